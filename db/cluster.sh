@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The embedded PostgreSQL 15 cluster: private, listening only on a Unix socket inside DIR.
+#
+#   db/cluster.sh start DIR          create the cluster once, then start it
+#   db/cluster.sh stop DIR           stop it
+#   db/cluster.sh template DIR NAME  (re)build template database NAME from db/schema and db/packages
+#   db/cluster.sh demo DIR NAME      (re)build database NAME from the template and db/demo
+#   db/cluster.sh env DIR            print the libpq environment that reaches the cluster
+#
+# PostgreSQL refuses to run as root: as root the cluster belongs to the postgres system user.
+# The superuser role is always named postgres; the socket folder is private to the cluster owner.
+set -euo pipefail
+
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+PGBIN=/usr/lib/postgresql/15/bin
+CMD=${1:-}
+DIR=${2:-}
+[ -n "$CMD" ] && [ -n "$DIR" ] || { sed -n '2,10p' "$0"; exit 2; }
+mkdir -p "$DIR"
+DIR=$(cd "$DIR" && pwd)
+DATA=$DIR/pgdata
+SOCK=$DIR/socket
+PORT=${XELPA_PGPORT:-5432}
+
+as_owner() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+psql_su() { "$PGBIN/psql" -X -q -v ON_ERROR_STOP=1 -h "$SOCK" -p "$PORT" -U postgres "$@"; }
+
+init_cluster() {
+  [ -f "$DATA/PG_VERSION" ] && return 0
+  mkdir -p "$DATA" "$SOCK"
+  if [ "$(id -u)" -eq 0 ]; then
+    id postgres >/dev/null 2>&1 || useradd --system --home-dir /var/lib/postgresql postgres
+    chown postgres:postgres "$DIR" "$DATA" "$SOCK"
+    runuser -u postgres -- test -x "$DIR" \
+      || { echo "cluster.sh: the postgres user cannot reach $DIR; choose a folder whose parents it can enter" >&2; exit 1; }
+  fi
+  chmod 700 "$DATA" "$SOCK"
+  as_owner "$PGBIN/initdb" -D "$DATA" -U postgres -E UTF8 --locale=C.UTF-8 --auth-local=trust >"$DIR/initdb.log" 2>&1 \
+    || { cat "$DIR/initdb.log"; exit 1; }
+  cat >>"$DATA/postgresql.conf" <<CONF
+listen_addresses = ''
+unix_socket_directories = '$SOCK'
+unix_socket_permissions = 0700
+port = $PORT
+search_path = '"\$user", public, oracle'
+datestyle = 'iso, dmy'
+fsync = off
+synchronous_commit = off
+full_page_writes = off
+max_connections = 200
+shared_buffers = 128MB
+CONF
+  # The superuser reaches the private socket without a password; every other role needs one.
+  cat >"$DATA/pg_hba.conf" <<HBA
+local all postgres trust
+local all all scram-sha-256
+HBA
+}
+
+start_cluster() {
+  init_cluster
+  if as_owner "$PGBIN/pg_ctl" -D "$DATA" status >/dev/null 2>&1; then return 0; fi
+  as_owner "$PGBIN/pg_ctl" -D "$DATA" -l "$DATA/server.log" -w -t 60 start >/dev/null \
+    || { tail -20 "$DATA/server.log"; exit 1; }
+}
+
+build_template() {
+  local name=$1
+  psql_su -d postgres <<SQL
+DO \$\$BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'xelpa_user') THEN CREATE ROLE xelpa_user NOLOGIN; END IF;
+END\$\$;
+UPDATE pg_database SET datistemplate = false WHERE datname = '$name';
+DROP DATABASE IF EXISTS "$name";
+CREATE DATABASE "$name";
+SQL
+  {
+    echo "SET client_min_messages = warning;"
+    echo "SET check_function_bodies = off;"
+    echo "CREATE EXTENSION IF NOT EXISTS orafce;"
+    # xelpa first: the other schemas refer to it.
+    [ -f "$HERE/schema/xelpa.sql" ] && echo "\\i $HERE/schema/xelpa.sql"
+    for f in $(ls "$HERE"/schema/*.sql 2>/dev/null | sort); do
+      [ "$(basename "$f")" = xelpa.sql ] || echo "\\i $f"
+    done
+    for f in $(ls "$HERE"/packages/*.sql 2>/dev/null | sort); do echo "\\i $f"; done
+  } | psql_su -d "$name"
+  psql_su -d postgres -c "UPDATE pg_database SET datistemplate = true WHERE datname = '$name'"
+}
+
+build_demo() {
+  local name=$1 template=${XELPA_TEMPLATE:-xelpa_template}
+  psql_su -d postgres -c "DROP DATABASE IF EXISTS \"$name\"" -c "CREATE DATABASE \"$name\" TEMPLATE \"$template\""
+  for f in $(ls "$HERE"/demo/*.sql 2>/dev/null | sort); do
+    psql_su -d "$name" -f "$f"
+  done
+}
+
+case "$CMD" in
+  start) start_cluster ;;
+  stop) [ -f "$DATA/PG_VERSION" ] && as_owner "$PGBIN/pg_ctl" -D "$DATA" -m fast -w stop >/dev/null 2>&1 || true ;;
+  template) start_cluster; build_template "${3:-xelpa_template}" ;;
+  demo) start_cluster; build_demo "${3:-xelpa}" ;;
+  env) echo "PGHOST=$SOCK"; echo "PGPORT=$PORT"; echo "PGUSER=postgres" ;;
+  *) sed -n '2,10p' "$0"; exit 2 ;;
+esac

@@ -1,0 +1,32 @@
+#pragma once
+// Base of every error the system raises with a message, and the silent abort.
+
+#include <QString>
+#include <exception>
+
+namespace core {
+
+// An error carrying the text the user (or the error display) sees.
+class Exception : public std::exception {
+public:
+    explicit Exception(QString message)
+        : m_message(std::move(message))
+        , m_utf8(m_message.toUtf8()) {}
+    const QString& Message() const noexcept { return m_message; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// The silent abort: ends the current user action; never shown by the error display.
+class EAbort : public Exception {
+public:
+    EAbort()
+        : Exception(QStringLiteral("Operation aborted")) {}
+};
+
+[[noreturn]] inline void Abort() { throw EAbort(); }
+
+} // namespace core

@@ -1,0 +1,1010 @@
+#include "platform/db/DataSet.h"
+
+#include <algorithm>
+
+namespace db {
+namespace {
+
+// RAII: a temporary state (calculating fields, filtering) that reads one given record.
+class ContextScope {
+public:
+    ContextScope(DataSetState& state, DataSetState temp)
+        : m_state(state)
+        , m_saved(state) {
+        m_state = temp;
+    }
+    ~ContextScope() { m_state = m_saved; }
+
+private:
+    DataSetState& m_state;
+    DataSetState m_saved;
+};
+
+int compareValues(const QVariant& a, const QVariant& b, FieldType type)
+{
+    const bool an = IsNull(a), bn = IsNull(b);
+    if (an || bn)
+        return an == bn ? 0 : (an ? -1 : 1);
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Float: {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case FieldType::Boolean:
+        return int(a.toBool()) - int(b.toBool());
+    default:
+        return QString::compare(a.toString(), b.toString(), Qt::CaseSensitive);
+    }
+}
+
+} // namespace
+
+DataSet::DataSet(QObject* parent)
+    : QObject(parent) {}
+
+DataSet::~DataSet() = default;
+
+// ---------------------------------------------------------------- fields
+
+Field* DataSet::FindField(const QString& name) const
+{
+    for (const auto& f : m_fields)
+        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+Field& DataSet::FieldByName(const QString& name) const
+{
+    if (Field* f = FindField(name))
+        return *f;
+    throw DataSetError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), name));
+}
+
+Field& DataSet::AddField(const QString& name, FieldType type, int size, FieldKind kind)
+{
+    if (Active())
+        throw DataSetError(QStringLiteral("%1: Cannot add field '%2' to an open dataset").arg(objectName(), name));
+    if (FindField(name))
+        throw DataSetError(QStringLiteral("%1: Duplicate field name '%2'").arg(objectName(), name));
+    auto f = std::make_unique<Field>(this, name, type, size, kind);
+    f->m_persistent = true;
+    f->m_index = int(m_fields.size());
+    m_fields.push_back(std::move(f));
+    return *m_fields.back();
+}
+
+Field& DataSet::declareField(const QString& name, FieldType type, int size)
+{
+    for (auto it = m_fieldPool.begin(); it != m_fieldPool.end(); ++it) {
+        Field* f = it->get();
+        if (f && f->FieldName().compare(name, Qt::CaseInsensitive) == 0 && f->Kind() == FieldKind::Data) {
+            if (!f->m_persistent) {
+                f->m_type = type;
+                f->m_size = size;
+            }
+            m_fields.push_back(std::move(*it));
+            m_fieldPool.erase(it);
+            m_fields.back()->m_index = int(m_fields.size()) - 1;
+            return *m_fields.back();
+        }
+    }
+    // A repeated column name gets a suffix, as the original platform names it: ID, ID_1, ID_2.
+    QString unique = name;
+    for (int n = 1; FindField(unique); ++n)
+        unique = name + QStringLiteral("_%1").arg(n);
+    auto f = std::make_unique<Field>(this, unique, type, size, FieldKind::Data);
+    f->m_index = int(m_fields.size());
+    m_fields.push_back(std::move(f));
+    return *m_fields.back();
+}
+
+// ---------------------------------------------------------------- open / close
+
+void DataSet::Open()
+{
+    if (Active())
+        return;
+    fire(BeforeOpen);
+    m_records.clear();
+    m_view.clear();
+    m_cur = -1;
+    m_allFetched = true;
+    // Fields of an earlier opening are reused by name (their settings and handlers stay); the
+    // source declares its columns in order, then the remaining persistent fields follow.
+    m_fieldPool = std::move(m_fields);
+    m_fields.clear();
+    try {
+        m_state = DataSetState::Browse; // appendRow needs an open dataset
+        doOpen();
+    } catch (...) {
+        m_state = DataSetState::Inactive;
+        m_records.clear();
+        m_view.clear();
+        for (auto& f : m_fieldPool)
+            m_fields.push_back(std::move(f));
+        m_fieldPool.clear();
+        for (int i = 0; i < int(m_fields.size()); ++i)
+            m_fields[i]->m_index = i;
+        throw;
+    }
+    for (auto& f : m_fieldPool)
+        if (f->m_persistent)
+            m_fields.push_back(std::move(f));
+    m_fieldPool.clear();
+    for (int i = 0; i < int(m_fields.size()); ++i)
+        m_fields[i]->m_index = i;
+    for (auto& r : m_records) {
+        r->cur.resize(int(m_fields.size()));
+        r->orig.resize(int(m_fields.size()));
+        calcRecord(r.get(), &r->cur);
+    }
+    rebuildView();
+    m_cur = m_view.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.empty();
+    notifyState();
+    notifyLayout();
+    fire(AfterOpen);
+    if (!m_view.empty())
+        fire(AfterScroll);
+}
+
+void DataSet::Close()
+{
+    if (!Active())
+        return;
+    fire(BeforeClose);
+    doClose();
+    m_records.clear();
+    m_view.clear();
+    m_buffer.clear();
+    m_assigned.clear();
+    m_pendingInsert = nullptr;
+    m_modified = false;
+    m_cur = -1;
+    m_bof = m_eof = true;
+    m_state = DataSetState::Inactive;
+    notifyState();
+    notifyLayout();
+    fire(AfterClose);
+}
+
+void DataSet::appendRow(QVector<QVariant> values)
+{
+    auto r = std::make_unique<Record>();
+    r->id = m_nextId++;
+    values.resize(int(m_fields.size()));
+    r->orig = values;
+    r->cur = std::move(values);
+    Record* raw = r.get();
+    m_records.push_back(std::move(r));
+    // Rows arriving after the opening (incremental fetch) join the view at once.
+    if (m_cur >= 0) {
+        calcRecord(raw, &raw->cur);
+        if (passesFilter(raw))
+            m_view.push_back(raw);
+    }
+}
+
+// ---------------------------------------------------------------- fetching
+
+bool DataSet::fetchNext()
+{
+    if (m_allFetched || !Active())
+        return false;
+    const size_t before = m_view.size();
+    const size_t beforeRecords = m_records.size();
+    const bool sawCursor = m_cur >= 0;
+    doFetchMore();
+    if (!sawCursor) {
+        // The view was empty: the new rows were not added by appendRow.
+        for (size_t i = beforeRecords; i < m_records.size(); ++i) {
+            Record* r = m_records[i].get();
+            calcRecord(r, &r->cur);
+            if (passesFilter(r))
+                m_view.push_back(r);
+        }
+    }
+    if (!m_indexFieldNames.isEmpty())
+        rebuildView();
+    if (m_view.size() != before)
+        notifyLayout();
+    return m_view.size() != before;
+}
+
+void DataSet::FetchMore()
+{
+    fetchNext();
+}
+
+void DataSet::FetchAll()
+{
+    while (!m_allFetched && Active())
+        fetchNext();
+}
+
+// ---------------------------------------------------------------- navigation
+
+DataSet::Record* DataSet::current() const
+{
+    if (m_cur < 0 || m_cur >= int(m_view.size()))
+        return nullptr;
+    return m_view[m_cur];
+}
+
+void DataSet::ensureActive(const char* op) const
+{
+    if (!Active())
+        throw DataSetError(QStringLiteral("%1: Cannot perform this operation on a closed dataset (%2)")
+                               .arg(objectName(), QLatin1String(op)));
+}
+
+void DataSet::ensureBrowse()
+{
+    CheckBrowseMode();
+}
+
+void DataSet::setCursor(int row, bool fireScroll)
+{
+    m_cur = row;
+    notifyScroll();
+    if (fireScroll)
+        fire(AfterScroll);
+}
+
+void DataSet::First()
+{
+    ensureActive("First");
+    ensureBrowse();
+    fire(BeforeScroll);
+    m_bof = true;
+    m_eof = m_view.empty();
+    setCursor(m_view.empty() ? -1 : 0, true);
+}
+
+void DataSet::Last()
+{
+    ensureActive("Last");
+    ensureBrowse();
+    fire(BeforeScroll);
+    FetchAll();
+    m_eof = true;
+    m_bof = m_view.empty();
+    setCursor(int(m_view.size()) - 1, true);
+}
+
+int DataSet::MoveBy(int distance)
+{
+    ensureActive("MoveBy");
+    ensureBrowse();
+    fire(BeforeScroll);
+    int moved = 0;
+    m_bof = m_eof = false;
+    while (distance > 0) {
+        if (m_cur + 1 < int(m_view.size()) || fetchNext()) {
+            ++m_cur;
+            ++moved;
+            --distance;
+        } else {
+            m_eof = true;
+            break;
+        }
+    }
+    while (distance < 0) {
+        if (m_cur > 0) {
+            --m_cur;
+            --moved;
+            ++distance;
+        } else {
+            m_bof = true;
+            break;
+        }
+    }
+    if (m_view.empty())
+        m_bof = m_eof = true;
+    setCursor(m_cur, true);
+    return moved;
+}
+
+void DataSet::Next() { MoveBy(1); }
+void DataSet::Prior() { MoveBy(-1); }
+
+bool DataSet::IsEmpty() const { return m_view.empty(); }
+
+int DataSet::RecordCount()
+{
+    if (!Active())
+        return 0;
+    FetchAll();
+    return int(m_view.size());
+}
+
+int DataSet::RecNo() const { return m_cur + 1; }
+
+void DataSet::SetRecNo(int recNo)
+{
+    ensureActive("RecNo");
+    while (recNo > int(m_view.size()) && fetchNext()) {
+    }
+    if (recNo < 1 || recNo > int(m_view.size()))
+        return;
+    SetCurrentRow(recNo - 1);
+}
+
+void DataSet::SetCurrentRow(int row)
+{
+    ensureActive("SetCurrentRow");
+    if (row == m_cur)
+        return;
+    ensureBrowse();
+    if (row < 0 || row >= int(m_view.size()))
+        return;
+    fire(BeforeScroll);
+    m_bof = m_eof = false;
+    setCursor(row, true);
+}
+
+bool DataSet::matches(const QVariant& value, const QVariant& key, FieldType type, LocateOptions options) const
+{
+    if (IsNull(key) || IsNull(value))
+        return IsNull(key) && IsNull(value);
+    if (type == FieldType::String || type == FieldType::Memo || key.metaType().id() == QMetaType::QString) {
+        const QString v = VariantToText(value), k = VariantToText(key);
+        const Qt::CaseSensitivity cs = options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive
+                                                                                        : Qt::CaseSensitive;
+        if (options.testFlag(LocateOption::PartialKey))
+            return v.startsWith(k, cs);
+        if (type == FieldType::String || type == FieldType::Memo)
+            return v.compare(k, cs) == 0;
+    }
+    return compareValues(value, key, type) == 0;
+}
+
+bool DataSet::Locate(const QString& keyFields, const QVariant& keyValues, LocateOptions options)
+{
+    ensureActive("Locate");
+    ensureBrowse();
+    const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    std::vector<Field*> fields;
+    for (const QString& n : names)
+        fields.push_back(&FieldByName(n.trimmed()));
+    QVariantList keys;
+    if (fields.size() == 1)
+        keys << keyValues;
+    else
+        keys = keyValues.toList();
+    if (keys.size() != int(fields.size()))
+        throw DataSetError(QStringLiteral("%1: Locate needs one value per field").arg(objectName()));
+    for (int row = 0;; ++row) {
+        if (row >= int(m_view.size()) && !fetchNext())
+            return false;
+        if (row >= int(m_view.size()))
+            return false;
+        const Record* r = m_view[row];
+        bool ok = true;
+        for (size_t i = 0; i < fields.size() && ok; ++i)
+            ok = matches(r->cur.value(fields[i]->Index()), keys[int(i)], fields[i]->DataType(), options);
+        if (ok) {
+            fire(BeforeScroll);
+            m_bof = m_eof = false;
+            setCursor(row, true);
+            return true;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- bookmarks
+
+Bookmark DataSet::GetBookmark() const
+{
+    const Record* r = current();
+    return r ? r->id : 0;
+}
+
+int DataSet::indexOfRecord(quint64 id) const
+{
+    for (int i = 0; i < int(m_view.size()); ++i)
+        if (m_view[i]->id == id)
+            return i;
+    return -1;
+}
+
+bool DataSet::BookmarkValid(Bookmark b) const { return b != 0 && indexOfRecord(b) >= 0; }
+
+void DataSet::GotoBookmark(Bookmark b)
+{
+    ensureActive("GotoBookmark");
+    ensureBrowse();
+    const int row = indexOfRecord(b);
+    if (row < 0)
+        throw DataSetError(QStringLiteral("%1: Record not found").arg(objectName()));
+    fire(BeforeScroll);
+    m_bof = m_eof = false;
+    setCursor(row, true);
+}
+
+// ---------------------------------------------------------------- editing
+
+void DataSet::Edit()
+{
+    ensureActive("Edit");
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return;
+    if (m_view.empty()) {
+        Insert();
+        return;
+    }
+    CheckBrowseMode();
+    if (m_readOnly)
+        throw DataSetError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    fire(BeforeEdit);
+    m_buffer = current()->cur;
+    m_assigned = QVector<bool>(int(m_fields.size()), false);
+    m_modified = false;
+    m_state = DataSetState::Edit;
+    notifyState();
+    fire(AfterEdit);
+}
+
+void DataSet::insertPending(bool append)
+{
+    auto r = std::make_unique<Record>();
+    r->id = m_nextId++;
+    r->status = UpdateStatus::Inserted;
+    r->cur = QVector<QVariant>(int(m_fields.size()));
+    r->orig = r->cur;
+    Record* raw = r.get();
+    int row;
+    if (append || m_view.empty()) {
+        m_records.push_back(std::move(r));
+        row = int(m_view.size());
+    } else {
+        // Before the current record, in the view and in the record order that applying follows.
+        Record* here = current();
+        auto it = std::find_if(m_records.begin(), m_records.end(), [here](const auto& p) { return p.get() == here; });
+        m_records.insert(it, std::move(r));
+        row = m_cur;
+    }
+    m_view.insert(m_view.begin() + row, raw);
+    m_pendingInsert = raw;
+    m_cur = row;
+}
+
+void DataSet::Insert()
+{
+    ensureActive("Insert");
+    CheckBrowseMode();
+    if (m_readOnly)
+        throw DataSetError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    const bool append = false;
+    fire(BeforeInsert);
+    fire(BeforeScroll);
+    insertPending(append);
+    m_buffer = QVector<QVariant>(int(m_fields.size()));
+    m_assigned = QVector<bool>(int(m_fields.size()), false);
+    m_state = DataSetState::Insert;
+    notifyLayout();
+    try {
+        fire(OnNewRecord);
+    } catch (...) {
+        eraseRecord(m_pendingInsert);
+        m_pendingInsert = nullptr;
+        m_state = DataSetState::Browse;
+        m_cur = std::min(m_cur, int(m_view.size()) - 1);
+        notifyLayout();
+        notifyState();
+        throw;
+    }
+    m_modified = false;
+    notifyState();
+    fire(AfterInsert);
+    fire(AfterScroll);
+}
+
+void DataSet::Append()
+{
+    ensureActive("Append");
+    CheckBrowseMode();
+    if (m_readOnly)
+        throw DataSetError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    fire(BeforeInsert);
+    fire(BeforeScroll);
+    FetchAll();
+    insertPending(true);
+    m_buffer = QVector<QVariant>(int(m_fields.size()));
+    m_assigned = QVector<bool>(int(m_fields.size()), false);
+    m_state = DataSetState::Insert;
+    m_eof = true;
+    notifyLayout();
+    try {
+        fire(OnNewRecord);
+    } catch (...) {
+        eraseRecord(m_pendingInsert);
+        m_pendingInsert = nullptr;
+        m_state = DataSetState::Browse;
+        m_cur = int(m_view.size()) - 1;
+        notifyLayout();
+        notifyState();
+        throw;
+    }
+    m_modified = false;
+    notifyState();
+    fire(AfterInsert);
+    fire(AfterScroll);
+}
+
+void DataSet::Post()
+{
+    ensureActive("Post");
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    emit updateRecord();
+    fire(BeforePost);
+    for (const auto& f : m_fields) {
+        if (f->Required && f->Kind() == FieldKind::Data && IsNull(m_buffer.value(f->Index())))
+            throw DataSetError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayLabel()));
+    }
+    Record* r = current();
+    const bool inserting = m_state == DataSetState::Insert;
+    if (writesImmediately() && !m_cachedUpdates) {
+        // Written at once: a failure leaves the record in edit or insert state with the typed values.
+        Record pending = *r;
+        pending.cur = m_buffer;
+        doApply(inserting ? UpdateKind::Insert : UpdateKind::Modify, pending);
+        r->cur = m_buffer;
+        r->orig = r->cur;
+        r->status = UpdateStatus::Unmodified;
+    } else {
+        r->cur = m_buffer;
+        if (m_cachedUpdates) {
+            if (r->status == UpdateStatus::Unmodified)
+                r->status = UpdateStatus::Modified;
+        } else {
+            r->orig = r->cur;
+            r->status = UpdateStatus::Unmodified;
+        }
+    }
+    calcRecord(r, &r->cur);
+    finishEdit();
+    if (!m_indexFieldNames.isEmpty()) {
+        const quint64 id = r->id;
+        rebuildView();
+        m_cur = indexOfRecord(id);
+    }
+    notifyRow(m_cur);
+    notifyState();
+    fire(AfterPost);
+}
+
+void DataSet::finishEdit()
+{
+    m_pendingInsert = nullptr;
+    m_buffer.clear();
+    m_assigned.clear();
+    m_modified = false;
+    m_state = DataSetState::Browse;
+}
+
+void DataSet::eraseRecord(Record* rec)
+{
+    auto vit = std::find(m_view.begin(), m_view.end(), rec);
+    if (vit != m_view.end())
+        m_view.erase(vit);
+    auto it = std::find_if(m_records.begin(), m_records.end(), [rec](const auto& p) { return p.get() == rec; });
+    if (it != m_records.end())
+        m_records.erase(it);
+}
+
+void DataSet::Cancel()
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    fire(BeforeCancel);
+    const bool inserting = m_state == DataSetState::Insert;
+    if (inserting)
+        fire(BeforeScroll);
+    if (inserting && m_pendingInsert) {
+        eraseRecord(m_pendingInsert);
+        m_cur = std::min(m_cur, int(m_view.size()) - 1);
+    }
+    finishEdit();
+    if (inserting)
+        notifyLayout();
+    else
+        notifyRow(m_cur);
+    notifyState();
+    fire(AfterCancel);
+    if (inserting)
+        fire(AfterScroll);
+}
+
+void DataSet::Delete()
+{
+    ensureActive("Delete");
+    if (m_state == DataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    if (m_view.empty())
+        throw DataSetError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(objectName()));
+    if (m_readOnly)
+        throw DataSetError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    fire(BeforeDelete);
+    fire(BeforeScroll);
+    Record* r = current();
+    if (m_state == DataSetState::Edit)
+        finishEdit();
+    if (m_cachedUpdates) {
+        if (r->status == UpdateStatus::Inserted) {
+            eraseRecord(r);
+        } else {
+            r->status = UpdateStatus::Deleted;
+            m_view.erase(m_view.begin() + m_cur);
+        }
+    } else {
+        if (writesImmediately())
+            doApply(UpdateKind::Delete, *r);
+        eraseRecord(r);
+    }
+    m_cur = std::min(m_cur, int(m_view.size()) - 1);
+    if (m_view.empty())
+        m_bof = m_eof = true;
+    notifyLayout();
+    notifyState();
+    fire(AfterDelete);
+    fire(AfterScroll);
+}
+
+void DataSet::CheckBrowseMode()
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    emit updateRecord();
+    if (m_modified)
+        Post();
+    else
+        Cancel();
+}
+
+// ---------------------------------------------------------------- field access
+
+QVariant DataSet::fieldValue(const Field& f) const
+{
+    const int i = f.Index();
+    if (m_context)
+        return (m_calcTarget ? *m_calcTarget : m_context->cur).value(i);
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return m_buffer.value(i);
+    const Record* r = current();
+    return r ? r->cur.value(i) : QVariant();
+}
+
+QVariant DataSet::fieldOldValue(const Field& f) const
+{
+    const Record* r = m_context ? m_context : current();
+    if (!r || r->status == UpdateStatus::Inserted)
+        return {};
+    return r->orig.value(f.Index());
+}
+
+bool DataSet::fieldModified(const Field& f) const
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return false;
+    return m_assigned.value(f.Index());
+}
+
+void DataSet::setFieldValue(Field& f, const QVariant& v)
+{
+    const int i = f.Index();
+    if (m_state == DataSetState::CalcFields && m_calcTarget) {
+        if (!f.Calculated())
+            throw DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(f.FieldName()));
+        (*m_calcTarget)[i] = v;
+        return;
+    }
+    if (f.Calculated())
+        throw DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(f.FieldName()));
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        throw DataSetError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()));
+    if (f.ReadOnly)
+        throw DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(f.FieldName()));
+    const QVariant previous = m_buffer.value(i);
+    m_buffer[i] = v;
+    if (f.OnValidate) {
+        // The validator reads the new value through the field; a refusal restores the old one.
+        try {
+            f.OnValidate(f);
+        } catch (...) {
+            m_buffer[i] = previous;
+            throw;
+        }
+    }
+    m_assigned[i] = true;
+    m_modified = true;
+    calcRecord(current(), &m_buffer);
+    if (!m_disableCount)
+        emit fieldChanged(&f);
+    if (f.OnChange)
+        f.OnChange(f);
+}
+
+void DataSet::calcRecord(Record* r, QVector<QVariant>* target)
+{
+    if (!r || !OnCalcFields)
+        return;
+    bool any = false;
+    for (const auto& f : m_fields)
+        if (f->Calculated()) {
+            any = true;
+            (*target)[f->Index()] = QVariant();
+        }
+    if (!any)
+        return;
+    Record* savedCtx = m_context;
+    QVector<QVariant>* savedTarget = m_calcTarget;
+    m_context = r;
+    m_calcTarget = target;
+    {
+        ContextScope scope(m_state, DataSetState::CalcFields);
+        try {
+            OnCalcFields(*this);
+        } catch (...) {
+            m_context = savedCtx;
+            m_calcTarget = savedTarget;
+            throw;
+        }
+    }
+    m_context = savedCtx;
+    m_calcTarget = savedTarget;
+}
+
+QVariant DataSet::recordValue(const Record& rec, const QString& fieldName, bool old) const
+{
+    const Field& f = FieldByName(fieldName);
+    return (old ? rec.orig : rec.cur).value(f.Index());
+}
+
+// ---------------------------------------------------------------- cached updates
+
+void DataSet::SetCachedUpdates(bool on)
+{
+    if (on == m_cachedUpdates)
+        return;
+    if (!on && UpdatesPending())
+        throw DataSetError(QStringLiteral("%1: Cached updates are still pending").arg(objectName()));
+    m_cachedUpdates = on;
+}
+
+bool DataSet::UpdatesPending() const
+{
+    for (const auto& r : m_records)
+        if (r->status != UpdateStatus::Unmodified && r.get() != m_pendingInsert)
+            return true;
+    return false;
+}
+
+UpdateStatus DataSet::GetUpdateStatus() const
+{
+    const Record* r = current();
+    return r ? r->status : UpdateStatus::Unmodified;
+}
+
+void DataSet::ApplyUpdates()
+{
+    ensureActive("ApplyUpdates");
+    if (!m_cachedUpdates)
+        throw DataSetError(QStringLiteral("%1: Cached updates not enabled").arg(objectName()));
+    CheckBrowseMode();
+    for (const auto& r : m_records)
+        if (r->status == UpdateStatus::Deleted)
+            doApply(UpdateKind::Delete, *r);
+    for (const auto& r : m_records) {
+        if (r->status == UpdateStatus::Modified)
+            doApply(UpdateKind::Modify, *r);
+        else if (r->status == UpdateStatus::Inserted)
+            doApply(UpdateKind::Insert, *r);
+    }
+}
+
+void DataSet::CommitUpdates()
+{
+    if (!Active())
+        return;
+    m_records.erase(std::remove_if(m_records.begin(), m_records.end(),
+                                   [](const auto& r) { return r->status == UpdateStatus::Deleted; }),
+                    m_records.end());
+    for (auto& r : m_records) {
+        if (r.get() == m_pendingInsert)
+            continue;
+        r->orig = r->cur;
+        r->status = UpdateStatus::Unmodified;
+    }
+}
+
+void DataSet::CancelUpdates()
+{
+    if (!Active())
+        return;
+    Cancel();
+    const Record* cur = current();
+    const quint64 keep = cur ? cur->id : 0;
+    m_records.erase(std::remove_if(m_records.begin(), m_records.end(),
+                                   [](const auto& r) { return r->status == UpdateStatus::Inserted; }),
+                    m_records.end());
+    for (auto& r : m_records) {
+        if (r->status != UpdateStatus::Unmodified) {
+            r->cur = r->orig;
+            r->status = UpdateStatus::Unmodified;
+            calcRecord(r.get(), &r->cur);
+        }
+    }
+    m_view.clear(); // the erased records must not be looked at again
+    rebuildView();
+    const int row = indexOfRecord(keep);
+    m_cur = row >= 0 ? row : (m_view.empty() ? -1 : std::min(std::max(m_cur, 0), int(m_view.size()) - 1));
+    notifyLayout();
+    notifyScroll();
+}
+
+// ---------------------------------------------------------------- filter and order
+
+bool DataSet::passesFilter(Record* r)
+{
+    if (!m_filtered || !OnFilterRecord || r == m_pendingInsert)
+        return true;
+    Record* saved = m_context;
+    m_context = r;
+    bool ok = false;
+    {
+        ContextScope scope(m_state, DataSetState::Filter);
+        try {
+            ok = OnFilterRecord(*this);
+        } catch (...) {
+            m_context = saved;
+            throw;
+        }
+    }
+    m_context = saved;
+    return ok;
+}
+
+void DataSet::rebuildView()
+{
+    const Record* cur = current();
+    const quint64 keep = cur ? cur->id : 0;
+    m_view.clear();
+    for (auto& r : m_records)
+        if (r->status != UpdateStatus::Deleted && passesFilter(r.get()))
+            m_view.push_back(r.get());
+    if (!m_indexFieldNames.isEmpty()) {
+        std::vector<Field*> keys;
+        for (const QString& n : m_indexFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            keys.push_back(&FieldByName(n.trimmed()));
+        std::stable_sort(m_view.begin(), m_view.end(), [&keys](const Record* a, const Record* b) {
+            for (const Field* f : keys) {
+                const int c = compareValues(a->cur.value(f->Index()), b->cur.value(f->Index()), f->DataType());
+                if (c != 0)
+                    return c < 0;
+            }
+            return false;
+        });
+    }
+    const int row = keep ? indexOfRecord(keep) : -1;
+    m_cur = row >= 0 ? row : (m_view.empty() ? -1 : 0);
+}
+
+void DataSet::SetFiltered(bool on)
+{
+    if (m_filtered == on)
+        return;
+    m_filtered = on;
+    if (!Active())
+        return;
+    CheckBrowseMode();
+    rebuildView();
+    notifyLayout();
+    First();
+}
+
+void DataSet::SetIndexFieldNames(const QString& names)
+{
+    m_indexFieldNames = names;
+    if (!Active())
+        return;
+    CheckBrowseMode();
+    FetchAll();
+    rebuildView();
+    notifyLayout();
+    notifyScroll();
+}
+
+// ---------------------------------------------------------------- grid access
+
+QVariant DataSet::RowValue(int row, int fieldIndex) const
+{
+    if (row < 0 || row >= int(m_view.size()))
+        return {};
+    if (row == m_cur && (m_state == DataSetState::Edit || m_state == DataSetState::Insert))
+        return m_buffer.value(fieldIndex);
+    return m_view[row]->cur.value(fieldIndex);
+}
+
+QString DataSet::RowDisplayText(int row, int fieldIndex) const
+{
+    if (row < 0 || row >= int(m_view.size()) || fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
+        return {};
+    if (row == m_cur)
+        return m_fields[fieldIndex]->DisplayText();
+    auto* self = const_cast<DataSet*>(this);
+    Record* saved = self->m_context;
+    self->m_context = m_view[row];
+    QString text;
+    try {
+        text = m_fields[fieldIndex]->DisplayText();
+    } catch (...) {
+        self->m_context = saved;
+        throw;
+    }
+    self->m_context = saved;
+    return text;
+}
+
+// ---------------------------------------------------------------- observers
+
+void DataSet::DisableControls() { ++m_disableCount; }
+
+void DataSet::EnableControls()
+{
+    if (m_disableCount > 0 && --m_disableCount == 0) {
+        emit layoutChanged();
+        emit scrolled();
+    }
+}
+
+void DataSet::notifyLayout()
+{
+    if (!m_disableCount)
+        emit layoutChanged();
+}
+
+void DataSet::notifyScroll()
+{
+    if (!m_disableCount)
+        emit scrolled();
+}
+
+void DataSet::notifyState()
+{
+    if (!m_disableCount)
+        emit stateChanged();
+}
+
+void DataSet::notifyRow(int row)
+{
+    if (!m_disableCount && row >= 0)
+        emit rowChanged(row);
+}
+
+void DataSet::notifyAll()
+{
+    notifyLayout();
+    notifyScroll();
+    notifyState();
+}
+
+void DataSet::fire(const Event& e)
+{
+    if (e)
+        e(*this);
+}
+
+} // namespace db

@@ -1,0 +1,227 @@
+#pragma once
+// The dataset: fields, a current record, states, events and cached updates. Queries, stored
+// procedures and in-memory datasets derive from it; grids and data-aware controls observe it.
+//
+// Event order follows the original platform:
+//   Open:   BeforeOpen, AfterOpen, AfterScroll (when not empty)
+//   Close:  BeforeClose, AfterClose
+//   Scroll: (pending edits posted) BeforeScroll, AfterScroll
+//   Edit:   BeforeEdit, AfterEdit
+//   Insert/Append: BeforeInsert, BeforeScroll, OnNewRecord, AfterInsert, AfterScroll
+//   Post:   BeforePost, required-field check, write, AfterPost
+//   Cancel: BeforeCancel, [BeforeScroll when inserting], restore, AfterCancel, [AfterScroll]
+//   Delete: BeforeDelete, BeforeScroll, delete, AfterDelete, AfterScroll
+//   Field:  OnValidate, value stored, OnChange
+
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Field.h"
+#include "platform/db/Types.h"
+
+#include <QObject>
+#include <QVector>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class Connection;
+
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    explicit DataSet(QObject* parent = nullptr);
+    ~DataSet() override;
+
+    // --- life cycle
+    void Open();
+    void Close();
+    bool Active() const { return m_state != DataSetState::Inactive; }
+    void SetActive(bool on) { on ? Open() : Close(); }
+    DataSetState State() const { return m_state; }
+    virtual Connection* Database() const { return nullptr; }
+
+    // --- fields
+    int FieldCount() const { return int(m_fields.size()); }
+    Field& Fields(int i) const { return *m_fields.at(i); }
+    Field* FindField(const QString& name) const;
+    // Throws DataSetError "<dataset>: Field 'NAME' not found".
+    Field& FieldByName(const QString& name) const;
+    QVariant FieldValues(const QString& name) const { return FieldByName(name).Value(); }
+    // Declares a field before opening (persistent fields keep their settings and handlers across
+    // reopening). Calculated fields are filled by OnCalcFields.
+    Field& AddField(const QString& name, FieldType type, int size = 0, FieldKind kind = FieldKind::Data);
+
+    // --- navigation
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);
+    bool Eof() const { return m_eof; }
+    bool Bof() const { return m_bof; }
+    bool IsEmpty() const;
+    // Fetches every row first, like the original platform's count.
+    int RecordCount();
+    // 1-based position of the current record, 0 when none.
+    int RecNo() const;
+    void SetRecNo(int recNo);
+    bool Locate(const QString& keyFields, const QVariant& keyValues, LocateOptions options = {});
+
+    // --- bookmarks
+    Bookmark GetBookmark() const;
+    bool BookmarkValid(Bookmark b) const;
+    void GotoBookmark(Bookmark b);
+    void FreeBookmark(Bookmark) {}
+
+    // --- editing
+    void Edit();
+    void Insert();
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+    // Posts a changed record, cancels an unchanged one.
+    void CheckBrowseMode();
+    // True when a field was assigned since Edit/Insert began.
+    bool Modified() const { return m_modified; }
+    bool CanModify() const { return !m_readOnly; }
+    void SetReadOnly(bool ro) { m_readOnly = ro; }
+
+    // --- cached updates
+    bool CachedUpdates() const { return m_cachedUpdates; }
+    void SetCachedUpdates(bool on);
+    bool UpdatesPending() const;
+    UpdateStatus GetUpdateStatus() const;
+    // Writes every cached change (deletions first, then the rest in record order). On failure the
+    // cache is left as it was, so the caller can roll back and try again.
+    void ApplyUpdates();
+    // Confirms the applied changes: the cache is emptied and current values become old values.
+    void CommitUpdates();
+    // Discards every cached change.
+    void CancelUpdates();
+
+    // --- filtering and order
+    bool Filtered() const { return m_filtered; }
+    void SetFiltered(bool on);
+    std::function<bool(DataSet&)> OnFilterRecord;
+    // Order by fields, "A;B" (ascending). Empty keeps the natural order.
+    void SetIndexFieldNames(const QString& names);
+    QString IndexFieldNames() const { return m_indexFieldNames; }
+
+    // --- observers
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return m_disableCount > 0; }
+
+    // Row access for grids without moving the current record (visible rows, 0-based).
+    int LoadedRowCount() const { return int(m_view.size()); }
+    bool CanFetchMore() const { return Active() && !m_allFetched; }
+    void FetchMore();
+    void FetchAll();
+    QVariant RowValue(int row, int fieldIndex) const;
+    // Display text of a field on a row (runs OnGetText with that row as the record).
+    QString RowDisplayText(int row, int fieldIndex) const;
+    int CurrentRow() const { return m_cur; }
+    void SetCurrentRow(int row);
+
+    // --- events
+    using Event = std::function<void(DataSet&)>;
+    Event BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    Event BeforeInsert, AfterInsert, BeforeEdit, AfterEdit, BeforePost, AfterPost;
+    Event BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    Event OnNewRecord, OnCalcFields;
+
+    // Used by Field: current value of a field in the current context (edit buffer, filter row...).
+    QVariant fieldValue(const Field& f) const;
+    QVariant fieldOldValue(const Field& f) const;
+    bool fieldModified(const Field& f) const;
+    void setFieldValue(Field& f, const QVariant& v);
+    QString name() const { return objectName(); }
+
+signals:
+    // Opened, closed, rows added, removed, reordered or refetched.
+    void layoutChanged();
+    // The current record moved.
+    void scrolled();
+    // State (browse, edit, insert...) changed.
+    void stateChanged();
+    // A value of the current record changed (field null: the whole record).
+    void fieldChanged(db::Field* field);
+    // A row's stored values changed (after post or cancel).
+    void rowChanged(int row);
+    // Before a post: bound controls write the text they are still holding into their fields.
+    void updateRecord();
+
+protected:
+    struct Record {
+        quint64 id = 0;
+        QVector<QVariant> cur;
+        QVector<QVariant> orig;
+        UpdateStatus status = UpdateStatus::Unmodified;
+    };
+
+    // Subclasses open their source: declare fields (declareField) and load the first rows (appendRow).
+    virtual void doOpen() = 0;
+    // Loads the next rows; returns false when no more rows exist.
+    virtual bool doFetchMore() { return false; }
+    virtual void doClose() {}
+    // Writes one changed record to the database (cached or immediate). The base writes nothing.
+    virtual void doApply(UpdateKind kind, const Record& rec) {}
+    // Whether Post writes at once (non-cached datasets that have a writer).
+    virtual bool writesImmediately() const { return false; }
+
+    // Helpers for subclasses.
+    Field& declareField(const QString& name, FieldType type, int size);
+    void appendRow(QVector<QVariant> values);
+    void setAllFetched(bool all) { m_allFetched = all; }
+    QVariant recordValue(const Record& rec, const QString& fieldName, bool old) const;
+    void notifyAll();
+
+private:
+    friend class Field;
+    Record* current() const;
+    void ensureActive(const char* op) const;
+    void ensureBrowse();
+    void rebuildView();
+    bool passesFilter(Record* r);
+    void calcRecord(Record* r, QVector<QVariant>* target);
+    void setCursor(int row, bool fireScroll);
+    void fire(const Event& e);
+    bool fetchNext();
+    void finishEdit();
+    void eraseRecord(Record* r);
+    void restoreDeleted();
+    void notifyLayout();
+    void notifyScroll();
+    void notifyState();
+    void notifyRow(int row);
+    int indexOfRecord(quint64 id) const;
+    void insertPending(bool append);
+    bool matches(const QVariant& value, const QVariant& key, FieldType type, LocateOptions options) const;
+
+    std::vector<std::unique_ptr<Field>> m_fields;
+    std::vector<std::unique_ptr<Field>> m_fieldPool; // fields of the last opening, while reopening
+    std::vector<std::unique_ptr<Record>> m_records; // every record, deleted ones included
+    std::vector<Record*> m_view;                      // visible records in order
+    int m_cur = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    DataSetState m_state = DataSetState::Inactive;
+    QVector<QVariant> m_buffer;     // edit or insert buffer
+    QVector<bool> m_assigned;       // fields assigned since edit/insert began
+    bool m_modified = false;
+    Record* m_pendingInsert = nullptr;
+    Record* m_context = nullptr;    // the record that filter and calculation events read
+    QVector<QVariant>* m_calcTarget = nullptr;
+    bool m_cachedUpdates = false;
+    bool m_readOnly = false;
+    bool m_filtered = false;
+    bool m_allFetched = true;
+    QString m_indexFieldNames;
+    int m_disableCount = 0;
+    bool m_pendingLayout = false;
+    quint64 m_nextId = 1;
+};
+
+} // namespace db

@@ -1,0 +1,291 @@
+#include "platform/db/Field.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/text/Format.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace db {
+namespace {
+
+QString shortestDouble(double v)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return QString::fromLatin1(buf, int(r.ptr - buf));
+}
+
+// Reads a typed number: "1.234,56" (Brazilian) or "1234.56".
+bool parseNumber(QString s, double& out)
+{
+    s = s.trimmed();
+    if (s.contains(QLatin1Char(','))) {
+        s.remove(QLatin1Char('.'));
+        s.replace(QLatin1Char(','), QLatin1Char('.'));
+    }
+    bool ok = false;
+    out = s.toDouble(&ok);
+    return ok;
+}
+
+QDateTime parseDateTime(const QString& text)
+{
+    const QString s = text.trimmed();
+    static const char* formats[] = {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy", "yyyy-MM-dd HH:mm:ss",
+                                    "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd", "d/M/yyyy", "dd/MM/yy"};
+    for (const char* f : formats) {
+        QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(f));
+        if (dt.isValid()) {
+            if (qstrcmp(f, "dd/MM/yy") == 0 && dt.date().year() < 1950)
+                dt = dt.addYears(100);
+            return dt;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+QString VariantToText(const QVariant& v)
+{
+    if (IsNull(v))
+        return {};
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return shortestDouble(v.toDouble());
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return dt.toString(QStringLiteral("dd/MM/yyyy"));
+        return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
+Field::Field(DataSet* owner, QString name, FieldType type, int size, FieldKind kind)
+    : m_owner(owner)
+    , m_name(std::move(name))
+    , m_type(type)
+    , m_size(size)
+    , m_kind(kind)
+{
+    if (IsNumeric())
+        Alignment = Qt::AlignRight;
+}
+
+bool Field::IsNumeric() const
+{
+    return m_type == FieldType::Integer || m_type == FieldType::LargeInt || m_type == FieldType::Float;
+}
+
+bool Field::IsNull() const { return db::IsNull(Value()); }
+QVariant Field::Value() const { return m_owner->fieldValue(*this); }
+QString Field::AsString() const { return VariantToText(Value()); }
+
+int Field::AsInteger() const { return int(AsLargeInt()); }
+
+qint64 Field::AsLargeInt() const
+{
+    const QVariant v = Value();
+    if (db::IsNull(v))
+        return 0;
+    if (m_type == FieldType::Float)
+        return qint64(std::nearbyint(v.toDouble()));
+    if (m_type == FieldType::String || m_type == FieldType::Memo) {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok);
+        if (!ok)
+            throw DataSetError(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+        return n;
+    }
+    return v.toLongLong();
+}
+
+double Field::AsFloat() const
+{
+    const QVariant v = Value();
+    if (db::IsNull(v))
+        return 0.0;
+    if (m_type == FieldType::String || m_type == FieldType::Memo) {
+        double d = 0;
+        if (!parseNumber(v.toString(), d))
+            throw DataSetError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+        return d;
+    }
+    return v.toDouble();
+}
+
+bool Field::AsBoolean() const
+{
+    const QVariant v = Value();
+    if (db::IsNull(v))
+        return false;
+    if (m_type == FieldType::String) {
+        const QString s = v.toString().trimmed().toUpper();
+        return s == QLatin1String("TRUE") || s == QLatin1String("T") || s == QLatin1String("S") ||
+               s == QLatin1String("1");
+    }
+    return v.toBool();
+}
+
+QDateTime Field::AsDateTime() const
+{
+    const QVariant v = Value();
+    if (db::IsNull(v))
+        return {};
+    if (v.metaType().id() == QMetaType::QString)
+        return parseDateTime(v.toString());
+    return v.toDateTime();
+}
+
+QByteArray Field::AsBytes() const
+{
+    const QVariant v = Value();
+    if (db::IsNull(v))
+        return {};
+    return v.metaType().id() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+}
+
+QVariant Field::Coerce(const QVariant& v) const
+{
+    if (db::IsNull(v))
+        return {};
+    const bool isText = v.metaType().id() == QMetaType::QString;
+    switch (m_type) {
+    case FieldType::String:
+    case FieldType::Memo: {
+        const QString s = VariantToText(v);
+        return s.isEmpty() ? QVariant() : QVariant(s);
+    }
+    case FieldType::Integer:
+    case FieldType::LargeInt: {
+        if (isText) {
+            const QString s = v.toString().trimmed();
+            if (s.isEmpty())
+                return {};
+            bool ok = false;
+            const qint64 n = s.toLongLong(&ok);
+            if (!ok)
+                throw DataSetError(QStringLiteral("'%1' is not a valid integer value").arg(s));
+            return n;
+        }
+        if (v.metaType().id() == QMetaType::Double)
+            return qint64(std::nearbyint(v.toDouble()));
+        return v.toLongLong();
+    }
+    case FieldType::Float: {
+        if (isText) {
+            if (v.toString().trimmed().isEmpty())
+                return {};
+            double d = 0;
+            if (!parseNumber(v.toString(), d))
+                throw DataSetError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+            return d;
+        }
+        return v.toDouble();
+    }
+    case FieldType::Boolean:
+        if (isText) {
+            const QString s = v.toString().trimmed().toUpper();
+            return s == QLatin1String("TRUE") || s == QLatin1String("T") || s == QLatin1String("S") ||
+                   s == QLatin1String("1");
+        }
+        return v.toBool();
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        QDateTime dt;
+        if (isText) {
+            if (v.toString().trimmed().isEmpty())
+                return {};
+            dt = parseDateTime(v.toString());
+            if (!dt.isValid())
+                throw DataSetError(QStringLiteral("'%1' is not a valid date").arg(v.toString()));
+        } else if (v.metaType().id() == QMetaType::QDate) {
+            dt = QDateTime(v.toDate(), QTime(0, 0));
+        } else {
+            dt = v.toDateTime();
+        }
+        if (!dt.isValid())
+            return {};
+        if (m_type == FieldType::Date)
+            dt.setTime(QTime(0, 0));
+        return dt;
+    }
+    case FieldType::Blob:
+        return v.metaType().id() == QMetaType::QByteArray ? v : QVariant(v.toString().toUtf8());
+    case FieldType::Unknown:
+        return v;
+    }
+    return v;
+}
+
+void Field::SetValue(const QVariant& v) { m_owner->setFieldValue(*this, Coerce(v)); }
+void Field::SetAsString(const QString& v) { SetValue(v); }
+void Field::SetAsInteger(qint64 v) { SetValue(QVariant(v)); }
+void Field::SetAsFloat(double v) { SetValue(QVariant(v)); }
+void Field::SetAsBoolean(bool v) { SetValue(QVariant(v)); }
+void Field::SetAsDateTime(const QDateTime& v) { SetValue(v.isValid() ? QVariant(v) : QVariant()); }
+void Field::SetAsDate(const QDate& v) { SetValue(v.isValid() ? QVariant(QDateTime(v, QTime(0, 0))) : QVariant()); }
+void Field::SetAsBytes(const QByteArray& v) { SetValue(v.isEmpty() ? QVariant() : QVariant(v)); }
+void Field::Clear() { SetValue(QVariant()); }
+
+QVariant Field::OldValue() const { return m_owner->fieldOldValue(*this); }
+QVariant Field::NewValue() const { return Value(); }
+bool Field::Modified() const { return m_owner->fieldModified(*this); }
+
+QString Field::DisplayText() const
+{
+    if (OnGetText) {
+        QString t = AsString();
+        OnGetText(const_cast<Field&>(*this), t, true);
+        return t;
+    }
+    const QVariant v = Value();
+    if (db::IsNull(v))
+        return {};
+    if (!DisplayFormat.isEmpty()) {
+        if (IsNumeric())
+            return text::FormatFloat(DisplayFormat, v.toDouble());
+        if (m_type == FieldType::Date || m_type == FieldType::DateTime)
+            return text::FormatDateTime(DisplayFormat, v.toDateTime());
+    }
+    if (m_type == FieldType::Date)
+        return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy"));
+    return AsString();
+}
+
+QString Field::Text() const
+{
+    if (OnGetText) {
+        QString t = AsString();
+        OnGetText(const_cast<Field&>(*this), t, false);
+        return t;
+    }
+    if (m_type == FieldType::Date && !IsNull())
+        return Value().toDateTime().toString(QStringLiteral("dd/MM/yyyy"));
+    if (m_type == FieldType::Float && !IsNull())
+        return AsString().replace(QLatin1Char('.'), QLatin1Char(','));
+    return AsString();
+}
+
+void Field::SetText(const QString& text)
+{
+    if (OnSetText) {
+        OnSetText(*this, text);
+        return;
+    }
+    SetAsString(text);
+}
+
+} // namespace db

@@ -1,0 +1,101 @@
+#pragma once
+// One column of a dataset, read and written through the current record.
+
+#include "platform/db/Types.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <functional>
+
+namespace db {
+
+class DataSet;
+
+class Field {
+public:
+    Field(DataSet* owner, QString name, FieldType type, int size, FieldKind kind);
+
+    DataSet* Owner() const { return m_owner; }
+    const QString& FieldName() const { return m_name; }
+    FieldType DataType() const { return m_type; }
+    FieldKind Kind() const { return m_kind; }
+    bool Calculated() const { return m_kind == FieldKind::Calculated; }
+    int Size() const { return m_size; }
+    int Index() const { return m_index; }
+    bool IsBlob() const { return m_type == FieldType::Memo || m_type == FieldType::Blob; }
+    bool IsNumeric() const;
+
+    // Reading (Null reads as "", 0, false or an invalid date-time).
+    bool IsNull() const;
+    QVariant Value() const;
+    QVariant AsVariant() const { return Value(); }
+    QString AsString() const;
+    int AsInteger() const;
+    qint64 AsLargeInt() const;
+    double AsFloat() const;
+    bool AsBoolean() const;
+    QDateTime AsDateTime() const;
+    QDate AsDate() const { return AsDateTime().date(); }
+    QByteArray AsBytes() const;
+
+    // Writing: the dataset must be in edit or insert state (or computing calculated fields).
+    // OnValidate runs before the value is stored, OnChange after. An empty text is stored as Null.
+    void SetValue(const QVariant& v);
+    void SetAsVariant(const QVariant& v) { SetValue(v); }
+    void SetAsString(const QString& v);
+    void SetAsInteger(qint64 v);
+    void SetAsFloat(double v);
+    void SetAsBoolean(bool v);
+    void SetAsDateTime(const QDateTime& v);
+    void SetAsDate(const QDate& v);
+    void SetAsBytes(const QByteArray& v);
+    void Clear();
+
+    // Value of the record before this edit (as read from the database or last confirmed), and now.
+    QVariant OldValue() const;
+    QVariant NewValue() const;
+    // Assigned since the current edit or insert began.
+    bool Modified() const;
+
+    // Text for display (OnGetText, else DisplayFormat, else AsString) and for editing.
+    QString DisplayText() const;
+    QString Text() const;
+    // Writes typed text (OnSetText, else the text converted to the field's type).
+    void SetText(const QString& text);
+
+    // Presentation, used by grids and data-aware controls.
+    QString DisplayLabel() const { return m_displayLabel.isEmpty() ? m_name : m_displayLabel; }
+    void SetDisplayLabel(const QString& v) { m_displayLabel = v; }
+    QString DisplayFormat;
+    QString EditMask;
+    int DisplayWidth = 0;
+    bool Visible = true;
+    bool ReadOnly = false;
+    bool Required = false;
+    Qt::Alignment Alignment = Qt::AlignLeft;
+
+    std::function<void(Field&)> OnChange;
+    std::function<void(Field&)> OnValidate;
+    std::function<void(Field&, QString& text, bool displayText)> OnGetText;
+    std::function<void(Field&, const QString& text)> OnSetText;
+
+    // Converts a value to this field's storage type (throws DataSetError when it cannot).
+    QVariant Coerce(const QVariant& v) const;
+
+private:
+    friend class DataSet;
+    DataSet* m_owner;
+    QString m_name;
+    FieldType m_type;
+    int m_size;
+    FieldKind m_kind;
+    int m_index = -1;
+    bool m_persistent = false;
+    QString m_displayLabel;
+};
+
+// Text form of a value as the dataset layer writes it: numbers with '.', dates "dd/mm/yyyy"
+// (with " hh:mm:ss" when the time is not midnight).
+QString VariantToText(const QVariant& v);
+
+} // namespace db

@@ -1,0 +1,17 @@
+#pragma once
+// Conversion between the server's text results and the dataset layer's values (internal).
+
+#include "platform/db/Types.h"
+
+namespace db {
+
+class Connection;
+
+// The field type of a result column's type OID (domains resolved through the connection).
+FieldType FieldTypeOfOid(Connection& conn, unsigned int oid);
+// A value of the server's text format as the dataset layer stores it.
+QVariant ValueFromText(const char* data, int length, FieldType type);
+// Oracle-style column name: an all-lower-case name (unquoted in the SQL) reads in upper case.
+QString ColumnName(const char* name);
+
+} // namespace db

@@ -1,0 +1,108 @@
+#pragma once
+// A query on a connection: SQL lines with :NAME parameters, fetched incrementally through a
+// server-side cursor, editable through an update object.
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Param.h"
+#include "platform/db/SqlLines.h"
+
+#include <QPointer>
+
+namespace db {
+
+class UpdateSql;
+
+class Query : public DataSet {
+    Q_OBJECT
+public:
+    // Without a connection the query runs on the one named "Data_Base".
+    explicit Query(QObject* parent = nullptr, Connection* database = nullptr);
+    ~Query() override;
+
+    Connection* Database() const override;
+    void SetDatabase(Connection* c) { m_database = c; }
+    // Chooses the connection by name, case-insensitive.
+    void SetDatabaseName(const QString& name);
+
+    SqlLines& SQL() { return m_sql; }
+    const SqlLines& SQL() const { return m_sql; }
+    Params& GetParams() { return m_params; }
+    Param& ParamByName(const QString& name) { return m_params.ParamByName(name); }
+    int ParamCount() const { return m_params.Count(); }
+
+    // Runs a statement that returns no rows.
+    void ExecSQL();
+    qint64 RowsAffected() const { return m_rowsAffected; }
+    void Prepare() {}
+    void UnPrepare() {}
+
+    UpdateSql* UpdateObject() const { return m_updateObject; }
+    void SetUpdateObject(UpdateSql* u);
+
+    // Rows fetched per round trip; 0 fetches the whole result at once.
+    int FetchBlockSize() const { return m_fetchBlock; }
+    void SetFetchBlockSize(int n) { m_fetchBlock = n; }
+
+    // Called by the connection before a rollback would drop this query's cursor.
+    void FetchRemainingForRollback();
+    bool HasOpenCursorInTransaction() const { return !m_cursor.isEmpty() && m_cursorInTxn; }
+
+protected:
+    void doOpen() override;
+    bool doFetchMore() override;
+    void doClose() override;
+    void doApply(UpdateKind kind, const Record& rec) override;
+    bool writesImmediately() const override { return m_updateObject != nullptr; }
+
+private:
+    std::vector<BoundValue> bind(const QStringList& names) const;
+    void loadRows(PGresult* res);
+    void describe(PGresult* res);
+    void closeCursor();
+    Connection* requireDatabase() const;
+
+    SqlLines m_sql;
+    Params m_params;
+    QPointer<Connection> m_database;
+    QPointer<UpdateSql> m_updateObject;
+    int m_fetchBlock = 500;
+    QString m_cursor;
+    bool m_cursorInTxn = false;
+    qint64 m_rowsAffected = 0;
+    std::vector<FieldType> m_columnTypes;
+    std::vector<int> m_columnMap; // result column -> field index
+};
+
+// Update object: the insert, modify and delete statements of a cached dataset. ":FIELD" binds the
+// record's current value, ":OLD_FIELD" its value as read from the database.
+class UpdateSql : public QObject {
+    Q_OBJECT
+public:
+    explicit UpdateSql(QObject* parent = nullptr)
+        : QObject(parent) {}
+    SqlLines ModifySQL;
+    SqlLines InsertSQL;
+    SqlLines DeleteSQL;
+    SqlLines& SQL(UpdateKind k) { return k == UpdateKind::Modify ? ModifySQL : k == UpdateKind::Insert ? InsertSQL : DeleteSQL; }
+};
+
+// A stored routine called by name with input and output parameters. "SCHEMA.PKG.ROUTINE" names
+// the routine schema_pkg.routine; output parameters are read from the columns of its result.
+class StoredProc : public QObject {
+    Q_OBJECT
+public:
+    explicit StoredProc(QObject* parent = nullptr, Connection* database = nullptr);
+    void SetStoredProcName(const QString& name) { m_name = name; }
+    const QString& StoredProcName() const { return m_name; }
+    Params& GetParams() { return m_params; }
+    Param& ParamByName(const QString& name) { return m_params.ParamByName(name); }
+    void ExecProc();
+
+private:
+    QString m_name;
+    Params m_params;
+    QPointer<Connection> m_database;
+};
+
+} // namespace db

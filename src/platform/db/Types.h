@@ -1,0 +1,27 @@
+#pragma once
+// Value types, states and options shared by the dataset layer.
+
+#include <QFlags>
+#include <QVariant>
+
+namespace db {
+
+enum class FieldType { Unknown, String, Integer, LargeInt, Float, Boolean, Date, DateTime, Memo, Blob };
+enum class FieldKind { Data, Calculated };
+enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields, Filter };
+enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
+enum class UpdateKind { Modify, Insert, Delete };
+enum class ParamType { Unknown, String, Integer, Float, Boolean, Date, DateTime, Blob };
+enum class ParamDirection { Input, Output, InputOutput, Result };
+
+enum class LocateOption { CaseInsensitive = 1, PartialKey = 2 };
+Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)
+
+// A position in a dataset that survives scrolling, filtering and sorting; 0 is no bookmark.
+using Bookmark = quint64;
+
+// Null is an invalid QVariant; an empty text is not Null.
+inline bool IsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+} // namespace db

@@ -1,0 +1,19 @@
+// Shared main of every test program: a QApplication on the offscreen platform, GoogleTest, and
+// the per-program database dropped at the end.
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
+    ::testing::InitGoogleTest(&argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    testsupport::DropTestDatabase();
+    return rc;
+}
