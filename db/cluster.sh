@@ -69,6 +69,7 @@ start_cluster() {
 build_template() {
   local name=$1
   psql_su -d postgres <<SQL
+SET client_min_messages = warning;
 DO \$\$BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'xelpa_user') THEN CREATE ROLE xelpa_user NOLOGIN; END IF;
 END\$\$;
@@ -92,7 +93,7 @@ SQL
 
 build_demo() {
   local name=$1 template=${XELPA_TEMPLATE:-xelpa_template}
-  psql_su -d postgres -c "DROP DATABASE IF EXISTS \"$name\"" -c "CREATE DATABASE \"$name\" TEMPLATE \"$template\""
+  PGOPTIONS='-c client_min_messages=warning' psql_su -d postgres -c "DROP DATABASE IF EXISTS \"$name\"" -c "CREATE DATABASE \"$name\" TEMPLATE \"$template\""
   for f in $(ls "$HERE"/demo/*.sql 2>/dev/null | sort); do
     psql_su -d "$name" -f "$f"
   done

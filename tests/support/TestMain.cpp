@@ -1,5 +1,6 @@
 // Shared main of every test program: a QApplication on the offscreen platform, GoogleTest, and
 // the per-program database dropped at the end.
+#include "platform/core/Environment.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv)
 {
+    core::PinLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
