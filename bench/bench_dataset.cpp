@@ -1,8 +1,8 @@
 // Opening a large list: the first screenful must come fast whatever the result's size.
 // Run through the test cluster: XELPA_TEST_PGHOST/XELPA_TEST_PGPORT as ./test sets them.
+#include "platform/core/Environment.h"
 #include "platform/db/Query.h"
 #include "support/DbFixture.h"
-#include "platform/core/Environment.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -13,8 +13,7 @@ namespace {
 const char* kRows = "select g id, 'fornecedor ' || g nome, g * 1.5 valor, localtimestamp(0) data "
                     "from generate_series(1, 100000) g";
 
-void OpenAndReadFirst100(benchmark::State& state)
-{
+void OpenAndReadFirst100(benchmark::State& state) {
     auto& db = testsupport::SharedConnection();
     for (auto _ : state) {
         db::Query q(nullptr, &db);
@@ -29,8 +28,7 @@ void OpenAndReadFirst100(benchmark::State& state)
 }
 BENCHMARK(OpenAndReadFirst100)->Unit(benchmark::kMillisecond);
 
-void ReadAll100000(benchmark::State& state)
-{
+void ReadAll100000(benchmark::State& state) {
     auto& db = testsupport::SharedConnection();
     for (auto _ : state) {
         db::Query q(nullptr, &db);
@@ -48,8 +46,7 @@ BENCHMARK(ReadAll100000)->Arg(500)->Arg(5000)->Arg(0)->Unit(benchmark::kMillisec
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     core::PinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("bench_dataset"));

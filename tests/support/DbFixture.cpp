@@ -4,8 +4,7 @@
 
 namespace testsupport {
 
-db::Connection& SharedConnection()
-{
+db::Connection& SharedConnection() {
     static db::Connection* conn = nullptr;
     if (!conn) {
         conn = new db::Connection(nullptr, QStringLiteral("Data_Base")); // lives for the process
@@ -14,25 +13,24 @@ db::Connection& SharedConnection()
     return *conn;
 }
 
-void DbTest::SetUp()
-{
+void DbTest::SetUp() {
     if (TestConnInfo().isEmpty())
         GTEST_SKIP() << "no test database (run through ./test)";
     SharedConnection();
 }
 
-void DbTest::TearDown()
-{
+void DbTest::TearDown() {
     if (TestConnInfo().isEmpty())
         return;
     if (Db().InTransaction())
         Db().Rollback();
 }
 
-void DbTest::Sql(const QString& sql) { Db().Exec(sql); }
+void DbTest::Sql(const QString& sql) {
+    Db().Exec(sql);
+}
 
-QString DbTest::Scalar(const QString& sql)
-{
+QString DbTest::Scalar(const QString& sql) {
     db::ResultPtr r = Db().Exec(sql);
     if (PQntuples(r.get()) < 1 || PQgetisnull(r.get(), 0, 0))
         return {};

@@ -12,25 +12,24 @@ namespace {
 QString g_dbName;
 QString g_connInfo;
 
-QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
+QString env(const char* name) {
+    return QString::fromLocal8Bit(qgetenv(name));
+}
 
-QString quoteConnValue(const QString& v)
-{
+QString quoteConnValue(const QString& v) {
     QString q = v;
     q.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
     return QLatin1Char('\'') + q + QLatin1Char('\'');
 }
 
-QString clusterConnInfo(const QString& db)
-{
+QString clusterConnInfo(const QString& db) {
     return QStringLiteral("host=%1 port=%2 user=postgres dbname=%3")
-        .arg(quoteConnValue(env("XELPA_TEST_PGHOST")), env("XELPA_TEST_PGPORT").isEmpty() ? QStringLiteral("5432")
-                                                                                        : env("XELPA_TEST_PGPORT"),
+        .arg(quoteConnValue(env("XELPA_TEST_PGHOST")),
+             env("XELPA_TEST_PGPORT").isEmpty() ? QStringLiteral("5432") : env("XELPA_TEST_PGPORT"),
              quoteConnValue(db));
 }
 
-void execOn(const QString& connInfo, const QString& sql)
-{
+void execOn(const QString& connInfo, const QString& sql) {
     std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectdb(connInfo.toUtf8().constData()), &PQfinish);
     if (PQstatus(conn.get()) != CONNECTION_OK)
         throw std::runtime_error(std::string("test database: ") + PQerrorMessage(conn.get()));
@@ -42,37 +41,36 @@ void execOn(const QString& connInfo, const QString& sql)
 
 } // namespace
 
-QString AdminConnInfo()
-{
+QString AdminConnInfo() {
     if (env("XELPA_TEST_PGHOST").isEmpty())
         return {};
     return clusterConnInfo(QStringLiteral("postgres"));
 }
 
-QString TestConnInfo()
-{
+QString TestConnInfo() {
     if (!g_connInfo.isEmpty() || env("XELPA_TEST_PGHOST").isEmpty())
         return g_connInfo;
-    const QString app = QCoreApplication::instance() ? QCoreApplication::applicationName() : QStringLiteral("t");
-    g_dbName = QStringLiteral("t_%1_%2").arg(app.toLower().replace(QLatin1Char('-'), QLatin1Char('_'))).arg(getpid());
-    const QString templ = env("XELPA_TEST_TEMPLATE").isEmpty() ? QStringLiteral("xelpa_template")
-                                                                : env("XELPA_TEST_TEMPLATE");
+    const QString app =
+        QCoreApplication::instance() ? QCoreApplication::applicationName() : QStringLiteral("t");
+    g_dbName = QStringLiteral("t_%1_%2")
+                   .arg(app.toLower().replace(QLatin1Char('-'), QLatin1Char('_')))
+                   .arg(getpid());
+    const QString templ =
+        env("XELPA_TEST_TEMPLATE").isEmpty() ? QStringLiteral("xelpa_template") : env("XELPA_TEST_TEMPLATE");
     execOn(AdminConnInfo(), QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(g_dbName));
     execOn(AdminConnInfo(), QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(g_dbName, templ));
     g_connInfo = clusterConnInfo(g_dbName);
     return g_connInfo;
 }
 
-void ExecSql(const QString& sql)
-{
+void ExecSql(const QString& sql) {
     const QString ci = TestConnInfo();
     if (ci.isEmpty())
         throw std::runtime_error("no test database");
     execOn(ci, sql);
 }
 
-void DropTestDatabase()
-{
+void DropTestDatabase() {
     if (g_dbName.isEmpty())
         return;
     try {

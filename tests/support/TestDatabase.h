@@ -19,10 +19,10 @@ void ExecSql(const QString& sql);
 void DropTestDatabase();
 
 // Skips the current test when no test cluster is configured.
-#define XELPA_REQUIRE_DB()                                                                                 \
-    do {                                                                                                   \
-        if (::testsupport::TestConnInfo().isEmpty())                                                       \
-            GTEST_SKIP() << "no test database (run through ./test)";                                       \
+#define XELPA_REQUIRE_DB()                                                                                   \
+    do {                                                                                                     \
+        if (::testsupport::TestConnInfo().isEmpty())                                                         \
+            GTEST_SKIP() << "no test database (run through ./test)";                                         \
     } while (0)
 
 } // namespace testsupport

@@ -8,8 +8,7 @@ namespace core {
 
 // Names the local time zone in TZ when it is unset: the C library then stops re-reading the zone
 // file on every local-time conversion (a large cost when reading date columns row by row).
-inline void PinLocalTimeZone()
-{
+inline void PinLocalTimeZone() {
     if (qEnvironmentVariableIsEmpty("TZ")) {
         const QByteArray id = QTimeZone::systemTimeZoneId();
         if (!id.isEmpty())

@@ -27,6 +27,8 @@ public:
         : Exception(QStringLiteral("Operation aborted")) {}
 };
 
-[[noreturn]] inline void Abort() { throw EAbort(); }
+[[noreturn]] inline void Abort() {
+    throw EAbort();
+}
 
 } // namespace core

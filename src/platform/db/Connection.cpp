@@ -12,8 +12,7 @@
 namespace db {
 namespace {
 
-std::vector<Connection*>& registry()
-{
+std::vector<Connection*>& registry() {
     static std::vector<Connection*> list;
     return list;
 }
@@ -22,8 +21,7 @@ const char* kStatementSavepoint = "SAVEPOINT xelpa_stmt";
 const char* kStatementRollback = "ROLLBACK TO SAVEPOINT xelpa_stmt";
 const char* kStatementRelease = "RELEASE SAVEPOINT xelpa_stmt";
 
-QByteArray floatText(double v)
-{
+QByteArray floatText(double v) {
     if (!std::isfinite(v))
         throw DataSetError(QStringLiteral("Valor numérico inválido para o banco de dados"));
     char buf[64];
@@ -31,8 +29,7 @@ QByteArray floatText(double v)
     return QByteArray(buf, int(r.ptr - buf));
 }
 
-QString connValue(const QString& v)
-{
+QString connValue(const QString& v) {
     QString q = v;
     q.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
     return QLatin1Char('\'') + q + QLatin1Char('\'');
@@ -40,10 +37,11 @@ QString connValue(const QString& v)
 
 } // namespace
 
-void ResultDeleter::operator()(PGresult* r) const { PQclear(r); }
+void ResultDeleter::operator()(PGresult* r) const {
+    PQclear(r);
+}
 
-BoundValue BindParam(const Param& p)
-{
+BoundValue BindParam(const Param& p) {
     BoundValue b;
     if (p.IsNull())
         return b;
@@ -91,13 +89,11 @@ BoundValue BindParam(const Param& p)
 
 Connection::Connection(QObject* parent, const QString& databaseName)
     : QObject(parent)
-    , m_name(databaseName)
-{
+    , m_name(databaseName) {
     registry().push_back(this);
 }
 
-Connection::~Connection()
-{
+Connection::~Connection() {
     try {
         Close();
     } catch (...) {
@@ -107,36 +103,36 @@ Connection::~Connection()
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
 }
 
-Connection* Connection::Find(const QString& databaseName)
-{
+Connection* Connection::Find(const QString& databaseName) {
     for (Connection* c : registry())
         if (c->m_name.compare(databaseName, Qt::CaseInsensitive) == 0)
             return c;
     return nullptr;
 }
 
-Connection* Connection::Default() { return Find(QStringLiteral("Data_Base")); }
+Connection* Connection::Default() {
+    return Find(QStringLiteral("Data_Base"));
+}
 
-void Connection::Attach(PGconn* handle)
-{
+void Connection::Attach(PGconn* handle) {
     if (m_conn && m_owned)
         PQfinish(m_conn);
     m_conn = handle;
     m_owned = false;
 }
 
-void Connection::Detach()
-{
+void Connection::Detach() {
     if (m_conn && m_owned)
         PQfinish(m_conn);
     m_conn = nullptr;
     m_owned = false;
 }
 
-bool Connection::Connected() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
+bool Connection::Connected() const {
+    return m_conn && PQstatus(m_conn) == CONNECTION_OK;
+}
 
-QString Connection::ParamValue(const QString& name) const
-{
+QString Connection::ParamValue(const QString& name) const {
     const QString prefix = name + QLatin1Char('=');
     for (const QString& line : m_params)
         if (line.startsWith(prefix, Qt::CaseInsensitive))
@@ -144,8 +140,7 @@ QString Connection::ParamValue(const QString& name) const
     return {};
 }
 
-void Connection::Open()
-{
+void Connection::Open() {
     QString ci = ParamValue(QStringLiteral("SERVER NAME"));
     const QString user = ParamValue(QStringLiteral("USER NAME"));
     const QString pass = ParamValue(QStringLiteral("PASSWORD"));
@@ -156,8 +151,7 @@ void Connection::Open()
     Open(ci);
 }
 
-void Connection::Open(const QString& connInfo)
-{
+void Connection::Open(const QString& connInfo) {
     Close();
     PGconn* c = PQconnectdb(connInfo.toUtf8().constData());
     if (PQstatus(c) != CONNECTION_OK) {
@@ -173,37 +167,32 @@ void Connection::Open(const QString& connInfo)
         AfterConnect(*this);
 }
 
-void Connection::Close()
-{
+void Connection::Close() {
     CloseDataSets();
     Detach();
 }
 
-void Connection::CloseDataSets()
-{
+void Connection::CloseDataSets() {
     const auto list = m_dataSets;
     for (const QPointer<DataSet>& ds : list)
         if (ds)
             ds->Close();
 }
 
-bool Connection::InTransaction() const
-{
+bool Connection::InTransaction() const {
     if (!m_conn)
         return false;
     const auto st = PQtransactionStatus(m_conn);
     return st == PQTRANS_INTRANS || st == PQTRANS_INERROR || st == PQTRANS_ACTIVE;
 }
 
-void Connection::StartTransaction()
-{
+void Connection::StartTransaction() {
     if (InTransaction())
         throw DataSetError(QStringLiteral("Transaction already active"));
     Exec(QStringLiteral("BEGIN"));
 }
 
-void Connection::beforeTransactionEnd(bool rollback)
-{
+void Connection::beforeTransactionEnd(bool rollback) {
     const auto list = m_dataSets;
     for (const QPointer<DataSet>& ds : list) {
         auto* q = qobject_cast<Query*>(ds.data());
@@ -213,8 +202,7 @@ void Connection::beforeTransactionEnd(bool rollback)
     Q_UNUSED(rollback);
 }
 
-void Connection::Commit()
-{
+void Connection::Commit() {
     if (!InTransaction())
         return;
     if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
@@ -230,8 +218,7 @@ void Connection::Commit()
     flushDeferredCursors();
 }
 
-void Connection::Rollback()
-{
+void Connection::Rollback() {
     if (!InTransaction())
         return;
     if (PQtransactionStatus(m_conn) != PQTRANS_INERROR)
@@ -240,8 +227,7 @@ void Connection::Rollback()
     flushDeferredCursors();
 }
 
-ResultPtr Connection::execRaw(const QByteArray& sql, const std::vector<BoundValue>& params)
-{
+ResultPtr Connection::execRaw(const QByteArray& sql, const std::vector<BoundValue>& params) {
     std::vector<Oid> oids;
     std::vector<const char*> values;
     std::vector<int> lengths, formats;
@@ -256,8 +242,7 @@ ResultPtr Connection::execRaw(const QByteArray& sql, const std::vector<BoundValu
                                   lengths.data(), formats.data(), 0));
 }
 
-void Connection::throwError(const PGresult* res) const
-{
+void Connection::throwError(const PGresult* res) const {
     if (!res || PQstatus(m_conn) == CONNECTION_BAD) {
         throw DatabaseError(QStringLiteral("Conexão com o banco de dados perdida: %1")
                                 .arg(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()),
@@ -270,8 +255,7 @@ void Connection::throwError(const PGresult* res) const
                         QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL)));
 }
 
-ResultPtr Connection::Exec(const QString& sql, const std::vector<BoundValue>& params)
-{
+ResultPtr Connection::Exec(const QString& sql, const std::vector<BoundValue>& params) {
     if (!m_conn)
         throw DatabaseError(QStringLiteral("Banco de dados %1 não está conectado").arg(m_name),
                             QStringLiteral("08003"));
@@ -298,14 +282,12 @@ ResultPtr Connection::Exec(const QString& sql, const std::vector<BoundValue>& pa
     return res;
 }
 
-qint64 Connection::ExecCount(const QString& sql, const std::vector<BoundValue>& params)
-{
+qint64 Connection::ExecCount(const QString& sql, const std::vector<BoundValue>& params) {
     ResultPtr r = Exec(sql, params);
     return QByteArray(PQcmdTuples(r.get())).toLongLong();
 }
 
-void Connection::RegisterDataSet(DataSet* ds)
-{
+void Connection::RegisterDataSet(DataSet* ds) {
     for (const auto& p : m_dataSets)
         if (p == ds)
             return;
@@ -313,19 +295,21 @@ void Connection::RegisterDataSet(DataSet* ds)
     m_dataSets.emplace_back(ds);
 }
 
-void Connection::UnregisterDataSet(DataSet* ds)
-{
+void Connection::UnregisterDataSet(DataSet* ds) {
     m_dataSets.erase(std::remove_if(m_dataSets.begin(), m_dataSets.end(),
                                     [ds](const QPointer<DataSet>& p) { return !p || p == ds; }),
                      m_dataSets.end());
 }
 
-void Connection::CloseCursorLater(const QString& name) { m_deferredCursors << name; }
+void Connection::CloseCursorLater(const QString& name) {
+    m_deferredCursors << name;
+}
 
-QString Connection::NewCursorName() { return QStringLiteral("xelpa_cur_%1").arg(++m_cursorSeq); }
+QString Connection::NewCursorName() {
+    return QStringLiteral("xelpa_cur_%1").arg(++m_cursorSeq);
+}
 
-void Connection::flushDeferredCursors()
-{
+void Connection::flushDeferredCursors() {
     // Only outside a transaction: closing a cursor that a rollback already dropped fails, and inside
     // a transaction that failure would abort it.
     if (!m_conn || PQtransactionStatus(m_conn) != PQTRANS_IDLE)

@@ -20,8 +20,7 @@ private:
     DataSetState m_saved;
 };
 
-int compareValues(const QVariant& a, const QVariant& b, FieldType type)
-{
+int compareValues(const QVariant& a, const QVariant& b, FieldType type) {
     const bool an = IsNull(a), bn = IsNull(b);
     if (an || bn)
         return an == bn ? 0 : (an ? -1 : 1);
@@ -53,25 +52,23 @@ DataSet::~DataSet() = default;
 
 // ---------------------------------------------------------------- fields
 
-Field* DataSet::FindField(const QString& name) const
-{
+Field* DataSet::FindField(const QString& name) const {
     for (const auto& f : m_fields)
         if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
             return f.get();
     return nullptr;
 }
 
-Field& DataSet::FieldByName(const QString& name) const
-{
+Field& DataSet::FieldByName(const QString& name) const {
     if (Field* f = FindField(name))
         return *f;
     throw DataSetError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), name));
 }
 
-Field& DataSet::AddField(const QString& name, FieldType type, int size, FieldKind kind)
-{
+Field& DataSet::AddField(const QString& name, FieldType type, int size, FieldKind kind) {
     if (Active())
-        throw DataSetError(QStringLiteral("%1: Cannot add field '%2' to an open dataset").arg(objectName(), name));
+        throw DataSetError(
+            QStringLiteral("%1: Cannot add field '%2' to an open dataset").arg(objectName(), name));
     if (FindField(name))
         throw DataSetError(QStringLiteral("%1: Duplicate field name '%2'").arg(objectName(), name));
     auto f = std::make_unique<Field>(this, name, type, size, kind);
@@ -81,8 +78,7 @@ Field& DataSet::AddField(const QString& name, FieldType type, int size, FieldKin
     return *m_fields.back();
 }
 
-Field& DataSet::declareField(const QString& name, FieldType type, int size)
-{
+Field& DataSet::declareField(const QString& name, FieldType type, int size) {
     for (auto it = m_fieldPool.begin(); it != m_fieldPool.end(); ++it) {
         Field* f = it->get();
         if (f && f->FieldName().compare(name, Qt::CaseInsensitive) == 0 && f->Kind() == FieldKind::Data) {
@@ -108,8 +104,7 @@ Field& DataSet::declareField(const QString& name, FieldType type, int size)
 
 // ---------------------------------------------------------------- open / close
 
-void DataSet::Open()
-{
+void DataSet::Open() {
     if (Active())
         return;
     fire(BeforeOpen);
@@ -157,8 +152,7 @@ void DataSet::Open()
         fire(AfterScroll);
 }
 
-void DataSet::Close()
-{
+void DataSet::Close() {
     if (!Active())
         return;
     fire(BeforeClose);
@@ -177,8 +171,7 @@ void DataSet::Close()
     fire(AfterClose);
 }
 
-void DataSet::appendRow(QVector<QVariant> values)
-{
+void DataSet::appendRow(QVector<QVariant> values) {
     auto r = std::make_unique<Record>();
     r->id = m_nextId++;
     values.resize(int(m_fields.size()));
@@ -196,8 +189,7 @@ void DataSet::appendRow(QVector<QVariant> values)
 
 // ---------------------------------------------------------------- fetching
 
-bool DataSet::fetchNext()
-{
+bool DataSet::fetchNext() {
     if (m_allFetched || !Active())
         return false;
     const size_t before = m_view.size();
@@ -220,48 +212,41 @@ bool DataSet::fetchNext()
     return m_view.size() != before;
 }
 
-void DataSet::FetchMore()
-{
+void DataSet::FetchMore() {
     fetchNext();
 }
 
-void DataSet::FetchAll()
-{
+void DataSet::FetchAll() {
     while (!m_allFetched && Active())
         fetchNext();
 }
 
 // ---------------------------------------------------------------- navigation
 
-DataSet::Record* DataSet::current() const
-{
+DataSet::Record* DataSet::current() const {
     if (m_cur < 0 || m_cur >= int(m_view.size()))
         return nullptr;
     return m_view[m_cur];
 }
 
-void DataSet::ensureActive(const char* op) const
-{
+void DataSet::ensureActive(const char* op) const {
     if (!Active())
         throw DataSetError(QStringLiteral("%1: Cannot perform this operation on a closed dataset (%2)")
                                .arg(objectName(), QLatin1String(op)));
 }
 
-void DataSet::ensureBrowse()
-{
+void DataSet::ensureBrowse() {
     CheckBrowseMode();
 }
 
-void DataSet::setCursor(int row, bool fireScroll)
-{
+void DataSet::setCursor(int row, bool fireScroll) {
     m_cur = row;
     notifyScroll();
     if (fireScroll)
         fire(AfterScroll);
 }
 
-void DataSet::First()
-{
+void DataSet::First() {
     ensureActive("First");
     ensureBrowse();
     fire(BeforeScroll);
@@ -270,8 +255,7 @@ void DataSet::First()
     setCursor(m_view.empty() ? -1 : 0, true);
 }
 
-void DataSet::Last()
-{
+void DataSet::Last() {
     ensureActive("Last");
     ensureBrowse();
     fire(BeforeScroll);
@@ -281,8 +265,7 @@ void DataSet::Last()
     setCursor(int(m_view.size()) - 1, true);
 }
 
-int DataSet::MoveBy(int distance)
-{
+int DataSet::MoveBy(int distance) {
     ensureActive("MoveBy");
     ensureBrowse();
     fire(BeforeScroll);
@@ -314,23 +297,29 @@ int DataSet::MoveBy(int distance)
     return moved;
 }
 
-void DataSet::Next() { MoveBy(1); }
-void DataSet::Prior() { MoveBy(-1); }
+void DataSet::Next() {
+    MoveBy(1);
+}
+void DataSet::Prior() {
+    MoveBy(-1);
+}
 
-bool DataSet::IsEmpty() const { return m_view.empty(); }
+bool DataSet::IsEmpty() const {
+    return m_view.empty();
+}
 
-int DataSet::RecordCount()
-{
+int DataSet::RecordCount() {
     if (!Active())
         return 0;
     FetchAll();
     return int(m_view.size());
 }
 
-int DataSet::RecNo() const { return m_cur + 1; }
+int DataSet::RecNo() const {
+    return m_cur + 1;
+}
 
-void DataSet::SetRecNo(int recNo)
-{
+void DataSet::SetRecNo(int recNo) {
     ensureActive("RecNo");
     while (recNo > int(m_view.size()) && fetchNext()) {
     }
@@ -339,8 +328,7 @@ void DataSet::SetRecNo(int recNo)
     SetCurrentRow(recNo - 1);
 }
 
-void DataSet::SetCurrentRow(int row)
-{
+void DataSet::SetCurrentRow(int row) {
     ensureActive("SetCurrentRow");
     if (row == m_cur)
         return;
@@ -352,14 +340,14 @@ void DataSet::SetCurrentRow(int row)
     setCursor(row, true);
 }
 
-bool DataSet::matches(const QVariant& value, const QVariant& key, FieldType type, LocateOptions options) const
-{
+bool DataSet::matches(const QVariant& value, const QVariant& key, FieldType type,
+                      LocateOptions options) const {
     if (IsNull(key) || IsNull(value))
         return IsNull(key) && IsNull(value);
     if (type == FieldType::String || type == FieldType::Memo || key.metaType().id() == QMetaType::QString) {
         const QString v = VariantToText(value), k = VariantToText(key);
-        const Qt::CaseSensitivity cs = options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive
-                                                                                        : Qt::CaseSensitive;
+        const Qt::CaseSensitivity cs =
+            options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
         if (options.testFlag(LocateOption::PartialKey))
             return v.startsWith(k, cs);
         if (type == FieldType::String || type == FieldType::Memo)
@@ -368,8 +356,7 @@ bool DataSet::matches(const QVariant& value, const QVariant& key, FieldType type
     return compareValues(value, key, type) == 0;
 }
 
-bool DataSet::Locate(const QString& keyFields, const QVariant& keyValues, LocateOptions options)
-{
+bool DataSet::Locate(const QString& keyFields, const QVariant& keyValues, LocateOptions options) {
     ensureActive("Locate");
     ensureBrowse();
     const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
@@ -403,24 +390,23 @@ bool DataSet::Locate(const QString& keyFields, const QVariant& keyValues, Locate
 
 // ---------------------------------------------------------------- bookmarks
 
-Bookmark DataSet::GetBookmark() const
-{
+Bookmark DataSet::GetBookmark() const {
     const Record* r = current();
     return r ? r->id : 0;
 }
 
-int DataSet::indexOfRecord(quint64 id) const
-{
+int DataSet::indexOfRecord(quint64 id) const {
     for (int i = 0; i < int(m_view.size()); ++i)
         if (m_view[i]->id == id)
             return i;
     return -1;
 }
 
-bool DataSet::BookmarkValid(Bookmark b) const { return b != 0 && indexOfRecord(b) >= 0; }
+bool DataSet::BookmarkValid(Bookmark b) const {
+    return b != 0 && indexOfRecord(b) >= 0;
+}
 
-void DataSet::GotoBookmark(Bookmark b)
-{
+void DataSet::GotoBookmark(Bookmark b) {
     ensureActive("GotoBookmark");
     ensureBrowse();
     const int row = indexOfRecord(b);
@@ -433,8 +419,7 @@ void DataSet::GotoBookmark(Bookmark b)
 
 // ---------------------------------------------------------------- editing
 
-void DataSet::Edit()
-{
+void DataSet::Edit() {
     ensureActive("Edit");
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
         return;
@@ -454,8 +439,7 @@ void DataSet::Edit()
     fire(AfterEdit);
 }
 
-void DataSet::insertPending(bool append)
-{
+void DataSet::insertPending(bool append) {
     auto r = std::make_unique<Record>();
     r->id = m_nextId++;
     r->status = UpdateStatus::Inserted;
@@ -469,7 +453,8 @@ void DataSet::insertPending(bool append)
     } else {
         // Before the current record, in the view and in the record order that applying follows.
         Record* here = current();
-        auto it = std::find_if(m_records.begin(), m_records.end(), [here](const auto& p) { return p.get() == here; });
+        auto it = std::find_if(m_records.begin(), m_records.end(),
+                               [here](const auto& p) { return p.get() == here; });
         m_records.insert(it, std::move(r));
         row = m_cur;
     }
@@ -478,8 +463,7 @@ void DataSet::insertPending(bool append)
     m_cur = row;
 }
 
-void DataSet::Insert()
-{
+void DataSet::Insert() {
     ensureActive("Insert");
     CheckBrowseMode();
     if (m_readOnly)
@@ -509,8 +493,7 @@ void DataSet::Insert()
     fire(AfterScroll);
 }
 
-void DataSet::Append()
-{
+void DataSet::Append() {
     ensureActive("Append");
     CheckBrowseMode();
     if (m_readOnly)
@@ -541,8 +524,7 @@ void DataSet::Append()
     fire(AfterScroll);
 }
 
-void DataSet::Post()
-{
+void DataSet::Post() {
     ensureActive("Post");
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
@@ -584,8 +566,7 @@ void DataSet::Post()
     fire(AfterPost);
 }
 
-void DataSet::finishEdit()
-{
+void DataSet::finishEdit() {
     m_pendingInsert = nullptr;
     m_buffer.clear();
     m_assigned.clear();
@@ -593,18 +574,17 @@ void DataSet::finishEdit()
     m_state = DataSetState::Browse;
 }
 
-void DataSet::eraseRecord(Record* rec)
-{
+void DataSet::eraseRecord(Record* rec) {
     auto vit = std::find(m_view.begin(), m_view.end(), rec);
     if (vit != m_view.end())
         m_view.erase(vit);
-    auto it = std::find_if(m_records.begin(), m_records.end(), [rec](const auto& p) { return p.get() == rec; });
+    auto it =
+        std::find_if(m_records.begin(), m_records.end(), [rec](const auto& p) { return p.get() == rec; });
     if (it != m_records.end())
         m_records.erase(it);
 }
 
-void DataSet::Cancel()
-{
+void DataSet::Cancel() {
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
     fire(BeforeCancel);
@@ -626,15 +606,15 @@ void DataSet::Cancel()
         fire(AfterScroll);
 }
 
-void DataSet::Delete()
-{
+void DataSet::Delete() {
     ensureActive("Delete");
     if (m_state == DataSetState::Insert) {
         Cancel();
         return;
     }
     if (m_view.empty())
-        throw DataSetError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(objectName()));
+        throw DataSetError(
+            QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(objectName()));
     if (m_readOnly)
         throw DataSetError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
     fire(BeforeDelete);
@@ -663,8 +643,7 @@ void DataSet::Delete()
     fire(AfterScroll);
 }
 
-void DataSet::CheckBrowseMode()
-{
+void DataSet::CheckBrowseMode() {
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
     emit updateRecord();
@@ -676,8 +655,7 @@ void DataSet::CheckBrowseMode()
 
 // ---------------------------------------------------------------- field access
 
-QVariant DataSet::fieldValue(const Field& f) const
-{
+QVariant DataSet::fieldValue(const Field& f) const {
     const int i = f.Index();
     if (m_context)
         return (m_calcTarget ? *m_calcTarget : m_context->cur).value(i);
@@ -687,23 +665,20 @@ QVariant DataSet::fieldValue(const Field& f) const
     return r ? r->cur.value(i) : QVariant();
 }
 
-QVariant DataSet::fieldOldValue(const Field& f) const
-{
+QVariant DataSet::fieldOldValue(const Field& f) const {
     const Record* r = m_context ? m_context : current();
     if (!r || r->status == UpdateStatus::Inserted)
         return {};
     return r->orig.value(f.Index());
 }
 
-bool DataSet::fieldModified(const Field& f) const
-{
+bool DataSet::fieldModified(const Field& f) const {
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return false;
     return m_assigned.value(f.Index());
 }
 
-void DataSet::setFieldValue(Field& f, const QVariant& v)
-{
+void DataSet::setFieldValue(Field& f, const QVariant& v) {
     const int i = f.Index();
     if (m_state == DataSetState::CalcFields && m_calcTarget) {
         if (!f.Calculated())
@@ -737,8 +712,7 @@ void DataSet::setFieldValue(Field& f, const QVariant& v)
         f.OnChange(f);
 }
 
-void DataSet::calcRecord(Record* r, QVector<QVariant>* target)
-{
+void DataSet::calcRecord(Record* r, QVector<QVariant>* target) {
     if (!r || !OnCalcFields)
         return;
     bool any = false;
@@ -767,16 +741,14 @@ void DataSet::calcRecord(Record* r, QVector<QVariant>* target)
     m_calcTarget = savedTarget;
 }
 
-QVariant DataSet::recordValue(const Record& rec, const QString& fieldName, bool old) const
-{
+QVariant DataSet::recordValue(const Record& rec, const QString& fieldName, bool old) const {
     const Field& f = FieldByName(fieldName);
     return (old ? rec.orig : rec.cur).value(f.Index());
 }
 
 // ---------------------------------------------------------------- cached updates
 
-void DataSet::SetCachedUpdates(bool on)
-{
+void DataSet::SetCachedUpdates(bool on) {
     if (on == m_cachedUpdates)
         return;
     if (!on && UpdatesPending())
@@ -784,22 +756,19 @@ void DataSet::SetCachedUpdates(bool on)
     m_cachedUpdates = on;
 }
 
-bool DataSet::UpdatesPending() const
-{
+bool DataSet::UpdatesPending() const {
     for (const auto& r : m_records)
         if (r->status != UpdateStatus::Unmodified && r.get() != m_pendingInsert)
             return true;
     return false;
 }
 
-UpdateStatus DataSet::GetUpdateStatus() const
-{
+UpdateStatus DataSet::GetUpdateStatus() const {
     const Record* r = current();
     return r ? r->status : UpdateStatus::Unmodified;
 }
 
-void DataSet::ApplyUpdates()
-{
+void DataSet::ApplyUpdates() {
     ensureActive("ApplyUpdates");
     if (!m_cachedUpdates)
         throw DataSetError(QStringLiteral("%1: Cached updates not enabled").arg(objectName()));
@@ -815,8 +784,7 @@ void DataSet::ApplyUpdates()
     }
 }
 
-void DataSet::CommitUpdates()
-{
+void DataSet::CommitUpdates() {
     if (!Active())
         return;
     m_records.erase(std::remove_if(m_records.begin(), m_records.end(),
@@ -830,8 +798,7 @@ void DataSet::CommitUpdates()
     }
 }
 
-void DataSet::CancelUpdates()
-{
+void DataSet::CancelUpdates() {
     if (!Active())
         return;
     Cancel();
@@ -857,8 +824,7 @@ void DataSet::CancelUpdates()
 
 // ---------------------------------------------------------------- filter and order
 
-bool DataSet::passesFilter(Record* r)
-{
+bool DataSet::passesFilter(Record* r) {
     if (!m_filtered || !OnFilterRecord || r == m_pendingInsert)
         return true;
     Record* saved = m_context;
@@ -877,8 +843,7 @@ bool DataSet::passesFilter(Record* r)
     return ok;
 }
 
-void DataSet::rebuildView()
-{
+void DataSet::rebuildView() {
     const Record* cur = current();
     const quint64 keep = cur ? cur->id : 0;
     m_view.clear();
@@ -891,7 +856,8 @@ void DataSet::rebuildView()
             keys.push_back(&FieldByName(n.trimmed()));
         std::stable_sort(m_view.begin(), m_view.end(), [&keys](const Record* a, const Record* b) {
             for (const Field* f : keys) {
-                const int c = compareValues(a->cur.value(f->Index()), b->cur.value(f->Index()), f->DataType());
+                const int c =
+                    compareValues(a->cur.value(f->Index()), b->cur.value(f->Index()), f->DataType());
                 if (c != 0)
                     return c < 0;
             }
@@ -902,8 +868,7 @@ void DataSet::rebuildView()
     m_cur = row >= 0 ? row : (m_view.empty() ? -1 : 0);
 }
 
-void DataSet::SetFiltered(bool on)
-{
+void DataSet::SetFiltered(bool on) {
     if (m_filtered == on)
         return;
     m_filtered = on;
@@ -915,8 +880,7 @@ void DataSet::SetFiltered(bool on)
     First();
 }
 
-void DataSet::SetIndexFieldNames(const QString& names)
-{
+void DataSet::SetIndexFieldNames(const QString& names) {
     m_indexFieldNames = names;
     if (!Active())
         return;
@@ -929,8 +893,7 @@ void DataSet::SetIndexFieldNames(const QString& names)
 
 // ---------------------------------------------------------------- grid access
 
-QVariant DataSet::RowValue(int row, int fieldIndex) const
-{
+QVariant DataSet::RowValue(int row, int fieldIndex) const {
     if (row < 0 || row >= int(m_view.size()))
         return {};
     if (row == m_cur && (m_state == DataSetState::Edit || m_state == DataSetState::Insert))
@@ -938,8 +901,7 @@ QVariant DataSet::RowValue(int row, int fieldIndex) const
     return m_view[row]->cur.value(fieldIndex);
 }
 
-QString DataSet::RowDisplayText(int row, int fieldIndex) const
-{
+QString DataSet::RowDisplayText(int row, int fieldIndex) const {
     if (row < 0 || row >= int(m_view.size()) || fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
         return {};
     if (row == m_cur)
@@ -960,49 +922,44 @@ QString DataSet::RowDisplayText(int row, int fieldIndex) const
 
 // ---------------------------------------------------------------- observers
 
-void DataSet::DisableControls() { ++m_disableCount; }
+void DataSet::DisableControls() {
+    ++m_disableCount;
+}
 
-void DataSet::EnableControls()
-{
+void DataSet::EnableControls() {
     if (m_disableCount > 0 && --m_disableCount == 0) {
         emit layoutChanged();
         emit scrolled();
     }
 }
 
-void DataSet::notifyLayout()
-{
+void DataSet::notifyLayout() {
     if (!m_disableCount)
         emit layoutChanged();
 }
 
-void DataSet::notifyScroll()
-{
+void DataSet::notifyScroll() {
     if (!m_disableCount)
         emit scrolled();
 }
 
-void DataSet::notifyState()
-{
+void DataSet::notifyState() {
     if (!m_disableCount)
         emit stateChanged();
 }
 
-void DataSet::notifyRow(int row)
-{
+void DataSet::notifyRow(int row) {
     if (!m_disableCount && row >= 0)
         emit rowChanged(row);
 }
 
-void DataSet::notifyAll()
-{
+void DataSet::notifyAll() {
     notifyLayout();
     notifyScroll();
     notifyState();
 }
 
-void DataSet::fire(const Event& e)
-{
+void DataSet::fire(const Event& e) {
     if (e)
         e(*this);
 }

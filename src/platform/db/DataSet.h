@@ -202,17 +202,17 @@ private:
 
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<std::unique_ptr<Field>> m_fieldPool; // fields of the last opening, while reopening
-    std::vector<std::unique_ptr<Record>> m_records; // every record, deleted ones included
-    std::vector<Record*> m_view;                      // visible records in order
+    std::vector<std::unique_ptr<Record>> m_records;  // every record, deleted ones included
+    std::vector<Record*> m_view;                     // visible records in order
     int m_cur = -1;
     bool m_eof = true;
     bool m_bof = true;
     DataSetState m_state = DataSetState::Inactive;
-    QVector<QVariant> m_buffer;     // edit or insert buffer
-    QVector<bool> m_assigned;       // fields assigned since edit/insert began
+    QVector<QVariant> m_buffer; // edit or insert buffer
+    QVector<bool> m_assigned;   // fields assigned since edit/insert began
     bool m_modified = false;
     Record* m_pendingInsert = nullptr;
-    Record* m_context = nullptr;    // the record that filter and calculation events read
+    Record* m_context = nullptr; // the record that filter and calculation events read
     QVector<QVariant>* m_calcTarget = nullptr;
     bool m_cachedUpdates = false;
     bool m_readOnly = false;

@@ -3,13 +3,11 @@
 namespace db {
 
 DataSource::DataSource(QObject* parent, DataSet* ds)
-    : QObject(parent)
-{
+    : QObject(parent) {
     SetDataSet(ds);
 }
 
-void DataSource::SetDataSet(DataSet* ds)
-{
+void DataSource::SetDataSet(DataSet* ds) {
     for (const auto& c : m_links)
         disconnect(c);
     m_links.clear();

@@ -10,16 +10,14 @@
 namespace db {
 namespace {
 
-QString shortestDouble(double v)
-{
+QString shortestDouble(double v) {
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     return QString::fromLatin1(buf, int(r.ptr - buf));
 }
 
 // Reads a typed number: "1.234,56" (Brazilian) or "1234.56".
-bool parseNumber(QString s, double& out)
-{
+bool parseNumber(QString s, double& out) {
     s = s.trimmed();
     if (s.contains(QLatin1Char(','))) {
         s.remove(QLatin1Char('.'));
@@ -30,11 +28,11 @@ bool parseNumber(QString s, double& out)
     return ok;
 }
 
-QDateTime parseDateTime(const QString& text)
-{
+QDateTime parseDateTime(const QString& text) {
     const QString s = text.trimmed();
-    static const char* formats[] = {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy", "yyyy-MM-dd HH:mm:ss",
-                                    "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd", "d/M/yyyy", "dd/MM/yy"};
+    static const char* formats[] = {
+        "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy", "yyyy-MM-dd HH:mm:ss",
+        "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd",       "d/M/yyyy",   "dd/MM/yy"};
     for (const char* f : formats) {
         QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(f));
         if (dt.isValid()) {
@@ -48,8 +46,7 @@ QDateTime parseDateTime(const QString& text)
 
 } // namespace
 
-QString VariantToText(const QVariant& v)
-{
+QString VariantToText(const QVariant& v) {
     if (IsNull(v))
         return {};
     switch (v.metaType().id()) {
@@ -78,25 +75,30 @@ Field::Field(DataSet* owner, QString name, FieldType type, int size, FieldKind k
     , m_name(std::move(name))
     , m_type(type)
     , m_size(size)
-    , m_kind(kind)
-{
+    , m_kind(kind) {
     if (IsNumeric())
         Alignment = Qt::AlignRight;
 }
 
-bool Field::IsNumeric() const
-{
+bool Field::IsNumeric() const {
     return m_type == FieldType::Integer || m_type == FieldType::LargeInt || m_type == FieldType::Float;
 }
 
-bool Field::IsNull() const { return db::IsNull(Value()); }
-QVariant Field::Value() const { return m_owner->fieldValue(*this); }
-QString Field::AsString() const { return VariantToText(Value()); }
+bool Field::IsNull() const {
+    return db::IsNull(Value());
+}
+QVariant Field::Value() const {
+    return m_owner->fieldValue(*this);
+}
+QString Field::AsString() const {
+    return VariantToText(Value());
+}
 
-int Field::AsInteger() const { return int(AsLargeInt()); }
+int Field::AsInteger() const {
+    return int(AsLargeInt());
+}
 
-qint64 Field::AsLargeInt() const
-{
+qint64 Field::AsLargeInt() const {
     const QVariant v = Value();
     if (db::IsNull(v))
         return 0;
@@ -112,8 +114,7 @@ qint64 Field::AsLargeInt() const
     return v.toLongLong();
 }
 
-double Field::AsFloat() const
-{
+double Field::AsFloat() const {
     const QVariant v = Value();
     if (db::IsNull(v))
         return 0.0;
@@ -126,8 +127,7 @@ double Field::AsFloat() const
     return v.toDouble();
 }
 
-bool Field::AsBoolean() const
-{
+bool Field::AsBoolean() const {
     const QVariant v = Value();
     if (db::IsNull(v))
         return false;
@@ -139,8 +139,7 @@ bool Field::AsBoolean() const
     return v.toBool();
 }
 
-QDateTime Field::AsDateTime() const
-{
+QDateTime Field::AsDateTime() const {
     const QVariant v = Value();
     if (db::IsNull(v))
         return {};
@@ -149,16 +148,14 @@ QDateTime Field::AsDateTime() const
     return v.toDateTime();
 }
 
-QByteArray Field::AsBytes() const
-{
+QByteArray Field::AsBytes() const {
     const QVariant v = Value();
     if (db::IsNull(v))
         return {};
     return v.metaType().id() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
 }
 
-QVariant Field::Coerce(const QVariant& v) const
-{
+QVariant Field::Coerce(const QVariant& v) const {
     if (db::IsNull(v))
         return {};
     const bool isText = v.metaType().id() == QMetaType::QString;
@@ -190,7 +187,8 @@ QVariant Field::Coerce(const QVariant& v) const
                 return {};
             double d = 0;
             if (!parseNumber(v.toString(), d))
-                throw DataSetError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+                throw DataSetError(
+                    QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
             return d;
         }
         return v.toDouble();
@@ -230,22 +228,45 @@ QVariant Field::Coerce(const QVariant& v) const
     return v;
 }
 
-void Field::SetValue(const QVariant& v) { m_owner->setFieldValue(*this, Coerce(v)); }
-void Field::SetAsString(const QString& v) { SetValue(v); }
-void Field::SetAsInteger(qint64 v) { SetValue(QVariant(v)); }
-void Field::SetAsFloat(double v) { SetValue(QVariant(v)); }
-void Field::SetAsBoolean(bool v) { SetValue(QVariant(v)); }
-void Field::SetAsDateTime(const QDateTime& v) { SetValue(v.isValid() ? QVariant(v) : QVariant()); }
-void Field::SetAsDate(const QDate& v) { SetValue(v.isValid() ? QVariant(QDateTime(v, QTime(0, 0))) : QVariant()); }
-void Field::SetAsBytes(const QByteArray& v) { SetValue(v.isEmpty() ? QVariant() : QVariant(v)); }
-void Field::Clear() { SetValue(QVariant()); }
+void Field::SetValue(const QVariant& v) {
+    m_owner->setFieldValue(*this, Coerce(v));
+}
+void Field::SetAsString(const QString& v) {
+    SetValue(v);
+}
+void Field::SetAsInteger(qint64 v) {
+    SetValue(QVariant(v));
+}
+void Field::SetAsFloat(double v) {
+    SetValue(QVariant(v));
+}
+void Field::SetAsBoolean(bool v) {
+    SetValue(QVariant(v));
+}
+void Field::SetAsDateTime(const QDateTime& v) {
+    SetValue(v.isValid() ? QVariant(v) : QVariant());
+}
+void Field::SetAsDate(const QDate& v) {
+    SetValue(v.isValid() ? QVariant(QDateTime(v, QTime(0, 0))) : QVariant());
+}
+void Field::SetAsBytes(const QByteArray& v) {
+    SetValue(v.isEmpty() ? QVariant() : QVariant(v));
+}
+void Field::Clear() {
+    SetValue(QVariant());
+}
 
-QVariant Field::OldValue() const { return m_owner->fieldOldValue(*this); }
-QVariant Field::NewValue() const { return Value(); }
-bool Field::Modified() const { return m_owner->fieldModified(*this); }
+QVariant Field::OldValue() const {
+    return m_owner->fieldOldValue(*this);
+}
+QVariant Field::NewValue() const {
+    return Value();
+}
+bool Field::Modified() const {
+    return m_owner->fieldModified(*this);
+}
 
-QString Field::DisplayText() const
-{
+QString Field::DisplayText() const {
     if (OnGetText) {
         QString t = AsString();
         OnGetText(const_cast<Field&>(*this), t, true);
@@ -265,8 +286,7 @@ QString Field::DisplayText() const
     return AsString();
 }
 
-QString Field::Text() const
-{
+QString Field::Text() const {
     if (OnGetText) {
         QString t = AsString();
         OnGetText(const_cast<Field&>(*this), t, false);
@@ -279,8 +299,7 @@ QString Field::Text() const
     return AsString();
 }
 
-void Field::SetText(const QString& text)
-{
+void Field::SetText(const QString& text) {
     if (OnSetText) {
         OnSetText(*this, text);
         return;

@@ -2,13 +2,11 @@
 
 namespace db {
 
-void MemDataSet::doOpen()
-{
+void MemDataSet::doOpen() {
     // The fields were declared with AddField; the table starts empty.
 }
 
-void MemDataSet::EmptyTable()
-{
+void MemDataSet::EmptyTable() {
     if (!Active())
         return;
     Close();

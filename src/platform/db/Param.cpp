@@ -5,64 +5,68 @@
 
 namespace db {
 
-QString Param::AsString() const { return VariantToText(m_value); }
-qint64 Param::AsInteger() const { return IsNull() ? 0 : m_value.toLongLong(); }
-double Param::AsFloat() const { return IsNull() ? 0.0 : m_value.toDouble(); }
-bool Param::AsBoolean() const { return !IsNull() && m_value.toBool(); }
-QDateTime Param::AsDateTime() const { return IsNull() ? QDateTime() : m_value.toDateTime(); }
-QByteArray Param::AsBlob() const { return IsNull() ? QByteArray() : m_value.toByteArray(); }
+QString Param::AsString() const {
+    return VariantToText(m_value);
+}
+qint64 Param::AsInteger() const {
+    return IsNull() ? 0 : m_value.toLongLong();
+}
+double Param::AsFloat() const {
+    return IsNull() ? 0.0 : m_value.toDouble();
+}
+bool Param::AsBoolean() const {
+    return !IsNull() && m_value.toBool();
+}
+QDateTime Param::AsDateTime() const {
+    return IsNull() ? QDateTime() : m_value.toDateTime();
+}
+QByteArray Param::AsBlob() const {
+    return IsNull() ? QByteArray() : m_value.toByteArray();
+}
 
-void Param::SetAsString(const QString& v)
-{
+void Param::SetAsString(const QString& v) {
     m_type = ParamType::String;
     m_value = v;
     m_bound = true;
 }
 
-void Param::SetAsInteger(qint64 v)
-{
+void Param::SetAsInteger(qint64 v) {
     m_type = ParamType::Integer;
     m_value = v;
     m_bound = true;
 }
 
-void Param::SetAsFloat(double v)
-{
+void Param::SetAsFloat(double v) {
     m_type = ParamType::Float;
     m_value = v;
     m_bound = true;
 }
 
-void Param::SetAsBoolean(bool v)
-{
+void Param::SetAsBoolean(bool v) {
     m_type = ParamType::Boolean;
     m_value = v;
     m_bound = true;
 }
 
-void Param::SetAsDate(const QDate& v)
-{
+void Param::SetAsDate(const QDate& v) {
     m_type = ParamType::Date;
     m_value = v.isValid() ? QVariant(QDateTime(v, QTime(0, 0))) : QVariant();
     m_bound = true;
 }
 
-void Param::SetAsDateTime(const QDateTime& v)
-{
+void Param::SetAsDateTime(const QDateTime& v) {
     m_type = ParamType::DateTime;
     m_value = v.isValid() ? QVariant(v) : QVariant();
     m_bound = true;
 }
 
-void Param::SetAsBlob(const QByteArray& v)
-{
+void Param::SetAsBlob(const QByteArray& v) {
     m_type = ParamType::Blob;
     m_value = v;
     m_bound = true;
 }
 
-void Param::SetValue(const QVariant& v)
-{
+void Param::SetValue(const QVariant& v) {
     if (db::IsNull(v)) {
         Clear();
         return;
@@ -100,40 +104,34 @@ void Param::SetValue(const QVariant& v)
     }
 }
 
-void Param::Clear()
-{
+void Param::Clear() {
     m_value = QVariant();
     m_bound = true;
 }
 
-Param* Params::FindParam(const QString& name)
-{
+Param* Params::FindParam(const QString& name) {
     for (Param& p : m_items)
         if (p.Name().compare(name, Qt::CaseInsensitive) == 0)
             return &p;
     return nullptr;
 }
 
-const Param* Params::FindParam(const QString& name) const
-{
+const Param* Params::FindParam(const QString& name) const {
     return const_cast<Params*>(this)->FindParam(name);
 }
 
-Param& Params::ParamByName(const QString& name)
-{
+Param& Params::ParamByName(const QString& name) {
     if (Param* p = FindParam(name))
         return *p;
     throw DataSetError(QStringLiteral("Parameter '%1' not found").arg(name));
 }
 
-Param& Params::CreateParam(ParamType type, const QString& name, ParamDirection dir)
-{
+Param& Params::CreateParam(ParamType type, const QString& name, ParamDirection dir) {
     m_items.emplace_back(name, type, dir);
     return m_items.back();
 }
 
-void Params::Rebuild(const QStringList& names)
-{
+void Params::Rebuild(const QStringList& names) {
     std::deque<Param> next;
     for (const QString& n : names) {
         if (const Param* old = FindParam(n)) {
@@ -149,8 +147,7 @@ void Params::Rebuild(const QStringList& names)
     m_items.swap(next);
 }
 
-QString MapRoutineName(const QString& name)
-{
+QString MapRoutineName(const QString& name) {
     const QStringList parts = name.trimmed().toLower().split(QLatin1Char('.'));
     if (parts.size() == 3)
         return parts[0] + QLatin1Char('_') + parts[1] + QLatin1Char('.') + parts[2];

@@ -9,8 +9,7 @@
 namespace db {
 namespace {
 
-FieldType knownType(unsigned int oid, bool* known)
-{
+FieldType knownType(unsigned int oid, bool* known) {
     *known = true;
     switch (oid) {
     case 16:
@@ -45,8 +44,7 @@ FieldType knownType(unsigned int oid, bool* known)
     }
 }
 
-QDateTime parseTimestamp(const QByteArray& s)
-{
+QDateTime parseTimestamp(const QByteArray& s) {
     // "2026-12-17 11:01:58[.123456][+00]" (ISO output of the server)
     if (s.size() < 10)
         return {};
@@ -71,8 +69,7 @@ QDateTime parseTimestamp(const QByteArray& s)
 
 } // namespace
 
-FieldType FieldTypeOfOid(Connection& conn, unsigned int oid)
-{
+FieldType FieldTypeOfOid(Connection& conn, unsigned int oid) {
     bool known = false;
     const FieldType t = knownType(oid, &known);
     if (known)
@@ -88,7 +85,8 @@ FieldType FieldTypeOfOid(Connection& conn, unsigned int oid)
         BoundValue b;
         b.null = false;
         b.data = QByteArray::number(oid);
-        ResultPtr r = conn.Exec(QStringLiteral("SELECT typbasetype, typname FROM pg_catalog.pg_type WHERE oid = $1::oid"), {b});
+        ResultPtr r = conn.Exec(
+            QStringLiteral("SELECT typbasetype, typname FROM pg_catalog.pg_type WHERE oid = $1::oid"), {b});
         if (PQntuples(r.get()) == 1) {
             const unsigned int base = QByteArray(PQgetvalue(r.get(), 0, 0)).toUInt();
             if (base != 0)
@@ -101,8 +99,7 @@ FieldType FieldTypeOfOid(Connection& conn, unsigned int oid)
     return result;
 }
 
-QVariant ValueFromText(const char* data, int length, FieldType type)
-{
+QVariant ValueFromText(const char* data, int length, FieldType type) {
     const QByteArray s = QByteArray::fromRawData(data, length);
     switch (type) {
     case FieldType::Integer:
@@ -126,8 +123,7 @@ QVariant ValueFromText(const char* data, int length, FieldType type)
     }
 }
 
-QString ColumnName(const char* name)
-{
+QString ColumnName(const char* name) {
     const QString n = QString::fromUtf8(name);
     return n == n.toLower() ? n.toUpper() : n;
 }

@@ -10,8 +10,7 @@ namespace db {
 namespace {
 
 // A parameter of an update statement, typed after the field it reads.
-Param paramFromField(const QString& name, const Field& f, const QVariant& v)
-{
+Param paramFromField(const QString& name, const Field& f, const QVariant& v) {
     Param p(name);
     switch (f.DataType()) {
     case FieldType::Integer:
@@ -67,8 +66,7 @@ Param paramFromField(const QString& name, const Field& f, const QVariant& v)
     return p;
 }
 
-bool lockingSelect(const QString& sql)
-{
+bool lockingSelect(const QString& sql) {
     static const QRegularExpression forUpdate(QStringLiteral("\\bFOR\\s+(NO\\s+KEY\\s+)?(UPDATE|SHARE)\\b"),
                                               QRegularExpression::CaseInsensitiveOption);
     return forUpdate.match(sql).hasMatch();
@@ -78,8 +76,7 @@ bool lockingSelect(const QString& sql)
 
 Query::Query(QObject* parent, Connection* database)
     : DataSet(parent)
-    , m_database(database)
-{
+    , m_database(database) {
     m_sql.OnChange = [this] {
         // New SQL text: the query closes and its parameters follow the text (values kept by name).
         Close();
@@ -87,8 +84,7 @@ Query::Query(QObject* parent, Connection* database)
     };
 }
 
-Query::~Query()
-{
+Query::~Query() {
     // No events from a destructor: release the cursor and the registration only.
     try {
         closeCursor();
@@ -98,22 +94,26 @@ Query::~Query()
         m_database->UnregisterDataSet(this);
 }
 
-Connection* Query::Database() const { return m_database ? m_database.data() : Connection::Default(); }
+Connection* Query::Database() const {
+    return m_database ? m_database.data() : Connection::Default();
+}
 
-void Query::SetDatabaseName(const QString& name) { m_database = Connection::Find(name); }
+void Query::SetDatabaseName(const QString& name) {
+    m_database = Connection::Find(name);
+}
 
-Connection* Query::requireDatabase() const
-{
+Connection* Query::requireDatabase() const {
     Connection* c = Database();
     if (!c)
         throw DataSetError(QStringLiteral("%1: No database connection").arg(objectName()));
     return c;
 }
 
-void Query::SetUpdateObject(UpdateSql* u) { m_updateObject = u; }
+void Query::SetUpdateObject(UpdateSql* u) {
+    m_updateObject = u;
+}
 
-std::vector<BoundValue> Query::bind(const QStringList& names) const
-{
+std::vector<BoundValue> Query::bind(const QStringList& names) const {
     std::vector<BoundValue> out;
     out.reserve(names.size());
     for (const QString& n : names) {
@@ -125,8 +125,7 @@ std::vector<BoundValue> Query::bind(const QStringList& names) const
     return out;
 }
 
-void Query::describe(PGresult* res)
-{
+void Query::describe(PGresult* res) {
     Connection* c = requireDatabase();
     const int n = PQnfields(res);
     m_columnTypes.assign(n, FieldType::String);
@@ -141,8 +140,7 @@ void Query::describe(PGresult* res)
     }
 }
 
-void Query::loadRows(PGresult* res)
-{
+void Query::loadRows(PGresult* res) {
     const int rows = PQntuples(res);
     const int cols = PQnfields(res);
     const int width = FieldCount();
@@ -162,15 +160,15 @@ void Query::loadRows(PGresult* res)
     }
 }
 
-void Query::doOpen()
-{
+void Query::doOpen() {
     Connection* c = requireDatabase();
     const ParsedSql parsed = ParseSql(m_sql.Text());
     const auto values = bind(parsed.names);
     c->RegisterDataSet(this);
     if (m_fetchBlock > 0 && IsCursorStatement(parsed.text) && !lockingSelect(parsed.text)) {
         const QString name = c->NewCursorName();
-        c->Exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR %2").arg(name, parsed.text), values);
+        c->Exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR %2").arg(name, parsed.text),
+                values);
         m_cursor = name;
         m_cursorInTxn = c->InTransaction();
         ResultPtr res = c->Exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_fetchBlock).arg(name));
@@ -192,8 +190,7 @@ void Query::doOpen()
     setAllFetched(true);
 }
 
-bool Query::doFetchMore()
-{
+bool Query::doFetchMore() {
     if (m_cursor.isEmpty())
         return false;
     Connection* c = requireDatabase();
@@ -207,8 +204,7 @@ bool Query::doFetchMore()
     return rows > 0;
 }
 
-void Query::FetchRemainingForRollback()
-{
+void Query::FetchRemainingForRollback() {
     try {
         FetchAll();
     } catch (...) {
@@ -218,8 +214,7 @@ void Query::FetchRemainingForRollback()
     }
 }
 
-void Query::closeCursor()
-{
+void Query::closeCursor() {
     if (m_cursor.isEmpty())
         return;
     const QString name = std::exchange(m_cursor, QString());
@@ -237,22 +232,19 @@ void Query::closeCursor()
     }
 }
 
-void Query::doClose()
-{
+void Query::doClose() {
     closeCursor();
     if (Connection* c = Database())
         c->UnregisterDataSet(this);
 }
 
-void Query::ExecSQL()
-{
+void Query::ExecSQL() {
     Connection* c = requireDatabase();
     const ParsedSql parsed = ParseSql(m_sql.Text());
     m_rowsAffected = c->ExecCount(parsed.text, bind(parsed.names));
 }
 
-void Query::doApply(UpdateKind kind, const Record& rec)
-{
+void Query::doApply(UpdateKind kind, const Record& rec) {
     if (!m_updateObject)
         throw DataSetError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
     const SqlLines& lines = m_updateObject->SQL(kind);
@@ -271,7 +263,8 @@ void Query::doApply(UpdateKind kind, const Record& rec)
         if (!f)
             throw DataSetError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), n));
         const QVariant v = (useOld ? rec.orig : rec.cur).value(f->Index());
-        values.push_back(BindParam(paramFromField(n, *f, useOld && rec.status == UpdateStatus::Inserted ? QVariant() : v)));
+        values.push_back(BindParam(
+            paramFromField(n, *f, useOld && rec.status == UpdateStatus::Inserted ? QVariant() : v)));
     }
     Connection* c = requireDatabase();
     // Exactly one row must be written: anything else means the row changed or vanished meanwhile.
@@ -283,8 +276,7 @@ StoredProc::StoredProc(QObject* parent, Connection* database)
     : QObject(parent)
     , m_database(database) {}
 
-void StoredProc::ExecProc()
-{
+void StoredProc::ExecProc() {
     Connection* c = m_database ? m_database.data() : Connection::Default();
     if (!c)
         throw DataSetError(QStringLiteral("%1: No database connection").arg(m_name));
@@ -303,7 +295,8 @@ void StoredProc::ExecProc()
     static const QRegularExpression valid(QStringLiteral("^[a-z_][a-z0-9_$]*(\\.[a-z_][a-z0-9_$]*)?$"));
     if (!valid.match(routine).hasMatch())
         throw DataSetError(QStringLiteral("Invalid routine name '%1'").arg(m_name));
-    ResultPtr res = c->Exec(QStringLiteral("SELECT * FROM %1(%2)").arg(routine, placeholders.join(QStringLiteral(", "))), values);
+    ResultPtr res = c->Exec(
+        QStringLiteral("SELECT * FROM %1(%2)").arg(routine, placeholders.join(QStringLiteral(", "))), values);
     if (PQntuples(res.get()) < 1)
         return;
     for (int i = 0; i < m_params.Count(); ++i) {

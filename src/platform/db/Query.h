@@ -84,7 +84,9 @@ public:
     SqlLines ModifySQL;
     SqlLines InsertSQL;
     SqlLines DeleteSQL;
-    SqlLines& SQL(UpdateKind k) { return k == UpdateKind::Modify ? ModifySQL : k == UpdateKind::Insert ? InsertSQL : DeleteSQL; }
+    SqlLines& SQL(UpdateKind k) {
+        return k == UpdateKind::Modify ? ModifySQL : k == UpdateKind::Insert ? InsertSQL : DeleteSQL;
+    }
 };
 
 // A stored routine called by name with input and output parameters. "SCHEMA.PKG.ROUTINE" names

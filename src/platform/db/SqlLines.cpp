@@ -2,47 +2,40 @@
 
 namespace db {
 
-void SqlLines::changed()
-{
+void SqlLines::changed() {
     if (OnChange)
         OnChange();
 }
 
-void SqlLines::SetStrings(int i, const QString& line)
-{
+void SqlLines::SetStrings(int i, const QString& line) {
     m_lines[i] = line;
     changed();
 }
 
-void SqlLines::Add(const QString& line)
-{
+void SqlLines::Add(const QString& line) {
     // A line with breaks becomes several lines, as the original string lists do.
     m_lines += line.split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
     changed();
 }
 
-void SqlLines::Insert(int i, const QString& line)
-{
+void SqlLines::Insert(int i, const QString& line) {
     m_lines.insert(i, line);
     changed();
 }
 
-void SqlLines::Delete(int i)
-{
+void SqlLines::Delete(int i) {
     m_lines.removeAt(i);
     changed();
 }
 
-void SqlLines::Clear()
-{
+void SqlLines::Clear() {
     if (m_lines.isEmpty())
         return;
     m_lines.clear();
     changed();
 }
 
-QString SqlLines::Text() const
-{
+QString SqlLines::Text() const {
     QString t;
     for (const QString& l : m_lines) {
         t += l;
@@ -51,8 +44,7 @@ QString SqlLines::Text() const
     return t;
 }
 
-void SqlLines::SetText(const QString& text)
-{
+void SqlLines::SetText(const QString& text) {
     m_lines.clear();
     if (!text.isEmpty()) {
         QString t = text;
@@ -64,8 +56,7 @@ void SqlLines::SetText(const QString& text)
     changed();
 }
 
-void SqlLines::Assign(const SqlLines& other)
-{
+void SqlLines::Assign(const SqlLines& other) {
     m_lines = other.m_lines;
     changed();
 }

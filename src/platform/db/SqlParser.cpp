@@ -3,13 +3,16 @@
 namespace db {
 namespace {
 
-bool isParamChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#'); }
-bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+bool isParamChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
+}
+bool isIdentStart(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_');
+}
 
 // Skips a "$tag$" dollar-quoted body starting at i (s[i] == '$'); returns the index after it,
 // or -1 when s[i] does not open one.
-int skipDollarQuote(const QString& s, int i)
-{
+int skipDollarQuote(const QString& s, int i) {
     int j = i + 1;
     while (j < s.size() && (isIdentStart(s[j]) || s[j].isDigit()))
         ++j;
@@ -23,8 +26,7 @@ int skipDollarQuote(const QString& s, int i)
 }
 
 // Index after the literal, comment or identifier starting at i, or i when none starts there.
-int skipNonCode(const QString& s, int i)
-{
+int skipNonCode(const QString& s, int i) {
     const QChar c = s[i];
     const QChar n = i + 1 < s.size() ? s[i + 1] : QChar();
     if (c == QLatin1Char('\'')) {
@@ -78,8 +80,7 @@ int skipNonCode(const QString& s, int i)
     return i;
 }
 
-QString firstKeyword(const QString& sql)
-{
+QString firstKeyword(const QString& sql) {
     int i = 0;
     while (i < sql.size()) {
         if (sql[i].isSpace() || sql[i] == QLatin1Char('(')) {
@@ -101,8 +102,7 @@ QString firstKeyword(const QString& sql)
 
 } // namespace
 
-ParsedSql ParseSql(const QString& sql)
-{
+ParsedSql ParseSql(const QString& sql) {
     ParsedSql out;
     out.text.reserve(sql.size());
     int i = 0;
@@ -153,17 +153,16 @@ ParsedSql ParseSql(const QString& sql)
     return out;
 }
 
-bool IsCursorStatement(const QString& sql)
-{
+bool IsCursorStatement(const QString& sql) {
     const QString k = firstKeyword(sql);
     return k == QLatin1String("SELECT") || k == QLatin1String("WITH") || k == QLatin1String("VALUES") ||
            k == QLatin1String("TABLE");
 }
 
-bool IsTransactionStatement(const QString& sql)
-{
-    static const QStringList words = {QStringLiteral("BEGIN"),    QStringLiteral("START"),   QStringLiteral("COMMIT"),
-                                      QStringLiteral("END"),      QStringLiteral("ROLLBACK"), QStringLiteral("SAVEPOINT"),
+bool IsTransactionStatement(const QString& sql) {
+    static const QStringList words = {QStringLiteral("BEGIN"),    QStringLiteral("START"),
+                                      QStringLiteral("COMMIT"),   QStringLiteral("END"),
+                                      QStringLiteral("ROLLBACK"), QStringLiteral("SAVEPOINT"),
                                       QStringLiteral("RELEASE"),  QStringLiteral("ABORT")};
     return words.contains(firstKeyword(sql));
 }

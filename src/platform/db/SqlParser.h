@@ -7,8 +7,8 @@
 namespace db {
 
 struct ParsedSql {
-    QString text;       // the SQL with $1, $2 ... in place of the parameters
-    QStringList names;  // distinct parameter names in order of first appearance ($1 is names[0])
+    QString text;      // the SQL with $1, $2 ... in place of the parameters
+    QStringList names; // distinct parameter names in order of first appearance ($1 is names[0])
 };
 
 // Parameters are ':' followed by letters, digits, '_', '$' or '#', outside string literals,

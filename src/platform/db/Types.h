@@ -22,6 +22,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)
 using Bookmark = quint64;
 
 // Null is an invalid QVariant; an empty text is not Null.
-inline bool IsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+inline bool IsNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
 
 } // namespace db

@@ -14,21 +14,23 @@ const QChar kThousandSeparator = QLatin1Char('.');
 constexpr int kMaskPrecision = 15;
 constexpr int kMaxIntegerDigits = 18;
 
-bool isQuote(QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); }
+bool isQuote(QChar c) {
+    return c == QLatin1Char('"') || c == QLatin1Char('\'');
+}
 
 // Index of the quote that closes the quoted text opening at `i`, or the end of the mask.
-qsizetype closingQuote(const QString& mask, qsizetype i)
-{
+qsizetype closingQuote(const QString& mask, qsizetype i) {
     const qsizetype j = mask.indexOf(mask[i], i + 1);
     return j < 0 ? mask.size() : j;
 }
 
 // Index just past the quoted text opening at `i`.
-qsizetype skipQuoted(const QString& mask, qsizetype i) { return std::min(closingQuote(mask, i) + 1, mask.size()); }
+qsizetype skipQuoted(const QString& mask, qsizetype i) {
+    return std::min(closingQuote(mask, i) + 1, mask.size());
+}
 
 // Copies the quoted text opening at `i` to `out`; returns the index just past it.
-qsizetype copyQuoted(const QString& mask, qsizetype i, QString& out)
-{
+qsizetype copyQuoted(const QString& mask, qsizetype i, QString& out) {
     const qsizetype j = closingQuote(mask, i);
     out += QStringView(mask).mid(i + 1, j - i - 1);
     return std::min(j + 1, mask.size());
@@ -36,8 +38,7 @@ qsizetype copyQuoted(const QString& mask, qsizetype i, QString& out)
 
 // Start of section `section` (0 positive, 1 negative, 2 zero). A missing or empty section gives
 // the first one; an empty first section gives -1 (general format).
-qsizetype findSection(const QString& mask, int section)
-{
+qsizetype findSection(const QString& mask, int section) {
     qsizetype i = 0;
     while (section > 0 && i < mask.size()) {
         const QChar c = mask[i];
@@ -58,8 +59,7 @@ qsizetype findSection(const QString& mask, int section)
 }
 
 // "E+" / "E-" (either case) at `i`.
-bool isExponentMark(const QString& mask, qsizetype i)
-{
+bool isExponentMark(const QString& mask, qsizetype i) {
     return (mask[i] == QLatin1Char('E') || mask[i] == QLatin1Char('e')) && i + 1 < mask.size() &&
            (mask[i + 1] == QLatin1Char('+') || mask[i + 1] == QLatin1Char('-'));
 }
@@ -74,8 +74,7 @@ struct SectionLayout {
     bool scientific = false;
 };
 
-SectionLayout scanSection(const QString& mask, qsizetype i)
-{
+SectionLayout scanSection(const QString& mask, qsizetype i) {
     SectionLayout s;
     int firstZero = 32767;
     int lastZero = 0;
@@ -117,8 +116,7 @@ class SectionWriter {
 public:
     SectionWriter(const SectionLayout& layout, const FloatRec& rec)
         : m_layout(layout)
-        , m_digits(rec.Digits)
-    {
+        , m_digits(rec.Digits) {
         if (layout.scientific) {
             m_digitPlace = layout.decimalIndex;
             m_digitDelta = 0;
@@ -129,8 +127,7 @@ public:
         }
     }
 
-    void placeholder(QString& out)
-    {
+    void placeholder(QString& out) {
         if (m_digitDelta == 0) {
             put(out, true);
         } else if (m_digitDelta < 0) {
@@ -151,8 +148,7 @@ public:
     }
 
 private:
-    void put(QString& out, bool fromNumber)
-    {
+    void put(QString& out, bool fromNumber) {
         QChar c = QLatin1Char('0');
         if (fromNumber) {
             if (m_next < m_digits.size()) {
@@ -181,8 +177,7 @@ private:
 };
 
 QString applySection(const QString& mask, qsizetype i, const SectionLayout& layout, const FloatRec& rec,
-                     bool minusSign)
-{
+                     bool minusSign) {
     QString out;
     if (minusSign)
         out += QLatin1Char('-');
@@ -211,7 +206,8 @@ QString applySection(const QString& mask, qsizetype i, const SectionLayout& layo
                 out += QLatin1Char('-');
             else if (plus)
                 out += QLatin1Char('+');
-            out += QString::number(std::abs(exponent)).rightJustified(std::min(expDigits, 4), QLatin1Char('0'));
+            out +=
+                QString::number(std::abs(exponent)).rightJustified(std::min(expDigits, 4), QLatin1Char('0'));
             continue;
         } else {
             out += c;
@@ -223,8 +219,7 @@ QString applySection(const QString& mask, qsizetype i, const SectionLayout& layo
 
 } // namespace
 
-QString FormatFloat(const QString& mask, double value)
-{
+QString FormatFloat(const QString& mask, double value) {
     if (std::isnan(value) || std::isinf(value))
         return FloatToStrBR(value);
 
@@ -253,14 +248,14 @@ QString FormatFloat(const QString& mask, double value)
 
 namespace {
 
-const std::array<const char*, 12> kLongMonthNames = {"janeiro", "fevereiro", "março",    "abril",
-                                                      "maio",    "junho",     "julho",    "agosto",
-                                                      "setembro", "outubro",  "novembro", "dezembro"};
+const std::array<const char*, 12> kLongMonthNames = {"janeiro",  "fevereiro", "março",    "abril",
+                                                     "maio",     "junho",     "julho",    "agosto",
+                                                     "setembro", "outubro",   "novembro", "dezembro"};
 const std::array<const char*, 12> kShortMonthNames = {"jan", "fev", "mar", "abr", "mai", "jun",
-                                                       "jul", "ago", "set", "out", "nov", "dez"};
+                                                      "jul", "ago", "set", "out", "nov", "dez"};
 // Sunday first.
-const std::array<const char*, 7> kLongDayNames = {"domingo",      "segunda-feira", "terça-feira", "quarta-feira",
-                                                   "quinta-feira", "sexta-feira",   "sábado"};
+const std::array<const char*, 7> kLongDayNames = {
+    "domingo", "segunda-feira", "terça-feira", "quarta-feira", "quinta-feira", "sexta-feira", "sábado"};
 const std::array<const char*, 7> kShortDayNames = {"dom", "seg", "ter", "qua", "qui", "sex", "sáb"};
 
 const QString kShortDateFormat = QStringLiteral("dd/mm/yyyy");
@@ -273,20 +268,22 @@ const QString kTimePM = QStringLiteral("PM");
 // Nested masks (c, ddddd, dddddd, t, tt) are expanded one level deep only.
 constexpr int kMaxNesting = 2;
 
-QString number(int value, int width) { return QString::number(value).rightJustified(width, QLatin1Char('0')); }
+QString number(int value, int width) {
+    return QString::number(value).rightJustified(width, QLatin1Char('0'));
+}
 
-int dayIndex(const QDate& d) { return d.dayOfWeek() % 7; } // Sunday 0 .. Saturday 6
+// Sunday 0 .. Saturday 6
+int dayIndex(const QDate& d) {
+    return d.dayOfWeek() % 7;
+}
 
 class DateWriter {
 public:
     explicit DateWriter(const QDateTime& value)
         : m_date(value.date())
-        , m_time(value.time())
-    {
-    }
+        , m_time(value.time()) {}
 
-    void append(const QString& mask, QString& out, int level)
-    {
+    void append(const QString& mask, QString& out, int level) {
         if (level >= kMaxNesting)
             return;
         QChar lastToken = QLatin1Char(' ');
@@ -363,22 +360,19 @@ public:
     }
 
 private:
-    static qsizetype runLength(const QString& mask, qsizetype i)
-    {
+    static qsizetype runLength(const QString& mask, qsizetype i) {
         qsizetype n = 1;
         while (i + n < mask.size() && mask[i + n] == mask[i])
             ++n;
         return n;
     }
 
-    static bool startsWithCi(const QString& mask, qsizetype i, QLatin1StringView what)
-    {
+    static bool startsWithCi(const QString& mask, qsizetype i, QLatin1StringView what) {
         return QStringView(mask).mid(i).startsWith(what, Qt::CaseInsensitive);
     }
 
     // Whether an am/pm marker follows before the next hour, outside quotes.
-    static bool amPmFollows(const QString& mask, qsizetype i)
-    {
+    static bool amPmFollows(const QString& mask, qsizetype i) {
         bool quoted = false;
         for (; i < mask.size(); ++i) {
             const QChar c = mask[i];
@@ -396,8 +390,7 @@ private:
     }
 
     // am/pm, a/p (keeping the mask's case), ampm, aaa and aaaa (day names); a lone "a" is text.
-    qsizetype amPm(const QString& mask, qsizetype i, QString& out, bool& use12Hour) const
-    {
+    qsizetype amPm(const QString& mask, qsizetype i, QString& out, bool& use12Hour) const {
         const bool pm = m_time.hour() >= 12;
         if (startsWithCi(mask, i, QLatin1StringView("am/pm"))) {
             out += mask.mid(pm ? i + 3 : i, 2);
@@ -426,8 +419,7 @@ private:
         return i + 1;
     }
 
-    QString monthText(qsizetype count) const
-    {
+    QString monthText(qsizetype count) const {
         const int month = m_date.month();
         if (count <= 2)
             return number(month, int(count));
@@ -436,8 +428,7 @@ private:
         return QString::fromUtf8(kLongMonthNames[month - 1]);
     }
 
-    void dayText(qsizetype count, QString& out, int level)
-    {
+    void dayText(qsizetype count, QString& out, int level) {
         switch (count) {
         case 1:
         case 2:
@@ -464,8 +455,7 @@ private:
 
 } // namespace
 
-QString FormatDateTime(const QString& mask, const QDateTime& value)
-{
+QString FormatDateTime(const QString& mask, const QDateTime& value) {
     if (!value.isValid())
         return QString();
     QString out;

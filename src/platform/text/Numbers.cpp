@@ -12,8 +12,7 @@ constexpr int kGeneralPrecision = 15;
 
 // Adds one to the last digit of `digits` (ASCII digits), carrying left. Returns true when the
 // carry runs out of the text (all nines), in which case `digits` becomes "1" followed by zeros.
-bool incrementDigits(QString& digits)
-{
+bool incrementDigits(QString& digits) {
     for (qsizetype i = digits.size() - 1; i >= 0; --i) {
         if (digits[i] != QLatin1Char('9')) {
             digits[i] = QChar(digits[i].unicode() + 1);
@@ -25,24 +24,21 @@ bool incrementDigits(QString& digits)
     return true;
 }
 
-void chopTrailingZeros(QString& digits)
-{
+void chopTrailingZeros(QString& digits) {
     qsizetype n = digits.size();
     while (n > 0 && digits[n - 1] == QLatin1Char('0'))
         --n;
     digits.truncate(n);
 }
 
-bool isDigitGroup(const QString& s, qsizetype minLen, qsizetype maxLen)
-{
+bool isDigitGroup(const QString& s, qsizetype minLen, qsizetype maxLen) {
     if (s.size() < minLen || s.size() > maxLen)
         return false;
     return std::all_of(s.begin(), s.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; });
 }
 
 // The integer part with optional '.' thousands separators: "1234", "1.234", "12.345.678".
-bool readIntegerPart(const QString& s, bool thousandsAllowed, QString& digits)
-{
+bool readIntegerPart(const QString& s, bool thousandsAllowed, QString& digits) {
     if (!s.contains(QLatin1Char('.'))) {
         if (!isDigitGroup(s, 0, s.size()))
             return false;
@@ -64,8 +60,7 @@ bool readIntegerPart(const QString& s, bool thousandsAllowed, QString& digits)
 
 } // namespace
 
-FloatRec FloatToDecimal(double value, int precision, int decimals)
-{
+FloatRec FloatToDecimal(double value, int precision, int decimals) {
     FloatRec rec;
     rec.Negative = std::signbit(value);
     precision = std::clamp(precision, 1, 17);
@@ -95,8 +90,7 @@ FloatRec FloatToDecimal(double value, int precision, int decimals)
     return rec;
 }
 
-double StrToFloatBR(const QString& text, bool* ok)
-{
+double StrToFloatBR(const QString& text, bool* ok) {
     auto fail = [ok]() {
         if (ok)
             *ok = false;
@@ -115,7 +109,8 @@ double StrToFloatBR(const QString& text, bool* ok)
     const qsizetype comma = s.indexOf(QLatin1Char(','));
     if (comma >= 0) {
         fracDigits = s.mid(comma + 1);
-        if (!readIntegerPart(s.left(comma), true, intDigits) || !isDigitGroup(fracDigits, 0, fracDigits.size()))
+        if (!readIntegerPart(s.left(comma), true, intDigits) ||
+            !isDigitGroup(fracDigits, 0, fracDigits.size()))
             return fail();
     } else if (s.count(QLatin1Char('.')) == 1) {
         // No comma: a single point is the decimal point of a plainly written number.
@@ -141,8 +136,7 @@ double StrToFloatBR(const QString& text, bool* ok)
     return value;
 }
 
-QString FloatToStrBR(double value)
-{
+QString FloatToStrBR(double value) {
     if (std::isnan(value))
         return QStringLiteral("NAN");
     if (std::isinf(value))

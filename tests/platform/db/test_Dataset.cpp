@@ -12,8 +12,7 @@ namespace {
 
 class DatasetTest : public testsupport::DbTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DbTest::SetUp();
         if (IsSkipped())
             return;
@@ -25,14 +24,15 @@ protected:
     }
 
     // An editable query over tst_item with an update object.
-    std::unique_ptr<Query> itemQuery(bool cached)
-    {
+    std::unique_ptr<Query> itemQuery(bool cached) {
         auto q = std::make_unique<Query>();
         q->setObjectName("Q_Item");
         q->SQL().Add("select id, nome, valor, data, obs from tst_item order by id");
         upd = std::make_unique<UpdateSql>();
-        upd->InsertSQL.Add("insert into tst_item (id, nome, valor, data, obs) values (:ID, :NOME, :VALOR, :DATA, :OBS)");
-        upd->ModifySQL.Add("update tst_item set id = :ID, nome = :NOME, valor = :VALOR, data = :DATA, obs = :OBS");
+        upd->InsertSQL.Add(
+            "insert into tst_item (id, nome, valor, data, obs) values (:ID, :NOME, :VALOR, :DATA, :OBS)");
+        upd->ModifySQL.Add(
+            "update tst_item set id = :ID, nome = :NOME, valor = :VALOR, data = :DATA, obs = :OBS");
         upd->ModifySQL.Add(" where id = :OLD_ID");
         upd->DeleteSQL.Add("delete from tst_item where id = :OLD_ID");
         q->SetUpdateObject(upd.get());
@@ -42,10 +42,10 @@ protected:
     std::unique_ptr<UpdateSql> upd;
 };
 
-TEST_F(DatasetTest, ReadsTypesAndKeepsNullApartFromEmptyText)
-{
+TEST_F(DatasetTest, ReadsTypesAndKeepsNullApartFromEmptyText) {
     Query q;
-    q.SQL().Add("select id, nome, valor, data, obs, qtd, '' as vazio from tst_item where id >= :MIN order by id");
+    q.SQL().Add(
+        "select id, nome, valor, data, obs, qtd, '' as vazio from tst_item where id >= :MIN order by id");
     q.ParamByName("MIN").SetAsInteger(1);
     q.Open();
     ASSERT_EQ(q.RecordCount(), 3);
@@ -60,7 +60,7 @@ TEST_F(DatasetTest, ReadsTypesAndKeepsNullApartFromEmptyText)
     EXPECT_EQ(q.FieldByName("DATA").AsString(), "31/01/2026");
     EXPECT_TRUE(q.FieldByName("OBS").IsNull());
     EXPECT_FALSE(q.FieldByName("OBS").AsVariant().isValid()); // Null is an invalid variant, not ""
-    EXPECT_FALSE(q.FieldByName("VAZIO").IsNull());             // the server's empty text stays text
+    EXPECT_FALSE(q.FieldByName("VAZIO").IsNull());            // the server's empty text stays text
 
     q.Next();
     EXPECT_TRUE(q.FieldByName("VALOR").IsNull());
@@ -73,8 +73,7 @@ TEST_F(DatasetTest, ReadsTypesAndKeepsNullApartFromEmptyText)
     EXPECT_EQ(q.FieldByName("ID").AsInteger(), 3); // Eof stays on the last record
 }
 
-TEST_F(DatasetTest, BindsParametersByTypeAndNullAsNull)
-{
+TEST_F(DatasetTest, BindsParametersByTypeAndNullAsNull) {
     Query q;
     q.SQL().Add("select count(*) from tst_item where (nome = :NOME or (:NOME is null and nome is null))");
     q.ParamByName("NOME").SetAsString("");
@@ -105,11 +104,14 @@ TEST_F(DatasetTest, BindsParametersByTypeAndNullAsNull)
     EXPECT_FALSE(missing.Active());
 }
 
-TEST_F(DatasetTest, EventsFireInTheOriginalOrder)
-{
+TEST_F(DatasetTest, EventsFireInTheOriginalOrder) {
     auto q = itemQuery(true);
     QStringList log;
-    auto rec = [&log](const char* name) { return [&log, name](DataSet&) { log << name; }; };
+    auto rec = [&log](const char* name) {
+        return [&log, name](DataSet&) {
+            log << name;
+        };
+    };
     q->BeforeOpen = rec("BeforeOpen");
     q->AfterOpen = rec("AfterOpen");
     q->BeforeScroll = rec("BeforeScroll");
@@ -126,15 +128,20 @@ TEST_F(DatasetTest, EventsFireInTheOriginalOrder)
     q->BeforeDelete = rec("BeforeDelete");
     q->AfterDelete = rec("AfterDelete");
     q->Open();
-    q->FieldByName("NOME").OnValidate = [&log](Field&) { log << "OnValidate"; };
-    q->FieldByName("NOME").OnChange = [&log](Field&) { log << "OnChange"; };
+    q->FieldByName("NOME").OnValidate = [&log](Field&) {
+        log << "OnValidate";
+    };
+    q->FieldByName("NOME").OnChange = [&log](Field&) {
+        log << "OnChange";
+    };
     EXPECT_EQ(log, QStringList({"BeforeOpen", "AfterOpen", "AfterScroll"}));
 
     log.clear();
     q->Edit();
     q->FieldByName("NOME").SetAsString("novo");
     q->Post();
-    EXPECT_EQ(log, QStringList({"BeforeEdit", "AfterEdit", "OnValidate", "OnChange", "BeforePost", "AfterPost"}));
+    EXPECT_EQ(log,
+              QStringList({"BeforeEdit", "AfterEdit", "OnValidate", "OnChange", "BeforePost", "AfterPost"}));
 
     log.clear();
     q->Insert();
@@ -156,8 +163,7 @@ TEST_F(DatasetTest, EventsFireInTheOriginalOrder)
     EXPECT_EQ(log, QStringList({"BeforeScroll", "AfterScroll"}));
 }
 
-TEST_F(DatasetTest, ValidationRefusalKeepsOldValueAndCancelRestoresRow)
-{
+TEST_F(DatasetTest, ValidationRefusalKeepsOldValueAndCancelRestoresRow) {
     auto q = itemQuery(true);
     q->Open();
     q->FieldByName("NOME").OnValidate = [](Field& f) {
@@ -181,8 +187,7 @@ TEST_F(DatasetTest, ValidationRefusalKeepsOldValueAndCancelRestoresRow)
     EXPECT_TRUE(q->FieldByName("NOME").IsNull()); // an empty text is stored as Null
 }
 
-TEST_F(DatasetTest, CachedUpdatesApplyInOneTransactionWithOldValues)
-{
+TEST_F(DatasetTest, CachedUpdatesApplyInOneTransactionWithOldValues) {
     auto q = itemQuery(true);
     q->Open();
     q->Edit();
@@ -209,8 +214,7 @@ TEST_F(DatasetTest, CachedUpdatesApplyInOneTransactionWithOldValues)
     EXPECT_EQ(q->FieldByName("ID").OldValue().toDouble(), 10.0); // confirmed values become old values
 }
 
-TEST_F(DatasetTest, FailedApplyLeavesNoRowsAndRecordStaysEditable)
-{
+TEST_F(DatasetTest, FailedApplyLeavesNoRowsAndRecordStaysEditable) {
     // The save protocol: start, post, apply, commit; on error roll back and return to editing.
     auto q = itemQuery(true);
     q->Open();
@@ -249,8 +253,7 @@ TEST_F(DatasetTest, FailedApplyLeavesNoRowsAndRecordStaysEditable)
     EXPECT_EQ(Scalar("select string_agg(id::text, ',' order by id) from tst_item where id >= 50"), "50,51");
 }
 
-TEST_F(DatasetTest, UpdateOfAVanishedRowFails)
-{
+TEST_F(DatasetTest, UpdateOfAVanishedRowFails) {
     auto q = itemQuery(false);
     q->Open();
     Sql("delete from tst_item where id = 1");
@@ -260,18 +263,17 @@ TEST_F(DatasetTest, UpdateOfAVanishedRowFails)
     EXPECT_EQ(q->State(), DataSetState::Edit);
 }
 
-TEST_F(DatasetTest, StatementErrorInsideTransactionKeepsEarlierWork)
-{
+TEST_F(DatasetTest, StatementErrorInsideTransactionKeepsEarlierWork) {
     Db().StartTransaction();
     Sql("insert into tst_item (id, nome) values (7, 'sete')");
     EXPECT_THROW(Sql("insert into tst_item (id, nome) values (7, 'de novo')"), DatabaseError);
     Sql("insert into tst_item (id, nome) values (8, 'oito')");
     Db().Commit();
-    EXPECT_EQ(Scalar("select string_agg(nome, ',' order by id) from tst_item where id in (7, 8)"), "sete,oito");
+    EXPECT_EQ(Scalar("select string_agg(nome, ',' order by id) from tst_item where id in (7, 8)"),
+              "sete,oito");
 }
 
-TEST_F(DatasetTest, CommitOfAnAbortedTransactionIsReportedAsFailure)
-{
+TEST_F(DatasetTest, CommitOfAnAbortedTransactionIsReportedAsFailure) {
     Db().StartTransaction();
     Sql("insert into tst_item (id) values (90)");
     // An error outside the statement guard (a raw server-side abort) poisons the transaction.
@@ -281,8 +283,7 @@ TEST_F(DatasetTest, CommitOfAnAbortedTransactionIsReportedAsFailure)
     EXPECT_EQ(Scalar("select count(*) from tst_item where id = 90"), "0");
 }
 
-TEST_F(DatasetTest, LargeResultIsFetchedIncrementally)
-{
+TEST_F(DatasetTest, LargeResultIsFetchedIncrementally) {
     Query q;
     q.SetFetchBlockSize(100);
     q.SQL().Add("select g id, 'linha ' || g nome from generate_series(1, 2500) g order by g");
@@ -308,13 +309,14 @@ TEST_F(DatasetTest, LargeResultIsFetchedIncrementally)
     EXPECT_EQ(q.FieldByName("NOME").AsString(), "linha 2500");
 }
 
-TEST_F(DatasetTest, LocateBookmarksAndReopenKeepFieldsAndHandlers)
-{
+TEST_F(DatasetTest, LocateBookmarksAndReopenKeepFieldsAndHandlers) {
     auto q = itemQuery(false);
     q->Open();
     Field* nome = &q->FieldByName("NOME");
     int changes = 0;
-    nome->OnChange = [&changes](Field&) { ++changes; };
+    nome->OnChange = [&changes](Field&) {
+        ++changes;
+    };
     EXPECT_TRUE(q->Locate("NOME", "DOIS", LocateOption::CaseInsensitive));
     EXPECT_EQ(q->FieldByName("ID").AsInteger(), 2);
     EXPECT_TRUE(q->Locate("ID;NOME", QVariantList{3, QVariant()}));
@@ -335,10 +337,10 @@ TEST_F(DatasetTest, LocateBookmarksAndReopenKeepFieldsAndHandlers)
     q->Cancel();
 }
 
-TEST_F(DatasetTest, StoredProcReturnsOutputParameters)
-{
+TEST_F(DatasetTest, StoredProcReturnsOutputParameters) {
     Sql("CREATE SCHEMA IF NOT EXISTS tst_pkg_calc");
-    Sql("CREATE OR REPLACE FUNCTION tst_pkg_calc.dobra(p_valor numeric, OUT resultado numeric, OUT texto text) "
+    Sql("CREATE OR REPLACE FUNCTION tst_pkg_calc.dobra(p_valor numeric, OUT resultado numeric, OUT texto "
+        "text) "
         "AS $$ BEGIN resultado := p_valor * 2; texto := 'ok ' || p_valor; END $$ LANGUAGE plpgsql");
     StoredProc sp;
     sp.SetStoredProcName("TST.PKG_CALC.DOBRA");
@@ -354,8 +356,7 @@ TEST_F(DatasetTest, StoredProcReturnsOutputParameters)
     EXPECT_THROW(bad.ExecProc(), DataSetError);
 }
 
-TEST_F(DatasetTest, LostConnectionGivesAClearError)
-{
+TEST_F(DatasetTest, LostConnectionGivesAClearError) {
     Connection other(nullptr, "Outra");
     other.Open(testsupport::TestConnInfo());
     const QString pid = QString::fromUtf8(PQgetvalue(other.Exec("select pg_backend_pid()").get(), 0, 0));
@@ -364,17 +365,19 @@ TEST_F(DatasetTest, LostConnectionGivesAClearError)
         other.Exec("select 1");
         FAIL();
     } catch (const DatabaseError& e) {
-        EXPECT_TRUE(e.Message().contains("Conexão com o banco de dados perdida")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains("Conexão com o banco de dados perdida"))
+            << e.Message().toStdString();
     }
 }
 
-TEST(MemDataSet, SortsFiltersAndCalculates)
-{
+TEST(MemDataSet, SortsFiltersAndCalculates) {
     MemDataSet m;
     m.AddField("CODIGO", FieldType::Integer);
     m.AddField("NOME", FieldType::String, 30);
     m.AddField("DOBRO", FieldType::Integer, 0, FieldKind::Calculated);
-    m.OnCalcFields = [](DataSet& ds) { ds.FieldByName("DOBRO").SetAsInteger(ds.FieldByName("CODIGO").AsInteger() * 2); };
+    m.OnCalcFields = [](DataSet& ds) {
+        ds.FieldByName("DOBRO").SetAsInteger(ds.FieldByName("CODIGO").AsInteger() * 2);
+    };
     m.Open();
     for (int c : {3, 1, 2}) {
         m.Append();
@@ -390,7 +393,9 @@ TEST(MemDataSet, SortsFiltersAndCalculates)
         order << m.FieldByName("NOME").AsString();
     EXPECT_EQ(order, QStringList({"n1", "n2", "n3"}));
 
-    m.OnFilterRecord = [](DataSet& ds) { return ds.FieldByName("CODIGO").AsInteger() != 2; };
+    m.OnFilterRecord = [](DataSet& ds) {
+        return ds.FieldByName("CODIGO").AsInteger() != 2;
+    };
     m.SetFiltered(true);
     EXPECT_EQ(m.RecordCount(), 2);
     EXPECT_EQ(m.RowDisplayText(1, m.FieldByName("DOBRO").Index()), "6");

@@ -4,8 +4,7 @@
 
 using db::ParseSql;
 
-TEST(SqlParser, FindsParametersOnlyInCode)
-{
+TEST(SqlParser, FindsParametersOnlyInCode) {
     struct Case {
         const char* sql;
         const char* text;
@@ -18,7 +17,9 @@ TEST(SqlParser, FindsParametersOnlyInCode)
         {"select 'it''s :X' , :Y", "select 'it''s :X' , $1", {"Y"}},
         {"select a::numeric, :P::text", "select a::numeric, $1::text", {"P"}},
         {"select 1 -- :COMENTARIO\n, :DEPOIS", "select 1 -- :COMENTARIO\n, $1", {"DEPOIS"}},
-        {"/*CHAVE(R) and x = ::CHAVE CHAVE(R)*/ and y = :Y", "/*CHAVE(R) and x = ::CHAVE CHAVE(R)*/ and y = $1", {"Y"}},
+        {"/*CHAVE(R) and x = ::CHAVE CHAVE(R)*/ and y = :Y",
+         "/*CHAVE(R) and x = ::CHAVE CHAVE(R)*/ and y = $1",
+         {"Y"}},
         {"select \"Col:X\" from t where k = :1", "select \"Col:X\" from t where k = $1", {"1"}},
         {"select $$ :DENTRO $$, :FORA", "select $$ :DENTRO $$, $1", {"FORA"}},
         {"select arr[1:2] from t", "select arr[1:2] from t", {}},
@@ -32,8 +33,7 @@ TEST(SqlParser, FindsParametersOnlyInCode)
     }
 }
 
-TEST(SqlParser, ClassifiesStatements)
-{
+TEST(SqlParser, ClassifiesStatements) {
     EXPECT_TRUE(db::IsCursorStatement("/*PRG #4044*/ select 1"));
     EXPECT_TRUE(db::IsCursorStatement("  (select 1) union (select 2)"));
     EXPECT_TRUE(db::IsCursorStatement("with x as (select 1) select * from x"));

@@ -1,0 +1,7 @@
+-- Demo installation: name and global switches.
+INSERT INTO xelpa.parameters (name) VALUES ('xelpa_demo');
+
+-- The register opens and the audit log is on (0 switches it on); every other switch stays off.
+UPDATE xelpa.config_xelpa
+   SET ativa_nota_entrada_unificada = 1,
+       ativa_log_auditoria = 0;

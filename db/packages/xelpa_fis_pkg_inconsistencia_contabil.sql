@@ -1,0 +1,63 @@
+-- Inconsistencies of the online accounting, shown by the error dialog after an accounting
+-- failure ("CTB_ONLINE" in the error text).
+--
+-- Rule: the accounting calls registra_inconsistencia for each problem it finds and then raises
+-- its error. The error rolls the transaction back, so the problems are kept outside it, in a
+-- session-private orafce pipe (pipes are not transactional). grava_inconsistencia moves what the
+-- pipe holds into xelpa_fis.inconsistencia_contabilizacao (the session's own rows, see
+-- xelpa_fis.sql); zera_inconsistencia empties both.
+CREATE SCHEMA IF NOT EXISTS xelpa_fis_pkg_inconsistencia_contabil;
+GRANT USAGE ON SCHEMA xelpa_fis_pkg_inconsistencia_contabil TO xelpa_user;
+
+-- The session's pipe name.
+CREATE OR REPLACE FUNCTION xelpa_fis_pkg_inconsistencia_contabil.nome_pipe()
+RETURNS text
+LANGUAGE sql STABLE PARALLEL RESTRICTED
+AS $$ SELECT 'xelpa_ctb_' || xelpa.sessao_atual(); $$;
+
+-- Records one problem of the accounting run; it survives the rollback of the failed run.
+CREATE OR REPLACE FUNCTION xelpa_fis_pkg_inconsistencia_contabil.registra_inconsistencia(
+  p_codigo_empresa numeric, p_data timestamp, p_chave varchar, p_especie varchar, p_documento varchar,
+  p_descricao_erro varchar)
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+AS $$
+BEGIN
+  PERFORM dbms_pipe.pack_message(json_build_object(
+    'codigo_empresa', p_codigo_empresa, 'data', p_data, 'chave', p_chave, 'especie', p_especie,
+    'documento', p_documento, 'descricao_erro', p_descricao_erro)::text);
+  IF dbms_pipe.send_message(xelpa_fis_pkg_inconsistencia_contabil.nome_pipe(), 0) <> 0 THEN
+    RAISE WARNING 'inconsistência contábil não registrada (fila cheia): %', p_descricao_erro;
+  END IF;
+END;
+$$;
+
+-- Stores the problems recorded since the last call in xelpa_fis.inconsistencia_contabilizacao.
+CREATE OR REPLACE FUNCTION xelpa_fis_pkg_inconsistencia_contabil.grava_inconsistencia()
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+AS $$
+DECLARE
+  v_pipe text := xelpa_fis_pkg_inconsistencia_contabil.nome_pipe();
+  v_item json;
+BEGIN
+  WHILE dbms_pipe.receive_message(v_pipe, 0) = 0 LOOP
+    v_item := dbms_pipe.unpack_message_text()::json;
+    INSERT INTO xelpa_fis.inconsistencia_contabilizacao
+      (codigo_empresa, data, chave, especie, documento, descricao_erro)
+    VALUES ((v_item->>'codigo_empresa')::numeric, (v_item->>'data')::timestamp, v_item->>'chave',
+            v_item->>'especie', v_item->>'documento', v_item->>'descricao_erro');
+  END LOOP;
+END;
+$$;
+
+-- Forgets the session's problems: those still pending and those stored.
+CREATE OR REPLACE FUNCTION xelpa_fis_pkg_inconsistencia_contabil.zera_inconsistencia()
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+AS $$
+BEGIN
+  PERFORM dbms_pipe.purge(xelpa_fis_pkg_inconsistencia_contabil.nome_pipe());
+  DELETE FROM xelpa_fis.inconsistencia_contabilizacao;
+END;
+$$;

@@ -1,0 +1,317 @@
+#include "framework/U_XELPA_Banco.h"
+
+#include "platform/core/Exception.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QRegularExpression>
+
+namespace xelpa {
+
+bool AuditoriaHabilitada = false;
+
+namespace {
+
+// A query of its own on the shared database, released when the routine ends.
+std::unique_ptr<db::Query> novaConsulta(std::initializer_list<const char*> lines) {
+    auto q = std::make_unique<db::Query>();
+    q->SetFetchBlockSize(0);
+    for (const char* l : lines)
+        q->SQL().Add(QString::fromUtf8(l));
+    return q;
+}
+
+std::unique_ptr<db::Query> novaConsulta(const QStringList& lines) {
+    auto q = std::make_unique<db::Query>();
+    q->SetFetchBlockSize(0);
+    for (const QString& l : lines)
+        q->SQL().Add(l);
+    return q;
+}
+
+QVariant primeiroValor(db::Query& q) {
+    q.Open();
+    return q.IsEmpty() ? QVariant() : q.Fields(0).AsVariant();
+}
+
+db::ParamType tipoDoCampo(db::FieldType t) {
+    switch (t) {
+    case db::FieldType::Integer:
+    case db::FieldType::LargeInt:
+        return db::ParamType::Integer;
+    case db::FieldType::Float:
+        return db::ParamType::Float;
+    case db::FieldType::Boolean:
+        return db::ParamType::Boolean;
+    case db::FieldType::Date:
+        return db::ParamType::Date;
+    case db::FieldType::DateTime:
+        return db::ParamType::DateTime;
+    case db::FieldType::Blob:
+        return db::ParamType::Blob;
+    default:
+        return db::ParamType::String;
+    }
+}
+
+} // namespace
+
+QVariant BuscaCampo(const QString& table, const QString& field, const QString& keyField,
+                    const QString& filter, const QVariant& keyValue) {
+    auto q = novaConsulta(QStringList{QStringLiteral("SELECT ") + field + QStringLiteral(" FROM ") + table +
+                                      QStringLiteral(" WHERE ") + keyField + QStringLiteral(" = :1")});
+    if (!filter.isEmpty())
+        q->SQL().Add(QStringLiteral("AND (") + filter + QLatin1Char(')'));
+    q->ParamByName(QStringLiteral("1")).SetAsString(db::VariantToText(keyValue));
+    return primeiroValor(*q);
+}
+
+std::unique_ptr<db::Params> BuscaRegistro(const QString& table, const QString& fields,
+                                          const QString& keyField, const QString& filter,
+                                          const QVariant& keyValue) {
+    auto q = novaConsulta(QStringList{QStringLiteral("SELECT ") + fields + QStringLiteral(" FROM ") + table +
+                                      QStringLiteral(" WHERE ") + keyField + QStringLiteral(" = :1")});
+    if (!filter.isEmpty())
+        q->SQL().Add(QStringLiteral("AND (") + filter + QLatin1Char(')'));
+    q->ParamByName(QStringLiteral("1")).SetValue(keyValue);
+    q->Open();
+    if (q->IsEmpty())
+        return nullptr;
+    auto out = std::make_unique<db::Params>();
+    for (int i = 0; i < q->FieldCount(); ++i) {
+        const db::Field& f = q->Fields(i);
+        db::Param& p =
+            out->CreateParam(tipoDoCampo(f.DataType()), f.FieldName(), db::ParamDirection::InputOutput);
+        p.SetAsString(f.AsString());
+        p.SetDataType(tipoDoCampo(f.DataType()));
+    }
+    return out;
+}
+
+QVariant BuscaConfig(const QString& column) {
+    // The column is looked up by its own text in the result, so only a plain column name works.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plain.match(column).hasMatch())
+        throw core::Exception(QStringLiteral("Coluna de configuração inválida: %1").arg(column));
+    auto q = novaConsulta(
+        QStringList{QStringLiteral("SELECT ") + column + QStringLiteral(" FROM XELPA.CONFIG_XELPA")});
+    q->Open();
+    if (q->IsEmpty())
+        return {};
+    return q->FieldByName(column).AsVariant();
+}
+
+double ProximaSequencia(const QString& sequenceName) {
+    const QString name = sequenceName.trimmed();
+    try {
+        // The name is bound: the server resolves it as a sequence and nothing else.
+        auto q = novaConsulta({"SELECT nextval(lower(:NOME)::regclass) SEQUENCIAL"});
+        q->ParamByName(QStringLiteral("NOME")).SetAsString(name);
+        q->Open();
+        return q->FieldByName(QStringLiteral("SEQUENCIAL")).AsFloat();
+    } catch (const std::exception&) {
+        throw core::Exception(QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!"));
+    }
+}
+
+std::unique_ptr<db::Query> AbreConsulta(const QString& sql) {
+    auto q = std::make_unique<db::Query>();
+    q->SQL().SetText(sql);
+    q->Open();
+    return q;
+}
+
+QDateTime DataHoraServidor() {
+    auto q = novaConsulta({"SELECT localtimestamp(0) \"Data\""});
+    q->Open();
+    return q->FieldByName(QStringLiteral("Data")).AsDateTime();
+}
+
+QString UsuarioAtual() {
+    // The login user, as the original's USER: enabling a role does not change it.
+    auto q = novaConsulta({"select upper(session_user) \"USER\""});
+    q->Open();
+    return q->FieldByName(QStringLiteral("USER")).AsString();
+}
+
+int CodigoUsuarioAtual() {
+    auto q = novaConsulta({"select xelpa.uid() \"CODIGO_USER\""});
+    q->Open();
+    return q->FieldByName(QStringLiteral("CODIGO_USER")).AsInteger();
+}
+
+QVariant EmpresaAtual() {
+    auto q = novaConsulta({"select xelpa_pkg_xelpa.get_empresa() EMPRESA"});
+    q->Open();
+    return QVariant(q->FieldByName(QStringLiteral("EMPRESA")).AsInteger());
+}
+
+QString NomeEmpresa(double empresa) {
+    if (empresa <= 0)
+        return QStringLiteral("<Todas>");
+    auto q = novaConsulta({"select RAZAO_SOCIAL NOME from XELPA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"});
+    q->ParamByName(QStringLiteral("empresa")).SetAsFloat(empresa);
+    q->Open();
+    return q->IsEmpty() ? QString() : q->FieldByName(QStringLiteral("NOME")).AsString().toUpper();
+}
+
+QImage LogotipoEmpresa() {
+    try {
+        auto q = novaConsulta({"SELECT LOGOTIPO FROM XELPA_FIS.EMPRESA",
+                               " WHERE CODIGO_EMPRESA = xelpa_pkg_xelpa.get_empresa()"});
+        q->Open();
+        if (q->IsEmpty() || q->Fields(0).IsNull())
+            return {};
+        return QImage::fromData(q->Fields(0).AsBytes());
+    } catch (const std::exception&) {
+        return {}; // no logo is not an error
+    }
+}
+
+QString RamoAtividadeEmpresa(double empresa) {
+    auto q = novaConsulta(
+        {"SELECT RAMO_ATIVIDADE FROM XELPA_FIS.EMPRESA ", " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA "});
+    q->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(empresa);
+    q->Open();
+    return q->IsEmpty() ? QString() : q->Fields(0).AsString();
+}
+
+QString NomeInstalacao() {
+    auto q = novaConsulta({"select UPPER(min(name)) NAME from XELPA.parameters"});
+    q->Open();
+    return q->FieldByName(QStringLiteral("NAME")).AsString();
+}
+
+int EntidadeAtiva(double idEntidade) {
+    auto q = novaConsulta(
+        {" select ativa ", "   from xelpa_ven.entidade ", "  where id_entidade = :id_entidade "});
+    q->ParamByName(QStringLiteral("id_entidade")).SetAsFloat(idEntidade);
+    q->Open();
+    return q->IsEmpty() ? 0 : q->Fields(0).AsInteger();
+}
+
+bool VerificaPermissao(const QString&, const QString&) {
+    return true;
+}
+
+void VerificaPermissaoCTe() {
+    auto q = novaConsulta({"Select nvl(cte_permitir_faturar,1) cte_permitir_faturar",
+                           "  from xelpa_rh.funcionario", " where username = TRIM(upper(session_user)) "});
+    q->Open();
+    const int permitido = q->IsEmpty() ? 0 : q->Fields(0).AsInteger();
+    if (permitido == 0) {
+        ui::MessageDlg(
+            QStringLiteral("O seu Usuário não tem Permissão para Manifestar um CTe (Cadastro de Funcionário "
+                           "aba \"Permissões\" sub-aba \"CTe\". Por Favor Verifique!"),
+            ui::mtWarning, ui::mbOK);
+        ui::Abort();
+    }
+}
+
+int VerificaLiberacaoVencimento(const QString& numeroTitulo, const QString& usuario, double empresa,
+                                double fornecedor, const QDateTime& dataVencimento) {
+    auto q =
+        novaConsulta({"select xelpa_fin_pkg_titulo_pagar.liberacaovencimentopagar(:codigo_empresa, "
+                      ":codigo_fornecedor, :numero_titulo, :usuario_liberado, :data_vencimento) liberacao",
+                      "  from xelpa.dual"});
+    q->ParamByName(QStringLiteral("codigo_empresa")).SetAsFloat(empresa);
+    q->ParamByName(QStringLiteral("codigo_fornecedor")).SetAsFloat(fornecedor);
+    q->ParamByName(QStringLiteral("numero_titulo")).SetAsString(numeroTitulo);
+    q->ParamByName(QStringLiteral("usuario_liberado")).SetAsString(usuario);
+    q->ParamByName(QStringLiteral("data_vencimento")).SetAsDate(dataVencimento.date());
+    q->Open();
+    return q->FieldByName(QStringLiteral("LIBERACAO")).AsInteger();
+}
+
+bool RecursoIntegracaoHabilitado(const QString& apiName, const QString& resourceName) {
+    auto q =
+        novaConsulta({"select count(*) qtd", "  from xelpa_mat.integracao_api ia",
+                      "  join xelpa_mat.integracao_recurso ir on ir.id_integracao_api = ia.id_integracao_api",
+                      " where upper(ir.nome_recurso) = upper(:NomeRecurso)",
+                      "   and upper(ia.nome) like ('%'||upper(:nomeApi)||'%')", "   and ia.url is not null"});
+    q->ParamByName(QStringLiteral("NomeRecurso")).SetAsString(resourceName);
+    q->ParamByName(QStringLiteral("nomeApi")).SetAsString(apiName);
+    q->Open();
+    return q->Fields(0).AsInteger() > 0;
+}
+
+QString MensagemServidor(const QString& text) {
+    auto q = novaConsulta({"select xelpa_pkg_erro.mensagem_pkg(:mensagem) mensagem"});
+    q->ParamByName(QStringLiteral("mensagem")).SetAsString(text);
+    q->Open();
+    const QString m = q->FieldByName(QStringLiteral("MENSAGEM")).AsString();
+    return m.trimmed().isEmpty() ? text : m;
+}
+
+void GravaLogAuditoria(const QString& log, const QString& action, const QString& form) {
+    // Zero, not one, switches the audit on; Null equals nothing.
+    const QVariant ativa = BuscaConfig(QStringLiteral("ativa_log_auditoria"));
+    bool numero = false;
+    if (db::IsNull(ativa) || ativa.toDouble(&numero) != 0.0 || !numero)
+        return;
+    if (UsuarioAtual() == QLatin1String("XELPA"))
+        return;
+    if (!AuditoriaHabilitada)
+        return;
+    // The original block inserts, commits the whole session and swallows its own insert errors.
+    auto q = novaConsulta({"select xelpa.grava_log_xelpa(:form, :action, :log)"});
+    q->ParamByName(QStringLiteral("form")).SetAsString(form);
+    q->ParamByName(QStringLiteral("action")).SetAsString(action);
+    q->ParamByName(QStringLiteral("log")).SetAsString(log);
+    q->Open();
+    q->Close();
+    q->Database()->Commit();
+}
+
+void LimpaClausulaIn(int key) {
+    auto q = novaConsulta({"DELETE FROM XELPA.CLAUSULA_IN WHERE CHAVE = :Chave"});
+    q->ParamByName(QStringLiteral("Chave")).SetAsInteger(key);
+    q->ExecSQL();
+}
+
+void InsereClausulaIn(int key, const QVariant& value) {
+    QString coluna;
+    switch (db::IsNull(value) ? QMetaType::UnknownType : value.metaType().id()) {
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::Float:
+    case QMetaType::Double:
+    case QMetaType::UChar:
+        coluna = QStringLiteral("NUMERO ) ");
+        break;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        coluna = QStringLiteral("DATA )");
+        break;
+    case QMetaType::QString:
+        coluna = QStringLiteral("CARACTER ) ");
+        break;
+    default:
+        throw core::Exception(QStringLiteral("Tipo de dado inválido!"));
+    }
+    auto q = novaConsulta(QStringList{QStringLiteral("INSERT INTO XELPA.CLAUSULA_IN ( CHAVE , "), coluna,
+                                      QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
+    q->ParamByName(QStringLiteral("CHAVE")).SetAsInteger(key);
+    // The value's text form, as the original passes it (dates in the short date format).
+    q->ParamByName(QStringLiteral("DADOS")).SetAsString(db::VariantToText(value));
+    q->ExecSQL();
+}
+
+QStringList CarregaParametrosSessao() {
+    // "*" is an ordinary character here: the names begin with the five characters "*BDE*".
+    auto q = novaConsulta({"select * from xelpa.xelpa_session where name like '*BDE*%' order by n_value"});
+    q->Open();
+    QStringList lines;
+    for (q->First(); !q->Eof(); q->Next()) {
+        QString name = q->FieldByName(QStringLiteral("NAME")).AsString();
+        name.remove(QStringLiteral("*BDE*"));
+        lines << name + QLatin1Char('=') + q->FieldByName(QStringLiteral("C_VALUE")).AsString();
+    }
+    q->Close();
+    auto del = novaConsulta({"delete from xelpa.xelpa_session where name like '*BDE*%'"});
+    del->ExecSQL();
+    return lines;
+}
+
+} // namespace xelpa

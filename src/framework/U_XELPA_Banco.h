@@ -1,0 +1,65 @@
+#pragma once
+// Database helper core: single-value lookups, configuration switches, sequences, session facts,
+// key lists, server messages and audit rows. Every routine runs on the shared database "Data_Base".
+//
+// Table, field, key-field and filter texts are SQL fragments written by the calling code; they
+// must be constants of the code. Values (keys, companies, texts) are always bound.
+
+#include "platform/db/Param.h"
+#include "platform/db/Query.h"
+
+#include <QImage>
+#include <memory>
+
+namespace xelpa {
+
+// Set when a master browse form is created; audit rows are written only afterwards.
+extern bool AuditoriaHabilitada;
+
+// One field of the first row whose keyField equals keyValue (bound as text), or Null.
+QVariant BuscaCampo(const QString& table, const QString& field, const QString& keyField,
+                    const QString& filter, const QVariant& keyValue);
+// The columns of the first matching row as parameters named and typed as the columns, each holding
+// the column's text ("" for Null); null when no row matches. The key is bound with its own type.
+std::unique_ptr<db::Params> BuscaRegistro(const QString& table, const QString& fields,
+                                          const QString& keyField, const QString& filter,
+                                          const QVariant& keyValue);
+// A column of the one-row configuration table, or Null (no row or a null column).
+QVariant BuscaConfig(const QString& column);
+// Next value of a sequence named as the system names it ("XELPA.SQ_NOTIFICACAO").
+double ProximaSequencia(const QString& sequenceName);
+// A query on Data_Base, opened; the caller owns it.
+std::unique_ptr<db::Query> AbreConsulta(const QString& sql);
+
+QDateTime DataHoraServidor();
+QString UsuarioAtual();
+int CodigoUsuarioAtual();
+QVariant EmpresaAtual();
+QString NomeEmpresa(double empresa);
+QImage LogotipoEmpresa();
+QString RamoAtividadeEmpresa(double empresa);
+QString NomeInstalacao();
+int EntidadeAtiva(double idEntidade);
+
+bool VerificaPermissao(const QString& action, const QString& formName);
+// Refuses (warning, then the silent abort) a user whose employee row forbids CT-e manifests.
+void VerificaPermissaoCTe();
+int VerificaLiberacaoVencimento(const QString& numeroTitulo, const QString& usuario, double empresa,
+                                double fornecedor, const QDateTime& dataVencimento);
+bool RecursoIntegracaoHabilitado(const QString& apiName, const QString& resourceName);
+
+// The user's text for a server message; the message itself when the translation is blank.
+QString MensagemServidor(const QString& text);
+// Writes an audit row (and commits the session) when the audit switch reads 0, the user is not
+// the schema owner and a master browse form exists.
+void GravaLogAuditoria(const QString& log, const QString& action, const QString& form);
+
+void LimpaClausulaIn(int key);
+// Inserts one value of a key list: numbers into NUMERO, dates into DATA, texts into CARACTER;
+// any other type raises "Tipo de dado inválido!".
+void InsereClausulaIn(int key, const QVariant& value);
+
+// The session lines "NAME=VALUE" left by the host in xelpa.xelpa_session, consumed (deleted).
+QStringList CarregaParametrosSessao();
+
+} // namespace xelpa

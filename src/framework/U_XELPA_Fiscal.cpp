@@ -1,0 +1,310 @@
+#include "framework/U_XELPA_Fiscal.h"
+
+#include "framework/Rotinas.h"
+#include "framework/U_XELPA_Banco.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/EditLook.h"
+
+#include <QPalette>
+#include <QStringList>
+
+#include <cmath>
+
+namespace xelpa {
+
+const QString kMsgRateioSemTotalProdutos = QStringLiteral(
+    "Não é possível ratear o desconto ou as despesas acessórias da nota: o total de "
+    "produtos e serviços da nota está zerado. Informe o total da nota antes de calcular o ICMS "
+    "dos itens.");
+
+namespace {
+
+const QString kQuebraLinha = QStringLiteral("\n");
+
+// A key position read as an integer; a non-digit is the conversion error.
+int Inteiro(const QString& digitos) {
+    bool ok = false;
+    const int valor = digitos.toInt(&ok);
+    if (!ok || SoNumeros(digitos) != digitos)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(digitos));
+    return valor;
+}
+
+QString DoisDigitos(int valor) {
+    return QStringLiteral("%1").arg(valor % 100, 2, 10, QLatin1Char('0'));
+}
+
+// x rounded to multiples of `unidade` as round(x / unidade) x unidade, halves to the even one.
+double ArredondaPara(double x, double unidade) {
+    const double q = x / unidade;
+    const double piso = std::floor(q);
+    const double resto = q - piso;
+    double n = piso;
+    if (resto > 0.5 || (resto == 0.5 && std::fmod(piso, 2.0) != 0))
+        n = piso + 1;
+    return n * unidade;
+}
+
+double R2(double x) {
+    return ArredondaPara(x, 0.01);
+}
+
+bool IgualA(const QVariant& valor, double numero) {
+    return !db::IsNull(valor) && valor.toDouble() == numero;
+}
+
+// The kinds of "'DE','FE'" as separate values, so that each one is bound instead of spliced.
+QStringList TiposNatureza(const QString& lista) {
+    QStringList tipos;
+    qsizetype i = 0;
+    const auto invalida = [&] {
+        return core::Exception(QStringLiteral("Lista de tipos de natureza inválida: %1").arg(lista));
+    };
+    for (;;) {
+        while (i < lista.size() && lista.at(i) == u' ')
+            ++i;
+        if (i >= lista.size() || lista.at(i) != u'\'')
+            throw invalida();
+        QString valor;
+        for (++i;; ++i) {
+            if (i >= lista.size())
+                throw invalida();
+            if (lista.at(i) == u'\'') {
+                if (i + 1 < lista.size() && lista.at(i + 1) == u'\'') {
+                    valor.append(u'\'');
+                    ++i;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+            valor.append(lista.at(i));
+        }
+        tipos.append(valor);
+        while (i < lista.size() && lista.at(i) == u' ')
+            ++i;
+        if (i >= lista.size())
+            return tipos;
+        if (lista.at(i) != u',')
+            throw invalida();
+        ++i;
+    }
+}
+
+void PintaFundo(QWidget* edit, const QColor& cor) {
+    QPalette paleta = edit->palette();
+    paleta.setColor(QPalette::Base, cor);
+    edit->setPalette(paleta);
+}
+
+} // namespace
+
+void ValidaChaveAcesso(const QString& chave, int uf, const QString& cnpj, const QDateTime& emissao,
+                       int modelo, int serie, int numero, const QString& segundoDocumento,
+                       QString& mensagem) {
+    mensagem.clear();
+    if (chave.size() != 44) {
+        mensagem += QStringLiteral("Chave de Acesso deve possuir 44 dígitos") + kQuebraLinha;
+        return;
+    }
+    if (Modulo11(chave.left(43), 9, false) != chave.mid(43, 1)) {
+        mensagem += QStringLiteral("Chave de Acesso Inválida!") + kQuebraLinha;
+        return;
+    }
+    if (cnpj.isEmpty())
+        return;
+
+    QString linhas;
+    const auto acrescenta = [&](const QString& linha) {
+        linhas += linha + kQuebraLinha;
+    };
+    if (Inteiro(chave.mid(0, 2)) != uf)
+        acrescenta(QStringLiteral("   Estado inválido"));
+    if (chave.mid(4, 2) != DoisDigitos(emissao.date().month()))
+        acrescenta(QStringLiteral("   Mês Inválido"));
+    if (chave.mid(2, 2) != DoisDigitos(emissao.date().year()))
+        acrescenta(QStringLiteral("   Ano Inválido"));
+
+    // Series 890 to 899 are issued by the tax authority on the issuer's behalf.
+    bool serieOk = false;
+    const int serieChave = chave.mid(22, 3).toInt(&serieOk);
+    const bool serieAvulsa = serieOk && serieChave >= 890 && serieChave <= 899;
+    const QString emitente = chave.mid(6, 14);
+    if (emitente != ZerosEsquerda(cnpj, 14) && !segundoDocumento.isEmpty() && emitente != segundoDocumento &&
+        !serieAvulsa)
+        acrescenta(QStringLiteral("   CNPJ/CPF inválido"));
+
+    if (Inteiro(chave.mid(20, 2)) != modelo)
+        acrescenta(QStringLiteral("   Modelo inválido"));
+    if (Inteiro(chave.mid(22, 3)) != serie)
+        acrescenta(QStringLiteral("   Série inválida"));
+    if (Inteiro(chave.mid(25, 9)) != numero)
+        acrescenta(QStringLiteral("   Número inválido"));
+
+    if (!linhas.isEmpty())
+        mensagem = QStringLiteral("Divergencia entre Chave de Acesso e Informação Digitada na Nota: ") +
+                   kQuebraLinha + linhas +
+                   QStringLiteral("Por Favor Corrija a Informação e Tente Novamente!");
+}
+
+void CalculaIcmsItemEntrada(double& aliquotaIcms, double& reducaoIcms, double& baseIcms, double descontoNota,
+                            double valorMercadoria, double totalProdutosNota, double despesasAcessoriasNota,
+                            double valorFrete, double valorIpi, double tipoTributacao, double ajustaRateio,
+                            double& descontoRateado, double& despesasRateadas, double& valorIcms,
+                            double atualizaBase, double calculaValor, double sequencialNota,
+                            double sequencialItem, double naoConsideraDesconto, double cst090Especial,
+                            double icmsDiferido, double valorDescontoItem, double modalidadeIcms,
+                            double valorPauta) {
+    descontoRateado = 0;
+    despesasRateadas = 0;
+    const double v = valorMercadoria + valorDescontoItem;
+
+    // The shares are proportions of the invoice total: without one there is nothing to divide by.
+    if ((descontoNota > 0 || despesasAcessoriasNota > 0) && totalProdutosNota == 0) {
+        ui::MessageDlg(kMsgRateioSemTotalProdutos, ui::mtWarning, ui::mbOK);
+        ui::Abort();
+    }
+    if (descontoNota > 0)
+        descontoRateado = R2(v * 100 / totalProdutosNota * descontoNota / 100);
+    if (despesasAcessoriasNota > 0)
+        despesasRateadas = R2(despesasAcessoriasNota * (v * 100 / totalProdutosNota) / 100);
+    if (ajustaRateio == 1)
+        AjustaRateioMaiorItem(descontoRateado, despesasRateadas, sequencialNota, sequencialItem,
+                              despesasAcessoriasNota, descontoNota, v);
+
+    const auto recalculaBase = [&] {
+        const double p = (modalidadeIcms == 1 && valorPauta > 0) ? valorPauta : v;
+        double s = p + valorIpi + despesasRateadas + valorFrete;
+        if (naoConsideraDesconto == 0)
+            s -= descontoRateado;
+        baseIcms = R2(s - R2(s * reducaoIcms / 100));
+    };
+
+    const bool tributado = tipoTributacao == 1 || (cst090Especial != 0 && cst090Especial != 1);
+    if (tributado) {
+        if ((baseIcms == 0 || atualizaBase == 1) && v > 0)
+            recalculaBase();
+        if (calculaValor != 1)
+            return;
+        if (!IgualA(BuscaConfig(QStringLiteral("codigo_pais_empresa")), 5860)) {
+            valorIcms = R2(baseIcms * aliquotaIcms / 100);
+        } else {
+            // Tax included in the price: whole units in the national currency, else cents.
+            db::Query nota(nullptr);
+            nota.SQL().Add(QStringLiteral("SELECT codigo_indice FROM xelpa_mat.nota_entrada"));
+            nota.SQL().Add(QStringLiteral(" WHERE sequencial_nota_entrada = :p_sequencial_nota"));
+            nota.ParamByName(QStringLiteral("p_sequencial_nota")).SetAsFloat(sequencialNota);
+            nota.Open();
+            const QVariant indice =
+                nota.IsEmpty() ? QVariant() : nota.FieldByName(QStringLiteral("codigo_indice")).Value();
+            const QVariant nacional = BuscaConfig(QStringLiteral("moeda_nacional"));
+            const bool moedaNacional = !db::IsNull(indice) && IgualA(nacional, indice.toDouble());
+            const double unidade = moedaNacional ? 1.0 : 0.01;
+            baseIcms = ArredondaPara(baseIcms, unidade);
+            valorIcms = aliquotaIcms != 0
+                            ? ArredondaPara(baseIcms / ((aliquotaIcms + 100) / aliquotaIcms), unidade)
+                            : 0;
+            baseIcms = baseIcms - valorIcms;
+        }
+        valorIcms = valorIcms * (1 - icmsDiferido / 100);
+    } else if (cst090Especial == 1) {
+        valorIcms = R2(baseIcms * aliquotaIcms / 100) * (1 - icmsDiferido / 100);
+    } else {
+        aliquotaIcms = 0;
+        reducaoIcms = 0;
+        if (baseIcms == 0 || atualizaBase == 1)
+            recalculaBase();
+        if (calculaValor == 1)
+            valorIcms = 0;
+    }
+}
+
+void AjustaRateioMaiorItem(double& descontoRateado, double& despesasRateadas, double sequencialNota,
+                           double sequencialItem, double despesasAcessoriasNota, double descontoNota,
+                           double /*valorProduto*/) {
+    if (!(descontoNota > 0 || despesasAcessoriasNota > 0))
+        return;
+
+    db::Query outros(nullptr);
+    outros.SQL().Add(QStringLiteral("SELECT COUNT(*) AS itens,"));
+    outros.SQL().Add(QStringLiteral("       SUM(COALESCE(i.desconto_nota, 0)) AS desconto_outros,"));
+    outros.SQL().Add(QStringLiteral("       SUM(COALESCE(i.despesas_acessorias, 0)) AS despesas_outros"));
+    outros.SQL().Add(QStringLiteral("  FROM xelpa_mat.item_entrada i"));
+    outros.SQL().Add(QStringLiteral(" WHERE i.sequencial_nota_entrada = :p_sequencial_nota"));
+    outros.SQL().Add(QStringLiteral("   AND i.sequencial_item_entrada <> :p_sequencial_item"));
+    outros.ParamByName(QStringLiteral("p_sequencial_nota")).SetAsFloat(sequencialNota);
+    outros.ParamByName(QStringLiteral("p_sequencial_item")).SetAsFloat(sequencialItem);
+    outros.Open();
+    if (outros.IsEmpty() || outros.FieldByName(QStringLiteral("itens")).AsInteger() == 0)
+        return;
+
+    const double diferencaDesconto =
+        descontoNota - (outros.FieldByName(QStringLiteral("desconto_outros")).AsFloat() + descontoRateado);
+    const double diferencaDespesas =
+        despesasAcessoriasNota -
+        (outros.FieldByName(QStringLiteral("despesas_outros")).AsFloat() + despesasRateadas);
+    if (diferencaDesconto == 0 && diferencaDespesas == 0)
+        return;
+
+    // Equal totals: the lowest item key, so the same item always takes the residue.
+    db::Query maior(nullptr);
+    maior.SQL().Add(QStringLiteral("SELECT i.sequencial_item_entrada FROM xelpa_mat.item_entrada i"));
+    maior.SQL().Add(QStringLiteral(" WHERE i.sequencial_nota_entrada = :p_sequencial_nota"));
+    maior.SQL().Add(QStringLiteral(" ORDER BY i.valor_total DESC NULLS LAST, i.sequencial_item_entrada"));
+    maior.SQL().Add(QStringLiteral(" LIMIT 1"));
+    maior.ParamByName(QStringLiteral("p_sequencial_nota")).SetAsFloat(sequencialNota);
+    maior.Open();
+    if (!maior.IsEmpty() &&
+        maior.FieldByName(QStringLiteral("sequencial_item_entrada")).AsFloat() == sequencialItem) {
+        descontoRateado += diferencaDesconto;
+        despesasRateadas += diferencaDespesas;
+    }
+}
+
+void BuscaOperacaoStDief(const QString& tiposNatureza, QVariant& resultado, double codigoNatureza,
+                         double valorImposto) {
+    const QStringList tipos = TiposNatureza(tiposNatureza);
+    QStringList marcadores;
+    for (int i = 0; i < tipos.size(); ++i)
+        marcadores << QStringLiteral(":p_tipo_natureza_%1").arg(i);
+
+    db::Query q(nullptr);
+    q.SQL().Add(QStringLiteral(" SELECT CASE WHEN :p_valorImposto = 0 THEN o.operacao_st_dief_sem"
+                               " ELSE o.operacao_st_dief END operacao_st_dief"));
+    q.SQL().Add(QStringLiteral(" FROM xelpa_mat.natureza_operacao o WHERE o.tipo_natureza in (%1)")
+                    .arg(marcadores.join(QStringLiteral(", "))));
+    q.SQL().Add(QStringLiteral(" AND o.codigo_natureza_operacao = :p_codigo_natureza"));
+    q.ParamByName(QStringLiteral("p_valorImposto")).SetAsFloat(valorImposto);
+    q.ParamByName(QStringLiteral("p_codigo_natureza")).SetAsFloat(codigoNatureza);
+    for (int i = 0; i < tipos.size(); ++i)
+        q.ParamByName(QStringLiteral("p_tipo_natureza_%1").arg(i)).SetAsString(tipos.at(i));
+    q.Open();
+    resultado = q.IsEmpty() ? QVariant() : q.FieldByName(QStringLiteral("operacao_st_dief")).Value();
+}
+
+void HabilitaCampoDiferimento(const QString& cst, ui::DBEdit* edit, int diferimento) {
+    if (diferimento == -1 && !cst.isEmpty()) {
+        const QVariant flag =
+            BuscaCampo(QStringLiteral("Xelpa_fis.Situacao_Tributaria"), QStringLiteral("diferimento"),
+                       QStringLiteral("codigo_situacao_tributaria"), QString(), cst);
+        if (db::IsNull(flag))
+            throw EConvertError(
+                QStringLiteral("Could not convert variant of type (Null) into type (Integer)"));
+        diferimento = flag.toInt();
+    }
+    if (diferimento == 1) {
+        edit->setEnabled(true);
+        PintaFundo(edit, ui::EditableColor());
+    } else {
+        edit->setEnabled(false);
+        if (db::Field* campo = edit->Field())
+            campo->SetAsInteger(0);
+        PintaFundo(edit, ui::ReadOnlyColor());
+    }
+}
+
+} // namespace xelpa

@@ -1,0 +1,59 @@
+#pragma once
+// Fiscal rules shared by the invoice register, the item editor and the supplier-XML importers:
+// the access-key check against the header, the ICMS of an inbound item with the invoice's
+// discount and expenses apportioned to it, the state declaration's operation code and the
+// enabling of the deferral field.
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace ui {
+class DBEdit;
+}
+
+namespace xelpa {
+
+// Checks a 44-digit NF-e/CT-e access key against the invoice's header. `mensagem` comes back
+// empty when everything matches, else holds the text to show the user. With an empty `cnpj`
+// only the check digit is verified; the issuer is compared only when `segundoDocumento` is given
+// and never for series 890 to 899. A non-digit in the key raises EConvertError.
+void ValidaChaveAcesso(const QString& chave, int uf, const QString& cnpj, const QDateTime& emissao,
+                       int modelo, int serie, int numero, const QString& segundoDocumento, QString& mensagem);
+
+// Message of the refusal to apportion a discount or expenses over an invoice without a
+// products-plus-services total.
+extern const QString kMsgRateioSemTotalProdutos;
+
+// ICMS base and value of an inbound item, with its shares of the invoice discount and accessory
+// expenses (outputs `descontoRateado` and `despesasRateadas`). Flags are numbers compared with 1
+// (or 0). Reads the configuration and, when `ajustaRateio` = 1, the invoice's stored items.
+// Refuses (warning and silent abort) a discount or expenses over a zero products total.
+void CalculaIcmsItemEntrada(double& aliquotaIcms, double& reducaoIcms, double& baseIcms, double descontoNota,
+                            double valorMercadoria, double totalProdutosNota, double despesasAcessoriasNota,
+                            double valorFrete, double valorIpi, double tipoTributacao, double ajustaRateio,
+                            double& descontoRateado, double& despesasRateadas, double& valorIcms,
+                            double atualizaBase, double calculaValor, double sequencialNota,
+                            double sequencialItem, double naoConsideraDesconto, double cst090Especial,
+                            double icmsDiferido, double valorDescontoItem, double modalidadeIcms,
+                            double valorPauta);
+
+// Moves the rounding residue of the apportionment onto the invoice's largest stored item, when
+// `sequencialItem` is that item. `valorProduto` takes no part.
+void AjustaRateioMaiorItem(double& descontoRateado, double& despesasRateadas, double sequencialNota,
+                           double sequencialItem, double despesasAcessoriasNota, double descontoNota,
+                           double valorProduto);
+
+// Operation code of the state tax declaration for an operation nature of the given kinds
+// (`tiposNatureza` is a list of quoted kinds such as "'DE','FE'"): the code without substitution
+// when `valorImposto` is 0, else the code with substitution; Null when there is no such nature.
+void BuscaOperacaoStDief(const QString& tiposNatureza, QVariant& resultado, double codigoNatureza,
+                         double valorImposto);
+
+// Enables the deferral edit (white) when the situation code allows deferral (`diferimento` 1; -1
+// reads the flag of `cst`); otherwise disables it (menu colour) and sets its field to 0, which
+// needs the row in edit or insert state. A code without a row or with a null flag raises
+// EConvertError.
+void HabilitaCampoDiferimento(const QString& cst, ui::DBEdit* edit, int diferimento);
+
+} // namespace xelpa

@@ -1,0 +1,140 @@
+#include "framework/U_XELPA_SQL.h"
+
+#include "platform/core/Exception.h"
+
+namespace xelpa {
+
+QString SubstituiTexto(const QString& text, const QString& oldText, const QString& newText) {
+    if (oldText.isEmpty())
+        return text;
+    QString out;
+    int from = 0;
+    for (int at = text.indexOf(oldText, from); at >= 0; at = text.indexOf(oldText, from)) {
+        out += QStringView(text).mid(from, at - from);
+        out += newText;
+        from = at + oldText.size();
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
+void AtivaBlocosSQL(db::Query& query, const QStringList& names, bool activate) {
+    QString text = query.SQL().Text();
+    for (const QString& name : names) {
+        const QString activeStart = QStringLiteral("/*") + name + QStringLiteral("(I)*/");
+        const QString activeEnd = QStringLiteral("/*") + name + QStringLiteral("(F)*/");
+        const QString inactiveStart = QStringLiteral("/*") + name + QStringLiteral("(R)");
+        const QString inactiveEnd = name + QStringLiteral("(R)*/");
+        const QString& start = activate ? inactiveStart : activeStart;
+        const QString& end = activate ? inactiveEnd : activeEnd;
+        const QString& newStart = activate ? activeStart : inactiveStart;
+        const QString& newEnd = activate ? activeEnd : inactiveEnd;
+        for (;;) {
+            const int s = text.indexOf(start);
+            const int e = text.indexOf(end);
+            // A missing tag, or an end before its start, leaves this name alone.
+            if (s < 0 || e < 0 || e + end.size() <= s)
+                break;
+            QString block = text.mid(s, e + end.size() - s);
+            block = SubstituiTexto(block, start, newStart);
+            block = SubstituiTexto(block, end, newEnd);
+            block = activate ? SubstituiTexto(block, QStringLiteral("::"), QStringLiteral(":"))
+                             : SubstituiTexto(block, QStringLiteral(":"), QStringLiteral("::"));
+            text = text.left(s) + block + text.mid(e + end.size());
+        }
+    }
+    query.SQL().SetText(text);
+}
+
+void SubstituiTextoSQL(db::Query& query, const QString& oldText, const QString& newText) {
+    QStringList lines = query.SQL().Lines();
+    for (QString& l : lines)
+        l = SubstituiTexto(l, oldText, newText);
+    query.SQL().SetText(lines.join(QLatin1Char('\n')));
+}
+
+QString JuntaLinhas(const QString& text) {
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (t.endsWith(QLatin1Char('\n')))
+        t.chop(1);
+    QString out;
+    if (!text.isEmpty())
+        for (const QString& line : t.split(QLatin1Char('\n')))
+            out += line.trimmed() + QLatin1Char(' ');
+    return out.trimmed();
+}
+
+QStringList SeparaTexto(const QString& text, const QString& delimiters) {
+    QString t = text;
+    t.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    if (t.isEmpty())
+        return {};
+    QStringList parts;
+    QString cur;
+    for (const QChar c : t) {
+        if (delimiters.contains(c)) {
+            parts << cur;
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    parts << cur;
+    return parts;
+}
+
+bool RegistroAlterado(const db::DataSet* query) {
+    if (!query || !query->Active() || query->IsEmpty())
+        return false;
+    const db::DataSetState state = query->State();
+    for (int i = 0; i < query->FieldCount(); ++i) {
+        const db::Field& f = query->Fields(i);
+        if (f.IsBlob()) {
+            if (f.Modified())
+                return true;
+        } else if (state == db::DataSetState::Edit) {
+            if (db::VariantToText(f.NewValue()) != db::VariantToText(f.OldValue()))
+                return true;
+        } else if (state == db::DataSetState::Insert) {
+            if (!f.IsNull())
+                return true;
+        }
+    }
+    return false;
+}
+
+void ReabreMantendoPosicao(db::Query& dataSet, const QString&) {
+    const QVariant key = dataSet.FieldCount() > 0 && dataSet.Active() && !dataSet.IsEmpty()
+                             ? QVariant(dataSet.RecNo())
+                             : QVariant();
+    dataSet.Close();
+    dataSet.Open();
+    // Records read again are new records: the position is found again by its place in the list.
+    if (!dataSet.IsEmpty() && key.isValid())
+        dataSet.SetRecNo(key.toInt());
+}
+
+void FechaConsultasForm(QObject* form) {
+    if (!form)
+        return;
+    for (db::Query* q : form->findChildren<db::Query*>(QString(), Qt::FindDirectChildrenOnly))
+        q->Close();
+}
+
+QVariant Iif(const QVariant& condition, const QVariant& whenTrue, const QVariant& whenFalse) {
+    if (db::IsNull(condition) || !condition.canConvert<bool>())
+        throw core::Exception(QStringLiteral("Could not convert variant of type (Null) into type (Boolean)"));
+    return condition.toBool() ? whenTrue : whenFalse;
+}
+
+QString NomeMes(int month) {
+    static const char* const names[] = {"Janeiro",  "Fevereiro", "Março",    "Abril",
+                                        "Maio",     "Junho",     "Julho",    "Agosto",
+                                        "Setembro", "Outubro",   "Novembro", "Dezembro"};
+    if (month < 1 || month > 12)
+        return {};
+    return QString::fromUtf8(names[month - 1]);
+}
+
+} // namespace xelpa

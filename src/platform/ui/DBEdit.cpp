@@ -1,0 +1,141 @@
+#include "platform/ui/DBEdit.h"
+
+#include "platform/ui/Application.h"
+
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace ui {
+
+DBEdit::DBEdit(QWidget* parent)
+    : DataAware(parent) {
+    m_link->OnDataChange = [this] {
+        load();
+    };
+    m_link->OnUpdateData = [this] {
+        store();
+    };
+    connect(this, &QLineEdit::textEdited, this, &DBEdit::onTextEdited);
+}
+
+void DBEdit::SetCharCase(ui::CharCase c) {
+    m_charCase = c;
+    if (c != ui::CharCase::Normal) {
+        m_loading = true;
+        setText(cased(text()));
+        m_loading = false;
+    }
+}
+
+void DBEdit::SetEditMask(const QString& mask) {
+    m_ownMask = mask;
+    load();
+}
+
+QString DBEdit::cased(const QString& t) const {
+    switch (m_charCase) {
+    case ui::CharCase::UpperCase:
+        return t.toUpper();
+    case ui::CharCase::LowerCase:
+        return t.toLower();
+    case ui::CharCase::Normal:
+        break;
+    }
+    return t;
+}
+
+void DBEdit::applyMask() {
+    db::Field* f = m_link->Field();
+    const QString wanted = !m_ownMask.isEmpty() ? m_ownMask : (f ? f->EditMask : QString());
+    if (wanted != m_mask.Source()) {
+        m_mask = ui::EditMask(wanted);
+        setInputMask(m_mask.QtMask());
+    }
+}
+
+QString DBEdit::ValueText() const {
+    return m_mask.IsEmpty() ? text() : m_mask.ValueOf(displayText());
+}
+
+void DBEdit::load() {
+    m_loading = true;
+    applyMask();
+    db::Field* f = m_link->Field();
+    if (!f) {
+        clear();
+    } else if (hasFocus() || !m_mask.IsEmpty()) {
+        setText(cased(f->Text()));
+    } else {
+        setText(cased(f->DisplayText()));
+    }
+    if (f && f->Size() > 0 && m_mask.IsEmpty())
+        setMaxLength(f->Size());
+    m_loading = false;
+}
+
+void DBEdit::store() {
+    db::Field* f = m_link->Field();
+    if (f)
+        f->SetText(ValueText());
+}
+
+void DBEdit::onTextEdited(const QString& typed) {
+    if (m_loading)
+        return;
+    const int pos = cursorPosition();
+    const QString wanted = cased(typed);
+    bool editing = false;
+    const bool ok = Run([&] { editing = m_link->Edit(); });
+    if (!ok || !editing) {
+        // The dataset cannot be changed: the field's value stays on screen.
+        m_link->Reset();
+        return;
+    }
+    // Entering edit state may have reloaded the control; the typed text wins.
+    if (text() != wanted) {
+        m_loading = true;
+        setText(wanted);
+        m_loading = false;
+    }
+    setCursorPosition(pos);
+    m_link->SetModified();
+}
+
+void DBEdit::focusInEvent(QFocusEvent* e) {
+    if (!m_link->Modified() && m_link->Active() && m_mask.IsEmpty()) {
+        m_loading = true;
+        setText(cased(m_link->Field()->Text()));
+        m_loading = false;
+    }
+    QLineEdit::focusInEvent(e);
+}
+
+void DBEdit::focusOutEvent(QFocusEvent* e) {
+    QLineEdit::focusOutEvent(e);
+    if (!m_link->Modified()) {
+        load();
+        return;
+    }
+    if (!Run([this] { m_link->UpdateRecord(); })) {
+        // The field refused the text: back to the edit to correct it.
+        QTimer::singleShot(0, this, [this] {
+            selectAll();
+            setFocus(Qt::OtherFocusReason);
+        });
+        return;
+    }
+    load();
+}
+
+void DBEdit::keyPressEvent(QKeyEvent* e) {
+    // Esc drops what was typed (when no shortcut of the form took it first).
+    if (e->key() == Qt::Key_Escape && m_link->Modified()) {
+        m_link->Reset();
+        selectAll();
+        e->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+} // namespace ui

@@ -1,0 +1,265 @@
+#include "platform/ui/DBGrid.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/GridFooter.h"
+
+#include <QKeyEvent>
+#include <QScrollBar>
+
+namespace ui {
+
+DBGrid::DBGrid(QWidget* parent)
+    : QTableView(parent)
+    , m_model(new DataSetModel(this))
+    , m_header(new BandedHeader(this))
+    , m_footer(new GridFooter(this)) {
+    m_footer->hide();
+    setHorizontalHeader(m_header);
+    m_header->BandOf = [this](int logical) {
+        return logical < m_model->ColumnCount() ? m_model->Column(logical).band : -1;
+    };
+    setModel(m_model);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setAlternatingRowColors(false);
+    SetReadOnly(false);
+
+    connect(m_header, &QHeaderView::sectionClicked, this,
+            [this](int logical) { emit titleClicked(logical); });
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (!m_applying && m_model->HasExplicitColumns() && logical < m_model->ColumnCount())
+            m_model->ColumnRef(logical).width = size;
+        m_footer->update();
+        m_header->viewport()->update();
+    });
+    connect(m_header, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        ApplyColumns();
+        followDataSet(DataSet() ? DataSet()->CurrentRow() : -1);
+    });
+    connect(m_model, &DataSetModel::currentRowChanged, this, &DBGrid::followDataSet);
+    connect(m_model, &DataSetModel::summariesChanged, this, [this] {
+        if (FooterVisible() != m_footer->isVisible())
+            updateGeometries();
+        m_footer->update();
+    });
+}
+
+void DBGrid::SetDataSource(db::DataSource* source) {
+    if (m_sourceLink)
+        disconnect(m_sourceLink);
+    m_source = source;
+    if (source)
+        m_sourceLink = connect(source, &db::DataSource::dataSetChanged, this,
+                               [this] { m_model->SetDataSet(m_source ? m_source->GetDataSet() : nullptr); });
+    m_model->SetDataSet(source ? source->GetDataSet() : nullptr);
+}
+
+void DBGrid::SetDataSet(db::DataSet* dataSet) {
+    if (m_sourceLink)
+        disconnect(m_sourceLink);
+    m_source = nullptr;
+    m_model->SetDataSet(dataSet);
+}
+
+int DBGrid::AddColumn(const GridColumn& column) {
+    const int index = m_model->AddColumn(column);
+    return index;
+}
+
+void DBGrid::applyColumn(int column) {
+    const GridColumn& c = m_model->Column(column);
+    setColumnHidden(column, !c.visible);
+    int width = c.width;
+    if (width <= 0) {
+        const db::Field* f = m_model->ColumnField(column);
+        const int chars = f ? (f->DisplayWidth > 0 ? f->DisplayWidth : qBound(4, f->Size(), 30)) : 10;
+        width = std::max(fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 8,
+                         fontMetrics().horizontalAdvance(m_model->ColumnCaption(column)) + 12);
+    }
+    setColumnWidth(column, width);
+}
+
+void DBGrid::ApplyColumns() {
+    m_applying = true;
+    for (int i = 0; i < m_model->ColumnCount(); ++i)
+        applyColumn(i);
+    m_applying = false;
+    m_model->ColumnsChanged();
+    updateGeometries();
+}
+
+void DBGrid::SetColumnVisible(int column, bool visible) {
+    m_model->ColumnRef(column).visible = visible;
+    ApplyColumns();
+}
+
+void DBGrid::SetColumnCaption(int column, const QString& caption) {
+    m_model->ColumnRef(column).caption = caption;
+    m_model->ColumnsChanged();
+}
+
+void DBGrid::SetColumnWidth(int column, int width) {
+    m_model->ColumnRef(column).width = width;
+    ApplyColumns();
+}
+
+void DBGrid::SetColumnFormat(int column, const QString& displayFormat) {
+    m_model->ColumnRef(column).displayFormat = displayFormat;
+    m_model->ColumnsChanged();
+}
+
+int DBGrid::SelectedColumn() const {
+    return currentIndex().isValid() ? currentIndex().column() : -1;
+}
+
+void DBGrid::SetSelectedColumn(int column) {
+    const int row =
+        currentIndex().isValid() ? currentIndex().row() : (DataSet() ? DataSet()->CurrentRow() : -1);
+    if (row >= 0 && column >= 0 && column < m_model->columnCount())
+        setCurrentIndex(m_model->index(row, column));
+}
+
+int DBGrid::AddBand(const QString& caption) {
+    std::vector<GridBand> bands = m_header->Bands();
+    bands.push_back(GridBand{caption, true});
+    m_header->SetBands(std::move(bands));
+    updateGeometries();
+    return int(m_header->Bands().size()) - 1;
+}
+
+void DBGrid::SetBandVisible(int band, bool visible) {
+    std::vector<GridBand> bands = m_header->Bands();
+    if (band < 0 || band >= int(bands.size()))
+        return;
+    bands[band].visible = visible;
+    m_header->SetBands(std::move(bands));
+    // A hidden band hides its columns.
+    m_applying = true;
+    for (int i = 0; i < m_model->ColumnCount(); ++i)
+        if (m_model->Column(i).band == band)
+            setColumnHidden(i, !visible || !m_model->Column(i).visible);
+    m_applying = false;
+    updateGeometries();
+}
+
+void DBGrid::SetReadOnly(bool ro) {
+    m_model->SetReadOnly(ro);
+    setEditTriggers(ro ? QAbstractItemView::NoEditTriggers
+                       : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+}
+
+void DBGrid::SetRowSelect(bool on) {
+    setSelectionBehavior(on ? SelectRows : SelectItems);
+    if (currentIndex().isValid())
+        selectionModel()->select(currentIndex(),
+                                 QItemSelectionModel::ClearAndSelect |
+                                     (on ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+}
+
+void DBGrid::SetFooterVisible(bool visible) {
+    m_footerVisible = visible;
+    updateGeometries();
+}
+
+bool DBGrid::FooterVisible() const {
+    return m_footerVisible.value_or(m_model->HasSummaries());
+}
+
+void DBGrid::SetOnCustomDraw(std::function<void(int, int, CellStyle&)> hook) {
+    m_model->OnCustomDraw = std::move(hook);
+    viewport()->update();
+}
+
+int DBGrid::footerHeight() const {
+    return FooterVisible() ? m_footer->sizeHint().height() : 0;
+}
+
+void DBGrid::updateGeometries() {
+    if (m_inGeometry)
+        return;
+    QTableView::updateGeometries();
+    const int fh = footerHeight();
+    m_footer->setVisible(fh > 0);
+    if (fh == 0)
+        return;
+    // Room for the footer under the rows: the base class lays the header out on top only.
+    m_inGeometry = true;
+    QMargins margins = viewportMargins();
+    margins.setBottom(fh);
+    setViewportMargins(margins);
+    const QRect vg = viewport()->geometry();
+    if (!verticalHeader()->isHidden())
+        verticalHeader()->setGeometry(vg.left() - margins.left(), vg.top(), margins.left(), vg.height());
+    QScrollBar* bar = verticalScrollBar();
+    if (verticalScrollMode() == ScrollPerPixel) {
+        bar->setPageStep(vg.height());
+        bar->setRange(0, std::max(0, verticalHeader()->length() - vg.height()));
+    } else {
+        // Rows that fit at the end decide how far the list scrolls.
+        const int rows = m_model->rowCount();
+        int room = vg.height();
+        int fitting = 0;
+        for (int visual = rows - 1; visual >= 0; --visual) {
+            room -= rowHeight(verticalHeader()->logicalIndex(visual));
+            if (room < 0)
+                break;
+            ++fitting;
+        }
+        bar->setPageStep(std::max(1, fitting));
+        bar->setRange(0, std::max(0, rows - fitting));
+    }
+    const QRect final = viewport()->geometry();
+    const int hh = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->height();
+    if (hh > 0)
+        horizontalHeader()->setGeometry(final.left(), final.top() - hh, final.width(), hh);
+    m_footer->setGeometry(final.left(), final.bottom() + 1, final.width(), fh);
+    m_footer->raise();
+    m_footer->update();
+    m_inGeometry = false;
+}
+
+void DBGrid::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    if (dx != 0) {
+        m_footer->update();
+        m_header->viewport()->update();
+    }
+}
+
+void DBGrid::keyPressEvent(QKeyEvent* e) {
+    QTableView::keyPressEvent(e);
+    // Enter stays in the grid: no default button of the form is pressed by it.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        e->accept();
+}
+
+void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    db::DataSet* ds = DataSet();
+    if (m_syncing || !ds || !current.isValid() || current.row() == ds->CurrentRow())
+        return;
+    if (!Run([&] { ds->SetCurrentRow(current.row()); }))
+        followDataSet(ds->CurrentRow()); // the move was refused (a post failed): back to the record
+}
+
+void DBGrid::followDataSet(int row) {
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    if (currentIndex().isValid() && currentIndex().row() == row)
+        return;
+    m_syncing = true;
+    int column = currentIndex().isValid() ? currentIndex().column() : -1;
+    if (column < 0 || isColumnHidden(column)) {
+        column = 0;
+        while (column < m_model->columnCount() && isColumnHidden(column))
+            ++column;
+    }
+    if (column < m_model->columnCount())
+        setCurrentIndex(m_model->index(row, column));
+    m_syncing = false;
+}
+
+} // namespace ui

@@ -1,0 +1,31 @@
+#pragma once
+// Data-aware multi-line text; writes into its field when the focus leaves it.
+
+#include "platform/ui/DataAware.h"
+
+#include <QPlainTextEdit>
+
+namespace ui {
+
+class DBMemo : public DataAware<QPlainTextEdit> {
+    Q_OBJECT
+public:
+    explicit DBMemo(QWidget* parent = nullptr);
+
+    void SetReadOnly(bool ro) { setReadOnly(ro); }
+    bool ReadOnly() const { return isReadOnly(); }
+    QString Text() const { return toPlainText(); }
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    bool beginChange();
+    void load();
+
+    bool m_loading = false;
+};
+
+} // namespace ui

@@ -1,0 +1,14 @@
+#include "platform/ui/DBText.h"
+
+namespace ui {
+
+DBText::DBText(QWidget* parent)
+    : QLabel(parent)
+    , m_link(new DataLink(this)) {
+    m_link->OnDataChange = [this] {
+        db::Field* f = m_link->Field();
+        setText(f ? f->DisplayText() : QString());
+    };
+}
+
+} // namespace ui

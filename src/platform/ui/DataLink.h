@@ -1,0 +1,71 @@
+#pragma once
+// The link of one data-aware control to one field of a data source: follows the dataset's
+// signals, puts the dataset into edit state when the user starts typing, and writes the control's
+// pending value into the field on the "update record" moment: the focus leaving the control, or
+// the dataset's updateRecord signal at the start of a post.
+
+#include "platform/db/DataSource.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+namespace ui {
+
+class DataLink : public QObject {
+    Q_OBJECT
+public:
+    explicit DataLink(QObject* control);
+    ~DataLink() override;
+
+    void SetDataSource(db::DataSource* source);
+    db::DataSource* DataSource() const { return m_source; }
+    void SetFieldName(const QString& name);
+    const QString& FieldName() const { return m_fieldName; }
+
+    db::DataSet* DataSet() const;
+    // The bound field, nullptr when the dataset is closed or has no such field.
+    db::Field* Field() const;
+    bool Active() const { return Field() != nullptr; }
+    // The dataset is in edit or insert state.
+    bool Editing() const;
+    // The value can be changed: dataset open and modifiable, field not read-only, source enabled.
+    bool CanModify() const;
+    // Makes the dataset editable for a change of this control (AutoEdit). Returns whether the
+    // dataset is now in edit or insert state. May throw what the dataset's events throw.
+    bool Edit();
+
+    // The control holds a value not yet written into the field.
+    void SetModified() { m_modified = true; }
+    bool Modified() const { return m_modified; }
+    // Writes the pending value (through OnUpdateData) and clears the flag. Throws what the field
+    // throws (validation, conversion); the value stays pending then.
+    void UpdateRecord();
+    // Drops the pending value and shows the field's value again.
+    void Reset();
+
+    // Reads the field's value into the control.
+    std::function<void()> OnDataChange;
+    // Writes the control's value into the field.
+    std::function<void()> OnUpdateData;
+    // The dataset's state changed (editing started or ended, opened, closed).
+    std::function<void()> OnStateChange;
+
+    // Writes the pending values of every control bound to this dataset; called before a post.
+    static void UpdateRecord(db::DataSet& dataSet);
+
+private:
+    void dataChanged();
+    void stateChanged();
+    void connectSource();
+    void connectDataSet();
+
+    QPointer<db::DataSource> m_source;
+    QString m_fieldName;
+    bool m_modified = false;
+    bool m_writing = false;
+    QList<QMetaObject::Connection> m_links;
+    QMetaObject::Connection m_updateLink;
+};
+
+} // namespace ui

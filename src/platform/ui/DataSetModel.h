@@ -1,0 +1,97 @@
+#pragma once
+// A table model over any dataset: one row per visible dataset row, fetched incrementally
+// (canFetchMore/fetchMore), one column per grid column. Editable cells write through the dataset
+// (the row becomes current and goes into edit state; moving to another row posts it).
+
+#include "platform/db/DataSet.h"
+#include "platform/ui/GridColumn.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+namespace ui {
+
+class DataSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit DataSetModel(QObject* parent = nullptr);
+
+    void SetDataSet(db::DataSet* dataSet);
+    db::DataSet* DataSet() const { return m_ds; }
+
+    // Columns; without any, every visible field is a column.
+    int AddColumn(const GridColumn& column);
+    void SetColumns(std::vector<GridColumn> columns);
+    void ClearColumns();
+    // Columns were given (not taken from the dataset's fields).
+    bool HasExplicitColumns() const { return !m_columns.empty(); }
+    int ColumnCount() const { return int(columns().size()); }
+    const GridColumn& Column(int column) const { return columns().at(column); }
+    GridColumn& ColumnRef(int column);
+    // Index of the column showing a field (case-insensitive), -1 when none.
+    int ColumnByField(const QString& fieldName) const;
+    db::Field* ColumnField(int column) const;
+    QString ColumnCaption(int column) const;
+    // The column's alignment, else the field's (numbers to the right).
+    Qt::Alignment ColumnAlignment(int column) const;
+    // Tells the views that column settings changed.
+    void ColumnsChanged();
+
+    void SetReadOnly(bool ro) { m_readOnly = ro; }
+    bool ReadOnly() const { return m_readOnly; }
+
+    // Values of a loaded row (the edit buffer for the row being edited).
+    QVariant Value(int row, int column) const;
+    QVariant Value(int row, const QString& fieldName) const;
+    QString DisplayText(int row, int column) const;
+
+    // Footer summaries over every row (the rest of the rows is fetched first).
+    QVariant Summary(int column);
+    QString SummaryText(int column);
+    bool HasSummaries() const;
+
+    // Custom draw: colours of a cell, from the row's values.
+    std::function<void(int row, int column, CellStyle& style)> OnCustomDraw;
+
+    // Fetches every row.
+    void FetchAll();
+
+    // QAbstractTableModel
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+signals:
+    // The dataset's current record moved to this row.
+    void currentRowChanged(int row);
+    // Values changed: footers must be recomputed.
+    void summariesChanged();
+
+private:
+    const std::vector<GridColumn>& columns() const;
+    void rebuildDefaultColumns() const;
+    bool editingRow(int row) const;
+    int fieldIndex(int column) const;
+    void syncRowCount();
+    void reset();
+    void valuesChanged(int row);
+    QString formatted(const QVariant& v, const db::Field& f, const QString& format) const;
+
+    QPointer<db::DataSet> m_ds;
+    std::vector<GridColumn> m_columns;
+    mutable std::vector<GridColumn> m_defaultColumns;
+    int m_rows = 0;
+    bool m_readOnly = false;
+    bool m_fetching = false;
+    QList<QMetaObject::Connection> m_links;
+    mutable QMap<int, QVariant> m_summaryCache;
+};
+
+} // namespace ui

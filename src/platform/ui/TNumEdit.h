@@ -1,0 +1,69 @@
+#pragma once
+// The numeric edit box: keeps its number as text with a fixed count of decimals, filters the keys
+// typed, shows thousand separators while it does not have the focus, checks an optional range
+// when the focus leaves, and hands the value over as a double. The decimal separator is the
+// system's (',' by default, Brazilian number format).
+
+#include <QLineEdit>
+#include <functional>
+
+namespace ui {
+
+class TNumEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TNumEdit(QWidget* parent = nullptr);
+
+    Qt::Alignment Alignment() const { return alignment(); }
+    void SetAlignment(Qt::Alignment a);
+    int Decimals() const { return m_decimals; }
+    void SetDecimals(int decimals);
+    double MaxValue() const { return m_maxValue; }
+    void SetMaxValue(double v) { m_maxValue = v; }
+    double MinValue() const { return m_minValue; }
+    void SetMinValue(double v) { m_minValue = v; }
+    bool ShowSeparator() const { return m_showSeparator; }
+    void SetShowSeparator(bool on);
+
+    double Value() const;
+    void SetValue(double v);
+
+    // Called when the focus leaves with a value out of range; without it the machine beeps.
+    std::function<void(TNumEdit&)> OnOutOfRange;
+
+    // The text read as a number: the digits and the first decimal separator, negative when the
+    // text begins with "-".
+    static double TextoParaValor(const QString& text);
+    // The text shown without the focus.
+    QString DisplayText() const;
+    // Whether the value passes the range check.
+    bool InRange() const;
+
+    static QChar DecimalSeparator();
+    static void SetDecimalSeparator(QChar c);
+    static QChar ThousandSeparator();
+
+signals:
+    // The focus left with a value in range (the control's exit event).
+    void Exit();
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QString fixedText(double v) const;
+    void refuse(QKeyEvent* e);
+    bool allSelected() const;
+
+    int m_decimals = 2;
+    double m_maxValue = 0;
+    double m_minValue = 0;
+    bool m_showSeparator = true;
+    bool m_refocusing = false;
+};
+
+} // namespace ui

@@ -1,0 +1,24 @@
+#pragma once
+// The flat interface between the host program and the module: exported names and their types.
+// The host resolves these names with dlsym; the module defines them extern "C".
+
+struct pg_conn;
+class QObject;
+
+namespace module_interface {
+
+// DBSync(ignored, host's database handle, ignored): attaches the module to the host's session.
+using DBSyncFn = void (*)(void* ignored1, pg_conn* handle, void* ignored3);
+// Ex_F_Nota_Entrada_Novo(ignored, modal): opens the inbound-invoice register.
+using ExNotaEntradaNovoFn = void (*)(void* ignored, bool modal);
+// LibExit(): frees the start-up objects before the host unloads the module.
+using LibExitFn = void (*)();
+// A print export: (calling form as owner, the host's page-printer object, SEQUENCIAL_NOTA_ENTRADA).
+using PrintExportFn = void (*)(QObject* owner, QObject* printer, double sequencial);
+
+inline constexpr const char* kDBSync = "DBSync";
+inline constexpr const char* kExNotaEntradaNovo = "Ex_F_Nota_Entrada_Novo";
+inline constexpr const char* kLibExit = "LibExit";
+inline constexpr const char* kModuleFile = "libxelpa_nota_entrada.so";
+
+} // namespace module_interface

@@ -1,0 +1,130 @@
+#include "shell/U_Erro.h"
+
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ModalRunner.h"
+#include "shell/U_ProcessarContabilizacaoInconsistencia.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace shell {
+
+TF_Erro* F_Erro = nullptr;
+
+namespace {
+
+void executa(const QString& sql) {
+    db::Query q;
+    q.SQL().Add(sql);
+    q.ExecSQL();
+}
+
+} // namespace
+
+TF_Erro::TF_Erro(QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
+    , Image1(new QLabel(this))
+    , Image2(new QLabel(this))
+    , Memo1(new QPlainTextEdit(this))
+    , SpeedButton1(new QToolButton(this))
+    , PopupMenu1(new QMenu(this)) {
+    setObjectName(QStringLiteral("F_Erro"));
+    setFixedSize(479, 208);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, 479, 208);
+    Image1->setStyleSheet(QStringLiteral("background-color: #f4f4f4; border: 1px solid #a0a0a0;"));
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setGeometry(16, 16, 48, 48);
+    Image2->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(48, 48));
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setGeometry(80, 16, 383, 140);
+    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("&OK"));
+    SpeedButton1->setAutoRaise(true);
+    SpeedButton1->setGeometry(383, 168, 80, 26);
+
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Copiarinformaestcnicas1 = PopupMenu1->addAction(QStringLiteral("Copiar informações técnicas"));
+    Copiarinformaestcnicas1->setObjectName(QStringLiteral("Copiarinformaestcnicas1"));
+    Fechar1 = PopupMenu1->addAction(QStringLiteral("Fechar"));
+    Fechar1->setObjectName(QStringLiteral("Fechar1"));
+    Fechar1->setShortcut(QKeySequence(Qt::Key_Return));
+    addAction(Fechar1);
+
+    ui::Connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    ui::Connect(Fechar1, &QAction::triggered, this, [this] { SpeedButton1Click(); });
+    ui::Connect(Copiarinformaestcnicas1, &QAction::triggered, this,
+                [this] { Copiarinformaestcnicas1Click(); });
+    connect(Memo1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { PopupMenu1->popup(Memo1->mapToGlobal(at)); });
+}
+
+void TF_Erro::SpeedButton1Click() {
+    done(QDialog::Accepted);
+}
+
+void TF_Erro::Copiarinformaestcnicas1Click() {
+    const QStringList lines = {QStringLiteral("****** Mensagem Exibida ******"), Memo1->toPlainText(),
+                               QString(), QStringLiteral("****** Mensagem Técnica ******"), sMensagemTecnica};
+    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+}
+
+void TF_Erro::Translate(QObject*, const std::exception& e) {
+    const QString text = dynamic_cast<const core::Exception*>(&e)
+                             ? static_cast<const core::Exception&>(e).Message()
+                             : QString::fromUtf8(e.what());
+    if (text.contains(QLatin1String("CTB_ONLINE"))) {
+        ramoContabil();
+        return;
+    }
+    sMensagemTecnica = text;
+    QString mensagem;
+    try {
+        db::Query q;
+        q.SetFetchBlockSize(0);
+        q.SQL().Add(QStringLiteral("select xelpa_pkg_erro.mensagem_erro(:1) mensagem"));
+        q.ParamByName(QStringLiteral("1")).SetAsString(text);
+        q.Open();
+        mensagem = q.FieldByName(QStringLiteral("MENSAGEM")).AsString();
+    } catch (const std::exception&) {
+        // Without the lookup (no database, a lost connection) the raw text is still worth showing.
+        mensagem = text;
+    }
+    Memo1->setPlainText(mensagem);
+    ui::ShowModal(this);
+}
+
+void TF_Erro::ramoContabil() {
+    executa(QStringLiteral("select xelpa_fis_pkg_inconsistencia_contabil.grava_inconsistencia()"));
+    std::exception_ptr falha;
+    try {
+        F_ProcessarContabilizacaoInconsistencia =
+            new TF_ProcessarContabilizacaoInconsistencia(parentWidget());
+        TF_ProcessarContabilizacaoInconsistencia* form = F_ProcessarContabilizacaoInconsistencia;
+        form->Q_Inconsistencia->Close();
+        form->Q_Inconsistencia->Open();
+        if (!form->Q_Inconsistencia->IsEmpty())
+            ui::ShowModal(form);
+    } catch (...) {
+        falha = std::current_exception();
+    }
+    delete F_ProcessarContabilizacaoInconsistencia;
+    F_ProcessarContabilizacaoInconsistencia = nullptr;
+    // The clean-up of the original block: the package call and the delete, one commit for both.
+    executa(QStringLiteral("select xelpa_fis_pkg_inconsistencia_contabil.zera_inconsistencia()"));
+    executa(QStringLiteral("DELETE FROM XELPA_FIS.INCONSISTENCIA_CONTABILIZACAO"));
+    if (falha)
+        std::rethrow_exception(falha);
+}
+
+} // namespace shell

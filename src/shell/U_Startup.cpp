@@ -1,0 +1,116 @@
+#include "shell/U_Startup.h"
+
+#include "framework/U_XELPA_Banco.h"
+#include "platform/core/Exception.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/LangDispatcher.h"
+#include "platform/ui/ModalRunner.h"
+#include "shell/U_DataModule_Library.h"
+#include "shell/U_Erro.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+
+namespace shell {
+namespace {
+
+bool g_started = false;
+RegisterFactory g_registerFactory;
+// The register while open (the other subsystems read it through their own global).
+QPointer<QDialog> g_register;
+
+} // namespace
+
+void Startup() {
+    if (g_started)
+        return;
+    // Search dialogs join the start-up objects with their own units; then the error form and the
+    // data module, each owned by the application object.
+    F_Erro = new TF_Erro();
+    F_Erro->setParent(nullptr);
+    DataModule_Library = new TDataModule_Library(qApp);
+    // Dates are written and read as dd/mm/yyyy by the platform whatever the machine's locale.
+    g_started = true;
+}
+
+bool StartedUp() {
+    return g_started;
+}
+
+void DBSync(pg_conn* handle) {
+    Startup();
+    ui::SetExceptionHandler([](const std::exception& e) {
+        if (F_Erro)
+            F_Erro->Translate(nullptr, e);
+    });
+    db::Connection* database = DataModule_Library->Database1;
+    database->CloseDataSets();
+    database->Detach();
+    database->Attach(handle);
+    const QStringList lines = xelpa::CarregaParametrosSessao();
+    database->Detach();
+    database->Params() = lines;
+    database->Attach(handle);
+    bool ok = false;
+    const int language = database->ParamValue(QStringLiteral("LANGUAGE")).toInt(&ok);
+    ui::SetActiveLanguage(ok ? language : 1);
+}
+
+bool RelogiosCompativeis(const QDateTime& servidor, const QDateTime& local) {
+    constexpr qint64 tresHoras = 3 * 3600 * 1000; // 0.125 day
+    const qint64 diferenca = local.msecsTo(servidor);
+    return diferenca <= tresHoras && diferenca >= -tresHoras;
+}
+
+void AbreRegistro(QDialog* form, bool modal, const QDateTime& servidor, const QDateTime& local) {
+    if (!modal) {
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->show();
+        return;
+    }
+    std::unique_ptr<QDialog> owned(form);
+    if (!RelogiosCompativeis(servidor, local)) {
+        ui::MessageDlg(QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
+                       ui::mtWarning, ui::mbOK);
+        return;
+    }
+    ui::ShowModal(form);
+}
+
+void SetRegisterFactory(RegisterFactory factory) {
+    g_registerFactory = std::move(factory);
+}
+
+void ExFNotaEntradaNovo(bool modal) {
+    if (!g_registerFactory)
+        throw core::Exception(
+            QStringLiteral("O cadastro de notas de entrada não está disponível nesta versão do módulo."));
+    QDialog* form = g_registerFactory(nullptr);
+    g_register = form;
+    QDateTime servidor, local;
+    try {
+        servidor = xelpa::DataHoraServidor();
+        local = QDateTime::currentDateTime();
+    } catch (...) {
+        if (modal)
+            delete form;
+        throw;
+    }
+    AbreRegistro(form, modal, servidor, local);
+}
+
+void LibExit() {
+    if (!g_started)
+        return;
+    delete g_register.data();
+    TF_Erro* erro = std::exchange(F_Erro, nullptr);
+    delete erro;
+    TDataModule_Library* dm = std::exchange(DataModule_Library, nullptr);
+    delete dm;
+    ui::SetExceptionHandler({});
+    g_started = false;
+}
+
+} // namespace shell

@@ -1,0 +1,34 @@
+// The module's exported interface. No exception may leave an exported function: whatever a call
+// raises goes to the application's exception handler (the error dialog once DBSync installed it).
+
+#include "platform/ui/Application.h"
+#include "shell/ModuleInterface.h"
+#include "shell/U_Startup.h"
+
+#include <QApplication>
+
+namespace {
+
+// The module starts when it is loaded into a host that already runs its application object.
+__attribute__((constructor)) void moduleLoaded() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        ui::Run([] { shell::Startup(); });
+}
+
+} // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) void DBSync(void*, pg_conn* handle, void*) {
+    ui::Run([handle] { shell::DBSync(handle); });
+}
+
+__attribute__((visibility("default"))) void Ex_F_Nota_Entrada_Novo(void*, bool modal) {
+    ui::Run([modal] { shell::ExFNotaEntradaNovo(modal); });
+}
+
+__attribute__((visibility("default"))) void LibExit() {
+    ui::Run([] { shell::LibExit(); });
+}
+
+} // extern "C"

@@ -1,0 +1,603 @@
+// The stored routines, the session-private tables and the privileges of the application role,
+// checked straight through libpq on a fresh copy of the template database.
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Text = std::optional<std::string>;
+using Params = std::vector<Text>;
+using ResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+// One connection to the test database. Statement failures that a test does not expect become
+// test failures carrying the statement and the server's message.
+class PgSession {
+public:
+    PgSession()
+        : m_conn(PQconnectdb(testsupport::TestConnInfo().toUtf8().constData()), &PQfinish) {
+        if (PQstatus(m_conn.get()) != CONNECTION_OK)
+            ADD_FAILURE() << "connect: " << PQerrorMessage(m_conn.get());
+    }
+
+    // Runs SQL (several statements allowed when there are no parameters); any outcome.
+    ResultPtr Run(const std::string& sql, const Params& params = {}) {
+        if (params.empty())
+            return ResultPtr(PQexec(m_conn.get(), sql.c_str()), &PQclear);
+        std::vector<const char*> values;
+        for (const Text& p : params)
+            values.push_back(p ? p->c_str() : nullptr);
+        return ResultPtr(PQexecParams(m_conn.get(), sql.c_str(), int(values.size()), nullptr, values.data(),
+                                      nullptr, nullptr, 0),
+                         &PQclear);
+    }
+
+    void Exec(const std::string& sql, const Params& params = {}) {
+        ResultPtr r = Run(sql, params);
+        if (!succeeded(r.get()))
+            ADD_FAILURE() << sql << "\n  -> " << PQresultErrorMessage(r.get());
+    }
+
+    // The first column of the first row; nullopt for Null or no row.
+    Text Value(const std::string& sql, const Params& params = {}) {
+        ResultPtr r = Run(sql, params);
+        if (!succeeded(r.get())) {
+            ADD_FAILURE() << sql << "\n  -> " << PQresultErrorMessage(r.get());
+            return std::nullopt;
+        }
+        if (PQntuples(r.get()) == 0 || PQgetisnull(r.get(), 0, 0))
+            return std::nullopt;
+        return std::string(PQgetvalue(r.get(), 0, 0));
+    }
+
+    std::string Str(const std::string& sql, const Params& params = {}) {
+        return Value(sql, params).value_or("<null>");
+    }
+
+    // The primary message of a statement that must fail ("" and a test failure when it succeeds).
+    std::string ErrorOf(const std::string& sql, const Params& params = {}) {
+        ResultPtr r = Run(sql, params);
+        if (succeeded(r.get())) {
+            ADD_FAILURE() << "expected an error from: " << sql;
+            return {};
+        }
+        const char* primary = PQresultErrorField(r.get(), PG_DIAG_MESSAGE_PRIMARY);
+        return primary ? primary : PQerrorMessage(m_conn.get());
+    }
+
+    PGconn* Handle() const { return m_conn.get(); }
+
+private:
+    static bool succeeded(const PGresult* r) {
+        const auto st = PQresultStatus(r);
+        return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+    }
+
+    std::unique_ptr<PGconn, decltype(&PQfinish)> m_conn;
+};
+
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        XELPA_REQUIRE_DB();
+        db = std::make_unique<PgSession>();
+    }
+    std::unique_ptr<PgSession> db;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Message translation
+// ---------------------------------------------------------------------------------------------
+
+struct ServerErrorCase {
+    const char* name;
+    const char* setup; // run first, inside the same transaction
+    const char* failing;
+    const char* expected;
+};
+
+const ServerErrorCase kServerErrors[] = {
+    {"unique", "INSERT INTO xelpa.teste_dataset (id) VALUES (900)",
+     "INSERT INTO xelpa.teste_dataset (id) VALUES (900)",
+     "Registro já cadastrado: já existe um registro com esta chave (teste_dataset_pkey)."},
+    {"fk insert", "", "INSERT INTO tst_filho VALUES (1, 99, 1, 'a')",
+     "Registro relacionado não encontrado: o valor informado não existe no cadastro de origem "
+     "(tst_filho_pai_fkey)."},
+    {"fk delete", "INSERT INTO tst_pai VALUES (1); INSERT INTO tst_filho VALUES (1, 1, 1, 'a')",
+     "DELETE FROM tst_pai WHERE id = 1",
+     "Registro não pode ser excluído ou alterado: existem registros dependentes em tst_filho "
+     "(tst_filho_pai_fkey)."},
+    {"not null", "INSERT INTO tst_pai VALUES (1)", "INSERT INTO tst_filho VALUES (1, 1, 1, NULL)",
+     "Campo obrigatório não informado: nome."},
+    {"check", "INSERT INTO tst_pai VALUES (1)", "INSERT INTO tst_filho VALUES (1, 1, 0, 'a')",
+     "Valor inválido: a regra tst_filho_qtd_check não foi atendida."},
+    {"too long", "INSERT INTO tst_pai VALUES (1)", "INSERT INTO tst_filho VALUES (1, 1, 1, 'abcdefg')",
+     "Texto maior que o tamanho permitido para o campo (máximo de 5 caracteres)."},
+    {"numeric overflow", "INSERT INTO tst_pai VALUES (1)", "INSERT INTO tst_filho VALUES (1, 1, 12345, 'a')",
+     "Número maior que o permitido para o campo."},
+    {"bad numeric", "", "SELECT 'abc'::numeric", "Número inválido: \"abc\"."},
+    {"bad integer", "", "SELECT '1,5'::integer", "Número inválido: \"1,5\"."},
+    {"bad date", "", "SELECT 'amanhã'::date", "Data inválida: \"amanhã\"."},
+    {"date out of range", "SET LOCAL datestyle = 'ISO, DMY'", "SELECT '31/02/2024'::timestamp",
+     "Data inválida: \"31/02/2024\"."},
+    {"date mask", "", "SELECT to_timestamp('xx/01/2024', 'DD/MM/YYYY')", "Data inválida: \"xx\"."},
+    {"integer range", "", "SELECT 99999999999::integer", "Número fora dos limites permitidos."},
+    {"division", "", "SELECT 1 / 0", "Divisão por zero."},
+    {"permission", "SET LOCAL ROLE xelpa_user", "DELETE FROM xelpa.log_xelpa",
+     "Usuário sem permissão de acesso a log_xelpa."},
+    {"user raised", "", "DO $$BEGIN RAISE EXCEPTION 'Nota já fechada!'; END$$", "Nota já fechada!"},
+};
+
+TEST_F(DbTest, TranslatesWhatTheServerReports) {
+    db->Exec("CREATE TABLE IF NOT EXISTS tst_pai (id integer PRIMARY KEY);"
+             "CREATE TABLE IF NOT EXISTS tst_filho (id integer PRIMARY KEY, pai integer REFERENCES tst_pai,"
+             " qtd numeric(3) CHECK (qtd > 0), nome varchar(5) NOT NULL)");
+    for (const ServerErrorCase& c : kServerErrors) {
+        SCOPED_TRACE(c.name);
+        db->Exec("BEGIN");
+        if (*c.setup)
+            db->Exec(c.setup);
+        const std::string raw = db->ErrorOf(c.failing);
+        db->Exec("ROLLBACK");
+        EXPECT_EQ(db->Str("SELECT xelpa_pkg_erro.mensagem_erro($1)", {raw}), c.expected) << "raw: " << raw;
+    }
+}
+
+TEST_F(DbTest, TranslatesLockConflicts) {
+    db->Exec("INSERT INTO xelpa.teste_dataset (id, nome) VALUES (901, 'travado')");
+    PgSession other;
+    other.Exec("BEGIN");
+    other.Exec("SELECT * FROM xelpa.teste_dataset WHERE id = 901 FOR UPDATE");
+
+    const std::string nowait =
+        db->ErrorOf("SELECT * FROM xelpa.teste_dataset WHERE id = 901 FOR UPDATE NOWAIT");
+    db->Exec("SET lock_timeout = '50ms'");
+    const std::string timeout = db->ErrorOf("UPDATE xelpa.teste_dataset SET nome = 'x' WHERE id = 901");
+    other.Exec("ROLLBACK");
+
+    for (const std::string& raw : {nowait, timeout})
+        EXPECT_EQ(db->Str("SELECT xelpa_pkg_erro.mensagem_erro($1)", {raw}),
+                  "Registro em uso por outro usuário. Tente novamente em instantes.")
+            << "raw: " << raw;
+}
+
+struct TextCase {
+    const char* name;
+    Text given;
+    Text expected;
+};
+
+const char kLost[] = "A conexão com o banco de dados foi perdida. Feche o sistema e entre novamente.";
+
+const TextCase kTexts[] = {
+    {"libpq decorations",
+     "ERROR:  duplicate key value violates unique constraint \"pk_nota\"\n"
+     "DETAIL:  Key (id)=(1) already exists.\n",
+     "Registro já cadastrado: já existe um registro com esta chave (pk_nota)."},
+    {"with sqlstate",
+     "ERROR:  23502: null value in column \"data\" of relation \"nota\" violates not-null "
+     "constraint\nDETAIL:  Failing row contains (1, null).",
+     "Campo obrigatório não informado: data."},
+    {"client's lost connection",
+     "Conexão com o banco de dados perdida: server closed the connection "
+     "unexpectedly\n\tThis probably means the server terminated abnormally",
+     kLost},
+    {"no connection", "no connection to the server", kLost},
+    {"terminated", "FATAL:  terminating connection due to administrator command", kLost},
+    {"login refused", "FATAL:  password authentication failed for user \"joao\"",
+     "Usuário ou senha inválidos."},
+    {"cannot connect",
+     "Não foi possível conectar ao banco de dados: connection to server on socket "
+     "\"/tmp/.s.PGSQL.5432\" failed: No such file or directory",
+     "Não foi possível conectar ao banco de dados. Verifique o servidor e tente novamente."},
+    {"deadlock", "deadlock detected",
+     "Conflito de bloqueio com outro usuário (deadlock): a operação foi desfeita. Tente novamente."},
+    {"permission on schema", "permission denied for schema xelpa_fin",
+     "Usuário sem permissão de acesso a xelpa_fin."},
+    {"raised with context", "ERROR:  Nota já fechada!\nCONTEXT:  PL/pgSQL function f() line 3 at RAISE",
+     "Nota já fechada!"},
+    {"raised on two lines", "Nota já fechada!\nReabra a nota antes.",
+     "Nota já fechada!\nReabra a nota antes."},
+    {"unknown", "  Algo inesperado aconteceu ", "  Algo inesperado aconteceu "},
+    {"client's own text", "A transação foi cancelada pelo servidor; nada foi gravado.",
+     "A transação foi cancelada pelo servidor; nada foi gravado."},
+    {"blank", "   ", "   "},
+    {"null", std::nullopt, std::nullopt},
+};
+
+TEST_F(DbTest, TranslatesMessageTexts) {
+    for (const TextCase& c : kTexts) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(db->Value("SELECT xelpa_pkg_erro.mensagem_erro($1)", {c.given}), c.expected);
+    }
+}
+
+TEST_F(DbTest, PackageMessagesUseTheSameTextAndGiveEmptyForNothing) {
+    const TextCase cases[] = {
+        {"known", "deadlock detected",
+         "Conflito de bloqueio com outro usuário (deadlock): a operação foi desfeita. Tente novamente."},
+        {"raised", "Título já liquidado.", "Título já liquidado."},
+        {"null", std::nullopt, ""},
+        {"blank", "  \n", ""},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(db->Value("SELECT xelpa_pkg_erro.mensagem_pkg($1)", {c.given}), c.expected);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Session state: company, rights, user id, national formats
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(DbTest, CurrentCompanyBelongsToTheSession) {
+    const std::string get = "SELECT xelpa_pkg_xelpa.get_empresa()";
+    EXPECT_EQ(db->Value(get), std::nullopt);
+
+    db->Exec("SELECT xelpa_pkg_xelpa.set_empresa($1)", {"7"});
+    EXPECT_EQ(db->Value(get), "7");
+    // The company filter's "0 means the current company" (orafce's decode needs equal argument types).
+    const std::string filter =
+        "SELECT CASE WHEN $1::numeric = 0 THEN xelpa_pkg_xelpa.get_empresa() ELSE $1::numeric END";
+    EXPECT_EQ(db->Value(filter, {"0"}), "7");
+    EXPECT_EQ(db->Value(filter, {"3"}), "3");
+
+    PgSession other;
+    EXPECT_EQ(other.Value(get), std::nullopt);
+    other.Exec("SELECT xelpa_pkg_xelpa.set_empresa(2)");
+    EXPECT_EQ(db->Value(get), "7");
+
+    // Like every setting, a change inside a transaction that is rolled back is undone.
+    db->Exec("BEGIN; SELECT xelpa_pkg_xelpa.set_empresa(9); ROLLBACK");
+    EXPECT_EQ(db->Value(get), "7");
+
+    db->Exec("SELECT xelpa_pkg_xelpa.set_empresa(NULL)");
+    EXPECT_EQ(db->Value(get), std::nullopt);
+}
+
+struct RightsCase {
+    const char* name;
+    const char* rows; // VALUES list for xelpa.permissao_programa, or ""
+    Text programa;
+    const char* expected; // no_insert, no_update, no_delete
+};
+
+const RightsCase kRights[] = {
+    {"no rows", "", std::nullopt, "0,0,0"},
+    {"all programs", "('POSTGRES', '*', 1, 0, 1)", std::nullopt, "1,0,1"},
+    {"own program row wins", "('POSTGRES', '*', 1, 0, 1), ('POSTGRES', 'NOTA_ENTRADA', 0, 1, 0)",
+     "nota_entrada", "0,1,0"},
+    {"other program falls back", "('POSTGRES', '*', 1, 0, 1), ('POSTGRES', 'NOTA_ENTRADA', 0, 1, 0)",
+     "TITULO", "1,0,1"},
+    {"program row only", "('POSTGRES', 'NOTA_ENTRADA', 1, 1, 1)", "TITULO", "0,0,0"},
+    {"another user's rows", "('XELPA_USER', '*', 1, 1, 1)", std::nullopt, "0,0,0"},
+};
+
+const char kFlags[] =
+    "SELECT concat_ws(',', nvl(xelpa_pkg_xelpa.get_no_insert(), 0), "
+    "nvl(xelpa_pkg_xelpa.get_no_update(), 0), nvl(xelpa_pkg_xelpa.get_no_delete(), 0)) FROM dual";
+
+TEST_F(DbTest, RightsFlagsFollowUserAndProgram) {
+    for (const RightsCase& c : kRights) {
+        SCOPED_TRACE(c.name);
+        db->Exec("BEGIN");
+        if (*c.rows)
+            db->Exec(std::string("INSERT INTO xelpa.permissao_programa VALUES ") + c.rows);
+        db->Exec("SELECT xelpa_pkg_xelpa.set_programa($1)", {c.programa});
+        EXPECT_EQ(db->Str(kFlags), c.expected);
+        db->Exec("ROLLBACK");
+    }
+}
+
+TEST_F(DbTest, RightsFlagsAreTheLoginUsersAndOnlyAnAdministratorSetsThem) {
+    db->Exec("BEGIN");
+    db->Exec("SELECT xelpa_pkg_xelpa.set_programa('NOTA_ENTRADA')");
+    db->Exec("SELECT xelpa_pkg_xelpa.set_no_insert(1)");
+    EXPECT_EQ(db->Str(kFlags), "1,0,0");
+    db->Exec("SELECT xelpa_pkg_xelpa.set_no_delete(1)");
+    EXPECT_EQ(db->Str(kFlags), "1,0,1");
+    db->Exec("SELECT xelpa_pkg_xelpa.set_no_insert(0)");
+    EXPECT_EQ(db->Str(kFlags), "0,0,1");
+
+    // SET ROLE does not change whose rights they are, and the role may not change them.
+    db->Exec("SET LOCAL ROLE xelpa_user");
+    EXPECT_EQ(db->Str(kFlags), "0,0,1");
+    EXPECT_EQ(db->ErrorOf("SELECT xelpa_pkg_xelpa.set_no_delete(0)"),
+              "permission denied for table permissao_programa");
+    db->Exec("ROLLBACK");
+
+    db->Exec("BEGIN");
+    db->Exec("INSERT INTO xelpa.permissao_programa VALUES ('XELPA_USER', '*', 0, 1, 0)");
+    db->Exec("SET LOCAL SESSION AUTHORIZATION xelpa_user");
+    EXPECT_EQ(db->Str(kFlags), "0,1,0");
+    db->Exec("ROLLBACK");
+}
+
+TEST_F(DbTest, UidIsTheLoginRolesStableNumber) {
+    const std::string uid = db->Str("SELECT xelpa.uid()");
+    EXPECT_EQ(uid, db->Str("SELECT oid::integer FROM pg_roles WHERE rolname = session_user"));
+    EXPECT_EQ(db->Str("SELECT xelpa.uid()"), uid);
+
+    db->Exec("BEGIN");
+    db->Exec("SET LOCAL ROLE xelpa_user");
+    EXPECT_EQ(db->Str("SELECT xelpa.uid()"), uid);
+    db->Exec("SET LOCAL SESSION AUTHORIZATION xelpa_user");
+    const std::string other = db->Str("SELECT xelpa.uid()");
+    EXPECT_NE(other, uid);
+    EXPECT_EQ(other, db->Str("SELECT oid::integer FROM pg_roles WHERE rolname = 'xelpa_user'"));
+    db->Exec("ROLLBACK");
+}
+
+TEST_F(DbTest, NlsParametersReadDatesDayFirst) {
+    db->Exec("SET datestyle = 'German'");
+    db->Exec("SELECT xelpa.set_nls_parameters()");
+    EXPECT_EQ(db->Str("SHOW datestyle"), "ISO, DMY");
+    EXPECT_EQ(db->Str("SELECT '05/04/2024 10:20:30'::timestamp(0)"), "2024-04-05 10:20:30");
+    const std::string locale = db->Str("SHOW lc_numeric");
+    if (locale.rfind("pt_BR", 0) == 0)
+        EXPECT_EQ(db->Str("SELECT to_char(1234567.5, 'FM999G999G990D00')"), "1.234.567,50");
+    else
+        std::cout << "[ note ] the server has no pt_BR locale; lc_numeric stays " << locale << "\n";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Payables: release of an early due date
+// ---------------------------------------------------------------------------------------------
+
+struct ReleaseCase {
+    const char* name;
+    Params args; // company, supplier, title number, user, due date
+    const char* expected;
+};
+
+const ReleaseCase kReleases[] = {
+    {"released for the user", {"1", "10", "NF123-1", "FULANO", "2024-05-10 00:00:00"}, "1"},
+    {"user trimmed, any case", {"1", "10", "NF123-1", " fulano ", "2024-05-10 00:00:00"}, "1"},
+    {"time of day ignored", {"1", "10", "NF123-1", "FULANO", "2024-05-10 15:30:00"}, "1"},
+    {"another user", {"1", "10", "NF123-1", "BELTRANO", "2024-05-10 00:00:00"}, "0"},
+    {"another due date", {"1", "10", "NF123-1", "FULANO", "2024-05-11 00:00:00"}, "0"},
+    {"another company", {"2", "10", "NF123-1", "FULANO", "2024-05-10 00:00:00"}, "0"},
+    {"another supplier", {"1", "11", "NF123-1", "FULANO", "2024-05-10 00:00:00"}, "0"},
+    {"another title", {"1", "10", "NF123-9", "FULANO", "2024-05-10 00:00:00"}, "0"},
+    {"released for everybody", {"1", "10", "NF123-2", "BELTRANO", "2024-05-20 00:00:00"}, "1"},
+    {"no title number", {"1", "10", std::nullopt, "FULANO", "2024-05-10 00:00:00"}, "0"},
+    {"no due date", {"1", "10", "NF123-1", "FULANO", std::nullopt}, "0"},
+};
+
+TEST_F(DbTest, DueDateReleaseOfAPayable) {
+    db->Exec("BEGIN");
+    db->Exec(
+        "INSERT INTO xelpa_fin.liberacao_vencimento_pagar (codigo_empresa, codigo_fornecedor, numero_titulo,"
+        " usuario_liberado, data_vencimento) VALUES (1, 10, 'NF123-1', 'FULANO', '2024-05-10'),"
+        " (1, 10, 'NF123-2', NULL, '2024-05-20')");
+    for (const ReleaseCase& c : kReleases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(db->Str("SELECT xelpa_fin_pkg_titulo_pagar.liberacaovencimentopagar($1, $2, $3, $4, $5) "
+                          "AS liberacao FROM xelpa.dual",
+                          c.args),
+                  c.expected);
+    }
+    // Bound the way the dataset layer binds numbers, texts and dates.
+    EXPECT_EQ(
+        db->Str(
+            "SELECT xelpa_fin_pkg_titulo_pagar.liberacaovencimentopagar($1::numeric, $2::numeric, $3, $4, "
+            "$5::date) AS liberacao FROM xelpa.dual",
+            {"1", "10", "NF123-1", "FULANO", "2024-05-10"}),
+        "1");
+    db->Exec("ROLLBACK");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Session-private rows
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(DbTest, KeyListsAndHandOverRowsArePrivateToTheSession) {
+    PgSession other;
+    db->Exec("DELETE FROM xelpa.clausula_in WHERE chave = 1");
+    db->Exec("INSERT INTO xelpa.clausula_in (chave, numero) VALUES (1, $1)", {"10"});
+    db->Exec("INSERT INTO xelpa.clausula_in (chave, data) VALUES (1, $1)", {"17/12/2024"});
+    db->Exec(
+        "INSERT INTO xelpa.xelpa_session (name, c_value, n_value) VALUES ('*BDE*PASSWORD', 'segredo', 1)");
+
+    EXPECT_EQ(other.Str("SELECT count(*) FROM xelpa.clausula_in"), "0");
+    EXPECT_EQ(other.Str("SELECT count(*) FROM xelpa.xelpa_session"), "0");
+    other.Exec("INSERT INTO xelpa.clausula_in (chave, numero) VALUES (1, 20)");
+    other.Exec("DELETE FROM xelpa.clausula_in WHERE chave = 1");
+    other.Exec("DELETE FROM xelpa.xelpa_session WHERE name LIKE '*BDE*%'");
+
+    EXPECT_EQ(
+        db->Str("SELECT string_agg(coalesce(numero::text, to_char(data, 'DD/MM/YYYY')), ';' ORDER BY numero) "
+                "FROM xelpa.clausula_in WHERE chave = 1"),
+        "10;17/12/2024");
+    EXPECT_EQ(db->Str("SELECT c_value FROM xelpa.xelpa_session WHERE name LIKE '*BDE*%'"), "segredo");
+    db->Exec("DELETE FROM xelpa.xelpa_session WHERE name LIKE '*BDE*%'");
+    EXPECT_EQ(db->Str("SELECT count(*) FROM xelpa.xelpa_session"), "0");
+}
+
+TEST_F(DbTest, RowsOfEndedSessionsGoAtTheNextLogin) {
+    std::string key;
+    std::string pid;
+    {
+        PgSession gone;
+        gone.Exec("INSERT INTO xelpa.clausula_in (chave, numero) VALUES (5, 1)");
+        gone.Exec("INSERT INTO xelpa.xelpa_session (name, c_value, n_value) VALUES ('*BDE*X', 'y', 1)");
+        key = gone.Str("SELECT xelpa.sessao_atual()");
+        pid = gone.Str("SELECT pg_backend_pid()");
+    }
+    for (int i = 0; i < 100 && db->Str("SELECT count(*) FROM pg_stat_activity WHERE pid = $1", {pid}) != "0";
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(db->Str("SELECT count(*) FROM xelpa.clausula_in_dados WHERE sessao = $1", {key}), "1");
+
+    db->Exec("INSERT INTO xelpa.xelpa_session (name, c_value, n_value) VALUES ('*BDE*USER NAME', 'u', 1)");
+    EXPECT_EQ(db->Str("SELECT count(*) FROM xelpa.clausula_in_dados WHERE sessao = $1", {key}), "0");
+    EXPECT_EQ(db->Str("SELECT count(*) FROM xelpa.xelpa_session_dados WHERE sessao = $1", {key}), "0");
+    EXPECT_EQ(db->Str("SELECT count(*) FROM xelpa.xelpa_session"), "1");
+    db->Exec("DELETE FROM xelpa.xelpa_session");
+}
+
+TEST_F(DbTest, AccountingInconsistenciesOutliveTheFailedRun) {
+    // The accounting records its problems and fails; the failure rolls its transaction back.
+    db->Exec("BEGIN");
+    const std::string error = db->ErrorOf(
+        "DO $$BEGIN"
+        "  PERFORM xelpa_fis_pkg_inconsistencia_contabil.registra_inconsistencia(1, '2024-03-01 10:00',"
+        "    'NE-55', 'NFE', '1234', 'Conta contábil não informada');"
+        "  PERFORM xelpa_fis_pkg_inconsistencia_contabil.registra_inconsistencia(2, NULL, NULL, 'DUP', NULL,"
+        "    'Histórico inexistente');"
+        "  RAISE EXCEPTION 'CTB_ONLINE: contabilização com inconsistências';"
+        "END$$");
+    db->Exec("ROLLBACK");
+    EXPECT_NE(error.find("CTB_ONLINE"), std::string::npos);
+
+    db->Exec("SELECT xelpa_fis_pkg_inconsistencia_contabil.grava_inconsistencia()");
+    const std::string list =
+        "SELECT string_agg(concat_ws('|', codigo_empresa, data, chave, especie, documento,"
+        " descricao_erro), ';' ORDER BY codigo_empresa) FROM xelpa_fis.inconsistencia_contabilizacao";
+    EXPECT_EQ(db->Str(list), "1|2024-03-01 10:00:00|NE-55|NFE|1234|Conta contábil não informada;"
+                             "2|DUP|Histórico inexistente");
+
+    PgSession other;
+    EXPECT_EQ(other.Str("SELECT count(*) FROM xelpa_fis.inconsistencia_contabilizacao"), "0");
+    other.Exec("DELETE FROM xelpa_fis.inconsistencia_contabilizacao");
+    EXPECT_EQ(db->Str("SELECT count(*) FROM xelpa_fis.inconsistencia_contabilizacao"), "2");
+
+    // A second store adds nothing; clearing forgets both the stored and the pending problems.
+    db->Exec("SELECT xelpa_fis_pkg_inconsistencia_contabil.grava_inconsistencia()");
+    EXPECT_EQ(db->Str("SELECT count(*) FROM xelpa_fis.inconsistencia_contabilizacao"), "2");
+    db->Exec("SELECT xelpa_fis_pkg_inconsistencia_contabil.registra_inconsistencia(3, NULL, NULL, NULL, "
+             "NULL, 'x')");
+    db->Exec("SELECT xelpa_fis_pkg_inconsistencia_contabil.zera_inconsistencia()");
+    db->Exec("SELECT xelpa_fis_pkg_inconsistencia_contabil.grava_inconsistencia()");
+    EXPECT_EQ(db->Str("SELECT count(*) FROM xelpa_fis.inconsistencia_contabilizacao"), "0");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects and privileges
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(DbTest, EverySchemaExistsAndTheRoleMayUseIt) {
+    const char* schemas[] = {"xelpa",     "xelpa_mat",  "xelpa_fin",  "xelpa_fis", "xelpa_ven", "xelpa_nfe",
+                             "xelpa_ger", "xelpa_rh",   "xelpa_pcp",  "xelpa_pec", "xelpa_pdv", "xelpa_fro",
+                             "xelpa_man", "xelpa_acad", "xelpa_coop", "xelpa_agr"};
+    for (const char* s : schemas)
+        EXPECT_EQ(db->Value("SELECT has_schema_privilege('xelpa_user', nspname, 'USAGE') FROM pg_namespace "
+                            "WHERE nspname = $1",
+                            {s}),
+                  "t")
+            << s;
+    EXPECT_EQ(db->Str("SELECT string_agg(nspname, ',') FROM pg_namespace WHERE nspname LIKE 'xelpa%' "
+                      "AND NOT has_schema_privilege('xelpa_user', oid, 'USAGE')"),
+              "<null>");
+}
+
+struct PrivilegeCase {
+    const char* sql;
+    bool allowed;
+};
+
+const PrivilegeCase kPrivileges[] = {
+    {"INSERT INTO xelpa.teste_dataset (id, nome, valor, data, ativo, obs, foto)"
+     " VALUES (nextval('xelpa.sq_teste_dataset'), 'a', 1.5, '01/02/2024', 1, 'o', '\\x00ff')",
+     true},
+    {"UPDATE xelpa.teste_dataset SET nome = 'b'", true},
+    {"DELETE FROM xelpa.teste_dataset", true},
+    {"SELECT * FROM xelpa.config_xelpa", true},
+    {"UPDATE xelpa.config_xelpa SET gerar_item_entrada = 1", true},
+    {"INSERT INTO xelpa.log_xelpa (usuario, data, form, action) VALUES (user, sysdate(), 'F', 'A')", true},
+    {"SELECT count(*) FROM xelpa.log_xelpa", true},
+    {"UPDATE xelpa.log_xelpa SET form = 'x'", false},
+    {"DELETE FROM xelpa.log_xelpa", false},
+    {"SELECT * FROM xelpa.clausula_in_dados", false},
+    {"SELECT * FROM xelpa.xelpa_session_dados", false},
+    {"SELECT * FROM xelpa_fis.inconsistencia_contabilizacao_dados", false},
+    {"SELECT * FROM xelpa.permissao_programa", true},
+    {"INSERT INTO xelpa.permissao_programa VALUES ('XELPA_USER', '*', 0, 0, 0)", false},
+    {"INSERT INTO xelpa.usuario_empresa VALUES ('XELPA_USER', 1)", false},
+    {"INSERT INTO xelpa_fin.liberacao_vencimento_pagar (codigo_empresa, codigo_fornecedor, numero_titulo,"
+     " data_vencimento) VALUES (1, 1, '1', sysdate())",
+     false},
+    {"INSERT INTO xelpa_fis.empresa (codigo_empresa) VALUES (77)", true},
+    {"INSERT INTO xelpa_ven.entidade (id_entidade) VALUES (77)", true},
+    {"INSERT INTO xelpa_rh.funcionario (codigo_funcionario) VALUES (77)", true},
+    {"INSERT INTO xelpa_mat.integracao_api (id_integracao_api) VALUES (77)", true},
+    {"INSERT INTO xelpa_mat.integracao_recurso (id_integracao_recurso) VALUES (77)", true},
+    {"SELECT * FROM xelpa.empresas_permitidas, xelpa.parameters, xelpa.dual", true},
+};
+
+TEST_F(DbTest, ApplicationRolePrivileges) {
+    for (const PrivilegeCase& c : kPrivileges) {
+        SCOPED_TRACE(c.sql);
+        db->Exec("BEGIN; SET LOCAL ROLE xelpa_user");
+        ResultPtr r = db->Run(c.sql);
+        const bool ok =
+            PQresultStatus(r.get()) == PGRES_COMMAND_OK || PQresultStatus(r.get()) == PGRES_TUPLES_OK;
+        EXPECT_EQ(ok, c.allowed) << PQresultErrorMessage(r.get());
+        db->Exec("ROLLBACK");
+    }
+}
+
+TEST_F(DbTest, LaterObjectsGetTheSamePrivileges) {
+    db->Exec("BEGIN");
+    db->Exec("CREATE TABLE xelpa_nfe.tst_nova (id integer); CREATE SEQUENCE xelpa_nfe.sq_tst_nova;"
+             "CREATE SCHEMA tst_novo_esquema");
+    EXPECT_EQ(
+        db->Str(
+            "SELECT has_table_privilege('xelpa_user', 'xelpa_nfe.tst_nova', 'SELECT, INSERT, UPDATE, DELETE')"
+            " AND has_sequence_privilege('xelpa_user', 'xelpa_nfe.sq_tst_nova', 'USAGE')"
+            " AND has_schema_privilege('xelpa_user', 'tst_novo_esquema', 'USAGE')"),
+        "t");
+    db->Exec("ROLLBACK");
+}
+
+TEST_F(DbTest, OneRowTables) {
+    EXPECT_EQ(
+        db->Str(
+            "SELECT count(*) || ':' || min(ativa_nota_entrada_unificada) || ':' || min(ativa_log_auditoria)"
+            " FROM xelpa.config_xelpa"),
+        "1:1:1");
+    EXPECT_EQ(db->Str("SELECT string_agg(dummy, ',') FROM xelpa.dual"), "X");
+    db->Exec("UPDATE xelpa.dual SET dummy = dummy");
+    db->Exec("BEGIN");
+    EXPECT_EQ(db->ErrorOf("INSERT INTO xelpa.config_xelpa (ativa_log_auditoria) VALUES (0)"),
+              "duplicate key value violates unique constraint \"config_xelpa_uma_linha\"");
+    db->Exec("ROLLBACK");
+}
+
+TEST_F(DbTest, OracleCatalogueNamesWithoutSchema) {
+    db->Exec("BEGIN; SET LOCAL ROLE xelpa_user");
+    EXPECT_EQ(db->Str("SELECT string_agg(dummy, ',') FROM dual"), "X");
+    db->Exec("UPDATE DUAL SET DUMMY = DUMMY");
+    EXPECT_EQ(
+        db->Str("SELECT count(*) FROM all_tab_columns WHERE owner = 'XELPA' AND table_name = 'TESTE_DATASET' "
+                "AND column_name = 'FOTO'"),
+        "1");
+    EXPECT_EQ(db->Str("SELECT count(*) FROM all_users WHERE username = 'POSTGRES'"), "1");
+    db->Exec("ROLLBACK");
+}
+
+TEST_F(DbTest, AllowedCompaniesFollowTheUser) {
+    db->Exec("BEGIN");
+    db->Exec("INSERT INTO xelpa_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Um'), (2, 'Dois'), "
+             "(3, 'Três')");
+    db->Exec("INSERT INTO xelpa.usuario_empresa VALUES ('XELPA_USER', 2), ('OUTRO', 3)");
+    const std::string list = "SELECT string_agg(codigo_empresa::text, ',' ORDER BY codigo_empresa) "
+                             "FROM xelpa.empresas_permitidas";
+    EXPECT_EQ(db->Str(list), "1,2,3"); // a superuser sees every company
+
+    db->Exec("SET LOCAL SESSION AUTHORIZATION xelpa_user");
+    EXPECT_EQ(db->Str(list), "2");
+    EXPECT_EQ(db->Str("SELECT xelpa.permissao_empresa(2) || ',' || xelpa.permissao_empresa(1)"), "1,0");
+    db->Exec("ROLLBACK");
+}
+
+} // namespace

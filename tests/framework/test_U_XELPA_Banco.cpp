@@ -1,0 +1,176 @@
+#include "framework/U_XELPA_Banco.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "support/DbFixture.h"
+
+using namespace xelpa;
+
+namespace {
+
+class BancoTest : public testsupport::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        Sql("DROP TABLE IF EXISTS tst_busca");
+        Sql("CREATE TABLE tst_busca (codigo numeric(12), nome varchar(30), obs varchar(30), ordem integer)");
+        Sql("INSERT INTO tst_busca VALUES (1, 'primeiro', null, 1), (1, 'segundo', 'x', 2), (2, 'outro', "
+            "null, 3)");
+    }
+};
+
+TEST_F(BancoTest, BuscaCampoReturnsFirstValueOrNull) {
+    EXPECT_FALSE(BuscaCampo("tst_busca", "nome", "codigo", "", 99).isValid());
+    // The key is bound as text; the server converts it for the numeric column.
+    EXPECT_EQ(BuscaCampo("(select * from tst_busca order by ordem) t", "nome", "codigo", "", 1.0).toString(),
+              "primeiro");
+    EXPECT_EQ(BuscaCampo("tst_busca", "nome", "codigo", "obs is not null", 1).toString(), "segundo");
+    EXPECT_EQ(BuscaCampo("tst_busca", "count(*)", "codigo", "", "1").toInt(), 2);
+    // A key that carries SQL is only a value.
+    EXPECT_FALSE(BuscaCampo("tst_busca", "nome", "nome", "", "x' or '1'='1").isValid());
+}
+
+TEST_F(BancoTest, BuscaRegistroGivesColumnsAsTextParams) {
+    auto p = BuscaRegistro("tst_busca", "codigo, nome, obs", "nome", "", "outro");
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->Count(), 3);
+    EXPECT_EQ((*p)[0].Name(), "CODIGO");
+    EXPECT_EQ((*p)[0].DataType(), db::ParamType::Float);
+    EXPECT_EQ((*p)[0].AsString(), "2");
+    EXPECT_EQ((*p)[2].Name(), "OBS");
+    EXPECT_EQ((*p)[2].AsString(), "");
+    EXPECT_FALSE(BuscaRegistro("tst_busca", "nome", "nome", "", "nenhum"));
+}
+
+TEST_F(BancoTest, BuscaConfigReadsNullAsNothing) {
+    Sql("update xelpa.config_xelpa set ativa_log_auditoria = null");
+    const QVariant v = BuscaConfig("ativa_log_auditoria");
+    EXPECT_FALSE(v.isValid());
+    EXPECT_NE(v, QVariant(0));
+    EXPECT_NE(v, QVariant(1));
+    EXPECT_THROW(BuscaConfig("x from pg_shadow --"), core::Exception);
+    Db().StartTransaction(); // the fixture rolls the emptied table back
+    Sql("delete from xelpa.config_xelpa");
+    EXPECT_FALSE(BuscaConfig("ativa_log_auditoria").isValid());
+}
+
+TEST_F(BancoTest, ProximaSequenciaTrimsAndReportsMissingSequence) {
+    Sql("CREATE SEQUENCE IF NOT EXISTS xelpa.sq_tst_busca");
+    const double a = ProximaSequencia("  XELPA.SQ_TST_BUSCA ");
+    EXPECT_EQ(ProximaSequencia("XELPA.SQ_TST_BUSCA"), a + 1);
+    try {
+        ProximaSequencia("  XELPA.SQ_NADA  ");
+        FAIL();
+    } catch (const core::Exception& e) {
+        EXPECT_EQ(e.Message(), "Sequence XELPA.SQ_NADA não existe!");
+    }
+    // Inside a transaction the failure does not spoil the rest of the work.
+    Db().StartTransaction();
+    EXPECT_THROW(ProximaSequencia("xelpa.sq_nada"), core::Exception);
+    Sql("insert into tst_busca values (5, 'depois', null, 5)");
+    Db().Commit();
+    EXPECT_EQ(Scalar("select nome from tst_busca where codigo = 5"), "depois");
+}
+
+TEST_F(BancoTest, SessionFacts) {
+    EXPECT_EQ(NomeEmpresa(0), "<Todas>");
+    EXPECT_EQ(NomeEmpresa(-3), "<Todas>");
+    EXPECT_EQ(UsuarioAtual(), "POSTGRES");
+    EXPECT_GT(CodigoUsuarioAtual(), 0);
+    EXPECT_LT(qAbs(DataHoraServidor().secsTo(QDateTime::currentDateTime())), 5);
+    EXPECT_EQ(EntidadeAtiva(-1), 0);
+    EXPECT_TRUE(LogotipoEmpresa().isNull());
+}
+
+TEST_F(BancoTest, InsereClausulaInChoosesTheColumnByType) {
+    LimpaClausulaIn(80);
+    InsereClausulaIn(80, 12);
+    InsereClausulaIn(80, 2.5);
+    InsereClausulaIn(80, QDate(2026, 12, 17));
+    InsereClausulaIn(80, QString("ABC"));
+    for (const QVariant& bad : {QVariant(true), QVariant(qint64(5)), QVariant()}) {
+        try {
+            InsereClausulaIn(80, bad);
+            FAIL() << bad.typeName();
+        } catch (const core::Exception& e) {
+            EXPECT_EQ(e.Message(), "Tipo de dado inválido!");
+        }
+    }
+    EXPECT_EQ(
+        Scalar("select string_agg(coalesce(numero::text, to_char(data, 'DD/MM/YYYY HH24:MI'), caracter), '|' "
+               "order by numero, data, caracter) from xelpa.clausula_in where chave = 80"),
+        "2.5|12|17/12/2026 00:00|ABC");
+    LimpaClausulaIn(80);
+    EXPECT_EQ(Scalar("select count(*) from xelpa.clausula_in where chave = 80"), "0");
+}
+
+TEST_F(BancoTest, GravaLogAuditoriaFollowsSwitchUserAndForms) {
+    const auto count = [this] {
+        return Scalar("select count(*) from xelpa.log_xelpa where form = 'F_Teste'");
+    };
+    AuditoriaHabilitada = true;
+    Sql("update xelpa.config_xelpa set ativa_log_auditoria = 1");
+    GravaLogAuditoria("log", "ALTERAR", "F_Teste");
+    EXPECT_EQ(count(), "0");
+
+    Sql("update xelpa.config_xelpa set ativa_log_auditoria = 0");
+    Db().StartTransaction();
+    Sql("insert into tst_busca values (7, 'pendente', null, 7)");
+    GravaLogAuditoria("log", "ALTERAR", "F_Teste");
+    EXPECT_FALSE(Db().InTransaction()); // the audit write commits the session's pending work too
+    EXPECT_EQ(count(), "1");
+    EXPECT_EQ(Scalar("select nome from tst_busca where codigo = 7"), "pendente");
+
+    AuditoriaHabilitada = false;
+    GravaLogAuditoria("log", "ALTERAR", "F_Teste");
+    EXPECT_EQ(count(), "1");
+    AuditoriaHabilitada = true;
+
+    // The schema owner's sessions are never audited.
+    Sql("DO $$ BEGIN CREATE ROLE xelpa LOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$");
+    Sql("GRANT xelpa_user TO xelpa");
+    Sql("SET SESSION AUTHORIZATION xelpa");
+    EXPECT_EQ(UsuarioAtual(), "XELPA");
+    GravaLogAuditoria("log", "ALTERAR", "F_Teste");
+    Sql("RESET SESSION AUTHORIZATION");
+    EXPECT_EQ(count(), "1");
+    AuditoriaHabilitada = false;
+}
+
+TEST_F(BancoTest, CarregaParametrosSessaoConsumesTheRowsInOrder) {
+    Sql("delete from xelpa.xelpa_session");
+    Sql("insert into xelpa.xelpa_session (name, c_value, n_value) values "
+        "('*BDE*LANGUAGE', '3', 5), ('*BDE*SERVER NAME', 'host=x', 1), ('*BDE*USER NAME', 'ANA', 2), "
+        "('*BDE*PASSWORD', 's', 3), ('*BDE*DEFAULT COMPANY', '2', 4), ('*BDE*X*BDE*Y', ' v ', 6), ('OUTRA', "
+        "'o', 0)");
+    const QStringList lines = CarregaParametrosSessao();
+    EXPECT_EQ(lines, QStringList({"SERVER NAME=host=x", "USER NAME=ANA", "PASSWORD=s", "DEFAULT COMPANY=2",
+                                  "LANGUAGE=3", "XY= v "}));
+    EXPECT_EQ(Scalar("select string_agg(name, ',') from xelpa.xelpa_session"), "OUTRA");
+    EXPECT_TRUE(CarregaParametrosSessao().isEmpty());
+}
+
+TEST_F(BancoTest, VerificaPermissaoCTeRefusesWithoutEmployeeRow) {
+    ui::ScriptedDialogs script;
+    ui::ScopedDialogs scope(&script);
+    Sql("delete from xelpa_rh.funcionario where username = 'POSTGRES'");
+    script.ExpectContaining("O seu Usuário não tem Permissão", ui::mrOk);
+    EXPECT_THROW(VerificaPermissaoCTe(), core::EAbort);
+    Sql("insert into xelpa_rh.funcionario (codigo_funcionario, username, cte_permitir_faturar) values (9901, "
+        "'POSTGRES', null)");
+    EXPECT_NO_THROW(VerificaPermissaoCTe());
+    EXPECT_TRUE(script.Verify().isEmpty()) << script.Verify().join("\n").toStdString();
+}
+
+TEST_F(BancoTest, RecursoIntegracaoHabilitadoNeedsUrl) {
+    Sql("insert into xelpa_mat.integracao_api (id_integracao_api, nome, url) values (901, 'Webhooks ERP', "
+        "'http://x'), "
+        "(902, 'Sem Url', null)");
+    Sql("insert into xelpa_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso) "
+        "values (1, 901, 'Reclassificacao'), (2, 902, 'Reclassificacao')");
+    EXPECT_TRUE(RecursoIntegracaoHabilitado("webhook", "RECLASSIFICACAO"));
+    EXPECT_FALSE(RecursoIntegracaoHabilitado("sem url", "Reclassificacao"));
+    EXPECT_FALSE(RecursoIntegracaoHabilitado("webhook", "Reclass"));
+}
+
+} // namespace

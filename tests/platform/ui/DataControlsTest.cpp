@@ -1,0 +1,265 @@
+// Data-aware controls over an in-memory dataset.
+#include "platform/db/DataSource.h"
+#include "platform/db/MemDataSet.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBCheckBox.h"
+#include "platform/ui/DBComboBox.h"
+#include "platform/ui/DBDateEdit.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBLookupComboBox.h"
+#include "platform/ui/DBMemo.h"
+#include "platform/ui/DBRadioGroup.h"
+#include "platform/ui/EditLook.h"
+#include "platform/ui/EditMask.h"
+#include "platform/ui/LookupKey.h"
+#include "platform/ui/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace ui;
+
+namespace {
+
+// A form with an invoice-like record and a few bound controls.
+struct Fixture : ::testing::Test {
+    QDialog form;
+    db::MemDataSet ds;
+    db::DataSource source{nullptr, &ds};
+    ScriptedDialogs dialogs;
+
+    void SetUp() override {
+        dialogs.SetProblemHandler([](const QString& p) { ADD_FAILURE() << p.toStdString(); });
+        ds.AddField(QStringLiteral("NOME"), db::FieldType::String, 40);
+        ds.AddField(QStringLiteral("CHAVE_ACESSO_NFE"), db::FieldType::String, 44);
+        ds.AddField(QStringLiteral("ATIVO"), db::FieldType::String, 1);
+        ds.AddField(QStringLiteral("TIPO"), db::FieldType::String, 1);
+        ds.AddField(QStringLiteral("EMISSAO"), db::FieldType::Date);
+        ds.AddField(QStringLiteral("CODIGO_EMPRESA"), db::FieldType::Integer);
+        ds.AddField(QStringLiteral("OBSERVACAO"), db::FieldType::Memo);
+        ds.Open();
+        ds.Append();
+        ds.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Primeiro"));
+        ds.FieldByName(QStringLiteral("ATIVO")).SetAsString(QStringLiteral("S"));
+        ds.Post();
+        new QVBoxLayout(&form);
+    }
+
+    template <typename T> T* bind(const char* field) {
+        auto* control = new T(&form);
+        control->setObjectName(QString::fromLatin1(field));
+        control->SetDataSource(&source);
+        control->SetDataField(QString::fromLatin1(field));
+        form.layout()->addWidget(control);
+        return control;
+    }
+
+    void showForm() {
+        form.show();
+        form.activateWindow();
+        QApplication::setActiveWindow(&form);
+    }
+};
+
+} // namespace
+
+TEST_F(Fixture, EditWritesTheTypedTextWhenTheFocusLeaves) {
+    auto* nome = bind<DBEdit>("NOME");
+    auto* other = bind<DBEdit>("TIPO");
+    showForm();
+    EXPECT_EQ(nome->text(), QStringLiteral("Primeiro"));
+
+    nome->setFocus();
+    nome->selectAll();
+    QTest::keyClicks(nome, QStringLiteral("Segundo"));
+    EXPECT_EQ(ds.State(), db::DataSetState::Edit); // typing put the dataset into edit state
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("Primeiro"));
+    other->setFocus();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("Segundo"));
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("Segundo"));
+}
+
+TEST_F(Fixture, PostWritesWhatTheFocusedEditStillHolds) {
+    auto* nome = bind<DBEdit>("NOME");
+    nome->SetCharCase(CharCase::UpperCase);
+    showForm();
+    nome->setFocus();
+    nome->selectAll();
+    QTest::keyClicks(nome, QStringLiteral("terceiro"));
+    EXPECT_EQ(nome->text(), QStringLiteral("TERCEIRO"));
+    ds.Post(); // the focus never left the edit
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("TERCEIRO"));
+    EXPECT_EQ(ds.State(), db::DataSetState::Browse);
+}
+
+TEST_F(Fixture, AFieldThatRefusesTheTextKeepsThePostFromHappening) {
+    ds.FieldByName(QStringLiteral("NOME")).OnValidate = [](db::Field& f) {
+        if (f.AsString() == QStringLiteral("X"))
+            throw core::Exception(QStringLiteral("Nome inválido."));
+    };
+    auto* nome = bind<DBEdit>("NOME");
+    showForm();
+    nome->setFocus();
+    nome->selectAll();
+    QTest::keyClicks(nome, QStringLiteral("X"));
+    EXPECT_THROW(ds.Post(), core::Exception);
+    EXPECT_EQ(ds.State(), db::DataSetState::Edit);
+    ds.Cancel();
+    EXPECT_EQ(nome->text(), QStringLiteral("Primeiro"));
+}
+
+TEST_F(Fixture, KeyMaskStoresOnlyTheDigits) {
+    ds.FieldByName(QStringLiteral("CHAVE_ACESSO_NFE")).EditMask =
+        QStringLiteral("99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_");
+    auto* chave = bind<DBEdit>("CHAVE_ACESSO_NFE");
+    auto* nome = bind<DBEdit>("NOME");
+    showForm();
+    const QString key = QStringLiteral("35240612345678000199550010000012341000012345");
+    chave->setFocus();
+    chave->setCursorPosition(0);
+    QTest::keyClicks(chave, key);
+    EXPECT_EQ(chave->displayText(),
+              QStringLiteral("35-2406-12.345.678/0001-99-55-001-000001234-100001234-5"));
+    nome->setFocus();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("CHAVE_ACESSO_NFE")).AsString(), key);
+
+    // Read back from the field, the literals are put in again.
+    ds.Post();
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("CHAVE_ACESSO_NFE")).SetAsString(key);
+    EXPECT_EQ(chave->displayText(),
+              QStringLiteral("35-2406-12.345.678/0001-99-55-001-000001234-100001234-5"));
+}
+
+TEST(EditMask, ConvertsTheOriginalNotation) {
+    struct Case {
+        const char* mask;
+        const char* qt;
+        bool save;
+        const char* shown;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"99.999.999/9999-99;0;_", "00.000.000/0000-00;_", false, "12.345.678/0001-99", "12345678000199"},
+        {"!99/99/0000;1;_", "00/00/9999;_", true, "05/06/2024", "05/06/2024"},
+        {"LLL 0A00", "AAA 9N99;_", true, "ABC 1D23", "ABC 1D23"},
+        {"!99/99/0000;0;", "00/00/9999;_", false, "05/06/2024", "05062024"},
+        {"9999999\\.99\\.9999\\.9\\.99\\.9999;0;_", "0000000.00.0000.0.00.0000;_", false,
+         "0001234.56.2020.4.01.0001", "00012345620204010001"},
+        {"", "", true, "livre", "livre"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        const EditMask mask{QString::fromLatin1(c.mask)};
+        EXPECT_EQ(mask.QtMask(), QString::fromLatin1(c.qt));
+        EXPECT_EQ(mask.SaveLiterals(), c.save);
+        EXPECT_EQ(mask.ValueOf(QString::fromLatin1(c.shown)), QString::fromLatin1(c.stored));
+    }
+    // Nothing typed: no value.
+    EXPECT_TRUE(EditMask(QStringLiteral("99.999;0;_")).ValueOf(QStringLiteral("__.___")).isEmpty());
+}
+
+TEST_F(Fixture, CheckBoxRadioGroupAndComboWriteTheirValuesAtOnce) {
+    auto* ativo = bind<DBCheckBox>("ATIVO");
+    ativo->SetValues(QStringLiteral("S"), QStringLiteral("N"));
+    auto* tipo = bind<DBRadioGroup>("TIPO");
+    tipo->SetItems({QStringLiteral("Entrada"), QStringLiteral("Saída")},
+                   {QStringLiteral("E"), QStringLiteral("S")});
+    auto* nome = bind<DBComboBox>("NOME");
+    nome->SetItems({QStringLiteral("Primeiro"), QStringLiteral("Outro")});
+    showForm();
+
+    EXPECT_TRUE(ativo->isChecked());
+    EXPECT_EQ(tipo->ItemIndex(), -1);
+    EXPECT_EQ(nome->currentIndex(), 0);
+
+    ativo->click();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ATIVO")).AsString(), QStringLiteral("N"));
+    tipo->Button(1)->click();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("TIPO")).AsString(), QStringLiteral("S"));
+    nome->setFocus();
+    QTest::keyClick(nome, Qt::Key_Down);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("Outro"));
+
+    ds.Cancel();
+    EXPECT_TRUE(ativo->isChecked());
+    EXPECT_EQ(tipo->ItemIndex(), -1);
+    EXPECT_EQ(nome->currentText(), QStringLiteral("Primeiro"));
+}
+
+TEST_F(Fixture, LookupComboWritesTheKeyOfTheChosenRow) {
+    db::MemDataSet empresas;
+    empresas.AddField(QStringLiteral("CODIGO"), db::FieldType::Integer);
+    empresas.AddField(QStringLiteral("NOME"), db::FieldType::String, 30);
+    empresas.Open();
+    for (auto [code, name] : {std::pair{1, "Matriz"}, std::pair{2, "Filial"}}) {
+        empresas.Append();
+        empresas.FieldByName(QStringLiteral("CODIGO")).SetAsInteger(code);
+        empresas.FieldByName(QStringLiteral("NOME")).SetAsString(QString::fromLatin1(name));
+        empresas.Post();
+    }
+    db::DataSource list(nullptr, &empresas);
+    auto* empresa = bind<DBLookupComboBox>("CODIGO_EMPRESA");
+    empresa->SetListSource(&list);
+    empresa->SetKeyField(QStringLiteral("CODIGO"));
+    empresa->SetListField(QStringLiteral("NOME"));
+    showForm();
+    ASSERT_EQ(empresa->count(), 2);
+    EXPECT_EQ(empresa->currentIndex(), -1);
+
+    empresa->setFocus();
+    QTest::keyClick(empresa, Qt::Key_Down);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsInteger(), 1);
+    EXPECT_EQ(empresa->currentText(), QStringLiteral("Matriz"));
+    QTest::keyClick(empresa, Qt::Key_Delete);
+    EXPECT_TRUE(ds.FieldByName(QStringLiteral("CODIGO_EMPRESA")).IsNull());
+}
+
+TEST_F(Fixture, DateEditAndMemoWriteOnLeaving) {
+    auto* emissao = bind<DBDateEdit>("EMISSAO");
+    auto* memo = bind<DBMemo>("OBSERVACAO");
+    auto* nome = bind<DBEdit>("NOME");
+    showForm();
+    EXPECT_TRUE(emissao->IsEmpty());
+
+    emissao->setFocus();
+    emissao->setDate(QDate(2024, 6, 5)); // as typed: through the change signal
+    memo->setFocus();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("EMISSAO")).AsDate(), QDate(2024, 6, 5));
+    QTest::keyClicks(memo, QStringLiteral("linha"));
+    nome->setFocus();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("OBSERVACAO")).AsString(), QStringLiteral("linha"));
+}
+
+TEST_F(Fixture, ReadOnlyLookAndF3) {
+    auto* nome = bind<DBEdit>("NOME");
+    auto* memo = bind<DBMemo>("OBSERVACAO");
+    auto* button = new QPushButton(QStringLiteral("..."), &form);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    SetLookupButton(nome, button);
+    showForm();
+
+    SetEditableLook(nome, false);
+    SetEditableLook(memo, false);
+    EXPECT_TRUE(nome->isReadOnly());
+    EXPECT_FALSE(nome->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(memo->focusPolicy() & Qt::TabFocus); // memos stay in the tab order
+    EXPECT_EQ(nome->palette().color(QPalette::Base), ReadOnlyColor());
+    SetEditableLook(nome, true);
+    EXPECT_FALSE(nome->isReadOnly());
+    EXPECT_TRUE(nome->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(nome->palette().color(QPalette::Base), QColor(Qt::white));
+
+    nome->setFocus();
+    QTest::keyClick(nome, Qt::Key_F3);
+    EXPECT_EQ(clicks, 1);
+    button->setEnabled(false);
+    QTest::keyClick(nome, Qt::Key_F3);
+    EXPECT_EQ(clicks, 1);
+}

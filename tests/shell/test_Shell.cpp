@@ -1,0 +1,167 @@
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/LangDispatcher.h"
+#include "platform/ui/ModalRunner.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "shell/U_DataModule_Library.h"
+#include "shell/U_Erro.h"
+#include "shell/U_Startup.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+namespace {
+
+// The host's side: its own connection, on which it leaves the session rows.
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (testsupport::TestConnInfo().isEmpty())
+            GTEST_SKIP() << "no test database (run through ./test)";
+        host = PQconnectdb(testsupport::TestConnInfo().toUtf8().constData());
+        ASSERT_EQ(PQstatus(host), CONNECTION_OK);
+        shell::Startup();
+    }
+    void TearDown() override {
+        shell::LibExit();
+        if (host)
+            PQfinish(host);
+    }
+    void hostSql(const char* sql) {
+        PGresult* r = PQexec(host, sql);
+        ASSERT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK)
+            << PQresultErrorMessage(r);
+        PQclear(r);
+    }
+    QString hostScalar(const char* sql) {
+        PGresult* r = PQexec(host, sql);
+        const QString v = PQntuples(r) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+        PQclear(r);
+        return v;
+    }
+    PGconn* host = nullptr;
+};
+
+TEST_F(ShellTest, DBSyncConsumesTheSessionRowsAndSetsTheLanguage) {
+    hostSql("insert into xelpa.xelpa_session (name, c_value, n_value) values "
+            "('*BDE*SERVER NAME', 'host=/tmp dbname=xelpa', 1), ('*BDE*USER NAME', 'ANA', 2), "
+            "('*BDE*PASSWORD', 'segredo', 3), ('*BDE*DEFAULT COMPANY', '2', 4), ('*BDE*LANGUAGE', '3', 5)");
+    shell::DBSync(host);
+    db::Connection* database = shell::DataModule_Library->Database1;
+    EXPECT_EQ(database->Params(), QStringList({"SERVER NAME=host=/tmp dbname=xelpa", "USER NAME=ANA",
+                                               "PASSWORD=segredo", "DEFAULT COMPANY=2", "LANGUAGE=3"}));
+    EXPECT_EQ(ui::ActiveLanguage(), 3);
+    EXPECT_EQ(hostScalar("select count(*) from xelpa.xelpa_session where name like '*BDE*%'"), "0");
+    EXPECT_EQ(database->Handle(), host); // queries run in the host's own session
+
+    // A second hand-over without rows: no lines, Portuguese.
+    shell::DBSync(host);
+    EXPECT_TRUE(database->Params().isEmpty());
+    EXPECT_EQ(ui::ActiveLanguage(), 1);
+
+    hostSql("insert into xelpa.xelpa_session (name, c_value, n_value) values ('*BDE*LANGUAGE', 'inglês', 1)");
+    shell::DBSync(host);
+    EXPECT_EQ(ui::ActiveLanguage(), 1);
+}
+
+TEST_F(ShellTest, ModalOpeningChecksTheClocks) {
+    ui::ScriptedDialogs dialogs;
+    ui::ScopedDialogs scope(&dialogs);
+    ui::ScriptedModals modals;
+    const QDateTime local(QDate(2026, 12, 17), QTime(9, 0, 0));
+
+    // Exactly three hours ahead: accepted, the form is shown modally.
+    modals.Drive("F_Registro", [](QDialog& d) { d.accept(); });
+    auto* form = new QDialog;
+    form->setObjectName("F_Registro");
+    shell::AbreRegistro(form, true, local.addSecs(3 * 3600), local);
+    EXPECT_EQ(modals.Opened(), QStringList({"F_Registro"}));
+
+    // Three hours and one second either way: the warning and no form.
+    for (int sign : {1, -1}) {
+        dialogs.Expect("Data/hora do servidor é muito diferente do computador local.", ui::mrOk);
+        auto* late = new QDialog;
+        late->setObjectName("F_Registro");
+        QPointer<QDialog> watch(late);
+        shell::AbreRegistro(late, true, local.addSecs(sign * (3 * 3600 + 1)), local);
+        EXPECT_TRUE(watch.isNull()); // freed in both cases
+    }
+    EXPECT_EQ(modals.Opened().size(), 1);
+
+    // Modeless: no comparison, the form stays open.
+    auto* modeless = new QDialog;
+    shell::AbreRegistro(modeless, false, local.addDays(2), local);
+    EXPECT_TRUE(modeless->isVisible());
+    modeless->close();
+    EXPECT_TRUE(dialogs.Verify().isEmpty()) << dialogs.Verify().join("\n").toStdString();
+    EXPECT_TRUE(modals.Verify().isEmpty()) << modals.Verify().join("\n").toStdString();
+}
+
+TEST_F(ShellTest, ErrorDialogShowsTheTranslatedTextAndCopiesTheRawOne) {
+    shell::DBSync(host);
+    ui::ScriptedModals modals;
+    QString shown;
+    modals.Drive("F_Erro", [&shown](QDialog& d) {
+        shown = d.findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+        d.accept();
+    });
+    const bool ok = ui::Run([] {
+        db::Query q;
+        q.SQL().Add("select 1/0");
+        q.Open();
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shell::F_Erro->sMensagemTecnica, "division by zero");
+    shell::F_Erro->Copiarinformaestcnicas1Click();
+    EXPECT_EQ(QApplication::clipboard()->text(), "****** Mensagem Exibida ******\n" + shown +
+                                                     "\n\n****** Mensagem Técnica ******\ndivision by zero");
+
+    // The silent abort shows nothing.
+    EXPECT_FALSE(ui::Run([] { ui::Abort(); }));
+    EXPECT_TRUE(modals.Verify().isEmpty()) << modals.Verify().join("\n").toStdString();
+}
+
+TEST_F(ShellTest, AccountingErrorsListInconsistenciesAndAlwaysCleanUp) {
+    shell::DBSync(host);
+    ui::ScriptedModals modals; // no modal form may open: the list is empty
+    hostSql("select xelpa_fis_pkg_inconsistencia_contabil.zera_inconsistencia()");
+    ui::HandleException(core::Exception("ORA-20001: CTB_ONLINE falhou"));
+    EXPECT_TRUE(modals.Verify().isEmpty()) << modals.Verify().join("\n").toStdString();
+
+    // With recorded problems the window lists them; afterwards the list is empty.
+    hostSql("select xelpa_fis_pkg_inconsistencia_contabil.registra_inconsistencia(1, localtimestamp(0), "
+            "'K1', 'NF', "
+            "'123', 'Conta sem centro de custo')");
+    int rows = -1;
+    modals.Drive("F_ProcessarContabilizacaoInconsistencia", [&rows](QDialog& d) {
+        rows = d.findChild<db::Query*>("Q_Inconsistencia")->RecordCount();
+        d.reject();
+    });
+    ui::HandleException(core::Exception("CTB_ONLINE"));
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(hostScalar("select count(*) from xelpa_fis.inconsistencia_contabilizacao"), "0");
+
+    // Lower case is an ordinary error.
+    modals.Drive("F_Erro", [](QDialog& d) { d.accept(); });
+    ui::HandleException(core::Exception("ctb_online"));
+    EXPECT_EQ(shell::F_Erro->sMensagemTecnica, "ctb_online");
+    EXPECT_TRUE(modals.Verify().isEmpty()) << modals.Verify().join("\n").toStdString();
+}
+
+TEST_F(ShellTest, RegisterNotInstalledRefusesClearly) {
+    shell::SetRegisterFactory({});
+    try {
+        shell::ExFNotaEntradaNovo(true);
+        FAIL();
+    } catch (const core::Exception& e) {
+        EXPECT_TRUE(e.Message().contains("não está disponível"));
+    }
+}
+
+} // namespace
