@@ -30,7 +30,10 @@ void DataSource::SetDataSet(DataSet* ds) {
                 OnDataChange(*this, f);
         });
         m_links << connect(ds, &DataSet::rowChanged, this, &DataSource::rowChanged);
-        m_links << connect(ds, &QObject::destroyed, this, [this] { SetDataSet(nullptr); });
+        // Queued: a dataset is often destroyed together with its form, whose controls must not
+        // refresh while the form's children are being deleted.
+        m_links << connect(
+            ds, &QObject::destroyed, this, [this] { SetDataSet(nullptr); }, Qt::QueuedConnection);
     }
     emit dataSetChanged();
 }

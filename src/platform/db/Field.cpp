@@ -3,6 +3,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/text/Format.h"
+#include "platform/text/Numbers.h"
 
 #include <charconv>
 #include <cmath>
@@ -283,6 +284,9 @@ QString Field::DisplayText() const {
     }
     if (m_type == FieldType::Date)
         return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy"));
+    // Numbers shown to the user carry the Brazilian decimal comma, as the original shows them.
+    if (m_type == FieldType::Float)
+        return text::FloatToStrBR(v.toDouble());
     return AsString();
 }
 
@@ -295,7 +299,7 @@ QString Field::Text() const {
     if (m_type == FieldType::Date && !IsNull())
         return Value().toDateTime().toString(QStringLiteral("dd/MM/yyyy"));
     if (m_type == FieldType::Float && !IsNull())
-        return AsString().replace(QLatin1Char('.'), QLatin1Char(','));
+        return text::FloatToStrBR(AsFloat());
     return AsString();
 }
 
