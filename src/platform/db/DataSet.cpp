@@ -464,17 +464,28 @@ void DataSet::insertPending(bool append) {
 }
 
 void DataSet::Insert() {
-    ensureActive("Insert");
+    beginInsert(false);
+}
+
+void DataSet::Append() {
+    beginInsert(true);
+}
+
+void DataSet::beginInsert(bool append) {
+    ensureActive(append ? "Append" : "Insert");
     CheckBrowseMode();
     if (m_readOnly)
         throw DataSetError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
-    const bool append = false;
     fire(BeforeInsert);
     fire(BeforeScroll);
+    if (append)
+        FetchAll();
     insertPending(append);
     m_buffer = QVector<QVariant>(int(m_fields.size()));
     m_assigned = QVector<bool>(int(m_fields.size()), false);
     m_state = DataSetState::Insert;
+    if (append)
+        m_eof = true;
     notifyLayout();
     try {
         fire(OnNewRecord);
@@ -487,37 +498,7 @@ void DataSet::Insert() {
         notifyState();
         throw;
     }
-    m_modified = false;
-    notifyState();
-    fire(AfterInsert);
-    fire(AfterScroll);
-}
-
-void DataSet::Append() {
-    ensureActive("Append");
-    CheckBrowseMode();
-    if (m_readOnly)
-        throw DataSetError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
-    fire(BeforeInsert);
-    fire(BeforeScroll);
-    FetchAll();
-    insertPending(true);
-    m_buffer = QVector<QVariant>(int(m_fields.size()));
-    m_assigned = QVector<bool>(int(m_fields.size()), false);
-    m_state = DataSetState::Insert;
-    m_eof = true;
-    notifyLayout();
-    try {
-        fire(OnNewRecord);
-    } catch (...) {
-        eraseRecord(m_pendingInsert);
-        m_pendingInsert = nullptr;
-        m_state = DataSetState::Browse;
-        m_cur = int(m_view.size()) - 1;
-        notifyLayout();
-        notifyState();
-        throw;
-    }
+    // Defaults set by OnNewRecord do not count as the user's changes.
     m_modified = false;
     notifyState();
     fire(AfterInsert);

@@ -198,6 +198,7 @@ private:
     void notifyRow(int row);
     int indexOfRecord(quint64 id) const;
     void insertPending(bool append);
+    void beginInsert(bool append);
     bool matches(const QVariant& value, const QVariant& key, FieldType type, LocateOptions options) const;
 
     std::vector<std::unique_ptr<Field>> m_fields;
