@@ -124,9 +124,11 @@ void TNumEdit::focusInEvent(QFocusEvent* e) {
     setText(fixedText(Value()));
     QLineEdit::focusInEvent(e);
     selectAll();
+    m_focusByClick = e->reason() == Qt::MouseFocusReason;
 }
 
 void TNumEdit::focusOutEvent(QFocusEvent* e) {
+    m_focusByClick = false;
     QLineEdit::focusOutEvent(e);
     if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason)
         return;
@@ -146,9 +148,12 @@ void TNumEdit::focusOutEvent(QFocusEvent* e) {
 }
 
 void TNumEdit::mousePressEvent(QMouseEvent* e) {
-    const bool hadFocus = hasFocus();
+    // A click gives the focus before the press arrives: the press that brought it still counts
+    // as a click on the unfocused box.
+    const bool unfocused = !hasFocus() || m_focusByClick;
+    m_focusByClick = false;
     QLineEdit::mousePressEvent(e);
-    if (!hadFocus)
+    if (unfocused && e->button() == Qt::LeftButton)
         selectAll();
 }
 

@@ -64,6 +64,8 @@ private:
     double m_minValue = 0;
     bool m_showSeparator = true;
     bool m_refocusing = false;
+    // The focus came with a mouse press that the box has not handled yet.
+    bool m_focusByClick = false;
 };
 
 } // namespace ui

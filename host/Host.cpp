@@ -1,0 +1,134 @@
+#include "Host.h"
+
+#include "HostConnection.h"
+#include "HostError.h"
+#include "LoginDialog.h"
+#include "MainWindow.h"
+#include "ModuleLibrary.h"
+#include "Screenshot.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <libpq-fe.h>
+
+namespace host {
+namespace {
+
+std::optional<Credentials> askLogin(const QString& user) {
+    LoginDialog dialog(user);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return Credentials{dialog.user(), dialog.password()};
+}
+
+QString sessionSummary(pg_conn* conn, const ConnectionSettings& settings) {
+    return QStringLiteral("Usuário: %1    Banco: %2    Empresa: %3")
+        .arg(QString::fromUtf8(PQuser(conn)), QString::fromUtf8(PQdb(conn)))
+        .arg(settings.company);
+}
+
+// The screens still open are the user's to leave: closing them first lets them go while the
+// module's data module still exists.
+void closeModuleWindows(const QWidget* hostWindow) {
+    // Closing one screen may delete another: each is reached through a guarded pointer.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : ModuleWindows(hostWindow))
+        windows << w;
+    for (const QPointer<QWidget>& w : windows) {
+        if (w)
+            w->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Queues what the run does once the event loop turns.
+void startMode(const HostOptions& options, ModuleLibrary& module, MainWindow& window,
+               module_interface::PrintExportFn printFn) {
+    if (options.printRun()) {
+        QTimer::singleShot(0, &window, [&module, &window, printFn, options] {
+            try {
+                // The page printer object comes with the printing work; until then the export
+                // gets none and nothing is written to the output file.
+                module.Print(printFn, options.printExport, &window, nullptr, options.printSequencial);
+                ReportNotice(QStringLiteral("%1 chamada sem impressora de páginas; %2 não foi gravado.")
+                                 .arg(options.printExport, options.printOut));
+                QCoreApplication::exit(0);
+            } catch (const HostError& e) {
+                ReportError(e.message(), false);
+                QCoreApplication::exit(1);
+            }
+        });
+        return;
+    }
+
+    window.show();
+    if (options.screenshotRun()) {
+        QTimer::singleShot(0, &window, [&module, &window, options] {
+            // The capture polls before the register opens: a window the module shows modally
+            // (a message, the error dialog) is captured too, and exit() ends its loop as well.
+            new Screenshot(
+                &window, options.screenshotFile,
+                [](bool ok, const QString& message) {
+                    if (!ok)
+                        ReportError(message, false);
+                    QCoreApplication::exit(ok ? 0 : 1);
+                },
+                &window);
+            try {
+                module.OpenRegister(false);
+            } catch (const HostError& e) {
+                ReportError(e.message(), false);
+                QCoreApplication::exit(1);
+            }
+        });
+        return;
+    }
+
+    const bool modal = !options.modeless;
+    QTimer::singleShot(0, &window, [&window, modal] { window.OpenRegister(modal); });
+}
+
+} // namespace
+
+int RunHost(const HostOptions& options) {
+    const bool interactive = options.interactive();
+    // Declared in reverse order of release: the window goes first, then the module (LibExit,
+    // dlclose), and the connection last.
+    PgConnPtr conn;
+    std::unique_ptr<ModuleLibrary> module;
+    std::unique_ptr<MainWindow> window;
+    try {
+        ConnectionSettings settings = LoadSettings(options);
+        module = std::make_unique<ModuleLibrary>(ModuleLibrary::Candidates(options.modulePath));
+        module_interface::PrintExportFn printFn = nullptr;
+        if (options.printRun())
+            printFn = module->ResolvePrintExport(options.printExport);
+
+        conn = Login(settings, interactive ? CredentialsPrompt(askLogin) : CredentialsPrompt());
+        settings.password.fill('\0'); // the live connection keeps it for the module
+        PrepareSession(conn.get(), settings);
+        module->DBSync(conn.get());
+
+        window = std::make_unique<MainWindow>(*module, sessionSummary(conn.get(), settings));
+        startMode(options, *module, *window, printFn);
+        const int rc = QApplication::exec();
+
+        closeModuleWindows(window.get());
+        window.reset();
+        module->Unload();
+        module.reset();
+        conn.reset();
+        return rc;
+    } catch (const HostError& e) {
+        if (window)
+            closeModuleWindows(window.get());
+        window.reset();
+        module.reset();
+        conn.reset();
+        ReportError(e.message(), interactive);
+        return 1;
+    }
+}
+
+} // namespace host

@@ -1,0 +1,43 @@
+#pragma once
+// The host's database session: login and the hand-over rows for the module.
+
+#include "HostSettings.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+struct pg_conn;
+
+namespace host {
+
+struct PgConnDeleter {
+    void operator()(pg_conn* conn) const;
+};
+using PgConnPtr = std::unique_ptr<pg_conn, PgConnDeleter>;
+
+struct Credentials {
+    QString user;
+    QByteArray password;
+};
+
+// Asks the user for a login when the server wants a password; nullopt when the user gives up.
+using CredentialsPrompt = std::function<std::optional<Credentials>(const QString& user)>;
+
+// Connects with the settings. When the server asks for a password that no setting gave, asks
+// `prompt` once (none in non-interactive runs). Throws HostError when the login is refused.
+PgConnPtr Login(const ConnectionSettings& settings, const CredentialsPrompt& prompt);
+
+// The hand-over rows (name, value) in the order the module reads them. No password among them:
+// the module takes the credentials of its own connections from the live connection.
+std::vector<std::pair<QString, QString>> SessionRows(pg_conn* conn, const ConnectionSettings& settings);
+
+// National formats, the current company, then the hand-over rows, all on `conn`. Throws HostError.
+void PrepareSession(pg_conn* conn, const ConnectionSettings& settings);
+
+} // namespace host

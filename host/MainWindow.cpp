@@ -1,0 +1,70 @@
+#include "MainWindow.h"
+
+#include "HostError.h"
+#include "ModuleLibrary.h"
+#include "PrintNoteDialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+
+namespace host {
+
+MainWindow::MainWindow(ModuleLibrary& module, const QString& session, QWidget* parent)
+    : QMainWindow(parent)
+    , m_module(module) {
+    setObjectName(QStringLiteral("F_Host"));
+    setWindowTitle(QStringLiteral("XELPA"));
+    resize(640, 400);
+
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("&Módulo"));
+    menu->setObjectName(QStringLiteral("MnModulo"));
+    QAction* modal =
+        menu->addAction(QStringLiteral("Abrir notas de entrada"), this, [this] { OpenRegister(true); });
+    modal->setObjectName(QStringLiteral("AcNotaEntrada"));
+    QAction* modeless = menu->addAction(QStringLiteral("Abrir notas de entrada (não modal)"), this,
+                                        [this] { OpenRegister(false); });
+    modeless->setObjectName(QStringLiteral("AcNotaEntradaNaoModal"));
+    QAction* print = menu->addAction(QStringLiteral("Imprimir nota..."), this, [this] { printNote(); });
+    print->setObjectName(QStringLiteral("AcImprimirNota"));
+    menu->addSeparator();
+    QAction* quit = menu->addAction(QStringLiteral("Sair"), this, [this] { close(); });
+    quit->setObjectName(QStringLiteral("AcSair"));
+
+    auto* label = new QLabel(session, this);
+    label->setObjectName(QStringLiteral("LbSessao"));
+    label->setAlignment(Qt::AlignCenter);
+    setCentralWidget(label);
+}
+
+void MainWindow::OpenRegister(bool modal) {
+    try {
+        m_module.OpenRegister(modal);
+    } catch (const HostError& e) {
+        ReportError(e.message(), true);
+    }
+}
+
+void MainWindow::printNote() {
+    PrintNoteDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    try {
+        const auto fn = m_module.ResolvePrintExport(dialog.exportName());
+        // The page printer object comes with the printing work; until then the export gets none.
+        m_module.Print(fn, dialog.exportName(), this, nullptr, dialog.sequencial());
+        statusBar()->showMessage(QStringLiteral("%1 chamada.").arg(dialog.exportName()), 5000);
+    } catch (const HostError& e) {
+        ReportError(e.message(), true);
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // Leaving the host: the unload (LibExit, dlclose, then the connection) follows the event loop.
+    event->accept();
+    QCoreApplication::quit();
+}
+
+} // namespace host

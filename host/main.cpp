@@ -1,0 +1,27 @@
+// xelpa-host: stands in for the ERP's host application that loads the inbound-invoice module.
+#include "Host.h"
+#include "HostError.h"
+#include "platform/core/Environment.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    core::PinLocalTimeZone();
+    // The command line is read before the display is opened: --help and usage errors need none.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    host::HostOptions options;
+    try {
+        options = host::ParseCommandLine(arguments);
+    } catch (const host::HostError& e) {
+        host::ReportError(e.message(), false);
+        return 2;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("xelpa-host"));
+    // The host decides when to leave (Sair or closing its window), never a module screen closing.
+    QApplication::setQuitOnLastWindowClosed(false);
+    return host::RunHost(options);
+}

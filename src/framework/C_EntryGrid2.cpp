@@ -1,0 +1,351 @@
+#include "framework/C_EntryGrid2.h"
+
+#include "framework/C_Global_Form.h"
+#include "framework/U_XELPA_Banco.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/EnterAsTab.h"
+#include "platform/ui/HourGlass.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QShowEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace xelpa {
+
+const QString kRecursoIndisponivel = QStringLiteral("Recurso ainda não disponível nesta versão.");
+
+namespace {
+
+const QString kMarcaOrder = QStringLiteral("/* Clausula ORDER BY */");
+const QString kAsc = QStringLiteral(" ASC /* ORDER ASC */");
+const QString kDesc = QStringLiteral(" DESC /* ORDER DESC */");
+
+db::ParamType tipoParametro(db::FieldType t) {
+    switch (t) {
+    case db::FieldType::String:
+    case db::FieldType::Memo:
+        return db::ParamType::String;
+    case db::FieldType::Integer:
+    case db::FieldType::LargeInt:
+        return db::ParamType::Integer;
+    case db::FieldType::Float:
+        return db::ParamType::Float;
+    case db::FieldType::Boolean:
+        return db::ParamType::Boolean;
+    case db::FieldType::Date:
+        return db::ParamType::Date;
+    case db::FieldType::DateTime:
+        return db::ParamType::DateTime;
+    case db::FieldType::Blob:
+        return db::ParamType::Blob;
+    case db::FieldType::Unknown:
+        break;
+    }
+    return db::ParamType::Unknown;
+}
+
+TF_EntryGrid2* formaDona(QObject* o) {
+    for (; o; o = o->parent())
+        if (auto* form = qobject_cast<TF_EntryGrid2*>(o))
+            return form;
+    return nullptr;
+}
+
+// Rewrites the SQL of the grid's query with an ORDER BY on the clicked column and reopens it.
+void ordenaPorTitulo(ui::DBGrid& grid, int column, bool comDirecao) {
+    auto* q = qobject_cast<db::Query*>(grid.DataSet());
+    if (!q || column < 0 || column >= grid.ColumnCount())
+        return;
+    ui::HourGlass wait;
+    const QString q_ = CampoSQL(grid.Column(column).fieldName);
+    QString text = q->SQL().Text();
+    QString direcao;
+    if (comDirecao)
+        direcao = text.contains(QStringLiteral("ORDER BY ") + q_ + kAsc) ? kDesc : kAsc;
+    const int marca = int(text.indexOf(kMarcaOrder));
+    if (marca >= 0) {
+        text = text.left(marca);
+    } else {
+        text = QStringLiteral("SELECT * FROM (") + text + QStringLiteral(") X");
+    }
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    // The new text keeps the query's parameters with their values.
+    q->SQL().SetText(text + QLatin1Char('\n') + kMarcaOrder + QLatin1Char('\n') +
+                     QStringLiteral("ORDER BY ") + q_ + direcao);
+    q->Open();
+    if (TF_EntryGrid2* form = formaDona(q); form && form->MainTableFiltro == q)
+        form->ULTIMO_ORDER_BY_Filtro = q_;
+}
+
+} // namespace
+
+void OrdenaColunaGrid(ui::DBGrid& grid, int column) {
+    ordenaPorTitulo(grid, column, false);
+}
+
+TF_EntryGrid2::TF_EntryGrid2(QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("F_EntryGrid2"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+
+    PopupMenu1 = CriaPopupMenu(this, QStringLiteral("PopupMenu1"), true);
+    Novo1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Novo1"), QStringLiteral("&Novo"),
+                         QKeySequence(Qt::Key_Insert));
+    Altera1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Altera1"), QStringLiteral("&Altera"),
+                           QKeySequence(Qt::ALT | Qt::Key_Return));
+    Exclui1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
+                           QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    N1 = CriaSeparadorMenu(PopupMenu1, this, QStringLiteral("N1"));
+    Filtro1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Filtro1"), QStringLiteral("&Filtro"),
+                           QKeySequence(Qt::CTRL | Qt::Key_F));
+    Imprime1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Imprime1"), QStringLiteral("&Imprime"),
+                            QKeySequence(Qt::CTRL | Qt::Key_P));
+    N2 = CriaSeparadorMenu(PopupMenu1, this, QStringLiteral("N2"));
+    Sair1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Sair1"), QStringLiteral("&Sair"),
+                         QKeySequence(Qt::ALT | Qt::Key_F4));
+    N3 = CriaSeparadorMenu(PopupMenu1, this, QStringLiteral("N3"));
+    Permisses1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Permisses1"), QStringLiteral("Permissões"));
+
+    const ToolBarFrame f = CriaToolBar(this);
+    Panel_ToolBar = f.Panel_ToolBar;
+    Panel_TopToolBar = f.Panel_TopToolBar;
+    ToolBar1 = f.ToolBar1;
+    Bevel_Panel = f.Bevel_Panel;
+    m_client = f.Client;
+    const QSize size(67, 26);
+    B_Novo = CriaSpeedButton(ToolBar1, QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
+                             QStringLiteral("Cria um novo registro"), size);
+    B_Altera = CriaSpeedButton(ToolBar1, QStringLiteral("B_Altera"), QStringLiteral("&Altera"),
+                               QStringLiteral("Altera o registro corrente"), size);
+    B_Exclui = CriaSpeedButton(ToolBar1, QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"),
+                               QStringLiteral("Exclui o registro corrente"), size);
+    ToolButton5 = CriaDivisor(ToolBar1, QStringLiteral("ToolButton5"));
+    B_Filtro = CriaSpeedButton(ToolBar1, QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"),
+                               QStringLiteral("Filtra os dados"), size);
+    B_Print = CriaSpeedButton(ToolBar1, QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
+                              QStringLiteral("Imprime relatório de conferência"), size);
+    B_Print->setEnabled(false);
+    ToolButton6 = CriaDivisor(ToolBar1, QStringLiteral("ToolButton6"));
+    B_Sair = CriaSpeedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+                             QStringLiteral("Fechar a tela"), size);
+
+    ui::Connect(B_Novo, &QToolButton::clicked, this, [this] { B_NovoClick(); });
+    ui::Connect(B_Altera, &QToolButton::clicked, this, [this] { B_AlteraClick(); });
+    ui::Connect(B_Exclui, &QToolButton::clicked, this, [this] { B_ExcluiClick(); });
+    ui::Connect(B_Filtro, &QToolButton::clicked, this, [this] { B_FiltroClick(); });
+    ui::Connect(B_Print, &QToolButton::clicked, this, [this] { B_PrintClick(); });
+    ui::Connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(); });
+    ui::Connect(Novo1, &QAction::triggered, this, [this] { Novo1Click(); });
+    ui::Connect(Altera1, &QAction::triggered, this, [this] { Altera1Click(); });
+    ui::Connect(Exclui1, &QAction::triggered, this, [this] { Exclui1Click(); });
+    ui::Connect(Filtro1, &QAction::triggered, this, [this] { Filtro1Click(); });
+    ui::Connect(Imprime1, &QAction::triggered, this, [this] { Imprime1Click(); });
+    ui::Connect(Sair1, &QAction::triggered, this, [this] { Sair1Click(); });
+    ui::EnterAsTab::Install(this, ui::EnterRules::EntryGrid2);
+
+    // FormCreate
+    AuditoriaHabilitada = true;
+    FormCriado = true;
+}
+
+TF_EntryGrid2::~TF_EntryGrid2() {
+    if (MainTable)
+        MainTable->Close();
+    FormAtual.clear();
+}
+
+void TF_EntryGrid2::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        ui::Run([this] { FormShow(); });
+}
+
+void TF_EntryGrid2::keyPressEvent(QKeyEvent* e) {
+    // Esc is no short-cut of this form.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TF_EntryGrid2::FormShow() {
+    if (!MainTableFiltro)
+        MainTableFiltro = MainTable;
+    if (MainTableFiltro)
+        SQL_INICIAL_Filtro = MainTableFiltro->SQL().Text();
+    FormAtual = objectName();
+    QCoreApplication::processEvents();
+    const Direitos d = LeDireitos();
+    NO_Insert = d.NO_Insert;
+    NO_Update = d.NO_Update;
+    NO_Delete = d.NO_Delete;
+    B_Novo->setEnabled(!NO_Insert);
+    // Without the update right the record is still opened, read-only.
+    B_Altera->setText(NO_Update ? QStringLiteral("&Visualiza") : QStringLiteral("&Altera"));
+    B_Exclui->setEnabled(!NO_Delete);
+    Novo1->setEnabled(B_Novo->isEnabled());
+    Altera1->setEnabled(B_Altera->isEnabled());
+    Exclui1->setEnabled(B_Exclui->isEnabled());
+    if (MainTable)
+        MainTable->Open();
+}
+
+void TF_EntryGrid2::B_FiltroClick() {
+    executaFiltro(false, QString());
+}
+
+void TF_EntryGrid2::AplicaFiltro(const QString& Condicao) {
+    executaFiltro(true, Condicao);
+}
+
+void TF_EntryGrid2::executaFiltro(bool oculto, const QString& condicao) {
+    if (!MainTableFiltro)
+        return;
+    db::Query& query = *MainTableFiltro;
+    const QString antes = query.SQL().Text();
+
+    QString sql;
+    QVector<ParametroFiltro> parametros;
+    QVector<ParametroFiltro> valores;
+    QString criterio;
+    QString ordem;
+    QString extra;
+    {
+        TF_FiltroGlobal F_FiltroGlobal;
+        F_FiltroGlobal.SQL_MAINTABLE = SQL_INICIAL_Filtro;
+        F_FiltroGlobal.MemoWhere->setPlainText(ULTIMO_CRITERIO_Filtro);
+        F_FiltroGlobal.CONDICAO_EXTRA = oculto ? condicao : ULTIMA_CONDICAO_EXTRA;
+        F_FiltroGlobal.SetOrdemTextoVirgula(ULTIMO_ORDER_BY_Filtro);
+        F_FiltroGlobal.ValoresCriterio = ULTIMOS_VALORES_Filtro;
+        sql = F_FiltroGlobal.Filtro(query, oculto);
+        parametros = F_FiltroGlobal.ParametersValues;
+        valores = F_FiltroGlobal.ValoresCriterio;
+        criterio = F_FiltroGlobal.MemoWhere->toPlainText();
+        ordem = F_FiltroGlobal.OrdemTextoVirgula();
+        extra = F_FiltroGlobal.CONDICAO_EXTRA;
+    }
+    // Cancelled, or nothing changed: the memory stays as it was.
+    if (sql.trimmed().compare(antes.trimmed(), Qt::CaseInsensitive) == 0)
+        return;
+    ULTIMO_CRITERIO_Filtro = criterio;
+    ULTIMO_ORDER_BY_Filtro = ordem;
+    ULTIMOS_VALORES_Filtro = valores;
+    if (oculto)
+        ULTIMA_CONDICAO_EXTRA = extra;
+    ui::HourGlass wait;
+    query.SQL().SetText(sql);
+    for (const QVector<ParametroFiltro>* list : {&parametros, &valores}) {
+        for (const ParametroFiltro& p : *list) {
+            if (db::Param* param = query.GetParams().FindParam(p.Nome)) {
+                param->SetValue(p.Valor);
+                if (p.Tipo != db::ParamType::Unknown)
+                    param->SetDataType(p.Tipo);
+            }
+        }
+    }
+    query.Open();
+}
+
+void TF_EntryGrid2::B_PrintClick() {
+    if (!Grid && !cxGridTV && !cxGridBandTV)
+        return;
+    ui::MessageDlg(kRecursoIndisponivel, ui::mtWarning, ui::mbOK);
+}
+
+void TF_EntryGrid2::B_SairClick() {
+    close();
+}
+
+void TF_EntryGrid2::Novo1Click() {
+    B_Novo->click();
+}
+
+void TF_EntryGrid2::Altera1Click() {
+    B_Altera->click();
+}
+
+void TF_EntryGrid2::Exclui1Click() {
+    B_Exclui->click();
+}
+
+void TF_EntryGrid2::Filtro1Click() {
+    B_Filtro->click();
+}
+
+void TF_EntryGrid2::Imprime1Click() {
+    B_Print->click();
+}
+
+void TF_EntryGrid2::Sair1Click() {
+    B_Sair->click();
+}
+
+void TF_EntryGrid2::OnCliqueTitulo(ui::DBGrid& grid, int column) {
+    ordenaPorTitulo(grid, column, true);
+}
+
+void TF_EntryGrid2::AtualizaValueFields(const QString& pChaveUnica) {
+    if (!MainTable || !MainTable->Active() || MainTable->IsEmpty())
+        return;
+    db::Query& table = *MainTable;
+    db::Query fresh;
+    fresh.SQL().Add(QStringLiteral("SELECT * FROM ( ") + SQL_INICIAL_Filtro + QStringLiteral(" ) X"));
+    fresh.SQL().Add(QStringLiteral(" WHERE ") + pChaveUnica + QStringLiteral(" = :pChaveUnica"));
+    for (int i = 0; i < fresh.ParamCount(); ++i) {
+        db::Param& p = fresh.GetParams()[i];
+        if (p.Name().compare(QStringLiteral("pChaveUnica"), Qt::CaseInsensitive) == 0) {
+            const db::Field& key = table.FieldByName(pChaveUnica);
+            p.SetValue(key.Value());
+            p.SetDataType(tipoParametro(key.DataType()));
+        } else if (i < table.ParamCount()) {
+            const db::Param& same = table.GetParams()[i];
+            p.SetValue(same.Value());
+            p.SetDataType(same.DataType());
+        }
+    }
+    fresh.Open();
+    if (fresh.IsEmpty())
+        return;
+    // The row takes the fresh values as its unchanged values: nothing is written to the database.
+    const bool cached = table.CachedUpdates();
+    table.SetCachedUpdates(true);
+    struct Restaura {
+        db::Query& table;
+        bool cached;
+        ~Restaura() {
+            table.Cancel();
+            if (!cached && !table.UpdatesPending())
+                table.SetCachedUpdates(false);
+        }
+    } restaura{table, cached};
+    table.Edit();
+    for (int i = 0; i < fresh.FieldCount() && i < table.FieldCount(); ++i) {
+        db::Field& target = table.Fields(i);
+        if (target.Calculated())
+            continue;
+        const bool readOnly = target.ReadOnly;
+        target.ReadOnly = false;
+        try {
+            target.SetValue(fresh.Fields(i).Value());
+        } catch (...) {
+            target.ReadOnly = readOnly;
+            throw;
+        }
+        target.ReadOnly = readOnly;
+    }
+    table.Post();
+    table.CommitUpdates();
+}
+
+} // namespace xelpa

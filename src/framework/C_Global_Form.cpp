@@ -1,0 +1,426 @@
+#include "framework/C_Global_Form.h"
+
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DataLink.h"
+#include "platform/ui/EnterAsTab.h"
+#include "platform/ui/TNumEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace xelpa {
+
+QString FormAtual;
+bool FormCriado = false;
+
+// ------------------------------------------------------------------ shared building blocks
+
+namespace {
+
+void pintaBranco(QWidget* w) {
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+} // namespace
+
+ToolBarFrame CriaToolBar(QDialog* form) {
+    ToolBarFrame f;
+    auto* formLayout = new QVBoxLayout(form);
+    formLayout->setContentsMargins(0, 0, 0, 0);
+    formLayout->setSpacing(0);
+
+    f.Panel_ToolBar = new QFrame(form);
+    f.Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
+    f.Panel_ToolBar->setFrameShape(QFrame::NoFrame);
+    pintaBranco(f.Panel_ToolBar);
+    auto* panelLayout = new QVBoxLayout(f.Panel_ToolBar);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->setSpacing(0);
+
+    f.Panel_TopToolBar = new QWidget(f.Panel_ToolBar);
+    f.Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
+    f.Panel_TopToolBar->setFixedHeight(5);
+    pintaBranco(f.Panel_TopToolBar);
+
+    f.ToolBar1 = new QToolBar(f.Panel_ToolBar);
+    f.ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    f.ToolBar1->setFixedHeight(30);
+    f.ToolBar1->setMovable(false);
+    f.ToolBar1->setFloatable(false);
+    f.ToolBar1->setStyleSheet(QStringLiteral("QToolBar { background: white; border: none; spacing: 1px; }"));
+
+    f.Bevel_Panel = new QFrame(f.Panel_ToolBar);
+    f.Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
+    f.Bevel_Panel->setFrameShape(QFrame::HLine);
+    f.Bevel_Panel->setFrameShadow(QFrame::Sunken);
+    f.Bevel_Panel->setFixedHeight(3);
+
+    panelLayout->addWidget(f.Panel_TopToolBar);
+    panelLayout->addWidget(f.ToolBar1);
+    panelLayout->addWidget(f.Bevel_Panel);
+    formLayout->addWidget(f.Panel_ToolBar);
+
+    f.Client = new QVBoxLayout;
+    f.Client->setContentsMargins(8, 8, 8, 8);
+    formLayout->addLayout(f.Client, 1);
+    return f;
+}
+
+QToolButton* CriaSpeedButton(QToolBar* bar, const QString& name, const QString& caption, const QString& hint,
+                             QSize size) {
+    auto* b = new QToolButton(bar);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setStatusTip(hint);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setFixedSize(size);
+    bar->addWidget(b);
+    return b;
+}
+
+QAction* CriaDivisor(QToolBar* bar, const QString& name) {
+    QAction* a = bar->addSeparator();
+    a->setObjectName(name);
+    return a;
+}
+
+QAction* CriaItemMenu(QMenu* menu, QWidget* form, const QString& name, const QString& caption,
+                      const QKeySequence& shortcut) {
+    auto* a = new QAction(caption, form);
+    a->setObjectName(name);
+    if (!shortcut.isEmpty())
+        a->setShortcut(shortcut);
+    menu->addAction(a);
+    form->addAction(a);
+    return a;
+}
+
+QAction* CriaSeparadorMenu(QMenu* menu, QWidget* form, const QString& name) {
+    auto* a = new QAction(form);
+    a->setObjectName(name);
+    a->setSeparator(true);
+    menu->addAction(a);
+    return a;
+}
+
+QMenu* CriaPopupMenu(QWidget* form, const QString& name, bool formMenu) {
+    auto* menu = new QMenu(form);
+    menu->setObjectName(name);
+    if (formMenu) {
+        form->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(form, &QWidget::customContextMenuRequested, menu,
+                         [form, menu](const QPoint& pos) { menu->popup(form->mapToGlobal(pos)); });
+    }
+    return menu;
+}
+
+bool PodeReceberFoco(const QWidget* control) {
+    return control && control->isVisible() && control->isEnabled() && control->focusPolicy() != Qt::NoFocus;
+}
+
+// ------------------------------------------------------------------ exit rules
+
+namespace {
+
+// Watches the control's focus-out: the control handles the event first (a data-aware control
+// writes its value), then the rule runs.
+class ExitRule : public QObject {
+public:
+    ExitRule(QWidget* control, ExitHandler handler)
+        : QObject(control)
+        , Handler(std::move(handler)) {
+        setObjectName(QStringLiteral("qt_exit_rule"));
+        control->installEventFilter(this);
+    }
+
+    static ExitRule* Of(const QWidget* control) {
+        return control
+                   ? control->findChild<ExitRule*>(QStringLiteral("qt_exit_rule"), Qt::FindDirectChildrenOnly)
+                   : nullptr;
+    }
+
+    ExitHandler Handler;
+    bool Detached = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// A data-aware control whose field refused the value it holds.
+bool valorRecusado(QWidget* control) {
+    if (auto* link = control->findChild<ui::DataLink*>(QString(), Qt::FindDirectChildrenOnly))
+        return link->Modified();
+    return false;
+}
+
+bool foraDaFaixa(QWidget* control) {
+    auto* num = qobject_cast<ui::TNumEdit*>(control);
+    return num && !num->InRange();
+}
+
+bool ExitRule::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::FocusOut || Detached || !Handler)
+        return false;
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+        return false;
+    auto* control = static_cast<QWidget*>(watched);
+    // The control's own focus-out first, so the rule sees the field's new value.
+    static_cast<QObject*>(control)->event(event);
+    if (valorRecusado(control) || foraDaFaixa(control))
+        return true;
+    ExitHandler handler = Handler;
+    ui::Run([&] { handler(control); });
+    return true;
+}
+
+} // namespace
+
+void SetOnExit(QWidget* control, ExitHandler handler) {
+    if (ExitRule* rule = ExitRule::Of(control)) {
+        rule->Handler = std::move(handler);
+        return;
+    }
+    new ExitRule(control, std::move(handler));
+}
+
+bool HasOnExit(const QWidget* control) {
+    ExitRule* rule = ExitRule::Of(control);
+    return rule && rule->Handler;
+}
+
+void SemOnExit(QWidget* control, const std::function<void()>& action) {
+    ExitRule* rule = ExitRule::Of(control);
+    if (!rule) {
+        action();
+        return;
+    }
+    struct Reattach {
+        QPointer<ExitRule> rule;
+        bool was;
+        ~Reattach() {
+            if (rule)
+                rule->Detached = was;
+        }
+    } reattach{rule, rule->Detached};
+    rule->Detached = true;
+    action();
+}
+
+void ExecutaOnExitDe(QWidget* control) {
+    ExitRule* rule = ExitRule::Of(control);
+    if (!rule || !rule->Handler)
+        return;
+    ExitHandler handler = rule->Handler;
+    handler(control);
+}
+
+void SaiDoControle(QWidget* control) {
+    if (!control)
+        return;
+    SemOnExit(control, [control] { control->clearFocus(); });
+    if (valorRecusado(control) || foraDaFaixa(control))
+        ui::Abort();
+    ExecutaOnExitDe(control);
+}
+
+QWidget* ClearActiveControl(QWidget* form) {
+    QWidget* control = form ? form->focusWidget() : nullptr;
+    SaiDoControle(control);
+    return control;
+}
+
+// ------------------------------------------------------------------ rights and SQL names
+
+Direitos LeDireitos() {
+    // Created for the purpose and freed also when it fails; the error reaches the caller.
+    db::Query q;
+    q.SQL().Add(QStringLiteral("SELECT NVL(xelpa_pkg_xelpa.get_no_insert(),0) NO_INSERT, "
+                               "NVL(xelpa_pkg_xelpa.get_no_update(),0) NO_UPDATE, "
+                               "NVL(xelpa_pkg_xelpa.get_no_delete(),0) NO_DELETE from DUAL"));
+    q.Open();
+    Direitos d;
+    d.NO_Insert = q.FieldByName(QStringLiteral("NO_INSERT")).AsInteger() == 1;
+    d.NO_Update = q.FieldByName(QStringLiteral("NO_UPDATE")).AsInteger() == 1;
+    d.NO_Delete = q.FieldByName(QStringLiteral("NO_DELETE")).AsInteger() == 1;
+    q.Close();
+    return d;
+}
+
+QString CampoSQL(const QString& fieldName) {
+    QString name = fieldName;
+    if (name == name.toUpper())
+        name = name.toLower();
+    name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// ------------------------------------------------------------------ TF_Global_Form
+
+namespace {
+
+void formCreate() {
+    QCoreApplication::processEvents();
+    FormCriado = true;
+}
+
+// Esc belongs to the forms' own short-cuts; the dialog's built-in reject on Esc is not used.
+bool ignoraEsc(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->ignore();
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TF_Global_Form::TF_Global_Form(QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("F_Global_Form"));
+    setWindowTitle(QStringLiteral("<Inserir um Título>"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    const ToolBarFrame f = CriaToolBar(this);
+    Panel_ToolBar = f.Panel_ToolBar;
+    Panel_TopToolBar = f.Panel_TopToolBar;
+    ToolBar1 = f.ToolBar1;
+    Bevel_Panel = f.Bevel_Panel;
+    m_client = f.Client;
+    formCreate();
+}
+
+TF_Global_Form::~TF_Global_Form() {
+    FormAtual.clear();
+}
+
+void TF_Global_Form::B_SairClick() {
+    close();
+}
+
+void TF_Global_Form::FormShow() {
+    FormAtual = objectName();
+}
+
+void TF_Global_Form::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        ui::Run([this] { FormShow(); });
+}
+
+void TF_Global_Form::keyPressEvent(QKeyEvent* e) {
+    if (!ignoraEsc(e))
+        QDialog::keyPressEvent(e);
+}
+
+// ------------------------------------------------------------------ TF_Single_Form
+
+TF_Single_Form::TF_Single_Form(QWidget* parent)
+    : TF_Global_Form(parent) {
+    setObjectName(QStringLiteral("F_Single_Form"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    PopupMenu3 = CriaPopupMenu(this, QStringLiteral("PopupMenu3"), true);
+    Sair1 = CriaItemMenu(PopupMenu3, this, QStringLiteral("Sair1"), QStringLiteral("&Salir"),
+                         QKeySequence(Qt::Key_Escape));
+    B_Sair = CriaSpeedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+                             QStringLiteral("Cerra la pantalla"), QSize(70, 26));
+    B_Sair->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; }"));
+    ui::Connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(); });
+    ui::Connect(Sair1, &QAction::triggered, this, [this] { Sair1Click(); });
+    ui::EnterAsTab::Install(this, ui::EnterRules::SingleForm);
+}
+
+void TF_Single_Form::B_SairClick() {
+    TF_Global_Form::B_SairClick();
+}
+
+void TF_Single_Form::Sair1Click() {
+    B_Sair->click();
+}
+
+// ------------------------------------------------------------------ TF_Global_Form5
+
+TF_Global_Form5::TF_Global_Form5(QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("F_Global_Form5"));
+    setWindowTitle(QStringLiteral("<Inserir um Título>"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    const ToolBarFrame f = CriaToolBar(this);
+    Panel_ToolBar = f.Panel_ToolBar;
+    Panel_TopToolBar = f.Panel_TopToolBar;
+    ToolBar1 = f.ToolBar1;
+    Bevel_Panel = f.Bevel_Panel;
+    m_client = f.Client;
+    Panel_Separator_1 = new QWidget(ToolBar1);
+    Panel_Separator_1->setObjectName(QStringLiteral("Panel_Separator_1"));
+    Panel_Separator_1->setFixedWidth(1);
+    pintaBranco(Panel_Separator_1);
+    ToolBar1->addWidget(Panel_Separator_1);
+    formCreate();
+}
+
+TF_Global_Form5::~TF_Global_Form5() {
+    FormAtual.clear();
+}
+
+void TF_Global_Form5::B_SairClick() {
+    close();
+}
+
+void TF_Global_Form5::FormShow() {
+    FormAtual = objectName();
+}
+
+void TF_Global_Form5::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        ui::Run([this] { FormShow(); });
+}
+
+void TF_Global_Form5::keyPressEvent(QKeyEvent* e) {
+    if (!ignoraEsc(e))
+        QDialog::keyPressEvent(e);
+}
+
+// ------------------------------------------------------------------ TF_Single_Form5
+
+TF_Single_Form5::TF_Single_Form5(QWidget* parent)
+    : TF_Global_Form5(parent) {
+    setObjectName(QStringLiteral("F_Single_Form5"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    B_Sair = CriaSpeedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+                             QStringLiteral("Fechar a tela"), QSize(70, 26));
+    PopupMenu3 = CriaPopupMenu(this, QStringLiteral("PopupMenu3"), true);
+    Sair1 = CriaItemMenu(PopupMenu3, this, QStringLiteral("Sair1"), QStringLiteral("&Sair"),
+                         QKeySequence(Qt::Key_Escape));
+    ui::Connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(); });
+    ui::Connect(Sair1, &QAction::triggered, this, [this] { Sair1Click(); });
+    ui::EnterAsTab::Install(this, ui::EnterRules::SingleForm5);
+}
+
+void TF_Single_Form5::B_SairClick() {
+    TF_Global_Form5::B_SairClick();
+}
+
+void TF_Single_Form5::Sair1Click() {
+    B_Sair->click();
+}
+
+} // namespace xelpa

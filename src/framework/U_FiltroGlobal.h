@@ -1,0 +1,140 @@
+#pragma once
+// The criterion filter builder of the master browse forms: the user composes a WHERE condition
+// (free SQL, run with the user's own database rights) helped by buttons for fields, operators
+// and values, and picks sort columns; the dialog wraps the browse form's base SQL, tests the
+// result against the database and hands the new SQL back.
+//
+// A value typed for a criterion button never becomes SQL text: the criterion gets a parameter
+// (":FILTRO_1", ...) and the value goes into ValoresCriterio, which the caller binds with the
+// returned SQL and keeps with its filter memory.
+
+#include "platform/db/Types.h"
+
+#include <QDialog>
+#include <QVector>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QToolButton;
+
+namespace db {
+class Query;
+}
+namespace ui {
+class PageControl;
+}
+
+namespace xelpa {
+
+// One parameter handed along with a filtered SQL text: value, name, data type.
+struct ParametroFiltro {
+    QVariant Valor;
+    QString Nome;
+    db::ParamType Tipo = db::ParamType::Unknown;
+};
+
+// A list written as comma text and back, as the original's string lists do (entries holding
+// blanks, commas or quotes are quoted, with inner quotes doubled).
+QString ListaParaTextoVirgula(const QStringList& list);
+QStringList TextoVirgulaParaLista(const QString& text);
+
+// Reads a date typed as dd/mm/yyyy; an invalid QDate when unreadable.
+QDate LeDataDigitada(const QString& text);
+
+class TF_FiltroGlobal : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_FiltroGlobal(QWidget* parent = nullptr);
+
+    // Page "Critério de Seleção"
+    ui::PageControl* PageControl1;
+    QWidget* TabSheet1;
+    QLabel* Label1;
+    QListWidget* ListFieldWhere;
+    QLabel* Label2;
+    QPlainTextEdit* MemoWhere;
+    QToolButton* SpeedButton1; // &Limpar
+    QToolButton* SpeedButton2; // &Restaurar
+    QGroupBox* GroupBox1;
+    QToolButton* SpeedButton3;  // =
+    QToolButton* SpeedButton6;  // <>
+    QToolButton* SpeedButton14; // <
+    QToolButton* SpeedButton16; // >
+    QToolButton* SpeedButton13; // <=
+    QToolButton* SpeedButton15; // >=
+    QToolButton* SpeedButton4;  // (
+    QToolButton* SpeedButton5;  // )
+    QToolButton* SpeedButton9;  // E
+    QToolButton* SpeedButton8;  // OU
+    QToolButton* SpeedButton7;  // Iniciado por
+    QToolButton* SpeedButton11; // Contendo
+    QToolButton* SpeedButton10; // Finalizado por
+    QToolButton* SpeedButton12; // Período
+    // Page "Classificação"
+    QWidget* TabSheet2;
+    QLabel* Label3;
+    QListWidget* ListFieldOrder;
+    QLabel* Label4;
+    QListWidget* ListFieldOrderSelect;
+    QCheckBox* ckDesc;
+    QToolButton* B_adiciona;
+    QToolButton* B_Remove;
+    // Tool bar and test query
+    QToolButton* B_OK;
+    QToolButton* B_Cancela;
+    db::Query* Query1;
+
+    QString SQLCommand;
+    QString ResultCommand;
+    QVector<ParametroFiltro> ParametersValues;
+    int ParametersCount = 0;
+    QString Valor;
+    QString SQL_MAINTABLE;
+    QString CONDICAO_EXTRA;
+    // The values of the criterion's parameters (set by the caller from its memory, read back).
+    QVector<ParametroFiltro> ValoresCriterio;
+
+    // Runs the dialog over the query (Oculto: the OK step without showing it). Returns the new
+    // SQL on OK, the query's unchanged SQL text otherwise.
+    QString Filtro(db::Query& MainTable, bool Oculto);
+    // One criterion for the selected field, asked in an input box; empty when none.
+    QString Expressao(const QString& titulo, const QString& operador);
+    QString ExpressaoLike(int opcao);
+
+    // The chosen sort entries as comma text.
+    QString OrdemTextoVirgula() const;
+    void SetOrdemTextoVirgula(const QString& text);
+
+    // Handlers
+    void B_OKClick();
+    void B_CancelaClick();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton12Click();
+    void B_adicionaClick();
+    void B_RemoveClick();
+    void ListFieldOrderDblClick();
+    void ListFieldOrderSelectDblClick();
+    void ListFieldWhereDblClick() {}
+
+private:
+    void acrescenta(const QString& text);
+    // The selected field of ListFieldWhere, or empty.
+    QString campoSelecionado() const;
+    // A parameter reference for a value of the field, by the field's kind; the silent abort
+    // after the date message when a date cannot be read.
+    QString valorFormatado(const QString& campo, const QString& valor, const QString& mensagemData);
+    QString novoParametro(const QVariant& valor, db::ParamType tipo);
+    QString condicao() const;
+    QString ordem() const;
+    // The OK step; false when the test failed (message shown).
+    bool passoOK();
+
+    db::Query* m_table = nullptr;
+    QString m_strWhere;
+};
+
+} // namespace xelpa

@@ -1,0 +1,95 @@
+#pragma once
+// The structured criteria filter of TF_EntryGrid5: rows of connector, field, operator and one or
+// two values, turned into the WHERE block of the query between its comment markers
+// ("/* Clausula WHERE */", "/* Clausula ORDER BY */"); the dialog tests and reopens the query
+// itself. Typed values are bound as parameters of the query, never written into its text.
+
+#include <QDialog>
+#include <QVector>
+
+class QLabel;
+class QToolButton;
+
+namespace db {
+class DataSource;
+class Query;
+class UpdateSql;
+} // namespace db
+namespace ui {
+class DBComboBox;
+class DBEdit;
+class DBGrid;
+} // namespace ui
+
+namespace xelpa {
+
+// Prepares the always-empty criteria row set (CONECTOR, CAMPO, OPERADOR, VALOR1, VALOR2) with
+// cached updates and an update object that never writes: an in-memory list of criteria.
+void PreparaConsultaCriterios(db::Query& query, db::UpdateSql& update);
+
+// Copies every row of `from` into `to` (closed and reopened first), fields by position.
+void CopiaCriterios(db::Query& from, db::Query& to);
+
+class TF_FiltroGlobal2 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_FiltroGlobal2(QWidget* parent = nullptr);
+
+    QWidget* Panel2;
+    QLabel* Label5;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QWidget* DBNavigator1;
+    QToolButton* DBNavigator1_Insert;
+    QToolButton* DBNavigator1_Delete;
+    // The criteria rows; the controls below edit the current row.
+    ui::DBGrid* DBCtrlGrid1;
+    ui::DBComboBox* DBComboBox3; // CONECTOR
+    ui::DBComboBox* DBComboBox1; // CAMPO
+    ui::DBComboBox* DBComboBox2; // OPERADOR
+    ui::DBEdit* DBEdit1;         // VALOR1
+    ui::DBEdit* DBEdit2;         // VALOR2
+    db::Query* Q_Criterio;
+    db::UpdateSql* Upd_Criterio;
+    db::DataSource* DS_Criterio;
+    db::Query* QryTeste;
+    QToolButton* B_OK;
+    QToolButton* B_Cancela;
+
+    // The filter was applied by the last run.
+    bool OK = false;
+
+    // Shows the dialog and, on OK, rewrites the query's WHERE block and reopens it.
+    void Filtro(db::Query& MTable);
+
+    // Handlers
+    void B_OK1Click();
+    void B_Cancela1Click();
+    void Q_CriterioAfterInsert();
+    void DBComboBox2Change();
+    void DBEdit1Click();
+    void DBEdit2Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Valor {
+        QString nome;
+        QVariant valor;
+        int tipo; // db::ParamType
+    };
+    QString operadorAtual() const;
+    void habilitaValor(ui::DBEdit* edit, bool editable);
+    // The parameter reference of one typed value, by the field's kind; the silent abort after
+    // the date message when a date cannot be read.
+    QString literal(db::Query& table, const QString& campo, const QString& valor);
+    void aplicaValores(db::Query& q, const QVector<Valor>& base);
+
+    QVector<Valor> ParametersValues;
+    QVector<Valor> m_criterio;
+    QString CampoDefault;
+};
+
+} // namespace xelpa
