@@ -5,7 +5,6 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -14,12 +13,12 @@ namespace shell {
 TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia = nullptr;
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
-    : QDialog(parent)
+    : xelpa::TF_Single_Form5(parent)
     , Q_Inconsistencia(new db::Query(this))
     , DS_Inconsistencia(new db::DataSource(this, Q_Inconsistencia))
     , cxGrid1(new ui::DBGrid(this))
-    , B_Imprime(new QToolButton(this))
-    , B_Sair(new QToolButton(this)) {
+    , B_Imprime(xelpa::CriaSpeedButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+                                       QStringLiteral("Imprimir o relatório"), QSize(70, 26))) {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
     setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
     resize(885, 560);
@@ -31,25 +30,20 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
         Q_Inconsistencia->SQL().Add(QString::fromUtf8(line));
     DS_Inconsistencia->setObjectName(QStringLiteral("DS_Inconsistencia"));
 
-    B_Imprime->setObjectName(QStringLiteral("B_Imprime"));
-    B_Imprime->setText(QStringLiteral("&Imprime"));
-    B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
-    B_Sair->setObjectName(QStringLiteral("B_Sair"));
-    B_Sair->setText(QStringLiteral("&Sair"));
-    B_Sair->setToolTip(QStringLiteral("Fechar a tela"));
-
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->SetReadOnly(true);
     struct Coluna {
         const char* caption;
         const char* field;
+        int width;
     };
-    for (const Coluna& c :
-         {Coluna{"Empresa", "CODIGO_EMPRESA"}, Coluna{"Data", "DATA"}, Coluna{"Chave", "CHAVE"},
-          Coluna{"Espécie", "ESPECIE"}, Coluna{"Documento", "DOCUMENTO"}, Coluna{"Descrição", "DESCRICAO"}}) {
+    for (const Coluna& c : {Coluna{"Empresa", "CODIGO_EMPRESA", 60}, Coluna{"Data", "DATA", 130},
+                            Coluna{"Chave", "CHAVE", 120}, Coluna{"Espécie", "ESPECIE", 80},
+                            Coluna{"Documento", "DOCUMENTO", 100}, Coluna{"Descrição", "DESCRICAO", 420}}) {
         ui::GridColumn col;
         col.caption = QString::fromUtf8(c.caption);
         col.fieldName = QString::fromLatin1(c.field);
+        col.width = c.width;
         if (col.fieldName == QLatin1String("CODIGO_EMPRESA")) {
             col.footerKind = ui::SummaryKind::Count;
             col.footerFormat = QStringLiteral("Total:,0");
@@ -59,16 +53,9 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     cxGrid1->SetFooterVisible(true);
     cxGrid1->SetDataSource(DS_Inconsistencia);
 
-    auto* toolbar = new QHBoxLayout;
-    toolbar->addWidget(B_Imprime);
-    toolbar->addStretch();
-    toolbar->addWidget(B_Sair);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(toolbar);
-    layout->addWidget(cxGrid1);
+    ClientLayout()->addWidget(cxGrid1);
 
     ui::Connect(B_Imprime, &QToolButton::clicked, this, [this] { B_ImprimeClick(); });
-    ui::Connect(B_Sair, &QToolButton::clicked, this, [this] { reject(); });
     FormCreate();
 }
 
@@ -80,12 +67,9 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate() {
     sPeriodoContabil = inicio + QStringLiteral(" a ") + fim;
 }
 
-void TF_ProcessarContabilizacaoInconsistencia::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    ui::Run([this] { FormShow(); });
+void TF_ProcessarContabilizacaoInconsistencia::FormShow() {
+    xelpa::TF_Single_Form5::FormShow();
 }
-
-void TF_ProcessarContabilizacaoInconsistencia::FormShow() {}
 
 void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint() {}
 

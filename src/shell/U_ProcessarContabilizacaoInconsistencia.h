@@ -1,10 +1,9 @@
 #pragma once
 // The list of online-accounting inconsistencies the server recorded for a failed posting.
 
+#include "framework/C_Global_Form.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
-
-#include <QDialog>
 
 class QToolButton;
 
@@ -14,13 +13,13 @@ class DBGrid;
 
 namespace shell {
 
-class TF_ProcessarContabilizacaoInconsistencia : public QDialog {
+class TF_ProcessarContabilizacaoInconsistencia : public xelpa::TF_Single_Form5 {
     Q_OBJECT
 public:
     explicit TF_ProcessarContabilizacaoInconsistencia(QWidget* parent = nullptr);
 
     void FormCreate();
-    void FormShow();
+    void FormShow() override;
     void B_ImprimeClick();
     void RelatorioBeforePrint();
 
@@ -28,12 +27,8 @@ public:
     db::DataSource* DS_Inconsistencia;
     ui::DBGrid* cxGrid1;
     QToolButton* B_Imprime;
-    QToolButton* B_Sair;
     QString sEmpresaContabil;
     QString sPeriodoContabil;
-
-protected:
-    void showEvent(QShowEvent* e) override;
 };
 
 extern TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -141,6 +142,8 @@ TEST_F(ShellTest, AccountingErrorsListInconsistenciesAndAlwaysCleanUp) {
     int rows = -1;
     modals.Drive("F_ProcessarContabilizacaoInconsistencia", [&rows](QDialog& d) {
         rows = d.findChild<db::Query*>("Q_Inconsistencia")->RecordCount();
+        QDir().mkpath(XELPA_BINARY_DIR "/test-output/shell");
+        d.grab().save(XELPA_BINARY_DIR "/test-output/shell/inconsistencias.png");
         d.reject();
     });
     ui::HandleException(core::Exception("CTB_ONLINE"));
