@@ -117,6 +117,12 @@ void RestauraEstados(QVector<TSavedObject>& saved, int& count, bool& showHandler
     count = 0;
 }
 
+db::DataSet& TabelaDefinida(db::DataSet* mainTable) {
+    if (!mainTable)
+        throw db::DataSetError(QStringLiteral("MainTable not assigned"));
+    return *mainTable;
+}
+
 void GravaEmTransacao(db::DataSet& table, const std::function<void(bool)>& onCommit,
                       const std::function<void()>& altera) {
     db::Connection& c = conexao(table);
@@ -277,20 +283,20 @@ void TF_DetailGrid2::ConsultaRegistro(db::DataSet& MTable) {
 }
 
 void TF_DetailGrid2::Novo() {
-    MainTable->Insert();
+    TabelaDefinida(MainTable).Insert();
 }
 
 void TF_DetailGrid2::Altera() {
-    MainTable->Edit();
+    TabelaDefinida(MainTable).Edit();
 }
 
 void TF_DetailGrid2::Grava() {
     ExecutaOnExit();
-    GravaEmTransacao(*MainTable, OnCommit, [this] { Altera(); });
+    GravaEmTransacao(TabelaDefinida(MainTable), OnCommit, [this] { Altera(); });
 }
 
 void TF_DetailGrid2::Cancela() {
-    MainTable->CancelUpdates();
+    TabelaDefinida(MainTable).CancelUpdates();
 }
 
 void TF_DetailGrid2::ExecutaOnExit() {

@@ -50,6 +50,8 @@ void GravaEmTransacao(db::DataSet& table, const std::function<void(bool)>& onCom
 // The delete of the current record in the same way, with onCommit(true); on error every cached
 // change is discarded (the record comes back).
 void ExcluiEmTransacao(db::DataSet& table, const std::function<void(bool)>& onCommit);
+// The editor's MainTable; an editor used before the master handed its query over raises.
+db::DataSet& TabelaDefinida(db::DataSet* mainTable);
 
 class TF_DetailGrid2 : public QDialog {
     Q_OBJECT

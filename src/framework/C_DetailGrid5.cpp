@@ -168,19 +168,19 @@ void TF_DetailGrid5::ConsultaRegistro(db::DataSet& MTable) {
 }
 
 void TF_DetailGrid5::Novo() {
-    MainTable->Insert();
+    TabelaDefinida(MainTable).Insert();
 }
 
 void TF_DetailGrid5::Altera() {
-    MainTable->Edit();
+    TabelaDefinida(MainTable).Edit();
 }
 
 void TF_DetailGrid5::Grava() {
-    GravaEmTransacao(*MainTable, OnCommit, [this] { Altera(); });
+    GravaEmTransacao(TabelaDefinida(MainTable), OnCommit, [this] { Altera(); });
 }
 
 void TF_DetailGrid5::Cancela() {
-    MainTable->CancelUpdates();
+    TabelaDefinida(MainTable).CancelUpdates();
 }
 
 void TF_DetailGrid5::ExecutaOnExit() {

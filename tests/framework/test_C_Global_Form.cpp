@@ -25,10 +25,19 @@ using namespace xelpa;
 
 namespace {
 
-void falhaEmProblema(ui::ScriptedModals& m, ui::ScriptedDialogs& d) {
-    m.SetProblemHandler([](const QString& p) { ADD_FAILURE() << p.toStdString(); });
-    d.SetProblemHandler([](const QString& p) { ADD_FAILURE() << p.toStdString(); });
-}
+// The scripted services, failing the test on anything unexpected or left unused.
+struct Roteiro {
+    ui::ScriptedModals modals;
+    ui::ScriptedDialogs dialogs;
+    Roteiro() {
+        modals.SetProblemHandler([](const QString& p) { ADD_FAILURE() << p.toStdString(); });
+        dialogs.SetProblemHandler([](const QString& p) { ADD_FAILURE() << p.toStdString(); });
+    }
+    ~Roteiro() {
+        EXPECT_TRUE(modals.Verify().isEmpty()) << modals.Verify().join(' ').toStdString();
+        EXPECT_TRUE(dialogs.Verify().isEmpty()) << dialogs.Verify().join(' ').toStdString();
+    }
+};
 
 // A heir of a shell with a memo, a line edit and its own leave handler.
 template <class Base> class Tela : public Base {
@@ -53,9 +62,8 @@ using Shells = ::testing::Types<TF_Single_Form, TF_Single_Form5>;
 TYPED_TEST_SUITE(ShellTest, Shells);
 
 TYPED_TEST(ShellTest, EscRunsWhatTheLeaveButtonRunsAndEnterFollowsTheBase) {
-    ui::ScriptedModals modals;
-    ui::ScriptedDialogs dialogs;
-    falhaEmProblema(modals, dialogs);
+    Roteiro roteiro;
+    auto& modals = roteiro.modals;
     Tela<TypeParam> tela;
     EXPECT_TRUE(FormCriado);
     EXPECT_EQ(tela.B_Sair->text(), QStringLiteral("&Sair"));
@@ -118,9 +126,9 @@ public:
 };
 
 TEST(Filters, TFilterOkRefusalKeepsTheDialogOpenAndAcceptanceReturnsOk) {
-    ui::ScriptedModals modals;
-    ui::ScriptedDialogs dialogs;
-    falhaEmProblema(modals, dialogs);
+    Roteiro roteiro;
+    auto& modals = roteiro.modals;
+    auto& dialogs = roteiro.dialogs;
     NomeFilter f;
     modals.Drive([&](QDialog& d) {
         QWidget* outro = new QLineEdit(&d);
@@ -147,9 +155,9 @@ TEST(Filters, TFilterOkRefusalKeepsTheDialogOpenAndAcceptanceReturnsOk) {
 }
 
 TEST(Filters, TFilter5OkWritesThePendingValueAndRunsItsExitRuleFirst) {
-    ui::ScriptedModals modals;
-    ui::ScriptedDialogs dialogs;
-    falhaEmProblema(modals, dialogs);
+    Roteiro roteiro;
+    auto& modals = roteiro.modals;
+    auto& dialogs = roteiro.dialogs;
     db::MemDataSet tabela;
     tabela.AddField(QStringLiteral("NOME"), db::FieldType::String, 30);
     tabela.Open();
@@ -193,9 +201,8 @@ TEST(Filters, TFilter5OkWritesThePendingValueAndRunsItsExitRuleFirst) {
 }
 
 TEST(NumEditInAForm, DecimalsAreCompletedAndAnOutOfRangeValueKeepsTheFocus) {
-    ui::ScriptedModals modals;
-    ui::ScriptedDialogs dialogs;
-    falhaEmProblema(modals, dialogs);
+    Roteiro roteiro;
+    auto& modals = roteiro.modals;
     TF_Single_Form5 form;
     auto* num = new ui::TNumEdit(&form);
     num->setObjectName(QStringLiteral("NumEdit1"));
