@@ -109,9 +109,11 @@ TEST_F(BancoTest, GravaLogAuditoriaFollowsSwitchUserAndForms) {
         return Scalar("select count(*) from xelpa.log_xelpa where form = 'F_Teste'");
     };
     AuditoriaHabilitada = true;
-    Sql("update xelpa.config_xelpa set ativa_log_auditoria = 1");
-    GravaLogAuditoria("log", "ALTERAR", "F_Teste");
-    EXPECT_EQ(count(), "0");
+    for (const char* off : {"1", "null"}) { // one and Null both leave the audit off
+        Sql(QString("update xelpa.config_xelpa set ativa_log_auditoria = %1").arg(off));
+        GravaLogAuditoria("log", "ALTERAR", "F_Teste");
+        EXPECT_EQ(count(), "0") << off;
+    }
 
     Sql("update xelpa.config_xelpa set ativa_log_auditoria = 0");
     Db().StartTransaction();

@@ -1,6 +1,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/LangDispatcher.h"
+#include "platform/ui/Localizer.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "shell/U_DataModule_Library.h"
@@ -13,6 +14,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
@@ -165,6 +167,29 @@ TEST_F(ShellTest, RegisterNotInstalledRefusesClearly) {
     } catch (const core::Exception& e) {
         EXPECT_TRUE(e.Message().contains("não está disponível"));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Localizer, TakesTheSecondLanguageOfTheFileOrTheLast) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("traducaodevexpress.ini");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Languages]\n0=English\n1=Portugues\n[English]\nsOk=OK\n[Portugues]\nsOk=Confirmar\n");
+    f.close();
+    ui::Localizer& l = ui::Localizer::Instance();
+    l.LoadFromFile(path, 1);
+    l.SetActive(true);
+    EXPECT_EQ(l.Text("sOk", "OK"), "Confirmar");
+    EXPECT_EQ(l.Text("sOutro", "Outro"), "Outro");
+    l.LoadFromFile(path, 5); // fewer languages than asked: the last one
+    EXPECT_EQ(l.Text("sOk", "OK"), "Confirmar");
+    EXPECT_THROW(l.LoadFromFile(dir.filePath("nao-existe.ini"), 1), core::Exception);
+    l.Clear();
+    EXPECT_EQ(l.Text("sOk", "OK"), "OK");
 }
 
 } // namespace
