@@ -1,7 +1,7 @@
 # Project-wide build helpers: one static library per folder of src/, one test program per
 # folder of tests/, warnings on, shared precompiled headers.
 
-set(XELPA_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+set(XELPA_WARNINGS -Wall -Wextra)
 
 # Precompiled headers: the Qt Core and standard headers nearly every unit uses. Each target
 # builds its own (flags differ between targets), which keeps the precompiled header valid.

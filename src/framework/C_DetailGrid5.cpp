@@ -1,59 +1,25 @@
 #include "framework/C_DetailGrid5.h"
 
 #include "framework/C_Global_Form.h"
-#include "framework/U_XELPA_SQL.h"
-#include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/EnterAsTab.h"
 #include "platform/ui/HourGlass.h"
 #include "platform/ui/LangDispatcher.h"
 #include "platform/ui/ModalRunner.h"
 
 #include <QAction>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QShowEvent>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace xelpa {
 
 TF_DetailGrid5::TF_DetailGrid5(QWidget* parent)
-    : QDialog(parent) {
+    : DetailEditorBase(parent) {
     setObjectName(QStringLiteral("F_DetailGrid5"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(kJanelaFixa);
 
-    PopupMenu1 = CriaPopupMenu(this, QStringLiteral("PopupMenu1"), true);
-    Novo1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Novo1"), QStringLiteral("&Novo"),
-                         QKeySequence(Qt::Key_Insert));
-    Grava1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Grava1"), QStringLiteral("&Grava"),
-                          QKeySequence(Qt::CTRL | Qt::Key_S));
-    N1 = CriaSeparadorMenu(PopupMenu1, this, QStringLiteral("N1"));
-    Sair1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Sair1"), QStringLiteral("&Sair"),
-                         QKeySequence(Qt::Key_Escape));
-    PopupMenu2 = CriaPopupMenu(this, QStringLiteral("PopupMenu2"), false);
-    Adiciona1 = CriaItemMenu(PopupMenu2, this, QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"),
-                             QKeySequence(Qt::Key_Insert));
-    Modifica1 = CriaItemMenu(PopupMenu2, this, QStringLiteral("Modifica1"), QStringLiteral("&Modifica"),
-                             QKeySequence(Qt::Key_Return));
-    Exclui1 = CriaItemMenu(PopupMenu2, this, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
-                           QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    for (QAction* a : {Adiciona1, Modifica1, Exclui1}) {
-        removeAction(a);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    }
-
-    const ToolBarFrame f = CriaToolBar(this);
-    Panel_ToolBar = f.Panel_ToolBar;
-    Panel_TopToolBar = f.Panel_TopToolBar;
-    ToolBar1 = f.ToolBar1;
-    Bevel_Panel = f.Bevel_Panel;
-    m_client = f.Client;
+    criaMenusEBarra(QKeySequence(Qt::Key_Return));
     const QSize size(70, 26);
     Template_Separator1 = CriaDivisor(ToolBar1, QStringLiteral("Template_Separator1"));
     B_Novo = CriaSpeedButton(ToolBar1, QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
@@ -63,21 +29,10 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* parent)
     Template_Separator2 = CriaDivisor(ToolBar1, QStringLiteral("Template_Separator2"));
     B_Sair = CriaSpeedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
                              QStringLiteral("Fechar a janela"), size);
-
-    ui::Connect(B_Novo, &QToolButton::clicked, this, [this] { B_NovoClick(); });
-    ui::Connect(B_Grava, &QToolButton::clicked, this, [this] { B_GravaClick(); });
-    ui::Connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(); });
-    ui::Connect(Novo1, &QAction::triggered, this, [this] { Novo1Click(); });
-    ui::Connect(Grava1, &QAction::triggered, this, [this] { Grava1Click(); });
-    ui::Connect(Sair1, &QAction::triggered, this, [this] { Sair1Click(); });
-    ui::EnterAsTab::Install(this, ui::EnterRules::DetailGrid);
+    ligaComandos();
     aplicaIdioma();
 
     // FormCreate
-    OnCommit = [](bool) {
-    };
-    OnCancel = [] {
-    };
     FirstTabField = focusWidget();
     FormCriado = true;
 }
@@ -110,40 +65,6 @@ void TF_DetailGrid5::aplicaIdioma() {
         ui::Translated(QStringLiteral("&Exclui"), QStringLiteral("&Borra"), QStringLiteral("&Delete")));
 }
 
-void TF_DetailGrid5::leDireitos() {
-    const Direitos d = LeDireitos();
-    NO_Insert = d.NO_Insert;
-    NO_Update = d.NO_Update;
-    NO_Delete = d.NO_Delete;
-}
-
-void TF_DetailGrid5::semEdicaoPendente() {
-    if (MainTable &&
-        (MainTable->State() == db::DataSetState::Edit || MainTable->State() == db::DataSetState::Insert))
-        MainTable->Cancel();
-}
-
-void TF_DetailGrid5::NovoRegistro(db::DataSet& MTable) {
-    leDireitos();
-    RestauraEstados(SavedObjects, m_savedCount, m_showHandler);
-    MainTable = &MTable;
-    SaveObjectsNow = false;
-    Novo();
-    ui::ShowModal(this);
-    semEdicaoPendente();
-}
-
-void TF_DetailGrid5::AlteraRegistro(db::DataSet& MTable) {
-    MainTable = &MTable;
-    leDireitos();
-    if (!m_showHandler && !SavedObjects.isEmpty())
-        m_showHandler = SavedObjects[0].OnShow;
-    SaveObjectsNow = NO_Update;
-    Altera();
-    ui::ShowModal(this);
-    semEdicaoPendente();
-}
-
 void TF_DetailGrid5::ExcluiRegistro(db::DataSet& MTable, bool Pergunta, int Retorno) {
     const int answer = Pergunta ? ui::MessageDlg(IDS_0(), ui::mtConfirmation, ui::mbYesNo) : Retorno;
     if (answer != ui::mrYes)
@@ -171,37 +92,19 @@ void TF_DetailGrid5::Novo() {
     TabelaDefinida(MainTable).Insert();
 }
 
-void TF_DetailGrid5::Altera() {
-    TabelaDefinida(MainTable).Edit();
-}
-
 void TF_DetailGrid5::Grava() {
     GravaEmTransacao(TabelaDefinida(MainTable), OnCommit, [this] { Altera(); });
 }
 
-void TF_DetailGrid5::Cancela() {
-    TabelaDefinida(MainTable).CancelUpdates();
-}
-
 void TF_DetailGrid5::ExecutaOnExit() {
-    QWidget* control = focusWidget();
-    if (!control)
-        return;
-    struct Refoca {
-        QPointer<QWidget> control;
-        ~Refoca() {
-            if (control && PodeReceberFoco(control))
-                control->setFocus(Qt::OtherFocusReason);
-        }
-    } refoca{control};
-    SaiDoControle(control);
+    SaiMantendoFoco(focusWidget());
 }
 
 void TF_DetailGrid5::B_NovoClick() {
     ExecutaOnExit();
     Grava();
     Novo();
-    if (m_showHandler)
+    if (ShowHandlerAtivo())
         FormShow();
 }
 
@@ -209,22 +112,6 @@ void TF_DetailGrid5::B_GravaClick() {
     ExecutaOnExit();
     Grava();
     close();
-}
-
-void TF_DetailGrid5::B_SairClick() {
-    close();
-}
-
-void TF_DetailGrid5::Novo1Click() {
-    B_Novo->click();
-}
-
-void TF_DetailGrid5::Grava1Click() {
-    B_Grava->click();
-}
-
-void TF_DetailGrid5::Sair1Click() {
-    B_Sair->click();
 }
 
 void TF_DetailGrid5::CliqueTitulo(ui::DBGrid& grid, int column) {
@@ -255,59 +142,12 @@ void TF_DetailGrid5::FormShow() {
         FirstTabField->setFocus(Qt::OtherFocusReason);
 }
 
-void TF_DetailGrid5::FormActivate() {
-    if (!SaveObjectsNow)
-        return;
-    raise();
-    SalvaEstadosSomenteLeitura(this, B_Sair, Sair1, SavedObjects, m_savedCount, m_showHandler);
-    SaveObjectsNow = false;
-}
-
 bool TF_DetailGrid5::FormClose() {
     if (!MainTable || NO_Update)
         return true;
     if (MainTable->State() == db::DataSetState::Edit || MainTable->State() == db::DataSetState::Insert)
         ExecutaOnExit();
-    if (!MainTable->UpdatesPending() && !RegistroAlterado(MainTable))
-        return true;
-    const int answer = ui::MessageDlg(IDS_1(), ui::mtConfirmation, ui::mbYesNoCancel);
-    if (answer == ui::mrYes)
-        Grava();
-    else if (answer == ui::mrNo)
-        Cancela();
-    else
-        return false;
-    return true;
-}
-
-void TF_DetailGrid5::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (e->spontaneous())
-        return;
-    if (m_showHandler)
-        ui::Run([this] { FormShow(); });
-    ui::Run([this] { FormActivate(); });
-}
-
-void TF_DetailGrid5::changeEvent(QEvent* e) {
-    QDialog::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        ui::Run([this] { FormActivate(); });
-}
-
-void TF_DetailGrid5::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        e->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}
-
-void TF_DetailGrid5::done(int result) {
-    bool podeFechar = false;
-    if (!ui::Run([&] { podeFechar = FormClose(); }) || !podeFechar)
-        return;
-    QDialog::done(result);
+    return perguntaGravar(IDS_1());
 }
 
 } // namespace xelpa

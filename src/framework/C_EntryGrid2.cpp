@@ -5,18 +5,12 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/EnterAsTab.h"
 #include "platform/ui/HourGlass.h"
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QMenu>
 #include <QPlainTextEdit>
-#include <QShowEvent>
-#include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace xelpa {
 
@@ -27,30 +21,6 @@ namespace {
 const QString kMarcaOrder = QStringLiteral("/* Clausula ORDER BY */");
 const QString kAsc = QStringLiteral(" ASC /* ORDER ASC */");
 const QString kDesc = QStringLiteral(" DESC /* ORDER DESC */");
-
-db::ParamType tipoParametro(db::FieldType t) {
-    switch (t) {
-    case db::FieldType::String:
-    case db::FieldType::Memo:
-        return db::ParamType::String;
-    case db::FieldType::Integer:
-    case db::FieldType::LargeInt:
-        return db::ParamType::Integer;
-    case db::FieldType::Float:
-        return db::ParamType::Float;
-    case db::FieldType::Boolean:
-        return db::ParamType::Boolean;
-    case db::FieldType::Date:
-        return db::ParamType::Date;
-    case db::FieldType::DateTime:
-        return db::ParamType::DateTime;
-    case db::FieldType::Blob:
-        return db::ParamType::Blob;
-    case db::FieldType::Unknown:
-        break;
-    }
-    return db::ParamType::Unknown;
-}
 
 TF_EntryGrid2* formaDona(QObject* o) {
     for (; o; o = o->parent())
@@ -93,64 +63,26 @@ void OrdenaColunaGrid(ui::DBGrid& grid, int column) {
 }
 
 TF_EntryGrid2::TF_EntryGrid2(QWidget* parent)
-    : QDialog(parent) {
+    : EntryGridBase(parent) {
     setObjectName(QStringLiteral("F_EntryGrid2"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
 
-    PopupMenu1 = CriaPopupMenu(this, QStringLiteral("PopupMenu1"), true);
-    Novo1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Novo1"), QStringLiteral("&Novo"),
-                         QKeySequence(Qt::Key_Insert));
-    Altera1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Altera1"), QStringLiteral("&Altera"),
-                           QKeySequence(Qt::ALT | Qt::Key_Return));
-    Exclui1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
-                           QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    N1 = CriaSeparadorMenu(PopupMenu1, this, QStringLiteral("N1"));
-    Filtro1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Filtro1"), QStringLiteral("&Filtro"),
-                           QKeySequence(Qt::CTRL | Qt::Key_F));
-    Imprime1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Imprime1"), QStringLiteral("&Imprime"),
-                            QKeySequence(Qt::CTRL | Qt::Key_P));
-    N2 = CriaSeparadorMenu(PopupMenu1, this, QStringLiteral("N2"));
-    Sair1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Sair1"), QStringLiteral("&Sair"),
-                         QKeySequence(Qt::ALT | Qt::Key_F4));
+    criaMenu();
     N3 = CriaSeparadorMenu(PopupMenu1, this, QStringLiteral("N3"));
     Permisses1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Permisses1"), QStringLiteral("Permissões"));
 
-    const ToolBarFrame f = CriaToolBar(this);
-    Panel_ToolBar = f.Panel_ToolBar;
-    Panel_TopToolBar = f.Panel_TopToolBar;
-    ToolBar1 = f.ToolBar1;
-    Bevel_Panel = f.Bevel_Panel;
-    m_client = f.Client;
+    criaBarra();
     const QSize size(67, 26);
-    B_Novo = CriaSpeedButton(ToolBar1, QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
-                             QStringLiteral("Cria um novo registro"), size);
-    B_Altera = CriaSpeedButton(ToolBar1, QStringLiteral("B_Altera"), QStringLiteral("&Altera"),
-                               QStringLiteral("Altera o registro corrente"), size);
-    B_Exclui = CriaSpeedButton(ToolBar1, QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"),
-                               QStringLiteral("Exclui o registro corrente"), size);
+    criaBotoesRegistro(size);
     ToolButton5 = CriaDivisor(ToolBar1, QStringLiteral("ToolButton5"));
-    B_Filtro = CriaSpeedButton(ToolBar1, QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"),
-                               QStringLiteral("Filtra os dados"), size);
-    B_Print = CriaSpeedButton(ToolBar1, QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
-                              QStringLiteral("Imprime relatório de conferência"), size);
+    criaBotoesFiltro(size);
     B_Print->setEnabled(false);
     ToolButton6 = CriaDivisor(ToolBar1, QStringLiteral("ToolButton6"));
     B_Sair = CriaSpeedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
                              QStringLiteral("Fechar a tela"), size);
 
-    ui::Connect(B_Novo, &QToolButton::clicked, this, [this] { B_NovoClick(); });
-    ui::Connect(B_Altera, &QToolButton::clicked, this, [this] { B_AlteraClick(); });
-    ui::Connect(B_Exclui, &QToolButton::clicked, this, [this] { B_ExcluiClick(); });
-    ui::Connect(B_Filtro, &QToolButton::clicked, this, [this] { B_FiltroClick(); });
-    ui::Connect(B_Print, &QToolButton::clicked, this, [this] { B_PrintClick(); });
-    ui::Connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(); });
-    ui::Connect(Novo1, &QAction::triggered, this, [this] { Novo1Click(); });
-    ui::Connect(Altera1, &QAction::triggered, this, [this] { Altera1Click(); });
-    ui::Connect(Exclui1, &QAction::triggered, this, [this] { Exclui1Click(); });
-    ui::Connect(Filtro1, &QAction::triggered, this, [this] { Filtro1Click(); });
-    ui::Connect(Imprime1, &QAction::triggered, this, [this] { Imprime1Click(); });
-    ui::Connect(Sair1, &QAction::triggered, this, [this] { Sair1Click(); });
+    ligaComandos();
     ui::EnterAsTab::Install(this, ui::EnterRules::EntryGrid2);
 
     // FormCreate
@@ -162,21 +94,6 @@ TF_EntryGrid2::~TF_EntryGrid2() {
     if (MainTable)
         MainTable->Close();
     FormAtual.clear();
-}
-
-void TF_EntryGrid2::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!e->spontaneous())
-        ui::Run([this] { FormShow(); });
-}
-
-void TF_EntryGrid2::keyPressEvent(QKeyEvent* e) {
-    // Esc is no short-cut of this form.
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        e->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 void TF_EntryGrid2::FormShow() {
@@ -257,40 +174,6 @@ void TF_EntryGrid2::executaFiltro(bool oculto, const QString& condicao) {
     query.Open();
 }
 
-void TF_EntryGrid2::B_PrintClick() {
-    if (!Grid && !cxGridTV && !cxGridBandTV)
-        return;
-    ui::MessageDlg(kRecursoIndisponivel, ui::mtWarning, ui::mbOK);
-}
-
-void TF_EntryGrid2::B_SairClick() {
-    close();
-}
-
-void TF_EntryGrid2::Novo1Click() {
-    B_Novo->click();
-}
-
-void TF_EntryGrid2::Altera1Click() {
-    B_Altera->click();
-}
-
-void TF_EntryGrid2::Exclui1Click() {
-    B_Exclui->click();
-}
-
-void TF_EntryGrid2::Filtro1Click() {
-    B_Filtro->click();
-}
-
-void TF_EntryGrid2::Imprime1Click() {
-    B_Print->click();
-}
-
-void TF_EntryGrid2::Sair1Click() {
-    B_Sair->click();
-}
-
 void TF_EntryGrid2::OnCliqueTitulo(ui::DBGrid& grid, int column) {
     ordenaPorTitulo(grid, column, true);
 }
@@ -307,7 +190,7 @@ void TF_EntryGrid2::AtualizaValueFields(const QString& pChaveUnica) {
         if (p.Name().compare(QStringLiteral("pChaveUnica"), Qt::CaseInsensitive) == 0) {
             const db::Field& key = table.FieldByName(pChaveUnica);
             p.SetValue(key.Value());
-            p.SetDataType(tipoParametro(key.DataType()));
+            p.SetDataType(TipoParametroDoCampo(key.DataType(), db::ParamType::Unknown));
         } else if (i < table.ParamCount()) {
             const db::Param& same = table.GetParams()[i];
             p.SetValue(same.Value());

@@ -9,53 +9,24 @@
 // B_ExcluiClick (calling the inherited one first) and binds its grid's title click to
 // OnCliqueTitulo.
 
+#include "framework/EntryGridBase.h"
 #include "framework/U_FiltroGlobal.h"
 #include "platform/db/Query.h"
-#include "platform/ui/DBGrid.h"
-
-#include <QDialog>
-#include <QPointer>
-
-class QAction;
-class QFrame;
-class QMenu;
-class QToolBar;
-class QToolButton;
-class QVBoxLayout;
 
 namespace xelpa {
 
-class TF_EntryGrid2 : public QDialog {
+class TF_EntryGrid2 : public EntryGridBase {
     Q_OBJECT
 public:
     explicit TF_EntryGrid2(QWidget* parent = nullptr);
     ~TF_EntryGrid2() override;
 
-    // Pop-up menu of the form
-    QMenu* PopupMenu1;
-    QAction* Novo1;
-    QAction* Altera1;
-    QAction* Exclui1;
-    QAction* N1;
-    QAction* Filtro1;
-    QAction* Imprime1;
-    QAction* N2;
-    QAction* Sair1;
+    // Pop-up menu of the form, after the base's items
     QAction* N3;
     QAction* Permisses1;
-    // Tool bar
-    QFrame* Panel_ToolBar;
-    QToolBar* ToolBar1;
-    QToolButton* B_Novo;
-    QToolButton* B_Altera;
-    QToolButton* B_Exclui;
+    // Tool bar, between the base's buttons
     QAction* ToolButton5;
-    QToolButton* B_Filtro;
-    QToolButton* B_Print;
     QAction* ToolButton6;
-    QToolButton* B_Sair;
-    QWidget* Panel_TopToolBar;
-    QFrame* Bevel_Panel;
 
     // Filter memory
     QString SQL_INICIAL_Filtro;
@@ -70,14 +41,7 @@ public:
     bool NO_Delete = false;
 
     QPointer<db::Query> MainTableFiltro;
-    QPointer<ui::DBGrid> Grid;
-    QPointer<ui::DBGrid> cxGridTV;
-    QPointer<ui::DBGrid> cxGridBandTV;
     QPointer<db::Query> MainTable;
-    QStringList ReportFields;
-    QString Log_Xelpa;
-
-    QVBoxLayout* ClientLayout() const { return m_client; }
 
     void SetMaintableFiltro(db::Query* Query) { MainTableFiltro = Query; }
     QString GetCriterioFiltro() const { return ULTIMO_CRITERIO_Filtro; }
@@ -87,31 +51,17 @@ public:
     // Shows on the current row what the database holds now for it (key field pChaveUnica).
     void AtualizaValueFields(const QString& pChaveUnica);
 
-    // Handlers
-    virtual void B_NovoClick() {}
-    virtual void B_AlteraClick() {}
-    virtual void B_ExcluiClick() {}
-    virtual void B_FiltroClick();
-    virtual void B_PrintClick();
-    virtual void B_SairClick();
-    void Novo1Click();
-    void Altera1Click();
-    void Exclui1Click();
-    void Filtro1Click();
-    void Imprime1Click();
-    void Sair1Click();
+    // Handlers (the others come from the base)
+    void B_FiltroClick() override;
     // Title-click sort: ascending, a second click on the same column descending, and so on.
     void OnCliqueTitulo(ui::DBGrid& grid, int column);
 
 protected:
     // Set-up at every show: filter base SQL, rights, buttons, open the main query.
-    virtual void FormShow();
-    void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
+    void FormShow() override;
 
 private:
     void executaFiltro(bool oculto, const QString& condicao);
-    QVBoxLayout* m_client = nullptr;
 };
 
 // Title-click sort without direction, for heirs' secondary grids (always ascending).

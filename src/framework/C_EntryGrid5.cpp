@@ -1,6 +1,5 @@
 #include "framework/C_EntryGrid5.h"
 
-#include "framework/C_EntryGrid2.h"
 #include "framework/C_Global_Form.h"
 #include "framework/U_FiltroGlobal2.h"
 #include "framework/U_XELPA_Banco.h"
@@ -8,16 +7,12 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/HourGlass.h"
 #include "platform/ui/LangDispatcher.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QHeaderView>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QShowEvent>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -25,26 +20,12 @@
 namespace xelpa {
 
 TF_EntryGrid5::TF_EntryGrid5(QWidget* parent)
-    : QDialog(parent) {
+    : EntryGridBase(parent) {
     setObjectName(QStringLiteral("F_EntryGrid5"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
 
-    PopupMenu1 = CriaPopupMenu(this, QStringLiteral("PopupMenu1"), true);
-    Novo1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Novo1"), QStringLiteral("&Novo"),
-                         QKeySequence(Qt::Key_Insert));
-    Altera1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Altera1"), QStringLiteral("&Altera"),
-                           QKeySequence(Qt::ALT | Qt::Key_Return));
-    Exclui1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
-                           QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    N1 = CriaSeparadorMenu(PopupMenu1, this, QStringLiteral("N1"));
-    Filtro1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Filtro1"), QStringLiteral("&Filtro"),
-                           QKeySequence(Qt::CTRL | Qt::Key_F));
-    Imprime1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Imprime1"), QStringLiteral("&Imprime"),
-                            QKeySequence(Qt::CTRL | Qt::Key_P));
-    N2 = CriaSeparadorMenu(PopupMenu1, this, QStringLiteral("N2"));
-    Sair1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Sair1"), QStringLiteral("&Sair"),
-                         QKeySequence(Qt::ALT | Qt::Key_F4));
+    criaMenu();
 
     MainTable = new db::Query(this);
     MainTable->setObjectName(QStringLiteral("MainTable"));
@@ -70,26 +51,16 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent)
     Upd_Criterio->setObjectName(QStringLiteral("Upd_Criterio"));
     PreparaConsultaCriterios(*Q_Criterio_Filtro2, *Upd_Criterio);
 
-    const ToolBarFrame f = CriaToolBar(this);
+    criaBarra();
     Template_Panel1 = new QWidget(this);
     Template_Panel1->setObjectName(QStringLiteral("Template_Panel1"));
     auto* holder = new QVBoxLayout(Template_Panel1);
     holder->setContentsMargins(0, 0, 0, 0);
-    layout()->replaceWidget(f.Panel_ToolBar, Template_Panel1);
-    holder->addWidget(f.Panel_ToolBar);
-    Panel_ToolBar = f.Panel_ToolBar;
-    Panel_TopToolBar = f.Panel_TopToolBar;
-    ToolBar1 = f.ToolBar1;
-    Bevel_Panel = f.Bevel_Panel;
-    m_client = f.Client;
+    layout()->replaceWidget(Panel_ToolBar, Template_Panel1);
+    holder->addWidget(Panel_ToolBar);
     const QSize size(70, 26);
     Template_Separator1 = CriaDivisor(ToolBar1, QStringLiteral("Template_Separator1"));
-    B_Novo = CriaSpeedButton(ToolBar1, QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
-                             QStringLiteral("Cria um novo registro"), size);
-    B_Altera = CriaSpeedButton(ToolBar1, QStringLiteral("B_Altera"), QStringLiteral("&Altera"),
-                               QStringLiteral("Altera o registro corrente"), size);
-    B_Exclui = CriaSpeedButton(ToolBar1, QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"),
-                               QStringLiteral("Exclui o registro corrente"), size);
+    criaBotoesRegistro(size);
     Template_Separator2 = CriaDivisor(ToolBar1, QStringLiteral("Template_Separator2"));
     B_Localiza = CriaSpeedButton(ToolBar1, QStringLiteral("B_Localiza"), QStringLiteral("&Localiza"),
                                  QStringLiteral("Localiza um registro"), size);
@@ -99,27 +70,13 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent)
     for (QAction* a : ToolBar1->actions())
         if (ToolBar1->widgetForAction(a) == B_Pesquisa_Principal)
             a->setVisible(false);
-    B_Filtro = CriaSpeedButton(ToolBar1, QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"),
-                               QStringLiteral("Filtra os dados"), size);
-    B_Print = CriaSpeedButton(ToolBar1, QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
-                              QStringLiteral("Imprime relatório de conferência"), size);
+    criaBotoesFiltro(size);
     Template_Separator3 = CriaDivisor(ToolBar1, QStringLiteral("Template_Separator3"));
     B_Sair = CriaSpeedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
                              QStringLiteral("Fechar a janela"), size);
 
-    ui::Connect(B_Novo, &QToolButton::clicked, this, [this] { B_NovoClick(); });
-    ui::Connect(B_Altera, &QToolButton::clicked, this, [this] { B_AlteraClick(); });
-    ui::Connect(B_Exclui, &QToolButton::clicked, this, [this] { B_ExcluiClick(); });
+    ligaComandos();
     ui::Connect(B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(); });
-    ui::Connect(B_Filtro, &QToolButton::clicked, this, [this] { B_FiltroClick(); });
-    ui::Connect(B_Print, &QToolButton::clicked, this, [this] { B_PrintClick(); });
-    ui::Connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(); });
-    ui::Connect(Novo1, &QAction::triggered, this, [this] { Novo1Click(); });
-    ui::Connect(Altera1, &QAction::triggered, this, [this] { Altera1Click(); });
-    ui::Connect(Exclui1, &QAction::triggered, this, [this] { Exclui1Click(); });
-    ui::Connect(Filtro1, &QAction::triggered, this, [this] { Filtro1Click(); });
-    ui::Connect(Imprime1, &QAction::triggered, this, [this] { Imprime1Click(); });
-    ui::Connect(Sair1, &QAction::triggered, this, [this] { Sair1Click(); });
     // Key preview is off on this form: Enter is left to the focused control.
     aplicaIdioma();
 
@@ -152,20 +109,6 @@ void TF_EntryGrid5::aplicaIdioma() {
         QStringLiteral("&Find"));
     par(B_Print, Imprime1, QStringLiteral("&Imprime"), QStringLiteral("&Imprime"), QStringLiteral("&Print"));
     par(B_Sair, Sair1, QStringLiteral("&Sair"), QStringLiteral("&Salir"), QStringLiteral("E&xit"));
-}
-
-void TF_EntryGrid5::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!e->spontaneous())
-        ui::Run([this] { FormShow(); });
-}
-
-void TF_EntryGrid5::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        e->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 void TF_EntryGrid5::done(int result) {
@@ -234,40 +177,6 @@ void TF_EntryGrid5::B_FiltroClick() {
         CopiaCriterios(*dialog->Q_Criterio, *Q_Criterio_Filtro2);
 }
 
-void TF_EntryGrid5::B_PrintClick() {
-    if (!Grid && !cxGridTV && !cxGridBandTV)
-        return;
-    ui::MessageDlg(kRecursoIndisponivel, ui::mtWarning, ui::mbOK);
-}
-
-void TF_EntryGrid5::B_SairClick() {
-    close();
-}
-
-void TF_EntryGrid5::Novo1Click() {
-    B_Novo->click();
-}
-
-void TF_EntryGrid5::Altera1Click() {
-    B_Altera->click();
-}
-
-void TF_EntryGrid5::Exclui1Click() {
-    B_Exclui->click();
-}
-
-void TF_EntryGrid5::Filtro1Click() {
-    B_Filtro->click();
-}
-
-void TF_EntryGrid5::Imprime1Click() {
-    B_Print->click();
-}
-
-void TF_EntryGrid5::Sair1Click() {
-    B_Sair->click();
-}
-
 void TF_EntryGrid5::ordena(ui::DBGrid& grid, const QString& fieldName, const QString& direcao) {
     auto* q = qobject_cast<db::Query*>(grid.DataSet());
     if (!q)
@@ -295,7 +204,7 @@ void TF_EntryGrid5::CliqueTitulo(ui::DBGrid& grid, int column) {
     ordena(grid, grid.Column(column).fieldName, QString());
 }
 
-void TF_EntryGrid5::CliqueTituloCxGrid(ui::DBGrid& pGrid, int column) {
+void TF_EntryGrid5::CliqueTituloCxGrid(ui::DBGrid& pGrid, int /*column*/) {
     // The sort follows the view's focused column, not the clicked one.
     const int focused = pGrid.SelectedColumn();
     if (focused < 0 || focused >= pGrid.ColumnCount())

@@ -15,17 +15,14 @@ namespace xelpa {
 TFilter::TFilter(QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("Filter"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(kJanelaFixa);
     const ToolBarFrame f = CriaToolBar(this);
     Panel_ToolBar = f.Panel_ToolBar;
     Panel_TopToolBar = f.Panel_TopToolBar;
     ToolBar1 = f.ToolBar1;
     Bevel_Panel = f.Bevel_Panel;
     m_client = f.Client;
-    B_OK = CriaSpeedButton(ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString(), QSize(67, 25));
-    B_Cancela = CriaSpeedButton(ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString(),
-                                QSize(67, 25));
+    CriaBotoesOKCancela(ToolBar1, B_OK, B_Cancela);
     connect(B_OK, &QToolButton::clicked, this, [this] { runButton(&TFilter::B_OKClick); });
     connect(B_Cancela, &QToolButton::clicked, this, [this] { runButton(&TFilter::B_CancelaClick); });
     ui::EnterAsTab::Install(this, ui::EnterRules::Filter);
@@ -59,11 +56,8 @@ void TFilter::B_CancelaClick() {
 }
 
 void TFilter::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        e->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    if (!IgnoraEsc(e))
+        QDialog::keyPressEvent(e);
 }
 
 // ------------------------------------------------------------------ TFilter5
@@ -98,11 +92,8 @@ void TFilter5::SpeedButton1Click() {
 }
 
 void TFilter5::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        e->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(e);
+    if (!IgnoraEsc(e))
+        QDialog::keyPressEvent(e);
 }
 
 } // namespace xelpa

@@ -128,6 +128,20 @@ QMenu* CriaPopupMenu(QWidget* form, const QString& name, bool formMenu) {
     return menu;
 }
 
+void CriaBotoesOKCancela(QToolBar* bar, QToolButton*& ok, QToolButton*& cancela) {
+    ok = CriaSpeedButton(bar, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString(), QSize(67, 25));
+    cancela = CriaSpeedButton(bar, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString(),
+                              QSize(67, 25));
+}
+
+bool IgnoraEsc(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->ignore();
+        return true;
+    }
+    return false;
+}
+
 bool PodeReceberFoco(const QWidget* control) {
     return control && control->isVisible() && control->isEnabled() && control->focusPolicy() != Qt::NoFocus;
 }
@@ -269,7 +283,7 @@ QString CampoSQL(const QString& fieldName) {
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-// ------------------------------------------------------------------ TF_Global_Form
+// ------------------------------------------------------------------ TF_Global_Form and twin
 
 namespace {
 
@@ -278,53 +292,47 @@ void formCreate() {
     FormCriado = true;
 }
 
-// Esc belongs to the forms' own short-cuts; the dialog's built-in reject on Esc is not used.
-bool ignoraEsc(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        e->ignore();
-        return true;
-    }
-    return false;
-}
-
 } // namespace
 
-TF_Global_Form::TF_Global_Form(QWidget* parent)
+GlobalFormBase::GlobalFormBase(QWidget* parent, const QString& name)
     : QDialog(parent) {
-    setObjectName(QStringLiteral("F_Global_Form"));
+    setObjectName(name);
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(kJanelaFixa);
     const ToolBarFrame f = CriaToolBar(this);
     Panel_ToolBar = f.Panel_ToolBar;
     Panel_TopToolBar = f.Panel_TopToolBar;
     ToolBar1 = f.ToolBar1;
     Bevel_Panel = f.Bevel_Panel;
     m_client = f.Client;
-    formCreate();
 }
 
-TF_Global_Form::~TF_Global_Form() {
+GlobalFormBase::~GlobalFormBase() {
     FormAtual.clear();
 }
 
-void TF_Global_Form::B_SairClick() {
+void GlobalFormBase::B_SairClick() {
     close();
 }
 
-void TF_Global_Form::FormShow() {
+void GlobalFormBase::FormShow() {
     FormAtual = objectName();
 }
 
-void TF_Global_Form::showEvent(QShowEvent* e) {
+void GlobalFormBase::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!e->spontaneous())
         ui::Run([this] { FormShow(); });
 }
 
-void TF_Global_Form::keyPressEvent(QKeyEvent* e) {
-    if (!ignoraEsc(e))
+void GlobalFormBase::keyPressEvent(QKeyEvent* e) {
+    if (!IgnoraEsc(e))
         QDialog::keyPressEvent(e);
+}
+
+TF_Global_Form::TF_Global_Form(QWidget* parent)
+    : GlobalFormBase(parent, QStringLiteral("F_Global_Form")) {
+    formCreate();
 }
 
 // ------------------------------------------------------------------ TF_Single_Form
@@ -356,46 +364,13 @@ void TF_Single_Form::Sair1Click() {
 // ------------------------------------------------------------------ TF_Global_Form5
 
 TF_Global_Form5::TF_Global_Form5(QWidget* parent)
-    : QDialog(parent) {
-    setObjectName(QStringLiteral("F_Global_Form5"));
-    setWindowTitle(QStringLiteral("<Inserir um Título>"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    const ToolBarFrame f = CriaToolBar(this);
-    Panel_ToolBar = f.Panel_ToolBar;
-    Panel_TopToolBar = f.Panel_TopToolBar;
-    ToolBar1 = f.ToolBar1;
-    Bevel_Panel = f.Bevel_Panel;
-    m_client = f.Client;
+    : GlobalFormBase(parent, QStringLiteral("F_Global_Form5")) {
     Panel_Separator_1 = new QWidget(ToolBar1);
     Panel_Separator_1->setObjectName(QStringLiteral("Panel_Separator_1"));
     Panel_Separator_1->setFixedWidth(1);
     pintaBranco(Panel_Separator_1);
     ToolBar1->addWidget(Panel_Separator_1);
     formCreate();
-}
-
-TF_Global_Form5::~TF_Global_Form5() {
-    FormAtual.clear();
-}
-
-void TF_Global_Form5::B_SairClick() {
-    close();
-}
-
-void TF_Global_Form5::FormShow() {
-    FormAtual = objectName();
-}
-
-void TF_Global_Form5::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!e->spontaneous())
-        ui::Run([this] { FormShow(); });
-}
-
-void TF_Global_Form5::keyPressEvent(QKeyEvent* e) {
-    if (!ignoraEsc(e))
-        QDialog::keyPressEvent(e);
 }
 
 // ------------------------------------------------------------------ TF_Single_Form5

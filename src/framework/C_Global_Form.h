@@ -13,6 +13,7 @@
 
 class QAction;
 class QFrame;
+class QKeyEvent;
 class QMenu;
 class QToolBar;
 class QToolButton;
@@ -55,6 +56,16 @@ QAction* CriaSeparadorMenu(QMenu* menu, QWidget* form, const QString& name);
 // A pop-up menu owned by the form and shown on its context-menu request.
 QMenu* CriaPopupMenu(QWidget* form, const QString& name, bool formMenu);
 
+// The window flags of a fixed-size dialog with a title bar, a system menu and a close button.
+inline constexpr Qt::WindowFlags kJanelaFixa = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                               Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                               Qt::WindowCloseButtonHint;
+// The B_OK and B_Cancela speed buttons of the filter dialogs.
+void CriaBotoesOKCancela(QToolBar* bar, QToolButton*& ok, QToolButton*& cancela);
+// Esc belongs to the forms' own short-cuts, the dialog's built-in reject on Esc is not used: true
+// (and the event ignored) for a plain Esc, which the form's keyPressEvent then leaves alone.
+bool IgnoraEsc(QKeyEvent* e);
+
 // Whether the control can take the focus now (visible, enabled, accepts focus).
 bool PodeReceberFoco(const QWidget* control);
 
@@ -96,11 +107,12 @@ QString CampoSQL(const QString& fieldName);
 
 // ------------------------------------------------------------------ the shells
 
-class TF_Global_Form : public QDialog {
-    Q_OBJECT
+// What TF_Global_Form and its twin TF_Global_Form5 share: the fixed-size window titled
+// "<Inserir um Título>" with the tool-bar frame, FormAtual kept up to date, and the leave command.
+// No Q_OBJECT here: the twins carry the meta-object.
+class GlobalFormBase : public QDialog {
 public:
-    explicit TF_Global_Form(QWidget* parent = nullptr);
-    ~TF_Global_Form() override;
+    ~GlobalFormBase() override;
 
     QFrame* Panel_ToolBar;
     QWidget* Panel_TopToolBar;
@@ -114,6 +126,8 @@ public:
     virtual void B_SairClick();
 
 protected:
+    GlobalFormBase(QWidget* parent, const QString& name);
+
     // Stores the form's name in FormAtual. Heirs call it first.
     virtual void FormShow();
     void showEvent(QShowEvent* e) override;
@@ -121,6 +135,12 @@ protected:
 
 private:
     QVBoxLayout* m_client = nullptr;
+};
+
+class TF_Global_Form : public GlobalFormBase {
+    Q_OBJECT
+public:
+    explicit TF_Global_Form(QWidget* parent = nullptr);
 };
 
 class TF_Single_Form : public TF_Global_Form {
@@ -137,29 +157,12 @@ public:
     void Sair1Click();
 };
 
-class TF_Global_Form5 : public QDialog {
+class TF_Global_Form5 : public GlobalFormBase {
     Q_OBJECT
 public:
     explicit TF_Global_Form5(QWidget* parent = nullptr);
-    ~TF_Global_Form5() override;
 
-    QFrame* Panel_ToolBar;
-    QWidget* Panel_TopToolBar;
-    QToolBar* ToolBar1;
     QWidget* Panel_Separator_1;
-    QFrame* Bevel_Panel;
-
-    QVBoxLayout* ClientLayout() const { return m_client; }
-
-    virtual void B_SairClick();
-
-protected:
-    virtual void FormShow();
-    void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-
-private:
-    QVBoxLayout* m_client = nullptr;
 };
 
 class TF_Single_Form5 : public TF_Global_Form5 {

@@ -155,13 +155,9 @@ TF_FiltroGlobal::TF_FiltroGlobal(QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("F_FiltroGlobal"));
     setWindowTitle(QStringLiteral("Filtro"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(kJanelaFixa);
     const ToolBarFrame f = CriaToolBar(this);
-    B_OK =
-        CriaSpeedButton(f.ToolBar1, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString(), QSize(67, 25));
-    B_Cancela = CriaSpeedButton(f.ToolBar1, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"),
-                                QString(), QSize(67, 25));
+    CriaBotoesOKCancela(f.ToolBar1, B_OK, B_Cancela);
 
     PageControl1 = new ui::PageControl(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));

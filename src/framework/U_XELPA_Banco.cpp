@@ -35,8 +35,13 @@ QVariant primeiroValor(db::Query& q) {
     return q.IsEmpty() ? QVariant() : q.Fields(0).AsVariant();
 }
 
-db::ParamType tipoDoCampo(db::FieldType t) {
+} // namespace
+
+db::ParamType TipoParametroDoCampo(db::FieldType t, db::ParamType desconhecido) {
     switch (t) {
+    case db::FieldType::String:
+    case db::FieldType::Memo:
+        return db::ParamType::String;
     case db::FieldType::Integer:
     case db::FieldType::LargeInt:
         return db::ParamType::Integer;
@@ -50,12 +55,11 @@ db::ParamType tipoDoCampo(db::FieldType t) {
         return db::ParamType::DateTime;
     case db::FieldType::Blob:
         return db::ParamType::Blob;
-    default:
-        return db::ParamType::String;
+    case db::FieldType::Unknown:
+        break;
     }
+    return desconhecido;
 }
-
-} // namespace
 
 QVariant BuscaCampo(const QString& table, const QString& field, const QString& keyField,
                     const QString& filter, const QVariant& keyValue) {
@@ -81,10 +85,10 @@ std::unique_ptr<db::Params> BuscaRegistro(const QString& table, const QString& f
     auto out = std::make_unique<db::Params>();
     for (int i = 0; i < q->FieldCount(); ++i) {
         const db::Field& f = q->Fields(i);
-        db::Param& p =
-            out->CreateParam(tipoDoCampo(f.DataType()), f.FieldName(), db::ParamDirection::InputOutput);
+        db::Param& p = out->CreateParam(TipoParametroDoCampo(f.DataType(), db::ParamType::String),
+                                        f.FieldName(), db::ParamDirection::InputOutput);
         p.SetAsString(f.AsString());
-        p.SetDataType(tipoDoCampo(f.DataType()));
+        p.SetDataType(TipoParametroDoCampo(f.DataType(), db::ParamType::String));
     }
     return out;
 }

@@ -16,6 +16,10 @@ namespace xelpa {
 // Set when a master browse form is created; audit rows are written only afterwards.
 extern bool AuditoriaHabilitada;
 
+// The parameter type that binds a value of a field of type `t`; `desconhecido` for a field of
+// unknown type.
+db::ParamType TipoParametroDoCampo(db::FieldType t, db::ParamType desconhecido);
+
 // One field of the first row whose keyField equals keyValue (bound as text), or Null.
 QVariant BuscaCampo(const QString& table, const QString& field, const QString& keyField,
                     const QString& filter, const QVariant& keyValue);

@@ -167,7 +167,7 @@ protected:
     virtual bool doFetchMore() { return false; }
     virtual void doClose() {}
     // Writes one changed record to the database (cached or immediate). The base writes nothing.
-    virtual void doApply(UpdateKind kind, const Record& rec) {}
+    virtual void doApply(UpdateKind, const Record&) {}
     // Whether Post writes at once (non-cached datasets that have a writer).
     virtual bool writesImmediately() const { return false; }
 

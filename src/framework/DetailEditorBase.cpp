@@ -1,0 +1,341 @@
+#include "framework/DetailEditorBase.h"
+
+#include "framework/C_DetailGrid2.h"
+#include "framework/C_DetailGrid5.h"
+#include "framework/C_Global_Form.h"
+#include "framework/U_XELPA_SQL.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/EnterAsTab.h"
+#include "platform/ui/ModalRunner.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QShowEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace xelpa {
+
+// ------------------------------------------------------------------ saved states and transactions
+
+namespace {
+
+const QString kSpeedButton = QStringLiteral("TSpeedButton");
+const QString kMenuItem = QStringLiteral("TMenuItem");
+const QString kDBGrid = QStringLiteral("TDBGrid");
+
+// The original class a component stands for, by its exact class; empty for any other.
+QString classeOriginal(const QObject* o) {
+    const QMetaObject* mo = o->metaObject();
+    if (mo == &QToolButton::staticMetaObject)
+        return kSpeedButton;
+    if (mo == &QAction::staticMetaObject)
+        return kMenuItem;
+    if (mo == &ui::DBGrid::staticMetaObject)
+        return kDBGrid;
+    return {};
+}
+
+db::Connection& conexao(db::DataSet& table) {
+    db::Connection* c = table.Database();
+    if (!c)
+        c = db::Connection::Default();
+    if (!c)
+        throw core::Exception(QStringLiteral("%1: no database").arg(table.objectName()));
+    return *c;
+}
+
+// Undoes the transaction after a failure, keeping the first error as the one that propagates.
+void desfaz(db::Connection& c) {
+    try {
+        if (c.InTransaction())
+            c.Rollback();
+    } catch (...) {
+    }
+}
+
+bool emEdicao(const db::DataSet& table) {
+    return table.State() == db::DataSetState::Edit || table.State() == db::DataSetState::Insert;
+}
+
+} // namespace
+
+void SalvaEstadosSomenteLeitura(QWidget* form, const QObject* sair, const QObject* sair1,
+                                QVector<TSavedObject>& saved, int& count, bool& showHandler) {
+    saved.resize(1);
+    saved[0] = TSavedObject{};
+    saved[0].OnShow = showHandler;
+    showHandler = false;
+    count = 1;
+    // The form's named components, in creation order.
+    for (QObject* o : form->findChildren<QObject*>()) {
+        if (o->objectName().isEmpty() || o->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        const QString cls = classeOriginal(o);
+        if (cls.isEmpty())
+            continue;
+        TSavedObject entry;
+        entry.SavedObject = o;
+        entry.SavedClass = cls;
+        if (cls == kSpeedButton && o != sair) {
+            auto* b = static_cast<QToolButton*>(o);
+            entry.Enabled = b->isEnabled();
+            b->setEnabled(false);
+        } else if (cls == kMenuItem && o != sair1) {
+            auto* a = static_cast<QAction*>(o);
+            entry.Enabled = a->isEnabled();
+            a->setEnabled(false);
+        } else if (cls == kDBGrid) {
+            auto* g = static_cast<ui::DBGrid*>(o);
+            entry.ReadOnly = g->ReadOnly();
+            g->SetReadOnly(true);
+        } else {
+            continue;
+        }
+        saved.append(entry);
+        ++count;
+    }
+}
+
+void RestauraEstados(QVector<TSavedObject>& saved, int& count, bool& showHandler) {
+    for (int i = 0; i < count && i < saved.size(); ++i) {
+        const TSavedObject& e = saved[i];
+        if (i == 0) {
+            showHandler = e.OnShow;
+            continue;
+        }
+        if (!e.SavedObject)
+            continue;
+        if (e.SavedClass == kSpeedButton)
+            static_cast<QToolButton*>(e.SavedObject.data())->setEnabled(e.Enabled);
+        else if (e.SavedClass == kMenuItem)
+            static_cast<QAction*>(e.SavedObject.data())->setEnabled(e.Enabled);
+        else if (e.SavedClass == kDBGrid)
+            static_cast<ui::DBGrid*>(e.SavedObject.data())->SetReadOnly(e.ReadOnly);
+    }
+    count = 0;
+}
+
+db::DataSet& TabelaDefinida(db::DataSet* mainTable) {
+    if (!mainTable)
+        throw db::DataSetError(QStringLiteral("MainTable not assigned"));
+    return *mainTable;
+}
+
+void GravaEmTransacao(db::DataSet& table, const std::function<void(bool)>& onCommit,
+                      const std::function<void()>& altera) {
+    db::Connection& c = conexao(table);
+    if (!c.InTransaction())
+        c.StartTransaction();
+    try {
+        table.Post();
+        table.ApplyUpdates();
+        if (onCommit)
+            onCommit(false);
+        if (c.InTransaction())
+            c.Commit();
+    } catch (...) {
+        desfaz(c);
+        // Back to editing with the user's values, so the form stays open for correction.
+        try {
+            altera();
+        } catch (...) {
+        }
+        throw;
+    }
+    table.CommitUpdates();
+}
+
+void ExcluiEmTransacao(db::DataSet& table, const std::function<void(bool)>& onCommit) {
+    db::Connection& c = conexao(table);
+    if (!c.InTransaction())
+        c.StartTransaction();
+    try {
+        table.Delete();
+        table.ApplyUpdates();
+        if (onCommit)
+            onCommit(true);
+        if (c.InTransaction())
+            c.Commit();
+    } catch (...) {
+        desfaz(c);
+        table.CancelUpdates();
+        throw;
+    }
+    table.CommitUpdates();
+}
+
+void SaiMantendoFoco(QWidget* control) {
+    if (!control)
+        return;
+    struct Refoca {
+        QPointer<QWidget> control;
+        ~Refoca() {
+            if (control && PodeReceberFoco(control))
+                control->setFocus(Qt::OtherFocusReason);
+        }
+    } refoca{control};
+    SaiDoControle(control);
+}
+
+// ------------------------------------------------------------------ DetailEditorBase
+
+template <class Form>
+DetailEditorBase<Form>::DetailEditorBase(QWidget* parent)
+    : QDialog(parent) {}
+
+template <class Form> void DetailEditorBase<Form>::criaMenusEBarra(const QKeySequence& modifica) {
+    PopupMenu1 = CriaPopupMenu(this, QStringLiteral("PopupMenu1"), true);
+    Novo1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Novo1"), QStringLiteral("&Novo"),
+                         QKeySequence(Qt::Key_Insert));
+    Grava1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Grava1"), QStringLiteral("&Grava"),
+                          QKeySequence(Qt::CTRL | Qt::Key_S));
+    N1 = CriaSeparadorMenu(PopupMenu1, this, QStringLiteral("N1"));
+    Sair1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Sair1"), QStringLiteral("&Sair"),
+                         QKeySequence(Qt::Key_Escape));
+    PopupMenu2 = CriaPopupMenu(this, QStringLiteral("PopupMenu2"), false);
+    Adiciona1 = CriaItemMenu(PopupMenu2, this, QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"),
+                             QKeySequence(Qt::Key_Insert));
+    Modifica1 =
+        CriaItemMenu(PopupMenu2, this, QStringLiteral("Modifica1"), QStringLiteral("&Modifica"), modifica);
+    Exclui1 = CriaItemMenu(PopupMenu2, this, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
+                           QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    for (QAction* a : {Adiciona1, Modifica1, Exclui1}) {
+        this->removeAction(a);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+
+    const ToolBarFrame f = CriaToolBar(this);
+    Panel_ToolBar = f.Panel_ToolBar;
+    Panel_TopToolBar = f.Panel_TopToolBar;
+    ToolBar1 = f.ToolBar1;
+    Bevel_Panel = f.Bevel_Panel;
+    m_client = f.Client;
+}
+
+template <class Form> void DetailEditorBase<Form>::ligaComandos() {
+    ui::Connect(B_Novo, &QToolButton::clicked, this, [this] { form().B_NovoClick(); });
+    ui::Connect(B_Grava, &QToolButton::clicked, this, [this] { form().B_GravaClick(); });
+    ui::Connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(); });
+    ui::Connect(Novo1, &QAction::triggered, this, [this] { Novo1Click(); });
+    ui::Connect(Grava1, &QAction::triggered, this, [this] { Grava1Click(); });
+    ui::Connect(Sair1, &QAction::triggered, this, [this] { Sair1Click(); });
+    ui::EnterAsTab::Install(this, ui::EnterRules::DetailGrid);
+}
+
+template <class Form> void DetailEditorBase<Form>::leDireitos() {
+    const Direitos d = LeDireitos();
+    NO_Insert = d.NO_Insert;
+    NO_Update = d.NO_Update;
+    NO_Delete = d.NO_Delete;
+}
+
+template <class Form> void DetailEditorBase<Form>::semEdicaoPendente() {
+    if (MainTable && emEdicao(*MainTable))
+        MainTable->Cancel();
+}
+
+template <class Form> void DetailEditorBase<Form>::NovoRegistro(db::DataSet& MTable) {
+    leDireitos();
+    RestauraEstados(SavedObjects, m_savedCount, m_showHandler);
+    MainTable = &MTable;
+    SaveObjectsNow = false;
+    form().Novo();
+    ui::ShowModal(this);
+    semEdicaoPendente();
+}
+
+template <class Form> void DetailEditorBase<Form>::AlteraRegistro(db::DataSet& MTable) {
+    MainTable = &MTable;
+    leDireitos();
+    if (!m_showHandler && !SavedObjects.isEmpty())
+        m_showHandler = SavedObjects[0].OnShow;
+    SaveObjectsNow = NO_Update;
+    Altera();
+    ui::ShowModal(this);
+    semEdicaoPendente();
+}
+
+template <class Form> void DetailEditorBase<Form>::Altera() {
+    TabelaDefinida(MainTable).Edit();
+}
+
+template <class Form> void DetailEditorBase<Form>::Cancela() {
+    TabelaDefinida(MainTable).CancelUpdates();
+}
+
+template <class Form> void DetailEditorBase<Form>::B_SairClick() {
+    this->close();
+}
+
+template <class Form> void DetailEditorBase<Form>::Novo1Click() {
+    B_Novo->click();
+}
+
+template <class Form> void DetailEditorBase<Form>::Grava1Click() {
+    B_Grava->click();
+}
+
+template <class Form> void DetailEditorBase<Form>::Sair1Click() {
+    B_Sair->click();
+}
+
+template <class Form> void DetailEditorBase<Form>::FormActivate() {
+    if (!SaveObjectsNow)
+        return;
+    this->raise();
+    SalvaEstadosSomenteLeitura(this, B_Sair, Sair1, SavedObjects, m_savedCount, m_showHandler);
+    SaveObjectsNow = false;
+}
+
+template <class Form> bool DetailEditorBase<Form>::perguntaGravar(const QString& pergunta) {
+    if (!MainTable->UpdatesPending() && !RegistroAlterado(MainTable))
+        return true;
+    const int answer = ui::MessageDlg(pergunta, ui::mtConfirmation, ui::mbYesNoCancel);
+    if (answer == ui::mrYes)
+        form().Grava();
+    else if (answer == ui::mrNo)
+        Cancela();
+    else
+        return false;
+    return true;
+}
+
+template <class Form> void DetailEditorBase<Form>::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (e->spontaneous())
+        return;
+    if (m_showHandler)
+        ui::Run([this] { FormShow(); });
+    // A modal editor is activated as soon as it is shown.
+    ui::Run([this] { FormActivate(); });
+}
+
+template <class Form> void DetailEditorBase<Form>::changeEvent(QEvent* e) {
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && this->isActiveWindow())
+        ui::Run([this] { FormActivate(); });
+}
+
+template <class Form> void DetailEditorBase<Form>::keyPressEvent(QKeyEvent* e) {
+    if (!IgnoraEsc(e))
+        QDialog::keyPressEvent(e);
+}
+
+template <class Form> void DetailEditorBase<Form>::done(int result) {
+    bool podeFechar = false;
+    if (!ui::Run([&] { podeFechar = FormClose(); }) || !podeFechar)
+        return;
+    QDialog::done(result);
+}
+
+template class DetailEditorBase<TF_DetailGrid2>;
+template class DetailEditorBase<TF_DetailGrid5>;
+
+} // namespace xelpa

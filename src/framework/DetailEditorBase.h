@@ -1,0 +1,143 @@
+#pragma once
+// What the two detail editors (TF_DetailGrid2 and its twin TF_DetailGrid5) share: the saved
+// control states of the read-only view, the save and delete inside one transaction, and the base
+// both derive from, which owns the menus, the tool bar frame, the rights, the protocol steps that
+// are the same in both and the close question.
+
+#include "platform/db/DataSet.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <functional>
+
+class QAction;
+class QFrame;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+
+namespace xelpa {
+
+// One control state put aside by the read-only view. Entry 0 holds the form's show handler.
+struct TSavedObject {
+    QPointer<QObject> SavedObject;
+    // The original class name: "TSpeedButton" (a QToolButton), "TMenuItem" (a QAction) or
+    // "TDBGrid" (a ui::DBGrid); the exact class, never a descendant.
+    QString SavedClass;
+    bool Enabled = false;
+    bool ReadOnly = false;
+    bool OnShow = false;
+};
+
+// The read-only view: every speed button but `sair`, every menu item but `sair1` is disabled and
+// every grid made read-only; entry 0 takes the show handler's state, which is switched off.
+void SalvaEstadosSomenteLeitura(QWidget* form, const QObject* sair, const QObject* sair1,
+                                QVector<TSavedObject>& saved, int& count, bool& showHandler);
+// Puts back the states saved by the read-only view.
+void RestauraEstados(QVector<TSavedObject>& saved, int& count, bool& showHandler);
+// The save: in a transaction on the dataset's connection (started when none is open), post,
+// apply the cached updates, onCommit(false), commit; on error roll back, `altera` and re-raise;
+// after success confirm the cached updates.
+void GravaEmTransacao(db::DataSet& table, const std::function<void(bool)>& onCommit,
+                      const std::function<void()>& altera);
+// The delete of the current record in the same way, with onCommit(true); on error every cached
+// change is discarded (the record comes back).
+void ExcluiEmTransacao(db::DataSet& table, const std::function<void(bool)>& onCommit);
+// The editor's MainTable; an editor used before the master handed its query over raises.
+db::DataSet& TabelaDefinida(db::DataSet* mainTable);
+// Runs the exit rule of the control now (a tool-bar button takes no focus) and gives it the focus
+// back afterwards; nothing for null.
+void SaiMantendoFoco(QWidget* control);
+
+// The base of the detail editors. `Form` is the editor itself: its Novo, Grava, B_NovoClick and
+// B_GravaClick are called as it declares them (virtual or not).
+template <class Form> class DetailEditorBase : public QDialog {
+public:
+    QMenu* PopupMenu1;
+    QAction* Novo1;
+    QAction* Grava1;
+    QAction* N1;
+    QAction* Sair1;
+    // Items for heirs' grids (no handlers); their short-cuts work once a heir adds them to a grid.
+    QMenu* PopupMenu2;
+    QAction* Adiciona1;
+    QAction* Modifica1;
+    QAction* Exclui1;
+    QFrame* Panel_ToolBar;
+    QWidget* Panel_TopToolBar;
+    QToolBar* ToolBar1;
+    QFrame* Bevel_Panel;
+    QToolButton* B_Novo;
+    QToolButton* B_Grava;
+    QToolButton* B_Sair;
+
+    // The query being edited (the master's).
+    QPointer<db::DataSet> MainTable;
+    int ButtonResult = 0;
+    // Focused when the form is shown; heirs set it in their constructor.
+    QPointer<QWidget> FirstTabField;
+    bool NO_Insert = false;
+    bool NO_Update = false;
+    bool NO_Delete = false;
+    // Called with false after a save and true after a delete, inside the transaction; raising
+    // refuses the change.
+    std::function<void(bool)> OnCommit = [](bool) {
+    };
+    std::function<void()> OnCancel = [] {
+    };
+
+    QVBoxLayout* ClientLayout() const { return m_client; }
+
+    // The protocol steps the twins share
+    void NovoRegistro(db::DataSet& MTable);
+    void AlteraRegistro(db::DataSet& MTable);
+
+    void Altera();
+    void Cancela();
+
+    virtual void B_SairClick();
+    void Novo1Click();
+    void Grava1Click();
+    void Sair1Click();
+
+protected:
+    explicit DetailEditorBase(QWidget* parent);
+
+    virtual void FormShow() = 0;
+    // The read-only view after AlteraRegistro without the update right.
+    virtual void FormActivate();
+    // The unsaved-changes question; false keeps the form open.
+    virtual bool FormClose() = 0;
+
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    // Every close (B_Sair, Esc, the title bar, a modal result) passes FormClose first.
+    void done(int result) override;
+
+    bool ShowHandlerAtivo() const { return m_showHandler; }
+    int SavedObjectsCount() const { return m_savedCount; }
+
+    // Construction steps: the two pop-up menus (Modifica1 with its short-cut) and the tool-bar
+    // frame, then, once the editor has its buttons, their handlers and Enter as next field.
+    void criaMenusEBarra(const QKeySequence& modifica);
+    void ligaComandos();
+    // The tail of FormClose: nothing pending, or the `pergunta` answered with Yes (save), No
+    // (discard) or Cancel (stay open).
+    bool perguntaGravar(const QString& pergunta);
+
+private:
+    Form& form() { return static_cast<Form&>(*this); }
+    void leDireitos();
+    void semEdicaoPendente();
+
+    QString LogXelpa;
+    QVector<TSavedObject> SavedObjects;
+    int m_savedCount = 0;
+    bool SaveObjectsNow = false;
+    bool m_showHandler = true;
+    QVBoxLayout* m_client = nullptr;
+};
+
+} // namespace xelpa

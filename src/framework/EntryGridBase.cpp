@@ -1,0 +1,123 @@
+#include "framework/EntryGridBase.h"
+
+#include "framework/C_EntryGrid2.h"
+#include "framework/C_Global_Form.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QShowEvent>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace xelpa {
+
+EntryGridBase::EntryGridBase(QWidget* parent)
+    : QDialog(parent) {}
+
+void EntryGridBase::criaMenu() {
+    PopupMenu1 = CriaPopupMenu(this, QStringLiteral("PopupMenu1"), true);
+    Novo1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Novo1"), QStringLiteral("&Novo"),
+                         QKeySequence(Qt::Key_Insert));
+    Altera1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Altera1"), QStringLiteral("&Altera"),
+                           QKeySequence(Qt::ALT | Qt::Key_Return));
+    Exclui1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
+                           QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    N1 = CriaSeparadorMenu(PopupMenu1, this, QStringLiteral("N1"));
+    Filtro1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Filtro1"), QStringLiteral("&Filtro"),
+                           QKeySequence(Qt::CTRL | Qt::Key_F));
+    Imprime1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Imprime1"), QStringLiteral("&Imprime"),
+                            QKeySequence(Qt::CTRL | Qt::Key_P));
+    N2 = CriaSeparadorMenu(PopupMenu1, this, QStringLiteral("N2"));
+    Sair1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Sair1"), QStringLiteral("&Sair"),
+                         QKeySequence(Qt::ALT | Qt::Key_F4));
+}
+
+void EntryGridBase::criaBarra() {
+    const ToolBarFrame f = CriaToolBar(this);
+    Panel_ToolBar = f.Panel_ToolBar;
+    Panel_TopToolBar = f.Panel_TopToolBar;
+    ToolBar1 = f.ToolBar1;
+    Bevel_Panel = f.Bevel_Panel;
+    m_client = f.Client;
+}
+
+void EntryGridBase::criaBotoesRegistro(QSize size) {
+    B_Novo = CriaSpeedButton(ToolBar1, QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
+                             QStringLiteral("Cria um novo registro"), size);
+    B_Altera = CriaSpeedButton(ToolBar1, QStringLiteral("B_Altera"), QStringLiteral("&Altera"),
+                               QStringLiteral("Altera o registro corrente"), size);
+    B_Exclui = CriaSpeedButton(ToolBar1, QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"),
+                               QStringLiteral("Exclui o registro corrente"), size);
+}
+
+void EntryGridBase::criaBotoesFiltro(QSize size) {
+    B_Filtro = CriaSpeedButton(ToolBar1, QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"),
+                               QStringLiteral("Filtra os dados"), size);
+    B_Print = CriaSpeedButton(ToolBar1, QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
+                              QStringLiteral("Imprime relatório de conferência"), size);
+}
+
+void EntryGridBase::ligaComandos() {
+    ui::Connect(B_Novo, &QToolButton::clicked, this, [this] { B_NovoClick(); });
+    ui::Connect(B_Altera, &QToolButton::clicked, this, [this] { B_AlteraClick(); });
+    ui::Connect(B_Exclui, &QToolButton::clicked, this, [this] { B_ExcluiClick(); });
+    ui::Connect(B_Filtro, &QToolButton::clicked, this, [this] { B_FiltroClick(); });
+    ui::Connect(B_Print, &QToolButton::clicked, this, [this] { B_PrintClick(); });
+    ui::Connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(); });
+    ui::Connect(Novo1, &QAction::triggered, this, [this] { Novo1Click(); });
+    ui::Connect(Altera1, &QAction::triggered, this, [this] { Altera1Click(); });
+    ui::Connect(Exclui1, &QAction::triggered, this, [this] { Exclui1Click(); });
+    ui::Connect(Filtro1, &QAction::triggered, this, [this] { Filtro1Click(); });
+    ui::Connect(Imprime1, &QAction::triggered, this, [this] { Imprime1Click(); });
+    ui::Connect(Sair1, &QAction::triggered, this, [this] { Sair1Click(); });
+}
+
+void EntryGridBase::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        ui::Run([this] { FormShow(); });
+}
+
+void EntryGridBase::keyPressEvent(QKeyEvent* e) {
+    // Esc is no short-cut of these forms.
+    if (!IgnoraEsc(e))
+        QDialog::keyPressEvent(e);
+}
+
+void EntryGridBase::B_PrintClick() {
+    if (!Grid && !cxGridTV && !cxGridBandTV)
+        return;
+    ui::MessageDlg(kRecursoIndisponivel, ui::mtWarning, ui::mbOK);
+}
+
+void EntryGridBase::B_SairClick() {
+    close();
+}
+
+void EntryGridBase::Novo1Click() {
+    B_Novo->click();
+}
+
+void EntryGridBase::Altera1Click() {
+    B_Altera->click();
+}
+
+void EntryGridBase::Exclui1Click() {
+    B_Exclui->click();
+}
+
+void EntryGridBase::Filtro1Click() {
+    B_Filtro->click();
+}
+
+void EntryGridBase::Imprime1Click() {
+    B_Print->click();
+}
+
+void EntryGridBase::Sair1Click() {
+    B_Sair->click();
+}
+
+} // namespace xelpa
