@@ -48,6 +48,8 @@ void TF_DetailGrid2::ConsultaRegistro(db::DataSet& MTable) {
     Grava1->setEnabled(false);
     Novo1->setEnabled(false);
     ui::ShowModal(this);
+    // Nothing typed into a view stays behind in the master's record.
+    semEdicaoPendente();
     B_Grava->setEnabled(true);
     B_Novo->setEnabled(true);
     Grava1->setEnabled(true);

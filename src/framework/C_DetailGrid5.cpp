@@ -82,6 +82,8 @@ void TF_DetailGrid5::ConsultaRegistro(db::DataSet& MTable) {
     Grava1->setEnabled(false);
     Novo1->setEnabled(false);
     ui::ShowModal(this);
+    // Nothing typed into a view stays behind in the master's record.
+    semEdicaoPendente();
     B_Grava->setEnabled(grava);
     Grava1->setEnabled(grava);
     B_Novo->setEnabled(novo);

@@ -29,6 +29,38 @@ TF_EntryGrid2* formaDona(QObject* o) {
     return nullptr;
 }
 
+// Where the order marker of the outer statement starts: the first one outside parentheses,
+// literals, quoted names and other comments; -1 without one. A filtered query wraps its base
+// SQL, and the base's own marker is then inside the wrapper's parentheses.
+int marcaOrderExterna(const QString& text) {
+    const int n = int(text.size());
+    int depth = 0;
+    for (int i = 0; i < n; ++i) {
+        if (depth == 0 && QStringView(text).mid(i).startsWith(kMarcaOrder))
+            return i;
+        const QChar c = text[i];
+        const QChar next = i + 1 < n ? text[i + 1] : QChar();
+        int fim = i;
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')'))
+            --depth;
+        else if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+            fim = int(text.indexOf(c, i + 1));
+        else if (c == QLatin1Char('-') && next == QLatin1Char('-'))
+            fim = int(text.indexOf(QLatin1Char('\n'), i));
+        else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            const int fecha = int(text.indexOf(QStringLiteral("*/"), i + 2));
+            fim = fecha < 0 ? -1 : fecha + 1;
+        }
+        // Unterminated: nothing after it counts.
+        if (fim < 0)
+            return -1;
+        i = fim;
+    }
+    return -1;
+}
+
 // Rewrites the SQL of the grid's query with an ORDER BY on the clicked column and reopens it.
 void ordenaPorTitulo(ui::DBGrid& grid, int column, bool comDirecao) {
     auto* q = qobject_cast<db::Query*>(grid.DataSet());
@@ -37,10 +69,12 @@ void ordenaPorTitulo(ui::DBGrid& grid, int column, bool comDirecao) {
     ui::HourGlass wait;
     const QString q_ = CampoSQL(grid.Column(column).fieldName);
     QString text = q->SQL().Text();
+    const int marca = marcaOrderExterna(text);
     QString direcao;
+    // Only the outer order tells the direction shown now.
     if (comDirecao)
-        direcao = text.contains(QStringLiteral("ORDER BY ") + q_ + kAsc) ? kDesc : kAsc;
-    const int marca = int(text.indexOf(kMarcaOrder));
+        direcao =
+            marca >= 0 && text.mid(marca).contains(QStringLiteral("ORDER BY ") + q_ + kAsc) ? kDesc : kAsc;
     if (marca >= 0) {
         text = text.left(marca);
     } else {
@@ -91,8 +125,12 @@ TF_EntryGrid2::TF_EntryGrid2(QWidget* parent)
 }
 
 TF_EntryGrid2::~TF_EntryGrid2() {
-    if (MainTable)
-        MainTable->Close();
+    // A heir's close handler that refuses must not escape the destructor.
+    try {
+        if (MainTable)
+            MainTable->Close();
+    } catch (...) {
+    }
     FormAtual.clear();
 }
 

@@ -86,7 +86,11 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent)
 }
 
 TF_EntryGrid5::~TF_EntryGrid5() {
-    MainTable->Close();
+    // A heir's close handler that refuses must not escape the destructor.
+    try {
+        MainTable->Close();
+    } catch (...) {
+    }
 }
 
 QString TF_EntryGrid5::IDS_0() {
@@ -112,7 +116,8 @@ void TF_EntryGrid5::aplicaIdioma() {
 }
 
 void TF_EntryGrid5::done(int result) {
-    Q_Criterio_Filtro2->Close();
+    // Called from Qt's event handlers: a failure is shown, not thrown.
+    ui::Run([this] { Q_Criterio_Filtro2->Close(); });
     QDialog::done(result);
 }
 

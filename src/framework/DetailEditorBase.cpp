@@ -290,6 +290,10 @@ template <class Form> void DetailEditorBase<Form>::FormActivate() {
     if (!SaveObjectsNow)
         return;
     this->raise();
+    // A read-only view still in force gives its states back first: the ones put aside are the
+    // ones the next new record restores.
+    if (m_savedCount > 0)
+        RestauraEstados(SavedObjects, m_savedCount, m_showHandler);
     SalvaEstadosSomenteLeitura(this, B_Sair, Sair1, SavedObjects, m_savedCount, m_showHandler);
     SaveObjectsNow = false;
 }

@@ -127,10 +127,12 @@ protected:
     // (discard) or Cancel (stay open).
     bool perguntaGravar(const QString& pergunta);
 
+    // Cancels the record the form left in edit or insert state.
+    void semEdicaoPendente();
+
 private:
     Form& form() { return static_cast<Form&>(*this); }
     void leDireitos();
-    void semEdicaoPendente();
 
     QString LogXelpa;
     QVector<TSavedObject> SavedObjects;

@@ -120,7 +120,7 @@ void TF_Erro::ramoContabil() {
     }
     delete F_ProcessarContabilizacaoInconsistencia;
     F_ProcessarContabilizacaoInconsistencia = nullptr;
-    // The clean-up of the original block: the package call and the delete, one commit for both.
+    // The clean-up block: the package call, then the delete of what is left.
     executa(QStringLiteral("select xelpa_fis_pkg_inconsistencia_contabil.zera_inconsistencia()"));
     executa(QStringLiteral("DELETE FROM XELPA_FIS.INCONSISTENCIA_CONTABILIZACAO"));
     if (falha)

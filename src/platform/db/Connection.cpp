@@ -119,6 +119,7 @@ void Connection::Attach(PGconn* handle) {
         PQfinish(m_conn);
     m_conn = handle;
     m_owned = false;
+    m_lostInTransaction = false;
 }
 
 void Connection::Detach() {
@@ -126,6 +127,7 @@ void Connection::Detach() {
         PQfinish(m_conn);
     m_conn = nullptr;
     m_owned = false;
+    m_lostInTransaction = false;
 }
 
 bool Connection::Connected() const {
@@ -163,6 +165,7 @@ void Connection::Open(const QString& connInfo) {
     PQsetClientEncoding(c, "UTF8");
     m_conn = c;
     m_owned = true;
+    m_lostInTransaction = false;
     if (AfterConnect)
         AfterConnect(*this);
 }
@@ -182,6 +185,8 @@ void Connection::CloseDataSets() {
 bool Connection::InTransaction() const {
     if (!m_conn)
         return false;
+    if (m_lostInTransaction)
+        return true;
     const auto st = PQtransactionStatus(m_conn);
     return st == PQTRANS_INTRANS || st == PQTRANS_INERROR || st == PQTRANS_ACTIVE;
 }
@@ -205,12 +210,23 @@ void Connection::beforeTransactionEnd(bool rollback) {
 void Connection::Commit() {
     if (!InTransaction())
         return;
+    if (m_lostInTransaction) {
+        m_lostInTransaction = false;
+        throw DatabaseError(QStringLiteral("Conexão com o banco de dados perdida; nada foi gravado."),
+                            QStringLiteral("08006"));
+    }
     if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
         Rollback();
         throw DatabaseError(QStringLiteral("A transação foi cancelada pelo servidor; nada foi gravado."),
                             QStringLiteral("25P02"));
     }
-    ResultPtr r = Exec(QStringLiteral("COMMIT"));
+    ResultPtr r;
+    try {
+        r = Exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        m_lostInTransaction = false; // the failure is reported here; nothing is left to end
+        throw;
+    }
     // The server answers a COMMIT of a failed transaction with ROLLBACK: never report that as saved.
     if (qstrcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
         throw DatabaseError(QStringLiteral("A transação foi cancelada pelo servidor; nada foi gravado."),
@@ -221,9 +237,18 @@ void Connection::Commit() {
 void Connection::Rollback() {
     if (!InTransaction())
         return;
+    if (m_lostInTransaction) {
+        m_lostInTransaction = false; // the server undid the work when the session ended
+        return;
+    }
     if (PQtransactionStatus(m_conn) != PQTRANS_INERROR)
         beforeTransactionEnd(true);
-    Exec(QStringLiteral("ROLLBACK"));
+    try {
+        Exec(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+        m_lostInTransaction = false;
+        throw;
+    }
     flushDeferredCursors();
 }
 
@@ -242,8 +267,10 @@ ResultPtr Connection::execRaw(const QByteArray& sql, const std::vector<BoundValu
                                   lengths.data(), formats.data(), 0));
 }
 
-void Connection::throwError(const PGresult* res) const {
+void Connection::throwError(const PGresult* res, bool wasInTransaction) {
     if (!res || PQstatus(m_conn) == CONNECTION_BAD) {
+        if (wasInTransaction)
+            m_lostInTransaction = true;
         throw DatabaseError(QStringLiteral("Conexão com o banco de dados perdida: %1")
                                 .arg(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()),
                             QStringLiteral("08006"));
@@ -261,11 +288,13 @@ ResultPtr Connection::Exec(const QString& sql, const std::vector<BoundValue>& pa
                             QStringLiteral("08003"));
     if (!m_deferredCursors.isEmpty())
         flushDeferredCursors();
-    const bool wrap = PQtransactionStatus(m_conn) == PQTRANS_INTRANS && !IsTransactionStatement(sql);
+    const auto txn = PQtransactionStatus(m_conn);
+    const bool inTxn = txn == PQTRANS_INTRANS || txn == PQTRANS_INERROR;
+    const bool wrap = txn == PQTRANS_INTRANS && !IsTransactionStatement(sql);
     if (wrap) {
         ResultPtr sp(PQexec(m_conn, kStatementSavepoint));
         if (PQresultStatus(sp.get()) != PGRES_COMMAND_OK)
-            throwError(sp.get());
+            throwError(sp.get(), inTxn);
     }
     ResultPtr res = execRaw(sql.toUtf8(), params);
     const auto st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
@@ -275,10 +304,14 @@ ResultPtr Connection::Exec(const QString& sql, const std::vector<BoundValue>& pa
             ResultPtr(PQexec(m_conn, kStatementRollback));
             ResultPtr(PQexec(m_conn, kStatementRelease));
         }
-        throwError(res.get());
+        throwError(res.get(), inTxn);
     }
-    if (wrap)
-        ResultPtr(PQexec(m_conn, kStatementRelease));
+    if (wrap) {
+        // A session lost right after the statement took the statement's work with it.
+        ResultPtr rel(PQexec(m_conn, kStatementRelease));
+        if (PQresultStatus(rel.get()) != PGRES_COMMAND_OK)
+            throwError(rel.get(), inTxn);
+    }
     return res;
 }
 

@@ -65,6 +65,8 @@ public:
     void Close();
     void CloseDataSets();
 
+    // True also when the connection was lost inside a transaction, until Commit (which raises) or
+    // Rollback ends it: work that was never committed must not pass for saved.
     bool InTransaction() const;
     void StartTransaction();
     // Commits; a transaction that the server had already aborted raises instead of reporting success.
@@ -89,13 +91,14 @@ public:
 
 private:
     ResultPtr execRaw(const QByteArray& sql, const std::vector<BoundValue>& params);
-    void throwError(const PGresult* res) const;
+    [[noreturn]] void throwError(const PGresult* res, bool wasInTransaction);
     void flushDeferredCursors();
     void beforeTransactionEnd(bool rollback);
 
     QString m_name;
     PGconn* m_conn = nullptr;
     bool m_owned = false;
+    bool m_lostInTransaction = false;
     QStringList m_params;
     std::vector<QPointer<DataSet>> m_dataSets;
     QStringList m_deferredCursors;

@@ -143,6 +143,8 @@ void DataSet::Open() {
     }
     rebuildView();
     m_cur = m_view.empty() ? -1 : 0;
+    if (m_view.empty())
+        fetchNext(); // the first rows may all have been filtered out
     m_bof = true;
     m_eof = m_view.empty();
     notifyState();
@@ -193,20 +195,30 @@ bool DataSet::fetchNext() {
     if (m_allFetched || !Active())
         return false;
     const size_t before = m_view.size();
-    const size_t beforeRecords = m_records.size();
     const bool sawCursor = m_cur >= 0;
-    doFetchMore();
-    if (!sawCursor) {
-        // The view was empty: the new rows were not added by appendRow.
-        for (size_t i = beforeRecords; i < m_records.size(); ++i) {
-            Record* r = m_records[i].get();
-            calcRecord(r, &r->cur);
-            if (passesFilter(r))
-                m_view.push_back(r);
+    // A block whose rows the filter rejects adds nothing: read on until a row shows or none is left.
+    while (m_view.size() == before && !m_allFetched) {
+        const size_t beforeRecords = m_records.size();
+        if (!doFetchMore())
+            m_allFetched = true;
+        if (!sawCursor) {
+            // The view was empty: the new rows were not added by appendRow.
+            for (size_t i = beforeRecords; i < m_records.size(); ++i) {
+                Record* r = m_records[i].get();
+                calcRecord(r, &r->cur);
+                if (passesFilter(r))
+                    m_view.push_back(r);
+            }
         }
     }
     if (!m_indexFieldNames.isEmpty())
         rebuildView();
+    if (!sawCursor && !m_view.empty()) {
+        // Rows arriving in an empty view: the first one becomes the current record.
+        m_cur = 0;
+        m_bof = true;
+        m_eof = false;
+    }
     if (m_view.size() != before)
         notifyLayout();
     return m_view.size() != before;
@@ -250,6 +262,8 @@ void DataSet::First() {
     ensureActive("First");
     ensureBrowse();
     fire(BeforeScroll);
+    if (m_view.empty())
+        fetchNext();
     m_bof = true;
     m_eof = m_view.empty();
     setCursor(m_view.empty() ? -1 : 0, true);
@@ -272,8 +286,10 @@ int DataSet::MoveBy(int distance) {
     int moved = 0;
     m_bof = m_eof = false;
     while (distance > 0) {
+        const bool fromNoRecord = m_view.empty();
         if (m_cur + 1 < int(m_view.size()) || fetchNext()) {
-            ++m_cur;
+            if (!fromNoRecord) // rows fetched into an empty view start on the first one
+                ++m_cur;
             ++moved;
             --distance;
         } else {
@@ -538,9 +554,9 @@ void DataSet::Post() {
     calcRecord(r, &r->cur);
     finishEdit();
     if (!m_indexFieldNames.isEmpty()) {
-        const quint64 id = r->id;
+        // The record takes its place in the order (the first one when it left the filter).
         rebuildView();
-        m_cur = indexOfRecord(id);
+        notifyLayout();
     }
     notifyRow(m_cur);
     notifyState();

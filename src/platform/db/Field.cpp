@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace db {
 namespace {
@@ -43,6 +44,15 @@ QDateTime parseDateTime(const QString& text) {
         }
     }
     return {};
+}
+
+// Rounds half to even, as the original converts numbers to integers; a value outside the 64-bit
+// range cannot be converted.
+qint64 roundToInt64(double d) {
+    const double r = std::nearbyint(d);
+    if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
+        throw DataSetError(QStringLiteral("'%1' is not a valid integer value").arg(shortestDouble(d)));
+    return qint64(r);
 }
 
 } // namespace
@@ -96,7 +106,11 @@ QString Field::AsString() const {
 }
 
 int Field::AsInteger() const {
-    return int(AsLargeInt());
+    // A value outside the integer range is an error, never a wrapped number.
+    const qint64 n = AsLargeInt();
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+        throw DataSetError(QStringLiteral("'%1' is not a valid integer value").arg(n));
+    return int(n);
 }
 
 qint64 Field::AsLargeInt() const {
@@ -104,7 +118,7 @@ qint64 Field::AsLargeInt() const {
     if (db::IsNull(v))
         return 0;
     if (m_type == FieldType::Float)
-        return qint64(std::nearbyint(v.toDouble()));
+        return roundToInt64(v.toDouble());
     if (m_type == FieldType::String || m_type == FieldType::Memo) {
         bool ok = false;
         const qint64 n = v.toString().trimmed().toLongLong(&ok);
@@ -179,7 +193,7 @@ QVariant Field::Coerce(const QVariant& v) const {
             return n;
         }
         if (v.metaType().id() == QMetaType::Double)
-            return qint64(std::nearbyint(v.toDouble()));
+            return roundToInt64(v.toDouble());
         return v.toLongLong();
     }
     case FieldType::Float: {

@@ -171,14 +171,20 @@ void Query::doOpen() {
                 values);
         m_cursor = name;
         m_cursorInTxn = c->InTransaction();
-        ResultPtr res = c->Exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_fetchBlock).arg(name));
-        describe(res.get());
-        loadRows(res.get());
-        if (PQntuples(res.get()) < m_fetchBlock) {
-            closeCursor();
-            setAllFetched(true);
-        } else {
-            setAllFetched(false);
+        try {
+            // Inside a transaction the query runs at the first fetch, which may fail.
+            ResultPtr res = c->Exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_fetchBlock).arg(name));
+            describe(res.get());
+            loadRows(res.get());
+            if (PQntuples(res.get()) < m_fetchBlock) {
+                closeCursor();
+                setAllFetched(true);
+            } else {
+                setAllFetched(false);
+            }
+        } catch (...) {
+            closeCursor(); // a failed opening leaves no cursor held on the server
+            throw;
         }
         return;
     }

@@ -62,15 +62,21 @@ void DBComboBox::store() {
 }
 
 void DBComboBox::chosen(int index) {
-    Q_UNUSED(index);
     if (m_loading)
         return;
-    const bool ok = Run([this] {
+    const bool ok = Run([this, index] {
         if (!m_link->Active())
             return;
         if (!m_link->Edit()) {
             m_link->Reset();
             return;
+        }
+        // Entering edit state may have reloaded the box (an empty dataset inserts a record):
+        // the chosen item wins.
+        if (currentIndex() != index) {
+            m_loading = true;
+            setCurrentIndex(index);
+            m_loading = false;
         }
         m_link->SetModified();
         m_link->UpdateRecord();

@@ -4,6 +4,7 @@
 #include "platform/ui/GridFooter.h"
 
 #include <QKeyEvent>
+#include <QMetaProperty>
 #include <QScrollBar>
 
 namespace ui {
@@ -39,6 +40,9 @@ DBGrid::DBGrid(QWidget* parent)
         followDataSet(DataSet() ? DataSet()->CurrentRow() : -1);
     });
     connect(m_model, &DataSetModel::currentRowChanged, this, &DBGrid::followDataSet);
+    m_model->OnUpdateRecord = [this] {
+        writeOpenEditor();
+    };
     connect(m_model, &DataSetModel::summariesChanged, this, [this] {
         if (FooterVisible() != m_footer->isVisible())
             updateGeometries();
@@ -243,6 +247,43 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         return;
     if (!Run([&] { ds->SetCurrentRow(current.row()); }))
         followDataSet(ds->CurrentRow()); // the move was refused (a post failed): back to the record
+}
+
+bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (!QTableView::edit(index, trigger, event))
+        return false;
+    db::DataSet* ds = DataSet();
+    QWidget* editor = state() == EditingState ? indexWidget(index) : nullptr;
+    if (!editor || !ds || ds->State() != db::DataSetState::Browse)
+        return true;
+    // An open cell editor puts the record into edit state, so that a post started elsewhere
+    // (a toolbar button) writes what the editor holds.
+    const QMetaProperty property = editor->metaObject()->userProperty();
+    const QVariant typed = property.read(editor);
+    const bool ok = Run([&] {
+        if (ds->CurrentRow() != index.row())
+            ds->SetCurrentRow(index.row());
+        ds->Edit();
+    });
+    if (!ok) {
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        return false;
+    }
+    // Entering edit state may have reloaded the editor: the typed text wins.
+    if (property.read(editor) != typed)
+        property.write(editor, typed);
+    return true;
+}
+
+void DBGrid::writeOpenEditor() {
+    db::DataSet* ds = DataSet();
+    const QModelIndex index = currentIndex();
+    QWidget* editor = state() == EditingState ? indexWidget(index) : nullptr;
+    if (!editor || !ds || index.row() != ds->CurrentRow())
+        return;
+    // A refusal of the field ends the post and leaves the editor open for a correction.
+    m_model->WriteCell(index, editor->metaObject()->userProperty().read(editor), Qt::EditRole);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void DBGrid::followDataSet(int row) {

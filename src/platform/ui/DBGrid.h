@@ -79,10 +79,12 @@ protected:
     void updateGeometries() override;
     void keyPressEvent(QKeyEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
     void followDataSet(int row);
+    void writeOpenEditor();
     void applyColumn(int column);
     int footerHeight() const;
 

@@ -3,6 +3,7 @@
 #include "platform/ui/Application.h"
 
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 
 namespace ui {
 
@@ -47,6 +48,11 @@ void DBLookupComboBox::SetListField(const QString& names) {
 }
 
 void DBLookupComboBox::RefreshList() {
+    // Fetching the rest of the list announces new rows, which would refresh the list again
+    // while this refresh is filling it.
+    if (m_refreshing)
+        return;
+    const QScopedValueRollback refreshing(m_refreshing, true);
     m_loading = true;
     clear();
     db::DataSet* ds = m_listSource ? m_listSource->GetDataSet() : nullptr;

@@ -52,6 +52,7 @@ private:
     QVariant m_unboundKey;
     bool m_readOnly = false;
     bool m_loading = false;
+    bool m_refreshing = false;
     QMetaObject::Connection m_listLink;
 };
 

@@ -45,11 +45,25 @@ void DataSetModel::SetDataSet(db::DataSet* dataSet) {
                            [this] { valuesChanged(m_ds ? m_ds->CurrentRow() : -1); });
         m_links << connect(dataSet, &db::DataSet::stateChanged, this, [this] {
             syncRowCount();
-            valuesChanged(m_ds ? m_ds->CurrentRow() : -1);
+            if (m_ds && m_ds->State() == db::DataSetState::Browse && !m_ds->IndexFieldNames().isEmpty()) {
+                // A post in a sorted dataset moves the record to its place: other rows shift.
+                m_summaryCache.clear();
+                if (m_rows > 0 && columnCount() > 0)
+                    emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
+                emit summariesChanged();
+            } else {
+                valuesChanged(m_ds ? m_ds->CurrentRow() : -1);
+            }
+            if (m_ds && m_ds->CurrentRow() >= 0)
+                emit currentRowChanged(m_ds->CurrentRow());
         });
         m_links << connect(dataSet, &db::DataSet::scrolled, this, [this] {
             syncRowCount();
             emit currentRowChanged(m_ds ? m_ds->CurrentRow() : -1);
+        });
+        m_links << connect(dataSet, &db::DataSet::updateRecord, this, [this] {
+            if (OnUpdateRecord)
+                OnUpdateRecord();
         });
         m_links << connect(dataSet, &QObject::destroyed, this, [this] { reset(); });
     }
@@ -276,25 +290,29 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
         return false;
     if (role != Qt::EditRole && role != Qt::CheckStateRole)
         return false;
-    const GridColumn& c = Column(index.column());
+    return Run([&] { WriteCell(index, value, role); });
+}
+
+void DataSetModel::WriteCell(const QModelIndex& index, const QVariant& value, int role) {
     db::Field* f = ColumnField(index.column());
-    return Run([&] {
-        if (m_ds->CurrentRow() != index.row())
-            m_ds->SetCurrentRow(index.row());
-        if (m_ds->State() == db::DataSetState::Browse)
-            m_ds->Edit();
-        if (role == Qt::CheckStateRole) {
-            const bool on = value.toInt() == Qt::Checked;
-            if (f->DataType() == db::FieldType::Boolean)
-                f->SetAsBoolean(on);
-            else
-                f->SetText(on ? c.valueChecked : c.valueUnchecked);
-        } else if (value.typeId() == QMetaType::QString) {
-            f->SetText(value.toString());
-        } else {
-            f->SetValue(value);
-        }
-    });
+    if (!f)
+        return;
+    const GridColumn& c = Column(index.column());
+    if (m_ds->CurrentRow() != index.row())
+        m_ds->SetCurrentRow(index.row());
+    if (m_ds->State() == db::DataSetState::Browse)
+        m_ds->Edit();
+    if (role == Qt::CheckStateRole) {
+        const bool on = value.toInt() == Qt::Checked;
+        if (f->DataType() == db::FieldType::Boolean)
+            f->SetAsBoolean(on);
+        else
+            f->SetText(on ? c.valueChecked : c.valueUnchecked);
+    } else if (value.typeId() == QMetaType::QString) {
+        f->SetText(value.toString());
+    } else {
+        f->SetValue(value);
+    }
 }
 
 bool DataSetModel::canFetchMore(const QModelIndex& parent) const {

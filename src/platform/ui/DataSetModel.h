@@ -58,6 +58,13 @@ public:
     // Fetches every row.
     void FetchAll();
 
+    // Writes a cell value (EditRole text or CheckStateRole) through the dataset: the row becomes
+    // current and goes into edit state. Throws what the dataset and the field throw.
+    void WriteCell(const QModelIndex& index, const QVariant& value, int role);
+    // Called on the dataset's updateRecord (the start of a post): a view writes the cell its
+    // editor still holds. May throw to stop the post.
+    std::function<void()> OnUpdateRecord;
+
     // QAbstractTableModel
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -1,5 +1,7 @@
 #include "platform/ui/TNumEdit.h"
 
+#include "platform/ui/Application.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -134,7 +136,7 @@ void TNumEdit::focusOutEvent(QFocusEvent* e) {
         return;
     if (!InRange()) {
         if (OnOutOfRange)
-            OnOutOfRange(*this);
+            Run([this] { OnOutOfRange(*this); }); // a form's handler may throw or abort
         else
             QApplication::beep();
         QTimer::singleShot(0, this, [this] {

@@ -1,0 +1,155 @@
+// Edge cases of the dataset layer: filters over incremental fetching, sorted posting, cursors of
+// failed openings, integer conversions and a connection lost inside a transaction.
+#include "platform/db/MemDataSet.h"
+#include "platform/db/Query.h"
+#include "support/DbFixture.h"
+#include "support/TestDatabase.h"
+
+#include <QSignalSpy>
+#include <libpq-fe.h>
+
+using namespace db;
+
+namespace {
+
+class DatasetEdgesTest : public testsupport::DbTest {};
+
+// A query over 1..n read `block` rows at a time, filtered by `keep`.
+std::unique_ptr<Query> filteredSeries(int n, int block, std::function<bool(int)> keep) {
+    auto q = std::make_unique<Query>();
+    q->SetFetchBlockSize(block);
+    q->SQL().Add(QStringLiteral("select g id from generate_series(1, %1) g order by g").arg(n));
+    q->OnFilterRecord = [keep](DataSet& ds) {
+        return keep(ds.FieldByName("ID").AsInteger());
+    };
+    q->SetFiltered(true);
+    return q;
+}
+
+TEST_F(DatasetEdgesTest, FilterFindsRowsBeyondBlocksWithoutMatches) {
+    // The first block holds no match: the opening still lands on the first matching row.
+    auto q = filteredSeries(100, 10, [](int id) { return id > 50; });
+    q->Open();
+    ASSERT_FALSE(q->IsEmpty());
+    EXPECT_EQ(q->RecNo(), 1);
+    EXPECT_EQ(q->FieldByName("ID").AsInteger(), 51);
+    EXPECT_EQ(q->RecordCount(), 50);
+
+    // Next crosses blocks that hold no match.
+    auto s = filteredSeries(100, 10, [](int id) { return id % 30 == 0; });
+    s->Open();
+    QList<int> seen;
+    for (; !s->Eof(); s->Next())
+        seen << s->FieldByName("ID").AsInteger();
+    EXPECT_EQ(seen, (QList<int>{30, 60, 90}));
+
+    // Locate and SetRecNo cross them too.
+    auto l = filteredSeries(100, 10, [](int id) { return id % 30 == 0; });
+    l->Open();
+    EXPECT_TRUE(l->Locate("ID", 90));
+    EXPECT_EQ(l->FieldByName("ID").AsInteger(), 90);
+    auto r = filteredSeries(100, 10, [](int id) { return id % 30 == 0; });
+    r->Open();
+    r->SetRecNo(3);
+    EXPECT_EQ(r->FieldByName("ID").AsInteger(), 90);
+}
+
+TEST_F(DatasetEdgesTest, RowsFetchedIntoAnEmptyViewBecomeCurrent) {
+    Query q;
+    q.SetFetchBlockSize(5);
+    q.SQL().Add("select g id from generate_series(1, 20) g order by g");
+    q.Open();
+    while (!q.IsEmpty())
+        q.Delete(); // no update object: removed from the dataset only
+    ASSERT_TRUE(q.CanFetchMore());
+    q.FetchMore();
+    ASSERT_EQ(q.LoadedRowCount(), 5);
+    EXPECT_EQ(q.RecNo(), 1);
+    EXPECT_EQ(q.FieldByName("ID").AsInteger(), 6);
+    EXPECT_FALSE(q.Eof());
+    q.Edit(); // a current record exists
+    q.Cancel();
+    q.Next();
+    EXPECT_EQ(q.FieldByName("ID").AsInteger(), 7);
+}
+
+TEST(MemDataSetEdges, PostOfASortedRecordThatLeavesTheFilterKeepsACurrentRecord) {
+    MemDataSet ds;
+    ds.AddField("ID", FieldType::Integer);
+    ds.AddField("NOME", FieldType::String, 20);
+    ds.Open();
+    for (int id : {3, 1, 2}) {
+        ds.Append();
+        ds.FieldByName("ID").SetAsInteger(id);
+        ds.Post();
+    }
+    ds.SetIndexFieldNames("ID");
+    ds.OnFilterRecord = [](DataSet& d) {
+        return d.FieldByName("ID").AsInteger() < 10;
+    };
+    ds.SetFiltered(true);
+
+    QSignalSpy layout(&ds, &DataSet::layoutChanged);
+    ds.First();
+    ds.Edit();
+    ds.FieldByName("ID").SetAsInteger(5); // moves to the end of the order
+    ds.Post();
+    EXPECT_GE(layout.count(), 1); // grids must redraw the new order
+    EXPECT_EQ(ds.RecNo(), 3);
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 5);
+
+    ds.Append();
+    ds.FieldByName("ID").SetAsInteger(50); // outside the filter
+    ds.Post();
+    ASSERT_GE(ds.RecNo(), 1);
+    ASSERT_FALSE(ds.FieldByName("ID").IsNull());
+    ds.Edit(); // must not touch a missing record
+    ds.Cancel();
+    EXPECT_EQ(ds.RecordCount(), 3);
+}
+
+TEST_F(DatasetEdgesTest, FailedOpeningClosesItsCursor) {
+    Db().StartTransaction();
+    Query q;
+    q.SetFetchBlockSize(2);
+    q.SQL().Add("select 1 / (g - 2) v from generate_series(1, 5) g");
+    EXPECT_THROW(q.Open(), DatabaseError);
+    EXPECT_FALSE(q.Active());
+    EXPECT_EQ(Scalar("select count(*) from pg_cursors where name like 'xelpa_cur_%'"), "0");
+    EXPECT_NO_THROW(Db().Commit());
+}
+
+TEST_F(DatasetEdgesTest, IntegerReadingOfValuesOutsideItsRangeFails) {
+    Query q;
+    q.SQL().Add(
+        "select 3000000000::bigint grande, 2147483647 limite, 1e20::numeric enorme, -5.5::numeric neg");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("LIMITE").AsInteger(), 2147483647);
+    EXPECT_EQ(q.FieldByName("GRANDE").AsLargeInt(), 3000000000LL);
+    EXPECT_THROW(q.FieldByName("GRANDE").AsInteger(), DataSetError); // never a wrapped negative number
+    EXPECT_THROW(q.FieldByName("ENORME").AsLargeInt(), DataSetError);
+    EXPECT_EQ(q.FieldByName("NEG").AsInteger(), -6); // rounds half to even, as the original
+}
+
+TEST_F(DatasetEdgesTest, CommitAfterTheConnectionWasLostInATransactionFails) {
+    Sql("DROP TABLE IF EXISTS tst_lost");
+    Sql("CREATE TABLE tst_lost (id integer)");
+    Connection other(nullptr, "Perdida");
+    other.Open(testsupport::TestConnInfo());
+    const QString pid = QString::fromUtf8(PQgetvalue(other.Exec("select pg_backend_pid()").get(), 0, 0));
+    other.StartTransaction();
+    other.Exec("insert into tst_lost values (1)");
+    Sql("select pg_terminate_backend(" + pid + ")");
+    // A caller that swallowed the failure of a later statement must not see the save as done.
+    try {
+        other.Exec("select 1");
+    } catch (const DatabaseError&) {
+    }
+    EXPECT_TRUE(other.InTransaction());
+    EXPECT_THROW(other.Commit(), DatabaseError);
+    EXPECT_NO_THROW(other.Rollback()); // the server already undid it
+    EXPECT_FALSE(other.InTransaction());
+    EXPECT_EQ(Scalar("select count(*) from tst_lost"), "0");
+}
+
+} // namespace
