@@ -42,18 +42,7 @@ void TF_DetailGrid2::ExcluiRegistro(db::DataSet& MTable) {
 }
 
 void TF_DetailGrid2::ConsultaRegistro(db::DataSet& MTable) {
-    MainTable = &MTable;
-    B_Grava->setEnabled(false);
-    B_Novo->setEnabled(false);
-    Grava1->setEnabled(false);
-    Novo1->setEnabled(false);
-    ui::ShowModal(this);
-    // Nothing typed into a view stays behind in the master's record.
-    semEdicaoPendente();
-    B_Grava->setEnabled(true);
-    B_Novo->setEnabled(true);
-    Grava1->setEnabled(true);
-    Novo1->setEnabled(true);
+    consultaComandosDesligados(MTable, false);
 }
 
 void TF_DetailGrid2::Novo() {

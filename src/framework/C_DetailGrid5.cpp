@@ -74,20 +74,7 @@ void TF_DetailGrid5::ExcluiRegistro(db::DataSet& MTable, bool Pergunta, int Reto
 }
 
 void TF_DetailGrid5::ConsultaRegistro(db::DataSet& MTable) {
-    MainTable = &MTable;
-    const bool grava = Grava1->isEnabled();
-    const bool novo = Novo1->isEnabled();
-    B_Grava->setEnabled(false);
-    B_Novo->setEnabled(false);
-    Grava1->setEnabled(false);
-    Novo1->setEnabled(false);
-    ui::ShowModal(this);
-    // Nothing typed into a view stays behind in the master's record.
-    semEdicaoPendente();
-    B_Grava->setEnabled(grava);
-    Grava1->setEnabled(grava);
-    B_Novo->setEnabled(novo);
-    Novo1->setEnabled(novo);
+    consultaComandosDesligados(MTable, true);
 }
 
 void TF_DetailGrid5::Novo() {
@@ -122,19 +109,9 @@ void TF_DetailGrid5::CliqueTitulo(ui::DBGrid& grid, int column) {
         return;
     ui::HourGlass wait;
     const QString campo = CampoSQL(grid.Column(column).fieldName);
-    int marca = -1;
-    for (int i = q->SQL().Count() - 1; i >= 0; --i)
-        if (q->SQL()[i].contains(QStringLiteral("/* Clausula ORDER BY */"))) {
-            marca = i;
-            break;
-        }
-    if (marca > 0) {
-        while (q->SQL().Count() > marca)
-            q->SQL().Delete(q->SQL().Count() - 1);
-    } else {
+    if (!CortaClausulaOrderBy(q->SQL()))
         q->SQL().Add(QStringLiteral("/* Clausula WHERE */"));
-    }
-    q->SQL().Add(QStringLiteral("/* Clausula ORDER BY */"));
+    q->SQL().Add(kClausulaOrderBy);
     q->SQL().Add(QStringLiteral("ORDER BY ") + campo);
     q->Open();
 }

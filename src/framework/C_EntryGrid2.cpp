@@ -18,7 +18,6 @@ const QString kRecursoIndisponivel = QStringLiteral("Recurso ainda não disponí
 
 namespace {
 
-const QString kMarcaOrder = QStringLiteral("/* Clausula ORDER BY */");
 const QString kAsc = QStringLiteral(" ASC /* ORDER ASC */");
 const QString kDesc = QStringLiteral(" DESC /* ORDER DESC */");
 
@@ -36,7 +35,7 @@ int marcaOrderExterna(const QString& text) {
     const int n = int(text.size());
     int depth = 0;
     for (int i = 0; i < n; ++i) {
-        if (depth == 0 && QStringView(text).mid(i).startsWith(kMarcaOrder))
+        if (depth == 0 && QStringView(text).mid(i).startsWith(kClausulaOrderBy))
             return i;
         const QChar c = text[i];
         const QChar next = i + 1 < n ? text[i + 1] : QChar();
@@ -83,7 +82,7 @@ void ordenaPorTitulo(ui::DBGrid& grid, int column, bool comDirecao) {
     while (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     // The new text keeps the query's parameters with their values.
-    q->SQL().SetText(text + QLatin1Char('\n') + kMarcaOrder + QLatin1Char('\n') +
+    q->SQL().SetText(text + QLatin1Char('\n') + kClausulaOrderBy + QLatin1Char('\n') +
                      QStringLiteral("ORDER BY ") + q_ + direcao);
     q->Open();
     if (TF_EntryGrid2* form = formaDona(q); form && form->MainTableFiltro == q)

@@ -187,18 +187,10 @@ void TF_EntryGrid5::ordena(ui::DBGrid& grid, const QString& fieldName, const QSt
     if (!q)
         return;
     ui::HourGlass wait;
-    int marca = -1;
-    for (int i = q->SQL().Count() - 1; i >= 0; --i)
-        if (q->SQL()[i].contains(QStringLiteral("/* Clausula ORDER BY */"))) {
-            marca = i;
-            break;
-        }
-    if (marca > 0)
-        while (q->SQL().Count() > marca)
-            q->SQL().Delete(q->SQL().Count() - 1);
+    CortaClausulaOrderBy(q->SQL());
     if (!q->SQL().Text().contains(QStringLiteral("/* Clausula WHERE */")))
         q->SQL().Add(QStringLiteral("/* Clausula WHERE */"));
-    q->SQL().Add(QStringLiteral("/* Clausula ORDER BY */"));
+    q->SQL().Add(kClausulaOrderBy);
     q->SQL().Add(QStringLiteral("ORDER BY ") + CampoSQL(fieldName) + direcao);
     q->Open();
 }

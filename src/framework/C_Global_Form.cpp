@@ -1,5 +1,7 @@
 #include "framework/C_Global_Form.h"
 
+#include "platform/db/SqlLines.h"
+
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataLink.h"
@@ -396,6 +398,18 @@ void TF_Single_Form5::B_SairClick() {
 
 void TF_Single_Form5::Sair1Click() {
     B_Sair->click();
+}
+
+bool CortaClausulaOrderBy(db::SqlLines& sql) {
+    int marca = -1;
+    for (int i = sql.Count() - 1; i >= 0 && marca < 0; --i)
+        if (sql[i].contains(kClausulaOrderBy))
+            marca = i;
+    if (marca <= 0)
+        return false;
+    while (sql.Count() > marca)
+        sql.Delete(sql.Count() - 1);
+    return true;
 }
 
 } // namespace xelpa

@@ -21,7 +21,8 @@ class QVBoxLayout;
 
 namespace db {
 class Query;
-}
+class SqlLines;
+} // namespace db
 
 namespace xelpa {
 
@@ -104,6 +105,11 @@ Direitos LeDireitos();
 // A field name as the server knows the column, in double quotes. The dataset reports unquoted
 // columns in upper case, the server keeps them in lower case; mixed-case names are kept.
 QString CampoSQL(const QString& fieldName);
+
+// The title-click sort's marker line. Removes the last line that holds it, and every line after
+// it, when that line is not the first; returns whether it did.
+inline const QString kClausulaOrderBy = QStringLiteral("/* Clausula ORDER BY */");
+bool CortaClausulaOrderBy(db::SqlLines& sql);
 
 // ------------------------------------------------------------------ the shells
 

@@ -241,6 +241,24 @@ template <class Form> void DetailEditorBase<Form>::semEdicaoPendente() {
         MainTable->Cancel();
 }
 
+template <class Form>
+void DetailEditorBase<Form>::consultaComandosDesligados(db::DataSet& MTable, bool restauraAnteriores) {
+    MainTable = &MTable;
+    const bool grava = !restauraAnteriores || Grava1->isEnabled();
+    const bool novo = !restauraAnteriores || Novo1->isEnabled();
+    B_Grava->setEnabled(false);
+    B_Novo->setEnabled(false);
+    Grava1->setEnabled(false);
+    Novo1->setEnabled(false);
+    ui::ShowModal(this);
+    // Nothing typed into a view stays behind in the master's record.
+    semEdicaoPendente();
+    B_Grava->setEnabled(grava);
+    Grava1->setEnabled(grava);
+    B_Novo->setEnabled(novo);
+    Novo1->setEnabled(novo);
+}
+
 template <class Form> void DetailEditorBase<Form>::NovoRegistro(db::DataSet& MTable) {
     leDireitos();
     RestauraEstados(SavedObjects, m_savedCount, m_showHandler);

@@ -129,6 +129,9 @@ protected:
 
     // Cancels the record the form left in edit or insert state.
     void semEdicaoPendente();
+    // The read-only view: Grava and Novo off while it is shown; afterwards each command is enabled
+    // (`restauraAnteriores` false) or gets back the state its menu item had before.
+    void consultaComandosDesligados(db::DataSet& MTable, bool restauraAnteriores);
 
 private:
     Form& form() { return static_cast<Form&>(*this); }

@@ -14,19 +14,29 @@ bool AuditoriaHabilitada = false;
 namespace {
 
 // A query of its own on the shared database, released when the routine ends.
-std::unique_ptr<db::Query> novaConsulta(std::initializer_list<const char*> lines) {
-    auto q = std::make_unique<db::Query>();
-    q->SetFetchBlockSize(0);
-    for (const char* l : lines)
-        q->SQL().Add(QString::fromUtf8(l));
-    return q;
-}
-
 std::unique_ptr<db::Query> novaConsulta(const QStringList& lines) {
     auto q = std::make_unique<db::Query>();
     q->SetFetchBlockSize(0);
     for (const QString& l : lines)
         q->SQL().Add(l);
+    return q;
+}
+
+std::unique_ptr<db::Query> novaConsulta(std::initializer_list<const char*> lines) {
+    QStringList texts;
+    for (const char* l : lines)
+        texts << QString::fromUtf8(l);
+    return novaConsulta(texts);
+}
+
+// The lookup of BuscaCampo and BuscaRegistro: the select list of the row whose key equals :1,
+// with the caller's filter as one more line.
+std::unique_ptr<db::Query> consultaPorChave(const QString& table, const QString& fields,
+                                            const QString& keyField, const QString& filter) {
+    auto q = novaConsulta(QStringList{QStringLiteral("SELECT ") + fields + QStringLiteral(" FROM ") + table +
+                                      QStringLiteral(" WHERE ") + keyField + QStringLiteral(" = :1")});
+    if (!filter.isEmpty())
+        q->SQL().Add(QStringLiteral("AND (") + filter + QLatin1Char(')'));
     return q;
 }
 
@@ -38,35 +48,13 @@ QVariant primeiroValor(db::Query& q) {
 } // namespace
 
 db::ParamType TipoParametroDoCampo(db::FieldType t, db::ParamType desconhecido) {
-    switch (t) {
-    case db::FieldType::String:
-    case db::FieldType::Memo:
-        return db::ParamType::String;
-    case db::FieldType::Integer:
-    case db::FieldType::LargeInt:
-        return db::ParamType::Integer;
-    case db::FieldType::Float:
-        return db::ParamType::Float;
-    case db::FieldType::Boolean:
-        return db::ParamType::Boolean;
-    case db::FieldType::Date:
-        return db::ParamType::Date;
-    case db::FieldType::DateTime:
-        return db::ParamType::DateTime;
-    case db::FieldType::Blob:
-        return db::ParamType::Blob;
-    case db::FieldType::Unknown:
-        break;
-    }
-    return desconhecido;
+    const db::ParamType tipo = db::ParamTypeOfField(t);
+    return tipo == db::ParamType::Unknown ? desconhecido : tipo;
 }
 
 QVariant BuscaCampo(const QString& table, const QString& field, const QString& keyField,
                     const QString& filter, const QVariant& keyValue) {
-    auto q = novaConsulta(QStringList{QStringLiteral("SELECT ") + field + QStringLiteral(" FROM ") + table +
-                                      QStringLiteral(" WHERE ") + keyField + QStringLiteral(" = :1")});
-    if (!filter.isEmpty())
-        q->SQL().Add(QStringLiteral("AND (") + filter + QLatin1Char(')'));
+    auto q = consultaPorChave(table, field, keyField, filter);
     q->ParamByName(QStringLiteral("1")).SetAsString(db::VariantToText(keyValue));
     return primeiroValor(*q);
 }
@@ -74,10 +62,7 @@ QVariant BuscaCampo(const QString& table, const QString& field, const QString& k
 std::unique_ptr<db::Params> BuscaRegistro(const QString& table, const QString& fields,
                                           const QString& keyField, const QString& filter,
                                           const QVariant& keyValue) {
-    auto q = novaConsulta(QStringList{QStringLiteral("SELECT ") + fields + QStringLiteral(" FROM ") + table +
-                                      QStringLiteral(" WHERE ") + keyField + QStringLiteral(" = :1")});
-    if (!filter.isEmpty())
-        q->SQL().Add(QStringLiteral("AND (") + filter + QLatin1Char(')'));
+    auto q = consultaPorChave(table, fields, keyField, filter);
     q->ParamByName(QStringLiteral("1")).SetValue(keyValue);
     q->Open();
     if (q->IsEmpty())

@@ -29,7 +29,6 @@ void Startup() {
     // Search dialogs join the start-up objects with their own units; then the error form and the
     // data module, each owned by the application object.
     F_Erro = new TF_Erro();
-    F_Erro->setParent(nullptr);
     DataModule_Library = new TDataModule_Library(qApp);
     // Dates are written and read as dd/mm/yyyy by the platform whatever the machine's locale.
     g_started = true;

@@ -23,30 +23,7 @@ QStringList Nomes(db::DataSet& q) {
     return out;
 }
 
-template <class Base> class EdgesDetalheTest : public AmostraTest {
-protected:
-    void SetUp() override {
-        AmostraTest::SetUp();
-        if (IsSkipped())
-            return;
-        master = std::make_unique<db::Query>();
-        master->SQL().Add(QStringLiteral("SELECT ID, NOME, VALOR FROM TST_MESTRE ORDER BY ID"));
-        upd = std::make_unique<db::UpdateSql>();
-        PreencheUpdate(*upd);
-        master->SetCachedUpdates(true);
-        master->SetUpdateObject(upd.get());
-        master->Open();
-        form = std::make_unique<Detalhe<Base>>(*master);
-    }
-    void TearDown() override {
-        form.reset();
-        AmostraTest::TearDown();
-    }
-
-    std::unique_ptr<db::Query> master;
-    std::unique_ptr<db::UpdateSql> upd;
-    std::unique_ptr<Detalhe<Base>> form;
-};
+template <class Base> class EdgesDetalheTest : public MestreDetalheTest<Base> {};
 
 using Bases = ::testing::Types<TF_DetailGrid2, TF_DetailGrid5>;
 TYPED_TEST_SUITE(EdgesDetalheTest, Bases);

@@ -220,6 +220,33 @@ protected:
     ui::ScriptedModals modals;
 };
 
+// A cached master query over tst_mestre and a detail editor over it, on either detail base.
+template <class Base> class MestreDetalheTest : public AmostraTest {
+protected:
+    void SetUp() override {
+        AmostraTest::SetUp();
+        if (IsSkipped())
+            return;
+        master = std::make_unique<db::Query>();
+        master->setObjectName(QStringLiteral("Q_Mestre"));
+        master->SQL().Add(QStringLiteral("SELECT ID, NOME, VALOR FROM TST_MESTRE ORDER BY ID"));
+        upd = std::make_unique<db::UpdateSql>();
+        PreencheUpdate(*upd);
+        master->SetCachedUpdates(true);
+        master->SetUpdateObject(upd.get());
+        master->Open();
+        form = std::make_unique<Detalhe<Base>>(*master);
+    }
+    void TearDown() override {
+        form.reset();
+        AmostraTest::TearDown();
+    }
+
+    std::unique_ptr<db::Query> master;
+    std::unique_ptr<db::UpdateSql> upd;
+    std::unique_ptr<Detalhe<Base>> form;
+};
+
 // Types into a line edit of a form as the user would.
 inline void Digita(QWidget& form, const QString& name, const QString& text) {
     auto* e = form.findChild<QLineEdit*>(name);

@@ -25,33 +25,11 @@ template <> struct Protocolo<TF_DetailGrid5> {
 
 const QString kPerguntaGravar = QStringLiteral("Dados alterados. Deseja gravar o registro?");
 
-template <class Base> class DetalheTest : public AmostraTest {
+template <class Base> class DetalheTest : public MestreDetalheTest<Base> {
 protected:
-    void SetUp() override {
-        AmostraTest::SetUp();
-        if (IsSkipped())
-            return;
-        master = std::make_unique<db::Query>();
-        master->setObjectName(QStringLiteral("Q_Mestre"));
-        master->SQL().Add(QStringLiteral("SELECT ID, NOME, VALOR FROM TST_MESTRE ORDER BY ID"));
-        upd = std::make_unique<db::UpdateSql>();
-        PreencheUpdate(*upd);
-        master->SetCachedUpdates(true);
-        master->SetUpdateObject(upd.get());
-        master->Open();
-        form = std::make_unique<Detalhe<Base>>(*master);
-    }
-    void TearDown() override {
-        form.reset();
-        AmostraTest::TearDown();
-    }
     QString NomeNoBanco(int id) {
-        return Scalar(QStringLiteral("SELECT nome FROM tst_mestre WHERE id = %1").arg(id));
+        return this->Scalar(QStringLiteral("SELECT nome FROM tst_mestre WHERE id = %1").arg(id));
     }
-
-    std::unique_ptr<db::Query> master;
-    std::unique_ptr<db::UpdateSql> upd;
-    std::unique_ptr<Detalhe<Base>> form;
 };
 
 using Bases = ::testing::Types<TF_DetailGrid2, TF_DetailGrid5>;

@@ -247,10 +247,6 @@ void DataSet::ensureActive(const char* op) const {
                                .arg(objectName(), QLatin1String(op)));
 }
 
-void DataSet::ensureBrowse() {
-    CheckBrowseMode();
-}
-
 void DataSet::setCursor(int row, bool fireScroll) {
     m_cur = row;
     notifyScroll();
@@ -260,7 +256,7 @@ void DataSet::setCursor(int row, bool fireScroll) {
 
 void DataSet::First() {
     ensureActive("First");
-    ensureBrowse();
+    CheckBrowseMode();
     fire(BeforeScroll);
     if (m_view.empty())
         fetchNext();
@@ -271,7 +267,7 @@ void DataSet::First() {
 
 void DataSet::Last() {
     ensureActive("Last");
-    ensureBrowse();
+    CheckBrowseMode();
     fire(BeforeScroll);
     FetchAll();
     m_eof = true;
@@ -281,7 +277,7 @@ void DataSet::Last() {
 
 int DataSet::MoveBy(int distance) {
     ensureActive("MoveBy");
-    ensureBrowse();
+    CheckBrowseMode();
     fire(BeforeScroll);
     int moved = 0;
     m_bof = m_eof = false;
@@ -348,7 +344,7 @@ void DataSet::SetCurrentRow(int row) {
     ensureActive("SetCurrentRow");
     if (row == m_cur)
         return;
-    ensureBrowse();
+    CheckBrowseMode();
     if (row < 0 || row >= int(m_view.size()))
         return;
     fire(BeforeScroll);
@@ -374,7 +370,7 @@ bool DataSet::matches(const QVariant& value, const QVariant& key, FieldType type
 
 bool DataSet::Locate(const QString& keyFields, const QVariant& keyValues, LocateOptions options) {
     ensureActive("Locate");
-    ensureBrowse();
+    CheckBrowseMode();
     const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     std::vector<Field*> fields;
     for (const QString& n : names)
@@ -424,7 +420,7 @@ bool DataSet::BookmarkValid(Bookmark b) const {
 
 void DataSet::GotoBookmark(Bookmark b) {
     ensureActive("GotoBookmark");
-    ensureBrowse();
+    CheckBrowseMode();
     const int row = indexOfRecord(b);
     if (row < 0)
         throw DataSetError(QStringLiteral("%1: Record not found").arg(objectName()));
@@ -557,6 +553,7 @@ void DataSet::Post() {
         // The record takes its place in the order (the first one when it left the filter).
         rebuildView();
         notifyLayout();
+        notifyScroll();
     }
     notifyRow(m_cur);
     notifyState();
@@ -736,11 +733,6 @@ void DataSet::calcRecord(Record* r, QVector<QVariant>* target) {
     }
     m_context = savedCtx;
     m_calcTarget = savedTarget;
-}
-
-QVariant DataSet::recordValue(const Record& rec, const QString& fieldName, bool old) const {
-    const Field& f = FieldByName(fieldName);
-    return (old ? rec.orig : rec.cur).value(f.Index());
 }
 
 // ---------------------------------------------------------------- cached updates
@@ -948,12 +940,6 @@ void DataSet::notifyState() {
 void DataSet::notifyRow(int row) {
     if (!m_disableCount && row >= 0)
         emit rowChanged(row);
-}
-
-void DataSet::notifyAll() {
-    notifyLayout();
-    notifyScroll();
-    notifyState();
 }
 
 void DataSet::fire(const Event& e) {

@@ -175,14 +175,11 @@ protected:
     Field& declareField(const QString& name, FieldType type, int size);
     void appendRow(QVector<QVariant> values);
     void setAllFetched(bool all) { m_allFetched = all; }
-    QVariant recordValue(const Record& rec, const QString& fieldName, bool old) const;
-    void notifyAll();
 
 private:
     friend class Field;
     Record* current() const;
     void ensureActive(const char* op) const;
-    void ensureBrowse();
     void rebuildView();
     bool passesFilter(Record* r);
     void calcRecord(Record* r, QVector<QVariant>* target);
@@ -191,7 +188,6 @@ private:
     bool fetchNext();
     void finishEdit();
     void eraseRecord(Record* r);
-    void restoreDeleted();
     void notifyLayout();
     void notifyScroll();
     void notifyState();

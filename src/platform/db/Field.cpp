@@ -18,18 +18,6 @@ QString shortestDouble(double v) {
     return QString::fromLatin1(buf, int(r.ptr - buf));
 }
 
-// Reads a typed number: "1.234,56" (Brazilian) or "1234.56".
-bool parseNumber(QString s, double& out) {
-    s = s.trimmed();
-    if (s.contains(QLatin1Char(','))) {
-        s.remove(QLatin1Char('.'));
-        s.replace(QLatin1Char(','), QLatin1Char('.'));
-    }
-    bool ok = false;
-    out = s.toDouble(&ok);
-    return ok;
-}
-
 QDateTime parseDateTime(const QString& text) {
     const QString s = text.trimmed();
     static const char* formats[] = {
@@ -44,6 +32,30 @@ QDateTime parseDateTime(const QString& text) {
         }
     }
     return {};
+}
+
+// Text read as an integer, a number or a Boolean, with the platform's error texts.
+qint64 textToInt64(const QString& text) {
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw DataSetError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return n;
+}
+
+// A typed number: "1.234,56" (Brazilian) or "1234.56".
+double textToDouble(const QString& text) {
+    bool ok = false;
+    const double d = text::StrToFloatBR(text, &ok);
+    if (!ok)
+        throw DataSetError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return d;
+}
+
+bool textToBool(const QString& text) {
+    const QString s = text.trimmed().toUpper();
+    return s == QLatin1String("TRUE") || s == QLatin1String("T") || s == QLatin1String("S") ||
+           s == QLatin1String("1");
 }
 
 // Rounds half to even, as the original converts numbers to integers; a value outside the 64-bit
@@ -119,13 +131,8 @@ qint64 Field::AsLargeInt() const {
         return 0;
     if (m_type == FieldType::Float)
         return roundToInt64(v.toDouble());
-    if (m_type == FieldType::String || m_type == FieldType::Memo) {
-        bool ok = false;
-        const qint64 n = v.toString().trimmed().toLongLong(&ok);
-        if (!ok)
-            throw DataSetError(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
-        return n;
-    }
+    if (m_type == FieldType::String || m_type == FieldType::Memo)
+        return textToInt64(v.toString());
     return v.toLongLong();
 }
 
@@ -133,12 +140,8 @@ double Field::AsFloat() const {
     const QVariant v = Value();
     if (db::IsNull(v))
         return 0.0;
-    if (m_type == FieldType::String || m_type == FieldType::Memo) {
-        double d = 0;
-        if (!parseNumber(v.toString(), d))
-            throw DataSetError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
-        return d;
-    }
+    if (m_type == FieldType::String || m_type == FieldType::Memo)
+        return textToDouble(v.toString());
     return v.toDouble();
 }
 
@@ -146,11 +149,8 @@ bool Field::AsBoolean() const {
     const QVariant v = Value();
     if (db::IsNull(v))
         return false;
-    if (m_type == FieldType::String) {
-        const QString s = v.toString().trimmed().toUpper();
-        return s == QLatin1String("TRUE") || s == QLatin1String("T") || s == QLatin1String("S") ||
-               s == QLatin1String("1");
-    }
+    if (m_type == FieldType::String)
+        return textToBool(v.toString());
     return v.toBool();
 }
 
@@ -182,39 +182,20 @@ QVariant Field::Coerce(const QVariant& v) const {
     }
     case FieldType::Integer:
     case FieldType::LargeInt: {
-        if (isText) {
-            const QString s = v.toString().trimmed();
-            if (s.isEmpty())
-                return {};
-            bool ok = false;
-            const qint64 n = s.toLongLong(&ok);
-            if (!ok)
-                throw DataSetError(QStringLiteral("'%1' is not a valid integer value").arg(s));
-            return n;
-        }
+        if (isText)
+            return v.toString().trimmed().isEmpty() ? QVariant()
+                                                    : QVariant(textToInt64(v.toString().trimmed()));
         if (v.metaType().id() == QMetaType::Double)
             return roundToInt64(v.toDouble());
         return v.toLongLong();
     }
     case FieldType::Float: {
-        if (isText) {
-            if (v.toString().trimmed().isEmpty())
-                return {};
-            double d = 0;
-            if (!parseNumber(v.toString(), d))
-                throw DataSetError(
-                    QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
-            return d;
-        }
+        if (isText)
+            return v.toString().trimmed().isEmpty() ? QVariant() : QVariant(textToDouble(v.toString()));
         return v.toDouble();
     }
     case FieldType::Boolean:
-        if (isText) {
-            const QString s = v.toString().trimmed().toUpper();
-            return s == QLatin1String("TRUE") || s == QLatin1String("T") || s == QLatin1String("S") ||
-                   s == QLatin1String("1");
-        }
-        return v.toBool();
+        return isText ? textToBool(v.toString()) : v.toBool();
     case FieldType::Date:
     case FieldType::DateTime: {
         QDateTime dt;

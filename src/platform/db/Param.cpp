@@ -106,6 +106,61 @@ void Param::SetValue(const QVariant& v) {
     }
 }
 
+void Param::SetTypedValue(const QVariant& v) {
+    if (db::IsNull(v)) {
+        Clear();
+        return;
+    }
+    switch (m_type) {
+    case ParamType::Integer:
+        SetAsInteger(v.toLongLong());
+        break;
+    case ParamType::Float:
+        SetAsFloat(v.toDouble());
+        break;
+    case ParamType::Boolean:
+        SetAsBoolean(v.toBool());
+        break;
+    case ParamType::Date:
+        SetAsDate(v.toDateTime().date());
+        break;
+    case ParamType::DateTime:
+        SetAsDateTime(v.toDateTime());
+        break;
+    case ParamType::Blob:
+        SetAsBlob(v.toByteArray());
+        break;
+    case ParamType::String:
+    case ParamType::Unknown:
+        SetAsString(VariantToText(v));
+        break;
+    }
+}
+
+ParamType ParamTypeOfField(FieldType type) {
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Memo:
+        return ParamType::String;
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        return ParamType::Integer;
+    case FieldType::Float:
+        return ParamType::Float;
+    case FieldType::Boolean:
+        return ParamType::Boolean;
+    case FieldType::Date:
+        return ParamType::Date;
+    case FieldType::DateTime:
+        return ParamType::DateTime;
+    case FieldType::Blob:
+        return ParamType::Blob;
+    case FieldType::Unknown:
+        break;
+    }
+    return ParamType::Unknown;
+}
+
 void Param::Clear() {
     m_value = QVariant();
     m_bound = true;

@@ -44,6 +44,8 @@ public:
     void SetAsBlob(const QByteArray& v);
     // Takes the type from the variant (an invalid QVariant is Null and keeps the type).
     void SetValue(const QVariant& v);
+    // Assigns the value converted to the parameter's own type (text when it has none).
+    void SetTypedValue(const QVariant& v);
     void SetAsVariant(const QVariant& v) { SetValue(v); }
     void Clear();
 
@@ -73,6 +75,9 @@ public:
 private:
     std::deque<Param> m_items;
 };
+
+// The parameter type that carries a field's values (Unknown for an unknown field type).
+ParamType ParamTypeOfField(FieldType type);
 
 // "SCHEMA.PKG.ROUTINE" -> "schema_pkg.routine"; "SCHEMA.ROUTINE" -> "schema.routine" (lower case).
 QString MapRoutineName(const QString& name);

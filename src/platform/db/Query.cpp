@@ -11,58 +11,11 @@ namespace {
 
 // A parameter of an update statement, typed after the field it reads.
 Param paramFromField(const QString& name, const Field& f, const QVariant& v) {
-    Param p(name);
-    switch (f.DataType()) {
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-        p.SetDataType(ParamType::Integer);
-        break;
-    case FieldType::Float:
-        p.SetDataType(ParamType::Float);
-        break;
-    case FieldType::Boolean:
-        p.SetDataType(ParamType::Boolean);
-        break;
-    case FieldType::Date:
-        p.SetDataType(ParamType::Date);
-        break;
-    case FieldType::DateTime:
-        p.SetDataType(ParamType::DateTime);
-        break;
-    case FieldType::Blob:
-        p.SetDataType(ParamType::Blob);
-        break;
-    default:
-        p.SetDataType(ParamType::String);
-        break;
-    }
-    if (IsNull(v)) {
+    Param p(name, ParamTypeOfField(f.DataType()));
+    if (IsNull(v))
         p.Clear();
-        return p;
-    }
-    switch (p.DataType()) {
-    case ParamType::Integer:
-        p.SetAsInteger(v.toLongLong());
-        break;
-    case ParamType::Float:
-        p.SetAsFloat(v.toDouble());
-        break;
-    case ParamType::Boolean:
-        p.SetAsBoolean(v.toBool());
-        break;
-    case ParamType::Date:
-        p.SetAsDate(v.toDateTime().date());
-        break;
-    case ParamType::DateTime:
-        p.SetAsDateTime(v.toDateTime());
-        break;
-    case ParamType::Blob:
-        p.SetAsBlob(v.toByteArray());
-        break;
-    default:
-        p.SetAsString(VariantToText(v));
-        break;
-    }
+    else
+        p.SetTypedValue(v);
     return p;
 }
 
@@ -135,7 +88,7 @@ void Query::describe(PGresult* res) {
         const int mod = PQfmod(res, i);
         const int size = (t == FieldType::String && mod > 4) ? mod - 4 : 0;
         Field& f = declareField(ColumnName(PQfname(res, i)), t, size);
-        m_columnTypes[i] = f.DataType() == FieldType::Unknown ? t : t;
+        m_columnTypes[i] = t;
         m_columnMap[i] = f.Index();
     }
 }

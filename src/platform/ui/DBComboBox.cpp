@@ -15,7 +15,7 @@ DBComboBox::DBComboBox(QWidget* parent)
     m_link->OnUpdateData = [this] {
         store();
     };
-    connect(this, qOverload<int>(&QComboBox::activated), this, &DBComboBox::chosen);
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this] { chosen(); });
     connect(this, &QComboBox::editTextChanged, this, [this] {
         if (!m_loading && isEditable() && lineEdit() && lineEdit()->isModified()) {
             if (Run([this] { m_link->Edit(); }))
@@ -61,22 +61,15 @@ void DBComboBox::store() {
         f->SetText(m_values.isEmpty() ? itemText(index) : m_values.value(index));
 }
 
-void DBComboBox::chosen(int index) {
+void DBComboBox::chosen() {
     if (m_loading)
         return;
-    const bool ok = Run([this, index] {
+    const bool ok = Run([this] {
         if (!m_link->Active())
             return;
         if (!m_link->Edit()) {
             m_link->Reset();
             return;
-        }
-        // Entering edit state may have reloaded the box (an empty dataset inserts a record):
-        // the chosen item wins.
-        if (currentIndex() != index) {
-            m_loading = true;
-            setCurrentIndex(index);
-            m_loading = false;
         }
         m_link->SetModified();
         m_link->UpdateRecord();

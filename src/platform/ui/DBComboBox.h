@@ -30,7 +30,7 @@ protected:
 private:
     void load();
     void store();
-    void chosen(int index);
+    void chosen();
 
     QStringList m_values;
     bool m_readOnly = false;

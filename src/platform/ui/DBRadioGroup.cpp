@@ -111,16 +111,12 @@ void DBRadioGroup::load() {
 void DBRadioGroup::clicked(int index) {
     if (m_loading)
         return;
-    const bool ok = Run([this, index] {
+    const bool ok = Run([this] {
         if (m_link->Active()) {
             if (!m_link->Edit()) {
                 m_link->Reset();
                 return;
             }
-            // Entering edit state may have reloaded the buttons (an empty dataset inserts a
-            // record): the clicked item wins.
-            if (ItemIndex() != index)
-                SetItemIndex(index);
             m_link->SetModified();
             m_link->UpdateRecord();
         }

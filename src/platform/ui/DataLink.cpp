@@ -107,7 +107,16 @@ bool DataLink::Edit() {
         return true;
     if (!CanModify() || !m_source->AutoEdit)
         return false;
-    DataSet()->Edit();
+    // The control asking is holding the user's input: entering edit state (an empty dataset
+    // inserts a record) must not reload it over that input.
+    m_startingEdit = true;
+    try {
+        DataSet()->Edit();
+    } catch (...) {
+        m_startingEdit = false;
+        throw;
+    }
+    m_startingEdit = false;
     return Editing();
 }
 
@@ -141,6 +150,8 @@ void DataLink::UpdateRecord(db::DataSet& dataSet) {
 }
 
 void DataLink::dataChanged() {
+    if (m_startingEdit)
+        return;
     if (OnDataChange)
         OnDataChange();
 }

@@ -63,6 +63,7 @@ private:
     QPointer<db::DataSource> m_source;
     QString m_fieldName;
     bool m_modified = false;
+    bool m_startingEdit = false;
     bool m_writing = false;
     QList<QMetaObject::Connection> m_links;
     QMetaObject::Connection m_updateLink;

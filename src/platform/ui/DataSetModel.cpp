@@ -45,15 +45,7 @@ void DataSetModel::SetDataSet(db::DataSet* dataSet) {
                            [this] { valuesChanged(m_ds ? m_ds->CurrentRow() : -1); });
         m_links << connect(dataSet, &db::DataSet::stateChanged, this, [this] {
             syncRowCount();
-            if (m_ds && m_ds->State() == db::DataSetState::Browse && !m_ds->IndexFieldNames().isEmpty()) {
-                // A post in a sorted dataset moves the record to its place: other rows shift.
-                m_summaryCache.clear();
-                if (m_rows > 0 && columnCount() > 0)
-                    emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
-                emit summariesChanged();
-            } else {
-                valuesChanged(m_ds ? m_ds->CurrentRow() : -1);
-            }
+            valuesChanged(m_ds ? m_ds->CurrentRow() : -1);
             if (m_ds && m_ds->CurrentRow() >= 0)
                 emit currentRowChanged(m_ds->CurrentRow());
         });
