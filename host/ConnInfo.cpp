@@ -1,5 +1,7 @@
 #include "ConnInfo.h"
 
+#include "platform/core/ConnInfo.h"
+
 #include <QStringList>
 #include <libpq-fe.h>
 #include <memory>
@@ -8,17 +10,6 @@ namespace host {
 namespace {
 
 const QString kPassword = QStringLiteral("password");
-
-QString quoteValue(const QString& value) {
-    const bool plain = !value.isEmpty() && !value.contains(QLatin1Char(' ')) &&
-                       !value.contains(QLatin1Char('\'')) && !value.contains(QLatin1Char('\\')) &&
-                       !value.contains(QLatin1Char('\t')) && !value.contains(QLatin1Char('\n'));
-    if (plain)
-        return value;
-    QString q = value;
-    q.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
-}
 
 } // namespace
 
@@ -49,7 +40,7 @@ bool HasPassword(const ConnOptions& options) {
 QString BuildConnInfo(const ConnOptions& options) {
     QStringList parts;
     for (const auto& [key, value] : options)
-        parts << key + QLatin1Char('=') + quoteValue(value);
+        parts << key + QLatin1Char('=') + core::ConnInfoValue(value);
     return parts.join(QLatin1Char(' '));
 }
 

@@ -1,5 +1,7 @@
 #include "support/TestDatabase.h"
 
+#include "platform/core/ConnInfo.h"
+
 #include <QCoreApplication>
 #include <libpq-fe.h>
 #include <memory>
@@ -16,17 +18,11 @@ QString env(const char* name) {
     return QString::fromLocal8Bit(qgetenv(name));
 }
 
-QString quoteConnValue(const QString& v) {
-    QString q = v;
-    q.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
-}
-
 QString clusterConnInfo(const QString& db) {
     return QStringLiteral("host=%1 port=%2 user=postgres dbname=%3")
-        .arg(quoteConnValue(env("XELPA_TEST_PGHOST")),
+        .arg(core::ConnInfoValue(env("XELPA_TEST_PGHOST")),
              env("XELPA_TEST_PGPORT").isEmpty() ? QStringLiteral("5432") : env("XELPA_TEST_PGPORT"),
-             quoteConnValue(db));
+             core::ConnInfoValue(db));
 }
 
 void execOn(const QString& connInfo, const QString& sql) {

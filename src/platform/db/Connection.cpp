@@ -1,5 +1,7 @@
 #include "platform/db/Connection.h"
 
+#include "platform/core/ConnInfo.h"
+
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -27,12 +29,6 @@ QByteArray floatText(double v) {
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     return QByteArray(buf, int(r.ptr - buf));
-}
-
-QString connValue(const QString& v) {
-    QString q = v;
-    q.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
 }
 
 } // namespace
@@ -147,9 +143,9 @@ void Connection::Open() {
     const QString user = ParamValue(QStringLiteral("USER NAME"));
     const QString pass = ParamValue(QStringLiteral("PASSWORD"));
     if (!user.isEmpty())
-        ci += QStringLiteral(" user=") + connValue(user);
+        ci += QStringLiteral(" user=") + core::ConnInfoValue(user);
     if (!pass.isEmpty())
-        ci += QStringLiteral(" password=") + connValue(pass);
+        ci += QStringLiteral(" password=") + core::ConnInfoValue(pass);
     Open(ci);
 }
 
