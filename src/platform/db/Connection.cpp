@@ -19,6 +19,11 @@ std::vector<Connection*>& registry() {
     return list;
 }
 
+DatabaseError transacaoCancelada() {
+    return DatabaseError(QStringLiteral("A transação foi cancelada pelo servidor; nada foi gravado."),
+                         QStringLiteral("25P02"));
+}
+
 const char* kStatementSavepoint = "SAVEPOINT xelpa_stmt";
 const char* kStatementRollback = "ROLLBACK TO SAVEPOINT xelpa_stmt";
 const char* kStatementRelease = "RELEASE SAVEPOINT xelpa_stmt";
@@ -193,14 +198,13 @@ void Connection::StartTransaction() {
     Exec(QStringLiteral("BEGIN"));
 }
 
-void Connection::beforeTransactionEnd(bool rollback) {
+void Connection::readCursorsBeforeRollback() {
     const auto list = m_dataSets;
     for (const QPointer<DataSet>& ds : list) {
         auto* q = qobject_cast<Query*>(ds.data());
         if (q && q->HasOpenCursorInTransaction())
             q->FetchRemainingForRollback(); // a rollback drops cursors declared in the transaction
     }
-    Q_UNUSED(rollback);
 }
 
 void Connection::Commit() {
@@ -213,8 +217,7 @@ void Connection::Commit() {
     }
     if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
         Rollback();
-        throw DatabaseError(QStringLiteral("A transação foi cancelada pelo servidor; nada foi gravado."),
-                            QStringLiteral("25P02"));
+        throw transacaoCancelada();
     }
     ResultPtr r;
     try {
@@ -225,8 +228,7 @@ void Connection::Commit() {
     }
     // The server answers a COMMIT of a failed transaction with ROLLBACK: never report that as saved.
     if (qstrcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
-        throw DatabaseError(QStringLiteral("A transação foi cancelada pelo servidor; nada foi gravado."),
-                            QStringLiteral("25P02"));
+        throw transacaoCancelada();
     flushDeferredCursors();
 }
 
@@ -238,7 +240,7 @@ void Connection::Rollback() {
         return;
     }
     if (PQtransactionStatus(m_conn) != PQTRANS_INERROR)
-        beforeTransactionEnd(true);
+        readCursorsBeforeRollback();
     try {
         Exec(QStringLiteral("ROLLBACK"));
     } catch (...) {

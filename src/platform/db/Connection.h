@@ -93,7 +93,7 @@ private:
     ResultPtr execRaw(const QByteArray& sql, const std::vector<BoundValue>& params);
     [[noreturn]] void throwError(const PGresult* res, bool wasInTransaction);
     void flushDeferredCursors();
-    void beforeTransactionEnd(bool rollback);
+    void readCursorsBeforeRollback();
 
     QString m_name;
     PGconn* m_conn = nullptr;
