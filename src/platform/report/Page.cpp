@@ -19,7 +19,7 @@ QSizeF Page::sizeMm() const {
 
 // ---------------------------------------------------------------- resources
 
-quint16 Resources::font(const QFont& font) {
+quint32 Resources::font(const QFont& font) {
     const QString key = font.key();
     auto it = m_fontIndex.constFind(key);
     if (it != m_fontIndex.constEnd())
@@ -28,15 +28,15 @@ quint16 Resources::font(const QFont& font) {
     QFont unhinted = font;
     unhinted.setHintingPreference(QFont::PreferNoHinting);
     m_fonts.push_back(unhinted);
-    return m_fontIndex[key] = quint16(m_fonts.size() - 1);
+    return m_fontIndex[key] = quint32(m_fonts.size() - 1);
 }
 
-quint16 Resources::picture(const QImage& picture) {
+quint32 Resources::picture(const QImage& picture) {
     auto it = m_pictureIndex.constFind(picture.cacheKey());
     if (it != m_pictureIndex.constEnd())
         return *it;
     m_pictures.push_back(picture);
-    return m_pictureIndex[picture.cacheKey()] = quint16(m_pictures.size() - 1);
+    return m_pictureIndex[picture.cacheKey()] = quint32(m_pictures.size() - 1);
 }
 
 // ---------------------------------------------------------------- painting
@@ -96,13 +96,13 @@ void paintPage(const Page& page, const Resources& resources, QPainter& painter, 
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    int font = -1;
+    std::optional<quint32> font;
     for (const PageItem& item : page.items) {
         switch (item.kind) {
         case PageItem::Kind::Text:
             if (font != item.resource) {
                 font = item.resource;
-                painter.setFont(resources.fontAt(font));
+                painter.setFont(resources.fontAt(item.resource));
             }
             painter.setPen(QColor::fromRgba(item.color));
             paintText(item, painter, scale, pageCount);

@@ -26,7 +26,7 @@ struct PageItem {
     // Text holding kPageTotal.
     bool pageTotal = false;
     // Font of a text, picture of an image.
-    quint16 resource = 0;
+    quint32 resource = 0;
     int alignment = 0;
     // Line: from the top left to the bottom right corner; Image: the clip.
     QRectF rect;
@@ -54,16 +54,16 @@ struct Page {
 // Fonts and pictures of one run, each kept once and referred to by index.
 class Resources {
 public:
-    quint16 font(const QFont& font);
-    quint16 picture(const QImage& picture);
-    const QFont& fontAt(int index) const { return m_fonts.at(index); }
-    const QImage& pictureAt(int index) const { return m_pictures.at(index); }
+    quint32 font(const QFont& font);
+    quint32 picture(const QImage& picture);
+    const QFont& fontAt(quint32 index) const { return m_fonts.at(index); }
+    const QImage& pictureAt(quint32 index) const { return m_pictures.at(index); }
 
 private:
     std::vector<QFont> m_fonts;
-    QHash<QString, quint16> m_fontIndex;
+    QHash<QString, quint32> m_fontIndex;
     std::vector<QImage> m_pictures;
-    QHash<qint64, quint16> m_pictureIndex;
+    QHash<qint64, quint32> m_pictureIndex;
 };
 
 // Paints a page with its top left corner at the painter's origin, at the device's resolution.

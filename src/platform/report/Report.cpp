@@ -22,6 +22,8 @@ Band::Band(Report& report, BandKind kind, QString name, qreal height, Group* gro
     , m_group(group) {}
 
 Printable* Band::Find(const QString& name) const {
+    if (name.isEmpty())
+        return nullptr;
     for (const auto& p : m_printables)
         if (p->Name.compare(name, Qt::CaseInsensitive) == 0)
             return p.get();
@@ -87,6 +89,8 @@ Band* Report::FindBand(BandKind kind) const {
 }
 
 Band* Report::FindBand(const QString& name) const {
+    if (name.isEmpty())
+        return nullptr;
     for (const auto& b : m_bands)
         if (b->Name.compare(name, Qt::CaseInsensitive) == 0)
             return b.get();

@@ -92,6 +92,7 @@ public:
         return ref;
     }
     const std::vector<std::unique_ptr<Printable>>& Printables() const { return m_printables; }
+    // By name, ignoring case; null when none (or for an empty name).
     Printable* Find(const QString& name) const;
     // Removes and destroys a printable of this band.
     void Remove(Printable& printable);

@@ -342,6 +342,11 @@ TEST(ReportEngine, ARunLeavesTheDataSetOnItsRecordAndAFailedOneLeavesTheOldFile)
     EXPECT_EQ(f.readAll(), written);
     EXPECT_EQ(listing.rows.RecNo(), 7);
     EXPECT_FALSE(listing.rows.ControlsDisabled());
+
+    // A file that cannot be written is an error, never a silent success.
+    Listing other(3);
+    EXPECT_THROW(PrintToPdf(other.report, dir.filePath(QStringLiteral("nao/existe/rel.pdf"))),
+                 core::Exception);
 }
 
 TEST(ReportEngine, PositionsFollowTheReportsUnitMarginsAndOrientation) {
