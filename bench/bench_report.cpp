@@ -170,23 +170,16 @@ double peakMiB(const char* what) {
     return (child(what) - baseline) / 1024.0;
 }
 
-void ListingToPdf(benchmark::State& state) {
+// One run to PDF per iteration; peakMode names the same run in a child process.
+void ToPdf(benchmark::State& state, int (*run)(), const char* peakMode) {
     int pages = 0;
     for (auto _ : state)
-        pages = listing();
+        pages = run();
     state.counters["pages"] = pages;
-    state.counters["peak_MiB"] = peakMiB("listing");
+    state.counters["peak_MiB"] = peakMiB(peakMode);
 }
-BENCHMARK(ListingToPdf)->Unit(benchmark::kMillisecond);
-
-void PlainPainterToPdf(benchmark::State& state) {
-    int pages = 0;
-    for (auto _ : state)
-        pages = plainPainter();
-    state.counters["pages"] = pages;
-    state.counters["peak_MiB"] = peakMiB("painter");
-}
-BENCHMARK(PlainPainterToPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ToPdf, Listing, listing, "listing")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ToPdf, PlainPainter, plainPainter, "painter")->Unit(benchmark::kMillisecond);
 
 } // namespace
 
