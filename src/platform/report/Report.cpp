@@ -10,6 +10,16 @@ namespace {
 
 constexpr qreal kMmPerScreenPixel = 25.4 / 96;
 
+// The first item named so, ignoring case; null for an empty name.
+template <class T> T* findNamed(const std::vector<std::unique_ptr<T>>& items, const QString& name) {
+    if (name.isEmpty())
+        return nullptr;
+    for (const auto& item : items)
+        if (item->Name.compare(name, Qt::CaseInsensitive) == 0)
+            return item.get();
+    return nullptr;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- band
@@ -20,15 +30,6 @@ Band::Band(Report& report, BandKind kind, QString name, qreal height, Group* gro
     , m_report(&report)
     , m_kind(kind)
     , m_group(group) {}
-
-Printable* Band::Find(const QString& name) const {
-    if (name.isEmpty())
-        return nullptr;
-    for (const auto& p : m_printables)
-        if (p->Name.compare(name, Qt::CaseInsensitive) == 0)
-            return p.get();
-    return nullptr;
-}
 
 void Band::Remove(Printable& printable) {
     auto it = std::find_if(m_printables.begin(), m_printables.end(),
@@ -85,22 +86,6 @@ Band* Report::FindBand(BandKind kind) const {
     for (const auto& b : m_bands)
         if (b->Kind() == kind)
             return b.get();
-    return nullptr;
-}
-
-Band* Report::FindBand(const QString& name) const {
-    if (name.isEmpty())
-        return nullptr;
-    for (const auto& b : m_bands)
-        if (b->Name.compare(name, Qt::CaseInsensitive) == 0)
-            return b.get();
-    return nullptr;
-}
-
-Printable* Report::FindPrintable(const QString& name) const {
-    for (const auto& b : m_bands)
-        if (Printable* p = b->Find(name))
-            return p;
     return nullptr;
 }
 

@@ -92,8 +92,6 @@ public:
         return ref;
     }
     const std::vector<std::unique_ptr<Printable>>& Printables() const { return m_printables; }
-    // By name, ignoring case; null when none (or for an empty name).
-    Printable* Find(const QString& name) const;
     // Removes and destroys a printable of this band.
     void Remove(Printable& printable);
 
@@ -155,8 +153,6 @@ public:
     const std::vector<std::unique_ptr<Group>>& Groups() const { return m_groups; }
     // The first band of a kind, or null.
     Band* FindBand(BandKind kind) const;
-    Band* FindBand(const QString& name) const;
-    Printable* FindPrintable(const QString& name) const;
 
     // Page size in millimetres for the current orientation.
     QSizeF PageSizeMm() const;
