@@ -38,6 +38,8 @@ public:
     void SetColumnVisible(int column, bool visible);
     void SetColumnCaption(int column, const QString& caption);
     void SetColumnWidth(int column, int width);
+    // Pixels: the width the column shows with (as the user left it), or would show with when hidden.
+    int ColumnWidth(int column) const;
     void SetColumnFormat(int column, const QString& displayFormat);
     // Changes any setting of a column; ApplyColumns() shows the changes.
     GridColumn& EditColumn(int column) { return m_model->ColumnRef(column); }
@@ -86,6 +88,7 @@ private:
     void followDataSet(int row);
     void writeOpenEditor();
     void applyColumn(int column);
+    int configuredWidth(int column) const;
     int footerHeight() const;
 
     DataSetModel* m_model;
