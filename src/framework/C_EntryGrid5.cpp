@@ -34,13 +34,13 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent)
     UPD_MainTable->setObjectName(QStringLiteral("UPD_MainTable"));
     MainTable->SetCachedUpdates(true);
     MainTable->SetUpdateObject(UPD_MainTable);
-    MainTable->AfterOpen = [this](db::DataSet&) {
+    MainTable->AfterOpen += [this](db::DataSet&) {
         MainTableAfterOpen();
     };
-    MainTable->AfterPost = [this](db::DataSet&) {
+    MainTable->AfterPost += [this](db::DataSet&) {
         MainTableAfterPost();
     };
-    MainTable->AfterDelete = [this](db::DataSet&) {
+    MainTable->AfterDelete += [this](db::DataSet&) {
         MainTableAfterDelete();
     };
     DS_MainTable = new db::DataSource(this, MainTable);

@@ -200,7 +200,7 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* parent)
     row->setColumnStretch(4, 2);
     f.Client->addLayout(row);
 
-    Q_Criterio->AfterInsert = [this](db::DataSet&) {
+    Q_Criterio->AfterInsert += [this](db::DataSet&) {
         Q_CriterioAfterInsert();
     };
     ui::Connect(B_OK, &QToolButton::clicked, this, [this] { B_OK1Click(); });

@@ -68,7 +68,7 @@ TEST(RegistroAlterado, NullAndEmptyAreEqualInsertDefaultsCount) {
     EXPECT_FALSE(RegistroAlterado(&m)); // closed
     m.Open();
     EXPECT_FALSE(RegistroAlterado(&m)); // empty
-    m.OnNewRecord = [](db::DataSet& ds) {
+    m.OnNewRecord += [](db::DataSet& ds) {
         ds.FieldByName("VALOR").SetAsFloat(1);
     };
     m.Append();

@@ -521,7 +521,7 @@ void DataSet::Post() {
     ensureActive("Post");
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
-    emit updateRecord();
+    updateRecord();
     fire(BeforePost);
     for (const auto& f : m_fields) {
         if (f->Required && f->Kind() == FieldKind::Data && IsNull(m_buffer.value(f->Index())))
@@ -640,7 +640,7 @@ void DataSet::Delete() {
 void DataSet::CheckBrowseMode() {
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
-    emit updateRecord();
+    updateRecord();
     if (m_modified)
         Post();
     else
@@ -688,26 +688,22 @@ void DataSet::setFieldValue(Field& f, const QVariant& v) {
         throw DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(f.FieldName()));
     const QVariant previous = m_buffer.value(i);
     m_buffer[i] = v;
-    if (f.OnValidate) {
-        // The validator reads the new value through the field; a refusal restores the old one.
-        try {
-            f.OnValidate(f);
-        } catch (...) {
-            m_buffer[i] = previous;
-            throw;
-        }
+    // The validators read the new value through the field; a refusal restores the old one.
+    try {
+        f.OnValidate(f);
+    } catch (...) {
+        m_buffer[i] = previous;
+        throw;
     }
     m_assigned[i] = true;
     m_modified = true;
     calcRecord(current(), &m_buffer);
-    if (!m_disableCount)
-        emit fieldChanged(&f);
-    if (f.OnChange)
-        f.OnChange(f);
+    notifyField(f);
+    f.OnChange(f);
 }
 
 void DataSet::calcRecord(Record* r, QVector<QVariant>* target) {
-    if (!r || !OnCalcFields)
+    if (!r || OnCalcFields.IsEmpty())
         return;
     bool any = false;
     for (const auto& f : m_fields)
@@ -814,7 +810,7 @@ void DataSet::CancelUpdates() {
 // ---------------------------------------------------------------- filter and order
 
 bool DataSet::passesFilter(Record* r) {
-    if (!m_filtered || !OnFilterRecord || r == m_pendingInsert)
+    if (!m_filtered || OnFilterRecord.IsEmpty() || r == m_pendingInsert)
         return true;
     Record* saved = m_context;
     m_context = r;
@@ -822,7 +818,7 @@ bool DataSet::passesFilter(Record* r) {
     {
         ContextScope scope(m_state, DataSetState::Filter);
         try {
-            ok = OnFilterRecord(*this);
+            ok = OnFilterRecord.Accepts(*this);
         } catch (...) {
             m_context = saved;
             throw;
@@ -917,34 +913,55 @@ void DataSet::DisableControls() {
 
 void DataSet::EnableControls() {
     if (m_disableCount > 0 && --m_disableCount == 0) {
-        emit layoutChanged();
-        emit scrolled();
+        notifyLayout();
+        notifyScroll();
     }
 }
 
+// Each notice: the signal first (view refreshes, which cannot fail), then the observers by direct
+// call, whose refusals reach the caller of the operation.
+
 void DataSet::notifyLayout() {
-    if (!m_disableCount)
-        emit layoutChanged();
+    if (m_disableCount)
+        return;
+    emit layoutChanged();
+    Observers({DataNotice::Layout});
 }
 
 void DataSet::notifyScroll() {
-    if (!m_disableCount)
-        emit scrolled();
+    if (m_disableCount)
+        return;
+    emit scrolled();
+    Observers({DataNotice::Scroll});
 }
 
 void DataSet::notifyState() {
-    if (!m_disableCount)
-        emit stateChanged();
+    if (m_disableCount)
+        return;
+    emit stateChanged();
+    Observers({DataNotice::State});
 }
 
 void DataSet::notifyRow(int row) {
-    if (!m_disableCount && row >= 0)
-        emit rowChanged(row);
+    if (m_disableCount || row < 0)
+        return;
+    emit rowChanged(row);
+    Observers({DataNotice::Row, nullptr, row});
 }
 
-void DataSet::fire(const Event& e) {
-    if (e)
-        e(*this);
+void DataSet::notifyField(Field& f) {
+    if (m_disableCount)
+        return;
+    emit fieldChanged(&f);
+    Observers({DataNotice::FieldChange, &f});
+}
+
+void DataSet::updateRecord() {
+    Observers({DataNotice::UpdateRecord});
+}
+
+void DataSet::fire(const DataSetEvent& e) {
+    e(*this);
 }
 
 } // namespace db

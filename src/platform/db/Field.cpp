@@ -299,11 +299,9 @@ QString Field::Text() const {
 }
 
 void Field::SetText(const QString& text) {
-    if (OnSetText) {
-        OnSetText(*this, text);
-        return;
-    }
-    SetAsString(text);
+    QString stored = text;
+    OnSetText(*this, stored);
+    SetAsString(stored);
 }
 
 } // namespace db

@@ -53,7 +53,7 @@ private:
     bool m_readOnly = false;
     bool m_loading = false;
     bool m_refreshing = false;
-    QMetaObject::Connection m_listLink;
+    core::ScopedEventHandle m_listObserving;
 };
 
 } // namespace ui

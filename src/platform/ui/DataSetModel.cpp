@@ -31,6 +31,7 @@ void DataSetModel::SetDataSet(db::DataSet* dataSet) {
     for (const auto& c : m_links)
         disconnect(c);
     m_links.clear();
+    m_observing.Remove();
     m_ds = dataSet;
     if (dataSet) {
         m_links << connect(dataSet, &db::DataSet::layoutChanged, this, [this] {
@@ -53,10 +54,11 @@ void DataSetModel::SetDataSet(db::DataSet* dataSet) {
             syncRowCount();
             emit currentRowChanged(m_ds ? m_ds->CurrentRow() : -1);
         });
-        m_links << connect(dataSet, &db::DataSet::updateRecord, this, [this] {
-            if (OnUpdateRecord)
+        // A direct call: the view's refusal of the cell it still holds ends the post.
+        m_observing = dataSet->Observers += [this](const db::DataNotice& n) {
+            if (n.kind == db::DataNotice::UpdateRecord && OnUpdateRecord)
                 OnUpdateRecord();
-        });
+        };
         m_links << connect(dataSet, &QObject::destroyed, this, [this] { reset(); });
     }
     reset();

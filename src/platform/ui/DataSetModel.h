@@ -61,8 +61,8 @@ public:
     // Writes a cell value (EditRole text or CheckStateRole) through the dataset: the row becomes
     // current and goes into edit state. Throws what the dataset and the field throw.
     void WriteCell(const QModelIndex& index, const QVariant& value, int role);
-    // Called on the dataset's updateRecord (the start of a post): a view writes the cell its
-    // editor still holds. May throw to stop the post.
+    // Called at the start of a post (the dataset's UpdateRecord notice, a direct call): a view
+    // writes the cell its editor still holds. May throw to stop the post.
     std::function<void()> OnUpdateRecord;
 
     // QAbstractTableModel
@@ -98,6 +98,7 @@ private:
     bool m_readOnly = false;
     bool m_fetching = false;
     QList<QMetaObject::Connection> m_links;
+    core::ScopedEventHandle m_observing;
     mutable QMap<int, QVariant> m_summaryCache;
 };
 

@@ -19,7 +19,7 @@ std::unique_ptr<Query> filteredSeries(int n, int block, std::function<bool(int)>
     auto q = std::make_unique<Query>();
     q->SetFetchBlockSize(block);
     q->SQL().Add(QStringLiteral("select g id from generate_series(1, %1) g order by g").arg(n));
-    q->OnFilterRecord = [keep](DataSet& ds) {
+    q->OnFilterRecord += [keep](DataSet& ds) {
         return keep(ds.FieldByName("ID").AsInteger());
     };
     q->SetFiltered(true);
@@ -84,7 +84,7 @@ TEST(MemDataSetEdges, PostOfASortedRecordThatLeavesTheFilterKeepsACurrentRecord)
         ds.Post();
     }
     ds.SetIndexFieldNames("ID");
-    ds.OnFilterRecord = [](DataSet& d) {
+    ds.OnFilterRecord += [](DataSet& d) {
         return d.FieldByName("ID").AsInteger() < 10;
     };
     ds.SetFiltered(true);

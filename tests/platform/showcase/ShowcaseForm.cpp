@@ -31,14 +31,14 @@ TF_Showcase::TF_Showcase(QWidget* parent)
     Q_Produto->SetUpdateObject(Upd_Produto);
     Q_Produto->SetCachedUpdates(true);
     // New keys come from the sequence when the record is created, so the grid shows them at once.
-    Q_Produto->OnNewRecord = [this](db::DataSet& ds) {
+    Q_Produto->OnNewRecord += [this](db::DataSet& ds) {
         db::Query seq(nullptr, Q_Produto->Database());
         seq.SQL().Add(QStringLiteral("select nextval('tst_sq_produto') id"));
         seq.Open();
         ds.FieldByName(QStringLiteral("ID")).SetAsFloat(seq.Fields(0).AsFloat());
         ds.FieldByName(QStringLiteral("ATIVO")).SetAsInteger(1);
     };
-    Q_Produto->BeforePost = [](db::DataSet& ds) {
+    Q_Produto->BeforePost += [](db::DataSet& ds) {
         if (ds.FieldByName(QStringLiteral("NOME")).IsNull()) {
             ui::MessageDlg(QStringLiteral("Informe o nome do produto."), ui::mtWarning, ui::mbOK);
             ui::Abort();
