@@ -13,7 +13,7 @@
 // - A band that does not fit in what is left of the page starts a new page; a band is never split.
 //   Bands grow with their stretching texts.
 
-#include "platform/report/Handlers.h"
+#include "platform/core/Event.h"
 #include "platform/report/Printables.h"
 
 #include <QFont>
@@ -96,8 +96,8 @@ public:
     void Remove(Printable& printable);
 
     // Before each printing; setting the flag to false leaves the band out this time.
-    Handlers<Band&, bool&> BeforePrint;
-    Handlers<Band&> AfterPrint;
+    core::Event<void(Band&, bool&)> BeforePrint;
+    core::Event<void(Band&)> AfterPrint;
 
 private:
     Report* m_report;
@@ -163,8 +163,8 @@ public:
     qreal FromMm(qreal millimetres) const;
 
     // At the start of every run, before the rows are read (a handler may reopen the dataset).
-    Handlers<Report&> BeforePrint;
-    Handlers<Report&> AfterPrint;
+    core::Event<void(Report&)> BeforePrint;
+    core::Event<void(Report&)> AfterPrint;
 
 private:
     friend class Group;
