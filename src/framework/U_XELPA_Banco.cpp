@@ -261,7 +261,9 @@ void LimpaClausulaIn(int key) {
 
 void InsereClausulaIn(int key, const QVariant& value) {
     QString coluna;
-    switch (db::IsNull(value) ? QMetaType::UnknownType : value.metaType().id()) {
+    // An exact decimal (what a numeric field holds) is a number, as a currency value is.
+    const int tipo = db::IsDecimal(value) ? int(QMetaType::Double) : value.metaType().id();
+    switch (db::IsNull(value) ? QMetaType::UnknownType : tipo) {
     case QMetaType::Short:
     case QMetaType::Int:
     case QMetaType::Float:

@@ -35,7 +35,7 @@ TEST_F(BancoTest, BuscaRegistroGivesColumnsAsTextParams) {
     ASSERT_TRUE(p);
     ASSERT_EQ(p->Count(), 3);
     EXPECT_EQ((*p)[0].Name(), "CODIGO");
-    EXPECT_EQ((*p)[0].DataType(), db::ParamType::Float);
+    EXPECT_EQ((*p)[0].DataType(), db::ParamType::BCD);
     EXPECT_EQ((*p)[0].AsString(), "2");
     EXPECT_EQ((*p)[2].Name(), "OBS");
     EXPECT_EQ((*p)[2].AsString(), "");
@@ -86,6 +86,7 @@ TEST_F(BancoTest, InsereClausulaInChoosesTheColumnByType) {
     LimpaClausulaIn(80);
     InsereClausulaIn(80, 12);
     InsereClausulaIn(80, 2.5);
+    InsereClausulaIn(80, QVariant::fromValue(core::Decimal::FromString("7.250")));
     InsereClausulaIn(80, QDate(2026, 12, 17));
     InsereClausulaIn(80, QString("ABC"));
     for (const QVariant& bad : {QVariant(true), QVariant(qint64(5)), QVariant()}) {
@@ -99,7 +100,7 @@ TEST_F(BancoTest, InsereClausulaInChoosesTheColumnByType) {
     EXPECT_EQ(
         Scalar("select string_agg(coalesce(numero::text, to_char(data, 'DD/MM/YYYY HH24:MI'), caracter), '|' "
                "order by numero, data, caracter) from xelpa.clausula_in where chave = 80"),
-        "2.5|12|17/12/2026 00:00|ABC");
+        "2.5|7.25|12|17/12/2026 00:00|ABC");
     LimpaClausulaIn(80);
     EXPECT_EQ(Scalar("select count(*) from xelpa.clausula_in where chave = 80"), "0");
 }

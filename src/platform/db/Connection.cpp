@@ -67,6 +67,12 @@ BoundValue BindParam(const Param& p) {
         b.oid = 1700; // numeric: exact decimal text of the double
         b.data = floatText(p.AsFloat());
         break;
+    case ParamType::BCD: {
+        b.oid = 1700;
+        char text[core::Decimal::kMaxChars];
+        b.data = QByteArray(text, p.AsBCD().ToChars(text));
+        break;
+    }
     case ParamType::Boolean:
         b.oid = 16;
         b.data = p.AsBoolean() ? "t" : "f";

@@ -31,6 +31,12 @@ int compareValues(const QVariant& a, const QVariant& b, FieldType type) {
         const double x = a.toDouble(), y = b.toDouble();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
+    case FieldType::BCD: {
+        const auto x = core::DecimalFromVariant(a), y = core::DecimalFromVariant(b);
+        if (!x || !y)
+            return x ? 1 : -1; // a key that is no number matches no value
+        return *x < *y ? -1 : (*x > *y ? 1 : 0);
+    }
     case FieldType::Date:
     case FieldType::DateTime: {
         const QDateTime x = a.toDateTime(), y = b.toDateTime();

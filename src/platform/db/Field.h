@@ -35,6 +35,10 @@ public:
     int AsInteger() const;
     qint64 AsLargeInt() const;
     double AsFloat() const;
+    // The exact value (a double field gives the shortest decimal that reads back as it). The two
+    // names are one accessor: a currency value keeps every decimal it has.
+    core::Decimal AsBCD() const;
+    core::Decimal AsCurrency() const { return AsBCD(); }
     bool AsBoolean() const;
     QDateTime AsDateTime() const;
     QDate AsDate() const { return AsDateTime().date(); }
@@ -48,6 +52,8 @@ public:
     void SetAsString(const QString& v);
     void SetAsInteger(qint64 v);
     void SetAsFloat(double v);
+    void SetAsBCD(const core::Decimal& v);
+    void SetAsCurrency(const core::Decimal& v) { SetAsBCD(v); }
     void SetAsBoolean(bool v);
     void SetAsDateTime(const QDateTime& v);
     void SetAsDate(const QDate& v);
@@ -103,8 +109,16 @@ private:
     QString m_displayLabel;
 };
 
-// Text form of a value as the dataset layer writes it: numbers with '.', dates "dd/mm/yyyy"
-// (with " hh:mm:ss" when the time is not midnight).
+// Text form of a value as the dataset layer writes it: numbers with '.' (decimals without
+// trailing zeros), dates "dd/mm/yyyy" (with " hh:mm:ss" when the time is not midnight).
 QString VariantToText(const QVariant& v);
+
+// A value read as a decimal: a decimal as it is, integers and Booleans, a double as the shortest
+// decimal that reads back as it, '.' text; anything else raises DataSetError.
+core::Decimal VariantToDecimal(const QVariant& v);
+
+// A number value formatted with a mask (text::FormatFloat): an exact decimal keeps every digit,
+// anything else is read as a double.
+QString FormatNumber(const QString& mask, const QVariant& v);
 
 } // namespace db

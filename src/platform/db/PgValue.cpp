@@ -1,6 +1,7 @@
 #include "platform/db/PgValue.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseError.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -22,8 +23,9 @@ FieldType knownType(unsigned int oid, bool* known) {
         return FieldType::LargeInt;
     case 700:
     case 701:
-    case 1700:
         return FieldType::Float;
+    case 1700:
+        return FieldType::BCD;
     case 1082:
         return FieldType::Date;
     case 1114:
@@ -67,6 +69,16 @@ QDateTime parseTimestamp(const QByteArray& s) {
     return QDateTime(d, t);
 }
 
+// A numeric value straight from the server's bytes ("-1234.5600"); NaN, which no decimal holds,
+// is an error rather than a made-up number.
+QVariant numericValue(const char* data, int length) {
+    const auto d = core::Decimal::Parse(std::string_view(data, size_t(length)));
+    if (!d)
+        throw DataSetError(
+            QStringLiteral("'%1' is not a valid BCD value").arg(QString::fromLatin1(data, length)));
+    return QVariant::fromValue(*d);
+}
+
 } // namespace
 
 FieldType FieldTypeOfOid(Connection& conn, unsigned int oid) {
@@ -107,6 +119,8 @@ QVariant ValueFromText(const char* data, int length, FieldType type) {
         return QVariant(s.toLongLong());
     case FieldType::Float:
         return QVariant(s.toDouble());
+    case FieldType::BCD:
+        return numericValue(data, length);
     case FieldType::Boolean:
         return QVariant(length > 0 && data[0] == 't');
     case FieldType::Date:

@@ -79,7 +79,7 @@ public:
         if (format.isEmpty() || f->IsNull())
             return f->DisplayText();
         if (f->IsNumeric())
-            return text::FormatFloat(format, f->AsFloat());
+            return db::FormatNumber(format, f->Value());
         if (f->DataType() == db::FieldType::Date || f->DataType() == db::FieldType::DateTime)
             return text::FormatDateTime(format, f->AsDateTime());
         return f->DisplayText();

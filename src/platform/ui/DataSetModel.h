@@ -47,7 +47,8 @@ public:
     QVariant Value(int row, const QString& fieldName) const;
     QString DisplayText(int row, int column) const;
 
-    // Footer summaries over every row (the rest of the rows is fetched first).
+    // Footer summaries over every row (the rest of the rows is fetched first): a count, or a sum,
+    // minimum, maximum or average as an exact decimal (Null when there is none).
     QVariant Summary(int column);
     QString SummaryText(int column);
     bool HasSummaries() const;
@@ -90,6 +91,7 @@ private:
     void reset();
     void valuesChanged(int row);
     QString formatted(const QVariant& v, const db::Field& f, const QString& format) const;
+    QVariant summarize(int column) const;
 
     QPointer<db::DataSet> m_ds;
     std::vector<GridColumn> m_columns;

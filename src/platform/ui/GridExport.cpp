@@ -32,7 +32,8 @@ lxw_datetime toExcel(const QDateTime& dt) {
 }
 
 bool isNumber(db::FieldType t) {
-    return t == db::FieldType::Integer || t == db::FieldType::LargeInt || t == db::FieldType::Float;
+    return t == db::FieldType::Integer || t == db::FieldType::LargeInt || t == db::FieldType::Float ||
+           t == db::FieldType::BCD;
 }
 
 } // namespace

@@ -49,7 +49,7 @@ TEST_F(DatasetTest, ReadsTypesAndKeepsNullApartFromEmptyText) {
     q.ParamByName("MIN").SetAsInteger(1);
     q.Open();
     ASSERT_EQ(q.RecordCount(), 3);
-    EXPECT_EQ(q.FieldByName("id").DataType(), FieldType::Float);
+    EXPECT_EQ(q.FieldByName("id").DataType(), FieldType::BCD);
     EXPECT_EQ(q.FieldByName("QTD").DataType(), FieldType::Integer);
     EXPECT_EQ(q.FieldByName("DATA").DataType(), FieldType::DateTime);
     EXPECT_EQ(q.Fields(0).FieldName(), "ID"); // unquoted names read in upper case

@@ -170,6 +170,47 @@ TEST(DataSetModel, FooterSummariesCoverEveryRow) {
     EXPECT_EQ(model.rowCount(), 25);
 }
 
+TEST(DataSetModel, FooterSumsAreExact) {
+    db::MemDataSet ds;
+    ds.AddField(QStringLiteral("VALOR"), db::FieldType::BCD);
+    ds.AddField(QStringLiteral("TAXA"), db::FieldType::Float);
+    ds.Open();
+    const auto append = [&ds](const char* valor, double taxa) {
+        ds.Append();
+        ds.FieldByName(QStringLiteral("VALOR")).SetAsBCD(core::Decimal::FromString(valor));
+        ds.FieldByName(QStringLiteral("TAXA")).SetAsFloat(taxa);
+        ds.Post();
+    };
+    for (int i = 0; i < 1000; ++i)
+        append("0.01", 0.1);
+    append("1234567890123456.78", 0.2);
+    DataSetModel model;
+    model.SetDataSet(&ds);
+    const int valor = model.AddColumn({.fieldName = QStringLiteral("VALOR"),
+                                       .footerKind = SummaryKind::Sum,
+                                       .footerFormat = QStringLiteral(",0.00")});
+    const int taxa = model.AddColumn({.fieldName = QStringLiteral("TAXA"), .footerKind = SummaryKind::Sum});
+    const int maior = model.AddColumn({.fieldName = QStringLiteral("VALOR"), .footerKind = SummaryKind::Max});
+    const int media = model.AddColumn({.fieldName = QStringLiteral("VALOR"),
+                                       .footerKind = SummaryKind::Average,
+                                       .footerFormat = QStringLiteral("0.00")});
+
+    // Sixteen integer digits and every cent: a double sum would lose the cents.
+    EXPECT_EQ(model.SummaryText(valor), QStringLiteral("1.234.567.890.123.466,78"));
+    EXPECT_EQ(model.Summary(valor).value<core::Decimal>(), core::Decimal::FromString("1234567890123466.78"));
+    // Doubles are summed as the decimals they show: 1000 x 0.1 + 0.2 is 100.2, not 100.19999...
+    EXPECT_EQ(model.SummaryText(taxa), QStringLiteral("100.2"));
+    EXPECT_EQ(model.SummaryText(maior), QStringLiteral("1234567890123456.78"));
+    EXPECT_EQ(model.SummaryText(media), QStringLiteral("1233334555567,90"));
+
+    // An edited row changes the total at once.
+    ds.First();
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("VALOR")).SetAsString(QStringLiteral("0,02"));
+    ds.Post();
+    EXPECT_EQ(model.SummaryText(valor), QStringLiteral("1.234.567.890.123.466,79"));
+}
+
 TEST(DBGrid, FollowsTheCurrentRecordAndWritesEditedCells) {
     ScriptedDialogs dialogs;
     dialogs.SetProblemHandler([](const QString& p) { ADD_FAILURE() << p.toStdString(); });
