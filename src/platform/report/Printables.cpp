@@ -52,7 +52,7 @@ QString DBText::Content(const PrintState& state) const {
     if (DisplayFormat.isEmpty() || field.IsNull())
         return field.DisplayText();
     if (field.IsNumeric())
-        return text::FormatFloat(DisplayFormat, field.AsFloat());
+        return db::FormatNumber(DisplayFormat, field.Value());
     if (field.DataType() == db::FieldType::Date || field.DataType() == db::FieldType::DateTime)
         return text::FormatDateTime(DisplayFormat, field.AsDateTime());
     return field.DisplayText();
