@@ -15,6 +15,7 @@
 #include <libpq-fe.h>
 #include <map>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -411,6 +412,22 @@ TEST_F(HostTest, RefusedRunsExitNonZeroWithAMessage) {
             expectNoSecret(r, c.secret);
         expectNoSecret(r, role.password);
     }
+}
+
+// A settings file of another user could be changed by him, even with no write bit for others.
+TEST_F(HostTest, SettingsFileOfAnotherUserIsRefused) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can hand a file to another user";
+    const QString file = writeSettings(QStringLiteral("alheio.ini"),
+                                       {{QStringLiteral("database/conninfo"), QStringLiteral("dbname=x")}});
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+    const HostRun r =
+        run({QStringLiteral("--settings"), file, QStringLiteral("--module"), QStringLiteral(FAKE_MODULE),
+             QStringLiteral("--screenshot"), path(QStringLiteral("shot.png"))});
+    EXPECT_TRUE(r.normalExit);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("alheio.ini pertence a outro usuário"))) << r.err.toStdString();
+    EXPECT_TRUE(r.log.isEmpty()) << text(r.log);
 }
 
 } // namespace
