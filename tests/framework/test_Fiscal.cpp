@@ -8,6 +8,7 @@
 #include "platform/ui/EditLook.h"
 #include "platform/ui/HeadlessDialogs.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/DbFixture.h"
 #include "support/Decimals.h"
 #include "support/TestDatabase.h"
 
@@ -428,27 +429,11 @@ TEST(HabilitaCampoDiferimento, PelaFlag) {
 
 namespace {
 
-class FiscalDb : public ::testing::Test {
+// The tests commit invoices, operations and configuration: each works on a database of its own,
+// through the shared connection the rules read with.
+class FiscalDb : public testsupport::DbTest {
 protected:
-    void SetUp() override {
-        XELPA_REQUIRE_DB();
-        Limpa();
-        m_db = std::make_unique<db::Connection>();
-        m_db->Open(testsupport::TestConnInfo());
-    }
-    void TearDown() override {
-        if (!m_db)
-            return;
-        m_db->Close();
-        Limpa(); // the other tests of the program share the database
-    }
-
-    static void Limpa() {
-        testsupport::ExecSql(QStringLiteral(
-            "DELETE FROM xelpa_mat.item_entrada; DELETE FROM xelpa_mat.nota_entrada;"
-            " DELETE FROM xelpa_mat.natureza_operacao; DELETE FROM xelpa_fis.situacao_tributaria;"
-            " UPDATE xelpa.config_xelpa SET codigo_pais_empresa = NULL, moeda_nacional = NULL;"));
-    }
+    FiscalDb() { UseOwnDatabase(); }
 
     // Invoice 1 with items 11, 12 and 13 of 333.33, 333.33 and 333.34.
     static void TresItens(const QString& descontos, const QString& despesas) {
@@ -460,8 +445,6 @@ protected:
                 " (11, 1, 333.33, %1, %2), (12, 1, 333.33, %1, %2), (13, 1, 333.34, %1, %2);")
                 .arg(descontos, despesas));
     }
-
-    std::unique_ptr<db::Connection> m_db;
 };
 
 } // namespace

@@ -19,6 +19,13 @@ protected:
     }
 };
 
+// Tests that commit rows into the application's tables (configuration, audit log, employees,
+// integrations): each works on a database of its own.
+class BancoGravaTest : public BancoTest {
+protected:
+    BancoGravaTest() { UseOwnDatabase(); }
+};
+
 TEST_F(BancoTest, BuscaCampoReturnsFirstValueOrNull) {
     EXPECT_FALSE(BuscaCampo("tst_busca", "nome", "codigo", "", 99).isValid());
     // The key is bound as text; the server converts it for the numeric column.
@@ -42,7 +49,7 @@ TEST_F(BancoTest, BuscaRegistroGivesColumnsAsTextParams) {
     EXPECT_FALSE(BuscaRegistro("tst_busca", "nome", "nome", "", "nenhum"));
 }
 
-TEST_F(BancoTest, BuscaConfigReadsNullAsNothing) {
+TEST_F(BancoGravaTest, BuscaConfigReadsNullAsNothing) {
     Sql("update xelpa.config_xelpa set ativa_log_auditoria = null");
     const QVariant v = BuscaConfig("ativa_log_auditoria");
     EXPECT_FALSE(v.isValid());
@@ -105,7 +112,7 @@ TEST_F(BancoTest, InsereClausulaInChoosesTheColumnByType) {
     EXPECT_EQ(Scalar("select count(*) from xelpa.clausula_in where chave = 80"), "0");
 }
 
-TEST_F(BancoTest, GravaLogAuditoriaFollowsSwitchUserAndForms) {
+TEST_F(BancoGravaTest, GravaLogAuditoriaFollowsSwitchUserAndForms) {
     const auto count = [this] {
         return Scalar("select count(*) from xelpa.log_xelpa where form = 'F_Teste'");
     };
@@ -153,7 +160,7 @@ TEST_F(BancoTest, CarregaParametrosSessaoConsumesTheRowsInOrder) {
     EXPECT_TRUE(CarregaParametrosSessao().isEmpty());
 }
 
-TEST_F(BancoTest, VerificaPermissaoCTeRefusesWithoutEmployeeRow) {
+TEST_F(BancoGravaTest, VerificaPermissaoCTeRefusesWithoutEmployeeRow) {
     ui::ScriptedDialogs script;
     ui::ScopedDialogs scope(&script);
     Sql("delete from xelpa_rh.funcionario where username = 'POSTGRES'");
@@ -165,7 +172,7 @@ TEST_F(BancoTest, VerificaPermissaoCTeRefusesWithoutEmployeeRow) {
     EXPECT_TRUE(script.Verify().isEmpty()) << script.Verify().join("\n").toStdString();
 }
 
-TEST_F(BancoTest, RecursoIntegracaoHabilitadoNeedsUrl) {
+TEST_F(BancoGravaTest, RecursoIntegracaoHabilitadoNeedsUrl) {
     Sql("insert into xelpa_mat.integracao_api (id_integracao_api, nome, url) values (901, 'Webhooks ERP', "
         "'http://x'), "
         "(902, 'Sem Url', null)");
