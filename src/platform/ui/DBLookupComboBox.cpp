@@ -29,12 +29,18 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent)
 }
 
 void DBLookupComboBox::SetListSource(db::DataSource* source) {
+    m_listSourceName.Clear();
     if (m_listLink)
         disconnect(m_listLink);
     m_listSource = source;
     if (source)
         m_listLink = connect(source, &db::DataSource::layoutChanged, this, &DBLookupComboBox::RefreshList);
     RefreshList();
+}
+
+void DBLookupComboBox::BindNamedSources(const DataSourceLookup& find) {
+    DataAware::BindNamedSources(find);
+    m_listSourceName.Bind(find, [this](db::DataSource* source) { SetListSource(source); });
 }
 
 void DBLookupComboBox::SetKeyField(const QString& name) {

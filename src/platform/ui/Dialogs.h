@@ -119,7 +119,8 @@ public:
     static Dialogs* Install(Dialogs* dialogs);
 };
 
-// The default service: Qt message boxes with the system's button captions.
+// The default service: Qt message boxes with the system's button captions, in the session's
+// language.
 class WidgetDialogs : public Dialogs {
 public:
     int Show(const Message& message) override;
