@@ -20,15 +20,28 @@ void SourceName::Bind(const DataSourceLookup& find, const std::function<void(db:
     bind(source);
 }
 
+namespace {
+
+// The window an object belongs to: a dialog owned by the form is a window of its own.
+const QWidget* windowOf(const QObject* o) {
+    for (; o; o = o->parent())
+        if (o->isWidgetType())
+            return static_cast<const QWidget*>(o)->window();
+    return nullptr;
+}
+
+} // namespace
+
 void BindDataControls(QWidget* form) {
-    // The first data source of a name, in the form's object tree, is the one the name means.
+    // The first data source of a name in the form's own window is the one the name means.
+    const QWidget* window = form->window();
     QHash<QString, db::DataSource*> sources;
     for (db::DataSource* s : form->findChildren<db::DataSource*>())
-        if (!s->objectName().isEmpty() && !sources.contains(s->objectName()))
+        if (!s->objectName().isEmpty() && !sources.contains(s->objectName()) && windowOf(s) == window)
             sources.insert(s->objectName(), s);
     for (QWidget* control : form->findChildren<QWidget*>()) {
         auto* bound = dynamic_cast<DataBound*>(control);
-        if (!bound)
+        if (!bound || control->window() != window)
             continue;
         bound->BindNamedSources([&](const QString& name) {
             db::DataSource* source = sources.value(name);

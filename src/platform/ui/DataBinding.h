@@ -43,8 +43,9 @@ private:
     QString m_pending;
 };
 
-// Binds every data-aware control of the form to the data sources it names. A name that is no data
-// source of the form raises core::Exception: the screen's .ui and its code disagree.
+// Binds every data-aware control of the form to the data sources it names; the controls and data
+// sources of another window the form owns (a dialog it created) are that window's own. A name that
+// is no data source of the form raises core::Exception: the screen's .ui and its code disagree.
 void BindDataControls(QWidget* form);
 
 } // namespace ui

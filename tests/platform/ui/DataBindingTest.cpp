@@ -64,6 +64,15 @@ TEST_F(Ficha, EveryDeclaredControlShowsItsFieldOnceTheFormIsBound) {
     tela.E_Livre->SetDataSource(DS_Grupo); // bound in code: the binding leaves it alone
     tela.E_Livre->SetDataField(QStringLiteral("NOME"));
     ASSERT_EQ(tela.E_Nome->DataSource(), nullptr);
+    // A dialog the form owns, whose data source of the same name comes first in the form's
+    // object tree: that source and the dialog's controls are the dialog's own.
+    auto* dialogo = new QDialog(&form);
+    auto* dsDialogo = new db::DataSource(dialogo, &grupo);
+    dsDialogo->setObjectName(QStringLiteral("DS_Produto"));
+    auto* editDialogo = new ui::DBEdit(dialogo);
+    editDialogo->setProperty("dataSource", QStringLiteral("DS_Produto"));
+    DS_Produto->setParent(nullptr);
+    DS_Produto->setParent(&form);
 
     ui::BindDataControls(&form);
 
@@ -80,6 +89,7 @@ TEST_F(Ficha, EveryDeclaredControlShowsItsFieldOnceTheFormIsBound) {
     EXPECT_EQ(tela.Ficha_Grid->DataSource(), DS_Produto);
     EXPECT_EQ(tela.E_Livre->DataSource(), DS_Grupo);
     EXPECT_EQ(tela.E_Livre->property("dataSource").toString(), QStringLiteral("DS_Grupo"));
+    EXPECT_EQ(editDialogo->DataSource(), nullptr);
 
     // The binding is live: a click writes the field.
     tela.Ck_Ativo->click();
