@@ -8,11 +8,15 @@
 
 #include "ui_U_FiltroGlobal.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace xelpa {
@@ -35,9 +39,9 @@ QString InputBox(const QString& caption, const QString& prompt, const QString& d
     auto* edit = new QLineEdit(defaultValue, &box);
     edit->setObjectName(QStringLiteral("Edit"));
     auto* buttons = new QDialogButtonBox(&box);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = buttons->addButton(ui::ButtonCaption(ui::mbOK), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("OK"));
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = buttons->addButton(ui::ButtonCaption(ui::mbCancel), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("Cancel"));
     QObject::connect(ok, &QPushButton::clicked, &box, [&box] { box.done(ui::mrOk); });
     QObject::connect(cancel, &QPushButton::clicked, &box, [&box] { box.done(ui::mrCancel); });

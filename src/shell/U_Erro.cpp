@@ -9,8 +9,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QStyle>
+#include <QToolButton>
 
 namespace shell {
 

@@ -153,6 +153,13 @@ int ResultOf(MsgDlgBtn button) {
     return mrNone;
 }
 
+QString ButtonCaption(MsgDlgBtn button) {
+    for (const ButtonInfo& b : kButtons)
+        if (b.button == button)
+            return b.Caption();
+    return {};
+}
+
 Dialogs::~Dialogs() = default;
 
 Dialogs& Dialogs::Current() {
