@@ -25,8 +25,8 @@ public:
     QAction* N3;
     QAction* Permisses1;
     // Tool bar, between the base's buttons
-    QAction* ToolButton5;
-    QAction* ToolButton6;
+    QFrame* ToolButton5;
+    QFrame* ToolButton6;
 
     // Filter memory
     QString SQL_INICIAL_Filtro;
@@ -66,8 +66,5 @@ private:
 
 // Title-click sort without direction, for heirs' secondary grids (always ascending).
 void OrdenaColunaGrid(ui::DBGrid& grid, int column);
-
-// The message of the features that come with later versions.
-extern const QString kRecursoIndisponivel;
 
 } // namespace xelpa

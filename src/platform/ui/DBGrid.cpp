@@ -50,7 +50,12 @@ DBGrid::DBGrid(QWidget* parent)
     });
 }
 
+void DBGrid::BindNamedSources(const DataSourceLookup& find) {
+    m_sourceName.Bind(find, [this](db::DataSource* source) { SetDataSource(source); });
+}
+
 void DBGrid::SetDataSource(db::DataSource* source) {
+    m_sourceName.Clear();
     if (m_sourceLink)
         disconnect(m_sourceLink);
     m_source = source;

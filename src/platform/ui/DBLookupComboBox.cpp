@@ -29,6 +29,7 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent)
 }
 
 void DBLookupComboBox::SetListSource(db::DataSource* source) {
+    m_listSourceName.Clear();
     m_listObserving.Remove();
     m_listSource = source;
     // A direct call: reading the rest of the list may fail, and the failure belongs to whoever
@@ -39,6 +40,11 @@ void DBLookupComboBox::SetListSource(db::DataSource* source) {
                 RefreshList();
         };
     RefreshList();
+}
+
+void DBLookupComboBox::BindNamedSources(const DataSourceLookup& find) {
+    DataAware::BindNamedSources(find);
+    m_listSourceName.Bind(find, [this](db::DataSource* source) { SetListSource(source); });
 }
 
 void DBLookupComboBox::SetKeyField(const QString& name) {

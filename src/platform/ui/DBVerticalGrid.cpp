@@ -132,7 +132,12 @@ DBVerticalGrid::DBVerticalGrid(QWidget* parent)
     setSelectionMode(SingleSelection);
 }
 
+void DBVerticalGrid::BindNamedSources(const DataSourceLookup& find) {
+    m_sourceName.Bind(find, [this](db::DataSource* source) { SetDataSource(source); });
+}
+
 void DBVerticalGrid::SetDataSource(db::DataSource* source) {
+    m_sourceName.Clear();
     m_model->setSource(source);
 }
 
