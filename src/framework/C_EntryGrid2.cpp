@@ -3,6 +3,7 @@
 #include "framework/C_Global_Form.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlName.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/EnterAsTab.h"
@@ -215,7 +216,8 @@ void TF_EntryGrid2::AtualizaValueFields(const QString& pChaveUnica) {
     db::Query& table = *MainTable;
     db::Query fresh;
     fresh.SQL().Add(QStringLiteral("SELECT * FROM ( ") + SQL_INICIAL_Filtro + QStringLiteral(" ) X"));
-    fresh.SQL().Add(QStringLiteral(" WHERE ") + pChaveUnica + QStringLiteral(" = :pChaveUnica"));
+    fresh.SQL().Add(QStringLiteral(" WHERE ") + db::CheckSqlName(pChaveUnica, db::SqlNameKind::Plain) +
+                    QStringLiteral(" = :pChaveUnica"));
     for (int i = 0; i < fresh.ParamCount(); ++i) {
         db::Param& p = fresh.GetParams()[i];
         if (p.Name().compare(QStringLiteral("pChaveUnica"), Qt::CaseInsensitive) == 0) {

@@ -48,7 +48,8 @@ public:
     QString GetSQLPrincipal() const { return SQL_INICIAL_Filtro; }
     // Runs the filter without the dialog, with Condicao as the extra condition.
     void AplicaFiltro(const QString& Condicao);
-    // Shows on the current row what the database holds now for it (key field pChaveUnica).
+    // Shows on the current row what the database holds now for it (key field pChaveUnica, a
+    // plain name).
     void AtualizaValueFields(const QString& pChaveUnica);
 
     // Handlers (the others come from the base)

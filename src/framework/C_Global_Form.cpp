@@ -3,6 +3,7 @@
 #include "platform/db/SqlLines.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/SqlName.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataLink.h"
 #include "platform/ui/EnterAsTab.h"
@@ -189,10 +190,9 @@ Direitos LeDireitos() {
 }
 
 QString CampoSQL(const QString& fieldName) {
-    QString name = fieldName;
+    QString name = db::CheckSqlName(fieldName, db::SqlNameKind::Plain);
     if (name == name.toUpper())
         name = name.toLower();
-    name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 

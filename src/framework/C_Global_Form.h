@@ -73,7 +73,8 @@ struct Direitos {
 Direitos LeDireitos();
 
 // A field name as the server knows the column, in double quotes. The dataset reports unquoted
-// columns in upper case, the server keeps them in lower case; mixed-case names are kept.
+// columns in upper case, the server keeps them in lower case; mixed-case names are kept. Anything
+// but a plain name (db::SqlNameKind::Plain) is refused.
 QString CampoSQL(const QString& fieldName);
 
 // The title-click sort's marker line. Removes the last line that holds it, and every line after

@@ -8,6 +8,7 @@
 #include "framework/C_Filter.h"
 #include "framework/C_Global_Form.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBEdit.h"
@@ -296,6 +297,16 @@ TEST(NumEditInAForm, DecimalsAreCompletedAndAnOutOfRangeValueKeepsTheFocus) {
         d.hide();
     });
     ui::ShowModal(&form);
+}
+
+// Field names written into the forms' SQL (sorts, filter criteria): quoted in the server's
+// case; anything but a plain name is refused before it reaches a statement.
+TEST(CampoSQL, QuotesPlainNamesAndRefusesTheRest) {
+    EXPECT_EQ(CampoSQL(QStringLiteral("VALOR_TOTAL")), QStringLiteral("\"valor_total\""));
+    EXPECT_EQ(CampoSQL(QStringLiteral("Data")), QStringLiteral("\"Data\""));
+    for (const QString& name : {QStringLiteral("NOME\" desc; --"), QStringLiteral("NOME DESC"),
+                                QStringLiteral("x.y"), QString(), QStringLiteral("NOME\u200B")})
+        EXPECT_THROW(CampoSQL(name), db::DataSetError) << name.toStdString();
 }
 
 } // namespace

@@ -29,12 +29,59 @@ protected:
 TEST_F(BancoTest, BuscaCampoReturnsFirstValueOrNull) {
     EXPECT_FALSE(BuscaCampo("tst_busca", "nome", "codigo", "", 99).isValid());
     // The key is bound as text; the server converts it for the numeric column.
-    EXPECT_EQ(BuscaCampo("(select * from tst_busca order by ordem) t", "nome", "codigo", "", 1.0).toString(),
-              "primeiro");
+    EXPECT_EQ(BuscaCampo("tst_busca", "nome", "codigo", "", 1.0).toString(), "primeiro");
     EXPECT_EQ(BuscaCampo("tst_busca", "nome", "codigo", "obs is not null", 1).toString(), "segundo");
     EXPECT_EQ(BuscaCampo("tst_busca", "count(*)", "codigo", "", "1").toInt(), 2);
     // A key that carries SQL is only a value.
     EXPECT_FALSE(BuscaCampo("tst_busca", "nome", "nome", "", "x' or '1'='1").isValid());
+}
+
+TEST_F(BancoTest, FilterValuesAreBound) {
+    EXPECT_EQ(BuscaCampo("tst_busca", "nome", "codigo", "obs = :OBS", {{"OBS", "x"}}, 1).toString(),
+              "segundo");
+    EXPECT_EQ(
+        BuscaCampo("tst_busca", "nome", "codigo", "ordem > :DE and ordem <= :ATE", {{"DE", 1}, {"ATE", 2}}, 1)
+            .toString(),
+        "segundo");
+    // A value that carries SQL is only a value.
+    EXPECT_FALSE(
+        BuscaCampo("tst_busca", "nome", "codigo", "obs = :OBS", {{"OBS", "x' or '1'='1"}}, 1).isValid());
+    // A join as the table list, its condition and a bound value as the filter.
+    auto p = BuscaRegistro("tst_busca a, tst_busca b", "a.nome, b.nome seguinte", "a.codigo",
+                           "b.ordem = a.ordem + :PASSO and a.obs is null", {{"PASSO", 1}}, 1);
+    ASSERT_TRUE(p);
+    EXPECT_EQ((*p)[0].AsString(), "primeiro");
+    EXPECT_EQ((*p)[1].Name(), "SEGUINTE");
+    EXPECT_EQ((*p)[1].AsString(), "segundo");
+
+    // A value for a name the filter does not hold, for the key's own parameter, or a filter
+    // parameter without a value: refused, nothing runs.
+    EXPECT_THROW(BuscaCampo("tst_busca", "nome", "codigo", "obs = :OBS", {{"OUTRO", 1}}, 1),
+                 db::DataSetError);
+    EXPECT_THROW(BuscaCampo("tst_busca", "nome", "codigo", "obs = :OBS", {{"1", 2}}, 1), core::Exception);
+    EXPECT_THROW(BuscaCampo("tst_busca", "nome", "codigo", "obs = :OBS", 1), db::DataSetError);
+}
+
+TEST_F(BancoTest, TextsThatAreNoNamesAreRefusedBeforeAnyStatement) {
+    struct Caso {
+        const char* table;
+        const char* fields;
+        const char* key;
+    };
+    const Caso casos[] = {
+        {"tst_busca; delete from tst_busca", "nome", "codigo"},
+        {"(select * from tst_busca) t", "nome", "codigo"},
+        {"tst_busca", "nome from tst_busca; delete from tst_busca --", "codigo"},
+        {"tst_busca", "(select count(*) from pg_authid)", "codigo"},
+        {"tst_busca", "nome", "codigo = codigo or 1"},
+        {"tst_busca", "nome", "codigo/**/"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.table) + " | " + c.fields + " | " + c.key);
+        EXPECT_THROW(BuscaCampo(c.table, c.fields, c.key, "", 1), db::DataSetError);
+        EXPECT_THROW(BuscaRegistro(c.table, c.fields, c.key, "", 1), db::DataSetError);
+    }
+    EXPECT_EQ(Scalar("select count(*) from tst_busca"), "3");
 }
 
 TEST_F(BancoTest, BuscaRegistroGivesColumnsAsTextParams) {

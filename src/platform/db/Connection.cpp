@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqlParser.h"
 
+#include <QThread>
 #include <charconv>
 #include <cmath>
 #include <libpq-fe.h>
@@ -121,7 +122,16 @@ Connection* Connection::Default() {
     return Find(QStringLiteral("Data_Base"));
 }
 
+void Connection::checkThread() const {
+    // One session serves one thread: libpq handles and datasets are not shared between threads.
+    if (QThread::currentThread() != thread())
+        throw DataSetError(
+            QStringLiteral("A conexão %1 só pode ser usada pela thread da interface, que a criou.")
+                .arg(m_name));
+}
+
 void Connection::Attach(PGconn* handle) {
+    checkThread();
     if (m_conn && m_owned)
         PQfinish(m_conn);
     m_conn = handle;
@@ -161,6 +171,7 @@ void Connection::Open() {
 }
 
 void Connection::Open(const QString& connInfo) {
+    checkThread();
     Close();
     PGconn* c = PQconnectdb(connInfo.toUtf8().constData());
     if (PQstatus(c) != CONNECTION_OK) {
@@ -199,6 +210,7 @@ bool Connection::InTransaction() const {
 }
 
 void Connection::StartTransaction() {
+    checkThread();
     if (InTransaction())
         throw DataSetError(QStringLiteral("Transaction already active"));
     Exec(QStringLiteral("BEGIN"));
@@ -214,6 +226,7 @@ void Connection::readCursorsBeforeRollback() {
 }
 
 void Connection::Commit() {
+    checkThread();
     if (!InTransaction())
         return;
     if (m_lostInTransaction) {
@@ -239,6 +252,7 @@ void Connection::Commit() {
 }
 
 void Connection::Rollback() {
+    checkThread();
     if (!InTransaction())
         return;
     if (m_lostInTransaction) {
@@ -287,6 +301,7 @@ void Connection::throwError(const PGresult* res, bool wasInTransaction) {
 }
 
 ResultPtr Connection::Exec(const QString& sql, const std::vector<BoundValue>& params) {
+    checkThread();
     if (!m_conn)
         throw DatabaseError(QStringLiteral("Banco de dados %1 não está conectado").arg(m_name),
                             QStringLiteral("08003"));
@@ -325,6 +340,7 @@ qint64 Connection::ExecCount(const QString& sql, const std::vector<BoundValue>& 
 }
 
 void Connection::RegisterDataSet(DataSet* ds) {
+    checkThread();
     for (const auto& p : m_dataSets)
         if (p == ds)
             return;

@@ -1,5 +1,8 @@
 #pragma once
-// One database session: attached to a PGconn* that the host owns, or opened by itself.
+// One database session: attached to a PGconn* that the host owns, or opened by itself. Like the
+// datasets on it, it lives on the GUI thread: it belongs to the thread that created it, and
+// Attach, Open, the transaction calls, every statement and the opening of a dataset on it raise
+// DataSetError when called from any other thread.
 
 #include "platform/db/Param.h"
 
@@ -90,6 +93,7 @@ public:
     QString NewCursorName();
 
 private:
+    void checkThread() const;
     ResultPtr execRaw(const QByteArray& sql, const std::vector<BoundValue>& params);
     [[noreturn]] void throwError(const PGresult* res, bool wasInTransaction);
     void flushDeferredCursors();

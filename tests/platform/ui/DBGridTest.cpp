@@ -10,6 +10,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/TNumEdit.h"
+#include "support/XlsReader.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -259,16 +260,28 @@ TEST(DBGrid, FollowsTheCurrentRecordAndWritesEditedCells) {
     EXPECT_TRUE(dialogs.Verify().isEmpty());
 }
 
-TEST(DBGrid, ExportsToXlsx) {
+// The invoices grid with its supplier column hidden, as the exports take it.
+class GridExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fillInvoices(ds);
+        addInvoiceColumns(grid);
+        grid.SetDataSet(&ds);
+        grid.SetColumnVisible(1, false);
+    }
     db::MemDataSet ds;
-    fillInvoices(ds);
     DBGrid grid;
-    addInvoiceColumns(grid);
-    grid.SetDataSet(&ds);
-    grid.SetColumnVisible(1, false);
+};
 
-    const QString file = outputPath(QStringLiteral("grid.xlsx"));
+// A path under the test output, with no file there yet.
+static QString freshOutput(const QString& name) {
+    const QString file = outputPath(name);
     QFile::remove(file);
+    return file;
+}
+
+TEST_F(GridExportTest, ExportsToXlsx) {
+    const QString file = freshOutput(QStringLiteral("grid.xlsx"));
     ExportGridToXlsx(grid, file);
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -276,6 +289,64 @@ TEST(DBGrid, ExportsToXlsx) {
     EXPECT_EQ(f.read(2), QByteArray("PK"));
 
     EXPECT_THROW(ExportGridToXlsx(grid, QStringLiteral("/nonexistent-dir/x.xlsx")), core::Exception);
+}
+
+TEST_F(GridExportTest, ExportsToXlsWithTheSameCells) {
+    const QString file = freshOutput(QStringLiteral("grid.xls"));
+    ExportGridToXls(grid, file);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    testsupport::XlsSheet sheet;
+    QString error;
+    ASSERT_TRUE(testsupport::ReadXls(f.readAll(), sheet, error)) << error.toStdString();
+
+    // Captions in bold, the hidden column left out; numbers, dates and texts keep their kind.
+    const QStringList captions{"Nota", "Entrada", "Valor Total", "Imp."};
+    for (int c = 0; c < captions.size(); ++c) {
+        ASSERT_TRUE(sheet.cell(0, c));
+        EXPECT_EQ(sheet.cell(0, c)->value, QVariant(captions[c]));
+        EXPECT_TRUE(sheet.cell(0, c)->bold);
+    }
+    EXPECT_FALSE(sheet.cell(0, 4));
+    ASSERT_TRUE(sheet.cell(1, 3));
+    EXPECT_EQ(sheet.cell(1, 0)->value, QVariant(1001.0));
+    EXPECT_EQ(sheet.cell(1, 1)->value, QVariant(45446.0)); // 3 June 2024
+    EXPECT_EQ(sheet.cell(1, 1)->format, QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(sheet.cell(1, 2)->value, QVariant(1234.56));
+    EXPECT_EQ(sheet.cell(1, 2)->format, QStringLiteral("#,##0.00"));
+    EXPECT_FALSE(sheet.cell(1, 2)->bold);
+    EXPECT_EQ(sheet.cell(3, 2)->value, QVariant(89.9));
+    EXPECT_EQ(sheet.cell(1, 3)->value, QVariant(QStringLiteral("N")));
+    // The footer: the count and the sum, in bold with their masks.
+    ASSERT_TRUE(sheet.cell(4, 2));
+    EXPECT_EQ(sheet.cell(4, 0)->value, QVariant(3.0));
+    EXPECT_EQ(sheet.cell(4, 0)->format, QStringLiteral("#,##0"));
+    EXPECT_TRUE(sheet.cell(4, 0)->bold);
+    EXPECT_NEAR(sheet.cell(4, 2)->value.toDouble(), 1674.46, 1e-9);
+    EXPECT_EQ(sheet.cell(4, 2)->format, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(sheet.widths.at(0), 10 * 256);
+
+    EXPECT_THROW(ExportGridToXls(grid, QStringLiteral("/nonexistent-dir/x.xls")), core::Exception);
+}
+
+TEST(DBGrid, AnExportThatCannotWriteACellFailsAndWritesNoFile) {
+    // No spreadsheet cell holds more than 32,767 characters: the export says so instead of
+    // reporting success with the cell left empty.
+    db::MemDataSet ds;
+    ds.AddField(QStringLiteral("XML"), db::FieldType::Memo);
+    ds.Open();
+    ds.Append();
+    ds.FieldByName(QStringLiteral("XML")).SetAsString(QString(40000, QLatin1Char('x')));
+    ds.Post();
+    DBGrid grid;
+    grid.AddColumn({.fieldName = QStringLiteral("XML"), .caption = QStringLiteral("XML")});
+    grid.SetDataSet(&ds);
+    const QString xlsx = freshOutput(QStringLiteral("longo.xlsx"));
+    EXPECT_THROW(ExportGridToXlsx(grid, xlsx), core::Exception);
+    EXPECT_FALSE(QFile::exists(xlsx));
+    const QString xls = freshOutput(QStringLiteral("longo.xls"));
+    EXPECT_THROW(ExportGridToXls(grid, xls), core::Exception);
+    EXPECT_FALSE(QFile::exists(xls));
 }
 
 TEST(GridExport, NumberMasksBecomeSpreadsheetFormats) {
