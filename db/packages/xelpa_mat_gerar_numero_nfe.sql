@@ -71,8 +71,10 @@ BEGIN
   v_serie := v_serie::integer::text;
   v_nome := xelpa_mat.sequencia_numero_nfe(p_codigo_empresa, v_serie);
 
-  EXECUTE format('CREATE SEQUENCE IF NOT EXISTS %s AS bigint MINVALUE 1 MAXVALUE 999999999 NO CYCLE', v_nome);
-  EXECUTE format('GRANT USAGE, SELECT ON SEQUENCE %s TO xelpa_user', v_nome);
+  IF to_regclass(v_nome) IS NULL THEN
+    EXECUTE format('CREATE SEQUENCE %s AS bigint MINVALUE 1 MAXVALUE 999999999 NO CYCLE', v_nome);
+    EXECUTE format('GRANT USAGE, SELECT ON SEQUENCE %s TO xelpa_user', v_nome);
+  END IF;
   IF p_ultimo_numero > 0 THEN
     EXECUTE format('SELECT last_value, is_called FROM %s', v_nome) INTO v_ultimo, v_chamada;
     IF NOT v_chamada THEN
