@@ -101,4 +101,14 @@ private:
     std::unique_ptr<PGconn, decltype(&PQfinish)> m_conn;
 };
 
+// Fixture: a session on the test program's database; skips without a test cluster.
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        XELPA_REQUIRE_DB();
+        db = std::make_unique<PgSession>();
+    }
+    std::unique_ptr<PgSession> db;
+};
+
 } // namespace dbtest

@@ -21,14 +21,7 @@ using dbtest::PgSession;
 using dbtest::ResultPtr;
 using dbtest::Text;
 
-class DbTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        XELPA_REQUIRE_DB();
-        db = std::make_unique<PgSession>();
-    }
-    std::unique_ptr<PgSession> db;
-};
+using DbTest = dbtest::SessionTest;
 
 // ---------------------------------------------------------------------------------------------
 // Message translation

@@ -19,14 +19,7 @@ using dbtest::Params;
 using dbtest::PgSession;
 using dbtest::Text;
 
-class RegisterDbTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        XELPA_REQUIRE_DB();
-        db = std::make_unique<PgSession>();
-    }
-    std::unique_ptr<PgSession> db;
-};
+using RegisterDbTest = dbtest::SessionTest;
 
 // ---------------------------------------------------------------------------------------------
 // Texts of the list: invoice and NF-e states, emission modes, digits of a document
@@ -162,10 +155,10 @@ TEST_F(RegisterDbTest, SupplyRegisterFlagBelongsToTheSession) {
 // Own NF-e numbers
 // ---------------------------------------------------------------------------------------------
 
-class OwnNumberTest : public RegisterDbTest {
+class OwnNumberTest : public dbtest::SessionTest {
 protected:
     void SetUp() override {
-        RegisterDbTest::SetUp();
+        SessionTest::SetUp();
         if (IsSkipped())
             return;
         // Each test numbers its own company: sequences outlive the transactions of other tests.
