@@ -223,23 +223,28 @@ BEGIN
       JOIN demo_categoria c ON c.sequencial_categoria_entrada = pt.sequencial_categoria_entrada
       JOIN demo_parte_quantas t ON t.tag = c.parte_tag AND t.filtro = '*'
       LEFT JOIN demo_parte_quantas u ON c.tipo_nota IS NOT NULL AND u.tag = c.parte_tag AND u.filtro = e.uf),
+  -- The state: open ones recent, closed ones old; a paper document is never denied.
+  sorteada AS (
+    SELECT e.*,
+           CASE WHEN e.n <= 8 THEN (ARRAY['A', 'D', 'R', 'O', 'L', 'F', 'C', 'V'])[e.n]
+                WHEN e.idade <= 7 THEN
+                  CASE WHEN e.r_situacao < 30 THEN 'A' WHEN e.r_situacao < 45 THEN 'D' WHEN e.r_situacao < 60 THEN 'V'
+                       WHEN e.r_situacao < 68 THEN 'O' WHEN e.r_situacao < 75 THEN 'L' WHEN e.r_situacao < 95 THEN 'F'
+                       WHEN e.r_situacao < 98 THEN 'C' ELSE 'R' END
+                WHEN e.idade <= 30 THEN
+                  CASE WHEN e.r_situacao < 10 THEN 'A' WHEN e.r_situacao < 18 THEN 'D' WHEN e.r_situacao < 26 THEN 'V'
+                       WHEN e.r_situacao < 31 THEN 'O' WHEN e.r_situacao < 38 THEN 'L' WHEN e.r_situacao < 93 THEN 'F'
+                       WHEN e.r_situacao < 98 THEN 'C' ELSE 'R' END
+                ELSE
+                  CASE WHEN e.r_situacao < 2 THEN 'V' WHEN e.r_situacao < 4 THEN 'L' WHEN e.r_situacao < 94 THEN 'F'
+                       WHEN e.r_situacao < 99 THEN 'C' ELSE 'R' END
+           END AS situacao_sorteada
+      FROM escolha e),
   nota AS (
     SELECT t.n, t.codigo_empresa, t.uf_empresa, t.cnpj_empresa, t.sequencial_categoria_entrada, t.parte_tag,
            t.material_tag, t.materiais, t.tipo_nota, t.itens_max, t.icms, t.ipi, t.frete, t.desconto, t.cfop,
            t.servico, t.propriedade, t.idade,
-           CASE WHEN t.n <= 8 THEN (ARRAY['A', 'D', 'V', 'O', 'L', 'F', 'C', 'R'])[t.n]
-                WHEN t.idade <= 7 THEN
-                  CASE WHEN t.r_situacao < 30 THEN 'A' WHEN t.r_situacao < 45 THEN 'D' WHEN t.r_situacao < 60 THEN 'V'
-                       WHEN t.r_situacao < 68 THEN 'O' WHEN t.r_situacao < 75 THEN 'L' WHEN t.r_situacao < 95 THEN 'F'
-                       WHEN t.r_situacao < 98 THEN 'C' ELSE 'R' END
-                WHEN t.idade <= 30 THEN
-                  CASE WHEN t.r_situacao < 10 THEN 'A' WHEN t.r_situacao < 18 THEN 'D' WHEN t.r_situacao < 26 THEN 'V'
-                       WHEN t.r_situacao < 31 THEN 'O' WHEN t.r_situacao < 38 THEN 'L' WHEN t.r_situacao < 93 THEN 'F'
-                       WHEN t.r_situacao < 98 THEN 'C' ELSE 'R' END
-                ELSE
-                  CASE WHEN t.r_situacao < 2 THEN 'V' WHEN t.r_situacao < 4 THEN 'L' WHEN t.r_situacao < 94 THEN 'F'
-                       WHEN t.r_situacao < 99 THEN 'C' ELSE 'R' END
-           END AS situacao,
+           CASE WHEN t.situacao_sorteada = 'R' AND m.eletronico = 0 THEN 'F' ELSE t.situacao_sorteada END AS situacao,
            p.codigo AS codigo_parte, p.cliente, p.uf AS uf_parte, p.documento, p.nome AS nome_parte,
            p.id_entidade, p.tipo_pessoa,
            m.id_modelo_documento_efd, m.codigo AS codigo_modelo, m.especie_padrao AS especie, m.eletronico,
@@ -266,7 +271,7 @@ BEGIN
            CASE WHEN NOT t.icms THEN 0 WHEN p.uf = t.uf_empresa THEN 18 ELSE 12 END AS aliquota_icms,
            xelpa_demo.aleatorio(t.n, s + 9) AS r_extra,
            xelpa_demo.aleatorio(t.n, s + 10) % 100000000 AS codigo_numerico
-      FROM escolha t
+      FROM sorteada t
       JOIN demo_parte p ON p.tag = t.parte_tag AND p.filtro = t.filtro AND p.ordem = t.ordem_parte
       JOIN xelpa_fis.modelo_documento_efd m
         ON m.id_modelo_documento_efd = t.modelos[1 + xelpa_demo.aleatorio(t.n, s + 6) % array_length(t.modelos, 1)]),

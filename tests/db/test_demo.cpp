@@ -153,7 +153,7 @@ TEST_F(DemoTest, AccessKeysAreValidAndAgreeWithTheirInvoice) {
         "       lpad(CASE WHEN n.origem = 'D' THEN xelpa.so_numero(e.cgc) ELSE coalesce(f.cgc, c.cgc) END, "
         "14, '0'),"
         "       CASE WHEN n.origem = 'D' THEN ue.codigo_orgao_sefaz ELSE up.codigo_orgao_sefaz END,"
-        "       up.codigo_orgao_sefaz, n.codigo_empresa"
+        "       up.codigo_orgao_sefaz, n.codigo_empresa, n.situacao"
         "  FROM xelpa_mat.nota_entrada n"
         "  JOIN xelpa_fis.modelo_documento_efd m ON m.id_modelo_documento_efd = n.id_modelo_documento_efd"
         "  JOIN xelpa_fis.empresa e ON e.codigo_empresa = n.codigo_empresa"
@@ -168,6 +168,7 @@ TEST_F(DemoTest, AccessKeysAreValidAndAgreeWithTheirInvoice) {
         SCOPED_TRACE("invoice " + *r[0]);
         if (*r[3] != "1") {
             EXPECT_FALSE(r[1].has_value()) << "a paper model (" << *r[2] << ") has no key";
+            EXPECT_NE(*r[11], "R") << "nor is it ever denied";
             continue;
         }
         ++electronic;
