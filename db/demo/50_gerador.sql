@@ -200,7 +200,7 @@ BEGIN
   CREATE TEMP TABLE demo_nota AS
   WITH sorteio AS MATERIALIZED (
     SELECT g AS n,
-           CASE WHEN g <= 16 THEN 1 + (g - 1) % 3
+           CASE WHEN g <= v_categorias THEN 1 + (g - 1) % 3
                 WHEN xelpa_demo.aleatorio(g, s + 1) % 100 < 45 THEN 1
                 WHEN xelpa_demo.aleatorio(g, s + 1) % 100 < 75 THEN 2
                 WHEN xelpa_demo.aleatorio(g, s + 1) % 100 < 90 THEN 3
@@ -210,7 +210,7 @@ BEGIN
       FROM generate_series(1, p_quantidade) AS g),
   escolha AS MATERIALIZED (
     SELECT o.n, o.codigo_empresa, c.*, e.uf AS uf_empresa, xelpa.so_numero(e.cgc) AS cnpj_empresa,
-           CASE WHEN o.n <= 16 THEN (o.n * 3) % 30
+           CASE WHEN o.n <= v_categorias THEN (o.n * 3) % 30
                 WHEN c.sequencial_categoria_entrada = 16 THEN 90 + xelpa_demo.aleatorio(o.n, s + 5) % 240
                 WHEN xelpa_demo.aleatorio(o.n, s + 4) % 10000 < v_recentes THEN xelpa_demo.aleatorio(o.n, s + 5) % 60
                 ELSE 60 + xelpa_demo.aleatorio(o.n, s + 5) % v_dias_antigos END AS idade,
@@ -452,6 +452,7 @@ BEGIN
                    coalesce(v_ultimo, 1)::bigint, v_ultimo IS NOT NULL);
   END LOOP;
 
+  DROP TABLE demo_categoria, demo_ponto, demo_parte, demo_parte_quantas, demo_material, demo_nota, demo_item;
   ANALYZE xelpa_mat.nota_entrada;
   ANALYZE xelpa_mat.item_entrada;
   ANALYZE xelpa_nfe.nota_fiscal;
