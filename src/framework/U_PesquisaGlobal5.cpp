@@ -27,9 +27,8 @@ bool ehRowid(const QString& name) {
     return name.compare(QStringLiteral("ROWID"), Qt::CaseInsensitive) == 0;
 }
 
-} // namespace
-
-void EscondeRowid(ui::DBGrid& grid, db::Query& query) {
+// Shows the fields of the open query in the grid, but ROWID (any case).
+void escondeRowid(ui::DBGrid& grid, db::Query& query) {
     std::vector<ui::GridColumn> colunas;
     for (int i = 0; i < query.FieldCount(); ++i) {
         const db::Field& f = query.Fields(i);
@@ -39,6 +38,8 @@ void EscondeRowid(ui::DBGrid& grid, db::Query& query) {
     grid.Model().SetColumns(std::move(colunas));
     grid.ApplyColumns();
 }
+
+} // namespace
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
     : PesquisaLocalizaBase(parent, QStringLiteral("F_PesquisaGlobal5")) {
@@ -85,7 +86,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defau
 }
 
 void TF_PesquisaGlobal5::QueryAfterOpen() {
-    EscondeRowid(*DBGrid1, *Query);
+    escondeRowid(*DBGrid1, *Query);
 }
 
 void TF_PesquisaGlobal5::B_LocalizaClick() {

@@ -29,9 +29,6 @@ protected:
     void clicaPesquisa() override;
 };
 
-// Shows the fields of the open query in the grid, but ROWID (any case); used after each opening.
-void EscondeRowid(ui::DBGrid& grid, db::Query& query);
-
 // Created at start-up, freed at exit.
 extern TF_PesquisaGlobal5* F_PesquisaGlobal5;
 
