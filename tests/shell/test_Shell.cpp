@@ -1,5 +1,10 @@
+#include "framework/U_PesquisaGlobal.h"
+#include "framework/U_PesquisaGlobal2.h"
+#include "framework/U_PesquisaGlobal5.h"
+#include "framework/U_PesquisaGlobal5Report.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/LangDispatcher.h"
 #include "platform/ui/Localizer.h"
 #include "platform/ui/ModalRunner.h"
@@ -14,6 +19,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -172,6 +178,48 @@ TEST_F(ShellTest, RegisterNotInstalledRefusesClearly) {
 } // namespace
 
 namespace {
+
+TEST(Startup, CreatesTheSharedDialogsStylesAndImagesAndExitFreesThem) {
+    shell::Startup();
+    ASSERT_TRUE(xelpa::F_PesquisaGlobal && xelpa::F_PesquisaGlobal2 && xelpa::F_PesquisaGlobal5 &&
+                xelpa::F_PesquisaGlobal5Report && shell::F_Erro && shell::DataModule_Library);
+    const QPointer<QWidget> dialogos[] = {xelpa::F_PesquisaGlobal, xelpa::F_PesquisaGlobal2,
+                                          xelpa::F_PesquisaGlobal5, xelpa::F_PesquisaGlobal5Report};
+    shell::TDataModule_Library& dm = *shell::DataModule_Library;
+
+    const ui::StyleRepository& estilos = *dm.Main_StyleRepository;
+    EXPECT_EQ(estilos.Styles().size(), 23u);
+    for (const ui::GridStyle& s : estilos.Styles()) {
+        EXPECT_EQ(s.font.family(), QStringLiteral("Verdana"));
+        EXPECT_EQ(s.font.pointSize(), 8);
+    }
+    for (const char* nome : {"Default", "Default2"}) {
+        const ui::GridStyleSheet* sheet = estilos.StyleSheet(QString::fromLatin1(nome));
+        ASSERT_TRUE(sheet) << nome;
+        EXPECT_EQ(sheet->caption, QStringLiteral("Windows Standard"));
+        EXPECT_TRUE(estilos.StyleOf(*sheet, ui::GridPart::Content));
+    }
+    EXPECT_TRUE(estilos.StyleOf(*estilos.StyleSheet("Default2"), ui::GridPart::BandHeader));
+    ui::DBGrid grade;
+    estilos.Apply(QStringLiteral("default"), grade);
+    EXPECT_EQ(grade.font().family(), QStringLiteral("Verdana"));
+    EXPECT_EQ(grade.palette().color(QPalette::Active, QPalette::Highlight),
+              estilos.StyleOf(*estilos.StyleSheet("Default"), ui::GridPart::Selection)->color);
+    EXPECT_THROW(estilos.Apply(QStringLiteral("SubGrid"), grade), core::Exception);
+
+    EXPECT_EQ(dm.imageListVeiculos->Size(), QSize(256, 150));
+    EXPECT_EQ(dm.ImageListCheckListVeiculos->Size(), QSize(256, 150));
+    EXPECT_EQ(dm.ImageListPneus->Size(), QSize(48, 70));
+    QPixmap pneu(10, 10);
+    pneu.fill(Qt::black);
+    EXPECT_EQ(dm.ImageListPneus->Image(dm.ImageListPneus->Add(pneu)).size(), QSize(48, 70));
+
+    shell::LibExit();
+    EXPECT_FALSE(xelpa::F_PesquisaGlobal || xelpa::F_PesquisaGlobal2 || xelpa::F_PesquisaGlobal5 ||
+                 xelpa::F_PesquisaGlobal5Report || shell::DataModule_Library);
+    for (const QPointer<QWidget>& d : dialogos)
+        EXPECT_TRUE(d.isNull());
+}
 
 TEST(Localizer, TakesTheSecondLanguageOfTheFileOrTheLast) {
     QTemporaryDir dir;
