@@ -1,6 +1,7 @@
 // The e-mail notification composer: the address check, the size display, tag replacement, and
 // queueing one message per party with its attachments, all rows of a send or none.
 #include "framework/U_Notify.h"
+#include "framework/U_XELPA_Controles.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ModalRunner.h"
@@ -277,6 +278,25 @@ TEST_F(NotifyTest, AFileNameIsAttachedOnce) {
     EXPECT_EQ(form.listaAnexos.size(), 2u);
     EXPECT_EQ(form.listaAnexos[0].caminhoArquivo, arquivoTodos);
     form.removerAnexo(QStringLiteral("boleto.pdf"));
+    EXPECT_EQ(form.listaAnexos.size(), 1u);
+
+    // Attached through the button: a row with the name and the size; removed through the other.
+    const QString nota = escreve(QStringLiteral("nota.xml"), QByteArray(1025, 'x'));
+    const EscolhaArquivo anterior = InstalaEscolhaArquivoExportacao([&](const DialogoExportacao& d) {
+        EXPECT_TRUE(d.abrir);
+        return nota;
+    });
+    testsupport::Clica(form, QStringLiteral("btnAnexarArquivo"));
+    InstalaEscolhaArquivoExportacao(anterior);
+    ASSERT_EQ(form.lvAnexos->topLevelItemCount(), 3);
+    QTreeWidgetItem* linha = form.lvAnexos->topLevelItem(2);
+    EXPECT_EQ(linha->text(0), QStringLiteral("nota.xml"));
+    EXPECT_EQ(linha->text(1), QStringLiteral("1 Kb"));
+    EXPECT_EQ(form.listaAnexos.back().caminhoArquivo, nota);
+    EXPECT_EQ(form.listaAnexos.back().idEntidade.toInt(), 0);
+    form.lvAnexos->setCurrentItem(linha);
+    testsupport::Clica(form, QStringLiteral("btnRemoverAnexo"));
+    EXPECT_EQ(form.lvAnexos->topLevelItemCount(), 2);
     EXPECT_EQ(form.listaAnexos.size(), 1u);
 }
 
