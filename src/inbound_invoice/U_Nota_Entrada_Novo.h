@@ -151,6 +151,8 @@ public:
 
     // The company chosen in Combo_Empresa; 0 for "<Todas>" and when none is chosen.
     double EmpresaSelecionada() const;
+    // SITUACAO of the own NF-e document linked to the invoice; "D" when there is none.
+    static QString SituacaoNfeVinculada(const QVariant& sequencial);
 
 protected:
     void FormShow() override;
@@ -164,6 +166,12 @@ private:
     void Q_Nota_EntradaBeforePost();
     void Q_Nota_EntradaAfterPost();
     void Q_Nota_EntradaBeforeDelete();
+
+    // Steps of the header's checks before a post.
+    void verificaRecepcao(bool devolucao, bool complemento, const QString& atualizaEstoque,
+                          bool solicitaRecepcao);
+    void verificaContaContabil();
+    void verificaRecepcaoFisica();
 
     void carregaSituacoes();
     void marcaSessaoSuprimento(int valor);
