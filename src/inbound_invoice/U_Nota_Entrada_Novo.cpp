@@ -59,7 +59,8 @@ QString colunaPesquisa(const QString& campo) {
         return QStringLiteral("CASE WHEN F.CGC IS NULL THEN N.CODIGO_CLIENTE ELSE N.CODIGO_FORNECEDOR END");
     if (campo == kCampoCnpjEmitente)
         return QStringLiteral("NVL(F.CGC, C.CGC)");
-    return QStringLiteral("CASE WHEN F.CGC IS NULL THEN C.RAZAO_SOCIAL ELSE F.RAZAO_SOCIAL END");
+    // The search text is upper case: names are compared in upper case too.
+    return QStringLiteral("UPPER(CASE WHEN F.CGC IS NULL THEN C.RAZAO_SOCIAL ELSE F.RAZAO_SOCIAL END)");
 }
 
 QString simNao(const QCheckBox* box) {
