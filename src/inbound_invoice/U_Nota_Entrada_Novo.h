@@ -173,6 +173,8 @@ private:
     void verificaContaContabil();
     void verificaRecepcaoFisica();
 
+    // An editor control the editor's public names do not carry, by its name; null without it.
+    QWidget* controleEditor(const char* nome) const;
     void carregaSituacoes();
     void marcaSessaoSuprimento(int valor);
     // "<Todas>" is refused for New and the other tabs' searches.

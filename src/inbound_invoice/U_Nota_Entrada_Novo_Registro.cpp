@@ -558,8 +558,8 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost() {
     // 7. The document model, while the invoice is open.
     const bool fechada = ed.b_conferir_nota->text() == QLatin1String("&Reabrir Nota");
     if (!fechada && vazio(campo("CODIGO_MODELO_DOCUMENTO"))) {
-        if (auto* paginas = ed.findChild<QTabWidget*>(QStringLiteral("PageControl1")))
-            if (auto* itens = ed.findChild<QWidget*>(QStringLiteral("TabSheetItens")))
+        if (auto* paginas = qobject_cast<QTabWidget*>(controleEditor("PageControl1")))
+            if (QWidget* itens = controleEditor("TabSheetItens"))
                 paginas->setCurrentWidget(itens);
         focaNaTela(ed.DBEdtModeloDocumento);
         recusa(QStringLiteral("É necessário informar o Modelo do Documento na Aba Dados! "));

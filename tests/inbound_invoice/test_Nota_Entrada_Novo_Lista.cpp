@@ -3,6 +3,8 @@
 #include "test_Nota_Entrada_Novo_Demo.h"
 
 #include "framework/EntryGridBase.h"
+#include "inbound_invoice/U_Nota_Entrada_Globais.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "support/FormDriver.h"
 #include "support/TestOutput.h"
@@ -222,6 +224,50 @@ TEST_F(ListaTest, DeleteIsRefusedForAnInvoiceWithADeliveredPurchaseOrder) {
                              .arg(c.nota)),
                   c.excluida ? QStringLiteral("0") : QStringLiteral("1"));
     }
+}
+
+TEST_F(ListaTest, NewAndChangeGoThroughTheEditorIntoTheTable) {
+    auto form = Abre();
+    db::Query& q = *form->Q_Nota_Entrada;
+    form->Combo_Empresa->SetKeyValue(2);
+    auto campo = [&q](const char* name) -> db::Field& {
+        return q.FieldByName(QLatin1String(name));
+    };
+    int chave = 0;
+    modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog& editor) {
+        EXPECT_EQ(q.State(), db::DataSetState::Insert);
+        chave = campo("SEQUENCIAL_NOTA_ENTRADA").AsInteger();
+        campo("CODIGO_FORNECEDOR").SetAsInteger(114);
+        F_Nota_Entrada_Detalhe_Novo->DBEdit1->setText(QStringLiteral("114"));
+        campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(8);
+        campo("NOTA_ENTRADA").SetAsInteger(99001);
+        campo("SERIE").SetAsString(QStringLiteral("1"));
+        campo("ESPECIE").SetAsString(QStringLiteral("NFS"));
+        campo("DATA_EMISSAO").SetAsDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+        campo("ID_MODELO_DOCUMENTO_EFD").SetAsInteger(1);
+        campo("CODIGO_MODELO_DOCUMENTO").SetAsString(QStringLiteral("01"));
+        campo("VALOR_SERVICO").SetAsBCD(core::Decimal::FromString("980.10"));
+        campo("VALOR_TOTAL").SetAsBCD(core::Decimal::FromString("980.10"));
+        Clica(editor, QStringLiteral("B_Grava"));
+    });
+    Clica(*form, QStringLiteral("B_Novo"));
+    ASSERT_GT(chave, 0);
+    const QString linha =
+        QStringLiteral("FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = %1").arg(chave);
+    EXPECT_EQ(Scalar("SELECT codigo_empresa || ' ' || situacao || ' ' || valor_total " + linha),
+              QStringLiteral("2 A 980.10"));
+    EXPECT_FALSE(F_Nota_Entrada_Detalhe_Novo->b_empresa->isEnabled()) << "a saved invoice keeps its company";
+
+    // A double click changes the current invoice.
+    NotaGeradaPorImportacao = true;
+    modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog& editor) {
+        EXPECT_EQ(q.State(), db::DataSetState::Edit);
+        EXPECT_FALSE(NotaGeradaPorImportacao);
+        campo("OBSERVACOES").SetAsString(QStringLiteral("conferida com o contrato"));
+        Clica(editor, QStringLiteral("B_Grava"));
+    });
+    emit form->view_NotasEntrada->doubleClicked(form->view_NotasEntrada->currentIndex());
+    EXPECT_EQ(Scalar("SELECT observacoes " + linha), QStringLiteral("conferida com o contrato"));
 }
 
 TEST_F(ListaTest, TheOtherTabsAnswerThatTheyAreNotAvailableYet) {
