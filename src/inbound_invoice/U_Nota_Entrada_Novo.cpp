@@ -289,7 +289,9 @@ TF_Nota_Entrada_Novo::~TF_Nota_Entrada_Novo() {
             ui::HandleException(e);
         }
     }
-    delete F_Nota_Entrada_Detalhe_Novo;
+    // The editor exists only for an enabled register.
+    if (vAtivaCadNotaEntrada)
+        delete F_Nota_Entrada_Detalhe_Novo;
     if (F_Nota_Entrada_Novo == this)
         F_Nota_Entrada_Novo = nullptr;
 }
