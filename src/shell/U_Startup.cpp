@@ -21,7 +21,12 @@ namespace shell {
 namespace {
 
 bool g_started = false;
-RegisterFactory g_registerFactory;
+// Set while the module loads, before this unit's own globals are initialised: a function-local
+// value is made at its first use, so the loading cannot be undone by a later initialisation.
+RegisterFactory& registerFactory() {
+    static RegisterFactory factory;
+    return factory;
+}
 // The register while open (the other subsystems read it through their own global).
 QPointer<QDialog> g_register;
 
@@ -87,14 +92,14 @@ void AbreRegistro(QDialog* form, bool modal, const QDateTime& servidor, const QD
 }
 
 void SetRegisterFactory(RegisterFactory factory) {
-    g_registerFactory = std::move(factory);
+    registerFactory() = std::move(factory);
 }
 
 void ExFNotaEntradaNovo(bool modal) {
-    if (!g_registerFactory)
+    if (!registerFactory())
         throw core::Exception(
             QStringLiteral("O cadastro de notas de entrada não está disponível nesta versão do módulo."));
-    QDialog* form = g_registerFactory(nullptr);
+    QDialog* form = registerFactory()(nullptr);
     g_register = form;
     QDateTime servidor, local;
     try {
