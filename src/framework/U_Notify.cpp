@@ -1,6 +1,6 @@
 #include "framework/U_Notify.h"
 
-#include "framework/EntryGridBase.h"
+#include "framework/U_PesquisaGlobal2.h"
 #include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_Controles.h"
 #include "platform/core/Exception.h"
@@ -32,19 +32,18 @@ namespace {
 
 const QString kListaAnexo = QStringLiteral("<LISTA_ANEXO>");
 
-// The search dialog of the module (F_PesquisaGlobal2): lists the rows of `sql`, its `:NAME`
-// parameters bound from `valores`, and returns the `resultField` of the chosen row (Null when
-// cancelled). Refused until the search dialogs are part of the module.
-QVariant pesquisaGlobal2(const QString& sql, const QVariantMap& valores, const QString& resultField,
-                         const QString& defaultField, const QString& defaultOperator, int style) {
-    Q_UNUSED(sql);
-    Q_UNUSED(valores);
-    Q_UNUSED(resultField);
-    Q_UNUSED(defaultField);
-    Q_UNUSED(defaultOperator);
-    Q_UNUSED(style);
-    ui::MessageDlg(kRecursoIndisponivel, ui::mtWarning, ui::mbOK);
-    ui::Abort();
+// The module's search dialog (F_PesquisaGlobal2), or the composer's own when the module has none:
+// lists the rows of `sql`, its `:NAME` parameters bound from `valores`, with the word search on
+// column `campoPadrao` ("Contendo"), and returns column `resultado` (both 1-based) of the chosen
+// row; Null when cancelled.
+QVariant pesquisaGlobal2(QWidget* dono, const QString& sql, const QVariantMap& valores, int resultado,
+                         int campoPadrao) {
+    TF_PesquisaGlobal2* dialogo = F_PesquisaGlobal2;
+    if (!dialogo)
+        dialogo = dono->findChild<TF_PesquisaGlobal2*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!dialogo)
+        dialogo = new TF_PesquisaGlobal2(dono);
+    return dialogo->Open(sql, valores, resultado, campoPadrao, 1, pgWordSearch);
 }
 
 // The e-mail type a process works with: "FI" for process 1, "CP" for 2; for the others "PE" when
@@ -434,10 +433,10 @@ void TF_Notify::btnEmailDestinatarioClick() {
         "FROM xelpa_ven.entidade_email WHERE id_entidade = :ID_ENTIDADE AND "
         "(:TIPO = 'TODOS' OR nvl(tipo_mail, ' ') <> :TIPO)");
     const QVariant escolhido = pesquisaGlobal2(
-        sql,
+        this, sql,
         {{QStringLiteral("ID_ENTIDADE"), qryDestinatario->FieldByName(QStringLiteral("ID_ENTIDADE")).Value()},
          {QStringLiteral("TIPO"), tipoEmail(idProcesso, false)}},
-        QStringLiteral("Email"), QStringLiteral("Email"), QStringLiteral("Contém"), 0);
+        1, 1);
     if (db::IsNull(escolhido))
         return;
     db::Field& email = qryDestinatario->FieldByName(QStringLiteral("EMAIL"));
@@ -450,11 +449,11 @@ void TF_Notify::btnEmailDestinatarioClick() {
 
 void TF_Notify::btnLocalizarAssuntoClick() {
     const QVariant id =
-        pesquisaGlobal2(QStringLiteral("SELECT id_auto_texto \"Código\", assunto \"Assunto\", mensagem "
+        pesquisaGlobal2(this,
+                        QStringLiteral("SELECT id_auto_texto \"Código\", assunto \"Assunto\", mensagem "
                                        "\"Mensagem\" FROM xelpa.auto_texto WHERE id_processo_notificacao = "
                                        ":ID_PROCESSO ORDER BY id_auto_texto"),
-                        {{QStringLiteral("ID_PROCESSO"), idProcesso}}, QStringLiteral("Código"),
-                        QStringLiteral("Assunto"), QStringLiteral("Contém"), 0);
+                        {{QStringLiteral("ID_PROCESSO"), idProcesso}}, 1, 2);
     if (db::IsNull(id))
         return;
     const QVariantMap processo{{QStringLiteral("PROCESSO"), idProcesso}};

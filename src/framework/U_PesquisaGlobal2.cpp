@@ -48,8 +48,15 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
 
 QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
                                   pgStyle Style) {
+    return Open(SQL, {}, ResultField, DefaultField, DefaultOperator, Style);
+}
+
+QVariant TF_PesquisaGlobal2::Open(const QString& SQL, const QVariantMap& Valores, int ResultField,
+                                  int DefaultField, int DefaultOperator, pgStyle Style) {
     const FechaAoSair fecha{Query};
     montaSQL(QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(") X"));
+    for (auto it = Valores.cbegin(); it != Valores.cend(); ++it)
+        Query->ParamByName(it.key()).SetValue(it.value());
     Query->Open();
     const bool painel = Style == pgWordSearch;
     B_Pesquisa->setVisible(painel);

@@ -20,6 +20,9 @@ public:
     // ">=", "<>"; both 1-based). OK returns the value of column ResultField of the chosen row,
     // anything else Null. A statement that fails raises before the dialog shows.
     QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style);
+    // The same with the statement's own :NAME parameters bound from Valores.
+    QVariant Open(const QString& SQL, const QVariantMap& Valores, int ResultField, int DefaultField,
+                  int DefaultOperator, pgStyle Style);
 
     // Handlers
     void B_PesquisaClick();

@@ -2,6 +2,7 @@
 
 #include "framework/C_Global_Form.h"
 #include "framework/Rotinas.h"
+#include "framework/U_PesquisaGlobal5Report.h"
 #include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_Controles.h"
 #include "framework/U_XELPA_SQL.h"
@@ -535,8 +536,16 @@ void TF_Nota_Entrada_Novo::Word_SearchExit() {
 }
 
 void TF_Nota_Entrada_Novo::pesquisaEmitente() {
-    ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK);
-    ui::Abort();
+    if (!F_PesquisaGlobal5Report)
+        return;
+    F_PesquisaGlobal5Report->parametrosPesquisa.Sql =
+        QStringLiteral(" SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Razão Social\", CGC \"CNPJ\" "
+                       "FROM XELPA_MAT.FORNECEDOR ");
+    const std::optional<QStringList> escolhidos = F_PesquisaGlobal5Report->Open();
+    if (!escolhidos || escolhidos->isEmpty())
+        return;
+    Word_Search->setText(escolhidos->first());
+    Word_SearchExit();
 }
 
 void TF_Nota_Entrada_Novo::btnPesquisaEmitenteClick() {

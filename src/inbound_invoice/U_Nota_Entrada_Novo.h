@@ -179,7 +179,7 @@ private:
     void marcaSessaoSuprimento(int valor);
     // "<Todas>" is refused for New and the other tabs' searches.
     void exigeEmpresa();
-    // The search of the emitter's dialog, until that dialog lands.
+    // The emitter chosen in the multi-select search dialog goes into the search text.
     void pesquisaEmitente();
     void leParametrosConsole(double empresa);
 };

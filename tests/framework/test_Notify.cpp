@@ -1,8 +1,10 @@
 // The e-mail notification composer: the address check, the size display, tag replacement, and
 // queueing one message per party with its attachments, all rows of a send or none.
 #include "framework/U_Notify.h"
+#include "framework/U_PesquisaGlobal2.h"
 #include "framework/U_XELPA_Controles.h"
 #include "platform/db/MemDataSet.h"
+#include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/ui/ScriptedDialogs.h"
@@ -184,6 +186,34 @@ TEST_F(NotifyTest, QueuesOneMessagePerPartyWithItsAttachmentsAndTags) {
     EXPECT_EQ(Scalar("SELECT encode(anexo, 'escape') FROM xelpa.notificacao_anexo WHERE nome_arquivo = "
                      "'extrato.txt'"),
               QStringLiteral("saldo 10,00"));
+}
+
+// The look-ups of the composer: the party's addresses not of the process's type (bound values,
+// never spliced) and the process's message templates.
+TEST_F(NotifyTest, LookUpsAddAnAddressAndATemplate) {
+    Sql("INSERT INTO xelpa.auto_texto (id_auto_texto, id_processo_notificacao, assunto, mensagem) VALUES "
+        "(7, 1, 'Aviso de cobrança', 'Prezado cliente, segue o boleto.')");
+    TF_Notify form;
+    Prepara(form);
+    ui::ScriptedModals modals;
+    modals.Drive(QStringLiteral("F_PesquisaGlobal2"), [&](QDialog& d) {
+        auto& pesquisa = static_cast<TF_PesquisaGlobal2&>(d);
+        // Process 1 is financial: only the other types of the first party are offered.
+        EXPECT_EQ(pesquisa.Query->RecordCount(), 1);
+        EXPECT_EQ(pesquisa.Query->Fields(0).AsString(), QStringLiteral("vendas@alfa.com.br"));
+        testsupport::Clica(pesquisa, QStringLiteral("B_OK"));
+    });
+    form.qryDestinatario->First();
+    testsupport::Clica(form, QStringLiteral("btnEmailDestinatario"));
+    EXPECT_EQ(form.qryDestinatario->FieldByName(QStringLiteral("EMAIL")).AsString(),
+              QStringLiteral("financeiro@alfa.com.br;vendas@alfa.com.br"));
+
+    modals.Drive(QStringLiteral("F_PesquisaGlobal2"),
+                 [&](QDialog& d) { testsupport::Clica(d, QStringLiteral("B_OK")); });
+    form.meMensagens->clear();
+    testsupport::Clica(form, QStringLiteral("btnLocalizarAssunto"));
+    EXPECT_EQ(form.edtAssunto->text(), QStringLiteral("Aviso de cobrança"));
+    EXPECT_EQ(form.meMensagens->toPlainText(), QStringLiteral("Prezado cliente, segue o boleto."));
 }
 
 TEST_F(NotifyTest, ASendThatFailsLeavesNoRowAndKeepsTheComposerOpen) {

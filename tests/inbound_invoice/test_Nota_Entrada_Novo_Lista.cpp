@@ -3,6 +3,7 @@
 #include "test_Nota_Entrada_Novo_Demo.h"
 
 #include "framework/EntryGridBase.h"
+#include "framework/U_PesquisaGlobal5Report.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
@@ -185,6 +186,30 @@ TEST_F(ListaTest, SearchTextsAreValuesNeverSql) {
     }
     // Each search starts from the kept text: the conditions never pile up.
     EXPECT_EQ(q.SQL().Text().count(QStringLiteral(":FILTRO_1")), 1);
+}
+
+TEST_F(ListaTest, TheEmitterSearchPutsTheChosenSupplierInTheSearchText) {
+    TF_PesquisaGlobal5Report pesquisa;
+    F_PesquisaGlobal5Report = &pesquisa;
+    auto form = Abre();
+    Campo(*form, QStringLiteral("Código Emitente"));
+    EXPECT_TRUE(form->btnPesquisaEmitente->isVisible());
+    const QString codigo = Scalar("SELECT min(codigo_fornecedor) FROM xelpa_mat.fornecedor");
+    modals.Drive(QStringLiteral("F_PesquisaGlobal5Report"), [&](QDialog&) {
+        Digita(pesquisa, QStringLiteral("Word_Search"), codigo);
+        pesquisa.ComboBox1->setCurrentIndex(0);
+        pesquisa.ComboBox2->setCurrentText(QStringLiteral("="));
+        Clica(pesquisa, QStringLiteral("B_Localiza"));
+        if (pesquisa.isVisible()) // one hit closes the dialog by itself
+            Clica(pesquisa, QStringLiteral("B_OK"));
+    });
+    Clica(*form, QStringLiteral("btnPesquisaEmitente"));
+    F_PesquisaGlobal5Report = nullptr;
+    EXPECT_EQ(form->Word_Search->text(), codigo);
+    EXPECT_EQ(
+        form->lbEmitente->text(),
+        Scalar(QStringLiteral("SELECT razao_social FROM xelpa_mat.fornecedor WHERE codigo_fornecedor = ") +
+               codigo));
 }
 
 TEST_F(ListaTest, TheConsoleSettingShowsTheAnalysisBoxes) {
