@@ -17,6 +17,7 @@
 #include <libpq-fe.h>
 #include <malloc.h>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -372,13 +373,20 @@ BENCHMARK(Apply_Copy)->Unit(benchmark::kMillisecond);
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
+        // The median of the repetitions when there are several, else the one run.
         for (const Run& r : runs) {
-            if (r.error_occurred || r.run_type != Run::RT_Iteration)
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.error_occurred || (r.run_type != Run::RT_Iteration && !median))
                 continue;
-            m_time[r.benchmark_name()] = r.GetAdjustedRealTime();
+            const std::string name = r.run_name.str();
+            if (r.run_type == Run::RT_Iteration && m_fromMedian.count(name))
+                continue;
+            if (median)
+                m_fromMedian.insert(name);
+            m_time[name] = r.GetAdjustedRealTime();
             const auto held = r.counters.find("held_MB");
             if (held != r.counters.end())
-                m_held[r.benchmark_name()] = held->second.value;
+                m_held[name] = held->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -419,6 +427,7 @@ private:
 
     std::map<std::string, double> m_time;
     std::map<std::string, double> m_held;
+    std::set<std::string> m_fromMedian;
 };
 
 } // namespace
@@ -434,7 +443,19 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         setUpTables();
-        benchmark::Initialize(&argc, argv);
+        // Unless told otherwise: five repetitions of each, interleaved at random so that a change in the
+        // machine's load touches a figure and its peer alike, and the medians compared.
+        std::vector<char*> args(argv, argv + argc);
+        std::string repetitions = "--benchmark_repetitions=5";
+        std::string interleave = "--benchmark_enable_random_interleaving=true";
+        std::string aggregates = "--benchmark_report_aggregates_only=true";
+        const auto given = [&](const char* flag) {
+            return std::any_of(args.begin(), args.end(), [flag](const char* a) { return strstr(a, flag); });
+        };
+        if (!given("--benchmark_repetitions"))
+            args.insert(args.end(), {repetitions.data(), interleave.data(), aggregates.data()});
+        int count = int(args.size());
+        benchmark::Initialize(&count, args.data());
         RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
     } catch (const std::exception& e) {
