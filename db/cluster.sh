@@ -6,16 +6,35 @@
 #   db/cluster.sh template DIR NAME  (re)build template database NAME from db/schema and db/packages
 #   db/cluster.sh demo DIR NAME      (re)build database NAME from the template and db/demo
 #   db/cluster.sh env DIR            print the libpq environment that reaches the cluster
+#   db/cluster.sh fingerprint        print the fingerprint of db/schema, db/packages and db/demo
 #
 # PostgreSQL refuses to run as root: as root the cluster belongs to the postgres system user.
 # The superuser role is always named postgres; the socket folder is private to the cluster owner.
+# A demo database is built under a temporary name and takes its name only when complete; its
+# comment holds the fingerprint of the files it was built from.
 set -euo pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 PGBIN=/usr/lib/postgresql/15/bin
 CMD=${1:-}
 DIR=${2:-}
-[ -n "$CMD" ] && [ -n "$DIR" ] || { sed -n '2,10p' "$0"; exit 2; }
+
+# Names and contents of the files a database is built from, as one SHA-256.
+fingerprint() {
+  local f
+  (
+    cd "$HERE"
+    for f in $(ls schema/*.sql packages/*.sql demo/*.sql 2>/dev/null | sort); do
+      echo "$f $(sha256sum <"$f" | cut -d' ' -f1)"
+    done
+  ) | sha256sum | cut -d' ' -f1
+}
+if [ "$CMD" = fingerprint ]; then
+  echo "xelpa-demo sha256:$(fingerprint)"
+  exit 0
+fi
+
+[ -n "$CMD" ] && [ -n "$DIR" ] || { sed -n '2,9p' "$0"; exit 2; }
 mkdir -p "$DIR"
 DIR=$(cd "$DIR" && pwd)
 DATA=$DIR/pgdata
@@ -93,10 +112,16 @@ SQL
 
 build_demo() {
   local name=$1 template=${XELPA_TEMPLATE:-xelpa_template}
-  PGOPTIONS='-c client_min_messages=warning' psql_su -d postgres -c "DROP DATABASE IF EXISTS \"$name\"" -c "CREATE DATABASE \"$name\" TEMPLATE \"$template\""
+  local building="${name}_em_construcao"
+  PGOPTIONS='-c client_min_messages=warning' psql_su -d postgres -c "DROP DATABASE IF EXISTS \"$building\"" -c "CREATE DATABASE \"$building\" TEMPLATE \"$template\""
   for f in $(ls "$HERE"/demo/*.sql 2>/dev/null | sort); do
-    psql_su -d "$name" -f "$f"
+    psql_su -d "$building" -f "$f"
   done
+  # Complete: it takes the place of the old one.
+  PGOPTIONS='-c client_min_messages=warning' psql_su -d postgres \
+    -c "COMMENT ON DATABASE \"$building\" IS 'xelpa-demo sha256:$(fingerprint)'" \
+    -c "DROP DATABASE IF EXISTS \"$name\"" \
+    -c "ALTER DATABASE \"$building\" RENAME TO \"$name\""
 }
 
 case "$CMD" in
@@ -105,5 +130,5 @@ case "$CMD" in
   template) start_cluster; build_template "${3:-xelpa_template}" ;;
   demo) start_cluster; build_demo "${3:-xelpa}" ;;
   env) echo "PGHOST=$SOCK"; echo "PGPORT=$PORT"; echo "PGUSER=postgres" ;;
-  *) sed -n '2,10p' "$0"; exit 2 ;;
+  *) sed -n '2,9p' "$0"; exit 2 ;;
 esac

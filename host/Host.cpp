@@ -55,7 +55,7 @@ void startMode(const HostOptions& options, ModuleLibrary& module, MainWindow& wi
                                  .arg(options.printExport, options.printOut));
                 QCoreApplication::exit(0);
             } catch (const HostError& e) {
-                ReportError(e.message(), false);
+                ReportError(e, false);
                 QCoreApplication::exit(1);
             }
         });
@@ -78,7 +78,7 @@ void startMode(const HostOptions& options, ModuleLibrary& module, MainWindow& wi
             try {
                 module.OpenRegister(false);
             } catch (const HostError& e) {
-                ReportError(e.message(), false);
+                ReportError(e, false);
                 QCoreApplication::exit(1);
             }
         });
@@ -126,7 +126,7 @@ int RunHost(const HostOptions& options) {
         window.reset();
         module.reset();
         conn.reset();
-        ReportError(e.message(), interactive);
+        ReportError(e, interactive);
         return 1;
     }
 }

@@ -40,17 +40,41 @@ QString lastError(const pg_conn* conn) {
     return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
 }
 
-void exec(pg_conn* conn, const char* what, const char* sql, const QList<QByteArray>& params = {}) {
+using ResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+// Runs one statement of the session's preparation; a failure names the step, with the server's
+// text in the details.
+ResultPtr exec(pg_conn* conn, const char* what, const char* sql, const QList<QByteArray>& params = {}) {
     std::vector<const char*> values;
     for (const QByteArray& p : params)
         values.push_back(p.constData());
-    std::unique_ptr<PGresult, decltype(&PQclear)> res(
-        PQexecParams(conn, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0), &PQclear);
+    ResultPtr res(PQexecParams(conn, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0),
+                  &PQclear);
     const ExecStatusType st = PQresultStatus(res.get());
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
         throw HostError(
-            QStringLiteral("Falha ao preparar a sessão (%1): %2")
-                .arg(QLatin1String(what), QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed()));
+            QStringLiteral("Falha ao preparar a sessão do banco de dados (%1).").arg(QLatin1String(what)),
+            QString::fromUtf8(PQresultErrorMessage(res.get())).trimmed());
+    return res;
+}
+
+// The session's company must exist and be one the login user may work with: the module works in
+// it with the user's rights.
+void checkCompany(pg_conn* conn, int company) {
+    const ResultPtr res =
+        exec(conn, "empresa",
+             "select exists (select 1 from xelpa_fis.empresa where codigo_empresa = $1::numeric), "
+             "xelpa.permissao_empresa($1::numeric) = 1",
+             {QByteArray::number(company)});
+    const auto yes = [&](int column) {
+        return PQntuples(res.get()) == 1 && *PQgetvalue(res.get(), 0, column) == 't';
+    };
+    if (!yes(0))
+        throw HostError(QStringLiteral("A empresa %1 não está cadastrada.").arg(company));
+    if (!yes(1))
+        throw HostError(QStringLiteral("O usuário %1 não tem permissão para trabalhar na empresa %2.")
+                            .arg(QString::fromUtf8(PQuser(conn)))
+                            .arg(company));
 }
 
 } // namespace
@@ -79,7 +103,10 @@ PgConnPtr Login(const ConnectionSettings& settings, const CredentialsPrompt& pro
             throw HostError(QStringLiteral("Sem memória para abrir a conexão."));
     }
     if (PQstatus(conn.get()) != CONNECTION_OK)
-        throw HostError(QStringLiteral("Login recusado: %1").arg(lastError(conn.get())));
+        throw HostError(
+            QStringLiteral("Login recusado: não foi possível conectar ao banco de dados como \"%1\".")
+                .arg(QString::fromUtf8(PQuser(conn.get()))),
+            lastError(conn.get()));
     return conn;
 }
 
@@ -95,9 +122,10 @@ std::vector<std::pair<QString, QString>> SessionRows(pg_conn* conn, const Connec
 
 void PrepareSession(pg_conn* conn, const ConnectionSettings& settings) {
     if (PQsetClientEncoding(conn, "UTF8") != 0)
-        throw HostError(
-            QStringLiteral("Falha ao preparar a sessão (client_encoding): %1").arg(lastError(conn)));
+        throw HostError(QStringLiteral("Falha ao preparar a sessão do banco de dados (client_encoding)."),
+                        lastError(conn));
     exec(conn, "set_nls_parameters", "select xelpa.set_nls_parameters()");
+    checkCompany(conn, settings.company);
     exec(conn, "set_empresa", "select xelpa_pkg_xelpa.set_empresa($1)",
          {QByteArray::number(settings.company)});
     int order = 0;

@@ -37,7 +37,8 @@ PgConnPtr Login(const ConnectionSettings& settings, const CredentialsPrompt& pro
 // the module takes the credentials of its own connections from the live connection.
 std::vector<std::pair<QString, QString>> SessionRows(pg_conn* conn, const ConnectionSettings& settings);
 
-// National formats, the current company, then the hand-over rows, all on `conn`. Throws HostError.
+// National formats, the current company (refused unless it exists and the login user may work
+// with it), then the hand-over rows, all on `conn`. Throws HostError.
 void PrepareSession(pg_conn* conn, const ConnectionSettings& settings);
 
 } // namespace host

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 #include <QSettings>
+#include <optional>
+#include <unistd.h>
 
 namespace host {
 namespace {
@@ -28,6 +30,20 @@ int positiveInt(const QSettings& s, const QString& key, int fallback, const QStr
         throw HostError(
             QStringLiteral("%1 em %2 deve ser um número inteiro positivo: \"%3\".").arg(key, file, text));
     return value;
+}
+
+// A file that another user can change could point the login at another server or company: its
+// group or everybody may write it, or it belongs to someone else (root aside).
+std::optional<QString> writableByOthers(const QString& file) {
+    const QFileInfo info(file);
+    if (info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther))
+        return QStringLiteral("O arquivo de configuração %1 pode ser alterado por outros usuários; "
+                              "restrinja a gravação ao dono (chmod go-w).")
+            .arg(file);
+    if (info.ownerId() != ::geteuid() && info.ownerId() != 0)
+        return QStringLiteral("O arquivo de configuração %1 pertence a outro usuário; use um arquivo seu.")
+            .arg(file);
+    return std::nullopt;
 }
 
 bool readableByOthers(const QString& file) {
@@ -54,6 +70,8 @@ ConnectionSettings LoadSettings(const HostOptions& options) {
     ConnectionSettings result;
     std::optional<QSettings> s;
     if (haveFile) {
+        if (const auto refusal = writableByOthers(file))
+            throw HostError(*refusal);
         s.emplace(file, QSettings::IniFormat);
         if (s->status() != QSettings::NoError)
             throw HostError(QStringLiteral("Arquivo de configuração ilegível: %1").arg(file));

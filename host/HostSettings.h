@@ -19,7 +19,8 @@ struct ConnectionSettings {
 // Reads the connection from --db or from the settings file (keys database/conninfo, database/user,
 // database/password, session/company, session/language). With --db only the session/ keys come
 // from the file, so a stored password is never sent to a server named on the command line.
-// A file that holds a password must be readable by its owner only. Throws HostError.
+// The file must belong to the user and be writable by him alone, and a file that holds a password
+// readable by him alone. Throws HostError.
 ConnectionSettings LoadSettings(const HostOptions& options);
 
 } // namespace host

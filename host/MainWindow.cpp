@@ -43,7 +43,7 @@ void MainWindow::OpenRegister(bool modal) {
     try {
         m_module.OpenRegister(modal);
     } catch (const HostError& e) {
-        ReportError(e.message(), true);
+        ReportError(e, true);
     }
 }
 
@@ -57,7 +57,7 @@ void MainWindow::printNote() {
         m_module.Print(fn, dialog.exportName(), this, nullptr, dialog.sequencial());
         statusBar()->showMessage(QStringLiteral("%1 chamada.").arg(dialog.exportName()), 5000);
     } catch (const HostError& e) {
-        ReportError(e.message(), true);
+        ReportError(e, true);
     }
 }
 

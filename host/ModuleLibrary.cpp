@@ -73,7 +73,7 @@ ModuleLibrary::~ModuleLibrary() {
     try {
         Unload();
     } catch (const HostError& e) {
-        ReportError(e.message(), false);
+        ReportError(e, false);
     }
 }
 

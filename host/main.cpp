@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     try {
         options = host::ParseCommandLine(arguments);
     } catch (const host::HostError& e) {
-        host::ReportError(e.message(), false);
+        host::ReportError(e, false);
         return 2;
     }
 

@@ -10,9 +10,11 @@ VALUES
   (1, 'Usuário Demonstração', 'XELPA_DEMO', 201, 1, 1, 1, 1, 1, 1, NULL),
   (2, 'Administrador do Sistema', 'XELPA', 202, 1, 1, 1, 1, 1, 1, NULL);
 
+-- The demo user works for Toledo, Cascavel and Campo Grande, not for Chapecó.
 INSERT INTO xelpa.usuario_empresa (usuario, codigo_empresa) VALUES
   ('XELPA_DEMO', 1),
-  ('XELPA_DEMO', 2);
+  ('XELPA_DEMO', 2),
+  ('XELPA_DEMO', 3);
 
 DO $$
 DECLARE

@@ -5,7 +5,9 @@
 -- its error. The error rolls the transaction back, so the problems are kept outside it, in a
 -- session-private orafce pipe (pipes are not transactional). grava_inconsistencia moves what the
 -- pipe holds into xelpa_fis.inconsistencia_contabilizacao (the session's own rows, see
--- xelpa_fis.sql); zera_inconsistencia empties both.
+-- xelpa_fis.sql); zera_inconsistencia empties both. The server holds a few dozen pipes for all
+-- sessions together, so a pipe is removed as soon as it is emptied (reading an absent pipe creates
+-- one), and the pipes of sessions that ended go with their other rows (limpa_sessoes_encerradas).
 CREATE SCHEMA IF NOT EXISTS xelpa_fis_pkg_inconsistencia_contabil;
 GRANT USAGE ON SCHEMA xelpa_fis_pkg_inconsistencia_contabil TO xelpa_user;
 
@@ -48,6 +50,7 @@ BEGIN
     VALUES ((v_item->>'codigo_empresa')::numeric, (v_item->>'data')::timestamp, v_item->>'chave',
             v_item->>'especie', v_item->>'documento', v_item->>'descricao_erro');
   END LOOP;
+  PERFORM dbms_pipe.remove_pipe(v_pipe);
 END;
 $$;
 
@@ -57,7 +60,7 @@ RETURNS void
 LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
-  PERFORM dbms_pipe.purge(xelpa_fis_pkg_inconsistencia_contabil.nome_pipe());
+  PERFORM dbms_pipe.remove_pipe(xelpa_fis_pkg_inconsistencia_contabil.nome_pipe());
   DELETE FROM xelpa_fis.inconsistencia_contabilizacao;
 END;
 $$;

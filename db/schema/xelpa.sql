@@ -21,7 +21,9 @@ GRANT USAGE ON SCHEMA xelpa TO xelpa_user;
 -- the rows of its own session. The key is the backend's pid plus its start time: pids are
 -- reused, the pair is not, and unlike a setting the session cannot change it. The base tables
 -- are not granted to xelpa_user, so one session never sees another's rows (the hand-over rows
--- carry the user's password until DBSync consumes them).
+-- carry the user's password until DBSync consumes them). The views are security barriers: their
+-- session filter runs before any condition of the query that reads them, so a function in that
+-- query's WHERE clause is never handed another session's row.
 -- ---------------------------------------------------------------------------------------------
 
 CREATE OR REPLACE FUNCTION xelpa.chave_sessao(p_pid integer, p_inicio timestamptz)
@@ -46,7 +48,7 @@ CREATE TABLE xelpa.xelpa_session_dados (
 );
 CREATE INDEX xelpa_session_dados_sessao ON xelpa.xelpa_session_dados (sessao);
 
-CREATE VIEW xelpa.xelpa_session AS
+CREATE VIEW xelpa.xelpa_session WITH (security_barrier) AS
 SELECT name, c_value, n_value
   FROM xelpa.xelpa_session_dados
  WHERE sessao = xelpa.sessao_atual();
@@ -62,7 +64,7 @@ CREATE TABLE xelpa.clausula_in_dados (
 );
 CREATE INDEX clausula_in_dados_sessao ON xelpa.clausula_in_dados (sessao, chave);
 
-CREATE VIEW xelpa.clausula_in AS
+CREATE VIEW xelpa.clausula_in WITH (security_barrier) AS
 SELECT chave, numero, data, caracter
   FROM xelpa.clausula_in_dados
  WHERE sessao = xelpa.sessao_atual();

@@ -50,7 +50,7 @@ CREATE TABLE xelpa_fis.inconsistencia_contabilizacao_dados (
 );
 CREATE INDEX inconsistencia_contab_dados_sessao ON xelpa_fis.inconsistencia_contabilizacao_dados (sessao);
 
-CREATE VIEW xelpa_fis.inconsistencia_contabilizacao AS
+CREATE VIEW xelpa_fis.inconsistencia_contabilizacao WITH (security_barrier) AS
 SELECT codigo_empresa, data, chave, especie, documento, descricao_erro
   FROM xelpa_fis.inconsistencia_contabilizacao_dados
  WHERE sessao = xelpa.sessao_atual();
@@ -61,8 +61,9 @@ REVOKE ALL ON xelpa_fis.inconsistencia_contabilizacao_dados FROM xelpa_user;
 
 -- xelpa.empresas_permitidas belongs to the base schema but reads the companies, so it is created
 -- here, after them. A superuser and the schema owner XELPA see every company; any other user sees
--- the companies that xelpa.usuario_empresa lists for him (none when he has no row).
-CREATE VIEW xelpa.empresas_permitidas AS
+-- the companies that xelpa.usuario_empresa lists for him (none when he has no row). A security
+-- barrier, like the session views: the reader's own conditions never see the other companies.
+CREATE VIEW xelpa.empresas_permitidas WITH (security_barrier) AS
 SELECT e.codigo_empresa
   FROM xelpa_fis.empresa e
  WHERE upper(session_user) = 'XELPA'

@@ -1302,3 +1302,58 @@ GRANT SELECT ON xelpa_mat.v_almoxarifado, xelpa_mat.v_conversao_unidade,
   xelpa_mat.v_ordem_compra_entregue TO xelpa_user;
 REVOKE INSERT, UPDATE, DELETE ON xelpa_mat.v_almoxarifado, xelpa_mat.v_conversao_unidade,
   xelpa_mat.v_ordem_compra_entregue FROM xelpa_user;
+
+-- ---------------------------------------------------------------------------------------------
+-- Inbound-invoice register
+-- ---------------------------------------------------------------------------------------------
+
+-- Categories the session user may use: those that do not restrict their users, and those that
+-- list him in CATEGORIA_ENTRADA_USUARIO (user names upper case; a Null flag restricts nothing).
+-- The one rule of the register's list and of the header's category check.
+CREATE OR REPLACE VIEW xelpa_mat.categorias_entrada_permitidas AS
+SELECT c.sequencial_categoria_entrada
+  FROM xelpa_mat.categoria_nota_entrada c
+ WHERE coalesce(c.utiliza_permissao_usuario, 0) = 0
+    OR (c.utiliza_permissao_usuario = 1
+        AND EXISTS (SELECT 1
+                      FROM xelpa_mat.categoria_entrada_usuario u
+                     WHERE u.sequencial_categoria_entrada = c.sequencial_categoria_entrada
+                       AND u.usuario = upper(session_user)));
+GRANT SELECT ON xelpa_mat.categorias_entrada_permitidas TO xelpa_user;
+REVOKE INSERT, UPDATE, DELETE ON xelpa_mat.categorias_entrada_permitidas FROM xelpa_user;
+
+-- The series each kind of own NF-e of a company is numbered on (xelpa_mat.gerar_numero_nfe):
+-- 'NE' own entry, 'DS' return, 'NEP' rural producer's entry. Set up by the administrator with
+-- xelpa_mat.define_numeracao_nfe, which also creates the series' sequence.
+CREATE TABLE xelpa_mat.numeracao_nfe (
+  codigo_empresa numeric(12) NOT NULL,
+  tipo_nota      varchar(3)  NOT NULL CHECK (tipo_nota IN ('NE', 'DS', 'NEP')),
+  serie          varchar(3)  NOT NULL CHECK (serie ~ '^[0-9]{1,3}$'),
+  CONSTRAINT pk_numeracao_nfe PRIMARY KEY (codigo_empresa, tipo_nota)
+);
+REVOKE INSERT, UPDATE, DELETE ON xelpa_mat.numeracao_nfe FROM xelpa_user;
+
+-- Outbox of the messages sent to outside services (webhooks). A save writes its message here
+-- inside its own transaction (xelpa_mat.enfileira_integracao_saida), so the message exists
+-- exactly when the save was committed; a sender posts it after the commit and retries it.
+--   situacao           'P' waiting to be sent, 'E' sent, 'F' given up after repeated failures
+--   tentativas         posts tried so far; ultimo_erro the last failure (never a credential)
+--   proxima_tentativa  the sender takes a waiting message from this time on
+CREATE SEQUENCE xelpa_mat.sq_integracao_saida;
+CREATE TABLE xelpa_mat.integracao_saida (
+  id_integracao_saida numeric(12)  PRIMARY KEY DEFAULT nextval('xelpa_mat.sq_integracao_saida'),
+  nome_api            varchar(60)  NOT NULL,
+  nome_recurso        varchar(60)  NOT NULL,
+  tabela              varchar(61),
+  chave               varchar(60),
+  conteudo            jsonb        NOT NULL,
+  situacao            varchar(1)   NOT NULL DEFAULT 'P' CHECK (situacao IN ('P', 'E', 'F')),
+  tentativas          numeric(4)   NOT NULL DEFAULT 0,
+  proxima_tentativa   timestamp(0) NOT NULL DEFAULT localtimestamp(0),
+  ultimo_erro         varchar,
+  usuario_criacao     varchar(30)  NOT NULL DEFAULT upper(session_user),
+  data_criacao        timestamp(0) NOT NULL DEFAULT localtimestamp(0),
+  data_envio          timestamp(0)
+);
+CREATE INDEX integracao_saida_pendente ON xelpa_mat.integracao_saida (proxima_tentativa)
+  WHERE situacao = 'P';

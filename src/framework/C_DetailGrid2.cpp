@@ -5,26 +5,20 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ModalRunner.h"
 
-#include <QAction>
-#include <QToolBar>
+#include "ui_C_DetailGrid2.h"
+
 #include <QToolButton>
 
 namespace xelpa {
 
 TF_DetailGrid2::TF_DetailGrid2(QWidget* parent)
-    : DetailEditorBase(parent) {
-    setObjectName(QStringLiteral("F_DetailGrid2"));
+    : DetailEditorBase(parent, QStringLiteral("F_DetailGrid2")) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
-    criaMenusEBarra(QKeySequence(Qt::ALT | Qt::Key_Return));
-    const QSize size(67, 26);
-    B_Novo = CriaSpeedButton(ToolBar1, QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
-                             QStringLiteral("Grava e insere um novo registro"), size);
-    B_Grava = CriaSpeedButton(ToolBar1, QStringLiteral("B_Grava"), QStringLiteral("&Grava"),
-                              QStringLiteral("Grava e fecha a tela"), size);
-    B_Sair = CriaSpeedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                             QStringLiteral("Fechar a tela"), size);
+    criaMenus(QKeySequence(Qt::ALT | Qt::Key_Return));
+    Ui::TF_DetailGrid2_ToolBar bar;
+    criaBarra(bar);
     ligaComandos();
 
     // FormCreate

@@ -12,7 +12,7 @@
 
 namespace xelpa {
 
-class TF_DetailGrid2 : public DetailEditorBase<TF_DetailGrid2> {
+class TF_DetailGrid2 : public DetailEditorBase {
     Q_OBJECT
 public:
     explicit TF_DetailGrid2(QWidget* parent = nullptr);
@@ -29,12 +29,14 @@ public:
     void ExecutaOnExit();
 
     // Handlers
-    virtual void B_NovoClick();
-    virtual void B_GravaClick();
+    void B_NovoClick() override;
+    void B_GravaClick() override;
 
 protected:
     void FormShow() override;
     bool FormClose() override;
+    void novoRegistro() override { Novo(); }
+    void gravaRegistro() override { Grava(); }
 
 private:
     QPointer<QWidget> CurrentComponent;

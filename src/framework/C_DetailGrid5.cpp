@@ -8,27 +8,22 @@
 #include "platform/ui/LangDispatcher.h"
 #include "platform/ui/ModalRunner.h"
 
+#include "ui_C_DetailGrid5.h"
+
 #include <QAction>
-#include <QToolBar>
 #include <QToolButton>
 
 namespace xelpa {
 
 TF_DetailGrid5::TF_DetailGrid5(QWidget* parent)
-    : DetailEditorBase(parent) {
-    setObjectName(QStringLiteral("F_DetailGrid5"));
+    : DetailEditorBase(parent, QStringLiteral("F_DetailGrid5")) {
     setWindowFlags(kJanelaFixa);
 
-    criaMenusEBarra(QKeySequence(Qt::Key_Return));
-    const QSize size(70, 26);
-    Template_Separator1 = CriaDivisor(ToolBar1, QStringLiteral("Template_Separator1"));
-    B_Novo = CriaSpeedButton(ToolBar1, QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
-                             QStringLiteral("Gravar e inserir um registro"), size);
-    B_Grava = CriaSpeedButton(ToolBar1, QStringLiteral("B_Grava"), QStringLiteral("&Grava"),
-                              QStringLiteral("Gravar e fechar a tela"), size);
-    Template_Separator2 = CriaDivisor(ToolBar1, QStringLiteral("Template_Separator2"));
-    B_Sair = CriaSpeedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                             QStringLiteral("Fechar a janela"), size);
+    criaMenus(QKeySequence(Qt::Key_Return));
+    Ui::TF_DetailGrid5_ToolBar bar;
+    criaBarra(bar);
+    Template_Separator1 = bar.Template_Separator1;
+    Template_Separator2 = bar.Template_Separator2;
     ligaComandos();
     aplicaIdioma();
 

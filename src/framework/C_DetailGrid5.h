@@ -12,14 +12,14 @@ class DBGrid;
 
 namespace xelpa {
 
-class TF_DetailGrid5 : public DetailEditorBase<TF_DetailGrid5> {
+class TF_DetailGrid5 : public DetailEditorBase {
     Q_OBJECT
 public:
     explicit TF_DetailGrid5(QWidget* parent = nullptr);
     ~TF_DetailGrid5() override;
 
-    QAction* Template_Separator1;
-    QAction* Template_Separator2;
+    QFrame* Template_Separator1;
+    QFrame* Template_Separator2;
 
     // The texts of the interface language: "Deseja excluir registro?" and "Dados alterados.
     // Deseja gravar o registro?" in Portuguese.
@@ -36,14 +36,16 @@ public:
     // The focused control writes its pending value and runs its exit rule; the focus comes back.
     void ExecutaOnExit();
 
-    virtual void B_NovoClick();
-    virtual void B_GravaClick();
+    void B_NovoClick() override;
+    void B_GravaClick() override;
     // Title-click sort of a grid on its query (always ascending).
     void CliqueTitulo(ui::DBGrid& grid, int column);
 
 protected:
     void FormShow() override;
     bool FormClose() override;
+    void novoRegistro() override { Novo(); }
+    void gravaRegistro() override { Grava(); }
 
 private:
     void aplicaIdioma();

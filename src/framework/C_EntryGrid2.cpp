@@ -3,18 +3,19 @@
 #include "framework/C_Global_Form.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlName.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/EnterAsTab.h"
 #include "platform/ui/HourGlass.h"
+
+#include "ui_C_EntryGrid2.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
 namespace xelpa {
-
-const QString kRecursoIndisponivel = QStringLiteral("Recurso ainda não disponível nesta versão.");
 
 namespace {
 
@@ -96,8 +97,7 @@ void OrdenaColunaGrid(ui::DBGrid& grid, int column) {
 }
 
 TF_EntryGrid2::TF_EntryGrid2(QWidget* parent)
-    : EntryGridBase(parent) {
-    setObjectName(QStringLiteral("F_EntryGrid2"));
+    : EntryGridBase(parent, QStringLiteral("F_EntryGrid2")) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
 
@@ -105,15 +105,10 @@ TF_EntryGrid2::TF_EntryGrid2(QWidget* parent)
     N3 = CriaSeparadorMenu(PopupMenu1, this, QStringLiteral("N3"));
     Permisses1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Permisses1"), QStringLiteral("Permissões"));
 
-    criaBarra();
-    const QSize size(67, 26);
-    criaBotoesRegistro(size);
-    ToolButton5 = CriaDivisor(ToolBar1, QStringLiteral("ToolButton5"));
-    criaBotoesFiltro(size);
-    B_Print->setEnabled(false);
-    ToolButton6 = CriaDivisor(ToolBar1, QStringLiteral("ToolButton6"));
-    B_Sair = CriaSpeedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                             QStringLiteral("Fechar a tela"), size);
+    Ui::TF_EntryGrid2_ToolBar bar;
+    criaBarra(bar);
+    ToolButton5 = bar.ToolButton5;
+    ToolButton6 = bar.ToolButton6;
 
     ligaComandos();
     ui::EnterAsTab::Install(this, ui::EnterRules::EntryGrid2);
@@ -221,7 +216,8 @@ void TF_EntryGrid2::AtualizaValueFields(const QString& pChaveUnica) {
     db::Query& table = *MainTable;
     db::Query fresh;
     fresh.SQL().Add(QStringLiteral("SELECT * FROM ( ") + SQL_INICIAL_Filtro + QStringLiteral(" ) X"));
-    fresh.SQL().Add(QStringLiteral(" WHERE ") + pChaveUnica + QStringLiteral(" = :pChaveUnica"));
+    fresh.SQL().Add(QStringLiteral(" WHERE ") + db::CheckSqlName(pChaveUnica, db::SqlNameKind::Plain) +
+                    QStringLiteral(" = :pChaveUnica"));
     for (int i = 0; i < fresh.ParamCount(); ++i) {
         db::Param& p = fresh.GetParams()[i];
         if (p.Name().compare(QStringLiteral("pChaveUnica"), Qt::CaseInsensitive) == 0) {

@@ -25,8 +25,8 @@ public:
     QAction* N3;
     QAction* Permisses1;
     // Tool bar, between the base's buttons
-    QAction* ToolButton5;
-    QAction* ToolButton6;
+    QFrame* ToolButton5;
+    QFrame* ToolButton6;
 
     // Filter memory
     QString SQL_INICIAL_Filtro;
@@ -48,7 +48,8 @@ public:
     QString GetSQLPrincipal() const { return SQL_INICIAL_Filtro; }
     // Runs the filter without the dialog, with Condicao as the extra condition.
     void AplicaFiltro(const QString& Condicao);
-    // Shows on the current row what the database holds now for it (key field pChaveUnica).
+    // Shows on the current row what the database holds now for it (key field pChaveUnica, a
+    // plain name).
     void AtualizaValueFields(const QString& pChaveUnica);
 
     // Handlers (the others come from the base)
@@ -66,8 +67,5 @@ private:
 
 // Title-click sort without direction, for heirs' secondary grids (always ascending).
 void OrdenaColunaGrid(ui::DBGrid& grid, int column);
-
-// The message of the features that come with later versions.
-extern const QString kRecursoIndisponivel;
 
 } // namespace xelpa

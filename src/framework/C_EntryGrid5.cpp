@@ -10,18 +10,17 @@
 #include "platform/ui/HourGlass.h"
 #include "platform/ui/LangDispatcher.h"
 
+#include "ui_C_EntryGrid5.h"
+
 #include <QApplication>
-#include <QFrame>
 #include <QHeaderView>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace xelpa {
 
 TF_EntryGrid5::TF_EntryGrid5(QWidget* parent)
-    : EntryGridBase(parent) {
-    setObjectName(QStringLiteral("F_EntryGrid5"));
+    : EntryGridBase(parent, QStringLiteral("F_EntryGrid5")) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
 
@@ -34,13 +33,13 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent)
     UPD_MainTable->setObjectName(QStringLiteral("UPD_MainTable"));
     MainTable->SetCachedUpdates(true);
     MainTable->SetUpdateObject(UPD_MainTable);
-    MainTable->AfterOpen = [this](db::DataSet&) {
+    MainTable->AfterOpen += [this](db::DataSet&) {
         MainTableAfterOpen();
     };
-    MainTable->AfterPost = [this](db::DataSet&) {
+    MainTable->AfterPost += [this](db::DataSet&) {
         MainTableAfterPost();
     };
-    MainTable->AfterDelete = [this](db::DataSet&) {
+    MainTable->AfterDelete += [this](db::DataSet&) {
         MainTableAfterDelete();
     };
     DS_MainTable = new db::DataSource(this, MainTable);
@@ -51,29 +50,20 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent)
     Upd_Criterio->setObjectName(QStringLiteral("Upd_Criterio"));
     PreparaConsultaCriterios(*Q_Criterio_Filtro2, *Upd_Criterio);
 
-    criaBarra();
     Template_Panel1 = new QWidget(this);
     Template_Panel1->setObjectName(QStringLiteral("Template_Panel1"));
     auto* holder = new QVBoxLayout(Template_Panel1);
     holder->setContentsMargins(0, 0, 0, 0);
     layout()->replaceWidget(Panel_ToolBar, Template_Panel1);
     holder->addWidget(Panel_ToolBar);
-    const QSize size(70, 26);
-    Template_Separator1 = CriaDivisor(ToolBar1, QStringLiteral("Template_Separator1"));
-    criaBotoesRegistro(size);
-    Template_Separator2 = CriaDivisor(ToolBar1, QStringLiteral("Template_Separator2"));
-    B_Localiza = CriaSpeedButton(ToolBar1, QStringLiteral("B_Localiza"), QStringLiteral("&Localiza"),
-                                 QStringLiteral("Localiza um registro"), size);
-    B_Pesquisa_Principal = CriaSpeedButton(ToolBar1, QStringLiteral("B_Pesquisa_Principal"),
-                                           QStringLiteral("&Pesquisa"), QString(), size);
-    // Hidden through the tool bar's action, which owns the button's visibility.
-    for (QAction* a : ToolBar1->actions())
-        if (ToolBar1->widgetForAction(a) == B_Pesquisa_Principal)
-            a->setVisible(false);
-    criaBotoesFiltro(size);
-    Template_Separator3 = CriaDivisor(ToolBar1, QStringLiteral("Template_Separator3"));
-    B_Sair = CriaSpeedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                             QStringLiteral("Fechar a janela"), size);
+    Ui::TF_EntryGrid5_ToolBar bar;
+    criaBarra(bar);
+    Template_Separator1 = bar.Template_Separator1;
+    Template_Separator2 = bar.Template_Separator2;
+    B_Localiza = bar.B_Localiza;
+    B_Pesquisa_Principal = bar.B_Pesquisa_Principal;
+    B_Pesquisa_Principal->hide();
+    Template_Separator3 = bar.Template_Separator3;
 
     ligaComandos();
     ui::Connect(B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(); });
@@ -134,12 +124,9 @@ void TF_EntryGrid5::FormShow() {
 }
 
 void TF_EntryGrid5::Ativa_Desativa_Botoes() {
-    // A button of the tool bar is visible through its action there.
-    auto define = [this](QToolButton* b, bool on) {
-        for (QAction* a : ToolBar1->actions())
-            if (ToolBar1->widgetForAction(a) == b && !a->isVisible())
-                return;
-        b->setEnabled(on);
+    auto define = [](QToolButton* b, bool on) {
+        if (!b->isHidden())
+            b->setEnabled(on);
     };
     define(B_Novo, !NO_Insert);
     const bool linhas = MainTable->Active() && !MainTable->IsEmpty();

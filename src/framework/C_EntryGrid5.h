@@ -32,11 +32,11 @@ public:
     db::UpdateSql* Upd_Criterio;
     QWidget* Template_Panel1;
     // Tool bar, between the base's buttons
-    QAction* Template_Separator1;
-    QAction* Template_Separator2;
+    QFrame* Template_Separator1;
+    QFrame* Template_Separator2;
     QToolButton* B_Localiza;
     QToolButton* B_Pesquisa_Principal;
-    QAction* Template_Separator3;
+    QFrame* Template_Separator3;
 
     // "Listagem " in Portuguese: the title of the listing.
     static QString IDS_0();

@@ -5,24 +5,28 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EnterAsTab.h"
 
-#include <QKeyEvent>
+#include "ui_BarraOKCancela.h"
+#include "ui_C_Filter_Filter5.h"
+
 #include <QToolButton>
 
 namespace xelpa {
 
+// ------------------------------------------------------------------ OKCancelaForm
+
+OKCancelaForm::OKCancelaForm(QWidget* parent, const QString& name)
+    : BaseForm(parent, name) {
+    setWindowFlags(kJanelaFixa);
+    Ui::BarraOKCancela bar;
+    SetupToolBar(bar);
+    B_OK = bar.B_OK;
+    B_Cancela = bar.B_Cancela;
+}
+
 // ------------------------------------------------------------------ TFilter
 
 TFilter::TFilter(QWidget* parent)
-    : QDialog(parent) {
-    setObjectName(QStringLiteral("Filter"));
-    setWindowFlags(kJanelaFixa);
-    const ToolBarFrame f = CriaToolBar(this);
-    Panel_ToolBar = f.Panel_ToolBar;
-    Panel_TopToolBar = f.Panel_TopToolBar;
-    ToolBar1 = f.ToolBar1;
-    Bevel_Panel = f.Bevel_Panel;
-    m_client = f.Client;
-    CriaBotoesOKCancela(ToolBar1, B_OK, B_Cancela);
+    : OKCancelaForm(parent, QStringLiteral("Filter")) {
     connect(B_OK, &QToolButton::clicked, this, [this] { runButton(&TFilter::B_OKClick); });
     connect(B_Cancela, &QToolButton::clicked, this, [this] { runButton(&TFilter::B_CancelaClick); });
     ui::EnterAsTab::Install(this, ui::EnterRules::Filter);
@@ -55,27 +59,15 @@ void TFilter::B_CancelaClick() {
     SetModalResult(ui::mrCancel);
 }
 
-void TFilter::keyPressEvent(QKeyEvent* e) {
-    if (!IgnoraEsc(e))
-        QDialog::keyPressEvent(e);
-}
-
 // ------------------------------------------------------------------ TFilter5
 
 TFilter5::TFilter5(QWidget* parent)
-    : QDialog(parent) {
-    setObjectName(QStringLiteral("Filter5"));
+    : BaseForm(parent, QStringLiteral("Filter5")) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    const ToolBarFrame f = CriaToolBar(this);
-    Panel_ToolBar = f.Panel_ToolBar;
-    Panel_TopToolBar = f.Panel_TopToolBar;
-    ToolBar1 = f.ToolBar1;
-    Bevel_Panel = f.Bevel_Panel;
-    m_client = f.Client;
-    SpeedButton2 = CriaSpeedButton(ToolBar1, QStringLiteral("SpeedButton2"), QStringLiteral("&OK"), QString(),
-                                   QSize(70, 26));
-    SpeedButton1 = CriaSpeedButton(ToolBar1, QStringLiteral("SpeedButton1"), QStringLiteral("&Cancela"),
-                                   QString(), QSize(70, 26));
+    Ui::TFilter5_ToolBar bar;
+    SetupToolBar(bar);
+    SpeedButton2 = bar.SpeedButton2;
+    SpeedButton1 = bar.SpeedButton1;
     ui::Connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
     ui::Connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     ui::EnterAsTab::Install(this, ui::EnterRules::Filter5);
@@ -89,11 +81,6 @@ void TFilter5::SpeedButton2Click() {
 void TFilter5::SpeedButton1Click() {
     ClearActiveControl(this);
     done(ui::mrCancel);
-}
-
-void TFilter5::keyPressEvent(QKeyEvent* e) {
-    if (!IgnoraEsc(e))
-        QDialog::keyPressEvent(e);
 }
 
 } // namespace xelpa

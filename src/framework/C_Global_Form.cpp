@@ -3,20 +3,21 @@
 #include "platform/db/SqlLines.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/SqlName.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DataLink.h"
 #include "platform/ui/EnterAsTab.h"
 #include "platform/ui/TNumEdit.h"
 
+#include "ui_C_Global_Form_Global5.h"
+#include "ui_C_Global_Form_Single.h"
+#include "ui_C_Global_Form_Single5.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
-#include <QFrame>
-#include <QKeyEvent>
 #include <QMenu>
-#include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace xelpa {
 
@@ -24,81 +25,6 @@ QString FormAtual;
 bool FormCriado = false;
 
 // ------------------------------------------------------------------ shared building blocks
-
-namespace {
-
-void pintaBranco(QWidget* w) {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    w->setPalette(pal);
-    w->setAutoFillBackground(true);
-}
-
-} // namespace
-
-ToolBarFrame CriaToolBar(QDialog* form) {
-    ToolBarFrame f;
-    auto* formLayout = new QVBoxLayout(form);
-    formLayout->setContentsMargins(0, 0, 0, 0);
-    formLayout->setSpacing(0);
-
-    f.Panel_ToolBar = new QFrame(form);
-    f.Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    f.Panel_ToolBar->setFrameShape(QFrame::NoFrame);
-    pintaBranco(f.Panel_ToolBar);
-    auto* panelLayout = new QVBoxLayout(f.Panel_ToolBar);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
-    panelLayout->setSpacing(0);
-
-    f.Panel_TopToolBar = new QWidget(f.Panel_ToolBar);
-    f.Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
-    f.Panel_TopToolBar->setFixedHeight(5);
-    pintaBranco(f.Panel_TopToolBar);
-
-    f.ToolBar1 = new QToolBar(f.Panel_ToolBar);
-    f.ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    f.ToolBar1->setFixedHeight(30);
-    f.ToolBar1->setMovable(false);
-    f.ToolBar1->setFloatable(false);
-    f.ToolBar1->setStyleSheet(QStringLiteral("QToolBar { background: white; border: none; spacing: 1px; }"));
-
-    f.Bevel_Panel = new QFrame(f.Panel_ToolBar);
-    f.Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
-    f.Bevel_Panel->setFrameShape(QFrame::HLine);
-    f.Bevel_Panel->setFrameShadow(QFrame::Sunken);
-    f.Bevel_Panel->setFixedHeight(3);
-
-    panelLayout->addWidget(f.Panel_TopToolBar);
-    panelLayout->addWidget(f.ToolBar1);
-    panelLayout->addWidget(f.Bevel_Panel);
-    formLayout->addWidget(f.Panel_ToolBar);
-
-    f.Client = new QVBoxLayout;
-    f.Client->setContentsMargins(8, 8, 8, 8);
-    formLayout->addLayout(f.Client, 1);
-    return f;
-}
-
-QToolButton* CriaSpeedButton(QToolBar* bar, const QString& name, const QString& caption, const QString& hint,
-                             QSize size) {
-    auto* b = new QToolButton(bar);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setStatusTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setFixedSize(size);
-    bar->addWidget(b);
-    return b;
-}
-
-QAction* CriaDivisor(QToolBar* bar, const QString& name) {
-    QAction* a = bar->addSeparator();
-    a->setObjectName(name);
-    return a;
-}
 
 QAction* CriaItemMenu(QMenu* menu, QWidget* form, const QString& name, const QString& caption,
                       const QKeySequence& shortcut) {
@@ -128,20 +54,6 @@ QMenu* CriaPopupMenu(QWidget* form, const QString& name, bool formMenu) {
                          [form, menu](const QPoint& pos) { menu->popup(form->mapToGlobal(pos)); });
     }
     return menu;
-}
-
-void CriaBotoesOKCancela(QToolBar* bar, QToolButton*& ok, QToolButton*& cancela) {
-    ok = CriaSpeedButton(bar, QStringLiteral("B_OK"), QStringLiteral("&OK"), QString(), QSize(67, 25));
-    cancela = CriaSpeedButton(bar, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString(),
-                              QSize(67, 25));
-}
-
-bool IgnoraEsc(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-        e->ignore();
-        return true;
-    }
-    return false;
 }
 
 bool PodeReceberFoco(const QWidget* control) {
@@ -278,10 +190,9 @@ Direitos LeDireitos() {
 }
 
 QString CampoSQL(const QString& fieldName) {
-    QString name = fieldName;
+    QString name = db::CheckSqlName(fieldName, db::SqlNameKind::Plain);
     if (name == name.toUpper())
         name = name.toLower();
-    name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
@@ -297,16 +208,9 @@ void formCreate() {
 } // namespace
 
 GlobalFormBase::GlobalFormBase(QWidget* parent, const QString& name)
-    : QDialog(parent) {
-    setObjectName(name);
+    : BaseForm(parent, name) {
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
     setWindowFlags(kJanelaFixa);
-    const ToolBarFrame f = CriaToolBar(this);
-    Panel_ToolBar = f.Panel_ToolBar;
-    Panel_TopToolBar = f.Panel_TopToolBar;
-    ToolBar1 = f.ToolBar1;
-    Bevel_Panel = f.Bevel_Panel;
-    m_client = f.Client;
 }
 
 GlobalFormBase::~GlobalFormBase() {
@@ -319,17 +223,6 @@ void GlobalFormBase::B_SairClick() {
 
 void GlobalFormBase::FormShow() {
     FormAtual = objectName();
-}
-
-void GlobalFormBase::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!e->spontaneous())
-        ui::Run([this] { FormShow(); });
-}
-
-void GlobalFormBase::keyPressEvent(QKeyEvent* e) {
-    if (!IgnoraEsc(e))
-        QDialog::keyPressEvent(e);
 }
 
 TF_Global_Form::TF_Global_Form(QWidget* parent)
@@ -347,9 +240,9 @@ TF_Single_Form::TF_Single_Form(QWidget* parent)
     PopupMenu3 = CriaPopupMenu(this, QStringLiteral("PopupMenu3"), true);
     Sair1 = CriaItemMenu(PopupMenu3, this, QStringLiteral("Sair1"), QStringLiteral("&Salir"),
                          QKeySequence(Qt::Key_Escape));
-    B_Sair = CriaSpeedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                             QStringLiteral("Cerra la pantalla"), QSize(70, 26));
-    B_Sair->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; }"));
+    Ui::TF_Single_Form_ToolBar bar;
+    SetupToolBar(bar);
+    B_Sair = bar.B_Sair;
     ui::Connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(); });
     ui::Connect(Sair1, &QAction::triggered, this, [this] { Sair1Click(); });
     ui::EnterAsTab::Install(this, ui::EnterRules::SingleForm);
@@ -367,11 +260,9 @@ void TF_Single_Form::Sair1Click() {
 
 TF_Global_Form5::TF_Global_Form5(QWidget* parent)
     : GlobalFormBase(parent, QStringLiteral("F_Global_Form5")) {
-    Panel_Separator_1 = new QWidget(ToolBar1);
-    Panel_Separator_1->setObjectName(QStringLiteral("Panel_Separator_1"));
-    Panel_Separator_1->setFixedWidth(1);
-    pintaBranco(Panel_Separator_1);
-    ToolBar1->addWidget(Panel_Separator_1);
+    Ui::TF_Global_Form5_ToolBar bar;
+    SetupToolBar(bar);
+    Panel_Separator_1 = bar.Panel_Separator_1;
     formCreate();
 }
 
@@ -382,8 +273,9 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent)
     setObjectName(QStringLiteral("F_Single_Form5"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    B_Sair = CriaSpeedButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                             QStringLiteral("Fechar a tela"), QSize(70, 26));
+    Ui::TF_Single_Form5_ToolBar bar;
+    SetupToolBar(bar);
+    B_Sair = bar.B_Sair;
     PopupMenu3 = CriaPopupMenu(this, QStringLiteral("PopupMenu3"), true);
     Sair1 = CriaItemMenu(PopupMenu3, this, QStringLiteral("Sair1"), QStringLiteral("&Sair"),
                          QKeySequence(Qt::Key_Escape));

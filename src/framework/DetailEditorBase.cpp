@@ -1,7 +1,5 @@
 #include "framework/DetailEditorBase.h"
 
-#include "framework/C_DetailGrid2.h"
-#include "framework/C_DetailGrid5.h"
 #include "framework/C_Global_Form.h"
 #include "framework/U_XELPA_SQL.h"
 #include "platform/db/Connection.h"
@@ -13,12 +11,9 @@
 #include "platform/ui/ModalRunner.h"
 
 #include <QAction>
-#include <QKeyEvent>
+#include <QEvent>
 #include <QMenu>
-#include <QShowEvent>
-#include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace xelpa {
 
@@ -186,11 +181,10 @@ void SaiMantendoFoco(QWidget* control) {
 
 // ------------------------------------------------------------------ DetailEditorBase
 
-template <class Form>
-DetailEditorBase<Form>::DetailEditorBase(QWidget* parent)
-    : QDialog(parent) {}
+DetailEditorBase::DetailEditorBase(QWidget* parent, const QString& name)
+    : BaseForm(parent, name) {}
 
-template <class Form> void DetailEditorBase<Form>::criaMenusEBarra(const QKeySequence& modifica) {
+void DetailEditorBase::criaMenus(const QKeySequence& modifica) {
     PopupMenu1 = CriaPopupMenu(this, QStringLiteral("PopupMenu1"), true);
     Novo1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("Novo1"), QStringLiteral("&Novo"),
                          QKeySequence(Qt::Key_Insert));
@@ -207,21 +201,14 @@ template <class Form> void DetailEditorBase<Form>::criaMenusEBarra(const QKeySeq
     Exclui1 = CriaItemMenu(PopupMenu2, this, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
                            QKeySequence(Qt::CTRL | Qt::Key_Delete));
     for (QAction* a : {Adiciona1, Modifica1, Exclui1}) {
-        this->removeAction(a);
+        removeAction(a);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     }
-
-    const ToolBarFrame f = CriaToolBar(this);
-    Panel_ToolBar = f.Panel_ToolBar;
-    Panel_TopToolBar = f.Panel_TopToolBar;
-    ToolBar1 = f.ToolBar1;
-    Bevel_Panel = f.Bevel_Panel;
-    m_client = f.Client;
 }
 
-template <class Form> void DetailEditorBase<Form>::ligaComandos() {
-    ui::Connect(B_Novo, &QToolButton::clicked, this, [this] { form().B_NovoClick(); });
-    ui::Connect(B_Grava, &QToolButton::clicked, this, [this] { form().B_GravaClick(); });
+void DetailEditorBase::ligaComandos() {
+    ui::Connect(B_Novo, &QToolButton::clicked, this, [this] { B_NovoClick(); });
+    ui::Connect(B_Grava, &QToolButton::clicked, this, [this] { B_GravaClick(); });
     ui::Connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(); });
     ui::Connect(Novo1, &QAction::triggered, this, [this] { Novo1Click(); });
     ui::Connect(Grava1, &QAction::triggered, this, [this] { Grava1Click(); });
@@ -229,20 +216,19 @@ template <class Form> void DetailEditorBase<Form>::ligaComandos() {
     ui::EnterAsTab::Install(this, ui::EnterRules::DetailGrid);
 }
 
-template <class Form> void DetailEditorBase<Form>::leDireitos() {
+void DetailEditorBase::leDireitos() {
     const Direitos d = LeDireitos();
     NO_Insert = d.NO_Insert;
     NO_Update = d.NO_Update;
     NO_Delete = d.NO_Delete;
 }
 
-template <class Form> void DetailEditorBase<Form>::semEdicaoPendente() {
+void DetailEditorBase::semEdicaoPendente() {
     if (MainTable && emEdicao(*MainTable))
         MainTable->Cancel();
 }
 
-template <class Form>
-void DetailEditorBase<Form>::consultaComandosDesligados(db::DataSet& MTable, bool restauraAnteriores) {
+void DetailEditorBase::consultaComandosDesligados(db::DataSet& MTable, bool restauraAnteriores) {
     MainTable = &MTable;
     const bool grava = !restauraAnteriores || Grava1->isEnabled();
     const bool novo = !restauraAnteriores || Novo1->isEnabled();
@@ -259,17 +245,17 @@ void DetailEditorBase<Form>::consultaComandosDesligados(db::DataSet& MTable, boo
     Novo1->setEnabled(novo);
 }
 
-template <class Form> void DetailEditorBase<Form>::NovoRegistro(db::DataSet& MTable) {
+void DetailEditorBase::NovoRegistro(db::DataSet& MTable) {
     leDireitos();
     RestauraEstados(SavedObjects, m_savedCount, m_showHandler);
     MainTable = &MTable;
     SaveObjectsNow = false;
-    form().Novo();
+    novoRegistro();
     ui::ShowModal(this);
     semEdicaoPendente();
 }
 
-template <class Form> void DetailEditorBase<Form>::AlteraRegistro(db::DataSet& MTable) {
+void DetailEditorBase::AlteraRegistro(db::DataSet& MTable) {
     MainTable = &MTable;
     leDireitos();
     if (!m_showHandler && !SavedObjects.isEmpty())
@@ -280,34 +266,34 @@ template <class Form> void DetailEditorBase<Form>::AlteraRegistro(db::DataSet& M
     semEdicaoPendente();
 }
 
-template <class Form> void DetailEditorBase<Form>::Altera() {
+void DetailEditorBase::Altera() {
     TabelaDefinida(MainTable).Edit();
 }
 
-template <class Form> void DetailEditorBase<Form>::Cancela() {
+void DetailEditorBase::Cancela() {
     TabelaDefinida(MainTable).CancelUpdates();
 }
 
-template <class Form> void DetailEditorBase<Form>::B_SairClick() {
-    this->close();
+void DetailEditorBase::B_SairClick() {
+    close();
 }
 
-template <class Form> void DetailEditorBase<Form>::Novo1Click() {
+void DetailEditorBase::Novo1Click() {
     B_Novo->click();
 }
 
-template <class Form> void DetailEditorBase<Form>::Grava1Click() {
+void DetailEditorBase::Grava1Click() {
     B_Grava->click();
 }
 
-template <class Form> void DetailEditorBase<Form>::Sair1Click() {
+void DetailEditorBase::Sair1Click() {
     B_Sair->click();
 }
 
-template <class Form> void DetailEditorBase<Form>::FormActivate() {
+void DetailEditorBase::FormActivate() {
     if (!SaveObjectsNow)
         return;
-    this->raise();
+    raise();
     // A read-only view still in force gives its states back first: the ones put aside are the
     // ones the next new record restores.
     if (m_savedCount > 0)
@@ -316,12 +302,12 @@ template <class Form> void DetailEditorBase<Form>::FormActivate() {
     SaveObjectsNow = false;
 }
 
-template <class Form> bool DetailEditorBase<Form>::perguntaGravar(const QString& pergunta) {
+bool DetailEditorBase::perguntaGravar(const QString& pergunta) {
     if (!MainTable->UpdatesPending() && !RegistroAlterado(MainTable))
         return true;
     const int answer = ui::MessageDlg(pergunta, ui::mtConfirmation, ui::mbYesNoCancel);
     if (answer == ui::mrYes)
-        form().Grava();
+        gravaRegistro();
     else if (answer == ui::mrNo)
         Cancela();
     else
@@ -329,35 +315,23 @@ template <class Form> bool DetailEditorBase<Form>::perguntaGravar(const QString&
     return true;
 }
 
-template <class Form> void DetailEditorBase<Form>::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (e->spontaneous())
-        return;
+void DetailEditorBase::Shown() {
     if (m_showHandler)
         ui::Run([this] { FormShow(); });
-    // A modal editor is activated as soon as it is shown.
     ui::Run([this] { FormActivate(); });
 }
 
-template <class Form> void DetailEditorBase<Form>::changeEvent(QEvent* e) {
+void DetailEditorBase::changeEvent(QEvent* e) {
     QDialog::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && this->isActiveWindow())
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
         ui::Run([this] { FormActivate(); });
 }
 
-template <class Form> void DetailEditorBase<Form>::keyPressEvent(QKeyEvent* e) {
-    if (!IgnoraEsc(e))
-        QDialog::keyPressEvent(e);
-}
-
-template <class Form> void DetailEditorBase<Form>::done(int result) {
+void DetailEditorBase::done(int result) {
     bool podeFechar = false;
     if (!ui::Run([&] { podeFechar = FormClose(); }) || !podeFechar)
         return;
     QDialog::done(result);
 }
-
-template class DetailEditorBase<TF_DetailGrid2>;
-template class DetailEditorBase<TF_DetailGrid5>;
 
 } // namespace xelpa

@@ -1,21 +1,18 @@
 #pragma once
 // What the two detail editors (TF_DetailGrid2 and its twin TF_DetailGrid5) share: the saved
 // control states of the read-only view, the save and delete inside one transaction, and the base
-// both derive from, which owns the menus, the tool bar frame, the rights, the protocol steps that
-// are the same in both and the close question.
+// both derive from, which owns the menus, the tool-bar buttons (each twin declares its tool bar
+// in its .ui), the rights, the protocol steps that are the same in both and the close question.
 
+#include "framework/BaseForm.h"
 #include "platform/db/DataSet.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <functional>
 
 class QAction;
-class QFrame;
 class QMenu;
-class QToolBar;
 class QToolButton;
-class QVBoxLayout;
 
 namespace xelpa {
 
@@ -50,9 +47,9 @@ db::DataSet& TabelaDefinida(db::DataSet* mainTable);
 // back afterwards; nothing for null.
 void SaiMantendoFoco(QWidget* control);
 
-// The base of the detail editors. `Form` is the editor itself: its Novo, Grava, B_NovoClick and
-// B_GravaClick are called as it declares them (virtual or not).
-template <class Form> class DetailEditorBase : public QDialog {
+// The base of the detail editors. Each twin runs its own Novo and Grava (virtual in one, plain in
+// the other) through the two record hooks.
+class DetailEditorBase : public BaseForm {
 public:
     QMenu* PopupMenu1;
     QAction* Novo1;
@@ -64,10 +61,6 @@ public:
     QAction* Adiciona1;
     QAction* Modifica1;
     QAction* Exclui1;
-    QFrame* Panel_ToolBar;
-    QWidget* Panel_TopToolBar;
-    QToolBar* ToolBar1;
-    QFrame* Bevel_Panel;
     QToolButton* B_Novo;
     QToolButton* B_Grava;
     QToolButton* B_Sair;
@@ -87,8 +80,6 @@ public:
     std::function<void()> OnCancel = [] {
     };
 
-    QVBoxLayout* ClientLayout() const { return m_client; }
-
     // The protocol steps the twins share
     void NovoRegistro(db::DataSet& MTable);
     void AlteraRegistro(db::DataSet& MTable);
@@ -96,32 +87,45 @@ public:
     void Altera();
     void Cancela();
 
+    virtual void B_NovoClick() = 0;
+    virtual void B_GravaClick() = 0;
     virtual void B_SairClick();
     void Novo1Click();
     void Grava1Click();
     void Sair1Click();
 
 protected:
-    explicit DetailEditorBase(QWidget* parent);
+    DetailEditorBase(QWidget* parent, const QString& name);
 
-    virtual void FormShow() = 0;
+    void FormShow() override = 0;
     // The read-only view after AlteraRegistro without the update right.
     virtual void FormActivate();
     // The unsaved-changes question; false keeps the form open.
     virtual bool FormClose() = 0;
+    // The twin's Novo and Grava.
+    virtual void novoRegistro() = 0;
+    virtual void gravaRegistro() = 0;
 
-    void showEvent(QShowEvent* e) override;
+    // The show handler runs only while the read-only view has not switched it off; a modal editor
+    // is activated as soon as it is shown.
+    void Shown() override;
     void changeEvent(QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     // Every close (B_Sair, Esc, the title bar, a modal result) passes FormClose first.
     void done(int result) override;
 
     bool ShowHandlerAtivo() const { return m_showHandler; }
     int SavedObjectsCount() const { return m_savedCount; }
 
-    // Construction steps: the two pop-up menus (Modifica1 with its short-cut) and the tool-bar
-    // frame, then, once the editor has its buttons, their handlers and Enter as next field.
-    void criaMenusEBarra(const QKeySequence& modifica);
+    // Construction steps: the two pop-up menus (Modifica1 with its short-cut); the twin's tool
+    // bar, whose .ui declares B_Novo, B_Grava and B_Sair; once the editor has its buttons, their
+    // handlers and Enter as next field.
+    void criaMenus(const QKeySequence& modifica);
+    template <class Bar> void criaBarra(Bar& bar) {
+        SetupToolBar(bar);
+        B_Novo = bar.B_Novo;
+        B_Grava = bar.B_Grava;
+        B_Sair = bar.B_Sair;
+    }
     void ligaComandos();
     // The tail of FormClose: nothing pending, or the `pergunta` answered with Yes (save), No
     // (discard) or Cancel (stay open).
@@ -134,7 +138,6 @@ protected:
     void consultaComandosDesligados(db::DataSet& MTable, bool restauraAnteriores);
 
 private:
-    Form& form() { return static_cast<Form&>(*this); }
     void leDireitos();
 
     QString LogXelpa;
@@ -142,7 +145,6 @@ private:
     int m_savedCount = 0;
     bool SaveObjectsNow = false;
     bool m_showHandler = true;
-    QVBoxLayout* m_client = nullptr;
 };
 
 } // namespace xelpa

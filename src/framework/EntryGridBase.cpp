@@ -1,20 +1,19 @@
 #include "framework/EntryGridBase.h"
 
-#include "framework/C_EntryGrid2.h"
 #include "framework/C_Global_Form.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QShowEvent>
-#include <QToolBar>
 #include <QToolButton>
 
 namespace xelpa {
 
-EntryGridBase::EntryGridBase(QWidget* parent)
-    : QDialog(parent) {}
+const QString kRecursoIndisponivel = QStringLiteral("Recurso ainda não disponível nesta versão.");
+
+EntryGridBase::EntryGridBase(QWidget* parent, const QString& name)
+    : BaseForm(parent, name) {}
 
 void EntryGridBase::criaMenu() {
     PopupMenu1 = CriaPopupMenu(this, QStringLiteral("PopupMenu1"), true);
@@ -34,31 +33,6 @@ void EntryGridBase::criaMenu() {
                          QKeySequence(Qt::ALT | Qt::Key_F4));
 }
 
-void EntryGridBase::criaBarra() {
-    const ToolBarFrame f = CriaToolBar(this);
-    Panel_ToolBar = f.Panel_ToolBar;
-    Panel_TopToolBar = f.Panel_TopToolBar;
-    ToolBar1 = f.ToolBar1;
-    Bevel_Panel = f.Bevel_Panel;
-    m_client = f.Client;
-}
-
-void EntryGridBase::criaBotoesRegistro(QSize size) {
-    B_Novo = CriaSpeedButton(ToolBar1, QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
-                             QStringLiteral("Cria um novo registro"), size);
-    B_Altera = CriaSpeedButton(ToolBar1, QStringLiteral("B_Altera"), QStringLiteral("&Altera"),
-                               QStringLiteral("Altera o registro corrente"), size);
-    B_Exclui = CriaSpeedButton(ToolBar1, QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"),
-                               QStringLiteral("Exclui o registro corrente"), size);
-}
-
-void EntryGridBase::criaBotoesFiltro(QSize size) {
-    B_Filtro = CriaSpeedButton(ToolBar1, QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"),
-                               QStringLiteral("Filtra os dados"), size);
-    B_Print = CriaSpeedButton(ToolBar1, QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
-                              QStringLiteral("Imprime relatório de conferência"), size);
-}
-
 void EntryGridBase::ligaComandos() {
     ui::Connect(B_Novo, &QToolButton::clicked, this, [this] { B_NovoClick(); });
     ui::Connect(B_Altera, &QToolButton::clicked, this, [this] { B_AlteraClick(); });
@@ -72,18 +46,6 @@ void EntryGridBase::ligaComandos() {
     ui::Connect(Filtro1, &QAction::triggered, this, [this] { Filtro1Click(); });
     ui::Connect(Imprime1, &QAction::triggered, this, [this] { Imprime1Click(); });
     ui::Connect(Sair1, &QAction::triggered, this, [this] { Sair1Click(); });
-}
-
-void EntryGridBase::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!e->spontaneous())
-        ui::Run([this] { FormShow(); });
-}
-
-void EntryGridBase::keyPressEvent(QKeyEvent* e) {
-    // Esc is no short-cut of these forms.
-    if (!IgnoraEsc(e))
-        QDialog::keyPressEvent(e);
 }
 
 void EntryGridBase::B_PrintClick() {

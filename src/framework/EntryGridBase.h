@@ -1,25 +1,25 @@
 #pragma once
 // What the two master browse forms (TF_EntryGrid2 and its twin TF_EntryGrid5) share: the pop-up
-// menu and its items, the tool-bar frame with the record and filter buttons, the menu items that
-// click their buttons, the print and leave commands, and the set-up run at every show.
+// menu and its items, the record and filter buttons of the tool bar (each twin declares its tool
+// bar in its .ui), the menu items that click their buttons, the print and leave commands.
 //
 // No Q_OBJECT here: the twins carry the meta-object.
 
+#include "framework/BaseForm.h"
 #include "platform/ui/DBGrid.h"
 
-#include <QDialog>
 #include <QPointer>
 
 class QAction;
-class QFrame;
 class QMenu;
-class QToolBar;
 class QToolButton;
-class QVBoxLayout;
 
 namespace xelpa {
 
-class EntryGridBase : public QDialog {
+// The message of the features that come with later versions.
+extern const QString kRecursoIndisponivel;
+
+class EntryGridBase : public BaseForm {
 public:
     // Pop-up menu of the form
     QMenu* PopupMenu1;
@@ -32,10 +32,6 @@ public:
     QAction* N2;
     QAction* Sair1;
     // Tool bar
-    QFrame* Panel_ToolBar;
-    QWidget* Panel_TopToolBar;
-    QToolBar* ToolBar1;
-    QFrame* Bevel_Panel;
     QToolButton* B_Novo;
     QToolButton* B_Altera;
     QToolButton* B_Exclui;
@@ -48,8 +44,6 @@ public:
     QPointer<ui::DBGrid> cxGridBandTV;
     QStringList ReportFields;
     QString Log_Xelpa;
-
-    QVBoxLayout* ClientLayout() const { return m_client; }
 
     // Handlers
     virtual void B_NovoClick() {}
@@ -66,24 +60,25 @@ public:
     void Sair1Click();
 
 protected:
-    explicit EntryGridBase(QWidget* parent);
+    EntryGridBase(QWidget* parent, const QString& name);
 
     // Set-up at every show.
-    virtual void FormShow() = 0;
-    void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
+    void FormShow() override = 0;
 
-    // Construction steps: the pop-up menu's first nine items, the tool-bar frame, the buttons
-    // B_Novo, B_Altera and B_Exclui, the buttons B_Filtro and B_Print, and once every button is
-    // there, the handlers of the buttons and items above.
+    // Construction steps: the pop-up menu's first nine items; the twin's tool bar, whose .ui
+    // declares the buttons above; once every button is there, the handlers of the buttons and
+    // items above.
     void criaMenu();
-    void criaBarra();
-    void criaBotoesRegistro(QSize size);
-    void criaBotoesFiltro(QSize size);
+    template <class Bar> void criaBarra(Bar& bar) {
+        SetupToolBar(bar);
+        B_Novo = bar.B_Novo;
+        B_Altera = bar.B_Altera;
+        B_Exclui = bar.B_Exclui;
+        B_Filtro = bar.B_Filtro;
+        B_Print = bar.B_Print;
+        B_Sair = bar.B_Sair;
+    }
     void ligaComandos();
-
-private:
-    QVBoxLayout* m_client = nullptr;
 };
 
 } // namespace xelpa

@@ -21,17 +21,6 @@ int ValorDigito(QChar c) {
     return c.unicode() - u'0';
 }
 
-// Halves go to the even neighbour, whatever the floating-point environment says.
-double ArredondaMetadePar(double x) {
-    const double piso = std::floor(x);
-    const double resto = x - piso;
-    if (resto > 0.5)
-        return piso + 1;
-    if (resto < 0.5)
-        return piso;
-    return std::fmod(piso, 2.0) == 0 ? piso : piso + 1;
-}
-
 // The modulus-10 digit of bank-slip fields: weights 2, 1, ... from the right, two-digit
 // products added digit by digit; 0 when the sum is a multiple of 10.
 int DigitoModulo10(const QString& campo) {
@@ -217,9 +206,8 @@ double TextoParaNumero(const QString& texto, double padrao) {
     return ok && std::isfinite(valor) ? valor : padrao;
 }
 
-double Arredonda(quint8 casas, double valor) {
-    const double fator = std::pow(10.0, casas);
-    return ArredondaMetadePar(valor * fator) / fator;
+core::Decimal Arredonda(quint8 casas, const core::Decimal& valor) {
+    return valor.Round(casas, core::RoundingMode::HalfEven);
 }
 
 QVariant Nvl(const QVariant& valor, const QVariant& padrao) {

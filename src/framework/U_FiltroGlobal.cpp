@@ -5,19 +5,17 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ModalRunner.h"
-#include "platform/ui/PageControl.h"
+
+#include "ui_U_FiltroGlobal.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,9 +39,9 @@ QString InputBox(const QString& caption, const QString& prompt, const QString& d
     auto* edit = new QLineEdit(defaultValue, &box);
     edit->setObjectName(QStringLiteral("Edit"));
     auto* buttons = new QDialogButtonBox(&box);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = buttons->addButton(ui::ButtonCaption(ui::mbOK), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("OK"));
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = buttons->addButton(ui::ButtonCaption(ui::mbCancel), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("Cancel"));
     QObject::connect(ok, &QPushButton::clicked, &box, [&box] { box.done(ui::mrOk); });
     QObject::connect(cancel, &QPushButton::clicked, &box, [&box] { box.done(ui::mrCancel); });
@@ -60,17 +58,6 @@ bool campoTexto(db::FieldType t) {
 
 bool campoData(db::FieldType t) {
     return t == db::FieldType::Date || t == db::FieldType::DateTime;
-}
-
-QToolButton* botao(QWidget* parent, const QString& name, const QString& caption, const QString& hint = {}) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    return b;
 }
 
 bool contemSemCaixa(const QListWidget* list, const QString& text) {
@@ -152,100 +139,40 @@ QDate LeDataDigitada(const QString& text) {
 // ------------------------------------------------------------------ the dialog
 
 TF_FiltroGlobal::TF_FiltroGlobal(QWidget* parent)
-    : QDialog(parent) {
-    setObjectName(QStringLiteral("F_FiltroGlobal"));
-    setWindowTitle(QStringLiteral("Filtro"));
-    setWindowFlags(kJanelaFixa);
-    const ToolBarFrame f = CriaToolBar(this);
-    CriaBotoesOKCancela(f.ToolBar1, B_OK, B_Cancela);
-
-    PageControl1 = new ui::PageControl(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    f.Client->addWidget(PageControl1);
-
-    // Page 1: criterion
-    TabSheet1 = PageControl1->AddPage(QStringLiteral("TabSheet1"), QStringLiteral("Critério de Seleção"));
-    auto* g1 = new QGridLayout(TabSheet1);
-    Label1 = new QLabel(QStringLiteral("Campos disponíveis"), TabSheet1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    ListFieldWhere = new QListWidget(TabSheet1);
-    ListFieldWhere->setObjectName(QStringLiteral("ListFieldWhere"));
-    ListFieldWhere->setSortingEnabled(true);
-    Label2 = new QLabel(QStringLiteral("Critério"), TabSheet1);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    MemoWhere = new QPlainTextEdit(TabSheet1);
-    MemoWhere->setObjectName(QStringLiteral("MemoWhere"));
-    SpeedButton1 = botao(TabSheet1, QStringLiteral("SpeedButton1"), QStringLiteral("&Limpar"));
-    SpeedButton2 = botao(TabSheet1, QStringLiteral("SpeedButton2"), QStringLiteral("&Restaurar"));
-    GroupBox1 = new QGroupBox(QStringLiteral("Operadores"), TabSheet1);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    auto* ops = new QGridLayout(GroupBox1);
-    SpeedButton3 =
-        botao(GroupBox1, QStringLiteral("SpeedButton3"), QStringLiteral("="), QStringLiteral("Igual"));
-    SpeedButton6 =
-        botao(GroupBox1, QStringLiteral("SpeedButton6"), QStringLiteral("<>"), QStringLiteral("Diferente"));
-    SpeedButton14 =
-        botao(GroupBox1, QStringLiteral("SpeedButton14"), QStringLiteral("<"), QStringLiteral("Menor"));
-    SpeedButton16 =
-        botao(GroupBox1, QStringLiteral("SpeedButton16"), QStringLiteral(">"), QStringLiteral("Maior"));
-    SpeedButton13 = botao(GroupBox1, QStringLiteral("SpeedButton13"), QStringLiteral("<="),
-                          QStringLiteral("Menor ou Igual"));
-    SpeedButton15 = botao(GroupBox1, QStringLiteral("SpeedButton15"), QStringLiteral(">="),
-                          QStringLiteral("Maior ou Igual"));
-    SpeedButton4 = botao(GroupBox1, QStringLiteral("SpeedButton4"), QStringLiteral("("),
-                         QStringLiteral("Abre Parênteses"));
-    SpeedButton5 = botao(GroupBox1, QStringLiteral("SpeedButton5"), QStringLiteral(")"),
-                         QStringLiteral("Fecha Parênteses"));
-    SpeedButton9 = botao(GroupBox1, QStringLiteral("SpeedButton9"), QStringLiteral("E"));
-    SpeedButton8 = botao(GroupBox1, QStringLiteral("SpeedButton8"), QStringLiteral("OU"));
-    SpeedButton7 = botao(GroupBox1, QStringLiteral("SpeedButton7"), QStringLiteral("Iniciado por"));
-    SpeedButton11 = botao(GroupBox1, QStringLiteral("SpeedButton11"), QStringLiteral("Contendo"));
-    SpeedButton10 = botao(GroupBox1, QStringLiteral("SpeedButton10"), QStringLiteral("Finalizado por"));
-    SpeedButton12 = botao(GroupBox1, QStringLiteral("SpeedButton12"), QStringLiteral("Período"));
-    const QList<QToolButton*> grade = {SpeedButton3,  SpeedButton6,  SpeedButton14, SpeedButton16,
-                                       SpeedButton13, SpeedButton15, SpeedButton4,  SpeedButton5,
-                                       SpeedButton9,  SpeedButton8};
-    for (int i = 0; i < grade.size(); ++i)
-        ops->addWidget(grade[i], i / 2, i % 2);
-    ops->addWidget(SpeedButton7, 5, 0, 1, 2);
-    ops->addWidget(SpeedButton11, 6, 0, 1, 2);
-    ops->addWidget(SpeedButton10, 7, 0, 1, 2);
-    ops->addWidget(SpeedButton12, 8, 0, 1, 2);
-    g1->addWidget(Label1, 0, 0);
-    g1->addWidget(ListFieldWhere, 1, 0, 3, 1);
-    g1->addWidget(Label2, 0, 1);
-    g1->addWidget(MemoWhere, 1, 1, 3, 1);
-    g1->addWidget(GroupBox1, 1, 2);
-    g1->addWidget(SpeedButton1, 2, 2);
-    g1->addWidget(SpeedButton2, 3, 2);
-
-    // Page 2: order
-    TabSheet2 = PageControl1->AddPage(QStringLiteral("TabSheet2"), QStringLiteral("Classificação"));
-    auto* g2 = new QGridLayout(TabSheet2);
-    Label3 = new QLabel(QStringLiteral("Campos disponíveis"), TabSheet2);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    ListFieldOrder = new QListWidget(TabSheet2);
-    ListFieldOrder->setObjectName(QStringLiteral("ListFieldOrder"));
-    ListFieldOrder->setSortingEnabled(true);
-    Label4 = new QLabel(QStringLiteral("Classificar por"), TabSheet2);
-    Label4->setObjectName(QStringLiteral("Label4"));
-    ListFieldOrderSelect = new QListWidget(TabSheet2);
-    ListFieldOrderSelect->setObjectName(QStringLiteral("ListFieldOrderSelect"));
-    ckDesc = new QCheckBox(QStringLiteral("Decrescente"), TabSheet2);
-    ckDesc->setObjectName(QStringLiteral("ckDesc"));
-    B_adiciona = botao(TabSheet2, QStringLiteral("B_adiciona"), QStringLiteral("&Adiciona >>"));
-    B_Remove = botao(TabSheet2, QStringLiteral("B_Remove"), QStringLiteral("<< &Remove"));
-    auto* meio = new QVBoxLayout;
-    meio->addStretch();
-    meio->addWidget(ckDesc);
-    meio->addWidget(B_adiciona);
-    meio->addWidget(B_Remove);
-    meio->addStretch();
-    g2->addWidget(Label3, 0, 0);
-    g2->addWidget(ListFieldOrder, 1, 0);
-    g2->addLayout(meio, 1, 1);
-    g2->addWidget(Label4, 0, 2);
-    g2->addWidget(ListFieldOrderSelect, 1, 2);
+    : OKCancelaForm(parent, QStringLiteral("F_FiltroGlobal")) {
+    Ui::TF_FiltroGlobal tela;
+    SetupClient(tela);
+    PageControl1 = tela.PageControl1;
+    TabSheet1 = tela.TabSheet1;
+    Label1 = tela.Label1;
+    ListFieldWhere = tela.ListFieldWhere;
+    Label2 = tela.Label2;
+    MemoWhere = tela.MemoWhere;
+    SpeedButton1 = tela.SpeedButton1;
+    SpeedButton2 = tela.SpeedButton2;
+    GroupBox1 = tela.GroupBox1;
+    SpeedButton3 = tela.SpeedButton3;
+    SpeedButton6 = tela.SpeedButton6;
+    SpeedButton14 = tela.SpeedButton14;
+    SpeedButton16 = tela.SpeedButton16;
+    SpeedButton13 = tela.SpeedButton13;
+    SpeedButton15 = tela.SpeedButton15;
+    SpeedButton4 = tela.SpeedButton4;
+    SpeedButton5 = tela.SpeedButton5;
+    SpeedButton9 = tela.SpeedButton9;
+    SpeedButton8 = tela.SpeedButton8;
+    SpeedButton7 = tela.SpeedButton7;
+    SpeedButton11 = tela.SpeedButton11;
+    SpeedButton10 = tela.SpeedButton10;
+    SpeedButton12 = tela.SpeedButton12;
+    TabSheet2 = tela.TabSheet2;
+    Label3 = tela.Label3;
+    ListFieldOrder = tela.ListFieldOrder;
+    Label4 = tela.Label4;
+    ListFieldOrderSelect = tela.ListFieldOrderSelect;
+    ckDesc = tela.ckDesc;
+    B_adiciona = tela.B_adiciona;
+    B_Remove = tela.B_Remove;
 
     Query1 = new db::Query(this);
     Query1->setObjectName(QStringLiteral("Query1"));

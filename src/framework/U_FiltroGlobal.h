@@ -8,9 +8,9 @@
 // (":FILTRO_1", ...) and the value goes into ValoresCriterio, which the caller binds with the
 // returned SQL and keeps with its filter memory.
 
+#include "framework/C_Filter.h"
 #include "platform/db/Types.h"
 
-#include <QDialog>
 #include <QVector>
 
 class QCheckBox;
@@ -44,7 +44,7 @@ QStringList TextoVirgulaParaLista(const QString& text);
 // Reads a date typed as dd/mm/yyyy; an invalid QDate when unreadable.
 QDate LeDataDigitada(const QString& text);
 
-class TF_FiltroGlobal : public QDialog {
+class TF_FiltroGlobal : public OKCancelaForm {
     Q_OBJECT
 public:
     explicit TF_FiltroGlobal(QWidget* parent = nullptr);
@@ -82,9 +82,7 @@ public:
     QCheckBox* ckDesc;
     QToolButton* B_adiciona;
     QToolButton* B_Remove;
-    // Tool bar and test query
-    QToolButton* B_OK;
-    QToolButton* B_Cancela;
+    // Test query (the tool bar's B_OK and B_Cancela come from the base)
     db::Query* Query1;
 
     QString SQLCommand;

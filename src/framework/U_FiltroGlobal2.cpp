@@ -8,20 +8,16 @@
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DataBinding.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ModalRunner.h"
 
-#include <algorithm>
+#include "ui_U_FiltroGlobal2.h"
 
 #include <QEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHash>
-#include <QLabel>
 #include <QSet>
-#include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <algorithm>
 
 namespace xelpa {
@@ -96,12 +92,23 @@ void CopiaCriterios(db::Query& from, db::Query& to) {
 }
 
 TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* parent)
-    : QDialog(parent) {
-    setObjectName(QStringLiteral("F_FiltroGlobal2"));
-    setWindowTitle(QStringLiteral("Filtro"));
-    setWindowFlags(kJanelaFixa);
-    const ToolBarFrame f = CriaToolBar(this);
-    CriaBotoesOKCancela(f.ToolBar1, B_OK, B_Cancela);
+    : OKCancelaForm(parent, QStringLiteral("F_FiltroGlobal2")) {
+    Ui::TF_FiltroGlobal2 tela;
+    SetupClient(tela);
+    Panel2 = tela.Panel2;
+    Label5 = tela.Label5;
+    Label1 = tela.Label1;
+    Label2 = tela.Label2;
+    Label3 = tela.Label3;
+    DBNavigator1 = tela.DBNavigator1;
+    DBNavigator1_Insert = tela.DBNavigator1_Insert;
+    DBNavigator1_Delete = tela.DBNavigator1_Delete;
+    DBCtrlGrid1 = tela.DBCtrlGrid1;
+    DBComboBox3 = tela.DBComboBox3;
+    DBComboBox1 = tela.DBComboBox1;
+    DBComboBox2 = tela.DBComboBox2;
+    DBEdit1 = tela.DBEdit1;
+    DBEdit2 = tela.DBEdit2;
 
     Q_Criterio = new db::Query(this);
     Q_Criterio->setObjectName(QStringLiteral("Q_Criterio"));
@@ -112,35 +119,8 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* parent)
     DS_Criterio->setObjectName(QStringLiteral("DS_Criterio"));
     QryTeste = new db::Query(this);
     QryTeste->setObjectName(QStringLiteral("QryTeste"));
+    ui::BindDataControls(this);
 
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    auto* top = new QHBoxLayout(Panel2);
-    top->setContentsMargins(0, 0, 0, 0);
-    Label5 = new QLabel(QStringLiteral("Critério de Seleção"), Panel2);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    DBNavigator1 = new QWidget(Panel2);
-    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
-    auto* nav = new QHBoxLayout(DBNavigator1);
-    nav->setContentsMargins(0, 0, 0, 0);
-    DBNavigator1_Insert = new QToolButton(DBNavigator1);
-    DBNavigator1_Insert->setObjectName(QStringLiteral("DBNavigator1_Insert"));
-    DBNavigator1_Insert->setText(QStringLiteral("+"));
-    DBNavigator1_Insert->setToolTip(QStringLiteral("Inserir registro"));
-    DBNavigator1_Delete = new QToolButton(DBNavigator1);
-    DBNavigator1_Delete->setObjectName(QStringLiteral("DBNavigator1_Delete"));
-    DBNavigator1_Delete->setText(QStringLiteral("-"));
-    DBNavigator1_Delete->setToolTip(QStringLiteral("Excluir registro"));
-    nav->addWidget(DBNavigator1_Insert);
-    nav->addWidget(DBNavigator1_Delete);
-    top->addWidget(Label5);
-    top->addStretch();
-    top->addWidget(DBNavigator1);
-    f.Client->addWidget(Panel2);
-
-    DBCtrlGrid1 = new ui::DBGrid(this);
-    DBCtrlGrid1->setObjectName(QStringLiteral("DBCtrlGrid1"));
-    DBCtrlGrid1->SetDataSource(DS_Criterio);
     DBCtrlGrid1->SetReadOnly(true);
     DBCtrlGrid1->SetRowSelect(true);
     DBCtrlGrid1->AddColumn({.fieldName = QStringLiteral("CONECTOR"), .caption = QString(), .width = 40});
@@ -151,56 +131,9 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* parent)
     DBCtrlGrid1->AddColumn(
         {.fieldName = QStringLiteral("VALOR1"), .caption = QStringLiteral("Valor"), .width = 150});
     DBCtrlGrid1->AddColumn({.fieldName = QStringLiteral("VALOR2"), .caption = QString(), .width = 150});
-    DBCtrlGrid1->setMinimumHeight(8 * 22 + 26);
-    f.Client->addWidget(DBCtrlGrid1);
-
-    auto* row = new QGridLayout;
-    Label1 = new QLabel(QStringLiteral("Campo"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = new QLabel(QStringLiteral("Operador"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label3 = new QLabel(QStringLiteral("Valor"), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    DBComboBox3 = new ui::DBComboBox(this);
-    DBComboBox3->setObjectName(QStringLiteral("DBComboBox3"));
-    DBComboBox3->SetDataSource(DS_Criterio);
-    DBComboBox3->SetDataField(QStringLiteral("CONECTOR"));
-    DBComboBox3->SetItems({QStringLiteral("E"), QStringLiteral("OU")});
-    DBComboBox1 = new ui::DBComboBox(this);
-    DBComboBox1->setObjectName(QStringLiteral("DBComboBox1"));
-    DBComboBox1->SetDataSource(DS_Criterio);
-    DBComboBox1->SetDataField(QStringLiteral("CAMPO"));
-    DBComboBox2 = new ui::DBComboBox(this);
-    DBComboBox2->setObjectName(QStringLiteral("DBComboBox2"));
-    DBComboBox2->SetDataSource(DS_Criterio);
-    DBComboBox2->SetDataField(QStringLiteral("OPERADOR"));
-    DBComboBox2->SetItems({QStringLiteral("CONTENDO"), QStringLiteral("DENTRO"), QStringLiteral("DIFERENTE"),
-                           QStringLiteral("ENTRE"), QStringLiteral("FINALIZADO"), QStringLiteral("IGUAL"),
-                           QStringLiteral("INICIADO"), QStringLiteral("MAIOR"), QStringLiteral("MAIOR IGUAL"),
-                           QStringLiteral("MENOR"), QStringLiteral("MENOR IGUAL"), QStringLiteral("NULO")});
-    DBEdit1 = new ui::DBEdit(this);
-    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
-    DBEdit1->SetDataSource(DS_Criterio);
-    DBEdit1->SetDataField(QStringLiteral("VALOR1"));
-    DBEdit2 = new ui::DBEdit(this);
-    DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
-    DBEdit2->SetDataSource(DS_Criterio);
-    DBEdit2->SetDataField(QStringLiteral("VALOR2"));
     habilitaValor(DBEdit2, false);
-    row->addWidget(Label1, 0, 1);
-    row->addWidget(Label2, 0, 2);
-    row->addWidget(Label3, 0, 3);
-    row->addWidget(DBComboBox3, 1, 0);
-    row->addWidget(DBComboBox1, 1, 1);
-    row->addWidget(DBComboBox2, 1, 2);
-    row->addWidget(DBEdit1, 1, 3);
-    row->addWidget(DBEdit2, 1, 4);
-    row->setColumnStretch(1, 2);
-    row->setColumnStretch(3, 2);
-    row->setColumnStretch(4, 2);
-    f.Client->addLayout(row);
 
-    Q_Criterio->AfterInsert = [this](db::DataSet&) {
+    Q_Criterio->AfterInsert += [this](db::DataSet&) {
         Q_CriterioAfterInsert();
     };
     ui::Connect(B_OK, &QToolButton::clicked, this, [this] { B_OK1Click(); });

@@ -4,7 +4,8 @@
 // ("/* Clausula WHERE */", "/* Clausula ORDER BY */"); the dialog tests and reopens the query
 // itself. Typed values are bound as parameters of the query, never written into its text.
 
-#include <QDialog>
+#include "framework/C_Filter.h"
+
 #include <QVector>
 
 class QLabel;
@@ -30,7 +31,7 @@ void PreparaConsultaCriterios(db::Query& query, db::UpdateSql& update);
 // Copies every row of `from` into `to` (closed and reopened first), fields by position.
 void CopiaCriterios(db::Query& from, db::Query& to);
 
-class TF_FiltroGlobal2 : public QDialog {
+class TF_FiltroGlobal2 : public OKCancelaForm {
     Q_OBJECT
 public:
     explicit TF_FiltroGlobal2(QWidget* parent = nullptr);
@@ -54,8 +55,6 @@ public:
     db::UpdateSql* Upd_Criterio;
     db::DataSource* DS_Criterio;
     db::Query* QryTeste;
-    QToolButton* B_OK;
-    QToolButton* B_Cancela;
 
     // The filter was applied by the last run.
     bool OK = false;

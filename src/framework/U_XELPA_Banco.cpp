@@ -2,10 +2,9 @@
 
 #include "platform/core/Exception.h"
 #include "platform/db/Connection.h"
+#include "platform/db/SqlName.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
-
-#include <QRegularExpression>
 
 namespace xelpa {
 
@@ -30,13 +29,23 @@ std::unique_ptr<db::Query> novaConsulta(std::initializer_list<const char*> lines
 }
 
 // The lookup of BuscaCampo and BuscaRegistro: the select list of the row whose key equals :1,
-// with the caller's filter as one more line.
+// with the caller's filter as one more line and the filter's own parameters bound.
 std::unique_ptr<db::Query> consultaPorChave(const QString& table, const QString& fields,
-                                            const QString& keyField, const QString& filter) {
-    auto q = novaConsulta(QStringList{QStringLiteral("SELECT ") + fields + QStringLiteral(" FROM ") + table +
-                                      QStringLiteral(" WHERE ") + keyField + QStringLiteral(" = :1")});
+                                            const QString& keyField, const QString& filter,
+                                            const QVariantMap& filterValues) {
+    using db::CheckSqlName;
+    using db::SqlNameKind;
+    auto q = novaConsulta(QStringList{
+        QStringLiteral("SELECT ") + CheckSqlName(fields, SqlNameKind::Columns) + QStringLiteral(" FROM ") +
+        CheckSqlName(table, SqlNameKind::Tables) + QStringLiteral(" WHERE ") +
+        CheckSqlName(keyField, SqlNameKind::Qualified) + QStringLiteral(" = :1")});
     if (!filter.isEmpty())
         q->SQL().Add(QStringLiteral("AND (") + filter + QLatin1Char(')'));
+    for (auto it = filterValues.cbegin(); it != filterValues.cend(); ++it) {
+        if (it.key() == QLatin1String("1"))
+            throw core::Exception(QStringLiteral("O parâmetro :1 é a chave da busca, não do filtro."));
+        q->ParamByName(it.key()).SetValue(it.value());
+    }
     return q;
 }
 
@@ -54,7 +63,12 @@ db::ParamType TipoParametroDoCampo(db::FieldType t, db::ParamType desconhecido) 
 
 QVariant BuscaCampo(const QString& table, const QString& field, const QString& keyField,
                     const QString& filter, const QVariant& keyValue) {
-    auto q = consultaPorChave(table, field, keyField, filter);
+    return BuscaCampo(table, field, keyField, filter, {}, keyValue);
+}
+
+QVariant BuscaCampo(const QString& table, const QString& field, const QString& keyField,
+                    const QString& filter, const QVariantMap& filterValues, const QVariant& keyValue) {
+    auto q = consultaPorChave(table, field, keyField, filter, filterValues);
     q->ParamByName(QStringLiteral("1")).SetAsString(db::VariantToText(keyValue));
     return primeiroValor(*q);
 }
@@ -62,7 +76,13 @@ QVariant BuscaCampo(const QString& table, const QString& field, const QString& k
 std::unique_ptr<db::Params> BuscaRegistro(const QString& table, const QString& fields,
                                           const QString& keyField, const QString& filter,
                                           const QVariant& keyValue) {
-    auto q = consultaPorChave(table, fields, keyField, filter);
+    return BuscaRegistro(table, fields, keyField, filter, {}, keyValue);
+}
+
+std::unique_ptr<db::Params> BuscaRegistro(const QString& table, const QString& fields,
+                                          const QString& keyField, const QString& filter,
+                                          const QVariantMap& filterValues, const QVariant& keyValue) {
+    auto q = consultaPorChave(table, fields, keyField, filter, filterValues);
     q->ParamByName(QStringLiteral("1")).SetValue(keyValue);
     q->Open();
     if (q->IsEmpty())
@@ -80,11 +100,9 @@ std::unique_ptr<db::Params> BuscaRegistro(const QString& table, const QString& f
 
 QVariant BuscaConfig(const QString& column) {
     // The column is looked up by its own text in the result, so only a plain column name works.
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (!plain.match(column).hasMatch())
-        throw core::Exception(QStringLiteral("Coluna de configuração inválida: %1").arg(column));
-    auto q = novaConsulta(
-        QStringList{QStringLiteral("SELECT ") + column + QStringLiteral(" FROM XELPA.CONFIG_XELPA")});
+    auto q = novaConsulta(QStringList{QStringLiteral("SELECT ") +
+                                      db::CheckSqlName(column, db::SqlNameKind::Plain) +
+                                      QStringLiteral(" FROM XELPA.CONFIG_XELPA")});
     q->Open();
     if (q->IsEmpty())
         return {};
@@ -261,7 +279,9 @@ void LimpaClausulaIn(int key) {
 
 void InsereClausulaIn(int key, const QVariant& value) {
     QString coluna;
-    switch (db::IsNull(value) ? QMetaType::UnknownType : value.metaType().id()) {
+    // An exact decimal (what a numeric field holds) is a number, as a currency value is.
+    const int tipo = db::IsDecimal(value) ? int(QMetaType::Double) : value.metaType().id();
+    switch (db::IsNull(value) ? QMetaType::UnknownType : tipo) {
     case QMetaType::Short:
     case QMetaType::Int:
     case QMetaType::Float:

@@ -2,8 +2,10 @@
 // Database helper core: single-value lookups, configuration switches, sequences, session facts,
 // key lists, server messages and audit rows. Every routine runs on the shared database "Data_Base".
 //
-// Table, field, key-field and filter texts are SQL fragments written by the calling code; they
-// must be constants of the code. Values (keys, companies, texts) are always bound.
+// Table, field, key-field and filter texts are SQL fragments written by the calling code. The
+// names are checked (db::CheckSqlName): a table list, a select list and a qualified key field,
+// nothing else. The filter is a condition of the code; a value in it is a ":NAME" parameter given
+// to the overloads that take the filter's values. Keys, companies and texts are always bound.
 
 #include "platform/db/Param.h"
 #include "platform/db/Query.h"
@@ -23,12 +25,19 @@ db::ParamType TipoParametroDoCampo(db::FieldType t, db::ParamType desconhecido);
 // One field of the first row whose keyField equals keyValue (bound as text), or Null.
 QVariant BuscaCampo(const QString& table, const QString& field, const QString& keyField,
                     const QString& filter, const QVariant& keyValue);
+// The same with ":NAME" parameters in the filter, bound from filterValues (name -> value, typed by
+// the value). A name the filter does not hold raises; ":1" is the key's.
+QVariant BuscaCampo(const QString& table, const QString& field, const QString& keyField,
+                    const QString& filter, const QVariantMap& filterValues, const QVariant& keyValue);
 // The columns of the first matching row as parameters named and typed as the columns, each holding
 // the column's text ("" for Null); null when no row matches. The key is bound with its own type.
 std::unique_ptr<db::Params> BuscaRegistro(const QString& table, const QString& fields,
                                           const QString& keyField, const QString& filter,
                                           const QVariant& keyValue);
-// A column of the one-row configuration table, or Null (no row or a null column).
+std::unique_ptr<db::Params> BuscaRegistro(const QString& table, const QString& fields,
+                                          const QString& keyField, const QString& filter,
+                                          const QVariantMap& filterValues, const QVariant& keyValue);
+// A column (a plain name) of the one-row configuration table, or Null (no row or a null column).
 QVariant BuscaConfig(const QString& column);
 // Next value of a sequence named as the system names it ("XELPA.SQ_NOTIFICACAO").
 double ProximaSequencia(const QString& sequenceName);

@@ -313,14 +313,6 @@ QString extensaoMaiuscula(const QString& fileName) {
     return suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix.toUpper();
 }
 
-// The library writes XLSX only: the old extension becomes the new one, so the file's name
-// tells what it holds.
-QString comoXlsx(const QString& fileName) {
-    if (extensaoMaiuscula(fileName) == QLatin1String(".XLS"))
-        return fileName + (fileName.endsWith(QLatin1Char('S')) ? QLatin1Char('X') : QLatin1Char('x'));
-    return fileName;
-}
-
 // --- workstation
 
 // Blanks and control characters off both ends.
@@ -466,11 +458,10 @@ void EscolheArquivoExportacao(QString& fileName) {
     fileName.clear();
     if (chosen.isEmpty())
         return;
-    const QString target = comoXlsx(chosen);
-    if (QFileInfo::exists(target) && ui::MessageDlg(QStringLiteral("Arquivo já existe. Deseja substituí-lo?"),
+    if (QFileInfo::exists(chosen) && ui::MessageDlg(QStringLiteral("Arquivo já existe. Deseja substituí-lo?"),
                                                     ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         return;
-    fileName = target;
+    fileName = chosen;
 }
 
 void ExportaGridExcel(ui::DBGrid& grid) {
@@ -479,9 +470,12 @@ void ExportaGridExcel(ui::DBGrid& grid) {
     if (fileName.isEmpty())
         return;
     const QString extension = extensaoMaiuscula(fileName);
-    if (extension != QLatin1String(".XLS") && extension != QLatin1String(".XLSX"))
+    if (extension == QLatin1String(".XLS"))
+        ui::ExportGridToXls(grid, fileName);
+    else if (extension == QLatin1String(".XLSX"))
+        ui::ExportGridToXlsx(grid, fileName);
+    else
         throw core::Exception(QStringLiteral("Extensão de arquivo não suportada!"));
-    ui::ExportGridToXlsx(grid, comoXlsx(fileName));
     ui::MessageDlg(QStringLiteral("Exportação do grid concluída."), ui::mtInformation, ui::mbOK);
 }
 

@@ -74,14 +74,14 @@ using EscolhaArquivo = std::function<QString(const DialogoExportacao&)>;
 // previous chooser.
 EscolhaArquivo InstalaEscolhaArquivoExportacao(EscolhaArquivo chooser);
 
-// Asks for the file to export to. This module writes every spreadsheet as XLSX, so a name with
-// the old ".xls" extension comes back with ".xlsx". When that file exists the user confirms
-// replacing it ("No" gives empty text). Empty text when the question is cancelled.
+// Asks for the file to export to. When that file exists the user confirms replacing it ("No"
+// gives empty text). Empty text when the question is cancelled.
 void EscolheArquivoExportacao(QString& fileName);
 
-// Asks for a file and writes every row of the grid, its visible columns, to it as an XLSX
-// workbook, then tells the user. A cancelled question ends silently; a name whose extension is
-// not .xls or .xlsx raises "Extensão de arquivo não suportada!" and nothing is written.
+// Asks for a file and writes every row of the grid, its visible columns, to it, then tells the
+// user: an Excel 97-2003 workbook for a name ending in .xls, an XLSX workbook for .xlsx (either
+// case). A cancelled question ends silently; any other extension raises "Extensão de arquivo não
+// suportada!" and nothing is written.
 void ExportaGridExcel(ui::DBGrid& grid);
 
 // --- workstation

@@ -12,8 +12,6 @@
 #include <QPalette>
 #include <QStringList>
 
-#include <cmath>
-
 namespace xelpa {
 
 const QString kMsgRateioSemTotalProdutos = QStringLiteral(
@@ -38,19 +36,23 @@ QString DoisDigitos(int valor) {
     return QStringLiteral("%1").arg(valor % 100, 2, 10, QLatin1Char('0'));
 }
 
-// x rounded to multiples of `unidade` as round(x / unidade) x unidade, halves to the even one.
-double ArredondaPara(double x, double unidade) {
-    const double q = x / unidade;
-    const double piso = std::floor(q);
-    const double resto = q - piso;
-    double n = piso;
-    if (resto > 0.5 || (resto == 0.5 && std::fmod(piso, 2.0) != 0))
-        n = piso + 1;
-    return n * unidade;
+using core::Decimal;
+
+// Money and rates to cents, halves to the even neighbour.
+Decimal R2(const Decimal& x) {
+    return Arredonda(2, x);
 }
 
-double R2(double x) {
-    return ArredondaPara(x, 0.01);
+// x% of a value, exact: x / 100 is a shift of the decimal point.
+Decimal PorCento(const Decimal& valor, const Decimal& percentual) {
+    static const Decimal umCentesimo = Decimal::FromString("0.01");
+    return valor * percentual * umCentesimo;
+}
+
+// The share of `valor` that `parte` takes of `total` (V x 100 / total x valor / 100): the exact
+// quotient rounded once to cents, halves to the even neighbour.
+Decimal Rateio(const Decimal& parte, const Decimal& valor, const Decimal& total) {
+    return Decimal::Div(parte * valor, total, 2, core::RoundingMode::HalfEven);
 }
 
 bool IgualA(const QVariant& valor, double numero) {
@@ -151,47 +153,53 @@ void ValidaChaveAcesso(const QString& chave, int uf, const QString& cnpj, const 
                    QStringLiteral("Por Favor Corrija a Informação e Tente Novamente!");
 }
 
-void CalculaIcmsItemEntrada(double& aliquotaIcms, double& reducaoIcms, double& baseIcms, double descontoNota,
-                            double valorMercadoria, double totalProdutosNota, double despesasAcessoriasNota,
-                            double valorFrete, double valorIpi, double tipoTributacao, double ajustaRateio,
-                            double& descontoRateado, double& despesasRateadas, double& valorIcms,
-                            double atualizaBase, double calculaValor, double sequencialNota,
-                            double sequencialItem, double naoConsideraDesconto, double cst090Especial,
-                            double icmsDiferido, double valorDescontoItem, double modalidadeIcms,
-                            double valorPauta) {
+void CalculaIcmsItemEntrada(Decimal& aliquotaIcms, Decimal& reducaoIcms, Decimal& baseIcms,
+                            const Decimal& descontoNota, const Decimal& valorMercadoria,
+                            const Decimal& totalProdutosNota, const Decimal& despesasAcessoriasNota,
+                            const Decimal& valorFrete, const Decimal& valorIpi, double tipoTributacao,
+                            double ajustaRateio, Decimal& descontoRateado, Decimal& despesasRateadas,
+                            Decimal& valorIcms, double atualizaBase, double calculaValor,
+                            double sequencialNota, double sequencialItem, double naoConsideraDesconto,
+                            double cst090Especial, const Decimal& icmsDiferido,
+                            const Decimal& valorDescontoItem, double modalidadeIcms,
+                            const Decimal& valorPauta) {
     descontoRateado = 0;
     despesasRateadas = 0;
-    const double v = valorMercadoria + valorDescontoItem;
+    const Decimal v = valorMercadoria + valorDescontoItem;
 
     // The shares are proportions of the invoice total: without one there is nothing to divide by.
-    if ((descontoNota > 0 || despesasAcessoriasNota > 0) && totalProdutosNota == 0) {
+    if ((descontoNota > 0 || despesasAcessoriasNota > 0) && totalProdutosNota.IsZero()) {
         ui::MessageDlg(kMsgRateioSemTotalProdutos, ui::mtWarning, ui::mbOK);
         ui::Abort();
     }
     if (descontoNota > 0)
-        descontoRateado = R2(v * 100 / totalProdutosNota * descontoNota / 100);
+        descontoRateado = Rateio(v, descontoNota, totalProdutosNota);
     if (despesasAcessoriasNota > 0)
-        despesasRateadas = R2(despesasAcessoriasNota * (v * 100 / totalProdutosNota) / 100);
+        despesasRateadas = Rateio(v, despesasAcessoriasNota, totalProdutosNota);
     if (ajustaRateio == 1)
         AjustaRateioMaiorItem(descontoRateado, despesasRateadas, sequencialNota, sequencialItem,
                               despesasAcessoriasNota, descontoNota, v);
 
     const auto recalculaBase = [&] {
-        const double p = (modalidadeIcms == 1 && valorPauta > 0) ? valorPauta : v;
-        double s = p + valorIpi + despesasRateadas + valorFrete;
+        const Decimal& p = (modalidadeIcms == 1 && valorPauta > 0) ? valorPauta : v;
+        Decimal s = p + valorIpi + despesasRateadas + valorFrete;
         if (naoConsideraDesconto == 0)
             s -= descontoRateado;
-        baseIcms = R2(s - R2(s * reducaoIcms / 100));
+        baseIcms = R2(s - R2(PorCento(s, reducaoIcms)));
+    };
+    // The deferred part is taken off the value without rounding it again.
+    const auto semDiferido = [&](const Decimal& valor) {
+        return valor - PorCento(valor, icmsDiferido);
     };
 
     const bool tributado = tipoTributacao == 1 || (cst090Especial != 0 && cst090Especial != 1);
     if (tributado) {
-        if ((baseIcms == 0 || atualizaBase == 1) && v > 0)
+        if ((baseIcms.IsZero() || atualizaBase == 1) && v > 0)
             recalculaBase();
         if (calculaValor != 1)
             return;
         if (!IgualA(BuscaConfig(QStringLiteral("codigo_pais_empresa")), 5860)) {
-            valorIcms = R2(baseIcms * aliquotaIcms / 100);
+            valorIcms = R2(PorCento(baseIcms, aliquotaIcms));
         } else {
             // Tax included in the price: whole units in the national currency, else cents.
             db::Query nota(nullptr);
@@ -203,29 +211,30 @@ void CalculaIcmsItemEntrada(double& aliquotaIcms, double& reducaoIcms, double& b
                 nota.IsEmpty() ? QVariant() : nota.FieldByName(QStringLiteral("codigo_indice")).Value();
             const QVariant nacional = BuscaConfig(QStringLiteral("moeda_nacional"));
             const bool moedaNacional = !db::IsNull(indice) && IgualA(nacional, indice.toDouble());
-            const double unidade = moedaNacional ? 1.0 : 0.01;
-            baseIcms = ArredondaPara(baseIcms, unidade);
-            valorIcms = aliquotaIcms != 0
-                            ? ArredondaPara(baseIcms / ((aliquotaIcms + 100) / aliquotaIcms), unidade)
-                            : 0;
+            const quint8 casas = moedaNacional ? 0 : 2;
+            baseIcms = Arredonda(casas, baseIcms);
+            // base / ((rate + 100) / rate) as one exact quotient, rounded once.
+            valorIcms = aliquotaIcms.IsZero() ? Decimal()
+                                              : Decimal::Div(baseIcms * aliquotaIcms, aliquotaIcms + 100,
+                                                             casas, core::RoundingMode::HalfEven);
             baseIcms = baseIcms - valorIcms;
         }
-        valorIcms = valorIcms * (1 - icmsDiferido / 100);
+        valorIcms = semDiferido(valorIcms);
     } else if (cst090Especial == 1) {
-        valorIcms = R2(baseIcms * aliquotaIcms / 100) * (1 - icmsDiferido / 100);
+        valorIcms = semDiferido(R2(PorCento(baseIcms, aliquotaIcms)));
     } else {
         aliquotaIcms = 0;
         reducaoIcms = 0;
-        if (baseIcms == 0 || atualizaBase == 1)
+        if (baseIcms.IsZero() || atualizaBase == 1)
             recalculaBase();
         if (calculaValor == 1)
             valorIcms = 0;
     }
 }
 
-void AjustaRateioMaiorItem(double& descontoRateado, double& despesasRateadas, double sequencialNota,
-                           double sequencialItem, double despesasAcessoriasNota, double descontoNota,
-                           double /*valorProduto*/) {
+void AjustaRateioMaiorItem(Decimal& descontoRateado, Decimal& despesasRateadas, double sequencialNota,
+                           double sequencialItem, const Decimal& despesasAcessoriasNota,
+                           const Decimal& descontoNota, const Decimal& /*valorProduto*/) {
     if (!(descontoNota > 0 || despesasAcessoriasNota > 0))
         return;
 
@@ -242,12 +251,12 @@ void AjustaRateioMaiorItem(double& descontoRateado, double& despesasRateadas, do
     if (outros.IsEmpty() || outros.FieldByName(QStringLiteral("itens")).AsInteger() == 0)
         return;
 
-    const double diferencaDesconto =
-        descontoNota - (outros.FieldByName(QStringLiteral("desconto_outros")).AsFloat() + descontoRateado);
-    const double diferencaDespesas =
+    const Decimal diferencaDesconto =
+        descontoNota - (outros.FieldByName(QStringLiteral("desconto_outros")).AsBCD() + descontoRateado);
+    const Decimal diferencaDespesas =
         despesasAcessoriasNota -
-        (outros.FieldByName(QStringLiteral("despesas_outros")).AsFloat() + despesasRateadas);
-    if (diferencaDesconto == 0 && diferencaDespesas == 0)
+        (outros.FieldByName(QStringLiteral("despesas_outros")).AsBCD() + despesasRateadas);
+    if (diferencaDesconto.IsZero() && diferencaDespesas.IsZero())
         return;
 
     // Equal totals: the lowest item key, so the same item always takes the residue.

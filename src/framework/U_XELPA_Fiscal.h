@@ -4,6 +4,8 @@
 // discount and expenses apportioned to it, the state declaration's operation code and the
 // enabling of the deferral field.
 
+#include "platform/core/Decimal.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -26,23 +28,28 @@ void ValidaChaveAcesso(const QString& chave, int uf, const QString& cnpj, const 
 extern const QString kMsgRateioSemTotalProdutos;
 
 // ICMS base and value of an inbound item, with its shares of the invoice discount and accessory
-// expenses (outputs `descontoRateado` and `despesasRateadas`). Flags are numbers compared with 1
-// (or 0). Reads the configuration and, when `ajustaRateio` = 1, the invoice's stored items.
+// expenses (outputs `descontoRateado` and `despesasRateadas`). Money and rates are exact decimals,
+// rounded to cents with halves to the even neighbour; flags are numbers compared with 1 (or 0).
+// Reads the configuration and, when `ajustaRateio` = 1, the invoice's stored items.
 // Refuses (warning and silent abort) a discount or expenses over a zero products total.
-void CalculaIcmsItemEntrada(double& aliquotaIcms, double& reducaoIcms, double& baseIcms, double descontoNota,
-                            double valorMercadoria, double totalProdutosNota, double despesasAcessoriasNota,
-                            double valorFrete, double valorIpi, double tipoTributacao, double ajustaRateio,
-                            double& descontoRateado, double& despesasRateadas, double& valorIcms,
-                            double atualizaBase, double calculaValor, double sequencialNota,
-                            double sequencialItem, double naoConsideraDesconto, double cst090Especial,
-                            double icmsDiferido, double valorDescontoItem, double modalidadeIcms,
-                            double valorPauta);
+void CalculaIcmsItemEntrada(core::Decimal& aliquotaIcms, core::Decimal& reducaoIcms, core::Decimal& baseIcms,
+                            const core::Decimal& descontoNota, const core::Decimal& valorMercadoria,
+                            const core::Decimal& totalProdutosNota,
+                            const core::Decimal& despesasAcessoriasNota, const core::Decimal& valorFrete,
+                            const core::Decimal& valorIpi, double tipoTributacao, double ajustaRateio,
+                            core::Decimal& descontoRateado, core::Decimal& despesasRateadas,
+                            core::Decimal& valorIcms, double atualizaBase, double calculaValor,
+                            double sequencialNota, double sequencialItem, double naoConsideraDesconto,
+                            double cst090Especial, const core::Decimal& icmsDiferido,
+                            const core::Decimal& valorDescontoItem, double modalidadeIcms,
+                            const core::Decimal& valorPauta);
 
 // Moves the rounding residue of the apportionment onto the invoice's largest stored item, when
 // `sequencialItem` is that item. `valorProduto` takes no part.
-void AjustaRateioMaiorItem(double& descontoRateado, double& despesasRateadas, double sequencialNota,
-                           double sequencialItem, double despesasAcessoriasNota, double descontoNota,
-                           double valorProduto);
+void AjustaRateioMaiorItem(core::Decimal& descontoRateado, core::Decimal& despesasRateadas,
+                           double sequencialNota, double sequencialItem,
+                           const core::Decimal& despesasAcessoriasNota, const core::Decimal& descontoNota,
+                           const core::Decimal& valorProduto);
 
 // Operation code of the state tax declaration for an operation nature of the given kinds
 // (`tiposNatureza` is a list of quoted kinds such as "'DE','FE'"): the code without substitution

@@ -1,6 +1,7 @@
 #include "framework/U_XELPA_SQL.h"
 
 #include "platform/core/Exception.h"
+#include "platform/db/SqlParser.h"
 
 namespace xelpa {
 
@@ -104,15 +105,60 @@ bool RegistroAlterado(const db::DataSet* query) {
     return false;
 }
 
-void ReabreMantendoPosicao(db::Query& dataSet, const QString&) {
-    const QVariant key = dataSet.FieldCount() > 0 && dataSet.Active() && !dataSet.IsEmpty()
-                             ? QVariant(dataSet.RecNo())
-                             : QVariant();
+namespace {
+
+// The fields an update object finds its row by: its ":OLD_X" parameters (modify, else delete
+// statement) that name fields of the query.
+QStringList chaveDoObjetoDeAtualizacao(db::Query& query) {
+    const db::UpdateSql* update = query.UpdateObject();
+    if (!update)
+        return {};
+    static const QString prefixo = QStringLiteral("OLD_");
+    for (const db::SqlLines* sql : {&update->ModifySQL, &update->DeleteSQL}) {
+        QStringList campos;
+        for (const QString& nome : db::ParseSql(sql->Text()).names) {
+            const QString campo = nome.mid(prefixo.size());
+            if (nome.startsWith(prefixo, Qt::CaseInsensitive) && query.FindField(campo))
+                campos << campo;
+        }
+        if (!campos.isEmpty())
+            return campos;
+    }
+    return {};
+}
+
+} // namespace
+
+void ReabreMantendoPosicao(db::Query& dataSet, const QString& keyFields) {
+    const bool posicionado = dataSet.Active() && !dataSet.IsEmpty();
+    const int posicao = posicionado ? dataSet.RecNo() : 0;
+    QStringList campos;
+    for (const QString& nome : keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        campos << nome.trimmed();
+    if (campos.isEmpty() && posicionado)
+        campos = chaveDoObjetoDeAtualizacao(dataSet);
+    // A record being inserted is not in the database yet: only its position can be kept.
+    const bool porChave = posicionado && !campos.isEmpty() && dataSet.State() != db::DataSetState::Insert;
+    QVariantList chave;
+    if (porChave) {
+        // The edit being dropped by the close may have changed the key: the database holds the old one.
+        const bool editando = dataSet.State() == db::DataSetState::Edit;
+        for (const QString& nome : campos) {
+            const db::Field& f = dataSet.FieldByName(nome);
+            chave << (editando ? f.OldValue() : f.Value());
+        }
+    }
     dataSet.Close();
     dataSet.Open();
-    // Records read again are new records: the position is found again by its place in the list.
-    if (!dataSet.IsEmpty() && key.isValid())
-        dataSet.SetRecNo(key.toInt());
+    if (!posicionado || dataSet.IsEmpty())
+        return;
+    if (porChave &&
+        dataSet.Locate(campos.join(QLatin1Char(';')), chave.size() == 1 ? chave.first() : QVariant(chave)))
+        return;
+    // The record is gone, or there is no key: the same position, or the last record when fewer came back.
+    dataSet.SetRecNo(posicao);
+    if (dataSet.RecNo() != posicao)
+        dataSet.Last();
 }
 
 void FechaConsultasForm(QObject* form) {

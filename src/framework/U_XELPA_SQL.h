@@ -20,8 +20,12 @@ QString JuntaLinhas(const QString& text);
 QStringList SeparaTexto(const QString& text, const QString& delimiters);
 // Whether the current row carries changes (null and empty text count as equal).
 bool RegistroAlterado(const db::DataSet* query);
-// Closes and reopens the query, back on the same record when it still exists.
-void ReabreMantendoPosicao(db::Query& dataSet, const QString& keyField = {});
+// Closes and reopens the query and goes back to the record with the same key values. The key is
+// keyFields ("A;B"), else the fields the query's update object finds its row by (its ":OLD_X"
+// parameters). A record that is gone, a query without a key or a record being inserted goes back
+// to the same position (the last record when fewer rows came back). An error of the reopen
+// propagates.
+void ReabreMantendoPosicao(db::Query& dataSet, const QString& keyFields = {});
 // Closes every open query owned by the form.
 void FechaConsultasForm(QObject* form);
 // whenTrue when the condition converts to True; a Null condition raises the conversion error.

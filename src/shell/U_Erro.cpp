@@ -5,6 +5,8 @@
 #include "platform/ui/ModalRunner.h"
 #include "shell/U_ProcessarContabilizacaoInconsistencia.h"
 
+#include "ui_U_Erro.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -12,7 +14,6 @@
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace shell {
 
@@ -30,28 +31,14 @@ void executa(const QString& sql) {
 
 TF_Erro::TF_Erro(QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
-    , Image1(new QLabel(this))
-    , Image2(new QLabel(this))
-    , Memo1(new QPlainTextEdit(this))
-    , SpeedButton1(new QToolButton(this))
     , PopupMenu1(new QMenu(this)) {
-    setObjectName(QStringLiteral("F_Erro"));
-    setFixedSize(479, 208);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, 479, 208);
-    Image1->setStyleSheet(QStringLiteral("background-color: #f4f4f4; border: 1px solid #a0a0a0;"));
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setGeometry(16, 16, 48, 48);
+    Ui::TF_Erro tela;
+    tela.setupUi(this);
+    Image1 = tela.Image1;
+    Image2 = tela.Image2;
+    Memo1 = tela.Memo1;
+    SpeedButton1 = tela.SpeedButton1;
     Image2->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(48, 48));
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setReadOnly(true);
-    Memo1->setFrameShape(QFrame::NoFrame);
-    Memo1->setGeometry(80, 16, 383, 140);
-    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("&OK"));
-    SpeedButton1->setAutoRaise(true);
-    SpeedButton1->setGeometry(383, 168, 80, 26);
 
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Copiarinformaestcnicas1 = PopupMenu1->addAction(QStringLiteral("Copiar informações técnicas"));

@@ -3,10 +3,12 @@
 #include "framework/U_XELPA_Banco.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DataBinding.h"
 #include "platform/ui/Dialogs.h"
 
+#include "ui_U_ProcessarContabilizacaoInconsistencia.h"
+
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace shell {
 
@@ -15,12 +17,13 @@ TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistenci
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
     : xelpa::TF_Single_Form5(parent)
     , Q_Inconsistencia(new db::Query(this))
-    , DS_Inconsistencia(new db::DataSource(this, Q_Inconsistencia))
-    , cxGrid1(new ui::DBGrid(this))
-    , B_Imprime(xelpa::CriaSpeedButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-                                       QStringLiteral("Imprimir o relatório"), QSize(70, 26))) {
+    , DS_Inconsistencia(new db::DataSource(this, Q_Inconsistencia)) {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
-    setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
+    Ui::TF_ProcessarContabilizacaoInconsistencia tela;
+    SetupClient(tela);
+    MoveToToolBar(tela.Botoes_ToolBar1);
+    cxGrid1 = tela.cxGrid1;
+    B_Imprime = tela.B_Imprime;
     resize(885, 560);
 
     Q_Inconsistencia->setObjectName(QStringLiteral("Q_Inconsistencia"));
@@ -29,8 +32,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
           "  from xelpa_fis.inconsistencia_contabilizacao i", "order by i.data,", "         i.especie"})
         Q_Inconsistencia->SQL().Add(QString::fromUtf8(line));
     DS_Inconsistencia->setObjectName(QStringLiteral("DS_Inconsistencia"));
+    ui::BindDataControls(this);
 
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->SetReadOnly(true);
     struct Coluna {
         const char* caption;
@@ -51,9 +54,6 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
         cxGrid1->AddColumn(col);
     }
     cxGrid1->SetFooterVisible(true);
-    cxGrid1->SetDataSource(DS_Inconsistencia);
-
-    ClientLayout()->addWidget(cxGrid1);
 
     ui::Connect(B_Imprime, &QToolButton::clicked, this, [this] { B_ImprimeClick(); });
     FormCreate();

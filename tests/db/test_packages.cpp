@@ -1,5 +1,6 @@
 // The stored routines, the session-private tables and the privileges of the application role,
 // checked straight through libpq on a fresh copy of the template database.
+#include "db/PgSession.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -15,84 +16,12 @@
 
 namespace {
 
-using Text = std::optional<std::string>;
-using Params = std::vector<Text>;
-using ResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
+using dbtest::Params;
+using dbtest::PgSession;
+using dbtest::ResultPtr;
+using dbtest::Text;
 
-// One connection to the test database. Statement failures that a test does not expect become
-// test failures carrying the statement and the server's message.
-class PgSession {
-public:
-    PgSession()
-        : m_conn(PQconnectdb(testsupport::TestConnInfo().toUtf8().constData()), &PQfinish) {
-        if (PQstatus(m_conn.get()) != CONNECTION_OK)
-            ADD_FAILURE() << "connect: " << PQerrorMessage(m_conn.get());
-    }
-
-    // Runs SQL (several statements allowed when there are no parameters); any outcome.
-    ResultPtr Run(const std::string& sql, const Params& params = {}) {
-        if (params.empty())
-            return ResultPtr(PQexec(m_conn.get(), sql.c_str()), &PQclear);
-        std::vector<const char*> values;
-        for (const Text& p : params)
-            values.push_back(p ? p->c_str() : nullptr);
-        return ResultPtr(PQexecParams(m_conn.get(), sql.c_str(), int(values.size()), nullptr, values.data(),
-                                      nullptr, nullptr, 0),
-                         &PQclear);
-    }
-
-    void Exec(const std::string& sql, const Params& params = {}) {
-        ResultPtr r = Run(sql, params);
-        if (!succeeded(r.get()))
-            ADD_FAILURE() << sql << "\n  -> " << PQresultErrorMessage(r.get());
-    }
-
-    // The first column of the first row; nullopt for Null or no row.
-    Text Value(const std::string& sql, const Params& params = {}) {
-        ResultPtr r = Run(sql, params);
-        if (!succeeded(r.get())) {
-            ADD_FAILURE() << sql << "\n  -> " << PQresultErrorMessage(r.get());
-            return std::nullopt;
-        }
-        if (PQntuples(r.get()) == 0 || PQgetisnull(r.get(), 0, 0))
-            return std::nullopt;
-        return std::string(PQgetvalue(r.get(), 0, 0));
-    }
-
-    std::string Str(const std::string& sql, const Params& params = {}) {
-        return Value(sql, params).value_or("<null>");
-    }
-
-    // The primary message of a statement that must fail ("" and a test failure when it succeeds).
-    std::string ErrorOf(const std::string& sql, const Params& params = {}) {
-        ResultPtr r = Run(sql, params);
-        if (succeeded(r.get())) {
-            ADD_FAILURE() << "expected an error from: " << sql;
-            return {};
-        }
-        const char* primary = PQresultErrorField(r.get(), PG_DIAG_MESSAGE_PRIMARY);
-        return primary ? primary : PQerrorMessage(m_conn.get());
-    }
-
-    PGconn* Handle() const { return m_conn.get(); }
-
-private:
-    static bool succeeded(const PGresult* r) {
-        const auto st = PQresultStatus(r);
-        return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
-    }
-
-    std::unique_ptr<PGconn, decltype(&PQfinish)> m_conn;
-};
-
-class DbTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        XELPA_REQUIRE_DB();
-        db = std::make_unique<PgSession>();
-    }
-    std::unique_ptr<PgSession> db;
-};
+using DbTest = dbtest::SessionTest;
 
 // ---------------------------------------------------------------------------------------------
 // Message translation
@@ -153,15 +82,17 @@ TEST_F(DbTest, TranslatesWhatTheServerReports) {
 }
 
 TEST_F(DbTest, TranslatesLockConflicts) {
-    db->Exec("INSERT INTO xelpa.teste_dataset (id, nome) VALUES (901, 'travado')");
+    // A key of its own: the committed row meets no other test's.
+    const Params id{db->Value("SELECT nextval('xelpa.sq_teste_dataset')")};
+    db->Exec("INSERT INTO xelpa.teste_dataset (id, nome) VALUES ($1, 'travado')", id);
     PgSession other;
     other.Exec("BEGIN");
-    other.Exec("SELECT * FROM xelpa.teste_dataset WHERE id = 901 FOR UPDATE");
+    other.Exec("SELECT * FROM xelpa.teste_dataset WHERE id = $1 FOR UPDATE", id);
 
     const std::string nowait =
-        db->ErrorOf("SELECT * FROM xelpa.teste_dataset WHERE id = 901 FOR UPDATE NOWAIT");
+        db->ErrorOf("SELECT * FROM xelpa.teste_dataset WHERE id = $1 FOR UPDATE NOWAIT", id);
     db->Exec("SET lock_timeout = '50ms'");
-    const std::string timeout = db->ErrorOf("UPDATE xelpa.teste_dataset SET nome = 'x' WHERE id = 901");
+    const std::string timeout = db->ErrorOf("UPDATE xelpa.teste_dataset SET nome = 'x' WHERE id = $1", id);
     other.Exec("ROLLBACK");
 
     for (const std::string& raw : {nowait, timeout})
@@ -445,6 +376,73 @@ TEST_F(DbTest, RowsOfEndedSessionsGoAtTheNextLogin) {
     db->Exec("DELETE FROM xelpa.xelpa_session");
 }
 
+// A test that commits rows into the application's tables, on a database of its own.
+class OwnDbTest : public DbTest {
+protected:
+    void SetUp() override {
+        XELPA_REQUIRE_DB();
+        own.emplace();
+        DbTest::SetUp();
+    }
+    void TearDown() override {
+        db.reset();
+        own.reset();
+    }
+    std::optional<testsupport::OwnDatabase> own;
+};
+
+// Views over other sessions' rows (and the companies a user may not use), and the session's own
+// row each shows. No condition of the reading session may see the hidden rows: a cheap function
+// in its WHERE clause is still given only what the view shows.
+struct SessionViewCase {
+    const char* view;
+    const char* column;
+    const char* seed; // committed by the session that owns the row
+    const char* secret;
+};
+
+const SessionViewCase kSessionViews[] = {
+    {"xelpa.xelpa_session", "c_value",
+     "INSERT INTO xelpa.xelpa_session (name, c_value, n_value) VALUES ('*BDE*SERVER NAME', "
+     "'segredo-da-sessao', 1)",
+     "segredo-da-sessao"},
+    {"xelpa.clausula_in", "caracter",
+     "INSERT INTO xelpa.clausula_in (chave, caracter) VALUES (3, 'chave-da-sessao')", "chave-da-sessao"},
+    {"xelpa_fis.inconsistencia_contabilizacao", "descricao_erro",
+     "INSERT INTO xelpa_fis.inconsistencia_contabilizacao (codigo_empresa, descricao_erro) "
+     "VALUES (1, 'erro-da-sessao')",
+     "erro-da-sessao"},
+    {"xelpa.empresas_permitidas", "codigo_empresa::text",
+     "INSERT INTO xelpa_fis.empresa (codigo_empresa, razao_social) VALUES (4242, 'Empresa Vedada')", "4242"},
+};
+
+TEST_F(OwnDbTest, SessionViewsFilterBeforeAnyConditionOfTheReader) {
+    PgSession reader;
+    std::vector<std::string> seen;
+    PQsetNoticeProcessor(
+        reader.Handle(),
+        [](void* list, const char* message) {
+            static_cast<std::vector<std::string>*>(list)->emplace_back(message);
+        },
+        &seen);
+    reader.Exec("SET SESSION AUTHORIZATION xelpa_user");
+    // The reader's choices: no index to narrow the rows first, and a function cheaper than any filter.
+    reader.Exec("SET enable_indexscan = off");
+    reader.Exec("SET enable_bitmapscan = off");
+    reader.Exec("CREATE FUNCTION pg_temp.espia(v text) RETURNS boolean LANGUAGE plpgsql COST 0.0000001 "
+                "AS $$BEGIN RAISE NOTICE 'espia: %', v; RETURN true; END$$");
+    for (const SessionViewCase& c : kSessionViews) {
+        SCOPED_TRACE(c.view);
+        db->Exec(c.seed);
+        seen.clear();
+        EXPECT_EQ(reader.Str(std::string("SELECT count(*) FROM ") + c.view + " WHERE pg_temp.espia(" +
+                             c.column + ")"),
+                  "0");
+        for (const std::string& notice : seen)
+            EXPECT_EQ(notice.find(c.secret), std::string::npos) << notice;
+    }
+}
+
 TEST_F(DbTest, AccountingInconsistenciesOutliveTheFailedRun) {
     // The accounting records its problems and fails; the failure rolls its transaction back.
     db->Exec("BEGIN");
@@ -479,6 +477,44 @@ TEST_F(DbTest, AccountingInconsistenciesOutliveTheFailedRun) {
     db->Exec("SELECT xelpa_fis_pkg_inconsistencia_contabil.zera_inconsistencia()");
     db->Exec("SELECT xelpa_fis_pkg_inconsistencia_contabil.grava_inconsistencia()");
     EXPECT_EQ(db->Str("SELECT count(*) FROM xelpa_fis.inconsistencia_contabilizacao"), "0");
+}
+
+// The server holds a few dozen pipes for all sessions together: every session that records
+// problems must leave none behind, or after a while no session can record any.
+TEST_F(DbTest, AccountingInconsistenciesLeaveNoPipeBehind) {
+    const std::string stored = "SELECT count(*) FROM xelpa_fis.inconsistencia_contabilizacao";
+    const std::string pipeOf = "SELECT count(*) FROM dbms_pipe.db_pipes WHERE name = 'xelpa_ctb_' || $1";
+    const int serverPipes = 30; // orafce's pool, for every session of the cluster together
+    for (int i = 0; i < serverPipes + 2; ++i) {
+        SCOPED_TRACE(i);
+        PgSession s;
+        s.Exec(
+            "SELECT xelpa_fis_pkg_inconsistencia_contabil.registra_inconsistencia(1, NULL, NULL, NULL, NULL, "
+            "'Conta contábil não informada')");
+        s.Exec("SELECT xelpa_fis_pkg_inconsistencia_contabil.grava_inconsistencia()");
+        ASSERT_EQ(s.Str(stored), "1");
+        if (i % 2)
+            s.Exec("SELECT xelpa_fis_pkg_inconsistencia_contabil.zera_inconsistencia()");
+        EXPECT_EQ(s.Str(pipeOf, {s.Str("SELECT xelpa.sessao_atual()")}), "0");
+    }
+
+    // A session that ends before storing what it recorded: its pipe goes at the next login (in
+    // any database of the cluster).
+    std::string key;
+    std::string pid;
+    {
+        PgSession gone;
+        gone.Exec("SELECT xelpa_fis_pkg_inconsistencia_contabil.registra_inconsistencia(1, NULL, NULL, NULL, "
+                  "NULL, 'x')");
+        key = gone.Str("SELECT xelpa.sessao_atual()");
+        pid = gone.Str("SELECT pg_backend_pid()");
+    }
+    for (int i = 0; i < 100 && db->Str("SELECT count(*) FROM pg_stat_activity WHERE pid = $1", {pid}) != "0";
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    db->Exec("INSERT INTO xelpa.xelpa_session (name, c_value, n_value) VALUES ('*BDE*USER NAME', 'u', 1)");
+    EXPECT_EQ(db->Str(pipeOf, {key}), "0");
+    db->Exec("DELETE FROM xelpa.xelpa_session");
 }
 
 // ---------------------------------------------------------------------------------------------

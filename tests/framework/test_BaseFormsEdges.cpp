@@ -122,7 +122,7 @@ TEST_F(EdgesTest, BrowseFormsDestroyedWhileTheirQueryRefusesToClose) {
         Lista form;
         form.show();
         form.Q_Lista->Edit();
-        form.Q_Lista->BeforeClose = [](db::DataSet&) {
+        form.Q_Lista->BeforeClose += [](db::DataSet&) {
             ui::Abort();
         };
     }
@@ -130,7 +130,7 @@ TEST_F(EdgesTest, BrowseFormsDestroyedWhileTheirQueryRefusesToClose) {
         Cadastro form;
         form.show();
         form.MainTable->Edit();
-        form.MainTable->BeforeClose = [](db::DataSet&) {
+        form.MainTable->BeforeClose += [](db::DataSet&) {
             ui::Abort();
         };
     }
@@ -140,12 +140,12 @@ TEST_F(EdgesTest, BrowseFormsDestroyedWhileTheirQueryRefusesToClose) {
 TEST_F(EdgesTest, EntryGrid5ClosedWhileItsCriteriaRefuseToClose) {
     Cadastro form;
     form.show();
-    form.Q_Criterio_Filtro2->BeforeClose = [](db::DataSet&) {
+    core::EventHandle presos = form.Q_Criterio_Filtro2->BeforeClose += [](db::DataSet&) {
         throw core::Exception(QStringLiteral("Critérios presos"));
     };
     dialogs.Expect(QStringLiteral("Critérios presos"));
     EXPECT_NO_THROW(form.close());
-    form.Q_Criterio_Filtro2->BeforeClose = nullptr;
+    presos.Remove();
 }
 
 TEST_F(EdgesTest, CriteriaDialogDestroyedWithARowBeingTyped) {

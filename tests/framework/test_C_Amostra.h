@@ -16,6 +16,7 @@
 #include "platform/ui/ModalRunner.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/DbFixture.h"
+#include "support/FormDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -247,32 +248,9 @@ protected:
     std::unique_ptr<Detalhe<Base>> form;
 };
 
-// Types into a line edit of a form as the user would.
-inline void Digita(QWidget& form, const QString& name, const QString& text) {
-    auto* e = form.findChild<QLineEdit*>(name);
-    ASSERT_TRUE(e) << name.toStdString();
-    e->setFocus(Qt::OtherFocusReason);
-    e->selectAll();
-    for (QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(e, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-inline void Clica(QWidget& form, const QString& name) {
-    auto* b = form.findChild<QToolButton*>(name);
-    ASSERT_TRUE(b) << name.toStdString();
-    b->click();
-}
-
-inline QToolButton* Botao(QWidget& form, const QString& name) {
-    return form.findChild<QToolButton*>(name);
-}
-
-inline QAction* Item(QWidget& form, const QString& name) {
-    return form.findChild<QAction*>(name);
-}
+using testsupport::Botao;
+using testsupport::Clica;
+using testsupport::Digita;
+using testsupport::Item;
 
 } // namespace amostra

@@ -279,6 +279,24 @@ TEST_F(EntryGridTest, EntryGrid5ButtonsFollowRightsAndRows) {
     EXPECT_FALSE(form.B_Pesquisa_Principal->isVisibleTo(&form));
 }
 
+// The base keeps the buttons in step from its AfterDelete handler; a screen adding its own
+// handler keeps the base's, and runs after it.
+TEST_F(EntryGridTest, EntryGrid5ScreenHandlersRunAfterTheBaseOnes) {
+    Sql("DELETE FROM tst_mestre WHERE id > 1");
+    Cadastro form;
+    QList<bool> alteraNaTela;
+    form.MainTable->AfterDelete += [&](db::DataSet&) {
+        alteraNaTela << form.B_Altera->isEnabled();
+    };
+    form.show();
+    ASSERT_TRUE(form.B_Altera->isEnabled());
+
+    form.MainTable->Delete();
+    EXPECT_EQ(alteraNaTela, QList<bool>({false})); // the base had already disabled the button
+    EXPECT_FALSE(form.B_Altera->isEnabled());
+    EXPECT_FALSE(form.B_Exclui->isEnabled());
+}
+
 TEST_F(EntryGridTest, SampleRegisterEndToEnd) {
     Cadastro form;
     form.show();

@@ -1,9 +1,14 @@
-// The base form shells and the small dialog bases: Esc runs the leave button, Enter moves on or
-// stays in a memo as each base says, FormAtual/FormCriado, the OK protocol of TFilter and
-// TFilter5, exit rules, and the numeric edit inside a form.
+// The base form shells and the small dialog bases: the tool bars their .ui files declare, Esc runs
+// the leave button, Enter moves on or stays in a memo as each base says, FormAtual/FormCriado, the
+// OK protocol of TFilter and TFilter5, exit rules, and the numeric edit inside a form.
+#include "framework/C_DetailGrid2.h"
+#include "framework/C_DetailGrid5.h"
+#include "framework/C_EntryGrid2.h"
+#include "framework/C_EntryGrid5.h"
 #include "framework/C_Filter.h"
 #include "framework/C_Global_Form.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBEdit.h"
@@ -14,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -38,6 +44,47 @@ struct Roteiro {
         EXPECT_TRUE(dialogs.Verify().isEmpty()) << dialogs.Verify().join(' ').toStdString();
     }
 };
+
+// The widgets of a form's tool bar, in their order.
+QStringList Barra(const BaseForm& form) {
+    QStringList names;
+    QLayout* layout = form.ToolBar1->layout();
+    for (int i = 0; i < layout->count(); ++i)
+        if (QWidget* w = layout->itemAt(i)->widget())
+            names.append(w->objectName());
+    return names;
+}
+
+TEST(BaseForms, EachToolBarHoldsItsButtonsInOrderAndNoneTakesTheFocus) {
+    struct Caso {
+        std::function<BaseForm*()> cria;
+        QStringList barra;
+    };
+    const Caso casos[] = {
+        {[] { return new TF_Global_Form; }, {}},
+        {[] { return new TF_Single_Form; }, {"B_Sair"}},
+        {[] { return new TF_Global_Form5; }, {"Panel_Separator_1"}},
+        {[] { return new TF_Single_Form5; }, {"Panel_Separator_1", "B_Sair"}},
+        {[] { return new TFilter; }, {"B_OK", "B_Cancela"}},
+        {[] { return new TFilter5; }, {"SpeedButton2", "SpeedButton1"}},
+        {[] { return new TF_EntryGrid2; },
+         {"B_Novo", "B_Altera", "B_Exclui", "ToolButton5", "B_Filtro", "B_Print", "ToolButton6", "B_Sair"}},
+        {[] { return new TF_EntryGrid5; },
+         {"Template_Separator1", "B_Novo", "B_Altera", "B_Exclui", "Template_Separator2", "B_Localiza",
+          "B_Pesquisa_Principal", "B_Filtro", "B_Print", "Template_Separator3", "B_Sair"}},
+        {[] { return new TF_DetailGrid2; }, {"B_Novo", "B_Grava", "B_Sair"}},
+        {[] { return new TF_DetailGrid5; },
+         {"Template_Separator1", "B_Novo", "B_Grava", "Template_Separator2", "B_Sair"}},
+    };
+    for (const Caso& c : casos) {
+        std::unique_ptr<BaseForm> form(c.cria());
+        SCOPED_TRACE(form->objectName().toStdString());
+        EXPECT_EQ(Barra(*form), c.barra);
+        EXPECT_TRUE(form->findChild<QWidget*>(QStringLiteral("Panel_ToolBar")));
+        for (auto* b : form->ToolBar1->findChildren<QToolButton*>())
+            EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << b->objectName().toStdString();
+    }
+}
 
 // A heir of a shell with a memo, a line edit and its own leave handler.
 template <class Base> class Tela : public Base {
@@ -250,6 +297,16 @@ TEST(NumEditInAForm, DecimalsAreCompletedAndAnOutOfRangeValueKeepsTheFocus) {
         d.hide();
     });
     ui::ShowModal(&form);
+}
+
+// Field names written into the forms' SQL (sorts, filter criteria): quoted in the server's
+// case; anything but a plain name is refused before it reaches a statement.
+TEST(CampoSQL, QuotesPlainNamesAndRefusesTheRest) {
+    EXPECT_EQ(CampoSQL(QStringLiteral("VALOR_TOTAL")), QStringLiteral("\"valor_total\""));
+    EXPECT_EQ(CampoSQL(QStringLiteral("Data")), QStringLiteral("\"Data\""));
+    for (const QString& name : {QStringLiteral("NOME\" desc; --"), QStringLiteral("NOME DESC"),
+                                QStringLiteral("x.y"), QString(), QStringLiteral("NOME\u200B")})
+        EXPECT_THROW(CampoSQL(name), db::DataSetError) << name.toStdString();
 }
 
 } // namespace

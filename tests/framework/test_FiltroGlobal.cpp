@@ -57,6 +57,9 @@ protected:
     }
     void Responde(const QString& valor) {
         modals.Drive(QStringLiteral("InputBox"), [valor](QDialog& box) {
+            // The session's captions, as on the message boxes.
+            EXPECT_EQ(box.findChild<QPushButton*>(QStringLiteral("Cancel"))->text(),
+                      QStringLiteral("Cancela"));
             box.findChild<QLineEdit*>(QStringLiteral("Edit"))->setText(valor);
             box.findChild<QPushButton*>(QStringLiteral("OK"))->click();
         });

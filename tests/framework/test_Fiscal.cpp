@@ -8,12 +8,16 @@
 #include "platform/ui/EditLook.h"
 #include "platform/ui/HeadlessDialogs.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/DbFixture.h"
+#include "support/Decimals.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
 using namespace xelpa;
+using core::Decimal;
+using testsupport::D;
 
 namespace {
 
@@ -197,12 +201,16 @@ TEST(ValidaChaveAcesso, NaoDigitoEErroDeConversao) {
 namespace {
 
 struct Icms {
-    double aliquota = 18, reducao = 0, base = 0;
-    double descontoNota = 0, valorMercadoria = 0, totalProdutos = 0, despesasNota = 0;
-    double frete = 0, ipi = 0, tipoTributacao = 1, ajustaRateio = 0;
-    double descontoRateado = -1, despesasRateadas = -1, valor = -1;
+    Decimal aliquota = 18, reducao = 0, base = 0;
+    Decimal descontoNota = 0, valorMercadoria = 0, totalProdutos = 0, despesasNota = 0;
+    Decimal frete = 0, ipi = 0;
+    double tipoTributacao = 1, ajustaRateio = 0;
+    Decimal descontoRateado = -1, despesasRateadas = -1, valor = -1;
     double atualizaBase = 1, calculaValor = 1, sequencialNota = 0, sequencialItem = 0;
-    double naoConsideraDesconto = 0, cst090 = 0, diferido = 0, descontoItem = 0, modalidade = 3, pauta = 0;
+    double naoConsideraDesconto = 0, cst090 = 0;
+    Decimal diferido = 0, descontoItem = 0;
+    double modalidade = 3;
+    Decimal pauta = 0;
 
     void Calcula() {
         CalculaIcmsItemEntrada(aliquota, reducao, base, descontoNota, valorMercadoria, totalProdutos,
@@ -224,24 +232,24 @@ TEST(CalculaIcmsItemEntrada, NaoTributado) {
     c.totalProdutos = 1000;
     c.descontoNota = 10;
     c.despesasNota = 20;
-    c.frete = 7.5;
+    c.frete = D("7.5");
     c.Calcula();
     EXPECT_EQ(c.aliquota, 0);
     EXPECT_EQ(c.reducao, 0);
     EXPECT_EQ(c.valor, 0);
-    EXPECT_DOUBLE_EQ(c.descontoRateado, 5);
-    EXPECT_DOUBLE_EQ(c.despesasRateadas, 10);
-    EXPECT_DOUBLE_EQ(c.base, 500 + 10 + 7.5 - 5) << "the full value, no reduction";
+    EXPECT_EQ(c.descontoRateado, 5);
+    EXPECT_EQ(c.despesasRateadas, 10);
+    EXPECT_EQ(c.base, D("512.50")) << "the full value, no reduction";
 
     // The stored base is kept unless it is 0 or the recompute flag is set.
     Icms k = c;
     k.tipoTributacao = 2;
-    k.base = 123.45;
+    k.base = D("123.45");
     k.atualizaBase = 0;
     k.valor = 9;
     k.calculaValor = 0;
     k.Calcula();
-    EXPECT_DOUBLE_EQ(k.base, 123.45);
+    EXPECT_EQ(k.base, D("123.45"));
     EXPECT_EQ(k.valor, 9) << "left alone without calculaValor";
 
     // Without the V > 0 condition: a zero item gets a base of freight only.
@@ -249,7 +257,7 @@ TEST(CalculaIcmsItemEntrada, NaoTributado) {
     z.tipoTributacao = 0;
     z.frete = 3;
     z.Calcula();
-    EXPECT_DOUBLE_EQ(z.base, 3);
+    EXPECT_EQ(z.base, 3);
 }
 
 TEST(CalculaIcmsItemEntrada, Cst090Especial) {
@@ -257,54 +265,96 @@ TEST(CalculaIcmsItemEntrada, Cst090Especial) {
     c.tipoTributacao = 0;
     c.cst090 = 1;
     c.aliquota = 12;
-    c.base = 250.55; // kept as given
+    c.base = D("250.55"); // kept as given
     c.atualizaBase = 1;
     c.diferido = 50;
     c.valorMercadoria = 999;
     c.Calcula();
-    EXPECT_DOUBLE_EQ(c.base, 250.55);
-    EXPECT_DOUBLE_EQ(c.valor, 30.07 * 0.5); // R2(30.066) then the deferral, not rounded again
+    EXPECT_EQ(c.base, D("250.55"));
+    EXPECT_EQ(c.valor, D("15.035")); // R2(30.066) then the deferral, not rounded again
     EXPECT_EQ(c.aliquota, 12);
+}
+
+TEST(CalculaIcmsItemEntrada, ArredondaAMetadeDoCentavoEmDecimal) {
+    // Exact halves of a cent go to the even neighbour; in binary they fall either side of it.
+    const struct {
+        const char *valor, *desconto, *rateado;
+    } rateios[] = {
+        {"9.40", "25", "0.24"},  // 0.235
+        {"40.20", "25", "1.00"}, // 1.005
+        {"47.20", "5", "0.24"},  // 0.236
+    };
+    for (const auto& k : rateios) {
+        Icms c;
+        c.tipoTributacao = 2;
+        c.valorMercadoria = D(k.valor);
+        c.totalProdutos = 1000;
+        c.descontoNota = D(k.desconto);
+        c.Calcula();
+        EXPECT_EQ(c.descontoRateado, D(k.rateado)) << k.valor;
+    }
+
+    const struct {
+        const char *base, *aliquota, *diferido, *icms;
+    } cst090[] = {
+        {"5.75", "18", "0", "1.04"},         // 1.035
+        {"3.50", "17", "0", "0.60"},         // 0.595
+        {"9.75", "18", "0", "1.76"},         // 1.755
+        {"5.75", "18", "33.33", "0.693368"}, // 1.04 less a third, not rounded again
+    };
+    for (const auto& k : cst090) {
+        Icms c;
+        c.tipoTributacao = 0;
+        c.cst090 = 1;
+        c.base = D(k.base);
+        c.aliquota = D(k.aliquota);
+        c.diferido = D(k.diferido);
+        c.Calcula();
+        EXPECT_EQ(c.valor, D(k.icms)) << k.base << " " << k.aliquota;
+    }
 }
 
 TEST(CalculaIcmsItemEntrada, BaseSemCalcularValor) {
     // Taxed with calculaValor 0: the base is recomputed and nothing is read from the database.
     const struct {
-        double valor, ipi, frete, reducao, descontoItem, naoConsidera, modalidade, pauta, base;
+        const char *valor, *ipi, *frete, *reducao, *descontoItem;
+        double naoConsidera, modalidade;
+        const char *pauta, *base;
     } casos[] = {
-        {1000, 0, 0, 0, 0, 0, 3, 0, 1000 - 10},
-        {1000, 50, 20, 0, 0, 0, 3, 0, 1000 + 50 + 20 - 10},
-        {1000, 0, 0, 33.33, 0, 0, 3, 0, 990 - 329.97}, // R2(990 x 0.3333) = 329.97
-        {1000, 0, 0, 0, 0, 1, 3, 0, 1000},             // discount not considered
-        {900, 0, 0, 0, 100, 0, 3, 0, 1000 - 10},       // item discount added back to the value
-        {1000, 0, 0, 0, 0, 0, 1, 1500, 1500 - 10},     // reference price
-        {1000, 0, 0, 0, 0, 0, 1, 0, 1000 - 10},        // reference price 0: the value
-        {1000, 0, 0, 0, 0, 0, 3, 1500, 1000 - 10},     // other modality: the value
+        {"1000", "0", "0", "0", "0", 0, 3, "0", "990"},
+        {"1000", "50", "20", "0", "0", 0, 3, "0", "1060"},
+        {"1000", "0", "0", "33.33", "0", 0, 3, "0", "660.03"}, // 990 - R2(990 x 0.3333 = 329.967)
+        {"1000", "0", "0", "0", "0", 1, 3, "0", "1000"},       // discount not considered
+        {"900", "0", "0", "0", "100", 0, 3, "0", "990"},       // item discount added back to the value
+        {"1000", "0", "0", "0", "0", 0, 1, "1500", "1490"},    // reference price
+        {"1000", "0", "0", "0", "0", 0, 1, "0", "990"},        // reference price 0: the value
+        {"1000", "0", "0", "0", "0", 0, 3, "1500", "990"},     // other modality: the value
+        {"1000", "0", "0", "12.5", "0", 0, 3, "0", "866.25"},  // R2(123.75) exactly: no binary residue
     };
     for (const auto& k : casos) {
         Icms c;
         c.calculaValor = 0;
         c.valor = 77;
-        c.valorMercadoria = k.valor;
+        c.valorMercadoria = D(k.valor);
         c.totalProdutos = 1000;
         c.descontoNota = 10;
-        c.ipi = k.ipi;
-        c.frete = k.frete;
-        c.reducao = k.reducao;
-        c.descontoItem = k.descontoItem;
+        c.ipi = D(k.ipi);
+        c.frete = D(k.frete);
+        c.reducao = D(k.reducao);
+        c.descontoItem = D(k.descontoItem);
         c.naoConsideraDesconto = k.naoConsidera;
         c.modalidade = k.modalidade;
-        c.pauta = k.pauta;
+        c.pauta = D(k.pauta);
         c.Calcula();
-        EXPECT_NEAR(c.base, k.base, 1e-9) << k.valor << " " << k.reducao << " " << k.pauta;
+        EXPECT_EQ(c.base, D(k.base)) << k.valor << " " << k.reducao << " " << k.pauta;
         EXPECT_EQ(c.valor, 77);
-        EXPECT_DOUBLE_EQ(c.descontoRateado, 10);
+        EXPECT_EQ(c.descontoRateado, 10);
     }
 }
 
 TEST(CalculaIcmsItemEntrada, SemTotalDeProdutosRecusa) {
     ui::ScriptedDialogs dialogs;
-    for (const auto& [desconto, despesas] : {std::pair{10.0, 0.0}, std::pair{0.0, 5.0}}) {
+    for (const auto& [desconto, despesas] : {std::pair{10, 0}, std::pair{0, 5}}) {
         dialogs.Expect(kMsgRateioSemTotalProdutos);
         Icms c;
         c.tipoTributacao = 2;
@@ -323,7 +373,7 @@ TEST(CalculaIcmsItemEntrada, SemTotalDeProdutosRecusa) {
     c.tipoTributacao = 2;
     c.valorMercadoria = 100;
     c.Calcula();
-    EXPECT_DOUBLE_EQ(c.base, 100);
+    EXPECT_EQ(c.base, 100);
 }
 
 TEST(CalculaIcmsItemEntrada, SemTotalDeProdutosSemTela) {
@@ -379,27 +429,11 @@ TEST(HabilitaCampoDiferimento, PelaFlag) {
 
 namespace {
 
-class FiscalDb : public ::testing::Test {
+// The tests commit invoices, operations and configuration: each works on a database of its own,
+// through the shared connection the rules read with.
+class FiscalDb : public testsupport::DbTest {
 protected:
-    void SetUp() override {
-        XELPA_REQUIRE_DB();
-        Limpa();
-        m_db = std::make_unique<db::Connection>();
-        m_db->Open(testsupport::TestConnInfo());
-    }
-    void TearDown() override {
-        if (!m_db)
-            return;
-        m_db->Close();
-        Limpa(); // the other tests of the program share the database
-    }
-
-    static void Limpa() {
-        testsupport::ExecSql(QStringLiteral(
-            "DELETE FROM xelpa_mat.item_entrada; DELETE FROM xelpa_mat.nota_entrada;"
-            " DELETE FROM xelpa_mat.natureza_operacao; DELETE FROM xelpa_fis.situacao_tributaria;"
-            " UPDATE xelpa.config_xelpa SET codigo_pais_empresa = NULL, moeda_nacional = NULL;"));
-    }
+    FiscalDb() { UseOwnDatabase(); }
 
     // Invoice 1 with items 11, 12 and 13 of 333.33, 333.33 and 333.34.
     static void TresItens(const QString& descontos, const QString& despesas) {
@@ -411,8 +445,6 @@ protected:
                 " (11, 1, 333.33, %1, %2), (12, 1, 333.33, %1, %2), (13, 1, 333.34, %1, %2);")
                 .arg(descontos, despesas));
     }
-
-    std::unique_ptr<db::Connection> m_db;
 };
 
 } // namespace
@@ -420,48 +452,49 @@ protected:
 TEST_F(FiscalDb, RateioDoDescontoComResiduoNoMaiorItem) {
     TresItens(QStringLiteral("3.33"), QStringLiteral("0"));
     const struct {
-        double item, valor, desconto;
+        double item;
+        const char *valor, *desconto, *base, *icms;
     } casos[] = {
-        {11, 333.33, 3.33}, // not the largest: its own share only
-        {12, 333.33, 3.33},
-        {13, 333.34, 3.34}, // the largest takes the residue
+        {11, "333.33", "3.33", "330.00", "33.00"}, // not the largest: its own share only
+        {12, "333.33", "3.33", "330.00", "33.00"},
+        {13, "333.34", "3.34", "330.00", "33.00"}, // the largest takes the residue
     };
     for (const auto& k : casos) {
         Icms c;
         c.aliquota = 10;
-        c.valorMercadoria = k.valor;
+        c.valorMercadoria = D(k.valor);
         c.totalProdutos = 1000;
         c.descontoNota = 10;
         c.ajustaRateio = 1;
         c.sequencialNota = 1;
         c.sequencialItem = k.item;
         c.Calcula();
-        EXPECT_NEAR(c.descontoRateado, k.desconto, 1e-9) << k.item;
-        EXPECT_NEAR(c.base, k.valor - k.desconto, 1e-9) << k.item;
-        EXPECT_NEAR(c.valor, std::round((k.valor - k.desconto) * 10) / 100, 1e-9) << k.item;
+        EXPECT_EQ(c.descontoRateado, D(k.desconto)) << k.item;
+        EXPECT_EQ(c.base, D(k.base)) << k.item;
+        EXPECT_EQ(c.valor, D(k.icms)) << k.item;
     }
 
     // Without the adjustment every item keeps its own rounded share.
     Icms c;
-    c.valorMercadoria = 333.34;
+    c.valorMercadoria = D("333.34");
     c.totalProdutos = 1000;
     c.descontoNota = 10;
     c.sequencialNota = 1;
     c.sequencialItem = 13;
     c.Calcula();
-    EXPECT_NEAR(c.descontoRateado, 3.33, 1e-9);
+    EXPECT_EQ(c.descontoRateado, D("3.33"));
 }
 
 TEST_F(FiscalDb, RateioDasDespesasComResiduoNoMaiorItem) {
     TresItens(QStringLiteral("0"), QStringLiteral("6.67"));
-    double desconto = 0, despesas = 6.67; // R2(20 x 333.34 / 1000)
-    AjustaRateioMaiorItem(desconto, despesas, 1, 13, 20, 0, 333.34);
-    EXPECT_NEAR(despesas, 20 - 2 * 6.67, 1e-9);
-    EXPECT_NEAR(desconto, 0, 1e-9);
+    Decimal desconto = 0, despesas = D("6.67"); // R2(20 x 333.34 / 1000)
+    AjustaRateioMaiorItem(desconto, despesas, 1, 13, 20, 0, D("333.34"));
+    EXPECT_EQ(despesas, D("6.66")) << "20 - 2 x 6.67";
+    EXPECT_EQ(desconto, 0);
 
-    despesas = 6.67;
-    AjustaRateioMaiorItem(desconto, despesas, 1, 12, 20, 0, 333.33);
-    EXPECT_NEAR(despesas, 6.67, 1e-9) << "only the largest item takes the residue";
+    despesas = D("6.67");
+    AjustaRateioMaiorItem(desconto, despesas, 1, 12, 20, 0, D("333.33"));
+    EXPECT_EQ(despesas, D("6.67")) << "only the largest item takes the residue";
 }
 
 TEST_F(FiscalDb, RateioSemOutrosItensNaoAjusta) {
@@ -469,29 +502,30 @@ TEST_F(FiscalDb, RateioSemOutrosItensNaoAjusta) {
         "INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_indice) VALUES (2, 1);"
         "INSERT INTO xelpa_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, valor_total)"
         " VALUES (21, 2, 100);"));
-    double desconto = 3.33, despesas = 0;
+    Decimal desconto = D("3.33"), despesas = 0;
     AjustaRateioMaiorItem(desconto, despesas, 2, 21, 0, 10, 100);
-    EXPECT_DOUBLE_EQ(desconto, 3.33);
+    EXPECT_EQ(desconto, D("3.33"));
 }
 
 TEST_F(FiscalDb, TributadoComReducaoEDiferimento) {
     const struct {
-        double valor, reducao, diferido, base, icms;
+        const char *valor, *reducao, *diferido, *base, *icms;
     } casos[] = {
-        {1000, 0, 0, 1000, 180},
-        {1000, 33.33, 0, 666.70, 120.01}, // R2(1000 - 333.30) and R2(120.006)
-        {1000, 0, 100, 1000, 0},          // fully deferred
-        {1000, 0, 40, 1000, 108},
+        {"1000", "0", "0", "1000", "180"},
+        {"1000", "33.33", "0", "666.70", "120.01"}, // R2(1000 - 333.30) and R2(120.006)
+        {"1000", "0", "100", "1000", "0"},          // fully deferred
+        {"1000", "0", "40", "1000", "108"},
+        {"5.75", "0", "0", "5.75", "1.04"}, // R2(1.035): the half to the even cent
     };
     for (const auto& k : casos) {
         Icms c;
-        c.valorMercadoria = k.valor;
-        c.totalProdutos = k.valor;
-        c.reducao = k.reducao;
-        c.diferido = k.diferido;
+        c.valorMercadoria = D(k.valor);
+        c.totalProdutos = D(k.valor);
+        c.reducao = D(k.reducao);
+        c.diferido = D(k.diferido);
         c.Calcula();
-        EXPECT_NEAR(c.base, k.base, 1e-9) << k.reducao << " " << k.diferido;
-        EXPECT_NEAR(c.valor, k.icms, 1e-9) << k.reducao << " " << k.diferido;
+        EXPECT_EQ(c.base, D(k.base)) << k.reducao << " " << k.diferido;
+        EXPECT_EQ(c.valor, D(k.icms)) << k.reducao << " " << k.diferido;
     }
 
     // A stored base is kept when the recompute flag is off; a zero base is always recomputed.
@@ -501,8 +535,8 @@ TEST_F(FiscalDb, TributadoComReducaoEDiferimento) {
     c.base = 500;
     c.atualizaBase = 0;
     c.Calcula();
-    EXPECT_DOUBLE_EQ(c.base, 500);
-    EXPECT_DOUBLE_EQ(c.valor, 90);
+    EXPECT_EQ(c.base, 500);
+    EXPECT_EQ(c.valor, 90);
 }
 
 TEST_F(FiscalDb, PaisComImpostoIncluido) {
@@ -511,27 +545,30 @@ TEST_F(FiscalDb, PaisComImpostoIncluido) {
                        "INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_indice) VALUES "
                        "(1, 1), (2, 2), (3, NULL);"));
     const struct {
-        double nota, aliquota, base, diferido, baseFinal, icms;
+        double nota;
+        const char *aliquota, *base, *diferido, *baseFinal, *icms;
     } casos[] = {
-        {1, 10, 1100.00, 0, 1000, 100},     // national currency, whole units
-        {1, 10, 1000.55, 0, 910, 91},       // 1001 / 11 = 91
-        {2, 10, 1000.55, 0, 909.59, 90.96}, // other currency: cents
-        {3, 10, 1000.55, 0, 909.59, 90.96}, // no currency: cents
-        {1, 0, 1100.40, 0, 1100, 0},        // rate 0: no tax, base still rounded
-        {1, 10, 1100.00, 100, 1000, 0},     // deferral after the split
+        {1, "10", "1100.00", "0", "1000", "100"},     // national currency, whole units
+        {1, "10", "1000.55", "0", "910", "91"},       // 1001 / 11 = 91
+        {2, "10", "1000.55", "0", "909.59", "90.96"}, // other currency: cents
+        {3, "10", "1000.55", "0", "909.59", "90.96"}, // no currency: cents
+        {1, "0", "1100.40", "0", "1100", "0"},        // rate 0: no tax, base still rounded
+        {1, "10", "1100.00", "100", "1000", "0"},     // deferral after the split
+        {1, "10", "1100.50", "0", "1000", "100"},     // 1100.5 to the even unit: 1100
+        {1, "10", "1101.50", "0", "1002", "100"},     // 1101.5 to the even unit: 1102
     };
     for (const auto& k : casos) {
         Icms c;
-        c.aliquota = k.aliquota;
-        c.base = k.base;
+        c.aliquota = D(k.aliquota);
+        c.base = D(k.base);
         c.atualizaBase = 0;
-        c.valorMercadoria = k.base;
-        c.totalProdutos = k.base;
+        c.valorMercadoria = D(k.base);
+        c.totalProdutos = D(k.base);
         c.sequencialNota = k.nota;
-        c.diferido = k.diferido;
+        c.diferido = D(k.diferido);
         c.Calcula();
-        EXPECT_NEAR(c.base, k.baseFinal, 1e-9) << k.nota << " " << k.base;
-        EXPECT_NEAR(c.valor, k.icms, 1e-9) << k.nota << " " << k.base;
+        EXPECT_EQ(c.base, D(k.baseFinal)) << k.nota << " " << k.base;
+        EXPECT_EQ(c.valor, D(k.icms)) << k.nota << " " << k.base;
     }
 }
 

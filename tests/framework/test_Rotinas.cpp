@@ -168,25 +168,28 @@ TEST(Rotinas, TextoParaNumero) {
 }
 
 TEST(Rotinas, ArredondaMetadeParaPar) {
+    // In decimal: 1.015 is exactly a half and goes to 1.02, where its double lies below the half.
     const struct {
         quint8 casas;
-        double valor;
-        double esperado;
+        const char* valor;
+        const char* esperado;
     } casos[] = {
-        {0, 2.5, 2},
-        {0, 3.5, 4},
-        {0, -2.5, -2},
-        {0, 2.6, 3},
-        {0, -3.5, -4},
-        {1, 0.25, 0.2},
-        {2, 0.125, 0.12},
-        {2, 3.14159, 3.14},
-        {2, 2.675, 2.68 /* x 100 is 267.5 */},
-        {2, 1.005, 1.0 /* x 100 is 100.4999.. */},
-        {0, 0, 0},
+        {0, "2.5", "2"},          {0, "3.5", "4"},
+        {0, "-2.5", "-2"},        {0, "2.6", "3"},
+        {0, "-3.5", "-4"},        {1, "0.25", "0.2"},
+        {2, "0.125", "0.12"},     {2, "3.14159", "3.14"},
+        {2, "2.675", "2.68"},     {2, "1.005", "1.00"},
+        {2, "1.015", "1.02"},     {2, "1.025", "1.02"},
+        {2, "-1.015", "-1.02"},   {2, "-1.025", "-1.02"},
+        {2, "0.005", "0.00"},     {2, "0.015", "0.02"},
+        {2, "-0.005", "0.00"},    {4, "1.23456789", "1.2346"},
+        {4, "0.00005", "0.0000"}, {4, "0.00015", "0.0002"},
+        {2, "12.5", "12.5"},      {0, "0", "0"},
     };
     for (const auto& c : casos)
-        EXPECT_DOUBLE_EQ(Arredonda(c.casas, c.valor), c.esperado) << int(c.casas) << " " << c.valor;
+        EXPECT_EQ(Arredonda(c.casas, core::Decimal::FromString(c.valor)).ToString(),
+                  QString::fromLatin1(c.esperado))
+            << int(c.casas) << " " << c.valor;
 }
 
 TEST(Rotinas, Nvl) {

@@ -19,15 +19,69 @@ protected:
     }
 };
 
+// Tests that commit rows into the application's tables (configuration, audit log, employees,
+// integrations): each works on a database of its own.
+class BancoGravaTest : public BancoTest {
+protected:
+    BancoGravaTest() { UseOwnDatabase(); }
+};
+
 TEST_F(BancoTest, BuscaCampoReturnsFirstValueOrNull) {
     EXPECT_FALSE(BuscaCampo("tst_busca", "nome", "codigo", "", 99).isValid());
     // The key is bound as text; the server converts it for the numeric column.
-    EXPECT_EQ(BuscaCampo("(select * from tst_busca order by ordem) t", "nome", "codigo", "", 1.0).toString(),
-              "primeiro");
+    EXPECT_EQ(BuscaCampo("tst_busca", "nome", "codigo", "", 1.0).toString(), "primeiro");
     EXPECT_EQ(BuscaCampo("tst_busca", "nome", "codigo", "obs is not null", 1).toString(), "segundo");
     EXPECT_EQ(BuscaCampo("tst_busca", "count(*)", "codigo", "", "1").toInt(), 2);
     // A key that carries SQL is only a value.
     EXPECT_FALSE(BuscaCampo("tst_busca", "nome", "nome", "", "x' or '1'='1").isValid());
+}
+
+TEST_F(BancoTest, FilterValuesAreBound) {
+    EXPECT_EQ(BuscaCampo("tst_busca", "nome", "codigo", "obs = :OBS", {{"OBS", "x"}}, 1).toString(),
+              "segundo");
+    EXPECT_EQ(
+        BuscaCampo("tst_busca", "nome", "codigo", "ordem > :DE and ordem <= :ATE", {{"DE", 1}, {"ATE", 2}}, 1)
+            .toString(),
+        "segundo");
+    // A value that carries SQL is only a value.
+    EXPECT_FALSE(
+        BuscaCampo("tst_busca", "nome", "codigo", "obs = :OBS", {{"OBS", "x' or '1'='1"}}, 1).isValid());
+    // A join as the table list, its condition and a bound value as the filter.
+    auto p = BuscaRegistro("tst_busca a, tst_busca b", "a.nome, b.nome seguinte", "a.codigo",
+                           "b.ordem = a.ordem + :PASSO and a.obs is null", {{"PASSO", 1}}, 1);
+    ASSERT_TRUE(p);
+    EXPECT_EQ((*p)[0].AsString(), "primeiro");
+    EXPECT_EQ((*p)[1].Name(), "SEGUINTE");
+    EXPECT_EQ((*p)[1].AsString(), "segundo");
+
+    // A value for a name the filter does not hold, for the key's own parameter, or a filter
+    // parameter without a value: refused, nothing runs.
+    EXPECT_THROW(BuscaCampo("tst_busca", "nome", "codigo", "obs = :OBS", {{"OUTRO", 1}}, 1),
+                 db::DataSetError);
+    EXPECT_THROW(BuscaCampo("tst_busca", "nome", "codigo", "obs = :OBS", {{"1", 2}}, 1), core::Exception);
+    EXPECT_THROW(BuscaCampo("tst_busca", "nome", "codigo", "obs = :OBS", 1), db::DataSetError);
+}
+
+TEST_F(BancoTest, TextsThatAreNoNamesAreRefusedBeforeAnyStatement) {
+    struct Caso {
+        const char* table;
+        const char* fields;
+        const char* key;
+    };
+    const Caso casos[] = {
+        {"tst_busca; delete from tst_busca", "nome", "codigo"},
+        {"(select * from tst_busca) t", "nome", "codigo"},
+        {"tst_busca", "nome from tst_busca; delete from tst_busca --", "codigo"},
+        {"tst_busca", "(select count(*) from pg_authid)", "codigo"},
+        {"tst_busca", "nome", "codigo = codigo or 1"},
+        {"tst_busca", "nome", "codigo/**/"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.table) + " | " + c.fields + " | " + c.key);
+        EXPECT_THROW(BuscaCampo(c.table, c.fields, c.key, "", 1), db::DataSetError);
+        EXPECT_THROW(BuscaRegistro(c.table, c.fields, c.key, "", 1), db::DataSetError);
+    }
+    EXPECT_EQ(Scalar("select count(*) from tst_busca"), "3");
 }
 
 TEST_F(BancoTest, BuscaRegistroGivesColumnsAsTextParams) {
@@ -35,14 +89,14 @@ TEST_F(BancoTest, BuscaRegistroGivesColumnsAsTextParams) {
     ASSERT_TRUE(p);
     ASSERT_EQ(p->Count(), 3);
     EXPECT_EQ((*p)[0].Name(), "CODIGO");
-    EXPECT_EQ((*p)[0].DataType(), db::ParamType::Float);
+    EXPECT_EQ((*p)[0].DataType(), db::ParamType::BCD);
     EXPECT_EQ((*p)[0].AsString(), "2");
     EXPECT_EQ((*p)[2].Name(), "OBS");
     EXPECT_EQ((*p)[2].AsString(), "");
     EXPECT_FALSE(BuscaRegistro("tst_busca", "nome", "nome", "", "nenhum"));
 }
 
-TEST_F(BancoTest, BuscaConfigReadsNullAsNothing) {
+TEST_F(BancoGravaTest, BuscaConfigReadsNullAsNothing) {
     Sql("update xelpa.config_xelpa set ativa_log_auditoria = null");
     const QVariant v = BuscaConfig("ativa_log_auditoria");
     EXPECT_FALSE(v.isValid());
@@ -86,6 +140,7 @@ TEST_F(BancoTest, InsereClausulaInChoosesTheColumnByType) {
     LimpaClausulaIn(80);
     InsereClausulaIn(80, 12);
     InsereClausulaIn(80, 2.5);
+    InsereClausulaIn(80, QVariant::fromValue(core::Decimal::FromString("7.250")));
     InsereClausulaIn(80, QDate(2026, 12, 17));
     InsereClausulaIn(80, QString("ABC"));
     for (const QVariant& bad : {QVariant(true), QVariant(qint64(5)), QVariant()}) {
@@ -99,12 +154,12 @@ TEST_F(BancoTest, InsereClausulaInChoosesTheColumnByType) {
     EXPECT_EQ(
         Scalar("select string_agg(coalesce(numero::text, to_char(data, 'DD/MM/YYYY HH24:MI'), caracter), '|' "
                "order by numero, data, caracter) from xelpa.clausula_in where chave = 80"),
-        "2.5|12|17/12/2026 00:00|ABC");
+        "2.5|7.25|12|17/12/2026 00:00|ABC");
     LimpaClausulaIn(80);
     EXPECT_EQ(Scalar("select count(*) from xelpa.clausula_in where chave = 80"), "0");
 }
 
-TEST_F(BancoTest, GravaLogAuditoriaFollowsSwitchUserAndForms) {
+TEST_F(BancoGravaTest, GravaLogAuditoriaFollowsSwitchUserAndForms) {
     const auto count = [this] {
         return Scalar("select count(*) from xelpa.log_xelpa where form = 'F_Teste'");
     };
@@ -152,7 +207,7 @@ TEST_F(BancoTest, CarregaParametrosSessaoConsumesTheRowsInOrder) {
     EXPECT_TRUE(CarregaParametrosSessao().isEmpty());
 }
 
-TEST_F(BancoTest, VerificaPermissaoCTeRefusesWithoutEmployeeRow) {
+TEST_F(BancoGravaTest, VerificaPermissaoCTeRefusesWithoutEmployeeRow) {
     ui::ScriptedDialogs script;
     ui::ScopedDialogs scope(&script);
     Sql("delete from xelpa_rh.funcionario where username = 'POSTGRES'");
@@ -164,7 +219,7 @@ TEST_F(BancoTest, VerificaPermissaoCTeRefusesWithoutEmployeeRow) {
     EXPECT_TRUE(script.Verify().isEmpty()) << script.Verify().join("\n").toStdString();
 }
 
-TEST_F(BancoTest, RecursoIntegracaoHabilitadoNeedsUrl) {
+TEST_F(BancoGravaTest, RecursoIntegracaoHabilitadoNeedsUrl) {
     Sql("insert into xelpa_mat.integracao_api (id_integracao_api, nome, url) values (901, 'Webhooks ERP', "
         "'http://x'), "
         "(902, 'Sem Url', null)");

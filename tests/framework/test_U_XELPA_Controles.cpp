@@ -456,15 +456,15 @@ TEST_F(ExportaGridExcelTest, WritesTheVisibleColumnsOfEveryRowAsXlsx) {
     EXPECT_TRUE(sheet.contains(QStringLiteral("r=\"A4\""))); // caption row plus three rows
 }
 
-TEST_F(ExportaGridExcelTest, TheOldExtensionIsWrittenAsXlsx) {
-    const std::pair<const char*, const char*> cases[] = {{"a.xls", "a.xlsx"}, {"b.XLS", "b.XLSX"}};
-    for (const auto& [chosen, written] : cases) {
+TEST_F(ExportaGridExcelTest, TheOldExtensionGetsTheOldFormatUnderTheChosenName) {
+    for (const char* chosen : {"a.xls", "b.XLS"}) {
         SCOPED_TRACE(chosen);
         answer = path(QString::fromLatin1(chosen));
         dialogs.Expect(kConcluida);
         ExportaGridExcel(grid);
-        EXPECT_FALSE(QFile::exists(answer));
-        EXPECT_EQ(head(path(QString::fromLatin1(written))), QByteArray("PK"));
+        EXPECT_EQ(head(answer), QByteArray("\xD0\xCF")); // a compound document, not a zip
+        EXPECT_FALSE(QFile::exists(answer + QLatin1Char('x')));
+        EXPECT_FALSE(QFile::exists(answer + QLatin1Char('X')));
     }
 }
 
@@ -488,21 +488,20 @@ TEST_F(ExportaGridExcelTest, CancelAndReplaceQuestion) {
     ExportaGridExcel(grid);
     EXPECT_TRUE(dialogs.Messages().isEmpty());
 
-    // The question is about the file that would be written (.xls becomes .xlsx).
-    const QString existing = path(QStringLiteral("velho.xlsx"));
+    const QString existing = path(QStringLiteral("velho.xls"));
     {
         QFile f(existing);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("antigo");
     }
-    answer = path(QStringLiteral("velho.xls"));
+    answer = existing;
     dialogs.Expect(kSubstitui, ui::mrNo);
     ExportaGridExcel(grid);
     EXPECT_EQ(head(existing), QByteArray("an"));
 
     dialogs.Expect(kSubstitui, ui::mrYes).Expect(kConcluida);
     ExportaGridExcel(grid);
-    EXPECT_EQ(head(existing), QByteArray("PK"));
+    EXPECT_EQ(head(existing), QByteArray("\xD0\xCF"));
     EXPECT_EQ(dialogs.Messages()[0].type, ui::mtConfirmation);
     EXPECT_EQ(dialogs.Messages()[0].buttons, ui::mbYesNo);
 

@@ -1,5 +1,6 @@
 #include "framework/U_XELPA_SQL.h"
 #include "platform/db/MemDataSet.h"
+#include "support/DbFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ TEST(RegistroAlterado, NullAndEmptyAreEqualInsertDefaultsCount) {
     EXPECT_FALSE(RegistroAlterado(&m)); // closed
     m.Open();
     EXPECT_FALSE(RegistroAlterado(&m)); // empty
-    m.OnNewRecord = [](db::DataSet& ds) {
+    m.OnNewRecord += [](db::DataSet& ds) {
         ds.FieldByName("VALOR").SetAsFloat(1);
     };
     m.Append();
@@ -87,6 +88,96 @@ TEST(RegistroAlterado, NullAndEmptyAreEqualInsertDefaultsCount) {
     EXPECT_TRUE(RegistroAlterado(&m)); // a blob counts by its modified flag
     m.Cancel();
     EXPECT_FALSE(RegistroAlterado(&m)); // browse state
+}
+
+// ---------------------------------------------------------------- ReabreMantendoPosicao
+
+class ReabreTest : public testsupport::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        Sql("DROP TABLE IF EXISTS tst_reabre");
+        Sql("CREATE TABLE tst_reabre (empresa integer, codigo integer, nome varchar(20), "
+            "PRIMARY KEY (empresa, codigo))");
+        // The same code in two companies: only both fields find the record.
+        Sql("INSERT INTO tst_reabre VALUES (1, 10, 'b'), (2, 10, 'd'), (1, 20, 'f')");
+        q.SQL().Add("select * from tst_reabre order by nome");
+        upd.ModifySQL.SetText(
+            "update tst_reabre set nome = :NOME where empresa = :OLD_EMPRESA and codigo = :OLD_CODIGO");
+    }
+    QString nome() const { return q.FieldByName("NOME").AsString(); }
+
+    db::Query q;
+    db::UpdateSql upd;
+};
+
+TEST_F(ReabreTest, BackOnTheSameKeyAfterRowsInsertedBeforeIt) {
+    // The key given, or the key the update object finds its row by.
+    for (const bool peloObjeto : {false, true}) {
+        SCOPED_TRACE(peloObjeto ? "update object" : "key fields");
+        Sql("DELETE FROM tst_reabre WHERE nome in ('a', 'c')");
+        q.SetUpdateObject(peloObjeto ? &upd : nullptr);
+        q.Open();
+        ASSERT_TRUE(q.Locate("NOME", "d"));
+        ASSERT_EQ(q.RecNo(), 2);
+        Sql("INSERT INTO tst_reabre VALUES (1, 5, 'a'), (2, 5, 'c')");
+        ReabreMantendoPosicao(q, peloObjeto ? QString() : QStringLiteral("EMPRESA; CODIGO"));
+        EXPECT_EQ(nome(), "d");
+        EXPECT_EQ(q.RecNo(), 4);
+        q.Close();
+    }
+}
+
+TEST_F(ReabreTest, AnEditDroppedByTheReopenFindsTheKeyTheDatabaseHolds) {
+    q.SetCachedUpdates(true);
+    q.SetUpdateObject(&upd);
+    q.Open();
+    ASSERT_TRUE(q.Locate("NOME", "d"));
+    q.Edit();
+    q.FieldByName("CODIGO").SetAsInteger(99);
+    Sql("INSERT INTO tst_reabre VALUES (1, 5, 'a')");
+    ReabreMantendoPosicao(q);
+    EXPECT_EQ(q.State(), db::DataSetState::Browse);
+    EXPECT_EQ(nome(), "d");
+    EXPECT_EQ(q.FieldByName("CODIGO").AsInteger(), 10);
+}
+
+TEST_F(ReabreTest, WithoutTheRecordOrAKeyThePositionIsKept) {
+    // The record is gone: the same position, which now holds the next record.
+    q.Open();
+    ASSERT_TRUE(q.Locate("NOME", "d"));
+    Sql("DELETE FROM tst_reabre WHERE nome = 'd'");
+    ReabreMantendoPosicao(q, "EMPRESA;CODIGO");
+    EXPECT_EQ(q.RecNo(), 2);
+    EXPECT_EQ(nome(), "f");
+
+    // The last record is gone: the new last one.
+    Sql("DELETE FROM tst_reabre WHERE nome = 'f'");
+    ReabreMantendoPosicao(q, "EMPRESA;CODIGO");
+    EXPECT_EQ(nome(), "b");
+
+    // No key: the position, whatever record holds it now.
+    Sql("INSERT INTO tst_reabre VALUES (1, 5, 'a'), (1, 6, 'c')");
+    q.Close();
+    q.Open();
+    ASSERT_TRUE(q.Locate("NOME", "b"));
+    Sql("DELETE FROM tst_reabre WHERE nome = 'a'");
+    ReabreMantendoPosicao(q);
+    EXPECT_EQ(q.RecNo(), 2);
+    EXPECT_EQ(nome(), "c");
+
+    // A closed query is opened on its first record.
+    q.Close();
+    ReabreMantendoPosicao(q, "EMPRESA;CODIGO");
+    EXPECT_TRUE(q.Active());
+    EXPECT_EQ(q.RecNo(), 1);
+    // A key field the query does not have is refused before anything changes.
+    q.Last();
+    EXPECT_THROW(ReabreMantendoPosicao(q, "NADA"), db::DataSetError);
+    EXPECT_TRUE(q.Active());
+    EXPECT_EQ(nome(), "c");
 }
 
 } // namespace

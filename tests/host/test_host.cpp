@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -14,6 +15,7 @@
 #include <libpq-fe.h>
 #include <map>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -40,21 +42,15 @@ QString quoted(const QString& v) {
     return QLatin1Char('\'') + q + QLatin1Char('\'');
 }
 
-// A login role that needs a password (only the superuser connects without one).
+// A login role that needs a password (only the superuser connects without one), made for the
+// suite and dropped after it.
 struct LoginRole {
     QString name;
     QString password;
 };
 
-const LoginRole& loginRole() {
-    static const LoginRole role = [] {
-        LoginRole r{QStringLiteral("host_login_%1").arg(QCoreApplication::applicationPid()),
-                    QStringLiteral("Pw %1 #x").arg(QUuid::createUuid().toString(QUuid::Id128))};
-        testsupport::ExecSql(
-            QStringLiteral("DROP ROLE IF EXISTS %1; CREATE ROLE %1 LOGIN PASSWORD %2 IN ROLE xelpa_user")
-                .arg(r.name, quoted(r.password)));
-        return r;
-    }();
+LoginRole& loginRole() {
+    static LoginRole role;
     return role;
 }
 
@@ -68,14 +64,35 @@ struct HostRun {
 
 class HostTest : public ::testing::Test {
 public:
+    // The role may work with companies 1 and 7; company 2 exists too. The companies are the same
+    // whichever test seeds them first.
+    static void SetUpTestSuite() {
+        if (testsupport::AdminConnInfo().isEmpty())
+            return;
+        LoginRole& r = loginRole();
+        r = {QStringLiteral("host_login_%1").arg(QCoreApplication::applicationPid()),
+             QStringLiteral("Pw %1 #x").arg(QUuid::createUuid().toString(QUuid::Id128))};
+        testsupport::ExecSql(
+            QStringLiteral("DROP ROLE IF EXISTS %1; CREATE ROLE %1 LOGIN PASSWORD %2 IN ROLE xelpa_user")
+                .arg(r.name, quoted(r.password)));
+        testsupport::ExecSql(
+            QStringLiteral(
+                "INSERT INTO xelpa_fis.empresa (codigo_empresa, razao_social) SELECT c, 'Empresa ' || c "
+                "FROM (VALUES (1), (2), (7)) v(c) WHERE NOT EXISTS "
+                "(SELECT 1 FROM xelpa_fis.empresa e WHERE e.codigo_empresa = v.c);"
+                "INSERT INTO xelpa.usuario_empresa (usuario, codigo_empresa) VALUES (upper('%1'), 1), "
+                "(upper('%1'), 7) ON CONFLICT DO NOTHING")
+                .arg(r.name));
+    }
+
     static void TearDownTestSuite() {
         const QString admin = testsupport::AdminConnInfo();
         if (admin.isEmpty())
             return;
+        testsupport::ExecSql(QStringLiteral("DELETE FROM xelpa.usuario_empresa WHERE usuario = upper('%1')")
+                                 .arg(loginRole().name));
         std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectdb(admin.toUtf8().constData()), &PQfinish);
-        const QByteArray sql = QStringLiteral("DROP ROLE IF EXISTS host_login_%1")
-                                   .arg(QCoreApplication::applicationPid())
-                                   .toUtf8();
+        const QByteArray sql = QStringLiteral("DROP ROLE IF EXISTS %1").arg(loginRole().name).toUtf8();
         PQclear(PQexec(conn.get(), sql.constData()));
     }
 
@@ -253,13 +270,17 @@ TEST_F(HostTest, RefusedRunsExitNonZeroWithAMessage) {
     const QString db = testsupport::TestConnInfo();
     const QString shot = path(QStringLiteral("shot.png"));
     const auto asRole = [&](HostTest& t, const QString& file, const QString& password,
-                            QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner) {
+                            QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner,
+                            const QString& company = {}) {
         std::map<QString, QString> values{{QStringLiteral("database/conninfo"), connInfoWithoutUser()},
                                           {QStringLiteral("database/user"), role.name}};
         if (!password.isEmpty())
             values[QStringLiteral("database/password")] = password;
+        if (!company.isEmpty())
+            values[QStringLiteral("session/company")] = company;
         return t.writeSettings(file, values, permissions);
     };
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
     struct Case {
         const char* name;
@@ -339,6 +360,32 @@ TEST_F(HostTest, RefusedRunsExitNonZeroWithAMessage) {
          QStringLiteral("open.ini"),
          {},
          role.password},
+        {"settings file without a password that others can write",
+         [&](HostTest& t) {
+             return QStringList{
+                 "--settings",
+                 asRole(t, "shared.ini", {}, ownerOnly | QFile::WriteGroup | QFile::WriteOther),
+                 "--module",
+                 module,
+                 "--screenshot",
+                 shot};
+         },
+         QStringLiteral("shared.ini pode ser alterado por outros usuários"),
+         {}},
+        {"company the user may not work with",
+         [&](HostTest& t) {
+             return QStringList{"--settings",   asRole(t, "company2.ini", role.password, ownerOnly, "2"),
+                                "--module",     module,
+                                "--screenshot", shot};
+         },
+         QStringLiteral("não tem permissão para trabalhar na empresa 2"), unloadedOnly},
+        {"company that does not exist",
+         [&](HostTest& t) {
+             return QStringList{"--settings",   asRole(t, "company99.ini", role.password, ownerOnly, "99"),
+                                "--module",     module,
+                                "--screenshot", shot};
+         },
+         QStringLiteral("A empresa 99 não está cadastrada."), unloadedOnly},
         {"settings file that does not exist",
          [&](HostTest& t) {
              return QStringList{"--settings", t.path("none.ini"), "--module", module, "--screenshot", shot};
@@ -353,12 +400,34 @@ TEST_F(HostTest, RefusedRunsExitNonZeroWithAMessage) {
         EXPECT_TRUE(r.normalExit);
         EXPECT_NE(r.exitCode, 0);
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        // The message is one line; what the server said, if anything, follows on lines of its own.
+        const QStringList messages =
+            r.err.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^xelpa-host: ")));
+        ASSERT_EQ(messages.size(), 1) << r.err.toStdString();
+        EXPECT_TRUE(messages[0].contains(c.message)) << r.err.toStdString();
+        EXPECT_FALSE(messages[0].contains(QLatin1Char('\t'))) << r.err.toStdString();
         EXPECT_EQ(r.log, c.log) << text(r.log);
         EXPECT_FALSE(QFile::exists(shot));
         if (!c.secret.isEmpty())
             expectNoSecret(r, c.secret);
         expectNoSecret(r, role.password);
     }
+}
+
+// A settings file of another user could be changed by him, even with no write bit for others.
+TEST_F(HostTest, SettingsFileOfAnotherUserIsRefused) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can hand a file to another user";
+    const QString file = writeSettings(QStringLiteral("alheio.ini"),
+                                       {{QStringLiteral("database/conninfo"), QStringLiteral("dbname=x")}});
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+    const HostRun r =
+        run({QStringLiteral("--settings"), file, QStringLiteral("--module"), QStringLiteral(FAKE_MODULE),
+             QStringLiteral("--screenshot"), path(QStringLiteral("shot.png"))});
+    EXPECT_TRUE(r.normalExit);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("alheio.ini pertence a outro usuário"))) << r.err.toStdString();
+    EXPECT_TRUE(r.log.isEmpty()) << text(r.log);
 }
 
 } // namespace

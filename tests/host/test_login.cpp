@@ -68,7 +68,8 @@ TEST(HostLogin, AsksForThePasswordOnlyWhenNoneIsKnown) {
         std::optional<host::Credentials> typed; // nullopt: the user cancels
         bool promptAvailable;
         int expectedPrompts;
-        QString expectedError; // empty: the login succeeds
+        QString expectedError;   // empty: the login succeeds
+        QString serverText = {}; // what the server said, shown in the details
     };
     const QString wrong = QStringLiteral("wrong-one");
     const Case cases[] = {
@@ -79,11 +80,14 @@ TEST(HostLogin, AsksForThePasswordOnlyWhenNoneIsKnown) {
          host::Credentials{role, wrong.toUtf8()},
          true,
          1,
-         QStringLiteral("Login recusado")},
+         QStringLiteral("Login recusado: não foi possível conectar ao banco de dados como \"%1\".").arg(role),
+         QStringLiteral("password authentication failed")},
         {"login cancelled", {}, std::nullopt, true, 1, QStringLiteral("Login cancelado")},
         {"no prompt in a run without dialogs", {}, std::nullopt, false, 0, QStringLiteral("Login recusado")},
         {"wrong password in the settings is not asked again", wrong,
-         host::Credentials{role, password.toUtf8()}, true, 0, QStringLiteral("Login recusado")},
+         host::Credentials{role, password.toUtf8()}, true, 0,
+         QStringLiteral("Login recusado: não foi possível conectar ao banco de dados como \"%1\".").arg(role),
+         QStringLiteral("password authentication failed")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,6 +113,12 @@ TEST(HostLogin, AsksForThePasswordOnlyWhenNoneIsKnown) {
         } catch (const host::HostError& e) {
             EXPECT_FALSE(c.expectedError.isEmpty()) << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(c.expectedError)) << e.message().toStdString();
+            // One sentence for the user; the server's own text only in the details.
+            EXPECT_FALSE(e.message().contains(QLatin1Char('\t')) || e.message().contains(QLatin1Char('\n')))
+                << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains(QStringLiteral("FATAL"))) << e.message().toStdString();
+            EXPECT_TRUE(e.details().contains(c.serverText)) << e.details().toStdString();
+            EXPECT_FALSE(e.details().contains(password));
             EXPECT_FALSE(e.message().contains(password));
             EXPECT_FALSE(e.message().contains(wrong));
         }

@@ -6,22 +6,34 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace testsupport {
 
-// Opens (once per process) the shared connection every query of the system runs on.
+// The shared connection every query of the system runs on, open on TestConnInfo() (reopened when
+// a test works on a database of its own).
 db::Connection& SharedConnection();
 
-// Fixture: skips without a test cluster; rolls back a transaction a test left open.
+// Fixture: skips without a test cluster; after each test rolls back a transaction the test left
+// open and resets the session (authorization, role, settings such as the current company), so
+// that no test sees another's session state.
 class DbTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
     db::Connection& Db() { return SharedConnection(); }
-    // Runs SQL on the shared connection (seeding rows, creating scratch tables).
+    // Called in a fixture's constructor when its tests commit rows into the application's own
+    // tables: each test then works on a database of its own (see OwnDatabase).
+    void UseOwnDatabase() { m_wantsOwnDatabase = true; }
+    // Runs SQL on the shared connection (seeding rows, creating scratch tables). A failure throws
+    // the server's error with the statement added to its text.
     void Sql(const QString& sql);
     // First column of the first row as text ("" for Null or no row).
     QString Scalar(const QString& sql);
+
+private:
+    bool m_wantsOwnDatabase = false;
+    std::optional<OwnDatabase> m_ownDatabase;
 };
 
 } // namespace testsupport

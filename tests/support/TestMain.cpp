@@ -1,6 +1,8 @@
-// Shared main of every test program: a QApplication on the offscreen platform, GoogleTest, and
-// the per-program database dropped at the end.
+// Shared main of every test program: a QApplication on the offscreen platform, strict dialogs
+// (an unscripted message or window fails the running test at once), GoogleTest, and the
+// per-program database dropped at the end.
 #include "platform/core/Environment.h"
+#include "support/StrictDialogs.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
@@ -14,7 +16,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName());
     ::testing::InitGoogleTest(&argc, argv);
-    const int rc = RUN_ALL_TESTS();
+    int rc = 0;
+    {
+        testsupport::StrictDialogs strict;
+        rc = RUN_ALL_TESTS();
+    }
     testsupport::DropTestDatabase();
     return rc;
 }

@@ -8,6 +8,7 @@
 #include "platform/db/SqlParser.h"
 
 #include <QSocketNotifier>
+#include <QThread>
 #include <charconv>
 #include <cmath>
 #include <libpq-fe.h>
@@ -97,6 +98,12 @@ BoundValue BindParam(const Param& p) {
         b.oid = 1700; // numeric: exact decimal text of the double
         b.data = floatText(p.AsFloat());
         break;
+    case ParamType::BCD: {
+        b.oid = 1700;
+        char text[core::Decimal::kMaxChars];
+        b.data = QByteArray(text, p.AsBCD().ToChars(text));
+        break;
+    }
     case ParamType::Boolean:
         b.oid = 16;
         b.data = p.AsBoolean() ? "t" : "f";
@@ -145,7 +152,16 @@ Connection* Connection::Default() {
     return Find(QStringLiteral("Data_Base"));
 }
 
+void Connection::checkThread() const {
+    // One session serves one thread: libpq handles and datasets are not shared between threads.
+    if (QThread::currentThread() != thread())
+        throw DataSetError(
+            QStringLiteral("A conexão %1 só pode ser usada pela thread da interface, que a criou.")
+                .arg(m_name));
+}
+
 void Connection::Attach(PGconn* handle) {
+    checkThread();
     Detach();
     m_conn = handle;
 }
@@ -197,6 +213,7 @@ void Connection::Open() {
 }
 
 void Connection::Open(const QString& connInfo) {
+    checkThread();
     Close();
     PGconn* c = PQconnectdb(connInfo.toUtf8().constData());
     if (PQstatus(c) != CONNECTION_OK) {
@@ -239,6 +256,7 @@ bool Connection::inServerTransaction() const {
 }
 
 void Connection::StartTransaction() {
+    checkThread();
     if (InTransaction())
         throw DataSetError(QStringLiteral("Transaction already active"));
     Exec(QStringLiteral("BEGIN"));
@@ -254,6 +272,7 @@ void Connection::readCursorsBeforeRollback() {
 }
 
 void Connection::Commit() {
+    checkThread();
     if (!InTransaction())
         return;
     if (m_lostInTransaction) {
@@ -279,6 +298,7 @@ void Connection::Commit() {
 }
 
 void Connection::Rollback() {
+    checkThread();
     if (!InTransaction())
         return;
     if (m_lostInTransaction) {
@@ -401,7 +421,8 @@ std::vector<ResultPtr> Connection::run(const std::vector<Statement>& statements,
     const bool inTxn = InTransaction();
     static const std::vector<BoundValue> none;
     if (!guarded && statements.size() == 1) {
-        ResultPtr res = execRaw(statements.front().sql, statements.front().params ? *statements.front().params : none);
+        ResultPtr res =
+            execRaw(statements.front().sql, statements.front().params ? *statements.front().params : none);
         if (!succeeded(res.get()))
             throwError(res.get(), inTxn);
         std::vector<ResultPtr> out;
@@ -460,6 +481,7 @@ void Connection::throwError(const PGresult* res, bool wasInTransaction) {
 }
 
 void Connection::requireHandle() const {
+    checkThread();
     if (!m_conn)
         throw DatabaseError(QStringLiteral("Banco de dados %1 não está conectado").arg(m_name),
                             QStringLiteral("08003"));
@@ -557,6 +579,9 @@ void Connection::ExecBatch(const QStringList& statements, const std::vector<Exec
             end.push_back(Step::query("DEALLOCATE " + steps[s].name));
     end.push_back(Step::sync());
     const std::vector<ResultPtr> ended = runPipeline(end);
+    // A session that ended on the way (its last words are an error result) took the unit with it.
+    if (PQstatus(m_conn) == CONNECTION_BAD)
+        throwError(nullptr, inTxn);
     if (failure)
         std::rethrow_exception(failure);
     if (!succeeded(ended.front().get()))
@@ -568,11 +593,12 @@ void Connection::ExecBatch(const QStringList& statements, const std::vector<Exec
 
 // ---------------------------------------------------------------- cursors
 
-ResultPtr Connection::OpenCursor(const QString& name, const QString& sql, const std::vector<BoundValue>& params,
-                                 int count) {
+ResultPtr Connection::OpenCursor(const QString& name, const QString& sql,
+                                 const std::vector<BoundValue>& params, int count) {
     requireHandle();
     awaitPending(); // a read transaction being committed takes no new cursor
-    const QByteArray declare = "DECLARE " + name.toLatin1() + " NO SCROLL CURSOR WITH HOLD FOR " + sql.toUtf8();
+    const QByteArray declare =
+        "DECLARE " + name.toLatin1() + " NO SCROLL CURSOR WITH HOLD FOR " + sql.toUtf8();
     const QByteArray fetch = fetchText(name, count);
     if (!m_readTxn && PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
         // In a transaction of the system: the rows include its own writes; the cursor outlives its commit.
@@ -646,7 +672,8 @@ CursorRows Connection::FetchCursor(const QString& name, int count) {
                 throw;
             }
         } else {
-            res = std::move(run({{fetch}}, m_readTxn || PQtransactionStatus(m_conn) == PQTRANS_INTRANS).front());
+            res = std::move(
+                run({{fetch}}, m_readTxn || PQtransactionStatus(m_conn) == PQTRANS_INTRANS).front());
         }
         const int n = PQntuples(res.get());
         ra.ended = n < count;
@@ -671,6 +698,7 @@ bool Connection::canReadAhead(const QString& name) const {
 }
 
 void Connection::CloseCursor(const QString& name) {
+    checkThread();
     collectReadAhead(true);
     m_readAhead.remove(name);
     if (m_lostCursors.remove(name))
@@ -701,6 +729,7 @@ QString Connection::NewCursorName() {
 }
 
 void Connection::RegisterDataSet(DataSet* ds) {
+    checkThread();
     for (const auto& p : m_dataSets)
         if (p == ds)
             return;
@@ -740,7 +769,8 @@ void Connection::awaitPending() {
 }
 
 void Connection::sendReadAhead(const QString& name, int count) {
-    if (!PQsendQueryParams(m_conn, fetchText(name, count).constData(), 0, nullptr, nullptr, nullptr, nullptr, 0))
+    if (!PQsendQueryParams(m_conn, fetchText(name, count).constData(), 0, nullptr, nullptr, nullptr, nullptr,
+                           0))
         return; // the next fetch asks for itself
     m_inFlight = name;
     m_readAhead[name].asked = count;
@@ -764,8 +794,8 @@ void Connection::collectReadAhead(bool wait) {
     }
     // The cursor cannot be read on; its query learns why at its next fetch.
     m_readAhead.remove(name);
-    m_lostCursors.insert(name,
-                         !r || PQstatus(m_conn) == CONNECTION_BAD ? conexaoPerdida(m_conn) : serverError(r.get()));
+    m_lostCursors.insert(name, !r || PQstatus(m_conn) == CONNECTION_BAD ? conexaoPerdida(m_conn)
+                                                                        : serverError(r.get()));
     if (m_readCursors.contains(name))
         rollBackReadTransaction(); // the failure aborted the read transaction it was alone in
 }
@@ -812,7 +842,8 @@ void Connection::readCommitResults(bool wait) {
         if (m_commitFailure)
             continue;
         if (!succeeded(r.get()))
-            m_commitFailure = PQstatus(m_conn) == CONNECTION_BAD ? conexaoPerdida(m_conn) : serverError(r.get());
+            m_commitFailure =
+                PQstatus(m_conn) == CONNECTION_BAD ? conexaoPerdida(m_conn) : serverError(r.get());
         else if (qstrcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
             m_commitFailure = transacaoCancelada();
     }

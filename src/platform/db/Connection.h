@@ -1,5 +1,8 @@
 #pragma once
-// One database session: attached to a PGconn* that the host owns, or opened by itself.
+// One database session: attached to a PGconn* that the host owns, or opened by itself. Like the
+// datasets on it, it lives on the GUI thread: it belongs to the thread that created it, and
+// Attach, Open, the transaction calls, every statement and the opening of a dataset on it raise
+// DataSetError when called from any other thread.
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Param.h"
@@ -132,6 +135,7 @@ private:
         const std::vector<BoundValue>* params = nullptr;
     };
     struct Step;
+    void checkThread() const;
     std::vector<ResultPtr> runPipeline(const std::vector<Step>& steps);
     std::vector<ResultPtr> run(const std::vector<Statement>& statements, bool guarded);
     ResultPtr execRaw(const QByteArray& sql, const std::vector<BoundValue>& params);
@@ -166,10 +170,10 @@ private:
     QStringList m_deferredCursors;
     quint64 m_cursorSeq = 0;
 
-    bool m_readTxn = false;         // the read transaction is open
-    QStringList m_readCursors;      // its cursors still being read
-    QStringList m_readClosing;      // its cursors to close before it commits
-    bool m_commitPending = false;   // its commit was sent while idle; the answer is not read yet
+    bool m_readTxn = false;       // the read transaction is open
+    QStringList m_readCursors;    // its cursors still being read
+    QStringList m_readClosing;    // its cursors to close before it commits
+    bool m_commitPending = false; // its commit was sent while idle; the answer is not read yet
     std::optional<DatabaseError> m_commitFailure;
     QPointer<QSocketNotifier> m_commitNotifier;
     bool m_idleQueued = false;

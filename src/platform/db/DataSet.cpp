@@ -33,6 +33,12 @@ int compareValues(const QVariant& a, const QVariant& b, FieldType type) {
         const double x = a.toDouble(), y = b.toDouble();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
+    case FieldType::BCD: {
+        const auto x = core::DecimalFromVariant(a), y = core::DecimalFromVariant(b);
+        if (!x || !y)
+            return x ? 1 : -1; // a key that is no number matches no value
+        return *x < *y ? -1 : (*x > *y ? 1 : 0);
+    }
     case FieldType::Date:
     case FieldType::DateTime: {
         const QDateTime x = a.toDateTime(), y = b.toDateTime();
@@ -616,7 +622,7 @@ void DataSet::Post() {
     ensureActive("Post");
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
-    emit updateRecord();
+    updateRecord();
     fire(BeforePost);
     for (const auto& f : m_fields) {
         if (f->Required && f->Kind() == FieldKind::Data && IsNull(m_buffer.value(f->Index())))
@@ -734,7 +740,7 @@ void DataSet::Delete() {
 void DataSet::CheckBrowseMode() {
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
-    emit updateRecord();
+    updateRecord();
     if (m_modified)
         Post();
     else
@@ -785,22 +791,18 @@ void DataSet::setFieldValue(Field& f, const QVariant& v) {
         throw DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(f.FieldName()));
     const QVariant previous = m_buffer.value(i);
     m_buffer[i] = v;
-    if (f.OnValidate) {
-        // The validator reads the new value through the field; a refusal restores the old one.
-        try {
-            f.OnValidate(f);
-        } catch (...) {
-            m_buffer[i] = previous;
-            throw;
-        }
+    // The validators read the new value through the field; a refusal restores the old one.
+    try {
+        f.OnValidate(f);
+    } catch (...) {
+        m_buffer[i] = previous;
+        throw;
     }
     m_assigned[i] = true;
     m_modified = true;
     calcRecord(current(), &m_buffer);
-    if (!m_disableCount)
-        emit fieldChanged(&f);
-    if (f.OnChange)
-        f.OnChange(f);
+    notifyField(f);
+    f.OnChange(f);
 }
 
 bool DataSet::hasCalculatedFields() const {
@@ -808,7 +810,7 @@ bool DataSet::hasCalculatedFields() const {
 }
 
 void DataSet::calcRecord(Record* r) {
-    if (!r || !OnCalcFields || !hasCalculatedFields())
+    if (!r || OnCalcFields.IsEmpty() || !hasCalculatedFields())
         return;
     RecordValues& v = valuesOf(r);
     QVector<QVariant>* target = v.cur.isEmpty() ? &v.calc : &v.cur;
@@ -817,7 +819,7 @@ void DataSet::calcRecord(Record* r) {
 }
 
 void DataSet::calcRecord(Record* r, QVector<QVariant>* target) {
-    if (!r || !OnCalcFields)
+    if (!r || OnCalcFields.IsEmpty())
         return;
     bool any = false;
     for (const auto& f : m_fields)
@@ -934,7 +936,7 @@ void DataSet::CancelUpdates() {
 // ---------------------------------------------------------------- filter and order
 
 bool DataSet::passesFilter(Record* r) {
-    if (!m_filtered || !OnFilterRecord || r == m_pendingInsert)
+    if (!m_filtered || OnFilterRecord.IsEmpty() || r == m_pendingInsert)
         return true;
     Record* saved = m_context;
     m_context = r;
@@ -942,7 +944,7 @@ bool DataSet::passesFilter(Record* r) {
     {
         ContextScope scope(m_state, DataSetState::Filter);
         try {
-            ok = OnFilterRecord(*this);
+            ok = OnFilterRecord.Accepts(*this);
         } catch (...) {
             m_context = saved;
             throw;
@@ -974,7 +976,8 @@ void DataSet::rebuildView() {
             order[row] = row;
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
             for (size_t k = 0; k < width; ++k) {
-                const int c = compareValues(values[a * width + k], values[b * width + k], keys[k]->DataType());
+                const int c =
+                    compareValues(values[a * width + k], values[b * width + k], keys[k]->DataType());
                 if (c != 0)
                     return c < 0;
             }
@@ -1049,34 +1052,55 @@ void DataSet::DisableControls() {
 
 void DataSet::EnableControls() {
     if (m_disableCount > 0 && --m_disableCount == 0) {
-        emit layoutChanged();
-        emit scrolled();
+        notifyLayout();
+        notifyScroll();
     }
 }
 
+// Each notice: the signal first (view refreshes, which cannot fail), then the observers by direct
+// call, whose refusals reach the caller of the operation.
+
 void DataSet::notifyLayout() {
-    if (!m_disableCount)
-        emit layoutChanged();
+    if (m_disableCount)
+        return;
+    emit layoutChanged();
+    Observers({DataNotice::Layout});
 }
 
 void DataSet::notifyScroll() {
-    if (!m_disableCount)
-        emit scrolled();
+    if (m_disableCount)
+        return;
+    emit scrolled();
+    Observers({DataNotice::Scroll});
 }
 
 void DataSet::notifyState() {
-    if (!m_disableCount)
-        emit stateChanged();
+    if (m_disableCount)
+        return;
+    emit stateChanged();
+    Observers({DataNotice::State});
 }
 
 void DataSet::notifyRow(int row) {
-    if (!m_disableCount && row >= 0)
-        emit rowChanged(row);
+    if (m_disableCount || row < 0)
+        return;
+    emit rowChanged(row);
+    Observers({DataNotice::Row, nullptr, row});
 }
 
-void DataSet::fire(const Event& e) {
-    if (e)
-        e(*this);
+void DataSet::notifyField(Field& f) {
+    if (m_disableCount)
+        return;
+    emit fieldChanged(&f);
+    Observers({DataNotice::FieldChange, &f});
+}
+
+void DataSet::updateRecord() {
+    Observers({DataNotice::UpdateRecord});
+}
+
+void DataSet::fire(const DataSetEvent& e) {
+    e(*this);
 }
 
 } // namespace db

@@ -12,7 +12,18 @@
 //   Cancel: BeforeCancel, [BeforeScroll when inserting], restore, AfterCancel, [AfterScroll]
 //   Delete: BeforeDelete, BeforeScroll, delete, AfterDelete, AfterScroll
 //   Field:  OnValidate, value stored, OnChange
+//
+// Every event is a list of handlers (core::Event): `q.AfterPost += handler` adds one after those
+// already there, so a base form's handlers (added in its constructor) run before its heir's. A
+// handler that throws ends the operation; the exception reaches the caller of Open, Post, Edit...
+// OnFilterRecord accepts a record when every handler accepts it.
+//
+// Grids, data sources and data-aware links follow the dataset. Notices that only refresh a view
+// go out as Qt signals; the receivers that may refuse (a control writing its pending text before
+// a post, a data source running its handlers) take them by direct call through Observers, after
+// the signal, so a refusal travels back by plain C++ propagation and never through a signal.
 
+#include "platform/core/Event.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Field.h"
 #include "platform/db/RawBlock.h"
@@ -20,13 +31,31 @@
 
 #include <QObject>
 #include <QVector>
-#include <functional>
 #include <memory>
 #include <vector>
 
 namespace db {
 
 class Connection;
+class DataSet;
+
+// A notice of a dataset to its observers (and of a data source to its links).
+struct DataNotice {
+    enum Kind {
+        Layout,       // opened, closed, rows added, removed, reordered or refetched
+        Scroll,       // the current record moved
+        State,        // browse, edit, insert... changed
+        FieldChange,  // a value of the current record changed (field null: the whole record)
+        Row,          // a row's stored values changed (after post or cancel)
+        UpdateRecord, // before a post: write what a control still holds; throw to refuse the post
+        DataSetSwap,  // a data source now shows another dataset (or none)
+    };
+    Kind kind;
+    Field* field = nullptr;
+    int row = -1;
+};
+using DataObservers = core::Event<void(const DataNotice&)>;
+using DataSetEvent = core::Event<void(DataSet&)>;
 
 class DataSet : public QObject {
     Q_OBJECT
@@ -105,7 +134,7 @@ public:
     // --- filtering and order
     bool Filtered() const { return m_filtered; }
     void SetFiltered(bool on);
-    std::function<bool(DataSet&)> OnFilterRecord;
+    core::Event<bool(DataSet&)> OnFilterRecord;
     // Order by fields, "A;B" (ascending). Empty keeps the natural order.
     void SetIndexFieldNames(const QString& names);
     QString IndexFieldNames() const { return m_indexFieldNames; }
@@ -127,11 +156,14 @@ public:
     void SetCurrentRow(int row);
 
     // --- events
-    using Event = std::function<void(DataSet&)>;
-    Event BeforeOpen, AfterOpen, BeforeClose, AfterClose;
-    Event BeforeInsert, AfterInsert, BeforeEdit, AfterEdit, BeforePost, AfterPost;
-    Event BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
-    Event OnNewRecord, OnCalcFields;
+    DataSetEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    DataSetEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit, BeforePost, AfterPost;
+    DataSetEvent BeforeCancel, AfterCancel, BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    DataSetEvent OnNewRecord, OnCalcFields;
+
+    // Data sources and grid models: every notice by direct call, after its signal. Notices are held
+    // back while controls are disabled, except UpdateRecord.
+    DataObservers Observers;
 
     // Used by Field: current value of a field in the current context (edit buffer, filter row...).
     QVariant fieldValue(const Field& f) const;
@@ -151,8 +183,6 @@ signals:
     void fieldChanged(db::Field* field);
     // A row's stored values changed (after post or cancel).
     void rowChanged(int row);
-    // Before a post: bound controls write the text they are still holding into their fields.
-    void updateRecord();
 
 protected:
     // One record's change as an update object writes it: values by field index.
@@ -181,6 +211,7 @@ protected:
     // column's type (setRawColumnTypes) and then to its field's type when read.
     void appendRawBlock(std::unique_ptr<RawBlock> block);
     void setRawColumnTypes(std::vector<FieldType> types) { m_rawTypes = std::move(types); }
+    FieldType rawColumnType(int column) const { return m_rawTypes[size_t(column)]; }
     void setAllFetched(bool all) { m_allFetched = all; }
 
 private:
@@ -216,7 +247,7 @@ private:
     bool passesFilter(Record* r);
     void calcRecord(Record* r, QVector<QVariant>* target);
     void setCursor(int row, bool fireScroll);
-    void fire(const Event& e);
+    void fire(const DataSetEvent& e);
     bool fetchNext();
     void finishEdit();
     void eraseRecord(Record* r);
@@ -224,13 +255,15 @@ private:
     void notifyScroll();
     void notifyState();
     void notifyRow(int row);
+    void notifyField(Field& f);
+    void updateRecord();
     int indexOfRecord(quint64 id) const;
     void insertPending(bool append);
     void beginInsert(bool append);
     bool matches(const QVariant& value, const QVariant& key, FieldType type, LocateOptions options) const;
 
     std::vector<std::unique_ptr<Field>> m_fields;
-    std::vector<std::unique_ptr<Field>> m_fieldPool; // fields of the last opening, while reopening
+    std::vector<std::unique_ptr<Field>> m_fieldPool;       // fields of the last opening, while reopening
     std::vector<std::unique_ptr<Record[]>> m_recordChunks; // every record made since the opening
     int m_chunkSize = 0;
     int m_chunkUsed = 0;

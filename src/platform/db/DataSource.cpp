@@ -8,34 +8,57 @@ DataSource::DataSource(QObject* parent, DataSet* ds)
 }
 
 void DataSource::SetDataSet(DataSet* ds) {
-    for (const auto& c : m_links)
-        disconnect(c);
-    m_links.clear();
+    m_observing.Remove();
+    disconnect(m_destroyedLink);
     m_ds = ds;
     if (ds) {
-        m_links << connect(ds, &DataSet::layoutChanged, this, &DataSource::layoutChanged);
-        m_links << connect(ds, &DataSet::scrolled, this, [this] {
-            emit scrolled();
-            if (OnDataChange)
-                OnDataChange(*this, nullptr);
-        });
-        m_links << connect(ds, &DataSet::stateChanged, this, [this] {
-            emit stateChanged();
-            if (OnStateChange)
-                OnStateChange(*this);
-        });
-        m_links << connect(ds, &DataSet::fieldChanged, this, [this](Field* f) {
-            emit fieldChanged(f);
-            if (OnDataChange)
-                OnDataChange(*this, f);
-        });
-        m_links << connect(ds, &DataSet::rowChanged, this, &DataSource::rowChanged);
+        m_observing = ds->Observers += [this](const DataNotice& n) {
+            relay(n);
+        };
         // Queued: a dataset is often destroyed together with its form, whose controls must not
         // refresh while the form's children are being deleted.
-        m_links << connect(
+        m_destroyedLink = connect(
             ds, &QObject::destroyed, this, [this] { SetDataSet(nullptr); }, Qt::QueuedConnection);
     }
     emit dataSetChanged();
+    Observers({DataNotice::DataSetSwap});
+}
+
+void DataSource::relay(const DataNotice& n) {
+    switch (n.kind) {
+    case DataNotice::Layout:
+        emit layoutChanged();
+        break;
+    case DataNotice::Scroll:
+        emit scrolled();
+        break;
+    case DataNotice::State:
+        emit stateChanged();
+        break;
+    case DataNotice::FieldChange:
+        emit fieldChanged(n.field);
+        break;
+    case DataNotice::Row:
+        emit rowChanged(n.row);
+        break;
+    case DataNotice::UpdateRecord:
+    case DataNotice::DataSetSwap:
+        break;
+    }
+    Observers(n);
+    switch (n.kind) {
+    case DataNotice::Scroll:
+        OnDataChange(*this, nullptr);
+        break;
+    case DataNotice::FieldChange:
+        OnDataChange(*this, n.field);
+        break;
+    case DataNotice::State:
+        OnStateChange(*this);
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace db

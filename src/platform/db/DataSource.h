@@ -18,8 +18,15 @@ public:
     bool AutoEdit = true;
     bool Enabled = true;
 
-    std::function<void(DataSource&, Field*)> OnDataChange;
-    std::function<void(DataSource&)> OnStateChange;
+    // Handler lists (see core::Event). OnDataChange: the record moved (field null) or a field of
+    // it changed. OnStateChange: the dataset's state changed. Both run after the links.
+    core::Event<void(DataSource&, Field*)> OnDataChange;
+    core::Event<void(DataSource&)> OnStateChange;
+
+    // Data-aware links: the dataset's notices, and DataSetSwap when this source changes dataset,
+    // by direct call, after the signal and before OnDataChange/OnStateChange. A link's refusal
+    // (a field refusing a control's pending text) reaches the caller of the dataset operation.
+    DataObservers Observers;
 
 signals:
     void dataSetChanged();
@@ -30,8 +37,11 @@ signals:
     void rowChanged(int row);
 
 private:
+    void relay(const DataNotice& notice);
+
     QPointer<DataSet> m_ds;
-    QList<QMetaObject::Connection> m_links;
+    core::ScopedEventHandle m_observing;
+    QMetaObject::Connection m_destroyedLink;
 };
 
 } // namespace db

@@ -52,6 +52,14 @@ double textToDouble(const QString& text) {
     return d;
 }
 
+core::Decimal textToDecimal(const QString& text) {
+    bool ok = false;
+    const core::Decimal d = text::StrToDecimalBR(text, &ok);
+    if (!ok)
+        throw DataSetError(QStringLiteral("'%1' is not a valid BCD value").arg(text));
+    return d;
+}
+
 bool textToBool(const QString& text) {
     const QString s = text.trimmed().toUpper();
     return s == QLatin1String("TRUE") || s == QLatin1String("T") || s == QLatin1String("S") ||
@@ -67,11 +75,23 @@ qint64 roundToInt64(double d) {
     return qint64(r);
 }
 
+// Rounds half to even, as roundToInt64 does; a value outside the 64-bit range cannot be converted.
+qint64 decimalToInt64(const core::Decimal& d) {
+    const core::Decimal r = d.Round(0);
+    if (r < core::Decimal(std::numeric_limits<qint64>::min()) ||
+        r > core::Decimal(std::numeric_limits<qint64>::max()))
+        throw DataSetError(
+            QStringLiteral("'%1' is not a valid integer value").arg(d.Normalized().ToString()));
+    return r.ToInt64();
+}
+
 } // namespace
 
 QString VariantToText(const QVariant& v) {
     if (IsNull(v))
         return {};
+    if (IsDecimal(v))
+        return v.value<core::Decimal>().Normalized().ToString();
     switch (v.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float:
@@ -93,6 +113,21 @@ QString VariantToText(const QVariant& v) {
     }
 }
 
+core::Decimal VariantToDecimal(const QVariant& v) {
+    if (IsDecimal(v))
+        return v.value<core::Decimal>();
+    const auto d = core::DecimalFromVariant(v);
+    if (!d)
+        throw DataSetError(QStringLiteral("'%1' is not a valid BCD value").arg(VariantToText(v)));
+    return *d;
+}
+
+QString FormatNumber(const QString& mask, const QVariant& v) {
+    if (IsDecimal(v))
+        return text::FormatFloat(mask, v.value<core::Decimal>());
+    return text::FormatFloat(mask, v.toDouble());
+}
+
 Field::Field(DataSet* owner, QString name, FieldType type, int size, FieldKind kind)
     : m_owner(owner)
     , m_name(std::move(name))
@@ -104,7 +139,8 @@ Field::Field(DataSet* owner, QString name, FieldType type, int size, FieldKind k
 }
 
 bool Field::IsNumeric() const {
-    return m_type == FieldType::Integer || m_type == FieldType::LargeInt || m_type == FieldType::Float;
+    return m_type == FieldType::Integer || m_type == FieldType::LargeInt || m_type == FieldType::Float ||
+           m_type == FieldType::BCD;
 }
 
 bool Field::IsNull() const {
@@ -131,6 +167,8 @@ qint64 Field::AsLargeInt() const {
         return 0;
     if (m_type == FieldType::Float)
         return roundToInt64(v.toDouble());
+    if (m_type == FieldType::BCD)
+        return decimalToInt64(VariantToDecimal(v));
     if (m_type == FieldType::String || m_type == FieldType::Memo)
         return textToInt64(v.toString());
     return v.toLongLong();
@@ -140,9 +178,20 @@ double Field::AsFloat() const {
     const QVariant v = Value();
     if (db::IsNull(v))
         return 0.0;
+    if (IsDecimal(v))
+        return v.value<core::Decimal>().ToDouble();
     if (m_type == FieldType::String || m_type == FieldType::Memo)
         return textToDouble(v.toString());
     return v.toDouble();
+}
+
+core::Decimal Field::AsBCD() const {
+    const QVariant v = Value();
+    if (db::IsNull(v))
+        return {};
+    if (m_type == FieldType::String || m_type == FieldType::Memo)
+        return textToDecimal(v.toString());
+    return VariantToDecimal(v);
 }
 
 bool Field::AsBoolean() const {
@@ -151,6 +200,8 @@ bool Field::AsBoolean() const {
         return false;
     if (m_type == FieldType::String)
         return textToBool(v.toString());
+    if (IsDecimal(v))
+        return !v.value<core::Decimal>().IsZero();
     return v.toBool();
 }
 
@@ -187,12 +238,22 @@ QVariant Field::Coerce(const QVariant& v) const {
                                                     : QVariant(textToInt64(v.toString().trimmed()));
         if (v.metaType().id() == QMetaType::Double)
             return roundToInt64(v.toDouble());
+        if (IsDecimal(v))
+            return decimalToInt64(v.value<core::Decimal>());
         return v.toLongLong();
     }
     case FieldType::Float: {
         if (isText)
             return v.toString().trimmed().isEmpty() ? QVariant() : QVariant(textToDouble(v.toString()));
+        if (IsDecimal(v))
+            return v.value<core::Decimal>().ToDouble();
         return v.toDouble();
+    }
+    case FieldType::BCD: {
+        if (isText)
+            return v.toString().trimmed().isEmpty() ? QVariant()
+                                                    : QVariant::fromValue(textToDecimal(v.toString()));
+        return QVariant::fromValue(VariantToDecimal(v));
     }
     case FieldType::Boolean:
         return isText ? textToBool(v.toString()) : v.toBool();
@@ -236,6 +297,9 @@ void Field::SetAsInteger(qint64 v) {
 void Field::SetAsFloat(double v) {
     SetValue(QVariant(v));
 }
+void Field::SetAsBCD(const core::Decimal& v) {
+    SetValue(QVariant::fromValue(v));
+}
 void Field::SetAsBoolean(bool v) {
     SetValue(QVariant(v));
 }
@@ -273,7 +337,7 @@ QString Field::DisplayText() const {
         return {};
     if (!DisplayFormat.isEmpty()) {
         if (IsNumeric())
-            return text::FormatFloat(DisplayFormat, v.toDouble());
+            return FormatNumber(DisplayFormat, v);
         if (m_type == FieldType::Date || m_type == FieldType::DateTime)
             return text::FormatDateTime(DisplayFormat, v.toDateTime());
     }
@@ -282,6 +346,8 @@ QString Field::DisplayText() const {
     // Numbers shown to the user carry the Brazilian decimal comma, as the original shows them.
     if (m_type == FieldType::Float)
         return text::FloatToStrBR(v.toDouble());
+    if (m_type == FieldType::BCD)
+        return text::DecimalToStrBR(VariantToDecimal(v));
     return AsString();
 }
 
@@ -295,15 +361,15 @@ QString Field::Text() const {
         return Value().toDateTime().toString(QStringLiteral("dd/MM/yyyy"));
     if (m_type == FieldType::Float && !IsNull())
         return text::FloatToStrBR(AsFloat());
+    if (m_type == FieldType::BCD && !IsNull())
+        return text::DecimalToStrBR(AsBCD());
     return AsString();
 }
 
 void Field::SetText(const QString& text) {
-    if (OnSetText) {
-        OnSetText(*this, text);
-        return;
-    }
-    SetAsString(text);
+    QString stored = text;
+    OnSetText(*this, stored);
+    SetAsString(stored);
 }
 
 } // namespace db

@@ -1,11 +1,11 @@
 #pragma once
 // One column of a dataset, read and written through the current record.
 
+#include "platform/core/Event.h"
 #include "platform/db/Types.h"
 
 #include <QByteArray>
 #include <QDateTime>
-#include <functional>
 
 namespace db {
 
@@ -14,6 +14,8 @@ class DataSet;
 class Field {
 public:
     Field(DataSet* owner, QString name, FieldType type, int size, FieldKind kind);
+    Field(const Field&) = delete;
+    Field& operator=(const Field&) = delete;
 
     DataSet* Owner() const { return m_owner; }
     const QString& FieldName() const { return m_name; }
@@ -33,18 +35,25 @@ public:
     int AsInteger() const;
     qint64 AsLargeInt() const;
     double AsFloat() const;
+    // The exact value (a double field gives the shortest decimal that reads back as it). The two
+    // names are one accessor: a currency value keeps every decimal it has.
+    core::Decimal AsBCD() const;
+    core::Decimal AsCurrency() const { return AsBCD(); }
     bool AsBoolean() const;
     QDateTime AsDateTime() const;
     QDate AsDate() const { return AsDateTime().date(); }
     QByteArray AsBytes() const;
 
     // Writing: the dataset must be in edit or insert state (or computing calculated fields).
-    // OnValidate runs before the value is stored, OnChange after. An empty text is stored as Null.
+    // OnValidate runs before the value is stored (a refusal keeps the old value), OnChange after.
+    // An empty text is stored as Null.
     void SetValue(const QVariant& v);
     void SetAsVariant(const QVariant& v) { SetValue(v); }
     void SetAsString(const QString& v);
     void SetAsInteger(qint64 v);
     void SetAsFloat(double v);
+    void SetAsBCD(const core::Decimal& v);
+    void SetAsCurrency(const core::Decimal& v) { SetAsBCD(v); }
     void SetAsBoolean(bool v);
     void SetAsDateTime(const QDateTime& v);
     void SetAsDate(const QDate& v);
@@ -60,7 +69,7 @@ public:
     // Text for display (OnGetText, else DisplayFormat, else AsString) and for editing.
     QString DisplayText() const;
     QString Text() const;
-    // Writes typed text (OnSetText, else the text converted to the field's type).
+    // Writes typed text, as OnSetText leaves it, converted to the field's type.
     void SetText(const QString& text);
 
     // Presentation, used by grids and data-aware controls.
@@ -74,10 +83,16 @@ public:
     bool Required = false;
     Qt::Alignment Alignment = Qt::AlignLeft;
 
-    std::function<void(Field&)> OnChange;
-    std::function<void(Field&)> OnValidate;
-    std::function<void(Field&, QString& text, bool displayText)> OnGetText;
-    std::function<void(Field&, const QString& text)> OnSetText;
+    // Events, each a list of handlers run in the order they were added (see core::Event).
+    // OnValidate: every validator runs; the first refusal (exception) keeps the old value.
+    core::Event<void(Field&)> OnChange;
+    core::Event<void(Field&)> OnValidate;
+    // OnGetText: the text starts as AsString(); each handler receives the text the previous one
+    // left and may change it. `displayText` is false for the text offered for editing.
+    core::Event<void(Field&, QString& text, bool displayText)> OnGetText;
+    // OnSetText: the typed text passes through each handler in turn, which may change it (or throw
+    // to refuse it); the field stores the text the last one left.
+    core::Event<void(Field&, QString& text)> OnSetText;
 
     // Converts a value to this field's storage type (throws DataSetError when it cannot).
     QVariant Coerce(const QVariant& v) const;
@@ -94,8 +109,16 @@ private:
     QString m_displayLabel;
 };
 
-// Text form of a value as the dataset layer writes it: numbers with '.', dates "dd/mm/yyyy"
-// (with " hh:mm:ss" when the time is not midnight).
+// Text form of a value as the dataset layer writes it: numbers with '.' (decimals without
+// trailing zeros), dates "dd/mm/yyyy" (with " hh:mm:ss" when the time is not midnight).
 QString VariantToText(const QVariant& v);
+
+// A value read as a decimal: a decimal as it is, integers and Booleans, a double as the shortest
+// decimal that reads back as it, '.' text; anything else raises DataSetError.
+core::Decimal VariantToDecimal(const QVariant& v);
+
+// A number value formatted with a mask (text::FormatFloat): an exact decimal keeps every digit,
+// anything else is read as a double.
+QString FormatNumber(const QString& mask, const QVariant& v);
 
 } // namespace db

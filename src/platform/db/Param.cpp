@@ -14,6 +14,9 @@ qint64 Param::AsInteger() const {
 double Param::AsFloat() const {
     return IsNull() ? 0.0 : m_value.toDouble();
 }
+core::Decimal Param::AsBCD() const {
+    return IsNull() ? core::Decimal() : VariantToDecimal(m_value);
+}
 bool Param::AsBoolean() const {
     return !IsNull() && m_value.toBool();
 }
@@ -39,6 +42,12 @@ void Param::SetAsInteger(qint64 v) {
 void Param::SetAsFloat(double v) {
     m_type = ParamType::Float;
     m_value = v;
+    m_bound = true;
+}
+
+void Param::SetAsBCD(const core::Decimal& v) {
+    m_type = ParamType::BCD;
+    m_value = QVariant::fromValue(v);
     m_bound = true;
 }
 
@@ -69,6 +78,10 @@ void Param::SetAsBlob(const QByteArray& v) {
 void Param::SetValue(const QVariant& v) {
     if (db::IsNull(v)) {
         Clear();
+        return;
+    }
+    if (IsDecimal(v)) {
+        SetAsBCD(v.value<core::Decimal>());
         return;
     }
     switch (v.metaType().id()) {
@@ -113,10 +126,17 @@ void Param::SetTypedValue(const QVariant& v) {
     }
     switch (m_type) {
     case ParamType::Integer:
-        SetAsInteger(v.toLongLong());
+        SetAsInteger(IsDecimal(v) ? v.value<core::Decimal>().ToInt64() : v.toLongLong());
         break;
     case ParamType::Float:
-        SetAsFloat(v.toDouble());
+        // Both bind as numeric: a decimal keeps its exact digits.
+        if (IsDecimal(v))
+            SetAsBCD(v.value<core::Decimal>());
+        else
+            SetAsFloat(v.toDouble());
+        break;
+    case ParamType::BCD:
+        SetAsBCD(VariantToDecimal(v));
         break;
     case ParamType::Boolean:
         SetAsBoolean(v.toBool());
@@ -147,6 +167,8 @@ ParamType ParamTypeOfField(FieldType type) {
         return ParamType::Integer;
     case FieldType::Float:
         return ParamType::Float;
+    case FieldType::BCD:
+        return ParamType::BCD;
     case FieldType::Boolean:
         return ParamType::Boolean;
     case FieldType::Date:

@@ -31,13 +31,19 @@ public:
     QString AsString() const;
     qint64 AsInteger() const;
     double AsFloat() const;
+    // The exact value (a double gives the shortest decimal that reads back as it).
+    core::Decimal AsBCD() const;
+    core::Decimal AsCurrency() const { return AsBCD(); }
     bool AsBoolean() const;
     QDateTime AsDateTime() const;
     QByteArray AsBlob() const;
 
     void SetAsString(const QString& v);
     void SetAsInteger(qint64 v);
+    // A double binds as the shortest decimal that reads back as it; a decimal binds exactly.
     void SetAsFloat(double v);
+    void SetAsBCD(const core::Decimal& v);
+    void SetAsCurrency(const core::Decimal& v) { SetAsBCD(v); }
     void SetAsBoolean(bool v);
     void SetAsDate(const QDate& v);
     void SetAsDateTime(const QDateTime& v);

@@ -1,6 +1,7 @@
 #include "platform/db/PgValue.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseError.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -24,8 +25,9 @@ FieldType knownType(unsigned int oid, bool* known) {
         return FieldType::LargeInt;
     case 700:
     case 701:
-    case 1700:
         return FieldType::Float;
+    case 1700:
+        return FieldType::BCD;
     case 1082:
         return FieldType::Date;
     case 1114:
@@ -129,6 +131,16 @@ QVariant parseText(const char* data, int length) {
     return QVariant(QString::fromUtf8(data, length));
 }
 
+// A numeric value straight from the server's bytes ("-1234.5600"); NaN, which no decimal holds,
+// is an error rather than a made-up number.
+QVariant parseNumeric(const char* data, int length) {
+    const auto d = core::Decimal::Parse(std::string_view(data, size_t(length)));
+    if (!d)
+        throw DataSetError(
+            QStringLiteral("'%1' is not a valid BCD value").arg(QString::fromLatin1(data, length)));
+    return QVariant::fromValue(*d);
+}
+
 } // namespace
 
 FieldType FieldTypeOfOid(Connection& conn, unsigned int oid) {
@@ -161,6 +173,10 @@ FieldType FieldTypeOfOid(Connection& conn, unsigned int oid) {
     return result;
 }
 
+bool ValueTextCanFail(FieldType type) {
+    return type == FieldType::BCD;
+}
+
 QVariant ValueFromText(const char* data, int length, FieldType type) {
     switch (type) {
     case FieldType::Integer:
@@ -168,6 +184,8 @@ QVariant ValueFromText(const char* data, int length, FieldType type) {
         return parseInteger(data, length);
     case FieldType::Float:
         return parseFloat(data, length);
+    case FieldType::BCD:
+        return parseNumeric(data, length);
     case FieldType::Boolean:
         return parseBoolean(data, length);
     case FieldType::Date:

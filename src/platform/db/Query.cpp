@@ -97,6 +97,15 @@ void Query::loadRows(const PGresult* res, int from, int count) {
     // The rows' text is copied as it is, into blocks of at most RawBlock::kMaxBytes.
     const int rows = from + count;
     const int cols = PQnfields(res);
+    // Values that no field type can hold (a numeric NaN) fail the loading, not a later read.
+    std::vector<int> checked;
+    for (int c = 0; c < cols; ++c)
+        if (ValueTextCanFail(rawColumnType(c)))
+            checked.push_back(c);
+    for (int r = from; r < rows; ++r)
+        for (int c : checked)
+            if (!PQgetisnull(res, r, c))
+                ValueFromText(PQgetvalue(res, r, c), PQgetlength(res, r, c), rawColumnType(c));
     for (int first = from; first < rows;) {
         qsizetype bytes = 0;
         int last = first;
@@ -163,13 +172,13 @@ bool Query::doFetchMore() {
     CursorRows rows;
     try {
         rows = c->FetchCursor(m_cursor, m_cursorBlock);
+        loadRows(rows.result.get(), rows.first, rows.count);
     } catch (...) {
-        // A cursor whose fetch failed cannot be read on: the rows already read stay.
+        // A cursor whose rows could not be read cannot be read on: the rows already read stay.
         closeCursor();
         setAllFetched(true);
         throw;
     }
-    loadRows(rows.result.get(), rows.first, rows.count);
     if (rows.count < m_cursorBlock) {
         closeCursor();
         setAllFetched(true);

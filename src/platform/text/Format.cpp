@@ -219,31 +219,52 @@ QString applySection(const QString& mask, qsizetype i, const SectionLayout& layo
 
 } // namespace
 
-QString FormatFloat(const QString& mask, double value) {
-    if (std::isnan(value) || std::isinf(value))
-        return FloatToStrBR(value);
+namespace {
 
-    int section = value > 0 ? 0 : (value < 0 ? 1 : 2);
+// The mask's sections over a number's sign (-1, 0, 1), its digits as a section asks for them
+// (`digits(layout)`), and its general format for what no section can show.
+template <typename Digits, typename General>
+QString formatNumber(const QString& mask, int sign, Digits digits, General general) {
+    int section = sign > 0 ? 0 : (sign < 0 ? 1 : 2);
     for (;;) {
         const qsizetype start = findSection(mask, section);
         if (start < 0)
-            return FloatToStrBR(value);
+            return general();
         const SectionLayout layout = scanSection(mask, start);
-        FloatRec rec;
-        if (layout.scientific) {
-            rec = FloatToDecimal(value, std::clamp(layout.digitCount, 1, kMaskPrecision), kAnyDecimals);
-        } else {
-            rec = FloatToDecimal(value, kMaskPrecision, layout.digitCount - layout.decimalIndex);
-            if (rec.Exponent > kMaxIntegerDigits)
-                return FloatToStrBR(value);
-        }
+        const FloatRec rec = digits(layout);
+        if (!layout.scientific && rec.Exponent > kMaxIntegerDigits)
+            return general();
         if (rec.Digits.isEmpty() && section != 2) {
             section = 2; // rounded to zero: the zero section, without a sign
             continue;
         }
-        const bool minusSign = value < 0 && section == 1 && start == 0;
+        const bool minusSign = sign < 0 && section == 1 && start == 0;
         return applySection(mask, start, layout, rec, minusSign);
     }
+}
+
+} // namespace
+
+QString FormatFloat(const QString& mask, double value) {
+    if (std::isnan(value) || std::isinf(value))
+        return FloatToStrBR(value);
+    const auto digits = [value](const SectionLayout& layout) {
+        if (layout.scientific)
+            return FloatToDecimal(value, std::clamp(layout.digitCount, 1, kMaskPrecision), kAnyDecimals);
+        return FloatToDecimal(value, kMaskPrecision, layout.digitCount - layout.decimalIndex);
+    };
+    return formatNumber(mask, value > 0 ? 1 : (value < 0 ? -1 : 0), digits,
+                        [value] { return FloatToStrBR(value); });
+}
+
+QString FormatFloat(const QString& mask, const core::Decimal& value) {
+    // Every digit counts: no cut to 15 significant digits before the mask's rounding.
+    const auto digits = [&value](const SectionLayout& layout) {
+        if (layout.scientific)
+            return DecimalToFloatRec(value, std::max(layout.digitCount, 1), kAnyDecimals);
+        return DecimalToFloatRec(value, kAnyDecimals, layout.digitCount - layout.decimalIndex);
+    };
+    return formatNumber(mask, value.Sign(), digits, [&value] { return DecimalToStrBR(value); });
 }
 
 namespace {

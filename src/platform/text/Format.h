@@ -2,6 +2,8 @@
 // Number and date formatting with the system's masks and Brazilian separators, whatever the
 // machine's locale.
 
+#include "platform/core/Decimal.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -23,6 +25,9 @@ namespace text {
 //   general format of FloatToStrBR.
 // Output separators: thousands '.', decimals ','.
 QString FormatFloat(const QString& mask, double value);
+// The same masks over an exact decimal: every digit is kept up to the mask's rounding (half away
+// from zero), and the general format is DecimalToStrBR.
+QString FormatFloat(const QString& mask, const core::Decimal& value);
 
 // Formats a date-time with a mask of the original platform: d dd ddd dddd ddddd dddddd,
 // m mm mmm mmmm (minutes right after an h), yy yyyy, h hh, n nn, s ss, z zzz, t tt, c,

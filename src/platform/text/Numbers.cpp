@@ -24,11 +24,26 @@ bool incrementDigits(QString& digits) {
     return true;
 }
 
-void chopTrailingZeros(QString& digits) {
-    qsizetype n = digits.size();
-    while (n > 0 && digits[n - 1] == QLatin1Char('0'))
+// Keeps the first `keep` digits, rounding half away from zero on the first digit dropped.
+void roundDigits(FloatRec& rec, int keep) {
+    if (keep < 0) {
+        rec.Digits.clear();
+    } else if (keep < rec.Digits.size()) {
+        const bool up = rec.Digits[keep] >= QLatin1Char('5');
+        rec.Digits.truncate(keep);
+        if (up && incrementDigits(rec.Digits))
+            ++rec.Exponent;
+    }
+}
+
+// No trailing zeros; zero has exponent 0.
+void finishDigits(FloatRec& rec) {
+    qsizetype n = rec.Digits.size();
+    while (n > 0 && rec.Digits[n - 1] == QLatin1Char('0'))
         --n;
-    digits.truncate(n);
+    rec.Digits.truncate(n);
+    if (rec.Digits.isEmpty())
+        rec.Exponent = 0;
 }
 
 bool isDigitGroup(const QString& s, qsizetype minLen, qsizetype maxLen) {
@@ -68,35 +83,42 @@ FloatRec FloatToDecimal(double value, int precision, int decimals) {
     // "d.ddddde+XX": correctly rounded to `precision` significant digits.
     const QString sci = QString::number(std::fabs(value), 'e', precision - 1);
     const qsizetype e = sci.indexOf(QLatin1Char('e'));
-    QString digits = sci.left(e).remove(QLatin1Char('.'));
-    int exponent = sci.mid(e + 1).toInt() + 1;
-
-    if (decimals < kAnyDecimals) {
-        const int keep = exponent + decimals;
-        if (keep < 0) {
-            digits.clear();
-        } else if (keep < digits.size()) {
-            const bool up = digits[keep] >= QLatin1Char('5');
-            digits.truncate(keep);
-            if (up && incrementDigits(digits))
-                ++exponent;
-        }
-    }
-    chopTrailingZeros(digits);
-    if (digits.isEmpty())
-        exponent = 0;
-    rec.Digits = digits;
-    rec.Exponent = exponent;
+    rec.Digits = sci.left(e).remove(QLatin1Char('.'));
+    rec.Exponent = sci.mid(e + 1).toInt() + 1;
+    if (decimals < kAnyDecimals)
+        roundDigits(rec, rec.Exponent + decimals);
+    finishDigits(rec);
     return rec;
 }
 
-double StrToFloatBR(const QString& text, bool* ok) {
-    auto fail = [ok]() {
-        if (ok)
-            *ok = false;
-        return 0.0;
-    };
+FloatRec DecimalToFloatRec(const core::Decimal& value, int precision, int decimals) {
+    FloatRec rec;
+    rec.Negative = value.Sign() < 0;
+    const core::Decimal magnitude = value.Abs();
+    char buf[core::Decimal::kMaxChars];
+    const int n = magnitude.ToChars(buf);
+    for (int i = 0; i < n; ++i)
+        if (buf[i] != '.')
+            rec.Digits += QLatin1Char(buf[i]);
+    // Every digit of the coefficient: the integer ones put the point after them.
+    rec.Exponent = int(rec.Digits.size()) - magnitude.Scale();
+    qsizetype leading = 0;
+    while (leading < rec.Digits.size() && rec.Digits[leading] == QLatin1Char('0'))
+        ++leading;
+    rec.Digits.remove(0, leading);
+    rec.Exponent -= int(leading);
+    roundDigits(rec, std::max(precision, 1));
+    if (decimals < kAnyDecimals)
+        roundDigits(rec, rec.Exponent + decimals);
+    finishDigits(rec);
+    return rec;
+}
 
+namespace {
+
+// A number as a Brazilian user types it, written plainly with '.' ("-1234.56"); false when the
+// text is not a number.
+bool plainNumberBR(const QString& text, QString& plain) {
     QString s = text.trimmed();
     QString sign;
     if (s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+'))) {
@@ -111,29 +133,49 @@ double StrToFloatBR(const QString& text, bool* ok) {
         fracDigits = s.mid(comma + 1);
         if (!readIntegerPart(s.left(comma), true, intDigits) ||
             !isDigitGroup(fracDigits, 0, fracDigits.size()))
-            return fail();
+            return false;
     } else if (s.count(QLatin1Char('.')) == 1) {
         // No comma: a single point is the decimal point of a plainly written number.
         const qsizetype point = s.indexOf(QLatin1Char('.'));
         intDigits = s.left(point);
         fracDigits = s.mid(point + 1);
         if (!isDigitGroup(intDigits, 0, intDigits.size()) || !isDigitGroup(fracDigits, 0, fracDigits.size()))
-            return fail();
+            return false;
     } else if (!readIntegerPart(s, true, intDigits)) {
-        return fail();
+        return false;
     }
     if (intDigits.isEmpty() && fracDigits.isEmpty())
-        return fail();
+        return false;
+    plain = sign + (intDigits.isEmpty() ? QStringLiteral("0") : intDigits) + QLatin1Char('.') +
+            (fracDigits.isEmpty() ? QStringLiteral("0") : fracDigits);
+    return true;
+}
 
-    bool converted = false;
-    const QString plain = sign + (intDigits.isEmpty() ? QStringLiteral("0") : intDigits) + QLatin1Char('.') +
-                          (fracDigits.isEmpty() ? QStringLiteral("0") : fracDigits);
-    const double value = plain.toDouble(&converted); // C locale, whatever the machine's
-    if (!converted)
-        return fail();
+} // namespace
+
+double StrToFloatBR(const QString& text, bool* ok) {
+    QString plain;
+    bool converted = plainNumberBR(text, plain);
+    const double value = converted ? plain.toDouble(&converted) : 0.0; // C locale, whatever the machine's
     if (ok)
-        *ok = true;
-    return value;
+        *ok = converted;
+    return converted ? value : 0.0;
+}
+
+core::Decimal StrToDecimalBR(const QString& text, bool* ok) {
+    QString plain;
+    std::optional<core::Decimal> value;
+    if (plainNumberBR(text, plain))
+        value = core::Decimal::Parse(plain.toLatin1().toStdString());
+    if (ok)
+        *ok = value.has_value();
+    return value.value_or(core::Decimal());
+}
+
+QString DecimalToStrBR(const core::Decimal& value) {
+    QString s = value.Normalized().ToString();
+    s.replace(QLatin1Char('.'), QLatin1Char(','));
+    return s;
 }
 
 QString FloatToStrBR(double value) {

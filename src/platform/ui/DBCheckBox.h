@@ -10,6 +10,10 @@ namespace ui {
 
 class DBCheckBox : public DataAware<QCheckBox> {
     Q_OBJECT
+    Q_PROPERTY(QString dataSource READ DataSourceName WRITE SetDataSourceName)
+    Q_PROPERTY(QString dataField READ DataField WRITE SetDataField)
+    Q_PROPERTY(QString valueChecked MEMBER ValueChecked)
+    Q_PROPERTY(QString valueUnchecked MEMBER ValueUnchecked)
 public:
     explicit DBCheckBox(QWidget* parent = nullptr);
     DBCheckBox(const QString& caption, QWidget* parent = nullptr);

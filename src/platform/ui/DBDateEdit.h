@@ -11,6 +11,8 @@ namespace ui {
 
 class DBDateEdit : public DataAware<QDateEdit> {
     Q_OBJECT
+    Q_PROPERTY(QString dataSource READ DataSourceName WRITE SetDataSourceName)
+    Q_PROPERTY(QString dataField READ DataField WRITE SetDataField)
 public:
     explicit DBDateEdit(QWidget* parent = nullptr);
 

@@ -13,6 +13,8 @@ enum class CharCase { Normal, UpperCase, LowerCase };
 
 class DBEdit : public DataAware<QLineEdit> {
     Q_OBJECT
+    Q_PROPERTY(QString dataSource READ DataSourceName WRITE SetDataSourceName)
+    Q_PROPERTY(QString dataField READ DataField WRITE SetDataField)
 public:
     explicit DBEdit(QWidget* parent = nullptr);
 

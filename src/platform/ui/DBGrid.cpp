@@ -50,7 +50,12 @@ DBGrid::DBGrid(QWidget* parent)
     });
 }
 
+void DBGrid::BindNamedSources(const DataSourceLookup& find) {
+    m_sourceName.Bind(find, [this](db::DataSource* source) { SetDataSource(source); });
+}
+
 void DBGrid::SetDataSource(db::DataSource* source) {
+    m_sourceName.Clear();
     if (m_sourceLink)
         disconnect(m_sourceLink);
     m_source = source;
@@ -72,17 +77,23 @@ int DBGrid::AddColumn(const GridColumn& column) {
     return index;
 }
 
-void DBGrid::applyColumn(int column) {
+int DBGrid::configuredWidth(int column) const {
     const GridColumn& c = m_model->Column(column);
-    setColumnHidden(column, !c.visible);
-    int width = c.width;
-    if (width <= 0) {
-        const db::Field* f = m_model->ColumnField(column);
-        const int chars = f ? (f->DisplayWidth > 0 ? f->DisplayWidth : qBound(4, f->Size(), 30)) : 10;
-        width = std::max(fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 8,
-                         fontMetrics().horizontalAdvance(m_model->ColumnCaption(column)) + 12);
-    }
-    setColumnWidth(column, width);
+    if (c.width > 0)
+        return c.width;
+    const db::Field* f = m_model->ColumnField(column);
+    const int chars = f ? (f->DisplayWidth > 0 ? f->DisplayWidth : qBound(4, f->Size(), 30)) : 10;
+    return std::max(fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 8,
+                    fontMetrics().horizontalAdvance(m_model->ColumnCaption(column)) + 12);
+}
+
+void DBGrid::applyColumn(int column) {
+    setColumnHidden(column, !m_model->Column(column).visible);
+    setColumnWidth(column, configuredWidth(column));
+}
+
+int DBGrid::ColumnWidth(int column) const {
+    return isColumnHidden(column) ? configuredWidth(column) : columnWidth(column);
 }
 
 void DBGrid::ApplyColumns() {

@@ -7,6 +7,7 @@
 
 #include "platform/db/DataSource.h"
 #include "platform/ui/BandedHeader.h"
+#include "platform/ui/DataBinding.h"
 #include "platform/ui/DataSetModel.h"
 
 #include <QPointer>
@@ -17,13 +18,18 @@ namespace ui {
 
 class GridFooter;
 
-class DBGrid : public QTableView {
+class DBGrid : public QTableView, public DataBound {
     Q_OBJECT
+    Q_PROPERTY(QString dataSource READ DataSourceName WRITE SetDataSourceName)
 public:
     explicit DBGrid(QWidget* parent = nullptr);
 
     void SetDataSource(db::DataSource* source);
     db::DataSource* DataSource() const { return m_source; }
+    // The data source by name, as a .ui gives it.
+    QString DataSourceName() const { return m_sourceName.Name(m_source); }
+    void SetDataSourceName(const QString& name) { m_sourceName.SetName(name); }
+    void BindNamedSources(const DataSourceLookup& find) override;
     // Binds straight to a dataset (no data source).
     void SetDataSet(db::DataSet* dataSet);
     db::DataSet* DataSet() const { return m_model->DataSet(); }
@@ -38,6 +44,8 @@ public:
     void SetColumnVisible(int column, bool visible);
     void SetColumnCaption(int column, const QString& caption);
     void SetColumnWidth(int column, int width);
+    // Pixels: the width the column shows with (as the user left it), or would show with when hidden.
+    int ColumnWidth(int column) const;
     void SetColumnFormat(int column, const QString& displayFormat);
     // Changes any setting of a column; ApplyColumns() shows the changes.
     GridColumn& EditColumn(int column) { return m_model->ColumnRef(column); }
@@ -86,12 +94,14 @@ private:
     void followDataSet(int row);
     void writeOpenEditor();
     void applyColumn(int column);
+    int configuredWidth(int column) const;
     int footerHeight() const;
 
     DataSetModel* m_model;
     BandedHeader* m_header;
     GridFooter* m_footer;
     QPointer<db::DataSource> m_source;
+    SourceName m_sourceName;
     QMetaObject::Connection m_sourceLink;
     std::optional<bool> m_footerVisible;
     bool m_syncing = false;

@@ -29,12 +29,22 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent)
 }
 
 void DBLookupComboBox::SetListSource(db::DataSource* source) {
-    if (m_listLink)
-        disconnect(m_listLink);
+    m_listSourceName.Clear();
+    m_listObserving.Remove();
     m_listSource = source;
+    // A direct call: reading the rest of the list may fail, and the failure belongs to whoever
+    // opened or refreshed the list.
     if (source)
-        m_listLink = connect(source, &db::DataSource::layoutChanged, this, &DBLookupComboBox::RefreshList);
+        m_listObserving = source->Observers += [this](const db::DataNotice& n) {
+            if (n.kind == db::DataNotice::Layout)
+                RefreshList();
+        };
     RefreshList();
+}
+
+void DBLookupComboBox::BindNamedSources(const DataSourceLookup& find) {
+    DataAware::BindNamedSources(find);
+    m_listSourceName.Bind(find, [this](db::DataSource* source) { SetListSource(source); });
 }
 
 void DBLookupComboBox::SetKeyField(const QString& name) {

@@ -12,11 +12,18 @@ namespace ui {
 
 class DBLookupComboBox : public DataAware<QComboBox> {
     Q_OBJECT
+    Q_PROPERTY(QString dataSource READ DataSourceName WRITE SetDataSourceName)
+    Q_PROPERTY(QString dataField READ DataField WRITE SetDataField)
+    Q_PROPERTY(QString listSource READ ListSourceName WRITE SetListSourceName)
+    Q_PROPERTY(QString keyField READ KeyField WRITE SetKeyField)
+    Q_PROPERTY(QString listField READ ListField WRITE SetListField)
 public:
     explicit DBLookupComboBox(QWidget* parent = nullptr);
 
     void SetListSource(db::DataSource* source);
     db::DataSource* ListSource() const { return m_listSource; }
+    QString ListSourceName() const { return m_listSourceName.Name(m_listSource); }
+    void SetListSourceName(const QString& name) { m_listSourceName.SetName(name); }
     void SetKeyField(const QString& name);
     const QString& KeyField() const { return m_keyField; }
     // One or more field names separated by ';'; the first is the text shown when closed.
@@ -33,6 +40,8 @@ public:
     // Reloads the list from the list dataset.
     void RefreshList();
 
+    void BindNamedSources(const DataSourceLookup& find) override;
+
 signals:
     void keyValueChanged();
 
@@ -47,13 +56,14 @@ private:
     void writeKey(const QVariant& key);
 
     QPointer<db::DataSource> m_listSource;
+    SourceName m_listSourceName;
     QString m_keyField;
     QString m_listField;
     QVariant m_unboundKey;
     bool m_readOnly = false;
     bool m_loading = false;
     bool m_refreshing = false;
-    QMetaObject::Connection m_listLink;
+    core::ScopedEventHandle m_listObserving;
 };
 
 } // namespace ui

@@ -9,6 +9,8 @@ namespace ui {
 
 class DBMemo : public DataAware<QPlainTextEdit> {
     Q_OBJECT
+    Q_PROPERTY(QString dataSource READ DataSourceName WRITE SetDataSourceName)
+    Q_PROPERTY(QString dataField READ DataField WRITE SetDataField)
 public:
     explicit DBMemo(QWidget* parent = nullptr);
 

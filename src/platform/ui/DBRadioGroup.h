@@ -12,6 +12,8 @@ namespace ui {
 
 class DBRadioGroup : public DataAware<QGroupBox> {
     Q_OBJECT
+    Q_PROPERTY(QString dataSource READ DataSourceName WRITE SetDataSourceName)
+    Q_PROPERTY(QString dataField READ DataField WRITE SetDataField)
 public:
     explicit DBRadioGroup(QWidget* parent = nullptr);
     DBRadioGroup(const QString& caption, QWidget* parent = nullptr);

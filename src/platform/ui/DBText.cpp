@@ -3,8 +3,7 @@
 namespace ui {
 
 DBText::DBText(QWidget* parent)
-    : QLabel(parent)
-    , m_link(new DataLink(this)) {
+    : DataAware(parent) {
     m_link->OnDataChange = [this] {
         db::Field* f = m_link->Field();
         setText(f ? f->DisplayText() : QString());

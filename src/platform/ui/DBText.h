@@ -1,25 +1,18 @@
 #pragma once
 // Data-aware label: shows a field's display text.
 
-#include "platform/ui/DataLink.h"
+#include "platform/ui/DataAware.h"
 
 #include <QLabel>
 
 namespace ui {
 
-class DBText : public QLabel {
+class DBText : public DataAware<QLabel> {
     Q_OBJECT
+    Q_PROPERTY(QString dataSource READ DataSourceName WRITE SetDataSourceName)
+    Q_PROPERTY(QString dataField READ DataField WRITE SetDataField)
 public:
     explicit DBText(QWidget* parent = nullptr);
-
-    void SetDataSource(db::DataSource* source) { m_link->SetDataSource(source); }
-    db::DataSource* DataSource() const { return m_link->DataSource(); }
-    void SetDataField(const QString& name) { m_link->SetFieldName(name); }
-    const QString& DataField() const { return m_link->FieldName(); }
-    db::Field* Field() const { return m_link->Field(); }
-
-private:
-    DataLink* m_link;
 };
 
 } // namespace ui

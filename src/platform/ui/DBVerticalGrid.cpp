@@ -79,7 +79,7 @@ public:
         if (format.isEmpty() || f->IsNull())
             return f->DisplayText();
         if (f->IsNumeric())
-            return text::FormatFloat(format, f->AsFloat());
+            return db::FormatNumber(format, f->Value());
         if (f->DataType() == db::FieldType::Date || f->DataType() == db::FieldType::DateTime)
             return text::FormatDateTime(format, f->AsDateTime());
         return f->DisplayText();
@@ -132,7 +132,12 @@ DBVerticalGrid::DBVerticalGrid(QWidget* parent)
     setSelectionMode(SingleSelection);
 }
 
+void DBVerticalGrid::BindNamedSources(const DataSourceLookup& find) {
+    m_sourceName.Bind(find, [this](db::DataSource* source) { SetDataSource(source); });
+}
+
 void DBVerticalGrid::SetDataSource(db::DataSource* source) {
+    m_sourceName.Clear();
     m_model->setSource(source);
 }
 

@@ -3,6 +3,7 @@
 // the right; follows the dataset's current record.
 
 #include "platform/db/DataSource.h"
+#include "platform/ui/DataBinding.h"
 
 #include <QTableView>
 
@@ -18,13 +19,18 @@ struct RecordRow {
     QString displayFormat;
 };
 
-class DBVerticalGrid : public QTableView {
+class DBVerticalGrid : public QTableView, public DataBound {
     Q_OBJECT
+    Q_PROPERTY(QString dataSource READ DataSourceName WRITE SetDataSourceName)
 public:
     explicit DBVerticalGrid(QWidget* parent = nullptr);
 
     void SetDataSource(db::DataSource* source);
     db::DataSource* DataSource() const;
+    // The data source by name, as a .ui gives it.
+    QString DataSourceName() const { return m_sourceName.Name(DataSource()); }
+    void SetDataSourceName(const QString& name) { m_sourceName.SetName(name); }
+    void BindNamedSources(const DataSourceLookup& find) override;
     // Rows; without any, every visible field is a row.
     int AddRow(const RecordRow& row);
     int RowCount() const;
@@ -33,6 +39,7 @@ public:
 
 private:
     RecordModel* m_model;
+    SourceName m_sourceName;
 };
 
 } // namespace ui

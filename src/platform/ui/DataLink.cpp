@@ -1,33 +1,20 @@
 #include "platform/ui/DataLink.h"
 
-#include <QSet>
-
 namespace ui {
 
-namespace {
-
-QSet<DataLink*>& registry() {
-    static QSet<DataLink*> links;
-    return links;
-}
-
-} // namespace
-
 DataLink::DataLink(QObject* control)
-    : QObject(control) {
-    registry().insert(this);
-}
-
-DataLink::~DataLink() {
-    registry().remove(this);
-}
+    : QObject(control) {}
 
 void DataLink::SetDataSource(db::DataSource* source) {
     if (m_source == source)
         return;
+    m_observing.Remove();
     m_source = source;
     m_modified = false;
-    connectSource();
+    if (source)
+        m_observing = source->Observers += [this](const db::DataNotice& n) {
+            notice(n);
+        };
     dataChanged();
     if (OnStateChange)
         OnStateChange();
@@ -41,44 +28,35 @@ void DataLink::SetFieldName(const QString& name) {
         OnStateChange();
 }
 
-void DataLink::connectDataSet() {
-    if (m_updateLink)
-        disconnect(m_updateLink);
-    // A post writes what the control still holds first; a refusal of the field ends the post.
-    if (db::DataSet* ds = DataSet())
-        m_updateLink = connect(ds, &db::DataSet::updateRecord, this, [this] { UpdateRecord(); });
-}
-
-void DataLink::connectSource() {
-    for (const auto& c : m_links)
-        disconnect(c);
-    m_links.clear();
-    connectDataSet();
-    if (!m_source)
-        return;
-    m_links << connect(m_source, &db::DataSource::dataSetChanged, this, [this] {
-        connectDataSet();
+void DataLink::notice(const db::DataNotice& n) {
+    switch (n.kind) {
+    case db::DataNotice::DataSetSwap:
+    case db::DataNotice::Layout:
         m_modified = false;
         dataChanged();
         stateChanged();
-    });
-    m_links << connect(m_source, &db::DataSource::layoutChanged, this, [this] {
+        break;
+    case db::DataNotice::Scroll:
         m_modified = false;
         dataChanged();
-        stateChanged();
-    });
-    m_links << connect(m_source, &db::DataSource::scrolled, this, [this] {
-        m_modified = false;
-        dataChanged();
-    });
-    m_links << connect(m_source, &db::DataSource::fieldChanged, this, [this](db::Field* f) {
-        if (f && f != Field())
+        break;
+    case db::DataNotice::FieldChange:
+        if (n.field && n.field != Field())
             return;
         if (!m_writing)
             m_modified = false;
         dataChanged();
-    });
-    m_links << connect(m_source, &db::DataSource::stateChanged, this, [this] { stateChanged(); });
+        break;
+    case db::DataNotice::State:
+        stateChanged();
+        break;
+    case db::DataNotice::UpdateRecord:
+        // A post writes what the control still holds first; a refusal of the field ends the post.
+        UpdateRecord();
+        break;
+    case db::DataNotice::Row:
+        break;
+    }
 }
 
 db::DataSet* DataLink::DataSet() const {
@@ -140,13 +118,6 @@ void DataLink::UpdateRecord() {
 void DataLink::Reset() {
     m_modified = false;
     dataChanged();
-}
-
-void DataLink::UpdateRecord(db::DataSet& dataSet) {
-    const QList<DataLink*> links = registry().values();
-    for (DataLink* link : links)
-        if (registry().contains(link) && link->DataSet() == &dataSet)
-            link->UpdateRecord();
 }
 
 void DataLink::dataChanged() {

@@ -1,8 +1,9 @@
 #pragma once
 // The link of one data-aware control to one field of a data source: follows the dataset's
-// signals, puts the dataset into edit state when the user starts typing, and writes the control's
-// pending value into the field on the "update record" moment: the focus leaving the control, or
-// the dataset's updateRecord signal at the start of a post.
+// notices (by direct call, as one of the source's observers), puts the dataset into edit state
+// when the user starts typing, and writes the control's pending value into the field on the
+// "update record" moment: the focus leaving the control, or the start of a post, where a refusal
+// of the field ends the post.
 
 #include "platform/db/DataSource.h"
 
@@ -16,7 +17,6 @@ class DataLink : public QObject {
     Q_OBJECT
 public:
     explicit DataLink(QObject* control);
-    ~DataLink() override;
 
     void SetDataSource(db::DataSource* source);
     db::DataSource* DataSource() const { return m_source; }
@@ -51,22 +51,17 @@ public:
     // The dataset's state changed (editing started or ended, opened, closed).
     std::function<void()> OnStateChange;
 
-    // Writes the pending values of every control bound to this dataset; called before a post.
-    static void UpdateRecord(db::DataSet& dataSet);
-
 private:
+    void notice(const db::DataNotice& n);
     void dataChanged();
     void stateChanged();
-    void connectSource();
-    void connectDataSet();
 
     QPointer<db::DataSource> m_source;
+    core::ScopedEventHandle m_observing;
     QString m_fieldName;
     bool m_modified = false;
     bool m_startingEdit = false;
     bool m_writing = false;
-    QList<QMetaObject::Connection> m_links;
-    QMetaObject::Connection m_updateLink;
 };
 
 } // namespace ui

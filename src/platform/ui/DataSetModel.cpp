@@ -31,6 +31,7 @@ void DataSetModel::SetDataSet(db::DataSet* dataSet) {
     for (const auto& c : m_links)
         disconnect(c);
     m_links.clear();
+    m_observing.Remove();
     m_ds = dataSet;
     if (dataSet) {
         m_links << connect(dataSet, &db::DataSet::layoutChanged, this, [this] {
@@ -53,10 +54,11 @@ void DataSetModel::SetDataSet(db::DataSet* dataSet) {
             syncRowCount();
             emit currentRowChanged(m_ds ? m_ds->CurrentRow() : -1);
         });
-        m_links << connect(dataSet, &db::DataSet::updateRecord, this, [this] {
-            if (OnUpdateRecord)
+        // A direct call: the view's refusal of the cell it still holds ends the post.
+        m_observing = dataSet->Observers += [this](const db::DataNotice& n) {
+            if (n.kind == db::DataNotice::UpdateRecord && OnUpdateRecord)
                 OnUpdateRecord();
-        });
+        };
         m_links << connect(dataSet, &QObject::destroyed, this, [this] { reset(); });
     }
     reset();
@@ -181,7 +183,7 @@ QString DataSetModel::formatted(const QVariant& v, const db::Field& f, const QSt
     if (db::IsNull(v))
         return {};
     if (f.IsNumeric())
-        return text::FormatFloat(format, v.toDouble());
+        return db::FormatNumber(format, v);
     if (isDateType(f.DataType()))
         return text::FormatDateTime(format, v.toDateTime());
     return v.toString();
@@ -222,7 +224,7 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
         if (editingRow(row))
             return f->Text();
         QString text = db::VariantToText(m_ds->RowValue(row, f->Index()));
-        if (f->DataType() == db::FieldType::Float)
+        if (f->DataType() == db::FieldType::Float || f->DataType() == db::FieldType::BCD)
             text.replace(QLatin1Char('.'), QLatin1Char(','));
         return text;
     }
@@ -382,42 +384,53 @@ QVariant DataSetModel::Summary(int column) {
     if (m_summaryCache.contains(column))
         return m_summaryCache.value(column);
     FetchAll();
-    const SummaryKind kind = Column(column).footerKind;
-    int count = 0;
-    double sum = 0;
-    std::optional<double> min, max;
-    for (int row = 0; row < m_rows; ++row) {
-        const QVariant v = Value(row, column);
-        if (db::IsNull(v))
-            continue;
-        ++count;
-        const double d = v.toDouble();
-        sum += d;
-        min = min ? std::min(*min, d) : d;
-        max = max ? std::max(*max, d) : d;
-    }
-    QVariant result;
-    switch (kind) {
-    case SummaryKind::Count:
-        result = count;
-        break;
-    case SummaryKind::Sum:
-        result = sum;
-        break;
-    case SummaryKind::Min:
-        result = min ? QVariant(*min) : QVariant();
-        break;
-    case SummaryKind::Max:
-        result = max ? QVariant(*max) : QVariant();
-        break;
-    case SummaryKind::Average:
-        result = count ? QVariant(sum / count) : QVariant();
-        break;
-    case SummaryKind::None:
-        break;
-    }
+    const QVariant result = summarize(column);
     m_summaryCache.insert(column, result);
     return result;
+}
+
+QVariant DataSetModel::summarize(int column) const {
+    const SummaryKind kind = Column(column).footerKind;
+    int count = 0;
+    // In exact decimals, so that a footer adds cents as the books do; a value that is no number
+    // (or a double that is not finite) counts but adds nothing.
+    core::Decimal sum;
+    std::optional<core::Decimal> min, max;
+    try {
+        for (int row = 0; row < m_rows; ++row) {
+            const QVariant v = Value(row, column);
+            if (db::IsNull(v))
+                continue;
+            ++count;
+            const auto d = kind == SummaryKind::Count ? std::nullopt : core::DecimalFromVariant(v);
+            if (!d)
+                continue;
+            sum += *d;
+            min = min ? std::min(*min, *d) : *d;
+            max = max ? std::max(*max, *d) : *d;
+        }
+        switch (kind) {
+        case SummaryKind::Count:
+            return count;
+        case SummaryKind::Sum:
+            return QVariant::fromValue(sum);
+        case SummaryKind::Min:
+            return min ? QVariant::fromValue(*min) : QVariant();
+        case SummaryKind::Max:
+            return max ? QVariant::fromValue(*max) : QVariant();
+        case SummaryKind::Average:
+            // Six decimals more than the values: more than a footer's format shows.
+            return count ? QVariant::fromValue(core::Decimal::Div(
+                               sum, count, std::min(sum.Scale() + 6, core::Decimal::kMaxScale),
+                               core::RoundingMode::HalfEven))
+                         : QVariant();
+        case SummaryKind::None:
+            break;
+        }
+    } catch (const core::DecimalError&) {
+        // A total beyond 38 digits: the footer stays empty rather than showing a wrong figure.
+    }
+    return {};
 }
 
 QString DataSetModel::SummaryText(int column) {
@@ -426,7 +439,7 @@ QString DataSetModel::SummaryText(int column) {
         return {};
     const QString& format = Column(column).footerFormat;
     if (!format.isEmpty())
-        return text::FormatFloat(format, v.toDouble());
+        return db::FormatNumber(format, v);
     return db::VariantToText(v);
 }
 

@@ -47,7 +47,8 @@ public:
     QVariant Value(int row, const QString& fieldName) const;
     QString DisplayText(int row, int column) const;
 
-    // Footer summaries over every row (the rest of the rows is fetched first).
+    // Footer summaries over every row (the rest of the rows is fetched first): a count, or a sum,
+    // minimum, maximum or average as an exact decimal (Null when there is none).
     QVariant Summary(int column);
     QString SummaryText(int column);
     bool HasSummaries() const;
@@ -61,8 +62,8 @@ public:
     // Writes a cell value (EditRole text or CheckStateRole) through the dataset: the row becomes
     // current and goes into edit state. Throws what the dataset and the field throw.
     void WriteCell(const QModelIndex& index, const QVariant& value, int role);
-    // Called on the dataset's updateRecord (the start of a post): a view writes the cell its
-    // editor still holds. May throw to stop the post.
+    // Called at the start of a post (the dataset's UpdateRecord notice, a direct call): a view
+    // writes the cell its editor still holds. May throw to stop the post.
     std::function<void()> OnUpdateRecord;
 
     // QAbstractTableModel
@@ -90,6 +91,7 @@ private:
     void reset();
     void valuesChanged(int row);
     QString formatted(const QVariant& v, const db::Field& f, const QString& format) const;
+    QVariant summarize(int column) const;
 
     QPointer<db::DataSet> m_ds;
     std::vector<GridColumn> m_columns;
@@ -98,6 +100,7 @@ private:
     bool m_readOnly = false;
     bool m_fetching = false;
     QList<QMetaObject::Connection> m_links;
+    core::ScopedEventHandle m_observing;
     mutable QMap<int, QVariant> m_summaryCache;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/ui/Dialogs.h"
 
+#include "platform/ui/LangDispatcher.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,22 +13,30 @@ namespace {
 struct ButtonInfo {
     MsgDlgBtn button;
     int result;
-    const char* caption;
+    // Captions in the session's languages: Portuguese, Spanish, English.
+    const char* portuguese;
+    const char* spanish;
+    const char* english;
     QMessageBox::ButtonRole role;
+
+    QString Caption() const {
+        return Translated(QString::fromUtf8(portuguese), QString::fromUtf8(spanish),
+                          QString::fromUtf8(english));
+    }
 };
 
 // Order in which the message dialog lays its buttons out.
 const ButtonInfo kButtons[] = {
-    {mbYes, mrYes, "&Sim", QMessageBox::YesRole},
-    {mbNo, mrNo, "&Não", QMessageBox::NoRole},
-    {mbOK, mrOk, "OK", QMessageBox::AcceptRole},
-    {mbCancel, mrCancel, "Cancelar", QMessageBox::RejectRole},
-    {mbAbort, mrAbort, "&Abortar", QMessageBox::RejectRole},
-    {mbRetry, mrRetry, "&Repetir", QMessageBox::AcceptRole},
-    {mbIgnore, mrIgnore, "&Ignorar", QMessageBox::AcceptRole},
-    {mbAll, mrAll, "&Todos", QMessageBox::YesRole},
-    {mbNoToAll, mrNoToAll, "N&ão para Todos", QMessageBox::NoRole},
-    {mbYesToAll, mrYesToAll, "Sim para &Todos", QMessageBox::YesRole},
+    {mbYes, mrYes, "&Sim", "&Si", "&Yes", QMessageBox::YesRole},
+    {mbNo, mrNo, "&Não", "&No", "&No", QMessageBox::NoRole},
+    {mbOK, mrOk, "OK", "OK", "OK", QMessageBox::AcceptRole},
+    {mbCancel, mrCancel, "Cancela", "Cancela", "Cancel", QMessageBox::RejectRole},
+    {mbAbort, mrAbort, "&Abortar", "&Abortar", "&Abort", QMessageBox::RejectRole},
+    {mbRetry, mrRetry, "&Repetir", "&Reintentar", "&Retry", QMessageBox::AcceptRole},
+    {mbIgnore, mrIgnore, "&Ignorar", "&Ignorar", "&Ignore", QMessageBox::AcceptRole},
+    {mbAll, mrAll, "&Todos", "&Todos", "&All", QMessageBox::YesRole},
+    {mbNoToAll, mrNoToAll, "N&ão para Todos", "N&o a todos", "N&o to All", QMessageBox::NoRole},
+    {mbYesToAll, mrYesToAll, "Sim para &Todos", "Sí a &todos", "Yes to &All", QMessageBox::YesRole},
 };
 
 Dialogs*& installed() {
@@ -87,7 +97,7 @@ QString Message::Describe() const {
     QStringList names;
     for (const ButtonInfo& b : kButtons)
         if (buttons & b.button)
-            names.append(QString::fromUtf8(b.caption).remove(QLatin1Char('&')));
+            names.append(b.Caption().remove(QLatin1Char('&')));
     return QStringLiteral("%1 [%2] \"%3\": \"%4\" (%5)")
         .arg(KindName(kind), TypeName(type), caption, text, names.join(QLatin1Char('/')));
 }
@@ -143,6 +153,13 @@ int ResultOf(MsgDlgBtn button) {
     return mrNone;
 }
 
+QString ButtonCaption(MsgDlgBtn button) {
+    for (const ButtonInfo& b : kButtons)
+        if (b.button == button)
+            return b.Caption();
+    return {};
+}
+
 Dialogs::~Dialogs() = default;
 
 Dialogs& Dialogs::Current() {
@@ -182,7 +199,7 @@ int WidgetDialogs::Show(const Message& message) {
     for (const ButtonInfo& b : kButtons) {
         if (!wanted.contains(b.result))
             continue;
-        QPushButton* button = box.addButton(QString::fromUtf8(b.caption), b.role);
+        QPushButton* button = box.addButton(b.Caption(), b.role);
         results.insert(button, b.result);
         if (b.result == message.defaultButton || (message.defaultButton == mrNone && results.size() == 1))
             box.setDefaultButton(button);

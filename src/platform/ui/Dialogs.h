@@ -106,6 +106,9 @@ QString TypeName(MsgDlgType type);
 QString DefaultCaption(MsgDlgType type);
 // The modal result of a button, and the button of a result.
 int ResultOf(MsgDlgBtn button);
+// The caption of a button in the session's language ("&Sim", "Cancela", ...); the input boxes
+// use the same captions.
+QString ButtonCaption(MsgDlgBtn button);
 
 class Dialogs {
 public:
@@ -119,7 +122,8 @@ public:
     static Dialogs* Install(Dialogs* dialogs);
 };
 
-// The default service: Qt message boxes with the system's button captions.
+// The default service: Qt message boxes with the system's button captions, in the session's
+// language.
 class WidgetDialogs : public Dialogs {
 public:
     int Show(const Message& message) override;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/XlsWorkbook.h"
 
 #include <QHeaderView>
 #include <QRegularExpression>
@@ -11,28 +12,175 @@ namespace ui {
 
 namespace {
 
-// Closes the workbook when the export leaves early.
-struct Workbook {
-    lxw_workbook* wb;
-    ~Workbook() {
-        if (wb)
-            workbook_close(wb);
-    }
-    lxw_error close() {
-        lxw_error e = workbook_close(wb);
-        wb = nullptr;
-        return e;
-    }
+// What the export writes into: one sheet, cells by row and column from 0. A cell that cannot be
+// written raises core::Exception, so no export reports success with cells missing.
+class SheetWriter {
+public:
+    virtual ~SheetWriter() = default;
+    virtual void text(int row, int col, const QString& v, bool bold) = 0;
+    virtual void number(int row, int col, double v, const QString& format, bool bold) = 0;
+    virtual void dateTime(int row, int col, const QDateTime& v, const QString& format) = 0;
+    virtual void boolean(int row, int col, bool v) = 0;
+    virtual void columnWidth(int col, double characters) = 0;
+    virtual void save() = 0;
 };
 
-lxw_datetime toExcel(const QDateTime& dt) {
-    const QDate d = dt.date();
-    const QTime t = dt.time();
-    return lxw_datetime{d.year(), d.month(), d.day(), t.hour(), t.minute(), double(t.second())};
-}
+class XlsxWriter : public SheetWriter {
+public:
+    XlsxWriter(const QString& fileName, const QString& sheetName)
+        : m_fileName(fileName)
+        , m_book(workbook_new(fileName.toUtf8().constData())) {
+        if (!m_book)
+            throw core::Exception(QStringLiteral("Não foi possível criar o arquivo %1.").arg(fileName));
+        m_sheet = workbook_add_worksheet(m_book, sheetName.left(31).toUtf8().constData());
+    }
+    // An export that failed half-way writes no file (the library writes only when closing).
+    ~XlsxWriter() override {
+        if (m_book)
+            lxw_workbook_free(m_book);
+    }
+    void text(int row, int col, const QString& v, bool bold) override {
+        check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(col), v.toUtf8().constData(),
+                                     format({}, bold)));
+    }
+    void number(int row, int col, double v, const QString& fmt, bool bold) override {
+        check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(col), v, format(fmt, bold)));
+    }
+    void dateTime(int row, int col, const QDateTime& v, const QString& fmt) override {
+        const QDate d = v.date();
+        const QTime t = v.time();
+        lxw_datetime x{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
+        check(worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(col), &x, format(fmt, false)));
+    }
+    void boolean(int row, int col, bool v) override {
+        check(worksheet_write_boolean(m_sheet, lxw_row_t(row), lxw_col_t(col), v ? 1 : 0, nullptr));
+    }
+    void columnWidth(int col, double characters) override {
+        check(worksheet_set_column(m_sheet, lxw_col_t(col), lxw_col_t(col), characters, nullptr));
+    }
+    void save() override {
+        const lxw_error error = workbook_close(std::exchange(m_book, nullptr));
+        if (error != LXW_NO_ERROR)
+            throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                                      .arg(m_fileName, QString::fromUtf8(lxw_strerror(error))));
+    }
+
+private:
+    void check(lxw_error error) const {
+        if (error != LXW_NO_ERROR)
+            throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                                      .arg(m_fileName, QString::fromUtf8(lxw_strerror(error))));
+    }
+    lxw_format* format(const QString& numberFormat, bool bold) {
+        if (numberFormat.isEmpty() && !bold)
+            return nullptr;
+        const QString key = (bold ? QStringLiteral("b:") : QStringLiteral("n:")) + numberFormat;
+        lxw_format*& f = m_formats[key];
+        if (!f) {
+            f = workbook_add_format(m_book);
+            if (!numberFormat.isEmpty())
+                format_set_num_format(f, numberFormat.toUtf8().constData());
+            if (bold)
+                format_set_bold(f);
+        }
+        return f;
+    }
+
+    QString m_fileName;
+    lxw_workbook* m_book;
+    lxw_worksheet* m_sheet = nullptr;
+    QMap<QString, lxw_format*> m_formats;
+};
+
+class XlsWriter : public SheetWriter {
+public:
+    XlsWriter(const QString& fileName, const QString& sheetName)
+        : m_fileName(fileName)
+        , m_book(sheetName) {}
+    void text(int row, int col, const QString& v, bool bold) override { m_book.WriteText(row, col, v, bold); }
+    void number(int row, int col, double v, const QString& format, bool bold) override {
+        m_book.WriteNumber(row, col, v, format, bold);
+    }
+    void dateTime(int row, int col, const QDateTime& v, const QString& format) override {
+        m_book.WriteDateTime(row, col, v, format);
+    }
+    void boolean(int row, int col, bool v) override { m_book.WriteBoolean(row, col, v); }
+    void columnWidth(int col, double characters) override { m_book.SetColumnWidth(col, characters); }
+    void save() override { m_book.Save(m_fileName); }
+
+private:
+    QString m_fileName;
+    XlsWorkbook m_book;
+};
 
 bool isNumber(db::FieldType t) {
-    return t == db::FieldType::Integer || t == db::FieldType::LargeInt || t == db::FieldType::Float;
+    return t == db::FieldType::Integer || t == db::FieldType::LargeInt || t == db::FieldType::Float ||
+           t == db::FieldType::BCD;
+}
+
+// The visible columns in their order, captions in bold on the first row, every row of the
+// dataset, and the footer summaries in bold on the last row.
+void exportGrid(DBGrid& grid, SheetWriter& out) {
+    DataSetModel& model = grid.Model();
+    model.FetchAll();
+
+    QList<int> columns;
+    QHeaderView* header = grid.horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!grid.isColumnHidden(logical))
+            columns.append(logical);
+    }
+
+    for (int c = 0; c < columns.size(); ++c) {
+        const int col = columns[c];
+        out.text(0, c, model.ColumnCaption(col), true);
+        out.columnWidth(c, std::max(8.0, grid.columnWidth(col) / 7.0));
+    }
+
+    const int rows = model.rowCount();
+    for (int row = 0; row < rows; ++row) {
+        for (int c = 0; c < columns.size(); ++c) {
+            const int col = columns[c];
+            const db::Field* f = model.ColumnField(col);
+            const QVariant v = model.Value(row, col);
+            if (!f || db::IsNull(v))
+                continue;
+            const db::FieldType type = f->DataType();
+            if (isNumber(type)) {
+                const QString& mask = model.Column(col).displayFormat;
+                out.number(row + 1, c, v.toDouble(), mask.isEmpty() ? QString() : ExcelNumberFormat(mask),
+                           false);
+            } else if (type == db::FieldType::Date || type == db::FieldType::DateTime) {
+                const QDateTime dt = v.toDateTime();
+                if (!dt.isValid())
+                    continue;
+                out.dateTime(row + 1, c, dt,
+                             dt.time() == QTime(0, 0) ? QStringLiteral("dd/mm/yyyy")
+                                                      : QStringLiteral("dd/mm/yyyy hh:mm:ss"));
+            } else if (type == db::FieldType::Boolean) {
+                out.boolean(row + 1, c, v.toBool());
+            } else {
+                out.text(row + 1, c, model.DisplayText(row, col), false);
+            }
+        }
+    }
+
+    if (model.HasSummaries()) {
+        for (int c = 0; c < columns.size(); ++c) {
+            const int col = columns[c];
+            const QVariant v = model.Summary(col);
+            if (db::IsNull(v))
+                continue;
+            QString mask = model.Column(col).footerFormat;
+            // "Total:,0": the literal text before the number is not part of the cell format.
+            const int first = int(mask.indexOf(QRegularExpression(QStringLiteral("[#0,.]"))));
+            if (first > 0)
+                mask = mask.mid(first);
+            out.number(rows + 1, c, v.toDouble(), mask.isEmpty() ? QString() : ExcelNumberFormat(mask), true);
+        }
+    }
+    out.save();
 }
 
 } // namespace
@@ -59,100 +207,13 @@ QString ExcelNumberFormat(const QString& mask) {
 }
 
 void ExportGridToXlsx(DBGrid& grid, const QString& fileName, const QString& sheetName) {
-    DataSetModel& model = grid.Model();
-    model.FetchAll();
+    XlsxWriter out(fileName, sheetName);
+    exportGrid(grid, out);
+}
 
-    Workbook book{workbook_new(fileName.toUtf8().constData())};
-    if (!book.wb)
-        throw core::Exception(QStringLiteral("Não foi possível criar o arquivo %1.").arg(fileName));
-    lxw_worksheet* sheet = workbook_add_worksheet(book.wb, sheetName.left(31).toUtf8().constData());
-    lxw_format* bold = workbook_add_format(book.wb);
-    format_set_bold(bold);
-    lxw_format* dateFormat = workbook_add_format(book.wb);
-    format_set_num_format(dateFormat, "dd/mm/yyyy");
-    lxw_format* dateTimeFormat = workbook_add_format(book.wb);
-    format_set_num_format(dateTimeFormat, "dd/mm/yyyy hh:mm:ss");
-    QMap<QString, lxw_format*> numberFormats;
-    auto numberFormat = [&](const QString& mask, bool boldCell) -> lxw_format* {
-        if (mask.isEmpty())
-            return boldCell ? bold : nullptr;
-        const QString key = (boldCell ? QStringLiteral("b:") : QString()) + mask;
-        if (!numberFormats.contains(key)) {
-            lxw_format* f = workbook_add_format(book.wb);
-            format_set_num_format(f, ExcelNumberFormat(mask).toUtf8().constData());
-            if (boldCell)
-                format_set_bold(f);
-            numberFormats.insert(key, f);
-        }
-        return numberFormats.value(key);
-    };
-
-    // Visible columns in the order the user sees them.
-    QList<int> columns;
-    QHeaderView* header = grid.horizontalHeader();
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int logical = header->logicalIndex(visual);
-        if (!grid.isColumnHidden(logical))
-            columns.append(logical);
-    }
-
-    for (int c = 0; c < columns.size(); ++c) {
-        const int col = columns[c];
-        worksheet_write_string(sheet, 0, lxw_col_t(c), model.ColumnCaption(col).toUtf8().constData(), bold);
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::max(8.0, grid.columnWidth(col) / 7.0),
-                             nullptr);
-    }
-
-    const int rows = model.rowCount();
-    for (int row = 0; row < rows; ++row) {
-        const lxw_row_t xr = lxw_row_t(row + 1);
-        for (int c = 0; c < columns.size(); ++c) {
-            const int col = columns[c];
-            const lxw_col_t xc = lxw_col_t(c);
-            const db::Field* f = model.ColumnField(col);
-            const QVariant v = model.Value(row, col);
-            if (!f || db::IsNull(v))
-                continue;
-            const db::FieldType type = f->DataType();
-            if (isNumber(type)) {
-                worksheet_write_number(sheet, xr, xc, v.toDouble(),
-                                       numberFormat(model.Column(col).displayFormat, false));
-            } else if (type == db::FieldType::Date || type == db::FieldType::DateTime) {
-                const QDateTime dt = v.toDateTime();
-                if (!dt.isValid())
-                    continue;
-                lxw_datetime x = toExcel(dt);
-                worksheet_write_datetime(sheet, xr, xc, &x,
-                                         dt.time() == QTime(0, 0) ? dateFormat : dateTimeFormat);
-            } else if (type == db::FieldType::Boolean) {
-                worksheet_write_boolean(sheet, xr, xc, v.toBool() ? 1 : 0, nullptr);
-            } else {
-                worksheet_write_string(sheet, xr, xc, model.DisplayText(row, col).toUtf8().constData(),
-                                       nullptr);
-            }
-        }
-    }
-
-    if (model.HasSummaries()) {
-        const lxw_row_t xr = lxw_row_t(rows + 1);
-        for (int c = 0; c < columns.size(); ++c) {
-            const int col = columns[c];
-            const QVariant v = model.Summary(col);
-            if (db::IsNull(v))
-                continue;
-            QString mask = model.Column(col).footerFormat;
-            // "Total:,0": the literal text before the number is not part of the cell format.
-            const int first = int(mask.indexOf(QRegularExpression(QStringLiteral("[#0,.]"))));
-            if (first > 0)
-                mask = mask.mid(first);
-            worksheet_write_number(sheet, xr, lxw_col_t(c), v.toDouble(), numberFormat(mask, true));
-        }
-    }
-
-    const lxw_error error = book.close();
-    if (error != LXW_NO_ERROR)
-        throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                                  .arg(fileName, QString::fromUtf8(lxw_strerror(error))));
+void ExportGridToXls(DBGrid& grid, const QString& fileName, const QString& sheetName) {
+    XlsWriter out(fileName, sheetName);
+    exportGrid(grid, out);
 }
 
 } // namespace ui

@@ -1,7 +1,7 @@
 #pragma once
-// Export of a data grid to an XLSX workbook: the visible columns in their order, their captions
-// as the first row, every row of the dataset, and the footer summaries as the last row. Numbers
-// stay numbers (with the column's mask as the cell format), dates stay dates.
+// Export of a data grid to a spreadsheet: the visible columns in their order, their captions as
+// the first row, every row of the dataset, and the footer summaries as the last row. Numbers stay
+// numbers (with the column's mask as the cell format), dates stay dates, texts stay texts.
 
 #include <QString>
 
@@ -9,9 +9,14 @@ namespace ui {
 
 class DBGrid;
 
-// Writes the workbook; throws core::Exception when the file cannot be written.
+// Writes an XLSX workbook; throws core::Exception when a cell or the file cannot be written, and
+// then writes no file.
 void ExportGridToXlsx(DBGrid& grid, const QString& fileName,
                       const QString& sheetName = QStringLiteral("Planilha1"));
+// The same as an Excel 97-2003 workbook (".xls", see XlsWorkbook): at most 65,536 rows with the
+// caption and footer rows, and 256 columns.
+void ExportGridToXls(DBGrid& grid, const QString& fileName,
+                     const QString& sheetName = QStringLiteral("Planilha1"));
 
 // The spreadsheet number format for a number mask of the system ("###,###,##0.00" -> "#,##0.00").
 QString ExcelNumberFormat(const QString& mask);

@@ -13,6 +13,32 @@ ScriptedModals*& current() {
     return scripted;
 }
 
+std::function<void(const QString&)>& defaultProblemHandler() {
+    static std::function<void(const QString&)> handler;
+    return handler;
+}
+
+// The forms whose drivers are running (a driver may open a nested one).
+QList<const QWidget*>& driven() {
+    static QList<const QWidget*> forms;
+    return forms;
+}
+
+// Marks a form as driven for the length of its driver.
+struct Driving {
+    explicit Driving(const QWidget* form) { driven().append(form); }
+    ~Driving() { driven().removeLast(); }
+    Driving(const Driving&) = delete;
+    Driving& operator=(const Driving&) = delete;
+};
+
+// A form named for a problem report: its objectName and caption.
+QString describeForm(const QDialog* dialog) {
+    return dialog->windowTitle().isEmpty()
+               ? dialog->objectName()
+               : QStringLiteral("%1 (\"%2\")").arg(dialog->objectName(), dialog->windowTitle());
+}
+
 int modalResultOf(int result) {
     return result == QDialog::Rejected ? int(mrCancel) : result;
 }
@@ -35,8 +61,17 @@ int ShowModal(QDialog* dialog) {
 }
 
 ScriptedModals::ScriptedModals()
-    : m_previous(current()) {
+    : m_onProblem(defaultProblemHandler())
+    , m_previous(current()) {
     current() = this;
+}
+
+void ScriptedModals::SetDefaultProblemHandler(std::function<void(const QString&)> handler) {
+    defaultProblemHandler() = std::move(handler);
+}
+
+bool ScriptedModals::IsDriving(const QWidget* form) {
+    return driven().contains(form);
 }
 
 ScriptedModals::~ScriptedModals() {
@@ -65,13 +100,13 @@ int ScriptedModals::run(QDialog* dialog) {
     const QString name = dialog->objectName();
     m_opened.append(name);
     if (m_steps.empty()) {
-        problem(QStringLiteral("modal form %1 opened without a driver").arg(name));
+        problem(QStringLiteral("modal form %1 opened without a driver").arg(describeForm(dialog)));
         return mrCancel;
     }
     Step step = std::move(m_steps.front());
     m_steps.pop_front();
     if (!step.formName.isEmpty() && step.formName != name) {
-        problem(QStringLiteral("modal form %1 opened; expected %2").arg(name, step.formName));
+        problem(QStringLiteral("modal form %1 opened; expected %2").arg(describeForm(dialog), step.formName));
         return mrCancel;
     }
 
@@ -83,8 +118,10 @@ int ScriptedModals::run(QDialog* dialog) {
 #if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
     QApplication::setActiveWindow(dialog);
 #endif
-    if (step.driver)
+    if (step.driver) {
+        Driving driving(dialog);
         step.driver(*dialog);
+    }
     // A driver that leaves the form open closes it as the title bar would.
     if (dialog->isVisible())
         dialog->close();

@@ -30,6 +30,11 @@ public:
     ScriptedModals& Drive(const QString& formName, Driver driver);
 
     void SetProblemHandler(std::function<void(const QString&)> handler) { m_onProblem = std::move(handler); }
+    // The handler every new instance starts with (a test program's main makes problems fail the
+    // running test at once).
+    static void SetDefaultProblemHandler(std::function<void(const QString&)> handler);
+    // True while a driver works on this form: it is shown modally without an event loop of its own.
+    static bool IsDriving(const QWidget* form);
     // Problems so far (a modal form without a driver, a form other than the expected one),
     // plus one per driver never used.
     QStringList Verify() const;

@@ -12,10 +12,20 @@ int safestAnswer(const Message& m) {
     return m.Results().last();
 }
 
+std::function<void(const QString&)>& defaultProblemHandler() {
+    static std::function<void(const QString&)> handler;
+    return handler;
+}
+
 } // namespace
 
 ScriptedDialogs::ScriptedDialogs()
-    : m_scope(this) {}
+    : m_onProblem(defaultProblemHandler())
+    , m_scope(this) {}
+
+void ScriptedDialogs::SetDefaultProblemHandler(std::function<void(const QString&)> handler) {
+    defaultProblemHandler() = std::move(handler);
+}
 
 ScriptedDialogs::~ScriptedDialogs() = default;
 

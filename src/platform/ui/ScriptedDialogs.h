@@ -32,6 +32,9 @@ public:
 
     // Called with the description of each problem as it happens (a test fails there).
     void SetProblemHandler(std::function<void(const QString&)> handler) { m_onProblem = std::move(handler); }
+    // The handler every new instance starts with (a test program's main makes problems fail the
+    // running test at once).
+    static void SetDefaultProblemHandler(std::function<void(const QString&)> handler);
 
     int Show(const Message& message) override;
 

@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QStyleOptionFrame>
 #include <QTimer>
-#include <cmath>
 
 namespace ui {
 
@@ -35,7 +34,7 @@ QChar TNumEdit::ThousandSeparator() {
 TNumEdit::TNumEdit(QWidget* parent)
     : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setText(fixedText(0));
+    setText(fixedText(core::Decimal()));
 }
 
 void TNumEdit::SetAlignment(Qt::Alignment a) {
@@ -45,9 +44,10 @@ void TNumEdit::SetAlignment(Qt::Alignment a) {
 }
 
 void TNumEdit::SetDecimals(int decimals) {
-    const double v = Value();
-    m_decimals = qBound(0, decimals, 255);
-    setText(fixedText(v));
+    const auto v = currentDecimal();
+    m_decimals = qBound(0, decimals, core::Decimal::kMaxScale);
+    if (v)
+        setText(fixedText(*v));
     if (hasFocus())
         selectAll();
     update();
@@ -60,28 +60,57 @@ void TNumEdit::SetShowSeparator(bool on) {
     }
 }
 
-QString TNumEdit::fixedText(double v) const {
-    QString s = QString::number(v, 'f', m_decimals);
-    if (s.startsWith(QLatin1Char('-')) && TextoParaValor(s) == 0)
-        s.remove(0, 1);
-    return s.replace(QLatin1Char('.'), DecimalSeparator());
-}
+namespace {
 
-double TNumEdit::TextoParaValor(const QString& text) {
+// The digits and the first decimal separator of a typed text, as '.' text after a "0".
+QString keptNumber(const QString& text, QChar separator) {
     QString kept = QStringLiteral("0");
-    bool separator = false;
+    bool separatorKept = false;
     for (QChar c : text) {
         if (c.isDigit()) {
             kept += c;
-        } else if (c == DecimalSeparator() && !separator) {
+        } else if (c == separator && !separatorKept) {
             kept += QLatin1Char('.');
-            separator = true;
+            separatorKept = true;
         }
     }
-    double v = kept.toDouble();
+    return kept;
+}
+
+} // namespace
+
+QString TNumEdit::fixedText(const core::Decimal& v) const {
+    QString s = v.Rescale(m_decimals, core::RoundingMode::HalfAwayFromZero).ToString();
+    return s.replace(QLatin1Char('.'), DecimalSeparator());
+}
+
+QString TNumEdit::fixedTextOrTyped() const {
+    try {
+        const auto v = currentDecimal();
+        return v ? fixedText(*v) : text();
+    } catch (const core::DecimalError&) {
+        return text(); // too many digits for the decimals asked: shown as typed
+    }
+}
+
+double TNumEdit::TextoParaValor(const QString& text) {
+    double v = keptNumber(text, DecimalSeparator()).toDouble();
     if (text.startsWith(QLatin1Char('-')) && v != 0)
         v = -v;
     return v;
+}
+
+std::optional<core::Decimal> TNumEdit::typedDecimal(const QString& text) {
+    auto v = core::Decimal::Parse(keptNumber(text, DecimalSeparator()).toStdString());
+    if (v && text.startsWith(QLatin1Char('-')))
+        v = -*v;
+    return v;
+}
+
+std::optional<core::Decimal> TNumEdit::currentDecimal() const {
+    if (text() == objectName() && !objectName().isEmpty())
+        return core::Decimal();
+    return typedDecimal(text());
 }
 
 double TNumEdit::Value() const {
@@ -90,7 +119,18 @@ double TNumEdit::Value() const {
     return TextoParaValor(text());
 }
 
+core::Decimal TNumEdit::DecimalValue() const {
+    const auto v = currentDecimal();
+    if (!v)
+        throw core::DecimalError(QStringLiteral("'%1' is not a valid decimal number").arg(text()));
+    return *v;
+}
+
 void TNumEdit::SetValue(double v) {
+    SetValue(core::Decimal::FromDouble(v));
+}
+
+void TNumEdit::SetValue(const core::Decimal& v) {
     setText(fixedText(v));
     if (hasFocus())
         selectAll();
@@ -98,7 +138,7 @@ void TNumEdit::SetValue(double v) {
 }
 
 QString TNumEdit::DisplayText() const {
-    const QString fixed = fixedText(Value());
+    const QString fixed = fixedTextOrTyped();
     if (!m_showSeparator)
         return fixed;
     const bool negative = fixed.startsWith(QLatin1Char('-'));
@@ -123,7 +163,7 @@ bool TNumEdit::allSelected() const {
 }
 
 void TNumEdit::focusInEvent(QFocusEvent* e) {
-    setText(fixedText(Value()));
+    setText(fixedTextOrTyped());
     QLineEdit::focusInEvent(e);
     selectAll();
     m_focusByClick = e->reason() == Qt::MouseFocusReason;

@@ -1,11 +1,14 @@
 #pragma once
 // The numeric edit box: keeps its number as text with a fixed count of decimals, filters the keys
 // typed, shows thousand separators while it does not have the focus, checks an optional range
-// when the focus leaves, and hands the value over as a double. The decimal separator is the
-// system's (',' by default, Brazilian number format).
+// when the focus leaves, and hands the value over as a double, or exactly as a decimal. The
+// decimal separator is the system's (',' by default, Brazilian number format).
+
+#include "platform/core/Decimal.h"
 
 #include <QLineEdit>
 #include <functional>
+#include <optional>
 
 namespace ui {
 
@@ -26,7 +29,11 @@ public:
     void SetShowSeparator(bool on);
 
     double Value() const;
+    // The value exactly as typed; more than 38 digits raise core::DecimalError.
+    core::Decimal DecimalValue() const;
+    // The text becomes the value with Decimals() decimals, halves rounded away from zero.
     void SetValue(double v);
+    void SetValue(const core::Decimal& v);
 
     // Called when the focus leaves with a value out of range; without it the machine beeps.
     std::function<void(TNumEdit&)> OnOutOfRange;
@@ -55,7 +62,14 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    QString fixedText(double v) const;
+    // The typed number: the digits and the first decimal separator, negative when the text
+    // begins with "-"; nothing when it does not fit in a decimal.
+    static std::optional<core::Decimal> typedDecimal(const QString& text);
+    // The value (0 for the design-time placeholder), as typedDecimal.
+    std::optional<core::Decimal> currentDecimal() const;
+    QString fixedText(const core::Decimal& v) const;
+    // The text with fixed decimals, or the text as it stands when it holds no decimal that fits.
+    QString fixedTextOrTyped() const;
     void refuse(QKeyEvent* e);
     bool allSelected() const;
 

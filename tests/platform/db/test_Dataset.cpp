@@ -49,7 +49,7 @@ TEST_F(DatasetTest, ReadsTypesAndKeepsNullApartFromEmptyText) {
     q.ParamByName("MIN").SetAsInteger(1);
     q.Open();
     ASSERT_EQ(q.RecordCount(), 3);
-    EXPECT_EQ(q.FieldByName("id").DataType(), FieldType::Float);
+    EXPECT_EQ(q.FieldByName("id").DataType(), FieldType::BCD);
     EXPECT_EQ(q.FieldByName("QTD").DataType(), FieldType::Integer);
     EXPECT_EQ(q.FieldByName("DATA").DataType(), FieldType::DateTime);
     EXPECT_EQ(q.Fields(0).FieldName(), "ID"); // unquoted names read in upper case
@@ -112,26 +112,26 @@ TEST_F(DatasetTest, EventsFireInTheOriginalOrder) {
             log << name;
         };
     };
-    q->BeforeOpen = rec("BeforeOpen");
-    q->AfterOpen = rec("AfterOpen");
-    q->BeforeScroll = rec("BeforeScroll");
-    q->AfterScroll = rec("AfterScroll");
-    q->BeforeInsert = rec("BeforeInsert");
-    q->AfterInsert = rec("AfterInsert");
-    q->OnNewRecord = rec("OnNewRecord");
-    q->BeforeEdit = rec("BeforeEdit");
-    q->AfterEdit = rec("AfterEdit");
-    q->BeforePost = rec("BeforePost");
-    q->AfterPost = rec("AfterPost");
-    q->BeforeCancel = rec("BeforeCancel");
-    q->AfterCancel = rec("AfterCancel");
-    q->BeforeDelete = rec("BeforeDelete");
-    q->AfterDelete = rec("AfterDelete");
+    q->BeforeOpen += rec("BeforeOpen");
+    q->AfterOpen += rec("AfterOpen");
+    q->BeforeScroll += rec("BeforeScroll");
+    q->AfterScroll += rec("AfterScroll");
+    q->BeforeInsert += rec("BeforeInsert");
+    q->AfterInsert += rec("AfterInsert");
+    q->OnNewRecord += rec("OnNewRecord");
+    q->BeforeEdit += rec("BeforeEdit");
+    q->AfterEdit += rec("AfterEdit");
+    q->BeforePost += rec("BeforePost");
+    q->AfterPost += rec("AfterPost");
+    q->BeforeCancel += rec("BeforeCancel");
+    q->AfterCancel += rec("AfterCancel");
+    q->BeforeDelete += rec("BeforeDelete");
+    q->AfterDelete += rec("AfterDelete");
     q->Open();
-    q->FieldByName("NOME").OnValidate = [&log](Field&) {
+    q->FieldByName("NOME").OnValidate += [&log](Field&) {
         log << "OnValidate";
     };
-    q->FieldByName("NOME").OnChange = [&log](Field&) {
+    q->FieldByName("NOME").OnChange += [&log](Field&) {
         log << "OnChange";
     };
     EXPECT_EQ(log, QStringList({"BeforeOpen", "AfterOpen", "AfterScroll"}));
@@ -166,7 +166,7 @@ TEST_F(DatasetTest, EventsFireInTheOriginalOrder) {
 TEST_F(DatasetTest, ValidationRefusalKeepsOldValueAndCancelRestoresRow) {
     auto q = itemQuery(true);
     q->Open();
-    q->FieldByName("NOME").OnValidate = [](Field& f) {
+    q->FieldByName("NOME").OnValidate += [](Field& f) {
         if (f.AsString() == "ruim")
             throw core::Exception("Nome inválido");
     };
@@ -314,7 +314,7 @@ TEST_F(DatasetTest, LocateBookmarksAndReopenKeepFieldsAndHandlers) {
     q->Open();
     Field* nome = &q->FieldByName("NOME");
     int changes = 0;
-    nome->OnChange = [&changes](Field&) {
+    nome->OnChange += [&changes](Field&) {
         ++changes;
     };
     EXPECT_TRUE(q->Locate("NOME", "DOIS", LocateOption::CaseInsensitive));
@@ -375,7 +375,7 @@ TEST(MemDataSet, SortsFiltersAndCalculates) {
     m.AddField("CODIGO", FieldType::Integer);
     m.AddField("NOME", FieldType::String, 30);
     m.AddField("DOBRO", FieldType::Integer, 0, FieldKind::Calculated);
-    m.OnCalcFields = [](DataSet& ds) {
+    m.OnCalcFields += [](DataSet& ds) {
         ds.FieldByName("DOBRO").SetAsInteger(ds.FieldByName("CODIGO").AsInteger() * 2);
     };
     m.Open();
@@ -393,7 +393,7 @@ TEST(MemDataSet, SortsFiltersAndCalculates) {
         order << m.FieldByName("NOME").AsString();
     EXPECT_EQ(order, QStringList({"n1", "n2", "n3"}));
 
-    m.OnFilterRecord = [](DataSet& ds) {
+    m.OnFilterRecord += [](DataSet& ds) {
         return ds.FieldByName("CODIGO").AsInteger() != 2;
     };
     m.SetFiltered(true);

@@ -6,7 +6,9 @@
 #include "support/TestDatabase.h"
 
 #include <QSignalSpy>
+#include <functional>
 #include <libpq-fe.h>
+#include <thread>
 
 using namespace db;
 
@@ -19,7 +21,7 @@ std::unique_ptr<Query> filteredSeries(int n, int block, std::function<bool(int)>
     auto q = std::make_unique<Query>();
     q->SetFetchBlockSize(block);
     q->SQL().Add(QStringLiteral("select g id from generate_series(1, %1) g order by g").arg(n));
-    q->OnFilterRecord = [keep](DataSet& ds) {
+    q->OnFilterRecord += [keep](DataSet& ds) {
         return keep(ds.FieldByName("ID").AsInteger());
     };
     q->SetFiltered(true);
@@ -84,7 +86,7 @@ TEST(MemDataSetEdges, PostOfASortedRecordThatLeavesTheFilterKeepsACurrentRecord)
         ds.Post();
     }
     ds.SetIndexFieldNames("ID");
-    ds.OnFilterRecord = [](DataSet& d) {
+    ds.OnFilterRecord += [](DataSet& d) {
         return d.FieldByName("ID").AsInteger() < 10;
     };
     ds.SetFiltered(true);
@@ -150,6 +152,38 @@ TEST_F(DatasetEdgesTest, CommitAfterTheConnectionWasLostInATransactionFails) {
     EXPECT_NO_THROW(other.Rollback()); // the server already undid it
     EXPECT_FALSE(other.InTransaction());
     EXPECT_EQ(Scalar("select count(*) from tst_lost"), "0");
+}
+
+TEST_F(DatasetEdgesTest, AConnectionServesOnlyTheThreadThatOwnsIt) {
+    // Statements, datasets on the connection and a new session from another thread are refused
+    // before they touch the libpq handle; the owning thread goes on as before.
+    const QString refusal = "A conexão Data_Base só pode ser usada pela thread da interface, que a criou.";
+    Query q;
+    q.SQL().Add("select 1 um");
+    QStringList errors;
+    std::thread other([&] {
+        const std::function<void()> uses[] = {
+            [&] { Db().Exec("select 1"); },
+            [&] { q.Open(); },
+            [&] { Db().StartTransaction(); },
+            [&] { Db().Rollback(); },
+            [&] { Db().Open(testsupport::TestConnInfo()); },
+        };
+        for (const auto& use : uses) {
+            try {
+                use();
+                errors << "accepted";
+            } catch (const DataSetError& e) {
+                errors << e.Message();
+            }
+        }
+    });
+    other.join();
+    EXPECT_EQ(errors, QStringList(5, refusal));
+    EXPECT_FALSE(q.Active());
+    EXPECT_FALSE(Db().InTransaction());
+    q.Open();
+    EXPECT_EQ(q.FieldByName("UM").AsInteger(), 1);
 }
 
 } // namespace

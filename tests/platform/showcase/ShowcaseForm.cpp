@@ -1,26 +1,26 @@
 #include "ShowcaseForm.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/DataBinding.h"
 #include "platform/ui/Dialogs.h"
 
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
+#include "ui_ShowcaseForm.h"
 
 TF_Showcase::TF_Showcase(QWidget* parent)
     : QDialog(parent)
     , Q_Produto(new db::Query(this))
     , Upd_Produto(new db::UpdateSql(this))
-    , DS_Produto(new db::DataSource(this, Q_Produto))
-    , E_Nome(new ui::DBEdit(this))
-    , E_Valor(new ui::DBEdit(this))
-    , Ck_Ativo(new ui::DBCheckBox(QStringLiteral("Ativo"), this))
-    , Grid(new ui::DBGrid(this))
-    , B_Novo(new QToolButton(this))
-    , B_Grava(new QToolButton(this))
-    , B_Exclui(new QToolButton(this)) {
-    setObjectName(QStringLiteral("F_Showcase"));
-    setWindowTitle(QStringLiteral("Produtos"));
+    , DS_Produto(new db::DataSource(this, Q_Produto)) {
+    Ui::TF_Showcase tela;
+    tela.setupUi(this);
+    E_Nome = tela.E_Nome;
+    E_Valor = tela.E_Valor;
+    Ck_Ativo = tela.Ck_Ativo;
+    Grid = tela.Grid;
+    B_Novo = tela.B_Novo;
+    B_Grava = tela.B_Grava;
+    B_Exclui = tela.B_Exclui;
+
     Q_Produto->setObjectName(QStringLiteral("Q_Produto"));
     Q_Produto->SQL().Add(QStringLiteral("select id, nome, valor, ativo from tst_produto order by id"));
     Upd_Produto->InsertSQL.Add(QStringLiteral("insert into tst_produto (id, nome, valor, ativo) "
@@ -31,33 +31,23 @@ TF_Showcase::TF_Showcase(QWidget* parent)
     Q_Produto->SetUpdateObject(Upd_Produto);
     Q_Produto->SetCachedUpdates(true);
     // New keys come from the sequence when the record is created, so the grid shows them at once.
-    Q_Produto->OnNewRecord = [this](db::DataSet& ds) {
+    Q_Produto->OnNewRecord += [this](db::DataSet& ds) {
         db::Query seq(nullptr, Q_Produto->Database());
         seq.SQL().Add(QStringLiteral("select nextval('tst_sq_produto') id"));
         seq.Open();
         ds.FieldByName(QStringLiteral("ID")).SetAsFloat(seq.Fields(0).AsFloat());
         ds.FieldByName(QStringLiteral("ATIVO")).SetAsInteger(1);
     };
-    Q_Produto->BeforePost = [](db::DataSet& ds) {
+    Q_Produto->BeforePost += [](db::DataSet& ds) {
         if (ds.FieldByName(QStringLiteral("NOME")).IsNull()) {
             ui::MessageDlg(QStringLiteral("Informe o nome do produto."), ui::mtWarning, ui::mbOK);
             ui::Abort();
         }
     };
+    DS_Produto->setObjectName(QStringLiteral("DS_Produto"));
+    ui::BindDataControls(this);
 
-    E_Nome->setObjectName(QStringLiteral("E_Nome"));
     E_Nome->SetCharCase(ui::CharCase::UpperCase);
-    E_Nome->SetDataSource(DS_Produto);
-    E_Nome->SetDataField(QStringLiteral("NOME"));
-    E_Valor->setObjectName(QStringLiteral("E_Valor"));
-    E_Valor->SetDataSource(DS_Produto);
-    E_Valor->SetDataField(QStringLiteral("VALOR"));
-    Ck_Ativo->setObjectName(QStringLiteral("Ck_Ativo"));
-    Ck_Ativo->SetValues(QStringLiteral("1"), QStringLiteral("0"));
-    Ck_Ativo->SetDataSource(DS_Produto);
-    Ck_Ativo->SetDataField(QStringLiteral("ATIVO"));
-
-    Grid->setObjectName(QStringLiteral("Grid"));
     Grid->AddColumn({.fieldName = QStringLiteral("ID"), .caption = QStringLiteral("Código"), .width = 60});
     Grid->AddColumn({.fieldName = QStringLiteral("NOME"),
                      .caption = QStringLiteral("Nome"),
@@ -76,32 +66,10 @@ TF_Showcase::TF_Showcase(QWidget* parent)
                      .checkBox = true});
     Grid->SetReadOnly(true);
     Grid->SetFooterVisible(true);
-    Grid->SetDataSource(DS_Produto);
 
-    for (auto [button, name, caption] :
-         {std::tuple{B_Novo, "B_Novo", "&Novo"}, std::tuple{B_Grava, "B_Grava", "&Grava"},
-          std::tuple{B_Exclui, "B_Exclui", "&Exclui"}}) {
-        button->setObjectName(QString::fromLatin1(name));
-        button->setText(QString::fromLatin1(caption));
-    }
     ui::Connect(B_Novo, &QToolButton::clicked, this, [this] { B_NovoClick(); });
     ui::Connect(B_Grava, &QToolButton::clicked, this, [this] { B_GravaClick(); });
     ui::Connect(B_Exclui, &QToolButton::clicked, this, [this] { B_ExcluiClick(); });
-
-    auto* tools = new QHBoxLayout;
-    tools->addWidget(B_Novo);
-    tools->addWidget(B_Grava);
-    tools->addWidget(B_Exclui);
-    tools->addStretch();
-    auto* fields = new QFormLayout;
-    fields->addRow(QStringLiteral("Nome"), E_Nome);
-    fields->addRow(QStringLiteral("Valor"), E_Valor);
-    fields->addRow(QString(), Ck_Ativo);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(tools);
-    layout->addLayout(fields);
-    layout->addWidget(Grid);
-    resize(520, 360);
     Q_Produto->Open();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// A small form over a scratch table that shows how screens use the platform: bound controls, a
-// grid, a save in one transaction, a confirmed delete and a refusal that aborts silently.
+// A small form over a scratch table that shows how screens use the platform: a layout declared in
+// ShowcaseForm.ui with bound controls and a grid, a save in one transaction, a confirmed delete and
+// a refusal that aborts silently.
 
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"

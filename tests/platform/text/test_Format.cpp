@@ -1,5 +1,6 @@
 // Number masks and date patterns of the original platform, with Brazilian separators.
 #include "platform/text/Format.h"
+#include "platform/text/Numbers.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -91,6 +92,42 @@ const FloatCase kGeneralFormat[] = {
     {"#,##0", 1e20, "1E20"},  // beyond 18 integer digits
 };
 INSTANTIATE_TEST_SUITE_P(General, FormatFloatTest, ::testing::ValuesIn(kGeneralFormat));
+
+// An exact decimal of the same value formats as the double does with every mask above.
+class FormatDecimalTest : public ::testing::TestWithParam<FloatCase> {};
+
+TEST_P(FormatDecimalTest, FormatsLikeTheSameDouble) {
+    const FloatCase& c = GetParam();
+    EXPECT_EQ(text::FormatFloat(QString::fromUtf8(c.mask), core::Decimal::FromDouble(c.value)),
+              QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Money, FormatDecimalTest, ::testing::ValuesIn(kMoneyMasks));
+INSTANTIATE_TEST_SUITE_P(Digits, FormatDecimalTest, ::testing::ValuesIn(kDigitMasks));
+
+TEST(FormatFloat, KeepsEveryDigitOfADecimal) {
+    const struct {
+        const char* mask;
+        const char* value;
+        const char* expected;
+    } cases[] = {
+        // Beyond the 15 significant digits a double carries.
+        {"###,###,##0.00", "12345678901234567.895", "12.345.678.901.234.567,90"},
+        {"#.00########", "123456789.1234567891", "123456789,1234567891"},
+        {"#.00########", "12.00000000005", "12,0000000001"},
+        {"#.00########", "0.1234567891", ",1234567891"},
+        {"#.00########", "1234.5", "1234,50"},
+        {",0.00;-,0.00", "-1234567890123456.785", "-1.234.567.890.123.456,79"},
+        {"0.00;-0.00;zero", "-0.001", "zero"},
+        {"0.0000000000E+00", "1234567890123.5", "1,2345678901E+12"},
+        {"", "123456789012345678901.5", "123456789012345678901,5"},
+        {"#,##0", "100000000000000000000", "100000000000000000000"}, // general format
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text::FormatFloat(QString::fromUtf8(c.mask), core::Decimal::FromString(c.value)),
+                  QString::fromUtf8(c.expected))
+            << c.mask << " " << c.value;
+}
 
 TEST(FormatFloat, IgnoresTheMachineLocale) {
     const QLocale saved;

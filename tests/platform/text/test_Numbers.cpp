@@ -1,5 +1,6 @@
 // Numbers as Brazilian users type and read them.
 #include "platform/text/Numbers.h"
+#include "support/Decimals.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -34,11 +35,21 @@ const ParseCase kValid[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Texts, StrToFloatBRValid, ::testing::ValuesIn(kValid));
 
+TEST_P(StrToFloatBRValid, ReadsExactly) {
+    bool ok = false;
+    EXPECT_EQ(text::StrToDecimalBR(QString::fromUtf8(GetParam().text), &ok),
+              core::Decimal::FromDouble(GetParam().expected));
+    EXPECT_TRUE(ok);
+}
+
 class StrToFloatBRInvalid : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(StrToFloatBRInvalid, Refuses) {
     bool ok = true;
     EXPECT_EQ(text::StrToFloatBR(QString::fromUtf8(GetParam()), &ok), 0.0);
+    EXPECT_FALSE(ok);
+    ok = true;
+    EXPECT_EQ(text::StrToDecimalBR(QString::fromUtf8(GetParam()), &ok), core::Decimal());
     EXPECT_FALSE(ok);
 }
 
@@ -85,6 +96,33 @@ TEST(FloatToStrBR, ReadsBackThroughStrToFloatBR) {
         EXPECT_DOUBLE_EQ(text::StrToFloatBR(text::FloatToStrBR(v), &ok), v);
         EXPECT_TRUE(ok);
     }
+}
+
+TEST(DecimalToStrBR, KeepsEveryDigitAndReadsBack) {
+    const struct {
+        const char* value;
+        const char* text;
+    } cases[] = {
+        {"1234.50", "1234,5"},
+        {"-0.05", "-0,05"},
+        {"0.00", "0"},
+        {"100", "100"},
+        {"12345678901234567890.1234567891", "12345678901234567890,1234567891"},
+        {"0.00000000000000000001", "0,00000000000000000001"},
+    };
+    for (const auto& c : cases) {
+        const core::Decimal d = core::Decimal::FromString(c.value);
+        EXPECT_EQ(text::DecimalToStrBR(d), QString::fromUtf8(c.text)) << c.value;
+        bool ok = false;
+        EXPECT_EQ(text::StrToDecimalBR(text::DecimalToStrBR(d), &ok), d) << c.value;
+        EXPECT_TRUE(ok) << c.value;
+    }
+    bool ok = true;
+    EXPECT_EQ(text::StrToDecimalBR(QStringLiteral("12.345.678.901.234.567.890,123456789"), &ok),
+              core::Decimal::FromString("12345678901234567890.123456789"));
+    EXPECT_TRUE(ok);
+    text::StrToDecimalBR(QString(39, QLatin1Char('9')), &ok);
+    EXPECT_FALSE(ok) << "more than 38 digits";
 }
 
 TEST(FloatToDecimal, RoundsHalfAwayFromZeroOnTheDecimalDigits) {

@@ -10,6 +10,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/TNumEdit.h"
+#include "support/XlsReader.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -170,6 +171,47 @@ TEST(DataSetModel, FooterSummariesCoverEveryRow) {
     EXPECT_EQ(model.rowCount(), 25);
 }
 
+TEST(DataSetModel, FooterSumsAreExact) {
+    db::MemDataSet ds;
+    ds.AddField(QStringLiteral("VALOR"), db::FieldType::BCD);
+    ds.AddField(QStringLiteral("TAXA"), db::FieldType::Float);
+    ds.Open();
+    const auto append = [&ds](const char* valor, double taxa) {
+        ds.Append();
+        ds.FieldByName(QStringLiteral("VALOR")).SetAsBCD(core::Decimal::FromString(valor));
+        ds.FieldByName(QStringLiteral("TAXA")).SetAsFloat(taxa);
+        ds.Post();
+    };
+    for (int i = 0; i < 1000; ++i)
+        append("0.01", 0.1);
+    append("1234567890123456.78", 0.2);
+    DataSetModel model;
+    model.SetDataSet(&ds);
+    const int valor = model.AddColumn({.fieldName = QStringLiteral("VALOR"),
+                                       .footerKind = SummaryKind::Sum,
+                                       .footerFormat = QStringLiteral(",0.00")});
+    const int taxa = model.AddColumn({.fieldName = QStringLiteral("TAXA"), .footerKind = SummaryKind::Sum});
+    const int maior = model.AddColumn({.fieldName = QStringLiteral("VALOR"), .footerKind = SummaryKind::Max});
+    const int media = model.AddColumn({.fieldName = QStringLiteral("VALOR"),
+                                       .footerKind = SummaryKind::Average,
+                                       .footerFormat = QStringLiteral("0.00")});
+
+    // Sixteen integer digits and every cent: a double sum would lose the cents.
+    EXPECT_EQ(model.SummaryText(valor), QStringLiteral("1.234.567.890.123.466,78"));
+    EXPECT_EQ(model.Summary(valor).value<core::Decimal>(), core::Decimal::FromString("1234567890123466.78"));
+    // Doubles are summed as the decimals they show: 1000 x 0.1 + 0.2 is 100.2, not 100.19999...
+    EXPECT_EQ(model.SummaryText(taxa), QStringLiteral("100.2"));
+    EXPECT_EQ(model.SummaryText(maior), QStringLiteral("1234567890123456.78"));
+    EXPECT_EQ(model.SummaryText(media), QStringLiteral("1233334555567,90"));
+
+    // An edited row changes the total at once.
+    ds.First();
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("VALOR")).SetAsString(QStringLiteral("0,02"));
+    ds.Post();
+    EXPECT_EQ(model.SummaryText(valor), QStringLiteral("1.234.567.890.123.466,79"));
+}
+
 TEST(DBGrid, FollowsTheCurrentRecordAndWritesEditedCells) {
     ScriptedDialogs dialogs;
     dialogs.SetProblemHandler([](const QString& p) { ADD_FAILURE() << p.toStdString(); });
@@ -218,16 +260,28 @@ TEST(DBGrid, FollowsTheCurrentRecordAndWritesEditedCells) {
     EXPECT_TRUE(dialogs.Verify().isEmpty());
 }
 
-TEST(DBGrid, ExportsToXlsx) {
+// The invoices grid with its supplier column hidden, as the exports take it.
+class GridExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fillInvoices(ds);
+        addInvoiceColumns(grid);
+        grid.SetDataSet(&ds);
+        grid.SetColumnVisible(1, false);
+    }
     db::MemDataSet ds;
-    fillInvoices(ds);
     DBGrid grid;
-    addInvoiceColumns(grid);
-    grid.SetDataSet(&ds);
-    grid.SetColumnVisible(1, false);
+};
 
-    const QString file = outputPath(QStringLiteral("grid.xlsx"));
+// A path under the test output, with no file there yet.
+static QString freshOutput(const QString& name) {
+    const QString file = outputPath(name);
     QFile::remove(file);
+    return file;
+}
+
+TEST_F(GridExportTest, ExportsToXlsx) {
+    const QString file = freshOutput(QStringLiteral("grid.xlsx"));
     ExportGridToXlsx(grid, file);
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -235,6 +289,64 @@ TEST(DBGrid, ExportsToXlsx) {
     EXPECT_EQ(f.read(2), QByteArray("PK"));
 
     EXPECT_THROW(ExportGridToXlsx(grid, QStringLiteral("/nonexistent-dir/x.xlsx")), core::Exception);
+}
+
+TEST_F(GridExportTest, ExportsToXlsWithTheSameCells) {
+    const QString file = freshOutput(QStringLiteral("grid.xls"));
+    ExportGridToXls(grid, file);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    testsupport::XlsSheet sheet;
+    QString error;
+    ASSERT_TRUE(testsupport::ReadXls(f.readAll(), sheet, error)) << error.toStdString();
+
+    // Captions in bold, the hidden column left out; numbers, dates and texts keep their kind.
+    const QStringList captions{"Nota", "Entrada", "Valor Total", "Imp."};
+    for (int c = 0; c < captions.size(); ++c) {
+        ASSERT_TRUE(sheet.cell(0, c));
+        EXPECT_EQ(sheet.cell(0, c)->value, QVariant(captions[c]));
+        EXPECT_TRUE(sheet.cell(0, c)->bold);
+    }
+    EXPECT_FALSE(sheet.cell(0, 4));
+    ASSERT_TRUE(sheet.cell(1, 3));
+    EXPECT_EQ(sheet.cell(1, 0)->value, QVariant(1001.0));
+    EXPECT_EQ(sheet.cell(1, 1)->value, QVariant(45446.0)); // 3 June 2024
+    EXPECT_EQ(sheet.cell(1, 1)->format, QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(sheet.cell(1, 2)->value, QVariant(1234.56));
+    EXPECT_EQ(sheet.cell(1, 2)->format, QStringLiteral("#,##0.00"));
+    EXPECT_FALSE(sheet.cell(1, 2)->bold);
+    EXPECT_EQ(sheet.cell(3, 2)->value, QVariant(89.9));
+    EXPECT_EQ(sheet.cell(1, 3)->value, QVariant(QStringLiteral("N")));
+    // The footer: the count and the sum, in bold with their masks.
+    ASSERT_TRUE(sheet.cell(4, 2));
+    EXPECT_EQ(sheet.cell(4, 0)->value, QVariant(3.0));
+    EXPECT_EQ(sheet.cell(4, 0)->format, QStringLiteral("#,##0"));
+    EXPECT_TRUE(sheet.cell(4, 0)->bold);
+    EXPECT_NEAR(sheet.cell(4, 2)->value.toDouble(), 1674.46, 1e-9);
+    EXPECT_EQ(sheet.cell(4, 2)->format, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(sheet.widths.at(0), 10 * 256);
+
+    EXPECT_THROW(ExportGridToXls(grid, QStringLiteral("/nonexistent-dir/x.xls")), core::Exception);
+}
+
+TEST(DBGrid, AnExportThatCannotWriteACellFailsAndWritesNoFile) {
+    // No spreadsheet cell holds more than 32,767 characters: the export says so instead of
+    // reporting success with the cell left empty.
+    db::MemDataSet ds;
+    ds.AddField(QStringLiteral("XML"), db::FieldType::Memo);
+    ds.Open();
+    ds.Append();
+    ds.FieldByName(QStringLiteral("XML")).SetAsString(QString(40000, QLatin1Char('x')));
+    ds.Post();
+    DBGrid grid;
+    grid.AddColumn({.fieldName = QStringLiteral("XML"), .caption = QStringLiteral("XML")});
+    grid.SetDataSet(&ds);
+    const QString xlsx = freshOutput(QStringLiteral("longo.xlsx"));
+    EXPECT_THROW(ExportGridToXlsx(grid, xlsx), core::Exception);
+    EXPECT_FALSE(QFile::exists(xlsx));
+    const QString xls = freshOutput(QStringLiteral("longo.xls"));
+    EXPECT_THROW(ExportGridToXls(grid, xls), core::Exception);
+    EXPECT_FALSE(QFile::exists(xls));
 }
 
 TEST(GridExport, NumberMasksBecomeSpreadsheetFormats) {

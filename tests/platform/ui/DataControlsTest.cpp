@@ -13,6 +13,7 @@
 #include "platform/ui/EditMask.h"
 #include "platform/ui/LookupKey.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/SignalWatch.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -98,7 +99,7 @@ TEST_F(Fixture, PostWritesWhatTheFocusedEditStillHolds) {
 }
 
 TEST_F(Fixture, AFieldThatRefusesTheTextKeepsThePostFromHappening) {
-    ds.FieldByName(QStringLiteral("NOME")).OnValidate = [](db::Field& f) {
+    ds.FieldByName(QStringLiteral("NOME")).OnValidate += [](db::Field& f) {
         if (f.AsString() == QStringLiteral("X"))
             throw core::Exception(QStringLiteral("Nome inválido."));
     };
@@ -107,7 +108,9 @@ TEST_F(Fixture, AFieldThatRefusesTheTextKeepsThePostFromHappening) {
     nome->setFocus();
     nome->selectAll();
     QTest::keyClicks(nome, QStringLiteral("X"));
+    testsupport::SignalWatch watch;
     EXPECT_THROW(ds.Post(), core::Exception);
+    EXPECT_EQ(watch.Crossed(), 0); // the refusal came back by direct calls
     EXPECT_EQ(ds.State(), db::DataSetState::Edit);
     ds.Cancel();
     EXPECT_EQ(nome->text(), QStringLiteral("Primeiro"));

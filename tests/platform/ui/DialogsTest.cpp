@@ -1,8 +1,15 @@
-// The message service: scripted answers for tests, headless refusals, the message box flags.
+// The message service: scripted answers for tests, headless refusals, the message box flags, and
+// the message box itself in the session's language.
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HeadlessDialogs.h"
+#include "platform/ui/LangDispatcher.h"
 #include "platform/ui/ScriptedDialogs.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace ui;
@@ -109,4 +116,79 @@ TEST(HeadlessDialogs, RefusalsBecomeExceptionsWithTheMessageText) {
     EXPECT_TRUE(Confirm(QStringLiteral("Continuar?")));
     ASSERT_EQ(headless.Messages().size(), 2);
     EXPECT_EQ(headless.Messages()[0].text, QStringLiteral("Importação concluída."));
+}
+
+namespace {
+
+// Runs `act` on the message box the widget dialogs open next, once it is on the screen.
+void OnNextBox(std::function<void(QMessageBox&)> act) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            poll->deleteLater();
+            act(*box);
+        }
+    });
+    poll->start(10);
+}
+
+QStringList Captions(const QMessageBox& box) {
+    QStringList out;
+    for (QAbstractButton* b : box.buttons())
+        out.append(b->text());
+    out.sort();
+    return out;
+}
+
+QAbstractButton* ButtonCaptioned(const QMessageBox& box, const QString& caption) {
+    for (QAbstractButton* b : box.buttons())
+        if (b->text() == caption)
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(WidgetDialogs, ButtonsCarryTheCaptionsOfTheSessionLanguage) {
+    struct Caso {
+        int language;
+        QStringList captions; // sorted
+        QString answer;
+        int result;
+    };
+    const Caso casos[] = {
+        {1, {"&Não", "&Sim", "Cancela"}, "Cancela", mrCancel},
+        {2, {"&No", "&Si", "Cancela"}, "&Si", mrYes},
+        {3, {"&No", "&Yes", "Cancel"}, "&No", mrNo},
+    };
+    WidgetDialogs real;
+    ScopedDialogs use(&real);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.language);
+        SetActiveLanguage(c.language);
+        QStringList shown;
+        OnNextBox([&](QMessageBox& box) {
+            shown = Captions(box);
+            if (QAbstractButton* b = ButtonCaptioned(box, c.answer))
+                b->click();
+            else
+                box.reject();
+        });
+        EXPECT_EQ(MessageDlg(QStringLiteral("Dados alterados. Deseja gravar o registro?"), mtConfirmation,
+                             mbYesNoCancel),
+                  c.result);
+        EXPECT_EQ(shown, c.captions);
+    }
+    SetActiveLanguage(1);
+
+    // A plain box keeps its own caption; Esc answers Cancel.
+    QString title;
+    OnNextBox([&](QMessageBox& box) {
+        title = box.windowTitle();
+        QTest::keyClick(&box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(
+        MessageBox(QStringLiteral("Sem tributação."), kCaptionAdvertencia, MB_OKCANCEL | MB_ICONWARNING),
+        IDCANCEL);
+    EXPECT_EQ(title, QStringLiteral(".:: Advertência ::."));
 }

@@ -1,5 +1,6 @@
 // The numeric edit: decimals, sign, range check.
 #include "platform/ui/TNumEdit.h"
+#include "support/Decimals.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -67,6 +68,34 @@ TEST(TNumEdit, TypedDecimalsSignAndSeparators) {
     form.num->end(false);
     QTest::keyClick(form.num, Qt::Key_Comma);
     EXPECT_EQ(form.num->text(), QStringLiteral("0"));
+}
+
+TEST(TNumEdit, HandsOverTheTypedValueExactly) {
+    NumForm form;
+    form.num->SetDecimals(10);
+    form.num->SetValue(core::Decimal::FromString("12345678901.1234567891"));
+    EXPECT_EQ(form.num->text(), QStringLiteral("12345678901,1234567891"));
+    EXPECT_EQ(form.num->DecimalValue(), core::Decimal::FromString("12345678901.1234567891"));
+    EXPECT_EQ(form.num->DisplayText(), QStringLiteral("12.345.678.901,1234567891"));
+
+    // The fixed decimals round halves away from zero on the decimal digits, as the masks do.
+    form.num->SetDecimals(2);
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{2.675, "2,68"}, {1.005, "1,01"}, {-2.675, "-2,68"}, {0.125, "0,13"}, {-0.004, "0,00"}};
+    for (const auto& c : cases) {
+        form.num->SetValue(c.value);
+        EXPECT_EQ(form.num->text(), QString::fromLatin1(c.text)) << c.value;
+        form.num->SetValue(core::Decimal::FromDouble(c.value));
+        EXPECT_EQ(form.num->text(), QString::fromLatin1(c.text)) << c.value;
+    }
+
+    // Typed past what a decimal holds: shown as typed, and only the exact reading refuses it.
+    form.num->setText(QString(40, QLatin1Char('9')));
+    EXPECT_EQ(form.num->DisplayText().remove(QLatin1Char('.')), QString(40, QLatin1Char('9')));
+    EXPECT_THROW(form.num->DecimalValue(), core::DecimalError);
+    EXPECT_DOUBLE_EQ(form.num->Value(), 1e40);
 }
 
 TEST(TNumEdit, BrazilianTextReadsAsNumber) {

@@ -10,6 +10,7 @@
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/TNumEdit.h"
+#include "support/SignalWatch.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -167,11 +168,14 @@ TEST(DBGrid, PostWritesWhatTheOpenCellEditorHolds) {
     EXPECT_EQ(ds.FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("Depois"));
     EXPECT_EQ(grid.indexWidget(grid.currentIndex()), nullptr); // the editor was closed
 
-    // A cell text the field refuses stops the post; the dataset keeps its edit state.
+    // A cell text the field refuses stops the post, by direct calls only; the dataset keeps its
+    // edit state.
     grid.setCurrentIndex(grid.Model().index(0, 1));
     QTest::keyClicks(&grid, QStringLiteral("x"));
     ASSERT_NE(grid.indexWidget(grid.currentIndex()), nullptr);
+    testsupport::SignalWatch watch;
     EXPECT_THROW(ds.Post(), core::Exception);
+    EXPECT_EQ(watch.Crossed(), 0);
     EXPECT_EQ(ds.State(), db::DataSetState::Edit);
     EXPECT_TRUE(dialogs.Verify().isEmpty());
 }

@@ -1,0 +1,37 @@
+-- Indexes of the inbound-invoice register's queries. Loaded after every schema, since they span
+-- schemas. The reasons are in docs/database.md ("Indexes").
+
+-- Trigram operator classes: the access-key search "containing" a typed fragment.
+CREATE EXTENSION IF NOT EXISTS pg_trgm;
+
+-- The list: company and entry period (every search but the key's keeps the period), the period
+-- alone for "every permitted company", the access key in any state and period (equal, starting,
+-- ending or containing), the number, the parties.
+CREATE INDEX nota_entrada_empresa_entrada ON xelpa_mat.nota_entrada (codigo_empresa, data_entrada);
+CREATE INDEX nota_entrada_data_entrada ON xelpa_mat.nota_entrada (data_entrada);
+CREATE INDEX nota_entrada_chave_acesso ON xelpa_mat.nota_entrada (chave_acesso_nfe varchar_pattern_ops);
+CREATE INDEX nota_entrada_chave_acesso_trgm ON xelpa_mat.nota_entrada USING gin (chave_acesso_nfe public.gin_trgm_ops);
+CREATE INDEX nota_entrada_numero ON xelpa_mat.nota_entrada (nota_entrada, codigo_empresa);
+CREATE INDEX nota_entrada_fornecedor ON xelpa_mat.nota_entrada (codigo_fornecedor);
+CREATE INDEX nota_entrada_cliente ON xelpa_mat.nota_entrada (codigo_cliente);
+CREATE INDEX nota_entrada_nota_fiscal ON xelpa_mat.nota_entrada (id_nota_fiscal);
+
+-- Parties by CNPJ/CPF (stored as digits): the emitter search and the supplier/client lookups.
+CREATE INDEX fornecedor_cgc ON xelpa_mat.fornecedor (cgc);
+CREATE INDEX cliente_cgc ON xelpa_fin.cliente (cgc);
+
+-- Rows joined to each invoice of the list: latest manifest event of the key, Multi CT-e items of
+-- the key, customer returns, transfers; the category permission.
+CREATE INDEX historico_manifesto_chave ON xelpa_nfe.historico_manifesto (chave_acesso, id_historico_manifesto);
+CREATE INDEX item_multicte_chave ON xelpa_ven.item_multicte (cte_chave_acesso);
+CREATE INDEX devolucao_cliente_nota_entrada ON xelpa_ven.devolucao_cliente (sequencial_nota_entrada);
+CREATE INDEX entrada_transferencia_nota ON xelpa_mat.entrada_transferencia (sequencial_nota_entrada);
+CREATE INDEX categoria_entrada_usuario_categoria
+  ON xelpa_mat.categoria_entrada_usuario (sequencial_categoria_entrada, usuario);
+
+-- The editor's rows of one invoice, the header's reception check and the referenced-note state.
+CREATE INDEX item_entrada_nota ON xelpa_mat.item_entrada (sequencial_nota_entrada);
+CREATE INDEX nota_entrada_documentos_nota ON xelpa_mat.nota_entrada_documentos (sequencial_nota_entrada);
+CREATE INDEX nota_entrada_custo_nota ON xelpa_mat.nota_entrada_custo (sequencial_nota_entrada);
+CREATE INDEX recepcao_produto_nota ON xelpa_ven.recepcao_produto (numero_nota_entrada, serie);
+CREATE INDEX conta_contabil_pai ON xelpa_fis.conta_contabil (codigo_conta_contabil_pai);
