@@ -133,12 +133,16 @@ QVariant parseText(const char* data, int length) {
 
 // A numeric value straight from the server's bytes ("-1234.5600"); NaN, which no decimal holds,
 // is an error rather than a made-up number.
-QVariant parseNumeric(const char* data, int length) {
+core::Decimal numericOf(const char* data, int length) {
     const auto d = core::Decimal::Parse(std::string_view(data, size_t(length)));
     if (!d)
         throw DataSetError(
             QStringLiteral("'%1' is not a valid BCD value").arg(QString::fromLatin1(data, length)));
-    return QVariant::fromValue(*d);
+    return *d;
+}
+
+QVariant parseNumeric(const char* data, int length) {
+    return QVariant::fromValue(numericOf(data, length));
 }
 
 } // namespace
@@ -175,6 +179,11 @@ FieldType FieldTypeOfOid(Connection& conn, unsigned int oid) {
 
 bool ValueTextCanFail(FieldType type) {
     return type == FieldType::BCD;
+}
+
+void CheckValueText(const char* data, int length, FieldType type) {
+    if (type == FieldType::BCD)
+        numericOf(data, length);
 }
 
 QVariant ValueFromText(const char* data, int length, FieldType type) {

@@ -13,6 +13,8 @@ FieldType FieldTypeOfOid(Connection& conn, unsigned int oid);
 QVariant ValueFromText(const char* data, int length, FieldType type);
 // Whether ValueFromText can refuse a text of the type (a numeric NaN is no decimal).
 bool ValueTextCanFail(FieldType type);
+// Raises what ValueFromText would raise for the text, without building the value.
+void CheckValueText(const char* data, int length, FieldType type);
 // Oracle-style column name: an all-lower-case name (unquoted in the SQL) reads in upper case.
 QString ColumnName(const char* name);
 

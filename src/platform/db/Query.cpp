@@ -105,7 +105,7 @@ void Query::loadRows(const PGresult* res, int from, int count) {
     for (int r = from; r < rows; ++r)
         for (int c : checked)
             if (!PQgetisnull(res, r, c))
-                ValueFromText(PQgetvalue(res, r, c), PQgetlength(res, r, c), rawColumnType(c));
+                CheckValueText(PQgetvalue(res, r, c), PQgetlength(res, r, c), rawColumnType(c));
     for (int first = from; first < rows;) {
         qsizetype bytes = 0;
         int last = first;
