@@ -21,6 +21,10 @@ class Query;
 class SqlLines;
 } // namespace db
 
+namespace ui {
+class DBGrid;
+}
+
 namespace xelpa {
 
 // Name of the base-derived window shown last; emptied when such a window is destroyed.
@@ -42,7 +46,7 @@ bool PodeReceberFoco(const QWidget* control);
 
 // ------------------------------------------------------------------ exit rules
 
-// The exit rule of a control (the original's OnExit): runs when the focus leaves the control for
+// The exit rule of a control (its OnExit): runs when the focus leaves the control for
 // another control of the window, after a data-aware control has written its value into its
 // field. It does not run when the field refused the value or a numeric edit is out of range.
 // Its errors (the silent abort included) go to the application's exception handler.
@@ -81,6 +85,9 @@ QString CampoSQL(const QString& fieldName);
 // it, when that line is not the first; returns whether it did.
 inline const QString kClausulaOrderBy = QStringLiteral("/* Clausula ORDER BY */");
 bool CortaClausulaOrderBy(db::SqlLines& sql);
+// The title-click sort of the detail and consultation grids: the grid's query (a db::Query) is
+// ordered by the column's field, always ascending, after its WHERE marker.
+void OrdenaPelaColuna(ui::DBGrid& grid, int column);
 
 // ------------------------------------------------------------------ the shells
 

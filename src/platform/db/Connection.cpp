@@ -81,7 +81,7 @@ BoundValue BindParam(const Param& p) {
     switch (p.DataType()) {
     case ParamType::Unknown:
     case ParamType::String: {
-        // As in the original database, an empty text is Null.
+        // An empty text is Null.
         const QString s = p.AsString();
         if (s.isEmpty()) {
             b.null = true;
@@ -442,7 +442,7 @@ std::vector<ResultPtr> Connection::run(const std::vector<Statement>& statements,
         if (succeeded(r.get()))
             continue;
         if (guarded && PQstatus(m_conn) == CONNECTION_OK) {
-            // Undo only these statements: the transaction stays usable, as the original database behaves.
+            // Undo only these statements: the transaction stays usable.
             runPipeline({Step::query(kRollbackToSavepoint), Step::query(kRelease), Step::sync()});
         }
         // The first failure; the statements after it were skipped. A session lost right after the

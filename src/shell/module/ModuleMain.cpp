@@ -1,6 +1,7 @@
 // The module's exported interface. No exception may leave an exported function: whatever a call
 // raises goes to the application's exception handler (the error dialog once DBSync installed it).
 
+#include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Application.h"
 #include "shell/ModuleInterface.h"
 #include "shell/U_Startup.h"
@@ -11,8 +12,10 @@ namespace {
 
 // The module starts when it is loaded into a host that already runs its application object.
 __attribute__((constructor)) void moduleLoaded() {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        ui::Run([] { shell::Startup(); });
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    shell::SetRegisterFactory([](QWidget* owner) { return new xelpa::TF_Nota_Entrada_Novo(owner); });
+    ui::Run([] { shell::Startup(); });
 }
 
 } // namespace

@@ -1,0 +1,13 @@
+#pragma once
+// Module-wide switches of the inbound-invoice road.
+
+namespace xelpa {
+
+// True while the editor works on an invoice that a supplier-XML importer has just created and
+// saved: the header, close and category rules skip their interactive checks.
+extern bool NotaGeradaPorImportacao;
+// True only while the Multi CT-e batch drives an importer without a screen: a validation that
+// would show a dialog raises "Multi CTe importado com inconsistências." instead.
+extern bool ModoImportacaoMultiCTe;
+
+} // namespace xelpa
