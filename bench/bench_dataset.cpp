@@ -1,23 +1,90 @@
-// Opening a large list: the first screenful must come fast whatever the result's size.
-// Run through the test cluster: XELPA_TEST_PGHOST/XELPA_TEST_PGPORT as ./test sets them.
+// Speed and memory of the dataset layer beside its peers, on the same 100,000-row result (integer,
+// text, numeric, timestamp) from a generated series and from a table: bare libpq (a cursor in a
+// transaction, single-row mode, the whole result, pipeline mode, COPY) and Qt's PostgreSQL driver.
+// Every run ends with a table of ratios to the peers, the figures to read.
+// Run through a test cluster: XELPA_TEST_PGHOST/XELPA_TEST_PGPORT as ./test sets them.
 #include "platform/core/Environment.h"
 #include "platform/db/Query.h"
 #include "support/DbFixture.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <malloc.h>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
 
 namespace {
 
-const char* kRows = "select g id, 'fornecedor ' || g nome, g * 1.5 valor, localtimestamp(0) data "
-                    "from generate_series(1, 100000) g";
+const char* kSeries = "select g id, 'fornecedor ' || g nome, g * 1.5 valor, "
+                      "localtimestamp(0) - g * interval '1 minute' data from generate_series(1, 100000) g";
+const char* kTable = "select id, nome, valor, data from bench_linha";
+const int kApplyRows = 1000;
 
-void OpenAndReadFirst100(benchmark::State& state) {
+// ---------------------------------------------------------------- bare libpq
+
+struct PgConnCloser {
+    void operator()(PGconn* c) const { PQfinish(c); }
+};
+struct PgResultCloser {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using PgResult = std::unique_ptr<PGresult, PgResultCloser>;
+
+// A libpq session of its own on the benchmark's database, opened once.
+PGconn* peer() {
+    static std::unique_ptr<PGconn, PgConnCloser> conn;
+    if (!conn) {
+        conn.reset(PQconnectdb(testsupport::TestConnInfo().toUtf8().constData()));
+        if (PQstatus(conn.get()) != CONNECTION_OK)
+            throw std::runtime_error(PQerrorMessage(conn.get()));
+    }
+    return conn.get();
+}
+
+PgResult run(PGconn* c, const std::string& sql) {
+    PgResult r(PQexec(c, sql.c_str()));
+    const auto st = PQresultStatus(r.get());
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_COPY_IN)
+        throw std::runtime_error(PQresultErrorMessage(r.get()));
+    return r;
+}
+
+void setUpTables() {
+    testsupport::ExecSql(QStringLiteral("CREATE TABLE bench_linha AS %1").arg(QLatin1String(kSeries)));
+    testsupport::ExecSql(QStringLiteral("VACUUM ANALYZE bench_linha"));
+    testsupport::ExecSql(QStringLiteral("CREATE TABLE bench_apply (id integer primary key, nome varchar(40), "
+                                        "valor numeric(15,2), data timestamp(0))"));
+}
+
+// Ids never used by an earlier iteration, so no table is emptied between runs.
+int nextApplyBase() {
+    static int base = 0;
+    base += kApplyRows;
+    return base;
+}
+
+// Heap bytes in use (every arena and the blocks mapped on their own).
+size_t heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// ---------------------------------------------------------------- first page
+
+void FirstPage_Dataset(benchmark::State& state, const char* sql) {
     auto& db = testsupport::SharedConnection();
     for (auto _ : state) {
         db::Query q(nullptr, &db);
-        q.SQL().Add(kRows);
+        q.SQL().Add(QString::fromLatin1(sql));
         q.Open();
         for (int i = 0; i < 100 && !q.Eof(); ++i) {
             benchmark::DoNotOptimize(q.FieldByName("NOME").AsString());
@@ -26,14 +93,33 @@ void OpenAndReadFirst100(benchmark::State& state) {
         q.Close();
     }
 }
-BENCHMARK(OpenAndReadFirst100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FirstPage_Dataset, series, kSeries)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FirstPage_Dataset, table, kTable)->Unit(benchmark::kMillisecond);
 
-void ReadAll100000(benchmark::State& state) {
+void FirstPage_LibpqCursor(benchmark::State& state, const char* sql) {
+    PGconn* c = peer();
+    for (auto _ : state) {
+        run(c, "BEGIN");
+        run(c, std::string("DECLARE c NO SCROLL CURSOR FOR ") + sql);
+        PgResult r = run(c, "FETCH 100 FROM c");
+        for (int i = 0; i < PQntuples(r.get()); ++i)
+            benchmark::DoNotOptimize(
+                QString::fromUtf8(PQgetvalue(r.get(), i, 1), PQgetlength(r.get(), i, 1)));
+        run(c, "CLOSE c");
+        run(c, "COMMIT");
+    }
+}
+BENCHMARK_CAPTURE(FirstPage_LibpqCursor, series, kSeries)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FirstPage_LibpqCursor, table, kTable)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- reading every row
+
+void ReadAll_Dataset(benchmark::State& state, const char* sql) {
     auto& db = testsupport::SharedConnection();
     for (auto _ : state) {
         db::Query q(nullptr, &db);
-        q.SetFetchBlockSize(state.range(0));
-        q.SQL().Add(kRows);
+        q.SetFetchBlockSize(int(state.range(0)));
+        q.SQL().Add(QString::fromLatin1(sql));
         q.Open();
         double sum = 0;
         for (; !q.Eof(); q.Next())
@@ -42,7 +128,307 @@ void ReadAll100000(benchmark::State& state) {
         q.Close();
     }
 }
-BENCHMARK(ReadAll100000)->Arg(500)->Arg(5000)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadAll_Dataset, series, kSeries)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadAll_Dataset, table, kTable)->Arg(500)->Arg(5000)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void ReadAll_LibpqSingleRow(benchmark::State& state, const char* sql) {
+    PGconn* c = peer();
+    for (auto _ : state) {
+        if (!PQsendQuery(c, sql) || !PQsetSingleRowMode(c))
+            throw std::runtime_error(PQerrorMessage(c));
+        double sum = 0;
+        while (PgResult r{PQgetResult(c)}) {
+            if (PQresultStatus(r.get()) == PGRES_SINGLE_TUPLE)
+                sum += std::strtod(PQgetvalue(r.get(), 0, 2), nullptr);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK_CAPTURE(ReadAll_LibpqSingleRow, series, kSeries)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadAll_LibpqSingleRow, table, kTable)->Unit(benchmark::kMillisecond);
+
+void ReadAll_LibpqWholeResult(benchmark::State& state, const char* sql) {
+    PGconn* c = peer();
+    for (auto _ : state) {
+        PgResult r = run(c, sql);
+        double sum = 0;
+        for (int i = 0; i < PQntuples(r.get()); ++i)
+            sum += std::strtod(PQgetvalue(r.get(), i, 2), nullptr);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK_CAPTURE(ReadAll_LibpqWholeResult, series, kSeries)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadAll_LibpqWholeResult, table, kTable)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- Qt's PostgreSQL driver
+
+QSqlDatabase qtDatabase() {
+    const QString name = QStringLiteral("bench_qpsql");
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name);
+    QSqlDatabase qdb = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    PQconninfoOption* opts = PQconninfoParse(testsupport::TestConnInfo().toUtf8().constData(), nullptr);
+    for (PQconninfoOption* o = opts; o && o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        const QString v = QString::fromUtf8(o->val);
+        if (qstrcmp(o->keyword, "host") == 0)
+            qdb.setHostName(v);
+        else if (qstrcmp(o->keyword, "port") == 0)
+            qdb.setPort(v.toInt());
+        else if (qstrcmp(o->keyword, "user") == 0)
+            qdb.setUserName(v);
+        else if (qstrcmp(o->keyword, "dbname") == 0)
+            qdb.setDatabaseName(v);
+    }
+    PQconninfoFree(opts);
+    if (!qdb.open())
+        throw std::runtime_error(qdb.lastError().text().toStdString());
+    return qdb;
+}
+
+// A forward-only query of Qt's driver, run.
+std::unique_ptr<QSqlQuery> qtRun(const char* sql) {
+    auto q = std::make_unique<QSqlQuery>(qtDatabase());
+    q->setForwardOnly(true);
+    if (!q->exec(QString::fromLatin1(sql)))
+        throw std::runtime_error(q->lastError().text().toStdString());
+    return q;
+}
+
+void ReadAll_QtDriver(benchmark::State& state, const char* sql) {
+    for (auto _ : state) {
+        const auto q = qtRun(sql);
+        double sum = 0;
+        while (q->next())
+            sum += q->value(2).toDouble();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK_CAPTURE(ReadAll_QtDriver, series, kSeries)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadAll_QtDriver, table, kTable)->Unit(benchmark::kMillisecond);
+
+// Every column read as its type, by the dataset and by Qt's driver.
+void ReadAllColumns_Dataset(benchmark::State& state) {
+    auto& db = testsupport::SharedConnection();
+    for (auto _ : state) {
+        db::Query q(nullptr, &db);
+        q.SQL().Add(QString::fromLatin1(kTable));
+        q.Open();
+        db::Field& id = q.FieldByName("ID");
+        db::Field& nome = q.FieldByName("NOME");
+        db::Field& valor = q.FieldByName("VALOR");
+        db::Field& data = q.FieldByName("DATA");
+        qint64 n = 0;
+        for (; !q.Eof(); q.Next()) {
+            n += id.AsInteger() + nome.AsString().size() + qint64(valor.AsFloat());
+            n += data.AsDateTime().time().minute();
+        }
+        benchmark::DoNotOptimize(n);
+        q.Close();
+    }
+}
+BENCHMARK(ReadAllColumns_Dataset)->Unit(benchmark::kMillisecond);
+
+void ReadAllColumns_QtDriver(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto q = qtRun(kTable);
+        qint64 n = 0;
+        while (q->next()) {
+            n += q->value(0).toInt() + q->value(1).toString().size() + qint64(q->value(2).toDouble());
+            n += q->value(3).toDateTime().time().minute();
+        }
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(ReadAllColumns_QtDriver)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- memory held by 100,000 rows
+
+void Memory_Dataset(benchmark::State& state) {
+    auto& db = testsupport::SharedConnection();
+    double held = 0;
+    for (auto _ : state) {
+        const size_t before = heapInUse();
+        db::Query q(nullptr, &db);
+        q.SQL().Add(QString::fromLatin1(kTable));
+        q.Open();
+        q.FetchAll();
+        held = double(heapInUse() - before);
+        q.Close();
+    }
+    state.counters["held_MB"] = held / 1e6;
+}
+BENCHMARK(Memory_Dataset)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void Memory_LibpqWholeResult(benchmark::State& state) {
+    PGconn* c = peer();
+    double held = 0;
+    for (auto _ : state) {
+        const size_t before = heapInUse();
+        PgResult r = run(c, kTable);
+        held = double(heapInUse() - before);
+    }
+    state.counters["held_MB"] = held / 1e6;
+}
+BENCHMARK(Memory_LibpqWholeResult)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- applying 1,000 cached inserts
+
+void Apply_Dataset(benchmark::State& state) {
+    auto& db = testsupport::SharedConnection();
+    for (auto _ : state) {
+        state.PauseTiming();
+        db::Query q(nullptr, &db);
+        q.SQL().Add("select id, nome, valor, data from bench_apply where id < 0");
+        db::UpdateSql upd;
+        upd.InsertSQL.Add(
+            "insert into bench_apply (id, nome, valor, data) values (:ID, :NOME, :VALOR, :DATA)");
+        q.SetUpdateObject(&upd);
+        q.SetCachedUpdates(true);
+        q.Open();
+        const int base = nextApplyBase();
+        const QDateTime when(QDate(2026, 12, 17), QTime(10, 30));
+        for (int i = 0; i < kApplyRows; ++i) {
+            q.Append();
+            q.FieldByName("ID").SetAsInteger(base + i);
+            q.FieldByName("NOME").SetAsString(QStringLiteral("fornecedor %1").arg(i));
+            q.FieldByName("VALOR").SetAsFloat(i * 1.5);
+            q.FieldByName("DATA").SetAsDateTime(when);
+            q.Post();
+        }
+        state.ResumeTiming();
+        db.StartTransaction();
+        q.ApplyUpdates();
+        db.Commit();
+        q.CommitUpdates();
+    }
+}
+BENCHMARK(Apply_Dataset)->Unit(benchmark::kMillisecond);
+
+void Apply_LibpqPipeline(benchmark::State& state) {
+    PGconn* c = peer();
+    for (auto _ : state) {
+        const std::string base = std::to_string(nextApplyBase());
+        run(c, "BEGIN");
+        PQenterPipelineMode(c);
+        PQsendPrepare(c, "ins", "insert into bench_apply (id, nome, valor, data) values ($1, $2, $3, $4)", 4,
+                      nullptr);
+        std::vector<std::string> texts(4);
+        for (int i = 0; i < kApplyRows; ++i) {
+            texts[0] = std::to_string(std::stoi(base) + i);
+            texts[1] = "fornecedor " + std::to_string(i);
+            texts[2] = std::to_string(i * 1.5);
+            texts[3] = "2026-12-17 10:30:00";
+            const char* values[4] = {texts[0].c_str(), texts[1].c_str(), texts[2].c_str(), texts[3].c_str()};
+            PQsendQueryPrepared(c, "ins", 4, values, nullptr, nullptr, 0);
+        }
+        PQsendQueryParams(c, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        PQsendQueryParams(c, "DEALLOCATE ins", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        PQpipelineSync(c);
+        for (int done = 0; done < kApplyRows + 4;) {
+            PgResult r(PQgetResult(c));
+            if (!r)
+                continue;
+            const auto st = PQresultStatus(r.get());
+            if (st != PGRES_COMMAND_OK && st != PGRES_PIPELINE_SYNC)
+                throw std::runtime_error(PQresultErrorMessage(r.get()));
+            if (st == PGRES_COMMAND_OK && PQcmdTuples(r.get())[0] == '1' && PQcmdTuples(r.get())[1] == 0)
+                benchmark::DoNotOptimize(r.get()); // one row written, as the dataset checks
+            ++done;
+        }
+        PQexitPipelineMode(c);
+    }
+}
+BENCHMARK(Apply_LibpqPipeline)->Unit(benchmark::kMillisecond);
+
+void Apply_Copy(benchmark::State& state) {
+    PGconn* c = peer();
+    for (auto _ : state) {
+        const int base = nextApplyBase();
+        run(c, "BEGIN");
+        run(c, "COPY bench_apply (id, nome, valor, data) FROM STDIN");
+        std::string data;
+        for (int i = 0; i < kApplyRows; ++i)
+            data += std::to_string(base + i) + "\tfornecedor " + std::to_string(i) + '\t' +
+                    std::to_string(i * 1.5) + "\t2026-12-17 10:30:00\n";
+        if (PQputCopyData(c, data.data(), int(data.size())) != 1 || PQputCopyEnd(c, nullptr) != 1)
+            throw std::runtime_error(PQerrorMessage(c));
+        while (PgResult r{PQgetResult(c)}) {
+            if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+                throw std::runtime_error(PQresultErrorMessage(r.get()));
+        }
+        run(c, "COMMIT");
+    }
+}
+BENCHMARK(Apply_Copy)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- the ratio table
+
+// The console output, then each figure of the dataset layer divided by its peer's.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        // The median of the repetitions when there are several, else the one run.
+        for (const Run& r : runs) {
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.error_occurred || (r.run_type != Run::RT_Iteration && !median))
+                continue;
+            const std::string name = r.run_name.str();
+            if (r.run_type == Run::RT_Iteration && m_fromMedian.count(name))
+                continue;
+            if (median)
+                m_fromMedian.insert(name);
+            m_time[name] = r.GetAdjustedRealTime();
+            const auto held = r.counters.find("held_MB");
+            if (held != r.counters.end())
+                m_held[name] = held->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        printf("\nRatios (dataset layer / peer; below 1 is faster or smaller), %u cores\n",
+               std::thread::hardware_concurrency());
+        for (const std::string src : {"series", "table"}) {
+            ratio("first page, " + src + " / libpq cursor", "FirstPage_Dataset/" + src,
+                  "FirstPage_LibpqCursor/" + src);
+            for (const std::string block : {"500", "5000", "0"}) {
+                const std::string mine = "ReadAll_Dataset/" + src + "/" + block;
+                ratio("read all, block " + block + ", " + src + " / libpq single-row", mine,
+                      "ReadAll_LibpqSingleRow/" + src);
+                ratio("read all, block " + block + ", " + src + " / Qt driver", mine,
+                      "ReadAll_QtDriver/" + src);
+            }
+            ratio("libpq whole result, " + src + " / libpq single-row", "ReadAll_LibpqWholeResult/" + src,
+                  "ReadAll_LibpqSingleRow/" + src);
+        }
+        ratio("read all columns as values / Qt driver", "ReadAllColumns_Dataset", "ReadAllColumns_QtDriver");
+        ratio("apply 1,000 inserts / libpq pipeline", "Apply_Dataset", "Apply_LibpqPipeline");
+        ratio("apply 1,000 inserts / COPY", "Apply_Dataset", "Apply_Copy");
+        const auto ds = m_held.find("Memory_Dataset/iterations:3");
+        const auto pq = m_held.find("Memory_LibpqWholeResult/iterations:3");
+        if (ds != m_held.end() && pq != m_held.end() && pq->second > 0)
+            printf("  %-56s %6.2f  (%.1f MB / %.1f MB)\n", "memory of 100,000 rows / libpq whole result",
+                   ds->second / pq->second, ds->second, pq->second);
+    }
+
+private:
+    void ratio(const std::string& label, const std::string& mine, const std::string& peer) {
+        const auto x = m_time.find(mine), y = m_time.find(peer);
+        if (x != m_time.end() && y != m_time.end() && y->second > 0)
+            printf("  %-56s %6.2f\n", label.c_str(), x->second / y->second);
+    }
+
+    std::map<std::string, double> m_time;
+    std::map<std::string, double> m_held;
+    std::set<std::string> m_fromMedian;
+};
 
 } // namespace
 
@@ -54,8 +440,29 @@ int main(int argc, char** argv) {
         fprintf(stderr, "set XELPA_TEST_PGHOST / XELPA_TEST_PGPORT to a running test cluster\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    int status = 0;
+    try {
+        setUpTables();
+        // Unless told otherwise: five repetitions of each, interleaved at random so that a change in the
+        // machine's load touches a figure and its peer alike, and the medians compared.
+        std::vector<char*> args(argv, argv + argc);
+        std::string repetitions = "--benchmark_repetitions=5";
+        std::string interleave = "--benchmark_enable_random_interleaving=true";
+        std::string aggregates = "--benchmark_report_aggregates_only=true";
+        const auto given = [&](const char* flag) {
+            return std::any_of(args.begin(), args.end(), [flag](const char* a) { return strstr(a, flag); });
+        };
+        if (!given("--benchmark_repetitions"))
+            args.insert(args.end(), {repetitions.data(), interleave.data(), aggregates.data()});
+        int count = int(args.size());
+        benchmark::Initialize(&count, args.data());
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    } catch (const std::exception& e) {
+        fprintf(stderr, "bench_dataset: %s\n", e.what());
+        status = 1;
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_qpsql"));
     testsupport::DropTestDatabase();
-    return 0;
+    return status;
 }

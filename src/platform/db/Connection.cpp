@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqlParser.h"
 
+#include <QSocketNotifier>
 #include <QThread>
 #include <charconv>
 #include <cmath>
@@ -14,6 +15,13 @@
 
 namespace db {
 namespace {
+
+// A cursor read on asks the server for about this many rows at most at once (whole blocks, one at least).
+const int kReadAheadRows = 4096;
+
+QByteArray fetchText(const QString& cursor, int count) {
+    return "FETCH FORWARD " + QByteArray::number(count) + " FROM " + cursor.toLatin1();
+}
 
 std::vector<Connection*>& registry() {
     static std::vector<Connection*> list;
@@ -25,9 +33,31 @@ DatabaseError transacaoCancelada() {
                          QStringLiteral("25P02"));
 }
 
-const char* kStatementSavepoint = "SAVEPOINT xelpa_stmt";
-const char* kStatementRollback = "ROLLBACK TO SAVEPOINT xelpa_stmt";
-const char* kStatementRelease = "RELEASE SAVEPOINT xelpa_stmt";
+DatabaseError conexaoPerdida(PGconn* conn) {
+    return DatabaseError(QStringLiteral("Conexão com o banco de dados perdida: %1")
+                             .arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed()),
+                         QStringLiteral("08006"));
+}
+
+// The server's error of a failed result.
+DatabaseError serverError(const PGresult* res) {
+    QString msg = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
+    if (msg.isEmpty())
+        msg = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+    return DatabaseError(msg, QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE)),
+                         QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL)));
+}
+
+bool succeeded(const PGresult* res) {
+    const auto st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+    return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+}
+
+const char* kSavepoint = "SAVEPOINT xelpa_stmt";
+const char* kRollbackToSavepoint = "ROLLBACK TO SAVEPOINT xelpa_stmt";
+const char* kRelease = "RELEASE SAVEPOINT xelpa_stmt";
+// SQLSTATE of a write refused by a read-only transaction.
+const char* kReadOnlyTransaction = "25006";
 
 QByteArray floatText(double v) {
     if (!std::isfinite(v))
@@ -132,19 +162,31 @@ void Connection::checkThread() const {
 
 void Connection::Attach(PGconn* handle) {
     checkThread();
-    if (m_conn && m_owned)
-        PQfinish(m_conn);
+    Detach();
     m_conn = handle;
-    m_owned = false;
-    m_lostInTransaction = false;
 }
 
 void Connection::Detach() {
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK) {
+        try {
+            settle(); // a handle given back carries no transaction or cursor of ours
+        } catch (const core::Exception&) {
+            // The handle goes back as the server left it; nothing is pending on our side.
+        }
+    }
+    delete m_commitNotifier.data();
     if (m_conn && m_owned)
         PQfinish(m_conn);
     m_conn = nullptr;
     m_owned = false;
     m_lostInTransaction = false;
+    m_readTxn = m_commitPending = false;
+    m_readCursors.clear();
+    m_readClosing.clear();
+    m_deferredCursors.clear();
+    m_lostCursors.clear();
+    m_readAhead.clear();
+    m_inFlight.clear();
 }
 
 bool Connection::Connected() const {
@@ -205,6 +247,10 @@ bool Connection::InTransaction() const {
         return false;
     if (m_lostInTransaction)
         return true;
+    return !m_readTxn && !m_commitPending && m_inFlight.isEmpty() && inServerTransaction();
+}
+
+bool Connection::inServerTransaction() const {
     const auto st = PQtransactionStatus(m_conn);
     return st == PQTRANS_INTRANS || st == PQTRANS_INERROR || st == PQTRANS_ACTIVE;
 }
@@ -270,6 +316,146 @@ void Connection::Rollback() {
     flushDeferredCursors();
 }
 
+// ---------------------------------------------------------------- running statements
+
+// One message of a pipeline: a statement, a statement to prepare, a prepared statement's execution, or
+// the end of a unit (an error skips the rest of its unit only).
+struct Connection::Step {
+    enum Kind { Query, Prepare, Execute, Sync } kind = Query;
+    QByteArray sql;  // the statement (Query, Prepare)
+    QByteArray name; // the prepared statement's name (Prepare, Execute)
+    const std::vector<BoundValue>* params = nullptr;
+    std::vector<Oid> types; // Prepare: the parameters' types (0: inferred by the server)
+
+    static Step query(QByteArray sql, const std::vector<BoundValue>* params = nullptr) {
+        Step s;
+        s.sql = std::move(sql);
+        s.params = params;
+        return s;
+    }
+    static Step prepare(QByteArray name, QByteArray sql) {
+        Step s = query(std::move(sql));
+        s.kind = Prepare;
+        s.name = std::move(name);
+        return s;
+    }
+    static Step execute(QByteArray name, const std::vector<BoundValue>* params) {
+        Step s = query({}, params);
+        s.kind = Execute;
+        s.name = std::move(name);
+        return s;
+    }
+    static Step sync() {
+        Step s;
+        s.kind = Sync;
+        return s;
+    }
+};
+
+std::vector<ResultPtr> Connection::runPipeline(const std::vector<Step>& steps) {
+    // All steps are sent before any answer is read: one round trip. libpq reads the answers while it waits
+    // to send, so a long pipeline cannot block on a full socket.
+    if (!PQenterPipelineMode(m_conn))
+        throw conexaoPerdida(m_conn);
+    bool sent = true;
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+    for (const Step& s : steps) {
+        values.clear();
+        lengths.clear();
+        formats.clear();
+        std::vector<Oid> oids;
+        if (s.params) {
+            for (const BoundValue& b : *s.params) {
+                oids.push_back(b.oid);
+                values.push_back(b.null ? nullptr : b.data.constData());
+                lengths.push_back(int(b.data.size()));
+                formats.push_back(b.binary ? 1 : 0);
+            }
+        }
+        const int n = int(values.size());
+        switch (s.kind) {
+        case Step::Query:
+            sent = PQsendQueryParams(m_conn, s.sql.constData(), n, oids.data(), values.data(), lengths.data(),
+                                     formats.data(), 0);
+            break;
+        case Step::Prepare:
+            sent = PQsendPrepare(m_conn, s.name.constData(), s.sql.constData(), int(s.types.size()),
+                                 s.types.data());
+            break;
+        case Step::Execute:
+            sent = PQsendQueryPrepared(m_conn, s.name.constData(), n, values.data(), lengths.data(),
+                                       formats.data(), 0);
+            break;
+        case Step::Sync:
+            sent = PQpipelineSync(m_conn);
+            break;
+        }
+        if (!sent)
+            break;
+    }
+    std::vector<ResultPtr> results;
+    for (size_t i = 0; sent && i < steps.size(); ++i) {
+        ResultPtr r(PQgetResult(m_conn));
+        if (!r || PQstatus(m_conn) == CONNECTION_BAD) {
+            sent = false;
+            break;
+        }
+        if (steps[i].kind == Step::Sync)
+            continue; // PGRES_PIPELINE_SYNC, not followed by an end marker
+        while (ResultPtr(PQgetResult(m_conn))) {
+            // The statement's end marker; a statement of ours never answers twice.
+        }
+        results.push_back(std::move(r));
+    }
+    if (!sent) {
+        // A session lost on the way: the statements' work went with it.
+        results.resize(steps.size());
+        return results;
+    }
+    PQexitPipelineMode(m_conn);
+    return results;
+}
+
+std::vector<ResultPtr> Connection::run(const std::vector<Statement>& statements, bool guarded) {
+    const bool inTxn = InTransaction();
+    static const std::vector<BoundValue> none;
+    if (!guarded && statements.size() == 1) {
+        ResultPtr res =
+            execRaw(statements.front().sql, statements.front().params ? *statements.front().params : none);
+        if (!succeeded(res.get()))
+            throwError(res.get(), inTxn);
+        std::vector<ResultPtr> out;
+        out.push_back(std::move(res));
+        return out;
+    }
+    std::vector<Step> steps;
+    if (guarded)
+        steps.push_back(Step::query(kSavepoint));
+    for (const Statement& st : statements)
+        steps.push_back(Step::query(st.sql, st.params));
+    if (guarded)
+        steps.push_back(Step::query(kRelease));
+    steps.push_back(Step::sync());
+    std::vector<ResultPtr> results = runPipeline(steps);
+    for (const ResultPtr& r : results) {
+        if (succeeded(r.get()))
+            continue;
+        if (guarded && PQstatus(m_conn) == CONNECTION_OK) {
+            // Undo only these statements: the transaction stays usable.
+            runPipeline({Step::query(kRollbackToSavepoint), Step::query(kRelease), Step::sync()});
+        }
+        // The first failure; the statements after it were skipped. A session lost right after the
+        // statements (at the release) took their work with it.
+        throwError(r.get(), inTxn);
+    }
+    if (guarded) {
+        results.erase(results.begin());
+        results.pop_back();
+    }
+    return results;
+}
+
 ResultPtr Connection::execRaw(const QByteArray& sql, const std::vector<BoundValue>& params) {
     std::vector<Oid> oids;
     std::vector<const char*> values;
@@ -289,54 +475,257 @@ void Connection::throwError(const PGresult* res, bool wasInTransaction) {
     if (!res || PQstatus(m_conn) == CONNECTION_BAD) {
         if (wasInTransaction)
             m_lostInTransaction = true;
-        throw DatabaseError(QStringLiteral("Conexão com o banco de dados perdida: %1")
-                                .arg(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()),
-                            QStringLiteral("08006"));
+        throw conexaoPerdida(m_conn);
     }
-    QString msg = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
-    if (msg.isEmpty())
-        msg = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
-    throw DatabaseError(msg, QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE)),
-                        QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL)));
+    throw serverError(res);
 }
 
-ResultPtr Connection::Exec(const QString& sql, const std::vector<BoundValue>& params) {
+void Connection::requireHandle() const {
     checkThread();
     if (!m_conn)
         throw DatabaseError(QStringLiteral("Banco de dados %1 não está conectado").arg(m_name),
                             QStringLiteral("08003"));
-    if (!m_deferredCursors.isEmpty())
-        flushDeferredCursors();
-    const auto txn = PQtransactionStatus(m_conn);
-    const bool inTxn = txn == PQTRANS_INTRANS || txn == PQTRANS_INERROR;
-    const bool wrap = txn == PQTRANS_INTRANS && !IsTransactionStatement(sql);
-    if (wrap) {
-        ResultPtr sp(PQexec(m_conn, kStatementSavepoint));
-        if (PQresultStatus(sp.get()) != PGRES_COMMAND_OK)
-            throwError(sp.get(), inTxn);
-    }
-    ResultPtr res = execRaw(sql.toUtf8(), params);
-    const auto st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-        if (wrap && PQstatus(m_conn) == CONNECTION_OK) {
-            // Undo only this statement: the transaction stays usable.
-            ResultPtr(PQexec(m_conn, kStatementRollback));
-            ResultPtr(PQexec(m_conn, kStatementRelease));
-        }
-        throwError(res.get(), inTxn);
-    }
-    if (wrap) {
-        // A session lost right after the statement took the statement's work with it.
-        ResultPtr rel(PQexec(m_conn, kStatementRelease));
-        if (PQresultStatus(rel.get()) != PGRES_COMMAND_OK)
-            throwError(rel.get(), inTxn);
-    }
-    return res;
+}
+
+ResultPtr Connection::Exec(const QString& sql, const std::vector<BoundValue>& params) {
+    requireHandle();
+    settle();
+    const bool guarded = PQtransactionStatus(m_conn) == PQTRANS_INTRANS && !IsTransactionStatement(sql);
+    return std::move(run({{sql.toUtf8(), &params}}, guarded).front());
 }
 
 qint64 Connection::ExecCount(const QString& sql, const std::vector<BoundValue>& params) {
     ResultPtr r = Exec(sql, params);
     return QByteArray(PQcmdTuples(r.get())).toLongLong();
+}
+
+ResultPtr Connection::ExecRead(const QString& sql, const std::vector<BoundValue>& params) {
+    requireHandle();
+    awaitPending();
+    if (!m_readTxn)
+        return Exec(sql, params);
+    return std::move(run({{sql.toUtf8(), &params}}, true).front());
+}
+
+void Connection::ExecBatch(const QStringList& statements, const std::vector<Execution>& executions,
+                           const std::function<void(qsizetype, qint64)>& accept) {
+    requireHandle();
+    settle();
+    if (executions.empty())
+        return;
+    const bool inTxn = InTransaction();
+    // A statement run once goes unprepared; the others are prepared once, their parameters typed after the
+    // first value given for each (the other executions bind values of the same fields).
+    std::vector<int> uses(size_t(statements.size()), 0);
+    for (const Execution& e : executions)
+        ++uses[size_t(e.statement)];
+    std::vector<Step> steps;
+    steps.push_back(Step::query(inTxn ? kSavepoint : "BEGIN"));
+    QList<QByteArray> prepared;
+    std::vector<QByteArray> names(size_t(statements.size()));
+    for (int s = 0; s < statements.size(); ++s) {
+        if (uses[size_t(s)] < 2)
+            continue;
+        Step p = Step::prepare("xelpa_batch_" + QByteArray::number(s), statements[s].toUtf8());
+        for (const Execution& e : executions) {
+            if (e.statement != s)
+                continue;
+            p.types.resize(e.params.size(), 0);
+            for (size_t i = 0; i < e.params.size(); ++i)
+                if (!p.types[i] && !e.params[i].null)
+                    p.types[i] = e.params[i].oid;
+        }
+        names[size_t(s)] = p.name;
+        steps.push_back(std::move(p));
+    }
+    const size_t firstExecution = steps.size();
+    for (const Execution& e : executions) {
+        const QByteArray& name = names[size_t(e.statement)];
+        if (name.isEmpty())
+            steps.push_back(Step::query(statements[e.statement].toUtf8(), &e.params));
+        else
+            steps.push_back(Step::execute(name, &e.params));
+    }
+    steps.push_back(Step::sync());
+    std::vector<ResultPtr> results = runPipeline(steps);
+
+    // Checks first, in order: the first failure (a server error or a refused row count) undoes the unit.
+    std::exception_ptr failure;
+    bool lost = false;
+    for (size_t i = 0; i < results.size() && !failure && !lost; ++i) {
+        const PGresult* r = results[i].get();
+        if (!r) {
+            lost = true;
+        } else if (!succeeded(r)) {
+            failure = std::make_exception_ptr(serverError(r));
+        } else if (i >= firstExecution) {
+            try {
+                accept(qsizetype(i - firstExecution), QByteArray(PQcmdTuples(results[i].get())).toLongLong());
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+    }
+    if (lost)
+        throwError(nullptr, inTxn);
+    std::vector<Step> end;
+    if (failure)
+        end = inTxn ? std::vector<Step>{Step::query(kRollbackToSavepoint), Step::query(kRelease)}
+                    : std::vector<Step>{Step::query("ROLLBACK")};
+    else
+        end = {Step::query(inTxn ? kRelease : "COMMIT")};
+    for (size_t s = 1; s < firstExecution; ++s)
+        if (succeeded(results[s].get()))
+            end.push_back(Step::query("DEALLOCATE " + steps[s].name));
+    end.push_back(Step::sync());
+    const std::vector<ResultPtr> ended = runPipeline(end);
+    // A session that ended on the way (its last words are an error result) took the unit with it.
+    if (PQstatus(m_conn) == CONNECTION_BAD)
+        throwError(nullptr, inTxn);
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!succeeded(ended.front().get()))
+        throwError(ended.front().get(), inTxn);
+    // A transaction of its own that the server could not commit was not saved.
+    if (!inTxn && qstrcmp(PQcmdStatus(ended.front().get()), "ROLLBACK") == 0)
+        throw transacaoCancelada();
+}
+
+// ---------------------------------------------------------------- cursors
+
+ResultPtr Connection::OpenCursor(const QString& name, const QString& sql,
+                                 const std::vector<BoundValue>& params, int count) {
+    requireHandle();
+    awaitPending(); // a read transaction being committed takes no new cursor
+    const QByteArray declare =
+        "DECLARE " + name.toLatin1() + " NO SCROLL CURSOR WITH HOLD FOR " + sql.toUtf8();
+    const QByteArray fetch = fetchText(name, count);
+    if (!m_readTxn && PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
+        // In a transaction of the system: the rows include its own writes; the cursor outlives its commit.
+        const bool guarded = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+        return std::move(run({{declare, &params}, {fetch}}, guarded).back());
+    }
+    try {
+        ResultPtr res = openReadCursor(declare, fetch, params);
+        m_readCursors << name;
+        scheduleIdleWork();
+        return res;
+    } catch (const DatabaseError& e) {
+        if (e.SqlState() != QLatin1String(kReadOnlyTransaction))
+            throw;
+    }
+    // A query that writes (a sequence, a routine) runs on its own and is committed at once; the server
+    // keeps its remaining rows.
+    settle();
+    return std::move(run({{declare, &params}, {fetch}}, false).back());
+}
+
+ResultPtr Connection::openReadCursor(const QByteArray& declare, const QByteArray& fetch,
+                                     const std::vector<BoundValue>& params) {
+    if (m_readTxn) // beside the other cursors: a failure undoes this one alone
+        return std::move(run({{declare, &params}, {fetch}}, true).back());
+    try {
+        ResultPtr res = std::move(run({{"BEGIN READ ONLY"}, {declare, &params}, {fetch}}, false).back());
+        m_readTxn = true;
+        return res;
+    } catch (...) {
+        if (Connected() && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+            ResultPtr(PQexec(m_conn, "ROLLBACK"));
+        throw;
+    }
+}
+
+CursorRows Connection::FetchCursor(const QString& name, int count) {
+    requireHandle();
+    readCommitResults(true);
+    // The rows asked for ahead are waited for only when none of them are at hand yet.
+    const auto ahead = m_readAhead.find(name);
+    const bool atHand = ahead != m_readAhead.end() && !ahead->chunks.empty();
+    collectReadAhead(m_inFlight != name || !atHand);
+    const auto lost = m_lostCursors.constFind(name);
+    if (lost != m_lostCursors.constEnd()) {
+        const DatabaseError e = *lost;
+        m_lostCursors.erase(lost);
+        m_readAhead.remove(name);
+        throw e;
+    }
+    CursorRows rows;
+    ReadAhead& ra = m_readAhead[name];
+    if (!ra.chunks.empty()) {
+        // Requests are whole multiples of `count`: only the last rows of the cursor come short.
+        ReadAhead::Chunk& chunk = ra.chunks.front();
+        const int left = PQntuples(chunk.result.get()) - chunk.next;
+        rows = CursorRows{chunk.result, chunk.next, std::min(count, left)};
+        chunk.next += rows.count;
+        if (chunk.next >= PQntuples(chunk.result.get()))
+            ra.chunks.pop_front();
+    } else {
+        const QByteArray fetch = fetchText(name, count);
+        std::shared_ptr<PGresult> res;
+        if (m_readCursors.size() == 1 && m_readCursors.contains(name)) {
+            // Alone in the read transaction: a failure ends it.
+            try {
+                res = std::move(run({{fetch}}, false).front());
+            } catch (...) {
+                m_readAhead.remove(name);
+                rollBackReadTransaction();
+                throw;
+            }
+        } else {
+            res = std::move(
+                run({{fetch}}, m_readTxn || PQtransactionStatus(m_conn) == PQTRANS_INTRANS).front());
+        }
+        const int n = PQntuples(res.get());
+        ra.ended = n < count;
+        ra.asked = count;
+        rows = CursorRows{std::move(res), 0, n};
+    }
+    // A reader that asks for more rows reads on, as a rule: one request for the next ones, larger each
+    // time, is kept in flight while the caller handles these; the caller still gets `count` rows at a time.
+    if (!ra.ended && m_inFlight.isEmpty() && canReadAhead(name))
+        sendReadAhead(name, std::min(ra.asked * 2, std::max(1, kReadAheadRows / count) * count));
+    if (ra.chunks.empty() && m_inFlight != name)
+        m_readAhead.remove(name);
+    return rows;
+}
+
+bool Connection::canReadAhead(const QString& name) const {
+    // Only where a failure cannot take other work with it: the cursor alone in the read transaction, or
+    // a cursor kept by the server outside any transaction.
+    if (m_readTxn)
+        return m_readCursors.size() == 1 && m_readCursors.contains(name);
+    return !m_commitPending && PQtransactionStatus(m_conn) == PQTRANS_IDLE;
+}
+
+void Connection::CloseCursor(const QString& name) {
+    checkThread();
+    collectReadAhead(true);
+    m_readAhead.remove(name);
+    if (m_lostCursors.remove(name))
+        return;
+    const bool inRead = m_readCursors.removeAll(name) > 0;
+    if (!Connected())
+        return;
+    if (inRead && !m_commitPending) {
+        // Closed before the read transaction commits, the cursor costs the commit nothing.
+        m_readClosing << name;
+        if (m_readCursors.isEmpty())
+            endReadTransaction();
+        return;
+    }
+    if (m_commitPending || PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
+        m_deferredCursors << name; // closed when the session can run statements again
+        return;
+    }
+    try {
+        run({{"CLOSE " + name.toLatin1()}}, m_readTxn || PQtransactionStatus(m_conn) == PQTRANS_INTRANS);
+    } catch (const DatabaseError&) {
+        // Already dropped by a rollback.
+    }
+}
+
+QString Connection::NewCursorName() {
+    return QStringLiteral("xelpa_cur_%1").arg(++m_cursorSeq);
 }
 
 void Connection::RegisterDataSet(DataSet* ds) {
@@ -354,24 +743,157 @@ void Connection::UnregisterDataSet(DataSet* ds) {
                      m_dataSets.end());
 }
 
-void Connection::CloseCursorLater(const QString& name) {
-    m_deferredCursors << name;
-}
-
-QString Connection::NewCursorName() {
-    return QStringLiteral("xelpa_cur_%1").arg(++m_cursorSeq);
+void Connection::settle() {
+    awaitPending();
+    endReadTransaction();
+    flushDeferredCursors();
 }
 
 void Connection::flushDeferredCursors() {
     // Only outside a transaction: closing a cursor that a rollback already dropped fails, and inside
     // a transaction that failure would abort it.
-    if (!m_conn || PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+    if (!m_conn || m_deferredCursors.isEmpty() || m_readTxn || m_commitPending ||
+        PQtransactionStatus(m_conn) != PQTRANS_IDLE)
         return;
-    const QStringList names = std::exchange(m_deferredCursors, {});
-    for (const QString& n : names) {
-        // A cursor dropped by a rollback is already gone; nothing to report.
-        ResultPtr(PQexec(m_conn, QStringLiteral("CLOSE %1").arg(n).toLatin1().constData()));
+    std::vector<Step> steps;
+    for (const QString& n : std::exchange(m_deferredCursors, {})) {
+        steps.push_back(Step::query("CLOSE " + n.toLatin1()));
+        steps.push_back(Step::sync()); // each on its own: one already dropped does not stop the others
     }
+    runPipeline(steps); // a cursor dropped by a rollback is already gone; nothing to report
+}
+
+void Connection::awaitPending() {
+    collectReadAhead(true);
+    readCommitResults(true);
+}
+
+void Connection::sendReadAhead(const QString& name, int count) {
+    if (!PQsendQueryParams(m_conn, fetchText(name, count).constData(), 0, nullptr, nullptr, nullptr, nullptr,
+                           0))
+        return; // the next fetch asks for itself
+    m_inFlight = name;
+    m_readAhead[name].asked = count;
+}
+
+void Connection::collectReadAhead(bool wait) {
+    if (m_inFlight.isEmpty())
+        return;
+    if (!wait && (!PQconsumeInput(m_conn) || PQisBusy(m_conn)))
+        return;
+    const QString name = std::exchange(m_inFlight, QString());
+    ResultPtr r(PQgetResult(m_conn));
+    while (ResultPtr(PQgetResult(m_conn))) {
+        // The statement's end marker.
+    }
+    ReadAhead& ra = m_readAhead[name];
+    if (succeeded(r.get())) {
+        ra.ended = PQntuples(r.get()) < ra.asked;
+        ra.chunks.push_back({std::shared_ptr<PGresult>(r.release(), ResultDeleter()), 0});
+        return;
+    }
+    // The cursor cannot be read on; its query learns why at its next fetch.
+    m_readAhead.remove(name);
+    m_lostCursors.insert(name, !r || PQstatus(m_conn) == CONNECTION_BAD ? conexaoPerdida(m_conn)
+                                                                        : serverError(r.get()));
+    if (m_readCursors.contains(name))
+        rollBackReadTransaction(); // the failure aborted the read transaction it was alone in
+}
+
+// ---------------------------------------------------------------- the read transaction
+
+void Connection::endReadTransaction() {
+    if (!m_readTxn || m_commitPending)
+        return;
+    sendReadCommit();
+    readCommitResults(true);
+}
+
+void Connection::sendReadCommit() {
+    // Cursors closed meanwhile go first; the commit keeps the remaining rows of the others on the server.
+    QByteArray sql;
+    for (const QString& n : std::exchange(m_readClosing, {}))
+        sql += "CLOSE " + n.toLatin1() + ";";
+    sql += "COMMIT";
+    m_commitPending = true;
+    m_commitFailure.reset();
+    if (!PQsendQuery(m_conn, sql.constData())) {
+        m_commitFailure = conexaoPerdida(m_conn);
+        finishReadCommit();
+    }
+}
+
+void Connection::readCommitResults(bool wait) {
+    while (m_commitPending) {
+        if (!wait) {
+            if (!PQconsumeInput(m_conn)) {
+                m_commitFailure = conexaoPerdida(m_conn);
+                finishReadCommit();
+                return;
+            }
+            if (PQisBusy(m_conn))
+                return; // the rest comes with the next notice
+        }
+        ResultPtr r(PQgetResult(m_conn));
+        if (!r) {
+            finishReadCommit();
+            return;
+        }
+        if (m_commitFailure)
+            continue;
+        if (!succeeded(r.get()))
+            m_commitFailure =
+                PQstatus(m_conn) == CONNECTION_BAD ? conexaoPerdida(m_conn) : serverError(r.get());
+        else if (qstrcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
+            m_commitFailure = transacaoCancelada();
+    }
+}
+
+void Connection::finishReadCommit() {
+    m_commitPending = false;
+    delete m_commitNotifier.data();
+    if (Connected() && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+        ResultPtr(PQexec(m_conn, "ROLLBACK")); // a close that failed left the transaction aborted
+    if (m_commitFailure) {
+        // The cursors' remaining rows are lost: their queries report why at their next fetch.
+        for (const QString& n : m_readCursors)
+            m_lostCursors.insert(n, *m_commitFailure);
+    }
+    m_commitFailure.reset();
+    m_readTxn = false;
+    m_readCursors.clear();
+    m_readClosing.clear();
+}
+
+void Connection::rollBackReadTransaction() {
+    if (Connected() && PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+        ResultPtr(PQexec(m_conn, "ROLLBACK"));
+    m_readTxn = false;
+    m_readCursors.clear();
+    m_readClosing.clear();
+}
+
+void Connection::scheduleIdleWork() {
+    if (m_idleQueued)
+        return;
+    m_idleQueued = true;
+    QMetaObject::invokeMethod(this, &Connection::onIdle, Qt::QueuedConnection);
+}
+
+void Connection::onIdle() {
+    // The event loop runs: the screen shows the first rows. The commit of the read transaction now
+    // releases its snapshot and locks while the server keeps the remaining rows, without waiting here.
+    m_idleQueued = false;
+    if (!m_readTxn || m_commitPending || !Connected())
+        return;
+    collectReadAhead(true);
+    if (!m_readTxn)
+        return;
+    sendReadCommit();
+    if (!m_commitPending)
+        return;
+    m_commitNotifier = new QSocketNotifier(PQsocket(m_conn), QSocketNotifier::Read, this);
+    connect(m_commitNotifier.data(), &QSocketNotifier::activated, this, [this] { readCommitResults(false); });
 }
 
 } // namespace db

@@ -4,15 +4,20 @@
 // Attach, Open, the transaction calls, every statement and the opening of a dataset on it raise
 // DataSetError when called from any other thread.
 
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Param.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class QSocketNotifier;
 struct pg_conn;
 struct pg_result;
 using PGconn = pg_conn;
@@ -26,6 +31,13 @@ struct ResultDeleter {
     void operator()(PGresult* r) const;
 };
 using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
+
+// Rows [first, first + count) of a result.
+struct CursorRows {
+    std::shared_ptr<PGresult> result;
+    int first = 0;
+    int count = 0;
+};
 
 // A value ready to be sent as a server-side bind.
 struct BoundValue {
@@ -84,20 +96,70 @@ public:
     ResultPtr Exec(const QString& sql, const std::vector<BoundValue>& params = {});
     // Runs a statement and returns the number of rows it touched.
     qint64 ExecCount(const QString& sql, const std::vector<BoundValue>& params = {});
+    // Runs a statement that only reads (a catalogue lookup): it may run inside the read transaction of the
+    // open queries instead of ending it.
+    ResultPtr ExecRead(const QString& sql, const std::vector<BoundValue>& params = {});
+
+    // One execution of a statement of ExecBatch, with its values.
+    struct Execution {
+        int statement = 0;
+        std::vector<BoundValue> params;
+    };
+    // Runs the executions in order as one unit in one round trip, each statement prepared once: under a
+    // savepoint inside a transaction, in a transaction of its own outside one. `accept` sees the rows each
+    // execution touched and refuses by throwing; a refusal or a server error undoes the whole unit, and the
+    // first one is raised.
+    void ExecBatch(const QStringList& statements, const std::vector<Execution>& executions,
+                   const std::function<void(qsizetype execution, qint64 rows)>& accept);
+
+    // Server-side cursors of the queries that return rows. Outside a transaction of the system a cursor
+    // is read in a read-only transaction of the connection's own, which ends when its cursors are read
+    // or closed, when the event loop next runs (its remaining rows are then kept by the server), or
+    // before any other statement. Inside a transaction the cursor sees the transaction's own writes.
+    // Declares the cursor and fetches its first rows.
+    ResultPtr OpenCursor(const QString& name, const QString& sql, const std::vector<BoundValue>& params,
+                         int count);
+    // The cursor's next `count` rows (fewer at its end); raises the error that ended it when its rows
+    // could not be kept.
+    CursorRows FetchCursor(const QString& name, int count);
+    void CloseCursor(const QString& name);
+    QString NewCursorName();
 
     // Datasets register while open, so the connection can close them and keep their cursors sane.
     void RegisterDataSet(DataSet* ds);
     void UnregisterDataSet(DataSet* ds);
-    // A cursor that must be closed when the session can run statements again.
-    void CloseCursorLater(const QString& name);
-    QString NewCursorName();
 
 private:
+    struct Statement {
+        QByteArray sql;
+        const std::vector<BoundValue>* params = nullptr;
+    };
+    struct Step;
     void checkThread() const;
+    std::vector<ResultPtr> runPipeline(const std::vector<Step>& steps);
+    std::vector<ResultPtr> run(const std::vector<Statement>& statements, bool guarded);
     ResultPtr execRaw(const QByteArray& sql, const std::vector<BoundValue>& params);
     [[noreturn]] void throwError(const PGresult* res, bool wasInTransaction);
+    void requireHandle() const;
+    bool inServerTransaction() const;
+    void settle();
     void flushDeferredCursors();
     void readCursorsBeforeRollback();
+    // The connection's own read transaction.
+    ResultPtr openReadCursor(const QByteArray& declare, const QByteArray& fetch,
+                             const std::vector<BoundValue>& params);
+    void endReadTransaction();
+    void sendReadCommit();
+    void readCommitResults(bool wait);
+    void finishReadCommit();
+    void rollBackReadTransaction();
+    void scheduleIdleWork();
+    void onIdle();
+    // The next rows of a cursor being read on, asked for before they are needed.
+    bool canReadAhead(const QString& name) const;
+    void sendReadAhead(const QString& name, int count);
+    void collectReadAhead(bool wait);
+    void awaitPending();
 
     QString m_name;
     PGconn* m_conn = nullptr;
@@ -107,6 +169,27 @@ private:
     std::vector<QPointer<DataSet>> m_dataSets;
     QStringList m_deferredCursors;
     quint64 m_cursorSeq = 0;
+
+    bool m_readTxn = false;       // the read transaction is open
+    QStringList m_readCursors;    // its cursors still being read
+    QStringList m_readClosing;    // its cursors to close before it commits
+    bool m_commitPending = false; // its commit was sent while idle; the answer is not read yet
+    std::optional<DatabaseError> m_commitFailure;
+    QPointer<QSocketNotifier> m_commitNotifier;
+    bool m_idleQueued = false;
+    QHash<QString, DatabaseError> m_lostCursors; // cursors whose rows could not be kept, and why
+    // Rows of a cursor asked for before they are needed.
+    struct ReadAhead {
+        struct Chunk {
+            std::shared_ptr<PGresult> result;
+            int next = 0; // the first row not handed out yet
+        };
+        std::deque<Chunk> chunks; // received, not handed out yet
+        int asked = 0;            // rows asked for by the last request
+        bool ended = false;       // a request came back short: the cursor has no more rows
+    };
+    QHash<QString, ReadAhead> m_readAhead;
+    QString m_inFlight; // the cursor whose request is on its way
 };
 
 } // namespace db

@@ -1,5 +1,7 @@
 #include "platform/db/DataSet.h"
 
+#include "platform/db/PgValue.h"
+
 #include <algorithm>
 
 namespace db {
@@ -114,7 +116,7 @@ void DataSet::Open() {
     if (Active())
         return;
     fire(BeforeOpen);
-    m_records.clear();
+    clearRecords();
     m_view.clear();
     m_cur = -1;
     m_allFetched = true;
@@ -127,7 +129,7 @@ void DataSet::Open() {
         doOpen();
     } catch (...) {
         m_state = DataSetState::Inactive;
-        m_records.clear();
+        clearRecords();
         m_view.clear();
         for (auto& f : m_fieldPool)
             m_fields.push_back(std::move(f));
@@ -143,9 +145,12 @@ void DataSet::Open() {
     for (int i = 0; i < int(m_fields.size()); ++i)
         m_fields[i]->m_index = i;
     for (auto& r : m_records) {
-        r->cur.resize(int(m_fields.size()));
-        r->orig.resize(int(m_fields.size()));
-        calcRecord(r.get(), &r->cur);
+        // Values given by the source cover the fields it declared; persistent ones follow.
+        if (r->values)
+            for (QVector<QVariant>* v : {&r->values->cur, &r->values->orig})
+                if (!v->isEmpty())
+                    v->resize(int(m_fields.size()));
+        calcRecord(r);
     }
     rebuildView();
     m_cur = m_view.empty() ? -1 : 0;
@@ -165,7 +170,7 @@ void DataSet::Close() {
         return;
     fire(BeforeClose);
     doClose();
-    m_records.clear();
+    clearRecords();
     m_view.clear();
     m_buffer.clear();
     m_assigned.clear();
@@ -180,19 +185,113 @@ void DataSet::Close() {
 }
 
 void DataSet::appendRow(QVector<QVariant> values) {
-    auto r = std::make_unique<Record>();
-    r->id = m_nextId++;
+    Record* r = newRecord();
     values.resize(int(m_fields.size()));
-    r->orig = values;
-    r->cur = std::move(values);
-    Record* raw = r.get();
-    m_records.push_back(std::move(r));
+    r->values = std::make_unique<RecordValues>();
+    r->values->orig = values;
+    r->values->cur = std::move(values);
+    addRecord(r);
+}
+
+void DataSet::appendRawBlock(std::unique_ptr<RawBlock> block) {
+    const RawBlock* b = block.get();
+    m_blocks.push_back(std::move(block));
+    for (int row = 0; row < b->rows(); ++row) {
+        Record* r = newRecord();
+        r->raw = RawRow{b, row};
+        addRecord(r);
+    }
+}
+
+DataSet::Record* DataSet::newRecord() {
+    // Records are made in chunks, larger as the dataset grows, and live until it closes.
+    if (m_recordChunks.empty() || m_chunkUsed == m_chunkSize) {
+        m_chunkSize = std::clamp(m_chunkSize * 2, 16, 4096);
+        m_recordChunks.push_back(std::make_unique<Record[]>(size_t(m_chunkSize)));
+        m_chunkUsed = 0;
+    }
+    Record* r = &m_recordChunks.back()[size_t(m_chunkUsed++)];
+    r->id = m_nextId++;
+    return r;
+}
+
+void DataSet::clearRecords() {
+    m_records.clear();
+    m_recordChunks.clear();
+    m_chunkSize = m_chunkUsed = 0;
+    m_blocks.clear();
+}
+
+void DataSet::addRecord(Record* r) {
+    m_records.push_back(r);
     // Rows arriving after the opening (incremental fetch) join the view at once.
     if (m_cur >= 0) {
-        calcRecord(raw, &raw->cur);
-        if (passesFilter(raw))
-            m_view.push_back(raw);
+        calcRecord(r);
+        if (passesFilter(r))
+            m_view.push_back(r);
     }
+}
+
+// ---------------------------------------------------------------- record values
+
+QVariant DataSet::rawValue(const RawRow& raw, int i) const {
+    if (!raw.block || i >= raw.block->columns() || i >= int(m_rawTypes.size()))
+        return {};
+    int length = 0;
+    const char* text = raw.block->value(raw.row, i, &length);
+    if (!text)
+        return {};
+    const FieldType type = m_rawTypes[size_t(i)];
+    QVariant v = ValueFromText(text, length, type);
+    // A persistent field of another type gets the value in its own type.
+    const Field& f = *m_fields[size_t(i)];
+    return f.DataType() == type ? v : f.Coerce(v);
+}
+
+QVariant DataSet::currentValue(const Record* r, int i) const {
+    if (i < 0 || i >= int(m_fields.size()))
+        return {};
+    const bool calculated = m_fields[size_t(i)]->Calculated();
+    if (r->values) {
+        if (!r->values->cur.isEmpty())
+            return r->values->cur.value(i);
+        if (calculated)
+            return r->values->calc.value(i);
+    }
+    return calculated ? QVariant() : rawValue(r->raw, i);
+}
+
+QVariant DataSet::oldValue(const Record* r, int i) const {
+    if (r->status == UpdateStatus::Inserted || i < 0 || i >= int(m_fields.size()))
+        return {};
+    if (r->values && !r->values->orig.isEmpty())
+        return r->values->orig.value(i);
+    return m_fields[size_t(i)]->Calculated() ? QVariant() : rawValue(r->raw, i);
+}
+
+QVector<QVariant> DataSet::currentValues(const Record* r) const {
+    if (r->values && !r->values->cur.isEmpty())
+        return r->values->cur;
+    QVector<QVariant> v(int(m_fields.size()));
+    for (int i = 0; i < v.size(); ++i)
+        v[i] = currentValue(r, i);
+    return v;
+}
+
+DataSet::RecordValues& DataSet::valuesOf(Record* r) {
+    if (!r->values)
+        r->values = std::make_unique<RecordValues>();
+    return *r->values;
+}
+
+DataSet::RowChange DataSet::changeOf(const Record* r, UpdateKind kind) const {
+    RowChange c{kind, currentValues(r), {}};
+    if (r->status != UpdateStatus::Inserted) {
+        c.orig.resize(int(m_fields.size()));
+        for (int i = 0; i < c.orig.size(); ++i)
+            c.orig[i] = oldValue(r, i);
+    }
+    return c;
 }
 
 // ---------------------------------------------------------------- fetching
@@ -210,8 +309,8 @@ bool DataSet::fetchNext() {
         if (!sawCursor) {
             // The view was empty: the new rows were not added by appendRow.
             for (size_t i = beforeRecords; i < m_records.size(); ++i) {
-                Record* r = m_records[i].get();
-                calcRecord(r, &r->cur);
+                Record* r = m_records[i];
+                calcRecord(r);
                 if (passesFilter(r))
                     m_view.push_back(r);
             }
@@ -396,7 +495,7 @@ bool DataSet::Locate(const QString& keyFields, const QVariant& keyValues, Locate
         const Record* r = m_view[row];
         bool ok = true;
         for (size_t i = 0; i < fields.size() && ok; ++i)
-            ok = matches(r->cur.value(fields[i]->Index()), keys[int(i)], fields[i]->DataType(), options);
+            ok = matches(currentValue(r, fields[i]->Index()), keys[int(i)], fields[i]->DataType(), options);
         if (ok) {
             fire(BeforeScroll);
             m_bof = m_eof = false;
@@ -449,7 +548,7 @@ void DataSet::Edit() {
     if (m_readOnly)
         throw DataSetError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
     fire(BeforeEdit);
-    m_buffer = current()->cur;
+    m_buffer = currentValues(current());
     m_assigned = QVector<bool>(int(m_fields.size()), false);
     m_modified = false;
     m_state = DataSetState::Edit;
@@ -458,26 +557,22 @@ void DataSet::Edit() {
 }
 
 void DataSet::insertPending(bool append) {
-    auto r = std::make_unique<Record>();
-    r->id = m_nextId++;
+    Record* r = newRecord();
     r->status = UpdateStatus::Inserted;
-    r->cur = QVector<QVariant>(int(m_fields.size()));
-    r->orig = r->cur;
-    Record* raw = r.get();
+    r->values = std::make_unique<RecordValues>();
+    r->values->cur = QVector<QVariant>(int(m_fields.size()));
     int row;
     if (append || m_view.empty()) {
-        m_records.push_back(std::move(r));
+        m_records.push_back(r);
         row = int(m_view.size());
     } else {
         // Before the current record, in the view and in the record order that applying follows.
         Record* here = current();
-        auto it = std::find_if(m_records.begin(), m_records.end(),
-                               [here](const auto& p) { return p.get() == here; });
-        m_records.insert(it, std::move(r));
+        m_records.insert(std::find(m_records.begin(), m_records.end(), here), r);
         row = m_cur;
     }
-    m_view.insert(m_view.begin() + row, raw);
-    m_pendingInsert = raw;
+    m_view.insert(m_view.begin() + row, r);
+    m_pendingInsert = r;
     m_cur = row;
 }
 
@@ -537,23 +632,22 @@ void DataSet::Post() {
     const bool inserting = m_state == DataSetState::Insert;
     if (writesImmediately() && !m_cachedUpdates) {
         // Written at once: a failure leaves the record in edit or insert state with the typed values.
-        Record pending = *r;
-        pending.cur = m_buffer;
-        doApply(inserting ? UpdateKind::Insert : UpdateKind::Modify, pending);
-        r->cur = m_buffer;
-        r->orig = r->cur;
+        RowChange change = changeOf(r, inserting ? UpdateKind::Insert : UpdateKind::Modify);
+        change.cur = m_buffer;
+        doApply(change);
+        valuesOf(r) = RecordValues{m_buffer, m_buffer, {}};
         r->status = UpdateStatus::Unmodified;
+    } else if (m_cachedUpdates) {
+        RecordValues& v = valuesOf(r);
+        v.cur = m_buffer;
+        v.calc.clear();
+        if (r->status == UpdateStatus::Unmodified)
+            r->status = UpdateStatus::Modified;
     } else {
-        r->cur = m_buffer;
-        if (m_cachedUpdates) {
-            if (r->status == UpdateStatus::Unmodified)
-                r->status = UpdateStatus::Modified;
-        } else {
-            r->orig = r->cur;
-            r->status = UpdateStatus::Unmodified;
-        }
+        valuesOf(r) = RecordValues{m_buffer, m_buffer, {}};
+        r->status = UpdateStatus::Unmodified;
     }
-    calcRecord(r, &r->cur);
+    calcRecord(r);
     finishEdit();
     if (!m_indexFieldNames.isEmpty()) {
         // The record takes its place in the order (the first one when it left the filter).
@@ -578,10 +672,10 @@ void DataSet::eraseRecord(Record* rec) {
     auto vit = std::find(m_view.begin(), m_view.end(), rec);
     if (vit != m_view.end())
         m_view.erase(vit);
-    auto it =
-        std::find_if(m_records.begin(), m_records.end(), [rec](const auto& p) { return p.get() == rec; });
+    auto it = std::find(m_records.begin(), m_records.end(), rec);
     if (it != m_records.end())
         m_records.erase(it);
+    rec->values.reset(); // the record's place stays until the dataset closes; its values go now
 }
 
 void DataSet::Cancel() {
@@ -631,7 +725,7 @@ void DataSet::Delete() {
         }
     } else {
         if (writesImmediately())
-            doApply(UpdateKind::Delete, *r);
+            doApply(changeOf(r, UpdateKind::Delete));
         eraseRecord(r);
     }
     m_cur = std::min(m_cur, int(m_view.size()) - 1);
@@ -657,19 +751,22 @@ void DataSet::CheckBrowseMode() {
 
 QVariant DataSet::fieldValue(const Field& f) const {
     const int i = f.Index();
-    if (m_context)
-        return (m_calcTarget ? *m_calcTarget : m_context->cur).value(i);
+    if (m_context) {
+        // While calculating into the edit buffer every field reads the buffer; into a record, the
+        // calculated fields read the values being set.
+        if (m_calcTarget && (f.Calculated() || m_calcTarget == &m_buffer))
+            return m_calcTarget->value(i);
+        return currentValue(m_context, i);
+    }
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
         return m_buffer.value(i);
     const Record* r = current();
-    return r ? r->cur.value(i) : QVariant();
+    return r ? currentValue(r, i) : QVariant();
 }
 
 QVariant DataSet::fieldOldValue(const Field& f) const {
     const Record* r = m_context ? m_context : current();
-    if (!r || r->status == UpdateStatus::Inserted)
-        return {};
-    return r->orig.value(f.Index());
+    return r ? oldValue(r, f.Index()) : QVariant();
 }
 
 bool DataSet::fieldModified(const Field& f) const {
@@ -706,6 +803,19 @@ void DataSet::setFieldValue(Field& f, const QVariant& v) {
     calcRecord(current(), &m_buffer);
     notifyField(f);
     f.OnChange(f);
+}
+
+bool DataSet::hasCalculatedFields() const {
+    return std::any_of(m_fields.begin(), m_fields.end(), [](const auto& f) { return f->Calculated(); });
+}
+
+void DataSet::calcRecord(Record* r) {
+    if (!r || OnCalcFields.IsEmpty() || !hasCalculatedFields())
+        return;
+    RecordValues& v = valuesOf(r);
+    QVector<QVariant>* target = v.cur.isEmpty() ? &v.calc : &v.cur;
+    target->resize(int(m_fields.size()));
+    calcRecord(r, target);
 }
 
 void DataSet::calcRecord(Record* r, QVector<QVariant>* target) {
@@ -749,7 +859,7 @@ void DataSet::SetCachedUpdates(bool on) {
 
 bool DataSet::UpdatesPending() const {
     for (const auto& r : m_records)
-        if (r->status != UpdateStatus::Unmodified && r.get() != m_pendingInsert)
+        if (r->status != UpdateStatus::Unmodified && r != m_pendingInsert)
             return true;
     return false;
 }
@@ -764,15 +874,23 @@ void DataSet::ApplyUpdates() {
     if (!m_cachedUpdates)
         throw DataSetError(QStringLiteral("%1: Cached updates not enabled").arg(objectName()));
     CheckBrowseMode();
+    std::vector<RowChange> changes;
     for (const auto& r : m_records)
         if (r->status == UpdateStatus::Deleted)
-            doApply(UpdateKind::Delete, *r);
+            changes.push_back(changeOf(r, UpdateKind::Delete));
     for (const auto& r : m_records) {
         if (r->status == UpdateStatus::Modified)
-            doApply(UpdateKind::Modify, *r);
+            changes.push_back(changeOf(r, UpdateKind::Modify));
         else if (r->status == UpdateStatus::Inserted)
-            doApply(UpdateKind::Insert, *r);
+            changes.push_back(changeOf(r, UpdateKind::Insert));
     }
+    if (!changes.empty())
+        doApplyUpdates(changes);
+}
+
+void DataSet::doApplyUpdates(const std::vector<RowChange>& changes) {
+    for (const RowChange& c : changes)
+        doApply(c);
 }
 
 void DataSet::CommitUpdates() {
@@ -782,9 +900,10 @@ void DataSet::CommitUpdates() {
                                    [](const auto& r) { return r->status == UpdateStatus::Deleted; }),
                     m_records.end());
     for (auto& r : m_records) {
-        if (r.get() == m_pendingInsert)
+        if (r == m_pendingInsert)
             continue;
-        r->orig = r->cur;
+        if (r->values && !r->values->cur.isEmpty())
+            r->values->orig = r->values->cur;
         r->status = UpdateStatus::Unmodified;
     }
 }
@@ -800,9 +919,10 @@ void DataSet::CancelUpdates() {
                     m_records.end());
     for (auto& r : m_records) {
         if (r->status != UpdateStatus::Unmodified) {
-            r->cur = r->orig;
+            if (r->values)
+                r->values->cur = r->values->orig; // empty again for a fetched row: its text is current
             r->status = UpdateStatus::Unmodified;
-            calcRecord(r.get(), &r->cur);
+            calcRecord(r);
         }
     }
     m_view.clear(); // the erased records must not be looked at again
@@ -839,21 +959,34 @@ void DataSet::rebuildView() {
     const quint64 keep = cur ? cur->id : 0;
     m_view.clear();
     for (auto& r : m_records)
-        if (r->status != UpdateStatus::Deleted && passesFilter(r.get()))
-            m_view.push_back(r.get());
+        if (r->status != UpdateStatus::Deleted && passesFilter(r))
+            m_view.push_back(r);
     if (!m_indexFieldNames.isEmpty()) {
         std::vector<Field*> keys;
         for (const QString& n : m_indexFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
             keys.push_back(&FieldByName(n.trimmed()));
-        std::stable_sort(m_view.begin(), m_view.end(), [&keys](const Record* a, const Record* b) {
-            for (const Field* f : keys) {
+        // Each record's keys are read once, not at every comparison.
+        const size_t width = keys.size();
+        std::vector<QVariant> values(m_view.size() * width);
+        for (size_t row = 0; row < m_view.size(); ++row)
+            for (size_t k = 0; k < width; ++k)
+                values[row * width + k] = currentValue(m_view[row], keys[k]->Index());
+        std::vector<size_t> order(m_view.size());
+        for (size_t row = 0; row < order.size(); ++row)
+            order[row] = row;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            for (size_t k = 0; k < width; ++k) {
                 const int c =
-                    compareValues(a->cur.value(f->Index()), b->cur.value(f->Index()), f->DataType());
+                    compareValues(values[a * width + k], values[b * width + k], keys[k]->DataType());
                 if (c != 0)
                     return c < 0;
             }
             return false;
         });
+        std::vector<Record*> sorted(m_view.size());
+        for (size_t row = 0; row < order.size(); ++row)
+            sorted[row] = m_view[order[row]];
+        m_view = std::move(sorted);
     }
     const int row = keep ? indexOfRecord(keep) : -1;
     m_cur = row >= 0 ? row : (m_view.empty() ? -1 : 0);
@@ -889,7 +1022,7 @@ QVariant DataSet::RowValue(int row, int fieldIndex) const {
         return {};
     if (row == m_cur && (m_state == DataSetState::Edit || m_state == DataSetState::Insert))
         return m_buffer.value(fieldIndex);
-    return m_view[row]->cur.value(fieldIndex);
+    return currentValue(m_view[row], fieldIndex);
 }
 
 QString DataSet::RowDisplayText(int row, int fieldIndex) const {

@@ -26,6 +26,7 @@
 #include "platform/core/Event.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Field.h"
+#include "platform/db/RawBlock.h"
 #include "platform/db/Types.h"
 
 #include <QObject>
@@ -184,11 +185,11 @@ signals:
     void rowChanged(int row);
 
 protected:
-    struct Record {
-        quint64 id = 0;
-        QVector<QVariant> cur;
-        QVector<QVariant> orig;
-        UpdateStatus status = UpdateStatus::Unmodified;
+    // One record's change as an update object writes it: values by field index.
+    struct RowChange {
+        UpdateKind kind;
+        QVector<QVariant> cur;  // every field's current value
+        QVector<QVariant> orig; // the values as read (empty, so Null, for an inserted record)
     };
 
     // Subclasses open their source: declare fields (declareField) and load the first rows (appendRow).
@@ -197,18 +198,50 @@ protected:
     virtual bool doFetchMore() { return false; }
     virtual void doClose() {}
     // Writes one changed record to the database (cached or immediate). The base writes nothing.
-    virtual void doApply(UpdateKind, const Record&) {}
+    virtual void doApply(const RowChange&) {}
+    // Writes the cached changes, in order, as one unit. The base writes them one by one.
+    virtual void doApplyUpdates(const std::vector<RowChange>& changes);
     // Whether Post writes at once (non-cached datasets that have a writer).
     virtual bool writesImmediately() const { return false; }
 
     // Helpers for subclasses.
     Field& declareField(const QString& name, FieldType type, int size);
     void appendRow(QVector<QVariant> values);
+    // Rows of the server's text, one column per declared field in order; a value is converted to its
+    // column's type (setRawColumnTypes) and then to its field's type when read.
+    void appendRawBlock(std::unique_ptr<RawBlock> block);
+    void setRawColumnTypes(std::vector<FieldType> types) { m_rawTypes = std::move(types); }
+    FieldType rawColumnType(int column) const { return m_rawTypes[size_t(column)]; }
     void setAllFetched(bool all) { m_allFetched = all; }
 
 private:
     friend class Field;
+    // Values of a record that no longer match, or never had, a fetched row.
+    struct RecordValues {
+        QVector<QVariant> cur;  // every field's current value; empty: the fetched row (and `calc`)
+        QVector<QVariant> orig; // the old values; empty: the fetched row (Null for an inserted record)
+        QVector<QVariant> calc; // calculated fields of a record whose `cur` is empty
+    };
+    // A record keeps the row as fetched, converted when read, until one of its values changes.
+    struct Record {
+        quint64 id = 0;
+        UpdateStatus status = UpdateStatus::Unmodified;
+        RawRow raw;
+        std::unique_ptr<RecordValues> values;
+    };
+
     Record* current() const;
+    QVariant rawValue(const RawRow& raw, int i) const;
+    QVariant currentValue(const Record* r, int i) const;
+    QVariant oldValue(const Record* r, int i) const;
+    QVector<QVariant> currentValues(const Record* r) const;
+    RecordValues& valuesOf(Record* r);
+    RowChange changeOf(const Record* r, UpdateKind kind) const;
+    Record* newRecord();
+    void addRecord(Record* r);
+    void clearRecords();
+    bool hasCalculatedFields() const;
+    void calcRecord(Record* r);
     void ensureActive(const char* op) const;
     void rebuildView();
     bool passesFilter(Record* r);
@@ -230,8 +263,13 @@ private:
     bool matches(const QVariant& value, const QVariant& key, FieldType type, LocateOptions options) const;
 
     std::vector<std::unique_ptr<Field>> m_fields;
-    std::vector<std::unique_ptr<Field>> m_fieldPool; // fields of the last opening, while reopening
-    std::vector<std::unique_ptr<Record>> m_records;  // every record, deleted ones included
+    std::vector<std::unique_ptr<Field>> m_fieldPool;       // fields of the last opening, while reopening
+    std::vector<std::unique_ptr<Record[]>> m_recordChunks; // every record made since the opening
+    int m_chunkSize = 0;
+    int m_chunkUsed = 0;
+    std::vector<Record*> m_records;                  // every record in order, deleted ones included
+    std::vector<std::unique_ptr<RawBlock>> m_blocks; // the fetched rows' text
+    std::vector<FieldType> m_rawTypes;               // the type of each column of the fetched rows
     std::vector<Record*> m_view;                     // visible records in order
     int m_cur = -1;
     bool m_eof = true;

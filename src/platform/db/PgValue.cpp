@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <charconv>
+#include <cstring>
 #include <libpq-fe.h>
 
 namespace db {
@@ -46,37 +48,101 @@ FieldType knownType(unsigned int oid, bool* known) {
     }
 }
 
-QDateTime parseTimestamp(const QByteArray& s) {
-    // "2026-12-17 11:01:58[.123456][+00]" (ISO output of the server)
-    if (s.size() < 10)
-        return {};
-    const QDate d(s.mid(0, 4).toInt(), s.mid(5, 2).toInt(), s.mid(8, 2).toInt());
-    if (!d.isValid())
-        return {};
-    QTime t(0, 0);
-    if (s.size() >= 19) {
-        int ms = 0;
-        if (s.size() > 20 && s[19] == '.') {
-            QByteArray frac;
-            for (int i = 20; i < s.size() && frac.size() < 3 && isdigit(uchar(s[i])); ++i)
-                frac += s[i];
-            while (frac.size() < 3)
-                frac += '0';
-            ms = frac.toInt();
-        }
-        t = QTime(s.mid(11, 2).toInt(), s.mid(14, 2).toInt(), s.mid(17, 2).toInt(), ms);
+// One parse function per type, each reading the server's text straight from its bytes.
+
+QVariant parseInteger(const char* data, int length) {
+    qint64 v = 0;
+    std::from_chars(data, data + length, v);
+    return QVariant(v);
+}
+
+QVariant parseFloat(const char* data, int length) {
+    // "NaN", "Infinity" and "-Infinity" included.
+    double v = 0;
+    std::from_chars(data, data + length, v);
+    return QVariant(v);
+}
+
+QVariant parseBoolean(const char* data, int length) {
+    return QVariant(length > 0 && data[0] == 't');
+}
+
+// A run of exactly `count` digits at `p`, or -1.
+int digits(const char* p, const char* end, int count) {
+    if (end - p < count)
+        return -1;
+    int v = 0;
+    for (int i = 0; i < count; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + (p[i] - '0');
     }
-    return QDateTime(d, t);
+    return v;
+}
+
+// "2026-12-17[ 11:01:58[.123456]][+00][ BC]" (the server's ISO output) as a local date-time; Null for
+// "infinity" and anything else it cannot hold. Fractions finer than a millisecond are cut.
+QVariant parseDateTime(const char* data, int length) {
+    const char* p = data;
+    const char* end = data + length;
+    int year = 0;
+    const char* yearStart = p;
+    while (p < end && *p >= '0' && *p <= '9')
+        year = year * 10 + (*p++ - '0');
+    if (p - yearStart < 4 || p == end || *p != '-')
+        return {};
+    const int month = digits(p + 1, end, 2);
+    if (month < 0 || p + 3 >= end || p[3] != '-')
+        return {};
+    const int day = digits(p + 4, end, 2);
+    if (day < 0)
+        return {};
+    p += 6;
+    int hour = 0, minute = 0, second = 0, ms = 0;
+    if (p < end && *p == ' ' && end - p >= 9 && p[3] == ':' && p[6] == ':') {
+        hour = digits(p + 1, end, 2);
+        minute = digits(p + 4, end, 2);
+        second = digits(p + 7, end, 2);
+        if (hour < 0 || minute < 0 || second < 0)
+            return {};
+        p += 9;
+        if (p < end && *p == '.') {
+            int scale = 100;
+            for (++p; p < end && *p >= '0' && *p <= '9'; ++p, scale /= 10)
+                ms += (*p - '0') * scale;
+        }
+    }
+    if (end - p >= 3 && std::memcmp(end - 3, " BC", 3) == 0)
+        year = -year; // the year before 1 is 1 BC
+    const QDate d(year, month, day);
+    const QTime t(hour, minute, second, ms);
+    if (!d.isValid() || !t.isValid())
+        return {};
+    return QVariant(QDateTime(d, t));
+}
+
+QVariant parseBlob(const char* data, int length) {
+    if (length >= 2 && data[0] == '\\' && data[1] == 'x')
+        return QVariant(QByteArray::fromHex(QByteArray::fromRawData(data + 2, length - 2)));
+    return QVariant(QByteArray(data, length));
+}
+
+QVariant parseText(const char* data, int length) {
+    return QVariant(QString::fromUtf8(data, length));
 }
 
 // A numeric value straight from the server's bytes ("-1234.5600"); NaN, which no decimal holds,
 // is an error rather than a made-up number.
-QVariant numericValue(const char* data, int length) {
+core::Decimal numericOf(const char* data, int length) {
     const auto d = core::Decimal::Parse(std::string_view(data, size_t(length)));
     if (!d)
         throw DataSetError(
             QStringLiteral("'%1' is not a valid BCD value").arg(QString::fromLatin1(data, length)));
-    return QVariant::fromValue(*d);
+    return *d;
+}
+
+QVariant parseNumeric(const char* data, int length) {
+    return QVariant::fromValue(numericOf(data, length));
 }
 
 } // namespace
@@ -97,7 +163,7 @@ FieldType FieldTypeOfOid(Connection& conn, unsigned int oid) {
         BoundValue b;
         b.null = false;
         b.data = QByteArray::number(oid);
-        ResultPtr r = conn.Exec(
+        ResultPtr r = conn.ExecRead(
             QStringLiteral("SELECT typbasetype, typname FROM pg_catalog.pg_type WHERE oid = $1::oid"), {b});
         if (PQntuples(r.get()) == 1) {
             const unsigned int base = QByteArray(PQgetvalue(r.get(), 0, 0)).toUInt();
@@ -111,29 +177,33 @@ FieldType FieldTypeOfOid(Connection& conn, unsigned int oid) {
     return result;
 }
 
+bool ValueTextCanFail(FieldType type) {
+    return type == FieldType::BCD;
+}
+
+void CheckValueText(const char* data, int length, FieldType type) {
+    if (type == FieldType::BCD)
+        numericOf(data, length);
+}
+
 QVariant ValueFromText(const char* data, int length, FieldType type) {
-    const QByteArray s = QByteArray::fromRawData(data, length);
     switch (type) {
     case FieldType::Integer:
     case FieldType::LargeInt:
-        return QVariant(s.toLongLong());
+        return parseInteger(data, length);
     case FieldType::Float:
-        return QVariant(s.toDouble());
+        return parseFloat(data, length);
     case FieldType::BCD:
-        return numericValue(data, length);
+        return parseNumeric(data, length);
     case FieldType::Boolean:
-        return QVariant(length > 0 && data[0] == 't');
+        return parseBoolean(data, length);
     case FieldType::Date:
-    case FieldType::DateTime: {
-        const QDateTime dt = parseTimestamp(s);
-        return dt.isValid() ? QVariant(dt) : QVariant();
-    }
+    case FieldType::DateTime:
+        return parseDateTime(data, length);
     case FieldType::Blob:
-        if (s.startsWith("\\x"))
-            return QVariant(QByteArray::fromHex(s.mid(2)));
-        return QVariant(QByteArray(data, length));
+        return parseBlob(data, length);
     default:
-        return QVariant(QString::fromUtf8(data, length));
+        return parseText(data, length);
     }
 }
 

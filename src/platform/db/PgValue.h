@@ -11,6 +11,10 @@ class Connection;
 FieldType FieldTypeOfOid(Connection& conn, unsigned int oid);
 // A value of the server's text format as the dataset layer stores it.
 QVariant ValueFromText(const char* data, int length, FieldType type);
+// Whether ValueFromText can refuse a text of the type (a numeric NaN is no decimal).
+bool ValueTextCanFail(FieldType type);
+// Raises what ValueFromText would raise for the text, without building the value.
+void CheckValueText(const char* data, int length, FieldType type);
 // Oracle-style column name: an all-lower-case name (unquoted in the SQL) reads in upper case.
 QString ColumnName(const char* name);
 

@@ -81,35 +81,53 @@ std::vector<BoundValue> Query::bind(const QStringList& names) const {
 void Query::describe(PGresult* res) {
     Connection* c = requireDatabase();
     const int n = PQnfields(res);
-    m_columnTypes.assign(n, FieldType::String);
-    m_columnMap.assign(n, -1);
+    std::vector<FieldType> types(size_t(n), FieldType::String);
     for (int i = 0; i < n; ++i) {
         const FieldType t = FieldTypeOfOid(*c, PQftype(res, i));
         const int mod = PQfmod(res, i);
         const int size = (t == FieldType::String && mod > 4) ? mod - 4 : 0;
-        Field& f = declareField(ColumnName(PQfname(res, i)), t, size);
-        m_columnTypes[i] = t;
-        m_columnMap[i] = f.Index();
+        const Field& f = declareField(ColumnName(PQfname(res, i)), t, size);
+        Q_ASSERT(f.Index() == i); // the rows' columns are the first fields, in order
+        types[size_t(i)] = t;
     }
+    setRawColumnTypes(std::move(types));
 }
 
-void Query::loadRows(PGresult* res) {
-    const int rows = PQntuples(res);
+void Query::loadRows(const PGresult* res, int from, int count) {
+    // The rows' text is copied as it is, into blocks of at most RawBlock::kMaxBytes.
+    const int rows = from + count;
     const int cols = PQnfields(res);
-    const int width = FieldCount();
-    for (int r = 0; r < rows; ++r) {
-        QVector<QVariant> values(width);
-        for (int c = 0; c < cols; ++c) {
-            if (PQgetisnull(res, r, c))
-                continue;
-            QVariant v = ValueFromText(PQgetvalue(res, r, c), PQgetlength(res, r, c), m_columnTypes[c]);
-            // A persistent field of another type gets the value in its own type.
-            const Field& f = Fields(m_columnMap[c]);
-            if (f.DataType() != m_columnTypes[c])
-                v = f.Coerce(v);
-            values[m_columnMap[c]] = std::move(v);
+    // Values that no field type can hold (a numeric NaN) fail the loading, not a later read.
+    std::vector<int> checked;
+    for (int c = 0; c < cols; ++c)
+        if (ValueTextCanFail(rawColumnType(c)))
+            checked.push_back(c);
+    for (int r = from; r < rows; ++r)
+        for (int c : checked)
+            if (!PQgetisnull(res, r, c))
+                CheckValueText(PQgetvalue(res, r, c), PQgetlength(res, r, c), rawColumnType(c));
+    for (int first = from; first < rows;) {
+        qsizetype bytes = 0;
+        int last = first;
+        for (; last < rows; ++last) {
+            qsizetype row = 0;
+            for (int c = 0; c < cols; ++c)
+                row += PQgetlength(res, last, c);
+            if (last > first && bytes + row > RawBlock::kMaxBytes)
+                break;
+            bytes += row;
         }
-        appendRow(std::move(values));
+        auto block = std::make_unique<RawBlock>(cols, last - first, bytes);
+        for (int r = first; r < last; ++r) {
+            for (int c = 0; c < cols; ++c) {
+                if (PQgetisnull(res, r, c))
+                    block->appendNull();
+                else
+                    block->appendValue(PQgetvalue(res, r, c), PQgetlength(res, r, c));
+            }
+        }
+        appendRawBlock(std::move(block));
+        first = last;
     }
 }
 
@@ -119,25 +137,23 @@ void Query::doOpen() {
     const auto values = bind(parsed.names);
     c->RegisterDataSet(this);
     if (m_fetchBlock > 0 && IsCursorStatement(parsed.text) && !lockingSelect(parsed.text)) {
-        const QString name = c->NewCursorName();
-        c->Exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR %2").arg(name, parsed.text),
-                values);
-        m_cursor = name;
         m_cursorInTxn = c->InTransaction();
+        const QString name = c->NewCursorName();
+        m_cursorBlock = m_fetchBlock; // the cursor's block, whatever the size set while it is read
+        ResultPtr res = c->OpenCursor(name, parsed.text, values, m_cursorBlock);
+        m_cursor = name;
         try {
-            // Inside a transaction the query runs at the first fetch, which may fail.
-            ResultPtr res = c->Exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_fetchBlock).arg(name));
             describe(res.get());
-            loadRows(res.get());
-            if (PQntuples(res.get()) < m_fetchBlock) {
-                closeCursor();
-                setAllFetched(true);
-            } else {
-                setAllFetched(false);
-            }
+            loadRows(res.get(), 0, PQntuples(res.get()));
         } catch (...) {
             closeCursor(); // a failed opening leaves no cursor held on the server
             throw;
+        }
+        if (PQntuples(res.get()) < m_cursorBlock) {
+            closeCursor();
+            setAllFetched(true);
+        } else {
+            setAllFetched(false);
         }
         return;
     }
@@ -145,7 +161,7 @@ void Query::doOpen() {
     if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
         throw DataSetError(QStringLiteral("%1: Query returned no result set").arg(objectName()));
     describe(res.get());
-    loadRows(res.get());
+    loadRows(res.get(), 0, PQntuples(res.get()));
     setAllFetched(true);
 }
 
@@ -153,14 +169,21 @@ bool Query::doFetchMore() {
     if (m_cursor.isEmpty())
         return false;
     Connection* c = requireDatabase();
-    ResultPtr res = c->Exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(m_fetchBlock).arg(m_cursor));
-    loadRows(res.get());
-    const int rows = PQntuples(res.get());
-    if (rows < m_fetchBlock) {
+    CursorRows rows;
+    try {
+        rows = c->FetchCursor(m_cursor, m_cursorBlock);
+        loadRows(rows.result.get(), rows.first, rows.count);
+    } catch (...) {
+        // A cursor whose rows could not be read cannot be read on: the rows already read stay.
+        closeCursor();
+        setAllFetched(true);
+        throw;
+    }
+    if (rows.count < m_cursorBlock) {
         closeCursor();
         setAllFetched(true);
     }
-    return rows > 0;
+    return rows.count > 0;
 }
 
 void Query::FetchRemainingForRollback() {
@@ -177,18 +200,8 @@ void Query::closeCursor() {
     if (m_cursor.isEmpty())
         return;
     const QString name = std::exchange(m_cursor, QString());
-    Connection* c = Database();
-    if (!c || !c->Connected())
-        return;
-    if (PQtransactionStatus(c->Handle()) == PQTRANS_INERROR) {
-        c->CloseCursorLater(name);
-        return;
-    }
-    try {
-        c->Exec(QStringLiteral("CLOSE %1").arg(name));
-    } catch (const DatabaseError&) {
-        // Already dropped by a rollback.
-    }
+    if (Connection* c = Database())
+        c->CloseCursor(name);
 }
 
 void Query::doClose() {
@@ -203,14 +216,9 @@ void Query::ExecSQL() {
     m_rowsAffected = c->ExecCount(parsed.text, bind(parsed.names));
 }
 
-void Query::doApply(UpdateKind kind, const Record& rec) {
-    if (!m_updateObject)
-        throw DataSetError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
-    const SqlLines& lines = m_updateObject->SQL(kind);
-    if (lines.Count() == 0)
-        throw DataSetError(QStringLiteral("%1: No SQL statement available").arg(objectName()));
-    const ParsedSql parsed = ParseSql(lines.Text());
+std::vector<BoundValue> Query::bindChange(const ParsedSql& parsed, const RowChange& change) const {
     std::vector<BoundValue> values;
+    values.reserve(size_t(parsed.names.size()));
     for (const QString& n : parsed.names) {
         const bool old = n.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
         const Field* f = FindField(n);
@@ -221,14 +229,47 @@ void Query::doApply(UpdateKind kind, const Record& rec) {
         }
         if (!f)
             throw DataSetError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), n));
-        const QVariant v = (useOld ? rec.orig : rec.cur).value(f->Index());
-        values.push_back(BindParam(
-            paramFromField(n, *f, useOld && rec.status == UpdateStatus::Inserted ? QVariant() : v)));
+        const QVariant v = (useOld ? change.orig : change.cur).value(f->Index());
+        values.push_back(BindParam(paramFromField(n, *f, v)));
     }
-    Connection* c = requireDatabase();
-    // Exactly one row must be written: anything else means the row changed or vanished meanwhile.
-    if (c->ExecCount(parsed.text, values) != 1)
-        throw DataSetError(QStringLiteral("Update failed"));
+    return values;
+}
+
+void Query::doApply(const RowChange& change) {
+    doApplyUpdates({change});
+}
+
+void Query::doApplyUpdates(const std::vector<RowChange>& changes) {
+    if (!m_updateObject)
+        throw DataSetError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    // Checks first: every statement and value is ready before anything is written.
+    QStringList statements;
+    std::vector<ParsedSql> parsed;
+    std::vector<Connection::Execution> executions;
+    executions.reserve(changes.size());
+    for (const RowChange& change : changes) {
+        const SqlLines& lines = m_updateObject->SQL(change.kind);
+        if (lines.Count() == 0)
+            throw DataSetError(QStringLiteral("%1: No SQL statement available").arg(objectName()));
+        const QString text = lines.Text();
+        int s = 0;
+        while (s < statements.size() && statements[s] != text)
+            ++s;
+        if (s == statements.size()) {
+            statements << text;
+            parsed.push_back(ParseSql(text));
+        }
+        executions.push_back({s, bindChange(parsed[size_t(s)], change)});
+    }
+    QStringList texts;
+    for (const ParsedSql& p : parsed)
+        texts << p.text;
+    // Exactly one row must be written each time: anything else means the row changed or vanished
+    // meanwhile, and nothing of the apply is kept.
+    requireDatabase()->ExecBatch(texts, executions, [](qsizetype, qint64 rows) {
+        if (rows != 1)
+            throw DataSetError(QStringLiteral("Update failed"));
+    });
 }
 
 StoredProc::StoredProc(QObject* parent, Connection* database)

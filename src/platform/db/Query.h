@@ -6,6 +6,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Param.h"
 #include "platform/db/SqlLines.h"
+#include "platform/db/SqlParser.h"
 
 #include <QPointer>
 
@@ -52,12 +53,14 @@ protected:
     void doOpen() override;
     bool doFetchMore() override;
     void doClose() override;
-    void doApply(UpdateKind kind, const Record& rec) override;
+    void doApply(const RowChange& change) override;
+    void doApplyUpdates(const std::vector<RowChange>& changes) override;
     bool writesImmediately() const override { return m_updateObject != nullptr; }
 
 private:
     std::vector<BoundValue> bind(const QStringList& names) const;
-    void loadRows(PGresult* res);
+    std::vector<BoundValue> bindChange(const ParsedSql& parsed, const RowChange& change) const;
+    void loadRows(const PGresult* res, int first, int count);
     void describe(PGresult* res);
     void closeCursor();
     Connection* requireDatabase() const;
@@ -67,11 +70,10 @@ private:
     QPointer<Connection> m_database;
     QPointer<UpdateSql> m_updateObject;
     int m_fetchBlock = 500;
+    int m_cursorBlock = 500;
     QString m_cursor;
     bool m_cursorInTxn = false;
     qint64 m_rowsAffected = 0;
-    std::vector<FieldType> m_columnTypes;
-    std::vector<int> m_columnMap; // result column -> field index
 };
 
 // Update object: the insert, modify and delete statements of a cached dataset. ":FIELD" binds the

@@ -1,0 +1,45 @@
+#pragma once
+// Rows as the server sent them (internal): every value's text in one buffer per block, so a fetched
+// row costs little more than its text, and a value is converted only when it is read.
+
+#include <QtGlobal>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class RawBlock {
+public:
+    RawBlock(int columns, int rows, qsizetype bytes);
+
+    // Values are appended row by row, `columns` to a row.
+    void appendValue(const char* data, int length);
+    void appendNull();
+
+    int columns() const { return m_columns; }
+    int rows() const { return m_columns ? int(m_ends.size()) / m_columns : 0; }
+    bool isNull(int row, int column) const { return m_ends[cell(row, column)] & kNull; }
+    // The value's text (not terminated), or null for Null.
+    const char* value(int row, int column, int* length) const;
+
+    // The most text one block holds; a larger result is spread over several blocks.
+    static constexpr qsizetype kMaxBytes = qsizetype(1) << 30;
+
+private:
+    static constexpr quint32 kNull = 0x80000000u;
+    size_t cell(int row, int column) const { return size_t(row) * size_t(m_columns) + size_t(column); }
+
+    int m_columns;
+    std::unique_ptr<char[]> m_bytes;
+    qsizetype m_capacity;
+    qsizetype m_used = 0;
+    std::vector<quint32> m_ends; // per value: where its text ends, Null flagged in the top bit
+};
+
+// A fetched row: its block and its place in it.
+struct RawRow {
+    const RawBlock* block = nullptr;
+    int row = 0;
+};
+
+} // namespace db
