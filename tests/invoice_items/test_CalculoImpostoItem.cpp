@@ -4,6 +4,9 @@
 #include "invoice_items/U_CaixasLiberacao.h"
 #include "invoice_items/U_CalculoImpostoItem.h"
 #include "platform/db/MemDataSet.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/EditLook.h"
+#include "platform/ui/ScriptedDialogs.h"
 #include "support/DbFixture.h"
 #include "support/Decimals.h"
 
@@ -630,4 +633,40 @@ TEST_F(VerificaDb, LinhaDoDataSetComOsCadastros) {
 
     ds.Post();
     EXPECT_FALSE(item.EmEdicao());
+}
+
+TEST(AplicaTela, PeloNomeOuPeloCampoEMostraOAviso) {
+    QWidget form;
+    auto* reducao = new ui::DBEdit(&form);
+    reducao->setObjectName(QStringLiteral("DBEdit16"));
+    auto* baseSt = new ui::DBEdit(&form);
+    baseSt->SetDataField(QStringLiteral("BASE_CALCULO_ICMS_ST"));
+    ResultadoVerificacao r;
+    r.tela = {{QStringLiteral("DBEdit16"), false, true},
+              {QStringLiteral("BASE_CALCULO_ICMS_ST"), true, true},
+              {QStringLiteral("SemControle"), false, true}};
+    r.mensagem = xelpa::kMsgRateioSemTotalProdutos;
+    ui::ScriptedDialogs dialogs;
+    dialogs.Expect(xelpa::kMsgRateioSemTotalProdutos);
+    baseSt->setEnabled(false);
+    AplicaTela(r, &form);
+    EXPECT_FALSE(reducao->isEnabled());
+    EXPECT_NE(reducao->palette().color(QPalette::Base), ui::EditableColor());
+    EXPECT_TRUE(baseSt->isEnabled()) << "found by its field";
+    EXPECT_EQ(baseSt->palette().color(QPalette::Base), ui::EditableColor());
+    EXPECT_TRUE(dialogs.Verify().isEmpty()) << dialogs.Verify().join("; ").toStdString();
+}
+
+TEST(ItemDataSet, CampoObrigatorioAusenteFalha) {
+    db::MemDataSet ds;
+    ds.AddField(QStringLiteral("VALOR_MERCADORIA"), db::FieldType::BCD);
+    ds.Open();
+    ds.Append();
+    ItemDataSet item(ds);
+    item.GravaDec(F::VALOR_MERCADORIA, 5);
+    EXPECT_EQ(item.Dec(F::VALOR_MERCADORIA), 5);
+    EXPECT_FALSE(item.Valor(F::DEDUZ_ICMS_BASE_PIS).isValid()) << "optional: reads Null";
+    EXPECT_THROW(item.Valor(F::BASE_CALCULO_ICMS), db::DataSetError);
+    EXPECT_THROW(item.Grava(F::DEDUZ_ICMS_BASE_PIS, 1), db::DataSetError)
+        << "an absent field is never written";
 }
