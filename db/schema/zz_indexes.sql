@@ -35,3 +35,11 @@ CREATE INDEX nota_entrada_documentos_nota ON xelpa_mat.nota_entrada_documentos (
 CREATE INDEX nota_entrada_custo_nota ON xelpa_mat.nota_entrada_custo (sequencial_nota_entrada);
 CREATE INDEX recepcao_produto_nota ON xelpa_ven.recepcao_produto (numero_nota_entrada, serie);
 CREATE INDEX conta_contabil_pai ON xelpa_fis.conta_contabil (codigo_conta_contabil_pai);
+
+-- Entry tax rules: every lookup ranks the rules of one entry category (and, for ICMS, one pair of
+-- states).
+CREATE INDEX parametro_imp_ent_icms_categoria
+  ON xelpa_fis.parametro_imp_ent_icms (sequencial_categoria_entrada, uf_origem, uf_destino);
+CREATE INDEX parametro_imp_ent_ipi_categoria ON xelpa_fis.parametro_imp_ent_ipi (sequencial_categoria_entrada);
+CREATE INDEX parametro_imp_ent_piscofins_categoria
+  ON xelpa_fis.parametro_imp_ent_piscofins (sequencial_categoria_entrada);

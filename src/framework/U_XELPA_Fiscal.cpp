@@ -43,12 +43,6 @@ Decimal R2(const Decimal& x) {
     return Arredonda(2, x);
 }
 
-// x% of a value, exact: x / 100 is a shift of the decimal point.
-Decimal PorCento(const Decimal& valor, const Decimal& percentual) {
-    static const Decimal umCentesimo = Decimal::FromString("0.01");
-    return valor * percentual * umCentesimo;
-}
-
 // The share of `valor` that `parte` takes of `total` (V x 100 / total x valor / 100): the exact
 // quotient rounded once to cents, halves to the even neighbour.
 Decimal Rateio(const Decimal& parte, const Decimal& valor, const Decimal& total) {
@@ -153,6 +147,123 @@ void ValidaChaveAcesso(const QString& chave, int uf, const QString& cnpj, const 
                    QStringLiteral("Por Favor Corrija a Informação e Tente Novamente!");
 }
 
+Decimal PorCento(const Decimal& valor, const Decimal& percentual) {
+    static const Decimal umCentesimo = Decimal::FromString("0.01");
+    return valor * percentual * umCentesimo;
+}
+
+bool PrecisaRateioOutrosItens(const IcmsItemEntrada& e) {
+    return e.ajustaRateio && !e.totalProdutosNota.IsZero() &&
+           (e.descontoNota > 0 || e.despesasAcessoriasNota > 0);
+}
+
+bool PrecisaCasasImpostoIncluso(const IcmsItemEntrada& e) {
+    return e.calculaValor && e.tipoTributacao == 1;
+}
+
+IcmsItemResultado CalculaIcmsItem(const IcmsItemEntrada& e) {
+    IcmsItemResultado r{e.aliquota, e.reducao, e.base, e.valor, Decimal(), Decimal(), QString()};
+    const Decimal v = e.valorMercadoria + e.valorDescontoItem;
+
+    // The shares are proportions of the invoice total: without one there is nothing to divide by.
+    if ((e.descontoNota > 0 || e.despesasAcessoriasNota > 0) && e.totalProdutosNota.IsZero()) {
+        r.mensagem = kMsgRateioSemTotalProdutos;
+    } else {
+        if (e.descontoNota > 0)
+            r.descontoRateado = Rateio(v, e.descontoNota, e.totalProdutosNota);
+        if (e.despesasAcessoriasNota > 0)
+            r.despesasRateadas = Rateio(v, e.despesasAcessoriasNota, e.totalProdutosNota);
+        if (e.ajustaRateio)
+            AplicaAjusteRateio(r.descontoRateado, r.despesasRateadas, e.outros, e.descontoNota,
+                               e.despesasAcessoriasNota);
+    }
+
+    const auto recalculaBase = [&] {
+        const Decimal& p = (e.modalidadeIcms == 1 && e.valorPauta > 0) ? e.valorPauta : v;
+        Decimal s = p + e.valorIpi + r.despesasRateadas + e.valorFrete;
+        if (!e.naoConsideraDesconto)
+            s -= r.descontoRateado;
+        r.base = R2(s - R2(PorCento(s, r.reducao)));
+    };
+    // The deferred part is taken off the value without rounding it again.
+    const auto semDiferido = [&](const Decimal& valor) {
+        return valor - PorCento(valor, e.icmsDiferido);
+    };
+
+    if (e.tipoTributacao == 1) {
+        if ((r.base.IsZero() || e.atualizaBase) && v > 0)
+            recalculaBase();
+        if (!e.calculaValor)
+            return r;
+        if (!e.impostoIncluso) {
+            r.valor = R2(PorCento(r.base, r.aliquota));
+        } else {
+            // Tax included in the price: base / ((rate + 100) / rate) as one exact quotient.
+            const int casas = e.casasImpostoIncluso;
+            r.base = Arredonda(quint8(casas), r.base);
+            r.valor = r.aliquota.IsZero() ? Decimal()
+                                          : Decimal::Div(r.base * r.aliquota, r.aliquota + 100, casas,
+                                                         core::RoundingMode::HalfEven);
+            r.base = r.base - r.valor;
+        }
+        r.valor = semDiferido(r.valor);
+    } else if (e.cst090Especial) {
+        r.valor = semDiferido(R2(PorCento(r.base, r.aliquota)));
+    } else {
+        r.aliquota = 0;
+        r.reducao = 0;
+        if (r.base.IsZero() || e.atualizaBase)
+            recalculaBase();
+        if (e.calculaValor)
+            r.valor = 0;
+    }
+    return r;
+}
+
+RateioOutrosItens BuscaRateioOutrosItens(double sequencialNota, double sequencialItem) {
+    db::Query q(nullptr);
+    q.SetFetchBlockSize(0); // one row: read at once
+    q.SQL().Add(QStringLiteral("SELECT COUNT(*) AS itens,"));
+    q.SQL().Add(QStringLiteral("       SUM(COALESCE(i.desconto_nota, 0)) AS desconto_outros,"));
+    q.SQL().Add(QStringLiteral("       SUM(COALESCE(i.despesas_acessorias, 0)) AS despesas_outros,"));
+    // Equal totals: the lowest item key, so the same item always takes the residue.
+    q.SQL().Add(QStringLiteral("       (SELECT m.sequencial_item_entrada FROM xelpa_mat.item_entrada m"));
+    q.SQL().Add(QStringLiteral("         WHERE m.sequencial_nota_entrada = :p_sequencial_nota"));
+    q.SQL().Add(QStringLiteral("         ORDER BY m.valor_total DESC NULLS LAST, m.sequencial_item_entrada"));
+    q.SQL().Add(QStringLiteral("         LIMIT 1) AS maior_item"));
+    q.SQL().Add(QStringLiteral("  FROM xelpa_mat.item_entrada i"));
+    q.SQL().Add(QStringLiteral(" WHERE i.sequencial_nota_entrada = :p_sequencial_nota"));
+    q.SQL().Add(QStringLiteral("   AND i.sequencial_item_entrada <> :p_sequencial_item"));
+    q.ParamByName(QStringLiteral("p_sequencial_nota")).SetAsFloat(sequencialNota);
+    q.ParamByName(QStringLiteral("p_sequencial_item")).SetAsFloat(sequencialItem);
+    q.Open();
+    RateioOutrosItens r;
+    if (q.IsEmpty())
+        return r;
+    r.itens = q.FieldByName(QStringLiteral("itens")).AsLargeInt();
+    r.descontoOutros = q.FieldByName(QStringLiteral("desconto_outros")).AsBCD();
+    r.despesasOutros = q.FieldByName(QStringLiteral("despesas_outros")).AsBCD();
+    const db::Field& maior = q.FieldByName(QStringLiteral("maior_item"));
+    r.maiorItem = !maior.IsNull() && maior.AsFloat() == sequencialItem;
+    return r;
+}
+
+void BuscaCasasImpostoIncluso(IcmsItemEntrada& e, double sequencialNota) {
+    e.impostoIncluso = IgualA(BuscaConfig(QStringLiteral("codigo_pais_empresa")), 5860);
+    if (!e.impostoIncluso)
+        return;
+    // Whole units in the national currency, else cents.
+    db::Query nota(nullptr);
+    nota.SQL().Add(QStringLiteral("SELECT codigo_indice FROM xelpa_mat.nota_entrada"));
+    nota.SQL().Add(QStringLiteral(" WHERE sequencial_nota_entrada = :p_sequencial_nota"));
+    nota.ParamByName(QStringLiteral("p_sequencial_nota")).SetAsFloat(sequencialNota);
+    nota.Open();
+    const QVariant indice =
+        nota.IsEmpty() ? QVariant() : nota.FieldByName(QStringLiteral("codigo_indice")).Value();
+    const QVariant nacional = BuscaConfig(QStringLiteral("moeda_nacional"));
+    e.casasImpostoIncluso = (!db::IsNull(indice) && IgualA(nacional, indice.toDouble())) ? 0 : 2;
+}
+
 void CalculaIcmsItemEntrada(Decimal& aliquotaIcms, Decimal& reducaoIcms, Decimal& baseIcms,
                             const Decimal& descontoNota, const Decimal& valorMercadoria,
                             const Decimal& totalProdutosNota, const Decimal& despesasAcessoriasNota,
@@ -163,73 +274,53 @@ void CalculaIcmsItemEntrada(Decimal& aliquotaIcms, Decimal& reducaoIcms, Decimal
                             double cst090Especial, const Decimal& icmsDiferido,
                             const Decimal& valorDescontoItem, double modalidadeIcms,
                             const Decimal& valorPauta) {
-    descontoRateado = 0;
-    despesasRateadas = 0;
-    const Decimal v = valorMercadoria + valorDescontoItem;
+    IcmsItemEntrada e;
+    e.aliquota = aliquotaIcms;
+    e.reducao = reducaoIcms;
+    e.base = baseIcms;
+    e.valor = valorIcms;
+    e.descontoNota = descontoNota;
+    e.valorMercadoria = valorMercadoria;
+    e.totalProdutosNota = totalProdutosNota;
+    e.despesasAcessoriasNota = despesasAcessoriasNota;
+    e.valorFrete = valorFrete;
+    e.valorIpi = valorIpi;
+    e.tipoTributacao = tipoTributacao == 1 ? 1 : 0;
+    e.ajustaRateio = ajustaRateio == 1;
+    e.atualizaBase = atualizaBase == 1;
+    e.calculaValor = calculaValor == 1;
+    e.naoConsideraDesconto = naoConsideraDesconto != 0;
+    e.cst090Especial = cst090Especial != 0;
+    e.icmsDiferido = icmsDiferido;
+    e.valorDescontoItem = valorDescontoItem;
+    e.modalidadeIcms = modalidadeIcms == 1 ? 1 : 0;
+    e.valorPauta = valorPauta;
+    if (PrecisaRateioOutrosItens(e))
+        e.outros = BuscaRateioOutrosItens(sequencialNota, sequencialItem);
+    if (PrecisaCasasImpostoIncluso(e))
+        BuscaCasasImpostoIncluso(e, sequencialNota);
 
-    // The shares are proportions of the invoice total: without one there is nothing to divide by.
-    if ((descontoNota > 0 || despesasAcessoriasNota > 0) && totalProdutosNota.IsZero()) {
-        ui::MessageDlg(kMsgRateioSemTotalProdutos, ui::mtWarning, ui::mbOK);
-        ui::Abort();
-    }
-    if (descontoNota > 0)
-        descontoRateado = Rateio(v, descontoNota, totalProdutosNota);
-    if (despesasAcessoriasNota > 0)
-        despesasRateadas = Rateio(v, despesasAcessoriasNota, totalProdutosNota);
-    if (ajustaRateio == 1)
-        AjustaRateioMaiorItem(descontoRateado, despesasRateadas, sequencialNota, sequencialItem,
-                              despesasAcessoriasNota, descontoNota, v);
+    const IcmsItemResultado r = CalculaIcmsItem(e);
+    if (!r.mensagem.isEmpty())
+        ui::MessageDlg(r.mensagem, ui::mtWarning, ui::mbOK);
+    aliquotaIcms = r.aliquota;
+    reducaoIcms = r.reducao;
+    baseIcms = r.base;
+    valorIcms = r.valor;
+    descontoRateado = r.descontoRateado;
+    despesasRateadas = r.despesasRateadas;
+}
 
-    const auto recalculaBase = [&] {
-        const Decimal& p = (modalidadeIcms == 1 && valorPauta > 0) ? valorPauta : v;
-        Decimal s = p + valorIpi + despesasRateadas + valorFrete;
-        if (naoConsideraDesconto == 0)
-            s -= descontoRateado;
-        baseIcms = R2(s - R2(PorCento(s, reducaoIcms)));
-    };
-    // The deferred part is taken off the value without rounding it again.
-    const auto semDiferido = [&](const Decimal& valor) {
-        return valor - PorCento(valor, icmsDiferido);
-    };
-
-    const bool tributado = tipoTributacao == 1 || (cst090Especial != 0 && cst090Especial != 1);
-    if (tributado) {
-        if ((baseIcms.IsZero() || atualizaBase == 1) && v > 0)
-            recalculaBase();
-        if (calculaValor != 1)
-            return;
-        if (!IgualA(BuscaConfig(QStringLiteral("codigo_pais_empresa")), 5860)) {
-            valorIcms = R2(PorCento(baseIcms, aliquotaIcms));
-        } else {
-            // Tax included in the price: whole units in the national currency, else cents.
-            db::Query nota(nullptr);
-            nota.SQL().Add(QStringLiteral("SELECT codigo_indice FROM xelpa_mat.nota_entrada"));
-            nota.SQL().Add(QStringLiteral(" WHERE sequencial_nota_entrada = :p_sequencial_nota"));
-            nota.ParamByName(QStringLiteral("p_sequencial_nota")).SetAsFloat(sequencialNota);
-            nota.Open();
-            const QVariant indice =
-                nota.IsEmpty() ? QVariant() : nota.FieldByName(QStringLiteral("codigo_indice")).Value();
-            const QVariant nacional = BuscaConfig(QStringLiteral("moeda_nacional"));
-            const bool moedaNacional = !db::IsNull(indice) && IgualA(nacional, indice.toDouble());
-            const quint8 casas = moedaNacional ? 0 : 2;
-            baseIcms = Arredonda(casas, baseIcms);
-            // base / ((rate + 100) / rate) as one exact quotient, rounded once.
-            valorIcms = aliquotaIcms.IsZero() ? Decimal()
-                                              : Decimal::Div(baseIcms * aliquotaIcms, aliquotaIcms + 100,
-                                                             casas, core::RoundingMode::HalfEven);
-            baseIcms = baseIcms - valorIcms;
-        }
-        valorIcms = semDiferido(valorIcms);
-    } else if (cst090Especial == 1) {
-        valorIcms = semDiferido(R2(PorCento(baseIcms, aliquotaIcms)));
-    } else {
-        aliquotaIcms = 0;
-        reducaoIcms = 0;
-        if (baseIcms.IsZero() || atualizaBase == 1)
-            recalculaBase();
-        if (calculaValor == 1)
-            valorIcms = 0;
-    }
+void AplicaAjusteRateio(Decimal& descontoRateado, Decimal& despesasRateadas, const RateioOutrosItens& outros,
+                        const Decimal& descontoNota, const Decimal& despesasAcessoriasNota) {
+    if (!(descontoNota > 0 || despesasAcessoriasNota > 0) || outros.itens == 0)
+        return;
+    const Decimal diferencaDesconto = descontoNota - (outros.descontoOutros + descontoRateado);
+    const Decimal diferencaDespesas = despesasAcessoriasNota - (outros.despesasOutros + despesasRateadas);
+    if ((diferencaDesconto.IsZero() && diferencaDespesas.IsZero()) || !outros.maiorItem)
+        return;
+    descontoRateado += diferencaDesconto;
+    despesasRateadas += diferencaDespesas;
 }
 
 void AjustaRateioMaiorItem(Decimal& descontoRateado, Decimal& despesasRateadas, double sequencialNota,
@@ -237,41 +328,9 @@ void AjustaRateioMaiorItem(Decimal& descontoRateado, Decimal& despesasRateadas, 
                            const Decimal& descontoNota, const Decimal& /*valorProduto*/) {
     if (!(descontoNota > 0 || despesasAcessoriasNota > 0))
         return;
-
-    db::Query outros(nullptr);
-    outros.SQL().Add(QStringLiteral("SELECT COUNT(*) AS itens,"));
-    outros.SQL().Add(QStringLiteral("       SUM(COALESCE(i.desconto_nota, 0)) AS desconto_outros,"));
-    outros.SQL().Add(QStringLiteral("       SUM(COALESCE(i.despesas_acessorias, 0)) AS despesas_outros"));
-    outros.SQL().Add(QStringLiteral("  FROM xelpa_mat.item_entrada i"));
-    outros.SQL().Add(QStringLiteral(" WHERE i.sequencial_nota_entrada = :p_sequencial_nota"));
-    outros.SQL().Add(QStringLiteral("   AND i.sequencial_item_entrada <> :p_sequencial_item"));
-    outros.ParamByName(QStringLiteral("p_sequencial_nota")).SetAsFloat(sequencialNota);
-    outros.ParamByName(QStringLiteral("p_sequencial_item")).SetAsFloat(sequencialItem);
-    outros.Open();
-    if (outros.IsEmpty() || outros.FieldByName(QStringLiteral("itens")).AsInteger() == 0)
-        return;
-
-    const Decimal diferencaDesconto =
-        descontoNota - (outros.FieldByName(QStringLiteral("desconto_outros")).AsBCD() + descontoRateado);
-    const Decimal diferencaDespesas =
-        despesasAcessoriasNota -
-        (outros.FieldByName(QStringLiteral("despesas_outros")).AsBCD() + despesasRateadas);
-    if (diferencaDesconto.IsZero() && diferencaDespesas.IsZero())
-        return;
-
-    // Equal totals: the lowest item key, so the same item always takes the residue.
-    db::Query maior(nullptr);
-    maior.SQL().Add(QStringLiteral("SELECT i.sequencial_item_entrada FROM xelpa_mat.item_entrada i"));
-    maior.SQL().Add(QStringLiteral(" WHERE i.sequencial_nota_entrada = :p_sequencial_nota"));
-    maior.SQL().Add(QStringLiteral(" ORDER BY i.valor_total DESC NULLS LAST, i.sequencial_item_entrada"));
-    maior.SQL().Add(QStringLiteral(" LIMIT 1"));
-    maior.ParamByName(QStringLiteral("p_sequencial_nota")).SetAsFloat(sequencialNota);
-    maior.Open();
-    if (!maior.IsEmpty() &&
-        maior.FieldByName(QStringLiteral("sequencial_item_entrada")).AsFloat() == sequencialItem) {
-        descontoRateado += diferencaDesconto;
-        despesasRateadas += diferencaDespesas;
-    }
+    AplicaAjusteRateio(descontoRateado, despesasRateadas,
+                       BuscaRateioOutrosItens(sequencialNota, sequencialItem), descontoNota,
+                       despesasAcessoriasNota);
 }
 
 void BuscaOperacaoStDief(const QString& tiposNatureza, QVariant& resultado, double codigoNatureza,

@@ -27,11 +27,68 @@ void ValidaChaveAcesso(const QString& chave, int uf, const QString& cnpj, const 
 // products-plus-services total.
 extern const QString kMsgRateioSemTotalProdutos;
 
+// x% of a value, exact (x / 100 is a shift of the decimal point), not rounded.
+core::Decimal PorCento(const core::Decimal& valor, const core::Decimal& percentual);
+
+// What the invoice's other stored items hold of the apportioned discount and expenses, and
+// whether the item is the invoice's largest stored item (the one that takes the rounding residue).
+struct RateioOutrosItens {
+    qint64 itens = 0;
+    core::Decimal descontoOutros;
+    core::Decimal despesasOutros;
+    bool maiorItem = false;
+};
+
+// Inputs of the ICMS of an inbound item. The two database facts it may need are given by the
+// caller: the other items' apportionment (used when `ajustaRateio`) and the decimals of the
+// tax-included computation (`impostoIncluso`: the company's country includes the tax in the price;
+// `casasImpostoIncluso`: 0 in the national currency, else 2).
+struct IcmsItemEntrada {
+    core::Decimal aliquota, reducao, base, valor;
+    core::Decimal descontoNota, valorMercadoria, totalProdutosNota, despesasAcessoriasNota;
+    core::Decimal valorFrete, valorIpi;
+    int tipoTributacao = 0;
+    bool ajustaRateio = false;
+    bool atualizaBase = false;
+    bool calculaValor = false;
+    bool naoConsideraDesconto = false;
+    // Taxed at the given rate although the type is not 1 (code "090" on a transfer or
+    // special-regime category).
+    bool cst090Especial = false;
+    core::Decimal icmsDiferido, valorDescontoItem;
+    int modalidadeIcms = 0;
+    core::Decimal valorPauta;
+    RateioOutrosItens outros;
+    bool impostoIncluso = false;
+    int casasImpostoIncluso = 2;
+};
+
+// Results; `valor` keeps the input's value when the value is not computed. `mensagem` is set
+// when the discount or expenses could not be apportioned (a zero products total): both shares
+// are then 0.
+struct IcmsItemResultado {
+    core::Decimal aliquota, reducao, base, valor;
+    core::Decimal descontoRateado, despesasRateadas;
+    QString mensagem;
+};
+
+// The ICMS of an inbound item, pure: no database, no message.
+IcmsItemResultado CalculaIcmsItem(const IcmsItemEntrada& e);
+
+// Whether the computation of `e` needs the apportionment facts, and the tax-included decimals.
+bool PrecisaRateioOutrosItens(const IcmsItemEntrada& e);
+bool PrecisaCasasImpostoIncluso(const IcmsItemEntrada& e);
+// The facts themselves, read from the stored items, the invoice and the configuration.
+RateioOutrosItens BuscaRateioOutrosItens(double sequencialNota, double sequencialItem);
+// Fills `impostoIncluso` and `casasImpostoIncluso` of `e` for the invoice.
+void BuscaCasasImpostoIncluso(IcmsItemEntrada& e, double sequencialNota);
+
 // ICMS base and value of an inbound item, with its shares of the invoice discount and accessory
 // expenses (outputs `descontoRateado` and `despesasRateadas`). Money and rates are exact decimals,
 // rounded to cents with halves to the even neighbour; flags are numbers compared with 1 (or 0).
 // Reads the configuration and, when `ajustaRateio` = 1, the invoice's stored items.
-// Refuses (warning and silent abort) a discount or expenses over a zero products total.
+// A discount or expenses over a zero products total are not apportioned (shares 0): the user is
+// warned and the computation goes on.
 void CalculaIcmsItemEntrada(core::Decimal& aliquotaIcms, core::Decimal& reducaoIcms, core::Decimal& baseIcms,
                             const core::Decimal& descontoNota, const core::Decimal& valorMercadoria,
                             const core::Decimal& totalProdutosNota,
@@ -43,6 +100,12 @@ void CalculaIcmsItemEntrada(core::Decimal& aliquotaIcms, core::Decimal& reducaoI
                             double cst090Especial, const core::Decimal& icmsDiferido,
                             const core::Decimal& valorDescontoItem, double modalidadeIcms,
                             const core::Decimal& valorPauta);
+
+// Moves the rounding residue of the apportionment onto the item when it is the invoice's largest
+// stored item and the invoice has other stored items.
+void AplicaAjusteRateio(core::Decimal& descontoRateado, core::Decimal& despesasRateadas,
+                        const RateioOutrosItens& outros, const core::Decimal& descontoNota,
+                        const core::Decimal& despesasAcessoriasNota);
 
 // Moves the rounding residue of the apportionment onto the invoice's largest stored item, when
 // `sequencialItem` is that item. `valorProduto` takes no part.

@@ -352,7 +352,7 @@ TEST(CalculaIcmsItemEntrada, BaseSemCalcularValor) {
     }
 }
 
-TEST(CalculaIcmsItemEntrada, SemTotalDeProdutosRecusa) {
+TEST(CalculaIcmsItemEntrada, SemTotalDeProdutosAvisaESegueSemRateio) {
     ui::ScriptedDialogs dialogs;
     for (const auto& [desconto, despesas] : {std::pair{10, 0}, std::pair{0, 5}}) {
         dialogs.Expect(kMsgRateioSemTotalProdutos);
@@ -362,9 +362,12 @@ TEST(CalculaIcmsItemEntrada, SemTotalDeProdutosRecusa) {
         c.totalProdutos = 0;
         c.descontoNota = desconto;
         c.despesasNota = despesas;
-        EXPECT_THROW(c.Calcula(), core::EAbort);
+        EXPECT_NO_THROW(c.Calcula());
         ASSERT_FALSE(dialogs.Messages().isEmpty());
         EXPECT_EQ(dialogs.Messages().last().type, ui::mtWarning);
+        EXPECT_EQ(c.descontoRateado, 0);
+        EXPECT_EQ(c.despesasRateadas, 0);
+        EXPECT_EQ(c.base, 100) << "the base without shares";
     }
     EXPECT_TRUE(dialogs.Verify().isEmpty()) << dialogs.Verify().join("; ").toStdString();
 

@@ -1,0 +1,200 @@
+#include "invoice_items/U_RegraImpostoEntrada.h"
+
+#include "platform/db/Query.h"
+
+#include <QStringList>
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcRegraImpostoEntrada, "xelpa.invoice_items.regra_imposto_entrada")
+
+namespace invoice_items {
+
+namespace {
+
+// Each ladder is one statement: every candidate row of the category (and states) inside its
+// validity gets the number of the first level whose conditions it meets, the levels being tried
+// from the most specific; the row of the lowest number wins. A row that meets no level is out.
+// "not informed" is a null or 0 column; "= :x" never matches a null column.
+
+const QString kValidade =
+    QStringLiteral("   AND (r.data_inicial IS NULL OR CAST(r.data_inicial AS date) <= :Data_entrada)"
+                   "   AND (r.data_final IS NULL OR :Data_entrada <= CAST(r.data_final AS date))");
+
+const QString kIcms = QStringLiteral(
+    "SELECT id_parametro_imp_ent_icms, sequencial_categoria_entrada, uf_origem, uf_destino,"
+    "       natureza_estabelecimento, enquadramento_estabelecimento, data_inicial, data_final,"
+    "       codigo_natureza_operacao, codigo_situacao_tributaria, aliquota, aliquota_reducao,"
+    "       perc_st_interno, perc_st_mva, perc_st_reducao, aliquota_diferimento, usuario_criacao,"
+    "       data_criacao, usuario_alteracao, data_alteracao, id_classificacao_fiscal,"
+    "       aliquota_diferencial, credita_icms, credita_icms_st, credita_diferencial_aliquota,"
+    "       formato_icms_st_retido, aliquota_origem, aliquota_icms_interno"
+    "  FROM (SELECT r.*,"
+    "               CASE WHEN n = :natureza_estabelecimento AND e = :enquadramento_estabelecimento"
+    "                         AND c = :id_classificacao_fiscal THEN 1"
+    "                    WHEN n = :natureza_estabelecimento AND e = :enquadramento_estabelecimento"
+    "                         AND coalesce(c, 0) = 0 THEN 2"
+    "                    WHEN n = :natureza_estabelecimento AND coalesce(e, 0) = 0"
+    "                         AND c = :id_classificacao_fiscal THEN 3"
+    "                    WHEN coalesce(n, 0) = 0 AND e = :enquadramento_estabelecimento"
+    "                         AND c = :id_classificacao_fiscal THEN 4"
+    "                    WHEN n = :natureza_estabelecimento AND coalesce(e, 0) = 0"
+    "                         AND coalesce(c, 0) = 0 THEN 5"
+    "                    WHEN coalesce(n, 0) = 0 AND coalesce(e, 0) = 0"
+    "                         AND c = :id_classificacao_fiscal THEN 6"
+    "                    WHEN coalesce(n, 0) = 0 AND e = :enquadramento_estabelecimento"
+    "                         AND coalesce(c, 0) = 0 THEN 7"
+    "                    WHEN coalesce(n, 0) = 0 AND coalesce(e, 0) = 0 AND coalesce(c, 0) = 0 THEN 8"
+    "               END AS prioridade"
+    "          FROM xelpa_fis.parametro_imp_ent_icms r,"
+    "               LATERAL (SELECT r.natureza_estabelecimento AS n, r.enquadramento_estabelecimento AS e,"
+    "                               r.id_classificacao_fiscal AS c) k"
+    "         WHERE r.sequencial_categoria_entrada = :sequencial_categoria_entrada"
+    "           AND r.uf_origem = :uf_origem"
+    "           AND r.uf_destino = :uf_destino"
+    "%1) x"
+    " WHERE prioridade IS NOT NULL"
+    " ORDER BY prioridade"
+    " LIMIT 1");
+
+const QString kIpi = QStringLiteral(
+    "SELECT id_parametro_imp_ent_ipi, sequencial_categoria_entrada, id_entidade, data_inicial,"
+    "       data_final, codigo_situacao_tributaria, aliquota, usuario_criacao, data_criacao,"
+    "       usuario_alteracao, data_alteracao, id_classificacao_fiscal, credita_ipi, debita_ipi"
+    "  FROM (SELECT r.*,"
+    "               CASE WHEN r.id_classificacao_fiscal = :id_classificacao_fiscal"
+    "                         AND r.id_entidade = :id_entidade THEN 1"
+    "                    WHEN r.id_classificacao_fiscal = :id_classificacao_fiscal THEN 2"
+    "                    WHEN coalesce(r.id_classificacao_fiscal, 0) = 0 THEN 3"
+    "               END AS prioridade"
+    "          FROM xelpa_fis.parametro_imp_ent_ipi r"
+    "         WHERE r.sequencial_categoria_entrada = :sequencial_categoria_entrada"
+    "%1) x"
+    " WHERE prioridade IS NOT NULL"
+    " ORDER BY prioridade"
+    " LIMIT 1");
+
+const QString kPisCofins = QStringLiteral(
+    "SELECT id_parametro_imp_ent_piscofins, sequencial_categoria_entrada,"
+    "       enquadramento_estabelecimento, id_entidade, data_inicial, data_final, codigo_base_credito,"
+    "       codigo_tipo_credito, codigo_situacao_tributaria, aliquota_pis, aliquota_cofins,"
+    "       credito_presumido, usuario_criacao, data_criacao, usuario_alteracao, data_alteracao,"
+    "       id_classificacao_fiscal, credita_pis, credita_cofins"
+    "  FROM (SELECT r.*,"
+    "               CASE WHEN r.id_classificacao_fiscal = :id_classificacao_fiscal"
+    "                         AND coalesce(r.enquadramento_estabelecimento, 0)"
+    "                             = coalesce(:enquadramento_estabelecimento, 0)"
+    "                         AND coalesce(r.id_entidade, 0) = :id_entidade THEN 1"
+    "                    WHEN r.id_classificacao_fiscal = :id_classificacao_fiscal"
+    "                         AND coalesce(r.enquadramento_estabelecimento, 0)"
+    "                             = coalesce(:enquadramento_estabelecimento, 0)"
+    "                         AND coalesce(r.id_entidade, 0) = 0 THEN 2"
+    "                    WHEN r.id_classificacao_fiscal = :id_classificacao_fiscal"
+    "                         AND coalesce(r.enquadramento_estabelecimento, 0) = 0"
+    "                         AND r.id_entidade = :id_entidade THEN 3"
+    "                    WHEN r.id_classificacao_fiscal = :id_classificacao_fiscal THEN 4"
+    "                    WHEN coalesce(r.id_classificacao_fiscal, 0) = 0 THEN 5"
+    "               END AS prioridade"
+    "          FROM xelpa_fis.parametro_imp_ent_piscofins r"
+    "         WHERE r.sequencial_categoria_entrada = :sequencial_categoria_entrada"
+    "%1) x"
+    " WHERE prioridade IS NOT NULL"
+    " ORDER BY prioridade"
+    " LIMIT 1");
+
+TRetornaRegra SemRegra() {
+    return TRetornaRegra{QVariant(0)};
+}
+
+// Runs a ladder with its keys; any failure is "no rule", written to the log.
+template <typename Vincula>
+void Busca(const char* regra, const QString& sql, const QDateTime& dataEntrada, Vincula vincula,
+           TRetornaRegra& resultado) {
+    resultado = SemRegra();
+    try {
+        db::Query q(nullptr);
+        q.SetFetchBlockSize(0); // one row at most: read at once, without a cursor
+        q.SQL().Add(sql.arg(kValidade));
+        vincula(q);
+        q.ParamByName(QStringLiteral("Data_entrada")).SetAsDate(dataEntrada.date());
+        q.Open();
+        if (q.IsEmpty())
+            return;
+        TRetornaRegra linha;
+        linha.reserve(q.FieldCount());
+        for (int i = 0; i < q.FieldCount(); ++i)
+            linha.append(q.Fields(i).Value());
+        resultado = std::move(linha);
+    } catch (const std::exception& e) {
+        qCWarning(lcRegraImpostoEntrada, "%s: a busca da regra falhou e foi tratada como sem regra: %s",
+                  regra, e.what());
+    }
+}
+
+} // namespace
+
+bool VerificaImpostoEntradaAutomatico() {
+    db::Query q(nullptr);
+    q.SQL().Add(QStringLiteral("SELECT CASE WHEN inicio_imposto_entrada_auto IS NOT NULL THEN 1 ELSE 0 END"
+                               " AS imposto_entrada_automatico FROM xelpa.config_xelpa"));
+    q.Open();
+    return !q.IsEmpty() && q.FieldByName(QStringLiteral("imposto_entrada_automatico")).AsInteger() == 1;
+}
+
+QVariant InicioImpostoEntradaAutomatico() {
+    db::Query q(nullptr);
+    q.SQL().Add(QStringLiteral("SELECT inicio_imposto_entrada_auto FROM xelpa.config_xelpa"));
+    q.Open();
+    if (q.IsEmpty())
+        return QVariant();
+    const db::Field& inicio = q.FieldByName(QStringLiteral("inicio_imposto_entrada_auto"));
+    // A null column reads as the zero date.
+    return inicio.IsNull() ? QVariant(QDateTime(QDate(1899, 12, 30), QTime(0, 0)))
+                           : QVariant(inicio.AsDateTime());
+}
+
+void BuscaRegraICMS(qint64 categoria, const QString& ufOrigem, const QString& ufDestino, qint64 natureza,
+                    qint64 enquadramento, qint64 classificacaoFiscal, const QDateTime& dataEntrada,
+                    TRetornaRegra& resultado) {
+    Busca(
+        "BuscaRegraICMS", kIcms, dataEntrada,
+        [&](db::Query& q) {
+            q.ParamByName(QStringLiteral("sequencial_categoria_entrada")).SetAsBCD(categoria);
+            q.ParamByName(QStringLiteral("uf_origem")).SetAsString(ufOrigem);
+            q.ParamByName(QStringLiteral("uf_destino")).SetAsString(ufDestino);
+            q.ParamByName(QStringLiteral("natureza_estabelecimento")).SetAsBCD(natureza);
+            q.ParamByName(QStringLiteral("enquadramento_estabelecimento")).SetAsBCD(enquadramento);
+            q.ParamByName(QStringLiteral("id_classificacao_fiscal")).SetAsBCD(classificacaoFiscal);
+        },
+        resultado);
+}
+
+void BuscaRegraIPI(qint64 categoria, qint64 classificacaoFiscal, qint64 entidade,
+                   const QDateTime& dataEntrada, TRetornaRegra& resultado) {
+    Busca(
+        "BuscaRegraIPI", kIpi, dataEntrada,
+        [&](db::Query& q) {
+            q.ParamByName(QStringLiteral("sequencial_categoria_entrada")).SetAsBCD(categoria);
+            q.ParamByName(QStringLiteral("id_classificacao_fiscal")).SetAsBCD(classificacaoFiscal);
+            q.ParamByName(QStringLiteral("id_entidade")).SetAsBCD(entidade);
+        },
+        resultado);
+}
+
+void BuscaRegraPISCOFINS(qint64 categoria, qint64 classificacaoFiscal, qint64 enquadramento, qint64 entidade,
+                         const QDateTime& dataEntrada, TRetornaRegra& resultado) {
+    Busca(
+        "BuscaRegraPISCOFINS", kPisCofins, dataEntrada,
+        [&](db::Query& q) {
+            q.ParamByName(QStringLiteral("sequencial_categoria_entrada")).SetAsBCD(categoria);
+            q.ParamByName(QStringLiteral("id_classificacao_fiscal")).SetAsBCD(classificacaoFiscal);
+            q.ParamByName(QStringLiteral("enquadramento_estabelecimento")).SetAsBCD(enquadramento);
+            q.ParamByName(QStringLiteral("id_entidade")).SetAsBCD(entidade);
+        },
+        resultado);
+}
+
+bool RegraEncontrada(const TRetornaRegra& regra) {
+    return !regra.isEmpty() && regra.first().toDouble() > 0;
+}
+
+} // namespace invoice_items

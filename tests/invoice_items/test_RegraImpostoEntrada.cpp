@@ -1,0 +1,262 @@
+// Entry tax rule lookups over fixtures that show each level of the three ladders.
+#include "TransacaoDb.h"
+#include "invoice_items/U_RegraImpostoEntrada.h"
+#include "support/DbFixture.h"
+#include "support/Decimals.h"
+
+#include <QLoggingCategory>
+#include <gtest/gtest.h>
+
+using namespace invoice_items;
+
+namespace {
+
+const QDateTime kEntrada(QDate(2024, 3, 10), QTime(15, 30));
+
+// Rule rows are inserted inside a transaction the fixture rolls back.
+class Regras : public invoice_items_test::TransacaoDb {
+protected:
+    // ICMS rule `id` of category 9001, SC -> PR, with the three keys given as SQL literals.
+    void Icms(int id, const char* natureza, const char* enquadramento, const char* classificacao,
+              const char* inicio = "NULL", const char* fim = "NULL", int categoria = 9001,
+              const char* origem = "'SC'") {
+        Sql(QStringLiteral(
+                "INSERT INTO xelpa_fis.parametro_imp_ent_icms (id_parametro_imp_ent_icms,"
+                " sequencial_categoria_entrada, uf_origem, uf_destino, natureza_estabelecimento,"
+                " enquadramento_estabelecimento, id_classificacao_fiscal, data_inicial, data_final,"
+                " codigo_situacao_tributaria, aliquota_icms_interno)"
+                " VALUES (%1, %2, %3, 'PR', %4, %5, %6, %7, %8, '000', 17.5)")
+                .arg(id)
+                .arg(categoria)
+                .arg(QString::fromLatin1(origem), QString::fromLatin1(natureza),
+                     QString::fromLatin1(enquadramento), QString::fromLatin1(classificacao),
+                     QString::fromLatin1(inicio), QString::fromLatin1(fim)));
+    }
+    void Ipi(int id, const char* classificacao, const char* entidade) {
+        Sql(QStringLiteral("INSERT INTO xelpa_fis.parametro_imp_ent_ipi (id_parametro_imp_ent_ipi,"
+                           " sequencial_categoria_entrada, id_classificacao_fiscal, id_entidade, debita_ipi)"
+                           " VALUES (%1, 9001, %2, %3, 1)")
+                .arg(id)
+                .arg(QString::fromLatin1(classificacao), QString::fromLatin1(entidade)));
+    }
+    void PisCofins(int id, const char* classificacao, const char* enquadramento, const char* entidade) {
+        Sql(QStringLiteral(
+                "INSERT INTO xelpa_fis.parametro_imp_ent_piscofins (id_parametro_imp_ent_piscofins,"
+                " sequencial_categoria_entrada, id_classificacao_fiscal, enquadramento_estabelecimento,"
+                " id_entidade, credita_cofins) VALUES (%1, 9001, %2, %3, %4, 1)")
+                .arg(id)
+                .arg(QString::fromLatin1(classificacao), QString::fromLatin1(enquadramento),
+                     QString::fromLatin1(entidade)));
+    }
+    void Apaga(const char* tabela, const char* chave, int id) {
+        Sql(QStringLiteral("DELETE FROM xelpa_fis.%1 WHERE %2 = %3")
+                .arg(QString::fromLatin1(tabela), QString::fromLatin1(chave))
+                .arg(id));
+    }
+
+    static int RegraIcms(qint64 natureza, qint64 enquadramento, qint64 classificacao,
+                         const QDateTime& entrada = kEntrada, const QString& origem = QStringLiteral("SC")) {
+        TRetornaRegra r{QStringLiteral("lixo")};
+        BuscaRegraICMS(9001, origem, QStringLiteral("PR"), natureza, enquadramento, classificacao, entrada,
+                       r);
+        return r.first().toInt();
+    }
+    static int RegraIpi(qint64 classificacao, qint64 entidade) {
+        TRetornaRegra r;
+        BuscaRegraIPI(9001, classificacao, entidade, kEntrada, r);
+        return r.first().toInt();
+    }
+    static int RegraPisCofins(qint64 classificacao, qint64 enquadramento, qint64 entidade) {
+        TRetornaRegra r;
+        BuscaRegraPISCOFINS(9001, classificacao, enquadramento, entidade, kEntrada, r);
+        return r.first().toInt();
+    }
+};
+
+} // namespace
+
+TEST_F(Regras, IcmsEscadaDoMaisEspecificoAoGeral) {
+    // One rule per level for natureza 2, enquadramento 5, classification 77, plus rows that no
+    // level reaches: another category, other states, another natureza, an expired rule.
+    const struct {
+        int id;
+        const char *natureza, *enquadramento, *classificacao;
+    } niveis[] = {
+        {101, "2", "5", "77"},    {102, "2", "5", "NULL"},       {103, "2", "NULL", "77"},
+        {104, "NULL", "5", "77"}, {105, "2", "0", "0"},          {106, "0", "NULL", "77"},
+        {107, "NULL", "5", "0"},  {108, "NULL", "NULL", "NULL"},
+    };
+    for (const auto& n : niveis)
+        Icms(n.id, n.natureza, n.enquadramento, n.classificacao);
+    Icms(201, "2", "5", "77", "NULL", "NULL", 9002);
+    Icms(202, "2", "5", "77", "NULL", "NULL", 9001, "'RS'");
+    Icms(203, "3", "5", "77");
+    Icms(204, "2", "5", "77", "NULL", "'2024-03-09 23:59:59'");
+
+    for (const auto& n : niveis) {
+        EXPECT_EQ(RegraIcms(2, 5, 77), n.id) << "level of rule " << n.id;
+        Apaga("parametro_imp_ent_icms", "id_parametro_imp_ent_icms", n.id);
+    }
+    EXPECT_EQ(RegraIcms(2, 5, 77), 0) << "the remaining rows match no level";
+}
+
+TEST_F(Regras, IcmsNivel2AntesDoNivel8) {
+    Icms(8, "NULL", "NULL", "NULL");
+    Icms(2, "2", "5", "NULL");
+    EXPECT_EQ(RegraIcms(2, 5, 4242), 2);
+}
+
+TEST_F(Regras, IcmsNaturezaNulaOuZero) {
+    // Item of natureza 0. The competitor (natureza 0, no enquadramento, classification 77) sits at
+    // level 3: a rule reached at level 1 beats it, one reached only at level 4 does not.
+    const struct {
+        const char* natureza;
+        int esperada;
+    } casos[] = {
+        {"NULL", 2}, // null natureza: only levels 4, 6, 7, 8 -> level 4, after the competitor
+        {"0", 1},    // 0: also levels 1, 2, 3, 5 -> level 1
+    };
+    for (const auto& c : casos) {
+        Icms(1, c.natureza, "5", "77");
+        Icms(2, "0", "NULL", "77");
+        EXPECT_EQ(RegraIcms(0, 5, 77), c.esperada) << c.natureza;
+        Sql(QStringLiteral("DELETE FROM xelpa_fis.parametro_imp_ent_icms"));
+    }
+}
+
+TEST_F(Regras, ValidadeComparaSoADataDoDia) {
+    const struct {
+        const char *inicio, *fim;
+        QDateTime entrada;
+        bool dentro;
+    } casos[] = {
+        {"NULL", "NULL", kEntrada, true},
+        {"NULL", "'2024-03-10 00:00:00'", QDateTime(QDate(2024, 3, 10), QTime(23, 59, 59)), true},
+        {"'2024-03-10 23:59:59'", "NULL", QDateTime(QDate(2024, 3, 10), QTime(0, 0)), true},
+        {"'2024-03-10 12:00:00'", "'2024-03-10 12:00:00'", QDateTime(QDate(2024, 3, 10), QTime(8, 0)), true},
+        {"NULL", "'2024-03-09 23:59:59'", QDateTime(QDate(2024, 3, 10), QTime(0, 0)), false},
+        {"'2024-03-11 00:00:00'", "NULL", QDateTime(QDate(2024, 3, 10), QTime(23, 59, 59)), false},
+    };
+    for (const auto& c : casos) {
+        Icms(7, "2", "5", "77", c.inicio, c.fim);
+        EXPECT_EQ(RegraIcms(2, 5, 77, c.entrada), c.dentro ? 7 : 0) << c.inicio << " " << c.fim;
+        Apaga("parametro_imp_ent_icms", "id_parametro_imp_ent_icms", 7);
+    }
+}
+
+TEST_F(Regras, IcmsDevolveALinhaInteiraNaOrdemDasPosicoes) {
+    Icms(31, "2", "5", "77", "'2024-01-01 00:00:00'");
+    TRetornaRegra r;
+    BuscaRegraICMS(9001, QStringLiteral("SC"), QStringLiteral("PR"), 2, 5, 77, kEntrada, r);
+    ASSERT_EQ(r.size(), 28);
+    EXPECT_TRUE(RegraEncontrada(r));
+    EXPECT_EQ(r.at(0).toInt(), 31);
+    EXPECT_EQ(r.at(2).toString(), QStringLiteral("SC"));
+    EXPECT_EQ(r.at(6).toDateTime(), QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    EXPECT_FALSE(r.at(7).isValid()) << "a null column is Null";
+    EXPECT_EQ(r.at(9).toString(), QStringLiteral("000"));
+    EXPECT_EQ(core::DecimalFromVariant(r.at(27)), testsupport::D("17.5"));
+
+    // An empty state never matches.
+    EXPECT_EQ(RegraIcms(2, 5, 77, kEntrada, QString()), 0);
+}
+
+TEST_F(Regras, IpiEscadaEOutraEntidade) {
+    Ipi(1, "77", "300");
+    Ipi(3, "NULL", "NULL");
+    EXPECT_EQ(RegraIpi(77, 300), 1);
+    EXPECT_EQ(RegraIpi(77, 400), 1) << "level 2 for an entity without a rule of its own";
+    EXPECT_EQ(RegraIpi(88, 400), 3);
+    Ipi(2, "77", "400");
+    EXPECT_EQ(RegraIpi(77, 400), 2) << "its own rule, level 1";
+
+    TRetornaRegra r;
+    BuscaRegraIPI(9001, 77, 300, kEntrada, r);
+    ASSERT_EQ(r.size(), 14);
+    EXPECT_EQ(r.at(13).toInt(), 1);
+}
+
+TEST_F(Regras, PisCofinsEscada) {
+    const struct {
+        int id;
+        const char *classificacao, *enquadramento, *entidade;
+    } niveis[] = {
+        {1, "77", "5", "300"}, {2, "77", "5", "NULL"},  {3, "77", "NULL", "300"},
+        {4, "77", "9", "999"}, {5, "NULL", "9", "999"},
+    };
+    for (const auto& n : niveis)
+        PisCofins(n.id, n.classificacao, n.enquadramento, n.entidade);
+    for (const auto& n : niveis) {
+        EXPECT_EQ(RegraPisCofins(77, 5, 300), n.id) << "level of rule " << n.id;
+        Apaga("parametro_imp_ent_piscofins", "id_parametro_imp_ent_piscofins", n.id);
+    }
+    EXPECT_EQ(RegraPisCofins(77, 5, 300), 0);
+
+    PisCofins(1, "77", "5", "300");
+    TRetornaRegra r;
+    BuscaRegraPISCOFINS(9001, 77, 5, 300, kEntrada, r);
+    ASSERT_EQ(r.size(), 19);
+    EXPECT_EQ(r.at(18).toInt(), 1);
+}
+
+TEST_F(Regras, PisCofinsEnquadramentoZeroEEntidadeZero) {
+    // Framing 0 matches a rule framing of null or 0 at level 1: the rule beats a level-2 rival.
+    for (const char* enquadramento : {"NULL", "0"}) {
+        PisCofins(1, "77", enquadramento, "300");
+        PisCofins(2, "77", "0", "NULL");
+        EXPECT_EQ(RegraPisCofins(77, 0, 300), 1) << enquadramento;
+        Sql(QStringLiteral("DELETE FROM xelpa_fis.parametro_imp_ent_piscofins"));
+    }
+    // Entity 0: a rule for no entity (null or 0) is reached at level 1, before a level-3 rival.
+    for (const char* entidade : {"NULL", "0"}) {
+        PisCofins(1, "77", "5", entidade);
+        PisCofins(3, "77", "NULL", "0");
+        EXPECT_EQ(RegraPisCofins(77, 5, 0), 1) << entidade;
+        Sql(QStringLiteral("DELETE FROM xelpa_fis.parametro_imp_ent_piscofins"));
+    }
+}
+
+namespace {
+
+QStringList g_avisos;
+void Captura(QtMsgType tipo, const QMessageLogContext& contexto, const QString& texto) {
+    if (tipo == QtWarningMsg)
+        g_avisos << QString::fromLatin1(contexto.category) + QStringLiteral(": ") + texto;
+}
+
+} // namespace
+
+TEST_F(Regras, TabelaAusenteDaSemRegraERegistraNoLog) {
+    for (const char* tabela :
+         {"parametro_imp_ent_icms", "parametro_imp_ent_ipi", "parametro_imp_ent_piscofins"})
+        Sql(QStringLiteral("ALTER TABLE xelpa_fis.%1 RENAME TO %1_fora").arg(QString::fromLatin1(tabela)));
+    g_avisos.clear();
+    const QtMessageHandler anterior = qInstallMessageHandler(Captura);
+    const int icms = RegraIcms(2, 5, 77);
+    const int ipi = RegraIpi(77, 300);
+    const int pis = RegraPisCofins(77, 5, 300);
+    qInstallMessageHandler(anterior);
+    EXPECT_EQ(icms, 0);
+    EXPECT_EQ(ipi, 0);
+    EXPECT_EQ(pis, 0);
+    ASSERT_EQ(g_avisos.size(), 3) << g_avisos.join(u'\n').toStdString();
+    EXPECT_TRUE(g_avisos.at(0).startsWith(
+        QStringLiteral("xelpa.invoice_items.regra_imposto_entrada: BuscaRegraICMS")))
+        << g_avisos.at(0).toStdString();
+    EXPECT_TRUE(g_avisos.at(0).contains(QStringLiteral("parametro_imp_ent_icms")))
+        << g_avisos.at(0).toStdString();
+}
+
+TEST_F(Regras, ChaveGeralEInicio) {
+    // The template's configuration row has no start date.
+    EXPECT_FALSE(VerificaImpostoEntradaAutomatico());
+    EXPECT_EQ(InicioImpostoEntradaAutomatico().toDateTime(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+
+    Sql(QStringLiteral("UPDATE xelpa.config_xelpa SET inicio_imposto_entrada_auto = '2024-02-01 10:00:00'"));
+    EXPECT_TRUE(VerificaImpostoEntradaAutomatico());
+    EXPECT_EQ(InicioImpostoEntradaAutomatico().toDateTime(), QDateTime(QDate(2024, 2, 1), QTime(10, 0)));
+
+    Sql(QStringLiteral("DELETE FROM xelpa.config_xelpa"));
+    EXPECT_FALSE(VerificaImpostoEntradaAutomatico());
+    EXPECT_FALSE(InicioImpostoEntradaAutomatico().isValid()) << "Null without a configuration row";
+}
