@@ -104,6 +104,7 @@ void TF_Nota_Entrada_Detalhe_Novo::criaTela() {
     Panel25 = tela.Panel25;
     DBEdit_ChaveAcessoNFe = tela.DBEdit_ChaveAcessoNFe;
     imgChaveValidaSefaz = tela.imgChaveValidaSefaz;
+    imgChaveValidaSefaz->hide(); // shown by the header rules for a key the tax authority confirmed
     PnConsultaChaveAcesso = tela.PnConsultaChaveAcesso;
     SBConsultaSEFAZ = tela.SBConsultaSEFAZ;
     SBSinconizaSEFAZ = tela.SBSinconizaSEFAZ;
