@@ -1,4 +1,4 @@
--- Oracle's UID: a stable integer per database user. The login role's oid (session_user, so that
+-- UID: a stable integer per database user. The login role's oid (session_user, so that
 -- SET ROLE does not change it); the same user gives the same number in every database of the
 -- cluster.
 CREATE OR REPLACE FUNCTION xelpa.uid()

@@ -6,7 +6,7 @@
 CREATE VIEW public.dual AS
 SELECT dummy FROM xelpa.dual;
 
--- Database users, upper case like Oracle's user names.
+-- Database users, compared in upper case.
 CREATE VIEW public.all_users AS
 SELECT upper(r.rolname)::varchar(63) AS username
   FROM pg_catalog.pg_roles r

@@ -42,7 +42,7 @@ bool PodeReceberFoco(const QWidget* control);
 
 // ------------------------------------------------------------------ exit rules
 
-// The exit rule of a control (the original's OnExit): runs when the focus leaves the control for
+// The exit rule of a control (its OnExit): runs when the focus leaves the control for
 // another control of the window, after a data-aware control has written its value into its
 // field. It does not run when the field refused the value or a numeric edit is out of range.
 // Its errors (the silent abort included) go to the application's exception handler.

@@ -21,11 +21,11 @@ namespace xelpa {
 
 namespace {
 
-const QString kSpeedButton = QStringLiteral("TSpeedButton");
-const QString kMenuItem = QStringLiteral("TMenuItem");
-const QString kDBGrid = QStringLiteral("TDBGrid");
+const QString kSpeedButton = QStringLiteral("QToolButton");
+const QString kMenuItem = QStringLiteral("QAction");
+const QString kDBGrid = QStringLiteral("ui::DBGrid");
 
-// The original class a component stands for, by its exact class; empty for any other.
+// The class a saved component is recorded under, by its exact class; empty for any other.
 QString classeOriginal(const QObject* o) {
     const QMetaObject* mo = o->metaObject();
     if (mo == &QToolButton::staticMetaObject)

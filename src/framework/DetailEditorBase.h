@@ -19,8 +19,8 @@ namespace xelpa {
 // One control state put aside by the read-only view. Entry 0 holds the form's show handler.
 struct TSavedObject {
     QPointer<QObject> SavedObject;
-    // The original class name: "TSpeedButton" (a QToolButton), "TMenuItem" (a QAction) or
-    // "TDBGrid" (a ui::DBGrid); the exact class, never a descendant.
+    // The saved control's class: "QToolButton", "QAction" or "ui::DBGrid"; the exact class,
+    // never a descendant.
     QString SavedClass;
     bool Enabled = false;
     bool ReadOnly = false;

@@ -319,7 +319,7 @@ QString TF_FiltroGlobal::ExpressaoLike(int opcao) {
         padrao = QLatin1Char('%') + padrao + QLatin1Char('%');
     else
         padrao = QLatin1Char('%') + padrao;
-    // A column that is not text is compared through its text, as the original database does.
+    // A column that is not text is compared through its text.
     db::Field* field = m_table ? m_table->FindField(campo) : nullptr;
     const QString coluna = !field || campoTexto(field->DataType())
                                ? CampoSQL(campo)

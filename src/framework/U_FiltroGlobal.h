@@ -36,7 +36,7 @@ struct ParametroFiltro {
     db::ParamType Tipo = db::ParamType::Unknown;
 };
 
-// A list written as comma text and back, as the original's string lists do (entries holding
+// A list written as comma text and back, as string lists are stored (entries holding
 // blanks, commas or quotes are quoted, with inner quotes doubled).
 QString ListaParaTextoVirgula(const QStringList& list);
 QStringList TextoVirgulaParaLista(const QString& text);

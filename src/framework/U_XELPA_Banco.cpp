@@ -136,7 +136,7 @@ QDateTime DataHoraServidor() {
 }
 
 QString UsuarioAtual() {
-    // The login user, as the original's USER: enabling a role does not change it.
+    // The login user (USER): enabling a role does not change it.
     auto q = novaConsulta({"select upper(session_user) \"USER\""});
     q->Open();
     return q->FieldByName(QStringLiteral("USER")).AsString();
@@ -261,7 +261,7 @@ void GravaLogAuditoria(const QString& log, const QString& action, const QString&
         return;
     if (!AuditoriaHabilitada)
         return;
-    // The original block inserts, commits the whole session and swallows its own insert errors.
+    // The block inserts, commits the whole session and swallows its own insert errors.
     auto q = novaConsulta({"select xelpa.grava_log_xelpa(:form, :action, :log)"});
     q->ParamByName(QStringLiteral("form")).SetAsString(form);
     q->ParamByName(QStringLiteral("action")).SetAsString(action);
@@ -302,7 +302,7 @@ void InsereClausulaIn(int key, const QVariant& value) {
     auto q = novaConsulta(QStringList{QStringLiteral("INSERT INTO XELPA.CLAUSULA_IN ( CHAVE , "), coluna,
                                       QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
     q->ParamByName(QStringLiteral("CHAVE")).SetAsInteger(key);
-    // The value's text form, as the original passes it (dates in the short date format).
+    // The value's text form (dates in the short date format).
     q->ParamByName(QStringLiteral("DADOS")).SetAsString(db::VariantToText(value));
     q->ExecSQL();
 }

@@ -67,17 +67,13 @@ bool temMascara(const QWidget* w) {
     return !static_cast<const QLineEdit*>(w)->inputMask().isEmpty();
 }
 
-// Our class for each of the original's control classes. First match wins; an entry matches its
-// subclasses too unless `soExata`. `exata` in the result tells whether the control is of the
-// class itself, which HabilitaEdicaoControle requires (classes are told apart by their meta-object,
-// so a control class of our own declares Q_OBJECT).
-//
-// Without a counterpart here (no control of ours plays them, so their rules never apply):
-// TRadioGroup and TcxRadioGroup (a plain QGroupBox is a container), TcxDBCurrencyEdit,
-// TcxDBCalcEdit, TcxDBSpinEdit, TcxDBCheckBox, TcxDBMemo and the second library's TDBDateEdit.
-// TDBGrid and TcxGrid are both ui::DBGrid, which follows TcxGrid's rule (enabled switch).
+// The kinds of control the enabling rules tell apart, each with its class. First match wins; an
+// entry matches its subclasses too unless `soExata`. `exata` in the result tells whether the control is of
+// the class itself, which HabilitaEdicaoControle requires (classes are told apart by their meta-object, so a
+// control class of our own declares Q_OBJECT). A plain QGroupBox is a container, not a control of its own;
+// every grid is a ui::DBGrid, which is switched through its enabled state.
 struct Correspondencia {
-    const char* original;
+    const char* nome;
     Classe classe;
     const QMetaObject* nossa;
     bool soExata;
@@ -85,24 +81,24 @@ struct Correspondencia {
 };
 
 const Correspondencia kCorrespondencias[] = {
-    {"TDBEdit", Classe::DBEdit, &ui::DBEdit::staticMetaObject, false, nullptr},
-    {"TMaskEdit", Classe::MaskEdit, &QLineEdit::staticMetaObject, true, temMascara},
-    {"TEdit", Classe::Edit, &QLineEdit::staticMetaObject, true, nullptr},
-    {"TNumEdit", Classe::OutraEdicao, &ui::TNumEdit::staticMetaObject, false, nullptr},
-    {"TCustomEdit", Classe::OutraEdicao, &QLineEdit::staticMetaObject, false, nullptr},
-    {"TDBMemo", Classe::DBMemo, &ui::DBMemo::staticMetaObject, false, nullptr},
-    {"TMemo", Classe::Memo, &QPlainTextEdit::staticMetaObject, false, nullptr},
-    {"TRichEdit", Classe::OutraEdicao, &QTextEdit::staticMetaObject, false, nullptr},
-    {"TcxDBDateEdit", Classe::DBDateEdit, &ui::DBDateEdit::staticMetaObject, false, nullptr},
-    {"TcxDateEdit", Classe::DateEdit, &QDateEdit::staticMetaObject, false, nullptr},
-    {"TDBLookupComboBox", Classe::DBLookupComboBox, &ui::DBLookupComboBox::staticMetaObject, false, nullptr},
-    {"TDBComboBox", Classe::DBComboBox, &ui::DBComboBox::staticMetaObject, false, nullptr},
-    {"TDBCheckBox", Classe::DBCheckBox, &ui::DBCheckBox::staticMetaObject, false, nullptr},
-    {"TCheckBox", Classe::CheckBox, &QCheckBox::staticMetaObject, false, nullptr},
-    {"TcxDBRadioGroup", Classe::DBRadioGroup, &ui::DBRadioGroup::staticMetaObject, false, nullptr},
-    {"TButton", Classe::Button, &QPushButton::staticMetaObject, false, nullptr},
-    {"TSpeedButton", Classe::SpeedButton, &QToolButton::staticMetaObject, false, nullptr},
-    {"TcxGrid", Classe::Grid, &ui::DBGrid::staticMetaObject, false, nullptr},
+    {"data edit", Classe::DBEdit, &ui::DBEdit::staticMetaObject, false, nullptr},
+    {"masked edit", Classe::MaskEdit, &QLineEdit::staticMetaObject, true, temMascara},
+    {"edit", Classe::Edit, &QLineEdit::staticMetaObject, true, nullptr},
+    {"number edit", Classe::OutraEdicao, &ui::TNumEdit::staticMetaObject, false, nullptr},
+    {"other edit", Classe::OutraEdicao, &QLineEdit::staticMetaObject, false, nullptr},
+    {"data memo", Classe::DBMemo, &ui::DBMemo::staticMetaObject, false, nullptr},
+    {"memo", Classe::Memo, &QPlainTextEdit::staticMetaObject, false, nullptr},
+    {"rich text", Classe::OutraEdicao, &QTextEdit::staticMetaObject, false, nullptr},
+    {"data date edit", Classe::DBDateEdit, &ui::DBDateEdit::staticMetaObject, false, nullptr},
+    {"date edit", Classe::DateEdit, &QDateEdit::staticMetaObject, false, nullptr},
+    {"data lookup combo", Classe::DBLookupComboBox, &ui::DBLookupComboBox::staticMetaObject, false, nullptr},
+    {"data combo", Classe::DBComboBox, &ui::DBComboBox::staticMetaObject, false, nullptr},
+    {"data check box", Classe::DBCheckBox, &ui::DBCheckBox::staticMetaObject, false, nullptr},
+    {"check box", Classe::CheckBox, &QCheckBox::staticMetaObject, false, nullptr},
+    {"data radio group", Classe::DBRadioGroup, &ui::DBRadioGroup::staticMetaObject, false, nullptr},
+    {"push button", Classe::Button, &QPushButton::staticMetaObject, false, nullptr},
+    {"tool button", Classe::SpeedButton, &QToolButton::staticMetaObject, false, nullptr},
+    {"grid", Classe::Grid, &ui::DBGrid::staticMetaObject, false, nullptr},
 };
 
 struct Classificacao {

@@ -60,7 +60,7 @@ void FocaControle(QWidget* control);
 
 // --- export of a grid to a spreadsheet
 
-// The save question of the export, with its settings in the original's notation: filter
+// The save question of the export, with its settings in the system's notation: filter
 // "description|pattern|..." and the extension appended when the name has none.
 struct DialogoExportacao {
     QString titulo;

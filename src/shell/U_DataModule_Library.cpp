@@ -61,7 +61,7 @@ void TDataModule_Library::DataModuleCreate() {
 }
 
 void TDataModule_Library::Database1AfterConnect(db::Connection& database) {
-    // Membership of the role stands in for the role password of the original.
+    // Membership of the role stands in for a role password.
     db::Query role(nullptr, &database);
     role.SQL().Add(QStringLiteral("SET ROLE xelpa_user"));
     role.ExecSQL();

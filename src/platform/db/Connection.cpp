@@ -51,7 +51,7 @@ BoundValue BindParam(const Param& p) {
     switch (p.DataType()) {
     case ParamType::Unknown:
     case ParamType::String: {
-        // As in the original database, an empty text is Null.
+        // An empty text is Null.
         const QString s = p.AsString();
         if (s.isEmpty()) {
             b.null = true;
@@ -319,7 +319,7 @@ ResultPtr Connection::Exec(const QString& sql, const std::vector<BoundValue>& pa
     const auto st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
         if (wrap && PQstatus(m_conn) == CONNECTION_OK) {
-            // Undo only this statement: the transaction stays usable, as the original database behaves.
+            // Undo only this statement: the transaction stays usable.
             ResultPtr(PQexec(m_conn, kStatementRollback));
             ResultPtr(PQexec(m_conn, kStatementRelease));
         }

@@ -79,8 +79,8 @@ public:
     // Runs once after Open() connects (never after Attach()).
     std::function<void(Connection&)> AfterConnect;
 
-    // Low-level: runs one statement. Inside a transaction a failing statement is undone alone (as
-    // the original database does) and the transaction stays usable. Raises DatabaseError.
+    // Low-level: runs one statement. Inside a transaction a failing statement is undone alone and
+    // the transaction stays usable. Raises DatabaseError.
     ResultPtr Exec(const QString& sql, const std::vector<BoundValue>& params = {});
     // Runs a statement and returns the number of rows it touched.
     qint64 ExecCount(const QString& sql, const std::vector<BoundValue>& params = {});

@@ -98,7 +98,7 @@ Field& DataSet::declareField(const QString& name, FieldType type, int size) {
             return *m_fields.back();
         }
     }
-    // A repeated column name gets a suffix, as the original platform names it: ID, ID_1, ID_2.
+    // A repeated column name gets a suffix: ID, ID_1, ID_2.
     QString unique = name;
     for (int n = 1; FindField(unique); ++n)
         unique = name + QStringLiteral("_%1").arg(n);

@@ -2,7 +2,7 @@
 // The dataset: fields, a current record, states, events and cached updates. Queries, stored
 // procedures and in-memory datasets derive from it; grids and data-aware controls observe it.
 //
-// Event order follows the original platform:
+// Event order:
 //   Open:   BeforeOpen, AfterOpen, AfterScroll (when not empty)
 //   Close:  BeforeClose, AfterClose
 //   Scroll: (pending edits posted) BeforeScroll, AfterScroll
@@ -90,7 +90,7 @@ public:
     bool Eof() const { return m_eof; }
     bool Bof() const { return m_bof; }
     bool IsEmpty() const;
-    // Fetches every row first, like the original platform's count.
+    // Fetches every row first: the count is of the whole result.
     int RecordCount();
     // 1-based position of the current record, 0 when none.
     int RecNo() const;

@@ -66,7 +66,7 @@ bool textToBool(const QString& text) {
            s == QLatin1String("1");
 }
 
-// Rounds half to even, as the original converts numbers to integers; a value outside the 64-bit
+// A number becomes an integer rounded half to even; a value outside the 64-bit
 // range cannot be converted.
 qint64 roundToInt64(double d) {
     const double r = std::nearbyint(d);
@@ -343,7 +343,7 @@ QString Field::DisplayText() const {
     }
     if (m_type == FieldType::Date)
         return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy"));
-    // Numbers shown to the user carry the Brazilian decimal comma, as the original shows them.
+    // Numbers shown to the user carry the Brazilian decimal comma.
     if (m_type == FieldType::Float)
         return text::FloatToStrBR(v.toDouble());
     if (m_type == FieldType::BCD)

@@ -13,7 +13,7 @@ void SqlLines::SetStrings(int i, const QString& line) {
 }
 
 void SqlLines::Add(const QString& line) {
-    // A line with breaks becomes several lines, as the original string lists do.
+    // A line with breaks becomes several lines.
     m_lines += line.split(QLatin1Char('\n')).replaceInStrings(QStringLiteral("\r"), QString());
     changed();
 }

@@ -17,7 +17,7 @@ public:
     void Delete(int i);
     void Clear();
     int IndexOf(const QString& line) const { return m_lines.indexOf(line); }
-    // Lines joined with line breaks (each line followed by one, as the original platform does).
+    // Lines joined with line breaks (each line followed by one).
     QString Text() const;
     void SetText(const QString& text);
     const QStringList& Lines() const { return m_lines; }

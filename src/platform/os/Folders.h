@@ -10,7 +10,7 @@ namespace os {
 QString TempFolder();
 
 // The data folder shared by every user of the machine: the first folder of XDG_DATA_DIRS
-// (/usr/local/share by default). It stands in for Windows' common application-data folder.
+// (/usr/local/share by default).
 QString CommonAppDataFolder();
 
 // The current user's configuration folder (XDG_CONFIG_HOME, else ~/.config).

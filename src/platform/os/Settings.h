@@ -1,5 +1,5 @@
 #pragma once
-// Per-user key/values, the role the Windows registry plays for the system: an INI file under
+// Per-user key/values (the system's registry keys): an INI file under
 // the user's XDG configuration folder. Key paths are written as the system writes registry
 // paths, with backslashes: "Software\\Xelpa\\DadosXML\\caminho" is the value "caminho" of the
 // key "Software\\Xelpa\\DadosXML". Every call reads or writes the file, so values written by

@@ -9,7 +9,7 @@
 
 namespace text {
 
-// Formats a number with a mask of the original platform ("###,###,##0.00", ",0.00;-,0.00",
+// Formats a number with one of the system's masks ("###,###,##0.00", ",0.00;-,0.00",
 // "#,0.00;(#,0.00)", "000-###-#######", "#;0;").
 // - "0" and "#" are digit placeholders: "0" always shows a digit, "#" only a significant one;
 //   every placeholder between the leftmost and the rightmost "0" shows a digit.
@@ -29,7 +29,7 @@ QString FormatFloat(const QString& mask, double value);
 // from zero), and the general format is DecimalToStrBR.
 QString FormatFloat(const QString& mask, const core::Decimal& value);
 
-// Formats a date-time with a mask of the original platform: d dd ddd dddd ddddd dddddd,
+// Formats a date-time with one of the system's masks: d dd ddd dddd ddddd dddddd,
 // m mm mmm mmmm (minutes right after an h), yy yyyy, h hh, n nn, s ss, z zzz, t tt, c,
 // am/pm a/p ampm, "/" and ":" as themselves, quoted text copied. Names are Portuguese.
 // An invalid date-time (a Null value) gives an empty text.

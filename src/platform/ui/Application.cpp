@@ -41,7 +41,7 @@ void HandleException(const std::exception& e) noexcept {
             defaultHandler(e);
     } catch (const std::exception& inner) {
         // The error display failed itself (for example the message lookup lost the connection):
-        // fall back to the plain dialog with the original text, never throw out of here.
+        // fall back to the plain dialog with the exception's own text, never throw out of here.
         try {
             if (!dynamic_cast<const core::EAbort*>(&inner))
                 defaultHandler(e);

@@ -1,6 +1,6 @@
 #pragma once
 // Data-aware single-line edit: shows a field, writes the typed text into it when the focus leaves
-// (or on DataLink::UpdateRecord before a post). Upper/lower case and edit masks as the original.
+// (or on DataLink::UpdateRecord before a post). Upper/lower case and edit masks are the field's settings.
 
 #include "platform/ui/DataAware.h"
 #include "platform/ui/EditMask.h"

@@ -53,7 +53,7 @@ void DBRadioGroup::rebuild() {
         button->setObjectName(objectName() + QLatin1Char('_') + QString::number(i));
         button->setEnabled(!m_readOnly);
         m_group->addButton(button, i);
-        // Items run down the first column, then the next, as the original lays them out.
+        // Items run down the first column, then the next.
         grid->addWidget(button, rows ? i % rows : 0, rows ? i / rows : 0);
     }
     load();

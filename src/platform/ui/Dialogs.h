@@ -8,7 +8,7 @@
 
 namespace ui {
 
-// Modal results, numbered as the original platform numbers them (the message box's IDOK ... IDNO
+// Modal results, numbered as the system's screens compare them (the message box's IDOK ... IDNO
 // have the same values).
 enum ModalResult : int {
     mrNone = 0,
@@ -45,7 +45,7 @@ inline constexpr MsgDlgButtons mbYesNoCancel = mbYes | mbNo | mbCancel;
 inline constexpr MsgDlgButtons mbOKCancel = mbOK | mbCancel;
 inline constexpr MsgDlgButtons mbAbortRetryIgnore = mbAbort | mbRetry | mbIgnore;
 
-// Flags of the plain message box (the values of the original platform).
+// Flags of the plain message box (the values the system's screens pass).
 enum MessageBoxFlag : unsigned {
     MB_OK = 0x0,
     MB_OKCANCEL = 0x1,

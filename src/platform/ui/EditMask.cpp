@@ -48,7 +48,7 @@ EditMask::EditMask(const QString& mask)
             m_literal.append(true);
         };
         switch (c.unicode()) {
-        case '!': // trims leading blanks in the original; no effect on the typed characters
+        case '!': // trims leading blanks of the stored text; no effect on the typed characters
             break;
         case '>':
             qt += QLatin1Char('>');

@@ -1,5 +1,5 @@
 #pragma once
-// Edit masks in the original platform's notation ("99-9999-99.999.999/9999-99;0;_",
+// Edit masks in the system's notation ("99-9999-99.999.999/9999-99;0;_",
 // "LLL 0A00", "!99/99/0000;1;_"), turned into a Qt input mask, with the rule that decides
 // whether the mask's literal characters are stored with the value.
 

@@ -1,5 +1,5 @@
 #pragma once
-// The page control: tab pages addressed by their page widget, with the original's vocabulary
+// The page control: tab pages addressed by their page widget, with the system's vocabulary
 // (ActivePage, TabVisible) and a change signal.
 
 #include <QTabWidget>

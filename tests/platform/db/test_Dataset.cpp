@@ -78,7 +78,7 @@ TEST_F(DatasetTest, BindsParametersByTypeAndNullAsNull) {
     q.SQL().Add("select count(*) from tst_item where (nome = :NOME or (:NOME is null and nome is null))");
     q.ParamByName("NOME").SetAsString("");
     q.Open();
-    EXPECT_EQ(q.Fields(0).AsInteger(), 1); // an empty text binds as Null, as in the original database
+    EXPECT_EQ(q.Fields(0).AsInteger(), 1); // an empty text binds as Null
     q.Close();
     q.ParamByName("NOME").SetAsString("dois");
     q.Open();

@@ -130,7 +130,7 @@ TEST_F(DatasetEdgesTest, IntegerReadingOfValuesOutsideItsRangeFails) {
     EXPECT_EQ(q.FieldByName("GRANDE").AsLargeInt(), 3000000000LL);
     EXPECT_THROW(q.FieldByName("GRANDE").AsInteger(), DataSetError); // never a wrapped negative number
     EXPECT_THROW(q.FieldByName("ENORME").AsLargeInt(), DataSetError);
-    EXPECT_EQ(q.FieldByName("NEG").AsInteger(), -6); // rounds half to even, as the original
+    EXPECT_EQ(q.FieldByName("NEG").AsInteger(), -6); // rounds half to even
 }
 
 TEST_F(DatasetEdgesTest, CommitAfterTheConnectionWasLostInATransactionFails) {

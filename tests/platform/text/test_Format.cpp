@@ -1,4 +1,4 @@
-// Number masks and date patterns of the original platform, with Brazilian separators.
+// Number masks and date patterns of the system, with Brazilian separators.
 #include "platform/text/Format.h"
 #include "platform/text/Numbers.h"
 
