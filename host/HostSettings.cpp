@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace host {
@@ -43,6 +44,14 @@ std::optional<QString> writableByOthers(const QString& file) {
     if (info.ownerId() != ::geteuid() && info.ownerId() != 0)
         return QStringLiteral("O arquivo de configuração %1 pertence a outro usuário; use um arquivo seu.")
             .arg(file);
+    // A folder that others may write (without the sticky bit) lets them replace the file.
+    const QString folder = info.absolutePath();
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) &&
+        !(st.st_mode & S_ISVTX))
+        return QStringLiteral("A pasta %1 do arquivo de configuração pode ser alterada por outros usuários; "
+                              "restrinja a gravação ao dono (chmod go-w).")
+            .arg(folder);
     return std::nullopt;
 }
 

@@ -1,9 +1,37 @@
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 
+#include "framework/C_Global_Form.h"
+#include "framework/Rotinas.h"
+#include "framework/U_XELPA_Banco.h"
+#include "framework/U_XELPA_Controles.h"
+#include "framework/U_XELPA_SQL.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBLookupComboBox.h"
+#include "platform/ui/DataBinding.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/HourGlass.h"
+#include "platform/ui/PageControl.h"
+
+#include "ui_U_Nota_Entrada_Novo.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
 
 namespace xelpa {
 
@@ -12,10 +40,38 @@ bool ModoImportacaoMultiCTe = false;
 
 TF_Nota_Entrada_Novo* F_Nota_Entrada_Novo = nullptr;
 
+namespace {
+
+const QString kTodas = QStringLiteral("<Todas>");
+const QString kCampoDocumento = QStringLiteral("Documento");
+const QString kCampoChave = QStringLiteral("Chave de Acesso");
+const QString kCampoCodigoEmitente = QStringLiteral("Código Emitente");
+const QString kCampoCnpjEmitente = QStringLiteral("CPF/CNPJ Emitente");
+const QString kCampoNomeEmitente = QStringLiteral("Nome Emitente");
+
+// The column a search field compares on the invoices tab.
+QString colunaPesquisa(const QString& campo) {
+    if (campo == kCampoDocumento)
+        return QStringLiteral("N.NOTA_ENTRADA");
+    if (campo == kCampoChave)
+        return QStringLiteral("N.CHAVE_ACESSO_NFE");
+    if (campo == kCampoCodigoEmitente)
+        return QStringLiteral("CASE WHEN F.CGC IS NULL THEN N.CODIGO_CLIENTE ELSE N.CODIGO_FORNECEDOR END");
+    if (campo == kCampoCnpjEmitente)
+        return QStringLiteral("NVL(F.CGC, C.CGC)");
+    return QStringLiteral("CASE WHEN F.CGC IS NULL THEN C.RAZAO_SOCIAL ELSE F.RAZAO_SOCIAL END");
+}
+
+QString simNao(const QCheckBox* box) {
+    return box->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
+}
+
+} // namespace
+
 TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
     : TF_EntryGrid2(parent) {
     setObjectName(QStringLiteral("F_Nota_Entrada_Novo"));
-    setWindowTitle(QStringLiteral("Notas Entrada"));
+
     Q_Nota_Entrada = new db::Query(this);
     Q_Nota_Entrada->setObjectName(QStringLiteral("Q_Nota_Entrada"));
     Upd_Nota_Entrada = new db::UpdateSql(this);
@@ -26,18 +82,529 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
     DS_Nota_Entrada->setObjectName(QStringLiteral("DS_Nota_Entrada"));
     Q_Empresa = new db::Query(this);
     Q_Empresa->setObjectName(QStringLiteral("Q_Empresa"));
+    Q_Empresa->SQL().SetText(QStringLiteral(
+        "SELECT 0 CODIGO_EMPRESA, '<Todas>' DESCRICAO\n"
+        "UNION ALL\n"
+        "SELECT E.CODIGO_EMPRESA, '(' || LPAD(E.CODIGO_EMPRESA::TEXT, 2, '0') || ') ' || E.RAZAO_SOCIAL\n"
+        "  FROM XELPA_FIS.EMPRESA E\n"
+        " WHERE E.CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM XELPA.EMPRESAS_PERMITIDAS)\n"
+        " ORDER BY 2"));
+    DS_Empresa = new db::DataSource(this, Q_Empresa);
+    DS_Empresa->setObjectName(QStringLiteral("DS_Empresa"));
     Q_ConfigXelpa = new db::Query(this);
     Q_ConfigXelpa->setObjectName(QStringLiteral("Q_ConfigXelpa"));
+    Q_ConfigXelpa->SQL().SetText(
+        QStringLiteral("SELECT CODIGO_PAIS_EMPRESA, CALCULO_FATURAMENTO FROM XELPA.CONFIG_XELPA"));
     Q_NotaEntradaParametro = new db::Query(this);
     Q_NotaEntradaParametro->setObjectName(QStringLiteral("Q_NotaEntradaParametro"));
-    MainTable = Q_Nota_Entrada;
+    Q_NotaEntradaParametro->SQL().SetText(QStringLiteral(
+        "SELECT MASCARA_NUMERO_DOCUMENTO, PERMITE_VARIAS_ORDENS_COMPRA, UTILIZA_CONSOLE_DIVERGENCIA\n"
+        "  FROM XELPA_MAT.NOTA_ENTRADA_PARAMETROS\n"
+        " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+    qryFluxoEntrada = new db::Query(this);
+    qryFluxoEntrada->setObjectName(QStringLiteral("qryFluxoEntrada"));
+    qryFluxoEntrada->SQL().SetText(QStringLiteral(
+        "SELECT p.fluxo_entrada FROM xelpa_ven.parametros p WHERE p.codigo_empresa = :p_codigo_empresa"));
+    Q_BuscaNFOrigem = new db::Query(this);
+    Q_BuscaNFOrigem->setObjectName(QStringLiteral("Q_BuscaNFOrigem"));
+    SP_DESCRICAO_SITUACAO_TELAS = new db::StoredProc(this);
+    SP_DESCRICAO_SITUACAO_TELAS->setObjectName(QStringLiteral("SP_DESCRICAO_SITUACAO_TELAS"));
+    SP_DESCRICAO_SITUACAO_TELAS->SetStoredProcName(QStringLiteral("XELPA_NFE.DESCRICAO_SITUACAO_TELAS"));
+    criaRegistro();
+
+    Ui::TF_Nota_Entrada_Novo tela;
+    SetupClient(tela);
+    btnLocaliza = tela.btnLocaliza;
+    BtneDoc = tela.BtneDoc;
+    MoveToToolBar(tela.Botoes_ToolBar1);
+    Combo_Empresa = tela.Combo_Empresa;
+    ComboCampo = tela.ComboCampo;
+    ComboOperador = tela.ComboOperador;
+    Word_Search = tela.Word_Search;
+    btnPesquisaEmitente = tela.btnPesquisaEmitente;
+    lbEmitente = tela.lbEmitente;
+    pgPrincipal = tela.pgPrincipal;
+    tsNotasEntrada = tela.tsNotasEntrada;
+    tsImportacaoXML = tela.tsImportacaoXML;
+    tsMultiCTe = tela.tsMultiCTe;
+    CkbAbertas = tela.CkbAbertas;
+    CkbAdvertencia = tela.CkbAdvertencia;
+    CkbDivergentes = tela.CkbDivergentes;
+    CkbCanceladas = tela.CkbCanceladas;
+    CkbDenegadas = tela.CkbDenegadas;
+    CkbFechadas = tela.CkbFechadas;
+    ChkAgAnalise = tela.ChkAgAnalise;
+    ChkAnalisado = tela.ChkAnalisado;
+    DataInicialEd = tela.DataInicialEd;
+    DataFinalEd = tela.DataFinalEd;
+    view_NotasEntrada = tela.view_NotasEntrada;
+    btn_ExportaExcelNotaEntrada = tela.btn_ExportaExcelNotaEntrada;
+    cxDataInicial = tela.cxDataInicial;
+    cxDataFinal = tela.cxDataFinal;
+    cbExibiDocumentosImportacaoXmllgnorada = tela.cbExibiDocumentosImportacaoXmllgnorada;
+    b_importa_nota = tela.b_importa_nota;
+    view_ImportacaoXml = tela.view_ImportacaoXml;
+    b_mde = tela.b_mde;
+    b_download = tela.b_download;
+    btnIgnorarImportacao = tela.btnIgnorarImportacao;
+    btnDesfazerIgnorarImportacao = tela.btnDesfazerIgnorarImportacao;
+    cxButton1 = tela.cxButton1;
+    cxButton2 = tela.cxButton2;
+    btnForcarDownloadXML = tela.btnForcarDownloadXML;
+    cxDataInicialMultiCTE = tela.cxDataInicialMultiCTE;
+    cxDataFinalMultiCTE = tela.cxDataFinalMultiCTE;
+    btnPosicinarInconcistencia = tela.btnPosicinarInconcistencia;
+    btnImportarMultiCTE = tela.btnImportarMultiCTE;
+    view_MultiCTE = tela.view_MultiCTE;
+    ui::BindDataControls(this);
+
+    B_Print->setText(QStringLiteral("&Imprimir"));
+    B_Print->setVisible(false);
+    Imprime1->setVisible(false);
+    Permisses1->setVisible(false);
+    ExecutaConsulta1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("ExecutaConsulta1"),
+                                    QStringLiteral("Executa Consulta"), QKeySequence(Qt::Key_F9));
+    eDoc1 = CriaItemMenu(PopupMenu1, this, QStringLiteral("eDoc1"), QStringLiteral("eDoc"));
+    ImportaXML1 =
+        CriaItemMenu(PopupMenu1, this, QStringLiteral("ImportaXML1"), QStringLiteral("Importa XML"));
+    ComboOperador->setCurrentText(QStringLiteral("="));
+
+    // The invoices' grid: read only, one row selected at a time, coloured by state.
+    view_NotasEntrada->SetReadOnly(true);
+    view_NotasEntrada->SetRowSelect(true);
+    struct Coluna {
+        const char* field;
+        const char* caption;
+        int width;
+        const char* format;
+    };
+    const Coluna colunas[] = {
+        {"CODIGO_EMPRESA", "Emp.", 40, ""},
+        {"CODIGO_MODELO_DOCUMENTO", "Mod.", 40, ""},
+        {"ESPECIE", "Esp.", 45, ""},
+        {"SERIE", "Série", 40, ""},
+        {"NOTA_ENTRADA", "Documento", 75, ""},
+        {"DESC_SITUACAO", "Situação", 110, ""},
+        {"DESC_FORMA_EMISSAO", "Modo", 60, ""},
+        {"SEQUENCIAL_CATEGORIA_ENTRADA", "Categoria", 60, ""},
+        {"CODIGO_CLIENTE_FORNECEDOR", "Remetente", 70, ""},
+        {"NOME_CLIENTE_FORNECEDOR", "Razão Social", 240, ""},
+        {"DATA_EMISSAO", "Emissão", 80, "dd/mm/yyyy"},
+        {"DATA_ENTRADA", "Entrada", 80, "dd/mm/yyyy"},
+        {"VALOR_TOTAL", "Valor Total", 100, "###,###,##0.00"},
+        {"CHAVE_ACESSO_NFE", "Chave de Acesso", 300, ""},
+        {"IMPORTADA_D", "Importada", 65, ""},
+        {"CRIACAO", "Criação", 170, ""},
+        {"ULTIMO_EVENTO", "MDe", 150, ""},
+        {"MULTICTE", "Multi Cte", 60, ""},
+    };
+    for (const Coluna& c : colunas)
+        view_NotasEntrada->AddColumn({.fieldName = QLatin1String(c.field),
+                                      .caption = QString::fromUtf8(c.caption),
+                                      .width = c.width,
+                                      .displayFormat = QLatin1String(c.format)});
+    for (const char* oculto : {"SITUACAO", "SEQUENCIAL_NOTA_ENTRADA", "MDE"})
+        view_NotasEntrada->AddColumn({.fieldName = QLatin1String(oculto), .visible = false});
+    view_NotasEntrada->SetOnCustomDraw([this](int row, int, ui::CellStyle& style) {
+        const QString situacao = view_NotasEntrada->Value(row, QStringLiteral("SITUACAO")).toString();
+        const QCheckBox* origem = situacao == QLatin1String("D")   ? CkbDivergentes
+                                  : situacao == QLatin1String("A") ? CkbAbertas
+                                  : situacao == QLatin1String("F") ? CkbFechadas
+                                  : situacao == QLatin1String("V") ? CkbAdvertencia
+                                  : situacao == QLatin1String("C") ? CkbCanceladas
+                                  : situacao == QLatin1String("R") ? CkbDenegadas
+                                  : situacao == QLatin1String("O") ? ChkAgAnalise
+                                  : situacao == QLatin1String("L") ? ChkAnalisado
+                                                                   : nullptr;
+        style.foreground = origem ? origem->palette().color(QPalette::WindowText) : QColor(Qt::black);
+    });
+    Grid = view_NotasEntrada;
+
+    ui::Connect(btnLocaliza, &QToolButton::clicked, this, [this] { btnLocalizaClick(); });
+    ui::Connect(BtneDoc, &QToolButton::clicked, this, [this] { BtneDocClick(); });
+    ui::Connect(ExecutaConsulta1, &QAction::triggered, this, [this] { btnLocalizaClick(); });
+    ui::Connect(eDoc1, &QAction::triggered, this, [this] { BtneDocClick(); });
+    ui::Connect(ImportaXML1, &QAction::triggered, this, [this] { btnLocalizaClick(); });
+    ui::Connect(pgPrincipal, &QTabWidget::currentChanged, this, [this] { pgPrincipalChange(); });
+    ui::Connect(Combo_Empresa, &QComboBox::activated, this, [this] { Combo_EmpresaCloseUp(); });
+    ui::Connect(ComboCampo, &QComboBox::activated, this, [this] { ComboCampoCloseUp(); });
+    ui::Connect(ComboOperador, &QComboBox::activated, this, [this] { ComboOperadorCloseUp(); });
+    ui::Connect(Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(); });
+    ui::Connect(Word_Search, &QLineEdit::returnPressed, this, [this] {
+        if (btnLocaliza->isEnabled())
+            btnLocalizaClick();
+    });
+    SetOnExit(Word_Search, [this](QObject*) { Word_SearchExit(); });
+    ui::Connect(btnPesquisaEmitente, &QToolButton::clicked, this, [this] { btnPesquisaEmitenteClick(); });
+    ui::Connect(view_NotasEntrada, &QAbstractItemView::doubleClicked, this,
+                [this] { view_NotasEntradaDblClick(); });
+    ui::Connect(view_NotasEntrada, &ui::DBGrid::titleClicked, this,
+                [this](int c) { OnCliqueTitulo(*view_NotasEntrada, c); });
+    ui::Connect(btn_ExportaExcelNotaEntrada, &QToolButton::clicked, this,
+                [this] { btn_ExportaExcelNotaEntradaClick(); });
+    // The inbox and the Multi CT-e batch come with their own work.
+    for (QToolButton* b : {b_importa_nota, b_mde, btnIgnorarImportacao, btnDesfazerIgnorarImportacao,
+                           cxButton2, btnForcarDownloadXML, btnPosicinarInconcistencia, btnImportarMultiCTE})
+        ui::Connect(b, &QToolButton::clicked, this,
+                    [] { ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK); });
+    ui::Connect(cbExibiDocumentosImportacaoXmllgnorada, &QCheckBox::clicked, this, [this] {
+        btnIgnorarImportacao->setVisible(!cbExibiDocumentosImportacaoXmllgnorada->isChecked());
+        btnDesfazerIgnorarImportacao->setVisible(cbExibiDocumentosImportacaoXmllgnorada->isChecked());
+    });
+
+    // FormCreate
     F_Nota_Entrada_Novo = this;
-    F_Nota_Entrada_Detalhe_Novo = new TF_Nota_Entrada_Detalhe_Novo(*this);
+    // The screen is switched off only by a 0; Null leaves it on.
+    const QVariant ativa = BuscaConfig(QStringLiteral("ATIVA_NOTA_ENTRADA_UNIFICADA"));
+    vAtivaCadNotaEntrada = ativa.isNull() || ativa.toInt() != 0;
+    if (!vAtivaCadNotaEntrada) {
+        ui::MessageDlg(
+            QStringLiteral("É necessário configurar o sistema para ativar a utilização da tela! Ative "
+                           "o parâmetro \"Ativa Nota de Entrada Unificada\" nas Configurações do "
+                           "Sistema!"),
+            ui::mtError, ui::mbOK);
+        // Shuts as soon as it is shown.
+        QTimer::singleShot(0, this, &QWidget::close);
+    } else {
+        SQLOriginalNotaEntrada = Q_Nota_Entrada->SQL().Text();
+        telaChamadaNotaEntrada = false;
+        MainTable = Q_Nota_Entrada;
+        F_Nota_Entrada_Detalhe_Novo = new TF_Nota_Entrada_Detalhe_Novo(*this);
+    }
+    Q_Empresa->Open();
+    Combo_Empresa->SetKeyValue(EmpresaAtual());
+    const double empresa = EmpresaSelecionada() > 0 ? EmpresaSelecionada() : EmpresaAtual().toDouble();
+    leParametrosConsole(empresa);
+    resize(1280, 720);
 }
 
 TF_Nota_Entrada_Novo::~TF_Nota_Entrada_Novo() {
+    // FormDestroy
+    if (vAtivaCadNotaEntrada) {
+        try {
+            marcaSessaoSuprimento(0);
+        } catch (const std::exception& e) {
+            ui::HandleException(e);
+        }
+    }
+    delete F_Nota_Entrada_Detalhe_Novo;
     if (F_Nota_Entrada_Novo == this)
         F_Nota_Entrada_Novo = nullptr;
+}
+
+double TF_Nota_Entrada_Novo::EmpresaSelecionada() const {
+    const QVariant key = Combo_Empresa ? Combo_Empresa->KeyValue() : QVariant();
+    return key.isValid() ? key.toDouble() : 0;
+}
+
+void TF_Nota_Entrada_Novo::leParametrosConsole(double empresa) {
+    Q_NotaEntradaParametro->Close();
+    Q_NotaEntradaParametro->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(empresa);
+    Q_NotaEntradaParametro->Open();
+    const bool console =
+        Q_NotaEntradaParametro->FieldByName(QStringLiteral("UTILIZA_CONSOLE_DIVERGENCIA")).AsInteger() == 1;
+    ChkAgAnalise->setVisible(console);
+    ChkAnalisado->setVisible(console);
+    Q_NotaEntradaParametro->Close();
+}
+
+void TF_Nota_Entrada_Novo::marcaSessaoSuprimento(int valor) {
+    db::Query q;
+    q.SQL().SetText(QStringLiteral("SELECT xelpa_mat_pkg_nota_entrada.set_nota_suprimento(:VALOR)"));
+    q.ParamByName(QStringLiteral("VALOR")).SetAsInteger(valor);
+    q.Open();
+    q.Close();
+    if (db::Connection* c = q.Database(); c && c->InTransaction())
+        c->Commit();
+}
+
+void TF_Nota_Entrada_Novo::carregaSituacoes() {
+    const std::pair<QCheckBox*, const char*> caixas[] = {
+        {CkbAbertas, "D"},   {CkbAdvertencia, "V"}, {CkbDivergentes, "I"}, {CkbCanceladas, "C"},
+        {CkbDenegadas, "R"}, {CkbFechadas, "F"},    {ChkAgAnalise, "O"},   {ChkAnalisado, "L"},
+    };
+    db::Params& params = SP_DESCRICAO_SITUACAO_TELAS->GetParams();
+    for (const auto& [caixa, codigo] : caixas) {
+        params.Clear();
+        params.CreateParam(db::ParamType::String, QStringLiteral("SITUACAO"), db::ParamDirection::InputOutput)
+            .SetAsString(QLatin1String(codigo));
+        params.CreateParam(db::ParamType::String, QStringLiteral("COR_LABEL"), db::ParamDirection::Output);
+        SP_DESCRICAO_SITUACAO_TELAS->ExecProc();
+        caixa->setText(SP_DESCRICAO_SITUACAO_TELAS->ParamByName(QStringLiteral("SITUACAO")).AsString());
+        QPalette pal = caixa->palette();
+        QColor cor = QColor::fromString(
+            SP_DESCRICAO_SITUACAO_TELAS->ParamByName(QStringLiteral("COR_LABEL")).AsString());
+        pal.setColor(QPalette::WindowText, cor.isValid() ? cor : QColor(Qt::black));
+        caixa->setPalette(pal);
+    }
+}
+
+void TF_Nota_Entrada_Novo::FormShow() {
+    if (vAtivaCadNotaEntrada) {
+        vLimpaMemo = true;
+        OrganizaBarraFerramentas(ToolBar1);
+        pgPrincipal->setCurrentIndex(0);
+        lbEmitente->hide();
+        btnPesquisaEmitente->hide();
+        Word_Search->setFixedWidth(280);
+        const QDate hoje = DataHoraServidor().date();
+        DataInicialEd->setDate(hoje.addDays(-60));
+        for (QDateEdit* d :
+             {DataFinalEd, cxDataInicial, cxDataFinal, cxDataInicialMultiCTE, cxDataFinalMultiCTE})
+            d->setDate(hoje);
+        ComboCampo->setCurrentText(kCampoDocumento);
+        Q_ConfigXelpa->Close();
+        Q_ConfigXelpa->Open();
+        vCalculoFaturamento = Q_ConfigXelpa->FieldByName(QStringLiteral("CALCULO_FATURAMENTO")).AsString();
+        carregaSituacoes();
+        v_ExibeMensagem = true;
+        Q_Empresa->Close();
+        Q_Empresa->Open();
+        Combo_Empresa->RefreshList();
+        Combo_Empresa->SetKeyValue(EmpresaAtual());
+        DataInicialEd->setDate(hoje.addDays(-60));
+        DataFinalEd->setDate(hoje);
+
+        db::Query& q = *Q_Nota_Entrada;
+        q.Close();
+        q.SQL().SetText(SQLOriginalNotaEntrada);
+        q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(EmpresaSelecionada());
+        for (const char* flag : {"ABERTA", "DIVERGENTE", "ADVERTENCIA", "AG_ANALISE", "ANALISADO"})
+            q.ParamByName(QLatin1String(flag)).SetAsString(QStringLiteral("S"));
+        for (const char* flag : {"FECHADA", "CANCELADA", "DENEGADA"})
+            q.ParamByName(QLatin1String(flag)).SetAsString(QStringLiteral("N"));
+        q.ParamByName(QStringLiteral("CHAVE")).SetAsFloat(0);
+        q.ParamByName(QStringLiteral("DATA_INICIAL")).SetAsDate(DataInicialEd->date());
+        q.ParamByName(QStringLiteral("DATA_FINAL")).SetAsDate(DataFinalEd->date());
+        TF_EntryGrid2::FormShow();
+
+        marcaSessaoSuprimento(1);
+        const QVariant empresaLinha =
+            q.IsEmpty() ? QVariant(EmpresaAtual()) : q.FieldByName(QStringLiteral("CODIGO_EMPRESA")).Value();
+        qryFluxoEntrada->Close();
+        qryFluxoEntrada->ParamByName(QStringLiteral("p_codigo_empresa")).SetAsFloat(empresaLinha.toDouble());
+        qryFluxoEntrada->Open();
+        vFluxoEntrada = qryFluxoEntrada->FieldByName(QStringLiteral("FLUXO_ENTRADA")).AsString();
+        qryFluxoEntrada->Close();
+        v_AprovacaoTituloPagar = false;
+
+        db::Query parametros;
+        parametros.SQL().SetText(
+            QStringLiteral("SELECT UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR,\n"
+                           "       NVL(ATIVAR_INTEGRACAO_MULTI_CTE, 0) ATIVAR_INTEGRACAO_MULTI_CTE\n"
+                           "  FROM XELPA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+        parametros.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(EmpresaAtual().toDouble());
+        parametros.Open();
+        utiliza_nfe = parametros.FieldByName(QStringLiteral("UTILIZA_NFE")).AsInteger();
+        tipo_ambiente = parametros.FieldByName(QStringLiteral("IDENTIFICACAO_AMBIENTE_NFE")).AsInteger();
+        tipo_emissor = parametros.FieldByName(QStringLiteral("TIPO_EMISSOR")).AsInteger();
+        pgPrincipal->setTabVisible(
+            pgPrincipal->indexOf(tsMultiCTe),
+            parametros.FieldByName(QStringLiteral("ATIVAR_INTEGRACAO_MULTI_CTE")).AsInteger() == 1);
+    }
+    btnIgnorarImportacao->setVisible(!cbExibiDocumentosImportacaoXmllgnorada->isChecked());
+    btnDesfazerIgnorarImportacao->setVisible(cbExibiDocumentosImportacaoXmllgnorada->isChecked());
+}
+
+void TF_Nota_Entrada_Novo::exigeEmpresa() {
+    if (EmpresaSelecionada() != 0)
+        return;
+    ui::MessageBox(QStringLiteral("Empresa não foi selecionada."), QStringLiteral("Informação"),
+                   ui::MB_OK | ui::MB_ICONINFORMATION);
+    Combo_Empresa->SetKeyValue(EmpresaAtual());
+    Combo_Empresa->setFocus();
+    ui::Abort();
+}
+
+void TF_Nota_Entrada_Novo::B_NovoClick() {
+    exigeEmpresa();
+    TF_Nota_Entrada_Detalhe_Novo& editor = *F_Nota_Entrada_Detalhe_Novo;
+    editor.DBEdit5->setEnabled(true);
+    HabilitaEdicaoCampo(editor.DBEdit5, true);
+    editor.b_empresa->setEnabled(true);
+    editor.NovoRegistro(*Q_Nota_Entrada);
+}
+
+void TF_Nota_Entrada_Novo::B_AlteraClick() {
+    TF_EntryGrid2::B_AlteraClick();
+    if (!Q_Nota_Entrada->Active() || Q_Nota_Entrada->IsEmpty())
+        return;
+    TF_Nota_Entrada_Detalhe_Novo& editor = *F_Nota_Entrada_Detalhe_Novo;
+    HabilitaEdicaoCampo(editor.DBEdit5, false);
+    editor.b_empresa->setEnabled(false);
+    NotaGeradaPorImportacao = false;
+    encontrouDivergencia = false;
+    geraCustoMedio = false;
+    editor.HabilitaFornecedorOuCliente(Q_Nota_Entrada->FieldByName(QStringLiteral("DEVOLUCAO")).AsInteger());
+    editor.AlteraRegistro(*Q_Nota_Entrada);
+}
+
+void TF_Nota_Entrada_Novo::B_ExcluiClick() {
+    TF_EntryGrid2::B_ExcluiClick();
+    if (!Q_Nota_Entrada->Active() || Q_Nota_Entrada->IsEmpty())
+        return;
+    F_Nota_Entrada_Detalhe_Novo->ExcluiRegistro(*Q_Nota_Entrada);
+}
+
+void TF_Nota_Entrada_Novo::view_NotasEntradaDblClick() {
+    B_AlteraClick();
+}
+
+void TF_Nota_Entrada_Novo::pgPrincipalChange() {
+    const bool notas = pgPrincipal->currentWidget() == tsNotasEntrada;
+    // The other tabs' lists come with their own work: only the invoices are searched on a change.
+    if (notas && isVisible())
+        btnLocalizaClick();
+    for (QToolButton* b : {B_Novo, B_Altera, B_Exclui, B_Filtro, BtneDoc})
+        b->setEnabled(notas);
+    if (notas) {
+        B_Novo->setEnabled(!NO_Insert);
+        B_Exclui->setEnabled(!NO_Delete);
+    }
+}
+
+void TF_Nota_Entrada_Novo::Combo_EmpresaCloseUp() {
+    btnLocalizaClick();
+}
+
+void TF_Nota_Entrada_Novo::ComboCampoCloseUp() {
+    Word_Search->clear();
+    lbEmitente->clear();
+    const bool codigo = ComboCampo->currentText() == kCampoCodigoEmitente;
+    lbEmitente->setVisible(codigo);
+    btnPesquisaEmitente->setVisible(codigo);
+    Word_Search->setFixedWidth(codigo ? 50 : 280);
+    ComboOperador->setCurrentText(ComboCampo->currentText() == kCampoNomeEmitente ? QStringLiteral("Contendo")
+                                                                                  : QStringLiteral("="));
+    Word_Search->setFocus();
+}
+
+void TF_Nota_Entrada_Novo::ComboOperadorCloseUp() {
+    Word_Search->setFocus();
+}
+
+void TF_Nota_Entrada_Novo::Word_SearchChange() {
+    // Upper case as it is typed.
+    if (Word_Search->text() != Word_Search->text().toUpper()) {
+        const int pos = Word_Search->cursorPosition();
+        Word_Search->setText(Word_Search->text().toUpper());
+        Word_Search->setCursorPosition(pos);
+    }
+    const bool porChave = ComboCampo->currentText() == kCampoChave && !Word_Search->text().isEmpty();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{CkbAbertas, CkbAdvertencia, CkbDivergentes, CkbCanceladas,
+                                         CkbDenegadas, CkbFechadas, DataInicialEd, DataFinalEd, cxDataInicial,
+                                         cxDataFinal, cxDataInicialMultiCTE, cxDataFinalMultiCTE})
+        w->setEnabled(!porChave);
+}
+
+void TF_Nota_Entrada_Novo::Word_SearchExit() {
+    if (ComboCampo->currentText() != kCampoCodigoEmitente)
+        return;
+    const QString texto = Word_Search->text().trimmed();
+    bool numero = false;
+    const double codigo = texto.toDouble(&numero);
+    if (texto.isEmpty() || !numero) {
+        lbEmitente->clear();
+        return;
+    }
+    lbEmitente->setText(BuscaCampo(QStringLiteral("XELPA_MAT.FORNECEDOR"), QStringLiteral("RAZAO_SOCIAL"),
+                                   QStringLiteral("CODIGO_FORNECEDOR"), QString(), codigo)
+                            .toString());
+}
+
+void TF_Nota_Entrada_Novo::pesquisaEmitente() {
+    ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK);
+    ui::Abort();
+}
+
+void TF_Nota_Entrada_Novo::btnPesquisaEmitenteClick() {
+    Word_Search->setFocus();
+    pesquisaEmitente();
+}
+
+void TF_Nota_Entrada_Novo::btnLocalizaClick() {
+    if (pgPrincipal->currentWidget() != tsNotasEntrada) {
+        exigeEmpresa();
+        ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK);
+        return;
+    }
+    db::Query& q = *Q_Nota_Entrada;
+    const QString campo = ComboCampo->currentText();
+    QString texto = Word_Search->text().trimmed();
+    const bool numerico = campo == kCampoDocumento || campo == kCampoCodigoEmitente;
+    std::optional<core::Decimal> numero;
+    if (!texto.isEmpty() && numerico) {
+        numero = core::Decimal::Parse(texto.toStdString());
+        if (!numero) {
+            ui::MessageBox(QStringLiteral("Conteúdo digitado é inválido para pesquisar o campo \"") + campo +
+                               QStringLiteral("\"."),
+                           QStringLiteral("Informação"), ui::MB_OK | ui::MB_ICONINFORMATION);
+            Word_Search->setFocus();
+            ui::Abort();
+        }
+    }
+    if (campo == kCampoChave || campo == kCampoCnpjEmitente)
+        texto = SoNumeros(texto);
+
+    ui::HourGlass espera;
+    q.Close();
+    q.SQL().SetText(SQLOriginalNotaEntrada);
+    QVariant valor;
+    QString condicao;
+    if (!texto.isEmpty()) {
+        // The typed text is a bound value, never SQL text.
+        const QString operador = ComboOperador->currentText();
+        const QString coluna = colunaPesquisa(campo);
+        if (operador == QLatin1String("Contendo") || operador == QLatin1String("Iniciado") ||
+            operador == QLatin1String("Finalizado")) {
+            const QString inicio = operador == QLatin1String("Iniciado") ? QString() : QStringLiteral("%");
+            const QString fim = operador == QLatin1String("Finalizado") ? QString() : QStringLiteral("%");
+            valor = inicio + texto + fim;
+            condicao =
+                (numerico ? QStringLiteral("CAST(") + coluna + QStringLiteral(" AS VARCHAR)") : coluna) +
+                QStringLiteral(" LIKE :FILTRO_1");
+        } else {
+            valor = numerico ? QVariant::fromValue(*numero) : QVariant(texto);
+            condicao = coluna + QLatin1Char(' ') + operador + QStringLiteral(" :FILTRO_1");
+        }
+        SubstituiTextoSQL(q, QStringLiteral("/*FILTRO*/"), QStringLiteral(" AND ") + condicao);
+        q.ParamByName(QStringLiteral("FILTRO_1")).SetValue(valor);
+    }
+    q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(EmpresaSelecionada());
+    const bool porChave = campo == kCampoChave && !texto.isEmpty();
+    q.ParamByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).SetAsInteger(porChave ? 1 : 0);
+    const std::pair<const char*, QCheckBox*> flags[] = {
+        {"ABERTA", CkbAbertas},          {"DIVERGENTE", CkbDivergentes}, {"FECHADA", CkbFechadas},
+        {"ADVERTENCIA", CkbAdvertencia}, {"CANCELADA", CkbCanceladas},   {"DENEGADA", CkbDenegadas},
+        {"AG_ANALISE", ChkAgAnalise},    {"ANALISADO", ChkAnalisado},
+    };
+    for (const auto& [nome, caixa] : flags)
+        q.ParamByName(QLatin1String(nome)).SetAsString(porChave ? QStringLiteral("S") : simNao(caixa));
+    q.ParamByName(QStringLiteral("CHAVE")).SetAsFloat(0);
+    const QDate hoje = QDate::currentDate();
+    q.ParamByName(QStringLiteral("DATA_INICIAL"))
+        .SetAsDate(DataInicialEd->date().isValid() ? DataInicialEd->date() : hoje);
+    q.ParamByName(QStringLiteral("DATA_FINAL"))
+        .SetAsDate(DataFinalEd->date().isValid() ? DataFinalEd->date() : hoje);
+    q.Open();
+}
+
+void TF_Nota_Entrada_Novo::btn_ExportaExcelNotaEntradaClick() {
+    if (Q_Nota_Entrada->Active() && !Q_Nota_Entrada->IsEmpty())
+        ExportaGridExcel(*view_NotasEntrada);
+}
+
+void TF_Nota_Entrada_Novo::BtneDocClick() {
+    if (!Q_Nota_Entrada->Active() || Q_Nota_Entrada->IsEmpty() ||
+        Q_Nota_Entrada->FieldByName(QStringLiteral("ID_NOTA_FISCAL")).IsNull()) {
+        ui::MessageDlg(
+            QStringLiteral("Nenhum Documento Selecionado ou Documento Não Possui Uma NFe Correspondente!"),
+            ui::mtInformation, ui::mbOK);
+        ui::Abort();
+    }
+    // The electronic-document console comes with its own work.
+    ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK);
 }
 
 } // namespace xelpa

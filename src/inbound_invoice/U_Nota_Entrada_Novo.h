@@ -6,15 +6,40 @@
 
 #include <QVariant>
 
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+class QWidget;
+
 namespace db {
 class DataSource;
 class Query;
+class StoredProc;
 class UpdateSql;
 } // namespace db
+namespace ui {
+class DBGrid;
+class DBLookupComboBox;
+} // namespace ui
 
 namespace xelpa {
 
 class TF_Nota_Entrada_Detalhe_Novo;
+
+// An invoice on the walk back from a complement to the invoice it complements.
+struct TRetornoNFOrigem {
+    QVariant codigo_empresa;
+    QVariant sequencial_nota_entrada;
+    QVariant cod_cli_for;
+    int devolucao = 0;
+    QVariant Nota_Entrada;
+    QString Serie;
+    QVariant Nota_Complemento;
+    QString Serie_Complemento;
+};
 
 class TF_Nota_Entrada_Novo : public TF_EntryGrid2 {
     Q_OBJECT
@@ -27,11 +52,69 @@ public:
     db::UpdateSql* Upd_Nota_Entrada = nullptr;
     db::DataSource* DS_Nota_Entrada = nullptr;
     db::Query* Q_Empresa = nullptr;
+    db::DataSource* DS_Empresa = nullptr;
     db::Query* Q_ConfigXelpa = nullptr;
     db::Query* Q_NotaEntradaParametro = nullptr;
+    db::Query* qryFluxoEntrada = nullptr;
+    db::Query* Q_BuscaNFOrigem = nullptr;
+    db::StoredProc* SP_DESCRICAO_SITUACAO_TELAS = nullptr;
 
-    // Kept state read by the editor
+    // Tool bar
+    QToolButton* btnLocaliza = nullptr;
+    QToolButton* BtneDoc = nullptr;
+    // Pop-up menu additions
+    QAction* ExecutaConsulta1 = nullptr;
+    QAction* eDoc1 = nullptr;
+    QAction* ImportaXML1 = nullptr;
+    // Search bar
+    ui::DBLookupComboBox* Combo_Empresa = nullptr;
+    QComboBox* ComboCampo = nullptr;
+    QComboBox* ComboOperador = nullptr;
+    QLineEdit* Word_Search = nullptr;
+    QToolButton* btnPesquisaEmitente = nullptr;
+    QLabel* lbEmitente = nullptr;
+    // Tabs
+    QTabWidget* pgPrincipal = nullptr;
+    QWidget* tsNotasEntrada = nullptr;
+    QWidget* tsImportacaoXML = nullptr;
+    QWidget* tsMultiCTe = nullptr;
+    // Tab "Notas de Entrada"
+    QCheckBox* CkbAbertas = nullptr;
+    QCheckBox* CkbAdvertencia = nullptr;
+    QCheckBox* CkbDivergentes = nullptr;
+    QCheckBox* CkbCanceladas = nullptr;
+    QCheckBox* CkbDenegadas = nullptr;
+    QCheckBox* CkbFechadas = nullptr;
+    QCheckBox* ChkAgAnalise = nullptr;
+    QCheckBox* ChkAnalisado = nullptr;
+    QDateEdit* DataInicialEd = nullptr;
+    QDateEdit* DataFinalEd = nullptr;
+    ui::DBGrid* view_NotasEntrada = nullptr;
+    QToolButton* btn_ExportaExcelNotaEntrada = nullptr;
+    // Tab "Importação XML" (the inbox of received documents)
+    QDateEdit* cxDataInicial = nullptr;
+    QDateEdit* cxDataFinal = nullptr;
+    QCheckBox* cbExibiDocumentosImportacaoXmllgnorada = nullptr;
+    QToolButton* b_importa_nota = nullptr;
+    ui::DBGrid* view_ImportacaoXml = nullptr;
+    QToolButton* b_mde = nullptr;
+    QToolButton* b_download = nullptr;
+    QToolButton* btnIgnorarImportacao = nullptr;
+    QToolButton* btnDesfazerIgnorarImportacao = nullptr;
+    QToolButton* cxButton1 = nullptr;
+    QToolButton* cxButton2 = nullptr;
+    QToolButton* btnForcarDownloadXML = nullptr;
+    // Tab "Multi CTe" (batch import of freight documents)
+    QDateEdit* cxDataInicialMultiCTE = nullptr;
+    QDateEdit* cxDataFinalMultiCTE = nullptr;
+    QToolButton* btnPosicinarInconcistencia = nullptr;
+    QToolButton* btnImportarMultiCTE = nullptr;
+    ui::DBGrid* view_MultiCTE = nullptr;
+
+    // Kept state
+    QString SQLOriginalNotaEntrada;
     bool vAtivaCadNotaEntrada = true;
+    bool telaChamadaNotaEntrada = false;
     QString vFluxoEntrada;
     int utiliza_nfe = 0;
     int tipo_ambiente = 0;
@@ -45,6 +128,50 @@ public:
     bool geraCustoMedio = false;
     bool vLimpaMemo = false;
     QVariant codEmpresa;
+
+    // Handlers
+    void B_NovoClick() override;
+    void B_AlteraClick() override;
+    void B_ExcluiClick() override;
+    void btnLocalizaClick();
+    void BtneDocClick();
+    void pgPrincipalChange();
+    void Combo_EmpresaCloseUp();
+    void ComboCampoCloseUp();
+    void ComboOperadorCloseUp();
+    void Word_SearchChange();
+    void Word_SearchExit();
+    void btnPesquisaEmitenteClick();
+    void view_NotasEntradaDblClick();
+    void btn_ExportaExcelNotaEntradaClick();
+
+    // The invoice that the given one complements, followed back to the first of its chain; the
+    // given one when it complements none. An invoice already visited ends the walk.
+    TRetornoNFOrigem BuscaNFOrigem(const TRetornoNFOrigem& NF);
+
+    // The company chosen in Combo_Empresa; 0 for "<Todas>" and when none is chosen.
+    double EmpresaSelecionada() const;
+
+protected:
+    void FormShow() override;
+
+private:
+    void criaRegistro();
+    void Q_Nota_EntradaBeforeOpen();
+    void Q_Nota_EntradaAfterOpen();
+    void Q_Nota_EntradaAfterScroll();
+    void Q_Nota_EntradaAfterInsert();
+    void Q_Nota_EntradaBeforePost();
+    void Q_Nota_EntradaAfterPost();
+    void Q_Nota_EntradaBeforeDelete();
+
+    void carregaSituacoes();
+    void marcaSessaoSuprimento(int valor);
+    // "<Todas>" is refused for New and the other tabs' searches.
+    void exigeEmpresa();
+    // The search of the emitter's dialog, until that dialog lands.
+    void pesquisaEmitente();
+    void leParametrosConsole(double empresa);
 };
 
 // The register while it exists (created by the module's open call, owned by the host's window).

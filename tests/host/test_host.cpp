@@ -372,6 +372,21 @@ TEST_F(HostTest, RefusedRunsExitNonZeroWithAMessage) {
          },
          QStringLiteral("shared.ini pode ser alterado por outros usuários"),
          {}},
+        {"settings file in a folder that others can write",
+         [&](HostTest& t) {
+             const QString folder = t.path(QStringLiteral("shared"));
+             QDir().mkpath(folder);
+             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                               QFile::WriteGroup | QFile::ExeGroup);
+             const QString file = asRole(t, "inner.ini", role.password, ownerOnly);
+             const QString moved = folder + QStringLiteral("/inner.ini");
+             QFile::remove(moved);
+             QFile::rename(file, moved);
+             return QStringList{"--settings", moved, "--module", module, "--screenshot", shot};
+         },
+         QStringLiteral("shared do arquivo de configuração pode ser alterada por outros usuários"),
+         {},
+         role.password},
         {"company the user may not work with",
          [&](HostTest& t) {
              return QStringList{"--settings",   asRole(t, "company2.ini", role.password, ownerOnly, "2"),

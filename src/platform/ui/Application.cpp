@@ -2,7 +2,9 @@
 
 #include "platform/ui/Dialogs.h"
 
+#include <QCoreApplication>
 #include <QString>
+#include <QTimer>
 
 namespace ui {
 
@@ -61,6 +63,28 @@ bool Run(const std::function<void()>& action) noexcept {
         HandleException(core::Exception(QStringLiteral("Erro desconhecido.")));
     }
     return false;
+}
+
+void PaintErrors::Report(std::exception_ptr error) noexcept {
+    try {
+        QString message;
+        try {
+            std::rethrow_exception(error);
+        } catch (const core::EAbort&) {
+            return;
+        } catch (const std::exception& e) {
+            message = QString::fromUtf8(e.what());
+        } catch (...) {
+            message = QStringLiteral("Erro desconhecido.");
+        }
+        if (message == m_last)
+            return;
+        m_last = message;
+        // A dialog shown from inside a paint would paint again under it: report afterwards.
+        QTimer::singleShot(0, QCoreApplication::instance(),
+                           [error] { Run([error] { std::rethrow_exception(error); }); });
+    } catch (...) {
+    }
 }
 
 } // namespace ui

@@ -32,6 +32,19 @@ void HandleException(const std::exception& e) noexcept;
 // Returns false when the action ended with an exception (the silent abort included).
 bool Run(const std::function<void()>& action) noexcept;
 
+// Exceptions caught where Qt asks for a value or a picture (a model's data, a paint event), where
+// no user action is there to end: each is reported through HandleException once the paint is
+// over, and a message already reported is not reported again until Reset (a reopened dataset may
+// paint fine again), so a cell that fails on every paint shows one message, not a stream.
+class PaintErrors {
+public:
+    void Report(std::exception_ptr error) noexcept;
+    void Reset() noexcept { m_last.clear(); }
+
+private:
+    QString m_last;
+};
+
 // Connects a signal to a handler that runs through Run(): the handler may call Abort() or throw,
 // and the event loop never sees the exception. The handler takes either all of the signal's
 // arguments or none. `context` ends the connection when it is destroyed.

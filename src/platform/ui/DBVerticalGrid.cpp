@@ -1,6 +1,7 @@
 #include "platform/ui/DBVerticalGrid.h"
 
 #include "platform/text/Format.h"
+#include "platform/ui/Application.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -93,8 +94,15 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid())
             return {};
-        if (role == Qt::DisplayRole)
-            return text(index.row());
+        if (role == Qt::DisplayRole) {
+            // A field's display text runs system code; nothing may escape to Qt.
+            try {
+                return text(index.row());
+            } catch (...) {
+                m_paintErrors.Report(std::current_exception());
+                return {};
+            }
+        }
         if (role == Qt::TextAlignmentRole) {
             const db::Field* f = field(index.row());
             return int((f && f->IsNumeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
@@ -111,12 +119,14 @@ public:
 private:
     void refreshAll() {
         beginResetModel();
+        m_paintErrors.Reset();
         endResetModel();
     }
 
     QPointer<db::DataSource> m_source;
     std::vector<RecordRow> m_rows;
     QList<QMetaObject::Connection> m_links;
+    mutable ui::PaintErrors m_paintErrors;
 };
 
 DBVerticalGrid::DBVerticalGrid(QWidget* parent)

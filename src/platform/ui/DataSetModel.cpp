@@ -208,6 +208,25 @@ int DataSetModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant DataSetModel::data(const QModelIndex& index, int role) const {
+    // Display texts and the screen's cell colours run system code; nothing may escape to Qt.
+    try {
+        return cellData(index, role);
+    } catch (...) {
+        m_paintErrors.Report(std::current_exception());
+        return {};
+    }
+}
+
+QString DataSetModel::SafeSummaryText(int column) {
+    try {
+        return SummaryText(column);
+    } catch (...) {
+        m_paintErrors.Report(std::current_exception());
+        return {};
+    }
+}
+
+QVariant DataSetModel::cellData(const QModelIndex& index, int role) const {
     if (!index.isValid() || !m_ds)
         return {};
     const int row = index.row();
@@ -358,6 +377,7 @@ void DataSetModel::reset() {
     rebuildDefaultColumns();
     m_rows = m_ds ? m_ds->LoadedRowCount() : 0;
     m_summaryCache.clear();
+    m_paintErrors.Reset();
     endResetModel();
     emit summariesChanged();
     if (m_ds && m_ds->CurrentRow() >= 0)

@@ -4,6 +4,7 @@
 // (the row becomes current and goes into edit state; moving to another row posts it).
 
 #include "platform/db/DataSet.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/GridColumn.h"
 
 #include <QAbstractTableModel>
@@ -51,6 +52,8 @@ public:
     // minimum, maximum or average as an exact decimal (Null when there is none).
     QVariant Summary(int column);
     QString SummaryText(int column);
+    // The footer's text for painting: an error is reported after the paint and the cell stays empty.
+    QString SafeSummaryText(int column);
     bool HasSummaries() const;
 
     // Custom draw: colours of a cell, from the row's values.
@@ -83,6 +86,7 @@ signals:
     void summariesChanged();
 
 private:
+    QVariant cellData(const QModelIndex& index, int role) const;
     const std::vector<GridColumn>& columns() const;
     void rebuildDefaultColumns() const;
     bool editingRow(int row) const;
@@ -102,6 +106,7 @@ private:
     QList<QMetaObject::Connection> m_links;
     core::ScopedEventHandle m_observing;
     mutable QMap<int, QVariant> m_summaryCache;
+    mutable PaintErrors m_paintErrors;
 };
 
 } // namespace ui

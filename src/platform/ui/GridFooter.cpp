@@ -35,7 +35,7 @@ void GridFooter::paintEvent(QPaintEvent*) {
             continue;
         p.setPen(pal.color(QPalette::Mid));
         p.drawRect(cell.adjusted(0, 0, -1, -1));
-        const QString text = model.SummaryText(logical);
+        const QString text = model.SafeSummaryText(logical);
         if (text.isEmpty())
             continue;
         const int align = int(model.ColumnAlignment(logical));

@@ -27,6 +27,10 @@ using namespace ui;
 
 namespace {
 
+[[noreturn]] void throwMissingField() {
+    throw core::Exception(QStringLiteral("Campo COR não encontrado."));
+}
+
 // A dataset that delivers its rows in pages of 10, as a query does.
 class PagedDataSet : public db::DataSet {
 public:
@@ -210,6 +214,37 @@ TEST(DataSetModel, FooterSumsAreExact) {
     ds.FieldByName(QStringLiteral("VALOR")).SetAsString(QStringLiteral("0,02"));
     ds.Post();
     EXPECT_EQ(model.SummaryText(valor), QStringLiteral("1.234.567.890.123.466,79"));
+}
+
+// A screen's cell-colour handler that fails on every cell: painting goes on, nothing reaches Qt,
+// and the error is shown once after the paint, not once per cell or per repaint.
+TEST(DBGrid, AFailingCellHandlerIsReportedOnceAfterThePaint) {
+    db::MemDataSet ds;
+    ds.AddField(QStringLiteral("ID"), db::FieldType::Integer);
+    ds.Open();
+    for (int i = 1; i <= 5; ++i) {
+        ds.Append();
+        ds.FieldByName(QStringLiteral("ID")).SetAsInteger(i);
+        ds.Post();
+    }
+    QStringList reported;
+    const ExceptionHandler previous = SetExceptionHandler(
+        [&reported](const std::exception& e) { reported << QString::fromUtf8(e.what()); });
+    {
+        DBGrid grid;
+        db::DataSource source(nullptr, &ds);
+        grid.SetDataSource(&source);
+        grid.AddColumn({.fieldName = QStringLiteral("ID"), .caption = QStringLiteral("Código")});
+        grid.SetOnCustomDraw([](int, int, CellStyle&) { throwMissingField(); });
+        grid.resize(300, 200);
+        grid.grab();
+        EXPECT_TRUE(reported.isEmpty()) << "reported from inside the paint";
+        QCoreApplication::processEvents();
+        grid.grab();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(reported, QStringList{QStringLiteral("Campo COR não encontrado.")});
+    }
+    SetExceptionHandler(previous);
 }
 
 TEST(DBGrid, FollowsTheCurrentRecordAndWritesEditedCells) {

@@ -1,0 +1,52 @@
+#pragma once
+// The register's tests work on the demo installation: a database built once per test program from
+// the template and every script of db/demo, and for each test a copy of it of its own (the tests
+// save and delete invoices).
+
+#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DBLookupComboBox.h"
+#include "platform/ui/ModalRunner.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "support/DbFixture.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+// Texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace registro {
+
+// The demo database of this program (built at the first call); empty without a test cluster.
+QString DemoTemplate();
+
+class DemoTest : public testsupport::DbTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The session as the demo user would have it: company 1, the register's program, no rights
+    // taken away. `usuario` "XELPA_DEMO" logs the session in as that user (companies 1 to 3).
+    void Sessao(double empresa = 1, const QString& usuario = {});
+    // Writes a configuration column of the installation.
+    void Config(const QString& coluna, const QString& valorSql);
+    // The list form as the module creates it; shown when `mostra`.
+    std::unique_ptr<xelpa::TF_Nota_Entrada_Novo> Abre(bool mostra = true);
+    // The register's header record positioned on one invoice (every state, any period).
+    void Posiciona(xelpa::TF_Nota_Entrada_Novo& form, int sequencial);
+    // Keys of the rows the list shows, in order.
+    static QList<int> Chaves(db::Query& q);
+
+    ui::ScriptedDialogs dialogs;
+    ui::ScriptedModals modals;
+
+private:
+    std::optional<testsupport::OwnDatabase> m_demo;
+};
+
+} // namespace registro
