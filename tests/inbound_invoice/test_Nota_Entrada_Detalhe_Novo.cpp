@@ -2,8 +2,10 @@
 // identifying-field lock, the number-change audit line, the save hook's outbox message, the close
 // questions, the requester refusal and the tax rows generated on the taxes tab.
 //
-// The demo installation (its first sixteen invoices) is loaded once into the program's database;
-// each test works on invoices copied from it under new keys, so tests that save never meet.
+// Each test works on its own copy of the demo installation, on invoices copied from the demo's under
+// new keys.
+#include "test_Nota_Entrada_Novo_Demo.h"
+
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/db/Field.h"
@@ -21,8 +23,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QGroupBox>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -37,63 +37,20 @@ const QString kPerguntaInvoices = QStringLiteral(
 const QString kPerguntaDivergencias =
     QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?");
 
-// The header record as the editor needs it, until the register's own statement is in place.
-const char* const kCabecalho = R"(
-SELECT N.*, C.DESCRICAO DESCRICAO_CATEGORIA, C.DEVOLUCAO, C.FRETE EH_FRETE,
-       M.CODIGO CODIGO_MODELO_DOCUMENTO, M.DESCRICAO DESCRICAO_MODELO_DOCUMENTO,
-       E.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA, F.RAZAO_SOCIAL RAZAO_SOCIAL_FORNECEDOR, F.CGC CGC_FORNECEDOR,
-       xelpa_nfe.descricao_situacao(N.SITUACAO, 'NE') DESCRICAO_SITUACAO
-  FROM XELPA_MAT.NOTA_ENTRADA N
-  LEFT JOIN XELPA_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA
-  LEFT JOIN XELPA_FIS.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = N.ID_MODELO_DOCUMENTO_EFD
-  LEFT JOIN XELPA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA
-  LEFT JOIN XELPA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR
- WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)";
-
-class EditorNotaTest : public testsupport::DbTest {
+class EditorNotaTest : public registro::DemoTest {
 protected:
-    static void SetUpTestSuite() {
-        if (testsupport::TestConnInfo().isEmpty() || s_demoCarregada)
-            return;
-        testsupport::ExecSql(
-            QStringLiteral("DO $$BEGIN CREATE ROLE xelpa_demo NOLOGIN; "
-                           "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END$$"));
-        QString demo = QStringLiteral("SET xelpa.demo_notas = '16';\n");
-        const QDir dir(QStringLiteral(XELPA_SOURCE_DIR "/db/demo"));
-        for (const QString& name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-            QFile f(dir.filePath(name));
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-            demo += QString::fromUtf8(f.readAll()) + QLatin1Char('\n');
-        }
-        testsupport::ExecSql(demo);
-        s_demoCarregada = true;
-    }
-
     void SetUp() override {
-        DbTest::SetUp();
+        DemoTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        lista = std::make_unique<TF_Nota_Entrada_Novo>();
+        lista = Abre(false);
         editor = F_Nota_Entrada_Detalhe_Novo;
         ASSERT_TRUE(editor);
-        db::Query& q = *lista->Q_Nota_Entrada;
-        if (q.SQL().Text().trimmed().isEmpty())
-            q.SQL().SetText(QString::fromUtf8(kCabecalho));
-        auto& upd = *lista->Upd_Nota_Entrada;
-        if (upd.ModifySQL.Text().trimmed().isEmpty())
-            upd.ModifySQL.SetText(QStringLiteral(
-                "UPDATE XELPA_MAT.NOTA_ENTRADA SET NOTA_ENTRADA = :NOTA_ENTRADA, OBSERVACOES = :OBSERVACOES, "
-                "CODIGO_TIPO_LIGACAO = :CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO = :CODIGO_GRUPO_TENSAO "
-                "WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA"));
     }
 
     void TearDown() override {
         lista.reset();
-        if (Db().InTransaction())
-            Db().Rollback();
-        for (const QString& sql : limpeza)
-            Sql(sql);
-        DbTest::TearDown();
+        DemoTest::TearDown();
     }
 
     // A copy of the demo invoice `modelo` (with its items) under a new key, in the given state.
@@ -139,13 +96,7 @@ protected:
         return chave;
     }
 
-    void AbreCabecalho(int nota) {
-        db::Query& q = *lista->Q_Nota_Entrada;
-        q.Close();
-        q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).SetValue(nota);
-        q.Open();
-        ASSERT_FALSE(q.IsEmpty());
-    }
+    void AbreCabecalho(int nota) { Posiciona(*lista, nota); }
 
     // Shows the editor on the invoice; `driver` works on it while it is open.
     void Altera(int nota, const ui::ScriptedModals::Driver& driver) {
@@ -156,15 +107,9 @@ protected:
 
     int Conta(const QString& sql) { return Scalar(sql).toInt(); }
 
-    ui::ScriptedDialogs dialogs;
-    ui::ScriptedModals modals;
     std::unique_ptr<TF_Nota_Entrada_Novo> lista;
     TF_Nota_Entrada_Detalhe_Novo* editor = nullptr;
-    QStringList limpeza;
-    static bool s_demoCarregada;
 };
-
-bool EditorNotaTest::s_demoCarregada = false;
 
 // ---------------------------------------------------------------------------------------------
 
@@ -221,7 +166,10 @@ TEST_F(EditorNotaTest, NewInvoiceOpensCategoryAndCurrency) {
             EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
         EXPECT_EQ(editor->focusWidget(), static_cast<QWidget*>(editor->DBEdit28));
         EXPECT_EQ(editor->b_conferir_nota->text(), QStringLiteral("&Fechar Nota"));
+        // The new row carries the register's defaults: leaving it asks, No discards it.
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
         editor->B_Sair->click();
+        EXPECT_FALSE(editor->isVisible());
     });
     editor->NovoRegistro(*lista->Q_Nota_Entrada);
     EXPECT_EQ(lista->Q_Nota_Entrada->State(), db::DataSetState::Browse);
@@ -259,7 +207,7 @@ TEST_F(EditorNotaTest, IdentifyingFieldsLockOnceItemsOrPayablesExist) {
 }
 
 TEST_F(EditorNotaTest, NumberChangeWritesOneAuditLine) {
-    Sql(QStringLiteral("UPDATE xelpa.config_xelpa SET ativa_log_auditoria = 0"));
+    Config(QStringLiteral("ativa_log_auditoria"), QStringLiteral("0"));
     for (const bool muda : {true, false}) {
         SCOPED_TRACE(muda);
         const int nota = NovaNota(1, QStringLiteral("A"));
@@ -309,9 +257,6 @@ protected:
         Sql(QStringLiteral(
             "INSERT INTO xelpa_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, "
             "nome_recurso) VALUES (9001, 9001, 'Reclassificacao')"));
-        limpeza << QStringLiteral(
-                       "DELETE FROM xelpa_mat.integracao_recurso WHERE id_integracao_recurso = 9001")
-                << QStringLiteral("DELETE FROM xelpa_mat.integracao_api WHERE id_integracao_api = 9001");
     }
 
     // Makes the invoice's first item a composite whose component can be reclassified.
@@ -408,8 +353,6 @@ TEST_F(GanchoTest, AFailingQueueRollsTheSaveBackAndKeepsTheRequest) {
     Sql(QStringLiteral("ALTER TABLE xelpa_mat.integracao_saida ADD CONSTRAINT %1 CHECK (chave <> '%2')")
             .arg(restricao)
             .arg(nota));
-    limpeza << QStringLiteral("ALTER TABLE xelpa_mat.integracao_saida DROP CONSTRAINT IF EXISTS %1")
-                   .arg(restricao);
     const QString numero =
         QStringLiteral("SELECT observacoes FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = %1")
             .arg(nota);
@@ -472,7 +415,6 @@ TEST_F(EditorNotaTest, CloseQuestionsKeepTheEditorOpenOnNo) {
 TEST_F(EditorNotaTest, SaveRefusesAPurchaseOrderInvoiceWithoutRequester) {
     Sql(QStringLiteral("INSERT INTO xelpa_ger.grupo_workflow (id_grupo_workflow, id_tabela_base, ativo) "
                        "VALUES (9001, 1, 1)"));
-    limpeza << QStringLiteral("DELETE FROM xelpa_ger.grupo_workflow WHERE id_grupo_workflow = 9001");
     const int categoria = NovaCategoria(
         5, QStringLiteral(
                "obrigatorio_ordem_compra = 0, contrato_despesa = 0, solicitar_boletim_ocorrencia = 0, "
@@ -536,8 +478,6 @@ LANGUAGE sql AS $$
          imposto_creditado, origem)
   VALUES (nextval('xelpa_mat.sq_tributacao_entrada'), p_nota, 1, 1, 1101, 1000, 18, 180, 'A');
 $$)"));
-    limpeza << QStringLiteral("DROP FUNCTION xelpa_mat_pkg_tributacao_entrada.gera_tributacao_item(numeric)")
-            << QStringLiteral("DROP TABLE public.chamadas_geracao");
     Altera(nota, [&](QDialog&) {
         editor->PageControl1->SetActivePage(editor->TabSheetImpostos);
         EXPECT_EQ(editor->grd_Tributacao->DataSet()->RecordCount(), 1);
