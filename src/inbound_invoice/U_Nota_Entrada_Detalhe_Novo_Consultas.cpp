@@ -433,7 +433,7 @@ void TF_Nota_Entrada_Detalhe_Novo::criaColunas() {
     auto grade = [this](const char* name) {
         return findChild<ui::DBGrid*>(QLatin1String(name));
     };
-    colunas(grd_ItensEntrada, {{"SELECIONADO", "", 22},
+    colunas(grd_ItensEntrada, {{"SELECIONADO", " ", 22},
                                {"CODIGO_MATERIAL", "Código", 60},
                                {"NOME_MATERIAL", "Nome", 240},
                                {"CODIGO_MATERIAL_FORNECEDOR", "Cód. Fabricante", 90},
