@@ -1,7 +1,8 @@
 // A 2,000-row grid listing printed to PDF through the report engine, beside a plain QPainter loop
 // that draws the same texts at the same places on a QPdfWriter: the figure to read is the ratio.
 // Peak memory is measured in a child run of this program for each side (its peak resident size
-// less that of a child that only sets up), reported as the counter peak_MiB.
+// less that of a child that only sets up), reported as the counter peak_MiB. Beside them, what
+// opening the same listing's preview costs.
 #include "framework/U_Listagem.h"
 #include "platform/core/Environment.h"
 #include "platform/db/DataSource.h"
@@ -79,6 +80,17 @@ int listing() {
     listagem.CriaRelatorio(screen().grid);
     listagem.QRLabel1.Caption = QStringLiteral("Listagem Fornecedores");
     return report::PrintToPdf(listagem, outputFile("listagem.pdf"));
+}
+
+// What opening the listing's preview costs: every page laid out into the prepared pages (kept in
+// a temporary file) and the first page drawn at 100 %.
+int preview() {
+    xelpa::TF_Listagem listagem;
+    listagem.CriaRelatorio(screen().grid);
+    listagem.QRLabel1.Caption = QStringLiteral("Listagem Fornecedores");
+    report::PreparedReport pages(listagem);
+    benchmark::DoNotOptimize(pages.PageImage(0, 96));
+    return pages.PageCount();
 }
 
 // The same page: title, column captions, rows and footer, drawn by hand in screen pixels.
@@ -170,16 +182,18 @@ double peakMiB(const char* what) {
     return (child(what) - baseline) / 1024.0;
 }
 
-// One run to PDF per iteration; peakMode names the same run in a child process.
-void ToPdf(benchmark::State& state, int (*run)(), const char* peakMode) {
+// One run per iteration (to PDF, or the preview's pages); peakMode names the same run in a child
+// process.
+void Run(benchmark::State& state, int (*run)(), const char* peakMode) {
     int pages = 0;
     for (auto _ : state)
         pages = run();
     state.counters["pages"] = pages;
     state.counters["peak_MiB"] = peakMiB(peakMode);
 }
-BENCHMARK_CAPTURE(ToPdf, Listing, listing, "listing")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ToPdf, PlainPainter, plainPainter, "painter")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, ListingToPdf, listing, "listing")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, PlainPainterToPdf, plainPainter, "painter")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, ListingPreview, preview, "preview")->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -197,6 +211,8 @@ int main(int argc, char** argv) {
             listing();
         else if (mode.endsWith(QLatin1String("=painter")))
             plainPainter();
+        else if (mode.endsWith(QLatin1String("=preview")))
+            preview();
         std::printf("%ld\n", peakKiB());
     } else {
         benchmark::Initialize(&argc, argv);

@@ -99,16 +99,7 @@ void TF_DetailGrid5::B_GravaClick() {
 }
 
 void TF_DetailGrid5::CliqueTitulo(ui::DBGrid& grid, int column) {
-    auto* q = qobject_cast<db::Query*>(grid.DataSet());
-    if (!q || column < 0 || column >= grid.ColumnCount())
-        return;
-    ui::HourGlass wait;
-    const QString campo = CampoSQL(grid.Column(column).fieldName);
-    if (!CortaClausulaOrderBy(q->SQL()))
-        q->SQL().Add(QStringLiteral("/* Clausula WHERE */"));
-    q->SQL().Add(kClausulaOrderBy);
-    q->SQL().Add(QStringLiteral("ORDER BY ") + campo);
-    q->Open();
+    OrdenaPelaColuna(grid, column);
 }
 
 void TF_DetailGrid5::FormShow() {

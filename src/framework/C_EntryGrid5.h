@@ -41,6 +41,12 @@ public:
     // "Listagem " in Portuguese: the title of the listing.
     static QString IDS_0();
 
+protected:
+    // Every grid is listed by TF_Listagem5, under IDS_0.
+    bool listagemSempre5() const override { return true; }
+    QString tituloListagem() const override { return IDS_0(); }
+
+public:
     // New enabled exactly with the insert right; change, delete (with the right) and print only
     // with rows; the menu items follow their buttons. A hidden button keeps its state.
     void Ativa_Desativa_Botoes();

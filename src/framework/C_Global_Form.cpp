@@ -5,8 +5,10 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqlName.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/DataLink.h"
 #include "platform/ui/EnterAsTab.h"
+#include "platform/ui/HourGlass.h"
 #include "platform/ui/TNumEdit.h"
 
 #include "ui_C_Global_Form_Global5.h"
@@ -290,6 +292,19 @@ void TF_Single_Form5::B_SairClick() {
 
 void TF_Single_Form5::Sair1Click() {
     B_Sair->click();
+}
+
+void OrdenaPelaColuna(ui::DBGrid& grid, int column) {
+    auto* q = qobject_cast<db::Query*>(grid.DataSet());
+    if (!q || column < 0 || column >= grid.ColumnCount())
+        return;
+    ui::HourGlass wait;
+    const QString campo = CampoSQL(grid.Column(column).fieldName);
+    if (!CortaClausulaOrderBy(q->SQL()))
+        q->SQL().Add(QStringLiteral("/* Clausula WHERE */"));
+    q->SQL().Add(kClausulaOrderBy);
+    q->SQL().Add(QStringLiteral("ORDER BY ") + campo);
+    q->Open();
 }
 
 bool CortaClausulaOrderBy(db::SqlLines& sql) {

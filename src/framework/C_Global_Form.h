@@ -21,6 +21,10 @@ class Query;
 class SqlLines;
 } // namespace db
 
+namespace ui {
+class DBGrid;
+}
+
 namespace xelpa {
 
 // Name of the base-derived window shown last; emptied when such a window is destroyed.
@@ -81,6 +85,9 @@ QString CampoSQL(const QString& fieldName);
 // it, when that line is not the first; returns whether it did.
 inline const QString kClausulaOrderBy = QStringLiteral("/* Clausula ORDER BY */");
 bool CortaClausulaOrderBy(db::SqlLines& sql);
+// The title-click sort of the detail and consultation grids: the grid's query (a db::Query) is
+// ordered by the column's field, always ascending, after its WHERE marker.
+void OrdenaPelaColuna(ui::DBGrid& grid, int column);
 
 // ------------------------------------------------------------------ the shells
 

@@ -1,6 +1,9 @@
 #include "framework/EntryGridBase.h"
 
 #include "framework/C_Global_Form.h"
+#include "framework/U_Listagem.h"
+#include "framework/U_Listagem5.h"
+#include "framework/U_Preview.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
@@ -49,9 +52,25 @@ void EntryGridBase::ligaComandos() {
 }
 
 void EntryGridBase::B_PrintClick() {
-    if (!Grid && !cxGridTV && !cxGridBandTV)
+    // The first grid that is set; a data grid goes to the older listing unless the twin always
+    // uses the newer one.
+    ui::DBGrid* grade = Grid ? Grid.data() : cxGridTV ? cxGridTV.data() : cxGridBandTV.data();
+    if (!grade)
         return;
-    ui::MessageDlg(kRecursoIndisponivel, ui::mtWarning, ui::mbOK);
+    std::unique_ptr<ReportFrameBase> listagem;
+    if (Grid && !listagemSempre5()) {
+        auto l = std::make_unique<TF_Listagem>();
+        l->CriaRelatorio(*grade);
+        listagem = std::move(l);
+    } else {
+        auto l = std::make_unique<TF_Listagem5>();
+        l->CriaRelatorio(*grade, Grid       ? VisaoGrade::Grade
+                                 : cxGridTV ? VisaoGrade::Tabela
+                                            : VisaoGrade::TabelaBandas);
+        listagem = std::move(l);
+    }
+    listagem->QRLabel1.Caption = tituloListagem() + windowTitle();
+    Preview(*listagem);
 }
 
 void EntryGridBase::B_SairClick() {

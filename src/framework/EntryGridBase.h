@@ -65,6 +65,11 @@ protected:
     // Set-up at every show.
     void FormShow() override = 0;
 
+    // The listing of the print button: whether a data grid also goes to TF_Listagem5, and the
+    // title before the form's caption.
+    virtual bool listagemSempre5() const { return false; }
+    virtual QString tituloListagem() const { return QStringLiteral("Listagem "); }
+
     // Construction steps: the pop-up menu's first nine items; the twin's tool bar, whose .ui
     // declares the buttons above; once every button is there, the handlers of the buttons and
     // items above.

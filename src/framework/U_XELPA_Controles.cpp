@@ -288,8 +288,8 @@ QStringList filtrosQt(const QString& filtro) {
 
 QString dialogoPadrao(const DialogoExportacao& d) {
     QFileDialog dialog(QApplication::activeWindow(), d.titulo);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(d.abrir ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(d.abrir ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setNameFilters(filtrosQt(d.filtro));
     dialog.setDefaultSuffix(d.extensaoPadrao);
     // The export asks about replacing a file itself.
@@ -447,17 +447,23 @@ EscolhaArquivo InstalaEscolhaArquivoExportacao(EscolhaArquivo chooser) {
     return previous;
 }
 
-void EscolheArquivoExportacao(QString& fileName) {
-    const DialogoExportacao dialogo{kTituloExportacao, kFiltroExportacao, kExtensaoPadrao};
+QString PerguntaArquivo(const DialogoExportacao& dialogo) {
     const EscolhaArquivo& chooser = escolhaInstalada();
-    const QString chosen = chooser ? chooser(dialogo) : dialogoPadrao(dialogo);
-    fileName.clear();
+    return chooser ? chooser(dialogo) : dialogoPadrao(dialogo);
+}
+
+QString EscolheArquivo(const DialogoExportacao& dialogo) {
+    const QString chosen = PerguntaArquivo(dialogo);
     if (chosen.isEmpty())
-        return;
+        return {};
     if (QFileInfo::exists(chosen) && ui::MessageDlg(QStringLiteral("Arquivo já existe. Deseja substituí-lo?"),
                                                     ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
-        return;
-    fileName = chosen;
+        return {};
+    return chosen;
+}
+
+void EscolheArquivoExportacao(QString& fileName) {
+    fileName = EscolheArquivo({kTituloExportacao, kFiltroExportacao, kExtensaoPadrao});
 }
 
 void ExportaGridExcel(ui::DBGrid& grid) {

@@ -60,12 +60,15 @@ void FocaControle(QWidget* control);
 
 // --- export of a grid to a spreadsheet
 
-// The save question of the export, with its settings in the system's notation: filter
-// "description|pattern|..." and the extension appended when the name has none.
+// The file question of the export (and of the other file choices), with its settings in the
+// system's notation: filter "description|pattern|..." and the extension appended when the name
+// has none.
 struct DialogoExportacao {
     QString titulo;
     QString filtro;
     QString extensaoPadrao;
+    // An existing file to read instead of a file to write.
+    bool abrir = false;
 };
 // Answers the save question with the chosen file name, or empty text when cancelled.
 using EscolhaArquivo = std::function<QString(const DialogoExportacao&)>;
@@ -73,6 +76,11 @@ using EscolhaArquivo = std::function<QString(const DialogoExportacao&)>;
 // Replaces the save dialog (tests); an empty function restores the standard one. Returns the
 // previous chooser.
 EscolhaArquivo InstalaEscolhaArquivoExportacao(EscolhaArquivo chooser);
+
+// Asks for a file to save to; empty text when the question is cancelled.
+QString PerguntaArquivo(const DialogoExportacao& dialogo);
+// The same; a file that exists must then be confirmed ("No" gives empty text).
+QString EscolheArquivo(const DialogoExportacao& dialogo);
 
 // Asks for the file to export to. When that file exists the user confirms replacing it ("No"
 // gives empty text). Empty text when the question is cancelled.

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -59,7 +60,8 @@ QString colunaPesquisa(const QString& campo) {
         return QStringLiteral("CASE WHEN F.CGC IS NULL THEN N.CODIGO_CLIENTE ELSE N.CODIGO_FORNECEDOR END");
     if (campo == kCampoCnpjEmitente)
         return QStringLiteral("NVL(F.CGC, C.CGC)");
-    return QStringLiteral("CASE WHEN F.CGC IS NULL THEN C.RAZAO_SOCIAL ELSE F.RAZAO_SOCIAL END");
+    // The search text is upper case: names are compared in upper case too.
+    return QStringLiteral("UPPER(CASE WHEN F.CGC IS NULL THEN C.RAZAO_SOCIAL ELSE F.RAZAO_SOCIAL END)");
 }
 
 QString simNao(const QCheckBox* box) {
@@ -287,7 +289,9 @@ TF_Nota_Entrada_Novo::~TF_Nota_Entrada_Novo() {
             ui::HandleException(e);
         }
     }
-    delete F_Nota_Entrada_Detalhe_Novo;
+    // The editor exists only for an enabled register.
+    if (vAtivaCadNotaEntrada)
+        delete F_Nota_Entrada_Detalhe_Novo;
     if (F_Nota_Entrada_Novo == this)
         F_Nota_Entrada_Novo = nullptr;
 }
@@ -416,11 +420,22 @@ void TF_Nota_Entrada_Novo::exigeEmpresa() {
     ui::Abort();
 }
 
+QWidget* TF_Nota_Entrada_Novo::controleEditor(const char* nome) const {
+    return F_Nota_Entrada_Detalhe_Novo ? F_Nota_Entrada_Detalhe_Novo->findChild<QWidget*>(QLatin1String(nome))
+                                       : nullptr;
+}
+
 void TF_Nota_Entrada_Novo::B_NovoClick() {
     exigeEmpresa();
     TF_Nota_Entrada_Detalhe_Novo& editor = *F_Nota_Entrada_Detalhe_Novo;
-    editor.DBEdit5->setEnabled(true);
-    HabilitaEdicaoCampo(editor.DBEdit5, true);
+    // A new invoice chooses its company and dates.
+    for (QWidget* campo : {static_cast<QWidget*>(editor.DBEdit5), controleEditor("DBDateEdit1"),
+                           controleEditor("dbDataEmissao")}) {
+        if (!campo)
+            continue;
+        campo->setEnabled(true);
+        HabilitaEdicaoCampo(campo, true);
+    }
     editor.b_empresa->setEnabled(true);
     editor.NovoRegistro(*Q_Nota_Entrada);
 }
@@ -430,8 +445,14 @@ void TF_Nota_Entrada_Novo::B_AlteraClick() {
     if (!Q_Nota_Entrada->Active() || Q_Nota_Entrada->IsEmpty())
         return;
     TF_Nota_Entrada_Detalhe_Novo& editor = *F_Nota_Entrada_Detalhe_Novo;
+    // A saved invoice keeps its company and entry date; the editor opens on its items.
     HabilitaEdicaoCampo(editor.DBEdit5, false);
     editor.b_empresa->setEnabled(false);
+    if (QWidget* entrada = controleEditor("DBDateEdit1"))
+        HabilitaEdicaoCampo(entrada, false);
+    if (auto* paginas = qobject_cast<QTabWidget*>(controleEditor("PageControl1")))
+        if (QWidget* itens = controleEditor("TabSheetItens"))
+            paginas->setCurrentWidget(itens);
     NotaGeradaPorImportacao = false;
     encontrouDivergencia = false;
     geraCustoMedio = false;

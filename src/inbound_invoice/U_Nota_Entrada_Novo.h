@@ -151,6 +151,8 @@ public:
 
     // The company chosen in Combo_Empresa; 0 for "<Todas>" and when none is chosen.
     double EmpresaSelecionada() const;
+    // SITUACAO of the own NF-e document linked to the invoice; "D" when there is none.
+    static QString SituacaoNfeVinculada(const QVariant& sequencial);
 
 protected:
     void FormShow() override;
@@ -165,6 +167,14 @@ private:
     void Q_Nota_EntradaAfterPost();
     void Q_Nota_EntradaBeforeDelete();
 
+    // Steps of the header's checks before a post.
+    void verificaRecepcao(bool devolucao, bool complemento, const QString& atualizaEstoque,
+                          bool solicitaRecepcao);
+    void verificaContaContabil();
+    void verificaRecepcaoFisica();
+
+    // An editor control the editor's public names do not carry, by its name; null without it.
+    QWidget* controleEditor(const char* nome) const;
     void carregaSituacoes();
     void marcaSessaoSuprimento(int valor);
     // "<Todas>" is refused for New and the other tabs' searches.

@@ -13,9 +13,16 @@ TDataModule_Library* DataModule_Library = nullptr;
 
 TDataModule_Library::TDataModule_Library(QObject* owner)
     : QObject(owner)
-    , Database1(new db::Connection(this, QStringLiteral("Data_Base"))) {
+    , Database1(new db::Connection(this, QStringLiteral("Data_Base")))
+    , Main_StyleRepository(new ui::StyleRepository(this))
+    , imageListVeiculos(new ui::ImageList(this, QStringLiteral("imageListVeiculos"), QSize(256, 150)))
+    , ImageListCheckListVeiculos(
+          new ui::ImageList(this, QStringLiteral("ImageListCheckListVeiculos"), QSize(256, 150)))
+    , ImageListPneus(new ui::ImageList(this, QStringLiteral("ImageListPneus"), QSize(48, 70))) {
     setObjectName(QStringLiteral("DataModule_Library"));
     Database1->setObjectName(QStringLiteral("Database1"));
+    Main_StyleRepository->setObjectName(QStringLiteral("Main_StyleRepository"));
+    criaEstilos();
     Database1->Params() = DesignTimeParams();
     Database1->AfterConnect = [this](db::Connection& c) {
         Database1AfterConnect(c);
@@ -50,6 +57,49 @@ QStringList TDataModule_Library::DesignTimeParams() {
             lines << QString::fromLatin1(key) + QLatin1Char('=') + value;
     }
     return lines;
+}
+
+void TDataModule_Library::criaEstilos() {
+    using ui::GridPart;
+    QFont verdana(QStringLiteral("Verdana"));
+    verdana.setPointSize(8);
+    const QColor janela(Qt::white), texto(Qt::black), botao(0xF0, 0xF0, 0xF0), sombra(0xA0, 0xA0, 0xA0),
+        realce(0x33, 0x99, 0xFF), inativo(0xBF, 0xCD, 0xDB), azul(Qt::blue);
+    struct Parte {
+        GridPart part;
+        QColor color;
+        QColor textColor;
+    };
+    // The parts of a plain grid, then those a banded grid adds or dresses its own way.
+    const Parte simples[] = {
+        {GridPart::Background, janela, texto},  {GridPart::Content, janela, texto},
+        {GridPart::ContentEven, janela, texto}, {GridPart::ContentOdd, janela, texto},
+        {GridPart::FilterBox, botao, texto},    {GridPart::Footer, botao, texto},
+        {GridPart::Group, botao, texto},        {GridPart::GroupByBox, sombra, botao},
+        {GridPart::Header, botao, texto},       {GridPart::Inactive, inativo, texto},
+        {GridPart::IncSearch, realce, janela},  {GridPart::Indicator, botao, texto},
+        {GridPart::Preview, janela, azul},      {GridPart::Selection, realce, janela},
+    };
+    const Parte bandas[] = {
+        {GridPart::BandBackground, botao, texto}, {GridPart::BandHeader, botao, texto},
+        {GridPart::Content, janela, texto},       {GridPart::ContentEven, janela, texto},
+        {GridPart::ContentOdd, janela, texto},    {GridPart::Footer, botao, texto},
+        {GridPart::Header, botao, texto},         {GridPart::Inactive, inativo, texto},
+        {GridPart::Selection, realce, janela},
+    };
+    ui::GridStyleSheet padrao{QStringLiteral("Default"), QStringLiteral("Windows Standard"), {}};
+    ui::GridStyleSheet padrao2{QStringLiteral("Default2"), QStringLiteral("Windows Standard"), {}};
+    int n = 0;
+    for (const Parte& p : simples)
+        padrao.styles[p.part] = Main_StyleRepository->AddStyle(
+            {QStringLiteral("cxStyle%1").arg(++n), verdana, p.color, p.textColor});
+    // A banded grid takes the plain grid's styles for the parts it does not dress itself.
+    padrao2.styles = padrao.styles;
+    for (const Parte& p : bandas)
+        padrao2.styles[p.part] = Main_StyleRepository->AddStyle(
+            {QStringLiteral("cxStyle%1").arg(++n), verdana, p.color, p.textColor});
+    Main_StyleRepository->AddStyleSheet(padrao);
+    Main_StyleRepository->AddStyleSheet(padrao2);
 }
 
 void TDataModule_Library::DataModuleCreate() {

@@ -3,6 +3,8 @@
 // toolkit texts, and the connect handler for sessions the module opens by itself.
 
 #include "platform/db/Connection.h"
+#include "platform/ui/GridStyles.h"
+#include "platform/ui/ImageList.h"
 
 #include <QObject>
 
@@ -16,6 +18,13 @@ public:
 
     // The shared database every query of the module runs on.
     db::Connection* Database1;
+    // The shared grid styles: Verdana 8 pt, the sheets "Default" (plain grids) and "Default2"
+    // (banded grids), both captioned "Windows Standard".
+    ui::StyleRepository* Main_StyleRepository;
+    // Images of other screens: vehicles (256 x 150) and tyres (48 x 70).
+    ui::ImageList* imageListVeiculos;
+    ui::ImageList* ImageListCheckListVeiculos;
+    ui::ImageList* ImageListPneus;
 
     // Creation handler: loads the toolkit translation file next to the host's executable.
     void DataModuleCreate();
@@ -27,6 +36,9 @@ public:
     // The parameter lines used if the connection ever connects by itself before the session
     // hand-over: the fixed lines plus the installation's server and user settings.
     static QStringList DesignTimeParams();
+
+private:
+    void criaEstilos();
 };
 
 // Created at start-up, freed by LibExit.

@@ -4,6 +4,9 @@
 #include "framework/C_Global_Form.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
+#include "platform/report/Report.h"
+
+#include <memory>
 
 class QToolButton;
 
@@ -17,6 +20,7 @@ class TF_ProcessarContabilizacaoInconsistencia : public xelpa::TF_Single_Form5 {
     Q_OBJECT
 public:
     explicit TF_ProcessarContabilizacaoInconsistencia(QWidget* parent = nullptr);
+    ~TF_ProcessarContabilizacaoInconsistencia() override;
 
     void FormCreate();
     void FormShow() override;
@@ -27,8 +31,15 @@ public:
     db::DataSource* DS_Inconsistencia;
     ui::DBGrid* cxGrid1;
     QToolButton* B_Imprime;
+    // The A4 list of the same rows, printed by B_Imprime.
+    std::unique_ptr<report::Report> Relatorio;
+    report::Label* pplbEmpresa;
+    report::Label* pplbPeriodo;
     QString sEmpresaContabil;
     QString sPeriodoContabil;
+
+private:
+    void criaRelatorio();
 };
 
 extern TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia;

@@ -1,5 +1,9 @@
 #include "shell/U_Startup.h"
 
+#include "framework/U_PesquisaGlobal.h"
+#include "framework/U_PesquisaGlobal2.h"
+#include "framework/U_PesquisaGlobal5.h"
+#include "framework/U_PesquisaGlobal5Report.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/Application.h"
@@ -17,7 +21,12 @@ namespace shell {
 namespace {
 
 bool g_started = false;
-RegisterFactory g_registerFactory;
+// Set while the module loads, before this unit's own globals are initialised: a function-local
+// value is made at its first use, so the loading cannot be undone by a later initialisation.
+RegisterFactory& registerFactory() {
+    static RegisterFactory factory;
+    return factory;
+}
 // The register while open (the other subsystems read it through their own global).
 QPointer<QDialog> g_register;
 
@@ -26,8 +35,12 @@ QPointer<QDialog> g_register;
 void Startup() {
     if (g_started)
         return;
-    // Search dialogs join the start-up objects with their own units; then the error form and the
-    // data module, each owned by the application object.
+    // The search dialogs, the error form and the data module, in this order; the module frees them
+    // at exit.
+    xelpa::F_PesquisaGlobal = new xelpa::TF_PesquisaGlobal();
+    xelpa::F_PesquisaGlobal2 = new xelpa::TF_PesquisaGlobal2();
+    xelpa::F_PesquisaGlobal5 = new xelpa::TF_PesquisaGlobal5();
+    xelpa::F_PesquisaGlobal5Report = new xelpa::TF_PesquisaGlobal5Report();
     F_Erro = new TF_Erro();
     DataModule_Library = new TDataModule_Library(qApp);
     // Dates are written and read as dd/mm/yyyy by the platform whatever the machine's locale.
@@ -79,14 +92,14 @@ void AbreRegistro(QDialog* form, bool modal, const QDateTime& servidor, const QD
 }
 
 void SetRegisterFactory(RegisterFactory factory) {
-    g_registerFactory = std::move(factory);
+    registerFactory() = std::move(factory);
 }
 
 void ExFNotaEntradaNovo(bool modal) {
-    if (!g_registerFactory)
+    if (!registerFactory())
         throw core::Exception(
             QStringLiteral("O cadastro de notas de entrada não está disponível nesta versão do módulo."));
-    QDialog* form = g_registerFactory(nullptr);
+    QDialog* form = registerFactory()(nullptr);
     g_register = form;
     QDateTime servidor, local;
     try {
@@ -104,10 +117,16 @@ void LibExit() {
     if (!g_started)
         return;
     delete g_register.data();
+    delete std::exchange(xelpa::F_PesquisaGlobal, nullptr);
+    delete std::exchange(xelpa::F_PesquisaGlobal2, nullptr);
+    delete std::exchange(xelpa::F_PesquisaGlobal5, nullptr);
     TF_Erro* erro = std::exchange(F_Erro, nullptr);
     delete erro;
     TDataModule_Library* dm = std::exchange(DataModule_Library, nullptr);
     delete dm;
+    // Freed last, as the application object would when the module is unloaded: widgets cannot
+    // outlive the host's application object.
+    delete std::exchange(xelpa::F_PesquisaGlobal5Report, nullptr);
     ui::SetExceptionHandler({});
     g_started = false;
 }

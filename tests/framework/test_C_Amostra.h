@@ -15,8 +15,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/ui/ScriptedDialogs.h"
-#include "support/DbFixture.h"
 #include "support/FormDriver.h"
+#include "support/ScriptedDbTest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -185,10 +185,10 @@ public:
 };
 
 // Scratch table, rights cleared, the scripted services failing the test on anything unexpected.
-class AmostraTest : public testsupport::DbTest {
+class AmostraTest : public testsupport::ScriptedDbTest {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
+        ScriptedDbTest::SetUp();
         if (IsSkipped())
             return;
         Sql("DROP TABLE IF EXISTS tst_mestre");
@@ -198,13 +198,6 @@ protected:
             "(3, 'O''Brien', 30, '2024-03-20')");
         Sql("SELECT xelpa_pkg_xelpa.set_programa('TST_CADASTRO')");
         Sql("DELETE FROM xelpa.permissao_programa WHERE usuario = upper(session_user)");
-        dialogs.SetProblemHandler([](const QString& p) { ADD_FAILURE() << p.toStdString(); });
-        modals.SetProblemHandler([](const QString& p) { ADD_FAILURE() << p.toStdString(); });
-    }
-    void TearDown() override {
-        EXPECT_TRUE(dialogs.Verify().isEmpty()) << dialogs.Verify().join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(modals.Verify().isEmpty()) << modals.Verify().join(QLatin1Char('\n')).toStdString();
-        DbTest::TearDown();
     }
     void Direitos(int noInsert, int noUpdate, int noDelete) {
         Sql(QStringLiteral("SELECT xelpa_pkg_xelpa.set_no_insert(%1), xelpa_pkg_xelpa.set_no_update(%2), "
@@ -216,9 +209,6 @@ protected:
     int Conta(const QString& where = QStringLiteral("true")) {
         return Scalar(QStringLiteral("SELECT count(*) FROM tst_mestre WHERE ") + where).toInt();
     }
-
-    ui::ScriptedDialogs dialogs;
-    ui::ScriptedModals modals;
 };
 
 // A cached master query over tst_mestre and a detail editor over it, on either detail base.

@@ -4,8 +4,14 @@
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_FiltroGlobal2.h"
+#include "framework/U_Preview.h"
 #include "framework/U_XELPA_Banco.h"
+#include "platform/report/Render.h"
 #include "platform/ui/LangDispatcher.h"
+#include "support/FormDriver.h"
+#include "support/PdfPrinter.h"
+#include "support/PdfText.h"
+#include "support/TestOutput.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -235,13 +241,41 @@ TEST_F(EntryGridTest, EntryGrid2RowRefreshShowsTheDatabaseValuesWithoutWriting) 
     EXPECT_EQ(form.Q_Lista->RecordCount(), 3);
 }
 
-TEST_F(EntryGridTest, ListingWaitsForALaterVersion) {
-    Lista form;
-    form.show();
-    dialogs.Expect(kRecursoIndisponivel);
-    form.Imprime1->setEnabled(true);
-    form.B_Print->setEnabled(true); // heirs enable it when they want the listing
-    form.Imprime1->trigger();
+TEST_F(EntryGridTest, ListingButtonPreviewsTheGridsListing) {
+    Lista lista;
+    Cadastro cadastro;
+    struct Caso {
+        EntryGridBase* form;
+        const char* titulo;
+        const char* colunas;
+    };
+    for (const Caso& c : {Caso{&lista, "Listagem Lista de Teste", "Código Nome Valor"},
+                          Caso{&cadastro, "Listagem Cadastro de Teste", "Código Nome Valor"}}) {
+        SCOPED_TRACE(c.titulo);
+        c.form->show();
+        c.form->Imprime1->setEnabled(true);
+        c.form->B_Print->setEnabled(true); // heirs enable it when they want the listing
+        const QString pdf = testsupport::TestOutputPath("framework", c.form->objectName() + ".listagem.pdf");
+        testsupport::PdfPrinter impressora({pdf});
+        modals.Drive("F_Preview", [&](QDialog& d) {
+            auto& preview = static_cast<TF_Preview&>(d);
+            EXPECT_EQ(preview.Pages()->PageCount(), 1);
+            preview.grab().save(
+                testsupport::TestOutputPath("framework", c.form->objectName() + ".listagem.png"));
+            testsupport::Clica(d, "B_Imprime");
+            testsupport::Clica(d, "B_Sair");
+        });
+        c.form->Imprime1->trigger(); // Ctrl+P clicks the print button
+        ASSERT_EQ(impressora.Count(), 1);
+        const auto pages = testsupport::ReadPdf(pdf);
+        ASSERT_EQ(pages.size(), 1u);
+        const QString text = pages[0].text();
+        EXPECT_TRUE(
+            text.startsWith(QString::fromUtf8(c.titulo) + " " + QString::fromUtf8(c.colunas) + " 1 Ana 10,5"))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains("2 Bruno 20 3 O'Brien 30"));
+        c.form->hide();
+    }
 }
 
 TEST_F(EntryGridTest, EntryGrid5ButtonsFollowRightsAndRows) {

@@ -1,19 +1,30 @@
+#include "framework/U_PesquisaGlobal.h"
+#include "framework/U_PesquisaGlobal2.h"
+#include "framework/U_PesquisaGlobal5.h"
+#include "framework/U_PesquisaGlobal5Report.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/LangDispatcher.h"
 #include "platform/ui/Localizer.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "shell/U_DataModule_Library.h"
 #include "shell/U_Erro.h"
+#include "shell/U_ProcessarContabilizacaoInconsistencia.h"
 #include "shell/U_Startup.h"
+#include "support/FormDriver.h"
+#include "support/PdfPrinter.h"
+#include "support/PdfText.h"
 #include "support/TestDatabase.h"
+#include "support/TestOutput.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -159,6 +170,71 @@ TEST_F(ShellTest, AccountingErrorsListInconsistenciesAndAlwaysCleanUp) {
     EXPECT_TRUE(modals.Verify().isEmpty()) << modals.Verify().join("\n").toStdString();
 }
 
+TEST_F(ShellTest, InconsistencyReportPrintsItsTextsWithinItsMargins) {
+    shell::DBSync(host);
+    hostSql("select xelpa_fis_pkg_inconsistencia_contabil.zera_inconsistencia()");
+    // A description long enough to wrap onto several lines of its column.
+    const QString longa =
+        QString("Conta contábil 1.1.2.01 sem centro de custo informado para o lançamento ").repeated(4);
+    hostSql(QString("select xelpa_fis_pkg_inconsistencia_contabil.registra_inconsistencia(1, timestamp "
+                    "'2024-06-03 10:00:00', 'K1', 'NF', '123', '%1'), "
+                    "xelpa_fis_pkg_inconsistencia_contabil.registra_inconsistencia(1, timestamp '2024-06-04 "
+                    "11:00:00', 'K2', 'CTE', '456', 'Histórico padrão inexistente')")
+                .arg(longa)
+                .toUtf8()
+                .constData());
+    const QString pdf = testsupport::TestOutputPath("shell", "inconsistencias.pdf");
+    testsupport::PdfPrinter impressora({pdf});
+    ui::ScriptedModals modals;
+    QString empresa;
+    QString periodo;
+    modals.Drive("F_ProcessarContabilizacaoInconsistencia", [&](QDialog& d) {
+        auto& form = static_cast<shell::TF_ProcessarContabilizacaoInconsistencia&>(d);
+        empresa = form.sEmpresaContabil;
+        periodo = form.sPeriodoContabil;
+        testsupport::Clica(d, "B_Imprime"); // straight to the printer
+        d.reject();
+    });
+    ui::HandleException(core::Exception("CTB_ONLINE"));
+    ASSERT_EQ(impressora.Count(), 1);
+    EXPECT_TRUE(modals.Verify().isEmpty()) << modals.Verify().join("\n").toStdString();
+
+    const auto pages = testsupport::ReadPdf(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    const testsupport::PdfPage& page = pages[0];
+    EXPECT_FALSE(page.landscape());
+    EXPECT_NEAR(page.size.width(), 210 * testsupport::kPointsPerMm, 1);
+    const QString text = page.text();
+    for (const QString& expected :
+         {QString("Relação Inconsistências Contabilização Empresa: ") + empresa,
+          QString("Período: ") + periodo, QString("Empresa Data Chave Espécie Documento Descrição"),
+          QString("1 03/06/2024 K1 NF 123 Conta contábil"),
+          QString("1 04/06/2024 K2 CTE 456 Histórico padrão inexistente"),
+          QString("XELPA - Sistemas Corporativos - RB Emissão:"), QString("Pag.: 1")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(empresa.isEmpty());
+    EXPECT_EQ(text.count("lançamento"), 4); // the whole description, wrapped
+    // Margins: 6.35 mm at the left, right and top, 19.05 mm at the bottom.
+    double left = 1e9, right = 0, top = 1e9, bottom = 0;
+    for (const auto& w : page.words) {
+        left = std::min(left, w.box.left());
+        right = std::max(right, w.box.right());
+        top = std::min(top, w.box.top());
+        bottom = std::max(bottom, w.box.bottom());
+    }
+    const double mm = testsupport::kPointsPerMm;
+    EXPECT_NEAR(left, 6.35 * mm, 1.5);
+    EXPECT_LE(right, (210 - 6.35) * mm + 0.5);
+    EXPECT_GE(top, 6.35 * mm - 0.5);
+    EXPECT_LE(top, 6.35 * mm + 3);
+    EXPECT_LE(bottom, (297 - 19.05) * mm + 0.5);
+    EXPECT_GT(page.find("Pag.:")->box.top(), (297 - 19.05 - 10) * mm); // the footer sits on the margin
+    // The description's later lines lie below its first one, inside its column.
+    const testsupport::PdfWord* conta = page.find("Conta");
+    ASSERT_TRUE(conta);
+    EXPECT_NEAR(conta->box.left(), (6.35 + 118) * mm, 1.5);
+}
+
 TEST_F(ShellTest, RegisterNotInstalledRefusesClearly) {
     shell::SetRegisterFactory({});
     try {
@@ -172,6 +248,48 @@ TEST_F(ShellTest, RegisterNotInstalledRefusesClearly) {
 } // namespace
 
 namespace {
+
+TEST(Startup, CreatesTheSharedDialogsStylesAndImagesAndExitFreesThem) {
+    shell::Startup();
+    ASSERT_TRUE(xelpa::F_PesquisaGlobal && xelpa::F_PesquisaGlobal2 && xelpa::F_PesquisaGlobal5 &&
+                xelpa::F_PesquisaGlobal5Report && shell::F_Erro && shell::DataModule_Library);
+    const QPointer<QWidget> dialogos[] = {xelpa::F_PesquisaGlobal, xelpa::F_PesquisaGlobal2,
+                                          xelpa::F_PesquisaGlobal5, xelpa::F_PesquisaGlobal5Report};
+    shell::TDataModule_Library& dm = *shell::DataModule_Library;
+
+    const ui::StyleRepository& estilos = *dm.Main_StyleRepository;
+    EXPECT_EQ(estilos.Styles().size(), 23u);
+    for (const ui::GridStyle& s : estilos.Styles()) {
+        EXPECT_EQ(s.font.family(), QStringLiteral("Verdana"));
+        EXPECT_EQ(s.font.pointSize(), 8);
+    }
+    for (const char* nome : {"Default", "Default2"}) {
+        const ui::GridStyleSheet* sheet = estilos.StyleSheet(QString::fromLatin1(nome));
+        ASSERT_TRUE(sheet) << nome;
+        EXPECT_EQ(sheet->caption, QStringLiteral("Windows Standard"));
+        EXPECT_TRUE(estilos.StyleOf(*sheet, ui::GridPart::Content));
+    }
+    EXPECT_TRUE(estilos.StyleOf(*estilos.StyleSheet("Default2"), ui::GridPart::BandHeader));
+    ui::DBGrid grade;
+    estilos.Apply(QStringLiteral("default"), grade);
+    EXPECT_EQ(grade.font().family(), QStringLiteral("Verdana"));
+    EXPECT_EQ(grade.palette().color(QPalette::Active, QPalette::Highlight),
+              estilos.StyleOf(*estilos.StyleSheet("Default"), ui::GridPart::Selection)->color);
+    EXPECT_THROW(estilos.Apply(QStringLiteral("SubGrid"), grade), core::Exception);
+
+    EXPECT_EQ(dm.imageListVeiculos->Size(), QSize(256, 150));
+    EXPECT_EQ(dm.ImageListCheckListVeiculos->Size(), QSize(256, 150));
+    EXPECT_EQ(dm.ImageListPneus->Size(), QSize(48, 70));
+    QPixmap pneu(10, 10);
+    pneu.fill(Qt::black);
+    EXPECT_EQ(dm.ImageListPneus->Image(dm.ImageListPneus->Add(pneu)).size(), QSize(48, 70));
+
+    shell::LibExit();
+    EXPECT_FALSE(xelpa::F_PesquisaGlobal || xelpa::F_PesquisaGlobal2 || xelpa::F_PesquisaGlobal5 ||
+                 xelpa::F_PesquisaGlobal5Report || shell::DataModule_Library);
+    for (const QPointer<QWidget>& d : dialogos)
+        EXPECT_TRUE(d.isNull());
+}
 
 TEST(Localizer, TakesTheSecondLanguageOfTheFileOrTheLast) {
     QTemporaryDir dir;

@@ -7,6 +7,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <functional>
 
 namespace report {
 
@@ -44,9 +45,9 @@ void preparePrinter(QPrinter& printer, const QString& title, int& from, int& to)
     to = range ? printer.toPage() : 0;
 }
 
-} // namespace
-
-int PrintToPdf(Report& report, const QString& fileName) {
+// Writes a PDF file through a temporary file that replaces the old one only when `paint` painted
+// at least one page; returns the pages.
+int writePdf(const QString& fileName, const QString& title, const std::function<int(QPdfWriter&)>& paint) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw core::Exception(
@@ -54,8 +55,8 @@ int PrintToPdf(Report& report, const QString& fileName) {
     int pages = 0;
     {
         QPdfWriter writer(&file);
-        writer.setTitle(report.Title);
-        pages = printOn(report, writer, 0, 0);
+        writer.setTitle(title);
+        pages = paint(writer);
     }
     if (pages == 0) {
         file.cancelWriting();
@@ -65,6 +66,13 @@ int PrintToPdf(Report& report, const QString& fileName) {
         throw core::Exception(
             QStringLiteral("Cannot write the file %1: %2").arg(fileName, file.errorString()));
     return pages;
+}
+
+} // namespace
+
+int PrintToPdf(Report& report, const QString& fileName) {
+    return writePdf(fileName, report.Title,
+                    [&report](QPdfWriter& writer) { return printOn(report, writer, 0, 0); });
 }
 
 int Print(Report& report, QPrinter& printer) {
@@ -110,6 +118,11 @@ int PreparedReport::Print(QPrinter& printer) const {
     int to = 0;
     preparePrinter(printer, m_title, from, to);
     return replay(*m_store, *m_resources, printer, from, to);
+}
+
+int PreparedReport::SaveToPdf(const QString& fileName) const {
+    return writePdf(fileName, m_title,
+                    [this](QPdfWriter& writer) { return replay(*m_store, *m_resources, writer, 0, 0); });
 }
 
 } // namespace report

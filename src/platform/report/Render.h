@@ -41,6 +41,9 @@ public:
     QImage PageImage(int index, qreal dotsPerInch = 96) const;
     // Prints the pages on a printer, within its page range, without running the report again.
     int Print(QPrinter& printer) const;
+    // Writes the pages to a PDF file, replaced only once every page was written; returns the pages
+    // (none: no file).
+    int SaveToPdf(const QString& fileName) const;
 
 private:
     std::unique_ptr<detail::Resources> m_resources;

@@ -118,6 +118,8 @@ bool isNumber(db::FieldType t) {
            t == db::FieldType::BCD;
 }
 
+void writeDateTime(SheetWriter& out, int row, int col, const QDateTime& dt);
+
 // The visible columns in their order, captions in bold on the first row, every row of the
 // dataset, and the footer summaries in bold on the last row.
 void exportGrid(DBGrid& grid, SheetWriter& out) {
@@ -152,12 +154,7 @@ void exportGrid(DBGrid& grid, SheetWriter& out) {
                 out.number(row + 1, c, v.toDouble(), mask.isEmpty() ? QString() : ExcelNumberFormat(mask),
                            false);
             } else if (type == db::FieldType::Date || type == db::FieldType::DateTime) {
-                const QDateTime dt = v.toDateTime();
-                if (!dt.isValid())
-                    continue;
-                out.dateTime(row + 1, c, dt,
-                             dt.time() == QTime(0, 0) ? QStringLiteral("dd/mm/yyyy")
-                                                      : QStringLiteral("dd/mm/yyyy hh:mm:ss"));
+                writeDateTime(out, row + 1, c, v.toDateTime());
             } else if (type == db::FieldType::Boolean) {
                 out.boolean(row + 1, c, v.toBool());
             } else {
@@ -181,6 +178,15 @@ void exportGrid(DBGrid& grid, SheetWriter& out) {
         }
     }
     out.save();
+}
+
+// A date or date-time cell, with the date format when the time is midnight.
+void writeDateTime(SheetWriter& out, int row, int col, const QDateTime& dt) {
+    if (!dt.isValid())
+        return;
+    out.dateTime(row, col, dt,
+                 dt.time() == QTime(0, 0) ? QStringLiteral("dd/mm/yyyy")
+                                          : QStringLiteral("dd/mm/yyyy hh:mm:ss"));
 }
 
 } // namespace
@@ -214,6 +220,31 @@ void ExportGridToXlsx(DBGrid& grid, const QString& fileName, const QString& shee
 void ExportGridToXls(DBGrid& grid, const QString& fileName, const QString& sheetName) {
     XlsWriter out(fileName, sheetName);
     exportGrid(grid, out);
+}
+
+void ExportDataSetToXlsx(db::DataSet& rows, const QString& fileName, const QString& sheetName) {
+    XlsxWriter out(fileName, sheetName);
+    const int fields = rows.FieldCount();
+    for (int c = 0; c < fields; ++c)
+        out.text(0, c, rows.Fields(c).DisplayLabel(), false);
+    if (rows.Active()) {
+        rows.FetchAll();
+        for (int row = 0; row < rows.LoadedRowCount(); ++row) {
+            for (int c = 0; c < fields; ++c) {
+                const QVariant v = rows.RowValue(row, c);
+                if (db::IsNull(v))
+                    continue;
+                const db::FieldType type = rows.Fields(c).DataType();
+                if (isNumber(type))
+                    out.number(row + 1, c, v.toDouble(), {}, false);
+                else if (type == db::FieldType::Date || type == db::FieldType::DateTime)
+                    writeDateTime(out, row + 1, c, v.toDateTime());
+                else
+                    out.text(row + 1, c, rows.RowDisplayText(row, c), false);
+            }
+        }
+    }
+    out.save();
 }
 
 } // namespace ui

@@ -5,6 +5,10 @@
 
 #include <QString>
 
+namespace db {
+class DataSet;
+}
+
 namespace ui {
 
 class DBGrid;
@@ -17,6 +21,11 @@ void ExportGridToXlsx(DBGrid& grid, const QString& fileName,
 // caption and footer rows, and 256 columns.
 void ExportGridToXls(DBGrid& grid, const QString& fileName,
                      const QString& sheetName = QStringLiteral("Planilha1"));
+
+// Every row of a dataset to an XLSX workbook: the fields' display labels on the first row, then
+// one row per record; numbers as numbers, dates and date-times as dates, anything else as the
+// field's text. Throws core::Exception like ExportGridToXlsx, and then writes no file.
+void ExportDataSetToXlsx(db::DataSet& rows, const QString& fileName, const QString& sheetName);
 
 // The spreadsheet number format for a number mask of the system ("###,###,##0.00" -> "#,##0.00").
 QString ExcelNumberFormat(const QString& mask);

@@ -1,0 +1,266 @@
+// The register of inbound invoices on 100,000 demo invoices: opening its list and reading the first
+// page, a search by access key, and a company/state/period filter, each through the register's own
+// search and beside the same statement and parameters through bare libpq (a WITH HOLD cursor and
+// one fetch of a page, as the dataset layer reads).
+//
+// Run through the test cluster (XELPA_TEST_PGHOST/XELPA_TEST_PGPORT as ./test sets them): the
+// program builds the demo installation with 100,000 invoices once (about half a minute), or takes
+// the database XELPA_BENCH_DEMO_DB of that cluster when it already holds them.
+#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "platform/core/Environment.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqlParser.h"
+#include "platform/ui/DBLookupComboBox.h"
+#include "support/DbFixture.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <unistd.h>
+
+namespace {
+
+using ResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+void execOrDie(PGconn* conn, const QByteArray& sql) {
+    ResultPtr res(PQexec(conn, sql.constData()), &PQclear);
+    const auto st = PQresultStatus(res.get());
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        fprintf(stderr, "%s\n", PQresultErrorMessage(res.get()));
+        std::exit(1);
+    }
+}
+
+QString clusterConnInfo(const QString& database) {
+    return testsupport::AdminConnInfo().replace(QStringLiteral("dbname=postgres"),
+                                                QStringLiteral("dbname=") + database);
+}
+
+// The demo installation with 100,000 invoices; its name.
+QString demoDatabase() {
+    const QString given = qEnvironmentVariable("XELPA_BENCH_DEMO_DB");
+    if (!given.isEmpty())
+        return given;
+    const QString name = QStringLiteral("b_register_%1").arg(getpid());
+    const QString templ = qEnvironmentVariable("XELPA_TEST_TEMPLATE", QStringLiteral("xelpa_template"));
+    std::unique_ptr<PGconn, decltype(&PQfinish)> admin(
+        PQconnectdb(testsupport::AdminConnInfo().toUtf8().constData()), &PQfinish);
+    execOrDie(admin.get(),
+              QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(name, templ).toUtf8());
+    execOrDie(admin.get(), "DO $$BEGIN CREATE ROLE xelpa_demo NOLOGIN; "
+                           "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END$$");
+    std::unique_ptr<PGconn, decltype(&PQfinish)> demo(PQconnectdb(clusterConnInfo(name).toUtf8().constData()),
+                                                      &PQfinish);
+    execOrDie(demo.get(), "SET xelpa.demo_notas = '100000'");
+    const QDir dir(QStringLiteral(XELPA_SOURCE_DIR "/db/demo"));
+    for (const QString& file : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(file));
+        if (!f.open(QIODevice::ReadOnly))
+            std::exit(1);
+        execOrDie(demo.get(), f.readAll());
+    }
+    execOrDie(demo.get(), "ANALYZE");
+    return name;
+}
+
+// The register, shown as the demo user sees it.
+struct Registro {
+    xelpa::TF_Nota_Entrada_Novo form;
+    Registro() { form.show(); }
+
+    void Abertura() {
+        form.Combo_Empresa->SetKeyValue(1);
+        form.ComboCampo->setCurrentText(QStringLiteral("Documento"));
+        form.Word_Search->clear();
+        form.DataInicialEd->setDate(QDate::currentDate().addDays(-60));
+        form.DataFinalEd->setDate(QDate::currentDate());
+        for (QCheckBox* b : {form.CkbFechadas, form.CkbCanceladas, form.CkbDenegadas})
+            b->setChecked(false);
+    }
+    void PorChave(const QString& chave) {
+        Abertura();
+        form.ComboCampo->setCurrentText(QStringLiteral("Chave de Acesso"));
+        form.ComboOperador->setCurrentText(QStringLiteral("="));
+        form.Word_Search->setText(chave);
+    }
+    void EmpresaSituacaoPeriodo() {
+        Abertura();
+        form.Combo_Empresa->SetKeyValue(2);
+        for (QCheckBox* b : {form.CkbFechadas, form.CkbCanceladas, form.CkbDenegadas})
+            b->setChecked(true);
+        form.DataInicialEd->setDate(QDate::currentDate().addDays(-365));
+        form.DataFinalEd->setDate(QDate::currentDate().addDays(-180));
+    }
+    // Runs the search and reads the first page the grid shows.
+    int Pesquisa() {
+        form.btnLocalizaClick();
+        return form.Q_Nota_Entrada->LoadedRowCount();
+    }
+};
+
+Registro* g_registro = nullptr;
+QString g_chave;
+
+// The same statement and parameters as the register's last search, through bare libpq.
+struct Libpq {
+    QByteArray sql;
+    std::vector<QByteArray> values;
+    std::vector<Oid> types;
+
+    explicit Libpq(db::Query& q) {
+        const db::ParsedSql parsed = db::ParseSql(q.SQL().Text());
+        sql = "DECLARE bench_c NO SCROLL CURSOR WITH HOLD FOR " + parsed.text.toUtf8();
+        for (const QString& name : parsed.names) {
+            const db::Param& p = q.ParamByName(name);
+            switch (p.DataType()) {
+            case db::ParamType::Float:
+            case db::ParamType::BCD:
+                types.push_back(1700);
+                values.push_back(p.AsBCD().ToString().toUtf8());
+                break;
+            case db::ParamType::Integer:
+                types.push_back(20);
+                values.push_back(QByteArray::number(p.AsInteger()));
+                break;
+            case db::ParamType::Date:
+                types.push_back(1082);
+                values.push_back(p.AsDateTime().date().toString(Qt::ISODate).toUtf8());
+                break;
+            default:
+                types.push_back(0);
+                values.push_back(p.AsString().toUtf8());
+                break;
+            }
+            if (p.IsNull())
+                values.back() = QByteArray();
+        }
+    }
+    int FirstPage(PGconn* conn) const {
+        std::vector<const char*> v;
+        for (const QByteArray& b : values)
+            v.push_back(b.isNull() ? nullptr : b.constData());
+        ResultPtr d(
+            PQexecParams(conn, sql.constData(), int(v.size()), types.data(), v.data(), nullptr, nullptr, 0),
+            &PQclear);
+        if (PQresultStatus(d.get()) != PGRES_COMMAND_OK) {
+            fprintf(stderr, "%s\n", PQresultErrorMessage(d.get()));
+            std::exit(1);
+        }
+        ResultPtr f(PQexec(conn, "FETCH FORWARD 500 FROM bench_c"), &PQclear);
+        const int rows = PQntuples(f.get());
+        ResultPtr c(PQexec(conn, "CLOSE bench_c"), &PQclear);
+        return rows;
+    }
+};
+
+PGconn* libpqConnection() {
+    static std::unique_ptr<PGconn, decltype(&PQfinish)> conn(
+        PQconnectdb(testsupport::TestConnInfo().toUtf8().constData()), &PQfinish);
+    execOrDie(conn.get(), "SET SESSION AUTHORIZATION xelpa_demo");
+    execOrDie(conn.get(), "SELECT xelpa_pkg_xelpa.set_empresa(1)");
+    return conn.get();
+}
+
+template <class Prepara> void viaRegistro(benchmark::State& state, Prepara prepara) {
+    prepara(*g_registro);
+    int rows = 0;
+    for (auto _ : state)
+        rows = g_registro->Pesquisa();
+    state.counters["rows"] = rows;
+}
+
+template <class Prepara> void viaLibpq(benchmark::State& state, Prepara prepara) {
+    prepara(*g_registro);
+    g_registro->Pesquisa();
+    const Libpq peer(*g_registro->form.Q_Nota_Entrada);
+    PGconn* conn = libpqConnection();
+    int rows = 0;
+    for (auto _ : state)
+        rows = peer.FirstPage(conn);
+    state.counters["rows"] = rows;
+}
+
+auto abertura = [](Registro& r) {
+    r.Abertura();
+};
+auto porChave = [](Registro& r) {
+    r.PorChave(g_chave);
+};
+auto filtro = [](Registro& r) {
+    r.EmpresaSituacaoPeriodo();
+};
+
+void OpenFirstPage_Register(benchmark::State& s) {
+    viaRegistro(s, abertura);
+}
+void OpenFirstPage_Libpq(benchmark::State& s) {
+    viaLibpq(s, abertura);
+}
+void KeySearch_Register(benchmark::State& s) {
+    viaRegistro(s, porChave);
+}
+void KeySearch_Libpq(benchmark::State& s) {
+    viaLibpq(s, porChave);
+}
+void CompanyStatePeriod_Register(benchmark::State& s) {
+    viaRegistro(s, filtro);
+}
+void CompanyStatePeriod_Libpq(benchmark::State& s) {
+    viaLibpq(s, filtro);
+}
+BENCHMARK(OpenFirstPage_Register)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenFirstPage_Libpq)->Unit(benchmark::kMillisecond);
+BENCHMARK(KeySearch_Register)->Unit(benchmark::kMillisecond);
+BENCHMARK(KeySearch_Libpq)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompanyStatePeriod_Register)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompanyStatePeriod_Libpq)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    core::PinLocalTimeZone();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("bench_register"));
+    if (testsupport::AdminConnInfo().isEmpty()) {
+        fprintf(stderr, "set XELPA_TEST_PGHOST / XELPA_TEST_PGPORT to a running test cluster\n");
+        return 1;
+    }
+    // The program's database is a copy of the 100,000-invoice demo.
+    const QString demo = demoDatabase();
+    qputenv("XELPA_TEST_TEMPLATE", demo.toUtf8());
+    db::Connection& db = testsupport::SharedConnection();
+    db.Exec(QStringLiteral("SET SESSION AUTHORIZATION xelpa_demo"));
+    db.Exec(QStringLiteral("SELECT xelpa_pkg_xelpa.set_empresa(1)"));
+    {
+        db::Query q;
+        q.SQL().SetText(
+            QStringLiteral("SELECT chave_acesso_nfe FROM xelpa_mat.nota_entrada WHERE codigo_empresa = 1 "
+                           "AND situacao = 'F' AND chave_acesso_nfe IS NOT NULL "
+                           "ORDER BY sequencial_nota_entrada LIMIT 1"));
+        q.Open();
+        g_chave = q.Fields(0).AsString();
+    }
+    {
+        Registro registro;
+        g_registro = &registro;
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        g_registro = nullptr;
+    }
+    testsupport::DropTestDatabase();
+    if (qEnvironmentVariableIsEmpty("XELPA_BENCH_DEMO_DB")) {
+        std::unique_ptr<PGconn, decltype(&PQfinish)> admin(
+            PQconnectdb(testsupport::AdminConnInfo().toUtf8().constData()), &PQfinish);
+        execOrDie(admin.get(),
+                  QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(demo).toUtf8());
+    }
+    return 0;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The search dialog over a statement the caller writes into its query: the statement compares a
+// column with LIKE :WordSearch, and the dialog binds the typed text (with its wildcards) to it.
+
+#include "framework/PesquisaBase.h"
+
+#include <QVector>
+
+class QLabel;
+
+namespace xelpa {
+
+// Sorts the grid's query by the clicked column: ascending, or descending when it was ascending by
+// that column already. The statement's own condition and parameters stay. When the sorted
+// statement fails, "Erro no filtro!" is shown, the statement from before is reopened and the
+// action ends silently. A grid over anything but a query is left alone.
+void OrdenaColunaPesquisa(ui::DBGrid& grid, int column);
+
+class TF_PesquisaGlobal : public PesquisaBase {
+    Q_OBJECT
+public:
+    explicit TF_PesquisaGlobal(QWidget* parent = nullptr);
+
+    QToolButton* B_Pesquisa;
+    QLabel* Label1;
+    QLineEdit* Word_Search;
+    QRadioButton* RadioButton1; // Conteúdo
+    QRadioButton* RadioButton2; // Iniciado por
+    QRadioButton* RadioButton3; // Finalizado por
+    QAction* Pesquisar1;
+    QAction* Pesquisar2;
+
+    // Shows the dialog over the statement in Query (ResultField and WordSearch set before). OK
+    // returns the value of column ResultField of the chosen row and keeps the whole row for
+    // GetResults; anything else returns Null. The query is closed afterwards.
+    QVariant Open();
+    // Column `index` (1-based) of the row chosen by the last successful Open; Null outside it.
+    QVariant GetResults(int index) const;
+
+    // Handlers
+    void B_PesquisaClick();
+    void DBGrid1TitleClick(int column);
+
+protected:
+    void FormShow() override;
+    void clicaPesquisa() override;
+
+private:
+    void pesquisa();
+
+    QVector<QVariant> Results;
+};
+
+// Created at start-up, freed at exit.
+extern TF_PesquisaGlobal* F_PesquisaGlobal;
+
+} // namespace xelpa

@@ -1,0 +1,80 @@
+#include "framework/U_PesquisaGlobal2.h"
+
+#include "framework/C_Global_Form.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DataBinding.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/HourGlass.h"
+#include "platform/ui/ModalRunner.h"
+
+#include "ui_U_PesquisaGlobal2.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+
+namespace xelpa {
+
+TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
+
+TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
+    : PesquisaColunaBase(parent, QStringLiteral("F_PesquisaGlobal2")) {
+    criaBarra();
+    Ui::TF_PesquisaGlobal2 tela;
+    SetupClient(tela);
+    Panel1 = tela.Panel1;
+    B_Pesquisa = tela.B_Pesquisa;
+    ComboBox1 = tela.ComboBox1;
+    ComboBox2 = tela.ComboBox2;
+    Word_Search = tela.Word_Search;
+    RadioMinuscula = tela.RadioMinuscula;
+    RadioMaiuscula = tela.RadioMaiuscula;
+    RadioIdentico = tela.RadioIdentico;
+    DBGrid1 = tela.DBGrid1;
+    ui::BindDataControls(this);
+
+    Pesquisar1 = criaMenus(QStringLiteral("Pesquisar1"), QStringLiteral("&Pesquisar"), Word_Search,
+                           QStringLiteral("Localizar1"), QStringLiteral("&Localizar"));
+    Localizar1 = PopupMenu2->actions().value(0);
+    ligaComandos();
+    B_Pesquisa->setFocusPolicy(Qt::NoFocus);
+    ui::Connect(B_Pesquisa, &QToolButton::clicked, this, [this] { B_PesquisaClick(); });
+    ui::Connect(DBGrid1, &ui::DBGrid::titleClicked, this, [this](int c) { DBGrid1TitleClick(c); });
+    resize(640, 420);
+}
+
+QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
+                                  pgStyle Style) {
+    const FechaAoSair fecha{Query};
+    montaSQL(QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(") X"));
+    Query->Open();
+    const bool painel = Style == pgWordSearch;
+    B_Pesquisa->setVisible(painel);
+    Panel1->setVisible(painel);
+    Pesquisar1->setEnabled(painel);
+    if (painel)
+        preencheListas(DefaultField, DefaultOperator);
+    if (ui::ShowModal(this) != ui::mrOk)
+        return {};
+    return valorColuna(ResultField);
+}
+
+void TF_PesquisaGlobal2::B_PesquisaClick() {
+    ui::HourGlass wait;
+    escreveCondicao();
+    Query->Open();
+}
+
+void TF_PesquisaGlobal2::clicaPesquisa() {
+    B_Pesquisa->click();
+}
+
+void TF_PesquisaGlobal2::FormShow() {
+    if (PodeReceberFoco(Word_Search))
+        Word_Search->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace xelpa

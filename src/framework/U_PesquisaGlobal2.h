@@ -1,0 +1,35 @@
+#pragma once
+// The search dialog with column, operator and case choices over any SELECT the caller passes to
+// Open; the condition goes between the statement's comment markers.
+
+#include "framework/PesquisaBase.h"
+
+namespace xelpa {
+
+class TF_PesquisaGlobal2 : public PesquisaColunaBase {
+    Q_OBJECT
+public:
+    explicit TF_PesquisaGlobal2(QWidget* parent = nullptr);
+
+    QToolButton* B_Pesquisa;
+    QAction* Pesquisar1;
+    QAction* Localizar1;
+
+    // Lists every row of SQL, with the search panel for pgWordSearch (DefaultField preselects a
+    // column, DefaultOperator one of "Contendo", "Iniciado", "Finalizado", "=", "<", "<=", ">",
+    // ">=", "<>"; both 1-based). OK returns the value of column ResultField of the chosen row,
+    // anything else Null. A statement that fails raises before the dialog shows.
+    QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style);
+
+    // Handlers
+    void B_PesquisaClick();
+
+protected:
+    void FormShow() override;
+    void clicaPesquisa() override;
+};
+
+// Created at start-up, freed at exit.
+extern TF_PesquisaGlobal2* F_PesquisaGlobal2;
+
+} // namespace xelpa

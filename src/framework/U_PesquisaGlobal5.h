@@ -1,0 +1,35 @@
+#pragma once
+// The search dialog of the "5" screens: as TF_PesquisaGlobal2, with its own operator order, an
+// optional sort column, the ROWID column kept out of sight, and a search that finds exactly one
+// row choosing it at once.
+
+#include "framework/PesquisaBase.h"
+
+namespace xelpa {
+
+class TF_PesquisaGlobal5 : public PesquisaLocalizaBase {
+    Q_OBJECT
+public:
+    explicit TF_PesquisaGlobal5(QWidget* parent = nullptr);
+
+    // Lists every row of SQL (sorted by OrderField when given), with the search panel for
+    // pgWordSearch (DefaultField preselects a column, DefaultOperator one of "Iniciado",
+    // "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"; both 1-based). OK returns the
+    // value of column ResultField of the chosen row, anything else Null. A statement that fails
+    // raises before the dialog shows.
+    QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
+                  const QString& OrderField = QString());
+
+    // Handlers
+    void B_LocalizaClick() override;
+    void QueryAfterOpen();
+
+protected:
+    void FormShow() override;
+    void clicaPesquisa() override;
+};
+
+// Created at start-up, freed at exit.
+extern TF_PesquisaGlobal5* F_PesquisaGlobal5;
+
+} // namespace xelpa
