@@ -166,15 +166,10 @@ bool TF_Nota_Entrada_Detalhe_Novo::FormClose() {
     // 3.
     if (!TF_DetailGrid2::FormClose())
         return false;
+    // The register refreshes its list itself once the editor returns, on the invoice just saved.
     Q_Item_Entrada->Close();
     Q_DivergenciaRecepcaoFisica->Close();
     Q_DivergenciaRecepcaoFisicaDet->Close();
-    db::Query& cab = cabecalho();
-    if (cab.Active()) {
-        if (cab.State() == db::DataSetState::Edit || cab.State() == db::DataSetState::Insert)
-            cab.Cancel();
-        ReabreMantendoPosicao(cab, QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"));
-    }
     TimerSefaz->stop();
     return true;
 }

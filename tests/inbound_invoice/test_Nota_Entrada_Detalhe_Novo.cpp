@@ -53,14 +53,16 @@ protected:
         DemoTest::TearDown();
     }
 
-    // A copy of the demo invoice `modelo` (with its items) under a new key, in the given state.
+    // A copy of the demo invoice `modelo` (with its items) under a new key and number, in the given
+    // state. Saving tests copy invoice 8, a service invoice on paper (no access key to check).
     int NovaNota(int modelo, const QString& situacao, bool comItens = true) {
         const int chave = Scalar(QStringLiteral("SELECT nextval('xelpa_mat.sq_nota_entrada')")).toInt();
         Sql(QStringLiteral("CREATE TEMP TABLE copia_nota AS SELECT * FROM xelpa_mat.nota_entrada "
                            "WHERE sequencial_nota_entrada = %1")
                 .arg(modelo));
         Sql(QStringLiteral("UPDATE copia_nota SET sequencial_nota_entrada = %1, situacao = '%2', "
-                           "chave_acesso_nfe = NULL, id_nota_fiscal = NULL, data_baixa_divergencia = NULL")
+                           "nota_entrada = 500000 + %1, chave_acesso_nfe = NULL, id_nota_fiscal = NULL, "
+                           "data_baixa_divergencia = NULL")
                 .arg(chave)
                 .arg(situacao));
         Sql(QStringLiteral("INSERT INTO xelpa_mat.nota_entrada SELECT * FROM copia_nota"));
@@ -210,7 +212,7 @@ TEST_F(EditorNotaTest, NumberChangeWritesOneAuditLine) {
     Config(QStringLiteral("ativa_log_auditoria"), QStringLiteral("0"));
     for (const bool muda : {true, false}) {
         SCOPED_TRACE(muda);
-        const int nota = NovaNota(1, QStringLiteral("A"));
+        const int nota = NovaNota(8, QStringLiteral("A"));
         const QString antigo = Scalar(QStringLiteral("SELECT nota_entrada FROM xelpa_mat.nota_entrada "
                                                      "WHERE sequencial_nota_entrada = %1")
                                           .arg(nota));
@@ -300,7 +302,7 @@ TEST_F(GanchoTest, QueuesTheReclassificationOfAClosedOrReopenedInvoiceWithACompo
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(testing::Message() << c.operacao << c.envia << c.composto);
-        const int nota = NovaNota(1, QStringLiteral("A"));
+        const int nota = NovaNota(8, QStringLiteral("A"));
         if (c.composto)
             ItemComposto(nota);
         Altera(nota, [&](QDialog& f) {
@@ -325,7 +327,7 @@ TEST_F(GanchoTest, QueuesTheReclassificationOfAClosedOrReopenedInvoiceWithACompo
 }
 
 TEST_F(GanchoTest, NothingIsQueuedAfterADeleteOrWithoutTheResource) {
-    const int nota = NovaNota(1, QStringLiteral("A"));
+    const int nota = NovaNota(8, QStringLiteral("A"));
     ItemComposto(nota);
     editor->Tipo_Operacao = QStringLiteral("I");
     editor->EnviaWebHooks = QStringLiteral("S");
@@ -347,7 +349,7 @@ TEST_F(GanchoTest, NothingIsQueuedAfterADeleteOrWithoutTheResource) {
 }
 
 TEST_F(GanchoTest, AFailingQueueRollsTheSaveBackAndKeepsTheRequest) {
-    const int nota = NovaNota(1, QStringLiteral("A"));
+    const int nota = NovaNota(8, QStringLiteral("A"));
     ItemComposto(nota);
     const QString restricao = QStringLiteral("recusa_%1").arg(nota);
     Sql(QStringLiteral("ALTER TABLE xelpa_mat.integracao_saida ADD CONSTRAINT %1 CHECK (chave <> '%2')")
@@ -507,7 +509,7 @@ TEST_F(EditorNotaTest, ActionsOfLaterAreasSaySoInsteadOfActing) {
 // --- pictures for review
 
 TEST_F(EditorNotaTest, Pictures) {
-    const int nota = NovaNota(1, QStringLiteral("A"));
+    const int nota = NovaNota(8, QStringLiteral("A"));
     Sql(QStringLiteral(
             "INSERT INTO xelpa_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor, "
             "sequencial_nota_entrada, numero_titulo, origem, valor, data_vencimento, codigo_indice) "
