@@ -1060,3 +1060,17 @@ GRANT USAGE, SELECT ON SEQUENCE xelpa_fis.sq_localizacao_bem, xelpa_fis.sq_layou
   xelpa_fis.sq_cte_numero_lote, xelpa_fis.sq_cte_inutilizacao, xelpa_fis.sq_cte_carta_frete_emissao,
   xelpa_fis.sq_mdfe_numero_lote, xelpa_fis.sq_mdfe_motorista, xelpa_fis.sq_mdfe_seguro_averbacao
   TO xelpa_user;
+
+-- Connection types and voltage groups of energy bills (models 06, 28, 29 and 66), as the fiscal
+-- books code them.
+CREATE VIEW xelpa_fis.v_tipo_ligacao (codigo, descricao) AS
+VALUES ('1'::varchar(3), 'Monofásico'::varchar), ('2', 'Bifásico'), ('3', 'Trifásico');
+CREATE VIEW xelpa_fis.v_grupo_tensao (codigo, descricao) AS
+VALUES ('01'::varchar(3), 'A1 - Alta Tensão (230kV ou mais)'::varchar), ('02', 'A2 - Alta Tensão (88 a 138kV)'),
+       ('03', 'A3 - Alta Tensão (69kV)'), ('04', 'A3a - Alta Tensão (30kV a 44kV)'),
+       ('05', 'A4 - Alta Tensão (2,3kV a 25kV)'), ('06', 'AS - Alta Tensão Subterrâneo'),
+       ('07', 'B1 - Residencial'), ('08', 'B1 - Residencial Baixa Renda'), ('09', 'B2 - Rural'),
+       ('10', 'B2 - Cooperativa de Eletrificação Rural'), ('11', 'B2 - Serviço Público de Irrigação'),
+       ('12', 'B3 - Demais Classes'), ('13', 'B4a - Iluminação Pública - rede de distribuição'),
+       ('14', 'B4b - Iluminação Pública - bulbo de lâmpada');
+GRANT SELECT ON xelpa_fis.v_tipo_ligacao, xelpa_fis.v_grupo_tensao TO xelpa_user;

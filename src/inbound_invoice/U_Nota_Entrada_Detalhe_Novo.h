@@ -1,19 +1,40 @@
 #pragma once
 // The editor of one inbound invoice: a detail editor over the register's header record
 // Q_Nota_Entrada, owning the datasets of everything that hangs off the invoice.
+//
+// The code is split by area: U_Nota_Entrada_Detalhe_Novo.cpp (construction, datasets, bindings),
+// _Carga.cpp (the load sequence on show), _Tela.cpp (screen state and the header's rules),
+// _Abas.cpp (tab changes) and _Gravacao.cpp (new, save, the save hook, close).
 
 #include "framework/C_DetailGrid2.h"
 
 #include <QString>
+#include <QVariant>
+#include <memory>
 
+class QAction;
+class QComboBox;
+class QFrame;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QTimer;
 class QToolButton;
+class QWidget;
 
 namespace db {
+class DataSource;
 class Query;
 } // namespace db
 namespace ui {
+class DBCheckBox;
+class DBDateEdit;
 class DBEdit;
+class DBGrid;
+class DBLookupComboBox;
+class DBMemo;
+class DBRadioGroup;
+class PageControl;
 } // namespace ui
 
 namespace xelpa {
@@ -27,30 +48,284 @@ public:
     explicit TF_Nota_Entrada_Detalhe_Novo(TF_Nota_Entrada_Novo& lista);
     ~TF_Nota_Entrada_Detalhe_Novo() override;
 
-    // Header controls the header record's rules address
-    ui::DBEdit* DBEdit1 = nullptr; // party code
-    QLabel* Label1 = nullptr;      // its caption (supplier or client)
+    // --- tool bar and pop-up menu
+    QToolButton* b_conferir_nota = nullptr; // "&Fechar Nota" / "&Reabrir Nota"
+    QToolButton* btnProtocolo = nullptr;
+    QAction* N2 = nullptr;
+    QAction* FecharNota1 = nullptr; // item 5 of PopupMenu1
+    QAction* N3 = nullptr;
+    QAction* BaixarDivergncias1 = nullptr;
+    QAction* ReabrirDivergncias1 = nullptr;
+    QAction* N4 = nullptr;
+    QAction* Protocolo1 = nullptr;
+    QTimer* TimerSefaz = nullptr;
+
+    // --- header, left panel
+    QFrame* Panel1 = nullptr;
+    QFrame* pnTopoEsquerdo = nullptr;
+    QFrame* pnTopoDireito = nullptr;
     ui::DBEdit* DBEdit5 = nullptr; // company
     QToolButton* b_empresa = nullptr;
-    ui::DBEdit* DBEdit28 = nullptr; // entry category
+    QLabel* Label1 = nullptr;      // party caption (supplier or client)
+    ui::DBEdit* DBEdit1 = nullptr; // party code
+    ui::DBEdit* DBEdtCNPJPessoa = nullptr;
+    QToolButton* b_fornecedor = nullptr;
+    ui::DBDateEdit* DBDateEdit1 = nullptr; // entry date
+    ui::DBEdit* DBEdit28 = nullptr;        // entry category
     QToolButton* b_categoria = nullptr;
-    ui::DBEdit* DBEdtModeloDocumento = nullptr;  // document model
-    ui::DBEdit* DBEdit3 = nullptr;               // series
+    QFrame* Panel25 = nullptr;
     ui::DBEdit* DBEdit_ChaveAcessoNFe = nullptr; // access key
     QLabel* imgChaveValidaSefaz = nullptr;       // shown for imported invoices
-    QToolButton* b_conferir_nota = nullptr;      // "&Fechar Nota" / "&Reabrir Nota"
+    QFrame* PnConsultaChaveAcesso = nullptr;
+    QToolButton* SBConsultaSEFAZ = nullptr;
+    QToolButton* SBSinconizaSEFAZ = nullptr;
+    QToolButton* SBResultadoSefazOk = nullptr;
+    QToolButton* SBResultadoSefazErro = nullptr;
+    QLabel* LblResultadoSefaz = nullptr;
+    ui::DBEdit* DBEdit31 = nullptr; // currency
+    QToolButton* b_moeda = nullptr;
+    ui::DBEdit* DBEdtModeloDocumento = nullptr;        // document model
+    ui::DBEdit* DBEdit3 = nullptr;                     // series
+    ui::DBEdit* DBEdit2 = nullptr;                     // species
+    ui::DBLookupComboBox* DBLookupComboBox1 = nullptr; // destination state
+    ui::DBDateEdit* dbDataEmissao = nullptr;
+    QFrame* panel_propriedade = nullptr;
+    ui::DBEdit* DBEdit32 = nullptr; // rural property
+    QToolButton* b_propriedade = nullptr;
+    ui::DBEdit* DBEdit4 = nullptr;  // number
+    ui::DBEdit* DBEdit25 = nullptr; // document
+    QLabel* Label29 = nullptr;
+    ui::DBEdit* DBEdit30 = nullptr; // complement number
+    ui::DBEdit* dbNFOrigem = nullptr;
+    QToolButton* b_NF_Origem = nullptr;
+    ui::DBEdit* dbSerieOrigem = nullptr;
 
+    // --- header, right panel
+    QFrame* PnRecepcao = nullptr;
+    QGroupBox* grbContratoDespesas = nullptr;
+    ui::DBEdit* edtContrato = nullptr;
+    QToolButton* btnContrato = nullptr;
+    ui::DBEdit* edtParcela = nullptr;
+    QToolButton* btnParcela = nullptr;
+    ui::DBDateEdit* edtDataVencimento = nullptr;
+    QFrame* PnlContaCorrente = nullptr;
+    ui::DBEdit* DBContaCorrente = nullptr;
+    QToolButton* SbtContaCorrente = nullptr;
+    QFrame* Pnl_FechamentoComissaEntidade = nullptr;
+    QLabel* Lb_ComissaoEntidade = nullptr;
+    ui::DBEdit* DBE_ComissaoEntidade = nullptr;
+    QToolButton* b_comissaoentidade = nullptr;
+    QGroupBox* gbCartaFrete = nullptr;
+    QGroupBox* GroupBox6 = nullptr; // occurrence reports
+    QToolButton* SpeedButton8 = nullptr;
+    QToolButton* SpeedButton9 = nullptr;
+    QGroupBox* GRB_RegraFinanceira = nullptr;
+    ui::DBRadioGroup* cxDB_RegraFinanceira = nullptr;
+    QGroupBox* groupOrdemCompraAnimais = nullptr;
+    QToolButton* btnAdicionaOc = nullptr;
+    QToolButton* btnExcluiOc = nullptr;
+    QGroupBox* GroupBox1 = nullptr; // purchase orders
+    QToolButton* b_add_ordem = nullptr;
+    QToolButton* b_exclui_ordem = nullptr;
+    QFrame* panel_Solicitante = nullptr;
+    ui::DBEdit* DBEdit11 = nullptr; // requester
+    QGroupBox* gbOrdemAbastecimento = nullptr;
+
+    // --- lower header page control
+    QFrame* pnlPageControl2 = nullptr;
+    ui::PageControl* PageControl2 = nullptr;
+    QWidget* tbsTransporte = nullptr;
+    QWidget* tbsContabil = nullptr;
+    QWidget* tbsEnergia = nullptr;
+    QFrame* PnlTransporte = nullptr;
+    QFrame* PnlQuantVol = nullptr;
+    QFrame* PnlOBjCustoEmpenho = nullptr;
+    QLabel* L_Empenho = nullptr;
+    QFrame* pnlNotaEnergiaEletrica = nullptr;
+
+    // --- main page control
+    ui::PageControl* PageControl1 = nullptr;
+    QWidget* TabSheetItens = nullptr;
+    QWidget* TabSheetImpostos = nullptr;
+    QWidget* TabSheetFrete = nullptr;
+    QWidget* TabSheetCusto = nullptr;
+    QWidget* TabSheetEquipamento = nullptr;
+    QWidget* TabInvoice = nullptr;
+    QWidget* tsDocumentosRelacionados = nullptr;
+    QWidget* tabAnexos = nullptr;
+    QWidget* TabSheetConferencia = nullptr;
+    // Items
+    QGroupBox* GroupBox2 = nullptr;
+    QComboBox* cbCampoPesq = nullptr;
+    QLineEdit* edtPesq = nullptr;
+    QWidget* Panel7 = nullptr;
+    ui::DBGrid* grd_ItensEntrada = nullptr;
+    QToolButton* b_add_item = nullptr;
+    QToolButton* b_modifica_item = nullptr;
+    QToolButton* b_exclui_item = nullptr;
+    // Taxes
+    QGroupBox* GrIcmsIpi = nullptr;
+    QFrame* Panel8 = nullptr;
+    QComboBox* Edit1 = nullptr; // CFOP of the tax book
+    QLabel* Label32 = nullptr;
+    QToolButton* b_gera_tributacao = nullptr;
+    QToolButton* b_adiciona_tributacao = nullptr;
+    QToolButton* b_exclui_tributacao = nullptr;
+    ui::DBGrid* grd_Tributacao = nullptr;
+    QWidget* Panel13 = nullptr;
+    ui::DBGrid* grd_OutrosImpostos = nullptr;
+    QToolButton* b_add_tributacao = nullptr;
+    QToolButton* b_modifica_tributacao = nullptr;
+    QToolButton* b_del_tributacao = nullptr;
+    // Freight apportionment
+    QFrame* panelFrete = nullptr;
+    QWidget* Panel12 = nullptr;
+    ui::DBGrid* grd_FreteNota = nullptr;
+    // Financial
+    QGroupBox* GrCusto = nullptr;
+    QFrame* pnDistribuicaoFinanceiraTopo = nullptr;
+    QWidget* Panel16 = nullptr;
+    ui::DBGrid* grd_DistribuicaoCusto = nullptr;
+    QToolButton* b_AdicionaCusto = nullptr;
+    QToolButton* b_ModificaCusto = nullptr;
+    QToolButton* b_ExcluiCusto = nullptr;
+    QGroupBox* GrTitulo = nullptr;
+    ui::DBGrid* grd_Titulo_Pagar = nullptr;
+    QToolButton* b_add_vencimento = nullptr;
+    QToolButton* b_modifica_vencimento = nullptr;
+    QToolButton* b_exclui_vencimento = nullptr;
+    ui::PageControl* pgcTitulos = nullptr;
+    QWidget* tbsTituloPagar = nullptr;
+    QWidget* tbsTituloReceber = nullptr;
+    // Asset history, commercial invoices, referenced documents, attachments
+    ui::DBGrid* grd_HistoricoEquip = nullptr;
+    ui::DBGrid* grd_NotaEntradaInvoice = nullptr;
+    ui::DBLookupComboBox* dbcomboTipo = nullptr;
+    ui::DBCheckBox* checkRateioManual = nullptr;
+    ui::DBGrid* grd_DocRelacionados = nullptr;
+    QWidget* Panel22 = nullptr;
+    QWidget* Panel26 = nullptr;
+    ui::DBGrid* grd_Anexos = nullptr;
+    QToolButton* B_ModificaAnexos = nullptr;
+    QToolButton* B_ExcluiAnexos = nullptr;
+    // Conference
+    ui::PageControl* pgcConferencia = nullptr;
+    QToolButton* b_baixar = nullptr;
+    QToolButton* b_reabrir = nullptr;
+    QToolButton* b_EnviarAnalise = nullptr;
+    ui::DBGrid* view_RecepcaoFisica = nullptr;
+
+    // --- bottom
+    QFrame* Panel3 = nullptr; // totals
+    QFrame* Panel35 = nullptr;
+    QFrame* PnlPeso = nullptr;
+    QGroupBox* grpInformacoesfisco = nullptr;
+
+    // --- datasets
+    db::DataSource* DS_Nota_Entrada = nullptr; // over the register's Q_Nota_Entrada
+    db::Query* Q_Parametros = nullptr;
+    db::Query* Q_ParametrosEDoc = nullptr;
+    db::Query* Q_EspecieSerie = nullptr;
+    db::Query* Q_ModalidadeFrete = nullptr;
+    db::Query* Q_ModalidadeTransporte = nullptr;
+    db::Query* Q_UF = nullptr;
+    db::Query* Q_CartaFrete = nullptr;
+    db::Query* Q_VerificaNotasReferenciadas = nullptr;
+    db::Query* qryTipoLigacao = nullptr;
+    db::Query* qryGrupoTensao = nullptr;
+    db::Query* Q_Item_Entrada = nullptr;
+    db::Query* Q_Titulo_Pagar = nullptr;
+    db::Query* Q_Titulo_Compensacao = nullptr;
+    db::Query* Q_Grid_Tributacao = nullptr;
+    db::Query* Q_Outra_Tributacao = nullptr;
+    db::Query* Q_DistribuicaoCusto = nullptr;
+    db::Query* Q_Total_Custo = nullptr;
+    db::Query* q_DocumentosRelacionados = nullptr;
+    db::Query* Q_TipoDocRelacionados = nullptr;
+    db::Query* Q_NotaEntradaAnexos = nullptr;
+    db::Query* Q_Frete_Nota = nullptr;
+    db::Query* Q_Ordem_Compra_Entregue = nullptr;
+    db::Query* Q_NotaEntradaInvoice = nullptr;
+    db::Query* Q_HistoricoEquip = nullptr;
+    db::Query* Q_BO = nullptr;
+    db::Query* Q_OrdemAbastecimento = nullptr;
+    db::Query* Q_Compra = nullptr;
+    db::Query* Q_DivergenciaCompra = nullptr;
+    db::Query* Q_ItensOcorencias = nullptr;
+    db::Query* Q_DivergenciaRecepcaoFisica = nullptr;
+    db::Query* Q_DivergenciaRecepcaoFisicaDet = nullptr;
+    db::Query* qryWorkflow = nullptr;
     // Datasets the header record's rules use
     db::Query* Q_ContaContabil = nullptr;
     db::Query* qryOrdCompAnimais = nullptr;
     db::Query* Q_NumeroNFe = nullptr;
 
-    // Form state the header record's rules read
-    QString ErroChaveAcessoSefaz;
-    int vNFE_Produtor_Rural = 0;
-    int plano_contas_unificado = 0;
+    // --- form state
+    int auxT = 1; // 0 while the header is being inserted when the editor is shown
+    double numero_antigo = 0;
+    QString v_codigo_modelo_documento_old;
+    QVariant v_sequencial_categoria_entrada_old;
+    QVariant v_codigo_cliente_old;
+    QVariant v_codigo_fornecedor_old;
+    QString vCGCFornecedorold;
+    int obriga_ordem_compra = 1;
     int contrato_despesa = 0;
+    int solicita_boletim_ocorrencia = 0;
+    int exige_ordem_abastecimento = 0;
+    int utiliza_registroc100 = 0;
+    int vObrigatorioTituloPagar = 0;
+    int vRealizaApontamentoRetornoNotaRemessa = 0;
+    bool valida_comissao = false;
+    bool valida_comissao_compra = false;
+    bool valida_fechamento_frete_compra = false;
+    int utiliza_workflow = 0;
+    int plano_contas_unificado = 0;
+    int GERAR_ITEM_ENTRADA = 0;
+    // 'I' close, 'D' reopen; EnviaWebHooks 'S' asks the save hook to queue the reclassification.
+    QString Tipo_Operacao = QStringLiteral("N");
+    QString EnviaWebHooks = QStringLiteral("N");
+    QString ErroChaveAcessoSefaz;
+    QString v_ChaveAcessoNfe;
+    QString ServerURL;
+    int sincronizouSefaz = 0;
+    QString V_Ressarcimento_Automatico = QStringLiteral("N");
+    bool V_Carrega_CPF_CNPJ = false;
+    QVariant new_despesas_acessorias, old_despesas_acessorias;
+    QVariant new_total_produtos, old_total_produtos;
+    QVariant new_descontos, old_descontos;
+    int v_larguracoluna = 193;
+    QVariant valor_total_invoice;
+    bool vSelecao = false;
+    int v_credito_icms_ativo_permanente = 0;
+    bool nao_gravou_detalhe = false;
+    int quebraPeso = 0;
+    int utilizaQuantidadeCaixa = 0;
+    int vNFE_Produtor_Rural = 0;
+    int vNF_Frete = 0;
+    int tamanho_form = 0;
+    double codigo_fornecedor_pesquisa_lupa = 0;
     bool valida_ordem_compra_animais = false;
+
+    // --- the frame's rules
+    // Editable (true) or read-only (false) screen for the invoice's state.
+    void ativaDesativaTela(bool status);
+    // Locks the identifying header fields once the invoice has items or payables.
+    void habilitaDesabilitaCampos();
+    // The lower page control is shown while one of its tabs is.
+    void exibePageControlInferior();
+    // Awaiting analysis: locks the header, the save and every tab but the conference ones.
+    void liberaTelaAnalise(bool enabled);
+    // The energy tab and its defaults for energy-bill models.
+    void configuraAbaEnergia();
+    // The company's automatic-refund parameter, 'N' when it has none.
+    QString retornaRessarcimentoAutomatico();
+    void TimerSefazTimer();
+    void PageControl1Change();
+    // The save hook (OnCommit): queues the stock reclassification of a closed or reopened invoice
+    // inside the save's transaction.
+    void EnviarWebhookReclassificacao(bool deleted);
+    // The invoice has a composite item whose materials can be reclassified.
+    bool possuiItemComposto();
 
     // Switches the party controls to the supplier (0) or the client (1, return categories).
     void HabilitaFornecedorOuCliente(int devolucao);
@@ -61,11 +336,72 @@ public:
     // SITUACAO of the own NF-e document linked to the invoice; "D" when there is none.
     QString retornaSituacaoNfe(const QVariant& sequencial);
 
+    // The base save; a queued reclassification clears EnviaWebHooks once the save committed.
+    void Grava() override;
+
+    // Handlers
+    void B_NovoClick() override;
+    void B_GravaClick() override;
+    void b_conferir_notaClick();
+
+    // --- rules of the later tabs and header groups; each does the least the frame needs until
+    // its own area replaces it.
+    // The category exit: tab and group visibility for the category.
+    virtual void DBEdit28Exit();
+    // The divergence check before a save.
+    virtual void Verifica_Divergencia();
+    // Closes the invoice (or reopens a closed one).
+    virtual void FecharNota();
+    // Shows the access-key check panel when it applies.
+    virtual void exibeConsultaChaveAcesso();
+
 protected:
     void FormShow() override;
+    bool FormClose() override;
 
 private:
+    // Construction steps (U_Nota_Entrada_Detalhe_Novo.cpp)
+    void criaTela();
+    void criaConsultas();
+    void criaColunas();
+    void criaMenus();
+    void ligaEventos();
+
+    // The header record and its fields
+    db::Query& cabecalho() const;
+    QVariant campo(const char* name) const;
+    QString situacao() const;
+    // Dependent dataset reopened with the invoice key.
+    void reabreDaNota(db::Query& q);
+    bool ehEditavel() const;
+    // The setting's value; Null when the configuration row or the column lacks it.
+    QVariant config(const char* column) const;
+    void leFlagsCategoria();
+    void configuraPainelCusto();
+    void configuraPlanoContas();
+    void configuraTitulos();
+    void configuraBotoesSituacao();
+    void configuraComissao();
+    void configuraCartaFrete();
+    void preparaAbaItens();
+    void preparaAbaImpostos();
+    void preparaAbaFinanceiro();
+    void preparaAbaConferencia();
+    void preparaAbaDocumentos();
+    void preparaAbaAnexos();
+    // Runs a generation routine of the server for the invoice and commits; false when the
+    // routine is not installed.
+    bool geraNoServidor(const QString& routine);
+    // The stored routine ("schema.name") is installed in the database.
+    static bool rotinaInstalada(const QString& routine);
+    void gravaCabecalhoAntesDeGerar();
+    void recursoIndisponivel();
+    bool abaVisivel(QWidget* page) const;
+    // A query on the shared database, opened with its values bound.
+    static std::unique_ptr<db::Query> abreConsulta(const QString& sql, const QVariantMap& valores);
+
     TF_Nota_Entrada_Novo& m_lista;
+    bool m_reclassificacaoEnfileirada = false;
 };
 
 // The one editor, created and owned by the register.

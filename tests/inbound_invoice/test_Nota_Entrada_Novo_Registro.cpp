@@ -63,6 +63,8 @@ protected:
         q->Insert();
         editor->DBEdit_ChaveAcessoNFe->setEnabled(false);
         const bool devolucao = categoria == 12;
+        // The party edit shows the client of a return, as the category exit binds it.
+        editor->HabilitaFornecedorOuCliente(devolucao ? 1 : 0);
         F(devolucao ? "CODIGO_CLIENTE" : "CODIGO_FORNECEDOR").SetAsInteger(devolucao ? 301 : 122);
         editor->DBEdit1->setText(devolucao ? QStringLiteral("301") : QStringLiteral("122"));
         F("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(categoria);

@@ -1,0 +1,228 @@
+// Tab changes of the main page control: each tab reopens what it shows, and the items, taxes and
+// cost rows the server generates are generated when their tab is first opened.
+#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+
+#include "framework/U_XELPA.h"
+#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqlName.h"
+#include "platform/db/Types.h"
+#include "platform/ui/DBCheckBox.h"
+#include "platform/ui/DBDateEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBLookupComboBox.h"
+#include "platform/ui/PageControl.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace xelpa {
+
+void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change() {
+    QWidget* ativa = PageControl1->ActivePage();
+    // 1.
+    reabreDaNota(*Q_VerificaNotasReferenciadas);
+    // 2.
+    if (ativa == TabSheetImpostos && GrIcmsIpi->isVisibleTo(this))
+        preparaAbaImpostos();
+    // 3.
+    if (ativa == TabSheetItens)
+        preparaAbaItens();
+    // 4.
+    view_RecepcaoFisica->SetColumnWidth(
+        view_RecepcaoFisica->ColumnByField(QStringLiteral("DESCRICAO_MATERIAL")), v_larguracoluna);
+    habilitaDesabilitaCampos();
+    // 6.
+    if (ativa == TabSheetConferencia)
+        preparaAbaConferencia();
+    // 7.
+    if (ativa == TabSheetEquipamento)
+        reabreDaNota(*Q_HistoricoEquip);
+    // 8.
+    if (ativa == TabSheetCusto)
+        preparaAbaFinanceiro();
+    // 9. Generated tax rows are not deleted by hand.
+    const bool comTributos = Q_Grid_Tributacao->Active() && !Q_Grid_Tributacao->IsEmpty();
+    if (abaVisivel(TabSheetItens)) {
+        if (comTributos)
+            b_exclui_tributacao->setEnabled(
+                Q_Grid_Tributacao->FieldByName(QStringLiteral("ORIGEM")).AsString() != QLatin1String("A"));
+    } else if (comTributos) {
+        b_exclui_tributacao->setEnabled(true);
+        if (GERAR_ITEM_ENTRADA == 1 && Q_Item_Entrada->IsEmpty())
+            geraNoServidor(QStringLiteral("xelpa_mat_pkg_item_entrada.gera_item_entrada"));
+    } else {
+        b_adiciona_tributacao->setEnabled(true);
+        b_exclui_tributacao->setEnabled(true);
+    }
+    // 10. A new invoice's entry date is fixed once it has payables.
+    if (auxT == 0) {
+        const bool comTitulos = Q_Titulo_Pagar->Active() && !Q_Titulo_Pagar->IsEmpty();
+        DBDateEdit1->setEnabled(!comTitulos);
+        DBDateEdit1->setReadOnly(comTitulos);
+    }
+    // 11.
+    if (ativa == TabSheetImpostos)
+        reabreDaNota(*Q_Outra_Tributacao);
+    // 12.
+    ativaDesativaTela(ehEditavel());
+    Panel13->hide();
+    // 13.
+    if (ativa == TabSheetCusto)
+        reabreDaNota(*Q_Titulo_Pagar);
+    // 14.
+    if (ativa == tsDocumentosRelacionados) {
+        if (!Q_Parametros->Active()) {
+            Q_Parametros->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetValue(campo("CODIGO_EMPRESA"));
+            Q_Parametros->Open();
+        }
+        if (!q_DocumentosRelacionados->IsEmpty()) {
+            dbcomboTipo->setEnabled(false);
+            checkRateioManual->setEnabled(false);
+        }
+        const QString tipo = campo("TIPO_DOCUMENTOS_RELACIONADOS").toString();
+        const bool fretePorFaturamento =
+            !Q_Parametros->IsEmpty() &&
+            Q_Parametros->FieldByName(QStringLiteral("FECHAMENTO_FRETE_FATURAMENTO")).AsInteger() == 1;
+        grd_DocRelacionados->SetColumnVisible(
+            grd_DocRelacionados->ColumnByField(QStringLiteral("VALOR_FRETE")),
+            tipo == QLatin1String("NS") && campo("EH_FRETE").toInt() == 1 && fretePorFaturamento);
+        const bool cte = tipo == QLatin1String("CT");
+        grd_DocRelacionados->SetColumnVisible(
+            grd_DocRelacionados->ColumnByField(QStringLiteral("DATA_EMISSAO")), cte);
+        grd_DocRelacionados->SetColumnVisible(
+            grd_DocRelacionados->ColumnByField(QStringLiteral("DATA_ENTRADA")), !cte);
+    }
+    // 15. Only the invoice's own attachments are changed here.
+    if (ativa == tabAnexos && ehEditavel())
+        preparaAbaAnexos();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::preparaAbaImpostos() {
+    auto existe = abreConsulta(QStringLiteral("SELECT COUNT(*) QTDE FROM XELPA_MAT.TRIBUTACAO_ENTRADA "
+                                              "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
+                               {{QStringLiteral("SEQUENCIAL"), campo("SEQUENCIAL_NOTA_ENTRADA")}});
+    if (existe->FieldByName(QStringLiteral("QTDE")).AsInteger() == 0)
+        geraNoServidor(QStringLiteral("xelpa_mat_pkg_tributacao_entrada.gera_tributacao_item"));
+    auto cfops = abreConsulta(
+        QStringLiteral("SELECT DISTINCT CODIGO_NATUREZA_OPERACAO FROM XELPA_MAT.TRIBUTACAO_ENTRADA "
+                       "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL ORDER BY 1"),
+        {{QStringLiteral("SEQUENCIAL"), campo("SEQUENCIAL_NOTA_ENTRADA")}});
+    Edit1->clear();
+    QString ultimo;
+    for (cfops->First(); !cfops->Eof(); cfops->Next()) {
+        ultimo = cfops->FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO")).AsString();
+        Edit1->addItem(ultimo);
+    }
+    Edit1->setCurrentText(ultimo);
+    Label32->clear();
+    if (!ultimo.isEmpty())
+        Label32->setText(BuscaCampo(QStringLiteral("XELPA_MAT.NATUREZA_OPERACAO"), QStringLiteral("NOME"),
+                                    QStringLiteral("CODIGO_NATUREZA_OPERACAO"), QString(), ultimo)
+                             .toString());
+    reabreDaNota(*Q_Grid_Tributacao);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::preparaAbaItens() {
+    reabreDaNota(*Q_Item_Entrada);
+    if (Q_Item_Entrada->IsEmpty() && GERAR_ITEM_ENTRADA == 1 &&
+        rotinaInstalada(QStringLiteral("xelpa_mat_pkg_item_entrada.gera_item_entrada"))) {
+        gravaCabecalhoAntesDeGerar();
+        geraNoServidor(QStringLiteral("xelpa_mat_pkg_item_entrada.gera_item_entrada"));
+        reabreDaNota(*Q_Item_Entrada);
+    }
+    cbCampoPesq->setCurrentIndex(0);
+    edtPesq->clear();
+    if (TabSheetItens->isEnabled() && edtPesq->isVisible())
+        edtPesq->setFocus(Qt::OtherFocusReason);
+    grd_ItensEntrada->SetColumnVisible(grd_ItensEntrada->ColumnByField(QStringLiteral("NOTA_REMESSA")),
+                                       vRealizaApontamentoRetornoNotaRemessa == 1);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::preparaAbaConferencia() {
+    Q_Compra->Close();
+    Q_Compra->ParamByName(QStringLiteral("CONSOLE"))
+        .SetValue(
+            m_lista.Q_NotaEntradaParametro->Active()
+                ? m_lista.Q_NotaEntradaParametro->FieldValues(QStringLiteral("UTILIZA_CONSOLE_DIVERGENCIA"))
+                : QVariant(0));
+    if (db::IsNull(Q_Compra->ParamByName(QStringLiteral("CONSOLE")).Value()))
+        Q_Compra->ParamByName(QStringLiteral("CONSOLE")).SetValue(0);
+    reabreDaNota(*Q_Compra);
+    reabreDaNota(*Q_DivergenciaCompra);
+    reabreDaNota(*Q_ItensOcorencias);
+    // The physical-reception comparison is read once its server routine is installed.
+    Q_DivergenciaRecepcaoFisica->Close();
+    if (rotinaInstalada(QStringLiteral("xelpa_mat_pkg_nota_entrada.ppl_divergencia_nota"))) {
+        Q_DivergenciaRecepcaoFisica->ParamByName(QStringLiteral("P_SEQUENCIAL_NOTA_ENTRADA"))
+            .SetValue(campo("SEQUENCIAL_NOTA_ENTRADA"));
+        Q_DivergenciaRecepcaoFisica->Open();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::preparaAbaFinanceiro() {
+    if (situacao() != QLatin1String("F"))
+        gravaCabecalhoAntesDeGerar();
+    configuraPainelCusto();
+    if (GrCusto->isVisibleTo(this))
+        geraNoServidor(QStringLiteral("xelpa_mat_pkg_nota_entrada_custo.gera_custo_nota_frete"));
+    reabreDaNota(*Q_DistribuicaoCusto);
+    reabreDaNota(*Q_Total_Custo);
+    if (abaVisivel(tbsTituloReceber))
+        reabreDaNota(*Q_Titulo_Compensacao);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::preparaAbaAnexos() {
+    const bool propria =
+        Q_NotaEntradaAnexos->Active() && !Q_NotaEntradaAnexos->IsEmpty() &&
+        Q_NotaEntradaAnexos->FieldByName(QStringLiteral("TIPO")).AsString() == QLatin1String("N");
+    B_ModificaAnexos->setEnabled(propria);
+    B_ExcluiAnexos->setEnabled(propria);
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::rotinaInstalada(const QString& routine) {
+    const int ponto = routine.indexOf(QLatin1Char('.'));
+    auto q = abreConsulta(QStringLiteral("SELECT COUNT(*) QTDE FROM pg_proc P "
+                                         "JOIN pg_namespace N ON N.OID = P.PRONAMESPACE "
+                                         "WHERE N.NSPNAME = :ESQUEMA AND P.PRONAME = :ROTINA"),
+                          {{QStringLiteral("ESQUEMA"), routine.left(ponto)},
+                           {QStringLiteral("ROTINA"), routine.mid(ponto + 1)}});
+    return q->FieldByName(QStringLiteral("QTDE")).AsInteger() > 0;
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::geraNoServidor(const QString& routine) {
+    // Generation routines come with the items, taxes and cost areas; until one is installed its
+    // tab shows what the invoice already has.
+    if (!rotinaInstalada(routine))
+        return false;
+    // The routine's name is one of this unit's constants; the invoice key is bound.
+    db::Query q;
+    q.SQL().SetText(QStringLiteral("SELECT ") + db::CheckSqlName(routine, db::SqlNameKind::Qualified) +
+                    QStringLiteral("(:SEQUENCIAL_NOTA)"));
+    q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA")).SetValue(campo("SEQUENCIAL_NOTA_ENTRADA"));
+    q.Open();
+    q.Close();
+    q.Database()->Commit();
+    return true;
+}
+
+// Unless the invoice is closed, the header is saved before the server generates rows for it, and
+// is left in edit state again.
+void TF_Nota_Entrada_Detalhe_Novo::gravaCabecalhoAntesDeGerar() {
+    if (situacao() == QLatin1String("F"))
+        return;
+    db::Query& cab = cabecalho();
+    if (cab.State() == db::DataSetState::Browse)
+        cab.Edit();
+    Grava();
+    if (cab.State() == db::DataSetState::Browse)
+        cab.Edit();
+}
+
+} // namespace xelpa

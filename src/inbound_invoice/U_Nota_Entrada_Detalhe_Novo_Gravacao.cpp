@@ -1,0 +1,191 @@
+// New, save and close of the editor, and the save hook that queues the stock reclassification of
+// a closed or reopened invoice.
+#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+
+#include "framework/U_XELPA.h"
+#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "platform/core/Decimal.h"
+#include "platform/core/Exception.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Types.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/PageControl.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QPalette>
+#include <QTimer>
+#include <QToolButton>
+
+namespace xelpa {
+
+namespace {
+
+bool fechadaOuCancelada(const QString& s) {
+    return s == QLatin1String("F") || s == QLatin1String("C") || s == QLatin1String("R");
+}
+
+} // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::B_NovoClick() {
+    if (!fechadaOuCancelada(situacao())) {
+        DBEdit1->setEnabled(true);
+        DBEdtCNPJPessoa->setEnabled(true);
+        DBEdtCNPJPessoa->setFocus(Qt::OtherFocusReason);
+        Edit1->setCurrentText(QString());
+        if (db::IsNull(campo("DATA_BAIXA_DIVERGENCIA")) && b_conferir_nota->isEnabled())
+            FecharNota();
+        // Divergences found by the close keep the user on this invoice (the close said why).
+        if (situacao() == QLatin1String("D")) {
+            if (cabecalho().State() == db::DataSetState::Browse)
+                cabecalho().Edit();
+            ui::Abort();
+        }
+    }
+    ativaDesativaTela(true);
+    TF_DetailGrid2::B_NovoClick();
+    QPalette p = DBEdit5->palette();
+    p.setColor(QPalette::Base, Qt::white);
+    DBEdit5->setPalette(p);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick() {
+    Verifica_Divergencia();
+    bool numeroMudou = false;
+    if (!fechadaOuCancelada(situacao())) {
+        if (GroupBox1->isVisible() && panel_Solicitante->isVisible() && Q_Ordem_Compra_Entregue->IsEmpty() &&
+            db::IsNull(campo("CODIGO_FUNCIONARIO"))) {
+            PageControl1->SetActivePage(TabSheetItens);
+            DBEdit11->setFocus(Qt::OtherFocusReason);
+            ui::MessageDlg(QStringLiteral("Informe o solicitante da ordem de compra!"), ui::mtError,
+                           ui::mbOK);
+            ui::Abort();
+        }
+        // The party field takes the focus so that a pending exit check runs.
+        if (DBEdit1->isEnabled())
+            DBEdit1->setFocus(Qt::OtherFocusReason);
+        if (db::IsNull(campo("DATA_BAIXA_DIVERGENCIA")) && b_conferir_nota->isEnabled())
+            FecharNota();
+        // Only an invoice that existed when the editor was shown can have its number changed.
+        numeroMudou = auxT == 1 && campo("NOTA_ENTRADA").toDouble() != numero_antigo;
+    }
+    const QString numeroNovo = campo("NOTA_ENTRADA").toString();
+    Grava();
+    // The audit line is written once the change is saved, so a refused save leaves none.
+    if (numeroMudou) {
+        const QString linha = QStringLiteral("(Alteração) Numero Antigo da Nota: ") +
+                              QString::number(numero_antigo, 'f', 0) +
+                              QStringLiteral(" - Numero Novo da Nota: ") + numeroNovo +
+                              QStringLiteral(" - Usuário: ") + UsuarioAtual() + QStringLiteral(" - Data: ") +
+                              DataHoraServidor().date().toString(QStringLiteral("dd/MM/yyyy"));
+        GravaLogAuditoria(linha, QStringLiteral("update"), QStringLiteral("F_Nota_Entrada_Detalhe"));
+        numero_antigo = numeroNovo.toDouble();
+    }
+    close();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Grava() {
+    m_reclassificacaoEnfileirada = false;
+    TF_DetailGrid2::Grava();
+    // The message is queued exactly when the save committed.
+    if (m_reclassificacaoEnfileirada)
+        EnviaWebHooks = QStringLiteral("N");
+    m_reclassificacaoEnfileirada = false;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::EnviarWebhookReclassificacao(bool deleted) {
+    if (deleted)
+        return;
+    if (Tipo_Operacao != QLatin1String("I") && Tipo_Operacao != QLatin1String("D"))
+        return;
+    if (EnviaWebHooks != QLatin1String("S"))
+        return;
+    if (!RecursoIntegracaoHabilitado(QStringLiteral("TramonelWebhooks"), QStringLiteral("Reclassificacao")))
+        return;
+    if (!possuiItemComposto())
+        return;
+    try {
+        // Queued in the save's transaction: the sender posts it after the commit, with retries.
+        const QString chave = campo("SEQUENCIAL_NOTA_ENTRADA").toString();
+        abreConsulta(QStringLiteral(
+                         "SELECT xelpa_mat.enfileira_integracao_saida('TramonelWebhooks', 'Reclassificacao', "
+                         "'XELPA_MAT.NOTA_ENTRADA', CAST(:CHAVE AS varchar), "
+                         "jsonb_build_object('id_reclassificacao', CAST(:CHAVE AS varchar), "
+                         "'operacao', CAST(:OPERACAO AS varchar), 'tipo_reclassificacao', 'NF', "
+                         "'json_retorno', 'N')) ID_INTEGRACAO_SAIDA"),
+                     {{QStringLiteral("CHAVE"), chave}, {QStringLiteral("OPERACAO"), Tipo_Operacao}});
+    } catch (const core::EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw core::Exception(QStringLiteral("Erro ao comunicar com o WebHooks ") +
+                              QString::fromUtf8(e.what()));
+    }
+    m_reclassificacaoEnfileirada = true;
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::possuiItemComposto() {
+    auto q = abreConsulta(QStringLiteral(R"(
+SELECT COUNT(*) QTDE
+  FROM XELPA_MAT.ITEM_ENTRADA I
+  JOIN XELPA_MAT.ITEM_ENTRADA_COMPOSTO C ON C.SEQUENCIAL_ITEM_ENTRADA = I.SEQUENCIAL_ITEM_ENTRADA
+ WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL
+   AND EXISTS (SELECT 1 FROM XELPA_VEN.PRODUTO P WHERE P.CODIGO_MATERIAL = I.CODIGO_MATERIAL)
+   AND EXISTS (SELECT 1 FROM XELPA_VEN.PRODUTO P WHERE P.CODIGO_MATERIAL = C.CODIGO_MATERIAL_COMPONENTE)
+   AND EXISTS (SELECT 1 FROM XELPA_MAT.CONTA_CORRENTE_ESTOQUE E WHERE E.CODIGO_MATERIAL = C.CODIGO_MATERIAL_COMPONENTE)
+   AND EXISTS (SELECT 1 FROM XELPA_FIS.TIPO_ITEM_EFD T WHERE T.CODIGO_MATERIAL = C.CODIGO_MATERIAL_COMPONENTE))"),
+                          {{QStringLiteral("SEQUENCIAL"), campo("SEQUENCIAL_NOTA_ENTRADA")}});
+    return q->FieldByName(QStringLiteral("QTDE")).AsInteger() > 0;
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::FormClose() {
+    // 1. The commercial invoices' expenses should add up to the invoice total.
+    if (abaVisivel(TabInvoice)) {
+        const auto invoices = core::DecimalFromVariant(valor_total_invoice);
+        const auto total = core::DecimalFromVariant(campo("VALOR_TOTAL"));
+        if (invoices && total && *invoices != *total &&
+            ui::MessageDlg(
+                QStringLiteral("A soma das despesas por Invoices deverá ser igual ao Valor total da Nota! "
+                               "Deseja continuar?"),
+                ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+            return false;
+    }
+    // 2. Leaving an invoice with open divergences is confirmed.
+    if (!m_lista.v_AprovacaoTituloPagar && situacao() == QLatin1String("D") &&
+        ui::MessageDlg(
+            QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"),
+            ui::mtConfirmation, ui::mbYesNo) != ui::mrYes) {
+        if (cabecalho().State() == db::DataSetState::Browse)
+            cabecalho().Edit();
+        return false;
+    }
+    // 3.
+    if (!TF_DetailGrid2::FormClose())
+        return false;
+    // The register refreshes its list itself once the editor returns, on the invoice just saved.
+    Q_Item_Entrada->Close();
+    Q_DivergenciaRecepcaoFisica->Close();
+    Q_DivergenciaRecepcaoFisicaDet->Close();
+    TimerSefaz->stop();
+    return true;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick() {
+    // Closing and reopening come with their own area.
+    recursoIndisponivel();
+}
+
+// --- steps of later areas, called by the frame where they belong
+
+// The divergence check before a save: nothing is checked until the divergence rules exist.
+void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia() {}
+
+// The close of an invoice inside a save or a new record: the invoice stays as it is until the
+// close rules exist.
+void TF_Nota_Entrada_Detalhe_Novo::FecharNota() {}
+
+} // namespace xelpa

@@ -1,0 +1,328 @@
+// Screen state of the editor: editability by the invoice's state, the identifying-field lock, the
+// analysis lock, the lower page control, the energy tab, and the small header rules the header
+// record reads.
+#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+
+#include "framework/U_XELPA.h"
+#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Types.h"
+#include "platform/ui/DBDateEdit.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBLookupComboBox.h"
+#include "platform/ui/DBText.h"
+#include "platform/ui/PageControl.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPalette>
+#include <QTimer>
+#include <QToolButton>
+
+namespace xelpa {
+
+namespace {
+
+void somenteLeitura(QWidget* w, bool ro) {
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setReadOnly(ro);
+    else if (auto* d = qobject_cast<ui::DBDateEdit*>(w))
+        d->setReadOnly(ro);
+}
+
+} // namespace
+
+// --- the header record
+
+db::Query& TF_Nota_Entrada_Detalhe_Novo::cabecalho() const {
+    return *m_lista.Q_Nota_Entrada;
+}
+
+QVariant TF_Nota_Entrada_Detalhe_Novo::campo(const char* name) const {
+    const db::Query& q = cabecalho();
+    if (!q.Active())
+        return {};
+    db::Field* f = q.FindField(QLatin1String(name));
+    return f ? f->Value() : QVariant();
+}
+
+QString TF_Nota_Entrada_Detalhe_Novo::situacao() const {
+    return campo("SITUACAO").toString();
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::ehEditavel() const {
+    static const QStringList fechadas = {QStringLiteral("F"), QStringLiteral("C"), QStringLiteral("R"),
+                                         QStringLiteral("O")};
+    return !fechadas.contains(situacao());
+}
+
+std::unique_ptr<db::Query> TF_Nota_Entrada_Detalhe_Novo::abreConsulta(const QString& sql,
+                                                                      const QVariantMap& valores) {
+    auto q = std::make_unique<db::Query>();
+    q->SQL().SetText(sql);
+    for (auto it = valores.begin(); it != valores.end(); ++it)
+        q->ParamByName(it.key()).SetValue(it.value());
+    q->Open();
+    return q;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::reabreDaNota(db::Query& q) {
+    q.Close();
+    q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).SetValue(campo("SEQUENCIAL_NOTA_ENTRADA"));
+    q.Open();
+}
+
+QVariant TF_Nota_Entrada_Detalhe_Novo::config(const char* column) const {
+    return BuscaConfig(QLatin1String(column));
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::abaVisivel(QWidget* page) const {
+    for (auto* pc : {PageControl1, PageControl2, pgcTitulos, pgcConferencia})
+        if (pc->indexOf(page) >= 0)
+            return pc->TabVisible(page);
+    return false;
+}
+
+// --- screen state
+
+void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status) {
+    // 1. The close button: closing an editable invoice, reopening a closed one; an invoice awaiting
+    //    analysis is still to be closed.
+    const bool fechar = status || situacao() == QLatin1String("O");
+    b_conferir_nota->setText(fechar ? QStringLiteral("&Fechar Nota") : QStringLiteral("&Reabrir Nota"));
+    FecharNota1->setText(fechar ? QStringLiteral("Fechar Nota") : QStringLiteral("Reabrir Nota"));
+
+    // 2. The header, the totals and the tabs' grids and buttons.
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             Panel1, Panel7, GroupBox2, grd_ItensEntrada, Panel8, grd_Tributacao, Panel13, grd_OutrosImpostos,
+             Panel12, grd_FreteNota, panelFrete, pnDistribuicaoFinanceiraTopo, Panel16, grd_DistribuicaoCusto,
+             grd_Titulo_Pagar, pgcTitulos, Panel35, Panel3})
+        HabilitaControles(w, status);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbCampoPesq, b_del_tributacao, Edit1})
+        w->setEnabled(status);
+
+    // 3. Payables raised by the permanent-asset credit are locked.
+    if (status && v_credito_icms_ativo_permanente == 1)
+        for (QToolButton* b : {b_add_vencimento, b_modifica_vencimento, b_exclui_vencimento})
+            b->setEnabled(false);
+
+    // 4. Conference, asset history, commercial invoices and the attachment buttons.
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{TabSheetConferencia, TabSheetEquipamento, TabInvoice, Panel26})
+        HabilitaControles(w, status);
+
+    // 5. Referenced documents may be typed by hand only where the category allows it.
+    if (situacao() != QLatin1String("F")) {
+        const QVariant manual = campo("SEQUENCIAL_CATEGORIA_ENTRADA").isValid()
+                                    ? BuscaCampo(QStringLiteral("XELPA_MAT.CATEGORIA_NOTA_ENTRADA"),
+                                                 QStringLiteral("PERMITIR_DIGITACAO_MANUAL"),
+                                                 QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), QString(),
+                                                 campo("SEQUENCIAL_CATEGORIA_ENTRADA"))
+                                    : QVariant();
+        HabilitaControles(tsDocumentosRelacionados, manual.toString() == QLatin1String("1"));
+    }
+
+    // 6. The header's left panel and the document buttons.
+    pnTopoEsquerdo->setEnabled(status);
+    HabilitaControles(Panel22, status);
+
+    // 7. Rows can still be opened for viewing.
+    if (!status) {
+        b_modifica_item->setEnabled(true);
+        b_ModificaCusto->setEnabled(true);
+        b_modifica_vencimento->setEnabled(v_credito_icms_ativo_permanente == 0);
+    }
+
+    // 8. Divergence, protocol and menu buttons.
+    configuraBotoesSituacao();
+
+    // 9. The expense contract is chosen while the invoice is open.
+    const bool contrato = situacao() == QLatin1String("A") || situacao() == QLatin1String("D");
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{edtContrato, btnContrato, edtParcela, btnParcela, edtDataVencimento})
+        w->setEnabled(contrato);
+
+    // 10. Generated tax rows are neither changed nor deleted by hand.
+    if (Q_Outra_Tributacao->Active() && !Q_Outra_Tributacao->IsEmpty()) {
+        const bool gerada =
+            Q_Outra_Tributacao->FieldByName(QStringLiteral("ORIGEM")).AsString() == QLatin1String("A");
+        b_modifica_tributacao->setEnabled(!gerada);
+        if (gerada)
+            b_del_tributacao->setEnabled(false);
+    }
+
+    // 11. An imported invoice keeps what its XML said.
+    if (campo("IMPORTADA").toInt() == 1 && cabecalho().State() != db::DataSetState::Insert) {
+        for (const char* nome :
+             {"panel_propriedade", "Panel25", "PnlTransporte", "PnlOBjCustoEmpenho", "PnlPeso",
+              "pnlNotaEnergiaEletrica", "PnRecepcao", "PnlContaCorrente", "PnlQuantVol"})
+            HabilitaControles(findChild<QWidget*>(QLatin1String(nome)), false);
+        b_add_item->setEnabled(false);
+        static const QStringList semIpi = {QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("O"),
+                                           QStringLiteral("R")};
+        if (!semIpi.contains(situacao())) {
+            auto* ipi = findChild<ui::DBEdit*>(QStringLiteral("DBEdit27"));
+            ipi->setEnabled(true);
+            ipi->setReadOnly(false);
+        }
+        b_add_ordem->setEnabled(false);
+        groupOrdemCompraAnimais->setEnabled(true);
+    } else {
+        b_add_ordem->setEnabled(contrato);
+    }
+
+    // 12. The cattle-order buttons follow their group.
+    btnAdicionaOc->setEnabled(groupOrdemCompraAnimais->isEnabled());
+    btnExcluiOc->setEnabled(groupOrdemCompraAnimais->isEnabled());
+
+    // Making the header editable does not unlock the identifying fields of an invoice that has
+    // items or payables.
+    if (status)
+        habilitaDesabilitaCampos();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::configuraBotoesSituacao() {
+    const QString s = situacao();
+    b_baixar->setEnabled(s == QLatin1String("V"));
+    b_reabrir->setEnabled(false);
+    BaixarDivergncias1->setEnabled(s == QLatin1String("V"));
+    ReabrirDivergncias1->setEnabled(false);
+    b_conferir_nota->setEnabled(s != QLatin1String("C") && s != QLatin1String("R"));
+    FecharNota1->setEnabled(b_conferir_nota->isEnabled());
+    btnProtocolo->setEnabled(s == QLatin1String("F"));
+    Protocolo1->setEnabled(s == QLatin1String("F"));
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::habilitaDesabilitaCampos() {
+    if (!Q_Item_Entrada->Active())
+        reabreDaNota(*Q_Item_Entrada);
+    if (!Q_Titulo_Pagar->Active())
+        reabreDaNota(*Q_Titulo_Pagar);
+    const bool livre = Q_Item_Entrada->IsEmpty() && Q_Titulo_Pagar->IsEmpty();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{DBEdit4, DBEdit25, DBEdit30, DBEdit1, DBEdtCNPJPessoa, DBEdit31,
+                                         DBEdit2, DBEdit3, DBDateEdit1, dbDataEmissao}) {
+        w->setEnabled(livre);
+        somenteLeitura(w, !livre);
+    }
+    // The number changes only while the category may still change.
+    if (livre)
+        DBEdit4->setEnabled(DBEdit28->isEnabled());
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::exibePageControlInferior() {
+    pnlPageControl2->setVisible(abaVisivel(tbsTransporte) || abaVisivel(tbsContabil) ||
+                                abaVisivel(tbsEnergia));
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::liberaTelaAnalise(bool enabled) {
+    pnTopoEsquerdo->setEnabled(enabled);
+    B_Grava->setEnabled(enabled);
+    b_conferir_nota->setEnabled(enabled);
+    btnProtocolo->setEnabled(enabled);
+    static const QStringList livres = {QStringLiteral("TabSheetConferencia"),
+                                       QStringLiteral("tbsDivergenciaCompra"),
+                                       QStringLiteral("TabSheetItens")};
+    for (auto* pc : findChildren<ui::PageControl*>())
+        for (int i = 0; i < pc->PageCount(); ++i)
+            if (!livres.contains(pc->Pages(i)->objectName()))
+                pc->Pages(i)->setEnabled(enabled);
+    for (auto* g : findChildren<QGroupBox*>())
+        g->setEnabled(enabled);
+    b_EnviarAnalise->setEnabled(true);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::configuraAbaEnergia() {
+    static const QStringList energia = {QStringLiteral("06"), QStringLiteral("28"), QStringLiteral("29"),
+                                        QStringLiteral("66")};
+    db::Query& cab = cabecalho();
+    const bool editando = cab.State() == db::DataSetState::Edit || cab.State() == db::DataSetState::Insert;
+    auto grava = [&](const char* name, const QVariant& v) {
+        db::Field* f = cab.FindField(QLatin1String(name));
+        if (f && editando && f->Value() != v)
+            f->SetValue(v);
+    };
+    if (energia.contains(campo("CODIGO_MODELO_DOCUMENTO").toString())) {
+        PageControl2->SetTabVisible(tbsEnergia, true);
+        auto q =
+            abreConsulta(QStringLiteral("SELECT CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO "
+                                        "FROM XELPA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :EMPRESA"),
+                         {{QStringLiteral("EMPRESA"), campo("CODIGO_EMPRESA")}});
+        if (q->IsEmpty())
+            return;
+        // A parameter fills the field while the invoice has none of its own.
+        auto preenche = [&](const char* name) {
+            const QVariant atual = campo(name);
+            const QVariant padrao = q->FieldByName(QLatin1String(name)).Value();
+            if ((db::IsNull(atual) || atual.toString().toDouble() == 0) && padrao.toString().toDouble() > 0)
+                grava(name, padrao);
+        };
+        preenche("CODIGO_TIPO_LIGACAO");
+        preenche("CODIGO_GRUPO_TENSAO");
+    } else {
+        // Null already means none: only a code of its own is cleared, so the record is not changed
+        // just by being shown.
+        for (const char* name : {"CODIGO_TIPO_LIGACAO", "CODIGO_GRUPO_TENSAO"})
+            if (!db::IsNull(campo(name)) && campo(name).toString() != QLatin1String("0"))
+                grava(name, QStringLiteral("0"));
+        PageControl2->SetTabVisible(tbsEnergia, false);
+    }
+}
+
+QString TF_Nota_Entrada_Detalhe_Novo::retornaRessarcimentoAutomatico() {
+    auto q =
+        abreConsulta(QStringLiteral("SELECT NVL(RESSARCIMENTO_AUTOMATICO, 'N') RESSARCIMENTO "
+                                    "FROM XELPA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :EMPRESA"),
+                     {{QStringLiteral("EMPRESA"), campo("CODIGO_EMPRESA")}});
+    return q->IsEmpty() ? QStringLiteral("N") : q->FieldByName(QStringLiteral("RESSARCIMENTO")).AsString();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::TimerSefazTimer() {
+    if (!LblResultadoSefaz->isVisible())
+        return;
+    LblResultadoSefaz->setText(QString());
+    LblResultadoSefaz->hide();
+    LblResultadoSefaz->setPalette(QPalette());
+}
+
+// --- rules the header record reads
+
+void TF_Nota_Entrada_Detalhe_Novo::HabilitaFornecedorOuCliente(int devolucao) {
+    const bool cliente = devolucao == 1;
+    Label1->setText(cliente ? QStringLiteral("Cliente") : QStringLiteral("Fornecedor"));
+    DBEdit1->SetDataField(cliente ? QStringLiteral("CODIGO_CLIENTE") : QStringLiteral("CODIGO_FORNECEDOR"));
+    DBEdtCNPJPessoa->SetDataField(cliente ? QStringLiteral("CGC_CLIENTE") : QStringLiteral("CGC_FORNECEDOR"));
+    findChild<ui::DBText*>(QStringLiteral("DBText1"))
+        ->SetDataField(cliente ? QStringLiteral("RAZAO_SOCIAL_CLIENTE")
+                               : QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"));
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::validar_emissao_compra() {
+    const QVariant v = BuscaCampo(
+        QStringLiteral("XELPA_MAT.CATEGORIA_NOTA_ENTRADA"), QStringLiteral("VALIDAR_EMISSAO_ORDEM_COMPRA"),
+        QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), QString(), campo("SEQUENCIAL_CATEGORIA_ENTRADA"));
+    return !db::IsNull(v) && v.toInt() == 1;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::verifica_conta_contabil(const QVariant& codigo_empenho) {
+    Q_ContaContabil->Close();
+    Q_ContaContabil->ParamByName(QStringLiteral("CODIGO_EMPENHO")).SetValue(codigo_empenho);
+    Q_ContaContabil->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetValue(campo("CODIGO_EMPRESA"));
+    Q_ContaContabil->Open();
+}
+
+QString TF_Nota_Entrada_Detalhe_Novo::retornaSituacaoNfe(const QVariant& sequencial) {
+    auto q =
+        abreConsulta(QStringLiteral("SELECT NF.SITUACAO FROM XELPA_NFE.NOTA_FISCAL NF "
+                                    "JOIN XELPA_MAT.NOTA_ENTRADA N ON N.ID_NOTA_FISCAL = NF.ID_NOTA_FISCAL "
+                                    "WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
+                     {{QStringLiteral("SEQUENCIAL"), sequencial}});
+    return q->IsEmpty() ? QStringLiteral("D") : q->FieldByName(QStringLiteral("SITUACAO")).AsString();
+}
+
+} // namespace xelpa
