@@ -151,8 +151,6 @@ public:
 
     // The company chosen in Combo_Empresa; 0 for "<Todas>" and when none is chosen.
     double EmpresaSelecionada() const;
-    // SITUACAO of the own NF-e document linked to the invoice; "D" when there is none.
-    static QString SituacaoNfeVinculada(const QVariant& sequencial);
 
 protected:
     void FormShow() override;

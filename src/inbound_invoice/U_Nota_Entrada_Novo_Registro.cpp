@@ -441,14 +441,6 @@ Categoria leCategoria(const QVariant& categoria) {
 
 } // namespace
 
-QString TF_Nota_Entrada_Novo::SituacaoNfeVinculada(const QVariant& sequencial) {
-    const QVariant situacao =
-        BuscaCampo(QStringLiteral("XELPA_MAT.NOTA_ENTRADA N, XELPA_NFE.NOTA_FISCAL F"),
-                   QStringLiteral("F.SITUACAO"), QStringLiteral("N.SEQUENCIAL_NOTA_ENTRADA"),
-                   QStringLiteral("F.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL"), sequencial);
-    return situacao.isNull() ? QStringLiteral("D") : situacao.toString();
-}
-
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost() {
     db::Query& q = *Q_Nota_Entrada;
     TF_Nota_Entrada_Detalhe_Novo& ed = *F_Nota_Entrada_Detalhe_Novo;
@@ -720,7 +712,7 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost() {
             campo("ID_BOLETIM_OCORRENCIA_DEV").OldValue() != campo("ID_BOLETIM_OCORRENCIA_DEV").Value();
 
     // 19. A cancelled own NF-e cancels the invoice.
-    if (SituacaoNfeVinculada(chave) == QLatin1String("C") &&
+    if (ed.retornaSituacaoNfe(chave) == QLatin1String("C") &&
         campo("SITUACAO").AsString() != QLatin1String("C"))
         campo("SITUACAO").SetAsString(QStringLiteral("C"));
 
