@@ -456,14 +456,17 @@ void TF_Notify::btnLocalizarAssuntoClick() {
                         {{QStringLiteral("ID_PROCESSO"), idProcesso}}, 1, 2);
     if (db::IsNull(id))
         return;
-    const QVariantMap processo{{QStringLiteral("PROCESSO"), idProcesso}};
-    const QString filtro = QStringLiteral("id_processo_notificacao = :PROCESSO");
-    edtAssunto->setText(BuscaCampo(QStringLiteral("xelpa.auto_texto"), QStringLiteral("assunto"),
-                                   QStringLiteral("id_auto_texto"), filtro, processo, id)
-                            .toString());
-    meMensagens->appendPlainText(BuscaCampo(QStringLiteral("xelpa.auto_texto"), QStringLiteral("mensagem"),
-                                            QStringLiteral("id_auto_texto"), filtro, processo, id)
-                                     .toString());
+    // The subject and the message of the chosen template in one look-up.
+    const std::unique_ptr<db::Params> texto =
+        BuscaRegistro(QStringLiteral("xelpa.auto_texto"), QStringLiteral("assunto, mensagem"),
+                      QStringLiteral("id_auto_texto"), QStringLiteral("id_processo_notificacao = :PROCESSO"),
+                      {{QStringLiteral("PROCESSO"), idProcesso}}, id);
+    const auto coluna = [&texto](const QString& nome) {
+        const db::Param* p = texto ? texto->FindParam(nome) : nullptr;
+        return p ? p->AsString() : QString();
+    };
+    edtAssunto->setText(coluna(QStringLiteral("assunto")));
+    meMensagens->appendPlainText(coluna(QStringLiteral("mensagem")));
 }
 
 ListaNotificacoes TF_Notify::alimentarListaNotificacoes() {

@@ -31,11 +31,11 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent)
     b_detalhe->hide();
     b_imprime->hide();
     ui::Connect(b_arquivo, &QToolButton::clicked, this, [this] { b_arquivoClick(); });
-    F_Print_Form5 = new TF_Print_Form5(this);
+    // Its own exporter: the shared form of the module stays as it is.
+    impressao = new TF_Print_Form5(this);
 }
 
 TF_RelatorioExportar::~TF_RelatorioExportar() {
-    F_Print_Form5 = nullptr;
     if (F_RelatorioExportar == this)
         F_RelatorioExportar = nullptr;
 }
@@ -65,9 +65,9 @@ void TF_RelatorioExportar::B_LocalizaClick() {
     }
     const QString formato = cxComboFormaExportar->currentText();
     if (formato == QLatin1String("Excel") && Q_Registro)
-        F_Print_Form5->exportar_excel2(*Q_Registro, caminho->text());
+        impressao->exportar_excel2(*Q_Registro, caminho->text());
     else if (formato == QLatin1String("PDF") && ppRelatorio)
-        F_Print_Form5->exportar_pdf(*ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
+        impressao->exportar_pdf(*ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
 }
 
 } // namespace xelpa

@@ -17,6 +17,8 @@ class Report;
 
 namespace xelpa {
 
+class TF_Print_Form5;
+
 class TF_RelatorioExportar : public TF_Consult_Form5 {
     Q_OBJECT
 public:
@@ -40,6 +42,9 @@ public:
 
 protected:
     void FormShow() override;
+
+private:
+    TF_Print_Form5* impressao = nullptr;
 };
 
 extern TF_RelatorioExportar* F_RelatorioExportar;

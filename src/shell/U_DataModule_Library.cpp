@@ -110,6 +110,18 @@ void TDataModule_Library::DataModuleCreate() {
     ui::Localizer::Instance().SetActive(true);
 }
 
+namespace {
+
+// The company the session's rows belong to.
+void defineEmpresa(db::Connection& database, double codigo_empresa) {
+    db::Query q(nullptr, &database);
+    q.SQL().Add(QStringLiteral("select xelpa_pkg_xelpa.set_empresa(:empresa)"));
+    q.ParamByName(QStringLiteral("empresa")).SetAsFloat(codigo_empresa);
+    q.ExecSQL();
+}
+
+} // namespace
+
 void TDataModule_Library::Database1AfterConnect(db::Connection& database) {
     // Membership of the role stands in for a role password.
     db::Query role(nullptr, &database);
@@ -124,17 +136,11 @@ void TDataModule_Library::Database1AfterConnect(db::Connection& database) {
     double empresa = database.ParamValue(QStringLiteral("DEFAULT COMPANY")).trimmed().toDouble(&ok);
     if (!ok)
         empresa = 1;
-    db::Query set(nullptr, &database);
-    set.SQL().Add(QStringLiteral("select xelpa_pkg_xelpa.set_empresa(:empresa)"));
-    set.ParamByName(QStringLiteral("empresa")).SetAsFloat(empresa);
-    set.ExecSQL();
+    defineEmpresa(database, empresa);
 }
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa) {
-    db::Query q(nullptr, Database1);
-    q.SQL().Add(QStringLiteral("select xelpa_pkg_xelpa.set_empresa(:empresa)"));
-    q.ParamByName(QStringLiteral("empresa")).SetAsFloat(codigo_empresa);
-    q.ExecSQL();
+    defineEmpresa(*Database1, codigo_empresa);
 }
 
 } // namespace shell
