@@ -385,6 +385,7 @@ private:
     void configuraCartaFrete();
     void preparaAbaItens();
     void preparaAbaImpostos();
+    void mostraNomeCfop(const QString& cfop);
     void preparaAbaFinanceiro();
     void preparaAbaConferencia();
     void preparaAbaDocumentos();

@@ -121,12 +121,17 @@ void TF_Nota_Entrada_Detalhe_Novo::preparaAbaImpostos() {
         Edit1->addItem(ultimo);
     }
     Edit1->setCurrentText(ultimo);
-    Label32->clear();
-    if (!ultimo.isEmpty())
-        Label32->setText(BuscaCampo(QStringLiteral("XELPA_MAT.NATUREZA_OPERACAO"), QStringLiteral("NOME"),
-                                    QStringLiteral("CODIGO_NATUREZA_OPERACAO"), QString(), ultimo)
-                             .toString());
+    mostraNomeCfop(ultimo);
     reabreDaNota(*Q_Grid_Tributacao);
+}
+
+// The tax book's CFOP shows its name beside it.
+void TF_Nota_Entrada_Detalhe_Novo::mostraNomeCfop(const QString& cfop) {
+    Label32->clear();
+    if (!cfop.isEmpty())
+        Label32->setText(BuscaCampo(QStringLiteral("XELPA_MAT.NATUREZA_OPERACAO"), QStringLiteral("NOME"),
+                                    QStringLiteral("CODIGO_NATUREZA_OPERACAO"), QString(), cfop)
+                             .toString());
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::preparaAbaItens() {

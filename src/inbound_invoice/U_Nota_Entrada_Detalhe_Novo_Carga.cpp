@@ -116,12 +116,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     valor_total_invoice =
         grd_NotaEntradaInvoice->FooterValue(grd_NotaEntradaInvoice->ColumnByField(QStringLiteral("VALOR")));
     // 9. The book's CFOP shows its name.
-    Label32->clear();
-    if (!Edit1->currentText().isEmpty())
-        Label32->setText(BuscaCampo(QStringLiteral("XELPA_MAT.NATUREZA_OPERACAO"), QStringLiteral("NOME"),
-                                    QStringLiteral("CODIGO_NATUREZA_OPERACAO"), QString(),
-                                    Edit1->currentText())
-                             .toString());
+    mostraNomeCfop(Edit1->currentText());
     // 10.
     PageControl1->SetActivePage(TabSheetItens);
     pgcConferencia->SetActivePageIndex(0);

@@ -595,6 +595,12 @@ void TF_Nota_Entrada_Novo::btnLocalizaClick() {
                 (numerico ? QStringLiteral("CAST(") + coluna + QStringLiteral(" AS VARCHAR)") : coluna) +
                 QStringLiteral(" LIKE :FILTRO_1");
         } else {
+            // The comparison goes into the statement's text: only the list's own operators do.
+            static const QStringList comparacoes = {QStringLiteral("="),  QStringLiteral("<"),
+                                                    QStringLiteral("<="), QStringLiteral(">"),
+                                                    QStringLiteral(">="), QStringLiteral("<>")};
+            if (!comparacoes.contains(operador))
+                ui::Abort();
             valor = numerico ? QVariant::fromValue(*numero) : QVariant(texto);
             condicao = coluna + QLatin1Char(' ') + operador + QStringLiteral(" :FILTRO_1");
         }

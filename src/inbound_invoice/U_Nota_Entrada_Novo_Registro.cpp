@@ -414,7 +414,6 @@ struct Categoria {
     QString atualizaEstoque;
     int solicitaRecepcao = 0;
     int exigeOrdemCompraAnimais = 0;
-    int possuiRecepcaoFisica = 0;
 };
 
 Categoria leCategoria(const QVariant& categoria) {
