@@ -361,15 +361,22 @@ FormulasDesoneracao CalculaFormulasDesoneracao(const Decimal& aliquota, const De
     return f;
 }
 
+namespace {
+
+// 1 when the invoice's category takes the ICMS base from the item (neither import nor complement),
+// 0 otherwise; Null when there is no such invoice.
+const QString kBuscaBaseIcms =
+    QStringLiteral("(SELECT CASE WHEN (c.importacao = 1) OR (c.nota_complemento = 1) THEN 0 ELSE 1 END"
+                   "   FROM xelpa_mat.nota_entrada ne, xelpa_mat.categoria_nota_entrada c"
+                   "  WHERE ne.sequencial_categoria_entrada = c.sequencial_categoria_entrada"
+                   "    AND ne.sequencial_nota_entrada = :seq_nota_entrada)");
+
+} // namespace
+
 bool BuscaBaseICMS(const QVariant& sequencialNota) {
     db::Query q(nullptr);
     q.SetFetchBlockSize(0); // one row: read at once
-    q.SQL().Add(
-        QStringLiteral("SELECT CASE WHEN (c.importacao = 1) OR (c.nota_complemento = 1) THEN 0 ELSE 1 END"
-                       " busca_base_icms"
-                       "  FROM xelpa_mat.nota_entrada n, xelpa_mat.categoria_nota_entrada c"
-                       " WHERE n.sequencial_categoria_entrada = c.sequencial_categoria_entrada"
-                       "   AND n.sequencial_nota_entrada = :seq_nota_entrada"));
+    q.SQL().Add(QStringLiteral("SELECT ") + kBuscaBaseIcms + QStringLiteral(" AS busca_base_icms"));
     q.ParamByName(QStringLiteral("seq_nota_entrada")).SetValue(sequencialNota);
     q.Open();
     return !q.IsEmpty() && q.FieldByName(QStringLiteral("busca_base_icms")).AsInteger() == 1;
@@ -382,26 +389,25 @@ CodigosItem FonteFiscalBanco::Codigos(const QString& icms, const QString& ipi, c
                                       const QVariant& cfop, const QVariant& sequencialNota) {
     db::Query q(nullptr);
     q.SetFetchBlockSize(0); // one row: read at once
-    q.SQL().Add(QStringLiteral(
-        "SELECT coalesce(s.codigo_tipo_tributacao, 0) AS tipo_icms,"
-        "       coalesce(s.substituicao_tributaria, 0) AS substituicao,"
-        "       coalesce(s.codigo_tipo_reducao, 0) AS tipo_reducao,"
-        "       coalesce(s.diferimento, 0) AS diferimento,"
-        "       (SELECT coalesce(i.codigo_tipo_tributacao, 0) FROM xelpa_fis.situacao_tributaria_ipi i"
-        "         WHERE i.codigo_situacao_ipi = :ipi) AS tipo_ipi,"
-        "       p.tipo_pis_cofins, p.incide_custo_medio,"
-        "       (SELECT n.tipo_natureza FROM xelpa_mat.natureza_operacao n"
-        "         WHERE n.codigo_natureza_operacao = :cfop) AS tipo_natureza,"
-        "       (SELECT CASE WHEN (c.importacao = 1) OR (c.nota_complemento = 1) THEN 0 ELSE 1 END"
-        "          FROM xelpa_mat.nota_entrada ne, xelpa_mat.categoria_nota_entrada c"
-        "         WHERE ne.sequencial_categoria_entrada = c.sequencial_categoria_entrada"
-        "           AND ne.sequencial_nota_entrada = :seq_nota_entrada) AS busca_base_icms"
-        "  FROM (SELECT 1) um"
-        "  LEFT JOIN xelpa_fis.situacao_tributaria s ON s.codigo_situacao_tributaria = :icms"
-        "  LEFT JOIN (SELECT coalesce(codigo_tipo_tributacao, 0) AS tipo_pis_cofins,"
-        "                    coalesce(incide_custo_medio, 0) AS incide_custo_medio"
-        "               FROM xelpa_fis.situacao_tributaria_pis_cofins"
-        "              WHERE codigo_situacao_pis_cofins = :pis) p ON true"));
+    q.SQL().Add(
+        QStringLiteral(
+            "SELECT coalesce(s.codigo_tipo_tributacao, 0) AS tipo_icms,"
+            "       coalesce(s.substituicao_tributaria, 0) AS substituicao,"
+            "       coalesce(s.codigo_tipo_reducao, 0) AS tipo_reducao,"
+            "       coalesce(s.diferimento, 0) AS diferimento,"
+            "       (SELECT coalesce(i.codigo_tipo_tributacao, 0) FROM xelpa_fis.situacao_tributaria_ipi i"
+            "         WHERE i.codigo_situacao_ipi = :ipi) AS tipo_ipi,"
+            "       p.tipo_pis_cofins, p.incide_custo_medio,"
+            "       (SELECT n.tipo_natureza FROM xelpa_mat.natureza_operacao n"
+            "         WHERE n.codigo_natureza_operacao = :cfop) AS tipo_natureza,"
+            "       %1 AS busca_base_icms"
+            "  FROM (SELECT 1) um"
+            "  LEFT JOIN xelpa_fis.situacao_tributaria s ON s.codigo_situacao_tributaria = :icms"
+            "  LEFT JOIN (SELECT coalesce(codigo_tipo_tributacao, 0) AS tipo_pis_cofins,"
+            "                    coalesce(incide_custo_medio, 0) AS incide_custo_medio"
+            "               FROM xelpa_fis.situacao_tributaria_pis_cofins"
+            "              WHERE codigo_situacao_pis_cofins = :pis) p ON true")
+            .arg(kBuscaBaseIcms));
     q.ParamByName(QStringLiteral("icms")).SetAsString(icms);
     q.ParamByName(QStringLiteral("ipi")).SetAsString(ipi);
     q.ParamByName(QStringLiteral("pis")).SetAsString(pisCofins);

@@ -1,6 +1,8 @@
 #include "invoice_items/U_RegraImpostoEntrada.h"
 
+#include "framework/U_XELPA_Banco.h"
 #include "platform/db/Query.h"
+#include "platform/db/Types.h"
 
 #include <QStringList>
 #include <exception>
@@ -133,11 +135,7 @@ void Busca(const char* regra, const QString& sql, const QDateTime& dataEntrada, 
 } // namespace
 
 bool VerificaImpostoEntradaAutomatico() {
-    db::Query q(nullptr);
-    q.SQL().Add(QStringLiteral("SELECT CASE WHEN inicio_imposto_entrada_auto IS NOT NULL THEN 1 ELSE 0 END"
-                               " AS imposto_entrada_automatico FROM xelpa.config_xelpa"));
-    q.Open();
-    return !q.IsEmpty() && q.FieldByName(QStringLiteral("imposto_entrada_automatico")).AsInteger() == 1;
+    return !db::IsNull(xelpa::BuscaConfig(QStringLiteral("inicio_imposto_entrada_auto")));
 }
 
 QVariant InicioImpostoEntradaAutomatico() {

@@ -67,6 +67,29 @@ QByteArray floatText(double v) {
     return QByteArray(buf, int(r.ptr - buf));
 }
 
+// Bound values laid out as libpq takes them.
+struct ParamArrays {
+    std::vector<Oid> oids;
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+
+    explicit ParamArrays(const std::vector<BoundValue>* params) {
+        if (!params)
+            return;
+        oids.reserve(params->size());
+        values.reserve(params->size());
+        lengths.reserve(params->size());
+        formats.reserve(params->size());
+        for (const BoundValue& b : *params) {
+            oids.push_back(b.oid);
+            values.push_back(b.null ? nullptr : b.data.constData());
+            lengths.push_back(int(b.data.size()));
+            formats.push_back(b.binary ? 1 : 0);
+        }
+    }
+    int count() const { return int(values.size()); }
+};
+
 } // namespace
 
 void ResultDeleter::operator()(PGresult* r) const {
@@ -358,34 +381,20 @@ std::vector<ResultPtr> Connection::runPipeline(const std::vector<Step>& steps) {
     if (!PQenterPipelineMode(m_conn))
         throw conexaoPerdida(m_conn);
     bool sent = true;
-    std::vector<const char*> values;
-    std::vector<int> lengths, formats;
     for (const Step& s : steps) {
-        values.clear();
-        lengths.clear();
-        formats.clear();
-        std::vector<Oid> oids;
-        if (s.params) {
-            for (const BoundValue& b : *s.params) {
-                oids.push_back(b.oid);
-                values.push_back(b.null ? nullptr : b.data.constData());
-                lengths.push_back(int(b.data.size()));
-                formats.push_back(b.binary ? 1 : 0);
-            }
-        }
-        const int n = int(values.size());
+        const ParamArrays p(s.params);
         switch (s.kind) {
         case Step::Query:
-            sent = PQsendQueryParams(m_conn, s.sql.constData(), n, oids.data(), values.data(), lengths.data(),
-                                     formats.data(), 0);
+            sent = PQsendQueryParams(m_conn, s.sql.constData(), p.count(), p.oids.data(), p.values.data(),
+                                     p.lengths.data(), p.formats.data(), 0);
             break;
         case Step::Prepare:
             sent = PQsendPrepare(m_conn, s.name.constData(), s.sql.constData(), int(s.types.size()),
                                  s.types.data());
             break;
         case Step::Execute:
-            sent = PQsendQueryPrepared(m_conn, s.name.constData(), n, values.data(), lengths.data(),
-                                       formats.data(), 0);
+            sent = PQsendQueryPrepared(m_conn, s.name.constData(), p.count(), p.values.data(),
+                                       p.lengths.data(), p.formats.data(), 0);
             break;
         case Step::Sync:
             sent = PQpipelineSync(m_conn);
@@ -457,18 +466,9 @@ std::vector<ResultPtr> Connection::run(const std::vector<Statement>& statements,
 }
 
 ResultPtr Connection::execRaw(const QByteArray& sql, const std::vector<BoundValue>& params) {
-    std::vector<Oid> oids;
-    std::vector<const char*> values;
-    std::vector<int> lengths, formats;
-    oids.reserve(params.size());
-    for (const BoundValue& b : params) {
-        oids.push_back(b.oid);
-        values.push_back(b.null ? nullptr : b.data.constData());
-        lengths.push_back(int(b.data.size()));
-        formats.push_back(b.binary ? 1 : 0);
-    }
-    return ResultPtr(PQexecParams(m_conn, sql.constData(), int(params.size()), oids.data(), values.data(),
-                                  lengths.data(), formats.data(), 0));
+    const ParamArrays p(&params);
+    return ResultPtr(PQexecParams(m_conn, sql.constData(), p.count(), p.oids.data(), p.values.data(),
+                                  p.lengths.data(), p.formats.data(), 0));
 }
 
 void Connection::throwError(const PGresult* res, bool wasInTransaction) {
