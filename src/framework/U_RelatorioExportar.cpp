@@ -66,8 +66,13 @@ void TF_RelatorioExportar::B_LocalizaClick() {
     const QString formato = cxComboFormaExportar->currentText();
     if (formato == QLatin1String("Excel") && Q_Registro)
         impressao->exportar_excel2(*Q_Registro, caminho->text());
-    else if (formato == QLatin1String("PDF") && ppRelatorio)
-        impressao->exportar_pdf(*ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
+    else if (formato == QLatin1String("PDF") && ppRelatorio) {
+        // A typed name gets the extension; a name chosen as a PDF file already has it.
+        QString arquivo = caminho->text();
+        if (!arquivo.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            arquivo += QStringLiteral(".pdf");
+        impressao->exportar_pdf(*ppRelatorio, arquivo);
+    }
 }
 
 } // namespace xelpa

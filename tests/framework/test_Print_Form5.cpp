@@ -225,6 +225,17 @@ TEST_F(PrintFormTest, PdfExportAsksBeforeReplacingAFile) {
     }
 }
 
+TEST_F(PrintFormTest, APdfPathKeepsItsOneExtension) {
+    for (const char* nome : {"escolhido.pdf", "ESCOLHIDO2.PDF"}) {
+        SCOPED_TRACE(nome);
+        const QString arquivo = pasta.filePath(QString::fromLatin1(nome));
+        dialogs.Expect(QStringLiteral("Relatório exportado com sucesso"));
+        Exporta(arquivo, QStringLiteral("PDF"));
+        EXPECT_TRUE(QFile::exists(arquivo));
+        EXPECT_FALSE(QFile::exists(arquivo + QStringLiteral(".pdf")));
+    }
+}
+
 TEST_F(PrintFormTest, ExportWithoutAPathExportsNothing) {
     dialogs.Expect(
         QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
