@@ -123,8 +123,14 @@ double ProximaSequencia(const QString& sequenceName) {
 }
 
 std::unique_ptr<db::Query> AbreConsulta(const QString& sql) {
+    return AbreConsulta(sql, {});
+}
+
+std::unique_ptr<db::Query> AbreConsulta(const QString& sql, const QVariantMap& valores) {
     auto q = std::make_unique<db::Query>();
     q->SQL().SetText(sql);
+    for (auto it = valores.begin(); it != valores.end(); ++it)
+        q->ParamByName(it.key()).SetValue(it.value());
     q->Open();
     return q;
 }

@@ -43,6 +43,8 @@ QVariant BuscaConfig(const QString& column);
 double ProximaSequencia(const QString& sequenceName);
 // A query on Data_Base, opened; the caller owns it.
 std::unique_ptr<db::Query> AbreConsulta(const QString& sql);
+// The same with its ":NAME" parameters bound from `valores` (name -> value, typed by the value).
+std::unique_ptr<db::Query> AbreConsulta(const QString& sql, const QVariantMap& valores);
 
 QDateTime DataHoraServidor();
 QString UsuarioAtual();

@@ -51,6 +51,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(TF_Nota_Entrada_Novo&
     criaColunas();
     criaMenus();
     ligaEventos();
+    criaEditorItem();
 
     // FormCreate. The sub-dialogs of the tabs come with their own areas; none exists yet.
     LblResultadoSefaz->setText(QString());
@@ -350,8 +351,6 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
                                                 "b_exclui_ordem",
                                                 "btnAdicionaOrdemAbastecimento",
                                                 "btnExcluiOrdemAbastecimento",
-                                                "b_add_item",
-                                                "b_modifica_item",
                                                 "b_exclui_item",
                                                 "b_MarcarTodos",
                                                 "b_DesmarcarTodos",

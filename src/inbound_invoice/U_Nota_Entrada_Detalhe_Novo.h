@@ -37,6 +37,11 @@ class DBRadioGroup;
 class PageControl;
 } // namespace ui
 
+namespace invoice_items {
+class ServicosNotaEntrada;
+class TF_Nota_Entrada_Detalhe_Item_Novo;
+} // namespace invoice_items
+
 namespace xelpa {
 
 class TF_Nota_Entrada_Novo;
@@ -355,6 +360,14 @@ public:
     // Shows the access-key check panel when it applies.
     virtual void exibeConsultaChaveAcesso();
 
+    // --- the item editor (U_Nota_Entrada_Detalhe_Novo_ServicosItem.cpp)
+    // What the item editor uses of this editor; handed to it when it is created.
+    invoice_items::ServicosNotaEntrada& ServicosItem();
+    void b_add_itemClick();
+    void b_modifica_itemClick();
+    // The warehouse's name for the company and material; empty (after its message) when refused.
+    QString ValidaAlmoxarifado(double codigo_material, double codigo_empresa, double codigo_almoxarifado);
+
 protected:
     void FormShow() override;
     bool FormClose() override;
@@ -403,6 +416,16 @@ private:
 
     TF_Nota_Entrada_Novo& m_lista;
     bool m_reclassificacaoEnfileirada = false;
+
+    // --- the item editor (U_Nota_Entrada_Detalhe_Novo_ServicosItem.cpp)
+    class ServicosItemNota;
+    friend class ServicosItemNota;
+    // Creates the item editor and connects the item actions that open it.
+    void criaEditorItem();
+    // Q_Item_Entrada writes its rows through an update object over every column of the table.
+    void criaGravacaoItens();
+    // Owns the item editor, so that it goes before the datasets it shows.
+    std::shared_ptr<ServicosItemNota> m_servicosItem;
 };
 
 // The one editor, created and owned by the register.

@@ -497,7 +497,7 @@ $$)"));
 TEST_F(EditorNotaTest, ActionsOfLaterAreasSaySoInsteadOfActing) {
     const int nota = NovaNota(1, QStringLiteral("A"));
     Altera(nota, [&](QDialog&) {
-        for (const char* botao : {"b_add_item", "b_fornecedor", "b_conferir_nota"}) {
+        for (const char* botao : {"B_AdicionaAnexos", "b_fornecedor", "b_conferir_nota"}) {
             SCOPED_TRACE(botao);
             dialogs.Expect(QStringLiteral("Recurso ainda não disponível nesta versão."));
             editor->findChild<QToolButton*>(QLatin1String(botao))->click();

@@ -1,0 +1,207 @@
+// What the item editor uses of the invoice editor (invoice_items::ServicosNotaEntrada), the item
+// editor's creation, and the item actions that open it.
+#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+
+#include "framework/U_XELPA_Banco.h"
+#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "invoice_items/ServicosNotaEntrada.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "platform/core/Exception.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqlName.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QToolButton>
+
+namespace xelpa {
+
+using invoice_items::F_Nota_Entrada_Detalhe_Item_Novo;
+using invoice_items::TF_Nota_Entrada_Detalhe_Item_Novo;
+
+class TF_Nota_Entrada_Detalhe_Novo::ServicosItemNota : public invoice_items::ServicosNotaEntrada {
+public:
+    explicit ServicosItemNota(TF_Nota_Entrada_Detalhe_Novo& nota)
+        : m_nota(nota) {}
+
+    db::DataSet& Q_Nota_Entrada() override { return m_nota.cabecalho(); }
+    db::Query& Q_Item_Entrada() override { return *m_nota.Q_Item_Entrada; }
+    db::Query& Q_Ordem_Compra_Entregue() override { return *m_nota.Q_Ordem_Compra_Entregue; }
+    db::Query& Q_BO() override { return *m_nota.Q_BO; }
+    db::Query& Q_Total_Custo() override { return *m_nota.Q_Total_Custo; }
+    db::Query& Q_VerificaNotasReferenciadas() override { return *m_nota.Q_VerificaNotasReferenciadas; }
+
+    QVariant Config(const QString& coluna) const override { return BuscaConfig(coluna); }
+    QVariant CodigoEmpresaLista() const override {
+        db::Query& empresa = *m_nota.m_lista.Q_Empresa;
+        return empresa.Active() ? empresa.FieldByName(QStringLiteral("CODIGO_EMPRESA")).Value() : QVariant();
+    }
+
+    int Estoque() const override { return categoria("NVL(ESTOQUE, 0)"); }
+    int solicita_boletim_ocorrencia() const override {
+        return categoria(
+            "CASE WHEN SOLICITAR_BOLETIM_OCORRENCIA = 1 AND NVL(EXIGE_ORDEM_COMPRA_ANIMAIS, 0) <> 1 "
+            "THEN 1 ELSE 0 END");
+    }
+    int vRealizaApontamentoRetornoNotaRemessa() const override {
+        return categoria("NVL(REALIZAR_APONTAMENTO_RET_REM, 0)");
+    }
+    int vInformarQtdeAuxMovEstoque() const override {
+        if (m_nota.m_lista.vCalculoFaturamento != QLatin1String("METODO_M"))
+            return 0;
+        return categoria("NVL(INFORMAR_QTDE_AUX_MOV_ESTOQUE, 0)");
+    }
+    bool PossuiItemPedidoBO() override {
+        return !abreConsulta(QStringLiteral(
+                                 "SELECT 1 FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B\n"
+                                 "  JOIN XELPA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM I\n"
+                                 "    ON I.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV\n"
+                                 " WHERE B.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND I.ID_ITEM_PEDIDO IS NOT NULL"),
+                             {{QStringLiteral("NOTA"), m_nota.campo("SEQUENCIAL_NOTA_ENTRADA")}})
+                    ->IsEmpty();
+    }
+
+    bool DescontoCabecalhoHabilitado() const override {
+        auto* e = descontoCabecalho();
+        return e && e->isEnabled();
+    }
+    void HabilitaDescontoCabecalho(bool habilitado) override {
+        if (auto* e = descontoCabecalho()) {
+            e->setEnabled(habilitado);
+            invoice_items::PintaCampo(e, habilitado);
+        }
+    }
+
+    bool NotaImportadaXML() const override { return false; }
+    double SequenceNotaEntradaImportacao() const override { return 0; }
+
+    void BeforePostItemEntrada() override {
+        db::Query& item = *m_nota.Q_Item_Entrada;
+        // The stock quantity is the converted purchase quantity.
+        item.FieldByName(QStringLiteral("QUANTIDADE"))
+            .SetValue(item.FieldByName(QStringLiteral("QUANTIDADE_UND")).Value());
+    }
+    QString ValidaAlmoxarifado(double codigo_material, double codigo_empresa,
+                               double codigo_almoxarifado) override {
+        return m_nota.ValidaAlmoxarifado(codigo_material, codigo_empresa, codigo_almoxarifado);
+    }
+    bool Verifica_RateioItem() override { return true; }
+    void SuspendeValidacaoItem(bool suspensa) override { m_validacaoSuspensa = suspensa; }
+
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Item_Novo> editor;
+
+private:
+    // A column expression of the invoice's entry category; 0 when it has no row.
+    int categoria(const char* expressao) const {
+        auto q = abreConsulta(QStringLiteral("SELECT %1 VALOR FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA "
+                                             "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA")
+                                  .arg(QLatin1String(expressao)),
+                              {{QStringLiteral("CATEGORIA"), m_nota.campo("SEQUENCIAL_CATEGORIA_ENTRADA")}});
+        return q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("VALOR")).AsInteger();
+    }
+    QWidget* descontoCabecalho() const { return m_nota.findChild<QWidget*>(QStringLiteral("DBEdit8")); }
+
+    TF_Nota_Entrada_Detalhe_Novo& m_nota;
+    bool m_validacaoSuspensa = false;
+};
+
+invoice_items::ServicosNotaEntrada& TF_Nota_Entrada_Detalhe_Novo::ServicosItem() {
+    return *m_servicosItem;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::criaEditorItem() {
+    criaGravacaoItens();
+    m_servicosItem = std::make_shared<ServicosItemNota>(*this);
+    m_servicosItem->editor = std::make_unique<TF_Nota_Entrada_Detalhe_Item_Novo>(*m_servicosItem);
+    F_Nota_Entrada_Detalhe_Item_Novo = m_servicosItem->editor.get();
+    ui::Connect(b_add_item, &QToolButton::clicked, this, [this] { b_add_itemClick(); });
+    ui::Connect(b_modifica_item, &QToolButton::clicked, this, [this] { b_modifica_itemClick(); });
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::criaGravacaoItens() {
+    if (Q_Item_Entrada->UpdateObject())
+        return;
+    auto colunas = AbreConsulta(QStringLiteral(
+        "SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS\n"
+        " WHERE TABLE_SCHEMA = 'xelpa_mat' AND TABLE_NAME = 'item_entrada' ORDER BY ORDINAL_POSITION"));
+    QStringList nomes;
+    for (colunas->First(); !colunas->Eof(); colunas->Next())
+        nomes << colunas->FieldByName(QStringLiteral("COLUMN_NAME")).AsString().toUpper();
+    db::CheckSqlName(nomes.join(QLatin1Char(',')), db::SqlNameKind::Columns);
+    QStringList sets, params;
+    for (const QString& n : nomes) {
+        sets << QStringLiteral("%1 = :%1").arg(n);
+        params << QLatin1Char(':') + n;
+    }
+    auto* upd = new db::UpdateSql(this);
+    upd->setObjectName(QStringLiteral("Upd_Item_Entrada"));
+    upd->ModifySQL.SetText(QStringLiteral("UPDATE XELPA_MAT.ITEM_ENTRADA SET %1\n"
+                                          " WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA")
+                               .arg(sets.join(QStringLiteral(", "))));
+    upd->InsertSQL.SetText(QStringLiteral("INSERT INTO XELPA_MAT.ITEM_ENTRADA (%1)\nVALUES (%2)")
+                               .arg(nomes.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
+    upd->DeleteSQL.SetText(QStringLiteral(
+        "DELETE FROM XELPA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA"));
+    Q_Item_Entrada->SetCachedUpdates(true);
+    Q_Item_Entrada->SetUpdateObject(upd);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_add_itemClick() {
+    db::DataSet& cab = cabecalho();
+    if (cab.State() != db::DataSetState::Edit && cab.State() != db::DataSetState::Insert)
+        cab.Edit();
+    Grava();
+    cab.Edit();
+    m_servicosItem->editor->NovoRegistro(*Q_Item_Entrada);
+    ativaDesativaTela(ehEditavel());
+    reabreDaNota(*Q_Item_Entrada);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_modifica_itemClick() {
+    if (!Q_Item_Entrada->Active() || Q_Item_Entrada->IsEmpty())
+        core::Abort();
+    TF_Nota_Entrada_Detalhe_Item_Novo& editor = *m_servicosItem->editor;
+    editor.DBEdit11->setEnabled(true);
+    editor.b_almoxarifado->setEnabled(true);
+    Q_Item_Entrada->FieldByName(QStringLiteral("CODIGO_MATERIAL")).ReadOnly = true;
+    editor.b_fornecedor->setEnabled(false);
+    editor.AlteraRegistro(*Q_Item_Entrada);
+    Q_Item_Entrada->FieldByName(QStringLiteral("CODIGO_MATERIAL")).ReadOnly = false;
+    reabreDaNota(*Q_Item_Entrada);
+}
+
+QString TF_Nota_Entrada_Detalhe_Novo::ValidaAlmoxarifado(double codigo_material, double codigo_empresa,
+                                                         double codigo_almoxarifado) {
+    auto q = abreConsulta(
+        QStringLiteral("SELECT A.NOME, E.ATIVO FROM XELPA_MAT.V_ALMOXARIFADO A\n"
+                       "  JOIN XELPA_MAT.ESTOQUE E ON E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO\n"
+                       " WHERE A.CODIGO_EMPRESA = :EMPRESA AND E.CODIGO_MATERIAL = :MATERIAL\n"
+                       "   AND A.CODIGO_ALMOXARIFADO = :ALMOXARIFADO"),
+        {{QStringLiteral("EMPRESA"), codigo_empresa},
+         {QStringLiteral("MATERIAL"), codigo_material},
+         {QStringLiteral("ALMOXARIFADO"), codigo_almoxarifado}});
+    auto numero = [](double v) {
+        return QString::number(v, 'f', -1);
+    };
+    if (q->IsEmpty()) {
+        ui::MessageDlg(
+            QStringLiteral("ATENÇÃO: O almoxarifado %1 não pertence a empresa %2, ou não pertence ao "
+                           "material %3! Por favor, verifique! ")
+                .arg(numero(codigo_almoxarifado), numero(codigo_empresa), numero(codigo_material)),
+            ui::mtError, ui::mbOK);
+        return {};
+    }
+    if (q->FieldByName(QStringLiteral("ATIVO")).AsInteger() == 0) {
+        ui::MessageDlg(
+            QStringLiteral("Operação não permitida! Almoxarifado %1 desativado para o Material %2! "
+                           "Verifique o cadastro de Materiais!")
+                .arg(numero(codigo_almoxarifado), numero(codigo_material)),
+            ui::mtError, ui::mbOK);
+        return {};
+    }
+    return q->FieldByName(QStringLiteral("NOME")).AsString();
+}
+
+} // namespace xelpa

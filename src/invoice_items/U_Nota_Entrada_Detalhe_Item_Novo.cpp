@@ -1,0 +1,204 @@
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+
+#include "framework/C_Global_Form.h"
+#include "invoice_items/ServicosNotaEntrada.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBCheckBox.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBLookupComboBox.h"
+#include "platform/ui/DBMemo.h"
+#include "platform/ui/DBText.h"
+#include "platform/ui/DataBinding.h"
+#include "platform/ui/EditLook.h"
+#include "platform/ui/LookupKey.h"
+#include "platform/ui/PageControl.h"
+
+#include "ui_U_Nota_Entrada_Detalhe_Item_Novo.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QToolButton>
+
+namespace invoice_items {
+
+TF_Nota_Entrada_Detalhe_Item_Novo* F_Nota_Entrada_Detalhe_Item_Novo = nullptr;
+
+TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ServicosNotaEntrada& nota,
+                                                                     QWidget* parent)
+    : TF_DetailGrid2(parent)
+    , m_nota(nota) {
+    setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"));
+    DS_Item_Entrada = new db::DataSource(this, &nota.Q_Item_Entrada());
+    DS_Item_Entrada->setObjectName(QStringLiteral("DS_Item_Entrada"));
+    criaTela();
+    criaConsultas();
+    // Each tab area sets up its own page.
+    criaAbasImpostos();
+    criaAbaDifal();
+    criaAbaIva();
+    criaAbaDistribuicao();
+    criaAbaLotes();
+    criaAbaBem();
+    criaAbaCiap();
+    criaAbaImportacao();
+    criaAbaRetencao();
+    ui::BindDataControls(this);
+    ligaEventos();
+    FirstTabField = DBEdit1;
+    // Inside the item's save transaction, after its row is written.
+    OnCommit = [this](bool excluido) {
+        if (!excluido)
+            excluiDistribuicaoPendente();
+    };
+}
+
+TF_Nota_Entrada_Detalhe_Item_Novo::~TF_Nota_Entrada_Detalhe_Item_Novo() {
+    if (F_Nota_Entrada_Detalhe_Item_Novo == this)
+        F_Nota_Entrada_Detalhe_Item_Novo = nullptr;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::criaTela() {
+    Ui::TF_Nota_Entrada_Detalhe_Item_Novo tela;
+    SetupClient(tela);
+
+    Panel1 = tela.Panel1;
+    pnlCodigo = tela.pnlCodigo;
+    pnlCodigoProduto = tela.pnlCodigoProduto;
+    DBEdit1 = tela.DBEdit1;
+    b_fornecedor = tela.b_fornecedor;
+    pnlNotaSaida = tela.pnlNotaSaida;
+    edtNotaRemessa = tela.edtNotaRemessa;
+    btnNotaRemessa = tela.btnNotaRemessa;
+    pnlFabricante = tela.pnlFabricante;
+    Edit1 = tela.Edit1;
+    pnlAplicacaoDireta = tela.pnlAplicacaoDireta;
+    cbTipoAplicacao = tela.cbTipoAplicacao;
+    DBEdit11 = tela.DBEdit11;
+    b_almoxarifado = tela.b_almoxarifado;
+
+    pnlValores = tela.pnlValores;
+    DBLookupComboBox1 = tela.DBLookupComboBox1;
+    Label23 = tela.Label23;
+    DBEdit19 = tela.DBEdit19;
+    DBEdit13 = tela.DBEdit13;
+    DBTxtQdtEstoque = tela.DBTxtQdtEstoque;
+    DBTxtDescUnidadeEntrada = tela.DBTxtDescUnidadeEntrada;
+    DBEdit3 = tela.DBEdit3;
+    DBEdit12 = tela.DBEdit12;
+    DBEdit17 = tela.DBEdit17;
+    DBEdit14 = tela.DBEdit14;
+    DBEdit46 = tela.DBEdit46;
+    DBEdit15 = tela.DBEdit15;
+    DBEdit16 = tela.DBEdit16;
+    cbNaoConsideraDesconto = tela.cbNaoConsideraDesconto;
+    GroupBox2 = tela.GroupBox2;
+    Label10 = tela.Label10;
+    DBEdit10 = tela.DBEdit10;
+    cbIcms = tela.cbIcms;
+    cbIpi = tela.cbIpi;
+    cbPis = tela.cbPis;
+    cbCofins = tela.cbCofins;
+    CBICMSST = tela.CBICMSST;
+    cbxDifAliquota = tela.cbxDifAliquota;
+    DBMemo1 = tela.DBMemo1;
+
+    GroupBox1 = tela.GroupBox1;
+    PageControl4 = tela.PageControl4;
+    TabSheet10 = tela.TabSheet10;
+    TSICMSST = tela.TSICMSST;
+    TabSheet12 = tela.TabSheet12;
+    TabSheet13 = tela.TabSheet13;
+    TabSheet14 = tela.TabSheet14;
+    TabIVA = tela.TabIVA;
+    tbDifal = tela.tbDifal;
+    tbPrevidencia = tela.tbPrevidencia;
+
+    PageControl1 = tela.PageControl1;
+    TabSheet2 = tela.TabSheet2;
+    TabLoteValidade = tela.TabLoteValidade;
+    TabSheet1 = tela.TabSheet1;
+    TS_Importacao = tela.TS_Importacao;
+
+    // Computed values are shown, never typed.
+    for (ui::DBEdit* e : {DBEdit16, DBEdit10})
+        e->SetReadOnly(true);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::criaConsultas() {
+    Q_Unidade = new db::Query(this);
+    Q_Unidade->setObjectName(QStringLiteral("Q_Unidade"));
+    Q_Unidade->SQL().SetText(QStringLiteral(
+        "SELECT U.CODIGO_UNIDADE_MEDIDA, U.DESCRICAO\n"
+        "  FROM XELPA_MAT.UNIDADE_MEDIDA U\n"
+        "  JOIN XELPA_MAT.CONVERSAO_UNIDADE C ON C.UNIDADE_MEDIDA_CONVERSAO = U.CODIGO_UNIDADE_MEDIDA\n"
+        " WHERE C.CODIGO_MATERIAL = :MATERIAL\n"
+        " ORDER BY U.CODIGO_UNIDADE_MEDIDA"));
+    DS_Unidade = new db::DataSource(this, Q_Unidade);
+    DS_Unidade->setObjectName(QStringLiteral("DS_Unidade"));
+
+    Q_Categoria = new db::Query(this);
+    Q_Categoria->setObjectName(QStringLiteral("Q_Categoria"));
+    Q_Categoria->SQL().SetText(QStringLiteral(
+        "SELECT CONTROLE_PATRIMONIAL, OPERACAO_CONTROLE_PATRIMONIAL, SOLICITAR_BOLETIM_OCORRENCIA,\n"
+        "       NOTA_COMPLEMENTO, IMPORTACAO, NOTA_TRANSFERENCIA_ICMS,\n"
+        "       NVL(POSSUI_REGIME_ESPECIAL, 0) POSSUI_REGIME_ESPECIAL\n"
+        "  FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA\n"
+        " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"));
+
+    Q_SeriePlaca = new db::Query(this);
+    Q_SeriePlaca->setObjectName(QStringLiteral("Q_SeriePlaca"));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventos() {
+    ui::SetLookupButton(DBEdit1, b_fornecedor);
+    ui::SetLookupButton(DBEdit11, b_almoxarifado);
+    ui::SetLookupButton(edtNotaRemessa, btnNotaRemessa);
+    ui::Connect(PageControl1, &ui::PageControl::Change, this, [this] { PageControl1Change(); });
+    xelpa::SetOnExit(DBEdit1, [this](QObject*) { DBEdit1Exit(); });
+    xelpa::SetOnExit(Edit1, [this](QObject*) { Edit1Exit(); });
+    xelpa::SetOnExit(DBEdit11, [this](QObject*) { DBEdit11Exit(); });
+    xelpa::SetOnExit(edtNotaRemessa, [this](QObject*) { edtNotaRemessaExit(); });
+    ui::Connect(b_fornecedor, &QToolButton::clicked, this, [this] { b_fornecedorClick(); });
+    ui::Connect(b_almoxarifado, &QToolButton::clicked, this, [this] { b_almoxarifadoClick(); });
+    ui::Connect(btnNotaRemessa, &QToolButton::clicked, this, [this] { btnNotaRemessaClick(); });
+    ui::Connect(cbTipoAplicacao, &QCheckBox::clicked, this, [this] { cbTipoAplicacaoClick(); });
+    ligaValores();
+}
+
+db::Query& TF_Nota_Entrada_Detalhe_Item_Novo::item() const {
+    return m_nota.Q_Item_Entrada();
+}
+
+db::DataSet& TF_Nota_Entrada_Detalhe_Item_Novo::cabecalho() const {
+    return m_nota.Q_Nota_Entrada();
+}
+
+QVariant TF_Nota_Entrada_Detalhe_Item_Novo::campo(const char* name) const {
+    return item().FieldByName(QLatin1String(name)).Value();
+}
+
+QVariant TF_Nota_Entrada_Detalhe_Item_Novo::cabecalhoCampo(const char* name) const {
+    return cabecalho().FieldByName(QLatin1String(name)).Value();
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::emEdicao() const {
+    const auto s = item().State();
+    return s == db::DataSetState::Edit || s == db::DataSetState::Insert;
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::inserindo() const {
+    return item().State() == db::DataSetState::Insert;
+}
+
+void PintaCampo(QWidget* campo, bool janela) {
+    QPalette p = campo->palette();
+    p.setColor(QPalette::Base, janela ? ui::EditableColor() : ui::ReadOnlyColor());
+    campo->setPalette(p);
+}
+
+} // namespace invoice_items

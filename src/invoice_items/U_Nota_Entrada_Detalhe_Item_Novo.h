@@ -1,0 +1,357 @@
+#pragma once
+// The item editor: the modal detail editor of one item of an inbound invoice. It holds no copy
+// of the row: its MainTable is the invoice editor's item dataset Q_Item_Entrada, and every
+// data-aware control shows that dataset's current row, so the editor changes the invoice
+// editor's item in place and its save posts that row through the invoice editor's item events.
+//
+// The code is split by area: U_Nota_Entrada_Detalhe_Item_Novo.cpp (construction, datasets,
+// bindings), _Tela.cpp (show, close, save, new, leave, tab changes, window placement),
+// _Produto.cpp (product, warehouse, direct application, remittance note), _Valores.cpp
+// (quantities, units, values and the stock unit cost), and one file per tax or lower tab:
+// _Impostos.cpp, _Difal.cpp, _Iva.cpp, _Distribuicao.cpp, _Lotes.cpp, _Bem.cpp, _Ciap.cpp,
+// _Importacao.cpp, _Retencao.cpp.
+
+#include "framework/C_DetailGrid2.h"
+#include "platform/core/Decimal.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QVariant>
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace db {
+class DataSource;
+class Field;
+class Query;
+} // namespace db
+namespace ui {
+struct CellStyle;
+class DBGrid;
+class DBCheckBox;
+class DBEdit;
+class DBLookupComboBox;
+class DBMemo;
+class DBText;
+class PageControl;
+} // namespace ui
+
+namespace invoice_items {
+
+class ServicosNotaEntrada;
+
+class TF_Nota_Entrada_Detalhe_Item_Novo : public xelpa::TF_DetailGrid2 {
+    Q_OBJECT
+public:
+    // Created once by the invoice editor, which keeps it for every item it opens.
+    explicit TF_Nota_Entrada_Detalhe_Item_Novo(ServicosNotaEntrada& nota, QWidget* parent = nullptr);
+    ~TF_Nota_Entrada_Detalhe_Item_Novo() override;
+
+    ServicosNotaEntrada& Nota() const { return m_nota; }
+
+    // --- product row
+    QFrame* Panel1 = nullptr;
+    QFrame* pnlCodigo = nullptr;
+    QFrame* pnlCodigoProduto = nullptr;
+    ui::DBEdit* DBEdit1 = nullptr; // CODIGO_MATERIAL
+    QToolButton* b_fornecedor = nullptr;
+    QFrame* pnlNotaSaida = nullptr;
+    ui::DBEdit* edtNotaRemessa = nullptr;
+    QToolButton* btnNotaRemessa = nullptr;
+    QFrame* pnlFabricante = nullptr;
+    QLineEdit* Edit1 = nullptr; // supplier's product code, not bound
+    QFrame* pnlAplicacaoDireta = nullptr;
+    ui::DBCheckBox* cbTipoAplicacao = nullptr;
+    ui::DBEdit* DBEdit11 = nullptr; // CODIGO_ALMOXARIFADO
+    QToolButton* b_almoxarifado = nullptr;
+
+    // --- values
+    QFrame* pnlValores = nullptr;
+    ui::DBLookupComboBox* DBLookupComboBox1 = nullptr; // purchase unit
+    QLabel* Label23 = nullptr;
+    ui::DBEdit* DBEdit19 = nullptr;        // QUANTIDADE_CAIXA
+    ui::DBEdit* DBEdit13 = nullptr;        // QUANTIDADE_CONVERSAO
+    ui::DBEdit* DBTxtQdtEstoque = nullptr; // QUANTIDADE_UND
+    ui::DBText* DBTxtDescUnidadeEntrada = nullptr;
+    ui::DBEdit* DBEdit3 = nullptr;  // VALOR_UNITARIO_ITEM
+    ui::DBEdit* DBEdit12 = nullptr; // PERCENTUAL_DESCONTO_ITEM
+    ui::DBEdit* DBEdit17 = nullptr; // VALOR_DESCONTO_ITEM
+    ui::DBEdit* DBEdit14 = nullptr; // VALOR_MERCADORIA
+    ui::DBEdit* DBEdit46 = nullptr; // VALOR_FRETE
+    ui::DBEdit* DBEdit15 = nullptr; // VALOR_IPI
+    ui::DBEdit* DBEdit16 = nullptr; // VALOR_TOTAL
+    ui::DBCheckBox* cbNaoConsideraDesconto = nullptr;
+    QGroupBox* GroupBox2 = nullptr; // "Estoque"
+    QLabel* Label10 = nullptr;
+    ui::DBEdit* DBEdit10 = nullptr; // VALOR_UNITARIO
+    ui::DBCheckBox* cbIcms = nullptr;
+    ui::DBCheckBox* cbIpi = nullptr;
+    ui::DBCheckBox* cbPis = nullptr;
+    ui::DBCheckBox* cbCofins = nullptr;
+    ui::DBCheckBox* CBICMSST = nullptr;
+    ui::DBCheckBox* cbxDifAliquota = nullptr;
+    ui::DBMemo* DBMemo1 = nullptr; // DETALHES
+
+    // --- tax tabs
+    QGroupBox* GroupBox1 = nullptr; // "Tributação"
+    ui::PageControl* PageControl4 = nullptr;
+    QWidget* TabSheet10 = nullptr; // ICMS
+    QWidget* TSICMSST = nullptr;
+    QWidget* TabSheet12 = nullptr; // IPI
+    QWidget* TabSheet13 = nullptr; // PIS/COFINS
+    QWidget* TabSheet14 = nullptr; // ISS
+    QWidget* TabIVA = nullptr;
+    QWidget* tbDifal = nullptr;
+    QWidget* tbPrevidencia = nullptr;
+
+    // --- lower tabs
+    ui::PageControl* PageControl1 = nullptr;
+    QWidget* TabSheet2 = nullptr; // Distribuição Financeira
+    QWidget* TabLoteValidade = nullptr;
+    QWidget* TabSheet1 = nullptr; // Patrimônio
+    ui::PageControl* pcPatrimonio = nullptr;
+    QWidget* TabSheet9 = nullptr; // Objeto Custo
+    QWidget* TabSheet7 = nullptr; // Agregado
+    QWidget* tsCiap = nullptr;
+    QWidget* TS_Importacao = nullptr;
+
+    // --- datasets
+    db::DataSource* DS_Item_Entrada = nullptr; // over the invoice editor's Q_Item_Entrada
+    db::Query* Q_Unidade = nullptr;
+    db::DataSource* DS_Unidade = nullptr;
+    db::Query* Q_Categoria = nullptr;
+    db::Query* Q_SeriePlaca = nullptr;
+
+    // --- form state
+    bool executaVerificaSituacao = false;
+    bool vCalculaQtdeEstoque = true;
+    bool ClickAdiciona = false;
+    bool Novo = false;
+    bool validaBaseCiap = false;
+    int plano_contas_unificado = 0;
+    int controle_patrimonial = 0;
+    QString vOperacaoControlePatrimonial;
+    bool V_CteDifal = false;
+    int V_Categoria_CreditaICMS = 0;
+    int V_Categoria_CreditaIPI = 0;
+    int V_CodigoTipoTributacao = 0;
+    int V_Diferimento = 0;
+    int V_CodigoTipoReducao = 0;
+    QString V_CodigoSituacaoTributaria;
+    bool vImpostoEntradaAutomatico = false;
+    QVariant vDataImpostoEntradaAutomatico;
+    QVariant qtde_objeto;
+    // The invoice's party entity, kept by the product exit for the entry tax rules.
+    double vIdEntidade = 0;
+
+    // Snapshot pairs: set from the row on show, the old one on entering an edit, the new one on
+    // leaving it.
+    core::Decimal valor_total_Old, valor_total_New;
+    core::Decimal valor_frete_Old, valor_frete_New;
+    core::Decimal quantidade_Old, quantidade_new;
+    core::Decimal valor_unitario_Old, valor_unitario_new;
+    core::Decimal Custo_medio_unit_old, Custo_medio_unit_new;
+    core::Decimal valor_ipi_Old, valor_ipi_New;
+    core::Decimal desconto_Old, desconto_New;
+    core::Decimal valorDescontoOld, valorDescontoNew;
+    core::Decimal base_Old, base_New;
+    core::Decimal aliq_Old, aliq_New;
+    core::Decimal aliq_red_Old, aliq_red_New;
+    core::Decimal aliq_Desoneracao_Old, aliq_Desoneracao_New;
+    core::Decimal aliq_estado_origem_old, aliq_estado_origem_new;
+    core::Decimal aliq_icms_interno_old, aliq_icms_interno_new;
+    core::Decimal valorBaseCiapOld, valorBaseCiapNew;
+    QString Cfop_Old, CFOP_new;
+    QString sit_trib_Old, sit_trib_New;
+    QString sitTribIPIOld, sitTribIPINew;
+    QString sit_trib_pis_cofins_old, sit_trib_pis_cofins_new;
+    QVariant codBemOld, codBemNew;
+
+    // --- the frame (_Tela.cpp)
+    void AjustaForm();
+    // Keeps the window on the screen; `margemInferior` is kept free at the bottom.
+    void ClampNaTela(int margemInferior);
+    void PosicionaPaineisProduto();
+    void PageControl1Change();
+    // Rounds on the database's rule: halves away from zero.
+    static double Redonda(double VR, int casasDecimais);
+    void B_GravaClick() override;
+    void B_NovoClick() override;
+    void B_SairClick() override;
+
+    // --- product entry (_Produto.cpp)
+    void DBEdit1Exit();
+    void b_fornecedorClick();
+    void Edit1Exit();
+    void DBEdit11Exit();
+    void b_almoxarifadoClick();
+    void cbTipoAplicacaoClick();
+    void VerificaAplicacaoDireta();
+    void edtNotaRemessaExit();
+    void btnNotaRemessaClick();
+    bool MaterialFamiliaCombustivel();
+    // The search grid's colours: white on the selected row, red for blocked materials.
+    static void CorGridPesquisa(ui::DBGrid& grade, int row, ui::CellStyle& style);
+    bool ValidaNotaAlmoxarifado();
+
+    // --- quantities, units, values and unit cost (_Valores.cpp)
+    void Valor_Unitario();
+    void Valor_Unitario_Item();
+    void Valor_Total_Item();
+    void Valor_Total();
+    static double RedondaValores(double Vr, int Casas);
+    bool configurarCampoDesconto(double sequencial_item_entrada, double desconto_item,
+                                 const QString& gravar_valor);
+    void DBEdit13Exit();
+    void DBEdit13Enter();
+    void DBEdit3Enter();
+    void DBEdit3Exit();
+    void DBEdit12Enter();
+    void DBEdit12Exit();
+    void DBEdit14Enter();
+    void DBEdit14Exit();
+    void DBEdit17Enter();
+    void DBEdit17Exit();
+    void DBEdit46Enter();
+    void DBEdit46Exit();
+    void cbNaoConsideraDescontoClick();
+    // Locks quantity, unit price and goods value on an invoice bound to a return report.
+    void verificaBoletimNotaEntrada();
+
+    // --- services the invoice editor calls of the other areas
+    // The CFOP exit (_Impostos.cpp).
+    void DBEdit18Exit();
+    // Deletes the item's CIAP instalments (_Ciap.cpp).
+    void excluirCiapItem(const QVariant& sequencial_item_entrada);
+    // The CIAP instalments add up; false after its own message (_Ciap.cpp).
+    bool validaSomaParcelaCIAPBem();
+    // Reopens the item's serial numbers and plates (_Bem.cpp).
+    void ReabreSeriePlaca();
+
+protected:
+    void FormShow() override;
+    bool FormClose() override;
+    void moveEvent(QMoveEvent* e) override;
+    // The enter handlers of the value edits.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Construction steps (U_Nota_Entrada_Detalhe_Item_Novo.cpp)
+    void criaTela();
+    void criaConsultas();
+    void ligaEventos();
+
+    db::Query& item() const;
+    db::DataSet& cabecalho() const;
+    QVariant campo(const char* name) const;
+    QVariant cabecalhoCampo(const char* name) const;
+    bool emEdicao() const;
+    bool inserindo() const;
+
+    // Frame steps (_Tela.cpp)
+    // First letter of the invoice's SITUACAO.
+    QString situacaoNota() const;
+    // A column (or an expression over its columns) of the invoice's entry category; Null without one.
+    QVariant categoriaCampo(const QString& coluna) const;
+    static bool abertoVazio(db::Query& q);
+    // The item uses lots on this invoice (a transfer never); `excluiAnalise` leaves out invoices
+    // under analysis too.
+    bool usaLotes(bool excluiAnalise) const;
+    void excluiLotesVazios(const QVariant& sequencialItem);
+    void guardaValoresIniciais();
+    void posicionaProduto(bool novo);
+    // The stock quantity shown as a derived text, or as an edit where it is typed.
+    void mostraQuantidadeEstoque(bool derivada);
+    // Shows or hides a page of a page control inside a tab.
+    static void abaInternaVisivel(QWidget* pagina, bool visivel);
+    bool m_ajustandoPosicao = false;
+    // "Aplicação Direta" was switched off: the item's distribution rows go with the item's save.
+    bool m_excluiDistribuicao = false;
+
+    // The steps of the other areas at their fixed points of the show and the save; each area
+    // gives its own body in its file.
+    void criaAbasImpostos();   // _Impostos.cpp
+    void mostraAbasImpostos(); // _Impostos.cpp
+    // After a value edit is left: the release boxes go back to automatic when the value changed
+    // (`comDesoneracao` adds the desoneration box), then the item's taxes are recomputed.
+    void impostosAposValor(bool alterado, bool comDesoneracao); // _Impostos.cpp
+    // "Não Considerar Desconto nos Impostos" changed: every box back to automatic, taxes asked.
+    void impostosNaoConsideraDesconto(); // _Impostos.cpp
+    // The automatic entry tax rules for the product just entered; false when a rule is missing
+    // (its notice shown), which ends the product exit.
+    bool aplicaRegrasImpostoProduto(); // _Impostos.cpp
+    // The IVA "rubro" exit (_Iva.cpp).
+    void DBEditRubroExit();
+    void criaAbaDifal();          // _Difal.cpp
+    void mostraAbaDifal();        // _Difal.cpp
+    void recalculaDifal();        // _Difal.cpp
+    void criaAbaIva();            // _Iva.cpp
+    void mostraAbaIva();          // _Iva.cpp
+    void criaAbaDistribuicao();   // _Distribuicao.cpp
+    void mostraAbaDistribuicao(); // _Distribuicao.cpp
+    // The item has cost-distribution rows (_Distribuicao.cpp).
+    bool possuiDistribuicao();
+    void criaAbaLotes();   // _Lotes.cpp
+    void mostraAbaLotes(); // _Lotes.cpp
+    // After a change of the lower tab, the item stored (_Lotes.cpp).
+    void paginaInferiorMudou();
+    void criaAbaBem();   // _Bem.cpp
+    void mostraAbaBem(); // _Bem.cpp
+    // The asset's depreciation base after a new unit cost (_Bem.cpp).
+    void Base_Depreciacao_Bem();
+    // Spreads the item's assets over their locations on close; false keeps the form open.
+    bool fechaAbaBem(); // _Bem.cpp
+    void criaAbaCiap(); // _Ciap.cpp
+    // The "Gerar CIAP" box stops reacting as to a user's click (_Ciap.cpp).
+    void geraCiapTag0();
+    void criaAbaImportacao();   // _Importacao.cpp
+    void mostraAbaImportacao(); // _Importacao.cpp
+    void criaAbaRetencao();     // _Retencao.cpp
+    void mostraAbaRetencao();   // _Retencao.cpp
+
+    // Product entry (_Produto.cpp)
+    // Writes a column of the item row when the row has it.
+    void gravaCampo(const char* nome, const QVariant& valor);
+    // The material's defaults of the product exit (its part A).
+    void padroesDoMaterial();
+    double entidadeDaParte() const;
+    // The material's own unit and its description.
+    void defineUnidadeEntrada(const QVariant& unidade);
+    // The purchase unit when the item has none; the unit list reopened for the material.
+    void defineUnidadeCompra();
+    void parametrosIva(const QVariant& material);
+    void almoxarifadoPadrao(const QVariant& material);
+    void descontoCustoPadrao(const QVariant& material);
+    static bool ExisteOrdemCompraMaterial(const QVariant& material, const QVariant& nota);
+    // Deletes the item's distribution rows when "Aplicação Direta" was switched off; runs inside
+    // the item's save transaction.
+    void excluiDistribuicaoPendente();
+
+    // Values (_Valores.cpp)
+    void ligaValores();
+    // The field of the item row being computed (MainTable).
+    db::Field& valor(const char* nome) const;
+    core::Decimal dec(const char* nome) const;
+    // The exit of a value edit runs only while the edit is enabled and writable.
+    static bool editavel(const QWidget* edit);
+
+    ServicosNotaEntrada& m_nota;
+};
+
+// Where a window goes to stay on a screen of size `tela`, `margemInferior` kept free at the bottom.
+QPoint PosicaoNaTela(const QRect& janela, const QSize& tela, int margemInferior);
+
+// The system's colours of an edit: the window colour when `janela`, else the menu colour.
+void PintaCampo(QWidget* campo, bool janela);
+
+// The one item editor, created by the invoice editor.
+extern TF_Nota_Entrada_Detalhe_Item_Novo* F_Nota_Entrada_Detalhe_Item_Novo;
+
+} // namespace invoice_items
