@@ -51,6 +51,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(TF_Nota_Entrada_Novo&
     criaColunas();
     criaMenus();
     ligaEventos();
+    ligaChaveAcesso();
 
     // FormCreate. The sub-dialogs of the tabs come with their own areas; none exists yet.
     LblResultadoSefaz->setText(QString());
@@ -337,8 +338,6 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
                                                 "SpeedButton7",
                                                 "btnContrato",
                                                 "btnParcela",
-                                                "SBConsultaSEFAZ",
-                                                "SBSinconizaSEFAZ",
                                                 "b_empenho",
                                                 "b_objeto_custo",
                                                 "btnProtocolo",
