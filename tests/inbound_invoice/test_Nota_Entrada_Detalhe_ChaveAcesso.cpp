@@ -13,6 +13,7 @@
 #include "support/LoopbackHttp.h"
 #include "support/TestOutput.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -504,10 +505,12 @@ TEST_F(ChaveAcessoTest, HttpsWhenTheAddressOrTheSettingAsks) {
 TEST_F(ChaveAcessoTest, Picture) {
     servico.Reply(200, RespostaSoap({{kChave, QStringLiteral("CANCELADA")}}));
     Nova([&] {
+        editor->showNormal(); // runs the load sequence again: the panel as a new invoice shows it
+        editor->resize(1500, 950);
         dialogs.ExpectContaining(QStringLiteral("CANCELADA"));
         EXPECT_EQ(SaiDaChave(kChave), QString());
-        editor->showNormal();
-        editor->resize(1500, 950);
+        EXPECT_TRUE(editor->LblResultadoSefaz->isVisible());
+        QCoreApplication::processEvents(); // the panel's layout takes the label in
         EXPECT_TRUE(editor->grab().save(testsupport::TestOutputPath(
             QStringLiteral("inbound_invoice"), QStringLiteral("editor_chave_acesso.png"))));
     });
