@@ -126,7 +126,11 @@ CREATE TABLE IF NOT EXISTS xelpa_nfe.parametros (
   cnpj_resp_tecnico          varchar(14),
   nome_resp_tecnico          varchar,
   email_resp_tecnico         varchar,
-  fone_resp_tecnico          varchar(20)
+  fone_resp_tecnico          varchar(20),
+  -- Access-key check: 1 reaches the document manager over https whatever its stored address says;
+  -- the address of the XML web service queried for the documents received from the tax authority.
+  xml_https                  numeric(1),
+  url_servico_xml            varchar
 );
 
 GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE xelpa_nfe.historico_manifesto, xelpa_nfe.item_nota,

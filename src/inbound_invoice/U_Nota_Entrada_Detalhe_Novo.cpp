@@ -52,6 +52,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(TF_Nota_Entrada_Novo&
     criaMenus();
     ligaEventos();
     criaEditorItem();
+    ligaChaveAcesso();
 
     // FormCreate. The sub-dialogs of the tabs come with their own areas; none exists yet.
     LblResultadoSefaz->setText(QString());
@@ -338,8 +339,6 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
                                                 "SpeedButton7",
                                                 "btnContrato",
                                                 "btnParcela",
-                                                "SBConsultaSEFAZ",
-                                                "SBSinconizaSEFAZ",
                                                 "b_empenho",
                                                 "b_objeto_custo",
                                                 "btnProtocolo",

@@ -10,9 +10,11 @@
 
 #include <QString>
 #include <QVariant>
+#include <chrono>
 #include <memory>
 
 class QAction;
+class QColor;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -45,6 +47,7 @@ class TF_Nota_Entrada_Detalhe_Item_Novo;
 namespace xelpa {
 
 class TF_Nota_Entrada_Novo;
+struct ParametrosManager;
 
 class TF_Nota_Entrada_Detalhe_Novo : public TF_DetailGrid2 {
     Q_OBJECT
@@ -368,6 +371,17 @@ public:
     // The warehouse's name for the company and material; empty (after its message) when refused.
     QString ValidaAlmoxarifado(double codigo_material, double codigo_empresa, double codigo_almoxarifado);
 
+    // --- access-key check at the tax authority (U_Nota_Entrada_Detalhe_Novo_ChaveAcesso.cpp)
+    // A new NF-e of a company that checks keys.
+    bool consultaChaveAcessoAtiva();
+    void DBEdit_ChaveAcessoNFeExit();
+    // The document manager's settings; shows what is missing and raises when one is.
+    ParametrosManager configuraManagerAPI();
+    void sincronizaSefaz();
+    void consultaChaveSefaz();
+    // The longest wait for one reply of the outside services.
+    std::chrono::milliseconds tempoLimiteSefaz{6000};
+
 protected:
     void FormShow() override;
     bool FormClose() override;
@@ -394,6 +408,10 @@ private:
     void configuraPlanoContas();
     void configuraTitulos();
     void configuraBotoesSituacao();
+    // Access-key check: its exit rule and buttons, its result label.
+    void ligaChaveAcesso();
+    void limpaResultadoSefaz();
+    void mostraResultadoSefaz(const QColor& cor, const QString& texto);
     void configuraComissao();
     void configuraCartaFrete();
     void preparaAbaItens();

@@ -447,10 +447,4 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit() {
         Q_UF->Open();
 }
 
-// The access-key check belongs to its own area; until then its panel stays hidden.
-void TF_Nota_Entrada_Detalhe_Novo::exibeConsultaChaveAcesso() {
-    PnConsultaChaveAcesso->hide();
-    TimerSefaz->stop();
-}
-
 } // namespace xelpa
