@@ -94,6 +94,11 @@ TF_NotaEntradaDetalheItemAdicao_Novo::TF_NotaEntradaDetalheItemAdicao_Novo(db::D
     xelpa::SetOnExit(DBEdtCodFabricante, [this](QObject*) { DBEdtCodFabricanteExit(); });
 }
 
+TF_NotaEntradaDetalheItemAdicao_Novo::~TF_NotaEntradaDetalheItemAdicao_Novo() {
+    if (F_NotaEntradaDetalheItemAdicao_Novo == this)
+        F_NotaEntradaDetalheItemAdicao_Novo = nullptr;
+}
+
 void TF_NotaEntradaDetalheItemAdicao_Novo::B_CodFabricanteClick() {
     DBEdtCodFabricante->setFocus();
     const QVariant codigo = xelpa::PesquisaGlobal2(this, SqlPesquisaFornecedorAtivo(), {}, 1, 2);

@@ -36,6 +36,7 @@ class TF_NotaEntradaDetalheItemAdicao_Novo : public xelpa::TF_DetailGrid5 {
 public:
     // The dialog edits the rows of `adicoes` (the item editor's additions).
     explicit TF_NotaEntradaDetalheItemAdicao_Novo(db::DataSet& adicoes, QWidget* parent = nullptr);
+    ~TF_NotaEntradaDetalheItemAdicao_Novo() override;
 
     db::DataSource* DS_Adicao;
     ui::DBEdit* DBEdit1;
