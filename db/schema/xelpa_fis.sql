@@ -1074,3 +1074,42 @@ VALUES ('01'::varchar(3), 'A1 - Alta Tensão (230kV ou mais)'::varchar), ('02', 
        ('12', 'B3 - Demais Classes'), ('13', 'B4a - Iluminação Pública - rede de distribuição'),
        ('14', 'B4b - Iluminação Pública - bulbo de lâmpada');
 GRANT SELECT ON xelpa_fis.v_tipo_ligacao, xelpa_fis.v_grupo_tensao TO xelpa_user;
+
+-- Social-security withholding codes of the withholding returns: process types, suspension
+-- indicators and the service classification of a withheld service.
+CREATE VIEW xelpa_fis.v_reinf_tipo_processo (codigo, descricao) AS
+VALUES (1::numeric(4), 'Administrativo'::varchar), (2, 'Judicial');
+CREATE VIEW xelpa_fis.v_reinf_indicativo_suspensao (codigo, descricao) AS
+VALUES ('01'::varchar(2), 'Liminar em Mandado de Segurança'::varchar),
+       ('02', 'Depósito Judicial do Montante Integral'),
+       ('03', 'Depósito Administrativo do Montante Integral'), ('04', 'Antecipação de Tutela'),
+       ('05', 'Liminar em Medida Cautelar'),
+       ('08', 'Sentença em Mandado de Segurança Favorável ao Contribuinte'),
+       ('09', 'Sentença em Ação Ordinária Favorável ao Contribuinte e Confirmada pelo TRF'),
+       ('10', 'Acórdão do TRF Favorável ao Contribuinte'),
+       ('11', 'Acórdão do STJ em Recurso Especial Favorável ao Contribuinte'),
+       ('12', 'Acórdão do STF em Recurso Extraordinário Favorável ao Contribuinte'),
+       ('13', 'Sentença 1ª instância não transitada em julgado com efeito suspensivo'),
+       ('90', 'Decisão Definitiva a favor do contribuinte'), ('92', 'Sem suspensão da exigibilidade');
+CREATE VIEW xelpa_fis.v_reinf_classificacao_servicos (codigo, descricao) AS
+VALUES ('100000001'::varchar(10), 'Limpeza, conservação ou zeladoria'::varchar),
+       ('100000002', 'Vigilância ou segurança'), ('100000003', 'Construção civil'),
+       ('100000004', 'Serviços de natureza rural'), ('100000005', 'Digitação'),
+       ('100000006', 'Preparação de dados para processamento'), ('100000007', 'Acabamento'),
+       ('100000008', 'Embalagem'), ('100000009', 'Acondicionamento'), ('100000010', 'Cobrança'),
+       ('100000011', 'Coleta ou reciclagem de lixo ou de resíduos'), ('100000012', 'Copa'),
+       ('100000013', 'Hotelaria'), ('100000014', 'Corte e ligação de serviços públicos'),
+       ('100000015', 'Distribuição'), ('100000016', 'Treinamento e ensino'),
+       ('100000017', 'Entrega de contas e de documentos'), ('100000018', 'Ligação de medidores'),
+       ('100000019', 'Leitura de medidores'),
+       ('100000020', 'Manutenção de instalações, de máquinas ou de equipamentos'), ('100000021', 'Montagem'),
+       ('100000022', 'Operação de máquinas, de equipamentos e de veículos'),
+       ('100000023', 'Operação de pedágio ou de terminal de transporte'),
+       ('100000024', 'Operação de transporte de passageiros'),
+       ('100000025', 'Portaria, recepção ou ascensorista'),
+       ('100000026', 'Recepção, triagem ou movimentação de materiais'),
+       ('100000027', 'Promoção de vendas ou de eventos'), ('100000028', 'Secretaria e expediente'),
+       ('100000029', 'Saúde'), ('100000030', 'Telefonia ou telemarketing'),
+       ('100000031', 'Trabalho temporário na forma da Lei nº 6.019, de janeiro de 1974');
+GRANT SELECT ON xelpa_fis.v_reinf_tipo_processo, xelpa_fis.v_reinf_indicativo_suspensao,
+  xelpa_fis.v_reinf_classificacao_servicos TO xelpa_user;

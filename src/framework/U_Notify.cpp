@@ -32,20 +32,6 @@ namespace {
 
 const QString kListaAnexo = QStringLiteral("<LISTA_ANEXO>");
 
-// The module's search dialog (F_PesquisaGlobal2), or the composer's own when the module has none:
-// lists the rows of `sql`, its `:NAME` parameters bound from `valores`, with the word search on
-// column `campoPadrao` ("Contendo"), and returns column `resultado` (both 1-based) of the chosen
-// row; Null when cancelled.
-QVariant pesquisaGlobal2(QWidget* dono, const QString& sql, const QVariantMap& valores, int resultado,
-                         int campoPadrao) {
-    TF_PesquisaGlobal2* dialogo = F_PesquisaGlobal2;
-    if (!dialogo)
-        dialogo = dono->findChild<TF_PesquisaGlobal2*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!dialogo)
-        dialogo = new TF_PesquisaGlobal2(dono);
-    return dialogo->Open(sql, valores, resultado, campoPadrao, 1, pgWordSearch);
-}
-
 // The e-mail type a process works with: "FI" for process 1, "CP" for 2; for the others "PE" when
 // an address is stored and every type ("TODOS") when one is looked up.
 QString tipoEmail(double processo, bool armazenar) {
@@ -432,7 +418,7 @@ void TF_Notify::btnEmailDestinatarioClick() {
         "WHEN 'CP' THEN 'Compras' ELSE 'Transferencia de Arquivos' END \"Tipo de Email\" "
         "FROM xelpa_ven.entidade_email WHERE id_entidade = :ID_ENTIDADE AND "
         "(:TIPO = 'TODOS' OR nvl(tipo_mail, ' ') <> :TIPO)");
-    const QVariant escolhido = pesquisaGlobal2(
+    const QVariant escolhido = PesquisaGlobal2(
         this, sql,
         {{QStringLiteral("ID_ENTIDADE"), qryDestinatario->FieldByName(QStringLiteral("ID_ENTIDADE")).Value()},
          {QStringLiteral("TIPO"), tipoEmail(idProcesso, false)}},
@@ -449,7 +435,7 @@ void TF_Notify::btnEmailDestinatarioClick() {
 
 void TF_Notify::btnLocalizarAssuntoClick() {
     const QVariant id =
-        pesquisaGlobal2(this,
+        PesquisaGlobal2(this,
                         QStringLiteral("SELECT id_auto_texto \"Código\", assunto \"Assunto\", mensagem "
                                        "\"Mensagem\" FROM xelpa.auto_texto WHERE id_processo_notificacao = "
                                        ":ID_PROCESSO ORDER BY id_auto_texto"),

@@ -64,10 +64,18 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
 
 QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
                                   pgStyle Style, const QString& OrderField) {
+    return Open(SQL, {}, ResultField, DefaultField, DefaultOperator, Style, OrderField);
+}
+
+QVariant TF_PesquisaGlobal5::Open(const QString& SQL, const QVariantMap& Valores, int ResultField,
+                                  int DefaultField, int DefaultOperator, pgStyle Style,
+                                  const QString& OrderField) {
     const FechaAoSair fecha{Query};
     montaSQL(QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(") X"));
     if (!OrderField.trimmed().isEmpty())
         Query->SQL().Add(QStringLiteral("ORDER BY ") + IdentificadorSQL(OrderField.trimmed()));
+    for (auto it = Valores.cbegin(); it != Valores.cend(); ++it)
+        Query->ParamByName(it.key()).SetValue(it.value());
     Query->Open();
     const bool painel = Style == pgWordSearch;
     Panel1->setVisible(painel);

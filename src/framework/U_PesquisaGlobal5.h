@@ -19,6 +19,9 @@ public:
     // raises before the dialog shows.
     QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
                   const QString& OrderField = QString());
+    // The same with the statement's own :NAME parameters bound from Valores.
+    QVariant Open(const QString& SQL, const QVariantMap& Valores, int ResultField, int DefaultField,
+                  int DefaultOperator, pgStyle Style, const QString& OrderField = QString());
 
     // Handlers
     void B_LocalizaClick() override;
