@@ -19,6 +19,9 @@ public:
     // raises before the dialog shows.
     QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
                   const QString& OrderField = QString());
+    // The same with the statement's own :NAME parameters bound from Valores.
+    QVariant Open(const QString& SQL, const QVariantMap& Valores, int ResultField, int DefaultField,
+                  int DefaultOperator, pgStyle Style, const QString& OrderField = QString());
 
     // Handlers
     void B_LocalizaClick() override;
@@ -31,5 +34,11 @@ protected:
 
 // Created at start-up, freed at exit.
 extern TF_PesquisaGlobal5* F_PesquisaGlobal5;
+
+// A search over `sql` with the search panel in the module's dialog (a dialog of its own when the
+// module has none), its :NAME parameters bound from `valores`, sorted by the result column
+// `orderField` when given. Column `resultField` (1-based) of the chosen row, Null when cancelled.
+QVariant PesquisaGlobal5(const QString& sql, const QVariantMap& valores, int resultField,
+                         const QString& orderField = QString());
 
 } // namespace xelpa
