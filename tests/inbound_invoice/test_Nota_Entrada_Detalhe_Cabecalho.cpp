@@ -122,8 +122,8 @@ TEST_F(CabecalhoTest, TheCategoryShapesTheNewInvoice) {
         {"a debit account alone shows only the other taxes", 6, "livro_fiscal = 0, conta_debito = 1",
          [this] {
              EXPECT_TRUE(Aba(editor->PageControl1, editor->TabSheetImpostos));
-             EXPECT_FALSE(Visivel(editor->GrIcmsIpi));
-             EXPECT_TRUE(Visivel(editor->findChild<QGroupBox*>(QStringLiteral("GrOutrosImpostos"))));
+             EXPECT_TRUE(editor->GrIcmsIpi->isHidden()); // on a tab page not shown
+             EXPECT_FALSE(editor->findChild<QGroupBox*>(QStringLiteral("GrOutrosImpostos"))->isHidden());
          }},
         {"occurrence reports and cattle orders end with the cattle orders", 1,
          "solicitar_boletim_ocorrencia = 1, exige_ordem_compra_animais = 1",
