@@ -841,3 +841,9 @@ GRANT USAGE, SELECT ON SEQUENCE xelpa_ven.sq_entidade_email, xelpa_ven.sq_item_p
   TO xelpa_user;
 GRANT SELECT ON xelpa_ven.v_entidade TO xelpa_user;
 REVOKE INSERT, UPDATE, DELETE ON xelpa_ven.v_entidade FROM xelpa_user;
+
+-- Rural properties of the entities (producers), as the invoice header reads them.
+CREATE OR REPLACE VIEW xelpa_ven.v_propriedade_rural AS
+SELECT p.id_propriedade_rural, p.id_entidade, p.descricao, p.inscricao_produtor, p.endereco, p.cep
+  FROM xelpa_pec.propriedade_rural p;
+GRANT SELECT ON xelpa_ven.v_propriedade_rural TO xelpa_user;

@@ -219,7 +219,8 @@ Comparacao PesquisaColunaBase::Predicado(const QString& operador, const QString&
     return PredicadoPesquisa(operador, valor);
 }
 
-void PesquisaColunaBase::montaSQL(const QString& cabecalho, const QString& sql, const QString& rodape) {
+void PesquisaColunaBase::montaSQL(const QString& cabecalho, const QString& sql, const QString& rodape,
+                                  const QVariantMap& valores) {
     Query->Close();
     Query->SQL().Clear();
     Query->SQL().Add(cabecalho);
@@ -227,6 +228,8 @@ void PesquisaColunaBase::montaSQL(const QString& cabecalho, const QString& sql, 
     Query->SQL().Add(rodape);
     Query->SQL().Add(kClausulaWhere);
     Query->SQL().Add(kClausulaOrderBy);
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it)
+        Query->ParamByName(it.key()).SetValue(it.value());
     m_colunasServidor.clear();
 }
 

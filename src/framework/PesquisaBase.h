@@ -153,8 +153,10 @@ protected:
     using PesquisaBase::PesquisaBase;
 
     // The statement's lines: "SELECT * FROM (" (or the heir's head), the caller's SQL, ") X", and
-    // the two markers. The server's column names are read again at the next search.
-    void montaSQL(const QString& cabecalho, const QString& sql, const QString& rodape);
+    // the two markers; `valores` binds the statement's own :NAME parameters. The server's column
+    // names are read again at the next search.
+    void montaSQL(const QString& cabecalho, const QString& sql, const QString& rodape,
+                  const QVariantMap& valores = {});
     // The column list from the open query's fields but those in `fora` (any case); preselects
     // the 1-based positions in both lists.
     void preencheListas(int defaultField, int defaultOperator, const QStringList& fora = {});

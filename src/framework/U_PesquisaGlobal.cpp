@@ -1,5 +1,7 @@
 #include "framework/U_PesquisaGlobal.h"
 
+#include <memory>
+
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
@@ -171,6 +173,22 @@ QVariant TF_PesquisaGlobal::Open() {
     for (int i = 0; i < Query->FieldCount(); ++i)
         Results.append(Query->Fields(i).Value());
     return valor;
+}
+
+QVariant PesquisaGlobal(const QString& sql, const QVariantMap& valores, int resultField, bool wordSearch) {
+    std::unique_ptr<TF_PesquisaGlobal> proprio;
+    TF_PesquisaGlobal* dialogo = F_PesquisaGlobal;
+    if (!dialogo) {
+        proprio = std::make_unique<TF_PesquisaGlobal>();
+        dialogo = proprio.get();
+    }
+    dialogo->Query->Close();
+    dialogo->Query->SQL().SetText(sql);
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it)
+        dialogo->Query->ParamByName(it.key()).SetValue(it.value());
+    dialogo->ResultField = resultField;
+    dialogo->WordSearch = wordSearch;
+    return dialogo->Open();
 }
 
 QVariant TF_PesquisaGlobal::GetResults(int index) const {

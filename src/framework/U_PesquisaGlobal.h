@@ -54,4 +54,10 @@ private:
 // Created at start-up, freed at exit.
 extern TF_PesquisaGlobal* F_PesquisaGlobal;
 
+// A search over `sql` in the module's dialog (a dialog of its own when the module has none): its
+// :NAME parameters bound from `valores`, with the search box when `wordSearch` (the statement then
+// compares a column with LIKE :WordSearch). Column `resultField` (1-based) of the chosen row, Null
+// when cancelled.
+QVariant PesquisaGlobal(const QString& sql, const QVariantMap& valores, int resultField, bool wordSearch);
+
 } // namespace xelpa

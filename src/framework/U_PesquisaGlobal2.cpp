@@ -64,9 +64,7 @@ QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int Defau
 QVariant TF_PesquisaGlobal2::Open(const QString& SQL, const QVariantMap& Valores, int ResultField,
                                   int DefaultField, int DefaultOperator, pgStyle Style) {
     const FechaAoSair fecha{Query};
-    montaSQL(QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(") X"));
-    for (auto it = Valores.cbegin(); it != Valores.cend(); ++it)
-        Query->ParamByName(it.key()).SetValue(it.value());
+    montaSQL(QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(") X"), Valores);
     Query->Open();
     const bool painel = Style == pgWordSearch;
     B_Pesquisa->setVisible(painel);

@@ -1,5 +1,7 @@
 #include "framework/U_PesquisaGlobal5.h"
 
+#include <memory>
+
 #include "framework/C_Global_Form.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
@@ -71,7 +73,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, const QVariantMap& Valores
                                   int DefaultField, int DefaultOperator, pgStyle Style,
                                   const QString& OrderField) {
     const FechaAoSair fecha{Query};
-    montaSQL(QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(") X"));
+    montaSQL(QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(") X"), Valores);
     if (!OrderField.trimmed().isEmpty())
         Query->SQL().Add(QStringLiteral("ORDER BY ") + IdentificadorSQL(OrderField.trimmed()));
     for (auto it = Valores.cbegin(); it != Valores.cend(); ++it)
@@ -91,6 +93,17 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, const QVariantMap& Valores
     if (ui::ShowModal(this) != ui::mrOk)
         return {};
     return valorColuna(ResultField);
+}
+
+QVariant PesquisaGlobal5(const QString& sql, const QVariantMap& valores, int resultField,
+                         const QString& orderField) {
+    std::unique_ptr<TF_PesquisaGlobal5> proprio;
+    TF_PesquisaGlobal5* dialogo = F_PesquisaGlobal5;
+    if (!dialogo) {
+        proprio = std::make_unique<TF_PesquisaGlobal5>();
+        dialogo = proprio.get();
+    }
+    return dialogo->Open(sql, valores, resultField, 1, 1, pgWordSearch, orderField);
 }
 
 void TF_PesquisaGlobal5::QueryAfterOpen() {

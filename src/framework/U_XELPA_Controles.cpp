@@ -19,12 +19,14 @@
 #include <QBoxLayout>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -382,6 +384,12 @@ void HabilitaEdicaoControle(QWidget* control, bool editable) {
     default:
         break;
     }
+}
+
+void CorCampo(QWidget* control, bool editable) {
+    QPalette p = control->palette();
+    p.setColor(QPalette::Base, editable ? ui::EditableColor() : ui::ReadOnlyColor());
+    control->setPalette(p);
 }
 
 void HabilitaEdicaoCampo(QWidget* control, bool editable) {

@@ -47,6 +47,8 @@ void HabilitaEdicaoControles(QWidget* container, int mode);
 void HabilitaEdicaoControle(QWidget* control, bool editable);
 // The same as HabilitaEdicaoControle.
 void HabilitaEdicaoCampo(QWidget* control, bool editable);
+// The field's background: white for an editable field, the menu colour for a read-only one.
+void CorCampo(QWidget* control, bool editable);
 
 // Lays the tool bar's visible controls out from the left in the order of their Tag 0, 1, ...,
 // n-1 (n the number of controls; the first control of each tag counts, hidden ones take no

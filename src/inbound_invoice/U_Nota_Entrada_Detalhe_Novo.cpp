@@ -321,23 +321,8 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
     for (const auto& [campo, botao] : lupas)
         ui::SetLookupButton(campo, botao);
 
-    // Every lookup and tab action belongs to an area not built yet.
-    static const char* const indisponiveis[] = {"b_empresa",
-                                                "b_fornecedor",
-                                                "b_categoria",
-                                                "b_moeda",
-                                                "b_NF_Origem",
-                                                "b_solicitante",
-                                                "b_transportadora",
-                                                "b_modalidade",
-                                                "b_propriedade",
-                                                "btnCidadeOrigem",
-                                                "btnCidadeDestino",
-                                                "SbtContaCorrente",
-                                                "b_comissaoentidade",
-                                                "SpeedButton5",
-                                                "SpeedButton7",
-                                                "btnContrato",
+    // The tab actions of areas not built yet.
+    static const char* const indisponiveis[] = {"btnContrato",
                                                 "btnParcela",
                                                 "b_empenho",
                                                 "b_objeto_custo",
@@ -390,6 +375,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
             ui::Connect(b, &QToolButton::clicked, this, [this] { recursoIndisponivel(); });
     for (QAction* a : {BaixarDivergncias1, ReabrirDivergncias1, Protocolo1})
         ui::Connect(a, &QAction::triggered, this, [this] { recursoIndisponivel(); });
+    ligaCabecalho();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::recursoIndisponivel() {

@@ -382,6 +382,70 @@ public:
     // The longest wait for one reply of the outside services.
     std::chrono::milliseconds tempoLimiteSefaz{6000};
 
+    // --- header (cab): entry category, parties, document model, transport and references. The
+    // rules work on the header record without the form being shown, so the importers can drive them.
+    // Category exit; `Sender` DBEdit28 moves the focus on to the next header field.
+    void DBEdit28Exit(QObject* Sender);
+    void b_categoriaClick();
+    double v_atualiza_boletim = 0;
+    double NFE_transferenciaICMS = 0;
+    double NFeEstorno = 0;
+    double FsolicitarBoletimOcorrencia = 0;
+    int vInformarQtdeAuxMovEstoque = 0;
+    int Estoque = 0;
+    bool v_nf_importacao_cat108 = false;
+    QWidget* ctrl = nullptr; // the party edit whose exit runs the party validation
+    void b_empresaClick();
+    void DBEdit5Exit();
+    void b_fornecedorClick();
+    void DBEdit1Exit();
+    void DBEdtCNPJPessoaExit();
+    void DBEdit1Enter();
+    void DBEdit1Change();
+    void validaFornecedor();
+    void validaCliente();
+    void exibePropriedadeRural(bool available);
+    void verificaPropriedadeRural();
+    void verificaPropriedadeFornecedor();
+    void verificaPropriedadeCliente();
+    void b_propriedadeClick();
+    void DBEdit32Exit();
+    void b_solicitanteClick();
+    void DBEdit11Exit();
+    void DBEdtModeloDocumentoExit();
+    void ExibeChaveAcesso();
+    void DBEdit3Exit();
+    void B_ModeloDocumentoClick();
+    void DBETimbradoExit();
+    void configuraTransporte();
+    void desabilitaTransporte();
+    void habilitaTransporte();
+    void exibePlacaVeiculo(bool visible);
+    void sugereTransportadora();
+    void b_transportadoraClick();
+    void DBEdit13Exit();
+    void b_modalidadeClick();
+    void DBEdit17Exit();
+    void btnCidadeOrigemClick();
+    void DBEdit19Exit();
+    void btnCidadeDestinoClick();
+    void DBEdit22Exit();
+    void b_moedaClick();
+    void DBEdit31Exit();
+    void SpeedButton7Click();
+    void DBEdit16Exit();
+    void b_NF_OrigemClick();
+    void SbtContaCorrenteClick();
+    void DBContaCorrenteExit();
+    void b_comissaoentidadeClick();
+    void DBE_ComissaoEntidadeExit();
+    void DBDateEdit1Enter();
+    void dbDataEmissaoEnter();
+    void DBDateEdit1Exit();
+    // The new financial-return rule applies: INICIO_NOVA_DEV_FINANCEIRA is set and the entry date is
+    // on or after it.
+    bool novaDevolucaoFinanceira();
+
 protected:
     void FormShow() override;
     bool FormClose() override;
@@ -404,6 +468,7 @@ private:
     // The setting's value; Null when the configuration row or the column lacks it.
     QVariant config(const char* column) const;
     void leFlagsCategoria();
+    void configuraSolicitante();
     void configuraPainelCusto();
     void configuraPlanoContas();
     void configuraTitulos();
@@ -444,6 +509,31 @@ private:
     void criaGravacaoItens();
     // Owns the item editor, so that it goes before the datasets it shows.
     std::shared_ptr<ServicosItemNota> m_servicosItem;
+
+    // --- header (cab) helpers
+    void ligaCabecalho();
+    bool cabecalhoEmEdicao() const;
+    void gravaCampo(const char* name, const QVariant& value);
+    // Shows the refusal, puts the focus back on the field and ends the action silently.
+    [[noreturn]] void recusaCampo(QWidget* field, const QString& message, int type);
+    bool clienteVinculado() const;
+    void reabreParametros();
+    void reabreEspecieSerie();
+    void defaultsProdutorRural();
+    void ajustaAlturaCabecalho();
+    void pedeFornecedor();
+    // The party exits of the code and the CNPJ edit.
+    void saiDaParte(QWidget* campo);
+    void exitFechamentoEntidade(bool lookup);
+    QVariant entidadeDoFornecedor() const;
+    bool dataTravadaPorBoletim() const;
+    // Writes the value chosen in a lookup into the field and runs the field's exit; nothing when
+    // the lookup was cancelled or the header is not being edited.
+    void aplicaEscolha(const QVariant& escolhido, const char* field,
+                       void (TF_Nota_Entrada_Detalhe_Novo::*exit)());
+    // The model's default species and series (Q_EspecieSerie) for a new invoice.
+    void padroesDoModelo(bool especieSempre);
+    static bool modeloTransporte(const QString& modelo);
 };
 
 // The one editor, created and owned by the register.

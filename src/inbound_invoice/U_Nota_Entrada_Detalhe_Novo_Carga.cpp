@@ -32,12 +32,6 @@ bool igualA1(const QVariant& v) {
     return !db::IsNull(v) && v.toString().toDouble() == 1;
 }
 
-void pinta(QWidget* w, bool branco) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, branco ? QColor(Qt::white) : QApplication::palette().color(QPalette::Button));
-    w->setPalette(p);
-}
-
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
@@ -62,6 +56,9 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     auxT = cab.State() == db::DataSetState::Insert ? 0 : 1;
     v_codigo_cliente_old = campo("CODIGO_CLIENTE");
     v_codigo_fornecedor_old = campo("CODIGO_FORNECEDOR");
+    // The category and model as stored: the category exit compares with them.
+    v_codigo_modelo_documento_old = campo("CODIGO_MODELO_DOCUMENTO").toString();
+    v_sequencial_categoria_entrada_old = campo("SEQUENCIAL_CATEGORIA_ENTRADA");
     GERAR_ITEM_ENTRADA = config("GERAR_ITEM_ENTRADA").toInt();
     // 4.
     Q_Parametros->Close();
@@ -148,8 +145,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     const bool inserindo = cab.State() == db::DataSetState::Insert;
     for (QWidget* w : std::initializer_list<QWidget*>{DBEdit28, b_categoria, DBEdit31, b_moeda})
         w->setEnabled(inserindo);
-    pinta(DBEdit28, inserindo);
-    pinta(DBEdit31, inserindo);
+    CorCampo(DBEdit28, inserindo);
+    CorCampo(DBEdit31, inserindo);
     if (inserindo) {
         for (QWidget* w : std::initializer_list<QWidget*>{DBEdit28, DBEdtCNPJPessoa, DBEdit4, DBEdit25,
                                                           DBEdit30, dbNFOrigem, dbSerieOrigem})
@@ -177,11 +174,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     SpeedButton8->setEnabled(boletim);
     SpeedButton9->setEnabled(boletim);
     // 21.
-    auto wf = abreConsulta(QStringLiteral("SELECT NVL(MAX(ATIVO), 0) ATIVO FROM XELPA_GER.GRUPO_WORKFLOW "
-                                          "WHERE ID_TABELA_BASE = 1"),
-                           {});
-    utiliza_workflow = wf->FieldByName(QStringLiteral("ATIVO")).AsInteger();
-    panel_Solicitante->setVisible(utiliza_workflow == 1 && obriga_ordem_compra == 0 && contrato_despesa == 0);
+    configuraSolicitante();
     // 22. The plate fields follow the transport modality.
     // 23.
     configuraComissao();
@@ -282,6 +275,16 @@ void TF_Nota_Entrada_Detalhe_Novo::leFlagsCategoria() {
     vRealizaApontamentoRetornoNotaRemessa = inteiro("REALIZAR_APONTAMENTO_RET_REM");
 }
 
+// The requester is asked for under the purchase workflow, for categories that require no purchase
+// order and no expense contract.
+void TF_Nota_Entrada_Detalhe_Novo::configuraSolicitante() {
+    auto wf = abreConsulta(QStringLiteral("SELECT NVL(MAX(ATIVO), 0) ATIVO FROM XELPA_GER.GRUPO_WORKFLOW "
+                                          "WHERE ID_TABELA_BASE = 1"),
+                           {});
+    utiliza_workflow = wf->FieldByName(QStringLiteral("ATIVO")).AsInteger();
+    panel_Solicitante->setVisible(utiliza_workflow == 1 && obriga_ordem_compra == 0 && contrato_despesa == 0);
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::configuraPainelCusto() {
     const QVariant inicio = config("DATA_SISTEMA_CUSTO_NE");
     if (cabecalho().State() == db::DataSetState::Insert) {
@@ -380,71 +383,6 @@ void TF_Nota_Entrada_Detalhe_Novo::preparaAbaDocumentos() {
     const QString s = situacao();
     if (s != QLatin1String("F") && s != QLatin1String("C"))
         HabilitaControles(tsDocumentosRelacionados, true);
-}
-
-// The least the category exit does for the frame until the category rules replace it: which tabs
-// and header groups the category shows, and who the party is.
-void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit() {
-    auto q = abreConsulta(
-        QStringLiteral(
-            "SELECT * FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"),
-        {{QStringLiteral("CATEGORIA"), campo("SEQUENCIAL_CATEGORIA_ENTRADA")}});
-    auto sim = [&](const char* c) {
-        return !q->IsEmpty() && q->FieldByName(QLatin1String(c)).AsInteger() == 1;
-    };
-    HabilitaFornecedorOuCliente(sim("DEVOLUCAO") ? 1 : 0);
-    grpInformacoesfisco->setVisible(sim("NOTA_TRANSFERENCIA_ICMS"));
-    PnRecepcao->setVisible(sim("SOLICITA_NUMERO_RECEPCAO"));
-    PageControl1->SetTabVisible(TabSheetFrete, false);
-    vNF_Frete = sim("FRETE") ? 1 : 0;
-    const bool livro = sim("LIVRO_FISCAL"), debito = sim("CONTA_DEBITO");
-    PageControl1->SetTabVisible(TabSheetImpostos, livro || debito);
-    GrIcmsIpi->setVisible(livro || sim("INCLUIR_ESC_PIS_COFINS"));
-    findChild<QGroupBox*>(QStringLiteral("GrOutrosImpostos"))->setVisible(debito);
-    PageControl1->SetTabVisible(TabSheetEquipamento, sim("INFORMAR_EQUIPAMENTO_ITEM"));
-    PageControl1->SetTabVisible(TabInvoice, sim("UTILIZA_INVOICE"));
-    PageControl1->SetTabVisible(tsDocumentosRelacionados, sim("RELACIONAR_DOCUMENTOS"));
-    v_credito_icms_ativo_permanente = sim("CREDITO_ICMS_ATIVO_PERMANENTE") ? 1 : 0;
-    vNFE_Produtor_Rural = sim("NFE_PRODUTOR_RURAL") ? 1 : 0;
-
-    // Header groups: occurrence reports, supply orders, expense contract or purchase orders.
-    const bool boletim = sim("SOLICITAR_BOLETIM_OCORRENCIA"),
-               abastecimento = sim("EXIGE_ORDEM_ABASTECIMENTO"), contrato = sim("CONTRATO_DESPESA"),
-               animais = sim("EXIGE_ORDEM_COMPRA_ANIMAIS");
-    GroupBox6->setVisible(boletim && !abastecimento && !contrato && !animais);
-    GRB_RegraFinanceira->setVisible(
-        GroupBox6->isVisibleTo(this) && !db::IsNull(config("INICIO_NOVA_DEV_FINANCEIRA")) &&
-        campo("DATA_ENTRADA").toDateTime() >= config("INICIO_NOVA_DEV_FINANCEIRA").toDateTime());
-    gbOrdemAbastecimento->setVisible(abastecimento && !boletim && !contrato);
-    grbContratoDespesas->setVisible(contrato);
-    GroupBox1->setVisible(!boletim && !abastecimento && !contrato && !animais);
-    groupOrdemCompraAnimais->setVisible(animais && !contrato);
-    if (contrato)
-        gbCartaFrete->hide();
-
-    // Transport: freight documents, imports and reversals carry it.
-    static const QStringList transporte = {QStringLiteral("57"), QStringLiteral("63"), QStringLiteral("67")};
-    PageControl2->SetTabVisible(tbsTransporte,
-                                sim("REGISTRO_88_GRF") || sim("IMPORTACAO") || sim("NFE_ESTORNO") ||
-                                    transporte.contains(campo("CODIGO_MODELO_DOCUMENTO").toString()));
-    PnlQuantVol->setVisible(sim("IMPORTACAO"));
-    if (PageControl2->TabVisible(tbsTransporte)) {
-        Q_ModalidadeFrete->Close();
-        Q_ModalidadeFrete->ParamByName(QStringLiteral("VERSAO_XML_NFE"))
-            .SetValue(Q_Parametros->IsEmpty()
-                          ? QVariant(QStringLiteral("3.10"))
-                          : Q_Parametros->FieldByName(QStringLiteral("VERSAO_XML_NFE")).Value());
-        Q_ModalidadeFrete->Open();
-    }
-
-    // Complement origin and destination state.
-    for (const char* c : {"LblNFOrigem", "dbNFOrigem", "b_NF_Origem", "LblSerieComplemento", "dbSerieOrigem"})
-        findChild<QWidget*>(QLatin1String(c))->setVisible(sim("NOTA_COMPLEMENTO"));
-    for (const char* c : {"Label35", "DBLookupComboBox1"})
-        findChild<QWidget*>(QLatin1String(c))->setVisible(sim("FRETE"));
-    Q_UF->Close();
-    if (sim("FRETE"))
-        Q_UF->Open();
 }
 
 } // namespace xelpa

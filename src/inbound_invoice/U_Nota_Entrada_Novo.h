@@ -5,6 +5,7 @@
 #include "framework/C_EntryGrid2.h"
 
 #include <QVariant>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -184,5 +185,10 @@ private:
 
 // The register while it exists (created by the module's open call, owned by the host's window).
 extern TF_Nota_Entrada_Novo* F_Nota_Entrada_Novo;
+
+// The stamp controls of a stamp number for the invoice's supplier (or the supplier of its client's
+// entity), the earliest validity first.
+std::unique_ptr<db::Query> BuscaControleTimbrado(const QString& numero, const QVariant& fornecedor,
+                                                 const QVariant& cliente);
 
 } // namespace xelpa

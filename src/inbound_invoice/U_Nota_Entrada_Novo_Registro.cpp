@@ -440,6 +440,24 @@ Categoria leCategoria(const QVariant& categoria) {
 
 } // namespace
 
+std::unique_ptr<db::Query> BuscaControleTimbrado(const QString& numero, const QVariant& fornecedor,
+                                                 const QVariant& cliente) {
+    return consulta(
+        QStringLiteral("SELECT T.ID_CONTROLE_TIMBRADO, T.DATA_VALIDADE\n"
+                       "  FROM XELPA_FIS.CONTROLE_TIMBRADO T\n"
+                       " WHERE T.NUMERO_TIMBRADO = :NUMERO\n"
+                       "   AND (T.CODIGO_FORNECEDOR = :FORNECEDOR\n"
+                       "        OR T.CODIGO_FORNECEDOR IN (SELECT F.CODIGO_FORNECEDOR\n"
+                       "                                     FROM XELPA_MAT.FORNECEDOR F\n"
+                       "                                     JOIN XELPA_FIN.CLIENTE C ON C.ID_ENTIDADE = "
+                       "F.ID_ENTIDADE\n"
+                       "                                    WHERE C.CODIGO_CLIENTE = :CLIENTE))\n"
+                       " ORDER BY T.DATA_VALIDADE"),
+        {{QStringLiteral("NUMERO"), numero},
+         {QStringLiteral("FORNECEDOR"), fornecedor},
+         {QStringLiteral("CLIENTE"), cliente}});
+}
+
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost() {
     db::Query& q = *Q_Nota_Entrada;
     TF_Nota_Entrada_Detalhe_Novo& ed = *F_Nota_Entrada_Detalhe_Novo;
@@ -732,20 +750,8 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost() {
     if (Q_ConfigXelpa->Active() &&
         Q_ConfigXelpa->FieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA")).AsInteger() == 5860 &&
         !vazio(campo("NUMERO_TIMBRADO"))) {
-        auto t = consulta(
-            QStringLiteral("SELECT T.ID_CONTROLE_TIMBRADO, T.DATA_VALIDADE\n"
-                           "  FROM XELPA_FIS.CONTROLE_TIMBRADO T\n"
-                           " WHERE T.NUMERO_TIMBRADO = :NUMERO\n"
-                           "   AND (T.CODIGO_FORNECEDOR = :FORNECEDOR\n"
-                           "        OR T.CODIGO_FORNECEDOR IN (SELECT F.CODIGO_FORNECEDOR\n"
-                           "                                     FROM XELPA_MAT.FORNECEDOR F\n"
-                           "                                     JOIN XELPA_FIN.CLIENTE C ON C.ID_ENTIDADE = "
-                           "F.ID_ENTIDADE\n"
-                           "                                    WHERE C.CODIGO_CLIENTE = :CLIENTE))\n"
-                           " ORDER BY T.DATA_VALIDADE"),
-            {{QStringLiteral("NUMERO"), campo("NUMERO_TIMBRADO").AsString()},
-             {QStringLiteral("FORNECEDOR"), campo("CODIGO_FORNECEDOR").Value()},
-             {QStringLiteral("CLIENTE"), campo("CODIGO_CLIENTE").Value()}});
+        auto t = BuscaControleTimbrado(campo("NUMERO_TIMBRADO").AsString(),
+                                       campo("CODIGO_FORNECEDOR").Value(), campo("CODIGO_CLIENTE").Value());
         if (t->IsEmpty())
             recusa(QStringLiteral("Número Timbrado inválido ou não cadastrado! Por favor, verifique!"));
         campo("ID_CONTROLE_TIMBRADO")

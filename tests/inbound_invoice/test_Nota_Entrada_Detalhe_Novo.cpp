@@ -37,67 +37,8 @@ const QString kPerguntaInvoices = QStringLiteral(
 const QString kPerguntaDivergencias =
     QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?");
 
-class EditorNotaTest : public registro::DemoTest {
+class EditorNotaTest : public registro::EditorDemoTest {
 protected:
-    void SetUp() override {
-        DemoTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        lista = Abre(false);
-        editor = F_Nota_Entrada_Detalhe_Novo;
-        ASSERT_TRUE(editor);
-    }
-
-    void TearDown() override {
-        lista.reset();
-        DemoTest::TearDown();
-    }
-
-    // A copy of the demo invoice `modelo` (with its items) under a new key and number, in the given
-    // state. Saving tests copy invoice 8, a service invoice on paper (no access key to check).
-    int NovaNota(int modelo, const QString& situacao, bool comItens = true) {
-        const int chave = Scalar(QStringLiteral("SELECT nextval('xelpa_mat.sq_nota_entrada')")).toInt();
-        Sql(QStringLiteral("CREATE TEMP TABLE copia_nota AS SELECT * FROM xelpa_mat.nota_entrada "
-                           "WHERE sequencial_nota_entrada = %1")
-                .arg(modelo));
-        Sql(QStringLiteral("UPDATE copia_nota SET sequencial_nota_entrada = %1, situacao = '%2', "
-                           "nota_entrada = 500000 + %1, chave_acesso_nfe = NULL, id_nota_fiscal = NULL, "
-                           "data_baixa_divergencia = NULL")
-                .arg(chave)
-                .arg(situacao));
-        Sql(QStringLiteral("INSERT INTO xelpa_mat.nota_entrada SELECT * FROM copia_nota"));
-        Sql(QStringLiteral("DROP TABLE copia_nota"));
-        if (comItens) {
-            Sql(QStringLiteral("CREATE TEMP TABLE copia_item AS SELECT * FROM xelpa_mat.item_entrada "
-                               "WHERE sequencial_nota_entrada = %1")
-                    .arg(modelo));
-            Sql(QStringLiteral(
-                    "UPDATE copia_item SET sequencial_item_entrada = nextval('xelpa_mat.sq_item_entrada'), "
-                    "sequencial_nota_entrada = %1")
-                    .arg(chave));
-            Sql(QStringLiteral("INSERT INTO xelpa_mat.item_entrada SELECT * FROM copia_item"));
-            Sql(QStringLiteral("DROP TABLE copia_item"));
-        }
-        return chave;
-    }
-
-    // A copy of the demo category `modelo` under a new key with the flags given as "COL = value, ...".
-    int NovaCategoria(int modelo, const QString& flags) {
-        const int chave =
-            Scalar(QStringLiteral(
-                       "SELECT max(sequencial_categoria_entrada) + 1 FROM xelpa_mat.categoria_nota_entrada"))
-                .toInt();
-        Sql(QStringLiteral("CREATE TEMP TABLE copia_cat AS SELECT * FROM xelpa_mat.categoria_nota_entrada "
-                           "WHERE sequencial_categoria_entrada = %1")
-                .arg(modelo));
-        Sql(QStringLiteral("UPDATE copia_cat SET sequencial_categoria_entrada = %1, %2")
-                .arg(chave)
-                .arg(flags));
-        Sql(QStringLiteral("INSERT INTO xelpa_mat.categoria_nota_entrada SELECT * FROM copia_cat"));
-        Sql(QStringLiteral("DROP TABLE copia_cat"));
-        return chave;
-    }
-
     void AbreCabecalho(int nota) { Posiciona(*lista, nota); }
 
     // Shows the editor on the invoice; `driver` works on it while it is open.
@@ -108,9 +49,6 @@ protected:
     }
 
     int Conta(const QString& sql) { return Scalar(sql).toInt(); }
-
-    std::unique_ptr<TF_Nota_Entrada_Novo> lista;
-    TF_Nota_Entrada_Detalhe_Novo* editor = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -497,7 +435,7 @@ $$)"));
 TEST_F(EditorNotaTest, ActionsOfLaterAreasSaySoInsteadOfActing) {
     const int nota = NovaNota(1, QStringLiteral("A"));
     Altera(nota, [&](QDialog&) {
-        for (const char* botao : {"B_AdicionaAnexos", "b_fornecedor", "b_conferir_nota"}) {
+        for (const char* botao : {"B_AdicionaAnexos", "btnContrato", "b_conferir_nota"}) {
             SCOPED_TRACE(botao);
             dialogs.Expect(QStringLiteral("Recurso ainda não disponível nesta versão."));
             editor->findChild<QToolButton*>(QLatin1String(botao))->click();

@@ -134,4 +134,58 @@ QList<int> DemoTest::Chaves(db::Query& q) {
     return out;
 }
 
+int DemoTest::NovaNota(int modelo, const QString& situacao, bool comItens) {
+    const int chave = Scalar(QStringLiteral("SELECT nextval('xelpa_mat.sq_nota_entrada')")).toInt();
+    Sql(QStringLiteral("CREATE TEMP TABLE copia_nota AS SELECT * FROM xelpa_mat.nota_entrada "
+                       "WHERE sequencial_nota_entrada = %1")
+            .arg(modelo));
+    Sql(QStringLiteral("UPDATE copia_nota SET sequencial_nota_entrada = %1, situacao = '%2', "
+                       "nota_entrada = 500000 + %1, chave_acesso_nfe = NULL, id_nota_fiscal = NULL, "
+                       "data_baixa_divergencia = NULL")
+            .arg(chave)
+            .arg(situacao));
+    Sql(QStringLiteral("INSERT INTO xelpa_mat.nota_entrada SELECT * FROM copia_nota"));
+    Sql(QStringLiteral("DROP TABLE copia_nota"));
+    if (comItens) {
+        Sql(QStringLiteral("CREATE TEMP TABLE copia_item AS SELECT * FROM xelpa_mat.item_entrada "
+                           "WHERE sequencial_nota_entrada = %1")
+                .arg(modelo));
+        Sql(QStringLiteral(
+                "UPDATE copia_item SET sequencial_item_entrada = nextval('xelpa_mat.sq_item_entrada'), "
+                "sequencial_nota_entrada = %1")
+                .arg(chave));
+        Sql(QStringLiteral("INSERT INTO xelpa_mat.item_entrada SELECT * FROM copia_item"));
+        Sql(QStringLiteral("DROP TABLE copia_item"));
+    }
+    return chave;
+}
+
+int DemoTest::NovaCategoria(int modelo, const QString& flags) {
+    const int chave =
+        Scalar(QStringLiteral(
+                   "SELECT max(sequencial_categoria_entrada) + 1 FROM xelpa_mat.categoria_nota_entrada"))
+            .toInt();
+    Sql(QStringLiteral("CREATE TEMP TABLE copia_cat AS SELECT * FROM xelpa_mat.categoria_nota_entrada "
+                       "WHERE sequencial_categoria_entrada = %1")
+            .arg(modelo));
+    Sql(QStringLiteral("UPDATE copia_cat SET sequencial_categoria_entrada = %1, %2").arg(chave).arg(flags));
+    Sql(QStringLiteral("INSERT INTO xelpa_mat.categoria_nota_entrada SELECT * FROM copia_cat"));
+    Sql(QStringLiteral("DROP TABLE copia_cat"));
+    return chave;
+}
+
+void EditorDemoTest::SetUp() {
+    DemoTest::SetUp();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    lista = Abre(false);
+    editor = xelpa::F_Nota_Entrada_Detalhe_Novo;
+    ASSERT_TRUE(editor);
+}
+
+void EditorDemoTest::TearDown() {
+    lista.reset();
+    DemoTest::TearDown();
+}
+
 } // namespace registro

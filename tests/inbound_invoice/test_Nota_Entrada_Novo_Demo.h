@@ -41,12 +41,27 @@ protected:
     void Posiciona(xelpa::TF_Nota_Entrada_Novo& form, int sequencial);
     // Keys of the rows the list shows, in order.
     static QList<int> Chaves(db::Query& q);
+    // A copy of the demo invoice `modelo` (with its items) under a new key and number, in the given
+    // state. Saving tests copy invoice 8, a service invoice on paper (no access key to check).
+    int NovaNota(int modelo, const QString& situacao, bool comItens = true);
+    // A copy of the demo category `modelo` under a new key with the flags given as "COL = value, ...".
+    int NovaCategoria(int modelo, const QString& flags);
 
     ui::ScriptedDialogs dialogs;
     ui::ScriptedModals modals;
 
 private:
     std::optional<testsupport::OwnDatabase> m_demo;
+};
+
+// The register, not shown, with its editor.
+class EditorDemoTest : public DemoTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<xelpa::TF_Nota_Entrada_Novo> lista;
+    xelpa::TF_Nota_Entrada_Detalhe_Novo* editor = nullptr;
 };
 
 } // namespace registro

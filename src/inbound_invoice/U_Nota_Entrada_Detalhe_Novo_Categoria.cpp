@@ -1,0 +1,582 @@
+// The entry category: the exit that shapes the editor for the invoice's category (tabs, header
+// groups, party kind, model, series, species, numbering and flags) and the category search; and
+// the helpers the header's rules share.
+#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+
+#include "framework/C_Global_Form.h"
+#include "framework/U_PesquisaGlobal.h"
+#include "framework/U_XELPA.h"
+#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "platform/core/Decimal.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Types.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBDateEdit.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBLookupComboBox.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/PageControl.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <functional>
+
+namespace xelpa {
+
+namespace {
+
+// The category row with its document model; the default series formatted by the model's format.
+const char* const kSqlCategoria = R"SQL(SELECT CN.*, MDE.CODIGO CODIGO_MODELO_DOCUMENTO_EFD,
+       MDE.DESCRICAO DESC_MODELO_DOCUMENTO_EFD,
+       CASE WHEN MDE.FORMATO_SERIE IS NOT NULL AND MDE.SERIE_PADRAO ~ '^ *[0-9]+ *$'
+            THEN LTRIM(TO_CHAR(CAST(MDE.SERIE_PADRAO AS numeric), MDE.FORMATO_SERIE))
+            ELSE MDE.SERIE_PADRAO END SERIE_PADRAO
+  FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA CN
+  LEFT JOIN XELPA_FIS.MODELO_DOCUMENTO_EFD MDE ON MDE.ID_MODELO_DOCUMENTO_EFD = CN.ID_MODELO_DOCUMENTO_EFD
+ WHERE CN.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA)SQL";
+
+} // namespace
+
+// --- helpers of the header's rules
+
+bool TF_Nota_Entrada_Detalhe_Novo::cabecalhoEmEdicao() const {
+    const db::DataSetState s = cabecalho().State();
+    return s == db::DataSetState::Edit || s == db::DataSetState::Insert;
+}
+
+// Writes only a different value, so that a rule run on an unchanged invoice leaves it unchanged.
+void TF_Nota_Entrada_Detalhe_Novo::gravaCampo(const char* name, const QVariant& value) {
+    db::Field* f = cabecalho().FindField(QLatin1String(name));
+    if (!f)
+        return;
+    const bool nulo =
+        db::IsNull(value) || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
+    if (nulo) {
+        if (!f->IsNull())
+            f->Clear();
+        return;
+    }
+    if (f->IsNull() || f->AsString() != value.toString())
+        f->SetValue(value);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::recusaCampo(QWidget* field, const QString& message, int type) {
+    ui::MessageDlg(message, static_cast<ui::MsgDlgType>(type), ui::mbOK);
+    if (PodeReceberFoco(field))
+        field->setFocus(Qt::OtherFocusReason);
+    ui::Abort();
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::clienteVinculado() const {
+    return DBEdit1->DataField().compare(QLatin1String("CODIGO_FORNECEDOR"), Qt::CaseInsensitive) != 0;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::reabreParametros() {
+    Q_Parametros->Close();
+    Q_Parametros->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetValue(campo("CODIGO_EMPRESA"));
+    Q_Parametros->Open();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::reabreEspecieSerie() {
+    Q_EspecieSerie->Close();
+    Q_EspecieSerie->ParamByName(QStringLiteral("CODIGO")).SetValue(campo("CODIGO_MODELO_DOCUMENTO"));
+    Q_EspecieSerie->Open();
+}
+
+// A new rural producer's own entry takes the producer species and series of the company's
+// parameters; an existing invoice keeps its own.
+void TF_Nota_Entrada_Detalhe_Novo::defaultsProdutorRural() {
+    if (vNFE_Produtor_Rural != 1 || Q_Parametros->IsEmpty() ||
+        cabecalho().State() != db::DataSetState::Insert)
+        return;
+    gravaCampo("ESPECIE",
+               Q_Parametros->FieldByName(QStringLiteral("ESPECIE_NFE_ENT_PRODUTOR_RURAL")).Value());
+    gravaCampo("SERIE", Q_Parametros->FieldByName(QStringLiteral("SERIE_NFE_ENT_PRODUTOR_RURAL")).Value());
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::ajustaAlturaCabecalho() {
+    Panel1->setMinimumHeight(grbContratoDespesas->isVisibleTo(this) ? 320 : 220);
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::modeloTransporte(const QString& modelo) {
+    return modelo == QLatin1String("57") || modelo == QLatin1String("63") || modelo == QLatin1String("67");
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::aplicaEscolha(const QVariant& escolhido, const char* field,
+                                                 void (TF_Nota_Entrada_Detalhe_Novo::*exit)()) {
+    if (db::IsNull(escolhido) || !cabecalhoEmEdicao())
+        return;
+    cabecalho().FieldByName(QLatin1String(field)).SetValue(escolhido);
+    (this->*exit)();
+}
+
+// The model's default series (formatted by the model's format) and species; `especieSempre`
+// writes the species even when the model has none.
+void TF_Nota_Entrada_Detalhe_Novo::padroesDoModelo(bool especieSempre) {
+    reabreEspecieSerie();
+    if (Q_EspecieSerie->IsEmpty())
+        return;
+    const QVariant serie = Q_EspecieSerie->FieldByName(QStringLiteral("SERIE_PADRAO")).Value();
+    const QVariant especie = Q_EspecieSerie->FieldByName(QStringLiteral("ESPECIE_PADRAO")).Value();
+    if (!db::IsNull(serie)) {
+        const bool formata = !Q_EspecieSerie->FieldByName(QStringLiteral("FORMATO_SERIE")).IsNull();
+        gravaCampo("SERIE",
+                   formata ? Q_EspecieSerie->FieldByName(QStringLiteral("SERIE_FORMATADA")).Value() : serie);
+    }
+    if (especieSempre || !db::IsNull(especie))
+        gravaCampo("ESPECIE", especie);
+}
+
+// --- the category search
+
+void TF_Nota_Entrada_Detalhe_Novo::b_categoriaClick() {
+    gravaCampo("CODIGO_FUNCIONARIO", QVariant());
+    gravaCampo("NOME", QVariant());
+    if (!PodeReceberFoco(DBEdit28) && isVisible())
+        return;
+    DBEdit28->setFocus(Qt::OtherFocusReason);
+    const QVariant escolhida = PesquisaGlobal(
+        QStringLiteral("SELECT C.DESCRICAO \"Descrição\", C.SEQUENCIAL_CATEGORIA_ENTRADA \"Código\"\n"
+                       "  FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA C\n"
+                       "  JOIN XELPA_MAT.CATEGORIAS_ENTRADA_PERMITIDAS P\n"
+                       "    ON P.SEQUENCIAL_CATEGORIA_ENTRADA = C.SEQUENCIAL_CATEGORIA_ENTRADA\n"
+                       " WHERE C.ATIVA = 1\n"
+                       " ORDER BY C.DESCRICAO"),
+        {}, 2, false);
+    if (db::IsNull(escolhida))
+        return;
+    cabecalho().FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).SetValue(escolhida);
+    DBEdit28Exit(DBEdit28);
+}
+
+// --- the category exit
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit() {
+    DBEdit28Exit(nullptr);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender) {
+    db::Query& cab = cabecalho();
+    // 1.
+    reabreParametros();
+    // 2. The category row, read once for the whole exit.
+    auto cat = abreConsulta(QString::fromUtf8(kSqlCategoria),
+                            {{QStringLiteral("CATEGORIA"), campo("SEQUENCIAL_CATEGORIA_ENTRADA")}});
+    const bool existe = !cat->IsEmpty();
+    auto valor = [&](const char* c) {
+        return existe ? cat->FieldByName(QLatin1String(c)).Value() : QVariant();
+    };
+    auto numero = [&](const char* c) {
+        return existe ? cat->FieldByName(QLatin1String(c)).AsInteger() : 0;
+    };
+    auto sim = [&](const char* c) {
+        return numero(c) == 1;
+    };
+    if (existe) {
+        v_atualiza_boletim = numero("IMPRIME_NOTA_DEVOLUCAO") == 0 ? 1 : 0;
+        NFE_transferenciaICMS = numero("NOTA_TRANSFERENCIA_ICMS");
+        NFeEstorno = numero("NFE_ESTORNO");
+    }
+    // 3.
+    if (!cabecalhoEmEdicao())
+        return;
+    const bool inserindo = cab.State() == db::DataSetState::Insert;
+    // 4.
+    PageControl1->SetTabVisible(tsDocumentosRelacionados, false);
+    // 5. The category's name, when the user may use it. The category's complement flag decides
+    //    which fields show (25); it is never written into the origin invoice's number.
+    db::Field& categoria = cab.FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"));
+    if (inserindo || categoria.Value() != categoria.OldValue()) {
+        auto permitida = abreConsulta(QStringLiteral("SELECT SUBSTR(C.DESCRICAO, 1, 40) DESCRICAO\n"
+                                                     "  FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA C\n"
+                                                     "  JOIN XELPA_MAT.CATEGORIAS_ENTRADA_PERMITIDAS P\n"
+                                                     "    ON P.SEQUENCIAL_CATEGORIA_ENTRADA = "
+                                                     "C.SEQUENCIAL_CATEGORIA_ENTRADA\n"
+                                                     " WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA\n"
+                                                     "   AND C.ATIVA = 1"),
+                                      {{QStringLiteral("CATEGORIA"), categoria.Value()}});
+        gravaCampo("NOME_CATEGORIA", permitida->IsEmpty()
+                                         ? QVariant()
+                                         : permitida->FieldByName(QStringLiteral("DESCRICAO")).Value());
+    }
+    // 6.
+    vInformarQtdeAuxMovEstoque = m_lista.vCalculoFaturamento == QLatin1String("METODO_M")
+                                     ? numero("INFORMAR_QTDE_AUX_MOV_ESTOQUE")
+                                     : 0;
+    // 7. Steps 8 to 29 need the row.
+    if (existe) {
+        // 8.
+        vNFE_Produtor_Rural = numero("NFE_PRODUTOR_RURAL");
+        utiliza_registroc100 = numero("EFD_REGISTROC100");
+        vObrigatorioTituloPagar = numero("OBRIGATORIO_TITULO_PAGAR");
+        vRealizaApontamentoRetornoNotaRemessa = numero("REALIZAR_APONTAMENTO_RET_REM");
+        utilizaQuantidadeCaixa = numero("UTILIZA_QUANTIDADE_CAIXA");
+        valida_comissao = sim("VALIDA_COMISSAO");
+        valida_comissao_compra = sim("VALIDA_COMISSAO_COMPRA");
+        valida_fechamento_frete_compra = sim("VALIDA_FECHAMENTO_FRETE_COMPRA");
+        vNF_Frete = numero("FRETE");
+        FsolicitarBoletimOcorrencia = numero("SOLICITAR_BOLETIM_OCORRENCIA");
+        // 9.
+        if (inserindo) {
+            gravaCampo("EH_FRETE", valor("FRETE"));
+            gravaCampo("CREDITO_CIAP", valor("CREDITO_CIAP"));
+            gravaCampo("EXIGE_OS_MNT_APLICACAO_DIRETA", valor("EXIGE_OS_MNT_APLICACAO_DIRETA"));
+        }
+        gravaCampo("IMPRIME_NOTA", valor("IMPRIME_NOTA_DEVOLUCAO"));
+        // 10. A new invoice takes the category's model and series.
+        if (inserindo) {
+            gravaCampo("CODIGO_MODELO_DOCUMENTO", valor("CODIGO_MODELO_DOCUMENTO_EFD"));
+            gravaCampo("DESCRICAO_MODELO_DOCUMENTO", valor("DESC_MODELO_DOCUMENTO_EFD"));
+            gravaCampo("ID_MODELO_DOCUMENTO_EFD", valor("ID_MODELO_DOCUMENTO_EFD"));
+            gravaCampo("SERIE", valor("SERIE_PADRAO"));
+            v_codigo_modelo_documento_old = campo("CODIGO_MODELO_DOCUMENTO").toString();
+        }
+        // 11.-12.
+        ExibeChaveAcesso();
+        v_credito_icms_ativo_permanente = numero("CREDITO_ICMS_ATIVO_PERMANENTE");
+        // 13.
+        if (vNFE_Produtor_Rural == 1) {
+            reabreParametros();
+            defaultsProdutorRural();
+        }
+        // 14. An invoice giving ICMS credit on fixed assets has no totals of its own and no
+        //     payables typed by hand.
+        const bool ativo = v_credito_icms_ativo_permanente == 1;
+        for (const char* nome :
+             {"TOTAL_PRODUTOS", "DESCONTOS", "DESPESAS_ACESSORIAS", "VALOR_SERVICO", "VALOR_TOTAL"}) {
+            for (auto* e : Panel3->findChildren<ui::DBEdit*>())
+                if (e->DataField().compare(QLatin1String(nome), Qt::CaseInsensitive) == 0) {
+                    e->setEnabled(!ativo);
+                    CorCampo(e, !ativo);
+                }
+            if (ativo) {
+                db::Field* f = cab.FindField(QLatin1String(nome));
+                if (f && (f->IsNull() || !f->AsBCD().IsZero()))
+                    f->SetAsBCD(core::Decimal());
+            }
+        }
+        for (QToolButton* b : {b_add_vencimento, b_modifica_vencimento, b_exclui_vencimento})
+            b->setEnabled(!ativo && v_credito_icms_ativo_permanente == 0);
+        grd_Titulo_Pagar->setEnabled(true);
+        // 15.
+        if (auto* obs = findChild<QGroupBox*>(QStringLiteral("GroupBox3")))
+            grpInformacoesfisco->setMaximumWidth(qMax(1, qRound(obs->width() / 2.0)));
+        grpInformacoesfisco->setVisible(NFE_transferenciaICMS == 1);
+        // 16.
+        PnRecepcao->setVisible(sim("SOLICITA_NUMERO_RECEPCAO"));
+        Estoque = numero("ESTOQUE");
+        // 17. Freight invoices name the destination state.
+        PageControl1->SetTabVisible(TabSheetFrete, false);
+        auto* rotuloUf = findChild<QWidget*>(QStringLiteral("Label35"));
+        if (sim("FRETE")) {
+            pnDistribuicaoFinanceiraTopo->show();
+            rotuloUf->show();
+            DBLookupComboBox1->show();
+            Q_UF->Close();
+            Q_UF->Open();
+        } else {
+            rotuloUf->hide();
+            DBLookupComboBox1->hide();
+            Q_UF->Close();
+            gravaCampo("UF_DESTINO", QVariant());
+        }
+        // 18.
+        const bool livro = sim("LIVRO_FISCAL"), debito = numero("CONTA_DEBITO") == 1;
+        PageControl1->SetTabVisible(TabSheetImpostos, livro || debito);
+        if (livro || debito) {
+            GrIcmsIpi->setVisible(livro || sim("INCLUIR_ESC_PIS_COFINS"));
+            findChild<QGroupBox*>(QStringLiteral("GrOutrosImpostos"))->setVisible(debito);
+        }
+        // 19.
+        PageControl1->SetTabVisible(TabSheetEquipamento, sim("INFORMAR_EQUIPAMENTO_ITEM"));
+        PageControl1->SetTabVisible(TabInvoice, sim("UTILIZA_INVOICE"));
+        // 20. The order group of the header, the first match winning.
+        if (sim("SOLICITAR_BOLETIM_OCORRENCIA")) {
+            GroupBox6->show();
+            GroupBox1->hide();
+            gbOrdemAbastecimento->hide();
+            solicita_boletim_ocorrencia = 1;
+            exige_ordem_abastecimento = 0;
+            GRB_RegraFinanceira->setVisible(novaDevolucaoFinanceira());
+        } else if (sim("EXIGE_ORDEM_ABASTECIMENTO")) {
+            GroupBox6->hide();
+            GRB_RegraFinanceira->hide();
+            GroupBox1->hide();
+            gbOrdemAbastecimento->show();
+            solicita_boletim_ocorrencia = 0;
+            exige_ordem_abastecimento = 1;
+        } else if (sim("CONTRATO_DESPESA")) {
+            grbContratoDespesas->show();
+            for (QWidget* w :
+                 std::initializer_list<QWidget*>{GroupBox1, GroupBox6, GRB_RegraFinanceira,
+                                                 gbOrdemAbastecimento, gbCartaFrete, groupOrdemCompraAnimais})
+                w->hide();
+            solicita_boletim_ocorrencia = 0;
+            exige_ordem_abastecimento = 0;
+            contrato_despesa = 1;
+        } else {
+            grbContratoDespesas->hide();
+            GroupBox1->show();
+            GroupBox6->hide();
+            GRB_RegraFinanceira->hide();
+            gbOrdemAbastecimento->hide();
+            solicita_boletim_ocorrencia = 0;
+            exige_ordem_abastecimento = 0;
+            contrato_despesa = 0;
+        }
+        if (sim("EXIGE_ORDEM_COMPRA_ANIMAIS")) {
+            GroupBox6->hide();
+            GRB_RegraFinanceira->hide();
+            GroupBox1->hide();
+            solicita_boletim_ocorrencia = 0;
+            groupOrdemCompraAnimais->show();
+        } else {
+            groupOrdemCompraAnimais->hide();
+        }
+        // 21.
+        PageControl2->SetTabVisible(tbsContabil,
+                                    config("UTILIZA_OBJETO_CUSTO_ENTRADA").toString() == QLatin1String("1"));
+        // 22. Transport: freight-document models, imports, reversals and the 88 register carry it.
+        auto* placa = findChild<ui::DBEdit*>(QStringLiteral("DBEdit14"));
+        const bool semTransporte = !sim("REGISTRO_88_GRF") && !sim("IMPORTACAO") && !sim("NFE_ESTORNO") &&
+                                   !modeloTransporte(campo("CODIGO_MODELO_DOCUMENTO").toString()) &&
+                                   NFeEstorno != 1;
+        if (semTransporte) {
+            PageControl2->SetTabVisible(tbsTransporte, false);
+            placa->SetEditMask(QString());
+            PnlQuantVol->hide();
+        } else {
+            PageControl2->SetTabVisible(tbsTransporte, true);
+            placa->SetEditMask(QStringLiteral("LLL 0A00"));
+            if (sim("IMPORTACAO") || NFeEstorno == 1)
+                PnlQuantVol->show();
+        }
+        // 23. A freight invoice without the transport tab shows only the freight modality.
+        const bool transporteVisivel = PageControl2->TabVisible(tbsTransporte);
+        static const char* const detalhes[] = {
+            "Label18",  "DBEdit14",         "DBEdit15",     "Label16",
+            "DBEdit13", "b_transportadora", "DBText18",     "Pn_ModalidadeTransporte",
+            "Label20",  "DBEdit17",         "b_modalidade", "DBText19"};
+        auto mostraDetalhes = [&](bool mostra) {
+            for (const char* nome : detalhes)
+                if (auto* w = findChild<QWidget*>(QLatin1String(nome)))
+                    w->setVisible(mostra);
+        };
+        auto reabreModalidadeFrete = [&] {
+            Q_ModalidadeFrete->Close();
+            Q_ModalidadeFrete->ParamByName(QStringLiteral("VERSAO_XML_NFE"))
+                .SetValue(Q_Parametros->IsEmpty()
+                              ? QVariant(QStringLiteral("3.10"))
+                              : Q_Parametros->FieldByName(QStringLiteral("VERSAO_XML_NFE")).Value());
+            Q_ModalidadeFrete->Open();
+        };
+        if (!sim("FRETE") || transporteVisivel) {
+            if (transporteVisivel) {
+                reabreModalidadeFrete();
+                mostraDetalhes(true);
+            }
+        } else {
+            PnlTransporte->show();
+            reabreModalidadeFrete();
+            mostraDetalhes(false);
+        }
+        // 24. The party: a client for returns, a supplier otherwise.
+        if (sim("DEVOLUCAO")) {
+            HabilitaFornecedorOuCliente(1);
+            gravaCampo("CODIGO_FORNECEDOR", QVariant());
+            if (inserindo && sim("IMPRIME_NOTA_DEVOLUCAO")) {
+                reabreParametros();
+                const bool controla =
+                    !Q_Parametros->IsEmpty() &&
+                    Q_Parametros->FieldByName(QStringLiteral("CONTROLA_NUMERACAO_NOTA")).AsInteger() == 1;
+                if (!controla) {
+                    if (situacao() != QLatin1String("F")) {
+                        padroesDoModelo(true);
+                        defaultsProdutorRural();
+                    }
+                } else if (!Q_Parametros->IsEmpty()) {
+                    // The company numbers its returns itself: the number is drawn by the save, from
+                    // the series' numbering, once every check has passed (never a MAX + 1 here).
+                    gravaCampo("SERIE",
+                               Q_Parametros->FieldByName(QStringLiteral("SERIE_MATERIA_PRIMA")).Value());
+                    gravaCampo("ESPECIE",
+                               Q_Parametros->FieldByName(QStringLiteral("ESPECIE_MATERIA_PRIMA")).Value());
+                }
+            }
+        } else {
+            HabilitaFornecedorOuCliente(0);
+            gravaCampo("CODIGO_CLIENTE", QVariant());
+        }
+        // 25. Complement origin.
+        const bool complemento = sim("NOTA_COMPLEMENTO");
+        for (const char* c :
+             {"LblNFOrigem", "dbNFOrigem", "b_NF_Origem", "LblSerieComplemento", "dbSerieOrigem"})
+            findChild<QWidget*>(QLatin1String(c))->setVisible(complemento);
+        if (!complemento) {
+            gravaCampo("NOTA_COMPLEMENTO", QVariant());
+            gravaCampo("SERIE_COMPLEMENTO", QVariant());
+        }
+        // 26. Numbering and the model's defaults.
+        const QList<QWidget*> numeracao = {DBEdit2, DBEdit3, DBEdit4, DBEdit25, DBEdit30};
+        if (m_lista.utiliza_nfe == 1 && sim("IMPRIME_NOTA_DEVOLUCAO")) {
+            // An NF-e the company issues itself: its number is drawn by the save (the series'
+            // numbering), its species and series come from the parameters.
+            reabreParametros();
+            if (inserindo && !Q_Parametros->IsEmpty()) {
+                const bool devolucao = sim("DEVOLUCAO");
+                gravaCampo("SERIE", Q_Parametros
+                                        ->FieldByName(devolucao ? QStringLiteral("SERIE_DEVOLUCAO_SAIDA")
+                                                                : QStringLiteral("SERIE_MATERIA_PRIMA"))
+                                        .Value());
+                gravaCampo("ESPECIE", Q_Parametros
+                                          ->FieldByName(devolucao ? QStringLiteral("ESPECIE_DEVOLUCAO_SAIDA")
+                                                                  : QStringLiteral("ESPECIE_MATERIA_PRIMA"))
+                                          .Value());
+                gravaCampo("ORIGEM", QStringLiteral("D"));
+            }
+            for (QWidget* w : numeracao)
+                w->setEnabled(false);
+        } else {
+            if (inserindo)
+                gravaCampo("ORIGEM", QStringLiteral("M"));
+            for (QWidget* w : numeracao)
+                w->setEnabled(true);
+            // An existing invoice keeps the species and series it has.
+            if (inserindo && situacao() != QLatin1String("F")) {
+                padroesDoModelo(false);
+                defaultsProdutorRural();
+            }
+        }
+        // 27.
+        PageControl1->SetTabVisible(tsDocumentosRelacionados, sim("RELACIONAR_DOCUMENTOS"));
+        // 28. The conference's physical-reception group.
+        if (auto* recepcao = findChild<QGroupBox*>(QStringLiteral("GroupBox4")))
+            recepcao->setVisible(sim("POSSUI_RECEPCAO_FISICA") || sim("SOLICITAR_BOLETIM_OCORRENCIA") ||
+                                 sim("POSSUI_RECEPCAO_MATERIAL"));
+        // 29.
+        v_nf_importacao_cat108 = sim("IMPORTACAO") && sim("PORTARIA_CAT108_2013");
+    }
+    // 30.
+    if (!db::IsNull(valor("OBRIGATORIO_ORDEM_COMPRA")))
+        obriga_ordem_compra = numero("OBRIGATORIO_ORDEM_COMPRA");
+    configuraSolicitante();
+    // 31.-33.
+    ajustaAlturaCabecalho();
+    configuraComissao();
+    SpeedButton8->setEnabled(solicita_boletim_ocorrencia == 1);
+    SpeedButton9->setEnabled(solicita_boletim_ocorrencia == 1);
+    // 34.
+    if (inserindo && campo("CODIGO_MODELO_DOCUMENTO").toString() == QLatin1String("55"))
+        gravaCampo("ESPECIE", QStringLiteral("NFe"));
+    // 35.
+    if (Sender == DBEdit28)
+        for (QWidget* w : std::initializer_list<QWidget*>{DBEdtCNPJPessoa, DBEdit4, DBEdit25, DBEdit30,
+                                                          dbNFOrigem, dbSerieOrigem})
+            if (PodeReceberFoco(w)) {
+                w->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+    // 36.
+    configuraAbaEnergia();
+    exibePageControlInferior();
+    configuraTransporte();
+    v_sequencial_categoria_entrada_old = campo("SEQUENCIAL_CATEGORIA_ENTRADA");
+    exibeConsultaChaveAcesso();
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::novaDevolucaoFinanceira() {
+    const QVariant inicio = config("INICIO_NOVA_DEV_FINANCEIRA");
+    const QVariant entrada = campo("DATA_ENTRADA");
+    return !db::IsNull(inicio) && !db::IsNull(entrada) && entrada.toDateTime() >= inicio.toDateTime();
+}
+
+} // namespace xelpa
+
+namespace xelpa {
+
+namespace {
+
+// Runs a rule when the control takes the focus (its OnEnter), through the handler wrapper.
+class RegraEntrada : public QObject {
+public:
+    RegraEntrada(QWidget* control, std::function<void()> rule)
+        : QObject(control)
+        , m_rule(std::move(rule)) {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            ui::Run(m_rule);
+        return false;
+    }
+
+private:
+    std::function<void()> m_rule;
+};
+
+} // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::ligaCabecalho() {
+    auto botao = [this](const char* nome, void (TF_Nota_Entrada_Detalhe_Novo::*handler)()) {
+        auto* b = findChild<QToolButton*>(QLatin1String(nome));
+        ui::Connect(b, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
+    };
+    botao("b_categoria", &TF_Nota_Entrada_Detalhe_Novo::b_categoriaClick);
+    botao("b_empresa", &TF_Nota_Entrada_Detalhe_Novo::b_empresaClick);
+    botao("b_fornecedor", &TF_Nota_Entrada_Detalhe_Novo::b_fornecedorClick);
+    botao("b_propriedade", &TF_Nota_Entrada_Detalhe_Novo::b_propriedadeClick);
+    botao("b_solicitante", &TF_Nota_Entrada_Detalhe_Novo::b_solicitanteClick);
+    botao("b_transportadora", &TF_Nota_Entrada_Detalhe_Novo::b_transportadoraClick);
+    botao("b_modalidade", &TF_Nota_Entrada_Detalhe_Novo::b_modalidadeClick);
+    botao("btnCidadeOrigem", &TF_Nota_Entrada_Detalhe_Novo::btnCidadeOrigemClick);
+    botao("btnCidadeDestino", &TF_Nota_Entrada_Detalhe_Novo::btnCidadeDestinoClick);
+    botao("b_moeda", &TF_Nota_Entrada_Detalhe_Novo::b_moedaClick);
+    botao("SpeedButton7", &TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click);
+    botao("SpeedButton5", &TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click);
+    botao("b_NF_Origem", &TF_Nota_Entrada_Detalhe_Novo::b_NF_OrigemClick);
+    botao("SbtContaCorrente", &TF_Nota_Entrada_Detalhe_Novo::SbtContaCorrenteClick);
+    botao("b_comissaoentidade", &TF_Nota_Entrada_Detalhe_Novo::b_comissaoentidadeClick);
+
+    auto saida = [this](QWidget* campo, void (TF_Nota_Entrada_Detalhe_Novo::*rule)()) {
+        SetOnExit(campo, [this, rule](QObject*) { (this->*rule)(); });
+    };
+    SetOnExit(DBEdit28, [this](QObject* sender) { DBEdit28Exit(sender); });
+    saida(DBEdit5, &TF_Nota_Entrada_Detalhe_Novo::DBEdit5Exit);
+    saida(DBEdit1, &TF_Nota_Entrada_Detalhe_Novo::DBEdit1Exit);
+    saida(DBEdtCNPJPessoa, &TF_Nota_Entrada_Detalhe_Novo::DBEdtCNPJPessoaExit);
+    saida(DBEdit32, &TF_Nota_Entrada_Detalhe_Novo::DBEdit32Exit);
+    saida(DBEdit11, &TF_Nota_Entrada_Detalhe_Novo::DBEdit11Exit);
+    saida(DBEdtModeloDocumento, &TF_Nota_Entrada_Detalhe_Novo::DBEdtModeloDocumentoExit);
+    saida(DBEdit3, &TF_Nota_Entrada_Detalhe_Novo::DBEdit3Exit);
+    saida(findChild<QWidget*>(QStringLiteral("DBEdit13")), &TF_Nota_Entrada_Detalhe_Novo::DBEdit13Exit);
+    saida(findChild<QWidget*>(QStringLiteral("DBEdit17")), &TF_Nota_Entrada_Detalhe_Novo::DBEdit17Exit);
+    saida(findChild<QWidget*>(QStringLiteral("DBEdit19")), &TF_Nota_Entrada_Detalhe_Novo::DBEdit19Exit);
+    saida(findChild<QWidget*>(QStringLiteral("DBEdit22")), &TF_Nota_Entrada_Detalhe_Novo::DBEdit22Exit);
+    saida(DBEdit31, &TF_Nota_Entrada_Detalhe_Novo::DBEdit31Exit);
+    saida(findChild<QWidget*>(QStringLiteral("DBEdit16")), &TF_Nota_Entrada_Detalhe_Novo::DBEdit16Exit);
+    saida(DBContaCorrente, &TF_Nota_Entrada_Detalhe_Novo::DBContaCorrenteExit);
+    saida(DBE_ComissaoEntidade, &TF_Nota_Entrada_Detalhe_Novo::DBE_ComissaoEntidadeExit);
+    saida(DBDateEdit1, &TF_Nota_Entrada_Detalhe_Novo::DBDateEdit1Exit);
+
+    new RegraEntrada(DBEdit1, [this] { DBEdit1Enter(); });
+    new RegraEntrada(DBEdtCNPJPessoa, [this] { DBEdit1Enter(); });
+    new RegraEntrada(DBDateEdit1, [this] { DBDateEdit1Enter(); });
+    new RegraEntrada(dbDataEmissao, [this] { dbDataEmissaoEnter(); });
+    for (QLineEdit* parte : {static_cast<QLineEdit*>(DBEdit1), static_cast<QLineEdit*>(DBEdtCNPJPessoa)})
+        ui::Connect(parte, &QLineEdit::textEdited, this, [this] { DBEdit1Change(); });
+    // Empty party fields say what they take.
+    DBEdit1->setPlaceholderText(QStringLiteral("Código"));
+    DBEdtCNPJPessoa->setPlaceholderText(QStringLiteral("CNPJ"));
+}
+
+} // namespace xelpa
