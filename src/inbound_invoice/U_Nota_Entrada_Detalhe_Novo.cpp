@@ -51,6 +51,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(TF_Nota_Entrada_Novo&
     criaColunas();
     criaMenus();
     ligaEventos();
+    criaConferencia();
 
     // FormCreate. The sub-dialogs of the tabs come with their own areas; none exists yet.
     LblResultadoSefaz->setText(QString());
@@ -341,7 +342,6 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
                                                 "SBSinconizaSEFAZ",
                                                 "b_empenho",
                                                 "b_objeto_custo",
-                                                "btnProtocolo",
                                                 "SpeedButton8",
                                                 "SpeedButton9",
                                                 "btnAdicionaOc",
@@ -383,15 +383,10 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
                                                 "b_delDocumentosRelacionados",
                                                 "B_AdicionaAnexos",
                                                 "B_ModificaAnexos",
-                                                "B_ExcluiAnexos",
-                                                "b_baixar",
-                                                "b_reabrir",
-                                                "b_EnviarAnalise"};
+                                                "B_ExcluiAnexos"};
     for (const char* nome : indisponiveis)
         if (auto* b = findChild<QToolButton*>(QLatin1String(nome)))
             ui::Connect(b, &QToolButton::clicked, this, [this] { recursoIndisponivel(); });
-    for (QAction* a : {BaixarDivergncias1, ReabrirDivergncias1, Protocolo1})
-        ui::Connect(a, &QAction::triggered, this, [this] { recursoIndisponivel(); });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::recursoIndisponivel() {
