@@ -3,8 +3,8 @@
 #include "platform/ui/ScriptedDialogs.h"
 
 #include <QDialog>
-#include <gtest/gtest.h>
 #include <QToolButton>
+#include <gtest/gtest.h>
 
 namespace conferencia {
 

@@ -39,8 +39,9 @@ protected:
     void ExigeSenha(const QStringList& permitidos) {
         Sql(QStringLiteral("UPDATE xelpa_mat.parametro_materiais SET permite_baixar_divergencia_ne = 1"));
         for (const QString& u : permitidos)
-            Sql(QStringLiteral("INSERT INTO xelpa_mat.parametro_materiais_usuario_cp SELECT codigo_empresa, '%1' "
-                               "FROM xelpa_fis.empresa")
+            Sql(QStringLiteral(
+                    "INSERT INTO xelpa_mat.parametro_materiais_usuario_cp SELECT codigo_empresa, '%1' "
+                    "FROM xelpa_fis.empresa")
                     .arg(u));
     }
     void Forma(const char* forma) {
