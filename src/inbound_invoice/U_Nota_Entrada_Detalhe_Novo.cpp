@@ -53,6 +53,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(TF_Nota_Entrada_Novo&
     ligaEventos();
     criaEditorItem();
     ligaChaveAcesso();
+    criaConferencia();
 
     // FormCreate. The sub-dialogs of the tabs come with their own areas; none exists yet.
     LblResultadoSefaz->setText(QString());
@@ -326,7 +327,6 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
                                                 "btnParcela",
                                                 "b_empenho",
                                                 "b_objeto_custo",
-                                                "btnProtocolo",
                                                 "SpeedButton8",
                                                 "SpeedButton9",
                                                 "btnAdicionaOc",
@@ -366,15 +366,10 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
                                                 "b_delDocumentosRelacionados",
                                                 "B_AdicionaAnexos",
                                                 "B_ModificaAnexos",
-                                                "B_ExcluiAnexos",
-                                                "b_baixar",
-                                                "b_reabrir",
-                                                "b_EnviarAnalise"};
+                                                "B_ExcluiAnexos"};
     for (const char* nome : indisponiveis)
         if (auto* b = findChild<QToolButton*>(QLatin1String(nome)))
             ui::Connect(b, &QToolButton::clicked, this, [this] { recursoIndisponivel(); });
-    for (QAction* a : {BaixarDivergncias1, ReabrirDivergncias1, Protocolo1})
-        ui::Connect(a, &QAction::triggered, this, [this] { recursoIndisponivel(); });
     ligaCabecalho();
 }
 

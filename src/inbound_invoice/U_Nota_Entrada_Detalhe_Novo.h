@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVariant>
 #include <chrono>
+
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -28,6 +30,9 @@ namespace db {
 class DataSource;
 class Query;
 } // namespace db
+namespace report {
+class Report;
+} // namespace report
 namespace ui {
 class DBCheckBox;
 class DBDateEdit;
@@ -446,6 +451,38 @@ public:
     // on or after it.
     bool novaDevolucaoFinanceira();
 
+    // --- divergences, conference tab, close and reopen
+    // A headless run met divergences; the editor opens on the conference tab.
+    bool encontrouDivergencia = false;
+    // The key a headless run works on (the importer's new invoice).
+    double SequenceNotaEntradaImportacao = 0;
+    db::Query* Q_Divergencias = nullptr; // physical-reception divergences of the invoice
+    db::Query* Q_PermissaoBaixarDivergencias = nullptr;
+    db::Query* Qr_Ressarcimento = nullptr;
+    db::Query* Q_Protocolo = nullptr;
+    // Write-off of the warnings: directly with a justification, or through the approval workflow.
+    void b_baixarClick();
+    void verificaAdvertenciaObrigatoria();
+    void verificaAdvertencia();
+    // The write-off panel or the workflow panel, and the lock while an approval is pending.
+    void verificaWorkflow();
+    void b_reabrirClick();
+    void b_EnviarAnaliseClick();
+    void recarregaNota();
+    // True, after the message, when a finished stock count blocks closing ("Fechar") or reopening
+    // ("Reabrir") the invoice.
+    bool verificaInventario(const QString& operacao);
+    // What follows the last "|" of the reply; situacao is kept when the reply has none.
+    static void extraiSituacaoChave(const QString& resposta, QString& situacao);
+    void verificaRegraFinanceira();
+    // True, after the message, when a closed tax assessment covers the invoice.
+    bool verificaApuracaoFechada(const QVariant& sequencial);
+    // Writes VALOR_RESSARCIMENTO: the advance balance to be refunded.
+    void calculaRessarcimento();
+    void btnProtocoloClick();
+    // The payment protocol over Q_Protocolo (opened by the caller).
+    std::unique_ptr<report::Report> ppProtocolo();
+
 protected:
     void FormShow() override;
     bool FormClose() override;
@@ -534,6 +571,44 @@ private:
     // The model's default species and series (Q_EspecieSerie) for a new invoice.
     void padroesDoModelo(bool especieSempre);
     static bool modeloTransporte(const QString& modelo);
+
+    // --- divergences, conference tab, close and reopen
+    struct Fechamento;
+    void criaConferencia();
+    void fechaNota(Fechamento& f);
+    void reabreNota(Fechamento& f);
+    void verificaSituacaoSefaz(bool headless);
+    void verificaQuebraPeso(bool headless);
+    void verificaNotaDevolucao(Fechamento& f);
+    void verificaTitulosAprovados();
+    // The divergence outcome inside the caller's transaction: VALIDAR_NOTA, then SITUACAO.
+    void apuraDivergencias();
+    // Starts the transaction when none is open and writes the header's pending changes in it.
+    void gravaPendentesNaTransacao();
+    bool atualizaCustoMedioImportada();
+    void verificaAdvertencia(const QString& usuarioConfirmado);
+    void pgcConferenciaChange();
+    void criaProtocolo();
+    // The physical-reception comparison and its components, for the invoice.
+    void abreRecepcaoFisica();
+    void criaColunasRecepcaoFisica();
+    // Rolls back, when the action ends without committing, the transaction it started.
+    struct TransacaoDaAcao {
+        TransacaoDaAcao();
+        ~TransacaoDaAcao();
+        TransacaoDaAcao(const TransacaoDaAcao&) = delete;
+        TransacaoDaAcao& operator=(const TransacaoDaAcao&) = delete;
+        bool propria;
+    };
+    void mostraDivergencias();
+    void gravaEmTransacao(const std::function<void()>& escritas);
+    void atualizaAposFechamento();
+    QVariant chaveDaNota() const;
+    bool headless() const;
+    QString formaBaixarDivergencia() const;
+    // The password confirmation of the write-off; the confirmed user, empty when not required.
+    QString confirmaUsuarioBaixa();
+    bool justificativa(QString& texto);
 };
 
 // The one editor, created and owned by the register.

@@ -102,6 +102,8 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change() {
     // 15. Only the invoice's own attachments are changed here.
     if (ativa == tabAnexos && ehEditavel())
         preparaAbaAnexos();
+    // 16.
+    verificaWorkflow();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::preparaAbaImpostos() {
@@ -162,13 +164,7 @@ void TF_Nota_Entrada_Detalhe_Novo::preparaAbaConferencia() {
     reabreDaNota(*Q_Compra);
     reabreDaNota(*Q_DivergenciaCompra);
     reabreDaNota(*Q_ItensOcorencias);
-    // The physical-reception comparison is read once its server routine is installed.
-    Q_DivergenciaRecepcaoFisica->Close();
-    if (rotinaInstalada(QStringLiteral("xelpa_mat_pkg_nota_entrada.ppl_divergencia_nota"))) {
-        Q_DivergenciaRecepcaoFisica->ParamByName(QStringLiteral("P_SEQUENCIAL_NOTA_ENTRADA"))
-            .SetValue(campo("SEQUENCIAL_NOTA_ENTRADA"));
-        Q_DivergenciaRecepcaoFisica->Open();
-    }
+    abreRecepcaoFisica();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::preparaAbaFinanceiro() {

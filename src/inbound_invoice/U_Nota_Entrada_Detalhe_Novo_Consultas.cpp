@@ -45,6 +45,63 @@ void colunas(ui::DBGrid* grid, std::initializer_list<Coluna> lista) {
         grid->SetFooterVisible(true);
 }
 
+// The components of the invoice's composite products, per product, from each source that moves
+// them: receptions of materials and of products, returned lots and closed complement invoices.
+// The parent is the greatest item material of the invoice whose composition has the product; a
+// row without one is left out. Weights count only for products measured in KG.
+const char* const kRecepcaoFisicaComponentes = R"(
+WITH NOTA AS (
+  SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.CODIGO_EMPRESA, N.NOTA_ENTRADA, N.SERIE, N.CODIGO_FORNECEDOR
+    FROM XELPA_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = :P_SEQUENCIAL_NOTA),
+FONTES AS (
+  SELECT IM.CODIGO_MATERIAL, IM.QUANTIDADE QTDE_RECEPCAO, IM.PESO PESO_RECEPCAO, 0 QTDE_REFATURAMENTO,
+         0 PESO_REFATURAMENTO, 0 QTDE_COMPLEMENTO, 0 PESO_COMPLEMENTO, 0 QTDE_DEVOLUCAO, 0 PESO_DEVOLUCAO,
+         0 AJUSTE_ENTRADA, 0 AJUSTE_SAIDA
+    FROM NOTA
+    JOIN XELPA_VEN.RECEPCAO_PRODUTO R ON R.NUMERO_NOTA_ENTRADA = NOTA.NOTA_ENTRADA AND R.SERIE = NOTA.SERIE
+    JOIN XELPA_VEN.ITEM_RECEPCAO_MATERIAL IM ON IM.ID_RECEPCAO_PRODUTO = R.ID_RECEPCAO_PRODUTO
+  UNION ALL
+  SELECT P.CODIGO_MATERIAL, CASE WHEN NVL(IP.QUANTIDADE, 0) = 0 THEN 1 ELSE IP.QUANTIDADE END, IP.PESO,
+         0, 0, 0, 0, 0, 0, 0, 0
+    FROM NOTA
+    JOIN XELPA_VEN.RECEPCAO_PRODUTO R ON R.NUMERO_NOTA_ENTRADA = NOTA.NOTA_ENTRADA AND R.SERIE = NOTA.SERIE
+    JOIN XELPA_VEN.ITEM_RECEPCAO_PRODUTO IP ON IP.ID_RECEPCAO_PRODUTO = R.ID_RECEPCAO_PRODUTO
+    JOIN XELPA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = IP.SEQUENCIAL_PRODUTO
+  UNION ALL
+  SELECT P.CODIGO_MATERIAL, ILD.QUANTIDADE, 0, 0, 0, 0, 0, 0, 0, 0, 0
+    FROM NOTA
+    JOIN XELPA_VEN.BOLETIM_OCORRENCIA_DEV B ON B.SEQUENCIAL_NOTA_ENTRADA = NOTA.SEQUENCIAL_NOTA_ENTRADA
+    JOIN XELPA_VEN.LOTE_DEVOLUCAO L ON L.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV
+    JOIN XELPA_VEN.ITEM_LOTE_DEVOLUCAO ILD ON ILD.ID_LOTE_DEVOLUCAO = L.ID_LOTE_DEVOLUCAO
+    JOIN XELPA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = ILD.SEQUENCIAL_PRODUTO
+  UNION ALL
+  SELECT IC.CODIGO_MATERIAL, 0, 0, 0, 0, NVL(IC.QUANTIDADE_CAIXA, 0), NVL(IC.QUANTIDADE, 0), 0, 0, 0, 0
+    FROM NOTA
+    JOIN XELPA_MAT.NOTA_ENTRADA NC ON NC.NOTA_COMPLEMENTO = NOTA.NOTA_ENTRADA
+     AND NC.CODIGO_FORNECEDOR = NOTA.CODIGO_FORNECEDOR AND NC.SITUACAO = 'F'
+    JOIN XELPA_MAT.ITEM_ENTRADA IC ON IC.SEQUENCIAL_NOTA_ENTRADA = NC.SEQUENCIAL_NOTA_ENTRADA),
+PAIS AS (
+  SELECT C.CODIGO_MATERIAL_COMPONENTE, MAX(IE.CODIGO_MATERIAL) CODIGO_MATERIAL_PAI
+    FROM XELPA_MAT.ITEM_ENTRADA IE
+    JOIN XELPA_MAT.ITEM_ENTRADA_COMPOSTO C ON C.SEQUENCIAL_ITEM_ENTRADA = IE.SEQUENCIAL_ITEM_ENTRADA
+   WHERE IE.SEQUENCIAL_NOTA_ENTRADA = :P_SEQUENCIAL_NOTA
+   GROUP BY C.CODIGO_MATERIAL_COMPONENTE)
+SELECT PAIS.CODIGO_MATERIAL_PAI, F.CODIGO_MATERIAL, M.NOME DESCRICAO_PRODUTO, M.CODIGO_UNIDADE_MEDIDA UNIDADE,
+       SUM(F.QTDE_RECEPCAO) QTDE_RECEPCAO,
+       SUM(CASE WHEN UPPER(M.CODIGO_UNIDADE_MEDIDA) = 'KG' THEN F.PESO_RECEPCAO ELSE 0 END) PESO_RECEPCAO,
+       SUM(F.QTDE_REFATURAMENTO) QTDE_REFATURAMENTO,
+       SUM(CASE WHEN UPPER(M.CODIGO_UNIDADE_MEDIDA) = 'KG' THEN F.PESO_REFATURAMENTO ELSE 0 END) PESO_REFATURAMENTO,
+       SUM(F.QTDE_COMPLEMENTO) QTDE_COMPLEMENTO,
+       SUM(CASE WHEN UPPER(M.CODIGO_UNIDADE_MEDIDA) = 'KG' THEN F.PESO_COMPLEMENTO ELSE 0 END) PESO_COMPLEMENTO,
+       SUM(F.QTDE_DEVOLUCAO) QTDE_DEVOLUCAO,
+       SUM(CASE WHEN UPPER(M.CODIGO_UNIDADE_MEDIDA) = 'KG' THEN F.PESO_DEVOLUCAO ELSE 0 END) PESO_DEVOLUCAO,
+       SUM(F.AJUSTE_ENTRADA) AJUSTE_ENTRADA, SUM(F.AJUSTE_SAIDA) AJUSTE_SAIDA
+  FROM FONTES F
+  JOIN PAIS ON PAIS.CODIGO_MATERIAL_COMPONENTE = F.CODIGO_MATERIAL
+  LEFT JOIN XELPA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = F.CODIGO_MATERIAL
+ GROUP BY PAIS.CODIGO_MATERIAL_PAI, F.CODIGO_MATERIAL, M.NOME, M.CODIGO_UNIDADE_MEDIDA
+ ORDER BY PAIS.CODIGO_MATERIAL_PAI, F.CODIGO_MATERIAL)";
+
 const char* const kValor = "###,###,##0.00";
 const char* const kData = "dd/mm/yyyy";
 const auto kSoma = ui::SummaryKind::Sum;
@@ -438,11 +495,13 @@ SELECT OI.*, D.DESCRICAO,
     // tab opens it once the routine is installed.
     Q_DivergenciaRecepcaoFisica =
         novaConsulta(this, "Q_DivergenciaRecepcaoFisica", "DS_DivergenciaRecepcaoFisica", QStringLiteral(R"(
-SELECT R.*, SUBSTR(R.CODIGO_MATERIAL || ' - ' || R.DESCRICAO_MATERIAL, 1, 255) PRODUTO
+SELECT R.*, SUBSTR(R.CODIGO_MATERIAL || ' - ' || R.DESCRICAO_MATERIAL, 1, 255) PRODUTO,
+       LPAD(REPLACE(TO_CHAR(NVL(R.TOLERANCIA, 0), 'FM999990.00'), '.', ',') || '%', 9) TOLERANCIA_DESC
   FROM xelpa_mat_pkg_nota_entrada.ppl_divergencia_nota(:P_SEQUENCIAL_NOTA_ENTRADA) R
  ORDER BY R.CODIGO_MATERIAL)"));
     Q_DivergenciaRecepcaoFisicaDet =
-        novaConsulta(this, "Q_DivergenciaRecepcaoFisicaDet", "DS_DivergenciaRecepcaoFisicaDet", QString());
+        novaConsulta(this, "Q_DivergenciaRecepcaoFisicaDet", "DS_DivergenciaRecepcaoFisicaDet",
+                     QString::fromUtf8(kRecepcaoFisicaComponentes));
     qryWorkflow = novaConsulta(this, "qryWorkflow", "DS_Workflow", QStringLiteral(R"(
 SELECT W.DATA, W.USUARIO, W.JUSTIFICATIVA, W.SITUACAO,
        CASE W.SITUACAO WHEN 'R' THEN 'Reprovado' WHEN 'A' THEN 'Aprovado' WHEN 'V' THEN 'Vistado'
@@ -584,16 +643,6 @@ void TF_Nota_Entrada_Detalhe_Novo::criaColunas() {
                                              {"DESCRICAO_TIPO_DIVERGENCIA", "Tipo", 160},
                                              {"DESCRICAO_OCORRENCIA", "Descrição", 200},
                                              {"DESCRICAO_SITUACAO", "Situação", 120}});
-    colunas(view_RecepcaoFisica, {{"CODIGO_MATERIAL", "Código", 60},
-                                  {"DESCRICAO_MATERIAL", "Produto", v_larguracoluna},
-                                  {"TOLERANCIA_DESC", "Tolerância", 70},
-                                  {"UNIDADE_ENTRADA", "Und", 35},
-                                  {"QTDE_NOTA", "Pç", 60, "#,###,###,##0.00"},
-                                  {"PESO_NOTA", "Kg", 80, "#,###,###,##0.0000"},
-                                  {"QTDE_RECEPCAO", "Pç", 60, "#,###,###,##0.00"},
-                                  {"PESO_RECEPCAO", "Kg", 80, "#,###,###,##0.0000"},
-                                  {"DIFERENCA_QTDE", "Pç", 60, "#,###,###,##0.00"},
-                                  {"DIFERENCA_PESO", "Kg", 80, "#,###,###,##0.0000"}});
 }
 
 } // namespace xelpa

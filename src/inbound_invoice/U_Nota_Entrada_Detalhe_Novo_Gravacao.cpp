@@ -55,25 +55,27 @@ void TF_Nota_Entrada_Detalhe_Novo::B_NovoClick() {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick() {
-    Verifica_Divergencia();
-    bool numeroMudou = false;
-    if (!fechadaOuCancelada(situacao())) {
-        if (GroupBox1->isVisible() && panel_Solicitante->isVisible() && Q_Ordem_Compra_Entregue->IsEmpty() &&
-            db::IsNull(campo("CODIGO_FUNCIONARIO"))) {
-            PageControl1->SetActivePage(TabSheetItens);
-            DBEdit11->setFocus(Qt::OtherFocusReason);
-            ui::MessageDlg(QStringLiteral("Informe o solicitante da ordem de compra!"), ui::mtError,
-                           ui::mbOK);
-            ui::Abort();
-        }
-        // The party field takes the focus so that a pending exit check runs.
-        if (DBEdit1->isEnabled())
-            DBEdit1->setFocus(Qt::OtherFocusReason);
-        if (db::IsNull(campo("DATA_BAIXA_DIVERGENCIA")) && b_conferir_nota->isEnabled())
-            FecharNota();
-        // Only an invoice that existed when the editor was shown can have its number changed.
-        numeroMudou = auxT == 1 && campo("NOTA_ENTRADA").toDouble() != numero_antigo;
+    // The save's checks and its number audit go by the state the user saved in: the divergence
+    // check below may close the invoice.
+    const bool editavel = !fechadaOuCancelada(situacao());
+    if (editavel && GroupBox1->isVisible() && panel_Solicitante->isVisible() &&
+        Q_Ordem_Compra_Entregue->IsEmpty() && db::IsNull(campo("CODIGO_FUNCIONARIO"))) {
+        PageControl1->SetActivePage(TabSheetItens);
+        DBEdit11->setFocus(Qt::OtherFocusReason);
+        ui::MessageDlg(QStringLiteral("Informe o solicitante da ordem de compra!"), ui::mtError, ui::mbOK);
+        ui::Abort();
     }
+    // The party field takes the focus so that a pending exit check runs.
+    if (editavel && DBEdit1->isEnabled())
+        DBEdit1->setFocus(Qt::OtherFocusReason);
+    // The divergence check writes in the save's transaction; a refusal before the save undoes it.
+    const TransacaoDaAcao transacao;
+    Verifica_Divergencia();
+    if (!fechadaOuCancelada(situacao()) && db::IsNull(campo("DATA_BAIXA_DIVERGENCIA")) &&
+        b_conferir_nota->isEnabled())
+        FecharNota();
+    // Only an invoice that existed when the editor was shown can have its number changed.
+    const bool numeroMudou = editavel && auxT == 1 && campo("NOTA_ENTRADA").toDouble() != numero_antigo;
     const QString numeroNovo = campo("NOTA_ENTRADA").toString();
     Grava();
     // The audit line is written once the change is saved, so a refused save leaves none.
@@ -173,19 +175,5 @@ bool TF_Nota_Entrada_Detalhe_Novo::FormClose() {
     TimerSefaz->stop();
     return true;
 }
-
-void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick() {
-    // Closing and reopening come with their own area.
-    recursoIndisponivel();
-}
-
-// --- steps of later areas, called by the frame where they belong
-
-// The divergence check before a save: nothing is checked until the divergence rules exist.
-void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia() {}
-
-// The close of an invoice inside a save or a new record: the invoice stays as it is until the
-// close rules exist.
-void TF_Nota_Entrada_Detalhe_Novo::FecharNota() {}
 
 } // namespace xelpa

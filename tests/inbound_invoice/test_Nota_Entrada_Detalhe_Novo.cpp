@@ -243,10 +243,12 @@ TEST_F(GanchoTest, QueuesTheReclassificationOfAClosedOrReopenedInvoiceWithACompo
         const int nota = NovaNota(8, QStringLiteral("A"));
         if (c.composto)
             ItemComposto(nota);
+        // The base save alone: the save button's divergence check would decide the flags itself.
         Altera(nota, [&](QDialog& f) {
             editor->Tipo_Operacao = QLatin1String(c.operacao);
             editor->EnviaWebHooks = QLatin1String(c.envia);
-            editor->B_Grava->click();
+            editor->Grava();
+            editor->close();
             EXPECT_FALSE(f.isVisible());
         });
         EXPECT_EQ(NaFila(nota), c.mensagens);
@@ -435,7 +437,7 @@ $$)"));
 TEST_F(EditorNotaTest, ActionsOfLaterAreasSaySoInsteadOfActing) {
     const int nota = NovaNota(1, QStringLiteral("A"));
     Altera(nota, [&](QDialog&) {
-        for (const char* botao : {"B_AdicionaAnexos", "btnContrato", "b_conferir_nota"}) {
+        for (const char* botao : {"B_AdicionaAnexos", "btnContrato"}) {
             SCOPED_TRACE(botao);
             dialogs.Expect(QStringLiteral("Recurso ainda não disponível nesta versão."));
             editor->findChild<QToolButton*>(QLatin1String(botao))->click();

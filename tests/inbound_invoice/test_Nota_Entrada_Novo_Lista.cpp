@@ -279,8 +279,9 @@ TEST_F(ListaTest, NewAndChangeGoThroughTheEditorIntoTheTable) {
     ASSERT_GT(chave, 0);
     const QString linha =
         QStringLiteral("FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = %1").arg(chave);
+    // Saving an invoice without divergences closes it.
     EXPECT_EQ(Scalar("SELECT codigo_empresa || ' ' || situacao || ' ' || valor_total " + linha),
-              QStringLiteral("2 A 980.10"));
+              QStringLiteral("2 F 980.10"));
     EXPECT_FALSE(F_Nota_Entrada_Detalhe_Novo->b_empresa->isEnabled()) << "a saved invoice keeps its company";
 
     // A double click changes the current invoice.

@@ -1,0 +1,136 @@
+#include "test_Nota_Entrada_Detalhe_Conferencia.h"
+
+#include "platform/ui/ScriptedDialogs.h"
+
+#include <QDialog>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace conferencia {
+
+void ConferenciaTest::SetUp() {
+    DemoTest::SetUp();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    lista = Abre(false);
+    editor = xelpa::F_Nota_Entrada_Detalhe_Novo;
+    ASSERT_TRUE(editor);
+}
+
+void ConferenciaTest::TearDown() {
+    lista.reset();
+    DemoTest::TearDown();
+}
+
+int ConferenciaTest::NovaNota(const QString& situacao) {
+    const int chave = Scalar(QStringLiteral("SELECT nextval('xelpa_mat.sq_nota_entrada')")).toInt();
+    Comandos(QStringLiteral(R"(
+CREATE TEMP TABLE copia AS SELECT * FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = 8;
+UPDATE copia SET sequencial_nota_entrada = %1, situacao = '%2', nota_entrada = 600000 + %1,
+       chave_acesso_nfe = NULL, id_nota_fiscal = NULL, data_baixa_divergencia = NULL,
+       usuario_baixa_divergencia = NULL, justificativa_baixa_divergen = NULL, importada = 0, origem = 'M',
+       importacao_tramonel_api = NULL, data_emissao = coalesce(data_emissao, data_entrada);
+INSERT INTO xelpa_mat.nota_entrada SELECT * FROM copia;
+DROP TABLE copia;
+CREATE TEMP TABLE copia AS SELECT * FROM xelpa_mat.item_entrada WHERE sequencial_nota_entrada = 8;
+UPDATE copia SET sequencial_item_entrada = nextval('xelpa_mat.sq_item_entrada'), sequencial_nota_entrada = %1;
+INSERT INTO xelpa_mat.item_entrada SELECT * FROM copia;
+DROP TABLE copia)")
+                 .arg(chave)
+                 .arg(situacao));
+    return chave;
+}
+
+void ConferenciaTest::Divergencia(int nota, const char* tipo, const char* situacao, const char* origem) {
+    Sql(QStringLiteral(
+            "INSERT INTO xelpa_mat.nota_entrada_divergencia (id_nota_entrada_divergencia, "
+            "sequencial_nota_entrada, tipo, situacao, tipo_divergencia, descricao, valor_a, valor_b) "
+            "VALUES (nextval('xelpa_mat.sq_nota_entrada_divergencia'), %1, '%2', '%3', '%4', "
+            "'Preço unitário difere da ordem de compra', 10.50, 12.00)")
+            .arg(nota)
+            .arg(QLatin1String(tipo), QLatin1String(situacao), QLatin1String(origem)));
+}
+
+int ConferenciaTest::Titulo(int nota, const QString& origem, const QString& valor) {
+    const int chave =
+        Scalar(QStringLiteral(
+                   "SELECT coalesce(max(sequencial_titulo_pagar), 0) + 1 FROM xelpa_fin.titulo_pagar"))
+            .toInt();
+    Sql(QStringLiteral(
+            "INSERT INTO xelpa_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, "
+            "codigo_fornecedor, sequencial_nota_entrada, numero_titulo, origem, valor, data_emissao, "
+            "data_vencimento, codigo_indice) SELECT %1, n.codigo_empresa, n.codigo_fornecedor, %2, "
+            "'%2/' || %1, '%3', %4, n.data_emissao, date '2026-12-30', 1 FROM xelpa_mat.nota_entrada n "
+            "WHERE n.sequencial_nota_entrada = %2")
+            .arg(chave)
+            .arg(nota)
+            .arg(origem, valor));
+    return chave;
+}
+
+void ConferenciaTest::Comandos(const QString& sql) {
+    QString atual;
+    bool corpo = false;
+    for (int i = 0; i < sql.size(); ++i) {
+        if (sql.mid(i, 2) == QLatin1String("$$")) {
+            corpo = !corpo;
+            atual += QStringLiteral("$$");
+            ++i;
+            continue;
+        }
+        if (sql[i] == QLatin1Char(';') && !corpo) {
+            if (!atual.trimmed().isEmpty())
+                Sql(atual);
+            atual.clear();
+            continue;
+        }
+        atual += sql[i];
+    }
+    if (!atual.trimmed().isEmpty())
+        Sql(atual);
+}
+
+QString ConferenciaTest::Coluna(int nota, const char* coluna) {
+    return Scalar(QStringLiteral("SELECT %1 FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = %2")
+                      .arg(QLatin1String(coluna))
+                      .arg(nota));
+}
+
+QString ConferenciaTest::Foto() {
+    QStringList partes;
+    for (const char* tabela : {"xelpa_mat.nota_entrada", "xelpa_mat.nota_entrada_divergencia",
+                               "xelpa_mat.aprovacao_divergencia_workflow", "xelpa_ven.lote_devolucao",
+                               "xelpa_ven.recepcao_produto", "xelpa_fin.titulo_pagar",
+                               "xelpa_nfe.historico_manifesto", "xelpa_mat.integracao_saida"})
+        partes << Scalar(
+            QStringLiteral("SELECT coalesce(string_agg(t::text, E'\\n' ORDER BY t::text), '') FROM %1 t")
+                .arg(QLatin1String(tabela)));
+    return partes.join(QStringLiteral("\n--\n"));
+}
+
+void ConferenciaTest::SemMudanca(const QString& antes) {
+    const QStringList a = antes.split(QLatin1Char('\n'));
+    const QStringList b = Foto().split(QLatin1Char('\n'));
+    QStringList diferencas;
+    for (const QString& linha : a)
+        if (!b.contains(linha))
+            diferencas << QStringLiteral("- ") + linha;
+    for (const QString& linha : b)
+        if (!a.contains(linha))
+            diferencas << QStringLiteral("+ ") + linha;
+    EXPECT_TRUE(diferencas.isEmpty()) << diferencas.join(QLatin1Char('\n')).toStdString();
+}
+
+void ConferenciaTest::Altera(int nota, const std::function<void()>& driver) {
+    Posiciona(*lista, nota);
+    modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog&) { driver(); });
+    editor->AlteraRegistro(*lista->Q_Nota_Entrada);
+}
+
+void ConferenciaTest::Sai() {
+    if (lista->Q_Nota_Entrada->Modified())
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+    editor->B_Sair->click();
+}
+
+} // namespace conferencia

@@ -1,0 +1,42 @@
+#pragma once
+// What the tests of the divergences, the conference tab, the close and the reopen share: the
+// editor shown on a copy of a demo invoice, rows of the tables those actions read and write, and
+// a picture of every row they may change, to prove that a refused action changed nothing.
+
+#include "test_Nota_Entrada_Novo_Demo.h"
+
+#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+
+#include <functional>
+
+namespace conferencia {
+
+class ConferenciaTest : public registro::DemoTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A copy of demo invoice 8 (a service invoice on paper, with items) under a new key and number.
+    int NovaNota(const QString& situacao);
+    // One divergence of the invoice: tipo 'O'/'A', situacao 'P'/'R'.
+    void Divergencia(int nota, const char* tipo, const char* situacao, const char* origem = "XX");
+    // One payable of the invoice.
+    int Titulo(int nota, const QString& origem, const QString& valor = QStringLiteral("150.00"));
+    // Runs statements separated by ';' (a dollar-quoted body keeps its own).
+    void Comandos(const QString& sql);
+    // A column of the invoice's header row.
+    QString Coluna(int nota, const char* coluna);
+    // Every row the close and the reopen may change, as text.
+    QString Foto();
+    // The rows are those of the picture: the lines that differ fail the test.
+    void SemMudanca(const QString& antes);
+    // Shows the editor on the invoice; `driver` works on it while it is open and leaves it.
+    void Altera(int nota, const std::function<void()>& driver);
+    // Leaves the editor without saving.
+    void Sai();
+
+    std::unique_ptr<xelpa::TF_Nota_Entrada_Novo> lista;
+    xelpa::TF_Nota_Entrada_Detalhe_Novo* editor = nullptr;
+};
+
+} // namespace conferencia
