@@ -187,6 +187,25 @@ TEST_F(TotaisTest, TheReapportionmentIsDecidedByTheFieldsAndTheManualTaxes) {
     EXPECT_EQ(Descontos(nota), QStringLiteral("3.33 3.33 3.34"));
 }
 
+TEST_F(TotaisTest, TheWeightsComeFromTheItemsThatAreProducts) {
+    // 2002: 26 units of 2 kg with a tare of 3 x 1 + 5 + 4; 2003 counts its shipped quantity (16) and has
+    // no packing; 2004 is no product.
+    const int nota = Copia(4);
+    Roteiro(QStringLiteral(
+        "INSERT INTO xelpa_ven.produto (sequencial_produto, codigo_material, apuracao_quantidade_expedida, "
+        "peso_liquido, quantidade_embalagem, embalagem_individual, embalagem_coletiva) VALUES "
+        "(990001, 2002, 0, 2, 3, 1, 4), (990002, 2003, 1, 9, NULL, NULL, NULL);"
+        "INSERT INTO xelpa_ven.embalagem (sequencial_produto, peso) VALUES (990001, 5)"));
+    Altera(nota, [&](QDialog&) {
+        Cabecalho().Edit();
+        editor->PesoNota();
+        EXPECT_EQ(Cabecalho().FieldByName(QStringLiteral("PESO_LIQUIDO")).AsBCD(), core::Decimal(68));
+        EXPECT_EQ(Cabecalho().FieldByName(QStringLiteral("PESO_BRUTO")).AsBCD(), core::Decimal(80));
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        editor->B_Sair->click();
+    });
+}
+
 TEST_F(TotaisTest, TheIcmsTransferValueSumsTheCreditedIcmsRows) {
     const int nota = Copia(4);
     Roteiro(QStringLiteral("INSERT INTO xelpa_mat.tributacao_entrada (sequencial_tributacao_entrada, "
