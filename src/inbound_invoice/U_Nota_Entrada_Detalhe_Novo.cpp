@@ -54,6 +54,9 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(TF_Nota_Entrada_Novo&
     criaEditorItem();
     ligaChaveAcesso();
     criaConferencia();
+    criaItens();
+    criaTributacao();
+    criaTotais();
 
     // FormCreate. The sub-dialogs of the tabs come with their own areas; none exists yet.
     LblResultadoSefaz->setText(QString());
@@ -335,17 +338,8 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
                                                 "b_exclui_ordem",
                                                 "btnAdicionaOrdemAbastecimento",
                                                 "btnExcluiOrdemAbastecimento",
-                                                "b_exclui_item",
-                                                "b_MarcarTodos",
-                                                "b_DesmarcarTodos",
                                                 "b_Historico_OC",
                                                 "SpeedButton1",
-                                                "b_gera_tributacao",
-                                                "b_adiciona_tributacao",
-                                                "b_exclui_tributacao",
-                                                "b_add_tributacao",
-                                                "b_modifica_tributacao",
-                                                "b_del_tributacao",
                                                 "B_Adiciona_Nota",
                                                 "B_Exclui_Nota",
                                                 "SpeedButton2",

@@ -26,9 +26,13 @@ class QTimer;
 class QToolButton;
 class QWidget;
 
+namespace core {
+class Decimal;
+}
 namespace db {
 class DataSource;
 class Query;
+class UpdateSql;
 } // namespace db
 namespace report {
 class Report;
@@ -53,6 +57,9 @@ namespace xelpa {
 
 class TF_Nota_Entrada_Novo;
 struct ParametrosManager;
+
+class TF_Nota_Entrada_Detalhe_Tributacao_Novo;
+class TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo;
 
 class TF_Nota_Entrada_Detalhe_Novo : public TF_DetailGrid2 {
     Q_OBJECT
@@ -483,6 +490,67 @@ public:
     // The payment protocol over Q_Protocolo (opened by the caller).
     std::unique_ptr<report::Report> ppProtocolo();
 
+    // --- items, item post checks, taxes tab and header totals
+    db::UpdateSql* Upd_Item_Entrada = nullptr;
+    db::UpdateSql* UpdateSQL1 = nullptr; // manual rows of the tax book
+    db::UpdateSql* Upd_Outra_Tributacao = nullptr;
+    QToolButton* b_MarcarTodos = nullptr;
+    QToolButton* b_DesmarcarTodos = nullptr;
+    ui::DBEdit* DBEdit8 = nullptr; // header discount
+    TF_Nota_Entrada_Detalhe_Tributacao_Novo* F_Nota_Entrada_Detalhe_Tributacao_Novo = nullptr;
+    TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo* F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo = nullptr;
+    // A CFOP of the tax book was refused.
+    bool encontrouDivergencia = false;
+    // The invoice a headless close works on; Null when the close runs on the screen.
+    QVariant SequenceNotaEntradaImportacao;
+    // An import under the CAT 108 rule keeps its total.
+    bool v_nf_importacao_cat108 = false;
+    // Items
+    void MarcaDesmarcaItens(int valor);
+    int ContaItensSelecionados();
+    void b_exclui_itemClick();
+    void edtPesqChange();
+    void atualizaDadosCustoMedioUnitario();
+    bool existemItensCompostos();
+    void ExcluiTitulosPagarDifal(const QVariant& codigo_empresa, const QVariant& sequencial_nota_entrada);
+    // Item post checks: each refusal shows its message (or raises on a headless run) and aborts.
+    void BeforePostItemEntrada();
+    bool Verifica_RateioItem();
+    QString ValidaAlmoxarifado(const QVariant& codigo_almoxarifado, const QVariant& codigo_empresa,
+                               const QVariant& codigo_material);
+    void validaDadosImportacao();
+    // Tax book and other taxes
+    void abreTributacao();
+    void b_gera_tributacaoClick();
+    void Edit1Exit();
+    void b_adiciona_tributacaoClick();
+    void b_exclui_tributacaoClick();
+    void b_add_tributacaoClick();
+    void b_modifica_tributacaoClick();
+    void b_del_tributacaoClick();
+    QVariant Observacao_Imposto(const QVariant& cfop, const QVariant& tipo_imposto,
+                                const QVariant& tipo_tributacao, const QVariant& codigo_empresa);
+    core::Decimal ValorNotaTransferenciaICMS(const QVariant& SequencialNotaEntrada);
+    // Header totals and re-apportionment
+    void Valor_Total();
+    // Decides the re-apportionment after a change of products, discount or expenses; the items are
+    // re-apportioned inside the header's next save.
+    void RecalculaImpostoItens();
+    void reprocessaRateioItens();
+    void ajustaDiferencaRateio(const core::Decimal& desconto, const core::Decimal& despesas,
+                               const QVariant& sequencial);
+    void AtualizaValorNota();
+    void PesoNota();
+    void DBEdit7Enter();
+    void DBEdit7Exit();
+    void DBEdit8Exit();
+    void DBEdit9Enter();
+    void DBEdit9Exit();
+    void DBEdit10Enter();
+    void ValorTotalExit();
+    // A re-apportionment decided by a field exit waits for the header's save.
+    bool RateioPendente() const { return m_rateioPendente; }
+
 protected:
     void FormShow() override;
     bool FormClose() override;
@@ -609,6 +677,39 @@ private:
     // The password confirmation of the write-off; the confirmed user, empty when not required.
     QString confirmaUsuarioBaixa();
     bool justificativa(QString& texto);
+
+    // --- items, item post checks, taxes tab and header totals
+    // Services of the item editor that the item rules call. They do nothing until the item editor
+    // frame is wired in; then they forward to it.
+    virtual bool itemValidaSomaParcelaCIAPBem() { return true; }
+    virtual void itemGravaBem(bool /*novo*/) {}
+    virtual void itemValorUnitario() {}
+    virtual void itemVerificaSituacao() {}
+    virtual void itemConfigurarCampoDesconto(const core::Decimal& /*desconto_item*/) {}
+    virtual void itemCfopSaida() {}
+    virtual void itemReabreSeriePlaca() {}
+    void criaItens();
+    void criaTributacao();
+    void criaTotais();
+    void Q_Item_EntradaAfterInsert();
+    void Q_Item_EntradaBeforePost();
+    void Q_Item_EntradaAfterPost();
+    void Q_Item_EntradaBeforeDelete();
+    void Q_Item_EntradaAfterDelete();
+    void checaItemAntesDeGravar();
+    // Runs `f` in the open transaction, or in one of its own that it commits.
+    void naTransacao(const std::function<void()>& f);
+    // Deletes the invoice's generated tax-book rows and generates them again (no commit).
+    void regeneraTributacao(const QVariant& sequencial);
+    // Posts and applies the header inside the open transaction.
+    void gravaCabecalhoNaTransacao();
+    void Q_Outra_TributacaoBeforePost();
+    void Q_Outra_TributacaoAfterPost();
+    void Q_Grid_TributacaoBeforePost();
+    void habilitaBotoesOutraTributacao();
+    void habilitaDataEntrada();
+    bool m_rateioPendente = false;
+    bool m_reabrindoItens = false;
 };
 
 // The one editor, created and owned by the register.

@@ -41,7 +41,11 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     v_credito_icms_ativo_permanente = 0;
     nao_gravou_detalhe = false;
     v_larguracoluna = 193;
+    m_rateioPendente = false;
     OnCommit = [this](bool deleted) {
+        // A re-apportionment decided by a field exit is written with the header.
+        if (!deleted && m_rateioPendente)
+            reprocessaRateioItens();
         EnviarWebhookReclassificacao(deleted);
     };
     utiliza_registroc100 = vObrigatorioTituloPagar = vRealizaApontamentoRetornoNotaRemessa = 0;

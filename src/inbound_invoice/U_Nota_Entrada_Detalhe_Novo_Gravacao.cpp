@@ -94,6 +94,7 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick() {
 void TF_Nota_Entrada_Detalhe_Novo::Grava() {
     m_reclassificacaoEnfileirada = false;
     TF_DetailGrid2::Grava();
+    m_rateioPendente = false;
     // The message is queued exactly when the save committed.
     if (m_reclassificacaoEnfileirada)
         EnviaWebHooks = QStringLiteral("N");

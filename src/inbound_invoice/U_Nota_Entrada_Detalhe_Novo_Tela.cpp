@@ -2,6 +2,7 @@
 // analysis lock, the lower page control, the energy tab, and the small header rules the header
 // record reads.
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
@@ -63,12 +64,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::ehEditavel() const {
 
 std::unique_ptr<db::Query> TF_Nota_Entrada_Detalhe_Novo::abreConsulta(const QString& sql,
                                                                       const QVariantMap& valores) {
-    auto q = std::make_unique<db::Query>();
-    q->SQL().SetText(sql);
-    for (auto it = valores.begin(); it != valores.end(); ++it)
-        q->ParamByName(it.key()).SetValue(it.value());
-    q->Open();
-    return q;
+    return AbreSql(sql, valores);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::reabreDaNota(db::Query& q) {

@@ -400,30 +400,31 @@ TEST_F(EditorNotaTest, TaxesTabGeneratesTheTaxRowsOnce) {
         QStringLiteral("SELECT count(*) FROM xelpa_mat.tributacao_entrada WHERE sequencial_nota_entrada = %1")
             .arg(nota);
 
-    // Without the generation routine the tab shows what the invoice has.
+    // The installed routine books the items' taxes when the tab is first shown.
     Altera(nota, [&](QDialog&) {
         editor->PageControl1->SetActivePage(editor->TabSheetImpostos);
-        EXPECT_EQ(editor->grd_Tributacao->DataSet()->RecordCount(), 0);
+        EXPECT_GT(editor->grd_Tributacao->DataSet()->RecordCount(), 0);
         editor->B_Sair->click();
     });
-    EXPECT_EQ(Conta(linhas), 0);
+    EXPECT_GT(Conta(linhas), 0);
+    Sql(QStringLiteral("DELETE FROM xelpa_mat.tributacao_entrada WHERE sequencial_nota_entrada = %1")
+            .arg(nota));
 
     // A stand-in routine that books one ICMS row and counts its calls.
-    Sql(QStringLiteral("CREATE SCHEMA IF NOT EXISTS xelpa_mat_pkg_tributacao_entrada"));
     Sql(QStringLiteral("CREATE TABLE public.chamadas_geracao (n int)"));
     Sql(QStringLiteral(R"(
-CREATE FUNCTION xelpa_mat_pkg_tributacao_entrada.gera_tributacao_item(p_nota numeric) RETURNS void
+CREATE OR REPLACE FUNCTION xelpa_mat_pkg_tributacao_entrada.gera_tributacao_item(p_sequencial_nota numeric) RETURNS void
 LANGUAGE sql AS $$
   INSERT INTO public.chamadas_geracao VALUES (1);
   INSERT INTO xelpa_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada,
          codigo_tipo_imposto, codigo_tipo_tributacao, codigo_natureza_operacao, base_calculo, aliquota,
          imposto_creditado, origem)
-  VALUES (nextval('xelpa_mat.sq_tributacao_entrada'), p_nota, 1, 1, 1101, 1000, 18, 180, 'A');
+  VALUES (nextval('xelpa_mat.sq_tributacao_entrada'), p_sequencial_nota, 1, 1, 2101, 1000, 18, 180, 'A');
 $$)"));
     Altera(nota, [&](QDialog&) {
         editor->PageControl1->SetActivePage(editor->TabSheetImpostos);
         EXPECT_EQ(editor->grd_Tributacao->DataSet()->RecordCount(), 1);
-        EXPECT_EQ(editor->Edit1->currentText(), QStringLiteral("1101"));
+        EXPECT_EQ(editor->Edit1->currentText(), QStringLiteral("2101"));
         editor->PageControl1->SetActivePage(editor->TabSheetItens);
         editor->PageControl1->SetActivePage(editor->TabSheetImpostos);
         EXPECT_EQ(editor->grd_Tributacao->DataSet()->RecordCount(), 1);

@@ -1,0 +1,45 @@
+#pragma once
+// What the invoice editor's item rules share: the entry category's flags that the item checks read,
+// and the refusal that shows its message or, on a headless run, raises it.
+
+#include "platform/core/Decimal.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace db {
+class Query;
+}
+
+namespace xelpa {
+
+// The text every refusal of a headless (Multi CT-e) run starts with.
+inline const QString kMultiCteInconsistente = QStringLiteral("Multi CTe importado com inconsistências.");
+
+// Shows the refusal and aborts; on a headless run raises it instead, the reason after the first line.
+[[noreturn]] void RecusaItem(const QString& texto, ui::MsgDlgType tipo);
+// A warning that lets the item pass; nothing on a headless run.
+void AvisaItem(const QString& texto);
+
+// A query on the shared connection, opened with its values bound.
+std::unique_ptr<db::Query> AbreSql(const QString& sql, const QVariantMap& valores);
+// Runs a statement that writes, in the caller's transaction; the number of rows it touched.
+qint64 ExecutaSql(const QString& sql, const QVariantMap& valores);
+
+// The value rounded to `casas` decimals (2 or 4), halves to the even neighbour.
+core::Decimal ArredondaValor(int casas, const core::Decimal& valor);
+
+// The entry category's columns the item rules read, Null flags as 0.
+struct FlagsCategoriaItem {
+    bool existe = false;
+    int estoque = 0, notaComplemento = 0, transferenciaIcms = 0, objetoCustoItem = 0, importacao = 0;
+    int quantidadeCaixa = 0, qtdeAuxiliar = 0, ressarcimentoSt = 0, controlePatrimonial = 0;
+    int boletimOcorrencia = 0, notaRemessa = 0, ordemCompra = 0, contratoDespesa = 0;
+    QString operacaoPatrimonial; // first letter of the asset operation, empty without asset control
+    QVariant creditaIcms, creditaIpi, creditaDifal;
+};
+FlagsCategoriaItem LeFlagsCategoriaItem(const QVariant& categoria);
+
+} // namespace xelpa

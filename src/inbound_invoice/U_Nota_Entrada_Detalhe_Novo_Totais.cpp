@@ -1,0 +1,441 @@
+// Header totals: the invoice total recomputed from its parts, the sums copied up from the items,
+// the weights, and the re-apportionment of a changed discount or accessory expense over the items.
+//
+// A field exit only decides the re-apportionment (its checks and question come first); the items
+// are rewritten inside the header's save, in its transaction, so that a save that is refused or a
+// "No" to the unsaved-changes question leaves every item as it was.
+#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+
+#include "framework/C_Global_Form.h"
+#include "framework/U_XELPA.h"
+#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "platform/core/Decimal.h"
+#include "platform/core/Exception.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Types.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QEvent>
+#include <QFrame>
+
+namespace xelpa {
+
+namespace {
+
+using core::Decimal;
+
+Decimal dec(const QVariant& v) {
+    return core::DecimalFromVariant(v).value_or(Decimal());
+}
+
+QVariant var(const Decimal& d) {
+    return QVariant::fromValue(d);
+}
+
+// Runs a handler when its control takes the focus.
+class AoEntrar : public QObject {
+public:
+    AoEntrar(QWidget* control, std::function<void()> acao)
+        : QObject(control)
+        , m_acao(std::move(acao)) {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn)
+            ui::Run(m_acao);
+        return false;
+    }
+
+private:
+    std::function<void()> m_acao;
+};
+
+// A text of decimals for an array parameter: "{1.5,2,...}".
+QString lista(const QVector<Decimal>& valores) {
+    QStringList t;
+    t.reserve(valores.size());
+    for (const Decimal& d : valores)
+        t << d.ToString();
+    return QLatin1Char('{') + t.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+} // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::criaTotais() {
+    auto edit = [this](const char* nome) {
+        return Panel3->findChild<ui::DBEdit*>(QLatin1String(nome));
+    };
+    DBEdit8 = edit("DBEdit8");
+    auto sai = [&](const char* nome, void (TF_Nota_Entrada_Detalhe_Novo::*h)()) {
+        if (ui::DBEdit* e = edit(nome))
+            SetOnExit(e, [this, h](QObject*) { (this->*h)(); });
+    };
+    sai("DBEdit7", &TF_Nota_Entrada_Detalhe_Novo::DBEdit7Exit);
+    sai("DBEdit8", &TF_Nota_Entrada_Detalhe_Novo::DBEdit8Exit);
+    sai("DBEdit9", &TF_Nota_Entrada_Detalhe_Novo::DBEdit9Exit);
+    for (const char* nome : {"DBEdit6", "DBEdit27", "DBEdit29", "DBEdit26"})
+        sai(nome, &TF_Nota_Entrada_Detalhe_Novo::ValorTotalExit);
+    if (ui::DBEdit* e = edit("DBEdit7"))
+        new AoEntrar(e, [this] { DBEdit7Enter(); });
+    if (ui::DBEdit* e = edit("DBEdit9"))
+        new AoEntrar(e, [this] { DBEdit9Enter(); });
+    if (ui::DBEdit* e = edit("DBEdit10"))
+        new AoEntrar(e, [this] { DBEdit10Enter(); });
+}
+
+// --- the invoice total
+
+void TF_Nota_Entrada_Detalhe_Novo::Valor_Total() {
+    if (v_nf_importacao_cat108)
+        return;
+    db::Query& cab = cabecalho();
+    if (cab.State() == db::DataSetState::Browse)
+        cab.Edit();
+    Decimal total;
+    try {
+        total = dec(campo("TOTAL_PRODUTOS")) - dec(campo("DESCONTOS")) + dec(campo("FRETE")) +
+                dec(campo("DESPESAS_ACESSORIAS")) + dec(campo("VALOR_IPI")) +
+                dec(campo("SUBSTITUICAO_ICMS")) + dec(campo("VALOR_SERVICO"));
+    } catch (const core::DecimalError&) {
+        total = Decimal();
+    }
+    cab.FieldByName(QStringLiteral("VALOR_TOTAL")).SetAsBCD(total);
+}
+
+static bool editando(const db::DataSet& q) {
+    return q.State() == db::DataSetState::Edit || q.State() == db::DataSetState::Insert;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::ValorTotalExit() {
+    if (editando(cabecalho()))
+        Valor_Total();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit10Enter() {
+    Valor_Total();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit7Enter() {
+    old_total_produtos = var(dec(campo("TOTAL_PRODUTOS")));
+    if (solicita_boletim_ocorrencia != 1)
+        return;
+    if (Q_BO->Active() && !Q_BO->IsEmpty()) {
+        ui::MessageDlg(
+            QStringLiteral("Não é possível alterar o \"Valor Produtos\", pois existe Boletim de Ocorrencia "
+                           "vinculado na Nota de Entrada "),
+            ui::mtWarning, ui::mbOK);
+        ui::Abort();
+    }
+    if (editando(cabecalho()))
+        cabecalho().FieldByName(QStringLiteral("TOTAL_PRODUTOS")).SetAsBCD(Decimal());
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit7Exit() {
+    if (!editando(cabecalho()))
+        return;
+    if (dec(campo("TOTAL_PRODUTOS")) > Decimal())
+        Valor_Total();
+    new_total_produtos = var(dec(campo("TOTAL_PRODUTOS")));
+    RecalculaImpostoItens();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit9Enter() {
+    old_despesas_acessorias = var(dec(campo("DESPESAS_ACESSORIAS")));
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit9Exit() {
+    if (!editando(cabecalho()))
+        return;
+    new_despesas_acessorias = var(dec(campo("DESPESAS_ACESSORIAS")));
+    if (dec(campo("TOTAL_PRODUTOS")) > Decimal())
+        Valor_Total();
+    RecalculaImpostoItens();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit8Exit() {
+    if (!editando(cabecalho()))
+        return;
+    new_descontos = var(dec(campo("DESCONTOS")));
+    // The item editor's own discount edits follow (its frame enables them while the header has none).
+    if (dec(campo("TOTAL_PRODUTOS")) > Decimal())
+        Valor_Total();
+    RecalculaImpostoItens();
+}
+
+// --- the re-apportionment
+
+void TF_Nota_Entrada_Detalhe_Novo::RecalculaImpostoItens() {
+    const Decimal produtosNovo = dec(new_total_produtos), produtosVelho = dec(old_total_produtos);
+    const Decimal despesasNova = dec(new_despesas_acessorias), despesasVelha = dec(old_despesas_acessorias);
+    const Decimal descontoNovo = dec(new_descontos), descontoVelho = dec(old_descontos);
+    // 1.
+    if (despesasNova > Decimal() && produtosNovo.IsZero() && dec(campo("VALOR_SERVICO")).IsZero()) {
+        ui::MessageDlg(
+            QStringLiteral(
+                "Para informar despesas acessórias o campo Valor Produtos deve ser maior que zero!"),
+            ui::mtError, ui::mbOK);
+        if (ui::DBEdit* e = Panel3->findChild<ui::DBEdit*>(QStringLiteral("DBEdit7")))
+            e->setFocus(Qt::OtherFocusReason);
+        ui::Abort();
+    }
+    // 2.
+    if ((produtosNovo == produtosVelho && despesasNova == despesasVelha && descontoNovo == descontoVelho) ||
+        (despesasNova <= Decimal() && despesasVelha <= Decimal() && descontoNovo <= Decimal() &&
+         descontoVelho <= Decimal()))
+        return;
+    // 3., 4.
+    auto q = abreConsulta(QStringLiteral("SELECT NVL(MAX(NVL(TRIBUTACAO_ALTERADA_MANUAL, 0)), 0) MAIOR, "
+                                         "COUNT(TRIBUTACAO_ALTERADA_MANUAL) QTDE FROM XELPA_MAT.ITEM_ENTRADA "
+                                         "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                          {{QStringLiteral("NOTA"), campo("SEQUENCIAL_NOTA_ENTRADA")}});
+    if (q->FieldByName(QStringLiteral("QTDE")).AsInteger() == 0)
+        return;
+    // 6. Taxes changed by hand are lost only when the user agrees.
+    if (q->FieldByName(QStringLiteral("MAIOR")).AsInteger() == 1 &&
+        ui::MessageDlg(
+            QStringLiteral("Existem tributações que foram alteradas manualmente, devido a essa alteração as "
+                           "tributações serão reprocessadas e as alterações manuais serão perdidas, deseja "
+                           "continuar?"),
+            ui::mtWarning, ui::mbYesNo) != ui::mrYes) {
+        db::Query& cab = cabecalho();
+        cab.FieldByName(QStringLiteral("TOTAL_PRODUTOS")).SetAsBCD(produtosVelho);
+        cab.FieldByName(QStringLiteral("DESCONTOS")).SetAsBCD(descontoVelho);
+        cab.FieldByName(QStringLiteral("DESPESAS_ACESSORIAS")).SetAsBCD(despesasVelha);
+        new_total_produtos = old_total_produtos;
+        new_descontos = old_descontos;
+        new_despesas_acessorias = old_despesas_acessorias;
+        return;
+    }
+    // 5. The items are rewritten by the header's save.
+    m_rateioPendente = true;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::reprocessaRateioItens() {
+    const QVariant nota = campo("SEQUENCIAL_NOTA_ENTRADA");
+    const Decimal produtosNota = dec(campo("TOTAL_PRODUTOS")) + dec(campo("VALOR_SERVICO"));
+    const Decimal despesasNota = dec(campo("DESPESAS_ACESSORIAS"));
+    auto itens = abreConsulta(QStringLiteral(R"(
+SELECT I.SEQUENCIAL_ITEM_ENTRADA, I.ICMS, I.REDUCAO_ICMS, I.BASE_CALCULO_ICMS, I.VALOR_ICMS_NFE, I.VALOR_MERCADORIA,
+       I.VALOR_FRETE, I.VALOR_IPI, I.DESTACA_IPI_BASE_CALCULO_ICMS, I.CODIGO_TIPO_TRIBUTACAO, I.NAO_CONSIDERA_DESCONTO,
+       I.DESCONTO_NOTA, I.DESPESAS_ACESSORIAS, SUM(NVL(I.VALOR_DESCONTO_ITEM, 0)) OVER () DESCONTO_ITENS
+  FROM XELPA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = :NOTA ORDER BY I.SEQUENCIAL_ITEM_ENTRADA)"),
+                              {{QStringLiteral("NOTA"), nota}});
+    itens->FetchAll();
+    auto D = [&](const char* n) {
+        db::Field& f = itens->FieldByName(QLatin1String(n));
+        return f.IsNull() ? Decimal() : f.AsBCD();
+    };
+    IcmsItemEntrada base;
+    base.totalProdutosNota = produtosNota;
+    base.despesasAcessoriasNota = despesasNota;
+    base.atualizaBase = base.calculaValor = true;
+    bool casasLidas = false;
+    QVector<Decimal> chaves, aliquotas, reducoes, bases, valores, descontos, despesas, descontosVelhos,
+        despesasVelhas;
+    for (itens->First(); !itens->Eof(); itens->Next()) {
+        IcmsItemEntrada e = base;
+        e.descontoNota = D("DESCONTO_ITENS").IsZero() ? dec(campo("DESCONTOS")) : Decimal();
+        e.valorIpi = itens->FieldByName(QStringLiteral("DESTACA_IPI_BASE_CALCULO_ICMS")).AsInteger() == 1
+                         ? D("VALOR_IPI")
+                         : Decimal();
+        e.aliquota = D("ICMS");
+        e.reducao = D("REDUCAO_ICMS");
+        e.base = D("BASE_CALCULO_ICMS");
+        e.valor = D("VALOR_ICMS_NFE");
+        e.valorMercadoria = D("VALOR_MERCADORIA");
+        e.valorFrete = D("VALOR_FRETE");
+        e.tipoTributacao =
+            itens->FieldByName(QStringLiteral("CODIGO_TIPO_TRIBUTACAO")).AsInteger() == 1 ? 1 : 0;
+        e.naoConsideraDesconto =
+            itens->FieldByName(QStringLiteral("NAO_CONSIDERA_DESCONTO")).AsInteger() != 0;
+        if (PrecisaCasasImpostoIncluso(e) && !casasLidas) {
+            BuscaCasasImpostoIncluso(base, nota.toDouble());
+            casasLidas = true;
+        }
+        if (casasLidas) {
+            e.impostoIncluso = base.impostoIncluso;
+            e.casasImpostoIncluso = base.casasImpostoIncluso;
+        }
+        const IcmsItemResultado r = CalculaIcmsItem(e);
+        chaves << D("SEQUENCIAL_ITEM_ENTRADA");
+        aliquotas << r.aliquota;
+        reducoes << r.reducao;
+        bases << r.base;
+        valores << r.valor;
+        descontos << r.descontoRateado;
+        despesas << r.despesasRateadas;
+        descontosVelhos << D("DESCONTO_NOTA");
+        despesasVelhas << D("DESPESAS_ACESSORIAS");
+    }
+    if (!chaves.isEmpty()) {
+        // Every item in one statement, and the cost distributions follow in another.
+        const QVariantMap arrays = {{QStringLiteral("CHAVES"), lista(chaves)},
+                                    {QStringLiteral("ALIQUOTAS"), lista(aliquotas)},
+                                    {QStringLiteral("REDUCOES"), lista(reducoes)},
+                                    {QStringLiteral("BASES"), lista(bases)},
+                                    {QStringLiteral("VALORES"), lista(valores)},
+                                    {QStringLiteral("DESCONTOS"), lista(descontos)},
+                                    {QStringLiteral("DESPESAS"), lista(despesas)},
+                                    {QStringLiteral("DESCONTOS_VELHOS"), lista(descontosVelhos)},
+                                    {QStringLiteral("DESPESAS_VELHAS"), lista(despesasVelhas)}};
+        const QString linhas = QStringLiteral(R"(
+  FROM unnest(CAST(:CHAVES AS numeric[]), CAST(:ALIQUOTAS AS numeric[]), CAST(:REDUCOES AS numeric[]),
+              CAST(:BASES AS numeric[]), CAST(:VALORES AS numeric[]), CAST(:DESCONTOS AS numeric[]),
+              CAST(:DESPESAS AS numeric[]), CAST(:DESCONTOS_VELHOS AS numeric[]), CAST(:DESPESAS_VELHAS AS numeric[]))
+       AS N(ITEM, ALIQUOTA, REDUCAO, BASE, VALOR, DESCONTO, DESPESAS, DESCONTO_VELHO, DESPESAS_VELHAS))");
+        ExecutaSql(QStringLiteral(R"(
+UPDATE XELPA_MAT.ITEM_ENTRADA I
+   SET DESPESAS_ACESSORIAS = N.DESPESAS, ACRESCIMO_NOTA = N.DESPESAS, ICMS = N.ALIQUOTA, REDUCAO_ICMS = N.REDUCAO,
+       BASE_CALCULO_ICMS = N.BASE, VALOR_ICMS_NFE = N.VALOR, TRIBUTACAO_ALTERADA_MANUAL = 0, DESCONTO_NOTA = N.DESCONTO,
+       LIBERADO_VALOR_ICMS_NFE = 0, LIBERADO_VALOR_IPI_NFE = 0, LIBERADO_VALOR_PIS_NFE = 0,
+       LIBERADO_VALOR_COFINS_NFE = 0, LIBERADO_VALOR_ISS = 0)") +
+                       linhas + QStringLiteral(" WHERE I.SEQUENCIAL_ITEM_ENTRADA = N.ITEM"),
+                   arrays);
+        ExecutaSql(
+            QStringLiteral("SELECT COUNT(xelpa_mat_pkg_item_entrada.atualizar_distribuicao_financ(N.ITEM, "
+                           "N.DESCONTO_VELHO, N.DESPESAS_VELHAS, N.DESCONTO, N.DESPESAS))") +
+                linhas,
+            arrays);
+    }
+    ajustaDiferencaRateio(dec(campo("DESCONTOS")), despesasNota, nota);
+    regeneraTributacao(nota);
+    reabreDaNota(*Q_Item_Entrada);
+    old_total_produtos = new_total_produtos;
+    old_descontos = new_descontos;
+    old_despesas_acessorias = new_despesas_acessorias;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::ajustaDiferencaRateio(const Decimal& desconto, const Decimal& despesas,
+                                                         const QVariant& sequencial) {
+    const QVariantMap valores = {{QStringLiteral("NOTA"), sequencial},
+                                 {QStringLiteral("DESCONTO"), var(desconto)},
+                                 {QStringLiteral("DESPESAS"), var(despesas)}};
+    // 1. The residue of the rounding goes onto the item of greatest value.
+    auto ajuste = abreConsulta(QStringLiteral(R"(
+WITH S AS (SELECT SUM(NVL(I.VALOR_TOTAL, 0)) TOTAL, SUM(NVL(I.DESCONTO_NOTA, 0)) DESCONTO,
+                  SUM(NVL(I.ACRESCIMO_NOTA, 0)) ACRESCIMO
+             FROM XELPA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = :NOTA),
+     M AS (SELECT I.SEQUENCIAL_ITEM_ENTRADA FROM XELPA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = :NOTA
+            ORDER BY I.VALOR_TOTAL DESC NULLS LAST, I.SEQUENCIAL_ITEM_ENTRADA LIMIT 1)
+SELECT M.SEQUENCIAL_ITEM_ENTRADA, CAST(:DESCONTO AS numeric) - S.DESCONTO DIF_DESCONTO,
+       CAST(:DESPESAS AS numeric) - S.ACRESCIMO DIF_DESPESAS
+  FROM S, M, XELPA_MAT.NOTA_ENTRADA N
+ WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA
+   AND NVL(N.TOTAL_PRODUTOS, 0) + NVL(N.VALOR_SERVICO, 0) = S.TOTAL
+   AND (CAST(:DESCONTO AS numeric) > 0 OR CAST(:DESPESAS AS numeric) > 0)
+   AND (CAST(:DESCONTO AS numeric) <> S.DESCONTO OR CAST(:DESPESAS AS numeric) <> S.ACRESCIMO))"),
+                               valores);
+    // 2., 3. The item and its cost objects.
+    if (!ajuste->IsEmpty()) {
+        const QVariant item = ajuste->FieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).Value();
+        ExecutaSql(
+            QStringLiteral(R"(
+UPDATE XELPA_MAT.ITEM_ENTRADA
+   SET DESCONTO_NOTA = NVL(DESCONTO_NOTA, 0) + CAST(:DIF_DESCONTO AS numeric),
+       ACRESCIMO_NOTA = NVL(ACRESCIMO_NOTA, 0) + CAST(:DIF_DESPESAS AS numeric),
+       DESPESAS_ACESSORIAS = NVL(DESPESAS_ACESSORIAS, 0) + CAST(:DIF_DESPESAS AS numeric)
+ WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM)"),
+            {{QStringLiteral("ITEM"), item},
+             {QStringLiteral("DIF_DESCONTO"), ajuste->FieldByName(QStringLiteral("DIF_DESCONTO")).Value()},
+             {QStringLiteral("DIF_DESPESAS"), ajuste->FieldByName(QStringLiteral("DIF_DESPESAS")).Value()}});
+        ExecutaSql(QStringLiteral(R"(
+WITH I AS (SELECT I.* FROM XELPA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_ITEM_ENTRADA = :ITEM),
+     O AS (SELECT NVL(SUM(O.VALOR), 0) TOTAL, MAX(O.ID_OBJETO_CUSTO_ITEM_ENTRADA) ULTIMO
+             FROM XELPA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O, I
+            WHERE O.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA AND O.CODIGO_MATERIAL = I.CODIGO_MATERIAL
+              AND O.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO),
+     D AS (SELECT O.ULTIMO, NVL(I.VALOR_TOTAL, 0) + NVL(I.DESPESAS_ACESSORIAS, 0) - NVL(I.DESCONTO_NOTA, 0)
+                            + NVL(I.VALOR_ICMS_ST_RETIDO, 0) - O.TOTAL DIFERENCA
+             FROM I, O
+            WHERE NVL(I.VALOR_TOTAL, 0) + NVL(I.DESPESAS_ACESSORIAS, 0) - NVL(I.DESCONTO_NOTA, 0) <> O.TOTAL)
+UPDATE XELPA_MAT.OBJETO_CUSTO_ITEM_ENTRADA C SET VALOR = C.VALOR + D.DIFERENCA
+  FROM D WHERE C.ID_OBJETO_CUSTO_ITEM_ENTRADA = D.ULTIMO AND D.DIFERENCA <> 0)"),
+                   {{QStringLiteral("ITEM"), item}});
+    }
+    // 4. The unit cost follows the header discount.
+    if (desconto > Decimal())
+        ExecutaSql(QStringLiteral(R"(
+UPDATE XELPA_MAT.ITEM_ENTRADA I
+   SET VALOR_UNITARIO = xelpa_mat.calcula_valor_unitario(I.SEQUENCIAL_NOTA_ENTRADA, I.CODIGO_MATERIAL,
+                                                         CAST(:DESCONTO AS numeric), N.TOTAL_PRODUTOS)
+                        / CASE WHEN NVL(I.QUANTIDADE_UND, 0) = 0 THEN 1 ELSE I.QUANTIDADE_UND END
+  FROM XELPA_MAT.NOTA_ENTRADA N
+ WHERE N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA AND I.SEQUENCIAL_NOTA_ENTRADA = :NOTA)"),
+                   {{QStringLiteral("NOTA"), sequencial}, {QStringLiteral("DESCONTO"), var(desconto)}});
+}
+
+// --- sums of the items and weights
+
+void TF_Nota_Entrada_Detalhe_Novo::gravaCabecalhoNaTransacao() {
+    db::Query& cab = cabecalho();
+    if (editando(cab))
+        cab.Post();
+    cab.ApplyUpdates();
+    cab.CommitUpdates();
+    if (cab.State() == db::DataSetState::Browse)
+        cab.Edit();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::AtualizaValorNota() {
+    auto q =
+        abreConsulta(QStringLiteral("SELECT NVL(SUM(VALOR_ICMS_ST), 0) ST, NVL(SUM(VALOR_FRETE), 0) FRETE, "
+                                    "NVL(SUM(VALOR_IMPOSTO_IMPORTACAO), 0) II FROM XELPA_MAT.ITEM_ENTRADA "
+                                    "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                     {{QStringLiteral("NOTA"), campo("SEQUENCIAL_NOTA_ENTRADA")}});
+    db::Query& cab = cabecalho();
+    if (cab.State() == db::DataSetState::Browse)
+        cab.Edit();
+    cab.FieldByName(QStringLiteral("SUBSTITUICAO_ICMS"))
+        .SetValue(q->FieldByName(QStringLiteral("ST")).Value());
+    cab.FieldByName(QStringLiteral("FRETE")).SetValue(q->FieldByName(QStringLiteral("FRETE")).Value());
+    cab.FieldByName(QStringLiteral("VALOR_IMPOSTO_IMPORTACAO"))
+        .SetValue(q->FieldByName(QStringLiteral("II")).Value());
+    // Inside an item's save the header is written in the same transaction; alone it is saved.
+    if (Q_Item_Entrada->Database()->InTransaction()) {
+        gravaCabecalhoNaTransacao();
+    } else {
+        Grava();
+        if (cab.State() == db::DataSetState::Browse)
+            cab.Edit();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::PesoNota() {
+    auto q = abreConsulta(QStringLiteral(R"(
+SELECT NVL(SUM(L.LIQUIDO), 0) LIQUIDO, NVL(SUM(L.LIQUIDO + L.TARA), 0) BRUTO
+  FROM (SELECT CASE WHEN I.UNIDADE_ENTRADA = 'KG' THEN I.QUANTIDADE
+                    WHEN NVL(P.APURACAO_QUANTIDADE_EXPEDIDA, 0) = 0
+                    THEN NVL(I.QUANTIDADE_CAIXA, I.QUANTIDADE) * NVL(P.PESO_LIQUIDO, 0)
+                    ELSE I.QUANTIDADE END LIQUIDO,
+               NVL(P.QUANTIDADE_EMBALAGEM, 1) * NVL(P.EMBALAGEM_INDIVIDUAL, 0) + NVL(E.PESO, 0)
+                 + NVL(P.EMBALAGEM_COLETIVA, 0) TARA
+          FROM XELPA_MAT.ITEM_ENTRADA I
+          JOIN XELPA_VEN.PRODUTO P ON P.CODIGO_MATERIAL = I.CODIGO_MATERIAL
+          LEFT JOIN XELPA_VEN.EMBALAGEM E ON E.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO
+         WHERE I.SEQUENCIAL_NOTA_ENTRADA = :NOTA) L)"),
+                          {{QStringLiteral("NOTA"), campo("SEQUENCIAL_NOTA_ENTRADA")}});
+    db::Query& cab = cabecalho();
+    cab.FieldByName(QStringLiteral("PESO_LIQUIDO"))
+        .SetValue(q->FieldByName(QStringLiteral("LIQUIDO")).Value());
+    cab.FieldByName(QStringLiteral("PESO_BRUTO")).SetValue(q->FieldByName(QStringLiteral("BRUTO")).Value());
+}
+
+Decimal TF_Nota_Entrada_Detalhe_Novo::ValorNotaTransferenciaICMS(const QVariant& SequencialNotaEntrada) {
+    if (dec(SequencialNotaEntrada) <= Decimal())
+        return {};
+    auto q = abreConsulta(
+        QStringLiteral("SELECT NVL(SUM(IMPOSTO_CREDITADO), 0) VALOR FROM XELPA_MAT.TRIBUTACAO_ENTRADA "
+                       "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA AND CODIGO_TIPO_IMPOSTO = 1 "
+                       "AND CODIGO_TIPO_TRIBUTACAO <> 2 AND IMPOSTO_CREDITADO > 0"),
+        {{QStringLiteral("NOTA"), SequencialNotaEntrada}});
+    return q->FieldByName(QStringLiteral("VALOR")).AsBCD();
+}
+
+} // namespace xelpa

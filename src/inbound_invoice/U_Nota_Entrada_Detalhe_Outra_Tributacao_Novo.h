@@ -1,0 +1,68 @@
+#pragma once
+// The dialog of an other tax or withholding of the invoice (taxation kind 1, outside the tax book's
+// ICMS/IPI/PIS/COFINS/ISS). A detail editor over the invoice editor's Q_Outra_Tributacao.
+
+#include "framework/C_DetailGrid2.h"
+#include "platform/core/Decimal.h"
+
+#include <QVariant>
+
+namespace db {
+class DataSource;
+}
+namespace ui {
+class DBCheckBox;
+class DBEdit;
+class DBText;
+} // namespace ui
+class QFrame;
+
+namespace xelpa {
+
+class TF_Nota_Entrada_Detalhe_Novo;
+
+inline const QString kRetencaoNaoPermitida =
+    QStringLiteral("Atenção! Este tipo de retenção não é permitido para este imposto! Verifique o cadastro "
+                   "de Tipo Imposto!");
+
+class TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo : public TF_DetailGrid2 {
+    Q_OBJECT
+public:
+    explicit TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo(TF_Nota_Entrada_Detalhe_Novo& editor);
+
+    ui::DBEdit* DBEdit4 = nullptr; // tax type
+    ui::DBText* DBText3 = nullptr;
+    QFrame* PanelCodigoRetencao = nullptr;
+    ui::DBEdit* DBEdit5 = nullptr; // withholding code
+    ui::DBText* DBText1 = nullptr;
+    ui::DBEdit* DBEdit1 = nullptr; // base
+    ui::DBEdit* DBEdit2 = nullptr; // rate
+    ui::DBEdit* DBEdit3 = nullptr; // value
+    ui::DBCheckBox* chkLiberadoImposto = nullptr;
+    db::DataSource* DS_Outra_Tributacao = nullptr;
+    core::Decimal baseCalculo_Old, baseCalculo_New, aliquota_Old, aliquota_New;
+
+    void DBEdit4Exit();
+    void DBEdit5Exit();
+    void DBEdit1Exit();
+    void DBEdit2Exit();
+    void chkLiberadoImpostoClick();
+
+    bool PanelCodigoRetencaoVisivel() const;
+    // The id of the withholding code when the tax type allows it, else Null.
+    static QVariant RetencaoPermitida(const QVariant& tipoImposto, const QVariant& codigoRetencao);
+    void FocaImposto();
+    void FocaBase();
+
+protected:
+    void FormShow() override;
+
+private:
+    // The base and rate exits: a changed value unlocks nothing and recomputes the tax.
+    void valorMudou(core::Decimal& antigo, core::Decimal& novo, const char* campo);
+    void pinta(QWidget* w, bool editavel, const QColor& cor);
+
+    TF_Nota_Entrada_Detalhe_Novo& m_editor;
+};
+
+} // namespace xelpa

@@ -1,0 +1,225 @@
+// Header totals: the invoice total from its parts, the re-apportionment decided at a field exit and
+// written with the header's save (or not at all), its rounding residue, and the ICMS-transfer sum.
+#include "test_Nota_Entrada_Detalhe_Itens.h"
+
+#include "platform/core/Decimal.h"
+#include "platform/core/Exception.h"
+
+#include <QToolButton>
+
+using namespace xelpa;
+
+namespace itens {
+namespace {
+
+class TotaisTest : public ItensTest {
+protected:
+    db::Query& Cabecalho() { return *lista->Q_Nota_Entrada; }
+    void Poe(const char* campo, const QVariant& v) {
+        Cabecalho().FieldByName(QLatin1String(campo)).SetValue(v);
+    }
+    QString Le(const char* campo) { return Cabecalho().FieldByName(QLatin1String(campo)).AsString(); }
+
+    // Three items of 333.33, 333.33 and 333.34 on products of 1000.
+    int NotaDeMil() {
+        const int nota = Copia(4);
+        Roteiro(
+            QStringLiteral(
+                "UPDATE xelpa_mat.item_entrada SET valor_total = 333.33, valor_mercadoria = 333.33, "
+                "desconto_nota = 0, "
+                "acrescimo_nota = 0, despesas_acessorias = 0, tributacao_alterada_manual = 0 "
+                "WHERE sequencial_nota_entrada = %1;"
+                "UPDATE xelpa_mat.item_entrada SET valor_total = 333.34, valor_mercadoria = 333.34 "
+                "WHERE sequencial_item_entrada = (SELECT max(sequencial_item_entrada) FROM "
+                "xelpa_mat.item_entrada "
+                "WHERE sequencial_nota_entrada = %1);"
+                "UPDATE xelpa_mat.nota_entrada SET total_produtos = 1000, valor_servico = 0, descontos = 0, "
+                "despesas_acessorias = 0, frete = 0, valor_ipi = 0, substituicao_icms = 0, valor_total = "
+                "1000 "
+                "WHERE sequencial_nota_entrada = %1")
+                .arg(nota));
+        return nota;
+    }
+
+    QString Descontos(int nota) {
+        return Scalar(
+            QStringLiteral("SELECT string_agg(desconto_nota::text, ' ' ORDER BY sequencial_item_entrada) "
+                           "FROM xelpa_mat.item_entrada WHERE sequencial_nota_entrada = %1")
+                .arg(nota));
+    }
+};
+
+TEST_F(TotaisTest, TheInvoiceTotalAddsItsParts) {
+    struct Caso {
+        const char* nome;
+        std::vector<std::pair<const char*, QVariant>> valores;
+        bool cat108;
+        const char* total;
+    };
+    const Caso casos[] = {
+        {"every part",
+         {{"TOTAL_PRODUTOS", 100},
+          {"DESCONTOS", 10},
+          {"FRETE", 5},
+          {"DESPESAS_ACESSORIAS", Dec("2.5")},
+          {"VALOR_IPI", 3},
+          {"SUBSTITUICAO_ICMS", Dec("1.25")},
+          {"VALOR_SERVICO", 7}},
+         false,
+         "108.75"},
+        {"nulls count 0",
+         {{"TOTAL_PRODUTOS", 50}, {"DESCONTOS", QVariant()}, {"FRETE", QVariant()}},
+         false,
+         "50"},
+        {"import under the CAT 108 rule keeps its total", {{"TOTAL_PRODUTOS", 1}}, true, "999"},
+    };
+    const int nota = Copia(4);
+    Altera(nota, [&](QDialog&) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            Cabecalho().Edit();
+            for (const char* campo : {"TOTAL_PRODUTOS", "DESCONTOS", "FRETE", "DESPESAS_ACESSORIAS",
+                                      "VALOR_IPI", "SUBSTITUICAO_ICMS", "VALOR_SERVICO"})
+                Poe(campo, 0);
+            Poe("VALOR_TOTAL", 999);
+            for (const auto& [campo, valor] : c.valores)
+                Poe(campo, valor);
+            editor->v_nf_importacao_cat108 = c.cat108;
+            editor->Valor_Total();
+            EXPECT_EQ(Cabecalho().FieldByName(QStringLiteral("VALOR_TOTAL")).AsBCD(),
+                      core::Decimal::FromString(c.total));
+        }
+        editor->v_nf_importacao_cat108 = false;
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        editor->B_Sair->click();
+    });
+}
+
+TEST_F(TotaisTest, TheResidueOfTheDiscountLandsOnTheLargestItemWhenTheHeaderIsSaved) {
+    const int nota = NotaDeMil();
+    Altera(nota, [&](QDialog&) {
+        Cabecalho().Edit();
+        Poe("DESCONTOS", 10);
+        editor->DBEdit8Exit();
+        EXPECT_TRUE(editor->RateioPendente());
+        EXPECT_EQ(Le("VALOR_TOTAL"), QStringLiteral("990"));
+        // Nothing is apportioned before the header is saved.
+        EXPECT_EQ(Descontos(nota), QStringLiteral("0.00 0.00 0.00"));
+        editor->Grava();
+        EXPECT_FALSE(editor->RateioPendente());
+        editor->B_Sair->click();
+    });
+    EXPECT_EQ(Descontos(nota), QStringLiteral("3.33 3.33 3.34"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT descontos || '/' || valor_total FROM xelpa_mat.nota_entrada "
+                                    "WHERE sequencial_nota_entrada = %1")
+                         .arg(nota)),
+              QStringLiteral("10.00/990.00"));
+}
+
+TEST_F(TotaisTest, NoToTheUnsavedChangesQuestionLeavesNothingApportioned) {
+    const int nota = NotaDeMil();
+    Altera(nota, [&](QDialog&) {
+        Cabecalho().Edit();
+        Poe("DESCONTOS", 10);
+        editor->DBEdit8Exit();
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        editor->B_Sair->click();
+    });
+    EXPECT_EQ(Descontos(nota), QStringLiteral("0.00 0.00 0.00"));
+    EXPECT_EQ(Scalar(QStringLiteral(
+                         "SELECT descontos FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = %1")
+                         .arg(nota)),
+              QStringLiteral("0.00"));
+}
+
+TEST_F(TotaisTest, TheReapportionmentIsDecidedByTheFieldsAndTheManualTaxes) {
+    const QString manual = QStringLiteral(
+        "Existem tributações que foram alteradas manualmente, devido a essa alteração as tributações serão "
+        "reprocessadas e as alterações manuais serão perdidas, deseja continuar?");
+    const int nota = NotaDeMil();
+    Sql(QStringLiteral("UPDATE xelpa_mat.item_entrada SET tributacao_alterada_manual = 1 WHERE "
+                       "sequencial_item_entrada = "
+                       "(SELECT min(sequencial_item_entrada) FROM xelpa_mat.item_entrada WHERE "
+                       "sequencial_nota_entrada = %1)")
+            .arg(nota));
+    Altera(nota, [&](QDialog&) {
+        Cabecalho().Edit();
+        // Unchanged products, no discount, no expenses: nothing to do.
+        editor->DBEdit7Enter();
+        editor->DBEdit7Exit();
+        EXPECT_FALSE(editor->RateioPendente());
+        // Expenses need products.
+        Poe("TOTAL_PRODUTOS", 0);
+        Poe("DESPESAS_ACESSORIAS", 5);
+        dialogs.Expect(QStringLiteral(
+            "Para informar despesas acessórias o campo Valor Produtos deve ser maior que zero!"));
+        editor->new_total_produtos = 0;
+        EXPECT_THROW(editor->DBEdit9Exit(), core::EAbort);
+        // The refusal put the focus on the products, which took 0 as their old value: back to 1000.
+        Poe("TOTAL_PRODUTOS", 1000);
+        Poe("DESPESAS_ACESSORIAS", 0);
+        editor->DBEdit7Enter();
+        editor->new_total_produtos = editor->old_total_produtos;
+        editor->new_despesas_acessorias = editor->old_despesas_acessorias;
+        // No to the manual-taxation warning restores the three header values.
+        Poe("DESCONTOS", 10);
+        dialogs.Expect(manual, ui::mrNo);
+        editor->DBEdit8Exit();
+        EXPECT_FALSE(editor->RateioPendente());
+        EXPECT_EQ(Le("DESCONTOS"), QStringLiteral("0"));
+        EXPECT_EQ(Le("TOTAL_PRODUTOS"), QStringLiteral("1000"));
+        EXPECT_EQ(Le("DESPESAS_ACESSORIAS"), QStringLiteral("0"));
+        // Yes re-apportions with the save.
+        Poe("DESCONTOS", 10);
+        dialogs.Expect(manual, ui::mrYes);
+        editor->DBEdit8Exit();
+        EXPECT_TRUE(editor->RateioPendente());
+        // The save runs the exit rule of the focused field, which asks again.
+        dialogs.Expect(manual, ui::mrYes);
+        editor->Grava();
+        editor->B_Sair->click();
+    });
+    EXPECT_EQ(
+        Conta(QStringLiteral("SELECT count(*) FROM xelpa_mat.item_entrada WHERE sequencial_nota_entrada = %1 "
+                             "AND tributacao_alterada_manual = 1")
+                  .arg(nota)),
+        0);
+    EXPECT_EQ(Descontos(nota), QStringLiteral("3.33 3.33 3.34"));
+}
+
+TEST_F(TotaisTest, TheWeightsComeFromTheItemsThatAreProducts) {
+    // 2002: 26 units of 2 kg with a tare of 3 x 1 + 5 + 4; 2003 counts its shipped quantity (16) and has
+    // no packing; 2004 is no product.
+    const int nota = Copia(4);
+    Roteiro(QStringLiteral(
+        "INSERT INTO xelpa_ven.produto (sequencial_produto, codigo_material, apuracao_quantidade_expedida, "
+        "peso_liquido, quantidade_embalagem, embalagem_individual, embalagem_coletiva) VALUES "
+        "(990001, 2002, 0, 2, 3, 1, 4), (990002, 2003, 1, 9, NULL, NULL, NULL);"
+        "INSERT INTO xelpa_ven.embalagem (sequencial_produto, peso) VALUES (990001, 5)"));
+    Altera(nota, [&](QDialog&) {
+        Cabecalho().Edit();
+        editor->PesoNota();
+        EXPECT_EQ(Cabecalho().FieldByName(QStringLiteral("PESO_LIQUIDO")).AsBCD(), core::Decimal(68));
+        EXPECT_EQ(Cabecalho().FieldByName(QStringLiteral("PESO_BRUTO")).AsBCD(), core::Decimal(80));
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        editor->B_Sair->click();
+    });
+}
+
+TEST_F(TotaisTest, TheIcmsTransferValueSumsTheCreditedIcmsRows) {
+    const int nota = Copia(4);
+    Roteiro(QStringLiteral("INSERT INTO xelpa_mat.tributacao_entrada (sequencial_tributacao_entrada, "
+                           "sequencial_nota_entrada, "
+                           "codigo_tipo_imposto, codigo_tipo_tributacao, imposto_creditado) VALUES "
+                           "(nextval('xelpa_mat.sq_tributacao_entrada'), %1, 1, 1, 10.10), "
+                           "(nextval('xelpa_mat.sq_tributacao_entrada'), %1, 1, 3, 0.20), "
+                           "(nextval('xelpa_mat.sq_tributacao_entrada'), %1, 1, 2, 50), "
+                           "(nextval('xelpa_mat.sq_tributacao_entrada'), %1, 2, 1, 70), "
+                           "(nextval('xelpa_mat.sq_tributacao_entrada'), %1, 1, 1, -3)")
+                .arg(nota));
+    EXPECT_EQ(editor->ValorNotaTransferenciaICMS(nota), core::Decimal::FromString("10.30"));
+    EXPECT_EQ(editor->ValorNotaTransferenciaICMS(0), core::Decimal());
+}
+
+} // namespace
+} // namespace itens
