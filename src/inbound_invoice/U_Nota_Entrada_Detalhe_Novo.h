@@ -459,10 +459,9 @@ public:
     bool novaDevolucaoFinanceira();
 
     // --- divergences, conference tab, close and reopen
-    // A headless run met divergences; the editor opens on the conference tab.
+    // A headless run met divergences (the editor opens on the conference tab), or a CFOP of the tax
+    // book was refused.
     bool encontrouDivergencia = false;
-    // The key a headless run works on (the importer's new invoice).
-    double SequenceNotaEntradaImportacao = 0;
     db::Query* Q_Divergencias = nullptr; // physical-reception divergences of the invoice
     db::Query* Q_PermissaoBaixarDivergencias = nullptr;
     db::Query* Qr_Ressarcimento = nullptr;
@@ -499,12 +498,8 @@ public:
     ui::DBEdit* DBEdit8 = nullptr; // header discount
     TF_Nota_Entrada_Detalhe_Tributacao_Novo* F_Nota_Entrada_Detalhe_Tributacao_Novo = nullptr;
     TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo* F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo = nullptr;
-    // A CFOP of the tax book was refused.
-    bool encontrouDivergencia = false;
-    // The invoice a headless close works on; Null when the close runs on the screen.
+    // The invoice a headless run works on (the importer's new invoice); Null on the screen.
     QVariant SequenceNotaEntradaImportacao;
-    // An import under the CAT 108 rule keeps its total.
-    bool v_nf_importacao_cat108 = false;
     // Items
     void MarcaDesmarcaItens(int valor);
     int ContaItensSelecionados();
