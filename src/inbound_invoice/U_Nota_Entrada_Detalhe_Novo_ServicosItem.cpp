@@ -183,7 +183,7 @@ QString TF_Nota_Entrada_Detalhe_Novo::ValidaAlmoxarifado(double codigo_material,
          {QStringLiteral("MATERIAL"), codigo_material},
          {QStringLiteral("ALMOXARIFADO"), codigo_almoxarifado}});
     auto numero = [](double v) {
-        return QString::number(v, 'f', -1);
+        return QString::number(v, 'g', 15);
     };
     if (q->IsEmpty()) {
         ui::MessageDlg(

@@ -22,7 +22,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QTabWidget>
 #include <QToolButton>
+#include <utility>
 
 namespace invoice_items {
 
@@ -158,7 +160,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventos() {
     ui::SetLookupButton(DBEdit1, b_fornecedor);
     ui::SetLookupButton(DBEdit11, b_almoxarifado);
     ui::SetLookupButton(edtNotaRemessa, btnNotaRemessa);
-    ui::Connect(PageControl1, &ui::PageControl::Change, this, [this] { PageControl1Change(); });
+    // The lower tab change is the user's: a tab chosen by the form's own rules stores nothing.
+    ui::Connect(PageControl1, &QTabWidget::tabBarClicked, this, [this] { m_abaClicada = true; });
+    ui::Connect(PageControl1, &ui::PageControl::Change, this, [this] {
+        if (std::exchange(m_abaClicada, false))
+            PageControl1Change();
+    });
     xelpa::SetOnExit(DBEdit1, [this](QObject*) { DBEdit1Exit(); });
     xelpa::SetOnExit(Edit1, [this](QObject*) { Edit1Exit(); });
     xelpa::SetOnExit(DBEdit11, [this](QObject*) { DBEdit11Exit(); });

@@ -272,6 +272,7 @@ private:
     // Shows or hides a page of a page control inside a tab.
     static void abaInternaVisivel(QWidget* pagina, bool visivel);
     bool m_ajustandoPosicao = false;
+    bool m_abaClicada = false;
     // "Aplicação Direta" was switched off: the item's distribution rows go with the item's save.
     bool m_excluiDistribuicao = false;
 

@@ -153,7 +153,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow() {
                                             : nullptr;
     TF_DetailGrid2::FormShow();
     // 20.
-    if (emEdicao() && campo("UTILIZACAO").toString().isEmpty())
+    // A stored item gets it with its next save; writing it here would make an untouched row ask.
+    if (novo && campo("UTILIZACAO").toString().isEmpty())
         it.FieldByName(QStringLiteral("UTILIZACAO")).SetValue(QStringLiteral("C"));
     // 21.
     Q_Unidade->Close();
