@@ -2,6 +2,7 @@
 
 #include "invoice_items/ConsultaItem.h"
 #include "invoice_items/U_CalculoImpostoItem.h"
+#include "invoice_items/U_RegraImpostoItem.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/EditLook.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPalette>
 
 #include <QLoggingCategory>
@@ -181,6 +183,85 @@ bool AplicaCfopItem(db::DataSet& item, const ResultadoCfop& r) {
 bool AbaDifalVisivel(const QVariant& cfop, bool cteDifal) {
     const QString texto = TextoCfop(cfop);
     return cteDifal || texto.startsWith(u'2') || texto.startsWith(u'3');
+}
+
+// ---------------------------------------------------------------------------------------------
+// Print observation
+
+ObservacaoLivros AvaliaObservacaoLivros(const QString& situacaoNota, bool bloqueio, bool codigoMudou,
+                                        const QString& codigoAnterior, int tipoAnterior, int tipoNovo) {
+    ObservacaoLivros o;
+    if (situacaoNota == u"F")
+        return o;
+    o.habilitada = !bloqueio;
+    if (!codigoMudou)
+        return o;
+    if (codigoAnterior.trimmed().isEmpty())
+        o.acao = AcaoObservacao::Clique;
+    else if (tipoAnterior != 1 && tipoNovo == 1)
+        o.acao = bloqueio ? AcaoObservacao::Desmarca : AcaoObservacao::Marca;
+    else if (tipoAnterior == 1 && tipoNovo != 1)
+        o.acao = AcaoObservacao::Clique;
+    return o;
+}
+
+int TipoTributacaoIcms(const QString& cst) {
+    return int(PrimeiroValor(QStringLiteral("SELECT codigo_tipo_tributacao FROM xelpa_fis.situacao_tributaria"
+                                            " WHERE codigo_situacao_tributaria = :cst"),
+                             {{QStringLiteral("cst"), cst.trimmed()}})
+                   .ToInt64());
+}
+
+void HabilitaObservacaoLivros(QWidget* form, db::DataSet& item, bool habilita) {
+    for (const char* nome : {"DBEditObsAliq", "DBEditCSTOBS", "DBEditObsAliqRed", "DBEditObsBase",
+                             "DBEditObsValor", "b_cst_obsicms"}) {
+        QWidget* w = form->findChild<QWidget*>(QLatin1String(nome));
+        if (!w)
+            continue;
+        w->setEnabled(habilita);
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, habilita ? ui::EditableColor() : ui::ReadOnlyColor());
+        w->setPalette(p);
+    }
+    if (habilita)
+        return;
+    // The code's description: the label bound to it.
+    for (QWidget* w : ControlesDoCampo(form, QStringLiteral("DESC_CST_OBS_ICMS")))
+        if (auto* descricao = qobject_cast<QLabel*>(w))
+            descricao->clear();
+    const bool editando = item.State() == db::DataSetState::Edit || item.State() == db::DataSetState::Insert;
+    if (!editando)
+        return;
+    for (const char* campo :
+         {"IMPRIME_OBS_ALIQUOTA_ICMS", "IMPRIME_OBS_VALOR_ICMS", "IMPRIME_OBS_BASE_CALCULO_ICMS",
+          "IMPRIME_OBS_ALIQUOTA_REDUCAO", "IMPRIME_OBS_LIVROS"})
+        item.FieldByName(QLatin1String(campo)).SetAsBCD(0);
+    item.FieldByName(QStringLiteral("IMPRIME_OBS_CST_ICMS_NOTA")).Clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// IVA
+
+SaidaIva AvaliaSaidaIva(EdicaoIva edicao, bool mudou, bool incisoFocavel) {
+    SaidaIva s;
+    switch (edicao) {
+    case EdicaoIva::Rubro:
+        s.chaves.atualizaBase = s.chaves.atualizaValorImposto = mudou || incisoFocavel;
+        break;
+    case EdicaoIva::Aliquota:
+        s.chaves.atualizaBase = s.chaves.atualizaValorImposto = mudou;
+        break;
+    case EdicaoIva::Base:
+        // The typed base stays; the tax follows it.
+        s.chaves.atualizaValorImposto = mudou;
+        s.manual = mudou;
+        break;
+    case EdicaoIva::Imposto:
+        s.verifica = false;
+        s.manual = mudou;
+        break;
+    }
+    return s;
 }
 
 // ---------------------------------------------------------------------------------------------

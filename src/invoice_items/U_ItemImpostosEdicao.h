@@ -7,6 +7,7 @@
 // Each rule is pure over the facts (Avalia*/Calcula*); the facts come from the database through
 // small lookups, every value bound.
 
+#include "invoice_items/U_CalculoImpostoItem.h"
 #include "invoice_items/U_ValidaTributacaoItem.h"
 #include "platform/core/Decimal.h"
 
@@ -85,6 +86,33 @@ bool AplicaCfopItem(db::DataSet& item, const ResultadoCfop& r);
 // The DIFAL tab is shown for a CFOP of an operation from another state or from abroad (first digit
 // 2 or 3) and for a CT-e with differential.
 bool AbaDifalVisivel(const QVariant& cfop, bool cteDifal);
+
+// --- "Imprime na OBS. dos Livros" after the ICMS code (or the IVA rubro) changed
+enum class AcaoObservacao { Nenhuma, Clique, Marca, Desmarca };
+struct ObservacaoLivros {
+    bool habilitada = false;
+    AcaoObservacao acao = AcaoObservacao::Nenhuma; // Clique: the box's click handler runs
+};
+// `bloqueio`: the ICMS rate was unlocked for a special "090" (ICMS code) or the IVA rate edit is
+// open (rubro); it disables the box and leaves it unchecked on a change to a taxed code. Closed
+// invoice: disabled, nothing else.
+ObservacaoLivros AvaliaObservacaoLivros(const QString& situacaoNota, bool bloqueio, bool codigoMudou,
+                                        const QString& codigoAnterior, int tipoAnterior, int tipoNovo);
+// The tax type of an ICMS code, 0 for an unknown one.
+int TipoTributacaoIcms(const QString& cst);
+// Opens the print observation's edits and search button, or closes them and, while the item is being
+// edited, zeroes the observation fields (a browsing item keeps them).
+void HabilitaObservacaoLivros(QWidget* form, db::DataSet& item, bool habilita);
+
+// --- The IVA tab's exits (company country 5860)
+enum class EdicaoIva { Rubro, Aliquota, Base, Imposto };
+struct SaidaIva {
+    bool verifica = true; // the tax computation runs (with `chaves`)
+    Chaves chaves;
+    bool manual = false; // TRIBUTACAO_ALTERADA_MANUAL := 1
+};
+// `incisoFocavel`: the "Inciso" edit can take the focus (the rubro recomputes as on a change).
+SaidaIva AvaliaSaidaIva(EdicaoIva edicao, bool mudou, bool incisoFocavel = false);
 
 // --- Searches: the SQL of each and the values it binds
 struct Pesquisa {

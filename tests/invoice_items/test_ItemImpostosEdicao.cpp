@@ -3,6 +3,7 @@
 // desonerated ICMS, and the IVA arithmetic of a country that includes the tax in the price.
 #include "TransacaoDb.h"
 #include "framework/U_XELPA_Fiscal.h"
+#include "invoice_items/ItemImposto.h"
 #include "invoice_items/U_CalculoImpostoItem.h"
 #include "invoice_items/U_ItemImpostosEdicao.h"
 #include "platform/db/MemDataSet.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/Decimals.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace invoice_items;
@@ -418,6 +420,68 @@ TEST_F(Fiscal, BeneficioEAjusteDaDesoneracao) {
     EXPECT_TRUE(BuscaAjusteIcmsDesonerado(QStringLiteral("SC"), 7951).isEmpty());
 }
 
+// --- Print observation
+
+TEST(AvaliaObservacaoLivros, TrocaDeTipoDoCodigo) {
+    using A = AcaoObservacao;
+    struct Caso {
+        const char* nome;
+        const char* situacao;
+        bool bloqueio, mudou;
+        const char* anterior;
+        int tipoAnterior, tipoNovo;
+        bool habilitada;
+        A acao;
+    } casos[] = {
+        {"sem código anterior: clique", "A", false, true, "", 0, 1, true, A::Clique},
+        {"para tributado: marca", "A", false, true, "040", 4, 1, true, A::Marca},
+        {"para tributado com 090 especial: desmarca", "A", true, true, "040", 4, 1, false, A::Desmarca},
+        {"de tributado: clique", "A", false, true, "000", 1, 4, true, A::Clique},
+        {"mesmo tipo: nada", "A", false, true, "000", 1, 1, true, A::Nenhuma},
+        {"código igual: nada", "A", false, false, "", 0, 1, true, A::Nenhuma},
+        {"nota fechada: desabilitada", "F", false, true, "", 0, 1, false, A::Nenhuma},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const ObservacaoLivros o =
+            AvaliaObservacaoLivros(QLatin1String(c.situacao), c.bloqueio, c.mudou, QLatin1String(c.anterior),
+                                   c.tipoAnterior, c.tipoNovo);
+        EXPECT_EQ(o.habilitada, c.habilitada);
+        EXPECT_EQ(o.acao, c.acao);
+    }
+}
+
+TEST(HabilitaObservacaoLivros, FechaEZeraSoOItemEmEdicao) {
+    QWidget form;
+    auto* aliquota = new QWidget(&form);
+    aliquota->setObjectName(QStringLiteral("DBEditObsAliq"));
+    auto* botao = new QWidget(&form);
+    botao->setObjectName(QStringLiteral("b_cst_obsicms"));
+    db::MemDataSet item;
+    for (const char* c :
+         {"IMPRIME_OBS_ALIQUOTA_ICMS", "IMPRIME_OBS_VALOR_ICMS", "IMPRIME_OBS_BASE_CALCULO_ICMS",
+          "IMPRIME_OBS_ALIQUOTA_REDUCAO", "IMPRIME_OBS_LIVROS", "IMPRIME_OBS_CST_ICMS_NOTA"})
+        item.AddField(QLatin1String(c), db::FieldType::BCD);
+    item.Open();
+    item.Append();
+    item.FieldByName(QStringLiteral("IMPRIME_OBS_LIVROS")).SetAsBCD(1);
+    item.FieldByName(QStringLiteral("IMPRIME_OBS_CST_ICMS_NOTA")).SetAsBCD(20);
+    item.Post();
+
+    HabilitaObservacaoLivros(&form, item, false);
+    EXPECT_FALSE(aliquota->isEnabled());
+    EXPECT_FALSE(botao->isEnabled());
+    EXPECT_EQ(item.FieldByName(QStringLiteral("IMPRIME_OBS_LIVROS")).AsBCD(), 1)
+        << "a browsing item keeps them";
+
+    item.Edit();
+    HabilitaObservacaoLivros(&form, item, false);
+    EXPECT_EQ(item.FieldByName(QStringLiteral("IMPRIME_OBS_LIVROS")).AsBCD(), 0);
+    EXPECT_TRUE(item.FieldByName(QStringLiteral("IMPRIME_OBS_CST_ICMS_NOTA")).IsNull());
+    HabilitaObservacaoLivros(&form, item, true);
+    EXPECT_TRUE(aliquota->isEnabled());
+}
+
 // --- IVA: the tax is included in the amount
 
 TEST(Iva, BaseMaisImpostoIgualAoValorNasCasasDaMoeda) {
@@ -439,6 +503,60 @@ TEST(Iva, BaseMaisImpostoIgualAoValorNasCasasDaMoeda) {
         EXPECT_EQ(r.base, D(c.base));
         EXPECT_EQ(r.valor, D(c.imposto));
     }
+}
+
+// The IVA exits over the tax engine: a fixed company in country 5860 with the national currency.
+class FonteIva : public FonteFiscal {
+public:
+    CodigosItem Codigos(const QString&, const QString&, const QString&, const QVariant&,
+                        const QVariant&) override {
+        CodigosItem c;
+        c.tipoIcms = 1;
+        return c;
+    }
+    int LiminarExcluiIcmsBasePis(const QVariant&) override { return 0; }
+    DeducoesPisCofins DeducoesEmpresa(const QVariant&) override { return {}; }
+    xelpa::RateioOutrosItens RateioOutros(double, double) override { return {}; }
+    void CasasImpostoIncluso(xelpa::IcmsItemEntrada& e, double) override {
+        e.impostoIncluso = true;
+        e.casasImpostoIncluso = 0;
+    }
+};
+
+TEST(Iva, SaidasDoRubroAliquotaBaseEImposto) {
+    ItemMemoria item;
+    for (int i = 0; i < kCamposItem; ++i)
+        item.GravaDec(CampoItem(i), 0);
+    item.Grava(CampoItem::CODIGO_SITUACAO_TRIBUTARIA, QStringLiteral("000"));
+    item.Grava(CampoItem::FORMATO_ICMS_ST_RETIDO, QVariant());
+    item.GravaDec(CampoItem::CODIGO_TIPO_TRIBUTACAO, 1);
+    item.GravaDec(CampoItem::VALOR_MERCADORIA, 110000);
+    item.GravaDec(CampoItem::ICMS, 10);
+    NotaItem nota;
+    nota.totalProdutos = 110000;
+    CategoriaItem categoria;
+    EstadoEditor estado;
+    FonteIva fonte;
+    const auto sai = [&](EdicaoIva e, bool mudou) {
+        const SaidaIva s = AvaliaSaidaIva(e, mudou);
+        if (s.verifica)
+            verifica_situacao(item, CodigosDoItem(item), s.chaves, nota, categoria, estado, fonte);
+        if (s.manual)
+            item.Grava(CampoItem::TRIBUTACAO_ALTERADA_MANUAL, 1);
+    };
+    sai(EdicaoIva::Rubro, true);
+    EXPECT_EQ(item.Dec(CampoItem::BASE_CALCULO_ICMS), 100000);
+    EXPECT_EQ(item.Dec(CampoItem::VALOR_ICMS_NFE), 10000);
+
+    item.GravaDec(CampoItem::VALOR_ICMS_NFE, 9800);
+    sai(EdicaoIva::Imposto, true);
+    EXPECT_EQ(item.Int(CampoItem::TRIBUTACAO_ALTERADA_MANUAL), 1);
+    EXPECT_EQ(item.Dec(CampoItem::BASE_CALCULO_ICMS), 100000) << "a typed tax leaves base and rate";
+    EXPECT_EQ(item.Dec(CampoItem::VALOR_ICMS_NFE), 9800);
+
+    EXPECT_TRUE(AvaliaSaidaIva(EdicaoIva::Aliquota, false).chaves == Chaves{})
+        << "the same rate switches nothing";
+    EXPECT_TRUE(AvaliaSaidaIva(EdicaoIva::Base, true).chaves == Chaves{.atualizaValorImposto = true});
 }
 
 } // namespace
