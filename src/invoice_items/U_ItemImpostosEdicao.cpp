@@ -188,6 +188,20 @@ bool AbaDifalVisivel(const QVariant& cfop, bool cteDifal) {
 // ---------------------------------------------------------------------------------------------
 // Print observation
 
+namespace {
+
+// Enabled with the window colour, or disabled with the menu colour.
+void AbreControle(QWidget* w, bool aberto) {
+    if (!w)
+        return;
+    w->setEnabled(aberto);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, aberto ? ui::EditableColor() : ui::ReadOnlyColor());
+    w->setPalette(p);
+}
+
+} // namespace
+
 ObservacaoLivros AvaliaObservacaoLivros(const QString& situacaoNota, bool bloqueio, bool codigoMudou,
                                         const QString& codigoAnterior, int tipoAnterior, int tipoNovo) {
     ObservacaoLivros o;
@@ -214,15 +228,8 @@ int TipoTributacaoIcms(const QString& cst) {
 
 void HabilitaObservacaoLivros(QWidget* form, db::DataSet& item, bool habilita) {
     for (const char* nome : {"DBEditObsAliq", "DBEditCSTOBS", "DBEditObsAliqRed", "DBEditObsBase",
-                             "DBEditObsValor", "b_cst_obsicms"}) {
-        QWidget* w = form->findChild<QWidget*>(QLatin1String(nome));
-        if (!w)
-            continue;
-        w->setEnabled(habilita);
-        QPalette p = w->palette();
-        p.setColor(QPalette::Base, habilita ? ui::EditableColor() : ui::ReadOnlyColor());
-        w->setPalette(p);
-    }
+                             "DBEditObsValor", "b_cst_obsicms"})
+        AbreControle(form->findChild<QWidget*>(QLatin1String(nome)), habilita);
     if (habilita)
         return;
     // The code's description: the label bound to it.
@@ -546,16 +553,8 @@ void HabilitaCamposDesoneracao(QWidget* aliquota, QWidget* valor, QCheckBox* cai
     const int exige = solicitaBoletim && !temMotivo ? ExigeBeneficioFiscalIcms(empresa) : 0;
     const CamposDesoneracao c = AvaliaCamposDesoneracao(solicitaBoletim, temMotivo, exige, regimeEspecial,
                                                         caixa && caixa->isChecked());
-    const auto pinta = [](QWidget* w, bool aberto) {
-        if (!w)
-            return;
-        w->setEnabled(aberto);
-        QPalette p = w->palette();
-        p.setColor(QPalette::Base, aberto ? ui::EditableColor() : ui::ReadOnlyColor());
-        w->setPalette(p);
-    };
-    pinta(aliquota, c.aliquota);
-    pinta(valor, c.valor);
+    AbreControle(aliquota, c.aliquota);
+    AbreControle(valor, c.valor);
     if (caixa)
         caixa->setEnabled(c.caixa);
     const bool editando = item.State() == db::DataSetState::Edit || item.State() == db::DataSetState::Insert;
