@@ -168,7 +168,7 @@ CREATE TABLE IF NOT EXISTS xelpa_fis.classificacao_fiscal (
   codigo_classificacao         varchar,
   possui_excecao_regra_difal   numeric(1),
   forma_calculo_difal          varchar(1),
-  credito_presumido_pis_cofins numeric(1)
+  credito_presumido_pis_cofins numeric(7,4)
 );
 
 -- IVA withholding receipts (designer data of the custom layouts).
