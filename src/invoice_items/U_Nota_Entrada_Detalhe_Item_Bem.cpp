@@ -162,6 +162,120 @@ void Base_Depreciacao_Bem(db::DataSet& item, const ControlePatrimonial& controle
     base.SetAsBCD(DecimalDe(item, "VALOR_UNITARIO") - DecimalDe(item, "VALOR_BASE_CIAP_BEM"));
 }
 
+namespace {
+
+// Writes a column of the item that its dataset has (the look-up columns depend on its statement).
+void DefineSeHouver(db::DataSet& item, const char* campo, const QVariant& valor) {
+    if (db::Field* f = item.FindField(QLatin1String(campo)))
+        f->SetValue(valor);
+}
+
+// One asset by code, with the descriptions of its category, brand, model, cost object and place.
+std::unique_ptr<db::Query> AbreBem(const QVariant& codigoBem) {
+    return AbreConsultaCom(
+        QStringLiteral(
+            "SELECT b.id_bem, b.descricao, b.complemento, b.id_categoria, b.id_marca_bem, b.id_modelo_bem, "
+            "b.numero_serie, b.valor_base_depreciacao, b.vida_util, b.taxa_depreciacao, "
+            "b.valor_depreciacao_acumulada, b.codigo_objeto_custo, b.id_local, b.responsavel, "
+            "c.descricao desc_categoria, mb.codigo_marca_bem, mb.descricao desc_marca_bem, "
+            "mo.codigo_modelo_bem, mo.descricao desc_modelo_bem, oc.descricao desc_objeto_custo, "
+            "l.descricao desc_local FROM xelpa_fis.bem b "
+            "LEFT JOIN xelpa_fis.categoria c ON c.id_categoria = b.id_categoria "
+            "LEFT JOIN xelpa_fis.marca_bem mb ON mb.id_marca_bem = b.id_marca_bem "
+            "LEFT JOIN xelpa_fis.modelo_bem mo ON mo.id_modelo_bem = b.id_modelo_bem "
+            "LEFT JOIN xelpa_ger.objeto_custo oc ON oc.codigo_objeto_custo = b.codigo_objeto_custo "
+            "LEFT JOIN xelpa_fis.local l ON l.id_local = b.id_local "
+            "WHERE b.codigo_bem = CAST(:CODIGO_BEM AS numeric) ORDER BY b.id_bem LIMIT 1"),
+        {{QStringLiteral("CODIGO_BEM"), codigoBem}});
+}
+
+} // namespace
+
+bool CopiaBemExistente(db::DataSet& item) {
+    const QVariant codigo = ValorDe(item, QStringLiteral("CODIGO_BEM"));
+    if (Vazio(codigo))
+        return false;
+    auto bem = AbreBem(codigo);
+    if (bem->IsEmpty())
+        return false;
+    if (!EmEdicao(item))
+        return true;
+    static const char* const kCopia[][2] = {
+        {"DESCRICAO", "DESCRICAO_BEM"},
+        {"ID_BEM", "ID_BEM"},
+        {"COMPLEMENTO", "COMPLEMENTO_BEM"},
+        {"ID_CATEGORIA", "ID_CATEGORIA_BEM"},
+        {"ID_MARCA_BEM", "ID_MARCA_BEM"},
+        {"ID_MODELO_BEM", "ID_MODELO_BEM"},
+        {"NUMERO_SERIE", "NUMERO_SERIE_BEM"},
+        {"VALOR_BASE_DEPRECIACAO", "VALOR_BASE_DEPRECIACAO_BEM"},
+        {"VIDA_UTIL", "VIDA_UTIL_BEM"},
+        {"TAXA_DEPRECIACAO", "TAXA_DEPRECIACAO_BEM"},
+        {"VALOR_DEPRECIACAO_ACUMULADA", "VALOR_DEPRECIACAO_ACUMULADA"},
+        {"CODIGO_OBJETO_CUSTO", "CODIGO_OBJETO_CUSTO_BEM"},
+        {"ID_LOCAL", "ID_LOCAL_BEM"},
+        {"RESPONSAVEL", "RESPONSAVEL_BEM"},
+        {"DESC_CATEGORIA", "DESC_CATEGORIA"},
+        {"CODIGO_MARCA_BEM", "CODIGO_MARCA_BEM"},
+        {"DESC_MARCA_BEM", "DESC_MARCA_BEM"},
+        {"CODIGO_MODELO_BEM", "CODIGO_MODELO_BEM"},
+        {"DESC_MODELO_BEM", "DESC_MODELO_BEM"},
+        {"DESC_OBJETO_CUSTO", "DESC_OBJETO_CUSTO"},
+        {"DESC_LOCAL", "DESC_LOCAL"},
+    };
+    for (const auto& par : kCopia)
+        DefineSeHouver(item, par[1], bem->FieldByName(QLatin1String(par[0])).Value());
+    return true;
+}
+
+void AtualizaAgregado(db::DataSet& item) {
+    const QVariant codigo = ValorDe(item, QStringLiteral("CODIGO_AGREGADO"));
+    if (Vazio(codigo)) {
+        if (EmEdicao(item)) {
+            DefineSeHouver(item, "DESC_AGREGADO", QString());
+            DefineSeHouver(item, "ID_AGREGADO", QVariant());
+        }
+        return;
+    }
+    auto bem = AbreBem(codigo);
+    if (bem->IsEmpty() || !EmEdicao(item))
+        return;
+    DefineSeHouver(item, "DESC_AGREGADO", bem->FieldByName(QStringLiteral("DESCRICAO")).Value());
+    DefineSeHouver(item, "ID_AGREGADO", bem->FieldByName(QStringLiteral("ID_BEM")).Value());
+}
+
+DepreciacaoCategoria AtualizaCategoriaBem(db::DataSet& item) {
+    DepreciacaoCategoria r;
+    if (!EmEdicao(item))
+        return r;
+    auto c =
+        AbreConsultaCom(QStringLiteral("SELECT calcular_depreciacao, taxa_depreciacao, vida_util, descricao "
+                                       "FROM xelpa_fis.categoria WHERE id_categoria = CAST(:ID AS numeric)"),
+                        {{QStringLiteral("ID"), ValorDe(item, QStringLiteral("ID_CATEGORIA_BEM"))}});
+    const QVariant calcula =
+        c->IsEmpty() ? QVariant() : c->FieldByName(QStringLiteral("CALCULAR_DEPRECIACAO")).Value();
+    DefineSeHouver(item, "DESC_CATEGORIA",
+                   c->IsEmpty() ? QVariant() : c->FieldByName(QStringLiteral("DESCRICAO")).Value());
+    DefineSeHouver(item, "CALCULAR_DEPRECIACAO", calcula);
+    r.mostra = !calcula.isNull() && calcula.toInt() == 1;
+    if (!r.mostra)
+        return r;
+    const Decimal taxa = DecimalDe(*c, "TAXA_DEPRECIACAO");
+    r.travada = !taxa.IsZero();
+    if (r.travada) {
+        item.FieldByName(QStringLiteral("TAXA_DEPRECIACAO_BEM")).SetAsBCD(taxa);
+        item.FieldByName(QStringLiteral("VIDA_UTIL_BEM")).SetAsBCD(VidaUtil(taxa));
+    }
+    return r;
+}
+
+std::optional<QString> VerificaQuantidadeLocalizacoes(const Decimal& soma, const Decimal& quantidadeCompra) {
+    if (soma > Decimal() && soma > quantidadeCompra)
+        return QStringLiteral(
+            "A soma das quantidades não poderá ultrapassar a quantidade Compra do Item da Nota! ");
+    return std::nullopt;
+}
+
 void AtualizaMarcaBem(db::DataSet& item) {
     const QVariant codigo = ValorDe(item, QStringLiteral("CODIGO_MARCA_BEM"));
     if (codigo.isNull() || codigo.toString().trimmed().isEmpty())

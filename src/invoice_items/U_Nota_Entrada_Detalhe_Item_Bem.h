@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 class QObject;
 
@@ -53,6 +54,25 @@ void atualizaDadosBemPatrimonio(const db::DataSet& item, const QVariant& codigoE
 // unless it holds a value and `valoresInalterados` (unit value, quantity, CIAP base and stock
 // unit cost as they were).
 void Base_Depreciacao_Bem(db::DataSet& item, const ControlePatrimonial& controle, bool valoresInalterados);
+
+// The existing asset of the item's CODIGO_BEM copied onto the item ("R" categories), in edit or
+// insert state; false when no asset has that code.
+bool CopiaBemExistente(db::DataSet& item);
+// The asset the item is aggregated to (CODIGO_AGREGADO): ID_AGREGADO and DESC_AGREGADO, both
+// cleared for an empty code.
+void AtualizaAgregado(db::DataSet& item);
+// How the depreciation page shows after the item's asset category was typed: shown when the
+// category computes depreciation, its life and rate edits locked when the category fixes the rate.
+struct DepreciacaoCategoria {
+    bool mostra = false;
+    bool travada = false;
+};
+// The category's description, depreciation switch and, for a fixed rate, the rate and the life it
+// gives written onto the item (in edit or insert state).
+DepreciacaoCategoria AtualizaCategoriaBem(db::DataSet& item);
+// The cost-object locations may hold at most the item's purchase quantity: the refusal's text.
+std::optional<QString> VerificaQuantidadeLocalizacoes(const core::Decimal& soma,
+                                                      const core::Decimal& quantidadeCompra);
 
 // The brand of a code: ID_MARCA_BEM and DESC_MARCA_BEM set (both Null for an unknown code).
 void AtualizaMarcaBem(db::DataSet& item);

@@ -52,7 +52,11 @@ protected:
         q->SQL().SetText(
             QStringLiteral(
                 "SELECT i.*, mb.codigo_marca_bem, mb.descricao desc_marca_bem, mo.codigo_modelo_bem, "
-                "mo.descricao desc_modelo_bem FROM xelpa_mat.item_entrada i "
+                "mo.descricao desc_modelo_bem, CAST(NULL AS numeric) codigo_bem, CAST(NULL AS numeric) "
+                "codigo_agregado, "
+                "CAST(NULL AS varchar) desc_agregado, CAST(NULL AS varchar) desc_categoria, "
+                "CAST(NULL AS varchar) desc_objeto_custo, CAST(NULL AS varchar) desc_local FROM "
+                "xelpa_mat.item_entrada i "
                 "LEFT JOIN xelpa_fis.marca_bem mb ON mb.id_marca_bem = i.id_marca_bem "
                 "LEFT JOIN xelpa_fis.modelo_bem mo ON mo.id_modelo_bem = i.id_modelo_bem "
                 "WHERE i.sequencial_item_entrada = %1")

@@ -156,6 +156,67 @@ TEST_F(BemTest, UsefulLifeAndDepreciationBase) {
     }
 }
 
+TEST_F(BemTest, ExistingAssetAggregateAndCategory) {
+    Varias(QStringLiteral(
+        "INSERT INTO xelpa_fis.categoria VALUES (1, 'VEICULOS', 1, 20, 5), (2, 'MOVEIS', 1, 0, NULL), "
+        "(3, 'TERRENOS', 0, NULL, NULL);"
+        "INSERT INTO xelpa_fis.marca_bem VALUES (11, 100, 'ROMI');"
+        "INSERT INTO xelpa_ger.objeto_custo VALUES (61, 'OFICINA', 1);"
+        "INSERT INTO xelpa_fis.bem (id_bem, codigo_bem, codigo_empresa, descricao, id_categoria, "
+        "id_marca_bem, "
+        "vida_util, codigo_objeto_custo, data_baixa) VALUES (7, 70, 2, 'TORNO', 1, 11, 5, 61, "
+        "'2020-01-01')"));
+    auto item = Item();
+    auto campo = [&](const char* c) {
+        return item->FieldByName(QLatin1String(c)).AsString();
+    };
+    // An existing asset of any company, written off or not, is copied with its descriptions.
+    item->FieldByName(QStringLiteral("CODIGO_BEM")).SetAsInteger(70);
+    EXPECT_TRUE(CopiaBemExistente(*item));
+    EXPECT_EQ(campo("DESCRICAO_BEM") + u'|' + campo("ID_BEM") + u'|' + campo("DESC_CATEGORIA") + u'|' +
+                  campo("CODIGO_MARCA_BEM") + u'|' + campo("DESC_MARCA_BEM") + u'|' +
+                  campo("DESC_OBJETO_CUSTO"),
+              QStringLiteral("TORNO|7|VEICULOS|100|ROMI|OFICINA"));
+    item->FieldByName(QStringLiteral("CODIGO_BEM")).SetAsInteger(71);
+    EXPECT_FALSE(CopiaBemExistente(*item));
+
+    item->FieldByName(QStringLiteral("CODIGO_AGREGADO")).SetAsInteger(70);
+    AtualizaAgregado(*item);
+    EXPECT_EQ(campo("DESC_AGREGADO") + u'|' + campo("ID_AGREGADO"), QStringLiteral("TORNO|7"));
+    item->FieldByName(QStringLiteral("CODIGO_AGREGADO")).Clear();
+    AtualizaAgregado(*item);
+    EXPECT_TRUE(item->FieldByName(QStringLiteral("ID_AGREGADO")).IsNull());
+
+    struct Caso {
+        int categoria;
+        bool mostra, travada;
+        const char* taxa;
+        const char* vida;
+    };
+    // A category rate of 20 % fixes a life of 5 years; a category without rate leaves both open.
+    for (const Caso& c : {Caso{1, true, true, "20", "5"}, Caso{2, true, false, "3", "33.33"},
+                          Caso{3, false, false, "3", "33.33"}}) {
+        SCOPED_TRACE(c.categoria);
+        item->FieldByName(QStringLiteral("TAXA_DEPRECIACAO_BEM")).SetAsInteger(3);
+        item->FieldByName(QStringLiteral("VIDA_UTIL_BEM")).SetAsBCD(VidaUtil(3));
+        item->FieldByName(QStringLiteral("ID_CATEGORIA_BEM")).SetAsInteger(c.categoria);
+        const DepreciacaoCategoria d = AtualizaCategoriaBem(*item);
+        EXPECT_EQ(d.mostra, c.mostra);
+        EXPECT_EQ(d.travada, c.travada);
+        EXPECT_EQ(item->FieldByName(QStringLiteral("TAXA_DEPRECIACAO_BEM")).AsBCD(), D(c.taxa));
+        EXPECT_EQ(item->FieldByName(QStringLiteral("VIDA_UTIL_BEM")).AsBCD().Round(0), D(c.vida).Round(0));
+    }
+
+    struct Soma {
+        const char* soma;
+        bool recusa;
+    };
+    for (const Soma& s : {Soma{"0", false}, Soma{"10", false}, Soma{"11", true}}) {
+        const auto r = VerificaQuantidadeLocalizacoes(D(s.soma), D("10"));
+        EXPECT_EQ(r.has_value(), s.recusa) << s.soma;
+    }
+}
+
 TEST_F(BemTest, BrandAndModelLookupsAreBound) {
     Varias(QStringLiteral("INSERT INTO xelpa_fis.marca_bem VALUES (11, 100, 'ROMI'), (12, 200, 'OUTRA');"
                           "INSERT INTO xelpa_fis.modelo_bem VALUES (21, 1, 'D800', 11), (22, 1, 'X1', 12)"));
