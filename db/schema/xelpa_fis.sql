@@ -85,6 +85,9 @@ CREATE SEQUENCE IF NOT EXISTS xelpa_fis.sq_cte_carta_frete_emissao;
 CREATE SEQUENCE IF NOT EXISTS xelpa_fis.sq_mdfe_numero_lote;
 CREATE SEQUENCE IF NOT EXISTS xelpa_fis.sq_mdfe_motorista;
 CREATE SEQUENCE IF NOT EXISTS xelpa_fis.sq_mdfe_seguro_averbacao;
+-- Fixed assets.
+CREATE SEQUENCE IF NOT EXISTS xelpa_fis.sq_bem;
+GRANT USAGE, SELECT ON SEQUENCE xelpa_fis.sq_bem TO xelpa_user;
 
 -- ICMS assessment periods.
 CREATE TABLE IF NOT EXISTS xelpa_fis.apuracao_icms (

@@ -87,3 +87,14 @@ GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE xelpa_ger.alcada, xelpa_ger.alcada
   xelpa_ger.objeto_custo, xelpa_ger.objeto_custo_funcionario, xelpa_ger.pagamento_fatura_wf,
   xelpa_ger.tabela_rateio, xelpa_ger.tipo_alcada
   TO xelpa_user;
+
+-- The shares of an apportionment table: each line gives a percentage of the value to a
+-- commitment and, optionally, a cost object.
+CREATE TABLE IF NOT EXISTS xelpa_ger.tabela_rateio_item (
+  id_tabela_rateio_item numeric(12) PRIMARY KEY,
+  id_tabela_rateio      numeric(12),
+  codigo_empenho        numeric(12),
+  codigo_objeto_custo   numeric(12),
+  percentual            numeric(9,6)
+);
+GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE xelpa_ger.tabela_rateio_item TO xelpa_user;

@@ -59,6 +59,10 @@ CREATE SEQUENCE IF NOT EXISTS xelpa_mat.sq_depara_st_pis_cofins;
 CREATE SEQUENCE IF NOT EXISTS xelpa_mat.sq_parametro_import_xml_cte;
 CREATE SEQUENCE IF NOT EXISTS xelpa_mat.sq_inutilizacao_nfe;
 CREATE SEQUENCE IF NOT EXISTS xelpa_mat.sq_integracao_log;
+-- Asset units and CIAP instalments of an item.
+CREATE SEQUENCE IF NOT EXISTS xelpa_mat.sq_item_entrada_bem;
+CREATE SEQUENCE IF NOT EXISTS xelpa_mat.sq_item_entrada_bem_ciap;
+GRANT USAGE, SELECT ON SEQUENCE xelpa_mat.sq_item_entrada_bem, xelpa_mat.sq_item_entrada_bem_ciap TO xelpa_user;
 
 -- Warehouses.
 CREATE TABLE IF NOT EXISTS xelpa_mat.almoxarifado (

@@ -67,27 +67,6 @@ std::vector<const TAnexo*> anexosDaEntidade(const TNotificacoes& n) {
     return lista;
 }
 
-// Runs `work` in a transaction of the shared connection: one it starts and commits itself, or the
-// caller's when one is active.
-template <class Work> void emTransacao(Work&& work) {
-    db::Connection* conexao = db::Connection::Default();
-    if (!conexao)
-        throw core::Exception(QStringLiteral("Sem conexão com o banco de dados."));
-    if (conexao->InTransaction()) {
-        work();
-        return;
-    }
-    conexao->StartTransaction();
-    try {
-        work();
-        conexao->Commit();
-    } catch (...) {
-        if (conexao->InTransaction())
-            conexao->Rollback();
-        throw;
-    }
-}
-
 // An attachment file that cannot be read.
 class ErroAnexo : public core::Exception {
 public:
@@ -601,7 +580,7 @@ void TF_Notify::gravaNotificacoes(ListaNotificacoes& lista) {
 
 bool TF_Notify::notificar(ListaNotificacoes& pListaNotificacoes) {
     try {
-        emTransacao([&] { gravaNotificacoes(pListaNotificacoes); });
+        EmTransacao([&] { gravaNotificacoes(pListaNotificacoes); });
         return true;
     } catch (const std::exception& e) {
         mostraErro(e);
@@ -632,7 +611,7 @@ void TF_Notify::btnEnviarClick() {
         return;
     try {
         // The addresses and the messages of one send are written together, or not at all.
-        emTransacao([&] {
+        EmTransacao([&] {
             GravaEmailsEntidade(lista);
             gravaNotificacoes(lista);
         });

@@ -122,6 +122,25 @@ double ProximaSequencia(const QString& sequenceName) {
     }
 }
 
+void EmTransacao(const std::function<void()>& work) {
+    db::Connection* conexao = db::Connection::Default();
+    if (!conexao)
+        throw core::Exception(QStringLiteral("Sem conexão com o banco de dados."));
+    if (conexao->InTransaction()) {
+        work();
+        return;
+    }
+    conexao->StartTransaction();
+    try {
+        work();
+        conexao->Commit();
+    } catch (...) {
+        if (conexao->InTransaction())
+            conexao->Rollback();
+        throw;
+    }
+}
+
 std::unique_ptr<db::Query> AbreConsulta(const QString& sql) {
     return AbreConsulta(sql, {});
 }

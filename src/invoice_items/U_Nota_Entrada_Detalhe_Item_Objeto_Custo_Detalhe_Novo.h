@@ -1,0 +1,128 @@
+#pragma once
+// One row of an item's financial distribution: the commitment (under the unified chart, the
+// accounting account), the cost object, the asset when the category asks for it, the fuel data
+// and the service order some categories demand. A detail editor over the item editor's
+// Q_Objeto_Custo_Empenho; the row checks run before its save's transaction starts.
+
+#include "framework/C_DetailGrid2.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Distribuicao.h"
+
+#include <QPointer>
+
+class QGroupBox;
+class QLabel;
+class QToolButton;
+
+namespace db {
+class DataSource;
+class Query;
+} // namespace db
+
+namespace ui {
+class DBEdit;
+class DBText;
+} // namespace ui
+
+namespace invoice_items {
+
+// What the item editor hands over before each use.
+struct ContextoDistribuicao {
+    QPointer<db::DataSet> item;        // the invoice editor's item row
+    QPointer<db::Query> totalCusto;    // Q_Total_Custo
+    QPointer<db::Query> viagemDespesa; // Q_Viagem_Despesa (the current row's trip expenses)
+    QVariant nota;
+    QVariant empresa;
+    QString situacao;                 // the invoice's SITUACAO
+    int referenciada = 0;             // the invoice's referenced-document verdict
+    bool tipoAplicacao = false;       // "Aplicação Direta" checked
+    bool materialCombustivel = false; // the item's material is a fuel
+};
+
+// The commitments a row may take, in the three forms of the search, by code (parameter CODIGO)
+// or by description (parameter wordsearch); the other parameters are MATERIAL, EMPRESA, NOTA and
+// REFERENCIADA. The second column is the commitment's code.
+enum class FormaEmpenho { TipoAplicacao, PlanoUnificado, Usuario };
+QString SqlEmpenhos(FormaEmpenho forma, bool porCodigo);
+
+class TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo : public xelpa::TF_DetailGrid2 {
+    Q_OBJECT
+public:
+    explicit TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo(QWidget* parent = nullptr);
+    ~TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo() override;
+
+    ContextoDistribuicao Contexto;
+    // The configuration switch, read at every show.
+    int plano_contas_unificado = 0;
+    // The account verifica_conta_contabil loaded.
+    ContaContabilEmpenho ContaContabil;
+
+    db::DataSource* DS_Objeto_Custo_Empenho;
+    db::DataSource* DS_Total_Custo;
+    db::Query* Q_INFORMAR_EQUIPAMENTO;
+
+    QLabel* lblDistribuido;
+    ui::DBText* DBTextDistribuido;
+    ui::DBText* DBTextADistribuir;
+    QGroupBox* GroupBox1;
+    ui::DBEdit* DBEdit3; // value
+    ui::DBEdit* DBEdit2; // commitment
+    QToolButton* b_empenho;
+    QWidget* pnBem;
+    ui::DBEdit* DBEdit4; // asset
+    QToolButton* b_equipamento;
+    QWidget* pnObjetoCusto;
+    ui::DBEdit* DBEdit1; // cost object
+    QToolButton* b_objeto_custo;
+    QGroupBox* gbFrotas;
+    ui::DBEdit* DBEditQuantidade;
+    ui::DBEdit* DBEditKm;
+    QGroupBox* gbManutencaoIndustrial;
+    ui::DBEdit* DBEditQtdeOS;
+    ui::DBEdit* DBEditNROS;
+    QToolButton* b_pesquisaOrdemServicoFrotas;
+    QGroupBox* gbOrdemServicoFrotas;
+    ui::DBEdit* DBEditQtdeOSFrotas;
+    ui::DBEdit* DBEdit6;
+    QToolButton* b_OrdemServicoFrotas;
+
+    void verifica_conta_contabil(const QVariant& codigo_empenho);
+    // Reopens the item editor's balance.
+    void Atualiza_Valores();
+    // Deletes the current row (after the question) with its trip expenses unlinked in the same
+    // transaction.
+    void ExcluiLinha(db::DataSet& linhas);
+
+    void Novo() override;
+    void Grava() override;
+    void B_NovoClick() override;
+
+    void DBEdit2Exit();
+    void DBEdit1Exit();
+    void DBEdit4Exit();
+    void DBEditNROSExit();
+    void DBEdit6Exit();
+    void DBEdit3Exit();
+    void b_empenhoClick();
+    void b_objeto_custoClick();
+    void b_equipamentoClick();
+    void b_pesquisaOrdemServicoFrotasClick();
+    void b_OrdemServicoFrotasClick();
+
+protected:
+    void FormShow() override;
+
+private:
+    db::DataSet& linha() const;
+    FormaEmpenho formaEmpenho() const;
+    ContextoLinhaDistribuicao contextoLinha() const;
+    // Opens the word search over `sql` and writes the chosen column into `campo`; true when chosen.
+    bool pesquisa(const QString& sql, int coluna, const QString& campo);
+    void travaDestino(bool travado);
+    void ajustaAltura();
+    int m_informarEquipamento = 0;
+};
+
+extern TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo*
+    F_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo;
+
+} // namespace invoice_items
