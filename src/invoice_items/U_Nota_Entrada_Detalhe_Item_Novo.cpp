@@ -2,6 +2,7 @@
 
 #include "framework/C_Global_Form.h"
 #include "invoice_items/ServicosNotaEntrada.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Bem.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
@@ -152,8 +153,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaConsultas() {
         "  FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA\n"
         " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"));
 
-    Q_SeriePlaca = new db::Query(this);
-    Q_SeriePlaca->setObjectName(QStringLiteral("Q_SeriePlaca"));
+    Q_SeriePlaca = CriaSeriePlaca(this);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventos() {

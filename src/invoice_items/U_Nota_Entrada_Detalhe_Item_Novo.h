@@ -21,10 +21,12 @@
 #include <QVariant>
 
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QToolButton;
 
 namespace db {
@@ -46,6 +48,7 @@ class PageControl;
 namespace invoice_items {
 
 class ServicosNotaEntrada;
+struct ContextoDistribuicao;
 
 class TF_Nota_Entrada_Detalhe_Item_Novo : public xelpa::TF_DetailGrid2 {
     Q_OBJECT
@@ -128,6 +131,48 @@ public:
     db::DataSource* DS_Unidade = nullptr;
     db::Query* Q_Categoria = nullptr;
     db::Query* Q_SeriePlaca = nullptr;
+
+    // --- distribution, lots, asset and CIAP tabs
+    db::Query* Q_Objeto_Custo_Empenho = nullptr;
+    db::Query* Q_Total_Custo = nullptr;
+    db::Query* Q_Viagem_Despesa = nullptr;
+    ui::DBGrid* cxGridDistribuicao = nullptr;
+    QToolButton* b_add_obj_custo_empenho = nullptr;
+    QToolButton* b_modify_obj_custo_empenho = nullptr;
+    QToolButton* b_exc_obj_custo_empenho = nullptr;
+    QToolButton* btnDespesa = nullptr;
+    db::Query* Q_LoteValidade = nullptr;
+    db::Query* Q_TotalLote = nullptr;
+    ui::DBGrid* DBGrid2 = nullptr;
+    QToolButton* b_AdicionaLote = nullptr;
+    QToolButton* b_ModificaLote = nullptr;
+    QToolButton* b_ExcluiLote = nullptr;
+    ui::DBGrid* cxGridSeriePlaca = nullptr;
+    db::Query* Q_Localizacao_Bem = nullptr;
+    ui::DBGrid* cxGridLocalizacao = nullptr;
+    QToolButton* b_AdicionaHistorico = nullptr;
+    QToolButton* b_ExcluiHistorico = nullptr;
+    db::Query* Q_CiapBem = nullptr;
+    ui::DBGrid* cxGridCiap = nullptr;
+    ui::DBCheckBox* cbGerarCiap = nullptr;
+    QComboBox* cbParcelasCiap = nullptr;
+    QLineEdit* edtValorParcelaCiap = nullptr;
+    QPushButton* btnGerarParcelas = nullptr;
+    void b_add_obj_custo_empenhoClick();
+    void b_modify_obj_custo_empenhoClick();
+    void b_exc_obj_custo_empenhoClick();
+    void btnDespesaClick();
+    // Adds a lot of a product chosen in the product search.
+    void b_AdicionaLoteClick();
+    void b_ModificaLoteClick();
+    void b_ExcluiLoteClick();
+    // Writes the lot being edited; false after its message (the grid on the refused column).
+    bool GravaLoteAtual();
+    // A cost-object location of the item's assets, written at once.
+    void b_AdicionaHistoricoClick();
+    void b_ExcluiHistoricoClick();
+    void cbParcelasCiapChange();
+    void btnGerarParcelasClick();
 
     // --- form state
     bool executaVerificaSituacao = false;
@@ -310,6 +355,16 @@ private:
     // Spreads the item's assets over their locations on close; false keeps the form open.
     bool fechaAbaBem(); // _Bem.cpp
     void criaAbaCiap(); // _Ciap.cpp
+    // Writes the item row before a sub-record refers to it, its own checks run once.
+    void gravaItemAntes();
+    // An item being edited is saved with the base form's save and stays in edit state.
+    void gravaItemEmEdicao();
+    // The product can change only while the item has no distribution rows.
+    void liberaProdutoSemDistribuicao();
+    // What the row dialog reads of the item and its invoice.
+    ContextoDistribuicao contextoDistribuicao();
+    // The locations' quantities into qtde_objeto; above the purchase quantity after its message.
+    void somaLocalizacoes();
     // The "Gerar CIAP" box stops reacting as to a user's click (_Ciap.cpp).
     void geraCiapTag0();
     void criaAbaImportacao();   // _Importacao.cpp

@@ -1,19 +1,189 @@
 // The item editor: the cost distribution tab and the trip expenses.
+#include "framework/C_Global_Form.h"
+#include "invoice_items/ServicosNotaEntrada.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Ciap.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Distribuicao.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
+#include "platform/core/Exception.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBCheckBox.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QToolButton>
+#include <memory>
 
 #include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Distribuicao.h"
 
 namespace invoice_items {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaDistribuicao() {
+    Q_Objeto_Custo_Empenho = CriaObjetoCustoEmpenho(this);
+    Q_Total_Custo = CriaTotalCusto(this);
+    Q_Viagem_Despesa = CriaViagemDespesa(this);
+    auto* ds = new db::DataSource(this, Q_Objeto_Custo_Empenho);
+    ds->setObjectName(QStringLiteral("DS_Objeto_Custo_Empenho"));
     Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Distribuicao distribuicao;
     distribuicao.setupUi(TabSheet2);
+    cxGridDistribuicao = distribuicao.cxGridDistribuicao;
+    cxGridDistribuicao->SetReadOnly(true);
+    cxGridDistribuicao->SetRowSelect(true);
+    b_add_obj_custo_empenho = distribuicao.b_add_obj_custo_empenho;
+    b_modify_obj_custo_empenho = distribuicao.b_modify_obj_custo_empenho;
+    b_exc_obj_custo_empenho = distribuicao.b_exc_obj_custo_empenho;
+    btnDespesa = distribuicao.btnDespesa;
+    ui::Connect(b_add_obj_custo_empenho, &QToolButton::clicked, this,
+                [this] { b_add_obj_custo_empenhoClick(); });
+    ui::Connect(b_modify_obj_custo_empenho, &QToolButton::clicked, this,
+                [this] { b_modify_obj_custo_empenhoClick(); });
+    ui::Connect(b_exc_obj_custo_empenho, &QToolButton::clicked, this,
+                [this] { b_exc_obj_custo_empenhoClick(); });
+    ui::Connect(btnDespesa, &QToolButton::clicked, this, [this] { btnDespesaClick(); });
+    connect(cxGridDistribuicao, &QAbstractItemView::doubleClicked, this, [this] {
+        if (b_modify_obj_custo_empenho->isEnabled())
+            b_modify_obj_custo_empenho->click();
+    });
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbaDistribuicao() {}
+void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbaDistribuicao() {
+    db::Query& it = item();
+    if (!it.Active() || it.IsEmpty())
+        return;
+    AbreObjetoCustoEmpenho(*Q_Objeto_Custo_Empenho, it);
+    AbreTotalCusto(*Q_Total_Custo, it);
+    AbreViagemDespesa(
+        *Q_Viagem_Despesa,
+        Q_Objeto_Custo_Empenho->IsEmpty()
+            ? QVariant()
+            : Q_Objeto_Custo_Empenho->FieldByName(QStringLiteral("ID_OBJETO_CUSTO_ITEM_ENTRADA")).Value());
+}
 
 bool TF_Nota_Entrada_Detalhe_Item_Novo::possuiDistribuicao() {
-    return false;
+    if (!item().Active() || item().IsEmpty())
+        return false;
+    AbreObjetoCustoEmpenho(*Q_Objeto_Custo_Empenho, item());
+    return !Q_Objeto_Custo_Empenho->IsEmpty();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::gravaItemAntes() {
+    db::Query& it = item();
+    if (it.State() == db::DataSetState::Browse)
+        it.Edit();
+    GravaItemSemEventos(
+        it, [this] { m_nota.BeforePostItemEntrada(); },
+        [this](bool ligados) { m_nota.SuspendeValidacaoItem(!ligados); });
+}
+
+ContextoDistribuicao TF_Nota_Entrada_Detalhe_Item_Novo::contextoDistribuicao() {
+    ContextoDistribuicao c;
+    c.item = &item();
+    c.totalCusto = Q_Total_Custo;
+    c.viagemDespesa = Q_Viagem_Despesa;
+    c.nota = cabecalhoCampo("SEQUENCIAL_NOTA_ENTRADA");
+    c.empresa = cabecalhoCampo("CODIGO_EMPRESA");
+    c.situacao = cabecalhoCampo("SITUACAO").toString();
+    db::Query& referenciadas = m_nota.Q_VerificaNotasReferenciadas();
+    c.referenciada = referenciadas.Active() && !referenciadas.IsEmpty()
+                         ? referenciadas.FieldByName(QStringLiteral("REFERENCIADA")).AsInteger()
+                         : 0;
+    c.tipoAplicacao = cbTipoAplicacao->isChecked();
+    c.materialCombustivel = MaterialFamiliaCombustivel();
+    return c;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::gravaItemEmEdicao() {
+    if (!emEdicao())
+        return;
+    Grava();
+    if (item().State() == db::DataSetState::Browse)
+        item().Edit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::liberaProdutoSemDistribuicao() {
+    const bool livre = !possuiDistribuicao();
+    DBEdit1->setEnabled(livre);
+    b_fornecedor->setEnabled(livre);
+}
+
+namespace {
+
+// The row dialog, created once and kept by the item editor, with what it reads of the item.
+TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo& dialogoLinha(QWidget* dono,
+                                                                     const ContextoDistribuicao& contexto) {
+    if (!F_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo)
+        F_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo =
+            new TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo(dono);
+    F_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo->Contexto = contexto;
+    return *F_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo;
+}
+
+} // namespace
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::b_add_obj_custo_empenhoClick() {
+    if (!b_add_obj_custo_empenho->isEnabled())
+        return;
+    if (campo("CODIGO_ALMOXARIFADO").toDouble() > 0 &&
+        m_nota
+            .ValidaAlmoxarifado(campo("CODIGO_MATERIAL").toDouble(),
+                                cabecalhoCampo("CODIGO_EMPRESA").toDouble(),
+                                campo("CODIGO_ALMOXARIFADO").toDouble())
+            .isEmpty()) {
+        if (xelpa::PodeReceberFoco(DBEdit1))
+            DBEdit1->setFocus(Qt::OtherFocusReason);
+        cbTipoAplicacao->setChecked(false);
+        core::Abort();
+    }
+    gravaItemAntes();
+    AbreTotalCusto(*Q_Total_Custo, item());
+    if (SemSaldoParaDistribuir(*Q_Total_Custo)) {
+        ui::MessageDlg(kSemSaldoDistribuir, ui::mtWarning, ui::mbOK);
+        core::Abort();
+    }
+    if (!ValidaNotaAlmoxarifado())
+        core::Abort();
+    dialogoLinha(this, contextoDistribuicao()).NovoRegistro(*Q_Objeto_Custo_Empenho);
+    mostraAbaDistribuicao();
+    liberaProdutoSemDistribuicao();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::b_modify_obj_custo_empenhoClick() {
+    if (!b_modify_obj_custo_empenho->isEnabled() || Q_Objeto_Custo_Empenho->IsEmpty())
+        return;
+    gravaItemAntes();
+    if (!b_modify_obj_custo_empenho->isEnabled())
+        return;
+    dialogoLinha(this, contextoDistribuicao()).AlteraRegistro(*Q_Objeto_Custo_Empenho);
+    mostraAbaDistribuicao();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::b_exc_obj_custo_empenhoClick() {
+    if (!b_exc_obj_custo_empenho->isEnabled() || Q_Objeto_Custo_Empenho->IsEmpty())
+        return;
+    dialogoLinha(this, contextoDistribuicao()).ExcluiLinha(*Q_Objeto_Custo_Empenho);
+    mostraAbaDistribuicao();
+    liberaProdutoSemDistribuicao();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::btnDespesaClick() {
+    gravaItemAntes();
+    struct Reabre {
+        TF_Nota_Entrada_Detalhe_Item_Novo* f;
+        ~Reabre() {
+            try {
+                f->mostraAbaDistribuicao();
+            } catch (...) {
+                // the dialog's own outcome is what the user hears
+            }
+        }
+    } reabre{this};
+    auto dialogo = std::make_unique<TF_Nota_Entrada_Detalhe_Item_Despesa_Novo>(item(), this);
+    dialogo->AbreDespesas(cabecalhoCampo("CODIGO_EMPRESA"), cabecalhoCampo("CODIGO_FORNECEDOR"));
+    dialogo->exec();
 }
 
 } // namespace invoice_items

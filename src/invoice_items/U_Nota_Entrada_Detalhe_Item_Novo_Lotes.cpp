@@ -1,17 +1,105 @@
 // The item editor: the lots and expiry tab.
+#include "framework/C_Global_Form.h"
+#include "framework/U_PesquisaGlobal2.h"
+#include "framework/U_XELPA_Banco.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Lotes.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/PageControl.h"
+
+#include <QToolButton>
 
 #include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Lotes.h"
 
 namespace invoice_items {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaLotes() {
-    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Lotes lotes;
-    lotes.setupUi(TabLoteValidade);
+    Q_LoteValidade = CriaLoteValidade(this);
+    Q_TotalLote = CriaTotalLote(this);
+    auto* lotes = new db::DataSource(this, Q_LoteValidade);
+    lotes->setObjectName(QStringLiteral("DS_LoteValidade"));
+    auto* total = new db::DataSource(this, Q_TotalLote);
+    total->setObjectName(QStringLiteral("DS_TotalLote"));
+    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Lotes tela;
+    tela.setupUi(TabLoteValidade);
+    DBGrid2 = tela.DBGrid2;
+    b_AdicionaLote = tela.b_AdicionaLote;
+    b_ModificaLote = tela.b_ModificaLote;
+    b_ExcluiLote = tela.b_ExcluiLote;
+    ui::Connect(b_AdicionaLote, &QToolButton::clicked, this, [this] { b_AdicionaLoteClick(); });
+    ui::Connect(b_ModificaLote, &QToolButton::clicked, this, [this] { b_ModificaLoteClick(); });
+    ui::Connect(b_ExcluiLote, &QToolButton::clicked, this, [this] { b_ExcluiLoteClick(); });
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbaLotes() {}
+void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbaLotes() {
+    db::Query& it = item();
+    if (!it.Active() || it.IsEmpty())
+        return;
+    const QVariant chave = campo("SEQUENCIAL_ITEM_ENTRADA");
+    // An invoice from a reception keeps its lots; only their expiry dates are typed.
+    DefineAtualizacaoLote(*Q_LoteValidade, cabecalhoCampo("ORIGEM").toString() == QLatin1String("R"));
+    AbreLoteValidade(*Q_LoteValidade, chave);
+    AbreTotalLote(*Q_TotalLote, chave);
+}
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::paginaInferiorMudou() {}
+void TF_Nota_Entrada_Detalhe_Item_Novo::paginaInferiorMudou() {
+    if (PageControl1->ActivePage() == TabLoteValidade)
+        mostraAbaLotes();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::b_AdicionaLoteClick() {
+    ClickAdiciona = true;
+    if (!emEdicao())
+        return;
+    gravaItemEmEdicao();
+    mostraAbaLotes();
+    const QVariant material = campo("CODIGO_MATERIAL");
+    const QVariant codigo =
+        xelpa::PesquisaGlobal2(this, SqlPesquisaProdutoLote(ContaProdutoCaixaUnitaria(material)),
+                               {{QStringLiteral("MATERIAL"), material}}, 1, 2);
+    if (codigo.isNull())
+        return;
+    const QVariant produto =
+        xelpa::BuscaCampo(QStringLiteral("XELPA_VEN.PRODUTO"), QStringLiteral("SEQUENCIAL_PRODUTO"),
+                          QStringLiteral("CODIGO_PRODUTO"), QString(), codigo);
+    AdicionaLote(*Q_LoteValidade, campo("SEQUENCIAL_ITEM_ENTRADA"), produto);
+    if (!Q_LoteValidade->IsEmpty()) {
+        DBGrid2->SetSelectedColumn(kColunaQtde);
+        DBGrid2->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::b_ModificaLoteClick() {
+    ClickAdiciona = false;
+    if (!Q_LoteValidade->IsEmpty())
+        Q_LoteValidade->Edit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::b_ExcluiLoteClick() {
+    if (Q_LoteValidade->IsEmpty() || ui::MessageDlg(QStringLiteral("Deseja excluir registro?"),
+                                                    ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+        return;
+    ExcluiLote(*Q_LoteValidade);
+    AbreTotalLote(*Q_TotalLote, campo("SEQUENCIAL_ITEM_ENTRADA"));
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::GravaLoteAtual() {
+    const auto estado = Q_LoteValidade->State();
+    if (estado != db::DataSetState::Edit && estado != db::DataSetState::Insert)
+        return true;
+    if (const auto recusa = GravaLote(*Q_LoteValidade, *Q_TotalLote, dec("QUANTIDADE_UND"))) {
+        // A lot without product is dropped without a message.
+        if (!recusa->mensagem.isEmpty())
+            ui::MessageDlg(recusa->mensagem, ui::mtError, ui::mbOK);
+        if (recusa->coluna >= 0)
+            DBGrid2->SetSelectedColumn(recusa->coluna);
+        return false;
+    }
+    return true;
+}
 
 } // namespace invoice_items
