@@ -380,8 +380,6 @@ public:
     invoice_items::ServicosNotaEntrada& ServicosItem();
     void b_add_itemClick();
     void b_modifica_itemClick();
-    // The warehouse's name for the company and material; empty (after its message) when refused.
-    QString ValidaAlmoxarifado(double codigo_material, double codigo_empresa, double codigo_almoxarifado);
 
     // --- access-key check at the tax authority (U_Nota_Entrada_Detalhe_Novo_ChaveAcesso.cpp)
     // A new NF-e of a company that checks keys.
@@ -500,6 +498,10 @@ public:
     TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo* F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo = nullptr;
     // The invoice a headless run works on (the importer's new invoice); Null on the screen.
     QVariant SequenceNotaEntradaImportacao;
+    // The invoice was just created by an XML import; cleared when the register opens the editor.
+    bool NotaImportadaXML = false;
+    // While set, posting an item skips its before-post checks (a sub-record dialog ran them).
+    bool validacaoItemSuspensa = false;
     // Items
     void MarcaDesmarcaItens(int valor);
     int ContaItensSelecionados();
@@ -674,15 +676,16 @@ private:
     bool justificativa(QString& texto);
 
     // --- items, item post checks, taxes tab and header totals
-    // Services of the item editor that the item rules call. They do nothing until the item editor
-    // frame is wired in; then they forward to it.
-    virtual bool itemValidaSomaParcelaCIAPBem() { return true; }
-    virtual void itemGravaBem(bool /*novo*/) {}
-    virtual void itemValorUnitario() {}
-    virtual void itemVerificaSituacao() {}
-    virtual void itemConfigurarCampoDesconto(const core::Decimal& /*desconto_item*/) {}
-    virtual void itemCfopSaida() {}
-    virtual void itemReabreSeriePlaca() {}
+    // Services of the item editor that the item rules call (_ServicosItem.cpp); they work on the
+    // current item row whether or not the item editor is shown.
+    invoice_items::TF_Nota_Entrada_Detalhe_Item_Novo& editorItem() const;
+    bool itemValidaSomaParcelaCIAPBem();
+    void itemGravaBem(bool novo);
+    void itemValorUnitario();
+    void itemVerificaSituacao();
+    void itemConfigurarCampoDesconto(const core::Decimal& desconto_item);
+    void itemCfopSaida();
+    void itemReabreSeriePlaca();
     void criaItens();
     void criaTributacao();
     void criaTotais();

@@ -412,12 +412,6 @@ void TF_Nota_Entrada_Detalhe_Novo::criaItens() {
     Q_Item_Entrada->AfterInsert += [this](db::DataSet&) {
         Q_Item_EntradaAfterInsert();
     };
-    Q_Item_Entrada->AfterEdit += [this](db::DataSet&) {
-        db::Query& it = *Q_Item_Entrada;
-        if (campo("CODIGO_PAIS").toInt() != 55 && config("CODIGO_PAIS_EMPRESA").toInt() != 5860 &&
-            F(it, "SITUACAO_TRIBUTARIA_IPI").IsNull())
-            F(it, "SITUACAO_TRIBUTARIA_IPI").SetAsString(QStringLiteral("003"));
-    };
     Q_Item_Entrada->BeforePost += [this](db::DataSet&) {
         Q_Item_EntradaBeforePost();
     };
@@ -811,6 +805,11 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost() {
     // 1.
     if (vazio(it, "UTILIZACAO"))
         F(it, "UTILIZACAO").SetAsString(QStringLiteral("C"));
+    // A foreign supplier's item without an IPI code is stored with "003". Given on the post, not
+    // when the row is opened for editing, so that an untouched row stays unchanged.
+    if (campo("CODIGO_PAIS").toInt() != 55 && config("CODIGO_PAIS_EMPRESA").toInt() != 5860 &&
+        F(it, "SITUACAO_TRIBUTARIA_IPI").IsNull())
+        F(it, "SITUACAO_TRIBUTARIA_IPI").SetAsString(QStringLiteral("003"));
     // A new item's ICMS situation is stored as its CST; the row holds what is stored.
     if (it.State() == db::DataSetState::Insert)
         F(it, "SITUACAO_TRIBUTARIA_ICMS").SetValue(F(it, "CODIGO_SITUACAO_TRIBUTARIA").Value());
@@ -818,8 +817,8 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost() {
     db::Field& sel = F(it, "SELECIONADO");
     if (!sel.IsNull() && (db::IsNull(sel.OldValue()) || sel.OldValue().toInt() != sel.AsInteger()))
         return;
-    // 3.
-    if (vSelecao || F(it, "CODIGO_MATERIAL").IsNull())
+    // 3. A sub-record dialog that suspended the checks ran them itself.
+    if (vSelecao || validacaoItemSuspensa || F(it, "CODIGO_MATERIAL").IsNull())
         return;
     checaItemAntesDeGravar();
 }

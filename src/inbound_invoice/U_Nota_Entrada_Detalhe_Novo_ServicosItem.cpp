@@ -5,6 +5,7 @@
 #include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "invoice_items/ServicosNotaEntrada.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Bem.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
@@ -74,21 +75,18 @@ public:
         }
     }
 
-    bool NotaImportadaXML() const override { return false; }
-    double SequenceNotaEntradaImportacao() const override { return 0; }
+    bool NotaImportadaXML() const override { return m_nota.NotaImportadaXML; }
+    double SequenceNotaEntradaImportacao() const override {
+        return m_nota.SequenceNotaEntradaImportacao.toDouble();
+    }
 
-    void BeforePostItemEntrada() override {
-        db::Query& item = *m_nota.Q_Item_Entrada;
-        // The stock quantity is the converted purchase quantity.
-        item.FieldByName(QStringLiteral("QUANTIDADE"))
-            .SetValue(item.FieldByName(QStringLiteral("QUANTIDADE_UND")).Value());
+    void BeforePostItemEntrada() override { m_nota.BeforePostItemEntrada(); }
+    QString ValidaAlmoxarifado(const QVariant& codigo_material, const QVariant& codigo_empresa,
+                               const QVariant& codigo_almoxarifado) override {
+        return m_nota.ValidaAlmoxarifado(codigo_almoxarifado, codigo_empresa, codigo_material);
     }
-    QString ValidaAlmoxarifado(double codigo_material, double codigo_empresa,
-                               double codigo_almoxarifado) override {
-        return m_nota.ValidaAlmoxarifado(codigo_material, codigo_empresa, codigo_almoxarifado);
-    }
-    bool Verifica_RateioItem() override { return true; }
-    void SuspendeValidacaoItem(bool suspensa) override { m_validacaoSuspensa = suspensa; }
+    bool Verifica_RateioItem() override { return m_nota.Verifica_RateioItem(); }
+    void SuspendeValidacaoItem(bool suspensa) override { m_nota.validacaoItemSuspensa = suspensa; }
 
     std::unique_ptr<TF_Nota_Entrada_Detalhe_Item_Novo> editor;
 
@@ -104,7 +102,6 @@ private:
     QWidget* descontoCabecalho() const { return m_nota.findChild<QWidget*>(QStringLiteral("DBEdit8")); }
 
     TF_Nota_Entrada_Detalhe_Novo& m_nota;
-    bool m_validacaoSuspensa = false;
 };
 
 invoice_items::ServicosNotaEntrada& TF_Nota_Entrada_Detalhe_Novo::ServicosItem() {
@@ -172,36 +169,49 @@ void TF_Nota_Entrada_Detalhe_Novo::b_modifica_itemClick() {
     reabreDaNota(*Q_Item_Entrada);
 }
 
-QString TF_Nota_Entrada_Detalhe_Novo::ValidaAlmoxarifado(double codigo_material, double codigo_empresa,
-                                                         double codigo_almoxarifado) {
-    auto q = abreConsulta(
-        QStringLiteral("SELECT A.NOME, E.ATIVO FROM XELPA_MAT.V_ALMOXARIFADO A\n"
-                       "  JOIN XELPA_MAT.ESTOQUE E ON E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO\n"
-                       " WHERE A.CODIGO_EMPRESA = :EMPRESA AND E.CODIGO_MATERIAL = :MATERIAL\n"
-                       "   AND A.CODIGO_ALMOXARIFADO = :ALMOXARIFADO"),
-        {{QStringLiteral("EMPRESA"), codigo_empresa},
-         {QStringLiteral("MATERIAL"), codigo_material},
-         {QStringLiteral("ALMOXARIFADO"), codigo_almoxarifado}});
-    auto numero = [](double v) {
-        return QString::number(v, 'g', 15);
-    };
-    if (q->IsEmpty()) {
-        ui::MessageDlg(
-            QStringLiteral("ATENÇÃO: O almoxarifado %1 não pertence a empresa %2, ou não pertence ao "
-                           "material %3! Por favor, verifique! ")
-                .arg(numero(codigo_almoxarifado), numero(codigo_empresa), numero(codigo_material)),
-            ui::mtError, ui::mbOK);
-        return {};
+TF_Nota_Entrada_Detalhe_Item_Novo& TF_Nota_Entrada_Detalhe_Novo::editorItem() const {
+    return *m_servicosItem->editor;
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::itemValidaSomaParcelaCIAPBem() {
+    return editorItem().validaSomaParcelaCIAPBem();
+}
+
+// A new item generates its assets; a stored one writes its asset data onto the asset it made.
+void TF_Nota_Entrada_Detalhe_Novo::itemGravaBem(bool novo) {
+    db::Query& it = *Q_Item_Entrada;
+    const invoice_items::ControlePatrimonial controle =
+        invoice_items::LeControlePatrimonial(campo("SEQUENCIAL_CATEGORIA_ENTRADA"));
+    if (novo) {
+        const QVariant inicial = editorItem().codBemNew;
+        invoice_items::GerarBem(it, controle, db::IsNull(inicial) ? QString() : inicial.toString());
+    } else if (controle.GeraBens() && !it.FieldByName(QStringLiteral("CODIGO_BEM_INICIAL")).IsNull()) {
+        invoice_items::atualizaDadosBemPatrimonio(it, campo("CODIGO_EMPRESA"));
     }
-    if (q->FieldByName(QStringLiteral("ATIVO")).AsInteger() == 0) {
-        ui::MessageDlg(
-            QStringLiteral("Operação não permitida! Almoxarifado %1 desativado para o Material %2! "
-                           "Verifique o cadastro de Materiais!")
-                .arg(numero(codigo_almoxarifado), numero(codigo_material)),
-            ui::mtError, ui::mbOK);
-        return {};
-    }
-    return q->FieldByName(QStringLiteral("NOME")).AsString();
+}
+
+// The unit cost is recomputed while the item editor is open; a row posted without it keeps the
+// unit cost it holds.
+void TF_Nota_Entrada_Detalhe_Novo::itemValorUnitario() {
+    if (editorItem().isVisible())
+        editorItem().Valor_Unitario();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::itemVerificaSituacao() {
+    editorItem().VerificaSituacaoItem();
+}
+
+// The header discount becomes the sum of the stored items' discounts plus `desconto_item`.
+void TF_Nota_Entrada_Detalhe_Novo::itemConfigurarCampoDesconto(const core::Decimal& desconto_item) {
+    editorItem().configurarCampoDesconto(0, desconto_item.ToDouble(), QStringLiteral("S"));
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::itemCfopSaida() {
+    editorItem().DBEdit18Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::itemReabreSeriePlaca() {
+    editorItem().ReabreSeriePlaca();
 }
 
 } // namespace xelpa

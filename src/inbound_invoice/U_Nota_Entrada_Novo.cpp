@@ -455,6 +455,7 @@ void TF_Nota_Entrada_Novo::B_AlteraClick() {
         if (QWidget* itens = controleEditor("TabSheetItens"))
             paginas->setCurrentWidget(itens);
     NotaGeradaPorImportacao = false;
+    editor.NotaImportadaXML = false;
     encontrouDivergencia = false;
     geraCustoMedio = false;
     editor.HabilitaFornecedorOuCliente(Q_Nota_Entrada->FieldByName(QStringLiteral("DEVOLUCAO")).AsInteger());

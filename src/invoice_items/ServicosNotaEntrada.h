@@ -66,8 +66,8 @@ public:
     // Normalises and checks the current item before it is posted; refuses with its message.
     virtual void BeforePostItemEntrada() = 0;
     // The warehouse's name for the company and material; empty (after its message) when refused.
-    virtual QString ValidaAlmoxarifado(double codigo_material, double codigo_empresa,
-                                       double codigo_almoxarifado) = 0;
+    virtual QString ValidaAlmoxarifado(const QVariant& codigo_material, const QVariant& codigo_empresa,
+                                       const QVariant& codigo_almoxarifado) = 0;
     // The item's cost distribution against its value; false keeps the item open.
     virtual bool Verifica_RateioItem() = 0;
     // While suspended, posting the item row skips the item checks of its before-post event (a

@@ -36,6 +36,8 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ServicosNot
     : TF_DetailGrid2(parent)
     , m_nota(nota) {
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"));
+    // The item rules call its value routines on the invoice's item row before it is ever shown.
+    MainTable = &nota.Q_Item_Entrada();
     DS_Item_Entrada = new db::DataSource(this, &nota.Q_Item_Entrada());
     DS_Item_Entrada->setObjectName(QStringLiteral("DS_Item_Entrada"));
     criaTela();

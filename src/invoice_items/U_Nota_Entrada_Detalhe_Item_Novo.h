@@ -280,6 +280,11 @@ public:
     // Reopens the item's serial numbers and plates (_Bem.cpp).
     void ReabreSeriePlaca();
 
+    // --- the invoice editor's item checks (_Nota.cpp)
+    // The item's three tax codes checked against its fields with no base or value recomputed;
+    // the control states it asks for are applied to the form.
+    void VerificaSituacaoItem();
+
 protected:
     void FormShow() override;
     bool FormClose() override;

@@ -438,8 +438,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit11Exit() {
     const QVariant empresa = inserindo() ? cabecalhoCampo("CODIGO_EMPRESA") : campo("CODIGO_EMPRESA");
     QString nome;
     if (campo("CODIGO_ALMOXARIFADO").toDouble() > 0) {
-        nome = m_nota.ValidaAlmoxarifado(campo("CODIGO_MATERIAL").toDouble(), empresa.toDouble(),
-                                         campo("CODIGO_ALMOXARIFADO").toDouble());
+        nome = m_nota.ValidaAlmoxarifado(campo("CODIGO_MATERIAL"), empresa, campo("CODIGO_ALMOXARIFADO"));
         if (nome.isEmpty())
             core::Abort();
     }

@@ -1,0 +1,121 @@
+// A new item typed in the item editor over a demo invoice, as a clerk adds it: "Adiciona" opens
+// the item editor, product, warehouse, quantity and price are typed and "Grava" posts the row
+// through the invoice editor's item checks. An accepted item is stored with the invoice's tax
+// book and totals; a refused one writes nothing.
+#include "test_Nota_Entrada_Novo_Demo.h"
+
+#include "framework/C_Global_Form.h"
+#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBEdit.h"
+#include "support/FormDriver.h"
+#include "support/TestOutput.h"
+
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace xelpa;
+using invoice_items::F_Nota_Entrada_Detalhe_Item_Novo;
+using invoice_items::TF_Nota_Entrada_Detalhe_Item_Novo;
+
+namespace {
+
+class GravacaoItemTest : public registro::EditorDemoTest {
+protected:
+    // An open demo invoice with items.
+    int NotaAberta() {
+        return Scalar(
+                   QStringLiteral("SELECT min(n.sequencial_nota_entrada) FROM xelpa_mat.nota_entrada n "
+                                  "WHERE n.situacao = 'A' AND EXISTS (SELECT 1 FROM xelpa_mat.item_entrada i "
+                                  "WHERE i.sequencial_nota_entrada = n.sequencial_nota_entrada)"))
+            .toInt();
+    }
+    void Digita(TF_Nota_Entrada_Detalhe_Item_Novo& item, QWidget* edit, const QString& texto) {
+        testsupport::Digita(item, edit->objectName(), texto);
+        ui::Run([&] { xelpa::SaiDoControle(edit); });
+    }
+};
+
+TEST_F(GravacaoItemTest, NewItemIsPostedThroughTheInvoiceChecks) {
+    struct Caso {
+        const char* nome;
+        bool outroAlmoxarifado; // the warehouse of another company, written past its exit
+        bool gravado;
+    };
+    const Caso casos[] = {{"almoxarifado de outra empresa", true, false}};
+    const int nota = NotaAberta();
+    ASSERT_GT(nota, 0);
+    const QString empresa = Scalar(
+        QStringLiteral("SELECT codigo_empresa FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = %1")
+            .arg(nota));
+    const QString outro = Scalar(QStringLiteral("SELECT min(codigo_almoxarifado) FROM xelpa_mat.almoxarifado "
+                                                "WHERE codigo_empresa <> %1")
+                                     .arg(empresa));
+    const QString itens =
+        QStringLiteral("SELECT count(*) FROM xelpa_mat.item_entrada WHERE sequencial_nota_entrada = %1")
+            .arg(nota);
+    const QString livro = QStringLiteral("SELECT count(*) FROM xelpa_mat.tributacao_entrada "
+                                         "WHERE sequencial_nota_entrada = %1 AND coalesce(origem, 'A') = 'A'")
+                              .arg(nota);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        // The generated tax book is dropped first: only a stored item brings it back.
+        Sql(QStringLiteral("DELETE FROM xelpa_mat.tributacao_entrada WHERE sequencial_nota_entrada = %1 "
+                           "AND coalesce(origem, 'A') = 'A'")
+                .arg(nota));
+        const int antes = Scalar(itens).toInt();
+        Posiciona(*lista, nota);
+        modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog&) {
+            modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& f) {
+                TF_Nota_Entrada_Detalhe_Item_Novo& item = *F_Nota_Entrada_Detalhe_Item_Novo;
+                db::Query& linha = *editor->Q_Item_Entrada;
+                Digita(item, item.DBEdit1, QStringLiteral("2001"));
+                EXPECT_EQ(linha.FieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).AsString(), empresa);
+                Digita(item, item.DBEdit13, QStringLiteral("10"));
+                Digita(item, item.DBEdit3, QStringLiteral("2,50"));
+                EXPECT_EQ(linha.FieldByName(QStringLiteral("VALOR_MERCADORIA")).AsBCD(), core::Decimal(25));
+                f.showNormal();
+                f.resize(1200, f.height());
+                EXPECT_TRUE(f.grab().save(testsupport::TestOutputPath(QStringLiteral("inbound_invoice"),
+                                                                      QStringLiteral("item_novo.png"))));
+                if (!c.gravado) {
+                    linha.FieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).SetValue(outro.toInt());
+                    dialogs.Expect(
+                        QStringLiteral("ATENÇÃO: O almoxarifado %1 não pertence a empresa %2, ou não "
+                                       "pertence ao material 2001! Por favor, verifique! ")
+                            .arg(outro, empresa));
+                }
+                item.B_Grava->click();
+                if (item.isVisible()) {
+                    if (!c.gravado)
+                        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"),
+                                       ui::mrNo);
+                    item.B_Sair->click();
+                }
+                EXPECT_FALSE(item.isVisible());
+            });
+            editor->b_add_item->click();
+            editor->B_Sair->click();
+        });
+        EXPECT_EQ(Scalar(itens).toInt(), antes + (c.gravado ? 1 : 0));
+        EXPECT_EQ(Scalar(livro).toInt() > 0, c.gravado);
+        if (c.gravado) {
+            EXPECT_EQ(Scalar(QStringLiteral("SELECT valor_mercadoria || '/' || codigo_almoxarifado "
+                                            "FROM xelpa_mat.item_entrada WHERE sequencial_nota_entrada = %1 "
+                                            "ORDER BY sequencial_item_entrada DESC LIMIT 1")
+                                 .arg(nota)),
+                      QStringLiteral("25.00/") + empresa);
+            EXPECT_EQ(Scalar(QStringLiteral("SELECT (n.total_produtos = (SELECT sum(valor_mercadoria) FROM "
+                                            "xelpa_mat.item_entrada i WHERE i.sequencial_nota_entrada = "
+                                            "n.sequencial_nota_entrada))::text FROM xelpa_mat.nota_entrada n "
+                                            "WHERE n.sequencial_nota_entrada = %1")
+                                 .arg(nota)),
+                      QStringLiteral("true"));
+        }
+    }
+}
+
+} // namespace
