@@ -19,6 +19,10 @@
 #include <QSize>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <map>
 
 class QCheckBox;
 class QComboBox;
@@ -49,6 +53,10 @@ namespace invoice_items {
 
 class ServicosNotaEntrada;
 struct ContextoDistribuicao;
+enum class CaixaLiberacao;
+struct Chaves;
+struct NotaDifal;
+struct Pesquisa;
 
 class TF_Nota_Entrada_Detalhe_Item_Novo : public xelpa::TF_DetailGrid2 {
     Q_OBJECT
@@ -402,6 +410,45 @@ private:
     core::Decimal dec(const char* nome) const;
     // The exit of a value edit runs only while the edit is enabled and writable.
     static bool editavel(const QWidget* edit);
+
+    // --- tax tabs (_Impostos.cpp, _Difal.cpp, _Iva.cpp)
+public:
+    // The rule viewer of the item's entry tax rules ("Visualizar Regras de Impostos").
+    void btnVisualizaRegrasImpostosClick();
+    // "Calcular" of the DIFAL tab.
+    void btnCalculoDifalClick();
+
+private:
+    // An edit of a tax value: the field's value on entry, and what leaving it changed recomputes.
+    struct SaidaImposto;
+    void ligaAbasImpostos();
+    // Runs `f` each time the control takes the focus (the enter rule of a tax edit).
+    static void aoEntrar(QWidget* controle, std::function<void()> f);
+    void ligaSaidaImposto(const SaidaImposto& s);
+    // Runs the tax computation with `chaves` (value switches already gated by their release boxes)
+    // and applies what it asks for to the tax tabs.
+    void verificaImpostos(const Chaves& chaves);
+    // The value switches of `chaves` whose release box is unchecked stay on.
+    Chaves chavesLiberadas(Chaves chaves) const;
+    bool liberado(CaixaLiberacao caixa) const;
+    // The release boxes go back to automatic.
+    void reabreCaixas(std::initializer_list<CaixaLiberacao> caixas);
+    // Opens a search over `pesquisa`; a chosen code goes to `campo` and the edit's exit runs.
+    void pesquisaCodigo(QWidget* edit, const Pesquisa& pesquisa, const char* campo,
+                        const std::function<void()>& saida);
+    void DBEdit20Exit();
+    void DBEdit38Exit();
+    void DBEdit51Exit();
+    void habilitaAbaDifal();
+    NotaDifal notaDifal() const;
+    QWidget* m_btnRegras = nullptr;
+    ui::DBEdit* m_cfop = nullptr;
+    ui::DBEdit* m_icmsDestacadoNfe = nullptr;
+    ui::DBEdit* m_difalDestino = nullptr;
+    QCheckBox* m_liberaBaseDif = nullptr;
+    // The field's value when each tax edit was entered.
+    QVariantMap m_valorNaEntrada;
+    std::map<QString, std::function<void()>> m_saidasPorCampo;
 
     ServicosNotaEntrada& m_nota;
 };

@@ -1,17 +1,63 @@
 // The item editor: the differential rate (DIFAL) tab.
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
+#include "framework/C_Global_Form.h"
+#include "invoice_items/ServicosNotaEntrada.h"
+#include "invoice_items/U_DiferencialAliquota.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/Dialogs.h"
+
 #include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Difal.h"
+
+#include <QPushButton>
 
 namespace invoice_items {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaDifal() {
     Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Difal difal;
     difal.setupUi(tbDifal);
+    m_difalDestino = difal.edtDifalAliquotaDestino;
+    ui::Connect(difal.btnCalculoDifal, &QPushButton::clicked, this, [this] { btnCalculoDifalClick(); });
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbaDifal() {}
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::recalculaDifal() {}
+NotaDifal TF_Nota_Entrada_Detalhe_Item_Novo::notaDifal() const {
+    NotaDifal n;
+    n.ufOrigem = cabecalhoCampo("UF_CLIENTE_FORNECEDOR").toString();
+    n.ufDestino = cabecalhoCampo("UF_EMPRESA").toString();
+    n.fornecedor = cabecalhoCampo("CODIGO_FORNECEDOR").toLongLong();
+    n.categoria = cabecalhoCampo("SEQUENCIAL_CATEGORIA_ENTRADA").toLongLong();
+    n.natureza = cabecalhoCampo("NATUREZA_ESTABELECIMENTO").toLongLong();
+    n.enquadramento = cabecalhoCampo("ENQUADRAMENTO").toLongLong();
+    n.dataEntrada = cabecalhoCampo("DATA_ENTRADA").toDateTime();
+    n.solicitaBoletimOcorrencia = m_nota.solicita_boletim_ocorrencia() == 1;
+    return n;
+}
+
+// The differential of a complete item of an open invoice, recomputed after its inputs changed.
+void TF_Nota_Entrada_Detalhe_Item_Novo::recalculaDifal() {
+    const QString s = situacaoNota();
+    if (s.startsWith(u'C') || s.startsWith(u'F') || s.startsWith(u'O') || s.startsWith(u'R') || !emEdicao())
+        return;
+    for (const char* c : {"CODIGO_MATERIAL", "ID_CLASSIFICACAO_FISCAL", "CODIGO_NATUREZA_OPERACAO",
+                          "CODIGO_SITUACAO_TRIBUTARIA"})
+        if (campo(c).toString().trimmed().isEmpty())
+            return;
+    CalculaDiferencialAliquotaItem(item(), notaDifal(), m_liberaBaseDif && m_liberaBaseDif->isChecked());
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::btnCalculoDifalClick() {
+    if (!emEdicao())
+        return;
+    FonteDifalBanco fonte;
+    const ResultadoDifal r = CalculaDifalItem(item(), notaDifal(), fonte);
+    if (!r.mensagem.isEmpty())
+        ui::MessageDlg(r.mensagem, ui::mtWarning, ui::mbOK);
+    if (r.focaDestino && xelpa::PodeReceberFoco(m_difalDestino))
+        m_difalDestino->setFocus(Qt::OtherFocusReason);
+}
 
 } // namespace invoice_items

@@ -2,13 +2,111 @@
 // credits.
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
+#include "framework/C_Global_Form.h"
+#include "framework/U_PesquisaGlobal2.h"
+#include "framework/U_XELPA_Banco.h"
+#include "invoice_items/ItemImposto.h"
+#include "invoice_items/ServicosNotaEntrada.h"
+#include "invoice_items/U_CaixasLiberacao.h"
+#include "invoice_items/U_DiferencialAliquota.h"
+#include "invoice_items/U_ItemImpostosEdicao.h"
+#include "invoice_items/U_MsgRegraNaoLocalizada.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
+#include "invoice_items/U_RegraImpostoItem.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBCheckBox.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBText.h"
+#include "platform/ui/PageControl.h"
+
 #include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Icms.h"
 #include "ui_U_Nota_Entrada_Detalhe_Item_Novo_IcmsSt.h"
 #include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Ipi.h"
 #include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Iss.h"
 #include "ui_U_Nota_Entrada_Detalhe_Item_Novo_PisCofins.h"
 
+#include <QEvent>
+#include <QPushButton>
+#include <QToolButton>
+
 namespace invoice_items {
+
+using K = CaixaLiberacao;
+
+namespace {
+
+// The switches a tax edit turns on; the value switches are gated by their release boxes.
+enum Chave : unsigned {
+    Base = 1u << 0,
+    ValorImposto = 1u << 1,
+    BaseIpi = 1u << 2,
+    ValorIpi = 1u << 3,
+    BasePisCofins = 1u << 4,
+    BaseIss = 1u << 5,
+    ValorPis = 1u << 6,
+    ValorCofins = 1u << 7,
+    ValorIss = 1u << 8,
+    ValorDesoneracao = 1u << 9,
+};
+
+Chaves ChavesDe(unsigned c) {
+    Chaves k;
+    k.atualizaBase = c & Base;
+    k.atualizaValorImposto = c & ValorImposto;
+    k.atualizaBaseIpi = c & BaseIpi;
+    k.atualizaValorIpi = c & ValorIpi;
+    k.atualizaBasePisCofins = c & BasePisCofins;
+    k.atualizaBaseIss = c & BaseIss;
+    k.atualizaValorPis = c & ValorPis;
+    k.atualizaValorCofins = c & ValorCofins;
+    k.atualizaValorIss = c & ValorIss;
+    k.atualizaValorDesoneracao = c & ValorDesoneracao;
+    return k;
+}
+
+void Foca(QWidget* w) {
+    if (w && xelpa::PodeReceberFoco(w))
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
+
+// An edit of a tax value: leaving it with a new value puts `caixas` back to automatic and
+// recomputes the taxes named by `chaves`; `valorUnitario` recomputes the stock unit cost after.
+namespace {
+
+class AoEntrar : public QObject {
+public:
+    AoEntrar(QWidget* controle, std::function<void()> f)
+        : QObject(controle)
+        , m_f(std::move(f)) {
+        controle->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn)
+            ui::Run(m_f);
+        return false;
+    }
+
+private:
+    std::function<void()> m_f;
+};
+
+} // namespace
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::aoEntrar(QWidget* controle, std::function<void()> f) {
+    new AoEntrar(controle, std::move(f));
+}
+
+struct TF_Nota_Entrada_Detalhe_Item_Novo::SaidaImposto {
+    const char* edit;
+    const char* campo;
+    std::initializer_list<CaixaLiberacao> caixas;
+    unsigned chaves;
+    bool valorUnitario;
+};
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbasImpostos() {
     Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Icms icms;
@@ -21,23 +119,449 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbasImpostos() {
     pisCofins.setupUi(TabSheet13);
     Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Iss iss;
     iss.setupUi(TabSheet14);
+
+    m_cfop = icms.DBEdit18;
+    m_icmsDestacadoNfe = icms.Edt_ValorIcmsDestacadoNfe;
+    m_btnRegras = icms.btnVisualizaRegrasImpostos;
+    m_liberaBaseDif = icms.CKLIBERABASEDIF;
+    // Computed values are released for typing only by their boxes.
+    for (ui::DBEdit* e : {icms.DBEdit44, ipi.DBEdit48, pisCofins.DBEdit56, pisCofins.DBEdit57, iss.DBEdit60})
+        e->SetReadOnly(true);
+    ligaAbasImpostos();
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbasImpostos() {}
+void TF_Nota_Entrada_Detalhe_Item_Novo::ligaAbasImpostos() {
+    auto* pai = this;
+    auto edit = [pai](const char* nome) {
+        return pai->findChild<ui::DBEdit*>(QLatin1String(nome));
+    };
+    auto botao = [pai](const char* nome) {
+        return pai->findChild<QAbstractButton*>(QLatin1String(nome));
+    };
+
+    // The code edits remember the code on entry.
+    aoEntrar(m_cfop, [this] { Cfop_Old = campo("CODIGO_NATUREZA_OPERACAO").toString(); });
+    aoEntrar(edit("DBEdit20"), [this] { sit_trib_Old = campo("CODIGO_SITUACAO_TRIBUTARIA").toString(); });
+    aoEntrar(edit("DBEdit38"), [this] { sitTribIPIOld = campo("SITUACAO_TRIBUTARIA_IPI").toString(); });
+    aoEntrar(edit("DBEdit51"),
+             [this] { sit_trib_pis_cofins_old = campo("SITUACAO_TRIBUTARIA_PIS").toString(); });
+    xelpa::SetOnExit(m_cfop, [this](QObject*) { DBEdit18Exit(); });
+    xelpa::SetOnExit(edit("DBEdit20"), [this](QObject*) { DBEdit20Exit(); });
+    xelpa::SetOnExit(edit("DBEdit38"), [this](QObject*) { DBEdit38Exit(); });
+    xelpa::SetOnExit(edit("DBEdit51"), [this](QObject*) { DBEdit51Exit(); });
+    m_saidasPorCampo[QStringLiteral("CODIGO_NATUREZA_OPERACAO")] = [this] {
+        DBEdit18Exit();
+    };
+    m_saidasPorCampo[QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA")] = [this] {
+        DBEdit20Exit();
+    };
+    m_saidasPorCampo[QStringLiteral("SITUACAO_TRIBUTARIA_IPI")] = [this] {
+        DBEdit38Exit();
+    };
+    m_saidasPorCampo[QStringLiteral("SITUACAO_TRIBUTARIA_PIS")] = [this] {
+        DBEdit51Exit();
+    };
+
+    // Searches.
+    ui::Connect(botao("b_cfop"), &QAbstractButton::clicked, this, [this] {
+        pesquisaCodigo(m_cfop,
+                       PesquisaCfop(cabecalhoCampo("EH_FRETE").toInt() == 1,
+                                    cabecalhoCampo("UF_EMPRESA").toString(),
+                                    cabecalhoCampo("UF_CLIENTE_FORNECEDOR").toString()),
+                       "CODIGO_NATUREZA_OPERACAO", [this] { DBEdit18Exit(); });
+    });
+    ui::Connect(botao("b_STributaria"), &QAbstractButton::clicked, this, [this, edit] {
+        pesquisaCodigo(edit("DBEdit20"), PesquisaSituacaoIcms(), "CODIGO_SITUACAO_TRIBUTARIA",
+                       [this] { DBEdit20Exit(); });
+    });
+    ui::Connect(botao("SpeedButton11"), &QAbstractButton::clicked, this, [this, edit] {
+        pesquisaCodigo(edit("DBEdit38"), PesquisaSituacaoIpi(), "SITUACAO_TRIBUTARIA_IPI",
+                       [this] { DBEdit38Exit(); });
+    });
+    ui::Connect(botao("b_sit_pis_cofins"), &QAbstractButton::clicked, this, [this, edit] {
+        pesquisaCodigo(edit("DBEdit51"), PesquisaSituacaoPisCofins(), "SITUACAO_TRIBUTARIA_PIS",
+                       [this] { DBEdit51Exit(); });
+    });
+    ui::Connect(botao("b_base_credito"), &QAbstractButton::clicked, this, [this, edit] {
+        pesquisaCodigo(edit("DBEdit49"), PesquisaBaseCredito(campo("CODIGO_NATUREZA_OPERACAO")),
+                       "CODIGO_BASE_CREDITO", [] {});
+    });
+    ui::Connect(botao("b_tipo_credito"), &QAbstractButton::clicked, this, [this, edit] {
+        pesquisaCodigo(edit("DBEdit50"), PesquisaTipoCredito(campo("CODIGO_NATUREZA_OPERACAO")),
+                       "CODIGO_TIPO_CREDITO", [] {});
+    });
+    ui::Connect(botao("btnVisualizaRegrasImpostos"), &QAbstractButton::clicked, this,
+                [this] { btnVisualizaRegrasImpostosClick(); });
+
+    // The value edits and what leaving each recomputes.
+    static const SaidaImposto saidas[] = {
+        {"DBEdit4", "ICMS", {K::ValorIcms}, ValorImposto, true},
+        {"DBEdit16", "REDUCAO_ICMS", {K::ValorIcms}, Base | ValorImposto, false},
+        {"DBEdit43",
+         "BASE_CALCULO_ICMS",
+         {K::ValorIcms, K::ValorPis, K::ValorCofins},
+         ValorImposto | BasePisCofins | ValorPis | ValorCofins,
+         false},
+        {"edtIcmsDiferido", "ICMS_DIFERIDO", {}, ValorImposto, false},
+        {"Edt_ValorIcmsDestacadoNfe",
+         "VALOR_ICMS_DESTACADO_NFE",
+         {},
+         BasePisCofins | ValorPis | ValorCofins,
+         false},
+        {"Edt_AliquotaDesoneracao", "ALIQUOTA_DESONERACAO", {K::Desoneracao}, ValorDesoneracao, false},
+        {"DBEdit5", "IPI", {K::ValorIpi}, ValorIpi, true},
+        {"DBEdit47", "BASE_CALCULO_IPI", {K::ValorIpi}, ValorIpi, false},
+        {"DBEdit52", "BASE_CALCULO_PIS", {K::ValorPis, K::ValorCofins}, ValorPis | ValorCofins, false},
+        {"Edt_BaseCalculoCofins", "BASE_CALCULO_COFINS", {K::ValorCofins}, ValorPis | ValorCofins, false},
+        {"DBEdit53", "ALIQUOTA_PERCENTUAL_PIS", {K::ValorPis}, ValorPis, true},
+        {"DBEdit54", "ALIQUOTA_PERCENTUAL_COFINS", {K::ValorCofins}, ValorCofins, true},
+        {"DBEdit58", "BASE_CALCULO_ISS", {K::ValorIss}, ValorIss, false},
+        {"DBEdit59", "ALIQUOTA_ISS", {K::ValorIss}, ValorIss, false},
+    };
+    for (const SaidaImposto& s : saidas)
+        ligaSaidaImposto(s);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::ligaSaidaImposto(const SaidaImposto& s) {
+    auto* e = findChild<ui::DBEdit*>(QLatin1String(s.edit));
+    if (!e)
+        return;
+    const QString campoNome = QLatin1String(s.campo);
+    aoEntrar(e, [this, campoNome] { m_valorNaEntrada[campoNome] = item().FieldByName(campoNome).Value(); });
+    auto saida = [this, s, campoNome] {
+        if (!emEdicao())
+            return;
+        const QVariant agora = item().FieldByName(campoNome).Value();
+        const bool mudou = agora.toString() != m_valorNaEntrada.value(campoNome).toString();
+        m_valorNaEntrada[campoNome] = agora;
+        if (!mudou)
+            return;
+        reabreCaixas(s.caixas);
+        verificaImpostos(chavesLiberadas(ChavesDe(s.chaves)));
+        if (s.valorUnitario)
+            Valor_Unitario();
+    };
+    xelpa::SetOnExit(e, [saida](QObject*) { saida(); });
+    m_saidasPorCampo[campoNome] = saida;
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::liberado(CaixaLiberacao caixa) const {
+    const db::Field* f = item().FindField(NomeCampo(Regra(caixa).campo));
+    return f && f->Value().toInt() == 1;
+}
+
+Chaves TF_Nota_Entrada_Detalhe_Item_Novo::chavesLiberadas(Chaves k) const {
+    k.atualizaBase = k.atualizaBase && !liberado(K::BaseIcms);
+    k.atualizaValorImposto = k.atualizaValorImposto && !liberado(K::ValorIcms);
+    k.atualizaValorIpi = k.atualizaValorIpi && !liberado(K::ValorIpi);
+    k.atualizaValorPis = k.atualizaValorPis && !liberado(K::ValorPis);
+    k.atualizaValorCofins = k.atualizaValorCofins && !liberado(K::ValorCofins);
+    k.atualizaValorIss = k.atualizaValorIss && !liberado(K::ValorIss);
+    k.atualizaValorDesoneracao = k.atualizaValorDesoneracao && !liberado(K::Desoneracao);
+    return k;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::reabreCaixas(std::initializer_list<CaixaLiberacao> caixas) {
+    for (CaixaLiberacao c : caixas)
+        if (liberado(c))
+            item().FieldByName(NomeCampo(Regra(c).campo)).SetValue(0);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::verificaImpostos(const Chaves& chaves) {
+    NotaItem nota;
+    nota.situacao = situacaoNota();
+    nota.situacaoEditor = nota.situacao;
+    auto decimal = [this](const char* c) {
+        return core::DecimalFromVariant(cabecalhoCampo(c)).value_or(core::Decimal());
+    };
+    nota.descontos = decimal("DESCONTOS");
+    nota.totalProdutos = decimal("TOTAL_PRODUTOS");
+    nota.valorServico = decimal("VALOR_SERVICO");
+    nota.despesasAcessorias = decimal("DESPESAS_ACESSORIAS");
+    nota.creditoCiap = cabecalhoCampo("CREDITO_CIAP").toInt();
+    nota.codigoFornecedor = cabecalhoCampo("CODIGO_FORNECEDOR");
+    nota.codigoEmpresa = cabecalhoCampo("CODIGO_EMPRESA");
+    nota.descontoHabilitado = m_nota.DescontoCabecalhoHabilitado();
+    CategoriaItem categoria;
+    if (Q_Categoria->Active() && !Q_Categoria->IsEmpty()) {
+        nota.categoriaNotaComplemento =
+            Q_Categoria->FieldByName(QStringLiteral("NOTA_COMPLEMENTO")).AsInteger();
+        categoria.notaTransferenciaIcms =
+            Q_Categoria->FieldByName(QStringLiteral("NOTA_TRANSFERENCIA_ICMS")).AsInteger();
+        categoria.possuiRegimeEspecial =
+            Q_Categoria->FieldByName(QStringLiteral("POSSUI_REGIME_ESPECIAL")).AsInteger();
+    }
+    categoria.creditaIcms = V_Categoria_CreditaICMS;
+    categoria.creditaIpi = V_Categoria_CreditaIPI;
+
+    EstadoEditor estado;
+    estado.executaVerificaSituacao = executaVerificaSituacao;
+    estado.impostoEntradaAutomatico = vImpostoEntradaAutomatico;
+    estado.cteDifal = V_CteDifal;
+    estado.naoConsideraDesconto = campo("NAO_CONSIDERA_DESCONTO").toInt() == 1;
+    estado.liberadoPis = liberado(K::ValorPis);
+    estado.liberadoCofins = liberado(K::ValorCofins);
+    estado.aliqNew = aliq_New;
+    estado.vCodigoTipoTributacao = V_CodigoTipoTributacao;
+    estado.sitTribOld = sit_trib_Old;
+    estado.sitTribNew = sit_trib_New;
+    estado.sitTribPisCofinsOld = sit_trib_pis_cofins_old;
+    estado.sitTribPisCofinsNew = sit_trib_pis_cofins_new;
+    estado.sitTribIpiOld = sitTribIPIOld;
+    estado.sitTribIpiNew = sitTribIPINew;
+    estado.vDiferimento = V_Diferimento;
+    estado.vCodigoTipoReducao = V_CodigoTipoReducao;
+    estado.vCodigoSituacaoTributaria = V_CodigoSituacaoTributaria;
+
+    ItemDataSet it(item());
+    FonteFiscalBanco fonte;
+    const ResultadoVerificacao r =
+        verifica_situacao(it, CodigosDoItem(it), chaves, nota, categoria, estado, fonte);
+
+    sit_trib_Old = estado.sitTribOld;
+    sit_trib_New = estado.sitTribNew;
+    sit_trib_pis_cofins_old = estado.sitTribPisCofinsOld;
+    sit_trib_pis_cofins_new = estado.sitTribPisCofinsNew;
+    sitTribIPIOld = estado.sitTribIpiOld;
+    sitTribIPINew = estado.sitTribIpiNew;
+    V_Diferimento = estado.vDiferimento;
+    V_CodigoTipoReducao = estado.vCodigoTipoReducao;
+    V_CodigoSituacaoTributaria = estado.vCodigoSituacaoTributaria;
+    if (!r.executou)
+        return;
+    // The tax tabs hold every control the computation names.
+    AplicaTela(r, GroupBox1);
+    if (r.creditos) {
+        const std::pair<const char*, bool> creditos[] = {{"CREDITA_ICMS", r.creditos->icms},
+                                                         {"CREDITA_ICMS_ST", r.creditos->icmsSt},
+                                                         {"CREDITA_IPI", r.creditos->ipi},
+                                                         {"CREDITA_PIS", r.creditos->pis},
+                                                         {"CREDITA_COFINS", r.creditos->cofins}};
+        for (const auto& [nome, marca] : creditos)
+            gravaCampo(nome, marca ? 1 : 0);
+    }
+    if (r.calculaDifal)
+        CalculaDiferencialAliquotaItem(item(), notaDifal(), m_liberaBaseDif && m_liberaBaseDif->isChecked());
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::pesquisaCodigo(QWidget* edit, const Pesquisa& pesquisa,
+                                                       const char* nomeCampo,
+                                                       const std::function<void()>& saida) {
+    Foca(edit);
+    const QVariant codigo =
+        xelpa::F_PesquisaGlobal2->Open(pesquisa.sql, pesquisa.valores, 2, 1, 1, xelpa::pgWordSearch);
+    if (codigo.isNull() || !emEdicao())
+        return;
+    gravaCampo(nomeCampo, codigo);
+    saida();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbasImpostos() {
+    // Whether the automatic entry tax rules apply to this invoice.
+    const DecisaoRegraImposto regra = VerificaRegraImpostoItem(cabecalhoCampo("SEQUENCIAL_CATEGORIA_ENTRADA"),
+                                                               cabecalhoCampo("DATA_ENTRADA").toDate());
+    vImpostoEntradaAutomatico = regra.aplica;
+    vDataImpostoEntradaAutomatico = regra.inicio.isValid() ? QVariant(regra.inicio) : QVariant();
+    m_btnRegras->setVisible(regra.mostraBotao);
+    if (regra.aplica)
+        BloqueiaCamposRegraImposto(this);
+    V_CteDifal = CteCalculaDifal(cabecalhoCampo("CODIGO_MODELO_DOCUMENTO").toString(),
+                                 cabecalhoCampo("SEQUENCIAL_NOTA_ENTRADA"));
+    HabilitaIcmsDestacadoNfe(m_icmsDestacadoNfe, situacaoNota(), V_CodigoTipoTributacao);
+    Cfop_Old = campo("CODIGO_NATUREZA_OPERACAO").toString();
+    CFOP_new = Cfop_Old;
+    habilitaAbaDifal();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::habilitaAbaDifal() {
+    const bool visivel = AbaDifalVisivel(campo("CODIGO_NATUREZA_OPERACAO"), V_CteDifal);
+    tbDifal->setEnabled(visivel);
+    PageControl4->SetTabVisible(tbDifal, visivel);
+}
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Exit() {
     CFOP_new = campo("CODIGO_NATUREZA_OPERACAO").toString();
+    EntradaCfop e;
+    e.cfop = m_cfop->text().trimmed().isEmpty() ? QVariant() : campo("CODIGO_NATUREZA_OPERACAO");
+    e.cfopAnterior = Cfop_Old.isEmpty() ? QVariant(0) : QVariant(Cfop_Old);
+    e.baseAtual = campo("CODIGO_BASE_CREDITO");
+    e.tipoAtual = campo("CODIGO_TIPO_CREDITO");
+    e.paisIva = m_nota.CodigoPaisEmpresa() == kPaisIva;
+    e.frete = cabecalhoCampo("EH_FRETE").toInt() == 1;
+    e.ufEmpresa = cabecalhoCampo("UF_EMPRESA").toString();
+    e.ufParceiro = cabecalhoCampo("UF_CLIENTE_FORNECEDOR").toString();
+    FonteCfopBanco fonte;
+    const ResultadoCfop r = AvaliaCfopItem(e, fonte);
+    const bool ok = AplicaCfopItem(item(), r);
+    if (ok)
+        Valor_Unitario();
+    else if (!r.limpaCfop)
+        Foca(m_cfop);
+    habilitaAbaDifal();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit() {
+    auto* codigo = findChild<ui::DBEdit*>(QStringLiteral("DBEdit20"));
+    if (codigo->text().trimmed().isEmpty()) {
+        gravaCampo("DESCRICAO_SITUACAO_TRIBUTARIA", QVariant());
+        return;
+    }
+    sit_trib_New = campo("CODIGO_SITUACAO_TRIBUTARIA").toString();
+    const bool mudou = sit_trib_New != sit_trib_Old;
+    if (mudou)
+        reabreCaixas({K::ValorIcms});
+    const int transferencia =
+        Q_Categoria->IsEmpty()
+            ? 0
+            : Q_Categoria->FieldByName(QStringLiteral("NOTA_TRANSFERENCIA_ICMS")).AsInteger();
+    const int regime = Q_Categoria->IsEmpty()
+                           ? 0
+                           : Q_Categoria->FieldByName(QStringLiteral("POSSUI_REGIME_ESPECIAL")).AsInteger();
+    if (!ValidaSituacaoTributariaIcms(sit_trib_New, true, findChild<ui::DBEdit*>(QStringLiteral("DBEdit4")),
+                                      transferencia, findChild<ui::DBEdit*>(QStringLiteral("DBEdit44")),
+                                      findChild<ui::DBCheckBox*>(QStringLiteral("chkLiberadoICMS")),
+                                      cabecalhoCampo("SEQUENCIAL_CATEGORIA_ENTRADA").toString(), regime)) {
+        if (m_nota.CodigoPaisEmpresa() != kPaisIva) {
+            PageControl4->SetActivePage(TabSheet10);
+            Foca(codigo);
+        }
+        return;
+    }
+    gravaCampo("DESCRICAO_SITUACAO_TRIBUTARIA",
+               xelpa::BuscaCampo(QStringLiteral("XELPA_FIS.SITUACAO_TRIBUTARIA"), QStringLiteral("DESCRICAO"),
+                                 QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), QString(), sit_trib_New));
+    V_CodigoTipoTributacao = TipoTributacaoIcms(sit_trib_New);
+    if (mudou)
+        gravaCampo("VALOR_ICMS_DESTACADO_NFE", 0);
+    verificaImpostos(chavesLiberadas(ChavesDe(ValorImposto)));
+    Valor_Unitario();
+    CalculaDiferencialAliquotaItem(item(), notaDifal(), m_liberaBaseDif && m_liberaBaseDif->isChecked());
+    HabilitaIcmsDestacadoNfe(m_icmsDestacadoNfe, situacaoNota(), V_CodigoTipoTributacao);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit38Exit() {
+    const QString cst = campo("SITUACAO_TRIBUTARIA_IPI").toString();
+    if (cst.trimmed().isEmpty()) {
+        gravaCampo("DESCRICAO_SITUACAO_IPI", QVariant());
+        return;
+    }
+    sitTribIPINew = cst;
+    if (sitTribIPINew != sitTribIPIOld)
+        reabreCaixas({K::ValorIpi});
+    if (!ValidaSituacaoTributariaIpi(cst, true, findChild<ui::DBEdit*>(QStringLiteral("DBEdit5")),
+                                     findChild<ui::DBEdit*>(QStringLiteral("DBEdit48")),
+                                     findChild<ui::DBCheckBox*>(QStringLiteral("chkLiberadoIPI")))) {
+        PageControl4->SetActivePage(TabSheet12);
+        Foca(findChild<QWidget*>(QStringLiteral("DBEdit38")));
+        return;
+    }
+    gravaCampo("DESCRICAO_SITUACAO_IPI",
+               xelpa::BuscaCampo(QStringLiteral("XELPA_FIS.SITUACAO_TRIBUTARIA_IPI"),
+                                 QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO_SITUACAO_IPI"),
+                                 QString(), cst));
+    verificaImpostos(chavesLiberadas(ChavesDe(ValorIpi)));
+    Valor_Unitario();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit() {
+    const QString cst = campo("SITUACAO_TRIBUTARIA_PIS").toString();
+    if (cst.trimmed().isEmpty())
+        return;
+    sit_trib_pis_cofins_new = cst;
+    const bool mudou = sit_trib_pis_cofins_new != sit_trib_pis_cofins_old;
+    if (mudou)
+        reabreCaixas({K::ValorPis, K::ValorCofins});
+    if (!ValidaSituacaoTributariaPisCofins(cst, true, findChild<ui::DBEdit*>(QStringLiteral("DBEdit53")),
+                                           findChild<ui::DBEdit*>(QStringLiteral("DBEdit56")),
+                                           findChild<ui::DBEdit*>(QStringLiteral("DBEdit54")),
+                                           findChild<ui::DBEdit*>(QStringLiteral("DBEdit57")),
+                                           findChild<ui::DBCheckBox*>(QStringLiteral("chkLiberadoPIS")),
+                                           findChild<ui::DBCheckBox*>(QStringLiteral("chkLiberadoCOFINS")))) {
+        PageControl4->SetActivePage(TabSheet13);
+        Foca(findChild<QWidget*>(QStringLiteral("DBEdit51")));
+        return;
+    }
+    if (const auto padrao = BuscaPadraoPisCofins(cst, cabecalhoCampo("CODIGO_EMPRESA")))
+        AplicaPadraoPisCofins(item(), *padrao, mudou);
+    verificaImpostos(chavesLiberadas(ChavesDe(BasePisCofins | ValorPis | ValorCofins)));
+    Valor_Unitario();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::impostosAposValor(bool alterado, bool comDesoneracao) {
-    Q_UNUSED(alterado);
-    Q_UNUSED(comDesoneracao);
+    if (alterado) {
+        reabreCaixas({K::BaseIcms, K::ValorIcms, K::ValorIpi, K::ValorPis, K::ValorCofins, K::ValorIss});
+        if (comDesoneracao)
+            reabreCaixas({K::Desoneracao});
+    }
+    unsigned c = Base | ValorImposto | ValorIpi | ValorPis | ValorCofins | ValorIss;
+    if (alterado)
+        c |= BaseIpi | BasePisCofins | BaseIss;
+    verificaImpostos(chavesLiberadas(ChavesDe(c)));
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::impostosNaoConsideraDesconto() {}
+void TF_Nota_Entrada_Detalhe_Item_Novo::impostosNaoConsideraDesconto() {
+    reabreCaixas({K::BaseIcms, K::ValorIcms, K::ValorIpi, K::ValorPis, K::ValorCofins, K::ValorIss});
+    verificaImpostos(ChavesDe(Base | ValorImposto | BaseIpi | ValorIpi | BasePisCofins | BaseIss | ValorPis |
+                              ValorCofins | ValorIss));
+}
+
+namespace {
+
+// The item editor's handlers as the rule step runs them.
+class EditorRegrasItem : public EditorRegras {
+public:
+    EditorRegrasItem(TF_Nota_Entrada_Detalhe_Item_Novo& form, db::DataSet& nota, db::DataSet& item,
+                     const std::map<QString, std::function<void()>>& saidas)
+        : m_form(form)
+        , m_nota(nota)
+        , m_item(item)
+        , m_saidas(saidas) {}
+    void Entra(const QString&) override {}
+    void Sai(const QString& campo) override {
+        if (auto it = m_saidas.find(campo.toUpper()); it != m_saidas.end())
+            it->second();
+    }
+    void FechaFormatoIcmsSt() override {}
+    void ValorUnitario() override { m_form.Valor_Unitario(); }
+    void MostraRegrasNaoLocalizadas(bool icms, bool ipi, bool pisCofins) override {
+        MostraRegraNaoLocalizada(&m_form, DadosRegraNaoLocalizada::De(m_nota, m_item), icms, ipi, pisCofins);
+    }
+    void FocaProduto() override { Foca(m_form.DBEdit1); }
+
+private:
+    TF_Nota_Entrada_Detalhe_Item_Novo& m_form;
+    db::DataSet& m_nota;
+    db::DataSet& m_item;
+    const std::map<QString, std::function<void()>>& m_saidas;
+};
+
+} // namespace
 
 bool TF_Nota_Entrada_Detalhe_Item_Novo::aplicaRegrasImpostoProduto() {
-    return true;
+    if (!vImpostoEntradaAutomatico)
+        return true;
+    FatosRegraItem fatos;
+    fatos.categoria = cabecalhoCampo("SEQUENCIAL_CATEGORIA_ENTRADA").toLongLong();
+    fatos.natureza = cabecalhoCampo("NATUREZA_ESTABELECIMENTO").toLongLong();
+    fatos.enquadramento = cabecalhoCampo("ENQUADRAMENTO").toLongLong();
+    fatos.classificacao = campo("ID_CLASSIFICACAO_FISCAL").toLongLong();
+    fatos.entidade = qint64(vIdEntidade);
+    fatos.ufOrigem = cabecalhoCampo("UF_CLIENTE_FORNECEDOR").toString();
+    fatos.ufDestino = cabecalhoCampo("UF_EMPRESA").toString();
+    fatos.dataEntrada = cabecalhoCampo("DATA_ENTRADA").toDateTime();
+    EditorRegrasItem editor(*this, cabecalho(), item(), m_saidasPorCampo);
+    const PassoRegra passo = AplicaRegrasImpostoItem(fatos, this, item(), editor);
+    return passo == PassoRegra::NaoAplica || passo == PassoRegra::Aplicada;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::btnVisualizaRegrasImpostosClick() {
+    auto numero = [this](const char* c) {
+        return campo(c).toDouble();
+    };
+    auto* visor = new TF_Nota_Entrada_Detalhe_Item_RegrasImposto(this);
+    visor->setAttribute(Qt::WA_DeleteOnClose);
+    visor->ChamaTela(numero("ID_PARAMETRO_IMP_ENT_ICMS"), numero("ID_PARAMETRO_IMP_ENT_IPI"),
+                     numero("ID_PARAMETRO_IMP_ENT_PISCOFINS"));
 }
 
 } // namespace invoice_items

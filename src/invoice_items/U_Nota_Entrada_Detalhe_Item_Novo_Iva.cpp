@@ -1,17 +1,73 @@
 // The item editor: the IVA tab of companies of country 5860.
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
+#include "framework/C_Global_Form.h"
+#include "framework/U_PesquisaGlobal2.h"
+#include "invoice_items/U_ItemImpostosEdicao.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBEdit.h"
+
 #include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Iva.h"
 
+#include <QToolButton>
+
 namespace invoice_items {
+
+namespace {
+
+// The IVA edits: the field each shows and the rule of its exit.
+struct EditIva {
+    const char* edit;
+    const char* campo;
+    EdicaoIva edicao;
+};
+constexpr EditIva kEditsIva[] = {
+    {"DBEditRubro", "CODIGO_SITUACAO_TRIBUTARIA", EdicaoIva::Rubro},
+    {"DBEditAliquotaIVA", "ICMS", EdicaoIva::Aliquota},
+    {"DBEditBaseIVA", "BASE_CALCULO_ICMS", EdicaoIva::Base},
+    {"DBEditImpostoIVA", "VALOR_ICMS_NFE", EdicaoIva::Imposto},
+};
+
+} // namespace
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaIva() {
     Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Iva iva;
     iva.setupUi(TabIVA);
+    for (const EditIva& e : kEditsIva) {
+        auto* edit = TabIVA->findChild<ui::DBEdit*>(QLatin1String(e.edit));
+        const QString nome = QLatin1String(e.campo);
+        const QString chave = QStringLiteral("IVA:") + nome;
+        aoEntrar(edit, [this, nome, chave] { m_valorNaEntrada[chave] = item().FieldByName(nome).Value(); });
+        const EdicaoIva edicao = e.edicao;
+        xelpa::SetOnExit(edit, [this, nome, chave, edicao](QObject*) {
+            if (!emEdicao())
+                return;
+            const QVariant agora = item().FieldByName(nome).Value();
+            const bool mudou = agora.toString() != m_valorNaEntrada.value(chave).toString();
+            m_valorNaEntrada[chave] = agora;
+            const SaidaIva s = AvaliaSaidaIva(
+                edicao, mudou, xelpa::PodeReceberFoco(findChild<QWidget*>(QStringLiteral("DBEditInciso"))));
+            if (s.manual)
+                gravaCampo("TRIBUTACAO_ALTERADA_MANUAL", 1);
+            if (s.verifica)
+                verificaImpostos(s.chaves);
+        });
+    }
+    ui::Connect(iva.B_Rubro, &QToolButton::clicked, this, [this, edit = iva.DBEditRubro] {
+        pesquisaCodigo(edit, PesquisaSituacaoIcms(), "CODIGO_SITUACAO_TRIBUTARIA",
+                       [this] { DBEditRubroExit(); });
+    });
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbaIva() {}
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::DBEditRubroExit() {}
+// The rubro chosen by the product or a search: the taxes follow it.
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEditRubroExit() {
+    if (!emEdicao())
+        return;
+    verificaImpostos(AvaliaSaidaIva(EdicaoIva::Rubro, true).chaves);
+}
 
 } // namespace invoice_items
