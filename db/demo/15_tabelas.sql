@@ -58,3 +58,20 @@ INSERT INTO xelpa_mat.natureza_operacao (codigo_natureza_operacao, nome, tipo_na
   (2556, 'Compra de material para uso ou consumo', 'FE', 'E'),
   (1933, 'Aquisição de serviço tributado pelo ISSQN', 'DE', 'E'),
   (2933, 'Aquisição de serviço tributado pelo ISSQN', 'FE', 'E');
+
+-- PIS/COFINS credit bases and types, and the ones each entry CFOP allows.
+INSERT INTO xelpa_fis.base_credito_pis_cofins (codigo_credito, descricao) VALUES
+  ('02', 'Aquisição de bens utilizados como insumo'),
+  ('03', 'Aquisição de serviços utilizados como insumo'),
+  ('09', 'Depreciação de bens do ativo imobilizado'),
+  ('13', 'Outras operações com direito a crédito');
+INSERT INTO xelpa_fis.tipo_credito_pis_cofins (codigo_credito, descricao) VALUES
+  ('101', 'Crédito vinculado à receita tributada no mercado interno, alíquota básica');
+INSERT INTO xelpa_fis.base_credito_cfop (codigo_base_credito, codigo_natureza_operacao)
+SELECT CASE WHEN n.codigo_natureza_operacao % 1000 IN (101, 201) THEN '02'
+            WHEN n.codigo_natureza_operacao % 1000 IN (352, 933) THEN '03'
+            WHEN n.codigo_natureza_operacao % 1000 = 551 THEN '09' ELSE '13' END,
+       n.codigo_natureza_operacao
+  FROM xelpa_mat.natureza_operacao n;
+INSERT INTO xelpa_fis.tipo_credito_cfop (codigo_tipo_credito, codigo_natureza_operacao)
+SELECT '101', n.codigo_natureza_operacao FROM xelpa_mat.natureza_operacao n;

@@ -695,6 +695,7 @@ private:
     void Q_Item_EntradaBeforeDelete();
     void Q_Item_EntradaAfterDelete();
     void checaItemAntesDeGravar();
+    bool soSelecaoAlterada() const;
     // Runs `f` in the open transaction, or in one of its own that it commits.
     void naTransacao(const std::function<void()>& f);
     // Deletes the invoice's generated tax-book rows and generates them again (no commit).

@@ -572,12 +572,19 @@ void TF_Nota_Entrada_Detalhe_Novo::regeneraTributacao(const QVariant& sequencial
                {{QStringLiteral("NOTA"), sequencial}});
 }
 
+// The post records only a change of the selection mark. A new item is never such a post: its mark
+// has no old value, and taking it for one skipped the checks and left the item unstored.
+bool TF_Nota_Entrada_Detalhe_Novo::soSelecaoAlterada() const {
+    db::Query& it = *Q_Item_Entrada;
+    if (it.State() == db::DataSetState::Insert || it.GetUpdateStatus() == db::UpdateStatus::Inserted)
+        return false;
+    const db::Field& sel = F(it, "SELECIONADO");
+    return !sel.IsNull() && !db::IsNull(sel.OldValue()) && sel.OldValue().toInt() != sel.AsInteger();
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterPost() {
     db::Query& it = *Q_Item_Entrada;
-    db::Field& sel = F(it, "SELECIONADO");
-    const bool soSelecao =
-        !sel.IsNull() && (db::IsNull(sel.OldValue()) || sel.OldValue().toInt() != sel.AsInteger());
-    if (soSelecao || vSelecao || F(it, "CODIGO_MATERIAL").IsNull() ||
+    if (soSelecaoAlterada() || vSelecao || F(it, "CODIGO_MATERIAL").IsNull() ||
         D(it, "VALOR_UNITARIO_ITEM") <= Decimal() || D(it, "VALOR_MERCADORIA") <= Decimal())
         return;
     // 1-8 in one unit of work: the item, the tax book and the header totals are written together.
@@ -814,8 +821,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost() {
     if (it.State() == db::DataSetState::Insert)
         F(it, "SITUACAO_TRIBUTARIA_ICMS").SetValue(F(it, "CODIGO_SITUACAO_TRIBUTARIA").Value());
     // 2. A post that only records the selection.
-    db::Field& sel = F(it, "SELECIONADO");
-    if (!sel.IsNull() && (db::IsNull(sel.OldValue()) || sel.OldValue().toInt() != sel.AsInteger()))
+    if (soSelecaoAlterada())
         return;
     // 3. A sub-record dialog that suspended the checks ran them itself.
     if (vSelecao || validacaoItemSuspensa || F(it, "CODIGO_MATERIAL").IsNull())
