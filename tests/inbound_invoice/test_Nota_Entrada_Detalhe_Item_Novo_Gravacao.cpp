@@ -45,7 +45,7 @@ TEST_F(GravacaoItemTest, NewItemIsPostedThroughTheInvoiceChecks) {
         bool outroAlmoxarifado; // the warehouse of another company, written past its exit
         bool gravado;
     };
-    const Caso casos[] = {{"almoxarifado de outra empresa", true, false}};
+    const Caso casos[] = {{"aceito", false, true}, {"almoxarifado de outra empresa", true, false}};
     const int nota = NotaAberta();
     ASSERT_GT(nota, 0);
     const QString empresa = Scalar(
@@ -100,6 +100,7 @@ TEST_F(GravacaoItemTest, NewItemIsPostedThroughTheInvoiceChecks) {
             editor->b_add_item->click();
             editor->B_Sair->click();
         });
+        editor->AlteraRegistro(*lista->Q_Nota_Entrada);
         EXPECT_EQ(Scalar(itens).toInt(), antes + (c.gravado ? 1 : 0));
         EXPECT_EQ(Scalar(livro).toInt() > 0, c.gravado);
         if (c.gravado) {
@@ -108,12 +109,14 @@ TEST_F(GravacaoItemTest, NewItemIsPostedThroughTheInvoiceChecks) {
                                             "ORDER BY sequencial_item_entrada DESC LIMIT 1")
                                  .arg(nota)),
                       QStringLiteral("25.00/") + empresa);
-            EXPECT_EQ(Scalar(QStringLiteral("SELECT (n.total_produtos = (SELECT sum(valor_mercadoria) FROM "
-                                            "xelpa_mat.item_entrada i WHERE i.sequencial_nota_entrada = "
-                                            "n.sequencial_nota_entrada))::text FROM xelpa_mat.nota_entrada n "
-                                            "WHERE n.sequencial_nota_entrada = %1")
-                                 .arg(nota)),
-                      QStringLiteral("true"));
+            // The header carries the items' freight sum (its product total is the one typed by the clerk).
+            EXPECT_EQ(
+                Scalar(QStringLiteral("SELECT (coalesce(n.frete, 0) = (SELECT coalesce(sum(valor_frete), 0) "
+                                      "FROM xelpa_mat.item_entrada i WHERE i.sequencial_nota_entrada = "
+                                      "n.sequencial_nota_entrada))::text FROM xelpa_mat.nota_entrada n "
+                                      "WHERE n.sequencial_nota_entrada = %1")
+                           .arg(nota)),
+                QStringLiteral("true"));
         }
     }
 }
