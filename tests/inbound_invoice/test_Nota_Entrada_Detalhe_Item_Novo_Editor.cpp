@@ -235,31 +235,28 @@ TEST_F(EditorItemTest, CategoryWithoutStockOrOrdersHasNoQuantities) {
 
 TEST_F(EditorItemTest, ValuesFollowQuantityPriceAndDiscount) {
     const Nota n = NotaAberta();
-    AbreItem(
-        n.nota, n.item,
-        [&](QDialog&) {
-            Campo("QUANTIDADE_CONVERSAO").SetValue(10);
-            testsupport::Digita(*item, QStringLiteral("DBEdit3"), QStringLiteral("2,50"));
-            xelpa::SaiDoControle(item->DBEdit3);
-            testsupport::Digita(*item, QStringLiteral("DBEdit12"), QStringLiteral("10"));
-            xelpa::SaiDoControle(item->DBEdit12);
-            EXPECT_EQ(Valor("VALOR_MERCADORIA"), QStringLiteral("22.5"));
-            EXPECT_EQ(Valor("VALOR_TOTAL"), (Campo("VALOR_MERCADORIA").AsBCD() + Campo("VALOR_IPI").AsBCD() +
-                                             Campo("VALOR_ICMS_ST").AsBCD())
-                                                .Normalized()
-                                                .ToString());
-            // A discount above the gross value is refused and dropped.
-            testsupport::Digita(*item, QStringLiteral("DBEdit12"), QStringLiteral("0"));
-            xelpa::SaiDoControle(item->DBEdit12);
-            dialogs.Expect(
-                QStringLiteral("O Valor do Desconto não pode ser maior que o Total de Produtos/Serviços."));
-            testsupport::Digita(*item, QStringLiteral("DBEdit17"), QStringLiteral("30"));
-            xelpa::SaiDoControle(item->DBEdit17);
-            EXPECT_EQ(Valor("VALOR_DESCONTO_ITEM"), QStringLiteral("0"));
-            EXPECT_EQ(Valor("VALOR_MERCADORIA"), QStringLiteral("25"));
-            item->B_Grava->click();
-        },
-        true);
+    AbreItem(n.nota, n.item, [&](QDialog&) {
+        Campo("QUANTIDADE_CONVERSAO").SetValue(10);
+        testsupport::Digita(*item, QStringLiteral("DBEdit3"), QStringLiteral("2,50"));
+        xelpa::SaiDoControle(item->DBEdit3);
+        testsupport::Digita(*item, QStringLiteral("DBEdit12"), QStringLiteral("10"));
+        xelpa::SaiDoControle(item->DBEdit12);
+        EXPECT_EQ(Valor("VALOR_MERCADORIA"), QStringLiteral("22.5"));
+        EXPECT_EQ(Valor("VALOR_TOTAL"), (Campo("VALOR_MERCADORIA").AsBCD() + Campo("VALOR_IPI").AsBCD() +
+                                         Campo("VALOR_ICMS_ST").AsBCD())
+                                            .Normalized()
+                                            .ToString());
+        // A discount above the gross value is refused and dropped.
+        testsupport::Digita(*item, QStringLiteral("DBEdit12"), QStringLiteral("0"));
+        xelpa::SaiDoControle(item->DBEdit12);
+        dialogs.Expect(
+            QStringLiteral("O Valor do Desconto não pode ser maior que o Total de Produtos/Serviços."));
+        testsupport::Digita(*item, QStringLiteral("DBEdit17"), QStringLiteral("30"));
+        xelpa::SaiDoControle(item->DBEdit17);
+        EXPECT_EQ(Valor("VALOR_DESCONTO_ITEM"), QStringLiteral("0"));
+        EXPECT_EQ(Valor("VALOR_MERCADORIA"), QStringLiteral("25"));
+        item->B_Grava->click();
+    });
     EXPECT_EQ(
         Scalar(QStringLiteral(
                    "SELECT valor_mercadoria FROM xelpa_mat.item_entrada WHERE sequencial_item_entrada = %1")

@@ -55,7 +55,6 @@ protected:
                 item->B_Sair->click();
             });
             editor->b_modifica_item->click();
-            dialogs.ExpectAny(ui::mrNo);
             editor->B_Sair->click();
         });
         editor->AlteraRegistro(*lista->Q_Nota_Entrada);

@@ -88,6 +88,9 @@ void DemoTest::SetUp() {
 }
 
 void DemoTest::TearDown() {
+    // A message or form a test expected and never met fails the test like an unexpected one.
+    EXPECT_TRUE(dialogs.Verify().isEmpty()) << dialogs.Verify().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(modals.Verify().isEmpty()) << modals.Verify().join(QLatin1Char('\n')).toStdString();
     DbTest::TearDown();
     if (m_demo) {
         Db().Close();
