@@ -81,6 +81,18 @@ void coletaNotas(const pugi::xml_node& no, QList<NotaDestinada>& notas) {
     }
 }
 
+// A POST to `url` that gives up after `limite` and runs `aoEsperar` while the reply is awaited.
+net::HttpRequest pedidoPost(const QString& url, std::chrono::milliseconds limite,
+                            const std::function<void()>& aoEsperar) {
+    net::HttpRequest q;
+    q.method = "POST";
+    q.url = url;
+    q.connectTimeout = std::min(limite, std::chrono::milliseconds(3000));
+    q.timeout = limite;
+    q.onWait = aoEsperar;
+    return q;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ the outside services
@@ -123,14 +135,10 @@ std::pair<QDate, QDate> JanelaConsulta(const QDate& entrada, const QDate& emissa
 }
 
 QString ServicosChaveAcesso::Sincroniza() const {
-    net::HttpRequest q;
-    q.method = "POST";
-    q.url = m_p.ServerURL() + QStringLiteral("/ManagerAPIWeb/nfe/envia");
+    net::HttpRequest q =
+        pedidoPost(m_p.ServerURL() + QStringLiteral("/ManagerAPIWeb/nfe/envia"), tempoLimite, aoEsperar);
     q.headers = {{"Content-Type", "*/*"}, {"Accept", "text/html, */*"}, {"Cookie", m_p.Cookie()}};
     q.body = "arquivo=" + QUrl::toPercentEncoding(QStringLiteral("Documento=dfe"));
-    q.connectTimeout = std::min(tempoLimite, std::chrono::milliseconds(3000));
-    q.timeout = tempoLimite;
-    q.onWait = aoEsperar;
     return QString::fromUtf8(net::Send(q).body);
 }
 
@@ -139,9 +147,7 @@ QList<NotaDestinada> ServicosChaveAcesso::ConsultaNotasDestinadas(const QDate& i
     ValidaChaveConsulta(chave);
     if (m_p.urlServicoXml.trimmed().isEmpty())
         throw core::Exception(QStringLiteral("Atenção! Endereço do serviço de consulta não configurado!"));
-    net::HttpRequest q;
-    q.method = "POST";
-    q.url = m_p.urlServicoXml.trimmed();
+    net::HttpRequest q = pedidoPost(m_p.urlServicoXml.trimmed(), tempoLimite, aoEsperar);
     q.headers = {{"Content-Type", "text/xml; charset=utf-8"},
                  {"SOAPAction", "\"" + kServicoXmlNs.toUtf8() + "#ConsultaNotasDestinadas\""}};
     q.body =
@@ -152,9 +158,6 @@ QList<NotaDestinada> ServicosChaveAcesso::ConsultaNotasDestinadas(const QDate& i
                            {QStringLiteral("datafinal"), dataServico(final)},
                            {QStringLiteral("limit"), QStringLiteral("50")},
                            {QStringLiteral("customwhere"), QStringLiteral(" chave like '%1'").arg(chave)}});
-    q.connectTimeout = std::min(tempoLimite, std::chrono::milliseconds(3000));
-    q.timeout = tempoLimite;
-    q.onWait = aoEsperar;
     // A Fault comes with status 500: its text is the service's message.
     q.statusIsError = false;
     const net::HttpResponse r = net::Send(q);

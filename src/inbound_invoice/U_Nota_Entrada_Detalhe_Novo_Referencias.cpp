@@ -134,35 +134,28 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit16Exit() {
 void TF_Nota_Entrada_Detalhe_Novo::b_NF_OrigemClick() {
     dbNFOrigem->setFocus(Qt::OtherFocusReason);
     const bool cliente = clienteVinculado();
+    // Both searches read the same rows; a client-linked invoice looks at the client first.
+    const QString parte = cliente ? QStringLiteral("NVL(N.CODIGO_CLIENTE, N.CODIGO_FORNECEDOR)")
+                                  : QStringLiteral("NVL(N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE)");
+    const QString colunas =
+        cliente ? QStringLiteral("       %1 \"Cliente\",\n"
+                                 "       NVL(C.RAZAO_SOCIAL, F.RAZAO_SOCIAL) \"Razão Social\",\n"
+                                 "       N.SEQUENCIAL_NOTA_ENTRADA \"Chave NF\"\n")
+                : QStringLiteral("       %1 \"Fornecedor\",\n"
+                                 "       NVL(F.RAZAO_SOCIAL, C.RAZAO_SOCIAL) \"Razão Social\",\n"
+                                 "       N.SEQUENCIAL_NOTA_ENTRADA \"Chave NF\", NVL(F.CGC, C.CGC) \"CGC\"\n");
     const QString sql =
-        cliente ? QStringLiteral(
-                      "SELECT N.NOTA_ENTRADA \"N° NF\", N.SERIE \"Série\",\n"
-                      "       NVL(N.CODIGO_CLIENTE, N.CODIGO_FORNECEDOR) \"Cliente\",\n"
-                      "       NVL(C.RAZAO_SOCIAL, F.RAZAO_SOCIAL) \"Razão Social\",\n"
-                      "       N.SEQUENCIAL_NOTA_ENTRADA \"Chave NF\"\n"
-                      "  FROM XELPA_MAT.NOTA_ENTRADA N\n"
-                      "  LEFT JOIN XELPA_MAT.CATEGORIA_NOTA_ENTRADA CAT\n"
-                      "    ON CAT.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA\n"
-                      "  LEFT JOIN XELPA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR\n"
-                      "  LEFT JOIN XELPA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE\n"
-                      " WHERE N.CODIGO_EMPRESA = :EMPRESA\n"
-                      "   AND (CAST(:PARTE AS numeric) IS NULL\n"
-                      "        OR NVL(N.CODIGO_CLIENTE, N.CODIGO_FORNECEDOR) = :PARTE)\n"
-                      "   AND (CAST(:CHAVE AS numeric) IS NULL OR N.SEQUENCIAL_NOTA_ENTRADA = :CHAVE)")
-                : QStringLiteral(
-                      "SELECT N.NOTA_ENTRADA \"N° NF\", N.SERIE \"Série\",\n"
-                      "       NVL(N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE) \"Fornecedor\",\n"
-                      "       NVL(F.RAZAO_SOCIAL, C.RAZAO_SOCIAL) \"Razão Social\",\n"
-                      "       N.SEQUENCIAL_NOTA_ENTRADA \"Chave NF\", NVL(F.CGC, C.CGC) \"CGC\"\n"
-                      "  FROM XELPA_MAT.NOTA_ENTRADA N\n"
-                      "  LEFT JOIN XELPA_MAT.CATEGORIA_NOTA_ENTRADA CAT\n"
-                      "    ON CAT.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA\n"
-                      "  LEFT JOIN XELPA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR\n"
-                      "  LEFT JOIN XELPA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE\n"
-                      " WHERE N.CODIGO_EMPRESA = :EMPRESA\n"
-                      "   AND (CAST(:PARTE AS numeric) IS NULL\n"
-                      "        OR NVL(N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE) = :PARTE)\n"
-                      "   AND (CAST(:CHAVE AS numeric) IS NULL OR N.SEQUENCIAL_NOTA_ENTRADA = :CHAVE)");
+        QStringLiteral("SELECT N.NOTA_ENTRADA \"N° NF\", N.SERIE \"Série\",\n") + colunas.arg(parte) +
+        QStringLiteral("  FROM XELPA_MAT.NOTA_ENTRADA N\n"
+                       "  LEFT JOIN XELPA_MAT.CATEGORIA_NOTA_ENTRADA CAT\n"
+                       "    ON CAT.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA\n"
+                       "  LEFT JOIN XELPA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR\n"
+                       "  LEFT JOIN XELPA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE\n"
+                       " WHERE N.CODIGO_EMPRESA = :EMPRESA\n"
+                       "   AND (CAST(:PARTE AS numeric) IS NULL\n"
+                       "        OR %1 = :PARTE)\n"
+                       "   AND (CAST(:CHAVE AS numeric) IS NULL OR N.SEQUENCIAL_NOTA_ENTRADA = :CHAVE)")
+            .arg(parte);
     QVariantMap valores = {{QStringLiteral("EMPRESA"), campo("CODIGO_EMPRESA")},
                            {QStringLiteral("PARTE"), campo(cliente ? "CODIGO_CLIENTE" : "CODIGO_FORNECEDOR")},
                            {QStringLiteral("CHAVE"), QVariant()}};
