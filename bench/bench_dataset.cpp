@@ -3,6 +3,7 @@
 // transaction, single-row mode, the whole result, pipeline mode, COPY) and Qt's PostgreSQL driver.
 // Every run ends with a table of ratios to the peers, the figures to read.
 // Run through a test cluster: XELPA_TEST_PGHOST/XELPA_TEST_PGPORT as ./test sets them.
+#include "BenchStart.h"
 #include "platform/core/Environment.h"
 #include "platform/db/Query.h"
 #include "support/DbFixture.h"
@@ -436,10 +437,8 @@ int main(int argc, char** argv) {
     core::PinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("bench_dataset"));
-    if (testsupport::TestConnInfo().isEmpty()) {
-        fprintf(stderr, "set XELPA_TEST_PGHOST / XELPA_TEST_PGPORT to a running test cluster\n");
+    if (!bench::ClusterGiven(testsupport::TestConnInfo()))
         return 1;
-    }
     int status = 0;
     try {
         setUpTables();

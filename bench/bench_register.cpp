@@ -6,15 +6,14 @@
 // Run through the test cluster (XELPA_TEST_PGHOST/XELPA_TEST_PGPORT as ./test sets them): the
 // program builds the demo installation with 100,000 invoices once (about half a minute), or takes
 // the database XELPA_BENCH_DEMO_DB of that cluster when it already holds them.
+#include "BenchStart.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
-#include "platform/core/Environment.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlParser.h"
 #include "platform/ui/DBLookupComboBox.h"
 #include "support/DbFixture.h"
 #include "support/TestDatabase.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -224,15 +223,9 @@ BENCHMARK(CompanyStatePeriod_Libpq)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    core::PinLocalTimeZone();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("bench_register"));
-    if (testsupport::AdminConnInfo().isEmpty()) {
-        fprintf(stderr, "set XELPA_TEST_PGHOST / XELPA_TEST_PGPORT to a running test cluster\n");
+    const auto app = bench::WidgetApplication(argc, argv, "bench_register");
+    if (!bench::ClusterGiven(testsupport::AdminConnInfo()))
         return 1;
-    }
     // The program's database is a copy of the 100,000-invoice demo.
     const QString demo = demoDatabase();
     qputenv("XELPA_TEST_TEMPLATE", demo.toUtf8());

@@ -3,14 +3,13 @@
 // Peak memory is measured in a child run of this program for each side (its peak resident size
 // less that of a child that only sets up), reported as the counter peak_MiB. Beside them, what
 // opening the same listing's preview costs.
+#include "BenchStart.h"
 #include "framework/U_Listagem.h"
-#include "platform/core/Environment.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/report/Render.h"
 #include "platform/ui/DBGrid.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -198,11 +197,7 @@ BENCHMARK_CAPTURE(Run, ListingPreview, preview, "preview")->Unit(benchmark::kMil
 } // namespace
 
 int main(int argc, char** argv) {
-    core::PinLocalTimeZone();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("bench_report"));
+    const auto app = bench::WidgetApplication(argc, argv, "bench_report");
     const auto owned = std::make_unique<Screen>();
     g_screen = owned.get();
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();

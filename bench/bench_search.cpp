@@ -2,15 +2,14 @@
 // as the server gives the first block, whatever the result's size. The peer reads the same first
 // block through a bare libpq cursor; the figure to read is the ratio.
 // Run through the test cluster: XELPA_TEST_PGHOST/XELPA_TEST_PGPORT as ./test sets them.
+#include "BenchStart.h"
 #include "framework/U_PesquisaGlobal5.h"
-#include "platform/core/Environment.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ModalRunner.h"
 #include "support/DbFixture.h"
 #include "support/TestDatabase.h"
 
-#include <QApplication>
 #include <QToolButton>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
@@ -60,15 +59,9 @@ BENCHMARK(BareCursorFirstBlock)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    core::PinLocalTimeZone();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("bench_search"));
-    if (testsupport::TestConnInfo().isEmpty()) {
-        fprintf(stderr, "set XELPA_TEST_PGHOST / XELPA_TEST_PGPORT to a running test cluster\n");
+    const auto app = bench::WidgetApplication(argc, argv, "bench_search");
+    if (!bench::ClusterGiven(testsupport::TestConnInfo()))
         return 1;
-    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     testsupport::DropTestDatabase();

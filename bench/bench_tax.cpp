@@ -2,6 +2,7 @@
 // and verifica_situacao for every item, beside a peer that looks the rules up one level at a time
 // with bare libpq (a statement per level until one answers). The figure to read is the ratio.
 // Run through the test cluster: XELPA_TEST_PGHOST/XELPA_TEST_PGPORT as ./test sets them.
+#include "BenchStart.h"
 #include "invoice_items/U_CalculoImpostoItem.h"
 #include "invoice_items/U_RegraImpostoEntrada.h"
 #include "platform/core/Environment.h"
@@ -215,10 +216,8 @@ int main(int argc, char** argv) {
     core::PinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("bench_tax"));
-    if (testsupport::TestConnInfo().isEmpty()) {
-        fprintf(stderr, "set XELPA_TEST_PGHOST / XELPA_TEST_PGPORT to a running test cluster\n");
+    if (!bench::ClusterGiven(testsupport::TestConnInfo()))
         return 1;
-    }
     Semeia();
     testsupport::SharedConnection(); // the connection "Data_Base" that the system's queries run on
     benchmark::Initialize(&argc, argv);

@@ -14,12 +14,7 @@ RETURNS void
 LANGUAGE plpgsql VOLATILE
 AS $$
 DECLARE
-  v_saldo     numeric;
-  v_restante  numeric;
-  v_parte     numeric;
-  v_linhas    integer;
-  v_n         integer := 0;
-  r           record;
+  v_saldo numeric;
 BEGIN
   SELECT coalesce(sum(coalesce(i.valor_total, 0) + coalesce(i.despesas_acessorias, 0)
                       + coalesce(i.valor_frete, 0) - coalesce(i.desconto_nota, 0)), 0)
@@ -33,29 +28,24 @@ BEGIN
                          WHERE o.sequencial_nota_entrada = p_sequencial_nota_entrada
                            AND o.codigo_material = p_codigo_material
                            AND o.codigo_almoxarifado = p_codigo_almoxarifado);
-  SELECT count(*) INTO v_linhas
-    FROM xelpa_ger.tabela_rateio_item t WHERE t.id_tabela_rateio = p_id_tabela_rateio;
-  IF v_saldo <= 0 OR v_linhas = 0 THEN
+  IF v_saldo <= 0 THEN
     RETURN;
   END IF;
-  v_restante := v_saldo;
-  FOR r IN SELECT t.codigo_empenho, t.codigo_objeto_custo, t.percentual
-             FROM xelpa_ger.tabela_rateio_item t
-            WHERE t.id_tabela_rateio = p_id_tabela_rateio
-            ORDER BY t.id_tabela_rateio_item
-  LOOP
-    v_n := v_n + 1;
-    IF v_n = v_linhas THEN
-      v_parte := v_restante;
-    ELSE
-      v_parte := round(v_saldo * coalesce(r.percentual, 0) / 100, 2);
-    END IF;
-    v_restante := v_restante - v_parte;
-    INSERT INTO xelpa_mat.objeto_custo_item_entrada
-      (id_objeto_custo_item_entrada, sequencial_nota_entrada, codigo_material, codigo_almoxarifado,
-       codigo_empenho, codigo_objeto_custo, valor)
-    VALUES (nextval('xelpa_mat.sq_objeto_custo_item_entrada'), p_sequencial_nota_entrada,
-            p_codigo_material, p_codigo_almoxarifado, r.codigo_empenho, r.codigo_objeto_custo, v_parte);
-  END LOOP;
+  INSERT INTO xelpa_mat.objeto_custo_item_entrada
+    (id_objeto_custo_item_entrada, sequencial_nota_entrada, codigo_material, codigo_almoxarifado,
+     codigo_empenho, codigo_objeto_custo, valor)
+  SELECT nextval('xelpa_mat.sq_objeto_custo_item_entrada'), p_sequencial_nota_entrada,
+         p_codigo_material, p_codigo_almoxarifado, l.codigo_empenho, l.codigo_objeto_custo,
+         CASE WHEN l.n < l.linhas THEN l.parte ELSE v_saldo - coalesce(l.anteriores, 0) END
+    FROM (SELECT t.codigo_empenho, t.codigo_objeto_custo,
+                 round(v_saldo * coalesce(t.percentual, 0) / 100, 2) AS parte,
+                 sum(round(v_saldo * coalesce(t.percentual, 0) / 100, 2))
+                   OVER (w ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING) AS anteriores,
+                 row_number() OVER w AS n,
+                 count(*) OVER () AS linhas
+            FROM xelpa_ger.tabela_rateio_item t
+           WHERE t.id_tabela_rateio = p_id_tabela_rateio
+          WINDOW w AS (ORDER BY t.id_tabela_rateio_item)) l
+   ORDER BY l.n;
 END;
 $$;

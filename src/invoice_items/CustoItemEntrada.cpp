@@ -1,6 +1,7 @@
 #include "invoice_items/CustoItemEntrada.h"
 
 #include "framework/U_XELPA_Banco.h"
+#include "invoice_items/ConsultasItem.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -16,11 +17,6 @@ using core::RoundingMode;
 namespace {
 
 const Decimal kCem(100);
-
-Decimal dec(const db::DataSet& ds, const char* nome) {
-    const db::Field* f = ds.FindField(QLatin1String(nome));
-    return f ? f->AsBCD() : Decimal();
-}
 
 int inteiro(const db::DataSet& ds, const char* nome) {
     const db::Field* f = ds.FindField(QLatin1String(nome));
@@ -127,21 +123,21 @@ std::optional<Decimal> CalculaValorUnitarioItem(const Decimal& mercadoria, const
 
 LinhaCusto LinhaCustoDe(const db::DataSet& ds) {
     LinhaCusto l;
-    l.VALOR_MERCADORIA = dec(ds, "VALOR_MERCADORIA");
-    l.TOTAL_PRODUTOS_NOTA = dec(ds, "TOTAL_PRODUTOS_NOTA");
-    l.DESCONTOS_NOTA = dec(ds, "DESCONTOS_NOTA");
-    l.DESPESAS_ACESSORIAS_NOTA = dec(ds, "DESPESAS_ACESSORIAS_NOTA");
-    l.VALOR_FRETE = dec(ds, "VALOR_FRETE");
-    l.IPI = dec(ds, "IPI");
-    l.VALOR_IPI = dec(ds, "VALOR_IPI");
-    l.ICMS = dec(ds, "ICMS");
-    l.REDUCAO_ICMS = dec(ds, "REDUCAO_ICMS");
-    l.VALOR_PIS_NFE = dec(ds, "VALOR_PIS_NFE");
-    l.VALOR_COFINS_NFE = dec(ds, "VALOR_COFINS_NFE");
-    l.VALOR_ICMS_ST = dec(ds, "VALOR_ICMS_ST");
-    l.VALOR_ICMS_ST_RETIDO = dec(ds, "VALOR_ICMS_ST_RETIDO");
-    l.VALOR_DIFERENCIAL_ALIQUOTA = dec(ds, "VALOR_DIFERENCIAL_ALIQUOTA");
-    l.QUANTIDADE_UND = dec(ds, "QUANTIDADE_UND");
+    l.VALOR_MERCADORIA = DecimalDe(ds, "VALOR_MERCADORIA");
+    l.TOTAL_PRODUTOS_NOTA = DecimalDe(ds, "TOTAL_PRODUTOS_NOTA");
+    l.DESCONTOS_NOTA = DecimalDe(ds, "DESCONTOS_NOTA");
+    l.DESPESAS_ACESSORIAS_NOTA = DecimalDe(ds, "DESPESAS_ACESSORIAS_NOTA");
+    l.VALOR_FRETE = DecimalDe(ds, "VALOR_FRETE");
+    l.IPI = DecimalDe(ds, "IPI");
+    l.VALOR_IPI = DecimalDe(ds, "VALOR_IPI");
+    l.ICMS = DecimalDe(ds, "ICMS");
+    l.REDUCAO_ICMS = DecimalDe(ds, "REDUCAO_ICMS");
+    l.VALOR_PIS_NFE = DecimalDe(ds, "VALOR_PIS_NFE");
+    l.VALOR_COFINS_NFE = DecimalDe(ds, "VALOR_COFINS_NFE");
+    l.VALOR_ICMS_ST = DecimalDe(ds, "VALOR_ICMS_ST");
+    l.VALOR_ICMS_ST_RETIDO = DecimalDe(ds, "VALOR_ICMS_ST_RETIDO");
+    l.VALOR_DIFERENCIAL_ALIQUOTA = DecimalDe(ds, "VALOR_DIFERENCIAL_ALIQUOTA");
+    l.QUANTIDADE_UND = DecimalDe(ds, "QUANTIDADE_UND");
     l.CREDITA_IPI = inteiro(ds, "CREDITA_IPI");
     l.CREDITA_ICMS = inteiro(ds, "CREDITA_ICMS");
     l.CREDITA_PIS = inteiro(ds, "CREDITA_PIS");

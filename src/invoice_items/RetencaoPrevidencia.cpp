@@ -69,8 +69,14 @@ const QString kTiposPermitidos = QStringLiteral(R"(
                          WHERE C.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO
                            AND C.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA))))");
 
-Decimal decimal(const db::Field& f) {
-    return f.AsBCD();
+Decimal le(const db::DataSet& item, const char* campo) {
+    return item.FieldByName(QString::fromLatin1(campo)).AsBCD();
+}
+
+void grava(db::DataSet& item, const char* campo, const Decimal& v) {
+    db::Field& f = item.FieldByName(QString::fromLatin1(campo));
+    if (f.IsNull() || f.AsBCD() != v)
+        f.SetAsBCD(v);
 }
 
 } // namespace
@@ -95,11 +101,11 @@ std::optional<TipoImpostoPrevidencia> LeTipoImpostoPrevidencia(const QVariant& c
         return std::nullopt;
     TipoImpostoPrevidencia t;
     t.descricao = q.FieldByName(QStringLiteral("DESCRICAO")).AsString();
-    t.aliquotaPrincipal = decimal(q.FieldByName(QStringLiteral("REINF_ALIQUOTA_PRINCIPAL")));
-    t.aliquotaCprb = decimal(q.FieldByName(QStringLiteral("REINF_ALIQUOTA_CPRB")));
-    t.aliquota15 = decimal(q.FieldByName(QStringLiteral("REINF_ALIQUOTA_15_ANOS")));
-    t.aliquota20 = decimal(q.FieldByName(QStringLiteral("REINF_ALIQUOTA_20_ANOS")));
-    t.aliquota25 = decimal(q.FieldByName(QStringLiteral("REINF_ALIQUOTA_25_ANOS")));
+    t.aliquotaPrincipal = le(q, "REINF_ALIQUOTA_PRINCIPAL");
+    t.aliquotaCprb = le(q, "REINF_ALIQUOTA_CPRB");
+    t.aliquota15 = le(q, "REINF_ALIQUOTA_15_ANOS");
+    t.aliquota20 = le(q, "REINF_ALIQUOTA_20_ANOS");
+    t.aliquota25 = le(q, "REINF_ALIQUOTA_25_ANOS");
     t.permitirAliquotasDiversas =
         q.FieldByName(QStringLiteral("PERMITIR_ALIQUOTAS_DIVERSAS")).AsInteger() != 0;
     return t;
@@ -130,20 +136,6 @@ QVariant DescricaoTipoServico(const QVariant& codigo) {
 QString SiglaTipoRetencao(TipoRetencao tipo) {
     return tipo == TipoRetencao::Principal ? QStringLiteral("P") : QStringLiteral("A");
 }
-
-namespace {
-
-Decimal le(const db::DataSet& item, const char* campo) {
-    return item.FieldByName(QString::fromLatin1(campo)).AsBCD();
-}
-
-void grava(db::DataSet& item, const char* campo, const Decimal& v) {
-    db::Field& f = item.FieldByName(QString::fromLatin1(campo));
-    if (f.IsNull() || f.AsBCD() != v)
-        f.SetAsBCD(v);
-}
-
-} // namespace
 
 RetencaoPrevidencia LeRetencao(const db::DataSet& item) {
     RetencaoPrevidencia r;

@@ -190,9 +190,7 @@ void ChamaRotina(const QString& chamada, const std::vector<QVariant>& valores) {
 } // namespace
 
 db::Query* CriaObjetoCustoEmpenho(QObject* dono) {
-    auto* q = new db::Query(dono);
-    q->setObjectName(QStringLiteral("Q_Objeto_Custo_Empenho"));
-    q->SQL().SetText(QStringLiteral(
+    const QString sql = QStringLiteral(
         "SELECT o.id_objeto_custo_item_entrada, o.sequencial_nota_entrada, o.codigo_material, "
         "o.codigo_almoxarifado, o.codigo_empenho, o.codigo_objeto_custo, o.valor, o.id_bem, "
         "o.quantidade_combustivel, o.km_atual, o.num_os_manutencao_industrial, o.quantidade_os_manutencao, "
@@ -210,9 +208,7 @@ db::Query* CriaObjetoCustoEmpenho(QObject* dono) {
         "o.num_os_manutencao_industrial "
         "WHERE o.codigo_material = :MATERIAL AND o.codigo_almoxarifado = :ALMOXARIFADO "
         "AND o.sequencial_nota_entrada = :SEQUENCIAL_NOTA_ENTRADA "
-        "ORDER BY o.id_objeto_custo_item_entrada"));
-    q->SetCachedUpdates(true);
-    auto* upd = new db::UpdateSql(q);
+        "ORDER BY o.id_objeto_custo_item_entrada");
     const QString colunas = QStringLiteral(
         "id_objeto_custo_item_entrada, sequencial_nota_entrada, codigo_material, codigo_almoxarifado, "
         "codigo_empenho, codigo_objeto_custo, valor, id_bem, quantidade_combustivel, km_atual, "
@@ -223,17 +219,15 @@ db::Query* CriaObjetoCustoEmpenho(QObject* dono) {
         valores << u':' + c.toUpper();
         sets << c + QStringLiteral(" = :") + c.toUpper();
     }
-    upd->InsertSQL.SetText(QStringLiteral("INSERT INTO xelpa_mat.objeto_custo_item_entrada (%1) VALUES (%2)")
-                               .arg(colunas, valores.join(QStringLiteral(", "))));
-    upd->ModifySQL.SetText(
+    return CriaConsultaTab(
+        dono, QStringLiteral("Q_Objeto_Custo_Empenho"), sql,
+        QStringLiteral("INSERT INTO xelpa_mat.objeto_custo_item_entrada (%1) VALUES (%2)")
+            .arg(colunas, valores.join(QStringLiteral(", "))),
         QStringLiteral("UPDATE xelpa_mat.objeto_custo_item_entrada SET %1 "
                        "WHERE id_objeto_custo_item_entrada = :OLD_ID_OBJETO_CUSTO_ITEM_ENTRADA")
-            .arg(sets.join(QStringLiteral(", "))));
-    upd->DeleteSQL.SetText(
+            .arg(sets.join(QStringLiteral(", "))),
         QStringLiteral("DELETE FROM xelpa_mat.objeto_custo_item_entrada "
                        "WHERE id_objeto_custo_item_entrada = :OLD_ID_OBJETO_CUSTO_ITEM_ENTRADA"));
-    q->SetUpdateObject(upd);
-    return q;
 }
 
 void AbreObjetoCustoEmpenho(db::Query& q, const db::DataSet& item) {
