@@ -607,8 +607,6 @@ private:
     friend class ServicosItemNota;
     // Creates the item editor and connects the item actions that open it.
     void criaEditorItem();
-    // Q_Item_Entrada writes its rows through an update object over every column of the table.
-    void criaGravacaoItens();
     // Owns the item editor, so that it goes before the datasets it shows.
     std::shared_ptr<ServicosItemNota> m_servicosItem;
 
@@ -696,8 +694,6 @@ private:
     void Q_Item_EntradaAfterDelete();
     void checaItemAntesDeGravar();
     bool soSelecaoAlterada() const;
-    // Runs `f` in the open transaction, or in one of its own that it commits.
-    void naTransacao(const std::function<void()>& f);
     // Deletes the invoice's generated tax-book rows and generates them again (no commit).
     void regeneraTributacao(const QVariant& sequencial);
     // Posts and applies the header inside the open transaction.

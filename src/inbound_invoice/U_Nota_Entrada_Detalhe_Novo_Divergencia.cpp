@@ -7,6 +7,7 @@
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/U_Consulta_Divergencia_Baixar.h"
 #include "inbound_invoice/U_Consulta_Divergencia_Detalhe_Novo.h"
+#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/core/Decimal.h"
@@ -45,18 +46,12 @@ db::Query* consulta(QObject* dono, const char* nome, const QString& sql) {
 }
 
 int conta(const QString& sql, const QVariant& nota) {
-    db::Query q;
-    q.SQL().SetText(sql);
-    q.ParamByName(QStringLiteral("S")).SetValue(nota);
-    q.Open();
-    return q.FieldByName(QStringLiteral("QTDE")).AsInteger();
+    return AbreConsulta(sql, {{QStringLiteral("S"), nota}})->FieldByName(QStringLiteral("QTDE")).AsInteger();
 }
 
 void validaNota(const QVariant& nota) {
-    db::Query q;
-    q.SQL().SetText(QStringLiteral("SELECT xelpa_mat_pkg_nota_entrada.validar_nota(:S)"));
-    q.ParamByName(QStringLiteral("S")).SetValue(nota);
-    q.ExecSQL();
+    ExecutaSql(QStringLiteral("SELECT xelpa_mat_pkg_nota_entrada.validar_nota(:S)"),
+               {{QStringLiteral("S"), nota}});
 }
 
 // Divergences of the invoice of one type; those resolved count only when `todas`.

@@ -5,6 +5,7 @@
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/U_XELPA.h"
+#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/core/Decimal.h"
@@ -28,14 +29,6 @@ namespace {
 
 const char* const kEstado[] = {"SITUACAO", "DESCRICAO_SITUACAO", "USUARIO_BAIXA_DIVERGENCIA",
                                "DATA_BAIXA_DIVERGENCIA", "JUSTIFICATIVA_BAIXA_DIVERGEN"};
-
-void executa(const QString& sql, const QVariantMap& valores) {
-    db::Query q;
-    q.SQL().SetText(sql);
-    for (auto it = valores.begin(); it != valores.end(); ++it)
-        q.ParamByName(it.key()).SetValue(it.value());
-    q.ExecSQL();
-}
 
 [[noreturn]] void recusa(const QString& texto, ui::MsgDlgType tipo = ui::mtError) {
     ui::MessageDlg(texto, tipo, ui::mbOK);
@@ -140,13 +133,13 @@ void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick() {
         if (config("VALIDA_SITUACAO_NE_FECHAMENTO").toInt() == 1 && especie == QLatin1String("NFE") &&
             !chave.isEmpty()) {
             // The confirmation of the operation, requested once per key.
-            executa(QStringLiteral(
-                        "SELECT xelpa_fis_pkg_mde.manifesto_mde_individual('1', :TIPO, :CHAVE, "
-                        ":EMPRESA, NULL) WHERE NOT EXISTS (SELECT 1 FROM XELPA_NFE.HISTORICO_MANIFESTO H "
-                        "WHERE H.CHAVE_ACESSO = :CHAVE AND H.EVENTO = '1')"),
-                    {{QStringLiteral("TIPO"), especie},
-                     {QStringLiteral("CHAVE"), chave},
-                     {QStringLiteral("EMPRESA"), campo("CODIGO_EMPRESA")}});
+            ExecutaSql(QStringLiteral(
+                           "SELECT xelpa_fis_pkg_mde.manifesto_mde_individual('1', :TIPO, :CHAVE, "
+                           ":EMPRESA, NULL) WHERE NOT EXISTS (SELECT 1 FROM XELPA_NFE.HISTORICO_MANIFESTO H "
+                           "WHERE H.CHAVE_ACESSO = :CHAVE AND H.EVENTO = '1')"),
+                       {{QStringLiteral("TIPO"), especie},
+                        {QStringLiteral("CHAVE"), chave},
+                        {QStringLiteral("EMPRESA"), campo("CODIGO_EMPRESA")}});
             auto* c = db::Connection::Default();
             if (!headless() && c && c->InTransaction())
                 c->Commit();
@@ -182,14 +175,14 @@ void TF_Nota_Entrada_Detalhe_Novo::fechaNota(Fechamento& f) {
         cabecalho().Edit();
     if (campo("IMPORTADA").toInt() == 1 &&
         rotinaInstalada(QStringLiteral("xelpa_mat_pkg_tributacao_entrada.gera_tributacao_item")))
-        executa(QStringLiteral("SELECT xelpa_mat_pkg_tributacao_entrada.gera_tributacao_item(:S)"),
-                {{QStringLiteral("S"), chave}});
-    executa(QStringLiteral(R"(
+        ExecutaSql(QStringLiteral("SELECT xelpa_mat_pkg_tributacao_entrada.gera_tributacao_item(:S)"),
+                   {{QStringLiteral("S"), chave}});
+    ExecutaSql(QStringLiteral(R"(
 UPDATE XELPA_VEN.LOTE_DEVOLUCAO L SET DATA_FIM_PROCESSO = localtimestamp(0), USUARIO_FIM_PROCESSO = upper(session_user)
  WHERE L.ID_BOLETIM_OCORRENCIA_DEV IN (SELECT B.ID_BOLETIM_OCORRENCIA_DEV FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
                                          JOIN XELPA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO
                                         WHERE B.SEQUENCIAL_NOTA_ENTRADA = :S))"),
-            {{QStringLiteral("S"), chave}});
+               {{QStringLiteral("S"), chave}});
     apuraDivergencias();
     Tipo_Operacao = QStringLiteral("I");
 }
@@ -199,20 +192,21 @@ void TF_Nota_Entrada_Detalhe_Novo::reabreNota(Fechamento& f) {
     const QVariantMap nota{{QStringLiteral("S"), chave}};
     if (f.zeraImportada)
         cabecalho().FieldByName(QStringLiteral("IMPORTADA")).SetValue(0);
-    executa(QStringLiteral("SELECT xelpa_pkg_rpl.enable_replication_mode(), "
-                           "xelpa_fin_pkg_titulo_pagar.apagar_itens_obs_titulo(:S), "
-                           "xelpa_pkg_rpl.disable_replication_mode()"),
-            nota);
-    executa(QStringLiteral(R"(
+    ExecutaSql(QStringLiteral("SELECT xelpa_pkg_rpl.enable_replication_mode(), "
+                              "xelpa_fin_pkg_titulo_pagar.apagar_itens_obs_titulo(:S), "
+                              "xelpa_pkg_rpl.disable_replication_mode()"),
+               nota);
+    ExecutaSql(QStringLiteral(R"(
 UPDATE XELPA_VEN.LOTE_DEVOLUCAO L SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL
  WHERE L.ID_BOLETIM_OCORRENCIA_DEV IN (SELECT B.ID_BOLETIM_OCORRENCIA_DEV FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
                                          JOIN XELPA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO
                                         WHERE B.SEQUENCIAL_NOTA_ENTRADA = :S))"),
-            nota);
-    executa(QStringLiteral(R"(
+               nota);
+    ExecutaSql(
+        QStringLiteral(R"(
 UPDATE XELPA_VEN.RECEPCAO_PRODUTO R SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL
  WHERE R.NUMERO_NOTA_ENTRADA = :NUMERO AND R.SERIE = :SERIE)"),
-            {{QStringLiteral("NUMERO"), campo("NOTA_ENTRADA")}, {QStringLiteral("SERIE"), campo("SERIE")}});
+        {{QStringLiteral("NUMERO"), campo("NOTA_ENTRADA")}, {QStringLiteral("SERIE"), campo("SERIE")}});
     cabecalho().FieldByName(QStringLiteral("SITUACAO")).SetValue(QStringLiteral("A"));
     cabecalho().FieldByName(QStringLiteral("DESCRICAO_SITUACAO")).SetValue(QStringLiteral("Aberta"));
     for (const char* c :

@@ -15,7 +15,6 @@
 #include "invoice_items/U_ValidaTributacaoItem.h"
 #include "platform/core/Decimal.h"
 #include "platform/core/Exception.h"
-#include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Types.h"
@@ -267,10 +266,6 @@ QString alteracaoItem() {
         .arg(sets.join(QStringLiteral(", ")));
 }
 
-db::Field& F(db::Query& q, const char* nome) {
-    return q.FieldByName(QLatin1String(nome));
-}
-
 // A number of the row, Null as 0.
 Decimal D(db::Query& q, const char* nome) {
     db::Field* f = q.FindField(QLatin1String(nome));
@@ -328,13 +323,8 @@ void AvisaItem(const QString& texto) {
         ui::MessageDlg(texto, ui::mtWarning, ui::mbOK);
 }
 
-std::unique_ptr<db::Query> AbreSql(const QString& sql, const QVariantMap& valores) {
-    auto q = std::make_unique<db::Query>();
-    q->SQL().SetText(sql);
-    for (auto it = valores.begin(); it != valores.end(); ++it)
-        q->ParamByName(it.key()).SetValue(it.value());
-    q->Open();
-    return q;
+db::Field& F(db::DataSet& q, const char* nome) {
+    return q.FieldByName(QLatin1String(nome));
 }
 
 qint64 ExecutaSql(const QString& sql, const QVariantMap& valores) {
@@ -348,7 +338,7 @@ qint64 ExecutaSql(const QString& sql, const QVariantMap& valores) {
 
 FlagsCategoriaItem LeFlagsCategoriaItem(const QVariant& categoria) {
     FlagsCategoriaItem c;
-    auto q = AbreSql(QStringLiteral(R"(
+    auto q = AbreConsulta(QStringLiteral(R"(
 SELECT NVL(ESTOQUE, 0) ESTOQUE, NVL(NOTA_COMPLEMENTO, 0) NOTA_COMPLEMENTO,
        NVL(NOTA_TRANSFERENCIA_ICMS, 0) NOTA_TRANSFERENCIA_ICMS,
        NVL(OBJETO_CUSTO_ITEM_NOTA_ENTRADA, 0) OBJETO_CUSTO_ITEM_NOTA_ENTRADA, NVL(IMPORTACAO, 0) IMPORTACAO,
@@ -361,7 +351,7 @@ SELECT NVL(ESTOQUE, 0) ESTOQUE, NVL(NOTA_COMPLEMENTO, 0) NOTA_COMPLEMENTO,
        NVL(OBRIGATORIO_ORDEM_COMPRA, 0) OBRIGATORIO_ORDEM_COMPRA, NVL(CONTRATO_DESPESA, 0) CONTRATO_DESPESA,
        CREDITA_ICMS, CREDITA_IPI, CREDITA_DIFERENCIAL_ALIQUOTA
   FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA)"),
-                     {{QStringLiteral("CATEGORIA"), categoria}});
+                          {{QStringLiteral("CATEGORIA"), categoria}});
     if (q->IsEmpty())
         return c;
     c.existe = true;
@@ -543,26 +533,6 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert() {
     Z(it, "PREV_POSSUI_CONTRIBUICAO", 0);
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::naTransacao(const std::function<void()>& f) {
-    db::Connection& c = *Q_Item_Entrada->Database();
-    if (c.InTransaction()) {
-        f();
-        return;
-    }
-    c.StartTransaction();
-    try {
-        f();
-        c.Commit();
-    } catch (...) {
-        try {
-            if (c.InTransaction())
-                c.Rollback();
-        } catch (...) {
-        }
-        throw;
-    }
-}
-
 void TF_Nota_Entrada_Detalhe_Novo::regeneraTributacao(const QVariant& sequencial) {
     ExecutaSql(
         QStringLiteral("DELETE FROM XELPA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA "
@@ -588,7 +558,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterPost() {
         D(it, "VALOR_UNITARIO_ITEM") <= Decimal() || D(it, "VALOR_MERCADORIA") <= Decimal())
         return;
     // 1-8 in one unit of work: the item, the tax book and the header totals are written together.
-    naTransacao([&] {
+    EmTransacao([&] {
         it.ApplyUpdates();
         if (!DBEdit8->isEnabled())
             itemConfigurarCampoDesconto(Decimal());

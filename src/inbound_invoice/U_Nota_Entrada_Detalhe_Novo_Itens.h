@@ -10,8 +10,9 @@
 #include <memory>
 
 namespace db {
-class Query;
-}
+class DataSet;
+class Field;
+} // namespace db
 
 namespace xelpa {
 
@@ -23,8 +24,8 @@ inline const QString kMultiCteInconsistente = QStringLiteral("Multi CTe importad
 // A warning that lets the item pass; nothing on a headless run.
 void AvisaItem(const QString& texto);
 
-// A query on the shared connection, opened with its values bound.
-std::unique_ptr<db::Query> AbreSql(const QString& sql, const QVariantMap& valores);
+// The row's field of that name; raises when the dataset has none.
+db::Field& F(db::DataSet& q, const char* nome);
 // Runs a statement that writes, in the caller's transaction; the number of rows it touched.
 qint64 ExecutaSql(const QString& sql, const QVariantMap& valores);
 

@@ -10,7 +10,6 @@
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
-#include "platform/db/SqlName.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -109,40 +108,11 @@ invoice_items::ServicosNotaEntrada& TF_Nota_Entrada_Detalhe_Novo::ServicosItem()
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::criaEditorItem() {
-    criaGravacaoItens();
     m_servicosItem = std::make_shared<ServicosItemNota>(*this);
     m_servicosItem->editor = std::make_unique<TF_Nota_Entrada_Detalhe_Item_Novo>(*m_servicosItem);
     F_Nota_Entrada_Detalhe_Item_Novo = m_servicosItem->editor.get();
     ui::Connect(b_add_item, &QToolButton::clicked, this, [this] { b_add_itemClick(); });
     ui::Connect(b_modifica_item, &QToolButton::clicked, this, [this] { b_modifica_itemClick(); });
-}
-
-void TF_Nota_Entrada_Detalhe_Novo::criaGravacaoItens() {
-    if (Q_Item_Entrada->UpdateObject())
-        return;
-    auto colunas = AbreConsulta(QStringLiteral(
-        "SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS\n"
-        " WHERE TABLE_SCHEMA = 'xelpa_mat' AND TABLE_NAME = 'item_entrada' ORDER BY ORDINAL_POSITION"));
-    QStringList nomes;
-    for (colunas->First(); !colunas->Eof(); colunas->Next())
-        nomes << colunas->FieldByName(QStringLiteral("COLUMN_NAME")).AsString().toUpper();
-    db::CheckSqlName(nomes.join(QLatin1Char(',')), db::SqlNameKind::Columns);
-    QStringList sets, params;
-    for (const QString& n : nomes) {
-        sets << QStringLiteral("%1 = :%1").arg(n);
-        params << QLatin1Char(':') + n;
-    }
-    auto* upd = new db::UpdateSql(this);
-    upd->setObjectName(QStringLiteral("Upd_Item_Entrada"));
-    upd->ModifySQL.SetText(QStringLiteral("UPDATE XELPA_MAT.ITEM_ENTRADA SET %1\n"
-                                          " WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA")
-                               .arg(sets.join(QStringLiteral(", "))));
-    upd->InsertSQL.SetText(QStringLiteral("INSERT INTO XELPA_MAT.ITEM_ENTRADA (%1)\nVALUES (%2)")
-                               .arg(nomes.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
-    upd->DeleteSQL.SetText(QStringLiteral(
-        "DELETE FROM XELPA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA"));
-    Q_Item_Entrada->SetCachedUpdates(true);
-    Q_Item_Entrada->SetUpdateObject(upd);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_add_itemClick() {

@@ -64,7 +64,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::ehEditavel() const {
 
 std::unique_ptr<db::Query> TF_Nota_Entrada_Detalhe_Novo::abreConsulta(const QString& sql,
                                                                       const QVariantMap& valores) {
-    return AbreSql(sql, valores);
+    return AbreConsulta(sql, valores);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::reabreDaNota(db::Query& q) {

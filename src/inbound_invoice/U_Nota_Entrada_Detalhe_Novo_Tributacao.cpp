@@ -30,10 +30,6 @@ namespace {
 
 using core::Decimal;
 
-db::Field& F(db::DataSet& q, const char* nome) {
-    return q.FieldByName(QLatin1String(nome));
-}
-
 Decimal D(db::DataSet& q, const char* nome) {
     db::Field& f = F(q, nome);
     return f.IsNull() ? Decimal() : f.AsBCD();
@@ -189,7 +185,7 @@ void TF_Nota_Entrada_Detalhe_Novo::abreTributacao() {
 void TF_Nota_Entrada_Detalhe_Novo::b_gera_tributacaoClick() {
     const QVariant nota = db::IsNull(SequenceNotaEntradaImportacao) ? campo("SEQUENCIAL_NOTA_ENTRADA")
                                                                     : SequenceNotaEntradaImportacao;
-    naTransacao([&] { regeneraTributacao(nota); });
+    EmTransacao([&] { regeneraTributacao(nota); });
     abreTributacao();
 }
 

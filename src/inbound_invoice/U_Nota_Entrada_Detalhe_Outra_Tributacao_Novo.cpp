@@ -1,6 +1,7 @@
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Outra_Tributacao_Novo.h"
 
 #include "framework/C_Global_Form.h"
+#include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "platform/core/Decimal.h"
@@ -111,7 +112,7 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit4Exit() {
     db::DataSet& cab = *m_editor.MainTable;
     const bool frete = cab.FieldByName(QStringLiteral("EH_FRETE")).AsInteger() != 0;
     auto tipo =
-        AbreSql(QStringLiteral(R"(
+        AbreConsulta(QStringLiteral(R"(
 SELECT TI.DESCRICAO, NVL(TI.PERMITIR_TODAS_CATEGORIAS, 1) PERMITIR_TODAS_CATEGORIAS, TI.TIPO_ALIQUOTA_IMP_RETENCAO,
        TI.ALIQUOTA_FIXA_IMP_RETENCAO, NVL(TI.INCLUIR_DIRF, 0) INCLUIR_DIRF,
        (SELECT COUNT(*) FROM XELPA_FIS.TIPO_IMPOSTO_CATEGORIA_ENTRADA C
@@ -121,10 +122,10 @@ SELECT TI.DESCRICAO, NVL(TI.PERMITIR_TODAS_CATEGORIAS, 1) PERMITIR_TODAS_CATEGOR
  WHERE TI.CODIGO_TIPO_IMPOSTO = :TIPO
    AND ((:FRETE = 1 AND TI.CODIGO_TIPO_IMPOSTO NOT IN (1, 2))
         OR (:FRETE = 0 AND TI.CODIGO_TIPO_IMPOSTO NOT IN (1, 2, 3, 4, 8, 11))))"),
-                {{QStringLiteral("TIPO"), q.FieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO")).Value()},
-                 {QStringLiteral("CATEGORIA"),
-                  cab.FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).Value()},
-                 {QStringLiteral("FRETE"), frete ? 1 : 0}});
+                     {{QStringLiteral("TIPO"), q.FieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO")).Value()},
+                      {QStringLiteral("CATEGORIA"),
+                       cab.FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).Value()},
+                      {QStringLiteral("FRETE"), frete ? 1 : 0}});
     const bool editando = q.State() == db::DataSetState::Insert || q.State() == db::DataSetState::Edit;
     bool dirf = false;
     if (!tipo->IsEmpty()) {
@@ -165,7 +166,7 @@ SELECT TI.DESCRICAO, NVL(TI.PERMITIR_TODAS_CATEGORIAS, 1) PERMITIR_TODAS_CATEGOR
 
 QVariant TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::RetencaoPermitida(const QVariant& tipoImposto,
                                                                           const QVariant& codigoRetencao) {
-    auto q = AbreSql(
+    auto q = AbreConsulta(
         QStringLiteral(R"(
 SELECT R.ID_TIPO_RETENCAO_IRRF FROM XELPA_FIS.TIPO_RETENCAO_IRRF R
   JOIN XELPA_FIS.TIPO_IMPOSTO_RET_PERMITIDO P ON P.ID_TIPO_RETENCAO_IRRF = R.ID_TIPO_RETENCAO_IRRF
@@ -188,10 +189,10 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit5Exit() {
         ui::MessageDlg(kRetencaoNaoPermitida, ui::mtWarning, ui::mbOK);
         ui::Abort();
     }
-    auto r =
-        AbreSql(QStringLiteral(
-                    "SELECT DESCRICAO FROM XELPA_FIS.TIPO_RETENCAO_IRRF WHERE ID_TIPO_RETENCAO_IRRF = :ID"),
-                {{QStringLiteral("ID"), id}});
+    auto r = AbreConsulta(
+        QStringLiteral(
+            "SELECT DESCRICAO FROM XELPA_FIS.TIPO_RETENCAO_IRRF WHERE ID_TIPO_RETENCAO_IRRF = :ID"),
+        {{QStringLiteral("ID"), id}});
     q.FieldByName(QStringLiteral("DESCRICAO_CODIGO_RETENCAO"))
         .SetValue(r->FieldByName(QStringLiteral("DESCRICAO")).Value());
     if (PodeReceberFoco(DBEdit1))

@@ -18,6 +18,13 @@ std::unique_ptr<db::Query> NovaConsulta(const QString& sql);
 std::unique_ptr<db::Query> AbreConsultaCom(const QString& sql, const QVariantMap& valores);
 // Binds the parameters of `q` that `valores` names.
 void DefineParametros(db::Query& q, const QVariantMap& valores);
+// Sets the statement of `q`, binds each value to the parameter of its name (typed by the value)
+// and opens it, reading its rows at once.
+void AbreConsulta(db::Query& q, const QString& sql, const QVariantMap& valores);
+// The first column of the first row; 0 when there is no row or the value is Null.
+core::Decimal PrimeiroValor(const QString& sql, const QVariantMap& valores);
+// A value as an exact decimal for a bound key; Null and texts that are not numbers read as 0.
+QVariant NumeroOuZero(const QVariant& v);
 // Closes `q`, binds one parameter and opens it again.
 void Reabre(db::Query& q, const QString& parametro, const QVariant& valor);
 

@@ -1,6 +1,6 @@
 #include "invoice_items/U_DiferencialAliquota.h"
 
-#include "invoice_items/ConsultaItem.h"
+#include "invoice_items/ConsultasItem.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

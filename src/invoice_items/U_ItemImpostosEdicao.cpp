@@ -1,6 +1,6 @@
 #include "invoice_items/U_ItemImpostosEdicao.h"
 
-#include "invoice_items/ConsultaItem.h"
+#include "invoice_items/ConsultasItem.h"
 #include "invoice_items/U_CalculoImpostoItem.h"
 #include "invoice_items/U_RegraImpostoItem.h"
 #include "platform/db/DataSet.h"

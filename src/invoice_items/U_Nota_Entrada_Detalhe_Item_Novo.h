@@ -55,6 +55,7 @@ class ServicosNotaEntrada;
 struct ContextoDistribuicao;
 enum class CaixaLiberacao;
 struct Chaves;
+struct EstadoEditor;
 struct NotaDifal;
 struct Pesquisa;
 
@@ -413,6 +414,8 @@ private:
 
     // --- tax tabs (_Impostos.cpp, _Difal.cpp, _Iva.cpp)
 public:
+    // Focuses the control when it can take the focus.
+    static void foca(QWidget* w);
     // The rule viewer of the item's entry tax rules ("Visualizar Regras de Impostos").
     void btnVisualizaRegrasImpostosClick();
     // "Calcular" of the DIFAL tab.
@@ -428,6 +431,10 @@ private:
     // Runs the tax computation with `chaves` (value switches already gated by their release boxes)
     // and applies what it asks for to the tax tabs.
     void verificaImpostos(const Chaves& chaves);
+    // The remembered tax codes the computation reads, as the editor holds them.
+    EstadoEditor estadoEditor() const;
+    // Takes back what the computation keeps of the last ICMS code.
+    void guardaEstado(const EstadoEditor& estado);
     // The value switches of `chaves` whose release box is unchecked stay on.
     Chaves chavesLiberadas(Chaves chaves) const;
     bool liberado(CaixaLiberacao caixa) const;

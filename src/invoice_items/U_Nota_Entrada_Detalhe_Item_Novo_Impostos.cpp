@@ -66,11 +66,6 @@ Chaves ChavesDe(unsigned c) {
     return k;
 }
 
-void Foca(QWidget* w) {
-    if (w && xelpa::PodeReceberFoco(w))
-        w->setFocus(Qt::OtherFocusReason);
-}
-
 } // namespace
 
 // An edit of a tax value: leaving it with a new value puts `caixas` back to automatic and
@@ -267,6 +262,31 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::reabreCaixas(std::initializer_list<Caixa
             item().FieldByName(NomeCampo(Regra(c).campo)).SetValue(0);
 }
 
+EstadoEditor TF_Nota_Entrada_Detalhe_Item_Novo::estadoEditor() const {
+    EstadoEditor estado;
+    estado.impostoEntradaAutomatico = vImpostoEntradaAutomatico;
+    estado.cteDifal = V_CteDifal;
+    estado.aliqNew = aliq_New;
+    estado.vCodigoTipoTributacao = V_CodigoTipoTributacao;
+    estado.sitTribOld = sit_trib_Old;
+    estado.sitTribNew = sit_trib_New;
+    estado.sitTribPisCofinsOld = sit_trib_pis_cofins_old;
+    estado.sitTribPisCofinsNew = sit_trib_pis_cofins_new;
+    estado.sitTribIpiOld = sitTribIPIOld;
+    estado.sitTribIpiNew = sitTribIPINew;
+    estado.vDiferimento = V_Diferimento;
+    estado.vCodigoTipoReducao = V_CodigoTipoReducao;
+    estado.vCodigoSituacaoTributaria = V_CodigoSituacaoTributaria;
+    return estado;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::guardaEstado(const EstadoEditor& estado) {
+    V_CodigoTipoTributacao = estado.vCodigoTipoTributacao;
+    V_Diferimento = estado.vDiferimento;
+    V_CodigoTipoReducao = estado.vCodigoTipoReducao;
+    V_CodigoSituacaoTributaria = estado.vCodigoSituacaoTributaria;
+}
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::verificaImpostos(const Chaves& chaves) {
     NotaItem nota;
     nota.situacao = situacaoNota();
@@ -294,24 +314,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verificaImpostos(const Chaves& chaves) {
     categoria.creditaIcms = V_Categoria_CreditaICMS;
     categoria.creditaIpi = V_Categoria_CreditaIPI;
 
-    EstadoEditor estado;
+    EstadoEditor estado = estadoEditor();
     estado.executaVerificaSituacao = executaVerificaSituacao;
-    estado.impostoEntradaAutomatico = vImpostoEntradaAutomatico;
-    estado.cteDifal = V_CteDifal;
     estado.naoConsideraDesconto = campo("NAO_CONSIDERA_DESCONTO").toInt() == 1;
     estado.liberadoPis = liberado(K::ValorPis);
     estado.liberadoCofins = liberado(K::ValorCofins);
-    estado.aliqNew = aliq_New;
-    estado.vCodigoTipoTributacao = V_CodigoTipoTributacao;
-    estado.sitTribOld = sit_trib_Old;
-    estado.sitTribNew = sit_trib_New;
-    estado.sitTribPisCofinsOld = sit_trib_pis_cofins_old;
-    estado.sitTribPisCofinsNew = sit_trib_pis_cofins_new;
-    estado.sitTribIpiOld = sitTribIPIOld;
-    estado.sitTribIpiNew = sitTribIPINew;
-    estado.vDiferimento = V_Diferimento;
-    estado.vCodigoTipoReducao = V_CodigoTipoReducao;
-    estado.vCodigoSituacaoTributaria = V_CodigoSituacaoTributaria;
 
     ItemDataSet it(item());
     FonteFiscalBanco fonte;
@@ -324,9 +331,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verificaImpostos(const Chaves& chaves) {
     sit_trib_pis_cofins_new = estado.sitTribPisCofinsNew;
     sitTribIPIOld = estado.sitTribIpiOld;
     sitTribIPINew = estado.sitTribIpiNew;
-    V_Diferimento = estado.vDiferimento;
-    V_CodigoTipoReducao = estado.vCodigoTipoReducao;
-    V_CodigoSituacaoTributaria = estado.vCodigoSituacaoTributaria;
+    guardaEstado(estado);
     if (!r.executou)
         return;
     // The tax tabs hold every control the computation names.
@@ -347,7 +352,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verificaImpostos(const Chaves& chaves) {
 void TF_Nota_Entrada_Detalhe_Item_Novo::pesquisaCodigo(QWidget* edit, const Pesquisa& pesquisa,
                                                        const char* nomeCampo,
                                                        const std::function<void()>& saida) {
-    Foca(edit);
+    foca(edit);
     const QVariant codigo =
         xelpa::F_PesquisaGlobal2->Open(pesquisa.sql, pesquisa.valores, 2, 1, 1, xelpa::pgWordSearch);
     if (codigo.isNull() || !emEdicao())
@@ -396,7 +401,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Exit() {
     if (ok)
         Valor_Unitario();
     else if (!r.limpaCfop)
-        Foca(m_cfop);
+        foca(m_cfop);
     habilitaAbaDifal();
 }
 
@@ -423,7 +428,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit() {
                                       cabecalhoCampo("SEQUENCIAL_CATEGORIA_ENTRADA").toString(), regime)) {
         if (m_nota.CodigoPaisEmpresa() != kPaisIva) {
             PageControl4->SetActivePage(TabSheet10);
-            Foca(codigo);
+            foca(codigo);
         }
         return;
     }
@@ -452,7 +457,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit38Exit() {
                                      findChild<ui::DBEdit*>(QStringLiteral("DBEdit48")),
                                      findChild<ui::DBCheckBox*>(QStringLiteral("chkLiberadoIPI")))) {
         PageControl4->SetActivePage(TabSheet12);
-        Foca(findChild<QWidget*>(QStringLiteral("DBEdit38")));
+        foca(findChild<QWidget*>(QStringLiteral("DBEdit38")));
         return;
     }
     gravaCampo("DESCRICAO_SITUACAO_IPI",
@@ -478,7 +483,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit() {
                                            findChild<ui::DBCheckBox*>(QStringLiteral("chkLiberadoPIS")),
                                            findChild<ui::DBCheckBox*>(QStringLiteral("chkLiberadoCOFINS")))) {
         PageControl4->SetActivePage(TabSheet13);
-        Foca(findChild<QWidget*>(QStringLiteral("DBEdit51")));
+        foca(findChild<QWidget*>(QStringLiteral("DBEdit51")));
         return;
     }
     if (const auto padrao = BuscaPadraoPisCofins(cst, cabecalhoCampo("CODIGO_EMPRESA")))
@@ -526,7 +531,7 @@ public:
     void MostraRegrasNaoLocalizadas(bool icms, bool ipi, bool pisCofins) override {
         MostraRegraNaoLocalizada(&m_form, DadosRegraNaoLocalizada::De(m_nota, m_item), icms, ipi, pisCofins);
     }
-    void FocaProduto() override { Foca(m_form.DBEdit1); }
+    void FocaProduto() override { TF_Nota_Entrada_Detalhe_Item_Novo::foca(m_form.DBEdit1); }
 
 private:
     TF_Nota_Entrada_Detalhe_Item_Novo& m_form;

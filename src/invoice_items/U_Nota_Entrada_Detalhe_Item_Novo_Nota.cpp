@@ -54,31 +54,15 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::VerificaSituacaoItem() {
         categoria.creditaIpi = q->FieldByName(QStringLiteral("IPI")).AsInteger();
     }
 
-    EstadoEditor estado;
+    EstadoEditor estado = estadoEditor();
     estado.executaVerificaSituacao = true;
-    estado.impostoEntradaAutomatico = vImpostoEntradaAutomatico;
-    estado.cteDifal = V_CteDifal;
-    estado.aliqNew = aliq_New;
-    estado.vCodigoTipoTributacao = V_CodigoTipoTributacao;
-    estado.sitTribOld = sit_trib_Old;
-    estado.sitTribNew = sit_trib_New;
-    estado.sitTribPisCofinsOld = sit_trib_pis_cofins_old;
-    estado.sitTribPisCofinsNew = sit_trib_pis_cofins_new;
-    estado.sitTribIpiOld = sitTribIPIOld;
-    estado.sitTribIpiNew = sitTribIPINew;
-    estado.vDiferimento = V_Diferimento;
-    estado.vCodigoTipoReducao = V_CodigoTipoReducao;
-    estado.vCodigoSituacaoTributaria = V_CodigoSituacaoTributaria;
 
     // The post check recomputes no base or value: every switch stays off.
     ItemDataSet linha(item());
     FonteFiscalBanco fonte;
     const ResultadoVerificacao r =
         verifica_situacao(linha, CodigosDoItem(linha), Chaves{}, nota, categoria, estado, fonte);
-    V_CodigoTipoTributacao = estado.vCodigoTipoTributacao;
-    V_Diferimento = estado.vDiferimento;
-    V_CodigoTipoReducao = estado.vCodigoTipoReducao;
-    V_CodigoSituacaoTributaria = estado.vCodigoSituacaoTributaria;
+    guardaEstado(estado);
     if (r.executou)
         AplicaTela(r, this);
 }

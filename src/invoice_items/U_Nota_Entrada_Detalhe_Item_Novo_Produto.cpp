@@ -8,6 +8,7 @@
 #include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_SQL.h"
 #include "invoice_items/ServicosNotaEntrada.h"
+#include "invoice_items/U_ItemImpostosEdicao.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -25,13 +26,6 @@
 namespace invoice_items {
 
 namespace {
-
-const int kPaisIva = 5860;
-
-void foca(QWidget* w) {
-    if (w && xelpa::PodeReceberFoco(w))
-        w->setFocus(Qt::OtherFocusReason);
-}
 
 QString situacaoMaterial(const QVariant& codigoMaterial) {
     auto q = xelpa::AbreConsulta(

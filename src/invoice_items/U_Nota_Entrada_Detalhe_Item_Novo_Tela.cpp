@@ -8,6 +8,7 @@
 #include "framework/U_XELPA_SQL.h"
 #include "invoice_items/CustoItemEntrada.h"
 #include "invoice_items/ServicosNotaEntrada.h"
+#include "invoice_items/U_ItemImpostosEdicao.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -33,7 +34,6 @@ namespace invoice_items {
 
 namespace {
 
-const int kPaisIva = 5860;
 const int kPaisBrasil = 55;
 
 void habilitaPintado(QWidget* w, bool habilitado) {
@@ -42,6 +42,11 @@ void habilitaPintado(QWidget* w, bool habilitado) {
 }
 
 } // namespace
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::foca(QWidget* w) {
+    if (w && xelpa::PodeReceberFoco(w))
+        w->setFocus(Qt::OtherFocusReason);
+}
 
 QString TF_Nota_Entrada_Detalhe_Item_Novo::situacaoNota() const {
     return cabecalhoCampo("SITUACAO").toString().left(1);
@@ -325,10 +330,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::guardaValoresIniciais() {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::posicionaProduto(bool novo) {
     const bool produtoLivre = !possuiDistribuicao();
-    auto foca = [](QWidget* w) {
-        if (w && xelpa::PodeReceberFoco(w))
-            w->setFocus(Qt::OtherFocusReason);
-    };
     const bool materialSomenteLeitura = item().FieldByName(QStringLiteral("CODIGO_MATERIAL")).ReadOnly;
     if (xelpa::BuscaConfig(QStringLiteral("COMPRA_GRADE")).toInt() != 1) {
         habilitaPintado(DBEdit1, produtoLivre);
