@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/PageControl.h"
 #include "support/FormDriver.h"
 #include "support/TestOutput.h"
 
@@ -118,6 +119,85 @@ TEST_F(GravacaoItemTest, NewItemIsPostedThroughTheInvoiceChecks) {
                            .arg(nota)),
                 QStringLiteral("true"));
         }
+    }
+}
+
+// "Sair" with No on a new item drops it, unless a lower tab was chosen: choosing one stores the
+// item first, and No then drops only what was typed afterwards.
+TEST_F(GravacaoItemTest, NewItemLeftWithNoIsKeptOnlyWhenALowerTabStoredIt) {
+    struct Caso {
+        const char* nome;
+        bool abaInferior;
+    };
+    const Caso casos[] = {{"sem aba inferior", false}, {"aba inferior escolhida", true}};
+    const int nota = NotaAberta();
+    ASSERT_GT(nota, 0);
+    const QString itens =
+        QStringLiteral(
+            "SELECT count(*) || '/' || coalesce(sum(valor_mercadoria), 0) FROM xelpa_mat.item_entrada "
+            "WHERE sequencial_nota_entrada = %1")
+            .arg(nota);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString antes = Scalar(itens);
+        const int quantidade = Scalar(QStringLiteral("SELECT count(*) FROM xelpa_mat.item_entrada "
+                                                     "WHERE sequencial_nota_entrada = %1")
+                                          .arg(nota))
+                                   .toInt();
+        // A material with lots shows the lots tab below.
+        if (c.abaInferior)
+            Sql(QStringLiteral(
+                "UPDATE xelpa_mat.material SET utiliza_lote_validade = 'S' WHERE codigo_material = 2001"));
+        Posiciona(*lista, nota);
+        modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog&) {
+            modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog&) {
+                TF_Nota_Entrada_Detalhe_Item_Novo& item = *F_Nota_Entrada_Detalhe_Item_Novo;
+                Digita(item, item.DBEdit1, QStringLiteral("2001"));
+                Digita(item, item.DBEdit13, QStringLiteral("10"));
+                Digita(item, item.DBEdit3, QStringLiteral("2,50"));
+                if (c.abaInferior) {
+                    ui::PageControl& abas = *item.PageControl1;
+                    ASSERT_TRUE(abas.TabVisible(item.TabLoteValidade));
+                    const int lotes = abas.indexOf(item.TabLoteValidade);
+                    // The form's own choice of a tab stores nothing; the clerk's click does.
+                    if (abas.currentIndex() == lotes)
+                        abas.setCurrentIndex(lotes == 0 ? 1 : 0);
+                    ui::Run([&] {
+                        emit abas.tabBarClicked(lotes);
+                        abas.setCurrentIndex(lotes);
+                    });
+                    // The stored item's lots add up, so that only the question stands before closing.
+                    Sql(QStringLiteral("INSERT INTO xelpa_mat.lote_validade (id_lote_validade, "
+                                       "sequencial_item_entrada, quantidade) VALUES "
+                                       "(nextval('xelpa_mat.sq_lote_validade'), %1, %2)")
+                            .arg(
+                                editor->Q_Item_Entrada->FieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))
+                                    .AsString(),
+                                editor->Q_Item_Entrada->FieldByName(QStringLiteral("QUANTIDADE_UND"))
+                                    .AsString()));
+                    // What is typed after the item was stored is what No drops.
+                    Digita(item, item.DBEdit3, QStringLiteral("3,00"));
+                }
+                dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+                item.B_Sair->click();
+                EXPECT_FALSE(item.isVisible());
+            });
+            editor->b_add_item->click();
+            editor->B_Sair->click();
+        });
+        editor->AlteraRegistro(*lista->Q_Nota_Entrada);
+        if (c.abaInferior)
+            EXPECT_EQ(
+                Scalar(QStringLiteral("SELECT count(*) || '/' || max(valor_mercadoria) FROM "
+                                      "xelpa_mat.item_entrada WHERE sequencial_nota_entrada = %1 AND "
+                                      "sequencial_item_entrada > (SELECT max(sequencial_item_entrada) "
+                                      "FROM (SELECT sequencial_item_entrada FROM xelpa_mat.item_entrada "
+                                      "WHERE sequencial_nota_entrada = %1 ORDER BY 1 LIMIT %2) v)")
+                           .arg(nota)
+                           .arg(quantidade)),
+                QStringLiteral("1/25.00"));
+        else
+            EXPECT_EQ(Scalar(itens), antes);
     }
 }
 
