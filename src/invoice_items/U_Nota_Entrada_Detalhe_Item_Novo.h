@@ -359,6 +359,8 @@ private:
     // A search's choice written to the row's field (gravaEscolha).
     void pesquisaParaCampo(const QString& sql, const char* nomeCampo, QWidget* controle);
     void liberaRetencao(TipoRetencao tipo);
+    // The page's inputs and release boxes follow the stored "possui" box; nothing is written.
+    void aplicaPossuiContribuicao();
     // A chosen value (none: nothing changes) written to the row's field, then the control's exit.
     void gravaEscolha(const QVariant& escolhido, const char* nomeCampo, QWidget* controle);
     TF_NotaEntradaDetalheItemAdicao_Novo* m_adicao = nullptr;

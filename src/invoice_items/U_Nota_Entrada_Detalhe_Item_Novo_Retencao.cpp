@@ -98,17 +98,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaRetencao() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbaRetencao() {
+    // Showing the page writes nothing: the totals arrive computed with the row, the recomputation
+    // only corrects them, and the base is proposed only on the user's click.
     if (EmEdicao(item()))
         TotalizaRetencaoPrevidencia();
     pcRetencao->SetActivePageIndex(0);
-    chkPossuiContribuicaoClick();
-    HabilitaPrevidencia(chkPossuiContribuicao->isChecked());
+    aplicaPossuiContribuicao();
     liberaRetencao(TipoRetencao::Principal);
     liberaRetencao(TipoRetencao::Adicional);
-    const QString situacao = cabecalhoCampo("SITUACAO").toString().left(1);
-    const bool detalhes = situacao != QLatin1String("F") && situacao != QLatin1String("O");
-    lblPrevProcessoPrincipal->setEnabled(detalhes);
-    lblPrevProcessoAdicional->setEnabled(detalhes);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::CalculaRetencaoPrevidencia() {
@@ -121,42 +118,48 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::TotalizaRetencaoPrevidencia() {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaPrevidencia(bool habilita) {
     m_previdenciaHabilitada = habilita;
+    // The processes of a closed or analysed invoice are not opened.
+    const QString situacao = situacaoNota();
+    const bool detalhes = habilita && situacao != QLatin1String("F") && situacao != QLatin1String("O");
     for (QWidget* painel : m_paineisPrevidencia)
         for (QWidget* c : painel->findChildren<QWidget*>()) {
             if (qobject_cast<QCheckBox*>(c) ||
                 (!qobject_cast<QLabel*>(c) && !qobject_cast<QToolButton*>(c) && !qobject_cast<QLineEdit*>(c)))
                 continue;
-            if (c == lblPrevProcessoPrincipal || c == lblPrevProcessoAdicional) {
-                c->setEnabled(habilita && c->isEnabled());
-                continue;
-            }
-            c->setEnabled(habilita);
+            c->setEnabled(c == lblPrevProcessoPrincipal || c == lblPrevProcessoAdicional ? detalhes
+                                                                                         : habilita);
         }
     for (QWidget* e : m_editsPrevidencia)
         ui::SetEditableLook(e, habilita);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::aplicaPossuiContribuicao() {
+    const bool marcado = campo("PREV_POSSUI_CONTRIBUICAO").toInt() == 1;
+    HabilitaPrevidencia(marcado);
+    chkLiberaRetencaoPrincipal->setEnabled(marcado);
+    chkLiberaRetencaoAdicional->setEnabled(marcado);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::chkPossuiContribuicaoClick() {
     if (!EmEdicao(item()))
         return;
     db::Field& possui = item().FieldByName(QStringLiteral("PREV_POSSUI_CONTRIBUICAO"));
-    const bool marcado = possui.AsInteger() == 1;
-    if (cabecalhoCampo("SITUACAO").toString().startsWith(QLatin1Char('F'))) {
+    if (situacaoNota() == QLatin1String("F")) {
         // A closed invoice keeps the box as it was.
-        if (chkPossuiContribuicao->hasFocus() && possui.Modified())
+        if (possui.Modified())
             possui.SetValue(possui.OldValue());
         ui::Abort();
     }
-    HabilitaPrevidencia(marcado);
+    aplicaPossuiContribuicao();
     db::Field& base = item().FieldByName(QStringLiteral("PREV_BASE_CALCULO"));
-    if (marcado && base.AsBCD().IsZero())
-        base.SetAsBCD(BasePropostaPrevidencia(
-            base.AsBCD(), item().FieldByName(QStringLiteral("VALOR_MERCADORIA")).AsBCD(),
-            item().FieldByName(QStringLiteral("DESPESAS_ACESSORIAS")).AsBCD(),
-            item().FieldByName(QStringLiteral("DESCONTO_NOTA")).AsBCD(),
-            cbNaoConsideraDesconto->isChecked()));
-    chkLiberaRetencaoPrincipal->setEnabled(marcado);
-    chkLiberaRetencaoAdicional->setEnabled(marcado);
+    if (possui.AsInteger() != 1 || !base.AsBCD().IsZero())
+        return;
+    const core::Decimal proposta = BasePropostaPrevidencia(
+        base.AsBCD(), item().FieldByName(QStringLiteral("VALOR_MERCADORIA")).AsBCD(),
+        item().FieldByName(QStringLiteral("DESPESAS_ACESSORIAS")).AsBCD(),
+        item().FieldByName(QStringLiteral("DESCONTO_NOTA")).AsBCD(), cbNaoConsideraDesconto->isChecked());
+    if (!proposta.IsZero())
+        base.SetAsBCD(proposta);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::liberaRetencao(TipoRetencao tipo) {
@@ -192,8 +195,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::btnTipoServicoClick() {
     if (!m_previdenciaHabilitada)
         return;
     edtTipoServico->setFocus();
-    gravaEscolha(xelpa::PesquisaGlobal2(this, SqlPesquisaTipoServico(), {}, 1, 2),
-                       "CODIGO_TIPO_SERVICO", edtTipoServico);
+    gravaEscolha(xelpa::PesquisaGlobal2(this, SqlPesquisaTipoServico(), {}, 1, 2), "CODIGO_TIPO_SERVICO",
+                 edtTipoServico);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::edtTipoImpostoExit() {

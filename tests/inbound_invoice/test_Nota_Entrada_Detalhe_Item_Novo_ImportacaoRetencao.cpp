@@ -91,6 +91,51 @@ QWidget* Controle(QWidget* aba, const char* nome) {
     return aba->findChild<QWidget*>(QLatin1String(nome));
 }
 
+// Every page of every page control of the editor made current, the first one last so that each
+// is shown by a change of page. The asset's series and plates page is left out: choosing it
+// stores the item on purpose.
+void VisitaTodasAsAbas(QWidget& editor) {
+    for (auto* paginas : editor.findChildren<ui::PageControl*>()) {
+        const int n = paginas->PageCount();
+        for (int k = 1; k <= n; ++k) {
+            const int i = k % n;
+            if (paginas->isTabVisible(i) && paginas->Pages(i)->objectName() != QLatin1String("tsSeriePlaca"))
+                paginas->SetActivePageIndex(i);
+        }
+    }
+}
+
+TEST_F(ImportacaoRetencaoTest, VisitingEveryTabOfAWithheldImportedItemChangesNothing) {
+    // Withheld, with a zero base (the "possui" click would propose one), a Null additional
+    // withholding and a process: the totals shown on the page are computed, none is stored.
+    Sql(QStringLiteral(
+            "UPDATE xelpa_mat.item_entrada SET prev_possui_contribuicao = 1, prev_base_calculo = 0, "
+            "prev_retencao_principal = 110, prev_retencao_subcontratado = 10, "
+            "prev_retencao_adicional = NULL, libera_retencao_principal = 0 "
+            "WHERE sequencial_item_entrada = %1")
+            .arg(primeiro));
+    Sql(QStringLiteral("INSERT INTO xelpa_mat.item_entrada_processo (id_item_entrada_processo, "
+                       "sequencial_item_entrada, tipo, valor) VALUES (99001, %1, 'P', 30)")
+            .arg(primeiro));
+    const QString linha = QStringLiteral("SELECT row_to_json(i)::text FROM xelpa_mat.item_entrada i "
+                                         "WHERE sequencial_item_entrada = %1")
+                              .arg(primeiro);
+    const QString antes = Scalar(linha);
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        NoItem([&](QDialog&) {
+            EXPECT_EQ(Valor("PREV_TOTAL_PRINCIPAL"), QStringLiteral("70"));
+            EXPECT_EQ(Valor("PREV_TOTAL_GERAL"), QStringLiteral("70"));
+            EXPECT_TRUE(item->edtPrevBaseCalculo->isEnabled());
+            VisitaTodasAsAbas(*item);
+            // Closed with no question: the strict dialogs fail the test on "Dados alterados".
+            item->B_Sair->click();
+            EXPECT_FALSE(item->isVisible());
+        });
+    }
+    EXPECT_EQ(Scalar(linha), antes);
+}
+
 TEST_F(ImportacaoRetencaoTest, IntermediaryTypeAndRouteKeepOnlyWhatTheyCarry) {
     struct Caso {
         int tipo;
