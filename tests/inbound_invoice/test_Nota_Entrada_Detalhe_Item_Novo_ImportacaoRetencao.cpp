@@ -264,6 +264,28 @@ TEST_F(ImportacaoRetencaoTest, WithholdingFollowsTheEditsTheReleaseAndTheProcess
               QStringLiteral("P/30.00"));
 }
 
+TEST_F(ImportacaoRetencaoTest, UncheckingAndCheckingPossuiAgainReenablesTheInputsAndTheProcesses) {
+    Sql(QStringLiteral(
+            "UPDATE xelpa_mat.item_entrada SET prev_possui_contribuicao = 1, prev_base_calculo = 500 "
+            "WHERE sequencial_item_entrada = %1")
+            .arg(primeiro));
+    NoItem([&](QDialog&) {
+        for (bool marcado : {false, true}) {
+            SCOPED_TRACE(marcado);
+            item->chkPossuiContribuicao->click();
+            EXPECT_EQ(Campo("PREV_POSSUI_CONTRIBUICAO").AsInteger(), marcado ? 1 : 0);
+            for (QWidget* w : std::initializer_list<QWidget*>{
+                     item->lblPrevProcessoPrincipal, item->lblPrevProcessoAdicional, item->btnTipoImposto,
+                     item->chkLiberaRetencaoPrincipal})
+                EXPECT_EQ(w->isEnabled(), marcado) << w->objectName().toStdString();
+            // A base already typed stays.
+            EXPECT_EQ(Valor("PREV_BASE_CALCULO"), QStringLiteral("500"));
+        }
+        // Back where it started: nothing to store, no question.
+        item->B_Sair->click();
+    });
+}
+
 TEST_F(ImportacaoRetencaoTest, ADeletedItemTakesItsWithholdingProcesses) {
     // Items of an invoice imported from a file go only all together.
     Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET importada = 0 WHERE sequencial_nota_entrada = %1")
@@ -314,6 +336,32 @@ TEST_F(ImportacaoRetencaoTest, Pictures) {
                 QStringLiteral("editor_item_importacao_%1.png").arg(QLatin1String(pagina)))));
         }
         item->B_Grava->click();
+    });
+}
+
+TEST_F(ImportacaoRetencaoTest, PictureOfTheWithholdingPage) {
+    Sql(QStringLiteral(
+            "UPDATE xelpa_mat.item_entrada SET prev_possui_contribuicao = 1, prev_base_calculo = 1000, "
+            "prev_aliquota = 11, prev_retencao_principal = 110, prev_retencao_subcontratado = 10 "
+            "WHERE sequencial_item_entrada = %1")
+            .arg(primeiro));
+    Altera(nota, [&](QDialog&) {
+        // A supplier of the country: the taxes group is shown.
+        lista->Q_Nota_Entrada->FieldByName(QStringLiteral("CODIGO_PAIS")).SetValue(55);
+        ASSERT_TRUE(Itens().Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), primeiro));
+        modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& f) {
+            f.showNormal();
+            f.resize(1200, f.height());
+            item->PageControl4->SetActivePage(item->tbPrevidencia);
+            EXPECT_TRUE(item->edtPrevBaseCalculo->isVisible());
+            EXPECT_EQ(Valor("PREV_TOTAL_GERAL"), QStringLiteral("100"));
+            EXPECT_TRUE(f.grab().save(testsupport::TestOutputPath(
+                QStringLiteral("inbound_invoice"), QStringLiteral("editor_item_previdencia.png"))));
+            item->B_Sair->click();
+        });
+        editor->b_modifica_item->click();
+        editor->Cancela();
+        editor->B_Sair->click();
     });
 }
 
