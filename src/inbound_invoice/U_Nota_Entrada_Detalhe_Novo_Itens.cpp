@@ -606,8 +606,9 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforeDelete() {
             ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         ui::Abort();
     // The dependent rows go in the transaction that deletes the item.
-    for (const char* tabela : {"XELPA_MAT.ITEM_ENTRADA_ADICAO", "XELPA_MAT.ITEM_ENTRADA_BEM",
-                               "XELPA_FIS.LOCALIZACAO_BEM", "XELPA_MAT.ITEM_ENTRADA_BEM_CIAP"})
+    for (const char* tabela :
+         {"XELPA_MAT.ITEM_ENTRADA_ADICAO", "XELPA_MAT.ITEM_ENTRADA_BEM", "XELPA_FIS.LOCALIZACAO_BEM",
+          "XELPA_MAT.ITEM_ENTRADA_BEM_CIAP", "XELPA_MAT.ITEM_ENTRADA_PROCESSO"})
         ExecutaSql(
             QStringLiteral("DELETE FROM %1 WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM").arg(QLatin1String(tabela)),
             {{QStringLiteral("ITEM"), item}});

@@ -73,9 +73,11 @@ Decimal le(const db::DataSet& item, const char* campo) {
     return item.FieldByName(QString::fromLatin1(campo)).AsBCD();
 }
 
+// Written only when the value changes (Null reads as 0), so that a recomputation that arrives at
+// the stored values leaves the row unchanged.
 void grava(db::DataSet& item, const char* campo, const Decimal& v) {
     db::Field& f = item.FieldByName(QString::fromLatin1(campo));
-    if (f.IsNull() || f.AsBCD() != v)
+    if (f.AsBCD() != v)
         f.SetAsBCD(v);
 }
 

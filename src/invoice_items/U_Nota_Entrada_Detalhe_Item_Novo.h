@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -37,11 +38,13 @@ namespace db {
 class DataSource;
 class Field;
 class Query;
+class UpdateSql;
 } // namespace db
 namespace ui {
 struct CellStyle;
 class DBGrid;
 class DBCheckBox;
+class DBRadioGroup;
 class DBEdit;
 class DBLookupComboBox;
 class DBMemo;
@@ -58,6 +61,8 @@ struct Chaves;
 struct EstadoEditor;
 struct NotaDifal;
 struct Pesquisa;
+class TF_NotaEntradaDetalheItemAdicao_Novo;
+enum class TipoRetencao;
 
 class TF_Nota_Entrada_Detalhe_Item_Novo : public xelpa::TF_DetailGrid2 {
     Q_OBJECT
@@ -293,6 +298,74 @@ public:
     // The item's three tax codes checked against its fields with no base or value recomputed;
     // the control states it asks for are applied to the form.
     void VerificaSituacaoItem();
+    // --- import and social-security withholding tabs (_Importacao.cpp, _Retencao.cpp)
+    ui::DBRadioGroup* rgTipoDI = nullptr;
+    ui::DBEdit* DBEdit66 = nullptr; // UF_DESEMBARACO
+    QToolButton* B_UF_Desembaracao = nullptr;
+    ui::DBEdit* DBEdtExportador = nullptr;
+    QToolButton* B_exportador = nullptr;
+    ui::DBRadioGroup* rgViaTransporteIntermediador = nullptr;
+    ui::DBRadioGroup* rgTipoIntermediador = nullptr;
+    ui::DBEdit* DBIntermediador = nullptr;
+    QToolButton* b_Intermediador = nullptr;
+    QToolButton* SpeedButton12 = nullptr; // add an addition
+    QToolButton* SpeedButton13 = nullptr; // change it
+    QToolButton* SpeedButton14 = nullptr; // delete it
+    ui::DBGrid* DBGridAdicao = nullptr;
+    db::Query* Q_Adicao = nullptr;
+    db::UpdateSql* Upd_Adiciao = nullptr;
+    db::DataSource* DS_Adicao = nullptr;
+    ui::DBCheckBox* chkPossuiContribuicao = nullptr;
+    ui::DBEdit* edtTipoImposto = nullptr;
+    QToolButton* btnTipoImposto = nullptr;
+    ui::DBEdit* edtTipoServico = nullptr;
+    QToolButton* btnTipoServico = nullptr;
+    ui::DBEdit* edtPrevBaseCalculo = nullptr;
+    ui::PageControl* pcRetencao = nullptr;
+    ui::DBEdit* edtPrincipalRetApurada = nullptr;
+    ui::DBEdit* edtAdicionalApurada = nullptr;
+    ui::DBCheckBox* chkLiberaRetencaoPrincipal = nullptr;
+    ui::DBCheckBox* chkLiberaRetencaoAdicional = nullptr;
+    QLabel* lblPrevProcessoPrincipal = nullptr;
+    QLabel* lblPrevProcessoAdicional = nullptr;
+    void B_UF_DesembaracaoClick();
+    void DBEdit66Exit();
+    void B_exportadorClick();
+    void DBEdtExportadorExit();
+    void b_IntermediadorClick();
+    void DBIntermediadorExit();
+    void rgTipoIntermediadorClick();
+    void rgViaTransporteIntermediadorClick();
+    void SpeedButton12Click();
+    void SpeedButton13Click();
+    void SpeedButton14Click();
+    // Recomputes the withholdings in the database from the row's bases and rates.
+    void CalculaRetencaoPrevidencia();
+    void TotalizaRetencaoPrevidencia();
+    // Enables the withholding's panels and edits while the item is marked as withheld.
+    void HabilitaPrevidencia(bool habilita);
+    void chkPossuiContribuicaoClick();
+    void chkLiberaRetencaoClick(TipoRetencao tipo);
+    void btnTipoImpostoClick();
+    void btnTipoServicoClick();
+    void edtTipoImpostoExit();
+    void edtTipoServicoExit();
+    void tbPrevidenciaShow();
+    // Stores the item, opens its processes of that kind and writes their total to `campoValor`.
+    void AbreProcessosRetencao(TipoRetencao tipo, const QString& campoValor);
+
+private:
+    void aplicaVisibilidadeImportacao();
+    // A search's choice written to the row's field (gravaEscolha).
+    void pesquisaParaCampo(const QString& sql, const char* nomeCampo, QWidget* controle);
+    void liberaRetencao(TipoRetencao tipo);
+    // The page's inputs and release boxes follow the stored "possui" box; nothing is written.
+    void aplicaPossuiContribuicao();
+    // A chosen value (none: nothing changes) written to the row's field, then the control's exit.
+    void gravaEscolha(const QVariant& escolhido, const char* nomeCampo, QWidget* controle);
+    TF_NotaEntradaDetalheItemAdicao_Novo* m_adicao = nullptr;
+    std::vector<QWidget*> m_paineisPrevidencia, m_editsPrevidencia, m_aliquotasPrevidencia;
+    bool m_previdenciaHabilitada = false;
 
 protected:
     void FormShow() override;

@@ -63,7 +63,10 @@ TEST_F(ItemImportacaoTest, TheItemRowCarriesTheImportNamesAndTheProcessSums) {
         EXPECT_EQ(texto("DESCRICAO_TIPO_SERVICO"), QStringLiteral("Construção civil"));
         EXPECT_EQ(itens.FieldByName(QStringLiteral("PREV_VALOR_PROCESSO_PRINCIPAL")).AsBCD(), D("200.00"));
         EXPECT_EQ(itens.FieldByName(QStringLiteral("PREV_VALOR_PROCESSO_ADICIONAL")).AsBCD(), D("30.00"));
-        EXPECT_EQ(itens.FieldByName(QStringLiteral("PREV_TOTAL_GERAL")).AsBCD(), D("0"));
+        // The withholding totals arrive computed: no withholding, less the processes.
+        EXPECT_EQ(itens.FieldByName(QStringLiteral("PREV_TOTAL_PRINCIPAL")).AsBCD(), D("-200.00"));
+        EXPECT_EQ(itens.FieldByName(QStringLiteral("PREV_TOTAL_ADICIONAL")).AsBCD(), D("-30.00"));
+        EXPECT_EQ(itens.FieldByName(QStringLiteral("PREV_TOTAL_GERAL")).AsBCD(), D("-230.00"));
         F_Nota_Entrada_Detalhe_Novo->B_Sair->click();
     });
     F_Nota_Entrada_Detalhe_Novo->AlteraRegistro(*lista->Q_Nota_Entrada);
