@@ -119,13 +119,15 @@ void editaCabecalho() {
 
 // ---------------------------------------------------------------- the editor's saves
 
+// Counts the saves, so that each one, in any run of a benchmark, changes a value.
+int g_vez = 0;
+
 void Save_Editor_Header(benchmark::State& state) {
-    int vez = 0;
     for (auto _ : state) {
         state.PauseTiming();
         editaCabecalho();
         // A new discount each time, so that every save re-apportions it over the items.
-        cabecalho().FieldByName(QStringLiteral("DESCONTOS")).SetAsBCD(core::Decimal(10 + (++vez % 2) * 10));
+        cabecalho().FieldByName(QStringLiteral("DESCONTOS")).SetAsBCD(core::Decimal(10 + (++g_vez % 2) * 10));
         g_editor->DBEdit8Exit();
         if (!g_editor->RateioPendente()) {
             state.SkipWithError("the discount change decided no re-apportionment");
@@ -140,13 +142,12 @@ BENCHMARK(Save_Editor_Header)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void Save_Editor_Items(benchmark::State& state) {
     db::Query& it = *g_editor->Q_Item_Entrada;
-    int vez = 0;
     for (auto _ : state) {
         state.PauseTiming();
         editaCabecalho();
         // Every item's freight changed in the cache; the selection flag keeps each post from
         // applying alone, so the save below applies all of them.
-        const core::Decimal frete(++vez % 2);
+        const core::Decimal frete(++g_vez % 2);
         for (it.First(); !it.Eof(); it.Next()) {
             it.Edit();
             g_editor->vSelecao = true;
