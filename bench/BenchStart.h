@@ -2,11 +2,21 @@
 #pragma once
 
 #include "platform/core/Environment.h"
+#include "support/TestDatabase.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QString>
+#include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <map>
 #include <memory>
+#include <set>
+#include <string>
+#include <unistd.h>
 
 namespace bench {
 
@@ -28,6 +38,92 @@ inline bool ClusterGiven(const QString& connInfo) {
         return true;
     std::fprintf(stderr, "set XELPA_TEST_PGHOST / XELPA_TEST_PGPORT to a running test cluster\n");
     return false;
+}
+
+// The console output, and each figure kept (the median of the repetitions when there are several,
+// else the one run) so that an heir's Finalize can print ratios of a figure to its peer's.
+class RatioReporterBase : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.error_occurred || (r.run_type != Run::RT_Iteration && !median))
+                continue;
+            const std::string name = r.run_name.str();
+            if (r.run_type == Run::RT_Iteration && m_fromMedian.count(name))
+                continue;
+            if (median)
+                m_fromMedian.insert(name);
+            m_time[name] = r.GetAdjustedRealTime();
+            const auto held = r.counters.find("held_MB");
+            if (held != r.counters.end())
+                m_held[name] = held->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+protected:
+    // Prints the figure `mine` divided by the figure `peer`, when both ran.
+    void ratio(const std::string& label, const std::string& mine, const std::string& peer) {
+        const auto x = m_time.find(mine), y = m_time.find(peer);
+        if (x != m_time.end() && y != m_time.end() && y->second > 0)
+            std::printf("  %-56s %6.2f\n", label.c_str(), x->second / y->second);
+    }
+
+    std::map<std::string, double> m_time;
+    std::map<std::string, double> m_held;
+
+private:
+    std::set<std::string> m_fromMedian;
+};
+
+// Runs a statement on a libpq session of the program's own; a failure ends the program.
+inline void ExecOrDie(PGconn* conn, const QByteArray& sql) {
+    std::unique_ptr<PGresult, decltype(&PQclear)> res(PQexec(conn, sql.constData()), &PQclear);
+    const auto st = PQresultStatus(res.get());
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        std::fprintf(stderr, "%s\n", PQresultErrorMessage(res.get()));
+        std::exit(1);
+    }
+}
+
+// The connection text of one database of the test cluster.
+inline QString ClusterConnInfo(const QString& database) {
+    return testsupport::AdminConnInfo().replace(QStringLiteral("dbname=postgres"),
+                                                QStringLiteral("dbname=") + database);
+}
+
+// A new database of the test cluster, named `prefix` and the process id, holding the template and
+// the demo installation with `notas` demo invoices (the installation's own number when 0); its name.
+inline QString CreateDemoDatabase(const char* prefix, int notas) {
+    const QString name = QStringLiteral("%1_%2").arg(QLatin1String(prefix)).arg(getpid());
+    const QString templ = qEnvironmentVariable("XELPA_TEST_TEMPLATE", QStringLiteral("xelpa_template"));
+    std::unique_ptr<PGconn, decltype(&PQfinish)> admin(
+        PQconnectdb(testsupport::AdminConnInfo().toUtf8().constData()), &PQfinish);
+    ExecOrDie(admin.get(),
+              QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(name, templ).toUtf8());
+    ExecOrDie(admin.get(), "DO $$BEGIN CREATE ROLE xelpa_demo NOLOGIN; "
+                           "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END$$");
+    std::unique_ptr<PGconn, decltype(&PQfinish)> demo(PQconnectdb(ClusterConnInfo(name).toUtf8().constData()),
+                                                      &PQfinish);
+    if (notas > 0)
+        ExecOrDie(demo.get(), QStringLiteral("SET xelpa.demo_notas = '%1'").arg(notas).toUtf8());
+    const QDir dir(QStringLiteral(XELPA_SOURCE_DIR "/db/demo"));
+    for (const QString& file : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QFile f(dir.filePath(file));
+        if (!f.open(QIODevice::ReadOnly))
+            std::exit(1);
+        ExecOrDie(demo.get(), f.readAll());
+    }
+    ExecOrDie(demo.get(), "ANALYZE");
+    return name;
+}
+
+// Drops a database of the test cluster.
+inline void DropDatabase(const QString& name) {
+    std::unique_ptr<PGconn, decltype(&PQfinish)> admin(
+        PQconnectdb(testsupport::AdminConnInfo().toUtf8().constData()), &PQfinish);
+    ExecOrDie(admin.get(), QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name).toUtf8());
 }
 
 } // namespace bench

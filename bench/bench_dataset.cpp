@@ -371,27 +371,8 @@ BENCHMARK(Apply_Copy)->Unit(benchmark::kMillisecond);
 // ---------------------------------------------------------------- the ratio table
 
 // The console output, then each figure of the dataset layer divided by its peer's.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public bench::RatioReporterBase {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // The median of the repetitions when there are several, else the one run.
-        for (const Run& r : runs) {
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (r.error_occurred || (r.run_type != Run::RT_Iteration && !median))
-                continue;
-            const std::string name = r.run_name.str();
-            if (r.run_type == Run::RT_Iteration && m_fromMedian.count(name))
-                continue;
-            if (median)
-                m_fromMedian.insert(name);
-            m_time[name] = r.GetAdjustedRealTime();
-            const auto held = r.counters.find("held_MB");
-            if (held != r.counters.end())
-                m_held[name] = held->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     void Finalize() override {
         ConsoleReporter::Finalize();
         printf("\nRatios (dataset layer / peer; below 1 is faster or smaller), %u cores\n",
@@ -418,17 +399,6 @@ public:
             printf("  %-56s %6.2f  (%.1f MB / %.1f MB)\n", "memory of 100,000 rows / libpq whole result",
                    ds->second / pq->second, ds->second, pq->second);
     }
-
-private:
-    void ratio(const std::string& label, const std::string& mine, const std::string& peer) {
-        const auto x = m_time.find(mine), y = m_time.find(peer);
-        if (x != m_time.end() && y != m_time.end() && y->second > 0)
-            printf("  %-56s %6.2f\n", label.c_str(), x->second / y->second);
-    }
-
-    std::map<std::string, double> m_time;
-    std::map<std::string, double> m_held;
-    std::set<std::string> m_fromMedian;
 };
 
 } // namespace

@@ -27,45 +27,10 @@ namespace {
 
 using ResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
-void execOrDie(PGconn* conn, const QByteArray& sql) {
-    ResultPtr res(PQexec(conn, sql.constData()), &PQclear);
-    const auto st = PQresultStatus(res.get());
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-        fprintf(stderr, "%s\n", PQresultErrorMessage(res.get()));
-        std::exit(1);
-    }
-}
-
-QString clusterConnInfo(const QString& database) {
-    return testsupport::AdminConnInfo().replace(QStringLiteral("dbname=postgres"),
-                                                QStringLiteral("dbname=") + database);
-}
-
 // The demo installation with 100,000 invoices; its name.
 QString demoDatabase() {
     const QString given = qEnvironmentVariable("XELPA_BENCH_DEMO_DB");
-    if (!given.isEmpty())
-        return given;
-    const QString name = QStringLiteral("b_register_%1").arg(getpid());
-    const QString templ = qEnvironmentVariable("XELPA_TEST_TEMPLATE", QStringLiteral("xelpa_template"));
-    std::unique_ptr<PGconn, decltype(&PQfinish)> admin(
-        PQconnectdb(testsupport::AdminConnInfo().toUtf8().constData()), &PQfinish);
-    execOrDie(admin.get(),
-              QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(name, templ).toUtf8());
-    execOrDie(admin.get(), "DO $$BEGIN CREATE ROLE xelpa_demo NOLOGIN; "
-                           "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END$$");
-    std::unique_ptr<PGconn, decltype(&PQfinish)> demo(PQconnectdb(clusterConnInfo(name).toUtf8().constData()),
-                                                      &PQfinish);
-    execOrDie(demo.get(), "SET xelpa.demo_notas = '100000'");
-    const QDir dir(QStringLiteral(XELPA_SOURCE_DIR "/db/demo"));
-    for (const QString& file : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-        QFile f(dir.filePath(file));
-        if (!f.open(QIODevice::ReadOnly))
-            std::exit(1);
-        execOrDie(demo.get(), f.readAll());
-    }
-    execOrDie(demo.get(), "ANALYZE");
-    return name;
+    return given.isEmpty() ? bench::CreateDemoDatabase("b_register", 100000) : given;
 }
 
 // The register, shown as the demo user sees it.
@@ -161,8 +126,8 @@ struct Libpq {
 PGconn* libpqConnection() {
     static std::unique_ptr<PGconn, decltype(&PQfinish)> conn(
         PQconnectdb(testsupport::TestConnInfo().toUtf8().constData()), &PQfinish);
-    execOrDie(conn.get(), "SET SESSION AUTHORIZATION xelpa_demo");
-    execOrDie(conn.get(), "SELECT xelpa_pkg_xelpa.set_empresa(1)");
+    bench::ExecOrDie(conn.get(), "SET SESSION AUTHORIZATION xelpa_demo");
+    bench::ExecOrDie(conn.get(), "SELECT xelpa_pkg_xelpa.set_empresa(1)");
     return conn.get();
 }
 
@@ -249,11 +214,7 @@ int main(int argc, char** argv) {
         g_registro = nullptr;
     }
     testsupport::DropTestDatabase();
-    if (qEnvironmentVariableIsEmpty("XELPA_BENCH_DEMO_DB")) {
-        std::unique_ptr<PGconn, decltype(&PQfinish)> admin(
-            PQconnectdb(testsupport::AdminConnInfo().toUtf8().constData()), &PQfinish);
-        execOrDie(admin.get(),
-                  QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(demo).toUtf8());
-    }
+    if (qEnvironmentVariableIsEmpty("XELPA_BENCH_DEMO_DB"))
+        bench::DropDatabase(demo);
     return 0;
 }

@@ -339,7 +339,6 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
                                                 "btnAdicionaOrdemAbastecimento",
                                                 "btnExcluiOrdemAbastecimento",
                                                 "b_Historico_OC",
-                                                "SpeedButton1",
                                                 "B_Adiciona_Nota",
                                                 "B_Exclui_Nota",
                                                 "SpeedButton2",

@@ -22,6 +22,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QTimer;
 class QToolButton;
 class QWidget;
@@ -547,6 +548,21 @@ public:
     void ValorTotalExit();
     // A re-apportionment decided by a field exit waits for the header's save.
     bool RateioPendente() const { return m_rateioPendente; }
+    // Applies the items' cached changes, regenerates the tax book and writes the header totals, in
+    // one transaction (the applied item post).
+    void GravaItens();
+
+    // --- item grid actions: grid menus, CFOP lookup, after-scroll (bench area)
+    QMenu* PopupMenu4 = nullptr;         // item grid
+    QMenu* PopupMenu5 = nullptr;         // tax-book grid
+    QMenu* PopupMenu7 = nullptr;         // other-taxes grid
+    QToolButton* SpeedButton1 = nullptr; // CFOP lookup of the taxes tab
+    QToolButton* b_Historico_OC = nullptr;
+    void SpeedButton1Click();
+    QString tipoNaturezaDasPartes();
+    void Q_Item_EntradaAfterScroll();
+    // Shows the order-history button when a linked purchase order holds the current item's material.
+    void AtualizaBotaoHistoricoOC();
 
 protected:
     void FormShow() override;

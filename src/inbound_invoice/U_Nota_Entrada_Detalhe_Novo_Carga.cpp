@@ -80,6 +80,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
         throw;
     }
     vSelecao = false;
+    AtualizaBotaoHistoricoOC();
     reabreDaNota(*Q_Frete_Nota);
     const QVariant frete = db::IsNull(campo("EH_FRETE")) ? QVariant(0) : campo("EH_FRETE");
     Q_Grid_Tributacao->Close();

@@ -7,11 +7,13 @@
 // transaction that deletes the item. Every check runs before anything is written.
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
+#include "framework/C_Global_Form.h"
 #include "framework/DetailEditorBase.h"
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoice_items/U_ValidaTributacaoItem.h"
 #include "platform/core/Decimal.h"
 #include "platform/core/Exception.h"
@@ -25,8 +27,12 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
 
 namespace xelpa {
@@ -423,6 +429,70 @@ void TF_Nota_Entrada_Detalhe_Novo::criaItens() {
         edtPesq->clear();
         edtPesq->setFocus(Qt::OtherFocusReason);
     });
+
+    // The grid's menu and double click do what the buttons do.
+    PopupMenu4 = CriaMenuGrade(
+        grd_ItensEntrada, "PopupMenu4",
+        {{"Adiciona3", QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert), b_add_item},
+         {"Modifica3", QStringLiteral("Modifica"), QKeySequence(Qt::Key_Return), b_modifica_item},
+         {"Exclui3", QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete), b_exclui_item},
+         {"N7", QString(), {}, nullptr},
+         {"Seleciona1", QStringLiteral("Seleciona"), {}, nullptr}});
+    ui::Connect(grd_ItensEntrada, &QAbstractItemView::doubleClicked, this, [this] {
+        if (b_modifica_item->isEnabled())
+            b_modifica_item->click();
+    });
+    Q_Item_Entrada->AfterScroll += [this](db::DataSet&) {
+        Q_Item_EntradaAfterScroll();
+    };
+    b_Historico_OC = findChild<QToolButton*>(QStringLiteral("b_Historico_OC"));
+    b_Historico_OC->setVisible(false);
+}
+
+QMenu* CriaMenuGrade(QWidget* grade, const char* nome, std::initializer_list<ItemMenuGrade> itens) {
+    QMenu* menu = CriaPopupMenu(grade, QLatin1String(nome), true);
+    for (const ItemMenuGrade& item : itens) {
+        if (item.caption.isEmpty()) {
+            CriaSeparadorMenu(menu, grade, QLatin1String(item.nome));
+            continue;
+        }
+        QAction* a = CriaItemMenu(menu, grade, QLatin1String(item.nome), item.caption, item.atalho);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        if (QAbstractButton* botao = item.botao)
+            ui::Connect(a, &QAction::triggered, grade, [botao] {
+                if (botao->isEnabled())
+                    botao->click();
+            });
+    }
+    return menu;
+}
+
+// --- the grid's current item
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterScroll() {
+    if (vSelecao)
+        return;
+    db::Query& it = *Q_Item_Entrada;
+    editorItem().Edit1->setText(it.IsEmpty() ? QString() : F(it, "CODIGO_MATERIAL_FORNECEDOR").AsString());
+    AtualizaBotaoHistoricoOC();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::AtualizaBotaoHistoricoOC() {
+    db::Query& it = *Q_Item_Entrada;
+    // An invoice without linked orders asks the server nothing.
+    if (!it.Active() || it.IsEmpty() ||
+        (Q_Ordem_Compra_Entregue->Active() && Q_Ordem_Compra_Entregue->IsEmpty())) {
+        b_Historico_OC->setVisible(false);
+        return;
+    }
+    auto q = abreConsulta(QStringLiteral(R"(
+SELECT 1 FROM XELPA_MAT.V_ORDEM_COMPRA_ENTREGUE V
+  JOIN XELPA_MAT.ITEM_COMPRA IC ON IC.ANO_ORDEM_COMPRA = V.ANO_ORDEM_COMPRA AND IC.NUMERO_ORDEM_COMPRA = V.NUMERO_ORDEM_COMPRA
+ WHERE V.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND IC.CODIGO_MATERIAL = :MATERIAL
+ LIMIT 1)"),
+                          {{QStringLiteral("NOTA"), campo("SEQUENCIAL_NOTA_ENTRADA")},
+                           {QStringLiteral("MATERIAL"), F(it, "CODIGO_MATERIAL").Value()}});
+    b_Historico_OC->setVisible(!q->IsEmpty());
 }
 
 // --- the item record
@@ -557,7 +627,14 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterPost() {
     if (soSelecaoAlterada() || vSelecao || F(it, "CODIGO_MATERIAL").IsNull() ||
         D(it, "VALOR_UNITARIO_ITEM") <= Decimal() || D(it, "VALOR_MERCADORIA") <= Decimal())
         return;
-    // 1-8 in one unit of work: the item, the tax book and the header totals are written together.
+    GravaItens();
+    habilitaDataEntrada();
+    itemReabreSeriePlaca();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::GravaItens() {
+    db::Query& it = *Q_Item_Entrada;
+    // One unit of work: the items, the tax book and the header totals are written together.
     EmTransacao([&] {
         it.ApplyUpdates();
         if (!DBEdit8->isEnabled())
@@ -568,8 +645,6 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterPost() {
         gravaCabecalhoNaTransacao();
     });
     it.CommitUpdates();
-    habilitaDataEntrada();
-    itemReabreSeriePlaca();
 }
 
 // The entry date stays open unless the cost start date is later than it.

@@ -5,9 +5,15 @@
 #include "platform/core/Decimal.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QKeySequence>
 #include <QString>
 #include <QVariant>
+#include <initializer_list>
 #include <memory>
+
+class QAbstractButton;
+class QMenu;
+class QWidget;
 
 namespace db {
 class DataSet;
@@ -42,5 +48,17 @@ struct FlagsCategoriaItem {
     QVariant creditaIcms, creditaIpi, creditaDifal;
 };
 FlagsCategoriaItem LeFlagsCategoriaItem(const QVariant& categoria);
+
+// An item of a grid's pop-up menu that clicks a button (none: a separator, or an item that does
+// nothing when it has a caption).
+struct ItemMenuGrade {
+    const char* nome;
+    QString caption;
+    QKeySequence atalho;
+    QAbstractButton* botao;
+};
+// The grid's pop-up menu, shown on its context-menu request. Each item clicks its button only
+// while the button is enabled; its short-cut works while the grid has the focus.
+QMenu* CriaMenuGrade(QWidget* grade, const char* nome, std::initializer_list<ItemMenuGrade> itens);
 
 } // namespace xelpa

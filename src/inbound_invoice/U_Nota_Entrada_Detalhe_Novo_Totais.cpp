@@ -298,11 +298,14 @@ UPDATE XELPA_MAT.ITEM_ENTRADA I
        LIBERADO_VALOR_COFINS_NFE = 0, LIBERADO_VALOR_ISS = 0)") +
                        linhas + QStringLiteral(" WHERE I.SEQUENCIAL_ITEM_ENTRADA = N.ITEM"),
                    arrays);
-        ExecutaSql(
-            QStringLiteral("SELECT COUNT(xelpa_mat_pkg_item_entrada.atualizar_distribuicao_financ(N.ITEM, "
-                           "N.DESCONTO_VELHO, N.DESPESAS_VELHAS, N.DESCONTO, N.DESPESAS))") +
-                linhas,
-            arrays);
+        QVariantMap distribuicao = arrays;
+        for (const char* fora : {"ALIQUOTAS", "REDUCOES", "BASES", "VALORES"})
+            distribuicao.remove(QLatin1String(fora));
+        ExecutaSql(QStringLiteral("SELECT xelpa_mat_pkg_item_entrada.atualizar_distribuicao_financ_itens("
+                                  "CAST(:CHAVES AS numeric[]), CAST(:DESCONTOS_VELHOS AS numeric[]), "
+                                  "CAST(:DESPESAS_VELHAS AS numeric[]), CAST(:DESCONTOS AS numeric[]), "
+                                  "CAST(:DESPESAS AS numeric[]))"),
+                   distribuicao);
     }
     ajustaDiferencaRateio(dec(campo("DESCONTOS")), despesasNota, nota);
     regeneraTributacao(nota);
@@ -359,15 +362,19 @@ UPDATE XELPA_MAT.OBJETO_CUSTO_ITEM_ENTRADA C SET VALOR = C.VALOR + D.DIFERENCA
   FROM D WHERE C.ID_OBJETO_CUSTO_ITEM_ENTRADA = D.ULTIMO AND D.DIFERENCA <> 0)"),
                    {{QStringLiteral("ITEM"), item}});
     }
-    // 4. The unit cost follows the header discount.
+    // 4. The unit cost follows the header discount; each material's value is computed once.
     if (desconto > Decimal())
         ExecutaSql(QStringLiteral(R"(
 UPDATE XELPA_MAT.ITEM_ENTRADA I
-   SET VALOR_UNITARIO = xelpa_mat.calcula_valor_unitario(I.SEQUENCIAL_NOTA_ENTRADA, I.CODIGO_MATERIAL,
-                                                         CAST(:DESCONTO AS numeric), N.TOTAL_PRODUTOS)
-                        / CASE WHEN NVL(I.QUANTIDADE_UND, 0) = 0 THEN 1 ELSE I.QUANTIDADE_UND END
-  FROM XELPA_MAT.NOTA_ENTRADA N
- WHERE N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA AND I.SEQUENCIAL_NOTA_ENTRADA = :NOTA)"),
+   SET VALOR_UNITARIO = NVL(X.VALOR, 0) / CASE WHEN NVL(I.QUANTIDADE_UND, 0) = 0 THEN 1 ELSE I.QUANTIDADE_UND END
+  FROM (SELECT I2.SEQUENCIAL_ITEM_ENTRADA, V.VALOR
+          FROM XELPA_MAT.ITEM_ENTRADA I2
+          LEFT JOIN xelpa_mat.calcula_valores_unitarios(
+                      CAST(:NOTA AS numeric), CAST(:DESCONTO AS numeric),
+                      (SELECT N.TOTAL_PRODUTOS FROM XELPA_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA)) V
+                 ON V.CODIGO_MATERIAL = I2.CODIGO_MATERIAL
+         WHERE I2.SEQUENCIAL_NOTA_ENTRADA = :NOTA) X
+ WHERE I.SEQUENCIAL_ITEM_ENTRADA = X.SEQUENCIAL_ITEM_ENTRADA)"),
                    {{QStringLiteral("NOTA"), sequencial}, {QStringLiteral("DESCONTO"), var(desconto)}});
 }
 

@@ -3,6 +3,7 @@
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/C_Global_Form.h"
+#include "framework/U_PesquisaGlobal5.h"
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Outra_Tributacao_Novo.h"
@@ -17,11 +18,13 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/LookupKey.h"
 #include "platform/ui/PageControl.h"
 
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QToolButton>
 
 namespace xelpa {
@@ -159,6 +162,48 @@ UPDATE XELPA_MAT.TRIBUTACAO_ENTRADA
         b_gera_tributacao->setEnabled(!t.trimmed().isEmpty() && t.trimmed() != QLatin1String("0"));
     });
     SetOnExit(Edit1, [this](QObject*) { Edit1Exit(); });
+
+    SpeedButton1 = findChild<QToolButton*>(QStringLiteral("SpeedButton1"));
+    ui::Connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    ui::SetLookupButton(Edit1, SpeedButton1);
+    // The grids' menus do what the buttons do.
+    PopupMenu5 = CriaMenuGrade(
+        grd_Tributacao, "PopupMenu5",
+        {{"MenuItem1", QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert), b_adiciona_tributacao},
+         {"MenuItem3", QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+          b_exclui_tributacao}});
+    PopupMenu7 = CriaMenuGrade(
+        grd_OutrosImpostos, "PopupMenu7",
+        {{"Adiciona5", QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert), b_add_tributacao},
+         {"Modifica5", QStringLiteral("Modifica"), QKeySequence(Qt::Key_Return), b_modifica_tributacao},
+         {"Exclui5", QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete), b_del_tributacao}});
+}
+
+// The kind of CFOP the parties' states call for: inside the state, foreign, or outside the state.
+QString TF_Nota_Entrada_Detalhe_Novo::tipoNaturezaDasPartes() {
+    const QString ufEmpresa = campo("UF_EMPRESA").toString();
+    const QString ufParte = campo("UF_CLIENTE_FORNECEDOR").toString();
+    if (ufEmpresa == ufParte)
+        return QStringLiteral("DE");
+    return ufParte == QLatin1String("EX") ? QStringLiteral("EI") : QStringLiteral("FE");
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::SpeedButton1Click() {
+    Edit1->setFocus(Qt::OtherFocusReason);
+    QString sql = QStringLiteral("SELECT NOME \"Descrição\", CODIGO_NATUREZA_OPERACAO \"Código\"\n"
+                                 "  FROM XELPA_MAT.NATUREZA_OPERACAO\n WHERE OPERACAO = 'E'");
+    QVariantMap valores;
+    // A freight invoice may take any entry CFOP.
+    if (campo("EH_FRETE").toInt() != 1) {
+        sql += QStringLiteral(" AND TIPO_NATUREZA = :TIPO_NATUREZA");
+        valores.insert(QStringLiteral("TIPO_NATUREZA"), tipoNaturezaDasPartes());
+    }
+    const QVariant cfop =
+        PesquisaGlobal5(sql + QStringLiteral("\n ORDER BY NOME"), valores, 2, QStringLiteral("Descrição"));
+    if (db::IsNull(cfop))
+        return;
+    Edit1->setCurrentText(cfop.toString());
+    Edit1Exit();
 }
 
 // --- the tax book
@@ -215,15 +260,16 @@ void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit() {
     }
     // 4. The CFOP must fit the parties' states.
     if (campo("EH_FRETE").toInt() == 0 && config("CODIGO_PAIS_EMPRESA").toInt() != 5860) {
-        const QString tipo = F(*cfop, "TIPO_NATUREZA").AsString();
-        const QString ufEmpresa = campo("UF_EMPRESA").toString();
-        const QString ufParte = campo("UF_CLIENTE_FORNECEDOR").toString();
-        if (ufEmpresa == ufParte && tipo != QLatin1String("DE"))
-            recusa(QStringLiteral("Não pode utilizar esta CFOP, pois não é de Dentro do Estado!"), false);
-        else if (ufParte == QLatin1String("EX") && tipo != QLatin1String("EI"))
-            recusa(QStringLiteral("Não pode utilizar esta CFOP, pois não é Exportação/Importação !"), false);
-        else if (ufEmpresa != ufParte && ufParte != QLatin1String("EX") && tipo != QLatin1String("FE"))
-            recusa(QStringLiteral("Não pode utilizar esta CFOP, pois não é Fora do Estado!"), true);
+        const QString esperado = tipoNaturezaDasPartes();
+        if (F(*cfop, "TIPO_NATUREZA").AsString() != esperado) {
+            if (esperado == QLatin1String("DE"))
+                recusa(QStringLiteral("Não pode utilizar esta CFOP, pois não é de Dentro do Estado!"), false);
+            else if (esperado == QLatin1String("EI"))
+                recusa(QStringLiteral("Não pode utilizar esta CFOP, pois não é Exportação/Importação !"),
+                       false);
+            else
+                recusa(QStringLiteral("Não pode utilizar esta CFOP, pois não é Fora do Estado!"), true);
+        }
     }
     // 5.
     Label32->setText(F(*cfop, "NOME").AsString());
@@ -326,12 +372,8 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Outra_TributacaoBeforePost() {
     auto tipo = abreConsulta(QStringLiteral(R"(
 SELECT TI.RETENCAO_FONTE, NVL(TI.BASE_CALCULO_CUMULATIVA, 0) BASE_CALCULO_CUMULATIVA
   FROM XELPA_FIS.TIPO_IMPOSTO TI
- WHERE TI.CODIGO_TIPO_IMPOSTO = :TIPO AND TI.ENTRADA = 1
-   AND EXISTS (SELECT 1 FROM XELPA_FIS.PAIS_TIPO_IMPOSTO PT JOIN XELPA_FIS.PAIS P ON P.ID_PAIS = PT.ID_PAIS
-                WHERE PT.CODIGO_TIPO_IMPOSTO = TI.CODIGO_TIPO_IMPOSTO AND P.CODIGO_PAIS = :PAIS)
-   AND (NVL(TI.PERMITIR_TODAS_CATEGORIAS, 1) = 1
-        OR EXISTS (SELECT 1 FROM XELPA_FIS.TIPO_IMPOSTO_CATEGORIA_ENTRADA C
-                    WHERE C.CODIGO_TIPO_IMPOSTO = TI.CODIGO_TIPO_IMPOSTO AND C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA))
+ WHERE TI.CODIGO_TIPO_IMPOSTO = :TIPO AND )") +
+                                 kTipoImpostoDeEntrada + QStringLiteral(R"(
    AND (:PAIS <> 55 OR TI.CODIGO_TIPO_IMPOSTO NOT IN (1, 2, 3, 4, 8) AND (:FRETE = 1 OR TI.CODIGO_TIPO_IMPOSTO <> 11)))"),
                              {{QStringLiteral("TIPO"), F(q, "CODIGO_TIPO_IMPOSTO").Value()},
                               {QStringLiteral("PAIS"), pais},

@@ -1,6 +1,7 @@
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Outra_Tributacao_Novo.h"
 
 #include "framework/C_Global_Form.h"
+#include "framework/U_PesquisaGlobal.h"
 #include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/DBText.h"
 #include "platform/ui/DataBinding.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/LookupKey.h"
 
 #include "ui_U_Nota_Entrada_Detalhe_Outra_Tributacao_Novo.h"
 
@@ -43,6 +45,8 @@ TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Outra_Tri
     Ui::TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo tela;
     SetupClient(tela);
     DBEdit4 = tela.DBEdit4;
+    b_imposto = tela.b_imposto;
+    b_CodigoRetencao = tela.b_CodigoRetencao;
     DBText3 = tela.DBText3;
     PanelCodigoRetencao = tela.PanelCodigoRetencao;
     DBEdit5 = tela.DBEdit5;
@@ -60,6 +64,59 @@ TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Outra_Tri
     SetOnExit(DBEdit1, [this](QObject*) { DBEdit1Exit(); });
     SetOnExit(DBEdit2, [this](QObject*) { DBEdit2Exit(); });
     ui::Connect(chkLiberadoImposto, &QCheckBox::clicked, this, [this] { chkLiberadoImpostoClick(); });
+    ui::Connect(b_imposto, &QToolButton::clicked, this, [this] { b_impostoClick(); });
+    ui::Connect(b_CodigoRetencao, &QToolButton::clicked, this, [this] { b_CodigoRetencaoClick(); });
+    ui::SetLookupButton(DBEdit4, b_imposto);
+    ui::SetLookupButton(DBEdit5, b_CodigoRetencao);
+}
+
+namespace {
+
+// The tax types outside the tax book's own: on a freight invoice (:FRETE 1) all but ICMS and IPI.
+const QString kForaDoLivro =
+    QStringLiteral("((:FRETE = 1 AND TI.CODIGO_TIPO_IMPOSTO NOT IN (1, 2))\n"
+                   "     OR (:FRETE = 0 AND TI.CODIGO_TIPO_IMPOSTO NOT IN (1, 2, 3, 4, 8, 11)))");
+// The withholding codes R allowed for a tax type P.CODIGO_TIPO_IMPOSTO.
+const QString kRetencoesPermitidas = QStringLiteral(
+    "  FROM XELPA_FIS.TIPO_RETENCAO_IRRF R\n"
+    "  JOIN XELPA_FIS.TIPO_IMPOSTO_RET_PERMITIDO P ON P.ID_TIPO_RETENCAO_IRRF = R.ID_TIPO_RETENCAO_IRRF\n");
+
+} // namespace
+
+bool TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::notaDeFrete() const {
+    return m_editor.MainTable->FieldByName(QStringLiteral("EH_FRETE")).AsInteger() != 0;
+}
+
+void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::b_impostoClick() {
+    FocaImposto();
+    const QVariant codigo = PesquisaGlobal(
+        QStringLiteral("SELECT TI.CODIGO_TIPO_IMPOSTO \"Código\", TI.DESCRICAO \"Nome\"\n"
+                       "  FROM XELPA_FIS.TIPO_IMPOSTO TI\n WHERE ") +
+            kTipoImpostoDeEntrada + QStringLiteral("\n   AND ") + kForaDoLivro +
+            QStringLiteral("\n ORDER BY TI.CODIGO_TIPO_IMPOSTO"),
+        {{QStringLiteral("PAIS"),
+          m_editor.Q_Outra_Tributacao->ParamByName(QStringLiteral("CODIGO_PAIS")).Value()},
+         {QStringLiteral("CATEGORIA"),
+          m_editor.MainTable->FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).Value()},
+         {QStringLiteral("FRETE"), notaDeFrete() ? 1 : 0}},
+        1, false);
+    if (db::IsNull(codigo))
+        return;
+    MainTable->FieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO")).SetValue(codigo);
+    DBEdit4Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::b_CodigoRetencaoClick() {
+    const QVariant codigo = PesquisaGlobal(
+        QStringLiteral("SELECT R.CODIGO_RETENCAO \"Código Retenção\", R.DESCRICAO \"Descrição\"\n") +
+            kRetencoesPermitidas +
+            QStringLiteral(" WHERE P.CODIGO_TIPO_IMPOSTO = :TIPO\n ORDER BY R.CODIGO_RETENCAO"),
+        {{QStringLiteral("TIPO"), MainTable->FieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO")).Value()}}, 1,
+        false);
+    if (db::IsNull(codigo))
+        return;
+    MainTable->FieldByName(QStringLiteral("CODIGO_RETENCAO")).SetValue(codigo);
+    DBEdit5Exit();
 }
 
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::pinta(QWidget* w, bool editavel, const QColor& cor) {
@@ -88,6 +145,8 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::FormShow() {
     chkLiberadoImposto->setEnabled(!fechada);
     for (QWidget* w : std::initializer_list<QWidget*>{DBEdit4, DBEdit5})
         pinta(w, !fechada && inserindo, !fechada && inserindo ? QColor(Qt::white) : kCinza);
+    b_imposto->setEnabled(DBEdit4->isEnabled());
+    b_CodigoRetencao->setEnabled(DBEdit5->isEnabled());
     if (!fechada && !inserindo &&
         q.FieldByName(QStringLiteral("TIPO_ALIQUOTA_IMP_RETENCAO")).AsString() == QLatin1String("F"))
         pinta(DBEdit2, false, kCinza);
@@ -110,7 +169,7 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::FormShow() {
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit4Exit() {
     db::DataSet& q = *MainTable;
     db::DataSet& cab = *m_editor.MainTable;
-    const bool frete = cab.FieldByName(QStringLiteral("EH_FRETE")).AsInteger() != 0;
+    const bool frete = notaDeFrete();
     auto tipo =
         AbreConsulta(QStringLiteral(R"(
 SELECT TI.DESCRICAO, NVL(TI.PERMITIR_TODAS_CATEGORIAS, 1) PERMITIR_TODAS_CATEGORIAS, TI.TIPO_ALIQUOTA_IMP_RETENCAO,
@@ -120,8 +179,7 @@ SELECT TI.DESCRICAO, NVL(TI.PERMITIR_TODAS_CATEGORIAS, 1) PERMITIR_TODAS_CATEGOR
          POSSUI_CATEGORIA
   FROM XELPA_FIS.TIPO_IMPOSTO TI
  WHERE TI.CODIGO_TIPO_IMPOSTO = :TIPO
-   AND ((:FRETE = 1 AND TI.CODIGO_TIPO_IMPOSTO NOT IN (1, 2))
-        OR (:FRETE = 0 AND TI.CODIGO_TIPO_IMPOSTO NOT IN (1, 2, 3, 4, 8, 11))))"),
+   AND )") + kForaDoLivro,
                      {{QStringLiteral("TIPO"), q.FieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO")).Value()},
                       {QStringLiteral("CATEGORIA"),
                        cab.FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).Value()},
@@ -168,9 +226,10 @@ QVariant TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::RetencaoPermitida(const 
                                                                           const QVariant& codigoRetencao) {
     auto q = AbreConsulta(
         QStringLiteral(R"(
-SELECT R.ID_TIPO_RETENCAO_IRRF FROM XELPA_FIS.TIPO_RETENCAO_IRRF R
-  JOIN XELPA_FIS.TIPO_IMPOSTO_RET_PERMITIDO P ON P.ID_TIPO_RETENCAO_IRRF = R.ID_TIPO_RETENCAO_IRRF
- WHERE P.CODIGO_TIPO_IMPOSTO = :TIPO AND R.CODIGO_RETENCAO = CAST(:CODIGO AS varchar) LIMIT 1)"),
+SELECT R.ID_TIPO_RETENCAO_IRRF
+)") + kRetencoesPermitidas +
+            QStringLiteral(" WHERE P.CODIGO_TIPO_IMPOSTO = :TIPO AND R.CODIGO_RETENCAO = CAST(:CODIGO AS "
+                           "varchar) LIMIT 1"),
         {{QStringLiteral("TIPO"), tipoImposto}, {QStringLiteral("CODIGO"), codigoRetencao.toString()}});
     return q->IsEmpty() ? QVariant() : q->FieldByName(QStringLiteral("ID_TIPO_RETENCAO_IRRF")).Value();
 }

@@ -16,6 +16,7 @@ class DBEdit;
 class DBText;
 } // namespace ui
 class QFrame;
+class QToolButton;
 
 namespace xelpa {
 
@@ -25,15 +26,26 @@ inline const QString kRetencaoNaoPermitida =
     QStringLiteral("Atenção! Este tipo de retenção não é permitido para este imposto! Verifique o cadastro "
                    "de Tipo Imposto!");
 
+// The condition on XELPA_FIS.TIPO_IMPOSTO TI of an entry tax of the country :PAIS allowed for the
+// invoice's category :CATEGORIA.
+inline const QString kTipoImpostoDeEntrada = QStringLiteral(R"(TI.ENTRADA = 1
+   AND EXISTS (SELECT 1 FROM XELPA_FIS.PAIS_TIPO_IMPOSTO PT JOIN XELPA_FIS.PAIS P ON P.ID_PAIS = PT.ID_PAIS
+                WHERE PT.CODIGO_TIPO_IMPOSTO = TI.CODIGO_TIPO_IMPOSTO AND P.CODIGO_PAIS = :PAIS)
+   AND (NVL(TI.PERMITIR_TODAS_CATEGORIAS, 1) = 1
+        OR EXISTS (SELECT 1 FROM XELPA_FIS.TIPO_IMPOSTO_CATEGORIA_ENTRADA C
+                    WHERE C.CODIGO_TIPO_IMPOSTO = TI.CODIGO_TIPO_IMPOSTO AND C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA)))");
+
 class TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo : public TF_DetailGrid2 {
     Q_OBJECT
 public:
     explicit TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo(TF_Nota_Entrada_Detalhe_Novo& editor);
 
     ui::DBEdit* DBEdit4 = nullptr; // tax type
+    QToolButton* b_imposto = nullptr;
     ui::DBText* DBText3 = nullptr;
     QFrame* PanelCodigoRetencao = nullptr;
     ui::DBEdit* DBEdit5 = nullptr; // withholding code
+    QToolButton* b_CodigoRetencao = nullptr;
     ui::DBText* DBText1 = nullptr;
     ui::DBEdit* DBEdit1 = nullptr; // base
     ui::DBEdit* DBEdit2 = nullptr; // rate
@@ -43,6 +55,8 @@ public:
     core::Decimal baseCalculo_Old, baseCalculo_New, aliquota_Old, aliquota_New;
 
     void DBEdit4Exit();
+    void b_impostoClick();
+    void b_CodigoRetencaoClick();
     void DBEdit5Exit();
     void DBEdit1Exit();
     void DBEdit2Exit();
@@ -61,6 +75,7 @@ private:
     // The base and rate exits: a changed value unlocks nothing and recomputes the tax.
     void valorMudou(core::Decimal& antigo, core::Decimal& novo, const char* campo);
     void pinta(QWidget* w, bool editavel, const QColor& cor);
+    bool notaDeFrete() const;
 
     TF_Nota_Entrada_Detalhe_Novo& m_editor;
 };
