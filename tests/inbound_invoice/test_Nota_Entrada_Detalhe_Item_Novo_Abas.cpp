@@ -102,6 +102,16 @@ protected:
             .arg(chave);
     }
 
+    // On the lots tab, "Adiciona" with the product the search offers.
+    void AdicionaLotePelaPesquisa() {
+        item->PageControl1->SetActivePage(item->TabLoteValidade);
+        modals.Drive(QStringLiteral("F_PesquisaGlobal2"), [&](QDialog& d) {
+            d.findChild<QToolButton*>(QStringLiteral("B_Pesquisa"))->click();
+            d.findChild<QToolButton*>(QStringLiteral("B_OK"))->click();
+        });
+        item->b_AdicionaLote->click();
+    }
+
     db::Field& Campo(const char* nome) { return editor->Q_Item_Entrada->FieldByName(QLatin1String(nome)); }
 
     // Every row the item's save or its tabs may write, as text.
@@ -186,12 +196,7 @@ TEST_F(AbasItemTest, LotAddedThroughTheTabMayNotExceedTheItemsQuantity) {
     const QString antes = Scalar(lotes);
     AbreItem([&](QDialog& f) {
         ASSERT_TRUE(item->PageControl1->TabVisible(item->TabLoteValidade));
-        item->PageControl1->SetActivePage(item->TabLoteValidade);
-        modals.Drive(QStringLiteral("F_PesquisaGlobal2"), [&](QDialog& d) {
-            d.findChild<QToolButton*>(QStringLiteral("B_Pesquisa"))->click();
-            d.findChild<QToolButton*>(QStringLiteral("B_OK"))->click();
-        });
-        item->b_AdicionaLote->click();
+        AdicionaLotePelaPesquisa();
         db::Query& lote = *item->Q_LoteValidade;
         ASSERT_EQ(lote.FieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).AsInteger(), 990001);
         const core::Decimal quantidade = Campo("QUANTIDADE_UND").AsBCD();
@@ -407,12 +412,7 @@ TEST_F(AbasItemTest, LeavingTheExpiryColumnWritesACompleteLot) {
     const QString lotes = MaterialComLotes();
     const int antes = Scalar(lotes).toInt();
     AbreItem([&](QDialog&) {
-        item->PageControl1->SetActivePage(item->TabLoteValidade);
-        modals.Drive(QStringLiteral("F_PesquisaGlobal2"), [&](QDialog& d) {
-            d.findChild<QToolButton*>(QStringLiteral("B_Pesquisa"))->click();
-            d.findChild<QToolButton*>(QStringLiteral("B_OK"))->click();
-        });
-        item->b_AdicionaLote->click();
+        AdicionaLotePelaPesquisa();
         db::Query& lote = *item->Q_LoteValidade;
         ASSERT_EQ(item->DBGrid2->SelectedColumn(), int(invoice_items::kColunaQtde));
         // Leaving the quantity of a lot still lacking its expiry writes nothing.
