@@ -1114,9 +1114,11 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada() {
     const Decimal convertida = D(*conv, "QTDE");
     Z(it, "QUANTIDADE",
       convertida > Decimal() ? QVariant::fromValue(convertida) : F(it, "QUANTIDADE_CONVERSAO").Value());
-    // 2. Lots must add up to the invoice's quantity.
+    // 2. Lots must add up to the invoice's quantity, unless the item editor is adding a lot.
+    const auto* editorLotes = invoice_items::F_Nota_Entrada_Detalhe_Item_Novo;
     if (F(it, "UTILIZA_LOTE_VALIDADE").AsString() == QLatin1String("S") &&
-        it.State() == db::DataSetState::Edit) {
+        it.State() == db::DataSetState::Edit &&
+        !(editorLotes && editorLotes->isVisible() && editorLotes->ClickAdiciona)) {
         auto lote = abreConsulta(
             QStringLiteral("SELECT NVL(SUM(QUANTIDADE), 0) QUANTIDADE FROM XELPA_MAT.LOTE_VALIDADE "
                            "WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM"),

@@ -276,6 +276,22 @@ std::optional<QString> VerificaQuantidadeLocalizacoes(const Decimal& soma, const
     return std::nullopt;
 }
 
+void DistribuiBensLocalizacoes(const QVariant& sequencialItemEntrada) {
+    auto q = NovaConsulta(
+        QStringLiteral("WITH l AS (SELECT codigo_objeto_custo, SUM(trunc(quantidade)) OVER (ORDER BY "
+                       "id_localizacao_bem) ate, "
+                       "trunc(quantidade) qtde FROM xelpa_fis.localizacao_bem "
+                       "WHERE sequencial_item_entrada = CAST(:ITEM AS numeric)), "
+                       "b AS (SELECT id_bem, row_number() OVER (ORDER BY id_bem) n FROM xelpa_fis.bem "
+                       "WHERE sequencial_item_entrada = CAST(:ITEM AS numeric)), "
+                       "d AS (SELECT b.id_bem, l.codigo_objeto_custo FROM b JOIN l ON b.n > l.ate - l.qtde "
+                       "AND b.n <= l.ate) "
+                       "UPDATE xelpa_fis.bem x SET codigo_objeto_custo = d.codigo_objeto_custo FROM d WHERE "
+                       "x.id_bem = d.id_bem"));
+    q->ParamByName(QStringLiteral("ITEM")).SetValue(sequencialItemEntrada);
+    xelpa::EmTransacao([&] { q->ExecSQL(); });
+}
+
 void AtualizaMarcaBem(db::DataSet& item) {
     const QVariant codigo = ValorDe(item, QStringLiteral("CODIGO_MARCA_BEM"));
     if (codigo.isNull() || codigo.toString().trimmed().isEmpty())

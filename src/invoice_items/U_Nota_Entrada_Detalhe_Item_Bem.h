@@ -74,6 +74,11 @@ DepreciacaoCategoria AtualizaCategoriaBem(db::DataSet& item);
 std::optional<QString> VerificaQuantidadeLocalizacoes(const core::Decimal& soma,
                                                       const core::Decimal& quantidadeCompra);
 
+// The item's assets spread over its cost-object locations in order: each location, by id, takes the
+// next assets, by id, as many as its whole quantity; assets beyond the locations keep their cost
+// object. One statement, in the caller's transaction when one is active.
+void DistribuiBensLocalizacoes(const QVariant& sequencialItemEntrada);
+
 // The brand of a code: ID_MARCA_BEM and DESC_MARCA_BEM set (both Null for an unknown code).
 void AtualizaMarcaBem(db::DataSet& item);
 // The model of a code within the item's brand: ID_MODELO_BEM and DESC_MODELO_BEM, when both are

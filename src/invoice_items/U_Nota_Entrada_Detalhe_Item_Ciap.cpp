@@ -122,12 +122,9 @@ std::optional<QString> GerarParcelasCiap(const db::DataSet& item, const Decimal&
     return std::nullopt;
 }
 
-void GravaItemSemEventos(db::DataSet& item, const std::function<void()>& beforePostItemEntrada,
-                         const std::function<void(bool)>& eventos) {
-    if (const auto recusa = VerificaCreditoCiap(item)) {
-        ui::MessageDlg(*recusa, ui::mtError, ui::mbOK);
-        core::Abort();
-    }
+void GravaItemComEventosSuspensos(db::DataSet& item, const std::function<void()>& beforePostItemEntrada,
+                                  const std::function<void(bool)>& eventos,
+                                  const std::function<void()>& grava) {
     struct Restaura {
         db::DataSet& item;
         const std::function<void(bool)>& eventos;
@@ -146,10 +143,21 @@ void GravaItemSemEventos(db::DataSet& item, const std::function<void()>& beforeP
         eventos(false);
     if (beforePostItemEntrada)
         beforePostItemEntrada();
-    if (item.State() == db::DataSetState::Edit || item.State() == db::DataSetState::Insert)
-        item.Post();
-    xelpa::EmTransacao([&] { item.ApplyUpdates(); });
-    item.CommitUpdates();
+    grava();
+}
+
+void GravaItemSemEventos(db::DataSet& item, const std::function<void()>& beforePostItemEntrada,
+                         const std::function<void(bool)>& eventos) {
+    if (const auto recusa = VerificaCreditoCiap(item)) {
+        ui::MessageDlg(*recusa, ui::mtError, ui::mbOK);
+        core::Abort();
+    }
+    GravaItemComEventosSuspensos(item, beforePostItemEntrada, eventos, [&] {
+        if (item.State() == db::DataSetState::Edit || item.State() == db::DataSetState::Insert)
+            item.Post();
+        xelpa::EmTransacao([&] { item.ApplyUpdates(); });
+        item.CommitUpdates();
+    });
 }
 
 } // namespace invoice_items

@@ -41,5 +41,10 @@ std::optional<QString> GerarParcelasCiap(const db::DataSet& item, const core::De
 // on failure.
 void GravaItemSemEventos(db::DataSet& item, const std::function<void()>& beforePostItemEntrada,
                          const std::function<void(bool)>& eventos);
+// The same steps around `grava` instead of the write, without the credit check: the events
+// detached, the row checked, `grava`, then the events and the edit state back also on failure.
+void GravaItemComEventosSuspensos(db::DataSet& item, const std::function<void()>& beforePostItemEntrada,
+                                  const std::function<void(bool)>& eventos,
+                                  const std::function<void()>& grava);
 
 } // namespace invoice_items

@@ -149,6 +149,24 @@ std::optional<RecusaLote> VerificaLote(const db::DataSet& lote, const QDateTime&
     return std::nullopt;
 }
 
+SaidaColunaLote SaidaColuna(const db::DataSet& lotes, int coluna) {
+    if (!lotes.Active() || (lotes.IsEmpty() && lotes.State() != db::DataSetState::Insert))
+        return SaidaColunaLote::Recusa;
+    const bool editando = EmEdicao(lotes);
+    if (coluna == kColunaLoteFabrica || coluna == kColunaGerminacao) {
+        if (Vazio(ValorDe(lotes, QStringLiteral("SEQUENCIAL_PRODUTO"))))
+            return SaidaColunaLote::DescartaSemProduto;
+        return editando ? SaidaColunaLote::Grava : SaidaColunaLote::Livre;
+    }
+    if (coluna == kColunaQtde || coluna == kColunaValidade) {
+        const bool preenchido = !Vazio(ValorDe(lotes, QStringLiteral("DATA_VALIDADE"))) &&
+                                !Vazio(ValorDe(lotes, QStringLiteral("QUANTIDADE"))) &&
+                                !Vazio(ValorDe(lotes, QStringLiteral("NUMERO_LOTE_FABRICA")));
+        return editando && preenchido ? SaidaColunaLote::Grava : SaidaColunaLote::Livre;
+    }
+    return SaidaColunaLote::Livre;
+}
+
 std::optional<RecusaLote> GravaLote(db::Query& lotes, db::Query& total, const core::Decimal& quantidadeItem) {
     if (!EmEdicao(lotes))
         return std::nullopt;

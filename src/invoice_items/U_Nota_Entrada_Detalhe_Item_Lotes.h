@@ -57,6 +57,14 @@ std::optional<RecusaLote> VerificaLote(const db::DataSet& lote, const QDateTime&
 // with nothing written and the lot still in edit state with its values. `total` is reopened after
 // the write.
 std::optional<RecusaLote> GravaLote(db::Query& lotes, db::Query& total, const core::Decimal& quantidadeItem);
+// What leaving a column of the lot grid does with the current lot: nothing; refuse the move (no
+// lots); drop the lot, which has no product, and refuse the move; or write the lot (the move
+// stands only when it was written). Leaving the lot number or the last column writes a lot being
+// edited; leaving the quantity or the expiry writes it once quantity, expiry and lot number are
+// all filled.
+enum class SaidaColunaLote { Livre, Recusa, DescartaSemProduto, Grava };
+SaidaColunaLote SaidaColuna(const db::DataSet& lotes, int coluna);
+
 // Deletes the current lot and writes the delete at once.
 void ExcluiLote(db::Query& lotes);
 

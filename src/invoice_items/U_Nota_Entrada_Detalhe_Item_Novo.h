@@ -188,6 +188,40 @@ public:
     void cbParcelasCiapChange();
     void btnGerarParcelasClick();
 
+    // --- distribution, lots and asset tabs (wdist): apportionment table, lot column exit, asset edits
+    QLineEdit* Edit2 = nullptr; // apportionment table id
+    QToolButton* SpeedButton1 = nullptr;
+    QLabel* lblDescricaoTabelaRateio = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    ui::DBEdit* DBEdit34 = nullptr; // initial asset code
+    ui::DBEdit* DBEdit22 = nullptr; // asset category
+    QToolButton* SpeedButton3 = nullptr;
+    ui::DBEdit* DBEdit25 = nullptr; // brand
+    QToolButton* B_Marca = nullptr;
+    ui::DBEdit* DBEdit24 = nullptr; // model
+    QToolButton* SpeedButton4 = nullptr;
+    ui::DBEdit* DBEdit31 = nullptr; // depreciation rate
+    ui::DBEdit* DBEdit30 = nullptr; // useful life
+    QWidget* tsDepreciacao = nullptr;
+    void SpeedButton1Click();
+    void Edit2Exit();
+    // Rows from the apportionment table, after the question.
+    void SpeedButton2Click();
+    // Leaving column `coluna` of the lot grid; false refuses the move.
+    bool DBGrid2ColExit(int coluna);
+    // The asset and CIAP tabs' save of the item: the CIAP credit checked, the row written
+    // without its events (_Distribuicao.cpp).
+    void gravaItemSemEventos();
+    void DBEdit34Exit();
+    void DBEdit22Exit();
+    void DBEdit31Exit();
+    ui::DBEdit* DBEditCreditoCiap = nullptr;
+    // "Gerar CIAP" changed; `usuario` for a user's click, which also clears a stored credit.
+    void cbGerarCiapClick(bool usuario);
+    void DBEditCreditoCiapExit();
+    // The instalment count list shows the item's NUMERO_PARCELA_CIAP_BEM.
+    void mostraParcelasCiap();
+
     // --- form state
     bool executaVerificaSituacao = false;
     bool vCalculaQtdeEstoque = true;

@@ -1,18 +1,26 @@
 // The item editor: the asset tab (serial numbers and plates, depreciation, locations, aggregate).
+#include "framework/C_Global_Form.h"
 #include "framework/DetailEditorBase.h"
+#include "framework/U_PesquisaGlobal2.h"
 #include "framework/U_XELPA_Banco.h"
+#include "invoice_items/ConsultasItem.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Bem.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
+#include "platform/core/Exception.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/GridColumn.h"
 #include "platform/ui/PageControl.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Bem.h"
 
@@ -71,6 +79,81 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaBem() {
         q.CommitUpdates();
         somaLocalizacoes();
     };
+    // Series and plates: the unit rows come from the asset generation; an edited row is written
+    // at once.
+    struct Coluna {
+        const char* campo;
+        const char* titulo;
+        bool leitura;
+    };
+    for (const Coluna& col : {Coluna{"SEQ", "Seq", true}, Coluna{"CODIGO_BEM", "Código Bem", true},
+                              Coluna{"NUMERO_SERIE", "Número de Série", false},
+                              Coluna{"NUMERO_PLACA_REGISTRO", "Número Placa (Registro)", false}}) {
+        ui::GridColumn c;
+        c.fieldName = QLatin1String(col.campo);
+        c.caption = QString::fromUtf8(col.titulo);
+        c.readOnly = col.leitura;
+        cxGridSeriePlaca->AddColumn(c);
+    }
+    Q_SeriePlaca->BeforeInsert += [](db::DataSet&) {
+        core::Abort();
+    };
+    Q_SeriePlaca->BeforeDelete += [](db::DataSet&) {
+        core::Abort();
+    };
+    Q_SeriePlaca->BeforePost += [this](db::DataSet& q) {
+        q.FieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).SetValue(campo("SEQUENCIAL_ITEM_ENTRADA"));
+    };
+    Q_SeriePlaca->AfterPost += [](db::DataSet& q) {
+        xelpa::EmTransacao([&] { q.ApplyUpdates(); });
+        q.CommitUpdates();
+    };
+    // A location shows the description of its active cost object.
+    Q_Localizacao_Bem->BeforePost += [](db::DataSet& q) {
+        const QString chave = QStringLiteral("CODIGO_OBJETO_CUSTO");
+        q.FieldByName(QStringLiteral("DESCRICAO"))
+            .SetValue(xelpa::BuscaCampo(QStringLiteral("XELPA_GER.OBJETO_CUSTO"), QStringLiteral("DESCRICAO"),
+                                        chave, QStringLiteral("ATIVO = 1"),
+                                        NumeroOuZero(q.FieldByName(chave).Value())));
+    };
+    DBEdit34 = bem.DBEdit34;
+    DBEdit22 = bem.DBEdit22;
+    SpeedButton3 = bem.SpeedButton3;
+    DBEdit25 = bem.DBEdit25;
+    B_Marca = bem.B_Marca;
+    DBEdit24 = bem.DBEdit24;
+    SpeedButton4 = bem.SpeedButton4;
+    DBEdit31 = bem.DBEdit31;
+    DBEdit30 = bem.DBEdit30;
+    tsDepreciacao = bem.tsDepreciacao;
+    xelpa::SetOnExit(DBEdit34, [this](QObject*) { DBEdit34Exit(); });
+    xelpa::SetOnExit(DBEdit22, [this](QObject*) { DBEdit22Exit(); });
+    xelpa::SetOnExit(DBEdit25, [this](QObject*) { AtualizaMarcaBem(item()); });
+    xelpa::SetOnExit(DBEdit24, [this](QObject*) { AtualizaModeloBem(item()); });
+    xelpa::SetOnExit(DBEdit31, [this](QObject*) { DBEdit31Exit(); });
+    const auto pesquisa = [this](QToolButton* botao, ui::DBEdit* edit, const char* campoItem, QString sql,
+                                 std::function<QVariantMap()> valores) {
+        LigaF3(edit, botao);
+        ui::Connect(botao, &QToolButton::clicked, this, [=, this] {
+            edit->setFocus(Qt::OtherFocusReason);
+            const QVariant escolha = xelpa::PesquisaGlobal2(this, sql, valores(), 1, 2);
+            if (escolha.isNull() || !emEdicao())
+                return;
+            item().FieldByName(QLatin1String(campoItem)).SetValue(escolha);
+            xelpa::ExecutaOnExitDe(edit);
+        });
+    };
+    pesquisa(SpeedButton3, DBEdit22, "ID_CATEGORIA_BEM",
+             QStringLiteral("SELECT ID_CATEGORIA \"Categoria\", DESCRICAO \"Descrição\" "
+                            "FROM XELPA_FIS.CATEGORIA ORDER BY DESCRICAO"),
+             [] { return QVariantMap(); });
+    pesquisa(B_Marca, DBEdit25, "CODIGO_MARCA_BEM",
+             QStringLiteral("SELECT CODIGO_MARCA_BEM \"Código\", DESCRICAO \"Marca\" "
+                            "FROM XELPA_FIS.MARCA_BEM ORDER BY DESCRICAO"),
+             [] { return QVariantMap(); });
+    pesquisa(SpeedButton4, DBEdit24, "CODIGO_MODELO_BEM", SqlPesquisaModeloBem(), [this] {
+        return QVariantMap{{QStringLiteral("ID_MARCA_BEM"), campo("ID_MARCA_BEM")}};
+    });
     ui::Connect(b_AdicionaHistorico, &QToolButton::clicked, this, [this] { b_AdicionaHistoricoClick(); });
     ui::Connect(b_ExcluiHistorico, &QToolButton::clicked, this, [this] { b_ExcluiHistoricoClick(); });
     ui::Connect(pcPatrimonio, &ui::PageControl::Change, this, [this, serie = bem.tsSeriePlaca] {
@@ -78,7 +161,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaBem() {
             return;
         ReabreSeriePlaca();
         if (Q_SeriePlaca->IsEmpty() && emEdicao()) {
-            gravaItemAntes();
+            gravaItemSemEventos();
             ReabreSeriePlaca();
         }
         cxGridSeriePlaca->SetReadOnly(situacaoNota() == QLatin1String("F"));
@@ -86,15 +169,96 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaBem() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbaBem() {
+    if (controle_patrimonial == 1) {
+        // New assets are placed on cost objects; an aggregate is a single new asset.
+        const bool novos = vOperacaoControlePatrimonial == u"A" || vOperacaoControlePatrimonial == u"T";
+        abaInternaVisivel(TabSheet9, novos);
+        pcPatrimonio->SetTabVisible(TabSheet7, vOperacaoControlePatrimonial == u"A" && item().Active() &&
+                                                   !item().IsEmpty() &&
+                                                   dec("QUANTIDADE_CONVERSAO") == core::Decimal(1));
+    }
     if (controle_patrimonial == 1 && item().Active() && !item().IsEmpty()) {
+        // Depreciation only for a category that computes it; a category's fixed rate is not typed.
+        const bool deprecia = campo("CALCULAR_DEPRECIACAO").toInt() == 1;
+        pcPatrimonio->SetTabVisible(tsDepreciacao, deprecia);
+        if (deprecia) {
+            const bool travada =
+                !core::DecimalFromVariant(xelpa::BuscaCampo(QStringLiteral("XELPA_FIS.CATEGORIA"),
+                                                            QStringLiteral("NVL(TAXA_DEPRECIACAO, 0)"),
+                                                            QStringLiteral("ID_CATEGORIA"), QString(),
+                                                            NumeroOuZero(campo("ID_CATEGORIA_BEM"))))
+                     .value_or(core::Decimal())
+                     .IsZero();
+            DBEdit30->setEnabled(!travada);
+            DBEdit31->setEnabled(!travada);
+        }
+        cbGerarCiapClick(false);
         AbreLocalizacaoBem(*Q_Localizacao_Bem, campo("SEQUENCIAL_ITEM_ENTRADA"));
         somaLocalizacoes();
     }
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::Base_Depreciacao_Bem() {}
+void TF_Nota_Entrada_Detalhe_Item_Novo::Base_Depreciacao_Bem() {
+    if (!emEdicao())
+        return;
+    const bool inalterados = valor_unitario_Old == valor_unitario_new && quantidade_Old == quantidade_new &&
+                             valorBaseCiapOld == valorBaseCiapNew &&
+                             Custo_medio_unit_old == Custo_medio_unit_new;
+    invoice_items::Base_Depreciacao_Bem(item(), {controle_patrimonial, vOperacaoControlePatrimonial},
+                                        inalterados);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit34Exit() {
+    codBemNew = DBEdit34->text().trimmed().isEmpty() ? QVariant() : QVariant(DBEdit34->text().trimmed());
+    if (!codBemNew.isNull() &&
+        CodigoBemUsado(codBemNew, campo("SEQUENCIAL_ITEM_ENTRADA"), cabecalhoCampo("CODIGO_EMPRESA"))) {
+        ui::MessageDlg(QStringLiteral("O Código do Bem informado já existe! Por favor verifique"),
+                       ui::mtInformation, ui::mbOK);
+        foca(DBEdit34);
+        core::Abort();
+    }
+    if (codBemOld.toString() != codBemNew.toString() && item().State() == db::DataSetState::Edit) {
+        gravaItemSemEventos();
+        ReabreSeriePlaca();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit22Exit() {
+    if (!emEdicao())
+        return;
+    const DepreciacaoCategoria d = AtualizaCategoriaBem(item());
+    pcPatrimonio->SetTabVisible(tsDepreciacao, d.mostra);
+    if (d.mostra)
+        for (QWidget* w : {static_cast<QWidget*>(DBEdit30), static_cast<QWidget*>(DBEdit31)})
+            w->setEnabled(!d.travada);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit31Exit() {
+    if (emEdicao())
+        item().FieldByName(QStringLiteral("VIDA_UTIL_BEM")).SetAsBCD(VidaUtil(dec("TAXA_DEPRECIACAO_BEM")));
+}
 
 bool TF_Nota_Entrada_Detalhe_Item_Novo::fechaAbaBem() {
+    auto* localizacao = qobject_cast<ui::PageControl*>(TabSheet9->parentWidget()->parentWidget());
+    if (!localizacao || !localizacao->TabVisible(TabSheet9) || !item().Active() || item().IsEmpty() ||
+        campo("SEQUENCIAL_ITEM_ENTRADA").isNull())
+        return true;
+    const QVariant compra = campo("QUANTIDADE_CONVERSAO");
+    if (!compra.isNull() &&
+        dec("QUANTIDADE_CONVERSAO") != core::DecimalFromVariant(qtde_objeto).value_or(core::Decimal()) &&
+        ui::MessageDlg(
+            QStringLiteral("A soma das quantidades informada na aba Patrimônio->Localização->Objeto "
+                           "Custo deverá ser igual a quantidade Compra do Item da Nota! "
+                           "Deseja continuar?"),
+            ui::mtConfirmation, ui::mbYesNo) != ui::mrYes) {
+        // The editor stays open on the item, ready for the locations.
+        if (!emEdicao())
+            item().Edit();
+        return false;
+    }
+    // The item's assets take the cost objects of their locations.
+    DistribuiBensLocalizacoes(campo("SEQUENCIAL_ITEM_ENTRADA"));
+    AbreLocalizacaoBem(*Q_Localizacao_Bem, campo("SEQUENCIAL_ITEM_ENTRADA"));
     return true;
 }
 
@@ -130,7 +294,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::somaLocalizacoes() {
             {{QStringLiteral("ITEM"), campo("SEQUENCIAL_ITEM_ENTRADA")}})
             ->FieldByName(QStringLiteral("QUANTIDADE"))
             .AsBCD();
-    qtde_objeto = soma.ToString();
+    qtde_objeto = QVariant::fromValue(soma);
     if (const auto recusa = VerificaQuantidadeLocalizacoes(soma, dec("QUANTIDADE_CONVERSAO"))) {
         ui::MessageDlg(*recusa, ui::mtError, ui::mbOK);
         cxGridLocalizacao->setFocus(Qt::OtherFocusReason);

@@ -1,4 +1,5 @@
 // The item editor: the CIAP instalments of the item's asset.
+#include "framework/C_Global_Form.h"
 #include "invoice_items/ServicosNotaEntrada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Ciap.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -7,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBCheckBox.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 
@@ -40,8 +42,76 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaCiap() {
     cbParcelasCiap->addItem(QString());
     for (int n = 1; n <= kParcelasCiap; ++n)
         cbParcelasCiap->addItem(QString::number(n));
+    DBEditCreditoCiap = ciap.DBEditCreditoCiap;
+    ui::Connect(cbGerarCiap, &QCheckBox::clicked, this, [this] { cbGerarCiapClick(true); });
+    xelpa::SetOnExit(DBEditCreditoCiap, [this](QObject*) { DBEditCreditoCiapExit(); });
     ui::Connect(cbParcelasCiap, &QComboBox::activated, this, [this] { cbParcelasCiapChange(); });
     ui::Connect(btnGerarParcelas, &QPushButton::clicked, this, [this] { btnGerarParcelasClick(); });
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::cbGerarCiapClick(bool usuario) {
+    const bool transferencia = vOperacaoControlePatrimonial == u"T";
+    const bool gera = cbGerarCiap->isChecked() && emEdicao();
+    for (QWidget* w : std::initializer_list<QWidget*>{DBEditCreditoCiap, btnGerarParcelas})
+        w->setVisible(gera);
+    // An acquisition spreads the credit over 48 months; a transfer chooses the count.
+    for (QWidget* w : std::initializer_list<QWidget*>{cbParcelasCiap, edtValorParcelaCiap})
+        w->setVisible(gera && transferencia);
+    if (gera) {
+        cxGridCiap->setEnabled(true);
+        cxGridCiap->SetReadOnly(!transferencia);
+        item()
+            .FieldByName(QStringLiteral("NUMERO_PARCELA_CIAP_BEM"))
+            .SetValue(transferencia ? QVariant() : QVariant(kParcelasCiap));
+        AbreCiapBem(*Q_CiapBem, campo("SEQUENCIAL_ITEM_ENTRADA"),
+                    cabecalhoCampo("DATA_ENTRADA").toDateTime());
+    } else {
+        edtValorParcelaCiap->setText(QStringLiteral("0"));
+        if (usuario && emEdicao()) {
+            db::Query& it = item();
+            it.FieldByName(QStringLiteral("GERAR_CIAP_BEM")).SetValue(0);
+            valorBaseCiapOld = dec("VALOR_BASE_CIAP_BEM");
+            valorBaseCiapNew = core::Decimal();
+            for (const char* c :
+                 {"VALOR_BASE_CIAP_BEM", "VALOR_ORIGINAL_CIAP_BEM", "NUMERO_PARCELA_CIAP_BEM"})
+                it.FieldByName(QLatin1String(c)).SetValue(0);
+            gravaItemSemEventos();
+            excluirCiapItem(campo("SEQUENCIAL_ITEM_ENTRADA"));
+        }
+        Q_CiapBem->Close();
+        cxGridCiap->setEnabled(false);
+    }
+    mostraParcelasCiap();
+    Base_Depreciacao_Bem();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEditCreditoCiapExit() {
+    if (!emEdicao())
+        return;
+    db::Field& parcelas = item().FieldByName(QStringLiteral("NUMERO_PARCELA_CIAP_BEM"));
+    const core::Decimal credito = dec("VALOR_BASE_CIAP_BEM");
+    if (!credito.IsZero() && parcelas.AsInteger() == 0)
+        parcelas.SetValue(kParcelasCiap);
+    if (credito.IsZero())
+        parcelas.SetValue(QVariant());
+    valorBaseCiapNew = credito;
+    if (parcelas.AsInteger() == kParcelasCiap)
+        item().FieldByName(QStringLiteral("VALOR_ORIGINAL_CIAP_BEM")).SetAsBCD(credito);
+    mostraParcelasCiap();
+    if (valorBaseCiapOld != valorBaseCiapNew) {
+        edtValorParcelaCiap->setText(QStringLiteral("0"));
+        Base_Depreciacao_Bem();
+        if (vOperacaoControlePatrimonial == u"T")
+            cbParcelasCiapChange();
+    }
+    valorBaseCiapOld = credito;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::mostraParcelasCiap() {
+    const int parcelas = item().Active() && !item().IsEmpty()
+                             ? item().FieldByName(QStringLiteral("NUMERO_PARCELA_CIAP_BEM")).AsInteger()
+                             : 0;
+    cbParcelasCiap->setCurrentIndex(parcelas >= 0 && parcelas <= kParcelasCiap ? parcelas : 0);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::cbParcelasCiapChange() {
@@ -65,7 +135,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::btnGerarParcelasClick() {
         item()
             .FieldByName(QStringLiteral("NUMERO_PARCELA_CIAP_BEM"))
             .SetValue(cbParcelasCiap->currentIndex());
-    gravaItemAntes();
+    gravaItemSemEventos();
     const core::Decimal valorParcela =
         edtValorParcelaCiap->isVisible()
             ? core::Decimal::Parse(edtValorParcelaCiap->text().toStdString()).value_or(core::Decimal())
@@ -74,7 +144,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::btnGerarParcelasClick() {
         ui::MessageDlg(*recusa, ui::mtError, ui::mbOK);
         core::Abort();
     }
-    gravaItemAntes();
+    gravaItemSemEventos();
     AbreCiapBem(*Q_CiapBem, campo("SEQUENCIAL_ITEM_ENTRADA"), cabecalhoCampo("DATA_ENTRADA").toDateTime());
 }
 

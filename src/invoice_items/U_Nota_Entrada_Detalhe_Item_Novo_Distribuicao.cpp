@@ -1,5 +1,8 @@
 // The item editor: the cost distribution tab and the trip expenses.
 #include "framework/C_Global_Form.h"
+#include "framework/U_PesquisaGlobal2.h"
+#include "framework/U_XELPA_Banco.h"
+#include "invoice_items/ConsultasItem.h"
 #include "invoice_items/ServicosNotaEntrada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Ciap.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
@@ -15,6 +18,8 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 #include <memory>
 
@@ -44,6 +49,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaDistribuicao() {
     ui::Connect(b_exc_obj_custo_empenho, &QToolButton::clicked, this,
                 [this] { b_exc_obj_custo_empenhoClick(); });
     ui::Connect(btnDespesa, &QToolButton::clicked, this, [this] { btnDespesaClick(); });
+    Edit2 = distribuicao.Edit2;
+    SpeedButton1 = distribuicao.SpeedButton1;
+    lblDescricaoTabelaRateio = distribuicao.lblDescricaoTabelaRateio;
+    SpeedButton2 = distribuicao.SpeedButton2;
+    ui::Connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    ui::Connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+    xelpa::SetOnExit(Edit2, [this](QObject*) { Edit2Exit(); });
+    LigaF3(Edit2, SpeedButton1);
     connect(cxGridDistribuicao, &QAbstractItemView::doubleClicked, this, [this] {
         if (b_modify_obj_custo_empenho->isEnabled())
             b_modify_obj_custo_empenho->click();
@@ -71,6 +84,16 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::possuiDistribuicao() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::gravaItemAntes() {
+    db::Query& it = item();
+    if (it.State() == db::DataSetState::Browse)
+        it.Edit();
+    // The base form's save: the commit hook runs; the asset's CIAP credit is no concern here.
+    GravaItemComEventosSuspensos(
+        it, [this] { m_nota.BeforePostItemEntrada(); },
+        [this](bool ligados) { m_nota.SuspendeValidacaoItem(!ligados); }, [this] { Grava(); });
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::gravaItemSemEventos() {
     db::Query& it = item();
     if (it.State() == db::DataSetState::Browse)
         it.Edit();
@@ -165,6 +188,43 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_exc_obj_custo_empenhoClick() {
     if (!b_exc_obj_custo_empenho->isEnabled() || Q_Objeto_Custo_Empenho->IsEmpty())
         return;
     dialogoLinha(this, contextoDistribuicao()).ExcluiLinha(*Q_Objeto_Custo_Empenho);
+    mostraAbaDistribuicao();
+    liberaProdutoSemDistribuicao();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::SpeedButton1Click() {
+    Edit2->setFocus(Qt::OtherFocusReason);
+    const QVariant tabela =
+        xelpa::PesquisaGlobal2(this,
+                               QStringLiteral("SELECT ID_TABELA_RATEIO \"Tabela\", DESCRICAO \"Descrição\" "
+                                              "FROM XELPA_GER.TABELA_RATEIO ORDER BY DESCRICAO"),
+                               {}, 1, 2);
+    if (tabela.isNull())
+        return;
+    Edit2->setText(tabela.toString());
+    Edit2Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Edit2Exit() {
+    const QString tabela = Edit2->text().trimmed();
+    if (tabela.isEmpty())
+        return;
+    // A text that is no number finds no table.
+    lblDescricaoTabelaRateio->setText(
+        xelpa::BuscaCampo(QStringLiteral("XELPA_GER.TABELA_RATEIO"), QStringLiteral("DESCRICAO"),
+                          QStringLiteral("ID_TABELA_RATEIO"), QString(), NumeroOuZero(tabela))
+            .toString());
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::SpeedButton2Click() {
+    gravaItemAntes();
+    if (Edit2->text().trimmed().isEmpty())
+        return;
+    if (ui::MessageDlg(QStringLiteral("Deseja incluir a Distribuição Financeira com base na Tabela ") +
+                           lblDescricaoTabelaRateio->text() + QStringLiteral("?"),
+                       ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+        return;
+    IncluiDistribuicaoTabelaRateio(Edit2->text(), item());
     mostraAbaDistribuicao();
     liberaProdutoSemDistribuicao();
 }

@@ -11,7 +11,9 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PageControl.h"
 
+#include <QItemSelectionModel>
 #include <QToolButton>
+#include <memory>
 
 #include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Lotes.h"
 
@@ -33,6 +35,39 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaLotes() {
     ui::Connect(b_AdicionaLote, &QToolButton::clicked, this, [this] { b_AdicionaLoteClick(); });
     ui::Connect(b_ModificaLote, &QToolButton::clicked, this, [this] { b_ModificaLoteClick(); });
     ui::Connect(b_ExcluiLote, &QToolButton::clicked, this, [this] { b_ExcluiLoteClick(); });
+    // Leaving a column may write the lot; a refused move puts the cursor back (or where the
+    // refusal points).
+    auto voltando = std::make_shared<bool>(false);
+    connect(DBGrid2->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, voltando](const QModelIndex& atual, const QModelIndex& anterior) {
+                if (*voltando || !anterior.isValid() || !atual.isValid() ||
+                    atual.column() == anterior.column())
+                    return;
+                *voltando = true;
+                bool aceito = false;
+                ui::Run([&] { aceito = DBGrid2ColExit(anterior.column()); });
+                if (!aceito && DBGrid2->SelectedColumn() == atual.column())
+                    DBGrid2->SetSelectedColumn(anterior.column());
+                *voltando = false;
+            });
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::DBGrid2ColExit(int coluna) {
+    switch (SaidaColuna(*Q_LoteValidade, coluna)) {
+    case SaidaColunaLote::Livre:
+        return true;
+    case SaidaColunaLote::Recusa:
+        return false;
+    case SaidaColunaLote::DescartaSemProduto:
+        if (Q_LoteValidade->State() == db::DataSetState::Insert)
+            Q_LoteValidade->Cancel();
+        else
+            ExcluiLote(*Q_LoteValidade);
+        return false;
+    case SaidaColunaLote::Grava:
+        return GravaLoteAtual();
+    }
+    return true;
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbaLotes() {
@@ -58,9 +93,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_AdicionaLoteClick() {
     gravaItemEmEdicao();
     mostraAbaLotes();
     const QVariant material = campo("CODIGO_MATERIAL");
-    const QVariant codigo =
-        xelpa::PesquisaGlobal2(this, SqlPesquisaProdutoLote(ContaProdutoCaixaUnitaria(material)),
-                               {{QStringLiteral("MATERIAL"), material}}, 1, 2);
+    const QVariant codigo = xelpa::PesquisaGlobal2(
+        this, SqlPesquisaProdutoLote(ContaProdutoCaixaUnitaria(material)),
+        // The dialog filters by its own typed words: the statement's word
+        // filter takes every product.
+        {{QStringLiteral("MATERIAL"), material}, {QStringLiteral("wordsearch"), QStringLiteral("%")}}, 1, 2);
     if (codigo.isNull())
         return;
     const QVariant produto =

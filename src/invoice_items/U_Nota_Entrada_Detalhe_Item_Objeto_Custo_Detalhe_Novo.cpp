@@ -43,15 +43,6 @@ const char* const kEmpresasRelacionadas =
     "JOIN xelpa_fis.filial f2 ON f2.codigo_empresa = f1.codigo_empresa WHERE f1.codigo_empresa_filial = "
     ":EMPRESA)";
 
-// F3 in the edit clicks its search button while that is enabled.
-void LigaF3(QWidget* edit, QToolButton* botao) {
-    auto* atalho = new QShortcut(QKeySequence(Qt::Key_F3), edit, nullptr, nullptr, Qt::WidgetShortcut);
-    ui::Connect(atalho, &QShortcut::activated, edit, [botao] {
-        if (botao->isEnabled())
-            botao->click();
-    });
-}
-
 void Aparencia(QWidget* w, bool travado) {
     w->setEnabled(!travado);
     QFont f = w->font();
@@ -61,6 +52,14 @@ void Aparencia(QWidget* w, bool travado) {
 }
 
 } // namespace
+
+void LigaF3(QWidget* edit, QToolButton* botao) {
+    auto* atalho = new QShortcut(QKeySequence(Qt::Key_F3), edit, nullptr, nullptr, Qt::WidgetShortcut);
+    ui::Connect(atalho, &QShortcut::activated, edit, [botao] {
+        if (botao->isEnabled())
+            botao->click();
+    });
+}
 
 QString SqlEmpenhos(FormaEmpenho forma, bool porCodigo) {
     const QString condicao = porCodigo ? QStringLiteral("p.codigo_empenho = CAST(:CODIGO AS numeric)")

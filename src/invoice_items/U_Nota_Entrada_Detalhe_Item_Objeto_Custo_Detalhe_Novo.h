@@ -25,6 +25,9 @@ class DBText;
 
 namespace invoice_items {
 
+// F3 in the edit clicks its search button while that is enabled.
+void LigaF3(QWidget* edit, QToolButton* botao);
+
 // What the item editor hands over before each use.
 struct ContextoDistribuicao {
     QPointer<db::DataSet> item;        // the invoice editor's item row

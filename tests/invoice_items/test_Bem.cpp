@@ -217,6 +217,22 @@ TEST_F(BemTest, ExistingAssetAggregateAndCategory) {
     }
 }
 
+TEST_F(BemTest, AssetsTakeTheirLocationsCostObjectsInOrder) {
+    // Five assets of the item, one of another item; locations of 2 and 2 units leave the fifth.
+    Varias(QStringLiteral(
+        "INSERT INTO xelpa_ger.objeto_custo VALUES (61, 'OFICINA', 1), (62, 'CAMARA', 1), (63, 'ANTIGO', 1);"
+        "INSERT INTO xelpa_fis.bem (id_bem, codigo_bem, codigo_empresa, sequencial_item_entrada, "
+        "codigo_objeto_custo) VALUES (15, 105, 1, 900101, 63), (11, 101, 1, 900101, 63), "
+        "(12, 102, 1, 900101, NULL), (14, 104, 1, 900101, NULL), (13, 103, 1, 900101, NULL), "
+        "(20, 200, 1, 555, 63);"
+        "INSERT INTO xelpa_fis.localizacao_bem VALUES (2, 900101, 62, 2), (1, 900101, 61, 2), "
+        "(3, 555, 61, 1)"));
+    DistribuiBensLocalizacoes(900101);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(id_bem || ':' || coalesce(codigo_objeto_custo::text, "
+                                    "'-'), ' ' ORDER BY id_bem) FROM xelpa_fis.bem")),
+              QStringLiteral("11:61 12:61 13:62 14:62 15:63 20:63"));
+}
+
 TEST_F(BemTest, BrandAndModelLookupsAreBound) {
     Varias(QStringLiteral("INSERT INTO xelpa_fis.marca_bem VALUES (11, 100, 'ROMI'), (12, 200, 'OUTRA');"
                           "INSERT INTO xelpa_fis.modelo_bem VALUES (21, 1, 'D800', 11), (22, 1, 'X1', 12)"));

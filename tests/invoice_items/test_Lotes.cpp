@@ -184,4 +184,48 @@ TEST_F(LotesTest, ServerMakesTheFirstLotOnlyOnce) {
     EXPECT_EQ(Gravados(), QStringLiteral("800001x10.0000"));
 }
 
+TEST_F(LotesTest, LeavingAGridColumnWritesOnlyACompleteLot) {
+    using S = SaidaColunaLote;
+    // No lot at all: no column may be left.
+    EXPECT_EQ(SaidaColuna(*lotes, kColunaQtde), S::Recusa);
+    struct Caso {
+        const char* nome;
+        int produto;   // 0: none
+        bool completo; // quantity, expiry and factory lot typed
+        bool gravado;  // the lot is written and back in browse state
+        S qtde, validade, loteFabrica, germinacao, outra;
+    };
+    const Caso casos[] = {
+        {"complete new lot", 800001, true, false, S::Grava, S::Grava, S::Grava, S::Grava, S::Livre},
+        {"new lot without expiry", 800001, false, false, S::Livre, S::Livre, S::Grava, S::Grava, S::Livre},
+        {"lot without product", 0, true, false, S::Grava, S::Grava, S::DescartaSemProduto,
+         S::DescartaSemProduto, S::Livre},
+        {"written lot, not being edited", 800001, true, true, S::Livre, S::Livre, S::Livre, S::Livre,
+         S::Livre},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.produto)
+            AdicionaLote(*lotes, 900101, c.produto);
+        else
+            lotes->Append();
+        if (c.completo) {
+            lotes->FieldByName(QStringLiteral("QUANTIDADE")).SetAsBCD(D("1"));
+            lotes->FieldByName(QStringLiteral("DATA_VALIDADE"))
+                .SetAsDateTime(xelpa::DataHoraServidor().addDays(5));
+            lotes->FieldByName(QStringLiteral("NUMERO_LOTE_FABRICA")).SetAsString(QStringLiteral("L9"));
+        }
+        if (c.gravado) {
+            ASSERT_FALSE(GravaLote(*lotes, *total, D("10")));
+        }
+        EXPECT_EQ(SaidaColuna(*lotes, kColunaQtde), c.qtde);
+        EXPECT_EQ(SaidaColuna(*lotes, kColunaValidade), c.validade);
+        EXPECT_EQ(SaidaColuna(*lotes, kColunaLoteFabrica), c.loteFabrica);
+        EXPECT_EQ(SaidaColuna(*lotes, kColunaGerminacao), c.germinacao);
+        EXPECT_EQ(SaidaColuna(*lotes, 2), c.outra);
+        if (lotes->State() != db::DataSetState::Browse)
+            lotes->Cancel();
+    }
+}
+
 } // namespace
