@@ -560,11 +560,12 @@ TEST_F(FiscalDb, PaisComImpostoIncluido) {
         {1, "10", "1100.50", "0", "1000", "100"},     // 1100.5 to the even unit: 1100
         {1, "10", "1101.50", "0", "1002", "100"},     // 1101.5 to the even unit: 1102
     };
+    // The base is recomputed from the amount, which includes the tax.
     for (const auto& k : casos) {
         Icms c;
         c.aliquota = D(k.aliquota);
         c.base = D(k.base);
-        c.atualizaBase = 0;
+        c.atualizaBase = 1;
         c.valorMercadoria = D(k.base);
         c.totalProdutos = D(k.base);
         c.sequencialNota = k.nota;
@@ -573,6 +574,17 @@ TEST_F(FiscalDb, PaisComImpostoIncluido) {
         EXPECT_EQ(c.base, D(k.baseFinal)) << k.nota << " " << k.base;
         EXPECT_EQ(c.valor, D(k.icms)) << k.nota << " " << k.base;
     }
+    // A kept base already excludes the tax: the tax is the rate on it and the base stays.
+    Icms mantida;
+    mantida.aliquota = 10;
+    mantida.base = 100000;
+    mantida.atualizaBase = 0;
+    mantida.valorMercadoria = 110000;
+    mantida.totalProdutos = 110000;
+    mantida.sequencialNota = 1;
+    mantida.Calcula();
+    EXPECT_EQ(mantida.base, 100000);
+    EXPECT_EQ(mantida.valor, 10000);
 }
 
 TEST_F(FiscalDb, OperacaoStDief) {
