@@ -290,6 +290,31 @@ TEST_F(EditorImpostosTest, ReleaseBoxesHandOverTheIcmsAndItsInputsTakeItBack) {
     });
 }
 
+// Leaving the ICMS code opens the desoneration rate only on a special-regime category (the invoice asks
+// for no occurrence bulletin); elsewhere the desoneration fields are closed and zeroed.
+TEST_F(EditorImpostosTest, IcmsCodeExitOpensTheDesonerationOnASpecialRegime) {
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_fis.situacao_tributaria VALUES ('000', 'Tributada integralmente', 1, 0, "
+        "0, 0, 0) ON CONFLICT DO NOTHING"));
+    for (int regime : {1, 0}) {
+        SCOPED_TRACE(regime);
+        Sql(QStringLiteral("UPDATE xelpa_mat.categoria_nota_entrada SET possui_regime_especial = %1")
+                .arg(regime));
+        NoItem([&](QDialog&) {
+            Campo("CODIGO_SITUACAO_TRIBUTARIA").Clear();
+            Campo("MOTIVO_DESONERACAO_ICMS").Clear();
+            Campo("ALIQUOTA_DESONERACAO").SetValue(5);
+            DigitaESai("DBEdit20", QStringLiteral("000"));
+            EXPECT_TRUE(dialogs.Verify().isEmpty()) << dialogs.Verify().join(u'\n').toStdString();
+            EXPECT_EQ(item->findChild<QWidget*>(QStringLiteral("Edt_AliquotaDesoneracao"))->isEnabled(),
+                      regime == 1);
+            EXPECT_EQ(item->findChild<QWidget*>(QStringLiteral("chkLiberadaValorDesoneracao"))->isEnabled(),
+                      regime == 1);
+            EXPECT_EQ(Valor("ALIQUOTA_DESONERACAO"), regime == 1 ? QStringLiteral("5") : QStringLiteral("0"));
+        });
+    }
+}
+
 TEST_F(EditorImpostosTest, RuleViewerOpensOnTheItemsRules) {
     NoItem([&](QDialog&) {
         Campo("ID_PARAMETRO_IMP_ENT_ICMS").SetValue(7);
