@@ -323,6 +323,7 @@ TEST_F(EditorImpostosTest, RuleViewerOpensOnTheItemsRules) {
             aberto = true;
             EXPECT_EQ(visor.windowTitle(), QStringLiteral("Regras de Impostos de Entrada"));
             visor.show();
+            visor.resize(1000, 650);
             QCoreApplication::processEvents();
             EXPECT_TRUE(visor.grab().save(testsupport::TestOutputPath(
                 QStringLiteral("inbound_invoice"), QStringLiteral("editor_item_regras_impostos.png"))));
@@ -338,6 +339,8 @@ TEST_F(EditorImpostosTest, PictureOfEachTaxTab) {
     NoItem([&](QDialog& f) {
         f.showNormal();
         f.resize(1200, f.height());
+        // The demo supplier's country hides the taxes; the pictures show them all the same.
+        item->GroupBox1->setVisible(true);
         const std::pair<QWidget*, const char*> abas[] = {
             {item->TabSheet10, "icms"}, {item->TSICMSST, "icms_st"},
             {item->TabSheet12, "ipi"},  {item->TabSheet13, "pis_cofins"},
