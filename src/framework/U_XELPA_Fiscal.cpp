@@ -191,20 +191,27 @@ IcmsItemResultado CalculaIcmsItem(const IcmsItemEntrada& e) {
     };
 
     if (e.tipoTributacao == 1) {
-        if ((r.base.IsZero() || e.atualizaBase) && v > 0)
+        const bool baseRecalculada = (r.base.IsZero() || e.atualizaBase) && v > 0;
+        if (baseRecalculada)
             recalculaBase();
         if (!e.calculaValor)
             return r;
         if (!e.impostoIncluso) {
             r.valor = R2(PorCento(r.base, r.aliquota));
         } else {
-            // Tax included in the price: base / ((rate + 100) / rate) as one exact quotient.
             const int casas = e.casasImpostoIncluso;
             r.base = Arredonda(quint8(casas), r.base);
-            r.valor = r.aliquota.IsZero() ? Decimal()
-                                          : Decimal::Div(r.base * r.aliquota, r.aliquota + 100, casas,
-                                                         core::RoundingMode::HalfEven);
-            r.base = r.base - r.valor;
+            if (baseRecalculada) {
+                // Tax included in the amount: amount / ((rate + 100) / rate) as one exact quotient,
+                // and the base is what is left of the amount.
+                r.valor = r.aliquota.IsZero() ? Decimal()
+                                              : Decimal::Div(r.base * r.aliquota, r.aliquota + 100, casas,
+                                                             core::RoundingMode::HalfEven);
+                r.base = r.base - r.valor;
+            } else {
+                // A kept base already excludes the tax: the tax is taken on it and the base stays.
+                r.valor = Arredonda(quint8(casas), PorCento(r.base, r.aliquota));
+            }
         }
         r.valor = semDiferido(r.valor);
     } else if (e.cst090Especial) {

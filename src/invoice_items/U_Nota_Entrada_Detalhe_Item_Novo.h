@@ -553,6 +553,38 @@ private:
     void DBEdit20Exit();
     void DBEdit38Exit();
     void DBEdit51Exit();
+    // The tax edit of the tax tabs named `nome` and bound to `campo` (a name alone is not unique).
+    ui::DBEdit* editDoCampo(const char* nome, const char* campo) const;
+    // The field's value differs from the one on entry (numbers as numbers, empty as 0); the entry
+    // value becomes the current one.
+    bool mudouDesdeEntrada(const QString& campo);
+    // The release boxes' one click handler; `pelaUsuario` false: a change made by code.
+    void chkLiberadoICMSClick(CaixaLiberacao caixa, bool pelaUsuario);
+    ui::DBCheckBox* caixaDe(CaixaLiberacao caixa) const;
+    ui::DBEdit* editDe(CaixaLiberacao caixa) const;
+    // Whether the automatic entry tax rules apply; the viewer button and the rule locks follow.
+    void verificaRegraImposto();
+    // A flag of the invoice's category, 0 without one.
+    int categoriaFlag(const char* coluna) const;
+    // ICMS code "090" on a transfer or special-regime category.
+    bool icmsEspecial() const;
+    // Opens the ICMS rate, base and value box of a special "090".
+    void habilitaIcmsEspecial();
+    static void abre(QWidget* edit);
+    // The code checks with messages off over the tabs' controls.
+    bool validaIcms();
+    bool validaPisCofins();
+    void habilitaCamposDesoneracao();
+    void calculaDesoneracao();
+    // The supplier's injunction takes the ICMS out of the PIS/COFINS base.
+    bool liminarPisCofins() const;
+    // The differential of an open invoice's item being edited may change.
+    bool difalEditavel() const;
+    void AtualizaDiferencialAliquota();
+    void MarcaCreditoDiferencialAliquota();
+    void pisCofinsSemIcmsDestacado();
+    // The ICMS rate was unlocked for a special "090": the print observation stays locked.
+    bool vHabilitaCheck = false;
     void habilitaAbaDifal();
     NotaDifal notaDifal() const;
     QWidget* m_btnRegras = nullptr;

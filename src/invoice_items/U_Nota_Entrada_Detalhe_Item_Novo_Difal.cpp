@@ -3,6 +3,7 @@
 
 #include "framework/C_Global_Form.h"
 #include "invoice_items/ServicosNotaEntrada.h"
+#include "invoice_items/U_CalculoImpostoItem.h"
 #include "invoice_items/U_DiferencialAliquota.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
@@ -20,6 +21,18 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaDifal() {
     difal.setupUi(tbDifal);
     m_difalDestino = difal.edtDifalAliquotaDestino;
     ui::Connect(difal.btnCalculoDifal, &QPushButton::clicked, this, [this] { btnCalculoDifalClick(); });
+    xelpa::SetOnExit(difal.edtDifaValorCombatePobreza, [this](QObject*) { pisCofinsSemIcmsDestacado(); });
+}
+
+// With the supplier's injunction the ICMS on the document leaves the PIS/COFINS bases.
+void TF_Nota_Entrada_Detalhe_Item_Novo::pisCofinsSemIcmsDestacado() {
+    if (!emEdicao() || !liminarPisCofins() ||
+        !(core::DecimalFromVariant(campo("VALOR_ICMS_DESTACADO_NFE")).value_or(core::Decimal()) > 0))
+        return;
+    Chaves k;
+    k.atualizaBasePisCofins = true;
+    k.atualizaValorPis = k.atualizaValorCofins = true;
+    verificaImpostos(chavesLiberadas(k));
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbaDifal() {}
@@ -39,14 +52,42 @@ NotaDifal TF_Nota_Entrada_Detalhe_Item_Novo::notaDifal() const {
 
 // The differential of a complete item of an open invoice, recomputed after its inputs changed.
 void TF_Nota_Entrada_Detalhe_Item_Novo::recalculaDifal() {
-    const QString s = situacaoNota();
-    if (s.startsWith(u'C') || s.startsWith(u'F') || s.startsWith(u'O') || s.startsWith(u'R') || !emEdicao())
+    if (!difalEditavel())
         return;
     for (const char* c : {"CODIGO_MATERIAL", "ID_CLASSIFICACAO_FISCAL", "CODIGO_NATUREZA_OPERACAO",
                           "CODIGO_SITUACAO_TRIBUTARIA"})
         if (campo(c).toString().trimmed().isEmpty())
             return;
     CalculaDiferencialAliquotaItem(item(), notaDifal(), m_liberaBaseDif && m_liberaBaseDif->isChecked());
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::difalEditavel() const {
+    const QString s = situacaoNota();
+    return emEdicao() &&
+           !(s.startsWith(u'C') || s.startsWith(u'F') || s.startsWith(u'O') || s.startsWith(u'R'));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::AtualizaDiferencialAliquota() {
+    if (!difalEditavel())
+        return;
+    item()
+        .FieldByName(QStringLiteral("DIFERENCIAL_ALIQUOTA"))
+        .SetAsBCD(
+            CalculaDiferencialAliquota(campo("ALIQUOTA_ICMS_INTERNO"), campo("ALIQUOTA_ESTADO_ORIGEM")));
+    MarcaCreditoDiferencialAliquota();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::MarcaCreditoDiferencialAliquota() {
+    if (!difalEditavel())
+        return;
+    const bool credita =
+        MarcarAutoNotaEntradaDifal(cabecalhoCampo("CODIGO_EMPRESA")) &&
+        core::DecimalFromVariant(campo("DIFERENCIAL_ALIQUOTA")).value_or(core::Decimal()) > 0;
+    if ((campo("CREDITA_DIFERENCIAL_ALIQUOTA").toInt() == 1) == credita)
+        return;
+    // The "DIF (+)" box's click: the credit flag, then the stock unit cost.
+    gravaCampo("CREDITA_DIFERENCIAL_ALIQUOTA", credita ? 1 : 0);
+    Valor_Unitario();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::btnCalculoDifalClick() {
@@ -58,6 +99,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::btnCalculoDifalClick() {
         ui::MessageDlg(r.mensagem, ui::mtWarning, ui::mbOK);
     if (r.focaDestino && xelpa::PodeReceberFoco(m_difalDestino))
         m_difalDestino->setFocus(Qt::OtherFocusReason);
+    pisCofinsSemIcmsDestacado();
 }
 
 } // namespace invoice_items

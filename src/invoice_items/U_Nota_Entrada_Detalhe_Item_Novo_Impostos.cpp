@@ -19,6 +19,7 @@
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBText.h"
+#include "platform/ui/EditLook.h"
 #include "platform/ui/PageControl.h"
 
 #include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Icms.h"
@@ -30,6 +31,7 @@
 #include <QEvent>
 #include <QPushButton>
 #include <QToolButton>
+#include <string_view>
 
 namespace invoice_items {
 
@@ -95,12 +97,23 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::aoEntrar(QWidget* controle, std::functio
     new AoEntrar(controle, std::move(f));
 }
 
+// What else a tax edit's exit runs.
+enum Passo : unsigned {
+    ValorUnitarioAntes = 1u << 0,  // the stock unit cost first
+    ValorUnitarioDepois = 1u << 1, // the stock unit cost last
+    Desoneracao = 1u << 2,         // the desonerated ICMS, when the value changed
+    DifalItem = 1u << 3,           // the item's differential base and value
+    CamposDesoneracao = 1u << 4,   // the ICMS rate's "090" unlock and the desoneration controls
+    SoSeMudou = 1u << 5,           // nothing at all unless the value changed
+};
+
 struct TF_Nota_Entrada_Detalhe_Item_Novo::SaidaImposto {
     const char* edit;
     const char* campo;
-    std::initializer_list<CaixaLiberacao> caixas;
-    unsigned chaves;
-    bool valorUnitario;
+    std::initializer_list<CaixaLiberacao> caixas; // back to automatic when the value changed
+    unsigned chaves;                              // recomputed on every exit
+    unsigned chavesSeMudou;                       // recomputed only when the value changed
+    unsigned passos;
 };
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbasImpostos() {
@@ -190,35 +203,91 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaAbasImpostos() {
 
     // The value edits and what leaving each recomputes.
     static const SaidaImposto saidas[] = {
-        {"DBEdit4", "ICMS", {K::ValorIcms}, ValorImposto, true},
-        {"DBEdit16", "REDUCAO_ICMS", {K::ValorIcms}, Base | ValorImposto, false},
+        {"DBEdit4", "ICMS", {K::ValorIcms}, ValorImposto, 0, ValorUnitarioAntes | CamposDesoneracao},
+        {"DBEdit16", "REDUCAO_ICMS", {K::ValorIcms}, Base | ValorImposto, 0, Desoneracao},
         {"DBEdit43",
          "BASE_CALCULO_ICMS",
          {K::ValorIcms, K::ValorPis, K::ValorCofins},
-         ValorImposto | BasePisCofins | ValorPis | ValorCofins,
-         false},
-        {"edtIcmsDiferido", "ICMS_DIFERIDO", {}, ValorImposto, false},
+         ValorImposto,
+         BasePisCofins | ValorPis | ValorCofins,
+         DifalItem},
+        {"edtIcmsDiferido", "ICMS_DIFERIDO", {}, ValorImposto, 0, 0},
         {"Edt_ValorIcmsDestacadoNfe",
          "VALOR_ICMS_DESTACADO_NFE",
          {},
          BasePisCofins | ValorPis | ValorCofins,
-         false},
-        {"Edt_AliquotaDesoneracao", "ALIQUOTA_DESONERACAO", {K::Desoneracao}, ValorDesoneracao, false},
-        {"DBEdit5", "IPI", {K::ValorIpi}, ValorIpi, true},
-        {"DBEdit47", "BASE_CALCULO_IPI", {K::ValorIpi}, ValorIpi, false},
-        {"DBEdit52", "BASE_CALCULO_PIS", {K::ValorPis, K::ValorCofins}, ValorPis | ValorCofins, false},
-        {"Edt_BaseCalculoCofins", "BASE_CALCULO_COFINS", {K::ValorCofins}, ValorPis | ValorCofins, false},
-        {"DBEdit53", "ALIQUOTA_PERCENTUAL_PIS", {K::ValorPis}, ValorPis, true},
-        {"DBEdit54", "ALIQUOTA_PERCENTUAL_COFINS", {K::ValorCofins}, ValorCofins, true},
-        {"DBEdit58", "BASE_CALCULO_ISS", {K::ValorIss}, ValorIss, false},
-        {"DBEdit59", "ALIQUOTA_ISS", {K::ValorIss}, ValorIss, false},
+         0,
+         SoSeMudou},
+        {"Edt_AliquotaDesoneracao",
+         "ALIQUOTA_DESONERACAO",
+         {K::Desoneracao},
+         ValorDesoneracao,
+         0,
+         Desoneracao},
+        {"DBEdit5", "IPI", {K::ValorIpi}, ValorIpi, 0, ValorUnitarioDepois},
+        {"DBEdit47", "BASE_CALCULO_IPI", {K::ValorIpi}, ValorIpi, 0, 0},
+        {"DBEdit52", "BASE_CALCULO_PIS", {K::ValorPis, K::ValorCofins}, ValorPis | ValorCofins, 0, 0},
+        {"Edt_BaseCalculoCofins", "BASE_CALCULO_COFINS", {K::ValorCofins}, ValorPis | ValorCofins, 0, 0},
+        {"DBEdit53", "ALIQUOTA_PERCENTUAL_PIS", {K::ValorPis}, ValorPis, 0, ValorUnitarioDepois},
+        {"DBEdit54", "ALIQUOTA_PERCENTUAL_COFINS", {K::ValorCofins}, ValorCofins, 0, ValorUnitarioDepois},
+        {"DBEdit58", "BASE_CALCULO_ISS", {K::ValorIss}, ValorIss, 0, 0},
+        {"DBEdit59", "ALIQUOTA_ISS", {K::ValorIss}, ValorIss, 0, 0},
     };
     for (const SaidaImposto& s : saidas)
         ligaSaidaImposto(s);
+    // The differential group: a new internal or origin rate gives a new differential rate.
+    for (const char* taxa : {"DBEdit37", "Edt_AliquotaEstadoOrigem"}) {
+        ui::DBEdit* e = editDoCampo(taxa, taxa == std::string_view("DBEdit37") ? "ALIQUOTA_ICMS_INTERNO"
+                                                                               : "ALIQUOTA_ESTADO_ORIGEM");
+        const QString nome = e->DataField();
+        aoEntrar(e, [this, nome] { m_valorNaEntrada[nome] = item().FieldByName(nome).Value(); });
+        xelpa::SetOnExit(e, [this, nome](QObject*) {
+            if (!emEdicao() || !mudouDesdeEntrada(nome))
+                return;
+            AtualizaDiferencialAliquota();
+            recalculaDifal();
+        });
+    }
+    xelpa::SetOnExit(editDoCampo("DBEdit45", "DIFERENCIAL_ALIQUOTA"), [this](QObject*) {
+        Valor_Unitario();
+        MarcaCreditoDiferencialAliquota();
+    });
+    xelpa::SetOnExit(editDoCampo("DBEditBASEDIFERENCIAL", "BASE_DIFERENCIAL_ALIQUOTA"), [this](QObject*) {
+        AtualizaDiferencialAliquota();
+        recalculaDifal();
+    });
+
+    // The release boxes: a click by the user; a change by code runs the same handler from
+    // reabreCaixas.
+    for (const RegraCaixa& r : RegrasCaixas()) {
+        auto* caixa = findChild<ui::DBCheckBox*>(QLatin1String(r.nome));
+        const CaixaLiberacao c = r.caixa;
+        ui::Connect(caixa, &QAbstractButton::clicked, this, [this, c] { chkLiberadoICMSClick(c, true); });
+    }
+}
+
+ui::DBEdit* TF_Nota_Entrada_Detalhe_Item_Novo::editDoCampo(const char* nome, const char* campo) const {
+    // Two controls of the form share some names (the total and the ICMS reduction): the field decides.
+    for (ui::DBEdit* e : GroupBox1->findChildren<ui::DBEdit*>(QLatin1String(nome)))
+        if (e->DataField().compare(QLatin1String(campo), Qt::CaseInsensitive) == 0)
+            return e;
+    return nullptr;
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::mudouDesdeEntrada(const QString& campoNome) {
+    const QVariant agora = item().FieldByName(campoNome).Value();
+    const QVariant antes = m_valorNaEntrada.value(campoNome);
+    m_valorNaEntrada[campoNome] = agora;
+    // Numbers compare as numbers, an emptied value counting as 0.
+    const std::optional<core::Decimal> a = core::DecimalFromVariant(agora),
+                                       b = core::DecimalFromVariant(antes);
+    if ((a || db::IsNull(agora)) && (b || db::IsNull(antes)))
+        return a.value_or(core::Decimal()) != b.value_or(core::Decimal());
+    return agora.toString() != antes.toString();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::ligaSaidaImposto(const SaidaImposto& s) {
-    auto* e = findChild<ui::DBEdit*>(QLatin1String(s.edit));
+    ui::DBEdit* e = editDoCampo(s.edit, s.campo);
     if (!e)
         return;
     const QString campoNome = QLatin1String(s.campo);
@@ -226,14 +295,24 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaSaidaImposto(const SaidaImposto& s) 
     auto saida = [this, s, campoNome] {
         if (!emEdicao())
             return;
-        const QVariant agora = item().FieldByName(campoNome).Value();
-        const bool mudou = agora.toString() != m_valorNaEntrada.value(campoNome).toString();
-        m_valorNaEntrada[campoNome] = agora;
-        if (!mudou)
+        if (s.passos & ValorUnitarioAntes)
+            Valor_Unitario();
+        const bool mudou = mudouDesdeEntrada(campoNome);
+        if (!mudou && (s.passos & SoSeMudou))
             return;
-        reabreCaixas(s.caixas);
-        verificaImpostos(chavesLiberadas(ChavesDe(s.chaves)));
-        if (s.valorUnitario)
+        if (mudou)
+            reabreCaixas(s.caixas);
+        verificaImpostos(chavesLiberadas(ChavesDe(s.chaves | (mudou ? s.chavesSeMudou : 0u))));
+        if (s.passos & CamposDesoneracao) {
+            habilitaIcmsEspecial();
+            habilitaCamposDesoneracao();
+        }
+        if (mudou && (s.passos & Desoneracao))
+            calculaDesoneracao();
+        if ((s.passos & DifalItem) && emEdicao())
+            CalculaDiferencialAliquotaItem(item(), notaDifal(),
+                                           m_liberaBaseDif && m_liberaBaseDif->isChecked());
+        if (s.passos & ValorUnitarioDepois)
             Valor_Unitario();
     };
     xelpa::SetOnExit(e, [saida](QObject*) { saida(); });
@@ -257,9 +336,91 @@ Chaves TF_Nota_Entrada_Detalhe_Item_Novo::chavesLiberadas(Chaves k) const {
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::reabreCaixas(std::initializer_list<CaixaLiberacao> caixas) {
+    // Only a box that was checked changes: its handler runs as for a change made by code.
     for (CaixaLiberacao c : caixas)
-        if (liberado(c))
+        if (liberado(c)) {
             item().FieldByName(NomeCampo(Regra(c).campo)).SetValue(0);
+            chkLiberadoICMSClick(c, false);
+        }
+}
+
+ui::DBCheckBox* TF_Nota_Entrada_Detalhe_Item_Novo::caixaDe(CaixaLiberacao c) const {
+    return findChild<ui::DBCheckBox*>(QLatin1String(Regra(c).nome));
+}
+
+ui::DBEdit* TF_Nota_Entrada_Detalhe_Item_Novo::editDe(CaixaLiberacao c) const {
+    const RegraCaixa& r = Regra(c);
+    return editDoCampo(r.edit, qPrintable(NomeCampo(r.valor)));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberadoICMSClick(CaixaLiberacao caixa, bool pelaUsuario) {
+    ui::DBCheckBox* box = caixaDe(caixa);
+    if (!box)
+        return;
+    // The box shows the field: the state is read from the item, as the box writes it.
+    const bool marcada = liberado(caixa);
+    bool outra = false;
+    if (caixa == K::ValorPis)
+        outra = liberado(K::ValorCofins);
+    else if (caixa == K::ValorCofins)
+        outra = liberado(K::ValorPis);
+    else if (caixa == K::BaseIcms)
+        outra = liberado(K::ValorIcms);
+    ItemDataSet it(item());
+    const CliqueCaixa c = ClicaCaixa(it, caixa, marcada, pelaUsuario, outra);
+    if (c.ignorado)
+        return;
+    const auto estadoDoEdit = [](ui::DBEdit* e, EstadoControle estado) {
+        ResultadoValidacao r;
+        r.pedidos.push_back({Controle::Valor, estado});
+        Aplica(r, {nullptr, e, nullptr});
+    };
+    for (CaixaLiberacao k : c.desmarcar) {
+        if (k == caixa)
+            continue;
+        if (liberado(k)) {
+            // Unchecked by code: its own handler runs, recomputing nothing.
+            item().FieldByName(NomeCampo(Regra(k).campo)).SetValue(0);
+            chkLiberadoICMSClick(k, false);
+        } else {
+            estadoDoEdit(editDe(k), EstadoControle::NaoLiberado);
+        }
+    }
+    ui::DBEdit* edit = editDe(caixa);
+    if (c.edit)
+        estadoDoEdit(edit, *c.edit);
+    const auto editPor = [this](const char* nome, const char* campo) {
+        return editDoCampo(nome, campo);
+    };
+    switch (c.validacao) {
+    case ValidacaoCaixa::Nenhuma:
+        break;
+    case ValidacaoCaixa::Liberado:
+        HabilitaCampoLiberado(edit, box);
+        break;
+    case ValidacaoCaixa::Icms:
+        ui::SetFieldReadOnly(edit, false);
+        validaIcms();
+        break;
+    case ValidacaoCaixa::Ipi:
+        ui::SetFieldReadOnly(editPor("DBEdit5", "IPI"), false);
+        ValidaSituacaoTributariaIpi(campo("SITUACAO_TRIBUTARIA_IPI").toString(), false,
+                                    editPor("DBEdit5", "IPI"), edit, box);
+        break;
+    case ValidacaoCaixa::PisCofins:
+        validaPisCofins();
+        break;
+    case ValidacaoCaixa::Dependente:
+        HabilitaCampoDependente(editPor("DBEdit58", "BASE_CALCULO_ISS"), editPor("DBEdit59", "ALIQUOTA_ISS"),
+                                edit, box);
+        break;
+    }
+    if (c.foca && liberado(caixa))
+        foca(edit);
+    if (c.recalcula)
+        verificaImpostos(*c.recalcula);
+    if (c.reavaliaRegras)
+        verificaRegraImposto();
 }
 
 EstadoEditor TF_Nota_Entrada_Detalhe_Item_Novo::estadoEditor() const {
@@ -361,7 +522,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::pesquisaCodigo(QWidget* edit, const Pesq
     saida();
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbasImpostos() {
+void TF_Nota_Entrada_Detalhe_Item_Novo::verificaRegraImposto() {
     // Whether the automatic entry tax rules apply to this invoice.
     const DecisaoRegraImposto regra = VerificaRegraImpostoItem(cabecalhoCampo("SEQUENCIAL_CATEGORIA_ENTRADA"),
                                                                cabecalhoCampo("DATA_ENTRADA").toDate());
@@ -370,6 +531,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbasImpostos() {
     m_btnRegras->setVisible(regra.mostraBotao);
     if (regra.aplica)
         BloqueiaCamposRegraImposto(this);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbasImpostos() {
+    verificaRegraImposto();
+    vHabilitaCheck = false;
     V_CteDifal = CteCalculaDifal(cabecalhoCampo("CODIGO_MODELO_DOCUMENTO").toString(),
                                  cabecalhoCampo("SEQUENCIAL_NOTA_ENTRADA"));
     HabilitaIcmsDestacadoNfe(m_icmsDestacadoNfe, situacaoNota(), V_CodigoTipoTributacao);
@@ -405,8 +571,84 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Exit() {
     habilitaAbaDifal();
 }
 
+int TF_Nota_Entrada_Detalhe_Item_Novo::categoriaFlag(const char* coluna) const {
+    return Q_Categoria->Active() && !Q_Categoria->IsEmpty()
+               ? Q_Categoria->FieldByName(QLatin1String(coluna)).AsInteger()
+               : 0;
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::icmsEspecial() const {
+    return (categoriaFlag("NOTA_TRANSFERENCIA_ICMS") == 1 || categoriaFlag("POSSUI_REGIME_ESPECIAL") == 1) &&
+           campo("CODIGO_SITUACAO_TRIBUTARIA").toString() == u"090";
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::habilitaIcmsEspecial() {
+    if (!icmsEspecial())
+        return;
+    if (!vImpostoEntradaAutomatico)
+        abre(editDoCampo("DBEdit4", "ICMS"));
+    abre(editDoCampo("DBEdit43", "BASE_CALCULO_ICMS"));
+    caixaDe(K::ValorIcms)->setEnabled(true);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::abre(QWidget* edit) {
+    edit->setEnabled(true);
+    PintaCampo(edit, true);
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::validaIcms() {
+    return ValidaSituacaoTributariaIcms(
+        campo("CODIGO_SITUACAO_TRIBUTARIA").toString(), false, editDoCampo("DBEdit4", "ICMS"),
+        categoriaFlag("NOTA_TRANSFERENCIA_ICMS"), editDe(K::ValorIcms), caixaDe(K::ValorIcms),
+        cabecalhoCampo("SEQUENCIAL_CATEGORIA_ENTRADA").toString(), categoriaFlag("POSSUI_REGIME_ESPECIAL"));
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::validaPisCofins() {
+    return ValidaSituacaoTributariaPisCofins(
+        campo("SITUACAO_TRIBUTARIA_PIS").toString(), false,
+        editDoCampo("DBEdit53", "ALIQUOTA_PERCENTUAL_PIS"), editDe(K::ValorPis),
+        editDoCampo("DBEdit54", "ALIQUOTA_PERCENTUAL_COFINS"), editDe(K::ValorCofins), caixaDe(K::ValorPis),
+        caixaDe(K::ValorCofins));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::habilitaCamposDesoneracao() {
+    HabilitaCamposDesoneracao(editDoCampo("Edt_AliquotaDesoneracao", "ALIQUOTA_DESONERACAO"),
+                              editDe(K::Desoneracao), caixaDe(K::Desoneracao), item(),
+                              m_nota.solicita_boletim_ocorrencia() == 1, cabecalhoCampo("CODIGO_EMPRESA"),
+                              categoriaFlag("POSSUI_REGIME_ESPECIAL"));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::calculaDesoneracao() {
+    const QVariant empresa = cabecalhoCampo("CODIGO_EMPRESA");
+    const auto dec = [this](const char* c) {
+        return core::DecimalFromVariant(campo(c)).value_or(core::Decimal());
+    };
+    EntradaDesoneracao e;
+    e.metodo = xelpa::BuscaConfig(QStringLiteral("calculo_faturamento")).toString();
+    e.suframa = cabecalhoCampo("SUFRAMA").toString().trimmed();
+    e.validadeSuframa = cabecalhoCampo("DATA_VALIDADE_SUFRAMA").toDate();
+    e.dataEntrada = cabecalhoCampo("DATA_ENTRADA").toDate();
+    e.orgaoPublico = cabecalhoCampo("ORGAO_PUBLICO").toInt();
+    e.tipoTributacao = V_CodigoTipoTributacao;
+    e.diferimento = V_Diferimento;
+    e.tipoReducao = V_CodigoTipoReducao;
+    e.resolucao = campo("POSSUI_RESOLUCAO_ICMS_SEFAZ").toInt();
+    e.exigeBeneficio = ExigeBeneficioFiscalIcms(empresa) == 1;
+    e.possuiBeneficio = PossuiBeneficioIcms(V_CodigoSituacaoTributaria, empresa);
+    e.aliquota = dec("ALIQUOTA_DESONERACAO");
+    e.base = dec("BASE_CALCULO_ICMS");
+    e.valorMercadoria = dec("VALOR_MERCADORIA");
+    e.reducao = dec("REDUCAO_ICMS");
+    e.ajuste = campo("COD_AJUSTE_ICMS_DESONERADO").toString();
+    if (e.ajuste.isEmpty())
+        e.ajuste = BuscaAjusteIcmsDesonerado(cabecalhoCampo("UF_EMPRESA").toString(),
+                                             cabecalhoCampo("SEQUENCIAL_CATEGORIA_ENTRADA"));
+    e.valorAtual = dec("VALOR_DESONERACAO");
+    AplicaDesoneracaoIcms(item(), CalculaDesoneracaoIcms(e));
+}
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit() {
-    auto* codigo = findChild<ui::DBEdit*>(QStringLiteral("DBEdit20"));
+    auto* codigo = editDoCampo("DBEdit20", "CODIGO_SITUACAO_TRIBUTARIA");
     if (codigo->text().trimmed().isEmpty()) {
         gravaCampo("DESCRICAO_SITUACAO_TRIBUTARIA", QVariant());
         return;
@@ -415,23 +657,22 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit() {
     const bool mudou = sit_trib_New != sit_trib_Old;
     if (mudou)
         reabreCaixas({K::ValorIcms});
-    const int transferencia =
-        Q_Categoria->IsEmpty()
-            ? 0
-            : Q_Categoria->FieldByName(QStringLiteral("NOTA_TRANSFERENCIA_ICMS")).AsInteger();
-    const int regime = Q_Categoria->IsEmpty()
-                           ? 0
-                           : Q_Categoria->FieldByName(QStringLiteral("POSSUI_REGIME_ESPECIAL")).AsInteger();
-    if (!ValidaSituacaoTributariaIcms(sit_trib_New, true, findChild<ui::DBEdit*>(QStringLiteral("DBEdit4")),
-                                      transferencia, findChild<ui::DBEdit*>(QStringLiteral("DBEdit44")),
-                                      findChild<ui::DBCheckBox*>(QStringLiteral("chkLiberadoICMS")),
-                                      cabecalhoCampo("SEQUENCIAL_CATEGORIA_ENTRADA").toString(), regime)) {
+    if (icmsEspecial()) {
+        // "090" on a transfer or special-regime category: rate and base are typed, no code check.
+        if (!vImpostoEntradaAutomatico) {
+            vHabilitaCheck = true;
+            abre(editDoCampo("DBEdit4", "ICMS"));
+            abre(editDoCampo("DBEdit43", "BASE_CALCULO_ICMS"));
+        }
+    } else if (!validaIcms()) {
+        vHabilitaCheck = false;
         if (m_nota.CodigoPaisEmpresa() != kPaisIva) {
             PageControl4->SetActivePage(TabSheet10);
             foca(codigo);
+            return;
         }
-        return;
     }
+    habilitaCamposDesoneracao();
     gravaCampo("DESCRICAO_SITUACAO_TRIBUTARIA",
                xelpa::BuscaCampo(QStringLiteral("XELPA_FIS.SITUACAO_TRIBUTARIA"), QStringLiteral("DESCRICAO"),
                                  QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), QString(), sit_trib_New));
@@ -442,6 +683,15 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit() {
     Valor_Unitario();
     CalculaDiferencialAliquotaItem(item(), notaDifal(), m_liberaBaseDif && m_liberaBaseDif->isChecked());
     HabilitaIcmsDestacadoNfe(m_icmsDestacadoNfe, situacaoNota(), V_CodigoTipoTributacao);
+    if (mudou && liminarPisCofins())
+        verificaImpostos(chavesLiberadas(ChavesDe(BasePisCofins | ValorPis | ValorCofins)));
+    if (mudou)
+        calculaDesoneracao();
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::liminarPisCofins() const {
+    FonteFiscalBanco fonte;
+    return fonte.LiminarExcluiIcmsBasePis(cabecalhoCampo("CODIGO_FORNECEDOR")) == 1;
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit38Exit() {
@@ -453,9 +703,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit38Exit() {
     sitTribIPINew = cst;
     if (sitTribIPINew != sitTribIPIOld)
         reabreCaixas({K::ValorIpi});
-    if (!ValidaSituacaoTributariaIpi(cst, true, findChild<ui::DBEdit*>(QStringLiteral("DBEdit5")),
-                                     findChild<ui::DBEdit*>(QStringLiteral("DBEdit48")),
-                                     findChild<ui::DBCheckBox*>(QStringLiteral("chkLiberadoIPI")))) {
+    if (!ValidaSituacaoTributariaIpi(cst, false, editDoCampo("DBEdit5", "IPI"), editDe(K::ValorIpi),
+                                     caixaDe(K::ValorIpi)) &&
+        m_nota.CodigoPaisEmpresa() != kPaisIva) {
         PageControl4->SetActivePage(TabSheet12);
         foca(findChild<QWidget*>(QStringLiteral("DBEdit38")));
         return;
@@ -476,12 +726,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit() {
     const bool mudou = sit_trib_pis_cofins_new != sit_trib_pis_cofins_old;
     if (mudou)
         reabreCaixas({K::ValorPis, K::ValorCofins});
-    if (!ValidaSituacaoTributariaPisCofins(cst, true, findChild<ui::DBEdit*>(QStringLiteral("DBEdit53")),
-                                           findChild<ui::DBEdit*>(QStringLiteral("DBEdit56")),
-                                           findChild<ui::DBEdit*>(QStringLiteral("DBEdit54")),
-                                           findChild<ui::DBEdit*>(QStringLiteral("DBEdit57")),
-                                           findChild<ui::DBCheckBox*>(QStringLiteral("chkLiberadoPIS")),
-                                           findChild<ui::DBCheckBox*>(QStringLiteral("chkLiberadoCOFINS")))) {
+    if (!validaPisCofins() && m_nota.CodigoPaisEmpresa() != kPaisIva) {
         PageControl4->SetActivePage(TabSheet13);
         foca(findChild<QWidget*>(QStringLiteral("DBEdit51")));
         return;

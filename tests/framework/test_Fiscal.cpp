@@ -550,6 +550,9 @@ TEST_F(FiscalDb, PaisComImpostoIncluido) {
     const struct {
         double nota;
         const char *aliquota, *base, *diferido, *baseFinal, *icms;
+        // With an amount the base is kept (not recomputed from the amount); without, the base is
+        // recomputed from the amount `base`, which includes the tax.
+        const char* montante = nullptr;
     } casos[] = {
         {1, "10", "1100.00", "0", "1000", "100"},     // national currency, whole units
         {1, "10", "1000.55", "0", "910", "91"},       // 1001 / 11 = 91
@@ -559,14 +562,16 @@ TEST_F(FiscalDb, PaisComImpostoIncluido) {
         {1, "10", "1100.00", "100", "1000", "0"},     // deferral after the split
         {1, "10", "1100.50", "0", "1000", "100"},     // 1100.5 to the even unit: 1100
         {1, "10", "1101.50", "0", "1002", "100"},     // 1101.5 to the even unit: 1102
+        // A kept base already excludes the tax: the tax is the rate on it and the base stays.
+        {1, "10", "100000", "0", "100000", "10000", "110000"},
     };
     for (const auto& k : casos) {
         Icms c;
         c.aliquota = D(k.aliquota);
         c.base = D(k.base);
-        c.atualizaBase = 0;
-        c.valorMercadoria = D(k.base);
-        c.totalProdutos = D(k.base);
+        c.atualizaBase = k.montante ? 0 : 1;
+        c.valorMercadoria = D(k.montante ? k.montante : k.base);
+        c.totalProdutos = c.valorMercadoria;
         c.sequencialNota = k.nota;
         c.diferido = D(k.diferido);
         c.Calcula();

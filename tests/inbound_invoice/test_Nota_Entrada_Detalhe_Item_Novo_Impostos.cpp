@@ -18,8 +18,10 @@
 #include "support/TestOutput.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using invoice_items::F_Nota_Entrada_Detalhe_Item_Novo;
@@ -69,15 +71,17 @@ protected:
     // Types into an edit of the item editor and leaves it, as the user does.
     void DigitaESai(const char* edit, const QString& texto) {
         testsupport::Digita(*item, QLatin1String(edit), texto);
-        xelpa::SaiDoControle(item->findChild<QWidget*>(QLatin1String(edit)));
+        auto* e = item->findChild<QWidget*>(QLatin1String(edit));
+        if (texto.isEmpty()) // the selected text is erased
+            QTest::keyClick(e, Qt::Key_Backspace);
+        xelpa::SaiDoControle(e);
     }
 
     TF_Nota_Entrada_Detalhe_Item_Novo* item = nullptr;
     int nota = 0;
 };
 
-// Disabled until the item select carries the credit descriptions the CFOP exit writes.
-TEST_F(EditorImpostosTest, DISABLED_CfopExitChecksTheStateAndBringsTheCreditDefaults) {
+TEST_F(EditorImpostosTest, CfopExitChecksTheStateAndBringsTheCreditDefaults) {
     Sql(QStringLiteral("INSERT INTO xelpa_fis.base_credito_pis_cofins VALUES ('01', 'Aquisição de bens'), "
                        "('02', 'Aquisição de serviços') ON CONFLICT DO NOTHING"));
     Sql(QStringLiteral("INSERT INTO xelpa_fis.tipo_credito_pis_cofins VALUES ('10', 'Alíquota básica'), "
@@ -88,6 +92,9 @@ TEST_F(EditorImpostosTest, DISABLED_CfopExitChecksTheStateAndBringsTheCreditDefa
         Sql(QStringLiteral("INSERT INTO xelpa_fis.tipo_credito_cfop VALUES ('11', %1), ('10', %1)")
                 .arg(cfop));
     }
+    // A CFOP with a credit type and no credit base.
+    Sql(QStringLiteral(
+        "DELETE FROM xelpa_fis.base_credito_cfop WHERE codigo_natureza_operacao IN (1556, 2556)"));
     NoItem([&](QDialog&) {
         const bool dentro = Cabecalho("UF_EMPRESA") == Cabecalho("UF_CLIENTE_FORNECEDOR");
         const QString certo = dentro ? QStringLiteral("1101") : QStringLiteral("2101");
@@ -95,24 +102,29 @@ TEST_F(EditorImpostosTest, DISABLED_CfopExitChecksTheStateAndBringsTheCreditDefa
         const QString semCredito = dentro ? QStringLiteral("1556") : QStringLiteral("2556");
         struct Caso {
             QString cfop;
-            QString mensagem; // empty: accepted
+            bool limpaCreditos; // the old credits are gone before the exit, so that the defaults show
+            QString mensagem;   // empty: accepted
             QString base, tipo, descricao;
         };
+        const QString descricao = QStringLiteral("Compra para industrialização");
         const Caso casos[] = {
-            {certo,
-             {},
-             QStringLiteral("01"),
-             QStringLiteral("10"),
-             QStringLiteral("Compra para industrialização")},
-            {errado, dentro ? invoice_items::kMsgCfopDentroEstado : invoice_items::kMsgCfopForaEstado,
-             QStringLiteral("01"), QStringLiteral("10"), QStringLiteral("Compra para industrialização")},
-            {semCredito, invoice_items::MensagemCfopSemCredito(semCredito.toInt()), {}, {}, {}},
+            {certo, true, {}, QStringLiteral("01"), QStringLiteral("10"), descricao},
+            // Re-entering the same CFOP keeps the credits the user chose.
+            {certo, false, {}, QStringLiteral("02"), QStringLiteral("11"), descricao},
+            {errado, true, dentro ? invoice_items::kMsgCfopDentroEstado : invoice_items::kMsgCfopForaEstado,
+             QStringLiteral("01"), QStringLiteral("10"), descricao},
+            {semCredito, false, invoice_items::MensagemCfopSemCredito(semCredito.toInt()), {}, {}, {}},
         };
         for (const Caso& c : casos) {
             SCOPED_TRACE(c.cfop.toStdString());
-            // The old credits are gone so that the defaults show.
-            Campo("CODIGO_BASE_CREDITO").Clear();
-            Campo("CODIGO_TIPO_CREDITO").Clear();
+            if (c.limpaCreditos) {
+                Campo("CODIGO_BASE_CREDITO").Clear();
+                Campo("CODIGO_TIPO_CREDITO").Clear();
+            } else {
+                // The user's own credits on the PIS/COFINS tab.
+                Campo("CODIGO_BASE_CREDITO").SetValue(QStringLiteral("02"));
+                Campo("CODIGO_TIPO_CREDITO").SetValue(QStringLiteral("11"));
+            }
             if (!c.mensagem.isEmpty())
                 dialogs.Expect(c.mensagem);
             DigitaESai("DBEdit18", c.cfop);
@@ -125,23 +137,30 @@ TEST_F(EditorImpostosTest, DISABLED_CfopExitChecksTheStateAndBringsTheCreditDefa
                 EXPECT_EQ(item->findChild<ui::DBEdit*>(QStringLiteral("DBEdit49"))->text(), c.base);
                 EXPECT_EQ(item->findChild<ui::DBEdit*>(QStringLiteral("DBEdit50"))->text(), c.tipo);
             } else if (c.base.isEmpty()) {
-                EXPECT_TRUE(Campo("CODIGO_BASE_CREDITO").IsNull());
-                EXPECT_TRUE(Campo("CODIGO_TIPO_CREDITO").IsNull());
+                for (const char* nome : {"CODIGO_BASE_CREDITO", "DESCRICAO_BASE_CREDITO",
+                                         "CODIGO_TIPO_CREDITO", "DESCRICAO_TIPO_CREDITO"})
+                    EXPECT_TRUE(Campo(nome).IsNull()) << nome;
             }
         }
-        // A CFOP of another state or from abroad shows the DIFAL tab.
-        DigitaESai("DBEdit18", QStringLiteral("2101"));
-        EXPECT_TRUE(item->PageControl4->TabVisible(item->tbDifal));
+        // The DIFAL tab shows for a CFOP from another state (refused or not) and hides for one of the state.
+        const std::pair<QString, bool> abas[] = {{QStringLiteral("2101"), true},
+                                                 {QStringLiteral("1101"), false}};
+        for (const auto& [cfop, visivel] : abas) {
+            SCOPED_TRACE(cfop.toStdString());
+            if (cfop != certo)
+                dialogs.Expect(dentro ? invoice_items::kMsgCfopDentroEstado
+                                      : invoice_items::kMsgCfopForaEstado);
+            DigitaESai("DBEdit18", cfop);
+            EXPECT_TRUE(dialogs.Verify().isEmpty()) << dialogs.Verify().join(u'\n').toStdString();
+            EXPECT_EQ(item->PageControl4->TabVisible(item->tbDifal), visivel);
+        }
         dialogs.Reset();
     });
 }
 
-// Disabled: the typed rates do not reach the computation yet.
-TEST_F(EditorImpostosTest, DISABLED_DifalTabSplitsTheDifferentialFromItsEdits) {
-    // The single-base method everywhere, so that the figures below are known.
-    Sql(QStringLiteral("UPDATE xelpa_mat.fornecedor SET forma_calculo_difal = 'U'"));
-    Sql(QStringLiteral("UPDATE xelpa_fis.classificacao_fiscal SET forma_calculo_difal = 'U'"));
+TEST_F(EditorImpostosTest, DifalTabSplitsTheDifferentialFromItsEdits) {
     struct Caso {
+        const char* metodo;  // the supplier's and the classification's method
         const char* destino; // % ICMS of the destination state, empty: not typed
         const char* partilha;
         const char* pobreza;
@@ -151,11 +170,14 @@ TEST_F(EditorImpostosTest, DISABLED_DifalTabSplitsTheDifferentialFromItsEdits) {
         const char* fundo;
         bool aviso;
     };
-    // Base 1000 at 12 % from the origin: the differential is 6 % of 1000.
+    // Base 1000 at 12 % from the origin: the single base's differential is 6 % of 1000; the double
+    // base grosses the base net of the origin's ICMS up by destination rate and poverty fund:
+    // 880 / (1 - 0.20) = 1100, of which 20 % is 220, less the origin's 120.
     const Caso casos[] = {
-        {"18", "60", "2", "1000", "24", "36", "20", false},
-        {"18", "", "", "1000", "0", "60", "0", false}, // no share typed: all to the destination
-        {"", "60", "2", "0", "0", "0", "0", true},     // no destination rate: nothing, and a warning
+        {"U", "18", "60", "2", "1000", "24", "36", "20", false},
+        {"U", "18", "", "", "1000", "0", "60", "0", false}, // no share typed: all to the destination
+        {"U", "", "60", "2", "0", "0", "0", "0", true},     // no destination rate: nothing, and a warning
+        {"D", "18", "", "2", "1100", "0", "80", "20", false},
     };
     NoItem([&](QDialog&) {
         Campo("CODIGO_NATUREZA_OPERACAO").SetValue(2101);
@@ -166,7 +188,11 @@ TEST_F(EditorImpostosTest, DISABLED_DifalTabSplitsTheDifferentialFromItsEdits) {
         item->PageControl4->SetTabVisible(item->tbDifal, true);
         item->PageControl4->SetActivePage(item->tbDifal);
         for (const Caso& c : casos) {
-            SCOPED_TRACE(std::string("destino ") + c.destino + ", partilha " + c.partilha);
+            SCOPED_TRACE(std::string(c.metodo) + ", destino " + c.destino + ", partilha " + c.partilha);
+            Sql(QStringLiteral("UPDATE xelpa_mat.fornecedor SET forma_calculo_difal = '%1'")
+                    .arg(QLatin1String(c.metodo)));
+            Sql(QStringLiteral("UPDATE xelpa_fis.classificacao_fiscal SET forma_calculo_difal = '%1'")
+                    .arg(QLatin1String(c.metodo)));
             DigitaESai("edtDifalAliquotaDestino", QLatin1String(c.destino));
             DigitaESai("edtDifalAliquotaInterestadual", QStringLiteral("12"));
             DigitaESai("edtDifalPartilha", QLatin1String(c.partilha));
@@ -187,6 +213,108 @@ TEST_F(EditorImpostosTest, DISABLED_DifalTabSplitsTheDifferentialFromItsEdits) {
     });
 }
 
+// The ICMS release boxes and the edits that end a release, on an item taxed at 10 % with a reducible base.
+TEST_F(EditorImpostosTest, ReleaseBoxesHandOverTheIcmsAndItsInputsTakeItBack) {
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_fis.situacao_tributaria VALUES ('020', 'Com redução de base de cálculo', 1, 0, "
+        "0, 0, 1) ON CONFLICT DO NOTHING"));
+    NoItem([&](QDialog&) {
+        auto* caixaValor = item->findChild<QCheckBox*>(QStringLiteral("chkLiberadoICMS"));
+        auto* caixaBase = item->findChild<QCheckBox*>(QStringLiteral("chkLiberadaBaseICMS"));
+        auto* valor = item->findChild<ui::DBEdit*>(QStringLiteral("DBEdit44"));
+        auto* base = item->findChild<ui::DBEdit*>(QStringLiteral("DBEdit43"));
+        const auto dec = [&](const char* nome) {
+            return Campo(nome).AsBCD();
+        };
+        const auto icmsDaBase = [&] {
+            return core::Decimal::Div(dec("BASE_CALCULO_ICMS") * dec("ICMS"), core::Decimal(100), 2,
+                                      core::RoundingMode::HalfEven);
+        };
+        for (const char* c :
+             {"TRIBUTACAO_ALTERADA_MANUAL", "LIBERADO_VALOR_ICMS_NFE1", "REDUCAO_ICMS", "ICMS_DIFERIDO"})
+            Campo(c).SetValue(0);
+        Campo("ICMS").SetValue(10);
+
+        // Without an ICMS code the value box unchecks itself and its edit stays read-only.
+        Campo("CODIGO_SITUACAO_TRIBUTARIA").Clear();
+        caixaValor->click();
+        EXPECT_FALSE(caixaValor->isChecked());
+        EXPECT_EQ(Campo("LIBERADO_VALOR_ICMS_NFE1").AsInteger(), 0);
+        EXPECT_TRUE(valor->isReadOnly());
+
+        Campo("CODIGO_SITUACAO_TRIBUTARIA").SetValue(QStringLiteral("020"));
+        // The reduction edit of the ICMS tab (another control of the form has its name) recomputes
+        // the base.
+        const auto reducao = [&](const QString& texto) {
+            testsupport::Digita(*item->TabSheet10, QStringLiteral("DBEdit16"), texto);
+            xelpa::SaiDoControle(item->TabSheet10->findChild<QWidget*>(QStringLiteral("DBEdit16")));
+        };
+        reducao(QStringLiteral("0"));
+        const core::Decimal cheia = dec("BASE_CALCULO_ICMS");
+        ASSERT_GT(cheia, 0);
+        reducao(QStringLiteral("10"));
+        EXPECT_EQ(dec("BASE_CALCULO_ICMS"),
+                  cheia - core::Decimal::Div(cheia, core::Decimal(10), 2, core::RoundingMode::HalfEven));
+        EXPECT_EQ(dec("VALOR_ICMS_NFE"), icmsDaBase());
+        reducao(QStringLiteral("0"));
+        EXPECT_EQ(dec("BASE_CALCULO_ICMS"), cheia);
+
+        // Released, the value is typed; a new rate ends the release and recomputes it.
+        caixaValor->click();
+        EXPECT_EQ(Campo("LIBERADO_VALOR_ICMS_NFE1").AsInteger(), 1);
+        EXPECT_FALSE(valor->isReadOnly());
+        Campo("VALOR_ICMS_NFE").SetValue(1);
+        DigitaESai("DBEdit4", QStringLiteral("12"));
+        EXPECT_FALSE(caixaValor->isChecked());
+        EXPECT_EQ(Campo("LIBERADO_VALOR_ICMS_NFE1").AsInteger(), 0);
+        EXPECT_EQ(dec("VALOR_ICMS_NFE"), icmsDaBase());
+        EXPECT_TRUE(valor->isReadOnly());
+
+        // A released base is typed and the value follows it; returning the base to automatic takes
+        // the value box back too and recomputes both.
+        caixaBase->click();
+        EXPECT_EQ(Campo("TRIBUTACAO_ALTERADA_MANUAL").AsInteger(), 1);
+        EXPECT_FALSE(base->isReadOnly());
+        DigitaESai("DBEdit43", QStringLiteral("500"));
+        EXPECT_EQ(dec("BASE_CALCULO_ICMS"), 500);
+        EXPECT_EQ(dec("VALOR_ICMS_NFE"), 60);
+        caixaValor->click();
+        ASSERT_TRUE(caixaValor->isChecked());
+        caixaBase->click();
+        EXPECT_FALSE(caixaValor->isChecked());
+        EXPECT_EQ(Campo("LIBERADO_VALOR_ICMS_NFE1").AsInteger(), 0);
+        EXPECT_EQ(dec("BASE_CALCULO_ICMS"), cheia);
+        EXPECT_EQ(dec("VALOR_ICMS_NFE"), icmsDaBase());
+        EXPECT_TRUE(base->isReadOnly());
+        EXPECT_TRUE(dialogs.Verify().isEmpty()) << dialogs.Verify().join(u'\n').toStdString();
+    });
+}
+
+// Leaving the ICMS code opens the desoneration rate only on a special-regime category (the invoice asks
+// for no occurrence bulletin); elsewhere the desoneration fields are closed and zeroed.
+TEST_F(EditorImpostosTest, IcmsCodeExitOpensTheDesonerationOnASpecialRegime) {
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_fis.situacao_tributaria VALUES ('000', 'Tributada integralmente', 1, 0, "
+        "0, 0, 0) ON CONFLICT DO NOTHING"));
+    for (int regime : {1, 0}) {
+        SCOPED_TRACE(regime);
+        Sql(QStringLiteral("UPDATE xelpa_mat.categoria_nota_entrada SET possui_regime_especial = %1")
+                .arg(regime));
+        NoItem([&](QDialog&) {
+            Campo("CODIGO_SITUACAO_TRIBUTARIA").Clear();
+            Campo("MOTIVO_DESONERACAO_ICMS").Clear();
+            Campo("ALIQUOTA_DESONERACAO").SetValue(5);
+            DigitaESai("DBEdit20", QStringLiteral("000"));
+            EXPECT_TRUE(dialogs.Verify().isEmpty()) << dialogs.Verify().join(u'\n').toStdString();
+            EXPECT_EQ(item->findChild<QWidget*>(QStringLiteral("Edt_AliquotaDesoneracao"))->isEnabled(),
+                      regime == 1);
+            EXPECT_EQ(item->findChild<QWidget*>(QStringLiteral("chkLiberadaValorDesoneracao"))->isEnabled(),
+                      regime == 1);
+            EXPECT_EQ(Valor("ALIQUOTA_DESONERACAO"), regime == 1 ? QStringLiteral("5") : QStringLiteral("0"));
+        });
+    }
+}
+
 TEST_F(EditorImpostosTest, RuleViewerOpensOnTheItemsRules) {
     NoItem([&](QDialog&) {
         Campo("ID_PARAMETRO_IMP_ENT_ICMS").SetValue(7);
@@ -194,6 +322,11 @@ TEST_F(EditorImpostosTest, RuleViewerOpensOnTheItemsRules) {
         modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Item_RegrasImposto"), [&](QDialog& visor) {
             aberto = true;
             EXPECT_EQ(visor.windowTitle(), QStringLiteral("Regras de Impostos de Entrada"));
+            visor.show();
+            visor.resize(1000, 650);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(visor.grab().save(testsupport::TestOutputPath(
+                QStringLiteral("inbound_invoice"), QStringLiteral("editor_item_regras_impostos.png"))));
             EXPECT_EQ(visor.parentWidget(), item);
             visor.close();
         });
@@ -206,6 +339,8 @@ TEST_F(EditorImpostosTest, PictureOfEachTaxTab) {
     NoItem([&](QDialog& f) {
         f.showNormal();
         f.resize(1200, f.height());
+        // The demo supplier's country hides the taxes; the pictures show them all the same.
+        item->GroupBox1->setVisible(true);
         const std::pair<QWidget*, const char*> abas[] = {
             {item->TabSheet10, "icms"}, {item->TSICMSST, "icms_st"},
             {item->TabSheet12, "ipi"},  {item->TabSheet13, "pis_cofins"},

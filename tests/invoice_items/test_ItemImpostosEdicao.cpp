@@ -523,33 +523,41 @@ public:
     }
 };
 
-TEST(Iva, SaidasDoRubroAliquotaBaseEImposto) {
-    ItemMemoria item;
-    for (int i = 0; i < kCamposItem; ++i)
-        item.GravaDec(CampoItem(i), 0);
-    item.Grava(CampoItem::CODIGO_SITUACAO_TRIBUTARIA, QStringLiteral("000"));
-    item.Grava(CampoItem::FORMATO_ICMS_ST_RETIDO, QVariant());
-    item.GravaDec(CampoItem::CODIGO_TIPO_TRIBUTACAO, 1);
-    item.GravaDec(CampoItem::VALOR_MERCADORIA, 110000);
-    item.GravaDec(CampoItem::ICMS, 10);
-    NotaItem nota;
-    nota.totalProdutos = 110000;
-    CategoriaItem categoria;
-    EstadoEditor estado;
-    FonteIva fonte;
-    const auto sai = [&](EdicaoIva e, bool mudou) {
+// A taxed item of an amount of 110000 at 10 %, and its IVA exits as the editor runs them.
+struct CenaIva {
+    CenaIva() {
+        for (int i = 0; i < kCamposItem; ++i)
+            item.GravaDec(CampoItem(i), 0);
+        item.Grava(CampoItem::CODIGO_SITUACAO_TRIBUTARIA, QStringLiteral("000"));
+        item.Grava(CampoItem::FORMATO_ICMS_ST_RETIDO, QVariant());
+        item.GravaDec(CampoItem::CODIGO_TIPO_TRIBUTACAO, 1);
+        item.GravaDec(CampoItem::VALOR_MERCADORIA, 110000);
+        item.GravaDec(CampoItem::ICMS, 10);
+        nota.totalProdutos = 110000;
+    }
+    void Sai(EdicaoIva e, bool mudou) {
         const SaidaIva s = AvaliaSaidaIva(e, mudou);
         if (s.verifica)
             verifica_situacao(item, CodigosDoItem(item), s.chaves, nota, categoria, estado, fonte);
         if (s.manual)
             item.Grava(CampoItem::TRIBUTACAO_ALTERADA_MANUAL, 1);
-    };
-    sai(EdicaoIva::Rubro, true);
+    }
+    ItemMemoria item;
+    NotaItem nota;
+    CategoriaItem categoria;
+    EstadoEditor estado;
+    FonteIva fonte;
+};
+
+TEST(Iva, SaidasDoRubroAliquotaBaseEImposto) {
+    CenaIva cena;
+    ItemMemoria& item = cena.item;
+    cena.Sai(EdicaoIva::Rubro, true);
     EXPECT_EQ(item.Dec(CampoItem::BASE_CALCULO_ICMS), 100000);
     EXPECT_EQ(item.Dec(CampoItem::VALOR_ICMS_NFE), 10000);
 
     item.GravaDec(CampoItem::VALOR_ICMS_NFE, 9800);
-    sai(EdicaoIva::Imposto, true);
+    cena.Sai(EdicaoIva::Imposto, true);
     EXPECT_EQ(item.Int(CampoItem::TRIBUTACAO_ALTERADA_MANUAL), 1);
     EXPECT_EQ(item.Dec(CampoItem::BASE_CALCULO_ICMS), 100000) << "a typed tax leaves base and rate";
     EXPECT_EQ(item.Dec(CampoItem::VALOR_ICMS_NFE), 9800);
@@ -557,6 +565,35 @@ TEST(Iva, SaidasDoRubroAliquotaBaseEImposto) {
     EXPECT_TRUE(AvaliaSaidaIva(EdicaoIva::Aliquota, false).chaves == Chaves{})
         << "the same rate switches nothing";
     EXPECT_TRUE(AvaliaSaidaIva(EdicaoIva::Base, true).chaves == Chaves{.atualizaValorImposto = true});
+}
+
+// Recomputing the IVA keeps base + tax equal to the amount: only a base recomputed from the amount
+// is split; a kept base (a repeated exit, a typed base) already excludes the tax.
+TEST(Iva, RecalculoMantemBaseEImposto) {
+    CenaIva cena;
+    ItemMemoria& item = cena.item;
+    struct Passo {
+        const char* oQue;
+        EdicaoIva edicao;
+        const char* baseDigitada; // typed into the base before the exit, or null
+        int base, imposto;
+    } passos[] = {
+        {"rubro", EdicaoIva::Rubro, nullptr, 100000, 10000},
+        {"rubro again", EdicaoIva::Rubro, nullptr, 100000, 10000},
+        {"rate changed", EdicaoIva::Aliquota, nullptr, 100000, 10000},
+        {"base left with a change", EdicaoIva::Base, nullptr, 100000, 10000},
+        {"base typed", EdicaoIva::Base, "50000", 50000, 5000},
+        {"base left again", EdicaoIva::Base, nullptr, 50000, 5000},
+        {"rate changed after a typed base", EdicaoIva::Aliquota, nullptr, 100000, 10000},
+    };
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(p.oQue);
+        if (p.baseDigitada)
+            item.GravaDec(CampoItem::BASE_CALCULO_ICMS, D(p.baseDigitada));
+        cena.Sai(p.edicao, true);
+        EXPECT_EQ(item.Dec(CampoItem::BASE_CALCULO_ICMS), p.base);
+        EXPECT_EQ(item.Dec(CampoItem::VALOR_ICMS_NFE), p.imposto);
+    }
 }
 
 } // namespace
