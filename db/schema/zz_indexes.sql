@@ -43,3 +43,9 @@ CREATE INDEX parametro_imp_ent_icms_categoria
 CREATE INDEX parametro_imp_ent_ipi_categoria ON xelpa_fis.parametro_imp_ent_ipi (sequencial_categoria_entrada);
 CREATE INDEX parametro_imp_ent_piscofins_categoria
   ON xelpa_fis.parametro_imp_ent_piscofins (sequencial_categoria_entrada);
+
+-- The item list of the editor, read set-based: each item's withholding processes, the supplier's
+-- codes of the invoice's supplier, the suppliers of an exporter.
+CREATE INDEX item_entrada_processo_item ON xelpa_mat.item_entrada_processo (sequencial_item_entrada);
+CREATE INDEX material_fornecedor_fornecedor ON xelpa_mat.material_fornecedor (codigo_fornecedor, codigo_material);
+CREATE INDEX fornecedor_entidade ON xelpa_mat.fornecedor (id_entidade);

@@ -96,16 +96,16 @@ void ResultDeleter::operator()(PGresult* r) const {
     PQclear(r);
 }
 
-BoundValue BindParam(const Param& p) {
+BoundValue BindValue(ParamType type, const QVariant& v) {
     BoundValue b;
-    if (p.IsNull())
+    if (IsNull(v))
         return b;
     b.null = false;
-    switch (p.DataType()) {
+    switch (type) {
     case ParamType::Unknown:
     case ParamType::String: {
         // An empty text is Null.
-        const QString s = p.AsString();
+        const QString s = VariantToText(v);
         if (s.isEmpty()) {
             b.null = true;
             return b;
@@ -115,37 +115,51 @@ BoundValue BindParam(const Param& p) {
     }
     case ParamType::Integer:
         b.oid = 20; // int8
-        b.data = QByteArray::number(p.AsInteger());
+        b.data = QByteArray::number(IsDecimal(v) ? v.value<core::Decimal>().ToInt64() : v.toLongLong());
         break;
     case ParamType::Float:
-        b.oid = 1700; // numeric: exact decimal text of the double
-        b.data = floatText(p.AsFloat());
-        break;
     case ParamType::BCD: {
-        b.oid = 1700;
+        b.oid = 1700; // numeric: a decimal's exact digits, a double's shortest decimal text
+        if (type == ParamType::Float && !IsDecimal(v)) {
+            b.data = floatText(v.toDouble());
+            break;
+        }
         char text[core::Decimal::kMaxChars];
-        b.data = QByteArray(text, p.AsBCD().ToChars(text));
+        b.data = QByteArray(text, VariantToDecimal(v).ToChars(text));
         break;
     }
     case ParamType::Boolean:
         b.oid = 16;
-        b.data = p.AsBoolean() ? "t" : "f";
+        b.data = v.toBool() ? "t" : "f";
         break;
     case ParamType::Date:
-        b.oid = 1082;
-        b.data = p.AsDateTime().date().toString(Qt::ISODate).toLatin1();
+    case ParamType::DateTime: {
+        // An invalid date is Null.
+        const QDateTime t = v.toDateTime();
+        if (!t.isValid()) {
+            b.null = true;
+            return b;
+        }
+        if (type == ParamType::Date) {
+            b.oid = 1082;
+            b.data = t.date().toString(Qt::ISODate).toLatin1();
+        } else {
+            b.oid = 1114;
+            b.data = t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+        }
         break;
-    case ParamType::DateTime:
-        b.oid = 1114;
-        b.data = p.AsDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
-        break;
+    }
     case ParamType::Blob:
         b.oid = 17;
-        b.data = p.AsBlob();
+        b.data = v.toByteArray();
         b.binary = true;
         break;
     }
     return b;
+}
+
+BoundValue BindParam(const Param& p) {
+    return BindValue(p.DataType(), p.Value());
 }
 
 Connection::Connection(QObject* parent, const QString& databaseName)

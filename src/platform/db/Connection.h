@@ -46,6 +46,8 @@ struct BoundValue {
     bool null = true;
     bool binary = false;
 };
+// A value bound as a parameter of this type (converted to it first; Null stays Null).
+BoundValue BindValue(ParamType type, const QVariant& v);
 BoundValue BindParam(const Param& p);
 
 class Connection : public QObject {

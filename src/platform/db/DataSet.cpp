@@ -285,13 +285,13 @@ DataSet::RecordValues& DataSet::valuesOf(Record* r) {
 }
 
 DataSet::RowChange DataSet::changeOf(const Record* r, UpdateKind kind) const {
-    RowChange c{kind, currentValues(r), {}};
-    if (r->status != UpdateStatus::Inserted) {
-        c.orig.resize(int(m_fields.size()));
-        for (int i = 0; i < c.orig.size(); ++i)
-            c.orig[i] = oldValue(r, i);
-    }
-    return c;
+    return RowChange{kind, r, nullptr};
+}
+
+QVariant DataSet::changeValue(const RowChange& change, int field, bool old) const {
+    if (old)
+        return oldValue(change.record, field);
+    return change.cur ? change.cur->value(field) : currentValue(change.record, field);
 }
 
 // ---------------------------------------------------------------- fetching
@@ -633,7 +633,7 @@ void DataSet::Post() {
     if (writesImmediately() && !m_cachedUpdates) {
         // Written at once: a failure leaves the record in edit or insert state with the typed values.
         RowChange change = changeOf(r, inserting ? UpdateKind::Insert : UpdateKind::Modify);
-        change.cur = m_buffer;
+        change.cur = &m_buffer;
         doApply(change);
         valuesOf(r) = RecordValues{m_buffer, m_buffer, {}};
         r->status = UpdateStatus::Unmodified;

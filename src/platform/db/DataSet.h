@@ -184,13 +184,19 @@ signals:
     // A row's stored values changed (after post or cancel).
     void rowChanged(int row);
 
+private:
+    struct Record;
+
 protected:
-    // One record's change as an update object writes it: values by field index.
+    // One record's change as an update object writes it. Its values are read through changeValue,
+    // only those that a statement binds.
     struct RowChange {
         UpdateKind kind;
-        QVector<QVariant> cur;  // every field's current value
-        QVector<QVariant> orig; // the values as read (empty, so Null, for an inserted record)
+        const Record* record = nullptr;
+        const QVector<QVariant>* cur = nullptr; // values written in place of the record's own
     };
+    // A field's value to write (old: as read from the database; Null for an inserted record).
+    QVariant changeValue(const RowChange& change, int field, bool old) const;
 
     // Subclasses open their source: declare fields (declareField) and load the first rows (appendRow).
     virtual void doOpen() = 0;

@@ -5,19 +5,10 @@
 
 #include <QRegularExpression>
 #include <libpq-fe.h>
+#include <map>
 
 namespace db {
 namespace {
-
-// A parameter of an update statement, typed after the field it reads.
-Param paramFromField(const QString& name, const Field& f, const QVariant& v) {
-    Param p(name, ParamTypeOfField(f.DataType()));
-    if (IsNull(v))
-        p.Clear();
-    else
-        p.SetTypedValue(v);
-    return p;
-}
 
 bool lockingSelect(const QString& sql) {
     static const QRegularExpression forUpdate(QStringLiteral("\\bFOR\\s+(NO\\s+KEY\\s+)?(UPDATE|SHARE)\\b"),
@@ -216,23 +207,21 @@ void Query::ExecSQL() {
     m_rowsAffected = c->ExecCount(parsed.text, bind(parsed.names));
 }
 
-std::vector<BoundValue> Query::bindChange(const ParsedSql& parsed, const RowChange& change) const {
-    std::vector<BoundValue> values;
-    values.reserve(size_t(parsed.names.size()));
+std::vector<Query::ChangeParam> Query::changeParams(const ParsedSql& parsed) const {
+    std::vector<ChangeParam> params;
+    params.reserve(size_t(parsed.names.size()));
     for (const QString& n : parsed.names) {
-        const bool old = n.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
         const Field* f = FindField(n);
-        bool useOld = false;
-        if (!f && old) {
+        bool old = false;
+        if (!f && n.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
             f = FindField(n.mid(4));
-            useOld = true;
+            old = true;
         }
         if (!f)
             throw DataSetError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), n));
-        const QVariant v = (useOld ? change.orig : change.cur).value(f->Index());
-        values.push_back(BindParam(paramFromField(n, *f, v)));
+        params.push_back({f->Index(), old, ParamTypeOfField(f->DataType())});
     }
-    return values;
+    return params;
 }
 
 void Query::doApply(const RowChange& change) {
@@ -242,28 +231,31 @@ void Query::doApply(const RowChange& change) {
 void Query::doApplyUpdates(const std::vector<RowChange>& changes) {
     if (!m_updateObject)
         throw DataSetError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
-    // Checks first: every statement and value is ready before anything is written.
-    QStringList statements;
-    std::vector<ParsedSql> parsed;
+    // Checks first: every statement and value is ready before anything is written. Each kind's
+    // statement is read and its parameters matched to fields once; a row converts only the values
+    // its statement binds, each once.
+    QStringList texts;
+    std::vector<std::vector<ChangeParam>> params;
+    std::map<UpdateKind, int> statementOf;
     std::vector<Connection::Execution> executions;
     executions.reserve(changes.size());
     for (const RowChange& change : changes) {
-        const SqlLines& lines = m_updateObject->SQL(change.kind);
-        if (lines.Count() == 0)
-            throw DataSetError(QStringLiteral("%1: No SQL statement available").arg(objectName()));
-        const QString text = lines.Text();
-        int s = 0;
-        while (s < statements.size() && statements[s] != text)
-            ++s;
-        if (s == statements.size()) {
-            statements << text;
-            parsed.push_back(ParseSql(text));
+        auto [at, added] = statementOf.try_emplace(change.kind, int(texts.size()));
+        if (added) {
+            const SqlLines& lines = m_updateObject->SQL(change.kind);
+            if (lines.Count() == 0)
+                throw DataSetError(QStringLiteral("%1: No SQL statement available").arg(objectName()));
+            const ParsedSql parsed = ParseSql(lines.Text());
+            texts << parsed.text;
+            params.push_back(changeParams(parsed));
         }
-        executions.push_back({s, bindChange(parsed[size_t(s)], change)});
+        const std::vector<ChangeParam>& used = params[size_t(at->second)];
+        std::vector<BoundValue> values;
+        values.reserve(used.size());
+        for (const ChangeParam& p : used)
+            values.push_back(BindValue(p.type, changeValue(change, p.field, p.old)));
+        executions.push_back({at->second, std::move(values)});
     }
-    QStringList texts;
-    for (const ParsedSql& p : parsed)
-        texts << p.text;
     // Exactly one row must be written each time: anything else means the row changed or vanished
     // meanwhile, and nothing of the apply is kept.
     requireDatabase()->ExecBatch(texts, executions, [](qsizetype, qint64 rows) {

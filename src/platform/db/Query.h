@@ -59,7 +59,13 @@ protected:
 
 private:
     std::vector<BoundValue> bind(const QStringList& names) const;
-    std::vector<BoundValue> bindChange(const ParsedSql& parsed, const RowChange& change) const;
+    // A parameter of an update statement: the field it reads, old or current, bound as the field's type.
+    struct ChangeParam {
+        int field;
+        bool old;
+        ParamType type;
+    };
+    std::vector<ChangeParam> changeParams(const ParsedSql& parsed) const;
     void loadRows(const PGresult* res, int first, int count);
     void describe(PGresult* res);
     void closeCursor();

@@ -1,0 +1,118 @@
+// The values a cached apply binds: each converted to its field's type, old values read as the rows
+// were fetched (or last confirmed), whatever was edited in between.
+#include "platform/core/Decimal.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "support/DbFixture.h"
+
+using namespace db;
+
+namespace {
+
+TEST(BindValueTest, ConvertsToTheParameterTypeAndEmptyOrInvalidValuesToNull) {
+    const QVariant decimal = QVariant::fromValue(core::Decimal::FromString("12345678901234567.891"));
+    const QDateTime moment(QDate(2026, 3, 4), QTime(5, 6, 7));
+    struct Case {
+        const char* what;
+        ParamType type;
+        QVariant value;
+        const char* text; // nullptr: bound as Null
+        unsigned oid;
+    };
+    const Case cases[] = {
+        {"Null of any type", ParamType::BCD, QVariant(), nullptr, 0},
+        {"empty text", ParamType::String, QString(), nullptr, 0},
+        {"text", ParamType::String, QStringLiteral("açúcar"), "açúcar", 0},
+        {"integer from a decimal", ParamType::Integer, QVariant::fromValue(core::Decimal(42)), "42", 20},
+        {"integer", ParamType::Integer, qlonglong(-7), "-7", 20},
+        {"double as float", ParamType::Float, 0.1, "0.1", 1700},
+        {"decimal as float keeps its digits", ParamType::Float, decimal, "12345678901234567.891", 1700},
+        {"decimal", ParamType::BCD, decimal, "12345678901234567.891", 1700},
+        {"double as decimal", ParamType::BCD, 2.5, "2.5", 1700},
+        {"boolean", ParamType::Boolean, true, "t", 16},
+        {"date of a moment", ParamType::Date, moment, "2026-03-04", 1082},
+        {"invalid date", ParamType::Date, QDate(), nullptr, 0},
+        {"moment", ParamType::DateTime, moment, "2026-03-04 05:06:07.000", 1114},
+        {"invalid moment", ParamType::DateTime, QDateTime(), nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BoundValue b = BindValue(c.type, c.value);
+        EXPECT_EQ(b.null, c.text == nullptr);
+        if (c.text) {
+            EXPECT_EQ(QString::fromUtf8(b.data), QString::fromUtf8(c.text));
+            EXPECT_EQ(b.oid, c.oid);
+        }
+    }
+}
+
+class ApplyBindingTest : public testsupport::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        Sql("DROP TABLE IF EXISTS tst_apply");
+        Sql("CREATE TABLE tst_apply (id integer primary key, nome varchar(20), valor numeric(15,2), dia "
+            "date)");
+        Sql("INSERT INTO tst_apply SELECT g, 'n' || g, g * 1.25, date '2026-01-01' + g FROM "
+            "generate_series(1, 6) g");
+        q.SQL().Add("select id, nome, valor, dia from tst_apply order by id");
+        upd.InsertSQL.Add("insert into tst_apply values (:ID, :NOME, :VALOR, :DIA)");
+        upd.ModifySQL.Add(
+            "update tst_apply set id = :ID, nome = :NOME, valor = :VALOR, dia = :DIA where id = :OLD_ID");
+        upd.DeleteSQL.Add("delete from tst_apply where id = :OLD_ID");
+        q.SetUpdateObject(&upd);
+        q.SetCachedUpdates(true);
+        q.Open();
+    }
+
+    void edit(int id, int newId, const char* nome) {
+        ASSERT_TRUE(q.Locate("ID", id));
+        q.Edit();
+        q.FieldByName("ID").SetAsInteger(newId);
+        q.FieldByName("NOME").SetAsString(QString::fromLatin1(nome));
+        q.Post();
+    }
+
+    void apply() {
+        Db().StartTransaction();
+        q.ApplyUpdates();
+        Db().Commit();
+        q.CommitUpdates();
+    }
+
+    QString rows() {
+        return Scalar("select string_agg(id || ':' || coalesce(nome, '-') || ':' || coalesce(valor::text, "
+                      "'-') || ':' || "
+                      "coalesce(dia::text, '-'), ' ' order by id) from tst_apply");
+    }
+
+    Query q;
+    UpdateSql upd;
+};
+
+TEST_F(ApplyBindingTest, EveryRowIsFoundByItsKeyAsReadOrLastSavedAndWritesItsOwnValues) {
+    edit(1, 10, "dez");
+    edit(10, 11, "onze"); // edited twice: still found by the key it was read with
+    edit(2, 20, "");      // an empty text is stored as Null
+    edit(3, 30, "trinta");
+    ASSERT_TRUE(q.Locate("ID", 30));
+    q.Delete(); // edited, then deleted: deleted by the key it was read with
+    q.Append();
+    q.FieldByName("ID").SetAsInteger(7);
+    q.FieldByName("VALOR").SetAsBCD(core::Decimal::FromString("0.10"));
+    q.Post();
+    apply();
+    EXPECT_EQ(rows(), "4:n4:5.00:2026-01-05 5:n5:6.25:2026-01-06 6:n6:7.50:2026-01-07 7:-:0.10:- "
+                      "11:onze:1.25:2026-01-02 20:-:2.50:2026-01-03");
+
+    // Once confirmed, the saved values are the old ones of the next apply.
+    edit(11, 12, "doze");
+    edit(20, 21, "vinte e um");
+    apply();
+    EXPECT_EQ(Scalar("select string_agg(id || ':' || nome, ' ' order by id) from tst_apply where id > 10"),
+              "12:doze 21:vinte e um");
+}
+
+} // namespace
