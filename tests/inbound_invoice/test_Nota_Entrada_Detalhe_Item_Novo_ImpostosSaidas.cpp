@@ -204,6 +204,56 @@ TEST_F(EditorImpostosSaidasTest, TypedIcmsValueCarriesToTheDocumentAndThePisCofi
     });
 }
 
+// Under the automatic entry tax rules the product's ICMS rule writes its credit switch as it is,
+// 0 included, and the box "ICMS (-)" stays locked either way.
+TEST_F(EditorImpostosSaidasTest, IcmsRuleWritesItsCreditAndKeepsTheBoxLocked) {
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_fis.situacao_tributaria VALUES ('000', 'Tributada integralmente', 1, 0, "
+        "0, 0, 0) ON CONFLICT DO NOTHING"));
+    Sql(QStringLiteral("UPDATE xelpa.config_xelpa SET inicio_imposto_entrada_auto = '2000-01-01'"));
+    const QString categoria = DaNota("sequencial_categoria_entrada");
+    Sql(QStringLiteral("INSERT INTO xelpa_fis.parametro_imp_ent_ipi (id_parametro_imp_ent_ipi, "
+                       "sequencial_categoria_entrada) VALUES (9101, %1)")
+            .arg(categoria));
+    Sql(QStringLiteral("INSERT INTO xelpa_fis.parametro_imp_ent_piscofins (id_parametro_imp_ent_piscofins, "
+                       "sequencial_categoria_entrada) VALUES (9201, %1)")
+            .arg(categoria));
+    for (int credita : {0, 1}) {
+        SCOPED_TRACE(credita);
+        Sql(QStringLiteral("DELETE FROM xelpa_fis.parametro_imp_ent_icms"));
+        Sql(QStringLiteral(
+                "INSERT INTO xelpa_fis.parametro_imp_ent_icms (id_parametro_imp_ent_icms, "
+                "sequencial_categoria_entrada, uf_origem, uf_destino, codigo_situacao_tributaria, "
+                "credita_icms, credita_icms_st) SELECT 9001, %1, f.uf, e.uf, '000', %2, 0 "
+                "FROM xelpa_mat.nota_entrada n JOIN xelpa_mat.fornecedor f ON f.codigo_fornecedor = "
+                "n.codigo_fornecedor JOIN xelpa_fis.empresa e ON e.codigo_empresa = n.codigo_empresa "
+                "WHERE n.sequencial_nota_entrada = %3")
+                .arg(categoria)
+                .arg(credita)
+                .arg(nota));
+        // A new item: the product's entry applies the rules.
+        Posiciona(*lista, nota);
+        modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog&) {
+            modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog&) {
+                auto* caixa = W<QCheckBox>("cbIcms");
+                EXPECT_FALSE(caixa->isEnabled()) << "locked while the rules apply";
+                Campo("CREDITA_ICMS").SetValue(1 - credita);
+                DigitaESai("DBEdit1", QStringLiteral("2001"));
+                SemMensagens();
+                EXPECT_EQ(Texto("ID_PARAMETRO_IMP_ENT_ICMS"), QStringLiteral("9001"));
+                EXPECT_EQ(Campo("CREDITA_ICMS").AsInteger(), credita);
+                EXPECT_EQ(caixa->isChecked(), credita == 1);
+                EXPECT_FALSE(caixa->isEnabled());
+                item->MainTable->Cancel();
+                item->B_Sair->click();
+            });
+            editor->b_add_item->click();
+            editor->B_Sair->click();
+        });
+        editor->AlteraRegistro(*lista->Q_Nota_Entrada);
+    }
+}
+
 // Leaving a withheld-ST value: formats 1 and 2 carry the withheld value as the ST value, others keep it.
 TEST_F(EditorImpostosSaidasTest, WithheldStExitCopiesTheWithheldValueForFormatsOneAndTwo) {
     NoItem([&](QDialog&) {
