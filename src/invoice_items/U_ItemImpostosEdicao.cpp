@@ -239,11 +239,16 @@ void HabilitaObservacaoLivros(QWidget* form, db::DataSet& item, bool habilita) {
     const bool editando = item.State() == db::DataSetState::Edit || item.State() == db::DataSetState::Insert;
     if (!editando)
         return;
+    // A field is written only when it changes (Null read as 0), so an untouched item stays unchanged.
     for (const char* campo :
          {"IMPRIME_OBS_ALIQUOTA_ICMS", "IMPRIME_OBS_VALOR_ICMS", "IMPRIME_OBS_BASE_CALCULO_ICMS",
-          "IMPRIME_OBS_ALIQUOTA_REDUCAO", "IMPRIME_OBS_LIVROS"})
-        item.FieldByName(QLatin1String(campo)).SetAsBCD(0);
-    item.FieldByName(QStringLiteral("IMPRIME_OBS_CST_ICMS_NOTA")).Clear();
+          "IMPRIME_OBS_ALIQUOTA_REDUCAO", "IMPRIME_OBS_LIVROS"}) {
+        db::Field& f = item.FieldByName(QLatin1String(campo));
+        if (!f.IsNull() && !f.AsBCD().IsZero())
+            f.SetAsBCD(0);
+    }
+    if (db::Field& cst = item.FieldByName(QStringLiteral("IMPRIME_OBS_CST_ICMS_NOTA")); !cst.IsNull())
+        cst.Clear();
 }
 
 // ---------------------------------------------------------------------------------------------

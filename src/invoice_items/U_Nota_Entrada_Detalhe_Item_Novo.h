@@ -596,6 +596,29 @@ private:
     QVariantMap m_valorNaEntrada;
     std::map<QString, std::function<void()>> m_saidasPorCampo;
 
+    // --- tax tabs: credit boxes, print observation, ICMS value and withheld ST (_Impostos.cpp, _Difal.cpp)
+public:
+    void dbCheckImprimeObsLivrosClick();
+    void DBEditCSTOBSExit();
+    // The ICMS on the supplier's document follows a typed ICMS value, and PIS/COFINS follow it.
+    void RecalculaPisCofinsIcmsDestacado();
+    // Leaving either withheld-ST value edit.
+    void DbEdtValorSAproveitamentoICMSSTExit();
+    void DBLCBFormatoICMSSTCloseUp();
+    void tbDifalShow();
+
+private:
+    void ligaCreditosObservacao(QCheckBox* imprimeObs);
+    // Writes a credit box's state into its field and recomputes the stock unit cost.
+    void creditoClick(QCheckBox* caixa, const char* campo);
+    // The print observation after the ICMS code was left (`mudou`: the code changed from `anterior`).
+    void observacaoAposCodigo(bool mudou, const QString& anterior);
+    // The print observation as the item is shown.
+    void mostraObservacao(bool novo);
+    // An item field as a decimal, Null read as 0.
+    core::Decimal decimalDe(const char* nome) const;
+    QCheckBox* m_imprimeObs = nullptr;
+
     ServicosNotaEntrada& m_nota;
 };
 

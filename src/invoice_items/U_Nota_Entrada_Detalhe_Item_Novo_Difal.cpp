@@ -37,6 +37,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::pisCofinsSemIcmsDestacado() {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbaDifal() {}
 
+// The tab opens on its destination base.
+void TF_Nota_Entrada_Detalhe_Item_Novo::tbDifalShow() {
+    foca(tbDifal->findChild<QWidget*>(QStringLiteral("edtDifalBaseDestino")));
+}
+
 NotaDifal TF_Nota_Entrada_Detalhe_Item_Novo::notaDifal() const {
     NotaDifal n;
     n.ufOrigem = cabecalhoCampo("UF_CLIENTE_FORNECEDOR").toString();

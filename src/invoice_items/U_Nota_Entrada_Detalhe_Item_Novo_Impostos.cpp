@@ -136,6 +136,24 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbasImpostos() {
     for (ui::DBEdit* e : {icms.DBEdit44, ipi.DBEdit48, pisCofins.DBEdit56, pisCofins.DBEdit57, iss.DBEdit60})
         e->SetReadOnly(true);
     ligaAbasImpostos();
+    ligaCreditosObservacao(icms.dbCheckImprimeObsLivros);
+    // The ICMS value typed: the ICMS on the document and PIS/COFINS follow it.
+    aoEntrar(icms.DBEdit44,
+             [this] { m_valorNaEntrada[QStringLiteral("VALOR_ICMS_NFE")] = campo("VALOR_ICMS_NFE"); });
+    xelpa::SetOnExit(icms.DBEdit44, [this](QObject*) {
+        if (emEdicao() && mudouDesdeEntrada(QStringLiteral("VALOR_ICMS_NFE")))
+            RecalculaPisCofinsIcmsDestacado();
+    });
+    for (ui::DBEdit* e : {icmsSt.DbEdtValorSAproveitamentoICMSST, icmsSt.DbEdtValorAproveitamentoICMSST})
+        xelpa::SetOnExit(e, [this](QObject*) { DbEdtValorSAproveitamentoICMSSTExit(); });
+    // The withheld-ST format is typed: leaving it with a new format is choosing it.
+    aoEntrar(icmsSt.DBLCBFormatoICMSST, [this] {
+        m_valorNaEntrada[QStringLiteral("FORMATO_ICMS_ST_RETIDO")] = campo("FORMATO_ICMS_ST_RETIDO");
+    });
+    xelpa::SetOnExit(icmsSt.DBLCBFormatoICMSST, [this](QObject*) {
+        if (emEdicao() && mudouDesdeEntrada(QStringLiteral("FORMATO_ICMS_ST_RETIDO")))
+            DBLCBFormatoICMSSTCloseUp();
+    });
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::ligaAbasImpostos() {
@@ -542,6 +560,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbasImpostos() {
     Cfop_Old = campo("CODIGO_NATUREZA_OPERACAO").toString();
     CFOP_new = Cfop_Old;
     habilitaAbaDifal();
+    mostraObservacao(inserindo());
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::habilitaAbaDifal() {
@@ -677,6 +696,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit() {
                xelpa::BuscaCampo(QStringLiteral("XELPA_FIS.SITUACAO_TRIBUTARIA"), QStringLiteral("DESCRICAO"),
                                  QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), QString(), sit_trib_New));
     V_CodigoTipoTributacao = TipoTributacaoIcms(sit_trib_New);
+    observacaoAposCodigo(mudou, sit_trib_Old);
     if (mudou)
         gravaCampo("VALOR_ICMS_DESTACADO_NFE", 0);
     verificaImpostos(chavesLiberadas(ChavesDe(ValorImposto)));
@@ -812,6 +832,116 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::btnVisualizaRegrasImpostosClick() {
     visor->setAttribute(Qt::WA_DeleteOnClose);
     visor->ChamaTela(numero("ID_PARAMETRO_IMP_ENT_ICMS"), numero("ID_PARAMETRO_IMP_ENT_IPI"),
                      numero("ID_PARAMETRO_IMP_ENT_PISCOFINS"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Credit boxes, print observation, ICMS value and withheld ST
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::ligaCreditosObservacao(QCheckBox* imprimeObs) {
+    const std::pair<QCheckBox*, const char*> creditos[] = {{cbIcms, "CREDITA_ICMS"},
+                                                           {cbIpi, "CREDITA_IPI"},
+                                                           {cbPis, "CREDITA_PIS"},
+                                                           {cbCofins, "CREDITA_COFINS"},
+                                                           {CBICMSST, "CREDITA_ICMS_ST"}};
+    for (const auto& [caixa, nome] : creditos)
+        ui::Connect(caixa, &QAbstractButton::clicked, this,
+                    [this, caixa, nome] { creditoClick(caixa, nome); });
+    m_imprimeObs = imprimeObs;
+    ui::Connect(imprimeObs, &QAbstractButton::clicked, this, [this] { dbCheckImprimeObsLivrosClick(); });
+    auto* cstObs = findChild<ui::DBEdit*>(QStringLiteral("DBEditCSTOBS"));
+    xelpa::SetOnExit(cstObs, [this](QObject*) { DBEditCSTOBSExit(); });
+    ui::Connect(findChild<QAbstractButton*>(QStringLiteral("b_cst_obsicms")), &QAbstractButton::clicked, this,
+                [this, cstObs] {
+                    pesquisaCodigo(cstObs, PesquisaSituacaoIcms(), "IMPRIME_OBS_CST_ICMS_NOTA",
+                                   [this] { DBEditCSTOBSExit(); });
+                });
+    ui::Connect(PageControl4, &ui::PageControl::Change, this, [this] {
+        if (PageControl4->currentWidget() == tbDifal)
+            tbDifalShow();
+    });
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::creditoClick(QCheckBox* caixa, const char* nome) {
+    if (!emEdicao())
+        return;
+    gravaCampo(nome, caixa->isChecked() ? 1 : 0);
+    Valor_Unitario();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::dbCheckImprimeObsLivrosClick() {
+    if (isVisible())
+        HabilitaObservacaoLivros(this, item(), m_imprimeObs->isChecked());
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEditCSTOBSExit() {
+    const QString cst = campo("IMPRIME_OBS_CST_ICMS_NOTA").toString().trimmed();
+    if (cst.isEmpty()) {
+        if (emEdicao())
+            gravaCampo("DESC_CST_OBS_ICMS", QVariant());
+        ui::Abort();
+    }
+    if (emEdicao())
+        gravaCampo("DESC_CST_OBS_ICMS",
+                   xelpa::BuscaCampo(QStringLiteral("XELPA_FIS.SITUACAO_TRIBUTARIA"),
+                                     QStringLiteral("DESCRICAO"),
+                                     QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), QString(), cst));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::observacaoAposCodigo(bool mudou, const QString& anterior) {
+    const ObservacaoLivros o = AvaliaObservacaoLivros(
+        situacaoNota(), vHabilitaCheck, mudou, anterior,
+        mudou && !anterior.trimmed().isEmpty() ? TipoTributacaoIcms(anterior) : 0, V_CodigoTipoTributacao);
+    m_imprimeObs->setEnabled(o.habilitada);
+    switch (o.acao) {
+    case AcaoObservacao::Nenhuma:
+        return;
+    case AcaoObservacao::Marca:
+    case AcaoObservacao::Desmarca:
+        // A box set by code runs its click handler, as a click does.
+        gravaCampo("IMPRIME_OBS_LIVROS", o.acao == AcaoObservacao::Marca ? 1 : 0);
+        break;
+    case AcaoObservacao::Clique:
+        break;
+    }
+    dbCheckImprimeObsLivrosClick();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::mostraObservacao(bool novo) {
+    if (novo) {
+        HabilitaObservacaoLivros(this, item(), false);
+        m_imprimeObs->setEnabled(false);
+        return;
+    }
+    HabilitaObservacaoLivros(this, item(), m_imprimeObs->isChecked());
+}
+
+core::Decimal TF_Nota_Entrada_Detalhe_Item_Novo::decimalDe(const char* nome) const {
+    return core::DecimalFromVariant(campo(nome)).value_or(core::Decimal());
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::RecalculaPisCofinsIcmsDestacado() {
+    if (!emEdicao())
+        return;
+    if (V_CodigoTipoTributacao == 1 && decimalDe("VALOR_ICMS_DESTACADO_NFE") != decimalDe("VALOR_ICMS_NFE"))
+        gravaCampo("VALOR_ICMS_DESTACADO_NFE", campo("VALOR_ICMS_NFE"));
+    verificaImpostos(
+        chavesLiberadas(ChavesDe((liminarPisCofins() ? BasePisCofins : 0u) | ValorPis | ValorCofins)));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DbEdtValorSAproveitamentoICMSSTExit() {
+    if (!emEdicao())
+        return;
+    // Formats 1 and 2 of withheld ST carry the withheld value as the ST value.
+    const int formato = campo("FORMATO_ICMS_ST_RETIDO").toInt();
+    if ((formato == 1 || formato == 2) && decimalDe("VALOR_ICMS_ST") != decimalDe("VALOR_ICMS_ST_RETIDO"))
+        gravaCampo("VALOR_ICMS_ST", campo("VALOR_ICMS_ST_RETIDO"));
+    Valor_Total();
+    Valor_Unitario();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBLCBFormatoICMSSTCloseUp() {
+    verificaImpostos(Chaves{});
+    DbEdtValorSAproveitamentoICMSSTExit();
 }
 
 } // namespace invoice_items
