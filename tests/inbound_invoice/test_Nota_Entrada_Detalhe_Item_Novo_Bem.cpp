@@ -193,6 +193,13 @@ TEST_F(BemItemTest, ExistingAssetBringsItsCostObjectPlaceAndPerson) {
         // The person is chosen by name and kept by code.
         PesquisaEscolhe(item->SpeedButton6, 0, QStringLiteral("9702"));
         EXPECT_EQ(locais(), QStringLiteral("9501|DESOSSA|PÁTIO|JOÃO PEREIRA"));
+        const auto pagina = [&](const char* nome) {
+            return item->TabSheet1->findChild<QWidget*>(QLatin1String(nome));
+        };
+        item->pcPatrimonio->SetActivePage(pagina("tsLocalizacao"));
+        item->TabSheet1->findChild<ui::PageControl*>(QStringLiteral("pcLocalizacao"))
+            ->SetActivePage(pagina("tsLocalizacaoGeral"));
+        Foto(f, item->TabSheet1, "editor_item_patrimonio_bem_existente.png");
         item->B_Grava->click();
         EXPECT_FALSE(f.isVisible());
     });
