@@ -196,8 +196,12 @@ bool CopiaBemExistente(db::DataSet& item) {
     if (Vazio(codigo))
         return false;
     auto bem = AbreBem(codigo);
-    if (bem->IsEmpty())
+    if (bem->IsEmpty()) {
+        // A code that names no asset links the item to none.
+        if (EmEdicao(item))
+            DefineSeHouver(item, "ID_BEM", QVariant());
         return false;
+    }
     if (!EmEdicao(item))
         return true;
     static const char* const kCopia[][2] = {
@@ -238,10 +242,14 @@ void AtualizaAgregado(db::DataSet& item) {
         return;
     }
     auto bem = AbreBem(codigo);
-    if (bem->IsEmpty() || !EmEdicao(item))
+    if (!EmEdicao(item))
         return;
-    DefineSeHouver(item, "DESC_AGREGADO", bem->FieldByName(QStringLiteral("DESCRICAO")).Value());
-    DefineSeHouver(item, "ID_AGREGADO", bem->FieldByName(QStringLiteral("ID_BEM")).Value());
+    // An unknown code aggregates the item to no asset rather than to the one named before.
+    DefineSeHouver(item, "DESC_AGREGADO",
+                   bem->IsEmpty() ? QVariant(QString())
+                                  : bem->FieldByName(QStringLiteral("DESCRICAO")).Value());
+    DefineSeHouver(item, "ID_AGREGADO",
+                   bem->IsEmpty() ? QVariant() : bem->FieldByName(QStringLiteral("ID_BEM")).Value());
 }
 
 DepreciacaoCategoria AtualizaCategoriaBem(db::DataSet& item) {
@@ -334,6 +342,37 @@ QString SqlPesquisaLocalBem(bool porObjetoCusto) {
                        "l.codigo_objeto_custo IN (SELECT b.codigo_objeto_custo "
                        "FROM xelpa_fis.localizacao_bem b "
                        "WHERE b.sequencial_item_entrada = CAST(:SEQUENCIAL_ITEM_ENTRADA AS numeric))"));
+}
+
+QString SqlPesquisaBemAtivo() {
+    return QStringLiteral("SELECT b.descricao \"Descrição\", b.codigo_bem \"Código\" FROM xelpa_fis.bem b "
+                          "WHERE b.data_baixa IS NULL ORDER BY b.descricao");
+}
+
+QString SqlPesquisaObjetoCustoAtivo() {
+    return QStringLiteral("SELECT o.descricao \"Objeto Custo\", o.codigo_objeto_custo \"Código\" "
+                          "FROM xelpa_ger.objeto_custo o WHERE o.ativo = 1 ORDER BY o.descricao");
+}
+
+QString SqlPesquisaFuncionario() {
+    return QStringLiteral(
+        "SELECT f.codigo_funcionario \"Código\", f.nome \"Nome\" FROM xelpa_rh.funcionario f "
+        "ORDER BY f.nome");
+}
+
+DescricoesLocalBem LeDescricoesLocalBem(const db::DataSet& item) {
+    const auto busca = [&](const char* tabela, const char* coluna, const char* chave, const char* filtro,
+                           const char* campo) {
+        const QVariant codigo = ValorDe(item, QLatin1String(campo));
+        return Vazio(codigo) ? QString()
+                             : xelpa::BuscaCampo(QLatin1String(tabela), QLatin1String(coluna),
+                                                 QLatin1String(chave), QLatin1String(filtro), codigo)
+                                   .toString();
+    };
+    return {busca("XELPA_GER.OBJETO_CUSTO", "DESCRICAO", "CODIGO_OBJETO_CUSTO", "ATIVO = 1",
+                  "CODIGO_OBJETO_CUSTO_BEM"),
+            busca("XELPA_FIS.LOCAL", "DESCRICAO", "ID_LOCAL", "", "ID_LOCAL_BEM"),
+            busca("XELPA_RH.FUNCIONARIO", "NOME", "CODIGO_FUNCIONARIO", "", "RESPONSAVEL_BEM")};
 }
 
 db::Query* CriaSeriePlaca(QObject* dono) {

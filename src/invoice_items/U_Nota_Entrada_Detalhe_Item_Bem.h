@@ -56,10 +56,10 @@ void atualizaDadosBemPatrimonio(const db::DataSet& item, const QVariant& codigoE
 void Base_Depreciacao_Bem(db::DataSet& item, const ControlePatrimonial& controle, bool valoresInalterados);
 
 // The existing asset of the item's CODIGO_BEM copied onto the item ("R" categories), in edit or
-// insert state; false when no asset has that code.
+// insert state; false when no asset has that code, which unlinks the item from any asset (ID_BEM).
 bool CopiaBemExistente(db::DataSet& item);
 // The asset the item is aggregated to (CODIGO_AGREGADO): ID_AGREGADO and DESC_AGREGADO, both
-// cleared for an empty code.
+// cleared for an empty or unknown code.
 void AtualizaAgregado(db::DataSet& item);
 // How the depreciation page shows after the item's asset category was typed: shown when the
 // category computes depreciation, its life and rate edits locked when the category fixes the rate.
@@ -89,6 +89,18 @@ QString SqlPesquisaModeloBem();
 // The place search: the places of the cost object (`porObjetoCusto`, parameter OBJETO) or of the
 // item's locations (parameter SEQUENCIAL_ITEM_ENTRADA), and places without cost object.
 QString SqlPesquisaLocalBem(bool porObjetoCusto);
+
+// The searches of the asset tab: assets not written off ("Descrição", "Código"), active cost
+// objects ("Objeto Custo", "Código") and employees ("Código", "Nome").
+QString SqlPesquisaBemAtivo();
+QString SqlPesquisaObjetoCustoAtivo();
+QString SqlPesquisaFuncionario();
+// The descriptions of the item's asset cost object (active ones only), place and responsible
+// employee; empty for an empty or unknown code.
+struct DescricoesLocalBem {
+    QString objetoCusto, local, responsavel;
+};
+DescricoesLocalBem LeDescricoesLocalBem(const db::DataSet& item);
 
 // Q_SeriePlaca: the item's unit rows, series and plates writable. Owned by `dono`.
 db::Query* CriaSeriePlaca(QObject* dono);

@@ -222,6 +222,32 @@ public:
     // The instalment count list shows the item's NUMERO_PARCELA_CIAP_BEM.
     void mostraParcelasCiap();
 
+    // --- asset and CIAP tabs (wdist2): existing asset, aggregate, cost object, place, person,
+    // original CIAP credit
+    ui::DBEdit* DBEdit29 = nullptr; // existing asset code
+    QToolButton* SpeedButton8 = nullptr;
+    ui::DBEdit* DBEdit35 = nullptr; // asset aggregated to
+    QToolButton* SpeedButton9 = nullptr;
+    QWidget* pnlObjetoCustoGeral = nullptr;
+    ui::DBEdit* DBEdit23 = nullptr; // asset cost object
+    QToolButton* SpeedButton7 = nullptr;
+    QLabel* lblDescObjetoCustoBem = nullptr;
+    ui::DBEdit* DBEdit28 = nullptr; // asset place
+    QToolButton* SpeedButton5 = nullptr;
+    QLabel* lblDescLocalBem = nullptr;
+    ui::DBEdit* DBEdit33 = nullptr; // person responsible for the asset
+    QToolButton* SpeedButton6 = nullptr;
+    QLabel* lblNomeResponsavelBem = nullptr;
+    ui::DBEdit* dbeValorOriginalCiap = nullptr;
+    // Proposes the next free asset code for an item without one.
+    void DBEdit34Enter();
+    // The asset fields shown for the category's operation.
+    void mostraCamposBem();
+    // The descriptions of the asset's cost object, place and responsible person.
+    void mostraDescricoesLocalBem();
+    // Leaving the instalment count: fewer than 48 instalments take a typed original credit.
+    void cbParcelasCiapExit();
+
     // --- form state
     bool executaVerificaSituacao = false;
     bool vCalculaQtdeEstoque = true;

@@ -18,6 +18,7 @@
 #include "platform/ui/PageControl.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
@@ -131,12 +132,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaBem() {
     xelpa::SetOnExit(DBEdit25, [this](QObject*) { AtualizaMarcaBem(item()); });
     xelpa::SetOnExit(DBEdit24, [this](QObject*) { AtualizaModeloBem(item()); });
     xelpa::SetOnExit(DBEdit31, [this](QObject*) { DBEdit31Exit(); });
+    // A search returns its column `codigo` (1 or 2); the words are looked for in the other one.
     const auto pesquisa = [this](QToolButton* botao, ui::DBEdit* edit, const char* campoItem, QString sql,
-                                 std::function<QVariantMap()> valores) {
+                                 std::function<QVariantMap()> valores, int codigo = 1) {
         LigaF3(edit, botao);
         ui::Connect(botao, &QToolButton::clicked, this, [=, this] {
             edit->setFocus(Qt::OtherFocusReason);
-            const QVariant escolha = xelpa::PesquisaGlobal2(this, sql, valores(), 1, 2);
+            const QVariant escolha = xelpa::PesquisaGlobal2(this, sql, valores(), codigo, 3 - codigo);
             if (escolha.isNull() || !emEdicao())
                 return;
             item().FieldByName(QLatin1String(campoItem)).SetValue(escolha);
@@ -154,6 +156,54 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaBem() {
     pesquisa(SpeedButton4, DBEdit24, "CODIGO_MODELO_BEM", SqlPesquisaModeloBem(), [this] {
         return QVariantMap{{QStringLiteral("ID_MARCA_BEM"), campo("ID_MARCA_BEM")}};
     });
+    // Existing asset, aggregate, cost object, place and responsible person.
+    DBEdit29 = bem.DBEdit29;
+    SpeedButton8 = bem.SpeedButton8;
+    DBEdit35 = bem.DBEdit35;
+    SpeedButton9 = bem.SpeedButton9;
+    pnlObjetoCustoGeral = bem.pnlObjetoCustoGeral;
+    DBEdit23 = bem.DBEdit23;
+    SpeedButton7 = bem.SpeedButton7;
+    lblDescObjetoCustoBem = bem.lblDescObjetoCustoBem;
+    DBEdit28 = bem.DBEdit28;
+    SpeedButton5 = bem.SpeedButton5;
+    lblDescLocalBem = bem.lblDescLocalBem;
+    DBEdit33 = bem.DBEdit33;
+    SpeedButton6 = bem.SpeedButton6;
+    lblNomeResponsavelBem = bem.lblNomeResponsavelBem;
+    aoEntrar(DBEdit34, [this] { DBEdit34Enter(); });
+    xelpa::SetOnExit(DBEdit29, [this](QObject*) {
+        CopiaBemExistente(item());
+        mostraDescricoesLocalBem();
+    });
+    xelpa::SetOnExit(DBEdit35, [this](QObject*) { AtualizaAgregado(item()); });
+    for (ui::DBEdit* e : {DBEdit23, DBEdit28, DBEdit33})
+        xelpa::SetOnExit(e, [this](QObject*) { mostraDescricoesLocalBem(); });
+    pesquisa(
+        SpeedButton8, DBEdit29, "CODIGO_BEM", SqlPesquisaBemAtivo(), [] { return QVariantMap(); }, 2);
+    pesquisa(
+        SpeedButton9, DBEdit35, "CODIGO_AGREGADO", SqlPesquisaBemAtivo(), [] { return QVariantMap(); }, 2);
+    pesquisa(
+        SpeedButton7, DBEdit23, "CODIGO_OBJETO_CUSTO_BEM", SqlPesquisaObjetoCustoAtivo(),
+        [] { return QVariantMap(); }, 2);
+    pesquisa(SpeedButton6, DBEdit33, "RESPONSAVEL_BEM", SqlPesquisaFuncionario(),
+             [] { return QVariantMap(); });
+    // The places of the asset's cost object while it is typed here, else of the item's locations.
+    LigaF3(DBEdit28, SpeedButton5);
+    ui::Connect(SpeedButton5, &QToolButton::clicked, this, [this] {
+        DBEdit28->setFocus(Qt::OtherFocusReason);
+        const bool porObjetoCusto = DBEdit23->isEnabled();
+        const QVariant escolha = xelpa::PesquisaGlobal2(
+            this, SqlPesquisaLocalBem(porObjetoCusto),
+            porObjetoCusto
+                ? QVariantMap{{QStringLiteral("OBJETO"), campo("CODIGO_OBJETO_CUSTO_BEM")}}
+                : QVariantMap{{QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), campo("SEQUENCIAL_ITEM_ENTRADA")}},
+            2, 1);
+        if (escolha.isNull() || !emEdicao())
+            return;
+        item().FieldByName(QStringLiteral("ID_LOCAL_BEM")).SetValue(escolha);
+        xelpa::ExecutaOnExitDe(DBEdit28);
+    });
     ui::Connect(b_AdicionaHistorico, &QToolButton::clicked, this, [this] { b_AdicionaHistoricoClick(); });
     ui::Connect(b_ExcluiHistorico, &QToolButton::clicked, this, [this] { b_ExcluiHistoricoClick(); });
     ui::Connect(pcPatrimonio, &ui::PageControl::Change, this, [this, serie = bem.tsSeriePlaca] {
@@ -169,6 +219,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaBem() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbaBem() {
+    mostraCamposBem();
     if (controle_patrimonial == 1) {
         // New assets are placed on cost objects; an aggregate is a single new asset.
         const bool novos = vOperacaoControlePatrimonial == u"A" || vOperacaoControlePatrimonial == u"T";
@@ -196,6 +247,43 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbaBem() {
         AbreLocalizacaoBem(*Q_Localizacao_Bem, campo("SEQUENCIAL_ITEM_ENTRADA"));
         somaLocalizacoes();
     }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::mostraCamposBem() {
+    const bool existente = vOperacaoControlePatrimonial == u"R";
+    const bool temItem = item().Active() && !item().IsEmpty();
+    // New assets start at an initial code, typed once; "R" names one existing asset.
+    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit34, DBEdit29, SpeedButton8})
+        w->setVisible(existente == (w != DBEdit34));
+    if (auto* rotulo = DBEdit34->parentWidget()->findChild<QLabel*>(QStringLiteral("lblCodigoBemInicial")))
+        rotulo->setVisible(!existente);
+    if (auto* rotulo = DBEdit29->parentWidget()->findChild<QLabel*>(QStringLiteral("lblCodigoBem")))
+        rotulo->setVisible(existente);
+    DBEdit34->setEnabled(temItem && campo("CODIGO_BEM_INICIAL").isNull());
+    DBEdit29->setEnabled(temItem && campo("CODIGO_BEM").isNull());
+    SpeedButton8->setEnabled(DBEdit29->isEnabled());
+    // An existing asset keeps its own cost object, typed here; new ones take their locations'.
+    pnlObjetoCustoGeral->setVisible(existente);
+    DBEdit23->setEnabled(existente);
+    SpeedButton7->setEnabled(existente);
+    mostraDescricoesLocalBem();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::mostraDescricoesLocalBem() {
+    const DescricoesLocalBem d =
+        item().Active() && !item().IsEmpty() ? LeDescricoesLocalBem(item()) : DescricoesLocalBem{};
+    lblDescObjetoCustoBem->setText(d.objetoCusto);
+    lblDescLocalBem->setText(d.local);
+    lblNomeResponsavelBem->setText(d.responsavel);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit34Enter() {
+    if (DBEdit34->text().trimmed().isEmpty() && emEdicao())
+        item().FieldByName(QStringLiteral("CODIGO_BEM_INICIAL")).SetAsBCD(ProximoCodigoBem());
+    const QString codigo = item().Active() && !item().IsEmpty()
+                               ? item().FieldByName(QStringLiteral("CODIGO_BEM_INICIAL")).AsString().trimmed()
+                               : QString();
+    codBemNew = codigo.isEmpty() ? QVariant() : QVariant(codigo);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::Base_Depreciacao_Bem() {

@@ -43,6 +43,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaCiap() {
     for (int n = 1; n <= kParcelasCiap; ++n)
         cbParcelasCiap->addItem(QString::number(n));
     DBEditCreditoCiap = ciap.DBEditCreditoCiap;
+    dbeValorOriginalCiap = ciap.dbeValorOriginalCiap;
+    xelpa::SetOnExit(cbParcelasCiap, [this](QObject*) { cbParcelasCiapExit(); });
     ui::Connect(cbGerarCiap, &QCheckBox::clicked, this, [this] { cbGerarCiapClick(true); });
     xelpa::SetOnExit(DBEditCreditoCiap, [this](QObject*) { DBEditCreditoCiapExit(); });
     ui::Connect(cbParcelasCiap, &QComboBox::activated, this, [this] { cbParcelasCiapChange(); });
@@ -55,7 +57,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::cbGerarCiapClick(bool usuario) {
     for (QWidget* w : std::initializer_list<QWidget*>{DBEditCreditoCiap, btnGerarParcelas})
         w->setVisible(gera);
     // An acquisition spreads the credit over 48 months; a transfer chooses the count.
-    for (QWidget* w : std::initializer_list<QWidget*>{cbParcelasCiap, edtValorParcelaCiap})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{cbParcelasCiap, edtValorParcelaCiap, dbeValorOriginalCiap})
         w->setVisible(gera && transferencia);
     if (gera) {
         cxGridCiap->setEnabled(true);
@@ -119,6 +122,20 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::cbParcelasCiapChange() {
     if (emEdicao())
         item().FieldByName(QStringLiteral("NUMERO_PARCELA_CIAP_BEM")).SetValue(parcelas);
     edtValorParcelaCiap->setText(ValorParcelaCiap(dec("VALOR_BASE_CIAP_BEM"), parcelas).ToString());
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::cbParcelasCiapExit() {
+    // With fewer instalments than 48 the original credit is typed and must exceed the credit; with
+    // 48 it is the credit.
+    const bool todas = cbParcelasCiap->currentIndex() == kParcelasCiap;
+    dbeValorOriginalCiap->setEnabled(!todas);
+    if (!emEdicao())
+        return;
+    db::Field& original = item().FieldByName(QStringLiteral("VALOR_ORIGINAL_CIAP_BEM"));
+    if (todas)
+        original.SetAsBCD(dec("VALOR_BASE_CIAP_BEM"));
+    else if (!original.IsNull() && original.AsBCD() == dec("VALOR_BASE_CIAP_BEM"))
+        original.SetAsBCD(core::Decimal());
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::btnGerarParcelasClick() {

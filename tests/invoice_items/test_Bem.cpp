@@ -179,10 +179,15 @@ TEST_F(BemTest, ExistingAssetAggregateAndCategory) {
               QStringLiteral("TORNO|7|VEICULOS|100|ROMI|OFICINA"));
     item->FieldByName(QStringLiteral("CODIGO_BEM")).SetAsInteger(71);
     EXPECT_FALSE(CopiaBemExistente(*item));
+    // A code naming no asset leaves the item linked to none, not to the asset named before.
+    EXPECT_TRUE(item->FieldByName(QStringLiteral("ID_BEM")).IsNull());
 
     item->FieldByName(QStringLiteral("CODIGO_AGREGADO")).SetAsInteger(70);
     AtualizaAgregado(*item);
     EXPECT_EQ(campo("DESC_AGREGADO") + u'|' + campo("ID_AGREGADO"), QStringLiteral("TORNO|7"));
+    item->FieldByName(QStringLiteral("CODIGO_AGREGADO")).SetAsInteger(71);
+    AtualizaAgregado(*item);
+    EXPECT_EQ(campo("DESC_AGREGADO") + u'|' + campo("ID_AGREGADO"), QStringLiteral("|"));
     item->FieldByName(QStringLiteral("CODIGO_AGREGADO")).Clear();
     AtualizaAgregado(*item);
     EXPECT_TRUE(item->FieldByName(QStringLiteral("ID_AGREGADO")).IsNull());
