@@ -521,6 +521,49 @@ ResultPtr Connection::ExecRead(const QString& sql, const std::vector<BoundValue>
     return std::move(run({{sql.toUtf8(), &params}}, true).front());
 }
 
+std::vector<unsigned> Connection::ArrayParamTypes(const QString& sql, const std::vector<unsigned>& types) {
+    requireHandle();
+    settle();
+    // Inside a transaction a statement that cannot be prepared must not abort it.
+    const bool guarded = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+    static const std::vector<BoundValue> none;
+    if (guarded && !succeeded(execRaw(kSavepoint, none).get()))
+        return {};
+    std::vector<unsigned> elements;
+    const QByteArray text = sql.toUtf8();
+    ResultPtr prepared(PQprepare(m_conn, "", text.constData(), int(types.size()),
+                                 reinterpret_cast<const Oid*>(types.data())));
+    ResultPtr described(succeeded(prepared.get()) ? PQdescribePrepared(m_conn, "") : nullptr);
+    if (succeeded(described.get()))
+        for (int i = 0; i < PQnparams(described.get()); ++i)
+            elements.push_back(PQparamtype(described.get(), i));
+    if (guarded) {
+        if (!succeeded(prepared.get()) || !succeeded(described.get()))
+            execRaw(kRollbackToSavepoint, none);
+        execRaw(kRelease, none);
+    }
+    if (elements.size() != types.size())
+        return {};
+    QByteArray list = "{";
+    for (unsigned e : elements)
+        list += (list.size() > 1 ? "," : "") + QByteArray::number(e);
+    list += '}';
+    BoundValue oids;
+    oids.null = false;
+    oids.data = list;
+    ResultPtr res = Exec(QStringLiteral("SELECT t.typarray FROM unnest($1::oid[]) WITH ORDINALITY e(oid, n) "
+                                        "LEFT JOIN pg_catalog.pg_type t ON t.oid = e.oid ORDER BY e.n"),
+                         {oids});
+    std::vector<unsigned> arrays;
+    for (int r = 0; r < PQntuples(res.get()); ++r) {
+        const unsigned a = QByteArray(PQgetvalue(res.get(), r, 0)).toUInt();
+        if (!a)
+            return {};
+        arrays.push_back(a);
+    }
+    return arrays.size() == types.size() ? arrays : std::vector<unsigned>{};
+}
+
 void Connection::ExecBatch(const QStringList& statements, const std::vector<Execution>& executions,
                            const std::function<void(qsizetype, qint64)>& accept) {
     requireHandle();

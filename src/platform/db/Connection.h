@@ -114,6 +114,10 @@ public:
     void ExecBatch(const QStringList& statements, const std::vector<Execution>& executions,
                    const std::function<void(qsizetype execution, qint64 rows)>& accept);
 
+    // The array types of a statement's parameters as the server types them, given `types` (0: inferred
+    // from the statement); empty when the statement cannot be prepared or a type has no array type.
+    std::vector<unsigned> ArrayParamTypes(const QString& sql, const std::vector<unsigned>& types);
+
     // Server-side cursors of the queries that return rows. Outside a transaction of the system a cursor
     // is read in a read-only transaction of the connection's own, which ends when its cursors are read
     // or closed, when the event loop next runs (its remaining rows are then kept by the server), or

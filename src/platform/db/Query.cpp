@@ -1,6 +1,7 @@
 #include "platform/db/Query.h"
 
 #include "platform/db/PgValue.h"
+#include "platform/db/SetApply.h"
 #include "platform/db/SqlParser.h"
 
 #include <QRegularExpression>
@@ -256,12 +257,88 @@ void Query::doApplyUpdates(const std::vector<RowChange>& changes) {
             values.push_back(BindValue(p.type, changeValue(change, p.field, p.old)));
         executions.push_back({at->second, std::move(values)});
     }
-    // Exactly one row must be written each time: anything else means the row changed or vanished
+    // Runs of many rows of one kind go as one set-based statement each; the others one per row.
+    std::vector<qint64> expected;
+    executions = setBased(changes, texts, std::move(executions), expected);
+    // Each row must write exactly its own row: anything else means the row changed or vanished
     // meanwhile, and nothing of the apply is kept.
-    requireDatabase()->ExecBatch(texts, executions, [](qsizetype, qint64 rows) {
-        if (rows != 1)
+    requireDatabase()->ExecBatch(texts, executions, [&expected](qsizetype i, qint64 rows) {
+        if (rows != expected[size_t(i)])
             throw DataSetError(QStringLiteral("Update failed"));
     });
+}
+
+std::vector<Connection::Execution> Query::setBased(const std::vector<RowChange>& changes, QStringList& texts,
+                                                   std::vector<Connection::Execution> rows,
+                                                   std::vector<qint64>& expected) const {
+    struct SetStatement {
+        int index = -1; // in texts; -1: the rows go one by one
+        std::vector<unsigned> arrays;
+    };
+    std::map<int, SetStatement> setOf; // by row statement, found once per apply
+    std::vector<Connection::Execution> out;
+    out.reserve(rows.size());
+    for (size_t first = 0; first < rows.size();) {
+        size_t last = first + 1;
+        while (last < rows.size() && changes[last].kind == changes[first].kind)
+            ++last;
+        const SetStatement* set = nullptr;
+        if (last - first >= size_t(kSetBasedRows)) {
+            const int statement = rows[first].statement;
+            auto [at, added] = setOf.try_emplace(statement);
+            if (added) {
+                at->second.arrays = setArrayTypes(texts[statement], rows, first, last);
+                const QString text = at->second.arrays.empty()
+                                         ? QString()
+                                         : SetBasedStatement(texts[statement], changes[first].kind,
+                                                             int(at->second.arrays.size()));
+                if (!text.isEmpty()) {
+                    at->second.index = int(texts.size());
+                    texts << text;
+                }
+            }
+            if (at->second.index >= 0)
+                set = &at->second;
+        }
+        if (!set) {
+            for (size_t i = first; i < last; ++i) {
+                out.push_back(std::move(rows[i]));
+                expected.push_back(1);
+            }
+        } else {
+            Connection::Execution e{set->index, {}};
+            std::vector<const BoundValue*> column(last - first);
+            for (size_t k = 0; k < set->arrays.size(); ++k) {
+                for (size_t i = first; i < last; ++i)
+                    column[i - first] = &rows[i].params[k];
+                e.params.push_back(ArrayOf(set->arrays[k], column));
+            }
+            out.push_back(std::move(e));
+            expected.push_back(qint64(last - first));
+        }
+        first = last;
+    }
+    return out;
+}
+
+std::vector<unsigned> Query::setArrayTypes(const QString& rowSql,
+                                           const std::vector<Connection::Execution>& rows, size_t first,
+                                           size_t last) const {
+    // Typed as the statement per row types them: after the first value given for each parameter.
+    // Binary values do not go into text arrays; such rows keep the statement per row.
+    const size_t count = rows[first].params.size();
+    if (count == 0)
+        return {};
+    std::vector<unsigned> types(count, 0);
+    for (size_t i = first; i < last; ++i)
+        for (size_t k = 0; k < count; ++k) {
+            const BoundValue& v = rows[i].params[k];
+            if (v.binary)
+                return {};
+            if (!types[k] && !v.null)
+                types[k] = v.oid;
+        }
+    return requireDatabase()->ArrayParamTypes(rowSql, types);
 }
 
 StoredProc::StoredProc(QObject* parent, Connection* database)

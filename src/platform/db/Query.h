@@ -66,6 +66,13 @@ private:
         ParamType type;
     };
     std::vector<ChangeParam> changeParams(const ParsedSql& parsed) const;
+    // The executions of an apply, each run of many rows of one kind turned into one set-based
+    // execution where its statement allows; `expected` gets the rows each execution must write.
+    std::vector<Connection::Execution> setBased(const std::vector<RowChange>& changes, QStringList& texts,
+                                                std::vector<Connection::Execution> rows,
+                                                std::vector<qint64>& expected) const;
+    std::vector<unsigned> setArrayTypes(const QString& rowSql, const std::vector<Connection::Execution>& rows,
+                                        size_t first, size_t last) const;
     void loadRows(const PGresult* res, int first, int count);
     void describe(PGresult* res);
     void closeCursor();
