@@ -13,6 +13,7 @@
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Bem.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoice_items/U_ValidaTributacaoItem.h"
 #include "platform/core/Decimal.h"
@@ -945,19 +946,8 @@ void TF_Nota_Entrada_Detalhe_Novo::checaItemAntesDeGravar() {
     // 11.
     if ((cat.objetoCustoItem == 1 || F(it, "APLICACAO_DIRETA").AsInteger() == 1) && !Verifica_RateioItem())
         ui::Abort();
-    // 12.
-    if (vazio(it, "CODIGO_AGREGADO")) {
-        Z(it, "DESC_AGREGADO", QString());
-        Z(it, "ID_AGREGADO", QVariant());
-    } else {
-        auto bem = abreConsulta(
-            QStringLiteral("SELECT DESCRICAO, ID_BEM FROM XELPA_FIS.BEM WHERE CODIGO_BEM = :CODIGO_BEM"),
-            {{QStringLiteral("CODIGO_BEM"), F(it, "CODIGO_AGREGADO").Value()}});
-        if (!bem->IsEmpty()) {
-            Z(it, "DESC_AGREGADO", F(*bem, "DESCRICAO").Value());
-            Z(it, "ID_AGREGADO", F(*bem, "ID_BEM").Value());
-        }
-    }
+    // 12. An unknown aggregate code links the item to no asset.
+    invoice_items::AtualizaAgregado(it);
     // 13.
     if (cat.importacao == 1)
         validaDadosImportacao();

@@ -248,6 +248,16 @@ public:
     // Leaving the instalment count: fewer than 48 instalments take a typed original credit.
     void cbParcelasCiapExit();
 
+    // --- asset tab (wdist3): the pages and fields an existing asset ("R") hides or locks
+    QWidget* pnlCategoriaMarcaModelo = nullptr;
+    ui::DBEdit* DBEditDescricaoBem = nullptr;
+    QWidget* tsSeriePlaca = nullptr;
+    QWidget* tsLocalizacao = nullptr;
+    ui::PageControl* pcLocalizacao = nullptr;
+    QWidget* tsLocalizacaoGeral = nullptr;
+    // The asset tab's pages and first page for the category's operation.
+    void mostraPaginasBem();
+
     // --- form state
     bool executaVerificaSituacao = false;
     bool vCalculaQtdeEstoque = true;

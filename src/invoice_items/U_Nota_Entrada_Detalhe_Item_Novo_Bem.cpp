@@ -19,6 +19,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
@@ -127,6 +128,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaBem() {
     DBEdit31 = bem.DBEdit31;
     DBEdit30 = bem.DBEdit30;
     tsDepreciacao = bem.tsDepreciacao;
+    pnlCategoriaMarcaModelo = bem.pnlCategoriaMarcaModelo;
+    DBEditDescricaoBem = bem.DBEditDescricaoBem;
+    tsSeriePlaca = bem.tsSeriePlaca;
+    tsLocalizacao = bem.tsLocalizacao;
+    pcLocalizacao = bem.pcLocalizacao;
+    tsLocalizacaoGeral = bem.tsLocalizacaoGeral;
     xelpa::SetOnExit(DBEdit34, [this](QObject*) { DBEdit34Exit(); });
     xelpa::SetOnExit(DBEdit22, [this](QObject*) { DBEdit22Exit(); });
     xelpa::SetOnExit(DBEdit25, [this](QObject*) { AtualizaMarcaBem(item()); });
@@ -220,17 +227,16 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaBem() {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbaBem() {
     mostraCamposBem();
-    if (controle_patrimonial == 1) {
-        // New assets are placed on cost objects; an aggregate is a single new asset.
-        const bool novos = vOperacaoControlePatrimonial == u"A" || vOperacaoControlePatrimonial == u"T";
-        abaInternaVisivel(TabSheet9, novos);
-        pcPatrimonio->SetTabVisible(TabSheet7, vOperacaoControlePatrimonial == u"A" && item().Active() &&
-                                                   !item().IsEmpty() &&
-                                                   dec("QUANTIDADE_CONVERSAO") == core::Decimal(1));
-    }
-    if (controle_patrimonial == 1 && item().Active() && !item().IsEmpty()) {
-        // Depreciation only for a category that computes it; a category's fixed rate is not typed.
-        const bool deprecia = campo("CALCULAR_DEPRECIACAO").toInt() == 1;
+    if (controle_patrimonial != 1)
+        return;
+    // Laying the pages out is not the user's choice of a page.
+    const QSignalBlocker semTroca(pcPatrimonio);
+    mostraPaginasBem();
+    if (item().Active() && !item().IsEmpty()) {
+        // Depreciation only for a new asset of a category that computes it; a category's fixed
+        // rate is not typed.
+        const bool deprecia =
+            vOperacaoControlePatrimonial != u"R" && campo("CALCULAR_DEPRECIACAO").toInt() == 1;
         pcPatrimonio->SetTabVisible(tsDepreciacao, deprecia);
         if (deprecia) {
             const bool travada =
@@ -247,6 +253,25 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbaBem() {
         AbreLocalizacaoBem(*Q_Localizacao_Bem, campo("SEQUENCIAL_ITEM_ENTRADA"));
         somaLocalizacoes();
     }
+    // An existing asset opens on its location, new assets on their first page.
+    const bool existente = vOperacaoControlePatrimonial == u"R";
+    pcPatrimonio->SetActivePage(existente ? tsLocalizacao : tsSeriePlaca);
+    pcLocalizacao->SetActivePage(existente ? tsLocalizacaoGeral : TabSheet9);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::mostraPaginasBem() {
+    // New assets are placed on cost objects; an aggregate is a single new asset. An existing asset
+    // has its units, depreciation and CIAP already.
+    const bool existente = vOperacaoControlePatrimonial == u"R";
+    const bool novos = vOperacaoControlePatrimonial == u"A" || vOperacaoControlePatrimonial == u"T";
+    abaInternaVisivel(TabSheet9, novos);
+    pcPatrimonio->SetTabVisible(TabSheet7, vOperacaoControlePatrimonial == u"A" && item().Active() &&
+                                               !item().IsEmpty() &&
+                                               dec("QUANTIDADE_CONVERSAO") == core::Decimal(1));
+    for (QWidget* pagina : {tsSeriePlaca, tsCiap})
+        pcPatrimonio->SetTabVisible(pagina, !existente);
+    if (existente)
+        pcPatrimonio->SetTabVisible(tsDepreciacao, false);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::mostraCamposBem() {
@@ -261,6 +286,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::mostraCamposBem() {
         rotulo->setVisible(existente);
     DBEdit34->setEnabled(temItem && campo("CODIGO_BEM_INICIAL").isNull());
     DBEdit29->setEnabled(temItem && campo("CODIGO_BEM").isNull());
+    // An existing asset's description and category come from the asset itself.
+    DBEditDescricaoBem->SetReadOnly(existente);
+    pnlCategoriaMarcaModelo->setVisible(!existente);
     SpeedButton8->setEnabled(DBEdit29->isEnabled());
     // An existing asset keeps its own cost object, typed here; new ones take their locations'.
     pnlObjetoCustoGeral->setVisible(existente);

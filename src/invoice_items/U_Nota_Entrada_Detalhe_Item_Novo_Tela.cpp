@@ -214,9 +214,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow() {
             vOperacaoControlePatrimonial = QStringLiteral(" ");
     }
     mostraAbaBem();
-    // 31.
+    // 31. Only a shown page is selected.
     if (TabSheet9->isVisible() || PageControl1->TabVisible(TabSheet1))
-        if (auto* pc = qobject_cast<ui::PageControl*>(TabSheet9->parentWidget()->parentWidget()))
+        if (auto* pc = qobject_cast<ui::PageControl*>(TabSheet9->parentWidget()->parentWidget());
+            pc && pc->TabVisible(TabSheet9))
             pc->SetActivePage(TabSheet9);
     if (PageControl1->TabVisible(TabSheet2))
         PageControl1->SetActivePage(TabSheet2);

@@ -129,6 +129,83 @@ TEST_F(BemItemTest, AggregateNamesAnExistingAssetOrNone) {
               QStringLiteral("990041"));
 }
 
+TEST_F(BemItemTest, ItemSaveLinksTheAggregateItsCodeNamesOrNone) {
+    MaquinaPatrimonial("A");
+    Sql(QStringLiteral("INSERT INTO xelpa_fis.bem (id_bem, codigo_bem, codigo_empresa, descricao) VALUES "
+                       "(990041, 990040, %1, 'CÂMARA FRIA')")
+            .arg(Empresa()));
+    struct Caso {
+        const char* codigo;
+        const char* idAntes;
+        const char* gravado;
+    };
+    // The save resolves the code itself: an unknown code drops the aggregate linked before.
+    for (const Caso& c : {Caso{"990040", "", "990041"}, Caso{"990099", "990041", ""}}) {
+        SCOPED_TRACE(c.codigo);
+        AbreItem([&](QDialog&) {
+            Campo("CODIGO_AGREGADO").SetValue(QLatin1String(c.codigo));
+            Campo("ID_AGREGADO").SetValue(*c.idAntes ? QVariant(QLatin1String(c.idAntes)) : QVariant());
+            dialogs.ExpectContaining(QStringLiteral("deverá ser igual a quantidade Compra"), ui::mrYes);
+            item->B_Grava->click();
+        });
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT coalesce(id_agregado::text, '') FROM xelpa_mat.item_entrada "
+                                        "WHERE sequencial_item_entrada = %1")
+                             .arg(chave)),
+                  QLatin1String(c.gravado));
+    }
+}
+
+TEST_F(BemItemTest, ExistingAssetLayoutHidesNewAssetPagesAndIsUndoneForOthers) {
+    Sql(QStringLiteral("INSERT INTO xelpa_fis.categoria VALUES (9201, 'VEÍCULOS', 1, 20, 5)"));
+    struct Caso {
+        const char* operacao;
+        const char* observacao;
+        const char* foto;
+    };
+    // The same editor shows an existing asset, then new ones, then an existing one again.
+    for (const Caso& c :
+         {Caso{"R", "JUNTO À CÂMARA 2", "editor_item_patrimonio_bem_existente_observacao.png"},
+          Caso{"A", "DOCA NORTE", nullptr}, Caso{"T", "PÁTIO", nullptr},
+          Caso{"R", "SALA DE MÁQUINAS", nullptr}}) {
+        SCOPED_TRACE(c.operacao);
+        MaquinaPatrimonial(c.operacao);
+        // The item's category computes depreciation; an existing asset still hides it.
+        Sql(QStringLiteral("UPDATE xelpa_mat.item_entrada SET id_categoria_bem = 9201 "
+                           "WHERE sequencial_item_entrada = %1")
+                .arg(chave));
+        const bool existente = *c.operacao == 'R';
+        AbreItem([&](QDialog& f) {
+            item->PageControl1->SetActivePage(item->TabSheet1);
+            for (QWidget* pagina : {item->tsSeriePlaca, item->tsDepreciacao, item->tsCiap})
+                EXPECT_EQ(item->pcPatrimonio->TabVisible(pagina), !existente)
+                    << pagina->objectName().toStdString();
+            EXPECT_EQ(item->pnlCategoriaMarcaModelo->isVisibleTo(item->TabSheet1), !existente);
+            EXPECT_EQ(item->DBEditDescricaoBem->ReadOnly(), existente);
+            EXPECT_EQ(item->pcPatrimonio->currentWidget(),
+                      existente ? item->tsLocalizacao : item->tsSeriePlaca);
+            EXPECT_EQ(item->pcLocalizacao->currentWidget(),
+                      existente ? item->tsLocalizacaoGeral : item->TabSheet9);
+            // The location's observation is typed on the general location page.
+            auto* observacao =
+                item->tsLocalizacaoGeral->findChild<QLineEdit*>(QStringLiteral("DBEditObservacaoLocalBem"));
+            ASSERT_TRUE(observacao);
+            item->pcPatrimonio->SetActivePage(item->tsLocalizacao);
+            item->pcLocalizacao->SetActivePage(item->tsLocalizacaoGeral);
+            DigitaESai(f, observacao, QString::fromUtf8(c.observacao));
+            if (c.foto)
+                Foto(f, item->TabSheet1, c.foto);
+            if (!existente)
+                dialogs.ExpectContaining(QStringLiteral("deverá ser igual a quantidade Compra"), ui::mrYes);
+            item->B_Grava->click();
+            EXPECT_FALSE(f.isVisible());
+        });
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT observacao_local_bem FROM xelpa_mat.item_entrada "
+                                        "WHERE sequencial_item_entrada = %1")
+                             .arg(chave)),
+                  QString::fromUtf8(c.observacao));
+    }
+}
+
 TEST_F(BemItemTest, ExistingAssetBringsItsCostObjectPlaceAndPerson) {
     MaquinaPatrimonial("R");
     Sql(QStringLiteral("INSERT INTO xelpa_ger.objeto_custo VALUES (9501, 'DESOSSA', 1), "
