@@ -239,6 +239,29 @@ TEST_F(EditorImpostosSaidasTest, StoredItemShowsItsCodeDescriptionsAndChangesNot
     }
 }
 
+// Leaving the PIS/COFINS code edit names the entry code and takes its base-exception flag; an emptied
+// code clears the name.
+TEST_F(EditorImpostosSaidasTest, PisCofinsCodeExitKeepsItsDescription) {
+    Sql(QStringLiteral("INSERT INTO xelpa_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, "
+                       "descricao, operacao, codigo_tipo_tributacao, incide_custo_medio, "
+                       "possui_excecao_base_pis_cofins) VALUES "
+                       "('50', 'Operação com direito a crédito', 'E', 1, 1, 1)"));
+    NoItem([&](QDialog&) {
+        const std::pair<QString, QString> casos[] = {
+            {QStringLiteral("50"), QStringLiteral("Operação com direito a crédito")}, {QString(), QString()}};
+        for (const auto& [codigo, descricao] : casos) {
+            SCOPED_TRACE(codigo.toStdString());
+            DigitaESai("DBEdit51", codigo);
+            EXPECT_EQ(Texto("DESCRICAO_SITUACAO_PIS_COFINS"), descricao);
+            EXPECT_EQ(W<QLabel>("DBEdit51_desc")->text(), descricao);
+            if (!codigo.isEmpty()) {
+                EXPECT_EQ(Campo("POSSUI_EXCECAO_BASE_PIS_COFINS").AsInteger(), 1);
+            }
+        }
+        SemMensagens();
+    });
+}
+
 // "Base ICMS Calculada com Pauta" and "Base ICMS ST Calculada com Pauta" are offered only on a
 // category that asks for occurrence reports; each writes its field and re-applies the print
 // observation as that box stands: checked it reopens the edits, unchecked it closes and clears them.
