@@ -137,6 +137,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbasImpostos() {
         e->SetReadOnly(true);
     ligaAbasImpostos();
     ligaCreditosObservacao(icms.dbCheckImprimeObsLivros);
+    // The price-list boxes share the print observation's click.
+    for (QCheckBox* pauta : {icms.ckbBaseICMSPauta, icmsSt.ckbBaseICMSSTPauta})
+        ui::Connect(pauta, &QAbstractButton::clicked, this, [this] { dbCheckImprimeObsLivrosClick(); });
     // The ICMS value typed: the ICMS on the document and PIS/COFINS follow it.
     aoEntrar(icms.DBEdit44,
              [this] { m_valorNaEntrada[QStringLiteral("VALOR_ICMS_NFE")] = campo("VALOR_ICMS_NFE"); });
@@ -560,6 +563,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbasImpostos() {
     Cfop_Old = campo("CODIGO_NATUREZA_OPERACAO").toString();
     CFOP_new = Cfop_Old;
     habilitaAbaDifal();
+    // Bases from a price list are offered only where the category asks for occurrence reports.
+    for (const char* pauta : {"ckbBaseICMSPauta", "ckbBaseICMSSTPauta"})
+        findChild<QWidget*>(QLatin1String(pauta))
+            ->setVisible(categoriaFlag("SOLICITAR_BOLETIM_OCORRENCIA") == 1);
     mostraObservacao(inserindo());
 }
 
@@ -740,8 +747,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit38Exit() {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit() {
     const QString cst = campo("SITUACAO_TRIBUTARIA_PIS").toString();
-    if (cst.trimmed().isEmpty())
+    if (cst.trimmed().isEmpty()) {
+        gravaCampo("DESCRICAO_SITUACAO_PIS_COFINS", QVariant());
         return;
+    }
     sit_trib_pis_cofins_new = cst;
     const bool mudou = sit_trib_pis_cofins_new != sit_trib_pis_cofins_old;
     if (mudou)
@@ -751,6 +760,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit() {
         foca(findChild<QWidget*>(QStringLiteral("DBEdit51")));
         return;
     }
+    gravaCampo("DESCRICAO_SITUACAO_PIS_COFINS",
+               xelpa::BuscaCampo(QStringLiteral("XELPA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"),
+                                 QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO_SITUACAO_PIS_COFINS"),
+                                 QStringLiteral("OPERACAO = 'E'"), cst));
     if (const auto padrao = BuscaPadraoPisCofins(cst, cabecalhoCampo("CODIGO_EMPRESA")))
         AplicaPadraoPisCofins(item(), *padrao, mudou);
     verificaImpostos(chavesLiberadas(ChavesDe(BasePisCofins | ValorPis | ValorCofins)));

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 namespace {
@@ -172,6 +173,132 @@ TEST_F(EditorImpostosSaidasTest, PrintObservationOpensItsEditsAndFollowsTheIcmsC
         EXPECT_EQ(Texto("DESCRICAO_SITUACAO_TRIBUTARIA"), QStringLiteral("Tributada integralmente"));
         SemMensagens();
     });
+}
+
+// A stored item shows the descriptions of its print-observation, IPI and PIS/COFINS codes (empty for
+// a code the tables do not hold), every item of the invoice is still listed once, and showing the
+// item and leaving it changes nothing: no question about altered data.
+TEST_F(EditorImpostosSaidasTest, StoredItemShowsItsCodeDescriptionsAndChangesNothing) {
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_fis.situacao_tributaria VALUES ('000', 'Tributada integralmente', 1, "
+        "0, 0, 0, 0) ON CONFLICT DO NOTHING"));
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_fis.situacao_tributaria_ipi (codigo_situacao_ipi, descricao, operacao) "
+        "VALUES ('00', 'Entrada com recuperação de crédito', 'E')"));
+    Sql(QStringLiteral("INSERT INTO xelpa_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, "
+                       "descricao, operacao) VALUES ('50', 'Operação com direito a crédito', 'E')"));
+    const int itens = Sql1(QStringLiteral("SELECT count(*) FROM xelpa_mat.item_entrada WHERE "
+                                          "sequencial_nota_entrada = %1")
+                               .arg(nota))
+                          .toInt();
+    const struct {
+        QVariant obs, ipi, pis;
+        QString descObs, descIpi, descPis;
+    } casos[] = {
+        {QStringLiteral("000"), QStringLiteral("00"), QStringLiteral("50"),
+         QStringLiteral("Tributada integralmente"), QStringLiteral("Entrada com recuperação de crédito"),
+         QStringLiteral("Operação com direito a crédito")},
+        {QStringLiteral("999"), QStringLiteral("99"), QStringLiteral("99"), {}, {}, {}},
+        {QVariant(), QVariant(), QVariant(), {}, {}, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.obs.toString().toStdString());
+        Sql(QStringLiteral("UPDATE xelpa_mat.item_entrada SET imprime_obs_livros = 1, "
+                           "imprime_obs_cst_icms_nota = %1, situacao_tributaria_ipi = %2, "
+                           "situacao_tributaria_pis = %3, situacao_tributaria_cofins = %3 "
+                           "WHERE sequencial_item_entrada = (SELECT min(sequencial_item_entrada) FROM "
+                           "xelpa_mat.item_entrada WHERE sequencial_nota_entrada = %4)")
+                .arg(c.obs.isNull() ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(c.obs.toString()),
+                     c.ipi.isNull() ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(c.ipi.toString()),
+                     c.pis.isNull() ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(c.pis.toString()))
+                .arg(nota));
+        Posiciona(*lista, nota);
+        modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog&) {
+            EXPECT_EQ(editor->Q_Item_Entrada->RecordCount(), itens);
+            editor->Q_Item_Entrada->First();
+            modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog&) {
+                const std::pair<const char*, const char*> rotulos[] = {
+                    {"DBEditCSTOBS_desc", "DESC_CST_OBS_ICMS"},
+                    {"DBEdit38_desc", "DESCRICAO_SITUACAO_IPI"},
+                    {"DBEdit51_desc", "DESCRICAO_SITUACAO_PIS_COFINS"}};
+                const QString esperados[] = {c.descObs, c.descIpi, c.descPis};
+                for (int i = 0; i < 3; ++i) {
+                    SCOPED_TRACE(rotulos[i].second);
+                    EXPECT_EQ(Texto(rotulos[i].second), esperados[i]);
+                    auto* rotulo = W<QLabel>(rotulos[i].first);
+                    ASSERT_TRUE(rotulo);
+                    EXPECT_EQ(rotulo->text(), esperados[i]);
+                }
+                item->B_Sair->click();
+                EXPECT_FALSE(item->isVisible());
+            });
+            editor->b_modifica_item->click();
+            editor->B_Sair->click();
+        });
+        editor->AlteraRegistro(*lista->Q_Nota_Entrada);
+    }
+}
+
+// Leaving the PIS/COFINS code edit names the entry code and takes its base-exception flag; an emptied
+// code clears the name.
+TEST_F(EditorImpostosSaidasTest, PisCofinsCodeExitKeepsItsDescription) {
+    Sql(QStringLiteral("INSERT INTO xelpa_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, "
+                       "descricao, operacao, codigo_tipo_tributacao, incide_custo_medio, "
+                       "possui_excecao_base_pis_cofins) VALUES "
+                       "('50', 'Operação com direito a crédito', 'E', 1, 1, 1)"));
+    NoItem([&](QDialog&) {
+        const std::pair<QString, QString> casos[] = {
+            {QStringLiteral("50"), QStringLiteral("Operação com direito a crédito")}, {QString(), QString()}};
+        for (const auto& [codigo, descricao] : casos) {
+            SCOPED_TRACE(codigo.toStdString());
+            DigitaESai("DBEdit51", codigo);
+            EXPECT_EQ(Texto("DESCRICAO_SITUACAO_PIS_COFINS"), descricao);
+            EXPECT_EQ(W<QLabel>("DBEdit51_desc")->text(), descricao);
+            if (!codigo.isEmpty()) {
+                EXPECT_EQ(Campo("POSSUI_EXCECAO_BASE_PIS_COFINS").AsInteger(), 1);
+            }
+        }
+        SemMensagens();
+    });
+}
+
+// "Base ICMS Calculada com Pauta" and "Base ICMS ST Calculada com Pauta" are offered only on a
+// category that asks for occurrence reports; each writes its field and re-applies the print
+// observation as that box stands: checked it reopens the edits, unchecked it closes and clears them.
+TEST_F(EditorImpostosSaidasTest, PriceListBoxesFollowTheCategoryAndReapplyThePrintObservation) {
+    const QString categoria = DaNota("sequencial_categoria_entrada");
+    for (int boletim : {0, 1}) {
+        SCOPED_TRACE(boletim);
+        Sql(QStringLiteral("UPDATE xelpa_mat.categoria_nota_entrada SET solicitar_boletim_ocorrencia = %1 "
+                           "WHERE sequencial_categoria_entrada = %2")
+                .arg(boletim)
+                .arg(categoria));
+        NoItem([&](QDialog&) {
+            const std::pair<const char*, const char*> caixas[] = {
+                {"ckbBaseICMSPauta", "MODALIDADE_ICMS"}, {"ckbBaseICMSSTPauta", "MODALIDADE_ICMS_ST"}};
+            for (const auto& [nome, campo] : caixas) {
+                SCOPED_TRACE(nome);
+                auto* caixa = W<QCheckBox>(nome);
+                ASSERT_TRUE(caixa);
+                EXPECT_EQ(!caixa->isHidden(), boletim == 1);
+                if (boletim != 1)
+                    continue;
+                Campo("IMPRIME_OBS_LIVROS").SetValue(1);
+                W("DBEditObsAliq")->setEnabled(false);
+                caixa->click();
+                EXPECT_EQ(Campo(campo).AsInteger(), 1);
+                EXPECT_TRUE(W("DBEditObsAliq")->isEnabled());
+
+                Campo("IMPRIME_OBS_LIVROS").SetValue(0);
+                Campo("IMPRIME_OBS_ALIQUOTA_ICMS").SetValue(18);
+                caixa->click();
+                EXPECT_EQ(Campo(campo).AsInteger(), 0);
+                EXPECT_FALSE(W("DBEditObsAliq")->isEnabled());
+                EXPECT_EQ(Dec("IMPRIME_OBS_ALIQUOTA_ICMS"), 0);
+            }
+            SemMensagens();
+        });
+    }
 }
 
 // A typed ICMS value of a taxed code becomes the ICMS on the supplier's document; with the supplier's
