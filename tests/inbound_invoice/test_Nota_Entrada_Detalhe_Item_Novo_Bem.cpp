@@ -195,10 +195,10 @@ TEST_F(BemItemTest, ExistingAssetLayoutHidesNewAssetPagesAndIsUndoneForOthers) {
             item->pcPatrimonio->SetActivePage(item->tsLocalizacao);
             item->pcLocalizacao->SetActivePage(item->tsLocalizacaoGeral);
             DigitaESai(f, observacao, QString::fromUtf8(c.observacao));
-            item->pcPatrimonio->SetActivePage(item->tsComplemento);
-            DigitaESai(f, item->DBEditComplementoBem, QString::fromUtf8(c.complemento));
             if (c.foto)
                 Foto(f, item->TabSheet1, c.foto);
+            item->pcPatrimonio->SetActivePage(item->tsComplemento);
+            DigitaESai(f, item->DBEditComplementoBem, QString::fromUtf8(c.complemento));
             if (!existente)
                 dialogs.ExpectContaining(QStringLiteral("deverá ser igual a quantidade Compra"), ui::mrYes);
             item->B_Grava->click();
