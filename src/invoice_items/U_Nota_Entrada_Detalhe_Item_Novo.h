@@ -258,6 +258,11 @@ public:
     // The asset tab's pages and first page for the category's operation.
     void mostraPaginasBem();
 
+    // --- asset tab (wdist4): accumulated depreciation and complement
+    ui::DBEdit* DBEditDepreciacaoAcumulada = nullptr;
+    ui::DBEdit* DBEditComplementoBem = nullptr;
+    QWidget* tsComplemento = nullptr;
+
     // --- form state
     bool executaVerificaSituacao = false;
     bool vCalculaQtdeEstoque = true;

@@ -134,6 +134,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaBem() {
     tsLocalizacao = bem.tsLocalizacao;
     pcLocalizacao = bem.pcLocalizacao;
     tsLocalizacaoGeral = bem.tsLocalizacaoGeral;
+    DBEditDepreciacaoAcumulada = bem.DBEditDepreciacaoAcumulada;
+    DBEditComplementoBem = bem.DBEditComplementoBem;
+    tsComplemento = bem.tsComplemento;
     xelpa::SetOnExit(DBEdit34, [this](QObject*) { DBEdit34Exit(); });
     xelpa::SetOnExit(DBEdit22, [this](QObject*) { DBEdit22Exit(); });
     xelpa::SetOnExit(DBEdit25, [this](QObject*) { AtualizaMarcaBem(item()); });
@@ -289,6 +292,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::mostraCamposBem() {
     // An existing asset's description and category come from the asset itself.
     DBEditDescricaoBem->SetReadOnly(existente);
     pnlCategoriaMarcaModelo->setVisible(!existente);
+    // Depreciation already accumulated is carried by an existing or a transferred asset only.
+    const bool acumulada = existente || vOperacaoControlePatrimonial == u"T";
+    DBEditDepreciacaoAcumulada->setVisible(acumulada);
+    if (auto* rotulo = DBEditDepreciacaoAcumulada->parentWidget()->findChild<QLabel*>(
+            QStringLiteral("lblDepreciacaoAcumulada")))
+        rotulo->setVisible(acumulada);
     SpeedButton8->setEnabled(DBEdit29->isEnabled());
     // An existing asset keeps its own cost object, typed here; new ones take their locations'.
     pnlObjetoCustoGeral->setVisible(existente);

@@ -160,13 +160,14 @@ TEST_F(BemItemTest, ExistingAssetLayoutHidesNewAssetPagesAndIsUndoneForOthers) {
     struct Caso {
         const char* operacao;
         const char* observacao;
+        const char* complemento;
         const char* foto;
     };
     // The same editor shows an existing asset, then new ones, then an existing one again.
     for (const Caso& c :
-         {Caso{"R", "JUNTO À CÂMARA 2", "editor_item_patrimonio_bem_existente_observacao.png"},
-          Caso{"A", "DOCA NORTE", nullptr}, Caso{"T", "PÁTIO", nullptr},
-          Caso{"R", "SALA DE MÁQUINAS", nullptr}}) {
+         {Caso{"R", "JUNTO À CÂMARA 2", "MOTOR 5 CV", "editor_item_patrimonio_bem_existente_observacao.png"},
+          Caso{"A", "DOCA NORTE", "COM BALANÇA", nullptr}, Caso{"T", "PÁTIO", "REFORMADO", nullptr},
+          Caso{"R", "SALA DE MÁQUINAS", "SEM PLACA", nullptr}}) {
         SCOPED_TRACE(c.operacao);
         MaquinaPatrimonial(c.operacao);
         // The item's category computes depreciation; an existing asset still hides it.
@@ -181,6 +182,8 @@ TEST_F(BemItemTest, ExistingAssetLayoutHidesNewAssetPagesAndIsUndoneForOthers) {
                     << pagina->objectName().toStdString();
             EXPECT_EQ(item->pnlCategoriaMarcaModelo->isVisibleTo(item->TabSheet1), !existente);
             EXPECT_EQ(item->DBEditDescricaoBem->ReadOnly(), existente);
+            // Accumulated depreciation belongs to an existing or a transferred asset.
+            EXPECT_EQ(item->DBEditDepreciacaoAcumulada->isVisibleTo(item->TabSheet1), *c.operacao != 'A');
             EXPECT_EQ(item->pcPatrimonio->currentWidget(),
                       existente ? item->tsLocalizacao : item->tsSeriePlaca);
             EXPECT_EQ(item->pcLocalizacao->currentWidget(),
@@ -194,6 +197,8 @@ TEST_F(BemItemTest, ExistingAssetLayoutHidesNewAssetPagesAndIsUndoneForOthers) {
             DigitaESai(f, observacao, QString::fromUtf8(c.observacao));
             if (c.foto)
                 Foto(f, item->TabSheet1, c.foto);
+            item->pcPatrimonio->SetActivePage(item->tsComplemento);
+            DigitaESai(f, item->DBEditComplementoBem, QString::fromUtf8(c.complemento));
             if (!existente)
                 dialogs.ExpectContaining(QStringLiteral("deverá ser igual a quantidade Compra"), ui::mrYes);
             item->B_Grava->click();
@@ -203,6 +208,10 @@ TEST_F(BemItemTest, ExistingAssetLayoutHidesNewAssetPagesAndIsUndoneForOthers) {
                                         "WHERE sequencial_item_entrada = %1")
                              .arg(chave)),
                   QString::fromUtf8(c.observacao));
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT complemento_bem FROM xelpa_mat.item_entrada "
+                                        "WHERE sequencial_item_entrada = %1")
+                             .arg(chave)),
+                  QString::fromUtf8(c.complemento));
     }
 }
 
