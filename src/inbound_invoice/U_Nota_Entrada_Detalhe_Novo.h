@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QColor;
@@ -585,6 +586,9 @@ private:
     bool ehEditavel() const;
     // The setting's value; Null when the configuration row or the column lacks it.
     QVariant config(const char* column) const;
+    // The company's country, read once per opening of the editor (every item post asks for it).
+    int paisEmpresa() const;
+    mutable std::optional<int> m_paisEmpresa;
     void leFlagsCategoria();
     void configuraSolicitante();
     void configuraPainelCusto();

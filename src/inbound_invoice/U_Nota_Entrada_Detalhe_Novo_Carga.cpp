@@ -193,7 +193,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     new_total_produtos = old_total_produtos = campo("TOTAL_PRODUTOS");
     new_descontos = old_descontos = campo("DESCONTOS");
     // 26.
-    const bool iva = config("CODIGO_PAIS_EMPRESA").toInt() == 5860;
+    m_paisEmpresa.reset();
+    const bool iva = paisEmpresa() == 5860;
     GrIcmsIpi->setTitle(iva ? QStringLiteral("IVA") : QStringLiteral("ICMS/IPI/PIS/COFINS/ISS"));
     grd_ItensEntrada->SetColumnCaption(grd_ItensEntrada->ColumnByField(QStringLiteral("VALOR_TOTAL")),
                                        iva ? QStringLiteral("IVA") : QStringLiteral("Valor Total"));

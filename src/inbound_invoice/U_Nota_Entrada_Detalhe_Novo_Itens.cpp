@@ -574,7 +574,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert() {
     Z(it, "CREDITA_DIFERENCIAL_ALIQUOTA",
       cat.creditaDifal.isValid() ? QVariant(cat.creditaDifal.toInt()) : QVariant());
     // 6.
-    const int paisEmpresa = config("CODIGO_PAIS_EMPRESA").toInt();
+    const int paisEmpresa = this->paisEmpresa();
     if (campo("CODIGO_PAIS").toInt() != 55 && paisEmpresa != 5860)
         Z(it, "SITUACAO_TRIBUTARIA_IPI", QStringLiteral("003"));
     // 7.
@@ -861,7 +861,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost() {
         F(it, "UTILIZACAO").SetAsString(QStringLiteral("C"));
     // A foreign supplier's item without an IPI code is stored with "003". Given on the post, not
     // when the row is opened for editing, so that an untouched row stays unchanged.
-    if (campo("CODIGO_PAIS").toInt() != 55 && config("CODIGO_PAIS_EMPRESA").toInt() != 5860 &&
+    if (campo("CODIGO_PAIS").toInt() != 55 && paisEmpresa() != 5860 &&
         F(it, "SITUACAO_TRIBUTARIA_IPI").IsNull())
         F(it, "SITUACAO_TRIBUTARIA_IPI").SetAsString(QStringLiteral("003"));
     // A new item's ICMS situation is stored as its CST; the row holds what is stored.

@@ -138,12 +138,13 @@ void TF_Nota_Entrada_Detalhe_Novo::b_NF_OrigemClick() {
     const QString parte = cliente ? QStringLiteral("NVL(N.CODIGO_CLIENTE, N.CODIGO_FORNECEDOR)")
                                   : QStringLiteral("NVL(N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE)");
     const QString colunas =
-        cliente ? QStringLiteral("       %1 \"Cliente\",\n"
-                                 "       NVL(C.RAZAO_SOCIAL, F.RAZAO_SOCIAL) \"Razão Social\",\n"
-                                 "       N.SEQUENCIAL_NOTA_ENTRADA \"Chave NF\"\n")
-                : QStringLiteral("       %1 \"Fornecedor\",\n"
-                                 "       NVL(F.RAZAO_SOCIAL, C.RAZAO_SOCIAL) \"Razão Social\",\n"
-                                 "       N.SEQUENCIAL_NOTA_ENTRADA \"Chave NF\", NVL(F.CGC, C.CGC) \"CGC\"\n");
+        cliente
+            ? QStringLiteral("       %1 \"Cliente\",\n"
+                             "       NVL(C.RAZAO_SOCIAL, F.RAZAO_SOCIAL) \"Razão Social\",\n"
+                             "       N.SEQUENCIAL_NOTA_ENTRADA \"Chave NF\"\n")
+            : QStringLiteral("       %1 \"Fornecedor\",\n"
+                             "       NVL(F.RAZAO_SOCIAL, C.RAZAO_SOCIAL) \"Razão Social\",\n"
+                             "       N.SEQUENCIAL_NOTA_ENTRADA \"Chave NF\", NVL(F.CGC, C.CGC) \"CGC\"\n");
     const QString sql =
         QStringLiteral("SELECT N.NOTA_ENTRADA \"N° NF\", N.SERIE \"Série\",\n") + colunas.arg(parte) +
         QStringLiteral("  FROM XELPA_MAT.NOTA_ENTRADA N\n"

@@ -34,6 +34,7 @@ public:
     db::Query& Q_VerificaNotasReferenciadas() override { return *m_nota.Q_VerificaNotasReferenciadas; }
 
     QVariant Config(const QString& coluna) const override { return BuscaConfig(coluna); }
+    int CodigoPaisEmpresa() const override { return m_nota.paisEmpresa(); }
     QVariant CodigoEmpresaLista() const override {
         db::Query& empresa = *m_nota.m_lista.Q_Empresa;
         return empresa.Active() ? empresa.FieldByName(QStringLiteral("CODIGO_EMPRESA")).Value() : QVariant();

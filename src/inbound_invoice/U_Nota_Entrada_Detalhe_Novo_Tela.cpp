@@ -77,6 +77,12 @@ QVariant TF_Nota_Entrada_Detalhe_Novo::config(const char* column) const {
     return BuscaConfig(QLatin1String(column));
 }
 
+int TF_Nota_Entrada_Detalhe_Novo::paisEmpresa() const {
+    if (!m_paisEmpresa)
+        m_paisEmpresa = config("CODIGO_PAIS_EMPRESA").toInt();
+    return *m_paisEmpresa;
+}
+
 bool TF_Nota_Entrada_Detalhe_Novo::abaVisivel(QWidget* page) const {
     for (auto* pc : {PageControl1, PageControl2, pgcTitulos, pgcConferencia})
         if (pc->indexOf(page) >= 0)

@@ -259,7 +259,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit() {
         return;
     }
     // 4. The CFOP must fit the parties' states.
-    if (campo("EH_FRETE").toInt() == 0 && config("CODIGO_PAIS_EMPRESA").toInt() != 5860) {
+    if (campo("EH_FRETE").toInt() == 0 && paisEmpresa() != 5860) {
         const QString esperado = tipoNaturezaDasPartes();
         if (F(*cfop, "TIPO_NATUREZA").AsString() != esperado) {
             if (esperado == QLatin1String("DE"))

@@ -36,7 +36,7 @@ public:
     // A configuration column (XELPA.CONFIG_XELPA); Null when the table is empty.
     virtual QVariant Config(const QString& coluna) const = 0;
     // The company's country; 5860 switches the Brazilian taxes to IVA.
-    int CodigoPaisEmpresa() const { return Config(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt(); }
+    virtual int CodigoPaisEmpresa() const { return Config(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt(); }
     // The company selected in the register.
     virtual QVariant CodigoEmpresaLista() const = 0;
 

@@ -53,11 +53,7 @@ protected:
     };
     Nota NotaAberta() {
         Nota n;
-        n.nota =
-            Scalar(QStringLiteral("SELECT min(n.sequencial_nota_entrada) FROM xelpa_mat.nota_entrada n "
-                                  "WHERE n.situacao = 'A' AND EXISTS (SELECT 1 FROM xelpa_mat.item_entrada i "
-                                  "WHERE i.sequencial_nota_entrada = n.sequencial_nota_entrada)"))
-                .toInt();
+        n.nota = NotaAbertaComItens();
         n.item = Scalar(QStringLiteral("SELECT min(sequencial_item_entrada) FROM xelpa_mat.item_entrada "
                                        "WHERE sequencial_nota_entrada = %1")
                             .arg(n.nota))

@@ -27,13 +27,7 @@ namespace {
 class GravacaoItemTest : public registro::EditorDemoTest {
 protected:
     // An open demo invoice with items.
-    int NotaAberta() {
-        return Scalar(
-                   QStringLiteral("SELECT min(n.sequencial_nota_entrada) FROM xelpa_mat.nota_entrada n "
-                                  "WHERE n.situacao = 'A' AND EXISTS (SELECT 1 FROM xelpa_mat.item_entrada i "
-                                  "WHERE i.sequencial_nota_entrada = n.sequencial_nota_entrada)"))
-            .toInt();
-    }
+    int NotaAberta() { return NotaAbertaComItens(); }
     void Digita(TF_Nota_Entrada_Detalhe_Item_Novo& item, QWidget* edit, const QString& texto) {
         testsupport::Digita(item, edit->objectName(), texto);
         ui::Run([&] { xelpa::SaiDoControle(edit); });

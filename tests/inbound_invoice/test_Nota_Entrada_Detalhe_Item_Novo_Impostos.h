@@ -26,11 +26,7 @@ protected:
             return;
         item = F_Nota_Entrada_Detalhe_Item_Novo;
         ASSERT_TRUE(item);
-        nota =
-            Scalar(QStringLiteral("SELECT min(n.sequencial_nota_entrada) FROM xelpa_mat.nota_entrada n "
-                                  "WHERE n.situacao = 'A' AND EXISTS (SELECT 1 FROM xelpa_mat.item_entrada i "
-                                  "WHERE i.sequencial_nota_entrada = n.sequencial_nota_entrada)"))
-                .toInt();
+        nota = NotaAbertaComItens();
         ASSERT_GT(nota, 0);
     }
 

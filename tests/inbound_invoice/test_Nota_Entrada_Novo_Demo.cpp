@@ -137,6 +137,13 @@ QList<int> DemoTest::Chaves(db::Query& q) {
     return out;
 }
 
+int DemoTest::NotaAbertaComItens() {
+    return Scalar(QStringLiteral("SELECT min(n.sequencial_nota_entrada) FROM xelpa_mat.nota_entrada n "
+                                 "WHERE n.situacao = 'A' AND EXISTS (SELECT 1 FROM xelpa_mat.item_entrada i "
+                                 "WHERE i.sequencial_nota_entrada = n.sequencial_nota_entrada)"))
+        .toInt();
+}
+
 int DemoTest::NovaNota(int modelo, const QString& situacao, bool comItens) {
     const int chave = Scalar(QStringLiteral("SELECT nextval('xelpa_mat.sq_nota_entrada')")).toInt();
     Sql(QStringLiteral("CREATE TEMP TABLE copia_nota AS SELECT * FROM xelpa_mat.nota_entrada "

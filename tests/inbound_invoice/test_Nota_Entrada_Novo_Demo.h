@@ -44,6 +44,8 @@ protected:
     // A copy of the demo invoice `modelo` (with its items) under a new key and number, in the given
     // state. Saving tests copy invoice 8, a service invoice on paper (no access key to check).
     int NovaNota(int modelo, const QString& situacao, bool comItens = true);
+    // The demo's open invoice of lowest key that has items.
+    int NotaAbertaComItens();
     // A copy of the demo category `modelo` under a new key with the flags given as "COL = value, ...".
     int NovaCategoria(int modelo, const QString& flags);
 
