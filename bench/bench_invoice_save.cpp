@@ -53,6 +53,33 @@ void exec(const QString& sql) {
     testsupport::SharedConnection().Exec(sql);
 }
 
+using Resultado = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+PGconn* peer() {
+    static std::unique_ptr<PGconn, decltype(&PQfinish)> conn(
+        PQconnectdb(testsupport::TestConnInfo().toUtf8().constData()), &PQfinish);
+    return conn.get();
+}
+
+Resultado executa(PGconn* c, const char* sql, const std::vector<std::string>& valores = {}) {
+    std::vector<const char*> ps;
+    for (const std::string& v : valores)
+        ps.push_back(v.empty() ? nullptr : v.c_str());
+    Resultado r(PQexecParams(c, sql, int(ps.size()), nullptr, ps.data(), nullptr, nullptr, 0), &PQclear);
+    const auto st = PQresultStatus(r.get());
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+        throw std::runtime_error(PQresultErrorMessage(r.get()));
+    return r;
+}
+
+// Each save starts from tables without the dead rows of the saves before it, as the server's
+// autovacuum keeps them between a clerk's saves; hundreds of saves of the same 990 rows within
+// seconds would otherwise measure the dead rows they leave. Both sides start alike.
+void limpaTabelas() {
+    executa(peer(), "VACUUM xelpa_mat.item_entrada, xelpa_mat.tributacao_entrada, xelpa_mat.nota_entrada, "
+                    "xelpa_mat.objeto_custo_item_entrada");
+}
+
 // A copy of the demo invoice with its three items repeated up to 990, open, on paper, its items'
 // materials stocked and given a cost distribution row each, its header totals those of its items.
 int notaGrande() {
@@ -133,6 +160,7 @@ void Save_Editor_Header(benchmark::State& state) {
             state.SkipWithError("the discount change decided no re-apportionment");
             break;
         }
+        limpaTabelas();
         state.ResumeTiming();
         g_editor->Grava();
     }
@@ -155,6 +183,7 @@ void Save_Editor_Items(benchmark::State& state) {
             it.Post();
         }
         g_editor->vSelecao = false;
+        limpaTabelas();
         state.ResumeTiming();
         g_editor->GravaItens();
     }
@@ -163,25 +192,6 @@ void Save_Editor_Items(benchmark::State& state) {
 BENCHMARK(Save_Editor_Items)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---------------------------------------------------------------- one statement per row
-
-using Resultado = std::unique_ptr<PGresult, decltype(&PQclear)>;
-
-PGconn* peer() {
-    static std::unique_ptr<PGconn, decltype(&PQfinish)> conn(
-        PQconnectdb(testsupport::TestConnInfo().toUtf8().constData()), &PQfinish);
-    return conn.get();
-}
-
-Resultado executa(PGconn* c, const char* sql, const std::vector<std::string>& valores = {}) {
-    std::vector<const char*> ps;
-    for (const std::string& v : valores)
-        ps.push_back(v.empty() ? nullptr : v.c_str());
-    Resultado r(PQexecParams(c, sql, int(ps.size()), nullptr, ps.data(), nullptr, nullptr, 0), &PQclear);
-    const auto st = PQresultStatus(r.get());
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-        throw std::runtime_error(PQresultErrorMessage(r.get()));
-    return r;
-}
 
 // The rows as a query returns them, as text (Null as an empty text).
 std::vector<std::vector<std::string>> linhas(PGconn* c, const char* sql, const std::string& nota) {
@@ -231,6 +241,9 @@ void Save_RowPerStatement(benchmark::State& state) {
     const auto livro = linhas(c, kLivroLido, nota);
     const auto cabecalho = linhas(c, kCabecalhoLido, nota);
     for (auto _ : state) {
+        state.PauseTiming();
+        limpaTabelas();
+        state.ResumeTiming();
         executa(c, "BEGIN");
         for (const auto& item : itens)
             executa(c, kItemGravado, item);
