@@ -1,6 +1,7 @@
 -- A purchase order of the demo, delivered by invoices: the supplies supplier and material that most
--- invoices of company 1 share, ordered once and delivered by the four latest of those invoices, so
--- that the editor's order-history button and window show real rows. Plain SQL, set-based.
+-- invoices of company 1 share, ordered once and delivered by the four latest of those invoices that
+-- were neither cancelled nor denied, so that the editor's order-history button and window show real
+-- rows. Plain SQL, set-based.
 CREATE TEMP TABLE demo_oc_notas AS
 WITH par AS (
   SELECT n.codigo_fornecedor, i.codigo_material
@@ -14,7 +15,8 @@ SELECT n.sequencial_nota_entrada, n.codigo_fornecedor, n.data_emissao, p.codigo_
   FROM par p
   JOIN xelpa_mat.nota_entrada n ON n.codigo_fornecedor = p.codigo_fornecedor AND n.codigo_empresa = 1
                                AND n.sequencial_categoria_entrada = 5
- WHERE EXISTS (SELECT 1 FROM xelpa_mat.item_entrada i
+ WHERE n.situacao NOT IN ('C', 'R')
+   AND EXISTS (SELECT 1 FROM xelpa_mat.item_entrada i
                 WHERE i.sequencial_nota_entrada = n.sequencial_nota_entrada AND i.codigo_material = p.codigo_material)
  ORDER BY n.sequencial_nota_entrada DESC
  LIMIT 4;

@@ -58,10 +58,15 @@ VALUES (98500 + %3, %2, %3, 999999, 1, 1))")
             .toInt();
     }
 
-    // Opens the editor on `nota`, moves to its first item and runs `janela` in the history window.
-    void Historico(int nota, const std::function<void(TF_Nota_Entrada_Detalhe_OC_Novo&)>& janela) {
+    // Opens the editor on `nota`, moves to its item of `material` (else its first item) and runs
+    // `janela` in the history window.
+    void Historico(int nota, const std::function<void(TF_Nota_Entrada_Detalhe_OC_Novo&)>& janela,
+                   const QVariant& material = {}) {
         Altera(nota, [&](QDialog&) {
-            Itens().First();
+            if (material.isValid())
+                ASSERT_TRUE(Itens().Locate(QStringLiteral("CODIGO_MATERIAL"), material));
+            else
+                Itens().First();
             ASSERT_FALSE(editor->b_Historico_OC->isHidden());
             modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_OC_Novo"), [&](QDialog& d) {
                 auto& f = static_cast<TF_Nota_Entrada_Detalhe_OC_Novo&>(d);
@@ -176,16 +181,44 @@ TEST_F(HistoricoOCTest, GridNamesEachInvoiceStateAndSumsTheOrderItemPerInvoice) 
     });
 }
 
-TEST_F(HistoricoOCTest, DemoOrderIsDeliveredByInvoicesThatHoldItsMaterial) {
-    // The demo's order: every invoice that delivered it holds the order item's material, so the
-    // button shows on those invoices.
-    const QString semMaterial = Scalar(QStringLiteral(R"(
-SELECT count(*) FROM xelpa_mat.ordem_compra_entregue e
-  JOIN xelpa_mat.item_compra ic ON ic.ano_ordem_compra = e.ano_ordem_compra AND ic.numero_ordem_compra = e.numero_ordem_compra
- WHERE NOT EXISTS (SELECT 1 FROM xelpa_mat.item_entrada i
-                    WHERE i.sequencial_nota_entrada = e.sequencial_nota_entrada AND i.codigo_material = ic.codigo_material))"));
-    EXPECT_EQ(semMaterial, QStringLiteral("0"));
-    EXPECT_GE(Conta(QStringLiteral("SELECT count(*) FROM xelpa_mat.ordem_compra_entregue")), 2);
+TEST_F(HistoricoOCTest, DemoOrderShowsItsDeliveriesFromAnInvoiceOfItsMaterial) {
+    // A copy of the latest invoice that delivered the demo's order, delivering it too.
+    const int entregue =
+        Conta(QStringLiteral("SELECT max(sequencial_nota_entrada) FROM xelpa_mat.ordem_compra_entregue"));
+    ASSERT_GT(entregue, 0);
+    const int nota = Copia(entregue);
+    Sql(QStringLiteral(
+            "INSERT INTO xelpa_mat.ordem_compra_entregue (sequencial_nota_entrada, ano_ordem_compra, "
+            "numero_ordem_compra) SELECT %1, ano_ordem_compra, numero_ordem_compra "
+            "FROM xelpa_mat.ordem_compra_entregue WHERE sequencial_nota_entrada = %2")
+            .arg(nota)
+            .arg(entregue));
+    const QString material = Scalar(
+        QStringLiteral("SELECT codigo_material FROM xelpa_mat.item_compra WHERE numero_ordem_compra = 1001"));
+    // Every delivery of the demo holds the order's material, newest number first.
+    const QStringList documentos = Scalar(QStringLiteral(R"(
+SELECT string_agg(n.nota_entrada::text, ' ' ORDER BY n.nota_entrada DESC)
+  FROM xelpa_mat.ordem_compra_entregue e
+  JOIN xelpa_mat.nota_entrada n ON n.sequencial_nota_entrada = e.sequencial_nota_entrada
+ WHERE e.numero_ordem_compra = 1001
+   AND EXISTS (SELECT 1 FROM xelpa_mat.item_entrada i
+                WHERE i.sequencial_nota_entrada = n.sequencial_nota_entrada AND i.codigo_material = %1))")
+                                              .arg(material))
+                                       .split(QLatin1Char(' '));
+    ASSERT_GE(documentos.size(), 3);
+    EXPECT_EQ(Conta(QStringLiteral(
+                  "SELECT count(*) FROM xelpa_mat.ordem_compra_entregue WHERE numero_ordem_compra = 1001")),
+              documentos.size());
+    Historico(
+        nota,
+        [&](TF_Nota_Entrada_Detalhe_OC_Novo& f) {
+            EXPECT_TRUE(f.DBText3->text().startsWith(material + QStringLiteral(" - ")));
+            EXPECT_EQ(Textos(*f.view_HistoricoOC, "DOCUMENTO"), documentos);
+            f.resize(1100, 420);
+            EXPECT_TRUE(f.grab().save(testsupport::TestOutputPath(
+                QStringLiteral("inbound_invoice"), QStringLiteral("historico_ordem_compra_demo.png"))));
+        },
+        material);
 }
 
 } // namespace
