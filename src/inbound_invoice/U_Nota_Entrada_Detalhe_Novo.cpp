@@ -338,7 +338,6 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
                                                 "b_exclui_ordem",
                                                 "btnAdicionaOrdemAbastecimento",
                                                 "btnExcluiOrdemAbastecimento",
-                                                "b_Historico_OC",
                                                 "B_Adiciona_Nota",
                                                 "B_Exclui_Nota",
                                                 "SpeedButton2",

@@ -267,6 +267,9 @@ public:
     db::Query* Q_NotaEntradaAnexos = nullptr;
     db::Query* Q_Frete_Nota = nullptr;
     db::Query* Q_Ordem_Compra_Entregue = nullptr;
+    // The order items of the linked orders for one material (parameters SEQUENCIAL_NOTA_ENTRADA,
+    // CODIGO_MATERIAL); opened by the first order-history request.
+    db::Query* Q_ItensOrdemCompra = nullptr;
     db::Query* Q_NotaEntradaInvoice = nullptr;
     db::Query* Q_HistoricoEquip = nullptr;
     db::Query* Q_BO = nullptr;
@@ -564,6 +567,9 @@ public:
     void Q_Item_EntradaAfterScroll();
     // Shows the order-history button when a linked purchase order holds the current item's material.
     void AtualizaBotaoHistoricoOC();
+    // The invoices of the linked order that holds the current item's material, in their window.
+    void b_Historico_OCClick();
+    void Q_ItensOrdemCompraAfterScroll();
 
 protected:
     void FormShow() override;

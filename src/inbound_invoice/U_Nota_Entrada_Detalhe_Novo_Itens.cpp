@@ -11,6 +11,7 @@
 #include "framework/DetailEditorBase.h"
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/U_Nota_Entrada_Detalhe_OC_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Bem.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ModalRunner.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -448,6 +450,10 @@ void TF_Nota_Entrada_Detalhe_Novo::criaItens() {
     };
     b_Historico_OC = findChild<QToolButton*>(QStringLiteral("b_Historico_OC"));
     b_Historico_OC->setVisible(false);
+    ui::Connect(b_Historico_OC, &QToolButton::clicked, this, [this] { b_Historico_OCClick(); });
+    Q_ItensOrdemCompra->AfterScroll += [this](db::DataSet&) {
+        Q_ItensOrdemCompraAfterScroll();
+    };
 }
 
 QMenu* CriaMenuGrade(QWidget* grade, const char* nome, std::initializer_list<ItemMenuGrade> itens) {
@@ -494,6 +500,31 @@ SELECT 1 FROM XELPA_MAT.V_ORDEM_COMPRA_ENTREGUE V
                           {{QStringLiteral("NOTA"), campo("SEQUENCIAL_NOTA_ENTRADA")},
                            {QStringLiteral("MATERIAL"), F(it, "CODIGO_MATERIAL").Value()}});
     b_Historico_OC->setVisible(!q->IsEmpty());
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_ItensOrdemCompraAfterScroll() {
+    AtualizaBotaoHistoricoOC();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_Historico_OCClick() {
+    db::Query& oc = *Q_ItensOrdemCompra;
+    oc.Close();
+    oc.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).SetValue(campo("SEQUENCIAL_NOTA_ENTRADA"));
+    oc.ParamByName(QStringLiteral("CODIGO_MATERIAL")).SetValue(F(*Q_Item_Entrada, "CODIGO_MATERIAL").Value());
+    oc.Open();
+    // The formats are set before the window's panel first shows the row.
+    for (const char* valor :
+         {"VALOR_UNITARIO", "FRETE", "VALOR_IMPOSTOS", "ACRESCIMO_VALOR", "DESCONTO_VALOR", "VALOR_TOTAL"})
+        F(oc, valor).DisplayFormat = QStringLiteral("#,###,###,##0.00");
+    for (const char* quantidade : {"QUANTIDADE", "QUANTIDADE_RECEBIDA", "QUANTIDADE_SALDO"})
+        F(oc, quantidade).DisplayFormat = QStringLiteral("#,###,###,##0.0000 UN");
+
+    TF_Nota_Entrada_Detalhe_OC_Novo janela(oc, this);
+    F_Nota_Entrada_Detalhe_OC_Novo = &janela;
+    janela.AbreNotas(F(oc, "ANO_ORDEM_COMPRA").Value(), F(oc, "NUMERO_ORDEM_COMPRA").Value(),
+                     F(oc, "CODIGO_MATERIAL").Value());
+    janela.DBText3->setText(F(oc, "CODIGO_DESCRICAO_MATERIAL").AsString());
+    ui::ShowModal(&janela);
 }
 
 // --- the item record
