@@ -57,6 +57,9 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(TF_Nota_Entrada_Novo&
     criaItens();
     criaTributacao();
     criaTotais();
+    criaOrdens();
+    criaHistoricoBem();
+    criaRateioFrete();
 
     // FormCreate. The sub-dialogs of the tabs come with their own areas; none exists yet.
     LblResultadoSefaz->setText(QString());
@@ -326,39 +329,18 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
         ui::SetLookupButton(campo, botao);
 
     // The tab actions of areas not built yet.
-    static const char* const indisponiveis[] = {"btnContrato",
-                                                "btnParcela",
-                                                "b_empenho",
-                                                "b_objeto_custo",
-                                                "SpeedButton8",
-                                                "SpeedButton9",
-                                                "btnAdicionaOc",
-                                                "btnExcluiOc",
-                                                "b_add_ordem",
-                                                "b_exclui_ordem",
-                                                "btnAdicionaOrdemAbastecimento",
-                                                "btnExcluiOrdemAbastecimento",
-                                                "b_Historico_OC",
-                                                "B_Adiciona_Nota",
-                                                "B_Exclui_Nota",
-                                                "SpeedButton2",
-                                                "SpeedButton3",
-                                                "b_AdicionaCusto",
-                                                "b_ModificaCusto",
-                                                "b_ExcluiCusto",
-                                                "b_add_vencimento",
-                                                "b_modifica_vencimento",
-                                                "b_exclui_vencimento",
-                                                "b_AdicionaHistorico",
-                                                "b_ModificaHist",
-                                                "b_ExcluiHistorico",
-                                                "SpeedButton4",
-                                                "SpeedButton6",
-                                                "b_addDocumentosRelacionados",
-                                                "B_modificaRef",
-                                                "b_delDocumentosRelacionados",
-                                                "B_AdicionaAnexos",
-                                                "B_ModificaAnexos",
+    static const char* const indisponiveis[] = {"btnContrato",         "btnParcela",
+                                                "b_empenho",           "b_objeto_custo",
+                                                "SpeedButton8",        "SpeedButton9",
+                                                "b_add_ordem",         "b_exclui_ordem",
+                                                "b_Historico_OC",      "SpeedButton2",
+                                                "SpeedButton3",        "b_AdicionaCusto",
+                                                "b_ModificaCusto",     "b_ExcluiCusto",
+                                                "b_add_vencimento",    "b_modifica_vencimento",
+                                                "b_exclui_vencimento", "SpeedButton4",
+                                                "SpeedButton6",        "b_addDocumentosRelacionados",
+                                                "B_modificaRef",       "b_delDocumentosRelacionados",
+                                                "B_AdicionaAnexos",    "B_ModificaAnexos",
                                                 "B_ExcluiAnexos"};
     for (const char* nome : indisponiveis)
         if (auto* b = findChild<QToolButton*>(QLatin1String(nome)))
