@@ -6,6 +6,7 @@
 #include "support/FormDriver.h"
 #include "support/TestOutput.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QToolButton>
 
@@ -47,11 +48,14 @@ protected:
     }
 
     // On the search the button opens: column `coluna` of every row offered, then the row whose
-    // column holds `escolha` chosen (none: cancelled).
+    // column holds `escolha` chosen (none: cancelled). `colunaPesquisada` is the column the
+    // search box starts on.
     QStringList Pesquisa5(QToolButton* botao, int coluna, const QString& escolha) {
         QStringList oferecidas;
         modals.Drive(QStringLiteral("F_PesquisaGlobal5"), [&](QDialog& d) {
-            db::Query& q = *static_cast<TF_PesquisaGlobal5&>(d).Query;
+            auto& pesquisa = static_cast<TF_PesquisaGlobal5&>(d);
+            colunaPesquisada = pesquisa.ComboBox1->currentText();
+            db::Query& q = *pesquisa.Query;
             for (q.First(); !q.Eof(); q.Next())
                 oferecidas << q.Fields(coluna).AsString();
             if (escolha.isEmpty()) {
@@ -68,6 +72,8 @@ protected:
         botao->click();
         return oferecidas;
     }
+
+    QString colunaPesquisada;
 };
 
 TEST_F(OrdensTest, TheCattleSearchOffersUnlinkedOrdersOfValueAndLinksTheChoiceAtOnce) {
@@ -79,6 +85,7 @@ TEST_F(OrdensTest, TheCattleSearchOffersUnlinkedOrdersOfValueAndLinksTheChoiceAt
     Liga(nota, 5);
     Altera(nota, [&](QDialog&) {
         EXPECT_EQ(Pesquisa5(editor->btnAdicionaOc, 0, QString()), (QStringList{"1", "2"}));
+        EXPECT_EQ(colunaPesquisada, QStringLiteral("Pecuarista"));
         EXPECT_EQ(Ligadas(nota), QStringLiteral("5"));
         EXPECT_EQ(Pesquisa5(editor->btnAdicionaOc, 0, QStringLiteral("2")), (QStringList{"1", "2"}));
         EXPECT_EQ(editor->qryOrdCompAnimais->RecordCount(), 2);
@@ -184,6 +191,7 @@ TEST_F(AbastecimentoTest, TheSearchOffersFreeOrdersOfTheSupplierAndAttachesOnlyT
                .arg(outra));
     Altera(nota, [&](QDialog&) {
         EXPECT_EQ(Pesquisa5(editor->btnAdicionaOrdemAbastecimento, 0, QString()), (QStringList{"11", "12"}));
+        EXPECT_EQ(colunaPesquisada, QStringLiteral("Abastecimento"));
         EXPECT_EQ(Pesquisa5(editor->btnAdicionaOrdemAbastecimento, 0, QStringLiteral("11")),
                   (QStringList{"11", "12"}));
         EXPECT_EQ(editor->Q_OrdemAbastecimento->RecordCount(), 1);
