@@ -329,19 +329,33 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
         ui::SetLookupButton(campo, botao);
 
     // The tab actions of areas not built yet.
-    static const char* const indisponiveis[] = {"btnContrato",         "btnParcela",
-                                                "b_empenho",           "b_objeto_custo",
-                                                "SpeedButton8",        "SpeedButton9",
-                                                "b_add_ordem",         "b_exclui_ordem",
-                                                "b_Historico_OC",      "SpeedButton2",
-                                                "SpeedButton3",        "b_AdicionaCusto",
-                                                "b_ModificaCusto",     "b_ExcluiCusto",
-                                                "b_add_vencimento",    "b_modifica_vencimento",
-                                                "b_exclui_vencimento", "SpeedButton4",
-                                                "SpeedButton6",        "b_addDocumentosRelacionados",
-                                                "B_modificaRef",       "b_delDocumentosRelacionados",
-                                                "B_AdicionaAnexos",    "B_ModificaAnexos",
+    // clang-format off
+    static const char* const indisponiveis[] = {"btnContrato",
+                                                "btnParcela",
+                                                "b_empenho",
+                                                "b_objeto_custo",
+                                                "SpeedButton8",
+                                                "SpeedButton9",
+                                                "b_add_ordem",
+                                                "b_exclui_ordem",
+                                                "b_Historico_OC",
+                                                "SpeedButton2",
+                                                "SpeedButton3",
+                                                "b_AdicionaCusto",
+                                                "b_ModificaCusto",
+                                                "b_ExcluiCusto",
+                                                "b_add_vencimento",
+                                                "b_modifica_vencimento",
+                                                "b_exclui_vencimento",
+                                                "SpeedButton4",
+                                                "SpeedButton6",
+                                                "b_addDocumentosRelacionados",
+                                                "B_modificaRef",
+                                                "b_delDocumentosRelacionados",
+                                                "B_AdicionaAnexos",
+                                                "B_ModificaAnexos",
                                                 "B_ExcluiAnexos"};
+    // clang-format on
     for (const char* nome : indisponiveis)
         if (auto* b = findChild<QToolButton*>(QLatin1String(nome)))
             ui::Connect(b, &QToolButton::clicked, this, [this] { recursoIndisponivel(); });
