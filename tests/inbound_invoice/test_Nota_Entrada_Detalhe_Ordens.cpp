@@ -132,6 +132,22 @@ TEST_F(OrdensTest, AnInvoiceThatNeedsACattleOrderIsSavedByTheAddButtonButNoOther
               QStringLiteral("antes"));
 }
 
+TEST_F(OrdensTest, ARefusedHeaderSaveOffersNoSearchAndKeepsTheCattleOrderCheck) {
+    const int nota = Copia(4);
+    OrdensGado(QStringLiteral("(1, 200, 3)"));
+    Altera(nota, [&](QDialog&) {
+        lista->Q_Nota_Entrada->Edit();
+        lista->Q_Nota_Entrada->FieldByName(QStringLiteral("VALOR_TOTAL")).SetValue(Dec("-1"));
+        dialogs.ExpectContaining(QStringLiteral("O valor total não pode ser negativo!"));
+        editor->btnAdicionaOc->setEnabled(true);
+        editor->btnAdicionaOc->click();
+        EXPECT_TRUE(editor->valida_ordem_compra_animais);
+        lista->Q_Nota_Entrada->Cancel();
+        editor->B_Sair->click();
+    });
+    EXPECT_TRUE(Ligadas(nota).isEmpty());
+}
+
 TEST_F(OrdensTest, DeletingACattleOrderAsksFirstAndRemovesOnlyTheLink) {
     const int nota = Copia(4);
     OrdensGado(QStringLiteral("(1, 200, 3), (2, 100, 1)"));

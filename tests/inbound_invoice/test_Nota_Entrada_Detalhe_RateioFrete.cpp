@@ -83,13 +83,17 @@ protected:
 TEST_F(RateioFreteTest, AnotherEntryDateAsksBeforeTheInvoiceIsLinked) {
     const int mesmoDia = Mercadoria(5001, 10, 1);
     const int outroDia = Mercadoria(5002, 11, 1);
+    const QString pergunta =
+        QStringLiteral("A nota entrada 5002 a qual irá fazer o rateio possui data entrada "
+                       "11/05/2026 diferente da nota do frete 10/05/2026, deseja prosseguir ?");
     Altera(frete, [&](QDialog&) {
-        NovaLinha(QStringLiteral("5001"), [&](Dialogo& d) { d.B_Grava->click(); });
-        EXPECT_EQ(Rateio(), QString::number(mesmoDia));
-        const QString pergunta =
-            QStringLiteral("A nota entrada 5002 a qual irá fazer o rateio possui data entrada "
-                           "11/05/2026 diferente da nota do frete 10/05/2026, deseja prosseguir ?");
-        NovaLinha(QStringLiteral("5002"), [&](Dialogo& d) {
+        // The same day is linked without a question, by the save-and-new; the next row follows.
+        NovaLinha(QStringLiteral("5001"), [&](Dialogo& d) {
+            d.B_Novo->click();
+            EXPECT_EQ(Rateio(), QString::number(mesmoDia));
+            d.MainTable->FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).SetValue(102);
+            d.DBEdit1Exit();
+            d.MainTable->FieldByName(QStringLiteral("NOTA_ENTRADA")).SetAsString(QStringLiteral("5002"));
             dialogs.Expect(pergunta, ui::mrNo);
             d.B_Grava->click();
             EXPECT_TRUE(d.isVisible());
