@@ -57,6 +57,9 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(TF_Nota_Entrada_Novo&
     criaItens();
     criaTributacao();
     criaTotais();
+    criaOrdens();
+    criaHistoricoBem();
+    criaRateioFrete();
 
     // FormCreate. The sub-dialogs of the tabs come with their own areas; none exists yet.
     LblResultadoSefaz->setText(QString());
@@ -326,20 +329,15 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
         ui::SetLookupButton(campo, botao);
 
     // The tab actions of areas not built yet.
+    // clang-format off
     static const char* const indisponiveis[] = {"btnContrato",
                                                 "btnParcela",
                                                 "b_empenho",
                                                 "b_objeto_custo",
                                                 "SpeedButton8",
                                                 "SpeedButton9",
-                                                "btnAdicionaOc",
-                                                "btnExcluiOc",
                                                 "b_add_ordem",
                                                 "b_exclui_ordem",
-                                                "btnAdicionaOrdemAbastecimento",
-                                                "btnExcluiOrdemAbastecimento",
-                                                "B_Adiciona_Nota",
-                                                "B_Exclui_Nota",
                                                 "SpeedButton2",
                                                 "SpeedButton3",
                                                 "b_AdicionaCusto",
@@ -348,9 +346,6 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
                                                 "b_add_vencimento",
                                                 "b_modifica_vencimento",
                                                 "b_exclui_vencimento",
-                                                "b_AdicionaHistorico",
-                                                "b_ModificaHist",
-                                                "b_ExcluiHistorico",
                                                 "SpeedButton4",
                                                 "SpeedButton6",
                                                 "b_addDocumentosRelacionados",
@@ -359,6 +354,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
                                                 "B_AdicionaAnexos",
                                                 "B_ModificaAnexos",
                                                 "B_ExcluiAnexos"};
+    // clang-format on
     for (const char* nome : indisponiveis)
         if (auto* b = findChild<QToolButton*>(QLatin1String(nome)))
             ui::Connect(b, &QToolButton::clicked, this, [this] { recursoIndisponivel(); });

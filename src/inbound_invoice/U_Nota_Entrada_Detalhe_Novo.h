@@ -62,6 +62,8 @@ struct ParametrosManager;
 
 class TF_Nota_Entrada_Detalhe_Tributacao_Novo;
 class TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo;
+class TF_Nota_Entrada_Frete_Novo;
+class TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo;
 
 class TF_Nota_Entrada_Detalhe_Novo : public TF_DetailGrid2 {
     Q_OBJECT
@@ -731,6 +733,53 @@ private:
     void habilitaDataEntrada();
     bool m_rateioPendente = false;
     bool m_reabrindoItens = false;
+
+    // --- notes: cattle and supply orders (_Ordens.cpp), asset history notes (_HistoricoBem.cpp),
+    // freight apportionment (_RateioFrete.cpp)
+public:
+    db::UpdateSql* updOrdCompAnimais = nullptr;
+    db::UpdateSql* Upd_HistoricoEquip = nullptr;
+    db::UpdateSql* Upd_Frete_Nota = nullptr;
+    QToolButton* btnAdicionaOrdemAbastecimento = nullptr;
+    QToolButton* btnExcluiOrdemAbastecimento = nullptr;
+    QToolButton* b_AdicionaHistorico = nullptr;
+    QToolButton* b_ModificaHist = nullptr;
+    QToolButton* b_ExcluiHistorico = nullptr;
+    QToolButton* B_Adiciona_Nota = nullptr;
+    QToolButton* B_Exclui_Nota = nullptr;
+    QMenu* PopupMenu15 = nullptr; // cattle orders
+    QMenu* PopupMenu12 = nullptr; // supply orders
+    QMenu* PopupMenu9 = nullptr;  // asset history notes
+    QMenu* PopupMenu6 = nullptr;  // freight apportionment
+    TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo* F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo =
+        nullptr;
+    TF_Nota_Entrada_Frete_Novo* F_Nota_Entrada_Frete_Novo = nullptr;
+    void btnAdicionaOcClick();
+    void btnExcluiOcClick();
+    void btnAdicionaOrdemAbastecimentoClick();
+    void btnExcluiOrdemAbastecimentoClick();
+    void b_AdicionaHistoricoClick();
+    void b_ModificaHistClick();
+    void b_ExcluiHistoricoClick();
+    void B_Adiciona_NotaClick();
+    void B_Exclui_NotaClick();
+    // The asset of the invoice's cost distribution with that code: its CODIGO_BEM, ID_BEM and
+    // DESCRICAO; null when the invoice distributed no cost to it.
+    std::unique_ptr<db::Query> BemDaDistribuicao(const QVariant& codigoBem) const;
+    // The invoice distributed cost to the asset of that id.
+    bool BemNaDistribuicao(const QVariant& idBem) const;
+
+private:
+    void criaOrdens();
+    void criaHistoricoBem();
+    void criaRateioFrete();
+    // The query's writer: cached updates applied through an update object of these statements.
+    db::UpdateSql* escritorEmCache(db::Query& q, const char* nome, const QString& insere,
+                                   const QString& modifica, const QString& exclui);
+    // Runs the action, then reopens the invoice's dataset whether or not it succeeded.
+    void executaEReabre(db::Query& q, const std::function<void()>& acao);
+    void Q_HistoricoEquipBeforePost();
+    void Q_Frete_NotaBeforePost();
 };
 
 // The one editor, created and owned by the register.

@@ -1,0 +1,53 @@
+#pragma once
+// The dialog of one goods invoice that receives part of the freight of the invoice open in the
+// editor: a detail editor over the editor's Q_Frete_Nota. The goods invoice is given by its
+// supplier and number; the number becomes the invoice key before the save.
+
+#include "framework/C_DetailGrid2.h"
+
+namespace db {
+class DataSource;
+}
+namespace ui {
+class DBEdit;
+class DBText;
+} // namespace ui
+class QToolButton;
+
+namespace xelpa {
+
+class TF_Nota_Entrada_Detalhe_Novo;
+
+class TF_Nota_Entrada_Frete_Novo : public TF_DetailGrid2 {
+    Q_OBJECT
+public:
+    explicit TF_Nota_Entrada_Frete_Novo(TF_Nota_Entrada_Detalhe_Novo& editor);
+
+    ui::DBEdit* DBEdit1 = nullptr; // supplier code
+    QToolButton* b_fornecedor = nullptr;
+    ui::DBText* DBText1 = nullptr; // supplier name
+    ui::DBEdit* DBEdit2 = nullptr; // goods invoice number
+    QToolButton* b_Nota = nullptr;
+    db::DataSource* DS_Frete_Nota = nullptr;
+
+    void b_fornecedorClick();
+    // The supplier's name; the invoice search is offered once a supplier code is given.
+    void DBEdit1Exit();
+    // The supplier's invoices of the freight invoice's company.
+    void b_NotaClick();
+    // The key of the supplier's invoice with the typed number in the company; the user chooses
+    // when there are several, and the key stays as it was when there is none. A number that is not
+    // an integer raises EConvertError.
+    void ObtemSequencialNota();
+
+    void B_GravaClick() override;
+    void B_NovoClick() override;
+
+protected:
+    void FormShow() override;
+
+private:
+    TF_Nota_Entrada_Detalhe_Novo& m_editor;
+};
+
+} // namespace xelpa
