@@ -57,6 +57,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(TF_Nota_Entrada_Novo&
     criaItens();
     criaTributacao();
     criaTotais();
+    criaDocumentos();
 
     // FormCreate. The sub-dialogs of the tabs come with their own areas; none exists yet.
     LblResultadoSefaz->setText(QString());
@@ -354,9 +355,6 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
                                                 "b_ExcluiHistorico",
                                                 "SpeedButton4",
                                                 "SpeedButton6",
-                                                "b_addDocumentosRelacionados",
-                                                "B_modificaRef",
-                                                "b_delDocumentosRelacionados",
                                                 "B_AdicionaAnexos",
                                                 "B_ModificaAnexos",
                                                 "B_ExcluiAnexos"};
