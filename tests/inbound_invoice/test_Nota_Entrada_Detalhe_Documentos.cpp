@@ -307,6 +307,35 @@ TEST_F(SaidasTest, AFreightInvoiceMayNotTakeAnExitNoteOfAnotherFreightInvoice) {
     EXPECT_EQ(Linhas(nota), QStringLiteral("S/802/9001 S/803/9001"));
 }
 
+TEST_F(SaidasTest, AReferencedExitNoteOpensReadOnly) {
+    const int nota = Nota("NS");
+    Saidas();
+    Linha(nota, QStringLiteral("tipo, nota_saida_relacionada, sequencial_romaneio"),
+          QStringLiteral("'S', 801, 9001"));
+    NaAba(nota, [&] {
+        modals.Drive(QStringLiteral("F_Nota_entrada_Detalhe_Documento_Referenciados_Novo"), [&](QDialog& d) {
+            auto& dlg = static_cast<Dialogo&>(d);
+            EXPECT_EQ(dlg.pc_Notas->ActivePage(), dlg.ts_nota_saida);
+            for (QWidget* w : std::initializer_list<QWidget*>{dlg.B_Grava, dlg.B_Novo, dlg.edt_romaneio_ns,
+                                                              dlg.edt_numero_nota_ns, dlg.b_romaneio_ns,
+                                                              dlg.b_numero_nota_ns})
+                EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+            dlg.B_Sair->click();
+        });
+        editor->B_modificaRef->click();
+    });
+    EXPECT_EQ(Linhas(nota), QStringLiteral("S/801/9001"));
+}
+
+TEST_F(DocumentosTest, ACteRowNeedsItsCte) {
+    const int nota = Nota("CT");
+    Adiciona(nota, [&](Dialogo& dlg, db::DataSet&) {
+        EXPECT_EQ(dlg.pc_Notas->ActivePage(), dlg.TabCTe);
+        Recusa(dlg, QStringLiteral("Operação não permitida! CTe não informado!"));
+    });
+    EXPECT_EQ(Linhas(nota), QString());
+}
+
 TEST_F(DocumentosTest, TheKindLocksOnceDocumentsExistAndOnlyEntryNotesTakeManualShares) {
     const int nota = Nota("NE", "rateio_manual = 1");
     NaAba(nota, [&] {
