@@ -327,6 +327,33 @@ TEST_F(SaidasTest, AReferencedExitNoteOpensReadOnly) {
     EXPECT_EQ(Linhas(nota), QStringLiteral("S/801/9001"));
 }
 
+TEST_F(DocumentosTest, ACattleReceptionOfEverySupplierReadsAll) {
+    const int nota = Nota("RG");
+    Adiciona(nota, [&](Dialogo& dlg, db::DataSet& q) {
+        EXPECT_EQ(dlg.pc_Notas->ActivePage(), dlg.TabNFP);
+        struct Caso {
+            const char* codigo;
+            const char* gravado;
+            const char* descricao;
+        };
+        for (const Caso& c :
+             {Caso{"", "0", "<Todos>"}, Caso{"0", "0", "<Todos>"}, Caso{"104", "104", nullptr}}) {
+            Campo(q, "CODIGO_FORNECEDOR", QString::fromLatin1(c.codigo));
+            dlg.edtfornExit();
+            EXPECT_EQ(q.FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).AsString(),
+                      QLatin1String(c.gravado));
+            const QString esperada =
+                c.descricao ? QString::fromUtf8(c.descricao)
+                            : Scalar(QStringLiteral("SELECT razao_social FROM xelpa_mat.fornecedor WHERE "
+                                                    "codigo_fornecedor = 104"));
+            EXPECT_EQ(q.FieldByName(QStringLiteral("DESCRICAO_FORNECEDOR")).AsString(), esperada) << c.codigo;
+        }
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        dlg.B_Sair->click();
+    });
+    EXPECT_EQ(Linhas(nota), QString());
+}
+
 TEST_F(DocumentosTest, ACteRowNeedsItsCte) {
     const int nota = Nota("CT");
     Adiciona(nota, [&](Dialogo& dlg, db::DataSet&) {
