@@ -128,6 +128,34 @@ void SetOnExit(QWidget* control, ExitHandler handler) {
     new ExitRule(control, std::move(handler));
 }
 
+namespace {
+
+// Runs a control's enter rule when it takes the focus.
+class EnterRule : public QObject {
+public:
+    EnterRule(QWidget* control, std::function<void()> handler)
+        : QObject(control)
+        , m_handler(std::move(handler)) {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn)
+            ui::Run(m_handler);
+        return false;
+    }
+
+private:
+    std::function<void()> m_handler;
+};
+
+} // namespace
+
+void SetOnEnter(QWidget* control, std::function<void()> handler) {
+    new EnterRule(control, std::move(handler));
+}
+
 bool HasOnExit(const QWidget* control) {
     ExitRule* rule = ExitRule::Of(control);
     return rule && rule->Handler;

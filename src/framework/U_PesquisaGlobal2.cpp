@@ -21,13 +21,13 @@ namespace xelpa {
 TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
 
 QVariant PesquisaGlobal2(QWidget* dono, const QString& sql, const QVariantMap& valores, int resultado,
-                         int campoPadrao) {
+                         int campoPadrao, int operadorPadrao) {
     TF_PesquisaGlobal2* dialogo = F_PesquisaGlobal2;
     if (!dialogo)
         dialogo = dono->findChild<TF_PesquisaGlobal2*>(QString(), Qt::FindDirectChildrenOnly);
     if (!dialogo)
         dialogo = new TF_PesquisaGlobal2(dono);
-    return dialogo->Open(sql, valores, resultado, campoPadrao, 1, pgWordSearch);
+    return dialogo->Open(sql, valores, resultado, campoPadrao, operadorPadrao, pgWordSearch);
 }
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)

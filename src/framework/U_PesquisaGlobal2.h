@@ -37,9 +37,9 @@ extern TF_PesquisaGlobal2* F_PesquisaGlobal2;
 
 // The module's search dialog (F_PesquisaGlobal2), or one of the owner's own when the module has
 // none: lists the rows of `sql`, its `:NAME` parameters bound from `valores`, with the word search
-// on column `campoPadrao` ("Contendo"), and returns column `resultado` (both 1-based) of the
-// chosen row; Null when cancelled.
+// on column `campoPadrao` with the operator `operadorPadrao` (1 "Contendo"), and returns column
+// `resultado` (all 1-based) of the chosen row; Null when cancelled.
 QVariant PesquisaGlobal2(QWidget* dono, const QString& sql, const QVariantMap& valores, int resultado,
-                         int campoPadrao);
+                         int campoPadrao, int operadorPadrao = 1);
 
 } // namespace xelpa

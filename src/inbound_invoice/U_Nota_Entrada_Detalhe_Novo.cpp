@@ -60,6 +60,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(TF_Nota_Entrada_Novo&
     criaOrdens();
     criaHistoricoBem();
     criaRateioFrete();
+    criaDocumentos();
 
     // FormCreate. The sub-dialogs of the tabs come with their own areas; none exists yet.
     LblResultadoSefaz->setText(QString());
@@ -348,9 +349,6 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
                                                 "b_exclui_vencimento",
                                                 "SpeedButton4",
                                                 "SpeedButton6",
-                                                "b_addDocumentosRelacionados",
-                                                "B_modificaRef",
-                                                "b_delDocumentosRelacionados",
                                                 "B_AdicionaAnexos",
                                                 "B_ModificaAnexos",
                                                 "B_ExcluiAnexos"};

@@ -573,6 +573,28 @@ public:
     void b_Historico_OCClick();
     void Q_ItensOrdemCompraAfterScroll();
 
+    // --- referenced documents (U_Nota_Entrada_Detalhe_Novo_Documentos.cpp)
+    enum class TTipo_Nota { tn_Entrada, tn_Saida };
+    db::UpdateSql* UPD_DocumentosRelacionados = nullptr;
+    QMenu* PopupMenu13 = nullptr;
+    QToolButton* b_addDocumentosRelacionados = nullptr;
+    QToolButton* B_modificaRef = nullptr;
+    QToolButton* b_delDocumentosRelacionados = nullptr;
+    void b_addDocumentosRelacionadosClick();
+    void B_modificaRefClick();
+    void b_delDocumentosRelacionadosClick();
+    void dbcomboTipoCloseUp();
+    void checkRateioManualClick();
+    // The key of the note the current row names, or -1 after a message.
+    qint64 sequencial_nota(TTipo_Nota tipo_nota);
+    bool verificaNotaRelacionada(const QVariant& nota_relacionada);
+    bool verificaRomaneioRelacionado(const QVariant& nota_relacionada, const QVariant& romaneio);
+    // The stored invoice's total less the shares of its stored rows; 0 when not positive.
+    core::Decimal retornaValorPendenteRel();
+    void validaValorRateioDocRel();
+    // Reopens the list and locks the kind and the apportionment mode while it has rows.
+    void reabreDocumentos();
+
 protected:
     void FormShow() override;
     bool FormClose() override;
@@ -780,6 +802,20 @@ private:
     void executaEReabre(db::Query& q, const std::function<void()>& acao);
     void Q_HistoricoEquipBeforePost();
     void Q_Frete_NotaBeforePost();
+
+    // --- referenced documents
+    void criaDocumentos();
+    void q_DocumentosRelacionadosAfterInsert();
+    void q_DocumentosRelacionadosBeforePost();
+    // One row per available exit note of the manifest, in the save's transaction.
+    void expandeRomaneio(const QVariant& romaneio);
+    void verificaFreteSaida(const QVariant& notaSaida);
+    void verificaNotaProdutor();
+    // Creates the row dialog, adds (novo) or modifies the current row through it, releases it and
+    // reopens the list.
+    void editaDocumento(bool novo);
+    // The "Valor Frete" column: exit notes of a freight invoice closed by invoicing.
+    void mostraColunaFreteDocumentos();
 };
 
 // The one editor, created and owned by the register.

@@ -86,14 +86,8 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change() {
             dbcomboTipo->setEnabled(false);
             checkRateioManual->setEnabled(false);
         }
-        const QString tipo = campo("TIPO_DOCUMENTOS_RELACIONADOS").toString();
-        const bool fretePorFaturamento =
-            !Q_Parametros->IsEmpty() &&
-            Q_Parametros->FieldByName(QStringLiteral("FECHAMENTO_FRETE_FATURAMENTO")).AsInteger() == 1;
-        grd_DocRelacionados->SetColumnVisible(
-            grd_DocRelacionados->ColumnByField(QStringLiteral("VALOR_FRETE")),
-            tipo == QLatin1String("NS") && campo("EH_FRETE").toInt() == 1 && fretePorFaturamento);
-        const bool cte = tipo == QLatin1String("CT");
+        mostraColunaFreteDocumentos();
+        const bool cte = campo("TIPO_DOCUMENTOS_RELACIONADOS").toString() == QLatin1String("CT");
         grd_DocRelacionados->SetColumnVisible(
             grd_DocRelacionados->ColumnByField(QStringLiteral("DATA_EMISSAO")), cte);
         grd_DocRelacionados->SetColumnVisible(

@@ -37,26 +37,6 @@ QVariant var(const Decimal& d) {
     return QVariant::fromValue(d);
 }
 
-// Runs a handler when its control takes the focus.
-class AoEntrar : public QObject {
-public:
-    AoEntrar(QWidget* control, std::function<void()> acao)
-        : QObject(control)
-        , m_acao(std::move(acao)) {
-        control->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::FocusIn)
-            ui::Run(m_acao);
-        return false;
-    }
-
-private:
-    std::function<void()> m_acao;
-};
-
 // A text of decimals for an array parameter: "{1.5,2,...}".
 QString lista(const QVector<Decimal>& valores) {
     QStringList t;
@@ -83,11 +63,11 @@ void TF_Nota_Entrada_Detalhe_Novo::criaTotais() {
     for (const char* nome : {"DBEdit6", "DBEdit27", "DBEdit29", "DBEdit26"})
         sai(nome, &TF_Nota_Entrada_Detalhe_Novo::ValorTotalExit);
     if (ui::DBEdit* e = edit("DBEdit7"))
-        new AoEntrar(e, [this] { DBEdit7Enter(); });
+        SetOnEnter(e, [this] { DBEdit7Enter(); });
     if (ui::DBEdit* e = edit("DBEdit9"))
-        new AoEntrar(e, [this] { DBEdit9Enter(); });
+        SetOnEnter(e, [this] { DBEdit9Enter(); });
     if (ui::DBEdit* e = edit("DBEdit10"))
-        new AoEntrar(e, [this] { DBEdit10Enter(); });
+        SetOnEnter(e, [this] { DBEdit10Enter(); });
 }
 
 // --- the invoice total

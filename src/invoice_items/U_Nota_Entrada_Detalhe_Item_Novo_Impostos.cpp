@@ -72,29 +72,8 @@ Chaves ChavesDe(unsigned c) {
 
 // An edit of a tax value: leaving it with a new value puts `caixas` back to automatic and
 // recomputes the taxes named by `chaves`; `valorUnitario` recomputes the stock unit cost after.
-namespace {
-
-class AoEntrar : public QObject {
-public:
-    AoEntrar(QWidget* controle, std::function<void()> f)
-        : QObject(controle)
-        , m_f(std::move(f)) {
-        controle->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::FocusIn)
-            ui::Run(m_f);
-        return false;
-    }
-
-private:
-    std::function<void()> m_f;
-};
-
-} // namespace
-
 void TF_Nota_Entrada_Detalhe_Item_Novo::aoEntrar(QWidget* controle, std::function<void()> f) {
-    new AoEntrar(controle, std::move(f));
+    xelpa::SetOnEnter(controle, std::move(f));
 }
 
 // What else a tax edit's exit runs.

@@ -1,0 +1,150 @@
+#pragma once
+// The dialog of one referenced document of an invoice: a detail editor over the invoice editor's
+// q_DocumentosRelacionados with one tab per kind of document (entry note, exit note or load
+// manifest, cattle reception, producer note typed by hand, CT-e). It finds the document the user
+// names and copies its data into the row; the row's checks run in the list's before-post rules,
+// which read the tab shown and the notes chosen here.
+
+#include "framework/C_DetailGrid5.h"
+
+#include <QVariant>
+
+#include <functional>
+
+class QLabel;
+class QToolButton;
+
+namespace db {
+class DataSource;
+class Query;
+} // namespace db
+namespace ui {
+class DBComboBox;
+class DBDateEdit;
+class DBEdit;
+class DBLookupComboBox;
+class DBText;
+class PageControl;
+} // namespace ui
+
+namespace xelpa {
+
+class TF_Nota_Entrada_Detalhe_Novo;
+
+class TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo : public TF_DetailGrid5 {
+    Q_OBJECT
+public:
+    explicit TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo(TF_Nota_Entrada_Detalhe_Novo& editor);
+    ~TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo() override;
+
+    ui::PageControl* pc_Notas = nullptr;
+    QWidget* ts_nota_entrada = nullptr;
+    QWidget* ts_nota_saida = nullptr;
+    QWidget* TabNFP = nullptr;
+    QWidget* TabNP = nullptr;
+    QWidget* TabCTe = nullptr;
+    // Entry note
+    ui::DBEdit* edt_fornecedor_cliente_ne = nullptr;
+    QToolButton* b_fornecedor_cliente_ne = nullptr;
+    ui::DBEdit* edt_numero_nota_ne = nullptr;
+    QToolButton* b_numero_nota_ne = nullptr;
+    QLabel* lblValorRateio = nullptr;
+    ui::DBEdit* DBEditValorRateio = nullptr;
+    // Exit note
+    ui::DBEdit* edt_romaneio_ns = nullptr;
+    QToolButton* b_romaneio_ns = nullptr;
+    ui::DBEdit* edt_numero_nota_ns = nullptr;
+    QToolButton* b_numero_nota_ns = nullptr;
+    ui::DBText* txt_numero_documento_ns = nullptr;
+    // Cattle reception
+    ui::DBEdit* edtforn = nullptr;
+    QToolButton* B_FORN = nullptr;
+    ui::DBEdit* EDTnfp = nullptr;
+    QToolButton* BT_NFP = nullptr;
+    ui::DBEdit* edtRecebimento = nullptr;
+    QToolButton* b_recebimento = nullptr;
+    ui::DBEdit* edtSerie = nullptr;
+    ui::DBEdit* Editvalor = nullptr;
+    // Producer note typed by hand
+    ui::DBLookupComboBox* DBLookupComboBox1 = nullptr; // model
+    ui::DBComboBox* DBComboBox1 = nullptr;             // species
+    ui::DBEdit* DBEdit10ChaveAcesso = nullptr;
+    ui::DBEdit* DBEdit2 = nullptr; // producer
+    QToolButton* SpeedButton3 = nullptr;
+    ui::DBEdit* DBEdit3 = nullptr; // rural property
+    QToolButton* SpeedButton12 = nullptr;
+    ui::DBDateEdit* TessumDBDateTimeEdit2 = nullptr;
+    // CT-e
+    ui::DBEdit* edtNumeroCTe = nullptr;
+    QToolButton* spbBuscaCTe = nullptr;
+
+    db::DataSource* DS_DocumentosRelacionados = nullptr;
+    db::Query* Q_modeloDocumentoFiscal = nullptr;
+
+    // The value the last search or lookup chose, or Null.
+    QVariant result;
+    // The entry and exit note chosen for the row, or Null; read by the list's before-post rules.
+    QVariant nota_entrada_relacionada;
+    QVariant nota_saida_relacionada;
+    QString seq_anterior, seq_atual, cgc_anterior, cgc_atual, rom_anterior, rom_atual;
+    QVariant vPecuaristaOld;
+
+    // Opens the shared search dialog on `sql`; a choice goes into the edit's field and runs `saida`,
+    // no choice clears the field.
+    void b_pesquisaClick(ui::DBEdit* edt_resultado, const QString& sql, const QVariantMap& valores,
+                         int return_field, int campoPadrao, int operadorPadrao,
+                         const std::function<void()>& saida);
+    void limparCampos();
+    void pc_NotasChange();
+
+    void b_fornecedor_cliente_neClick();
+    void b_numero_nota_neClick();
+    void b_romaneio_nsClick();
+    void b_numero_nota_nsClick();
+    void B_FORNClick();
+    void BT_NFPClick();
+    void b_recebimentoClick();
+    void SpeedButton3Click();
+    void SpeedButton12Click();
+    void spbBuscaCTeClick();
+
+    void edt_fornecedor_cliente_neExit();
+    void edt_numero_nota_neExit();
+    // Manifest exit; false when the manifest was refused.
+    bool edt_romaneio_nsExit();
+    // `aposPesquisa`: the number came from the search (its key is in `result`).
+    void edt_numero_nota_nsExit(bool aposPesquisa);
+    void edtfornExit();
+    void EDTnfpExit();
+    void edtRecebimentoExit();
+    void DBLookupComboBox1Exit();
+    void DBEdit2Exit();
+    void DBEdit3Exit();
+    void edtNumeroCTeExit();
+
+    void B_NovoClick() override;
+
+protected:
+    void FormShow() override;
+
+private:
+    db::DataSet& linha() const;
+    QVariant cabecalho(const char* campo) const;
+    QString tipoDocumentos() const;
+    // Puts the row into edit state when it is browsed.
+    void editaLinha();
+    void focaPrimeiroCampo();
+    void pinta(QWidget* w, bool editavel);
+    // The entity of the invoice's party for the CT-e tab (supplier, else client, else 0).
+    QVariant entidadeDaParte() const;
+
+    TF_Nota_Entrada_Detalhe_Novo& m_editor;
+    // While the show rules run: tab and model changes are not the user's.
+    bool m_mostrando = false;
+};
+
+// The dialog of the add or modify in progress; Null otherwise.
+extern TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo*
+    F_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
+
+} // namespace xelpa
