@@ -128,6 +128,34 @@ void SetOnExit(QWidget* control, ExitHandler handler) {
     new ExitRule(control, std::move(handler));
 }
 
+namespace {
+
+class EntryRule : public QObject {
+public:
+    EntryRule(QWidget* control, std::function<void()> rule)
+        : QObject(control)
+        , m_rule(std::move(rule)) {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            ui::Run(m_rule);
+        return false;
+    }
+
+private:
+    std::function<void()> m_rule;
+};
+
+} // namespace
+
+void SetOnEnter(QWidget* control, std::function<void()> rule) {
+    new EntryRule(control, std::move(rule));
+}
+
 bool HasOnExit(const QWidget* control) {
     ExitRule* rule = ExitRule::Of(control);
     return rule && rule->Handler;

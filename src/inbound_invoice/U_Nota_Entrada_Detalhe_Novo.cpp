@@ -57,6 +57,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(TF_Nota_Entrada_Novo&
     criaItens();
     criaTributacao();
     criaTotais();
+    criaCusto();
 
     // FormCreate. The sub-dialogs of the tabs come with their own areas; none exists yet.
     LblResultadoSefaz->setText(QString());
@@ -328,8 +329,6 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
     // The tab actions of areas not built yet.
     static const char* const indisponiveis[] = {"btnContrato",
                                                 "btnParcela",
-                                                "b_empenho",
-                                                "b_objeto_custo",
                                                 "SpeedButton8",
                                                 "SpeedButton9",
                                                 "btnAdicionaOc",
@@ -341,11 +340,6 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
                                                 "b_Historico_OC",
                                                 "B_Adiciona_Nota",
                                                 "B_Exclui_Nota",
-                                                "SpeedButton2",
-                                                "SpeedButton3",
-                                                "b_AdicionaCusto",
-                                                "b_ModificaCusto",
-                                                "b_ExcluiCusto",
                                                 "b_add_vencimento",
                                                 "b_modifica_vencimento",
                                                 "b_exclui_vencimento",
