@@ -305,7 +305,7 @@ TEST_F(CustoTest, AChangedRowAndADeletedRowAreWrittenAndThePayablesWaitForTheWho
         EXPECT_TRUE(editor->b_add_vencimento->isEnabled());
         f.resize(1400, 900);
         EXPECT_TRUE(f.grab().save(testsupport::TestOutputPath(QStringLiteral("inbound_invoice"),
-                                                              QStringLiteral("editor_financeiro.png"))));
+                                                              QStringLiteral("editor_distribuicao_financeira.png"))));
         EXPECT_EQ(Linhas(), QStringLiteral("501:61:7501:100.00:M"));
         dialogs.Expect(QStringLiteral("Deseja excluir registro?"), ui::mrYes);
         editor->b_ExcluiCusto->click();
