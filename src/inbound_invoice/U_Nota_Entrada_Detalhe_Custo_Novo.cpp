@@ -130,6 +130,11 @@ QVariantMap TF_Nota_Entrada_Detalhe_Custo_Novo::parametros() const {
             {QStringLiteral("CONTA"), ContaContabil.codigoContaContabil}};
 }
 
+bool TF_Nota_Entrada_Detalhe_Custo_Novo::validaSaidas() const {
+    // A closed invoice's row is only shown: its fields check nothing.
+    return vchecaFormShow && situacaoNota() != QLatin1String("F");
+}
+
 void TF_Nota_Entrada_Detalhe_Custo_Novo::recusa(QWidget* campo, const QString& mensagem) {
     ui::MessageDlg(mensagem, ui::mtWarning, ui::mbOK);
     FocaControle(campo);
@@ -250,7 +255,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::sugereConta() {
 }
 
 void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit() {
-    if (!vchecaFormShow)
+    if (!validaSaidas())
         return;
     const QVariant codigo = valor("CODIGO_EMPENHO");
     new_conta = core::DecimalFromVariant(codigo).value_or(core::Decimal());
@@ -291,7 +296,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ObjetoCustoClick() {
 
 void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit1Exit() {
     const QVariant codigo = valor("CODIGO_OBJETO_CUSTO");
-    if (!vchecaFormShow || Vazio(codigo) || !DBEdit1->isEnabled())
+    if (!validaSaidas() || Vazio(codigo) || !DBEdit1->isEnabled())
         return;
     const bool unificado = plano_contas_unificado == 1;
     if (unificado)
@@ -318,7 +323,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ContaContabilClick() {
 
 void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit3Exit() {
     const QVariant conta = valor("CONTA");
-    if (!vchecaFormShow || Vazio(conta))
+    if (!validaSaidas() || Vazio(conta))
         return;
     QVariantMap valores = parametros();
     valores.insert(QStringLiteral("CONTA"), conta.toString().trimmed());

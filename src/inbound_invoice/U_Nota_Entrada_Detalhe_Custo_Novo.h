@@ -76,6 +76,8 @@ private:
     QString situacaoNota() const;
     // The invoice is cancelled, closed or refused: the row is only shown.
     bool somenteLeitura() const;
+    // The field exits check their values.
+    bool validaSaidas() const;
     QVariantMap parametros() const;
     // Writes the first account the commitment gives for the company and the row's cost object.
     void sugereConta();

@@ -304,14 +304,43 @@ TEST_F(CustoTest, AChangedRowAndADeletedRowAreWrittenAndThePayablesWaitForTheWho
         editor->b_ModificaCusto->click();
         EXPECT_TRUE(editor->b_add_vencimento->isEnabled());
         f.resize(1400, 900);
-        EXPECT_TRUE(f.grab().save(testsupport::TestOutputPath(QStringLiteral("inbound_invoice"),
-                                                              QStringLiteral("editor_distribuicao_financeira.png"))));
+        EXPECT_TRUE(f.grab().save(testsupport::TestOutputPath(
+            QStringLiteral("inbound_invoice"), QStringLiteral("editor_distribuicao_financeira.png"))));
         EXPECT_EQ(Linhas(), QStringLiteral("501:61:7501:100.00:M"));
         dialogs.Expect(QStringLiteral("Deseja excluir registro?"), ui::mrYes);
         editor->b_ExcluiCusto->click();
         EXPECT_FALSE(editor->b_add_vencimento->isEnabled());
     });
     EXPECT_EQ(Linhas(), QString());
+}
+
+TEST_F(CustoTest, AChangeKeepsTheStoredAccountAndAClosedInvoiceOnlyShowsItsRow) {
+    Unificado(true);
+    // A commitment its search would no longer offer (a revenue group).
+    Linha(QStringLiteral("502, NULL, 7502, 40, 'M'"));
+    NoFinanceiro([&](QDialog&) {
+        Dialogo([&](TF_Nota_Entrada_Detalhe_Custo_Novo& dlg, db::DataSet& q) {
+            // The commitment is unchanged: the chart of accounts derives nothing new.
+            EXPECT_TRUE(q.FieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).IsNull());
+            EXPECT_EQ(q.FieldByName(QStringLiteral("CONTA")).AsString(), QStringLiteral("502"));
+            EXPECT_TRUE(dlg.B_Grava->isEnabled());
+            dlg.B_Sair->click();
+        });
+        editor->b_ModificaCusto->click();
+    });
+    Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET situacao = 'F' WHERE sequencial_nota_entrada = %1")
+            .arg(nota));
+    NoFinanceiro([&](QDialog&) {
+        Dialogo([&](TF_Nota_Entrada_Detalhe_Custo_Novo& dlg, db::DataSet&) {
+            EXPECT_FALSE(dlg.B_Grava->isEnabled());
+            for (ui::DBEdit* campo : {dlg.DBEdit2, dlg.DBEdit1, dlg.DBEdit4})
+                EXPECT_TRUE(campo->isReadOnly()) << campo->objectName().toStdString();
+            dlg.DBEdit2Exit(); // no message: nothing is checked
+            dlg.B_Sair->click();
+        });
+        editor->b_ModificaCusto->click();
+    });
+    EXPECT_EQ(Linhas(), QStringLiteral("502:-:7502:40.00:M"));
 }
 
 TEST_F(CustoTest, AnInvoiceBeforeTheCostStartTakesNoNewRowAndNoTable) {
