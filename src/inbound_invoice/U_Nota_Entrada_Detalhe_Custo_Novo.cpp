@@ -215,9 +215,14 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::verifica_conta_contabil(const QVariant&
 void TF_Nota_Entrada_Detalhe_Custo_Novo::escolhe(const QString& sql, int resultado, int campoPadrao,
                                                  const char* campo,
                                                  void (TF_Nota_Entrada_Detalhe_Custo_Novo::*saida)()) {
-    QVariantMap valores = parametros();
+    QVariantMap todos = parametros();
     // The search's own word filter narrows the list; the statement's leaves every row.
-    valores.insert(QStringLiteral("wordsearch"), QStringLiteral("%"));
+    todos.insert(QStringLiteral("wordsearch"), QStringLiteral("%"));
+    // The search binds exactly the statement's parameters.
+    QVariantMap valores;
+    for (auto it = todos.cbegin(); it != todos.cend(); ++it)
+        if (sql.contains(QLatin1Char(':') + it.key(), Qt::CaseInsensitive))
+            valores.insert(it.key(), it.value());
     const QVariant escolha = PesquisaGlobal2(this, sql, valores, resultado, campoPadrao);
     if (db::IsNull(escolha))
         return;

@@ -290,8 +290,11 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit24Exit() {
 
 void TF_Nota_Entrada_Detalhe_Novo::b_empenhoClick() {
     FocaControle(DBEdit23);
-    const QVariant escolha = PesquisaGlobal(SqlEmpenhosCabecalho(plano_contas_unificado == 1),
-                                            {{QStringLiteral("EMPRESA"), campo("CODIGO_EMPRESA")}}, 2, false);
+    const bool unificado = plano_contas_unificado == 1;
+    QVariantMap valores;
+    if (unificado)
+        valores.insert(QStringLiteral("EMPRESA"), campo("CODIGO_EMPRESA"));
+    const QVariant escolha = PesquisaGlobal(SqlEmpenhosCabecalho(unificado), valores, 2, false);
     aplicaEscolha(escolha, "CODIGO_EMPENHO", &TF_Nota_Entrada_Detalhe_Novo::DBEdit23Exit);
 }
 

@@ -3,11 +3,14 @@
 // delete, the apportionment table and the payables gate.
 #include "test_Nota_Entrada_Detalhe_Itens.h"
 
+#include "framework/U_PesquisaGlobal.h"
+#include "framework/U_PesquisaGlobal2.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/PageControl.h"
+#include "support/FormDriver.h"
 #include "support/TestOutput.h"
 
 #include <QFrame>
@@ -148,6 +151,32 @@ TEST_F(CustoTest, ANewRowTakesTheBalanceAndTheChartDecidesItsAccountAndObject) {
         });
         EXPECT_EQ(Linhas(), QStringLiteral("501:61:7501:100.00:M"));
     }
+}
+
+TEST_F(CustoTest, TheCommitmentSearchOffersOnlyWhatTheRowMayTake) {
+    // Per company the user's granted objects decide; under the unified chart the leaf accounts. Either
+    // way the revenue commitment 502 and the inactive 503 are left out.
+    for (const bool unificado : {false, true}) {
+        SCOPED_TRACE(unificado);
+        Unificado(unificado);
+        NoFinanceiro([&](QDialog&) {
+            Dialogo([&](TF_Nota_Entrada_Detalhe_Custo_Novo& dlg, db::DataSet& q) {
+                modals.Drive(QStringLiteral("F_PesquisaGlobal2"), [&](QDialog& d) {
+                    auto& pesquisa = static_cast<TF_PesquisaGlobal2&>(d);
+                    EXPECT_EQ(pesquisa.Query->RecordCount(), 1);
+                    EXPECT_EQ(pesquisa.Query->Fields(1).AsString(), QStringLiteral("501"));
+                    testsupport::Clica(pesquisa, QStringLiteral("B_OK"));
+                });
+                dlg.b_empenhoClick();
+                EXPECT_EQ(q.FieldByName(QStringLiteral("DESCRICAO_EMPENHO")).AsString(),
+                          QStringLiteral("MANUTENCAO DE MAQUINAS"));
+                dialogs.Expect(kDadosAlterados, ui::mrNo);
+                dlg.B_Sair->click();
+            });
+            editor->b_AdicionaCusto->click();
+        });
+    }
+    EXPECT_EQ(Linhas(), QString());
 }
 
 TEST_F(CustoTest, ARefusedRowShowsItsMessageAndWritesNothing) {
@@ -418,6 +447,26 @@ TEST_F(CustoTest, TheHeaderCommitmentChecksItselfAndDecidesTheHeaderCostObject) 
                     EXPECT_TRUE(editor->DBEdit24->isReadOnly());
                 }
             }
+            cab.Cancel();
+        });
+    }
+    // The header's search lists the active financial commitments (under the unified chart those of a
+    // leaf account of the company); the choice runs the field's exit.
+    for (const bool unificado : {false, true}) {
+        SCOPED_TRACE(unificado);
+        Unificado(unificado);
+        NoFinanceiro([&](QDialog&) {
+            db::Query& cab = *lista->Q_Nota_Entrada;
+            if (cab.State() == db::DataSetState::Browse)
+                cab.Edit();
+            modals.Drive(QStringLiteral("F_PesquisaGlobal"), [&](QDialog& d) {
+                auto& pesquisa = static_cast<TF_PesquisaGlobal&>(d);
+                EXPECT_EQ(pesquisa.Query->RecordCount(), 2);
+                testsupport::Clica(pesquisa, QStringLiteral("B_OK"));
+            });
+            editor->b_empenhoClick();
+            EXPECT_EQ(cab.FieldByName(QStringLiteral("DESCRICAO_EMPENHO")).AsString(),
+                      QStringLiteral("MANUTENCAO DE MAQUINAS"));
             cab.Cancel();
         });
     }
