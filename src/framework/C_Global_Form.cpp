@@ -130,30 +130,30 @@ void SetOnExit(QWidget* control, ExitHandler handler) {
 
 namespace {
 
-// Runs a control's enter rule when it takes the focus.
-class EnterRule : public QObject {
+class EntryRule : public QObject {
 public:
-    EnterRule(QWidget* control, std::function<void()> handler)
+    EntryRule(QWidget* control, std::function<void()> rule)
         : QObject(control)
-        , m_handler(std::move(handler)) {
+        , m_rule(std::move(rule)) {
         control->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::FocusIn)
-            ui::Run(m_handler);
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            ui::Run(m_rule);
         return false;
     }
 
 private:
-    std::function<void()> m_handler;
+    std::function<void()> m_rule;
 };
 
 } // namespace
 
-void SetOnEnter(QWidget* control, std::function<void()> handler) {
-    new EnterRule(control, std::move(handler));
+void SetOnEnter(QWidget* control, std::function<void()> rule) {
+    new EntryRule(control, std::move(rule));
 }
 
 bool HasOnExit(const QWidget* control) {

@@ -53,9 +53,9 @@ bool PodeReceberFoco(const QWidget* control);
 using ExitHandler = std::function<void(QObject* sender)>;
 void SetOnExit(QWidget* control, ExitHandler handler);
 bool HasOnExit(const QWidget* control);
-// The enter rule of a control (its OnEnter): runs each time the control takes the focus; its
-// errors go to the application's exception handler.
-void SetOnEnter(QWidget* control, std::function<void()> handler);
+// The entry rule of a control (its OnEnter): runs, through the handler wrapper, when the control
+// takes the focus other than back from a pop-up.
+void SetOnEnter(QWidget* control, std::function<void()> rule);
 
 // Takes the focus away from the control, so that it writes its pending value, then runs its exit
 // rule once, here: an error of the rule propagates to the caller (a value the field refused ends

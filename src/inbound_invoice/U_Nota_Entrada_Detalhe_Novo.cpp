@@ -61,6 +61,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(TF_Nota_Entrada_Novo&
     criaHistoricoBem();
     criaRateioFrete();
     criaDocumentos();
+    criaCusto();
 
     // FormCreate. The sub-dialogs of the tabs come with their own areas; none exists yet.
     LblResultadoSefaz->setText(QString());
@@ -333,17 +334,10 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
     // clang-format off
     static const char* const indisponiveis[] = {"btnContrato",
                                                 "btnParcela",
-                                                "b_empenho",
-                                                "b_objeto_custo",
                                                 "SpeedButton8",
                                                 "SpeedButton9",
                                                 "b_add_ordem",
                                                 "b_exclui_ordem",
-                                                "SpeedButton2",
-                                                "SpeedButton3",
-                                                "b_AdicionaCusto",
-                                                "b_ModificaCusto",
-                                                "b_ExcluiCusto",
                                                 "b_add_vencimento",
                                                 "b_modifica_vencimento",
                                                 "b_exclui_vencimento",

@@ -64,6 +64,7 @@ class TF_Nota_Entrada_Detalhe_Tributacao_Novo;
 class TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo;
 class TF_Nota_Entrada_Frete_Novo;
 class TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo;
+class TF_Nota_Entrada_Detalhe_Custo_Novo;
 
 class TF_Nota_Entrada_Detalhe_Novo : public TF_DetailGrid2 {
     Q_OBJECT
@@ -358,7 +359,7 @@ public:
     void HabilitaFornecedorOuCliente(int devolucao);
     // The category asks that no purchase order be issued after the invoice.
     bool validar_emissao_compra();
-    // Opens Q_ContaContabil for the account.
+    // Opens Q_ContaContabil for the account and applies its cost-object rules to the header.
     void verifica_conta_contabil(const QVariant& codigo_empenho);
     // SITUACAO of the own NF-e document linked to the invoice; "D" when there is none.
     QString retornaSituacaoNfe(const QVariant& sequencial);
@@ -816,6 +817,58 @@ private:
     void editaDocumento(bool novo);
     // The "Valor Frete" column: exit notes of a freight invoice closed by invoicing.
     void mostraColunaFreteDocumentos();
+
+public:
+    // --- cost distribution of the invoice (U_Nota_Entrada_Detalhe_Novo_Custo.cpp)
+    TF_Nota_Entrada_Detalhe_Custo_Novo* F_Nota_Entrada_Detalhe_Custo_Novo = nullptr;
+    db::UpdateSql* Upd_DistribuicaoCusto = nullptr;
+    db::Query* Q_validaAlteracaoDistribuicao = nullptr;
+    QMenu* PopupMenu8 = nullptr;    // distribution grid
+    ui::DBEdit* DBEdit23 = nullptr; // header commitment
+    ui::DBEdit* DBEdit24 = nullptr; // header cost object
+    QToolButton* b_empenho = nullptr;
+    QToolButton* b_objeto_custo = nullptr;
+    QLineEdit* Edit2 = nullptr; // apportionment table
+    QToolButton* SpeedButton2 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    QLabel* Label39 = nullptr;
+    void DBEdit23Exit();
+    void DBEdit24Exit();
+    void b_empenhoClick();
+    void b_objeto_custoClick();
+    void b_AdicionaCustoClick();
+    void b_ModificaCustoClick();
+    void b_ExcluiCustoClick();
+    // The row checks before a distribution row is written; each refusal aborts the post.
+    void Q_DistribuicaoCustoBeforePost();
+    void Q_DistribuicaoCustoAfterOpen();
+    void Q_DistribuicaoCustoAfterScroll();
+    // The payables buttons wait, from the cost-system start on, for the whole value distributed.
+    void Q_Total_CustoAfterOpen();
+    void SpeedButton2Click();
+    void Edit2Exit();
+    void SpeedButton3Click();
+    // The invoice's referenced-note state (the editor's Q_VerificaNotasReferenciadas), 0 when unread.
+    int referenciadaCusto() const;
+    // The referenced-documents tab is shown and lists rows.
+    bool abaDocumentosComLinhas() const;
+
+private:
+    void criaCusto();
+    // The entry date lies before the cost-system start (both set).
+    bool antesDoSistemaCusto() const;
+    // Refuses, with its message, a new row or table for an invoice entered before the start.
+    void recusaAntesDoSistemaCusto();
+    // Both set and the entry date on or after the start.
+    bool desdeSistemaCusto() const;
+    // A header being edited is saved and put back into edit state.
+    void gravaCabecalhoAntesDoCusto();
+    // The user's employee row allows it (the column is 1); false without a row.
+    bool funcionarioPermite(const char* coluna) const;
+    // An approved or endorsed payable (not a forecast) at the payables list's current row, or from
+    // it on when `ateOFim`, while the user's employee row forbids changing the distribution.
+    bool tituloAprovadoBloqueia(bool ateOFim) const;
+    void alteraLinhaCusto();
 };
 
 // The one editor, created and owned by the register.

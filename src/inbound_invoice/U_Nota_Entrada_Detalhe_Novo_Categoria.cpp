@@ -501,31 +501,6 @@ bool TF_Nota_Entrada_Detalhe_Novo::novaDevolucaoFinanceira() {
 
 namespace xelpa {
 
-namespace {
-
-// Runs a rule when the control takes the focus (its OnEnter), through the handler wrapper.
-class RegraEntrada : public QObject {
-public:
-    RegraEntrada(QWidget* control, std::function<void()> rule)
-        : QObject(control)
-        , m_rule(std::move(rule)) {
-        control->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::FocusIn &&
-            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-            ui::Run(m_rule);
-        return false;
-    }
-
-private:
-    std::function<void()> m_rule;
-};
-
-} // namespace
-
 void TF_Nota_Entrada_Detalhe_Novo::ligaCabecalho() {
     auto botao = [this](const char* nome, void (TF_Nota_Entrada_Detalhe_Novo::*handler)()) {
         auto* b = findChild<QToolButton*>(QLatin1String(nome));
@@ -568,10 +543,10 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaCabecalho() {
     saida(DBE_ComissaoEntidade, &TF_Nota_Entrada_Detalhe_Novo::DBE_ComissaoEntidadeExit);
     saida(DBDateEdit1, &TF_Nota_Entrada_Detalhe_Novo::DBDateEdit1Exit);
 
-    new RegraEntrada(DBEdit1, [this] { DBEdit1Enter(); });
-    new RegraEntrada(DBEdtCNPJPessoa, [this] { DBEdit1Enter(); });
-    new RegraEntrada(DBDateEdit1, [this] { DBDateEdit1Enter(); });
-    new RegraEntrada(dbDataEmissao, [this] { dbDataEmissaoEnter(); });
+    SetOnEnter(DBEdit1, [this] { DBEdit1Enter(); });
+    SetOnEnter(DBEdtCNPJPessoa, [this] { DBEdit1Enter(); });
+    SetOnEnter(DBDateEdit1, [this] { DBDateEdit1Enter(); });
+    SetOnEnter(dbDataEmissao, [this] { dbDataEmissaoEnter(); });
     for (QLineEdit* parte : {static_cast<QLineEdit*>(DBEdit1), static_cast<QLineEdit*>(DBEdtCNPJPessoa)})
         ui::Connect(parte, &QLineEdit::textEdited, this, [this] { DBEdit1Change(); });
     // Empty party fields say what they take.

@@ -311,13 +311,6 @@ bool TF_Nota_Entrada_Detalhe_Novo::validar_emissao_compra() {
     return !db::IsNull(v) && v.toInt() == 1;
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::verifica_conta_contabil(const QVariant& codigo_empenho) {
-    Q_ContaContabil->Close();
-    Q_ContaContabil->ParamByName(QStringLiteral("CODIGO_EMPENHO")).SetValue(codigo_empenho);
-    Q_ContaContabil->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetValue(campo("CODIGO_EMPRESA"));
-    Q_ContaContabil->Open();
-}
-
 QString TF_Nota_Entrada_Detalhe_Novo::retornaSituacaoNfe(const QVariant& sequencial) {
     auto q =
         abreConsulta(QStringLiteral("SELECT NF.SITUACAO FROM XELPA_NFE.NOTA_FISCAL NF "

@@ -1,5 +1,6 @@
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Distribuicao.h"
 
+#include "framework/U_PesquisaGlobal2.h"
 #include "framework/U_XELPA_Banco.h"
 #include "invoice_items/ConsultasItem.h"
 #include "platform/core/Exception.h"
@@ -329,8 +330,13 @@ QString FiltroContaReferenciada(const QString& conta) {
                "i.codigo_material "
                "JOIN xelpa_mat.grupo_conta_contabil gc ON gc.codigo_familia = mm.codigo_familia "
                "AND gc.codigo_grupo = mm.codigo_grupo AND gc.codigo_empresa = :EMPRESA "
-               "WHERE i.sequencial_nota_entrada = :NOTA AND i.codigo_material = :MATERIAL))")
+               "WHERE i.sequencial_nota_entrada = :NOTA "
+               "AND (CAST(:MATERIAL AS numeric) IS NULL OR i.codigo_material = :MATERIAL)))")
         .arg(conta);
+}
+
+QString EmpresaDaConta() {
+    return QLatin1String(kEmpresaDaConta);
 }
 
 ContaContabilEmpenho LeContaContabil(const QVariant& codigoEmpenho, const QVariant& empresa) {
@@ -389,11 +395,45 @@ void DesvinculaDespesasViagem(const QVariant& idObjetoCustoItemEntrada) {
                 {idObjetoCustoItemEntrada});
 }
 
-void IncluiDistribuicaoTabelaRateio(const QString& idTabelaRateio, const db::DataSet& item) {
+namespace {
+
+// The typed id of an apportionment table; a text that is no number raises.
+Decimal IdTabelaRateio(const QString& idTabelaRateio) {
     bool ok = false;
     const Decimal tabela = text::StrToDecimalBR(idTabelaRateio.trimmed(), &ok);
     if (!ok)
         throw core::Exception(QStringLiteral("'%1' is not a valid floating point value").arg(idTabelaRateio));
+    return tabela;
+}
+
+} // namespace
+
+QVariant PesquisaTabelaRateio(QWidget* dono) {
+    return xelpa::PesquisaGlobal2(
+        dono,
+        QStringLiteral("SELECT ID_TABELA_RATEIO \"Tabela\", DESCRICAO \"Descrição\" "
+                       "FROM XELPA_GER.TABELA_RATEIO ORDER BY DESCRICAO"),
+        {}, 1, 2);
+}
+
+QString DescricaoTabelaRateio(const QString& idTabelaRateio) {
+    // A text that is no number finds no table.
+    return xelpa::BuscaCampo(QStringLiteral("XELPA_GER.TABELA_RATEIO"), QStringLiteral("DESCRICAO"),
+                             QStringLiteral("ID_TABELA_RATEIO"), QString(),
+                             NumeroOuZero(idTabelaRateio.trimmed()))
+        .toString();
+}
+
+void IncluiCustoNotaTabelaRateio(const QString& idTabelaRateio, const QVariant& nota) {
+    const Decimal tabela = IdTabelaRateio(idTabelaRateio);
+    ChamaRotina(QStringLiteral("SELECT xelpa_ger_pkg_tabela_rateio_item.incluir_nota_entrada_custo("
+                               "p_id_tabela_rateio => :P_ID_TABELA_RATEIO, "
+                               "p_sequencial_nota_entrada => :P_SEQUENCIAL_NOTA_ENTRADA)"),
+                {QVariant::fromValue(tabela), nota});
+}
+
+void IncluiDistribuicaoTabelaRateio(const QString& idTabelaRateio, const db::DataSet& item) {
+    const Decimal tabela = IdTabelaRateio(idTabelaRateio);
     ChamaRotina(
         QStringLiteral(
             "SELECT xelpa_ger_pkg_tabela_rateio_item.incluir_distribuicao_entrada("

@@ -14,6 +14,7 @@
 #include <optional>
 
 class QObject;
+class QWidget;
 
 namespace db {
 class DataSet;
@@ -62,10 +63,12 @@ struct ContaContabilEmpenho {
     QString descricaoObjetoCusto;
 };
 ContaContabilEmpenho LeContaContabil(const QVariant& codigoEmpenho, const QVariant& empresa);
+// The condition that an account c belongs to the company EMPRESA or to a company it is a branch of.
+QString EmpresaDaConta();
 // The condition that limits an account (`conta`, an SQL expression) by the invoice's referenced
 // documents (parameter REFERENCIADA): 1, the cost accounts of the invoices it references (NOTA);
 // 2, the stock-expense account (of the company EMPRESA) of the group of its item of the same
-// material (MATERIAL); other values, none.
+// material (MATERIAL; of any of its items when Null); other values, none.
 QString FiltroContaReferenciada(const QString& conta);
 
 // What the row dialog asks for and the invoice facts the checks read.
@@ -93,6 +96,12 @@ void DesvinculaDespesasViagem(const QVariant& idObjetoCustoItemEntrada);
 // Rows from an apportionment table given by its typed id (a text that is no number raises
 // before anything is written).
 void IncluiDistribuicaoTabelaRateio(const QString& idTabelaRateio, const db::DataSet& item);
+// The same for the invoice's own cost distribution (XELPA_MAT.NOTA_ENTRADA_CUSTO).
+void IncluiCustoNotaTabelaRateio(const QString& idTabelaRateio, const QVariant& nota);
+// The search of the apportionment tables; the chosen table's id, Null when cancelled.
+QVariant PesquisaTabelaRateio(QWidget* dono);
+// The description of the table of the typed id; empty when there is none.
+QString DescricaoTabelaRateio(const QString& idTabelaRateio);
 
 // The server's refresh of the item's distribution.
 void AtualizarDistribuicaoFinanceira(const QVariant& sequencialItemEntrada);

@@ -194,11 +194,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_exc_obj_custo_empenhoClick() {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::SpeedButton1Click() {
     Edit2->setFocus(Qt::OtherFocusReason);
-    const QVariant tabela =
-        xelpa::PesquisaGlobal2(this,
-                               QStringLiteral("SELECT ID_TABELA_RATEIO \"Tabela\", DESCRICAO \"Descrição\" "
-                                              "FROM XELPA_GER.TABELA_RATEIO ORDER BY DESCRICAO"),
-                               {}, 1, 2);
+    const QVariant tabela = PesquisaTabelaRateio(this);
     if (tabela.isNull())
         return;
     Edit2->setText(tabela.toString());
@@ -209,11 +205,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Edit2Exit() {
     const QString tabela = Edit2->text().trimmed();
     if (tabela.isEmpty())
         return;
-    // A text that is no number finds no table.
-    lblDescricaoTabelaRateio->setText(
-        xelpa::BuscaCampo(QStringLiteral("XELPA_GER.TABELA_RATEIO"), QStringLiteral("DESCRICAO"),
-                          QStringLiteral("ID_TABELA_RATEIO"), QString(), NumeroOuZero(tabela))
-            .toString());
+    lblDescricaoTabelaRateio->setText(DescricaoTabelaRateio(tabela));
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::SpeedButton2Click() {

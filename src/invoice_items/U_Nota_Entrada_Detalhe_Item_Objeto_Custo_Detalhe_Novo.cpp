@@ -29,12 +29,6 @@ namespace {
 
 const QString kRecursoIndisponivel = QStringLiteral("Recurso ainda não disponível nesta versão.");
 
-// The user's cost objects.
-const char* const kObjetoDoUsuario =
-    "EXISTS (SELECT 1 FROM xelpa_ger.objeto_custo_funcionario ocf JOIN xelpa_rh.funcionario f "
-    "ON f.codigo_funcionario = ocf.codigo_funcionario WHERE ocf.codigo_objeto_custo = %1 "
-    "AND upper(f.username) = upper(session_user))";
-
 // The header's company, its branches, the companies it is a branch of and their other branches.
 const char* const kEmpresasRelacionadas =
     "(SELECT CAST(:EMPRESA AS numeric) UNION SELECT f.codigo_empresa_filial FROM xelpa_fis.filial f "
@@ -52,6 +46,14 @@ void Aparencia(QWidget* w, bool travado) {
 }
 
 } // namespace
+
+QString CondicaoObjetoDoUsuario(const QString& coluna) {
+    return QStringLiteral(
+               "EXISTS (SELECT 1 FROM xelpa_ger.objeto_custo_funcionario ocf JOIN xelpa_rh.funcionario f "
+               "ON f.codigo_funcionario = ocf.codigo_funcionario WHERE ocf.codigo_objeto_custo = %1 "
+               "AND upper(f.username) = upper(session_user))")
+        .arg(coluna);
+}
 
 void LigaF3(QWidget* edit, QToolButton* botao) {
     auto* atalho = new QShortcut(QKeySequence(Qt::Key_F3), edit, nullptr, nullptr, Qt::WidgetShortcut);
@@ -104,8 +106,7 @@ QString SqlEmpenhos(FormaEmpenho forma, bool porCodigo) {
                           "WHERE p.ativo = 1 AND p.tipo_empenho_financeiro = '1' AND %2 AND EXISTS (SELECT 1 "
                           "FROM xelpa_ger.empenho_conta ec WHERE ec.codigo_empenho = p.codigo_empenho "
                           "AND ec.codigo_empresa = :EMPRESA AND %3) ORDER BY 1")
-        .arg(grupoDI, condicao,
-             QString::fromLatin1(kObjetoDoUsuario).arg(QStringLiteral("ec.codigo_objeto_custo")));
+        .arg(grupoDI, condicao, CondicaoObjetoDoUsuario(QStringLiteral("ec.codigo_objeto_custo")));
 }
 
 TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::
@@ -450,15 +451,13 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit2Exit() {
                                     QStringLiteral("CODIGO_EMPENHO"), {}, codigo));
 }
 
-namespace {
-
-QString SqlObjetosCusto(bool porCodigo, bool unificado, int objetosDaConta) {
-    QString sql =
-        QStringLiteral("SELECT o.descricao \"Objeto Custo\", o.codigo_objeto_custo \"Código\" "
-                       "FROM xelpa_ger.objeto_custo o WHERE o.ativo = 1 AND %1 AND %2")
-            .arg(porCodigo ? QStringLiteral("o.codigo_objeto_custo = CAST(:CODIGO AS numeric)")
-                           : QStringLiteral("upper(o.descricao) LIKE :wordsearch"),
-                 QString::fromLatin1(kObjetoDoUsuario).arg(QStringLiteral("o.codigo_objeto_custo")));
+QString SqlObjetosCusto(bool porCodigo, bool unificado, int objetosDaConta, bool soAtivos) {
+    QString sql = QStringLiteral("SELECT o.descricao \"Objeto Custo\", o.codigo_objeto_custo \"Código\" "
+                                 "FROM xelpa_ger.objeto_custo o WHERE %1 AND %2%3")
+                      .arg(porCodigo ? QStringLiteral("o.codigo_objeto_custo = CAST(:CODIGO AS numeric)")
+                                     : QStringLiteral("upper(o.descricao) LIKE :wordsearch"),
+                           CondicaoObjetoDoUsuario(QStringLiteral("o.codigo_objeto_custo")),
+                           soAtivos ? QStringLiteral(" AND o.ativo = 1") : QString());
     if (!unificado)
         sql += QStringLiteral(
             " AND EXISTS (SELECT 1 FROM xelpa_ger.empenho_conta ec WHERE ec.codigo_objeto_custo = "
@@ -470,8 +469,6 @@ QString SqlObjetosCusto(bool porCodigo, bool unificado, int objetosDaConta) {
                               "CAST(:CONTA AS numeric))");
     return sql + QStringLiteral(" ORDER BY 1");
 }
-
-} // namespace
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_objeto_custoClick() {
     if (plano_contas_unificado == 1)

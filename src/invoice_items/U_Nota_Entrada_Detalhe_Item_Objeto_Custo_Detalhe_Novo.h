@@ -46,6 +46,13 @@ struct ContextoDistribuicao {
 // REFERENCIADA. The second column is the commitment's code.
 enum class FormaEmpenho { TipoAplicacao, PlanoUnificado, Usuario };
 QString SqlEmpenhos(FormaEmpenho forma, bool porCodigo);
+// The condition that the cost object `coluna` (an SQL expression) is granted to the session's user.
+QString CondicaoObjetoDoUsuario(const QString& coluna);
+// The cost objects granted to the user (active ones only when `soAtivos`), by code (parameter
+// CODIGO) or description (wordsearch): per company (not `unificado`) those linked to the
+// commitment EMPENHO for the company EMPRESA; unified with an account of more than one allowed
+// object, those allowed for the account CONTA. The second column is the object's code.
+QString SqlObjetosCusto(bool porCodigo, bool unificado, int objetosDaConta, bool soAtivos = true);
 
 class TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo : public xelpa::TF_DetailGrid2 {
     Q_OBJECT
