@@ -57,6 +57,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(TF_Nota_Entrada_Novo&
     criaItens();
     criaTributacao();
     criaTotais();
+    criaOrdemCompra();
 
     // FormCreate. The sub-dialogs of the tabs come with their own areas; none exists yet.
     LblResultadoSefaz->setText(QString());
@@ -334,8 +335,6 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
                                                 "SpeedButton9",
                                                 "btnAdicionaOc",
                                                 "btnExcluiOc",
-                                                "b_add_ordem",
-                                                "b_exclui_ordem",
                                                 "btnAdicionaOrdemAbastecimento",
                                                 "btnExcluiOrdemAbastecimento",
                                                 "B_Adiciona_Nota",

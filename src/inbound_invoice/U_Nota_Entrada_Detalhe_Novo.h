@@ -62,6 +62,7 @@ struct ParametrosManager;
 
 class TF_Nota_Entrada_Detalhe_Tributacao_Novo;
 class TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo;
+class TF_Nota_Entrada_Detalhe_Ordem_Novo;
 
 class TF_Nota_Entrada_Detalhe_Novo : public TF_DetailGrid2 {
     Q_OBJECT
@@ -571,6 +572,21 @@ public:
     void b_Historico_OCClick();
     void Q_ItensOrdemCompraAfterScroll();
 
+    // --- purchase orders linked to the invoice (U_Nota_Entrada_Detalhe_Novo_OrdemCompra.cpp)
+    db::UpdateSql* Upd_Ordem_Compra_Entregue = nullptr;
+    TF_Nota_Entrada_Detalhe_Ordem_Novo* F_Nota_Entrada_Detalhe_Ordem_Novo = nullptr;
+    void b_add_ordemClick();
+    void b_exclui_ordemClick();
+    void Adiciona1Click();
+    void Exclui1Click();
+    void Q_Ordem_Compra_EntregueAfterOpen();
+    void Q_Ordem_Compra_EntregueAfterInsert();
+    void Q_Ordem_Compra_EntregueBeforePost();
+    void Q_Ordem_Compra_EntregueAfterPost();
+    void Q_Ordem_Compra_EntregueAfterDelete();
+    // :FORNECEDOR of the supplier-group condition: the header's CGC_MATRIZ, else its CGC_FORNECEDOR.
+    QVariant fornecedorDoGrupo() const;
+
 protected:
     void FormShow() override;
     bool FormClose() override;
@@ -731,6 +747,12 @@ private:
     void habilitaDataEntrada();
     bool m_rateioPendente = false;
     bool m_reabrindoItens = false;
+
+    // --- purchase orders linked to the invoice
+    friend class TF_Nota_Entrada_Detalhe_Ordem_Novo;
+    void criaOrdemCompra();
+    // The register's setting: 0 allows one purchase order per invoice.
+    int permiteVariasOrdens() const;
 };
 
 // The one editor, created and owned by the register.
