@@ -389,3 +389,51 @@ TEST_F(OrdemCompraTest, SaveAndNewGeneratesItemsEvenWhenTheSettingIsOffAndALinkC
 
 } // namespace
 } // namespace itens
+
+namespace itens {
+namespace {
+
+TEST_F(OrdemCompraTest, PaymentTermsComeFromTheOwnSuppliersQuotationElseFromThePaymentPlan) {
+    Ordem(701); // quotation of its own supplier, and one of another supplier
+    Ordem(702); // a payment plan only
+    Ordem(703); // neither
+    Roteiro(QStringLiteral(R"(
+UPDATE xelpa_mat.ordem_compra SET ano_processo = 2026, numero_processo = 77 WHERE numero_ordem_compra = 701;
+INSERT INTO xelpa_mat.condicao_pagamento_compra VALUES (7701, '28 DDL'), (7702, 'À vista');
+INSERT INTO xelpa_mat.cotacao_compra VALUES (7701, 2026, 77);
+INSERT INTO xelpa_mat.cotacao_compra_fornecedor SELECT 7701, 990002, 7702;
+INSERT INTO xelpa_mat.cotacao_compra_fornecedor SELECT 7701, codigo_fornecedor, 7701 FROM xelpa_mat.ordem_compra WHERE numero_ordem_compra = 701;
+INSERT INTO xelpa_mat.forma_pagamento VALUES (7760, 60), (7730, 30);
+INSERT INTO xelpa_mat.pagamento_compra VALUES (2026, 702, 7760), (2026, 702, 7730))"));
+    for (int numero : {701, 702, 703})
+        Liga(nota, numero);
+    Altera(nota, [&](QDialog&) {
+        db::Query& q = *editor->Q_Ordem_Compra_Entregue;
+        QStringList prazos;
+        for (q.First(); !q.Eof(); q.Next())
+            prazos << q.FieldByName(QStringLiteral("PRAZO_PAGAMENTO")).AsString();
+        EXPECT_EQ(prazos, (QStringList{"28 DDL", "30/60", ""}));
+        editor->B_Sair->click();
+    });
+}
+
+TEST_F(OrdemCompraTest, ItemsTabGeneratesTheOpenItemsOfEveryLinkedOrderForAnInvoiceWithoutItems) {
+    Ordem(801);
+    Ordem(802);
+    Sql(QStringLiteral("UPDATE xelpa_mat.item_compra SET aprovado = 0 WHERE id_item_compra = 990802"));
+    for (int numero : {801, 802})
+        Liga(nota, numero);
+    Altera(nota, [&](QDialog&) {
+        // Only the approved item; a second visit adds nothing.
+        for (int visita = 0; visita < 2; ++visita) {
+            editor->PageControl1->SetActivePage(editor->TabSheetImpostos);
+            editor->PageControl1->SetActivePage(editor->TabSheetItens);
+            EXPECT_EQ(Itens().RecordCount(), 1);
+        }
+        editor->B_Sair->click();
+    });
+    EXPECT_EQ(ItensDaNota(), 1);
+}
+
+} // namespace
+} // namespace itens
