@@ -468,6 +468,14 @@ CREATE TABLE IF NOT EXISTS xelpa_fin.indice (
   mascara       varchar(30)
 );
 
+-- Value of an index from a date on (its quotation in the national currency).
+CREATE TABLE IF NOT EXISTS xelpa_fin.indice_valor (
+  codigo_indice numeric(12),
+  data          timestamp(0),
+  valor         numeric(18,8),
+  PRIMARY KEY (codigo_indice, data)
+);
+
 -- Instructions not sent to a bank.
 CREATE TABLE IF NOT EXISTS xelpa_fin.instrucao_banco (
   codigo_banco     numeric(12),
@@ -979,7 +987,7 @@ GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE xelpa_fin.adiantamento_fornecedor,
   xelpa_fin.estorno_pagamento_titulo, xelpa_fin.forma_analise_credito, xelpa_fin.historico_bancario,
   xelpa_fin.historico_cancelamento_liquida, xelpa_fin.historico_cancelamento_pagfor,
   xelpa_fin.historico_conciliacao_extrato, xelpa_fin.historico_homologacao,
-  xelpa_fin.historico_ocorrencia, xelpa_fin.homologacao_boleto, xelpa_fin.indice,
+  xelpa_fin.historico_ocorrencia, xelpa_fin.homologacao_boleto, xelpa_fin.indice, xelpa_fin.indice_valor,
   xelpa_fin.instrucao_banco, xelpa_fin.instrucao_cliente, xelpa_fin.item_conversao_pagar,
   xelpa_fin.item_pagamento_eletronico, xelpa_fin.local_entrega, xelpa_fin.movimento_bancario,
   xelpa_fin.ocorrencia_logistica, xelpa_fin.ocorrencia_pagar, xelpa_fin.pagamento_eletronico,

@@ -175,7 +175,8 @@ QVariant TF_PesquisaGlobal::Open() {
     return valor;
 }
 
-QVariant PesquisaGlobal(const QString& sql, const QVariantMap& valores, int resultField, bool wordSearch) {
+QVariant PesquisaGlobal(const QString& sql, const QVariantMap& valores, int resultField, bool wordSearch,
+                        int largura) {
     std::unique_ptr<TF_PesquisaGlobal> proprio;
     TF_PesquisaGlobal* dialogo = F_PesquisaGlobal;
     if (!dialogo) {
@@ -188,6 +189,8 @@ QVariant PesquisaGlobal(const QString& sql, const QVariantMap& valores, int resu
         dialogo->Query->ParamByName(it.key()).SetValue(it.value());
     dialogo->ResultField = resultField;
     dialogo->WordSearch = wordSearch;
+    if (largura > 0)
+        dialogo->resize(largura, dialogo->height());
     return dialogo->Open();
 }
 

@@ -57,7 +57,8 @@ extern TF_PesquisaGlobal* F_PesquisaGlobal;
 // A search over `sql` in the module's dialog (a dialog of its own when the module has none): its
 // :NAME parameters bound from `valores`, with the search box when `wordSearch` (the statement then
 // compares a column with LIKE :WordSearch). Column `resultField` (1-based) of the chosen row, Null
-// when cancelled.
-QVariant PesquisaGlobal(const QString& sql, const QVariantMap& valores, int resultField, bool wordSearch);
+// when cancelled. A `largura` above 0 is the dialog's width.
+QVariant PesquisaGlobal(const QString& sql, const QVariantMap& valores, int resultField, bool wordSearch,
+                        int largura = 0);
 
 } // namespace xelpa

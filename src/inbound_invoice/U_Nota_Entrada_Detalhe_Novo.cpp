@@ -62,6 +62,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(TF_Nota_Entrada_Novo&
     criaRateioFrete();
     criaDocumentos();
     criaCusto();
+    criaOrdemCompra();
 
     // FormCreate. The sub-dialogs of the tabs come with their own areas; none exists yet.
     LblResultadoSefaz->setText(QString());
@@ -336,8 +337,6 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
                                                 "btnParcela",
                                                 "SpeedButton8",
                                                 "SpeedButton9",
-                                                "b_add_ordem",
-                                                "b_exclui_ordem",
                                                 "b_add_vencimento",
                                                 "b_modifica_vencimento",
                                                 "b_exclui_vencimento",

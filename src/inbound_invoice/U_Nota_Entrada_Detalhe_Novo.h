@@ -65,6 +65,7 @@ class TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo;
 class TF_Nota_Entrada_Frete_Novo;
 class TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo;
 class TF_Nota_Entrada_Detalhe_Custo_Novo;
+class TF_Nota_Entrada_Detalhe_Ordem_Novo;
 
 class TF_Nota_Entrada_Detalhe_Novo : public TF_DetailGrid2 {
     Q_OBJECT
@@ -596,6 +597,21 @@ public:
     // Reopens the list and locks the kind and the apportionment mode while it has rows.
     void reabreDocumentos();
 
+    // --- purchase orders linked to the invoice (U_Nota_Entrada_Detalhe_Novo_OrdemCompra.cpp)
+    db::UpdateSql* Upd_Ordem_Compra_Entregue = nullptr;
+    TF_Nota_Entrada_Detalhe_Ordem_Novo* F_Nota_Entrada_Detalhe_Ordem_Novo = nullptr;
+    void b_add_ordemClick();
+    void b_exclui_ordemClick();
+    void Adiciona1Click();
+    void Exclui1Click();
+    void Q_Ordem_Compra_EntregueAfterOpen();
+    void Q_Ordem_Compra_EntregueAfterInsert();
+    void Q_Ordem_Compra_EntregueBeforePost();
+    void Q_Ordem_Compra_EntregueAfterPost();
+    void Q_Ordem_Compra_EntregueAfterDelete();
+    // :FORNECEDOR of the supplier-group condition: the header's CGC_MATRIZ, else its CGC_FORNECEDOR.
+    QVariant fornecedorDoGrupo() const;
+
 protected:
     void FormShow() override;
     bool FormClose() override;
@@ -869,6 +885,12 @@ private:
     // it on when `ateOFim`, while the user's employee row forbids changing the distribution.
     bool tituloAprovadoBloqueia(bool ateOFim) const;
     void alteraLinhaCusto();
+
+    // --- purchase orders linked to the invoice
+    friend class TF_Nota_Entrada_Detalhe_Ordem_Novo;
+    void criaOrdemCompra();
+    // The register's setting: 0 allows one purchase order per invoice.
+    int permiteVariasOrdens() const;
 };
 
 // The one editor, created and owned by the register.

@@ -1,6 +1,7 @@
 // The editor's datasets (everything that hangs off the invoice, read for its key) and the columns
 // of its grids.
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
 
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -513,17 +514,11 @@ SELECT 'T', 'Título' || ' - ' || T.NUMERO_TITULO, TA.DESCRICAO, TA.NOME_ARQUIVO
  ORDER BY 1, 7)"));
 
     // --- header groups: purchase orders, cattle orders, supply orders, occurrence reports
-    Q_Ordem_Compra_Entregue =
-        novaConsulta(this, "Q_Ordem_Compra_Entregue", "DS_Ordem_Compra_Entregue", QStringLiteral(R"(
-SELECT V.*,
-       (SELECT SUBSTR(CP.DESCRICAO, 1, 40)
-          FROM XELPA_MAT.ORDEM_COMPRA OC
-          JOIN XELPA_MAT.COTACAO_COMPRA CC ON CC.ANO_PROCESSO = OC.ANO_PROCESSO AND CC.NUMERO_PROCESSO = OC.NUMERO_PROCESSO
-          JOIN XELPA_MAT.COTACAO_COMPRA_FORNECEDOR CF ON CF.ID_COTACAO_COMPRA = CC.ID_COTACAO_COMPRA
-                                                    AND CF.CODIGO_FORNECEDOR = OC.CODIGO_FORNECEDOR
-          JOIN XELPA_MAT.CONDICAO_PAGAMENTO_COMPRA CP ON CP.ID_CONDICAO_PAGAMENTO_COMPRA = CF.ID_CONDICAO_PAGAMENTO_COMPRA
-         WHERE OC.ANO_ORDEM_COMPRA = V.ANO_ORDEM_COMPRA AND OC.NUMERO_ORDEM_COMPRA = V.NUMERO_ORDEM_COMPRA
-         LIMIT 1) PRAZO_PAGAMENTO
+    Q_Ordem_Compra_Entregue = novaConsulta(this, "Q_Ordem_Compra_Entregue", "DS_Ordem_Compra_Entregue",
+                                           QStringLiteral("SELECT V.*,\n       (SELECT ") +
+                                               kPrazoPagamentoOrdem + QStringLiteral(R"(
+          FROM XELPA_MAT.ORDEM_COMPRA O
+         WHERE O.ANO_ORDEM_COMPRA = V.ANO_ORDEM_COMPRA AND O.NUMERO_ORDEM_COMPRA = V.NUMERO_ORDEM_COMPRA) PRAZO_PAGAMENTO
   FROM XELPA_MAT.V_ORDEM_COMPRA_ENTREGUE V
  WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
  ORDER BY V.ANO_ORDEM_COMPRA, V.NUMERO_ORDEM_COMPRA)"));
