@@ -61,6 +61,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(TF_Nota_Entrada_Novo&
     criaHistoricoBem();
     criaRateioFrete();
     criaDocumentos();
+    criaBoletim();
 
     // FormCreate. The sub-dialogs of the tabs come with their own areas; none exists yet.
     LblResultadoSefaz->setText(QString());
@@ -335,8 +336,6 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
                                                 "btnParcela",
                                                 "b_empenho",
                                                 "b_objeto_custo",
-                                                "SpeedButton8",
-                                                "SpeedButton9",
                                                 "b_add_ordem",
                                                 "b_exclui_ordem",
                                                 "SpeedButton2",
