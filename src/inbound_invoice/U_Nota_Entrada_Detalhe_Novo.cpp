@@ -63,6 +63,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(TF_Nota_Entrada_Novo&
     criaDocumentos();
     criaCusto();
     criaOrdemCompra();
+    criaBoletim();
 
     // FormCreate. The sub-dialogs of the tabs come with their own areas; none exists yet.
     LblResultadoSefaz->setText(QString());
@@ -335,8 +336,6 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
     // clang-format off
     static const char* const indisponiveis[] = {"btnContrato",
                                                 "btnParcela",
-                                                "SpeedButton8",
-                                                "SpeedButton9",
                                                 "b_add_vencimento",
                                                 "b_modifica_vencimento",
                                                 "b_exclui_vencimento",

@@ -630,6 +630,8 @@ private:
     QString situacao() const;
     // Dependent dataset reopened with the invoice key.
     void reabreDaNota(db::Query& q);
+    // The item list reopened for the invoice with vSelecao set meanwhile.
+    void reabreItens();
     bool ehEditavel() const;
     // The setting's value; Null when the configuration row or the column lacks it.
     QVariant config(const char* column) const;
@@ -891,6 +893,32 @@ private:
     void criaOrdemCompra();
     // The register's setting: 0 allows one purchase order per invoice.
     int permiteVariasOrdens() const;
+
+    // --- occurrence reports of customer returns (U_Nota_Entrada_Detalhe_Novo_Boletim.cpp)
+public:
+    QMenu* PopupMenu10 = nullptr; // occurrence reports
+    // Link a free report of the invoice's client (its value joins the totals) / unlink the current one.
+    void SpeedButton8Click();
+    void SpeedButton9Click();
+    // Adds the report's value to the header's product total and total value, or takes it off; the
+    // first report also gives the invoice its client and, when empty, its emission date.
+    void PreencherDados(bool Adiciona, const QVariant& BO);
+    // One of the invoice's reports belongs to a sales order paid by card.
+    bool boPedidoVendaCartao(const QVariant& sequencial_nota_entrada);
+
+private:
+    void criaBoletim();
+    // Link and unlink work while an editable screen (`tela`) edits an invoice whose category asks
+    // for reports.
+    void habilitaBotoesBoletim(bool tela);
+    // Links (invoice key) or unlinks (Null) the report at once; NOTA_ENTRADA follows when the
+    // category asks (v_atualiza_boletim).
+    void marcaBoletim(const QVariant& bo, bool liga);
+    // Links the chosen report; false after the warning of a report without items.
+    bool adicionaBoletim(const QVariant& bo);
+    void restauraTotais(const QVariant& produtos, const QVariant& total);
+    // The settlement rule is editable, except for a card-paid order: refund only.
+    void ajustaRegraFinanceira();
 };
 
 // The one editor, created and owned by the register.

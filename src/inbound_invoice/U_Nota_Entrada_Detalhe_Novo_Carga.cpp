@@ -72,14 +72,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     reabreDaNota(*Q_NotaEntradaAnexos);
     reabreDaNota(*Q_Ordem_Compra_Entregue);
     reabreDaNota(*Q_Titulo_Pagar);
-    vSelecao = true;
-    try {
-        reabreDaNota(*Q_Item_Entrada);
-    } catch (...) {
-        vSelecao = false;
-        throw;
-    }
-    vSelecao = false;
+    reabreItens();
     AtualizaBotaoHistoricoOC();
     reabreDaNota(*Q_Frete_Nota);
     const QVariant frete = db::IsNull(campo("EH_FRETE")) ? QVariant(0) : campo("EH_FRETE");
@@ -175,9 +168,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     // 19.
     leFlagsCategoria();
     // 20.
-    const bool boletim = cab.State() == db::DataSetState::Edit && solicita_boletim_ocorrencia == 1;
-    SpeedButton8->setEnabled(boletim);
-    SpeedButton9->setEnabled(boletim);
+    habilitaBotoesBoletim(true);
     // 21.
     configuraSolicitante();
     // 22. The plate fields follow the transport modality.

@@ -726,7 +726,7 @@ void TF_Nota_Entrada_Detalhe_Novo::criaColunas() {
                                   {"SEQUENCIAL_ROMANEIO", "Romaneio", 70}});
     colunas(grd_Anexos,
             {{"ORIGEM", "Origem", 140}, {"DESCRICAO", "Descrição", 320}, {"NOME_ARQUIVO", "Arquivo", 220}});
-    colunas(grade("grd_BoletimOcorrencia"), {{"ID_BOLETIM_OCORRENCIA_DEV", "B.O.", 50},
+    colunas(grade("grd_BoletimOcorrencia"), {{"ID_BOLETIM_OCORRENCIA_DEV", "B.O.", 65},
                                              {"DATA", "Data", 80, kData},
                                              {"SEQUENCIAL_PEDIDO", "Pedido", 60},
                                              {"NF", "N.F.", 60},

@@ -73,6 +73,17 @@ void TF_Nota_Entrada_Detalhe_Novo::reabreDaNota(db::Query& q) {
     q.Open();
 }
 
+void TF_Nota_Entrada_Detalhe_Novo::reabreItens() {
+    vSelecao = true;
+    try {
+        reabreDaNota(*Q_Item_Entrada);
+    } catch (...) {
+        vSelecao = false;
+        throw;
+    }
+    vSelecao = false;
+}
+
 QVariant TF_Nota_Entrada_Detalhe_Novo::config(const char* column) const {
     return BuscaConfig(QLatin1String(column));
 }
@@ -107,6 +118,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status) {
         HabilitaControles(w, status);
     for (QWidget* w : std::initializer_list<QWidget*>{cbCampoPesq, b_del_tributacao, Edit1})
         w->setEnabled(status);
+    habilitaBotoesBoletim(status);
 
     // 3. Payables raised by the permanent-asset credit are locked.
     if (status && v_credito_icms_ativo_permanente == 1)

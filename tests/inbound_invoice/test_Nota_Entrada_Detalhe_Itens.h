@@ -4,10 +4,14 @@
 // whose items may be stocked in their warehouse (the warehouse check needs it).
 #include "test_Nota_Entrada_Novo_Demo.h"
 
+#include "framework/U_PesquisaGlobal5.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "support/FormDriver.h"
+
+#include <QToolButton>
 
 namespace itens {
 
@@ -75,6 +79,34 @@ SELECT c.* FROM xelpa_mat.item_entrada i,
             if (!comando.trimmed().isEmpty())
                 Sql(comando);
     }
+
+    // On the search the button opens: column `coluna` of every row offered, then the row whose
+    // column holds `escolha` chosen (none: cancelled). `colunaPesquisada` is the column the
+    // search box starts on.
+    QStringList Pesquisa5(QToolButton* botao, int coluna, const QString& escolha) {
+        QStringList oferecidas;
+        modals.Drive(QStringLiteral("F_PesquisaGlobal5"), [&](QDialog& d) {
+            auto& pesquisa = static_cast<xelpa::TF_PesquisaGlobal5&>(d);
+            colunaPesquisada = pesquisa.ComboBox1->currentText();
+            db::Query& q = *pesquisa.Query;
+            for (q.First(); !q.Eof(); q.Next())
+                oferecidas << q.Fields(coluna).AsString();
+            if (escolha.isEmpty()) {
+                testsupport::Clica(d, QStringLiteral("B_Cancela"));
+                return;
+            }
+            q.First();
+            while (!q.Eof() && q.Fields(coluna).AsString() != escolha)
+                q.Next();
+            EXPECT_FALSE(q.Eof());
+            testsupport::Clica(d, QStringLiteral("B_OK"));
+        });
+        botao->setEnabled(true);
+        botao->click();
+        return oferecidas;
+    }
+
+    QString colunaPesquisada;
 
     db::Query& Itens() { return *editor->Q_Item_Entrada; }
     db::Field& Campo(const char* nome) { return Itens().FieldByName(QLatin1String(nome)); }

@@ -2,7 +2,6 @@
 // at once, the deletes and removals after their confirmations.
 #include "test_Nota_Entrada_Detalhe_Itens.h"
 
-#include "framework/U_PesquisaGlobal5.h"
 #include "support/FormDriver.h"
 #include "support/TestOutput.h"
 
@@ -11,7 +10,6 @@
 #include <QToolButton>
 
 using namespace xelpa;
-using testsupport::Clica;
 
 namespace itens {
 namespace {
@@ -46,34 +44,6 @@ protected:
                                      "WHERE sequencial_nota_entrada = %1")
                           .arg(nota));
     }
-
-    // On the search the button opens: column `coluna` of every row offered, then the row whose
-    // column holds `escolha` chosen (none: cancelled). `colunaPesquisada` is the column the
-    // search box starts on.
-    QStringList Pesquisa5(QToolButton* botao, int coluna, const QString& escolha) {
-        QStringList oferecidas;
-        modals.Drive(QStringLiteral("F_PesquisaGlobal5"), [&](QDialog& d) {
-            auto& pesquisa = static_cast<TF_PesquisaGlobal5&>(d);
-            colunaPesquisada = pesquisa.ComboBox1->currentText();
-            db::Query& q = *pesquisa.Query;
-            for (q.First(); !q.Eof(); q.Next())
-                oferecidas << q.Fields(coluna).AsString();
-            if (escolha.isEmpty()) {
-                Clica(d, QStringLiteral("B_Cancela"));
-                return;
-            }
-            q.First();
-            while (!q.Eof() && q.Fields(coluna).AsString() != escolha)
-                q.Next();
-            EXPECT_FALSE(q.Eof());
-            Clica(d, QStringLiteral("B_OK"));
-        });
-        botao->setEnabled(true);
-        botao->click();
-        return oferecidas;
-    }
-
-    QString colunaPesquisada;
 };
 
 TEST_F(OrdensTest, TheCattleSearchOffersUnlinkedOrdersOfValueAndLinksTheChoiceAtOnce) {
