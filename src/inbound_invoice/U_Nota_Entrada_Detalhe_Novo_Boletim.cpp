@@ -226,11 +226,11 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton9Click() {
         const QVariant produtos = campo("TOTAL_PRODUTOS");
         const QVariant total = campo("VALOR_TOTAL");
         try {
-            marcaBoletim(bo, false);
+            // The totals first (in the record only), so that a failure writes nothing to undo.
             PreencherDados(false, bo);
+            marcaBoletim(bo, false);
         } catch (const std::exception& e) {
-            // The report is linked again and the two totals go back to what they were.
-            marcaBoletim(bo, true);
+            // The two totals go back to what they were; the report stays linked.
             restauraTotais(produtos, total);
             if (!dynamic_cast<const core::EAbort*>(&e))
                 ui::MessageDlg(QStringLiteral("Problemas ao excluir o B.O.! ") + QString::fromUtf8(e.what()),

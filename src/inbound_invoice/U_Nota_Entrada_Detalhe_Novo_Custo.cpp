@@ -57,22 +57,19 @@ QString SqlEmpenhosCabecalho(bool unificado) {
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::criaCusto() {
-    Upd_DistribuicaoCusto = new db::UpdateSql(this);
-    Upd_DistribuicaoCusto->setObjectName(QStringLiteral("Upd_DistribuicaoCusto"));
-    Upd_DistribuicaoCusto->InsertSQL.SetText(QStringLiteral(R"(
+    Upd_DistribuicaoCusto =
+        escritorEmCache(*Q_DistribuicaoCusto, "Upd_DistribuicaoCusto", QStringLiteral(R"(
 INSERT INTO XELPA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO,
        CODIGO_EMPENHO, CODIGO_CONTA_CONTABIL, VALOR, ORIGEM)
 VALUES (:ID_NOTA_ENTRADA_CUSTO, :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_OBJETO_CUSTO, :CODIGO_EMPENHO,
-        :CODIGO_CONTA_CONTABIL, :VALOR, :ORIGEM))"));
-    Upd_DistribuicaoCusto->ModifySQL.SetText(QStringLiteral(R"(
+        :CODIGO_CONTA_CONTABIL, :VALOR, :ORIGEM))"),
+                        QStringLiteral(R"(
 UPDATE XELPA_MAT.NOTA_ENTRADA_CUSTO
    SET CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO = :CODIGO_EMPENHO,
        CODIGO_CONTA_CONTABIL = :CODIGO_CONTA_CONTABIL, VALOR = :VALOR
- WHERE ID_NOTA_ENTRADA_CUSTO = :OLD_ID_NOTA_ENTRADA_CUSTO)"));
-    Upd_DistribuicaoCusto->DeleteSQL.SetText(QStringLiteral(
-        "DELETE FROM XELPA_MAT.NOTA_ENTRADA_CUSTO WHERE ID_NOTA_ENTRADA_CUSTO = :OLD_ID_NOTA_ENTRADA_CUSTO"));
-    Q_DistribuicaoCusto->SetCachedUpdates(true);
-    Q_DistribuicaoCusto->SetUpdateObject(Upd_DistribuicaoCusto);
+ WHERE ID_NOTA_ENTRADA_CUSTO = :OLD_ID_NOTA_ENTRADA_CUSTO)"),
+                        QStringLiteral("DELETE FROM XELPA_MAT.NOTA_ENTRADA_CUSTO WHERE ID_NOTA_ENTRADA_CUSTO "
+                                       "= :OLD_ID_NOTA_ENTRADA_CUSTO"));
 
     Q_validaAlteracaoDistribuicao = new db::Query(this);
     Q_validaAlteracaoDistribuicao->setObjectName(QStringLiteral("Q_validaAlteracaoDistribuicao"));

@@ -55,10 +55,9 @@ Decimal decimal(const QVariant& v) {
 void TF_Nota_Entrada_Detalhe_Novo::criaDocumentos() {
     db::Query& q = *q_DocumentosRelacionados;
     // Rows are deleted by the tab's command, at once; the writer has no delete statement.
-    UPD_DocumentosRelacionados = new db::UpdateSql(this);
-    UPD_DocumentosRelacionados->setObjectName(QStringLiteral("UPD_DocumentosRelacionados"));
     // A note key of 0 is stored as Null; the typed producer note is stored only on rows of TIPO 'P'.
-    UPD_DocumentosRelacionados->InsertSQL.SetText(QStringLiteral(R"(
+    UPD_DocumentosRelacionados =
+        escritorEmCache(*q_DocumentosRelacionados, "UPD_DocumentosRelacionados", QStringLiteral(R"(
 INSERT INTO XELPA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA,
        NOTA_ENTRADA_RELACIONADA, NOTA_SAIDA_RELACIONADA, ID_NOTA_FISCAL_PRODUTOR, TIPO, ID_RECEBIMENTO_GADO,
        VALOR_RATEIO, SEQUENCIAL_ROMANEIO, ID_CTE, NP_MODELO_DOCUMENTO_FISCAL, NP_ESPECIE, NP_CHAVE_ACESSO,
@@ -74,8 +73,8 @@ SELECT :ID_NOTA_ENTRADA_DOCUMENTOS, :SEQUENCIAL_NOTA_ENTRADA, NULLIF(CAST(:NOTA_
        CASE WHEN T.TIPO = 'P' THEN CAST(:NP_ID_PROPRIEDADE_RURAL AS numeric) END,
        CASE WHEN T.TIPO = 'P' THEN CAST(:NP_ID_ENTIDADE AS numeric) END,
        CASE WHEN T.TIPO = 'P' THEN CAST(:DATA_EMISSAO AS timestamp) END
-  FROM (SELECT CAST(:TIPO AS varchar) TIPO) T)"));
-    UPD_DocumentosRelacionados->ModifySQL.SetText(QStringLiteral(R"(
+  FROM (SELECT CAST(:TIPO AS varchar) TIPO) T)"),
+                        QStringLiteral(R"(
 UPDATE XELPA_MAT.NOTA_ENTRADA_DOCUMENTOS
    SET ID_NOTA_ENTRADA_DOCUMENTOS = :ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA,
        NOTA_ENTRADA_RELACIONADA = NULLIF(CAST(:NOTA_ENTRADA_RELACIONADA AS numeric), 0),
@@ -91,9 +90,8 @@ UPDATE XELPA_MAT.NOTA_ENTRADA_DOCUMENTOS
        NP_ID_PROPRIEDADE_RURAL = CASE WHEN TIPO = 'P' THEN CAST(:NP_ID_PROPRIEDADE_RURAL AS numeric) END,
        NP_ID_ENTIDADE = CASE WHEN TIPO = 'P' THEN CAST(:NP_ID_ENTIDADE AS numeric) END,
        NP_DATA_EMISSAO = CASE WHEN TIPO = 'P' THEN CAST(:DATA_EMISSAO AS timestamp) END
- WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :OLD_ID_NOTA_ENTRADA_DOCUMENTOS)"));
-    q.SetCachedUpdates(true);
-    q.SetUpdateObject(UPD_DocumentosRelacionados);
+ WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :OLD_ID_NOTA_ENTRADA_DOCUMENTOS)"),
+                        QString());
     q.AfterOpen += [](db::DataSet& d) {
         for (const char* c : {"VALOR_TOTAL", "VALOR_FRETE", "VALOR_RATEIO"})
             F(d, c).DisplayFormat = QStringLiteral("0.00");

@@ -32,24 +32,23 @@ QString dataTexto(const QVariant& v) {
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::criaOrdemCompra() {
-    Upd_Ordem_Compra_Entregue = new db::UpdateSql(this);
-    Upd_Ordem_Compra_Entregue->setObjectName(QStringLiteral("Upd_Ordem_Compra_Entregue"));
-    Upd_Ordem_Compra_Entregue->InsertSQL.SetText(QStringLiteral(
-        "INSERT INTO XELPA_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA, "
-        "NUMERO_ORDEM_COMPRA)\nVALUES (:SEQUENCIAL_NOTA_ENTRADA, :ANO_ORDEM_COMPRA, :NUMERO_ORDEM_COMPRA)"));
-    Upd_Ordem_Compra_Entregue->ModifySQL.SetText(QStringLiteral(R"(
+    Upd_Ordem_Compra_Entregue = escritorEmCache(
+        *Q_Ordem_Compra_Entregue, "Upd_Ordem_Compra_Entregue",
+        QStringLiteral(
+            "INSERT INTO XELPA_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA, "
+            "NUMERO_ORDEM_COMPRA)\nVALUES (:SEQUENCIAL_NOTA_ENTRADA, :ANO_ORDEM_COMPRA, "
+            ":NUMERO_ORDEM_COMPRA)"),
+        QStringLiteral(R"(
 UPDATE XELPA_MAT.ORDEM_COMPRA_ENTREGUE
    SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA = :ANO_ORDEM_COMPRA,
        NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA
  WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND ANO_ORDEM_COMPRA = :OLD_ANO_ORDEM_COMPRA
-   AND NUMERO_ORDEM_COMPRA = :OLD_NUMERO_ORDEM_COMPRA)"));
-    Upd_Ordem_Compra_Entregue->DeleteSQL.SetText(QStringLiteral(R"(
+   AND NUMERO_ORDEM_COMPRA = :OLD_NUMERO_ORDEM_COMPRA)"),
+        QStringLiteral(R"(
 DELETE FROM XELPA_MAT.ORDEM_COMPRA_ENTREGUE
  WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND ANO_ORDEM_COMPRA = :OLD_ANO_ORDEM_COMPRA
    AND NUMERO_ORDEM_COMPRA = :OLD_NUMERO_ORDEM_COMPRA)"));
     db::Query& q = *Q_Ordem_Compra_Entregue;
-    q.SetCachedUpdates(true);
-    q.SetUpdateObject(Upd_Ordem_Compra_Entregue);
     q.AfterOpen += [this](db::DataSet&) {
         Q_Ordem_Compra_EntregueAfterOpen();
     };

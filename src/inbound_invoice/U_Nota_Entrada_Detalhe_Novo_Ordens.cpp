@@ -175,19 +175,6 @@ void TF_Nota_Entrada_Detalhe_Novo::btnExcluiOrdemAbastecimentoClick() {
     });
 }
 
-db::UpdateSql* TF_Nota_Entrada_Detalhe_Novo::escritorEmCache(db::Query& q, const char* nome,
-                                                             const QString& insere, const QString& modifica,
-                                                             const QString& exclui) {
-    auto* escritor = new db::UpdateSql(this);
-    escritor->setObjectName(QLatin1String(nome));
-    escritor->InsertSQL.SetText(insere);
-    escritor->ModifySQL.SetText(modifica);
-    escritor->DeleteSQL.SetText(exclui);
-    q.SetCachedUpdates(true);
-    q.SetUpdateObject(escritor);
-    return escritor;
-}
-
 void TF_Nota_Entrada_Detalhe_Novo::executaEReabre(db::Query& q, const std::function<void()>& acao) {
     try {
         acao();

@@ -2,6 +2,7 @@
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal.h"
+#include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/Connection.h"
@@ -201,27 +202,15 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::B_GravaClick() {
 
 void TF_Nota_Entrada_Detalhe_Ordem_Novo::geraItensDaOrdem(const QVariant& nota, const QVariant& ano,
                                                           const QVariant& ordem) {
-    db::Connection& c = *db::Connection::Default();
-    if (!c.InTransaction())
-        c.StartTransaction();
-    try {
-        db::Query q;
-        q.SQL().SetText(QStringLiteral(
-            "SELECT XELPA_MAT_PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA(:SEQUENCIAL_NOTA, :ANO, :ORDEM)"));
-        q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA")).SetValue(nota);
-        q.ParamByName(QStringLiteral("ANO")).SetValue(ano);
-        q.ParamByName(QStringLiteral("ORDEM")).SetValue(ordem);
-        q.Open();
-        q.Close();
-        c.Commit();
-    } catch (...) {
-        try {
-            if (c.InTransaction())
-                c.Rollback();
-        } catch (...) {
-        }
-        throw;
-    }
+    // In the caller's transaction when one is open, else in one of its own.
+    EmTransacao([&] {
+        AbreConsulta(
+            QStringLiteral(
+                "SELECT XELPA_MAT_PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA(:SEQUENCIAL_NOTA, :ANO, :ORDEM)"),
+            {{QStringLiteral("SEQUENCIAL_NOTA"), nota},
+             {QStringLiteral("ANO"), ano},
+             {QStringLiteral("ORDEM"), ordem}});
+    });
 }
 
 void TF_Nota_Entrada_Detalhe_Ordem_Novo::GeraItemEntrada() {

@@ -112,11 +112,8 @@ void TF_Nota_Entrada_Frete_Novo::ObtemSequencialNota() {
          m_editor.MainTable->FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsLargeInt()}};
     const QString notas =
         QString::fromUtf8(kNotasDoFornecedor) + QStringLiteral("\n   AND N.NOTA_ENTRADA = :NOTA_ENTRADA");
-    db::Query achadas;
-    achadas.SQL().SetText(QStringLiteral("SELECT N.SEQUENCIAL_NOTA_ENTRADA") + notas);
-    for (auto it = valores.begin(); it != valores.end(); ++it)
-        achadas.ParamByName(it.key()).SetValue(it.value());
-    achadas.Open();
+    const auto consulta = AbreConsulta(QStringLiteral("SELECT N.SEQUENCIAL_NOTA_ENTRADA") + notas, valores);
+    db::Query& achadas = *consulta;
     db::Field& chave = q.FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"));
     if (achadas.RecordCount() == 1) {
         chave.SetValue(achadas.Fields(0).Value());

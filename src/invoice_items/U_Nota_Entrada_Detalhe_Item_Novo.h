@@ -573,8 +573,6 @@ private:
     // An edit of a tax value: the field's value on entry, and what leaving it changed recomputes.
     struct SaidaImposto;
     void ligaAbasImpostos();
-    // Runs `f` each time the control takes the focus (the enter rule of a tax edit).
-    static void aoEntrar(QWidget* controle, std::function<void()> f);
     void ligaSaidaImposto(const SaidaImposto& s);
     // Runs the tax computation with `chaves` (value switches already gated by their release boxes)
     // and applies what it asks for to the tax tabs.

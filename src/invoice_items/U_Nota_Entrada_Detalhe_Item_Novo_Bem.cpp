@@ -181,7 +181,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaBem() {
     DBEdit33 = bem.DBEdit33;
     SpeedButton6 = bem.SpeedButton6;
     lblNomeResponsavelBem = bem.lblNomeResponsavelBem;
-    aoEntrar(DBEdit34, [this] { DBEdit34Enter(); });
+    xelpa::SetOnEnter(DBEdit34, [this] { DBEdit34Enter(); });
     xelpa::SetOnExit(DBEdit29, [this](QObject*) {
         CopiaBemExistente(item());
         mostraDescricoesLocalBem();

@@ -70,12 +70,6 @@ Chaves ChavesDe(unsigned c) {
 
 } // namespace
 
-// An edit of a tax value: leaving it with a new value puts `caixas` back to automatic and
-// recomputes the taxes named by `chaves`; `valorUnitario` recomputes the stock unit cost after.
-void TF_Nota_Entrada_Detalhe_Item_Novo::aoEntrar(QWidget* controle, std::function<void()> f) {
-    xelpa::SetOnEnter(controle, std::move(f));
-}
-
 // What else a tax edit's exit runs.
 enum Passo : unsigned {
     ValorUnitarioAntes = 1u << 0,  // the stock unit cost first
@@ -120,8 +114,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbasImpostos() {
     for (QCheckBox* pauta : {icms.ckbBaseICMSPauta, icmsSt.ckbBaseICMSSTPauta})
         ui::Connect(pauta, &QAbstractButton::clicked, this, [this] { dbCheckImprimeObsLivrosClick(); });
     // The ICMS value typed: the ICMS on the document and PIS/COFINS follow it.
-    aoEntrar(icms.DBEdit44,
-             [this] { m_valorNaEntrada[QStringLiteral("VALOR_ICMS_NFE")] = campo("VALOR_ICMS_NFE"); });
+    xelpa::SetOnEnter(icms.DBEdit44, [this] {
+        m_valorNaEntrada[QStringLiteral("VALOR_ICMS_NFE")] = campo("VALOR_ICMS_NFE");
+    });
     xelpa::SetOnExit(icms.DBEdit44, [this](QObject*) {
         if (emEdicao() && mudouDesdeEntrada(QStringLiteral("VALOR_ICMS_NFE")))
             RecalculaPisCofinsIcmsDestacado();
@@ -129,7 +124,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbasImpostos() {
     for (ui::DBEdit* e : {icmsSt.DbEdtValorSAproveitamentoICMSST, icmsSt.DbEdtValorAproveitamentoICMSST})
         xelpa::SetOnExit(e, [this](QObject*) { DbEdtValorSAproveitamentoICMSSTExit(); });
     // The withheld-ST format is typed: leaving it with a new format is choosing it.
-    aoEntrar(icmsSt.DBLCBFormatoICMSST, [this] {
+    xelpa::SetOnEnter(icmsSt.DBLCBFormatoICMSST, [this] {
         m_valorNaEntrada[QStringLiteral("FORMATO_ICMS_ST_RETIDO")] = campo("FORMATO_ICMS_ST_RETIDO");
     });
     xelpa::SetOnExit(icmsSt.DBLCBFormatoICMSST, [this](QObject*) {
@@ -148,11 +143,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaAbasImpostos() {
     };
 
     // The code edits remember the code on entry.
-    aoEntrar(m_cfop, [this] { Cfop_Old = campo("CODIGO_NATUREZA_OPERACAO").toString(); });
-    aoEntrar(edit("DBEdit20"), [this] { sit_trib_Old = campo("CODIGO_SITUACAO_TRIBUTARIA").toString(); });
-    aoEntrar(edit("DBEdit38"), [this] { sitTribIPIOld = campo("SITUACAO_TRIBUTARIA_IPI").toString(); });
-    aoEntrar(edit("DBEdit51"),
-             [this] { sit_trib_pis_cofins_old = campo("SITUACAO_TRIBUTARIA_PIS").toString(); });
+    xelpa::SetOnEnter(m_cfop, [this] { Cfop_Old = campo("CODIGO_NATUREZA_OPERACAO").toString(); });
+    xelpa::SetOnEnter(edit("DBEdit20"),
+                      [this] { sit_trib_Old = campo("CODIGO_SITUACAO_TRIBUTARIA").toString(); });
+    xelpa::SetOnEnter(edit("DBEdit38"),
+                      [this] { sitTribIPIOld = campo("SITUACAO_TRIBUTARIA_IPI").toString(); });
+    xelpa::SetOnEnter(edit("DBEdit51"),
+                      [this] { sit_trib_pis_cofins_old = campo("SITUACAO_TRIBUTARIA_PIS").toString(); });
     xelpa::SetOnExit(m_cfop, [this](QObject*) { DBEdit18Exit(); });
     xelpa::SetOnExit(edit("DBEdit20"), [this](QObject*) { DBEdit20Exit(); });
     xelpa::SetOnExit(edit("DBEdit38"), [this](QObject*) { DBEdit38Exit(); });
@@ -240,7 +237,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaAbasImpostos() {
         ui::DBEdit* e = editDoCampo(taxa, taxa == std::string_view("DBEdit37") ? "ALIQUOTA_ICMS_INTERNO"
                                                                                : "ALIQUOTA_ESTADO_ORIGEM");
         const QString nome = e->DataField();
-        aoEntrar(e, [this, nome] { m_valorNaEntrada[nome] = item().FieldByName(nome).Value(); });
+        xelpa::SetOnEnter(e, [this, nome] { m_valorNaEntrada[nome] = item().FieldByName(nome).Value(); });
         xelpa::SetOnExit(e, [this, nome](QObject*) {
             if (!emEdicao() || !mudouDesdeEntrada(nome))
                 return;
@@ -291,7 +288,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaSaidaImposto(const SaidaImposto& s) 
     if (!e)
         return;
     const QString campoNome = QLatin1String(s.campo);
-    aoEntrar(e, [this, campoNome] { m_valorNaEntrada[campoNome] = item().FieldByName(campoNome).Value(); });
+    xelpa::SetOnEnter(
+        e, [this, campoNome] { m_valorNaEntrada[campoNome] = item().FieldByName(campoNome).Value(); });
     auto saida = [this, s, campoNome] {
         if (!emEdicao())
             return;

@@ -39,7 +39,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaIva() {
         auto* edit = TabIVA->findChild<ui::DBEdit*>(QLatin1String(e.edit));
         const QString nome = QLatin1String(e.campo);
         const QString chave = QStringLiteral("IVA:") + nome;
-        aoEntrar(edit, [this, nome, chave] { m_valorNaEntrada[chave] = item().FieldByName(nome).Value(); });
+        xelpa::SetOnEnter(
+            edit, [this, nome, chave] { m_valorNaEntrada[chave] = item().FieldByName(nome).Value(); });
         const EdicaoIva edicao = e.edicao;
         xelpa::SetOnExit(edit, [this, nome, chave, edicao](QObject*) {
             if (!emEdicao())
