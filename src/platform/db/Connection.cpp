@@ -292,11 +292,47 @@ bool Connection::inServerTransaction() const {
     return st == PQTRANS_INTRANS || st == PQTRANS_INERROR || st == PQTRANS_ACTIVE;
 }
 
+void Connection::requireNoWork(const char* op) const {
+    if (m_work)
+        throw DataSetError(QStringLiteral("%1: uma unidade de trabalho está aberta nesta conexão; só ela "
+                                          "encerra a transação que começou.")
+                               .arg(QLatin1String(op)));
+}
+
 void Connection::StartTransaction() {
+    requireNoWork("StartTransaction");
+    beginTransaction();
+}
+
+void Connection::beginTransaction() {
     checkThread();
     if (InTransaction())
         throw DataSetError(QStringLiteral("Transaction already active"));
     Exec(QStringLiteral("BEGIN"));
+}
+
+void Connection::savepoint(const QByteArray& name) {
+    checkThread();
+    Exec(QStringLiteral("SAVEPOINT ") + QString::fromLatin1(name));
+}
+
+void Connection::releaseSavepoint(const QByteArray& name) {
+    checkThread();
+    if (m_lostInTransaction)
+        throw DatabaseError(QStringLiteral("Conexão com o banco de dados perdida; nada foi gravado."),
+                            QStringLiteral("08006"));
+    Exec(QStringLiteral("RELEASE SAVEPOINT ") + QString::fromLatin1(name));
+}
+
+void Connection::rollbackToSavepoint(const QByteArray& name) {
+    checkThread();
+    if (m_lostInTransaction || !InTransaction())
+        return; // the server undid the work when the session ended
+    // Cursors declared after the savepoint are dropped with it: their queries read their rows first.
+    if (PQtransactionStatus(m_conn) != PQTRANS_INERROR)
+        readCursorsBeforeRollback();
+    Exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + QString::fromLatin1(name));
+    Exec(QStringLiteral("RELEASE SAVEPOINT ") + QString::fromLatin1(name));
 }
 
 void Connection::readCursorsBeforeRollback() {
@@ -309,6 +345,11 @@ void Connection::readCursorsBeforeRollback() {
 }
 
 void Connection::Commit() {
+    requireNoWork("Commit");
+    commitTransaction();
+}
+
+void Connection::commitTransaction() {
     checkThread();
     if (!InTransaction())
         return;
@@ -318,7 +359,7 @@ void Connection::Commit() {
                             QStringLiteral("08006"));
     }
     if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
-        Rollback();
+        rollbackTransaction();
         throw transacaoCancelada();
     }
     ResultPtr r;
@@ -335,6 +376,11 @@ void Connection::Commit() {
 }
 
 void Connection::Rollback() {
+    requireNoWork("Rollback");
+    rollbackTransaction();
+}
+
+void Connection::rollbackTransaction() {
     checkThread();
     if (!InTransaction())
         return;

@@ -26,6 +26,7 @@ using PGresult = pg_result;
 namespace db {
 
 class DataSet;
+class UnitOfWork;
 
 struct ResultDeleter {
     void operator()(PGresult* r) const;
@@ -85,10 +86,14 @@ public:
     // True also when the connection was lost inside a transaction, until Commit (which raises) or
     // Rollback ends it: work that was never committed must not pass for saved.
     bool InTransaction() const;
+    // The three raise while a unit of work is open on the connection: only the unit that began a
+    // transaction ends it (see UnitOfWork).
     void StartTransaction();
     // Commits; a transaction that the server had already aborted raises instead of reporting success.
     void Commit();
     void Rollback();
+    // The innermost unit of work open on this connection, or null.
+    UnitOfWork* CurrentWork() const { return m_work; }
 
     // Runs once after Open() connects (never after Attach()).
     std::function<void(Connection&)> AfterConnect;
@@ -136,6 +141,15 @@ public:
     void UnregisterDataSet(DataSet* ds);
 
 private:
+    friend class UnitOfWork;
+    void requireNoWork(const char* op) const;
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+    void savepoint(const QByteArray& name);
+    void rollbackToSavepoint(const QByteArray& name);
+    void releaseSavepoint(const QByteArray& name);
+
     struct Statement {
         QByteArray sql;
         const std::vector<BoundValue>* params = nullptr;
@@ -169,6 +183,7 @@ private:
 
     QString m_name;
     PGconn* m_conn = nullptr;
+    UnitOfWork* m_work = nullptr; // the innermost open unit of work
     bool m_owned = false;
     bool m_lostInTransaction = false;
     QStringList m_params;

@@ -1,8 +1,13 @@
 #include "platform/db/DataSet.h"
 
+#include "platform/db/Connection.h"
 #include "platform/db/PgValue.h"
+#include "platform/db/UnitOfWork.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace db {
 namespace {
@@ -52,6 +57,34 @@ int compareValues(const QVariant& a, const QVariant& b, FieldType type) {
 }
 
 } // namespace
+
+// The dataset as a unit of work first touched it: the edit state, and each record and the record
+// order kept just before the unit first changed them (copy on write).
+struct DataSet::Journal {
+    const UnitOfWork* work = nullptr;
+    bool valid = true; // false once the dataset closed inside the unit: nothing is left to put back
+    DataSetState state = DataSetState::Browse;
+    QVector<QVariant> buffer;
+    QVector<bool> assigned;
+    bool modified = false;
+    Record* pendingInsert = nullptr;
+    quint64 currentId = 0;
+    struct Kept {
+        UpdateStatus status = UpdateStatus::Unmodified;
+        std::unique_ptr<RecordValues> values;
+    };
+    std::unordered_map<Record*, Kept> records;
+    std::optional<std::vector<Record*>> order;
+    std::unordered_set<Record*> created; // added inside the unit
+
+    void invalidate() {
+        valid = false;
+        records.clear();
+        order.reset();
+        created.clear();
+        pendingInsert = nullptr;
+    }
+};
 
 DataSet::DataSet(QObject* parent)
     : QObject(parent) {}
@@ -169,6 +202,9 @@ void DataSet::Close() {
     if (!Active())
         return;
     fire(BeforeClose);
+    // Its records go now: a unit of work that touched it has nothing left to put back.
+    for (auto& j : m_journals)
+        j->invalidate();
     doClose();
     clearRecords();
     m_view.clear();
@@ -538,6 +574,7 @@ void DataSet::GotoBookmark(Bookmark b) {
 
 void DataSet::Edit() {
     ensureActive("Edit");
+    touch();
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
         return;
     if (m_view.empty()) {
@@ -557,7 +594,9 @@ void DataSet::Edit() {
 }
 
 void DataSet::insertPending(bool append) {
+    keepOrder();
     Record* r = newRecord();
+    journalCreated(r);
     r->status = UpdateStatus::Inserted;
     r->values = std::make_unique<RecordValues>();
     r->values->cur = QVector<QVariant>(int(m_fields.size()));
@@ -586,6 +625,7 @@ void DataSet::Append() {
 
 void DataSet::beginInsert(bool append) {
     ensureActive(append ? "Append" : "Insert");
+    touch();
     CheckBrowseMode();
     if (m_readOnly)
         throw DataSetError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
@@ -622,6 +662,7 @@ void DataSet::Post() {
     ensureActive("Post");
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
+    touch();
     updateRecord();
     fire(BeforePost);
     for (const auto& f : m_fields) {
@@ -630,6 +671,7 @@ void DataSet::Post() {
     }
     Record* r = current();
     const bool inserting = m_state == DataSetState::Insert;
+    keepRecord(r);
     if (writesImmediately() && !m_cachedUpdates) {
         // Written at once: a failure leaves the record in edit or insert state with the typed values.
         RowChange change = changeOf(r, inserting ? UpdateKind::Insert : UpdateKind::Modify);
@@ -669,6 +711,8 @@ void DataSet::finishEdit() {
 }
 
 void DataSet::eraseRecord(Record* rec) {
+    keepOrder();
+    keepRecord(rec);
     auto vit = std::find(m_view.begin(), m_view.end(), rec);
     if (vit != m_view.end())
         m_view.erase(vit);
@@ -681,6 +725,7 @@ void DataSet::eraseRecord(Record* rec) {
 void DataSet::Cancel() {
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
+    touch();
     fire(BeforeCancel);
     const bool inserting = m_state == DataSetState::Insert;
     if (inserting)
@@ -711,9 +756,11 @@ void DataSet::Delete() {
             QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(objectName()));
     if (m_readOnly)
         throw DataSetError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+    touch();
     fire(BeforeDelete);
     fire(BeforeScroll);
     Record* r = current();
+    keepRecord(r);
     if (m_state == DataSetState::Edit)
         finishEdit();
     if (m_cachedUpdates) {
@@ -789,6 +836,7 @@ void DataSet::setFieldValue(Field& f, const QVariant& v) {
         throw DataSetError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()));
     if (f.ReadOnly)
         throw DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(f.FieldName()));
+    touch();
     const QVariant previous = m_buffer.value(i);
     m_buffer[i] = v;
     // The validators read the new value through the field; a refusal restores the old one.
@@ -873,6 +921,7 @@ void DataSet::ApplyUpdates() {
     ensureActive("ApplyUpdates");
     if (!m_cachedUpdates)
         throw DataSetError(QStringLiteral("%1: Cached updates not enabled").arg(objectName()));
+    touch();
     CheckBrowseMode();
     std::vector<RowChange> changes;
     for (const auto& r : m_records)
@@ -896,6 +945,14 @@ void DataSet::doApplyUpdates(const std::vector<RowChange>& changes) {
 void DataSet::CommitUpdates() {
     if (!Active())
         return;
+    touch();
+    if (journal()) {
+        for (Record* r : m_records)
+            if (r->status != UpdateStatus::Unmodified && r != m_pendingInsert) {
+                keepOrder();
+                keepRecord(r);
+            }
+    }
     m_records.erase(std::remove_if(m_records.begin(), m_records.end(),
                                    [](const auto& r) { return r->status == UpdateStatus::Deleted; }),
                     m_records.end());
@@ -911,6 +968,14 @@ void DataSet::CommitUpdates() {
 void DataSet::CancelUpdates() {
     if (!Active())
         return;
+    touch();
+    if (journal()) {
+        for (Record* r : m_records)
+            if (r->status != UpdateStatus::Unmodified) {
+                keepOrder();
+                keepRecord(r);
+            }
+    }
     Cancel();
     const Record* cur = current();
     const quint64 keep = cur ? cur->id : 0;
@@ -1101,6 +1166,132 @@ void DataSet::updateRecord() {
 
 void DataSet::fire(const DataSetEvent& e) {
     e(*this);
+}
+
+// ---------------------------------------------------------------- units of work
+
+DataSet::Journal* DataSet::journal() const {
+    if (m_journals.empty() || !m_journals.back()->valid)
+        return nullptr;
+    return m_journals.back().get();
+}
+
+void DataSet::touch() {
+    if (!Active())
+        return;
+    Connection* c = Database();
+    UnitOfWork* w = c ? c->CurrentWork() : nullptr;
+    if (!w || (!m_journals.empty() && m_journals.back()->work == w))
+        return;
+    auto j = std::make_unique<Journal>();
+    j->work = w;
+    j->state = m_state;
+    j->buffer = m_buffer;
+    j->assigned = m_assigned;
+    j->modified = m_modified;
+    j->pendingInsert = m_pendingInsert;
+    const Record* r = current();
+    j->currentId = r ? r->id : 0;
+    m_journals.push_back(std::move(j));
+    w->enlist(*this);
+}
+
+void DataSet::keepRecord(Record* r) {
+    Journal* j = journal();
+    if (!j || !r || j->created.count(r) || j->records.count(r))
+        return;
+    Journal::Kept k;
+    k.status = r->status;
+    if (r->values)
+        k.values = std::make_unique<RecordValues>(*r->values);
+    j->records.emplace(r, std::move(k));
+}
+
+void DataSet::keepOrder() {
+    if (Journal* j = journal(); j && !j->order)
+        j->order = m_records;
+}
+
+void DataSet::journalCreated(Record* r) {
+    if (Journal* j = journal())
+        j->created.insert(r);
+}
+
+void DataSet::restoreJournal(const UnitOfWork* work) {
+    if (m_journals.empty() || m_journals.back()->work != work)
+        return;
+    const std::unique_ptr<Journal> j = std::move(m_journals.back());
+    m_journals.pop_back();
+    if (!Active())
+        return;
+    if (!j->valid) {
+        // Closed and opened again inside the unit: its rows may hold what the rollback undid.
+        Close();
+        Open();
+        return;
+    }
+    if (j->order) {
+        // Rows fetched while the unit was open stay, after the ones it had.
+        std::unordered_set<Record*> had(j->order->begin(), j->order->end());
+        std::vector<Record*> order = std::move(*j->order);
+        for (Record* r : m_records)
+            if (!had.count(r) && !j->created.count(r))
+                order.push_back(r);
+        m_records = std::move(order);
+    }
+    for (Record* r : j->created)
+        r->values.reset();
+    for (auto& [r, kept] : j->records) {
+        r->status = kept.status;
+        r->values = std::move(kept.values);
+    }
+    m_state = j->state;
+    m_buffer = j->buffer;
+    m_assigned = j->assigned;
+    m_modified = j->modified;
+    m_pendingInsert = j->pendingInsert;
+    m_view.clear();
+    rebuildView();
+    const int row = indexOfRecord(j->currentId);
+    m_cur = row >= 0 ? row : (m_view.empty() ? -1 : 0);
+    m_bof = m_eof = m_view.empty();
+    for (auto& [r, kept] : j->records)
+        calcRecord(r);
+    notifyLayout();
+    notifyScroll();
+    notifyState();
+}
+
+void DataSet::mergeJournal(const UnitOfWork* work, UnitOfWork* parent) {
+    if (m_journals.empty() || m_journals.back()->work != work)
+        return;
+    std::unique_ptr<Journal> j = std::move(m_journals.back());
+    m_journals.pop_back();
+    Journal* below =
+        !m_journals.empty() && m_journals.back()->work == parent ? m_journals.back().get() : nullptr;
+    if (!below) {
+        // The parent had not touched the dataset: it was then as this unit found it.
+        j->work = parent;
+        m_journals.push_back(std::move(j));
+        return;
+    }
+    if (!below->valid)
+        return;
+    if (!j->valid) {
+        below->invalidate();
+        return;
+    }
+    for (auto& [r, kept] : j->records)
+        if (!below->records.count(r) && !below->created.count(r))
+            below->records.emplace(r, std::move(kept));
+    if (!below->order && j->order)
+        below->order = std::move(j->order);
+    below->created.insert(j->created.begin(), j->created.end());
+}
+
+void DataSet::dropJournal(const UnitOfWork* work) {
+    if (!m_journals.empty() && m_journals.back()->work == work)
+        m_journals.pop_back();
 }
 
 } // namespace db

@@ -38,6 +38,7 @@ namespace db {
 
 class Connection;
 class DataSet;
+class UnitOfWork;
 
 // A notice of a dataset to its observers (and of a data source to its links).
 struct DataNotice {
@@ -222,6 +223,21 @@ protected:
 
 private:
     friend class Field;
+    friend class UnitOfWork;
+    // What a unit of work puts back when it rolls back: one per open unit that touched the dataset.
+    struct Journal;
+    // Enlists the dataset in its connection's innermost open unit of work, keeping its edit state.
+    void touch();
+    // Keeps a record as it is, once per unit, before it changes; keeps the record order before a
+    // record is added or removed.
+    void keepRecord(Record* r);
+    void keepOrder();
+    void journalCreated(Record* r);
+    // Called by the unit of work: put back, hand to the parent unit, or forget.
+    void restoreJournal(const UnitOfWork* work);
+    void mergeJournal(const UnitOfWork* work, UnitOfWork* parent);
+    void dropJournal(const UnitOfWork* work);
+    Journal* journal() const;
     // Values of a record that no longer match, or never had, a fetched row.
     struct RecordValues {
         QVector<QVariant> cur;  // every field's current value; empty: the fetched row (and `calc`)
@@ -295,6 +311,7 @@ private:
     int m_disableCount = 0;
     bool m_pendingLayout = false;
     quint64 m_nextId = 1;
+    std::vector<std::unique_ptr<Journal>> m_journals; // innermost unit last
 };
 
 } // namespace db

@@ -1,0 +1,210 @@
+#include "platform/db/UnitOfWork.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace db {
+namespace {
+
+Connection& defaultConnection() {
+    Connection* c = Connection::Default();
+    if (!c)
+        throw DataSetError(QStringLiteral("Sem conexão com o banco de dados."));
+    return *c;
+}
+
+Connection& connectionOf(DataSet& ds) {
+    Connection* c = ds.Database();
+    if (!c)
+        throw DataSetError(QStringLiteral("%1: o conjunto de dados não tem conexão com o banco de dados.")
+                               .arg(ds.objectName()));
+    return *c;
+}
+
+QByteArray savepointName(int depth) {
+    return "xelpa_uow_" + QByteArray::number(depth);
+}
+
+// Runs every piece; the first exception is raised once all have run.
+void runAll(std::vector<std::function<void()>>& work) {
+    std::exception_ptr first;
+    for (auto& w : work) {
+        try {
+            w();
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    work.clear();
+    if (first)
+        std::rethrow_exception(first);
+}
+
+} // namespace
+
+UnitOfWork::UnitOfWork()
+    : UnitOfWork(defaultConnection()) {}
+
+UnitOfWork::UnitOfWork(Connection& connection)
+    : m_connection(&connection) {
+    begin();
+}
+
+UnitOfWork::UnitOfWork(DataSet& onConnectionOf)
+    : UnitOfWork(connectionOf(onConnectionOf)) {}
+
+UnitOfWork::~UnitOfWork() {
+    if (!m_finished)
+        Rollback();
+}
+
+UnitOfWork* UnitOfWork::Current(const Connection& connection) {
+    return connection.m_work;
+}
+
+void UnitOfWork::begin() {
+    Connection& c = *m_connection;
+    m_parent = c.m_work;
+    if (m_parent) {
+        m_depth = m_parent->m_depth + 1;
+        c.savepoint(savepointName(m_depth));
+    } else if (c.InTransaction()) {
+        // A transaction that no unit began (a test's fixture, a caller of the platform): a
+        // savepoint, and the transaction stays its owner's to end.
+        m_joined = true;
+        m_depth = 1;
+        c.savepoint(savepointName(m_depth));
+    } else {
+        c.beginTransaction();
+    }
+    c.m_work = this;
+}
+
+void UnitOfWork::end() {
+    m_finished = true;
+    if (m_connection->m_work == this)
+        m_connection->m_work = m_parent;
+}
+
+void UnitOfWork::enlist(DataSet& ds) {
+    for (const auto& p : m_dataSets)
+        if (p == &ds)
+            return;
+    m_dataSets.emplace_back(&ds);
+}
+
+void UnitOfWork::Keep(DataSet& ds) {
+    if (ds.Database() != m_connection)
+        throw DataSetError(
+            QStringLiteral("%1: o conjunto de dados é de outra conexão.").arg(ds.objectName()));
+    if (m_connection->m_work != this)
+        throw DataSetError(QStringLiteral("Uma unidade de trabalho interna ainda está aberta."));
+    ds.touch();
+}
+
+void UnitOfWork::Apply(DataSet& ds) {
+    Keep(ds);
+    if (ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert)
+        ds.Post();
+    if (ds.CachedUpdates()) {
+        ds.ApplyUpdates();
+        ds.CommitUpdates();
+    }
+}
+
+void UnitOfWork::AfterCommit(std::function<void()> work) {
+    m_afterCommit.push_back(std::move(work));
+}
+
+void UnitOfWork::OnRollback(std::function<void()> undo) {
+    m_onRollback.push_back(std::move(undo));
+}
+
+void UnitOfWork::Commit() {
+    if (m_finished)
+        throw DataSetError(QStringLiteral("A unidade de trabalho já foi encerrada."));
+    if (m_connection->m_work != this)
+        throw DataSetError(QStringLiteral("Uma unidade de trabalho interna ainda está aberta."));
+    try {
+        if (Outermost())
+            m_connection->commitTransaction();
+        else
+            m_connection->releaseSavepoint(savepointName(m_depth));
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+    end();
+    if (m_parent) {
+        // The parent owns what this unit did: its rollback puts the datasets back and undoes the
+        // form state, its commit runs the queued work.
+        for (const auto& ds : m_dataSets)
+            if (ds) {
+                ds->mergeJournal(this, m_parent);
+                m_parent->enlist(*ds);
+            }
+        for (auto& w : m_afterCommit)
+            m_parent->m_afterCommit.push_back(std::move(w));
+        for (auto& u : m_onRollback)
+            m_parent->m_onRollback.push_back(std::move(u));
+        m_afterCommit.clear();
+        m_onRollback.clear();
+        return;
+    }
+    for (const auto& ds : m_dataSets)
+        if (ds)
+            ds->dropJournal(this);
+    m_dataSets.clear();
+    m_onRollback.clear();
+    runAll(m_afterCommit);
+}
+
+void UnitOfWork::Rollback() {
+    if (m_finished)
+        return;
+    // Inner units end first (an explicit rollback of an outer unit while an inner one is open).
+    while (m_connection->m_work && m_connection->m_work != this)
+        m_connection->m_work->Rollback();
+    try {
+        if (Outermost())
+            m_connection->rollbackTransaction();
+        else
+            m_connection->rollbackToSavepoint(savepointName(m_depth));
+    } catch (...) {
+        // The transaction is gone (a lost connection): the caller's error is the one to report.
+    }
+    end();
+    for (auto it = m_dataSets.rbegin(); it != m_dataSets.rend(); ++it)
+        if (*it) {
+            try {
+                (*it)->restoreJournal(this);
+            } catch (...) {
+                // A view's handler that fails while refreshing must not hide the caller's error.
+            }
+        }
+    m_dataSets.clear();
+    m_afterCommit.clear();
+    for (auto it = m_onRollback.rbegin(); it != m_onRollback.rend(); ++it) {
+        try {
+            (*it)();
+        } catch (...) {
+        }
+    }
+    m_onRollback.clear();
+}
+
+void UnitOfWork::Run(const std::function<void(UnitOfWork&)>& work) {
+    Run(defaultConnection(), work);
+}
+
+void UnitOfWork::Run(Connection& connection, const std::function<void(UnitOfWork&)>& work) {
+    UnitOfWork unit(connection);
+    work(unit);
+    unit.Commit();
+}
+
+} // namespace db
