@@ -63,10 +63,12 @@ function(xelpa_library name)
   set_target_properties(${name} PROPERTIES AUTOUIC ON)
 endfunction()
 
-# xelpa_test(NAME [DEPS ...]): one GoogleTest program from every source in the current folder,
-# registered with CTest as one test. The shared main gives it a fresh database.
+# xelpa_test(NAME [SHARDS N] [DEPS ...]): one GoogleTest program from every source in the current
+# folder, registered with CTest as one test, or as N tests that each run a shard of its cases
+# (GoogleTest's own sharding), so that a large program's wall time falls with the cores. Each
+# process gets a fresh database of its own from the shared main.
 function(xelpa_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
     ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
   add_executable(${name} ${srcs})
@@ -75,6 +77,16 @@ function(xelpa_test name)
   xelpa_use_pch(${name})
   # Each .ui becomes the target's private ui_<name>.h; promoted controls name their headers from src/.
   set_target_properties(${name} PROPERTIES AUTOUIC ON)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 900)
+    return()
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${name}_${i} COMMAND ${name})
+    set_tests_properties(${name}_${i} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}"
+      TIMEOUT 900)
+  endforeach()
 endfunction()

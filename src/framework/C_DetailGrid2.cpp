@@ -32,7 +32,7 @@ void TF_DetailGrid2::ExcluiRegistro(db::DataSet& MTable) {
         ui::mrYes)
         return;
     MainTable = &MTable;
-    ExcluiEmTransacao(MTable, OnCommit);
+    ExcluiRegistroAtual(MTable, OnCommit);
 }
 
 void TF_DetailGrid2::ConsultaRegistro(db::DataSet& MTable) {
@@ -45,7 +45,7 @@ void TF_DetailGrid2::Novo() {
 
 void TF_DetailGrid2::Grava() {
     ExecutaOnExit();
-    GravaEmTransacao(TabelaDefinida(MainTable), OnCommit, [this] { Altera(); });
+    GravaRegistro(TabelaDefinida(MainTable), OnCommit);
 }
 
 void TF_DetailGrid2::ExecutaOnExit() {

@@ -65,7 +65,7 @@ void TF_DetailGrid5::ExcluiRegistro(db::DataSet& MTable, bool Pergunta, int Reto
     if (answer != ui::mrYes)
         return;
     MainTable = &MTable;
-    ExcluiEmTransacao(MTable, OnCommit);
+    ExcluiRegistroAtual(MTable, OnCommit);
 }
 
 void TF_DetailGrid5::ConsultaRegistro(db::DataSet& MTable) {
@@ -77,7 +77,7 @@ void TF_DetailGrid5::Novo() {
 }
 
 void TF_DetailGrid5::Grava() {
-    GravaEmTransacao(TabelaDefinida(MainTable), OnCommit, [this] { Altera(); });
+    GravaRegistro(TabelaDefinida(MainTable), OnCommit);
 }
 
 void TF_DetailGrid5::ExecutaOnExit() {

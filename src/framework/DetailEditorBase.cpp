@@ -4,6 +4,7 @@
 #include "framework/U_XELPA_SQL.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
@@ -35,24 +36,6 @@ QString classeOriginal(const QObject* o) {
     if (mo == &ui::DBGrid::staticMetaObject)
         return kDBGrid;
     return {};
-}
-
-db::Connection& conexao(db::DataSet& table) {
-    db::Connection* c = table.Database();
-    if (!c)
-        c = db::Connection::Default();
-    if (!c)
-        throw core::Exception(QStringLiteral("%1: no database").arg(table.objectName()));
-    return *c;
-}
-
-// Undoes the transaction after a failure, keeping the first error as the one that propagates.
-void desfaz(db::Connection& c) {
-    try {
-        if (c.InTransaction())
-            c.Rollback();
-    } catch (...) {
-    }
 }
 
 bool emEdicao(const db::DataSet& table) {
@@ -123,47 +106,22 @@ db::DataSet& TabelaDefinida(db::DataSet* mainTable) {
     return *mainTable;
 }
 
-void GravaEmTransacao(db::DataSet& table, const std::function<void(bool)>& onCommit,
-                      const std::function<void()>& altera) {
-    db::Connection& c = conexao(table);
-    if (!c.InTransaction())
-        c.StartTransaction();
-    try {
-        table.Post();
-        table.ApplyUpdates();
-        if (onCommit)
-            onCommit(false);
-        if (c.InTransaction())
-            c.Commit();
-    } catch (...) {
-        desfaz(c);
-        // Back to editing with the user's values, so the form stays open for correction.
-        try {
-            altera();
-        } catch (...) {
-        }
-        throw;
-    }
-    table.CommitUpdates();
+void GravaRegistro(db::DataSet& table, const std::function<void(bool)>& onCommit) {
+    db::UnitOfWork unit(table);
+    unit.Apply(table);
+    if (onCommit)
+        onCommit(false);
+    unit.Commit();
 }
 
-void ExcluiEmTransacao(db::DataSet& table, const std::function<void(bool)>& onCommit) {
-    db::Connection& c = conexao(table);
-    if (!c.InTransaction())
-        c.StartTransaction();
-    try {
-        table.Delete();
-        table.ApplyUpdates();
-        if (onCommit)
-            onCommit(true);
-        if (c.InTransaction())
-            c.Commit();
-    } catch (...) {
-        desfaz(c);
-        table.CancelUpdates();
-        throw;
-    }
-    table.CommitUpdates();
+void ExcluiRegistroAtual(db::DataSet& table, const std::function<void(bool)>& onCommit) {
+    db::UnitOfWork unit(table);
+    unit.Keep(table);
+    table.Delete();
+    unit.Apply(table);
+    if (onCommit)
+        onCommit(true);
+    unit.Commit();
 }
 
 void SaiMantendoFoco(QWidget* control) {

@@ -33,14 +33,13 @@ void SalvaEstadosSomenteLeitura(QWidget* form, const QObject* sair, const QObjec
                                 QVector<TSavedObject>& saved, int& count, bool& showHandler);
 // Puts back the states saved by the read-only view.
 void RestauraEstados(QVector<TSavedObject>& saved, int& count, bool& showHandler);
-// The save: in a transaction on the dataset's connection (started when none is open), post,
-// apply the cached updates, onCommit(false), commit; on error roll back, `altera` and re-raise;
-// after success confirm the cached updates.
-void GravaEmTransacao(db::DataSet& table, const std::function<void(bool)>& onCommit,
-                      const std::function<void()>& altera);
-// The delete of the current record in the same way, with onCommit(true); on error every cached
-// change is discarded (the record comes back).
-void ExcluiEmTransacao(db::DataSet& table, const std::function<void(bool)>& onCommit);
+// The save, one unit of work: post, apply the cached updates, onCommit(false), commit. On error
+// the unit rolls back and the record is back in edit with the user's values, its other pending
+// changes kept.
+void GravaRegistro(db::DataSet& table, const std::function<void(bool)>& onCommit);
+// The delete of the current record in the same way, with onCommit(true); on error the record
+// comes back.
+void ExcluiRegistroAtual(db::DataSet& table, const std::function<void(bool)>& onCommit);
 // The editor's MainTable; an editor used before the master handed its query over raises.
 db::DataSet& TabelaDefinida(db::DataSet* mainTable);
 // Runs the exit rule of the control now (a tool-bar button takes no focus) and gives it the focus

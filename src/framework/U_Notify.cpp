@@ -8,6 +8,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/os/Desktop.h"
 #include "platform/text/Format.h"
 #include "platform/ui/Application.h"
@@ -580,7 +581,7 @@ void TF_Notify::gravaNotificacoes(ListaNotificacoes& lista) {
 
 bool TF_Notify::notificar(ListaNotificacoes& pListaNotificacoes) {
     try {
-        EmTransacao([&] { gravaNotificacoes(pListaNotificacoes); });
+        db::UnitOfWork::Run([&](db::UnitOfWork&) { gravaNotificacoes(pListaNotificacoes); });
         return true;
     } catch (const std::exception& e) {
         mostraErro(e);
@@ -611,7 +612,7 @@ void TF_Notify::btnEnviarClick() {
         return;
     try {
         // The addresses and the messages of one send are written together, or not at all.
-        EmTransacao([&] {
+        db::UnitOfWork::Run([&](db::UnitOfWork&) {
             GravaEmailsEntidade(lista);
             gravaNotificacoes(lista);
         });

@@ -3,6 +3,7 @@
 #include "platform/core/Exception.h"
 #include "platform/db/Connection.h"
 #include "platform/db/SqlName.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
@@ -119,25 +120,6 @@ double ProximaSequencia(const QString& sequenceName) {
         return q->FieldByName(QStringLiteral("SEQUENCIAL")).AsFloat();
     } catch (const std::exception&) {
         throw core::Exception(QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!"));
-    }
-}
-
-void EmTransacao(const std::function<void()>& work) {
-    db::Connection* conexao = db::Connection::Default();
-    if (!conexao)
-        throw core::Exception(QStringLiteral("Sem conexão com o banco de dados."));
-    if (conexao->InTransaction()) {
-        work();
-        return;
-    }
-    conexao->StartTransaction();
-    try {
-        work();
-        conexao->Commit();
-    } catch (...) {
-        if (conexao->InTransaction())
-            conexao->Rollback();
-        throw;
     }
 }
 
@@ -286,14 +268,24 @@ void GravaLogAuditoria(const QString& log, const QString& action, const QString&
         return;
     if (!AuditoriaHabilitada)
         return;
-    // The block inserts, commits the whole session and swallows its own insert errors.
+    // The routine swallows its own insert errors. Inside an action's unit of work the line is part
+    // of it (an action that rolls back leaves no line); otherwise the write commits the session, the
+    // pending work of a transaction opened by hand included.
     auto q = novaConsulta({"select xelpa.grava_log_xelpa(:form, :action, :log)"});
     q->ParamByName(QStringLiteral("form")).SetAsString(form);
     q->ParamByName(QStringLiteral("action")).SetAsString(action);
     q->ParamByName(QStringLiteral("log")).SetAsString(log);
+    db::Connection& c = *q->Database();
+    if (db::UnitOfWork::Current(c)) {
+        db::UnitOfWork::Run(c, [&](db::UnitOfWork&) {
+            q->Open();
+            q->Close();
+        });
+        return;
+    }
     q->Open();
     q->Close();
-    q->Database()->Commit();
+    c.Commit();
 }
 
 void LimpaClausulaIn(int key) {

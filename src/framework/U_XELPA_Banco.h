@@ -42,10 +42,6 @@ std::unique_ptr<db::Params> BuscaRegistro(const QString& table, const QString& f
 QVariant BuscaConfig(const QString& column);
 // Next value of a sequence named as the system names it ("XELPA.SQ_NOTIFICACAO").
 double ProximaSequencia(const QString& sequenceName);
-// Runs `work` in a transaction of the shared connection: the caller's when one is active (its
-// outcome is the caller's), else one of its own, committed after `work` and rolled back when it
-// raises.
-void EmTransacao(const std::function<void()>& work);
 // A query on Data_Base, opened; the caller owns it.
 std::unique_ptr<db::Query> AbreConsulta(const QString& sql);
 // The same with its ":NAME" parameters bound from `valores` (name -> value, typed by the value).

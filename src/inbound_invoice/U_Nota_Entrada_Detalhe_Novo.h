@@ -715,8 +715,8 @@ private:
     void verificaTitulosAprovados();
     // The divergence outcome inside the caller's transaction: VALIDAR_NOTA, then SITUACAO.
     void apuraDivergencias();
-    // Starts the transaction when none is open and writes the header's pending changes in it.
-    void gravaPendentesNaTransacao();
+    // Writes the header's pending changes in the caller's unit of work and leaves it in edit.
+    void gravaPendentes();
     bool atualizaCustoMedioImportada();
     void verificaAdvertencia(const QString& usuarioConfirmado);
     void pgcConferenciaChange();
@@ -724,16 +724,10 @@ private:
     // The physical-reception comparison and its components, for the invoice.
     void abreRecepcaoFisica();
     void criaColunasRecepcaoFisica();
-    // Rolls back, when the action ends without committing, the transaction it started.
-    struct TransacaoDaAcao {
-        TransacaoDaAcao();
-        ~TransacaoDaAcao();
-        TransacaoDaAcao(const TransacaoDaAcao&) = delete;
-        TransacaoDaAcao& operator=(const TransacaoDaAcao&) = delete;
-        bool propria;
-    };
+    // The divergence window, after the commit when an action's unit of work is open.
     void mostraDivergencias();
-    void gravaEmTransacao(const std::function<void()>& escritas);
+    // The confirmation of the operation at the tax authority, once per key, in a unit of its own.
+    void pedeConfirmacaoOperacao(const QString& especie, const QString& chave);
     void atualizaAposFechamento();
     QVariant chaveDaNota() const;
     bool headless() const;

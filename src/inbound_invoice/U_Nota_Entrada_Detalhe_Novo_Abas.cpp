@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqlName.h"
 #include "platform/db/Types.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBGrid.h"
@@ -201,9 +202,10 @@ bool TF_Nota_Entrada_Detalhe_Novo::geraNoServidor(const QString& routine) {
     q.SQL().SetText(QStringLiteral("SELECT ") + db::CheckSqlName(routine, db::SqlNameKind::Qualified) +
                     QStringLiteral("(:SEQUENCIAL_NOTA)"));
     q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA")).SetValue(campo("SEQUENCIAL_NOTA_ENTRADA"));
-    q.Open();
-    q.Close();
-    q.Database()->Commit();
+    db::UnitOfWork::Run(*q.Database(), [&](db::UnitOfWork&) {
+        q.Open();
+        q.Close();
+    });
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBRadioGroup.h"
@@ -83,7 +84,7 @@ void TF_Nota_Entrada_Detalhe_Novo::habilitaBotoesBoletim(bool tela) {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::marcaBoletim(const QVariant& bo, bool liga) {
-    EmTransacao([&] {
+    db::UnitOfWork::Run([&](db::UnitOfWork&) {
         db::Query u;
         u.SQL().SetText(QStringLiteral(R"(
 UPDATE XELPA_VEN.BOLETIM_OCORRENCIA_DEV

@@ -17,6 +17,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Types.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBEdit.h"
@@ -127,18 +128,6 @@ HAVING COUNT(*) > 0)"));
     };
 }
 
-TF_Nota_Entrada_Detalhe_Novo::TransacaoDaAcao::TransacaoDaAcao()
-    : propria(!db::Connection::Default()->InTransaction()) {}
-
-TF_Nota_Entrada_Detalhe_Novo::TransacaoDaAcao::~TransacaoDaAcao() {
-    db::Connection* c = db::Connection::Default();
-    try {
-        if (propria && c && c->InTransaction())
-            c->Rollback();
-    } catch (...) {
-    }
-}
-
 void TF_Nota_Entrada_Detalhe_Novo::criaColunasRecepcaoFisica() {
     struct Coluna {
         const char* campo;
@@ -230,23 +219,23 @@ QString TF_Nota_Entrada_Detalhe_Novo::formaBaixarDivergencia() const {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia() {
-    gravaPendentesNaTransacao();
-    apuraDivergencias();
-    if (V_Ressarcimento_Automatico != QLatin1String("N"))
-        calculaRessarcimento();
-    mostraDivergencias();
+    // The check writes the outcome: one unit of work, the caller's when one is open.
+    db::UnitOfWork::Run(*cabecalho().Database(), [this](db::UnitOfWork&) {
+        gravaPendentes();
+        apuraDivergencias();
+        if (V_Ressarcimento_Automatico != QLatin1String("N"))
+            calculaRessarcimento();
+        mostraDivergencias();
+    });
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::gravaPendentesNaTransacao() {
-    db::Connection& c = *db::Connection::Default();
-    if (!c.InTransaction())
-        c.StartTransaction();
+void TF_Nota_Entrada_Detalhe_Novo::gravaPendentes() {
+    db::Query& cab = cabecalho();
     // Pending header changes reach the database before the server compares the invoice.
-    if (cabecalho().Modified()) {
-        cabecalho().Post();
-        cabecalho().ApplyUpdates();
-        cabecalho().CommitUpdates();
-    }
+    if (cab.Modified())
+        db::UnitOfWork::Run(*cab.Database(), [&](db::UnitOfWork& unit) { unit.Apply(cab); });
+    if (cab.State() == db::DataSetState::Browse)
+        cab.Edit();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::apuraDivergencias() {
@@ -291,6 +280,9 @@ void TF_Nota_Entrada_Detalhe_Novo::mostraDivergencias() {
     if (pendente) {
         if (headless()) {
             encontrouDivergencia = true;
+        } else if (db::UnitOfWork* unit = db::UnitOfWork::Current(*cabecalho().Database())) {
+            // No window waits while the action's transaction holds its locks.
+            unit->AfterCommit([this] { mostraDivergencias(); });
         } else {
             auto& dialogo = *F_Consulta_Divergencia_Detalhe_Novo;
             dialogo.Q_Compra->Close();
@@ -423,7 +415,9 @@ void TF_Nota_Entrada_Detalhe_Novo::verificaAdvertencia(const QString& confirmado
     QString texto;
     if (!justificativa(texto))
         return;
-    gravaEmTransacao([&] {
+    db::UnitOfWork::Run(*cabecalho().Database(), [&](db::UnitOfWork&) {
+        if (cabecalho().State() == db::DataSetState::Browse)
+            cabecalho().Edit();
         cabecalho().FieldByName(QStringLiteral("JUSTIFICATIVA_BAIXA_DIVERGEN")).SetValue(texto);
         db::Query w;
         w.SQL().SetText(QStringLiteral(R"(
@@ -434,6 +428,7 @@ VALUES (nextval('xelpa_mat.sq_aprovacao_diverg_workflow'), :S, localtimestamp(0)
         w.ParamByName(QStringLiteral("S")).SetValue(nota);
         w.ParamByName(QStringLiteral("USUARIO")).SetValue(confirmado);
         w.ExecSQL();
+        Grava();
     });
     cabecalho().Edit();
 }
@@ -549,19 +544,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_EnviarAnaliseClick() {
                : QStringLiteral("UPDATE XELPA_MAT.NOTA_ENTRADA SET SITUACAO = SITUACAO_ANTERIOR, "
                                 "SITUACAO_ANTERIOR = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = :ID_NOTA_ENTRADA"));
     u.ParamByName(QStringLiteral("ID_NOTA_ENTRADA")).SetValue(nota);
-    db::Connection& c = *db::Connection::Default();
-    const bool propria = !c.InTransaction();
-    if (propria)
-        c.StartTransaction();
-    try {
-        u.ExecSQL();
-        if (propria)
-            c.Commit();
-    } catch (...) {
-        if (propria && c.InTransaction())
-            c.Rollback();
-        throw;
-    }
+    db::UnitOfWork::Run(*u.Database(), [&](db::UnitOfWork&) { u.ExecSQL(); });
     b_EnviarAnalise->setText(enviar ? QStringLiteral("Desfazer Envio")
                                     : QStringLiteral("Enviar para Análise"));
     recarregaNota();

@@ -9,6 +9,7 @@
 #include "platform/core/Decimal.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/text/Numbers.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBCheckBox.h"
@@ -223,7 +224,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_delDocumentosRelacionadosClick() {
                        ui::mbYes | ui::mbNo) != ui::mrYes)
         return;
     const QVariant id = F(*q_DocumentosRelacionados, "ID_NOTA_ENTRADA_DOCUMENTOS").Value();
-    EmTransacao([&] {
+    db::UnitOfWork::Run([&](db::UnitOfWork&) {
         ExecutaSql(
             QStringLiteral(
                 "DELETE FROM XELPA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :ID"),

@@ -14,6 +14,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Types.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/text/Format.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -101,78 +102,48 @@ void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick() {
     if (f.fechar && V_Ressarcimento_Automatico != QLatin1String("N"))
         calculaRessarcimento();
 
-    // --- writes, in one transaction with the save
-    for (const char* c : kEstado)
-        f.estado << campo(c);
-    try {
-        gravaEmTransacao([&] { f.fechar ? fechaNota(f) : reabreNota(f); });
-    } catch (const core::EAbort&) {
-        throw;
-    } catch (...) {
-        // The transaction was undone; the record gets its state back and is saved as it was.
+    // --- writes, one unit of work with the save. A refusal or a failure rolls it back: the header
+    // is back in edit as the user left it (state columns included) and no webhook is sent.
+    {
+        db::UnitOfWork unit(cabecalho());
+        unit.OnRollback([this] { EnviaWebHooks = QStringLiteral("N"); });
         if (cabecalho().State() == db::DataSetState::Browse)
             cabecalho().Edit();
-        if (!f.estado.value(0).toString().isEmpty())
-            for (int i = 0; i < 5; ++i)
-                cabecalho().FieldByName(QLatin1String(kEstado[i])).SetValue(f.estado[i]);
-        EnviaWebHooks = QStringLiteral("N");
-        try {
-            Grava();
-            cabecalho().Edit();
-        } catch (...) {
+        f.fechar ? fechaNota(f) : reabreNota(f);
+        Grava();
+        // After the commit: the confirmation of the operation at the tax authority, requested once
+        // per key as it was when the close began, then the divergences and the screen's refresh.
+        if (f.fechar) {
+            unit.AfterCommit(
+                [this, especie = f.especie, chave = f.chave] { pedeConfirmacaoOperacao(especie, chave); });
+            unit.AfterCommit([this] { mostraDivergencias(); });
         }
-        throw;
+        unit.AfterCommit([this] { atualizaAposFechamento(); });
+        unit.Commit();
     }
     cabecalho().Edit();
-
-    // --- after the commit
-    if (f.fechar) {
-        // The key checked at the tax authority, as it was when the close began.
-        const QString& especie = f.especie;
-        const QString& chave = f.chave;
-        if (config("VALIDA_SITUACAO_NE_FECHAMENTO").toInt() == 1 && especie == QLatin1String("NFE") &&
-            !chave.isEmpty()) {
-            // The confirmation of the operation, requested once per key.
-            ExecutaSql(QStringLiteral(
-                           "SELECT xelpa_fis_pkg_mde.manifesto_mde_individual('1', :TIPO, :CHAVE, "
-                           ":EMPRESA, NULL) WHERE NOT EXISTS (SELECT 1 FROM XELPA_NFE.HISTORICO_MANIFESTO H "
-                           "WHERE H.CHAVE_ACESSO = :CHAVE AND H.EVENTO = '1')"),
-                       {{QStringLiteral("TIPO"), especie},
-                        {QStringLiteral("CHAVE"), chave},
-                        {QStringLiteral("EMPRESA"), campo("CODIGO_EMPRESA")}});
-            auto* c = db::Connection::Default();
-            if (!headless() && c && c->InTransaction())
-                c->Commit();
-        }
-        mostraDivergencias();
-    }
-    atualizaAposFechamento();
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::gravaEmTransacao(const std::function<void()>& escritas) {
-    db::Connection& c = *db::Connection::Default();
-    const bool propria = !c.InTransaction();
-    if (propria)
-        c.StartTransaction();
-    try {
-        if (cabecalho().State() == db::DataSetState::Browse)
-            cabecalho().Edit();
-        escritas();
-        Grava();
-    } catch (...) {
-        if (propria && c.InTransaction())
-            c.Rollback();
-        throw;
-    }
+void TF_Nota_Entrada_Detalhe_Novo::pedeConfirmacaoOperacao(const QString& especie, const QString& chave) {
+    if (config("VALIDA_SITUACAO_NE_FECHAMENTO").toInt() != 1 || especie != QLatin1String("NFE") ||
+        chave.isEmpty())
+        return;
+    db::UnitOfWork::Run(*cabecalho().Database(), [&](db::UnitOfWork&) {
+        ExecutaSql(
+            QStringLiteral("SELECT xelpa_fis_pkg_mde.manifesto_mde_individual('1', :TIPO, :CHAVE, "
+                           ":EMPRESA, NULL) WHERE NOT EXISTS (SELECT 1 FROM XELPA_NFE.HISTORICO_MANIFESTO H "
+                           "WHERE H.CHAVE_ACESSO = :CHAVE AND H.EVENTO = '1')"),
+            {{QStringLiteral("TIPO"), especie},
+             {QStringLiteral("CHAVE"), chave},
+             {QStringLiteral("EMPRESA"), campo("CODIGO_EMPRESA")}});
+    });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::fechaNota(Fechamento& f) {
     const QVariant chave = chaveDaNota();
     if (f.zeraImportada)
         cabecalho().FieldByName(QStringLiteral("IMPORTADA")).SetValue(0);
-    gravaPendentesNaTransacao();
-    if (cabecalho().State() == db::DataSetState::Browse)
-        cabecalho().Edit();
+    gravaPendentes();
     if (campo("IMPORTADA").toInt() == 1 &&
         rotinaInstalada(QStringLiteral("xelpa_mat_pkg_tributacao_entrada.gera_tributacao_item")))
         ExecutaSql(QStringLiteral("SELECT xelpa_mat_pkg_tributacao_entrada.gera_tributacao_item(:S)"),

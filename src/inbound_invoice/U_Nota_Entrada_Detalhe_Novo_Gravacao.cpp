@@ -9,6 +9,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Types.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -68,8 +69,9 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick() {
     // The party field takes the focus so that a pending exit check runs.
     if (editavel && DBEdit1->isEnabled())
         DBEdit1->setFocus(Qt::OtherFocusReason);
-    // The divergence check writes in the save's transaction; a refusal before the save undoes it.
-    const TransacaoDaAcao transacao;
+    // One unit of work: the divergence check, the close and the save. A refusal anywhere undoes
+    // all of it and leaves the screen as the user left it.
+    db::UnitOfWork acao(cabecalho());
     Verifica_Divergencia();
     if (!fechadaOuCancelada(situacao()) && db::IsNull(campo("DATA_BAIXA_DIVERGENCIA")) &&
         b_conferir_nota->isEnabled())
@@ -86,19 +88,30 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick() {
                               QStringLiteral(" - Usuário: ") + UsuarioAtual() + QStringLiteral(" - Data: ") +
                               DataHoraServidor().date().toString(QStringLiteral("dd/MM/yyyy"));
         GravaLogAuditoria(linha, QStringLiteral("update"), QStringLiteral("F_Nota_Entrada_Detalhe"));
+        const double antigo = numero_antigo;
+        acao.OnRollback([this, antigo] { numero_antigo = antigo; });
         numero_antigo = numeroNovo.toDouble();
     }
+    acao.Commit();
     close();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Grava() {
     m_reclassificacaoEnfileirada = false;
+    const bool rateioPendente = m_rateioPendente;
+    const QString enviaWebHooks = EnviaWebHooks;
     TF_DetailGrid2::Grava();
     m_rateioPendente = false;
     // The message is queued exactly when the save committed.
     if (m_reclassificacaoEnfileirada)
         EnviaWebHooks = QStringLiteral("N");
     m_reclassificacaoEnfileirada = false;
+    // A unit of work around the save that rolls back takes the flags back with it.
+    if (db::UnitOfWork* unit = db::UnitOfWork::Current(*cabecalho().Database()))
+        unit->OnRollback([this, rateioPendente, enviaWebHooks] {
+            m_rateioPendente = rateioPendente;
+            EnviaWebHooks = enviaWebHooks;
+        });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::EnviarWebhookReclassificacao(bool deleted) {

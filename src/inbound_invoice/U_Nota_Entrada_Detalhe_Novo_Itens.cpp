@@ -22,6 +22,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Types.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/text/Format.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBDateEdit.h"
@@ -667,8 +668,8 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterPost() {
 void TF_Nota_Entrada_Detalhe_Novo::GravaItens() {
     db::Query& it = *Q_Item_Entrada;
     // One unit of work: the items, the tax book and the header totals are written together.
-    EmTransacao([&] {
-        it.ApplyUpdates();
+    db::UnitOfWork::Run([&](db::UnitOfWork& unit) {
+        unit.Apply(it);
         if (!DBEdit8->isEnabled())
             itemConfigurarCampoDesconto(Decimal());
         regeneraTributacao(campo("SEQUENCIAL_NOTA_ENTRADA"));
@@ -676,7 +677,6 @@ void TF_Nota_Entrada_Detalhe_Novo::GravaItens() {
         Valor_Total();
         gravaCabecalhoNaTransacao();
     });
-    it.CommitUpdates();
 }
 
 // The entry date stays open unless the cost start date is later than it.
@@ -801,13 +801,16 @@ void TF_Nota_Entrada_Detalhe_Novo::b_exclui_itemClick() {
         return;
     it.DisableControls();
     try {
-        it.First();
-        while (!it.Eof()) {
-            if (F(it, "SELECIONADO").AsInteger() == 1)
-                ExcluiEmTransacao(it, nullptr); // the next row becomes current
-            else
-                it.Next();
-        }
+        // The selected items go together or not at all.
+        db::UnitOfWork::Run([&](db::UnitOfWork&) {
+            it.First();
+            while (!it.Eof()) {
+                if (F(it, "SELECIONADO").AsInteger() == 1)
+                    ExcluiRegistroAtual(it, nullptr); // the next row becomes current
+                else
+                    it.Next();
+            }
+        });
     } catch (...) {
         it.EnableControls();
         throw;

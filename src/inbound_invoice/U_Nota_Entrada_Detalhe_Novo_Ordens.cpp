@@ -8,6 +8,7 @@
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
@@ -106,12 +107,8 @@ void TF_Nota_Entrada_Detalhe_Novo::btnAdicionaOcClick() {
     db::Query& q = *qryOrdCompAnimais;
     q.Insert();
     F(q, "ID_ORDEM_COMPRA_GADO").SetValue(ordem);
-    executaEReabre(q, [&q] {
-        GravaEmTransacao(q, {}, [&q] {
-            q.Cancel();
-            q.CancelUpdates();
-        });
-    });
+    // Read again either way: a refused link leaves no row.
+    executaEReabre(q, [&q] { GravaRegistro(q, {}); });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::btnExcluiOcClick() {
@@ -121,7 +118,7 @@ void TF_Nota_Entrada_Detalhe_Novo::btnExcluiOcClick() {
     if (ui::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::mtConfirmation, ui::mbYesNo) !=
         ui::mrYes)
         return;
-    ExcluiEmTransacao(q, {});
+    ExcluiRegistroAtual(q, {});
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::btnAdicionaOrdemAbastecimentoClick() {
@@ -140,7 +137,7 @@ void TF_Nota_Entrada_Detalhe_Novo::btnAdicionaOrdemAbastecimentoClick() {
     if (db::IsNull(ordem))
         return;
     executaEReabre(*Q_OrdemAbastecimento, [&] {
-        EmTransacao([&] {
+        db::UnitOfWork::Run([&](db::UnitOfWork&) {
             db::Query u;
             u.SQL().SetText(
                 QStringLiteral("UPDATE XELPA_FIS.CTE_VIAGEM_ABASTECIMENTO VA\n"
@@ -164,7 +161,7 @@ void TF_Nota_Entrada_Detalhe_Novo::btnExcluiOrdemAbastecimentoClick() {
     db::Query& q = *Q_OrdemAbastecimento;
     const QVariant id = q.Active() && !q.IsEmpty() ? F(q, "ID_CTE_VIAGEM_ABASTECIMENTO").Value() : QVariant();
     executaEReabre(q, [&] {
-        EmTransacao([&] {
+        db::UnitOfWork::Run([&](db::UnitOfWork&) {
             db::Query u;
             u.SQL().SetText(
                 QStringLiteral("UPDATE XELPA_FIS.CTE_VIAGEM_ABASTECIMENTO SET SEQUENCIAL_NOTA_ENTRADA = "

@@ -16,6 +16,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Types.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -362,10 +363,8 @@ UPDATE XELPA_MAT.ITEM_ENTRADA I
 
 void TF_Nota_Entrada_Detalhe_Novo::gravaCabecalhoNaTransacao() {
     db::Query& cab = cabecalho();
-    if (editando(cab))
-        cab.Post();
-    cab.ApplyUpdates();
-    cab.CommitUpdates();
+    // Inside the caller's unit of work: its rollback puts the header back in edit.
+    db::UnitOfWork::Run(*cab.Database(), [&](db::UnitOfWork& unit) { unit.Apply(cab); });
     if (cab.State() == db::DataSetState::Browse)
         cab.Edit();
 }

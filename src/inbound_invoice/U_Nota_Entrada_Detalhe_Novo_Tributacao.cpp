@@ -14,6 +14,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Types.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/text/Format.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
@@ -230,7 +231,7 @@ void TF_Nota_Entrada_Detalhe_Novo::abreTributacao() {
 void TF_Nota_Entrada_Detalhe_Novo::b_gera_tributacaoClick() {
     const QVariant nota = db::IsNull(SequenceNotaEntradaImportacao) ? campo("SEQUENCIAL_NOTA_ENTRADA")
                                                                     : SequenceNotaEntradaImportacao;
-    EmTransacao([&] { regeneraTributacao(nota); });
+    db::UnitOfWork::Run([&](db::UnitOfWork&) { regeneraTributacao(nota); });
     abreTributacao();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DataBinding.h"
@@ -203,7 +204,7 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::B_GravaClick() {
 void TF_Nota_Entrada_Detalhe_Ordem_Novo::geraItensDaOrdem(const QVariant& nota, const QVariant& ano,
                                                           const QVariant& ordem) {
     // In the caller's transaction when one is open, else in one of its own.
-    EmTransacao([&] {
+    db::UnitOfWork::Run([&](db::UnitOfWork&) {
         AbreConsulta(
             QStringLiteral(
                 "SELECT XELPA_MAT_PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA(:SEQUENCIAL_NOTA, :ANO, :ORDEM)"),

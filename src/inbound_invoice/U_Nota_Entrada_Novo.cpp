@@ -10,6 +10,7 @@
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
@@ -317,10 +318,10 @@ void TF_Nota_Entrada_Novo::marcaSessaoSuprimento(int valor) {
     db::Query q;
     q.SQL().SetText(QStringLiteral("SELECT xelpa_mat_pkg_nota_entrada.set_nota_suprimento(:VALOR)"));
     q.ParamByName(QStringLiteral("VALOR")).SetAsInteger(valor);
-    q.Open();
-    q.Close();
-    if (db::Connection* c = q.Database(); c && c->InTransaction())
-        c->Commit();
+    db::UnitOfWork::Run(*q.Database(), [&](db::UnitOfWork&) {
+        q.Open();
+        q.Close();
+    });
 }
 
 void TF_Nota_Entrada_Novo::carregaSituacoes() {

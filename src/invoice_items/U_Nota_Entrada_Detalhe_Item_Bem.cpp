@@ -4,6 +4,7 @@
 #include "invoice_items/ConsultasItem.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
 
 namespace invoice_items {
 
@@ -97,7 +98,7 @@ QString GerarBem(db::DataSet& item, const ControlePatrimonial& controle, const Q
         return codBemNew;
     QString codigo = codBemNew;
     const QVariant seq = ValorDe(item, QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"));
-    xelpa::EmTransacao([&] {
+    db::UnitOfWork::Run([&](db::UnitOfWork&) {
         ExecutaComItem(
             QStringLiteral(
                 "SELECT xelpa_mat_pkg_item_entrada.gera_item_entrada_bem(:SEQUENCIAL_ITEM_ENTRADA, "
@@ -297,7 +298,7 @@ void DistribuiBensLocalizacoes(const QVariant& sequencialItemEntrada) {
                        "UPDATE xelpa_fis.bem x SET codigo_objeto_custo = d.codigo_objeto_custo FROM d WHERE "
                        "x.id_bem = d.id_bem"));
     q->ParamByName(QStringLiteral("ITEM")).SetValue(sequencialItemEntrada);
-    xelpa::EmTransacao([&] { q->ExecSQL(); });
+    db::UnitOfWork::Run([&](db::UnitOfWork&) { q->ExecSQL(); });
 }
 
 void AtualizaMarcaBem(db::DataSet& item) {

@@ -5,6 +5,7 @@
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/text/Format.h"
 #include "platform/ui/Dialogs.h"
 
@@ -82,7 +83,7 @@ void excluirCiapItem(const QVariant& sequencialItemEntrada) {
     auto q = NovaConsulta(
         QStringLiteral("DELETE FROM xelpa_mat.item_entrada_bem_ciap WHERE sequencial_item_entrada = :ITEM"));
     q->ParamByName(QStringLiteral("ITEM")).SetValue(sequencialItemEntrada);
-    xelpa::EmTransacao([&] { q->ExecSQL(); });
+    db::UnitOfWork::Run([&](db::UnitOfWork&) { q->ExecSQL(); });
 }
 
 std::optional<QString> VerificaCreditoCiap(const db::DataSet& item) {
@@ -118,7 +119,7 @@ std::optional<QString> GerarParcelasCiap(const db::DataSet& item, const Decimal&
     q->ParamByName(QStringLiteral("NUMERO_PARCELAS")).SetAsInteger(parcelas);
     q->ParamByName(QStringLiteral("VALOR_CREDITO")).SetAsBCD(credito);
     q->ParamByName(QStringLiteral("VALOR_PARCELA")).SetAsBCD(parcela);
-    xelpa::EmTransacao([&] { q->ExecSQL(); });
+    db::UnitOfWork::Run([&](db::UnitOfWork&) { q->ExecSQL(); });
     return std::nullopt;
 }
 
@@ -153,10 +154,7 @@ void GravaItemSemEventos(db::DataSet& item, const std::function<void()>& beforeP
         core::Abort();
     }
     GravaItemComEventosSuspensos(item, beforePostItemEntrada, eventos, [&] {
-        if (item.State() == db::DataSetState::Edit || item.State() == db::DataSetState::Insert)
-            item.Post();
-        xelpa::EmTransacao([&] { item.ApplyUpdates(); });
-        item.CommitUpdates();
+        db::UnitOfWork::Run([&](db::UnitOfWork& unit) { unit.Apply(item); });
     });
 }
 

@@ -6,6 +6,7 @@
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/text/Numbers.h"
 
 namespace invoice_items {
@@ -185,7 +186,7 @@ void ChamaRotina(const QString& chamada, const std::vector<QVariant>& valores) {
     auto q = NovaConsulta(chamada);
     for (size_t i = 0; i < valores.size(); ++i)
         q->GetParams()[int(i)].SetValue(valores[i]);
-    xelpa::EmTransacao([&] { q->ExecSQL(); });
+    db::UnitOfWork::Run([&](db::UnitOfWork&) { q->ExecSQL(); });
 }
 
 } // namespace
@@ -478,53 +479,47 @@ int GravaDespesasViagem(db::Query& despesas, const db::DataSet& item) {
     if (despesas.State() == db::DataSetState::Edit || despesas.State() == db::DataSetState::Insert)
         despesas.Post();
     int gravadas = 0;
-    try {
-        xelpa::EmTransacao([&] {
-            despesas.DisableControls();
-            struct Reativa {
-                db::DataSet& d;
-                ~Reativa() { d.EnableControls(); }
-            } reativa{despesas};
-            auto insere = NovaConsulta(QStringLiteral(
-                "INSERT INTO xelpa_mat.objeto_custo_item_entrada (id_objeto_custo_item_entrada, "
-                "sequencial_nota_entrada, codigo_material, codigo_almoxarifado, codigo_objeto_custo, "
-                "codigo_empenho, "
-                "valor, id_bem, quantidade_combustivel) VALUES (:ID, :NOTA, :MATERIAL, :ALMOXARIFADO, "
-                ":OBJETO, "
-                ":EMPENHO, :VALOR, :BEM, :QUANTIDADE)"));
-            for (despesas.First(); !despesas.Eof(); despesas.Next()) {
-                if (despesas.FieldByName(QStringLiteral("SELECIONADO")).AsInteger() != 1)
-                    continue;
-                const QVariant id = QVariant::fromValue(Decimal::FromDouble(
-                    xelpa::ProximaSequencia(QStringLiteral("xelpa_mat.Sq_Objeto_Custo_Item_Entrada"))));
-                ParametrosItem(*insere, item, "NOTA", "MATERIAL", "ALMOXARIFADO");
-                insere->ParamByName(QStringLiteral("ID")).SetValue(id);
-                insere->ParamByName(QStringLiteral("OBJETO"))
-                    .SetValue(ValorDe(despesas, QStringLiteral("CODIGO_OBJETO_CUSTO")));
-                insere->ParamByName(QStringLiteral("EMPENHO"))
-                    .SetValue(xelpa::BuscaCampo(QStringLiteral("XELPA_GER.EMPENHO"),
-                                                QStringLiteral("CODIGO_EMPENHO"),
-                                                QStringLiteral("CODIGO_CONTA_CONTABIL"), {},
-                                                ValorDe(despesas, QStringLiteral("CODIGO_CONTA_CONTABIL"))));
-                insere->ParamByName(QStringLiteral("VALOR"))
-                    .SetValue(ValorDe(despesas, QStringLiteral("DESPESA_VALOR")));
-                insere->ParamByName(QStringLiteral("BEM"))
-                    .SetValue(ValorDe(despesas, QStringLiteral("ID_BEM")));
-                insere->ParamByName(QStringLiteral("QUANTIDADE"))
-                    .SetValue(ValorDe(despesas, QStringLiteral("QUANTIDADE")));
-                insere->ExecSQL();
-                despesas.Edit();
-                despesas.FieldByName(QStringLiteral("ID_OBJETO_CUSTO_ITEM_ENTRADA")).SetValue(id);
-                despesas.Post();
-                ++gravadas;
-            }
-            despesas.ApplyUpdates();
-        });
-    } catch (...) {
-        despesas.CancelUpdates();
-        throw;
-    }
-    despesas.CommitUpdates();
+    // A refusal leaves the list as the user left it (its selection pending) and writes nothing.
+    db::UnitOfWork::Run([&](db::UnitOfWork& unit) {
+        despesas.DisableControls();
+        struct Reativa {
+            db::DataSet& d;
+            ~Reativa() { d.EnableControls(); }
+        } reativa{despesas};
+        auto insere = NovaConsulta(QStringLiteral(
+            "INSERT INTO xelpa_mat.objeto_custo_item_entrada (id_objeto_custo_item_entrada, "
+            "sequencial_nota_entrada, codigo_material, codigo_almoxarifado, codigo_objeto_custo, "
+            "codigo_empenho, "
+            "valor, id_bem, quantidade_combustivel) VALUES (:ID, :NOTA, :MATERIAL, :ALMOXARIFADO, "
+            ":OBJETO, "
+            ":EMPENHO, :VALOR, :BEM, :QUANTIDADE)"));
+        for (despesas.First(); !despesas.Eof(); despesas.Next()) {
+            if (despesas.FieldByName(QStringLiteral("SELECIONADO")).AsInteger() != 1)
+                continue;
+            const QVariant id = QVariant::fromValue(Decimal::FromDouble(
+                xelpa::ProximaSequencia(QStringLiteral("xelpa_mat.Sq_Objeto_Custo_Item_Entrada"))));
+            ParametrosItem(*insere, item, "NOTA", "MATERIAL", "ALMOXARIFADO");
+            insere->ParamByName(QStringLiteral("ID")).SetValue(id);
+            insere->ParamByName(QStringLiteral("OBJETO"))
+                .SetValue(ValorDe(despesas, QStringLiteral("CODIGO_OBJETO_CUSTO")));
+            insere->ParamByName(QStringLiteral("EMPENHO"))
+                .SetValue(xelpa::BuscaCampo(QStringLiteral("XELPA_GER.EMPENHO"),
+                                            QStringLiteral("CODIGO_EMPENHO"),
+                                            QStringLiteral("CODIGO_CONTA_CONTABIL"), {},
+                                            ValorDe(despesas, QStringLiteral("CODIGO_CONTA_CONTABIL"))));
+            insere->ParamByName(QStringLiteral("VALOR"))
+                .SetValue(ValorDe(despesas, QStringLiteral("DESPESA_VALOR")));
+            insere->ParamByName(QStringLiteral("BEM")).SetValue(ValorDe(despesas, QStringLiteral("ID_BEM")));
+            insere->ParamByName(QStringLiteral("QUANTIDADE"))
+                .SetValue(ValorDe(despesas, QStringLiteral("QUANTIDADE")));
+            insere->ExecSQL();
+            despesas.Edit();
+            despesas.FieldByName(QStringLiteral("ID_OBJETO_CUSTO_ITEM_ENTRADA")).SetValue(id);
+            despesas.Post();
+            ++gravadas;
+        }
+        unit.Apply(despesas);
+    });
     return gravadas;
 }
 

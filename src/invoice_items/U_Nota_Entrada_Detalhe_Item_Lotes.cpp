@@ -1,9 +1,11 @@
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Lotes.h"
 
+#include "framework/DetailEditorBase.h"
 #include "framework/U_XELPA_Banco.h"
 #include "invoice_items/ConsultasItem.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
 
 namespace invoice_items {
 
@@ -196,29 +198,15 @@ std::optional<RecusaLote> GravaLote(db::Query& lotes, db::Query& total, const co
     if (q->FieldByName(QStringLiteral("TOTAL")).AsBCD() > quantidadeItem)
         return RecusaLote{QStringLiteral("Quantidade do Lote não pode ser maior que a Quantidade da Nota !"),
                           kColunaQtde};
-    lotes.Post();
-    try {
-        xelpa::EmTransacao([&] { lotes.ApplyUpdates(); });
-    } catch (...) {
-        lotes.Edit();
-        throw;
-    }
-    lotes.CommitUpdates();
+    // A refused write leaves the lot in edit with the values typed.
+    db::UnitOfWork::Run([&](db::UnitOfWork& unit) { unit.Apply(lotes); });
     AbreTotalLote(total, item);
     return std::nullopt;
 }
 
 void ExcluiLote(db::Query& lotes) {
-    try {
-        xelpa::EmTransacao([&] {
-            lotes.Delete();
-            lotes.ApplyUpdates();
-        });
-    } catch (...) {
-        lotes.CancelUpdates();
-        throw;
-    }
-    lotes.CommitUpdates();
+    // A refused delete brings the lot back.
+    xelpa::ExcluiRegistroAtual(lotes, {});
 }
 
 void GeraLoteValidade(const QVariant& sequencialItemEntrada, const QVariant& codigoMaterial) {
@@ -227,7 +215,7 @@ void GeraLoteValidade(const QVariant& sequencialItemEntrada, const QVariant& cod
                        ":SEQUENCIAL_ITEM, codigo_material => :CODIGO_MATERIAL)"));
     q->ParamByName(QStringLiteral("SEQUENCIAL_ITEM")).SetValue(sequencialItemEntrada);
     q->ParamByName(QStringLiteral("CODIGO_MATERIAL")).SetValue(codigoMaterial);
-    xelpa::EmTransacao([&] { q->ExecSQL(); });
+    db::UnitOfWork::Run([&](db::UnitOfWork&) { q->ExecSQL(); });
 }
 
 } // namespace invoice_items

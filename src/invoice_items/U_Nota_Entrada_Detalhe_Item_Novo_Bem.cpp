@@ -10,6 +10,7 @@
 #include "platform/core/Exception.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
@@ -77,8 +78,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaBem() {
                                       {b_AdicionaHistorico, b_ExcluiHistorico});
     // Each location row is written as soon as it is posted.
     Q_Localizacao_Bem->AfterPost += [this](db::DataSet& q) {
-        xelpa::EmTransacao([&] { q.ApplyUpdates(); });
-        q.CommitUpdates();
+        db::UnitOfWork::Run([&](db::UnitOfWork& unit) { unit.Apply(q); });
         somaLocalizacoes();
     };
     // Series and plates: the unit rows come from the asset generation; an edited row is written
@@ -107,8 +107,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaBem() {
         q.FieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).SetValue(campo("SEQUENCIAL_ITEM_ENTRADA"));
     };
     Q_SeriePlaca->AfterPost += [](db::DataSet& q) {
-        xelpa::EmTransacao([&] { q.ApplyUpdates(); });
-        q.CommitUpdates();
+        db::UnitOfWork::Run([&](db::UnitOfWork& unit) { unit.Apply(q); });
     };
     // A location shows the description of its active cost object.
     Q_Localizacao_Bem->BeforePost += [](db::DataSet& q) {
@@ -407,7 +406,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_ExcluiHistoricoClick() {
     if (Q_Localizacao_Bem->IsEmpty() || ui::MessageDlg(QStringLiteral("Deseja excluir registro?"),
                                                        ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         return;
-    xelpa::ExcluiEmTransacao(*Q_Localizacao_Bem, {});
+    xelpa::ExcluiRegistroAtual(*Q_Localizacao_Bem, {});
     somaLocalizacoes();
 }
 

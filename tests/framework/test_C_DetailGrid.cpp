@@ -73,11 +73,12 @@ TYPED_TEST(DetalheTest, HookFailingAfterASaveRollsBackAndKeepsTheUserEditing) {
         Digita(f, QStringLiteral("DBEdit1"), QStringLiteral("4"));
         Digita(f, QStringLiteral("DBEdit2"), QStringLiteral("Carla"));
         this->form->B_Grava->click();
-        // Nothing of the save stays; the form is open with what the user typed.
+        // Nothing of the save stays; the form is open with what the user typed, the record still
+        // a new one.
         EXPECT_TRUE(f.isVisible());
         EXPECT_FALSE(this->Db().InTransaction());
         EXPECT_EQ(this->Conta(QStringLiteral("id = 4")), 0);
-        EXPECT_EQ(this->master->State(), db::DataSetState::Edit);
+        EXPECT_EQ(this->master->State(), db::DataSetState::Insert);
         EXPECT_EQ(this->master->FieldByName("NOME").AsString(), QStringLiteral("Carla"));
         EXPECT_EQ(this->form->DBEdit2->text(), QStringLiteral("Carla"));
         // Corrected, the same record saves.

@@ -465,6 +465,85 @@ EXECUTE FUNCTION public.recusa_fechada())")
               QStringLiteral("APRF/5.00"));
 }
 
+TEST_F(FechamentoTest, ASaveRefusedByItsCloseKeepsWhatTheUserTypedAndAsksOnLeaving) {
+    // An invoice with a warning; the clerk types an observation and saves; the close that the save
+    // runs is refused by a finished stock count.
+    const int nota = NovaNota(QStringLiteral("V"));
+    Divergencia(nota, "A", "P");
+    Comandos(QStringLiteral(R"(
+UPDATE xelpa_mat.categoria_nota_entrada SET atualiza_estoque_entrada = 'N'
+ WHERE sequencial_categoria_entrada = (SELECT sequencial_categoria_entrada FROM xelpa_mat.nota_entrada
+                                        WHERE sequencial_nota_entrada = %1);
+DELETE FROM xelpa_pcp.parametros;
+INSERT INTO xelpa_pcp.parametros SELECT codigo_empresa, 0 FROM xelpa_fis.empresa;
+INSERT INTO xelpa_mat.almoxarifado SELECT %1, 'Almoxarifado %1', codigo_empresa FROM xelpa_mat.nota_entrada
+ WHERE sequencial_nota_entrada = %1;
+INSERT INTO xelpa_pcp.inventario (id_inventario, situacao, data_base_estoque, data_fim_contagem, data_criacao,
+                                  codigo_almoxarifado)
+SELECT %1, 2, data_entrada, data_entrada + 1, data_entrada, %1 FROM xelpa_mat.nota_entrada
+ WHERE sequencial_nota_entrada = %1;
+INSERT INTO xelpa_ven.produto (sequencial_produto, codigo_material)
+SELECT %1 * 10 + row_number() OVER (), codigo_material FROM xelpa_mat.item_entrada WHERE sequencial_nota_entrada = %1;
+INSERT INTO xelpa_pcp.inventario_produto SELECT %1, sequencial_produto FROM xelpa_ven.produto
+ WHERE sequencial_produto BETWEEN %1 * 10 AND %1 * 10 + 9)")
+                 .arg(nota));
+    const QString observacaoAntes = Coluna(nota, "coalesce(observacoes, '-')");
+    const QString antes = Foto();
+    db::DataSet& cabecalho = *lista->Q_Nota_Entrada;
+    Altera(nota, [&] {
+        cabecalho.FieldByName(QStringLiteral("OBSERVACOES")).SetAsString(QStringLiteral("conferir o peso"));
+        dialogs.Expect(kAtencaoInventario +
+                       QStringLiteral("Fechar a Nota pois existe o Inventário %1 finalizado com data "
+                                      "posterior a data de Entrada da Nota.")
+                           .arg(nota));
+        editor->B_Grava->click();
+        // Still on the invoice, in edit, with the observation typed and the state it had.
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(cabecalho.State(), db::DataSetState::Edit);
+        EXPECT_EQ(cabecalho.FieldByName(QStringLiteral("OBSERVACOES")).AsString(),
+                  QStringLiteral("conferir o peso"));
+        EXPECT_EQ(cabecalho.FieldByName(QStringLiteral("SITUACAO")).AsString(), QStringLiteral("V"));
+        // Leaving asks, and No leaves the invoice as it was.
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        editor->B_Sair->click();
+    });
+    SemMudanca(antes);
+    EXPECT_EQ(Coluna(nota, "coalesce(observacoes, '-')"), observacaoAntes);
+}
+
+TEST_F(FechamentoTest, AReopenRefusedByAQuestionLeavesTheClosedInvoiceAsItWas) {
+    const int nota = NovaNota(QStringLiteral("F"));
+    Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET usuario_baixa_divergencia = 'FULANO', "
+                       "data_baixa_divergencia = localtimestamp(0), justificativa_baixa_divergen = 'ok' "
+                       "WHERE sequencial_nota_entrada = %1")
+            .arg(nota));
+    // Another invoice that differs only in the case of the species: the header's save asks.
+    const int parecida = NovaNota(QStringLiteral("A"));
+    Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada p SET nota_entrada = n.nota_entrada, especie = "
+                       "lower(n.especie) FROM xelpa_mat.nota_entrada n WHERE n.sequencial_nota_entrada = %1 "
+                       "AND p.sequencial_nota_entrada = %2")
+            .arg(nota)
+            .arg(parecida));
+    const QString antes = Foto();
+    db::DataSet& cabecalho = *lista->Q_Nota_Entrada;
+    Altera(nota, [&] {
+        dialogs.ExpectContaining(QStringLiteral("Deseja realmente gravar essa Nota Fiscal?"), ui::mrNo);
+        Clica();
+        // The screen's record is the closed invoice, unchanged, and no webhook is due.
+        EXPECT_EQ(cabecalho.FieldByName(QStringLiteral("SITUACAO")).AsString(), QStringLiteral("F"));
+        EXPECT_EQ(cabecalho.FieldByName(QStringLiteral("USUARIO_BAIXA_DIVERGENCIA")).AsString(),
+                  QStringLiteral("FULANO"));
+        EXPECT_EQ(cabecalho.FieldByName(QStringLiteral("JUSTIFICATIVA_BAIXA_DIVERGEN")).AsString(),
+                  QStringLiteral("ok"));
+        EXPECT_FALSE(cabecalho.Modified());
+        EXPECT_FALSE(cabecalho.UpdatesPending());
+        EXPECT_EQ(editor->EnviaWebHooks, QStringLiteral("N"));
+        EXPECT_EQ(editor->b_conferir_nota->text(), QStringLiteral("&Reabrir Nota"));
+        Sai();
+    });
+    SemMudanca(antes);
+}
+
 TEST_F(FechamentoTest, AnInvoiceGoesFromOpenThroughTaxesToClosedAndBack) {
     const int nota = NovaNota(QStringLiteral("A"));
     Altera(nota, [&] {
