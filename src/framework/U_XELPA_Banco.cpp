@@ -123,16 +123,79 @@ double ProximaSequencia(const QString& sequenceName) {
     }
 }
 
-std::unique_ptr<db::Query> AbreConsulta(const QString& sql) {
-    return AbreConsulta(sql, {});
+std::unique_ptr<db::Query> NovaConsulta(const QString& sql) {
+    auto q = std::make_unique<db::Query>();
+    q->SetFetchBlockSize(0);
+    q->SQL().SetText(sql);
+    return q;
+}
+
+namespace {
+
+// The value `valores` holds for a parameter, by name with case ignored; null when it holds none.
+const QVariant* valorDe(const QVariantMap& valores, const QString& nome) {
+    for (auto it = valores.begin(); it != valores.end(); ++it)
+        if (it.key().compare(nome, Qt::CaseInsensitive) == 0)
+            return &it.value();
+    return nullptr;
+}
+
+void defineParametros(db::Query& q, const QVariantMap& valores, bool contexto) {
+    if (!contexto)
+        for (auto it = valores.begin(); it != valores.end(); ++it)
+            if (!q.GetParams().FindParam(it.key()))
+                throw db::DataSetError(QStringLiteral("O comando não tem o parâmetro '%1'.").arg(it.key()));
+    for (int i = 0; i < q.ParamCount(); ++i) {
+        db::Param& p = q.GetParams()[i];
+        const QVariant* v = valorDe(valores, p.Name());
+        if (!v)
+            throw db::DataSetError(QStringLiteral("Parâmetro '%1' sem valor.").arg(p.Name()));
+        p.SetValue(*v);
+    }
+}
+
+} // namespace
+
+void DefineParametros(db::Query& q, const QVariantMap& valores) {
+    defineParametros(q, valores, false);
+}
+
+void DefineParametrosDoContexto(db::Query& q, const QVariantMap& contexto) {
+    defineParametros(q, contexto, true);
 }
 
 std::unique_ptr<db::Query> AbreConsulta(const QString& sql, const QVariantMap& valores) {
-    auto q = std::make_unique<db::Query>();
-    q->SQL().SetText(sql);
-    for (auto it = valores.begin(); it != valores.end(); ++it)
-        q->ParamByName(it.key()).SetValue(it.value());
+    auto q = NovaConsulta(sql);
+    DefineParametros(*q, valores);
     q->Open();
+    return q;
+}
+
+std::unique_ptr<db::Query> AbreConsultaDoContexto(const QString& sql, const QVariantMap& contexto) {
+    auto q = NovaConsulta(sql);
+    DefineParametrosDoContexto(*q, contexto);
+    q->Open();
+    return q;
+}
+
+qint64 ExecutaSql(const QString& sql, const QVariantMap& valores) {
+    auto q = NovaConsulta(sql);
+    DefineParametros(*q, valores);
+    q->ExecSQL();
+    return q->RowsAffected();
+}
+
+db::Query* CriaConsulta(QObject* dono, const QString& nome, const QString& sql, const QString& insere,
+                        const QString& altera, const QString& exclui) {
+    auto* q = new db::Query(dono);
+    q->setObjectName(nome);
+    q->SQL().SetText(sql);
+    q->SetCachedUpdates(true);
+    auto* upd = new db::UpdateSql(q);
+    upd->InsertSQL.SetText(insere);
+    upd->ModifySQL.SetText(altera);
+    upd->DeleteSQL.SetText(exclui);
+    q->SetUpdateObject(upd);
     return q;
 }
 

@@ -42,10 +42,32 @@ std::unique_ptr<db::Params> BuscaRegistro(const QString& table, const QString& f
 QVariant BuscaConfig(const QString& column);
 // Next value of a sequence named as the system names it ("XELPA.SQ_NOTIFICACAO").
 double ProximaSequencia(const QString& sequenceName);
-// A query on Data_Base, opened; the caller owns it.
-std::unique_ptr<db::Query> AbreConsulta(const QString& sql);
-// The same with its ":NAME" parameters bound from `valores` (name -> value, typed by the value).
-std::unique_ptr<db::Query> AbreConsulta(const QString& sql, const QVariantMap& valores);
+
+// --- Queries: one family for the whole module.
+// A statement the code runs once reads its whole result at once (its few rows); a list that a
+// screen shows is a form's query (CriaConsulta), read 500 rows at a time as the grid needs them.
+// Values are bound by name (case ignored), typed by the value; an invalid QVariant is Null.
+
+// A query of its own on Data_Base, not opened; the caller owns it.
+std::unique_ptr<db::Query> NovaConsulta(const QString& sql);
+// Binds `valores` to the parameters of `q`: a value whose name is not a parameter of the statement
+// raises, and so does a parameter left without a value, so that a misspelt name never binds Null.
+void DefineParametros(db::Query& q, const QVariantMap& valores);
+// Binds from values shared by several statements (a screen's context): every parameter of the
+// statement takes its value from `contexto`, and one that `contexto` lacks raises; values the
+// statement does not use are left aside.
+void DefineParametrosDoContexto(db::Query& q, const QVariantMap& contexto);
+// NovaConsulta, DefineParametros and Open.
+std::unique_ptr<db::Query> AbreConsulta(const QString& sql, const QVariantMap& valores = {});
+// NovaConsulta, DefineParametrosDoContexto and Open.
+std::unique_ptr<db::Query> AbreConsultaDoContexto(const QString& sql, const QVariantMap& contexto);
+// Runs a statement that returns no rows, its values bound as DefineParametros does; the number of
+// rows it touched.
+qint64 ExecutaSql(const QString& sql, const QVariantMap& valores = {});
+// A form's query named `nome` (its system name), owned by `dono`, with cached updates written by an
+// update object of the given statements (an empty statement is never written).
+db::Query* CriaConsulta(QObject* dono, const QString& nome, const QString& sql, const QString& insere = {},
+                        const QString& altera = {}, const QString& exclui = {});
 
 QDateTime DataHoraServidor();
 QString UsuarioAtual();

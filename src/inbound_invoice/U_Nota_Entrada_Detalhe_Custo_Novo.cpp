@@ -26,7 +26,6 @@
 
 namespace xelpa {
 
-using invoice_items::AbreConsultaCom;
 using invoice_items::FormaEmpenho;
 using invoice_items::Vazio;
 
@@ -250,7 +249,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::sugereConta() {
         sql =
             QStringLiteral("SELECT * FROM (%1) c WHERE %2")
                 .arg(sql, invoice_items::FiltroContaReferenciada(QStringLiteral("c.codigo_conta_contabil")));
-    auto contas = AbreConsultaCom(sql, parametros());
+    auto contas = xelpa::AbreConsultaDoContexto(sql, parametros());
     if (contas->IsEmpty())
         return;
     linha()
@@ -274,8 +273,8 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit() {
     // 2.
     QVariantMap valores = parametros();
     valores.insert(QStringLiteral("CODIGO"), codigo);
-    auto empenho =
-        AbreConsultaCom(invoice_items::SqlEmpenhos(formaDoPlano(plano_contas_unificado), true), valores);
+    auto empenho = xelpa::AbreConsultaDoContexto(
+        invoice_items::SqlEmpenhos(formaDoPlano(plano_contas_unificado), true), valores);
     if (empenho->IsEmpty())
         recusa(DBEdit2,
                plano_contas_unificado == 1
@@ -308,7 +307,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit1Exit() {
         verifica_conta_contabil(valor("CODIGO_EMPENHO"));
     QVariantMap valores = parametros();
     valores.insert(QStringLiteral("CODIGO"), valor("CODIGO_OBJETO_CUSTO"));
-    auto objeto = AbreConsultaCom(
+    auto objeto = xelpa::AbreConsultaDoContexto(
         invoice_items::SqlObjetosCusto(true, unificado, ContaContabil.possuiObjetoCusto, false), valores);
     if (objeto->IsEmpty())
         recusa(DBEdit1, QStringLiteral("Objeto Custo não cadastrado ou não permitido para o usuário!"));
@@ -332,7 +331,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit3Exit() {
         return;
     QVariantMap valores = parametros();
     valores.insert(QStringLiteral("CONTA"), conta.toString().trimmed());
-    auto q = AbreConsultaCom(SqlContas(true), valores);
+    auto q = xelpa::AbreConsultaDoContexto(SqlContas(true), valores);
     if (q->IsEmpty())
         recusa(DBEdit3, QStringLiteral("Conta contábil não cadastrada ou inativa!"));
     db::DataSet& l = linha();

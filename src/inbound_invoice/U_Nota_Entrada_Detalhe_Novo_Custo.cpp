@@ -33,7 +33,6 @@
 
 namespace xelpa {
 
-using invoice_items::AbreConsultaCom;
 using invoice_items::Vazio;
 
 namespace {
@@ -449,7 +448,8 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost() {
     // 1. The user may use the cost object with the commitment.
     if (!Vazio(empenho) && !Vazio(objeto)) {
         if (!unificado) {
-            if (AbreConsultaCom(invoice_items::SqlObjetosCusto(true, false, 0, false), valores)->IsEmpty()) {
+            if (xelpa::AbreConsultaDoContexto(invoice_items::SqlObjetosCusto(true, false, 0, false), valores)
+                    ->IsEmpty()) {
                 ui::MessageDlg(
                     QStringLiteral("Objeto Custo e Empenho não cadastrados ou não permitido para o usuário!"),
                     ui::mtWarning, ui::mbOK);
@@ -457,7 +457,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost() {
                 ui::Abort();
             }
         } else {
-            auto permitido = AbreConsultaCom(
+            auto permitido = xelpa::AbreConsultaDoContexto(
                 QStringLiteral(
                     "SELECT 1 FROM xelpa_ger.objeto_custo o JOIN xelpa_fis.conta_contabil c "
                     "ON c.conta = CAST(CAST(:EMPENHO AS numeric(20,0)) AS varchar) AND %1 "
@@ -491,7 +491,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost() {
     }
     // 3. The account of the row's number, of the company's group and of the last level.
     if (!F(q, "CONTA").IsNull()) {
-        auto conta = AbreConsultaCom(
+        auto conta = xelpa::AbreConsultaDoContexto(
             QStringLiteral(
                 "SELECT c.codigo_conta_contabil, xelpa_fis_pkg_conta_contabil.possui_filhos("
                 "c.codigo_conta_contabil) filhos FROM xelpa_fis.conta_contabil c "
@@ -533,8 +533,8 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost() {
     if (!Vazio(empenho)) {
         QVariantMap porCodigo = valores;
         porCodigo.insert(QStringLiteral("CODIGO"), empenho);
-        if (AbreConsultaCom(invoice_items::SqlEmpenhos(invoice_items::FormaEmpenho::PlanoUnificado, true),
-                            porCodigo)
+        if (xelpa::AbreConsultaDoContexto(
+                invoice_items::SqlEmpenhos(invoice_items::FormaEmpenho::PlanoUnificado, true), porCodigo)
                 ->IsEmpty())
             erro(QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo "
                                 "Financeiro! É necessário configurá-la no cadastro de Plano de Contas! "));

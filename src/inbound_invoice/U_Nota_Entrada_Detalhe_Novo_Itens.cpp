@@ -337,15 +337,6 @@ db::Field& F(db::DataSet& q, const char* nome) {
     return q.FieldByName(QLatin1String(nome));
 }
 
-qint64 ExecutaSql(const QString& sql, const QVariantMap& valores) {
-    db::Query q;
-    q.SQL().SetText(sql);
-    for (auto it = valores.begin(); it != valores.end(); ++it)
-        q.ParamByName(it.key()).SetValue(it.value());
-    q.ExecSQL();
-    return q.RowsAffected();
-}
-
 FlagsCategoriaItem LeFlagsCategoriaItem(const QVariant& categoria) {
     FlagsCategoriaItem c;
     auto q = AbreConsulta(QStringLiteral(R"(

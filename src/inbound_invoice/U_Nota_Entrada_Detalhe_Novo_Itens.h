@@ -32,8 +32,6 @@ void AvisaItem(const QString& texto);
 
 // The row's field of that name; raises when the dataset has none.
 db::Field& F(db::DataSet& q, const char* nome);
-// Runs a statement that writes, in the caller's transaction; the number of rows it touched.
-qint64 ExecutaSql(const QString& sql, const QVariantMap& valores);
 
 // The value rounded to `casas` decimals (2 or 4), halves to the even neighbour.
 core::Decimal ArredondaValor(int casas, const core::Decimal& valor);

@@ -2,27 +2,10 @@
 
 namespace invoice_items {
 
-std::unique_ptr<db::Query> NovaConsulta(const QString& sql) {
-    auto q = std::make_unique<db::Query>();
-    q->SetFetchBlockSize(0);
-    q->SQL().SetText(sql);
-    return q;
-}
-
-void DefineParametros(db::Query& q, const QVariantMap& valores) {
-    for (int i = 0; i < q.ParamCount(); ++i) {
-        db::Param& p = q.GetParams()[i];
-        for (auto it = valores.begin(); it != valores.end(); ++it)
-            if (p.Name().compare(it.key(), Qt::CaseInsensitive) == 0)
-                p.SetValue(it.value());
-    }
-}
-
 void AbreConsulta(db::Query& q, const QString& sql, const QVariantMap& valores) {
     q.SetFetchBlockSize(0);
     q.SQL().Add(sql);
-    for (auto it = valores.cbegin(); it != valores.cend(); ++it)
-        q.ParamByName(it.key()).SetValue(it.value());
+    xelpa::DefineParametros(q, valores);
     q.Open();
 }
 
@@ -37,31 +20,10 @@ QVariant NumeroOuZero(const QVariant& v) {
     return QVariant::fromValue(core::DecimalFromVariant(texto).value_or(core::Decimal()));
 }
 
-std::unique_ptr<db::Query> AbreConsultaCom(const QString& sql, const QVariantMap& valores) {
-    auto q = NovaConsulta(sql);
-    DefineParametros(*q, valores);
-    q->Open();
-    return q;
-}
-
 void Reabre(db::Query& q, const QString& parametro, const QVariant& valor) {
     q.Close();
     q.ParamByName(parametro).SetValue(valor);
     q.Open();
-}
-
-db::Query* CriaConsultaTab(QObject* dono, const QString& nome, const QString& sql, const QString& insere,
-                           const QString& altera, const QString& exclui) {
-    auto* q = new db::Query(dono);
-    q->setObjectName(nome);
-    q->SQL().SetText(sql);
-    q->SetCachedUpdates(true);
-    auto* upd = new db::UpdateSql(q);
-    upd->InsertSQL.SetText(insere);
-    upd->ModifySQL.SetText(altera);
-    upd->DeleteSQL.SetText(exclui);
-    q->SetUpdateObject(upd);
-    return q;
 }
 
 core::Decimal DecimalDe(const db::DataSet& d, const char* campo) {

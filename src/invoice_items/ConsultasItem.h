@@ -2,6 +2,7 @@
 // Small helpers the item tabs' routines share: queries read at once, exact values of a row, the
 // datasets of a tab with their update object, and reopening a query with new parameters.
 
+#include "framework/U_XELPA_Banco.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -11,15 +12,10 @@
 
 namespace invoice_items {
 
-// A query on the shared connection that reads its few rows at once.
-std::unique_ptr<db::Query> NovaConsulta(const QString& sql);
-// The same, its parameters bound from `valores` (by name, case ignored; a parameter without a
-// value stays Null) and opened.
-std::unique_ptr<db::Query> AbreConsultaCom(const QString& sql, const QVariantMap& valores);
-// Binds the parameters of `q` that `valores` names.
-void DefineParametros(db::Query& q, const QVariantMap& valores);
-// Sets the statement of `q`, binds each value to the parameter of its name (typed by the value)
-// and opens it, reading its rows at once.
+// The module's query family (framework/U_XELPA_Banco.h).
+using xelpa::NovaConsulta;
+// Sets the statement of `q`, binds `valores` as xelpa::DefineParametros does and opens it,
+// reading its rows at once.
 void AbreConsulta(db::Query& q, const QString& sql, const QVariantMap& valores);
 // The first column of the first row; 0 when there is no row or the value is Null.
 core::Decimal PrimeiroValor(const QString& sql, const QVariantMap& valores);
@@ -27,11 +23,6 @@ core::Decimal PrimeiroValor(const QString& sql, const QVariantMap& valores);
 QVariant NumeroOuZero(const QVariant& v);
 // Closes `q`, binds one parameter and opens it again.
 void Reabre(db::Query& q, const QString& parametro, const QVariant& valor);
-
-// A dataset of a tab named `nome`, owned by `dono`, with cached updates written by an update
-// object of the given statements (an empty one is not written).
-db::Query* CriaConsultaTab(QObject* dono, const QString& nome, const QString& sql, const QString& insere,
-                           const QString& altera, const QString& exclui);
 
 // The field as an exact value: 0 for Null and for a field the dataset lacks.
 core::Decimal DecimalDe(const db::DataSet& d, const char* campo);

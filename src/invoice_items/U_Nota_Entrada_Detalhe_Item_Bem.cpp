@@ -173,7 +173,7 @@ void DefineSeHouver(db::DataSet& item, const char* campo, const QVariant& valor)
 
 // One asset by code, with the descriptions of its category, brand, model, cost object and place.
 std::unique_ptr<db::Query> AbreBem(const QVariant& codigoBem) {
-    return AbreConsultaCom(
+    return xelpa::AbreConsultaDoContexto(
         QStringLiteral(
             "SELECT b.id_bem, b.descricao, b.complemento, b.id_categoria, b.id_marca_bem, b.id_modelo_bem, "
             "b.numero_serie, b.valor_base_depreciacao, b.vida_util, b.taxa_depreciacao, "
@@ -257,10 +257,10 @@ DepreciacaoCategoria AtualizaCategoriaBem(db::DataSet& item) {
     DepreciacaoCategoria r;
     if (!EmEdicao(item))
         return r;
-    auto c =
-        AbreConsultaCom(QStringLiteral("SELECT calcular_depreciacao, taxa_depreciacao, vida_util, descricao "
-                                       "FROM xelpa_fis.categoria WHERE id_categoria = CAST(:ID AS numeric)"),
-                        {{QStringLiteral("ID"), ValorDe(item, QStringLiteral("ID_CATEGORIA_BEM"))}});
+    auto c = xelpa::AbreConsultaDoContexto(
+        QStringLiteral("SELECT calcular_depreciacao, taxa_depreciacao, vida_util, descricao "
+                       "FROM xelpa_fis.categoria WHERE id_categoria = CAST(:ID AS numeric)"),
+        {{QStringLiteral("ID"), ValorDe(item, QStringLiteral("ID_CATEGORIA_BEM"))}});
     const QVariant calcula =
         c->IsEmpty() ? QVariant() : c->FieldByName(QStringLiteral("CALCULAR_DEPRECIACAO")).Value();
     DefineSeHouver(item, "DESC_CATEGORIA",
@@ -377,7 +377,7 @@ DescricoesLocalBem LeDescricoesLocalBem(const db::DataSet& item) {
 }
 
 db::Query* CriaSeriePlaca(QObject* dono) {
-    return CriaConsultaTab(
+    return xelpa::CriaConsulta(
         dono, QStringLiteral("Q_SeriePlaca"),
         QStringLiteral(
             "SELECT row_number() OVER (ORDER BY ib.id_item_entrada_bem) seq, ib.id_item_entrada_bem, "
@@ -397,7 +397,7 @@ void AbreSeriePlaca(db::Query& q, const QVariant& sequencialItemEntrada) {
 }
 
 db::Query* CriaLocalizacaoBem(QObject* dono) {
-    return CriaConsultaTab(
+    return xelpa::CriaConsulta(
         dono, QStringLiteral("Q_Localizacao_Bem"),
         QStringLiteral(
             "SELECT l.id_localizacao_bem, l.sequencial_item_entrada, l.codigo_objeto_custo, l.quantidade, "

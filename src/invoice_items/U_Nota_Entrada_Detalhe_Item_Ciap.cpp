@@ -21,7 +21,7 @@ const QString kVerifiqueAba = QStringLiteral("Por favor, verifique na aba CIAP d
 
 db::Query* CriaCiapBem(QObject* dono) {
     // Instalment n falls in the month of the acquisition date plus n − 1 months.
-    return CriaConsultaTab(
+    return xelpa::CriaConsulta(
         dono, QStringLiteral("Q_CiapBem"),
         QStringLiteral(
             "SELECT x.id_item_entrada_bem_ciap, x.sequencial_item_entrada, x.numero_parcela, "

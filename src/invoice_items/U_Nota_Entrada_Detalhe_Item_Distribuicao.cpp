@@ -221,7 +221,7 @@ db::Query* CriaObjetoCustoEmpenho(QObject* dono) {
         valores << u':' + c.toUpper();
         sets << c + QStringLiteral(" = :") + c.toUpper();
     }
-    return CriaConsultaTab(
+    return xelpa::CriaConsulta(
         dono, QStringLiteral("Q_Objeto_Custo_Empenho"), sql,
         QStringLiteral("INSERT INTO xelpa_mat.objeto_custo_item_entrada (%1) VALUES (%2)")
             .arg(colunas, valores.join(QStringLiteral(", "))),
@@ -455,7 +455,7 @@ void AtualizarDistribuicaoFinanceira(const QVariant& sequencialItemEntrada) {
 
 db::Query* CriaDespesasViagemFornecedor(QObject* dono) {
     // An expense that another save linked meanwhile matches no row: the whole save fails.
-    return CriaConsultaTab(
+    return xelpa::CriaConsulta(
         dono, QStringLiteral("Q_ViagemDespesa"),
         QStringLiteral(
             "SELECT 0 selecionado, d.id_cte_viagem, d.id_bem, b.descricao descricao_bem, "

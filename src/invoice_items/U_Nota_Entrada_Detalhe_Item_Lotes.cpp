@@ -35,7 +35,7 @@ const char* const kLotesDoItem =
 } // namespace
 
 db::Query* CriaLoteValidade(QObject* dono) {
-    auto* q = CriaConsultaTab(
+    auto* q = xelpa::CriaConsulta(
         dono, QStringLiteral("Q_LoteValidade"),
         QStringLiteral(
             "SELECT p.codigo_produto, p.descricao, u.descricao descricao_unidade_medida, x.* FROM (%1) x "

@@ -290,7 +290,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::FormShow() {
             gbManutencaoIndustrial->show();
             if (l.State() == db::DataSetState::Insert) {
                 // The first service order the invoice's purchase orders carry is proposed.
-                auto os = AbreConsultaCom(
+                auto os = xelpa::AbreConsultaDoContexto(
                     QStringLiteral(
                         "SELECT s.sequencial_ordem_servico FROM xelpa_mat.ordem_compra_entregue e "
                         "JOIN xelpa_mat.ordem_compra oc ON oc.ano_ordem_compra = e.ano_ordem_compra "
@@ -387,7 +387,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::pesquisa(const QStr
         {QStringLiteral("EMPENHO"), l.FieldByName(QStringLiteral("CODIGO_EMPENHO")).Value()},
         {QStringLiteral("CONTA"), ContaContabil.codigoContaContabil},
         {QStringLiteral("BEM"), l.FieldByName(QStringLiteral("CODIGO_BEM")).Value()}};
-    DefineParametros(*f.Query, valores);
+    xelpa::DefineParametrosDoContexto(*f.Query, valores);
     f.ResultField = coluna;
     f.WordSearch = true;
     const QVariant escolha = f.Open();
@@ -411,7 +411,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit2Exit() {
         return;
     if (plano_contas_unificado == 1)
         verifica_conta_contabil(codigo);
-    auto q = AbreConsultaCom(
+    auto q = xelpa::AbreConsultaDoContexto(
         SqlEmpenhos(formaEmpenho(), true),
         {{QStringLiteral("CODIGO"), codigo},
          {QStringLiteral("MATERIAL"),
@@ -484,12 +484,12 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit1Exit() {
     const QVariant codigo = l.FieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).Value();
     if (!DBEdit1->isEnabled() || Vazio(codigo))
         return;
-    auto q =
-        AbreConsultaCom(SqlObjetosCusto(true, plano_contas_unificado == 1, ContaContabil.possuiObjetoCusto),
-                        {{QStringLiteral("CODIGO"), codigo},
-                         {QStringLiteral("EMPENHO"), l.FieldByName(QStringLiteral("CODIGO_EMPENHO")).Value()},
-                         {QStringLiteral("EMPRESA"), Contexto.empresa},
-                         {QStringLiteral("CONTA"), ContaContabil.codigoContaContabil}});
+    auto q = xelpa::AbreConsultaDoContexto(
+        SqlObjetosCusto(true, plano_contas_unificado == 1, ContaContabil.possuiObjetoCusto),
+        {{QStringLiteral("CODIGO"), codigo},
+         {QStringLiteral("EMPENHO"), l.FieldByName(QStringLiteral("CODIGO_EMPENHO")).Value()},
+         {QStringLiteral("EMPRESA"), Contexto.empresa},
+         {QStringLiteral("CONTA"), ContaContabil.codigoContaContabil}});
     if (q->IsEmpty()) {
         ui::MessageDlg(
             QStringLiteral("Objeto Custo não cadastrado ou não permitido para o usuário ou não está Ativo!"),
@@ -521,7 +521,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit4Exit() {
     if (!DBEdit4->isEnabled() || codigo.isNull() || !codigo.isValid())
         return;
     if (codigo.toString().trimmed() != u"0") {
-        auto q = AbreConsultaCom(
+        auto q = xelpa::AbreConsultaDoContexto(
             QStringLiteral("SELECT b.descricao, CASE WHEN e.ativo_inativo = 'A' THEN 1 ELSE 0 END ativo "
                            "FROM xelpa_fis.bem b JOIN xelpa_fro.equipamento e ON e.id_bem = b.id_bem "
                            "WHERE b.codigo_bem = CAST(:CODIGO AS numeric) AND e.codigo_empresa IN %1 "
@@ -545,7 +545,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit4Exit() {
             .SetValue(q->FieldByName(QStringLiteral("DESCRICAO")).Value());
     }
     if (!DBEdit1->isReadOnly()) {
-        auto q = AbreConsultaCom(
+        auto q = xelpa::AbreConsultaDoContexto(
             QStringLiteral("SELECT codigo_objeto_custo FROM xelpa_fis.bem WHERE codigo_bem = CAST(:CODIGO AS "
                            "numeric) ORDER BY id_bem LIMIT 1"),
             {{QStringLiteral("CODIGO"), codigo}});
@@ -569,7 +569,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::b_pesquisaOrdemServ
 
 void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEditNROSExit() {
     db::DataSet& l = linha();
-    auto q = AbreConsultaCom(
+    auto q = xelpa::AbreConsultaDoContexto(
         QStringLiteral("SELECT descricao_ordem_servico FROM xelpa_man.ordem_servico "
                        "WHERE sequencial_ordem_servico = CAST(:OS AS numeric)"),
         {{QStringLiteral("OS"), l.FieldByName(QStringLiteral("NUM_OS_MANUTENCAO_INDUSTRIAL")).Value()}});
@@ -609,7 +609,7 @@ void TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::DBEdit6Exit() {
         ui::MessageDlg(QStringLiteral("É Necessário Infromar o Bem!"), ui::mtWarning, ui::mbOK);
         core::Abort();
     }
-    auto q = AbreConsultaCom(
+    auto q = xelpa::AbreConsultaDoContexto(
         QStringLiteral(
             "SELECT to_char(o.data_abertura, 'DD/MM/YYYY HH24:MI:SS') abertura "
             "FROM xelpa_fro.ordem_servico o JOIN xelpa_fro.equipamento e "

@@ -2,6 +2,8 @@
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/DbFixture.h"
 
+#include <functional>
+
 using namespace xelpa;
 
 namespace {
@@ -60,6 +62,52 @@ TEST_F(BancoTest, FilterValuesAreBound) {
                  db::DataSetError);
     EXPECT_THROW(BuscaCampo("tst_busca", "nome", "codigo", "obs = :OBS", {{"1", 2}}, 1), core::Exception);
     EXPECT_THROW(BuscaCampo("tst_busca", "nome", "codigo", "obs = :OBS", 1), db::DataSetError);
+}
+
+// The query family binds by name and never lets a misspelt name bind Null: a value the statement
+// has no parameter for, or a parameter left without a value, is refused before anything runs. A
+// shared context binds what each statement uses and must still hold every parameter it has.
+TEST_F(BancoTest, QueriesBindEveryParameterByNameAndNothingElse) {
+    const QString sql =
+        QStringLiteral("select nome from tst_busca where codigo = :codigo and ordem >= :ORDEM "
+                       "order by ordem");
+    EXPECT_EQ(AbreConsulta(sql, {{"CODIGO", 1}, {"ordem", 2}})->FieldByName("NOME").AsString(), "segundo");
+    const QVariantMap contexto{{"codigo", 2}, {"ORDEM", 0}, {"EMPRESA", 7}};
+    EXPECT_EQ(AbreConsultaDoContexto(sql, contexto)->FieldByName("NOME").AsString(), "outro");
+    // Null is bound when it is said.
+    EXPECT_TRUE(AbreConsulta(sql, {{"CODIGO", QVariant()}, {"ORDEM", 0}})->IsEmpty());
+
+    struct Caso {
+        const char* nome;
+        std::function<void()> chamada;
+    };
+    const Caso recusados[] = {
+        {"a value the statement lacks",
+         [&] {
+             AbreConsulta(sql, {{"CODIGO", 1}, {"ORDEM", 1}, {"ORDME", 1}});
+         }},
+        {"a parameter without a value",
+         [&] {
+             AbreConsulta(sql, {{"CODIGO", 1}});
+         }},
+        {"a context without the parameter",
+         [&] {
+             AbreConsultaDoContexto(sql, {{"CODIGO", 1}});
+         }},
+        {"a write with a misspelt value",
+         [&] {
+             ExecutaSql("update tst_busca set obs = :OBS where codigo = :CODIGO",
+                        {{"OBS", "y"}, {"CODIGOS", 1}});
+         }},
+    };
+    for (const Caso& c : recusados) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_THROW(c.chamada(), db::DataSetError);
+    }
+    EXPECT_EQ(Scalar("select count(*) from tst_busca where obs = 'y'"), "0");
+    EXPECT_EQ(
+        ExecutaSql("update tst_busca set obs = :OBS where codigo = :CODIGO", {{"OBS", "y"}, {"CODIGO", 1}}),
+        2);
 }
 
 TEST_F(BancoTest, TextsThatAreNoNamesAreRefusedBeforeAnyStatement) {
