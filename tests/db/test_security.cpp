@@ -181,8 +181,9 @@ TEST_F(SecurityTest, AUserReadsAndWritesOnlyTheDocumentsOfHisCompanies) {
     EXPECT_EQ(owner->Str("SELECT count(*) FROM xelpa_fin.titulo_pagar WHERE codigo_empresa = 4"), "2");
 }
 
-// The filter must not cost the lists their indexes: a lookup by key and a company's period are
-// still index conditions once the policy runs first (the comparisons are marked leakproof).
+// The filter must not cost the lists their indexes: a lookup by key, a company's period and a key
+// search by fragment are still index conditions once the policy runs first (their comparisons are
+// marked leakproof).
 TEST_F(SecurityTest, ThePolicyLeavesTheIndexesToTheReadersConditions) {
     auto a = Login(roleA());
     a->Exec("SET ROLE xelpa_user; SET enable_seqscan = off");
@@ -192,17 +193,17 @@ TEST_F(SecurityTest, ThePolicyLeavesTheIndexesToTheReadersConditions) {
     } cases[] = {
         {"SELECT * FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = $1::numeric",
          "(sequencial_nota_entrada = $1)"},
-        {"SELECT * FROM xelpa_mat.nota_entrada WHERE codigo_empresa = $1::numeric AND data_entrada BETWEEN "
-         "$2::date "
-         "AND $2::date + 1",
+        {"SELECT * FROM xelpa_mat.nota_entrada WHERE codigo_empresa = $1::numeric"
+         " AND data_entrada BETWEEN $2::date AND $2::date + 1",
          "(codigo_empresa = $1)"},
+        {"SELECT * FROM xelpa_mat.nota_entrada WHERE chave_acesso_nfe LIKE $3", "~~ $3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql);
-        a->Exec(std::string("PREPARE consulta (numeric, date) AS ") + c.sql);
+        a->Exec(std::string("PREPARE consulta (numeric, date, text) AS ") + c.sql);
         a->Exec("SET plan_cache_mode = force_generic_plan");
         std::string plan;
-        for (const auto& row : a->Rows("EXPLAIN EXECUTE consulta (1, current_date)"))
+        for (const auto& row : a->Rows("EXPLAIN EXECUTE consulta (1, current_date, '%0000%')"))
             plan += row[0].value_or("") + "\n";
         EXPECT_NE(plan.find("Index Cond"), std::string::npos) << plan;
         EXPECT_NE(plan.find(c.indexCondition), std::string::npos) << plan;
