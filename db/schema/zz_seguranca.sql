@@ -5,9 +5,9 @@
 
 -- ---------------------------------------------------------------------------------------------
 -- Companies. A table that carries the company of a document shows, and lets be written, only the
--- rows of the companies that xelpa.empresas_permitidas lists for the session's login user; a user
--- who sees every company (superuser, the schema owner) also sees rows without a company. The
--- owner of the tables (who installs and migrates) is not bound. Master and configuration tables
+-- rows of the companies that xelpa.empresas_permitidas lists for the session's login user. A row
+-- without a company (an e-mail queued outside any company's work) belongs to no company and is
+-- not hidden. The owner of the tables (who installs and migrates) is not bound. Master and configuration tables
 -- keyed by company (companies, parameters, charts, storerooms) stay readable: the module reads
 -- them by the session company, and hiding a company's name helps nobody.
 -- ---------------------------------------------------------------------------------------------
@@ -37,7 +37,7 @@ BEGIN
     EXECUTE format('DROP POLICY IF EXISTS empresa_permitida ON %s', v_tabela);
     EXECUTE format(
       'CREATE POLICY empresa_permitida ON %s'
-      '  USING ((SELECT xelpa.ve_todas_empresas())'
+      '  USING (codigo_empresa IS NULL OR (SELECT xelpa.ve_todas_empresas())'
       '         OR codigo_empresa = ANY (ARRAY(SELECT e.codigo_empresa FROM xelpa.empresas_permitidas e)))',
       v_tabela);
   END LOOP;

@@ -172,6 +172,14 @@ TEST_F(SecurityTest, AUserReadsAndWritesOnlyTheDocumentsOfHisCompanies) {
             a->Exec("ROLLBACK");
         }
     }
+    // A row without a company belongs to no company: any user may queue and read it.
+    auto a = Login(roleA());
+    a->Exec("BEGIN; SET LOCAL ROLE xelpa_user");
+    a->Exec(
+        "INSERT INTO xelpa.notificacao (id_notificacao, codigo_empresa, assunto) VALUES (9, NULL, 'Aviso')");
+    EXPECT_EQ(a->Str("SELECT assunto FROM xelpa.notificacao WHERE id_notificacao = 9"), "Aviso");
+    a->Exec("ROLLBACK");
+
     // Nothing of company 4 was touched, and its own user sees it.
     auto b = Login(roleB());
     EXPECT_EQ(
