@@ -47,7 +47,7 @@ VALUES (101, 1, 1, '1', '41000000000000000000550010000000011000000011', 'A', loc
        (402, 4, 2, '1', NULL, 'A', localtimestamp(0)),
        (403, 4, 3, '1', NULL, 'F', localtimestamp(0));
 INSERT INTO xelpa_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada)
-VALUES (1011, 101), (1012, 101), (4011, 401);
+VALUES (1011, 101), (1012, 101), (4011, 401), (4031, 403);
 INSERT INTO xelpa_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada)
 VALUES (1011, 101), (4011, 401);
 INSERT INTO xelpa_mat.nota_entrada_custo (id_nota_entrada_custo, sequencial_nota_entrada)
@@ -245,6 +245,25 @@ SELECT string_agg(n.nspname || '.' || c.relname, ', ' ORDER BY 1)
      'xelpa_ven.documentos_transportadora', 'xelpa_ven.ordem_venda', 'xelpa_ven.parametros',
      'xelpa_ven.produto_ean'))");
     EXPECT_EQ(unbound, "<null>");
+}
+
+// A view runs with its owner's rights, and the owner is not bound: a view over a bound table must
+// read with the reader's rights, or it would show every company.
+TEST_F(SecurityTest, ViewsOverBoundTablesReadWithTheReadersRights) {
+    const std::string leaking = owner->Str(R"(
+SELECT string_agg(DISTINCT v.oid::regclass::text, ', ')
+  FROM pg_class v
+  JOIN pg_namespace n ON n.oid = v.relnamespace
+  JOIN pg_rewrite r ON r.ev_class = v.oid
+  JOIN pg_depend d ON d.objid = r.oid AND d.classid = 'pg_rewrite'::regclass
+  JOIN pg_class t ON t.oid = d.refobjid AND t.relrowsecurity
+ WHERE v.relkind = 'v' AND n.nspname LIKE 'xelpa%'
+   AND NOT coalesce('security_invoker=true' = ANY (v.reloptions), false))");
+    EXPECT_EQ(leaking, "<null>");
+    const std::string closedOf4 =
+        "SELECT count(*) FROM xelpa_fis.v_nota_entrada_icms WHERE codigo_empresa = 4";
+    EXPECT_EQ(owner->Str(closedOf4), "1");
+    EXPECT_EQ(Login(roleA())->Str(closedOf4), "0");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -500,13 +519,15 @@ TEST_F(SecurityTest, DeletingAnInvoiceOrAnItemTakesWhatBelongsToIt) {
                              " (SELECT count(*) FROM xelpa_mat.nota_entrada_custo) || ',' ||"
                              " (SELECT count(*) FROM xelpa_fin.titulo_pagar) || ',' ||"
                              " (SELECT count(*) FROM xelpa_mat.vencimentos_nota)";
-    EXPECT_EQ(a->Str(left), "3,1,2,2,1,2"); // A sees one payable, company 4's are not his
+    EXPECT_EQ(a->Str(left), "4,1,2,2,1,2"); // A sees one payable, company 4's are not his
     EXPECT_EQ(Touched(*a, "DELETE FROM xelpa_mat.item_entrada WHERE sequencial_item_entrada = 1011"), "1");
-    EXPECT_EQ(a->Str(left), "2,0,2,2,1,2");
+    EXPECT_EQ(a->Str(left), "3,0,2,2,1,2");
     EXPECT_EQ(Touched(*a, "DELETE FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = 101"), "1");
-    EXPECT_EQ(a->Str(left), "1,0,1,1,0,1");
-    EXPECT_EQ(a->Str("SELECT string_agg(sequencial_nota_entrada::text, ',') FROM xelpa_mat.item_entrada"),
-              "401");
+    EXPECT_EQ(a->Str(left), "2,0,1,1,0,1");
+    EXPECT_EQ(
+        a->Str(
+            "SELECT string_agg(sequencial_nota_entrada::text, ',' ORDER BY 1) FROM xelpa_mat.item_entrada"),
+        "401,403");
     a->Exec("ROLLBACK");
 }
 
