@@ -141,6 +141,7 @@ BEGIN
 
   DELETE FROM xelpa_nfe.historico_manifesto;
   DELETE FROM xelpa_mat.item_entrada;
+  DELETE FROM xelpa_mat.ordem_compra_entregue; -- a link keeps its invoice from being deleted
   DELETE FROM xelpa_nfe.nota_fiscal WHERE emitente = 0 AND origem = 'ES';
   DELETE FROM xelpa_mat.nota_entrada;
 

@@ -8,6 +8,9 @@
 -- xelpa_fis.sql); zera_inconsistencia empties both. The server holds a few dozen pipes for all
 -- sessions together, so a pipe is removed as soon as it is emptied (reading an absent pipe creates
 -- one), and the pipes of sessions that ended go with their other rows (limpa_sessoes_encerradas).
+-- The pipes are the server's, shared by every session: only the owner may use them (see
+-- zz_seguranca.sql), so these routines run with the owner's rights and each reaches only the pipe
+-- of its own session, whose name the caller cannot choose.
 CREATE SCHEMA IF NOT EXISTS xelpa_fis_pkg_inconsistencia_contabil;
 GRANT USAGE ON SCHEMA xelpa_fis_pkg_inconsistencia_contabil TO xelpa_user;
 
@@ -22,7 +25,8 @@ CREATE OR REPLACE FUNCTION xelpa_fis_pkg_inconsistencia_contabil.registra_incons
   p_codigo_empresa numeric, p_data timestamp, p_chave varchar, p_especie varchar, p_documento varchar,
   p_descricao_erro varchar)
 RETURNS void
-LANGUAGE plpgsql VOLATILE
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp
 AS $$
 BEGIN
   PERFORM dbms_pipe.pack_message(json_build_object(
@@ -37,7 +41,8 @@ $$;
 -- Stores the problems recorded since the last call in xelpa_fis.inconsistencia_contabilizacao.
 CREATE OR REPLACE FUNCTION xelpa_fis_pkg_inconsistencia_contabil.grava_inconsistencia()
 RETURNS void
-LANGUAGE plpgsql VOLATILE
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp
 AS $$
 DECLARE
   v_pipe text := xelpa_fis_pkg_inconsistencia_contabil.nome_pipe();
@@ -57,10 +62,18 @@ $$;
 -- Forgets the session's problems: those still pending and those stored.
 CREATE OR REPLACE FUNCTION xelpa_fis_pkg_inconsistencia_contabil.zera_inconsistencia()
 RETURNS void
-LANGUAGE plpgsql VOLATILE
+LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp
 AS $$
 BEGIN
   PERFORM dbms_pipe.remove_pipe(xelpa_fis_pkg_inconsistencia_contabil.nome_pipe());
   DELETE FROM xelpa_fis.inconsistencia_contabilizacao;
 END;
 $$;
+
+REVOKE ALL ON FUNCTION xelpa_fis_pkg_inconsistencia_contabil.registra_inconsistencia(numeric, timestamp, varchar,
+  varchar, varchar, varchar), xelpa_fis_pkg_inconsistencia_contabil.grava_inconsistencia(),
+  xelpa_fis_pkg_inconsistencia_contabil.zera_inconsistencia() FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION xelpa_fis_pkg_inconsistencia_contabil.registra_inconsistencia(numeric, timestamp, varchar,
+  varchar, varchar, varchar), xelpa_fis_pkg_inconsistencia_contabil.grava_inconsistencia(),
+  xelpa_fis_pkg_inconsistencia_contabil.zera_inconsistencia() TO xelpa_user;

@@ -31,9 +31,13 @@ RETURNS varchar
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
 AS $$ SELECT p_pid::text || '@' || to_char(p_inicio AT TIME ZONE 'UTC', 'YYYYMMDDHH24MISSUS') $$;
 
+-- Runs with its owner's rights: the server shows a backend's start time only to a role with the
+-- rights of the backend's login user, and the application role that a session enables (SET ROLE
+-- xelpa_user) has not; the key would then be Null and the session would lose its own rows.
 CREATE OR REPLACE FUNCTION xelpa.sessao_atual()
 RETURNS varchar
-LANGUAGE sql STABLE PARALLEL RESTRICTED
+LANGUAGE sql STABLE PARALLEL RESTRICTED SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp
 AS $$
   SELECT xelpa.chave_sessao(a.pid, a.backend_start)
     FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a

@@ -63,11 +63,18 @@ REVOKE ALL ON xelpa_fis.inconsistencia_contabilizacao_dados FROM xelpa_user;
 -- here, after them. A superuser and the schema owner XELPA see every company; any other user sees
 -- the companies that xelpa.usuario_empresa lists for him (none when he has no row). A security
 -- barrier, like the session views: the reader's own conditions never see the other companies.
+CREATE OR REPLACE FUNCTION xelpa.ve_todas_empresas()
+RETURNS boolean
+LANGUAGE sql STABLE
+AS $$
+  SELECT upper(session_user) = 'XELPA'
+      OR EXISTS (SELECT 1 FROM pg_catalog.pg_roles r WHERE r.rolname = session_user AND r.rolsuper);
+$$;
+
 CREATE VIEW xelpa.empresas_permitidas WITH (security_barrier) AS
 SELECT e.codigo_empresa
   FROM xelpa_fis.empresa e
- WHERE upper(session_user) = 'XELPA'
-    OR EXISTS (SELECT 1 FROM pg_catalog.pg_roles r WHERE r.rolname = session_user AND r.rolsuper)
+ WHERE xelpa.ve_todas_empresas()
     OR EXISTS (SELECT 1
                  FROM xelpa.usuario_empresa u
                 WHERE u.usuario = upper(session_user)

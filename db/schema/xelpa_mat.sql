@@ -1246,8 +1246,9 @@ CREATE OR REPLACE VIEW xelpa_mat.v_conversao_unidade AS
 SELECT c.codigo_material, c.unidade_medida_conversao, c.fator_conversao
   FROM xelpa_mat.conversao_unidade c;
 
--- Orders delivered by an invoice, with their order data.
-CREATE OR REPLACE VIEW xelpa_mat.v_ordem_compra_entregue AS
+-- Orders delivered by an invoice, with their order data; read with the reader's rights, so the
+-- company policy of the orders applies through it.
+CREATE OR REPLACE VIEW xelpa_mat.v_ordem_compra_entregue WITH (security_invoker = true) AS
 SELECT o.numero_ordem, o.ano_ordem_compra, o.numero_ordem_compra, o.codigo_empenho,
        o.valor_total, o.ano_processo, o.numero_processo, o.codigo_fornecedor,
        o.data_emissao, e.sequencial_nota_entrada

@@ -256,12 +256,14 @@ ParametrosManager TF_Nota_Entrada_Detalhe_Novo::configuraManagerAPI() {
     p.usuario = texto("XML_USUARIO");
     p.delimitador = texto("EDOC_DELIMITADOR");
     p.cnpj = texto("CNPJ");
-    // The password and the service settings are read here only, for this check.
-    const auto segredo =
-        abreConsulta(QStringLiteral("SELECT P.XML_SENHA, NVL(P.XML_HTTPS, 0) XML_HTTPS, P.URL_SERVICO_XML "
-                                    "FROM XELPA_NFE.PARAMETROS P "
-                                    "WHERE P.CODIGO_EMPRESA = xelpa_pkg_xelpa.get_empresa()"),
-                     {});
+    // The password and the service settings are read here only, for this check; only its routine
+    // may read the password.
+    const auto segredo = abreConsulta(
+        QStringLiteral("SELECT xelpa_nfe.senha_xml(P.CODIGO_EMPRESA) XML_SENHA, NVL(P.XML_HTTPS, 0) "
+                       "XML_HTTPS, P.URL_SERVICO_XML "
+                       "FROM XELPA_NFE.PARAMETROS P "
+                       "WHERE P.CODIGO_EMPRESA = xelpa_pkg_xelpa.get_empresa()"),
+        {});
     if (!segredo->IsEmpty()) {
         p.senha = segredo->FieldByName(QStringLiteral("XML_SENHA")).AsString();
         p.https = segredo->FieldByName(QStringLiteral("XML_HTTPS")).AsInteger() == 1;

@@ -16,6 +16,7 @@
 namespace {
 
 using dbtest::PgSession;
+using dbtest::ResultPtr;
 using dbtest::Text;
 
 // ---------------------------------------------------------------------------------------------
@@ -257,6 +258,26 @@ TEST_F(DemoTest, TheDemoUserSeesEveryStateInHisCompanies) {
     EXPECT_NE(db->Str("SELECT count(*) FROM xelpa_mat.nota_entrada WHERE sequencial_categoria_entrada = 14"),
               "0");
     EXPECT_NE(db->Str("SELECT count(*) FROM xelpa_mat.nota_entrada WHERE codigo_empresa = 4"), "0");
+}
+
+// Without the module's own filters, as any client of the database: Chapecó's invoices, their own
+// NF-e and payables are neither readable nor writable by the demo user.
+TEST_F(DemoTest, TheDemoUserReachesNothingOfAnotherCompanyWhateverHisQuery) {
+    const std::string others =
+        db->Str("SELECT count(*) FROM xelpa_mat.nota_entrada WHERE codigo_empresa = 4");
+    ASSERT_NE(others, "0");
+    db->Exec("BEGIN; SET LOCAL SESSION AUTHORIZATION xelpa_demo; SET LOCAL ROLE xelpa_user");
+    for (const char* t : {"xelpa_mat.nota_entrada", "xelpa_nfe.nota_fiscal", "xelpa_fin.titulo_pagar"}) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(db->Str(std::string("SELECT count(*) FROM ") + t + " WHERE codigo_empresa = 4"), "0");
+        ResultPtr r = db->Run(std::string("UPDATE ") + t +
+                              " SET codigo_empresa = codigo_empresa WHERE codigo_empresa = 4");
+        EXPECT_STREQ(PQcmdTuples(r.get()), "0") << PQresultErrorMessage(r.get());
+    }
+    EXPECT_EQ(db->Str("SELECT string_agg(DISTINCT codigo_empresa::text, ',') FROM xelpa_mat.nota_entrada"),
+              "1,2,3");
+    db->Exec("ROLLBACK");
+    EXPECT_EQ(db->Str("SELECT count(*) FROM xelpa_mat.nota_entrada WHERE codigo_empresa = 4"), others);
 }
 
 TEST_F(DemoTest, OwnInvoicesHaveTheirNfeAndTheNumberingGoesOn) {

@@ -150,6 +150,7 @@ protected:
         ImportacaoTest::SetUp();
         if (IsSkipped())
             return;
+        Sql("INSERT INTO xelpa_mat.item_entrada (sequencial_item_entrada) VALUES (9001)"); // saved first
         PreparaAdicoes(
             adicoes, update, [] { return QVariant(9001); }, [&] { ++focos; });
         AbreAdicoes(adicoes, 9001);

@@ -41,6 +41,8 @@ protected:
             "codigo_suspensao, codigo_indicativo_suspensao, data_decisao) VALUES "
             "(100, 10, '0000001', '01', '2023-05-10'), (101, 10, '0000002', '04', '2023-06-01'), "
             "(300, 30, '0000009', '92', '2023-07-01')");
+        Sql("INSERT INTO xelpa_mat.item_entrada (sequencial_item_entrada) VALUES (7001), (7002)"); // stored
+                                                                                                   // first
         Sql("INSERT INTO xelpa_mat.item_entrada_processo (id_item_entrada_processo, sequencial_item_entrada, "
             "tipo, id_reinf_processo_suspensao, valor) VALUES "
             "(901, 7001, 'P', 100, 80.00), (902, 7001, 'P', 300, 20.00), (903, 7001, 'A', 101, 5.00)");
