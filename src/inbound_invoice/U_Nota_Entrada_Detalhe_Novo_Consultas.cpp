@@ -1,5 +1,6 @@
 // The editor's datasets (everything that hangs off the invoice, read for its key) and the columns
 // of its grids.
+#include "inbound_invoice/RegrasCabecalhoNota.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
 
@@ -187,20 +188,7 @@ SELECT CTE.ID_CTE CHAVE_CTE, CTE.NUMERO_DOCUMENTO NUMERO_CTE, CTE.VALOR_PRESTACA
     Q_NumeroNFe = novaConsulta(
         this, "Q_NumeroNFe", nullptr,
         QStringLiteral("SELECT xelpa_mat.gerar_numero_nfe(:CODIGO_EMPRESA, :TIPO_NOTA) NUMERO_NOTA"));
-    Q_ContaContabil = novaConsulta(this, "Q_ContaContabil", nullptr, QStringLiteral(R"(
-SELECT CAST(:CODIGO_EMPENHO AS numeric) CODIGO_EMPENHO, CC.POSSUI_CENTRO_CUSTO, OC.POSSUI_OBJETO_CUSTO,
-       CASE WHEN OC.POSSUI_OBJETO_CUSTO = 1 THEN OC.CODIGO_OBJETO_CUSTO END CODIGO_OBJETO_CUSTO,
-       CASE WHEN OC.POSSUI_OBJETO_CUSTO = 1 THEN O.DESCRICAO END DESCRICAO,
-       CC.CODIGO_CONTA_CONTABIL, CC.CONTA
-  FROM XELPA_FIS.CONTA_CONTABIL CC
-  CROSS JOIN LATERAL (SELECT COUNT(*) POSSUI_OBJETO_CUSTO, MAX(X.CODIGO_OBJETO_CUSTO) CODIGO_OBJETO_CUSTO
-                        FROM XELPA_FIS.CONTA_CONTABIL_OBJETO_CUSTO X
-                       WHERE X.CODIGO_CONTA_CONTABIL = CC.CODIGO_CONTA_CONTABIL) OC
-  LEFT JOIN XELPA_GER.OBJETO_CUSTO O ON O.CODIGO_OBJETO_CUSTO = OC.CODIGO_OBJETO_CUSTO
- WHERE CC.CONTA = CAST(:CODIGO_EMPENHO AS varchar)
-   AND (CC.CODIGO_EMPRESA = :CODIGO_EMPRESA
-        OR CC.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM XELPA_FIS.FILIAL F
-                                  WHERE F.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA)))"));
+    Q_ContaContabil = novaConsulta(this, "Q_ContaContabil", nullptr, kSqlContaContabil);
 
     // --- items
     Q_Item_Entrada = novaConsulta(this, "Q_Item_Entrada", "DS_Item_Entrada", QStringLiteral(R"(

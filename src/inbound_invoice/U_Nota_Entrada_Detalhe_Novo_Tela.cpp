@@ -324,12 +324,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::validar_emissao_compra() {
 }
 
 QString TF_Nota_Entrada_Detalhe_Novo::retornaSituacaoNfe(const QVariant& sequencial) {
-    auto q =
-        abreConsulta(QStringLiteral("SELECT NF.SITUACAO FROM XELPA_NFE.NOTA_FISCAL NF "
-                                    "JOIN XELPA_MAT.NOTA_ENTRADA N ON N.ID_NOTA_FISCAL = NF.ID_NOTA_FISCAL "
-                                    "WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
-                     {{QStringLiteral("SEQUENCIAL"), sequencial}});
-    return q->IsEmpty() ? QStringLiteral("D") : q->FieldByName(QStringLiteral("SITUACAO")).AsString();
+    return SituacaoNfeDaNota(sequencial);
 }
 
 } // namespace xelpa

@@ -7,7 +7,8 @@ namespace xelpa {
 // saved: the header, close and category rules skip their interactive checks.
 extern bool NotaGeradaPorImportacao;
 // True only while the Multi CT-e batch drives an importer without a screen: a validation that
-// would show a dialog raises "Multi CTe importado com inconsistências." instead.
+// would show a dialog raises "Multi CTe importado com inconsistências." instead, with its own text
+// on the next line.
 extern bool ModoImportacaoMultiCTe;
 
 } // namespace xelpa

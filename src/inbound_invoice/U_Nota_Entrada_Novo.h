@@ -3,6 +3,7 @@
 // header that the editor edits in place) and the rules that record follows.
 
 #include "framework/C_EntryGrid2.h"
+#include "inbound_invoice/RegrasCabecalhoNota.h"
 
 #include <QVariant>
 #include <memory>
@@ -29,18 +30,6 @@ class DBLookupComboBox;
 namespace xelpa {
 
 class TF_Nota_Entrada_Detalhe_Novo;
-
-// An invoice on the walk back from a complement to the invoice it complements.
-struct TRetornoNFOrigem {
-    QVariant codigo_empresa;
-    QVariant sequencial_nota_entrada;
-    QVariant cod_cli_for;
-    int devolucao = 0;
-    QVariant Nota_Entrada;
-    QString Serie;
-    QVariant Nota_Complemento;
-    QString Serie_Complemento;
-};
 
 class TF_Nota_Entrada_Novo : public TF_EntryGrid2 {
     Q_OBJECT
@@ -162,15 +151,13 @@ private:
     void Q_Nota_EntradaAfterOpen();
     void Q_Nota_EntradaAfterScroll();
     void Q_Nota_EntradaAfterInsert();
+    // The screen adapter of the header's save rules (RegrasCabecalhoNota).
     void Q_Nota_EntradaBeforePost();
     void Q_Nota_EntradaAfterPost();
     void Q_Nota_EntradaBeforeDelete();
-
-    // Steps of the header's checks before a post.
-    void verificaRecepcao(bool devolucao, bool complemento, const QString& atualizaEstoque,
-                          bool solicitaRecepcao);
-    void verificaContaContabil();
-    void verificaRecepcaoFisica();
+    // What the header's rules read of the editor, and what their result sets on the forms.
+    EstadoCabecalho estadoDoEditor() const;
+    void aplicaResultado(const ResultadoCabecalho& r);
 
     // An editor control the editor's public names do not carry, by its name; null without it.
     QWidget* controleEditor(const char* nome) const;
@@ -185,10 +172,5 @@ private:
 
 // The register while it exists (created by the module's open call, owned by the host's window).
 extern TF_Nota_Entrada_Novo* F_Nota_Entrada_Novo;
-
-// The stamp controls of a stamp number for the invoice's supplier (or the supplier of its client's
-// entity), the earliest validity first.
-std::unique_ptr<db::Query> BuscaControleTimbrado(const QString& numero, const QVariant& fornecedor,
-                                                 const QVariant& cliente);
 
 } // namespace xelpa

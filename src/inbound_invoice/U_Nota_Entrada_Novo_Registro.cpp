@@ -8,6 +8,7 @@
 #include "framework/U_XELPA_Fiscal.h"
 #include "framework/U_XELPA_SQL.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/core/Exception.h"
 #include "platform/db/DataSource.h"
@@ -17,7 +18,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QLabel>
-#include <QSet>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
 #include <memory>
@@ -28,6 +29,8 @@ namespace {
 
 // The list of invoices. The company, period, invoice and state conditions are written so that
 // the bound values fold and the indexes serve; the search condition goes where /*FILTRO*/ is.
+// The party's state of a producer's invoice is the state of its rural property's city (the
+// party's own when the property has no city), as the editor's exits and the key check take it.
 const char* const kSqlNotaEntrada = R"SQL(SELECT /*PRG# 1753*/ N.*,
        (SELECT FU.NOME FROM XELPA_RH.FUNCIONARIO FU WHERE FU.CODIGO_FUNCIONARIO = N.CODIGO_FUNCIONARIO) NOME,
        (SELECT EMP.DESCRICAO FROM XELPA_GER.EMPENHO EMP WHERE EMP.CODIGO_EMPENHO = N.CODIGO_EMPENHO) DESCRICAO_EMPENHO,
@@ -46,8 +49,9 @@ const char* const kSqlNotaEntrada = R"SQL(SELECT /*PRG# 1753*/ N.*,
        CASE WHEN N.DATA_BAIXA_DIVERGENCIA IS NOT NULL THEN 'FECHADA'
             ELSE xelpa_nfe.descricao_situacao(N.SITUACAO, 'NE') END DESCRICAO_SITUACAO,
        C.RAZAO_SOCIAL RAZAO_SOCIAL_CLIENTE, C.CGC CGC_CLIENTE,
-       COALESCE((SELECT PRE.UF FROM XELPA_PEC.PROPRIEDADE_RURAL PR
-                   JOIN XELPA_VEN.ENTIDADE PRE ON PRE.ID_ENTIDADE = PR.ID_ENTIDADE
+       COALESCE((SELECT CI.UF FROM XELPA_PEC.PROPRIEDADE_RURAL PR
+                   JOIN XELPA_FIN.CEP CE ON CE.CEP = PR.CEP
+                   JOIN XELPA_FIN.CIDADE CI ON CI.ID_CIDADE = CE.CODIGO_CIDADE
                   WHERE PR.ID_PROPRIEDADE_RURAL = N.ID_PROPRIEDADE_RURAL),
                 CASE WHEN F.CGC IS NULL THEN C.UF ELSE F.UF END) UF_CLIENTE_FORNECEDOR,
        CASE WHEN F.CGC IS NULL THEN C.CODIGO_CLIENTE ELSE F.CODIGO_FORNECEDOR END CODIGO_CLIENTE_FORNECEDOR,
@@ -222,24 +226,40 @@ void defineCampo(db::DataSet& q, const char* name, const QVariant& value) {
 
 } // namespace
 
-void TF_Nota_Entrada_Novo::criaRegistro() {
-    Q_Nota_Entrada->SQL().SetText(QString::fromUtf8(kSqlNotaEntrada));
-    Upd_Nota_Entrada->InsertSQL.SetText(QString::fromUtf8(kInsertNotaEntrada));
-    Upd_Nota_Entrada->ModifySQL.SetText(QString::fromUtf8(kUpdateNotaEntrada));
-    Upd_Nota_Entrada->DeleteSQL.SetText(QString::fromUtf8(kDeleteNotaEntrada));
+void PreparaCabecalhoNota(db::Query& q, db::UpdateSql& upd) {
+    q.SQL().SetText(QString::fromUtf8(kSqlNotaEntrada));
+    upd.InsertSQL.SetText(QString::fromUtf8(kInsertNotaEntrada));
+    upd.ModifySQL.SetText(QString::fromUtf8(kUpdateNotaEntrada));
+    upd.DeleteSQL.SetText(QString::fromUtf8(kDeleteNotaEntrada));
+    q.SetCachedUpdates(true);
+    q.SetUpdateObject(&upd);
     // Until the list gives its own values: every permitted company, the opening states, today.
-    Q_Nota_Entrada->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(0);
-    Q_Nota_Entrada->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).Clear();
-    Q_Nota_Entrada->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).SetDataType(db::ParamType::Float);
-    Q_Nota_Entrada->ParamByName(QStringLiteral("CHAVE")).SetAsFloat(0);
+    q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(0);
+    q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).Clear();
+    q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).SetDataType(db::ParamType::Float);
+    q.ParamByName(QStringLiteral("CHAVE")).SetAsFloat(0);
     for (const char* flag : {"ABERTA", "DIVERGENTE", "ADVERTENCIA", "AG_ANALISE", "ANALISADO"})
-        Q_Nota_Entrada->ParamByName(QLatin1String(flag)).SetAsString(QStringLiteral("S"));
+        q.ParamByName(QLatin1String(flag)).SetAsString(QStringLiteral("S"));
     for (const char* flag : {"FECHADA", "CANCELADA", "DENEGADA"})
-        Q_Nota_Entrada->ParamByName(QLatin1String(flag)).SetAsString(QStringLiteral("N"));
-    Q_Nota_Entrada->ParamByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).SetAsInteger(0);
+        q.ParamByName(QLatin1String(flag)).SetAsString(QStringLiteral("N"));
+    q.ParamByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).SetAsInteger(0);
     const QDate hoje = QDate::currentDate();
-    Q_Nota_Entrada->ParamByName(QStringLiteral("DATA_INICIAL")).SetAsDate(hoje.addDays(-60));
-    Q_Nota_Entrada->ParamByName(QStringLiteral("DATA_FINAL")).SetAsDate(hoje);
+    q.ParamByName(QStringLiteral("DATA_INICIAL")).SetAsDate(hoje.addDays(-60));
+    q.ParamByName(QStringLiteral("DATA_FINAL")).SetAsDate(hoje);
+}
+
+void AbreCabecalhoNota(db::Query& q, const QVariant& sequencial) {
+    q.Close();
+    q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).SetAsFloat(sequencial.toDouble());
+    for (const char* flag : {"ABERTA", "DIVERGENTE", "ADVERTENCIA", "AG_ANALISE", "ANALISADO", "FECHADA",
+                             "CANCELADA", "DENEGADA"})
+        q.ParamByName(QLatin1String(flag)).SetAsString(QStringLiteral("S"));
+    q.ParamByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).SetAsInteger(1);
+    q.Open();
+}
+
+void TF_Nota_Entrada_Novo::criaRegistro() {
+    PreparaCabecalhoNota(*Q_Nota_Entrada, *Upd_Nota_Entrada);
 
     Q_Nota_Entrada->BeforeOpen += [this](db::DataSet&) {
         Q_Nota_EntradaBeforeOpen();
@@ -263,19 +283,7 @@ void TF_Nota_Entrada_Novo::criaRegistro() {
         Q_Nota_EntradaBeforeDelete();
     };
 
-    Q_BuscaNFOrigem->SQL().SetText(QStringLiteral(
-        "SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.CODIGO_EMPRESA, N.NOTA_ENTRADA, N.SERIE, N.NOTA_COMPLEMENTO,\n"
-        "       N.SERIE_COMPLEMENTO, NVL(C.DEVOLUCAO, 0) DEVOLUCAO,\n"
-        "       CASE WHEN C.DEVOLUCAO = 1 THEN N.CODIGO_CLIENTE ELSE N.CODIGO_FORNECEDOR END COD_CLI_FOR\n"
-        "  FROM XELPA_MAT.NOTA_ENTRADA N\n"
-        "  JOIN XELPA_MAT.CATEGORIA_NOTA_ENTRADA C\n"
-        "    ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA\n"
-        " WHERE N.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-        "   AND N.NOTA_ENTRADA = :NOTA_COMPLEMENTO\n"
-        "   AND N.SERIE = :SERIE_COMPLEMENTO\n"
-        "   AND NVL(C.DEVOLUCAO, 0) = :DEVOLUCAO\n"
-        "   AND CASE WHEN C.DEVOLUCAO = 1 THEN N.CODIGO_CLIENTE ELSE N.CODIGO_FORNECEDOR END = :COD_CLI_FOR\n"
-        " ORDER BY N.SEQUENCIAL_NOTA_ENTRADA"));
+    Q_BuscaNFOrigem->SQL().SetText(kSqlBuscaNFOrigem);
 }
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeOpen() {
@@ -369,34 +377,48 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterInsert() {
 
 namespace {
 
-// A refusal of the header: the message, then the silent abort. Without a screen (the Multi CT-e
-// batch) the refusal is an exception the batch writes into its log.
-[[noreturn]] void recusa(const QString& texto, ui::MsgDlgType tipo = ui::mtWarning) {
+// The register's own datasets for the number of an own NF-e and the walk back to an origin.
+class FonteCabecalhoTela : public FonteCabecalhoBanco {
+public:
+    FonteCabecalhoTela(TF_Nota_Entrada_Novo& lista, TF_Nota_Entrada_Detalhe_Novo& editor)
+        : m_lista(lista)
+        , m_editor(editor) {}
+    TRetornoNFOrigem NFOrigem(const TRetornoNFOrigem& nf) override { return m_lista.BuscaNFOrigem(nf); }
+    QVariant NumeroNfe(const QVariant& empresa, const QString& tipoNota) override {
+        db::Query& numero = *m_editor.Q_NumeroNFe;
+        numero.Close();
+        numero.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetValue(empresa);
+        numero.ParamByName(QStringLiteral("TIPO_NOTA")).SetAsString(tipoNota);
+        numero.Open();
+        const QVariant valor = numero.FieldByName(QStringLiteral("NUMERO_NOTA")).Value();
+        numero.Close();
+        return valor;
+    }
+
+private:
+    TF_Nota_Entrada_Novo& m_lista;
+    TF_Nota_Entrada_Detalhe_Novo& m_editor;
+};
+
+// The user answers the rules' questions and sees their warnings.
+class PerguntadorTela : public Perguntador {
+public:
+    bool Pergunta(const QString& texto, ui::MsgDlgType tipo) override {
+        return ui::MessageDlg(texto, tipo, ui::mbYesNo) == ui::mrYes;
+    }
+    void Avisa(const QString& texto, ui::MsgDlgType tipo) override { ui::MessageDlg(texto, tipo, ui::mbOK); }
+};
+
+// A refusal of the header: the message as its rule shows it, then the silent abort. In a Multi
+// CT-e batch run nothing is shown: the refusal raises with its text under the batch's heading.
+[[noreturn]] void mostraRecusa(const QString& texto, FormaRecusa forma, ui::MsgDlgType tipo) {
     if (ModoImportacaoMultiCTe)
-        throw core::Exception(QStringLiteral("Multi CTe importado com inconsistências."));
-    ui::MessageDlg(texto, tipo, ui::mbOK);
+        throw core::Exception(kMultiCteInconsistente + QLatin1Char('\n') + texto);
+    if (forma == FormaRecusa::Mensagem)
+        ui::MessageDlg(texto, tipo, ui::mbOK);
+    else if (forma == FormaRecusa::Advertencia)
+        ui::MessageBox(texto, ui::kCaptionAdvertencia, ui::MB_OK | ui::MB_ICONWARNING);
     ui::Abort();
-}
-
-[[noreturn]] void recusaAdvertencia(const QString& texto) {
-    if (ModoImportacaoMultiCTe)
-        throw core::Exception(QStringLiteral("Multi CTe importado com inconsistências."));
-    ui::MessageBox(texto, ui::kCaptionAdvertencia, ui::MB_OK | ui::MB_ICONWARNING);
-    ui::Abort();
-}
-
-bool vazio(const db::Field& f) {
-    return f.IsNull() || f.AsString().trimmed().isEmpty();
-}
-
-// A statement of the rules with its values bound, opened.
-std::unique_ptr<db::Query> consulta(const QString& sql, const QVariantMap& valores) {
-    auto q = std::make_unique<db::Query>();
-    q->SQL().SetText(sql);
-    for (auto it = valores.begin(); it != valores.end(); ++it)
-        q->ParamByName(it.key()).SetTypedValue(it.value());
-    q->Open();
-    return q;
 }
 
 void focaNaTela(QWidget* controle) {
@@ -404,548 +426,63 @@ void focaNaTela(QWidget* controle) {
         FocaControle(controle);
 }
 
-// The categoria's switches the rules read.
-struct Categoria {
-    bool encontrada = false;
-    int devolucao = 0;
-    int ativa = 0;
-    int imprimeNota = 0;
-    int notaComplemento = 0;
-    QString atualizaEstoque;
-    int solicitaRecepcao = 0;
-    int exigeOrdemCompraAnimais = 0;
-};
-
-Categoria leCategoria(const QVariant& categoria) {
-    auto q =
-        consulta(QStringLiteral(
-                     "SELECT C.DEVOLUCAO, C.EXIGE_ORDEM_COMPRA_ANIMAIS, C.ATIVA, C.IMPRIME_NOTA_DEVOLUCAO,\n"
-                     "       C.NOTA_COMPLEMENTO, C.ATUALIZA_ESTOQUE_ENTRADA, C.SOLICITA_NUMERO_RECEPCAO\n"
-                     "  FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA C\n"
-                     " WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"),
-                 {{QStringLiteral("CATEGORIA"), categoria}});
-    Categoria c;
-    if (q->IsEmpty())
-        return c;
-    c.encontrada = true;
-    c.devolucao = q->FieldByName(QStringLiteral("DEVOLUCAO")).AsInteger();
-    c.ativa = q->FieldByName(QStringLiteral("ATIVA")).AsInteger();
-    c.imprimeNota = q->FieldByName(QStringLiteral("IMPRIME_NOTA_DEVOLUCAO")).AsInteger();
-    c.notaComplemento = q->FieldByName(QStringLiteral("NOTA_COMPLEMENTO")).AsInteger();
-    c.atualizaEstoque = q->FieldByName(QStringLiteral("ATUALIZA_ESTOQUE_ENTRADA")).AsString().trimmed();
-    c.solicitaRecepcao = q->FieldByName(QStringLiteral("SOLICITA_NUMERO_RECEPCAO")).AsInteger();
-    c.exigeOrdemCompraAnimais = q->FieldByName(QStringLiteral("EXIGE_ORDEM_COMPRA_ANIMAIS")).AsInteger();
-    return c;
-}
-
 } // namespace
 
-std::unique_ptr<db::Query> BuscaControleTimbrado(const QString& numero, const QVariant& fornecedor,
-                                                 const QVariant& cliente) {
-    return consulta(
-        QStringLiteral("SELECT T.ID_CONTROLE_TIMBRADO, T.DATA_VALIDADE\n"
-                       "  FROM XELPA_FIS.CONTROLE_TIMBRADO T\n"
-                       " WHERE T.NUMERO_TIMBRADO = :NUMERO\n"
-                       "   AND (T.CODIGO_FORNECEDOR = :FORNECEDOR\n"
-                       "        OR T.CODIGO_FORNECEDOR IN (SELECT F.CODIGO_FORNECEDOR\n"
-                       "                                     FROM XELPA_MAT.FORNECEDOR F\n"
-                       "                                     JOIN XELPA_FIN.CLIENTE C ON C.ID_ENTIDADE = "
-                       "F.ID_ENTIDADE\n"
-                       "                                    WHERE C.CODIGO_CLIENTE = :CLIENTE))\n"
-                       " ORDER BY T.DATA_VALIDADE"),
-        {{QStringLiteral("NUMERO"), numero},
-         {QStringLiteral("FORNECEDOR"), fornecedor},
-         {QStringLiteral("CLIENTE"), cliente}});
+EstadoCabecalho TF_Nota_Entrada_Novo::estadoDoEditor() const {
+    const TF_Nota_Entrada_Detalhe_Novo& ed = *F_Nota_Entrada_Detalhe_Novo;
+    EstadoCabecalho e;
+    e.situacaoChaveSefaz = ed.ErroChaveAcessoSefaz;
+    e.produtorRural = ed.vNFE_Produtor_Rural;
+    e.geradaPorImportacao = NotaGeradaPorImportacao;
+    e.parte = ed.DBEdit1->text();
+    e.legendaParte = ed.Label1->text();
+    e.fechada = ed.b_conferir_nota->text() == QLatin1String("&Reabrir Nota");
+    e.chaveDigitada = ed.DBEdit_ChaveAcessoNFe->isEnabled();
+    e.naTela = ed.isVisible();
+    e.planoContasUnificado = ed.plano_contas_unificado;
+    e.contratoDespesa = ed.contrato_despesa;
+    e.validaOrdemCompraAnimais = ed.valida_ordem_compra_animais;
+    e.possuiOrdemCompraAnimais = ed.qryOrdCompAnimais->Active() && !ed.qryOrdCompAnimais->IsEmpty();
+    e.fluxoEntrada = vFluxoEntrada;
+    e.codigoPaisEmpresa = Q_ConfigXelpa->Active()
+                              ? Q_ConfigXelpa->FieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA")).AsInteger()
+                              : 0;
+    if (EmpresaSelecionada() != 0)
+        e.empresaDocumento = EmpresaSelecionada();
+    return e;
+}
+
+void TF_Nota_Entrada_Novo::aplicaResultado(const ResultadoCabecalho& r) {
+    if (r.encontrouDivergencia)
+        encontrouDivergencia = true;
+    if (r.boletimAlterado)
+        v_ExibeMensagem = *r.boletimAlterado;
+    for (const PedidoControle& p : r.controles) {
+        QWidget* w = controleEditor(p.controle.toLatin1().constData());
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            edit->setReadOnly(!p.habilitado);
+        else if (w)
+            w->setEnabled(p.habilitado);
+    }
 }
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost() {
-    db::Query& q = *Q_Nota_Entrada;
-    TF_Nota_Entrada_Detalhe_Novo& ed = *F_Nota_Entrada_Detalhe_Novo;
-    auto campo = [&q](const char* name) -> db::Field& {
-        return q.FieldByName(QLatin1String(name));
-    };
-    const bool inserindo = q.State() == db::DataSetState::Insert;
-    const bool naTela = ed.isVisible();
-    const QVariant chave = campo("SEQUENCIAL_NOTA_ENTRADA").Value();
-
-    // 1. Invoices of the accounting API are kept by their own maintenance screen.
-    if (!campo("IMPORTACAO_TRAMONEL_API").IsNull())
-        recusa(QStringLiteral("Esse Documento foi importado pela API Contábil e não pode ser Reaberto! Para "
-                              "manutenção utilizar o cadastro de Manutenção Nota Entrada! "),
-               ui::mtError);
-
-    // 2. A key the tax authority reports as not usable.
-    const QString situacaoSefaz = ed.ErroChaveAcessoSefaz.trimmed();
-    const QString chaveAcesso = campo("CHAVE_ACESSO_NFE").AsString().trimmed();
-    if ((situacaoSefaz == QLatin1String("CANCELADA") || situacaoSefaz == QStringLiteral("NÃO LOCALIZADA") ||
-         situacaoSefaz == QLatin1String("DENEGADA")) &&
-        !chaveAcesso.isEmpty())
-        recusa(QStringLiteral("Não é permitido gravar essa Nota com a Chave de acesso ") + chaveAcesso +
-               QStringLiteral(" pois ela se encontra com a situação ") + situacaoSefaz +
-               QStringLiteral(", na SEFAZ! Por favor,verifique! "));
-
-    // 3. A rural producer's NF-e uses the series 920 to 969.
-    const QString serie = campo("SERIE").AsString().trimmed();
-    if (ed.vNFE_Produtor_Rural == 1 && !serie.isEmpty()) {
-        bool numero = false;
-        const int s = serie.toInt(&numero);
-        if (!numero || s < 920 || s > 969)
-            recusa(QStringLiteral(
-                "Série de NF-e Produtor Rural fora do invervalo permitido (920 a 969)! Por favor, "
-                "verifique configuração nos Parametros Comerciais, aba Faturamento!"));
+    FonteCabecalhoTela fonte(*this, *F_Nota_Entrada_Detalhe_Novo);
+    PerguntadorTela tela;
+    PerguntadorSemTela semTela;
+    RegrasCabecalhoNota regras(fonte, ModoImportacaoMultiCTe ? static_cast<Perguntador&>(semTela) : tela);
+    try {
+        aplicaResultado(regras.AntesDeGravar(*Q_Nota_Entrada, estadoDoEditor()));
+    } catch (const RecusaCabecalho& recusa) {
+        aplicaResultado(recusa.parcial);
+        if (!recusa.pagina.isEmpty())
+            if (auto* paginas = qobject_cast<QTabWidget*>(controleEditor("PageControl1")))
+                if (QWidget* pagina = controleEditor(recusa.pagina.toLatin1().constData()))
+                    paginas->setCurrentWidget(pagina);
+        if (!recusa.foco.isEmpty())
+            focaNaTela(controleEditor(recusa.foco.toLatin1().constData()));
+        mostraRecusa(recusa.Message(), recusa.forma, recusa.tipo);
     }
-
-    // 4. The party.
-    if (!NotaGeradaPorImportacao && ed.DBEdit1->text().trimmed().isEmpty())
-        recusa(QStringLiteral("Informe o ") + ed.Label1->text() +
-               QStringLiteral(" para prosseguir com o cadastro da Nota de Entrada"));
-
-    // 5. Another invoice that differs only in the case of the species.
-    const bool fornecedor = !campo("CODIGO_FORNECEDOR").IsNull();
-    {
-        auto parecidas = consulta(
-            QStringLiteral(
-                "SELECT COUNT(*) QUANTIDADE FROM XELPA_MAT.NOTA_ENTRADA N\n"
-                " WHERE N.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-                "   AND CASE WHEN N.CODIGO_FORNECEDOR IS NULL THEN 'c' ELSE 'f' END = :TIPO\n"
-                "   AND NVL(N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE) = :CODIGO\n"
-                "   AND NVL(N.NOTA_ENTRADA, 0) = :NOTA_ENTRADA\n"
-                "   AND N.SERIE = :SERIE\n"
-                "   AND UPPER(N.ESPECIE) = UPPER(:ESPECIE)\n"
-                "   AND N.ORIGEM = :ORIGEM\n"
-                "   AND N.SEQUENCIAL_NOTA_ENTRADA <> :SEQUENCIAL\n"
-                "   AND (CAST(:PROPRIEDADE AS NUMERIC) IS NULL OR N.ID_PROPRIEDADE_RURAL = :PROPRIEDADE)"),
-            {{QStringLiteral("CODIGO_EMPRESA"), campo("CODIGO_EMPRESA").Value()},
-             {QStringLiteral("TIPO"), fornecedor ? QStringLiteral("f") : QStringLiteral("c")},
-             {QStringLiteral("CODIGO"),
-              fornecedor ? campo("CODIGO_FORNECEDOR").Value() : campo("CODIGO_CLIENTE").Value()},
-             {QStringLiteral("NOTA_ENTRADA"),
-              campo("NOTA_ENTRADA").IsNull() ? QVariant(0) : campo("NOTA_ENTRADA").Value()},
-             {QStringLiteral("SERIE"), campo("SERIE").AsString()},
-             {QStringLiteral("ESPECIE"), campo("ESPECIE").AsString()},
-             {QStringLiteral("ORIGEM"), campo("ORIGEM").AsString()},
-             {QStringLiteral("SEQUENCIAL"), chave},
-             {QStringLiteral("PROPRIEDADE"), campo("ID_PROPRIEDADE_RURAL").Value()}});
-        if (parecidas->FieldByName(QStringLiteral("QUANTIDADE")).AsInteger() > 0 &&
-            ui::MessageDlg(
-                QStringLiteral("Já existe uma Nota Fiscal lançada com os dados informados, divergindo "
-                               "apenas caracteres em maiúsculo ou minúsculo no campo \"Espécie\".\r"
-                               "Deseja realmente gravar essa Nota Fiscal?"),
-                ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
-            ui::Abort();
-    }
-
-    // 6. Inactive parties.
-    struct Parte {
-        const char* codigo;
-        const char* nome;
-        const char* tabela;
-        const char* chave;
-        const char* mensagem;
-    };
-    const Parte partes[] = {
-        {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "XELPA_MAT.FORNECEDOR", "CODIGO_FORNECEDOR",
-         "Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "},
-        {"CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE", "XELPA_FIN.CLIENTE", "CODIGO_CLIENTE",
-         "Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "},
-        {"SEQUENCIAL_TRANSPORTADORA", "RAZAO_SOCIAL", "XELPA_VEN.TRANSPORTADORA", "SEQUENCIAL_TRANSPORTADORA",
-         "Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de "
-         "Entidades! "},
-        {"CODIGO_FUNCIONARIO", "NOME", "XELPA_RH.FUNCIONARIO", "CODIGO_FUNCIONARIO",
-         "Atenção! Esse Solicitante encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "},
-    };
-    for (const Parte& p : partes) {
-        const db::Field& codigo = campo(p.codigo);
-        if (codigo.IsNull() || codigo.AsFloat() == 0 || vazio(campo(p.nome)))
-            continue;
-        const QVariant entidade = BuscaCampo(QLatin1String(p.tabela), QStringLiteral("ID_ENTIDADE"),
-                                             QLatin1String(p.chave), QString(), codigo.Value());
-        if (EntidadeAtiva(entidade.toDouble()) == 0)
-            recusa(QString::fromUtf8(p.mensagem));
-    }
-
-    // 7. The document model, while the invoice is open.
-    const bool fechada = ed.b_conferir_nota->text() == QLatin1String("&Reabrir Nota");
-    if (!fechada && vazio(campo("CODIGO_MODELO_DOCUMENTO"))) {
-        if (auto* paginas = qobject_cast<QTabWidget*>(controleEditor("PageControl1")))
-            if (QWidget* itens = controleEditor("TabSheetItens"))
-                paginas->setCurrentWidget(itens);
-        focaNaTela(ed.DBEdtModeloDocumento);
-        recusa(QStringLiteral("É necessário informar o Modelo do Documento na Aba Dados! "));
-    }
-
-    // 8. The category and the supplier.
-    const Categoria categoria = leCategoria(campo("SEQUENCIAL_CATEGORIA_ENTRADA").Value());
-    if (categoria.encontrada) {
-        if (categoria.devolucao != 1) {
-            auto f = consulta(QStringLiteral("SELECT /*PRG #1754*/ codigo_fornecedor, Razao_Social, UF, "
-                                             "forma_calculo_difal FROM XELPA_MAT.Fornecedor WHERE "
-                                             "(CODIGO_FORNECEDOR = :cgc) AND SITUACAO = 'A' "),
-                              {{QStringLiteral("cgc"), campo("CODIGO_FORNECEDOR").Value()}});
-            if (f->IsEmpty()) {
-                focaNaTela(ed.DBEdit1);
-                recusa(QStringLiteral("Fornecedor inexistente ou inativo!"));
-            }
-            const QString difal = f->FieldByName(QStringLiteral("FORMA_CALCULO_DIFAL")).AsString();
-            if (!difal.trimmed().isEmpty())
-                defineCampo(q, "FORMA_CALCULO_DIFAL", difal);
-        }
-        if (inserindo && categoria.ativa == 0)
-            recusa(QStringLiteral("Categoria informada não está ativa!"));
-    }
-
-    // 9 and 10. The access key of an electronic document.
-    const bool eletronico =
-        ed.DBEdit_ChaveAcessoNFe->isEnabled() &&
-        BuscaCampo(QStringLiteral("XELPA_FIS.MODELO_DOCUMENTO_EFD"), QStringLiteral("ELETRONICO"),
-                   QStringLiteral("CODIGO"), QString(), campo("CODIGO_MODELO_DOCUMENTO").Value())
-                .toInt() == 1;
-    if (eletronico) {
-        QString documentoParte;
-        if (!campo("ID_PROPRIEDADE_RURAL").IsNull()) {
-            auto p = consulta(
-                QStringLiteral("SELECT nvl(p.cnpj_propriedade, nvl(CASE WHEN pec.possui_cnpj = 0 THEN "
-                               "pec.cpf_cnpj ELSE pec.cnpj END, xelpa.so_numero(en.cpf_cnpj))) DOCUMENTO\n"
-                               "  FROM XELPA_PEC.PROPRIEDADE_RURAL p\n"
-                               "  LEFT JOIN XELPA_PEC.PECUARISTA pec ON pec.id_pecuarista = p.id_pecuarista\n"
-                               "  LEFT JOIN XELPA_VEN.ENTIDADE en ON en.id_entidade = p.id_entidade\n"
-                               " WHERE p.id_propriedade_rural = :ID"),
-                {{QStringLiteral("ID"), campo("ID_PROPRIEDADE_RURAL").Value()}});
-            documentoParte = p->FieldByName(QStringLiteral("DOCUMENTO")).AsString();
-        } else {
-            documentoParte = vazio(campo("CODIGO_FORNECEDOR")) ? campo("CGC_CLIENTE").AsString()
-                                                               : campo("CGC_FORNECEDOR").AsString();
-        }
-        const QString documentoEmpresa =
-            EmpresaSelecionada() == 0
-                ? QString()
-                : BuscaCampo(QStringLiteral("XELPA_FIS.EMPRESA"), QStringLiteral("xelpa.so_numero(CGC)"),
-                             QStringLiteral("CODIGO_EMPRESA"), QString(), EmpresaSelecionada())
-                      .toString();
-        if (chaveAcesso.isEmpty()) {
-            encontrouDivergencia = true;
-            focaNaTela(ed.DBEdit_ChaveAcessoNFe);
-            recusa(QStringLiteral(
-                "Para o Modelo de Documento Digitado é Obrigatório Informar a Chave de Acesso!"));
-        }
-        bool serieNumerica = false;
-        const int serieNumero = serie.toInt(&serieNumerica);
-        if (!serieNumerica) {
-            encontrouDivergencia = true;
-            focaNaTela(ed.DBEdit3);
-            recusa(QStringLiteral(
-                "Para Documento Eletrônico é Permitido Apenas Série Numérica, Por Favor Verifique!"));
-        }
-        const QString uf = campo("UF_CLIENTE_FORNECEDOR").AsString();
-        auto estado =
-            consulta(QStringLiteral("SELECT codigo_orgao_sefaz FROM XELPA_MAT.estado WHERE UF = :UF"),
-                     {{QStringLiteral("UF"), uf}});
-        if (estado->IsEmpty()) {
-            encontrouDivergencia = true;
-            recusa(QStringLiteral("Estado (") + uf +
-                   QStringLiteral(
-                       ") Informado no Cadastro do fornecedor, Não Informado no Cadastro de Estado, Por "
-                       "Favor Verifique o Cadastro!"));
-        }
-        const int orgao = estado->FieldByName(QStringLiteral("CODIGO_ORGAO_SEFAZ")).AsInteger();
-        if (orgao == 0) {
-            encontrouDivergencia = true;
-            recusa(QStringLiteral("É Necessário informar o Código do Orgão Sefaz para o Estado ") + uf +
-                   QStringLiteral(", Esse Código deve ser informado no Cadastro de estado!"));
-        }
-        QString mensagem;
-        ValidaChaveAcesso(chaveAcesso, orgao, documentoParte, campo("DATA_EMISSAO").AsDateTime(),
-                          campo("CODIGO_MODELO_DOCUMENTO").AsInteger(), serieNumero,
-                          campo("NOTA_ENTRADA").AsInteger(), documentoEmpresa, mensagem);
-        if (!mensagem.isEmpty()) {
-            encontrouDivergencia = true;
-            // Off screen (an import saving through the editor) the warning lets the save go on.
-            if (naTela) {
-                focaNaTela(ed.DBEdit_ChaveAcessoNFe);
-                recusa(mensagem);
-            }
-            ui::MessageDlg(mensagem, ui::mtWarning, ui::mbOK);
-        }
-    } else {
-        campo("CHAVE_ACESSO_NFE").Clear();
-    }
-
-    // 11. An invoice cannot complement itself.
-    if (!campo("NOTA_COMPLEMENTO").IsNull() &&
-        campo("NOTA_COMPLEMENTO").AsBCD() == campo("NOTA_ENTRADA").AsBCD() &&
-        campo("SERIE").AsString() == campo("SERIE_COMPLEMENTO").AsString())
-        recusaAdvertencia(QStringLiteral("O N° da NF(") + campo("NOTA_ENTRADA").AsString() +
-                          QLatin1Char('/') + campo("SERIE").AsString() + QStringLiteral(")") +
-                          QStringLiteral(" não pode ser igual ao N° da NF Complementar(") +
-                          campo("NOTA_COMPLEMENTO").AsString() + QLatin1Char('/') +
-                          campo("SERIE_COMPLEMENTO").AsString() + QStringLiteral(")"));
-
-    // 12. Purchase orders issued after the invoice.
-    if (ed.validar_emissao_compra()) {
-        auto ordens = consulta(
-            QStringLiteral("SELECT 1 FROM XELPA_MAT.v_ordem_compra_entregue\n"
-                           " WHERE sequencial_nota_entrada = :SEQUENCIAL AND data_emissao > :EMISSAO"),
-            {{QStringLiteral("SEQUENCIAL"), chave},
-             {QStringLiteral("EMISSAO"), campo("DATA_EMISSAO").Value()}});
-        if (!ordens->IsEmpty())
-            recusa(QStringLiteral(
-                "ATENÇÃO: Há orden(s) de compra(s) com a emissão maior que a emissão da nota !"));
-    }
-
-    // 13. Origin of a return.
-    if (inserindo && categoria.devolucao == 1)
-        campo("ORIGEM").SetAsString(categoria.imprimeNota == 1 ? QStringLiteral("D") : QStringLiteral("M"));
-
-    // 14. Reception of the goods.
-    verificaRecepcao(categoria.devolucao == 1, categoria.notaComplemento == 1, categoria.atualizaEstoque,
-                     categoria.solicitaRecepcao == 1);
-
-    // 15. Unified chart of accounts.
-    if (ed.plano_contas_unificado == 1)
-        verificaContaContabil();
-
-    // 16. A return complement needs the invoice it complements before it is closed.
-    if (categoria.notaComplemento == 1 && categoria.devolucao == 1) {
-        const QVariant origem =
-            BuscaCampo(QStringLiteral("XELPA_MAT.NOTA_ENTRADA"), QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"),
-                       QStringLiteral("NOTA_ENTRADA"),
-                       QStringLiteral("SERIE = :SERIE AND NVL(CODIGO_CLIENTE, CODIGO_FORNECEDOR) = :CLIENTE"),
-                       {{QStringLiteral("SERIE"), campo("SERIE_COMPLEMENTO").AsString()},
-                        {QStringLiteral("CLIENTE"), campo("CODIGO_CLIENTE").Value()}},
-                       campo("NOTA_COMPLEMENTO").Value());
-        if (origem.isNull() && campo("SITUACAO").AsString() == QLatin1String("F") &&
-            campo("SITUACAO").OldValue().toString() != QLatin1String("F"))
-            recusaAdvertencia(
-                QStringLiteral("A categoria Informada (") + campo("NOME_CATEGORIA").AsString() +
-                QStringLiteral(") é do tipo \"Nota de Complemento\" e necessita da NF de Origem. ") +
-                QStringLiteral("\r") + QStringLiteral("A NF informada (") +
-                campo("NOTA_COMPLEMENTO").AsString() + QLatin1Char('-') +
-                campo("SERIE_COMPLEMENTO").AsString() + QStringLiteral(") não existe."));
-    }
-
-    // 18. A changed occurrence report is told about after the save.
-    if (!inserindo)
-        v_ExibeMensagem =
-            campo("ID_BOLETIM_OCORRENCIA_DEV").OldValue() != campo("ID_BOLETIM_OCORRENCIA_DEV").Value();
-
-    // 19. A cancelled own NF-e cancels the invoice.
-    if (ed.retornaSituacaoNfe(chave) == QLatin1String("C") &&
-        campo("SITUACAO").AsString() != QLatin1String("C"))
-        campo("SITUACAO").SetAsString(QStringLiteral("C"));
-
-    // 21. Cattle purchase orders.
-    if (categoria.exigeOrdemCompraAnimais == 1 && ed.valida_ordem_compra_animais &&
-        (!ed.qryOrdCompAnimais->Active() || ed.qryOrdCompAnimais->IsEmpty()))
-        recusa(QStringLiteral(
-            "A Categoria informada exige que seja informada ao menos uma ordem de compra de animais!!"));
-
-    // 22. The total.
-    if (!campo("VALOR_TOTAL").IsNull() && campo("VALOR_TOTAL").AsBCD() < core::Decimal())
-        recusa(QStringLiteral(
-            "O valor total não pode ser negativo! Por favor, verifique se já foi informado o valor "
-            "total dos Produtos ou dos Serviços ou se o valor do desconto não está deixando o total "
-            "da nota com valor Negativo!"));
-
-    // 23. Stamped paper (country 5860).
-    if (Q_ConfigXelpa->Active() &&
-        Q_ConfigXelpa->FieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA")).AsInteger() == 5860 &&
-        !vazio(campo("NUMERO_TIMBRADO"))) {
-        auto t = BuscaControleTimbrado(campo("NUMERO_TIMBRADO").AsString(),
-                                       campo("CODIGO_FORNECEDOR").Value(), campo("CODIGO_CLIENTE").Value());
-        if (t->IsEmpty())
-            recusa(QStringLiteral("Número Timbrado inválido ou não cadastrado! Por favor, verifique!"));
-        campo("ID_CONTROLE_TIMBRADO")
-            .SetValue(t->FieldByName(QStringLiteral("ID_CONTROLE_TIMBRADO")).Value());
-        defineCampo(q, "DATA_VALIDADE", t->FieldByName(QStringLiteral("DATA_VALIDADE")).Value());
-    }
-
-    // 24. Expense contract instalment.
-    if (ed.contrato_despesa == 1 && !campo("ID_CONTRATO").IsNull() && !campo("VENCIMENTO_PARCELA").IsNull() &&
-        campo("VENCIMENTO_PARCELA").AsDateTime() < campo("DATA_ENTRADA").AsDateTime())
-        recusa(QStringLiteral(
-            "Atenção! A data de entrada da nota não pode ser maior que a data de vencimento da "
-            "parcela do título do contrato!"));
-
-    // 25. A category the user may use.
-    auto permitida =
-        consulta(QStringLiteral(
-                     "SELECT C.POSSUI_RECEPCAO_FISICA\n"
-                     "  FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA C\n"
-                     "  JOIN XELPA_MAT.CATEGORIAS_ENTRADA_PERMITIDAS P USING (SEQUENCIAL_CATEGORIA_ENTRADA)\n"
-                     " WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA AND C.ATIVA = 1"),
-                 {{QStringLiteral("CATEGORIA"), campo("SEQUENCIAL_CATEGORIA_ENTRADA").Value()}});
-    if (permitida->IsEmpty())
-        recusa(
-            QStringLiteral("Usuário não possui permissão para a Categoria escolhida! Por favor, verifique!"));
-    const bool recepcaoFisica =
-        permitida->FieldByName(QStringLiteral("POSSUI_RECEPCAO_FISICA")).AsInteger() == 1;
-
-    // 26. Physical reception and the freight cities, while the invoice is open.
-    if (!fechada) {
-        if (recepcaoFisica)
-            verificaRecepcaoFisica();
-        const QString modelo = campo("CODIGO_MODELO_DOCUMENTO").AsString();
-        if ((modelo == QLatin1String("57") || modelo == QLatin1String("63") ||
-             modelo == QLatin1String("67")) &&
-            (inserindo || campo("SITUACAO").OldValue().toString() != QLatin1String("F"))) {
-            if (campo("ORIGEM_FRETE").IsNull())
-                recusa(QStringLiteral(
-                    "Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo "
-                    "Município Origem. Por favor, verifique!"));
-            if (campo("DESTINO_FRETE").IsNull())
-                recusa(QStringLiteral(
-                    "Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo "
-                    "Município Destino. Por favor, verifique!"));
-        }
-    }
-
-    // 20. Numbering of an own-issued invoice: last, once every check and question has passed, so
-    // that no number is drawn for a save the user still refuses. The numbers come from one
-    // sequence per series, safe for sessions saving at the same time without any lock.
-    if (inserindo && categoria.imprimeNota == 1) {
-        db::Query& numero = *ed.Q_NumeroNFe;
-        numero.Close();
-        numero.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetValue(campo("CODIGO_EMPRESA").Value());
-        numero.ParamByName(QStringLiteral("TIPO_NOTA"))
-            .SetAsString(categoria.devolucao == 1      ? QStringLiteral("DS")
-                         : ed.vNFE_Produtor_Rural == 1 ? QStringLiteral("NEP")
-                                                       : QStringLiteral("NE"));
-        numero.Open();
-        campo("NOTA_ENTRADA").SetValue(numero.FieldByName(QStringLiteral("NUMERO_NOTA")).Value());
-        numero.Close();
-    }
-}
-
-void TF_Nota_Entrada_Novo::verificaRecepcao(bool devolucao, bool complemento, const QString& atualizaEstoque,
-                                            bool solicitaRecepcao) {
-    db::Query& q = *Q_Nota_Entrada;
-    auto campo = [&q](const char* name) -> db::Field& {
-        return q.FieldByName(QLatin1String(name));
-    };
-    if (vFluxoEntrada == QLatin1String("EN") && !devolucao) {
-        TRetornoNFOrigem nf;
-        nf.codigo_empresa = campo("CODIGO_EMPRESA").Value();
-        nf.sequencial_nota_entrada = campo("SEQUENCIAL_NOTA_ENTRADA").Value();
-        nf.cod_cli_for = campo("CODIGO_FORNECEDOR").Value();
-        nf.devolucao = 0;
-        nf.Nota_Entrada = campo("NOTA_ENTRADA").Value();
-        nf.Serie = campo("SERIE").AsString();
-        nf.Nota_Complemento = campo("NOTA_COMPLEMENTO").Value();
-        nf.Serie_Complemento = campo("SERIE_COMPLEMENTO").AsString();
-        if (complemento)
-            nf = BuscaNFOrigem(nf);
-        auto recepcao = consulta(
-            QStringLiteral("SELECT 1 FROM XELPA_VEN.RECEPCAO_PRODUTO R\n"
-                           " WHERE R.NUMERO_NOTA_ENTRADA = :NUMERO AND R.SERIE = :SERIE\n"
-                           "   AND R.ID_ENTIDADE = (SELECT F.ID_ENTIDADE FROM XELPA_MAT.FORNECEDOR F\n"
-                           "                         WHERE F.CODIGO_FORNECEDOR = :FORNECEDOR)"),
-            {{QStringLiteral("NUMERO"), nf.Nota_Entrada},
-             {QStringLiteral("SERIE"), nf.Serie},
-             {QStringLiteral("FORNECEDOR"), nf.cod_cli_for}});
-        const bool existe = !recepcao->IsEmpty();
-        if (atualizaEstoque == QLatin1String("S")) {
-            if (existe && solicitaRecepcao && campo("ID_RECEPCAO_PRODUTO").IsNull())
-                recusa(QStringLiteral(
-                    "Não existe recepção para esta nota. É necessário recepcionar a mercadoria."));
-        } else if (existe) {
-            recusa(QStringLiteral(
-                "A categoria usada é do tipo \"não atualiza estoque entrada\", porém existe recepção "
-                "para esta nota.\rNão é possível gravar a nota."));
-        }
-    }
-    if (solicitaRecepcao && campo("ID_RECEPCAO_PRODUTO").IsNull())
-        recusa(QStringLiteral(
-            "A categoria usada esta marcada que Solicita Recepção , porém não existe recepção para "
-            "esta nota.\rInforme uma Recepção!"));
-}
-
-void TF_Nota_Entrada_Novo::verificaContaContabil() {
-    db::Query& q = *Q_Nota_Entrada;
-    TF_Nota_Entrada_Detalhe_Novo& ed = *F_Nota_Entrada_Detalhe_Novo;
-    auto campo = [&q](const char* name) -> db::Field& {
-        return q.FieldByName(QLatin1String(name));
-    };
-    ed.verifica_conta_contabil(campo("CODIGO_EMPENHO").Value());
-    db::Query& conta = *ed.Q_ContaContabil;
-    auto valorConta = [&conta](const char* name) {
-        const db::Field* f = conta.Active() ? conta.FindField(QLatin1String(name)) : nullptr;
-        return f ? f->AsInteger() : 0;
-    };
-    if (valorConta("POSSUI_OBJETO_CUSTO") >= 1) {
-        auto objeto =
-            consulta(QStringLiteral("SELECT 1 FROM XELPA_GER.OBJETO_CUSTO O\n"
-                                    "  JOIN XELPA_FIS.CONTA_CONTABIL_OBJETO_CUSTO C\n"
-                                    "    ON C.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO\n"
-                                    " WHERE O.CODIGO_OBJETO_CUSTO = :OBJETO AND O.ATIVO = 1\n"
-                                    "   AND C.CODIGO_CONTA_CONTABIL = (SELECT E.CODIGO_CONTA_CONTABIL\n"
-                                    "                                    FROM XELPA_GER.EMPENHO E\n"
-                                    "                                   WHERE E.CODIGO_EMPENHO = :EMPENHO)"),
-                     {{QStringLiteral("OBJETO"), campo("CODIGO_OBJETO_CUSTO").Value()},
-                      {QStringLiteral("EMPENHO"), campo("CODIGO_EMPENHO").Value()}});
-        if (objeto->IsEmpty())
-            recusa(QStringLiteral(
-                "Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "));
-    }
-    if (conta.Active() && valorConta("POSSUI_CENTRO_CUSTO") == 0 && !campo("CODIGO_OBJETO_CUSTO").IsNull())
-        campo("CODIGO_OBJETO_CUSTO").Clear();
-    if (!campo("CODIGO_EMPENHO").IsNull()) {
-        auto empenho = consulta(
-            QStringLiteral(
-                "SELECT 1 FROM XELPA_GER.EMPENHO E\n"
-                " WHERE E.CODIGO_EMPENHO = :EMPENHO AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1\n"
-                "   AND EXISTS (SELECT 1 FROM XELPA_FIS.CONTA_CONTABIL C\n"
-                "                WHERE C.CONTA = CAST(E.CODIGO_EMPENHO AS VARCHAR)\n"
-                "                  AND (C.CODIGO_EMPRESA = :EMPRESA\n"
-                "                       OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM "
-                "XELPA_FIS.FILIAL F\n"
-                "                                                WHERE F.CODIGO_EMPRESA_FILIAL = :EMPRESA))\n"
-                "                  AND xelpa_fis_pkg_conta_contabil.possui_filhos(C.CODIGO_CONTA_CONTABIL) = "
-                "0)"),
-            {{QStringLiteral("EMPENHO"), campo("CODIGO_EMPENHO").Value()},
-             {QStringLiteral("EMPRESA"), campo("CODIGO_EMPRESA").Value()}});
-        if (empenho->IsEmpty())
-            recusa(
-                QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo "
-                               "Financeiro! É necessário configurá-la no cadastro de Plano de Contas! "));
-    }
-}
-
-void TF_Nota_Entrada_Novo::verificaRecepcaoFisica() {
-    db::Query& q = *Q_Nota_Entrada;
-    auto campo = [&q](const char* name) -> db::Field& {
-        return q.FieldByName(QLatin1String(name));
-    };
-    auto recepcao =
-        consulta(QStringLiteral("SELECT R.ID_RECEPCAO_PRODUTO, R.DATA_RECEPCAO\n"
-                                "  FROM XELPA_VEN.RECEPCAO_PRODUTO R\n"
-                                "  JOIN XELPA_VEN.ENTIDADE E ON E.ID_ENTIDADE = R.ID_ENTIDADE\n"
-                                " WHERE R.NUMERO_NOTA_ENTRADA = :NUMERO AND R.SERIE = :SERIE\n"
-                                "   AND R.CODIGO_EMPRESA = :EMPRESA AND E.CODIGO_ENTIDADE = :FORNECEDOR\n"
-                                "   AND R.TIPO_DOCUMENTO = 'N'"),
-                 {{QStringLiteral("NUMERO"), campo("NOTA_ENTRADA").Value()},
-                  {QStringLiteral("SERIE"), campo("SERIE").AsString()},
-                  {QStringLiteral("EMPRESA"), campo("CODIGO_EMPRESA").Value()},
-                  {QStringLiteral("FORNECEDOR"), campo("CODIGO_FORNECEDOR").Value()}});
-    if (recepcao->IsEmpty())
-        return;
-    const QDateTime dataRecepcao = recepcao->FieldByName(QStringLiteral("DATA_RECEPCAO")).AsDateTime();
-    if (campo("DATA_ENTRADA").AsDateTime() == dataRecepcao)
-        return;
-    const QString qual = recepcao->FieldByName(QStringLiteral("ID_RECEPCAO_PRODUTO")).AsString() +
-                         QStringLiteral(" feita na data: ") +
-                         dataRecepcao.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("! ");
-    if (campo("DATA_EMISSAO").AsDateTime() > dataRecepcao)
-        recusa(QStringLiteral(
-                   "Atenção! Existem problemas com a Data Emissão e Entrada da Nota. A Data Emissão da Nota "
-                   "está maior que a Data da Recepção Física das mercadorias! Recepção Física no. ") +
-               qual + QStringLiteral("Verifique!"));
-    if (ui::MessageDlg(
-            QStringLiteral("Atenção! A Data Entrada da Nota está diferente da Data da Recepção Física das "
-                           "mercadorias! Recepção Física no. ") +
-                qual + QStringLiteral("Deseja atualizar a Data Entrada da Nota? (S/N)"),
-            ui::mtInformation, ui::mbYesNo) != ui::mrYes)
-        ui::Abort();
-    campo("DATA_ENTRADA").SetAsDateTime(dataRecepcao);
 }
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterPost() {
@@ -980,43 +517,13 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeDelete() {
                    QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"),
                    QString(), Q_Nota_Entrada->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).Value());
     if (!ordem.isNull())
-        recusa(QStringLiteral(
-                   "NÃO FOI POSSÍVEL EXCLUIR A NOTA PORQUE POSSUI ORDEM DE COMPRA. EXCLUA A ORDEM DE COMPRA "
-                   "ANTES DE EXCLUIR A NOTA"),
-               ui::mtError);
+        mostraRecusa(QStringLiteral("NÃO FOI POSSÍVEL EXCLUIR A NOTA PORQUE POSSUI ORDEM DE COMPRA. EXCLUA A "
+                                    "ORDEM DE COMPRA ANTES DE EXCLUIR A NOTA"),
+                     FormaRecusa::Mensagem, ui::mtError);
 }
 
 TRetornoNFOrigem TF_Nota_Entrada_Novo::BuscaNFOrigem(const TRetornoNFOrigem& NF) {
-    TRetornoNFOrigem atual = NF;
-    // Stored data may name each other as origin: an invoice already visited ends the walk.
-    QSet<QString> visitadas{NF.sequencial_nota_entrada.toString()};
-    db::Query& q = *Q_BuscaNFOrigem;
-    for (;;) {
-        if (atual.Nota_Complemento.isNull())
-            return atual;
-        q.Close();
-        q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetTypedValue(atual.codigo_empresa);
-        q.ParamByName(QStringLiteral("NOTA_COMPLEMENTO")).SetTypedValue(atual.Nota_Complemento);
-        q.ParamByName(QStringLiteral("SERIE_COMPLEMENTO")).SetAsString(atual.Serie_Complemento);
-        q.ParamByName(QStringLiteral("DEVOLUCAO")).SetAsInteger(atual.devolucao);
-        q.ParamByName(QStringLiteral("COD_CLI_FOR")).SetTypedValue(atual.cod_cli_for);
-        q.Open();
-        if (q.IsEmpty())
-            return atual;
-        const QString chave = q.FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).AsString();
-        if (visitadas.contains(chave))
-            return atual;
-        visitadas.insert(chave);
-        atual.sequencial_nota_entrada = q.FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).Value();
-        atual.codigo_empresa = q.FieldByName(QStringLiteral("CODIGO_EMPRESA")).Value();
-        atual.Nota_Entrada = q.FieldByName(QStringLiteral("NOTA_ENTRADA")).Value();
-        atual.Serie = q.FieldByName(QStringLiteral("SERIE")).AsString();
-        atual.Nota_Complemento = q.FieldByName(QStringLiteral("NOTA_COMPLEMENTO")).Value();
-        atual.Serie_Complemento = q.FieldByName(QStringLiteral("SERIE_COMPLEMENTO")).AsString();
-        atual.cod_cli_for = q.FieldByName(QStringLiteral("COD_CLI_FOR")).Value();
-        atual.devolucao = q.FieldByName(QStringLiteral("DEVOLUCAO")).AsInteger();
-        q.Close();
-    }
+    return xelpa::BuscaNFOrigem(*Q_BuscaNFOrigem, NF);
 }
 
 } // namespace xelpa
