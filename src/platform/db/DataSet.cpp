@@ -1038,7 +1038,8 @@ void DataSet::placeInOrder(Record* r) {
                 return c;
         return 0;
     };
-    // Binary search for the records with the same keys, [first, last): the view is in order.
+    // Binary search in the view, which is in order: the first record whose keys come after this
+    // one's (upper), or do not come before them.
     const auto bound = [&](bool upper) {
         size_t lo = 0, hi = m_view.size();
         while (lo < hi) {
@@ -1054,8 +1055,8 @@ void DataSet::placeInOrder(Record* r) {
     size_t row = bound(true);
     // Among equal keys the records keep their record order, as a full sort leaves them; an appended
     // record (the last one) goes after them without a look at the others.
-    const size_t first = bound(false);
-    if (first < row && r != m_records.back()) {
+    if (r != m_records.back() && row > 0 && compare(m_view[row - 1]) == 0) {
+        const size_t first = bound(false);
         std::vector<const Record*> equal(m_view.begin() + first, m_view.begin() + row);
         std::sort(equal.begin(), equal.end(), std::less<>());
         size_t before = 0;
