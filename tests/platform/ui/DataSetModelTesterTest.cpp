@@ -141,7 +141,7 @@ TEST(DataSetModelTester, InMemoryTableThroughItsWholeLife) {
 
 class DataSetModelTesterDb : public testsupport::DbTest {};
 
-TEST_F(DataSetModelTesterDb, QueryFetchedInPagesSortedAndClosed) {
+TEST_F(DataSetModelTesterDb, QueryFetchedInPagesEditedFilteredSortedAndClosed) {
     Watched w;
     db::Query q;
     q.SetFetchBlockSize(25);
@@ -153,6 +153,23 @@ TEST_F(DataSetModelTesterDb, QueryFetchedInPagesSortedAndClosed) {
     // Pages as the grid scrolls down.
     while (w.model.canFetchMore({}))
         w.model.fetchMore({});
+    w.settle();
+    EXPECT_EQ(w.model.rowCount(), 120);
+
+    // Rows kept in memory (no update object): appended, edited in a cell, deleted, filtered.
+    q.Append();
+    q.FieldByName("ID").SetAsInteger(500);
+    q.Post();
+    ASSERT_TRUE(w.model.setData(w.model.index(0, 1), QStringLiteral("primeiro"), Qt::EditRole));
+    q.SetRecNo(60);
+    q.Delete();
+    q.OnFilterRecord += [](db::DataSet& ds) {
+        return ds.FieldByName("ID").AsInteger() % 3 == 0;
+    };
+    q.SetFiltered(true);
+    w.settle();
+    EXPECT_EQ(w.model.rowCount(), 39); // 3, 6 ... 120 but 60
+    q.SetFiltered(false);
     w.settle();
     EXPECT_EQ(w.model.rowCount(), 120);
 
