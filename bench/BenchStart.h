@@ -8,15 +8,18 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <libpq-fe.h>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace bench {
 
@@ -54,7 +57,7 @@ public:
                 continue;
             if (median)
                 m_fromMedian.insert(name);
-            m_time[name] = r.GetAdjustedRealTime();
+            m_time[name] = m_cpuTime ? r.GetAdjustedCPUTime() : r.GetAdjustedRealTime();
             const auto held = r.counters.find("held_MB");
             if (held != r.counters.end())
                 m_held[name] = held->second.value;
@@ -72,10 +75,31 @@ protected:
 
     std::map<std::string, double> m_time;
     std::map<std::string, double> m_held;
+    // Ratios of CPU time instead of wall time: for work that waits on nothing (no server, no
+    // disk), whose wall time on a shared machine mostly measures the other programs.
+    bool m_cpuTime = false;
 
 private:
     std::set<std::string> m_fromMedian;
 };
+
+// Runs the benchmarks into `reporter`. Unless the command line says otherwise: five repetitions of
+// each, interleaved at random so that a change in the machine's load touches a figure and its peer
+// alike, and the medians compared.
+inline void RunWithMedians(int argc, char** argv, benchmark::BenchmarkReporter& reporter) {
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    const auto given = [&](const char* flag) {
+        return std::any_of(args.begin(), args.end(), [flag](const char* a) { return std::strstr(a, flag); });
+    };
+    if (!given("--benchmark_repetitions"))
+        args.insert(args.end(), {repetitions.data(), interleave.data(), aggregates.data()});
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+}
 
 // Runs a statement on a libpq session of the program's own; a failure ends the program.
 inline void ExecOrDie(PGconn* conn, const QByteArray& sql) {

@@ -86,6 +86,10 @@ struct DataSet::Journal {
     }
 };
 
+int CompareFieldValues(const QVariant& a, const QVariant& b, FieldType type) {
+    return compareValues(a, b, type);
+}
+
 DataSet::DataSet(QObject* parent)
     : QObject(parent) {}
 
@@ -160,6 +164,10 @@ void DataSet::Open() {
     try {
         m_state = DataSetState::Browse; // appendRow needs an open dataset
         doOpen();
+        // An order is of the whole result: a sorted dataset reads every row before showing one.
+        if (!m_indexFieldNames.isEmpty())
+            while (!m_allFetched)
+                m_allFetched = !doFetchMore();
     } catch (...) {
         m_state = DataSetState::Inactive;
         clearRecords();
@@ -693,7 +701,7 @@ void DataSet::Post() {
     finishEdit();
     if (!m_indexFieldNames.isEmpty()) {
         // The record takes its place in the order (the first one when it left the filter).
-        rebuildView();
+        placeInOrder(r);
         notifyLayout();
         notifyScroll();
     }
@@ -838,7 +846,9 @@ void DataSet::setFieldValue(Field& f, const QVariant& v) {
         throw DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(f.FieldName()));
     touch();
     const QVariant previous = m_buffer.value(i);
-    m_buffer[i] = v;
+    QVariant value = v;
+    adjustValue(f, value);
+    m_buffer[i] = value;
     // The validators read the new value through the field; a refusal restores the old one.
     try {
         f.OnValidate(f);
@@ -1061,12 +1071,112 @@ void DataSet::SetFiltered(bool on) {
     if (m_filtered == on)
         return;
     m_filtered = on;
+    refilter();
+}
+
+void DataSet::refilter() {
     if (!Active())
         return;
     CheckBrowseMode();
     rebuildView();
     notifyLayout();
     First();
+}
+
+void DataSet::placeInOrder(Record* r) {
+    m_view.erase(m_view.begin() + m_cur);
+    if (!passesFilter(r)) {
+        m_cur = m_view.empty() ? -1 : 0;
+        return;
+    }
+    std::vector<const Field*> keys;
+    for (const QString& n : m_indexFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        keys.push_back(&FieldByName(n.trimmed()));
+    std::vector<QVariant> mine;
+    for (const Field* k : keys)
+        mine.push_back(currentValue(r, k->Index()));
+    // The other record's keys against this one's.
+    const auto compare = [&](const Record* other) {
+        for (size_t k = 0; k < keys.size(); ++k)
+            if (const int c =
+                    compareValues(currentValue(other, keys[k]->Index()), mine[k], keys[k]->DataType()))
+                return c;
+        return 0;
+    };
+    // Binary search in the view, which is in order: the first record whose keys come after this
+    // one's (upper), or do not come before them.
+    const auto bound = [&](bool upper) {
+        size_t lo = 0, hi = m_view.size();
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            const int c = compare(m_view[mid]);
+            if (c < 0 || (upper && c == 0))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    };
+    size_t row = bound(true);
+    // Among equal keys the records keep their record order, as a full sort leaves them; an appended
+    // record (the last one) goes after them without a look at the others.
+    if (r != m_records.back() && row > 0 && compare(m_view[row - 1]) == 0) {
+        const size_t first = bound(false);
+        std::vector<const Record*> equal(m_view.begin() + first, m_view.begin() + row);
+        std::sort(equal.begin(), equal.end(), std::less<>());
+        size_t before = 0;
+        for (const Record* rec : m_records) {
+            if (rec == r)
+                break;
+            before += std::binary_search(equal.begin(), equal.end(), rec, std::less<>()) ? 1 : 0;
+        }
+        row = first + before;
+    }
+    m_view.insert(m_view.begin() + row, r);
+    m_cur = int(row);
+}
+
+void DataSet::discardRecords(std::vector<Bookmark> marks) {
+    touch();
+    keepOrder();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
+        finishEdit();
+        notifyState();
+    }
+    std::sort(marks.begin(), marks.end());
+    const auto marked = [&](const Record* r) {
+        return std::binary_search(marks.begin(), marks.end(), r->id);
+    };
+    const Record* cur = current();
+    const quint64 keep = cur && !marked(cur) ? cur->id : 0;
+    std::erase_if(m_view, marked);
+    std::erase_if(m_records, [&](Record* r) {
+        if (!marked(r))
+            return false;
+        r->values.reset(); // its place stays until the dataset closes
+        return true;
+    });
+    const int row = keep ? indexOfRecord(keep) : -1;
+    m_cur = row >= 0 ? row : int(m_view.size()) - 1;
+    if (m_view.empty())
+        m_bof = m_eof = true;
+    notifyLayout();
+    notifyScroll();
+}
+
+void DataSet::removeAllRecords() {
+    if (!Active())
+        return;
+    Cancel();
+    // Its records go now: a unit of work that touched it has nothing left to put back.
+    for (auto& j : m_journals)
+        j->invalidate();
+    clearRecords();
+    m_view.clear();
+    m_cur = -1;
+    m_bof = m_eof = true;
+    notifyLayout();
+    notifyScroll();
 }
 
 void DataSet::SetIndexFieldNames(const QString& names) {

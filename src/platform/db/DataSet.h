@@ -58,6 +58,10 @@ struct DataNotice {
 using DataObservers = core::Event<void(const DataNotice&)>;
 using DataSetEvent = core::Event<void(DataSet&)>;
 
+// Compares two values of a field's type as the index order does: Null first, numbers and dates by
+// value, text case-sensitively. Negative, zero or positive.
+int CompareFieldValues(const QVariant& a, const QVariant& b, FieldType type);
+
 class DataSet : public QObject {
     Q_OBJECT
 public:
@@ -220,6 +224,14 @@ protected:
     void setRawColumnTypes(std::vector<FieldType> types) { m_rawTypes = std::move(types); }
     FieldType rawColumnType(int column) const { return m_rawTypes[size_t(column)]; }
     void setAllFetched(bool all) { m_allFetched = all; }
+    // Adjusts a value about to be stored in a field of the edit buffer, after its conversion to the
+    // field's type and before the validators see it. The base stores it as it is.
+    virtual void adjustValue(const Field&, QVariant&) const {}
+    // Drops every record, pending changes included (an edit or insert is cancelled first); the
+    // dataset stays open and empty. No open or close event runs.
+    void removeAllRecords();
+    // Runs the filter again over every record (its condition changed) and goes to the first one.
+    void refilter();
 
 private:
     friend class Field;
@@ -238,6 +250,10 @@ private:
     void mergeJournal(const UnitOfWork* work, UnitOfWork* parent);
     void dropJournal(const UnitOfWork* work);
     Journal* journal() const;
+    friend int CopyRecords(DataSet& from, DataSet& to);
+    // Takes the records of these bookmarks out of the dataset, with no event and nothing written
+    // for them (the rows of a copy that failed).
+    void discardRecords(std::vector<Bookmark> marks);
     // Values of a record that no longer match, or never had, a fetched row.
     struct RecordValues {
         QVector<QVariant> cur;  // every field's current value; empty: the fetched row (and `calc`)
@@ -283,6 +299,9 @@ private:
     void insertPending(bool append);
     void beginInsert(bool append);
     bool matches(const QVariant& value, const QVariant& key, FieldType type, LocateOptions options) const;
+    // Puts the posted current record at its place in the index order (or out of the view when the
+    // filter no longer accepts it).
+    void placeInOrder(Record* r);
 
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<std::unique_ptr<Field>> m_fieldPool;       // fields of the last opening, while reopening

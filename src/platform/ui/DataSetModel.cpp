@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <optional>
+#include <utility>
 
 namespace ui {
 
@@ -333,7 +334,9 @@ bool DataSetModel::canFetchMore(const QModelIndex& parent) const {
 }
 
 void DataSetModel::fetchMore(const QModelIndex& parent) {
-    if (parent.isValid() || !m_ds)
+    // Asked while this model announces a change (by a view or a tester reacting to it): the rows
+    // are fetched on the next ask, after the change is complete.
+    if (parent.isValid() || !m_ds || m_announcing)
         return;
     if (m_ds->LoadedRowCount() <= m_rows && m_ds->CanFetchMore()) {
         m_fetching = true;
@@ -360,11 +363,17 @@ void DataSetModel::FetchAll() {
 }
 
 void DataSetModel::syncRowCount() {
+    if (m_announcing) {
+        m_syncAfter = true;
+        return;
+    }
     const int n = m_ds ? m_ds->LoadedRowCount() : 0;
     if (n > m_rows) {
-        beginInsertRows({}, m_rows, n - 1);
-        m_rows = n;
-        endInsertRows();
+        announce([&] {
+            beginInsertRows({}, m_rows, n - 1);
+            m_rows = n;
+            endInsertRows();
+        });
         m_summaryCache.clear();
         emit summariesChanged();
     } else if (n < m_rows) {
@@ -372,13 +381,37 @@ void DataSetModel::syncRowCount() {
     }
 }
 
+void DataSetModel::announce(const std::function<void()>& change) {
+    // One change at a time: a dataset notice that arrives while the views hear of this one (a
+    // handler that moved or edited the dataset) is taken afterwards.
+    m_announcing = true;
+    try {
+        change();
+    } catch (...) {
+        m_announcing = false;
+        throw;
+    }
+    m_announcing = false;
+    const bool syncAfter = std::exchange(m_syncAfter, false);
+    if (std::exchange(m_resetAfter, false))
+        reset();
+    else if (syncAfter)
+        syncRowCount();
+}
+
 void DataSetModel::reset() {
-    beginResetModel();
-    rebuildDefaultColumns();
-    m_rows = m_ds ? m_ds->LoadedRowCount() : 0;
-    m_summaryCache.clear();
-    m_paintErrors.Reset();
-    endResetModel();
+    if (m_announcing) {
+        m_resetAfter = true;
+        return;
+    }
+    announce([&] {
+        beginResetModel();
+        rebuildDefaultColumns();
+        m_rows = m_ds ? m_ds->LoadedRowCount() : 0;
+        m_summaryCache.clear();
+        m_paintErrors.Reset();
+        endResetModel();
+    });
     emit summariesChanged();
     if (m_ds && m_ds->CurrentRow() >= 0)
         emit currentRowChanged(m_ds->CurrentRow());

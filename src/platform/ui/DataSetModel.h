@@ -93,6 +93,8 @@ private:
     int fieldIndex(int column) const;
     void syncRowCount();
     void reset();
+    // Runs a change's begin/end notices; see m_announcing.
+    void announce(const std::function<void()>& change);
     void valuesChanged(int row);
     QString formatted(const QVariant& v, const db::Field& f, const QString& format) const;
     QVariant summarize(int column) const;
@@ -103,6 +105,11 @@ private:
     int m_rows = 0;
     bool m_readOnly = false;
     bool m_fetching = false;
+    // Rows inserted or the model reset are being announced: a fetch asked meanwhile waits, and a
+    // dataset change meanwhile is taken after it (a reset, or a new count of rows).
+    bool m_announcing = false;
+    bool m_resetAfter = false;
+    bool m_syncAfter = false;
     QList<QMetaObject::Connection> m_links;
     core::ScopedEventHandle m_observing;
     mutable QMap<int, QVariant> m_summaryCache;
