@@ -34,3 +34,7 @@ UPDATE xelpa_mat.categoria_nota_entrada
 -- user's and the administrator's.
 INSERT INTO xelpa_mat.categoria_entrada_usuario (sequencial_categoria_entrada, usuario) VALUES
   (14, 'XELPA'), (15, 'XELPA_DEMO'), (15, 'XELPA');
+
+-- Sales returns ask for the occurrence report of the return.
+UPDATE xelpa_mat.categoria_nota_entrada SET solicitar_boletim_ocorrencia = 1
+ WHERE sequencial_categoria_entrada = 11;
