@@ -58,7 +58,8 @@ INSERT INTO xelpa_fis.situacao_tributaria_pis_cofins
    aliq_cofins_nao_cumulativo, aliq_cofins_cumulativo, possui_excecao_base_pis_cofins, deduz_icms_base_pis,
    deduz_icms_base_cofins, deduz_fecp_base_pis, deduz_fecp_base_cofins)
 SELECT c.codigo, c.descricao, c.operacao, c.tipo, c.zero, c.pessoa_fisica, 0,
-       CASE WHEN c.tipo = 1 AND c.zero = 0 THEN 1.65 ELSE 0 END, CASE WHEN c.tipo = 1 AND c.zero = 0 THEN 0.65 ELSE 0 END,
+       CASE WHEN c.tipo = 1 AND c.zero = 0 THEN 1.65 ELSE 0 END,
+       CASE WHEN c.tipo = 1 AND c.zero = 0 THEN 0.65 ELSE 0 END,
        CASE WHEN c.tipo = 1 AND c.zero = 0 THEN 7.6 ELSE 0 END, CASE WHEN c.tipo = 1 AND c.zero = 0 THEN 3 ELSE 0 END,
        0, 0, 0, 0, 0
   FROM (VALUES

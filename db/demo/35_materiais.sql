@@ -47,9 +47,12 @@ UPDATE xelpa_mat.material m
        AS c (codigo_material, id)
  WHERE m.codigo_material = c.codigo_material;
 
--- Units other than the stock unit in which a material is bought or counted: FATOR_CONVERSAO
--- turns a quantity in that unit into the stock unit. Corrugated boxes and seasoning are bought
--- by the thousand and by the 25 kg bag (their default purchase units).
+-- The units in which a material is bought or counted (the item's purchase-unit list):
+-- FATOR_CONVERSAO turns a quantity in that unit into the stock unit. Every material is bought in
+-- its stock unit, by default; corrugated boxes and seasoning by the thousand and by the 25 kg bag.
+INSERT INTO xelpa_mat.conversao_unidade (codigo_material, unidade_medida_conversao, fator_conversao, unidade_default)
+SELECT m.codigo_material, m.codigo_unidade_medida, 1, CASE WHEN m.codigo_material IN (2001, 3002) THEN 0 ELSE 1 END
+  FROM xelpa_mat.material m;
 INSERT INTO xelpa_mat.conversao_unidade (codigo_material, unidade_medida_conversao, fator_conversao, unidade_default)
 VALUES
   (2001, 'MIL', 1000, 1),

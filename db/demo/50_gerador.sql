@@ -241,6 +241,7 @@ BEGIN
   DROP TABLE IF EXISTS pg_temp.demo_categoria;
   CREATE TEMP TABLE demo_categoria AS
   SELECT p.*, coalesce(k.credita_icms, 0) AS credita_icms, coalesce(k.credita_ipi, 0) AS credita_ipi,
+         coalesce(k.estoque, 0) AS estoque,
          row_number() OVER (ORDER BY p.sequencial_categoria_entrada) AS ordem,
          sum(p.peso) OVER (ORDER BY p.sequencial_categoria_entrada) - p.peso AS primeiro_ponto,
          (SELECT count(*) FROM xelpa_demo.material m WHERE m.tag = p.material_tag) AS materiais
@@ -260,10 +261,12 @@ BEGIN
   WITH p AS (
     SELECT t.tag, t.codigo, t.cliente, coalesce(f.uf, c.uf) AS uf, coalesce(f.cgc, c.cgc) AS documento,
            coalesce(f.razao_social, c.razao_social) AS nome, coalesce(f.id_entidade, c.id_entidade) AS id_entidade,
-           coalesce(f.tipo_pessoa, c.tipo_pessoa) AS tipo_pessoa
+           coalesce(f.tipo_pessoa, c.tipo_pessoa) AS tipo_pessoa, ci.id_cidade
       FROM xelpa_demo.parte t
       LEFT JOIN xelpa_mat.fornecedor f ON NOT t.cliente AND f.codigo_fornecedor = t.codigo
-      LEFT JOIN xelpa_fin.cliente c ON t.cliente AND c.codigo_cliente = t.codigo)
+      LEFT JOIN xelpa_fin.cliente c ON t.cliente AND c.codigo_cliente = t.codigo
+      LEFT JOIN xelpa_ven.entidade en ON en.id_entidade = coalesce(f.id_entidade, c.id_entidade)
+      LEFT JOIN xelpa_fin.cidade ci ON ci.descricao = en.cidade AND ci.uf = en.uf)
   SELECT p.*, '*'::varchar AS filtro, row_number() OVER (PARTITION BY p.tag ORDER BY p.codigo) AS ordem,
          count(*) OVER (PARTITION BY p.tag) AS quantas
     FROM p
@@ -313,6 +316,8 @@ BEGIN
       FROM generate_series(1, p_quantidade) AS g),
   escolha AS MATERIALIZED (
     SELECT o.n, o.codigo_empresa, c.*, e.uf AS uf_empresa, xelpa.so_numero(e.cgc) AS cnpj_empresa,
+           (SELECT ci.id_cidade FROM xelpa_fin.cidade ci WHERE ci.descricao = e.cidade AND ci.uf = e.uf)
+             AS cidade_empresa,
            CASE WHEN o.n <= v_categorias THEN (o.n * 3) % 30
                 WHEN c.sequencial_categoria_entrada = 16 THEN 90 + xelpa_demo.aleatorio(o.n, s + 5) % 240
                 WHEN xelpa_demo.aleatorio(o.n, s + 4) % 10000 < v_recentes THEN xelpa_demo.aleatorio(o.n, s + 5) % 60
@@ -347,6 +352,7 @@ BEGIN
     SELECT t.n, t.codigo_empresa, t.uf_empresa, t.cnpj_empresa, t.sequencial_categoria_entrada, t.parte_tag,
            t.material_tag, t.materiais, t.tipo_nota, t.itens_max, t.icms, t.ipi, t.frete, t.desconto, t.cfop,
            t.servico, t.propriedade, t.idade, t.credita_icms, t.credita_ipi, t.cst_icms_sem, t.cst_pis,
+           t.cidade_empresa, p.id_cidade AS cidade_parte, t.estoque,
            CASE WHEN t.situacao_sorteada = 'R' AND m.eletronico = 0 THEN 'F' ELSE t.situacao_sorteada END AS situacao,
            p.codigo AS codigo_parte, p.cliente, p.uf AS uf_parte, p.documento, p.nome AS nome_parte,
            p.id_entidade, p.tipo_pessoa,
@@ -408,15 +414,16 @@ BEGIN
 
   -- Items: distinct materials of the category, quantities (in the unit they are bought in) and
   -- prices in their ranges, and the invoice's discount, freight, IPI and ICMS spread over them to
-  -- the cent. The tax situations agree with the values: an item with ICMS is taxed (000), one
-  -- without takes its material's or its category's situation; IPI is 00 where it is credited, else
-  -- 49; PIS/COFINS 50 credit 1.65% and 7.6% of the value less discount plus freight; a service
-  -- with an ISS rate carries its ISS.
+  -- the cent; items of a category that keeps no stock store their value alone, no quantities. The
+  -- tax situations agree with the values: an item with ICMS is taxed (000), one without takes its
+  -- material's or its category's situation; IPI is 00 where it is credited, else 49; PIS/COFINS 50
+  -- credit 1.65% and 7.6% of the value less discount plus freight; a service with an ISS rate
+  -- carries its ISS.
   DROP TABLE IF EXISTS pg_temp.demo_item;
   CREATE TEMP TABLE demo_item AS
   WITH linha AS (
     SELECT n.n, k, n.codigo_empresa, n.taxa_desconto, n.taxa_frete, n.aliquota_ipi, n.credita_icms, n.credita_ipi,
-           n.cst_pis, CASE WHEN m.cst_icms IS NOT NULL THEN 0 ELSE n.aliquota_icms END AS aliquota_icms,
+           n.cst_pis, n.estoque, CASE WHEN m.cst_icms IS NOT NULL THEN 0 ELSE n.aliquota_icms END AS aliquota_icms,
            coalesce(m.cst_icms, CASE WHEN n.aliquota_icms > 0 THEN '000' ELSE n.cst_icms_sem END) AS cst_icms,
            CASE WHEN n.uf_parte = n.uf_empresa THEN 1000 ELSE 2000 END + coalesce(m.cfop, n.cfop) AS cfop,
            m.codigo_material, m.unidade_estoque, m.unidade_compra_item, m.fator, m.aplicacao_direta, m.ncm,
@@ -449,7 +456,8 @@ BEGIN
          round(b.base_pis * 1.65 / 100, 2) AS valor_pis, round(b.base_pis * 7.6 / 100, 2) AS valor_cofins,
          round(b.base_iss * coalesce(b.aliquota_iss, 0) / 100, 2) AS valor_iss,
          -- the net weight of the invoice counts the items that are products
-         CASE WHEN b.peso_produto IS NULL THEN 0 WHEN b.unidade_estoque = 'KG' THEN b.quantidade_und
+         CASE WHEN b.peso_produto IS NULL OR b.estoque = 0 THEN 0
+              WHEN b.unidade_estoque = 'KG' THEN b.quantidade_und
               ELSE b.quantidade_und * b.peso_produto END AS peso
     FROM base b;
   ANALYZE demo_item;
@@ -463,7 +471,8 @@ BEGIN
      valor_imposto_importacao, valor_ressarcimento, base_icms, valor_icms, codigo_indice, id_propriedade_rural, uf,
      chave_acesso_nfe, tipo_frete, peso_bruto, peso_liquido, id_modelo_documento_efd, importada,
      tipo_documentos_relacionados, rateio_manual, voucher, voucher_utilizado, usuario_baixa_divergencia,
-     data_baixa_divergencia, justificativa_baixa_divergen, usuario, observacoes, id_nota_fiscal)
+     data_baixa_divergencia, justificativa_baixa_divergen, usuario, observacoes, id_nota_fiscal, origem_frete,
+     destino_frete, uf_destino)
   SELECT n.n, n.codigo_empresa,
          CASE WHEN n.cliente THEN NULL ELSE n.codigo_parte END,
          CASE WHEN n.cliente THEN n.codigo_parte END,
@@ -489,7 +498,12 @@ BEGIN
          CASE n.r_extra % 23 WHEN 0 THEN 'Mercadoria conferida na recepção.'
                              WHEN 1 THEN 'Entrega parcial; saldo na próxima carga.'
                              WHEN 2 THEN 'Conferir lote e validade no recebimento.' END,
-         CASE WHEN n.tipo_nota IS NOT NULL THEN n.n END
+         CASE WHEN n.tipo_nota IS NOT NULL THEN n.n END,
+         -- a transport document runs from its carrier's city (a freight CT-e from the city of the
+         -- goods it carried, see gera_vinculos) to the company's, a freight CT-e into its state
+         CASE WHEN n.codigo_modelo IN ('57', '67') THEN n.cidade_parte END,
+         CASE WHEN n.codigo_modelo IN ('57', '67') THEN n.cidade_empresa END,
+         CASE WHEN n.codigo_modelo = '57' THEN n.uf_empresa END
     FROM demo_nota n
     JOIN (SELECT d.n, sum(d.valor_total) AS mercadoria, sum(d.desconto_nota) AS desconto, sum(d.valor_frete) AS frete,
                  sum(d.valor_ipi) AS ipi, sum(d.base_icms) AS base_icms, sum(d.valor_icms) AS valor_icms,
@@ -509,15 +523,15 @@ BEGIN
      base_calculo_iss, aliquota_iss, valor_iss, codigo_natureza_operacao, aplicacao_direta, ncm,
      tributacao_alterada_manual)
   SELECT row_number() OVER (ORDER BY d.n, d.k), d.n, d.codigo_material, d.codigo_empresa, d.unidade_compra_item,
-         d.unidade_estoque, d.quantidade_und, d.quantidade_und, d.quantidade,
+         d.unidade_estoque, d.quantidade_und * d.estoque, d.quantidade_und * d.estoque, d.quantidade * d.estoque,
          -- the stock unit cost as xelpa_mat.calcula_valores_unitarios gives it at the header's save
          -- (each material once per invoice): goods, IPI and freight less the item's share of the
          -- invoice discount, per unit in stock
          (d.valor_total + d.valor_ipi + d.valor_frete
           - CASE WHEN n.total_produtos > 0 AND n.descontos > 0
                  THEN xelpa_mat.arredonda_par(n.descontos * d.valor_total / n.total_produtos, 2) ELSE 0 END)
-           / CASE WHEN d.quantidade_und = 0 THEN 1 ELSE d.quantidade_und END,
-         d.valor_unitario,
+           / CASE WHEN d.quantidade_und * d.estoque = 0 THEN 1 ELSE d.quantidade_und END,
+         d.valor_unitario * d.estoque,
          d.valor_total, d.valor_total, d.desconto_nota, 0, 0, 0,
          d.valor_frete, d.aliquota_ipi, d.valor_ipi, CASE WHEN d.aliquota_ipi > 0 THEN d.valor_total ELSE 0 END,
          d.valor_ipi, d.aliquota_ipi, d.cst_ipi, CASE WHEN d.cst_ipi = '00' THEN 1 ELSE 0 END,

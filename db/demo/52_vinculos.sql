@@ -1,10 +1,11 @@
 -- What links the demo invoices to other documents, as the clerks would have left it:
 --   - each freight CT-e on purchases names, among its referenced documents and in its freight
 --     apportionment, the one or two goods invoices of its company that it carried (received up to
---     five days before it);
+--     five days before it), and runs from the city of the first one's supplier;
 --   - divergences: an invoice with mandatory divergences pending has one, an invoice with warnings
 --     pending has one warning, a closed invoice whose warnings were written off keeps its warning
---     resolved;
+--     resolved; against its order when it delivered one, else against the supplier's agreed values
+--     and previous prices;
 --   - physical receptions of three open invoices with goods by weight, each 0.8% lighter than the
 --     invoice, so that the conference tab compares them and closing them stops at the weight
 --     warning;
@@ -51,22 +52,15 @@ BEGIN
     FROM demo_carga c;
   PERFORM xelpa_demo.continua_sequencia('xelpa_mat.sq_frete_nota_entrada', 'xelpa_mat.frete_nota_entrada',
                                         'sequencial_frete_nota_entrada');
+  UPDATE xelpa_mat.nota_entrada f
+     SET origem_frete = coalesce(ci.id_cidade, f.origem_frete)
+    FROM demo_carga c
+    JOIN xelpa_mat.nota_entrada g ON g.sequencial_nota_entrada = c.nota
+    JOIN xelpa_mat.fornecedor fo ON fo.codigo_fornecedor = g.codigo_fornecedor
+    JOIN xelpa_ven.entidade en ON en.id_entidade = fo.id_entidade
+    LEFT JOIN xelpa_fin.cidade ci ON ci.descricao = en.cidade AND ci.uf = en.uf
+   WHERE f.sequencial_nota_entrada = c.frete AND c.ordem = 1;
   DROP TABLE demo_carga;
-
-  -- Divergences.
-  INSERT INTO xelpa_mat.nota_entrada_divergencia (id_nota_entrada_divergencia, sequencial_nota_entrada, tipo,
-                                                  situacao, tipo_divergencia, descricao, valor_a, valor_b)
-  SELECT row_number() OVER (ORDER BY n.sequencial_nota_entrada), n.sequencial_nota_entrada,
-         CASE n.situacao WHEN 'D' THEN 'O' ELSE 'A' END,
-         CASE WHEN n.situacao IN ('D', 'V', 'O') THEN 'P' ELSE 'R' END,
-         'OC',
-         CASE n.situacao WHEN 'D' THEN 'Quantidade da nota maior que o saldo da ordem de compra'
-                         ELSE 'Preço unitário da nota difere do preço da ordem de compra' END,
-         n.valor_total, round(n.valor_total * 0.97, 2)
-    FROM xelpa_mat.nota_entrada n
-   WHERE n.situacao IN ('D', 'V', 'O') OR (n.situacao = 'F' AND n.data_baixa_divergencia IS NOT NULL);
-  PERFORM xelpa_demo.continua_sequencia('xelpa_mat.sq_nota_entrada_divergencia', 'xelpa_mat.nota_entrada_divergencia',
-                                        'id_nota_entrada_divergencia');
 
   -- Physical receptions.
   WITH escolhidas AS (
@@ -148,6 +142,27 @@ BEGIN
     FROM demo_oc_notas d
     JOIN xelpa_mat.ordem_compra o ON o.numero_ordem_compra = 1001;
   DROP TABLE demo_oc_notas;
+
+  -- Divergences: an invoice that delivered an order is compared with it, any other with the
+  -- supplier's previous prices and the agreed values.
+  INSERT INTO xelpa_mat.nota_entrada_divergencia (id_nota_entrada_divergencia, sequencial_nota_entrada, tipo,
+                                                  situacao, tipo_divergencia, descricao, valor_a, valor_b)
+  SELECT row_number() OVER (ORDER BY n.sequencial_nota_entrada), n.sequencial_nota_entrada,
+         CASE n.situacao WHEN 'D' THEN 'O' ELSE 'A' END,
+         CASE WHEN n.situacao IN ('D', 'V', 'O') THEN 'P' ELSE 'R' END,
+         CASE WHEN o.sequencial_nota_entrada IS NOT NULL THEN 'OC' ELSE 'PR' END,
+         CASE WHEN o.sequencial_nota_entrada IS NOT NULL AND n.situacao = 'D'
+              THEN 'Quantidade da nota maior que o saldo da ordem de compra'
+              WHEN o.sequencial_nota_entrada IS NOT NULL
+              THEN 'Preço unitário da nota difere do preço da ordem de compra'
+              WHEN n.situacao = 'D' THEN 'Valor da nota maior que o valor acordado com o fornecedor'
+              ELSE 'Preço unitário acima do preço da última compra do fornecedor' END,
+         n.valor_total, round(n.valor_total * 0.97, 2)
+    FROM xelpa_mat.nota_entrada n
+    LEFT JOIN xelpa_mat.ordem_compra_entregue o ON o.sequencial_nota_entrada = n.sequencial_nota_entrada
+   WHERE n.situacao IN ('D', 'V', 'O') OR (n.situacao = 'F' AND n.data_baixa_divergencia IS NOT NULL);
+  PERFORM xelpa_demo.continua_sequencia('xelpa_mat.sq_nota_entrada_divergencia', 'xelpa_mat.nota_entrada_divergencia',
+                                        'id_nota_entrada_divergencia');
 
   -- Occurrence report 880001.
   DROP TABLE IF EXISTS pg_temp.demo_bo_nota;

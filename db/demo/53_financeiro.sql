@@ -44,7 +44,8 @@ BEGIN
   v_saida := convert_to('%PDF-1.4' || chr(10), 'LATIN1');
   FOR i IN 1 .. array_length(v_objetos, 1) LOOP
     v_offsets := v_offsets || octet_length(v_saida);
-    v_saida := v_saida || convert_to(i || ' 0 obj' || chr(10) || v_objetos[i] || chr(10) || 'endobj' || chr(10), 'LATIN1');
+    v_saida := v_saida
+               || convert_to(i || ' 0 obj' || chr(10) || v_objetos[i] || chr(10) || 'endobj' || chr(10), 'LATIN1');
   END LOOP;
   v_texto := 'xref' || chr(10) || '0 6' || chr(10) || '0000000000 65535 f ' || chr(10);
   FOR i IN 1 .. 5 LOOP
@@ -160,7 +161,8 @@ BEGIN
   INSERT INTO xelpa_fin.titulo_pagar
     (sequencial_titulo_pagar, codigo_empresa, codigo_empresa_local, codigo_fornecedor, sequencial_especie_titulo,
      numero_titulo, numero_titulo_banco, documento, origem, sequencial_nota_entrada, codigo_indice, usuario_criacao,
-     data_criacao, data_emissao, data_vencimento_original, data_vencimento, data_baixa, valor, valor_pago, valor_documento,
+     data_criacao, data_emissao, data_vencimento_original, data_vencimento, data_baixa, valor, valor_pago,
+     valor_documento,
      multa, mora_diaria, juros_multa, juros_mora, desconto, desconto_diario, abatimento, despesas, situacao_aprovacao,
      usuario_aprovacao_pagto, data_aprovacao_pagto, usuario_baixa, observacao)
   SELECT t.sequencial_titulo_pagar, t.codigo_empresa, t.codigo_empresa, t.codigo_fornecedor, t.especie,
@@ -204,7 +206,8 @@ BEGIN
                               'Documento: ' || t.nota_entrada || '-' || coalesce(t.serie, '0') || '/' || t.numero,
                               'Vencimento: ' || to_char(t.vencimento, 'DD/MM/YYYY'),
                               'Valor: R$ ' || xelpa_demo.moeda(t.valor),
-                              '', 'Linha digitável: 00190.00009 0' || lpad((t.sequencial_titulo_pagar % 100000)::text, 5, '0')
+                              '', 'Linha digitável: 00190.00009 0'
+                                  || lpad((t.sequencial_titulo_pagar % 100000)::text, 5, '0')
                                   || '.' || lpad((t.nota_entrada % 1000000)::text, 6, '0') || ' 00000.000000 1 '
                                   || lpad((t.valor * 100)::bigint::text, 14, '0')])
     FROM demo_titulo t
@@ -256,4 +259,5 @@ BEGIN
                                         'id_nota_entrada_anexos');
 END;
 $$;
-REVOKE EXECUTE ON FUNCTION xelpa_demo.pdf(text[]), xelpa_demo.moeda(numeric), xelpa_demo.gera_financeiro(bigint, date) FROM PUBLIC;
+REVOKE EXECUTE ON FUNCTION xelpa_demo.pdf(text[]), xelpa_demo.moeda(numeric), xelpa_demo.gera_financeiro(bigint, date)
+  FROM PUBLIC;

@@ -21,7 +21,8 @@ BEGIN
          CASE WHEN x.lote = x.lotes THEN x.quantidade_und - x.antes ELSE x.parte END,
          (x.fabricacao + x.validade_dias)::timestamp(0),
          CASE WHEN x.propria THEN 'FD' || to_char(x.fabricacao, 'YYDDD') || '-' || x.lote
-              ELSE 'L' || to_char(x.fabricacao, 'YYMMDD') || lpad((x.codigo_material % 100)::text, 2, '0') || x.lote END,
+              ELSE 'L' || to_char(x.fabricacao, 'YYMMDD') || lpad((x.codigo_material % 100)::text, 2, '0')
+                   || x.lote END,
          x.nota_entrada::text, 0
     FROM (SELECT i.sequencial_item_entrada, i.codigo_material, i.quantidade_und, n.nota_entrada, p.sequencial_produto,
                  m.validade_dias, m.tag = 'DEV' AS propria, l.lote, q.lotes,
@@ -30,7 +31,8 @@ BEGIN
                  CASE l.lote WHEN 1 THEN 0 WHEN 2 THEN trunc(i.quantidade_und * 0.5)
                       ELSE trunc(i.quantidade_und * 0.5) + trunc(i.quantidade_und * 0.3) END AS antes,
                  n.data_emissao::date
-                   - (CASE WHEN m.tag <> 'DEV' THEN xelpa_demo.aleatorio(i.sequencial_item_entrada::bigint, s + 700 + l.lote) % 30
+                   - (CASE WHEN m.tag <> 'DEV'
+                           THEN xelpa_demo.aleatorio(i.sequencial_item_entrada::bigint, s + 700 + l.lote) % 30
                            ELSE xelpa_demo.aleatorio(i.sequencial_item_entrada::bigint, s + 700 + l.lote)
                                 % least(m.validade_dias / 4, 90) END)::integer AS fabricacao
             FROM xelpa_mat.item_entrada i
@@ -40,7 +42,7 @@ BEGIN
             JOIN LATERAL (SELECT p.sequencial_produto FROM xelpa_ven.produto p
                            WHERE p.codigo_material = i.codigo_material
                            ORDER BY p.sequencial_produto LIMIT 1) p ON true
-           CROSS JOIN LATERAL (SELECT CASE WHEN i.quantidade_und < 3 THEN 1
+           CROSS JOIN LATERAL (SELECT CASE WHEN i.quantidade_und < 10 THEN 1
                                            ELSE 1 + xelpa_demo.aleatorio(i.sequencial_item_entrada::bigint, s + 700) % 3
                                       END AS lotes) q
            CROSS JOIN LATERAL generate_series(1, q.lotes) AS l (lote)) x;
@@ -51,7 +53,8 @@ BEGIN
   DROP TABLE IF EXISTS pg_temp.demo_bem;
   CREATE TEMP TABLE demo_bem AS
   SELECT row_number() OVER (ORDER BY i.sequencial_item_entrada, u.unidade) AS id_bem, i.sequencial_item_entrada,
-         i.sequencial_nota_entrada, u.unidade, n.codigo_empresa, mm.nome, c.id_categoria, c.vida_util, c.taxa_depreciacao,
+         i.sequencial_nota_entrada, u.unidade, n.codigo_empresa, mm.nome, c.id_categoria, c.vida_util,
+         c.taxa_depreciacao,
          m.objetos[1] AS codigo_objeto_custo,
          round((i.valor_total - coalesce(i.desconto_nota, 0) + coalesce(i.valor_frete, 0) + coalesce(i.valor_ipi, 0))
                / i.quantidade_und, 2) AS valor,
@@ -86,7 +89,8 @@ BEGIN
      SET descricao_bem = x.nome, id_categoria_bem = x.id_categoria, valor_base_depreciacao_bem = x.valor,
          vida_util_bem = x.vida_util, taxa_depreciacao_bem = x.taxa_depreciacao, valor_depreciacao_acumulada = 0,
          codigo_objeto_custo_bem = x.codigo_objeto_custo, codigo_bem_inicial = 1000 + x.primeiro, gerar_ciap_bem = 1,
-         valor_base_ciap_bem = i.valor_icms_nfe, numero_parcela_ciap_bem = 48, valor_original_ciap_bem = i.valor_icms_nfe
+         valor_base_ciap_bem = i.valor_icms_nfe, numero_parcela_ciap_bem = 48,
+         valor_original_ciap_bem = i.valor_icms_nfe
     FROM (SELECT b.sequencial_item_entrada, min(b.nome) AS nome, min(b.id_categoria) AS id_categoria,
                  min(b.valor) AS valor, min(b.vida_util) AS vida_util, min(b.taxa_depreciacao) AS taxa_depreciacao,
                  min(b.codigo_objeto_custo) AS codigo_objeto_custo, min(b.id_bem) AS primeiro

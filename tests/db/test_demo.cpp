@@ -218,10 +218,15 @@ TEST_F(DemoTest, TotalsAddUpToTheCent) {
          "sum(valor_frete) f, sum(valor_ipi) i FROM xelpa_mat.item_entrada GROUP BY 1) s "
          "USING (sequencial_nota_entrada) WHERE (s.d, s.f, s.i) <> (n.descontos, n.frete, n.valor_ipi)"},
         // The quantity bought, in the unit bought, times its price; in stock units through the
-        // material's conversion.
+        // material's conversion. A category without stock stores the value alone, as its item
+        // editor leaves it.
         {"item value is quantity times unit price",
-         "SELECT count(*) FROM xelpa_mat.item_entrada WHERE valor_total <> round(quantidade_conversao * "
-         "valor_unitario_item, 2) OR valor_mercadoria <> valor_total OR valor_total <= 0"},
+         "SELECT count(*) FROM xelpa_mat.item_entrada i JOIN xelpa_mat.nota_entrada n USING "
+         "(sequencial_nota_entrada) JOIN xelpa_mat.categoria_nota_entrada k USING "
+         "(sequencial_categoria_entrada) "
+         "WHERE CASE WHEN k.estoque = 1 THEN i.valor_total <> round(i.quantidade_conversao * "
+         "i.valor_unitario_item, 2) ELSE i.quantidade_conversao <> 0 OR i.valor_unitario_item <> 0 END "
+         "OR i.valor_mercadoria <> i.valor_total OR i.valor_total <= 0"},
         {"stock quantity is the quantity bought converted",
          "SELECT count(*) FROM xelpa_mat.item_entrada i JOIN xelpa_mat.material m USING (codigo_material) "
          "WHERE i.unidade_entrada <> m.codigo_unidade_medida OR i.quantidade <> i.quantidade_und "
@@ -233,8 +238,8 @@ TEST_F(DemoTest, TotalsAddUpToTheCent) {
         {"stock unit cost",
          "SELECT count(*) FROM xelpa_mat.item_entrada i JOIN xelpa_mat.nota_entrada n "
          "USING (sequencial_nota_entrada) WHERE i.valor_unitario <> round(xelpa_mat.calcula_valor_unitario("
-         "n.sequencial_nota_entrada, i.codigo_material, n.descontos, n.total_produtos) / i.quantidade_und, "
-         "10)"},
+         "n.sequencial_nota_entrada, i.codigo_material, n.descontos, n.total_produtos) / CASE WHEN "
+         "i.quantidade_und = 0 THEN 1 ELSE i.quantidade_und END, 10)"},
         {"money in cents",
          "SELECT count(*) FROM xelpa_mat.nota_entrada WHERE valor_total <> round(valor_total, 2)"},
     });
