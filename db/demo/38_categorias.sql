@@ -40,3 +40,12 @@ INSERT INTO xelpa_mat.categoria_entrada_usuario (sequencial_categoria_entrada, u
 -- Sales returns ask for the occurrence report of the return.
 UPDATE xelpa_mat.categoria_nota_entrada SET solicitar_boletim_ocorrencia = 1
  WHERE sequencial_categoria_entrada = 11;
+
+-- The ways the divergence console resolves a divergence.
+INSERT INTO xelpa_mat.ocorrencias_compras (id_ocorrencias_compras, descricao, necessita_justificativa,
+                                           necessita_aprovacao)
+VALUES
+  (1, 'ACEITAR DIFERENÇA DE PREÇO', 1, 1),
+  (2, 'SOLICITAR NOTA DE COMPLEMENTO AO FORNECEDOR', 1, 0),
+  (3, 'DEVOLVER A DIFERENÇA AO FORNECEDOR', 1, 1),
+  (4, 'ACEITAR ENTREGA PARCIAL DA ORDEM DE COMPRA', 0, 0);

@@ -174,6 +174,8 @@ BEGIN
   DELETE FROM xelpa_mat.item_entrada_bem;
   DELETE FROM xelpa_fis.bem WHERE sequencial_item_entrada IS NOT NULL;
   DELETE FROM xelpa_mat.lote_validade;
+  DELETE FROM xelpa_mat.nota_entrada_ocorr_item;
+  DELETE FROM xelpa_mat.nota_entrada_ocorrencia;
   DELETE FROM xelpa_mat.nota_entrada_divergencia;
   DELETE FROM xelpa_ven.item_recepcao_material WHERE id_recepcao_produto >= 900000;
   DELETE FROM xelpa_ven.recepcao_produto WHERE id_recepcao_produto >= 900000;

@@ -3,9 +3,11 @@
 --     apportionment, the one or two goods invoices of its company that it carried (received up to
 --     five days before it), and runs from the city of the first one's supplier;
 --   - divergences: an invoice with mandatory divergences pending has one, an invoice with warnings
---     pending has one warning, a closed invoice whose warnings were written off keeps its warning
---     resolved; against its order when it delivered one, else against the supplier's agreed values
---     and previous prices;
+--     pending (or sent for analysis, or analysed) has one warning, a closed invoice whose warnings
+--     were written off keeps its warning resolved; against its order when it delivered one, else
+--     against the supplier's agreed values and previous prices. The divergence console holds those
+--     sent for analysis in an occurrence awaiting approval, the analysed ones in an occurrence
+--     resolved;
 --   - physical receptions of three open invoices with goods by weight, each 0.8% lighter than the
 --     invoice, so that the conference tab compares them and closing them stops at the weight
 --     warning;
@@ -160,9 +162,33 @@ BEGIN
          n.valor_total, round(n.valor_total * 0.97, 2)
     FROM xelpa_mat.nota_entrada n
     LEFT JOIN xelpa_mat.ordem_compra_entregue o ON o.sequencial_nota_entrada = n.sequencial_nota_entrada
-   WHERE n.situacao IN ('D', 'V', 'O') OR (n.situacao = 'F' AND n.data_baixa_divergencia IS NOT NULL);
+   WHERE n.situacao IN ('D', 'V', 'O', 'L') OR (n.situacao = 'F' AND n.data_baixa_divergencia IS NOT NULL);
   PERFORM xelpa_demo.continua_sequencia('xelpa_mat.sq_nota_entrada_divergencia', 'xelpa_mat.nota_entrada_divergencia',
                                         'id_nota_entrada_divergencia');
+
+  -- The divergence console: an invoice sent for analysis has its divergence in an occurrence
+  -- awaiting approval, an analysed one in an occurrence resolved, its resolution approved.
+  DROP TABLE IF EXISTS pg_temp.demo_ocorrencia;
+  CREATE TEMP TABLE demo_ocorrencia AS
+  SELECT row_number() OVER (ORDER BY n.sequencial_nota_entrada) AS id, n.sequencial_nota_entrada, n.situacao,
+         n.data_entrada, d.id_nota_entrada_divergencia, d.tipo_divergencia
+    FROM xelpa_mat.nota_entrada n
+    JOIN xelpa_mat.nota_entrada_divergencia d ON d.sequencial_nota_entrada = n.sequencial_nota_entrada
+   WHERE n.situacao IN ('O', 'L');
+  INSERT INTO xelpa_mat.nota_entrada_ocorrencia (id_nota_entrada_ocorrencia, situacao)
+  SELECT o.id, CASE o.situacao WHEN 'O' THEN 'A' ELSE 'R' END FROM demo_ocorrencia o;
+  INSERT INTO xelpa_mat.nota_entrada_ocorr_item (id_nota_entrada_divergencia, id_nota_entrada_ocorrencia,
+                                                 id_ocorrencias_compras, situacao, justificativa, usuario_criacao,
+                                                 data_criacao, usuario_aprovacao, data_aprovacao, tipo_divergencia,
+                                                 necessita_devolucao_integral, necessita_ajustes,
+                                                 necessita_complemento, necessita_devolucao_parcial,
+                                                 aceita_entrega_parcial)
+  SELECT o.id_nota_entrada_divergencia, o.id, 1, CASE o.situacao WHEN 'O' THEN 'N' ELSE 'A' END,
+         'Diferença de preço negociada com o fornecedor; mantido o valor da nota.', 'XELPA_DEMO',
+         o.data_entrada + interval '1 day 9 hours', CASE WHEN o.situacao = 'L' THEN 'XELPA' END,
+         CASE WHEN o.situacao = 'L' THEN o.data_entrada + interval '2 days 15 hours' END, 'NO', 0, 0, 0, 0, 0
+    FROM demo_ocorrencia o;
+  DROP TABLE demo_ocorrencia;
 
   -- Occurrence report 880001.
   DROP TABLE IF EXISTS pg_temp.demo_bo_nota;

@@ -478,6 +478,18 @@ TEST_F(DemoTest, LotsAssetsAndTheOrderAgreeWithTheItems) {
          "i.valor_icms_nfe OR i.valor_icms_nfe <> (SELECT sum(valor) FROM xelpa_mat.item_entrada_bem_ciap c "
          "WHERE "
          "c.sequencial_item_entrada = i.sequencial_item_entrada))"},
+        {"an invoice sent for analysis has its divergences in an occurrence awaiting approval, an analysed "
+         "one "
+         "in an occurrence resolved",
+         "SELECT count(*) FROM xelpa_mat.nota_entrada n WHERE n.situacao IN ('O', 'L') AND (NOT EXISTS "
+         "(SELECT 1 "
+         "FROM xelpa_mat.nota_entrada_divergencia d WHERE d.sequencial_nota_entrada = "
+         "n.sequencial_nota_entrada) "
+         "OR EXISTS (SELECT 1 FROM xelpa_mat.nota_entrada_divergencia d LEFT JOIN "
+         "xelpa_mat.nota_entrada_ocorr_item "
+         "i USING (id_nota_entrada_divergencia) LEFT JOIN xelpa_mat.nota_entrada_ocorrencia o USING "
+         "(id_nota_entrada_ocorrencia) WHERE d.sequencial_nota_entrada = n.sequencial_nota_entrada AND "
+         "concat(o.situacao, i.situacao) <> CASE n.situacao WHEN 'O' THEN 'AN' ELSE 'RA' END))"},
         {"an asset note names an asset that the invoice's item distribution charges",
          "SELECT count(*) FROM xelpa_mat.historico_nota_equipamento h WHERE NOT EXISTS (SELECT 1 FROM "
          "xelpa_mat.objeto_custo_item_entrada o WHERE o.sequencial_nota_entrada = h.sequencial_nota_entrada "
@@ -551,6 +563,13 @@ TEST_F(DemoTest, EveryRowBelongsToItsInvoice) {
          "xelpa_mat.objeto_custo_item_entrada "
          "WHERE id_bem IS NOT NULL) c WHERE NOT EXISTS (SELECT 1 FROM xelpa_fis.bem b WHERE b.id_bem = "
          "c.id_bem)"},
+        {"occurrence items of existing divergences and occurrences",
+         "SELECT count(*) FROM xelpa_mat.nota_entrada_ocorr_item i WHERE NOT EXISTS (SELECT 1 FROM "
+         "xelpa_mat.nota_entrada_divergencia d WHERE d.id_nota_entrada_divergencia = "
+         "i.id_nota_entrada_divergencia) "
+         "OR NOT EXISTS (SELECT 1 FROM xelpa_mat.nota_entrada_ocorrencia o WHERE "
+         "o.id_nota_entrada_ocorrencia = "
+         "i.id_nota_entrada_ocorrencia)"},
         {"lots of existing products", "SELECT count(*) FROM xelpa_mat.lote_validade l WHERE NOT EXISTS "
                                       "(SELECT 1 FROM xelpa_ven.produto p WHERE "
                                       "p.sequencial_produto = l.sequencial_produto)"},

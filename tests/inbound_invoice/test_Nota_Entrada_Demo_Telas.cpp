@@ -49,6 +49,8 @@ TEST_F(DemoTelasTest, TheEditorsTabsListTheInvoicesRows) {
         {"services with ISS and their report", "n.sequencial_categoria_entrada = 8 AND n.situacao <> 'C'"},
         {"cattle from a producer with divergences and the animal transit permit",
          "n.sequencial_categoria_entrada = 2 AND n.situacao = 'D'", true},
+        {"supplies sent for analysis", "n.sequencial_categoria_entrada IN (4, 5) AND n.situacao = 'O'"},
+        {"supplies analysed", "n.sequencial_categoria_entrada IN (4, 5) AND n.situacao = 'L'"},
         {"freight CT-e of the goods it carried",
          "n.sequencial_categoria_entrada = 9 AND n.situacao NOT IN ('C', 'R') AND EXISTS (SELECT 1 FROM "
          "xelpa_mat.frete_nota_entrada f WHERE f.sequencial_nota_frete = n.sequencial_nota_entrada)"},
@@ -107,7 +109,18 @@ TEST_F(DemoTelasTest, TheEditorsTabsListTheInvoicesRows) {
                                 "sequencial_nota_frete = %1"));
                 Foto(f, QStringLiteral("demo_%1_rateio_frete.png").arg(foto));
             }
+            // Conference: the divergences pending on the invoice, those the console holds in an
+            // occurrence still open and those it resolved.
             editor->PageControl1->SetActivePage(editor->TabSheetConferencia);
+            const char* const porOcorrencia =
+                "SELECT count(*) FROM xelpa_mat.nota_entrada_divergencia d JOIN "
+                "xelpa_mat.nota_entrada_ocorr_item i "
+                "USING (id_nota_entrada_divergencia) JOIN xelpa_mat.nota_entrada_ocorrencia o USING "
+                "(id_nota_entrada_ocorrencia) WHERE d.sequencial_nota_entrada = %1 AND o.situacao ";
+            EXPECT_EQ(editor->Q_DivergenciaCompra->RecordCount(),
+                      conta((std::string(porOcorrencia) + "<> 'R'").c_str()));
+            EXPECT_EQ(editor->Q_ItensOcorencias->RecordCount(),
+                      conta((std::string(porOcorrencia) + "= 'R'").c_str()));
             Foto(f, QStringLiteral("demo_%1_conferencia.png").arg(foto));
             if (c.divergencias)
                 dialogs.Expect(
