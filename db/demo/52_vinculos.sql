@@ -11,10 +11,11 @@
 --   - physical receptions of three open invoices with goods by weight, each 0.8% lighter than the
 --     invoice, so that the conference tab compares them and closing them stops at the weight
 --     warning;
---   - purchase order 1001 of company 1, of the supplies supplier and material that most invoices
---     of the last 120 days share, delivered by the (up to) four latest of those invoices that were
---     neither cancelled nor denied: the quantity ordered is what they delivered plus a balance
---     still to come, the quantity received what they delivered;
+--   - purchase order 1001 of company 1, of the consumables supplier and material bought by the unit
+--     that most invoices of the last 120 days share (the order window shows its quantities in
+--     units), delivered by the (up to) four latest of those invoices that were neither cancelled
+--     nor denied: the quantity ordered is what they delivered plus a balance still to come, the
+--     quantity received what they delivered;
 --   - occurrence report 880001: the first open sales return of company 1 brings back the goods of
 --     an integral return of its client's order, invoiced by one exit note; the report's value is
 --     the invoice's product total.
@@ -92,24 +93,24 @@ BEGIN
     SELECT n.codigo_fornecedor, i.codigo_material
       FROM xelpa_mat.nota_entrada n
       JOIN xelpa_mat.item_entrada i ON i.sequencial_nota_entrada = n.sequencial_nota_entrada
-     WHERE n.codigo_empresa = 1 AND n.sequencial_categoria_entrada = 5 AND n.codigo_fornecedor IS NOT NULL
-       AND n.situacao NOT IN ('C', 'R') AND n.data_entrada > p_data_base - 120
+     WHERE n.codigo_empresa = 1 AND n.sequencial_categoria_entrada = 6 AND n.codigo_fornecedor IS NOT NULL
+       AND i.codigo_unidade_medida = 'UN' AND n.situacao NOT IN ('C', 'R') AND n.data_entrada > p_data_base - 120
      GROUP BY n.codigo_fornecedor, i.codigo_material
      ORDER BY count(DISTINCT n.sequencial_nota_entrada) DESC, n.codigo_fornecedor, i.codigo_material
      LIMIT 1)
   SELECT n.sequencial_nota_entrada, n.codigo_fornecedor, n.data_emissao, i.codigo_material, i.quantidade_conversao,
-         i.codigo_unidade_medida, i.valor_unitario_item
+         i.codigo_unidade_medida, i.valor_unitario_item, coalesce(i.ipi, 0) AS ipi
     FROM par p
     JOIN xelpa_mat.nota_entrada n ON n.codigo_fornecedor = p.codigo_fornecedor AND n.codigo_empresa = 1
-                                 AND n.sequencial_categoria_entrada = 5
+                                 AND n.sequencial_categoria_entrada = 6
     JOIN xelpa_mat.item_entrada i ON i.sequencial_nota_entrada = n.sequencial_nota_entrada
                                  AND i.codigo_material = p.codigo_material
    WHERE n.situacao NOT IN ('C', 'R') AND n.data_entrada > p_data_base - 120
    ORDER BY n.sequencial_nota_entrada DESC
    LIMIT 4;
 
-  -- Issued a week before the first delivery at the price of that delivery; a tenth more than was
-  -- delivered (at least one unit) is still to come.
+  -- Issued a week before the first delivery at the price and IPI rate of that delivery; a tenth
+  -- more than was delivered (at least one unit) is still to come.
   INSERT INTO xelpa_mat.ordem_compra (ano_ordem_compra, numero_ordem_compra, numero_ordem, codigo_fornecedor,
                                       codigo_empresa, data_emissao, previsao_entrega, enviada, aprovado, direta,
                                       valor_total, valor_descontos, valor_acrescimos, ipi, frete, codigo_indice)
@@ -124,12 +125,13 @@ BEGIN
                                      quantidade, quantidade_recebida, codigo_unidade_medida, valor_unitario, frete,
                                      valor_icms_st, valor_ipi, desconto_valor, acrescimo_valor, valor_total, aprovado)
   SELECT 1001, o.ano_ordem_compra, o.numero_ordem_compra, r.codigo_material, r.pedida, r.recebida, r.unidade,
-         r.preco, 0, 0, round(r.pedida * r.preco * 0.05, 2), 0, 0, round(r.pedida * r.preco, 2), 1
+         r.preco, 0, 0, round(r.pedida * r.preco * r.ipi / 100, 2), 0, 0, round(r.pedida * r.preco, 2), 1
     FROM xelpa_mat.ordem_compra o,
          (SELECT min(d.codigo_material) AS codigo_material, sum(d.quantidade_conversao) AS recebida,
                  sum(d.quantidade_conversao) + greatest(1, ceil(sum(d.quantidade_conversao) / 10)) AS pedida,
                  min(d.codigo_unidade_medida) AS unidade,
-                 (array_agg(d.valor_unitario_item ORDER BY d.data_emissao, d.sequencial_nota_entrada))[1] AS preco
+                 (array_agg(d.valor_unitario_item ORDER BY d.data_emissao, d.sequencial_nota_entrada))[1] AS preco,
+                 (array_agg(d.ipi ORDER BY d.data_emissao, d.sequencial_nota_entrada))[1] AS ipi
             FROM demo_oc_notas d) r
    WHERE o.numero_ordem_compra = 1001 AND r.codigo_material IS NOT NULL;
 
