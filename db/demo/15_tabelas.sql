@@ -44,7 +44,8 @@ INSERT INTO xelpa_mat.unidade_medida (codigo_unidade_medida, descricao) VALUES
   ('KG', 'Quilograma'), ('UN', 'Unidade'), ('CX', 'Caixa'), ('RL', 'Rolo'), ('MIL', 'Milheiro'),
   ('SC', 'Saco'), ('GL', 'Galão'), ('PR', 'Par'), ('L', 'Litro'), ('M3', 'Metro cúbico'), ('SV', 'Serviço');
 
--- Entry CFOPs: 1xxx inside the state ('DE'), 2xxx from another state ('FE').
+-- Entry CFOPs: 1xxx inside the state ('DE'), 2xxx from another state ('FE'); those the demo
+-- invoices use and the other usual purchases of a plant.
 INSERT INTO xelpa_mat.natureza_operacao (codigo_natureza_operacao, nome, tipo_natureza, operacao) VALUES
   (1101, 'Compra para industrialização', 'DE', 'E'),
   (2101, 'Compra para industrialização', 'FE', 'E'),
@@ -57,10 +58,33 @@ INSERT INTO xelpa_mat.natureza_operacao (codigo_natureza_operacao, nome, tipo_na
   (1556, 'Compra de material para uso ou consumo', 'DE', 'E'),
   (2556, 'Compra de material para uso ou consumo', 'FE', 'E'),
   (1933, 'Aquisição de serviço tributado pelo ISSQN', 'DE', 'E'),
-  (2933, 'Aquisição de serviço tributado pelo ISSQN', 'FE', 'E');
+  (2933, 'Aquisição de serviço tributado pelo ISSQN', 'FE', 'E'),
+  (1102, 'Compra para comercialização', 'DE', 'E'),
+  (2102, 'Compra para comercialização', 'FE', 'E'),
+  (1401, 'Compra para industrialização em operação com mercadoria sujeita ao regime de substituição tributária',
+   'DE', 'E'),
+  (2401, 'Compra para industrialização em operação com mercadoria sujeita ao regime de substituição tributária',
+   'FE', 'E'),
+  (1403, 'Compra para comercialização em operação com mercadoria sujeita ao regime de substituição tributária',
+   'DE', 'E'),
+  (2403, 'Compra para comercialização em operação com mercadoria sujeita ao regime de substituição tributária',
+   'FE', 'E'),
+  (1407, 'Compra de mercadoria para uso ou consumo cuja mercadoria está sujeita ao regime de substituição '
+         'tributária', 'DE', 'E'),
+  (2407, 'Compra de mercadoria para uso ou consumo cuja mercadoria está sujeita ao regime de substituição '
+         'tributária', 'FE', 'E'),
+  (1410, 'Devolução de venda de produção do estabelecimento em operação com produto sujeito ao regime de '
+         'substituição tributária', 'DE', 'E'),
+  (2410, 'Devolução de venda de produção do estabelecimento em operação com produto sujeito ao regime de '
+         'substituição tributária', 'FE', 'E'),
+  (1653, 'Compra de combustível ou lubrificante por consumidor ou usuário final', 'DE', 'E'),
+  (2653, 'Compra de combustível ou lubrificante por consumidor ou usuário final', 'FE', 'E'),
+  (1949, 'Outra entrada de mercadoria ou prestação de serviço não especificada', 'DE', 'E'),
+  (2949, 'Outra entrada de mercadoria ou prestação de serviço não especificada', 'FE', 'E');
 
 -- PIS/COFINS credit bases and types, and the ones each entry CFOP allows.
 INSERT INTO xelpa_fis.base_credito_pis_cofins (codigo_credito, descricao) VALUES
+  ('01', 'Aquisição de bens para revenda'),
   ('02', 'Aquisição de bens utilizados como insumo'),
   ('03', 'Aquisição de serviços utilizados como insumo'),
   ('09', 'Depreciação de bens do ativo imobilizado'),
@@ -68,7 +92,8 @@ INSERT INTO xelpa_fis.base_credito_pis_cofins (codigo_credito, descricao) VALUES
 INSERT INTO xelpa_fis.tipo_credito_pis_cofins (codigo_credito, descricao) VALUES
   ('101', 'Crédito vinculado à receita tributada no mercado interno, alíquota básica');
 INSERT INTO xelpa_fis.base_credito_cfop (codigo_base_credito, codigo_natureza_operacao)
-SELECT CASE WHEN n.codigo_natureza_operacao % 1000 IN (101, 201) THEN '02'
+SELECT CASE WHEN n.codigo_natureza_operacao % 1000 IN (102, 403) THEN '01'
+            WHEN n.codigo_natureza_operacao % 1000 IN (101, 201, 401, 410) THEN '02'
             WHEN n.codigo_natureza_operacao % 1000 IN (352, 933) THEN '03'
             WHEN n.codigo_natureza_operacao % 1000 = 551 THEN '09' ELSE '13' END,
        n.codigo_natureza_operacao

@@ -37,3 +37,43 @@ VALUES
   (7002, 'PICANHA BOVINA RESFRIADA', 'KG', 'A', 1, 'A', 7, 1, 0, 'S', 0),
   (7003, 'COSTELA BOVINA CONGELADA', 'KG', 'A', 1, 'A', 7, 1, 0, 'S', 0),
   (7004, 'LINGUIÇA TOSCANA', 'KG', 'A', 1, 'A', 7, 1, 0, 'S', 0);
+
+-- NCM of each material.
+UPDATE xelpa_mat.material m
+   SET id_classificacao_fiscal = c.id
+  FROM (VALUES (1001, 1), (1002, 1), (1003, 1), (2001, 2), (2002, 3), (2003, 4), (2004, 5), (3001, 6), (3002, 7),
+               (3003, 8), (3004, 9), (4001, 10), (4002, 11), (4003, 12), (4004, 13), (4005, 14), (5001, 15),
+               (5002, 16), (5101, 17), (5102, 18), (5103, 19), (7001, 20), (7002, 21), (7003, 20), (7004, 22))
+       AS c (codigo_material, id)
+ WHERE m.codigo_material = c.codigo_material;
+
+-- The units in which a material is bought or counted (the item's purchase-unit list):
+-- FATOR_CONVERSAO turns a quantity in that unit into the stock unit. Every material is bought in
+-- its stock unit, by default; corrugated boxes and seasoning by the thousand and by the 25 kg bag.
+INSERT INTO xelpa_mat.conversao_unidade (codigo_material, unidade_medida_conversao, fator_conversao, unidade_default)
+SELECT m.codigo_material, m.codigo_unidade_medida, 1, CASE WHEN m.codigo_material IN (2001, 3002) THEN 0 ELSE 1 END
+  FROM xelpa_mat.material m;
+INSERT INTO xelpa_mat.conversao_unidade (codigo_material, unidade_medida_conversao, fator_conversao, unidade_default)
+VALUES
+  (2001, 'MIL', 1000, 1),
+  (2003, 'UN', 0.001, 0),
+  (3001, 'KG', 0.04, 0),
+  (3002, 'SC', 25, 1),
+  (3003, 'L', 0.02, 0),
+  (3004, 'L', 0.02, 0),
+  (4001, 'UN', 0.01, 0),
+  (4004, 'M3', 1000, 0),
+  (7001, 'CX', 20, 0),
+  (7003, 'CX', 20, 0);
+
+-- Products of the materials weighed or kept by lot (live cattle, supplies with expiry dates, the
+-- plant's own products that come back in returns), each in its material's unit and with its net
+-- weight per unit: the lots of an item and the invoice's weights are counted through them.
+INSERT INTO xelpa_ven.produto (sequencial_produto, codigo_produto, codigo_material, descricao, codigo_unidade_medida,
+                               peso_liquido, peso_bruto, apuracao_quantidade_expedida, comestivel)
+SELECT row_number() OVER (ORDER BY m.codigo_material), lpad(m.codigo_material::text, 6, '0'), m.codigo_material,
+       m.nome, m.codigo_unidade_medida, p.peso, p.peso, 0, p.comestivel
+  FROM xelpa_mat.material m
+  JOIN (VALUES (1001, 1, 0), (1002, 1, 0), (1003, 1, 0), (3001, 25, 1), (3002, 1, 1), (3003, 50, 0), (3004, 50, 0),
+               (7001, 1, 1), (7002, 1, 1), (7003, 1, 1), (7004, 1, 1)) AS p (codigo_material, peso, comestivel)
+    ON p.codigo_material = m.codigo_material;

@@ -1,7 +1,9 @@
 -- Demo entry categories: purchases (cattle, packaging, supplies, consumables, assets, parts),
 -- services and freight (CT-e and CT-e OS), sales returns, and the NF-e the plant issues itself
 -- (IMPRIME_NOTA_DEVOLUCAO = 1: a producer's entry, a firewood purchase from a producer, a return).
--- Two categories are restricted to named users and one is no longer active.
+-- Two categories are restricted to named users and one is no longer active. Categories that keep
+-- no stock (services, freight, the board's office material) carry no quantities on their items;
+-- assets are counted (one asset per unit), without a stock entry.
 INSERT INTO xelpa_mat.categoria_nota_entrada
   (sequencial_categoria_entrada, descricao, ativa, utiliza_permissao_usuario, devolucao, imprime_nota_devolucao,
    nfe_produtor_rural, frete, estoque, servicos, livro_fiscal, contabilizar, atualiza_estoque_entrada,
@@ -13,7 +15,7 @@ VALUES
   (4, 'COMPRA DE EMBALAGENS', 1, 0, 0, 0, 0, 0, 1, 0, 1, 1, 'S', 4, 0, 0, 0, 1, 1),
   (5, 'COMPRA DE INSUMOS INDUSTRIAIS', 1, 0, 0, 0, 0, 0, 1, 0, 1, 1, 'S', 4, 0, 0, 0, 1, 1),
   (6, 'COMPRA DE MATERIAL DE USO E CONSUMO', 1, 0, 0, 0, 0, 0, 1, 0, 1, 1, 'S', 4, 0, 0, 0, 0, 0),
-  (7, 'COMPRA DE ATIVO IMOBILIZADO', 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 'N', 4, 1, 1, 0, 1, 0),
+  (7, 'COMPRA DE ATIVO IMOBILIZADO', 1, 0, 0, 0, 0, 0, 1, 0, 1, 1, 'N', 4, 1, 1, 0, 1, 0),
   (8, 'SERVIÇOS TOMADOS', 1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 'N', 1, 0, 0, 0, 0, 0),
   (9, 'FRETE SOBRE COMPRAS (CT-E)', 1, 0, 0, 0, 0, 1, 0, 0, 1, 1, 'N', 5, 0, 0, 1, 1, 0),
   (10, 'TRANSPORTE DE FUNCIONÁRIOS (CT-E OS)', 1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 'N', 6, 0, 0, 0, 0, 0),
@@ -34,3 +36,16 @@ UPDATE xelpa_mat.categoria_nota_entrada
 -- user's and the administrator's.
 INSERT INTO xelpa_mat.categoria_entrada_usuario (sequencial_categoria_entrada, usuario) VALUES
   (14, 'XELPA'), (15, 'XELPA_DEMO'), (15, 'XELPA');
+
+-- Sales returns ask for the occurrence report of the return.
+UPDATE xelpa_mat.categoria_nota_entrada SET solicitar_boletim_ocorrencia = 1
+ WHERE sequencial_categoria_entrada = 11;
+
+-- The ways the divergence console resolves a divergence.
+INSERT INTO xelpa_mat.ocorrencias_compras (id_ocorrencias_compras, descricao, necessita_justificativa,
+                                           necessita_aprovacao)
+VALUES
+  (1, 'ACEITAR DIFERENÇA DE PREÇO', 1, 1),
+  (2, 'SOLICITAR NOTA DE COMPLEMENTO AO FORNECEDOR', 1, 0),
+  (3, 'DEVOLVER A DIFERENÇA AO FORNECEDOR', 1, 1),
+  (4, 'ACEITAR ENTREGA PARCIAL DA ORDEM DE COMPRA', 0, 0);

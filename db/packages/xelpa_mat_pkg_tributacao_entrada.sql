@@ -2,97 +2,91 @@
 CREATE SCHEMA IF NOT EXISTS xelpa_mat_pkg_tributacao_entrada;
 GRANT USAGE ON SCHEMA xelpa_mat_pkg_tributacao_entrada TO xelpa_user;
 
--- Replaces the invoice's generated rows (origem 'A', or Null) by one row per tax, taxation kind,
--- CFOP and rate of its items; manual rows ('M') stay. Taxes: 1 ICMS (kind of the item's CST:
--- 1 taxed, 2 exempt, 3 other; 5 the substitution; 4 the rate differential), 2 IPI, 3 PIS, 4 COFINS
--- (kind of their CSTs), 11 ISS. A taxed row carries the items' base and tax, credited when the item
--- credits that tax; an exempt or other row carries the items' total as its base. Rows whose base
--- and tax are both 0 are not written. Runs in the caller's transaction.
-CREATE OR REPLACE FUNCTION xelpa_mat_pkg_tributacao_entrada.gera_tributacao_item(p_sequencial_nota numeric)
+-- Replaces the generated rows (origem 'A', or Null) of each invoice of the list by one row per
+-- tax, taxation kind, CFOP and rate of its items; manual rows ('M') stay. Taxes: 1 ICMS (kind of
+-- the item's CST: 1 taxed, 2 exempt, 3 other; 5 the substitution; 4 the rate differential), 2 IPI,
+-- 3 PIS, 4 COFINS (kind of their CSTs), 11 ISS. A taxed row carries the items' base and tax,
+-- credited when the item credits that tax; an exempt or other row carries the items' total as its
+-- base. Rows whose base and tax are both 0 are not written. One statement of each kind whatever the
+-- number of invoices; runs in the caller's transaction.
+CREATE OR REPLACE FUNCTION xelpa_mat_pkg_tributacao_entrada.gera_tributacao_notas(p_notas numeric[])
 RETURNS void
 LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
   DELETE FROM xelpa_mat.tributacao_entrada
-   WHERE sequencial_nota_entrada = p_sequencial_nota AND coalesce(origem, 'A') = 'A';
+   WHERE sequencial_nota_entrada = ANY (p_notas) AND coalesce(origem, 'A') = 'A';
 
   INSERT INTO xelpa_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada,
          codigo_tipo_imposto, codigo_tipo_tributacao, codigo_natureza_operacao, base_calculo, aliquota,
          imposto_creditado, reducao_base_icms, imposto_calculado, diferencial_aliquota, origem)
-  SELECT nextval('xelpa_mat.sq_tributacao_entrada'), p_sequencial_nota, l.imposto, l.tipo, l.cfop,
+  SELECT nextval('xelpa_mat.sq_tributacao_entrada'), l.nota, l.imposto, l.tipo, l.cfop,
          sum(l.base), l.aliquota, sum(l.creditado), l.reducao, sum(l.calculado), l.difal, 'A'
     FROM (
-      -- ICMS by the kind of the item's CST
-      SELECT 1 imposto, k.tipo, i.codigo_natureza_operacao cfop,
-             CASE WHEN k.tipo = 1 THEN coalesce(i.base_calculo_icms, 0) ELSE coalesce(i.valor_total, 0) END base,
-             CASE WHEN k.tipo = 1 THEN coalesce(i.icms, 0) ELSE 0 END aliquota,
-             CASE WHEN k.tipo = 1 AND i.credita_icms = 1 THEN coalesce(i.valor_icms_nfe, 0) ELSE 0 END creditado,
-             CASE WHEN k.tipo = 1 THEN coalesce(i.reducao_icms, 0) ELSE 0 END reducao,
-             CASE WHEN k.tipo = 1 THEN coalesce(i.valor_icms_nfe, 0) ELSE 0 END calculado, NULL::numeric difal
+      -- One pass over the items: each gives its lines of the book.
+      SELECT i.sequencial_nota_entrada nota, i.codigo_natureza_operacao cfop, v.*
         FROM xelpa_mat.item_entrada i
-        LEFT JOIN xelpa_fis.situacao_tributaria s ON s.codigo_situacao_tributaria = i.codigo_situacao_tributaria
-        CROSS JOIN LATERAL (SELECT CASE WHEN s.codigo_tipo_tributacao IN (1, 2, 3) THEN s.codigo_tipo_tributacao
-                                        ELSE 3 END tipo) k
-       WHERE i.sequencial_nota_entrada = p_sequencial_nota
-      UNION ALL
-      -- ICMS withheld by substitution
-      SELECT 1, 5, i.codigo_natureza_operacao, coalesce(i.base_calculo_icms_st, 0), coalesce(i.aliquota_icms_st, 0),
-             CASE WHEN i.credita_icms_st = 1 THEN i.valor_icms_st ELSE 0 END, coalesce(i.aliquota_reducao_icms_st, 0),
-             i.valor_icms_st, NULL
-        FROM xelpa_mat.item_entrada i
-       WHERE i.sequencial_nota_entrada = p_sequencial_nota AND i.valor_icms_st > 0
-      UNION ALL
-      -- rate differential between states
-      SELECT 1, 4, i.codigo_natureza_operacao, coalesce(i.base_diferencial_aliquota, 0),
-             coalesce(i.diferencial_aliquota, 0),
-             CASE WHEN i.credita_diferencial_aliquota = 1 THEN i.valor_diferencial_aliquota ELSE 0 END, 0,
-             i.valor_diferencial_aliquota, i.diferencial_aliquota
-        FROM xelpa_mat.item_entrada i
-       WHERE i.sequencial_nota_entrada = p_sequencial_nota AND i.valor_diferencial_aliquota > 0
-      UNION ALL
-      -- IPI
-      SELECT 2, k.tipo, i.codigo_natureza_operacao,
-             CASE WHEN k.tipo = 1 THEN coalesce(i.base_calculo_ipi, 0) ELSE coalesce(i.valor_total, 0) END,
-             CASE WHEN k.tipo = 1 THEN coalesce(i.ipi, 0) ELSE 0 END,
-             CASE WHEN k.tipo = 1 AND i.credita_ipi = 1 THEN coalesce(i.valor_ipi_nfe, 0) ELSE 0 END, 0,
-             CASE WHEN k.tipo = 1 THEN coalesce(i.valor_ipi_nfe, 0) ELSE 0 END, NULL
-        FROM xelpa_mat.item_entrada i
-        LEFT JOIN xelpa_fis.situacao_tributaria_ipi s ON s.codigo_situacao_ipi = i.situacao_tributaria_ipi
-        CROSS JOIN LATERAL (SELECT CASE WHEN s.codigo_tipo_tributacao IN (1, 2, 3) THEN s.codigo_tipo_tributacao
-                                        ELSE 3 END tipo) k
-       WHERE i.sequencial_nota_entrada = p_sequencial_nota
-      UNION ALL
-      -- PIS and COFINS
-      SELECT t.imposto, k.tipo, i.codigo_natureza_operacao,
-             CASE WHEN k.tipo = 1 THEN CASE t.imposto WHEN 3 THEN coalesce(i.base_calculo_pis, 0)
-                                                      ELSE coalesce(i.base_calculo_cofins, 0) END
-                  ELSE coalesce(i.valor_total, 0) END,
-             CASE WHEN k.tipo = 1 THEN CASE t.imposto WHEN 3 THEN coalesce(i.aliquota_percentual_pis, 0)
-                                                      ELSE coalesce(i.aliquota_percentual_cofins, 0) END
-                  ELSE 0 END,
-             CASE WHEN k.tipo = 1 AND t.imposto = 3 AND i.credita_pis = 1 THEN coalesce(i.valor_pis_nfe, 0)
-                  WHEN k.tipo = 1 AND t.imposto = 4 AND i.credita_cofins = 1 THEN coalesce(i.valor_cofins_nfe, 0)
-                  ELSE 0 END, 0,
-             CASE WHEN k.tipo <> 1 THEN 0 WHEN t.imposto = 3 THEN coalesce(i.valor_pis_nfe, 0)
-                  ELSE coalesce(i.valor_cofins_nfe, 0) END, NULL
-        FROM xelpa_mat.item_entrada i
-        CROSS JOIN (VALUES (3), (4)) t(imposto)
-        LEFT JOIN xelpa_fis.situacao_tributaria_pis_cofins s
-               ON s.codigo_situacao_pis_cofins = CASE t.imposto WHEN 3 THEN i.situacao_tributaria_pis
-                                                                ELSE i.situacao_tributaria_cofins END
-        CROSS JOIN LATERAL (SELECT CASE WHEN s.codigo_tipo_tributacao IN (1, 2, 3) THEN s.codigo_tipo_tributacao
-                                        ELSE 3 END tipo) k
-       WHERE i.sequencial_nota_entrada = p_sequencial_nota
-      UNION ALL
-      -- ISS
-      SELECT 11, 1, i.codigo_natureza_operacao, coalesce(i.base_calculo_iss, 0), coalesce(i.aliquota_iss, 0),
-             coalesce(i.valor_iss, 0), 0, coalesce(i.valor_iss, 0), NULL
-        FROM xelpa_mat.item_entrada i
-       WHERE i.sequencial_nota_entrada = p_sequencial_nota AND (i.valor_iss > 0 OR i.base_calculo_iss > 0)
+        LEFT JOIN xelpa_fis.situacao_tributaria si ON si.codigo_situacao_tributaria = i.codigo_situacao_tributaria
+        LEFT JOIN xelpa_fis.situacao_tributaria_ipi sp ON sp.codigo_situacao_ipi = i.situacao_tributaria_ipi
+        LEFT JOIN xelpa_fis.situacao_tributaria_pis_cofins sq ON sq.codigo_situacao_pis_cofins = i.situacao_tributaria_pis
+        LEFT JOIN xelpa_fis.situacao_tributaria_pis_cofins sc
+               ON sc.codigo_situacao_pis_cofins = i.situacao_tributaria_cofins
+        -- the kind of each tax: its CST's, 'other' (3) when it has none
+        CROSS JOIN LATERAL (
+          SELECT CASE WHEN si.codigo_tipo_tributacao IN (1, 2, 3) THEN si.codigo_tipo_tributacao ELSE 3 END icms,
+                 CASE WHEN sp.codigo_tipo_tributacao IN (1, 2, 3) THEN sp.codigo_tipo_tributacao ELSE 3 END ipi,
+                 CASE WHEN sq.codigo_tipo_tributacao IN (1, 2, 3) THEN sq.codigo_tipo_tributacao ELSE 3 END pis,
+                 CASE WHEN sc.codigo_tipo_tributacao IN (1, 2, 3) THEN sc.codigo_tipo_tributacao ELSE 3 END cofins) k
+        CROSS JOIN LATERAL (VALUES
+          -- ICMS by the kind of the item's CST
+          (1, k.icms, true,
+           CASE WHEN k.icms = 1 THEN coalesce(i.base_calculo_icms, 0) ELSE coalesce(i.valor_total, 0) END,
+           CASE WHEN k.icms = 1 THEN coalesce(i.icms, 0) ELSE 0 END,
+           CASE WHEN k.icms = 1 AND i.credita_icms = 1 THEN coalesce(i.valor_icms_nfe, 0) ELSE 0 END,
+           CASE WHEN k.icms = 1 THEN coalesce(i.reducao_icms, 0) ELSE 0 END,
+           CASE WHEN k.icms = 1 THEN coalesce(i.valor_icms_nfe, 0) ELSE 0 END, NULL::numeric),
+          -- ICMS withheld by substitution
+          (1, 5, i.valor_icms_st > 0, coalesce(i.base_calculo_icms_st, 0), coalesce(i.aliquota_icms_st, 0),
+           CASE WHEN i.credita_icms_st = 1 THEN i.valor_icms_st ELSE 0 END, coalesce(i.aliquota_reducao_icms_st, 0),
+           i.valor_icms_st, NULL),
+          -- rate differential between states
+          (1, 4, i.valor_diferencial_aliquota > 0, coalesce(i.base_diferencial_aliquota, 0),
+           coalesce(i.diferencial_aliquota, 0),
+           CASE WHEN i.credita_diferencial_aliquota = 1 THEN i.valor_diferencial_aliquota ELSE 0 END, 0,
+           i.valor_diferencial_aliquota, i.diferencial_aliquota),
+          -- IPI
+          (2, k.ipi, true,
+           CASE WHEN k.ipi = 1 THEN coalesce(i.base_calculo_ipi, 0) ELSE coalesce(i.valor_total, 0) END,
+           CASE WHEN k.ipi = 1 THEN coalesce(i.ipi, 0) ELSE 0 END,
+           CASE WHEN k.ipi = 1 AND i.credita_ipi = 1 THEN coalesce(i.valor_ipi_nfe, 0) ELSE 0 END, 0,
+           CASE WHEN k.ipi = 1 THEN coalesce(i.valor_ipi_nfe, 0) ELSE 0 END, NULL),
+          -- PIS and COFINS
+          (3, k.pis, true,
+           CASE WHEN k.pis = 1 THEN coalesce(i.base_calculo_pis, 0) ELSE coalesce(i.valor_total, 0) END,
+           CASE WHEN k.pis = 1 THEN coalesce(i.aliquota_percentual_pis, 0) ELSE 0 END,
+           CASE WHEN k.pis = 1 AND i.credita_pis = 1 THEN coalesce(i.valor_pis_nfe, 0) ELSE 0 END, 0,
+           CASE WHEN k.pis = 1 THEN coalesce(i.valor_pis_nfe, 0) ELSE 0 END, NULL),
+          (4, k.cofins, true,
+           CASE WHEN k.cofins = 1 THEN coalesce(i.base_calculo_cofins, 0) ELSE coalesce(i.valor_total, 0) END,
+           CASE WHEN k.cofins = 1 THEN coalesce(i.aliquota_percentual_cofins, 0) ELSE 0 END,
+           CASE WHEN k.cofins = 1 AND i.credita_cofins = 1 THEN coalesce(i.valor_cofins_nfe, 0) ELSE 0 END, 0,
+           CASE WHEN k.cofins = 1 THEN coalesce(i.valor_cofins_nfe, 0) ELSE 0 END, NULL),
+          -- ISS
+          (11, 1, i.valor_iss > 0 OR i.base_calculo_iss > 0, coalesce(i.base_calculo_iss, 0),
+           coalesce(i.aliquota_iss, 0), coalesce(i.valor_iss, 0), 0, coalesce(i.valor_iss, 0), NULL)
+        ) v (imposto, tipo, existe, base, aliquota, creditado, reducao, calculado, difal)
+       WHERE i.sequencial_nota_entrada = ANY (p_notas) AND v.existe
     ) l
-   GROUP BY l.imposto, l.tipo, l.cfop, l.aliquota, l.reducao, l.difal
+   GROUP BY l.nota, l.imposto, l.tipo, l.cfop, l.aliquota, l.reducao, l.difal
   HAVING sum(l.base) <> 0 OR sum(l.calculado) <> 0
-   ORDER BY l.imposto, l.tipo, l.cfop, l.aliquota;
+   ORDER BY l.nota, l.imposto, l.tipo, l.cfop, l.aliquota;
 END;
 $$;
+GRANT EXECUTE ON FUNCTION xelpa_mat_pkg_tributacao_entrada.gera_tributacao_notas(numeric[]) TO xelpa_user;
+
+-- The same for one invoice.
+CREATE OR REPLACE FUNCTION xelpa_mat_pkg_tributacao_entrada.gera_tributacao_item(p_sequencial_nota numeric)
+RETURNS void
+LANGUAGE sql VOLATILE
+AS $$ SELECT xelpa_mat_pkg_tributacao_entrada.gera_tributacao_notas(ARRAY[p_sequencial_nota]); $$;
 GRANT EXECUTE ON FUNCTION xelpa_mat_pkg_tributacao_entrada.gera_tributacao_item(numeric) TO xelpa_user;

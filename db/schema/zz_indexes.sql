@@ -49,3 +49,19 @@ CREATE INDEX parametro_imp_ent_piscofins_categoria
 CREATE INDEX item_entrada_processo_item ON xelpa_mat.item_entrada_processo (sequencial_item_entrada);
 CREATE INDEX material_fornecedor_fornecedor ON xelpa_mat.material_fornecedor (codigo_fornecedor, codigo_material);
 CREATE INDEX fornecedor_entidade ON xelpa_mat.fornecedor (id_entidade);
+
+-- The editor's tabs of one invoice: tax book, payables and their cost rows and attachments, the
+-- items' cost distribution (by invoice, material and storeroom), lots, assets and CIAP instalments,
+-- freight apportionment, asset notes, attachments.
+CREATE INDEX tributacao_entrada_nota ON xelpa_mat.tributacao_entrada (sequencial_nota_entrada);
+CREATE INDEX titulo_pagar_nota ON xelpa_fin.titulo_pagar (sequencial_nota_entrada);
+CREATE INDEX custo_titulo_pagar_titulo ON xelpa_fin.custo_titulo_pagar (sequencial_titulo_pagar);
+CREATE INDEX titulo_pagar_anexos_titulo ON xelpa_fin.titulo_pagar_anexos (sequencial_titulo_pagar);
+CREATE INDEX objeto_custo_item_entrada_nota
+  ON xelpa_mat.objeto_custo_item_entrada (sequencial_nota_entrada, codigo_material, codigo_almoxarifado);
+CREATE INDEX lote_validade_item ON xelpa_mat.lote_validade (sequencial_item_entrada);
+CREATE INDEX item_entrada_bem_item ON xelpa_mat.item_entrada_bem (sequencial_item_entrada);
+CREATE INDEX item_entrada_bem_ciap_item ON xelpa_mat.item_entrada_bem_ciap (sequencial_item_entrada);
+CREATE INDEX frete_nota_entrada_frete ON xelpa_mat.frete_nota_entrada (sequencial_nota_frete);
+CREATE INDEX historico_nota_equipamento_nota ON xelpa_mat.historico_nota_equipamento (sequencial_nota_entrada);
+CREATE INDEX nota_entrada_anexos_nota ON xelpa_mat.nota_entrada_anexos (sequencial_nota_entrada);

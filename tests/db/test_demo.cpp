@@ -115,6 +115,12 @@ private:
     static inline std::string s_connInfo;
 };
 
+// A rule the demo's rows keep, as the count of the rows that break it.
+struct Rule {
+    const char* rule;
+    const char* violations;
+};
+
 class DemoTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { DemoDatabase::Create(); }
@@ -123,6 +129,11 @@ protected:
         XELPA_REQUIRE_DB();
         db = std::make_unique<PgSession>(DemoDatabase::ConnInfo());
     }
+    void ExpectRules(std::initializer_list<Rule> rules) {
+        for (const Rule& r : rules)
+            EXPECT_EQ(db->Str(r.violations), "0") << r.rule;
+    }
+    int Count(const std::string& sql) { return std::stoi(db->Str(sql)); }
     std::unique_ptr<PgSession> db;
 };
 
@@ -192,10 +203,7 @@ TEST_F(DemoTest, AccessKeysAreValidAndAgreeWithTheirInvoice) {
 }
 
 TEST_F(DemoTest, TotalsAddUpToTheCent) {
-    const struct {
-        const char* rule;
-        const char* violations;
-    } rules[] = {
+    ExpectRules({
         {"invoice total",
          "SELECT count(*) FROM xelpa_mat.nota_entrada WHERE valor_total <> total_produtos - "
          "descontos + frete + despesas_acessorias + valor_ipi + substituicao_icms + valor_servico"},
@@ -210,15 +218,381 @@ TEST_F(DemoTest, TotalsAddUpToTheCent) {
          "sum(desconto_nota) d, "
          "sum(valor_frete) f, sum(valor_ipi) i FROM xelpa_mat.item_entrada GROUP BY 1) s "
          "USING (sequencial_nota_entrada) WHERE (s.d, s.f, s.i) <> (n.descontos, n.frete, n.valor_ipi)"},
-        {"item value is quantity times unit price", "SELECT count(*) FROM xelpa_mat.item_entrada WHERE "
-                                                    "valor_total <> round(quantidade * valor_unitario, 2) "
-                                                    "OR valor_total <= 0"},
+        // The quantity bought, in the unit bought, times its price; in stock units through the
+        // material's conversion. A category without stock stores the value alone, as its item
+        // editor leaves it.
+        {"item value is quantity times unit price",
+         "SELECT count(*) FROM xelpa_mat.item_entrada i JOIN xelpa_mat.nota_entrada n USING "
+         "(sequencial_nota_entrada) JOIN xelpa_mat.categoria_nota_entrada k USING "
+         "(sequencial_categoria_entrada) "
+         "WHERE CASE WHEN k.estoque = 1 THEN i.valor_total <> round(i.quantidade_conversao * "
+         "i.valor_unitario_item, 2) ELSE i.quantidade_conversao <> 0 OR i.valor_unitario_item <> 0 END "
+         "OR i.valor_mercadoria <> i.valor_total OR i.valor_total <= 0"},
+        {"stock quantity is the quantity bought converted",
+         "SELECT count(*) FROM xelpa_mat.item_entrada i JOIN xelpa_mat.material m USING (codigo_material) "
+         "WHERE i.unidade_entrada <> m.codigo_unidade_medida OR i.quantidade <> i.quantidade_und "
+         "OR i.quantidade_und <> i.quantidade_conversao * "
+         "xelpa_mat.f_fator_conversao_compra(i.codigo_material, "
+         "i.codigo_unidade_medida) OR i.codigo_unidade_medida <> "
+         "xelpa_mat.f_unidade_compra(i.sequencial_nota_entrada, i.codigo_material)"},
+        // The stock unit cost as the header's save computes it.
+        {"stock unit cost",
+         "SELECT count(*) FROM xelpa_mat.item_entrada i JOIN xelpa_mat.nota_entrada n "
+         "USING (sequencial_nota_entrada) WHERE i.valor_unitario <> round(xelpa_mat.calcula_valor_unitario("
+         "n.sequencial_nota_entrada, i.codigo_material, n.descontos, n.total_produtos) / CASE WHEN "
+         "i.quantidade_und = 0 THEN 1 ELSE i.quantidade_und END, 10)"},
         {"money in cents",
          "SELECT count(*) FROM xelpa_mat.nota_entrada WHERE valor_total <> round(valor_total, 2)"},
-    };
-    for (const auto& r : rules)
-        EXPECT_EQ(db->Str(r.violations), "0") << r.rule;
+    });
     EXPECT_NE(db->Str("SELECT count(*) FROM xelpa_mat.nota_entrada WHERE descontos > 0 AND frete > 0"), "0");
+    // Some materials are bought in a unit of their own (boxes by the thousand, seasoning by the bag).
+    EXPECT_EQ(db->Str("SELECT string_agg(DISTINCT i.codigo_unidade_medida || '>' || i.unidade_entrada, ',') "
+                      "FROM xelpa_mat.item_entrada i WHERE i.codigo_unidade_medida <> i.unidade_entrada"),
+              "MIL>UN,SC>KG");
+}
+
+// The tax situations of the items are real codes of the code tables and agree with the values the
+// items hold, so that the tax book generated from them shows those taxes.
+TEST_F(DemoTest, TaxSituationsAgreeWithTheItemsValues) {
+    ExpectRules({
+        {"situations registered, IPI and PIS/COFINS of entries",
+         "SELECT count(*) FROM xelpa_mat.item_entrada i "
+         "LEFT JOIN xelpa_fis.situacao_tributaria s ON s.codigo_situacao_tributaria = "
+         "i.codigo_situacao_tributaria "
+         "LEFT JOIN xelpa_fis.situacao_tributaria_ipi p ON p.codigo_situacao_ipi = i.situacao_tributaria_ipi "
+         "  AND p.operacao = 'E' "
+         "LEFT JOIN xelpa_fis.situacao_tributaria_pis_cofins c ON c.codigo_situacao_pis_cofins = "
+         "  i.situacao_tributaria_pis AND c.operacao = 'E' "
+         "WHERE s.codigo_situacao_tributaria IS NULL OR p.codigo_situacao_ipi IS NULL "
+         "   OR c.codigo_situacao_pis_cofins IS NULL OR i.situacao_tributaria_icms IS DISTINCT FROM "
+         "i.codigo_situacao_tributaria OR i.situacao_tributaria_cofins IS DISTINCT FROM "
+         "i.situacao_tributaria_pis"},
+        {"ICMS exactly on taxed situations, rate times base",
+         "SELECT count(*) FROM xelpa_mat.item_entrada i JOIN xelpa_fis.situacao_tributaria s "
+         "ON s.codigo_situacao_tributaria = i.codigo_situacao_tributaria "
+         "WHERE (i.valor_icms_nfe > 0) <> (s.codigo_tipo_tributacao = 1) "
+         "   OR i.valor_icms_nfe <> round(i.base_calculo_icms * i.icms / 100, 2) "
+         "   OR (s.codigo_tipo_tributacao <> 1 AND (i.icms <> 0 OR i.base_calculo_icms <> 0 OR "
+         "i.credita_icms = 1))"},
+        {"IPI credited exactly on situation 00",
+         "SELECT count(*) FROM xelpa_mat.item_entrada WHERE (situacao_tributaria_ipi = '00') <> (credita_ipi "
+         "= 1) "
+         "OR (situacao_tributaria_ipi = '00' AND (valor_ipi <= 0 OR valor_ipi_nfe <> valor_ipi))"},
+        {"PIS 1.65% and COFINS 7.6% credited exactly on situation 50",
+         "SELECT count(*) FROM xelpa_mat.item_entrada WHERE CASE WHEN situacao_tributaria_pis = '50' "
+         "THEN valor_pis_nfe <> round(base_calculo_pis * 0.0165, 2) OR valor_cofins_nfe <> "
+         "round(base_calculo_cofins "
+         "* 0.076, 2) OR base_calculo_pis <= 0 OR credita_pis <> 1 OR credita_cofins <> 1 OR "
+         "codigo_tipo_credito "
+         "IS NULL ELSE valor_pis_nfe <> 0 OR valor_cofins_nfe <> 0 OR credita_pis <> 0 END"},
+        {"a natural person's situation allowed for natural persons",
+         "SELECT count(*) FROM xelpa_mat.item_entrada i JOIN xelpa_mat.nota_entrada n USING "
+         "(sequencial_nota_entrada) "
+         "JOIN xelpa_mat.fornecedor f ON f.codigo_fornecedor = n.codigo_fornecedor "
+         "JOIN xelpa_fis.situacao_tributaria_pis_cofins c ON c.codigo_situacao_pis_cofins = "
+         "i.situacao_tributaria_pis "
+         "WHERE f.tipo_pessoa = 'F' AND c.permite_pessoa_fisica IS DISTINCT FROM 1"},
+        {"an entry CFOP, and a credit base it allows",
+         "SELECT count(*) FROM xelpa_mat.item_entrada i LEFT JOIN xelpa_mat.natureza_operacao o "
+         "ON o.codigo_natureza_operacao = i.codigo_natureza_operacao AND o.operacao = 'E' "
+         "WHERE o.codigo_natureza_operacao IS NULL OR (i.codigo_base_credito IS NOT NULL AND NOT EXISTS "
+         "(SELECT 1 "
+         "FROM xelpa_fis.base_credito_cfop b WHERE b.codigo_natureza_operacao = i.codigo_natureza_operacao "
+         "AND b.codigo_base_credito = i.codigo_base_credito))"},
+        {"ISS rate times base", "SELECT count(*) FROM xelpa_mat.item_entrada WHERE coalesce(valor_iss, 0) <> "
+                                "round(coalesce(base_calculo_iss, 0) * coalesce(aliquota_iss, 0) / 100, 2)"},
+    });
+    // Taxed, deferred, not taxed and charged before by substitution; credit, no credit, suspended,
+    // zero rate.
+    EXPECT_EQ(
+        db->Str("SELECT string_agg(DISTINCT codigo_situacao_tributaria, ',') FROM xelpa_mat.item_entrada"),
+        "000,041,051,060");
+    EXPECT_EQ(db->Str("SELECT string_agg(DISTINCT situacao_tributaria_pis, ',') FROM xelpa_mat.item_entrada"),
+              "50,70,72,73");
+    EXPECT_EQ(db->Str("SELECT string_agg(DISTINCT situacao_tributaria_ipi, ',') FROM xelpa_mat.item_entrada"),
+              "00,49");
+}
+
+// The tax book of every invoice holds, per tax, the taxes of its items: the taxes tab shows what the
+// items hold, and generating it again gives the same rows.
+TEST_F(DemoTest, TheTaxBookHoldsTheItemsTaxes) {
+    const std::string porNota =
+        "SELECT count(*) FROM (SELECT i.sequencial_nota_entrada, sum(%ITEM%) v FROM xelpa_mat.item_entrada i "
+        "GROUP BY 1) i FULL JOIN (SELECT t.sequencial_nota_entrada, sum(t.imposto_calculado) v "
+        "FROM xelpa_mat.tributacao_entrada t WHERE %BOOK% GROUP BY 1) t USING (sequencial_nota_entrada) "
+        "WHERE coalesce(i.v, 0) <> coalesce(t.v, 0)";
+    const struct {
+        const char* tax;
+        const char* item;
+        const char* book;
+    } taxes[] = {
+        {"ICMS", "i.valor_icms_nfe", "t.codigo_tipo_imposto = 1 AND t.codigo_tipo_tributacao = 1"},
+        {"IPI", "CASE WHEN i.situacao_tributaria_ipi = '00' THEN i.valor_ipi_nfe ELSE 0 END",
+         "t.codigo_tipo_imposto = 2"},
+        {"PIS", "i.valor_pis_nfe", "t.codigo_tipo_imposto = 3"},
+        {"COFINS", "i.valor_cofins_nfe", "t.codigo_tipo_imposto = 4"},
+        {"ISS", "i.valor_iss", "t.codigo_tipo_imposto = 11"},
+    };
+    for (const auto& t : taxes) {
+        std::string sql = porNota;
+        sql.replace(sql.find("%ITEM%"), 6, t.item);
+        sql.replace(sql.find("%BOOK%"), 6, t.book);
+        EXPECT_EQ(db->Str(sql), "0") << t.tax;
+        EXPECT_GT(Count("SELECT count(*) FROM xelpa_mat.tributacao_entrada t WHERE " + std::string(t.book) +
+                        " AND t.imposto_calculado > 0"),
+                  0)
+            << t.tax;
+    }
+    // Every kind of row shows: taxed, exempt or not taxed, other.
+    EXPECT_EQ(db->Str("SELECT string_agg(DISTINCT codigo_tipo_tributacao::text, ',') FROM "
+                      "xelpa_mat.tributacao_entrada WHERE codigo_tipo_imposto = 1"),
+              "1,2,3");
+
+    const std::string livro =
+        "SELECT md5(string_agg(concat_ws('/', sequencial_nota_entrada, codigo_tipo_imposto, "
+        "codigo_tipo_tributacao, "
+        "codigo_natureza_operacao, base_calculo, aliquota, imposto_creditado, imposto_calculado), '|' ORDER "
+        "BY "
+        "sequencial_nota_entrada, codigo_tipo_imposto, codigo_tipo_tributacao, codigo_natureza_operacao, "
+        "aliquota)) FROM xelpa_mat.tributacao_entrada";
+    const std::string gerado = db->Str(livro);
+    db->Exec("BEGIN; SELECT xelpa_mat_pkg_tributacao_entrada.gera_tributacao_notas(ARRAY(SELECT "
+             "sequencial_nota_entrada FROM xelpa_mat.nota_entrada))");
+    EXPECT_EQ(db->Str(livro), gerado);
+    db->Exec("ROLLBACK");
+}
+
+// The financial tab: the cost distribution of every invoice and of its items of direct application,
+// on active commitments of postable accounts with the cost objects they take, and the payables with
+// their own share of the distribution.
+TEST_F(DemoTest, CostDistributionAndPayablesAddUp) {
+    const std::string valorItem = "i.valor_total - i.desconto_nota + i.valor_frete + i.despesas_acessorias + "
+                                  "i.valor_ipi + i.valor_icms_st";
+    ExpectRules({
+        {"the invoice's distribution is its total; none when cancelled or denied",
+         "SELECT count(*) FROM xelpa_mat.nota_entrada n LEFT JOIN (SELECT sequencial_nota_entrada, "
+         "sum(valor) v "
+         "FROM xelpa_mat.nota_entrada_custo GROUP BY 1) c USING (sequencial_nota_entrada) "
+         "WHERE CASE WHEN n.situacao IN ('C', 'R') THEN c.v IS NOT NULL ELSE c.v IS DISTINCT FROM "
+         "n.valor_total END"},
+        {"an item of direct application is distributed to its value",
+         ("SELECT count(*) FROM xelpa_mat.item_entrada i LEFT JOIN (SELECT sequencial_nota_entrada, "
+          "codigo_material, "
+          "codigo_almoxarifado, sum(valor) v FROM xelpa_mat.objeto_custo_item_entrada GROUP BY 1, 2, 3) o "
+          "USING (sequencial_nota_entrada, codigo_material, codigo_almoxarifado) WHERE CASE WHEN "
+          "i.aplicacao_direta "
+          "= 1 THEN o.v IS DISTINCT FROM " +
+          valorItem + " ELSE o.v IS NOT NULL END")
+             .c_str()},
+        {"active commitment of a cost or investment group, the postable account of its number",
+         "SELECT count(*) FROM (SELECT codigo_empenho, codigo_conta_contabil FROM "
+         "xelpa_mat.nota_entrada_custo "
+         "UNION ALL SELECT o.codigo_empenho, e.codigo_conta_contabil FROM "
+         "xelpa_mat.objeto_custo_item_entrada o "
+         "LEFT JOIN xelpa_ger.empenho e USING (codigo_empenho)) c LEFT JOIN xelpa_ger.empenho e USING "
+         "(codigo_empenho) LEFT JOIN xelpa_ger.grupo_empenho g USING (codigo_grupo_empenho) LEFT JOIN "
+         "xelpa_fis.conta_contabil a ON a.codigo_conta_contabil = c.codigo_conta_contabil WHERE e.ativo IS "
+         "DISTINCT FROM 1 OR g.tipo NOT IN ('D', 'I') OR a.conta IS DISTINCT FROM e.codigo_empenho::text OR "
+         "a.codigo_grupo_empenho IS DISTINCT FROM e.codigo_grupo_empenho OR "
+         "xelpa_fis_pkg_conta_contabil.possui_filhos(a.codigo_conta_contabil) <> 0"},
+        {"a cost object the account takes",
+         "SELECT count(*) FROM xelpa_mat.nota_entrada_custo c WHERE c.codigo_objeto_custo IS NOT NULL AND "
+         "NOT "
+         "EXISTS (SELECT 1 FROM xelpa_fis.conta_contabil_objeto_custo o WHERE o.codigo_conta_contabil = "
+         "c.codigo_conta_contabil AND o.codigo_objeto_custo = c.codigo_objeto_custo)"},
+        {"payables of the invoice's total for every purchase neither cancelled nor denied, none else",
+         "SELECT count(*) FROM xelpa_mat.nota_entrada n LEFT JOIN (SELECT sequencial_nota_entrada, "
+         "sum(valor) v "
+         "FROM xelpa_fin.titulo_pagar GROUP BY 1) t USING (sequencial_nota_entrada) WHERE CASE WHEN "
+         "n.situacao "
+         "IN ('C', 'R') OR n.codigo_fornecedor IS NULL THEN t.v IS NOT NULL ELSE t.v IS DISTINCT FROM "
+         "n.valor_total END"},
+        {"a payable of the invoice's company and supplier, due after its emission",
+         "SELECT count(*) FROM xelpa_fin.titulo_pagar t JOIN xelpa_mat.nota_entrada n USING "
+         "(sequencial_nota_entrada) WHERE (t.codigo_empresa, t.codigo_fornecedor, t.origem, t.codigo_indice) "
+         "IS "
+         "DISTINCT FROM (n.codigo_empresa, n.codigo_fornecedor, 'M', 1::numeric) OR t.data_vencimento < "
+         "n.data_emissao OR t.data_vencimento_original <> t.data_vencimento OR t.valor <= 0"},
+        {"paid exactly when due before the load on a closed invoice, approved once paid",
+         "SELECT count(*) FROM xelpa_fin.titulo_pagar t JOIN xelpa_mat.nota_entrada n USING "
+         "(sequencial_nota_entrada) WHERE (t.data_baixa IS NOT NULL) <> (n.situacao = 'F' AND "
+         "t.data_vencimento < "
+         "(SELECT data_base FROM xelpa_demo.carga)) OR t.valor_pago <> CASE WHEN t.data_baixa IS NULL THEN 0 "
+         "ELSE "
+         "t.valor END OR t.situacao_aprovacao <> CASE WHEN t.data_baixa IS NULL THEN 'N' ELSE 'A' END"},
+        {"a payable's cost rows are its value",
+         "SELECT count(*) FROM xelpa_fin.titulo_pagar t LEFT JOIN (SELECT sequencial_titulo_pagar, "
+         "sum(valor) v "
+         "FROM xelpa_fin.custo_titulo_pagar GROUP BY 1) c USING (sequencial_titulo_pagar) "
+         "WHERE c.v IS DISTINCT FROM t.valor"},
+        {"a payable's number once per company and supplier",
+         "SELECT count(*) FROM (SELECT 1 FROM xelpa_fin.titulo_pagar GROUP BY codigo_empresa, "
+         "codigo_fornecedor, "
+         "numero_titulo HAVING count(*) > 1) d"},
+    });
+    EXPECT_GT(Count("SELECT count(*) FROM xelpa_fin.titulo_pagar WHERE data_baixa IS NOT NULL"), 0);
+    EXPECT_GT(Count("SELECT count(*) FROM xelpa_fin.titulo_pagar WHERE data_baixa IS NULL"), 0);
+    EXPECT_GT(
+        Count("SELECT count(*) FROM (SELECT 1 FROM xelpa_fin.titulo_pagar GROUP BY sequencial_nota_entrada "
+              "HAVING count(*) > 1) d"),
+        0)
+        << "some purchases are paid in instalments";
+    // A freight CT-e is charged to an account that the invoices it carried use.
+    EXPECT_EQ(
+        Count("SELECT count(*) FROM xelpa_mat.nota_entrada n WHERE n.situacao NOT IN ('C', 'R') AND "
+              "n.sequencial_categoria_entrada = 9 AND xelpa_mat_pkg_nota_entrada.verificanotareferenciada("
+              "n.sequencial_nota_entrada) = 1 AND EXISTS (SELECT 1 FROM xelpa_mat.nota_entrada_custo c WHERE "
+              "c.sequencial_nota_entrada = n.sequencial_nota_entrada AND c.codigo_conta_contabil NOT IN "
+              "(SELECT r.codigo_conta_contabil FROM xelpa_mat.nota_entrada_documentos d JOIN "
+              "xelpa_mat.nota_entrada_custo r ON r.sequencial_nota_entrada = d.nota_entrada_relacionada "
+              "WHERE d.sequencial_nota_entrada = n.sequencial_nota_entrada))"),
+        0);
+}
+
+// Lots of every lot-managed item, as many as it holds in stock; assets of every asset bought, with
+// their CIAP credit; the purchase order agrees with the invoices that delivered it.
+TEST_F(DemoTest, LotsAssetsAndTheOrderAgreeWithTheItems) {
+    ExpectRules({
+        {"a lot-managed item's lots are its stock quantity; no lots on other items",
+         "SELECT count(*) FROM xelpa_mat.item_entrada i JOIN xelpa_mat.material m USING (codigo_material) "
+         "LEFT JOIN (SELECT sequencial_item_entrada, sum(quantidade) q FROM xelpa_mat.lote_validade GROUP BY "
+         "1) l "
+         "USING (sequencial_item_entrada) WHERE CASE WHEN m.utiliza_lote_validade = 'S' THEN l.q IS DISTINCT "
+         "FROM "
+         "i.quantidade_und ELSE l.q IS NOT NULL END"},
+        {"a lot of a product of the item's material, with its factory number and expiry",
+         "SELECT count(*) FROM xelpa_mat.lote_validade l JOIN xelpa_mat.item_entrada i USING "
+         "(sequencial_item_entrada) LEFT JOIN xelpa_ven.produto p ON p.sequencial_produto = "
+         "l.sequencial_produto "
+         "JOIN xelpa_mat.nota_entrada n USING (sequencial_nota_entrada) WHERE p.codigo_material IS DISTINCT "
+         "FROM "
+         "i.codigo_material OR l.quantidade <= 0 OR l.numero_lote_fabrica IS NULL OR l.data_validade <= "
+         "n.data_emissao - interval '90 days'"},
+        {"an asset per unit of an asset item, its CIAP instalments its ICMS",
+         "SELECT count(*) FROM xelpa_mat.item_entrada i JOIN xelpa_mat.nota_entrada n USING "
+         "(sequencial_nota_entrada) JOIN xelpa_mat.categoria_nota_entrada k USING "
+         "(sequencial_categoria_entrada) "
+         "WHERE k.controle_patrimonial = 1 AND n.situacao NOT IN ('C', 'R') AND (i.quantidade_und <> (SELECT "
+         "count(*) FROM xelpa_mat.item_entrada_bem b JOIN xelpa_fis.bem f USING (id_bem) WHERE "
+         "b.sequencial_item_entrada = i.sequencial_item_entrada AND f.sequencial_item_entrada = "
+         "i.sequencial_item_entrada AND f.codigo_empresa = n.codigo_empresa) OR i.valor_original_ciap_bem <> "
+         "i.valor_icms_nfe OR i.valor_icms_nfe <> (SELECT sum(valor) FROM xelpa_mat.item_entrada_bem_ciap c "
+         "WHERE "
+         "c.sequencial_item_entrada = i.sequencial_item_entrada))"},
+        {"an invoice sent for analysis has its divergences in an occurrence awaiting approval, an analysed "
+         "one "
+         "in an occurrence resolved",
+         "SELECT count(*) FROM xelpa_mat.nota_entrada n WHERE n.situacao IN ('O', 'L') AND (NOT EXISTS "
+         "(SELECT 1 "
+         "FROM xelpa_mat.nota_entrada_divergencia d WHERE d.sequencial_nota_entrada = "
+         "n.sequencial_nota_entrada) "
+         "OR EXISTS (SELECT 1 FROM xelpa_mat.nota_entrada_divergencia d LEFT JOIN "
+         "xelpa_mat.nota_entrada_ocorr_item "
+         "i USING (id_nota_entrada_divergencia) LEFT JOIN xelpa_mat.nota_entrada_ocorrencia o USING "
+         "(id_nota_entrada_ocorrencia) WHERE d.sequencial_nota_entrada = n.sequencial_nota_entrada AND "
+         "concat(o.situacao, i.situacao) <> CASE n.situacao WHEN 'O' THEN 'AN' ELSE 'RA' END))"},
+        {"an asset note names an asset that the invoice's item distribution charges",
+         "SELECT count(*) FROM xelpa_mat.historico_nota_equipamento h WHERE NOT EXISTS (SELECT 1 FROM "
+         "xelpa_mat.objeto_custo_item_entrada o WHERE o.sequencial_nota_entrada = h.sequencial_nota_entrada "
+         "AND "
+         "o.id_bem = h.id_bem)"},
+    });
+    EXPECT_GT(Count("SELECT count(*) FROM xelpa_mat.lote_validade"), 0);
+    EXPECT_GT(Count("SELECT count(*) FROM xelpa_mat.historico_nota_equipamento"), 0);
+
+    // Order 1001: bought = received + what is still due; received = what the invoices delivered,
+    // in the unit they were bought in.
+    const auto ordem = db->Rows(
+        "SELECT ic.quantidade, ic.quantidade_recebida, (SELECT sum(i.quantidade_conversao) FROM "
+        "xelpa_mat.ordem_compra_entregue e JOIN xelpa_mat.item_entrada i USING (sequencial_nota_entrada) "
+        "WHERE "
+        "e.numero_ordem_compra = ic.numero_ordem_compra AND i.codigo_material = ic.codigo_material AND "
+        "i.codigo_unidade_medida = ic.codigo_unidade_medida), (SELECT count(*) FROM "
+        "xelpa_mat.ordem_compra_entregue "
+        "e JOIN xelpa_mat.nota_entrada n USING (sequencial_nota_entrada) WHERE e.numero_ordem_compra = "
+        "ic.numero_ordem_compra AND (n.situacao IN ('C', 'R') OR n.data_emissao < o.data_emissao)) "
+        "FROM xelpa_mat.item_compra ic JOIN xelpa_mat.ordem_compra o USING (ano_ordem_compra, "
+        "numero_ordem_compra) "
+        "WHERE ic.numero_ordem_compra = 1001");
+    ASSERT_EQ(ordem.size(), 1u);
+    EXPECT_EQ(*ordem[0][1], *ordem[0][2]);
+    EXPECT_GT(std::stod(*ordem[0][0]), std::stod(*ordem[0][1]));
+    EXPECT_EQ(*ordem[0][3], "0") << "no delivery cancelled, denied or before the order";
+}
+
+// No row hangs off an invoice, item, payable or asset that does not exist.
+TEST_F(DemoTest, EveryRowBelongsToItsInvoice) {
+    const char* const filhos[][2] = {
+        {"xelpa_mat.item_entrada", "sequencial_nota_entrada"},
+        {"xelpa_mat.tributacao_entrada", "sequencial_nota_entrada"},
+        {"xelpa_mat.nota_entrada_custo", "sequencial_nota_entrada"},
+        {"xelpa_mat.objeto_custo_item_entrada", "sequencial_nota_entrada"},
+        {"xelpa_mat.nota_entrada_anexos", "sequencial_nota_entrada"},
+        {"xelpa_mat.nota_entrada_documentos", "sequencial_nota_entrada"},
+        {"xelpa_mat.nota_entrada_documentos", "nota_entrada_relacionada"},
+        {"xelpa_mat.frete_nota_entrada", "sequencial_nota_frete"},
+        {"xelpa_mat.frete_nota_entrada", "sequencial_nota_entrada"},
+        {"xelpa_mat.nota_entrada_divergencia", "sequencial_nota_entrada"},
+        {"xelpa_mat.ordem_compra_entregue", "sequencial_nota_entrada"},
+        {"xelpa_mat.historico_nota_equipamento", "sequencial_nota_entrada"},
+        {"xelpa_fin.titulo_pagar", "sequencial_nota_entrada"},
+    };
+    for (const auto& f : filhos)
+        EXPECT_EQ(db->Str(std::string("SELECT count(*) FROM ") + f[0] +
+                          " c WHERE NOT EXISTS (SELECT 1 FROM "
+                          "xelpa_mat.nota_entrada n WHERE n.sequencial_nota_entrada = c." +
+                          f[1] + ")"),
+                  "0")
+            << f[0] << "." << f[1];
+    ExpectRules({
+        {"lots, assets and CIAP of existing items",
+         "SELECT count(*) FROM (SELECT sequencial_item_entrada FROM xelpa_mat.lote_validade UNION ALL SELECT "
+         "sequencial_item_entrada FROM xelpa_mat.item_entrada_bem UNION ALL SELECT sequencial_item_entrada "
+         "FROM "
+         "xelpa_mat.item_entrada_bem_ciap UNION ALL SELECT sequencial_item_entrada FROM xelpa_fis.bem) c "
+         "WHERE NOT "
+         "EXISTS (SELECT 1 FROM xelpa_mat.item_entrada i WHERE i.sequencial_item_entrada = "
+         "c.sequencial_item_entrada)"},
+        {"cost rows and attachments of existing payables",
+         "SELECT count(*) FROM (SELECT sequencial_titulo_pagar FROM xelpa_fin.custo_titulo_pagar UNION ALL "
+         "SELECT "
+         "sequencial_titulo_pagar FROM xelpa_fin.titulo_pagar_anexos) c WHERE NOT EXISTS (SELECT 1 FROM "
+         "xelpa_fin.titulo_pagar t WHERE t.sequencial_titulo_pagar = c.sequencial_titulo_pagar)"},
+        {"assets of item rows and notes exist",
+         "SELECT count(*) FROM (SELECT id_bem FROM xelpa_mat.item_entrada_bem UNION ALL SELECT id_bem FROM "
+         "xelpa_mat.historico_nota_equipamento UNION ALL SELECT id_bem FROM "
+         "xelpa_mat.objeto_custo_item_entrada "
+         "WHERE id_bem IS NOT NULL) c WHERE NOT EXISTS (SELECT 1 FROM xelpa_fis.bem b WHERE b.id_bem = "
+         "c.id_bem)"},
+        {"occurrence items of existing divergences and occurrences",
+         "SELECT count(*) FROM xelpa_mat.nota_entrada_ocorr_item i WHERE NOT EXISTS (SELECT 1 FROM "
+         "xelpa_mat.nota_entrada_divergencia d WHERE d.id_nota_entrada_divergencia = "
+         "i.id_nota_entrada_divergencia) "
+         "OR NOT EXISTS (SELECT 1 FROM xelpa_mat.nota_entrada_ocorrencia o WHERE "
+         "o.id_nota_entrada_ocorrencia = "
+         "i.id_nota_entrada_ocorrencia)"},
+        {"lots of existing products", "SELECT count(*) FROM xelpa_mat.lote_validade l WHERE NOT EXISTS "
+                                      "(SELECT 1 FROM xelpa_ven.produto p WHERE "
+                                      "p.sequencial_produto = l.sequencial_produto)"},
+        {"invoice numbers once per company, series and party",
+         "SELECT count(*) FROM (SELECT 1 FROM xelpa_mat.nota_entrada GROUP BY codigo_empresa, serie, "
+         "nota_entrada, "
+         "coalesce(codigo_fornecedor, codigo_cliente) HAVING count(*) > 1) d"},
+    });
+    // Keys go on after the generated rows.
+    for (const char* s :
+         {"xelpa_mat.sq_tributacao_entrada:xelpa_mat.tributacao_entrada:sequencial_tributacao_entrada",
+          "xelpa_fin.sq_titulo_pagar:xelpa_fin.titulo_pagar:sequencial_titulo_pagar",
+          "xelpa_mat.sq_nota_entrada_custo:xelpa_mat.nota_entrada_custo:id_nota_entrada_custo",
+          "xelpa_mat.sq_lote_validade:xelpa_mat.lote_validade:id_lote_validade"}) {
+        const QStringList p = QString::fromLatin1(s).split(QLatin1Char(':'));
+        db->Exec("BEGIN");
+        EXPECT_EQ(db->Str("SELECT nextval('" + p[0].toStdString() + "') > (SELECT max(" + p[2].toStdString() +
+                          ") FROM " + p[1].toStdString() + ")"),
+                  "t")
+            << s;
+        db->Exec("ROLLBACK");
+    }
 }
 
 TEST_F(DemoTest, EveryStateModelAndCategoryIsThereAndMostInvoicesAreRecent) {
@@ -233,6 +607,11 @@ TEST_F(DemoTest, EveryStateModelAndCategoryIsThereAndMostInvoicesAreRecent) {
     EXPECT_GE(std::stoi(db->Str("SELECT count(*) FROM xelpa_mat.nota_entrada "
                                 "WHERE data_entrada BETWEEN current_date - 60 AND current_date")),
               300);
+    // Dated up to the day of the load, which the demo records (./run builds it again a week later).
+    EXPECT_EQ(db->Str("SELECT data_base = current_date FROM xelpa_demo.carga"), "t");
+    EXPECT_EQ(db->Str("SELECT max(greatest(data_entrada, data_emissao))::date = current_date FROM "
+                      "xelpa_mat.nota_entrada"),
+              "t");
 }
 
 // What the register lists for the demo user on opening: his companies, the categories he may use,
@@ -312,11 +691,29 @@ protected:
     // Everything the generator writes, in one digest; surrogate keys included, since they too
     // must come out the same.
     std::string Fingerprint() {
-        return db->Str("SELECT md5(string_agg(t, '|' ORDER BY t)) FROM ("
-                       " SELECT n::text t FROM xelpa_mat.nota_entrada n UNION ALL SELECT i::text FROM "
-                       "xelpa_mat.item_entrada i"
-                       " UNION ALL SELECT f::text FROM xelpa_nfe.nota_fiscal f"
-                       " UNION ALL SELECT h::text FROM xelpa_nfe.historico_manifesto h) x");
+        std::string sql = "SELECT md5(string_agg(t, '|' ORDER BY t)) FROM (SELECT ''::text t";
+        for (const char* tabela : {"xelpa_mat.nota_entrada",
+                                   "xelpa_mat.item_entrada",
+                                   "xelpa_nfe.nota_fiscal",
+                                   "xelpa_nfe.historico_manifesto",
+                                   "xelpa_mat.tributacao_entrada",
+                                   "xelpa_mat.nota_entrada_custo",
+                                   "xelpa_mat.objeto_custo_item_entrada",
+                                   "xelpa_fin.titulo_pagar",
+                                   "xelpa_fin.custo_titulo_pagar",
+                                   "xelpa_fin.titulo_pagar_anexos",
+                                   "xelpa_mat.nota_entrada_anexos",
+                                   "xelpa_mat.lote_validade",
+                                   "xelpa_fis.bem",
+                                   "xelpa_mat.item_entrada_bem_ciap",
+                                   "xelpa_mat.nota_entrada_documentos",
+                                   "xelpa_mat.frete_nota_entrada",
+                                   "xelpa_mat.nota_entrada_divergencia",
+                                   "xelpa_mat.item_compra",
+                                   "xelpa_mat.ordem_compra_entregue",
+                                   "xelpa_mat.historico_nota_equipamento"})
+            sql += std::string(" UNION ALL SELECT r::text FROM ") + tabela + " r";
+        return db->Str(sql + ") x");
     }
     // The demo as loaded: 400 invoices, seed 1, up to today.
     void TearDown() override {
@@ -334,6 +731,8 @@ TEST_F(DemoGeneratorTest, TheSameArgumentsGiveTheSameInvoices) {
     const std::string seven = Fingerprint();
     EXPECT_EQ(db->Str("SELECT count(*) || ' ' || max(data_entrada)::date FROM xelpa_mat.nota_entrada"),
               "150 2025-03-31");
+    EXPECT_EQ(db->Str("SELECT data_base || ' ' || quantidade || ' ' || semente FROM xelpa_demo.carga"),
+              "2025-03-31 150 7");
     db->Exec("SELECT xelpa_demo.gera_notas(150, 7, '2025-03-31')");
     EXPECT_EQ(Fingerprint(), seven);
     db->Exec("SELECT xelpa_demo.gera_notas(150, 8, '2025-03-31')");

@@ -637,3 +637,72 @@ TEST_F(DbTest, AllowedCompaniesFollowTheUser) {
 }
 
 } // namespace
+
+// The tax book the items give: one row per tax, kind, CFOP and rate with the items' sums; a taxed
+// row carries base and tax (credited when the item credits it), an exempt or other row the items'
+// total; substitution, rate differential and ISS only where the items hold them; rows of nothing
+// are left out; manual rows stay and the earlier generated ones (Null origin too) go. The list form
+// gives each invoice what it gives alone.
+TEST_F(DbTest, TaxBookOfTheItems) {
+    db->Exec("BEGIN");
+    db->Exec(R"(
+INSERT INTO xelpa_fis.situacao_tributaria (codigo_situacao_tributaria, codigo_tipo_tributacao) VALUES ('000', 1), ('040', 2);
+INSERT INTO xelpa_fis.situacao_tributaria_ipi (codigo_situacao_ipi, codigo_tipo_tributacao) VALUES ('00', 1), ('49', 3);
+INSERT INTO xelpa_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, codigo_tipo_tributacao)
+VALUES ('50', 1), ('70', 3);
+INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada) VALUES (9001), (9002);
+INSERT INTO xelpa_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_natureza_operacao,
+       valor_total, codigo_situacao_tributaria, base_calculo_icms, icms, valor_icms_nfe, credita_icms,
+       situacao_tributaria_ipi, base_calculo_ipi, ipi, valor_ipi_nfe, credita_ipi, situacao_tributaria_pis,
+       situacao_tributaria_cofins, base_calculo_pis, base_calculo_cofins, aliquota_percentual_pis,
+       aliquota_percentual_cofins, valor_pis_nfe, valor_cofins_nfe, credita_pis, credita_cofins, valor_icms_st,
+       base_calculo_icms_st, aliquota_icms_st, credita_icms_st, valor_diferencial_aliquota, base_diferencial_aliquota,
+       diferencial_aliquota, credita_diferencial_aliquota, base_calculo_iss, aliquota_iss, valor_iss)
+VALUES
+  (90011, 9001, 1101, 1000, '000', 1000, 18, 180, 1, '00', 1000, 10, 100, 1, '50', '50', 1000, 1000, 1.65, 7.6,
+   16.5, 76, 1, 1, 50, 1200, 18, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+  (90012, 9001, 1101, 500, '000', 500, 18, 90, 0, '49', 0, 0, 0, 0, '70', '70', 0, 0, 0, 0, 0, 0, 0, 0,
+   NULL, NULL, NULL, NULL, 30, 500, 6, 1, NULL, NULL, NULL),
+  (90013, 9001, 2101, 200, '040', 0, 0, 0, 0, NULL, NULL, NULL, NULL, NULL, '70', '70', 0, 0, 0, 0, 0, 0, 0, 0,
+   NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 200, 5, 10),
+  (90014, 9001, 1101, 0, NULL, 0, 0, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+   NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+  (90021, 9002, 2101, 300, '000', 300, 12, 36, 1, '49', 0, 0, 0, 0, '70', '70', 0, 0, 0, 0, 0, 0, 0, 0,
+   NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO xelpa_mat.tributacao_entrada (sequencial_tributacao_entrada, sequencial_nota_entrada, codigo_tipo_imposto,
+       codigo_tipo_tributacao, codigo_natureza_operacao, base_calculo, origem)
+VALUES (-1, 9001, 1, 2, 1101, 10, 'M'), (-2, 9001, 1, 3, 1101, 99, 'A'), (-3, 9001, 2, 3, 1101, 98, NULL);
+)");
+    const std::string livro =
+        "SELECT string_agg(concat_ws('/', codigo_tipo_imposto, codigo_tipo_tributacao, "
+        "codigo_natureza_operacao, "
+        "base_calculo, aliquota, imposto_creditado, imposto_calculado, diferencial_aliquota, origem), ' ' "
+        "ORDER BY "
+        "codigo_tipo_imposto, codigo_tipo_tributacao, codigo_natureza_operacao, origem) FROM "
+        "xelpa_mat.tributacao_entrada WHERE sequencial_nota_entrada = $1";
+    db->Exec("SELECT xelpa_mat_pkg_tributacao_entrada.gera_tributacao_item(9001)");
+    EXPECT_EQ(db->Str(livro, {"9001"}), "1/1/1101/1500.00/18.0000/180.00/270.00/A "
+                                        "1/2/1101/10.00/M "
+                                        "1/2/2101/200.00/0.0000/0.00/0.00/A "
+                                        "1/4/1101/500.00/6.0000/30.00/30.00/6.0000/A "
+                                        "1/5/1101/1200.00/18.0000/0.00/50.00/A "
+                                        "2/1/1101/1000.00/10.0000/100.00/100.00/A "
+                                        "2/3/1101/500.00/0.0000/0.00/0.00/A "
+                                        "2/3/2101/200.00/0.0000/0.00/0.00/A "
+                                        "3/1/1101/1000.00/1.6500/16.50/16.50/A "
+                                        "3/3/1101/500.00/0.0000/0.00/0.00/A "
+                                        "3/3/2101/200.00/0.0000/0.00/0.00/A "
+                                        "4/1/1101/1000.00/7.6000/76.00/76.00/A "
+                                        "4/3/1101/500.00/0.0000/0.00/0.00/A "
+                                        "4/3/2101/200.00/0.0000/0.00/0.00/A "
+                                        "11/1/2101/200.00/5.0000/10.00/10.00/A");
+    const std::string um = db->Str(livro, {"9001"});
+    db->Exec("SELECT xelpa_mat_pkg_tributacao_entrada.gera_tributacao_item(9002)");
+    const std::string dois = db->Str(livro, {"9002"});
+    EXPECT_EQ(dois, "1/1/2101/300.00/12.0000/36.00/36.00/A 2/3/2101/300.00/0.0000/0.00/0.00/A "
+                    "3/3/2101/300.00/0.0000/0.00/0.00/A 4/3/2101/300.00/0.0000/0.00/0.00/A");
+    db->Exec("SELECT xelpa_mat_pkg_tributacao_entrada.gera_tributacao_notas(ARRAY[9001, 9002])");
+    EXPECT_EQ(db->Str(livro, {"9001"}), um);
+    EXPECT_EQ(db->Str(livro, {"9002"}), dois);
+    db->Exec("ROLLBACK");
+}

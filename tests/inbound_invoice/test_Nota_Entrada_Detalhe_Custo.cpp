@@ -154,8 +154,9 @@ TEST_F(CustoTest, ANewRowTakesTheBalanceAndTheChartDecidesItsAccountAndObject) {
 }
 
 TEST_F(CustoTest, TheCommitmentSearchOffersOnlyWhatTheRowMayTake) {
-    // Per company the user's granted objects decide; under the unified chart the leaf accounts. Either
-    // way the revenue commitment 502 and the inactive 503 are left out.
+    // Per company the user's granted objects decide; under the unified chart the leaf accounts (501
+    // and the demo's 14 cost and investment accounts). Either way the revenue commitment 502 and the
+    // inactive 503 are left out.
     for (const bool unificado : {false, true}) {
         SCOPED_TRACE(unificado);
         Unificado(unificado);
@@ -163,7 +164,11 @@ TEST_F(CustoTest, TheCommitmentSearchOffersOnlyWhatTheRowMayTake) {
             Dialogo([&](TF_Nota_Entrada_Detalhe_Custo_Novo& dlg, db::DataSet& q) {
                 modals.Drive(QStringLiteral("F_PesquisaGlobal2"), [&](QDialog& d) {
                     auto& pesquisa = static_cast<TF_PesquisaGlobal2&>(d);
-                    EXPECT_EQ(pesquisa.Query->RecordCount(), 1);
+                    EXPECT_EQ(pesquisa.Query->RecordCount(), unificado ? 15 : 1);
+                    const QString codigo = pesquisa.Query->Fields(1).FieldName();
+                    for (const char* fora : {"502", "503"})
+                        EXPECT_FALSE(pesquisa.Query->Locate(codigo, QLatin1String(fora))) << fora;
+                    ASSERT_TRUE(pesquisa.Query->Locate(codigo, QStringLiteral("501")));
                     EXPECT_EQ(pesquisa.Query->Fields(1).AsString(), QStringLiteral("501"));
                     testsupport::Clica(pesquisa, QStringLiteral("B_OK"));
                 });
@@ -451,7 +456,14 @@ TEST_F(CustoTest, TheHeaderCommitmentChecksItselfAndDecidesTheHeaderCostObject) 
         });
     }
     // The header's search lists the active financial commitments (under the unified chart those of a
-    // leaf account of the company); the choice runs the field's exit.
+    // leaf account of the company): 501, 502 and the demo's 14; the choice runs the field's exit.
+    const auto linhaDe = [](db::DataSet& q, const QString& codigo) {
+        for (q.First(); !q.Eof(); q.Next())
+            for (int i = 0; i < q.FieldCount(); ++i)
+                if (q.Fields(i).AsString() == codigo)
+                    return true;
+        return false;
+    };
     for (const bool unificado : {false, true}) {
         SCOPED_TRACE(unificado);
         Unificado(unificado);
@@ -461,7 +473,10 @@ TEST_F(CustoTest, TheHeaderCommitmentChecksItselfAndDecidesTheHeaderCostObject) 
                 cab.Edit();
             modals.Drive(QStringLiteral("F_PesquisaGlobal"), [&](QDialog& d) {
                 auto& pesquisa = static_cast<TF_PesquisaGlobal&>(d);
-                EXPECT_EQ(pesquisa.Query->RecordCount(), 2);
+                EXPECT_EQ(pesquisa.Query->RecordCount(), 16);
+                EXPECT_FALSE(linhaDe(*pesquisa.Query, QStringLiteral("503")));
+                EXPECT_TRUE(linhaDe(*pesquisa.Query, QStringLiteral("502")));
+                ASSERT_TRUE(linhaDe(*pesquisa.Query, QStringLiteral("501")));
                 testsupport::Clica(pesquisa, QStringLiteral("B_OK"));
             });
             editor->b_empenhoClick();

@@ -78,6 +78,7 @@ protected:
         Sql(QStringLiteral(
                 "UPDATE xelpa_mat.item_entrada SET codigo_material = 5001, codigo_unidade_medida = 'UN', "
                 "unidade_entrada = 'UN', quantidade = 2, quantidade_und = 2, quantidade_conversao = 2, "
+                "aplicacao_direta = 0, "
                 "valor_unitario_item = valor_total / 2, valor_unitario = valor_total / 2 "
                 "WHERE sequencial_item_entrada = %1")
                 .arg(chave));

@@ -184,9 +184,14 @@ TEST_F(EditorImpostosSaidasTest, StoredItemShowsItsCodeDescriptionsAndChangesNot
         "0, 0, 0, 0) ON CONFLICT DO NOTHING"));
     Sql(QStringLiteral(
         "INSERT INTO xelpa_fis.situacao_tributaria_ipi (codigo_situacao_ipi, descricao, operacao) "
-        "VALUES ('00', 'Entrada com recuperação de crédito', 'E')"));
-    Sql(QStringLiteral("INSERT INTO xelpa_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, "
-                       "descricao, operacao) VALUES ('50', 'Operação com direito a crédito', 'E')"));
+        "VALUES ('00', 'Entrada com recuperação de crédito', 'E') ON CONFLICT (codigo_situacao_ipi) DO "
+        "UPDATE SET "
+        "descricao = EXCLUDED.descricao, operacao = EXCLUDED.operacao"));
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, "
+        "descricao, operacao) VALUES ('50', 'Operação com direito a crédito', 'E') "
+        "ON CONFLICT (codigo_situacao_pis_cofins) DO UPDATE SET descricao = EXCLUDED.descricao, "
+        "operacao = EXCLUDED.operacao"));
     const int itens = Sql1(QStringLiteral("SELECT count(*) FROM xelpa_mat.item_entrada WHERE "
                                           "sequencial_nota_entrada = %1")
                                .arg(nota))
@@ -198,7 +203,7 @@ TEST_F(EditorImpostosSaidasTest, StoredItemShowsItsCodeDescriptionsAndChangesNot
         {QStringLiteral("000"), QStringLiteral("00"), QStringLiteral("50"),
          QStringLiteral("Tributada integralmente"), QStringLiteral("Entrada com recuperação de crédito"),
          QStringLiteral("Operação com direito a crédito")},
-        {QStringLiteral("999"), QStringLiteral("99"), QStringLiteral("99"), {}, {}, {}},
+        {QStringLiteral("999"), QStringLiteral("89"), QStringLiteral("89"), {}, {}, {}},
         {QVariant(), QVariant(), QVariant(), {}, {}, {}},
     };
     for (const auto& c : casos) {
@@ -242,10 +247,15 @@ TEST_F(EditorImpostosSaidasTest, StoredItemShowsItsCodeDescriptionsAndChangesNot
 // Leaving the PIS/COFINS code edit names the entry code and takes its base-exception flag; an emptied
 // code clears the name.
 TEST_F(EditorImpostosSaidasTest, PisCofinsCodeExitKeepsItsDescription) {
-    Sql(QStringLiteral("INSERT INTO xelpa_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, "
-                       "descricao, operacao, codigo_tipo_tributacao, incide_custo_medio, "
-                       "possui_excecao_base_pis_cofins) VALUES "
-                       "('50', 'Operação com direito a crédito', 'E', 1, 1, 1)"));
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, "
+        "descricao, operacao, codigo_tipo_tributacao, incide_custo_medio, "
+        "possui_excecao_base_pis_cofins) VALUES "
+        "('50', 'Operação com direito a crédito', 'E', 1, 1, 1) ON CONFLICT "
+        "(codigo_situacao_pis_cofins) DO UPDATE SET descricao = EXCLUDED.descricao, operacao = "
+        "EXCLUDED.operacao, codigo_tipo_tributacao = EXCLUDED.codigo_tipo_tributacao, "
+        "incide_custo_medio = EXCLUDED.incide_custo_medio, possui_excecao_base_pis_cofins = "
+        "EXCLUDED.possui_excecao_base_pis_cofins"));
     NoItem([&](QDialog&) {
         const std::pair<QString, QString> casos[] = {
             {QStringLiteral("50"), QStringLiteral("Operação com direito a crédito")}, {QString(), QString()}};

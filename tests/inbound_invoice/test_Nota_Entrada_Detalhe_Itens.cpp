@@ -41,12 +41,20 @@ struct Recusa {
 const char* const kBrasil = R"(
 UPDATE xelpa_fis.pais SET codigo_pais = 55;
 INSERT INTO xelpa_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, codigo_tipo_tributacao, diferimento,
-       substituicao_tributaria, codigo_tipo_reducao) VALUES ('090', 'Outras', 3, 1, 0, 0) ON CONFLICT DO NOTHING;
+       substituicao_tributaria, codigo_tipo_reducao) VALUES ('090', 'Outras', 3, 1, 0, 0)
+       ON CONFLICT (codigo_situacao_tributaria) DO UPDATE SET descricao = EXCLUDED.descricao,
+       codigo_tipo_tributacao = EXCLUDED.codigo_tipo_tributacao, diferimento = EXCLUDED.diferimento,
+       substituicao_tributaria = EXCLUDED.substituicao_tributaria, codigo_tipo_reducao = EXCLUDED.codigo_tipo_reducao;
 INSERT INTO xelpa_fis.situacao_tributaria_ipi (codigo_situacao_ipi, descricao, operacao, codigo_tipo_tributacao,
-       tributado_aliquota_zero) VALUES ('49', 'Outras entradas', 'E', 3, 0) ON CONFLICT DO NOTHING;
+       tributado_aliquota_zero) VALUES ('49', 'Outras entradas', 'E', 3, 0)
+       ON CONFLICT (codigo_situacao_ipi) DO UPDATE SET descricao = EXCLUDED.descricao, operacao = EXCLUDED.operacao,
+       codigo_tipo_tributacao = EXCLUDED.codigo_tipo_tributacao, tributado_aliquota_zero = EXCLUDED.tributado_aliquota_zero;
 INSERT INTO xelpa_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, descricao, operacao,
        codigo_tipo_tributacao, tributado_aliquota_zero, permite_pessoa_fisica)
-       VALUES ('70', 'Sem crédito', 'E', 3, 0, 1) ON CONFLICT DO NOTHING;
+       VALUES ('70', 'Sem crédito', 'E', 3, 0, 1)
+       ON CONFLICT (codigo_situacao_pis_cofins) DO UPDATE SET descricao = EXCLUDED.descricao,
+       operacao = EXCLUDED.operacao, codigo_tipo_tributacao = EXCLUDED.codigo_tipo_tributacao,
+       tributado_aliquota_zero = EXCLUDED.tributado_aliquota_zero, permite_pessoa_fisica = EXCLUDED.permite_pessoa_fisica;
 INSERT INTO xelpa_fis.base_credito_pis_cofins (codigo_credito, descricao) VALUES ('01', 'Aquisição de bens')
        ON CONFLICT DO NOTHING;
 INSERT INTO xelpa_fis.base_credito_cfop (codigo_base_credito, codigo_natureza_operacao) VALUES ('01', 2101);
@@ -191,7 +199,9 @@ TEST_F(ItemTest, EveryRefusedPostShowsItsMessageAndWritesNothing) {
         {"ST with credit without base",
          "INSERT INTO xelpa_fis.situacao_tributaria (codigo_situacao_tributaria, "
          "descricao, codigo_tipo_tributacao, substituicao_tributaria) "
-         "VALUES ('010', 'ST', 1, 1)",
+         "VALUES ('010', 'ST', 1, 1) ON CONFLICT (codigo_situacao_tributaria) DO UPDATE SET descricao = "
+         "EXCLUDED.descricao, codigo_tipo_tributacao = EXCLUDED.codigo_tipo_tributacao, "
+         "substituicao_tributaria = EXCLUDED.substituicao_tributaria",
          {{"CODIGO_SITUACAO_TRIBUTARIA", QStringLiteral("010")}},
          "Informe Base Calculo ICMS ST "},
         {"ST without credit and without format",
@@ -261,7 +271,9 @@ TEST_F(ItemTest, EveryRefusedPostShowsItsMessageAndWritesNothing) {
         {"reduced base without reduction",
          "INSERT INTO xelpa_fis.situacao_tributaria (codigo_situacao_tributaria, "
          "descricao, codigo_tipo_tributacao, codigo_tipo_reducao) "
-         "VALUES ('020', 'Com redução', 1, 1)",
+         "VALUES ('020', 'Com redução', 1, 1) ON CONFLICT (codigo_situacao_tributaria) DO UPDATE SET "
+         "descricao = EXCLUDED.descricao, codigo_tipo_tributacao = EXCLUDED.codigo_tipo_tributacao, "
+         "codigo_tipo_reducao = EXCLUDED.codigo_tipo_reducao",
          {{"CODIGO_SITUACAO_TRIBUTARIA", QStringLiteral("020")}, {"REDUCAO_ICMS", 0}},
          "Atenção! Para CST de ICMS que utilize Redução da Base de Cálculo, é necessário informar a Aliquota "
          "de "
@@ -432,7 +444,9 @@ TEST_F(ItemTest, ANewItemTakesItsDefaultsAndItsIcmsSituationOnInsertOnly) {
                              "sequencial_nota_entrada = %1;"
                              "INSERT INTO xelpa_fis.situacao_tributaria (codigo_situacao_tributaria, "
                              "descricao, codigo_tipo_tributacao) "
-                             "VALUES ('090', 'Outras', 3), ('041', 'Não tributada', 2);"
+                             "VALUES ('090', 'Outras', 3), ('041', 'Não tributada', 2) "
+                             "ON CONFLICT (codigo_situacao_tributaria) DO UPDATE SET descricao = "
+                             "EXCLUDED.descricao, codigo_tipo_tributacao = EXCLUDED.codigo_tipo_tributacao;"
                              "UPDATE xelpa_mat.categoria_nota_entrada SET credita_icms = 0, credita_ipi = 1 "
                              "WHERE sequencial_categoria_entrada = %2");
     QVariant chave;
@@ -587,12 +601,17 @@ TEST_F(ItemTest, TheUnitCostIsRecomputedForEachTaxedItem) {
     const int nota = Prepara(
         "INSERT INTO xelpa_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, "
         "codigo_tipo_tributacao) "
-        "VALUES ('041', 'Não tributada', 2), ('000', 'Tributada', 1);"
+        "VALUES ('041', 'Não tributada', 2), ('000', 'Tributada', 1) ON CONFLICT "
+        "(codigo_situacao_tributaria) DO UPDATE SET descricao = EXCLUDED.descricao, codigo_tipo_tributacao = "
+        "EXCLUDED.codigo_tipo_tributacao;"
         "INSERT INTO xelpa_fis.situacao_tributaria_ipi (codigo_situacao_ipi, operacao, "
         "codigo_tipo_tributacao) "
-        "VALUES ('49', 'E', 3);"
+        "VALUES ('49', 'E', 3) ON CONFLICT (codigo_situacao_ipi) DO UPDATE SET operacao = EXCLUDED.operacao, "
+        "codigo_tipo_tributacao = EXCLUDED.codigo_tipo_tributacao;"
         "INSERT INTO xelpa_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, operacao, "
-        "codigo_tipo_tributacao) VALUES ('70', 'E', 3);"
+        "codigo_tipo_tributacao) VALUES ('70', 'E', 3) ON CONFLICT (codigo_situacao_pis_cofins) DO UPDATE "
+        "SET "
+        "operacao = EXCLUDED.operacao, codigo_tipo_tributacao = EXCLUDED.codigo_tipo_tributacao;"
         "UPDATE xelpa_mat.item_entrada SET codigo_situacao_tributaria = '041', situacao_tributaria_ipi = "
         "'49', "
         "situacao_tributaria_pis = '70' WHERE sequencial_nota_entrada = %1;"

@@ -108,8 +108,10 @@ TEST_F(GradeTest, TheCfopLookupOffersTheEntryCfopsThePartiesStatesAllow) {
         QStringList oferecidas;
         const char* escolhida; // empty: cancelled
     };
-    const QStringList dentro{"1101", "1201", "1352", "1551", "1556", "1933"};
-    const QStringList fora{"2101", "2201", "2352", "2551", "2556", "2933"};
+    const QStringList dentro{"1101", "1102", "1201", "1352", "1401", "1403", "1407",
+                             "1410", "1551", "1556", "1653", "1933", "1949"};
+    const QStringList fora{"2101", "2102", "2201", "2352", "2401", "2403", "2407",
+                           "2410", "2551", "2556", "2653", "2933", "2949"};
     const Caso casos[] = {
         {"other state", "UPDATE xelpa_mat.fornecedor SET uf = 'RS'", fora, "2551"},
         {"same state",
