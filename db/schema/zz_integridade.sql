@@ -50,13 +50,8 @@ ALTER TABLE xelpa_mat.item_entrada_processo
 
 -- A cascade finds the rows of the deleted parent through these (the others have theirs in
 -- zz_indexes.sql or in their primary key).
-CREATE INDEX tributacao_entrada_nota ON xelpa_mat.tributacao_entrada (sequencial_nota_entrada);
-CREATE INDEX objeto_custo_item_entrada_nota ON xelpa_mat.objeto_custo_item_entrada (sequencial_nota_entrada);
-CREATE INDEX titulo_pagar_nota ON xelpa_fin.titulo_pagar (sequencial_nota_entrada);
 CREATE INDEX vencimentos_nota_titulo ON xelpa_mat.vencimentos_nota (sequencial_titulo_pagar);
 CREATE INDEX item_entrada_adicao_item ON xelpa_mat.item_entrada_adicao (sequencial_item_entrada);
-CREATE INDEX item_entrada_bem_item ON xelpa_mat.item_entrada_bem (sequencial_item_entrada);
-CREATE INDEX item_entrada_bem_ciap_item ON xelpa_mat.item_entrada_bem_ciap (sequencial_item_entrada);
 
 -- ---------------------------------------------------------------------------------------------
 -- Unique keys

@@ -59,8 +59,8 @@ TEST_F(DemoTelasTest, TheEditorsTabsListTheInvoicesRows) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         const int nota = Nota(c.condicao);
-        const auto conta = [&](const char* sql) {
-            return Conta(QString::fromLatin1(sql).arg(nota));
+        const auto conta = [&](const QString& sql) {
+            return Conta(QString(sql).arg(nota));
         };
         Altera(nota, [&](QDialog& f) {
             f.showNormal();
@@ -112,15 +112,15 @@ TEST_F(DemoTelasTest, TheEditorsTabsListTheInvoicesRows) {
             // Conference: the divergences pending on the invoice, those the console holds in an
             // occurrence still open and those it resolved.
             editor->PageControl1->SetActivePage(editor->TabSheetConferencia);
-            const char* const porOcorrencia =
+            const QString porOcorrencia = QStringLiteral(
                 "SELECT count(*) FROM xelpa_mat.nota_entrada_divergencia d JOIN "
                 "xelpa_mat.nota_entrada_ocorr_item i "
                 "USING (id_nota_entrada_divergencia) JOIN xelpa_mat.nota_entrada_ocorrencia o USING "
-                "(id_nota_entrada_ocorrencia) WHERE d.sequencial_nota_entrada = %1 AND o.situacao ";
+                "(id_nota_entrada_ocorrencia) WHERE d.sequencial_nota_entrada = %1 AND o.situacao ");
             EXPECT_EQ(editor->Q_DivergenciaCompra->RecordCount(),
-                      conta((std::string(porOcorrencia) + "<> 'R'").c_str()));
+                      conta(porOcorrencia + QStringLiteral("<> 'R'")));
             EXPECT_EQ(editor->Q_ItensOcorencias->RecordCount(),
-                      conta((std::string(porOcorrencia) + "= 'R'").c_str()));
+                      conta(porOcorrencia + QStringLiteral("= 'R'")));
             Foto(f, QStringLiteral("demo_%1_conferencia.png").arg(foto));
             if (c.divergencias)
                 dialogs.Expect(
