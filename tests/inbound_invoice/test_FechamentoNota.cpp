@@ -1,11 +1,13 @@
 // The close and the reopen without a screen: the same cases through the editor and through
 // FechamentoNota over a bare header dataset with the database's facts (no form created, in a unit
-// of work of the caller's as the importer runs it) refuse with the same text and write the same rows.
+// of work of the caller's as the importer runs it) refuse with the same text and write the same rows;
+// and the rules that tell the two roads apart, over a header and facts held in memory.
 #include "test_Nota_Entrada_Detalhe_Conferencia.h"
 
 #include "inbound_invoice/FechamentoNota.h"
 #include "inbound_invoice/U_Consulta_Divergencia_Detalhe_Novo.h"
 #include "platform/db/Field.h"
+#include "platform/db/MemDataSet.h"
 #include "platform/db/Query.h"
 #include "platform/db/UnitOfWork.h"
 
@@ -349,6 +351,197 @@ VALUES (%1, %1, %1, 'I', 'C'))";
             "DELETE FROM xelpa_pcp.inventario"));
     }
 }
+
+namespace regras {
+
+// The database's facts as a test sets them.
+class FonteFixa : public FonteFechamento {
+public:
+    QVariant validaSituacao;
+    QString respostaSefaz = QStringLiteral("100|AUTORIZADA");
+    bool quebraPeso = false;
+    std::optional<SaldoAdiantamentos> adiantamentos;
+    GruposCategoria grupos;
+    bool boletim = false;
+    QString ressarcimento = QStringLiteral("N");
+
+    QVariant Config(const QString& coluna) override {
+        return coluna == QLatin1String("VALIDA_SITUACAO_NE_FECHAMENTO") ? validaSituacao : QVariant();
+    }
+    QString SituacaoChave(const QVariant&, const QString&, const QString&) override { return respostaSefaz; }
+    bool QuebraPeso(const QVariant&, const QVariant&) override { return quebraPeso; }
+    std::optional<QString> SituacaoNotaDevolucao(const QVariant&) override { return std::nullopt; }
+    std::optional<QString> InventarioFinalizado(const QVariant&, bool, const QVariant&) override {
+        return std::nullopt;
+    }
+    ApuracoesFechadas Apuracoes(const QVariant&) override { return {}; }
+    TitulosDaNota Titulos(const QVariant&, const QVariant&) override { return {}; }
+    std::optional<SaldoAdiantamentos> Adiantamentos(const QVariant&, const QVariant&, const QVariant&,
+                                                    const QVariant&) override {
+        return adiantamentos;
+    }
+    DivergenciasNota Divergencias(const QVariant&) override { return {}; }
+    bool DivergenciasRecepcaoFisica(const QVariant&) override { return false; }
+    bool DivergenciasTratadas(const QVariant&) override { return false; }
+    QString FormaBaixarDivergencia(const QVariant&) override { return QStringLiteral("0"); }
+    bool AtualizaCustoMedio(const QVariant&) override { return true; }
+    bool PossuiItemComposto(const QVariant&) override { return false; }
+    bool PossuiBoletim(const QVariant&) override { return boletim; }
+    GruposCategoria Grupos(const QVariant&, const QVariant&) override { return grupos; }
+    QString RessarcimentoAutomatico(const QVariant&) override { return ressarcimento; }
+};
+
+// Answers every question with `sim` and keeps them.
+class PerguntaFixa : public PerguntaFechamento {
+public:
+    explicit PerguntaFixa(bool sim)
+        : m_sim(sim) {}
+    bool Pergunta(const QString& texto) override {
+        perguntas << texto;
+        return m_sim;
+    }
+    QStringList perguntas;
+
+private:
+    bool m_sim;
+};
+
+// An invoice's header record in memory: open, of company 1, with its emission date.
+struct Cabecalho {
+    db::MemDataSet ds;
+    Cabecalho(const char* situacao, const QVariant& emissao = QDate(2026, 3, 2)) {
+        for (const char* c : {"SITUACAO", "ESPECIE", "CHAVE_ACESSO_NFE", "ORIGEM",
+                              "REGRA_FINANCEIRA_DEVOLUCAO", "CGC_FORNECEDOR"})
+            ds.AddField(QLatin1String(c), db::FieldType::String, 60);
+        for (const char* c : {"CODIGO_EMPRESA", "NOTA_ENTRADA", "IMPORTACAO_TRAMONEL_API",
+                              "CODIGO_FORNECEDOR", "SEQUENCIAL_CATEGORIA_ENTRADA"})
+            ds.AddField(QLatin1String(c), db::FieldType::Integer);
+        for (const char* c : {"DATA_EMISSAO", "DATA_ENTRADA"})
+            ds.AddField(QLatin1String(c), db::FieldType::Date);
+        for (const char* c : {"VALOR_RESSARCIMENTO", "VALOR_TOTAL"})
+            ds.AddField(QLatin1String(c), db::FieldType::BCD);
+        ds.Open();
+        ds.Append();
+        ds.FieldByName(QStringLiteral("SITUACAO")).SetAsString(QLatin1String(situacao));
+        ds.FieldByName(QStringLiteral("ESPECIE")).SetAsString(QStringLiteral("nfe"));
+        ds.FieldByName(QStringLiteral("CHAVE_ACESSO_NFE"))
+            .SetAsString(QStringLiteral("41260000000000000000000000000000000000000077"));
+        ds.FieldByName(QStringLiteral("ORIGEM")).SetAsString(QStringLiteral("M"));
+        ds.FieldByName(QStringLiteral("CODIGO_EMPRESA")).SetValue(1);
+        ds.FieldByName(QStringLiteral("NOTA_ENTRADA")).SetValue(4711);
+        ds.FieldByName(QStringLiteral("DATA_EMISSAO")).SetValue(emissao);
+        ds.FieldByName(QStringLiteral("DATA_ENTRADA")).SetValue(QDate(2026, 3, 3));
+        ds.FieldByName(QStringLiteral("VALOR_TOTAL")).SetAsBCD(core::Decimal::FromString("1000"));
+        ds.Post();
+    }
+};
+
+// The rules that tell a run without a screen from the editor, over facts in memory.
+TEST(FechamentoNotaRegras, WithoutAScreenTheWeightLossAndTheEmissionDateDoNotStopTheClose) {
+    struct Caso {
+        const char* nome;
+        bool quebraPeso;
+        bool semEmissao;
+        QString recusaNaTela;
+    };
+    const Caso casos[] = {
+        {"quebra de peso", true, false,
+         QStringLiteral("Existe divergência, por favor verificar na aba conferência, detalhes da recepção "
+                        "física (Diferença)!")},
+        {"sem emissão", false, true, QStringLiteral("Data de Emissão deve ser preenchida! ")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const bool semTela : {false, true}) {
+            Cabecalho cab("A", c.semEmissao ? QVariant() : QVariant(QDate(2026, 3, 2)));
+            FonteFixa fonte;
+            fonte.quebraPeso = c.quebraPeso;
+            fonte.grupos.boletim = true;
+            PerguntaFechamentoSemTela pergunta;
+            FechamentoNota servico(cab.ds, fonte, pergunta);
+            ContextoFechamento contexto = ContextoFechamentoSemTela(cab.ds, 77, fonte);
+            contexto.semTela = semTela;
+            try {
+                const PlanoFechamento plano = servico.Verifica(contexto);
+                EXPECT_TRUE(semTela);
+                EXPECT_EQ(plano.quebraPeso, c.quebraPeso);
+            } catch (const RecusaFechamento& r) {
+                EXPECT_FALSE(semTela);
+                EXPECT_EQ(r.Message(), c.recusaNaTela);
+                EXPECT_EQ(r.tipo, ui::mtError);
+            }
+        }
+    }
+}
+
+TEST(FechamentoNotaRegras, TheTaxAuthorityReplyAndTheRefundQuestion) {
+    // A reply without "|" and without "AUTORIZADA" names no state.
+    {
+        Cabecalho cab("A");
+        FonteFixa fonte;
+        fonte.validaSituacao = 1;
+        fonte.respostaSefaz = QStringLiteral("CANCELADA");
+        PerguntaFechamentoSemTela pergunta;
+        FechamentoNota servico(cab.ds, fonte, pergunta);
+        try {
+            servico.Verifica(ContextoFechamentoSemTela(cab.ds, 77, fonte));
+            ADD_FAILURE() << "no refusal";
+        } catch (const RecusaFechamento& r) {
+            EXPECT_EQ(r.Message(), QStringLiteral("Nota de Entrada 4711, Chave de Acesso "
+                                                  "41260000000000000000000000000000000000000077 não pode ser "
+                                                  "fechada, pois encontra-se com a situação na sefaz de: !"));
+        }
+    }
+    // The refund the company asks about: Yes refunds the balance, No (always, without a screen)
+    // refunds nothing; an automatic refund asks nothing.
+    struct Caso {
+        const char* parametro;
+        bool sim;
+        const char* valor;
+        bool pergunta;
+    };
+    const Caso casos[] = {{"P", true, "234.5", true}, {"P", false, "0", true}, {"S", false, "234.5", false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.parametro << c.sim);
+        Cabecalho cab("A");
+        FonteFixa fonte;
+        fonte.ressarcimento = QLatin1String(c.parametro);
+        fonte.adiantamentos =
+            SaldoAdiantamentos{core::Decimal::FromString("1234.5"), core::Decimal::FromString("234.5")};
+        PerguntaFixa pergunta(c.sim);
+        FechamentoNota servico(cab.ds, fonte, pergunta);
+        const PlanoFechamento plano = servico.Verifica(ContextoFechamentoSemTela(cab.ds, 77, fonte));
+        ASSERT_TRUE(plano.ressarcimento);
+        EXPECT_EQ(*plano.ressarcimento, core::Decimal::FromString(c.valor));
+        EXPECT_EQ(pergunta.perguntas,
+                  c.pergunta
+                      ? QStringList{QStringLiteral(
+                            "O(s) adiantamentos(s) selecionados(s) de (R$ 1.234,50) ultrapassam o Valor do "
+                            "Acerto (R$ 1.000,00), restando um Saldo a Compensar de (R$ 234,50).  Deseja "
+                            "gerar um ressarcimento neste valor?")}
+                      : QStringList{});
+    }
+}
+
+TEST(FechamentoNotaRegras, WithoutAScreenTheStateChoosesTheDirectionAndTheCategoryTheGroups) {
+    const std::pair<const char*, bool> estados[] = {{"A", true},  {"D", true},  {"V", true}, {"O", true},
+                                                    {"F", false}, {"C", false}, {"R", false}};
+    for (const auto& [situacao, fechar] : estados) {
+        Cabecalho cab(situacao);
+        FonteFixa fonte;
+        fonte.grupos = {true, true};
+        fonte.boletim = true;
+        fonte.ressarcimento = QStringLiteral("P");
+        const ContextoFechamento c = ContextoFechamentoSemTela(cab.ds, 77, fonte);
+        EXPECT_EQ(c.fechar, fechar) << situacao;
+        EXPECT_TRUE(c.semTela && c.grupoBoletim && c.grupoRegraFinanceira && c.possuiBoletim);
+        EXPECT_EQ(c.ressarcimentoAutomatico, QStringLiteral("P"));
+        EXPECT_EQ(c.nota, QVariant(77));
+        EXPECT_FALSE(c.grava);
+    }
+}
+
+} // namespace regras
 
 } // namespace
 } // namespace conferencia
