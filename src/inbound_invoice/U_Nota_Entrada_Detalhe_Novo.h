@@ -59,6 +59,10 @@ namespace xelpa {
 
 class TF_Nota_Entrada_Novo;
 struct ParametrosManager;
+struct ContextoFechamento;
+struct ResultadoFechamento;
+class FechamentoNota;
+class FonteFechamento;
 
 class TF_Nota_Entrada_Detalhe_Tributacao_Novo;
 class TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo;
@@ -466,12 +470,10 @@ public:
     bool novaDevolucaoFinanceira();
 
     // --- divergences, conference tab, close and reopen
-    // A headless run met divergences (the editor opens on the conference tab), or a CFOP of the tax
-    // book was refused.
+    // A headless close met divergences (its caller sets it from ResultadoFechamento; the editor
+    // opens on the conference tab), or a CFOP of the tax book was refused.
     bool encontrouDivergencia = false;
-    db::Query* Q_Divergencias = nullptr; // physical-reception divergences of the invoice
     db::Query* Q_PermissaoBaixarDivergencias = nullptr;
-    db::Query* Qr_Ressarcimento = nullptr;
     db::Query* Q_Protocolo = nullptr;
     // Write-off of the warnings: directly with a justification, or through the approval workflow.
     void b_baixarClick();
@@ -482,16 +484,8 @@ public:
     void b_reabrirClick();
     void b_EnviarAnaliseClick();
     void recarregaNota();
-    // True, after the message, when a finished stock count blocks closing ("Fechar") or reopening
-    // ("Reabrir") the invoice.
-    bool verificaInventario(const QString& operacao);
     // What follows the last "|" of the reply; situacao is kept when the reply has none.
     static void extraiSituacaoChave(const QString& resposta, QString& situacao);
-    void verificaRegraFinanceira();
-    // True, after the message, when a closed tax assessment covers the invoice.
-    bool verificaApuracaoFechada(const QVariant& sequencial);
-    // Writes VALOR_RESSARCIMENTO: the advance balance to be refunded.
-    void calculaRessarcimento();
     void btnProtocoloClick();
     // The payment protocol over Q_Protocolo (opened by the caller).
     std::unique_ptr<report::Report> ppProtocolo();
@@ -704,34 +698,30 @@ private:
     void padroesDoModelo(bool especieSempre);
     static bool modeloTransporte(const QString& modelo);
 
-    // --- divergences, conference tab, close and reopen
-    struct Fechamento;
+    // --- divergences, conference tab, close and reopen: the rules are FechamentoNota's, the
+    // editor is their screen adapter (_Fechamento.cpp, _Divergencia.cpp)
+    // The service over the header record, with the database's facts and the user's answers;
+    // created on first use.
+    struct ServicoFechamento;
+    std::shared_ptr<ServicoFechamento> m_servicoFechamento;
+    FechamentoNota& fechamento();
+    FonteFechamento& fonteFechamento();
+    // What the screen shows that the rules read, and the editor's save.
+    ContextoFechamento contextoFechamento();
+    // Runs a rule; a refusal is shown (unless it answered a question) and ends the action silently.
+    static void naTela(const std::function<void()>& regra);
+    void aplicaControles(const ResultadoFechamento& r);
     void criaConferencia();
-    void fechaNota(Fechamento& f);
-    void reabreNota(Fechamento& f);
-    void verificaSituacaoSefaz(bool headless);
-    void verificaQuebraPeso(bool headless);
-    void verificaNotaDevolucao(Fechamento& f);
-    void verificaTitulosAprovados();
-    // The divergence outcome inside the caller's transaction: VALIDAR_NOTA, then SITUACAO.
-    void apuraDivergencias();
-    // Writes the header's pending changes in the caller's unit of work and leaves it in edit.
-    void gravaPendentes();
-    bool atualizaCustoMedioImportada();
     void verificaAdvertencia(const QString& usuarioConfirmado);
     void pgcConferenciaChange();
     void criaProtocolo();
     // The physical-reception comparison and its components, for the invoice.
     void abreRecepcaoFisica();
     void criaColunasRecepcaoFisica();
-    // The divergence window, after the commit when an action's unit of work is open.
-    void mostraDivergencias();
-    // The confirmation of the operation at the tax authority, once per key, in a unit of its own.
-    void pedeConfirmacaoOperacao(const QString& especie, const QString& chave);
-    void atualizaAposFechamento();
-    QVariant chaveDaNota() const;
-    bool headless() const;
-    QString formaBaixarDivergencia() const;
+    // The pending divergences' window (after the commit when an action's unit of work is open) and
+    // the conference list reopened.
+    void mostraDivergencias(bool pendentes);
+    void atualizaAposFechamento(const ResultadoFechamento& r);
     // The password confirmation of the write-off; the confirmed user, empty when not required.
     QString confirmaUsuarioBaixa();
     bool justificativa(QString& texto);

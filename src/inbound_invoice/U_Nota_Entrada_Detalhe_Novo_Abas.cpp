@@ -3,6 +3,7 @@
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/U_XELPA.h"
+#include "inbound_invoice/FechamentoNota.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
@@ -183,13 +184,7 @@ void TF_Nota_Entrada_Detalhe_Novo::preparaAbaAnexos() {
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::rotinaInstalada(const QString& routine) {
-    const int ponto = routine.indexOf(QLatin1Char('.'));
-    auto q = abreConsulta(QStringLiteral("SELECT COUNT(*) QTDE FROM pg_proc P "
-                                         "JOIN pg_namespace N ON N.OID = P.PRONAMESPACE "
-                                         "WHERE N.NSPNAME = :ESQUEMA AND P.PRONAME = :ROTINA"),
-                          {{QStringLiteral("ESQUEMA"), routine.left(ponto)},
-                           {QStringLiteral("ROTINA"), routine.mid(ponto + 1)}});
-    return q->FieldByName(QStringLiteral("QTDE")).AsInteger() > 0;
+    return RotinaInstalada(routine);
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::geraNoServidor(const QString& routine) {

@@ -5,10 +5,10 @@
 
 #include "framework/U_Login_Confirmacao.h"
 #include "framework/U_XELPA.h"
+#include "inbound_invoice/FechamentoNota.h"
 #include "inbound_invoice/U_Consulta_Divergencia_Baixar.h"
 #include "inbound_invoice/U_Consulta_Divergencia_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
-#include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/core/Decimal.h"
 #include "platform/core/Exception.h"
@@ -50,41 +50,12 @@ int conta(const QString& sql, const QVariant& nota) {
     return AbreConsulta(sql, {{QStringLiteral("S"), nota}})->FieldByName(QStringLiteral("QTDE")).AsInteger();
 }
 
-void validaNota(const QVariant& nota) {
-    ExecutaSql(QStringLiteral("SELECT xelpa_mat_pkg_nota_entrada.validar_nota(:S)"),
-               {{QStringLiteral("S"), nota}});
-}
-
-// Divergences of the invoice of one type; those resolved count only when `todas`.
-int divergencias(const QVariant& nota, const char* tipo, bool todas) {
-    return conta(QStringLiteral("SELECT COUNT(*) QTDE FROM XELPA_MAT.NOTA_ENTRADA_DIVERGENCIA WHERE "
-                                "SEQUENCIAL_NOTA_ENTRADA = :S AND TIPO = '%1'%2")
-                     .arg(QLatin1String(tipo), todas ? QString() : QStringLiteral(" AND SITUACAO <> 'R'")),
-                 nota);
-}
-
-const QString kAspasObrigatorio = QStringLiteral("\"Obrigatório!\"");
-
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::criaConferencia() {
-    Q_Divergencias = consulta(this, "Q_Divergencias", QStringLiteral(R"(
-SELECT D.* FROM XELPA_MAT.NOTA_ENTRADA_DIVERGENCIA D
- WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND D.TIPO_DIVERGENCIA = 'RF')"));
     Q_PermissaoBaixarDivergencias = consulta(this, "Q_PermissaoBaixarDivergencias", QStringLiteral(R"(
 SELECT U.* FROM XELPA_MAT.PARAMETRO_MATERIAIS_USUARIO_CP U
  WHERE U.CODIGO_EMPRESA = :CODIGO_EMPRESA AND U.USUARIO = TRIM(UPPER(:USUARIO)))"));
-    // Advances of the supplier's tax id in the company with a balance still to be compensated.
-    Qr_Ressarcimento = consulta(this, "Qr_Ressarcimento", QStringLiteral(R"(
-SELECT SUM(T.VALOR - NVL(T.VALOR_PAGO, 0)) SALDO_ADIANTAMENTO,
-       SUM(T.VALOR - NVL(T.VALOR_PAGO, 0)) TOTAL_SALDO_COMPENSAR
-  FROM XELPA_FIN.TITULO_PAGAR T
-  JOIN XELPA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR
- WHERE T.ORIGEM = 'A' AND T.CODIGO_EMPRESA = :CODIGO_EMPRESA
-   AND XELPA.SO_NUMERO(F.CGC) = XELPA.SO_NUMERO(:CGC_FORNECEDOR)
-   AND NVL(T.SEQUENCIAL_NOTA_ENTRADA, 0) <> :SEQUENCIAL_NOTA_ENTRADA
-   AND T.VALOR - NVL(T.VALOR_PAGO, 0) > 0
-HAVING COUNT(*) > 0)"));
     criaProtocolo();
 
     F_Consulta_Divergencia_Detalhe_Novo = new TF_Consulta_Divergencia_Detalhe_Novo(this);
@@ -208,94 +179,34 @@ void TF_Nota_Entrada_Detalhe_Novo::abreRecepcaoFisica() {
     Q_DivergenciaRecepcaoFisica->First();
 }
 
-// --- the check
-
-QString TF_Nota_Entrada_Detalhe_Novo::formaBaixarDivergencia() const {
-    auto q = abreConsulta(QStringLiteral("SELECT NVL(TRIM(FORMA_BAIXAR_DIVERGENCIA), '0') FORMA FROM "
-                                         "XELPA_MAT.NOTA_ENTRADA_PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"),
-                          {{QStringLiteral("EMPRESA"), campo("CODIGO_EMPRESA")}});
-    // Without the company's setting the write-off is direct.
-    return q->IsEmpty() ? QStringLiteral("0") : q->FieldByName(QStringLiteral("FORMA")).AsString();
-}
+// --- the check (the rules are FechamentoNota's; the editor is its screen adapter)
 
 void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia() {
-    // The check writes the outcome: one unit of work, the caller's when one is open.
-    db::UnitOfWork::Run(*cabecalho().Database(), [this](db::UnitOfWork&) {
-        gravaPendentes();
-        apuraDivergencias();
-        if (V_Ressarcimento_Automatico != QLatin1String("N"))
-            calculaRessarcimento();
-        mostraDivergencias();
-    });
-}
-
-void TF_Nota_Entrada_Detalhe_Novo::gravaPendentes() {
-    db::Query& cab = cabecalho();
-    // Pending header changes reach the database before the server compares the invoice.
-    if (cab.Modified())
-        db::UnitOfWork::Run(*cab.Database(), [&](db::UnitOfWork& unit) { unit.Apply(cab); });
-    if (cab.State() == db::DataSetState::Browse)
-        cab.Edit();
-}
-
-void TF_Nota_Entrada_Detalhe_Novo::apuraDivergencias() {
-    const QVariant nota = campo("SEQUENCIAL_NOTA_ENTRADA");
-    validaNota(nota);
-    db::Query obs;
-    obs.SQL().SetText(QStringLiteral("SELECT xelpa_pkg_rpl.enable_replication_mode(), "
-                                     "xelpa_fin_pkg_titulo_pagar.concatena_itens_obs_titulo(:S), "
-                                     "xelpa_pkg_rpl.disable_replication_mode()"));
-    obs.ParamByName(QStringLiteral("S")).SetValue(nota);
-    obs.ExecSQL();
-    // Mandatory and warning divergences still pending decide the state.
-    const int obrigatorias = divergencias(nota, "O", false);
-    bool aviso = divergencias(nota, "A", false) > 0;
-    if (campo("IMPORTADA").toInt() == 1 && !atualizaCustoMedioImportada())
-        aviso = true;
-    if (cabecalho().State() == db::DataSetState::Browse)
-        cabecalho().Edit();
-    auto poe = [this](const char* situacao, const char* descricao) {
-        cabecalho().FieldByName(QStringLiteral("SITUACAO")).SetValue(QLatin1String(situacao));
-        cabecalho().FieldByName(QStringLiteral("DESCRICAO_SITUACAO")).SetValue(QString::fromUtf8(descricao));
-    };
-    if (obrigatorias > 0) {
-        poe("D", "DIVERGÊNCIAS");
-    } else if (aviso) {
-        poe("V", "ADVERTÊNCIAS");
-    } else {
-        poe("F", "FECHADA");
+    const ContextoFechamento contexto = contextoFechamento();
+    ResultadoFechamento r;
+    naTela([&] { r = fechamento().VerificaDivergencias(contexto); });
+    if (r.enviaWebHooks == QLatin1String("S"))
         EnviaWebHooks = QStringLiteral("S");
-    }
+    mostraDivergencias(r.divergenciasPendentes);
+    aplicaControles(r);
 }
 
-// The average unit cost of an imported invoice's items is the item area's; until it exists the
-// update has nothing to do and does not fail.
-bool TF_Nota_Entrada_Detalhe_Novo::atualizaCustoMedioImportada() {
-    return true;
-}
-
-void TF_Nota_Entrada_Detalhe_Novo::mostraDivergencias() {
-    const QString s = situacao();
-    const bool pendente = s == QLatin1String("D") || s == QLatin1String("V");
-    if (pendente) {
-        if (headless()) {
-            encontrouDivergencia = true;
-        } else if (db::UnitOfWork* unit = db::UnitOfWork::Current(*cabecalho().Database())) {
+void TF_Nota_Entrada_Detalhe_Novo::mostraDivergencias(bool pendentes) {
+    if (pendentes) {
+        if (db::UnitOfWork* unit = db::UnitOfWork::Current(*cabecalho().Database())) {
             // No window waits while the action's transaction holds its locks.
-            unit->AfterCommit([this] { mostraDivergencias(); });
+            unit->AfterCommit([this] { mostraDivergencias(true); });
         } else {
             auto& dialogo = *F_Consulta_Divergencia_Detalhe_Novo;
             dialogo.Q_Compra->Close();
-            dialogo.Q_Compra->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).SetValue(chaveDaNota());
+            dialogo.Q_Compra->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))
+                .SetValue(campo("SEQUENCIAL_NOTA_ENTRADA"));
             dialogo.Q_Compra->Open();
             ui::ShowModal(&dialogo);
         }
     }
     if (Q_Compra->Active())
         reabreDaNota(*Q_Compra);
-    b_baixar->setEnabled(s == QLatin1String("V") && !b_reabrir->isEnabled());
-    BaixarDivergncias1->setEnabled(s == QLatin1String("V"));
-    ReabrirDivergncias1->setEnabled(false);
 }
 
 // --- write-off
@@ -345,14 +256,10 @@ bool TF_Nota_Entrada_Detalhe_Novo::justificativa(QString& texto) {
 
 void TF_Nota_Entrada_Detalhe_Novo::b_baixarClick() {
     EnviaWebHooks = QStringLiteral("N");
-    reabreDaNota(*Q_Divergencias);
-    if (!Q_Divergencias->IsEmpty() && config("VERSAO_CONTROLE_ESTOQUE").toInt() == 2) {
-        ui::MessageDlg(QStringLiteral("Não é possível baixar divergências do tipo Recepção Física."),
-                       ui::mtWarning, ui::mbOK);
-        ui::Abort();
-    }
+    const QVariant nota = campo("SEQUENCIAL_NOTA_ENTRADA");
+    naTela([&] { fechamento().VerificaBaixaRecepcaoFisica(nota); });
     const QString confirmado = confirmaUsuarioBaixa();
-    if (formaBaixarDivergencia() != QLatin1String("0")) {
+    if (fonteFechamento().FormaBaixarDivergencia(campo("CODIGO_EMPRESA")) != QLatin1String("0")) {
         verificaAdvertencia(confirmado);
         verificaWorkflow();
         return;
@@ -360,40 +267,18 @@ void TF_Nota_Entrada_Detalhe_Novo::b_baixarClick() {
     verificaAdvertenciaObrigatoria();
     QString texto;
     if (justificativa(texto)) {
-        auto agora =
-            abreConsulta(QStringLiteral("SELECT upper(session_user) USUARIO, localtimestamp(0) DATA"), {});
-        const QString usuario =
-            confirmado.isEmpty() ? agora->FieldByName(QStringLiteral("USUARIO")).AsString() : confirmado;
-        if (cabecalho().State() == db::DataSetState::Browse)
-            cabecalho().Edit();
-        cabecalho().FieldByName(QStringLiteral("USUARIO_BAIXA_DIVERGENCIA")).SetValue(usuario);
-        cabecalho()
-            .FieldByName(QStringLiteral("DATA_BAIXA_DIVERGENCIA"))
-            .SetValue(agora->FieldByName(QStringLiteral("DATA")).Value());
-        cabecalho().FieldByName(QStringLiteral("JUSTIFICATIVA_BAIXA_DIVERGEN")).SetValue(texto);
-        cabecalho().FieldByName(QStringLiteral("DESCRICAO_SITUACAO")).SetValue(QStringLiteral("FECHADA"));
-        cabecalho().FieldByName(QStringLiteral("SITUACAO")).SetValue(QStringLiteral("F"));
-        EnviaWebHooks = QStringLiteral("S");
-        Tipo_Operacao = QStringLiteral("I");
-        if (V_Ressarcimento_Automatico != QLatin1String("N"))
-            calculaRessarcimento();
-        Grava();
+        const ContextoFechamento contexto = contextoFechamento();
+        ResultadoFechamento r;
+        naTela([&] { r = fechamento().BaixaDireta(contexto, confirmado, texto); });
         cabecalho().Edit();
     }
-    const QString s = situacao();
-    ativaDesativaTela(s != QLatin1String("F") && s != QLatin1String("C") && s != QLatin1String("R"));
+    const QString situacaoAtual = situacao();
+    ativaDesativaTela(situacaoAtual != QLatin1String("F") && situacaoAtual != QLatin1String("C") &&
+                      situacaoAtual != QLatin1String("R"));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::verificaAdvertenciaObrigatoria() {
-    const QVariant nota = campo("SEQUENCIAL_NOTA_ENTRADA");
-    validaNota(nota);
-    // The rule the close uses: only divergences still pending block.
-    if (divergencias(nota, "O", false) > 0) {
-        ui::MessageDlg(QStringLiteral("É necessário resolver todas as divergências do tipo ") +
-                           kAspasObrigatorio,
-                       ui::mtInformation, ui::mbOK);
-        ui::Abort();
-    }
+    naTela([&] { fechamento().VerificaObrigatorias(campo("SEQUENCIAL_NOTA_ENTRADA"), false); });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::verificaAdvertencia() {
@@ -402,41 +287,22 @@ void TF_Nota_Entrada_Detalhe_Novo::verificaAdvertencia() {
 
 void TF_Nota_Entrada_Detalhe_Novo::verificaAdvertencia(const QString& confirmado) {
     const QVariant nota = campo("SEQUENCIAL_NOTA_ENTRADA");
-    validaNota(nota);
-    if (divergencias(nota, "O", false) > 0) {
-        ui::MessageDlg(QStringLiteral("Para baixar divergências pelo workflow é necessário resolver todas as "
-                                      "divergências do tipo ") +
-                           kAspasObrigatorio,
-                       ui::mtInformation, ui::mbOK);
-        ui::Abort();
-    }
-    if (divergencias(nota, "A", true) == 0)
+    naTela([&] { fechamento().VerificaObrigatorias(nota, true); });
+    // Without warnings there is nothing to approve.
+    if (!fechamento().PossuiAdvertencias(nota))
         return;
     QString texto;
     if (!justificativa(texto))
         return;
-    db::UnitOfWork::Run(*cabecalho().Database(), [&](db::UnitOfWork&) {
-        if (cabecalho().State() == db::DataSetState::Browse)
-            cabecalho().Edit();
-        cabecalho().FieldByName(QStringLiteral("JUSTIFICATIVA_BAIXA_DIVERGEN")).SetValue(texto);
-        db::Query w;
-        w.SQL().SetText(QStringLiteral(R"(
-INSERT INTO XELPA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW (ID_APROVACAO_DIVERG_WORKFLOW, SEQUENCIAL_NOTA_ENTRADA, DATA,
-                                                     USUARIO, SITUACAO)
-VALUES (nextval('xelpa_mat.sq_aprovacao_diverg_workflow'), :S, localtimestamp(0),
-        COALESCE(:USUARIO, upper(session_user)), 'P'))"));
-        w.ParamByName(QStringLiteral("S")).SetValue(nota);
-        w.ParamByName(QStringLiteral("USUARIO")).SetValue(confirmado);
-        w.ExecSQL();
-        Grava();
-    });
+    const ContextoFechamento contexto = contextoFechamento();
+    naTela([&] { fechamento().SolicitaAprovacao(contexto, confirmado, texto); });
     cabecalho().Edit();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::verificaWorkflow() {
     auto* painelBaixa = findChild<QWidget*>(QStringLiteral("Panel36"));
     auto* painelWorkflow = findChild<QWidget*>(QStringLiteral("pnlWorkflow"));
-    if (formaBaixarDivergencia() == QLatin1String("0")) {
+    if (fonteFechamento().FormaBaixarDivergencia(campo("CODIGO_EMPRESA")) == QLatin1String("0")) {
         b_reabrir->setEnabled(false);
         b_reabrir->setVisible(false);
         ReabrirDivergncias1->setEnabled(false);
@@ -494,7 +360,7 @@ void TF_Nota_Entrada_Detalhe_Novo::verificaWorkflow() {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_reabrirClick() {
-    validaNota(campo("SEQUENCIAL_NOTA_ENTRADA"));
+    fechamento().ValidaNota(campo("SEQUENCIAL_NOTA_ENTRADA"));
     verificaWorkflow();
 }
 
@@ -516,35 +382,7 @@ void TF_Nota_Entrada_Detalhe_Novo::recarregaNota() {
 
 void TF_Nota_Entrada_Detalhe_Novo::b_EnviarAnaliseClick() {
     const bool enviar = b_EnviarAnalise->text() == QStringLiteral("Enviar para Análise");
-    const QVariant nota = campo("SEQUENCIAL_NOTA_ENTRADA");
-    if (enviar) {
-        if (ui::MessageDlg(
-                QStringLiteral("Confirma o envio das divergências da Nota Fiscal de Entrada para Análise?"),
-                ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
-            ui::Abort();
-    } else {
-        if (ui::MessageDlg(QStringLiteral("Deseja \"desfazer\" o envio das divergências da Nota Fiscal de "
-                                          "Entrada para Análise?"),
-                           ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
-            ui::Abort();
-        if (conta(QStringLiteral("SELECT COUNT(*) QTDE FROM XELPA_MAT.NOTA_ENTRADA_DIVERGENCIA WHERE "
-                                 "SEQUENCIAL_NOTA_ENTRADA = :S AND NVL(SITUACAO, ' ') <> 'P'"),
-                  nota) > 0) {
-            ui::MessageDlg(
-                QStringLiteral("É necessário desfazer a Resolução no Console de Divergências Compras "
-                               "Suprimentos antes de Desfazer o Envio!"),
-                ui::mtError, ui::mbOK);
-            ui::Abort();
-        }
-    }
-    db::Query u;
-    u.SQL().SetText(
-        enviar ? QStringLiteral("UPDATE XELPA_MAT.NOTA_ENTRADA SET SITUACAO_ANTERIOR = SITUACAO, "
-                                "SITUACAO = 'O' WHERE SEQUENCIAL_NOTA_ENTRADA = :ID_NOTA_ENTRADA")
-               : QStringLiteral("UPDATE XELPA_MAT.NOTA_ENTRADA SET SITUACAO = SITUACAO_ANTERIOR, "
-                                "SITUACAO_ANTERIOR = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = :ID_NOTA_ENTRADA"));
-    u.ParamByName(QStringLiteral("ID_NOTA_ENTRADA")).SetValue(nota);
-    db::UnitOfWork::Run(*u.Database(), [&](db::UnitOfWork&) { u.ExecSQL(); });
+    naTela([&] { fechamento().EnviaParaAnalise(campo("SEQUENCIAL_NOTA_ENTRADA"), enviar); });
     b_EnviarAnalise->setText(enviar ? QStringLiteral("Desfazer Envio")
                                     : QStringLiteral("Enviar para Análise"));
     recarregaNota();

@@ -3,6 +3,7 @@
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/U_XELPA.h"
+#include "inbound_invoice/FechamentoNota.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/core/Decimal.h"
 #include "platform/core/Exception.h"
@@ -117,45 +118,13 @@ void TF_Nota_Entrada_Detalhe_Novo::Grava() {
 void TF_Nota_Entrada_Detalhe_Novo::EnviarWebhookReclassificacao(bool deleted) {
     if (deleted)
         return;
-    if (Tipo_Operacao != QLatin1String("I") && Tipo_Operacao != QLatin1String("D"))
-        return;
-    if (EnviaWebHooks != QLatin1String("S"))
-        return;
-    if (!RecursoIntegracaoHabilitado(QStringLiteral("TramonelWebhooks"), QStringLiteral("Reclassificacao")))
-        return;
-    if (!possuiItemComposto())
-        return;
-    try {
-        // Queued in the save's transaction: the sender posts it after the commit, with retries.
-        const QString chave = campo("SEQUENCIAL_NOTA_ENTRADA").toString();
-        abreConsulta(QStringLiteral(
-                         "SELECT xelpa_mat.enfileira_integracao_saida('TramonelWebhooks', 'Reclassificacao', "
-                         "'XELPA_MAT.NOTA_ENTRADA', CAST(:CHAVE AS varchar), "
-                         "jsonb_build_object('id_reclassificacao', CAST(:CHAVE AS varchar), "
-                         "'operacao', CAST(:OPERACAO AS varchar), 'tipo_reclassificacao', 'NF', "
-                         "'json_retorno', 'N')) ID_INTEGRACAO_SAIDA"),
-                     {{QStringLiteral("CHAVE"), chave}, {QStringLiteral("OPERACAO"), Tipo_Operacao}});
-    } catch (const core::EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw core::Exception(QStringLiteral("Erro ao comunicar com o WebHooks ") +
-                              QString::fromUtf8(e.what()));
-    }
-    m_reclassificacaoEnfileirada = true;
+    FonteFechamentoBanco fonte;
+    if (EnfileiraReclassificacao(campo("SEQUENCIAL_NOTA_ENTRADA"), Tipo_Operacao, EnviaWebHooks, fonte))
+        m_reclassificacaoEnfileirada = true;
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::possuiItemComposto() {
-    auto q = abreConsulta(QStringLiteral(R"(
-SELECT COUNT(*) QTDE
-  FROM XELPA_MAT.ITEM_ENTRADA I
-  JOIN XELPA_MAT.ITEM_ENTRADA_COMPOSTO C ON C.SEQUENCIAL_ITEM_ENTRADA = I.SEQUENCIAL_ITEM_ENTRADA
- WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL
-   AND EXISTS (SELECT 1 FROM XELPA_VEN.PRODUTO P WHERE P.CODIGO_MATERIAL = I.CODIGO_MATERIAL)
-   AND EXISTS (SELECT 1 FROM XELPA_VEN.PRODUTO P WHERE P.CODIGO_MATERIAL = C.CODIGO_MATERIAL_COMPONENTE)
-   AND EXISTS (SELECT 1 FROM XELPA_MAT.CONTA_CORRENTE_ESTOQUE E WHERE E.CODIGO_MATERIAL = C.CODIGO_MATERIAL_COMPONENTE)
-   AND EXISTS (SELECT 1 FROM XELPA_FIS.TIPO_ITEM_EFD T WHERE T.CODIGO_MATERIAL = C.CODIGO_MATERIAL_COMPONENTE))"),
-                          {{QStringLiteral("SEQUENCIAL"), campo("SEQUENCIAL_NOTA_ENTRADA")}});
-    return q->FieldByName(QStringLiteral("QTDE")).AsInteger() > 0;
+    return FonteFechamentoBanco().PossuiItemComposto(campo("SEQUENCIAL_NOTA_ENTRADA"));
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::FormClose() {

@@ -5,6 +5,7 @@
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 
 #include "framework/U_XELPA.h"
+#include "inbound_invoice/FechamentoNota.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -289,11 +290,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraAbaEnergia() {
 }
 
 QString TF_Nota_Entrada_Detalhe_Novo::retornaRessarcimentoAutomatico() {
-    auto q =
-        abreConsulta(QStringLiteral("SELECT NVL(RESSARCIMENTO_AUTOMATICO, 'N') RESSARCIMENTO "
-                                    "FROM XELPA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :EMPRESA"),
-                     {{QStringLiteral("EMPRESA"), campo("CODIGO_EMPRESA")}});
-    return q->IsEmpty() ? QStringLiteral("N") : q->FieldByName(QStringLiteral("RESSARCIMENTO")).AsString();
+    return fonteFechamento().RessarcimentoAutomatico(campo("CODIGO_EMPRESA"));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::TimerSefazTimer() {

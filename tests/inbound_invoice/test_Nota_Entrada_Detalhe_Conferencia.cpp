@@ -90,6 +90,22 @@ void ConferenciaTest::Comandos(const QString& sql) {
         Sql(atual);
 }
 
+void ConferenciaTest::RecusaNoServidor(const char* nome, int nota, const char* condicao,
+                                       const char* mensagem) {
+    Comandos(QStringLiteral(R"(
+CREATE FUNCTION public.%1() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF %3 AND NEW.sequencial_nota_entrada = %2 THEN
+    RAISE EXCEPTION '%4';
+  END IF;
+  RETURN NEW;
+END $$;
+CREATE TRIGGER %1 BEFORE UPDATE ON xelpa_mat.nota_entrada FOR EACH ROW EXECUTE FUNCTION public.%1())")
+                 .arg(QLatin1String(nome))
+                 .arg(nota)
+                 .arg(QString::fromUtf8(condicao), QString::fromUtf8(mensagem)));
+}
+
 QString ConferenciaTest::Coluna(int nota, const char* coluna) {
     return Scalar(QStringLiteral("SELECT %1 FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = %2")
                       .arg(QLatin1String(coluna))

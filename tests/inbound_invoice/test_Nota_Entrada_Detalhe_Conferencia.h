@@ -24,6 +24,9 @@ protected:
     int Titulo(int nota, const QString& origem, const QString& valor = QStringLiteral("150.00"));
     // Runs statements separated by ';' (a dollar-quoted body keeps its own).
     void Comandos(const QString& sql);
+    // The server refuses, with `mensagem`, an update of the invoice's header row whose new values
+    // meet `condicao` (a trigger named `nome`).
+    void RecusaNoServidor(const char* nome, int nota, const char* condicao, const char* mensagem);
     // A column of the invoice's header row.
     QString Coluna(int nota, const char* coluna);
     // Every row the close and the reopen may change, as text.

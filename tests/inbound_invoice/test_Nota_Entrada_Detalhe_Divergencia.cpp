@@ -100,6 +100,32 @@ TEST_F(DivergenciaTest, DirectWriteOffRecordsTheConfirmedUser) {
               QStringLiteral("F/APROVADOR/Diferença aceita pelo comprador/true"));
 }
 
+TEST_F(DivergenciaTest, AFailedWriteOffLeavesTheRecordAsTheUserLeftIt) {
+    Forma("0");
+    const int nota = NovaNota(QStringLiteral("V"));
+    Divergencia(nota, "A", "P");
+    RecusaNoServidor("recusa_baixa", nota, "NEW.situacao = 'F'", "baixa recusada pelo servidor");
+    const QString antes = Foto();
+    db::DataSet& cabecalho = *lista->Q_Nota_Entrada;
+    Altera(nota, [&] {
+        modals.Drive(QStringLiteral("F_Consulta_Divergencia_Baixar"), [](QDialog& d) {
+            auto& j = static_cast<TF_Consulta_Divergencia_Baixar&>(d);
+            j.Memo1->setPlainText(QStringLiteral("Diferença aceita pelo comprador"));
+            j.B_OK->click();
+        });
+        dialogs.ExpectContaining(QStringLiteral("baixa recusada pelo servidor"));
+        editor->b_baixar->click();
+        // The record is the invoice with warnings, without the write-off, and no webhook is due.
+        EXPECT_EQ(cabecalho.FieldByName(QStringLiteral("SITUACAO")).AsString(), QStringLiteral("V"));
+        EXPECT_TRUE(cabecalho.FieldByName(QStringLiteral("USUARIO_BAIXA_DIVERGENCIA")).IsNull());
+        EXPECT_TRUE(cabecalho.FieldByName(QStringLiteral("JUSTIFICATIVA_BAIXA_DIVERGEN")).IsNull());
+        EXPECT_FALSE(cabecalho.Modified());
+        EXPECT_EQ(editor->EnviaWebHooks, QStringLiteral("N"));
+        Sai();
+    });
+    SemMudanca(antes);
+}
+
 TEST_F(DivergenciaTest, WriteOffRefusals) {
     struct Caso {
         const char* nome;

@@ -3,8 +3,8 @@
 // counts, the approved payables, a failed save, and that a refused action writes nothing.
 #include "test_Nota_Entrada_Detalhe_Conferencia.h"
 
+#include "inbound_invoice/FechamentoNota.h"
 #include "inbound_invoice/U_Consulta_Divergencia_Detalhe_Novo.h"
-#include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/PageControl.h"
@@ -159,17 +159,17 @@ TEST_F(FechamentoTest, HeadlessRefusalAtTheTaxAuthorityRaisesItsText) {
     Sql(QStringLiteral("INSERT INTO xelpa_fis_pkg_mde.retorno_situacao_chave VALUES ('%1', '135|CANCELADA')")
             .arg(chave));
     Posiciona(*lista, nota);
-    NotaGeradaPorImportacao = true;
-    editor->SequenceNotaEntradaImportacao = nota;
-    editor->b_conferir_nota->setText(QStringLiteral("&Fechar Nota"));
+    // The importer's call: the service over the header record, without a screen.
+    FonteFechamentoBanco fonte;
+    PerguntaFechamentoSemTela pergunta;
+    FechamentoNota servico(*lista->Q_Nota_Entrada, fonte, pergunta);
     try {
-        editor->b_conferir_notaClick();
+        servico.Executa(ContextoFechamentoSemTela(*lista->Q_Nota_Entrada, nota, fonte));
         ADD_FAILURE() << "no exception";
     } catch (const std::exception& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith(QStringLiteral("situação na sefaz de: CANCELADA!")))
             << e.what();
     }
-    NotaGeradaPorImportacao = false;
     EXPECT_EQ(Coluna(nota, "situacao"), QStringLiteral("A"));
 }
 
@@ -431,17 +431,9 @@ TEST_F(FechamentoTest, AFailedSaveRestoresTheStateAndUndoesTheCheck) {
 INSERT INTO xelpa_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, numero_nota_entrada, serie)
 SELECT %1, codigo_empresa, nota_entrada, serie FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = %1;
 INSERT INTO xelpa_ven.item_recepcao_material (id_recepcao_produto, codigo_material, quantidade, peso)
-SELECT %1, min(codigo_material), 1, 5 FROM xelpa_mat.item_entrada WHERE sequencial_nota_entrada = %1;
-CREATE FUNCTION public.recusa_fechada() RETURNS trigger LANGUAGE plpgsql AS $$
-BEGIN
-  IF NEW.situacao <> 'A' AND NEW.sequencial_nota_entrada = %1 THEN
-    RAISE EXCEPTION 'fechamento recusado pelo servidor';
-  END IF;
-  RETURN NEW;
-END $$;
-CREATE TRIGGER recusa_fechada BEFORE UPDATE ON xelpa_mat.nota_entrada FOR EACH ROW
-EXECUTE FUNCTION public.recusa_fechada())")
+SELECT %1, min(codigo_material), 1, 5 FROM xelpa_mat.item_entrada WHERE sequencial_nota_entrada = %1)")
                  .arg(nota));
+    RecusaNoServidor("recusa_fechada", nota, "NEW.situacao <> 'A'", "fechamento recusado pelo servidor");
     const QString antes = Foto();
     Altera(nota, [&] {
         dialogs.ExpectContaining(QStringLiteral("fechamento recusado pelo servidor"));
