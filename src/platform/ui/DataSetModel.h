@@ -94,6 +94,7 @@ private:
     void syncRowCount();
     void reset();
     void valuesChanged(int row);
+    void formatChanged(const db::Field* field);
     QString formatted(const QVariant& v, const db::Field& f, const QString& format) const;
     QVariant summarize(int column) const;
 
