@@ -29,6 +29,29 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaLotes() {
     Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Lotes tela;
     tela.setupUi(TabLoteValidade);
     DBGrid2 = tela.DBGrid2;
+    // The column order is the one the column-exit rules number (kColunaQtde...).
+    const struct {
+        const char* campo;
+        const char* titulo;
+        int largura;
+        const char* formato;
+        bool somenteLeitura;
+    } colunas[] = {{"ID_LOTE_VALIDADE", "Nº Lote", 70, "", true},
+                   {"CODIGO_PRODUTO", "Código", 70, "", true},
+                   {"DESCRICAO", "Produto", 240, "", true},
+                   {"DESCRICAO_UNIDADE_MEDIDA", "Unidade", 80, "", true},
+                   {"QUANTIDADE", "Qtde", 90, "###,###,##0.000", false},
+                   {"DATA_VALIDADE", "Validade", 85, "dd/mm/yyyy", false},
+                   {"NUMERO_LOTE_FABRICA", "N° Lote Fábrica", 120, "", false},
+                   {"DOCUMENTO", "At./Cert.", 90, "", false},
+                   {"REFERENCIA", "Pureza", 80, "", false},
+                   {"REFERENCIA2", "Germinação", 80, "", false}};
+    for (const auto& c : colunas)
+        DBGrid2->AddColumn({.fieldName = QLatin1String(c.campo),
+                            .caption = QString::fromUtf8(c.titulo),
+                            .width = c.largura,
+                            .displayFormat = QLatin1String(c.formato),
+                            .readOnly = c.somenteLeitura});
     b_AdicionaLote = tela.b_AdicionaLote;
     b_ModificaLote = tela.b_ModificaLote;
     b_ExcluiLote = tela.b_ExcluiLote;
@@ -76,7 +99,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbaLotes() {
         return;
     const QVariant chave = campo("SEQUENCIAL_ITEM_ENTRADA");
     // An invoice from a reception keeps its lots; only their expiry dates are typed.
-    DefineAtualizacaoLote(*Q_LoteValidade, cabecalhoCampo("ORIGEM").toString() == QLatin1String("R"));
+    const bool recepcao = cabecalhoCampo("ORIGEM").toString() == QLatin1String("R");
+    DefineAtualizacaoLote(*Q_LoteValidade, recepcao);
+    for (int c = kColunaQtde; c < DBGrid2->ColumnCount(); ++c)
+        DBGrid2->EditColumn(c).readOnly = recepcao && c != kColunaValidade;
+    DBGrid2->ApplyColumns();
     AbreLoteValidade(*Q_LoteValidade, chave);
     AbreTotalLote(*Q_TotalLote, chave);
 }
