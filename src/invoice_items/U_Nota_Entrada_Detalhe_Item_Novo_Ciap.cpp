@@ -1,5 +1,6 @@
 // The item editor: the CIAP instalments of the item's asset.
 #include "framework/C_Global_Form.h"
+#include "invoice_items/ConsultasItem.h"
 #include "invoice_items/ServicosNotaEntrada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Ciap.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -36,25 +37,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaCiap() {
     ciap.setupUi(tsCiap);
     cxGridCiap = ciap.cxGridCiap;
     // Only the value of an instalment is typed; the footer adds them up.
-    const QString moeda = QStringLiteral("R$ ,0.000;-R$ ,0.000");
-    cxGridCiap->AddColumn({.fieldName = QStringLiteral("NUMERO_PARCELA"),
-                           .caption = QStringLiteral("Parcela"),
-                           .width = 60,
-                           .readOnly = true});
-    cxGridCiap->AddColumn({.fieldName = QStringLiteral("ANO"),
-                           .caption = QStringLiteral("Ano"),
-                           .width = 60,
-                           .readOnly = true});
-    cxGridCiap->AddColumn({.fieldName = QStringLiteral("MES"),
-                           .caption = QStringLiteral("Mês"),
-                           .width = 50,
-                           .readOnly = true});
-    cxGridCiap->AddColumn({.fieldName = QStringLiteral("VALOR"),
-                           .caption = QStringLiteral("Valor"),
-                           .width = 120,
-                           .displayFormat = moeda,
-                           .footerKind = ui::SummaryKind::Sum,
-                           .footerFormat = moeda});
+    const char* const moeda = "R$ ,0.000;-R$ ,0.000";
+    ColunasGrade(*cxGridCiap, {{"NUMERO_PARCELA", "Parcela", 60},
+                               {"ANO", "Ano", 60},
+                               {"MES", "Mês", 50},
+                               {"VALOR", "Valor", 120, moeda, false, true, ui::SummaryKind::Sum, moeda}});
     cbGerarCiap = ciap.cbGerarCiap;
     cbParcelasCiap = ciap.cbParcelasCiap;
     edtValorParcelaCiap = ciap.edtValorParcelaCiap;

@@ -39,32 +39,18 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaDistribuicao() {
     cxGridDistribuicao->SetReadOnly(true);
     cxGridDistribuicao->SetRowSelect(true);
     // The fuel and service-order columns show where the tab's set-up asks for them.
-    const struct {
-        const char* campo;
-        const char* titulo;
-        int largura;
-        const char* formato;
-        bool visivel;
-        ui::SummaryKind rodape = ui::SummaryKind::None;
-    } colunas[] = {{"CODIGO_OBJETO_CUSTO", "Objeto Custo", 80, "", true},
-                   {"DESCRICAO_OBJETO_CUSTO", "Descrição", 220, "", true},
-                   {"CODIGO_EMPENHO", "Empenho", 90, "", true},
-                   {"DESCRICAO_EMPENHO", "Descrição", 220, "", true},
-                   {"CODIGO_BEM", "Bem", 70, "", true},
-                   {"VALOR", "Valor", 100, ",0.00", true, ui::SummaryKind::Sum},
-                   {"QUANTIDADE_COMBUSTIVEL", "Qtde. Comb", 80, "##,###,##0.00", false},
-                   {"KM_ATUAL", "Km Atual", 80, "##,###,##0", false},
-                   {"NUM_OS_SERVICO", "OS", 70, "", false},
-                   {"QUANTIDADE_OS_MANUTENCAO", "Qtde. OS", 80, "###,###,##0.00", false}};
-    for (const auto& c : colunas)
-        cxGridDistribuicao->AddColumn({.fieldName = QLatin1String(c.campo),
-                                       .caption = QString::fromUtf8(c.titulo),
-                                       .width = c.largura,
-                                       .visible = c.visivel,
-                                       .displayFormat = QLatin1String(c.formato),
-                                       .readOnly = true,
-                                       .footerKind = c.rodape,
-                                       .footerFormat = QStringLiteral(",0.00")});
+    const auto soma = ui::SummaryKind::Sum;
+    ColunasGrade(*cxGridDistribuicao,
+                 {{"CODIGO_OBJETO_CUSTO", "Objeto Custo", 80},
+                  {"DESCRICAO_OBJETO_CUSTO", "Descrição", 220},
+                  {"CODIGO_EMPENHO", "Empenho", 90},
+                  {"DESCRICAO_EMPENHO", "Descrição", 220},
+                  {"CODIGO_BEM", "Bem", 70},
+                  {"VALOR", "Valor", 100, ",0.00", true, true, soma, ",0.00"},
+                  {"QUANTIDADE_COMBUSTIVEL", "Qtde. Comb", 80, "##,###,##0.00", true, false},
+                  {"KM_ATUAL", "Km Atual", 80, "##,###,##0", true, false},
+                  {"NUM_OS_SERVICO", "OS", 70, "", true, false},
+                  {"QUANTIDADE_OS_MANUTENCAO", "Qtde. OS", 80, "###,###,##0.00", true, false}});
     b_add_obj_custo_empenho = distribuicao.b_add_obj_custo_empenho;
     b_modify_obj_custo_empenho = distribuicao.b_modify_obj_custo_empenho;
     b_exc_obj_custo_empenho = distribuicao.b_exc_obj_custo_empenho;

@@ -2,6 +2,7 @@
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal2.h"
 #include "framework/U_XELPA_Banco.h"
+#include "invoice_items/ConsultasItem.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Lotes.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/db/DataSource.h"
@@ -30,28 +31,16 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaLotes() {
     tela.setupUi(TabLoteValidade);
     DBGrid2 = tela.DBGrid2;
     // The column order is the one the column-exit rules number (kColunaQtde...).
-    const struct {
-        const char* campo;
-        const char* titulo;
-        int largura;
-        const char* formato;
-        bool somenteLeitura;
-    } colunas[] = {{"ID_LOTE_VALIDADE", "Nº Lote", 70, "", true},
-                   {"CODIGO_PRODUTO", "Código", 70, "", true},
-                   {"DESCRICAO", "Produto", 240, "", true},
-                   {"DESCRICAO_UNIDADE_MEDIDA", "Unidade", 80, "", true},
-                   {"QUANTIDADE", "Qtde", 90, "###,###,##0.000", false},
-                   {"DATA_VALIDADE", "Validade", 85, "dd/mm/yyyy", false},
-                   {"NUMERO_LOTE_FABRICA", "N° Lote Fábrica", 120, "", false},
-                   {"DOCUMENTO", "At./Cert.", 90, "", false},
-                   {"REFERENCIA", "Pureza", 80, "", false},
-                   {"REFERENCIA2", "Germinação", 80, "", false}};
-    for (const auto& c : colunas)
-        DBGrid2->AddColumn({.fieldName = QLatin1String(c.campo),
-                            .caption = QString::fromUtf8(c.titulo),
-                            .width = c.largura,
-                            .displayFormat = QLatin1String(c.formato),
-                            .readOnly = c.somenteLeitura});
+    ColunasGrade(*DBGrid2, {{"ID_LOTE_VALIDADE", "Nº Lote", 70},
+                            {"CODIGO_PRODUTO", "Código", 70},
+                            {"DESCRICAO", "Produto", 240},
+                            {"DESCRICAO_UNIDADE_MEDIDA", "Unidade", 80},
+                            {"QUANTIDADE", "Qtde", 90, "###,###,##0.000", false},
+                            {"DATA_VALIDADE", "Validade", 85, "dd/mm/yyyy", false},
+                            {"NUMERO_LOTE_FABRICA", "N° Lote Fábrica", 120, "", false},
+                            {"DOCUMENTO", "At./Cert.", 90, "", false},
+                            {"REFERENCIA", "Pureza", 80, "", false},
+                            {"REFERENCIA2", "Germinação", 80, "", false}});
     b_AdicionaLote = tela.b_AdicionaLote;
     b_ModificaLote = tela.b_ModificaLote;
     b_ExcluiLote = tela.b_ExcluiLote;
