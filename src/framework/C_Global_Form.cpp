@@ -72,7 +72,8 @@ class ExitRule : public QObject {
 public:
     ExitRule(QWidget* control, ExitHandler handler)
         : QObject(control)
-        , Handler(std::move(handler)) {
+        , Handler(std::move(handler))
+        , m_class(control->metaObject()) {
         setObjectName(QStringLiteral("qt_exit_rule"));
         control->installEventFilter(this);
     }
@@ -88,6 +89,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The control's class: a control being destroyed has lost its own class and its focus-out
+    // (the window system taking the focus away) is no exit.
+    const QMetaObject* m_class;
 };
 
 // A data-aware control whose field refused the value it holds.
@@ -103,7 +109,7 @@ bool foraDaFaixa(QWidget* control) {
 }
 
 bool ExitRule::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::FocusOut || Detached || !Handler)
+    if (event->type() != QEvent::FocusOut || Detached || !Handler || watched->metaObject() != m_class)
         return false;
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)

@@ -1,6 +1,9 @@
 #include "framework/ReportFrameBase.h"
 
 #include "framework/U_XELPA_Banco.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/report/Printables.h"
 #include "platform/ui/DBGrid.h"
 
 namespace xelpa {
@@ -52,6 +55,31 @@ qreal direitaDaBanda(const report::Band& band) {
 Qt::Alignment alinhamento(Qt::Alignment a) {
     return (a & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
 }
+
+// A listing cell: the field with the grid column's mask, a check box or a Boolean as a word.
+class CelulaListagem : public report::DBText {
+public:
+    using report::DBText::DBText;
+    bool CheckBox = false;
+    QString ValueChecked;
+
+    QString Content(const report::PrintState& state) const override {
+        const db::DataSet* rows = DataSet ? DataSet : state.Rows;
+        if (rows && rows->Active() && !rows->IsEmpty()) {
+            const db::Field& field = rows->FieldByName(DataField);
+            const bool booleano = field.DataType() == db::FieldType::Boolean;
+            if (CheckBox || booleano) {
+                if (field.IsNull())
+                    return {};
+                const bool marcado = booleano
+                                         ? field.AsBoolean()
+                                         : field.AsString().compare(ValueChecked, Qt::CaseInsensitive) == 0;
+                return marcado ? QStringLiteral("Sim") : QStringLiteral("Não");
+            }
+        }
+        return report::DBText::Content(state);
+    }
+};
 
 } // namespace
 
@@ -113,8 +141,15 @@ void ReportFrameBase::ocultaLinhas() {
 
 ColunaListagem ReportFrameBase::colunaDaGrade(const ui::DBGrid& grid, int column, Qt::Alignment header,
                                               Qt::Alignment data) {
-    return {grid.ColumnCaption(column), grid.ColumnWidth(column), grid.Column(column).fieldName, header,
-            data};
+    const ui::GridColumn& c = grid.Column(column);
+    return {grid.ColumnCaption(column),
+            grid.ColumnWidth(column),
+            c.fieldName,
+            header,
+            data,
+            c.displayFormat,
+            c.checkBox,
+            c.valueChecked};
 }
 
 void ReportFrameBase::montaListagem(report::Band& header, report::Band& detail, db::DataSet& rows,
@@ -129,9 +164,12 @@ void ReportFrameBase::montaListagem(report::Band& header, report::Band& detail, 
         label.Font.setBold(true);
         label.Alignment = alinhamento(column.headerAlignment);
 
-        auto& text = detail.Add<report::DBText>();
+        auto& text = detail.Add<CelulaListagem>();
         text.DataSet = &rows;
         text.DataField = column.fieldName;
+        text.DisplayFormat = column.displayFormat;
+        text.CheckBox = column.checkBox;
+        text.ValueChecked = column.valueChecked;
         text.SetBounds(label.Left, 1, label.Width, 13);
         text.Alignment = alinhamento(column.dataAlignment);
 

@@ -23,6 +23,11 @@ struct ColunaListagem {
     QString fieldName;
     Qt::Alignment headerAlignment;
     Qt::Alignment dataAlignment;
+    // The grid column's number or date mask; empty: the field's own text.
+    QString displayFormat{};
+    // A check-box column prints "Sim" for the value it shows checked, else "Não".
+    bool checkBox = false;
+    QString valueChecked{};
 };
 
 class ReportFrameBase : public report::Report {
@@ -63,12 +68,13 @@ protected:
     report::Band& adicionaCabecalhoColunas();
     report::Band& adicionaDetalhe();
     void ocultaLinhas();
-    // A grid column with its caption, width on screen and field.
+    // A grid column with its caption, width on screen, field, mask and check box.
     static ColunaListagem colunaDaGrade(const ui::DBGrid& grid, int column, Qt::Alignment header,
                                         Qt::Alignment data);
-    // Builds the listing over rows: per column a bold caption in header and the field in detail,
-    // side by side; the page turns to landscape at the first column that does not fit in
-    // portrait, and a column that does not fit even then is left out.
+    // Builds the listing over rows: per column a bold caption in header and the field in detail as
+    // the grid shows it (its mask; a check box or a Boolean as "Sim"/"Não"), side by side; the page turns to
+    // landscape at the first column that does not fit in portrait, and a column that does not fit even then
+    // is left out.
     void montaListagem(report::Band& header, report::Band& detail, db::DataSet& rows,
                        const std::vector<ColunaListagem>& columns);
 

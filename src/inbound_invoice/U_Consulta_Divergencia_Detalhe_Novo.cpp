@@ -56,13 +56,15 @@ SELECT D.ID_NOTA_ENTRADA_DIVERGENCIA, D.TIPO, D.DESCRICAO OCORRENCIA, D.VALOR_A,
     grdDivergencias = tela.grdDivergencias;
     setWindowTitle(QStringLiteral("Detalhes Divergências"));
     ui::BindDataControls(this);
-    for (const auto& [campo, titulo, largura] : {std::tuple{"TIPO", "Tipo", 40},
-                                                 {"OCORRENCIA", "Ocorrência", 430},
-                                                 {"VALOR_A", "Valor A", 100},
-                                                 {"VALOR_B", "Valor B", 100}})
+    // The compared values are money, shown with the system's mask.
+    for (const auto& [campo, titulo, largura, formato] : {std::tuple{"TIPO", "Tipo", 40, ""},
+                                                          {"OCORRENCIA", "Ocorrência", 430, ""},
+                                                          {"VALOR_A", "Valor A", 100, "###,###,##0.00"},
+                                                          {"VALOR_B", "Valor B", 100, "###,###,##0.00"}})
         grdDivergencias->AddColumn({.fieldName = QLatin1String(campo),
                                     .caption = QString::fromUtf8(titulo),
                                     .width = largura,
+                                    .displayFormat = QLatin1String(formato),
                                     .readOnly = true});
     grdDivergencias->SetReadOnly(true);
     grdDivergencias->SetRowSelect(true);

@@ -15,6 +15,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/LookupKey.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Sizing.h"
 
 #include "ui_U_Nota_Entrada_Detalhe_Novo.h"
 #include "ui_U_Nota_Entrada_Detalhe_Novo_Anexos.h"
@@ -31,6 +32,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QMenu>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -64,6 +66,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(TF_Nota_Entrada_Novo&
     criaCusto();
     criaOrdemCompra();
     criaBoletim();
+    ajustaTela();
 
     // FormCreate. The sub-dialogs of the tabs come with their own areas; none exists yet.
     LblResultadoSefaz->setText(QString());
@@ -271,6 +274,9 @@ void TF_Nota_Entrada_Detalhe_Novo::criaTela() {
     cxDB_RegraFinanceira->SetColumns(2);
     tela.DBMemo1->setProperty("maxLength", 512);
     tela.DBMemo2->setProperty("maxLength", 2000);
+    // The bottom memos keep two lines: the bottom panel stays low on a small screen.
+    for (QWidget* memo : std::initializer_list<QWidget*>{tela.DBMemo1, tela.DBMemo2})
+        memo->setMinimumHeight(2 * memo->fontMetrics().lineSpacing() + 2 * 6);
     pnlPageControl2->setFixedHeight(95);
     // The tabs take the height the header and the bottom panels leave.
     if (auto* coluna = qobject_cast<QBoxLayout*>(PageControl1->parentWidget()->layout()))
@@ -279,6 +285,22 @@ void TF_Nota_Entrada_Detalhe_Novo::criaTela() {
     TimerSefaz = new QTimer(this);
     TimerSefaz->setObjectName(QStringLiteral("TimerSefaz"));
     TimerSefaz->setInterval(6000);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::ajustaTela() {
+    // The header's right column holds up to seven groups: each keeps a usable row of its grid and
+    // the column scrolls when they need more than the header's height.
+    for (const char* nome :
+         {"grd_BoletimOcorrencia", "view_OrdCompAnimais", "view_OC", "view_OrdemAbastecimento"})
+        ui::SetMinimumRows(findChild<ui::DBGrid*>(QLatin1String(nome)), 2);
+    ui::ScrollContents(pnTopoDireito);
+    // The tabs keep a few rows of their grids, a tall page scrolling inside; a window lower than
+    // the whole form scrolls.
+    for (int i = 0; i < PageControl1->count(); ++i)
+        ui::ScrollContents(PageControl1->widget(i));
+    PageControl1->setMinimumHeight(PageControl1->tabBar()->sizeHint().height() +
+                                   8 * DBEdit1->sizeHint().height());
+    ui::ScrollContents(ClientArea());
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::criaMenus() {

@@ -738,8 +738,11 @@ private:
     void itemCfopSaida();
     void itemReabreSeriePlaca();
     void criaItens();
+    // Minimum sizes and scrolling of the form's parts.
+    void ajustaTela();
     void criaTributacao();
     void criaTotais();
+    void Q_Item_EntradaAfterOpen();
     void Q_Item_EntradaAfterInsert();
     void Q_Item_EntradaBeforePost();
     void Q_Item_EntradaAfterPost();

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 
 namespace xelpa {
@@ -102,7 +103,10 @@ void TF_Nota_Entrada_Detalhe_Novo::defaultsProdutorRural() {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::ajustaAlturaCabecalho() {
-    Panel1->setMinimumHeight(grbContratoDespesas->isVisibleTo(this) ? 320 : 220);
+    // The header keeps this height (never less than its left column needs); the tabs below take
+    // what the window has left.
+    Panel1->setFixedHeight(std::max(grbContratoDespesas->isVisibleTo(this) ? 320 : 220,
+                                    pnTopoEsquerdo->minimumSizeHint().height() + 4));
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::modeloTransporte(const QString& modelo) {

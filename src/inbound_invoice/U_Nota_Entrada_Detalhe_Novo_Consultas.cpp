@@ -714,7 +714,7 @@ void TF_Nota_Entrada_Detalhe_Novo::criaColunas() {
                                      {"ID_ORDEM_VENDA", "Ordem de Venda", 100},
                                      {"DESCRICAO", "Descrição", 240},
                                      {"VALOR", "Valor Despesa", 100, kValor, kSoma}});
-    colunas(grd_DocRelacionados, {{"VALOR_RATEIO", "Rateio", 80, "0.00", kSoma},
+    colunas(grd_DocRelacionados, {{"VALOR_RATEIO", "Rateio", 80, ",0.00", kSoma},
                                   {"TIPO_DOCUMENTO", "Tipo", 90},
                                   {"ESPECIE", "Espécie", 55},
                                   {"SERIE", "Série", 45},
@@ -722,8 +722,8 @@ void TF_Nota_Entrada_Detalhe_Novo::criaColunas() {
                                   {"DATA_ENTRADA", "Data Entrada", 85, kData},
                                   {"DATA_EMISSAO", "Data Emissão", 85, kData},
                                   {"CLIENTE_FORNECEDOR", "Cliente/Fornecedor", 240},
-                                  {"VALOR_TOTAL", "Valor Documento", 100, "0.00", kSoma},
-                                  {"VALOR_FRETE", "Valor Frete", 90, "0.00", kSoma},
+                                  {"VALOR_TOTAL", "Valor Documento", 100, ",0.00", kSoma},
+                                  {"VALOR_FRETE", "Valor Frete", 90, ",0.00", kSoma},
                                   {"SEQUENCIAL_ROMANEIO", "Romaneio", 70}});
     colunas(grd_Anexos,
             {{"ORIGEM", "Origem", 140}, {"DESCRICAO", "Descrição", 320}, {"NOME_ARQUIVO", "Arquivo", 220}});
@@ -745,8 +745,8 @@ void TF_Nota_Entrada_Detalhe_Novo::criaColunas() {
                                                {"DATA_EMISSAO", "Data Emissão", 85, kData}});
     const std::initializer_list<Coluna> divergencias = {{"TIPO", "Tipo", 45},
                                                         {"OCORRENCIA", "Ocorrência", 480},
-                                                        {"VALOR_A", "Valor A", 110},
-                                                        {"VALOR_B", "Valor B", 110}};
+                                                        {"VALOR_A", "Valor A", 110, kValor},
+                                                        {"VALOR_B", "Valor B", 110, kValor}};
     colunas(grade("view_Conferencia"), divergencias);
     colunas(grade("view_DivergenciaCompra"), divergencias);
     colunas(grade("view_ItensOcorrencias"), {{"ID_OCORRENCIAS_COMPRAS", "Ocorrência", 70},

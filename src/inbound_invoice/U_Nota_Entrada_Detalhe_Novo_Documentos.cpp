@@ -95,7 +95,7 @@ UPDATE XELPA_MAT.NOTA_ENTRADA_DOCUMENTOS
                         QString());
     q.AfterOpen += [](db::DataSet& d) {
         for (const char* c : {"VALOR_TOTAL", "VALOR_FRETE", "VALOR_RATEIO"})
-            F(d, c).DisplayFormat = QStringLiteral("0.00");
+            F(d, c).DisplayFormat = QStringLiteral(",0.00");
         F(d, "CHAVE_ACESSO").EditMask =
             QStringLiteral("99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_");
     };

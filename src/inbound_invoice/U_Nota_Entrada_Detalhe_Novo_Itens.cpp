@@ -333,6 +333,101 @@ void AvisaItem(const QString& texto) {
         ui::MessageDlg(texto, ui::mtWarning, ui::mbOK);
 }
 
+// The item's display formats: money and bases with thousands, quantities with four decimals, unit
+// prices and costs with six or seven, rates as plain percentages (the withholding's as well). A
+// column the item select lacks is skipped.
+const struct {
+    const char* formato;
+    std::initializer_list<const char*> campos;
+} kFormatosItem[] = {
+    {"###,###,##0.00",
+     {"VALOR_TOTAL",
+      "VALOR_IPI",
+      "VALOR_MERCADORIA",
+      "ICMS",
+      "IPI",
+      "PERCENTUAL_DESCONTO",
+      "PERCENTUAL_ACRESCIMO",
+      "VALOR_DESCONTO",
+      "VALOR_ACRESCIMO",
+      "VALOR_BASE_DEPRECIACAO_BEM",
+      "VALOR_DEPRECIACAO_ACUMULADA",
+      "BASE_CALCULO_ICMS_ST",
+      "VALOR_ICMS_ST",
+      "VALOR_ICMS_NFE",
+      "BASE_CALCULO_ICMS",
+      "VALOR_FRETE",
+      "VALOR_IPI_NFE",
+      "BASE_CALCULO_IPI",
+      "BASE_CALCULO_PIS",
+      "BASE_CALCULO_COFINS",
+      "VALOR_PIS_NFE",
+      "VALOR_COFINS_NFE",
+      "BASE_CALCULO_ISS",
+      "VALOR_ISS",
+      "DESPESAS_ACESSORIAS",
+      "DESPESAS_ADUANEIRAS",
+      "IOF",
+      "BASE_CALCULO_IMPORTACAO",
+      "VALOR_IMPOSTO_IMPORTACAO",
+      "BASE_CALCULO_ICMS_ST_RETIDO",
+      "DESCONTO_NOTA",
+      "VALOR_ICMS_ST_RETIDO",
+      "IMPRIME_OBS_VALOR_ICMS",
+      "IMPRIME_OBS_BASE_CALCULO_ICMS",
+      "DIFAL_BASE_ICMS_DESTINO",
+      "DIFAL_VALOR_ICMS_INICIO",
+      "DIFAL_VALOR_ICMS_DESTINO",
+      "DIFAL_VALOR_COMBATE_POBREZA",
+      "BASE_DIFERENCIAL_ALIQUOTA",
+      "DIFERENCIAL_ALIQUOTA",
+      "VALOR_DESONERACAO",
+      "VALOR_ICMS_DESTACADO_NFE",
+      "VALOR_DIFERENCIAL_ALIQUOTA",
+      "PREV_BASE_CALCULO",
+      "PREV_BASE_15_ANOS",
+      "PREV_BASE_20_ANOS",
+      "PREV_BASE_25_ANOS",
+      "PREV_RETENCAO_PRINCIPAL",
+      "PREV_RETENCAO_SUBCONTRATADO",
+      "PREV_VALOR_PROCESSO_PRINCIPAL",
+      "PREV_TOTAL_PRINCIPAL",
+      "PREV_RETENCAO_ADICIONAL",
+      "PREV_VALOR_PROCESSO_ADICIONAL",
+      "PREV_TOTAL_ADICIONAL",
+      "PREV_TOTAL_GERAL"}},
+    {"###,###,##0.0000", {"QUANTIDADE_CONVERSAO", "REDUCAO_ICMS", "ALIQUOTA_REDUCAO_ICMS_ST"}},
+    {",0.0000", {"QUANTIDADE_UND", "ICMS_DIFERIDO"}},
+    {"###,##0.0000000", {"VALOR_UNITARIO"}},
+    {",0.0000000", {"VALOR_UNITARIO_ITEM"}},
+    {"###,##0.000000", {"CUSTO_MEDIO"}},
+    {",0.00",
+     {"PERCENTUAL_DESCONTO_ITEM", "VALOR_DESCONTO_ITEM", "TAXA_DEPRECIACAO_BEM", "VALOR_ORIGINAL_CIAP_BEM"}},
+    {",0.000", {"VALOR_BASE_CIAP_BEM"}},
+    {"#0.00",
+     {"ALIQUOTA_ICMS_ST",
+      "CREDITO_PRESUMIDO_PIS_COFINS",
+      "ALIQUOTA_ICMS_INTERNO",
+      "ALIQUOTA_ISS",
+      "ALIQUOTA_ICMS_ST_RETIDO",
+      "ALIQUOTA_RED_ICMS_ST_RETIDO",
+      "IMPRIME_OBS_ALIQUOTA_ICMS",
+      "IMPRIME_OBS_ALIQUOTA_REDUCAO",
+      "IMPORT_VALOR_ADICIONAL_RENOV",
+      "DIFAL_ALIQUOTA_ICMS_DESTINO",
+      "DIFAL_PERCENTUAL_PARTILHA",
+      "DIFAL_ALIQUOTA_REDUCAO_DESTINO",
+      "DIFAL_ALIQUOTA_INTERESTADUAL",
+      "DIFAL_PERCENTUAL_POBREZA",
+      "ALIQUOTA_DESONERACAO",
+      "ALIQUOTA_ESTADO_ORIGEM",
+      "PREV_ALIQUOTA",
+      "PREV_ALIQUOTA_15_ANOS",
+      "PREV_ALIQUOTA_20_ANOS",
+      "PREV_ALIQUOTA_25_ANOS"}},
+    {"#0.0000", {"ALIQUOTA_PERCENTUAL_PIS", "ALIQUOTA_PERCENTUAL_COFINS"}},
+};
+
 db::Field& F(db::DataSet& q, const char* nome) {
     return q.FieldByName(QLatin1String(nome));
 }
@@ -400,6 +495,9 @@ void TF_Nota_Entrada_Detalhe_Novo::criaItens() {
     };
     Q_Item_Entrada->BeforeInsert += semSelecao;
     Q_Item_Entrada->BeforeEdit += semSelecao;
+    Q_Item_Entrada->AfterOpen += [this](db::DataSet&) {
+        Q_Item_EntradaAfterOpen();
+    };
     Q_Item_Entrada->AfterInsert += [this](db::DataSet&) {
         Q_Item_EntradaAfterInsert();
     };
@@ -520,6 +618,18 @@ void TF_Nota_Entrada_Detalhe_Novo::b_Historico_OCClick() {
 }
 
 // --- the item record
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterOpen() {
+    db::Query& it = *Q_Item_Entrada;
+    for (const auto& [formato, campos] : kFormatosItem)
+        for (const char* campo : campos)
+            if (db::Field* f = it.FindField(QLatin1String(campo)))
+                f->DisplayFormat = QLatin1String(formato);
+    if (db::Field* caixa = it.FindField(QStringLiteral("QUANTIDADE_CAIXA")))
+        caixa->DisplayFormat = !it.IsEmpty() && F(it, "POSSUI_COMPOSICAO").AsInteger() != 0
+                                   ? QStringLiteral(",0.00")
+                                   : QStringLiteral(",0");
+}
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert() {
     db::Query& it = *Q_Item_Entrada;

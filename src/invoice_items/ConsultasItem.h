@@ -1,14 +1,20 @@
 #pragma once
 // Small helpers the item tabs' routines share: queries read at once, exact values of a row, the
-// datasets of a tab with their update object, and reopening a query with new parameters.
+// datasets of a tab with their update object, reopening a query with new parameters, and the
+// columns of a tab's grid.
 
 #include "framework/U_XELPA_Banco.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/ui/GridColumn.h"
 
 #include <QVariantMap>
 #include <memory>
+
+namespace ui {
+class DBGrid;
+}
 
 namespace invoice_items {
 
@@ -31,5 +37,19 @@ QVariant ValorDe(const db::DataSet& d, const QString& campo);
 // No value or blank text.
 bool Vazio(const QVariant& v);
 bool EmEdicao(const db::DataSet& d);
+
+// One column of a tab's grid: field, caption, width in pixels, mask, and whether it is shown,
+// typed into and summed in the footer (with the footer's mask).
+struct ColunaGrade {
+    const char* campo;
+    const char* titulo;
+    int largura;
+    const char* formato = "";
+    bool somenteLeitura = true;
+    bool visivel = true;
+    ui::SummaryKind rodape = ui::SummaryKind::None;
+    const char* formatoRodape = "";
+};
+void ColunasGrade(ui::DBGrid& grade, std::initializer_list<ColunaGrade> colunas);
 
 } // namespace invoice_items

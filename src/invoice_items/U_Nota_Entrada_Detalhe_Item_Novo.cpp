@@ -15,14 +15,17 @@
 #include "platform/ui/EditLook.h"
 #include "platform/ui/LookupKey.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Sizing.h"
 
 #include "ui_U_Nota_Entrada_Detalhe_Item_Novo.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <utility>
@@ -52,6 +55,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ServicosNot
     criaAbaCiap();
     criaAbaImportacao();
     criaAbaRetencao();
+    ajustaTela();
     ui::BindDataControls(this);
     ligaEventos();
     FirstTabField = DBEdit1;
@@ -177,6 +181,29 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventos() {
     ui::Connect(btnNotaRemessa, &QToolButton::clicked, this, [this] { btnNotaRemessaClick(); });
     ui::Connect(cbTipoAplicacao, &QCheckBox::clicked, this, [this] { cbTipoAplicacaoClick(); });
     ligaValores();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::ajustaTela() {
+    // The item's fields keep their height; the tax and lower tabs share what the window has left,
+    // their pages scrolling inside when it is less than a page holds.
+    Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    if (auto* coluna = qobject_cast<QBoxLayout*>(Panel1->parentWidget()->layout())) {
+        coluna->setStretchFactor(GroupBox1, 1);
+        coluna->setStretchFactor(PageControl1, 1);
+        coluna->addStretch(0);
+    }
+    for (ui::PageControl* abas : {PageControl4, PageControl1})
+        for (int i = 0; i < abas->count(); ++i) {
+            ui::AlignFieldColumns(abas->widget(i));
+            ui::ScrollContents(abas->widget(i));
+        }
+    // The taxes keep four rows of fields (the form's 515 pixels hold them), the lower tabs three
+    // rows of their grids.
+    const int linha = DBEdit1->sizeHint().height();
+    PageControl4->setMinimumHeight(PageControl4->tabBar()->sizeHint().height() + 4 * (2 * linha + 1));
+    PageControl1->setMinimumHeight(PageControl1->tabBar()->sizeHint().height() + 5 * linha);
+    // A window smaller than the whole form still reaches every field.
+    ui::ScrollContents(ClientArea());
 }
 
 db::Query& TF_Nota_Entrada_Detalhe_Item_Novo::item() const {

@@ -318,7 +318,6 @@ public:
     static double Redonda(double VR, int casasDecimais);
     void B_GravaClick() override;
     void B_NovoClick() override;
-    void B_SairClick() override;
 
     // --- product entry (_Produto.cpp)
     void DBEdit1Exit();
@@ -529,6 +528,10 @@ private:
     void somaLocalizacoes();
     // The "Gerar CIAP" box stops reacting as to a user's click (_Ciap.cpp).
     void geraCiapTag0();
+    // Drops the item's changes (and a pending distribution delete) without a question.
+    void descartaItem();
+    // Stretch, columns and scrolling of the form's parts.
+    void ajustaTela();
     void criaAbaImportacao();   // _Importacao.cpp
     void mostraAbaImportacao(); // _Importacao.cpp
     void criaAbaRetencao();     // _Retencao.cpp

@@ -1,11 +1,13 @@
 // The item editor: the CIAP instalments of the item's asset.
 #include "framework/C_Global_Form.h"
+#include "invoice_items/ConsultasItem.h"
 #include "invoice_items/ServicosNotaEntrada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Ciap.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/core/Exception.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
+#include "platform/text/Numbers.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBEdit.h"
@@ -34,6 +36,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaCiap() {
     Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Ciap ciap;
     ciap.setupUi(tsCiap);
     cxGridCiap = ciap.cxGridCiap;
+    // Only the value of an instalment is typed; the footer adds them up.
+    const char* const moeda = "R$ ,0.000;-R$ ,0.000";
+    ColunasGrade(*cxGridCiap, {{"NUMERO_PARCELA", "Parcela", 60},
+                               {"ANO", "Ano", 60},
+                               {"MES", "Mês", 50},
+                               {"VALOR", "Valor", 120, moeda, false, true, ui::SummaryKind::Sum, moeda}});
     cbGerarCiap = ciap.cbGerarCiap;
     cbParcelasCiap = ciap.cbParcelasCiap;
     edtValorParcelaCiap = ciap.edtValorParcelaCiap;
@@ -121,7 +129,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::cbParcelasCiapChange() {
     const int parcelas = cbParcelasCiap->currentIndex();
     if (emEdicao())
         item().FieldByName(QStringLiteral("NUMERO_PARCELA_CIAP_BEM")).SetValue(parcelas);
-    edtValorParcelaCiap->setText(ValorParcelaCiap(dec("VALOR_BASE_CIAP_BEM"), parcelas).ToString());
+    // Every digit of the quotient, with the decimal comma the clerk types.
+    edtValorParcelaCiap->setText(
+        text::DecimalToStrBR(ValorParcelaCiap(dec("VALOR_BASE_CIAP_BEM"), parcelas)));
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::cbParcelasCiapExit() {
@@ -153,10 +163,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::btnGerarParcelasClick() {
             .FieldByName(QStringLiteral("NUMERO_PARCELA_CIAP_BEM"))
             .SetValue(cbParcelasCiap->currentIndex());
     gravaItemSemEventos();
-    const core::Decimal valorParcela =
-        edtValorParcelaCiap->isVisible()
-            ? core::Decimal::Parse(edtValorParcelaCiap->text().toStdString()).value_or(core::Decimal())
-            : core::Decimal();
+    const core::Decimal valorParcela = edtValorParcelaCiap->isVisible()
+                                           ? text::StrToDecimalBR(edtValorParcelaCiap->text())
+                                           : core::Decimal();
     if (const auto recusa = GerarParcelasCiap(item(), valorParcela)) {
         ui::MessageDlg(*recusa, ui::mtError, ui::mbOK);
         core::Abort();

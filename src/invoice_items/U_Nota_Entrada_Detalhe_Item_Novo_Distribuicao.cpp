@@ -38,6 +38,19 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaDistribuicao() {
     cxGridDistribuicao = distribuicao.cxGridDistribuicao;
     cxGridDistribuicao->SetReadOnly(true);
     cxGridDistribuicao->SetRowSelect(true);
+    // The fuel and service-order columns show where the tab's set-up asks for them.
+    const auto soma = ui::SummaryKind::Sum;
+    ColunasGrade(*cxGridDistribuicao,
+                 {{"CODIGO_OBJETO_CUSTO", "Objeto Custo", 80},
+                  {"DESCRICAO_OBJETO_CUSTO", "Descrição", 220},
+                  {"CODIGO_EMPENHO", "Empenho", 90},
+                  {"DESCRICAO_EMPENHO", "Descrição", 220},
+                  {"CODIGO_BEM", "Bem", 70},
+                  {"VALOR", "Valor", 100, ",0.00", true, true, soma, ",0.00"},
+                  {"QUANTIDADE_COMBUSTIVEL", "Qtde. Comb", 80, "##,###,##0.00", true, false},
+                  {"KM_ATUAL", "Km Atual", 80, "##,###,##0", true, false},
+                  {"NUM_OS_SERVICO", "OS", 70, "", true, false},
+                  {"QUANTIDADE_OS_MANUTENCAO", "Qtde. OS", 80, "###,###,##0.00", true, false}});
     b_add_obj_custo_empenho = distribuicao.b_add_obj_custo_empenho;
     b_modify_obj_custo_empenho = distribuicao.b_modify_obj_custo_empenho;
     b_exc_obj_custo_empenho = distribuicao.b_exc_obj_custo_empenho;
@@ -67,6 +80,18 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbaDistribuicao() {
     db::Query& it = item();
     if (!it.Active() || it.IsEmpty())
         return;
+    // Fuel quantity and odometer for a fuel material where the category asks for the equipment;
+    // the service order where the invoice demands one.
+    const bool combustivel =
+        categoriaCampo(QStringLiteral("NVL(INFORMAR_EQUIPAMENTO_ITEM, 0)")).toInt() == 1 &&
+        MaterialFamiliaCombustivel();
+    const bool ordemServico = cabecalhoCampo("EXIGE_OS_MNT_APLICACAO_DIRETA").toInt() == 1;
+    for (const char* c : {"QUANTIDADE_COMBUSTIVEL", "KM_ATUAL"})
+        cxGridDistribuicao->SetColumnVisible(cxGridDistribuicao->ColumnByField(QLatin1String(c)),
+                                             combustivel);
+    for (const char* c : {"NUM_OS_SERVICO", "QUANTIDADE_OS_MANUTENCAO"})
+        cxGridDistribuicao->SetColumnVisible(cxGridDistribuicao->ColumnByField(QLatin1String(c)),
+                                             ordemServico);
     AbreObjetoCustoEmpenho(*Q_Objeto_Custo_Empenho, it);
     AbreTotalCusto(*Q_Total_Custo, it);
     AbreViagemDespesa(

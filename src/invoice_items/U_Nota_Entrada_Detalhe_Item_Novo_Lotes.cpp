@@ -2,6 +2,7 @@
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal2.h"
 #include "framework/U_XELPA_Banco.h"
+#include "invoice_items/ConsultasItem.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Lotes.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/db/DataSource.h"
@@ -29,6 +30,17 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaLotes() {
     Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Lotes tela;
     tela.setupUi(TabLoteValidade);
     DBGrid2 = tela.DBGrid2;
+    // The column order is the one the column-exit rules number (kColunaQtde...).
+    ColunasGrade(*DBGrid2, {{"ID_LOTE_VALIDADE", "Nº Lote", 70},
+                            {"CODIGO_PRODUTO", "Código", 70},
+                            {"DESCRICAO", "Produto", 240},
+                            {"DESCRICAO_UNIDADE_MEDIDA", "Unidade", 80},
+                            {"QUANTIDADE", "Qtde", 90, "###,###,##0.000", false},
+                            {"DATA_VALIDADE", "Validade", 85, "dd/mm/yyyy", false},
+                            {"NUMERO_LOTE_FABRICA", "N° Lote Fábrica", 120, "", false},
+                            {"DOCUMENTO", "At./Cert.", 90, "", false},
+                            {"REFERENCIA", "Pureza", 80, "", false},
+                            {"REFERENCIA2", "Germinação", 80, "", false}});
     b_AdicionaLote = tela.b_AdicionaLote;
     b_ModificaLote = tela.b_ModificaLote;
     b_ExcluiLote = tela.b_ExcluiLote;
@@ -76,7 +88,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbaLotes() {
         return;
     const QVariant chave = campo("SEQUENCIAL_ITEM_ENTRADA");
     // An invoice from a reception keeps its lots; only their expiry dates are typed.
-    DefineAtualizacaoLote(*Q_LoteValidade, cabecalhoCampo("ORIGEM").toString() == QLatin1String("R"));
+    const bool recepcao = cabecalhoCampo("ORIGEM").toString() == QLatin1String("R");
+    DefineAtualizacaoLote(*Q_LoteValidade, recepcao);
+    for (int c = kColunaQtde; c < DBGrid2->ColumnCount(); ++c)
+        DBGrid2->EditColumn(c).readOnly = recepcao && c != kColunaValidade;
+    DBGrid2->ApplyColumns();
     AbreLoteValidade(*Q_LoteValidade, chave);
     AbreTotalLote(*Q_TotalLote, chave);
 }

@@ -20,6 +20,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EditLook.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Sizing.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -382,14 +383,22 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::mostraQuantidadeEstoque(bool derivada) {
 
 bool TF_Nota_Entrada_Detalhe_Item_Novo::FormClose() {
     db::Query& it = item();
+    // A read-only item (closed invoice, one under analysis, a view) can be corrected nowhere:
+    // whatever was touched is discarded and nothing refuses the close.
+    if (!B_Grava->isEnabled()) {
+        descartaItem();
+        geraCiapTag0();
+        return true;
+    }
     // 1.
     if (!validaSomaParcelaCIAPBem())
         return false;
     // 2.
     if (!fechaAbaBem())
         return false;
-    // 3. The lots must add up to the stock quantity; empty lots go.
-    if (it.Active() && !it.IsEmpty() && usaLotes(false)) {
+    // 3. The lots must add up to the stock quantity; empty lots go. The invoices checked are those
+    // whose lots tab shows.
+    if (it.Active() && !it.IsEmpty() && usaLotes(true)) {
         const QVariant chave = campo("SEQUENCIAL_ITEM_ENTRADA");
         const core::Decimal lotes =
             xelpa::AbreConsulta(QStringLiteral("SELECT COALESCE(SUM(QUANTIDADE), 0) QUANTIDADE "
@@ -475,17 +484,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::B_NovoClick() {
     b_fornecedor->setEnabled(true);
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::B_SairClick() {
-    if (B_Grava->isEnabled()) {
-        TF_DetailGrid2::B_SairClick();
-        return;
-    }
-    // A closed invoice: whatever was touched is discarded without a question.
+void TF_Nota_Entrada_Detalhe_Item_Novo::descartaItem() {
     item().CancelUpdates();
     if (emEdicao())
         item().Cancel();
     m_excluiDistribuicao = false;
-    close();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl1Change() {
@@ -506,7 +509,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AjustaForm() {
     for (QWidget* aba : {TabSheet2, TabLoteValidade, TabSheet1, TS_Importacao})
         abaInferior = abaInferior || PageControl1->TabVisible(aba);
     PageControl1->setVisible(abaInferior);
-    resize(width(), abaInferior ? 742 : 515);
+    resize(ui::FitToScreen(this, QSize(width(), abaInferior ? 742 : 515)));
     ClampNaTela(30);
 }
 

@@ -270,10 +270,10 @@ TEST_F(EntryGridTest, ListingButtonPreviewsTheGridsListing) {
         const auto pages = testsupport::ReadPdf(pdf);
         ASSERT_EQ(pages.size(), 1u);
         const QString text = pages[0].text();
-        EXPECT_TRUE(
-            text.startsWith(QString::fromUtf8(c.titulo) + " " + QString::fromUtf8(c.colunas) + " 1 Ana 10,5"))
+        // The values as the grid shows them, with its column's mask.
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.titulo) + " " + QString::fromUtf8(c.colunas) +
+                                    " 1 Ana 10,50 2 Bruno 20,00 3 O'Brien 30,00 "))
             << text.toStdString();
-        EXPECT_TRUE(text.contains("2 Bruno 20 3 O'Brien 30"));
         c.form->hide();
     }
 }

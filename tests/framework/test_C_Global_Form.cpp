@@ -247,6 +247,31 @@ TEST(Filters, TFilter5OkWritesThePendingValueAndRunsItsExitRuleFirst) {
     EXPECT_EQ(ui::ShowModal(&f), ui::mrCancel);
 }
 
+TEST(ExitRule, AFocusedControlThatIsDestroyedRunsNoExit) {
+    // Closing a form (or the module) destroys its controls; the one holding the focus loses it on
+    // the way, which is no exit of the user's: its rule would read a form half gone.
+    Roteiro roteiro;
+    auto& modals = roteiro.modals;
+    TF_Single_Form5 form;
+    auto* edit = new QLineEdit(&form);
+    auto* outro = new QLineEdit(&form);
+    form.ClientLayout()->addWidget(edit);
+    form.ClientLayout()->addWidget(outro);
+    int saidas = 0;
+    SetOnExit(edit, [&](QObject*) { ++saidas; });
+    modals.Drive([&](QDialog& d) {
+        edit->setFocus(Qt::OtherFocusReason);
+        outro->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(saidas, 1);
+        edit->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(d.focusWidget(), edit);
+        delete edit;
+        EXPECT_EQ(saidas, 1);
+        d.reject();
+    });
+    ui::ShowModal(&form);
+}
+
 TEST(NumEditInAForm, DecimalsAreCompletedAndAnOutOfRangeValueKeepsTheFocus) {
     Roteiro roteiro;
     auto& modals = roteiro.modals;

@@ -263,6 +263,65 @@ TEST(Listagem, EachTwinTakesItsColumnsAndAlignments) {
     }
 }
 
+TEST(Listagem, CellsPrintAsTheGridShowsThem) {
+    // The grid's mask on the value; a Boolean and a check box as words, never "True".
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<report::Report>(ui::DBGrid&)> build;
+    };
+    const Case cases[] = {{"TF_Listagem",
+                           [](ui::DBGrid& g) {
+                               auto l = std::make_unique<TF_Listagem>();
+                               l->CriaRelatorio(g);
+                               return std::unique_ptr<report::Report>(std::move(l));
+                           }},
+                          {"TF_Listagem5", [](ui::DBGrid& g) {
+                               auto l = std::make_unique<TF_Listagem5>();
+                               l->CriaRelatorio(g, VisaoGrade::Grade);
+                               return std::unique_ptr<report::Report>(std::move(l));
+                           }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tela tela(12);
+        tela.rows.Last();
+        tela.rows.Edit();
+        tela.rows.FieldByName(QStringLiteral("ATIVO")).SetAsBoolean(false);
+        tela.rows.FieldByName(QStringLiteral("VALOR")).SetAsFloat(1234.5);
+        tela.rows.Post();
+        tela.rows.First();
+        tela.coluna(QStringLiteral("NOME"), QStringLiteral("Nome"), 120);
+        tela.grid.AddColumn({.fieldName = QStringLiteral("VALOR"),
+                             .caption = QStringLiteral("Valor"),
+                             .width = 90,
+                             .displayFormat = QStringLiteral("###,###,##0.00")});
+        tela.coluna(QStringLiteral("ATIVO"), QStringLiteral("Ativo"), 50);
+        tela.grid.AddColumn({.fieldName = QStringLiteral("ID"),
+                             .caption = QStringLiteral("Par"),
+                             .width = 50,
+                             .checkBox = true,
+                             .valueChecked = QStringLiteral("10")});
+        const auto listagem = c.build(tela.grid);
+        const QString file =
+            outputPath(QStringLiteral("listagem_mascaras_%1.pdf").arg(QLatin1String(c.name)));
+        ASSERT_EQ(report::PrintToPdf(*listagem, file), 1);
+        const auto pages = ReadPdf(file);
+        ASSERT_EQ(pages.size(), 1u);
+        // Each row: name, value, the Boolean, the check box (checked on ID 10 alone).
+        const auto linha = [&](int i) {
+            const auto& words = pages[0].words;
+            for (std::size_t w = 0; w + 3 < words.size(); ++w)
+                if (words[w].text == cliente(i))
+                    return QStringList({words[w + 1].text, words[w + 2].text, words[w + 3].text}).join(' ');
+            return QString();
+        };
+        EXPECT_EQ(linha(10), QStringLiteral("10,50 Sim Sim"));
+        EXPECT_EQ(linha(11), QStringLiteral("11,50 Sim Não"));
+        EXPECT_EQ(linha(12), QStringLiteral("1.234,50 Não Não"));
+        EXPECT_FALSE(pages[0].find(QStringLiteral("True")));
+        EXPECT_FALSE(pages[0].find(QStringLiteral("False")));
+    }
+}
+
 TEST(Listagem, WithoutRowsTheFirstTwinPrintsNothingAndTheSecondTheFrame) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("vazia.pdf"));

@@ -244,8 +244,8 @@ TEST_F(BoletimTest, PictureOfTheDemoReturnWithItsReport) {
         f.resize(1500, 950);
         EXPECT_TRUE(editor->GroupBox6->isVisible());
         EXPECT_EQ(editor->Q_BO->RecordCount(), 1);
-        EXPECT_TRUE(f.grab().save(testsupport::TestOutputPath(QStringLiteral("inbound_invoice"),
-                                                              QStringLiteral("editor_boletim.png"))));
+        EXPECT_TRUE(testsupport::SavePicture(f, QStringLiteral("inbound_invoice"),
+                                             QStringLiteral("editor_boletim.png")));
         lista->Q_Nota_Entrada->Cancel();
         editor->B_Sair->click();
     });

@@ -505,8 +505,8 @@ TEST_F(CabecalhoTest, Picture) {
         f.showNormal();
         f.resize(1500, 950);
         EXPECT_TRUE(Aba(editor->PageControl2, editor->tbsTransporte));
-        EXPECT_TRUE(f.grab().save(testsupport::TestOutputPath(QStringLiteral("inbound_invoice"),
-                                                              QStringLiteral("editor_cabecalho.png"))));
+        EXPECT_TRUE(testsupport::SavePicture(f, QStringLiteral("inbound_invoice"),
+                                             QStringLiteral("editor_cabecalho.png")));
         editor->B_Sair->click();
     });
     editor->AlteraRegistro(*lista->Q_Nota_Entrada);

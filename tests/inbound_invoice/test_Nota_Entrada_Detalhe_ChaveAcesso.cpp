@@ -510,9 +510,9 @@ TEST_F(ChaveAcessoTest, Picture) {
         dialogs.ExpectContaining(QStringLiteral("CANCELADA"));
         EXPECT_EQ(SaiDaChave(kChave), QString());
         EXPECT_TRUE(editor->LblResultadoSefaz->isVisible());
-        QCoreApplication::processEvents(); // the panel's layout takes the label in
-        EXPECT_TRUE(editor->grab().save(testsupport::TestOutputPath(
-            QStringLiteral("inbound_invoice"), QStringLiteral("editor_chave_acesso.png"))));
+        // The panel's layout takes the label in before the picture.
+        EXPECT_TRUE(testsupport::SavePicture(*editor, QStringLiteral("inbound_invoice"),
+                                             QStringLiteral("editor_chave_acesso.png")));
     });
 }
 

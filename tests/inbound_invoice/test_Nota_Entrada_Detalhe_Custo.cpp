@@ -136,9 +136,9 @@ TEST_F(CustoTest, ANewRowTakesTheBalanceAndTheChartDecidesItsAccountAndObject) {
                 EXPECT_EQ(q.FieldByName(QStringLiteral("DESCRICAO_EMPENHO")).AsString(),
                           QStringLiteral("MANUTENCAO DE MAQUINAS"));
                 if (c.unificado) {
-                    EXPECT_TRUE(dlg.grab().save(testsupport::TestOutputPath(
-                        QStringLiteral("inbound_invoice"),
-                        QStringLiteral("F_Nota_Entrada_Detalhe_Custo_Novo.png"))));
+                    EXPECT_TRUE(
+                        testsupport::SavePicture(dlg, QStringLiteral("inbound_invoice"),
+                                                 QStringLiteral("F_Nota_Entrada_Detalhe_Custo_Novo.png")));
                 }
                 dlg.B_Grava->click();
             });
@@ -338,8 +338,8 @@ TEST_F(CustoTest, AChangedRowAndADeletedRowAreWrittenAndThePayablesWaitForTheWho
         editor->b_ModificaCusto->click();
         EXPECT_TRUE(editor->b_add_vencimento->isEnabled());
         f.resize(1400, 900);
-        EXPECT_TRUE(f.grab().save(testsupport::TestOutputPath(
-            QStringLiteral("inbound_invoice"), QStringLiteral("editor_distribuicao_financeira.png"))));
+        EXPECT_TRUE(testsupport::SavePicture(f, QStringLiteral("inbound_invoice"),
+                                             QStringLiteral("editor_distribuicao_financeira.png")));
         EXPECT_EQ(Linhas(), QStringLiteral("501:61:7501:100.00:M"));
         dialogs.Expect(QStringLiteral("Deseja excluir registro?"), ui::mrYes);
         editor->b_ExcluiCusto->click();

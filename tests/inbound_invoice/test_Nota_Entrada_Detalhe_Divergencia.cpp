@@ -329,8 +329,7 @@ INSERT INTO xelpa_ven.item_recepcao_material (id_recepcao_produto, codigo_materi
 SELECT %1, codigo_material, 1, 0.6 FROM xelpa_mat.item_entrada WHERE sequencial_nota_entrada = %1)")
                  .arg(nota));
     const auto foto = [](QWidget& w, const char* nome) {
-        EXPECT_TRUE(w.grab().save(
-            testsupport::TestOutputPath(QStringLiteral("inbound_invoice"), QLatin1String(nome))));
+        EXPECT_TRUE(testsupport::SavePicture(w, QStringLiteral("inbound_invoice"), QLatin1String(nome)));
     };
     Altera(nota, [&] {
         auto& f = *editor;

@@ -497,12 +497,12 @@ TEST_F(DocumentosTest, PicturesOfTheTabAndTheRowDialog) {
         f.resize(1500, 950);
         editor->PageControl1->SetActivePage(editor->tsDocumentosRelacionados);
         EXPECT_EQ(editor->grd_DocRelacionados->DataSet()->RecordCount(), 1);
-        EXPECT_TRUE(f.grab().save(testsupport::TestOutputPath(QStringLiteral("inbound_invoice"),
-                                                              QStringLiteral("editor_documentos.png"))));
+        EXPECT_TRUE(testsupport::SavePicture(f, QStringLiteral("inbound_invoice"),
+                                             QStringLiteral("editor_documentos.png")));
         modals.Drive(QStringLiteral("F_Nota_entrada_Detalhe_Documento_Referenciados_Novo"), [&](QDialog& d) {
             d.show();
-            EXPECT_TRUE(d.grab().save(testsupport::TestOutputPath(
-                QStringLiteral("inbound_invoice"), QStringLiteral("documento_referenciado.png"))));
+            EXPECT_TRUE(testsupport::SavePicture(d, QStringLiteral("inbound_invoice"),
+                                                 QStringLiteral("documento_referenciado.png")));
             static_cast<Dialogo&>(d).B_Sair->click();
         });
         editor->B_modificaRef->click();

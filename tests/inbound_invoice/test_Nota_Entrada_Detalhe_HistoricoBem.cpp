@@ -166,11 +166,11 @@ TEST_F(HistoricoBemTest, PictureOfTheAssetHistoryTabAndItsDialog) {
         f.resize(1500, 950);
         MostraAba();
         EXPECT_EQ(Historico().RecordCount(), 1);
-        EXPECT_TRUE(f.grab().save(testsupport::TestOutputPath(QStringLiteral("inbound_invoice"),
-                                                              QStringLiteral("editor_historico_bem.png"))));
+        EXPECT_TRUE(testsupport::SavePicture(f, QStringLiteral("inbound_invoice"),
+                                             QStringLiteral("editor_historico_bem.png")));
         NoDialogo(editor->b_ModificaHist, [&](Dialogo& d) {
-            EXPECT_TRUE(d.grab().save(testsupport::TestOutputPath(
-                QStringLiteral("inbound_invoice"), QStringLiteral("historico_bem_detalhe.png"))));
+            EXPECT_TRUE(testsupport::SavePicture(d, QStringLiteral("inbound_invoice"),
+                                                 QStringLiteral("historico_bem_detalhe.png")));
             d.B_Sair->click();
         });
         editor->B_Sair->click();

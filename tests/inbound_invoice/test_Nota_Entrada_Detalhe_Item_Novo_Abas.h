@@ -102,6 +102,15 @@ protected:
             .value();
     }
 
+    // On the asset's CIAP page, "Gerar CIAP" checked and the credit per unit given.
+    void GeraCiap(const core::Decimal& credito) {
+        item->PageControl1->SetActivePage(item->TabSheet1);
+        item->pcPatrimonio->SetActivePage(item->tsCiap);
+        item->cbGerarCiap->click();
+        Campo("VALOR_BASE_CIAP_BEM").SetAsBCD(credito);
+        xelpa::ExecutaOnExitDe(item->DBEditCreditoCiap);
+    }
+
     // The item's material uses lots and has one product (990001); returns the count of the item's
     // lots as a query.
     QString MaterialComLotes() {
@@ -164,8 +173,7 @@ protected:
         f.showNormal();
         f.resize(1200, f.height());
         item->PageControl1->SetActivePage(aba);
-        EXPECT_TRUE(f.grab().save(
-            testsupport::TestOutputPath(QStringLiteral("inbound_invoice"), QLatin1String(arquivo))));
+        EXPECT_TRUE(testsupport::SavePicture(f, QStringLiteral("inbound_invoice"), QLatin1String(arquivo)));
     }
 
     TF_Nota_Entrada_Detalhe_Item_Novo* item = nullptr;

@@ -300,12 +300,8 @@ TEST_F(BemItemTest, TransferWithFewerInstalmentsNeedsAnOriginalCreditAboveTheCre
     MaquinaPatrimonial("T");
     const core::Decimal credito = MetadeDoValorUnitario();
     AbreItem([&](QDialog& f) {
-        item->PageControl1->SetActivePage(item->TabSheet1);
-        item->pcPatrimonio->SetActivePage(item->tsCiap);
-        item->cbGerarCiap->click();
+        GeraCiap(credito);
         ASSERT_TRUE(item->dbeValorOriginalCiap->isVisibleTo(item->tsCiap));
-        Campo("VALOR_BASE_CIAP_BEM").SetAsBCD(credito);
-        xelpa::ExecutaOnExitDe(item->DBEditCreditoCiap);
         struct Caso {
             int parcelas;
             core::Decimal antes, depois;

@@ -19,8 +19,11 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace xelpa;
 using invoice_items::F_Nota_Entrada_Detalhe_Item_Novo;
@@ -322,6 +325,75 @@ TEST_F(EditorItemTest, LotsMustAddUpBeforeTheItemCloses) {
               QStringLiteral("2/10.0000"));
 }
 
+TEST_F(EditorItemTest, ALotMismatchHoldsOnlyAnItemWhoseLotsCanBeCorrected) {
+    // Every way out of the item editor: its button, Esc and the window's close.
+    const std::pair<const char*, std::function<void()>> saidas[] = {{"Sair",
+                                                                     [&] {
+                                                                         item->B_Sair->click();
+                                                                     }},
+                                                                    {"Esc",
+                                                                     [&] {
+                                                                         QTest::keyClick(item,
+                                                                                         Qt::Key_Escape);
+                                                                     }},
+                                                                    {"janela", [&] {
+                                                                         item->close();
+                                                                     }}};
+    struct Caso {
+        const char* situacao;
+        bool abaLotes; // the lots tab shows
+        bool retem;    // the mismatch keeps the editor open
+    };
+    // An open invoice's lots are corrected on the tab; a closed one shows them read-only and one under
+    // analysis hides them: neither can be corrected, so neither holds the clerk.
+    const Caso casos[] = {{"A", true, true}, {"F", true, false}, {"O", false, false}};
+    const Nota n = NotaAberta();
+    const QString situacao = Scalar(
+        QStringLiteral("SELECT situacao FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = %1")
+            .arg(n.nota));
+    Varias(QStringLiteral(
+               "UPDATE xelpa_mat.item_entrada SET codigo_material = 3001, quantidade_und = 10 "
+               "WHERE sequencial_item_entrada = %1; "
+               "INSERT INTO xelpa_mat.lote_validade (id_lote_validade, sequencial_item_entrada, quantidade) "
+               "VALUES (nextval('xelpa_mat.sq_lote_validade'), %1, 6)")
+               .arg(n.item));
+    const QString lotes =
+        QStringLiteral("SELECT count(*) || '/' || sum(quantidade) FROM xelpa_mat.lote_validade "
+                       "WHERE sequencial_item_entrada = %1")
+            .arg(n.item);
+    for (const Caso& c : casos) {
+        Sql(QStringLiteral(
+                "UPDATE xelpa_mat.nota_entrada SET situacao = '%1' WHERE sequencial_nota_entrada = %2")
+                .arg(QLatin1String(c.situacao))
+                .arg(n.nota));
+        for (const auto& [nome, sai] : saidas) {
+            SCOPED_TRACE(testing::Message() << c.situacao << " / " << nome);
+            AbreItem(n.nota, n.item, [&](QDialog&) {
+                EXPECT_EQ(item->PageControl1->TabVisible(item->TabLoteValidade), c.abaLotes);
+                if (c.retem)
+                    dialogs.Expect(QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!"));
+                sai();
+                EXPECT_EQ(item->isVisible(), c.retem);
+                if (!item->isVisible())
+                    return;
+                // Corrected, the same way out closes it.
+                Sql(QStringLiteral("UPDATE xelpa_mat.lote_validade SET quantidade = 10 "
+                                   "WHERE sequencial_item_entrada = %1")
+                        .arg(n.item));
+                sai();
+                EXPECT_FALSE(item->isVisible());
+                Sql(QStringLiteral("UPDATE xelpa_mat.lote_validade SET quantidade = 6 "
+                                   "WHERE sequencial_item_entrada = %1")
+                        .arg(n.item));
+            });
+            EXPECT_EQ(Scalar(lotes), QStringLiteral("1/6.0000"));
+        }
+    }
+    Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET situacao = '%1' WHERE sequencial_nota_entrada = %2")
+            .arg(situacao)
+            .arg(n.nota));
+}
+
 TEST_F(EditorItemTest, DirectApplicationOffDropsTheDistributionWithTheSave) {
     struct Caso {
         bool grava;
@@ -441,8 +513,8 @@ TEST_F(EditorItemTest, Picture) {
     AbreItem(n.nota, n.item, [&](QDialog& f) {
         f.showNormal();
         f.resize(1200, f.height());
-        EXPECT_TRUE(f.grab().save(testsupport::TestOutputPath(QStringLiteral("inbound_invoice"),
-                                                              QStringLiteral("editor_item.png"))));
+        EXPECT_TRUE(testsupport::SavePicture(f, QStringLiteral("inbound_invoice"),
+                                             QStringLiteral("editor_item.png")));
         item->B_Sair->click();
     });
 }

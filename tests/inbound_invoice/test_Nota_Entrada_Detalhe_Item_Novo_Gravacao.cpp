@@ -74,8 +74,8 @@ TEST_F(GravacaoItemTest, NewItemIsPostedThroughTheInvoiceChecks) {
                 EXPECT_EQ(linha.FieldByName(QStringLiteral("VALOR_MERCADORIA")).AsBCD(), core::Decimal(25));
                 f.showNormal();
                 f.resize(1200, f.height());
-                EXPECT_TRUE(f.grab().save(testsupport::TestOutputPath(QStringLiteral("inbound_invoice"),
-                                                                      QStringLiteral("item_novo.png"))));
+                EXPECT_TRUE(testsupport::SavePicture(f, QStringLiteral("inbound_invoice"),
+                                                     QStringLiteral("item_novo.png")));
                 if (!c.gravado) {
                     linha.FieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).SetValue(outro.toInt());
                     dialogs.Expect(

@@ -331,9 +331,9 @@ TEST_F(ImportacaoRetencaoTest, Pictures) {
         ASSERT_TRUE(paginas);
         for (const char* pagina : {"TS_DeclaracaoImportacao", "TS_Intermediador"}) {
             paginas->SetActivePage(paginas->findChild<QWidget*>(QLatin1String(pagina)));
-            EXPECT_TRUE(f.grab().save(testsupport::TestOutputPath(
-                QStringLiteral("inbound_invoice"),
-                QStringLiteral("editor_item_importacao_%1.png").arg(QLatin1String(pagina)))));
+            EXPECT_TRUE(testsupport::SavePicture(
+                f, QStringLiteral("inbound_invoice"),
+                QStringLiteral("editor_item_importacao_%1.png").arg(QLatin1String(pagina))));
         }
         item->B_Grava->click();
     });
@@ -355,8 +355,8 @@ TEST_F(ImportacaoRetencaoTest, PictureOfTheWithholdingPage) {
             item->PageControl4->SetActivePage(item->tbPrevidencia);
             EXPECT_TRUE(item->edtPrevBaseCalculo->isVisible());
             EXPECT_EQ(Valor("PREV_TOTAL_GERAL"), QStringLiteral("100"));
-            EXPECT_TRUE(f.grab().save(testsupport::TestOutputPath(
-                QStringLiteral("inbound_invoice"), QStringLiteral("editor_item_previdencia.png"))));
+            EXPECT_TRUE(testsupport::SavePicture(f, QStringLiteral("inbound_invoice"),
+                                                 QStringLiteral("editor_item_previdencia.png")));
             item->B_Sair->click();
         });
         editor->b_modifica_item->click();

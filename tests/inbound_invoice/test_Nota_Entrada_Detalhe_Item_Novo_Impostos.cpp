@@ -275,8 +275,8 @@ TEST_F(EditorImpostosTest, RuleViewerOpensOnTheItemsRules) {
             visor.show();
             visor.resize(1000, 650);
             QCoreApplication::processEvents();
-            EXPECT_TRUE(visor.grab().save(testsupport::TestOutputPath(
-                QStringLiteral("inbound_invoice"), QStringLiteral("editor_item_regras_impostos.png"))));
+            EXPECT_TRUE(testsupport::SavePicture(visor, QStringLiteral("inbound_invoice"),
+                                                 QStringLiteral("editor_item_regras_impostos.png")));
             EXPECT_EQ(visor.parentWidget(), item);
             visor.close();
         });
@@ -301,9 +301,9 @@ TEST_F(EditorImpostosTest, PictureOfEachTaxTab) {
             item->PageControl4->SetTabVisible(aba, true);
             item->PageControl4->SetActivePage(aba);
             QCoreApplication::processEvents();
-            EXPECT_TRUE(f.grab().save(
-                testsupport::TestOutputPath(QStringLiteral("inbound_invoice"),
-                                            QStringLiteral("editor_item_%1.png").arg(QLatin1String(nome)))));
+            EXPECT_TRUE(
+                testsupport::SavePicture(f, QStringLiteral("inbound_invoice"),
+                                         QStringLiteral("editor_item_%1.png").arg(QLatin1String(nome))));
         }
     });
 }

@@ -638,8 +638,8 @@ TEST_F(ItemTest, PictureOfTheItemsTab) {
         editor->PageControl1->SetActivePage(editor->TabSheetItens);
         editor->MarcaDesmarcaItens(1);
         EXPECT_EQ(editor->grd_ItensEntrada->DataSet()->RecordCount(), 3);
-        EXPECT_TRUE(f.grab().save(testsupport::TestOutputPath(
-            QStringLiteral("inbound_invoice"), QStringLiteral("editor_itens_selecionados.png"))));
+        EXPECT_TRUE(testsupport::SavePicture(f, QStringLiteral("inbound_invoice"),
+                                             QStringLiteral("editor_itens_selecionados.png")));
         editor->B_Sair->click();
     });
 }

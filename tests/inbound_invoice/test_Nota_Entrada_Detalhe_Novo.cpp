@@ -462,12 +462,12 @@ TEST_F(EditorNotaTest, Pictures) {
         f.showNormal();
         f.resize(1500, 950);
         EXPECT_GT(editor->grd_ItensEntrada->DataSet()->RecordCount(), 0);
-        EXPECT_TRUE(f.grab().save(testsupport::TestOutputPath(QStringLiteral("inbound_invoice"),
-                                                              QStringLiteral("editor_itens.png"))));
+        EXPECT_TRUE(testsupport::SavePicture(f, QStringLiteral("inbound_invoice"),
+                                             QStringLiteral("editor_itens.png")));
         editor->PageControl1->SetActivePage(editor->TabSheetCusto);
         EXPECT_EQ(editor->grd_Titulo_Pagar->DataSet()->RecordCount(), 1);
-        EXPECT_TRUE(f.grab().save(testsupport::TestOutputPath(QStringLiteral("inbound_invoice"),
-                                                              QStringLiteral("editor_financeiro.png"))));
+        EXPECT_TRUE(testsupport::SavePicture(f, QStringLiteral("inbound_invoice"),
+                                             QStringLiteral("editor_financeiro.png")));
         editor->B_Sair->click();
     });
 }

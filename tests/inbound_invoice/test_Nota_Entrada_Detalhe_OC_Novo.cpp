@@ -120,8 +120,8 @@ TEST_F(HistoricoOCTest, ShowsTheOrderItemOfTheCurrentMaterialAndTheInvoicesOfTha
         EXPECT_EQ(Textos(*f.view_HistoricoOC, "DOCUMENTO"),
                   (QStringList{QString::number(700000 + nota), QString::number(anterior)}));
         f.resize(1100, 420);
-        EXPECT_TRUE(f.grab().save(testsupport::TestOutputPath(QStringLiteral("inbound_invoice"),
-                                                              QStringLiteral("historico_ordem_compra.png"))));
+        EXPECT_TRUE(testsupport::SavePicture(f, QStringLiteral("inbound_invoice"),
+                                             QStringLiteral("historico_ordem_compra.png")));
     });
     EXPECT_EQ(editor->Q_ItensOrdemCompra->RecordCount(), 1);
 }
@@ -215,8 +215,8 @@ SELECT string_agg(n.nota_entrada::text, ' ' ORDER BY n.nota_entrada DESC)
             EXPECT_TRUE(f.DBText3->text().startsWith(material + QStringLiteral(" - ")));
             EXPECT_EQ(Textos(*f.view_HistoricoOC, "DOCUMENTO"), documentos);
             f.resize(1100, 420);
-            EXPECT_TRUE(f.grab().save(testsupport::TestOutputPath(
-                QStringLiteral("inbound_invoice"), QStringLiteral("historico_ordem_compra_demo.png"))));
+            EXPECT_TRUE(testsupport::SavePicture(f, QStringLiteral("inbound_invoice"),
+                                                 QStringLiteral("historico_ordem_compra_demo.png")));
         },
         material);
 }

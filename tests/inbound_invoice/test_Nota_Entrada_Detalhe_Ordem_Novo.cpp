@@ -297,8 +297,8 @@ TEST_F(OrdemCompraTest, SearchOffersOpenOrdersOfTheGroupNotLinkedToAnInvoiceStil
         EXPECT_EQ(d.Edit1->text(), Emissao(-1));
         EXPECT_EQ(d.Edit4->text(), QStringLiteral("25,00"));
         d.resize(420, 160);
-        EXPECT_TRUE(d.grab().save(testsupport::TestOutputPath(QStringLiteral("inbound_invoice"),
-                                                              QStringLiteral("ordem_compra_dialogo.png"))));
+        EXPECT_TRUE(testsupport::SavePicture(d, QStringLiteral("inbound_invoice"),
+                                             QStringLiteral("ordem_compra_dialogo.png")));
         d.B_Grava->click();
     });
     EXPECT_EQ(OrdensLigadas(), (QStringList{"402", "405"}));

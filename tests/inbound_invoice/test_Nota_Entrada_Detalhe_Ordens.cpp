@@ -219,8 +219,8 @@ TEST_F(AbastecimentoTest, PictureOfTheHeaderOrderGroups) {
         f.resize(1500, 950);
         editor->groupOrdemCompraAnimais->show();
         editor->gbOrdemAbastecimento->show();
-        EXPECT_TRUE(f.grab().save(testsupport::TestOutputPath(
-            QStringLiteral("inbound_invoice"), QStringLiteral("editor_ordens_gado_abastecimento.png"))));
+        EXPECT_TRUE(testsupport::SavePicture(f, QStringLiteral("inbound_invoice"),
+                                             QStringLiteral("editor_ordens_gado_abastecimento.png")));
         editor->B_Sair->click();
     });
 }

@@ -183,12 +183,12 @@ TEST_F(RateioFreteTest, ARowIsDeletedAfterTheConfirmationAndThePicturesAreTaken)
         editor->PageControl1->SetTabVisible(editor->TabSheetFrete, true);
         editor->PageControl1->SetActivePage(editor->TabSheetFrete);
         EXPECT_EQ(editor->Q_Frete_Nota->RecordCount(), 1);
-        EXPECT_TRUE(f.grab().save(testsupport::TestOutputPath(QStringLiteral("inbound_invoice"),
-                                                              QStringLiteral("editor_rateio_frete.png"))));
+        EXPECT_TRUE(testsupport::SavePicture(f, QStringLiteral("inbound_invoice"),
+                                             QStringLiteral("editor_rateio_frete.png")));
         NovaLinha(QStringLiteral("8001"), [&](Dialogo& d) {
             EXPECT_EQ(d.DBText1->text(), QStringLiteral("Embalagens Paraná S.A."));
-            EXPECT_TRUE(d.grab().save(testsupport::TestOutputPath(
-                QStringLiteral("inbound_invoice"), QStringLiteral("rateio_frete_detalhe.png"))));
+            EXPECT_TRUE(testsupport::SavePicture(d, QStringLiteral("inbound_invoice"),
+                                                 QStringLiteral("rateio_frete_detalhe.png")));
             Sai(d);
         });
         for (const int resposta : {ui::mrNo, ui::mrYes}) {

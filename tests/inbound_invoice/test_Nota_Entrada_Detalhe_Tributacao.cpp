@@ -212,8 +212,8 @@ TEST_F(TributacaoTest, PictureOfTheTaxesTab) {
         f.resize(1500, 950);
         editor->PageControl1->SetActivePage(editor->TabSheetImpostos);
         EXPECT_GT(editor->grd_Tributacao->DataSet()->RecordCount(), 0);
-        EXPECT_TRUE(f.grab().save(testsupport::TestOutputPath(QStringLiteral("inbound_invoice"),
-                                                              QStringLiteral("editor_impostos.png"))));
+        EXPECT_TRUE(testsupport::SavePicture(f, QStringLiteral("inbound_invoice"),
+                                             QStringLiteral("editor_impostos.png")));
         editor->B_Sair->click();
     });
 }

@@ -26,7 +26,7 @@ using testsupport::D;
 namespace {
 
 void Foto(QWidget& w, const QString& nome) {
-    EXPECT_TRUE(w.grab().save(testsupport::TestOutputPath(QStringLiteral("invoice_items"), nome)));
+    EXPECT_TRUE(testsupport::SavePicture(w, QStringLiteral("invoice_items"), nome));
 }
 
 class DialogoDistribuicaoTest : public invoice_items_test::ItemPatrimonioDb {

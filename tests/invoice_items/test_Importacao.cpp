@@ -203,8 +203,8 @@ TEST_F(AdicaoTest, AnAdditionIsSavedWithTheManufacturersEntity) {
         Digita(f, QStringLiteral("DBEdtCodFabricante"), QStringLiteral("70"));
         Digita(f, QStringLiteral("DBEdit3"), QStringLiteral("12,50"));
         EXPECT_EQ(dialogo->DBTxtEsportador->text(), QStringLiteral("Meat Exporters Ltd"));
-        f.grab().save(testsupport::TestOutputPath(QStringLiteral("invoice_items"),
-                                                  QStringLiteral("F_NotaEntradaDetalheItemAdicao_Novo.png")));
+        testsupport::SavePicture(f, QStringLiteral("invoice_items"),
+                                 QStringLiteral("F_NotaEntradaDetalheItemAdicao_Novo.png"));
         dialogo->B_Grava->click();
         EXPECT_FALSE(f.isVisible());
     });

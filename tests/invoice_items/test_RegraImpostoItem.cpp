@@ -340,9 +340,9 @@ TEST_F(TelasRegra, VisualizadorMostraAsRegrasDosUltimosIds) {
         EXPECT_EQ(Linha(f.GridPISCOFINS, QStringLiteral("Alíquota COFINS")), QStringLiteral("7,60"));
         EXPECT_EQ(f.GroupBoxICMS->width(), (f.width() - 100) / 3);
         EXPECT_EQ(f.GroupBoxPISCOFINS->width(), (f.width() - 100) / 3);
-        EXPECT_TRUE(f.grab().save(
-            testsupport::TestOutputPath(QStringLiteral("invoice_items"),
-                                        QStringLiteral("F_Nota_Entrada_Detalhe_Item_RegrasImposto.png"))));
+        EXPECT_TRUE(
+            testsupport::SavePicture(f, QStringLiteral("invoice_items"),
+                                     QStringLiteral("F_Nota_Entrada_Detalhe_Item_RegrasImposto.png")));
         testsupport::Clica(f, QStringLiteral("B_Sair"));
     });
     f.ChamaTela(7841, 7851, 7861);
@@ -377,8 +377,8 @@ TEST_F(TelasRegra, AvisoMostraSoOsGruposDasRegrasFaltando) {
         EXPECT_FALSE(aviso.GroupBoxICMS->isVisibleTo(&aviso));
         EXPECT_TRUE(aviso.GroupBoxIPI->isVisibleTo(&aviso));
         EXPECT_FALSE(aviso.GroupBoxPISCOFINS->isVisibleTo(&aviso));
-        EXPECT_TRUE(aviso.grab().save(testsupport::TestOutputPath(
-            QStringLiteral("invoice_items"), QStringLiteral("F_MsgRegraNaoLocalizada.png"))));
+        EXPECT_TRUE(testsupport::SavePicture(aviso, QStringLiteral("invoice_items"),
+                                             QStringLiteral("F_MsgRegraNaoLocalizada.png")));
         aviso.cxButton1->click();
     });
     MostraRegraNaoLocalizada(nullptr, dados, false, true, false);

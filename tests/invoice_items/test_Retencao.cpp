@@ -239,8 +239,8 @@ TEST_F(RetencaoTest, TwoProcessesAddUpForTheCallerAndANonPositiveValueIsRefused)
         EscolheNaPesquisa(101);
         Clica(f, QStringLiteral("b_add_obj_custo_empenho"));
         Grava(*f.qryItemProcesso, "VALOR", "50.00");
-        f.grab().save(testsupport::TestOutputPath(
-            QStringLiteral("invoice_items"), QStringLiteral("F_Nota_Entrada_Detalhe_Item_Processos.png")));
+        testsupport::SavePicture(f, QStringLiteral("invoice_items"),
+                                 QStringLiteral("F_Nota_Entrada_Detalhe_Item_Processos.png"));
         // Leaving posts the typed value first.
         Clica(f, QStringLiteral("B_Sair"));
     });

@@ -1270,6 +1270,12 @@ void DataSet::notifyField(Field& f) {
     Observers({DataNotice::FieldChange, &f});
 }
 
+void DataSet::notifyFormat(Field& f) {
+    if (m_disableCount)
+        return;
+    Observers({DataNotice::Format, &f});
+}
+
 void DataSet::updateRecord() {
     Observers({DataNotice::UpdateRecord});
 }

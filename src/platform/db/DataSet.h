@@ -50,6 +50,7 @@ struct DataNotice {
         Row,          // a row's stored values changed (after post or cancel)
         UpdateRecord, // before a post: write what a control still holds; throw to refuse the post
         DataSetSwap,  // a data source now shows another dataset (or none)
+        Format,       // a field's display format or edit mask changed (its value did not)
     };
     Kind kind;
     Field* field = nullptr;
@@ -294,6 +295,7 @@ private:
     void notifyState();
     void notifyRow(int row);
     void notifyField(Field& f);
+    void notifyFormat(Field& f);
     void updateRecord();
     int indexOfRecord(quint64 id) const;
     void insertPending(bool append);

@@ -43,6 +43,7 @@ void DataSource::relay(const DataNotice& n) {
         break;
     case DataNotice::UpdateRecord:
     case DataNotice::DataSetSwap:
+    case DataNotice::Format:
         break;
     }
     Observers(n);

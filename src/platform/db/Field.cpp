@@ -138,6 +138,19 @@ Field::Field(DataSet* owner, QString name, FieldType type, int size, FieldKind k
         Alignment = Qt::AlignRight;
 }
 
+FieldFormat& FieldFormat::operator=(const QString& text) {
+    if (text != m_text) {
+        m_text = text;
+        m_field.formatChanged();
+    }
+    return *this;
+}
+
+void Field::formatChanged() {
+    if (m_owner && m_owner->Active())
+        m_owner->notifyFormat(*this);
+}
+
 bool Field::IsNumeric() const {
     return m_type == FieldType::Integer || m_type == FieldType::LargeInt || m_type == FieldType::Float ||
            m_type == FieldType::BCD;

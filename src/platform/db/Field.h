@@ -10,6 +10,28 @@
 namespace db {
 
 class DataSet;
+class Field;
+
+// A presentation text of a field: its display format or its edit mask. Assigning another text
+// tells the open dataset's controls and grids, which show the value again with it, so a format
+// set after the controls have read the field (in AfterOpen, or later) is seen at once.
+class FieldFormat {
+public:
+    explicit FieldFormat(Field& field)
+        : m_field(field) {}
+    FieldFormat(const FieldFormat&) = delete;
+    FieldFormat& operator=(const FieldFormat& other) { return *this = other.m_text; }
+    FieldFormat& operator=(const QString& text);
+
+    operator const QString&() const { return m_text; }
+    const QString& Text() const { return m_text; }
+    bool isEmpty() const { return m_text.isEmpty(); }
+    void clear() { *this = QString(); }
+
+private:
+    Field& m_field;
+    QString m_text;
+};
 
 class Field {
 public:
@@ -75,8 +97,8 @@ public:
     // Presentation, used by grids and data-aware controls.
     QString DisplayLabel() const { return m_displayLabel.isEmpty() ? m_name : m_displayLabel; }
     void SetDisplayLabel(const QString& v) { m_displayLabel = v; }
-    QString DisplayFormat;
-    QString EditMask;
+    FieldFormat DisplayFormat{*this};
+    FieldFormat EditMask{*this};
     int DisplayWidth = 0;
     bool Visible = true;
     bool ReadOnly = false;
@@ -99,6 +121,9 @@ public:
 
 private:
     friend class DataSet;
+    friend class FieldFormat;
+    void formatChanged();
+
     DataSet* m_owner;
     QString m_name;
     FieldType m_type;

@@ -3,7 +3,11 @@
 #include "platform/ui/Application.h"
 
 #include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -50,7 +54,36 @@ void DBEdit::applyMask() {
     if (wanted != m_mask.Source()) {
         m_mask = ui::EditMask(wanted);
         setInputMask(m_mask.QtMask());
+        updateGeometry();
     }
+}
+
+QSize DBEdit::withMask(QSize hint) const {
+    if (m_mask.IsEmpty())
+        return hint;
+    // Every position of the mask, blanks and literals, measured as QLineEdit measures its text.
+    QStyleOptionFrame opt;
+    initStyleOption(&opt);
+    // Every position that holds a character, typed or blank, as a digit: the width does not change
+    // with the value.
+    QString sample = displayText();
+    for (QChar& c : sample)
+        if (c.isLetterOrNumber() || c == m_mask.Blank())
+            c = QLatin1Char('0');
+    const QMargins margins = textMargins() + contentsMargins();
+    const int textWidth =
+        fontMetrics().horizontalAdvance(sample) + 2 * 2 + 2 + margins.left() + margins.right();
+    const QSize least =
+        style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(textWidth, hint.height()), this);
+    return {std::max(hint.width(), least.width()), hint.height()};
+}
+
+QSize DBEdit::sizeHint() const {
+    return withMask(QLineEdit::sizeHint());
+}
+
+QSize DBEdit::minimumSizeHint() const {
+    return withMask(QLineEdit::minimumSizeHint());
 }
 
 QString DBEdit::ValueText() const {

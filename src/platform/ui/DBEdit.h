@@ -32,6 +32,10 @@ public:
     // The text as it would be stored (masked text without blanks, literals per the mask).
     QString ValueText() const;
 
+    // With a mask the edit is at least as wide as every position of the mask.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
@@ -42,6 +46,7 @@ private:
     void store();
     void onTextEdited(const QString& text);
     void applyMask();
+    QSize withMask(QSize hint) const;
     QString cased(const QString& text) const;
 
     ui::CharCase m_charCase = ui::CharCase::Normal;

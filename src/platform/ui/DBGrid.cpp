@@ -78,13 +78,14 @@ int DBGrid::AddColumn(const GridColumn& column) {
 }
 
 int DBGrid::configuredWidth(int column) const {
+    // A column is never narrower than its caption: a given width below it grows to it.
+    const int caption = m_header->fontMetrics().horizontalAdvance(m_model->ColumnCaption(column)) + 12;
     const GridColumn& c = m_model->Column(column);
     if (c.width > 0)
-        return c.width;
+        return std::max(c.width, caption);
     const db::Field* f = m_model->ColumnField(column);
     const int chars = f ? (f->DisplayWidth > 0 ? f->DisplayWidth : qBound(4, f->Size(), 30)) : 10;
-    return std::max(fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 8,
-                    fontMetrics().horizontalAdvance(m_model->ColumnCaption(column)) + 12);
+    return std::max(fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 8, caption);
 }
 
 void DBGrid::applyColumn(int column) {
@@ -113,6 +114,7 @@ void DBGrid::SetColumnVisible(int column, bool visible) {
 void DBGrid::SetColumnCaption(int column, const QString& caption) {
     m_model->ColumnRef(column).caption = caption;
     m_model->ColumnsChanged();
+    setColumnWidth(column, std::max(columnWidth(column), configuredWidth(column)));
 }
 
 void DBGrid::SetColumnWidth(int column, int width) {

@@ -54,6 +54,11 @@ void DataLink::notice(const db::DataNotice& n) {
         // A post writes what the control still holds first; a refusal of the field ends the post.
         UpdateRecord();
         break;
+    case db::DataNotice::Format:
+        // The field's value shown again in its new format; what the user is typing stays.
+        if (n.field == Field() && !m_modified)
+            dataChanged();
+        break;
     case db::DataNotice::Row:
         break;
     }

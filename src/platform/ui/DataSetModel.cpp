@@ -59,6 +59,8 @@ void DataSetModel::SetDataSet(db::DataSet* dataSet) {
         m_observing = dataSet->Observers += [this](const db::DataNotice& n) {
             if (n.kind == db::DataNotice::UpdateRecord && OnUpdateRecord)
                 OnUpdateRecord();
+            else if (n.kind == db::DataNotice::Format)
+                formatChanged(n.field);
         };
         m_links << connect(dataSet, &QObject::destroyed, this, [this] { reset(); });
     }
@@ -422,6 +424,13 @@ void DataSetModel::valuesChanged(int row) {
     if (row >= 0 && row < m_rows && columnCount() > 0)
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     emit summariesChanged();
+}
+
+void DataSetModel::formatChanged(const db::Field* field) {
+    // A new format changes the texts of every row; the footers keep their own formats.
+    for (int column = 0; column < ColumnCount(); ++column)
+        if (m_rows > 0 && ColumnField(column) == field)
+            emit dataChanged(index(0, column), index(m_rows - 1, column));
 }
 
 bool DataSetModel::HasSummaries() const {

@@ -96,6 +96,7 @@ private:
     // Runs a change's begin/end notices; see m_announcing.
     void announce(const std::function<void()>& change);
     void valuesChanged(int row);
+    void formatChanged(const db::Field* field);
     QString formatted(const QVariant& v, const db::Field& f, const QString& format) const;
     QVariant summarize(int column) const;
 

@@ -6,6 +6,7 @@
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/DBLookupComboBox.h"
 #include "platform/ui/DBMemo.h"
 #include "platform/ui/DBRadioGroup.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -265,4 +267,58 @@ TEST_F(Fixture, ReadOnlyLookAndF3) {
     button->setEnabled(false);
     QTest::keyClick(nome, Qt::Key_F3);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(FieldFormats, AFormatSetAfterTheControlsReadTheFieldShowsAtOnce) {
+    // As a screen sets its formats in AfterOpen: the controls have already shown the plain value.
+    db::MemDataSet ds;
+    ds.AddField(QStringLiteral("VALOR"), db::FieldType::BCD);
+    ds.AddField(QStringLiteral("CHAVE"), db::FieldType::String, 44);
+    ds.Open();
+    ds.Append();
+    ds.FieldByName(QStringLiteral("VALOR")).SetAsBCD(core::Decimal::FromString("94505.63"));
+    ds.FieldByName(QStringLiteral("CHAVE"))
+        .SetAsString(QStringLiteral("35240612345678000199550010000012341000012345"));
+    ds.Post();
+    db::DataSource source(nullptr, &ds);
+    QDialog form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* valor = new DBEdit(&form);
+    valor->SetDataSource(&source);
+    valor->SetDataField(QStringLiteral("VALOR"));
+    auto* chave = new DBEdit(&form);
+    chave->SetDataSource(&source);
+    chave->SetDataField(QStringLiteral("CHAVE"));
+    auto* grade = new DBGrid(&form);
+    grade->SetDataSource(&source);
+    grade->AddColumn(
+        {.fieldName = QStringLiteral("VALOR"), .caption = QStringLiteral("Valor do Documento"), .width = 20});
+    for (QWidget* w : std::initializer_list<QWidget*>{valor, chave, grade})
+        layout->addWidget(w);
+    form.show();
+    EXPECT_EQ(valor->text(), QStringLiteral("94505,63"));
+
+    ds.FieldByName(QStringLiteral("VALOR")).DisplayFormat = QStringLiteral("###,###,##0.00");
+    EXPECT_EQ(valor->text(), QStringLiteral("94.505,63"));
+    EXPECT_EQ(grade->Model().DisplayText(0, 0), QStringLiteral("94.505,63"));
+
+    // A key mask: the edit takes it and is as wide as every position of it.
+    const int semMascara = chave->minimumSizeHint().width();
+    ds.FieldByName(QStringLiteral("CHAVE")).EditMask =
+        QStringLiteral("99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_");
+    EXPECT_EQ(chave->displayText(),
+              QStringLiteral("35-2406-12.345.678/0001-99-55-001-000001234-100001234-5"));
+    EXPECT_GT(chave->minimumSizeHint().width(), semMascara);
+    EXPECT_GE(chave->minimumSizeHint().width(), chave->fontMetrics().horizontalAdvance(chave->displayText()));
+
+    // What the user is typing stays when the format changes meanwhile.
+    valor->setFocus();
+    valor->Link().SetModified();
+    valor->setText(QStringLiteral("12,5"));
+    ds.FieldByName(QStringLiteral("VALOR")).DisplayFormat = QStringLiteral(",0.00");
+    EXPECT_EQ(valor->text(), QStringLiteral("12,5"));
+
+    // A column is never narrower than its caption.
+    EXPECT_GE(grade->columnWidth(0), grade->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                         QStringLiteral("Valor do Documento")));
 }
