@@ -17,7 +17,7 @@ SOCK=$DIR/socket
 # The socket folder is private to this cluster: any port number serves, and no TCP port is opened.
 PORT_A=56431
 PORT_B=56432
-unset XELPA_PG_FAST
+unset XELPA_PG_FAST XELPA_PGPORT
 FAILED=0
 STRAYS=()
 
