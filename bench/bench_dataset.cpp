@@ -412,17 +412,8 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         setUpTables();
-        // Unless told otherwise: five repetitions of each, interleaved at random so that a change in the
-        // machine's load touches a figure and its peer alike, and the medians compared.
-        std::vector<char*> args(argv, argv + argc);
-        std::string repetitions = "--benchmark_repetitions=5";
-        std::string interleave = "--benchmark_enable_random_interleaving=true";
-        std::string aggregates = "--benchmark_report_aggregates_only=true";
-        const auto given = [&](const char* flag) {
-            return std::any_of(args.begin(), args.end(), [flag](const char* a) { return strstr(a, flag); });
-        };
-        if (!given("--benchmark_repetitions"))
-            args.insert(args.end(), {repetitions.data(), interleave.data(), aggregates.data()});
+        // Unless told otherwise: five repetitions of each, interleaved at random, and the medians compared.
+        std::vector<char*> args = bench::RepeatedInterleaved(argc, argv);
         int count = int(args.size());
         benchmark::Initialize(&count, args.data());
         RatioReporter reporter;
