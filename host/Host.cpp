@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "ModuleLibrary.h"
 #include "Screenshot.h"
+#include "platform/pageprinter/RDprint.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -48,11 +49,24 @@ void startMode(const HostOptions& options, ModuleLibrary& module, MainWindow& wi
     if (options.printRun()) {
         QTimer::singleShot(0, &window, [&module, &window, printFn, options] {
             try {
-                // The page printer object comes with the printing work; until then the export
-                // gets none and nothing is written to the output file.
-                module.Print(printFn, options.printExport, &window, nullptr, options.printSequencial);
-                ReportNotice(QStringLiteral("%1 chamada sem impressora de páginas; %2 não foi gravado.")
-                                 .arg(options.printExport, options.printOut));
+                // The page goes to --out: a PDF when its name ends in .pdf, else text pages. A run
+                // from the command line shows no printer set-up dialog.
+                pageprinter::TRDprint printer;
+                const bool pdf = options.printOut.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive);
+                printer.Destino =
+                    pdf ? pageprinter::TRDprint::Saida::Pdf : pageprinter::TRDprint::Saida::Texto;
+                printer.Arquivo = options.printOut;
+                printer.Tag = 1;
+                module.Print(printFn, options.printExport, &window, &printer, options.printSequencial);
+                if (printer.Entregues() == 0) {
+                    ReportError(QStringLiteral("%1 não imprimiu a nota %2; %3 não foi gravado.")
+                                    .arg(options.printExport)
+                                    .arg(options.printSequencial, 0, 'f', 0)
+                                    .arg(options.printOut),
+                                false);
+                    QCoreApplication::exit(1);
+                    return;
+                }
                 QCoreApplication::exit(0);
             } catch (const HostError& e) {
                 ReportError(e, false);

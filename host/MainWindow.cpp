@@ -53,8 +53,9 @@ void MainWindow::printNote() {
         return;
     try {
         const auto fn = m_module.ResolvePrintExport(dialog.exportName());
-        // The page printer object comes with the printing work; until then the export gets none.
-        m_module.Print(fn, dialog.exportName(), this, nullptr, dialog.sequencial());
+        // The window's own page printer: its set-up dialog shows at its first print only.
+        m_printer.SetJanela(this);
+        m_module.Print(fn, dialog.exportName(), this, &m_printer, dialog.sequencial());
         statusBar()->showMessage(QStringLiteral("%1 chamada.").arg(dialog.exportName()), 5000);
     } catch (const HostError& e) {
         ReportError(e, true);

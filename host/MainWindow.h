@@ -1,6 +1,7 @@
 #pragma once
 // The host's main window: a menu that drives the module's exports.
 
+#include "platform/pageprinter/RDprint.h"
 #include <QMainWindow>
 
 namespace host {
@@ -23,6 +24,7 @@ private:
     void printNote();
 
     ModuleLibrary& m_module;
+    pageprinter::TRDprint m_printer;
 };
 
 } // namespace host

@@ -16,6 +16,33 @@ using LibExitFn = void (*)();
 // A print export: (calling form as owner, the host's page-printer object, SEQUENCIAL_NOTA_ENTRADA).
 using PrintExportFn = void (*)(QObject* owner, QObject* printer, double sequencial);
 
+// The print exports, the one list of names that may print: the module defines one export per name
+// (each calling its layout through the printing table), and the host's print command accepts only
+// these names. X(name) for each.
+#define XELPA_PRINT_EXPORTS(X)                                                                               \
+    X(ex_ImpressaoNotaEntradaIsmerad)                                                                        \
+    X(ex_imprime_nota_entrada_pollenar)                                                                      \
+    X(ex_ImpressaoNotaEntradaOndraselKettimar)                                                               \
+    X(ex_imprime_nota_entrada_cordaine_tarnwold)                                                             \
+    X(ex_imprime_nota_entrada_cordaine_mordale)                                                              \
+    X(ex_imprime_nota_entrada_cordaine)                                                                      \
+    X(ex_imprime_nota_entrada_cordaine_continuo)                                                             \
+    X(ex_imprime_nota_entrada_cordaine_sephory)                                                              \
+    X(ex_imprime_nota_entrada_cordaine_calvenor)                                                             \
+    X(ex_imprime_nota_entrada_yselmor)                                                                       \
+    X(ex_ImprimeNotaEntradaYselmorNovo)                                                                      \
+    X(ex_imprime_nota_entrada_zantorep)                                                                      \
+    X(ex_imprime_nota_entrada_lutebrin)                                                                      \
+    X(ex_imprime_nota_entrada_wendrix)                                                                       \
+    X(ex_ImprimeNotaEntradaPemrose)                                                                          \
+    X(ex_imprime_nota_entrada_tolvane)                                                                       \
+    X(ex_imprime_nota_entrada_quenby)                                                                        \
+    X(ex_imprime_nota_entrada_vastrel)
+
+#define XELPA_PRINT_EXPORT_NAME(name) #name,
+inline constexpr const char* kPrintExports[] = {XELPA_PRINT_EXPORTS(XELPA_PRINT_EXPORT_NAME)};
+#undef XELPA_PRINT_EXPORT_NAME
+
 inline constexpr const char* kDBSync = "DBSync";
 inline constexpr const char* kExNotaEntradaNovo = "Ex_F_Nota_Entrada_Novo";
 inline constexpr const char* kLibExit = "LibExit";

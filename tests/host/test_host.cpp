@@ -245,7 +245,9 @@ TEST_F(HostTest, PrintRunCallsTheExportBetweenDBSyncAndLibExit) {
              QStringLiteral("4711"), QStringLiteral("--out"), path(QStringLiteral("nota.txt"))});
 
     ASSERT_TRUE(r.normalExit);
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // The stand-in prints nothing on the printer it is given: the run says so and fails.
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("não imprimiu a nota 4711"))) << r.err.toStdString();
     ASSERT_EQ(r.log.size(), 8) << text(r.log);
     EXPECT_EQ(r.log[0], QStringLiteral("DBSync ignored1=null handle=set ignored3=null"));
     EXPECT_EQ(
@@ -256,7 +258,7 @@ TEST_F(HostTest, PrintRunCallsTheExportBetweenDBSyncAndLibExit) {
               (QStringList{
                   QStringLiteral("session *BDE*USER NAME=postgres"),
                   QStringLiteral("session *BDE*DEFAULT COMPANY=2"), QStringLiteral("session *BDE*LANGUAGE=1"),
-                  QStringLiteral("ex_imprime_nota_entrada_vastrel owner=set printer=null sequencial=4711"),
+                  QStringLiteral("ex_imprime_nota_entrada_vastrel owner=set printer=set sequencial=4711"),
                   QStringLiteral("LibExit")}));
     expectNoSecret(r, QStringLiteral("not-sent"));
 }

@@ -3,6 +3,7 @@
 
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Application.h"
+#include "printing/ExportacoesImpressao.h"
 #include "shell/ModuleInterface.h"
 #include "shell/U_Startup.h"
 
@@ -33,5 +34,14 @@ __attribute__((visibility("default"))) void Ex_F_Nota_Entrada_Novo(void*, bool m
 __attribute__((visibility("default"))) void LibExit() {
     ui::Run([] { shell::LibExit(); });
 }
+
+// The print exports: (calling form, the caller's page printer, SEQUENCIAL_NOTA_ENTRADA). Each runs
+// its layout through the printing table; a failure goes to the exception handler.
+#define XELPA_DEFINE_PRINT_EXPORT(name)                                                                      \
+    __attribute__((visibility("default"))) void name(QObject* owner, QObject* printer, double sequencial) {  \
+        ui::Run([&] { printing::ExecutaExportacao(QStringLiteral(#name), owner, printer, sequencial); });    \
+    }
+XELPA_PRINT_EXPORTS(XELPA_DEFINE_PRINT_EXPORT)
+#undef XELPA_DEFINE_PRINT_EXPORT
 
 } // extern "C"

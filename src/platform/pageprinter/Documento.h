@@ -1,0 +1,83 @@
+#pragma once
+// A character-grid document for the dot-matrix layouts: pages of texts placed at a line and a
+// column, each in the page's default pitch or in a set of font attributes, and the three ways it
+// leaves the program: text pages, a painted page in a fixed-pitch font (PDF, preview, a printer
+// through the spooler) and raw ESC/P bytes for a dot-matrix printer on a raw queue.
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+class QPagedPaintDevice;
+class QPainter;
+
+namespace pageprinter {
+
+// Characters an inch of the page's default size.
+enum class Tamanho { S05cpp, S10cpp, S12cpp, S15cpp, S17cpp, S20cpp };
+// Lines an inch.
+enum class Espacamento { Seis, Oito };
+
+// Font attributes of a text (a set: combine with |). A compressed pitch replaces the page's
+// default size for that text; `expandido` doubles the width of its characters.
+enum Fonte : unsigned {
+    normal = 0,
+    negrito = 1u << 0,
+    italico = 1u << 1,
+    sublinhado = 1u << 2,
+    expandido = 1u << 3,
+    comp12 = 1u << 4,
+    comp15 = 1u << 5,
+    comp17 = 1u << 6,
+    comp20 = 1u << 7,
+};
+using Fontes = unsigned;
+
+double CaracteresPorPolegada(Tamanho t);
+double LinhasPorPolegada(Espacamento e);
+
+struct Texto {
+    int linha = 1;  // 1 is the top line
+    int coluna = 1; // 1 is the left column, in characters of the page's default size
+    QString texto;
+    Fontes fontes = normal;
+};
+
+struct Pagina {
+    std::vector<Texto> textos;
+};
+
+struct Documento {
+    Tamanho fonte = Tamanho::S10cpp;
+    int colunas = 80;
+    int linhas = 66;
+    Espacamento espacamento = Espacamento::Seis;
+    std::vector<Pagina> paginas;
+
+    // The page's width and height in inches.
+    double Largura() const;
+    double Altura() const;
+    // Characters an inch of a text in these attributes.
+    double Pitch(Fontes fontes) const;
+};
+
+// The pages as text: every page has its `linhas` lines, each with its characters at their columns
+// (a later text covers an earlier one on the same cells), blanks at the end of a line dropped, each
+// line ended by "\n" and each page by a form feed ("\f"). UTF-8.
+QByteArray PaginasTexto(const Documento& doc);
+
+// The pages for a dot-matrix printer on a raw queue (ESC/P): printer reset, line spacing and page
+// length, then each text at its absolute head position in its pitch and attributes; lines end in
+// CR LF, pages in a form feed. Accented letters are sent without their accents (printers differ
+// in their character tables; every one prints plain ASCII).
+QByteArray EscP(const Documento& doc);
+
+// Paints one page in a fixed-pitch font, each character in its cell, the page's top left corner at
+// the painter's origin and `dpi` device units an inch.
+void PintaPagina(QPainter& painter, const Documento& doc, const Pagina& pagina, double dpi);
+// Paints every page on a paged device (a PDF writer, a printer), one device page each.
+void PintaDocumento(QPagedPaintDevice& device, const Documento& doc);
+// Writes the document as a PDF file, one page of the form's size per page. Raises on failure.
+void GravaPdf(const Documento& doc, const QString& arquivo);
+
+} // namespace pageprinter

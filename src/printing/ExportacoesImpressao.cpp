@@ -1,0 +1,76 @@
+#include "ExportacoesImpressao.h"
+
+#include "U_ImprimeNotaEntradaIsmerad.h"
+#include "platform/core/Exception.h"
+
+namespace printing {
+
+const std::vector<ExportacaoImpressao>& TabelaExportacoes() {
+    static const std::vector<ExportacaoImpressao> tabela{
+        {QStringLiteral("ex_ImpressaoNotaEntradaIsmerad"), QStringLiteral("ImprimeNotaEntradaIsmerad"),
+         &ImprimeNotaEntradaIsmerad},
+        {QStringLiteral("ex_imprime_nota_entrada_pollenar"), QStringLiteral("ImprimeNotaEntradaPollenar"),
+         nullptr},
+        {QStringLiteral("ex_ImpressaoNotaEntradaOndraselKettimar"),
+         QStringLiteral("ImprimeNotaEntradaOndraselKettimar"), nullptr},
+        {QStringLiteral("ex_imprime_nota_entrada_cordaine_tarnwold"),
+         QStringLiteral("ImprimeNotaEntradaCordaineTarnwold"), nullptr},
+        {QStringLiteral("ex_imprime_nota_entrada_cordaine_mordale"),
+         QStringLiteral("ImprimeNotaEntradaCordaineMordale"), nullptr},
+        {QStringLiteral("ex_imprime_nota_entrada_cordaine"), QStringLiteral("ImprimeNotaEntradaCordaine"),
+         nullptr},
+        {QStringLiteral("ex_imprime_nota_entrada_cordaine_continuo"),
+         QStringLiteral("ImprimeNotaEntradaCordaineContinuo"), nullptr},
+        {QStringLiteral("ex_imprime_nota_entrada_cordaine_sephory"),
+         QStringLiteral("ImprimeNotaEntradaCordaineSephory"), nullptr},
+        {QStringLiteral("ex_imprime_nota_entrada_cordaine_calvenor"),
+         QStringLiteral("ImprimeNotaEntradaCordaineCalvenor"), nullptr},
+        {QStringLiteral("ex_imprime_nota_entrada_yselmor"), QStringLiteral("ImprimeNotaEntradaYselmor"),
+         nullptr},
+        {QStringLiteral("ex_ImprimeNotaEntradaYselmorNovo"), QStringLiteral("ImprimeNotaEntradaYselmorNovo"),
+         nullptr},
+        {QStringLiteral("ex_imprime_nota_entrada_zantorep"), QStringLiteral("ImprimeNotaEntradaZantorep"),
+         nullptr},
+        {QStringLiteral("ex_imprime_nota_entrada_lutebrin"), QStringLiteral("ImprimeNotaEntradaLutebrin"),
+         nullptr},
+        {QStringLiteral("ex_imprime_nota_entrada_wendrix"), QStringLiteral("ImprimeNotaEntradaWendrix"),
+         nullptr},
+        {QStringLiteral("ex_ImprimeNotaEntradaPemrose"), QStringLiteral("ImprimeNotaEntradaPemrose"),
+         nullptr},
+        {QStringLiteral("ex_imprime_nota_entrada_tolvane"), QStringLiteral("ImprimeNotaEntradaTolvane"),
+         nullptr},
+        {QStringLiteral("ex_imprime_nota_entrada_quenby"), QStringLiteral("ImprimeNotaEntradaQuenby"),
+         nullptr},
+        {QStringLiteral("ex_imprime_nota_entrada_vastrel"), QStringLiteral("ImprimeNotaEntradaVastrel"),
+         nullptr},
+    };
+    return tabela;
+}
+
+const ExportacaoImpressao* BuscaExportacao(const QString& nome) {
+    for (const ExportacaoImpressao& e : TabelaExportacoes()) {
+        if (e.exportacao == nome)
+            return &e;
+    }
+    return nullptr;
+}
+
+void ExecutaExportacao(const QString& nome, QObject* dono, QObject* impressora, double sequencial) {
+    const ExportacaoImpressao* e = BuscaExportacao(nome);
+    if (!e)
+        throw core::Exception(
+            QStringLiteral("\"%1\" não é um layout de impressão de notas de entrada.").arg(nome));
+    pageprinter::TRDprint* p = pageprinter::TRDprint::DoChamador(impressora);
+    if (!p)
+        throw core::Exception(
+            QStringLiteral(
+                "Não foi possível executar a impressão da nota: %1 não recebeu uma impressora de páginas.")
+                .arg(nome));
+    if (!e->executa)
+        throw core::Exception(
+            QStringLiteral("O layout de impressão %1 (%2) ainda não está disponível neste módulo.")
+                .arg(e->rotina, nome));
+    e->executa(dono, *p, sequencial);
+}
+
+} // namespace printing

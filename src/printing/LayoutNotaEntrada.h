@@ -1,0 +1,108 @@
+#pragma once
+// What the dot-matrix layouts of inbound invoices share: the page printer's document held for one
+// print, the header, payables and items queries, the number and tax-id masks, the observation
+// pieces, the item limit, the payables running line, the carried totals of continued pages, the
+// set-up dialog once per printer object, the company dispatch and the printed mark.
+
+#include "platform/core/Decimal.h"
+#include "platform/pageprinter/RDprint.h"
+
+#include <QString>
+#include <QStringList>
+#include <map>
+
+namespace db {
+class Query;
+}
+
+namespace printing {
+
+// A layout routine: (the calling form, the caller's page printer, SEQUENCIAL_NOTA_ENTRADA).
+using RotinaImpressao = void (*)(QObject* dono, pageprinter::TRDprint& impressora, double sequencial);
+
+// The document of one print: Abrir on creation; Fecha hands it to the printer. Left in any other
+// way (the item limit, no header row, a database error) the document is discarded, so nothing of
+// it reaches the paper or the next print through the same printer.
+class DocumentoImpressao {
+public:
+    explicit DocumentoImpressao(pageprinter::TRDprint& impressora);
+    ~DocumentoImpressao();
+    DocumentoImpressao(const DocumentoImpressao&) = delete;
+    DocumentoImpressao& operator=(const DocumentoImpressao&) = delete;
+
+    void Fecha();
+
+private:
+    pageprinter::TRDprint& m_impressora;
+    bool m_fechado = false;
+};
+
+// --- Queries (the key bound as :SEQUENCIAL_NOTA_ENTRADA). `tag` is the layout's program tag,
+// a constant of the code.
+enum class Parte { Fornecedor, Cliente };
+// The header row: the invoice, its party (supplier or client), rural property, carrier, operation
+// nature and tax totals, with the columns every layout reads.
+QString SqlCabecalho(const QString& tag, Parte parte);
+// The invoice's payables of species TIT, by due date.
+QString SqlTitulos();
+// The invoice's items by material name.
+QString SqlItens(const QString& tag);
+// Opens a statement with the key bound; the caller owns the query.
+std::unique_ptr<db::Query> AbreComChave(const QString& sql, double sequencial);
+
+// --- Formats (Brazilian separators whatever the machine's locale).
+QString NumeroNota(const QVariant& numero);   // "000000"
+QString Dinheiro(const core::Decimal& valor); // "###,###,##0.00"
+QString DinheiroDireita(const core::Decimal& valor, int largura = 10);
+QString Quantidade(const core::Decimal& quantidade); // "00#.###"
+QString Aliquota(const core::Decimal& aliquota);     // "#0.0"
+// Printed only when greater than zero, else empty.
+QString SePositivo(const core::Decimal& valor, QString (*formato)(const core::Decimal&));
+// A company tax id (more than 11 characters) as 99.999.999/9999-99, else a person's as
+// 999.999.999-99, by character positions: missing characters print as nothing, so an empty text
+// gives the punctuation alone.
+QString MascaraCpfCnpj(const QString& documento);
+// The first n characters.
+QString Corta(const QString& texto, int n);
+// The observation text's lines joined by one blank, cut into `pecas` pieces of `tamanho`
+// characters; only the pieces that are not empty.
+QStringList PecasObservacao(const QString& observacoes, int tamanho, int pecas);
+
+// --- Page parts.
+// The payables in one running line from (linha, 1): "numero  vencimento  valor", nine blanks
+// between two; a payable that would pass `limite` starts the next line at column 1.
+// Returns the last line used (linha when there is none).
+int ImprimeTitulosEmLinha(pageprinter::TRDprint& impressora, db::Query& titulos, int linha, int limite = 146);
+// Over the limit: "A nota possui mais itens que o permitido!" and the silent abort.
+void VerificaLimiteItens(int contados, int limite);
+// The printer's set-up dialog when the object has not shown it yet (Tag 0), then Tag 1.
+void SetupUmaVez(pageprinter::TRDprint& impressora);
+// USO_INTERNO := 'I' on the invoice, in a unit of work of its own: it commits only itself (a
+// caller's pending work is no part of it; inside a caller's unit it is a savepoint of that unit).
+void MarcaImpressa(double sequencial, const QString& tag);
+
+// The running total of continued pages: the carry-forward line at the foot of a full page and
+// the brought-forward line at the head of the next.
+class TotalTransportado {
+public:
+    TotalTransportado(QString rotuloATransportar, QString rotuloDeTransporte, QString mascara);
+    void Soma(const core::Decimal& valor) { m_total += valor; }
+    const core::Decimal& Total() const { return m_total; }
+    void ImprimeATransportar(pageprinter::TRDprint& impressora, int linha, int coluna) const;
+    void ImprimeDeTransporte(pageprinter::TRDprint& impressora, int linha, int coluna) const;
+
+    // Labels of the continuous-form layouts (28 characters each).
+    static const QString kATransportar;
+    static const QString kDeTransporte;
+
+private:
+    QString m_aTransportar, m_deTransporte, m_mascara;
+    core::Decimal m_total;
+};
+
+// Company dispatch: when the invoice's company has a routine in `rotinas`, that routine prints it
+// with the same arguments and the print ends with the silent abort; otherwise returns.
+void DespachaPorEmpresa(QObject* dono, pageprinter::TRDprint& impressora, double sequencial,
+                        const std::map<int, RotinaImpressao>& rotinas);
+
+} // namespace printing
