@@ -20,14 +20,19 @@ namespace xelpa {
 
 TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
 
-QVariant PesquisaGlobal2(QWidget* dono, const QString& sql, const QVariantMap& valores, int resultado,
-                         int campoPadrao, int operadorPadrao) {
+TF_PesquisaGlobal2& DialogoPesquisaGlobal2(QWidget* dono) {
     TF_PesquisaGlobal2* dialogo = F_PesquisaGlobal2;
     if (!dialogo)
         dialogo = dono->findChild<TF_PesquisaGlobal2*>(QString(), Qt::FindDirectChildrenOnly);
     if (!dialogo)
         dialogo = new TF_PesquisaGlobal2(dono);
-    return dialogo->Open(sql, valores, resultado, campoPadrao, operadorPadrao, pgWordSearch);
+    return *dialogo;
+}
+
+QVariant PesquisaGlobal2(QWidget* dono, const QString& sql, const QVariantMap& valores, int resultado,
+                         int campoPadrao, int operadorPadrao) {
+    return DialogoPesquisaGlobal2(dono).Open(sql, valores, resultado, campoPadrao, operadorPadrao,
+                                             pgWordSearch);
 }
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)

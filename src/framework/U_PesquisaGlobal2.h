@@ -35,6 +35,9 @@ protected:
 // Created at start-up, freed at exit.
 extern TF_PesquisaGlobal2* F_PesquisaGlobal2;
 
+// The module's search dialog (F_PesquisaGlobal2), else the one `dono` owns (made on first use).
+TF_PesquisaGlobal2& DialogoPesquisaGlobal2(QWidget* dono);
+
 // The module's search dialog (F_PesquisaGlobal2), or one of the owner's own when the module has
 // none: lists the rows of `sql`, its `:NAME` parameters bound from `valores`, with the word search
 // on column `campoPadrao` with the operator `operadorPadrao` (1 "Contendo"), and returns column

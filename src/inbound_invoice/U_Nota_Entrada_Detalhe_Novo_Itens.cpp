@@ -15,6 +15,7 @@
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Bem.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Lotes.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoice_items/U_ValidaTributacaoItem.h"
 #include "platform/core/Decimal.h"
@@ -241,7 +242,7 @@ QList<Atribuicao> atribuicoesItem(bool insercao) {
     a.append({QStringLiteral("ALIQUOTA_ICMS_NFE"), QStringLiteral(":ICMS")});
     a.append({QStringLiteral("ALIQUOTA_IPI_NFE"), QStringLiteral(":IPI")});
     for (const char* c : kLiberados)
-        a.append({QLatin1String(c), QStringLiteral(":%11").arg(QLatin1String(c))});
+        a.append({QLatin1String(c), QLatin1Char(':') + QLatin1String(c) + QLatin1Char('1')});
     a.append({QStringLiteral("LIBERA_VALOR_DESONERACAO"),
               QStringLiteral("COALESCE(:LIBERA_VALOR_DESONERACAO1, 0)")});
     // A new item's ICMS situation is its CST; an update keeps the column's own value.
@@ -1239,18 +1240,13 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada() {
     const Decimal convertida = D(*conv, "QTDE");
     Z(it, "QUANTIDADE",
       convertida > Decimal() ? QVariant::fromValue(convertida) : F(it, "QUANTIDADE_CONVERSAO").Value());
-    // 2. Lots must add up to the invoice's quantity, unless the item editor is adding a lot.
+    // 2. Lots must add up to the invoice's stock quantity (both in the material's stock unit), except
+    // for the save that the item editor's "Adiciona" makes before the lot it adds.
     const auto* editorLotes = invoice_items::F_Nota_Entrada_Detalhe_Item_Novo;
     if (F(it, "UTILIZA_LOTE_VALIDADE").AsString() == QLatin1String("S") &&
-        it.State() == db::DataSetState::Edit &&
-        !(editorLotes && editorLotes->isVisible() && editorLotes->ClickAdiciona)) {
-        auto lote = abreConsulta(
-            QStringLiteral("SELECT NVL(SUM(QUANTIDADE), 0) QUANTIDADE FROM XELPA_MAT.LOTE_VALIDADE "
-                           "WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM"),
-            {{QStringLiteral("ITEM"), F(it, "SEQUENCIAL_ITEM_ENTRADA").Value()}});
-        if (D(it, "QUANTIDADE_UND") != D(*lote, "QUANTIDADE"))
-            RecusaItem(QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!"), ui::mtError);
-    }
+        it.State() == db::DataSetState::Edit && !(editorLotes && editorLotes->GravandoParaAdicionarLote()) &&
+        D(it, "QUANTIDADE_UND") != invoice_items::TotalLoteItem(F(it, "SEQUENCIAL_ITEM_ENTRADA").Value()))
+        RecusaItem(QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!"), ui::mtError);
     // 3., 4. Brand and model of the asset; the brand's id is bound into the model's lookup.
     if (!vazio(it, "CODIGO_MARCA_BEM")) {
         const QVariant marca =

@@ -311,7 +311,9 @@ Pesquisa PesquisaSituacaoPisCofins() {
         QStringLiteral("SELECT cst.codigo_situacao_pis_cofins AS \"Código\", cst.descricao AS \"Descrição\""
                        "  FROM xelpa_fis.situacao_tributaria_pis_cofins cst WHERE cst.operacao = 'E'"
                        " ORDER BY 1"),
-        {}};
+        {},
+        1,
+        2};
 }
 
 namespace {
@@ -327,6 +329,8 @@ Pesquisa PesquisaCredito(const char* tabela, const char* ligacao, const char* co
     // A CFOP that is not a number matches no row.
     const auto n = Numero(cfop);
     p.valores.insert(QStringLiteral("codigo_natureza_operacao"), n ? QVariant::fromValue(*n) : QVariant());
+    p.resultado = 1;
+    p.campoPadrao = 2;
     return p;
 }
 
@@ -552,7 +556,8 @@ CamposDesoneracao AvaliaCamposDesoneracao(bool solicitaBoletim, bool temMotivo, 
 }
 
 void HabilitaCamposDesoneracao(QWidget* aliquota, QWidget* valor, QCheckBox* caixa, db::DataSet& item,
-                               bool solicitaBoletim, const QVariant& empresa, int regimeEspecial) {
+                               bool solicitaBoletim, const QVariant& empresa, int regimeEspecial,
+                               bool zeraValores) {
     const bool temMotivo = !item.FieldByName(QStringLiteral("MOTIVO_DESONERACAO_ICMS")).AsString().isEmpty();
     // The company's demand is read only where it decides.
     const int exige = solicitaBoletim && !temMotivo ? ExigeBeneficioFiscalIcms(empresa) : 0;
@@ -563,7 +568,7 @@ void HabilitaCamposDesoneracao(QWidget* aliquota, QWidget* valor, QCheckBox* cai
     if (caixa)
         caixa->setEnabled(c.caixa);
     const bool editando = item.State() == db::DataSetState::Edit || item.State() == db::DataSetState::Insert;
-    if (c.zera && editando)
+    if (c.zera && editando && zeraValores)
         for (const char* campo : {"VALOR_DESONERACAO", "ALIQUOTA_DESONERACAO", "LIBERA_VALOR_DESONERACAO1"})
             item.FieldByName(QLatin1String(campo)).SetAsBCD(0);
 }

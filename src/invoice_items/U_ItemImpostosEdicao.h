@@ -118,6 +118,8 @@ SaidaIva AvaliaSaidaIva(EdicaoIva edicao, bool mudou, bool incisoFocavel = false
 struct Pesquisa {
     QString sql;
     QVariantMap valores;
+    int resultado = 2;   // the column returned (1-based): the code
+    int campoPadrao = 1; // the column searched first
 };
 // The entry CFOPs; the state condition (none on a freight invoice) follows the two states.
 Pesquisa PesquisaCfop(bool frete, const QString& ufEmpresa, const QString& ufParceiro);
@@ -191,7 +193,8 @@ CamposDesoneracao AvaliaCamposDesoneracao(bool solicitaBoletim, bool temMotivo, 
 // Applies it to the rate edit, the value edit and the release box (window colour when open, menu
 // colour when not) and zeroes the item's fields when it says so (only while the row is edited).
 void HabilitaCamposDesoneracao(QWidget* aliquota, QWidget* valor, QCheckBox* caixa, db::DataSet& item,
-                               bool solicitaBoletim, const QVariant& empresa, int regimeEspecial);
+                               bool solicitaBoletim, const QVariant& empresa, int regimeEspecial,
+                               bool zeraValores = true);
 
 // Lookups of the desoneration.
 bool PossuiBeneficioIcms(const QString& cst, const QVariant& empresa);

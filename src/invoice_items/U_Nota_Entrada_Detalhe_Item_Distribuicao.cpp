@@ -247,14 +247,15 @@ db::Query* CriaTotalCusto(QObject* dono) {
     auto* q = new db::Query(dono);
     q->setObjectName(QStringLiteral("Q_Total_Custo"));
     // TP: products and services of the invoice; D: its discount; DIST: what the rows of the
-    // invoice's material hold (any warehouse). The item's share of D counts only while no other
+    // invoice's material hold (any warehouse). The balance is the item's total with its accessory
+    // expenses and freight. The item's share of D counts only while no other
     // item carries its own discount.
     q->SQL().SetText(QStringLiteral(
         "SELECT x.dist valor_distribuido, x.vt + x.desp valor_total, x.valor_mercadoria, "
         "coalesce(round((x.vt + x.desp + x.frete) - x.desc_prop, 2) - x.dist, 0) a_distribuir_, "
         "x.vt + x.desp - x.desc_prop vlr_aux, "
-        "coalesce(round(CASE WHEN x.perc = 0 THEN x.vt + x.frete ELSE x.vt + x.frete - x.desconto_nota END, "
-        "2) "
+        "coalesce(round(CASE WHEN x.perc = 0 THEN x.vt + x.desp + x.frete "
+        "ELSE x.vt + x.desp + x.frete - x.desconto_nota END, 2) "
         "- x.dist, 0) a_distribuir "
         "FROM (SELECT i.sequencial_item_entrada, coalesce(i.valor_total, 0) vt, "
         "coalesce(i.despesas_acessorias, 0) desp, coalesce(i.valor_frete, 0) frete, i.valor_mercadoria, "

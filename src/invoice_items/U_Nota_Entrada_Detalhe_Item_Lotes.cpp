@@ -73,15 +73,30 @@ void AbreLoteValidade(db::Query& lotes, const QVariant& sequencialItemEntrada) {
     lotes.FieldByName(QStringLiteral("QUANTIDADE")).DisplayFormat = QStringLiteral("###,###,##0.000");
 }
 
+namespace {
+
+// The item's lots and transfers in the material's stock unit.
+QString SqlTotalLote() {
+    return QStringLiteral("SELECT coalesce(sum(xelpa_ven_pkg_conta_corrente_produto.quantidade_convertida("
+                          "x.sequencial_produto, x.quantidade)), 0) quantidade FROM (%1) x")
+        .arg(QLatin1String(kLotesDoItem));
+}
+
+} // namespace
+
 db::Query* CriaTotalLote(QObject* dono) {
     auto* q = new db::Query(dono);
     q->setObjectName(QStringLiteral("Q_TotalLote"));
     q->SetFetchBlockSize(0);
-    q->SQL().SetText(
-        QStringLiteral("SELECT coalesce(sum(xelpa_ven_pkg_conta_corrente_produto.quantidade_convertida("
-                       "x.sequencial_produto, x.quantidade)), 0) quantidade FROM (%1) x")
-            .arg(QLatin1String(kLotesDoItem)));
+    q->SQL().SetText(SqlTotalLote());
     return q;
+}
+
+Decimal TotalLoteItem(const QVariant& sequencialItemEntrada) {
+    return xelpa::AbreConsulta(SqlTotalLote(),
+                               {{QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), sequencialItemEntrada}})
+        ->FieldByName(QStringLiteral("QUANTIDADE"))
+        .AsBCD();
 }
 
 void AbreTotalLote(db::Query& total, const QVariant& sequencialItemEntrada) {

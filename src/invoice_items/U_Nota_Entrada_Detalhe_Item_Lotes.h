@@ -37,6 +37,8 @@ void AbreLoteValidade(db::Query& lotes, const QVariant& sequencialItemEntrada);
 // Q_TotalLote: QUANTIDADE, the lots and transfers of the item in the material's stock unit.
 db::Query* CriaTotalLote(QObject* dono);
 void AbreTotalLote(db::Query& total, const QVariant& sequencialItemEntrada);
+// The same total read once: what the item's quantity in stock units is compared with.
+core::Decimal TotalLoteItem(const QVariant& sequencialItemEntrada);
 
 // The number of products of the material times the number of its products in the material's own
 // unit with a box quantity of 1; at most 1 searches every product of the material, more only the

@@ -58,6 +58,9 @@ class ServicosNotaEntrada;
 struct ContextoDistribuicao;
 enum class CaixaLiberacao;
 struct Chaves;
+struct CliqueCaixa;
+struct ResultadoVerificacao;
+class ItemImposto;
 struct EstadoEditor;
 struct NotaDifal;
 struct Pesquisa;
@@ -267,6 +270,9 @@ public:
     bool executaVerificaSituacao = false;
     bool vCalculaQtdeEstoque = true;
     bool ClickAdiciona = false;
+    // "Adiciona" of the lots tab is saving the item before the lot it adds: the save does not yet
+    // compare the item's quantity with its lots.
+    bool GravandoParaAdicionarLote() const { return m_gravandoParaLote; }
     bool Novo = false;
     bool validaBaseCiap = false;
     int plano_contas_unificado = 0;
@@ -354,6 +360,8 @@ public:
     void DBEdit17Exit();
     void DBEdit46Enter();
     void DBEdit46Exit();
+    void DBEdit15Enter();
+    void DBEdit15Exit();
     void cbNaoConsideraDescontoClick();
     // Locks quantity, unit price and goods value on an invoice bound to a return report.
     void verificaBoletimNotaEntrada();
@@ -489,6 +497,7 @@ private:
     // After a value edit is left: the release boxes go back to automatic when the value changed
     // (`comDesoneracao` adds the desoneration box), then the item's taxes are recomputed.
     void impostosAposValor(bool alterado, bool comDesoneracao); // _Impostos.cpp
+    void impostosAposValorIpi(bool alterado);                   // _Impostos.cpp
     // "Não Considerar Desconto nos Impostos" changed: every box back to automatic, taxes asked.
     void impostosNaoConsideraDesconto(); // _Impostos.cpp
     // The automatic entry tax rules for the product just entered; false when a rule is missing
@@ -595,6 +604,11 @@ private:
     void DBEdit20Exit();
     void DBEdit38Exit();
     void DBEdit51Exit();
+    void DBEdit49Exit();
+    void DBEdit50Exit();
+    // The credit base or type exit: `edit` holds the code of `campoCodigo`, checked against the CFOP.
+    void saidaCredito(const char* edit, const char* campoCodigo, const char* campoDescricao,
+                      bool (*valida)(ui::DBText*, const QVariant&, const QVariant&));
     // The tax edit of the tax tabs named `nome` and bound to `campo` (a name alone is not unique).
     ui::DBEdit* editDoCampo(const char* nome, const char* campo) const;
     // The field's value differs from the one on entry (numbers as numbers, empty as 0); the entry
@@ -602,6 +616,21 @@ private:
     bool mudouDesdeEntrada(const QString& campo);
     // The release boxes' one click handler; `pelaUsuario` false: a change made by code.
     void chkLiberadoICMSClick(CaixaLiberacao caixa, bool pelaUsuario);
+    // What a click gives: `soEstados` applies only the controls' states (nothing written or
+    // recomputed).
+    void aplicaClique(CaixaLiberacao caixa, const CliqueCaixa& c, bool soEstados);
+    // The other box a click reads: COFINS for PIS and back, the ICMS value for the ICMS base.
+    bool outraCaixaMarcada(CaixaLiberacao caixa) const;
+    // On show: every release box gives its edit the look of its stored state.
+    void mostraCaixas();
+    // The differential base's release box.
+    void CKLIBERABASEDIFClick();
+    // On show: the states the tax computation gives the tax edits, the codes' checks, the
+    // desoneration edits and the rule locks; nothing of the item is written.
+    void mostraEstadosImpostos();
+    void estadosDoCalculo();
+    // The tax computation over `it` with the editor's state; the remembered codes follow it.
+    ResultadoVerificacao calculaImpostos(ItemImposto& it, const Chaves& chaves);
     ui::DBCheckBox* caixaDe(CaixaLiberacao caixa) const;
     ui::DBEdit* editDe(CaixaLiberacao caixa) const;
     // Whether the automatic entry tax rules apply; the viewer button and the rule locks follow.
@@ -614,9 +643,12 @@ private:
     void habilitaIcmsEspecial();
     static void abre(QWidget* edit);
     // The code checks with messages off over the tabs' controls.
-    bool validaIcms();
-    bool validaPisCofins();
-    void habilitaCamposDesoneracao();
+    // `silencioso`: not even an unregistered code is reported.
+    bool validaIcms(bool silencioso = false);
+    bool validaIpi(bool silencioso = false);
+    bool validaPisCofins(bool silencioso = false);
+    // The desoneration edits; `zeraValores` false: their values stay (the show).
+    void habilitaCamposDesoneracao(bool zeraValores = true);
     void calculaDesoneracao();
     // The supplier's injunction takes the ICMS out of the PIS/COFINS base.
     bool liminarPisCofins() const;
@@ -637,6 +669,9 @@ private:
     // The field's value when each tax edit was entered.
     QVariantMap m_valorNaEntrada;
     std::map<QString, std::function<void()>> m_saidasPorCampo;
+    // The enter handler of each tax edit by its field (upper case), as the rule step runs them.
+    std::map<QString, std::function<void()>> m_entradasPorCampo;
+    void ligaEntrada(ui::DBEdit* e, const std::function<void()>& entrada);
 
     // --- tax tabs: credit boxes, print observation, ICMS value and withheld ST (_Impostos.cpp, _Difal.cpp)
 public:
@@ -655,11 +690,14 @@ private:
     void creditoClick(QCheckBox* caixa, const char* campo);
     // The print observation after the ICMS code was left (`mudou`: the code changed from `anterior`).
     void observacaoAposCodigo(bool mudou, const QString& anterior);
+    // The same with the rate edit's state given (`taxaAberta`: the rate is typed).
+    void observacaoAposCodigo(bool mudou, const QString& anterior, bool taxaAberta);
     // The print observation as the item is shown.
     void mostraObservacao(bool novo);
     // An item field as a decimal, Null read as 0.
     core::Decimal decimalDe(const char* nome) const;
     QCheckBox* m_imprimeObs = nullptr;
+    bool m_gravandoParaLote = false;
 
     ServicosNotaEntrada& m_nota;
 };

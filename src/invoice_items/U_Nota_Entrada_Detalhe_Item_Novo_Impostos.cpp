@@ -31,6 +31,7 @@
 #include <QEvent>
 #include <QPushButton>
 #include <QToolButton>
+#include <memory>
 #include <string_view>
 
 namespace invoice_items {
@@ -78,6 +79,7 @@ enum Passo : unsigned {
     DifalItem = 1u << 3,           // the item's differential base and value
     CamposDesoneracao = 1u << 4,   // the ICMS rate's "090" unlock and the desoneration controls
     SoSeMudou = 1u << 5,           // nothing at all unless the value changed
+    AliquotaIcms = 1u << 6,        // the ICMS rate typed is the one a "090" item keeps
 };
 
 struct TF_Nota_Entrada_Detalhe_Item_Novo::SaidaImposto {
@@ -105,6 +107,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbasImpostos() {
     m_icmsDestacadoNfe = icms.Edt_ValorIcmsDestacadoNfe;
     m_btnRegras = icms.btnVisualizaRegrasImpostos;
     m_liberaBaseDif = icms.CKLIBERABASEDIF;
+    ui::Connect(icms.CKLIBERABASEDIF, &QAbstractButton::clicked, this, [this] { CKLIBERABASEDIFClick(); });
     // Computed values are released for typing only by their boxes.
     for (ui::DBEdit* e : {icms.DBEdit44, ipi.DBEdit48, pisCofins.DBEdit56, pisCofins.DBEdit57, iss.DBEdit60})
         e->SetReadOnly(true);
@@ -143,17 +146,17 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaAbasImpostos() {
     };
 
     // The code edits remember the code on entry.
-    xelpa::SetOnEnter(m_cfop, [this] { Cfop_Old = campo("CODIGO_NATUREZA_OPERACAO").toString(); });
-    xelpa::SetOnEnter(edit("DBEdit20"),
-                      [this] { sit_trib_Old = campo("CODIGO_SITUACAO_TRIBUTARIA").toString(); });
-    xelpa::SetOnEnter(edit("DBEdit38"),
-                      [this] { sitTribIPIOld = campo("SITUACAO_TRIBUTARIA_IPI").toString(); });
-    xelpa::SetOnEnter(edit("DBEdit51"),
-                      [this] { sit_trib_pis_cofins_old = campo("SITUACAO_TRIBUTARIA_PIS").toString(); });
+    ligaEntrada(m_cfop, [this] { Cfop_Old = campo("CODIGO_NATUREZA_OPERACAO").toString(); });
+    ligaEntrada(edit("DBEdit20"), [this] { sit_trib_Old = campo("CODIGO_SITUACAO_TRIBUTARIA").toString(); });
+    ligaEntrada(edit("DBEdit38"), [this] { sitTribIPIOld = campo("SITUACAO_TRIBUTARIA_IPI").toString(); });
+    ligaEntrada(edit("DBEdit51"),
+                [this] { sit_trib_pis_cofins_old = campo("SITUACAO_TRIBUTARIA_PIS").toString(); });
     xelpa::SetOnExit(m_cfop, [this](QObject*) { DBEdit18Exit(); });
     xelpa::SetOnExit(edit("DBEdit20"), [this](QObject*) { DBEdit20Exit(); });
     xelpa::SetOnExit(edit("DBEdit38"), [this](QObject*) { DBEdit38Exit(); });
     xelpa::SetOnExit(edit("DBEdit51"), [this](QObject*) { DBEdit51Exit(); });
+    xelpa::SetOnExit(edit("DBEdit49"), [this](QObject*) { DBEdit49Exit(); });
+    xelpa::SetOnExit(edit("DBEdit50"), [this](QObject*) { DBEdit50Exit(); });
     m_saidasPorCampo[QStringLiteral("CODIGO_NATUREZA_OPERACAO")] = [this] {
         DBEdit18Exit();
     };
@@ -184,23 +187,31 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaAbasImpostos() {
                        [this] { DBEdit38Exit(); });
     });
     ui::Connect(botao("b_sit_pis_cofins"), &QAbstractButton::clicked, this, [this, edit] {
-        pesquisaCodigo(edit("DBEdit51"), PesquisaSituacaoPisCofins(), "SITUACAO_TRIBUTARIA_PIS",
-                       [this] { DBEdit51Exit(); });
+        // One code serves both taxes.
+        pesquisaCodigo(edit("DBEdit51"), PesquisaSituacaoPisCofins(), "SITUACAO_TRIBUTARIA_PIS", [this] {
+            gravaCampo("SITUACAO_TRIBUTARIA_COFINS", campo("SITUACAO_TRIBUTARIA_PIS"));
+            DBEdit51Exit();
+        });
     });
     ui::Connect(botao("b_base_credito"), &QAbstractButton::clicked, this, [this, edit] {
         pesquisaCodigo(edit("DBEdit49"), PesquisaBaseCredito(campo("CODIGO_NATUREZA_OPERACAO")),
-                       "CODIGO_BASE_CREDITO", [] {});
+                       "CODIGO_BASE_CREDITO", [this] { DBEdit49Exit(); });
     });
     ui::Connect(botao("b_tipo_credito"), &QAbstractButton::clicked, this, [this, edit] {
         pesquisaCodigo(edit("DBEdit50"), PesquisaTipoCredito(campo("CODIGO_NATUREZA_OPERACAO")),
-                       "CODIGO_TIPO_CREDITO", [] {});
+                       "CODIGO_TIPO_CREDITO", [this] { DBEdit50Exit(); });
     });
     ui::Connect(botao("btnVisualizaRegrasImpostos"), &QAbstractButton::clicked, this,
                 [this] { btnVisualizaRegrasImpostosClick(); });
 
     // The value edits and what leaving each recomputes.
     static const SaidaImposto saidas[] = {
-        {"DBEdit4", "ICMS", {K::ValorIcms}, ValorImposto, 0, ValorUnitarioAntes | CamposDesoneracao},
+        {"DBEdit4",
+         "ICMS",
+         {K::ValorIcms},
+         ValorImposto,
+         0,
+         ValorUnitarioAntes | CamposDesoneracao | AliquotaIcms},
         {"DBEdit16", "REDUCAO_ICMS", {K::ValorIcms}, Base | ValorImposto, 0, Desoneracao},
         {"DBEdit43",
          "BASE_CALCULO_ICMS",
@@ -237,7 +248,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaAbasImpostos() {
         ui::DBEdit* e = editDoCampo(taxa, taxa == std::string_view("DBEdit37") ? "ALIQUOTA_ICMS_INTERNO"
                                                                                : "ALIQUOTA_ESTADO_ORIGEM");
         const QString nome = e->DataField();
-        xelpa::SetOnEnter(e, [this, nome] { m_valorNaEntrada[nome] = item().FieldByName(nome).Value(); });
+        ligaEntrada(e, [this, nome] { m_valorNaEntrada[nome] = item().FieldByName(nome).Value(); });
         xelpa::SetOnExit(e, [this, nome](QObject*) {
             if (!emEdicao() || !mudouDesdeEntrada(nome))
                 return;
@@ -271,6 +282,12 @@ ui::DBEdit* TF_Nota_Entrada_Detalhe_Item_Novo::editDoCampo(const char* nome, con
     return nullptr;
 }
 
+void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEntrada(ui::DBEdit* e, const std::function<void()>& entrada) {
+    xelpa::SetOnEnter(e, entrada);
+    // The rule step enters an edit by its field.
+    m_entradasPorCampo[e->DataField().toUpper()] = entrada;
+}
+
 bool TF_Nota_Entrada_Detalhe_Item_Novo::mudouDesdeEntrada(const QString& campoNome) {
     const QVariant agora = item().FieldByName(campoNome).Value();
     const QVariant antes = m_valorNaEntrada.value(campoNome);
@@ -288,13 +305,18 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaSaidaImposto(const SaidaImposto& s) 
     if (!e)
         return;
     const QString campoNome = QLatin1String(s.campo);
-    xelpa::SetOnEnter(
-        e, [this, campoNome] { m_valorNaEntrada[campoNome] = item().FieldByName(campoNome).Value(); });
+    ligaEntrada(e, [this, s, campoNome] {
+        m_valorNaEntrada[campoNome] = item().FieldByName(campoNome).Value();
+        if (s.passos & AliquotaIcms)
+            aliq_Old = item().FieldByName(campoNome).AsBCD();
+    });
     auto saida = [this, s, campoNome] {
         if (!emEdicao())
             return;
         if (s.passos & ValorUnitarioAntes)
             Valor_Unitario();
+        if (s.passos & AliquotaIcms)
+            aliq_New = item().FieldByName(campoNome).AsBCD();
         const bool mudou = mudouDesdeEntrada(campoNome);
         if (!mudou && (s.passos & SoSeMudou))
             return;
@@ -351,22 +373,73 @@ ui::DBEdit* TF_Nota_Entrada_Detalhe_Item_Novo::editDe(CaixaLiberacao c) const {
     return editDoCampo(r.edit, qPrintable(NomeCampo(r.valor)));
 }
 
+namespace {
+
+// A copy of the item's row: what runs on it changes nothing of the item.
+std::unique_ptr<ItemMemoria> CopiaDoItem(db::DataSet& linha) {
+    ItemDataSet origem(linha);
+    auto copia = std::make_unique<ItemMemoria>();
+    for (int i = 0; i < kCamposItem; ++i)
+        copia->Grava(CampoItem(i), origem.Valor(CampoItem(i)));
+    copia->SetEmEdicao(origem.EmEdicao());
+    return copia;
+}
+
+} // namespace
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::outraCaixaMarcada(CaixaLiberacao caixa) const {
+    switch (caixa) {
+    case K::ValorPis:
+        return liberado(K::ValorCofins);
+    case K::ValorCofins:
+        return liberado(K::ValorPis);
+    case K::BaseIcms:
+        return liberado(K::ValorIcms);
+    default:
+        return false;
+    }
+}
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberadoICMSClick(CaixaLiberacao caixa, bool pelaUsuario) {
-    ui::DBCheckBox* box = caixaDe(caixa);
-    if (!box)
+    if (!caixaDe(caixa))
         return;
     // The box shows the field: the state is read from the item, as the box writes it.
-    const bool marcada = liberado(caixa);
-    bool outra = false;
-    if (caixa == K::ValorPis)
-        outra = liberado(K::ValorCofins);
-    else if (caixa == K::ValorCofins)
-        outra = liberado(K::ValorPis);
-    else if (caixa == K::BaseIcms)
-        outra = liberado(K::ValorIcms);
     ItemDataSet it(item());
-    const CliqueCaixa c = ClicaCaixa(it, caixa, marcada, pelaUsuario, outra);
-    if (c.ignorado)
+    aplicaClique(caixa, ClicaCaixa(it, caixa, liberado(caixa), pelaUsuario, outraCaixaMarcada(caixa)), false);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::mostraCaixas() {
+    // Each box gives its edit the look of its stored state; its click runs on a copy of the row and
+    // neither writes nor recomputes.
+    for (const RegraCaixa& regra : RegrasCaixas()) {
+        if (!caixaDe(regra.caixa))
+            continue;
+        const auto copia = CopiaDoItem(item());
+        aplicaClique(
+            regra.caixa,
+            ClicaCaixa(*copia, regra.caixa, liberado(regra.caixa), false, outraCaixaMarcada(regra.caixa)),
+            true);
+    }
+    // The differential base is typed only while its box is checked.
+    if (emEdicao())
+        HabilitaCampoLiberado(editDoCampo("DBEditBASEDIFERENCIAL", "BASE_DIFERENCIAL_ALIQUOTA"),
+                              qobject_cast<ui::DBCheckBox*>(m_liberaBaseDif));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::CKLIBERABASEDIFClick() {
+    if (!emEdicao())
+        return;
+    // Back to automatic: the differential base is computed again.
+    ui::DBEdit* base = editDoCampo("DBEditBASEDIFERENCIAL", "BASE_DIFERENCIAL_ALIQUOTA");
+    if (!m_liberaBaseDif->isChecked() && xelpa::PodeReceberFoco(base))
+        CalculaDiferencialAliquotaItem(item(), notaDifal(), false);
+    HabilitaCampoLiberado(base, qobject_cast<ui::DBCheckBox*>(m_liberaBaseDif));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::aplicaClique(CaixaLiberacao caixa, const CliqueCaixa& c,
+                                                     bool soEstados) {
+    ui::DBCheckBox* box = caixaDe(caixa);
+    if (c.ignorado || !box)
         return;
     const auto estadoDoEdit = [](ui::DBEdit* e, EstadoControle estado) {
         ResultadoValidacao r;
@@ -376,7 +449,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberadoICMSClick(CaixaLiberacao caix
     for (CaixaLiberacao k : c.desmarcar) {
         if (k == caixa)
             continue;
-        if (liberado(k)) {
+        if (liberado(k) && !soEstados) {
             // Unchecked by code: its own handler runs, recomputing nothing.
             item().FieldByName(NomeCampo(Regra(k).campo)).SetValue(0);
             chkLiberadoICMSClick(k, false);
@@ -398,21 +471,22 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberadoICMSClick(CaixaLiberacao caix
         break;
     case ValidacaoCaixa::Icms:
         ui::SetFieldReadOnly(edit, false);
-        validaIcms();
+        validaIcms(soEstados);
         break;
     case ValidacaoCaixa::Ipi:
         ui::SetFieldReadOnly(editPor("DBEdit5", "IPI"), false);
-        ValidaSituacaoTributariaIpi(campo("SITUACAO_TRIBUTARIA_IPI").toString(), false,
-                                    editPor("DBEdit5", "IPI"), edit, box);
+        validaIpi(soEstados);
         break;
     case ValidacaoCaixa::PisCofins:
-        validaPisCofins();
+        validaPisCofins(soEstados);
         break;
     case ValidacaoCaixa::Dependente:
         HabilitaCampoDependente(editPor("DBEdit58", "BASE_CALCULO_ISS"), editPor("DBEdit59", "ALIQUOTA_ISS"),
                                 edit, box);
         break;
     }
+    if (soEstados)
+        return;
     if (c.foca && liberado(caixa))
         foca(edit);
     if (c.recalcula)
@@ -446,7 +520,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::guardaEstado(const EstadoEditor& estado)
     V_CodigoSituacaoTributaria = estado.vCodigoSituacaoTributaria;
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::verificaImpostos(const Chaves& chaves) {
+ResultadoVerificacao TF_Nota_Entrada_Detalhe_Item_Novo::calculaImpostos(ItemImposto& it,
+                                                                        const Chaves& chaves) {
     NotaItem nota;
     nota.situacao = situacaoNota();
     nota.situacaoEditor = nota.situacao;
@@ -479,7 +554,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verificaImpostos(const Chaves& chaves) {
     estado.liberadoPis = liberado(K::ValorPis);
     estado.liberadoCofins = liberado(K::ValorCofins);
 
-    ItemDataSet it(item());
     FonteFiscalBanco fonte;
     const ResultadoVerificacao r =
         verifica_situacao(it, CodigosDoItem(it), chaves, nota, categoria, estado, fonte);
@@ -491,6 +565,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verificaImpostos(const Chaves& chaves) {
     sitTribIPIOld = estado.sitTribIpiOld;
     sitTribIPINew = estado.sitTribIpiNew;
     guardaEstado(estado);
+    return r;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::verificaImpostos(const Chaves& chaves) {
+    ItemDataSet it(item());
+    const ResultadoVerificacao r = calculaImpostos(it, chaves);
     if (!r.executou)
         return;
     // The tax tabs hold every control the computation names.
@@ -508,12 +588,22 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verificaImpostos(const Chaves& chaves) {
         CalculaDiferencialAliquotaItem(item(), notaDifal(), m_liberaBaseDif && m_liberaBaseDif->isChecked());
 }
 
+void TF_Nota_Entrada_Detalhe_Item_Novo::estadosDoCalculo() {
+    // The computation runs on a copy of the row: only the states of the edits are taken, so an
+    // untouched item stays as it was stored.
+    ResultadoVerificacao r = calculaImpostos(*CopiaDoItem(item()), Chaves{});
+    if (!r.executou)
+        return;
+    r.mensagem.clear();
+    AplicaTela(r, GroupBox1);
+}
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::pesquisaCodigo(QWidget* edit, const Pesquisa& pesquisa,
                                                        const char* nomeCampo,
                                                        const std::function<void()>& saida) {
     foca(edit);
-    const QVariant codigo =
-        xelpa::F_PesquisaGlobal2->Open(pesquisa.sql, pesquisa.valores, 2, 1, 1, xelpa::pgWordSearch);
+    const QVariant codigo = xelpa::PesquisaGlobal2(this, pesquisa.sql, pesquisa.valores, pesquisa.resultado,
+                                                   pesquisa.campoPadrao);
     if (codigo.isNull() || !emEdicao())
         return;
     gravaCampo(nomeCampo, codigo);
@@ -545,6 +635,30 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbasImpostos() {
         findChild<QWidget*>(QLatin1String(pauta))
             ->setVisible(categoriaFlag("SOLICITAR_BOLETIM_OCORRENCIA") == 1);
     mostraObservacao(inserindo());
+    mostraEstadosImpostos();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::mostraEstadosImpostos() {
+    // A stored item: the states its computation gives (reduction, deferral, ST groups...).
+    if (!inserindo())
+        estadosDoCalculo();
+    // The release boxes as stored.
+    mostraCaixas();
+    // The codes' checks, messages off: the rate edits and the value edits their codes allow.
+    // An unregistered code is reported when its edit is left, not when the item is shown.
+    if (!campo("CODIGO_SITUACAO_TRIBUTARIA").toString().trimmed().isEmpty()) {
+        if (icmsEspecial())
+            habilitaIcmsEspecial();
+        else
+            validaIcms(true);
+    }
+    if (!campo("SITUACAO_TRIBUTARIA_IPI").toString().trimmed().isEmpty())
+        validaIpi(true);
+    if (!campo("SITUACAO_TRIBUTARIA_PIS").toString().trimmed().isEmpty())
+        validaPisCofins(true);
+    habilitaCamposDesoneracao(false);
+    // The automatic entry taxes lock what they fill, last.
+    verificaRegraImposto();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::habilitaAbaDifal() {
@@ -599,26 +713,33 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::abre(QWidget* edit) {
     PintaCampo(edit, true);
 }
 
-bool TF_Nota_Entrada_Detalhe_Item_Novo::validaIcms() {
+bool TF_Nota_Entrada_Detalhe_Item_Novo::validaIcms(bool silencioso) {
     return ValidaSituacaoTributariaIcms(
         campo("CODIGO_SITUACAO_TRIBUTARIA").toString(), false, editDoCampo("DBEdit4", "ICMS"),
         categoriaFlag("NOTA_TRANSFERENCIA_ICMS"), editDe(K::ValorIcms), caixaDe(K::ValorIcms),
-        cabecalhoCampo("SEQUENCIAL_CATEGORIA_ENTRADA").toString(), categoriaFlag("POSSUI_REGIME_ESPECIAL"));
+        cabecalhoCampo("SEQUENCIAL_CATEGORIA_ENTRADA").toString(), categoriaFlag("POSSUI_REGIME_ESPECIAL"),
+        silencioso);
 }
 
-bool TF_Nota_Entrada_Detalhe_Item_Novo::validaPisCofins() {
+bool TF_Nota_Entrada_Detalhe_Item_Novo::validaIpi(bool silencioso) {
+    return ValidaSituacaoTributariaIpi(campo("SITUACAO_TRIBUTARIA_IPI").toString(), false,
+                                       editDoCampo("DBEdit5", "IPI"), editDe(K::ValorIpi),
+                                       caixaDe(K::ValorIpi), silencioso);
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::validaPisCofins(bool silencioso) {
     return ValidaSituacaoTributariaPisCofins(
         campo("SITUACAO_TRIBUTARIA_PIS").toString(), false,
         editDoCampo("DBEdit53", "ALIQUOTA_PERCENTUAL_PIS"), editDe(K::ValorPis),
         editDoCampo("DBEdit54", "ALIQUOTA_PERCENTUAL_COFINS"), editDe(K::ValorCofins), caixaDe(K::ValorPis),
-        caixaDe(K::ValorCofins));
+        caixaDe(K::ValorCofins), silencioso);
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::habilitaCamposDesoneracao() {
+void TF_Nota_Entrada_Detalhe_Item_Novo::habilitaCamposDesoneracao(bool zeraValores) {
     HabilitaCamposDesoneracao(editDoCampo("Edt_AliquotaDesoneracao", "ALIQUOTA_DESONERACAO"),
                               editDe(K::Desoneracao), caixaDe(K::Desoneracao), item(),
                               m_nota.solicita_boletim_ocorrencia() == 1, cabecalhoCampo("CODIGO_EMPRESA"),
-                              categoriaFlag("POSSUI_REGIME_ESPECIAL"));
+                              categoriaFlag("POSSUI_REGIME_ESPECIAL"), zeraValores);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::calculaDesoneracao() {
@@ -693,6 +814,30 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit() {
         calculaDesoneracao();
 }
 
+void TF_Nota_Entrada_Detalhe_Item_Novo::saidaCredito(const char* nomeEdit, const char* campoCodigo,
+                                                     const char* campoDescricao,
+                                                     bool (*valida)(ui::DBText*, const QVariant&,
+                                                                    const QVariant&)) {
+    auto* edit = findChild<ui::DBEdit*>(QLatin1String(nomeEdit));
+    if (edit->text().trimmed().isEmpty()) {
+        gravaCampo(campoDescricao, QVariant());
+        return;
+    }
+    auto* descricao = findChild<ui::DBText*>(QLatin1String(nomeEdit) + QStringLiteral("_desc"));
+    if (!valida(descricao, campo("CODIGO_NATUREZA_OPERACAO"), campo(campoCodigo))) {
+        foca(edit);
+        ui::Abort();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit49Exit() {
+    saidaCredito("DBEdit49", "CODIGO_BASE_CREDITO", "DESCRICAO_BASE_CREDITO", &ValidaBaseCreditoCfop);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit50Exit() {
+    saidaCredito("DBEdit50", "CODIGO_TIPO_CREDITO", "DESCRICAO_TIPO_CREDITO", &ValidaTipoCreditoCfop);
+}
+
 bool TF_Nota_Entrada_Detalhe_Item_Novo::liminarPisCofins() const {
     FonteFiscalBanco fonte;
     return fonte.LiminarExcluiIcmsBasePis(cabecalhoCampo("CODIGO_FORNECEDOR")) == 1;
@@ -705,7 +850,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit38Exit() {
         return;
     }
     sitTribIPINew = cst;
-    if (sitTribIPINew != sitTribIPIOld)
+    const bool mudou = sitTribIPINew != sitTribIPIOld;
+    if (mudou)
         reabreCaixas({K::ValorIpi});
     if (!ValidaSituacaoTributariaIpi(cst, false, editDoCampo("DBEdit5", "IPI"), editDe(K::ValorIpi),
                                      caixaDe(K::ValorIpi)) &&
@@ -718,7 +864,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit38Exit() {
                xelpa::BuscaCampo(QStringLiteral("XELPA_FIS.SITUACAO_TRIBUTARIA_IPI"),
                                  QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO_SITUACAO_IPI"),
                                  QString(), cst));
-    verificaImpostos(chavesLiberadas(ChavesDe(ValorIpi)));
+    verificaImpostos(chavesLiberadas(ChavesDe(ValorIpi | (mudou ? BaseIpi : 0u))));
     Valor_Unitario();
 }
 
@@ -741,8 +887,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit() {
                xelpa::BuscaCampo(QStringLiteral("XELPA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"),
                                  QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO_SITUACAO_PIS_COFINS"),
                                  QStringLiteral("OPERACAO = 'E'"), cst));
-    if (const auto padrao = BuscaPadraoPisCofins(cst, cabecalhoCampo("CODIGO_EMPRESA")))
-        AplicaPadraoPisCofins(item(), *padrao, mudou);
+    // A closed invoice keeps its rates, flags and credits.
+    if (situacaoNota() != QLatin1String("F"))
+        if (const auto padrao = BuscaPadraoPisCofins(cst, cabecalhoCampo("CODIGO_EMPRESA")))
+            AplicaPadraoPisCofins(item(), *padrao, mudou);
     verificaImpostos(chavesLiberadas(ChavesDe(BasePisCofins | ValorPis | ValorCofins)));
     Valor_Unitario();
 }
@@ -759,6 +907,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::impostosAposValor(bool alterado, bool co
     verificaImpostos(chavesLiberadas(ChavesDe(c)));
 }
 
+void TF_Nota_Entrada_Detalhe_Item_Novo::impostosAposValorIpi(bool alterado) {
+    if (alterado)
+        reabreCaixas({K::BaseIcms, K::ValorIcms, K::ValorIpi});
+    verificaImpostos(chavesLiberadas(ChavesDe(Base | ValorImposto | ValorIpi | (alterado ? BaseIpi : 0u))));
+}
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::impostosNaoConsideraDesconto() {
     reabreCaixas({K::BaseIcms, K::ValorIcms, K::ValorIpi, K::ValorPis, K::ValorCofins, K::ValorIss});
     verificaImpostos(ChavesDe(Base | ValorImposto | BaseIpi | ValorIpi | BasePisCofins | BaseIss | ValorPis |
@@ -770,18 +924,18 @@ namespace {
 // The item editor's handlers as the rule step runs them.
 class EditorRegrasItem : public EditorRegras {
 public:
+    using Acoes = std::map<QString, std::function<void()>>;
     EditorRegrasItem(TF_Nota_Entrada_Detalhe_Item_Novo& form, db::DataSet& nota, db::DataSet& item,
-                     const std::map<QString, std::function<void()>>& saidas)
+                     const Acoes& entradas, const Acoes& saidas, std::function<void()> fechaFormato)
         : m_form(form)
         , m_nota(nota)
         , m_item(item)
-        , m_saidas(saidas) {}
-    void Entra(const QString&) override {}
-    void Sai(const QString& campo) override {
-        if (auto it = m_saidas.find(campo.toUpper()); it != m_saidas.end())
-            it->second();
-    }
-    void FechaFormatoIcmsSt() override {}
+        , m_entradas(entradas)
+        , m_saidas(saidas)
+        , m_fechaFormato(std::move(fechaFormato)) {}
+    void Entra(const QString& campo) override { roda(m_entradas, campo); }
+    void Sai(const QString& campo) override { roda(m_saidas, campo); }
+    void FechaFormatoIcmsSt() override { m_fechaFormato(); }
     void ValorUnitario() override { m_form.Valor_Unitario(); }
     void MostraRegrasNaoLocalizadas(bool icms, bool ipi, bool pisCofins) override {
         MostraRegraNaoLocalizada(&m_form, DadosRegraNaoLocalizada::De(m_nota, m_item), icms, ipi, pisCofins);
@@ -789,10 +943,16 @@ public:
     void FocaProduto() override { TF_Nota_Entrada_Detalhe_Item_Novo::foca(m_form.DBEdit1); }
 
 private:
+    static void roda(const Acoes& acoes, const QString& campo) {
+        if (auto it = acoes.find(campo.toUpper()); it != acoes.end())
+            it->second();
+    }
     TF_Nota_Entrada_Detalhe_Item_Novo& m_form;
     db::DataSet& m_nota;
     db::DataSet& m_item;
-    const std::map<QString, std::function<void()>>& m_saidas;
+    const Acoes& m_entradas;
+    const Acoes& m_saidas;
+    std::function<void()> m_fechaFormato;
 };
 
 } // namespace
@@ -809,7 +969,8 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::aplicaRegrasImpostoProduto() {
     fatos.ufOrigem = cabecalhoCampo("UF_CLIENTE_FORNECEDOR").toString();
     fatos.ufDestino = cabecalhoCampo("UF_EMPRESA").toString();
     fatos.dataEntrada = cabecalhoCampo("DATA_ENTRADA").toDateTime();
-    EditorRegrasItem editor(*this, cabecalho(), item(), m_saidasPorCampo);
+    EditorRegrasItem editor(*this, cabecalho(), item(), m_entradasPorCampo, m_saidasPorCampo,
+                            [this] { DBLCBFormatoICMSSTCloseUp(); });
     const PassoRegra passo = AplicaRegrasImpostoItem(fatos, this, item(), editor);
     return passo == PassoRegra::NaoAplica || passo == PassoRegra::Aplicada;
 }
@@ -828,11 +989,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::btnVisualizaRegrasImpostosClick() {
 // Credit boxes, print observation, ICMS value and withheld ST
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::ligaCreditosObservacao(QCheckBox* imprimeObs) {
-    const std::pair<QCheckBox*, const char*> creditos[] = {{cbIcms, "CREDITA_ICMS"},
-                                                           {cbIpi, "CREDITA_IPI"},
-                                                           {cbPis, "CREDITA_PIS"},
-                                                           {cbCofins, "CREDITA_COFINS"},
-                                                           {CBICMSST, "CREDITA_ICMS_ST"}};
+    const std::pair<QCheckBox*, const char*> creditos[] = {
+        {cbIcms, "CREDITA_ICMS"},      {cbIpi, "CREDITA_IPI"},
+        {cbPis, "CREDITA_PIS"},        {cbCofins, "CREDITA_COFINS"},
+        {CBICMSST, "CREDITA_ICMS_ST"}, {cbxDifAliquota, "CREDITA_DIFERENCIAL_ALIQUOTA"}};
     for (const auto& [caixa, nome] : creditos)
         ui::Connect(caixa, &QAbstractButton::clicked, this,
                     [this, caixa, nome] { creditoClick(caixa, nome); });
@@ -878,8 +1038,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEditCSTOBSExit() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::observacaoAposCodigo(bool mudou, const QString& anterior) {
+    observacaoAposCodigo(mudou, anterior, vHabilitaCheck);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::observacaoAposCodigo(bool mudou, const QString& anterior,
+                                                             bool taxaAberta) {
     const ObservacaoLivros o = AvaliaObservacaoLivros(
-        situacaoNota(), vHabilitaCheck, mudou, anterior,
+        situacaoNota(), taxaAberta, mudou, anterior,
         mudou && !anterior.trimmed().isEmpty() ? TipoTributacaoIcms(anterior) : 0, V_CodigoTipoTributacao);
     m_imprimeObs->setEnabled(o.habilitada);
     switch (o.acao) {

@@ -3,6 +3,7 @@
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal2.h"
+#include "framework/U_XELPA_Banco.h"
 #include "invoice_items/U_ItemImpostosEdicao.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -35,7 +36,19 @@ constexpr EditIva kEditsIva[] = {
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaIva() {
     Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Iva iva;
     iva.setupUi(TabIVA);
+    // The rubro is the ICMS code: its exit brings the description, the print observation and the
+    // unit cost too.
+    xelpa::SetOnEnter(iva.DBEditRubro,
+                      [this] { sit_trib_Old = campo("CODIGO_SITUACAO_TRIBUTARIA").toString(); });
+    xelpa::SetOnExit(iva.DBEditRubro, [this, rubro = iva.DBEditRubro](QObject*) {
+        DBEditRubroExit();
+        // An empty rubro keeps the focus.
+        if (emEdicao() && rubro->text().trimmed().isEmpty())
+            ui::Abort();
+    });
     for (const EditIva& e : kEditsIva) {
+        if (e.edicao == EdicaoIva::Rubro)
+            continue;
         auto* edit = TabIVA->findChild<ui::DBEdit*>(QLatin1String(e.edit));
         const QString nome = QLatin1String(e.campo);
         const QString chave = QStringLiteral("IVA:") + nome;
@@ -64,11 +77,31 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaIva() {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbaIva() {}
 
-// The rubro chosen by the product or a search: the taxes follow it.
+// The rubro typed, or chosen by the product or a search: its description, the print observation,
+// the taxes and the unit cost follow it.
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEditRubroExit() {
     if (!emEdicao())
         return;
-    verificaImpostos(AvaliaSaidaIva(EdicaoIva::Rubro, true).chaves);
+    if (campo("CODIGO_SITUACAO_TRIBUTARIA").toString().trimmed().isEmpty()) {
+        gravaCampo("DESCRICAO_SITUACAO_TRIBUTARIA", QVariant());
+        return;
+    }
+    sit_trib_New = campo("CODIGO_SITUACAO_TRIBUTARIA").toString();
+    const bool mudou = sit_trib_New != sit_trib_Old;
+    gravaCampo("DESCRICAO_SITUACAO_TRIBUTARIA",
+               xelpa::BuscaCampo(QStringLiteral("XELPA_FIS.SITUACAO_TRIBUTARIA"), QStringLiteral("DESCRICAO"),
+                                 QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), QString(), sit_trib_New));
+    V_CodigoTipoTributacao = TipoTributacaoIcms(sit_trib_New);
+    auto* taxa = TabIVA->findChild<QWidget*>(QStringLiteral("DBEditAliquotaIVA"));
+    observacaoAposCodigo(mudou, sit_trib_Old, taxa->isEnabled());
+    const SaidaIva s = AvaliaSaidaIva(
+        EdicaoIva::Rubro, mudou, xelpa::PodeReceberFoco(findChild<QWidget*>(QStringLiteral("DBEditInciso"))));
+    if (s.manual)
+        gravaCampo("TRIBUTACAO_ALTERADA_MANUAL", 1);
+    if (s.verifica)
+        verificaImpostos(s.chaves);
+    Valor_Unitario();
+    sit_trib_Old = sit_trib_New;
 }
 
 } // namespace invoice_items

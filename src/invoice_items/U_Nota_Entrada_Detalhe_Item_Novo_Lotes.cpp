@@ -13,6 +13,7 @@
 #include "platform/ui/PageControl.h"
 
 #include <QItemSelectionModel>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <memory>
 
@@ -90,6 +91,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbaLotes() {
     // An invoice from a reception keeps its lots; only their expiry dates are typed.
     const bool recepcao = cabecalhoCampo("ORIGEM").toString() == QLatin1String("R");
     DefineAtualizacaoLote(*Q_LoteValidade, recepcao);
+    // Lots of a reception are neither added nor deleted; their expiry dates are still typed. A closed
+    // invoice or one under analysis changes none.
+    const bool somenteLeitura = situacaoNota() == QLatin1String("F") || situacaoNota() == QLatin1String("O");
+    b_AdicionaLote->setEnabled(!recepcao && !somenteLeitura);
+    b_ExcluiLote->setEnabled(!recepcao && !somenteLeitura);
+    b_ModificaLote->setEnabled(!somenteLeitura);
     for (int c = kColunaQtde; c < DBGrid2->ColumnCount(); ++c)
         DBGrid2->EditColumn(c).readOnly = recepcao && c != kColunaValidade;
     DBGrid2->ApplyColumns();
@@ -98,15 +105,28 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbaLotes() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::paginaInferiorMudou() {
-    if (PageControl1->ActivePage() == TabLoteValidade)
-        mostraAbaLotes();
+    if (PageControl1->ActivePage() != TabLoteValidade)
+        return;
+    mostraAbaLotes();
+    // A stored item of an invoice still being typed that has no lots gets its first ones.
+    const QString situacao = situacaoNota();
+    if (!usaLotes(true) || inserindo() || situacao == QLatin1String("F") || !Q_LoteValidade->IsEmpty())
+        return;
+    GeraLoteValidade(campo("SEQUENCIAL_ITEM_ENTRADA"), campo("CODIGO_MATERIAL"));
+    mostraAbaLotes();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_AdicionaLoteClick() {
+    if (!b_AdicionaLote->isEnabled())
+        return;
     ClickAdiciona = true;
     if (!emEdicao())
         return;
-    gravaItemEmEdicao();
+    {
+        // The lots are about to change: this save does not compare them with the quantity yet.
+        const QScopedValueRollback<bool> gravando(m_gravandoParaLote, true);
+        gravaItemEmEdicao();
+    }
     mostraAbaLotes();
     const QVariant material = campo("CODIGO_MATERIAL");
     const QVariant codigo = xelpa::PesquisaGlobal2(
@@ -133,6 +153,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_ModificaLoteClick() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_ExcluiLoteClick() {
+    if (!b_ExcluiLote->isEnabled())
+        return;
     if (Q_LoteValidade->IsEmpty() || ui::MessageDlg(QStringLiteral("Deseja excluir registro?"),
                                                     ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         return;

@@ -334,14 +334,15 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_fornecedorClick() {
             "\n   AND EXISTS (SELECT 1 FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI\n"
             "                 JOIN XELPA_VEN.PRODUTO PB ON PB.SEQUENCIAL_PRODUTO = BI.SEQUENCIAL_PRODUTO\n"
             "                WHERE PB.CODIGO_MATERIAL = M.CODIGO_MATERIAL)");
-    ui::DBGrid* grade = xelpa::F_PesquisaGlobal2->DBGrid1;
+    xelpa::TF_PesquisaGlobal2& pesquisa = xelpa::DialogoPesquisaGlobal2(this);
+    ui::DBGrid* grade = pesquisa.DBGrid1;
     grade->SetOnCustomDraw(
         [grade](int row, int, ui::CellStyle& style) { CorGridPesquisa(*grade, row, style); });
     struct Devolve {
         ui::DBGrid* grade;
         ~Devolve() { grade->SetOnCustomDraw({}); }
     } devolve{grade};
-    const QVariant codigo = xelpa::F_PesquisaGlobal2->Open(sql, valores, 2, 1, 1, xelpa::pgWordSearch);
+    const QVariant codigo = pesquisa.Open(sql, valores, 2, 1, 1, xelpa::pgWordSearch);
     if (codigo.isNull() || item().FieldByName(QStringLiteral("CODIGO_MATERIAL")).ReadOnly)
         return;
     gravaCampo("CODIGO_MATERIAL", codigo);
@@ -553,13 +554,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::btnNotaRemessaClick() {
     if (!btnNotaRemessa->isEnabled())
         return;
     foca(edtNotaRemessa);
-    const QVariant nota = xelpa::F_PesquisaGlobal2->Open(
+    const QVariant nota = xelpa::PesquisaGlobal2(
+        this,
         QStringLiteral(
             "SELECT DISTINCT NS.NOTA_SAIDA \"Nota Saída\", NS.DATA_SAIDA \"Data Saída\"\n%1\n ORDER BY 2")
             .arg(QLatin1String(kNotasRemessa)),
         {{QStringLiteral("CODIGO_FORNECEDOR"), cabecalhoCampo("CODIGO_FORNECEDOR")},
          {QStringLiteral("CODIGO_MATERIAL"), campo("CODIGO_MATERIAL")}},
-        1, 1, 1, xelpa::pgWordSearch);
+        1, 1);
     if (nota.isNull())
         return;
     gravaCampo("NOTA_REMESSA", nota);

@@ -9,6 +9,7 @@
 #include "invoice_items/CustoItemEntrada.h"
 #include "invoice_items/ServicosNotaEntrada.h"
 #include "invoice_items/U_ItemImpostosEdicao.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Lotes.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -400,14 +401,8 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::FormClose() {
     // whose lots tab shows.
     if (it.Active() && !it.IsEmpty() && usaLotes(true)) {
         const QVariant chave = campo("SEQUENCIAL_ITEM_ENTRADA");
-        const core::Decimal lotes =
-            xelpa::AbreConsulta(QStringLiteral("SELECT COALESCE(SUM(QUANTIDADE), 0) QUANTIDADE "
-                                               "FROM XELPA_MAT.LOTE_VALIDADE "
-                                               "WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM"),
-                                {{QStringLiteral("ITEM"), chave}})
-                ->FieldByName(QStringLiteral("QUANTIDADE"))
-                .AsBCD();
-        if (lotes != it.FieldByName(QStringLiteral("QUANTIDADE_UND")).AsBCD()) {
+        // Both in the material's stock unit: a box of 12 counts 12.
+        if (TotalLoteItem(chave) != it.FieldByName(QStringLiteral("QUANTIDADE_UND")).AsBCD()) {
             ui::MessageDlg(QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!"),
                            ui::mtError, ui::mbOK);
             if (!emEdicao())

@@ -24,7 +24,7 @@ using core::Decimal;
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::ligaValores() {
     for (QWidget* w :
-         std::initializer_list<QWidget*>{DBEdit3, DBEdit12, DBEdit13, DBEdit14, DBEdit17, DBEdit46})
+         std::initializer_list<QWidget*>{DBEdit3, DBEdit12, DBEdit13, DBEdit14, DBEdit15, DBEdit17, DBEdit46})
         w->installEventFilter(this);
     xelpa::SetOnExit(DBEdit3, [this](QObject*) { DBEdit3Exit(); });
     xelpa::SetOnExit(DBEdit12, [this](QObject*) { DBEdit12Exit(); });
@@ -32,6 +32,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaValores() {
     xelpa::SetOnExit(DBEdit14, [this](QObject*) { DBEdit14Exit(); });
     xelpa::SetOnExit(DBEdit17, [this](QObject*) { DBEdit17Exit(); });
     xelpa::SetOnExit(DBEdit46, [this](QObject*) { DBEdit46Exit(); });
+    xelpa::SetOnExit(DBEdit15, [this](QObject*) { DBEdit15Exit(); });
     // The unit combo recomputes the stock quantity on leaving, on choosing and on every key.
     xelpa::SetOnExit(DBLookupComboBox1, [this](QObject*) { DBEdit13Exit(); });
     ui::Connect(DBLookupComboBox1, &ui::DBLookupComboBox::keyValueChanged, this, [this] { DBEdit13Exit(); });
@@ -53,6 +54,8 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::eventFilter(QObject* watched, QEvent* ev
                 DBEdit17Enter();
             else if (watched == DBEdit46)
                 DBEdit46Enter();
+            else if (watched == DBEdit15)
+                DBEdit15Enter();
         });
     }
     return TF_DetailGrid2::eventFilter(watched, event);
@@ -273,6 +276,21 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit46Exit() {
     Valor_Unitario();
     valor_frete_New = dec("VALOR_FRETE");
     impostosAposValor(valor_frete_New != valor_frete_Old, false);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit15Enter() {
+    valor_ipi_Old = dec("VALOR_IPI");
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit15Exit() {
+    // The IPI amount of the supplier's document: the totals, the unit cost and the bases follow it.
+    if (!editavel(DBEdit15) || !emEdicao())
+        return;
+    Valor_Total();
+    Valor_Unitario();
+    valor_ipi_New = dec("VALOR_IPI");
+    impostosAposValorIpi(valor_ipi_New != valor_ipi_Old);
+    valor_ipi_Old = valor_ipi_New;
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::cbNaoConsideraDescontoClick() {

@@ -456,25 +456,36 @@ bool Aplica(const ResultadoValidacao& r, const ControlesValidacao& c, ui::DBText
     return r.ok;
 }
 
+namespace {
+
+ResultadoValidacao Silencia(ResultadoValidacao r, bool silencioso) {
+    if (silencioso)
+        r.mensagem.clear();
+    return r;
+}
+
+} // namespace
+
 bool ValidaSituacaoTributariaIcms(const QString& cst, bool mensagens, ui::DBEdit* aliquota,
                                   double transferenciaIcms, ui::DBEdit* valor, ui::DBCheckBox* caixa,
-                                  const QString& categoria, double regimeEspecial) {
+                                  const QString& categoria, double regimeEspecial, bool silencioso) {
     EntradaIcms e{cst,       mensagens,           ValorDe(aliquota), ValorDe(valor), int(transferenciaIcms),
                   categoria, int(regimeEspecial), EstadoDe(caixa)};
-    return Aplica(ValidaSituacaoTributariaIcms(e), Controles(aliquota, valor, caixa));
+    return Aplica(Silencia(ValidaSituacaoTributariaIcms(e), silencioso), Controles(aliquota, valor, caixa));
 }
 
 bool ValidaSituacaoTributariaIpi(const QString& cst, bool mensagens, ui::DBEdit* aliquota, ui::DBEdit* valor,
-                                 ui::DBCheckBox* caixa) {
-    return Aplica(
-        ValidaSituacaoTributariaIpi({cst, mensagens, ValorDe(aliquota), ValorDe(valor), EstadoDe(caixa)}),
-        Controles(aliquota, valor, caixa));
+                                 ui::DBCheckBox* caixa, bool silencioso) {
+    return Aplica(Silencia(ValidaSituacaoTributariaIpi(
+                               {cst, mensagens, ValorDe(aliquota), ValorDe(valor), EstadoDe(caixa)}),
+                           silencioso),
+                  Controles(aliquota, valor, caixa));
 }
 
 bool ValidaSituacaoTributariaPisCofins(const QString& cst, bool mensagens, ui::DBEdit* aliquotaPis,
                                        ui::DBEdit* valorPis, ui::DBEdit* aliquotaCofins,
                                        ui::DBEdit* valorCofins, ui::DBCheckBox* caixaPis,
-                                       ui::DBCheckBox* caixaCofins) {
+                                       ui::DBCheckBox* caixaCofins, bool silencioso) {
     EntradaPisCofins e{cst,
                        mensagens,
                        ValorDe(aliquotaPis),
@@ -483,7 +494,7 @@ bool ValidaSituacaoTributariaPisCofins(const QString& cst, bool mensagens, ui::D
                        ValorDe(valorCofins),
                        EstadoDe(caixaPis),
                        EstadoDe(caixaCofins)};
-    return Aplica(ValidaSituacaoTributariaPisCofins(e),
+    return Aplica(Silencia(ValidaSituacaoTributariaPisCofins(e), silencioso),
                   {aliquotaPis, valorPis, caixaPis, aliquotaCofins, valorCofins, caixaCofins});
 }
 

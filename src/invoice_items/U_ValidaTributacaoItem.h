@@ -162,15 +162,16 @@ struct ControlesValidacao {
 // shows the message; returns the result's ok.
 bool Aplica(const ResultadoValidacao& r, const ControlesValidacao& c, ui::DBText* descricao = nullptr);
 
+// `silencioso`: nothing is shown, an unregistered code included (the states of a shown item).
 bool ValidaSituacaoTributariaIcms(const QString& cst, bool mensagens, ui::DBEdit* aliquota,
                                   double transferenciaIcms, ui::DBEdit* valor, ui::DBCheckBox* caixa,
-                                  const QString& categoria, double regimeEspecial);
+                                  const QString& categoria, double regimeEspecial, bool silencioso = false);
 bool ValidaSituacaoTributariaIpi(const QString& cst, bool mensagens, ui::DBEdit* aliquota, ui::DBEdit* valor,
-                                 ui::DBCheckBox* caixa);
+                                 ui::DBCheckBox* caixa, bool silencioso = false);
 bool ValidaSituacaoTributariaPisCofins(const QString& cst, bool mensagens, ui::DBEdit* aliquotaPis,
                                        ui::DBEdit* valorPis, ui::DBEdit* aliquotaCofins,
                                        ui::DBEdit* valorCofins, ui::DBCheckBox* caixaPis,
-                                       ui::DBCheckBox* caixaCofins);
+                                       ui::DBCheckBox* caixaCofins, bool silencioso = false);
 bool ValidaTipoCreditoCfop(ui::DBText* descricao, const QVariant& cfop, const QVariant& codigo);
 bool ValidaBaseCreditoCfop(ui::DBText* descricao, const QVariant& cfop, const QVariant& codigo);
 bool HabilitaCampoLiberado(ui::DBEdit* edit, ui::DBCheckBox* caixa);

@@ -131,9 +131,15 @@ protected:
             .arg(chave);
     }
 
-    // On the lots tab, "Adiciona" with the product the search offers.
+    // On the lots tab, "Adiciona" with the product the search offers. The first lot the tab
+    // proposes for an item without lots is deleted first, as the clerk who types his own lots does.
     void AdicionaLotePelaPesquisa() {
         item->PageControl1->SetActivePage(item->TabLoteValidade);
+        if (!item->Q_LoteValidade->IsEmpty()) {
+            dialogs.Expect(QStringLiteral("Deseja excluir registro?"), ui::mrYes);
+            item->b_ExcluiLote->click();
+        }
+        ASSERT_TRUE(item->Q_LoteValidade->IsEmpty());
         modals.Drive(QStringLiteral("F_PesquisaGlobal2"), [&](QDialog& d) {
             d.findChild<QToolButton*>(QStringLiteral("B_Pesquisa"))->click();
             d.findChild<QToolButton*>(QStringLiteral("B_OK"))->click();

@@ -192,7 +192,8 @@ TEST_F(EditorImpostosTest, ReleaseBoxesHandOverTheIcmsAndItsInputsTakeItBack) {
         EXPECT_EQ(Campo("LIBERADO_VALOR_ICMS_NFE1").AsInteger(), 0);
         EXPECT_TRUE(valor->isReadOnly());
 
-        Campo("CODIGO_SITUACAO_TRIBUTARIA").SetValue(QStringLiteral("020"));
+        // The code typed: its check opens what it allows.
+        DigitaESai("DBEdit20", QStringLiteral("020"));
         // The reduction edit of the ICMS tab (another control of the form has its name) recomputes
         // the base.
         const auto reducao = [&](const QString& texto) {

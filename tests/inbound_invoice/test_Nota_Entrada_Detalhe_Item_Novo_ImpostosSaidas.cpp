@@ -277,6 +277,11 @@ TEST_F(EditorImpostosSaidasTest, PisCofinsCodeExitKeepsItsDescription) {
 // observation as that box stands: checked it reopens the edits, unchecked it closes and clears them.
 TEST_F(EditorImpostosSaidasTest, PriceListBoxesFollowTheCategoryAndReapplyThePrintObservation) {
     const QString categoria = DaNota("sequencial_categoria_entrada");
+    // An ICMS code with substitution: the ST group, where the ST box sits, is open.
+    Sql(QStringLiteral("UPDATE xelpa_mat.item_entrada SET codigo_situacao_tributaria = '010' "
+                       "WHERE sequencial_item_entrada = (SELECT min(sequencial_item_entrada) FROM "
+                       "xelpa_mat.item_entrada WHERE sequencial_nota_entrada = %1)")
+            .arg(nota));
     for (int boletim : {0, 1}) {
         SCOPED_TRACE(boletim);
         Sql(QStringLiteral("UPDATE xelpa_mat.categoria_nota_entrada SET solicitar_boletim_ocorrencia = %1 "
