@@ -34,6 +34,21 @@ inline std::unique_ptr<QApplication> WidgetApplication(int& argc, char** argv, c
     return app;
 }
 
+// The program's arguments, with five repetitions of each benchmark interleaved at random (so that a
+// change in the machine's load touches a figure and its peer alike) and only their aggregates reported,
+// unless repetitions are given.
+inline std::vector<char*> RepeatedInterleaved(int argc, char** argv) {
+    static std::string repetitions = "--benchmark_repetitions=5";
+    static std::string interleave = "--benchmark_enable_random_interleaving=true";
+    static std::string aggregates = "--benchmark_report_aggregates_only=true";
+    std::vector<char*> args(argv, argv + argc);
+    const bool given = std::any_of(args.begin(), args.end(),
+                                   [](const char* a) { return std::strstr(a, "--benchmark_repetitions"); });
+    if (!given)
+        args.insert(args.end(), {repetitions.data(), interleave.data(), aggregates.data()});
+    return args;
+}
+
 // Whether a test cluster is set (connInfo, as the test support names it, not empty); when not,
 // says so on stderr.
 inline bool ClusterGiven(const QString& connInfo) {
@@ -87,15 +102,7 @@ private:
 // each, interleaved at random so that a change in the machine's load touches a figure and its peer
 // alike, and the medians compared.
 inline void RunWithMedians(int argc, char** argv, benchmark::BenchmarkReporter& reporter) {
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string aggregates = "--benchmark_report_aggregates_only=true";
-    const auto given = [&](const char* flag) {
-        return std::any_of(args.begin(), args.end(), [flag](const char* a) { return std::strstr(a, flag); });
-    };
-    if (!given("--benchmark_repetitions"))
-        args.insert(args.end(), {repetitions.data(), interleave.data(), aggregates.data()});
+    std::vector<char*> args = RepeatedInterleaved(argc, argv);
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -109,6 +116,18 @@ inline void ExecOrDie(PGconn* conn, const QByteArray& sql) {
         std::fprintf(stderr, "%s\n", PQresultErrorMessage(res.get()));
         std::exit(1);
     }
+}
+
+// The demo user on the cluster of `admin` (a superuser session): created without a login when missing,
+// and a member of xelpa_user, as the installation makes it (the demo data grants the membership only
+// to a user that exists when it is loaded).
+inline void DemoUser(PGconn* admin) {
+    ExecOrDie(admin, "DO $$BEGIN "
+                     "IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'xelpa_demo') THEN "
+                     "CREATE ROLE xelpa_demo NOLOGIN; END IF; "
+                     "IF NOT pg_has_role('xelpa_demo', 'xelpa_user', 'MEMBER') THEN "
+                     "GRANT xelpa_user TO xelpa_demo; END IF; "
+                     "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END$$");
 }
 
 // The connection text of one database of the test cluster.
@@ -126,8 +145,7 @@ inline QString CreateDemoDatabase(const char* prefix, int notas) {
         PQconnectdb(testsupport::AdminConnInfo().toUtf8().constData()), &PQfinish);
     ExecOrDie(admin.get(),
               QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(name, templ).toUtf8());
-    ExecOrDie(admin.get(), "DO $$BEGIN CREATE ROLE xelpa_demo NOLOGIN; "
-                           "EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END$$");
+    DemoUser(admin.get());
     std::unique_ptr<PGconn, decltype(&PQfinish)> demo(PQconnectdb(ClusterConnInfo(name).toUtf8().constData()),
                                                       &PQfinish);
     if (notas > 0)

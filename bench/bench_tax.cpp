@@ -1,7 +1,10 @@
-// The entry tax rules and the per-item tax engine over a 990-item invoice: the three rule lookups
-// and verifica_situacao for every item, beside a peer that looks the rules up one level at a time
-// with bare libpq (a statement per level until one answers). The figure to read is the ratio.
-// Run through the test cluster: XELPA_TEST_PGHOST/XELPA_TEST_PGPORT as ./test sets them.
+// The entry tax rules and the per-item tax engine over invoices of 10, 100 and 990 items: the three rule
+// lookups and verifica_situacao for every item, one tax source per pass over an invoice (as a run of the
+// rules makes it), beside a peer that looks the rules up one level at a time with bare libpq (a statement
+// per level until one answers). The figures to read are the ratio to the peer and the cost of an item at
+// each invoice size (flat: the invoice-level facts are read once per pass).
+// Run through the test cluster: XELPA_TEST_PGHOST/XELPA_TEST_PGPORT as ./test sets them. Five repetitions
+// of each, interleaved at random, unless --benchmark_repetitions is given; medians compared.
 #include "BenchStart.h"
 #include "invoice_items/U_CalculoImpostoItem.h"
 #include "invoice_items/U_RegraImpostoEntrada.h"
@@ -17,14 +20,25 @@ using namespace invoice_items;
 
 namespace {
 
-constexpr int kItens = 990;
 constexpr int kCategoria = 7;
 const QDateTime kEntrada(QDate(2024, 3, 10), QTime(9, 0));
+
+// The invoices: their key, number of items and first item key.
+struct NotaBench {
+    int nota, itens, primeiroItem;
+};
+constexpr NotaBench kNotas[] = {{1, 990, 1}, {2, 100, 1001}, {3, 10, 2001}};
+const NotaBench& NotaDe(int itens) {
+    for (const NotaBench& n : kNotas)
+        if (n.itens == itens)
+            return n;
+    return kNotas[0];
+}
 
 // Rules of 20 categories: per category a general rule, one per natureza and one per classification
 // of 1..50 (ICMS); a general rule, one per classification and one per classification and entity
 // (IPI, PIS/COFINS). The invoice's 990 items have classifications 1..100, so half of them fall to
-// the general levels. Codes, operations and the stored items of the invoice complete the facts.
+// the general levels. Codes, operations and the stored items of the invoices complete the facts.
 void Semeia() {
     testsupport::ExecSql(QStringLiteral(R"(
 INSERT INTO xelpa_fis.parametro_imp_ent_icms (id_parametro_imp_ent_icms, sequencial_categoria_entrada,
@@ -57,10 +71,12 @@ INSERT INTO xelpa_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins
   incide_custo_medio) VALUES ('50', 1, 1);
 INSERT INTO xelpa_mat.natureza_operacao (codigo_natureza_operacao, tipo_natureza) VALUES (1102, 'DE');
 INSERT INTO xelpa_mat.categoria_nota_entrada (sequencial_categoria_entrada) VALUES (7);
-INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, sequencial_categoria_entrada) VALUES (1, 7);
+INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, sequencial_categoria_entrada)
+VALUES (1, 7), (2, 7), (3, 7);
 INSERT INTO xelpa_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, valor_total,
   desconto_nota, despesas_acessorias)
-SELECT g, 1, 100 + g, 1, 0 FROM generate_series(1, 990) g;
+SELECT p + g, n, 100 + g, 1, 0
+  FROM (VALUES (1, 0, 990), (2, 1000, 100), (3, 2000, 10)) v(n, p, k), generate_series(1, k) g;
 ANALYZE xelpa_fis.parametro_imp_ent_icms, xelpa_fis.parametro_imp_ent_ipi,
   xelpa_fis.parametro_imp_ent_piscofins, xelpa_mat.item_entrada;
 )"));
@@ -73,21 +89,22 @@ Chaves3 ChavesDoItem(int i) {
     return {1 + i % 100, 1 + i % 4, 5, 1000 + i % 60};
 }
 
-// Arg 0: the three lookups per item (compare with the peer); 1: and verifica_situacao, the
-// whole per-item cost.
+// Arg 0: 0 the three lookups per item (compare with the peer); 1 and verifica_situacao, the whole
+// per-item cost. Arg 1: the invoice's items.
 void Regras(benchmark::State& state) {
     const bool comVerificacao = state.range(0) == 1;
+    const NotaBench& n = NotaDe(int(state.range(1)));
     NotaItem nota;
     nota.totalProdutos = 1000000;
     nota.descontos = 990;
     nota.codigoFornecedor = 1;
     CategoriaItem categoria;
-    FonteFiscalBanco fonte;
     Chaves chaves;
     chaves.atualizaBase = chaves.atualizaValorImposto = chaves.atualizaBasePisCofins = true;
     chaves.atualizaValorPis = chaves.atualizaValorCofins = true;
     for (auto _ : state) {
-        for (int i = 0; i < kItens; ++i) {
+        FonteFiscalBanco fonte; // one run of the rules over the invoice
+        for (int i = 0; i < n.itens; ++i) {
             const Chaves3 k = ChavesDoItem(i);
             TRetornaRegra icms, ipi, pis;
             BuscaRegraICMS(kCategoria, QStringLiteral("SC"), QStringLiteral("PR"), k.natureza,
@@ -107,8 +124,8 @@ void Regras(benchmark::State& state) {
             item.Grava(CampoItem::ALIQUOTA_PERCENTUAL_PIS, pis.at(9));
             item.Grava(CampoItem::ALIQUOTA_PERCENTUAL_COFINS, pis.at(10));
             item.Grava(CampoItem::CODIGO_NATUREZA_OPERACAO, 1102);
-            item.Grava(CampoItem::SEQUENCIAL_NOTA_ENTRADA, 1);
-            item.Grava(CampoItem::SEQUENCIAL_ITEM_ENTRADA, i + 1);
+            item.Grava(CampoItem::SEQUENCIAL_NOTA_ENTRADA, n.nota);
+            item.Grava(CampoItem::SEQUENCIAL_ITEM_ENTRADA, n.primeiroItem + i);
             item.Grava(CampoItem::CODIGO_TIPO_TRIBUTACAO, 1);
             item.GravaDec(CampoItem::VALOR_MERCADORIA, 1000 + i);
             EstadoEditor estado;
@@ -118,10 +135,10 @@ void Regras(benchmark::State& state) {
         }
     }
     state.counters["us_por_item"] = benchmark::Counter(
-        kItens, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+        n.itens, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
         benchmark::Counter::kIs1000);
 }
-BENCHMARK(Regras)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(Regras)->ArgsProduct({{0, 1}, {10, 100, 990}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peer: bare libpq, one statement per level, until a level answers. A level that does not
 // use a key still names its parameter ("$n IS NOT NULL"), so every level takes the same values.
@@ -188,9 +205,10 @@ void RegrasPorNivelLibpq(benchmark::State& state) {
                 "coalesce(r.id_classificacao_fiscal, 0) = 0 AND $3::bigint IS NOT NULL AND $4::bigint IS NOT "
                 "NULL AND $5::bigint IS NOT NULL"});
     const std::string data = "2024-03-10", categoria = std::to_string(kCategoria);
+    const int itens = NotaDe(990).itens;
     for (auto _ : state) {
         int achadas = 0;
-        for (int i = 0; i < kItens; ++i) {
+        for (int i = 0; i < itens; ++i) {
             const Chaves3 k = ChavesDoItem(i);
             achadas += PorNivel(conn, icms,
                                 {data, categoria, std::to_string(k.natureza), std::to_string(k.enquadramento),
@@ -201,14 +219,32 @@ void RegrasPorNivelLibpq(benchmark::State& state) {
                                 {data, categoria, std::to_string(k.classificacao),
                                  std::to_string(k.enquadramento), std::to_string(k.entidade)});
         }
-        if (achadas != 3 * kItens)
+        if (achadas != 3 * itens)
             state.SkipWithError("a rule is missing");
     }
-    state.counters["us_por_item"] = benchmark::Counter(
-        kItens, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
-        benchmark::Counter::kIs1000);
+    state.counters["us_por_item"] =
+        benchmark::Counter(itens, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::kIs1000);
 }
-BENCHMARK(RegrasPorNivelLibpq)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(RegrasPorNivelLibpq)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The console output, then the ratio to the peer and the cost of an item at each invoice size.
+class RatioReporter : public bench::RatioReporterBase {
+public:
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\nRatio (ours / peer; below 1 is faster)\n");
+        ratio("three lookups per item, 990 items / libpq per level", "Regras/0/990/real_time",
+              "RegrasPorNivelLibpq/real_time");
+        std::printf("\nCost of an item (lookups and verifica_situacao), ms\n");
+        for (const NotaBench& n : kNotas) {
+            const auto t = m_time.find("Regras/1/" + std::to_string(n.itens) + "/real_time");
+            if (t != m_time.end())
+                std::printf("  %-56s %6.3f\n", ("invoice of " + std::to_string(n.itens) + " items").c_str(),
+                            t->second / n.itens);
+        }
+    }
+};
 
 } // namespace
 
@@ -220,8 +256,8 @@ int main(int argc, char** argv) {
         return 1;
     Semeia();
     testsupport::SharedConnection(); // the connection "Data_Base" that the system's queries run on
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    bench::RunWithMedians(argc, argv, reporter);
     testsupport::DropTestDatabase();
     return 0;
 }

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # The embedded PostgreSQL 15 cluster: private, listening only on a Unix socket inside DIR.
 #
-#   db/cluster.sh start DIR          create the cluster once, then start it
+#   db/cluster.sh start DIR          create the cluster once, then start it and wait until it answers
 #   db/cluster.sh stop DIR           stop it
 #   db/cluster.sh template DIR NAME  (re)build template database NAME from db/schema and db/packages
 #   db/cluster.sh demo DIR NAME      (re)build database NAME from the template and db/demo
 #   db/cluster.sh env DIR            print the libpq environment that reaches the cluster
 #   db/cluster.sh fingerprint        print the fingerprint of db/schema, db/packages and db/demo
+#
+# XELPA_PGPORT names the port (the socket file's number); a running cluster on another port is
+# restarted on it. Unset, a cluster keeps the port it has (5432 for a new one).
+# The cluster flushes every commit to disk (fsync, synchronous_commit, full_page_writes on);
+# XELPA_PG_FAST=1 turns them off for a throwaway test cluster, whose data a crash may lose.
 #
 # PostgreSQL refuses to run as root: as root the cluster belongs to the postgres system user.
 # The superuser role is always named postgres; the socket folder is private to the cluster owner.
@@ -34,16 +39,41 @@ if [ "$CMD" = fingerprint ]; then
   exit 0
 fi
 
-[ -n "$CMD" ] && [ -n "$DIR" ] || { sed -n '2,9p' "$0"; exit 2; }
+usage() { sed -n '2,9p' "$0"; exit 2; }
+[ -n "$CMD" ] && [ -n "$DIR" ] || usage
 mkdir -p "$DIR"
-DIR=$(cd "$DIR" && pwd)
+# The physical path: the server's working folder is compared with it.
+DIR=$(cd "$DIR" && pwd -P)
 DATA=$DIR/pgdata
 SOCK=$DIR/socket
-PORT=${XELPA_PGPORT:-5432}
+CONF=$DATA/postgresql.conf
 
 as_owner() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
+
+# The value of an uncommented setting KEY in postgresql.conf (the last one wins), empty if none.
+conf_value() {
+  [ -f "$CONF" ] || return 0
+  sed -n "s/^$1[[:space:]]*=[[:space:]]*//p" "$CONF" | tail -1
+}
+
+# Sets KEY to VALUE in postgresql.conf; returns 0 when the file changed.
+set_conf() {
+  local key=$1 value=$2
+  [ "$(grep -E "^$key[[:space:]]*=" "$CONF")" = "$key = $value" ] && return 1
+  as_owner sed -i -E "/^$key[[:space:]]*=/d" "$CONF"
+  echo "$key = $value" | as_owner tee -a "$CONF" >/dev/null
+}
+
+if [ -n "${XELPA_PGPORT:-}" ]; then
+  PORT=$XELPA_PGPORT
+else
+  PORT=$(conf_value port)
+  PORT=${PORT:-5432}
+fi
+[[ $PORT =~ ^[0-9]+$ ]] || { echo "cluster.sh: XELPA_PGPORT must be a port number: $PORT" >&2; exit 2; }
+
 psql_su() { "$PGBIN/psql" -X -q -v ON_ERROR_STOP=1 -h "$SOCK" -p "$PORT" -U postgres "$@"; }
 
 init_cluster() {
@@ -58,31 +88,134 @@ init_cluster() {
   chmod 700 "$DATA" "$SOCK"
   as_owner "$PGBIN/initdb" -D "$DATA" -U postgres -E UTF8 --locale=C.UTF-8 --auth-local=trust >"$DIR/initdb.log" 2>&1 \
     || { cat "$DIR/initdb.log"; exit 1; }
-  cat >>"$DATA/postgresql.conf" <<CONF
+  # The socket folder, the port and the durability are set at every start (configure).
+  as_owner tee -a "$CONF" >/dev/null <<CONF
 listen_addresses = ''
-unix_socket_directories = '$SOCK'
 unix_socket_permissions = 0700
-port = $PORT
 search_path = '"\$user", public, oracle'
 datestyle = 'iso, dmy'
-fsync = off
-synchronous_commit = off
-full_page_writes = off
 max_connections = 200
 shared_buffers = 128MB
 CONF
   # The superuser reaches the private socket without a password; every other role needs one.
-  cat >"$DATA/pg_hba.conf" <<HBA
+  as_owner tee "$DATA/pg_hba.conf" >/dev/null <<HBA
 local all postgres trust
 local all all scram-sha-256
 HBA
 }
 
+# Writes the socket folder, the port and the durability wanted now into postgresql.conf. Sets
+# RESTART when a running server must restart to take them, SYNC when fsync was off until now:
+# what was written meanwhile may still sit in the system's cache, so every file is flushed once.
+configure() {
+  local durable=on was_fsync
+  [ "${XELPA_PG_FAST:-0}" = 1 ] && durable=off
+  was_fsync=$(conf_value fsync)
+  RESTART=0
+  SYNC=0
+  set_conf unix_socket_directories "'$SOCK'" && RESTART=1
+  set_conf port "$PORT" && RESTART=1
+  set_conf fsync "$durable" && RESTART=1
+  set_conf synchronous_commit "$durable" && RESTART=1
+  set_conf full_page_writes "$durable" && RESTART=1
+  if [ "$durable" = on ] && [ "$was_fsync" = off ]; then SYNC=1; fi
+  return 0
+}
+
+# Whether PID is a server process of this cluster: a postgres whose working folder is the data
+# folder. The lock file's number alone proves nothing: after a crash or a restart of the machine
+# it may name any other process.
+server_process() {
+  local exe
+  [ "$(readlink "/proc/$1/cwd" 2>/dev/null)" = "$DATA" ] || return 1
+  exe=$(readlink "/proc/$1/exe" 2>/dev/null) || return 1
+  case "$exe" in */postgres | */postgres" (deleted)") return 0 ;; *) return 1 ;; esac
+}
+
+# The postmaster of this cluster runs.
+server_running() {
+  local pid
+  [ -f "$DATA/postmaster.pid" ] || return 1
+  pid=$(head -1 "$DATA/postmaster.pid" 2>/dev/null)
+  [[ $pid =~ ^[0-9]+$ ]] && server_process "$pid"
+}
+
+# Server processes of this cluster still running (a backend outlives a killed postmaster until it
+# next waits, and keeps the shared memory that a new server refuses to share).
+server_processes() {
+  local link pid
+  for link in $(find /proc -mindepth 2 -maxdepth 2 -name cwd -lname "$DATA" 2>/dev/null); do
+    pid=${link#/proc/}
+    pid=${pid%/cwd}
+    server_process "$pid" && echo "$pid"
+  done
+  return 0
+}
+
+wait_old_processes() {
+  local pids waited=0
+  pids=$(server_processes)
+  [ -z "$pids" ] && return 0
+  echo "cluster.sh: waiting for the old server processes of $DATA to end:" $pids >&2
+  while [ -n "$pids" ]; do
+    if [ $waited -ge 600 ]; then
+      echo "cluster.sh: old server processes of $DATA still run after 60 s:" $pids >&2
+      echo "cluster.sh: end them (kill $(echo $pids)) and start again" >&2
+      exit 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+    pids=$(server_processes)
+  done
+}
+
+# A lock file that names a live process which is no server of this cluster is left from a server
+# that died: the server would refuse to start while it names a live process of its owner.
+remove_stale_locks() {
+  local pid
+  [ -f "$DATA/postmaster.pid" ] || return 0
+  pid=$(head -1 "$DATA/postmaster.pid" 2>/dev/null)
+  if [[ $pid =~ ^[0-9]+$ ]] && [ -d "/proc/$pid" ] && ! server_process "$pid"; then
+    rm -f "$DATA/postmaster.pid" "$SOCK"/.s.PGSQL.*
+  fi
+}
+
+# Waits until the server runs a query; fails with the end of its log otherwise.
+wait_answer() {
+  local waited=0
+  until [ "$(psql_su -d postgres -tAc 'select 1' 2>/dev/null)" = 1 ]; do
+    if [ $waited -ge 1200 ] || ! server_running; then
+      echo "cluster.sh: the server of $DATA does not answer on port $PORT" >&2
+      tail -20 "$DATA/server.log" >&2
+      exit 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
+
+stop_cluster() {
+  server_running || return 0
+  as_owner "$PGBIN/pg_ctl" -D "$DATA" -m fast -w -t 120 stop >/dev/null
+}
+
 start_cluster() {
   init_cluster
-  if as_owner "$PGBIN/pg_ctl" -D "$DATA" status >/dev/null 2>&1; then return 0; fi
-  as_owner "$PGBIN/pg_ctl" -D "$DATA" -l "$DATA/server.log" -w -t 60 start >/dev/null \
-    || { tail -20 "$DATA/server.log"; exit 1; }
+  configure
+  if server_running; then
+    if [ $RESTART = 0 ]; then
+      wait_answer
+      return 0
+    fi
+    echo "cluster.sh: restarting the server of $DATA with its new settings (port $PORT)" >&2
+    stop_cluster
+  fi
+  wait_old_processes
+  remove_stale_locks
+  if [ $SYNC = 1 ]; then as_owner "$PGBIN/initdb" -D "$DATA" --sync-only >/dev/null; fi
+  as_owner "$PGBIN/pg_ctl" -D "$DATA" -l "$DATA/server.log" -w -t 120 start >/dev/null \
+    || { tail -20 "$DATA/server.log" >&2; exit 1; }
+  wait_answer
 }
 
 build_template() {
@@ -126,9 +259,9 @@ build_demo() {
 
 case "$CMD" in
   start) start_cluster ;;
-  stop) [ -f "$DATA/PG_VERSION" ] && as_owner "$PGBIN/pg_ctl" -D "$DATA" -m fast -w stop >/dev/null 2>&1 || true ;;
+  stop) stop_cluster ;;
   template) start_cluster; build_template "${3:-xelpa_template}" ;;
   demo) start_cluster; build_demo "${3:-xelpa}" ;;
   env) echo "PGHOST=$SOCK"; echo "PGPORT=$PORT"; echo "PGUSER=postgres" ;;
-  *) sed -n '2,9p' "$0"; exit 2 ;;
+  *) usage ;;
 esac

@@ -15,8 +15,8 @@
 namespace host {
 namespace {
 
-std::optional<Credentials> askLogin(const QString& user) {
-    LoginDialog dialog(user);
+std::optional<Credentials> askLogin(const QString& user, const QString& problem) {
+    LoginDialog dialog(user, problem);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return Credentials{dialog.user(), dialog.password()};

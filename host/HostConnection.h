@@ -27,10 +27,15 @@ struct Credentials {
 };
 
 // Asks the user for a login when the server wants a password; nullopt when the user gives up.
-using CredentialsPrompt = std::function<std::optional<Credentials>(const QString& user)>;
+// `problem` is empty at the first question, else why the last login typed was refused.
+using CredentialsPrompt =
+    std::function<std::optional<Credentials>(const QString& user, const QString& problem)>;
 
 // Connects with the settings. When the server asks for a password that no setting gave, asks
-// `prompt` once (none in non-interactive runs). Throws HostError when the login is refused.
+// `prompt` (none in non-interactive runs), and asks again while the server refuses the user or
+// password typed. Throws HostError when the login fails: one Portuguese sentence saying why (no
+// server, unknown database, unknown user or wrong password, ...), what the server or libpq said
+// in the details.
 PgConnPtr Login(const ConnectionSettings& settings, const CredentialsPrompt& prompt);
 
 // The hand-over rows (name, value) in the order the module reads them. No password among them:

@@ -7,6 +7,7 @@
 namespace host {
 
 struct HostOptions {
+    bool help = false;    // -h, --help: print the help and quit
     bool hasDb = false;   // --db given: the connection comes from the command line
     QString conninfo;     // --db CONNINFO (libpq connection string, never with a password)
     QString settingsFile; // --settings FILE, or the default file under the user's config folder
@@ -27,8 +28,12 @@ struct HostOptions {
 // Default settings file: $XDG_CONFIG_HOME/xelpa/host.ini.
 QString DefaultSettingsFile();
 
-// Parses the arguments (argv[0] first). Prints the help and exits for --help; throws HostError
-// on a malformed command line.
+// Parses the arguments (argv[0] first). Options take their value as the next argument or after
+// '=' (--db=CONNINFO); "--" ends the options. With -h or --help only `help` is set. Throws
+// HostError, in Portuguese, on a malformed command line.
 HostOptions ParseCommandLine(const QStringList& arguments);
+
+// The help text, in Portuguese, for the program named `program`.
+QString HelpText(const QString& program);
 
 } // namespace host

@@ -1,5 +1,6 @@
 #pragma once
-// The login asked when the server wants a password that no setting gave.
+// The login asked when the server wants a password that no setting gave, and asked again, with
+// the reason above the fields, while the server refuses the login typed.
 
 #include <QByteArray>
 #include <QDialog>
@@ -11,7 +12,8 @@ namespace host {
 class LoginDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit LoginDialog(const QString& user, QWidget* parent = nullptr);
+    // `problem`: why the last login was refused; empty at the first question.
+    LoginDialog(const QString& user, const QString& problem, QWidget* parent = nullptr);
 
     QString user() const;
     QByteArray password() const;

@@ -4,6 +4,8 @@
 #include "platform/core/Environment.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <cstdio>
 
 int main(int argc, char** argv) {
     core::PinLocalTimeZone();
@@ -17,6 +19,11 @@ int main(int argc, char** argv) {
     } catch (const host::HostError& e) {
         host::ReportError(e, false);
         return 2;
+    }
+    if (options.help) {
+        const QString help = host::HelpText(QFileInfo(arguments.value(0)).fileName());
+        std::fputs(help.toLocal8Bit().constData(), stdout);
+        return 0;
     }
 
     QApplication app(argc, argv);

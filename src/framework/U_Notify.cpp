@@ -1,4 +1,5 @@
 #include "framework/U_Notify.h"
+#include "framework/ColunasGrade.h"
 
 #include "framework/U_PesquisaGlobal2.h"
 #include "framework/U_XELPA_Banco.h"
@@ -203,22 +204,12 @@ TF_Notify::TF_Notify(QWidget* parent)
         qryRemetente->SQL().Add(QString::fromUtf8(line));
     ui::BindDataControls(this);
 
-    struct Coluna {
-        const char* campo;
-        const char* titulo;
-        int largura;
-    };
-    for (const Coluna& c : {Coluna{"SELECIONADO", " ", 24}, Coluna{"CODIGO_CLIENTE", "Código", 70},
-                            Coluna{"RAZAO_SOCIAL", "Razão Social", 330}, Coluna{"EMAIL", "e-mail", 360}}) {
-        ui::GridColumn col;
-        col.fieldName = QLatin1String(c.campo);
-        col.caption = QString::fromUtf8(c.titulo);
-        col.width = c.largura;
-        col.checkBox = col.fieldName == QLatin1String("SELECIONADO");
-        col.readOnly = col.fieldName == QLatin1String("CODIGO_CLIENTE") ||
-                       col.fieldName == QLatin1String("RAZAO_SOCIAL");
-        grdDestinatario->AddColumn(col);
-    }
+    ColunasGrade(
+        *grdDestinatario,
+        {{.campo = "SELECIONADO", .titulo = " ", .largura = 24, .somenteLeitura = false, .caixa = true},
+         {"CODIGO_CLIENTE", "Código", 70},
+         {"RAZAO_SOCIAL", "Razão Social", 330},
+         {"EMAIL", "e-mail", 360, "", false}});
 
     ui::Connect(btnEnviar, &QToolButton::clicked, this, [this] { btnEnviarClick(); });
     ui::Connect(btnEmailDestinatario, &QToolButton::clicked, this, [this] { btnEmailDestinatarioClick(); });

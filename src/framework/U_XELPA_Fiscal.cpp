@@ -232,38 +232,59 @@ IcmsItemResultado CalculaIcmsItem(const IcmsItemEntrada& e) {
     return r;
 }
 
-RateioOutrosItens BuscaRateioOutrosItens(double sequencialNota, double sequencialItem) {
+RateioItensNota RateioItensNota::Busca(double sequencialNota) {
     db::Query q(nullptr);
-    q.SetFetchBlockSize(0); // one row: read at once
-    q.SQL().Add(QStringLiteral("SELECT COUNT(*) AS itens,"));
-    q.SQL().Add(QStringLiteral("       SUM(COALESCE(i.desconto_nota, 0)) AS desconto_outros,"));
-    q.SQL().Add(QStringLiteral("       SUM(COALESCE(i.despesas_acessorias, 0)) AS despesas_outros,"));
-    // Equal totals: the lowest item key, so the same item always takes the residue.
-    q.SQL().Add(QStringLiteral("       (SELECT m.sequencial_item_entrada FROM xelpa_mat.item_entrada m"));
-    q.SQL().Add(QStringLiteral("         WHERE m.sequencial_nota_entrada = :p_sequencial_nota"));
-    q.SQL().Add(QStringLiteral("         ORDER BY m.valor_total DESC NULLS LAST, m.sequencial_item_entrada"));
-    q.SQL().Add(QStringLiteral("         LIMIT 1) AS maior_item"));
-    q.SQL().Add(QStringLiteral("  FROM xelpa_mat.item_entrada i"));
-    q.SQL().Add(QStringLiteral(" WHERE i.sequencial_nota_entrada = :p_sequencial_nota"));
-    q.SQL().Add(QStringLiteral("   AND i.sequencial_item_entrada <> :p_sequencial_item"));
+    q.SetFetchBlockSize(0); // the invoice's items: read at once
+    q.Prepare();
+    // The largest first; equal totals: the lowest item key, so the same item always takes the residue.
+    q.SQL().SetText(QStringLiteral("SELECT i.sequencial_item_entrada AS item,"
+                                   "       COALESCE(i.desconto_nota, 0) AS desconto,"
+                                   "       COALESCE(i.despesas_acessorias, 0) AS despesas"
+                                   "  FROM xelpa_mat.item_entrada i"
+                                   " WHERE i.sequencial_nota_entrada = :p_sequencial_nota"
+                                   " ORDER BY i.valor_total DESC NULLS LAST, i.sequencial_item_entrada"));
     q.ParamByName(QStringLiteral("p_sequencial_nota")).SetAsFloat(sequencialNota);
-    q.ParamByName(QStringLiteral("p_sequencial_item")).SetAsFloat(sequencialItem);
     q.Open();
-    RateioOutrosItens r;
-    if (q.IsEmpty())
-        return r;
-    r.itens = q.FieldByName(QStringLiteral("itens")).AsLargeInt();
-    r.descontoOutros = q.FieldByName(QStringLiteral("desconto_outros")).AsBCD();
-    r.despesasOutros = q.FieldByName(QStringLiteral("despesas_outros")).AsBCD();
-    const db::Field& maior = q.FieldByName(QStringLiteral("maior_item"));
-    r.maiorItem = !maior.IsNull() && maior.AsFloat() == sequencialItem;
+    RateioItensNota r;
+    const db::Field& item = q.FieldByName(QStringLiteral("item"));
+    const db::Field& desconto = q.FieldByName(QStringLiteral("desconto"));
+    const db::Field& despesas = q.FieldByName(QStringLiteral("despesas"));
+    r.m_itens.reserve(q.RecordCount());
+    for (q.First(); !q.Eof(); q.Next()) {
+        const Partes p{desconto.AsBCD(), despesas.AsBCD()};
+        r.m_desconto += p.desconto;
+        r.m_despesas += p.despesas;
+        if (!r.m_maior)
+            r.m_maior = item.AsFloat();
+        r.m_itens.insert(item.AsFloat(), p);
+    }
     return r;
 }
 
-void BuscaCasasImpostoIncluso(IcmsItemEntrada& e, double sequencialNota) {
-    e.impostoIncluso = IgualA(BuscaConfig(QStringLiteral("codigo_pais_empresa")), 5860);
-    if (!e.impostoIncluso)
-        return;
+RateioOutrosItens RateioItensNota::Outros(double sequencialItem) const {
+    RateioOutrosItens r;
+    r.itens = m_itens.size();
+    r.descontoOutros = m_desconto;
+    r.despesasOutros = m_despesas;
+    const auto proprio = m_itens.constFind(sequencialItem);
+    if (proprio != m_itens.constEnd()) {
+        --r.itens;
+        r.descontoOutros -= proprio->desconto;
+        r.despesasOutros -= proprio->despesas;
+    }
+    r.maiorItem = m_maior && *m_maior == sequencialItem;
+    return r;
+}
+
+RateioOutrosItens BuscaRateioOutrosItens(double sequencialNota, double sequencialItem) {
+    return RateioItensNota::Busca(sequencialNota).Outros(sequencialItem);
+}
+
+CasasImpostoIncluso BuscaCasasImpostoIncluso(double sequencialNota) {
+    CasasImpostoIncluso c;
+    c.incluso = IgualA(BuscaConfig(QStringLiteral("codigo_pais_empresa")), 5860);
+    if (!c.incluso)
+        return c;
     // Whole units in the national currency, else cents.
     db::Query nota(nullptr);
     nota.SQL().Add(QStringLiteral("SELECT codigo_indice FROM xelpa_mat.nota_entrada"));
@@ -273,7 +294,18 @@ void BuscaCasasImpostoIncluso(IcmsItemEntrada& e, double sequencialNota) {
     const QVariant indice =
         nota.IsEmpty() ? QVariant() : nota.FieldByName(QStringLiteral("codigo_indice")).Value();
     const QVariant nacional = BuscaConfig(QStringLiteral("moeda_nacional"));
-    e.casasImpostoIncluso = (!db::IsNull(indice) && IgualA(nacional, indice.toDouble())) ? 0 : 2;
+    c.casas = (!db::IsNull(indice) && IgualA(nacional, indice.toDouble())) ? 0 : 2;
+    return c;
+}
+
+void CasasImpostoIncluso::Aplica(IcmsItemEntrada& e) const {
+    e.impostoIncluso = incluso;
+    if (incluso)
+        e.casasImpostoIncluso = casas;
+}
+
+void BuscaCasasImpostoIncluso(IcmsItemEntrada& e, double sequencialNota) {
+    BuscaCasasImpostoIncluso(sequencialNota).Aplica(e);
 }
 
 void CalculaIcmsItemEntrada(Decimal& aliquotaIcms, Decimal& reducaoIcms, Decimal& baseIcms,

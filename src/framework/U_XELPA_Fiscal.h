@@ -7,8 +7,10 @@
 #include "platform/core/Decimal.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
 namespace ui {
 class DBEdit;
@@ -84,6 +86,34 @@ bool PrecisaCasasImpostoIncluso(const IcmsItemEntrada& e);
 RateioOutrosItens BuscaRateioOutrosItens(double sequencialNota, double sequencialItem);
 // Fills `impostoIncluso` and `casasImpostoIncluso` of `e` for the invoice.
 void BuscaCasasImpostoIncluso(IcmsItemEntrada& e, double sequencialNota);
+
+// The stored items of one invoice as the apportionment needs them, read in one statement: each item's
+// stored shares of the discount and expenses, their sums and the largest item. Outros gives any item's
+// RateioOutrosItens without reading again; what the items hold is what they held when it was read.
+class RateioItensNota {
+public:
+    static RateioItensNota Busca(double sequencialNota);
+    // The other stored items of `sequencialItem` (all of them for an item not stored).
+    RateioOutrosItens Outros(double sequencialItem) const;
+
+private:
+    struct Partes {
+        core::Decimal desconto, despesas;
+    };
+    QHash<double, Partes> m_itens;
+    core::Decimal m_desconto, m_despesas;
+    std::optional<double> m_maior;
+};
+
+// Whether the tax is included in the price (the company's country) and the decimals of that computation
+// for the invoice.
+struct CasasImpostoIncluso {
+    bool incluso = false;
+    int casas = 2;
+    // Fills `impostoIncluso` and `casasImpostoIncluso` of `e`.
+    void Aplica(IcmsItemEntrada& e) const;
+};
+CasasImpostoIncluso BuscaCasasImpostoIncluso(double sequencialNota);
 
 // ICMS base and value of an inbound item, with its shares of the invoice discount and accessory
 // expenses (outputs `descontoRateado` and `despesasRateadas`). Money and rates are exact decimals,

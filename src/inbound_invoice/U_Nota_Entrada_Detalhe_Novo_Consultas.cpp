@@ -1,5 +1,6 @@
 // The editor's datasets (everything that hangs off the invoice, read for its key) and the columns
 // of its grids.
+#include "framework/ColunasGrade.h"
 #include "inbound_invoice/RegrasCabecalhoNota.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
@@ -23,28 +24,10 @@ db::Query* novaConsulta(QObject* form, const char* name, const char* dataSource,
     return q;
 }
 
-struct Coluna {
-    const char* campo;
-    const char* titulo;
-    int largura = 0;
-    const char* formato = "";
-    ui::SummaryKind rodape = ui::SummaryKind::None;
-};
-
-void colunas(ui::DBGrid* grid, std::initializer_list<Coluna> lista) {
-    for (const Coluna& c : lista)
-        grid->AddColumn(
-            {.fieldName = QLatin1String(c.campo),
-             .caption = QString::fromUtf8(c.titulo),
-             .width = c.largura,
-             .displayFormat = QLatin1String(c.formato),
-             .readOnly = true,
-             .footerKind = c.rodape,
-             .footerFormat = c.rodape == ui::SummaryKind::None ? QString() : QStringLiteral(",0.00")});
+// The editor's consultation grids: their columns from a table, nothing typed in them.
+void colunas(ui::DBGrid* grid, std::initializer_list<ColunaGrade> lista) {
+    ColunasGrade(*grid, lista);
     grid->SetReadOnly(true);
-    if (std::any_of(lista.begin(), lista.end(),
-                    [](const Coluna& c) { return c.rodape != ui::SummaryKind::None; }))
-        grid->SetFooterVisible(true);
 }
 
 // The components of the invoice's composite products, per product, from each source that moves
@@ -106,7 +89,6 @@ SELECT PAIS.CODIGO_MATERIAL_PAI, F.CODIGO_MATERIAL, M.NOME DESCRICAO_PRODUTO, M.
 
 const char* const kValor = "###,###,##0.00";
 const char* const kData = "dd/mm/yyyy";
-const auto kSoma = ui::SummaryKind::Sum;
 
 } // namespace
 
@@ -641,33 +623,33 @@ void TF_Nota_Entrada_Detalhe_Novo::criaColunas() {
                                {"QUANTIDADE_CONVERSAO", "Quantidade", 80, "###,###,##0.0000"},
                                {"UNIDADE_ENTRADA", "Und", 35},
                                {"VALOR_UNITARIO_ITEM", "Unitário", 90, "###,###,##0.0000"},
-                               {"VALOR_TOTAL", "Valor Total", 90, kValor, kSoma},
+                               Somada({"VALOR_TOTAL", "Valor Total", 90, kValor}),
                                {"PERCENTUAL_DESCONTO", "% Desconto", 70, "##0.00"},
-                               {"VALOR_DESCONTO", "Desconto", 80, kValor, kSoma},
+                               Somada({"VALOR_DESCONTO", "Desconto", 80, kValor}),
                                {"PERCENTUAL_ACRESCIMO", "% Acréscimo", 70, "##0.00"},
-                               {"VALOR_ACRESCIMO", "Acréscimo", 80, kValor, kSoma},
+                               Somada({"VALOR_ACRESCIMO", "Acréscimo", 80, kValor}),
                                {"VALOR_UNITARIO", "Custo Médio", 90, "###,###,##0.0000"},
                                {"CODIGO_NATUREZA_OPERACAO", "CFOP", 50},
                                {"CODIGO_CONTA_CONTABIL", "Conta Contábil", 90},
                                {"CODIGO_SITUACAO_TRIBUTARIA", "CST ICMS", 50},
-                               {"BASE_CALCULO_ICMS", "Base ICMS", 90, kValor, kSoma},
+                               Somada({"BASE_CALCULO_ICMS", "Base ICMS", 90, kValor}),
                                {"ICMS", "% ICMS", 55, "##0.00"},
-                               {"VALOR_ICMS_NFE", "Valor ICMS", 85, kValor, kSoma},
+                               Somada({"VALOR_ICMS_NFE", "Valor ICMS", 85, kValor}),
                                {"BASE_CALCULO_ICMS_ST", "Base ST", 85, kValor},
-                               {"VALOR_ICMS_ST", "Valor ST", 80, kValor, kSoma},
+                               Somada({"VALOR_ICMS_ST", "Valor ST", 80, kValor}),
                                {"SITUACAO_TRIBUTARIA_IPI", "CST IPI", 50},
                                {"BASE_CALCULO_IPI", "Base IPI", 85, kValor},
                                {"IPI", "% IPI", 50, "##0.00"},
-                               {"VALOR_IPI", "Valor IPI", 80, kValor, kSoma},
+                               Somada({"VALOR_IPI", "Valor IPI", 80, kValor}),
                                {"VALOR_DIFERENCIAL_ALIQUOTA", "DIFAL", 80, kValor},
                                {"SITUACAO_TRIBUTARIA_PIS", "CST PIS", 50},
                                {"BASE_CALCULO_PIS", "Base PIS", 85, kValor},
                                {"ALIQUOTA_PERCENTUAL_PIS", "% PIS", 50, "##0.00"},
-                               {"VALOR_PIS_NFE", "Valor PIS", 80, kValor, kSoma},
+                               Somada({"VALOR_PIS_NFE", "Valor PIS", 80, kValor}),
                                {"SITUACAO_TRIBUTARIA_COFINS", "CST COFINS", 60},
                                {"BASE_CALCULO_COFINS", "Base COFINS", 85, kValor},
                                {"ALIQUOTA_PERCENTUAL_COFINS", "% COFINS", 60, "##0.00"},
-                               {"VALOR_COFINS_NFE", "Valor COFINS", 85, kValor, kSoma}});
+                               Somada({"VALOR_COFINS_NFE", "Valor COFINS", 85, kValor})});
     grd_ItensEntrada->EditColumn(0).checkBox = true;
     colunas(grd_Tributacao, {{"TIPO_IMPOSTO", "Tipo Imposto", 80},
                              {"CODIGO_NATUREZA_OPERACAO", "Natureza", 60},
@@ -693,28 +675,28 @@ void TF_Nota_Entrada_Detalhe_Novo::criaColunas() {
                                     {"DESCRICAO_OBJETO_CUSTO", "Objeto Custo", 200},
                                     {"CONTA", "Cód.", 90},
                                     {"DESCRICAO_CONTA_CONTABIL", "Conta Contábil", 200},
-                                    {"VALOR", "Valor", 100, ",0.00", kSoma}});
+                                    Somada({"VALOR", "Valor", 100, ",0.00"})});
     colunas(grd_Titulo_Pagar, {{"DATA_VENCIMENTO", "Vencimento", 85, kData},
                                {"NUMERO_TITULO", "Título", 110},
                                {"CIFRA", "Moeda", 50},
                                {"MORA_DIARIA", "Mora Diária", 80, ",0.00"},
                                {"MULTA", "Multa", 80, ",0.00"},
-                               {"VALOR_TITULO", "Valor", 100, ",0.00", kSoma}});
+                               Somada({"VALOR_TITULO", "Valor", 100, ",0.00"})});
     colunas(grade("grd_TitulosCompensados"), {{"DATA_VENCIMENTO", "Vencimento", 85, kData},
                                               {"SEQUENCIAL_TITULO_RECEBER", "Chave", 70},
                                               {"NUMERO_TITULO", "Título", 110},
                                               {"CIFRA", "Moeda", 50},
                                               {"MORA_DIARIA", "Mora Diária", 80, ",0.00"},
                                               {"MULTA", "Multa", 80, ",0.00"},
-                                              {"VALOR", "Valor", 100, ",0.00", kSoma}});
+                                              Somada({"VALOR", "Valor", 100, ",0.00"})});
     colunas(grd_HistoricoEquip,
             {{"CODIGO_BEM", "Bem", 80}, {"DESCRICAO", "Descrição", 260}, {"OBSERVACAO", "Observação", 320}});
     colunas(grd_NotaEntradaInvoice, {{"CODIGO_EMPRESA", "Empresa", 60},
                                      {"NUMERO_INVOICE", "Número Invoice", 110},
                                      {"ID_ORDEM_VENDA", "Ordem de Venda", 100},
                                      {"DESCRICAO", "Descrição", 240},
-                                     {"VALOR", "Valor Despesa", 100, kValor, kSoma}});
-    colunas(grd_DocRelacionados, {{"VALOR_RATEIO", "Rateio", 80, ",0.00", kSoma},
+                                     Somada({"VALOR", "Valor Despesa", 100, kValor})});
+    colunas(grd_DocRelacionados, {Somada({"VALOR_RATEIO", "Rateio", 80, ",0.00"}),
                                   {"TIPO_DOCUMENTO", "Tipo", 90},
                                   {"ESPECIE", "Espécie", 55},
                                   {"SERIE", "Série", 45},
@@ -722,8 +704,8 @@ void TF_Nota_Entrada_Detalhe_Novo::criaColunas() {
                                   {"DATA_ENTRADA", "Data Entrada", 85, kData},
                                   {"DATA_EMISSAO", "Data Emissão", 85, kData},
                                   {"CLIENTE_FORNECEDOR", "Cliente/Fornecedor", 240},
-                                  {"VALOR_TOTAL", "Valor Documento", 100, ",0.00", kSoma},
-                                  {"VALOR_FRETE", "Valor Frete", 90, ",0.00", kSoma},
+                                  Somada({"VALOR_TOTAL", "Valor Documento", 100, ",0.00"}),
+                                  Somada({"VALOR_FRETE", "Valor Frete", 90, ",0.00"}),
                                   {"SEQUENCIAL_ROMANEIO", "Romaneio", 70}});
     colunas(grd_Anexos,
             {{"ORIGEM", "Origem", 140}, {"DESCRICAO", "Descrição", 320}, {"NOME_ARQUIVO", "Arquivo", 220}});
@@ -743,10 +725,10 @@ void TF_Nota_Entrada_Detalhe_Novo::criaColunas() {
     colunas(grade("view_OrdemAbastecimento"), {{"CODIGO_ORDEM_ABASTECIMENTO", "Abastecimento", 90, "#00000"},
                                                {"ID_CTE_VIAGEM", "Viagem", 70},
                                                {"DATA_EMISSAO", "Data Emissão", 85, kData}});
-    const std::initializer_list<Coluna> divergencias = {{"TIPO", "Tipo", 45},
-                                                        {"OCORRENCIA", "Ocorrência", 480},
-                                                        {"VALOR_A", "Valor A", 110, kValor},
-                                                        {"VALOR_B", "Valor B", 110, kValor}};
+    const std::initializer_list<ColunaGrade> divergencias = {{"TIPO", "Tipo", 45},
+                                                             {"OCORRENCIA", "Ocorrência", 480},
+                                                             {"VALOR_A", "Valor A", 110, kValor},
+                                                             {"VALOR_B", "Valor B", 110, kValor}};
     colunas(grade("view_Conferencia"), divergencias);
     colunas(grade("view_DivergenciaCompra"), divergencias);
     colunas(grade("view_ItensOcorrencias"), {{"ID_OCORRENCIAS_COMPRAS", "Ocorrência", 70},

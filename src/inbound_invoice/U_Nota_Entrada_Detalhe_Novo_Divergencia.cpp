@@ -1,6 +1,7 @@
 // Divergences of an invoice: the check that turns them into the invoice's state, the write-off of
 // warnings (directly with a justification, or through the approval workflow), the sending of
 // purchase divergences to analysis, and the conference tab's sub-tabs and colours.
+#include "framework/ColunasGrade.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/U_Login_Confirmacao.h"
@@ -100,62 +101,47 @@ SELECT U.* FROM XELPA_MAT.PARAMETRO_MATERIAIS_USUARIO_CP U
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::criaColunasRecepcaoFisica() {
-    struct Coluna {
-        const char* campo;
-        const char* titulo;
-        int largura;
-        const char* formato;
-    };
     const char* const kPeso = "#,###,###,##0.0000";
     const char* const kQtde = "#,###,###,##0.00";
-    const std::pair<const char*, std::vector<Coluna>> bandas[] = {
-        {"Produto",
-         {{"CODIGO_MATERIAL", "Código", 60, ""},
-          {"DESCRICAO_MATERIAL", "Produto", v_larguracoluna, ""},
-          {"TOLERANCIA_DESC", "Tolerância", 70, ""},
-          {"UNIDADE_ENTRADA", "Und", 35, ""}}},
-        {"Nota Fiscal", {{"QTDE_NOTA", "Pç", 60, kQtde}, {"PESO_NOTA", "Kg", 80, kPeso}}},
-        {"Recepção", {{"QTDE_RECEPCAO", "Pç", 60, kQtde}, {"PESO_RECEPCAO", "Kg", 80, kPeso}}},
-        {"Refaturamento", {{"QTDE_REFATURAMENTO", "Pç", 60, kQtde}, {"PESO_REFATURAMENTO", "Kg", 80, kPeso}}},
-        {"Ajus.Entrada(-)", {{"AJUSTE_ENTRADA", "Kg", 80, kPeso}, {"AJUSTE_ENTRADA_PC", "Pç", 60, kQtde}}},
-        {"Ajus.Saída(+)", {{"AJUSTE_SAIDA", "Kg", 80, kPeso}, {"AJUSTE_SAIDA_PC", "Pç", 60, kQtde}}},
-        {"NF Saída", {{"QUANTIDADE_SAIDA", "Pç", 60, kQtde}, {"PESO_SAIDA", "Kg", 80, "#,###,###,##0.000"}}},
-        {"NF Compl.", {{"PESO_NF_COMPLEMENTO", "Kg", 80, kPeso}, {"QTDE_NF_COMPLEMENTO", "Pç", 60, kQtde}}},
-        {"NF Dev.", {{"PESO_NF_DEVOLUCAO", "Kg", 80, kPeso}, {"QTDE_NF_DEVOLUCAO", "Pç", 60, kQtde}}},
-        {"Diferença", {{"DIFERENCA_QTDE", "Pç", 60, kQtde}, {"DIFERENCA_PESO", "Kg", 80, kPeso}}},
-    };
-    for (const auto& [banda, colunas] : bandas) {
-        const int b = view_RecepcaoFisica->AddBand(QString::fromUtf8(banda));
-        for (const Coluna& c : colunas)
-            view_RecepcaoFisica->AddColumn({.fieldName = QLatin1String(c.campo),
-                                            .caption = QString::fromUtf8(c.titulo),
-                                            .width = c.largura,
-                                            .displayFormat = QLatin1String(c.formato),
-                                            .readOnly = true,
-                                            .band = b});
-    }
+    ColunasGrade(*view_RecepcaoFisica, "Produto",
+                 {{"CODIGO_MATERIAL", "Código", 60},
+                  {"DESCRICAO_MATERIAL", "Produto", v_larguracoluna},
+                  {"TOLERANCIA_DESC", "Tolerância", 70},
+                  {"UNIDADE_ENTRADA", "Und", 35}});
+    ColunasGrade(*view_RecepcaoFisica, "Nota Fiscal",
+                 {{"QTDE_NOTA", "Pç", 60, kQtde}, {"PESO_NOTA", "Kg", 80, kPeso}});
+    ColunasGrade(*view_RecepcaoFisica, "Recepção",
+                 {{"QTDE_RECEPCAO", "Pç", 60, kQtde}, {"PESO_RECEPCAO", "Kg", 80, kPeso}});
+    ColunasGrade(*view_RecepcaoFisica, "Refaturamento",
+                 {{"QTDE_REFATURAMENTO", "Pç", 60, kQtde}, {"PESO_REFATURAMENTO", "Kg", 80, kPeso}});
+    ColunasGrade(*view_RecepcaoFisica, "Ajus.Entrada(-)",
+                 {{"AJUSTE_ENTRADA", "Kg", 80, kPeso}, {"AJUSTE_ENTRADA_PC", "Pç", 60, kQtde}});
+    ColunasGrade(*view_RecepcaoFisica, "Ajus.Saída(+)",
+                 {{"AJUSTE_SAIDA", "Kg", 80, kPeso}, {"AJUSTE_SAIDA_PC", "Pç", 60, kQtde}});
+    ColunasGrade(*view_RecepcaoFisica, "NF Saída",
+                 {{"QUANTIDADE_SAIDA", "Pç", 60, kQtde}, {"PESO_SAIDA", "Kg", 80, "#,###,###,##0.000"}});
+    ColunasGrade(*view_RecepcaoFisica, "NF Compl.",
+                 {{"PESO_NF_COMPLEMENTO", "Kg", 80, kPeso}, {"QTDE_NF_COMPLEMENTO", "Pç", 60, kQtde}});
+    ColunasGrade(*view_RecepcaoFisica, "NF Dev.",
+                 {{"PESO_NF_DEVOLUCAO", "Kg", 80, kPeso}, {"QTDE_NF_DEVOLUCAO", "Pç", 60, kQtde}});
+    ColunasGrade(*view_RecepcaoFisica, "Diferença",
+                 {{"DIFERENCA_QTDE", "Pç", 60, kQtde}, {"DIFERENCA_PESO", "Kg", 80, kPeso}});
     view_RecepcaoFisica->SetReadOnly(true);
     auto* detalhe = findChild<ui::DBGrid*>(QStringLiteral("view_RecepcaoFisicaDet"));
     const char* const kPesoDet = "#,###,###,##0.000";
-    const Coluna componentes[] = {{"CODIGO_MATERIAL", "Produto", 60, ""},
-                                  {"DESCRICAO_PRODUTO", "Descrição", 200, ""},
-                                  {"UNIDADE", "Und", 35, ""},
-                                  {"QTDE_RECEPCAO", "Pç Recepção", 80, kQtde},
-                                  {"PESO_RECEPCAO", "Kg Recepção", 90, kPesoDet},
-                                  {"QTDE_REFATURAMENTO", "Pç Refat.", 70, "#,###,###,##0"},
-                                  {"PESO_REFATURAMENTO", "Kg Refat.", 90, kPesoDet},
-                                  {"AJUSTE_ENTRADA", "Ajus.Entrada(-)", 90, kPesoDet},
-                                  {"AJUSTE_SAIDA", "Ajus.Saída(+)", 90, kPesoDet},
-                                  {"QTDE_COMPLEMENTO", "Pç Compl.", 70, kQtde},
-                                  {"PESO_COMPLEMENTO", "Kg Compl.", 90, kPesoDet},
-                                  {"QTDE_DEVOLUCAO", "Pç Dev.", 70, kQtde},
-                                  {"PESO_DEVOLUCAO", "Kg Dev.", 90, kPesoDet}};
-    for (const Coluna& c : componentes)
-        detalhe->AddColumn({.fieldName = QLatin1String(c.campo),
-                            .caption = QString::fromUtf8(c.titulo),
-                            .width = c.largura,
-                            .displayFormat = QLatin1String(c.formato),
-                            .readOnly = true});
+    ColunasGrade(*detalhe, {{"CODIGO_MATERIAL", "Produto", 60},
+                            {"DESCRICAO_PRODUTO", "Descrição", 200},
+                            {"UNIDADE", "Und", 35},
+                            {"QTDE_RECEPCAO", "Pç Recepção", 80, kQtde},
+                            {"PESO_RECEPCAO", "Kg Recepção", 90, kPesoDet},
+                            {"QTDE_REFATURAMENTO", "Pç Refat.", 70, "#,###,###,##0"},
+                            {"PESO_REFATURAMENTO", "Kg Refat.", 90, kPesoDet},
+                            {"AJUSTE_ENTRADA", "Ajus.Entrada(-)", 90, kPesoDet},
+                            {"AJUSTE_SAIDA", "Ajus.Saída(+)", 90, kPesoDet},
+                            {"QTDE_COMPLEMENTO", "Pç Compl.", 70, kQtde},
+                            {"PESO_COMPLEMENTO", "Kg Compl.", 90, kPesoDet},
+                            {"QTDE_DEVOLUCAO", "Pç Dev.", 70, kQtde},
+                            {"PESO_DEVOLUCAO", "Kg Dev.", 90, kPesoDet}});
     detalhe->SetReadOnly(true);
 }
 

@@ -1,4 +1,5 @@
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_OC_Novo.h"
+#include "framework/ColunasGrade.h"
 
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -42,14 +43,6 @@ SELECT MD.CODIGO CODIGO_MODELO_DOCUMENTO, N.ESPECIE, N.SERIE, N.NOTA_ENTRADA DOC
  WHERE V.ANO_ORDEM_COMPRA = :ANO_ORDEM_COMPRA AND V.NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA
  ORDER BY N.NOTA_ENTRADA DESC, N.SEQUENCIAL_NOTA_ENTRADA DESC)";
 
-struct Coluna {
-    const char* campo;
-    const char* titulo;
-    int largura;
-    const char* formato = "";
-    const char* rodape = "";
-};
-
 } // namespace
 
 TF_Nota_Entrada_Detalhe_OC_Novo::TF_Nota_Entrada_Detalhe_OC_Novo(db::DataSet& itensOrdemCompra,
@@ -81,34 +74,23 @@ TF_Nota_Entrada_Detalhe_OC_Novo::TF_Nota_Entrada_Detalhe_OC_Novo(db::DataSet& it
         a->setEnabled(false);
     }
 
-    const Coluna colunas[] = {
-        {"CODIGO_MODELO_DOCUMENTO", "Mod.", 35},
-        {"ESPECIE", "Esp.", 45},
-        {"SERIE", "Série", 40},
-        {"DOCUMENTO", "Documento", 75},
-        {"DATA_EMISSAO", "Emissão", 80, "dd/mm/yyyy"},
-        {"DATA_ENTRADA", "Entrada", 80, "dd/mm/yyyy"},
-        {"DESCRICAO_SITUACAO", "Situação", 95},
-        {"REMETENTE", "Remetente", 70},
-        {"RAZAO_SOCIAL", "Razão Social", 220},
-        {"QUANTIDADE", "Quantidade", 95, ",0.0000;-,0.0000", ",0.0000"},
-        {"CODIGO_UNIDADE_MEDIDA", "Unid.", 40},
-        {"VALOR_UNITARIO", "Unitário", 90},
-        {"VALOR_TOTAL", "Valor Total", 100, ",0.00;-,0.00", ",0.00"},
-    };
-    for (const Coluna& c : colunas) {
-        const bool soma = *c.rodape != '\0';
-        view_HistoricoOC->AddColumn({.fieldName = QLatin1String(c.campo),
-                                     .caption = QString::fromUtf8(c.titulo),
-                                     .width = c.largura,
-                                     .displayFormat = QLatin1String(c.formato),
-                                     .readOnly = true,
-                                     .footerKind = soma ? ui::SummaryKind::Sum : ui::SummaryKind::None,
-                                     .footerFormat = QLatin1String(c.rodape)});
-    }
+    ColunasGrade(*view_HistoricoOC, {
+                                        {"CODIGO_MODELO_DOCUMENTO", "Mod.", 35},
+                                        {"ESPECIE", "Esp.", 45},
+                                        {"SERIE", "Série", 40},
+                                        {"DOCUMENTO", "Documento", 75},
+                                        {"DATA_EMISSAO", "Emissão", 80, "dd/mm/yyyy"},
+                                        {"DATA_ENTRADA", "Entrada", 80, "dd/mm/yyyy"},
+                                        {"DESCRICAO_SITUACAO", "Situação", 95},
+                                        {"REMETENTE", "Remetente", 70},
+                                        {"RAZAO_SOCIAL", "Razão Social", 220},
+                                        Somada({"QUANTIDADE", "Quantidade", 95, ",0.0000;-,0.0000"}),
+                                        {"CODIGO_UNIDADE_MEDIDA", "Unid.", 40},
+                                        {"VALOR_UNITARIO", "Unitário", 90},
+                                        Somada({"VALOR_TOTAL", "Valor Total", 100, ",0.00;-,0.00"}),
+                                    });
     view_HistoricoOC->SetReadOnly(true);
     view_HistoricoOC->SetRowSelect(true);
-    view_HistoricoOC->SetFooterVisible(true);
     FirstTabField = view_HistoricoOC;
     resize(1000, 480);
 }

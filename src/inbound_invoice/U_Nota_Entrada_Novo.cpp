@@ -1,4 +1,5 @@
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "framework/ColunasGrade.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/Rotinas.h"
@@ -176,39 +177,29 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
     // The invoices' grid: read only, one row selected at a time, coloured by state.
     view_NotasEntrada->SetReadOnly(true);
     view_NotasEntrada->SetRowSelect(true);
-    struct Coluna {
-        const char* field;
-        const char* caption;
-        int width;
-        const char* format;
-    };
-    const Coluna colunas[] = {
-        {"CODIGO_EMPRESA", "Emp.", 40, ""},
-        {"CODIGO_MODELO_DOCUMENTO", "Mod.", 40, ""},
-        {"ESPECIE", "Esp.", 45, ""},
-        {"SERIE", "Série", 40, ""},
-        {"NOTA_ENTRADA", "Documento", 75, ""},
-        {"DESC_SITUACAO", "Situação", 110, ""},
-        {"DESC_FORMA_EMISSAO", "Modo", 60, ""},
-        {"SEQUENCIAL_CATEGORIA_ENTRADA", "Categoria", 60, ""},
-        {"CODIGO_CLIENTE_FORNECEDOR", "Remetente", 70, ""},
-        {"NOME_CLIENTE_FORNECEDOR", "Razão Social", 240, ""},
-        {"DATA_EMISSAO", "Emissão", 80, "dd/mm/yyyy"},
-        {"DATA_ENTRADA", "Entrada", 80, "dd/mm/yyyy"},
-        {"VALOR_TOTAL", "Valor Total", 100, "###,###,##0.00"},
-        {"CHAVE_ACESSO_NFE", "Chave de Acesso", 300, ""},
-        {"IMPORTADA_D", "Importada", 65, ""},
-        {"CRIACAO", "Criação", 170, ""},
-        {"ULTIMO_EVENTO", "MDe", 150, ""},
-        {"MULTICTE", "Multi Cte", 60, ""},
-    };
-    for (const Coluna& c : colunas)
-        view_NotasEntrada->AddColumn({.fieldName = QLatin1String(c.field),
-                                      .caption = QString::fromUtf8(c.caption),
-                                      .width = c.width,
-                                      .displayFormat = QLatin1String(c.format)});
-    for (const char* oculto : {"SITUACAO", "SEQUENCIAL_NOTA_ENTRADA", "MDE"})
-        view_NotasEntrada->AddColumn({.fieldName = QLatin1String(oculto), .visible = false});
+    ColunasGrade(*view_NotasEntrada, {
+                                         {"CODIGO_EMPRESA", "Emp.", 40},
+                                         {"CODIGO_MODELO_DOCUMENTO", "Mod.", 40},
+                                         {"ESPECIE", "Esp.", 45},
+                                         {"SERIE", "Série", 40},
+                                         {"NOTA_ENTRADA", "Documento", 75},
+                                         {"DESC_SITUACAO", "Situação", 110},
+                                         {"DESC_FORMA_EMISSAO", "Modo", 60},
+                                         {"SEQUENCIAL_CATEGORIA_ENTRADA", "Categoria", 60},
+                                         {"CODIGO_CLIENTE_FORNECEDOR", "Remetente", 70},
+                                         {"NOME_CLIENTE_FORNECEDOR", "Razão Social", 240},
+                                         {"DATA_EMISSAO", "Emissão", 80, "dd/mm/yyyy"},
+                                         {"DATA_ENTRADA", "Entrada", 80, "dd/mm/yyyy"},
+                                         {"VALOR_TOTAL", "Valor Total", 100, "###,###,##0.00"},
+                                         {"CHAVE_ACESSO_NFE", "Chave de Acesso", 300},
+                                         {"IMPORTADA_D", "Importada", 65},
+                                         {"CRIACAO", "Criação", 170},
+                                         {"ULTIMO_EVENTO", "MDe", 150},
+                                         {"MULTICTE", "Multi Cte", 60},
+                                         {.campo = "SITUACAO", .visivel = false},
+                                         {.campo = "SEQUENCIAL_NOTA_ENTRADA", .visivel = false},
+                                         {.campo = "MDE", .visivel = false},
+                                     });
     view_NotasEntrada->SetOnCustomDraw([this](int row, int, ui::CellStyle& style) {
         const QString situacao = view_NotasEntrada->Value(row, QStringLiteral("SITUACAO")).toString();
         const QCheckBox* origem = situacao == QLatin1String("D")   ? CkbDivergentes

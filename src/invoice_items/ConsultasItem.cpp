@@ -1,7 +1,5 @@
 #include "invoice_items/ConsultasItem.h"
 
-#include "platform/ui/DBGrid.h"
-
 namespace invoice_items {
 
 void AbreConsulta(db::Query& q, const QString& sql, const QVariantMap& valores) {
@@ -44,18 +42,6 @@ bool Vazio(const QVariant& v) {
 
 bool EmEdicao(const db::DataSet& d) {
     return d.State() == db::DataSetState::Edit || d.State() == db::DataSetState::Insert;
-}
-
-void ColunasGrade(ui::DBGrid& grade, std::initializer_list<ColunaGrade> colunas) {
-    for (const ColunaGrade& c : colunas)
-        grade.AddColumn({.fieldName = QLatin1String(c.campo),
-                         .caption = QString::fromUtf8(c.titulo),
-                         .width = c.largura,
-                         .visible = c.visivel,
-                         .displayFormat = QString::fromUtf8(c.formato),
-                         .readOnly = c.somenteLeitura,
-                         .footerKind = c.rodape,
-                         .footerFormat = QString::fromUtf8(c.formatoRodape)});
 }
 
 } // namespace invoice_items

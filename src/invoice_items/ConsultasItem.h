@@ -3,18 +3,14 @@
 // datasets of a tab with their update object, reopening a query with new parameters, and the
 // columns of a tab's grid.
 
+#include "framework/ColunasGrade.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
-#include "platform/ui/GridColumn.h"
 
 #include <QVariantMap>
 #include <memory>
-
-namespace ui {
-class DBGrid;
-}
 
 namespace invoice_items {
 
@@ -38,18 +34,8 @@ QVariant ValorDe(const db::DataSet& d, const QString& campo);
 bool Vazio(const QVariant& v);
 bool EmEdicao(const db::DataSet& d);
 
-// One column of a tab's grid: field, caption, width in pixels, mask, and whether it is shown,
-// typed into and summed in the footer (with the footer's mask).
-struct ColunaGrade {
-    const char* campo;
-    const char* titulo;
-    int largura;
-    const char* formato = "";
-    bool somenteLeitura = true;
-    bool visivel = true;
-    ui::SummaryKind rodape = ui::SummaryKind::None;
-    const char* formatoRodape = "";
-};
-void ColunasGrade(ui::DBGrid& grade, std::initializer_list<ColunaGrade> colunas);
+// Grid columns as a table (framework/ColunasGrade.h).
+using xelpa::ColunaGrade;
+using xelpa::ColunasGrade;
 
 } // namespace invoice_items

@@ -374,48 +374,62 @@ const QString kBuscaBaseIcms =
 } // namespace
 
 bool BuscaBaseICMS(const QVariant& sequencialNota) {
-    db::Query q(nullptr);
-    q.SetFetchBlockSize(0); // one row: read at once
-    q.SQL().Add(QStringLiteral("SELECT ") + kBuscaBaseIcms + QStringLiteral(" AS busca_base_icms"));
-    q.ParamByName(QStringLiteral("seq_nota_entrada")).SetValue(sequencialNota);
-    q.Open();
-    return !q.IsEmpty() && q.FieldByName(QStringLiteral("busca_base_icms")).AsInteger() == 1;
+    auto q =
+        ConsultaPreparada(QStringLiteral("SELECT ") + kBuscaBaseIcms + QStringLiteral(" AS busca_base_icms"));
+    q->ParamByName(QStringLiteral("seq_nota_entrada")).SetValue(sequencialNota);
+    q->Open();
+    return !q->IsEmpty() && q->FieldByName(QStringLiteral("busca_base_icms")).AsInteger() == 1;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Database facts
 
+namespace {
+
+// A value as part of a key of what a source has read: Null apart from every text.
+QString Chave(const QVariant& v) {
+    return db::IsNull(v) ? QStringLiteral("\x01") : v.toString();
+}
+
+const QString kCodigos =
+    QStringLiteral(
+        "SELECT coalesce(s.codigo_tipo_tributacao, 0) AS tipo_icms,"
+        "       coalesce(s.substituicao_tributaria, 0) AS substituicao,"
+        "       coalesce(s.codigo_tipo_reducao, 0) AS tipo_reducao,"
+        "       coalesce(s.diferimento, 0) AS diferimento,"
+        "       (SELECT coalesce(i.codigo_tipo_tributacao, 0) FROM xelpa_fis.situacao_tributaria_ipi i"
+        "         WHERE i.codigo_situacao_ipi = :ipi) AS tipo_ipi,"
+        "       p.tipo_pis_cofins, p.incide_custo_medio,"
+        "       (SELECT n.tipo_natureza FROM xelpa_mat.natureza_operacao n"
+        "         WHERE n.codigo_natureza_operacao = :cfop) AS tipo_natureza,"
+        "       %1 AS busca_base_icms"
+        "  FROM (SELECT 1) um"
+        "  LEFT JOIN xelpa_fis.situacao_tributaria s ON s.codigo_situacao_tributaria = :icms"
+        "  LEFT JOIN (SELECT coalesce(codigo_tipo_tributacao, 0) AS tipo_pis_cofins,"
+        "                    coalesce(incide_custo_medio, 0) AS incide_custo_medio"
+        "               FROM xelpa_fis.situacao_tributaria_pis_cofins"
+        "              WHERE codigo_situacao_pis_cofins = :pis) p ON true")
+        .arg(kBuscaBaseIcms);
+
+} // namespace
+
 CodigosItem FonteFiscalBanco::Codigos(const QString& icms, const QString& ipi, const QString& pisCofins,
                                       const QVariant& cfop, const QVariant& sequencialNota) {
-    db::Query q(nullptr);
-    q.SetFetchBlockSize(0); // one row: read at once
-    q.SQL().Add(
-        QStringLiteral(
-            "SELECT coalesce(s.codigo_tipo_tributacao, 0) AS tipo_icms,"
-            "       coalesce(s.substituicao_tributaria, 0) AS substituicao,"
-            "       coalesce(s.codigo_tipo_reducao, 0) AS tipo_reducao,"
-            "       coalesce(s.diferimento, 0) AS diferimento,"
-            "       (SELECT coalesce(i.codigo_tipo_tributacao, 0) FROM xelpa_fis.situacao_tributaria_ipi i"
-            "         WHERE i.codigo_situacao_ipi = :ipi) AS tipo_ipi,"
-            "       p.tipo_pis_cofins, p.incide_custo_medio,"
-            "       (SELECT n.tipo_natureza FROM xelpa_mat.natureza_operacao n"
-            "         WHERE n.codigo_natureza_operacao = :cfop) AS tipo_natureza,"
-            "       %1 AS busca_base_icms"
-            "  FROM (SELECT 1) um"
-            "  LEFT JOIN xelpa_fis.situacao_tributaria s ON s.codigo_situacao_tributaria = :icms"
-            "  LEFT JOIN (SELECT coalesce(codigo_tipo_tributacao, 0) AS tipo_pis_cofins,"
-            "                    coalesce(incide_custo_medio, 0) AS incide_custo_medio"
-            "               FROM xelpa_fis.situacao_tributaria_pis_cofins"
-            "              WHERE codigo_situacao_pis_cofins = :pis) p ON true")
-            .arg(kBuscaBaseIcms));
-    q.ParamByName(QStringLiteral("icms")).SetAsString(icms);
-    q.ParamByName(QStringLiteral("ipi")).SetAsString(ipi);
-    q.ParamByName(QStringLiteral("pis")).SetAsString(pisCofins);
-    q.ParamByName(QStringLiteral("cfop")).SetValue(cfop);
-    q.ParamByName(QStringLiteral("seq_nota_entrada")).SetValue(sequencialNota);
-    q.Open();
+    const QString chave =
+        QStringList{Chave(icms), Chave(ipi), Chave(pisCofins), Chave(cfop), Chave(sequencialNota)}.join(
+            QChar(0x1f));
+    const auto lido = m_codigos.constFind(chave);
+    if (lido != m_codigos.constEnd())
+        return *lido;
+    auto q = ConsultaPreparada(kCodigos);
+    q->ParamByName(QStringLiteral("icms")).SetAsString(icms);
+    q->ParamByName(QStringLiteral("ipi")).SetAsString(ipi);
+    q->ParamByName(QStringLiteral("pis")).SetAsString(pisCofins);
+    q->ParamByName(QStringLiteral("cfop")).SetValue(cfop);
+    q->ParamByName(QStringLiteral("seq_nota_entrada")).SetValue(sequencialNota);
+    q->Open();
     const auto inteiro = [&](const char* nome) {
-        const db::Field& f = q.FieldByName(QString::fromLatin1(nome));
+        const db::Field& f = q->FieldByName(QString::fromLatin1(nome));
         return f.IsNull() ? 0 : f.AsInteger();
     };
     CodigosItem c;
@@ -426,42 +440,65 @@ CodigosItem FonteFiscalBanco::Codigos(const QString& icms, const QString& ipi, c
     c.tipoIpi = inteiro("tipo_ipi");
     c.tipoPisCofins = inteiro("tipo_pis_cofins");
     c.incideCustoMedio = inteiro("incide_custo_medio");
-    c.tipoNatureza = q.FieldByName(QStringLiteral("tipo_natureza")).AsString();
+    c.tipoNatureza = q->FieldByName(QStringLiteral("tipo_natureza")).AsString();
     c.buscaBaseIcms = inteiro("busca_base_icms") == 1;
+    m_codigos.insert(chave, c);
     return c;
 }
 
 int FonteFiscalBanco::LiminarExcluiIcmsBasePis(const QVariant& fornecedor) {
-    db::Query q(nullptr);
-    q.SetFetchBlockSize(0); // one row: read at once
-    q.SQL().Add(QStringLiteral("SELECT coalesce(liminar_excluir_icms_base_pis, 0) AS liminar"
-                               "  FROM xelpa_mat.fornecedor WHERE codigo_fornecedor = :fornecedor"));
-    q.ParamByName(QStringLiteral("fornecedor")).SetValue(fornecedor);
-    q.Open();
-    return q.IsEmpty() ? 0 : q.FieldByName(QStringLiteral("liminar")).AsInteger();
+    const QString chave = Chave(fornecedor);
+    const auto lido = m_liminar.constFind(chave);
+    if (lido != m_liminar.constEnd())
+        return *lido;
+    auto q = ConsultaPreparada(
+        QStringLiteral("SELECT coalesce(liminar_excluir_icms_base_pis, 0) AS liminar"
+                       "  FROM xelpa_mat.fornecedor WHERE codigo_fornecedor = :fornecedor"));
+    q->ParamByName(QStringLiteral("fornecedor")).SetValue(fornecedor);
+    q->Open();
+    const int liminar = q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("liminar")).AsInteger();
+    m_liminar.insert(chave, liminar);
+    return liminar;
 }
 
 DeducoesPisCofins FonteFiscalBanco::DeducoesEmpresa(const QVariant& empresa) {
-    db::Query q(nullptr);
-    q.SetFetchBlockSize(0); // one row: read at once
-    q.SQL().Add(QStringLiteral(
+    const QString chave = Chave(empresa);
+    const auto lido = m_deducoes.constFind(chave);
+    if (lido != m_deducoes.constEnd())
+        return *lido;
+    auto q = ConsultaPreparada(QStringLiteral(
         "SELECT coalesce(deduz_icms_pis, 0) AS a, coalesce(deduz_icms_cofins, 0) AS b,"
         "       coalesce(deduz_fecp_base_pis, 0) AS c, coalesce(deduz_fecp_base_cofins, 0) AS d"
         "  FROM xelpa_fis.empresa WHERE codigo_empresa = :empresa"));
-    q.ParamByName(QStringLiteral("empresa")).SetValue(empresa);
-    q.Open();
-    if (q.IsEmpty())
-        return {};
-    return {q.FieldByName(QStringLiteral("a")).AsInteger(), q.FieldByName(QStringLiteral("b")).AsInteger(),
-            q.FieldByName(QStringLiteral("c")).AsInteger(), q.FieldByName(QStringLiteral("d")).AsInteger()};
+    q->ParamByName(QStringLiteral("empresa")).SetValue(empresa);
+    q->Open();
+    DeducoesPisCofins d;
+    if (!q->IsEmpty())
+        d = {q->FieldByName(QStringLiteral("a")).AsInteger(), q->FieldByName(QStringLiteral("b")).AsInteger(),
+             q->FieldByName(QStringLiteral("c")).AsInteger(),
+             q->FieldByName(QStringLiteral("d")).AsInteger()};
+    m_deducoes.insert(chave, d);
+    return d;
 }
 
 xelpa::RateioOutrosItens FonteFiscalBanco::RateioOutros(double sequencialNota, double sequencialItem) {
-    return xelpa::BuscaRateioOutrosItens(sequencialNota, sequencialItem);
+    if (!m_rateio || m_rateio->first != sequencialNota)
+        m_rateio.emplace(sequencialNota, xelpa::RateioItensNota::Busca(sequencialNota));
+    return m_rateio->second.Outros(sequencialItem);
 }
 
 void FonteFiscalBanco::CasasImpostoIncluso(xelpa::IcmsItemEntrada& e, double sequencialNota) {
-    xelpa::BuscaCasasImpostoIncluso(e, sequencialNota);
+    if (!m_casas || m_casas->first != sequencialNota)
+        m_casas.emplace(sequencialNota, xelpa::BuscaCasasImpostoIncluso(sequencialNota));
+    m_casas->second.Aplica(e);
+}
+
+void FonteFiscalBanco::Esquece() {
+    m_codigos.clear();
+    m_liminar.clear();
+    m_deducoes.clear();
+    m_rateio.reset();
+    m_casas.reset();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,8 +11,10 @@
 #include "framework/U_XELPA_Fiscal.h"
 #include "invoice_items/ItemImposto.h"
 
+#include <QHash>
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -88,7 +90,12 @@ public:
     virtual void CasasImpostoIncluso(xelpa::IcmsItemEntrada& e, double sequencialNota) = 0;
 };
 
-// The shared connection: the codes and the CFOP in one statement.
+// The shared connection: the codes and the CFOP in one statement, each statement kept prepared. A
+// source is made for one run of the rules (one item's computation in the item editor, one pass over an
+// invoice's items) and reads each fact once for its life: the codes per code set, the supplier's and the
+// company's switches, the configuration, and the invoice's stored items (their apportionment sums and
+// the largest item) once per invoice. Items saved after a fact was read are seen by the next source, or
+// by this one after Esquece.
 class FonteFiscalBanco : public FonteFiscal {
 public:
     CodigosItem Codigos(const QString& icms, const QString& ipi, const QString& pisCofins,
@@ -97,6 +104,15 @@ public:
     DeducoesPisCofins DeducoesEmpresa(const QVariant& empresa) override;
     xelpa::RateioOutrosItens RateioOutros(double sequencialNota, double sequencialItem) override;
     void CasasImpostoIncluso(xelpa::IcmsItemEntrada& e, double sequencialNota) override;
+    // Forgets what was read: the next questions read again.
+    void Esquece();
+
+private:
+    QHash<QString, CodigosItem> m_codigos;
+    QHash<QString, int> m_liminar;
+    QHash<QString, DeducoesPisCofins> m_deducoes;
+    std::optional<std::pair<double, xelpa::RateioItensNota>> m_rateio;
+    std::optional<std::pair<double, xelpa::CasasImpostoIncluso>> m_casas;
 };
 
 // A control the engine wants enabled or disabled, named by its objectName or, for the edits

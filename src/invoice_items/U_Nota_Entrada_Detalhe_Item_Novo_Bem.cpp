@@ -83,20 +83,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaBem() {
     };
     // Series and plates: the unit rows come from the asset generation; an edited row is written
     // at once.
-    struct Coluna {
-        const char* campo;
-        const char* titulo;
-        bool leitura;
-    };
-    for (const Coluna& col : {Coluna{"SEQ", "Seq", true}, Coluna{"CODIGO_BEM", "Código Bem", true},
-                              Coluna{"NUMERO_SERIE", "Número de Série", false},
-                              Coluna{"NUMERO_PLACA_REGISTRO", "Número Placa (Registro)", false}}) {
-        ui::GridColumn c;
-        c.fieldName = QLatin1String(col.campo);
-        c.caption = QString::fromUtf8(col.titulo);
-        c.readOnly = col.leitura;
-        cxGridSeriePlaca->AddColumn(c);
-    }
+    ColunasGrade(
+        *cxGridSeriePlaca,
+        {{"SEQ", "Seq"},
+         {"CODIGO_BEM", "Código Bem"},
+         {.campo = "NUMERO_SERIE", .titulo = "Número de Série", .somenteLeitura = false},
+         {.campo = "NUMERO_PLACA_REGISTRO", .titulo = "Número Placa (Registro)", .somenteLeitura = false}});
     Q_SeriePlaca->BeforeInsert += [](db::DataSet&) {
         core::Abort();
     };

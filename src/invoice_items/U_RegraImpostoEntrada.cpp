@@ -1,6 +1,7 @@
 #include "invoice_items/U_RegraImpostoEntrada.h"
 
 #include "framework/U_XELPA_Banco.h"
+#include "invoice_items/U_ValidaTributacaoItem.h"
 #include "platform/db/Query.h"
 #include "platform/db/Types.h"
 
@@ -107,24 +108,23 @@ TRetornaRegra SemRegra() {
     return TRetornaRegra{QVariant(0)};
 }
 
-// Runs a ladder with its keys; any failure is "no rule", written to the log.
+// Runs a ladder with its keys; any failure is "no rule", written to the log. The statement is kept
+// prepared: a lookup runs for every item.
 template <typename Vincula>
 void Busca(const char* regra, const QString& sql, const QDateTime& dataEntrada, Vincula vincula,
            TRetornaRegra& resultado) {
     resultado = SemRegra();
     try {
-        db::Query q(nullptr);
-        q.SetFetchBlockSize(0); // one row at most: read at once, without a cursor
-        q.SQL().Add(sql.arg(kValidade));
-        vincula(q);
-        q.ParamByName(QStringLiteral("Data_entrada")).SetAsDate(dataEntrada.date());
-        q.Open();
-        if (q.IsEmpty())
+        const auto q = ConsultaPreparada(sql);
+        vincula(*q);
+        q->ParamByName(QStringLiteral("Data_entrada")).SetAsDate(dataEntrada.date());
+        q->Open();
+        if (q->IsEmpty())
             return;
         TRetornaRegra linha;
-        linha.reserve(q.FieldCount());
-        for (int i = 0; i < q.FieldCount(); ++i)
-            linha.append(q.Fields(i).Value());
+        linha.reserve(q->FieldCount());
+        for (int i = 0; i < q->FieldCount(); ++i)
+            linha.append(q->Fields(i).Value());
         resultado = std::move(linha);
     } catch (const std::exception& e) {
         qCWarning(lcRegraImpostoEntrada, "%s: a busca da regra falhou e foi tratada como sem regra: %s",
@@ -153,8 +153,9 @@ QVariant InicioImpostoEntradaAutomatico() {
 void BuscaRegraICMS(qint64 categoria, const QString& ufOrigem, const QString& ufDestino, qint64 natureza,
                     qint64 enquadramento, qint64 classificacaoFiscal, const QDateTime& dataEntrada,
                     TRetornaRegra& resultado) {
+    static const QString sql = kIcms.arg(kValidade);
     Busca(
-        "BuscaRegraICMS", kIcms, dataEntrada,
+        "BuscaRegraICMS", sql, dataEntrada,
         [&](db::Query& q) {
             q.ParamByName(QStringLiteral("sequencial_categoria_entrada")).SetAsBCD(categoria);
             q.ParamByName(QStringLiteral("uf_origem")).SetAsString(ufOrigem);
@@ -168,8 +169,9 @@ void BuscaRegraICMS(qint64 categoria, const QString& ufOrigem, const QString& uf
 
 void BuscaRegraIPI(qint64 categoria, qint64 classificacaoFiscal, qint64 entidade,
                    const QDateTime& dataEntrada, TRetornaRegra& resultado) {
+    static const QString sql = kIpi.arg(kValidade);
     Busca(
-        "BuscaRegraIPI", kIpi, dataEntrada,
+        "BuscaRegraIPI", sql, dataEntrada,
         [&](db::Query& q) {
             q.ParamByName(QStringLiteral("sequencial_categoria_entrada")).SetAsBCD(categoria);
             q.ParamByName(QStringLiteral("id_classificacao_fiscal")).SetAsBCD(classificacaoFiscal);
@@ -180,8 +182,9 @@ void BuscaRegraIPI(qint64 categoria, qint64 classificacaoFiscal, qint64 entidade
 
 void BuscaRegraPISCOFINS(qint64 categoria, qint64 classificacaoFiscal, qint64 enquadramento, qint64 entidade,
                          const QDateTime& dataEntrada, TRetornaRegra& resultado) {
+    static const QString sql = kPisCofins.arg(kValidade);
     Busca(
-        "BuscaRegraPISCOFINS", kPisCofins, dataEntrada,
+        "BuscaRegraPISCOFINS", sql, dataEntrada,
         [&](db::Query& q) {
             q.ParamByName(QStringLiteral("sequencial_categoria_entrada")).SetAsBCD(categoria);
             q.ParamByName(QStringLiteral("id_classificacao_fiscal")).SetAsBCD(classificacaoFiscal);

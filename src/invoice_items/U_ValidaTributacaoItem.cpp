@@ -40,19 +40,12 @@ void CaixaDeLiberacao(ResultadoValidacao& r, std::optional<bool> caixa, bool per
     r.pedidos.push_back({valor, (permite && *caixa) ? E::Liberado : E::NaoLiberado});
 }
 
-std::unique_ptr<db::Query> Consulta(const QString& sql) {
-    auto q = std::make_unique<db::Query>(nullptr);
-    q->SetFetchBlockSize(0); // a few rows at most: read at once
-    q->SQL().Add(sql);
-    return q;
-}
-
 int Inteiro(const db::Field& f) {
     return f.IsNull() ? 0 : f.AsInteger();
 }
 
 std::optional<CstIpiPisCofins> LeCst(const QString& sql, const QString& cst) {
-    auto q = Consulta(sql);
+    auto q = ConsultaPreparada(sql);
     q->ParamByName(QStringLiteral("cst")).SetAsString(cst);
     q->Open();
     if (q->IsEmpty())
@@ -66,7 +59,7 @@ std::optional<CstIpiPisCofins> LeCst(const QString& sql, const QString& cst) {
 // registry's codes as numbers ("01" is 1), any other text as text.
 std::optional<QString> DescricaoCredito(const QString& tabela, const QString& ligacao, const QString& coluna,
                                         const QVariant& cfop, const QVariant& codigo) {
-    auto q = Consulta(
+    auto q = ConsultaPreparada(
         QStringLiteral("SELECT t.codigo_credito, t.descricao FROM %1 t, %2 tc"
                        " WHERE t.codigo_credito = tc.%3"
                        "   AND tc.codigo_natureza_operacao = :cfop"
@@ -177,6 +170,14 @@ std::optional<EstadoControle> ResultadoValidacao::Estado(Controle c) const {
     return estado;
 }
 
+std::unique_ptr<db::Query> ConsultaPreparada(const QString& sql) {
+    auto q = std::make_unique<db::Query>(nullptr);
+    q->SetFetchBlockSize(0);
+    q->Prepare();
+    q->SQL().Add(sql);
+    return q;
+}
+
 bool MaiorQueZero(const QVariant& valor) {
     if (db::IsNull(valor))
         return false;
@@ -220,7 +221,7 @@ ResultadoValidacao AvaliaSituacaoTributariaIcms(const EntradaIcms& e, const std:
 ResultadoValidacao ValidaSituacaoTributariaIcms(const EntradaIcms& e) {
     bool ok = false;
     const qlonglong categoria = e.categoria.trimmed().toLongLong(&ok);
-    auto q = Consulta(QStringLiteral(
+    auto q = ConsultaPreparada(QStringLiteral(
         "SELECT (SELECT coalesce(c.ressarcimento_st, 0) FROM xelpa_mat.categoria_nota_entrada c"
         "         WHERE c.sequencial_categoria_entrada = :categoria) AS ressarcimento_st,"
         "       s.codigo_situacao_tributaria AS cadastrada, s.codigo_tipo_tributacao, s.diferimento"
@@ -325,9 +326,9 @@ ResultadoValidacao AvaliaCfopEntrada(const std::optional<QString>& operacao) {
 }
 
 ResultadoValidacao ValidaCfopEntrada(const QVariant& cfop) {
-    auto q =
-        Consulta(QStringLiteral("SELECT codigo_natureza_operacao, operacao FROM xelpa_mat.natureza_operacao"
-                                " WHERE codigo_natureza_operacao = :cfop"));
+    auto q = ConsultaPreparada(
+        QStringLiteral("SELECT codigo_natureza_operacao, operacao FROM xelpa_mat.natureza_operacao"
+                       " WHERE codigo_natureza_operacao = :cfop"));
     q->ParamByName(QStringLiteral("cfop")).SetValue(cfop);
     q->Open();
     return AvaliaCfopEntrada(
@@ -375,7 +376,7 @@ ResultadoValidacao AvaliaPisCofinsPessoaFisica(const QString& cst,
 }
 
 ResultadoValidacao ValidaPisCofinsPessoaFisica(const QString& cst, const QVariant& fornecedor) {
-    auto q = Consulta(QStringLiteral(
+    auto q = ConsultaPreparada(QStringLiteral(
         "SELECT e.tipo_entidade, s.permite_pessoa_fisica"
         "  FROM xelpa_ven.entidade e, xelpa_mat.fornecedor f, xelpa_fis.situacao_tributaria_pis_cofins s"
         " WHERE f.id_entidade = e.id_entidade"

@@ -15,8 +15,13 @@
 
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <optional>
 #include <vector>
+
+namespace db {
+class Query;
+}
 
 namespace ui {
 class DBEdit;
@@ -60,6 +65,10 @@ struct ResultadoValidacao {
 
 // True when the value is a number greater than 0 (Null and texts never are).
 bool MaiorQueZero(const QVariant& valor);
+
+// A statement of the tax checks and computations (a few rows at most): read at once, without a cursor,
+// and kept prepared on the session (they run for every item).
+std::unique_ptr<db::Query> ConsultaPreparada(const QString& sql);
 
 // --- ICMS situation code
 struct CstIcms {

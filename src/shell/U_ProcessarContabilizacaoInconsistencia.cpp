@@ -1,4 +1,5 @@
 #include "shell/U_ProcessarContabilizacaoInconsistencia.h"
+#include "framework/ColunasGrade.h"
 
 #include "framework/U_XELPA_Banco.h"
 #include "platform/report/PrinterChoice.h"
@@ -38,25 +39,16 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     ui::BindDataControls(this);
 
     cxGrid1->SetReadOnly(true);
-    struct Coluna {
-        const char* caption;
-        const char* field;
-        int width;
-    };
-    for (const Coluna& c : {Coluna{"Empresa", "CODIGO_EMPRESA", 60}, Coluna{"Data", "DATA", 130},
-                            Coluna{"Chave", "CHAVE", 120}, Coluna{"Espécie", "ESPECIE", 80},
-                            Coluna{"Documento", "DOCUMENTO", 100}, Coluna{"Descrição", "DESCRICAO", 420}}) {
-        ui::GridColumn col;
-        col.caption = QString::fromUtf8(c.caption);
-        col.fieldName = QString::fromLatin1(c.field);
-        col.width = c.width;
-        if (col.fieldName == QLatin1String("CODIGO_EMPRESA")) {
-            col.footerKind = ui::SummaryKind::Count;
-            col.footerFormat = QStringLiteral("Total:,0");
-        }
-        cxGrid1->AddColumn(col);
-    }
-    cxGrid1->SetFooterVisible(true);
+    xelpa::ColunasGrade(*cxGrid1, {{.campo = "CODIGO_EMPRESA",
+                                    .titulo = "Empresa",
+                                    .largura = 60,
+                                    .rodape = ui::SummaryKind::Count,
+                                    .formatoRodape = "Total:,0"},
+                                   {"DATA", "Data", 130},
+                                   {"CHAVE", "Chave", 120},
+                                   {"ESPECIE", "Espécie", 80},
+                                   {"DOCUMENTO", "Documento", 100},
+                                   {"DESCRICAO", "Descrição", 420}});
 
     criaRelatorio();
     ui::Connect(B_Imprime, &QToolButton::clicked, this, [this] { B_ImprimeClick(); });

@@ -281,6 +281,12 @@ TEST_F(HostTest, RefusedRunsExitNonZeroWithAMessage) {
         return t.writeSettings(file, values, permissions);
     };
     const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    // The test cluster's socket folder is its own: nothing listens there on another port.
+    const ConnMap cluster = parseConnInfo(db);
+    const QString socketDir = cluster.at(QStringLiteral("host"));
+    const QString unusedPort = QString::number(cluster.at(QStringLiteral("port")).toInt() + 1);
+    const QString stoppedServer =
+        QStringLiteral("host=%1 port=%2 dbname=x user=postgres").arg(quoted(socketDir), unusedPort);
 
     struct Case {
         const char* name;
@@ -331,7 +337,22 @@ TEST_F(HostTest, RefusedRunsExitNonZeroWithAMessage) {
                                 "--module",     module,
                                 "--screenshot", shot};
          },
-         QStringLiteral("Login recusado"), unloadedOnly, wrongPassword},
+         QStringLiteral("Usuário \"%1\" desconhecido ou senha incorreta.").arg(role.name), unloadedOnly,
+         wrongPassword},
+        {"stopped server",
+         [&](HostTest&) {
+             return QStringList{"--db", stoppedServer, "--module", module, "--screenshot", shot};
+         },
+         QStringLiteral("O servidor de banco de dados não responde em %1, porta %2: verifique se ele está em "
+                        "execução.")
+             .arg(socketDir, unusedPort),
+         unloadedOnly},
+        {"unknown database",
+         [&](HostTest&) {
+             return QStringList{
+                 "--db", db + QStringLiteral(" dbname=t_missing"), "--module", module, "--screenshot", shot};
+         },
+         QStringLiteral("O banco de dados \"t_missing\" não existe no servidor."), unloadedOnly},
         {"password needed but none known in a run without dialogs",
          [&](HostTest& t) {
              return QStringList{"--settings", asRole(t, "nopass.ini", {}), "--module", module, "--screenshot",
@@ -426,6 +447,31 @@ TEST_F(HostTest, RefusedRunsExitNonZeroWithAMessage) {
         if (!c.secret.isEmpty())
             expectNoSecret(r, c.secret);
         expectNoSecret(r, role.password);
+    }
+}
+
+// --help and a malformed command line need no display and speak Portuguese.
+TEST_F(HostTest, CommandLineHelpAndErrorsArePortuguese) {
+    struct Case {
+        QStringList args;
+        int exitCode;
+        QString out; // the start of stdout
+        QString err; // all of stderr
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, QStringLiteral("Uso: xelpa-host [opções]\n"), {}},
+        {{"--bogus"}, 2, {}, QStringLiteral("xelpa-host: Opção desconhecida: --bogus.\n")},
+        {{"--db"}, 2, {}, QStringLiteral("xelpa-host: A opção --db pede um valor (CONEXAO).\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const HostRun r = run(c.args);
+        EXPECT_TRUE(r.normalExit);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_TRUE(r.out.startsWith(c.out)) << r.out.toStdString();
+        EXPECT_EQ(c.out.isEmpty(), r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_TRUE(r.log.isEmpty()) << text(r.log);
     }
 }
 

@@ -635,6 +635,65 @@ TEST_F(VerificaDb, LinhaDoDataSetComOsCadastros) {
     EXPECT_FALSE(item.EmEdicao());
 }
 
+// The invoice-level facts of the apportionment: read once per invoice in a run of the rules, the
+// item's own stored shares taken out of the sums, the largest stored item (ties: the lowest key; a Null
+// total last); an item's save is seen by the next run, or by this one after Esquece.
+TEST_F(VerificaDb, RateioDosOutrosItensUmaLeituraPorNotaEmCadaExecucao) {
+    Varias(QStringLiteral(
+        "INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada) VALUES (7002), (7003);"
+        "INSERT INTO xelpa_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, valor_total,"
+        " desconto_nota, despesas_acessorias) VALUES"
+        " (11, 7002, 333.34, 3.33, 1), (12, 7002, 333.33, 3.33, NULL), (13, 7002, 333.34, 3.34, 2),"
+        " (21, 7003, NULL, 5, 0), (22, 7003, 10, NULL, 0)"));
+    struct Caso {
+        double nota, item;
+        qint64 itens;
+        const char *desconto, *despesas;
+        bool maior;
+    };
+    const auto confere = [](FonteFiscalBanco& fonte, const Caso& c, const char* quando) {
+        const xelpa::RateioOutrosItens r = fonte.RateioOutros(c.nota, c.item);
+        const std::string caso = std::string(quando) + ", item " + std::to_string(int(c.item));
+        EXPECT_EQ(r.itens, c.itens) << caso;
+        EXPECT_EQ(r.descontoOutros, D(c.desconto)) << caso;
+        EXPECT_EQ(r.despesasOutros, D(c.despesas)) << caso;
+        EXPECT_EQ(r.maiorItem, c.maior) << caso;
+    };
+    const Caso antes[] = {
+        {7002, 11, 2, "6.67", "2", true}, // 333.34 twice: the lower key is the largest
+        {7002, 12, 2, "6.67", "3", false},
+        {7002, 13, 2, "6.66", "1", false},
+        {7002, 99, 3, "10", "3", false}, // not stored: every stored item is another
+    };
+    FonteFiscalBanco fonte;
+    for (const Caso& c : antes)
+        confere(fonte, c, "read");
+
+    // Item 12's save: the largest now, with a larger share.
+    Sql(QStringLiteral("UPDATE xelpa_mat.item_entrada SET valor_total = 400, desconto_nota = 4.5"
+                       " WHERE sequencial_item_entrada = 12"));
+    for (const Caso& c : antes)
+        confere(fonte, c, "same run: read once");
+    const Caso depois[] = {
+        {7002, 11, 2, "7.84", "2", false},
+        {7002, 12, 2, "6.67", "3", true},
+        {7002, 13, 2, "7.83", "1", false},
+    };
+    FonteFiscalBanco seguinte;
+    for (const Caso& c : depois)
+        confere(seguinte, c, "next run");
+    fonte.Esquece();
+    for (const Caso& c : depois)
+        confere(fonte, c, "after Esquece");
+
+    // Another invoice is read for itself, and the first one again after it.
+    confere(fonte, {7003, 21, 1, "0", "0", false}, "another invoice");
+    confere(fonte, {7003, 22, 1, "5", "0", true}, "another invoice");
+    Sql(QStringLiteral(
+        "UPDATE xelpa_mat.item_entrada SET desconto_nota = 1 WHERE sequencial_item_entrada = 11"));
+    confere(fonte, {7002, 13, 2, "5.5", "1", false}, "back to the first invoice");
+}
+
 TEST(AplicaTela, PeloNomeOuPeloCampoEMostraOAviso) {
     QWidget form;
     auto* reducao = new ui::DBEdit(&form);

@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqlParser.h"
 
+#include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QThread>
 #include <charconv>
@@ -207,6 +208,8 @@ void Connection::Detach() {
     if (m_conn && PQstatus(m_conn) == CONNECTION_OK) {
         try {
             settle(); // a handle given back carries no transaction or cursor of ours
+            if (!m_owned)
+                deallocatePrepared(); // nor statements of ours
         } catch (const core::Exception&) {
             // The handle goes back as the server left it; nothing is pending on our side.
         }
@@ -222,6 +225,7 @@ void Connection::Detach() {
     m_readClosing.clear();
     m_deferredCursors.clear();
     m_lostCursors.clear();
+    m_prepared.clear(); // a new session knows none of them
     m_readAhead.clear();
     m_inFlight.clear();
 }
@@ -565,6 +569,97 @@ ResultPtr Connection::ExecRead(const QString& sql, const std::vector<BoundValue>
     if (!m_readTxn)
         return Exec(sql, params);
     return std::move(run({{sql.toUtf8(), &params}}, true).front());
+}
+
+QByteArray Connection::preparedName() {
+    // Unique on the session even when another connection object of the process (a module loaded again on
+    // the host's session) prepared statements there before.
+    if (m_preparedTag.isEmpty())
+        m_preparedTag = QByteArray::number(QRandomGenerator::global()->generate(), 36);
+    return "xelpa_stmt_" + m_preparedTag + '_' + QByteArray::number(++m_preparedSeq);
+}
+
+namespace {
+
+// The server no longer runs a kept statement as it was prepared: it lost it (a new session behind the
+// same handle, DISCARD ALL, DEALLOCATE), or a table it reads changed the shape of its result.
+bool preparedStatementLost(const PGresult* res) {
+    const QByteArray state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+    return state == "26000" ||
+           (state == "0A000" && QByteArray(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY))
+                                    .startsWith("cached plan must not change result type"));
+}
+
+} // namespace
+
+void Connection::deallocatePrepared() {
+    // Outside a transaction only: a statement already gone (DISCARD ALL) must not abort the owner's work.
+    if (m_prepared.isEmpty() || PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+        return;
+    std::vector<Step> steps;
+    for (const QByteArray& name : std::as_const(m_prepared)) {
+        steps.push_back(Step::query("DEALLOCATE " + name));
+        steps.push_back(Step::sync()); // each on its own: one already gone does not stop the others
+    }
+    runPipeline(steps);
+}
+
+ResultPtr Connection::ExecPrepared(const QString& sql, const std::vector<BoundValue>& params) {
+    if (IsTransactionStatement(sql))
+        return Exec(sql, params);
+    requireHandle();
+    settle();
+    const QByteArray text = sql.toUtf8();
+    // The types are part of the statement: a Null (untyped) and a typed value prepare two statements, so
+    // that the server infers exactly what it infers for the statement run unprepared.
+    QByteArray key = text;
+    key += '\0';
+    std::vector<Oid> types;
+    types.reserve(params.size());
+    for (const BoundValue& b : params) {
+        types.push_back(b.oid);
+        key += QByteArray::number(b.oid) + ',';
+    }
+    for (int attempt = 0;; ++attempt) {
+        const bool inTxn = InTransaction();
+        // Inside a transaction the statement runs under a savepoint, as every statement does.
+        const bool guarded = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+        const auto kept = m_prepared.constFind(key);
+        const bool prepare = kept == m_prepared.constEnd();
+        const QByteArray name = prepare ? preparedName() : *kept;
+        std::vector<Step> steps;
+        if (guarded)
+            steps.push_back(Step::query(kSavepoint));
+        if (prepare) {
+            Step p = Step::prepare(name, text);
+            p.types = types;
+            steps.push_back(std::move(p));
+        }
+        steps.push_back(Step::execute(name, &params));
+        if (guarded)
+            steps.push_back(Step::query(kRelease));
+        steps.push_back(Step::sync());
+        std::vector<ResultPtr> results = runPipeline(steps);
+        const size_t first = guarded ? 1 : 0;
+        // A statement prepared is kept whatever becomes of its execution or of the transaction.
+        if (prepare && results.size() > first && succeeded(results[first].get()))
+            m_prepared.insert(key, name);
+        const auto failed = std::find_if(results.begin(), results.end(),
+                                         [](const ResultPtr& r) { return !succeeded(r.get()); });
+        if (failed == results.end())
+            return std::move(results[first + (prepare ? 1 : 0)]);
+        const PGresult* r = failed->get();
+        if (guarded && PQstatus(m_conn) == CONNECTION_OK) {
+            // Undo only this statement: the transaction stays usable.
+            runPipeline({Step::query(kRollbackToSavepoint), Step::query(kRelease), Step::sync()});
+        }
+        if (!r || prepare || attempt > 0 || PQstatus(m_conn) != CONNECTION_OK || !preparedStatementLost(r))
+            throwError(r, inTxn);
+        // Prepared again, once. A statement whose plan the server refuses still holds its name there.
+        m_prepared.remove(key);
+        if (qstrcmp(PQresultErrorField(r, PG_DIAG_SQLSTATE), "26000") != 0)
+            execRaw("DEALLOCATE " + name, {});
+    }
 }
 
 std::vector<unsigned> Connection::ArrayParamTypes(const QString& sql, const std::vector<unsigned>& types) {

@@ -106,6 +106,14 @@ public:
     // Runs a statement that only reads (a catalogue lookup): it may run inside the read transaction of the
     // open queries instead of ending it.
     ResultPtr ExecRead(const QString& sql, const std::vector<BoundValue>& params = {});
+    // Runs a statement kept prepared on this session: prepared at its first run for its text and its
+    // parameters' types, then executed by name, so the server parses it once per session. A prepared
+    // statement is no part of a transaction: it outlives commits and rollbacks (to a savepoint too). It is
+    // prepared again on a new session (Open, Attach) and when the server has lost it (DISCARD ALL,
+    // DEALLOCATE) or refuses its saved plan (a table it reads changed its columns). Otherwise as Exec.
+    // Meant for the code's own statements, whose texts are few: every text stays prepared until the
+    // session ends.
+    ResultPtr ExecPrepared(const QString& sql, const std::vector<BoundValue>& params = {});
 
     // One execution of a statement of ExecBatch, with its values.
     struct Execution {
@@ -161,6 +169,8 @@ private:
     ResultPtr execRaw(const QByteArray& sql, const std::vector<BoundValue>& params);
     [[noreturn]] void throwError(const PGresult* res, bool wasInTransaction);
     void requireHandle() const;
+    QByteArray preparedName();
+    void deallocatePrepared();
     bool inServerTransaction() const;
     void settle();
     void flushDeferredCursors();
@@ -199,6 +209,9 @@ private:
     QPointer<QSocketNotifier> m_commitNotifier;
     bool m_idleQueued = false;
     QHash<QString, DatabaseError> m_lostCursors; // cursors whose rows could not be kept, and why
+    QHash<QByteArray, QByteArray> m_prepared;    // statements kept prepared: by text and types, their names
+    QByteArray m_preparedTag;                    // part of their names, unique to this object
+    quint64 m_preparedSeq = 0;
     // Rows of a cursor asked for before they are needed.
     struct ReadAhead {
         struct Chunk {

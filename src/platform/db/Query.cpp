@@ -17,6 +17,18 @@ bool lockingSelect(const QString& sql) {
     return forUpdate.match(sql).hasMatch();
 }
 
+// The parse of a prepared query's text, kept per thread: the code's own texts, few and run again and
+// again, are read once.
+const ParsedSql& parsedOnce(const QString& text) {
+    thread_local QHash<QString, ParsedSql> kept;
+    const auto found = kept.constFind(text);
+    if (found != kept.constEnd())
+        return *found;
+    if (kept.size() >= 512)
+        kept.clear();
+    return *kept.insert(text, ParseSql(text));
+}
+
 } // namespace
 
 Query::Query(QObject* parent, Connection* database)
@@ -25,7 +37,7 @@ Query::Query(QObject* parent, Connection* database)
     m_sql.OnChange = [this] {
         // New SQL text: the query closes and its parameters follow the text (values kept by name).
         Close();
-        m_params.Rebuild(ParseSql(m_sql.Text()).names);
+        m_params.Rebuild(parsed().names);
     };
 }
 
@@ -56,6 +68,10 @@ Connection* Query::requireDatabase() const {
 
 void Query::SetUpdateObject(UpdateSql* u) {
     m_updateObject = u;
+}
+
+ParsedSql Query::parsed() const {
+    return m_prepare ? parsedOnce(m_sql.Text()) : ParseSql(m_sql.Text());
 }
 
 std::vector<BoundValue> Query::bind(const QStringList& names) const {
@@ -125,7 +141,7 @@ void Query::loadRows(const PGresult* res, int from, int count) {
 
 void Query::doOpen() {
     Connection* c = requireDatabase();
-    const ParsedSql parsed = ParseSql(m_sql.Text());
+    const ParsedSql parsed = this->parsed();
     const auto values = bind(parsed.names);
     c->RegisterDataSet(this);
     if (m_fetchBlock > 0 && IsCursorStatement(parsed.text) && !lockingSelect(parsed.text)) {
@@ -149,7 +165,7 @@ void Query::doOpen() {
         }
         return;
     }
-    ResultPtr res = c->Exec(parsed.text, values);
+    ResultPtr res = m_prepare ? c->ExecPrepared(parsed.text, values) : c->Exec(parsed.text, values);
     if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
         throw DataSetError(QStringLiteral("%1: Query returned no result set").arg(objectName()));
     describe(res.get());
@@ -204,8 +220,10 @@ void Query::doClose() {
 
 void Query::ExecSQL() {
     Connection* c = requireDatabase();
-    const ParsedSql parsed = ParseSql(m_sql.Text());
-    m_rowsAffected = c->ExecCount(parsed.text, bind(parsed.names));
+    const ParsedSql parsed = this->parsed();
+    const auto values = bind(parsed.names);
+    const ResultPtr r = m_prepare ? c->ExecPrepared(parsed.text, values) : c->Exec(parsed.text, values);
+    m_rowsAffected = QByteArray(PQcmdTuples(r.get())).toLongLong();
 }
 
 std::vector<Query::ChangeParam> Query::changeParams(const ParsedSql& parsed) const {

@@ -35,8 +35,12 @@ public:
     // Runs a statement that returns no rows.
     void ExecSQL();
     qint64 RowsAffected() const { return m_rowsAffected; }
-    void Prepare() {}
-    void UnPrepare() {}
+    // Keeps the statement prepared on its connection (Connection::ExecPrepared) when it runs without a
+    // cursor: ExecSQL, and Open with FetchBlockSize 0 or a statement that returns no cursor. For the code's
+    // own statements run again and again (lookups per item); a cursor is planned at each open.
+    void Prepare() { m_prepare = true; }
+    void UnPrepare() { m_prepare = false; }
+    bool Prepared() const { return m_prepare; }
 
     UpdateSql* UpdateObject() const { return m_updateObject; }
     void SetUpdateObject(UpdateSql* u);
@@ -58,6 +62,8 @@ protected:
     bool writesImmediately() const override { return m_updateObject != nullptr; }
 
 private:
+    // The text with its parameters as placeholders; a prepared query's parse is read once per thread.
+    ParsedSql parsed() const;
     std::vector<BoundValue> bind(const QStringList& names) const;
     // A parameter of an update statement: the field it reads, old or current, bound as the field's type.
     struct ChangeParam {
@@ -87,6 +93,7 @@ private:
     QString m_cursor;
     bool m_cursorInTxn = false;
     qint64 m_rowsAffected = 0;
+    bool m_prepare = false;
 };
 
 // Update object: the insert, modify and delete statements of a cached dataset. ":FIELD" binds the

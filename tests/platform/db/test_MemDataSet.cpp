@@ -410,7 +410,7 @@ TEST(MemDataSet, EmptyTableDropsEveryRowAndStaysOpen) {
     p.m.Close();
     p.m.Open();
     EXPECT_TRUE(p.m.IsEmpty());
-    EXPECT_EQ(p.m.FieldByName("Valor").DisplayFormat, "###,###,###,##0.00");
+    EXPECT_EQ(p.m.FieldByName("Valor").DisplayFormat.Text(), "###,###,###,##0.00");
     EXPECT_EQ(log, QStringList({"open or close", "open or close", "open or close", "open or close"}));
 }
 

@@ -1,0 +1,125 @@
+// Statements kept prepared on a session: prepared once per text and types, then run by name; they
+// outlive commits and rollbacks (to a savepoint too), a failed preparation leaves nothing behind, and
+// they are prepared again when the server lost them or refuses their plan, or on a new session.
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
+#include "support/DbFixture.h"
+#include "support/TestDatabase.h"
+
+#include <libpq-fe.h>
+#include <stdexcept>
+
+using namespace db;
+
+namespace {
+
+class PreparedTest : public testsupport::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        Sql("DROP TABLE IF EXISTS tst_prep");
+        Sql("CREATE TABLE tst_prep (id integer primary key, nome varchar(20))");
+        Sql("INSERT INTO tst_prep VALUES (1, 'um'), (2, 'dois')");
+    }
+
+    // The row's columns, "1|um", read by a query kept prepared.
+    QString linha(int id, const QString& sql = QStringLiteral("SELECT * FROM tst_prep WHERE id = :ID")) {
+        Query q;
+        q.SetFetchBlockSize(0);
+        q.Prepare();
+        q.SQL().Add(sql);
+        q.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+        q.Open();
+        QStringList colunas;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            colunas << q.Fields(i).AsString();
+        return colunas.join(u'|');
+    }
+    // How many statements of this session are prepared from a text holding `trecho`.
+    int preparadas(const QString& trecho) {
+        return Scalar(QStringLiteral("SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE '%") +
+                      trecho + QStringLiteral("%'"))
+            .toInt();
+    }
+};
+
+TEST_F(PreparedTest, PreparedOnceOutlivesRollbacksAndCommits) {
+    const QString sql = QStringLiteral("SELECT nome FROM tst_prep WHERE id = :ID AND id > -1");
+    UnitOfWork::Run([&](UnitOfWork&) {
+        // Prepared inside a nested unit that rolls back to its savepoint.
+        EXPECT_THROW(UnitOfWork::Run([&](UnitOfWork&) {
+                         EXPECT_EQ(linha(1, sql), QStringLiteral("um"));
+                         Sql("UPDATE tst_prep SET nome = 'desfeito' WHERE id = 1");
+                         throw std::runtime_error("desfaz");
+                     }),
+                     std::runtime_error);
+        EXPECT_EQ(linha(1, sql), QStringLiteral("um")) << "the write went back, the statement stayed";
+        EXPECT_EQ(linha(2, sql), QStringLiteral("dois"));
+    });
+    Db().StartTransaction();
+    EXPECT_EQ(linha(2, sql), QStringLiteral("dois"));
+    Db().Rollback();
+    EXPECT_EQ(linha(1, sql), QStringLiteral("um"));
+    EXPECT_EQ(preparadas(QStringLiteral("id > -1")), 1) << "parsed once for the session";
+
+    // A statement that could not be prepared is not kept, and the transaction stays usable.
+    Db().StartTransaction();
+    for (int vez = 0; vez < 2; ++vez) {
+        try {
+            linha(1, QStringLiteral("SELECT nome FROM tst_prep_ausente WHERE id = :ID"));
+            ADD_FAILURE() << "no error";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.SqlState(), QStringLiteral("42P01")) << vez << ": " << e.what();
+        }
+    }
+    EXPECT_EQ(linha(2, sql), QStringLiteral("dois"));
+    Db().Rollback();
+}
+
+TEST_F(PreparedTest, PreparedAgainWhenTheServerLostItOrRefusesItsPlan) {
+    const QString sql = QStringLiteral("SELECT * FROM tst_prep WHERE id = :ID");
+    const struct {
+        const char* caso;
+        const char* antes; // what happens on the session between two runs
+        bool emTransacao;
+        const char* esperado;
+    } casos[] = {
+        {"DEALLOCATE ALL", "DEALLOCATE ALL", false, "1|um"},
+        {"DISCARD ALL", "DISCARD ALL", false, "1|um"},
+        {"a column added, outside a transaction", "ALTER TABLE tst_prep ADD COLUMN extra integer DEFAULT 7",
+         false, "1|um|7"},
+        {"a column added, inside a transaction", "ALTER TABLE tst_prep ADD COLUMN outra integer DEFAULT 8",
+         true, "1|um|7|8"},
+    };
+    for (const auto& c : casos) {
+        EXPECT_FALSE(linha(1, sql).isEmpty()) << c.caso;
+        if (c.emTransacao)
+            Db().StartTransaction();
+        Sql(QString::fromLatin1(c.antes));
+        EXPECT_EQ(linha(1, sql), QString::fromLatin1(c.esperado)) << c.caso;
+        if (c.emTransacao) {
+            EXPECT_TRUE(Db().InTransaction()) << c.caso;
+            Db().Commit();
+        }
+        EXPECT_EQ(preparadas(QStringLiteral("FROM tst_prep WHERE id = $1")), 1) << c.caso;
+    }
+}
+
+TEST_F(PreparedTest, ANewSessionPreparesAgain) {
+    const QString sql = QStringLiteral("SELECT nome FROM tst_prep WHERE id = :ID AND id > -2");
+    EXPECT_EQ(linha(2, sql), QStringLiteral("dois"));
+    // The server ends the session: the statement fails as the lost connection, and runs again on the
+    // session opened after it.
+    Connection outra(nullptr, QStringLiteral("Outra"));
+    outra.Open(testsupport::TestConnInfo());
+    outra.Exec(QStringLiteral("SELECT pg_terminate_backend(CAST($1 AS integer))"),
+               {BindValue(ParamType::Integer, PQbackendPID(Db().Handle()))});
+    EXPECT_THROW(linha(2, sql), DatabaseError);
+    Db().Open(testsupport::TestConnInfo());
+    EXPECT_EQ(linha(2, sql), QStringLiteral("dois"));
+}
+
+} // namespace
