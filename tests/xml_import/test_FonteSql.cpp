@@ -1,0 +1,78 @@
+// The header load's database reads: the party by tax id (letters too) or supplier code, classified;
+// the company's state; a referenced key among the company's inbound and outbound invoices.
+
+#include "support/DbFixture.h"
+#include "xml_import/ImportadorXml.h"
+
+using namespace xml_import;
+
+namespace {
+
+class FonteSqlTest : public testsupport::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        Db().StartTransaction(); // rolled back after each test
+        Sql(QStringLiteral("insert into xelpa_ven.entidade (id_entidade, codigo_entidade, nome, cpf_cnpj, "
+                           "uf, simples_nacional) "
+                           "values (990001, 990001, 'Transportes Letra', '12ABC34501DE35', 'SC', 1), "
+                           "(990002, 990002, 'Cliente Final', '44555666000181', 'PR', 0)"));
+        Sql(QStringLiteral(
+            "insert into xelpa_mat.fornecedor (codigo_fornecedor, razao_social, cgc, id_entidade, "
+            "natureza_estabelecimento) values (990011, 'Transportes Letra', '12ABC34501DE35', 990001, 3)"));
+        Sql(QStringLiteral("insert into xelpa_fin.cliente (codigo_cliente, id_entidade, consumidor_final) "
+                           "values (990021, 990002, 1)"));
+    }
+    FonteSql fonte;
+};
+
+} // namespace
+
+TEST_F(FonteSqlTest, ParteClassificada) {
+    const struct {
+        double fornecedor;
+        const char* cnpj;
+        const char* nome; // nullptr: none
+        double codigoFornecedor;
+        int natureza, enqCliente, enqFornecedor;
+    } casos[] = {
+        {0, "12ABC34501DE35", "Transportes Letra", 990011, 3, 2, 2},
+        {0, "12abc34501de35", "Transportes Letra", 990011, 3, 2, 2}, // letters in either case
+        {990011, "", "Transportes Letra", 990011, 3, 2, 2},          // by supplier code
+        {0, "44555666000181", "Cliente Final", 0, 0, 1, 0},          // an entity that is no supplier
+        {0, "11222333000181", nullptr, 0, 0, 0, 0},
+        {990099, "12ABC34501DE35", nullptr, 0, 0, 0, 0}, // a code given: the tax id is not looked at
+    };
+    for (const auto& c : casos) {
+        const std::optional<ParteXml> p = fonte.Parte(c.fornecedor, QLatin1String(c.cnpj));
+        ASSERT_EQ(p.has_value(), c.nome != nullptr) << c.cnpj;
+        if (!p)
+            continue;
+        EXPECT_EQ(p->nome, QLatin1String(c.nome));
+        EXPECT_EQ(p->codigoFornecedor, c.codigoFornecedor) << c.cnpj;
+        EXPECT_EQ(p->naturezaEstabelecimento, c.natureza) << c.cnpj;
+        EXPECT_EQ(p->enquadramentoCliente, c.enqCliente) << c.cnpj;
+        EXPECT_EQ(p->enquadramentoFornecedor, c.enqFornecedor) << c.cnpj;
+    }
+}
+
+TEST_F(FonteSqlTest, NotaDaChaveEEstadoDaEmpresa) {
+    Sql(QStringLiteral("insert into xelpa_fis.empresa (codigo_empresa, uf) values (990031, 'RS')"));
+    Sql(QStringLiteral(
+        "insert into xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, nota_entrada, "
+        "serie, especie, data_emissao, valor_total, situacao, chave_acesso_nfe) values (990041, 990031, "
+        "9999, '1', 'NFe', '2026-07-01', 1234.50, 'F', '41260744555666000181550010000099991000000015')"));
+    EXPECT_EQ(fonte.UfEmpresa(990031), "RS");
+    EXPECT_EQ(fonte.UfEmpresa(990032), "");
+    const std::optional<NotaReferenciada> n =
+        fonte.NotaDaChave(QStringLiteral("41260744555666000181550010000099991000000015"), 990031);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->nota, 9999);
+    EXPECT_EQ(n->tipoDoc, "Entrada");
+    EXPECT_EQ(n->dataEmissao, "01/07/2026");
+    EXPECT_EQ(n->modelo, "55");
+    EXPECT_EQ(n->sequencialNota, 990041);
+    EXPECT_FALSE(fonte.NotaDaChave(QStringLiteral("41260744555666000181550010000099991000000015"), 990032));
+}
