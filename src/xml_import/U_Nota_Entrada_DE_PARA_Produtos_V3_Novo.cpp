@@ -1,11 +1,13 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include "framework/ColunasGrade.h"
+#include "framework/U_Preview.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataBinding.h"
 #include "platform/ui/ModalRunner.h"
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/RelatorioDivergencia.h"
 #include "xml_import/U_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3.h"
 
 #include <QDateEdit>
@@ -212,7 +214,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::escolheAdiantamentos(db::DataSet&
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_NovoClick() {
-    // The divergence report is hidden on this form.
+    // The day's divergences of the company, previewed; the preview is released also after an error.
+    xml_import::RelatorioDivergencia r(m_importador->CodigoEmpresa, QDate::currentDate());
+    Preview(r.Relatorio());
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick() {

@@ -1,8 +1,18 @@
 // The header load's database reads: the party by tax id (letters too) or supplier code, classified;
 // the company's state; a referenced key among the company's inbound and outbound invoices.
 
+#include "FonteTeste.h"
+#include "framework/U_Preview.h"
+#include "platform/db/Query.h"
+#include "platform/report/Render.h"
+#include "platform/ui/ModalRunner.h"
 #include "support/DbFixture.h"
+#include "support/TestOutput.h"
 #include "xml_import/ImportadorXml.h"
+#include "xml_import/RelatorioDivergencia.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+
+#include <QToolButton>
 
 using namespace xml_import;
 
@@ -75,4 +85,39 @@ TEST_F(FonteSqlTest, NotaDaChaveEEstadoDaEmpresa) {
     EXPECT_EQ(n->modelo, "55");
     EXPECT_EQ(n->sequencialNota, 990041);
     EXPECT_FALSE(fonte.NotaDaChave(QStringLiteral("41260744555666000181550010000099991000000015"), 990032));
+}
+
+// The divergence report of the day's imports, previewed from the importer's hidden button.
+TEST_F(FonteSqlTest, RelatorioDeDivergencias) {
+    Sql(QStringLiteral(
+        "insert into xelpa_fis.empresa (codigo_empresa, uf, razao_social) values (990031, 'RS', "
+        "'Frigorifico Teste')"));
+    Sql(QStringLiteral(
+        "insert into xelpa_mat.divergencias_sefaz (codigo_retorno_sefaz, descricao_sefaz) values "
+        "('9901', 'Rejeicao de teste')"));
+    Sql(QStringLiteral(
+        "insert into xelpa_mat.divergencia_xml (data_importacao, usuario_importacao, chave_nfe, "
+        "codigo_empresa, codigo_retorno_sefaz) values (localtimestamp(0), 'CLERK', "
+        "'41260744555666000181550010000099991000000015', 990031, '9901'), "
+        "(localtimestamp(0) - interval '2 days', 'CLERK', 'x', 990031, '9901')"));
+    xml_import_teste::FonteTeste teste;
+    xelpa::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr, &teste);
+    form.Importador().CodigoEmpresa = 990031;
+    ui::ScriptedModals modais;
+    bool visto = false;
+    modais.Drive(QStringLiteral("F_Preview"), [&](QDialog& d) {
+        auto& preview = static_cast<xelpa::TF_Preview&>(d);
+        ASSERT_NE(preview.Pages(), nullptr);
+        EXPECT_EQ(preview.Pages()->PageCount(), 1);
+        EXPECT_TRUE(preview.Pages()->PageImage(0).save(
+            testsupport::TestOutputPath(QStringLiteral("xml_import"), QStringLiteral("divergencias.png"))));
+        visto = true;
+        preview.B_Sair->click();
+    });
+    form.B_NovoClick();
+    EXPECT_TRUE(visto);
+    xml_import::RelatorioDivergencia r(990031, QDate::currentDate());
+    EXPECT_EQ(r.Q_Divergencia().RecordCount(), 1); // only the day's
+    EXPECT_EQ(r.Q_Divergencia().FieldByName(QStringLiteral("DESCRICAO_SEFAZ")).AsString(),
+              "Rejeicao de teste");
 }
