@@ -34,6 +34,60 @@ select to_char(s.data_emissao, 'DD/MM/YYYY'), s.serie, s.nota_saida, s.especie, 
   from xelpa_mat.nota_saida s
  where s.chave_acesso_nfe = :chave_acesso and s.codigo_empresa = :codigo_empresa)";
 
+// The open advance titles of the document's supplier: origin A (advance) or T (contract), of the
+// company, the companies it is a branch of and their other branches, of any supplier related to
+// the issuer by tax id (the same, the same head office, the issuer's head office, or the issuer as
+// head office; compared without marks and in upper case), not taken under key 1 of the IN list, not
+// wholly paid, and with something open.
+const char* const kSqlAdiantamentos = R"(/*PRG 1766*/
+with empresas as (
+  select cast(:CODIGO_EMPRESA as numeric) as codigo_empresa
+  union select f.codigo_empresa from xelpa_fis.filial f where f.codigo_empresa_filial = :CODIGO_EMPRESA
+  union select o.codigo_empresa_filial from xelpa_fis.filial f
+          join xelpa_fis.filial o on o.codigo_empresa = f.codigo_empresa
+         where f.codigo_empresa_filial = :CODIGO_EMPRESA),
+emissor as (
+  select upper(regexp_replace(cast(:CGC_FORNECEDOR as varchar), '[^0-9A-Za-z]', '', 'g')) as cgc),
+fornecedores as (
+  select f.codigo_fornecedor, f.razao_social,
+         upper(regexp_replace(f.cgc, '[^0-9A-Za-z]', '', 'g')) as cgc,
+         upper(regexp_replace(f.cgc_matriz, '[^0-9A-Za-z]', '', 'g')) as cgc_matriz
+    from xelpa_mat.fornecedor f),
+matriz_emissor as (
+  select f.cgc_matriz from fornecedores f, emissor e where f.cgc = e.cgc and f.cgc_matriz <> ''),
+relacionados as (
+  select f.codigo_fornecedor, f.razao_social from fornecedores f, emissor e
+   where f.cgc = e.cgc or f.cgc_matriz = e.cgc
+      or f.cgc in (select cgc_matriz from matriz_emissor)
+      or f.cgc_matriz in (select cgc_matriz from matriz_emissor)),
+pagos as (
+  select sequencial_titulo_pagar, sum(valor_pago) as pago from xelpa_mat.vencimentos_nota group by sequencial_titulo_pagar)
+select t.codigo_empresa, t.sequencial_titulo_pagar, t.data_emissao, t.numero_titulo, t.data_vencimento, t.valor,
+       t.valor - coalesce(p.pago, 0) as valor_aberto, cast(0 as numeric) as ressarcimento_aberto, t.data_baixa,
+       case t.origem when 'M' then 'Materiais' when 'T' then 'Contratos' when 'A' then 'Adiantamento'
+                     when 'D' then 'Diversos' when 'P' then 'Previsões' end as descricao_origem,
+       t.codigo_fornecedor, r.razao_social as razao_social_fornecedor,
+       case when t.situacao_aprovacao = 'A' then 1 else 0 end as situacao_aprovacao,
+       case when coalesce(a.ano_ordem_compra, 0) <> 0 and coalesce(a.numero_ordem_compra, 0) <> 0
+            then a.ano_ordem_compra || '/' || a.numero_ordem_compra end as oc,
+       a.ano_ordem_compra, a.numero_ordem_compra
+  from xelpa_fin.titulo_pagar t
+  join (select distinct codigo_fornecedor, razao_social from relacionados) r on r.codigo_fornecedor = t.codigo_fornecedor
+  left join pagos p on p.sequencial_titulo_pagar = t.sequencial_titulo_pagar
+  left join xelpa_fin.adiantamento_fornecedor a on a.sequencial_titulo_pagar = t.sequencial_titulo_pagar
+ where t.codigo_empresa in (select codigo_empresa from empresas)
+   and t.origem in ('A', 'T')
+   and t.sequencial_titulo_pagar not in (select c.numero from xelpa.clausula_in c where c.chave = 1 and c.numero is not null)
+   and ((p.pago is null and t.sequencial_nota_entrada is null) or t.valor > coalesce(p.pago, 0))
+   and t.valor - coalesce(p.pago, 0) > 0
+ order by a.ano_ordem_compra, a.numero_ordem_compra, t.sequencial_titulo_pagar)";
+
+// The advance list's money columns as the picker shows them.
+void FormataValores(db::Query& q) {
+    for (const char* c : {"VALOR", "VALOR_ABERTO", "RESSARCIMENTO_ABERTO"})
+        q.FieldByName(QLatin1String(c)).DisplayFormat = QStringLiteral(",0.00");
+}
+
 } // namespace
 
 FonteSql::FonteSql() = default;
@@ -64,22 +118,14 @@ QString FonteSql::UfEmpresa(double codigoEmpresa) {
     return q->Eof() ? QString() : q->FieldByName(QStringLiteral("UF")).AsString();
 }
 
-db::DataSet& FonteSql::Adiantamentos(const QString&, double) {
-    // The open advance titles are read by the advance list's own query, which the payables part of
-    // the import brings; until then no advance is offered.
-    if (!m_adiantamentos) {
-        auto ds = std::make_unique<db::MemDataSet>();
-        for (const char* c : {"CODIGO_EMPRESA", "SEQUENCIAL_TITULO_PAGAR", "CODIGO_FORNECEDOR"})
-            ds->AddField(QLatin1String(c), db::FieldType::LargeInt);
-        for (const char* c : {"NUMERO_TITULO", "DESCRICAO_ORIGEM", "RAZAO_SOCIAL_FORNECEDOR", "OC"})
-            ds->AddField(QLatin1String(c), db::FieldType::String, 100);
-        for (const char* c : {"DATA_EMISSAO", "DATA_VENCIMENTO", "DATA_BAIXA"})
-            ds->AddField(QLatin1String(c), db::FieldType::DateTime);
-        for (const char* c : {"VALOR", "VALOR_ABERTO", "RESSARCIMENTO_ABERTO"})
-            ds->AddField(QLatin1String(c), db::FieldType::BCD);
-        ds->AddField(QStringLiteral("SITUACAO_APROVACAO"), db::FieldType::Integer);
-        ds->Open();
-        m_adiantamentos = std::move(ds);
+db::DataSet& FonteSql::Adiantamentos(const QString& cnpjEmitente, double codigoEmpresa) {
+    if (!m_adiantamentos || m_cnpj != cnpjEmitente || m_empresa != codigoEmpresa) {
+        m_adiantamentos = xelpa::AbreConsulta(QString::fromUtf8(kSqlAdiantamentos),
+                                              {{QStringLiteral("CGC_FORNECEDOR"), cnpjEmitente},
+                                               {QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa}});
+        m_cnpj = cnpjEmitente;
+        m_empresa = codigoEmpresa;
+        FormataValores(*m_adiantamentos);
     }
     return *m_adiantamentos;
 }
@@ -96,6 +142,7 @@ void FonteSql::ReabreAdiantamentos() {
     if (m_adiantamentos) {
         m_adiantamentos->Close();
         m_adiantamentos->Open();
+        FormataValores(*m_adiantamentos);
     }
 }
 

@@ -301,6 +301,7 @@ void ImportadorXml::CarregaDadosNotaFiscal() {
 void ImportadorXml::ofereceAdiantamentos() {
     m_fonte.LimpaAdiantamentosTomados();
     db::DataSet& titulos = m_fonte.Adiantamentos(CNPJEmitente, CodigoEmpresa);
+    m_fonte.ReabreAdiantamentos();
     const int n = titulos.RecordCount();
     if (n == 1) {
         if (!pergunta(QStringLiteral(

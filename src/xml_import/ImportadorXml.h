@@ -23,6 +23,10 @@
 #include <set>
 #include <vector>
 
+namespace db {
+class Query;
+}
+
 namespace xml_import {
 
 // The issuing party as the party query finds it.
@@ -95,7 +99,9 @@ public:
     std::optional<NotaReferenciada> NotaDaChave(const QString& chave, double codigoEmpresa) override;
 
 private:
-    std::unique_ptr<db::DataSet> m_adiantamentos;
+    std::unique_ptr<db::Query> m_adiantamentos;
+    QString m_cnpj;
+    double m_empresa = 0;
 };
 
 class ImportadorXml : public QObject {

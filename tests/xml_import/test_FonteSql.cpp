@@ -121,3 +121,51 @@ TEST_F(FonteSqlTest, RelatorioDeDivergencias) {
     EXPECT_EQ(r.Q_Divergencia().FieldByName(QStringLiteral("DESCRICAO_SEFAZ")).AsString(),
               "Rejeicao de teste");
 }
+
+// The open advances of the issuer and its related suppliers, for the company and the companies
+// it is a branch of: open value less what was paid, titles taken under the IN list left out.
+TEST_F(FonteSqlTest, AdiantamentosEmAberto) {
+    Sql(QStringLiteral(
+        "insert into xelpa_fis.filial (codigo_empresa, codigo_empresa_filial) values (990030, 990031)"));
+    Sql(QStringLiteral(
+        "insert into xelpa_mat.fornecedor (codigo_fornecedor, razao_social, cgc, cgc_matriz) values "
+        "(990012, 'Filial do Transportador', '11.222.333/0002-62', '12.ABC.345/01DE-35'), "
+        "(990013, 'Outro', '11222333000181', null)"));
+    Sql(QStringLiteral(
+        "insert into xelpa_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor, "
+        "numero_titulo, origem, data_emissao, data_vencimento, data_baixa, valor, situacao_aprovacao) values "
+        "(990101, 990031, 990011, 'AD-1', 'A', '2026-06-01', '2026-06-10', '2026-06-05', 500.00, 'A'), "
+        "(990102, 990030, 990012, 'CT-2', 'T', '2026-06-02', '2026-06-11', null, 300.00, 'P'), " // head
+                                                                                                 // office,
+                                                                                                 // related
+                                                                                                 // supplier
+        "(990103, 990031, 990011, 'MT-3', 'M', '2026-06-03', '2026-06-12', null, 100.00, 'A'), " // materials:
+                                                                                                 // no
+        "(990104, 990031, 990013, 'AD-4', 'A', '2026-06-04', '2026-06-13', null, 100.00, 'A'), " // unrelated
+        "(990105, 990031, 990011, 'AD-5', 'A', '2026-06-05', '2026-06-14', null, 80.00, 'A'), " // wholly paid
+        "(990106, 990032, 990011, 'AD-6', 'A', '2026-06-06', '2026-06-15', null, 90.00, 'A')")); // other
+                                                                                                 // company
+    Sql(QStringLiteral("insert into xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa) values "
+                       "(990201, 990031)"));
+    Sql(QStringLiteral(
+        "insert into xelpa_mat.vencimentos_nota (sequencial_nota_entrada, sequencial_titulo_pagar, "
+        "valor_pago) values (990201, 990101, 120.00), (990201, 990105, 80.00)"));
+    const auto lista = [&](double empresa) {
+        db::DataSet& t = fonte.Adiantamentos(QStringLiteral("12ABC34501DE35"), empresa);
+        fonte.ReabreAdiantamentos();
+        QStringList r;
+        for (t.First(); !t.Eof(); t.Next())
+            r << t.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString() + u'=' +
+                     t.FieldByName(QStringLiteral("VALOR_ABERTO")).AsBCD().Rescale(2).ToString() + u'/' +
+                     t.FieldByName(QStringLiteral("SITUACAO_APROVACAO")).AsString() + u'/' +
+                     t.FieldByName(QStringLiteral("DESCRICAO_ORIGEM")).AsString();
+        return r;
+    };
+    EXPECT_EQ(lista(990031), QStringList({"AD-1=380.00/1/Adiantamento", "CT-2=300.00/0/Contratos"}));
+    fonte.LimpaAdiantamentosTomados();
+    fonte.TomaAdiantamento(990101);
+    EXPECT_EQ(lista(990031), QStringList({"CT-2=300.00/0/Contratos"}));
+    fonte.LimpaAdiantamentosTomados();
+    EXPECT_EQ(lista(990030),
+              QStringList({"CT-2=300.00/0/Contratos"})); // a head office sees not its branches'
+}
