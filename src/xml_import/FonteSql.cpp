@@ -82,6 +82,25 @@ select t.codigo_empresa, t.sequencial_titulo_pagar, t.data_emissao, t.numero_tit
    and t.valor - coalesce(p.pago, 0) > 0
  order by a.ano_ordem_compra, a.numero_ordem_compra, t.sequencial_titulo_pagar)";
 
+// The carrier's freight instalment rules for a supplier and entry category: automatic only when the
+// category is a freight one, the supplier's carrier has a rule set and the system closes freight
+// financially. The carrier and its rules are outer-joined (one row with Null rules when there are
+// none); a category that does not exist gives no row.
+const char* const kSqlFrete = R"(
+select case when c.frete = 1 and coalesce(t.id_transp_parametros_regras, 0) > 0
+             and (select max(x.utiliza_fechamento_fin_frete) from xelpa.config_xelpa x) = 1 then 1 else 0 end
+         as gera_titulo_frete_auto,
+       p.numero, p.percentual, p.dias_vencimento, t.razao_social,
+       coalesce(t.criterio_aprovacao_parcelas, 'T') as criterio_aprovacao_parcelas,
+       (select max(u.numero) from xelpa_ven.transp_parametros_parcelas u
+         where u.id_transp_parametros_regras = t.id_transp_parametros_regras) as ultima_parcela
+  from xelpa_mat.categoria_nota_entrada c
+  left join xelpa_mat.fornecedor f on f.codigo_fornecedor = :codigo_fornecedor
+  left join xelpa_ven.transportadora t on t.id_entidade = f.id_entidade
+  left join xelpa_ven.transp_parametros_parcelas p on p.id_transp_parametros_regras = t.id_transp_parametros_regras
+ where c.sequencial_categoria_entrada = :sequencial_categoria_entrada
+ order by p.numero)";
+
 // The advance list's money columns as the picker shows them.
 void FormataValores(db::Query& q) {
     for (const char* c : {"VALOR", "VALOR_ABERTO", "RESSARCIMENTO_ABERTO"})
@@ -146,10 +165,22 @@ void FonteSql::ReabreAdiantamentos() {
     }
 }
 
-std::optional<RegrasFrete> FonteSql::Frete(double, double) {
-    // The carrier's freight rules come with the carrier tables; a category that does not exist
-    // (none chosen yet, as on a first load) has none.
-    return std::nullopt;
+std::optional<RegrasFrete> FonteSql::Frete(double codigoFornecedor, double categoria) {
+    auto q = xelpa::AbreConsulta(QString::fromUtf8(kSqlFrete),
+                                 {{QStringLiteral("codigo_fornecedor"), codigoFornecedor},
+                                  {QStringLiteral("sequencial_categoria_entrada"), categoria}});
+    if (q->Eof())
+        return std::nullopt;
+    RegrasFrete r;
+    r.geraTituloFreteAuto = q->FieldByName(QStringLiteral("GERA_TITULO_FRETE_AUTO")).AsInteger() == 1;
+    r.criterio = q->FieldByName(QStringLiteral("CRITERIO_APROVACAO_PARCELAS")).AsString();
+    r.ultimaParcela = q->FieldByName(QStringLiteral("ULTIMA_PARCELA")).AsInteger();
+    for (; !q->Eof(); q->Next())
+        if (!q->FieldByName(QStringLiteral("NUMERO")).IsNull())
+            r.regras.push_back({q->FieldByName(QStringLiteral("NUMERO")).AsInteger(),
+                                q->FieldByName(QStringLiteral("PERCENTUAL")).AsBCD(),
+                                q->FieldByName(QStringLiteral("DIAS_VENCIMENTO")).AsInteger()});
+    return r;
 }
 
 std::optional<NotaReferenciada> FonteSql::NotaDaChave(const QString& chave, double codigoEmpresa) {

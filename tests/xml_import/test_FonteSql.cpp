@@ -169,3 +169,38 @@ TEST_F(FonteSqlTest, AdiantamentosEmAberto) {
     EXPECT_EQ(lista(990030),
               QStringList({"CT-2=300.00/0/Contratos"})); // a head office sees not its branches'
 }
+
+// The carrier's freight rules: automatic only for a freight category, a carrier with a rule set and
+// the freight closing switched on; a supplier without carrier gives no rules; no category, nothing.
+TEST_F(FonteSqlTest, RegrasDeFreteDaTransportadora) {
+    Sql(QStringLiteral("update xelpa.config_xelpa set utiliza_fechamento_fin_frete = 1"));
+    Sql(QStringLiteral(
+        "insert into xelpa_mat.categoria_nota_entrada (sequencial_categoria_entrada, frete) values "
+        "(990051, 1), (990052, 0)"));
+    Sql(QStringLiteral(
+        "insert into xelpa_ven.transportadora (sequencial_transportadora, razao_social, id_entidade, "
+        "id_transp_parametros_regras, criterio_aprovacao_parcelas) values "
+        "(990061, 'Transportes Letra', 990001, 990071, 'S')"));
+    Sql(QStringLiteral(
+        "insert into xelpa_ven.transp_parametros_parcelas (id_transp_parametros_regras, numero, "
+        "percentual, dias_vencimento) values (990071, 2, 30, 60), (990071, 1, 30, 30)"));
+    std::optional<RegrasFrete> r = fonte.Frete(990011, 990051);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->geraTituloFreteAuto);
+    EXPECT_EQ(r->criterio, "S");
+    EXPECT_EQ(r->ultimaParcela, 2);
+    ASSERT_EQ(r->regras.size(), 2u);
+    EXPECT_EQ(r->regras[0].numero, 1);
+    EXPECT_EQ(r->regras[0].diasVencimento, 30);
+    EXPECT_EQ(r->regras[1].percentual, core::Decimal(30));
+
+    r = fonte.Frete(990011, 990052); // not a freight category
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->geraTituloFreteAuto);
+    r = fonte.Frete(990099, 990051); // no such supplier: one row, no rules
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->geraTituloFreteAuto);
+    EXPECT_TRUE(r->regras.empty());
+    EXPECT_EQ(r->criterio, "T");
+    EXPECT_FALSE(fonte.Frete(990011, 0)); // no category chosen yet
+}
