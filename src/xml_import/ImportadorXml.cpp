@@ -234,6 +234,10 @@ void ImportadorXml::CarregaDadosNotaFiscal() {
     if (!m_doc)
         throw core::Exception(QStringLiteral("Nenhum XML foi carregado para a importação."));
     const bool nfe = nEspecie == QLatin1String("NFE");
+    // The kind the caller names must be the kind bound: the header would be read by the wrong map.
+    if (nfe != (m_doc->Tipo() == TipoXml::NFe))
+        throw core::Exception(QStringLiteral("O XML carregado não é %1.")
+                                  .arg(nfe ? QStringLiteral("uma NF-e") : QStringLiteral("um CT-e")));
     m_contador = 1;
     DataEmissao.clear();
 

@@ -369,3 +369,12 @@ TEST_F(Importador, EscolhaDeAdiantamentos) {
     EXPECT_EQ(imp.somaAdiantamentos(), D("65200.00"));
     EXPECT_EQ(dialogs.Pending(), 0);
 }
+
+// The kind the caller names must be the kind bound.
+TEST_F(Importador, EspecieDiferenteDoXml) {
+    fonte.Parte("75277525000178", 7, "Fornecedor da amostra");
+    imp.ExecutaWS(Fixture(kNFe), QStringLiteral("NFE"));
+    imp.nEspecie = QStringLiteral("CTE");
+    EXPECT_THROW(imp.CarregaDadosNotaFiscal(), core::Exception);
+    EXPECT_FALSE(imp.Confere);
+}
