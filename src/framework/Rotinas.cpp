@@ -21,6 +21,28 @@ int ValorDigito(QChar c) {
     return c.unicode() - u'0';
 }
 
+// Value of a character of a tax id or access key: its code minus 48 for 0-9 and A-Z (either
+// case); anything else is a conversion error.
+int ValorCaractereFiscal(QChar c) {
+    const QChar m = c.toUpper();
+    if ((m >= u'0' && m <= u'9') || (m >= u'A' && m <= u'Z'))
+        return m.unicode() - u'0';
+    throw EConvertError(QStringLiteral("'%1' is not a valid tax id character").arg(c));
+}
+
+// Weights 2..9 from the right, cyclically; "0" for remainders 0 and 1, else 11 - remainder.
+QString DigitoModulo11Fiscal(QStringView texto) {
+    int soma = 0;
+    int peso = 2;
+    for (qsizetype i = texto.size() - 1; i >= 0; --i) {
+        soma += ValorCaractereFiscal(texto.at(i)) * peso;
+        if (++peso > 9)
+            peso = 2;
+    }
+    const int resto = soma % 11;
+    return resto <= 1 ? QStringLiteral("0") : QString::number(11 - resto);
+}
+
 // The modulus-10 digit of bank-slip fields: weights 2, 1, ... from the right, two-digit
 // products added digit by digit; 0 when the sum is a multiple of 10.
 int DigitoModulo10(const QString& campo) {
@@ -246,6 +268,42 @@ QString Modulo11(const QString& digitos, int pesoMaximo, bool somenteResto) {
     if (somenteResto)
         return QString::number(resto);
     return resto <= 1 ? QStringLiteral("0") : QString::number(11 - resto);
+}
+
+QString NormalizaDocumento(const QString& documento) {
+    QString r;
+    r.reserve(documento.size());
+    for (const QChar c : documento)
+        if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
+            r.append(c.toUpper());
+    return r;
+}
+
+QString DigitosCnpj(const QString& base) {
+    if (base.size() != 12)
+        return {};
+    for (const QChar c : base) {
+        const QChar m = c.toUpper();
+        if (!((m >= u'0' && m <= u'9') || (m >= u'A' && m <= u'Z')))
+            return {};
+    }
+    const QString primeiro = DigitoModulo11Fiscal(base);
+    return primeiro + DigitoModulo11Fiscal(QString(base + primeiro));
+}
+
+bool CnpjValido(const QString& cnpj) {
+    // Only the marks of a written CNPJ may stand between its characters.
+    for (const QChar c : cnpj)
+        if (NormalizaDocumento(c).isEmpty() && c != u'.' && c != u'/' && c != u'-' && c != u' ')
+            return false;
+    const QString n = NormalizaDocumento(cnpj);
+    if (n.size() != 14 || !n.at(12).isDigit() || !n.at(13).isDigit())
+        return false;
+    return DigitosCnpj(n.left(12)) == n.mid(12);
+}
+
+QString DigitoChaveAcesso(const QString& chave43) {
+    return DigitoModulo11Fiscal(chave43);
 }
 
 QString DigitoModulo11Base7(const QString& numero) {

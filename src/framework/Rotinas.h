@@ -77,6 +77,24 @@ bool ValidaCodigoBarras(const QString& codigoBarras);
 bool ValidaLinhaDigitavel(const QString& linhaDigitavel);
 
 // ---------------------------------------------------------------------------------------------
+// Tax ids and access keys. Since July 2026 a CNPJ may hold letters: twelve characters of 0-9 and
+// A-Z and two numeric check digits, each character valued as its character code minus 48 in the
+// modulus-11 weights (a digit as itself, "A" as 17). An access key carries its issuer's CNPJ in its
+// characters 7 to 20, so a key may hold letters there; its check digit is valued the same way.
+
+// A tax id as it is compared and stored: marks and blanks taken out (only 0-9 and letters kept),
+// letters in upper case. "12.ABC.345/01DE-35" gives "12ABC34501DE35".
+QString NormalizaDocumento(const QString& documento);
+// The two check digits of the twelve-character base of a CNPJ (0-9 and A-Z, either case); empty
+// when the base is anything else.
+QString DigitosCnpj(const QString& base);
+// A CNPJ of 14 characters once normalised, digits or letters in its base, whose check digits match.
+bool CnpjValido(const QString& cnpj);
+// The check digit of the first 43 characters of an access key; a character other than 0-9 or A-Z
+// raises EConvertError.
+QString DigitoChaveAcesso(const QString& chave43);
+
+// ---------------------------------------------------------------------------------------------
 // SHA-1 (FIPS 180-1) with a streaming interface, and the six-bit encoding.
 
 using Sha1Digest = std::array<quint8, 20>;

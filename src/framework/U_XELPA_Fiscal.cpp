@@ -107,7 +107,12 @@ void ValidaChaveAcesso(const QString& chave, int uf, const QString& cnpj, const 
         mensagem += QStringLiteral("Chave de Acesso deve possuir 44 dígitos") + kQuebraLinha;
         return;
     }
-    if (Modulo11(chave.left(43), 9, false) != chave.mid(43, 1)) {
+    // Letters may stand only in the issuer's CNPJ (characters 7 to 20); anywhere else a character
+    // that is no digit is the conversion error of reading the key's numbers.
+    for (qsizetype i = 0; i < chave.size(); ++i)
+        if ((i < 6 || i > 19) && (chave.at(i) < u'0' || chave.at(i) > u'9'))
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(chave.at(i)));
+    if (DigitoChaveAcesso(chave.left(43)) != chave.mid(43, 1)) {
         mensagem += QStringLiteral("Chave de Acesso Inválida!") + kQuebraLinha;
         return;
     }
@@ -129,9 +134,9 @@ void ValidaChaveAcesso(const QString& chave, int uf, const QString& cnpj, const 
     bool serieOk = false;
     const int serieChave = chave.mid(22, 3).toInt(&serieOk);
     const bool serieAvulsa = serieOk && serieChave >= 890 && serieChave <= 899;
-    const QString emitente = chave.mid(6, 14);
-    if (emitente != ZerosEsquerda(cnpj, 14) && !segundoDocumento.isEmpty() && emitente != segundoDocumento &&
-        !serieAvulsa)
+    const QString emitente = chave.mid(6, 14).toUpper();
+    if (emitente != ZerosEsquerda(NormalizaDocumento(cnpj), 14) && !segundoDocumento.isEmpty() &&
+        emitente != segundoDocumento && !serieAvulsa)
         acrescenta(QStringLiteral("   CNPJ/CPF inválido"));
 
     if (Inteiro(chave.mid(20, 2)) != modelo)

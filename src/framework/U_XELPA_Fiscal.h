@@ -21,7 +21,9 @@ namespace xelpa {
 // Checks a 44-digit NF-e/CT-e access key against the invoice's header. `mensagem` comes back
 // empty when everything matches, else holds the text to show the user. With an empty `cnpj`
 // only the check digit is verified; the issuer is compared only when `segundoDocumento` is given
-// and never for series 890 to 899. A non-digit in the key raises EConvertError.
+// and never for series 890 to 899. The issuer's CNPJ in the key (characters 7 to 20) may hold
+// letters, valued as the check-digit rule of Rotinas.h says; a non-digit anywhere else in the key
+// raises EConvertError.
 void ValidaChaveAcesso(const QString& chave, int uf, const QString& cnpj, const QDateTime& emissao,
                        int modelo, int serie, int numero, const QString& segundoDocumento, QString& mensagem);
 

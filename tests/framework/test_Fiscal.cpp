@@ -185,6 +185,25 @@ TEST(ValidaChaveAcesso, ConhecimentoDeTransporte) {
     EXPECT_EQ(Valida(h), Divergencias({"   Modelo inválido"}));
 }
 
+// A key whose issuer CNPJ holds letters is checked like any other: the check digit values a letter
+// as its code minus 48, and the issuer compares in upper case, marks or not.
+TEST(ValidaChaveAcesso, CnpjComLetras) {
+    Cabecalho h;
+    h.chave = QStringLiteral("41260712ABC34501DE35550010000012341123456788");
+    h.uf = 41;
+    h.cnpj = QStringLiteral("12.abc.345/01de-35");
+    h.emissao = QDateTime(QDate(2026, 7, 3), QTime(9, 0));
+    h.modelo = 55;
+    h.serie = 1;
+    h.numero = 1234;
+    h.segundoDocumento = QStringLiteral("11111111000191");
+    EXPECT_EQ(Valida(h), "");
+    h.cnpj = QStringLiteral("12ABC34501DF35");
+    EXPECT_EQ(Valida(h), Divergencias({"   CNPJ/CPF inválido"}));
+    h.chave = h.chave.left(43) + u'7';
+    EXPECT_EQ(Valida(h), QStringLiteral("Chave de Acesso Inválida!\n"));
+}
+
 TEST(ValidaChaveAcesso, NaoDigitoEErroDeConversao) {
     Cabecalho h;
     h.chave = kChave;

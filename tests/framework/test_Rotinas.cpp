@@ -241,6 +241,42 @@ TEST(Rotinas, Modulo11Casos) {
     EXPECT_THROW(Modulo11("12a4", 9, false), EConvertError);
 }
 
+// CNPJ with letters in its base (the July 2026 rule) and without, written with or without marks.
+TEST(Rotinas, CnpjAlfanumerico) {
+    const struct {
+        const char* cnpj;
+        bool valido;
+    } casos[] = {
+        {"12ABC34501DE35", true},     // the published example
+        {"12.ABC.345/01DE-35", true}, // with its marks
+        {"12.abc.345/01de-35", true}, // letters in either case
+        {"12ABC34501DE36", false},    // second digit wrong
+        {"12ABC34501DF35", false},    // a letter changed
+        {"44555666000181", true},     // digits only, as before
+        {"44.555.666/0001-81", true},
+        {"44555666000182", false},
+        {"12ABC34501DE3A", false},  // check digits are digits
+        {"12ABC34501DE3", false},   // 13 characters
+        {"12ABC34501DÉ35", false},  // only A-Z count as letters
+        {"12ABC34501DE*35", false}, // no mark but . / - and blanks
+        {"", false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(CnpjValido(QString::fromUtf8(c.cnpj)), c.valido) << c.cnpj;
+    EXPECT_EQ(DigitosCnpj(QStringLiteral("12ABC34501DE")), "35");
+    EXPECT_EQ(DigitosCnpj(QStringLiteral("445556660001")), "81");
+    EXPECT_EQ(DigitosCnpj(QStringLiteral("12ABC34501D")), "");
+    EXPECT_EQ(NormalizaDocumento(QStringLiteral("12.abc.345/01de-35")), "12ABC34501DE35");
+    EXPECT_EQ(NormalizaDocumento(QStringLiteral(" 123.456.789-09 ")), "12345678909");
+    // The key's check digit values letters the same way; digits give Modulo11's digit.
+    EXPECT_EQ(DigitoChaveAcesso(QStringLiteral("4126071"
+                                               "2ABC34501DE35550010000012341123456788")
+                                    .left(43)),
+              "8");
+    EXPECT_EQ(DigitoChaveAcesso(QStringLiteral("4222057527752500017855003000029248129536680")), "1");
+    EXPECT_THROW(DigitoChaveAcesso(QStringLiteral("42-2")), EConvertError);
+}
+
 TEST(Rotinas, DigitoModulo11Base7) {
     EXPECT_EQ(DigitoModulo11Base7("1234567"), "4"); // 106 mod 11 = 7
     EXPECT_EQ(DigitoModulo11Base7("123"), "6");     // 0000123: 16 mod 11 = 5

@@ -1,0 +1,452 @@
+#include "xml_import/ImportadorXml.h"
+
+#include "framework/U_XELPA_Banco.h"
+#include "invoice_items/U_MsgRegraNaoLocalizada.h"
+#include "platform/core/Exception.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Dialogs.h"
+
+namespace xml_import {
+namespace {
+
+using db::FieldType;
+
+struct Campo {
+    const char* nome;
+    FieldType tipo;
+    int tamanho = 0;
+    const char* formato = nullptr;
+};
+
+void Define(db::MemDataSet& ds, std::initializer_list<Campo> campos) {
+    for (const Campo& c : campos) {
+        db::Field& f = ds.AddField(QLatin1String(c.nome), c.tipo,
+                                   c.tipo == FieldType::String && c.tamanho == 0 ? 20 : c.tamanho);
+        if (c.formato)
+            f.DisplayFormat = QLatin1String(c.formato);
+    }
+}
+
+constexpr const char* kMoeda = "###,###,###,##0.00";
+
+// The item rows' fields; the scratch copy has all but two, and a shorter material name.
+void DefineItens(db::MemDataSet& ds, bool copia) {
+    Define(ds, {{"ProdutoDe", FieldType::String},
+                {"ProdutoPara", FieldType::String},
+                {"ProdutoDescricao", FieldType::String, 40},
+                {"ProdutoQtde", FieldType::BCD, 0, "#,###,##0.00"},
+                {"ProdutoUnitario", FieldType::BCD, 0, kMoeda},
+                {"ProdutoValor", FieldType::BCD, 0, kMoeda},
+                {"ProdutoValorLiquido", FieldType::BCD, 0, kMoeda},
+                {"UnidadeMedida", FieldType::String},
+                {"DescricaoProdutoPara", FieldType::String, copia ? 40 : 60},
+                {"UnidadeMaterial", FieldType::String},
+                {"FatorConversao", FieldType::BCD},
+                {"QuantidadeConvertida", FieldType::BCD, 0, "#,0.000"},
+                {"QuantidadeCompra", FieldType::BCD, 0, "#,0.000"},
+                {"UnidadeEstoque", FieldType::String},
+                {"QtdeCxPc", FieldType::Integer},
+                {"CodigoAlmoxarifado", FieldType::LargeInt},
+                {"AplicacaoDireta", FieldType::Integer},
+                {"id_item", FieldType::Integer},
+                {"SequencialNotaSaida", FieldType::Integer},
+                {"CfopDe", FieldType::String},
+                {"CfopPara", FieldType::String},
+                {"IcmsDe", FieldType::String},
+                {"IcmsPara", FieldType::String},
+                {"IpiDe", FieldType::String},
+                {"IpiPara", FieldType::String},
+                {"CofinsDe", FieldType::String},
+                {"CofinsPara", FieldType::String},
+                {"AliquotaIcms", FieldType::BCD, 0, ",00.00"},
+                {"ReducaoIcms", FieldType::BCD},
+                {"AliquotaIPI", FieldType::BCD, 0, ",00.00"},
+                {"AliquotaPis", FieldType::BCD, 0, ",00.0000"},
+                {"AliquotaCofins", FieldType::BCD, 0, ",00.0000"},
+                {"BaseCalculoIcms", FieldType::BCD},
+                {"ValorIcms", FieldType::BCD},
+                {"BaseCalculoIcmsST", FieldType::BCD},
+                {"AliquotaIcmsST", FieldType::BCD},
+                {"ValorIcmsST", FieldType::BCD},
+                {"BaseCalculoIPI", FieldType::BCD},
+                {"ValorIPI", FieldType::BCD},
+                {"BaseCalculoPIS", FieldType::BCD},
+                {"ValorPIS", FieldType::BCD},
+                {"BaseCalculoCofins", FieldType::BCD},
+                {"ValorCofins", FieldType::BCD},
+                {"DescontoItem", FieldType::BCD},
+                {"ValorFrete", FieldType::BCD},
+                {"DespesasAcessorias", FieldType::BCD},
+                {"PctReducaoAliq", FieldType::Integer},
+                {"id_parametro_imp_ent_ICMS", FieldType::LargeInt},
+                {"id_parametro_imp_ent_IPI", FieldType::LargeInt},
+                {"id_parametro_imp_ent_PISCOFINS", FieldType::LargeInt},
+                {"FORMATO_ICMS_ST_RETIDO", FieldType::Integer},
+                {"BASE_CALCULO_ICMS_ST_RETIDO", FieldType::BCD},
+                {"ALIQUOTA_ICMS_ST_RETIDO", FieldType::BCD},
+                {"ALIQUOTA_RED_ICMS_ST_RETIDO", FieldType::BCD},
+                {"VALOR_ICMS_ST_RETIDO", FieldType::BCD}});
+    if (!copia)
+        Define(ds, {{"AgruparMaterial", FieldType::String}, {"NotaRemessa", FieldType::Integer}});
+    // A new row starts with its rates at zero.
+    ds.OnNewRecord += [&ds](db::DataSet&) {
+        for (const char* f :
+             {"AliquotaIPI", "AliquotaPis", "AliquotaCofins", "AliquotaIcms", "AliquotaIcmsST"})
+            ds.FieldByName(QLatin1String(f)).SetAsBCD(core::Decimal());
+    };
+}
+
+void DefineDistribuicao(db::MemDataSet& ds) {
+    Define(ds, {{"CodigoContaContabil", FieldType::LargeInt},
+                {"ContaContabil", FieldType::String, 100},
+                {"CodigoObjetoCusto", FieldType::String, 7},
+                {"ObjetoCusto", FieldType::String, 19},
+                {"Valor", FieldType::BCD, 0, kMoeda},
+                {"ProdutoPara", FieldType::String},
+                {"CodigoAlmoxarifado", FieldType::LargeInt},
+                {"id_item", FieldType::Integer}});
+}
+
+// The classification's descriptions: "Nulo" for 0, else the item rules' texts; empty for a value
+// that has none (the description then stays as it was).
+QString Descricao(int valor, QString (*descricao)(int)) {
+    return valor == 0 ? QStringLiteral("Nulo") : descricao(valor);
+}
+
+QDate DataDoTexto(const QString& ddmmyyyy) {
+    return QDate::fromString(ddmmyyyy, QStringLiteral("dd/MM/yyyy"));
+}
+
+} // namespace
+
+ImportadorXml::ImportadorXml(FonteImportacao& fonte, QObject* parent)
+    : QObject(parent)
+    , m_fonte(fonte) {
+    defineCampos();
+}
+
+ImportadorXml::~ImportadorXml() = default;
+
+void ImportadorXml::defineCampos() {
+    DefineItens(RxMemoryData, false);
+    DefineItens(RxMemoryDataAux, true);
+    Define(RxMTitulos, {{"Fornecedor", FieldType::LargeInt},
+                        {"RazaoSocial", FieldType::String, 100},
+                        {"NumeroDuplicata", FieldType::String, 7},
+                        {"DataVencimento", FieldType::Date},
+                        {"Valor", FieldType::BCD, 0, kMoeda},
+                        {"Sequencial", FieldType::Integer},
+                        {"Aprovado", FieldType::Integer},
+                        {"Adiantamento", FieldType::Integer},
+                        {"SequencialTitulo", FieldType::LargeInt}});
+    RxMTitulos.AddField(QStringLiteral("AdiantamentoDescricao"), FieldType::String, 40,
+                        db::FieldKind::Calculated);
+    RxMTitulos.OnCalcFields += [this](db::DataSet&) {
+        RxMTitulos.FieldByName(QStringLiteral("AdiantamentoDescricao"))
+            .SetAsString(RxMTitulos.FieldByName(QStringLiteral("Adiantamento")).AsInteger() == 1
+                             ? QStringLiteral("Adiantamento")
+                             : QString());
+    };
+    DefineDistribuicao(RxMDistribuicaoCusto);
+    DefineDistribuicao(RxMDistribuicaoCustoAux);
+    Define(RxMemoryDocRelacionados, {{"Nota", FieldType::LargeInt},
+                                     {"DataEmissao", FieldType::String, 100},
+                                     {"especie", FieldType::String, 7},
+                                     {"serie", FieldType::String, 19},
+                                     {"chaveacesso", FieldType::String, 44},
+                                     {"Mod", FieldType::String},
+                                     {"Valor", FieldType::String},
+                                     {"NotaNaoEncontrada", FieldType::Integer},
+                                     {"sequencial_nota", FieldType::LargeInt},
+                                     {"tipo_doc", FieldType::String, 10},
+                                     {"situacao", FieldType::String, 30}});
+    Define(RxMemoryOrdemCompra, {{"NUMERO_ORDEM_COMPRA", FieldType::String, 15},
+                                 {"ANO_ORDEM_COMPRA", FieldType::LargeInt},
+                                 {"CODIGO_EMPENHO", FieldType::LargeInt},
+                                 {"PRAZO_PAGAMENTO", FieldType::String, 40}});
+    Define(RxMemoryBO, {{"ID_BOLETIM_OCORRENCIA_DEV", FieldType::LargeInt},
+                        {"DATA", FieldType::DateTime},
+                        {"SEQUENCIAL_PEDIDO", FieldType::LargeInt},
+                        {"DESC_RECEPCAO_FISICA", FieldType::String, 3},
+                        {"NF", FieldType::LargeInt},
+                        {"TIPO_DEVOLUCAO", FieldType::String, 8}});
+    Define(RxMemoryOcAnimais, {{"ID_NOTA_ENTRADA_ORD_COMP_GADO", FieldType::LargeInt},
+                               {"SEQUENCIAL_NOTA_ENTRADA", FieldType::LargeInt},
+                               {"ID_ORDEM_COMPRA_GADO", FieldType::LargeInt},
+                               {"PECUARISTA", FieldType::String, 100},
+                               {"PROPRIEDADE", FieldType::String, 40},
+                               {"VALOR_TOTAL", FieldType::BCD, 0, kMoeda}});
+    for (db::MemDataSet* ds :
+         {&RxMemoryData, &RxMemoryDataAux, &RxMTitulos, &RxMDistribuicaoCusto, &RxMDistribuicaoCustoAux,
+          &RxMemoryDocRelacionados, &RxMemoryOrdemCompra, &RxMemoryBO, &RxMemoryOcAnimais})
+        ds->Open();
+}
+
+void ImportadorXml::ExecutaWS(const QByteArray& xml, const QString& especie) {
+    auto doc =
+        std::make_unique<DocumentoXml>(xml, especie == QLatin1String("NFE") ? TipoXml::NFe : TipoXml::CTe);
+    CabecalhoXml cab = LeCabecalho(*doc);
+    // Read whole before anything changes: a refused document leaves the importer as it was.
+    m_doc = std::move(doc);
+    m_cab = std::move(cab);
+    CNPJDestinatario = m_cab.cnpjDestinatario;
+    CNPJEmitente = m_cab.cnpjEmitente;
+}
+
+void ImportadorXml::recusa(const QString& mensagem, const QString& titulo) {
+    if (multiCte)
+        throw core::Exception(mensagem);
+    ui::MessageBox(mensagem, titulo, ui::MB_OK | ui::MB_ICONINFORMATION);
+    core::Abort();
+}
+
+bool ImportadorXml::pergunta(const QString& texto) {
+    return !multiCte && ui::MessageDlg(texto, ui::mtConfirmation, ui::mbYes | ui::mbNo) == ui::mrYes;
+}
+
+core::Decimal ImportadorXml::somaAdiantamentos() {
+    core::Decimal soma;
+    for (RxMTitulos.First(); !RxMTitulos.Eof(); RxMTitulos.Next())
+        if (RxMTitulos.FieldByName(QStringLiteral("Adiantamento")).AsInteger() == 1)
+            soma = soma + RxMTitulos.FieldByName(QStringLiteral("Valor")).AsBCD();
+    return soma;
+}
+
+void ImportadorXml::insereTitulo(const QVariant& valor, const QString& numero, const QDate& vencimento,
+                                 double fornecedor, const QString& razao, double sequencial,
+                                 double sequencialTitulo, int aprovado, int adiantamento) {
+    RxMTitulos.Append();
+    RxMTitulos.FieldByName(QStringLiteral("Valor")).SetAsVariant(valor);
+    RxMTitulos.FieldByName(QStringLiteral("NumeroDuplicata")).SetAsString(numero);
+    if (vencimento.isValid())
+        RxMTitulos.FieldByName(QStringLiteral("DataVencimento")).SetAsDate(vencimento);
+    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsFloat(fornecedor);
+    RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(razao);
+    RxMTitulos.FieldByName(QStringLiteral("Sequencial")).SetAsFloat(sequencial);
+    if (sequencialTitulo != 0)
+        RxMTitulos.FieldByName(QStringLiteral("SequencialTitulo")).SetAsFloat(sequencialTitulo);
+    RxMTitulos.FieldByName(QStringLiteral("Aprovado")).SetAsInteger(aprovado);
+    RxMTitulos.FieldByName(QStringLiteral("Adiantamento")).SetAsInteger(adiantamento);
+    RxMTitulos.Post();
+}
+
+void ImportadorXml::CarregaDadosNotaFiscal() {
+    if (!m_doc)
+        throw core::Exception(QStringLiteral("Nenhum XML foi carregado para a importação."));
+    const bool nfe = nEspecie == QLatin1String("NFE");
+    // The kind the caller names must be the kind bound: the header would be read by the wrong map.
+    if (nfe != (m_doc->Tipo() == TipoXml::NFe))
+        throw core::Exception(QStringLiteral("O XML carregado não é %1.")
+                                  .arg(nfe ? QStringLiteral("uma NF-e") : QStringLiteral("um CT-e")));
+    m_contador = 1;
+    DataEmissao.clear();
+
+    vTipoDocumentoXML = nfe ? QStringLiteral("NFe") : QStringLiteral("CTe");
+    for (db::MemDataSet* ds :
+         {&RxMemoryData, &RxMemoryDataAux, &RxMDistribuicaoCusto, &RxMDistribuicaoCustoAux,
+          &RxMemoryOrdemCompra, &RxMemoryBO, &RxMemoryOcAnimais})
+        ds->EmptyTable();
+
+    const CabecalhoXml& c = m_cab;
+    ChaveAcessoNFe = c.chaveAcessoNFe;
+    DataEmissao = c.dataEmissao;
+    NumeroNota = c.numeroNota;
+    Serie = c.serie;
+    Especie = c.especie;
+    DespesasAcessorias = c.despesasAcessorias;
+    ValorTotal = c.valorTotal;
+    Descontos = c.descontos;
+    TotalProdutos = c.totalProdutos;
+    valorServico = c.valorServico;
+    ValorIPINota = c.valorIPINota;
+    ValorFrete = c.valorFrete;
+    SubstituicaoICMS = c.substituicaoICMS;
+    cMunicipioOrigem = c.cMunicipioOrigem;
+    cMunicipioDestino = c.cMunicipioDestino;
+
+    const std::optional<ParteXml> parte = m_fonte.Parte(codigo_fornecedor, CNPJEmitente);
+    if (!parte)
+        recusa(QStringLiteral("Entidade não cadastrada"), QStringLiteral("Importação XML"));
+    codFornec = codigo_fornecedor = codFornecNf = parte->codigoFornecedor;
+    IdEntidade = parte->idEntidade;
+    UF = parte->uf;
+    NomeRemetente = parte->nome;
+    NaturezaEstabelecimento = parte->naturezaEstabelecimento;
+    EnquadramentoCliente = parte->enquadramentoCliente;
+    EnquadramentoFornecedor = parte->enquadramentoFornecedor;
+    if (const QString d = Descricao(NaturezaEstabelecimento, invoice_items::DescricaoNatureza); !d.isEmpty())
+        NaturezaEstabelecimentoDescricao = d;
+    if (const QString d = Descricao(EnquadramentoCliente, invoice_items::DescricaoEnquadramento);
+        !d.isEmpty())
+        EnquadramentoClienteDescricao = d;
+    if (const QString d = Descricao(EnquadramentoFornecedor, invoice_items::DescricaoEnquadramento);
+        !d.isEmpty())
+        EnquadramentoFornecedorDescricao = d;
+    UfDestinatario = m_fonte.UfEmpresa(CodigoEmpresa);
+
+    PesoBruto = c.pesoBruto;
+    EspVol = c.espVol;
+    PesoLiquido = c.pesoLiquido;
+    PlacaTransporte = c.placaTransporte;
+    UFTransportadora = c.ufTransportadora;
+
+    RxMTitulos.EmptyTable();
+    RxMemoryDocRelacionados.EmptyTable();
+    nValotTotalNF = c.valorTotalNumero;
+    ofereceAdiantamentos();
+    criaParcelas();
+    if (!nfe)
+        criaReferencias();
+
+    RxMemoryData.SetIndexFieldNames(QStringLiteral("ProdutoPara"));
+    Confere = true;
+}
+
+void ImportadorXml::ofereceAdiantamentos() {
+    m_fonte.LimpaAdiantamentosTomados();
+    db::DataSet& titulos = m_fonte.Adiantamentos(CNPJEmitente, CodigoEmpresa);
+    m_fonte.ReabreAdiantamentos();
+    const int n = titulos.RecordCount();
+    if (n == 1) {
+        if (!pergunta(QStringLiteral(
+                "Foi localizado um título de adiantamento lançado para esse fornecedor. Deseja "
+                "adicionar esse título na Nota Entrada?")))
+            return;
+        titulos.First();
+        const core::Decimal aberto = titulos.FieldByName(QStringLiteral("VALOR_ABERTO")).AsBCD();
+        const double seq = titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat();
+        insereTitulo(QVariant::fromValue(std::min(aberto, nValotTotalNF)),
+                     titulos.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString(),
+                     titulos.FieldByName(QStringLiteral("DATA_VENCIMENTO")).AsDate(), codFornec,
+                     NomeRemetente, seq, seq,
+                     titulos.FieldByName(QStringLiteral("SITUACAO_APROVACAO")).AsInteger(), 1);
+    } else if (n > 1) {
+        if (!pergunta(QStringLiteral("Foram localizados adiantamentos lançados para esse fornecedor. Deseja "
+                                     "selecionar os títulos para adicionar na Nota Entrada?")))
+            return;
+        if (escolheAdiantamentos)
+            escolheAdiantamentos(titulos, nValotTotalNF);
+    }
+}
+
+void ImportadorXml::criaParcelas() {
+    const core::Decimal adiantamento = somaAdiantamentos();
+    const bool nfe = vTipoDocumentoXML == QLatin1String("NFe");
+    if (!nfe) {
+        const std::optional<RegrasFrete> frete = m_fonte.Frete(codFornec, FSeqCategoriaEntrada);
+        permiteEditarTitulos = true;
+        if (frete && frete->geraTituloFreteAuto) {
+            permiteEditarTitulos = false;
+            if (!(nValotTotalNF.IsZero() || nValotTotalNF > adiantamento))
+                return;
+            const QDate emissao = DataDoTexto(DataEmissao);
+            for (const ParcelaFrete& p : ParcelasFrete(frete->regras, nValotTotalNF - adiantamento,
+                                                       frete->criterio, frete->ultimaParcela))
+                insereTitulo(QVariant::fromValue(p.valor), NumeroNota, emissao.addDays(p.diasVencimento),
+                             codFornec, NomeRemetente, m_contador++, 0, p.aprovado ? 1 : 0, 0);
+            return;
+        }
+    }
+    for (const ValorParcela& p : ParcelasDoDocumento(m_cab.duplicatas, nValotTotalNF, adiantamento)) {
+        const DuplicataXml& d = m_cab.duplicatas[p.origem];
+        const QVariant valor = p.valor ? QVariant::fromValue(*p.valor) : QVariant();
+        if (nfe)
+            insereTitulo(valor, d.numero, DataDoTexto(DataDoDocumento(d.vencimento)), codFornec,
+                         NomeRemetente, m_contador++, 0, 0, 0);
+        else
+            insereTitulo(valor, NumeroNota, DataDoTexto(DataEmissao), codFornec, NomeRemetente, m_contador++,
+                         0, 0, 0);
+    }
+}
+
+void ImportadorXml::criaReferencias() {
+    db::MemDataSet& r = RxMemoryDocRelacionados;
+    for (const ReferenciaXml& ref : m_cab.referencias) {
+        const std::optional<NotaReferenciada> nota = m_fonte.NotaDaChave(ref.chave, CodigoEmpresa);
+        r.Append();
+        r.FieldByName(QStringLiteral("chaveacesso")).SetAsString(ref.chave);
+        if (nota) {
+            r.FieldByName(QStringLiteral("DataEmissao")).SetAsString(nota->dataEmissao);
+            r.FieldByName(QStringLiteral("serie")).SetAsString(nota->serie);
+            r.FieldByName(QStringLiteral("Nota")).SetAsInteger(nota->nota);
+            r.FieldByName(QStringLiteral("Mod")).SetAsString(nota->modelo);
+            r.FieldByName(QStringLiteral("Valor")).SetAsString(nota->valor);
+            r.FieldByName(QStringLiteral("especie")).SetAsString(nota->especie);
+            r.FieldByName(QStringLiteral("sequencial_nota")).SetAsFloat(nota->sequencialNota);
+            r.FieldByName(QStringLiteral("NotaNaoEncontrada")).SetAsInteger(0);
+            r.FieldByName(QStringLiteral("tipo_doc")).SetAsString(nota->tipoDoc);
+            r.FieldByName(QStringLiteral("situacao")).SetAsString(nota->situacao);
+        } else {
+            const ReferenciaDaChave corte = CorteDaChave(ref.chave);
+            r.FieldByName(QStringLiteral("NotaNaoEncontrada")).SetAsInteger(1);
+            r.FieldByName(QStringLiteral("serie")).SetAsString(corte.serie);
+            bool ok = false;
+            const qint64 numero = corte.numero.toLongLong(&ok);
+            if (ok)
+                r.FieldByName(QStringLiteral("Nota")).SetAsInteger(numero);
+            r.FieldByName(QStringLiteral("Mod")).SetAsString(corte.modelo);
+            r.FieldByName(QStringLiteral("especie")).SetAsString(ref.especie);
+            r.FieldByName(QStringLiteral("sequencial_nota")).SetAsInteger(0);
+            r.FieldByName(QStringLiteral("tipo_doc")).SetAsString(QStringLiteral("Não Encon."));
+        }
+        r.Post();
+    }
+}
+
+bool ImportadorXml::AdicionaAdiantamentos(const std::set<double>& escolhidos,
+                                          const core::Decimal& valorTotal) {
+    db::DataSet& titulos = m_fonte.Adiantamentos(CNPJEmitente, CodigoEmpresa);
+    if (escolhidos.empty()) {
+        ui::MessageDlg(QStringLiteral("ATENÇÃO: É necessário selecionar o(s) Titulo(s) !"), ui::mtError,
+                       ui::mbOK);
+        return false;
+    }
+    if (escolhidos.size() > 1) {
+        core::Decimal soma;
+        for (titulos.First(); !titulos.Eof(); titulos.Next())
+            if (escolhidos.count(titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat()))
+                soma = soma + titulos.FieldByName(QStringLiteral("VALOR_ABERTO")).AsBCD();
+        if (soma.IsZero() && valorTotal.IsZero()) {
+            ui::MessageDlg(
+                QStringLiteral("Atenção! Não é possível adicionar título, pois o valor total da nota é "
+                               "igual a zero!"),
+                ui::mtWarning, ui::mbOK);
+            return false;
+        }
+        if (soma > valorTotal) {
+            ui::MessageDlg(
+                QStringLiteral("Atenção! Não é possível adicionar título, pois a somatória dos títulos é "
+                               "superior ao valor total da nota!"),
+                ui::mtWarning, ui::mbOK);
+            return false;
+        }
+    }
+    m_fonte.LimpaAdiantamentosTomados();
+    bool completo = true;
+    for (titulos.First(); !titulos.Eof(); titulos.Next()) {
+        const double seq = titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat();
+        if (!escolhidos.count(seq) || RxMTitulos.Locate(QStringLiteral("SequencialTitulo"), seq))
+            continue;
+        if (titulos.FieldByName(QStringLiteral("DATA_BAIXA")).IsNull()) {
+            ui::MessageDlg(
+                QStringLiteral("O adiantamento não está liquidado! Efetue a liquidação deste título (%1) "
+                               "para poder inclui-lo nos Vencimentos desta Nota!")
+                    .arg(titulos.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString()),
+                ui::mtError, ui::mbOK);
+            completo = false;
+            break;
+        }
+        const core::Decimal aberto = titulos.FieldByName(QStringLiteral("VALOR_ABERTO")).AsBCD();
+        insereTitulo(QVariant::fromValue(std::min(aberto, valorTotal)),
+                     titulos.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString(),
+                     titulos.FieldByName(QStringLiteral("DATA_VENCIMENTO")).AsDate(),
+                     titulos.FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).AsFloat(),
+                     titulos.FieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).AsString(), seq, seq,
+                     titulos.FieldByName(QStringLiteral("SITUACAO_APROVACAO")).AsInteger() == 1 ? 1 : 0, 1);
+        m_fonte.TomaAdiantamento(seq);
+    }
+    m_fonte.ReabreAdiantamentos();
+    return completo;
+}
+
+} // namespace xml_import

@@ -1,0 +1,191 @@
+#pragma once
+// The newest importer's working state, without a screen: the bound document, the nine in-memory
+// working datasets, the state fields, the binding (ExecutaWS) and the header load
+// (CarregaDadosNotaFiscal). The form shows and edits this state; the Multi CT-e batch drives it
+// alone, and then no window ever opens: each question is answered No and each refusal raises with
+// its own text.
+//
+// What the header load reads of the database comes through FonteImportacao, so that the rules can
+// be driven by tests and the batch alike; FonteSql is the database's.
+
+#include "platform/core/Decimal.h"
+#include "platform/db/MemDataSet.h"
+#include "xml_import/CabecalhoXml.h"
+#include "xml_import/DocumentoXml.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace db {
+class Query;
+}
+
+namespace xml_import {
+
+// The issuing party as the party query finds it.
+struct ParteXml {
+    double idEntidade = 0;
+    QString nome;
+    QString uf;
+    double codigoEntidade = 0;
+    double codigoFornecedor = 0; // 0 when the entity is no supplier
+    int naturezaEstabelecimento = 0;
+    int enquadramentoCliente = 0;
+    int enquadramentoFornecedor = 0;
+};
+
+// A carrier's freight rules for a supplier and category: automatic instalments or not, and its rules.
+struct RegrasFrete {
+    bool geraTituloFreteAuto = false;
+    QString criterio = QStringLiteral("T");
+    int ultimaParcela = 0;
+    std::vector<RegraParcelaFrete> regras;
+};
+
+// An invoice of the company holding a referenced key.
+struct NotaReferenciada {
+    QString dataEmissao;
+    QString serie;
+    qint64 nota = 0;
+    QString modelo;
+    QString valor;
+    QString especie;
+    double sequencialNota = 0;
+    QString tipoDoc; // "Entrada" or "Saida"
+    QString situacao;
+};
+
+class FonteImportacao {
+public:
+    virtual ~FonteImportacao() = default;
+    // The party by supplier code when it is not zero, else by the entity's tax id; the first row.
+    virtual std::optional<ParteXml> Parte(double codigoFornecedor, const QString& cnpj) = 0;
+    // The company's state; empty when the company has none.
+    virtual QString UfEmpresa(double codigoEmpresa) = 0;
+    // The open advance titles of the supplier (the columns of the advance list); it is reopened
+    // (Close, Open) after the picker adds titles, and then leaves out those it added.
+    virtual db::DataSet& Adiantamentos(const QString& cnpjEmitente, double codigoEmpresa) = 0;
+    // Forgets the titles taken by an earlier load or click.
+    virtual void LimpaAdiantamentosTomados() = 0;
+    // Marks a title as taken: the reopened list leaves it out.
+    virtual void TomaAdiantamento(double sequencialTitulo) = 0;
+    // Reads the advance list again (Close, Open).
+    virtual void ReabreAdiantamentos() = 0;
+    // The carrier's rules; nothing when the category does not exist.
+    virtual std::optional<RegrasFrete> Frete(double codigoFornecedor, double categoria) = 0;
+    // An inbound or outbound invoice of the company with the key; the first.
+    virtual std::optional<NotaReferenciada> NotaDaChave(const QString& chave, double codigoEmpresa) = 0;
+};
+
+// The database's reads, on the shared connection, every value bound.
+class FonteSql : public FonteImportacao {
+public:
+    FonteSql();
+    ~FonteSql() override;
+    std::optional<ParteXml> Parte(double codigoFornecedor, const QString& cnpj) override;
+    QString UfEmpresa(double codigoEmpresa) override;
+    db::DataSet& Adiantamentos(const QString& cnpjEmitente, double codigoEmpresa) override;
+    void LimpaAdiantamentosTomados() override;
+    void TomaAdiantamento(double sequencialTitulo) override;
+    void ReabreAdiantamentos() override;
+    std::optional<RegrasFrete> Frete(double codigoFornecedor, double categoria) override;
+    std::optional<NotaReferenciada> NotaDaChave(const QString& chave, double codigoEmpresa) override;
+
+private:
+    std::unique_ptr<db::Query> m_adiantamentos;
+    QString m_cnpj;
+    double m_empresa = 0;
+};
+
+class ImportadorXml : public QObject {
+    Q_OBJECT
+public:
+    explicit ImportadorXml(FonteImportacao& fonte, QObject* parent = nullptr);
+    ~ImportadorXml() override;
+
+    // Binds the document ("NFE" for an NF-e, anything else for a CT-e) and reads the parties' tax
+    // ids; raises RecusaXml for a document this importer does not take, changing nothing.
+    void ExecutaWS(const QByteArray& xml, const QString& especie);
+    // The header load: see the class comment. Raises core::EAbort after telling the user (on the
+    // batch road: raises the message) when the party is not registered.
+    void CarregaDadosNotaFiscal();
+    // The sum of the payable rows that are advances.
+    core::Decimal somaAdiantamentos();
+
+    // Adds the chosen advances (by SEQUENCIAL_TITULO_PAGAR) of the advance list to the payables,
+    // each worth its open value but at most `valorTotal`. Refuses with a message an empty choice and,
+    // for more than one, a sum above the total (or a total of zero); stops at an unsettled advance,
+    // those before it in the list staying added. Returns whether every chosen advance was added.
+    bool AdicionaAdiantamentos(const std::set<double>& escolhidos, const core::Decimal& valorTotal);
+
+    // The batch road: no window, questions answered No, refusals raised.
+    bool multiCte = false;
+    // The screen road's advance picker: shown when several advances are offered and the user
+    // wants to choose. Unset (the batch road), nothing is chosen.
+    std::function<void(db::DataSet& titulos, const core::Decimal& valorTotal)> escolheAdiantamentos;
+
+    // Caller's values.
+    double CodigoEmpresa = 0;
+    QString UfEmpresa;
+    QString nChaveAcesso;
+    QString nEspecie;
+    double codigo_fornecedor = 0;
+    double FSeqCategoriaEntrada = 0;
+
+    // Bound by ExecutaWS.
+    QString CNPJDestinatario;
+    QString CNPJEmitente;
+    const DocumentoXml* Documento() const { return m_doc.get(); }
+    const CabecalhoXml& Cabecalho() const { return m_cab; }
+
+    // Filled by the header load.
+    double codFornec = 0, codFornecNf = 0, IdEntidade = 0;
+    QString UF, UfDestinatario, NomeRemetente;
+    QString ChaveAcessoNFe, DataEmissao, NumeroNota, Serie, Especie;
+    QString DespesasAcessorias, ValorTotal, Descontos, TotalProdutos, valorServico, ValorIPINota, ValorFrete,
+        SubstituicaoICMS;
+    core::Decimal nValotTotalNF;
+    QString PesoBruto, PesoLiquido, EspVol, PlacaTransporte, UFTransportadora;
+    QString cMunicipioOrigem, cMunicipioDestino;
+    int NaturezaEstabelecimento = 0, EnquadramentoCliente = 0, EnquadramentoFornecedor = 0;
+    QString NaturezaEstabelecimentoDescricao, EnquadramentoClienteDescricao, EnquadramentoFornecedorDescricao;
+    bool Confere = false;
+    bool permiteEditarTitulos = true; // sbInserirTitulo / sbExcluirTitulo
+    QString vTipoDocumentoXML;        // "NFe" or "CTe"
+
+    // The working datasets.
+    db::MemDataSet RxMemoryData;
+    db::MemDataSet RxMemoryDataAux;
+    db::MemDataSet RxMTitulos;
+    db::MemDataSet RxMDistribuicaoCusto;
+    db::MemDataSet RxMDistribuicaoCustoAux;
+    db::MemDataSet RxMemoryDocRelacionados;
+    db::MemDataSet RxMemoryOrdemCompra;
+    db::MemDataSet RxMemoryBO;
+    db::MemDataSet RxMemoryOcAnimais;
+
+private:
+    void defineCampos();
+    void recusa(const QString& mensagem, const QString& titulo);
+    bool pergunta(const QString& texto);
+    void ofereceAdiantamentos();
+    void criaParcelas();
+    void criaReferencias();
+    void insereTitulo(const QVariant& valor, const QString& numero, const QDate& vencimento,
+                      double fornecedor, const QString& razao, double sequencial, double sequencialTitulo,
+                      int aprovado, int adiantamento);
+
+    FonteImportacao& m_fonte;
+    std::unique_ptr<DocumentoXml> m_doc;
+    CabecalhoXml m_cab;
+    int m_contador = 1;
+};
+
+} // namespace xml_import

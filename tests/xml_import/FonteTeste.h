@@ -1,0 +1,105 @@
+#pragma once
+// What the importer's tests share: the fixtures' bytes and the database's answers as a test sets them.
+
+#include "framework/Rotinas.h"
+#include "xml_import/ImportadorXml.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace xml_import_teste {
+
+using core::Decimal;
+using namespace xml_import;
+
+inline QByteArray Fixture(const char* nome) {
+    QFile f(QStringLiteral(XELPA_SOURCE_DIR "/tests/data/xml_import/") + QLatin1String(nome));
+    if (!f.open(QIODevice::ReadOnly))
+        ADD_FAILURE() << "fixture missing: " << nome;
+    return f.readAll();
+}
+
+inline Decimal D(const char* s) {
+    return Decimal::FromString(s);
+}
+
+// The database's answers, as a test sets them.
+class FonteTeste : public FonteImportacao {
+public:
+    FonteTeste() {
+        for (const char* c : {"SEQUENCIAL_TITULO_PAGAR", "CODIGO_FORNECEDOR"})
+            titulos.AddField(QLatin1String(c), db::FieldType::LargeInt);
+        for (const char* c : {"NUMERO_TITULO", "RAZAO_SOCIAL_FORNECEDOR"})
+            titulos.AddField(QLatin1String(c), db::FieldType::String, 100);
+        for (const char* c : {"DATA_VENCIMENTO", "DATA_BAIXA"})
+            titulos.AddField(QLatin1String(c), db::FieldType::DateTime);
+        titulos.AddField(QStringLiteral("VALOR_ABERTO"), db::FieldType::BCD);
+        titulos.AddField(QStringLiteral("SITUACAO_APROVACAO"), db::FieldType::Integer);
+        titulos.Open();
+    }
+    struct Titulo {
+        double seq;
+        const char* numero;
+        const char* aberto;
+        bool liquidado;
+    };
+    std::vector<Titulo> abertos;
+    std::set<double> tomados;
+    std::map<QString, ParteXml> partes; // by tax id
+    std::optional<RegrasFrete> frete;
+    std::map<QString, NotaReferenciada> notas;
+    QStringList perguntasCnpj;
+    db::MemDataSet titulos;
+
+    std::optional<ParteXml> Parte(double, const QString& cnpj) override {
+        perguntasCnpj << cnpj;
+        const auto it = partes.find(NormalizaCnpj(cnpj));
+        return it == partes.end() ? std::nullopt : std::optional<ParteXml>(it->second);
+    }
+    QString UfEmpresa(double) override { return QStringLiteral("PR"); }
+    db::DataSet& Adiantamentos(const QString&, double) override {
+        if (titulos.RecordCount() == 0)
+            ReabreAdiantamentos();
+        return titulos;
+    }
+    void LimpaAdiantamentosTomados() override { tomados.clear(); }
+    void TomaAdiantamento(double seq) override { tomados.insert(seq); }
+    void ReabreAdiantamentos() override {
+        titulos.EmptyTable();
+        for (const Titulo& t : abertos) {
+            if (tomados.count(t.seq))
+                continue;
+            titulos.Append();
+            titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).SetAsFloat(t.seq);
+            titulos.FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).SetAsInteger(7);
+            titulos.FieldByName(QStringLiteral("NUMERO_TITULO")).SetAsString(QLatin1String(t.numero));
+            titulos.FieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"))
+                .SetAsString(QStringLiteral("Fornecedor"));
+            titulos.FieldByName(QStringLiteral("DATA_VENCIMENTO")).SetAsDate(QDate(2026, 8, 1));
+            if (t.liquidado)
+                titulos.FieldByName(QStringLiteral("DATA_BAIXA")).SetAsDate(QDate(2026, 7, 1));
+            titulos.FieldByName(QStringLiteral("VALOR_ABERTO")).SetAsBCD(D(t.aberto));
+            titulos.FieldByName(QStringLiteral("SITUACAO_APROVACAO")).SetAsInteger(1);
+            titulos.Post();
+        }
+    }
+    std::optional<RegrasFrete> Frete(double, double) override { return frete; }
+    std::optional<NotaReferenciada> NotaDaChave(const QString& chave, double) override {
+        const auto it = notas.find(chave);
+        return it == notas.end() ? std::nullopt : std::optional<NotaReferenciada>(it->second);
+    }
+    static QString NormalizaCnpj(const QString& c) { return xelpa::NormalizaDocumento(c); }
+    void Parte(const char* cnpj, double fornecedor, const char* nome) {
+        ParteXml p;
+        p.codigoFornecedor = fornecedor;
+        p.nome = QLatin1String(nome);
+        p.uf = QStringLiteral("SC");
+        p.idEntidade = 10;
+        p.naturezaEstabelecimento = 2;
+        p.enquadramentoCliente = 1;
+        partes[QLatin1String(cnpj)] = p;
+    }
+};
+
+} // namespace xml_import_teste

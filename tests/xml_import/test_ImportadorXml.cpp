@@ -1,0 +1,380 @@
+// The importer's binding and header load without a database: the document's reading, refusals,
+// instalments, carrier rules, referenced documents, advances and the batch road.
+
+#include "xml_import/ImportadorXml.h"
+
+#include "FonteTeste.h"
+#include "platform/core/Exception.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ScriptedDialogs.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <map>
+
+using core::Decimal;
+using namespace xml_import;
+using namespace xml_import_teste;
+
+namespace {
+
+struct Titulo {
+    QString valor;
+    QString numero;
+    QDate vencimento;
+    int aprovado;
+    int adiantamento;
+    bool operator==(const Titulo&) const = default;
+};
+void PrintTo(const Titulo& t, std::ostream* os) {
+    *os << t.valor.toStdString() << " " << t.numero.toStdString() << " "
+        << t.vencimento.toString().toStdString() << " a" << t.aprovado << " ad" << t.adiantamento;
+}
+
+std::vector<Titulo> Titulos(db::DataSet& ds) {
+    std::vector<Titulo> r;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        r.push_back({ds.FieldByName(QStringLiteral("Valor")).AsString(),
+                     ds.FieldByName(QStringLiteral("NumeroDuplicata")).AsString(),
+                     ds.FieldByName(QStringLiteral("DataVencimento")).AsDate(),
+                     ds.FieldByName(QStringLiteral("Aprovado")).AsInteger(),
+                     ds.FieldByName(QStringLiteral("Adiantamento")).AsInteger()});
+    return r;
+}
+
+// A small CT-e 4.00 of an issuer whose CNPJ holds letters; `cobr`, `extra` (inside infCte) as given.
+QByteArray CTe(const QString& cobr, const QString& extra = {},
+               const QString& cnpj = QStringLiteral("12ABC34501DE35")) {
+    return QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<cteProc xmlns="http://www.portalfiscal.inf.br/cte" versao="4.00"><CTe><infCte versao="4.00" Id="CTe41260712ABC34501DE35570010000012341123456788">
+<ide><mod>57</mod><serie>1</serie><nCT>1234</nCT><dhEmi>2026-07-03T09:00:00-03:00</dhEmi><cMunIni>4106902</cMunIni><cMunFim>4205407</cMunFim></ide>
+<emit><CNPJ>%1</CNPJ><xNome>Transportes</xNome></emit><dest><CNPJ>44555666000181</CNPJ></dest>
+<vPrest><vTPrest>100.00</vTPrest><vRec>100.00</vRec><Comp><xNome>FRETE</xNome><vComp>80.00</vComp></Comp></vPrest>
+%3
+<infCTeNorm><infDoc><infNFe><chave>41260744555666000181550010000099991000000015</chave></infNFe><infNFe><chave>41260744555666000181550020000012341000000020</chave></infNFe></infDoc>%2</infCTeNorm>
+</infCte></CTe></cteProc>)")
+        .arg(cnpj, cobr, extra)
+        .toUtf8();
+}
+
+class Importador : public ::testing::Test {
+protected:
+    FonteTeste fonte;
+    ImportadorXml imp{fonte};
+    ui::ScriptedDialogs dialogs;
+
+    void Carrega(const QByteArray& xml, const char* especie) {
+        imp.nEspecie = QLatin1String(especie);
+        imp.CodigoEmpresa = 1;
+        imp.ExecutaWS(xml, imp.nEspecie);
+        imp.CarregaDadosNotaFiscal();
+    }
+};
+
+const char* const kNFe = "42220575277525000178550030000292481295366801-procNFe.xml";
+
+} // namespace
+
+TEST(DocumentoXml, DatasEChaves) {
+    const struct {
+        const char* texto;
+        const char* data;
+    } datas[] = {{"2018-08-07T09:19:15-03:00", "07/08/2018"},
+                 {"2018-08-07T23:30:00-01:00", "07/08/2018"}, // the offset does not move the day
+                 {"2026-12-31", "31/12/2026"},
+                 {"", "//"}};
+    for (const auto& c : datas)
+        EXPECT_EQ(DataDoDocumento(QLatin1String(c.texto)), QLatin1String(c.data)) << c.texto;
+    const ReferenciaDaChave r = CorteDaChave(QStringLiteral("41260744555666000181550020000012341000000020"));
+    EXPECT_EQ(r.modelo, "55");
+    EXPECT_EQ(r.serie, "002");
+    EXPECT_EQ(r.numero, "000001234");
+}
+
+// Each document the importer does not take is refused with its own message, and a document bound
+// before stays bound.
+TEST_F(Importador, RecusasNaoMudamNada) {
+    fonte.Parte("75277525000178", 7, "Fornecedor da amostra");
+    Carrega(Fixture(kNFe), "NFE");
+    const QString emitente = imp.CNPJEmitente;
+    const QByteArray nfe = Fixture(kNFe);
+    const struct {
+        QByteArray xml;
+        const char* especie;
+        const char* mensagem;
+    } casos[] = {
+        {"isto não é xml", "NFE", "não é um XML"},
+        {nfe.left(nfe.size() / 2), "NFE", "incompleto"},
+        {"<?xml version=\"1.0\"?><nota xmlns=\"http://www.portalfiscal.inf.br/nfe\"/>", "NFE",
+         "elemento raiz é <nota>"},
+        {nfe, "CTE", "não é um CT-e"},
+        {Fixture("11101284613439000180550010000004881093997017-nfeProt.xml"), "NFE",
+         "Versão do documento: 3.10"},
+        {"<cteOSProc xmlns=\"http://www.portalfiscal.inf.br/cte\"/>", "CTE", "CT-e OS (modelo 67)"},
+        {"<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e \"e\">]><nfeProc "
+         "xmlns=\"http://www.portalfiscal.inf.br/nfe\"/>",
+         "NFE", "DOCTYPE"},
+        {QByteArray(kTamanhoMaximoXml + 1, ' '), "NFE", "acima do limite"},
+        {CTe({}, {}, QStringLiteral("12ABC34501DE36")), "CTE", "CNPJ do emitente"},
+    };
+    for (const auto& c : casos) {
+        try {
+            imp.ExecutaWS(c.xml, QLatin1String(c.especie));
+            ADD_FAILURE() << "accepted: " << c.mensagem;
+        } catch (const RecusaXml& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.mensagem))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(imp.CNPJEmitente, emitente);
+        EXPECT_EQ(imp.Documento()->Tipo(), TipoXml::NFe);
+    }
+}
+
+TEST_F(Importador, NFeDeAmostra) {
+    fonte.Parte("75277525000178", 7, "Fornecedor da amostra");
+    Carrega(Fixture(kNFe), "NFE");
+    EXPECT_EQ(imp.CNPJEmitente, "75277525000178");
+    EXPECT_EQ(imp.ChaveAcessoNFe, "NFe42220575277525000178550030000292481295366801");
+    EXPECT_EQ(imp.DataEmissao, "27/05/2022");
+    EXPECT_EQ(imp.NumeroNota, "29248");
+    EXPECT_EQ(imp.Serie, "3");
+    EXPECT_EQ(imp.Especie, "55");
+    EXPECT_EQ(imp.ValorTotal, "64237.04");
+    EXPECT_EQ(imp.nValotTotalNF, D("64237.04"));
+    EXPECT_EQ(imp.PesoBruto, "1100.000");
+    EXPECT_EQ(imp.EspVol, "CAIXAS DE MADEIRA");
+    EXPECT_EQ(imp.codFornec, 7);
+    EXPECT_EQ(imp.UfDestinatario, "PR");
+    EXPECT_EQ(imp.NaturezaEstabelecimentoDescricao, "Fabricante");
+    EXPECT_EQ(imp.EnquadramentoClienteDescricao, "Consumidor");
+    EXPECT_EQ(imp.vTipoDocumentoXML, "NFe");
+    EXPECT_TRUE(imp.Confere);
+    EXPECT_EQ(Titulos(imp.RxMTitulos), (std::vector<Titulo>{{"64237.04", "001", QDate(2023, 5, 22), 0, 0}}));
+}
+
+TEST_F(Importador, EntidadeNaoCadastrada) {
+    dialogs.Expect(QStringLiteral("Entidade não cadastrada"), ui::IDOK);
+    imp.nEspecie = QStringLiteral("NFE");
+    imp.ExecutaWS(Fixture(kNFe), imp.nEspecie);
+    EXPECT_THROW(imp.CarregaDadosNotaFiscal(), core::EAbort);
+    EXPECT_FALSE(imp.Confere);
+    // The batch road shows nothing: the text is raised.
+    imp.multiCte = true;
+    try {
+        imp.CarregaDadosNotaFiscal();
+        ADD_FAILURE();
+    } catch (const core::EAbort&) {
+        ADD_FAILURE() << "silent abort on the batch road";
+    } catch (const core::Exception& e) {
+        EXPECT_EQ(e.Message(), "Entidade não cadastrada");
+    }
+}
+
+// A CT-e 4.00 of an issuer whose CNPJ holds letters, carrying the 2026 IBS/CBS group: found and
+// loaded like any other; `fat` without vOrig takes the total, `dup` the first component.
+TEST_F(Importador, CTeComLetrasEIbsCbs) {
+    fonte.Parte("12ABC34501DE35", 9, "Transportes");
+    NotaReferenciada nota;
+    nota.serie = QStringLiteral("1");
+    nota.nota = 9999;
+    nota.modelo = QStringLiteral("55");
+    nota.especie = QStringLiteral("NFe");
+    nota.tipoDoc = QStringLiteral("Entrada");
+    fonte.notas[QStringLiteral("41260744555666000181550010000099991000000015")] = nota;
+    Carrega(CTe(QStringLiteral(
+                    "<cobr><fat><nFat>1</nFat></fat><dup><nDup>1</nDup><vDup>50.00</vDup></dup></cobr>"),
+                QStringLiteral(
+                    "<IBSCBSTot><vBCIBSCBS>100.00</vBCIBSCBS><gIBS><vIBS>0.10</vIBS></gIBS></IBSCBSTot>")),
+            "CTE");
+    EXPECT_EQ(imp.CNPJEmitente, "12ABC34501DE35");
+    EXPECT_EQ(imp.ChaveAcessoNFe, "41260712ABC34501DE35570010000012341123456788"); // "CTe" cut off
+    EXPECT_EQ(imp.Especie, "57");
+    EXPECT_EQ(imp.ValorTotal, "100.00");
+    EXPECT_EQ(imp.valorServico, "100.00");
+    EXPECT_EQ(imp.TotalProdutos, "0");
+    EXPECT_EQ(imp.cMunicipioOrigem, "4106902");
+    EXPECT_EQ(imp.codFornec, 9);
+    const QDate emissao(2026, 7, 3);
+    EXPECT_EQ(Titulos(imp.RxMTitulos),
+              (std::vector<Titulo>{{"100", "1234", emissao, 0, 0}, {"80", "1234", emissao, 0, 0}}));
+
+    db::DataSet& r = imp.RxMemoryDocRelacionados;
+    ASSERT_EQ(r.RecordCount(), 2);
+    r.First();
+    EXPECT_EQ(r.FieldByName(QStringLiteral("tipo_doc")).AsString(), "Entrada");
+    EXPECT_EQ(r.FieldByName(QStringLiteral("NotaNaoEncontrada")).AsInteger(), 0);
+    EXPECT_EQ(r.FieldByName(QStringLiteral("Nota")).AsInteger(), 9999);
+    r.Next();
+    EXPECT_EQ(r.FieldByName(QStringLiteral("tipo_doc")).AsString(), "Não Encon.");
+    EXPECT_EQ(r.FieldByName(QStringLiteral("NotaNaoEncontrada")).AsInteger(), 1);
+    EXPECT_EQ(r.FieldByName(QStringLiteral("Mod")).AsString(), "55");
+    EXPECT_EQ(r.FieldByName(QStringLiteral("serie")).AsString(), "002");
+    EXPECT_EQ(r.FieldByName(QStringLiteral("Nota")).AsInteger(), 1234);
+    EXPECT_EQ(r.FieldByName(QStringLiteral("especie")).AsString(), "NFe");
+}
+
+// The public CT-e 3.00 with its protocol: the 47-character Id cut to the key; each referenced NF-e
+// a row, none of them the company's; a `cobr` without `fat` makes no instalment.
+TEST_F(Importador, CTeDeAmostra) {
+    fonte.Parte("28796029000140", 3, "Transportadora da amostra");
+    Carrega(Fixture("cte-3.00-hom-com-prot.xml"), "CTE");
+    EXPECT_EQ(imp.ChaveAcessoNFe, "41181028796029000140570260000000081486169211");
+    EXPECT_EQ(imp.DataEmissao, "31/10/2018");
+    EXPECT_EQ(imp.NumeroNota, "8");
+    EXPECT_EQ(imp.vTipoDocumentoXML, "CTe");
+    EXPECT_EQ(imp.RxMemoryDocRelacionados.RecordCount(), 31);
+    imp.RxMemoryDocRelacionados.First();
+    EXPECT_EQ(imp.RxMemoryDocRelacionados.FieldByName(QStringLiteral("serie")).AsString(), "027");
+    EXPECT_EQ(imp.RxMemoryDocRelacionados.FieldByName(QStringLiteral("Nota")).AsInteger(), 404);
+    EXPECT_EQ(imp.RxMTitulos.RecordCount(), 0);
+}
+
+TEST(Parcelas, DoDocumento) {
+    const std::vector<DuplicataXml> tres = {
+        {"1", "", D("40.00")}, {"2", "", D("30.00")}, {"3", "", D("30.00")}};
+    const struct {
+        const char* caso;
+        const char* total;
+        const char* adiantamento;
+        std::vector<DuplicataXml> dups;
+        std::vector<const char*> valores; // "-" for a row without value
+    } casos[] = {
+        {"no advance", "100.00", "0", tres, {"40.00", "30.00", "30.00"}},
+        {"advance taken once, from the first", "100.00", "10.00", tres, {"30.00", "30.00", "30.00"}},
+        {"advance over two instalments", "100.00", "50.00", tres, {"20.00", "30.00"}},
+        {"total equal to the advance: none", "100.00", "100.00", tres, {}},
+        {"advance above the total: none", "100.00", "120.00", tres, {}},
+        {"total zero: always", "0", "0", {{"1", "", D("0")}}, {"0.00"}},
+        {"total zero with an advance", "0", "5.00", {{"1", "", D("0")}}, {"0.00"}},
+        {"instalment without value",
+         "100.00",
+         "10.00",
+         {{"1", "", std::nullopt}, {"2", "", D("100")}},
+         {"-", "90.00"}},
+    };
+    for (const auto& c : casos) {
+        std::vector<QString> obtidos;
+        for (const ValorParcela& p : ParcelasDoDocumento(c.dups, D(c.total), D(c.adiantamento)))
+            obtidos.push_back(p.valor ? p.valor->Rescale(2).ToString() : QStringLiteral("-"));
+        std::vector<QString> esperados;
+        for (const char* v : c.valores)
+            esperados.push_back(QLatin1String(v));
+        EXPECT_EQ(obtidos, esperados) << c.caso;
+    }
+}
+
+TEST(Parcelas, Frete) {
+    const std::vector<RegraParcelaFrete> trinta = {{2, D("30"), 60}, {1, D("30"), 30}};
+    const struct {
+        const char* caso;
+        std::vector<RegraParcelaFrete> regras;
+        const char* base;
+        const char* criterio;
+        int ultima;
+        std::vector<std::tuple<const char*, int, bool>> parcelas;
+    } casos[] = {
+        {"S: the last takes the rest", trinta, "100.00", "S", 2, {{"30.00", 30, true}, {"70.00", 60, false}}},
+        {"T: nothing adjusts the last",
+         trinta,
+         "100.00",
+         "T",
+         2,
+         {{"30.00", 30, false}, {"30.00", 60, false}}},
+        {"S with one instalment: not approved", {{1, D("100"), 10}}, "55.55", "S", 1, {{"55.55", 10, false}}},
+        {"half a cent rounds away from zero",
+         {{1, D("50"), 0}, {2, D("50"), 0}},
+         "0.05",
+         "T",
+         2,
+         {{"0.03", 0, false}, {"0.03", 0, false}}},
+        {"a value not above zero is left out",
+         {{1, D("100"), 0}, {2, D("0"), 5}},
+         "10.00",
+         "S",
+         2,
+         {{"10.00", 0, true}}},
+    };
+    for (const auto& c : casos) {
+        std::vector<std::tuple<QString, int, bool>> obtidas, esperadas;
+        for (const ParcelaFrete& p : ParcelasFrete(c.regras, D(c.base), QLatin1String(c.criterio), c.ultima))
+            obtidas.emplace_back(p.valor.Rescale(2).ToString(), p.diasVencimento, p.aprovado);
+        for (const auto& [v, d, a] : c.parcelas)
+            esperadas.emplace_back(QLatin1String(v), d, a);
+        EXPECT_EQ(obtidas, esperadas) << c.caso;
+    }
+}
+
+// The carrier's rules on a CT-e: instalments from the rules, dated from the issue date, the payable
+// buttons locked.
+TEST_F(Importador, CTeComRegrasDaTransportadora) {
+    fonte.Parte("12ABC34501DE35", 9, "Transportes");
+    fonte.frete = RegrasFrete{true, QStringLiteral("S"), 2, {{1, D("30"), 30}, {2, D("30"), 60}}};
+    Carrega(CTe(QStringLiteral("<cobr><fat><vOrig>100.00</vOrig></fat></cobr>")), "CTE");
+    EXPECT_FALSE(imp.permiteEditarTitulos);
+    EXPECT_EQ(Titulos(imp.RxMTitulos), (std::vector<Titulo>{{"30", "1234", QDate(2026, 8, 2), 1, 0},
+                                                            {"70", "1234", QDate(2026, 9, 1), 0, 0}}));
+}
+
+// One advance offered: on Yes it is taken at most at the total, and the instalment loses it once.
+TEST_F(Importador, UmAdiantamentoOferecido) {
+    fonte.Parte("75277525000178", 7, "Fornecedor da amostra");
+    fonte.abertos = {{501, "AD-1", "70000.00", true}};
+    dialogs.ExpectContaining(QStringLiteral("Foi localizado um título de adiantamento"), ui::mrYes);
+    Carrega(Fixture(kNFe), "NFE");
+    // The advance covers the total: no instalment.
+    EXPECT_EQ(Titulos(imp.RxMTitulos), (std::vector<Titulo>{{"64237.04", "AD-1", QDate(2026, 8, 1), 1, 1}}));
+    EXPECT_EQ(imp.somaAdiantamentos(), D("64237.04"));
+
+    // The batch road answers No without asking.
+    imp.multiCte = true;
+    imp.CarregaDadosNotaFiscal();
+    EXPECT_EQ(Titulos(imp.RxMTitulos), (std::vector<Titulo>{{"64237.04", "001", QDate(2023, 5, 22), 0, 0}}));
+}
+
+// The picker: two advances above the total refused, each alone taken (at most the total); an
+// unsettled one stops the click with those before it kept; one already taken adds nothing.
+TEST_F(Importador, EscolhaDeAdiantamentos) {
+    fonte.Parte("75277525000178", 7, "Fornecedor da amostra");
+    fonte.abertos = {{501, "AD-1", "40000.00", true},
+                     {502, "AD-2", "30000.00", true},
+                     {504, "AD-4", "200.00", true},
+                     {503, "AD-3", "100.00", false}};
+    std::optional<Decimal> totalDoPicker;
+    imp.escolheAdiantamentos = [&](db::DataSet& titulos, const Decimal& total) {
+        totalDoPicker = total;
+        EXPECT_EQ(titulos.RecordCount(), 4);
+    };
+    dialogs.ExpectContaining(QStringLiteral("Foram localizados adiantamentos"), ui::mrYes);
+    Carrega(Fixture(kNFe), "NFE");
+    EXPECT_EQ(totalDoPicker, D("64237.04"));
+    const Decimal total = imp.nValotTotalNF;
+    const size_t parcelas = imp.RxMTitulos.RecordCount();
+
+    dialogs.ExpectContaining(QStringLiteral("somatória dos títulos é superior"));
+    EXPECT_FALSE(imp.AdicionaAdiantamentos({501, 502}, total));
+    EXPECT_EQ(size_t(imp.RxMTitulos.RecordCount()), parcelas);
+
+    dialogs.ExpectContaining(QStringLiteral("É necessário selecionar"));
+    EXPECT_FALSE(imp.AdicionaAdiantamentos({}, total));
+
+    EXPECT_TRUE(imp.AdicionaAdiantamentos({501}, D("35000.00")));
+    EXPECT_TRUE(imp.AdicionaAdiantamentos({502}, total));
+    EXPECT_EQ(imp.somaAdiantamentos(), D("65000.00"));
+    EXPECT_EQ(fonte.titulos.RecordCount(), 3); // the list leaves out what the last click took
+
+    dialogs.ExpectContaining(QStringLiteral("liquidação deste título (AD-3)"));
+    EXPECT_FALSE(imp.AdicionaAdiantamentos({503, 504}, total));
+    EXPECT_TRUE(imp.RxMTitulos.Locate(QStringLiteral("SequencialTitulo"), 504.0)); // before it: kept
+    EXPECT_FALSE(imp.RxMTitulos.Locate(QStringLiteral("SequencialTitulo"), 503.0));
+    EXPECT_TRUE(imp.AdicionaAdiantamentos({501}, total)); // already a payable: nothing added
+    EXPECT_EQ(imp.somaAdiantamentos(), D("65200.00"));
+    EXPECT_EQ(dialogs.Pending(), 0);
+}
+
+// The kind the caller names must be the kind bound.
+TEST_F(Importador, EspecieDiferenteDoXml) {
+    fonte.Parte("75277525000178", 7, "Fornecedor da amostra");
+    imp.ExecutaWS(Fixture(kNFe), QStringLiteral("NFE"));
+    imp.nEspecie = QStringLiteral("CTE");
+    EXPECT_THROW(imp.CarregaDadosNotaFiscal(), core::Exception);
+    EXPECT_FALSE(imp.Confere);
+}
