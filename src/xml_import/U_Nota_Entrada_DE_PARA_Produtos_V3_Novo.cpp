@@ -3,6 +3,7 @@
 #include "framework/ColunasGrade.h"
 #include "framework/U_Preview.h"
 #include "platform/db/DataSource.h"
+#include "platform/text/Format.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataBinding.h"
 #include "platform/ui/ModalRunner.h"
@@ -138,7 +139,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
                                        {"DataEmissao", "Data Emissão", 80},
                                        {"especie", "Espécie", 50},
                                        {"serie", "Série", 40},
-                                       {"chaveacesso", "Chave Acesso", 300},
+                                       {"chaveacesso", "Chave Acesso", 330},
                                        {"tipo_doc", "Tipo Doc.", 75}});
     ColunasGrade(*cxGrid2DBTableView1, {{"Fornecedor", "Fornecedor", 70, "", false},
                                         {"RazaoSocial", "Razão Social", 180},
@@ -184,7 +185,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::mostraCabecalho() {
     grpDocReferenciados->setVisible(!nfe);
     L_Remetente->setText(imp.NomeRemetente);
     L_Documento->setText(imp.NumeroNota);
-    L_Valor->setText(imp.ValorTotal);
+    // The document's total as the clerk reads money (the state field keeps the XML text).
+    L_Valor->setText(text::FormatFloat(QStringLiteral(",0.00"), imp.Cabecalho().valorTotalNumero));
     if (imp.DataEmissao != QLatin1String("//")) {
         edt_DataEmi->setDate(QDate::fromString(imp.DataEmissao, QStringLiteral("dd/MM/yyyy")));
         edt_DataEmi->setEnabled(false);

@@ -39,11 +39,11 @@ TEST_F(TelaImportador, NFeCarregada) {
     form.ExecutaWS(Fixture("42220575277525000178550030000292481295366801-procNFe.xml"),
                    QStringLiteral("NFE"));
     form.setWindowState(Qt::WindowNoState);
-    form.resize(1400, 800);
+    form.resize(1366, 768);
     form.show();
     EXPECT_EQ(form.L_Remetente->text(), "FRIGORIFICO DA AMOSTRA LTDA");
     EXPECT_EQ(form.L_Documento->text(), "29248");
-    EXPECT_EQ(form.L_Valor->text(), "64237.04");
+    EXPECT_EQ(form.L_Valor->text(), "64.237,04");
     EXPECT_EQ(form.edt_DataEmi->date(), QDate(2022, 5, 27));
     EXPECT_FALSE(form.edt_DataEmi->isEnabled());
     EXPECT_TRUE(form.btnPreview->isVisible());
@@ -52,7 +52,7 @@ TEST_F(TelaImportador, NFeCarregada) {
     EXPECT_TRUE(form.lbPreenchimento->isVisible());
     EXPECT_EQ(form.cxGrid2DBTableView1->model()->rowCount(), 1);
     EXPECT_TRUE(
-        testsupport::SavePicture(form, QStringLiteral("xml_import"), QStringLiteral("importador_nfe.png")));
+        testsupport::SavePicture(form, QStringLiteral("xml_import"), QStringLiteral("importador_nfe_1366x768.png")));
 }
 
 TEST_F(TelaImportador, CTeCarregado) {
@@ -62,7 +62,7 @@ TEST_F(TelaImportador, CTeCarregado) {
     form.Importador().nEspecie = QStringLiteral("CTE");
     form.ExecutaWS(Fixture("cte-3.00-hom-com-prot.xml"), QStringLiteral("CTE"));
     form.setWindowState(Qt::WindowNoState);
-    form.resize(1400, 800);
+    form.resize(1366, 768);
     form.show();
     EXPECT_EQ(form.L_Documento->text(), "8");
     EXPECT_FALSE(form.btnPreview->isVisible());
@@ -71,7 +71,7 @@ TEST_F(TelaImportador, CTeCarregado) {
     EXPECT_FALSE(form.pnlDocRefNaoEncontrado->isVisible());
     EXPECT_EQ(form.cxGridDBTableView1->model()->rowCount(), 31);
     EXPECT_TRUE(
-        testsupport::SavePicture(form, QStringLiteral("xml_import"), QStringLiteral("importador_cte.png")));
+        testsupport::SavePicture(form, QStringLiteral("xml_import"), QStringLiteral("importador_cte_1366x768.png")));
 }
 
 // Several advances: the user agrees to choose, selects the first two in the picker and adds them.
