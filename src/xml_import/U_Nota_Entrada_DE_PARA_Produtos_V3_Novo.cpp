@@ -139,7 +139,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
                                        {"DataEmissao", "Data Emissão", 80},
                                        {"especie", "Espécie", 50},
                                        {"serie", "Série", 40},
-                                       {"chaveacesso", "Chave Acesso", 330},
+                                       {"chaveacesso", "Chave Acesso", 380},
                                        {"tipo_doc", "Tipo Doc.", 75}});
     ColunasGrade(*cxGrid2DBTableView1, {{"Fornecedor", "Fornecedor", 70, "", false},
                                         {"RazaoSocial", "Razão Social", 180},
