@@ -58,10 +58,24 @@ inline bool ClusterGiven(const QString& connInfo) {
     return false;
 }
 
+// The machine's load average over 1, 5 and 15 minutes, as /proc/loadavg gives it.
+inline std::string LoadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return "?";
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() < 3 ? std::string("?") : (parts[0] + ' ' + parts[1] + ' ' + parts[2]).toStdString();
+}
+
 // The console output, and each figure kept (the median of the repetitions when there are several,
 // else the one run) so that an heir's Finalize can print ratios of a figure to its peer's.
 class RatioReporterBase : public benchmark::ConsoleReporter {
 public:
+    // The load average beside the figures: at the start here, at the end in the heirs' ratio tables.
+    bool ReportContext(const Context& context) override {
+        std::printf("Load average at the start: %s\n", LoadAverage().c_str());
+        return ConsoleReporter::ReportContext(context);
+    }
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
             const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";

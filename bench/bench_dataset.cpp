@@ -10,10 +10,12 @@
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
+#include <charconv>
 #include <cstdlib>
 #include <libpq-fe.h>
 #include <malloc.h>
@@ -87,9 +89,12 @@ void FirstPage_Dataset(benchmark::State& state, const char* sql) {
         db::Query q(nullptr, &db);
         q.SQL().Add(QString::fromLatin1(sql));
         q.Open();
+        // The rows a screen shows: never a step past the last of them, as the peer stops there too.
+        db::Field& nome = q.FieldByName("NOME");
         for (int i = 0; i < 100 && !q.Eof(); ++i) {
-            benchmark::DoNotOptimize(q.FieldByName("NOME").AsString());
-            q.Next();
+            benchmark::DoNotOptimize(nome.AsString());
+            if (i < 99)
+                q.Next();
         }
         q.Close();
     }
@@ -115,6 +120,46 @@ BENCHMARK_CAPTURE(FirstPage_LibpqCursor, table, kTable)->Unit(benchmark::kMillis
 
 // ---------------------------------------------------------------- reading every row
 
+// Every row's four columns, each converted to its type (integer, text, floating point, date and time),
+// folded into one number so that nothing is optimised away. Fields and columns are found once.
+struct Soma {
+    qint64 n = 0;
+    void add(qint64 id, const QString& nome, double valor, const QDateTime& data) {
+        n += id + nome.size() + qint64(valor) + data.time().minute();
+    }
+};
+
+// The hand-written conversions of a libpq peer: straight from the text, as a program without a dataset
+// layer writes them.
+qint64 textInteger(const char* s, int len) {
+    qint64 v = 0;
+    std::from_chars(s, s + len, v);
+    return v;
+}
+double textFloat(const char* s, int len) {
+    double v = 0;
+    std::from_chars(s, s + len, v);
+    return v;
+}
+int digits(const char* s, int n) {
+    int v = 0;
+    for (int i = 0; i < n; ++i)
+        v = v * 10 + (s[i] - '0');
+    return v;
+}
+QDateTime textTimestamp(const char* s, int len) {
+    if (len < 19)
+        return {};
+    return QDateTime(QDate(digits(s, 4), digits(s + 5, 2), digits(s + 8, 2)),
+                     QTime(digits(s + 11, 2), digits(s + 14, 2), digits(s + 17, 2)));
+}
+void addRow(Soma& soma, const PGresult* r, int row) {
+    soma.add(textInteger(PQgetvalue(r, row, 0), PQgetlength(r, row, 0)),
+             QString::fromUtf8(PQgetvalue(r, row, 1), PQgetlength(r, row, 1)),
+             textFloat(PQgetvalue(r, row, 2), PQgetlength(r, row, 2)),
+             textTimestamp(PQgetvalue(r, row, 3), PQgetlength(r, row, 3)));
+}
+
 void ReadAll_Dataset(benchmark::State& state, const char* sql) {
     auto& db = testsupport::SharedConnection();
     for (auto _ : state) {
@@ -122,10 +167,14 @@ void ReadAll_Dataset(benchmark::State& state, const char* sql) {
         q.SetFetchBlockSize(int(state.range(0)));
         q.SQL().Add(QString::fromLatin1(sql));
         q.Open();
-        double sum = 0;
+        db::Field& id = q.FieldByName("ID");
+        db::Field& nome = q.FieldByName("NOME");
+        db::Field& valor = q.FieldByName("VALOR");
+        db::Field& data = q.FieldByName("DATA");
+        Soma soma;
         for (; !q.Eof(); q.Next())
-            sum += q.FieldByName("VALOR").AsFloat();
-        benchmark::DoNotOptimize(sum);
+            soma.add(id.AsInteger(), nome.AsString(), valor.AsFloat(), data.AsDateTime());
+        benchmark::DoNotOptimize(soma.n);
         q.Close();
     }
 }
@@ -141,12 +190,12 @@ void ReadAll_LibpqSingleRow(benchmark::State& state, const char* sql) {
     for (auto _ : state) {
         if (!PQsendQuery(c, sql) || !PQsetSingleRowMode(c))
             throw std::runtime_error(PQerrorMessage(c));
-        double sum = 0;
+        Soma soma;
         while (PgResult r{PQgetResult(c)}) {
             if (PQresultStatus(r.get()) == PGRES_SINGLE_TUPLE)
-                sum += std::strtod(PQgetvalue(r.get(), 0, 2), nullptr);
+                addRow(soma, r.get(), 0);
         }
-        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(soma.n);
     }
 }
 BENCHMARK_CAPTURE(ReadAll_LibpqSingleRow, series, kSeries)->Unit(benchmark::kMillisecond);
@@ -156,10 +205,10 @@ void ReadAll_LibpqWholeResult(benchmark::State& state, const char* sql) {
     PGconn* c = peer();
     for (auto _ : state) {
         PgResult r = run(c, sql);
-        double sum = 0;
+        Soma soma;
         for (int i = 0; i < PQntuples(r.get()); ++i)
-            sum += std::strtod(PQgetvalue(r.get(), i, 2), nullptr);
-        benchmark::DoNotOptimize(sum);
+            addRow(soma, r.get(), i);
+        benchmark::DoNotOptimize(soma.n);
     }
 }
 BENCHMARK_CAPTURE(ReadAll_LibpqWholeResult, series, kSeries)->Unit(benchmark::kMillisecond);
@@ -204,49 +253,15 @@ std::unique_ptr<QSqlQuery> qtRun(const char* sql) {
 void ReadAll_QtDriver(benchmark::State& state, const char* sql) {
     for (auto _ : state) {
         const auto q = qtRun(sql);
-        double sum = 0;
+        Soma soma;
         while (q->next())
-            sum += q->value(2).toDouble();
-        benchmark::DoNotOptimize(sum);
+            soma.add(q->value(0).toLongLong(), q->value(1).toString(), q->value(2).toDouble(),
+                     q->value(3).toDateTime());
+        benchmark::DoNotOptimize(soma.n);
     }
 }
 BENCHMARK_CAPTURE(ReadAll_QtDriver, series, kSeries)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadAll_QtDriver, table, kTable)->Unit(benchmark::kMillisecond);
-
-// Every column read as its type, by the dataset and by Qt's driver.
-void ReadAllColumns_Dataset(benchmark::State& state) {
-    auto& db = testsupport::SharedConnection();
-    for (auto _ : state) {
-        db::Query q(nullptr, &db);
-        q.SQL().Add(QString::fromLatin1(kTable));
-        q.Open();
-        db::Field& id = q.FieldByName("ID");
-        db::Field& nome = q.FieldByName("NOME");
-        db::Field& valor = q.FieldByName("VALOR");
-        db::Field& data = q.FieldByName("DATA");
-        qint64 n = 0;
-        for (; !q.Eof(); q.Next()) {
-            n += id.AsInteger() + nome.AsString().size() + qint64(valor.AsFloat());
-            n += data.AsDateTime().time().minute();
-        }
-        benchmark::DoNotOptimize(n);
-        q.Close();
-    }
-}
-BENCHMARK(ReadAllColumns_Dataset)->Unit(benchmark::kMillisecond);
-
-void ReadAllColumns_QtDriver(benchmark::State& state) {
-    for (auto _ : state) {
-        const auto q = qtRun(kTable);
-        qint64 n = 0;
-        while (q->next()) {
-            n += q->value(0).toInt() + q->value(1).toString().size() + qint64(q->value(2).toDouble());
-            n += q->value(3).toDateTime().time().minute();
-        }
-        benchmark::DoNotOptimize(n);
-    }
-}
-BENCHMARK(ReadAllColumns_QtDriver)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- memory held by 100,000 rows
 
@@ -375,8 +390,8 @@ class RatioReporter : public bench::RatioReporterBase {
 public:
     void Finalize() override {
         ConsoleReporter::Finalize();
-        printf("\nRatios (dataset layer / peer; below 1 is faster or smaller), %u cores\n",
-               std::thread::hardware_concurrency());
+        printf("\nRatios (dataset layer / peer; below 1 is faster or smaller), %u cores, load average %s\n",
+               std::thread::hardware_concurrency(), bench::LoadAverage().c_str());
         for (const std::string src : {"series", "table"}) {
             ratio("first page, " + src + " / libpq cursor", "FirstPage_Dataset/" + src,
                   "FirstPage_LibpqCursor/" + src);
@@ -390,7 +405,6 @@ public:
             ratio("libpq whole result, " + src + " / libpq single-row", "ReadAll_LibpqWholeResult/" + src,
                   "ReadAll_LibpqSingleRow/" + src);
         }
-        ratio("read all columns as values / Qt driver", "ReadAllColumns_Dataset", "ReadAllColumns_QtDriver");
         ratio("apply 1,000 inserts / libpq pipeline", "Apply_Dataset", "Apply_LibpqPipeline");
         ratio("apply 1,000 inserts / COPY", "Apply_Dataset", "Apply_Copy");
         const auto ds = m_held.find("Memory_Dataset/iterations:3");

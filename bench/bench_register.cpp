@@ -1,11 +1,15 @@
 // The register of inbound invoices on 100,000 demo invoices: opening its list and reading the first
 // page, a search by access key, and a company/state/period filter, each through the register's own
-// search and beside the same statement and parameters through bare libpq (a WITH HOLD cursor and
-// one fetch of a page, as the dataset layer reads).
+// search and beside the same statement and parameters through bare libpq, read as the dataset layer
+// reads a list: a cursor declared in a read-only transaction, one fetch of a page, then the cursor
+// closed and the transaction committed (a cursor closed before the commit keeps no rows).
 //
 // Run through the test cluster (XELPA_TEST_PGHOST/XELPA_TEST_PGPORT as ./test sets them): the
 // program builds the demo installation with 100,000 invoices once (about half a minute), or takes
-// the database XELPA_BENCH_DEMO_DB of that cluster when it already holds them.
+// the database XELPA_BENCH_DEMO_DB of that cluster when it already holds them (built with
+// `PGOPTIONS='-c xelpa.demo_notas=100000' db/cluster.sh demo DIR NAME`; the demo user is made here when
+// the cluster has none). Five repetitions of each, interleaved at random, unless
+// --benchmark_repetitions is given; medians compared.
 #include "BenchStart.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/db/Query.h"
@@ -30,7 +34,12 @@ using ResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
 // The demo installation with 100,000 invoices; its name.
 QString demoDatabase() {
     const QString given = qEnvironmentVariable("XELPA_BENCH_DEMO_DB");
-    return given.isEmpty() ? bench::CreateDemoDatabase("b_register", 100000) : given;
+    if (given.isEmpty())
+        return bench::CreateDemoDatabase("b_register", 100000);
+    std::unique_ptr<PGconn, decltype(&PQfinish)> admin(
+        PQconnectdb(testsupport::AdminConnInfo().toUtf8().constData()), &PQfinish);
+    bench::DemoUser(admin.get());
+    return given;
 }
 
 // The register, shown as the demo user sees it.
@@ -109,6 +118,7 @@ struct Libpq {
         std::vector<const char*> v;
         for (const QByteArray& b : values)
             v.push_back(b.isNull() ? nullptr : b.constData());
+        bench::ExecOrDie(conn, "BEGIN READ ONLY");
         ResultPtr d(
             PQexecParams(conn, sql.constData(), int(v.size()), types.data(), v.data(), nullptr, nullptr, 0),
             &PQclear);
@@ -118,7 +128,7 @@ struct Libpq {
         }
         ResultPtr f(PQexec(conn, "FETCH FORWARD 500 FROM bench_c"), &PQclear);
         const int rows = PQntuples(f.get());
-        ResultPtr c(PQexec(conn, "CLOSE bench_c"), &PQclear);
+        bench::ExecOrDie(conn, "CLOSE bench_c; COMMIT");
         return rows;
     }
 };
@@ -185,6 +195,18 @@ BENCHMARK(KeySearch_Libpq)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompanyStatePeriod_Register)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompanyStatePeriod_Libpq)->Unit(benchmark::kMillisecond);
 
+// The console output, then each search through the register divided by its peer.
+class RatioReporter : public bench::RatioReporterBase {
+public:
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\nRatios (register / bare libpq; below 1 is faster), load average %s\n",
+                    bench::LoadAverage().c_str());
+        for (const char* busca : {"OpenFirstPage", "KeySearch", "CompanyStatePeriod"})
+            ratio(busca, std::string(busca) + "_Register", std::string(busca) + "_Libpq");
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -209,8 +231,11 @@ int main(int argc, char** argv) {
     {
         Registro registro;
         g_registro = &registro;
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
+        std::vector<char*> args = bench::RepeatedInterleaved(argc, argv);
+        int count = int(args.size());
+        benchmark::Initialize(&count, args.data());
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
         g_registro = nullptr;
     }
     testsupport::DropTestDatabase();

@@ -67,8 +67,46 @@ QString colunaPesquisa(const QString& campo) {
     return QStringLiteral("UPPER(CASE WHEN F.CGC IS NULL THEN C.RAZAO_SOCIAL ELSE F.RAZAO_SOCIAL END)");
 }
 
-QString simNao(const QCheckBox* box) {
-    return box->isChecked() ? QStringLiteral("S") : QStringLiteral("N");
+// The list's statement for one filter shape, from the register's full text: the company, state and
+// period conditions in force are written out and the others left out, so that the statement, kept
+// prepared, runs on one plan for every search of that shape. The values stay bound: the company, the
+// period and the states shown as one list (:SITUACOES, their letters); closed invoices are also those
+// whose divergence was settled.
+QString formaDaPesquisa(QString sql, bool empresa, bool fechadas, bool periodo) {
+    const auto troca = [&sql](QLatin1String de, const QString& para) {
+        const qsizetype at = sql.indexOf(de);
+        if (at < 0)
+            throw core::Exception(
+                QStringLiteral("Pesquisa de notas: condição \"%1\" não encontrada").arg(de));
+        sql.replace(at, de.size(), para);
+    };
+    troca(QLatin1String("(:CODIGO_EMPRESA = 0 OR N.CODIGO_EMPRESA = :CODIGO_EMPRESA)"),
+          empresa ? QStringLiteral("N.CODIGO_EMPRESA = :CODIGO_EMPRESA") : QStringLiteral("TRUE"));
+    troca(QLatin1String(
+              "((N.DATA_ENTRADA BETWEEN :DATA_INICIAL AND :DATA_FINAL) OR (:ELIMINAR_FILTRO_DATA = 1))"),
+          periodo ? QStringLiteral("N.DATA_ENTRADA BETWEEN :DATA_INICIAL AND :DATA_FINAL")
+                  : QStringLiteral("TRUE"));
+    const QLatin1String inicio("((:ABERTA = 'S'");
+    const QLatin1String fim("N.DATA_BAIXA_DIVERGENCIA IS NOT NULL)))");
+    const qsizetype de = sql.indexOf(inicio);
+    const qsizetype ate = de < 0 ? -1 : sql.indexOf(fim, de);
+    if (ate < 0)
+        throw core::Exception(QStringLiteral("Pesquisa de notas: condição das situações não encontrada"));
+    const QString situacoes = QStringLiteral("N.SITUACAO = ANY (CAST(:SITUACOES AS VARCHAR[]))");
+    sql.replace(de, ate + fim.size() - de,
+                fechadas ? QStringLiteral("(") + situacoes +
+                               QStringLiteral(" OR N.DATA_BAIXA_DIVERGENCIA IS NOT NULL)")
+                         : situacoes);
+    return sql;
+}
+
+// The letters of the states shown, as the list's :SITUACOES.
+QString listaSituacoes(const std::vector<std::pair<char, bool>>& caixas) {
+    QString lista;
+    for (const auto& [letra, mostra] : caixas)
+        if (mostra)
+            lista += (lista.isEmpty() ? QString() : QStringLiteral(",")) + QLatin1Char(letra);
+    return QLatin1Char('{') + lista + QLatin1Char('}');
 }
 
 } // namespace
@@ -83,6 +121,8 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
     Upd_Nota_Entrada->setObjectName(QStringLiteral("Upd_Nota_Entrada"));
     Q_Nota_Entrada->SetCachedUpdates(true);
     Q_Nota_Entrada->SetUpdateObject(Upd_Nota_Entrada);
+    // One kept statement per filter shape (formaDaPesquisa).
+    Q_Nota_Entrada->Prepare();
     DS_Nota_Entrada = new db::DataSource(this, Q_Nota_Entrada);
     DS_Nota_Entrada->setObjectName(QStringLiteral("DS_Nota_Entrada"));
     Q_Empresa = new db::Query(this);
@@ -364,12 +404,12 @@ void TF_Nota_Entrada_Novo::FormShow() {
 
         db::Query& q = *Q_Nota_Entrada;
         q.Close();
-        q.SQL().SetText(SQLOriginalNotaEntrada);
-        q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(EmpresaSelecionada());
-        for (const char* flag : {"ABERTA", "DIVERGENTE", "ADVERTENCIA", "AG_ANALISE", "ANALISADO"})
-            q.ParamByName(QLatin1String(flag)).SetAsString(QStringLiteral("S"));
-        for (const char* flag : {"FECHADA", "CANCELADA", "DENEGADA"})
-            q.ParamByName(QLatin1String(flag)).SetAsString(QStringLiteral("N"));
+        // Every open state but the closed, cancelled and denied ones.
+        const bool empresa = EmpresaSelecionada() != 0;
+        q.SQL().SetText(formaDaPesquisa(SQLOriginalNotaEntrada, empresa, false, true));
+        if (empresa)
+            q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(EmpresaSelecionada());
+        q.ParamByName(QStringLiteral("SITUACOES")).SetAsString(QStringLiteral("{A,D,V,O,L}"));
         q.ParamByName(QStringLiteral("CHAVE")).SetAsFloat(0);
         q.ParamByName(QStringLiteral("DATA_INICIAL")).SetAsDate(DataInicialEd->date());
         q.ParamByName(QStringLiteral("DATA_FINAL")).SetAsDate(DataFinalEd->date());
@@ -572,7 +612,11 @@ void TF_Nota_Entrada_Novo::btnLocalizaClick() {
 
     ui::HourGlass espera;
     q.Close();
-    q.SQL().SetText(SQLOriginalNotaEntrada);
+    // A search by key looks in every state and period.
+    const bool porChave = campo == kCampoChave && !texto.isEmpty();
+    const bool empresa = EmpresaSelecionada() != 0;
+    q.SQL().SetText(
+        formaDaPesquisa(SQLOriginalNotaEntrada, empresa, porChave || CkbFechadas->isChecked(), !porChave));
     QVariant valor;
     QString condicao;
     if (!texto.isEmpty()) {
@@ -600,16 +644,16 @@ void TF_Nota_Entrada_Novo::btnLocalizaClick() {
         SubstituiTextoSQL(q, QStringLiteral("/*FILTRO*/"), QStringLiteral(" AND ") + condicao);
         q.ParamByName(QStringLiteral("FILTRO_1")).SetValue(valor);
     }
-    q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(EmpresaSelecionada());
-    const bool porChave = campo == kCampoChave && !texto.isEmpty();
-    q.ParamByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).SetAsInteger(porChave ? 1 : 0);
-    const std::pair<const char*, QCheckBox*> flags[] = {
-        {"ABERTA", CkbAbertas},          {"DIVERGENTE", CkbDivergentes}, {"FECHADA", CkbFechadas},
-        {"ADVERTENCIA", CkbAdvertencia}, {"CANCELADA", CkbCanceladas},   {"DENEGADA", CkbDenegadas},
-        {"AG_ANALISE", ChkAgAnalise},    {"ANALISADO", ChkAnalisado},
+    if (empresa)
+        q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(EmpresaSelecionada());
+    const std::pair<char, QCheckBox*> caixas[] = {
+        {'A', CkbAbertas},    {'D', CkbDivergentes}, {'F', CkbFechadas},  {'V', CkbAdvertencia},
+        {'C', CkbCanceladas}, {'R', CkbDenegadas},   {'O', ChkAgAnalise}, {'L', ChkAnalisado},
     };
-    for (const auto& [nome, caixa] : flags)
-        q.ParamByName(QLatin1String(nome)).SetAsString(porChave ? QStringLiteral("S") : simNao(caixa));
+    std::vector<std::pair<char, bool>> mostradas;
+    for (const auto& [letra, caixa] : caixas)
+        mostradas.emplace_back(letra, porChave || caixa->isChecked());
+    q.ParamByName(QStringLiteral("SITUACOES")).SetAsString(listaSituacoes(mostradas));
     q.ParamByName(QStringLiteral("CHAVE")).SetAsFloat(0);
     const QDate hoje = QDate::currentDate();
     q.ParamByName(QStringLiteral("DATA_INICIAL"))

@@ -137,6 +137,72 @@ TEST_F(ListaTest, AKeySearchFindsTheInvoiceInAnyStateAndPeriod) {
     EXPECT_TRUE(form->CkbAbertas->isEnabled());
 }
 
+// Each filter shape is a statement of its own, kept prepared: searches one after another with other
+// companies, state boxes and periods list exactly the invoices the register's full statement lists
+// for the same choices.
+TEST_F(ListaTest, EachFilterShapeListsWhatTheFullStatementLists) {
+    Sessao(1, QStringLiteral("XELPA_DEMO"));
+    auto form = Abre();
+    struct Caso {
+        int empresa;
+        const char* marcadas; // the boxes checked, by state letter
+        int dias;             // the period: the last days
+    };
+    const Caso casos[] = {{
+                              1,
+                              "ADVOL",
+                              60,
+                          },
+                          {1, "F", 365},
+                          {0, "ADVOL", 60},
+                          {2, "CR", 3650},
+                          {1, "ADFVCROL", 120},
+                          {1, "", 60},
+                          {1, "ADVOL", 60}};
+    qsizetype listou = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3")
+                         .arg(c.empresa)
+                         .arg(QLatin1String(c.marcadas))
+                         .arg(c.dias)
+                         .toStdString());
+        const std::pair<const char*, QCheckBox*> caixas[] = {
+            {"A", form->CkbAbertas},     {"D", form->CkbDivergentes}, {"F", form->CkbFechadas},
+            {"V", form->CkbAdvertencia}, {"C", form->CkbCanceladas},  {"R", form->CkbDenegadas},
+            {"O", form->ChkAgAnalise},   {"L", form->ChkAnalisado}};
+        form->Combo_Empresa->SetKeyValue(c.empresa);
+        const QDate hoje = QDate::currentDate();
+        form->DataInicialEd->setDate(hoje.addDays(-c.dias));
+        form->DataFinalEd->setDate(hoje);
+        for (const auto& [letra, caixa] : caixas)
+            caixa->setChecked(QByteArray(c.marcadas).contains(letra));
+        Clica(*form, QStringLiteral("btnLocaliza"));
+        const QList<int> listadas = Chaves(*form->Q_Nota_Entrada);
+
+        db::Query completo;
+        completo.SQL().SetText(form->SQLOriginalNotaEntrada);
+        completo.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(c.empresa);
+        completo.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).Clear();
+        completo.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).SetDataType(db::ParamType::Float);
+        completo.ParamByName(QStringLiteral("CHAVE")).SetAsFloat(0);
+        completo.ParamByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).SetAsInteger(0);
+        completo.ParamByName(QStringLiteral("DATA_INICIAL")).SetAsDate(hoje.addDays(-c.dias));
+        completo.ParamByName(QStringLiteral("DATA_FINAL")).SetAsDate(hoje);
+        const std::pair<const char*, const char*> flags[] = {
+            {"ABERTA", "A"},    {"DIVERGENTE", "D"}, {"FECHADA", "F"},    {"ADVERTENCIA", "V"},
+            {"CANCELADA", "C"}, {"DENEGADA", "R"},   {"AG_ANALISE", "O"}, {"ANALISADO", "L"}};
+        for (const auto& [nome, letra] : flags)
+            completo.ParamByName(QLatin1String(nome))
+                .SetAsString(QByteArray(c.marcadas).contains(letra) ? QStringLiteral("S")
+                                                                    : QStringLiteral("N"));
+        completo.Open();
+        const QList<int> esperadas = Chaves(completo);
+        EXPECT_EQ(listadas, esperadas);
+        listou += listadas.size();
+    }
+    EXPECT_GT(listou, 0) << "the demo lists invoices for these choices";
+}
+
 TEST_F(ListaTest, SearchTextsAreValuesNeverSql) {
     auto form = Abre();
     db::Query& q = *form->Q_Nota_Entrada;

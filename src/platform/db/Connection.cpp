@@ -905,10 +905,11 @@ void Connection::CloseCursor(const QString& name) {
     if (!Connected())
         return;
     if (inRead && !m_commitPending) {
-        // Closed before the read transaction commits, the cursor costs the commit nothing.
+        // Closed before the read transaction commits, the cursor costs the commit nothing. The last one
+        // ends the transaction without waiting for its answer: the next statement reads it first.
         m_readClosing << name;
         if (m_readCursors.isEmpty())
-            endReadTransaction();
+            sendReadCommitInBackground();
         return;
     }
     if (m_commitPending || PQtransactionStatus(m_conn) == PQTRANS_INERROR) {
@@ -1085,8 +1086,11 @@ void Connection::onIdle() {
     if (!m_readTxn || m_commitPending || !Connected())
         return;
     collectReadAhead(true);
-    if (!m_readTxn)
-        return;
+    if (m_readTxn)
+        sendReadCommitInBackground();
+}
+
+void Connection::sendReadCommitInBackground() {
     sendReadCommit();
     if (!m_commitPending)
         return;

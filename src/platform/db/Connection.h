@@ -180,6 +180,8 @@ private:
                              const std::vector<BoundValue>& params);
     void endReadTransaction();
     void sendReadCommit();
+    // Sends the commit and reads its answer when it comes (or at the next statement).
+    void sendReadCommitInBackground();
     void readCommitResults(bool wait);
     void finishReadCommit();
     void rollBackReadTransaction();

@@ -182,8 +182,14 @@ bool ValueTextCanFail(FieldType type) {
 }
 
 void CheckValueText(const char* data, int length, FieldType type) {
-    if (type == FieldType::BCD)
-        numericOf(data, length);
+    if (type != FieldType::BCD)
+        return;
+    // The server writes a number as its plain digits: one of at most kMaxDigits characters always fits.
+    // Anything else (NaN, the infinities, more digits) is read to be sure.
+    const int sign = length > 0 && data[0] == '-' ? 1 : 0;
+    if (length > sign && length <= core::Decimal::kMaxDigits && data[sign] >= '0' && data[sign] <= '9')
+        return;
+    numericOf(data, length);
 }
 
 QVariant ValueFromText(const char* data, int length, FieldType type) {

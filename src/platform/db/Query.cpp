@@ -11,6 +11,15 @@
 namespace db {
 namespace {
 
+// The rows a list's opening reads: a screen's worth. The cursor's next fetches read whole blocks.
+constexpr int kFirstPage = 100;
+// The text of the rows is kept in blocks of about this size (one row's text at least): allocations the
+// C library serves from its heap, never mapped and unmapped on their own, which costs a page fault per
+// page and a flush of every processor's address cache when freed.
+constexpr qsizetype kBlockBytes = 64 * 1024;
+// And of at most this many values, whose ends the block keeps in 4 bytes each.
+constexpr qsizetype kBlockValues = 16 * 1024;
+
 bool lockingSelect(const QString& sql) {
     static const QRegularExpression forUpdate(QStringLiteral("\\bFOR\\s+(NO\\s+KEY\\s+)?(UPDATE|SHARE)\\b"),
                                               QRegularExpression::CaseInsensitiveOption);
@@ -102,7 +111,7 @@ void Query::describe(PGresult* res) {
 }
 
 void Query::loadRows(const PGresult* res, int from, int count) {
-    // The rows' text is copied as it is, into blocks of at most RawBlock::kMaxBytes.
+    // The rows' text is copied as it is, into blocks of about kBlockBytes.
     const int rows = from + count;
     const int cols = PQnfields(res);
     // Values that no field type can hold (a numeric NaN) fail the loading, not a later read.
@@ -121,7 +130,8 @@ void Query::loadRows(const PGresult* res, int from, int count) {
             qsizetype row = 0;
             for (int c = 0; c < cols; ++c)
                 row += PQgetlength(res, last, c);
-            if (last > first && bytes + row > RawBlock::kMaxBytes)
+            if (last > first &&
+                (bytes + row > kBlockBytes || qsizetype(last - first + 1) * cols > kBlockValues))
                 break;
             bytes += row;
         }
@@ -145,21 +155,26 @@ void Query::doOpen() {
     const auto values = bind(parsed.names);
     c->RegisterDataSet(this);
     if (m_fetchBlock > 0 && IsCursorStatement(parsed.text) && !lockingSelect(parsed.text)) {
+        if (m_prepare && m_longList != parsed.text && openPreparedPage(*c, parsed.text, values))
+            return;
         m_cursorInTxn = c->InTransaction();
         const QString name = c->NewCursorName();
         m_cursorBlock = m_fetchBlock; // the cursor's block, whatever the size set while it is read
-        ResultPtr res = c->OpenCursor(name, parsed.text, values, m_cursorBlock);
+        const int first = std::min(m_cursorBlock, kFirstPage);
+        ResultPtr res = c->OpenCursor(name, parsed.text, values, first);
         m_cursor = name;
+        const int rows = PQntuples(res.get());
         try {
             describe(res.get());
-            loadRows(res.get(), 0, PQntuples(res.get()));
+            loadRows(res.get(), 0, rows);
         } catch (...) {
             closeCursor(); // a failed opening leaves no cursor held on the server
             throw;
         }
-        if (PQntuples(res.get()) < m_cursorBlock) {
+        if (rows < first) {
             closeCursor();
             setAllFetched(true);
+            m_longList.clear(); // it fits again: the kept statement reads it next time
         } else {
             setAllFetched(false);
         }
@@ -171,6 +186,23 @@ void Query::doOpen() {
     describe(res.get());
     loadRows(res.get(), 0, PQntuples(res.get()));
     setAllFetched(true);
+}
+
+bool Query::openPreparedPage(Connection& c, const QString& text, const std::vector<BoundValue>& values) {
+    // The list's own order is kept: a subquery with an ORDER BY is read in that order. The line break
+    // ends a comment on the text's last line.
+    const QString page =
+        QStringLiteral("SELECT * FROM (%1\n) xelpa_pagina LIMIT %2").arg(text).arg(qint64(m_fetchBlock) + 1);
+    ResultPtr res = c.ExecPrepared(page, values);
+    const int rows = PQntuples(res.get());
+    if (rows > m_fetchBlock) {
+        m_longList = text;
+        return false;
+    }
+    describe(res.get());
+    loadRows(res.get(), 0, rows);
+    setAllFetched(true);
+    return true;
 }
 
 bool Query::doFetchMore() {

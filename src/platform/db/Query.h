@@ -35,9 +35,14 @@ public:
     // Runs a statement that returns no rows.
     void ExecSQL();
     qint64 RowsAffected() const { return m_rowsAffected; }
-    // Keeps the statement prepared on its connection (Connection::ExecPrepared) when it runs without a
-    // cursor: ExecSQL, and Open with FetchBlockSize 0 or a statement that returns no cursor. For the code's
-    // own statements run again and again (lookups per item); a cursor is planned at each open.
+    // Keeps the statement prepared on its connection (Connection::ExecPrepared): for the code's own
+    // statements run again and again (lookups per item, a list's search per filter shape). ExecSQL, and
+    // Open with FetchBlockSize 0 or a statement that returns no cursor, run it as it is. A list that
+    // reads through a cursor (which cannot run a prepared statement) reads its first page by the kept
+    // statement limited to one row more than a page: a list that fits is read whole that way, without a
+    // cursor; a longer one is read through a cursor from its first row (planned at its opening), and so
+    // is this text at the next openings, until a list of it fits in a page again. Only for lists that
+    // write nothing: a longer list runs its statement twice.
     void Prepare() { m_prepare = true; }
     void UnPrepare() { m_prepare = false; }
     bool Prepared() const { return m_prepare; }
@@ -79,6 +84,8 @@ private:
                                                 std::vector<qint64>& expected) const;
     std::vector<unsigned> setArrayTypes(const QString& rowSql, const std::vector<Connection::Execution>& rows,
                                         size_t first, size_t last) const;
+    // The first page by the kept statement; false when the list is longer (nothing is loaded then).
+    bool openPreparedPage(Connection& c, const QString& text, const std::vector<BoundValue>& values);
     void loadRows(const PGresult* res, int first, int count);
     void describe(PGresult* res);
     void closeCursor();
@@ -94,6 +101,7 @@ private:
     bool m_cursorInTxn = false;
     qint64 m_rowsAffected = 0;
     bool m_prepare = false;
+    QString m_longList; // a prepared text whose last list did not fit in a page: read through a cursor
 };
 
 // Update object: the insert, modify and delete statements of a cached dataset. ":FIELD" binds the

@@ -283,6 +283,25 @@ TEST_F(DatasetTest, CommitOfAnAbortedTransactionIsReportedAsFailure) {
     EXPECT_EQ(Scalar("select count(*) from tst_item where id = 90"), "0");
 }
 
+// The opening reads a screen's rows and the next fetches whole blocks: every row once and in order,
+// whatever side of the first page or of a block it falls on.
+TEST_F(DatasetTest, EveryRowOnceAroundTheFirstPageAndTheBlocks) {
+    for (const int linhas : {99, 100, 101, 599, 600, 601, 1601}) {
+        SCOPED_TRACE(linhas);
+        Query q;
+        q.SQL().Add(QStringLiteral("select g id from generate_series(1, %1) g order by g").arg(linhas));
+        q.Open();
+        EXPECT_EQ(q.LoadedRowCount(), std::min(linhas, 100)) << "a screen's rows first";
+        Field& id = q.FieldByName(QStringLiteral("ID"));
+        int esperado = 1;
+        for (; !q.Eof(); q.Next())
+            ASSERT_EQ(id.AsInteger(), esperado++);
+        EXPECT_EQ(esperado - 1, linhas);
+        q.Close();
+        EXPECT_EQ(Scalar("select count(*) from generate_series(1, 3)"), "3") << "the session runs on";
+    }
+}
+
 TEST_F(DatasetTest, LargeResultIsFetchedIncrementally) {
     Query q;
     q.SetFetchBlockSize(100);

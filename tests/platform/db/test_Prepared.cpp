@@ -123,3 +123,31 @@ TEST_F(PreparedTest, ANewSessionPreparesAgain) {
 }
 
 } // namespace
+
+// A list kept prepared reads its first page by the kept statement and falls back to a cursor when it is
+// longer: every row once, in the list's order, whatever side of a page it falls on, and the same text
+// reads a short list by the kept statement again.
+TEST_F(PreparedTest, AKeptListReadsEveryRowOnceAroundThePageSize) {
+    Sql("CREATE TABLE tst_prep_lista AS SELECT g id FROM generate_series(1, 25) g");
+    Query q;
+    q.Prepare();
+    q.SetFetchBlockSize(10);
+    q.SQL().Add(QStringLiteral(
+        "SELECT id, id * 2 dobro FROM tst_prep_lista WHERE id <= :ATE ORDER BY id DESC -- fim"));
+    for (const int ate : {9, 10, 11, 20, 21, 25, 3, 10, 0}) {
+        SCOPED_TRACE(ate);
+        q.Close();
+        q.ParamByName(QStringLiteral("ATE")).SetAsInteger(ate);
+        q.Open();
+        QList<int> lidos;
+        for (; !q.Eof(); q.Next()) {
+            lidos << q.FieldByName(QStringLiteral("ID")).AsInteger();
+            EXPECT_EQ(q.FieldByName(QStringLiteral("DOBRO")).AsInteger(), lidos.last() * 2);
+        }
+        QList<int> esperados;
+        for (int id = ate; id >= 1; --id)
+            esperados << id;
+        EXPECT_EQ(lidos, esperados);
+    }
+    EXPECT_EQ(preparadas(QStringLiteral("tst_prep_lista")), 1) << "one kept statement for the text";
+}
