@@ -23,7 +23,13 @@ BEGIN
   FOREACH v_role IN ARRAY ARRAY['xelpa_demo', 'xelpa'] LOOP
     IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = v_role)
        AND NOT pg_has_role(v_role, 'xelpa_user', 'MEMBER') THEN
-      EXECUTE format('GRANT xelpa_user TO %I', v_role);
+      -- Membership is the cluster's: a demo loading at the same time into another database may
+      -- grant it between the check and the grant.
+      BEGIN
+        EXECUTE format('GRANT xelpa_user TO %I', v_role);
+      EXCEPTION WHEN unique_violation OR duplicate_object THEN
+        NULL;
+      END;
     END IF;
   END LOOP;
 END;
