@@ -26,8 +26,10 @@ protected:
                 .toInt();
         const int categoria = NovaCategoria(11, flags);
         const int nota = Copia(modelo);
-        Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET sequencial_categoria_entrada = %1 WHERE "
-                           "sequencial_nota_entrada = %2")
+        // Typed by hand: a save of an imported invoice would recompute its items through their checks.
+        Sql(QStringLiteral(
+                "UPDATE xelpa_mat.nota_entrada SET sequencial_categoria_entrada = %1, importada = 0 "
+                "WHERE sequencial_nota_entrada = %2")
                 .arg(categoria)
                 .arg(nota));
         cliente = Scalar(QStringLiteral("SELECT codigo_cliente FROM xelpa_mat.nota_entrada WHERE "
