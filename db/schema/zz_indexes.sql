@@ -31,6 +31,8 @@ CREATE INDEX categoria_entrada_usuario_categoria
 
 -- The editor's rows of one invoice, the header's reception check and the referenced-note state.
 CREATE INDEX item_entrada_nota ON xelpa_mat.item_entrada (sequencial_nota_entrada);
+-- A material's items across invoices: its average cost (xelpa_mat.custo_medio) in the item list.
+CREATE INDEX item_entrada_material ON xelpa_mat.item_entrada (codigo_material);
 CREATE INDEX nota_entrada_documentos_nota ON xelpa_mat.nota_entrada_documentos (sequencial_nota_entrada);
 CREATE INDEX nota_entrada_custo_nota ON xelpa_mat.nota_entrada_custo (sequencial_nota_entrada);
 CREATE INDEX recepcao_produto_nota ON xelpa_ven.recepcao_produto (numero_nota_entrada, serie);

@@ -12,6 +12,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EnterAsTab.h"
 #include "platform/ui/GridExport.h"
+#include "platform/ui/LangDispatcher.h"
 #include "platform/ui/ModalRunner.h"
 
 #include "ui_U_Print_Form5.h"
@@ -24,7 +25,6 @@ TF_Print_Form5* F_Print_Form5 = nullptr;
 
 TF_Print_Form5::TF_Print_Form5(QWidget* parent)
     : BaseForm(parent, QStringLiteral("F_Print_Form5")) {
-    setWindowTitle(QStringLiteral("Relatorio"));
     setWindowFlags(kJanelaFixa);
     Ui::TF_Print_Form5_ToolBar bar;
     SetupToolBar(bar);
@@ -37,6 +37,34 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent)
     ui::Connect(B_Imprime, &QToolButton::clicked, this, [this] { ImprimeProtegido(); });
     ui::Connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(); });
     ui::EnterAsTab::Install(this, ui::EnterRules::SingleForm5);
+    aplicaIdioma();
+}
+
+void TF_Print_Form5::aplicaIdioma() {
+    setWindowTitle(
+        ui::Translated(QStringLiteral("Relatorio"), QStringLiteral("Reporte"), QStringLiteral("Report")));
+    struct Texto {
+        QToolButton* botao;
+        const char* texto[3];
+        const char* dica[3];
+    };
+    const Texto textos[] = {
+        {B_Visualiza,
+         {"&Visualiza", "&Ver", "&View"},
+         {"Exibir o relatório em vídeo", "Vea el informe en video", "View the report on video"}},
+        {B_Imprime,
+         {"&Imprime", "&Imprime", "&Print"},
+         {"Imprimir o relatório", "Imprimir el informe", "Print the report"}},
+        {B_Envia, {"&Envia", "&Envia", "&Send"}, {"Enviar E-mail", "Enviar correo", "Send E-mail"}},
+        {B_Sair, {"&Sair", "&Salir", "E&xit"}, {"Fechar a janela", "Cierre la ventana", "Close the window"}},
+    };
+    auto traduz = [](const char* const(&t)[3]) {
+        return ui::Translated(QString::fromUtf8(t[0]), QString::fromUtf8(t[1]), QString::fromUtf8(t[2]));
+    };
+    for (const Texto& t : textos) {
+        t.botao->setText(traduz(t.texto));
+        t.botao->setToolTip(traduz(t.dica));
+    }
 }
 
 void TF_Print_Form5::protegido(void (TF_Print_Form5::*handler)()) {

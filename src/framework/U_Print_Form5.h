@@ -67,6 +67,8 @@ protected:
     void FormShow() override {}
 
 private:
+    // Caption, button texts and hints in the session's language.
+    void aplicaIdioma();
     void VisualizaProtegido();
     void ImprimeProtegido();
     // Clears the active control, then runs the handler unless a View or Print is running.

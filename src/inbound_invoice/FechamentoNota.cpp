@@ -41,8 +41,6 @@ void pedeConfirmacaoOperacao(const QString& especie, const QString& chave, const
     });
 }
 
-const char* const kGeraTributacao = "xelpa_mat_pkg_tributacao_entrada.gera_tributacao_item";
-
 // The return lots of the invoice's occurrence reports: finished now (close) or open again.
 const char* const kLotesDevolucao = R"(
 UPDATE XELPA_VEN.LOTE_DEVOLUCAO L SET %1
@@ -283,31 +281,27 @@ SELECT COUNT(*) QTDE,
     return t;
 }
 
-std::optional<SaldoAdiantamentos> FonteFechamentoBanco::Adiantamentos(const QVariant& cgcFornecedor,
-                                                                      const QVariant& fornecedor,
-                                                                      const QVariant& empresa,
-                                                                      const QVariant& nota) {
-    // Advances of the supplier's tax id in the company with a balance still to be compensated.
+std::optional<core::Decimal> FonteFechamentoBanco::AdiantamentosVinculados(const QVariant& nota) {
+    // The payables the invoice's payables list shows as advances: those bound through a recorded
+    // part, and those bound by their own key with no part recorded anywhere.
     auto q = AbreConsulta(QStringLiteral(R"(
-SELECT SUM(T.VALOR - NVL(T.VALOR_PAGO, 0)) SALDO_ADIANTAMENTO,
-       SUM(T.VALOR - NVL(T.VALOR_PAGO, 0)) TOTAL_SALDO_COMPENSAR
-  FROM XELPA_FIN.TITULO_PAGAR T
-  JOIN XELPA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR
- WHERE T.ORIGEM = 'A' AND T.CODIGO_EMPRESA = :CODIGO_EMPRESA
-   AND XELPA.SO_NUMERO(F.CGC) = XELPA.SO_NUMERO(COALESCE(CAST(:CGC_FORNECEDOR AS varchar),
-                                                         (SELECT FN.CGC FROM XELPA_MAT.FORNECEDOR FN
-                                                           WHERE FN.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR)))
-   AND NVL(T.SEQUENCIAL_NOTA_ENTRADA, 0) <> :SEQUENCIAL_NOTA_ENTRADA
-   AND T.VALOR - NVL(T.VALOR_PAGO, 0) > 0
+SELECT SUM(A.VALOR) VALOR
+  FROM (SELECT VN.VALOR_PAGO VALOR
+          FROM XELPA_MAT.VENCIMENTOS_NOTA VN
+          JOIN XELPA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = VN.SEQUENCIAL_TITULO_PAGAR
+         WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND T.ORIGEM IN ('A', 'T')
+        UNION ALL
+        SELECT T.VALOR_PAGO
+          FROM XELPA_FIN.TITULO_PAGAR T
+         WHERE T.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND T.ORIGEM IN ('A', 'T')
+           AND NOT EXISTS (SELECT 1 FROM XELPA_MAT.VENCIMENTOS_NOTA VN
+                            WHERE VN.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)) A
 HAVING COUNT(*) > 0)"),
-                          {{QStringLiteral("CGC_FORNECEDOR"), cgcFornecedor},
-                           {QStringLiteral("CODIGO_FORNECEDOR"), fornecedor},
-                           {QStringLiteral("CODIGO_EMPRESA"), empresa},
-                           {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), nota}});
+                          {{QStringLiteral("NOTA"), nota}});
     if (q->IsEmpty())
         return std::nullopt;
-    return SaldoAdiantamentos{q->FieldByName(QStringLiteral("SALDO_ADIANTAMENTO")).AsBCD(),
-                              q->FieldByName(QStringLiteral("TOTAL_SALDO_COMPENSAR")).AsBCD()};
+    return core::DecimalFromVariant(q->FieldByName(QStringLiteral("VALOR")).Value())
+        .value_or(core::Decimal());
 }
 
 DivergenciasNota FonteFechamentoBanco::Divergencias(const QVariant& nota) {
@@ -343,12 +337,6 @@ QString FonteFechamentoBanco::FormaBaixarDivergencia(const QVariant& empresa) {
                           {{QStringLiteral("EMPRESA"), empresa}});
     // Without the company's setting the write-off is direct.
     return q->IsEmpty() ? QStringLiteral("0") : q->FieldByName(QStringLiteral("FORMA")).AsString();
-}
-
-// The average unit cost of an imported invoice's items is the item area's; until it exists the
-// update has nothing to do and does not fail.
-bool FonteFechamentoBanco::AtualizaCustoMedio(const QVariant&) {
-    return true;
 }
 
 bool FonteFechamentoBanco::PossuiItemComposto(const QVariant& nota) {
@@ -557,12 +545,16 @@ ResultadoFechamento FechamentoNota::Grava(const PlanoFechamento& p, const Contex
     r.quebraPeso = p.quebraPeso;
     db::UnitOfWork unit(m_cabecalho);
     emEdicao();
+    const bool importada = valor("IMPORTADA").toInt() == 1;
     if (p.zeraImportada)
         poe("IMPORTADA", 0);
+    // Both directions: the header's pending changes first, then an imported invoice's tax book is
+    // generated again from its items (the routine is part of the installation: its absence fails).
+    gravaPendentes(unit);
+    if (importada)
+        ExecutaSql(QStringLiteral("SELECT xelpa_mat_pkg_tributacao_entrada.gera_tributacao_item(:S)"),
+                   daNota(c.nota));
     if (p.fechar) {
-        gravaPendentes(unit);
-        if (valor("IMPORTADA").toInt() == 1 && RotinaInstalada(QLatin1String(kGeraTributacao)))
-            ExecutaSql(QStringLiteral("SELECT %1(:S)").arg(QLatin1String(kGeraTributacao)), daNota(c.nota));
         marcaLotesDevolucao(c.nota, true);
         apuraDivergencias(c, r);
         if (p.ressarcimento) {
@@ -621,8 +613,14 @@ void FechamentoNota::apuraDivergencias(const ContextoFechamento& c, ResultadoFec
     // Mandatory and warning divergences still pending decide the state.
     const DivergenciasNota d = m_fonte.Divergencias(c.nota);
     bool aviso = d.advertenciasPendentes > 0;
-    if (valor("IMPORTADA").toInt() == 1 && !m_fonte.AtualizaCustoMedio(c.nota))
-        aviso = true;
+    if (valor("IMPORTADA").toInt() == 1 && c.atualizaCustoMedio) {
+        // The recompute's own savepoint: a failure undoes its rows and leaves warnings.
+        try {
+            db::UnitOfWork::Run([&](db::UnitOfWork&) { c.atualizaCustoMedio(); });
+        } catch (const std::exception&) {
+            aviso = true;
+        }
+    }
     emEdicao();
     auto estado = [&](const char* situacao, const char* descricao) {
         poe("SITUACAO", QLatin1String(situacao));
@@ -640,23 +638,25 @@ void FechamentoNota::apuraDivergencias(const ContextoFechamento& c, ResultadoFec
     r.divergenciasPendentes = r.situacao != QLatin1String("F");
 }
 
+// The refund is what the advances bound to the invoice give beyond its total; nothing when they
+// do not exceed it.
 core::Decimal FechamentoNota::CalculaRessarcimento(const ContextoFechamento& c) {
     if (c.ressarcimentoAutomatico == QLatin1String("N"))
         return {};
-    const auto saldo = m_fonte.Adiantamentos(valor("CGC_FORNECEDOR"), valor("CODIGO_FORNECEDOR"),
-                                             valor("CODIGO_EMPRESA"), c.nota);
-    if (!saldo)
+    const auto adiantamentos = m_fonte.AdiantamentosVinculados(c.nota);
+    if (!adiantamentos)
         return {};
-    core::Decimal v = saldo->totalSaldoCompensar;
+    const core::Decimal total = core::DecimalFromVariant(valor("VALOR_TOTAL")).value_or(core::Decimal());
+    core::Decimal v = *adiantamentos - total;
+    if (v <= core::Decimal())
+        return {};
     const auto atual = core::DecimalFromVariant(valor("VALOR_RESSARCIMENTO"));
-    if (c.ressarcimentoAutomatico == QLatin1String("P") && (!atual || atual->IsZero()) && !v.IsZero()) {
+    if (c.ressarcimentoAutomatico == QLatin1String("P") && (!atual || atual->IsZero())) {
         const QString mascara = QStringLiteral("#,###,##0.00");
         const QString pergunta =
             QStringLiteral("O(s) adiantamentos(s) selecionados(s) de (R$ ") +
-            text::FormatFloat(mascara, saldo->saldoAdiantamento) +
-            QStringLiteral(") ultrapassam o Valor do Acerto (R$ ") +
-            text::FormatFloat(mascara,
-                              core::DecimalFromVariant(valor("VALOR_TOTAL")).value_or(core::Decimal())) +
+            text::FormatFloat(mascara, *adiantamentos) +
+            QStringLiteral(") ultrapassam o Valor do Acerto (R$ ") + text::FormatFloat(mascara, total) +
             QStringLiteral("), restando um Saldo a Compensar de (R$ ") + text::FormatFloat(mascara, v) +
             QStringLiteral(").  Deseja gerar um ressarcimento neste valor?");
         // Any answer but Yes refunds nothing; the action goes on.

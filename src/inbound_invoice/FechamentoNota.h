@@ -79,12 +79,6 @@ struct TitulosDaNota {
     int aprovacaoCriador = 0;        // XELPA_FIN.PARAMETROS.PERMITE_APROVACAO_CRIADOR
 };
 
-// The balance of the supplier's advances still to be compensated.
-struct SaldoAdiantamentos {
-    core::Decimal saldoAdiantamento;
-    core::Decimal totalSaldoCompensar;
-};
-
 // The invoice's divergences by type: pending ones and all of them.
 struct DivergenciasNota {
     int obrigatoriasPendentes = 0;
@@ -117,12 +111,9 @@ public:
                                                         const QVariant& dataEntrada) = 0;
     virtual ApuracoesFechadas Apuracoes(const QVariant& nota) = 0;
     virtual TitulosDaNota Titulos(const QVariant& nota, const QVariant& empresa) = 0;
-    // The advances of the supplier's tax id in the company, other than the invoice's own; nothing
-    // without any. The tax id is the supplier's (by its code) when the header does not hold it.
-    virtual std::optional<SaldoAdiantamentos> Adiantamentos(const QVariant& cgcFornecedor,
-                                                            const QVariant& fornecedor,
-                                                            const QVariant& empresa,
-                                                            const QVariant& nota) = 0;
+    // What the advances (and contract payables) bound to the invoice give it: the part each binding
+    // records, or the paid value of one bound by its own key alone; nothing when none is bound.
+    virtual std::optional<core::Decimal> AdiantamentosVinculados(const QVariant& nota) = 0;
     virtual DivergenciasNota Divergencias(const QVariant& nota) = 0;
     // The invoice has physical-reception divergences.
     virtual bool DivergenciasRecepcaoFisica(const QVariant& nota) = 0;
@@ -130,8 +121,6 @@ public:
     virtual bool DivergenciasTratadas(const QVariant& nota) = 0;
     // How the company writes off warnings: "0" directly, anything else through the workflow.
     virtual QString FormaBaixarDivergencia(const QVariant& empresa) = 0;
-    // Updates the average unit cost of an imported invoice's items; false when that failed.
-    virtual bool AtualizaCustoMedio(const QVariant& nota) = 0;
     // The invoice's items have composite materials that the reclassification moves.
     virtual bool PossuiItemComposto(const QVariant& nota) = 0;
 
@@ -153,13 +142,11 @@ public:
                                                 const QVariant& dataEntrada) override;
     ApuracoesFechadas Apuracoes(const QVariant& nota) override;
     TitulosDaNota Titulos(const QVariant& nota, const QVariant& empresa) override;
-    std::optional<SaldoAdiantamentos> Adiantamentos(const QVariant& cgcFornecedor, const QVariant& fornecedor,
-                                                    const QVariant& empresa, const QVariant& nota) override;
+    std::optional<core::Decimal> AdiantamentosVinculados(const QVariant& nota) override;
     DivergenciasNota Divergencias(const QVariant& nota) override;
     bool DivergenciasRecepcaoFisica(const QVariant& nota) override;
     bool DivergenciasTratadas(const QVariant& nota) override;
     QString FormaBaixarDivergencia(const QVariant& empresa) override;
-    bool AtualizaCustoMedio(const QVariant& nota) override;
     bool PossuiItemComposto(const QVariant& nota) override;
     bool PossuiBoletim(const QVariant& nota) override;
     GruposCategoria Grupos(const QVariant& categoria, const QVariant& dataEntrada) override;
@@ -205,6 +192,10 @@ struct ContextoFechamento {
     // Saves the header inside the action's unit of work and keeps the result's flags up to date;
     // empty: the header's changes are applied and the reclassification queued here.
     std::function<void(db::UnitOfWork&, ResultadoFechamento&)> grava;
+    // Recomputes the unit cost of an imported invoice's items (the editor's items area); a failure
+    // leaves the invoice with warnings ('V'). Empty without a screen: the importer refreshes the
+    // costs after its own commit.
+    std::function<void()> atualizaCustoMedio;
 };
 
 // The context of a run without a screen: the direction from the invoice's state (a closed,

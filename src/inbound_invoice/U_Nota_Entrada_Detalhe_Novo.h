@@ -318,6 +318,9 @@ public:
     QString Tipo_Operacao = QStringLiteral("N");
     QString EnviaWebHooks = QStringLiteral("N");
     QString ErroChaveAcessoSefaz;
+    // The invoice's access key is typed (not the company's own emission, an electronic model), as the
+    // key rule last decided; a locked screen disables the key's edit but not this.
+    bool chaveDigitavel = true;
     QString v_ChaveAcessoNfe;
     QString ServerURL;
     int sincronizouSefaz = 0;
@@ -429,8 +432,10 @@ public:
     void validaCliente();
     void exibePropriedadeRural(bool available);
     void verificaPropriedadeRural();
-    void verificaPropriedadeFornecedor();
-    void verificaPropriedadeCliente();
+    // The panel alone, the record untouched.
+    void mostraPainelPropriedade(bool available);
+    // The party (the client when `cliente`, else the supplier) has a rural property.
+    bool partePossuiPropriedade(bool cliente);
     void b_propriedadeClick();
     void DBEdit32Exit();
     void b_solicitanteClick();
@@ -644,6 +649,7 @@ private:
     void mostraResultadoSefaz(const QColor& cor, const QString& texto);
     void configuraComissao();
     void configuraCartaFrete();
+    void geraItensDaNota();
     void preparaAbaItens();
     void preparaAbaImpostos();
     void mostraNomeCfop(const QString& cfop);
@@ -713,6 +719,8 @@ private:
     void aplicaControles(const ResultadoFechamento& r);
     void criaConferencia();
     void verificaAdvertencia(const QString& usuarioConfirmado);
+    // The company works its purchase divergences in the divergence console.
+    bool usaConsoleDivergencia() const;
     void pgcConferenciaChange();
     void criaProtocolo();
     // The physical-reception comparison and its components, for the invoice.
@@ -870,9 +878,9 @@ private:
     void gravaCabecalhoAntesDoCusto();
     // The user's employee row allows it (the column is 1); false without a row.
     bool funcionarioPermite(const char* coluna) const;
-    // An approved or endorsed payable (not a forecast) at the payables list's current row, or from
-    // it on when `ateOFim`, while the user's employee row forbids changing the distribution.
-    bool tituloAprovadoBloqueia(bool ateOFim) const;
+    // Some payable of the invoice is approved or endorsed (forecasts aside) while the user's
+    // employee row forbids changing the distribution.
+    bool tituloAprovadoBloqueia() const;
     void alteraLinhaCusto();
 
     // --- purchase orders linked to the invoice
@@ -901,11 +909,16 @@ private:
     // Links (invoice key) or unlinks (Null) the report at once; NOTA_ENTRADA follows when the
     // category asks (v_atualiza_boletim).
     void marcaBoletim(const QVariant& bo, bool liga);
+    // Warns and ends the action when a live invoice (neither cancelled nor denied) holds the report.
+    void PesquisaBO(const QVariant& BO);
     // Links the chosen report; false after the warning of a report without items.
     bool adicionaBoletim(const QVariant& bo);
     void restauraTotais(const QVariant& produtos, const QVariant& total);
     // The settlement rule is editable, except for a card-paid order: refund only.
     void ajustaRegraFinanceira();
+    // The settlement rule may be chosen while the screen is editable (`status`), unless a report
+    // of the invoice comes from a card-paid order.
+    void configuraRegraFinanceira(bool status);
 };
 
 // The one editor, created and owned by the register.

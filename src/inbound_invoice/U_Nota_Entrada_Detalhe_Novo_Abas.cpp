@@ -58,7 +58,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change() {
     } else if (comTributos) {
         b_exclui_tributacao->setEnabled(true);
         if (GERAR_ITEM_ENTRADA == 1 && Q_Item_Entrada->IsEmpty())
-            geraNoServidor(QStringLiteral("xelpa_mat_pkg_item_entrada.gera_item_entrada"));
+            geraItensDaNota();
     } else {
         b_adiciona_tributacao->setEnabled(true);
         b_exclui_tributacao->setEnabled(true);
@@ -134,12 +134,8 @@ void TF_Nota_Entrada_Detalhe_Novo::mostraNomeCfop(const QString& cfop) {
 
 void TF_Nota_Entrada_Detalhe_Novo::preparaAbaItens() {
     reabreDaNota(*Q_Item_Entrada);
-    if (Q_Item_Entrada->IsEmpty() && GERAR_ITEM_ENTRADA == 1 &&
-        rotinaInstalada(QStringLiteral("xelpa_mat_pkg_item_entrada.gera_item_entrada"))) {
-        gravaCabecalhoAntesDeGerar();
-        geraNoServidor(QStringLiteral("xelpa_mat_pkg_item_entrada.gera_item_entrada"));
-        reabreDaNota(*Q_Item_Entrada);
-    }
+    if (Q_Item_Entrada->IsEmpty() && GERAR_ITEM_ENTRADA == 1)
+        geraItensDaNota();
     cbCampoPesq->setCurrentIndex(0);
     edtPesq->clear();
     if (TabSheetItens->isEnabled() && edtPesq->isVisible())
@@ -148,15 +144,24 @@ void TF_Nota_Entrada_Detalhe_Novo::preparaAbaItens() {
                                        vRealizaApontamentoRetornoNotaRemessa == 1);
 }
 
+// The items the server generates from the invoice's purchase orders: the header is saved first,
+// so that the routine reads the invoice as the screen shows it.
+void TF_Nota_Entrada_Detalhe_Novo::geraItensDaNota() {
+    if (!rotinaInstalada(QStringLiteral("xelpa_mat_pkg_item_entrada.gera_item_entrada")))
+        return;
+    gravaCabecalhoAntesDeGerar();
+    geraNoServidor(QStringLiteral("xelpa_mat_pkg_item_entrada.gera_item_entrada"));
+    reabreDaNota(*Q_Item_Entrada);
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::preparaAbaConferencia() {
+    // The purchase divergences and the resolved ones belong to the divergence console.
+    const bool console = usaConsoleDivergencia();
+    for (const char* nome : {"tbsDivergenciaCompra", "tbsDivergenciaResolvida"})
+        if (QWidget* aba = pgcConferencia->findChild<QWidget*>(QLatin1String(nome)))
+            pgcConferencia->SetTabVisible(aba, console);
     Q_Compra->Close();
-    Q_Compra->ParamByName(QStringLiteral("CONSOLE"))
-        .SetValue(
-            m_lista.Q_NotaEntradaParametro->Active()
-                ? m_lista.Q_NotaEntradaParametro->FieldValues(QStringLiteral("UTILIZA_CONSOLE_DIVERGENCIA"))
-                : QVariant(0));
-    if (db::IsNull(Q_Compra->ParamByName(QStringLiteral("CONSOLE")).Value()))
-        Q_Compra->ParamByName(QStringLiteral("CONSOLE")).SetValue(0);
+    Q_Compra->ParamByName(QStringLiteral("CONSOLE")).SetValue(console ? 1 : 0);
     reabreDaNota(*Q_Compra);
     reabreDaNota(*Q_DivergenciaCompra);
     reabreDaNota(*Q_ItensOcorencias);

@@ -27,7 +27,8 @@ namespace {
 using core::Decimal;
 
 // Free reports of the invoice's company whose client is the invoice's client or has the invoice's
-// CNPJ as its head office.
+// CNPJ as its head office; a report held by a live invoice (neither cancelled nor denied) is not
+// free, whatever its flag says.
 const char* const kBoletinsLivres = R"(
 SELECT B.ID_BOLETIM_OCORRENCIA_DEV "Número", B.DATA "Data", B.SEQUENCIAL_PEDIDO "Pedido",
        CASE WHEN B.GERA_RECEPCAO_FISICA = 1 THEN 'Sim' ELSE 'Não' END "Efetuar Devolução Física",
@@ -35,7 +36,17 @@ SELECT B.ID_BOLETIM_OCORRENCIA_DEV "Número", B.DATA "Data", B.SEQUENCIAL_PEDIDO
   FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
   JOIN XELPA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = B.CODIGO_CLIENTE
  WHERE B.NOTA_ENTRADA = 0 AND B.OPERACAO <> 'R' AND B.CODIGO_EMPRESA = CAST(:CODIGO_EMPRESA AS NUMERIC)
-   AND (C.CODIGO_CLIENTE = CAST(:CODIGO_CLIENTE AS NUMERIC) OR C.CGC_MATRIZ = CAST(:CGC_CLIENTE AS VARCHAR)))";
+   AND (C.CODIGO_CLIENTE = CAST(:CODIGO_CLIENTE AS NUMERIC) OR C.CGC_MATRIZ = CAST(:CGC_CLIENTE AS VARCHAR))
+   AND NOT EXISTS (SELECT 1 FROM XELPA_MAT.NOTA_ENTRADA N
+                    WHERE N.SEQUENCIAL_NOTA_ENTRADA = B.SEQUENCIAL_NOTA_ENTRADA
+                      AND NVL(N.SITUACAO, ' ') NOT IN ('C', 'R')))";
+
+// The live invoice (neither cancelled nor denied) that holds a report.
+const char* const kNotaDoBoletim = R"(
+SELECT N.NOTA_ENTRADA
+  FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
+  JOIN XELPA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = B.SEQUENCIAL_NOTA_ENTRADA
+ WHERE B.ID_BOLETIM_OCORRENCIA_DEV = :BO AND B.OPERACAO <> 'R' AND NVL(N.SITUACAO, ' ') NOT IN ('C', 'R'))";
 
 // The report's value: per exit note, order and client, the sum of its item groups, each rounded to
 // cents (weight times price for items in KG, quantity times price for the others).
@@ -83,20 +94,39 @@ void TF_Nota_Entrada_Detalhe_Novo::habilitaBotoesBoletim(bool tela) {
     SpeedButton9->setEnabled(habilita);
 }
 
+void TF_Nota_Entrada_Detalhe_Novo::PesquisaBO(const QVariant& BO) {
+    auto q = abreConsulta(QString::fromUtf8(kNotaDoBoletim), {{QStringLiteral("BO"), BO}});
+    if (q->IsEmpty())
+        return;
+    ui::MessageDlg(QStringLiteral("Este B.O. já está cadastrado para a Nota Fiscal de Nº ") +
+                       q->FieldByName(QStringLiteral("NOTA_ENTRADA")).AsString() +
+                       QStringLiteral(". Verifique esta Nota Fiscal ou selecione um novo B.O. !"),
+                   ui::mtWarning, ui::mbOK);
+    ui::Abort();
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::marcaBoletim(const QVariant& bo, bool liga) {
     db::UnitOfWork::Run([&](db::UnitOfWork&) {
         db::Query u;
+        // A link takes only a report that no live invoice holds (another session may have linked it
+        // since the check).
         u.SQL().SetText(QStringLiteral(R"(
-UPDATE XELPA_VEN.BOLETIM_OCORRENCIA_DEV
+UPDATE XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
    SET SEQUENCIAL_NOTA_ENTRADA = CAST(:SEQUENCIAL_NOTA_ENTRADA AS NUMERIC),
-       NOTA_ENTRADA = CASE WHEN CAST(:ATUALIZA AS INTEGER) = 1 THEN CAST(:MARCA AS NUMERIC) ELSE NOTA_ENTRADA END
- WHERE ID_BOLETIM_OCORRENCIA_DEV = :BO AND OPERACAO <> 'R')"));
+       NOTA_ENTRADA = CASE WHEN CAST(:ATUALIZA AS INTEGER) = 1 THEN CAST(:MARCA AS NUMERIC) ELSE B.NOTA_ENTRADA END
+ WHERE B.ID_BOLETIM_OCORRENCIA_DEV = :BO AND B.OPERACAO <> 'R'
+   AND (CAST(:MARCA AS NUMERIC) = 0
+        OR NOT EXISTS (SELECT 1 FROM XELPA_MAT.NOTA_ENTRADA N
+                        WHERE N.SEQUENCIAL_NOTA_ENTRADA = B.SEQUENCIAL_NOTA_ENTRADA
+                          AND NVL(N.SITUACAO, ' ') NOT IN ('C', 'R'))))"));
         u.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))
             .SetValue(liga ? campo("SEQUENCIAL_NOTA_ENTRADA") : QVariant());
         u.ParamByName(QStringLiteral("ATUALIZA")).SetValue(v_atualiza_boletim != 0 ? 1 : 0);
         u.ParamByName(QStringLiteral("MARCA")).SetValue(liga ? 1 : 0);
         u.ParamByName(QStringLiteral("BO")).SetValue(bo);
         u.ExecSQL();
+        if (liga && u.RowsAffected() == 0)
+            throw core::Exception(QStringLiteral("O B.O. foi vinculado a outra Nota Fiscal."));
     });
 }
 
@@ -149,6 +179,14 @@ void TF_Nota_Entrada_Detalhe_Novo::ajustaRegraFinanceira() {
     cxDB_RegraFinanceira->setEnabled(false);
 }
 
+void TF_Nota_Entrada_Detalhe_Novo::configuraRegraFinanceira(bool status) {
+    if (!GRB_RegraFinanceira->isVisibleTo(this)) {
+        cxDB_RegraFinanceira->setEnabled(status);
+        return;
+    }
+    cxDB_RegraFinanceira->setEnabled(status && !boPedidoVendaCartao(campo("SEQUENCIAL_NOTA_ENTRADA")));
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::restauraTotais(const QVariant& produtos, const QVariant& total) {
     db::Query& cab = cabecalho();
     if (cab.State() == db::DataSetState::Browse)
@@ -161,6 +199,8 @@ bool TF_Nota_Entrada_Detalhe_Novo::adicionaBoletim(const QVariant& bo) {
     if (QWidget* produtos = findChild<QWidget*>(QStringLiteral("DBEdit7")); produtos && produtos->hasFocus())
         if (QWidget* servico = findChild<QWidget*>(QStringLiteral("DBEdit29")))
             servico->setFocus(Qt::OtherFocusReason);
+    // A report that a live invoice holds is refused before anything is written.
+    PesquisaBO(bo);
     const bool temItens = !abreConsulta(QStringLiteral(R"(
 SELECT 1 FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
   JOIN XELPA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI ON BI.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV

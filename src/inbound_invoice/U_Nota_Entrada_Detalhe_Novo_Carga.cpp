@@ -3,6 +3,7 @@
 
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -171,7 +172,9 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     habilitaBotoesBoletim(true);
     // 21.
     configuraSolicitante();
-    // 22. The plate fields follow the transport modality.
+    // 22. The plate fields follow the invoice's transport modality, not the previous invoice's.
+    if (PageControl2->TabVisible(tbsTransporte))
+        exibePlacaVeiculo(campo("UTILIZA_PLACA").toInt() == 1);
     // 23.
     configuraComissao();
     // 24.
@@ -183,12 +186,20 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     new_despesas_acessorias = old_despesas_acessorias = campo("DESPESAS_ACESSORIAS");
     new_total_produtos = old_total_produtos = campo("TOTAL_PRODUTOS");
     new_descontos = old_descontos = campo("DESCONTOS");
+    // The header's discount is typed only while no item has a discount of its own.
+    editorItem().configurarCampoDesconto(0, 0, QStringLiteral("N"));
     // 26.
     m_paisEmpresa.reset();
     const bool iva = paisEmpresa() == 5860;
     GrIcmsIpi->setTitle(iva ? QStringLiteral("IVA") : QStringLiteral("ICMS/IPI/PIS/COFINS/ISS"));
     grd_ItensEntrada->SetColumnCaption(grd_ItensEntrada->ColumnByField(QStringLiteral("VALOR_TOTAL")),
                                        iva ? QStringLiteral("IVA") : QStringLiteral("Valor Total"));
+    // 27. The company's own establishment numbers its documents without the company's mask.
+    if (campo("TIPO_ENTIDADE").toString() == QLatin1String("E")) {
+        db::Field& numero = cab.FieldByName(QStringLiteral("NOTA_ENTRADA"));
+        numero.DisplayFormat.clear();
+        numero.EditMask.clear();
+    }
     // 28.
     reabreDaNota(*Q_VerificaNotasReferenciadas);
     configuraCartaFrete();
@@ -203,9 +214,10 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     Q_EspecieSerie->Close();
     Q_EspecieSerie->ParamByName(QStringLiteral("CODIGO")).SetValue(campo("CODIGO_MODELO_DOCUMENTO"));
     Q_EspecieSerie->Open();
-    // 31.
+    // 31. The settlement rule, for this invoice's reports (a card-paid one locks it).
     if (GRB_RegraFinanceira->isVisibleTo(this))
         GRB_RegraFinanceira->setEnabled(true);
+    configuraRegraFinanceira(ehEditavel());
     // 32.
     v_codigo_modelo_documento_old = campo("CODIGO_MODELO_DOCUMENTO").toString();
     v_sequencial_categoria_entrada_old = campo("SEQUENCIAL_CATEGORIA_ENTRADA");
@@ -217,6 +229,13 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     SBSinconizaSEFAZ->setEnabled(false);
     SBConsultaSEFAZ->setEnabled(false);
     exibeConsultaChaveAcesso();
+    // 33. The rural-property panel for this invoice's party; a property the invoice holds shows.
+    mostraPainelPropriedade(partePossuiPropriedade(clienteVinculado()) ||
+                            !db::IsNull(campo("ID_PROPRIEDADE_RURAL")));
+    if (!ehEditavel()) {
+        DBEdit32->setEnabled(false);
+        b_propriedade->setEnabled(false);
+    }
     // 34.
     if (m_lista.encontrouDivergencia) {
         PageControl1->SetActivePage(TabSheetConferencia);
@@ -237,6 +256,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
         // protocol buttons keep what the invoice's state allows.
         liberaTelaAnalise(true);
         pnTopoEsquerdo->setEnabled(ehEditavel());
+        // Enabling the group boxes enabled the settlement rule's radio group as well.
+        configuraRegraFinanceira(ehEditavel());
         configuraBotoesSituacao();
     }
     // 38.

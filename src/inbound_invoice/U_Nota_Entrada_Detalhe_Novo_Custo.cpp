@@ -185,29 +185,29 @@ bool TF_Nota_Entrada_Detalhe_Novo::funcionarioPermite(const char* coluna) const 
     return !q->IsEmpty() && q->FieldByName(QStringLiteral("PERMITE")).AsInteger() == 1;
 }
 
-bool TF_Nota_Entrada_Detalhe_Novo::tituloAprovadoBloqueia(bool ateOFim) const {
-    db::Query& titulos = *Q_Titulo_Pagar;
-    if (!titulos.Active() || titulos.IsEmpty())
-        return false;
+// Some payable of the invoice (its own, or bound to it) is approved or endorsed, and the user may not
+// change the distribution of such payables. Forecasts never block. Read from the database, so that
+// neither the payables list's current row nor whether the list was opened decides.
+bool TF_Nota_Entrada_Detalhe_Novo::tituloAprovadoBloqueia() const {
     auto funcionario =
         abreConsulta(QStringLiteral("SELECT NVL(ALTERAR_DISTRIBUICAO, 0) ALTERAR FROM "
                                     "XELPA_RH.FUNCIONARIO WHERE UPPER(USERNAME) = UPPER(SESSION_USER)"),
                      {});
     if (funcionario->IsEmpty() || funcionario->FieldByName(QStringLiteral("ALTERAR")).AsInteger() != 0)
         return false;
-    auto bloqueia = [&titulos] {
-        const QString situacao = F(titulos, "SITUACAO_APROVACAO").AsString();
-        return (situacao == QLatin1String("A") || situacao == QLatin1String("V")) &&
-               F(titulos, "ORIGEM").AsString() != QLatin1String("P");
-    };
-    if (!ateOFim)
-        return bloqueia();
-    const db::Bookmark atual = titulos.GetBookmark();
-    bool encontrou = false;
-    for (; !titulos.Eof() && !encontrou; titulos.Next())
-        encontrou = bloqueia();
-    titulos.GotoBookmark(atual);
-    return encontrou;
+    return !abreConsulta(QStringLiteral(R"(
+SELECT 1
+  FROM XELPA_FIN.TITULO_PAGAR T
+ WHERE T.SITUACAO_APROVACAO IN ('A', 'V') AND NVL(T.ORIGEM, ' ') <> 'P'
+   AND ((T.SEQUENCIAL_NOTA_ENTRADA = :NOTA
+         AND NOT EXISTS (SELECT 1 FROM XELPA_MAT.VENCIMENTOS_NOTA VN
+                          WHERE VN.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR))
+        OR EXISTS (SELECT 1 FROM XELPA_MAT.VENCIMENTOS_NOTA VN
+                    WHERE VN.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR
+                      AND VN.SEQUENCIAL_NOTA_ENTRADA = :NOTA))
+ LIMIT 1)"),
+                         {{QStringLiteral("NOTA"), campo("SEQUENCIAL_NOTA_ENTRADA")}})
+                ->IsEmpty();
 }
 
 // --- the header's commitment and cost object
@@ -378,7 +378,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_ModificaCustoClick() {
         ui::Abort();
     }
     // 5.
-    if (config("APROVACAO_PAGAMENTO").toInt() == 1 && tituloAprovadoBloqueia(true)) {
+    if (config("APROVACAO_PAGAMENTO").toInt() == 1 && tituloAprovadoBloqueia()) {
         ui::MessageDlg(
             QStringLiteral("Usuário não possui permissão para alterar a Distribuição Financeira de "
                            "Títulos Aprovados ou Vistados !"),
@@ -414,7 +414,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_ExcluiCustoClick() {
         ui::Abort();
     }
     // 2.
-    if (config("APROVACAO_PAGAMENTO").toInt() == 1 && tituloAprovadoBloqueia(false)) {
+    if (config("APROVACAO_PAGAMENTO").toInt() == 1 && tituloAprovadoBloqueia()) {
         ui::MessageDlg(
             QStringLiteral("Usuário não possui permissão para excluir a Distribuição Financeira de "
                            "Títulos Aprovados ou Vistados !"),

@@ -86,6 +86,10 @@ SELECT U.* FROM XELPA_MAT.PARAMETRO_MATERIAIS_USUARIO_CP U
         style.bold = falta;
     });
     criaColunasRecepcaoFisica();
+    // On the purchase sub-tab the note's divergences show those still pending.
+    Q_Compra->OnFilterRecord += [](db::DataSet& d) {
+        return d.FieldByName(QStringLiteral("SITUACAO")).AsString() == QLatin1String("P");
+    };
     // The components shown are those of the product the master grid is on.
     Q_DivergenciaRecepcaoFisicaDet->OnFilterRecord += [this](db::DataSet& d) {
         return !Q_DivergenciaRecepcaoFisica->Active() ||
@@ -380,13 +384,16 @@ void TF_Nota_Entrada_Detalhe_Novo::b_EnviarAnaliseClick() {
 
 // --- the conference tab
 
+bool TF_Nota_Entrada_Detalhe_Novo::usaConsoleDivergencia() const {
+    return m_lista.Q_NotaEntradaParametro->Active() &&
+           m_lista.Q_NotaEntradaParametro->FieldValues(QStringLiteral("UTILIZA_CONSOLE_DIVERGENCIA"))
+                   .toInt() == 1;
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::pgcConferenciaChange() {
     Q_Compra->SetFiltered(false);
     QWidget* ativa = pgcConferencia->ActivePage();
-    const bool console =
-        m_lista.Q_NotaEntradaParametro->Active() &&
-        m_lista.Q_NotaEntradaParametro->FieldValues(QStringLiteral("UTILIZA_CONSOLE_DIVERGENCIA")).toInt() ==
-            1;
+    const bool console = usaConsoleDivergencia();
     if (ativa && ativa->objectName() == QLatin1String("tbsDivergenciaCompra")) {
         Q_Compra->SetFiltered(true);
         b_EnviarAnalise->setEnabled(true);

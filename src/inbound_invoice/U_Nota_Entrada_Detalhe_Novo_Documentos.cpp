@@ -438,8 +438,14 @@ void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosBeforePost() {
     // 1.
     F(q, "SEQUENCIAL_NOTA_ENTRADA").SetValue(campo("SEQUENCIAL_NOTA_ENTRADA"));
     // 2.
-    if (dialogo && aba == dialogo->TabCTe && vazio(F(q, "ID_CTE")))
-        recusa(QStringLiteral("Operação não permitida! CTe não informado!"));
+    if (dialogo && aba == dialogo->TabCTe) {
+        if (vazio(F(q, "ID_CTE")))
+            recusa(QStringLiteral("Operação não permitida! CTe não informado!"));
+        // A row always names a CT-e it may reference, and is stored as one.
+        if (!dialogo->cteDisponivel(F(q, "ID_CTE").Value()))
+            recusa(QStringLiteral("Operação não permitida! CTe não encontrado!"));
+        F(q, "TIPO").SetValue(QStringLiteral("C"));
+    }
     // 3.
     if (dialogo && aba == dialogo->ts_nota_entrada) {
         QVariant& escolhida = dialogo->nota_entrada_relacionada;

@@ -70,6 +70,9 @@ ContextoFechamento TF_Nota_Entrada_Detalhe_Novo::contextoFechamento() {
     c.possuiBoletim = Q_BO->Active() && !Q_BO->IsEmpty();
     c.ressarcimentoAutomatico = V_Ressarcimento_Automatico;
     c.reabrirDivergencias = b_reabrir->isEnabled();
+    c.atualizaCustoMedio = [this] {
+        atualizaDadosCustoMedioUnitario();
+    };
     // The editor's save, whose hook reads the flags and may queue the reclassification; the flags
     // go back with a rollback.
     c.grava = [this](db::UnitOfWork& unit, ResultadoFechamento& r) {
@@ -120,9 +123,12 @@ void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick() {
         if (plano.fechar)
             unit.AfterCommit([this, pendentes = r.divergenciasPendentes] { mostraDivergencias(pendentes); });
         unit.AfterCommit([this, r] { atualizaAposFechamento(r); });
+        // Each piece after the commit runs even when an earlier one (the manifest request) failed:
+        // the screen shows the committed state and the header is back in edit; that failure is
+        // then reported.
+        unit.AfterCommit([this] { cabecalho().Edit(); });
         unit.Commit();
     }
-    cabecalho().Edit();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::atualizaAposFechamento(const ResultadoFechamento& r) {

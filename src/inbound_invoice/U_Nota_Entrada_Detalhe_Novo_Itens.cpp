@@ -1098,7 +1098,8 @@ void TF_Nota_Entrada_Detalhe_Novo::checaItemAntesDeGravar() {
     BeforePostItemEntrada();
     // 16.
     quebraPeso = 0;
-    if (cat.boletimOcorrencia == 1) {
+    // The editor's flag: the category's, off while the unit costs are recomputed.
+    if (solicita_boletim_ocorrencia == 1) {
         auto q = abreConsulta(QStringLiteral(R"(
 SELECT NVL(M.QUEBRA_PESO, 0) QUEBRA_PESO
   FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
@@ -1156,7 +1157,7 @@ SELECT 1 FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
             exigeCaixas = !bo->IsEmpty();
         }
         if (exigeCaixas && D(it, "QUANTIDADE_CAIXA") <= Decimal())
-            RecusaItem(cat.boletimOcorrencia == 1
+            RecusaItem(solicita_boletim_ocorrencia == 1
                            ? QStringLiteral(
                                  "Não é permitido informar \"Quantidade Caixas / Peças\" igual a zero se o "
                                  "Motivo da Devolução informado neste Item do B.O. não estiver configurado "

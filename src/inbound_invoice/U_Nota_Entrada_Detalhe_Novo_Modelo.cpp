@@ -85,6 +85,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ExibeChaveAcesso() {
                          campo("ID_MODELO_DOCUMENTO_EFD"));
     const bool digitada =
         campo("IMPRIME_NOTA").toInt() == 0 && !db::IsNull(eletronico) && eletronico.toInt() == 1;
+    chaveDigitavel = digitada;
     DBEdit_ChaveAcessoNFe->setEnabled(digitada);
     CorCampo(DBEdit_ChaveAcessoNFe, digitada);
 }

@@ -298,7 +298,7 @@ void TF_Nota_Entrada_Detalhe_Novo::validaCliente() {
         gravaCampo("UF_CLIENTE_FORNECEDOR", valor("UF"));
         gravaCampo("CGC_CLIENTE", valor("CGC"));
     }
-    verificaPropriedadeCliente();
+    exibePropriedadeRural(partePossuiPropriedade(true));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Enter() {
@@ -322,6 +322,10 @@ void TF_Nota_Entrada_Detalhe_Novo::exibePropriedadeRural(bool available) {
         gravaCampo("ID_PROPRIEDADE_RURAL", QVariant());
         gravaCampo("DESC_PROPRIEDADE_RURAL", QVariant());
     }
+    mostraPainelPropriedade(available);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::mostraPainelPropriedade(bool available) {
     panel_propriedade->setVisible(available);
     DBEdit32->setEnabled(available);
     DBEdit32->setReadOnly(!available);
@@ -329,26 +333,19 @@ void TF_Nota_Entrada_Detalhe_Novo::exibePropriedadeRural(bool available) {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::verificaPropriedadeRural() {
-    if (clienteVinculado())
-        verificaPropriedadeCliente();
-    else
-        verificaPropriedadeFornecedor();
+    exibePropriedadeRural(partePossuiPropriedade(clienteVinculado()));
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::verificaPropriedadeFornecedor() {
-    auto q = abreConsulta(QStringLiteral("SELECT 1 FROM XELPA_VEN.V_PROPRIEDADE_RURAL P\n"
-                                         "  JOIN XELPA_MAT.FORNECEDOR F ON F.ID_ENTIDADE = P.ID_ENTIDADE\n"
-                                         " WHERE F.CODIGO_FORNECEDOR = :CODIGO LIMIT 1"),
-                          {{QStringLiteral("CODIGO"), campo("CODIGO_FORNECEDOR")}});
-    exibePropriedadeRural(!q->IsEmpty());
-}
-
-void TF_Nota_Entrada_Detalhe_Novo::verificaPropriedadeCliente() {
-    auto q = abreConsulta(QStringLiteral("SELECT 1 FROM XELPA_VEN.V_PROPRIEDADE_RURAL P\n"
-                                         "  JOIN XELPA_FIN.CLIENTE C ON C.ID_ENTIDADE = P.ID_ENTIDADE\n"
-                                         " WHERE C.CODIGO_CLIENTE = :CODIGO LIMIT 1"),
-                          {{QStringLiteral("CODIGO"), campo("CODIGO_CLIENTE")}});
-    exibePropriedadeRural(!q->IsEmpty());
+bool TF_Nota_Entrada_Detalhe_Novo::partePossuiPropriedade(bool cliente) {
+    auto q = abreConsulta(
+        cliente ? QStringLiteral("SELECT 1 FROM XELPA_VEN.V_PROPRIEDADE_RURAL P\n"
+                                 "  JOIN XELPA_FIN.CLIENTE C ON C.ID_ENTIDADE = P.ID_ENTIDADE\n"
+                                 " WHERE C.CODIGO_CLIENTE = :CODIGO LIMIT 1")
+                : QStringLiteral("SELECT 1 FROM XELPA_VEN.V_PROPRIEDADE_RURAL P\n"
+                                 "  JOIN XELPA_MAT.FORNECEDOR F ON F.ID_ENTIDADE = P.ID_ENTIDADE\n"
+                                 " WHERE F.CODIGO_FORNECEDOR = :CODIGO LIMIT 1"),
+        {{QStringLiteral("CODIGO"), campo(cliente ? "CODIGO_CLIENTE" : "CODIGO_FORNECEDOR")}});
+    return !q->IsEmpty();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_propriedadeClick() {

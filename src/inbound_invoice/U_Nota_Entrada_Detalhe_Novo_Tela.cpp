@@ -156,11 +156,15 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status) {
     // 8. Divergence, protocol and menu buttons.
     configuraBotoesSituacao();
 
-    // 9. The expense contract is chosen while the invoice is open.
+    // 9. The expense contract's buttons answer while the invoice is open; its fields stay read-only
+    //    until the contract and instalment area exists (nothing would check or use what is typed).
     const bool contrato = situacao() == QLatin1String("A") || situacao() == QLatin1String("D");
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{edtContrato, btnContrato, edtParcela, btnParcela, edtDataVencimento})
+    for (QWidget* w : std::initializer_list<QWidget*>{btnContrato, btnParcela})
         w->setEnabled(contrato);
+    for (QWidget* w : std::initializer_list<QWidget*>{edtContrato, edtParcela, edtDataVencimento}) {
+        w->setEnabled(false);
+        somenteLeitura(w, true);
+    }
 
     // 10. Generated tax rows are neither changed nor deleted by hand.
     if (Q_Outra_Tributacao->Active() && !Q_Outra_Tributacao->IsEmpty()) {
@@ -194,6 +198,9 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status) {
     // 12. The cattle-order buttons follow their group.
     btnAdicionaOc->setEnabled(groupOrdemCompraAnimais->isEnabled());
     btnExcluiOc->setEnabled(groupOrdemCompraAnimais->isEnabled());
+
+    // 13. The settlement rule of the returns.
+    configuraRegraFinanceira(status);
 
     // Making the header editable does not unlock the identifying fields of an invoice that has
     // items or payables.

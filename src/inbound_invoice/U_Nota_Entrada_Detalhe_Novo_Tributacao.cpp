@@ -229,8 +229,11 @@ void TF_Nota_Entrada_Detalhe_Novo::abreTributacao() {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_gera_tributacaoClick() {
-    const QVariant nota = db::IsNull(SequenceNotaEntradaImportacao) ? campo("SEQUENCIAL_NOTA_ENTRADA")
-                                                                    : SequenceNotaEntradaImportacao;
+    // The importer's key counts only while the importer saves its invoice; a key left from an
+    // earlier import never redirects the invoice on the screen.
+    const QVariant nota = NotaGeradaPorImportacao && !db::IsNull(SequenceNotaEntradaImportacao)
+                              ? SequenceNotaEntradaImportacao
+                              : campo("SEQUENCIAL_NOTA_ENTRADA");
     db::UnitOfWork::Run([&](db::UnitOfWork&) { regeneraTributacao(nota); });
     abreTributacao();
 }

@@ -459,6 +459,9 @@ QWidget* TF_Nota_Entrada_Novo::controleEditor(const char* nome) const {
 }
 
 void TF_Nota_Entrada_Novo::B_NovoClick() {
+    // A register switched off has no editor: its commands do nothing until it closes.
+    if (!F_Nota_Entrada_Detalhe_Novo)
+        return;
     exigeEmpresa();
     TF_Nota_Entrada_Detalhe_Novo& editor = *F_Nota_Entrada_Detalhe_Novo;
     // A new invoice chooses its company and dates.
@@ -474,6 +477,8 @@ void TF_Nota_Entrada_Novo::B_NovoClick() {
 }
 
 void TF_Nota_Entrada_Novo::B_AlteraClick() {
+    if (!F_Nota_Entrada_Detalhe_Novo)
+        return;
     TF_EntryGrid2::B_AlteraClick();
     if (!Q_Nota_Entrada->Active() || Q_Nota_Entrada->IsEmpty())
         return;
@@ -495,6 +500,8 @@ void TF_Nota_Entrada_Novo::B_AlteraClick() {
 }
 
 void TF_Nota_Entrada_Novo::B_ExcluiClick() {
+    if (!F_Nota_Entrada_Detalhe_Novo)
+        return;
     TF_EntryGrid2::B_ExcluiClick();
     if (!Q_Nota_Entrada->Active() || Q_Nota_Entrada->IsEmpty())
         return;

@@ -437,7 +437,9 @@ EstadoCabecalho TF_Nota_Entrada_Novo::estadoDoEditor() const {
     e.parte = ed.DBEdit1->text();
     e.legendaParte = ed.Label1->text();
     e.fechada = ed.b_conferir_nota->text() == QLatin1String("&Reabrir Nota");
-    e.chaveDigitada = ed.DBEdit_ChaveAcessoNFe->isEnabled();
+    // The key rule's decision, not the key edit's state: a locked screen (an invoice awaiting
+    // analysis, a pending approval) disables the edit while the key stays the invoice's.
+    e.chaveDigitada = ed.chaveDigitavel;
     e.naTela = ed.isVisible();
     e.planoContasUnificado = ed.plano_contas_unificado;
     e.contratoDespesa = ed.contrato_despesa;
@@ -467,6 +469,9 @@ void TF_Nota_Entrada_Novo::aplicaResultado(const ResultadoCabecalho& r) {
 }
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost() {
+    // The register switched off keeps no editor, and its records are not saved.
+    if (!F_Nota_Entrada_Detalhe_Novo)
+        throw core::Exception(QStringLiteral("A Nota de Entrada Unificada não está ativa."));
     FonteCabecalhoTela fonte(*this, *F_Nota_Entrada_Detalhe_Novo);
     PerguntadorTela tela;
     PerguntadorSemTela semTela;
@@ -490,14 +495,15 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterPost() {
     auto campo = [&q](const char* name) -> db::Field& {
         return q.FieldByName(QLatin1String(name));
     };
-    TF_Nota_Entrada_Detalhe_Novo& ed = *F_Nota_Entrada_Detalhe_Novo;
-    if (!campo("SEQUENCIAL_CATEGORIA_ENTRADA").IsNull()) {
-        HabilitaEdicaoCampo(ed.DBEdit28, false);
-        ed.b_categoria->setEnabled(false);
-    }
-    if (!campo("CODIGO_EMPRESA").IsNull()) {
-        HabilitaEdicaoCampo(ed.DBEdit5, false);
-        ed.b_empresa->setEnabled(false);
+    if (TF_Nota_Entrada_Detalhe_Novo* ed = F_Nota_Entrada_Detalhe_Novo) {
+        if (!campo("SEQUENCIAL_CATEGORIA_ENTRADA").IsNull()) {
+            HabilitaEdicaoCampo(ed->DBEdit28, false);
+            ed->b_categoria->setEnabled(false);
+        }
+        if (!campo("CODIGO_EMPRESA").IsNull()) {
+            HabilitaEdicaoCampo(ed->DBEdit5, false);
+            ed->b_empresa->setEnabled(false);
+        }
     }
     if (campo("DESCRICAO_SITUACAO").AsString() == QLatin1String("FECHADA") &&
         campo("IMPRIME_NOTA").AsInteger() == 0 && !campo("ID_BOLETIM_OCORRENCIA_DEV").IsNull()) {

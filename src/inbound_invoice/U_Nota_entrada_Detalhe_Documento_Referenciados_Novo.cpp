@@ -251,12 +251,13 @@ SELECT MODELO_DOCUMENTO_FISCAL, DESCRICAO_DOCUMENTO_FISCAL
     SetOnExit(DBEdit3, [this](QObject*) { DBEdit3Exit(); });
     SetOnExit(edtNumeroCTe, [this](QObject*) { edtNumeroCTeExit(); });
     // On an exit-note invoice a save leaves no row without an exit note (a manifest's row gave its
-    // place to the manifest's notes), in the save's transaction.
+    // place to the manifest's notes), in the save's transaction; the rows an importer wrote for
+    // documents it did not find ('I') stay until the user deletes them.
     OnCommit = [this](bool excluido) {
         if (!excluido && tipoDocumentos() == QLatin1String("NS"))
             ExecutaSql(QStringLiteral(
                            "DELETE FROM XELPA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = "
-                           ":NOTA AND NVL(NOTA_SAIDA_RELACIONADA, 0) = 0"),
+                           ":NOTA AND NVL(NOTA_SAIDA_RELACIONADA, 0) = 0 AND NVL(TIPO, ' ') <> 'I'"),
                        {{QStringLiteral("NOTA"), cabecalho("SEQUENCIAL_NOTA_ENTRADA")}});
     };
     ui::Connect(pc_Notas, &QTabWidget::currentChanged, this, [this] {
@@ -895,6 +896,15 @@ SELECT C.ID_CTE "CTE", C.NUMERO_DOCUMENTO "Número Documento", C.SERIE "Série",
                     {{QStringLiteral("ENTIDADE"), entidadeDaParte()},
                      {QStringLiteral("NOTA"), cabecalho("SEQUENCIAL_NOTA_ENTRADA")}},
                     1, 1, 1, [this] { edtNumeroCTeExit(); });
+}
+
+bool TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::cteDisponivel(const QVariant& id) const {
+    return !AbreConsulta(QStringLiteral("SELECT 1") + kCTes +
+                             QStringLiteral(" AND C.ID_CTE = CAST(:ID AS numeric)"),
+                         {{QStringLiteral("ENTIDADE"), entidadeDaParte()},
+                          {QStringLiteral("NOTA"), cabecalho("SEQUENCIAL_NOTA_ENTRADA")},
+                          {QStringLiteral("ID"), id}})
+                ->IsEmpty();
 }
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edtNumeroCTeExit() {

@@ -121,6 +121,9 @@ public:
     void DBEdit2Exit();
     void DBEdit3Exit();
     void edtNumeroCTeExit();
+    // The CT-e the tab may reference: in situation 'A', with the invoice's party in one of its roles
+    // and referenced by no other invoice.
+    bool cteDisponivel(const QVariant& id) const;
 
     void B_NovoClick() override;
 

@@ -10,6 +10,7 @@
 #include "platform/report/PrinterChoice.h"
 #include "platform/report/Render.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/LangDispatcher.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/DbFixture.h"
@@ -253,6 +254,34 @@ TEST_F(PrintFormTest, AnEmptyReportIsNotReportedAsExported) {
     dialogs.Expect(QStringLiteral("O relatório não tem páginas: nenhum arquivo foi gerado."));
     form.exportar_pdf(vazio, pasta.filePath(QStringLiteral("vazio.pdf")));
     EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("vazio.pdf"))));
+}
+
+// The dialog speaks the session's language: its caption, button texts and hints.
+TEST(PrintFormIdioma, CaptionsAndHintsFollowTheSessionLanguage) {
+    struct Caso {
+        int idioma;
+        QStringList esperado; // caption, then each button's text and hint
+    };
+    const Caso casos[] = {
+        {1,
+         {"Relatorio", "&Visualiza", "Exibir o relatório em vídeo", "&Imprime", "Imprimir o relatório",
+          "&Envia", "Enviar E-mail", "&Sair", "Fechar a janela"}},
+        {2,
+         {"Reporte", "&Ver", "Vea el informe en video", "&Imprime", "Imprimir el informe", "&Envia",
+          "Enviar correo", "&Salir", "Cierre la ventana"}},
+        {3,
+         {"Report", "&View", "View the report on video", "&Print", "Print the report", "&Send", "Send E-mail",
+          "E&xit", "Close the window"}},
+    };
+    for (const Caso& c : casos) {
+        ui::SetActiveLanguage(c.idioma);
+        TF_Print_Form5 form;
+        QStringList lido{form.windowTitle()};
+        for (QToolButton* b : {form.B_Visualiza, form.B_Imprime, form.B_Envia, form.B_Sair})
+            lido << b->text() << b->toolTip();
+        EXPECT_EQ(lido, c.esperado) << c.idioma;
+    }
+    ui::SetActiveLanguage(1);
 }
 
 } // namespace

@@ -55,6 +55,7 @@ struct Caso {
     // Only the editor refuses: without a screen the action goes on to `resultado`.
     bool soNaTela = false;
     const char* ressarcimento = nullptr; // VALOR_RESSARCIMENTO afterwards
+    bool livroFiscal = false;            // the invoice has its tax book afterwards
 };
 
 class FechamentoSemTelaTest : public ConferenciaTest {
@@ -110,7 +111,8 @@ SELECT concat_ws(E'\n',
   (SELECT 'manifestos ' || count(*) FROM xelpa_nfe.historico_manifesto
     WHERE chave_acesso = '4126' || lpad('%1', 40, '0')),
   (SELECT 'fila ' || string_agg(conteudo->>'operacao', ',') FROM xelpa_mat.integracao_saida WHERE chave = '%1'),
-  (SELECT 'workflow ' || count(*) FROM xelpa_mat.aprovacao_divergencia_workflow WHERE sequencial_nota_entrada = %1)))")
+  (SELECT 'workflow ' || count(*) FROM xelpa_mat.aprovacao_divergencia_workflow WHERE sequencial_nota_entrada = %1),
+  (SELECT 'livro ' || count(*) FROM xelpa_mat.tributacao_entrada WHERE sequencial_nota_entrada = %1)))")
                           .arg(nota));
     }
 
@@ -205,12 +207,16 @@ INSERT INTO xelpa_ven.produto (sequencial_produto, codigo_material)
 SELECT %1 * 10 + row_number() OVER (), codigo_material FROM xelpa_mat.item_entrada WHERE sequencial_nota_entrada = %1;
 INSERT INTO xelpa_pcp.inventario_produto SELECT 990001, sequencial_produto FROM xelpa_ven.produto
  WHERE sequencial_produto BETWEEN %1 * 10 AND %1 * 10 + 9)";
+    // An advance bound to the invoice by its own key, paid beyond the invoice's total by %4.
+    const char* const kRessarcimento =
+        "UPDATE xelpa_mat.parametro_materiais SET ressarcimento_automatico = '%3'";
     const char* const kAdiantamento = R"(
-INSERT INTO xelpa_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor, numero_titulo, origem,
-                                    valor, data_emissao, data_vencimento, codigo_indice)
-SELECT 990001, codigo_empresa, codigo_fornecedor, 'ADT', 'A', 500, data_emissao, date '2026-12-30', 1
-  FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = 8;
-UPDATE xelpa_mat.parametro_materiais SET ressarcimento_automatico = '%3')";
+INSERT INTO xelpa_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, codigo_fornecedor, sequencial_nota_entrada,
+                                    numero_titulo, origem, valor, valor_pago, data_emissao, data_vencimento,
+                                    codigo_indice)
+SELECT 980000 + %1, codigo_empresa, codigo_fornecedor, %1, 'ADT', 'A', valor_total + %4, valor_total + %4, data_emissao,
+       date '2026-12-30', 1
+  FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = %1)";
     const char* const kComposto = R"(
 INSERT INTO xelpa_mat.item_entrada_composto (sequencial_item_entrada, codigo_material, codigo_material_componente)
 SELECT min(sequencial_item_entrada), min(codigo_material), 8800000 + %1 FROM xelpa_mat.item_entrada
@@ -239,10 +245,16 @@ VALUES (%1, %1, %1, 'I', 'C'))";
     };
     const QString autorizada = com(kChave, "100|AUTORIZADA"), cancelada = com(kChave, "135|CANCELADA");
     const QString devolucaoAtiva = com(kDevolucao, "A"), devolucaoCancelada = com(kDevolucao, "C");
-    const QString ressarcimentoSim = com(kAdiantamento, "S"), ressarcimentoPergunta = com(kAdiantamento, "P");
+    const QString ressarcimentoSim = com(kRessarcimento, "S"),
+                  ressarcimentoPergunta = com(kRessarcimento, "P");
+    const QString alem =
+                      QString::fromUtf8(kAdiantamento).replace(QStringLiteral("%4"), QStringLiteral("500")),
+                  aquem =
+                      QString::fromUtf8(kAdiantamento).replace(QStringLiteral("%4"), QStringLiteral("-1"));
     const QByteArray a = autorizada.toUtf8(), c = cancelada.toUtf8(), da = devolucaoAtiva.toUtf8(),
                      dc = devolucaoCancelada.toUtf8(), rs = ressarcimentoSim.toUtf8(),
-                     rp = ressarcimentoPergunta.toUtf8(), n = nfe.toUtf8();
+                     rp = ressarcimentoPergunta.toUtf8(), n = nfe.toUtf8(), adiantamentoAlem = alem.toUtf8(),
+                     adiantamentoAquem = aquem.toUtf8();
     const Caso casos[] = {
         {"fecha", "A", "", kLotes, "", "F"},
         {"advertência", "A", "",
@@ -309,9 +321,18 @@ VALUES (%1, %1, %1, 'I', 'C'))";
          "cancelamento da "
          "aprovação para depois reabrir a nota!",
          "F"},
-        {"ressarcimento", "A", rs.constData(), "", "", "F", nullptr, false, "500.00"},
-        {"ressarcimento perguntado", "A", rp.constData(), "", "", "F",
+        // The refund is what the advances bound to the invoice give beyond its total.
+        {"ressarcimento", "A", rs.constData(), adiantamentoAlem.constData(), "", "F", nullptr, false,
+         "500.00"},
+        {"ressarcimento perguntado", "A", rp.constData(), adiantamentoAlem.constData(), "", "F",
          "Deseja gerar um ressarcimento neste valor?", false, "0.00"},
+        {"adiantamento aquém do total", "A", rp.constData(), adiantamentoAquem.constData(), "", "F", nullptr,
+         false, "0.00"},
+        // An imported invoice's tax book is generated again from its items, reopening as closing.
+        {"reabre importada", "F", "",
+         "UPDATE xelpa_mat.nota_entrada SET importada = 1 WHERE sequencial_nota_entrada = %1; "
+         "DELETE FROM xelpa_mat.tributacao_entrada WHERE sequencial_nota_entrada = %1",
+         "", "A", nullptr, false, nullptr, true},
         {"sem emissão", "A", "",
          "UPDATE xelpa_mat.nota_entrada SET data_emissao = NULL WHERE sequencial_nota_entrada = %1",
          "Data de Emissão deve ser preenchida! ", "F", nullptr, true},
@@ -337,6 +358,13 @@ VALUES (%1, %1, %1, 'I', 'C'))";
             if (caso.ressarcimento) {
                 EXPECT_EQ(Coluna(nota, "valor_ressarcimento"), QLatin1String(caso.ressarcimento));
             }
+            if (caso.livroFiscal) {
+                EXPECT_GT(Scalar(QStringLiteral("SELECT count(*) FROM xelpa_mat.tributacao_entrada WHERE "
+                                                "sequencial_nota_entrada = %1")
+                                     .arg(nota))
+                              .toInt(),
+                          0);
+            }
             fotos << FotoDaNota(nota);
         }
         if (!caso.soNaTela) {
@@ -346,7 +374,7 @@ VALUES (%1, %1, %1, 'I', 'C'))";
             "UPDATE xelpa.config_xelpa SET valida_situacao_ne_fechamento = NULL, aprovacao_pagamento = NULL, "
             "inicio_nova_dev_financeira = NULL;"
             "UPDATE xelpa_mat.parametro_materiais SET ressarcimento_automatico = 'N';"
-            "DELETE FROM xelpa_fin.titulo_pagar WHERE sequencial_titulo_pagar = 990001;"
+            "DELETE FROM xelpa_fin.titulo_pagar WHERE numero_titulo = 'ADT';"
             "DELETE FROM xelpa_fis.apuracao_icms; DELETE FROM xelpa_pcp.inventario_produto;"
             "DELETE FROM xelpa_pcp.inventario"));
     }
@@ -360,7 +388,7 @@ public:
     QVariant validaSituacao;
     QString respostaSefaz = QStringLiteral("100|AUTORIZADA");
     bool quebraPeso = false;
-    std::optional<SaldoAdiantamentos> adiantamentos;
+    std::optional<core::Decimal> adiantamentos;
     GruposCategoria grupos;
     bool boletim = false;
     QString ressarcimento = QStringLiteral("N");
@@ -376,15 +404,11 @@ public:
     }
     ApuracoesFechadas Apuracoes(const QVariant&) override { return {}; }
     TitulosDaNota Titulos(const QVariant&, const QVariant&) override { return {}; }
-    std::optional<SaldoAdiantamentos> Adiantamentos(const QVariant&, const QVariant&, const QVariant&,
-                                                    const QVariant&) override {
-        return adiantamentos;
-    }
+    std::optional<core::Decimal> AdiantamentosVinculados(const QVariant&) override { return adiantamentos; }
     DivergenciasNota Divergencias(const QVariant&) override { return {}; }
     bool DivergenciasRecepcaoFisica(const QVariant&) override { return false; }
     bool DivergenciasTratadas(const QVariant&) override { return false; }
     QString FormaBaixarDivergencia(const QVariant&) override { return QStringLiteral("0"); }
-    bool AtualizaCustoMedio(const QVariant&) override { return true; }
     bool PossuiItemComposto(const QVariant&) override { return false; }
     bool PossuiBoletim(const QVariant&) override { return boletim; }
     GruposCategoria Grupos(const QVariant&, const QVariant&) override { return grupos; }
@@ -492,22 +516,27 @@ TEST(FechamentoNotaRegras, TheTaxAuthorityReplyAndTheRefundQuestion) {
                                                   "fechada, pois encontra-se com a situação na sefaz de: !"));
         }
     }
-    // The refund the company asks about: Yes refunds the balance, No (always, without a screen)
-    // refunds nothing; an automatic refund asks nothing.
+    // The refund the company asks about: what the bound advances give beyond the invoice's total of
+    // 1,000.00. Yes refunds it, No (always, without a screen) refunds nothing; an automatic refund asks
+    // nothing; advances that do not exceed the total refund nothing and ask nothing.
     struct Caso {
         const char* parametro;
+        const char* adiantamentos;
         bool sim;
         const char* valor;
         bool pergunta;
     };
-    const Caso casos[] = {{"P", true, "234.5", true}, {"P", false, "0", true}, {"S", false, "234.5", false}};
+    const Caso casos[] = {{"P", "1234.5", true, "234.5", true},
+                          {"P", "1234.5", false, "0", true},
+                          {"S", "1234.5", false, "234.5", false},
+                          {"P", "1000", true, "0", false},
+                          {"S", "999.99", true, "0", false}};
     for (const Caso& c : casos) {
-        SCOPED_TRACE(testing::Message() << c.parametro << c.sim);
+        SCOPED_TRACE(testing::Message() << c.parametro << c.adiantamentos << c.sim);
         Cabecalho cab("A");
         FonteFixa fonte;
         fonte.ressarcimento = QLatin1String(c.parametro);
-        fonte.adiantamentos =
-            SaldoAdiantamentos{core::Decimal::FromString("1234.5"), core::Decimal::FromString("234.5")};
+        fonte.adiantamentos = core::Decimal::FromString(c.adiantamentos);
         PerguntaFixa pergunta(c.sim);
         FechamentoNota servico(cab.ds, fonte, pergunta);
         const PlanoFechamento plano = servico.Verifica(ContextoFechamentoSemTela(cab.ds, 77, fonte));

@@ -26,8 +26,10 @@ protected:
                 .toInt();
         const int categoria = NovaCategoria(11, flags);
         const int nota = Copia(modelo);
-        Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET sequencial_categoria_entrada = %1 WHERE "
-                           "sequencial_nota_entrada = %2")
+        // Typed by hand: a save of an imported invoice would recompute its items through their checks.
+        Sql(QStringLiteral(
+                "UPDATE xelpa_mat.nota_entrada SET sequencial_categoria_entrada = %1, importada = 0 "
+                "WHERE sequencial_nota_entrada = %2")
                 .arg(categoria)
                 .arg(nota));
         cliente = Scalar(QStringLiteral("SELECT codigo_cliente FROM xelpa_mat.nota_entrada WHERE "
@@ -163,9 +165,9 @@ TEST_F(BoletimTest, LinkingMovesTheReportIntoTheTotalsAndFlagsItWhenTheCategoryP
             EXPECT_EQ(editor->Q_BO->RecordCount(), 1);
             EXPECT_EQ(editor->Q_BO->FieldByName(QStringLiteral("TIPO_DEVOLUCAO")).AsString(),
                       QStringLiteral("Integral"));
-            // A flagged report leaves the search; one left unflagged is still offered.
-            const QString restantes = c.imprime == 0 ? QString::number(base + 2) : oferecidos;
-            EXPECT_EQ(Ordenados(Pesquisa5(editor->SpeedButton8, 0, QString::number(base + 2))), restantes);
+            // A linked report leaves the search, flagged or not.
+            EXPECT_EQ(Ordenados(Pesquisa5(editor->SpeedButton8, 0, QString::number(base + 2))),
+                      QString::number(base + 2));
             EXPECT_EQ(Cabecalho("TOTAL_PRODUTOS"), QStringLiteral("16.02"));
             EXPECT_EQ(editor->Q_BO->RecordCount(), 2);
             // Unlinking the second report takes its value off again.
@@ -211,6 +213,57 @@ TEST_F(BoletimTest, RefusalsLeaveTheReportsAndTheInvoiceAsTheyWere) {
     EXPECT_EQ(Totais(nota), antes);
 }
 
+// A report that a live invoice holds (its flag unset, as a category that prints the return note
+// leaves it) is not offered, and one linked by another invoice while the search was open is refused
+// with that invoice's number; a cancelled invoice's report is free again.
+TEST_F(BoletimTest, AReportHeldByAnotherLiveInvoiceIsNeitherOfferedNorLinked) {
+    const QString flags = QStringLiteral("solicitar_boletim_ocorrencia = 1, imprime_nota_devolucao = 1");
+    const int nota = NotaDevolucao(flags);
+    const int outra = NotaDevolucao(flags);
+    const int cancelada = NotaDevolucao(flags);
+    Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET situacao = 'C' WHERE sequencial_nota_entrada = %1")
+            .arg(cancelada));
+    const int base = nota * 10;
+    for (int i = 1; i <= 3; ++i)
+        Boletim(base + i, cliente, QStringLiteral("I"), 0, QStringLiteral("('KG', 1, 1, 5)"));
+    const auto liga = [&](int bo, int a) {
+        Sql(QStringLiteral("UPDATE xelpa_ven.boletim_ocorrencia_dev SET sequencial_nota_entrada = %1 WHERE "
+                           "id_boletim_ocorrencia_dev = %2")
+                .arg(a)
+                .arg(bo));
+    };
+    liga(base + 1, outra);
+    liga(base + 2, cancelada);
+    const QString antes = Totais(nota);
+    const QString numeroOutra = Scalar(
+        QStringLiteral("SELECT nota_entrada FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = %1")
+            .arg(outra));
+    Altera(nota, [&](QDialog&) {
+        QStringList oferecidos;
+        modals.Drive(QStringLiteral("F_PesquisaGlobal5"), [&](QDialog& d) {
+            db::Query& q = *static_cast<TF_PesquisaGlobal5&>(d).Query;
+            for (q.First(); !q.Eof(); q.Next())
+                oferecidos << q.Fields(0).AsString();
+            // Another session links report 3 meanwhile; the user chooses it.
+            liga(base + 3, outra);
+            q.First();
+            while (!q.Eof() && q.Fields(0).AsString() != QString::number(base + 3))
+                q.Next();
+            testsupport::Clica(d, QStringLiteral("B_OK"));
+        });
+        dialogs.Expect(QStringLiteral("Este B.O. já está cadastrado para a Nota Fiscal de Nº ") +
+                       numeroOutra +
+                       QStringLiteral(". Verifique esta Nota Fiscal ou selecione um novo B.O. !"));
+        editor->SpeedButton8->click();
+        EXPECT_EQ(Ordenados(oferecidos), QStringLiteral("%1,%2").arg(base + 2).arg(base + 3));
+        EXPECT_EQ(editor->Q_BO->RecordCount(), 0);
+        lista->Q_Nota_Entrada->Cancel();
+        editor->B_Sair->click();
+    });
+    EXPECT_EQ(Estado(base + 3), QStringLiteral("%1:0").arg(outra));
+    EXPECT_EQ(Totais(nota), antes);
+}
+
 TEST_F(BoletimTest, AReportOfACardPaidOrderIsSettledByRefundOnly) {
     Config(QStringLiteral("INICIO_NOVA_DEV_FINANCEIRA"), QStringLiteral("DATE '2000-01-01'"));
     const int nota = NotaDevolucao(QStringLiteral("solicitar_boletim_ocorrencia = 1"));
@@ -228,6 +281,22 @@ TEST_F(BoletimTest, AReportOfACardPaidOrderIsSettledByRefundOnly) {
         Pesquisa5(editor->SpeedButton8, 0, QString::number(base + 1));
         EXPECT_EQ(Cabecalho("REGRA_FINANCEIRA_DEVOLUCAO"), QStringLiteral("R"));
         EXPECT_FALSE(editor->cxDB_RegraFinanceira->isEnabled());
+        lista->Q_Nota_Entrada->Cancel();
+        editor->B_Sair->click();
+    });
+    // Shown again, the invoice keeps the rule locked; the next invoice, of an order paid otherwise,
+    // has it free.
+    Altera(nota, [&](QDialog& f) {
+        f.showNormal();
+        EXPECT_FALSE(editor->cxDB_RegraFinanceira->isEnabled());
+        lista->Q_Nota_Entrada->Cancel();
+        editor->B_Sair->click();
+    });
+    const int outra = NotaDevolucao(QStringLiteral("solicitar_boletim_ocorrencia = 1"));
+    Altera(outra, [&](QDialog& f) {
+        f.showNormal();
+        ASSERT_TRUE(editor->GRB_RegraFinanceira->isVisible());
+        EXPECT_TRUE(editor->cxDB_RegraFinanceira->isEnabled());
         lista->Q_Nota_Entrada->Cancel();
         editor->B_Sair->click();
     });

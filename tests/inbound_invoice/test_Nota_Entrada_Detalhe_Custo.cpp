@@ -281,6 +281,33 @@ TEST_F(CustoTest, RowsFromTheItemsAndUsersWithoutTheRightCannotBeChanged) {
          "Vistados !",
          "Usuário não possui permissão para excluir a Distribuição Financeira de Títulos Aprovados ou "
          "Vistados !"},
+        // Every payable of the invoice counts, whichever row the payables list is on.
+        {"approved payable after an open one",
+         "UPDATE xelpa.config_xelpa SET aprovacao_pagamento = 1;"
+         "UPDATE xelpa_rh.funcionario SET alterar_distribuicao = 0 WHERE codigo_funcionario = 77;"
+         "INSERT INTO xelpa_fin.titulo_pagar (sequencial_titulo_pagar, sequencial_nota_entrada, valor, "
+         "situacao_aprovacao, origem, data_vencimento) VALUES (nextval('xelpa_fin.sq_titulo_pagar'), %1, "
+         "100, "
+         "'P', 'M', DATE '2026-01-01'), (nextval('xelpa_fin.sq_titulo_pagar'), %1, 100, 'V', 'M', DATE "
+         "'2026-02-01')",
+         "M",
+         "Usuário não possui permissão para alterar a Distribuição Financeira de Títulos Aprovados ou "
+         "Vistados !",
+         "Usuário não possui permissão para excluir a Distribuição Financeira de Títulos Aprovados ou "
+         "Vistados !"},
+        {"approved payable bound to the invoice",
+         "UPDATE xelpa.config_xelpa SET aprovacao_pagamento = 1;"
+         "UPDATE xelpa_rh.funcionario SET alterar_distribuicao = 0 WHERE codigo_funcionario = 77;"
+         "INSERT INTO xelpa_fin.titulo_pagar (sequencial_titulo_pagar, numero_titulo, valor, "
+         "situacao_aprovacao, origem) VALUES (nextval('xelpa_fin.sq_titulo_pagar'), 'VN%1', 100, 'A', 'A');"
+         "INSERT INTO xelpa_mat.vencimentos_nota (sequencial_nota_entrada, sequencial_titulo_pagar, "
+         "valor_pago) "
+         "SELECT %1, sequencial_titulo_pagar, 100 FROM xelpa_fin.titulo_pagar WHERE numero_titulo = 'VN%1'",
+         "M",
+         "Usuário não possui permissão para alterar a Distribuição Financeira de Títulos Aprovados ou "
+         "Vistados !",
+         "Usuário não possui permissão para excluir a Distribuição Financeira de Títulos Aprovados ou "
+         "Vistados !"},
         {"a forecast payable never blocks",
          "UPDATE xelpa.config_xelpa SET aprovacao_pagamento = 1;"
          "UPDATE xelpa_rh.funcionario SET alterar_distribuicao = 0 WHERE codigo_funcionario = 77;"
@@ -313,16 +340,19 @@ TEST_F(CustoTest, RowsFromTheItemsAndUsersWithoutTheRightCannotBeChanged) {
             editor->b_ExcluiCusto->click();
         });
         EXPECT_EQ(Linhas(), QStringLiteral("501:61:7501:40.00:%1").arg(QLatin1String(c.origem)));
-        Roteiro(QStringLiteral(
-                    "UPDATE xelpa.config_xelpa SET aprovacao_pagamento = 0;"
-                    "DELETE FROM xelpa_fin.titulo_pagar WHERE sequencial_nota_entrada = %1;"
-                    "DELETE FROM xelpa_mat.objeto_custo_item_entrada WHERE id_objeto_custo_item_entrada = 1;"
-                    "INSERT INTO xelpa_rh.funcionario (codigo_funcionario, username, "
-                    "permite_excluir_distrib_fin, "
-                    "alterar_distribuicao) VALUES (77, upper(session_user), 1, 1) ON CONFLICT "
-                    "(codigo_funcionario) DO UPDATE "
-                    "SET alterar_distribuicao = 1")
-                    .arg(nota));
+        Roteiro(
+            QStringLiteral(
+                "UPDATE xelpa.config_xelpa SET aprovacao_pagamento = 0;"
+                "DELETE FROM xelpa_mat.vencimentos_nota WHERE sequencial_nota_entrada = %1;"
+                "DELETE FROM xelpa_fin.titulo_pagar WHERE sequencial_nota_entrada = %1 OR numero_titulo = "
+                "'VN%1';"
+                "DELETE FROM xelpa_mat.objeto_custo_item_entrada WHERE id_objeto_custo_item_entrada = 1;"
+                "INSERT INTO xelpa_rh.funcionario (codigo_funcionario, username, "
+                "permite_excluir_distrib_fin, "
+                "alterar_distribuicao) VALUES (77, upper(session_user), 1, 1) ON CONFLICT "
+                "(codigo_funcionario) DO UPDATE "
+                "SET alterar_distribuicao = 1")
+                .arg(nota));
     }
 }
 

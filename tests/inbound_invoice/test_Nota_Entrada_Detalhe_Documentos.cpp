@@ -259,6 +259,18 @@ TEST_F(SaidasTest, AManifestBecomesOneRowPerAvailableExitNoteAndTransshipmentsTa
     EXPECT_EQ(Linhas(nota), QStringLiteral("S/801/9001 S/802/9001 S/803/9001"));
 }
 
+// The rows an importer wrote for documents it did not find stay when an exit-note row is saved.
+TEST_F(SaidasTest, SavingAnExitNoteRowKeepsTheImportersRows) {
+    const int nota = Nota("NS");
+    Saidas();
+    Linha(nota, QStringLiteral("tipo, modelo, numero_documento"), QStringLiteral("'I', 'NF', '123'"));
+    Adiciona(nota, [&](Dialogo& dlg, db::DataSet& q) {
+        Campo(q, "SEQUENCIAL_ROMANEIO", 9001);
+        dlg.B_Grava->click();
+    });
+    EXPECT_EQ(Linhas(nota), QStringLiteral("S/801/9001 S/802/9001 S/803/9001 I"));
+}
+
 TEST_F(SaidasTest, AnExitNumberSharedByTwoNotesAsksForTheSearch) {
     const int nota = Nota("NS");
     Saidas();
@@ -354,13 +366,26 @@ TEST_F(DocumentosTest, ACattleReceptionOfEverySupplierReadsAll) {
     EXPECT_EQ(Linhas(nota), QString());
 }
 
+// A CT-e row names a CT-e the tab may reference: none typed, or an id that matches none, is refused
+// and nothing is stored.
 TEST_F(DocumentosTest, ACteRowNeedsItsCte) {
     const int nota = Nota("CT");
-    Adiciona(nota, [&](Dialogo& dlg, db::DataSet&) {
-        EXPECT_EQ(dlg.pc_Notas->ActivePage(), dlg.TabCTe);
-        Recusa(dlg, QStringLiteral("Operação não permitida! CTe não informado!"));
-    });
-    EXPECT_EQ(Linhas(nota), QString());
+    const std::pair<QVariant, const char*> casos[] = {
+        {QVariant(), "Operação não permitida! CTe não informado!"},
+        {QVariant(987654321), "Operação não permitida! CTe não encontrado!"},
+    };
+    for (const auto& [id, mensagem] : casos) {
+        SCOPED_TRACE(mensagem);
+        Adiciona(nota, [&](Dialogo& dlg, db::DataSet& q) {
+            EXPECT_EQ(dlg.pc_Notas->ActivePage(), dlg.TabCTe);
+            if (id.isValid()) {
+                Campo(q, "ID_CTE", id);
+                dlg.edtNumeroCTeExit();
+            }
+            Recusa(dlg, QString::fromUtf8(mensagem));
+        });
+        EXPECT_EQ(Linhas(nota), QString());
+    }
 }
 
 TEST_F(DocumentosTest, TheKindLocksOnceDocumentsExistAndOnlyEntryNotesTakeManualShares) {

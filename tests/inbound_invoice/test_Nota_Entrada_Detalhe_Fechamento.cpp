@@ -204,6 +204,67 @@ TEST_F(FechamentoTest, TheConfirmationManifestIsRequestedOnceAfterASuccessfulClo
     EXPECT_EQ(Scalar(manifestos), QStringLiteral("1"));
 }
 
+// The manifest is requested after the close committed: when the request fails the clerk is told,
+// and the screen shows the closed invoice (its reopen button, its header in edit).
+TEST_F(FechamentoTest, AFailedManifestRequestLeavesTheScreenOfTheClosedInvoice) {
+    const int nota = NovaNota(QStringLiteral("A"));
+    NotaEletronica(nota, QStringLiteral("41260000000000000000000000000000000000000043"));
+    Comandos(QStringLiteral(R"(
+CREATE FUNCTION public.recusa_manifesto() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  RAISE EXCEPTION 'Serviço de manifesto fora do ar';
+END $$;
+CREATE TRIGGER recusa_manifesto BEFORE INSERT ON xelpa_nfe.historico_manifesto FOR EACH ROW
+  EXECUTE FUNCTION public.recusa_manifesto())"));
+    Altera(nota, [&] {
+        dialogs.ExpectContaining(QStringLiteral("Serviço de manifesto fora do ar"));
+        Clica();
+        EXPECT_EQ(editor->b_conferir_nota->text(), QStringLiteral("&Reabrir Nota"));
+        EXPECT_FALSE(editor->b_baixar->isEnabled());
+        EXPECT_EQ(editor->MainTable->State(), db::DataSetState::Edit);
+        EXPECT_EQ(editor->MainTable->FieldByName(QStringLiteral("SITUACAO")).AsString(), QStringLiteral("F"));
+        Sai();
+    });
+    EXPECT_EQ(Coluna(nota, "situacao"), QStringLiteral("F"));
+}
+
+// Closing an imported invoice recomputes its items' unit costs, each item posted through its checks
+// with the editor's report flag off (the category's own flag asks for reports); an item that its
+// checks refuse leaves the invoice with warnings.
+TEST_F(FechamentoTest, ClosingAnImportedInvoiceRecomputesItsItemsAndARefusedItemLeavesWarnings) {
+    const int categoria = NovaCategoria(
+        8, QStringLiteral("solicitar_boletim_ocorrencia = 1, objeto_custo_item_nota_entrada = 0"));
+    struct Caso {
+        const char* nome;
+        bool estoqueAtivo;
+        const char* situacao;
+    };
+    for (const Caso& c : {Caso{"items pass", true, "F"}, Caso{"warehouse switched off", false, "V"}}) {
+        SCOPED_TRACE(c.nome);
+        const int nota = NovaNota(QStringLiteral("A"));
+        Comandos(
+            QStringLiteral(
+                "UPDATE xelpa_mat.nota_entrada SET importada = 1, sequencial_categoria_entrada = %2 "
+                "WHERE sequencial_nota_entrada = %1;"
+                "UPDATE xelpa_mat.item_entrada SET aplicacao_direta = 0 WHERE sequencial_nota_entrada = %1;"
+                "INSERT INTO xelpa_mat.estoque (codigo_almoxarifado, codigo_material, ativo) "
+                "SELECT DISTINCT codigo_almoxarifado, codigo_material, %3 FROM xelpa_mat.item_entrada "
+                "WHERE sequencial_nota_entrada = %1 ON CONFLICT (codigo_almoxarifado, codigo_material) "
+                "DO UPDATE SET ativo = %3")
+                .arg(nota)
+                .arg(categoria)
+                .arg(c.estoqueAtivo ? 1 : 0));
+        Altera(nota, [&] {
+            const bool avisos = QByteArray(c.situacao) == "V";
+            if (avisos)
+                dialogs.ExpectContaining(QStringLiteral("moxarifado"));
+            Clica(avisos);
+            Sai();
+        });
+        EXPECT_EQ(Coluna(nota, "situacao"), QLatin1String(c.situacao));
+    }
+}
+
 // A linked return invoice: cancelled, it lets the reopen go on and the invoice counts as typed.
 TEST_F(FechamentoTest, ALinkedReturnInvoiceBlocksTheReopenUnlessCancelled) {
     for (const char* retorno : {"C", "A"}) {

@@ -117,6 +117,26 @@ TEST_F(TributacaoTest, ProcessingKeepsManualRowsAndTheButtonNeedsACfop) {
     EXPECT_EQ(Linhas(nota, QStringLiteral("origem = 'A'")), 4);
 }
 
+// A key left from an earlier import does not redirect "Processar": the invoice on the screen is
+// processed, the other one is not touched.
+TEST_F(TributacaoTest, ProcessingWorksOnTheShownInvoiceWhateverImportKeyWasLeft) {
+    const int nota = Copia(4);
+    const int importada = Copia(4);
+    editor->SequenceNotaEntradaImportacao = importada;
+    Altera(nota, [&](QDialog&) {
+        editor->PageControl1->SetActivePage(editor->TabSheetImpostos);
+        Sql(QStringLiteral("DELETE FROM xelpa_mat.tributacao_entrada WHERE sequencial_nota_entrada = %1")
+                .arg(nota));
+        editor->Edit1->setCurrentText(QStringLiteral("2101"));
+        ASSERT_TRUE(editor->b_gera_tributacao->isEnabled());
+        editor->b_gera_tributacao->click();
+        editor->B_Sair->click();
+    });
+    editor->SequenceNotaEntradaImportacao = QVariant();
+    EXPECT_EQ(Linhas(nota, QStringLiteral("origem = 'A'")), 4);
+    EXPECT_EQ(Linhas(importada, QStringLiteral("origem = 'A'")), 0);
+}
+
 TEST_F(TributacaoTest, AManualRowTakesExemptOrOtherAmountsWithTheConfiguredObservation) {
     const int nota = Copia(4);
     Sql(QStringLiteral(

@@ -58,6 +58,12 @@ TEST_F(ListaTest, TheUnifiedScreenSwitchOnlyAZeroTurnsTheRegisterOff) {
         EXPECT_EQ(form->Q_Nota_Entrada->Active(), c.ativa) << "the show logic runs only when enabled";
         EXPECT_EQ(SuprimentoDaSessao(), c.ativa ? QStringLiteral("1") : QStringLiteral("0"));
         EXPECT_EQ(F_Nota_Entrada_Detalhe_Novo != nullptr, c.ativa);
+        if (!c.ativa) {
+            // Its commands do nothing (there is no editor to open) until it closes.
+            form->B_NovoClick();
+            form->B_AlteraClick();
+            form->B_ExcluiClick();
+        }
         form.reset();
         EXPECT_EQ(SuprimentoDaSessao(), QStringLiteral("0"));
     }

@@ -62,6 +62,7 @@ protected:
     void NovaNotaPropria(int categoria, const char* especie = "NFe") {
         q->Insert();
         editor->DBEdit_ChaveAcessoNFe->setEnabled(false);
+        editor->chaveDigitavel = false;
         const bool devolucao = categoria == 12;
         // The party edit shows the client of a return, as the category exit binds it.
         editor->HabilitaFornecedorOuCliente(devolucao ? 1 : 0);
@@ -308,6 +309,7 @@ TEST_F(RegistroTest, ACancelledOwnNfeCancelsTheInvoice) {
     Posiciona(*form, 13);
     editor->DBEdit1->setText(F("CODIGO_FORNECEDOR").AsString());
     editor->DBEdit_ChaveAcessoNFe->setEnabled(false);
+    editor->chaveDigitavel = false;
     q->Edit();
     F("SITUACAO").SetAsString(QStringLiteral("F"));
     Grava();

@@ -154,6 +154,7 @@ protected:
         ed.b_conferir_nota->setText(e.fechada ? QStringLiteral("&Reabrir Nota")
                                               : QStringLiteral("&Fechar Nota"));
         ed.DBEdit_ChaveAcessoNFe->setEnabled(e.chaveDigitada);
+        ed.chaveDigitavel = e.chaveDigitada;
         ed.plano_contas_unificado = e.planoContasUnificado;
         ed.contrato_despesa = e.contratoDespesa;
         ed.valida_ordem_compra_animais = e.validaOrdemCompraAnimais;
