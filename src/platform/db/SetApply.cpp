@@ -27,6 +27,7 @@ Scanned scan(const QString& sql) {
     Scanned s;
     int depth = 0;
     int words = 0;
+    QString previous; // the word before, upper case
     const qsizetype n = sql.size();
     for (qsizetype i = 0; i < n && !s.refused;) {
         const QChar c = sql[i];
@@ -72,11 +73,14 @@ Scanned scan(const QString& sql) {
                 s.refused = true;
             if (s.first.isEmpty())
                 s.first = word;
-            // "DELETE FROM" names the table; any other FROM is refused.
+            // "DELETE FROM" names the table and "IS NOT DISTINCT FROM" compares (the row guard's
+            // comparisons); any other FROM is refused.
             const bool deleteFrom =
                 ++words == 2 && s.first == QLatin1String("DELETE") && word == QLatin1String("FROM");
-            if (refusedWords.contains(word) && !deleteFrom)
+            const bool distinctFrom = word == QLatin1String("FROM") && previous == QLatin1String("DISTINCT");
+            if (refusedWords.contains(word) && !deleteFrom && !distinctFrom)
                 s.refused = true;
+            previous = word;
             if (depth == 0 && word == QLatin1String("WHERE")) {
                 s.where = s.text.size();
                 ++s.whereCount;
