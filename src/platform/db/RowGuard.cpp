@@ -1,5 +1,7 @@
 #include "platform/db/RowGuard.h"
 
+#include "platform/db/SetApply.h"
+
 #include <QRegularExpression>
 #include <vector>
 
@@ -52,24 +54,13 @@ Shape shapeOf(const QString& sql) {
         const QChar c = sql[i];
         if (c == QLatin1Char('\\') || c == QLatin1Char(';')) {
             s.plain = false;
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            qsizetype j = i + 1;
-            while (j < end && !(sql[j] == c && (j + 1 >= end || sql[j + 1] != c)))
-                j += (sql[j] == c) ? 2 : 1;
-            if (j >= end)
+        } else if (const std::optional<Skipped> skip = SkipQuotedOrComment(sql, i, end)) {
+            if (!skip->closed)
                 s.plain = false;
-            i = j + 1;
-            continue;
-        } else if (sql.mid(i, 2) == QLatin1String("--") || sql.mid(i, 2) == QLatin1String("/*")) {
-            const bool line = sql[i + 1] == QLatin1Char('-');
-            const qsizetype stop =
-                line ? sql.indexOf(QLatin1Char('\n'), i) : sql.indexOf(QLatin1String("*/"), i + 2);
-            if (stop < 0 && !line)
-                s.plain = false;
-            const qsizetype next = stop < 0 ? end : stop + (line ? 1 : 2);
-            for (qsizetype k = i; k < next; ++k)
-                s.clean[k] = QLatin1Char(' ');
-            i = next;
+            if (skip->comment)
+                for (qsizetype k = i; k < skip->next; ++k)
+                    s.clean[k] = QLatin1Char(' ');
+            i = skip->next;
             continue;
         } else if (c == QLatin1Char('$') && (i + 1 >= end || !sql[i + 1].isDigit())) {
             s.plain = false; // a dollar-quoted text
