@@ -1,6 +1,7 @@
 // New, save and close of the editor, and the save hook that queues the stock reclassification of
 // a closed or reopened invoice.
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "platform/db/Questions.h"
 
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/FechamentoNota.h"
@@ -71,29 +72,33 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick() {
     if (editavel && DBEdit1->isEnabled())
         DBEdit1->setFocus(Qt::OtherFocusReason);
     // One unit of work: the divergence check, the close and the save. A refusal anywhere undoes
-    // all of it and leaves the screen as the user left it.
-    db::UnitOfWork acao(cabecalho());
-    Verifica_Divergencia();
-    if (!fechadaOuCancelada(situacao()) && db::IsNull(campo("DATA_BAIXA_DIVERGENCIA")) &&
-        b_conferir_nota->isEnabled())
-        FecharNota();
-    // Only an invoice that existed when the editor was shown can have its number changed.
-    const bool numeroMudou = editavel && auxT == 1 && campo("NOTA_ENTRADA").toDouble() != numero_antigo;
-    const QString numeroNovo = campo("NOTA_ENTRADA").toString();
-    Grava();
-    // The audit line is written once the change is saved, so a refused save leaves none.
-    if (numeroMudou) {
-        const QString linha = QStringLiteral("(Alteração) Numero Antigo da Nota: ") +
-                              QString::number(numero_antigo, 'f', 0) +
-                              QStringLiteral(" - Numero Novo da Nota: ") + numeroNovo +
-                              QStringLiteral(" - Usuário: ") + UsuarioAtual() + QStringLiteral(" - Data: ") +
-                              DataHoraServidor().date().toString(QStringLiteral("dd/MM/yyyy"));
-        GravaLogAuditoria(linha, QStringLiteral("update"), QStringLiteral("F_Nota_Entrada_Detalhe"));
-        const double antigo = numero_antigo;
-        acao.OnRollback([this, antigo] { numero_antigo = antigo; });
-        numero_antigo = numeroNovo.toDouble();
-    }
-    acao.Commit();
+    // all of it and leaves the screen as the user left it. A question of the header's rules undoes
+    // it too, is asked, and the save runs again with the answer: nothing waits for the user while
+    // the save holds the invoice's rows.
+    db::RunAsking([&] {
+        db::UnitOfWork acao(cabecalho());
+        Verifica_Divergencia();
+        if (!fechadaOuCancelada(situacao()) && db::IsNull(campo("DATA_BAIXA_DIVERGENCIA")) &&
+            b_conferir_nota->isEnabled())
+            FecharNota();
+        // Only an invoice that existed when the editor was shown can have its number changed.
+        const bool numeroMudou = editavel && auxT == 1 && campo("NOTA_ENTRADA").toDouble() != numero_antigo;
+        const QString numeroNovo = campo("NOTA_ENTRADA").toString();
+        Grava();
+        // The audit line is written once the change is saved, so a refused save leaves none.
+        if (numeroMudou) {
+            const QString linha =
+                QStringLiteral("(Alteração) Numero Antigo da Nota: ") +
+                QString::number(numero_antigo, 'f', 0) + QStringLiteral(" - Numero Novo da Nota: ") +
+                numeroNovo + QStringLiteral(" - Usuário: ") + UsuarioAtual() + QStringLiteral(" - Data: ") +
+                DataHoraServidor().date().toString(QStringLiteral("dd/MM/yyyy"));
+            GravaLogAuditoria(linha, QStringLiteral("update"), QStringLiteral("F_Nota_Entrada_Detalhe"));
+            const double antigo = numero_antigo;
+            acao.OnRollback([this, antigo] { numero_antigo = antigo; });
+            numero_antigo = numeroNovo.toDouble();
+        }
+        acao.Commit();
+    });
     close();
 }
 

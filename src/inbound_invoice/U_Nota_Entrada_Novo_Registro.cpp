@@ -13,6 +13,8 @@
 #include "platform/core/Exception.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
+#include "platform/db/Questions.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -400,13 +402,25 @@ private:
     TF_Nota_Entrada_Detalhe_Novo& m_editor;
 };
 
-// The user answers the rules' questions and sees their warnings.
+// The user answers the rules' questions and sees their warnings. Never while the save holds its
+// rows: a question asked then undoes the save, is asked, and the save runs again with the answer
+// (db::Ask); a warning shows once the save committed.
 class PerguntadorTela : public Perguntador {
 public:
     bool Pergunta(const QString& texto, ui::MsgDlgType tipo) override {
-        return ui::MessageDlg(texto, tipo, ui::mbYesNo) == ui::mrYes;
+        return db::Ask(texto,
+                       [texto, tipo] { return ui::MessageDlg(texto, tipo, ui::mbYesNo) == ui::mrYes; });
     }
-    void Avisa(const QString& texto, ui::MsgDlgType tipo) override { ui::MessageDlg(texto, tipo, ui::mbOK); }
+    void Avisa(const QString& texto, ui::MsgDlgType tipo) override {
+        const auto mostra = [texto, tipo] {
+            ui::MessageDlg(texto, tipo, ui::mbOK);
+        };
+        db::Connection* c = db::Connection::Default();
+        if (db::UnitOfWork* unit = c ? db::UnitOfWork::Current(*c) : nullptr)
+            unit->AfterCommit(mostra);
+        else
+            mostra();
+    }
 };
 
 // A refusal of the header: the message as its rule shows it, then the silent abort. In a Multi

@@ -43,7 +43,16 @@ using PrintExportFn = void (*)(QObject* owner, QObject* printer, double sequenci
 inline constexpr const char* kPrintExports[] = {XELPA_PRINT_EXPORTS(XELPA_PRINT_EXPORT_NAME)};
 #undef XELPA_PRINT_EXPORT_NAME
 
+// DBSetReconnect(reconnect, context): how the module gets a session again after it was lost. When
+// the user asks to reconnect, the module calls reconnect(context) on the GUI thread; the host opens
+// its session again as at login (PQreset of its handle, or a new handle, with the session rows
+// written) and returns the handle, which the module attaches to without closing it; null when it
+// could not. Called once after DBSync; a null `reconnect` takes the reconnection away.
+using ReconnectFn = pg_conn* (*)(void* context);
+using DBSetReconnectFn = void (*)(ReconnectFn reconnect, void* context);
+
 inline constexpr const char* kDBSync = "DBSync";
+inline constexpr const char* kDBSetReconnect = "DBSetReconnect";
 inline constexpr const char* kExNotaEntradaNovo = "Ex_F_Nota_Entrada_Novo";
 inline constexpr const char* kLibExit = "LibExit";
 inline constexpr const char* kModuleFile = "libxelpa_nota_entrada.so";

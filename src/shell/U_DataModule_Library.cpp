@@ -3,6 +3,7 @@
 #include "platform/db/Query.h"
 #include "platform/os/Settings.h"
 #include "platform/ui/Localizer.h"
+#include "shell/Reconexao.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -137,6 +138,7 @@ void TDataModule_Library::Database1AfterConnect(db::Connection& database) {
     if (!ok)
         empresa = 1;
     defineEmpresa(database, empresa);
+    PreparaSessao(database);
 }
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa) {

@@ -3,6 +3,8 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/Reconexao.h"
+#include "shell/U_DataModule_Library.h"
 #include "shell/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include "ui_U_Erro.h"
@@ -14,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QToolButton>
+#include <libpq-fe.h>
 
 namespace shell {
 
@@ -67,6 +70,15 @@ void TF_Erro::Copiarinformaestcnicas1Click() {
 }
 
 void TF_Erro::Translate(QObject*, const std::exception& e) {
+    // A lost session is said once, in the system's words, with the way back (Reconexao.h); the
+    // error lookup below would only fail on it again.
+    const auto* erroBanco = dynamic_cast<const db::DatabaseError*>(&e);
+    if ((erroBanco && erroBanco->SqlState().startsWith(QLatin1String("08"))) ||
+        (DataModule_Library && DataModule_Library->Database1->Handle() &&
+         PQstatus(DataModule_Library->Database1->Handle()) == CONNECTION_BAD)) {
+        AvisaConexaoPerdida();
+        return;
+    }
     const QString text = dynamic_cast<const core::Exception*>(&e)
                              ? static_cast<const core::Exception&>(e).Message()
                              : QString::fromUtf8(e.what());

@@ -10,6 +10,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/LangDispatcher.h"
 #include "platform/ui/ModalRunner.h"
+#include "shell/Reconexao.h"
 #include "shell/U_DataModule_Library.h"
 #include "shell/U_Erro.h"
 
@@ -59,12 +60,7 @@ void DBSync(pg_conn* handle) {
     });
     db::Connection* database = DataModule_Library->Database1;
     database->CloseDataSets();
-    database->Detach();
-    database->Attach(handle);
-    const QStringList lines = xelpa::CarregaParametrosSessao();
-    database->Detach();
-    database->Params() = lines;
-    database->Attach(handle);
+    LigaSessao(*database, handle);
     bool ok = false;
     const int language = database->ParamValue(QStringLiteral("LANGUAGE")).toInt(&ok);
     ui::SetActiveLanguage(ok ? language : 1);
@@ -128,6 +124,7 @@ void LibExit() {
     // outlive the host's application object.
     delete std::exchange(xelpa::F_PesquisaGlobal5Report, nullptr);
     ui::SetExceptionHandler({});
+    DefineReconector({});
     g_started = false;
 }
 

@@ -176,6 +176,9 @@ TEST_F(RegistroTest, TheInsertWritesEveryColumnAndTheUpdateKeepsADocumentsKey) {
         Sql(QStringLiteral(
                 "UPDATE xelpa_mat.nota_entrada SET importada = %1 WHERE sequencial_nota_entrada = 1")
                 .arg(importada));
+        // Read again: a save over the row as read before that change is refused as a lost update.
+        Posiciona(*form, 1);
+        editor->DBEdit1->setText(F("CODIGO_FORNECEDOR").AsString());
         q->Edit();
         F("CHAVE_ACESSO_NFE").SetAsString(outra);
         dialogs.ExpectAny();

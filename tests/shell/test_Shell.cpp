@@ -3,12 +3,14 @@
 #include "framework/U_PesquisaGlobal5.h"
 #include "framework/U_PesquisaGlobal5Report.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/LangDispatcher.h"
 #include "platform/ui/Localizer.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "shell/Reconexao.h"
 #include "shell/U_DataModule_Library.h"
 #include "shell/U_Erro.h"
 #include "shell/U_ProcessarContabilizacaoInconsistencia.h"
@@ -311,3 +313,135 @@ TEST(Localizer, TakesTheSecondLanguageOfTheFileOrTheLast) {
 }
 
 } // namespace
+
+namespace {
+
+// The host's side of a reconnection: its handle reset with the parameters of its login, the
+// session rows written again, as the host does at login.
+PGconn* reconectaHost(void* context) {
+    auto* host = static_cast<PGconn*>(context);
+    PQreset(host);
+    if (PQstatus(host) != CONNECTION_OK)
+        return nullptr;
+    PQclear(PQexec(host, "insert into xelpa.xelpa_session (name, c_value, n_value) values "
+                         "('*BDE*DEFAULT COMPANY', '1', 1), ('*BDE*LANGUAGE', '1', 2)"));
+    return host;
+}
+
+} // namespace
+
+// Two sessions on one row: one that holds the row's lock and one that must not wait for ever; and
+// a session killed in the middle of an edit, then reconnected through the host's parameters.
+class ShellSessionTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        if (IsSkipped())
+            return;
+        hostSql("DROP TABLE IF EXISTS tst_sessao");
+        hostSql("CREATE TABLE tst_sessao (id integer primary key, nome varchar(40))");
+        hostSql("INSERT INTO tst_sessao VALUES (1, 'um'), (2, 'dois')");
+        other = PQconnectdb(testsupport::TestConnInfo().toUtf8().constData());
+        ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+        shell::DBSync(host);
+        lista = std::make_unique<db::Query>();
+        lista->SQL().Add("select id, nome from tst_sessao order by id");
+        upd = std::make_unique<db::UpdateSql>();
+        upd->ModifySQL.Add("update tst_sessao set nome = :NOME where id = :OLD_ID");
+        lista->SetUpdateObject(upd.get());
+        lista->SetCachedUpdates(true);
+        lista->Open();
+    }
+    void TearDown() override {
+        lista.reset();
+        if (other)
+            PQfinish(other);
+        ShellTest::TearDown();
+    }
+    void otherSql(const char* sql) {
+        PGresult* r = PQexec(other, sql);
+        ASSERT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK)
+            << PQresultErrorMessage(r);
+        PQclear(r);
+    }
+    // The user's action: the typed name saved in one unit of work, through the error display;
+    // `antes` runs inside the unit before the apply.
+    bool salva(const std::function<void()>& antes = {}) {
+        return ui::Run([this, antes] {
+            db::UnitOfWork::Run([this, antes](db::UnitOfWork& unit) {
+                if (antes)
+                    antes();
+                unit.Apply(*lista);
+            });
+        });
+    }
+    void digita(const QString& nome) {
+        lista->First();
+        lista->Edit();
+        lista->FieldByName("NOME").SetAsString(nome);
+    }
+
+    PGconn* other = nullptr;
+    std::unique_ptr<db::Query> lista;
+    std::unique_ptr<db::UpdateSql> upd;
+};
+
+TEST_F(ShellSessionTest, ABlockedSaveEndsWithAClearMessageInsteadOfWaitingForEver) {
+    EXPECT_EQ(hostScalar("show lock_timeout"), "15s"); // the module's session setting
+    hostSql("set lock_timeout = '300ms'");
+    otherSql("begin");
+    otherSql("update tst_sessao set nome = 'do outro' where id = 1"); // holds the row
+    digita("digitado");
+    ui::ScriptedModals modals;
+    QString shown;
+    modals.Drive("F_Erro", [&shown](QDialog& d) {
+        shown = d.findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+        d.accept();
+    });
+    EXPECT_FALSE(salva());
+    EXPECT_TRUE(shown.contains("está sendo gravado por outro usuário")) << shown.toStdString();
+    // Nothing written, the typed value kept; once the other session ends, the same save goes.
+    EXPECT_EQ(lista->State(), db::DataSetState::Edit);
+    EXPECT_EQ(lista->FieldByName("NOME").AsString(), "digitado");
+    otherSql("rollback");
+    EXPECT_TRUE(salva());
+    EXPECT_EQ(hostScalar("select nome from tst_sessao where id = 1"), "digitado");
+    EXPECT_TRUE(modals.Verify().isEmpty()) << modals.Verify().join("\n").toStdString();
+}
+
+TEST_F(ShellSessionTest, ALostConnectionIsSaidOnceKeepsTheTypedValuesAndReconnectsThroughTheHost) {
+    ui::ScriptedDialogs dialogs;
+    ui::ScriptedModals modals; // the error form never opens for it
+    const QString perdida = "A conexão com o banco de dados foi perdida. O que foi digitado continua na "
+                            "tela, mas não foi gravado.";
+    // The session dies in the middle of the save: its transaction is open, the apply goes pipelined.
+    const QString pid = hostScalar("select pg_backend_pid()");
+    digita("digitado");
+    dialogs.Expect(perdida, ui::mrOk);
+    EXPECT_FALSE(
+        salva([&] { otherSql(("select pg_terminate_backend(" + pid + ", 5000)").toUtf8().constData()); }));
+    EXPECT_EQ(PQpipelineStatus(host), PQ_PIPELINE_OFF);
+    EXPECT_FALSE(db::Connection::Default()->InTransaction());
+
+    // Without a reconnection from the host: the message alone, once per action, never libpq's.
+    dialogs.Expect(perdida, ui::mrOk);
+    EXPECT_FALSE(ui::Run([] { db::Connection::Default()->Exec("select 1"); }));
+    EXPECT_EQ(lista->State(), db::DataSetState::Edit);
+    EXPECT_EQ(lista->FieldByName("NOME").AsString(), "digitado");
+
+    // The host's reconnection: the user says No, then Yes; the next save goes.
+    shell::DefineReconector([this] { return reconectaHost(host); }); // what DBSetReconnect installs
+    dialogs.Expect(perdida + "\nDeseja reconectar agora?", ui::mrNo);
+    EXPECT_FALSE(salva());
+    dialogs.Expect(perdida + "\nDeseja reconectar agora?", ui::mrYes);
+    dialogs.Expect("Conexão restabelecida. Grave novamente o que foi digitado.", ui::mrOk);
+    EXPECT_FALSE(salva());
+    EXPECT_NE(hostScalar("select pg_backend_pid()"), pid);
+    EXPECT_EQ(hostScalar("show lock_timeout"), "15s");
+    EXPECT_EQ(lista->FieldByName("NOME").AsString(), "digitado");
+    EXPECT_TRUE(salva());
+    EXPECT_EQ(hostScalar("select nome from tst_sessao where id = 1"), "digitado");
+    EXPECT_EQ(db::Connection::Default()->Handle(), host);
+    EXPECT_TRUE(dialogs.Verify().isEmpty()) << dialogs.Verify().join("\n").toStdString();
+    EXPECT_TRUE(modals.Verify().isEmpty()) << modals.Verify().join("\n").toStdString();
+}

@@ -29,24 +29,45 @@ std::vector<Connection*>& registry() {
     return list;
 }
 
+// SQLSTATE of a lock not granted (lock_timeout, NOWAIT).
+const char* kLockNotAvailable = "55P03";
 DatabaseError transacaoCancelada() {
     return DatabaseError(QStringLiteral("A transação foi cancelada pelo servidor; nada foi gravado."),
                          QStringLiteral("25P02"));
 }
 
+// One text for every statement on a lost session; what libpq said goes to the detail.
 DatabaseError conexaoPerdida(PGconn* conn) {
-    return DatabaseError(QStringLiteral("Conexão com o banco de dados perdida: %1")
-                             .arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed()),
-                         QStringLiteral("08006"));
+    return DatabaseError(QStringLiteral("Conexão com o banco de dados perdida; nada foi gravado."),
+                         QStringLiteral("08006"), QString::fromUtf8(PQerrorMessage(conn)).trimmed());
 }
 
-// The server's error of a failed result.
+// The server's error of a failed result. A lock that was not granted in time (the session's
+// lock_timeout: another session is saving the same rows) says so in the system's words.
 DatabaseError serverError(const PGresult* res) {
     QString msg = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
     if (msg.isEmpty())
         msg = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
-    return DatabaseError(msg, QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE)),
-                         QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL)));
+    const QString state = QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE));
+    QString detail = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL));
+    if (state == QLatin1String(kLockNotAvailable)) {
+        detail = detail.isEmpty() ? msg : msg + QLatin1Char('\n') + detail;
+        msg =
+            QStringLiteral("O registro está sendo gravado por outro usuário e não foi liberado a tempo; nada "
+                           "foi gravado. Tente novamente em instantes.");
+    }
+    return DatabaseError(msg, state, detail);
+}
+
+// Leaves pipeline mode on a session lost in it: what the session still holds (its error, the
+// queued statements' ends) is read and dropped.
+void leavePipeline(PGconn* conn) {
+    for (int idle = 0, reads = 0; idle < 2 && reads < 10000; ++reads) {
+        if (PQpipelineStatus(conn) == PQ_PIPELINE_OFF || PQexitPipelineMode(conn))
+            return;
+        ResultPtr r(PQgetResult(conn));
+        idle = r ? 0 : idle + 1;
+    }
 }
 
 bool succeeded(const PGresult* res) {
@@ -482,7 +503,9 @@ std::vector<ResultPtr> Connection::runPipeline(const std::vector<Step>& steps) {
         results.push_back(std::move(r));
     }
     if (!sent) {
-        // A session lost on the way: the statements' work went with it.
+        // A session lost on the way: the statements' work went with it. The handle leaves pipeline
+        // mode all the same, so that what comes next reports the lost session, not the pipeline.
+        leavePipeline(m_conn);
         results.resize(steps.size());
         return results;
     }
@@ -549,6 +572,9 @@ void Connection::requireHandle() const {
     if (!m_conn)
         throw DatabaseError(QStringLiteral("Banco de dados %1 não está conectado").arg(m_name),
                             QStringLiteral("08003"));
+    // A session already lost is reported as such, before libpq is asked for anything.
+    if (PQstatus(m_conn) == CONNECTION_BAD)
+        throw conexaoPerdida(m_conn);
 }
 
 ResultPtr Connection::Exec(const QString& sql, const std::vector<BoundValue>& params) {

@@ -1,12 +1,14 @@
 #include "platform/db/Query.h"
 
 #include "platform/db/PgValue.h"
+#include "platform/db/RowGuard.h"
 #include "platform/db/SetApply.h"
 #include "platform/db/SqlParser.h"
 
 #include <QRegularExpression>
 #include <libpq-fe.h>
 #include <map>
+#include <optional>
 
 namespace db {
 namespace {
@@ -38,6 +40,78 @@ const ParsedSql& parsedOnce(const QString& text) {
     return *kept.insert(text, ParseSql(text));
 }
 
+// What the row guard (RowGuard.h) keeps of a query that read rows, on the thread of its connection:
+// where each result column was read from (a table's column, or nothing for an expression), and the
+// columns that its update object's modify statement is guarded by.
+struct RowGuardState {
+    std::vector<std::pair<unsigned, int>> sources;
+    std::optional<QString> modify; // the statement the columns below were worked out for
+    std::vector<GuardColumn> columns;
+};
+
+QHash<const Query*, RowGuardState>& rowGuards() {
+    thread_local QHash<const Query*, RowGuardState> kept;
+    return kept;
+}
+
+// The guard of a query's modify statement: the columns it writes verbatim from fields that were read
+// as they are stored in that column of the table written (a plain column of the result, not an
+// expression, not another table's column of the same name), with the column's type; worked out
+// once per opening and statement text.
+const RowGuardState& guardOf(const Query& q, Connection& c, const QString& modify) {
+    RowGuardState& g = rowGuards()[&q];
+    if (g.modify == modify)
+        return g;
+    g.modify = modify;
+    g.columns.clear();
+    const QStringList written = WrittenColumns(modify);
+    const QString table = TargetTable(modify);
+    if (written.isEmpty() || table.isEmpty())
+        return g;
+    const ResultPtr r = c.ExecRead(
+        QStringLiteral(
+            "SELECT upper(a.attname), format_type(a.atttypid, a.atttypmod), a.attrelid::oid, a.attnum, "
+            "t.typcategory = 'S' FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+            "WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped"),
+        {BindValue(ParamType::String, table)});
+    struct Column {
+        GuardColumn guard;
+        std::pair<unsigned, int> source;
+    };
+    QHash<QString, Column> columnOf;
+    for (int k = 0; k < PQntuples(r.get()); ++k) {
+        const QString name = QString::fromUtf8(PQgetvalue(r.get(), k, 0));
+        columnOf.insert(
+            name, {{name, QString::fromUtf8(PQgetvalue(r.get(), k, 1)), PQgetvalue(r.get(), k, 4)[0] == 't'},
+                   {QByteArray(PQgetvalue(r.get(), k, 2)).toUInt(),
+                    QByteArray(PQgetvalue(r.get(), k, 3)).toInt()}});
+    }
+    for (const QString& name : written) {
+        const Field* f = q.FindField(name);
+        const auto column = columnOf.constFind(name);
+        if (f && !f->Calculated() && size_t(f->Index()) < g.sources.size() && column != columnOf.constEnd() &&
+            g.sources[size_t(f->Index())] == column->source)
+            g.columns.push_back(column->guard);
+    }
+    return g;
+}
+
+// The primary key of a table as "col = $1 AND ..." and its columns' names, upper case; empty without one.
+std::pair<QString, QStringList> primaryKey(Connection& c, const QString& table) {
+    const ResultPtr keys = c.Exec(
+        QStringLiteral("SELECT quote_ident(a.attname), upper(a.attname) FROM pg_index i JOIN pg_attribute a "
+                       "ON a.attrelid = i.indrelid AND a.attnum = ANY (i.indkey) "
+                       "WHERE i.indrelid = to_regclass($1) AND i.indisprimary ORDER BY a.attnum"),
+        {BindValue(ParamType::String, table)});
+    QStringList conditions, names;
+    for (int k = 0; k < PQntuples(keys.get()); ++k) {
+        conditions
+            << QStringLiteral("%1 = $%2").arg(QString::fromUtf8(PQgetvalue(keys.get(), k, 0))).arg(k + 1);
+        names << QString::fromUtf8(PQgetvalue(keys.get(), k, 1));
+    }
+    return {conditions.join(QLatin1String(" AND ")), names};
+}
+
 } // namespace
 
 Query::Query(QObject* parent, Connection* database)
@@ -58,6 +132,7 @@ Query::~Query() {
     }
     if (m_database)
         m_database->UnregisterDataSet(this);
+    rowGuards().remove(this);
 }
 
 Connection* Query::Database() const {
@@ -108,6 +183,12 @@ void Query::describe(PGresult* res) {
         types[size_t(i)] = t;
     }
     setRawColumnTypes(std::move(types));
+    // Where each column was read from: a table's column, or nothing (an expression).
+    RowGuardState& guard = rowGuards()[this];
+    guard = {};
+    guard.sources.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        guard.sources[size_t(i)] = {unsigned(PQftable(res, i)), PQftablecol(res, i)};
 }
 
 void Query::loadRows(const PGresult* res, int from, int count) {
@@ -246,6 +327,7 @@ void Query::closeCursor() {
 
 void Query::doClose() {
     closeCursor();
+    rowGuards().remove(this);
     if (Connection* c = Database())
         c->UnregisterDataSet(this);
 }
@@ -284,7 +366,8 @@ void Query::doApplyUpdates(const std::vector<RowChange>& changes) {
         throw DataSetError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
     // Checks first: every statement and value is ready before anything is written. Each kind's
     // statement is read and its parameters matched to fields once; a row converts only the values
-    // its statement binds, each once.
+    // its statement binds, each once. A modify or delete writes its row only while the columns that
+    // the modify statement writes still hold what the record read (RowGuard.h).
     QStringList texts;
     std::vector<std::vector<ChangeParam>> params;
     std::map<UpdateKind, int> statementOf;
@@ -296,7 +379,14 @@ void Query::doApplyUpdates(const std::vector<RowChange>& changes) {
             const SqlLines& lines = m_updateObject->SQL(change.kind);
             if (lines.Count() == 0)
                 throw DataSetError(QStringLiteral("%1: No SQL statement available").arg(objectName()));
-            const ParsedSql parsed = ParseSql(lines.Text());
+            QString text = lines.Text();
+            if (change.kind != UpdateKind::Insert) {
+                const RowGuardState& g = guardOf(*this, *requireDatabase(), m_updateObject->ModifySQL.Text());
+                const QString withGuard = GuardedStatement(text, g.columns);
+                if (!withGuard.isEmpty())
+                    text = withGuard;
+            }
+            const ParsedSql parsed = ParseSql(text);
             texts << parsed.text;
             params.push_back(changeParams(parsed));
         }
@@ -312,10 +402,46 @@ void Query::doApplyUpdates(const std::vector<RowChange>& changes) {
     executions = setBased(changes, texts, std::move(executions), expected);
     // Each row must write exactly its own row: anything else means the row changed or vanished
     // meanwhile, and nothing of the apply is kept.
-    requireDatabase()->ExecBatch(texts, executions, [&expected](qsizetype i, qint64 rows) {
-        if (rows != expected[size_t(i)])
+    struct Refused {
+        size_t execution;
+        qint64 rows;
+    };
+    try {
+        requireDatabase()->ExecBatch(texts, executions, [&expected](qsizetype i, qint64 rows) {
+            if (rows != expected[size_t(i)])
+                throw Refused{size_t(i), rows};
+        });
+    } catch (const Refused& refused) {
+        // The changes the refused execution wrote: one row, or a set-based run of `expected` rows.
+        size_t first = 0;
+        for (size_t e = 0; e < refused.execution; ++e)
+            first += size_t(expected[e]);
+        const size_t last = first + size_t(expected[refused.execution]);
+        const UpdateKind kind = changes[first].kind;
+        if (kind == UpdateKind::Insert || (last - first == 1 && refused.rows > 1))
             throw DataSetError(QStringLiteral("Update failed"));
-    });
+        // Changed, or deleted when the table's primary key no longer finds one of the rows as read.
+        Connection& c = *requireDatabase();
+        const QString table = TargetTable(m_updateObject->SQL(kind).Text());
+        const auto [condition, names] =
+            table.isEmpty() ? std::pair<QString, QStringList>() : primaryKey(c, table);
+        std::vector<const Field*> key;
+        for (const QString& name : names)
+            if (const Field* f = FindField(name); f && !f->Calculated())
+                key.push_back(f);
+        bool gone = false;
+        if (!names.isEmpty() && key.size() == size_t(names.size())) {
+            const QString probe = QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, condition);
+            for (size_t i = first; i < last && !gone; ++i) {
+                std::vector<BoundValue> values;
+                for (const Field* f : key)
+                    values.push_back(BindValue(ParamTypeOfField(f->DataType()),
+                                               changeValue(changes[i], f->Index(), true)));
+                gone = PQntuples(c.Exec(probe, values).get()) == 0;
+            }
+        }
+        throw RecordChangedError(gone);
+    }
 }
 
 std::vector<Connection::Execution> Query::setBased(const std::vector<RowChange>& changes, QStringList& texts,

@@ -27,30 +27,18 @@ Scanned scan(const QString& sql) {
     Scanned s;
     int depth = 0;
     int words = 0;
+    QString previous; // the word before, upper case
     const qsizetype n = sql.size();
     for (qsizetype i = 0; i < n && !s.refused;) {
         const QChar c = sql[i];
         if (c == QLatin1Char('\\') || c == QLatin1Char(';')) {
             s.refused = true;
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            // A literal or a quoted identifier, doubled quotes inside; copied as it is.
-            qsizetype j = i + 1;
-            while (j < n && !(sql[j] == c && (j + 1 >= n || sql[j + 1] != c)))
-                j += (sql[j] == c) ? 2 : 1;
-            if (j >= n)
+        } else if (const std::optional<Skipped> skip = SkipQuotedOrComment(sql, i, n)) {
+            // A literal or a quoted identifier is copied as it is; a comment becomes a blank.
+            if (!skip->closed)
                 s.refused = true;
-            s.text += sql.mid(i, j + 1 - i);
-            i = j + 1;
-            continue;
-        } else if (sql.mid(i, 2) == QLatin1String("--") || sql.mid(i, 2) == QLatin1String("/*")) {
-            const bool line = sql[i + 1] == QLatin1Char('-');
-            const qsizetype end =
-                line ? sql.indexOf(QLatin1Char('\n'), i) : sql.indexOf(QLatin1String("*/"), i + 2);
-            const qsizetype stop = end < 0 ? n : end + (line ? 1 : 2);
-            if (!line && end < 0)
-                s.refused = true;
-            s.text += QLatin1Char(' ');
-            i = stop;
+            s.text += skip->comment ? QString(QLatin1Char(' ')) : sql.mid(i, skip->next - i);
+            i = skip->next;
             continue;
         } else if (c == QLatin1Char('$')) {
             qsizetype j = i + 1;
@@ -72,11 +60,14 @@ Scanned scan(const QString& sql) {
                 s.refused = true;
             if (s.first.isEmpty())
                 s.first = word;
-            // "DELETE FROM" names the table; any other FROM is refused.
+            // "DELETE FROM" names the table and "IS NOT DISTINCT FROM" compares (the row guard's
+            // comparisons); any other FROM is refused.
             const bool deleteFrom =
                 ++words == 2 && s.first == QLatin1String("DELETE") && word == QLatin1String("FROM");
-            if (refusedWords.contains(word) && !deleteFrom)
+            const bool distinctFrom = word == QLatin1String("FROM") && previous == QLatin1String("DISTINCT");
+            if (refusedWords.contains(word) && !deleteFrom && !distinctFrom)
                 s.refused = true;
+            previous = word;
             if (depth == 0 && word == QLatin1String("WHERE")) {
                 s.where = s.text.size();
                 ++s.whereCount;
@@ -111,6 +102,25 @@ QString staging(int count) {
 }
 
 } // namespace
+
+std::optional<Skipped> SkipQuotedOrComment(const QString& sql, qsizetype i, qsizetype end) {
+    const QChar c = sql[i];
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+        // Doubled quotes inside.
+        qsizetype j = i + 1;
+        while (j < end && !(sql[j] == c && (j + 1 >= end || sql[j + 1] != c)))
+            j += (sql[j] == c) ? 2 : 1;
+        return Skipped{std::min(j + 1, end), false, j < end};
+    }
+    const QStringView two = QStringView(sql).mid(i, 2);
+    if (two != QLatin1String("--") && two != QLatin1String("/*"))
+        return std::nullopt;
+    const bool line = two == QLatin1String("--");
+    const qsizetype stop = line ? sql.indexOf(QLatin1Char('\n'), i) : sql.indexOf(QLatin1String("*/"), i + 2);
+    if (stop < 0 || stop >= end)
+        return Skipped{end, true, line};
+    return Skipped{stop + (line ? 1 : 2), true, true};
+}
 
 QString SetBasedStatement(const QString& rowSql, UpdateKind kind, int count) {
     if (count < 1)

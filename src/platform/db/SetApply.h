@@ -6,6 +6,7 @@
 #include "platform/db/Types.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -21,6 +22,16 @@ inline constexpr int kSetBasedRows = 32;
 // each staged row that wrote exactly one row of the table, an insert inserts each staged row once,
 // in order.
 QString SetBasedStatement(const QString& rowSql, UpdateKind kind, int count);
+
+// A literal, a quoted name or a comment that starts at `i` of `sql` (read up to `end`): the index
+// after it, whether it is a comment, and whether it was closed before `end` (a line comment always
+// is). Nothing when none starts there. Statement scanners step over these.
+struct Skipped {
+    qsizetype next = 0;
+    bool comment = false;
+    bool closed = true;
+};
+std::optional<Skipped> SkipQuotedOrComment(const QString& sql, qsizetype i, qsizetype end);
 
 // The rows' values of one parameter as one array of the server's text form, of type `arrayOid`.
 BoundValue ArrayOf(unsigned arrayOid, const std::vector<const BoundValue*>& values);

@@ -2,9 +2,14 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Questions.h"
+
+#include <QHash>
+#include <libpq-fe.h>
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace db {
 namespace {
@@ -22,6 +27,27 @@ Connection& connectionOf(DataSet& ds) {
         throw DataSetError(QStringLiteral("%1: o conjunto de dados não tem conexão com o banco de dados.")
                                .arg(ds.objectName()));
     return *c;
+}
+
+// The outermost units open on this thread's connections.
+std::vector<UnitOfWork*>& openUnits() {
+    thread_local std::vector<UnitOfWork*> units;
+    return units;
+}
+
+// The answers of the RunAsking in progress, by question.
+std::optional<QHash<QString, bool>>& answers() {
+    thread_local std::optional<QHash<QString, bool>> given;
+    return given;
+}
+
+bool& strictQuestions() {
+#ifdef NDEBUG
+    thread_local bool strict = false;
+#else
+    thread_local bool strict = true;
+#endif
+    return strict;
 }
 
 QByteArray savepointName(int depth) {
@@ -82,10 +108,14 @@ void UnitOfWork::begin() {
         c.beginTransaction();
     }
     c.m_work = this;
+    if (!m_parent)
+        openUnits().push_back(this);
 }
 
 void UnitOfWork::end() {
     m_finished = true;
+    if (!m_parent)
+        std::erase(openUnits(), this);
     if (m_connection->m_work == this)
         m_connection->m_work = m_parent;
 }
@@ -205,6 +235,67 @@ void UnitOfWork::Run(Connection& connection, const std::function<void(UnitOfWork
     UnitOfWork unit(connection);
     work(unit);
     unit.Commit();
+}
+
+bool HoldsWrites() {
+    for (UnitOfWork* unit : openUnits()) {
+        try {
+            const ResultPtr r = unit->connection().ExecRead(
+                QStringLiteral("SELECT pg_current_xact_id_if_assigned() IS NOT NULL"));
+            if (PQntuples(r.get()) == 1 && PQgetvalue(r.get(), 0, 0)[0] == 't')
+                return true;
+        } catch (const core::Exception&) {
+            // A lost session holds nothing.
+        }
+    }
+    return false;
+}
+
+bool Ask(const QString& question, const std::function<bool()>& ask) {
+    if (answers()) {
+        const auto given = answers()->constFind(question);
+        if (given != answers()->constEnd())
+            return *given;
+        if (HoldsWrites())
+            throw QuestionDeferred(question, ask);
+    }
+    const bool yes = ask();
+    if (answers())
+        answers()->insert(question, yes);
+    return yes;
+}
+
+void RunAsking(const std::function<void()>& action) {
+    // The outermost RunAsking keeps the answers; an inner one runs within it.
+    if (answers()) {
+        action();
+        return;
+    }
+    answers().emplace();
+    struct Reset {
+        ~Reset() { answers().reset(); }
+    } reset;
+    for (;;) {
+        try {
+            action();
+            return;
+        } catch (const QuestionDeferred& deferred) {
+            // The action's unit rolled back: nothing is locked while the user answers.
+            if (!openUnits().empty())
+                throw;
+            answers()->insert(deferred.Message(), deferred.Ask());
+        }
+    }
+}
+
+void SetStrictQuestions(bool strict) {
+    strictQuestions() = strict;
+}
+
+void CheckQuestion(const QString& question) {
+    if (strictQuestions() && HoldsWrites())
+        throw QuestionWhileLocked(QStringLiteral("Pergunta feita com a transação segurando registros: ") +
+                                  question);
 }
 
 } // namespace db

@@ -1,5 +1,6 @@
 #include "platform/ui/Dialogs.h"
 
+#include "platform/db/Questions.h"
 #include "platform/ui/LangDispatcher.h"
 
 #include <QApplication>
@@ -219,6 +220,8 @@ int MessageDlg(const QString& text, MsgDlgType type, MsgDlgButtons buttons, int 
     m.text = text;
     m.buttons = buttons;
     m.defaultButton = defaultButton;
+    if (m.Results().size() > 1)
+        db::CheckQuestion(text); // no question while a save holds its rows
     return Dialogs::Current().Show(m);
 }
 
@@ -233,6 +236,8 @@ int MessageBox(const QString& text, const QString& caption, unsigned flags) {
     const QList<int> results = (flags & 0xF) == MB_RETRYCANCEL ? QList<int>{mrRetry, mrCancel} : m.Results();
     const int defIndex = int((flags & 0xF00) >> 8);
     m.defaultButton = results.value(defIndex, results.first());
+    if (results.size() > 1)
+        db::CheckQuestion(text); // no question while a save holds its rows
     return Dialogs::Current().Show(m);
 }
 

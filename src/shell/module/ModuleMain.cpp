@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "printing/ExportacoesImpressao.h"
 #include "shell/ModuleInterface.h"
+#include "shell/Reconexao.h"
 #include "shell/U_Startup.h"
 
 #include <QApplication>
@@ -25,6 +26,15 @@ extern "C" {
 
 __attribute__((visibility("default"))) void DBSync(void*, pg_conn* handle, void*) {
     ui::Run([handle] { shell::DBSync(handle); });
+}
+
+__attribute__((visibility("default"))) void DBSetReconnect(module_interface::ReconnectFn reconnect,
+                                                           void* context) {
+    ui::Run([reconnect, context] {
+        shell::DefineReconector(reconnect
+                                    ? shell::Reconector([reconnect, context] { return reconnect(context); })
+                                    : shell::Reconector());
+    });
 }
 
 __attribute__((visibility("default"))) void Ex_F_Nota_Entrada_Novo(void*, bool modal) {

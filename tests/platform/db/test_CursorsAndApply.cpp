@@ -1,6 +1,7 @@
 // Cursors of open queries across the system's transactions and the event loop, the apply of cached
 // updates as one unit, a session lost on the way, and the reading of the server's value texts.
 #include "platform/db/Query.h"
+#include "platform/db/RowGuard.h"
 #include "support/DbFixture.h"
 #include "support/TestDatabase.h"
 
@@ -214,9 +215,10 @@ TEST_F(CursorsAndApplyTest, AFailedApplyKeepsNothingOfItAndTheChangesStayPending
         try {
             q->ApplyUpdates();
             ADD_FAILURE() << "the apply must fail";
-        } catch (const DataSetError& e) {
+        } catch (const RecordChangedError& e) {
+            // The row another session changed: refused as such, not as a bare failed update.
             EXPECT_FALSE(c.duplicateKey);
-            EXPECT_EQ(e.Message(), "Update failed");
+            EXPECT_FALSE(e.Deleted());
         } catch (const DatabaseError& e) {
             EXPECT_TRUE(c.duplicateKey);
             EXPECT_EQ(e.SqlState(), "23505");

@@ -1,6 +1,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/db/Query.h"
+#include "platform/db/RowGuard.h"
 #include "support/DbFixture.h"
 
 #include <QSignalSpy>
@@ -259,7 +260,12 @@ TEST_F(DatasetTest, UpdateOfAVanishedRowFails) {
     Sql("delete from tst_item where id = 1");
     q->Edit();
     q->FieldByName("NOME").SetAsString("fantasma");
-    EXPECT_THROW(q->Post(), DataSetError); // "Update failed": no row matched
+    try {
+        q->Post();
+        ADD_FAILURE() << "the post must fail: no row matched";
+    } catch (const RecordChangedError& e) {
+        EXPECT_TRUE(e.Deleted()); // said as deleted by another user
+    }
     EXPECT_EQ(q->State(), DataSetState::Edit);
 }
 

@@ -3,6 +3,7 @@
 // it (pending changes, edit state, typed values) with the database unchanged.
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
+#include "platform/db/Questions.h"
 #include "platform/db/UnitOfWork.h"
 #include "support/DbFixture.h"
 #include "support/TestDatabase.h"
@@ -294,6 +295,64 @@ TEST_F(UnitOfWorkTest, AListReopenedInsideTheUnitIsReadAgainAfterTheRollback) {
     EXPECT_EQ(q->State(), DataSetState::Browse);
     EXPECT_EQ(q->LoadedRowCount(), 3);
     EXPECT_EQ(q->FieldByName("NOME").AsString(), "um");
+    EXPECT_EQ(committed(), "1=um,2=dois,3=tres");
+}
+
+TEST_F(UnitOfWorkTest, AQuestionNeverWaitsWhileTheUnitHoldsWrites) {
+    // The rule asks inside the save: before any write it asks at once; after a write the save is
+    // undone, the question asked with nothing locked, and the save runs again with the answer.
+    auto q = list();
+    struct Case {
+        bool writeFirst;
+        bool answer;
+        const char* rows; // committed afterwards
+    };
+    for (const Case c :
+         {Case{false, true, "1=salvo,2=dois,3=tres"}, Case{true, true, "1=salvo,2=dois,3=tres"},
+          Case{true, false, "1=um,2=dois,3=tres"}}) {
+        SCOPED_TRACE(c.writeFirst);
+        Db().Exec("update tst_uow set nome = 'um' where id = 1");
+        q->Close();
+        q->Open();
+        q->Edit();
+        q->FieldByName("NOME").SetAsString("salvo");
+        int runs = 0;
+        QStringList asked;
+        bool lockedWhileAsked = false;
+        try {
+            RunAsking([&] {
+                ++runs;
+                UnitOfWork::Run([&](UnitOfWork& unit) {
+                    if (c.writeFirst)
+                        insert(9, "nove");
+                    // Asked twice in one save, answered once.
+                    for (int i = 0; i < 2; ++i)
+                        if (!Ask("Gravar mesmo assim?", [&] {
+                                asked << "Gravar mesmo assim?";
+                                lockedWhileAsked = HoldsWrites();
+                                return c.answer;
+                            }))
+                            core::Abort();
+                    unit.Apply(*q);
+                });
+            });
+        } catch (const core::EAbort&) {
+        }
+        EXPECT_EQ(asked, QStringList{"Gravar mesmo assim?"});
+        EXPECT_FALSE(lockedWhileAsked);
+        EXPECT_EQ(runs, c.writeFirst ? 2 : 1);
+        EXPECT_EQ(committed().remove(",9=nove"), c.rows);
+        EXPECT_EQ(q->State(), c.answer ? DataSetState::Browse : DataSetState::Edit);
+        q->Cancel();
+        Db().Exec("delete from tst_uow where id = 9");
+    }
+    // Shown straight while the unit holds writes, a question is refused in strict mode.
+    EXPECT_THROW(UnitOfWork::Run([&](UnitOfWork&) {
+                     insert(9, "nove");
+                     CheckQuestion("Continuar?");
+                 }),
+                 QuestionWhileLocked);
+    EXPECT_NO_THROW(UnitOfWork::Run([&](UnitOfWork&) { CheckQuestion("Continuar?"); }));
     EXPECT_EQ(committed(), "1=um,2=dois,3=tres");
 }
 

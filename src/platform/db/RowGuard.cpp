@@ -1,0 +1,168 @@
+#include "platform/db/RowGuard.h"
+
+#include "platform/db/SetApply.h"
+
+#include <QRegularExpression>
+#include <vector>
+
+namespace db {
+namespace {
+
+bool wordChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
+}
+
+// The top-level words and commas of a statement; literals, quoted names, comments and parentheses
+// are stepped over.
+struct Shape {
+    struct Word {
+        QString upper;
+        qsizetype begin = 0;
+        qsizetype end = 0;
+    };
+    std::vector<Word> words;
+    std::vector<qsizetype> commas;
+    QString clean;     // the text with its comments blanked out, positions kept
+    qsizetype end = 0; // the text's end without a final ';' and blanks
+    bool plain = true;
+
+    // The index of the first top-level word `w` at or after `from`, or -1.
+    int find(const char* w, size_t from = 0) const {
+        for (size_t i = from; i < words.size(); ++i)
+            if (words[i].upper == QLatin1String(w))
+                return int(i);
+        return -1;
+    }
+    int count(const char* w) const {
+        int n = 0;
+        for (const Word& x : words)
+            n += x.upper == QLatin1String(w);
+        return n;
+    }
+};
+
+Shape shapeOf(const QString& sql) {
+    Shape s;
+    int depth = 0;
+    const qsizetype n = sql.size();
+    qsizetype end = n;
+    while (end > 0 && (sql[end - 1].isSpace() || sql[end - 1] == QLatin1Char(';')))
+        --end;
+    s.end = end;
+    s.clean = sql;
+    for (qsizetype i = 0; i < end && s.plain;) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\\') || c == QLatin1Char(';')) {
+            s.plain = false;
+        } else if (const std::optional<Skipped> skip = SkipQuotedOrComment(sql, i, end)) {
+            if (!skip->closed)
+                s.plain = false;
+            if (skip->comment)
+                for (qsizetype k = i; k < skip->next; ++k)
+                    s.clean[k] = QLatin1Char(' ');
+            i = skip->next;
+            continue;
+        } else if (c == QLatin1Char('$') && (i + 1 >= end || !sql[i + 1].isDigit())) {
+            s.plain = false; // a dollar-quoted text
+        } else if (wordChar(c) || c == QLatin1Char(':')) {
+            qsizetype j = i + 1;
+            while (j < end && wordChar(sql[j]))
+                ++j;
+            if (depth == 0 && c != QLatin1Char(':') && !c.isDigit())
+                s.words.push_back({sql.mid(i, j - i).toUpper(), i, j});
+            i = j;
+            continue;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            if (--depth < 0)
+                s.plain = false;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            s.commas.push_back(i);
+        }
+        ++i;
+    }
+    if (depth != 0)
+        s.plain = false;
+    return s;
+}
+
+// Where the one top-level WHERE's condition starts and ends, or false.
+bool whereCondition(const QString& sql, const Shape& s, qsizetype& from, qsizetype& to, int& where) {
+    if (!s.plain || s.words.empty() || s.count("WHERE") != 1)
+        return false;
+    const QString& first = s.words.front().upper;
+    if (first != QLatin1String("UPDATE") && first != QLatin1String("DELETE"))
+        return false;
+    where = s.find("WHERE");
+    if (size_t(where) + 1 < s.words.size() && s.words[size_t(where) + 1].upper == QLatin1String("CURRENT"))
+        return false;
+    from = s.words[size_t(where)].end;
+    const int returning = s.find("RETURNING", size_t(where));
+    to = returning < 0 ? s.end : s.words[size_t(returning)].begin;
+    return !sql.mid(from, to - from).trimmed().isEmpty();
+}
+
+} // namespace
+
+QStringList WrittenColumns(const QString& modifySql) {
+    const Shape s = shapeOf(modifySql);
+    if (!s.plain || s.words.empty() || s.words.front().upper != QLatin1String("UPDATE"))
+        return {};
+    const int set = s.find("SET");
+    if (set < 0)
+        return {};
+    qsizetype end = s.end;
+    for (size_t i = size_t(set) + 1; i < s.words.size(); ++i) {
+        const QString& w = s.words[i].upper;
+        if (w == QLatin1String("WHERE") || w == QLatin1String("FROM") || w == QLatin1String("RETURNING")) {
+            end = s.words[i].begin;
+            break;
+        }
+    }
+    static const QRegularExpression verbatim(
+        QStringLiteral("^([A-Za-z_][A-Za-z0-9_$#]*)\\s*=\\s*:([A-Za-z_][A-Za-z0-9_$#]*)$"));
+    QStringList columns;
+    qsizetype from = s.words[size_t(set)].end;
+    std::vector<qsizetype> cuts;
+    for (qsizetype c : s.commas)
+        if (c > from && c < end)
+            cuts.push_back(c);
+    cuts.push_back(end);
+    for (qsizetype cut : cuts) {
+        const QRegularExpressionMatch m = verbatim.match(s.clean.mid(from, cut - from).trimmed());
+        if (m.hasMatch() && m.captured(1).compare(m.captured(2), Qt::CaseInsensitive) == 0 &&
+            !columns.contains(m.captured(1).toUpper()))
+            columns << m.captured(1).toUpper();
+        from = cut + 1;
+    }
+    return columns;
+}
+
+QString GuardedStatement(const QString& sql, const std::vector<GuardColumn>& columns) {
+    if (columns.empty())
+        return {};
+    const Shape s = shapeOf(sql);
+    qsizetype from = 0, to = 0;
+    int where = 0;
+    if (!whereCondition(sql, s, from, to, where))
+        return {};
+    QStringList same;
+    for (const GuardColumn& c : columns)
+        same << QStringLiteral("%1 IS NOT DISTINCT FROM CAST(:OLD_%2 AS %3)")
+                    .arg(c.text ? QStringLiteral("NULLIF(%1, '')").arg(c.name) : c.name, c.name, c.type);
+    // The condition keeps its own parentheses and ends on its own line (it may end in a comment).
+    return sql.left(from) + QLatin1String(" (") + sql.mid(from, to - from) + QLatin1String("\n) AND ") +
+           same.join(QLatin1String(" AND ")) + QLatin1Char(' ') + sql.mid(to, s.end - to);
+}
+
+QString TargetTable(const QString& sql) {
+    static const QRegularExpression target(
+        QStringLiteral("^\\s*(?:UPDATE|DELETE\\s+FROM)\\s+(?:ONLY\\s+)?([A-Za-z_][A-Za-z0-9_$]*(?:\\.[A-Za-z_"
+                       "][A-Za-z0-9_$]*)?)(?:\\s|$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = target.match(sql);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+} // namespace db

@@ -1,0 +1,58 @@
+#pragma once
+// The guard of an update object's modify and delete statements against lost updates: the row is
+// written only while the columns that the modify statement writes from the record still hold the
+// values that the record read. A row that another session changed meanwhile is then written by no
+// statement, and its apply is refused as changed by another user (or deleted, when its key finds no
+// row any more), instead of overwriting the other user's committed change.
+
+#include "platform/db/DatabaseError.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace db {
+
+// The columns that an "UPDATE t SET ..." writes verbatim from the field of their own name
+// ("NOME = :NOME"), upper case, in order. A column written through an expression
+// ("VALOR = COALESCE(:VALOR, 0)") is not among them: what the record read need not be what the
+// statement stored.
+QStringList WrittenColumns(const QString& modifySql);
+
+// A column a modify or delete compares with the value its record read: its type as the server
+// writes it ("numeric(15,2)") and whether it holds text.
+struct GuardColumn {
+    QString name;
+    QString type;
+    bool text = false;
+};
+
+// The statement (":NAME" parameters, UPDATE or DELETE) with "COL IS NOT DISTINCT FROM
+// CAST(:OLD_COL AS type)" for each column added to its one top-level WHERE (which is kept in
+// parentheses, before a RETURNING), or an empty text when it has no such WHERE, or nothing to add.
+// The value read is cast to the column's type, so that a value the record holds with more digits
+// than the column compares as it was stored; a text column compares as NULLIF(COL, ''), since an
+// empty text binds as Null.
+QString GuardedStatement(const QString& sql, const std::vector<GuardColumn>& columns);
+
+// The table that an "UPDATE t ..." or "DELETE FROM t ..." writes ("schema.table"), or an empty text.
+QString TargetTable(const QString& sql);
+
+// An update object's statement found its row changed by another session since it was read (or
+// no longer there): nothing of the apply was written, and the record must be read again.
+class RecordChangedError : public DataSetError {
+public:
+    explicit RecordChangedError(bool deleted)
+        : DataSetError(deleted
+                           ? QStringLiteral("Outro usuário excluiu este registro depois que ele foi lido. "
+                                            "Leia os dados novamente.")
+                           : QStringLiteral("Outro usuário alterou este registro depois que ele foi lido. "
+                                            "Leia-o novamente e refaça as alterações."))
+        , m_deleted(deleted) {}
+    bool Deleted() const noexcept { return m_deleted; }
+
+private:
+    bool m_deleted;
+};
+
+} // namespace db

@@ -1,0 +1,143 @@
+// Two clerks on one invoice: the second save never overwrites what the first committed after the
+// second read it, and the save asks its questions with nothing of the invoice locked.
+#include "test_Nota_Entrada_Novo_Demo.h"
+
+#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Questions.h"
+#include "platform/db/RowGuard.h"
+#include "support/TestDatabase.h"
+
+#include <QToolButton>
+#include <libpq-fe.h>
+
+using namespace xelpa;
+
+namespace {
+
+const QString kAlterada = QStringLiteral(
+    "Outro usuário alterou este registro depois que ele foi lido. Leia-o novamente e refaça as alterações.");
+const QString kParecida = QStringLiteral(
+    "Já existe uma Nota Fiscal lançada com os dados informados, divergindo apenas caracteres em "
+    "maiúsculo ou minúsculo no campo \"Espécie\".\rDeseja realmente gravar essa Nota Fiscal?");
+
+class ConcorrenciaTest : public registro::EditorDemoTest {
+protected:
+    void SetUp() override {
+        EditorDemoTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        outro = std::make_unique<db::Connection>(nullptr, QStringLiteral("Outro_Usuario"));
+        outro->Open(testsupport::TestConnInfo());
+    }
+    void TearDown() override {
+        outro.reset();
+        EditorDemoTest::TearDown();
+    }
+
+    // Shows the editor on the invoice; `driver` works on it while it is open.
+    void Altera(int nota, const ui::ScriptedModals::Driver& driver) {
+        Posiciona(*lista, nota);
+        modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), driver);
+        editor->AlteraRegistro(*lista->Q_Nota_Entrada);
+    }
+    db::Field& F(const char* nome) { return lista->Q_Nota_Entrada->FieldByName(QLatin1String(nome)); }
+    QString coluna(const char* nome, int nota) {
+        return Scalar(
+            QStringLiteral("SELECT %1 FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = %2")
+                .arg(QLatin1String(nome))
+                .arg(nota));
+    }
+
+    // A copy of the demo's paper service invoice, without observation or plate.
+    int notaLimpa() {
+        const int n = NovaNota(8, QStringLiteral("A"));
+        Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET observacoes = NULL, placa_veiculo = NULL "
+                           "WHERE sequencial_nota_entrada = %1")
+                .arg(n));
+        return n;
+    }
+
+    std::unique_ptr<db::Connection> outro;
+};
+
+TEST_F(ConcorrenciaTest, TheSecondSaveIsRefusedAndKeepsWhatItsClerkTyped) {
+    const int nota = notaLimpa();
+    Altera(nota, [&](QDialog& f) {
+        // The other clerk saves the invoice's observation after this editor read it.
+        outro->Exec(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET observacoes = 'do outro' "
+                                   "WHERE sequencial_nota_entrada = %1")
+                        .arg(nota));
+        F("PLACA_VEICULO").SetAsString(QStringLiteral("ABC1D23"));
+        dialogs.Expect(kAlterada);
+        editor->B_Grava->click();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(F("PLACA_VEICULO").AsString(), QStringLiteral("ABC1D23"));
+        EXPECT_NE(lista->Q_Nota_Entrada->State(), db::DataSetState::Browse);
+        lista->Q_Nota_Entrada->Cancel();
+        lista->Q_Nota_Entrada->CancelUpdates();
+        editor->B_Sair->click();
+    });
+    EXPECT_EQ(coluna("observacoes", nota), QStringLiteral("do outro"));
+    EXPECT_EQ(coluna("coalesce(placa_veiculo, '-')", nota), QStringLiteral("-"));
+
+    // Read again, the clerk's change saves and the other's stays.
+    Altera(nota, [&](QDialog& f) {
+        F("PLACA_VEICULO").SetAsString(QStringLiteral("ABC1D23"));
+        editor->B_Grava->click();
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(coluna("observacoes", nota), QStringLiteral("do outro"));
+    EXPECT_EQ(coluna("placa_veiculo", nota), QStringLiteral("ABC1D23"));
+    // Saved twice in a row by the same clerk: the second save compares with what the first wrote.
+    Altera(nota, [&](QDialog& f) {
+        F("PLACA_VEICULO").SetAsString(QStringLiteral("XYZ9K87"));
+        editor->B_Grava->click();
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(coluna("placa_veiculo", nota), QStringLiteral("XYZ9K87"));
+    EXPECT_TRUE(dialogs.Verify().isEmpty()) << dialogs.Verify().join("\n").toStdString();
+}
+
+TEST_F(ConcorrenciaTest, TheNearDuplicateQuestionIsAskedOnceWithNothingLocked) {
+    const int nota = notaLimpa();
+    const int parecida = notaLimpa();
+    // The other invoice differs only in the case of the species.
+    Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada p SET nota_entrada = n.nota_entrada, serie = n.serie, "
+                       "especie = CASE WHEN n.especie = upper(n.especie) THEN lower(n.especie) ELSE "
+                       "upper(n.especie) END "
+                       "FROM xelpa_mat.nota_entrada n "
+                       "WHERE n.sequencial_nota_entrada = %1 AND p.sequencial_nota_entrada = %2")
+            .arg(nota)
+            .arg(parecida));
+    ASSERT_NE(coluna("especie", nota), coluna("especie", parecida));
+    for (const int resposta : {ui::mrNo, ui::mrYes}) {
+        SCOPED_TRACE(resposta);
+        Altera(nota, [&](QDialog& f) {
+            F("OBSERVACOES").SetAsString(QStringLiteral("gravada"));
+            int vezes = 0;
+            dialogs.Expect(kParecida, [&](const ui::Message&) {
+                ++vezes;
+                // Another session's save of this invoice would not wait for the answer.
+                EXPECT_FALSE(db::HoldsWrites());
+                return resposta;
+            });
+            editor->B_Grava->click();
+            EXPECT_EQ(vezes, 1);
+            EXPECT_EQ(f.isVisible(), resposta == ui::mrNo);
+            if (f.isVisible()) {
+                EXPECT_EQ(F("OBSERVACOES").AsString(), QStringLiteral("gravada"));
+                lista->Q_Nota_Entrada->Cancel();
+                lista->Q_Nota_Entrada->CancelUpdates();
+                editor->B_Sair->click();
+            }
+        });
+        EXPECT_EQ(coluna("coalesce(observacoes, '-')", nota),
+                  resposta == ui::mrYes ? QStringLiteral("gravada") : QStringLiteral("-"));
+    }
+    EXPECT_TRUE(dialogs.Verify().isEmpty()) << dialogs.Verify().join("\n").toStdString();
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+// Two sessions on one row: the second save must not overwrite what the first committed after the
+// second read it. Every update object's modify and delete write their row only while the columns
+// the modify writes still hold what the record read; otherwise the apply is refused as changed
+// (or deleted) by another user, nothing is written, and the user's typed values stay.
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
+#include "platform/db/RowGuard.h"
+#include "platform/db/SetApply.h"
+#include "platform/db/UnitOfWork.h"
+#include "support/DbFixture.h"
+#include "support/TestDatabase.h"
+
+#include <libpq-fe.h>
+
+using namespace db;
+
+namespace {
+
+TEST(RowGuardTest, ComparesTheColumnsWrittenVerbatimInTheOneTopLevelWhere) {
+    EXPECT_EQ(WrittenColumns("update t set a = :A, b = coalesce(:B, 0), c = :c, d = :OUTRO, "
+                             "e = (select max(x) from u where u.k = :E), f=:F where id = :OLD_ID"),
+              QStringList({"A", "C", "F"}));
+    EXPECT_EQ(WrittenColumns("delete from t where id = :OLD_ID"), QStringList());
+    EXPECT_EQ(WrittenColumns("update t set a = 'x, y = :Y', b = :B -- , c = :C\n where id = :OLD_ID"),
+              QStringList({"B"}));
+
+    struct Case {
+        const char* sql;
+        const char* guarded; // "" when the statement keeps no guard
+    };
+    const std::vector<GuardColumn> a = {{"A", "integer", false}, {"B", "character varying(40)", true}};
+    const char* same =
+        "A IS NOT DISTINCT FROM CAST(:OLD_A AS integer) AND NULLIF(B, '') IS NOT DISTINCT FROM "
+        "CAST(:OLD_B AS character varying(40))";
+    const Case cases[] = {
+        {"update t set a = :A where id = :OLD_ID", "update t set a = :A where ( id = :OLD_ID\n) AND # "},
+        {"update t set a = :A where id = :OLD_ID or id = 0 -- comentário\n returning id",
+         "update t set a = :A where ( id = :OLD_ID or id = 0 -- comentário\n \n) AND # returning id"},
+        {"delete from t where id = :OLD_ID;", "delete from t where ( id = :OLD_ID\n) AND # "},
+        {"update t set a = :A", ""},
+        {"update t set a = :A where id in (select id from u where x = 1) and b = 2 where", ""},
+        {"update t set a = :A where current of c", ""},
+        {"update t set a = $$x$$ where id = :OLD_ID", ""},
+        {"insert into t (a) values (:A)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(GuardedStatement(QString::fromUtf8(c.sql), a),
+                  QString::fromUtf8(c.guarded).replace("#", QString::fromUtf8(same)));
+    }
+    EXPECT_EQ(TargetTable("UPDATE xelpa_mat.nota_entrada n SET x = 1"), "xelpa_mat.nota_entrada");
+    EXPECT_EQ(TargetTable("delete from only tst where id = 1"), "tst");
+    // The guard keeps the set-based form of a plain statement.
+    EXPECT_FALSE(
+        SetBasedStatement(ParseSql(GuardedStatement("update t set a = :A where id = :OLD_ID", a)).text,
+                          UpdateKind::Modify, 2)
+            .isEmpty());
+}
+
+class LostUpdateTest : public testsupport::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        if (!IsSkipped())
+            reset();
+    }
+
+    void reset() {
+        Sql("DROP TABLE IF EXISTS tst_lost");
+        Sql("CREATE TABLE tst_lost (id integer primary key, nome varchar(40), obs text, "
+            "valor numeric(15,2), dia timestamp(0), conta integer)");
+        Sql(QStringLiteral("INSERT INTO tst_lost SELECT g, 'nome ' || g, NULL, g * 1.5, "
+                           "timestamp '2026-03-01 10:20:30' + g * interval '1 day', 0 "
+                           "FROM generate_series(1, %1) g")
+                .arg(2 * kSetBasedRows));
+        m_other = std::make_unique<Connection>(nullptr, "Outra");
+        m_other->Open(testsupport::TestConnInfo());
+    }
+
+    // The update object as the system writes them: every column keyed by the id; the counter is
+    // written through an expression, so it is not compared.
+    std::unique_ptr<Query> list(const char* where = "") {
+        auto q = std::make_unique<Query>();
+        q->SQL().Add(
+            QStringLiteral("select id, nome, obs, valor, dia, conta, 'x' || nome as rotulo from tst_lost "
+                           "%1 order by id")
+                .arg(QLatin1String(where)));
+        upd = std::make_unique<UpdateSql>();
+        upd->InsertSQL.Add(
+            "insert into tst_lost (id, nome, obs, valor, dia) values (:ID, :NOME, :OBS, :VALOR, :DIA)");
+        upd->ModifySQL.Add("update tst_lost set nome = :NOME, obs = :OBS, valor = :VALOR, dia = :DIA, "
+                           "conta = coalesce(:CONTA, 0) + 1 where id = :OLD_ID");
+        upd->DeleteSQL.Add("delete from tst_lost where id = :OLD_ID");
+        q->SetUpdateObject(upd.get());
+        q->SetCachedUpdates(true);
+        q->Open();
+        return q;
+    }
+
+    void other(const QString& sql) { m_other->Exec(sql); }
+    QString row(int id) {
+        return Scalar(
+            QStringLiteral("select concat_ws('|', nome, obs, valor, conta) from tst_lost where id = %1")
+                .arg(id));
+    }
+
+    std::unique_ptr<Connection> m_other;
+    std::unique_ptr<UpdateSql> upd;
+};
+
+TEST_F(LostUpdateTest, ASaveOverAnotherUsersCommittedChangeIsRefusedAndKeepsTheTypedValues) {
+    struct Case {
+        const char* name;
+        const char* otherSql; // what the other session commits after this one read the row
+        bool deleted;         // the row is gone
+        bool refused;         // the save must be refused
+        bool setBased;        // every row changed: the apply goes set-based
+    };
+    const Case cases[] = {
+        {"observation set by the other", "update tst_lost set obs = 'do outro' where id = 2", false, true,
+         false},
+        {"same, set-based", "update tst_lost set obs = 'do outro' where id = 2", false, true, true},
+        {"value changed", "update tst_lost set valor = 9 where id = 2", false, true, false},
+        {"row deleted", "delete from tst_lost where id = 2", true, true, false},
+        {"row deleted, set-based", "delete from tst_lost where id = 2", true, true, true},
+        {"only a column written through an expression", "update tst_lost set conta = 7 where id = 2", false,
+         false, false},
+        {"another row", "update tst_lost set obs = 'do outro' where id = 3", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        auto q = list();
+        // Set-based: every row changed; else the one row.
+        for (q->First(); c.setBased && !q->Eof(); q->Next()) {
+            q->Edit();
+            q->FieldByName("NOME").SetAsString(
+                QStringLiteral("digitado %1").arg(q->FieldByName("ID").AsInteger()));
+            q->Post();
+        }
+        ASSERT_TRUE(q->Locate("ID", 2));
+        q->Edit();
+        q->FieldByName("NOME").SetAsString("digitado 2");
+        other(QString::fromUtf8(c.otherSql));
+        try {
+            UnitOfWork::Run([&](UnitOfWork& unit) { unit.Apply(*q); });
+            EXPECT_FALSE(c.refused) << "the save must be refused";
+        } catch (const RecordChangedError& e) {
+            EXPECT_TRUE(c.refused) << e.Message().toStdString();
+            EXPECT_EQ(e.Deleted(), c.deleted);
+            EXPECT_EQ(e.Message(), c.deleted ? "Outro usuário excluiu este registro depois que ele foi lido. "
+                                               "Leia os dados novamente."
+                                             : "Outro usuário alterou este registro depois que ele foi lido. "
+                                               "Leia-o novamente e refaça as alterações.");
+        }
+        EXPECT_FALSE(Db().InTransaction());
+        if (!c.refused) {
+            EXPECT_TRUE(row(2).startsWith("digitado 2|")) << row(2).toStdString();
+            if (QByteArray(c.otherSql).contains("id = 3")) {
+                EXPECT_EQ(Scalar("select obs from tst_lost where id = 3"), "do outro");
+            }
+            continue;
+        }
+        // Nothing written, the other user's change stands, the typed values and the edit are kept.
+        EXPECT_EQ(Scalar("select count(*) from tst_lost where nome like 'digitado%'"), "0");
+        if (!c.deleted) {
+            EXPECT_NE(row(2), "nome 2|1.50|0");
+        }
+        EXPECT_EQ(q->State(), DataSetState::Edit);
+        EXPECT_EQ(q->FieldByName("NOME").AsString(), "digitado 2");
+        EXPECT_EQ(q->UpdatesPending(), c.setBased); // the rows posted before the save stay pending
+        // Read again, the same change saves over the other user's, which is then kept.
+        q->Cancel();
+        q->CancelUpdates();
+        if (c.deleted)
+            continue;
+        q->Close();
+        q->Open();
+        ASSERT_TRUE(q->Locate("ID", 2));
+        q->Edit();
+        q->FieldByName("NOME").SetAsString("digitado 2");
+        UnitOfWork::Run([&](UnitOfWork& unit) { unit.Apply(*q); });
+        EXPECT_TRUE(row(2).startsWith("digitado 2|")) << row(2).toStdString();
+        if (QByteArray(c.otherSql).contains("obs")) {
+            EXPECT_TRUE(row(2).contains("do outro"));
+        }
+    }
+}
+
+TEST_F(LostUpdateTest, OwnSavesInARowAndDeletesKeepWorking) {
+    auto q = list("where id <= 3");
+    // Two saves of the same row, each reading back what the first wrote; dates and decimals compare
+    // as they were written.
+    for (const char* nome : {"primeiro", "segundo"}) {
+        q->First();
+        q->Edit();
+        q->FieldByName("NOME").SetAsString(nome);
+        q->FieldByName("OBS").SetAsString(QStringLiteral("obs %1").arg(nome));
+        q->FieldByName("VALOR").SetAsString("12.345");
+        q->FieldByName("DIA").SetAsDateTime(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
+        UnitOfWork::Run([&](UnitOfWork& unit) { unit.Apply(*q); });
+    }
+    // The counter is written from the value read (0), not compared.
+    EXPECT_EQ(row(1), "segundo|obs segundo|12.35|1");
+    // A row the other user changed cannot be deleted without reading it again; an unchanged one can.
+    other("update tst_lost set obs = 'do outro' where id = 2");
+    ASSERT_TRUE(q->Locate("ID", 2));
+    q->Delete();
+    EXPECT_THROW(UnitOfWork::Run([&](UnitOfWork& unit) { unit.Apply(*q); }), RecordChangedError);
+    EXPECT_EQ(Scalar("select count(*) from tst_lost where id <= 3"), "3");
+    q->CancelUpdates();
+    ASSERT_TRUE(q->Locate("ID", 3));
+    q->Delete();
+    UnitOfWork::Run([&](UnitOfWork& unit) { unit.Apply(*q); });
+    EXPECT_EQ(Scalar("select string_agg(id::text, ',' order by id) from tst_lost where id <= 3"), "1,2");
+}
+
+} // namespace
