@@ -103,6 +103,28 @@ void startMode(const HostOptions& options, ModuleLibrary& module, MainWindow& wi
     QTimer::singleShot(0, &window, [&window, modal] { window.OpenRegister(modal); });
 }
 
+// What the module needs to get its session back: the login's handle and settings.
+struct Reconnection {
+    pg_conn* conn = nullptr;
+    ConnectionSettings settings;
+};
+
+// Opens the lost session again on the same handle (libpq keeps the login's parameters) and writes
+// the session rows as at login; null when the server cannot be reached. Called by the module on the
+// GUI thread; nothing escapes it.
+pg_conn* reconnect(void* context) noexcept {
+    auto* r = static_cast<Reconnection*>(context);
+    try {
+        PQreset(r->conn);
+        if (PQstatus(r->conn) != CONNECTION_OK)
+            return nullptr;
+        PrepareSession(r->conn, r->settings);
+        return r->conn;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 } // namespace
 
 int RunHost(const HostOptions& options) {
@@ -110,6 +132,7 @@ int RunHost(const HostOptions& options) {
     // Declared in reverse order of release: the window goes first, then the module (LibExit,
     // dlclose), and the connection last.
     PgConnPtr conn;
+    Reconnection reconnection;
     std::unique_ptr<ModuleLibrary> module;
     std::unique_ptr<MainWindow> window;
     try {
@@ -123,6 +146,8 @@ int RunHost(const HostOptions& options) {
         settings.password.fill('\0'); // the live connection keeps it for the module
         PrepareSession(conn.get(), settings);
         module->DBSync(conn.get());
+        reconnection = {conn.get(), settings};
+        module->SetReconnect(&reconnect, &reconnection);
 
         window = std::make_unique<MainWindow>(*module, sessionSummary(conn.get(), settings));
         startMode(options, *module, *window, printFn);

@@ -58,6 +58,7 @@ ModuleLibrary::ModuleLibrary(const QStringList& candidates) {
 
     m_libExit = reinterpret_cast<LibExitFn>(resolve(kLibExit));
     m_dbSync = reinterpret_cast<DBSyncFn>(resolve(kDBSync));
+    m_dbSetReconnect = reinterpret_cast<DBSetReconnectFn>(resolve(kDBSetReconnect));
     m_exNotaEntradaNovo = reinterpret_cast<ExNotaEntradaNovoFn>(resolve(kExNotaEntradaNovo));
     const char* missing = !m_libExit             ? kLibExit
                           : !m_dbSync            ? kDBSync
@@ -93,6 +94,11 @@ module_interface::PrintExportFn ModuleLibrary::ResolvePrintExport(const QString&
 
 void ModuleLibrary::DBSync(pg_conn* conn) {
     guarded(QLatin1String(kDBSync), [&] { m_dbSync(nullptr, conn, nullptr); });
+}
+
+void ModuleLibrary::SetReconnect(module_interface::ReconnectFn reconnect, void* context) {
+    if (m_dbSetReconnect)
+        guarded(QLatin1String(kDBSetReconnect), [&] { m_dbSetReconnect(reconnect, context); });
 }
 
 void ModuleLibrary::OpenRegister(bool modal) {

@@ -30,6 +30,9 @@ public:
 
     // The calls into the module. A C++ exception escaping the module becomes a HostError.
     void DBSync(pg_conn* conn);
+    // Tells the module how to get its session back after it was lost (nothing when the module does
+    // not offer reconnection).
+    void SetReconnect(module_interface::ReconnectFn reconnect, void* context);
     void OpenRegister(bool modal);
     void Print(module_interface::PrintExportFn fn, const QString& name, QObject* owner, QObject* printer,
                double sequencial);
@@ -43,6 +46,7 @@ private:
     QString m_path;
     void* m_handle = nullptr;
     module_interface::DBSyncFn m_dbSync = nullptr;
+    module_interface::DBSetReconnectFn m_dbSetReconnect = nullptr; // optional
     module_interface::ExNotaEntradaNovoFn m_exNotaEntradaNovo = nullptr;
     module_interface::LibExitFn m_libExit = nullptr;
 };
