@@ -1,6 +1,7 @@
 // Close, reopen and the divergences of an inbound invoice, without a screen: the rules, the facts
 // they read and the writes of each action in one unit of work.
 #include "inbound_invoice/FechamentoNota.h"
+#include "framework/U_XELPA_Banco.h"
 
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"

@@ -665,8 +665,6 @@ private:
     void gravaCabecalhoAntesDeGerar();
     void recursoIndisponivel();
     bool abaVisivel(QWidget* page) const;
-    // A query on the shared database, opened with its values bound.
-    static std::unique_ptr<db::Query> abreConsulta(const QString& sql, const QVariantMap& valores);
 
     TF_Nota_Entrada_Novo& m_lista;
     bool m_reclassificacaoEnfileirada = false;

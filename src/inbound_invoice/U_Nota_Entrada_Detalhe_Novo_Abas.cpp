@@ -1,5 +1,6 @@
 // Tab changes of the main page control: each tab reopens what it shows, and the items, taxes and
 // cost rows the server generates are generated when their tab is first opened.
+#include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/U_XELPA.h"
@@ -103,12 +104,12 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change() {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::preparaAbaImpostos() {
-    auto existe = abreConsulta(QStringLiteral("SELECT COUNT(*) QTDE FROM XELPA_MAT.TRIBUTACAO_ENTRADA "
+    auto existe = AbreConsulta(QStringLiteral("SELECT COUNT(*) QTDE FROM XELPA_MAT.TRIBUTACAO_ENTRADA "
                                               "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
                                {{QStringLiteral("SEQUENCIAL"), campo("SEQUENCIAL_NOTA_ENTRADA")}});
     if (existe->FieldByName(QStringLiteral("QTDE")).AsInteger() == 0)
         geraNoServidor(QStringLiteral("xelpa_mat_pkg_tributacao_entrada.gera_tributacao_item"));
-    auto cfops = abreConsulta(
+    auto cfops = AbreConsulta(
         QStringLiteral("SELECT DISTINCT CODIGO_NATUREZA_OPERACAO FROM XELPA_MAT.TRIBUTACAO_ENTRADA "
                        "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL ORDER BY 1"),
         {{QStringLiteral("SEQUENCIAL"), campo("SEQUENCIAL_NOTA_ENTRADA")}});

@@ -95,7 +95,7 @@ void TF_Nota_Entrada_Detalhe_Novo::habilitaBotoesBoletim(bool tela) {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::PesquisaBO(const QVariant& BO) {
-    auto q = abreConsulta(QString::fromUtf8(kNotaDoBoletim), {{QStringLiteral("BO"), BO}});
+    auto q = AbreConsulta(QString::fromUtf8(kNotaDoBoletim), {{QStringLiteral("BO"), BO}});
     if (q->IsEmpty())
         return;
     ui::MessageDlg(QStringLiteral("Este B.O. já está cadastrado para a Nota Fiscal de Nº ") +
@@ -131,7 +131,7 @@ UPDATE XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::PreencherDados(bool Adiciona, const QVariant& BO) {
-    auto q = abreConsulta(QString::fromUtf8(kValorBoletim), {{QStringLiteral("BO"), BO}});
+    auto q = AbreConsulta(QString::fromUtf8(kValorBoletim), {{QStringLiteral("BO"), BO}});
     const Decimal valor = decimal(q->FieldByName(QStringLiteral("TOTAL_PRODUTOS")).Value());
     db::Query& cab = cabecalho();
     if (cab.State() == db::DataSetState::Browse)
@@ -155,7 +155,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PreencherDados(bool Adiciona, const QVariant&
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::boPedidoVendaCartao(const QVariant& sequencial_nota_entrada) {
-    return !abreConsulta(QStringLiteral(R"(
+    return !AbreConsulta(QStringLiteral(R"(
 SELECT 1 FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
   JOIN XELPA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO
   JOIN XELPA_FIN.ESPECIE_COBRANCA E ON E.ID_ESPECIE_COBRANCA = P.ID_ESPECIE_COBRANCA
@@ -201,7 +201,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::adicionaBoletim(const QVariant& bo) {
             servico->setFocus(Qt::OtherFocusReason);
     // A report that a live invoice holds is refused before anything is written.
     PesquisaBO(bo);
-    const bool temItens = !abreConsulta(QStringLiteral(R"(
+    const bool temItens = !AbreConsulta(QStringLiteral(R"(
 SELECT 1 FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
   JOIN XELPA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI ON BI.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV
  WHERE B.ID_BOLETIM_OCORRENCIA_DEV = :BO AND B.OPERACAO <> 'R'

@@ -1,4 +1,5 @@
 // The load sequence: what the editor reads and sets up each time it is shown for an invoice.
+#include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/U_XELPA.h"
@@ -91,7 +92,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
             Q_Grid_Tributacao->FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO")).AsString());
     // 6.
     Q_Outra_Tributacao->Close();
-    auto pais = abreConsulta(QStringLiteral("SELECT P.CODIGO_PAIS FROM XELPA_FIS.PAIS P "
+    auto pais = AbreConsulta(QStringLiteral("SELECT P.CODIGO_PAIS FROM XELPA_FIS.PAIS P "
                                             "JOIN XELPA_FIS.EMPRESA E ON E.ID_PAIS = P.ID_PAIS "
                                             "WHERE E.CODIGO_EMPRESA = :EMPRESA"),
                              {{QStringLiteral("EMPRESA"), campo("CODIGO_EMPRESA")}});
@@ -267,7 +268,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::leFlagsCategoria() {
-    auto q = abreConsulta(
+    auto q = AbreConsulta(
         QStringLiteral(
             "SELECT OBRIGATORIO_ORDEM_COMPRA, NVL(CONTRATO_DESPESA, 0) CONTRATO_DESPESA, VALIDA_COMISSAO, "
             "VALIDA_COMISSAO_COMPRA, VALIDA_FECHAMENTO_FRETE_COMPRA, SOLICITAR_BOLETIM_OCORRENCIA, "
@@ -296,7 +297,7 @@ void TF_Nota_Entrada_Detalhe_Novo::leFlagsCategoria() {
 // The requester is asked for under the purchase workflow, for categories that require no purchase
 // order and no expense contract.
 void TF_Nota_Entrada_Detalhe_Novo::configuraSolicitante() {
-    auto wf = abreConsulta(QStringLiteral("SELECT NVL(MAX(ATIVO), 0) ATIVO FROM XELPA_GER.GRUPO_WORKFLOW "
+    auto wf = AbreConsulta(QStringLiteral("SELECT NVL(MAX(ATIVO), 0) ATIVO FROM XELPA_GER.GRUPO_WORKFLOW "
                                           "WHERE ID_TABELA_BASE = 1"),
                            {});
     utiliza_workflow = wf->FieldByName(QStringLiteral("ATIVO")).AsInteger();

@@ -1,6 +1,7 @@
 // The entry category: the exit that shapes the editor for the invoice's category (tabs, header
 // groups, party kind, model, series, species, numbering and flags) and the category search; and
 // the helpers the header's rules share.
+#include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/C_Global_Form.h"
@@ -171,7 +172,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender) {
     // 1.
     reabreParametros();
     // 2. The category row, read once for the whole exit.
-    auto cat = abreConsulta(QString::fromUtf8(kSqlCategoria),
+    auto cat = AbreConsulta(QString::fromUtf8(kSqlCategoria),
                             {{QStringLiteral("CATEGORIA"), campo("SEQUENCIAL_CATEGORIA_ENTRADA")}});
     const bool existe = !cat->IsEmpty();
     auto valor = [&](const char* c) {
@@ -198,7 +199,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender) {
     //    which fields show (25); it is never written into the origin invoice's number.
     db::Field& categoria = cab.FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"));
     if (inserindo || categoria.Value() != categoria.OldValue()) {
-        auto permitida = abreConsulta(QStringLiteral("SELECT SUBSTR(C.DESCRICAO, 1, 40) DESCRICAO\n"
+        auto permitida = AbreConsulta(QStringLiteral("SELECT SUBSTR(C.DESCRICAO, 1, 40) DESCRICAO\n"
                                                      "  FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA C\n"
                                                      "  JOIN XELPA_MAT.CATEGORIAS_ENTRADA_PERMITIDAS P\n"
                                                      "    ON P.SEQUENCIAL_CATEGORIA_ENTRADA = "

@@ -7,6 +7,7 @@
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_ChaveAcesso.h"
 
 #include "framework/C_Global_Form.h"
+#include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
@@ -207,7 +208,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::consultaChaveAcessoAtiva() {
     if (campo("CODIGO_MODELO_DOCUMENTO").toString().trimmed() != u"55")
         return false;
     const auto q =
-        abreConsulta(QStringLiteral("SELECT NVL(CONSULTA_CHAVE_ACESSO_SEFAZ, 0) CONSULTA "
+        AbreConsulta(QStringLiteral("SELECT NVL(CONSULTA_CHAVE_ACESSO_SEFAZ, 0) CONSULTA "
                                     "FROM XELPA_MAT.NOTA_ENTRADA_PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"),
                      {{QStringLiteral("EMPRESA"), campo("CODIGO_EMPRESA")}});
     return !q->IsEmpty() && q->FieldByName(QStringLiteral("CONSULTA")).AsInteger() > 0;
@@ -258,7 +259,7 @@ ParametrosManager TF_Nota_Entrada_Detalhe_Novo::configuraManagerAPI() {
     p.cnpj = texto("CNPJ");
     // The password and the service settings are read here only, for this check; only its routine
     // may read the password.
-    const auto segredo = abreConsulta(
+    const auto segredo = AbreConsulta(
         QStringLiteral("SELECT xelpa_nfe.senha_xml(P.CODIGO_EMPRESA) XML_SENHA, NVL(P.XML_HTTPS, 0) "
                        "XML_HTTPS, P.URL_SERVICO_XML "
                        "FROM XELPA_NFE.PARAMETROS P "

@@ -1,6 +1,7 @@
 // The invoice's cost distribution: the header's commitment and cost object ("Contábil" tab), the
 // rows of the " Distribuição Financeira " group with their checks, its totals, the apportionment
 // table and the gate that keeps the payables closed until the whole value is distributed.
+#include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/C_Global_Form.h"
@@ -178,7 +179,7 @@ void TF_Nota_Entrada_Detalhe_Novo::gravaCabecalhoAntesDoCusto() {
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::funcionarioPermite(const char* coluna) const {
-    auto q = abreConsulta(QStringLiteral("SELECT NVL(%1, 0) PERMITE FROM XELPA_RH.FUNCIONARIO "
+    auto q = AbreConsulta(QStringLiteral("SELECT NVL(%1, 0) PERMITE FROM XELPA_RH.FUNCIONARIO "
                                          "WHERE UPPER(USERNAME) = UPPER(SESSION_USER)")
                               .arg(QLatin1String(coluna)),
                           {});
@@ -190,12 +191,12 @@ bool TF_Nota_Entrada_Detalhe_Novo::funcionarioPermite(const char* coluna) const 
 // neither the payables list's current row nor whether the list was opened decides.
 bool TF_Nota_Entrada_Detalhe_Novo::tituloAprovadoBloqueia() const {
     auto funcionario =
-        abreConsulta(QStringLiteral("SELECT NVL(ALTERAR_DISTRIBUICAO, 0) ALTERAR FROM "
+        AbreConsulta(QStringLiteral("SELECT NVL(ALTERAR_DISTRIBUICAO, 0) ALTERAR FROM "
                                     "XELPA_RH.FUNCIONARIO WHERE UPPER(USERNAME) = UPPER(SESSION_USER)"),
                      {});
     if (funcionario->IsEmpty() || funcionario->FieldByName(QStringLiteral("ALTERAR")).AsInteger() != 0)
         return false;
-    return !abreConsulta(QStringLiteral(R"(
+    return !AbreConsulta(QStringLiteral(R"(
 SELECT 1
   FROM XELPA_FIN.TITULO_PAGAR T
  WHERE T.SITUACAO_APROVACAO IN ('A', 'V') AND NVL(T.ORIGEM, ' ') <> 'P'
@@ -251,7 +252,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit23Exit() {
     const bool unificado = plano_contas_unificado == 1;
     if (unificado)
         verifica_conta_contabil(codigo);
-    auto empenho = abreConsulta(QStringLiteral("SELECT ATIVO, TIPO_EMPENHO_FINANCEIRO FROM XELPA_GER.EMPENHO "
+    auto empenho = AbreConsulta(QStringLiteral("SELECT ATIVO, TIPO_EMPENHO_FINANCEIRO FROM XELPA_GER.EMPENHO "
                                                "WHERE CODIGO_EMPENHO = :CODIGO"),
                                 {{QStringLiteral("CODIGO"), codigo}});
     if (empenho->IsEmpty())
@@ -481,7 +482,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost() {
     // 2.
     if (!Vazio(empenho)) {
         auto grupo =
-            abreConsulta(QStringLiteral("SELECT 1 FROM XELPA_GER.EMPENHO E JOIN XELPA_GER.GRUPO_EMPENHO G "
+            AbreConsulta(QStringLiteral("SELECT 1 FROM XELPA_GER.EMPENHO E JOIN XELPA_GER.GRUPO_EMPENHO G "
                                         "ON G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO "
                                         "WHERE E.CODIGO_EMPENHO = :EMPENHO AND G.TIPO IN ('D', 'I')"),
                          {{QStringLiteral("EMPENHO"), empenho}});
@@ -516,7 +517,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost() {
     const invoice_items::ContaContabilEmpenho& conta = dialogo->ContaContabil;
     const QVariant objetoFinal = F(q, "CODIGO_OBJETO_CUSTO").Value();
     if (conta.possuiObjetoCusto >= 1) {
-        auto permitido = abreConsulta(
+        auto permitido = AbreConsulta(
             QStringLiteral(
                 "SELECT 1 FROM XELPA_FIS.CONTA_CONTABIL_OBJETO_CUSTO X JOIN XELPA_GER.OBJETO_CUSTO O "
                 "ON O.CODIGO_OBJETO_CUSTO = X.CODIGO_OBJETO_CUSTO AND O.ATIVO = 1 "

@@ -2,6 +2,7 @@
 // warnings (directly with a justification, or through the approval workflow), the sending of
 // purchase divergences to analysis, and the conference tab's sub-tabs and colours.
 #include "framework/ColunasGrade.h"
+#include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/U_Login_Confirmacao.h"
@@ -203,7 +204,7 @@ void TF_Nota_Entrada_Detalhe_Novo::mostraDivergencias(bool pendentes) {
 
 QString TF_Nota_Entrada_Detalhe_Novo::confirmaUsuarioBaixa() {
     auto permite =
-        abreConsulta(QStringLiteral("SELECT NVL(PERMITE_BAIXAR_DIVERGENCIA_NE, 0) PERMITE FROM "
+        AbreConsulta(QStringLiteral("SELECT NVL(PERMITE_BAIXAR_DIVERGENCIA_NE, 0) PERMITE FROM "
                                     "XELPA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :EMPRESA"),
                      {{QStringLiteral("EMPRESA"), campo("CODIGO_EMPRESA")}});
     if (permite->IsEmpty() || permite->FieldByName(QStringLiteral("PERMITE")).AsInteger() != 1)

@@ -259,7 +259,7 @@ void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosAfterInsert() {
 }
 
 core::Decimal TF_Nota_Entrada_Detalhe_Novo::retornaValorPendenteRel() {
-    auto pendente = abreConsulta(QStringLiteral(R"(
+    auto pendente = AbreConsulta(QStringLiteral(R"(
 SELECT N.VALOR_TOTAL - NVL((SELECT SUM(NVL(D.VALOR_RATEIO, 0)) FROM XELPA_MAT.NOTA_ENTRADA_DOCUMENTOS D
                              WHERE D.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA), 0) PENDENTE
   FROM XELPA_MAT.NOTA_ENTRADA N
@@ -274,7 +274,7 @@ SELECT N.VALOR_TOTAL - NVL((SELECT SUM(NVL(D.VALOR_RATEIO, 0)) FROM XELPA_MAT.NO
 void TF_Nota_Entrada_Detalhe_Novo::validaValorRateioDocRel() {
     db::Query& q = *q_DocumentosRelacionados;
     auto outros =
-        abreConsulta(QStringLiteral("SELECT NVL(SUM(VALOR_RATEIO), 0) SOMA FROM "
+        AbreConsulta(QStringLiteral("SELECT NVL(SUM(VALOR_RATEIO), 0) SOMA FROM "
                                     "XELPA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = "
                                     ":NOTA AND ID_NOTA_ENTRADA_DOCUMENTOS <> :ID"),
                      {{QStringLiteral("NOTA"), campo("SEQUENCIAL_NOTA_ENTRADA")},
@@ -300,7 +300,7 @@ qint64 TF_Nota_Entrada_Detalhe_Novo::sequencial_nota(TTipo_Nota tipo_nota) {
     if (entrada) {
         // An empty series or species matches no note; a blank party CNPJ matches every party.
         valores.insert(QStringLiteral("CNPJ"), F(q, "CODIGO_FORNECEDOR").AsString().trimmed());
-        notas = abreConsulta(QStringLiteral(R"(
+        notas = AbreConsulta(QStringLiteral(R"(
 SELECT N.SEQUENCIAL_NOTA_ENTRADA CHAVE, N.SITUACAO, COUNT(*) OVER () QTDE
   FROM XELPA_MAT.NOTA_ENTRADA N
   LEFT JOIN XELPA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR
@@ -312,7 +312,7 @@ SELECT N.SEQUENCIAL_NOTA_ENTRADA CHAVE, N.SITUACAO, COUNT(*) OVER () QTDE
     } else {
         // Manifest, series and species count only when typed.
         valores.insert(QStringLiteral("ROMANEIO"), F(q, "SEQUENCIAL_ROMANEIO").Value());
-        notas = abreConsulta(QStringLiteral(R"(
+        notas = AbreConsulta(QStringLiteral(R"(
 SELECT S.SEQUENCIAL_NOTA_SAIDA CHAVE, S.SITUACAO, COUNT(*) OVER () QTDE
   FROM XELPA_MAT.NOTA_SAIDA S
  WHERE S.NOTA_SAIDA = CAST(:NUMERO AS numeric)
@@ -356,7 +356,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::verificaNotaRelacionada(const QVariant& nota_
                 : QStringLiteral(
                       "SELECT 1 FROM XELPA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = "
                       ":NOTA AND NOTA_SAIDA_RELACIONADA = CAST(:RELACIONADA AS numeric)");
-    if (abreConsulta(sql, {{QStringLiteral("NOTA"), campo("SEQUENCIAL_NOTA_ENTRADA")},
+    if (AbreConsulta(sql, {{QStringLiteral("NOTA"), campo("SEQUENCIAL_NOTA_ENTRADA")},
                            {QStringLiteral("RELACIONADA"), nota_relacionada}})
             ->IsEmpty())
         return true;
@@ -373,7 +373,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::verificaRomaneioRelacionado(const QVariant&, 
 void TF_Nota_Entrada_Detalhe_Novo::verificaFreteSaida(const QVariant& notaSaida) {
     if (vNF_Frete != 1 || db::IsNull(notaSaida) || notaSaida.toDouble() == 0)
         return;
-    auto outro = abreConsulta(
+    auto outro = AbreConsulta(
         QStringLiteral("SELECT NF.ESPECIE, NF.NOTA_ENTRADA, NF.SERIE, NF.DATA_ENTRADA") +
             kReferenciadaPorOutroFrete +
             QStringLiteral("CAST(:NOTA_SAIDA AS numeric) ORDER BY NF.SEQUENCIAL_NOTA_ENTRADA LIMIT 1"),
@@ -396,7 +396,7 @@ void TF_Nota_Entrada_Detalhe_Novo::expandeRomaneio(const QVariant& romaneio) {
     if (!verificaRomaneioRelacionado(dialogo ? dialogo->nota_saida_relacionada : QVariant(), romaneio))
         ui::Abort();
     // 2. The manifest's notes (its own and those of its transshipment manifests) still available.
-    auto notas = abreConsulta(QStringLiteral(R"(
+    auto notas = AbreConsulta(QStringLiteral(R"(
 SELECT N.SEQUENCIAL_NOTA_SAIDA, N.SEQUENCIAL_ROMANEIO, R.TRANSBORDO_CARGA, R.POSSUI_ROMANEIO_TRANSBORDO,
        R.SEQUENCIAL_ROMANEIO_MESTRE
   FROM XELPA_MAT.NOTA_SAIDA N
@@ -512,7 +512,7 @@ void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosBeforePost() {
 void TF_Nota_Entrada_Detalhe_Novo::verificaNotaProdutor() {
     db::Query& q = *q_DocumentosRelacionados;
     // 1. The property must belong to the producer; the producer's entity is stored with the row.
-    auto produtor = abreConsulta(QStringLiteral(R"(
+    auto produtor = AbreConsulta(QStringLiteral(R"(
 SELECT E.ID_ENTIDADE
   FROM XELPA_VEN.ENTIDADE E
   JOIN XELPA_VEN.RELACIONAMENTO_ENTIDADE RE ON RE.ID_ENTIDADE = E.ID_ENTIDADE AND RE.CODIGO_TIPO_ENTIDADE = 5
@@ -547,7 +547,7 @@ SELECT E.ID_ENTIDADE
     if (chave.trimmed().isEmpty())
         recusa(QStringLiteral("A chave de acesso deve ser informada quando espécie for NFe! "));
     auto propriedade =
-        abreConsulta(QStringLiteral(R"(
+        AbreConsulta(QStringLiteral(R"(
 SELECT NVL(UF.CODIGO_ORGAO_SEFAZ, 0) CODIGO_UF,
        COALESCE(P.CNPJ_PROPRIEDADE, CASE WHEN NVL(PC.POSSUI_CNPJ, 0) = 0 THEN PC.CPF_CNPJ ELSE PC.CNPJ END,
                 XELPA.SO_NUMERO(E.CPF_CNPJ)) DOCUMENTO

@@ -66,7 +66,7 @@ UPDATE XELPA_MAT.HISTORICO_NOTA_EQUIPAMENTO SET ID_BEM = :ID_BEM, OBSERVACOES = 
 }
 
 std::unique_ptr<db::Query> TF_Nota_Entrada_Detalhe_Novo::BemDaDistribuicao(const QVariant& codigoBem) const {
-    auto q = abreConsulta(QStringLiteral("SELECT B.CODIGO_BEM, B.ID_BEM, B.DESCRICAO FROM XELPA_FIS.BEM B\n"
+    auto q = AbreConsulta(QStringLiteral("SELECT B.CODIGO_BEM, B.ID_BEM, B.DESCRICAO FROM XELPA_FIS.BEM B\n"
                                          " WHERE B.CODIGO_BEM = :CODIGO_BEM AND ") +
                               QString::fromUtf8(kBemDaNota) + QStringLiteral("\n ORDER BY B.ID_BEM LIMIT 1"),
                           {{QStringLiteral("CODIGO_BEM"), codigoBem},
@@ -77,7 +77,7 @@ std::unique_ptr<db::Query> TF_Nota_Entrada_Detalhe_Novo::BemDaDistribuicao(const
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::BemNaDistribuicao(const QVariant& idBem) const {
-    return !abreConsulta(QStringLiteral("SELECT 1 FROM XELPA_FIS.BEM B WHERE B.ID_BEM = :ID_BEM AND ") +
+    return !AbreConsulta(QStringLiteral("SELECT 1 FROM XELPA_FIS.BEM B WHERE B.ID_BEM = :ID_BEM AND ") +
                              QString::fromUtf8(kBemDaNota),
                          {{QStringLiteral("ID_BEM"), idBem},
                           {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), campo("SEQUENCIAL_NOTA_ENTRADA")}})

@@ -5,6 +5,7 @@
 // One user action is one unit of work: an applied item post regenerates the tax book and the
 // header totals in the same transaction, and a delete removes the item's dependent rows in the
 // transaction that deletes the item. Every check runs before anything is written.
+#include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/C_Global_Form.h"
@@ -583,7 +584,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaBotaoHistoricoOC() {
         b_Historico_OC->setVisible(false);
         return;
     }
-    auto q = abreConsulta(QStringLiteral(R"(
+    auto q = AbreConsulta(QStringLiteral(R"(
 SELECT 1 FROM XELPA_MAT.V_ORDEM_COMPRA_ENTREGUE V
   JOIN XELPA_MAT.ITEM_COMPRA IC ON IC.ANO_ORDEM_COMPRA = V.ANO_ORDEM_COMPRA AND IC.NUMERO_ORDEM_COMPRA = V.NUMERO_ORDEM_COMPRA
  WHERE V.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND IC.CODIGO_MATERIAL = :MATERIAL
@@ -716,7 +717,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert() {
         Z(it, "TIPO_DI", 0);
     // 8. The CFOP and CST of the invoice's last stored item.
     auto ultimo =
-        abreConsulta(QStringLiteral("SELECT CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA "
+        AbreConsulta(QStringLiteral("SELECT CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA "
                                     "FROM XELPA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA "
                                     "ORDER BY SEQUENCIAL_ITEM_ENTRADA DESC LIMIT 1"),
                      {{QStringLiteral("NOTA"), campo("SEQUENCIAL_NOTA_ENTRADA")}});
@@ -794,7 +795,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforeDelete() {
     vSelecao = false;
     const QVariant item = F(it, "SEQUENCIAL_ITEM_ENTRADA").Value();
     auto etiquetas =
-        abreConsulta(QStringLiteral("SELECT COUNT(*) QTDE FROM XELPA_MAT.LOTE_VALIDADE "
+        AbreConsulta(QStringLiteral("SELECT COUNT(*) QTDE FROM XELPA_MAT.LOTE_VALIDADE "
                                     "WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM AND ETIQUETA_IMPRESSA = 1"),
                      {{QStringLiteral("ITEM"), item}});
     if (F(*etiquetas, "QTDE").AsInteger() > 0 &&
@@ -804,7 +805,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforeDelete() {
             ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         ui::Abort();
     auto ajuste =
-        abreConsulta(QStringLiteral("SELECT COUNT(*) QTDE FROM XELPA_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE "
+        AbreConsulta(QStringLiteral("SELECT COUNT(*) QTDE FROM XELPA_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE "
                                     "WHERE CODIGO_MATERIAL = :MATERIAL AND SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
                      {{QStringLiteral("MATERIAL"), F(it, "CODIGO_MATERIAL").Value()},
                       {QStringLiteral("NOTA"), F(it, "SEQUENCIAL_NOTA_ENTRADA").Value()}});
@@ -832,7 +833,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterDelete() {
 
 void TF_Nota_Entrada_Detalhe_Novo::ExcluiTitulosPagarDifal(const QVariant& codigo_empresa,
                                                            const QVariant& sequencial_nota_entrada) {
-    auto p = abreConsulta(
+    auto p = AbreConsulta(
         QStringLiteral("SELECT NVL(MAX(PM.GERAR_TITULO_PAGAR_DIFAL), 0) GERA "
                        "FROM XELPA_MAT.PARAMETRO_MATERIAIS PM WHERE PM.CODIGO_EMPRESA = :EMPRESA"),
         {{QStringLiteral("EMPRESA"), codigo_empresa}});
@@ -950,7 +951,7 @@ void TF_Nota_Entrada_Detalhe_Novo::atualizaDadosCustoMedioUnitario() {
     solicita_boletim_ocorrencia = 0;
     // Each item decides for itself whether its unit cost is recomputed.
     auto recalcula = [](db::Query& item) {
-        auto q = abreConsulta(QStringLiteral(R"(
+        auto q = AbreConsulta(QStringLiteral(R"(
 SELECT (SELECT CASE WHEN S.CODIGO_TIPO_TRIBUTACAO = 1 THEN 1 ELSE 0 END FROM XELPA_FIS.SITUACAO_TRIBUTARIA_IPI S
          WHERE S.CODIGO_SITUACAO_IPI = CAST(:IPI AS varchar)) IPI,
        (SELECT CASE WHEN S.CODIGO_TIPO_TRIBUTACAO = 1 OR S.SUBSTITUICAO_TRIBUTARIA = 1 THEN 1 ELSE 0 END
@@ -976,7 +977,7 @@ SELECT (SELECT CASE WHEN S.CODIGO_TIPO_TRIBUTACAO = 1 THEN 1 ELSE 0 END FROM XEL
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::existemItensCompostos() {
-    auto q = abreConsulta(QStringLiteral(R"(
+    auto q = AbreConsulta(QStringLiteral(R"(
 SELECT 1 FROM XELPA_MAT.ITEM_ENTRADA I JOIN XELPA_VEN.PRODUTO P ON P.CODIGO_MATERIAL = I.CODIGO_MATERIAL
  WHERE I.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND P.ROMANEIO_COMPOSICAO = 1
 UNION ALL
@@ -1100,7 +1101,7 @@ void TF_Nota_Entrada_Detalhe_Novo::checaItemAntesDeGravar() {
     quebraPeso = 0;
     // The editor's flag: the category's, off while the unit costs are recomputed.
     if (solicita_boletim_ocorrencia == 1) {
-        auto q = abreConsulta(QStringLiteral(R"(
+        auto q = AbreConsulta(QStringLiteral(R"(
 SELECT NVL(M.QUEBRA_PESO, 0) QUEBRA_PESO
   FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
   JOIN XELPA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI ON BI.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV
@@ -1148,7 +1149,7 @@ SELECT NVL(M.QUEBRA_PESO, 0) QUEBRA_PESO
     if (quebraPeso == 0 && cat.quantidadeCaixa == 1) {
         bool exigeCaixas = true;
         if (cat.qtdeAuxiliar == 1) {
-            auto bo = abreConsulta(QStringLiteral(R"(
+            auto bo = AbreConsulta(QStringLiteral(R"(
 SELECT 1 FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
   JOIN XELPA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI ON BI.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV
   JOIN XELPA_VEN.ITEM_PEDIDO IP ON IP.SEQUENCIAL_ITEM_PEDIDO = BI.SEQUENCIAL_ITEM_PEDIDO
@@ -1205,7 +1206,7 @@ SELECT 1 FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
     }
     // 24.
     if (!vazio(it, "CODIGO_SITUACAO_TRIBUTARIA")) {
-        auto cst = abreConsulta(
+        auto cst = AbreConsulta(
             QStringLiteral("SELECT NVL(CODIGO_TIPO_REDUCAO, 0) CODIGO_TIPO_REDUCAO "
                            "FROM XELPA_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CST"),
             {{QStringLiteral("CST"), F(it, "CODIGO_SITUACAO_TRIBUTARIA").AsString()}});
@@ -1233,7 +1234,7 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada() {
     const FlagsCategoriaItem cat = LeFlagsCategoriaItem(campo("SEQUENCIAL_CATEGORIA_ENTRADA"));
     // 1. The quantity in the stock unit.
     auto conv =
-        abreConsulta(QStringLiteral("SELECT xelpa_mat_pkg_conta_corrente_estoque.quantidade_convertida("
+        AbreConsulta(QStringLiteral("SELECT xelpa_mat_pkg_conta_corrente_estoque.quantidade_convertida("
                                     ":MATERIAL, :QUANTIDADE, :UNIDADE) QTDE"),
                      {{QStringLiteral("MATERIAL"), F(it, "CODIGO_MATERIAL").Value()},
                       {QStringLiteral("QUANTIDADE"), F(it, "QUANTIDADE_UND").Value()},
@@ -1274,7 +1275,7 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada() {
     }
     // 6. Substitution.
     if (cat.ressarcimentoSt == 0) {
-        auto st = abreConsulta(
+        auto st = AbreConsulta(
             QStringLiteral("SELECT NVL(SUBSTITUICAO_TRIBUTARIA, 0) ST FROM XELPA_FIS.SITUACAO_TRIBUTARIA "
                            "WHERE CODIGO_SITUACAO_TRIBUTARIA = :CST"),
             {{QStringLiteral("CST"), F(it, "CODIGO_SITUACAO_TRIBUTARIA").AsString()}});
@@ -1326,7 +1327,7 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada() {
 bool TF_Nota_Entrada_Detalhe_Novo::Verifica_RateioItem() {
     db::Query& it = *Q_Item_Entrada;
     const QString mascara = QStringLiteral("##,###,###,##0.00");
-    auto rateio = abreConsulta(QStringLiteral(R"(
+    auto rateio = AbreConsulta(QStringLiteral(R"(
 SELECT COUNT(*) LINHAS, NVL(SUM(VALOR), 0) VALOR, SUM(NVL(QUANTIDADE_OS_MANUTENCAO, 0)) QUANTIDADE_OS
   FROM XELPA_MAT.OBJETO_CUSTO_ITEM_ENTRADA
  WHERE CODIGO_MATERIAL = :MATERIAL AND CODIGO_ALMOXARIFADO = :ALMOXARIFADO AND SEQUENCIAL_NOTA_ENTRADA = :NOTA)"),
@@ -1380,7 +1381,7 @@ SELECT COUNT(*) LINHAS, NVL(SUM(VALOR), 0) VALOR, SUM(NVL(QUANTIDADE_OS_MANUTENC
 QString TF_Nota_Entrada_Detalhe_Novo::ValidaAlmoxarifado(const QVariant& codigo_almoxarifado,
                                                          const QVariant& codigo_empresa,
                                                          const QVariant& codigo_material) {
-    auto q = abreConsulta(QStringLiteral(R"(
+    auto q = AbreConsulta(QStringLiteral(R"(
 SELECT A.NOME, E.ATIVO FROM XELPA_MAT.V_ALMOXARIFADO A
   JOIN XELPA_MAT.ESTOQUE E ON E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO
  WHERE A.CODIGO_EMPRESA = :EMPRESA AND E.CODIGO_MATERIAL = :MATERIAL AND A.CODIGO_ALMOXARIFADO = :ALMOXARIFADO)"),

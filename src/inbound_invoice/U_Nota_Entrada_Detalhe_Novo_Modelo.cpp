@@ -1,5 +1,6 @@
 // The document model, the series and the stamp number of the invoice: the model exit and lookup,
 // the access-key field's enabling, the series formatted by the model's format, the stamp check.
+#include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/C_Global_Form.h"
@@ -28,7 +29,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdtModeloDocumentoExit() {
         }
     } else {
         // 2.
-        auto q = abreConsulta(QStringLiteral("SELECT DESCRICAO, ID_MODELO_DOCUMENTO_EFD "
+        auto q = AbreConsulta(QStringLiteral("SELECT DESCRICAO, ID_MODELO_DOCUMENTO_EFD "
                                              "FROM XELPA_FIS.MODELO_DOCUMENTO_EFD WHERE CODIGO = :CODIGO"),
                               {{QStringLiteral("CODIGO"), modelo}});
         if (q->IsEmpty()) {
@@ -98,7 +99,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit3Exit() {
     if (Q_EspecieSerie->IsEmpty() || Q_EspecieSerie->FieldByName(QStringLiteral("FORMATO_SERIE")).IsNull())
         return;
     // A series that is no number is refused by the database's conversion.
-    auto q = abreConsulta(
+    auto q = AbreConsulta(
         QStringLiteral("SELECT LTRIM(TO_CHAR(CAST(:SERIE AS numeric), CAST(:FORMATO AS varchar))) SERIE"),
         {{QStringLiteral("SERIE"), serie},
          {QStringLiteral("FORMATO"), Q_EspecieSerie->FieldByName(QStringLiteral("FORMATO_SERIE")).Value()}});
@@ -129,7 +130,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBETimbradoExit() {
         return;
     }
     // 2. The company's own establishments need no stamp.
-    auto tipo = abreConsulta(
+    auto tipo = AbreConsulta(
         QStringLiteral(
             "SELECT E.TIPO_ENTIDADE\n"
             "  FROM XELPA_VEN.ENTIDADE E\n"

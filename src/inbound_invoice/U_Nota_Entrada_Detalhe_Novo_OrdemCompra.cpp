@@ -1,5 +1,6 @@
 // The editor's purchase orders: the links of the invoice to its orders (header group "Ordem
 // Compra"), added through the order dialog and deleted from the grid, and the checks of a link.
+#include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/C_Global_Form.h"
@@ -107,7 +108,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_ordemClick() {
     if (!b_add_ordem->isEnabled())
         return;
     // 1.
-    const auto itens = abreConsulta(
+    const auto itens = AbreConsulta(
         QStringLiteral(
             "SELECT COUNT(*) QTDE FROM XELPA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
         {{QStringLiteral("NOTA"), campo("SEQUENCIAL_NOTA_ENTRADA")}});
@@ -154,7 +155,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Ordem_Compra_EntregueBeforePost() {
     // 1. One order per invoice, when the register says so.
     if (permiteVariasOrdens() == 0 && !numero.IsNull()) {
         const auto ligada =
-            abreConsulta(QStringLiteral("SELECT COUNT(*) QTDE FROM XELPA_MAT.V_ORDEM_COMPRA_ENTREGUE "
+            AbreConsulta(QStringLiteral("SELECT COUNT(*) QTDE FROM XELPA_MAT.V_ORDEM_COMPRA_ENTREGUE "
                                         "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
                          {{QStringLiteral("NOTA"), campo("SEQUENCIAL_NOTA_ENTRADA")}});
         if (ligada->FieldByName(QStringLiteral("QTDE")).AsInteger() > 0) {
@@ -166,7 +167,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Ordem_Compra_EntregueBeforePost() {
     if (numero.IsNull())
         ui::Abort();
     // 3. An order of the invoice's supplier group.
-    const auto ordem = abreConsulta(
+    const auto ordem = AbreConsulta(
         QStringLiteral(
             "SELECT O.ANO_ORDEM_COMPRA, O.NUMERO_ORDEM_COMPRA, O.CODIGO_EMPENHO, O.DATA_EMISSAO, ") +
             kPrazoPagamentoOrdem +

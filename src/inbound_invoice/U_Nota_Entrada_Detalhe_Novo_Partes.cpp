@@ -1,5 +1,6 @@
 // The parties of the invoice: the company, the supplier or client (by code or CNPJ, with the shared
 // chooser for a CNPJ that several suppliers share), the producer's rural property and the requester.
+#include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/C_Global_Form.h"
@@ -59,7 +60,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_empresaClick() {
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit5Exit() {
     if (!cabecalhoEmEdicao())
         return;
-    auto q = abreConsulta(QStringLiteral("SELECT E.RAZAO_SOCIAL, E.UF, P.CODIGO_PAIS\n"
+    auto q = AbreConsulta(QStringLiteral("SELECT E.RAZAO_SOCIAL, E.UF, P.CODIGO_PAIS\n"
                                          "  FROM XELPA_FIS.EMPRESA E\n"
                                          "  LEFT JOIN XELPA_FIS.PAIS P ON P.ID_PAIS = E.ID_PAIS\n"
                                          " WHERE E.CODIGO_EMPRESA = :EMPRESA\n"
@@ -158,7 +159,7 @@ void TF_Nota_Entrada_Detalhe_Novo::saiDaParte(QWidget* campoSaido) {
         validaFornecedor();
     // 5. A producer's property gives the party's state.
     if (!db::IsNull(campo("ID_PROPRIEDADE_RURAL"))) {
-        auto p = abreConsulta(QString::fromUtf8(kSqlPropriedade),
+        auto p = AbreConsulta(QString::fromUtf8(kSqlPropriedade),
                               {{QStringLiteral("PROPRIEDADE"), campo("ID_PROPRIEDADE_RURAL")}});
         if (!p->IsEmpty() && !p->FieldByName(QStringLiteral("UF")).IsNull())
             gravaCampo("UF_CLIENTE_FORNECEDOR", p->FieldByName(QStringLiteral("UF")).Value());
@@ -185,7 +186,7 @@ void TF_Nota_Entrada_Detalhe_Novo::validaFornecedor() {
         gravaCampo(c, QVariant());
     // 2. By CNPJ when the CNPJ edit was left, else by code.
     const bool porCnpj = ctrl == DBEdtCNPJPessoa;
-    auto q = abreConsulta(
+    auto q = AbreConsulta(
         QStringLiteral("SELECT CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE\n"
                        "  FROM XELPA_MAT.FORNECEDOR\n"
                        " WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR OR CGC = :CGC_FORNECEDOR\n"
@@ -230,7 +231,7 @@ void TF_Nota_Entrada_Detalhe_Novo::validaFornecedor() {
         gravaCampo("CGC_FORNECEDOR", cnpj);
     }
     // 7. The supplier's entity: its country, its kind and whether it has rural properties.
-    auto e = abreConsulta(
+    auto e = AbreConsulta(
         QStringLiteral("SELECT E.CODIGO_PAIS, E.TIPO_ENTIDADE,\n"
                        "       (SELECT MAX(P.ID_PROPRIEDADE_RURAL) FROM XELPA_VEN.V_PROPRIEDADE_RURAL P\n"
                        "         WHERE P.ID_ENTIDADE = F.ID_ENTIDADE) PROPRIEDADE\n"
@@ -269,7 +270,7 @@ void TF_Nota_Entrada_Detalhe_Novo::validaCliente() {
         gravaCampo(c, QVariant());
     const bool porCnpj = ctrl == DBEdtCNPJPessoa;
     auto q =
-        abreConsulta(QStringLiteral("SELECT CODIGO_CLIENTE, RAZAO_SOCIAL, UF, CGC, ID_ENTIDADE\n"
+        AbreConsulta(QStringLiteral("SELECT CODIGO_CLIENTE, RAZAO_SOCIAL, UF, CGC, ID_ENTIDADE\n"
                                     "  FROM XELPA_FIN.CLIENTE\n"
                                     " WHERE CODIGO_CLIENTE = :CODIGO_CLIENTE OR CGC = :CGC_CLIENTE\n"
                                     " ORDER BY CODIGO_CLIENTE"),
@@ -337,7 +338,7 @@ void TF_Nota_Entrada_Detalhe_Novo::verificaPropriedadeRural() {
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::partePossuiPropriedade(bool cliente) {
-    auto q = abreConsulta(
+    auto q = AbreConsulta(
         cliente ? QStringLiteral("SELECT 1 FROM XELPA_VEN.V_PROPRIEDADE_RURAL P\n"
                                  "  JOIN XELPA_FIN.CLIENTE C ON C.ID_ENTIDADE = P.ID_ENTIDADE\n"
                                  " WHERE C.CODIGO_CLIENTE = :CODIGO LIMIT 1")
@@ -372,7 +373,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit32Exit() {
         gravaCampo("DESC_PROPRIEDADE_RURAL", QVariant());
         return;
     }
-    auto p = abreConsulta(QString::fromUtf8(kSqlPropriedade),
+    auto p = AbreConsulta(QString::fromUtf8(kSqlPropriedade),
                           {{QStringLiteral("PROPRIEDADE"), campo("ID_PROPRIEDADE_RURAL")}});
     if (p->IsEmpty())
         return;
@@ -397,7 +398,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_solicitanteClick() {
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit11Exit() {
     if (!cabecalhoEmEdicao())
         return;
-    auto q = abreConsulta(QStringLiteral("SELECT NOME, ID_ENTIDADE FROM XELPA_RH.FUNCIONARIO "
+    auto q = AbreConsulta(QStringLiteral("SELECT NOME, ID_ENTIDADE FROM XELPA_RH.FUNCIONARIO "
                                          "WHERE CODIGO_FUNCIONARIO = :CODIGO"),
                           {{QStringLiteral("CODIGO"), campo("CODIGO_FUNCIONARIO")}});
     gravaCampo("NOME", q->IsEmpty() ? QVariant() : q->FieldByName(QStringLiteral("NOME")).Value());

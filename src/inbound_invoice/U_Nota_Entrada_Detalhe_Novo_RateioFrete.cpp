@@ -59,7 +59,7 @@ UPDATE XELPA_MAT.FRETE_NOTA_ENTRADA
 void TF_Nota_Entrada_Detalhe_Novo::Q_Frete_NotaBeforePost() {
     db::Query& q = *Q_Frete_Nota;
     auto nota =
-        abreConsulta(QStringLiteral("SELECT NOTA_ENTRADA, DATA_ENTRADA FROM XELPA_MAT.NOTA_ENTRADA "
+        AbreConsulta(QStringLiteral("SELECT NOTA_ENTRADA, DATA_ENTRADA FROM XELPA_MAT.NOTA_ENTRADA "
                                     "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
                      {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), F(q, "SEQUENCIAL_NOTA_ENTRADA").Value()}});
     if (nota->IsEmpty()) {

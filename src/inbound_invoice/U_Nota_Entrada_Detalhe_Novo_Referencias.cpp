@@ -1,6 +1,7 @@
 // The header's other references: currency index, physical reception, complement origin, the
 // agent-commission closing and the purchase commission or freight closing, and the date locks of
 // an invoice with an occurrence report.
+#include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/C_Global_Form.h"
@@ -116,7 +117,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit16Exit() {
     // An unchanged reception of an existing invoice is not tested against the invoice itself.
     const bool testaUso = cabecalho().State() == db::DataSetState::Insert ||
                           texto(recepcao.Value()) != texto(recepcao.OldValue());
-    auto q = abreConsulta(QString::fromUtf8(kSqlRecepcao),
+    auto q = AbreConsulta(QString::fromUtf8(kSqlRecepcao),
                           {{QStringLiteral("EMPRESA"), campo("CODIGO_EMPRESA")},
                            {QStringLiteral("FORNECEDOR"), campo("CODIGO_FORNECEDOR")},
                            {QStringLiteral("RECEPCAO"), recepcao.Value()},
@@ -165,7 +166,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_NF_OrigemClick() {
         return;
     valores[QStringLiteral("PARTE")] = QVariant();
     valores[QStringLiteral("CHAVE")] = origem;
-    auto q = abreConsulta(sql, valores);
+    auto q = AbreConsulta(sql, valores);
     if (q->IsEmpty())
         return;
     gravaCampo("NOTA_COMPLEMENTO", q->FieldByName(QStringLiteral("N° NF")).Value());
@@ -213,7 +214,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBContaCorrenteExit() {
     db::Field& id = cabecalho().FieldByName(QStringLiteral("ID_CONTA_CORRENTE_AGENTE"));
     if (id.IsNull() || !valida_comissao || !cabecalhoEmEdicao())
         return;
-    auto q = abreConsulta(QStringLiteral("SELECT A.ID_ENTIDADE,\n"
+    auto q = AbreConsulta(QStringLiteral("SELECT A.ID_ENTIDADE,\n"
                                          "       CASE WHEN A.ID_ENTIDADE = ") +
                               QString::fromUtf8(kEntidadeFornecedor) +
                               QStringLiteral(" THEN 1 ELSE 0 END DO_FORNECEDOR\n  FROM (") +
@@ -269,7 +270,7 @@ void TF_Nota_Entrada_Detalhe_Novo::exitFechamentoEntidade(bool lookup) {
     }
     if (id.IsNull() || !cabecalhoEmEdicao())
         return;
-    auto q = abreConsulta(QString::fromUtf8(kSqlFechamentoEntidade),
+    auto q = AbreConsulta(QString::fromUtf8(kSqlFechamentoEntidade),
                           {{QStringLiteral("TIPO"), tipo},
                            {QStringLiteral("ID"), id.Value()},
                            {QStringLiteral("SEQUENCIAL"), campo("SEQUENCIAL_NOTA_ENTRADA")}});

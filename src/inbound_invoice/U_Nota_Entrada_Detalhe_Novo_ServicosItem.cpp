@@ -55,7 +55,7 @@ public:
         return categoria("NVL(INFORMAR_QTDE_AUX_MOV_ESTOQUE, 0)");
     }
     bool PossuiItemPedidoBO() override {
-        return !abreConsulta(QStringLiteral(
+        return !AbreConsulta(QStringLiteral(
                                  "SELECT 1 FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B\n"
                                  "  JOIN XELPA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM I\n"
                                  "    ON I.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV\n"
@@ -93,7 +93,7 @@ public:
 private:
     // A column expression of the invoice's entry category; 0 when it has no row.
     int categoria(const char* expressao) const {
-        auto q = abreConsulta(QStringLiteral("SELECT %1 VALOR FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA "
+        auto q = AbreConsulta(QStringLiteral("SELECT %1 VALOR FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA "
                                              "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA")
                                   .arg(QLatin1String(expressao)),
                               {{QStringLiteral("CATEGORIA"), m_nota.campo("SEQUENCIAL_CATEGORIA_ENTRADA")}});

@@ -1,6 +1,7 @@
 // Screen state of the editor: editability by the invoice's state, the identifying-field lock, the
 // analysis lock, the lower page control, the energy tab, and the small header rules the header
 // record reads.
+#include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 
@@ -61,11 +62,6 @@ bool TF_Nota_Entrada_Detalhe_Novo::ehEditavel() const {
     static const QStringList fechadas = {QStringLiteral("F"), QStringLiteral("C"), QStringLiteral("R"),
                                          QStringLiteral("O")};
     return !fechadas.contains(situacao());
-}
-
-std::unique_ptr<db::Query> TF_Nota_Entrada_Detalhe_Novo::abreConsulta(const QString& sql,
-                                                                      const QVariantMap& valores) {
-    return AbreConsulta(sql, valores);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::reabreDaNota(db::Query& q) {
@@ -272,7 +268,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraAbaEnergia() {
     if (energia.contains(campo("CODIGO_MODELO_DOCUMENTO").toString())) {
         PageControl2->SetTabVisible(tbsEnergia, true);
         auto q =
-            abreConsulta(QStringLiteral("SELECT CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO "
+            AbreConsulta(QStringLiteral("SELECT CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO "
                                         "FROM XELPA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :EMPRESA"),
                          {{QStringLiteral("EMPRESA"), campo("CODIGO_EMPRESA")}});
         if (q->IsEmpty())

@@ -4,6 +4,7 @@
 // A field exit only decides the re-apportionment (its checks and question come first); the items
 // are rewritten inside the header's save, in its transaction, so that a save that is refused or a
 // "No" to the unsaved-changes question leaves every item as it was.
+#include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/C_Global_Form.h"
@@ -172,7 +173,7 @@ void TF_Nota_Entrada_Detalhe_Novo::RecalculaImpostoItens() {
          descontoVelho <= Decimal()))
         return;
     // 3., 4.
-    auto q = abreConsulta(QStringLiteral("SELECT NVL(MAX(NVL(TRIBUTACAO_ALTERADA_MANUAL, 0)), 0) MAIOR, "
+    auto q = AbreConsulta(QStringLiteral("SELECT NVL(MAX(NVL(TRIBUTACAO_ALTERADA_MANUAL, 0)), 0) MAIOR, "
                                          "COUNT(TRIBUTACAO_ALTERADA_MANUAL) QTDE FROM XELPA_MAT.ITEM_ENTRADA "
                                          "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
                           {{QStringLiteral("NOTA"), campo("SEQUENCIAL_NOTA_ENTRADA")}});
@@ -202,7 +203,7 @@ void TF_Nota_Entrada_Detalhe_Novo::reprocessaRateioItens() {
     const QVariant nota = campo("SEQUENCIAL_NOTA_ENTRADA");
     const Decimal produtosNota = dec(campo("TOTAL_PRODUTOS")) + dec(campo("VALOR_SERVICO"));
     const Decimal despesasNota = dec(campo("DESPESAS_ACESSORIAS"));
-    auto itens = abreConsulta(QStringLiteral(R"(
+    auto itens = AbreConsulta(QStringLiteral(R"(
 SELECT I.SEQUENCIAL_ITEM_ENTRADA, I.ICMS, I.REDUCAO_ICMS, I.BASE_CALCULO_ICMS, I.VALOR_ICMS_NFE, I.VALOR_MERCADORIA,
        I.VALOR_FRETE, I.VALOR_IPI, I.DESTACA_IPI_BASE_CALCULO_ICMS, I.CODIGO_TIPO_TRIBUTACAO, I.NAO_CONSIDERA_DESCONTO,
        I.DESCONTO_NOTA, I.DESPESAS_ACESSORIAS, SUM(NVL(I.VALOR_DESCONTO_ITEM, 0)) OVER () DESCONTO_ITENS
@@ -302,7 +303,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ajustaDiferencaRateio(const Decimal& desconto
                                  {QStringLiteral("DESCONTO"), var(desconto)},
                                  {QStringLiteral("DESPESAS"), var(despesas)}};
     // 1. The residue of the rounding goes onto the item of greatest value.
-    auto ajuste = abreConsulta(QStringLiteral(R"(
+    auto ajuste = AbreConsulta(QStringLiteral(R"(
 WITH S AS (SELECT SUM(NVL(I.VALOR_TOTAL, 0)) TOTAL, SUM(NVL(I.DESCONTO_NOTA, 0)) DESCONTO,
                   SUM(NVL(I.ACRESCIMO_NOTA, 0)) ACRESCIMO
              FROM XELPA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = :NOTA),
@@ -371,7 +372,7 @@ void TF_Nota_Entrada_Detalhe_Novo::gravaCabecalhoNaTransacao() {
 
 void TF_Nota_Entrada_Detalhe_Novo::AtualizaValorNota() {
     auto q =
-        abreConsulta(QStringLiteral("SELECT NVL(SUM(VALOR_ICMS_ST), 0) ST, NVL(SUM(VALOR_FRETE), 0) FRETE, "
+        AbreConsulta(QStringLiteral("SELECT NVL(SUM(VALOR_ICMS_ST), 0) ST, NVL(SUM(VALOR_FRETE), 0) FRETE, "
                                     "NVL(SUM(VALOR_IMPOSTO_IMPORTACAO), 0) II FROM XELPA_MAT.ITEM_ENTRADA "
                                     "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
                      {{QStringLiteral("NOTA"), campo("SEQUENCIAL_NOTA_ENTRADA")}});
@@ -394,7 +395,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaValorNota() {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::PesoNota() {
-    auto q = abreConsulta(QStringLiteral(R"(
+    auto q = AbreConsulta(QStringLiteral(R"(
 SELECT NVL(SUM(L.LIQUIDO), 0) LIQUIDO, NVL(SUM(L.LIQUIDO + L.TARA), 0) BRUTO
   FROM (SELECT CASE WHEN I.UNIDADE_ENTRADA = 'KG' THEN I.QUANTIDADE
                     WHEN NVL(P.APURACAO_QUANTIDADE_EXPEDIDA, 0) = 0
@@ -416,7 +417,7 @@ SELECT NVL(SUM(L.LIQUIDO), 0) LIQUIDO, NVL(SUM(L.LIQUIDO + L.TARA), 0) BRUTO
 Decimal TF_Nota_Entrada_Detalhe_Novo::ValorNotaTransferenciaICMS(const QVariant& SequencialNotaEntrada) {
     if (dec(SequencialNotaEntrada) <= Decimal())
         return {};
-    auto q = abreConsulta(
+    auto q = AbreConsulta(
         QStringLiteral("SELECT NVL(SUM(IMPOSTO_CREDITADO), 0) VALOR FROM XELPA_MAT.TRIBUTACAO_ENTRADA "
                        "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA AND CODIGO_TIPO_IMPOSTO = 1 "
                        "AND CODIGO_TIPO_TRIBUTACAO <> 2 AND IMPOSTO_CREDITADO > 0"),

@@ -1,5 +1,6 @@
 // The transport tab: freight and transport modality, carrier, plate, freight cities; the rules by
 // document model and category, and the carrier proposed for a party that is itself a carrier.
+#include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/C_Global_Form.h"
@@ -169,7 +170,7 @@ void TF_Nota_Entrada_Detalhe_Novo::sugereTransportadora() {
         return;
     }
     // 3. The carrier registered for the party's own entity.
-    auto q = abreConsulta(
+    auto q = AbreConsulta(
         cliente ? QStringLiteral("SELECT T.SEQUENCIAL_TRANSPORTADORA FROM XELPA_VEN.TRANSPORTADORA T\n"
                                  "  JOIN XELPA_FIN.CLIENTE P ON P.ID_ENTIDADE = T.ID_ENTIDADE\n"
                                  " WHERE P.CODIGO_CLIENTE = :PARTE\n"
@@ -221,7 +222,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit13Exit() {
         gravaCampo("RAZAO_SOCIAL", QVariant());
         return;
     }
-    auto q = abreConsulta(
+    auto q = AbreConsulta(
         QStringLiteral("SELECT RAZAO_SOCIAL, PLACA_VEICULO, UF_PLACA, ID_ENTIDADE\n"
                        "  FROM XELPA_VEN.TRANSPORTADORA WHERE SEQUENCIAL_TRANSPORTADORA = :CODIGO"),
         {{QStringLiteral("CODIGO"), codigo}});
@@ -264,7 +265,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit17Exit() {
         gravaCampo("UTILIZA_PLACA", 0);
         return;
     }
-    auto q = abreConsulta(
+    auto q = AbreConsulta(
         QStringLiteral("SELECT ID_MODALIDADE_TRANSPORTE, DESCRICAO_MODALIDADE_TRANSP, UTILIZA_PLACA\n"
                        "  FROM XELPA_MAT.MODALIDADE_TRANSPORTE WHERE CODIGO_MODALIDADE_TRANSPORTE = :CODIGO"),
         {{QStringLiteral("CODIGO"), codigo}});

@@ -1,5 +1,6 @@
 // The taxes tab: the invoice's tax book (rows generated from the items, manual exempt and other
 // rows), the CFOP it is shown for, and the other taxes and withholdings of the invoice.
+#include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/C_Global_Form.h"
@@ -245,7 +246,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit() {
     if (texto.isEmpty())
         return;
     // 3.
-    auto cfop = abreConsulta(QStringLiteral("SELECT NOME, TIPO_NATUREZA FROM XELPA_MAT.NATUREZA_OPERACAO "
+    auto cfop = AbreConsulta(QStringLiteral("SELECT NOME, TIPO_NATUREZA FROM XELPA_MAT.NATUREZA_OPERACAO "
                                             "WHERE CAST(CODIGO_NATUREZA_OPERACAO AS varchar) = :CFOP"),
                              {{QStringLiteral("CFOP"), texto}});
     auto recusa = [&](const QString& mensagem, bool abaImpostos) {
@@ -324,7 +325,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_exclui_tributacaoClick() {
 QVariant TF_Nota_Entrada_Detalhe_Novo::Observacao_Imposto(const QVariant& cfop, const QVariant& tipo_imposto,
                                                           const QVariant& tipo_tributacao,
                                                           const QVariant& codigo_empresa) {
-    auto q = abreConsulta(QStringLiteral(R"(
+    auto q = AbreConsulta(QStringLiteral(R"(
 SELECT OBSERVACAO FROM XELPA_MAT.OBSERVACAO_IMPOSTO
  WHERE CAST(SEQUENCIAL_NATUREZA_OPERACAO AS varchar) = CAST(:CFOP AS varchar)
    AND CODIGO_TIPO_IMPOSTO = :TIPO_IMPOSTO AND CODIGO_TIPO_TRIBUTACAO = :TIPO_TRIBUTACAO
@@ -373,7 +374,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Outra_TributacaoBeforePost() {
     const int pais = q.ParamByName(QStringLiteral("CODIGO_PAIS")).Value().toInt();
     const bool frete = campo("EH_FRETE").toInt() != 0;
     // 1. An entry tax of the country, allowed for the category, outside the tax book's own.
-    auto tipo = abreConsulta(QStringLiteral(R"(
+    auto tipo = AbreConsulta(QStringLiteral(R"(
 SELECT TI.RETENCAO_FONTE, NVL(TI.BASE_CALCULO_CUMULATIVA, 0) BASE_CALCULO_CUMULATIVA
   FROM XELPA_FIS.TIPO_IMPOSTO TI
  WHERE TI.CODIGO_TIPO_IMPOSTO = :TIPO AND )") +

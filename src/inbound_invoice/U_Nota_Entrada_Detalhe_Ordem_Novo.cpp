@@ -160,7 +160,7 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::DBEdit1Exit() {
     // Nothing typed, nothing to look up: the save refuses the empty number.
     if (numero.IsNull())
         return;
-    const auto ordem = TF_Nota_Entrada_Detalhe_Novo::abreConsulta(
+    const auto ordem = AbreConsulta(
         QStringLiteral("SELECT O.DATA_EMISSAO \"Data\", ") + kProcessoCompra +
             QStringLiteral(" \"Processo Compra\",\n       ") +
             valorTexto(QStringLiteral("O.VALOR_TOTAL * FI.FATOR")) +
@@ -252,7 +252,7 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::atualizaDados() {
     Decimal desconto, ipi, acrescimo, total, servico;
     db::DataSet& links = *m_editor.Q_Ordem_Compra_Entregue;
     for (links.First(); !links.Eof(); links.Next()) {
-        const auto o = TF_Nota_Entrada_Detalhe_Novo::abreConsulta(
+        const auto o = AbreConsulta(
             QStringLiteral(R"(
 SELECT CASE WHEN P.CONSIDERA_DESC_OC_NE = 1 THEN NVL(N.VALOR_DESCONTOS, 0) ELSE 0 END DESCONTO,
        NVL(N.IPI, 0) VALOR_IPI, NVL(N.VALOR_ACRESCIMOS, 0) ACRESCIMO,
