@@ -2,6 +2,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/SqlName.h"
 #include "platform/db/UnitOfWork.h"
 #include "platform/ui/Application.h"
@@ -183,6 +184,17 @@ qint64 ExecutaSql(const QString& sql, const QVariantMap& valores) {
     DefineParametros(*q, valores);
     q->ExecSQL();
     return q->RowsAffected();
+}
+
+db::Query* ConsultaDaTela(QObject* dono, const char* nome, const char* fonte, const QString& sql) {
+    auto* q = new db::Query(dono);
+    q->setObjectName(QLatin1String(nome));
+    q->SQL().SetText(sql);
+    if (fonte) {
+        auto* ds = new db::DataSource(dono, q);
+        ds->setObjectName(QLatin1String(fonte));
+    }
+    return q;
 }
 
 db::Query* CriaConsulta(QObject* dono, const QString& nome, const QString& sql, const QString& insere,

@@ -64,6 +64,9 @@ std::unique_ptr<db::Query> AbreConsultaDoContexto(const QString& sql, const QVar
 // Runs a statement that returns no rows, its values bound as DefineParametros does; the number of
 // rows it touched.
 qint64 ExecutaSql(const QString& sql, const QVariantMap& valores = {});
+// A form's read-only query named `nome` (its system name), owned by `dono`, not opened; with `fonte`,
+// a data source of that name shows it.
+db::Query* ConsultaDaTela(QObject* dono, const char* nome, const char* fonte, const QString& sql);
 // A form's query named `nome` (its system name), owned by `dono`, with cached updates written by an
 // update object of the given statements (an empty statement is never written).
 db::Query* CriaConsulta(QObject* dono, const QString& nome, const QString& sql, const QString& insere = {},

@@ -1,6 +1,7 @@
 // The editor's datasets (everything that hangs off the invoice, read for its key) and the columns
 // of its grids.
 #include "framework/ColunasGrade.h"
+#include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/RegrasCabecalhoNota.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
@@ -12,17 +13,6 @@
 namespace xelpa {
 
 namespace {
-
-db::Query* novaConsulta(QObject* form, const char* name, const char* dataSource, const QString& sql) {
-    auto* q = new db::Query(form);
-    q->setObjectName(QLatin1String(name));
-    q->SQL().SetText(sql);
-    if (dataSource) {
-        auto* ds = new db::DataSource(form, q);
-        ds->setObjectName(QLatin1String(dataSource));
-    }
-    return q;
-}
 
 // The editor's consultation grids: their columns from a table, nothing typed in them.
 void colunas(ui::DBGrid* grid, std::initializer_list<ColunaGrade> lista) {
@@ -107,7 +97,7 @@ db::UpdateSql* TF_Nota_Entrada_Detalhe_Novo::escritorEmCache(db::Query& q, const
 
 void TF_Nota_Entrada_Detalhe_Novo::criaConsultas() {
     // --- the frame's own
-    Q_Parametros = novaConsulta(this, "Q_Parametros", nullptr, QStringLiteral(R"(
+    Q_Parametros = ConsultaDaTela(this, "Q_Parametros", nullptr, QStringLiteral(R"(
 SELECT P.SERIE_MATERIA_PRIMA, P.ESPECIE_MATERIA_PRIMA, P.CONTROLA_NUMERACAO_NOTA, P.ESPECIE_DEVOLUCAO_SAIDA,
        P.SERIE_DEVOLUCAO_SAIDA, P.FECHAMENTO_FRETE_FATURAMENTO, P.GERA_DESC_TIT_ACORDO_COMERCIAL,
        P.SERIE_NFE_ENT_PRODUTOR_RURAL, P.SERIE_NFE_SAI_PRODUTOR_RURAL, P.ESPECIE_NFE_ENT_PRODUTOR_RURAL,
@@ -117,21 +107,21 @@ SELECT P.SERIE_MATERIA_PRIMA, P.ESPECIE_MATERIA_PRIMA, P.CONTROLA_NUMERACAO_NOTA
   LEFT JOIN XELPA_FIN.PARAMETROS PF ON PF.CODIGO_EMPRESA = P.CODIGO_EMPRESA
  WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA)"));
     // The document manager's password is read by the key check where a request needs it.
-    Q_ParametrosEDoc = novaConsulta(this, "Q_ParametrosEDoc", nullptr, QStringLiteral(R"(
+    Q_ParametrosEDoc = ConsultaDaTela(this, "Q_ParametrosEDoc", nullptr, QStringLiteral(R"(
 SELECT P.XML_USUARIO, P.XML_HOST, P.XML_PORTA, P.XML_GRUPO, P.EDOC_SERIE_SCAN, P.EDOC_MOTIVOS_CONTINGENCIA,
        P.EDOC_DELIMITADOR, XELPA.SO_NUMERO(E.CGC) CNPJ, P.IDENTIFICACAO_AMBIENTE_NFE, UF.FUSO_HORARIO
   FROM XELPA_NFE.PARAMETROS P
   JOIN XELPA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA
   JOIN XELPA_MAT.ESTADO UF ON UF.UF = E.UF
  WHERE P.CODIGO_EMPRESA = xelpa_pkg_xelpa.get_empresa())"));
-    Q_EspecieSerie = novaConsulta(this, "Q_EspecieSerie", nullptr, QStringLiteral(R"(
+    Q_EspecieSerie = ConsultaDaTela(this, "Q_EspecieSerie", nullptr, QStringLiteral(R"(
 SELECT E.ESPECIE_PADRAO, E.SERIE_PADRAO,
        CASE WHEN E.SERIE_PADRAO ~ '^ *[0-9]+ *$'
             THEN LTRIM(TO_CHAR(CAST(E.SERIE_PADRAO AS numeric), E.FORMATO_SERIE)) END SERIE_FORMATADA,
        E.FORMATO_SERIE
   FROM XELPA_FIS.MODELO_DOCUMENTO_EFD E
  WHERE E.CODIGO = :CODIGO)"));
-    Q_ModalidadeFrete = novaConsulta(this, "Q_ModalidadeFrete", "DS_ModalidadeFrete", QStringLiteral(R"(
+    Q_ModalidadeFrete = ConsultaDaTela(this, "Q_ModalidadeFrete", "DS_ModalidadeFrete", QStringLiteral(R"(
 SELECT M.CODIGO_MODALIDADE_FRETE, SUBSTR(M.CODIGO_MODALIDADE_FRETE || ' - ' || M.DESCRICAO, 1, 120) DESCRICAO,
        CASE M.CODIGO_MODALIDADE_FRETE WHEN 0 THEN 'C' WHEN 1 THEN 'F'
             ELSE CAST(M.CODIGO_MODALIDADE_FRETE AS varchar) END CODIGO
@@ -139,17 +129,17 @@ SELECT M.CODIGO_MODALIDADE_FRETE, SUBSTR(M.CODIGO_MODALIDADE_FRETE || ' - ' || M
  WHERE M.CODIGO_MODALIDADE_FRETE IN (0, 1, 2, 3, 4, 9)
     OR SUBSTR(CAST(:VERSAO_XML_NFE AS varchar), 1, 1) BETWEEN '4' AND '9'
  ORDER BY M.CODIGO_MODALIDADE_FRETE)"));
-    Q_ModalidadeTransporte = novaConsulta(this, "Q_ModalidadeTransporte", nullptr, QStringLiteral(R"(
+    Q_ModalidadeTransporte = ConsultaDaTela(this, "Q_ModalidadeTransporte", nullptr, QStringLiteral(R"(
 SELECT C.TIPO_FRETE, C.ID_MODALIDADE_TRANSPORTE
   FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA C
  WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA
    AND (C.TIPO_FRETE IS NOT NULL OR C.ID_MODALIDADE_TRANSPORTE IS NOT NULL))"));
-    Q_UF = novaConsulta(this, "Q_UF", "DS_UF", QStringLiteral(R"(
+    Q_UF = ConsultaDaTela(this, "Q_UF", "DS_UF", QStringLiteral(R"(
 SELECT UF FROM XELPA_MAT.ESTADO
 UNION ALL
 SELECT CAST(NULL AS varchar) UF
  ORDER BY 1 NULLS FIRST)"));
-    Q_CartaFrete = novaConsulta(this, "Q_CartaFrete", "DS_CartaFrete", QStringLiteral(R"(
+    Q_CartaFrete = ConsultaDaTela(this, "Q_CartaFrete", "DS_CartaFrete", QStringLiteral(R"(
 SELECT CTE.ID_CTE CHAVE_CTE, CTE.NUMERO_DOCUMENTO NUMERO_CTE, CTE.VALOR_PRESTACAO_SERVICO_TOTAL VALOR_CTE,
        CF.SEQUENCIAL_CARTA_FRETE CHAVE_CARTA_FRETE, CTE.SERIE || CTE.NUMERO_DOCUMENTO NUMERO_CARTA_FRETE,
        CF.VALOR_SUBCONTRATACAO VALOR_CARTA_FRETE, CTE.CODIGO_EMPRESA || ' - ' || E.RAZAO_SOCIAL EMPRESA_CTE
@@ -157,23 +147,23 @@ SELECT CTE.ID_CTE CHAVE_CTE, CTE.NUMERO_DOCUMENTO NUMERO_CTE, CTE.VALOR_PRESTACA
   JOIN XELPA_FIS.CTE CTE ON CTE.ID_CTE = CF.ID_CTE
   JOIN XELPA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = CTE.CODIGO_EMPRESA
  WHERE CF.SEQUENCIAL_CARTA_FRETE = :SEQUENCIAL_CARTA_FRETE)"));
-    Q_VerificaNotasReferenciadas = novaConsulta(
+    Q_VerificaNotasReferenciadas = ConsultaDaTela(
         this, "Q_VerificaNotasReferenciadas", nullptr,
         QStringLiteral("SELECT xelpa_mat_pkg_nota_entrada.verificanotareferenciada(:SEQUENCIAL_NOTA_ENTRADA) "
                        "REFERENCIADA"));
-    qryTipoLigacao = novaConsulta(
+    qryTipoLigacao = ConsultaDaTela(
         this, "qryTipoLigacao", "DS_TipoLigacao",
         QStringLiteral("SELECT CODIGO, DESCRICAO FROM XELPA_FIS.V_TIPO_LIGACAO ORDER BY CODIGO"));
-    qryGrupoTensao = novaConsulta(
+    qryGrupoTensao = ConsultaDaTela(
         this, "qryGrupoTensao", "DS_GrupoTensao",
         QStringLiteral("SELECT CODIGO, DESCRICAO FROM XELPA_FIS.V_GRUPO_TENSAO ORDER BY CODIGO"));
-    Q_NumeroNFe = novaConsulta(
+    Q_NumeroNFe = ConsultaDaTela(
         this, "Q_NumeroNFe", nullptr,
         QStringLiteral("SELECT xelpa_mat.gerar_numero_nfe(:CODIGO_EMPRESA, :TIPO_NOTA) NUMERO_NOTA"));
-    Q_ContaContabil = novaConsulta(this, "Q_ContaContabil", nullptr, kSqlContaContabil);
+    Q_ContaContabil = ConsultaDaTela(this, "Q_ContaContabil", nullptr, kSqlContaContabil);
 
     // --- items
-    Q_Item_Entrada = novaConsulta(this, "Q_Item_Entrada", "DS_Item_Entrada", QStringLiteral(R"(
+    Q_Item_Entrada = ConsultaDaTela(this, "Q_Item_Entrada", "DS_Item_Entrada", QStringLiteral(R"(
 SELECT 0 SELECIONADO, I.*,
        BP.DESCRICAO DESCRICAO_BASE_CREDITO, TP.DESCRICAO DESCRICAO_TIPO_CREDITO,
        N.CODIGO_EMPRESA, N.TOTAL_PRODUTOS TOTAL_PRODUTOS_NOTA, N.DESCONTOS DESCONTOS_NOTA,
@@ -277,7 +267,7 @@ SELECT 0 SELECIONADO, I.*,
  ORDER BY I.SEQUENCIAL_ITEM_ENTRADA)"));
 
     // --- taxes
-    Q_Grid_Tributacao = novaConsulta(this, "Q_Grid_Tributacao", "ds_grid_tributacao", QStringLiteral(R"(
+    Q_Grid_Tributacao = ConsultaDaTela(this, "Q_Grid_Tributacao", "ds_grid_tributacao", QStringLiteral(R"(
 SELECT CASE T.CODIGO_TIPO_IMPOSTO
             WHEN 1 THEN CASE WHEN (SELECT MAX(C.CODIGO_PAIS_EMPRESA) FROM XELPA.CONFIG_XELPA C) = 5860
                              THEN 'IVA' ELSE 'ICMS' END
@@ -293,7 +283,7 @@ SELECT CASE T.CODIGO_TIPO_IMPOSTO
    AND (T.CODIGO_TIPO_IMPOSTO <> 11 OR :FRETE = 0)
    AND T.CODIGO_TIPO_TRIBUTACAO BETWEEN 1 AND 5
  ORDER BY 1, T.SEQUENCIAL_TRIBUTACAO_ENTRADA)"));
-    Q_Outra_Tributacao = novaConsulta(this, "Q_Outra_Tributacao", "DS_Outra_Tributacao", QStringLiteral(R"(
+    Q_Outra_Tributacao = ConsultaDaTela(this, "Q_Outra_Tributacao", "DS_Outra_Tributacao", QStringLiteral(R"(
 SELECT T.*, TI.DESCRICAO NOME_IMPOSTO, TI.RETENCAO_FONTE, TI.BASE_CALCULO_CUMULATIVA,
        TI.TIPO_ALIQUOTA_IMP_RETENCAO, R.CODIGO_RETENCAO, R.DESCRICAO DESCRICAO_CODIGO_RETENCAO
   FROM XELPA_MAT.TRIBUTACAO_ENTRADA T
@@ -306,7 +296,7 @@ SELECT T.*, TI.DESCRICAO NOME_IMPOSTO, TI.RETENCAO_FONTE, TI.BASE_CALCULO_CUMULA
  ORDER BY T.SEQUENCIAL_TRIBUTACAO_ENTRADA)"));
 
     // --- freight apportionment
-    Q_Frete_Nota = novaConsulta(this, "Q_Frete_Nota", "DS_Frete_Nota", QStringLiteral(R"(
+    Q_Frete_Nota = ConsultaDaTela(this, "Q_Frete_Nota", "DS_Frete_Nota", QStringLiteral(R"(
 SELECT FN.SEQUENCIAL_FRETE_NOTA_ENTRADA, FN.SEQUENCIAL_NOTA_FRETE, FN.SEQUENCIAL_NOTA_ENTRADA,
        N.NOTA_ENTRADA, N.SERIE, N.ESPECIE, N.DATA_ENTRADA, N.VALOR_TOTAL, F.RAZAO_SOCIAL, F.CODIGO_FORNECEDOR
   FROM XELPA_MAT.FRETE_NOTA_ENTRADA FN
@@ -316,7 +306,8 @@ SELECT FN.SEQUENCIAL_FRETE_NOTA_ENTRADA, FN.SEQUENCIAL_NOTA_FRETE, FN.SEQUENCIAL
  ORDER BY FN.SEQUENCIAL_FRETE_NOTA_ENTRADA)"));
 
     // --- financial: cost distribution, payables, compensated receivables
-    Q_DistribuicaoCusto = novaConsulta(this, "Q_DistribuicaoCusto", "DS_DistribuicaoCusto", QStringLiteral(R"(
+    Q_DistribuicaoCusto =
+        ConsultaDaTela(this, "Q_DistribuicaoCusto", "DS_DistribuicaoCusto", QStringLiteral(R"(
 SELECT C.*, E.DESCRICAO DESCRICAO_EMPENHO, O.DESCRICAO DESCRICAO_OBJETO_CUSTO,
        CC.DESCRICAO DESCRICAO_CONTA_CONTABIL, CC.CONTA
   FROM XELPA_MAT.NOTA_ENTRADA_CUSTO C
@@ -325,7 +316,7 @@ SELECT C.*, E.DESCRICAO DESCRICAO_EMPENHO, O.DESCRICAO DESCRICAO_OBJETO_CUSTO,
   LEFT JOIN XELPA_FIS.CONTA_CONTABIL CC ON CC.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL
  WHERE C.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
  ORDER BY C.ID_NOTA_ENTRADA_CUSTO)"));
-    Q_Total_Custo = novaConsulta(this, "Q_Total_Custo", "DS_Total_Custo", QStringLiteral(R"(
+    Q_Total_Custo = ConsultaDaTela(this, "Q_Total_Custo", "DS_Total_Custo", QStringLiteral(R"(
 SELECT D.VALOR_DISTRIBUIDO,
        CASE WHEN NVL(N.VALOR_TOTAL, 0) = 0 AND CN.NOTA_TRANSFERENCIA_ICMS = 1
             THEN NVL((SELECT SUM(T.IMPOSTO_CREDITADO) FROM XELPA_MAT.TRIBUTACAO_ENTRADA T
@@ -337,7 +328,7 @@ SELECT D.VALOR_DISTRIBUIDO,
   CROSS JOIN (SELECT NVL(SUM(C.VALOR), 0) VALOR_DISTRIBUIDO FROM XELPA_MAT.NOTA_ENTRADA_CUSTO C
                WHERE C.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA) D
  WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)"));
-    Q_Titulo_Pagar = novaConsulta(this, "Q_Titulo_Pagar", "DS_Titulo_Pagar", QStringLiteral(R"(
+    Q_Titulo_Pagar = ConsultaDaTela(this, "Q_Titulo_Pagar", "DS_Titulo_Pagar", QStringLiteral(R"(
 SELECT T.*, I.CIFRA, T.VALOR VALOR_TITULO, SUM(T.VALOR) OVER () VALOR_TOTAL
   FROM XELPA_FIN.TITULO_PAGAR T
   LEFT JOIN XELPA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE
@@ -352,7 +343,7 @@ SELECT T.*, I.CIFRA, VN.VALOR_PAGO VALOR_TITULO, SUM(VN.VALOR_PAGO) OVER () VALO
  WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
  ORDER BY DATA_VENCIMENTO)"));
     Q_Titulo_Compensacao =
-        novaConsulta(this, "Q_Titulo_Compensacao", "DS_Titulo_Compensacao", QStringLiteral(R"(
+        ConsultaDaTela(this, "Q_Titulo_Compensacao", "DS_Titulo_Compensacao", QStringLiteral(R"(
 SELECT DISTINCT TR.SEQUENCIAL_TITULO_RECEBER, TR.NUMERO_TITULO, TR.DATA_EMISSAO, TR.DATA_VENCIMENTO, TR.VALOR,
        TR.MORA_DIARIA, TR.MULTA, I.CIFRA
   FROM XELPA_MAT.NOTA_ENTRADA_COMPENSACAO C
@@ -362,7 +353,7 @@ SELECT DISTINCT TR.SEQUENCIAL_TITULO_RECEBER, TR.NUMERO_TITULO, TR.DATA_EMISSAO,
  ORDER BY TR.DATA_VENCIMENTO)"));
 
     // --- asset history, commercial invoices
-    Q_HistoricoEquip = novaConsulta(this, "Q_HistoricoEquip", "DS_HistoricoEquip", QStringLiteral(R"(
+    Q_HistoricoEquip = ConsultaDaTela(this, "Q_HistoricoEquip", "DS_HistoricoEquip", QStringLiteral(R"(
 SELECT B.DESCRICAO, H.ID_HISTORICO_NOTA_EQUIPAMENTO, H.ID_BEM, H.SEQUENCIAL_NOTA_ENTRADA, H.OBSERVACOES,
        B.CODIGO_BEM, RPAD(H.OBSERVACOES, 50) OBSERVACAO
   FROM XELPA_MAT.HISTORICO_NOTA_EQUIPAMENTO H
@@ -370,7 +361,7 @@ SELECT B.DESCRICAO, H.ID_HISTORICO_NOTA_EQUIPAMENTO, H.ID_BEM, H.SEQUENCIAL_NOTA
  WHERE H.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
  ORDER BY H.ID_HISTORICO_NOTA_EQUIPAMENTO)"));
     Q_NotaEntradaInvoice =
-        novaConsulta(this, "Q_NotaEntradaInvoice", "DS_NotaEntradaInvoice", QStringLiteral(R"(
+        ConsultaDaTela(this, "Q_NotaEntradaInvoice", "DS_NotaEntradaInvoice", QStringLiteral(R"(
 SELECT NI.*, I.NUMERO_INVOICE, I.ID_ORDEM_VENDA, OV.DESCRICAO, OV.CODIGO_EMPRESA
   FROM XELPA_MAT.NOTA_ENTRADA_INVOICE NI
   LEFT JOIN XELPA_VEN.INVOICE I ON I.ID_INVOICE = NI.ID_INVOICE
@@ -380,13 +371,13 @@ SELECT NI.*, I.NUMERO_INVOICE, I.ID_ORDEM_VENDA, OV.DESCRICAO, OV.CODIGO_EMPRESA
 
     // --- referenced documents: one row per stored reference, described from what it references
     Q_TipoDocRelacionados =
-        novaConsulta(this, "Q_TipoDocRelacionados", "DS_TipoDocRelacionados", QStringLiteral(R"(
+        ConsultaDaTela(this, "Q_TipoDocRelacionados", "DS_TipoDocRelacionados", QStringLiteral(R"(
 SELECT CODIGO, DESCRICAO
   FROM (VALUES (1, 'NE', 'Nota Entrada'), (2, 'NS', 'Nota Saída'), (3, 'RG', 'Recebimento de Gado'),
                (4, 'NP', 'Nota Fiscal Produtor'), (5, 'CT', 'CT-e')) T (ORDEM, CODIGO, DESCRICAO)
  ORDER BY ORDEM)"));
     q_DocumentosRelacionados =
-        novaConsulta(this, "q_DocumentosRelacionados", "DS_DocumentosRelacionados", QStringLiteral(R"(
+        ConsultaDaTela(this, "q_DocumentosRelacionados", "DS_DocumentosRelacionados", QStringLiteral(R"(
 SELECT CASE WHEN D.TIPO = 'I' THEN 'Inconsistência'
             WHEN CT.ID_CTE IS NOT NULL THEN 'CT-e'
             WHEN EN.ID_ENTIDADE IS NOT NULL THEN 'Nota Fiscal Produtor'
@@ -487,7 +478,8 @@ SELECT CASE WHEN D.TIPO = 'I' THEN 'Inconsistência'
  ORDER BY D.ID_NOTA_ENTRADA_DOCUMENTOS)"));
 
     // --- attachments: the invoice's own and those of its payables
-    Q_NotaEntradaAnexos = novaConsulta(this, "Q_NotaEntradaAnexos", "DS_NotaEntradaAnexos", QStringLiteral(R"(
+    Q_NotaEntradaAnexos =
+        ConsultaDaTela(this, "Q_NotaEntradaAnexos", "DS_NotaEntradaAnexos", QStringLiteral(R"(
 SELECT 'N' TIPO, 'Nota Entrada' ORIGEM, A.DESCRICAO, A.NOME_ARQUIVO, A.ID_NOTA_ENTRADA_ANEXOS,
        A.SEQUENCIAL_NOTA_ENTRADA, A.ID_NOTA_ENTRADA_ANEXOS ID_ANEXO
   FROM XELPA_MAT.NOTA_ENTRADA_ANEXOS A
@@ -510,15 +502,15 @@ SELECT 'T', 'Título' || ' - ' || T.NUMERO_TITULO, TA.DESCRICAO, TA.NOME_ARQUIVO
  ORDER BY 1, 7)"));
 
     // --- header groups: purchase orders, cattle orders, supply orders, occurrence reports
-    Q_Ordem_Compra_Entregue = novaConsulta(this, "Q_Ordem_Compra_Entregue", "DS_Ordem_Compra_Entregue",
-                                           QStringLiteral("SELECT V.*,\n       (SELECT ") +
-                                               kPrazoPagamentoOrdem + QStringLiteral(R"(
+    Q_Ordem_Compra_Entregue = ConsultaDaTela(this, "Q_Ordem_Compra_Entregue", "DS_Ordem_Compra_Entregue",
+                                             QStringLiteral("SELECT V.*,\n       (SELECT ") +
+                                                 kPrazoPagamentoOrdem + QStringLiteral(R"(
           FROM XELPA_MAT.ORDEM_COMPRA O
          WHERE O.ANO_ORDEM_COMPRA = V.ANO_ORDEM_COMPRA AND O.NUMERO_ORDEM_COMPRA = V.NUMERO_ORDEM_COMPRA) PRAZO_PAGAMENTO
   FROM XELPA_MAT.V_ORDEM_COMPRA_ENTREGUE V
  WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
  ORDER BY V.ANO_ORDEM_COMPRA, V.NUMERO_ORDEM_COMPRA)"));
-    Q_ItensOrdemCompra = novaConsulta(this, "Q_ItensOrdemCompra", "DS_ItensOrdemCompra", QStringLiteral(R"(
+    Q_ItensOrdemCompra = ConsultaDaTela(this, "Q_ItensOrdemCompra", "DS_ItensOrdemCompra", QStringLiteral(R"(
 SELECT IC.ANO_ORDEM_COMPRA, IC.NUMERO_ORDEM_COMPRA, IC.ID_ITEM_COMPRA, IC.CODIGO_MATERIAL, M.NOME DESCR_MATERIAL,
        IC.QUANTIDADE, IC.QUANTIDADE_RECEBIDA, IC.CODIGO_UNIDADE_MEDIDA, IC.VALOR_UNITARIO, IC.FRETE,
        IC.VALOR_ICMS_ST + IC.VALOR_IPI VALOR_IMPOSTOS, IC.DESCONTO_VALOR, IC.ACRESCIMO_VALOR, IC.VALOR_TOTAL,
@@ -530,7 +522,7 @@ SELECT IC.ANO_ORDEM_COMPRA, IC.NUMERO_ORDEM_COMPRA, IC.ID_ITEM_COMPRA, IC.CODIGO
   LEFT JOIN XELPA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = IC.CODIGO_MATERIAL
  WHERE E.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND IC.CODIGO_MATERIAL = :CODIGO_MATERIAL
  ORDER BY IC.ANO_ORDEM_COMPRA, IC.NUMERO_ORDEM_COMPRA, IC.ID_ITEM_COMPRA)"));
-    qryOrdCompAnimais = novaConsulta(this, "qryOrdCompAnimais", "DS_OrdCompAnimais", QStringLiteral(R"(
+    qryOrdCompAnimais = ConsultaDaTela(this, "qryOrdCompAnimais", "DS_OrdCompAnimais", QStringLiteral(R"(
 SELECT G.ID_NOTA_ENTRADA_ORD_COMP_GADO, G.SEQUENCIAL_NOTA_ENTRADA, G.ID_ORDEM_COMPRA_GADO,
        E.NOME PECUARISTA, P.DESCRICAO PROPRIEDADE, O.VALOR_TOTAL
   FROM XELPA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO G
@@ -541,13 +533,13 @@ SELECT G.ID_NOTA_ENTRADA_ORD_COMP_GADO, G.SEQUENCIAL_NOTA_ENTRADA, G.ID_ORDEM_CO
  WHERE G.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
  ORDER BY G.ID_NOTA_ENTRADA_ORD_COMP_GADO)"));
     Q_OrdemAbastecimento =
-        novaConsulta(this, "Q_OrdemAbastecimento", "DS_OrdemAbastecimento", QStringLiteral(R"(
+        ConsultaDaTela(this, "Q_OrdemAbastecimento", "DS_OrdemAbastecimento", QStringLiteral(R"(
 SELECT A.*, V.DATA_EMISSAO
   FROM XELPA_FIS.CTE_VIAGEM_ABASTECIMENTO A
   LEFT JOIN XELPA_FIS.CTE_VIAGEM V ON V.ID_CTE_VIAGEM = A.ID_CTE_VIAGEM
  WHERE A.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
  ORDER BY A.ID_CTE_VIAGEM_ABASTECIMENTO)"));
-    Q_BO = novaConsulta(this, "Q_BO", "DS_BO", QStringLiteral(R"(
+    Q_BO = ConsultaDaTela(this, "Q_BO", "DS_BO", QStringLiteral(R"(
 SELECT B.ID_BOLETIM_OCORRENCIA_DEV, B.DATA, B.SEQUENCIAL_PEDIDO,
        CASE WHEN B.GERA_RECEPCAO_FISICA = 1 THEN 'Sim' ELSE 'Não' END DESC_RECEPCAO_FISICA, NS.NOTA_SAIDA NF,
        CASE B.OPERACAO WHEN 'I' THEN 'Integral' WHEN 'P' THEN 'Parcial' END TIPO_DEVOLUCAO
@@ -565,7 +557,7 @@ SELECT B.ID_BOLETIM_OCORRENCIA_DEV, B.DATA, B.SEQUENCIAL_PEDIDO,
  ORDER BY 1)"));
 
     // --- conference
-    Q_Compra = novaConsulta(this, "Q_Compra", "DS_Compra", QStringLiteral(R"(
+    Q_Compra = ConsultaDaTela(this, "Q_Compra", "DS_Compra", QStringLiteral(R"(
 SELECT D.ID_NOTA_ENTRADA_DIVERGENCIA, D.SEQUENCIAL_NOTA_ENTRADA, D.TIPO, D.DESCRICAO OCORRENCIA, D.VALOR_A,
        D.VALOR_B, D.TIPO_DIVERGENCIA, N.SITUACAO SITUACAO_NOTA,
        CASE WHEN N.SITUACAO IN ('F', 'C', 'R') THEN 'R' ELSE 'P' END SITUACAO
@@ -575,7 +567,8 @@ SELECT D.ID_NOTA_ENTRADA_DIVERGENCIA, D.SEQUENCIAL_NOTA_ENTRADA, D.TIPO, D.DESCR
    AND (:CONSOLE = 0 OR NOT EXISTS (SELECT 1 FROM XELPA_MAT.NOTA_ENTRADA_OCORR_ITEM OI
                                       WHERE OI.ID_NOTA_ENTRADA_DIVERGENCIA = D.ID_NOTA_ENTRADA_DIVERGENCIA))
  ORDER BY D.ID_NOTA_ENTRADA_DIVERGENCIA)"));
-    Q_DivergenciaCompra = novaConsulta(this, "Q_DivergenciaCompra", "DS_DivergenciaCompra", QStringLiteral(R"(
+    Q_DivergenciaCompra =
+        ConsultaDaTela(this, "Q_DivergenciaCompra", "DS_DivergenciaCompra", QStringLiteral(R"(
 SELECT D.ID_NOTA_ENTRADA_DIVERGENCIA, D.TIPO, D.DESCRICAO OCORRENCIA, D.VALOR_A, D.VALOR_B,
        N.SITUACAO SITUACAO_NOTA,
        CASE WHEN N.SITUACAO IN ('F', 'C', 'R') OR OI.SITUACAO = 'A' THEN 'R' ELSE 'P' END SITUACAO,
@@ -588,7 +581,7 @@ SELECT D.ID_NOTA_ENTRADA_DIVERGENCIA, D.TIPO, D.DESCRICAO OCORRENCIA, D.VALOR_A,
   JOIN XELPA_MAT.NOTA_ENTRADA_OCORRENCIA O ON O.ID_NOTA_ENTRADA_OCORRENCIA = OI.ID_NOTA_ENTRADA_OCORRENCIA
  WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND NVL(O.SITUACAO, 'P') <> 'R'
  ORDER BY D.ID_NOTA_ENTRADA_DIVERGENCIA)"));
-    Q_ItensOcorencias = novaConsulta(this, "Q_ItensOcorencias", "DS_ItensOcorencias", QStringLiteral(R"(
+    Q_ItensOcorencias = ConsultaDaTela(this, "Q_ItensOcorencias", "DS_ItensOcorencias", QStringLiteral(R"(
 SELECT OI.*, D.DESCRICAO,
        CASE OI.TIPO_DIVERGENCIA WHEN 'NO' THEN 'Nota Entrada x Ordem Compra'
             WHEN 'NF' THEN 'Nota Entrada x Físico' END DESCRICAO_TIPO_DIVERGENCIA,
@@ -605,15 +598,15 @@ SELECT OI.*, D.DESCRICAO,
     // The physical-reception comparison comes from a server routine of the divergence area; the
     // tab opens it once the routine is installed.
     Q_DivergenciaRecepcaoFisica =
-        novaConsulta(this, "Q_DivergenciaRecepcaoFisica", "DS_DivergenciaRecepcaoFisica", QStringLiteral(R"(
+        ConsultaDaTela(this, "Q_DivergenciaRecepcaoFisica", "DS_DivergenciaRecepcaoFisica", QStringLiteral(R"(
 SELECT R.*, SUBSTR(R.CODIGO_MATERIAL || ' - ' || R.DESCRICAO_MATERIAL, 1, 255) PRODUTO,
        LPAD(REPLACE(TO_CHAR(NVL(R.TOLERANCIA, 0), 'FM999990.00'), '.', ',') || '%', 9) TOLERANCIA_DESC
   FROM xelpa_mat_pkg_nota_entrada.ppl_divergencia_nota(:P_SEQUENCIAL_NOTA_ENTRADA) R
  ORDER BY R.CODIGO_MATERIAL)"));
     Q_DivergenciaRecepcaoFisicaDet =
-        novaConsulta(this, "Q_DivergenciaRecepcaoFisicaDet", "DS_DivergenciaRecepcaoFisicaDet",
-                     QString::fromUtf8(kRecepcaoFisicaComponentes));
-    qryWorkflow = novaConsulta(this, "qryWorkflow", "DS_Workflow", QStringLiteral(R"(
+        ConsultaDaTela(this, "Q_DivergenciaRecepcaoFisicaDet", "DS_DivergenciaRecepcaoFisicaDet",
+                       QString::fromUtf8(kRecepcaoFisicaComponentes));
+    qryWorkflow = ConsultaDaTela(this, "qryWorkflow", "DS_Workflow", QStringLiteral(R"(
 SELECT W.DATA, W.USUARIO, W.JUSTIFICATIVA, W.SITUACAO,
        CASE W.SITUACAO WHEN 'R' THEN 'Reprovado' WHEN 'A' THEN 'Aprovado' WHEN 'V' THEN 'Vistado'
             ELSE 'Pendente' END DESCRICAO_SITUACAO

@@ -41,13 +41,6 @@ namespace xelpa {
 
 namespace {
 
-db::Query* consulta(QObject* dono, const char* nome, const QString& sql) {
-    auto* q = new db::Query(dono);
-    q->setObjectName(QLatin1String(nome));
-    q->SQL().SetText(sql);
-    return q;
-}
-
 int conta(const QString& sql, const QVariant& nota) {
     return AbreConsulta(sql, {{QStringLiteral("S"), nota}})->FieldByName(QStringLiteral("QTDE")).AsInteger();
 }
@@ -55,7 +48,8 @@ int conta(const QString& sql, const QVariant& nota) {
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::criaConferencia() {
-    Q_PermissaoBaixarDivergencias = consulta(this, "Q_PermissaoBaixarDivergencias", QStringLiteral(R"(
+    Q_PermissaoBaixarDivergencias =
+        ConsultaDaTela(this, "Q_PermissaoBaixarDivergencias", nullptr, QStringLiteral(R"(
 SELECT U.* FROM XELPA_MAT.PARAMETRO_MATERIAIS_USUARIO_CP U
  WHERE U.CODIGO_EMPRESA = :CODIGO_EMPRESA AND U.USUARIO = TRIM(UPPER(:USUARIO)))"));
     criaProtocolo();

@@ -1,5 +1,6 @@
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 
+#include "framework/U_XELPA_Banco.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -86,13 +87,6 @@ void Linhas(ui::DBVerticalGrid* grid, std::initializer_list<Linha> linhas) {
                       l.taxa ? kTaxa : QString()});
 }
 
-db::Query* Consulta(QObject* dono, const char* nome, const QString& sql) {
-    auto* q = new db::Query(dono);
-    q->setObjectName(QLatin1String(nome));
-    q->SQL().Add(sql);
-    return q;
-}
-
 db::DataSource* Fonte(QObject* dono, const char* nome, db::Query* q) {
     auto* ds = new db::DataSource(dono, q);
     ds->setObjectName(QLatin1String(nome));
@@ -119,9 +113,9 @@ TF_Nota_Entrada_Detalhe_Item_RegrasImposto::TF_Nota_Entrada_Detalhe_Item_RegrasI
     GridIPI = tela.GridIPI;
     GridPISCOFINS = tela.GridPISCOFINS;
 
-    Q_ICMS = Consulta(this, "Q_ICMS", kSqlIcms);
-    Q_IPI = Consulta(this, "Q_IPI", kSqlIpi.arg(kFornecedor));
-    Q_PISCOFINS = Consulta(this, "Q_PISCOFINS", kSqlPisCofins.arg(kFornecedor));
+    Q_ICMS = xelpa::ConsultaDaTela(this, "Q_ICMS", nullptr, kSqlIcms);
+    Q_IPI = xelpa::ConsultaDaTela(this, "Q_IPI", nullptr, kSqlIpi.arg(kFornecedor));
+    Q_PISCOFINS = xelpa::ConsultaDaTela(this, "Q_PISCOFINS", nullptr, kSqlPisCofins.arg(kFornecedor));
     DS_ICMS = Fonte(this, "DS_ICMS", Q_ICMS);
     DS_IPI = Fonte(this, "DS_IPI", Q_IPI);
     DS_PISCOFINS = Fonte(this, "DS_PISCOFINS", Q_PISCOFINS);
