@@ -1,4 +1,5 @@
 #include "framework/C_Global_Form.h"
+#include "framework/DetailEditorBase.h"
 
 #include "platform/db/SqlLines.h"
 
@@ -108,6 +109,8 @@ bool foraDaFaixa(QWidget* control) {
     return num && !num->InRange();
 }
 
+int g_saidasRecusadas = 0;
+
 bool ExitRule::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::FocusOut || Detached || !Handler || watched->metaObject() != m_class)
         return false;
@@ -117,10 +120,13 @@ bool ExitRule::eventFilter(QObject* watched, QEvent* event) {
     auto* control = static_cast<QWidget*>(watched);
     // The control's own focus-out first, so the rule sees the field's new value.
     static_cast<QObject*>(control)->event(event);
-    if (valorRecusado(control) || foraDaFaixa(control))
+    if (valorRecusado(control) || foraDaFaixa(control)) {
+        ++g_saidasRecusadas;
         return true;
+    }
     ExitHandler handler = Handler;
-    ui::Run([&] { handler(control); });
+    if (!ui::Run([&] { handler(control); }))
+        ++g_saidasRecusadas;
     return true;
 }
 
@@ -183,6 +189,11 @@ void SemOnExit(QWidget* control, const std::function<void()>& action) {
     } reattach{rule, rule->Detached};
     rule->Detached = true;
     action();
+}
+
+// Declared with the base editor's save (DetailEditorBase.h), which reads it.
+int SaidasRecusadas() {
+    return g_saidasRecusadas;
 }
 
 void ExecutaOnExitDe(QWidget* control) {

@@ -7,6 +7,7 @@
 #include "platform/db/UnitOfWork.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DataLink.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EnterAsTab.h"
 #include "platform/ui/ModalRunner.h"
@@ -135,6 +136,20 @@ void SaiMantendoFoco(QWidget* control) {
         }
     } refoca{control};
     SaiDoControle(control);
+}
+
+void FocaParaGravar(QWidget* form, QWidget* destino) {
+    QWidget* anterior = form ? form->focusWidget() : nullptr;
+    const bool saiu = anterior && anterior != destino && anterior->hasFocus();
+    const int recusadas = SaidasRecusadas();
+    destino->setFocus(Qt::OtherFocusReason);
+    // A data-aware control without an exit rule that refused its value keeps it pending.
+    auto* link = saiu ? anterior->findChild<ui::DataLink*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (SaidasRecusadas() == recusadas && !(link && link->Modified()))
+        return;
+    if (anterior && anterior != destino && PodeReceberFoco(anterior))
+        SemOnExit(destino, [anterior] { anterior->setFocus(Qt::OtherFocusReason); });
+    ui::Abort();
 }
 
 // ------------------------------------------------------------------ DetailEditorBase

@@ -45,6 +45,14 @@ db::DataSet& TabelaDefinida(db::DataSet* mainTable);
 // Runs the exit rule of the control now (a tool-bar button takes no focus) and gives it the focus
 // back afterwards; nothing for null.
 void SaiMantendoFoco(QWidget* control);
+// Moves the focus to `destino` as a save starts, so that the control being left writes its value
+// and runs its exit rule. A refusal there (a text its field cannot hold, an error or a refusal of
+// the rule, shown once) ends the save with the silent abort, the focus back on that control and
+// nothing saved; a corrected value then saves normally.
+void FocaParaGravar(QWidget* form, QWidget* destino);
+// How many times a control losing the focus refused so far (C_Global_Form's exit rules): its field
+// refused the value it holds or its exit rule raised (shown by the handler wrapper).
+int SaidasRecusadas();
 
 // The base of the detail editors. Each twin runs its own Novo and Grava (virtual in one, plain in
 // the other) through the two record hooks.

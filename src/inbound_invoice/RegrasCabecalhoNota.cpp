@@ -2,7 +2,11 @@
 
 #include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_Fiscal.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/db/Questions.h"
+#include "platform/db/UnitOfWork.h"
+#include "platform/text/Format.h"
 
 #include <QSet>
 
@@ -421,7 +425,112 @@ RegrasCabecalhoNota::RegrasCabecalhoNota(FonteCabecalho& fonte, Perguntador& per
     : m_fonte(fonte)
     , m_perguntador(perguntador) {}
 
+// Never while a save holds its rows: a question asked then undoes the save, is asked, and the save
+// runs again with the answer (db::Ask); a warning shows once the save committed.
+bool PerguntadorTela::Pergunta(const QString& texto, ui::MsgDlgType tipo) {
+    return db::Ask(texto, [texto, tipo] { return ui::MessageDlg(texto, tipo, ui::mbYesNo) == ui::mrYes; });
+}
+
+void PerguntadorTela::Avisa(const QString& texto, ui::MsgDlgType tipo) {
+    const auto mostra = [texto, tipo] {
+        ui::MessageDlg(texto, tipo, ui::mbOK);
+    };
+    db::Connection* c = db::Connection::Default();
+    if (db::UnitOfWork* unit = c ? db::UnitOfWork::Current(*c) : nullptr)
+        unit->AfterCommit(mostra);
+    else
+        mostra();
+}
+
+void DefineCamposCabecalhoNota(db::DataSet& q) {
+    static const struct {
+        const char* campo;
+        const char* rotulo;
+    } rotulos[] = {
+        {"CODIGO_EMPRESA", "Empresa"},
+        {"SERIE", "Série"},
+        {"DATA_EMISSAO", "Data Emissão"},
+        {"DATA_ENTRADA", "Data Entrada"},
+        {"TOTAL_PRODUTOS", "Valor Produtos"},
+        {"VALOR_SERVICO", "Valor Serviço"},
+        {"FRETE", "Frete"},
+        {"VALOR_IPI", "Valor IPI"},
+        {"SUBSTITUICAO_ICMS", "Substituição ICMS"},
+        {"DESPESAS_ACESSORIAS", "Desp. Acessórias"},
+        {"DESCONTOS", "Descontos"},
+        {"VALOR_TOTAL", "Valor Total"},
+    };
+    for (const auto& r : rotulos)
+        if (db::Field* f = q.FindField(QLatin1String(r.campo)))
+            f->SetDisplayLabel(QString::fromUtf8(r.rotulo));
+    // A field keeps its handlers when the record is opened again: the caption marks it set up.
+    const QString rotuloNumero = QStringLiteral("Número");
+    db::Field* numero = q.FindField(QStringLiteral("NOTA_ENTRADA"));
+    if (!numero || numero->DisplayLabel() == rotuloNumero)
+        return;
+    numero->SetDisplayLabel(rotuloNumero);
+    numero->OnValidate += [](db::Field& f) {
+        if (f.IsNull())
+            return;
+        const core::Decimal n = f.AsBCD();
+        if (n.Round(0) != n)
+            throw core::Exception(QStringLiteral("O campo ") + f.DisplayLabel() +
+                                  QStringLiteral(" não aceita casas decimais! Por favor, verifique!"));
+        if (n < core::Decimal())
+            throw core::Exception(QStringLiteral("O campo ") + f.DisplayLabel() +
+                                  QStringLiteral(" não aceita valor negativo! Por favor, verifique!"));
+    };
+}
+
+void ConfirmaDatasCabecalho(const db::DataSet& nota, Perguntador& perguntador) {
+    const QDate emissao = nota.FieldByName(QStringLiteral("DATA_EMISSAO")).AsDate();
+    const QDate entrada = nota.FieldByName(QStringLiteral("DATA_ENTRADA")).AsDate();
+    auto pergunta = [&perguntador](const QString& texto) {
+        if (!perguntador.Pergunta(texto, ui::mtConfirmation))
+            throw RecusaCabecalho(texto, FormaRecusa::Respondida, ui::mtConfirmation, {}, {}, {});
+    };
+    auto data = [](const QDate& d) {
+        return d.toString(QStringLiteral("dd/MM/yyyy"));
+    };
+    const struct {
+        QDate data;
+        const char* nome;
+    } datas[] = {{emissao, "Data Emissão"}, {entrada, "Data Entrada"}};
+    for (const auto& d : datas)
+        if (d.data.isValid() && (d.data.year() < 1900 || d.data.year() > 2099))
+            pergunta(QStringLiteral("Atenção! A ") + QString::fromUtf8(d.nome) +
+                     QStringLiteral(" da Nota (") + data(d.data) +
+                     QStringLiteral(") está fora do período esperado. Deseja continuar?"));
+    if (emissao.isValid() && entrada.isValid() && emissao > entrada)
+        pergunta(QStringLiteral("Atenção! A Data Emissão da Nota (") + data(emissao) +
+                 QStringLiteral(") está maior que a Data Entrada (") + data(entrada) +
+                 QStringLiteral("). Deseja continuar?"));
+}
+
 namespace {
+
+// Questions answered Yes while a unit of work is open: one save runs the rules once for the user,
+// however many times its steps post the header (the divergence check, the close, the save), so the
+// same question is not asked again until the unit ends.
+QSet<QString>& respondidas() {
+    static QSet<QString> sim;
+    return sim;
+}
+
+bool jaRespondida(const QString& texto) {
+    return respondidas().contains(texto);
+}
+
+void lembraResposta(const db::DataSet& nota, const QString& texto) {
+    db::UnitOfWork* unit = nota.Database() ? db::UnitOfWork::Current(*nota.Database()) : nullptr;
+    if (!unit)
+        return;
+    if (respondidas().isEmpty()) {
+        unit->OnRollback([] { respondidas().clear(); });
+        unit->AfterCommit([] { respondidas().clear(); });
+    }
+    respondidas().insert(texto);
+}
 
 // One run of the rules over one record.
 class Execucao {
@@ -473,10 +582,13 @@ private:
         r.encontrouDivergencia = true;
         recusa(texto, ui::mtWarning, foco);
     }
-    // A question; No ends the save with the question's text.
+    // A question; No ends the save with the question's text. Yes holds for the rest of the save.
     void pergunta(const QString& texto, ui::MsgDlgType tipo) {
+        if (jaRespondida(texto))
+            return;
         if (!perguntador.Pergunta(texto, tipo))
             throw RecusaCabecalho(texto, FormaRecusa::Respondida, tipo, {}, {}, r);
+        lembraResposta(q, texto);
     }
     void avisa(const QString& texto) {
         r.avisos.push_back({texto, ui::mtWarning});
@@ -484,6 +596,7 @@ private:
     }
 
     void partes();
+    void totais();
     void verificaChave(const QString& chaveAcesso, const QString& serie);
     void recepcao();
     void contaContabil();
@@ -630,11 +743,7 @@ ResultadoCabecalho Execucao::Executa() {
             "A Categoria informada exige que seja informada ao menos uma ordem de compra de animais!!"));
 
     // The total.
-    if (!campo("VALOR_TOTAL").IsNull() && campo("VALOR_TOTAL").AsBCD() < core::Decimal())
-        recusa(QStringLiteral(
-            "O valor total não pode ser negativo! Por favor, verifique se já foi informado o valor "
-            "total dos Produtos ou dos Serviços ou se o valor do desconto não está deixando o total "
-            "da nota com valor Negativo!"));
+    totais();
 
     // Stamped paper (country 5860).
     if (e.codigoPaisEmpresa == 5860 && !vazio("NUMERO_TIMBRADO")) {
@@ -707,6 +816,43 @@ void Execucao::partes() {
             continue;
         if (!fonte.ParteAtiva(p.tipo, codigo.Value()))
             recusa(QString::fromUtf8(p.mensagem));
+    }
+}
+
+// The total is never negative. Where the total is the sum of its parts, a change of any of them
+// (or a new invoice) must leave the total equal to that sum, the parts as their columns store them
+// (rounded to cents when they were set): a discount above the total is refused whatever parts the
+// invoice has, and the stored total never differs from its stored parts.
+void Execucao::totais() {
+    const QString negativo = QStringLiteral(
+        "O valor total não pode ser negativo! Por favor, verifique se já foi informado o valor "
+        "total dos Produtos ou dos Serviços ou se o valor do desconto não está deixando o total "
+        "da nota com valor Negativo!");
+    if (!campo("VALOR_TOTAL").IsNull() && campo("VALOR_TOTAL").AsBCD() < core::Decimal())
+        recusa(negativo);
+    if (!e.totalDasParcelas)
+        return;
+    static const char* const somadas[] = {"TOTAL_PRODUTOS",      "VALOR_SERVICO", "FRETE",
+                                          "DESPESAS_ACESSORIAS", "VALOR_IPI",     "SUBSTITUICAO_ICMS"};
+    bool alterado = inserindo || campo("VALOR_TOTAL").Value() != campo("VALOR_TOTAL").OldValue() ||
+                    campo("DESCONTOS").Value() != campo("DESCONTOS").OldValue();
+    core::Decimal parcelas = -campo("DESCONTOS").AsBCD();
+    for (const char* nome : somadas) {
+        parcelas += campo(nome).AsBCD();
+        alterado = alterado || campo(nome).Value() != campo(nome).OldValue();
+    }
+    if (!alterado)
+        return;
+    if (parcelas < core::Decimal())
+        recusa(negativo);
+    const core::Decimal total = campo("VALOR_TOTAL").AsBCD();
+    if (total != parcelas) {
+        const QString mascara = QStringLiteral("###,###,##0.00");
+        recusa(QStringLiteral("O valor total da Nota (") + text::FormatFloat(mascara, total) +
+               QStringLiteral(") está diferente da soma dos seus valores (") +
+               text::FormatFloat(mascara, parcelas) +
+               QStringLiteral(")! Por favor, verifique os valores de Produtos, Serviços, Frete, Despesas "
+                              "Acessórias, IPI, Substituição ICMS e Descontos!"));
     }
 }
 

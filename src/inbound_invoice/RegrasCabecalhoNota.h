@@ -77,6 +77,10 @@ struct EstadoCabecalho {
     QString fluxoEntrada;                  // the company's entry flow ("EN")
     int codigoPaisEmpresa = 0;             // the installation's country (5860: stamped paper)
     QVariant empresaDocumento;             // the company whose CNPJ an access key must carry; Null: none
+    // The total is the sum of its parts (products, services, freight, accessory expenses, IPI and
+    // ST less discounts), as the editor on screen computes it; an importer keeps the document's own
+    // total.
+    bool totalDasParcelas = false;
 };
 
 // The category's switches the rules read, with the user's right to it.
@@ -265,6 +269,19 @@ public:
     ResultadoCabecalho parcial;
 };
 
+// The user answers the rules' questions (ui::MessageDlg) and sees their warnings.
+class PerguntadorTela : public Perguntador {
+public:
+    bool Pergunta(const QString& texto, ui::MsgDlgType tipo) override;
+    void Avisa(const QString& texto, ui::MsgDlgType tipo) override;
+};
+
+// The questions on the header's dates, asked before the save's unit of work opens (no question
+// while a transaction holds locks): a date outside the years any invoice has (before 1900 or after
+// 2099: "0001", "9999") and an issue date after the entry date. No raises RecusaCabecalho
+// (FormaRecusa::Respondida).
+void ConfirmaDatasCabecalho(const db::DataSet& nota, Perguntador& perguntador);
+
 class RegrasCabecalhoNota {
 public:
     RegrasCabecalhoNota(FonteCabecalho& fonte, Perguntador& perguntador);
@@ -285,6 +302,10 @@ private:
 // `upd`, with cached updates (defined with the register's statements). AbreCabecalhoNota opens it
 // on one invoice, whatever its state and date.
 void PreparaCabecalhoNota(db::Query& q, db::UpdateSql& upd);
+// The header's fields as the user types them, set on the open record (once per field): the
+// captions that typing errors name, and the number (NOTA_ENTRADA), an integer that is neither
+// negative nor has decimals.
+void DefineCamposCabecalhoNota(db::DataSet& q);
 void AbreCabecalhoNota(db::Query& q, const QVariant& sequencial);
 
 } // namespace xelpa

@@ -5,6 +5,7 @@
 
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/FechamentoNota.h"
+#include "inbound_invoice/RegrasCabecalhoNota.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/core/Decimal.h"
 #include "platform/core/Exception.h"
@@ -68,9 +69,19 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick() {
         ui::MessageDlg(QStringLiteral("Informe o solicitante da ordem de compra!"), ui::mtError, ui::mbOK);
         ui::Abort();
     }
-    // The party field takes the focus so that a pending exit check runs.
-    if (editavel && DBEdit1->isEnabled())
-        DBEdit1->setFocus(Qt::OtherFocusReason);
+    // The party field (the form, when the party is locked) takes the focus so that a pending exit
+    // check runs; a refusal there ends the save, with the focus back on the control that refused.
+    if (editavel)
+        FocaParaGravar(this, DBEdit1->isEnabled() ? static_cast<QWidget*>(DBEdit1) : this);
+    // Implausible dates are confirmed before the unit of work opens; No ends the save.
+    if (editavel) {
+        PerguntadorTela tela;
+        try {
+            ConfirmaDatasCabecalho(cabecalho(), tela);
+        } catch (const RecusaCabecalho&) {
+            ui::Abort();
+        }
+    }
     // One unit of work: the divergence check, the close and the save. A refusal anywhere undoes
     // all of it and leaves the screen as the user left it. A question of the header's rules undoes
     // it too, is asked, and the save runs again with the answer: nothing waits for the user while

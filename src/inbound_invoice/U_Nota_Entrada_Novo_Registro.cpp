@@ -235,6 +235,9 @@ void PreparaCabecalhoNota(db::Query& q, db::UpdateSql& upd) {
     upd.DeleteSQL.SetText(QString::fromUtf8(kDeleteNotaEntrada));
     q.SetCachedUpdates(true);
     q.SetUpdateObject(&upd);
+    q.AfterOpen += [](db::DataSet& d) {
+        DefineCamposCabecalhoNota(d);
+    };
     // Until the list gives its own values: every permitted company, the opening states, today.
     q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(0);
     q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).Clear();
@@ -402,27 +405,6 @@ private:
     TF_Nota_Entrada_Detalhe_Novo& m_editor;
 };
 
-// The user answers the rules' questions and sees their warnings. Never while the save holds its
-// rows: a question asked then undoes the save, is asked, and the save runs again with the answer
-// (db::Ask); a warning shows once the save committed.
-class PerguntadorTela : public Perguntador {
-public:
-    bool Pergunta(const QString& texto, ui::MsgDlgType tipo) override {
-        return db::Ask(texto,
-                       [texto, tipo] { return ui::MessageDlg(texto, tipo, ui::mbYesNo) == ui::mrYes; });
-    }
-    void Avisa(const QString& texto, ui::MsgDlgType tipo) override {
-        const auto mostra = [texto, tipo] {
-            ui::MessageDlg(texto, tipo, ui::mbOK);
-        };
-        db::Connection* c = db::Connection::Default();
-        if (db::UnitOfWork* unit = c ? db::UnitOfWork::Current(*c) : nullptr)
-            unit->AfterCommit(mostra);
-        else
-            mostra();
-    }
-};
-
 // A refusal of the header: the message as its rule shows it, then the silent abort. In a Multi
 // CT-e batch run nothing is shown: the refusal raises with its text under the batch's heading.
 [[noreturn]] void mostraRecusa(const QString& texto, FormaRecusa forma, ui::MsgDlgType tipo) {
@@ -465,6 +447,8 @@ EstadoCabecalho TF_Nota_Entrada_Novo::estadoDoEditor() const {
                               : 0;
     if (EmpresaSelecionada() != 0)
         e.empresaDocumento = EmpresaSelecionada();
+    // On screen the editor keeps the total the sum of its parts (but for the import category's).
+    e.totalDasParcelas = e.naTela && !ed.v_nf_importacao_cat108;
     return e;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -151,6 +152,11 @@ void Field::formatChanged() {
         m_owner->notifyFormat(*this);
 }
 
+void Field::SetPrecision(int precision, int scale) {
+    m_precision = std::max(precision, 0);
+    m_scale = std::clamp(scale, 0, core::Decimal::kMaxScale);
+}
+
 bool Field::IsNumeric() const {
     return m_type == FieldType::Integer || m_type == FieldType::LargeInt || m_type == FieldType::Float ||
            m_type == FieldType::BCD;
@@ -263,10 +269,10 @@ QVariant Field::Coerce(const QVariant& v) const {
         return v.toDouble();
     }
     case FieldType::BCD: {
-        if (isText)
-            return v.toString().trimmed().isEmpty() ? QVariant()
-                                                    : QVariant::fromValue(textToDecimal(v.toString()));
-        return QVariant::fromValue(VariantToDecimal(v));
+        if (isText && v.toString().trimmed().isEmpty())
+            return {};
+        const core::Decimal d = isText ? textToDecimal(v.toString()) : VariantToDecimal(v);
+        return QVariant::fromValue(m_scale > 0 ? d.Round(m_scale, core::RoundingMode::HalfAwayFromZero) : d);
     }
     case FieldType::Boolean:
         return isText ? textToBool(v.toString()) : v.toBool();
@@ -379,10 +385,29 @@ QString Field::Text() const {
     return AsString();
 }
 
+TypedTextError::TypedTextError(const QString& text, const Field& field)
+    : TypedTextError(QStringLiteral("'%1' não é %2 para o campo %3.")
+                         .arg(text,
+                              field.DataType() == FieldType::Date || field.DataType() == FieldType::DateTime
+                                  ? QStringLiteral("uma data válida")
+                                  : QStringLiteral("um valor válido"),
+                              field.DisplayLabel()),
+                     text, field.DisplayLabel(),
+                     field.DataType() == FieldType::Date || field.DataType() == FieldType::DateTime) {}
+
 void Field::SetText(const QString& text) {
     QString stored = text;
     OnSetText(*this, stored);
-    SetAsString(stored);
+    // Only the conversion is the typing's fault; the dataset's own refusals pass as they are.
+    QVariant value;
+    try {
+        value = Coerce(stored);
+    } catch (const DataSetError&) {
+        throw TypedTextError(stored, *this);
+    } catch (const core::DecimalError&) {
+        throw TypedTextError(stored, *this);
+    }
+    m_owner->setFieldValue(*this, value);
 }
 
 } // namespace db

@@ -2,6 +2,7 @@
 // One column of a dataset, read and written through the current record.
 
 #include "platform/core/Event.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Types.h"
 
 #include <QByteArray>
@@ -48,6 +49,13 @@ public:
     int Index() const { return m_index; }
     bool IsBlob() const { return m_type == FieldType::Memo || m_type == FieldType::Blob; }
     bool IsNumeric() const;
+    // A numeric column's declared precision and scale (numeric(15,2): 15 and 2), as the row
+    // description gives them; 0 for an unbounded numeric or any other type. A decimal set into a
+    // field with a scale is rounded to it, halves away from zero as the database rounds, so the
+    // record holds what the column will store; integer columns and those of scale 0 are left alone.
+    int Precision() const { return m_precision; }
+    int Scale() const { return m_scale; }
+    void SetPrecision(int precision, int scale);
 
     // Reading (Null reads as "", 0, false or an invalid date-time).
     bool IsNull() const;
@@ -91,7 +99,8 @@ public:
     // Text for display (OnGetText, else DisplayFormat, else AsString) and for editing.
     QString DisplayText() const;
     QString Text() const;
-    // Writes typed text, as OnSetText leaves it, converted to the field's type.
+    // Writes typed text, as OnSetText leaves it, converted to the field's type; a text the type
+    // cannot hold raises TypedTextError.
     void SetText(const QString& text);
 
     // Presentation, used by grids and data-aware controls.
@@ -130,8 +139,26 @@ private:
     int m_size;
     FieldKind m_kind;
     int m_index = -1;
+    int m_precision = 0;
+    int m_scale = 0;
     bool m_persistent = false;
     QString m_displayLabel;
+};
+
+// Typed text that the field's type cannot hold (letters in a number, a day that does not exist).
+// Message() names the text and the field's DisplayLabel in Portuguese; the data-aware controls
+// give it in the session's language.
+class TypedTextError : public DataSetError {
+public:
+    TypedTextError(const QString& message, QString text, QString label, bool date)
+        : DataSetError(message)
+        , Text(std::move(text))
+        , Label(std::move(label))
+        , Date(date) {}
+    TypedTextError(const QString& text, const Field& field);
+    QString Text;
+    QString Label;
+    bool Date = false;
 };
 
 // Text form of a value as the dataset layer writes it: numbers with '.' (decimals without

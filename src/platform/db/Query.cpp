@@ -178,8 +178,13 @@ void Query::describe(PGresult* res) {
         const FieldType t = FieldTypeOfOid(*c, PQftype(res, i));
         const int mod = PQfmod(res, i);
         const int size = (t == FieldType::String && mod > 4) ? mod - 4 : 0;
-        const Field& f = declareField(ColumnName(PQfname(res, i)), t, size);
+        Field& f = declareField(ColumnName(PQfname(res, i)), t, size);
         Q_ASSERT(f.Index() == i); // the rows' columns are the first fields, in order
+        // numeric(p,s) (oid 1700): the type modifier is ((p << 16) | s) + 4, s an 11-bit signed
+        // number; -1 for an unbounded numeric. A negative scale rounds nothing here.
+        const bool numeric = PQftype(res, i) == 1700 && mod >= 4;
+        const int scale = numeric ? (mod - 4) & 0x7ff : 0;
+        f.SetPrecision(numeric ? ((mod - 4) >> 16) & 0xffff : 0, scale & 0x400 ? 0 : scale);
         types[size_t(i)] = t;
     }
     setRawColumnTypes(std::move(types));

@@ -1,6 +1,24 @@
 #include "platform/ui/DataLink.h"
 
+#include "platform/db/Field.h"
+#include "platform/ui/LangDispatcher.h"
+
 namespace ui {
+
+void WriteTyped(const std::function<void()>& write) {
+    try {
+        write();
+    } catch (const db::TypedTextError& e) {
+        const QString texto =
+            e.Date ? Translated(QStringLiteral("'%1' não é uma data válida para o campo %2."),
+                                QStringLiteral("'%1' no es una fecha válida para el campo %2."),
+                                QStringLiteral("'%1' is not a valid date for the field %2."))
+                   : Translated(QStringLiteral("'%1' não é um valor válido para o campo %2."),
+                                QStringLiteral("'%1' no es un valor válido para el campo %2."),
+                                QStringLiteral("'%1' is not a valid value for the field %2."));
+        throw db::TypedTextError(texto.arg(e.Text, e.Label), e.Text, e.Label, e.Date);
+    }
+}
 
 DataLink::DataLink(QObject* control)
     : QObject(control) {}
@@ -111,7 +129,7 @@ void DataLink::UpdateRecord() {
     m_writing = true;
     try {
         if (Edit())
-            OnUpdateData();
+            WriteTyped(OnUpdateData);
     } catch (...) {
         m_writing = false;
         throw;

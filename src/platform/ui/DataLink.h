@@ -13,6 +13,11 @@
 
 namespace ui {
 
+// Runs a write of what the user typed into a field: a text the field's type cannot hold is refused
+// in the session's language, naming the text and the field ("'abc' não é um valor válido para o
+// campo Número.").
+void WriteTyped(const std::function<void()>& write);
+
 class DataLink : public QObject {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "platform/ui/DataSetModel.h"
 
+#include "platform/ui/DataLink.h"
+
 #include "platform/text/Format.h"
 #include "platform/ui/Application.h"
 
@@ -325,7 +327,7 @@ void DataSetModel::WriteCell(const QModelIndex& index, const QVariant& value, in
         else
             f->SetText(on ? c.valueChecked : c.valueUnchecked);
     } else if (value.typeId() == QMetaType::QString) {
-        f->SetText(value.toString());
+        WriteTyped([&] { f->SetText(value.toString()); });
     } else {
         f->SetValue(value);
     }

@@ -1,0 +1,315 @@
+// Bad input in the invoice editor is never saved and never taken for a success: a refused field
+// stops "Gravar" with the focus on it and a corrected value saves; one "Gravar" asks a question and
+// shows a refusal once; the number is a positive integer; the total is never negative and equals
+// its parts as their columns store them; typing errors come in Portuguese; implausible dates are
+// asked about before the save's transaction opens.
+#include "test_Nota_Entrada_Novo_Demo.h"
+
+#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
+#include "platform/ui/DBEdit.h"
+#include "support/FormDriver.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace xelpa;
+using testsupport::Digita;
+
+namespace {
+
+const QString kDadosAlterados = QStringLiteral("Dados alterados. Deseja gravar o registro?");
+const QString kTotalNegativo = QStringLiteral(
+    "O valor total não pode ser negativo! Por favor, verifique se já foi informado o valor total dos "
+    "Produtos ou dos Serviços ou se o valor do desconto não está deixando o total da nota com valor "
+    "Negativo!");
+const QString kEspecie = QStringLiteral(
+    "Já existe uma Nota Fiscal lançada com os dados informados, divergindo apenas caracteres "
+    "em maiúsculo ou minúsculo no campo \"Espécie\".\rDeseja realmente gravar essa Nota Fiscal?");
+
+class EntradaInvalidaTest : public registro::EditorDemoTest {
+protected:
+    // Shows the editor on the invoice; `driver` works on it while it is open.
+    void Altera(int nota, const std::function<void(QDialog&)>& driver) {
+        Posiciona(*lista, nota);
+        modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog& f) {
+            f.activateWindow();
+            QApplication::setActiveWindow(&f);
+            driver(f);
+        });
+        editor->AlteraRegistro(*lista->Q_Nota_Entrada);
+    }
+
+    // A column (or an expression over the row) of the invoice, as text.
+    QString Coluna(int nota, const QString& coluna) {
+        return Scalar(
+            QStringLiteral("SELECT %1 FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = %2")
+                .arg(coluna)
+                .arg(nota));
+    }
+    QString Coluna(int nota, const char* coluna) { return Coluna(nota, QString::fromUtf8(coluna)); }
+
+    db::Field& Campo(const char* nome) { return lista->Q_Nota_Entrada->FieldByName(QLatin1String(nome)); }
+
+    // Leaves the editor, discarding what the user typed.
+    void Descarta() {
+        dialogs.Expect(kDadosAlterados, ui::mrNo);
+        editor->B_Sair->click();
+    }
+
+    // The focus after the event loop ran (a refused edit takes it back on a timer).
+    QWidget* Foco() {
+        QApplication::processEvents();
+        return editor->focusWidget();
+    }
+
+    // A services-only invoice: 980.10 of services and nothing else.
+    int NotaDeServicos() {
+        const int nota = NovaNota(8, QStringLiteral("A"));
+        Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET total_produtos = 0, valor_servico = 980.10, "
+                           "descontos = 0, frete = 0, despesas_acessorias = 0, valor_ipi = 0, "
+                           "substituicao_icms = 0, valor_total = 980.10 WHERE sequencial_nota_entrada = %1")
+                .arg(nota));
+        return nota;
+    }
+};
+
+// --- a refused field stops the save
+
+TEST_F(EntradaInvalidaTest, ATypingErrorStopsTheSaveInPortugueseAndACorrectedValueSaves) {
+    const int nota = NotaDeServicos();
+    Altera(nota, [&](QDialog& f) {
+        Digita(*editor, QStringLiteral("DBEdit29"), QStringLiteral("abc"));
+        dialogs.Expect(QStringLiteral("'abc' não é um valor válido para o campo Valor Serviço."));
+        editor->B_Grava->click();
+        EXPECT_EQ(dialogs.Pending(), 0);
+        EXPECT_TRUE(f.isVisible()) << "the save went on";
+        EXPECT_EQ(Foco()->objectName(), QStringLiteral("DBEdit29"));
+        EXPECT_EQ(Coluna(nota, "situacao"), QStringLiteral("A"));
+        // Corrected, it saves (and the save closes the invoice).
+        Digita(*editor, QStringLiteral("DBEdit29"), QStringLiteral("1000"));
+        editor->B_Grava->click();
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(Coluna(nota, "valor_servico"), QStringLiteral("1000.00"));
+    EXPECT_EQ(Coluna(nota, "valor_total"), QStringLiteral("1000.00"));
+    EXPECT_EQ(Coluna(nota, "situacao"), QStringLiteral("F"));
+}
+
+TEST_F(EntradaInvalidaTest, AnExitRuleRefusingAsTheSaveMovesTheFocusStopsTheSave) {
+    // Without items the series can be changed; model 01 formats it through the database, which
+    // refuses a series that is no number.
+    const int nota = NovaNota(8, QStringLiteral("A"), false);
+    Sql(QStringLiteral(
+            "UPDATE xelpa_mat.nota_entrada SET serie = '1', id_modelo_documento_efd = "
+            "(SELECT id_modelo_documento_efd FROM xelpa_fis.modelo_documento_efd WHERE codigo = '01') "
+            "WHERE sequencial_nota_entrada = %1")
+            .arg(nota));
+    Altera(nota, [&](QDialog& f) {
+        Digita(*editor, QStringLiteral("DBEdit3"), QStringLiteral("ABCD"));
+        dialogs.ExpectAny();
+        editor->B_Grava->click();
+        EXPECT_EQ(dialogs.Pending(), 0);
+        EXPECT_TRUE(f.isVisible()) << "the save went on";
+        EXPECT_EQ(Foco()->objectName(), QStringLiteral("DBEdit3"));
+        EXPECT_EQ(Coluna(nota, "serie"), QStringLiteral("1"));
+        EXPECT_EQ(Coluna(nota, "situacao"), QStringLiteral("A"));
+        Digita(*editor, QStringLiteral("DBEdit3"), QStringLiteral("7"));
+        editor->B_Grava->click();
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(Coluna(nota, "serie"), QStringLiteral("007"));
+    EXPECT_EQ(Coluna(nota, "situacao"), QStringLiteral("F"));
+}
+
+// --- one save, one pass of the rules
+
+TEST_F(EntradaInvalidaTest, OneSaveAsksAQuestionOnceAndShowsARefusalOnce) {
+    // Another invoice that differs only in the case of the species: the question, answered Yes.
+    const int nota = NovaNota(8, QStringLiteral("A"));
+    const int outra = NovaNota(8, QStringLiteral("A"));
+    Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET nota_entrada = %1, especie = lower(especie) "
+                       "WHERE sequencial_nota_entrada = %2")
+            .arg(Coluna(nota, "nota_entrada"))
+            .arg(outra));
+    Altera(nota, [&](QDialog& f) {
+        Campo("OBSERVACOES").SetAsString(QStringLiteral("conferida"));
+        dialogs.Expect(kEspecie, ui::mrYes);
+        editor->B_Grava->click();
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(Coluna(nota, "situacao"), QStringLiteral("F"));
+    EXPECT_EQ(Coluna(nota, "observacoes"), QStringLiteral("conferida"));
+
+    // A refusal, shown once; nothing is saved.
+    const int negativa = NotaDeServicos();
+    Altera(negativa, [&](QDialog& f) {
+        Campo("OBSERVACOES").SetAsString(QStringLiteral("negativa"));
+        Campo("VALOR_TOTAL").SetAsBCD(core::Decimal(-1));
+        dialogs.Expect(kTotalNegativo);
+        editor->B_Grava->click();
+        EXPECT_EQ(dialogs.Pending(), 0);
+        EXPECT_TRUE(f.isVisible());
+        Descarta();
+    });
+    EXPECT_EQ(Coluna(negativa, "situacao"), QStringLiteral("A"));
+    EXPECT_EQ(Coluna(negativa, "coalesce(observacoes, '-')"), QStringLiteral("-"));
+}
+
+// --- the number
+
+TEST_F(EntradaInvalidaTest, TheNumberIsAPositiveInteger) {
+    struct Caso {
+        const char* digitado;
+        const char* mensagem; // empty: taken
+    };
+    const Caso casos[] = {
+        {"123,7", "O campo Número não aceita casas decimais! Por favor, verifique!"},
+        {"-5", "O campo Número não aceita valor negativo! Por favor, verifique!"},
+        {"abc", "'abc' não é um valor válido para o campo Número."},
+        {"124", ""},
+    };
+    // Typed into the editor of a new invoice: refused as the focus leaves, the text kept to correct.
+    Posiciona(*lista, 1);
+    modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog& f) {
+        f.activateWindow();
+        QApplication::setActiveWindow(&f);
+        // Leaving the category first: its exit moves on to the party.
+        editor->DBEdit4->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        editor->DBEdit4->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(Foco(), static_cast<QWidget*>(editor->DBEdit4));
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.digitado);
+            Digita(*editor, QStringLiteral("DBEdit4"), QString::fromUtf8(c.digitado));
+            if (*c.mensagem)
+                dialogs.Expect(QString::fromUtf8(c.mensagem));
+            editor->DBEdit3->setFocus(Qt::OtherFocusReason);
+            EXPECT_EQ(dialogs.Pending(), 0);
+            if (*c.mensagem) {
+                EXPECT_TRUE(Campo("NOTA_ENTRADA").IsNull());
+                EXPECT_EQ(Foco(), static_cast<QWidget*>(editor->DBEdit4));
+            }
+        }
+        EXPECT_EQ(Campo("NOTA_ENTRADA").AsString(), QStringLiteral("124"));
+        Descarta();
+    });
+    editor->NovoRegistro(*lista->Q_Nota_Entrada);
+
+    // Set by code on the header record, as an importer does.
+    Posiciona(*lista, NovaNota(8, QStringLiteral("A")));
+    lista->Q_Nota_Entrada->Edit();
+    const QString antes = Campo("NOTA_ENTRADA").AsString();
+    for (const char* valor : {"123.7", "-5"}) {
+        SCOPED_TRACE(valor);
+        EXPECT_THROW(Campo("NOTA_ENTRADA").SetAsBCD(core::Decimal::FromString(valor)), core::Exception);
+        EXPECT_EQ(Campo("NOTA_ENTRADA").AsString(), antes);
+    }
+    lista->Q_Nota_Entrada->Cancel();
+}
+
+// --- totals
+
+TEST_F(EntradaInvalidaTest, ATotalThatIsNegativeOrDiffersFromItsPartsIsRefused) {
+    const int nota = NotaDeServicos();
+    Altera(nota, [&](QDialog& f) {
+        // A part changed without the total.
+        Campo("FRETE").SetAsBCD(core::Decimal(5));
+        dialogs.Expect(
+            QStringLiteral("O valor total da Nota (980,10) está diferente da soma dos seus valores "
+                           "(985,10)! Por favor, verifique os valores de Produtos, Serviços, "
+                           "Frete, Despesas Acessórias, IPI, Substituição ICMS e Descontos!"));
+        editor->B_Grava->click();
+        EXPECT_EQ(dialogs.Pending(), 0);
+        EXPECT_TRUE(f.isVisible());
+        Campo("FRETE").SetAsBCD(core::Decimal());
+        // A discount above a services-only total (the products total is 0).
+        Digita(*editor, QStringLiteral("DBEdit8"), QStringLiteral("5000"));
+        dialogs.Expect(kTotalNegativo);
+        editor->B_Grava->click();
+        EXPECT_EQ(dialogs.Pending(), 0);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(Campo("DESCONTOS").AsBCD(), core::Decimal(5000)) << "the screen keeps what was typed";
+        lista->Q_Nota_Entrada->Cancel();
+        editor->B_Sair->click();
+    });
+    EXPECT_EQ(Coluna(nota, "descontos || ' ' || frete || ' ' || situacao"), QStringLiteral("0.00 0.00 A"));
+}
+
+TEST_F(EntradaInvalidaTest, MoneyIsRoundedToCentsAsTypedAndTheTotalEqualsTheStoredParts) {
+    const int nota = NotaDeServicos();
+    Altera(nota, [&](QDialog& f) {
+        // Typed with three decimals: each part is what its column stores, and so is their sum.
+        Digita(*editor, QStringLiteral("DBEdit29"), QStringLiteral("100,005"));
+        Digita(*editor, QStringLiteral("DBEdit6"), QStringLiteral("0,005"));
+        editor->B_Grava->click();
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(Coluna(nota, "valor_servico"), QStringLiteral("100.01"));
+    EXPECT_EQ(Coluna(nota, "frete"), QStringLiteral("0.01"));
+    EXPECT_EQ(Coluna(nota, "valor_total"), QStringLiteral("100.02"));
+    EXPECT_EQ(Coluna(nota, "(valor_total = total_produtos + valor_servico + frete + despesas_acessorias + "
+                           "valor_ipi + substituicao_icms - descontos)::text"),
+              QStringLiteral("true"));
+}
+
+// --- dates
+
+TEST_F(EntradaInvalidaTest, ImplausibleDatesAreAskedBeforeTheSavesTransaction) {
+    struct Caso {
+        const char* campo;
+        QDate data;
+        const char* pergunta;
+    };
+    const QDate hoje = QDate::currentDate();
+    const Caso casos[] = {
+        {"DATA_EMISSAO", QDate(1, 1, 1),
+         "Atenção! A Data Emissão da Nota (01/01/0001) está fora do período esperado. Deseja continuar?"},
+        {"DATA_ENTRADA", QDate(9999, 12, 31),
+         "Atenção! A Data Entrada da Nota (31/12/9999) está fora do período esperado. Deseja continuar?"},
+        {"DATA_EMISSAO", hoje.addDays(1), nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.campo);
+        const int nota = NovaNota(8, QStringLiteral("A"));
+        Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET data_emissao = current_date, data_entrada = "
+                           "current_date WHERE sequencial_nota_entrada = %1")
+                .arg(nota));
+        const QString pergunta =
+            c.pergunta
+                ? QString::fromUtf8(c.pergunta)
+                : QStringLiteral("Atenção! A Data Emissão da Nota (%1) está maior que a Data Entrada (%2). "
+                                 "Deseja continuar?")
+                      .arg(hoje.addDays(1).toString(QStringLiteral("dd/MM/yyyy")),
+                           hoje.toString(QStringLiteral("dd/MM/yyyy")));
+        // No transaction holds locks while the user answers.
+        auto semTransacao = [&](int resposta) {
+            return [this, resposta](const ui::Message&) {
+                EXPECT_EQ(db::UnitOfWork::Current(*lista->Q_Nota_Entrada->Database()), nullptr);
+                EXPECT_FALSE(lista->Q_Nota_Entrada->Database()->InTransaction());
+                return resposta;
+            };
+        };
+        Altera(nota, [&](QDialog& f) {
+            Campo(c.campo).SetAsDate(c.data);
+            dialogs.Expect(pergunta, semTransacao(ui::mrNo));
+            editor->B_Grava->click();
+            EXPECT_EQ(dialogs.Pending(), 0);
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(Coluna(nota, "situacao"), QStringLiteral("A"));
+            dialogs.Expect(pergunta, semTransacao(ui::mrYes));
+            editor->B_Grava->click();
+            EXPECT_FALSE(f.isVisible());
+        });
+        EXPECT_EQ(Coluna(nota, QStringLiteral("to_char(%1, 'DD/MM/YYYY')").arg(QLatin1String(c.campo))),
+                  c.data.toString(QStringLiteral("dd/MM/yyyy")));
+    }
+}
+
+} // namespace
