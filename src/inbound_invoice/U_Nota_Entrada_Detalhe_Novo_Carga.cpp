@@ -173,7 +173,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     habilitaBotoesBoletim(true);
     // 21.
     configuraSolicitante();
-    // 22. The plate fields follow the invoice's transport modality, not the previous invoice's.
+    // The plate fields follow the invoice's transport modality, not the previous invoice's.
     if (PageControl2->TabVisible(tbsTransporte))
         exibePlacaVeiculo(campo("UTILIZA_PLACA").toInt() == 1);
     // 23.
@@ -195,7 +195,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     GrIcmsIpi->setTitle(iva ? QStringLiteral("IVA") : QStringLiteral("ICMS/IPI/PIS/COFINS/ISS"));
     grd_ItensEntrada->SetColumnCaption(grd_ItensEntrada->ColumnByField(QStringLiteral("VALOR_TOTAL")),
                                        iva ? QStringLiteral("IVA") : QStringLiteral("Valor Total"));
-    // 27. The company's own establishment numbers its documents without the company's mask.
+    // The company's own establishment numbers its documents without the company's mask.
     if (campo("TIPO_ENTIDADE").toString() == QLatin1String("E")) {
         db::Field& numero = cab.FieldByName(QStringLiteral("NOTA_ENTRADA"));
         numero.DisplayFormat.clear();
@@ -215,7 +215,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     Q_EspecieSerie->Close();
     Q_EspecieSerie->ParamByName(QStringLiteral("CODIGO")).SetValue(campo("CODIGO_MODELO_DOCUMENTO"));
     Q_EspecieSerie->Open();
-    // 31. The settlement rule, for this invoice's reports (a card-paid one locks it).
+    // The settlement rule, for this invoice's reports (a card-paid one locks it).
     if (GRB_RegraFinanceira->isVisibleTo(this))
         GRB_RegraFinanceira->setEnabled(true);
     configuraRegraFinanceira(ehEditavel());
@@ -230,7 +230,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     SBSinconizaSEFAZ->setEnabled(false);
     SBConsultaSEFAZ->setEnabled(false);
     exibeConsultaChaveAcesso();
-    // 33. The rural-property panel for this invoice's party; a property the invoice holds shows.
+    // The rural-property panel for this invoice's party; a property the invoice holds shows.
     mostraPainelPropriedade(partePossuiPropriedade(clienteVinculado()) ||
                             !db::IsNull(campo("ID_PROPRIEDADE_RURAL")));
     if (!ehEditavel()) {

@@ -1242,7 +1242,7 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada() {
     const Decimal convertida = D(*conv, "QTDE");
     Z(it, "QUANTIDADE",
       convertida > Decimal() ? QVariant::fromValue(convertida) : F(it, "QUANTIDADE_CONVERSAO").Value());
-    // 2. Lots must add up to the invoice's stock quantity (both in the material's stock unit), except
+    // Lots must add up to the invoice's stock quantity (both in the material's stock unit), except
     // for the save that the item editor's "Adiciona" makes before the lot it adds.
     const auto* editorLotes = invoice_items::F_Nota_Entrada_Detalhe_Item_Novo;
     if (F(it, "UTILIZA_LOTE_VALIDADE").AsString() == QLatin1String("S") &&

@@ -152,7 +152,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status) {
     // 8. Divergence, protocol and menu buttons.
     configuraBotoesSituacao();
 
-    // 9. The expense contract's buttons answer while the invoice is open; its fields stay read-only
+    // The expense contract's buttons answer while the invoice is open; its fields stay read-only
     //    until the contract and instalment area exists (nothing would check or use what is typed).
     const bool contrato = situacao() == QLatin1String("A") || situacao() == QLatin1String("D");
     for (QWidget* w : std::initializer_list<QWidget*>{btnContrato, btnParcela})
@@ -195,7 +195,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status) {
     btnAdicionaOc->setEnabled(groupOrdemCompraAnimais->isEnabled());
     btnExcluiOc->setEnabled(groupOrdemCompraAnimais->isEnabled());
 
-    // 13. The settlement rule of the returns.
+    // The settlement rule of the returns.
     configuraRegraFinanceira(status);
 
     // Making the header editable does not unlock the identifying fields of an invoice that has

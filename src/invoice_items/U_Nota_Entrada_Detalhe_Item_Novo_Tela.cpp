@@ -397,7 +397,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::FormClose() {
     // 2.
     if (!fechaAbaBem())
         return false;
-    // 3. The lots must add up to the stock quantity; empty lots go. The invoices checked are those
+    // The lots must add up to the stock quantity; empty lots go. The invoices checked are those
     // whose lots tab shows.
     if (it.Active() && !it.IsEmpty() && usaLotes(true)) {
         const QVariant chave = campo("SEQUENCIAL_ITEM_ENTRADA");
