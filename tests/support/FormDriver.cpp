@@ -1,6 +1,7 @@
 #include "support/FormDriver.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -33,6 +34,12 @@ QToolButton* Botao(QWidget& form, const QString& name) {
 
 QAction* Item(QWidget& form, const QString& name) {
     return form.findChild<QAction*>(name);
+}
+
+void MostraAtiva(QWidget& form) {
+    form.show();
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
 }
 
 } // namespace testsupport

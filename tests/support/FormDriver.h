@@ -2,6 +2,9 @@
 // Drives a form as a user would: controls are found by their objectName, text is typed key by key
 // and buttons are clicked, so the form's own key, change and exit handling runs.
 
+#include "platform/db/DataSource.h"
+
+#include <QLayout>
 #include <QString>
 
 class QAction;
@@ -19,5 +22,19 @@ void Clica(QWidget& form, const QString& name);
 // The tool button or the action named `name`; nullptr when the form has none.
 QToolButton* Botao(QWidget& form, const QString& name);
 QAction* Item(QWidget& form, const QString& name);
+
+// Shows the form and makes it the active window, so that focus moves and exit rules run as on screen.
+void MostraAtiva(QWidget& form);
+
+// A data control of kind T bound to `field` of `source`, named after the field and added to the
+// form's layout.
+template <typename T> T* LigaControle(QWidget& form, db::DataSource& source, const QString& field) {
+    auto* control = new T(&form);
+    control->setObjectName(field);
+    control->SetDataSource(&source);
+    control->SetDataField(field);
+    form.layout()->addWidget(control);
+    return control;
+}
 
 } // namespace testsupport

@@ -14,6 +14,7 @@
 #include "platform/ui/EditMask.h"
 #include "platform/ui/LookupKey.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/FormDriver.h"
 #include "support/SignalWatch.h"
 
 #include <QApplication>
@@ -53,19 +54,10 @@ struct Fixture : ::testing::Test {
     }
 
     template <typename T> T* bind(const char* field) {
-        auto* control = new T(&form);
-        control->setObjectName(QString::fromLatin1(field));
-        control->SetDataSource(&source);
-        control->SetDataField(QString::fromLatin1(field));
-        form.layout()->addWidget(control);
-        return control;
+        return testsupport::LigaControle<T>(form, source, QString::fromLatin1(field));
     }
 
-    void showForm() {
-        form.show();
-        form.activateWindow();
-        QApplication::setActiveWindow(&form);
-    }
+    void showForm() { testsupport::MostraAtiva(form); }
 };
 
 } // namespace

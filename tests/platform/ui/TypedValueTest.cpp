@@ -10,6 +10,7 @@
 #include "platform/ui/LangDispatcher.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/Decimals.h"
+#include "support/FormDriver.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -44,19 +45,10 @@ struct TypedValueTest : ::testing::Test {
     void TearDown() override { SetActiveLanguage(1); }
 
     DBEdit* bind(const char* field) {
-        auto* control = new DBEdit(&form);
-        control->setObjectName(QString::fromLatin1(field));
-        control->SetDataSource(&source);
-        control->SetDataField(QString::fromLatin1(field));
-        form.layout()->addWidget(control);
-        return control;
+        return testsupport::LigaControle<DBEdit>(form, source, QString::fromLatin1(field));
     }
 
-    void showForm() {
-        form.show();
-        form.activateWindow();
-        QApplication::setActiveWindow(&form);
-    }
+    void showForm() { testsupport::MostraAtiva(form); }
 
     static void type(DBEdit* edit, const QString& text) {
         edit->setFocus();

@@ -10,6 +10,7 @@
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/TNumEdit.h"
+#include "support/FormDriver.h"
 #include "support/SignalWatch.h"
 
 #include <QAbstractButton>
@@ -71,11 +72,7 @@ struct EmptyRecord : ::testing::Test {
         form.layout()->addWidget(control);
         return control;
     }
-    void showForm() {
-        form.show();
-        form.activateWindow();
-        QApplication::setActiveWindow(&form);
-    }
+    void showForm() { testsupport::MostraAtiva(form); }
 };
 
 } // namespace
