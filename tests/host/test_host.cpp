@@ -121,7 +121,7 @@ public:
         return file;
     }
 
-    HostRun run(const QStringList& args) {
+    HostRun run(const QStringList& args, const std::map<QString, QString>& extraEnv = {}) {
         const QString logFile = path(QStringLiteral("calls.log"));
         QFile::remove(logFile);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -132,6 +132,8 @@ public:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XELPA_FAKE_MODULE_LOG"), logFile);
+        for (const auto& [name, value] : extraEnv)
+            env.insert(name, value);
 
         QProcess p;
         p.setProcessEnvironment(env);
@@ -261,6 +263,42 @@ TEST_F(HostTest, PrintRunCallsTheExportBetweenDBSyncAndLibExit) {
                   QStringLiteral("ex_imprime_nota_entrada_vastrel owner=set printer=set sequencial=4711"),
                   QStringLiteral("LibExit")}));
     expectNoSecret(r, QStringLiteral("not-sent"));
+}
+
+// A module that lost its session gets it back from the host on the same handle, logged in as the
+// same user with a password (which the host no longer holds in its settings) and with the session
+// rows written again for the new server session.
+TEST_F(HostTest, LostSessionIsGivenBackPreparedAsAtLogin) {
+    XELPA_REQUIRE_DB();
+    const LoginRole& role = loginRole();
+    const QString conninfo = connInfoWithoutUser();
+    const QString settings =
+        writeSettings(QStringLiteral("host.ini"), {{QStringLiteral("database/conninfo"), conninfo},
+                                                   {QStringLiteral("database/user"), role.name},
+                                                   {QStringLiteral("database/password"), role.password},
+                                                   {QStringLiteral("session/company"), QStringLiteral("7")}});
+
+    const HostRun r =
+        run({QStringLiteral("--settings"), settings, QStringLiteral("--module"), QStringLiteral(FAKE_MODULE),
+             QStringLiteral("--print"), QStringLiteral("ex_imprime_nota_entrada_vastrel"),
+             QStringLiteral("4711"), QStringLiteral("--out"), path(QStringLiteral("nota.txt"))},
+            {{QStringLiteral("XELPA_FAKE_MODULE_RECONNECT"), QStringLiteral("1")}});
+
+    ASSERT_TRUE(r.normalExit);
+    const qsizetype exported = r.log.indexOf(
+        QStringLiteral("ex_imprime_nota_entrada_vastrel owner=set printer=set sequencial=4711"));
+    ASSERT_GE(exported, 0) << text(r.log);
+    const QStringList after = r.log.mid(exported + 1);
+    ASSERT_EQ(after.size(), 8) << text(r.log);
+    EXPECT_EQ(after.mid(0, 3),
+              (QStringList{QStringLiteral("session lost=1"), QStringLiteral("reconnected handle=same"),
+                           QStringLiteral("empresa=7")}));
+    expectServerName(after[3], conninfo);
+    EXPECT_EQ(after.mid(4),
+              (QStringList{QStringLiteral("session *BDE*USER NAME=") + role.name,
+                           QStringLiteral("session *BDE*DEFAULT COMPANY=7"),
+                           QStringLiteral("session *BDE*LANGUAGE=1"), QStringLiteral("LibExit")}));
+    expectNoSecret(r, role.password);
 }
 
 // Runs that must stop with a non-zero code and a message naming what is wrong.
