@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Writes docs/names.md: where each of the system's names lives in the tree.
+
+The system's names are the forms (`TF_...`), their screens (.ui files), the module's exports, the
+datasets and update objects (`Q_...`, `Upd_...`), the routines (PascalCase functions and methods
+outside the platform, whose API keeps the platform's own vocabulary) and the stored packages.
+
+  scripts/names_index.py           rewrites docs/names.md
+  scripts/names_index.py --check   fails, saying so, when docs/names.md is not current
+"""
+import re
+import sys
+from collections import defaultdict
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+OUT = ROOT / "docs" / "names.md"
+SOURCES = ["src", "host"]
+
+FORM = re.compile(r"^\s*class\s+(TF_\w+)\b[^;]*$")
+DATASET = re.compile(r"\b((?:Q|Upd)_\w+)\s*(?:[;{=]|\{)")
+DATASET_DECL = re.compile(r"^\s*(?:[\w:]+::)?[\w:<>]+\s*\*?\s*((?:Q|Upd)_\w+)\s*(?:[;{=])")
+EXPORT = re.compile(r'^\s*(?:__attribute__\(\(visibility\("default"\)\)\)\s*)?[\w:\*& ]+?\b((?:ex_|Ex_)\w+|DBSync|DBSetReconnect|LibExit)\s*\(')
+METHOD_DEF = re.compile(r"^(?:[\w:<>,\*&]+\s+)*?[\w:<>,\*&]*?\b(\w+)::([A-Z]\w*)\s*\(")
+FREE_DEF = re.compile(r"^(?:[\w:<>,\*&]+\s+)+\*?&?([A-Z]\w*)\s*\([^;]*$")
+UI_CLASS = re.compile(r'<class>([^<]+)</class>')
+PRINT_EXPORT = re.compile(r"\bX\((ex_\w+)\)")
+EXPORT_ROUTINE = re.compile(r'QStringLiteral\("(ex_\w+)"\),\s*QStringLiteral\("(\w+)"\)')
+NOT_ROUTINES = {"TEST", "TEST_F", "Q_OBJECT", "Q_DECLARE_METATYPE", "Q_PROPERTY"}
+
+
+def files(suffixes):
+    for top in SOURCES:
+        for path in sorted((ROOT / top).rglob("*")):
+            if path.suffix in suffixes and "platform" not in path.relative_to(ROOT).parts[:2]:
+                yield path
+
+
+def rel(path):
+    return path.relative_to(ROOT).as_posix()
+
+
+def collect():
+    forms = defaultdict(set)
+    screens = []
+    exports = defaultdict(set)
+    datasets = defaultdict(set)
+    routines = defaultdict(set)
+    for path in files({".h", ".cpp"}):
+        in_extern_c = False
+        for line in path.read_text(encoding="utf-8", errors="replace").splitlines():
+            if line.startswith('extern "C"'):
+                in_extern_c = True
+            elif in_extern_c and line.startswith("}"):
+                in_extern_c = False
+            m = FORM.match(line)
+            if m:
+                forms[m.group(1)].add(rel(path))
+            m = DATASET_DECL.match(line)
+            if m and path.suffix == ".h":
+                datasets[m.group(1)].add(rel(path))
+            if path.suffix == ".cpp":
+                m = EXPORT.match(line)
+                if m and (in_extern_c or "visibility" in line) and line.rstrip().endswith(("{", ")")):
+                    exports[m.group(1)].add(rel(path))
+                if line[:1].isspace() or line.startswith(("//", "#", "return", "}", "using")):
+                    continue
+                m = METHOD_DEF.match(line)
+                if m and m.group(2) not in NOT_ROUTINES and m.group(1) != m.group(2):
+                    routines[m.group(2)].add(f"{m.group(1)} — {rel(path)}")
+                    continue
+                m = FREE_DEF.match(line)
+                if m and m.group(1) not in NOT_ROUTINES and not in_extern_c and re.search("[a-z]", m.group(1)):
+                    routines[m.group(1)].add(rel(path))
+    # Print exports are declared once as a list and answered through the layout table.
+    layout_of = {}
+    for path in files({".h", ".cpp"}):
+        text = path.read_text(encoding="utf-8", errors="replace")
+        for name in PRINT_EXPORT.findall(text):
+            exports[name].add(rel(path))
+        for name, routine in EXPORT_ROUTINE.findall(text):
+            layout_of[name] = (routine, rel(path))
+    for name, (routine, table_file) in layout_of.items():
+        where = sorted(routines.get(routine, []))
+        exports[name].add(f"`{routine}`: " + (", ".join(where) if where else f"not built yet ({table_file})"))
+    for path in files({".ui"}):
+        m = UI_CLASS.search(path.read_text(encoding="utf-8", errors="replace"))
+        screens.append((m.group(1) if m else path.stem, rel(path)))
+    packages = sorted(rel(p) for p in (ROOT / "db" / "packages").glob("*.sql"))
+    return forms, sorted(screens), exports, datasets, routines, packages
+
+
+def table(header, rows):
+    out = [f"| {header[0]} | {header[1]} |", "|---|---|"]
+    out += [f"| `{name}` | {where} |" for name, where in rows]
+    return out
+
+
+def render():
+    forms, screens, exports, datasets, routines, packages = collect()
+    lines = [
+        "# Names and where they live",
+        "",
+        "Written by `scripts/names_index.py` (run it after adding or moving a unit; `./test` checks that",
+        "this page is current). Search this page for a form, screen, export, dataset, routine or",
+        "stored package by its name.",
+        "",
+        "## Forms",
+        "",
+    ]
+    lines += table(("Form", "Files"), [(n, ", ".join(sorted(f))) for n, f in sorted(forms.items())])
+    lines += ["", "## Screens (Designer files, by their top widget)", ""]
+    lines += table(("Screen", "File"), screens)
+    lines += ["", "## Module exports", ""]
+    lines += table(("Export", "Declared — routine: file"), [(n, "<br>".join(sorted(f))) for n, f in sorted(exports.items())])
+    lines += ["", "## Datasets and update objects", ""]
+    lines += table(("Name", "Declared in"), [(n, ", ".join(sorted(f))) for n, f in sorted(datasets.items())])
+    lines += ["", "## Routines (outside the platform)", ""]
+    lines += table(("Routine", "Class — file"), [(n, "<br>".join(sorted(f))) for n, f in sorted(routines.items())])
+    lines += ["", "## Stored packages and routines", ""]
+    lines += [f"- {p}" for p in packages]
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    text = render()
+    if "--check" in sys.argv[1:]:
+        if not OUT.exists() or OUT.read_text(encoding="utf-8") != text:
+            print("docs/names.md is not current: run scripts/names_index.py", file=sys.stderr)
+            return 1
+        return 0
+    OUT.write_text(text, encoding="utf-8")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
