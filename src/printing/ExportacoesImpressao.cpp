@@ -1,5 +1,7 @@
 #include "ExportacoesImpressao.h"
 
+#include "ImprimeNotaEntradaVastrel.h"
+#include "ImprimeNotaEntradaYselmor.h"
 #include "U_ImprimeNotaEntradaIsmerad.h"
 #include "platform/core/Exception.h"
 
@@ -26,9 +28,9 @@ const std::vector<ExportacaoImpressao>& TabelaExportacoes() {
         {QStringLiteral("ex_imprime_nota_entrada_cordaine_calvenor"),
          QStringLiteral("ImprimeNotaEntradaCordaineCalvenor"), nullptr},
         {QStringLiteral("ex_imprime_nota_entrada_yselmor"), QStringLiteral("ImprimeNotaEntradaYselmor"),
-         nullptr},
+         &ImprimeNotaEntradaYselmor},
         {QStringLiteral("ex_ImprimeNotaEntradaYselmorNovo"), QStringLiteral("ImprimeNotaEntradaYselmorNovo"),
-         nullptr},
+         &ImprimeNotaEntradaYselmorNovo},
         {QStringLiteral("ex_imprime_nota_entrada_zantorep"), QStringLiteral("ImprimeNotaEntradaZantorep"),
          nullptr},
         {QStringLiteral("ex_imprime_nota_entrada_lutebrin"), QStringLiteral("ImprimeNotaEntradaLutebrin"),
@@ -42,7 +44,7 @@ const std::vector<ExportacaoImpressao>& TabelaExportacoes() {
         {QStringLiteral("ex_imprime_nota_entrada_quenby"), QStringLiteral("ImprimeNotaEntradaQuenby"),
          nullptr},
         {QStringLiteral("ex_imprime_nota_entrada_vastrel"), QStringLiteral("ImprimeNotaEntradaVastrel"),
-         nullptr},
+         &ImprimeNotaEntradaVastrel},
     };
     return tabela;
 }
