@@ -1,5 +1,6 @@
 #include "ExportacoesImpressao.h"
 
+#include "ImprimeNotaEntradaPollenar.h"
 #include "ImprimeNotaEntradaVastrel.h"
 #include "ImprimeNotaEntradaYselmor.h"
 #include "U_ImprimeNotaEntradaIsmerad.h"
@@ -12,7 +13,7 @@ const std::vector<ExportacaoImpressao>& TabelaExportacoes() {
         {QStringLiteral("ex_ImpressaoNotaEntradaIsmerad"), QStringLiteral("ImprimeNotaEntradaIsmerad"),
          &ImprimeNotaEntradaIsmerad},
         {QStringLiteral("ex_imprime_nota_entrada_pollenar"), QStringLiteral("ImprimeNotaEntradaPollenar"),
-         nullptr},
+         &ImprimeNotaEntradaPollenar},
         {QStringLiteral("ex_ImpressaoNotaEntradaOndraselKettimar"),
          QStringLiteral("ImprimeNotaEntradaOndraselKettimar"), nullptr},
         {QStringLiteral("ex_imprime_nota_entrada_cordaine_tarnwold"),
