@@ -72,6 +72,21 @@ qint64 NumeraNota(db::Connection& conexao, const PedidoNumeracao& pedido) {
 
     qint64 numero = 0;
     bool semSequencia = false;
+    // The list row shows the committed number without writing it again.
+    const auto mostraNaLista = [&](db::UnitOfWork& unidade) {
+        if (!lista)
+            return;
+        unidade.AfterCommit([lista = QPointer<db::DataSet>(lista), numero] {
+            db::Field* campo =
+                lista && lista->Active() ? lista->FindField(QStringLiteral("NOTA_ENTRADA")) : nullptr;
+            if (!campo || (!campo->IsNull() && campo->AsBCD().ToInt64() == numero))
+                return;
+            lista->Edit();
+            campo->SetAsInteger(numero);
+            lista->Post();
+            lista->CommitUpdates();
+        });
+    };
     db::UnitOfWork::Run(conexao, [&](db::UnitOfWork& unidade) {
         // The company's counter rows first, then the invoice: every station takes the locks in
         // this order.
@@ -96,6 +111,7 @@ qint64 NumeraNota(db::Connection& conexao, const PedidoNumeracao& pedido) {
                 QStringLiteral("A nota de entrada %1 não existe mais.").arg(pedido.sequencial));
         if (!nota->FieldByName(QStringLiteral("USO_INTERNO")).IsNull()) {
             numero = nota->FieldByName(QStringLiteral("NOTA_ENTRADA")).AsBCD().ToInt64();
+            mostraNaLista(unidade);
             return;
         }
         numero = ProximoNumero(contador->FieldByName(QStringLiteral("ULTIMA")).AsBCD().ToInt64());
@@ -122,18 +138,7 @@ qint64 NumeraNota(db::Connection& conexao, const PedidoNumeracao& pedido) {
                                ":SEQUENCIAL_NOTA_ENTRADA\n"
                                "                                    AND I.SEQUENCIAL_MATERIAL IS NOT NULL)"),
                 {{QStringLiteral("DOCUMENTO"), QString::number(numero)}, {kSequencial, pedido.sequencial}});
-
-        if (lista) {
-            // The list row shows the committed number without writing it again.
-            unidade.AfterCommit([lista = QPointer<db::DataSet>(lista), numero] {
-                if (!lista || !lista->Active())
-                    return;
-                lista->Edit();
-                lista->FieldByName(QStringLiteral("NOTA_ENTRADA")).SetAsInteger(numero);
-                lista->Post();
-                lista->CommitUpdates();
-            });
-        }
+        mostraNaLista(unidade);
     });
     if (semSequencia) {
         ui::MessageDlg(

@@ -453,6 +453,20 @@ TEST_F(NumeracaoTest, TwoStationsPrintingAtOnceNeverShareANumber) {
                   c.contador);
         EXPECT_EQ(Coluna(QStringLiteral("nota_entrada")), QStringLiteral("1501"));
     }
+    // A list row that still shows no number takes the one another station gave, writing nothing.
+    ListaDeNotas lista(kNota);
+    Sql(QStringLiteral(
+            "UPDATE xelpa_mat.nota_entrada SET nota_entrada = 1777 WHERE sequencial_nota_entrada = %1")
+            .arg(kNota));
+    const QString antes = Estado();
+    printing::PedidoNumeracao pedido;
+    pedido.sequencial = kNota;
+    pedido.empresa = 92;
+    pedido.lista = &lista.Q();
+    EXPECT_EQ(printing::NumeraNota(Db(), pedido), 1777);
+    EXPECT_EQ(Estado(), antes);
+    EXPECT_EQ(lista.Q().FieldByName(QStringLiteral("NOTA_ENTRADA")).AsInteger(), 1777);
+    EXPECT_FALSE(lista.Q().UpdatesPending());
 }
 
 TEST_F(NumeracaoTest, VastrelPrintsItsPageAndNumbersAfterTheSetupDialog) {
