@@ -1,5 +1,8 @@
 #include "ExportacoesImpressao.h"
 
+#include "ImprimeNotaEntradaPollenar.h"
+#include "ImprimeNotaEntradaVastrel.h"
+#include "ImprimeNotaEntradaYselmor.h"
 #include "U_ImprimeNotaEntradaIsmerad.h"
 #include "platform/core/Exception.h"
 
@@ -10,7 +13,7 @@ const std::vector<ExportacaoImpressao>& TabelaExportacoes() {
         {QStringLiteral("ex_ImpressaoNotaEntradaIsmerad"), QStringLiteral("ImprimeNotaEntradaIsmerad"),
          &ImprimeNotaEntradaIsmerad},
         {QStringLiteral("ex_imprime_nota_entrada_pollenar"), QStringLiteral("ImprimeNotaEntradaPollenar"),
-         nullptr},
+         &ImprimeNotaEntradaPollenar},
         {QStringLiteral("ex_ImpressaoNotaEntradaOndraselKettimar"),
          QStringLiteral("ImprimeNotaEntradaOndraselKettimar"), nullptr},
         {QStringLiteral("ex_imprime_nota_entrada_cordaine_tarnwold"),
@@ -26,9 +29,9 @@ const std::vector<ExportacaoImpressao>& TabelaExportacoes() {
         {QStringLiteral("ex_imprime_nota_entrada_cordaine_calvenor"),
          QStringLiteral("ImprimeNotaEntradaCordaineCalvenor"), nullptr},
         {QStringLiteral("ex_imprime_nota_entrada_yselmor"), QStringLiteral("ImprimeNotaEntradaYselmor"),
-         nullptr},
+         &ImprimeNotaEntradaYselmor},
         {QStringLiteral("ex_ImprimeNotaEntradaYselmorNovo"), QStringLiteral("ImprimeNotaEntradaYselmorNovo"),
-         nullptr},
+         &ImprimeNotaEntradaYselmorNovo},
         {QStringLiteral("ex_imprime_nota_entrada_zantorep"), QStringLiteral("ImprimeNotaEntradaZantorep"),
          nullptr},
         {QStringLiteral("ex_imprime_nota_entrada_lutebrin"), QStringLiteral("ImprimeNotaEntradaLutebrin"),
@@ -42,7 +45,7 @@ const std::vector<ExportacaoImpressao>& TabelaExportacoes() {
         {QStringLiteral("ex_imprime_nota_entrada_quenby"), QStringLiteral("ImprimeNotaEntradaQuenby"),
          nullptr},
         {QStringLiteral("ex_imprime_nota_entrada_vastrel"), QStringLiteral("ImprimeNotaEntradaVastrel"),
-         nullptr},
+         &ImprimeNotaEntradaVastrel},
     };
     return tabela;
 }
