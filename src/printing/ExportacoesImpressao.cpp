@@ -1,8 +1,17 @@
 #include "ExportacoesImpressao.h"
 
+#include "ImprimeNotaEntradaCordaine.h"
+#include "ImprimeNotaEntradaCordaineMordale.h"
+#include "ImprimeNotaEntradaCordaineTarnwold.h"
+#include "ImprimeNotaEntradaLutebrin.h"
+#include "ImprimeNotaEntradaPemrose.h"
 #include "ImprimeNotaEntradaPollenar.h"
+#include "ImprimeNotaEntradaQuenby.h"
+#include "ImprimeNotaEntradaTolvane.h"
 #include "ImprimeNotaEntradaVastrel.h"
+#include "ImprimeNotaEntradaWendrix.h"
 #include "ImprimeNotaEntradaYselmor.h"
+#include "ImprimeNotaEntradaZantorep.h"
 #include "U_ImprimeNotaEntradaIsmerad.h"
 #include "platform/core/Exception.h"
 
@@ -17,11 +26,11 @@ const std::vector<ExportacaoImpressao>& TabelaExportacoes() {
         {QStringLiteral("ex_ImpressaoNotaEntradaOndraselKettimar"),
          QStringLiteral("ImprimeNotaEntradaOndraselKettimar"), nullptr},
         {QStringLiteral("ex_imprime_nota_entrada_cordaine_tarnwold"),
-         QStringLiteral("ImprimeNotaEntradaCordaineTarnwold"), nullptr},
+         QStringLiteral("ImprimeNotaEntradaCordaineTarnwold"), &ImprimeNotaEntradaCordaineTarnwold},
         {QStringLiteral("ex_imprime_nota_entrada_cordaine_mordale"),
-         QStringLiteral("ImprimeNotaEntradaCordaineMordale"), nullptr},
+         QStringLiteral("ImprimeNotaEntradaCordaineMordale"), &ImprimeNotaEntradaCordaineMordale},
         {QStringLiteral("ex_imprime_nota_entrada_cordaine"), QStringLiteral("ImprimeNotaEntradaCordaine"),
-         nullptr},
+         &ImprimeNotaEntradaCordaine},
         {QStringLiteral("ex_imprime_nota_entrada_cordaine_continuo"),
          QStringLiteral("ImprimeNotaEntradaCordaineContinuo"), nullptr},
         {QStringLiteral("ex_imprime_nota_entrada_cordaine_sephory"),
@@ -33,17 +42,17 @@ const std::vector<ExportacaoImpressao>& TabelaExportacoes() {
         {QStringLiteral("ex_ImprimeNotaEntradaYselmorNovo"), QStringLiteral("ImprimeNotaEntradaYselmorNovo"),
          &ImprimeNotaEntradaYselmorNovo},
         {QStringLiteral("ex_imprime_nota_entrada_zantorep"), QStringLiteral("ImprimeNotaEntradaZantorep"),
-         nullptr},
+         &ImprimeNotaEntradaZantorep},
         {QStringLiteral("ex_imprime_nota_entrada_lutebrin"), QStringLiteral("ImprimeNotaEntradaLutebrin"),
-         nullptr},
+         &ImprimeNotaEntradaLutebrin},
         {QStringLiteral("ex_imprime_nota_entrada_wendrix"), QStringLiteral("ImprimeNotaEntradaWendrix"),
-         nullptr},
+         &ImprimeNotaEntradaWendrix},
         {QStringLiteral("ex_ImprimeNotaEntradaPemrose"), QStringLiteral("ImprimeNotaEntradaPemrose"),
-         nullptr},
+         &ImprimeNotaEntradaPemrose},
         {QStringLiteral("ex_imprime_nota_entrada_tolvane"), QStringLiteral("ImprimeNotaEntradaTolvane"),
-         nullptr},
+         &ImprimeNotaEntradaTolvane},
         {QStringLiteral("ex_imprime_nota_entrada_quenby"), QStringLiteral("ImprimeNotaEntradaQuenby"),
-         nullptr},
+         &ImprimeNotaEntradaQuenby},
         {QStringLiteral("ex_imprime_nota_entrada_vastrel"), QStringLiteral("ImprimeNotaEntradaVastrel"),
          &ImprimeNotaEntradaVastrel},
     };

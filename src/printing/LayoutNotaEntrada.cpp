@@ -94,17 +94,32 @@ QString SqlTitulos() {
  ORDER BY TP.DATA_VENCIMENTO, TP.NUMERO_TITULO, TP.SEQUENCIAL_TITULO_PAGAR)");
 }
 
-QString SqlItens(const QString& tag) {
+QString SqlItens(const QString& tag, OpcoesItens opcoes) {
+    // A material with several products takes its first product's classification, so no item is
+    // listed twice.
+    const QString classificacao =
+        opcoes.classificacaoDoProduto
+            ? QStringLiteral(
+                  "  LEFT JOIN LATERAL (SELECT P.ID_CLASSIFICACAO_FISCAL FROM XELPA_VEN.PRODUTO P\n"
+                  "              WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
+                  "              ORDER BY P.SEQUENCIAL_PRODUTO LIMIT 1) P ON TRUE\n"
+                  "  LEFT JOIN XELPA_FIS.CLASSIFICACAO_FISCAL C ON C.ID_CLASSIFICACAO_FISCAL = "
+                  "P.ID_CLASSIFICACAO_FISCAL")
+            : QStringLiteral("  LEFT JOIN XELPA_FIS.CLASSIFICACAO_FISCAL C ON C.ID_CLASSIFICACAO_FISCAL = "
+                             "M.ID_CLASSIFICACAO_FISCAL");
     return QStringLiteral(R"(SELECT %1
-       I.QUANTIDADE_UND, I.UNIDADE_ENTRADA, I.VALOR_UNITARIO_ITEM VALOR_UNITARIO, I.VALOR_TOTAL, I.CODIGO_MATERIAL,
-       COALESCE(NULLIF(I.DETALHES, ''), M.NOME) DESCRICAO, C.CODIGO_NCM, I.CODIGO_SITUACAO_TRIBUTARIA,
-       0 DESCONTO, I.ICMS ALIQUOTA_ICMS
+       I.QUANTIDADE_UND, I.UNIDADE_ENTRADA, I.%2 VALOR_UNITARIO, I.VALOR_TOTAL, I.CODIGO_MATERIAL,
+       COALESCE(NULLIF(I.DETALHES, ''), M.NOME) DESCRICAO, C.CODIGO_NCM, C.CODIGO_CLASSIFICACAO,
+       I.CODIGO_SITUACAO_TRIBUTARIA, 0 DESCONTO, I.ICMS ALIQUOTA_ICMS
   FROM XELPA_MAT.ITEM_ENTRADA I
   JOIN XELPA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL
-  LEFT JOIN XELPA_FIS.CLASSIFICACAO_FISCAL C ON C.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL
+%3
  WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
  ORDER BY M.NOME, I.SEQUENCIAL_ITEM_ENTRADA)")
-        .arg(tag);
+        .arg(tag,
+             opcoes.valorUnitarioGuardado ? QStringLiteral("VALOR_UNITARIO")
+                                          : QStringLiteral("VALOR_UNITARIO_ITEM"),
+             classificacao);
 }
 
 std::unique_ptr<db::Query> AbreComChave(const QString& sql, double sequencial) {

@@ -45,8 +45,14 @@ enum class Parte { Fornecedor, Cliente };
 QString SqlCabecalho(const QString& tag, Parte parte);
 // The invoice's payables of species TIT, by due date.
 QString SqlTitulos();
-// The invoice's items by material name.
-QString SqlItens(const QString& tag);
+// The invoice's items by material name. Options of some layouts: the fiscal classification through
+// the material's product (client-party layouts; else through the material), and the item's stored
+// VALOR_UNITARIO as VALOR_UNITARIO (else VALOR_UNITARIO_ITEM).
+struct OpcoesItens {
+    bool classificacaoDoProduto = false;
+    bool valorUnitarioGuardado = false;
+};
+QString SqlItens(const QString& tag, OpcoesItens opcoes = {});
 // Opens a statement with the key bound; the caller owns the query.
 std::unique_ptr<db::Query> AbreComChave(const QString& sql, double sequencial);
 

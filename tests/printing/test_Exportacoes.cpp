@@ -47,10 +47,15 @@ TEST(ExportacoesImpressao, RefusesWhatMayNotPrint) {
     QObject outro;
     EXPECT_TRUE(mensagem(QStringLiteral("ex_ImpressaoNotaEntradaIsmerad"), &outro)
                     .contains(QStringLiteral("não recebeu uma impressora de páginas")));
-    EXPECT_EQ(mensagem(QStringLiteral("ex_imprime_nota_entrada_quenby"), &impressora),
-              QStringLiteral(
-                  "O layout de impressão ImprimeNotaEntradaQuenby (ex_imprime_nota_entrada_quenby) ainda "
-                  "não está disponível neste módulo."));
+    // A layout not built yet answers so, by its routine's and export's names.
+    for (const ExportacaoImpressao& e : TabelaExportacoes()) {
+        if (e.executa)
+            continue;
+        EXPECT_EQ(mensagem(e.exportacao, &impressora),
+                  QStringLiteral("O layout de impressão %1 (%2) ainda não está disponível neste módulo.")
+                      .arg(e.rotina, e.exportacao));
+        break;
+    }
     EXPECT_FALSE(impressora.Aberto());
     EXPECT_EQ(impressora.Entregues(), 0);
 }

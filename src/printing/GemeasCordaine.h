@@ -1,0 +1,30 @@
+#pragma once
+// The run shared by the Cordaine plant twins (Tarnwold and Mordale): one page of 150 columns x 96
+// lines at 20 characters and 8 lines an inch through the spooler; the client as party with the
+// time of the print; payables in fixed lugares; at most 20 item and observation lines. Payables
+// beyond the lugares are listed after the observations ("DEMAIS TITULOS") and count towards the limit.
+
+#include "PaginaUnica.h"
+
+namespace printing {
+
+struct SlotTitulo {
+    int linha;
+    int colunaNumero, colunaVencimento, colunaValor;
+};
+
+struct MapaGemeaCordaine {
+    QString tag;
+    bool tagNosTitulos;                // the payables statement carries the tag too
+    std::span<const Celula> cabecalho; // header block
+    std::span<const SlotTitulo> lugares;
+    int linhaAntesDosItens; // the first item goes on the line after it
+    std::span<const Celula> itens;
+    std::span<const Celula> rodape; // totals, carrier, volumes, number at the foot
+    int linhaAntesDaSegundaLista;   // 0: no second item list
+    std::span<const Celula> segundaLista;
+};
+
+void ImprimeGemeaCordaine(const MapaGemeaCordaine& mapa, pageprinter::TRDprint& p, double sequencial);
+
+} // namespace printing

@@ -1,0 +1,11 @@
+#pragma once
+// The Cordaine plant layout Mordale: the twin page of 150 x 96 with four payable slots. Also prints
+// company 5 for the Cordaine layouts.
+
+#include "platform/pageprinter/RDprint.h"
+
+namespace printing {
+
+void ImprimeNotaEntradaCordaineMordale(QObject* dono, pageprinter::TRDprint& impressora, double sequencial);
+
+} // namespace printing

@@ -1,0 +1,11 @@
+#pragma once
+// The Pemrose layout: company 3 printed by the Velquist layout (then the silent abort), every other
+// invoice on the Pemrose form (see GemeasLutebrinPemrose.h).
+
+#include "platform/pageprinter/RDprint.h"
+
+namespace printing {
+
+void ImprimeNotaEntradaPemrose(QObject* dono, pageprinter::TRDprint& impressora, double sequencial);
+
+} // namespace printing

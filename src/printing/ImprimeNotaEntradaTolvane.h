@@ -1,0 +1,11 @@
+#pragma once
+// The Tolvane layout: a client's invoice on the Tolvane form, shown in the printer's preview (see
+// GemeasWendrixTolvane.h).
+
+#include "platform/pageprinter/RDprint.h"
+
+namespace printing {
+
+void ImprimeNotaEntradaTolvane(QObject* dono, pageprinter::TRDprint& impressora, double sequencial);
+
+} // namespace printing

@@ -1,0 +1,11 @@
+#pragma once
+// The Wendrix layout: a client's invoice on the Wendrix form, shown in the printer's preview (see
+// GemeasWendrixTolvane.h).
+
+#include "platform/pageprinter/RDprint.h"
+
+namespace printing {
+
+void ImprimeNotaEntradaWendrix(QObject* dono, pageprinter::TRDprint& impressora, double sequencial);
+
+} // namespace printing
