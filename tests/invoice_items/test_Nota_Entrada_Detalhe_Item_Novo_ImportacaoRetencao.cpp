@@ -2,11 +2,11 @@
 // of a copied demo invoice whose category imports: the intermediary's two radio groups, an addition
 // entered on the tab, the withholding computed from the tab's edits and from its processes, and
 // the processes going with a deleted item.
-#include "test_Nota_Entrada_Detalhe_Itens.h"
+#include "inbound_invoice/test_Nota_Entrada_Detalhe_Itens.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal5.h"
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Processos.h"
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBEdit.h"

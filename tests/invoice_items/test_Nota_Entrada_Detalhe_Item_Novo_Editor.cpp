@@ -1,11 +1,11 @@
 // The item editor opened from the invoice editor as a user opens it: "Modifica" on an item of a
 // demo invoice changes and saves the row, "Adiciona" stores a new item, and reopening shows what
 // was saved. Each test works on its own copy of the demo installation.
-#include "test_Nota_Entrada_Novo_Demo.h"
+#include "inbound_invoice/test_Nota_Entrada_Novo_Demo.h"
 
 #include "framework/C_Global_Form.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"

@@ -1,11 +1,11 @@
 #pragma once
 // The item editor's tax tabs over the first item of an open demo invoice, driven as a user drives them.
 
-#include "test_Nota_Entrada_Novo_Demo.h"
+#include "inbound_invoice/test_Nota_Entrada_Novo_Demo.h"
 
 #include "framework/C_Global_Form.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoice_items/ServicosNotaEntrada.h"
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "support/FormDriver.h"

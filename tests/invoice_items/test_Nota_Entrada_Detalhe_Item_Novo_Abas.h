@@ -1,12 +1,12 @@
 #pragma once
 // The fixture of the item editor's tab tests: a demo invoice, its first item, and helpers to open
 // the item editor on it, work its edits and take a picture of the rows its save may write.
-#include "test_Nota_Entrada_Novo_Demo.h"
+#include "inbound_invoice/test_Nota_Entrada_Novo_Demo.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal2.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Lotes.h"
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
