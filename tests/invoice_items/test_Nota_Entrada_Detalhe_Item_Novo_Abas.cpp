@@ -3,7 +3,7 @@
 #include "test_Nota_Entrada_Detalhe_Item_Novo_Abas.h"
 
 #include "framework/C_Global_Form.h"
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Lotes.h"
+#include "invoice_items/LotesItemEntrada.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

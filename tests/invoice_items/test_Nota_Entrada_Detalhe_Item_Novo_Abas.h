@@ -5,8 +5,8 @@
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal2.h"
+#include "invoice_items/LotesItemEntrada.h"
 #include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Lotes.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

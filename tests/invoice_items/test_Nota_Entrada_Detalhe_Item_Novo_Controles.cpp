@@ -4,7 +4,7 @@
 #include "test_Nota_Entrada_Detalhe_Item_Novo_Abas.h"
 
 #include "framework/C_Global_Form.h"
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Lotes.h"
+#include "invoice_items/LotesItemEntrada.h"
 #include "platform/core/Decimal.h"
 #include "platform/ui/Application.h"
 

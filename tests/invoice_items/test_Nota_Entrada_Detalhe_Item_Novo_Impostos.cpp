@@ -4,9 +4,9 @@
 #include "test_Nota_Entrada_Detalhe_Item_Novo_Impostos.h"
 
 #include "framework/C_Global_Form.h"
+#include "invoice_items/ItemImpostosEdicao.h"
 #include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoice_items/ServicosNotaEntrada.h"
-#include "invoice_items/U_ItemImpostosEdicao.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/Field.h"

@@ -2,7 +2,7 @@
 // observation, the typed ICMS value, the withheld ST values, and the DIFAL tab's first focus.
 #include "test_Nota_Entrada_Detalhe_Item_Novo_Impostos.h"
 
-#include "invoice_items/U_ItemImpostosEdicao.h"
+#include "invoice_items/ItemImpostosEdicao.h"
 #include "platform/core/Decimal.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/PageControl.h"

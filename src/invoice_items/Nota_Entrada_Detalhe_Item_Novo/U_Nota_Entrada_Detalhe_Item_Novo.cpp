@@ -1,8 +1,8 @@
 #include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "framework/C_Global_Form.h"
+#include "invoice_items/BensItemEntrada.h"
 #include "invoice_items/ServicosNotaEntrada.h"
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Bem.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"

@@ -1,9 +1,9 @@
 // The item editor: the CIAP instalments of the item's asset.
 #include "framework/C_Global_Form.h"
+#include "invoice_items/CiapItemEntrada.h"
 #include "invoice_items/ConsultasItem.h"
 #include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoice_items/ServicosNotaEntrada.h"
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Ciap.h"
 #include "platform/core/Exception.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"

@@ -2,9 +2,9 @@
 #include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "framework/C_Global_Form.h"
+#include "invoice_items/CalculoImpostoItem.h"
+#include "invoice_items/DiferencialAliquota.h"
 #include "invoice_items/ServicosNotaEntrada.h"
-#include "invoice_items/U_CalculoImpostoItem.h"
-#include "invoice_items/U_DiferencialAliquota.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBEdit.h"

@@ -4,7 +4,7 @@
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal2.h"
 #include "framework/U_XELPA_Banco.h"
-#include "invoice_items/U_ItemImpostosEdicao.h"
+#include "invoice_items/ItemImpostosEdicao.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"

@@ -3,8 +3,8 @@
 #include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "framework/U_XELPA_Banco.h"
+#include "invoice_items/CalculoImpostoItem.h"
 #include "invoice_items/ServicosNotaEntrada.h"
-#include "invoice_items/U_CalculoImpostoItem.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -1,4 +1,4 @@
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Distribuicao.h"
+#include "invoice_items/DistribuicaoItemEntrada.h"
 
 #include "framework/U_PesquisaGlobal2.h"
 #include "framework/U_XELPA_Banco.h"

@@ -1,7 +1,7 @@
-#include "invoice_items/U_CalculoImpostoItem.h"
+#include "invoice_items/CalculoImpostoItem.h"
 
 #include "framework/Rotinas.h"
-#include "invoice_items/U_ValidaTributacaoItem.h"
+#include "invoice_items/ValidaTributacaoItem.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBEdit.h"

@@ -1,4 +1,4 @@
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Bem.h"
+#include "invoice_items/BensItemEntrada.h"
 
 #include "framework/U_XELPA_Banco.h"
 #include "invoice_items/ConsultasItem.h"

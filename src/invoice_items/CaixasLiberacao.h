@@ -4,9 +4,9 @@
 // Rules only: what a click on a box does to the item and which recomputation it asks for
 // (CliqueCaixa), which boxes an input's change ends (CaixasAfetadas).
 
+#include "invoice_items/CalculoImpostoItem.h"
 #include "invoice_items/ItemImposto.h"
-#include "invoice_items/U_CalculoImpostoItem.h"
-#include "invoice_items/U_ValidaTributacaoItem.h"
+#include "invoice_items/ValidaTributacaoItem.h"
 
 #include <optional>
 #include <vector>

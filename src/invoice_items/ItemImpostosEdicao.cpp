@@ -1,8 +1,8 @@
-#include "invoice_items/U_ItemImpostosEdicao.h"
+#include "invoice_items/ItemImpostosEdicao.h"
 
+#include "invoice_items/CalculoImpostoItem.h"
 #include "invoice_items/ConsultasItem.h"
-#include "invoice_items/U_CalculoImpostoItem.h"
-#include "invoice_items/U_RegraImpostoItem.h"
+#include "invoice_items/RegraImpostoItem.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

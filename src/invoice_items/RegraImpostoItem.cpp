@@ -1,7 +1,7 @@
-#include "invoice_items/U_RegraImpostoItem.h"
+#include "invoice_items/RegraImpostoItem.h"
 
 #include "framework/U_XELPA_Banco.h"
-#include "invoice_items/U_ValidaTributacaoItem.h"
+#include "invoice_items/ValidaTributacaoItem.h"
 #include "platform/core/Exception.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"

@@ -1,4 +1,4 @@
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Lotes.h"
+#include "invoice_items/LotesItemEntrada.h"
 
 #include "framework/DetailEditorBase.h"
 #include "framework/U_XELPA_Banco.h"

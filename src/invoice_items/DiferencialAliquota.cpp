@@ -1,4 +1,4 @@
-#include "invoice_items/U_DiferencialAliquota.h"
+#include "invoice_items/DiferencialAliquota.h"
 
 #include "invoice_items/ConsultasItem.h"
 #include "platform/db/DataSet.h"

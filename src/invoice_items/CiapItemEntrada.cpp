@@ -1,4 +1,4 @@
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Ciap.h"
+#include "invoice_items/CiapItemEntrada.h"
 
 #include "framework/U_XELPA_Banco.h"
 #include "invoice_items/ConsultasItem.h"

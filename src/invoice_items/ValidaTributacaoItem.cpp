@@ -1,4 +1,4 @@
-#include "invoice_items/U_ValidaTributacaoItem.h"
+#include "invoice_items/ValidaTributacaoItem.h"
 
 #include "framework/Rotinas.h"
 #include "framework/U_XELPA_Fiscal.h"

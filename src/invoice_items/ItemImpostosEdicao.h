@@ -7,8 +7,8 @@
 // Each rule is pure over the facts (Avalia*/Calcula*); the facts come from the database through
 // small lookups, every value bound.
 
-#include "invoice_items/U_CalculoImpostoItem.h"
-#include "invoice_items/U_ValidaTributacaoItem.h"
+#include "invoice_items/CalculoImpostoItem.h"
+#include "invoice_items/ValidaTributacaoItem.h"
 #include "platform/core/Decimal.h"
 
 #include <QDate>

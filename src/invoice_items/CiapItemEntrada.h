@@ -3,7 +3,7 @@
 // check that they match the credit before the item is saved, their generation and deletion, and
 // the save of the item row without its dataset events. Headless.
 
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Bem.h"
+#include "invoice_items/BensItemEntrada.h"
 
 #include <QDateTime>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "invoice_items/U_CaixasLiberacao.h"
+#include "invoice_items/CaixasLiberacao.h"
 
 #include <algorithm>
 
