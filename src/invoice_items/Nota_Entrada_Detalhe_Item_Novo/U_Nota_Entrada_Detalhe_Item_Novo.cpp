@@ -1,4 +1,4 @@
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/Privado.h"
 
 #include "framework/C_Global_Form.h"
 #include "invoice_items/BensItemEntrada.h"
@@ -16,8 +16,6 @@
 #include "platform/ui/LookupKey.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Sizing.h"
-
-#include "ui_U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -72,66 +70,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::~TF_Nota_Entrada_Detalhe_Item_Novo() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaTela() {
-    Ui::TF_Nota_Entrada_Detalhe_Item_Novo tela;
-    SetupClient(tela);
-
-    Panel1 = tela.Panel1;
-    pnlCodigo = tela.pnlCodigo;
-    pnlCodigoProduto = tela.pnlCodigoProduto;
-    DBEdit1 = tela.DBEdit1;
-    b_fornecedor = tela.b_fornecedor;
-    pnlNotaSaida = tela.pnlNotaSaida;
-    edtNotaRemessa = tela.edtNotaRemessa;
-    btnNotaRemessa = tela.btnNotaRemessa;
-    pnlFabricante = tela.pnlFabricante;
-    Edit1 = tela.Edit1;
-    pnlAplicacaoDireta = tela.pnlAplicacaoDireta;
-    cbTipoAplicacao = tela.cbTipoAplicacao;
-    DBEdit11 = tela.DBEdit11;
-    b_almoxarifado = tela.b_almoxarifado;
-
-    pnlValores = tela.pnlValores;
-    DBLookupComboBox1 = tela.DBLookupComboBox1;
-    Label23 = tela.Label23;
-    DBEdit19 = tela.DBEdit19;
-    DBEdit13 = tela.DBEdit13;
-    DBTxtQdtEstoque = tela.DBTxtQdtEstoque;
-    DBTxtDescUnidadeEntrada = tela.DBTxtDescUnidadeEntrada;
-    DBEdit3 = tela.DBEdit3;
-    DBEdit12 = tela.DBEdit12;
-    DBEdit17 = tela.DBEdit17;
-    DBEdit14 = tela.DBEdit14;
-    DBEdit46 = tela.DBEdit46;
-    DBEdit15 = tela.DBEdit15;
-    DBEdit16 = tela.DBEdit16;
-    cbNaoConsideraDesconto = tela.cbNaoConsideraDesconto;
-    GroupBox2 = tela.GroupBox2;
-    Label10 = tela.Label10;
-    DBEdit10 = tela.DBEdit10;
-    cbIcms = tela.cbIcms;
-    cbIpi = tela.cbIpi;
-    cbPis = tela.cbPis;
-    cbCofins = tela.cbCofins;
-    CBICMSST = tela.CBICMSST;
-    cbxDifAliquota = tela.cbxDifAliquota;
-    DBMemo1 = tela.DBMemo1;
-
-    GroupBox1 = tela.GroupBox1;
-    PageControl4 = tela.PageControl4;
-    TabSheet10 = tela.TabSheet10;
-    TSICMSST = tela.TSICMSST;
-    TabSheet12 = tela.TabSheet12;
-    TabSheet13 = tela.TabSheet13;
-    TabSheet14 = tela.TabSheet14;
-    TabIVA = tela.TabIVA;
-    tbDifal = tela.tbDifal;
-    tbPrevidencia = tela.tbPrevidencia;
-
-    PageControl1 = tela.PageControl1;
-    TabSheet2 = tela.TabSheet2;
-    TabLoteValidade = tela.TabLoteValidade;
-    TabSheet1 = tela.TabSheet1;
-    TS_Importacao = tela.TS_Importacao;
+    SetupClient(static_cast<Ui::TF_Nota_Entrada_Detalhe_Item_Novo&>(*this));
 
     // Computed values are shown, never typed.
     for (ui::DBEdit* e : {DBEdit16, DBEdit10})

@@ -14,9 +14,21 @@
 #include "framework/C_DetailGrid2.h"
 #include "platform/core/Decimal.h"
 
-#include <QPoint>
-#include <QRect>
-#include <QSize>
+#include "ui_U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Bem.h"
+#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Ciap.h"
+#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Difal.h"
+#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Distribuicao.h"
+#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Icms.h"
+#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_IcmsSt.h"
+#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Importacao.h"
+#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Ipi.h"
+#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Iss.h"
+#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Iva.h"
+#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Lotes.h"
+#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_PisCofins.h"
+#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Previdencia.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -41,7 +53,6 @@ class Query;
 class UpdateSql;
 } // namespace db
 namespace ui {
-struct CellStyle;
 class DBGrid;
 class DBCheckBox;
 class DBRadioGroup;
@@ -67,80 +78,34 @@ struct Pesquisa;
 class TF_NotaEntradaDetalheItemAdicao_Novo;
 enum class TipoRetencao;
 
-class TF_Nota_Entrada_Detalhe_Item_Novo : public xelpa::TF_DetailGrid2 {
+// The form and each tab page hold their controls as the Ui classes of their layouts, inherited
+// publicly so that the invoice editor and the tests reach a control by its system name.
+class TF_Nota_Entrada_Detalhe_Item_Novo : public xelpa::TF_DetailGrid2,
+                                          public Ui::TF_Nota_Entrada_Detalhe_Item_Novo,
+                                          public Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Bem,
+                                          public Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Ciap,
+                                          public Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Difal,
+                                          public Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Distribuicao,
+                                          public Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Icms,
+                                          public Ui::TF_Nota_Entrada_Detalhe_Item_Novo_IcmsSt,
+                                          public Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Importacao,
+                                          public Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Ipi,
+                                          public Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Iss,
+                                          public Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Iva,
+                                          public Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Lotes,
+                                          public Ui::TF_Nota_Entrada_Detalhe_Item_Novo_PisCofins,
+                                          public Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Previdencia {
     Q_OBJECT
 public:
+    // The item total; the ICMS tab's reduction edit of the same name is
+    // Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Icms::DBEdit16.
+    using Ui::TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit16;
+
     // Created once by the invoice editor, which keeps it for every item it opens.
     explicit TF_Nota_Entrada_Detalhe_Item_Novo(ServicosNotaEntrada& nota, QWidget* parent = nullptr);
     ~TF_Nota_Entrada_Detalhe_Item_Novo() override;
 
     ServicosNotaEntrada& Nota() const { return m_nota; }
-
-    // --- product row
-    QFrame* Panel1 = nullptr;
-    QFrame* pnlCodigo = nullptr;
-    QFrame* pnlCodigoProduto = nullptr;
-    ui::DBEdit* DBEdit1 = nullptr; // CODIGO_MATERIAL
-    QToolButton* b_fornecedor = nullptr;
-    QFrame* pnlNotaSaida = nullptr;
-    ui::DBEdit* edtNotaRemessa = nullptr;
-    QToolButton* btnNotaRemessa = nullptr;
-    QFrame* pnlFabricante = nullptr;
-    QLineEdit* Edit1 = nullptr; // supplier's product code, not bound
-    QFrame* pnlAplicacaoDireta = nullptr;
-    ui::DBCheckBox* cbTipoAplicacao = nullptr;
-    ui::DBEdit* DBEdit11 = nullptr; // CODIGO_ALMOXARIFADO
-    QToolButton* b_almoxarifado = nullptr;
-
-    // --- values
-    QFrame* pnlValores = nullptr;
-    ui::DBLookupComboBox* DBLookupComboBox1 = nullptr; // purchase unit
-    QLabel* Label23 = nullptr;
-    ui::DBEdit* DBEdit19 = nullptr;        // QUANTIDADE_CAIXA
-    ui::DBEdit* DBEdit13 = nullptr;        // QUANTIDADE_CONVERSAO
-    ui::DBEdit* DBTxtQdtEstoque = nullptr; // QUANTIDADE_UND
-    ui::DBText* DBTxtDescUnidadeEntrada = nullptr;
-    ui::DBEdit* DBEdit3 = nullptr;  // VALOR_UNITARIO_ITEM
-    ui::DBEdit* DBEdit12 = nullptr; // PERCENTUAL_DESCONTO_ITEM
-    ui::DBEdit* DBEdit17 = nullptr; // VALOR_DESCONTO_ITEM
-    ui::DBEdit* DBEdit14 = nullptr; // VALOR_MERCADORIA
-    ui::DBEdit* DBEdit46 = nullptr; // VALOR_FRETE
-    ui::DBEdit* DBEdit15 = nullptr; // VALOR_IPI
-    ui::DBEdit* DBEdit16 = nullptr; // VALOR_TOTAL
-    ui::DBCheckBox* cbNaoConsideraDesconto = nullptr;
-    QGroupBox* GroupBox2 = nullptr; // "Estoque"
-    QLabel* Label10 = nullptr;
-    ui::DBEdit* DBEdit10 = nullptr; // VALOR_UNITARIO
-    ui::DBCheckBox* cbIcms = nullptr;
-    ui::DBCheckBox* cbIpi = nullptr;
-    ui::DBCheckBox* cbPis = nullptr;
-    ui::DBCheckBox* cbCofins = nullptr;
-    ui::DBCheckBox* CBICMSST = nullptr;
-    ui::DBCheckBox* cbxDifAliquota = nullptr;
-    ui::DBMemo* DBMemo1 = nullptr; // DETALHES
-
-    // --- tax tabs
-    QGroupBox* GroupBox1 = nullptr; // "Tributação"
-    ui::PageControl* PageControl4 = nullptr;
-    QWidget* TabSheet10 = nullptr; // ICMS
-    QWidget* TSICMSST = nullptr;
-    QWidget* TabSheet12 = nullptr; // IPI
-    QWidget* TabSheet13 = nullptr; // PIS/COFINS
-    QWidget* TabSheet14 = nullptr; // ISS
-    QWidget* TabIVA = nullptr;
-    QWidget* tbDifal = nullptr;
-    QWidget* tbPrevidencia = nullptr;
-
-    // --- lower tabs
-    ui::PageControl* PageControl1 = nullptr;
-    QWidget* TabSheet2 = nullptr; // Distribuição Financeira
-    QWidget* TabLoteValidade = nullptr;
-    QWidget* TabSheet1 = nullptr; // Patrimônio
-    ui::PageControl* pcPatrimonio = nullptr;
-    QWidget* TabSheet9 = nullptr; // Objeto Custo
-    QWidget* TabSheet7 = nullptr; // Agregado
-    QWidget* tsCiap = nullptr;
-    QWidget* TS_Importacao = nullptr;
 
     // --- datasets
     db::DataSource* DS_Item_Entrada = nullptr; // over the invoice editor's Q_Item_Entrada
@@ -153,28 +118,14 @@ public:
     db::Query* Q_Objeto_Custo_Empenho = nullptr;
     db::Query* Q_Total_Custo = nullptr;
     db::Query* Q_Viagem_Despesa = nullptr;
-    ui::DBGrid* cxGridDistribuicao = nullptr;
-    QToolButton* b_add_obj_custo_empenho = nullptr;
-    QToolButton* b_modify_obj_custo_empenho = nullptr;
-    QToolButton* b_exc_obj_custo_empenho = nullptr;
-    QToolButton* btnDespesa = nullptr;
     db::Query* Q_LoteValidade = nullptr;
     db::Query* Q_TotalLote = nullptr;
-    ui::DBGrid* DBGrid2 = nullptr;
-    QToolButton* b_AdicionaLote = nullptr;
-    QToolButton* b_ModificaLote = nullptr;
-    QToolButton* b_ExcluiLote = nullptr;
     ui::DBGrid* cxGridSeriePlaca = nullptr;
     db::Query* Q_Localizacao_Bem = nullptr;
     ui::DBGrid* cxGridLocalizacao = nullptr;
     QToolButton* b_AdicionaHistorico = nullptr;
     QToolButton* b_ExcluiHistorico = nullptr;
     db::Query* Q_CiapBem = nullptr;
-    ui::DBGrid* cxGridCiap = nullptr;
-    ui::DBCheckBox* cbGerarCiap = nullptr;
-    QComboBox* cbParcelasCiap = nullptr;
-    QLineEdit* edtValorParcelaCiap = nullptr;
-    QPushButton* btnGerarParcelas = nullptr;
     void b_add_obj_custo_empenhoClick();
     void b_modify_obj_custo_empenhoClick();
     void b_exc_obj_custo_empenhoClick();
@@ -192,20 +143,6 @@ public:
     void btnGerarParcelasClick();
 
     // --- distribution, lots and asset tabs (wdist): apportionment table, lot column exit, asset edits
-    QLineEdit* Edit2 = nullptr; // apportionment table id
-    QToolButton* SpeedButton1 = nullptr;
-    QLabel* lblDescricaoTabelaRateio = nullptr;
-    QToolButton* SpeedButton2 = nullptr;
-    ui::DBEdit* DBEdit34 = nullptr; // initial asset code
-    ui::DBEdit* DBEdit22 = nullptr; // asset category
-    QToolButton* SpeedButton3 = nullptr;
-    ui::DBEdit* DBEdit25 = nullptr; // brand
-    QToolButton* B_Marca = nullptr;
-    ui::DBEdit* DBEdit24 = nullptr; // model
-    QToolButton* SpeedButton4 = nullptr;
-    ui::DBEdit* DBEdit31 = nullptr; // depreciation rate
-    ui::DBEdit* DBEdit30 = nullptr; // useful life
-    QWidget* tsDepreciacao = nullptr;
     void SpeedButton1Click();
     void Edit2Exit();
     // Rows from the apportionment table, after the question.
@@ -218,7 +155,6 @@ public:
     void DBEdit34Exit();
     void DBEdit22Exit();
     void DBEdit31Exit();
-    ui::DBEdit* DBEditCreditoCiap = nullptr;
     // "Gerar CIAP" changed; `usuario` for a user's click, which also clears a stored credit.
     void cbGerarCiapClick(bool usuario);
     void DBEditCreditoCiapExit();
@@ -227,21 +163,6 @@ public:
 
     // --- asset and CIAP tabs (wdist2): existing asset, aggregate, cost object, place, person,
     // original CIAP credit
-    ui::DBEdit* DBEdit29 = nullptr; // existing asset code
-    QToolButton* SpeedButton8 = nullptr;
-    ui::DBEdit* DBEdit35 = nullptr; // asset aggregated to
-    QToolButton* SpeedButton9 = nullptr;
-    QWidget* pnlObjetoCustoGeral = nullptr;
-    ui::DBEdit* DBEdit23 = nullptr; // asset cost object
-    QToolButton* SpeedButton7 = nullptr;
-    QLabel* lblDescObjetoCustoBem = nullptr;
-    ui::DBEdit* DBEdit28 = nullptr; // asset place
-    QToolButton* SpeedButton5 = nullptr;
-    QLabel* lblDescLocalBem = nullptr;
-    ui::DBEdit* DBEdit33 = nullptr; // person responsible for the asset
-    QToolButton* SpeedButton6 = nullptr;
-    QLabel* lblNomeResponsavelBem = nullptr;
-    ui::DBEdit* dbeValorOriginalCiap = nullptr;
     // Proposes the next free asset code for an item without one.
     void DBEdit34Enter();
     // The asset fields shown for the category's operation.
@@ -252,19 +173,10 @@ public:
     void cbParcelasCiapExit();
 
     // --- asset tab (wdist3): the pages and fields an existing asset ("R") hides or locks
-    QWidget* pnlCategoriaMarcaModelo = nullptr;
-    ui::DBEdit* DBEditDescricaoBem = nullptr;
-    QWidget* tsSeriePlaca = nullptr;
-    QWidget* tsLocalizacao = nullptr;
-    ui::PageControl* pcLocalizacao = nullptr;
-    QWidget* tsLocalizacaoGeral = nullptr;
     // The asset tab's pages and first page for the category's operation.
     void mostraPaginasBem();
 
     // --- asset tab (wdist4): accumulated depreciation and complement
-    ui::DBEdit* DBEditDepreciacaoAcumulada = nullptr;
-    ui::DBEdit* DBEditComplementoBem = nullptr;
-    QWidget* tsComplemento = nullptr;
 
     // --- form state
     bool executaVerificaSituacao = false;
@@ -320,8 +232,6 @@ public:
     void ClampNaTela(int margemInferior);
     void PosicionaPaineisProduto();
     void PageControl1Change();
-    // Rounds on the database's rule: halves away from zero.
-    static double Redonda(double VR, int casasDecimais);
     void B_GravaClick() override;
     void B_NovoClick() override;
 
@@ -336,8 +246,6 @@ public:
     void edtNotaRemessaExit();
     void btnNotaRemessaClick();
     bool MaterialFamiliaCombustivel();
-    // The search grid's colours: white on the selected row, red for blocked materials.
-    static void CorGridPesquisa(ui::DBGrid& grade, int row, ui::CellStyle& style);
     bool ValidaNotaAlmoxarifado();
 
     // --- quantities, units, values and unit cost (_Valores.cpp)
@@ -345,7 +253,6 @@ public:
     void Valor_Unitario_Item();
     void Valor_Total_Item();
     void Valor_Total();
-    static double RedondaValores(double Vr, int Casas);
     bool configurarCampoDesconto(double sequencial_item_entrada, double desconto_item,
                                  const QString& gravar_valor);
     void DBEdit13Exit();
@@ -381,35 +288,9 @@ public:
     // the control states it asks for are applied to the form.
     void VerificaSituacaoItem();
     // --- import and social-security withholding tabs (_Importacao.cpp, _Retencao.cpp)
-    ui::DBRadioGroup* rgTipoDI = nullptr;
-    ui::DBEdit* DBEdit66 = nullptr; // UF_DESEMBARACO
-    QToolButton* B_UF_Desembaracao = nullptr;
-    ui::DBEdit* DBEdtExportador = nullptr;
-    QToolButton* B_exportador = nullptr;
-    ui::DBRadioGroup* rgViaTransporteIntermediador = nullptr;
-    ui::DBRadioGroup* rgTipoIntermediador = nullptr;
-    ui::DBEdit* DBIntermediador = nullptr;
-    QToolButton* b_Intermediador = nullptr;
-    QToolButton* SpeedButton12 = nullptr; // add an addition
-    QToolButton* SpeedButton13 = nullptr; // change it
-    QToolButton* SpeedButton14 = nullptr; // delete it
-    ui::DBGrid* DBGridAdicao = nullptr;
     db::Query* Q_Adicao = nullptr;
     db::UpdateSql* Upd_Adiciao = nullptr;
     db::DataSource* DS_Adicao = nullptr;
-    ui::DBCheckBox* chkPossuiContribuicao = nullptr;
-    ui::DBEdit* edtTipoImposto = nullptr;
-    QToolButton* btnTipoImposto = nullptr;
-    ui::DBEdit* edtTipoServico = nullptr;
-    QToolButton* btnTipoServico = nullptr;
-    ui::DBEdit* edtPrevBaseCalculo = nullptr;
-    ui::PageControl* pcRetencao = nullptr;
-    ui::DBEdit* edtPrincipalRetApurada = nullptr;
-    ui::DBEdit* edtAdicionalApurada = nullptr;
-    ui::DBCheckBox* chkLiberaRetencaoPrincipal = nullptr;
-    ui::DBCheckBox* chkLiberaRetencaoAdicional = nullptr;
-    QLabel* lblPrevProcessoPrincipal = nullptr;
-    QLabel* lblPrevProcessoAdicional = nullptr;
     void B_UF_DesembaracaoClick();
     void DBEdit66Exit();
     void B_exportadorClick();
@@ -474,7 +355,6 @@ private:
     QString situacaoNota() const;
     // A column (or an expression over its columns) of the invoice's entry category; Null without one.
     QVariant categoriaCampo(const QString& coluna) const;
-    static bool abertoVazio(db::Query& q);
     // The item uses lots on this invoice (a transfer never); `excluiAnalise` leaves out invoices
     // under analysis too.
     bool usaLotes(bool excluiAnalise) const;
@@ -483,8 +363,6 @@ private:
     void posicionaProduto(bool novo);
     // The stock quantity shown as a derived text, or as an edit where it is typed.
     void mostraQuantidadeEstoque(bool derivada);
-    // Shows or hides a page of a page control inside a tab.
-    static void abaInternaVisivel(QWidget* pagina, bool visivel);
     bool m_ajustandoPosicao = false;
     bool m_abaClicada = false;
     // "Aplicação Direta" was switched off: the item's distribution rows go with the item's save.
@@ -559,7 +437,6 @@ private:
     void parametrosIva(const QVariant& material);
     void almoxarifadoPadrao(const QVariant& material);
     void descontoCustoPadrao(const QVariant& material);
-    static bool ExisteOrdemCompraMaterial(const QVariant& material, const QVariant& nota);
     // Deletes the item's distribution rows when "Aplicação Direta" was switched off; runs inside
     // the item's save transaction.
     void excluiDistribuicaoPendente();
@@ -569,13 +446,9 @@ private:
     // The field of the item row being computed (MainTable).
     db::Field& valor(const char* nome) const;
     core::Decimal dec(const char* nome) const;
-    // The exit of a value edit runs only while the edit is enabled and writable.
-    static bool editavel(const QWidget* edit);
 
     // --- tax tabs (_Impostos.cpp, _Difal.cpp, _Iva.cpp)
 public:
-    // Focuses the control when it can take the focus.
-    static void foca(QWidget* w);
     // The rule viewer of the item's entry tax rules ("Visualizar Regras de Impostos").
     void btnVisualizaRegrasImpostosClick();
     // "Calcular" of the DIFAL tab.
@@ -641,7 +514,6 @@ private:
     bool icmsEspecial() const;
     // Opens the ICMS rate, base and value box of a special "090".
     void habilitaIcmsEspecial();
-    static void abre(QWidget* edit);
     // The code checks with messages off over the tabs' controls.
     // `silencioso`: not even an unregistered code is reported.
     bool validaIcms(bool silencioso = false);
@@ -661,11 +533,6 @@ private:
     bool vHabilitaCheck = false;
     void habilitaAbaDifal();
     NotaDifal notaDifal() const;
-    QWidget* m_btnRegras = nullptr;
-    ui::DBEdit* m_cfop = nullptr;
-    ui::DBEdit* m_icmsDestacadoNfe = nullptr;
-    ui::DBEdit* m_difalDestino = nullptr;
-    QCheckBox* m_liberaBaseDif = nullptr;
     // The field's value when each tax edit was entered.
     QVariantMap m_valorNaEntrada;
     std::map<QString, std::function<void()>> m_saidasPorCampo;
@@ -685,7 +552,7 @@ public:
     void tbDifalShow();
 
 private:
-    void ligaCreditosObservacao(QCheckBox* imprimeObs);
+    void ligaCreditosObservacao();
     // Writes a credit box's state into its field and recomputes the stock unit cost.
     void creditoClick(QCheckBox* caixa, const char* campo);
     // The print observation after the ICMS code was left (`mudou`: the code changed from `anterior`).
@@ -696,14 +563,10 @@ private:
     void mostraObservacao(bool novo);
     // An item field as a decimal, Null read as 0.
     core::Decimal decimalDe(const char* nome) const;
-    QCheckBox* m_imprimeObs = nullptr;
     bool m_gravandoParaLote = false;
 
     ServicosNotaEntrada& m_nota;
 };
-
-// Where a window goes to stay on a screen of size `tela`, `margemInferior` kept free at the bottom.
-QPoint PosicaoNaTela(const QRect& janela, const QSize& tela, int margemInferior);
 
 // The system's colours of an edit: the window colour when `janela`, else the menu colour.
 void PintaCampo(QWidget* campo, bool janela);

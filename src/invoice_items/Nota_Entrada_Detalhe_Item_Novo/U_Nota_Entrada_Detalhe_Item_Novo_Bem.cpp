@@ -5,7 +5,7 @@
 #include "framework/U_XELPA_Banco.h"
 #include "invoice_items/BensItemEntrada.h"
 #include "invoice_items/ConsultasItem.h"
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/Privado.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
 #include "platform/core/Exception.h"
 #include "platform/db/DataSource.h"
@@ -24,8 +24,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
-
-#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Bem.h"
 
 namespace invoice_items {
 
@@ -64,13 +62,8 @@ QToolButton* botao(const QString& nome, const QString& texto) {
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaBem() {
-    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Bem bem;
-    bem.setupUi(TabSheet1);
-    pcPatrimonio = bem.pcPatrimonio;
-    TabSheet9 = bem.TabSheet9;
-    TabSheet7 = bem.TabSheet7;
-    tsCiap = bem.tsCiap;
-    cxGridSeriePlaca = gradeNaPagina(bem.tsSeriePlaca, Q_SeriePlaca, QStringLiteral("cxGridSeriePlaca"), {});
+    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Bem::setupUi(TabSheet1);
+    cxGridSeriePlaca = gradeNaPagina(tsSeriePlaca, Q_SeriePlaca, QStringLiteral("cxGridSeriePlaca"), {});
     Q_Localizacao_Bem = CriaLocalizacaoBem(this);
     b_AdicionaHistorico = botao(QStringLiteral("b_AdicionaHistorico"), QStringLiteral("Adiciona"));
     b_ExcluiHistorico = botao(QStringLiteral("b_ExcluiHistorico"), QStringLiteral("Exclui"));
@@ -109,25 +102,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaBem() {
                                         chave, QStringLiteral("ATIVO = 1"),
                                         NumeroOuZero(q.FieldByName(chave).Value())));
     };
-    DBEdit34 = bem.DBEdit34;
-    DBEdit22 = bem.DBEdit22;
-    SpeedButton3 = bem.SpeedButton3;
-    DBEdit25 = bem.DBEdit25;
-    B_Marca = bem.B_Marca;
-    DBEdit24 = bem.DBEdit24;
-    SpeedButton4 = bem.SpeedButton4;
-    DBEdit31 = bem.DBEdit31;
-    DBEdit30 = bem.DBEdit30;
-    tsDepreciacao = bem.tsDepreciacao;
-    pnlCategoriaMarcaModelo = bem.pnlCategoriaMarcaModelo;
-    DBEditDescricaoBem = bem.DBEditDescricaoBem;
-    tsSeriePlaca = bem.tsSeriePlaca;
-    tsLocalizacao = bem.tsLocalizacao;
-    pcLocalizacao = bem.pcLocalizacao;
-    tsLocalizacaoGeral = bem.tsLocalizacaoGeral;
-    DBEditDepreciacaoAcumulada = bem.DBEditDepreciacaoAcumulada;
-    DBEditComplementoBem = bem.DBEditComplementoBem;
-    tsComplemento = bem.tsComplemento;
     xelpa::SetOnExit(DBEdit34, [this](QObject*) { DBEdit34Exit(); });
     xelpa::SetOnExit(DBEdit22, [this](QObject*) { DBEdit22Exit(); });
     xelpa::SetOnExit(DBEdit25, [this](QObject*) { AtualizaMarcaBem(item()); });
@@ -158,20 +132,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaBem() {
         return QVariantMap{{QStringLiteral("ID_MARCA_BEM"), campo("ID_MARCA_BEM")}};
     });
     // Existing asset, aggregate, cost object, place and responsible person.
-    DBEdit29 = bem.DBEdit29;
-    SpeedButton8 = bem.SpeedButton8;
-    DBEdit35 = bem.DBEdit35;
-    SpeedButton9 = bem.SpeedButton9;
-    pnlObjetoCustoGeral = bem.pnlObjetoCustoGeral;
-    DBEdit23 = bem.DBEdit23;
-    SpeedButton7 = bem.SpeedButton7;
-    lblDescObjetoCustoBem = bem.lblDescObjetoCustoBem;
-    DBEdit28 = bem.DBEdit28;
-    SpeedButton5 = bem.SpeedButton5;
-    lblDescLocalBem = bem.lblDescLocalBem;
-    DBEdit33 = bem.DBEdit33;
-    SpeedButton6 = bem.SpeedButton6;
-    lblNomeResponsavelBem = bem.lblNomeResponsavelBem;
     xelpa::SetOnEnter(DBEdit34, [this] { DBEdit34Enter(); });
     xelpa::SetOnExit(DBEdit29, [this](QObject*) {
         CopiaBemExistente(item());
@@ -207,7 +167,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaBem() {
     });
     ui::Connect(b_AdicionaHistorico, &QToolButton::clicked, this, [this] { b_AdicionaHistoricoClick(); });
     ui::Connect(b_ExcluiHistorico, &QToolButton::clicked, this, [this] { b_ExcluiHistoricoClick(); });
-    ui::Connect(pcPatrimonio, &ui::PageControl::Change, this, [this, serie = bem.tsSeriePlaca] {
+    ui::Connect(pcPatrimonio, &ui::PageControl::Change, this, [this, serie = tsSeriePlaca] {
         if (pcPatrimonio->ActivePage() != serie)
             return;
         ReabreSeriePlaca();

@@ -2,7 +2,7 @@
 #include "framework/C_Global_Form.h"
 #include "invoice_items/CiapItemEntrada.h"
 #include "invoice_items/ConsultasItem.h"
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/Privado.h"
 #include "invoice_items/ServicosNotaEntrada.h"
 #include "platform/core/Exception.h"
 #include "platform/db/DataSource.h"
@@ -18,8 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Ciap.h"
-
 namespace invoice_items {
 
 namespace {
@@ -33,25 +31,17 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaCiap() {
     Q_CiapBem = CriaCiapBem(this);
     auto* ds = new db::DataSource(this, Q_CiapBem);
     ds->setObjectName(QStringLiteral("DS_CiapBem"));
-    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Ciap ciap;
-    ciap.setupUi(tsCiap);
-    cxGridCiap = ciap.cxGridCiap;
+    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Ciap::setupUi(tsCiap);
     // Only the value of an instalment is typed; the footer adds them up.
     const char* const moeda = "R$ ,0.000;-R$ ,0.000";
     ColunasGrade(*cxGridCiap, {{"NUMERO_PARCELA", "Parcela", 60},
                                {"ANO", "Ano", 60},
                                {"MES", "Mês", 50},
                                {"VALOR", "Valor", 120, moeda, false, true, ui::SummaryKind::Sum, moeda}});
-    cbGerarCiap = ciap.cbGerarCiap;
-    cbParcelasCiap = ciap.cbParcelasCiap;
-    edtValorParcelaCiap = ciap.edtValorParcelaCiap;
-    btnGerarParcelas = ciap.btnGerarParcelas;
     // Entry 0 is the empty entry; entry n is n instalments.
     cbParcelasCiap->addItem(QString());
     for (int n = 1; n <= kParcelasCiap; ++n)
         cbParcelasCiap->addItem(QString::number(n));
-    DBEditCreditoCiap = ciap.DBEditCreditoCiap;
-    dbeValorOriginalCiap = ciap.dbeValorOriginalCiap;
     xelpa::SetOnExit(cbParcelasCiap, [this](QObject*) { cbParcelasCiapExit(); });
     ui::Connect(cbGerarCiap, &QCheckBox::clicked, this, [this] { cbGerarCiapClick(true); });
     xelpa::SetOnExit(DBEditCreditoCiap, [this](QObject*) { DBEditCreditoCiapExit(); });

@@ -1,5 +1,5 @@
 // The item editor: the differential rate (DIFAL) tab.
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/Privado.h"
 
 #include "framework/C_Global_Form.h"
 #include "invoice_items/CalculoImpostoItem.h"
@@ -10,18 +10,14 @@
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Dialogs.h"
 
-#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Difal.h"
-
 #include <QPushButton>
 
 namespace invoice_items {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaDifal() {
-    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Difal difal;
-    difal.setupUi(tbDifal);
-    m_difalDestino = difal.edtDifalAliquotaDestino;
-    ui::Connect(difal.btnCalculoDifal, &QPushButton::clicked, this, [this] { btnCalculoDifalClick(); });
-    xelpa::SetOnExit(difal.edtDifaValorCombatePobreza, [this](QObject*) { pisCofinsSemIcmsDestacado(); });
+    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Difal::setupUi(tbDifal);
+    ui::Connect(btnCalculoDifal, &QPushButton::clicked, this, [this] { btnCalculoDifalClick(); });
+    xelpa::SetOnExit(edtDifaValorCombatePobreza, [this](QObject*) { pisCofinsSemIcmsDestacado(); });
 }
 
 // With the supplier's injunction the ICMS on the document leaves the PIS/COFINS bases.
@@ -63,7 +59,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::recalculaDifal() {
                           "CODIGO_SITUACAO_TRIBUTARIA"})
         if (campo(c).toString().trimmed().isEmpty())
             return;
-    CalculaDiferencialAliquotaItem(item(), notaDifal(), m_liberaBaseDif && m_liberaBaseDif->isChecked());
+    CalculaDiferencialAliquotaItem(item(), notaDifal(), CKLIBERABASEDIF && CKLIBERABASEDIF->isChecked());
 }
 
 bool TF_Nota_Entrada_Detalhe_Item_Novo::difalEditavel() const {
@@ -102,8 +98,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::btnCalculoDifalClick() {
     const ResultadoDifal r = CalculaDifalItem(item(), notaDifal(), fonte);
     if (!r.mensagem.isEmpty())
         ui::MessageDlg(r.mensagem, ui::mtWarning, ui::mbOK);
-    if (r.focaDestino && xelpa::PodeReceberFoco(m_difalDestino))
-        m_difalDestino->setFocus(Qt::OtherFocusReason);
+    if (r.focaDestino && xelpa::PodeReceberFoco(edtDifalAliquotaDestino))
+        edtDifalAliquotaDestino->setFocus(Qt::OtherFocusReason);
     pisCofinsSemIcmsDestacado();
 }
 

@@ -5,7 +5,7 @@
 #include "invoice_items/CiapItemEntrada.h"
 #include "invoice_items/ConsultasItem.h"
 #include "invoice_items/DistribuicaoItemEntrada.h"
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/Privado.h"
 #include "invoice_items/ServicosNotaEntrada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
@@ -23,8 +23,6 @@
 #include <QToolButton>
 #include <memory>
 
-#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Distribuicao.h"
-
 namespace invoice_items {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaDistribuicao() {
@@ -33,9 +31,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaDistribuicao() {
     Q_Viagem_Despesa = CriaViagemDespesa(this);
     auto* ds = new db::DataSource(this, Q_Objeto_Custo_Empenho);
     ds->setObjectName(QStringLiteral("DS_Objeto_Custo_Empenho"));
-    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Distribuicao distribuicao;
-    distribuicao.setupUi(TabSheet2);
-    cxGridDistribuicao = distribuicao.cxGridDistribuicao;
+    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Distribuicao::setupUi(TabSheet2);
     cxGridDistribuicao->SetReadOnly(true);
     cxGridDistribuicao->SetRowSelect(true);
     // The fuel and service-order columns show where the tab's set-up asks for them.
@@ -51,10 +47,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaDistribuicao() {
                   {"KM_ATUAL", "Km Atual", 80, "##,###,##0", true, false},
                   {"NUM_OS_SERVICO", "OS", 70, "", true, false},
                   {"QUANTIDADE_OS_MANUTENCAO", "Qtde. OS", 80, "###,###,##0.00", true, false}});
-    b_add_obj_custo_empenho = distribuicao.b_add_obj_custo_empenho;
-    b_modify_obj_custo_empenho = distribuicao.b_modify_obj_custo_empenho;
-    b_exc_obj_custo_empenho = distribuicao.b_exc_obj_custo_empenho;
-    btnDespesa = distribuicao.btnDespesa;
     ui::Connect(b_add_obj_custo_empenho, &QToolButton::clicked, this,
                 [this] { b_add_obj_custo_empenhoClick(); });
     ui::Connect(b_modify_obj_custo_empenho, &QToolButton::clicked, this,
@@ -62,10 +54,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaDistribuicao() {
     ui::Connect(b_exc_obj_custo_empenho, &QToolButton::clicked, this,
                 [this] { b_exc_obj_custo_empenhoClick(); });
     ui::Connect(btnDespesa, &QToolButton::clicked, this, [this] { btnDespesaClick(); });
-    Edit2 = distribuicao.Edit2;
-    SpeedButton1 = distribuicao.SpeedButton1;
-    lblDescricaoTabelaRateio = distribuicao.lblDescricaoTabelaRateio;
-    SpeedButton2 = distribuicao.SpeedButton2;
     ui::Connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     ui::Connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
     xelpa::SetOnExit(Edit2, [this](QObject*) { Edit2Exit(); });

@@ -1,5 +1,5 @@
 // The item editor: the import declaration tab (declaration, values, intermediary, additions).
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/Privado.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal2.h"
@@ -13,8 +13,6 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/LookupKey.h"
-
-#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Importacao.h"
 
 #include <QAction>
 #include <QMenu>
@@ -34,21 +32,7 @@ QStringList numeros(int de, int ate) {
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaImportacao() {
-    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Importacao tela;
-    tela.setupUi(TS_Importacao);
-    rgTipoDI = tela.rgTipoDI;
-    DBEdit66 = tela.DBEdit66;
-    B_UF_Desembaracao = tela.B_UF_Desembaracao;
-    DBEdtExportador = tela.DBEdtExportador;
-    B_exportador = tela.B_exportador;
-    rgViaTransporteIntermediador = tela.rgViaTransporteIntermediador;
-    rgTipoIntermediador = tela.rgTipoIntermediador;
-    DBIntermediador = tela.DBIntermediador;
-    b_Intermediador = tela.b_Intermediador;
-    SpeedButton12 = tela.SpeedButton12;
-    SpeedButton13 = tela.SpeedButton13;
-    SpeedButton14 = tela.SpeedButton14;
-    DBGridAdicao = tela.DBGridAdicao;
+    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Importacao::setupUi(TS_Importacao);
 
     rgTipoDI->SetItems(
         {QStringLiteral("Declaração de Importação"), QStringLiteral("Declaração Simplificada de Importação")},

@@ -1,6 +1,6 @@
 // The item editor: the ICMS, ICMS ST, IPI, PIS/COFINS and ISS tabs, the fiscal operation code and the
 // credits.
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/Privado.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal2.h"
@@ -21,12 +21,6 @@
 #include "platform/ui/DBText.h"
 #include "platform/ui/EditLook.h"
 #include "platform/ui/PageControl.h"
-
-#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Icms.h"
-#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_IcmsSt.h"
-#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Ipi.h"
-#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Iss.h"
-#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_PisCofins.h"
 
 #include <QEvent>
 #include <QPushButton>
@@ -92,45 +86,34 @@ struct TF_Nota_Entrada_Detalhe_Item_Novo::SaidaImposto {
 };
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbasImpostos() {
-    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Icms icms;
-    icms.setupUi(TabSheet10);
-    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_IcmsSt icmsSt;
-    icmsSt.setupUi(TSICMSST);
-    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Ipi ipi;
-    ipi.setupUi(TabSheet12);
-    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_PisCofins pisCofins;
-    pisCofins.setupUi(TabSheet13);
-    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Iss iss;
-    iss.setupUi(TabSheet14);
-
-    m_cfop = icms.DBEdit18;
-    m_icmsDestacadoNfe = icms.Edt_ValorIcmsDestacadoNfe;
-    m_btnRegras = icms.btnVisualizaRegrasImpostos;
-    m_liberaBaseDif = icms.CKLIBERABASEDIF;
-    ui::Connect(icms.CKLIBERABASEDIF, &QAbstractButton::clicked, this, [this] { CKLIBERABASEDIFClick(); });
+    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Icms::setupUi(TabSheet10);
+    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_IcmsSt::setupUi(TSICMSST);
+    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Ipi::setupUi(TabSheet12);
+    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_PisCofins::setupUi(TabSheet13);
+    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Iss::setupUi(TabSheet14);
+    ui::Connect(CKLIBERABASEDIF, &QAbstractButton::clicked, this, [this] { CKLIBERABASEDIFClick(); });
     // Computed values are released for typing only by their boxes.
-    for (ui::DBEdit* e : {icms.DBEdit44, ipi.DBEdit48, pisCofins.DBEdit56, pisCofins.DBEdit57, iss.DBEdit60})
+    for (ui::DBEdit* e : {DBEdit44, DBEdit48, DBEdit56, DBEdit57, DBEdit60})
         e->SetReadOnly(true);
     ligaAbasImpostos();
-    ligaCreditosObservacao(icms.dbCheckImprimeObsLivros);
+    ligaCreditosObservacao();
     // The price-list boxes share the print observation's click.
-    for (QCheckBox* pauta : {icms.ckbBaseICMSPauta, icmsSt.ckbBaseICMSSTPauta})
+    for (QCheckBox* pauta : {ckbBaseICMSPauta, ckbBaseICMSSTPauta})
         ui::Connect(pauta, &QAbstractButton::clicked, this, [this] { dbCheckImprimeObsLivrosClick(); });
     // The ICMS value typed: the ICMS on the document and PIS/COFINS follow it.
-    xelpa::SetOnEnter(icms.DBEdit44, [this] {
-        m_valorNaEntrada[QStringLiteral("VALOR_ICMS_NFE")] = campo("VALOR_ICMS_NFE");
-    });
-    xelpa::SetOnExit(icms.DBEdit44, [this](QObject*) {
+    xelpa::SetOnEnter(
+        DBEdit44, [this] { m_valorNaEntrada[QStringLiteral("VALOR_ICMS_NFE")] = campo("VALOR_ICMS_NFE"); });
+    xelpa::SetOnExit(DBEdit44, [this](QObject*) {
         if (emEdicao() && mudouDesdeEntrada(QStringLiteral("VALOR_ICMS_NFE")))
             RecalculaPisCofinsIcmsDestacado();
     });
-    for (ui::DBEdit* e : {icmsSt.DbEdtValorSAproveitamentoICMSST, icmsSt.DbEdtValorAproveitamentoICMSST})
+    for (ui::DBEdit* e : {DbEdtValorSAproveitamentoICMSST, DbEdtValorAproveitamentoICMSST})
         xelpa::SetOnExit(e, [this](QObject*) { DbEdtValorSAproveitamentoICMSSTExit(); });
     // The withheld-ST format is typed: leaving it with a new format is choosing it.
-    xelpa::SetOnEnter(icmsSt.DBLCBFormatoICMSST, [this] {
+    xelpa::SetOnEnter(DBLCBFormatoICMSST, [this] {
         m_valorNaEntrada[QStringLiteral("FORMATO_ICMS_ST_RETIDO")] = campo("FORMATO_ICMS_ST_RETIDO");
     });
-    xelpa::SetOnExit(icmsSt.DBLCBFormatoICMSST, [this](QObject*) {
+    xelpa::SetOnExit(DBLCBFormatoICMSST, [this](QObject*) {
         if (emEdicao() && mudouDesdeEntrada(QStringLiteral("FORMATO_ICMS_ST_RETIDO")))
             DBLCBFormatoICMSSTCloseUp();
     });
@@ -146,12 +129,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaAbasImpostos() {
     };
 
     // The code edits remember the code on entry.
-    ligaEntrada(m_cfop, [this] { Cfop_Old = campo("CODIGO_NATUREZA_OPERACAO").toString(); });
+    ligaEntrada(DBEdit18, [this] { Cfop_Old = campo("CODIGO_NATUREZA_OPERACAO").toString(); });
     ligaEntrada(edit("DBEdit20"), [this] { sit_trib_Old = campo("CODIGO_SITUACAO_TRIBUTARIA").toString(); });
     ligaEntrada(edit("DBEdit38"), [this] { sitTribIPIOld = campo("SITUACAO_TRIBUTARIA_IPI").toString(); });
     ligaEntrada(edit("DBEdit51"),
                 [this] { sit_trib_pis_cofins_old = campo("SITUACAO_TRIBUTARIA_PIS").toString(); });
-    xelpa::SetOnExit(m_cfop, [this](QObject*) { DBEdit18Exit(); });
+    xelpa::SetOnExit(DBEdit18, [this](QObject*) { DBEdit18Exit(); });
     xelpa::SetOnExit(edit("DBEdit20"), [this](QObject*) { DBEdit20Exit(); });
     xelpa::SetOnExit(edit("DBEdit38"), [this](QObject*) { DBEdit38Exit(); });
     xelpa::SetOnExit(edit("DBEdit51"), [this](QObject*) { DBEdit51Exit(); });
@@ -172,7 +155,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaAbasImpostos() {
 
     // Searches.
     ui::Connect(botao("b_cfop"), &QAbstractButton::clicked, this, [this] {
-        pesquisaCodigo(m_cfop,
+        pesquisaCodigo(DBEdit18,
                        PesquisaCfop(cabecalhoCampo("EH_FRETE").toInt() == 1,
                                     cabecalhoCampo("UF_EMPRESA").toString(),
                                     cabecalhoCampo("UF_CLIENTE_FORNECEDOR").toString()),
@@ -331,7 +314,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaSaidaImposto(const SaidaImposto& s) 
             calculaDesoneracao();
         if ((s.passos & DifalItem) && emEdicao())
             CalculaDiferencialAliquotaItem(item(), notaDifal(),
-                                           m_liberaBaseDif && m_liberaBaseDif->isChecked());
+                                           CKLIBERABASEDIF && CKLIBERABASEDIF->isChecked());
         if (s.passos & ValorUnitarioDepois)
             Valor_Unitario();
     };
@@ -423,7 +406,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::mostraCaixas() {
     // The differential base is typed only while its box is checked.
     if (emEdicao())
         HabilitaCampoLiberado(editDoCampo("DBEditBASEDIFERENCIAL", "BASE_DIFERENCIAL_ALIQUOTA"),
-                              qobject_cast<ui::DBCheckBox*>(m_liberaBaseDif));
+                              qobject_cast<ui::DBCheckBox*>(CKLIBERABASEDIF));
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::CKLIBERABASEDIFClick() {
@@ -431,9 +414,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::CKLIBERABASEDIFClick() {
         return;
     // Back to automatic: the differential base is computed again.
     ui::DBEdit* base = editDoCampo("DBEditBASEDIFERENCIAL", "BASE_DIFERENCIAL_ALIQUOTA");
-    if (!m_liberaBaseDif->isChecked() && xelpa::PodeReceberFoco(base))
+    if (!CKLIBERABASEDIF->isChecked() && xelpa::PodeReceberFoco(base))
         CalculaDiferencialAliquotaItem(item(), notaDifal(), false);
-    HabilitaCampoLiberado(base, qobject_cast<ui::DBCheckBox*>(m_liberaBaseDif));
+    HabilitaCampoLiberado(base, qobject_cast<ui::DBCheckBox*>(CKLIBERABASEDIF));
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::aplicaClique(CaixaLiberacao caixa, const CliqueCaixa& c,
@@ -585,7 +568,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verificaImpostos(const Chaves& chaves) {
             gravaCampo(nome, marca ? 1 : 0);
     }
     if (r.calculaDifal)
-        CalculaDiferencialAliquotaItem(item(), notaDifal(), m_liberaBaseDif && m_liberaBaseDif->isChecked());
+        CalculaDiferencialAliquotaItem(item(), notaDifal(), CKLIBERABASEDIF && CKLIBERABASEDIF->isChecked());
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::estadosDoCalculo() {
@@ -616,7 +599,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verificaRegraImposto() {
                                                                cabecalhoCampo("DATA_ENTRADA").toDate());
     vImpostoEntradaAutomatico = regra.aplica;
     vDataImpostoEntradaAutomatico = regra.inicio.isValid() ? QVariant(regra.inicio) : QVariant();
-    m_btnRegras->setVisible(regra.mostraBotao);
+    btnVisualizaRegrasImpostos->setVisible(regra.mostraBotao);
     if (regra.aplica)
         BloqueiaCamposRegraImposto(this);
 }
@@ -626,7 +609,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbasImpostos() {
     vHabilitaCheck = false;
     V_CteDifal = CteCalculaDifal(cabecalhoCampo("CODIGO_MODELO_DOCUMENTO").toString(),
                                  cabecalhoCampo("SEQUENCIAL_NOTA_ENTRADA"));
-    HabilitaIcmsDestacadoNfe(m_icmsDestacadoNfe, situacaoNota(), V_CodigoTipoTributacao);
+    HabilitaIcmsDestacadoNfe(Edt_ValorIcmsDestacadoNfe, situacaoNota(), V_CodigoTipoTributacao);
     Cfop_Old = campo("CODIGO_NATUREZA_OPERACAO").toString();
     CFOP_new = Cfop_Old;
     habilitaAbaDifal();
@@ -670,7 +653,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::habilitaAbaDifal() {
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Exit() {
     CFOP_new = campo("CODIGO_NATUREZA_OPERACAO").toString();
     EntradaCfop e;
-    e.cfop = m_cfop->text().trimmed().isEmpty() ? QVariant() : campo("CODIGO_NATUREZA_OPERACAO");
+    e.cfop = DBEdit18->text().trimmed().isEmpty() ? QVariant() : campo("CODIGO_NATUREZA_OPERACAO");
     e.cfopAnterior = Cfop_Old.isEmpty() ? QVariant(0) : QVariant(Cfop_Old);
     e.baseAtual = campo("CODIGO_BASE_CREDITO");
     e.tipoAtual = campo("CODIGO_TIPO_CREDITO");
@@ -684,7 +667,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Exit() {
     if (ok)
         Valor_Unitario();
     else if (!r.limpaCfop)
-        foca(m_cfop);
+        foca(DBEdit18);
     habilitaAbaDifal();
 }
 
@@ -708,7 +691,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::habilitaIcmsEspecial() {
     caixaDe(K::ValorIcms)->setEnabled(true);
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::abre(QWidget* edit) {
+void abre(QWidget* edit) {
     edit->setEnabled(true);
     PintaCampo(edit, true);
 }
@@ -806,8 +789,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit() {
         gravaCampo("VALOR_ICMS_DESTACADO_NFE", 0);
     verificaImpostos(chavesLiberadas(ChavesDe(ValorImposto)));
     Valor_Unitario();
-    CalculaDiferencialAliquotaItem(item(), notaDifal(), m_liberaBaseDif && m_liberaBaseDif->isChecked());
-    HabilitaIcmsDestacadoNfe(m_icmsDestacadoNfe, situacaoNota(), V_CodigoTipoTributacao);
+    CalculaDiferencialAliquotaItem(item(), notaDifal(), CKLIBERABASEDIF && CKLIBERABASEDIF->isChecked());
+    HabilitaIcmsDestacadoNfe(Edt_ValorIcmsDestacadoNfe, situacaoNota(), V_CodigoTipoTributacao);
     if (mudou && liminarPisCofins())
         verificaImpostos(chavesLiberadas(ChavesDe(BasePisCofins | ValorPis | ValorCofins)));
     if (mudou)
@@ -940,7 +923,7 @@ public:
     void MostraRegrasNaoLocalizadas(bool icms, bool ipi, bool pisCofins) override {
         MostraRegraNaoLocalizada(&m_form, DadosRegraNaoLocalizada::De(m_nota, m_item), icms, ipi, pisCofins);
     }
-    void FocaProduto() override { TF_Nota_Entrada_Detalhe_Item_Novo::foca(m_form.DBEdit1); }
+    void FocaProduto() override { foca(m_form.DBEdit1); }
 
 private:
     static void roda(const Acoes& acoes, const QString& campo) {
@@ -988,7 +971,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::btnVisualizaRegrasImpostosClick() {
 // ---------------------------------------------------------------------------------------------
 // Credit boxes, print observation, ICMS value and withheld ST
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::ligaCreditosObservacao(QCheckBox* imprimeObs) {
+void TF_Nota_Entrada_Detalhe_Item_Novo::ligaCreditosObservacao() {
     const std::pair<QCheckBox*, const char*> creditos[] = {
         {cbIcms, "CREDITA_ICMS"},      {cbIpi, "CREDITA_IPI"},
         {cbPis, "CREDITA_PIS"},        {cbCofins, "CREDITA_COFINS"},
@@ -996,8 +979,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaCreditosObservacao(QCheckBox* imprim
     for (const auto& [caixa, nome] : creditos)
         ui::Connect(caixa, &QAbstractButton::clicked, this,
                     [this, caixa, nome] { creditoClick(caixa, nome); });
-    m_imprimeObs = imprimeObs;
-    ui::Connect(imprimeObs, &QAbstractButton::clicked, this, [this] { dbCheckImprimeObsLivrosClick(); });
+    ui::Connect(dbCheckImprimeObsLivros, &QAbstractButton::clicked, this,
+                [this] { dbCheckImprimeObsLivrosClick(); });
     auto* cstObs = findChild<ui::DBEdit*>(QStringLiteral("DBEditCSTOBS"));
     xelpa::SetOnExit(cstObs, [this](QObject*) { DBEditCSTOBSExit(); });
     ui::Connect(findChild<QAbstractButton*>(QStringLiteral("b_cst_obsicms")), &QAbstractButton::clicked, this,
@@ -1020,7 +1003,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::creditoClick(QCheckBox* caixa, const cha
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::dbCheckImprimeObsLivrosClick() {
     if (isVisible())
-        HabilitaObservacaoLivros(this, item(), m_imprimeObs->isChecked());
+        HabilitaObservacaoLivros(this, item(), dbCheckImprimeObsLivros->isChecked());
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEditCSTOBSExit() {
@@ -1046,7 +1029,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::observacaoAposCodigo(bool mudou, const Q
     const ObservacaoLivros o = AvaliaObservacaoLivros(
         situacaoNota(), taxaAberta, mudou, anterior,
         mudou && !anterior.trimmed().isEmpty() ? TipoTributacaoIcms(anterior) : 0, V_CodigoTipoTributacao);
-    m_imprimeObs->setEnabled(o.habilitada);
+    dbCheckImprimeObsLivros->setEnabled(o.habilitada);
     switch (o.acao) {
     case AcaoObservacao::Nenhuma:
         return;
@@ -1064,10 +1047,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::observacaoAposCodigo(bool mudou, const Q
 void TF_Nota_Entrada_Detalhe_Item_Novo::mostraObservacao(bool novo) {
     if (novo) {
         HabilitaObservacaoLivros(this, item(), false);
-        m_imprimeObs->setEnabled(false);
+        dbCheckImprimeObsLivros->setEnabled(false);
         return;
     }
-    HabilitaObservacaoLivros(this, item(), m_imprimeObs->isChecked());
+    HabilitaObservacaoLivros(this, item(), dbCheckImprimeObsLivros->isChecked());
 }
 
 core::Decimal TF_Nota_Entrada_Detalhe_Item_Novo::decimalDe(const char* nome) const {

@@ -1,5 +1,5 @@
 // The item editor: the IVA tab of companies of country 5860.
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/Privado.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal2.h"
@@ -9,8 +9,6 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBEdit.h"
-
-#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Iva.h"
 
 #include <QToolButton>
 
@@ -34,13 +32,11 @@ constexpr EditIva kEditsIva[] = {
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaIva() {
-    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Iva iva;
-    iva.setupUi(TabIVA);
+    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Iva::setupUi(TabIVA);
     // The rubro is the ICMS code: its exit brings the description, the print observation and the
     // unit cost too.
-    xelpa::SetOnEnter(iva.DBEditRubro,
-                      [this] { sit_trib_Old = campo("CODIGO_SITUACAO_TRIBUTARIA").toString(); });
-    xelpa::SetOnExit(iva.DBEditRubro, [this, rubro = iva.DBEditRubro](QObject*) {
+    xelpa::SetOnEnter(DBEditRubro, [this] { sit_trib_Old = campo("CODIGO_SITUACAO_TRIBUTARIA").toString(); });
+    xelpa::SetOnExit(DBEditRubro, [this, rubro = DBEditRubro](QObject*) {
         DBEditRubroExit();
         // An empty rubro keeps the focus.
         if (emEdicao() && rubro->text().trimmed().isEmpty())
@@ -69,7 +65,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaIva() {
                 verificaImpostos(s.chaves);
         });
     }
-    ui::Connect(iva.B_Rubro, &QToolButton::clicked, this, [this, edit = iva.DBEditRubro] {
+    ui::Connect(B_Rubro, &QToolButton::clicked, this, [this, edit = DBEditRubro] {
         pesquisaCodigo(edit, PesquisaSituacaoIcms(), "CODIGO_SITUACAO_TRIBUTARIA",
                        [this] { DBEditRubroExit(); });
     });

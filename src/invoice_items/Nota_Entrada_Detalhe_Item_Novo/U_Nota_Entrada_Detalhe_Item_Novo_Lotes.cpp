@@ -4,7 +4,7 @@
 #include "framework/U_XELPA_Banco.h"
 #include "invoice_items/ConsultasItem.h"
 #include "invoice_items/LotesItemEntrada.h"
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/Privado.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
@@ -17,8 +17,6 @@
 #include <QToolButton>
 #include <memory>
 
-#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Lotes.h"
-
 namespace invoice_items {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaLotes() {
@@ -28,9 +26,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaLotes() {
     lotes->setObjectName(QStringLiteral("DS_LoteValidade"));
     auto* total = new db::DataSource(this, Q_TotalLote);
     total->setObjectName(QStringLiteral("DS_TotalLote"));
-    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Lotes tela;
-    tela.setupUi(TabLoteValidade);
-    DBGrid2 = tela.DBGrid2;
+    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Lotes::setupUi(TabLoteValidade);
     // The column order is the one the column-exit rules number (kColunaQtde...).
     ColunasGrade(*DBGrid2, {{"ID_LOTE_VALIDADE", "Nº Lote", 70},
                             {"CODIGO_PRODUTO", "Código", 70},
@@ -42,9 +38,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaLotes() {
                             {"DOCUMENTO", "At./Cert.", 90, "", false},
                             {"REFERENCIA", "Pureza", 80, "", false},
                             {"REFERENCIA2", "Germinação", 80, "", false}});
-    b_AdicionaLote = tela.b_AdicionaLote;
-    b_ModificaLote = tela.b_ModificaLote;
-    b_ExcluiLote = tela.b_ExcluiLote;
     ui::Connect(b_AdicionaLote, &QToolButton::clicked, this, [this] { b_AdicionaLoteClick(); });
     ui::Connect(b_ModificaLote, &QToolButton::clicked, this, [this] { b_ModificaLoteClick(); });
     ui::Connect(b_ExcluiLote, &QToolButton::clicked, this, [this] { b_ExcluiLoteClick(); });

@@ -1,6 +1,6 @@
 // The item editor's product entry: product, supplier's code, warehouse, direct application,
 // remittance note and the reception-warehouse check.
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/Privado.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal.h"
@@ -349,7 +349,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_fornecedorClick() {
     DBEdit1Exit();
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::CorGridPesquisa(ui::DBGrid& grade, int row, ui::CellStyle& style) {
+void CorGridPesquisa(ui::DBGrid& grade, int row, ui::CellStyle& style) {
     const bool selecionada = grade.hasFocus() && grade.currentIndex().row() == row;
     if (selecionada) {
         style.foreground = Qt::white;
@@ -520,8 +520,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::VerificaAplicacaoDireta() {
     }
 }
 
-bool TF_Nota_Entrada_Detalhe_Item_Novo::ExisteOrdemCompraMaterial(const QVariant& material,
-                                                                  const QVariant& nota) {
+bool ExisteOrdemCompraMaterial(const QVariant& material, const QVariant& nota) {
     return !xelpa::AbreConsulta(
                 QStringLiteral("SELECT 1 EXISTE FROM XELPA_MAT.V_ORDEM_COMPRA_ENTREGUE V\n"
                                "  JOIN XELPA_MAT.ITEM_COMPRA IC\n"

@@ -1,5 +1,5 @@
 // The item editor: the social-security withholding page of the tax tabs.
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/Privado.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal2.h"
@@ -16,8 +16,6 @@
 #include "platform/ui/EditLook.h"
 #include "platform/ui/LookupKey.h"
 #include "platform/ui/PageControl.h"
-
-#include "ui_U_Nota_Entrada_Detalhe_Item_Novo_Previdencia.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -38,34 +36,17 @@ void PintaLiberado(QWidget* edit, bool liberado) {
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaRetencao() {
-    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Previdencia tela;
-    tela.setupUi(tbPrevidencia);
-    chkPossuiContribuicao = tela.chkPossuiContribuicao;
-    edtTipoImposto = tela.edtTipoImposto;
-    btnTipoImposto = tela.btnTipoImposto;
-    edtTipoServico = tela.edtTipoServico;
-    btnTipoServico = tela.btnTipoServico;
-    edtPrevBaseCalculo = tela.edtPrevBaseCalculo;
-    pcRetencao = tela.pcRetencao;
-    edtPrincipalRetApurada = tela.edtPrincipalRetApurada;
-    edtAdicionalApurada = tela.edtAdicionalApurada;
-    chkLiberaRetencaoPrincipal = tela.chkLiberaRetencaoPrincipal;
-    chkLiberaRetencaoAdicional = tela.chkLiberaRetencaoAdicional;
-    lblPrevProcessoPrincipal = tela.lblPrevProcessoPrincipal;
-    lblPrevProcessoAdicional = tela.lblPrevProcessoAdicional;
-    m_paineisPrevidencia = {tela.pnlPrevidencia, tela.pnlTotalPrevidencia, tela.tsRetencaoPrincipal,
-                            tela.tsRetencaoAdicional};
-    m_editsPrevidencia = {tela.edtTipoImposto,  tela.edtTipoServico, tela.edtPrevBaseCalculo,
-                          tela.edtPrincipalSub, tela.edt15Anos,      tela.edt20anos,
-                          tela.edt25Anos};
-    m_aliquotasPrevidencia = {tela.edtPrincipalAliq, tela.edtAliq15Anos, tela.edtAliq20Anos,
-                              tela.edtAliq25Anos};
+    Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Previdencia::setupUi(tbPrevidencia);
+    m_paineisPrevidencia = {pnlPrevidencia, pnlTotalPrevidencia, tsRetencaoPrincipal, tsRetencaoAdicional};
+    m_editsPrevidencia = {edtTipoImposto, edtTipoServico, edtPrevBaseCalculo, edtPrincipalSub,
+                          edt15Anos,      edt20anos,      edt25Anos};
+    m_aliquotasPrevidencia = {edtPrincipalAliq, edtAliq15Anos, edtAliq20Anos, edtAliq25Anos};
     // Read-only: the rates until the tax type allows typing them, the two computed withholdings
     // until released, the process amounts and the totals.
     for (QWidget* e : std::initializer_list<QWidget*>{
-             tela.edtPrincipalAliq, tela.edtAliq15Anos, tela.edtAliq20Anos, tela.edtAliq25Anos,
-             tela.edtPrincipalRetApurada, tela.edtAdicionalApurada, tela.edtPrincipalProcesso,
-             tela.edtAdicionalProcesso, tela.edtPrincipalTotal, tela.edtAdicionalTotal, tela.edtTotalGeral})
+             edtPrincipalAliq, edtAliq15Anos, edtAliq20Anos, edtAliq25Anos, edtPrincipalRetApurada,
+             edtAdicionalApurada, edtPrincipalProcesso, edtAdicionalProcesso, edtPrincipalTotal,
+             edtAdicionalTotal, edtTotalGeral})
         ui::SetEditableLook(e, false);
 
     ui::SetLookupButton(edtTipoImposto, btnTipoImposto);
@@ -74,9 +55,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaRetencao() {
     ui::Connect(btnTipoServico, &QToolButton::clicked, this, [this] { btnTipoServicoClick(); });
     xelpa::SetOnExit(edtTipoImposto, [this](QObject*) { edtTipoImpostoExit(); });
     xelpa::SetOnExit(edtTipoServico, [this](QObject*) { edtTipoServicoExit(); });
-    for (QWidget* e : std::initializer_list<QWidget*>{
-             tela.edtPrevBaseCalculo, tela.edtPrincipalSub, tela.edt15Anos, tela.edt20anos, tela.edt25Anos,
-             tela.edtPrincipalAliq, tela.edtAliq15Anos, tela.edtAliq20Anos, tela.edtAliq25Anos})
+    for (QWidget* e :
+         std::initializer_list<QWidget*>{edtPrevBaseCalculo, edtPrincipalSub, edt15Anos, edt20anos, edt25Anos,
+                                         edtPrincipalAliq, edtAliq15Anos, edtAliq20Anos, edtAliq25Anos})
         xelpa::SetOnExit(e, [this](QObject*) { CalculaRetencaoPrevidencia(); });
     for (QWidget* e : {edtPrincipalRetApurada, edtAdicionalApurada})
         xelpa::SetOnExit(e, [this](QObject*) { TotalizaRetencaoPrevidencia(); });

@@ -1,6 +1,6 @@
 // The item editor's frame: show, close, save, new, leave, the lower tab change and the window
 // placement.
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/Privado.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_XELPA_Banco.h"
@@ -45,7 +45,7 @@ void habilitaPintado(QWidget* w, bool habilitado) {
 
 } // namespace
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::foca(QWidget* w) {
+void foca(QWidget* w) {
     if (w && xelpa::PodeReceberFoco(w))
         w->setFocus(Qt::OtherFocusReason);
 }
@@ -276,13 +276,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow() {
         DBEdit1->setFocus(Qt::OtherFocusReason);
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::abaInternaVisivel(QWidget* pagina, bool visivel) {
+void abaInternaVisivel(QWidget* pagina, bool visivel) {
     if (auto* pc = qobject_cast<ui::PageControl*>(
             pagina->parentWidget() ? pagina->parentWidget()->parentWidget() : nullptr))
         pc->SetTabVisible(pagina, visivel);
 }
 
-bool TF_Nota_Entrada_Detalhe_Item_Novo::abertoVazio(db::Query& q) {
+bool abertoVazio(db::Query& q) {
     return !q.Active() || q.IsEmpty();
 }
 
@@ -532,10 +532,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::moveEvent(QMoveEvent* e) {
     m_ajustandoPosicao = true;
     ClampNaTela(0);
     m_ajustandoPosicao = false;
-}
-
-double TF_Nota_Entrada_Detalhe_Item_Novo::Redonda(double VR, int casasDecimais) {
-    return invoice_items::Redonda(core::Decimal::FromDouble(VR), casasDecimais).ToDouble();
 }
 
 } // namespace invoice_items

@@ -1,6 +1,6 @@
 // The item editor's values: quantities, units, discounts, goods value, total and the stock unit
 // cost. The arithmetic is in CustoItemEntrada; the handlers read and write the item row.
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/Privado.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_XELPA_Banco.h"
@@ -69,7 +69,7 @@ Decimal TF_Nota_Entrada_Detalhe_Item_Novo::dec(const char* nome) const {
     return valor(nome).AsBCD();
 }
 
-bool TF_Nota_Entrada_Detalhe_Item_Novo::editavel(const QWidget* edit) {
+bool editavel(const QWidget* edit) {
     const auto* e = qobject_cast<const ui::DBEdit*>(edit);
     return edit->isEnabled() && !(e && e->ReadOnly());
 }
@@ -102,10 +102,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario_Item() {
                                                  d("PERCENTUAL_DESCONTO_ITEM"), d("VALOR_DESCONTO_ITEM"),
                                                  d("QUANTIDADE_CONVERSAO")))
         it.FieldByName(QStringLiteral("VALOR_UNITARIO_ITEM")).SetAsBCD(*unitario);
-}
-
-double TF_Nota_Entrada_Detalhe_Item_Novo::RedondaValores(double Vr, int Casas) {
-    return invoice_items::RedondaValores(Decimal::FromDouble(Vr), Casas).ToDouble();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario() {
