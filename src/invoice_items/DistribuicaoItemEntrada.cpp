@@ -37,7 +37,7 @@ std::optional<RecusaDistribuicao> Recusa(const QString& mensagem, ui::MsgDlgType
     return RecusaDistribuicao{mensagem, tipo, campo};
 }
 
-// 4.1: the row may take at most what the item's value leaves after the item's other rows.
+// Balance: the row may take at most what the item's value leaves after the item's other rows.
 std::optional<RecusaDistribuicao> VerificaSaldo(const db::DataSet& linha, const db::DataSet& item) {
     auto q = NovaConsulta(QStringLiteral(
         "SELECT coalesce(sum(o.valor), 0) soma FROM xelpa_mat.objeto_custo_item_entrada o "
@@ -58,7 +58,7 @@ std::optional<RecusaDistribuicao> VerificaSaldo(const db::DataSet& linha, const 
     return std::nullopt;
 }
 
-// 4.2: the asset of the row, when the dialog asks for one, must exist and not be written off,
+// Asset: the asset of the row, when the dialog asks for one, must exist and not be written off,
 // nor may the row's cost object belong to a written-off asset.
 std::optional<RecusaDistribuicao> VerificaBem(db::DataSet& linha) {
     db::Field& idBem = linha.FieldByName(QStringLiteral("ID_BEM"));
@@ -94,7 +94,7 @@ std::optional<RecusaDistribuicao> VerificaBem(db::DataSet& linha) {
     return std::nullopt;
 }
 
-// 4.3: under the unified chart, the commitment's account decides the cost object and must be a
+// Account: under the unified chart, the commitment's account decides the cost object and must be a
 // usable leaf account of the company.
 std::optional<RecusaDistribuicao> VerificaConta(db::DataSet& linha, const db::DataSet& item,
                                                 const ContextoLinhaDistribuicao& ctx) {
@@ -146,7 +146,7 @@ std::optional<RecusaDistribuicao> VerificaConta(db::DataSet& linha, const db::Da
     return std::nullopt;
 }
 
-// 4.5: the maintenance order the category demands, one of the invoice's purchase orders' orders.
+// The maintenance order the category demands must be one of the invoice's purchase orders' orders.
 std::optional<RecusaDistribuicao> VerificaOrdemManutencao(const db::DataSet& linha,
                                                           const ContextoLinhaDistribuicao& ctx) {
     const QVariant ordem = ValorDe(linha, QStringLiteral("NUM_OS_MANUTENCAO_INDUSTRIAL"));

@@ -79,7 +79,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::padroesDoMaterial() {
     db::Query& it = item();
     const QVariant material = campo("CODIGO_MATERIAL");
     const bool novo = inserindo();
-    // 1.
+    // The code must be a registered material.
     if (xelpa::AbreConsulta(
             QStringLiteral("SELECT 1 FROM XELPA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :P_CODIGO_MATERIAL"),
             {{QStringLiteral("P_CODIGO_MATERIAL"), material.toString()}})
@@ -89,13 +89,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::padroesDoMaterial() {
         foca(DBEdit1);
         core::Abort();
     }
-    // 2.
+    // A blocked material is only reported.
     if (situacaoMaterial(material) == QLatin1String("B"))
         ui::MessageDlg(QStringLiteral("Código informado pertence a um material Bloqueado, verifique!"),
                        ui::mtInformation, ui::mbOK);
-    // 3. The party's entity, for the entry tax rules.
+    // The party's entity, for the entry tax rules.
     vIdEntidade = entidadeDaParte();
-    // 4.
+    // The material's name (a return report's product names first), unit and fiscal data.
     auto m = xelpa::AbreConsulta(
         QStringLiteral(
             "SELECT M.NOME, M.CODIGO_UNIDADE_MEDIDA, M.DESTACA_IPI_BASE_CALCULO_ICMS, "
@@ -153,18 +153,15 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::padroesDoMaterial() {
             caixa->DisplayFormat =
                 col("POSSUI_COMPOSICAO").toInt() != 0 ? QStringLiteral(",0.00") : QStringLiteral(",0");
     }
-    // 5.
     if (m_nota.CodigoPaisEmpresa() == kPaisIva)
         parametrosIva(material);
-    // 6. and 7.
     defineUnidadeCompra();
-    // 8.
+    // A new item takes the material's default warehouse and cost discount.
     if (novo && material.toLongLong() != 0)
         almoxarifadoPadrao(material);
-    // 9.
     if (novo)
         descontoCustoPadrao(material);
-    // 10.
+    // Outside a transfer, the material decides the lots tab and a service's direct application.
     if (emEdicao() && cabecalhoCampo("TRANSFERENCIA").toInt() == 0) {
         auto l = xelpa::AbreConsulta(
             QStringLiteral(
@@ -441,7 +438,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit11Exit() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::cbTipoAplicacaoClick() {
-    // 1. Distribution rows keep the item of direct application.
+    // Distribution rows keep the item of direct application.
     if (possuiDistribuicao() && isVisible() && !Novo && !cbTipoAplicacao->isChecked()) {
         cbTipoAplicacao->setChecked(true);
         gravaCampo("APLICACAO_DIRETA", 1);
@@ -453,7 +450,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::cbTipoAplicacaoClick() {
     }
     if (!isVisible())
         return;
-    // 2.
     VerificaAplicacaoDireta();
     const bool categoriaDistribui =
         categoriaCampo(QStringLiteral("NVL(OBJETO_CUSTO_ITEM_NOTA_ENTRADA, 0)")).toInt() != 0;

@@ -67,7 +67,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow() {
     const int pais = m_nota.CodigoPaisEmpresa();
     const bool iva = pais == kPaisIva;
 
-    // 2. Nothing of the previous item carries over.
+    // Nothing of the previous item carries over.
     executaVerificaSituacao = false;
     vCalculaQtdeEstoque = true;
     V_CodigoTipoTributacao = 0;
@@ -77,14 +77,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow() {
     V_Categoria_CreditaICMS = 0;
     V_Categoria_CreditaIPI = 0;
     m_excluiDistribuicao = false;
-    // 3. Linked return reports keep the stock quantity derived.
+    // Linked return reports keep the stock quantity derived.
     bool relatoriosVinculados = true;
     if (m_nota.vInformarQtdeAuxMovEstoque() == 1) {
         relatoriosVinculados = m_nota.PossuiItemPedidoBO();
         if (!relatoriosVinculados)
             vCalculaQtdeEstoque = false;
     }
-    // 4. Editing by the invoice's state.
+    // Editing by the invoice's state.
     const bool aberta =
         !QStringList{QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("O"), QStringLiteral("R")}
              .contains(s);
@@ -100,7 +100,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow() {
         for (QWidget* w : std::initializer_list<QWidget*>{Panel1, PageControl1, pnlCodigo, pnlValores})
             xelpa::HabilitaControles(w, true);
     }
-    // 5. Company country: IVA replaces the Brazilian taxes.
+    // Company country: IVA replaces the Brazilian taxes.
     for (QWidget* w :
          std::initializer_list<QWidget*>{cbIcms, cbIpi, cbPis, cbCofins, CBICMSST, cbxDifAliquota})
         w->setVisible(!iva);
@@ -109,40 +109,36 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow() {
         PageControl4->SetTabVisible(aba, !iva);
     PageControl4->SetTabVisible(TabIVA, iva);
     PageControl4->SetActivePage(iva ? TabIVA : TabSheet10);
-    // 6.
+    // The category's credit flags.
     V_Categoria_CreditaICMS = categoriaCampo(QStringLiteral("NVL(CREDITA_ICMS, 0)")).toInt();
     V_Categoria_CreditaIPI = categoriaCampo(QStringLiteral("NVL(CREDITA_IPI, 0)")).toInt();
-    // 7. The origin state's rate from the item's select.
+    // The origin state's rate from the item's select.
     if (const db::Field* origem = it.FindField(QStringLiteral("ALIQUOTAESTADOORIGEM"));
         origem && emEdicao() && campo("ALIQUOTA_ESTADO_ORIGEM").toString().trimmed().isEmpty() &&
         origem->AsBCD() > core::Decimal())
         it.FieldByName(QStringLiteral("ALIQUOTA_ESTADO_ORIGEM")).SetAsBCD(origem->AsBCD());
-    // 8. and 12.
     guardaValoresIniciais();
-    // 9.
+    // No ICMS code yet: the tax type is unknown.
     V_CodigoTipoTributacao = campo("CODIGO_SITUACAO_TRIBUTARIA").toString().trimmed().isEmpty()
                                  ? -1
                                  : campo("CODIGO_TIPO_TRIBUTACAO").toInt();
     executaVerificaSituacao = true;
-    // 10.
     Q_Categoria->Close();
     Q_Categoria->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))
         .SetValue(cabecalhoCampo("SEQUENCIAL_CATEGORIA_ENTRADA"));
     Q_Categoria->Open();
-    // 1., 10., 11., 18., 43. and 45. of the tax tabs.
     mostraAbasImpostos();
-    // 13.
     plano_contas_unificado = xelpa::BuscaConfig(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
-    // 14.
+    // A new item chooses its application; the product is always typed.
     if (novo)
         cbTipoAplicacao->setEnabled(true);
     DBEdit1->setEnabled(true);
-    // 15. The warehouse of a stored item is changed only where the category asks for reports.
+    // The warehouse of a stored item is changed only where the category asks for reports.
     if (m_nota.solicita_boletim_ocorrencia() == 0) {
         habilitaPintado(DBEdit11, novo);
         b_almoxarifado->setEnabled(novo);
     }
-    // 16. Invoices without quantities.
+    // Invoices without quantities.
     const bool semQuantidades =
         m_nota.Estoque() == 0 && abertoVazio(m_nota.Q_Ordem_Compra_Entregue()) && abertoVazio(m_nota.Q_BO());
     for (QWidget* w : std::initializer_list<QWidget*>{DBEdit19, DBEdit13, DBEdit3, DBEdit12, DBEdit17})
@@ -151,42 +147,41 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow() {
         for (const char* c : {"QUANTIDADE_CAIXA", "QUANTIDADE_CONVERSAO", "QUANTIDADE_UND",
                               "VALOR_UNITARIO_ITEM", "PERCENTUAL_DESCONTO_ITEM", "VALOR_DESCONTO_ITEM"})
             it.FieldByName(QLatin1String(c)).SetValue(0);
-    // 17. Product edit and first focus.
+    // Product edit and first focus.
     posicionaProduto(novo);
-    // 19.
+    // The first typed field: the product, else the warehouse, else the quantity.
     FirstTabField = DBEdit1->isEnabled()    ? static_cast<QWidget*>(DBEdit1)
                     : DBEdit11->isEnabled() ? static_cast<QWidget*>(DBEdit11)
                     : DBEdit13->isEnabled() ? static_cast<QWidget*>(DBEdit13)
                                             : nullptr;
     TF_DetailGrid2::FormShow();
-    // 20.
-    // A stored item gets it with its next save; writing it here would make an untouched row ask.
+    // A new item is used for consumption ("C"); a stored item gets it with its next save: writing it
+    // here would make an untouched row ask.
     if (novo && campo("UTILIZACAO").toString().isEmpty())
         it.FieldByName(QStringLiteral("UTILIZACAO")).SetValue(QStringLiteral("C"));
-    // 21.
+    // The purchase units of the item's material.
     Q_Unidade->Close();
     Q_Unidade->ParamByName(QStringLiteral("MATERIAL")).SetValue(campo("CODIGO_MATERIAL").toLongLong());
     Q_Unidade->Open();
-    // 22.
     Novo = false;
-    // 23. The distribution tab: by the category, else by "Aplicação Direta".
+    // The distribution tab: by the category, else by "Aplicação Direta".
     PageControl1->SetTabVisible(
         TabSheet2, categoriaCampo(QStringLiteral("NVL(OBJETO_CUSTO_ITEM_NOTA_ENTRADA, 0)")).toInt() != 0 ||
                        cbTipoAplicacao->isChecked());
     mostraAbaDistribuicao();
-    // 24. Lots.
+    // Lots.
     PageControl1->SetTabVisible(TabLoteValidade, usaLotes(true));
     ClickAdiciona = false;
-    // 25. Boxes.
+    // Boxes are counted where the category asks for them.
     const bool caixas = categoriaCampo(QStringLiteral("UTILIZA_QUANTIDADE_CAIXA")).toInt() == 1;
     Label23->setVisible(caixas);
     DBEdit19->setVisible(caixas);
-    // 26. An invoice from a reception keeps its item data; its lots' expiry dates are still typed.
+    // An invoice from a reception keeps its item data; its lots' expiry dates are still typed.
     const bool recepcao = cabecalhoCampo("ORIGEM").toString() == QLatin1String("R");
     Panel1->setEnabled(!recepcao);
     TabSheet2->setEnabled(!recepcao);
     mostraAbaLotes();
-    // 27. Details are typed for services only.
+    // Details are typed for services only.
     if (!novo) {
         const bool servico =
             xelpa::BuscaCampo(QStringLiteral("XELPA_MAT.MATERIAL"), QStringLiteral("TIPO_MATERIAL"),
@@ -194,12 +189,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow() {
                 .toString() == QLatin1String("S");
         habilitaPintado(DBMemo1, servico);
     }
-    // 28.
     PosicionaPaineisProduto();
     VerificaAplicacaoDireta();
-    // 29. A foreign supplier is taxed only in the IVA country.
+    // A foreign supplier is taxed only in the IVA country.
     GroupBox1->setVisible(cabecalhoCampo("CODIGO_PAIS").toInt() == kPaisBrasil || iva);
-    // 30. Asset.
+    // The asset tab follows the category's asset control.
     controle_patrimonial = Q_Categoria->IsEmpty()
                                ? 0
                                : Q_Categoria->FieldByName(QStringLiteral("CONTROLE_PATRIMONIAL")).AsInteger();
@@ -216,7 +210,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow() {
             vOperacaoControlePatrimonial = QStringLiteral(" ");
     }
     mostraAbaBem();
-    // 31. Only a shown page is selected.
+    // Only a shown page is selected.
     if (TabSheet9->isVisible() || PageControl1->TabVisible(TabSheet1))
         if (auto* pc = qobject_cast<ui::PageControl*>(TabSheet9->parentWidget()->parentWidget());
             pc && pc->TabVisible(TabSheet9))
@@ -224,11 +218,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow() {
     if (PageControl1->TabVisible(TabSheet2))
         PageControl1->SetActivePage(TabSheet2);
     PageControl4->SetActivePage(iva ? TabIVA : TabSheet10);
-    // 32.
+    // The import tab shows on an import category.
     PageControl1->SetTabVisible(TS_Importacao,
                                 !Q_Categoria->IsEmpty() &&
                                     Q_Categoria->FieldByName(QStringLiteral("IMPORTACAO")).AsInteger() == 1);
-    // 34. A closed invoice or one under analysis shows its items read-only.
+    // A closed invoice or one under analysis shows its items read-only.
     const bool somenteLeitura = s == QLatin1String("F") || s == QLatin1String("O");
     if (somenteLeitura) {
         xelpa::HabilitaControles(Panel1, false);
@@ -238,7 +232,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow() {
         b->setEnabled(!somenteLeitura);
     for (QAction* a : {Novo1, Grava1})
         a->setEnabled(!somenteLeitura);
-    // 35. The instalments as stored (0 for a new item); an equal value is left untouched.
+    // The CIAP instalments as stored (0 for a new item); an equal value is left untouched.
     if (emEdicao()) {
         const int parcelas = novo ? 0
                                   : xelpa::BuscaCampo(QStringLiteral("XELPA_MAT.ITEM_ENTRADA"),
@@ -250,28 +244,24 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow() {
         if (f.IsNull() ? parcelas != 0 || novo : f.AsInteger() != parcelas)
             f.SetValue(parcelas);
     }
-    // 36.
     if (!novo)
         ReabreSeriePlaca();
-    // 37.
     AjustaForm();
     validaBaseCiap = true;
-    // 32., 38. and 41. of the import tab.
     mostraAbaImportacao();
-    // 39. A discount is entered either on the header or on the items.
+    // A discount is entered either on the header or on the items.
     const bool descontoNosItens =
         !m_nota.DescontoCabecalhoHabilitado() ||
         core::DecimalFromVariant(cabecalhoCampo("DESCONTOS")).value_or(core::Decimal()).IsZero();
     for (QWidget* w : std::initializer_list<QWidget*>{DBEdit12, DBEdit17})
         if (!semQuantidades)
             habilitaPintado(w, descontoNosItens && !somenteLeitura);
-    // 42. Stock quantity typed by hand or derived.
+    // Stock quantity typed by hand or derived.
     mostraQuantidadeEstoque(m_nota.vInformarQtdeAuxMovEstoque() != 1 || relatoriosVinculados);
-    // 33. and 45. of the withholding tab; 45. of the differential rate.
     mostraAbaRetencao();
     mostraAbaDifal();
     mostraAbaIva();
-    // 44.
+    // The product edit takes the focus.
     if (xelpa::PodeReceberFoco(DBEdit1))
         DBEdit1->setFocus(Qt::OtherFocusReason);
 }
@@ -391,10 +381,9 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::FormClose() {
         geraCiapTag0();
         return true;
     }
-    // 1.
+    // The CIAP instalments must add up to the credit.
     if (!validaSomaParcelaCIAPBem())
         return false;
-    // 2.
     if (!fechaAbaBem())
         return false;
     // The lots must add up to the stock quantity; empty lots go. The invoices checked are those
@@ -411,7 +400,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::FormClose() {
         }
         excluiLotesVazios(chave);
     }
-    // 4. Only a row that holds a change asks.
+    // Only a row that holds a change asks.
     if (it.Active() && (it.UpdatesPending() || xelpa::RegistroAlterado(&it))) {
         const int r = ui::MessageDlg(QStringLiteral("Dados alterados. Deseja gravar o registro?"),
                                      ui::mtConfirmation, ui::mbYesNoCancel);
@@ -436,22 +425,21 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::FormClose() {
             Cancela();
         }
     }
-    // 5.
     geraCiapTag0();
     return true;
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::B_GravaClick() {
-    // 1.
+    // The totals and the stock unit cost as typed.
     Valor_Total();
     Valor_Unitario();
-    // 2.
+    // The invoice's distribution total, read again for the save's checks.
     db::Query& total = m_nota.Q_Total_Custo();
     total.Close();
     total.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))
         .SetValue(cabecalhoCampo("SEQUENCIAL_NOTA_ENTRADA"));
     total.Open();
-    // 3. Withholding needs the item's tax and service types.
+    // Withholding needs the item's tax and service types.
     if (campo("PREV_POSSUI_CONTRIBUICAO").toInt() == 1 &&
         (campo("CODIGO_TIPO_IMPOSTO").toInt() == 0 || campo("CODIGO_TIPO_SERVICO").toString().toInt() == 0)) {
         ui::MessageDlg(
@@ -460,7 +448,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::B_GravaClick() {
             ui::mtWarning, ui::mbOK);
         return;
     }
-    // 4.
     TF_DetailGrid2::B_GravaClick();
 }
 
