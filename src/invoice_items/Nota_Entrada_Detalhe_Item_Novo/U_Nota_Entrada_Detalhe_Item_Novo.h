@@ -142,7 +142,7 @@ public:
     void cbParcelasCiapChange();
     void btnGerarParcelasClick();
 
-    // --- distribution, lots and asset tabs (wdist): apportionment table, lot column exit, asset edits
+    // --- distribution, lots and asset tabs: apportionment table, lot column exit, asset edits
     void SpeedButton1Click();
     void Edit2Exit();
     // Rows from the apportionment table, after the question.
@@ -161,8 +161,8 @@ public:
     // The instalment count list shows the item's NUMERO_PARCELA_CIAP_BEM.
     void mostraParcelasCiap();
 
-    // --- asset and CIAP tabs (wdist2): existing asset, aggregate, cost object, place, person,
-    // original CIAP credit
+    // --- asset and CIAP tabs: existing asset, aggregate, cost object, place, person, original CIAP
+    // credit
     // Proposes the next free asset code for an item without one.
     void DBEdit34Enter();
     // The asset fields shown for the category's operation.
@@ -172,11 +172,9 @@ public:
     // Leaving the instalment count: fewer than 48 instalments take a typed original credit.
     void cbParcelasCiapExit();
 
-    // --- asset tab (wdist3): the pages and fields an existing asset ("R") hides or locks
+    // --- asset tab: the pages and fields an existing asset ("R") hides or locks
     // The asset tab's pages and first page for the category's operation.
     void mostraPaginasBem();
-
-    // --- asset tab (wdist4): accumulated depreciation and complement
 
     // --- form state
     bool executaVerificaSituacao = false;
@@ -427,7 +425,7 @@ private:
     // Product entry (_Produto.cpp)
     // Writes a column of the item row when the row has it.
     void gravaCampo(const char* nome, const QVariant& valor);
-    // The material's defaults of the product exit (its part A).
+    // The material's defaults, the first half of the product exit.
     void padroesDoMaterial();
     double entidadeDaParte() const;
     // The material's own unit and its description.
