@@ -97,36 +97,122 @@ class TF_Nota_Entrada_Detalhe_Item_Novo : public xelpa::TF_DetailGrid2,
                                           public Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Previdencia {
     Q_OBJECT
 public:
+    // What the invoice editor and the tests use: the controls (through the Ui bases), the datasets,
+    // the handlers they drive and the services they call.
+
     // The item total; the ICMS tab's reduction edit of the same name is
     // Ui::TF_Nota_Entrada_Detalhe_Item_Novo_Icms::DBEdit16.
     using Ui::TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit16;
-
     // Created once by the invoice editor, which keeps it for every item it opens.
     explicit TF_Nota_Entrada_Detalhe_Item_Novo(ServicosNotaEntrada& nota, QWidget* parent = nullptr);
     ~TF_Nota_Entrada_Detalhe_Item_Novo() override;
-
     ServicosNotaEntrada& Nota() const { return m_nota; }
 
     // --- datasets
     db::DataSource* DS_Item_Entrada = nullptr; // over the invoice editor's Q_Item_Entrada
-    db::Query* Q_Unidade = nullptr;
-    db::DataSource* DS_Unidade = nullptr;
-    db::Query* Q_Categoria = nullptr;
     db::Query* Q_SeriePlaca = nullptr;
 
     // --- distribution, lots, asset and CIAP tabs
     db::Query* Q_Objeto_Custo_Empenho = nullptr;
     db::Query* Q_Total_Custo = nullptr;
-    db::Query* Q_Viagem_Despesa = nullptr;
     db::Query* Q_LoteValidade = nullptr;
     db::Query* Q_TotalLote = nullptr;
-    ui::DBGrid* cxGridSeriePlaca = nullptr;
     db::Query* Q_Localizacao_Bem = nullptr;
-    ui::DBGrid* cxGridLocalizacao = nullptr;
     QToolButton* b_AdicionaHistorico = nullptr;
     QToolButton* b_ExcluiHistorico = nullptr;
     db::Query* Q_CiapBem = nullptr;
     void b_add_obj_custo_empenhoClick();
+    // Writes the lot being edited; false after its message (the grid on the refused column).
+    bool GravaLoteAtual();
+    // A cost-object location of the item's assets, written at once.
+    void b_AdicionaHistoricoClick();
+    void b_ExcluiHistoricoClick();
+
+    // --- distribution, lots and asset tabs: apportionment table, lot column exit, asset edits
+    void SpeedButton1Click();
+    void Edit2Exit();
+    // Rows from the apportionment table, after the question.
+    void SpeedButton2Click();
+    void DBEdit22Exit();
+    void DBEdit31Exit();
+
+    // --- form state
+    bool executaVerificaSituacao = false;
+    // "Adiciona" of the lots tab is saving the item before the lot it adds: the save does not yet
+    // compare the item's quantity with its lots.
+    bool GravandoParaAdicionarLote() const { return m_gravandoParaLote; }
+    bool Novo = false;
+    int plano_contas_unificado = 0;
+    int controle_patrimonial = 0;
+    QVariant codBemOld, codBemNew;
+
+    // --- the frame (_Tela.cpp)
+    void PageControl1Change();
+    void B_GravaClick() override;
+    void B_NovoClick() override;
+
+    // --- product entry (_Produto.cpp)
+    void DBEdit1Exit();
+    void b_fornecedorClick();
+    void Edit1Exit();
+    void DBEdit11Exit();
+
+    // --- quantities, units, values and unit cost (_Valores.cpp)
+    void Valor_Unitario();
+    void Valor_Total();
+    bool configurarCampoDesconto(double sequencial_item_entrada, double desconto_item,
+                                 const QString& gravar_valor);
+    void DBEdit13Exit();
+    void DBEdit3Exit();
+    void DBEdit17Exit();
+
+    // --- services the invoice editor calls of the other areas
+    // The CFOP exit (_Impostos.cpp).
+    void DBEdit18Exit();
+    // Deletes the item's CIAP instalments (_Ciap.cpp).
+    void excluirCiapItem(const QVariant& sequencial_item_entrada);
+    // The CIAP instalments add up; false after its own message (_Ciap.cpp).
+    bool validaSomaParcelaCIAPBem();
+    // Reopens the item's serial numbers and plates (_Bem.cpp).
+    void ReabreSeriePlaca();
+
+    // --- the invoice editor's item checks (_Nota.cpp)
+    // The item's three tax codes checked against its fields with no base or value recomputed;
+    // the control states it asks for are applied to the form.
+    void VerificaSituacaoItem();
+
+    // --- import and social-security withholding tabs (_Importacao.cpp, _Retencao.cpp)
+    db::Query* Q_Adicao = nullptr;
+    void SpeedButton12Click();
+    // Recomputes the withholdings in the database from the row's bases and rates.
+    void CalculaRetencaoPrevidencia();
+
+    // --- tax tabs (_Impostos.cpp, _Difal.cpp, _Iva.cpp)
+    // "Calcular" of the DIFAL tab.
+    void btnCalculoDifalClick();
+
+    // --- tax tabs: credit boxes, print observation, ICMS value and withheld ST (_Impostos.cpp, _Difal.cpp)
+    void dbCheckImprimeObsLivrosClick();
+
+protected:
+    void FormShow() override;
+    bool FormClose() override;
+    void moveEvent(QMoveEvent* e) override;
+    // The enter handlers of the value edits.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // What only the form's own sources use, by area.
+
+    // --- datasets
+    db::Query* Q_Unidade = nullptr;
+    db::DataSource* DS_Unidade = nullptr;
+    db::Query* Q_Categoria = nullptr;
+
+    // --- distribution, lots, asset and CIAP tabs
+    db::Query* Q_Viagem_Despesa = nullptr;
+    ui::DBGrid* cxGridSeriePlaca = nullptr;
+    ui::DBGrid* cxGridLocalizacao = nullptr;
     void b_modify_obj_custo_empenhoClick();
     void b_exc_obj_custo_empenhoClick();
     void btnDespesaClick();
@@ -134,27 +220,16 @@ public:
     void b_AdicionaLoteClick();
     void b_ModificaLoteClick();
     void b_ExcluiLoteClick();
-    // Writes the lot being edited; false after its message (the grid on the refused column).
-    bool GravaLoteAtual();
-    // A cost-object location of the item's assets, written at once.
-    void b_AdicionaHistoricoClick();
-    void b_ExcluiHistoricoClick();
     void cbParcelasCiapChange();
     void btnGerarParcelasClick();
 
     // --- distribution, lots and asset tabs: apportionment table, lot column exit, asset edits
-    void SpeedButton1Click();
-    void Edit2Exit();
-    // Rows from the apportionment table, after the question.
-    void SpeedButton2Click();
     // Leaving column `coluna` of the lot grid; false refuses the move.
     bool DBGrid2ColExit(int coluna);
     // The asset and CIAP tabs' save of the item: the CIAP credit checked, the row written
     // without its events (_Distribuicao.cpp).
     void gravaItemSemEventos();
     void DBEdit34Exit();
-    void DBEdit22Exit();
-    void DBEdit31Exit();
     // "Gerar CIAP" changed; `usuario` for a user's click, which also clears a stored credit.
     void cbGerarCiapClick(bool usuario);
     void DBEditCreditoCiapExit();
@@ -177,16 +252,9 @@ public:
     void mostraPaginasBem();
 
     // --- form state
-    bool executaVerificaSituacao = false;
     bool vCalculaQtdeEstoque = true;
     bool ClickAdiciona = false;
-    // "Adiciona" of the lots tab is saving the item before the lot it adds: the save does not yet
-    // compare the item's quantity with its lots.
-    bool GravandoParaAdicionarLote() const { return m_gravandoParaLote; }
-    bool Novo = false;
     bool validaBaseCiap = false;
-    int plano_contas_unificado = 0;
-    int controle_patrimonial = 0;
     QString vOperacaoControlePatrimonial;
     bool V_CteDifal = false;
     int V_Categoria_CreditaICMS = 0;
@@ -200,7 +268,6 @@ public:
     QVariant qtde_objeto;
     // The invoice's party entity, kept by the product exit for the entry tax rules.
     double vIdEntidade = 0;
-
     // Snapshot pairs: set from the row on show, the old one on entering an edit, the new one on
     // leaving it.
     core::Decimal valor_total_Old, valor_total_New;
@@ -222,22 +289,14 @@ public:
     QString sit_trib_Old, sit_trib_New;
     QString sitTribIPIOld, sitTribIPINew;
     QString sit_trib_pis_cofins_old, sit_trib_pis_cofins_new;
-    QVariant codBemOld, codBemNew;
 
     // --- the frame (_Tela.cpp)
     void AjustaForm();
     // Keeps the window on the screen; `margemInferior` is kept free at the bottom.
     void ClampNaTela(int margemInferior);
     void PosicionaPaineisProduto();
-    void PageControl1Change();
-    void B_GravaClick() override;
-    void B_NovoClick() override;
 
     // --- product entry (_Produto.cpp)
-    void DBEdit1Exit();
-    void b_fornecedorClick();
-    void Edit1Exit();
-    void DBEdit11Exit();
     void b_almoxarifadoClick();
     void cbTipoAplicacaoClick();
     void VerificaAplicacaoDireta();
@@ -247,22 +306,15 @@ public:
     bool ValidaNotaAlmoxarifado();
 
     // --- quantities, units, values and unit cost (_Valores.cpp)
-    void Valor_Unitario();
     void Valor_Unitario_Item();
     void Valor_Total_Item();
-    void Valor_Total();
-    bool configurarCampoDesconto(double sequencial_item_entrada, double desconto_item,
-                                 const QString& gravar_valor);
-    void DBEdit13Exit();
     void DBEdit13Enter();
     void DBEdit3Enter();
-    void DBEdit3Exit();
     void DBEdit12Enter();
     void DBEdit12Exit();
     void DBEdit14Enter();
     void DBEdit14Exit();
     void DBEdit17Enter();
-    void DBEdit17Exit();
     void DBEdit46Enter();
     void DBEdit46Exit();
     void DBEdit15Enter();
@@ -271,22 +323,7 @@ public:
     // Locks quantity, unit price and goods value on an invoice bound to a return report.
     void verificaBoletimNotaEntrada();
 
-    // --- services the invoice editor calls of the other areas
-    // The CFOP exit (_Impostos.cpp).
-    void DBEdit18Exit();
-    // Deletes the item's CIAP instalments (_Ciap.cpp).
-    void excluirCiapItem(const QVariant& sequencial_item_entrada);
-    // The CIAP instalments add up; false after its own message (_Ciap.cpp).
-    bool validaSomaParcelaCIAPBem();
-    // Reopens the item's serial numbers and plates (_Bem.cpp).
-    void ReabreSeriePlaca();
-
-    // --- the invoice editor's item checks (_Nota.cpp)
-    // The item's three tax codes checked against its fields with no base or value recomputed;
-    // the control states it asks for are applied to the form.
-    void VerificaSituacaoItem();
     // --- import and social-security withholding tabs (_Importacao.cpp, _Retencao.cpp)
-    db::Query* Q_Adicao = nullptr;
     db::UpdateSql* Upd_Adiciao = nullptr;
     db::DataSource* DS_Adicao = nullptr;
     void B_UF_DesembaracaoClick();
@@ -297,11 +334,8 @@ public:
     void DBIntermediadorExit();
     void rgTipoIntermediadorClick();
     void rgViaTransporteIntermediadorClick();
-    void SpeedButton12Click();
     void SpeedButton13Click();
     void SpeedButton14Click();
-    // Recomputes the withholdings in the database from the row's bases and rates.
-    void CalculaRetencaoPrevidencia();
     void TotalizaRetencaoPrevidencia();
     // Enables the withholding's panels and edits while the item is marked as withheld.
     void HabilitaPrevidencia(bool habilita);
@@ -315,7 +349,19 @@ public:
     // Stores the item, opens its processes of that kind and writes their total to `campoValor`.
     void AbreProcessosRetencao(TipoRetencao tipo, const QString& campoValor);
 
-private:
+    // --- tax tabs (_Impostos.cpp, _Difal.cpp, _Iva.cpp)
+    // The rule viewer of the item's entry tax rules ("Visualizar Regras de Impostos").
+    void btnVisualizaRegrasImpostosClick();
+
+    // --- tax tabs: credit boxes, print observation, ICMS value and withheld ST (_Impostos.cpp, _Difal.cpp)
+    void DBEditCSTOBSExit();
+    // The ICMS on the supplier's document follows a typed ICMS value, and PIS/COFINS follow it.
+    void RecalculaPisCofinsIcmsDestacado();
+    // Leaving either withheld-ST value edit.
+    void DbEdtValorSAproveitamentoICMSSTExit();
+    void DBLCBFormatoICMSSTCloseUp();
+    void tbDifalShow();
+
     void aplicaVisibilidadeImportacao();
     // A search's choice written to the row's field (gravaEscolha).
     void pesquisaParaCampo(const QString& sql, const char* nomeCampo, QWidget* controle);
@@ -328,14 +374,6 @@ private:
     std::vector<QWidget*> m_paineisPrevidencia, m_editsPrevidencia, m_aliquotasPrevidencia;
     bool m_previdenciaHabilitada = false;
 
-protected:
-    void FormShow() override;
-    bool FormClose() override;
-    void moveEvent(QMoveEvent* e) override;
-    // The enter handlers of the value edits.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     // Construction steps (U_Nota_Entrada_Detalhe_Item_Novo.cpp)
     void criaTela();
     void criaConsultas();
@@ -445,14 +483,6 @@ private:
     db::Field& valor(const char* nome) const;
     core::Decimal dec(const char* nome) const;
 
-    // --- tax tabs (_Impostos.cpp, _Difal.cpp, _Iva.cpp)
-public:
-    // The rule viewer of the item's entry tax rules ("Visualizar Regras de Impostos").
-    void btnVisualizaRegrasImpostosClick();
-    // "Calcular" of the DIFAL tab.
-    void btnCalculoDifalClick();
-
-private:
     // An edit of a tax value: the field's value on entry, and what leaving it changed recomputes.
     struct SaidaImposto;
     void ligaAbasImpostos();
@@ -538,18 +568,6 @@ private:
     std::map<QString, std::function<void()>> m_entradasPorCampo;
     void ligaEntrada(ui::DBEdit* e, const std::function<void()>& entrada);
 
-    // --- tax tabs: credit boxes, print observation, ICMS value and withheld ST (_Impostos.cpp, _Difal.cpp)
-public:
-    void dbCheckImprimeObsLivrosClick();
-    void DBEditCSTOBSExit();
-    // The ICMS on the supplier's document follows a typed ICMS value, and PIS/COFINS follow it.
-    void RecalculaPisCofinsIcmsDestacado();
-    // Leaving either withheld-ST value edit.
-    void DbEdtValorSAproveitamentoICMSSTExit();
-    void DBLCBFormatoICMSSTCloseUp();
-    void tbDifalShow();
-
-private:
     void ligaCreditosObservacao();
     // Writes a credit box's state into its field and recomputes the stock unit cost.
     void creditoClick(QCheckBox* caixa, const char* campo);
