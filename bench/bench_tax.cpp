@@ -6,7 +6,7 @@
 // Run through the test cluster: XELPA_TEST_PGHOST/XELPA_TEST_PGPORT as ./test sets them. Five repetitions
 // of each, interleaved at random, unless --benchmark_repetitions is given; medians compared.
 #include "BenchStart.h"
-#include "invoice_items/U_CalculoImpostoItem.h"
+#include "invoice_items/CalculoImpostoItem.h"
 #include "invoice_items/U_RegraImpostoEntrada.h"
 #include "platform/core/Environment.h"
 #include "support/DbFixture.h"

@@ -5,7 +5,7 @@
 // Q_DistribuicaoCusto; the row's save-time checks are the editor's (its before-post).
 
 #include "framework/C_DetailGrid2.h"
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Distribuicao.h"
+#include "invoice_items/DistribuicaoItemEntrada.h"
 #include "platform/core/Decimal.h"
 
 #include <QVariant>

@@ -4,7 +4,7 @@
 
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -11,7 +11,7 @@
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "invoice_items/ConsultasItem.h"
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Distribuicao.h"
+#include "invoice_items/DistribuicaoItemEntrada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"

@@ -4,9 +4,9 @@
 
 #include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "invoice_items/BensItemEntrada.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoice_items/ServicosNotaEntrada.h"
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Bem.h"
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -1,7 +1,7 @@
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
 
 #include "framework/PesquisaBase.h"
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Distribuicao.h"
+#include "invoice_items/DistribuicaoItemEntrada.h"
 #include "platform/core/Exception.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"

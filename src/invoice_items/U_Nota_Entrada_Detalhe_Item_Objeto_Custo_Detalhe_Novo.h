@@ -5,7 +5,7 @@
 // Q_Objeto_Custo_Empenho; the row checks run before its save's transaction starts.
 
 #include "framework/C_DetailGrid2.h"
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Distribuicao.h"
+#include "invoice_items/DistribuicaoItemEntrada.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "invoice_items/U_RegraImpostoEntrada.h"
 
 #include "framework/U_XELPA_Banco.h"
-#include "invoice_items/U_ValidaTributacaoItem.h"
+#include "invoice_items/ValidaTributacaoItem.h"
 #include "platform/db/Query.h"
 #include "platform/db/Types.h"
 

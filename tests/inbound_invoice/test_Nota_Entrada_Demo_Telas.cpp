@@ -3,7 +3,7 @@
 // of each invoice, and leaving them asks nothing. Their pictures go to the test output.
 #include "test_Nota_Entrada_Detalhe_Itens.h"
 
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/PageControl.h"
 #include "support/TestOutput.h"

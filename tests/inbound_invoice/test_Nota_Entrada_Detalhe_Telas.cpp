@@ -2,7 +2,7 @@
 // every money, quantity and rate control shows the system's mask from the first show, the item
 // editor's lots, cost distribution and CIAP grids carry the captions of the screen, and both editors
 // fit the screen with nothing cut. Pictures of each go to the build's test output.
-#include "test_Nota_Entrada_Detalhe_Item_Novo_Abas.h"
+#include "invoice_items/test_Nota_Entrada_Detalhe_Item_Novo_Abas.h"
 
 #include "platform/ui/DBText.h"
 

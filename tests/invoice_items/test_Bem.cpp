@@ -1,8 +1,8 @@
 // The assets and CIAP instalments of an item: the generation on a new item's save, the update of
 // a changed one, codes, depreciation, brand and model look-ups, and the CIAP checks and writes.
 #include "ItemPatrimonioDb.h"
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Bem.h"
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Ciap.h"
+#include "invoice_items/BensItemEntrada.h"
+#include "invoice_items/CiapItemEntrada.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
 #include "platform/ui/ScriptedDialogs.h"

@@ -1,8 +1,8 @@
 // The per-item tax engine over a plain item and fixed database facts, one test over a dataset row
 // and the database, and the release-box rules.
 #include "TransacaoDb.h"
-#include "invoice_items/U_CaixasLiberacao.h"
-#include "invoice_items/U_CalculoImpostoItem.h"
+#include "invoice_items/CaixasLiberacao.h"
+#include "invoice_items/CalculoImpostoItem.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/EditLook.h"

@@ -1,7 +1,7 @@
 // The differential rate: the DIFAL tab's split over fixed package results, the method lookup's
 // ranking, the package stand-ins and the item routines over a dataset row.
 #include "TransacaoDb.h"
-#include "invoice_items/U_DiferencialAliquota.h"
+#include "invoice_items/DiferencialAliquota.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/Decimals.h"

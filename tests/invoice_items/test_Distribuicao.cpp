@@ -1,7 +1,7 @@
 // The financial distribution of an item: the balance, a new row's value, the checks before a row
 // is written, the unlink of trip expenses, the apportionment table and the trip-expense save.
 #include "ItemPatrimonioDb.h"
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Distribuicao.h"
+#include "invoice_items/DistribuicaoItemEntrada.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
 #include "support/Decimals.h"

@@ -3,9 +3,9 @@
 // desonerated ICMS, and the IVA arithmetic of a country that includes the tax in the price.
 #include "TransacaoDb.h"
 #include "framework/U_XELPA_Fiscal.h"
+#include "invoice_items/CalculoImpostoItem.h"
 #include "invoice_items/ItemImposto.h"
-#include "invoice_items/U_CalculoImpostoItem.h"
-#include "invoice_items/U_ItemImpostosEdicao.h"
+#include "invoice_items/ItemImpostosEdicao.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/db/Query.h"
 #include "platform/ui/ScriptedDialogs.h"

@@ -2,7 +2,7 @@
 // total with transferred lots, the product search and the server's first lot.
 #include "ItemPatrimonioDb.h"
 #include "framework/U_XELPA_Banco.h"
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Lotes.h"
+#include "invoice_items/LotesItemEntrada.h"
 #include "platform/db/Field.h"
 #include "support/Decimals.h"
 

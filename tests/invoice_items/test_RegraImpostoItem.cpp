@@ -2,9 +2,9 @@
 // a form of the rule-filled controls, the product entry's rule step with a missing rule or a
 // failing handler, the rule viewer and the missing-rule notice.
 #include "TransacaoDb.h"
+#include "invoice_items/RegraImpostoItem.h"
 #include "invoice_items/U_MsgRegraNaoLocalizada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
-#include "invoice_items/U_RegraImpostoItem.h"
 #include "platform/core/Exception.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/db/Query.h"

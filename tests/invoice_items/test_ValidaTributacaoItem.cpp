@@ -1,7 +1,7 @@
 // Tax code checks of an item: the rules (tables of cases over the facts), the look-ups over
 // fixtures, and the states applied to a screen's controls.
 #include "TransacaoDb.h"
-#include "invoice_items/U_ValidaTributacaoItem.h"
+#include "invoice_items/ValidaTributacaoItem.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/ui/DBCheckBox.h"
