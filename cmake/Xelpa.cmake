@@ -30,9 +30,13 @@ set(XELPA_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
 set(XELPA_UNITY_SKIP
   platform/db/PgValue.cpp
   platform/db/SetApply.cpp
+  platform/ui/ScriptedDialogs.cpp
+  framework/U_FiltroGlobal.cpp
   framework/U_FiltroGlobal2.cpp
+  framework/U_PesquisaGlobal.cpp
   inbound_invoice/RegrasCabecalhoNota.cpp
   inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Documentos.cpp
+  inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Protocolo.cpp
   inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Referencias.cpp
   inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Transporte.cpp
   inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Tributacao.cpp
@@ -40,6 +44,7 @@ set(XELPA_UNITY_SKIP
   invoice_items/CustoItemEntrada.cpp
   invoice_items/U_CaixasLiberacao.cpp
   invoice_items/U_MsgRegraNaoLocalizada.cpp
+  invoice_items/U_Nota_Entrada_Detalhe_Item_Distribuicao.cpp
   invoice_items/U_Nota_Entrada_Detalhe_Item_Novo_Impostos.cpp
   invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.cpp
   invoice_items/U_RegraImpostoItem.cpp
@@ -142,8 +147,10 @@ function(xelpa_test name)
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(i RANGE ${last})
     add_test(NAME ${name}_${i} COMMAND ${name})
+    # The shards are the longest tests: a first run (no timings kept yet) starts them first, so
+    # that the short programs fill the cores around them instead of delaying them.
     set_tests_properties(${name}_${i} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}"
-      TIMEOUT 900)
+      TIMEOUT 900 COST 1000)
   endforeach()
 endfunction()
