@@ -25,7 +25,8 @@ option(XELPA_UNITY "Compile the sources of each library in batches (unity builds
 set(XELPA_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
 
 # Sources kept out of the batches: each defines a file-local helper (an anonymous namespace or
-# static name) that another source of its folder defines too, which would clash in one batch.
+# static name) that another source of its folder (or a header they include) defines too, which
+# would clash in one batch.
 # A file named here compiles on its own, as without unity builds; paths are relative to src/.
 set(XELPA_UNITY_SKIP
   platform/db/PgValue.cpp
@@ -41,6 +42,7 @@ set(XELPA_UNITY_SKIP
   inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Transporte.cpp
   inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Tributacao.cpp
   inbound_invoice/U_Nota_entrada_Detalhe_Documento_Referenciados_Novo.cpp
+  invoice_items/ConsultasItem.cpp
   invoice_items/CustoItemEntrada.cpp
   invoice_items/U_CaixasLiberacao.cpp
   invoice_items/U_MsgRegraNaoLocalizada.cpp
