@@ -26,7 +26,8 @@ set(XELPA_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
 
 # Sources kept out of the batches: each defines a file-local helper (an anonymous namespace or
 # static name) that another source of its folder (or a header they include) defines too, which
-# would clash in one batch.
+# would clash in one batch; or whose class holds a member of a file-local type, which GCC warns
+# about (-Wsubobject-linkage) when the source is included in a batch.
 # A file named here compiles on its own, as without unity builds; paths are relative to src/.
 set(XELPA_UNITY_SKIP
   platform/db/PgValue.cpp
@@ -37,6 +38,7 @@ set(XELPA_UNITY_SKIP
   framework/U_PesquisaGlobal.cpp
   inbound_invoice/RegrasCabecalhoNota.cpp
   inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Documentos.cpp
+  inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Fechamento.cpp
   inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Protocolo.cpp
   inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Referencias.cpp
   inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Transporte.cpp
