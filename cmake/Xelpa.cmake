@@ -1,43 +1,110 @@
 # Project-wide build helpers: one static library per folder of src/, one test program per
-# folder of tests/, warnings on, one shared precompiled header.
+# folder of tests/, warnings on, the common headers, unity builds of the libraries.
 
 set(XELPA_WARNINGS -Wall -Wextra)
 
-# One precompiled header for the whole build: the standard, Qt Core and Qt Widgets headers most
-# units use, compiled once by the object library xelpa_pch and reused by every library, the
-# module, the host, the test programs and the benchmarks (xelpa_use_pch).
-set(XELPA_PCH
+# The headers most units use (the standard, Qt Core and Qt Widgets), seen by every unit of the
+# build, the module, the host, the test programs and the benchmarks (xelpa_use_pch).
+set(XELPA_COMMON_HEADERS
   <algorithm> <functional> <map> <memory> <optional> <stdexcept> <vector>
   <QByteArray> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash> <QObject> <QPointer> <QString> <QStringList>
   <QVariant>
   <QAction> <QApplication> <QDialog> <QHeaderView> <QKeyEvent> <QLabel> <QLineEdit> <QPlainTextEdit>
   <QPushButton> <QToolBar> <QToolButton> <QVBoxLayout> <QWidget>)
-
-# The compiler takes a precompiled header only where every macro defined when it was made is
-# defined alike, and with the same code-generation flags. So it is made with what every target
-# has, Qt Core's flags and macros (-fPIC, QT_CORE_LIB), and only the include folders of the
-# widget headers; macros a target adds (QT_WIDGETS_LIB, QT_TESTLIB_LIB, ...) do not appear in it.
 set(XELPA_PCH_INCLUDES
   $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>
   $<TARGET_PROPERTY:Qt6::Gui,INTERFACE_INCLUDE_DIRECTORIES>)
-file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/xelpa_pch.cpp CONTENT "// Compiles the shared precompiled header.\n")
-add_library(xelpa_pch OBJECT ${CMAKE_BINARY_DIR}/xelpa_pch.cpp)
-target_link_libraries(xelpa_pch PRIVATE Qt6::Core)
-target_include_directories(xelpa_pch SYSTEM PRIVATE ${XELPA_PCH_INCLUDES})
-target_compile_options(xelpa_pch PRIVATE ${XELPA_WARNINGS})
-target_precompile_headers(xelpa_pch PRIVATE ${XELPA_PCH})
 
-# xelpa_use_pch(TARGET): the target compiles with the shared precompiled header: as
-# position-independent code (an executable is still linked as a position-independent
-# executable), seeing the headers the precompiled header was made from.
+# Measured (docs/build.md): a unit's fixed cost is the templates those headers instantiate, about
+# the same whether the header is precompiled or parsed, so the precompiled header saved nothing
+# and every compilation waited for it first (a 200 MB file). By default the headers are simply
+# included in every unit, and the units of a library are compiled in batches (unity builds), so
+# that cost is paid once per batch instead of once per file.
+option(XELPA_PRECOMPILED_HEADER "Compile the common headers once, as a precompiled header" OFF)
+option(XELPA_UNITY "Compile the sources of each library in batches (unity builds)" ON)
+set(XELPA_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
+
+# Sources kept out of the batches: each defines a file-local helper (an anonymous namespace or
+# static name) that another source of its folder (or a header they include) defines too, which
+# would clash in one batch; or whose class holds a member of a file-local type, which GCC warns
+# about (-Wsubobject-linkage) when the source is included in a batch.
+# A file named here compiles on its own, as without unity builds; paths are relative to src/.
+set(XELPA_UNITY_SKIP
+  platform/db/PgValue.cpp
+  platform/db/SetApply.cpp
+  platform/ui/ScriptedDialogs.cpp
+  framework/U_FiltroGlobal.cpp
+  framework/U_FiltroGlobal2.cpp
+  framework/U_PesquisaGlobal.cpp
+  inbound_invoice/RegrasCabecalhoNota.cpp
+  inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Documentos.cpp
+  inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Fechamento.cpp
+  inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Protocolo.cpp
+  inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Referencias.cpp
+  inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Transporte.cpp
+  inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Tributacao.cpp
+  inbound_invoice/U_Nota_entrada_Detalhe_Documento_Referenciados_Novo.cpp
+  invoice_items/ConsultasItem.cpp
+  invoice_items/CustoItemEntrada.cpp
+  invoice_items/CaixasLiberacao.cpp
+  invoice_items/U_MsgRegraNaoLocalizada.cpp
+  invoice_items/DistribuicaoItemEntrada.cpp
+  invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo_Impostos.cpp
+  invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.cpp
+  invoice_items/RegraImpostoItem.cpp
+  invoice_items/ValidaTributacaoItem.cpp)
+
+if(XELPA_PRECOMPILED_HEADER)
+  # The compiler takes a precompiled header only where every macro defined when it was made is
+  # defined alike, and with the same code-generation flags. So it is made with what every target
+  # has, Qt Core's flags and macros (-fPIC, QT_CORE_LIB), and only the include folders of the
+  # widget headers; macros a target adds (QT_WIDGETS_LIB, QT_TESTLIB_LIB, ...) do not appear in it.
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/xelpa_pch.cpp CONTENT "// Compiles the shared precompiled header.\n")
+  add_library(xelpa_pch OBJECT ${CMAKE_BINARY_DIR}/xelpa_pch.cpp)
+  target_link_libraries(xelpa_pch PRIVATE Qt6::Core)
+  target_include_directories(xelpa_pch SYSTEM PRIVATE ${XELPA_PCH_INCLUDES})
+  target_compile_options(xelpa_pch PRIVATE ${XELPA_WARNINGS})
+  target_precompile_headers(xelpa_pch PRIVATE ${XELPA_COMMON_HEADERS})
+else()
+  set(common "// Generated: the headers every unit sees (XELPA_COMMON_HEADERS in cmake/Xelpa.cmake).\n#pragma once\n")
+  foreach(header ${XELPA_COMMON_HEADERS})
+    string(APPEND common "#include ${header}\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/xelpa_common.h CONTENT "${common}")
+endif()
+
+# xelpa_use_pch(TARGET): the target's units see the common headers (precompiled with XELPA_PRECOMPILED_HEADER):
+# as position-independent code (an executable is still linked as a position-independent
+# executable).
 function(xelpa_use_pch target)
-  target_precompile_headers(${target} REUSE_FROM xelpa_pch)
   target_include_directories(${target} SYSTEM PRIVATE ${XELPA_PCH_INCLUDES})
+  if(XELPA_PRECOMPILED_HEADER)
+    target_precompile_headers(${target} REUSE_FROM xelpa_pch)
+  else()
+    target_compile_options(${target} PRIVATE "SHELL:-include ${CMAKE_BINARY_DIR}/xelpa_common.h")
+  endif()
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")
     # Otherwise compiled with -fPIE, which the precompiled header was not.
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   endif()
+endfunction()
+
+# xelpa_unity(TARGET): the target's sources compile in batches of XELPA_UNITY_BATCH (XELPA_UNITY),
+# but for those XELPA_UNITY_SKIP names.
+function(xelpa_unity target)
+  if(NOT XELPA_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${XELPA_UNITY_BATCH})
+  foreach(skip ${XELPA_UNITY_SKIP})
+    if(NOT EXISTS ${CMAKE_SOURCE_DIR}/src/${skip})
+      # A moved or renamed file would otherwise join a batch unnoticed and clash there.
+      message(FATAL_ERROR "XELPA_UNITY_SKIP names src/${skip}, which does not exist: update the list")
+    endif()
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/src/${skip} TARGET_DIRECTORY ${target}
+      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
 endfunction()
 
 # xelpa_library(NAME [DEPS ...]): a static library from every source in the current folder, its
@@ -59,6 +126,7 @@ function(xelpa_library name)
   target_compile_options(${name} PRIVATE ${XELPA_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   xelpa_use_pch(${name})
+  xelpa_unity(${name})
   # Each .ui becomes the target's private ui_<name>.h; promoted controls name their headers from src/.
   set_target_properties(${name} PROPERTIES AUTOUIC ON)
 endfunction()
@@ -85,8 +153,10 @@ function(xelpa_test name)
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(i RANGE ${last})
     add_test(NAME ${name}_${i} COMMAND ${name})
+    # The shards are the longest tests: a first run (no timings kept yet) starts them first, so
+    # that the short programs fill the cores around them instead of delaying them.
     set_tests_properties(${name}_${i} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}"
-      TIMEOUT 900)
+      TIMEOUT 900 COST 1000)
   endforeach()
 endfunction()

@@ -141,8 +141,7 @@ SELECT concat_ws(E'\n',
     }
 
     void NaTela(int nota, const Caso& c) {
-        lista = Abre(false);
-        editor = F_Nota_Entrada_Detalhe_Novo;
+        Reabre();
         const QString resultado = QLatin1String(c.resultado);
         const bool recusa = *c.recusa && c.resultado == QLatin1String(c.situacao);
         Altera(nota, [&] {

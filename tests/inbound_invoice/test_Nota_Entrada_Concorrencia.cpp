@@ -1,6 +1,6 @@
 // Two clerks on one invoice: the second save never overwrites what the first committed after the
 // second read it, and the save asks its questions with nothing of the invoice locked.
-#include "test_Nota_Entrada_Novo_Demo.h"
+#include "support/DemoFixture.h"
 
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
@@ -37,12 +37,6 @@ protected:
         EditorDemoTest::TearDown();
     }
 
-    // Shows the editor on the invoice; `driver` works on it while it is open.
-    void Altera(int nota, const ui::ScriptedModals::Driver& driver) {
-        Posiciona(*lista, nota);
-        modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), driver);
-        editor->AlteraRegistro(*lista->Q_Nota_Entrada);
-    }
     db::Field& F(const char* nome) { return lista->Q_Nota_Entrada->FieldByName(QLatin1String(nome)); }
     QString coluna(const char* nome, int nota) {
         return Scalar(

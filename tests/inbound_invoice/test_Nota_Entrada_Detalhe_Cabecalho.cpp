@@ -2,7 +2,7 @@
 // header record in insert or edit state, the exits called directly), and through the search
 // dialogs where the user chooses: the category exit, the parties, the model and series, the
 // transport tab, the reception and the commission closings. One picture of the header.
-#include "test_Nota_Entrada_Novo_Demo.h"
+#include "support/DemoFixture.h"
 
 #include "framework/U_PesquisaGlobal5.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"

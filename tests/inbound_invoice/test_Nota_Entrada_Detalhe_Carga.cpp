@@ -62,7 +62,7 @@ TEST_F(CargaTest, EachInvoiceShowsItsOwnPlateFieldsAndPropertyPanel) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(testing::Message() << c.fornecedor << " " << c.placa);
         const int nota = Nota(c.fornecedor, c.placa);
-        const QString antes = Foto();
+        const testsupport::RowPicture antes = Foto();
         Altera(nota, [&] {
             ASSERT_TRUE(editor->PageControl2->TabVisible(editor->tbsTransporte));
             EXPECT_EQ(Visivel("DBEdit14"), c.placa);
@@ -70,7 +70,7 @@ TEST_F(CargaTest, EachInvoiceShowsItsOwnPlateFieldsAndPropertyPanel) {
             EXPECT_EQ(Visivel("panel_propriedade"), c.fornecedor == 104);
             Sai();
         });
-        SemMudanca(antes);
+        EXPECT_TRUE(antes.Unchanged());
     }
 }
 
@@ -138,9 +138,7 @@ TEST_F(CargaTest, TheConsoleSubTabsShowOnlyWithTheConsole) {
                      .arg(console)
                      .arg(nota));
         // The register reads the company's parameters when it opens.
-        lista.reset();
-        lista = Abre(false);
-        editor = F_Nota_Entrada_Detalhe_Novo;
+        Reabre();
         Altera(nota, [&] {
             editor->PageControl1->SetActivePage(editor->TabSheetConferencia);
             auto* compra =

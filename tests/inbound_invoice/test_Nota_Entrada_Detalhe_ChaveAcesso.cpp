@@ -2,7 +2,7 @@
 // each test starts: the document manager and the XML web service of received documents. Checks
 // what each peer receives, the label, icons and state the replies leave, and that the document
 // manager's credentials stay out of every message.
-#include "test_Nota_Entrada_Novo_Demo.h"
+#include "support/DemoFixture.h"
 
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
@@ -64,10 +64,10 @@ QMap<QString, QString> ParametrosSoap(const QByteArray& envelope) {
     return out;
 }
 
-class ChaveAcessoTest : public registro::DemoTest {
+class ChaveAcessoTest : public registro::EditorDemoTest {
 protected:
     void SetUp() override {
-        DemoTest::SetUp();
+        EditorDemoTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
         Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada_parametros SET consulta_chave_acesso_sefaz = 1 "
@@ -75,15 +75,8 @@ protected:
         Parametros(QStringLiteral("127.0.0.1"), QString::number(manager.Port()));
         cnpj = Scalar(
             QStringLiteral("SELECT xelpa.so_numero(cgc) FROM xelpa_fis.empresa WHERE codigo_empresa = 1"));
-        lista = Abre(false);
-        editor = F_Nota_Entrada_Detalhe_Novo;
-        ASSERT_TRUE(editor);
+        Reabre();
         editor->tempoLimiteSefaz = 1500ms;
-    }
-
-    void TearDown() override {
-        lista.reset();
-        DemoTest::TearDown();
     }
 
     void Parametros(const QString& host, const QString& porta) {
@@ -139,8 +132,6 @@ protected:
     LoopbackHttpServer manager;
     LoopbackHttpServer servico;
     QString cnpj;
-    std::unique_ptr<TF_Nota_Entrada_Novo> lista;
-    TF_Nota_Entrada_Detalhe_Novo* editor = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------

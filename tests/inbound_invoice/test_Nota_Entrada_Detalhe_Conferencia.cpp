@@ -8,20 +8,6 @@
 
 namespace conferencia {
 
-void ConferenciaTest::SetUp() {
-    DemoTest::SetUp();
-    if (HasFatalFailure() || IsSkipped())
-        return;
-    lista = Abre(false);
-    editor = xelpa::F_Nota_Entrada_Detalhe_Novo;
-    ASSERT_TRUE(editor);
-}
-
-void ConferenciaTest::TearDown() {
-    lista.reset();
-    DemoTest::TearDown();
-}
-
 int ConferenciaTest::NovaNota(const QString& situacao) {
     const int chave = Scalar(QStringLiteral("SELECT nextval('xelpa_mat.sq_nota_entrada')")).toInt();
     Comandos(QStringLiteral(R"(
@@ -112,35 +98,17 @@ QString ConferenciaTest::Coluna(int nota, const char* coluna) {
                       .arg(nota));
 }
 
-QString ConferenciaTest::Foto() {
-    QStringList partes;
-    for (const char* tabela : {"xelpa_mat.nota_entrada", "xelpa_mat.nota_entrada_divergencia",
-                               "xelpa_mat.aprovacao_divergencia_workflow", "xelpa_ven.lote_devolucao",
-                               "xelpa_ven.recepcao_produto", "xelpa_fin.titulo_pagar",
-                               "xelpa_nfe.historico_manifesto", "xelpa_mat.integracao_saida"})
-        partes << Scalar(
-            QStringLiteral("SELECT coalesce(string_agg(t::text, E'\\n' ORDER BY t::text), '') FROM %1 t")
-                .arg(QLatin1String(tabela)));
-    return partes.join(QStringLiteral("\n--\n"));
-}
-
-void ConferenciaTest::SemMudanca(const QString& antes) {
-    const QStringList a = antes.split(QLatin1Char('\n'));
-    const QStringList b = Foto().split(QLatin1Char('\n'));
-    QStringList diferencas;
-    for (const QString& linha : a)
-        if (!b.contains(linha))
-            diferencas << QStringLiteral("- ") + linha;
-    for (const QString& linha : b)
-        if (!a.contains(linha))
-            diferencas << QStringLiteral("+ ") + linha;
-    EXPECT_TRUE(diferencas.isEmpty()) << diferencas.join(QLatin1Char('\n')).toStdString();
+testsupport::RowPicture ConferenciaTest::Foto() {
+    return testsupport::RowPicture(
+        {QStringLiteral("xelpa_mat.nota_entrada"), QStringLiteral("xelpa_mat.nota_entrada_divergencia"),
+         QStringLiteral("xelpa_mat.aprovacao_divergencia_workflow"),
+         QStringLiteral("xelpa_ven.lote_devolucao"), QStringLiteral("xelpa_ven.recepcao_produto"),
+         QStringLiteral("xelpa_fin.titulo_pagar"), QStringLiteral("xelpa_nfe.historico_manifesto"),
+         QStringLiteral("xelpa_mat.integracao_saida")});
 }
 
 void ConferenciaTest::Altera(int nota, const std::function<void()>& driver) {
-    Posiciona(*lista, nota);
-    modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog&) { driver(); });
-    editor->AlteraRegistro(*lista->Q_Nota_Entrada);
+    EditorDemoTest::Altera(nota, [&](QDialog&) { driver(); });
 }
 
 void ConferenciaTest::Sai() {

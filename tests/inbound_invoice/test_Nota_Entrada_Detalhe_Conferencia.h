@@ -3,19 +3,17 @@
 // editor shown on a copy of a demo invoice, rows of the tables those actions read and write, and
 // a picture of every row they may change, to prove that a refused action changed nothing.
 
-#include "test_Nota_Entrada_Novo_Demo.h"
+#include "support/DemoFixture.h"
 
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "support/RowPicture.h"
 
 #include <functional>
 
 namespace conferencia {
 
-class ConferenciaTest : public registro::DemoTest {
+class ConferenciaTest : public registro::EditorDemoTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
     // A copy of demo invoice 8 (a service invoice on paper, with items) under a new key and number.
     int NovaNota(const QString& situacao);
     // One divergence of the invoice: tipo 'O'/'A', situacao 'P'/'R'.
@@ -29,17 +27,13 @@ protected:
     void RecusaNoServidor(const char* nome, int nota, const char* condicao, const char* mensagem);
     // A column of the invoice's header row.
     QString Coluna(int nota, const char* coluna);
-    // Every row the close and the reopen may change, as text.
-    QString Foto();
-    // The rows are those of the picture: the lines that differ fail the test.
-    void SemMudanca(const QString& antes);
+    // Every row the close and the reopen may change: EXPECT_TRUE(antes.Unchanged()) afterwards.
+    testsupport::RowPicture Foto();
     // Shows the editor on the invoice; `driver` works on it while it is open and leaves it.
+    using EditorDemoTest::Altera;
     void Altera(int nota, const std::function<void()>& driver);
     // Leaves the editor without saving.
     void Sai();
-
-    std::unique_ptr<xelpa::TF_Nota_Entrada_Novo> lista;
-    xelpa::TF_Nota_Entrada_Detalhe_Novo* editor = nullptr;
 };
 
 } // namespace conferencia

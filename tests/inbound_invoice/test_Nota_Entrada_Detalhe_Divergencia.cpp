@@ -105,7 +105,7 @@ TEST_F(DivergenciaTest, AFailedWriteOffLeavesTheRecordAsTheUserLeftIt) {
     const int nota = NovaNota(QStringLiteral("V"));
     Divergencia(nota, "A", "P");
     RecusaNoServidor("recusa_baixa", nota, "NEW.situacao = 'F'", "baixa recusada pelo servidor");
-    const QString antes = Foto();
+    const testsupport::RowPicture antes = Foto();
     db::DataSet& cabecalho = *lista->Q_Nota_Entrada;
     Altera(nota, [&] {
         modals.Drive(QStringLiteral("F_Consulta_Divergencia_Baixar"), [](QDialog& d) {
@@ -123,7 +123,7 @@ TEST_F(DivergenciaTest, AFailedWriteOffLeavesTheRecordAsTheUserLeftIt) {
         EXPECT_EQ(editor->EnviaWebHooks, QStringLiteral("N"));
         Sai();
     });
-    SemMudanca(antes);
+    EXPECT_TRUE(antes.Unchanged());
 }
 
 TEST_F(DivergenciaTest, WriteOffRefusals) {
@@ -153,7 +153,7 @@ TEST_F(DivergenciaTest, WriteOffRefusals) {
         const int nota = NovaNota(QStringLiteral("V"));
         Divergencia(nota, "A", "P");
         Divergencia(nota, c.divergencia, "P");
-        const QString antes = Foto();
+        const testsupport::RowPicture antes = Foto();
         Altera(nota, [&] {
             if (c.usuario)
                 Confirma(QLatin1String(c.usuario));
@@ -161,7 +161,7 @@ TEST_F(DivergenciaTest, WriteOffRefusals) {
             editor->b_baixar->click();
             Sai();
         });
-        SemMudanca(antes);
+        EXPECT_TRUE(antes.Unchanged());
     }
 }
 
@@ -246,7 +246,7 @@ TEST_F(DivergenciaTest, SendingToAnalysisAndUndoingIt) {
     Sql(QStringLiteral(
             "UPDATE xelpa_mat.nota_entrada_divergencia SET situacao = 'R' WHERE sequencial_nota_entrada = %1")
             .arg(nota));
-    const QString antes = Foto();
+    const testsupport::RowPicture antes = Foto();
     Altera(nota, [&] {
         editor->b_EnviarAnalise->setText(QStringLiteral("Desfazer Envio"));
         dialogs.Expect(desfazer, ui::mrYes)
@@ -256,7 +256,7 @@ TEST_F(DivergenciaTest, SendingToAnalysisAndUndoingIt) {
         editor->b_EnviarAnalise->click();
         Sai();
     });
-    SemMudanca(antes);
+    EXPECT_TRUE(antes.Unchanged());
     Sql(QStringLiteral(
             "UPDATE xelpa_mat.nota_entrada_divergencia SET situacao = 'P' WHERE sequencial_nota_entrada = %1")
             .arg(nota));

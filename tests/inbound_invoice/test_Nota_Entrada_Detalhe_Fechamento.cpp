@@ -134,7 +134,7 @@ TEST_F(FechamentoTest, TheStateAtTheTaxAuthorityMustBeAuthorised) {
         NotaEletronica(nota, chave);
         Sql(QStringLiteral("INSERT INTO xelpa_fis_pkg_mde.retorno_situacao_chave VALUES ('%1', '%2')")
                 .arg(chave, QLatin1String(c.resposta)));
-        const QString antes = Foto();
+        const testsupport::RowPicture antes = Foto();
         Altera(nota, [&] {
             if (c.situacao)
                 dialogs.Expect(
@@ -146,7 +146,7 @@ TEST_F(FechamentoTest, TheStateAtTheTaxAuthorityMustBeAuthorised) {
             Sai();
         });
         if (c.situacao)
-            SemMudanca(antes);
+            EXPECT_TRUE(antes.Unchanged());
         else
             EXPECT_EQ(Coluna(nota, "situacao"), QStringLiteral("F"));
     }
@@ -280,7 +280,7 @@ INSERT INTO xelpa_mat.nota_devolucao (sequencial_nota_devolucao, sequencial_nota
 INSERT INTO xelpa_mat.entrada_nota_devolucao VALUES (%1, %1))")
                      .arg(nota)
                      .arg(QLatin1String(retorno)));
-        const QString antes = Foto();
+        const testsupport::RowPicture antes = Foto();
         Altera(nota, [&] {
             if (QLatin1String(retorno) != QLatin1String("C"))
                 dialogs.Expect(
@@ -293,7 +293,7 @@ INSERT INTO xelpa_mat.entrada_nota_devolucao VALUES (%1, %1))")
             EXPECT_EQ(Coluna(nota, "situacao"), QStringLiteral("A"));
             EXPECT_EQ(Coluna(nota, "importada"), QStringLiteral("0"));
         } else {
-            SemMudanca(antes);
+            EXPECT_TRUE(antes.Unchanged());
         }
     }
 }
@@ -350,7 +350,7 @@ INSERT INTO xelpa_pcp.inventario_produto SELECT %1, sequencial_produto FROM xelp
                      .arg(c.diasFim)
                      .arg(c.diasCriacao));
         const bool fechar = QLatin1String(c.situacao) == QLatin1String("A");
-        const QString antes = Foto();
+        const testsupport::RowPicture antes = Foto();
         Altera(nota, [&] {
             if (c.bloqueia)
                 dialogs.Expect(
@@ -362,7 +362,7 @@ INSERT INTO xelpa_pcp.inventario_produto SELECT %1, sequencial_produto FROM xelp
             Sai();
         });
         if (c.bloqueia)
-            SemMudanca(antes);
+            EXPECT_TRUE(antes.Unchanged());
         else
             EXPECT_EQ(Coluna(nota, "situacao"), fechar ? QStringLiteral("F") : QStringLiteral("A"));
     }
@@ -409,7 +409,7 @@ DELETE FROM xelpa_ger.alcada_hierarquia;
                 "WHERE sequencial_titulo_pagar = %2")
                 .arg(QLatin1String(c.aprovacao))
                 .arg(titulo));
-        const QString antes = Foto();
+        const testsupport::RowPicture antes = Foto();
         Altera(nota, [&] {
             if (c.recusa)
                 dialogs.Expect(kTitulosAprovados);
@@ -417,7 +417,7 @@ DELETE FROM xelpa_ger.alcada_hierarquia;
             Sai();
         });
         if (c.recusa)
-            SemMudanca(antes);
+            EXPECT_TRUE(antes.Unchanged());
         else
             EXPECT_EQ(Coluna(nota, "situacao"), QStringLiteral("A"));
     }
@@ -473,13 +473,13 @@ SELECT %1, codigo_empresa, nota_entrada, serie, timestamp '2026-01-02 10:00', 'F
   FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = %1)")
                      .arg(nota));
         Comandos(QString::fromUtf8(c.preparo).arg(nota));
-        const QString antes = Foto();
+        const testsupport::RowPicture antes = Foto();
         Altera(nota, [&] {
             dialogs.Expect(QString::fromUtf8(c.mensagem));
             Clica();
             Sai();
         });
-        SemMudanca(antes);
+        EXPECT_TRUE(antes.Unchanged());
         Comandos(QStringLiteral(
             "UPDATE xelpa.config_xelpa SET aprovacao_pagamento = NULL; DELETE FROM xelpa_fis.apuracao_icms"));
     }
@@ -495,7 +495,7 @@ INSERT INTO xelpa_ven.item_recepcao_material (id_recepcao_produto, codigo_materi
 SELECT %1, min(codigo_material), 1, 5 FROM xelpa_mat.item_entrada WHERE sequencial_nota_entrada = %1)")
                  .arg(nota));
     RecusaNoServidor("recusa_fechada", nota, "NEW.situacao <> 'A'", "fechamento recusado pelo servidor");
-    const QString antes = Foto();
+    const testsupport::RowPicture antes = Foto();
     Altera(nota, [&] {
         dialogs.ExpectContaining(QStringLiteral("fechamento recusado pelo servidor"));
         Clica();
@@ -504,7 +504,7 @@ SELECT %1, min(codigo_material), 1, 5 FROM xelpa_mat.item_entrada WHERE sequenci
         EXPECT_EQ(editor->EnviaWebHooks, QStringLiteral("N"));
         Sai();
     });
-    SemMudanca(antes);
+    EXPECT_TRUE(antes.Unchanged());
     Sql(QStringLiteral("DROP TRIGGER recusa_fechada ON xelpa_mat.nota_entrada"));
     // Without the refusal the same close records the warning and stops at 'V'.
     Altera(nota, [&] {
@@ -541,7 +541,7 @@ INSERT INTO xelpa_pcp.inventario_produto SELECT %1, sequencial_produto FROM xelp
  WHERE sequencial_produto BETWEEN %1 * 10 AND %1 * 10 + 9)")
                  .arg(nota));
     const QString observacaoAntes = Coluna(nota, "coalesce(observacoes, '-')");
-    const QString antes = Foto();
+    const testsupport::RowPicture antes = Foto();
     db::DataSet& cabecalho = *lista->Q_Nota_Entrada;
     Altera(nota, [&] {
         cabecalho.FieldByName(QStringLiteral("OBSERVACOES")).SetAsString(QStringLiteral("conferir o peso"));
@@ -560,7 +560,7 @@ INSERT INTO xelpa_pcp.inventario_produto SELECT %1, sequencial_produto FROM xelp
         dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
         editor->B_Sair->click();
     });
-    SemMudanca(antes);
+    EXPECT_TRUE(antes.Unchanged());
     EXPECT_EQ(Coluna(nota, "coalesce(observacoes, '-')"), observacaoAntes);
 }
 
@@ -577,7 +577,7 @@ TEST_F(FechamentoTest, AReopenRefusedByAQuestionLeavesTheClosedInvoiceAsItWas) {
                        "AND p.sequencial_nota_entrada = %2")
             .arg(nota)
             .arg(parecida));
-    const QString antes = Foto();
+    const testsupport::RowPicture antes = Foto();
     db::DataSet& cabecalho = *lista->Q_Nota_Entrada;
     Altera(nota, [&] {
         dialogs.ExpectContaining(QStringLiteral("Deseja realmente gravar essa Nota Fiscal?"), ui::mrNo);
@@ -594,7 +594,7 @@ TEST_F(FechamentoTest, AReopenRefusedByAQuestionLeavesTheClosedInvoiceAsItWas) {
         EXPECT_EQ(editor->b_conferir_nota->text(), QStringLiteral("&Reabrir Nota"));
         Sai();
     });
-    SemMudanca(antes);
+    EXPECT_TRUE(antes.Unchanged());
 }
 
 TEST_F(FechamentoTest, AnInvoiceGoesFromOpenThroughTaxesToClosedAndBack) {

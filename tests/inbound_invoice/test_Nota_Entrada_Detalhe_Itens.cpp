@@ -9,6 +9,7 @@
 #include "platform/core/Exception.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/PageControl.h"
+#include "support/RowPicture.h"
 #include "support/TestOutput.h"
 
 #include <QToolButton>
@@ -98,15 +99,10 @@ UPDATE xelpa_mat.nota_entrada SET sequencial_categoria_entrada = %1 WHERE sequen
         return nota;
     }
 
-    // What the database holds of the invoice's items and tax book.
-    QString Retrato(int nota) {
-        return Scalar(
-            QStringLiteral(
-                "SELECT md5(coalesce(string_agg(i::text, '|' ORDER BY i.sequencial_item_entrada), '')"
-                " || (SELECT count(*) FROM xelpa_mat.tributacao_entrada t "
-                "     WHERE t.sequencial_nota_entrada = %1)) "
-                "FROM xelpa_mat.item_entrada i WHERE i.sequencial_nota_entrada = %1")
-                .arg(nota));
+    // Every item and tax-book row the database holds: what an item post could write.
+    static testsupport::RowPicture Retrato() {
+        return testsupport::RowPicture(
+            {QStringLiteral("xelpa_mat.item_entrada"), QStringLiteral("xelpa_mat.tributacao_entrada")});
     }
 
     void Digita(const std::vector<Valor>& valores) {
@@ -119,7 +115,7 @@ UPDATE xelpa_mat.nota_entrada SET sequencial_categoria_entrada = %1 WHERE sequen
     void Recusado(const Recusa& r) {
         SCOPED_TRACE(r.nome);
         const int nota = Prepara(QString::fromUtf8(r.preparo));
-        const QString antes = Retrato(nota);
+        const testsupport::RowPicture antes = Retrato();
         Altera(nota, [&](QDialog&) {
             Itens().First();
             Itens().Edit();
@@ -133,7 +129,7 @@ UPDATE xelpa_mat.nota_entrada SET sequencial_categoria_entrada = %1 WHERE sequen
             Itens().Cancel();
             editor->B_Sair->click();
         });
-        EXPECT_EQ(Retrato(nota), antes);
+        EXPECT_TRUE(antes.Unchanged());
         Roteiro(QString::fromUtf8(kRestaura));
     }
 };
@@ -337,7 +333,7 @@ TEST_F(ItemTest, HeadlessRunsRaiseInsteadOfShowing) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         const int nota = Prepara(QString::fromUtf8(c.preparo));
-        const QString antes = Retrato(nota);
+        const testsupport::RowPicture antes = Retrato();
         Altera(nota, [&](QDialog&) {
             Itens().First();
             Itens().Edit();
@@ -357,7 +353,7 @@ TEST_F(ItemTest, HeadlessRunsRaiseInsteadOfShowing) {
             Itens().Cancel();
             editor->B_Sair->click();
         });
-        EXPECT_EQ(Retrato(nota), antes);
+        EXPECT_TRUE(antes.Unchanged());
         Roteiro(QString::fromUtf8(kRestaura));
     }
 }
@@ -411,7 +407,7 @@ TEST_F(ItemTest, DeferredIcmsOfExactly100IsStoredAndTheTaxBookKeepsManualRows) {
 
 TEST_F(ItemTest, SelectionAndItemsWithoutValueAreNotWritten) {
     const int nota = Prepara({});
-    const QString antes = Retrato(nota);
+    const testsupport::RowPicture antes = Retrato();
     Altera(nota, [&](QDialog&) {
         // Ticking a row posts only the selection: no check, no write.
         Itens().First();
@@ -426,7 +422,7 @@ TEST_F(ItemTest, SelectionAndItemsWithoutValueAreNotWritten) {
         EXPECT_FALSE(editor->vSelecao);
         editor->B_Sair->click();
     });
-    EXPECT_EQ(Retrato(nota), antes);
+    EXPECT_TRUE(antes.Unchanged());
 
     // A zero unit value passes the checks but is not applied.
     Altera(nota, [&](QDialog&) {
@@ -436,7 +432,7 @@ TEST_F(ItemTest, SelectionAndItemsWithoutValueAreNotWritten) {
         Itens().Post();
         editor->B_Sair->click();
     });
-    EXPECT_EQ(Retrato(nota), antes);
+    EXPECT_TRUE(antes.Unchanged());
 }
 
 TEST_F(ItemTest, ANewItemTakesItsDefaultsAndItsIcmsSituationOnInsertOnly) {

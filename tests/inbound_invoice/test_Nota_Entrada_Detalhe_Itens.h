@@ -2,7 +2,7 @@
 // The fixture of the tests of the invoice editor's items, taxes tab and totals: each test works on
 // its own copy of the demo installation, on an invoice copied from a demo invoice under a new key,
 // whose items may be stocked in their warehouse (the warehouse check needs it).
-#include "test_Nota_Entrada_Novo_Demo.h"
+#include "support/DemoFixture.h"
 
 #include "framework/U_PesquisaGlobal5.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
@@ -20,22 +20,8 @@ inline QVariant Dec(const char* texto) {
     return QVariant::fromValue(core::Decimal::FromString(texto));
 }
 
-class ItensTest : public registro::DemoTest {
+class ItensTest : public registro::EditorDemoTest {
 protected:
-    void SetUp() override {
-        DemoTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        lista = Abre(false);
-        editor = xelpa::F_Nota_Entrada_Detalhe_Novo;
-        ASSERT_TRUE(editor);
-    }
-
-    void TearDown() override {
-        lista.reset();
-        DemoTest::TearDown();
-    }
-
     // The demo invoice `modelo` with its items under a new key and number, open ('A'), on paper
     // (no access key to check), its items' materials active in their warehouse.
     int Copia(int modelo) {
@@ -63,15 +49,6 @@ SELECT c.* FROM xelpa_mat.item_entrada i,
                 .arg(chave));
         return chave;
     }
-
-    // Shows the editor on the invoice; `driver` works on it while it is open and closes it.
-    void Altera(int nota, const ui::ScriptedModals::Driver& driver) {
-        Posiciona(*lista, nota);
-        modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), driver);
-        editor->AlteraRegistro(*lista->Q_Nota_Entrada);
-    }
-
-    int Conta(const QString& sql) { return Scalar(sql).toInt(); }
 
     // Runs statements separated by ';' (none of them holds one in a literal).
     void Roteiro(const QString& sql) {
@@ -110,9 +87,6 @@ SELECT c.* FROM xelpa_mat.item_entrada i,
 
     db::Query& Itens() { return *editor->Q_Item_Entrada; }
     db::Field& Campo(const char* nome) { return Itens().FieldByName(QLatin1String(nome)); }
-
-    std::unique_ptr<xelpa::TF_Nota_Entrada_Novo> lista;
-    xelpa::TF_Nota_Entrada_Detalhe_Novo* editor = nullptr;
 };
 
 } // namespace itens

@@ -9,6 +9,7 @@
 #include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/ui/PageControl.h"
 #include "support/FormDriver.h"
+#include "support/RowPicture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -89,8 +90,12 @@ TEST_F(GradeTest, GridMenusClickTheirButtonsOnlyWhileTheButtonIsEnabled) {
             botao->setEnabled(true);
             if (c.botao == &TF_Nota_Entrada_Detalhe_Novo::b_exclui_item)
                 dialogs.Expect(QStringLiteral("Não há ítens selecionados!"));
+            const testsupport::RowPicture antes({QStringLiteral("xelpa_mat.nota_entrada"),
+                                                 QStringLiteral("xelpa_mat.item_entrada"),
+                                                 QStringLiteral("xelpa_mat.tributacao_entrada")});
             a->trigger();
             EXPECT_EQ(cliques.count(), 1);
+            EXPECT_TRUE(antes.Unchanged());
         }
         // The item grid's last entry does nothing.
         auto* seleciona = f.findChild<QAction*>(QStringLiteral("Seleciona1"));

@@ -4,7 +4,7 @@
 //
 // Each test works on its own copy of the demo installation, on invoices copied from the demo's under
 // new keys.
-#include "test_Nota_Entrada_Novo_Demo.h"
+#include "support/DemoFixture.h"
 
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
@@ -40,15 +40,6 @@ const QString kPerguntaDivergencias =
 class EditorNotaTest : public registro::EditorDemoTest {
 protected:
     void AbreCabecalho(int nota) { Posiciona(*lista, nota); }
-
-    // Shows the editor on the invoice; `driver` works on it while it is open.
-    void Altera(int nota, const ui::ScriptedModals::Driver& driver) {
-        AbreCabecalho(nota);
-        modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), driver);
-        editor->AlteraRegistro(*lista->Q_Nota_Entrada);
-    }
-
-    int Conta(const QString& sql) { return Scalar(sql).toInt(); }
 };
 
 // ---------------------------------------------------------------------------------------------

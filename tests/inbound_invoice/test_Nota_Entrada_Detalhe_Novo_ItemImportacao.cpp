@@ -1,7 +1,7 @@
 // The item rows of the invoice editor carry what the item's import and withholding tabs show: the
 // clearance state's name (never for "EX"), the exporter, the intermediary, the tax and service types
 // and the sums of the processes of each withholding.
-#include "test_Nota_Entrada_Novo_Demo.h"
+#include "support/DemoFixture.h"
 
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"

@@ -3,6 +3,7 @@
 #include "test_Nota_Entrada_Detalhe_Itens.h"
 
 #include "support/FormDriver.h"
+#include "support/RowPicture.h"
 #include "support/TestOutput.h"
 
 #include <QComboBox>
@@ -199,11 +200,14 @@ TEST_F(AbastecimentoTest, RemovingAsksFirstAndDetachesTheCurrentOrderOnly) {
         EXPECT_EQ(Situacao(), QStringLiteral("1:%1,2:-").arg(nota));
         // With an empty grid nothing is written.
         Sql(QStringLiteral("UPDATE xelpa_fis.cte_viagem_abastecimento SET sequencial_nota_entrada = NULL"));
+        const testsupport::RowPicture antes(
+            {QStringLiteral("xelpa_fis.cte_viagem_abastecimento"), QStringLiteral("xelpa_mat.nota_entrada")});
         dialogs.Expect(QStringLiteral("Deseja remover a Ordem de Abastecimento selecionada?"), ui::mrYes);
         editor->btnExcluiOrdemAbastecimento->click();
         dialogs.Expect(QStringLiteral("Deseja remover a Ordem de Abastecimento selecionada?"), ui::mrYes);
         editor->btnExcluiOrdemAbastecimento->click();
         EXPECT_TRUE(q.IsEmpty());
+        EXPECT_TRUE(antes.Unchanged());
         editor->B_Sair->click();
     });
     EXPECT_EQ(Situacao(), QStringLiteral("1:-,2:-"));

@@ -3,7 +3,7 @@
 // shows a refusal once; the number is a positive integer; the total is never negative and equals
 // its parts as their columns store them; typing errors come in Portuguese; implausible dates are
 // asked about before the save's transaction opens.
-#include "test_Nota_Entrada_Novo_Demo.h"
+#include "support/DemoFixture.h"
 
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
@@ -35,15 +35,12 @@ const QString kEspecie = QStringLiteral(
 
 class EntradaInvalidaTest : public registro::EditorDemoTest {
 protected:
-    // Shows the editor on the invoice; `driver` works on it while it is open.
-    void Altera(int nota, const std::function<void(QDialog&)>& driver) {
-        Posiciona(*lista, nota);
-        modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog& f) {
-            f.activateWindow();
-            QApplication::setActiveWindow(&f);
+    // Shows the editor on the invoice, the active window; `driver` works on it while it is open.
+    void Altera(int nota, const ui::ScriptedModals::Driver& driver) {
+        EditorDemoTest::Altera(nota, [&](QDialog& f) {
+            testsupport::MostraAtiva(f);
             driver(f);
         });
-        editor->AlteraRegistro(*lista->Q_Nota_Entrada);
     }
 
     // A column (or an expression over the row) of the invoice, as text.

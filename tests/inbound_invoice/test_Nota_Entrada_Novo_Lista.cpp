@@ -1,6 +1,6 @@
 // The register's list form driven as a user would, on the demo installation: the switch of the
 // unified screen, the opening list, the search bar, the state boxes, New, Delete and a picture.
-#include "test_Nota_Entrada_Novo_Demo.h"
+#include "support/DemoFixture.h"
 
 #include "framework/EntryGridBase.h"
 #include "framework/U_PesquisaGlobal5Report.h"

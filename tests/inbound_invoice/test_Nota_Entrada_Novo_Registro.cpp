@@ -1,11 +1,12 @@
 // The header record of an inbound invoice, posted at dataset level on the demo installation: the
 // defaults of a new row, what the update object writes, the rules checked before a post, the
 // numbering of own-issued invoices, the delete refusal and the walk back to a complement's origin.
-#include "test_Nota_Entrada_Novo_Demo.h"
+#include "support/DemoFixture.h"
 
 #include "framework/U_XELPA_Banco.h"
-#include "platform/db/Connection.h"
+#include "platform/db/Questions.h"
 #include "platform/ui/DBEdit.h"
+#include "support/RowPicture.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -15,20 +16,14 @@ using namespace xelpa;
 namespace registro {
 namespace {
 
-class RegistroTest : public DemoTest {
+class RegistroTest : public EditorDemoTest {
 protected:
     void SetUp() override {
-        DemoTest::SetUp();
-        if (IsSkipped())
+        EditorDemoTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
             return;
-        form = Abre(false);
-        q = form->Q_Nota_Entrada;
-        editor = F_Nota_Entrada_Detalhe_Novo;
+        q = lista->Q_Nota_Entrada;
         q->Open();
-    }
-    void TearDown() override {
-        form.reset();
-        DemoTest::TearDown();
     }
 
     db::Field& F(const char* name) { return q->FieldByName(QLatin1String(name)); }
@@ -78,37 +73,25 @@ protected:
 
     // Posts, expecting the refusal `texto`; the row stays in its edit state and nothing is written.
     void Recusa(const QString& texto) {
-        const QString antes = Scalar("SELECT count(*) FROM xelpa_mat.nota_entrada");
+        const testsupport::RowPicture antes(TabelasDaGravacao());
         dialogs.Expect(texto);
         EXPECT_THROW(Grava(), core::EAbort);
         EXPECT_NE(q->State(), db::DataSetState::Browse);
-        EXPECT_EQ(Scalar("SELECT count(*) FROM xelpa_mat.nota_entrada"), antes);
+        EXPECT_TRUE(antes.Unchanged());
     }
 
-    // The save of the editor: post and apply in one transaction, then confirm.
+    // The editor's save of the header record: its own unit of work, the header's questions asked
+    // with nothing locked.
     void Grava() {
-        db::Connection& c = Db();
-        c.StartTransaction();
-        try {
-            q->Post();
-            q->ApplyUpdates();
-            c.Commit();
-        } catch (...) {
-            if (c.InTransaction())
-                c.Rollback();
-            throw;
-        }
-        q->CommitUpdates();
+        db::RunAsking([&] { editor->Grava(); });
     }
 
-    std::unique_ptr<TF_Nota_Entrada_Novo> form;
     db::Query* q = nullptr;
-    TF_Nota_Entrada_Detalhe_Novo* editor = nullptr;
 };
 
 TEST_F(RegistroTest, ANewRowTakesTheListsCompanyAndTheDefaults) {
     Sql("SELECT xelpa_pkg_xelpa.set_empresa(1)");
-    form->Combo_Empresa->SetKeyValue(2);
+    lista->Combo_Empresa->SetKeyValue(2);
     const QString proximaSenha = Scalar("SELECT last_value + 1 FROM xelpa_mat.sq_senha_nota");
     q->Insert();
     EXPECT_EQ(F("CODIGO_EMPRESA").AsInteger(), 2);
@@ -140,7 +123,7 @@ TEST_F(RegistroTest, ANewRowTakesTheListsCompanyAndTheDefaults) {
 
     // "<Todas>" in the list: the session's company.
     q->Cancel();
-    form->Combo_Empresa->SetKeyValue(0);
+    lista->Combo_Empresa->SetKeyValue(0);
     q->Insert();
     EXPECT_EQ(F("CODIGO_EMPRESA").AsInteger(), 1);
     q->Cancel();
@@ -165,7 +148,7 @@ TEST_F(RegistroTest, TheInsertWritesEveryColumnAndTheUpdateKeepsADocumentsKey) {
 
     // A typed invoice takes a changed key; an imported one keeps the key it came with. Off screen a
     // key that does not match the header is a warning and the save goes on.
-    Posiciona(*form, 1);
+    Posiciona(*lista, 1);
     editor->DBEdit1->setText(F("CODIGO_FORNECEDOR").AsString());
     const QString original = F("CHAVE_ACESSO_NFE").AsString();
     QString outra = original;
@@ -177,13 +160,13 @@ TEST_F(RegistroTest, TheInsertWritesEveryColumnAndTheUpdateKeepsADocumentsKey) {
                 "UPDATE xelpa_mat.nota_entrada SET importada = %1 WHERE sequencial_nota_entrada = 1")
                 .arg(importada));
         // Read again: a save over the row as read before that change is refused as a lost update.
-        Posiciona(*form, 1);
+        Posiciona(*lista, 1);
         editor->DBEdit1->setText(F("CODIGO_FORNECEDOR").AsString());
         q->Edit();
         F("CHAVE_ACESSO_NFE").SetAsString(outra);
         dialogs.ExpectAny();
         Grava();
-        EXPECT_TRUE(form->encontrouDivergencia);
+        EXPECT_TRUE(lista->encontrouDivergencia);
         EXPECT_EQ(Scalar("SELECT chave_acesso_nfe " + nota1), importada == 1 ? original : outra);
     }
 }
@@ -240,17 +223,17 @@ TEST_F(RegistroTest, AProducersNoteTakesTheSeries920To969) {
 TEST_F(RegistroTest, AnElectronicModelWithoutKeyIsADivergence) {
     NovaNotaServico(88201);
     Modelo("55");
-    EXPECT_FALSE(form->encontrouDivergencia);
+    EXPECT_FALSE(lista->encontrouDivergencia);
     Recusa(QStringLiteral("Para o Modelo de Documento Digitado é Obrigatório Informar a Chave de Acesso!"));
-    EXPECT_TRUE(form->encontrouDivergencia);
+    EXPECT_TRUE(lista->encontrouDivergencia);
 
     // A series with a letter on an electronic document.
-    form->encontrouDivergencia = false;
+    lista->encontrouDivergencia = false;
     F("CHAVE_ACESSO_NFE").SetAsString(QStringLiteral("41260111222333000181550010000880011000880015"));
     F("SERIE").SetAsString(QStringLiteral("1A"));
     Recusa(
         QStringLiteral("Para Documento Eletrônico é Permitido Apenas Série Numérica, Por Favor Verifique!"));
-    EXPECT_TRUE(form->encontrouDivergencia);
+    EXPECT_TRUE(lista->encontrouDivergencia);
 }
 
 TEST_F(RegistroTest, TheNearDuplicateQuestionDecidesTheSave) {
@@ -309,7 +292,7 @@ TEST_F(RegistroTest, ACancelledOwnNfeCancelsTheInvoice) {
     // Invoice 13 is the company's own NF-e, authorised, its invoice closed.
     Sql("UPDATE xelpa_nfe.nota_fiscal SET situacao = 'C' WHERE id_nota_fiscal = "
         "(SELECT id_nota_fiscal FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = 13)");
-    Posiciona(*form, 13);
+    Posiciona(*lista, 13);
     editor->DBEdit1->setText(F("CODIGO_FORNECEDOR").AsString());
     editor->DBEdit_ChaveAcessoNFe->setEnabled(false);
     editor->chaveDigitavel = false;
@@ -336,18 +319,18 @@ TEST_F(RegistroTest, TheWalkBackToTheOriginFollowsTheChainAndStopsAtACycle) {
     c.Serie = QStringLiteral("1");
     c.Nota_Complemento = 7002;
     c.Serie_Complemento = QStringLiteral("1");
-    TRetornoNFOrigem a = form->BuscaNFOrigem(c);
+    TRetornoNFOrigem a = lista->BuscaNFOrigem(c);
     EXPECT_EQ(a.sequencial_nota_entrada.toInt(), 90001);
     EXPECT_EQ(a.Nota_Entrada.toInt(), 7001);
     // Another supplier's invoice with the same number is no origin.
     c.cod_cli_for = 114;
-    EXPECT_EQ(form->BuscaNFOrigem(c).sequencial_nota_entrada.toInt(), 90003);
+    EXPECT_EQ(lista->BuscaNFOrigem(c).sequencial_nota_entrada.toInt(), 90003);
 
     // A and B naming each other: the walk ends at the first invoice seen again.
     Sql("UPDATE xelpa_mat.nota_entrada SET nota_complemento = 7002, serie_complemento = '1' "
         "WHERE sequencial_nota_entrada = 90001");
     c.cod_cli_for = 113;
-    a = form->BuscaNFOrigem(c);
+    a = lista->BuscaNFOrigem(c);
     EXPECT_TRUE(a.sequencial_nota_entrada.toInt() == 90001 || a.sequencial_nota_entrada.toInt() == 90002);
 }
 

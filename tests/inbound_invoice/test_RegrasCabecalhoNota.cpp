@@ -2,7 +2,7 @@
 // form asks and shows) and without any form (the register's record on a dataset of its own, the
 // database port, every question answered No); the warning that lets an import go on, the Multi CT-e
 // batch, a save without a form, and a producer's state taken from the property's city.
-#include "test_Nota_Entrada_Novo_Demo.h"
+#include "support/DemoFixture.h"
 
 #include "framework/Rotinas.h"
 #include "inbound_invoice/RegrasCabecalhoNota.h"
@@ -10,6 +10,7 @@
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DBEdit.h"
+#include "support/RowPicture.h"
 
 #include <QLabel>
 #include <QTabWidget>
@@ -479,6 +480,7 @@ TEST_F(RegrasCabecalhoTest, EveryRefusalIsTheSameTextWithAFormAndWithout) {
                         .arg(chave));
         if (c.banco)
             c.banco(*this, chave);
+        const testsupport::RowPicture antes(TabelasDaGravacao());
         EstadoCabecalho estado;
         EXPECT_EQ(SemTela(c, chave, estado), c.texto) << "without a form";
         EXPECT_TRUE(dialogs.Messages().isEmpty()) << "without a form nothing is shown";
@@ -508,6 +510,7 @@ TEST_F(RegrasCabecalhoTest, EveryRefusalIsTheSameTextWithAFormAndWithout) {
                             .arg(chave)),
                   QStringLiteral("A"))
             << "a refusal writes nothing";
+        EXPECT_TRUE(antes.Unchanged()) << "a refusal writes nothing";
         Db().Rollback();
     }
 }
@@ -549,6 +552,7 @@ TEST_F(RegrasCabecalhoTest, TheRulesRunAndSaveWithNoFormCreated) {
     EXPECT_EQ(resultado.boletimAlterado, std::optional<bool>(false));
 
     // A refusal leaves the record in edit with what was typed, and nothing written.
+    const testsupport::RowPicture antes(TabelasDaGravacao());
     f.q.Edit();
     f.q.FieldByName(QStringLiteral("VALOR_TOTAL")).SetAsBCD(core::Decimal::FromString("-1"));
     Poe(f.q, "OBSERVACOES", QStringLiteral("recusada"));
@@ -562,6 +566,7 @@ TEST_F(RegrasCabecalhoTest, TheRulesRunAndSaveWithNoFormCreated) {
     EXPECT_EQ(f.q.State(), db::DataSetState::Edit);
     EXPECT_EQ(f.q.FieldByName(QStringLiteral("OBSERVACOES")).AsString(), QStringLiteral("recusada"));
     EXPECT_EQ(Valor("SELECT observacoes " + linha), QStringLiteral("sem tela"));
+    EXPECT_TRUE(antes.Unchanged());
     EXPECT_EQ(F_Nota_Entrada_Novo, nullptr) << "no form was created on the way";
     EXPECT_TRUE(dialogs.Messages().isEmpty());
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/DBText.h"
 #include "support/Decimals.h"
 #include "support/FormDriver.h"
+#include "support/RowPicture.h"
 #include "support/ScriptedDbTest.h"
 #include "support/TestOutput.h"
 
@@ -36,6 +37,14 @@ protected:
         Sql("INSERT INTO xelpa_mat.fornecedor (codigo_fornecedor, razao_social, situacao, id_entidade) "
             "VALUES "
             "(70, 'Meat Exporters Ltd', 'A', 501), (71, 'Frigorífico Antigo', 'I', 502)");
+    }
+
+    // Every value of the current row.
+    static QList<QVariant> Linha(db::DataSet& item) {
+        QList<QVariant> valores;
+        for (int i = 0; i < item.FieldCount(); ++i)
+            valores << item.Fields(i).Value();
+        return valores;
     }
 
     // The import fields of an item row, in edit state.
@@ -109,10 +118,19 @@ TEST_F(ImportacaoTest, ExporterAndIntermediaryAreKeptOnlyWhenTheyExist) {
         EXPECT_EQ(item.FieldByName("NOME_INTERMEDIADOR").Value(), c.razao);
         EXPECT_EQ(item.FieldByName("IMPORT_ID_ENTIDADE_INTER").IsNull(), c.entidade.isNull());
     }
-    // Outside edit state the exits write nothing.
+    // Outside edit state the exits write nothing: not the row, though its codes name no one, nor the
+    // tables they read.
+    item.FieldByName("CODIGO_FORNECEDOR_EXPORTADOR").SetAsString(QStringLiteral("99"));
+    item.FieldByName("IMPORT_ID_ENTIDADE_INTER").SetAsString(QStringLiteral("999"));
     item.Post();
+    const QList<QVariant> linha = Linha(item);
+    const testsupport::RowPicture antes(
+        {QStringLiteral("xelpa_mat.fornecedor"), QStringLiteral("xelpa_ven.entidade")});
     EXPECT_NO_THROW(SaiExportador(item));
     EXPECT_NO_THROW(SaiIntermediador(item));
+    EXPECT_EQ(item.State(), db::DataSetState::Browse);
+    EXPECT_EQ(Linha(item), linha);
+    EXPECT_TRUE(antes.Unchanged());
 }
 
 TEST_F(ImportacaoTest, IntermediaryTypeAndRouteClearWhatTheyNoLongerCarry) {

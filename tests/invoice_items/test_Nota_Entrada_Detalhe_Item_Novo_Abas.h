@@ -1,7 +1,7 @@
 #pragma once
 // The fixture of the item editor's tab tests: a demo invoice, its first item, and helpers to open
 // the item editor on it, work its edits and take a picture of the rows its save may write.
-#include "inbound_invoice/test_Nota_Entrada_Novo_Demo.h"
+#include "support/DemoFixture.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal2.h"

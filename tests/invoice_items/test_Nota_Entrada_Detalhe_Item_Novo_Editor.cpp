@@ -1,7 +1,7 @@
 // The item editor opened from the invoice editor as a user opens it: "Modifica" on an item of a
 // demo invoice changes and saves the row, "Adiciona" stores a new item, and reopening shows what
 // was saved. Each test works on its own copy of the demo installation.
-#include "inbound_invoice/test_Nota_Entrada_Novo_Demo.h"
+#include "support/DemoFixture.h"
 
 #include "framework/C_Global_Form.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"

@@ -2,7 +2,7 @@
 // the item editor, product, warehouse, quantity and price are typed and "Grava" posts the row
 // through the invoice editor's item checks. An accepted item is stored with the invoice's tax
 // book and totals; a refused one writes nothing.
-#include "inbound_invoice/test_Nota_Entrada_Novo_Demo.h"
+#include "support/DemoFixture.h"
 
 #include "framework/C_Global_Form.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The item editor's tax tabs over the first item of an open demo invoice, driven as a user drives them.
 
-#include "inbound_invoice/test_Nota_Entrada_Novo_Demo.h"
+#include "support/DemoFixture.h"
 
 #include "framework/C_Global_Form.h"
 #include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"

@@ -7,10 +7,10 @@
 
 #include "framework/U_XELPA_Banco.h"
 #include "platform/db/UnitOfWork.h"
+#include "support/DemoFixture.h"
 #include "support/PdfText.h"
 #include "support/ScriptedDbTest.h"
 #include "support/TestOutput.h"
-#include "test_Nota_Entrada_Novo_Demo.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBText.h"
 #include "platform/ui/ModalRunner.h"
+#include "support/DemoFixture.h"
 #include "support/FormDriver.h"
-#include "test_Nota_Entrada_Novo_Demo.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>

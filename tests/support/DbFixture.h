@@ -30,6 +30,8 @@ protected:
     void Sql(const QString& sql);
     // First column of the first row as text ("" for Null or no row).
     QString Scalar(const QString& sql);
+    // The first column of the first row as a whole number (a count).
+    int Conta(const QString& sql) { return Scalar(sql).toInt(); }
 
 private:
     bool m_wantsOwnDatabase = false;

@@ -1,7 +1,8 @@
 #pragma once
-// The register's tests work on the demo installation: a database built once per test program from
-// the template and every script of db/demo, and for each test a copy of it of its own (the tests
-// save and delete invoices).
+// The register's tests (and the layouts' and the item editor's) work on the demo installation: a
+// database built once per test program from the template and every script of db/demo, and for each
+// test a copy of it of its own (the tests save and delete invoices). The demo database is named
+// after the process, so every shard of a sharded test program builds its own.
 
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
@@ -21,6 +22,10 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 }
 
 namespace registro {
+
+// The tables a save of the header record could write: the header, its items, the audit log and the
+// messages queued for after the commit. A refused save leaves them as they were (RowPicture).
+const QStringList& TabelasDaGravacao();
 
 // The demo database of this program (built at the first call); empty without a test cluster.
 QString DemoTemplate();
@@ -61,6 +66,12 @@ class EditorDemoTest : public DemoTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // Shows the editor on the invoice `nota` as the register's "Altera" does; `driver` works on it
+    // while it is open and leaves it.
+    void Altera(int nota, const ui::ScriptedModals::Driver& driver);
+    // The register made again, with its editor: it reads the company's parameters when it opens.
+    void Reabre();
 
     std::unique_ptr<xelpa::TF_Nota_Entrada_Novo> lista;
     xelpa::TF_Nota_Entrada_Detalhe_Novo* editor = nullptr;

@@ -1,4 +1,4 @@
-#include "test_Nota_Entrada_Novo_Demo.h"
+#include "support/DemoFixture.h"
 
 #include "framework/U_XELPA_Banco.h"
 #include "support/TestDatabase.h"
@@ -44,6 +44,13 @@ struct DemoDatabase {
 };
 
 } // namespace
+
+const QStringList& TabelasDaGravacao() {
+    static const QStringList tabelas = {
+        QStringLiteral("xelpa_mat.nota_entrada"), QStringLiteral("xelpa_mat.item_entrada"),
+        QStringLiteral("xelpa.log_xelpa"), QStringLiteral("xelpa_mat.integracao_saida")};
+    return tabelas;
+}
 
 QString DemoTemplate() {
     static DemoDatabase demo;
@@ -188,6 +195,11 @@ void EditorDemoTest::SetUp() {
     DemoTest::SetUp();
     if (HasFatalFailure() || IsSkipped())
         return;
+    Reabre();
+}
+
+void EditorDemoTest::Reabre() {
+    lista.reset();
     lista = Abre(false);
     editor = xelpa::F_Nota_Entrada_Detalhe_Novo;
     ASSERT_TRUE(editor);
@@ -196,6 +208,12 @@ void EditorDemoTest::SetUp() {
 void EditorDemoTest::TearDown() {
     lista.reset();
     DemoTest::TearDown();
+}
+
+void EditorDemoTest::Altera(int nota, const ui::ScriptedModals::Driver& driver) {
+    Posiciona(*lista, nota);
+    modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), driver);
+    editor->AlteraRegistro(*lista->Q_Nota_Entrada);
 }
 
 } // namespace registro
