@@ -4,7 +4,7 @@
 #include "framework/U_XELPA_Banco.h"
 
 #include "framework/U_XELPA.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"

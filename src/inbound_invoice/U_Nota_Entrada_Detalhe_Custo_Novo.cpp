@@ -4,7 +4,7 @@
 #include "framework/U_PesquisaGlobal2.h"
 #include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_Controles.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoice_items/ConsultasItem.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
 #include "platform/db/DataSource.h"

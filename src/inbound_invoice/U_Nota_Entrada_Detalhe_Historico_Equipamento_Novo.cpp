@@ -2,7 +2,7 @@
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/core/Exception.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"

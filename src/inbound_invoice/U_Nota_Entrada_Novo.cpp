@@ -7,7 +7,7 @@
 #include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_Controles.h"
 #include "framework/U_XELPA_SQL.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"

@@ -3,7 +3,7 @@
 // the template and every script of db/demo, and for each test a copy of it of its own (the tests
 // save and delete invoices).
 
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBLookupComboBox.h"

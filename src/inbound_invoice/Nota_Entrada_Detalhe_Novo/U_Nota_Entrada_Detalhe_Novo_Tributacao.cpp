@@ -1,12 +1,12 @@
 // The taxes tab: the invoice's tax book (rows generated from the items, manual exempt and other
 // rows), the CFOP it is shown for, and the other taxes and withholdings of the invoice.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal5.h"
 #include "framework/U_XELPA.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Outra_Tributacao_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"

@@ -3,14 +3,14 @@
 // purchase divergences to analysis, and the conference tab's sub-tabs and colours.
 #include "framework/ColunasGrade.h"
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/U_Login_Confirmacao.h"
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/FechamentoNota.h"
 #include "inbound_invoice/U_Consulta_Divergencia_Baixar.h"
 #include "inbound_invoice/U_Consulta_Divergencia_Detalhe_Novo.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/core/Decimal.h"
 #include "platform/core/Exception.h"

@@ -1,10 +1,10 @@
 // The editor's purchase orders: the links of the invoice to its orders (header group "Ordem
 // Compra"), added through the order dialog and deleted from the grid, and the checks of a link.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/C_Global_Form.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/db/Connection.h"

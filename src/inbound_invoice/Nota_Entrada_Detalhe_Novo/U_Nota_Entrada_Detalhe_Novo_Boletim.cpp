@@ -1,10 +1,10 @@
 // The header's occurrence reports of customer returns: linking writes the invoice key into the report
 // at once, and the invoice's product total and total value grow or shrink by the report's value.
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/U_PesquisaGlobal5.h"
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "platform/core/Decimal.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"

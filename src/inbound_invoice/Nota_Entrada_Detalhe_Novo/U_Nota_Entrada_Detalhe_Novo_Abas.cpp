@@ -1,7 +1,7 @@
 // Tab changes of the main page control: each tab reopens what it shows, and the items, taxes and
 // cost rows the server generates are generated when their tab is first opened.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/FechamentoNota.h"

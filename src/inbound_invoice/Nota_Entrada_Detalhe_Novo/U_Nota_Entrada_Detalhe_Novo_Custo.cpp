@@ -2,13 +2,13 @@
 // rows of the " Distribuição Financeira " group with their checks, its totals, the apportionment
 // table and the gate that keeps the payables closed until the whole value is distributed.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal.h"
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Custo_Novo.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "invoice_items/ConsultasItem.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Distribuicao.h"

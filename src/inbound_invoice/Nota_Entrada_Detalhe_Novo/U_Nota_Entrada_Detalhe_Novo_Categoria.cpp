@@ -2,7 +2,7 @@
 // groups, party kind, model, series, species, numbering and flags) and the category search; and
 // the helpers the header's rules share.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal.h"

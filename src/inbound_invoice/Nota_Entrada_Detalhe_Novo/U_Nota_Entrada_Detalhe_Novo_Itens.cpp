@@ -6,12 +6,12 @@
 // header totals in the same transaction, and a delete removes the item's dependent rows in the
 // transaction that deletes the item. Every check runs before anything is written.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/DetailEditorBase.h"
 #include "framework/U_XELPA.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_OC_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"

@@ -3,7 +3,7 @@
 // occurrence reports, the company's refund setting), asks the user, shows a refusal and ends the
 // action silently, and applies the result: the save hook's flags, the control states, the pending
 // divergences' window and the screen's refresh after the commit.
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "inbound_invoice/FechamentoNota.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"

@@ -1,7 +1,7 @@
 // The transport tab: freight and transport modality, carrier, plate, freight cities; the rules by
 // document model and category, and the carrier proposed for a party that is itself a carrier.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal.h"

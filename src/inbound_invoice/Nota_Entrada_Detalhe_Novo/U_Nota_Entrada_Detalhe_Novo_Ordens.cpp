@@ -1,11 +1,11 @@
 // The header's cattle purchase orders (linked through rows of their own, written at once) and fuel
 // supply orders (attached by writing the invoice key into the supply order).
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/DetailEditorBase.h"
 #include "framework/U_PesquisaGlobal5.h"
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/UnitOfWork.h"

@@ -2,8 +2,8 @@
 // analysis lock, the lower page control, the energy tab, and the small header rules the header
 // record reads.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/FechamentoNota.h"

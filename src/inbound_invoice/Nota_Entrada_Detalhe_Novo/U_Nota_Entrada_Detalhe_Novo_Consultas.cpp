@@ -3,7 +3,7 @@
 #include "framework/ColunasGrade.h"
 #include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/RegrasCabecalhoNota.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
 
 #include "platform/db/DataSource.h"

@@ -1,7 +1,7 @@
 // The parties of the invoice: the company, the supplier or client (by code or CNPJ, with the shared
 // chooser for a CNPJ that several suppliers share), the producer's rural property and the requester.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaFornecedorCNPJ.h"

@@ -1,10 +1,10 @@
 // The referenced documents tab of the invoice editor: the list's writer and rules, the kind and
 // apportionment mode of the invoice, and the add, modify and delete commands through the row dialog.
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_Fiscal.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_entrada_Detalhe_Documento_Referenciados_Novo.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/Field.h"

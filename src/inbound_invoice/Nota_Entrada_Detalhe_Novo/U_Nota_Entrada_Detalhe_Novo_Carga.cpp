@@ -1,6 +1,6 @@
 // The load sequence: what the editor reads and sets up each time it is shown for an invoice.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"

@@ -1,6 +1,6 @@
 // What the item editor uses of the invoice editor (invoice_items::ServicosNotaEntrada), the item
 // editor's creation, and the item actions that open it.
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"

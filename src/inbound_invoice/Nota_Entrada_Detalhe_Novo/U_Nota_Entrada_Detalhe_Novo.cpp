@@ -1,4 +1,4 @@
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/EntryGridBase.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
