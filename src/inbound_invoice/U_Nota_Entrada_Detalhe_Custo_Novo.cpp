@@ -16,8 +16,6 @@
 #include "platform/ui/DataBinding.h"
 #include "platform/ui/Dialogs.h"
 
-#include "ui_U_Nota_Entrada_Detalhe_Custo_Novo.h"
-
 #include <QAction>
 #include <QFrame>
 #include <QGroupBox>
@@ -71,20 +69,8 @@ TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(TF_Nota_E
     DS_DistribuicaoCusto->setObjectName(QStringLiteral("DS_DistribuicaoCusto"));
     DS_Total_Custo = new db::DataSource(this, editor.Q_Total_Custo);
     DS_Total_Custo->setObjectName(QStringLiteral("DS_Total_Custo"));
-    Ui::TF_Nota_Entrada_Detalhe_Custo_Novo tela;
-    SetupClient(tela);
+    SetupClient(static_cast<Ui::TF_Nota_Entrada_Detalhe_Custo_Novo&>(*this));
     setWindowTitle(QStringLiteral("Detalhes Distribuição Financeira"));
-    GroupBox1 = tela.GroupBox1;
-    Label2 = tela.Label2;
-    DBEdit2 = tela.DBEdit2;
-    b_empenho = tela.b_empenho;
-    DBEdit1 = tela.DBEdit1;
-    b_ObjetoCusto = tela.b_ObjetoCusto;
-    Panel1 = tela.Panel1;
-    DBEdit3 = tela.DBEdit3;
-    b_ContaContabil = tela.b_ContaContabil;
-    Panel2 = tela.Panel2;
-    DBEdit4 = tela.DBEdit4;
     ui::BindDataControls(this);
     FirstTabField = DBEdit4;
 

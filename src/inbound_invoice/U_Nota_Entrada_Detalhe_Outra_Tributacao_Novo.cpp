@@ -17,8 +17,6 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/LookupKey.h"
 
-#include "ui_U_Nota_Entrada_Detalhe_Outra_Tributacao_Novo.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
@@ -42,19 +40,7 @@ TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Outra_Tri
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo"));
     DS_Outra_Tributacao = new db::DataSource(this, editor.Q_Outra_Tributacao);
     DS_Outra_Tributacao->setObjectName(QStringLiteral("DS_Outra_Tributacao"));
-    Ui::TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo tela;
-    SetupClient(tela);
-    DBEdit4 = tela.DBEdit4;
-    b_imposto = tela.b_imposto;
-    b_CodigoRetencao = tela.b_CodigoRetencao;
-    DBText3 = tela.DBText3;
-    PanelCodigoRetencao = tela.PanelCodigoRetencao;
-    DBEdit5 = tela.DBEdit5;
-    DBText1 = tela.DBText1;
-    DBEdit1 = tela.DBEdit1;
-    DBEdit2 = tela.DBEdit2;
-    DBEdit3 = tela.DBEdit3;
-    chkLiberadoImposto = tela.chkLiberadoImposto;
+    SetupClient(static_cast<Ui::TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo&>(*this));
     chkLiberadoImposto->ValueChecked = QStringLiteral("1");
     chkLiberadoImposto->ValueUnchecked = QStringLiteral("0");
     ui::BindDataControls(this);

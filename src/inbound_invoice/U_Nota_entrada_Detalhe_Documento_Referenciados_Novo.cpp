@@ -19,8 +19,6 @@
 #include "platform/ui/LookupKey.h"
 #include "platform/ui/PageControl.h"
 
-#include "ui_U_Nota_entrada_Detalhe_Documento_Referenciados_Novo.h"
-
 #include <QDateTime>
 #include <QLabel>
 #include <QPalette>
@@ -142,52 +140,15 @@ SELECT MODELO_DOCUMENTO_FISCAL, DESCRICAO_DOCUMENTO_FISCAL
     auto* dsModelo = new db::DataSource(this, Q_modeloDocumentoFiscal);
     dsModelo->setObjectName(QStringLiteral("DS_modeloDocumentoFiscal"));
 
-    Ui::TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo tela;
-    SetupClient(tela);
+    SetupClient(static_cast<Ui::TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo&>(*this));
     setWindowTitle(QStringLiteral("Detalhes Documentos Relacionados"));
-    pc_Notas = tela.pc_Notas;
-    ts_nota_entrada = tela.ts_nota_entrada;
-    ts_nota_saida = tela.ts_nota_saida;
-    TabNFP = tela.TabNFP;
-    TabNP = tela.TabNP;
-    TabCTe = tela.TabCTe;
-    edt_fornecedor_cliente_ne = tela.edt_fornecedor_cliente_ne;
-    b_fornecedor_cliente_ne = tela.b_fornecedor_cliente_ne;
-    edt_numero_nota_ne = tela.edt_numero_nota_ne;
-    b_numero_nota_ne = tela.b_numero_nota_ne;
-    lblValorRateio = tela.lblValorRateio;
-    DBEditValorRateio = tela.DBEditValorRateio;
-    edt_romaneio_ns = tela.edt_romaneio_ns;
-    b_romaneio_ns = tela.b_romaneio_ns;
-    edt_numero_nota_ns = tela.edt_numero_nota_ns;
-    b_numero_nota_ns = tela.b_numero_nota_ns;
-    txt_numero_documento_ns = tela.txt_numero_documento_ns;
-    edtforn = tela.edtforn;
-    B_FORN = tela.B_FORN;
-    EDTnfp = tela.EDTnfp;
-    BT_NFP = tela.BT_NFP;
-    edtRecebimento = tela.edtRecebimento;
-    b_recebimento = tela.b_recebimento;
-    edtSerie = tela.edtSerie;
-    Editvalor = tela.Editvalor;
-    DBLookupComboBox1 = tela.DBLookupComboBox1;
-    DBComboBox1 = tela.DBComboBox1;
-    DBEdit10ChaveAcesso = tela.DBEdit10ChaveAcesso;
-    DBEdit2 = tela.DBEdit2;
-    SpeedButton3 = tela.SpeedButton3;
-    DBEdit3 = tela.DBEdit3;
-    SpeedButton12 = tela.SpeedButton12;
-    TessumDBDateTimeEdit2 = tela.TessumDBDateTimeEdit2;
-    edtNumeroCTe = tela.edtNumeroCTe;
-    spbBuscaCTe = tela.spbBuscaCTe;
     DBComboBox1->SetItems({QStringLiteral("NF"), QStringLiteral("NFe"), QStringLiteral("NFP")});
-    tela.DBEdit8->SetCharCase(ui::CharCase::UpperCase);
+    DBEdit8->SetCharCase(ui::CharCase::UpperCase);
     ui::BindDataControls(this);
     resize(640, 330);
 
     const QString empresa = cabecalho("RAZAO_SOCIAL_EMPRESA").toString();
-    for (QLabel* l :
-         {tela.txtEmpresaNE, tela.txtEmpresaNS, tela.txtEmpresaRG, tela.txtEmpresaNP, tela.txtEmpresaCT})
+    for (QLabel* l : {txtEmpresaNE, txtEmpresaNS, txtEmpresaRG, txtEmpresaNP, txtEmpresaCT})
         l->setText(empresa);
 
     // Each lookup edit: F3 clicks its search button.
