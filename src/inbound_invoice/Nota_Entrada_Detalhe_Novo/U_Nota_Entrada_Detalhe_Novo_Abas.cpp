@@ -1,11 +1,10 @@
 // Tab changes of the main page control: each tab reopens what it shows, and the items, taxes and
 // cost rows the server generates are generated when their tab is first opened.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/FechamentoNota.h"
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -158,9 +157,8 @@ void TF_Nota_Entrada_Detalhe_Novo::geraItensDaNota() {
 void TF_Nota_Entrada_Detalhe_Novo::preparaAbaConferencia() {
     // The purchase divergences and the resolved ones belong to the divergence console.
     const bool console = usaConsoleDivergencia();
-    for (const char* nome : {"tbsDivergenciaCompra", "tbsDivergenciaResolvida"})
-        if (QWidget* aba = pgcConferencia->findChild<QWidget*>(QLatin1String(nome)))
-            pgcConferencia->SetTabVisible(aba, console);
+    for (QWidget* aba : {tbsDivergenciaCompra, tbsDivergenciaResolvida})
+        pgcConferencia->SetTabVisible(aba, console);
     Q_Compra->Close();
     Q_Compra->ParamByName(QStringLiteral("CONSOLE")).SetValue(console ? 1 : 0);
     reabreDaNota(*Q_Compra);
@@ -189,7 +187,7 @@ void TF_Nota_Entrada_Detalhe_Novo::preparaAbaAnexos() {
     B_ExcluiAnexos->setEnabled(propria);
 }
 
-bool TF_Nota_Entrada_Detalhe_Novo::rotinaInstalada(const QString& routine) {
+bool rotinaInstalada(const QString& routine) {
     return RotinaInstalada(routine);
 }
 

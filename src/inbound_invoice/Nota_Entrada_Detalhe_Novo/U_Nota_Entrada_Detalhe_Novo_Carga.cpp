@@ -1,6 +1,6 @@
 // The load sequence: what the editor reads and sets up each time it is shown for an invoice.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
@@ -129,7 +129,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
         DBEdit25->setVisible(false);
         setTabOrder(DBEdit4, DBEdit30);
     }
-    findChild<QLabel*>(QStringLiteral("Label38"))->setVisible(DBEdit25->isVisible());
+    Label38->setVisible(DBEdit25->isVisible());
     PageControl2->SetTabVisible(tbsContabil, igualA1(config("UTILIZA_OBJETO_CUSTO_ENTRADA")));
     // 12. Invoices raised by the system ('R') keep their payables, orders and items.
     const bool manual = campo("ORIGEM").toString() != QLatin1String("R");
@@ -206,8 +206,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     configuraCartaFrete();
     // 29.
     reabreDaNota(*qryWorkflow);
-    findChild<QWidget*>(QStringLiteral("pnlWorkflow"))->setVisible(!qryWorkflow->IsEmpty());
-    findChild<QWidget*>(QStringLiteral("Panel36"))->setVisible(qryWorkflow->IsEmpty());
+    pnlWorkflow->setVisible(!qryWorkflow->IsEmpty());
+    Panel36->setVisible(qryWorkflow->IsEmpty());
     habilitaDesabilitaCampos();
     // 30.
     ativaDesativaTela(ehEditavel());

@@ -2,7 +2,7 @@
 // groups, party kind, model, series, species, numbering and flags) and the category search; and
 // the helpers the header's rules share.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal.h"
@@ -110,7 +110,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ajustaAlturaCabecalho() {
                                     pnTopoEsquerdo->minimumSizeHint().height() + 4));
 }
 
-bool TF_Nota_Entrada_Detalhe_Novo::modeloTransporte(const QString& modelo) {
+bool modeloTransporte(const QString& modelo) {
     return modelo == QLatin1String("57") || modelo == QLatin1String("63") || modelo == QLatin1String("67");
 }
 
@@ -270,24 +270,22 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender) {
         for (QToolButton* b : {b_add_vencimento, b_modifica_vencimento, b_exclui_vencimento})
             b->setEnabled(!ativo && v_credito_icms_ativo_permanente == 0);
         grd_Titulo_Pagar->setEnabled(true);
-        // 15.
-        if (auto* obs = findChild<QGroupBox*>(QStringLiteral("GroupBox3")))
-            grpInformacoesfisco->setMaximumWidth(qMax(1, qRound(obs->width() / 2.0)));
+        // The tax-authority notes show for ICMS transfer invoices.
+        grpInformacoesfisco->setMaximumWidth(qMax(1, qRound(GroupBox3->width() / 2.0)));
         grpInformacoesfisco->setVisible(NFE_transferenciaICMS == 1);
         // 16.
         PnRecepcao->setVisible(sim("SOLICITA_NUMERO_RECEPCAO"));
         Estoque = numero("ESTOQUE");
         // 17. Freight invoices name the destination state.
         PageControl1->SetTabVisible(TabSheetFrete, false);
-        auto* rotuloUf = findChild<QWidget*>(QStringLiteral("Label35"));
         if (sim("FRETE")) {
             pnDistribuicaoFinanceiraTopo->show();
-            rotuloUf->show();
+            Label35->show();
             DBLookupComboBox1->show();
             Q_UF->Close();
             Q_UF->Open();
         } else {
-            rotuloUf->hide();
+            Label35->hide();
             DBLookupComboBox1->hide();
             Q_UF->Close();
             gravaCampo("UF_DESTINO", QVariant());
@@ -297,7 +295,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender) {
         PageControl1->SetTabVisible(TabSheetImpostos, livro || debito);
         if (livro || debito) {
             GrIcmsIpi->setVisible(livro || sim("INCLUIR_ESC_PIS_COFINS"));
-            findChild<QGroupBox*>(QStringLiteral("GrOutrosImpostos"))->setVisible(debito);
+            GrOutrosImpostos->setVisible(debito);
         }
         // 19.
         PageControl1->SetTabVisible(TabSheetEquipamento, sim("INFORMAR_EQUIPAMENTO_ITEM"));
@@ -348,31 +346,27 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender) {
         // 21.
         PageControl2->SetTabVisible(tbsContabil,
                                     config("UTILIZA_OBJETO_CUSTO_ENTRADA").toString() == QLatin1String("1"));
-        // 22. Transport: freight-document models, imports, reversals and the 88 register carry it.
-        auto* placa = findChild<ui::DBEdit*>(QStringLiteral("DBEdit14"));
+        // Transport: freight-document models, imports, reversals and the 88 register carry it.
         const bool semTransporte = !sim("REGISTRO_88_GRF") && !sim("IMPORTACAO") && !sim("NFE_ESTORNO") &&
                                    !modeloTransporte(campo("CODIGO_MODELO_DOCUMENTO").toString()) &&
                                    NFeEstorno != 1;
         if (semTransporte) {
             PageControl2->SetTabVisible(tbsTransporte, false);
-            placa->SetEditMask(QString());
+            DBEdit14->SetEditMask(QString());
             PnlQuantVol->hide();
         } else {
             PageControl2->SetTabVisible(tbsTransporte, true);
-            placa->SetEditMask(QStringLiteral("LLL 0A00"));
+            DBEdit14->SetEditMask(QStringLiteral("LLL 0A00"));
             if (sim("IMPORTACAO") || NFeEstorno == 1)
                 PnlQuantVol->show();
         }
         // 23. A freight invoice without the transport tab shows only the freight modality.
         const bool transporteVisivel = PageControl2->TabVisible(tbsTransporte);
-        static const char* const detalhes[] = {
-            "Label18",  "DBEdit14",         "DBEdit15",     "Label16",
-            "DBEdit13", "b_transportadora", "DBText18",     "Pn_ModalidadeTransporte",
-            "Label20",  "DBEdit17",         "b_modalidade", "DBText19"};
         auto mostraDetalhes = [&](bool mostra) {
-            for (const char* nome : detalhes)
-                if (auto* w = findChild<QWidget*>(QLatin1String(nome)))
-                    w->setVisible(mostra);
+            for (QWidget* w : std::initializer_list<QWidget*>{
+                     Label18, DBEdit14, DBEdit15, Label16, DBEdit13, b_transportadora, DBText18,
+                     Pn_ModalidadeTransporte, Label20, DBEdit17, b_modalidade, DBText19})
+                w->setVisible(mostra);
         };
         auto reabreModalidadeFrete = [&] {
             Q_ModalidadeFrete->Close();
@@ -421,9 +415,9 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender) {
         }
         // 25. Complement origin.
         const bool complemento = sim("NOTA_COMPLEMENTO");
-        for (const char* c :
-             {"LblNFOrigem", "dbNFOrigem", "b_NF_Origem", "LblSerieComplemento", "dbSerieOrigem"})
-            findChild<QWidget*>(QLatin1String(c))->setVisible(complemento);
+        for (QWidget* w : std::initializer_list<QWidget*>{LblNFOrigem, dbNFOrigem, b_NF_Origem,
+                                                          LblSerieComplemento, dbSerieOrigem})
+            w->setVisible(complemento);
         if (!complemento) {
             gravaCampo("NOTA_COMPLEMENTO", QVariant());
             gravaCampo("SERIE_COMPLEMENTO", QVariant());
@@ -461,11 +455,9 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender) {
         }
         // 27.
         PageControl1->SetTabVisible(tsDocumentosRelacionados, sim("RELACIONAR_DOCUMENTOS"));
-        // 28. The conference's physical-reception group.
-        if (auto* recepcao = findChild<QGroupBox*>(QStringLiteral("GroupBox4")))
-            recepcao->setVisible(sim("POSSUI_RECEPCAO_FISICA") || sim("SOLICITAR_BOLETIM_OCORRENCIA") ||
-                                 sim("POSSUI_RECEPCAO_MATERIAL"));
-        // 29.
+        // The conference's physical-reception group.
+        GroupBox4->setVisible(sim("POSSUI_RECEPCAO_FISICA") || sim("SOLICITAR_BOLETIM_OCORRENCIA") ||
+                              sim("POSSUI_RECEPCAO_MATERIAL"));
         v_nf_importacao_cat108 = sim("IMPORTACAO") && sim("PORTARIA_CAT108_2013");
     }
     // 30.
@@ -507,25 +499,24 @@ bool TF_Nota_Entrada_Detalhe_Novo::novaDevolucaoFinanceira() {
 namespace xelpa {
 
 void TF_Nota_Entrada_Detalhe_Novo::ligaCabecalho() {
-    auto botao = [this](const char* nome, void (TF_Nota_Entrada_Detalhe_Novo::*handler)()) {
-        auto* b = findChild<QToolButton*>(QLatin1String(nome));
+    auto botao = [this](QToolButton* b, void (TF_Nota_Entrada_Detalhe_Novo::*handler)()) {
         ui::Connect(b, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
     };
-    botao("b_categoria", &TF_Nota_Entrada_Detalhe_Novo::b_categoriaClick);
-    botao("b_empresa", &TF_Nota_Entrada_Detalhe_Novo::b_empresaClick);
-    botao("b_fornecedor", &TF_Nota_Entrada_Detalhe_Novo::b_fornecedorClick);
-    botao("b_propriedade", &TF_Nota_Entrada_Detalhe_Novo::b_propriedadeClick);
-    botao("b_solicitante", &TF_Nota_Entrada_Detalhe_Novo::b_solicitanteClick);
-    botao("b_transportadora", &TF_Nota_Entrada_Detalhe_Novo::b_transportadoraClick);
-    botao("b_modalidade", &TF_Nota_Entrada_Detalhe_Novo::b_modalidadeClick);
-    botao("btnCidadeOrigem", &TF_Nota_Entrada_Detalhe_Novo::btnCidadeOrigemClick);
-    botao("btnCidadeDestino", &TF_Nota_Entrada_Detalhe_Novo::btnCidadeDestinoClick);
-    botao("b_moeda", &TF_Nota_Entrada_Detalhe_Novo::b_moedaClick);
-    botao("SpeedButton7", &TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click);
-    botao("SpeedButton5", &TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click);
-    botao("b_NF_Origem", &TF_Nota_Entrada_Detalhe_Novo::b_NF_OrigemClick);
-    botao("SbtContaCorrente", &TF_Nota_Entrada_Detalhe_Novo::SbtContaCorrenteClick);
-    botao("b_comissaoentidade", &TF_Nota_Entrada_Detalhe_Novo::b_comissaoentidadeClick);
+    botao(b_categoria, &TF_Nota_Entrada_Detalhe_Novo::b_categoriaClick);
+    botao(b_empresa, &TF_Nota_Entrada_Detalhe_Novo::b_empresaClick);
+    botao(b_fornecedor, &TF_Nota_Entrada_Detalhe_Novo::b_fornecedorClick);
+    botao(b_propriedade, &TF_Nota_Entrada_Detalhe_Novo::b_propriedadeClick);
+    botao(b_solicitante, &TF_Nota_Entrada_Detalhe_Novo::b_solicitanteClick);
+    botao(b_transportadora, &TF_Nota_Entrada_Detalhe_Novo::b_transportadoraClick);
+    botao(b_modalidade, &TF_Nota_Entrada_Detalhe_Novo::b_modalidadeClick);
+    botao(btnCidadeOrigem, &TF_Nota_Entrada_Detalhe_Novo::btnCidadeOrigemClick);
+    botao(btnCidadeDestino, &TF_Nota_Entrada_Detalhe_Novo::btnCidadeDestinoClick);
+    botao(b_moeda, &TF_Nota_Entrada_Detalhe_Novo::b_moedaClick);
+    botao(SpeedButton7, &TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click);
+    botao(SpeedButton5, &TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click);
+    botao(b_NF_Origem, &TF_Nota_Entrada_Detalhe_Novo::b_NF_OrigemClick);
+    botao(SbtContaCorrente, &TF_Nota_Entrada_Detalhe_Novo::SbtContaCorrenteClick);
+    botao(b_comissaoentidade, &TF_Nota_Entrada_Detalhe_Novo::b_comissaoentidadeClick);
 
     auto saida = [this](QWidget* campo, void (TF_Nota_Entrada_Detalhe_Novo::*rule)()) {
         SetOnExit(campo, [this, rule](QObject*) { (this->*rule)(); });
@@ -538,12 +529,12 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaCabecalho() {
     saida(DBEdit11, &TF_Nota_Entrada_Detalhe_Novo::DBEdit11Exit);
     saida(DBEdtModeloDocumento, &TF_Nota_Entrada_Detalhe_Novo::DBEdtModeloDocumentoExit);
     saida(DBEdit3, &TF_Nota_Entrada_Detalhe_Novo::DBEdit3Exit);
-    saida(findChild<QWidget*>(QStringLiteral("DBEdit13")), &TF_Nota_Entrada_Detalhe_Novo::DBEdit13Exit);
-    saida(findChild<QWidget*>(QStringLiteral("DBEdit17")), &TF_Nota_Entrada_Detalhe_Novo::DBEdit17Exit);
-    saida(findChild<QWidget*>(QStringLiteral("DBEdit19")), &TF_Nota_Entrada_Detalhe_Novo::DBEdit19Exit);
-    saida(findChild<QWidget*>(QStringLiteral("DBEdit22")), &TF_Nota_Entrada_Detalhe_Novo::DBEdit22Exit);
+    saida(DBEdit13, &TF_Nota_Entrada_Detalhe_Novo::DBEdit13Exit);
+    saida(DBEdit17, &TF_Nota_Entrada_Detalhe_Novo::DBEdit17Exit);
+    saida(DBEdit19, &TF_Nota_Entrada_Detalhe_Novo::DBEdit19Exit);
+    saida(DBEdit22, &TF_Nota_Entrada_Detalhe_Novo::DBEdit22Exit);
     saida(DBEdit31, &TF_Nota_Entrada_Detalhe_Novo::DBEdit31Exit);
-    saida(findChild<QWidget*>(QStringLiteral("DBEdit16")), &TF_Nota_Entrada_Detalhe_Novo::DBEdit16Exit);
+    saida(DBEdit16, &TF_Nota_Entrada_Detalhe_Novo::DBEdit16Exit);
     saida(DBContaCorrente, &TF_Nota_Entrada_Detalhe_Novo::DBContaCorrenteExit);
     saida(DBE_ComissaoEntidade, &TF_Nota_Entrada_Detalhe_Novo::DBE_ComissaoEntidadeExit);
     saida(DBDateEdit1, &TF_Nota_Entrada_Detalhe_Novo::DBDateEdit1Exit);

@@ -2,13 +2,13 @@
 // rows of the " Distribuição Financeira " group with their checks, its totals, the apportionment
 // table and the gate that keeps the payables closed until the whole value is distributed.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal.h"
 #include "framework/U_XELPA.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "invoice_items/ConsultasItem.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Distribuicao.h"
@@ -102,16 +102,6 @@ SELECT C.ID_NOTA_ENTRADA_CUSTO FROM XELPA_MAT.NOTA_ENTRADA_CUSTO C
     Q_Total_Custo->AfterOpen += [this](db::DataSet&) {
         Q_Total_CustoAfterOpen();
     };
-
-    auto* contabil = tbsContabil;
-    DBEdit23 = contabil->findChild<ui::DBEdit*>(QStringLiteral("DBEdit23"));
-    DBEdit24 = contabil->findChild<ui::DBEdit*>(QStringLiteral("DBEdit24"));
-    b_empenho = contabil->findChild<QToolButton*>(QStringLiteral("b_empenho"));
-    b_objeto_custo = contabil->findChild<QToolButton*>(QStringLiteral("b_objeto_custo"));
-    Edit2 = TabSheetCusto->findChild<QLineEdit*>(QStringLiteral("Edit2"));
-    SpeedButton2 = TabSheetCusto->findChild<QToolButton*>(QStringLiteral("SpeedButton2"));
-    SpeedButton3 = TabSheetCusto->findChild<QToolButton*>(QStringLiteral("SpeedButton3"));
-    Label39 = TabSheetCusto->findChild<QLabel*>(QStringLiteral("Label39"));
 
     SetOnExit(DBEdit23, [this](QObject*) { DBEdit23Exit(); });
     SetOnExit(DBEdit24, [this](QObject*) { DBEdit24Exit(); });
@@ -550,11 +540,10 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoAfterOpen() {
     // The group shows up to ten rows; half the tab when it has none.
     int altura = TabSheetCusto->height() / 2;
     if (!q.IsEmpty()) {
-        auto* topo = pnDistribuicaoFinanceiraTopo;
-        auto* base = TabSheetCusto->findChild<QWidget*>(QStringLiteral("linhaTotalCusto"));
         altura =
-            grd_DistribuicaoCusto->horizontalHeader()->height() + (topo->isVisible() ? topo->height() : 0) +
-            (base ? base->height() : 0) +
+            grd_DistribuicaoCusto->horizontalHeader()->height() +
+            (pnDistribuicaoFinanceiraTopo->isVisible() ? pnDistribuicaoFinanceiraTopo->height() : 0) +
+            (linhaTotalCusto ? linhaTotalCusto->height() : 0) +
             std::min(q.RecordCount(), 10) * grd_DistribuicaoCusto->verticalHeader()->defaultSectionSize() - 2;
         altura = std::max(altura, 115);
     }

@@ -1,6 +1,6 @@
 // The referenced documents tab of the invoice editor: the list's writer and rules, the kind and
 // apportionment mode of the invoice, and the add, modify and delete commands through the row dialog.
-#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_Fiscal.h"
@@ -106,9 +106,6 @@ UPDATE XELPA_MAT.NOTA_ENTRADA_DOCUMENTOS
         q_DocumentosRelacionadosBeforePost();
     };
 
-    b_addDocumentosRelacionados = findChild<QToolButton*>(QStringLiteral("b_addDocumentosRelacionados"));
-    B_modificaRef = findChild<QToolButton*>(QStringLiteral("B_modificaRef"));
-    b_delDocumentosRelacionados = findChild<QToolButton*>(QStringLiteral("b_delDocumentosRelacionados"));
     ui::Connect(b_addDocumentosRelacionados, &QToolButton::clicked, this,
                 [this] { b_addDocumentosRelacionadosClick(); });
     ui::Connect(B_modificaRef, &QToolButton::clicked, this, [this] { B_modificaRefClick(); });

@@ -3,10 +3,9 @@
 // occurrence reports, the company's refund setting), asks the user, shows a refusal and ends the
 // action silently, and applies the result: the save hook's flags, the control states, the pending
 // divergences' window and the screen's refresh after the commit.
-#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "inbound_invoice/FechamentoNota.h"
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/db/Query.h"
 #include "platform/db/Types.h"
 #include "platform/db/UnitOfWork.h"
@@ -51,7 +50,7 @@ FonteFechamento& TF_Nota_Entrada_Detalhe_Novo::fonteFechamento() {
     return m_servicoFechamento->fonte;
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::naTela(const std::function<void()>& regra) {
+void naTela(const std::function<void()>& regra) {
     try {
         regra();
     } catch (const RecusaFechamento& r) {

@@ -1,6 +1,6 @@
 // New, save and close of the editor, and the save hook that queues the stock reclassification of
 // a closed or reopened invoice.
-#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 #include "platform/db/Questions.h"
 
 #include "framework/U_XELPA.h"

@@ -6,7 +6,7 @@
 // header totals in the same transaction, and a delete removes the item's dependent rows in the
 // transaction that deletes the item. Every check runs before anything is written.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/DetailEditorBase.h"
@@ -14,7 +14,6 @@
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_OC_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Bem.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Lotes.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -489,9 +488,6 @@ void TF_Nota_Entrada_Detalhe_Novo::criaItens() {
     Q_Item_Entrada->SetUpdateObject(Upd_Item_Entrada);
     Q_Item_Entrada->SetFetchBlockSize(0);
 
-    b_MarcarTodos = findChild<QToolButton*>(QStringLiteral("b_MarcarTodos"));
-    b_DesmarcarTodos = findChild<QToolButton*>(QStringLiteral("b_DesmarcarTodos"));
-
     auto semSelecao = [this](db::DataSet&) {
         vSelecao = false;
     };
@@ -540,7 +536,6 @@ void TF_Nota_Entrada_Detalhe_Novo::criaItens() {
     Q_Item_Entrada->AfterScroll += [this](db::DataSet&) {
         Q_Item_EntradaAfterScroll();
     };
-    b_Historico_OC = findChild<QToolButton*>(QStringLiteral("b_Historico_OC"));
     b_Historico_OC->setVisible(false);
     ui::Connect(b_Historico_OC, &QToolButton::clicked, this, [this] { b_Historico_OCClick(); });
     Q_ItensOrdemCompra->AfterScroll += [this](db::DataSet&) {

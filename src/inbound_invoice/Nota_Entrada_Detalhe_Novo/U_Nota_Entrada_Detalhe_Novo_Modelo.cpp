@@ -1,12 +1,12 @@
 // The document model, the series and the stamp number of the invoice: the model exit and lookup,
 // the access-key field's enabling, the series formatted by the model's format, the stamp check.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal.h"
 #include "framework/U_XELPA.h"
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "inbound_invoice/RegrasCabecalhoNota.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Types.h"

@@ -1,7 +1,7 @@
 // The editor's purchase orders: the links of the invoice to its orders (header group "Ordem
 // Compra"), added through the order dialog and deleted from the grid, and the checks of a link.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/C_Global_Form.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
@@ -73,13 +73,11 @@ DELETE FROM XELPA_MAT.ORDEM_COMPRA_ENTREGUE
     // The grid's menu: the editor's inherited PopupMenu2, whose "Modifica" the links do not have.
     Modifica1->setVisible(false);
     Modifica1->setEnabled(false);
-    if (auto* grade = findChild<ui::DBGrid*>(QStringLiteral("view_OC"))) {
-        grade->setContextMenuPolicy(Qt::CustomContextMenu);
-        ui::Connect(grade, &QWidget::customContextMenuRequested, this,
-                    [this, grade](const QPoint& p) { PopupMenu2->popup(grade->viewport()->mapToGlobal(p)); });
-        for (QAction* a : {Adiciona1, Exclui1})
-            grade->addAction(a);
-    }
+    view_OC->setContextMenuPolicy(Qt::CustomContextMenu);
+    ui::Connect(view_OC, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint& p) { PopupMenu2->popup(view_OC->viewport()->mapToGlobal(p)); });
+    for (QAction* a : {Adiciona1, Exclui1})
+        view_OC->addAction(a);
     ui::Connect(Adiciona1, &QAction::triggered, this, [this] { Adiciona1Click(); });
     ui::Connect(Exclui1, &QAction::triggered, this, [this] { Exclui1Click(); });
 }

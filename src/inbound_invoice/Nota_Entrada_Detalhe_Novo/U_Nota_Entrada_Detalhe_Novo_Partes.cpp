@@ -1,7 +1,7 @@
 // The parties of the invoice: the company, the supplier or client (by code or CNPJ, with the shared
 // chooser for a CNPJ that several suppliers share), the producer's rural property and the requester.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaFornecedorCNPJ.h"
@@ -244,10 +244,9 @@ void TF_Nota_Entrada_Detalhe_Novo::validaFornecedor() {
         return;
     }
     exibePropriedadeRural(!e->FieldByName(QStringLiteral("PROPRIEDADE")).IsNull());
-    findChild<ui::DBEdit*>(QStringLiteral("DBEdit14"))
-        ->SetEditMask(e->FieldByName(QStringLiteral("CODIGO_PAIS")).AsInteger() == 55
-                          ? QStringLiteral("LLL 0A00")
-                          : QString());
+    DBEdit14->SetEditMask(e->FieldByName(QStringLiteral("CODIGO_PAIS")).AsInteger() == 55
+                              ? QStringLiteral("LLL 0A00")
+                              : QString());
     db::Field& numero = cabecalho().FieldByName(QStringLiteral("NOTA_ENTRADA"));
     if (e->FieldByName(QStringLiteral("TIPO_ENTIDADE")).AsString() != QLatin1String("E")) {
         const QString mascara = texto(BuscaCampo(

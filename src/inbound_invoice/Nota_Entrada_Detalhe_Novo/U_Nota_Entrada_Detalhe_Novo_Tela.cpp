@@ -2,8 +2,8 @@
 // analysis lock, the lower page control, the energy tab, and the small header rules the header
 // record reads.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/FechamentoNota.h"
@@ -173,17 +173,16 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status) {
 
     // 11. An imported invoice keeps what its XML said.
     if (campo("IMPORTADA").toInt() == 1 && cabecalho().State() != db::DataSetState::Insert) {
-        for (const char* nome :
-             {"panel_propriedade", "Panel25", "PnlTransporte", "PnlOBjCustoEmpenho", "PnlPeso",
-              "pnlNotaEnergiaEletrica", "PnRecepcao", "PnlContaCorrente", "PnlQuantVol"})
-            HabilitaControles(findChild<QWidget*>(QLatin1String(nome)), false);
+        for (QWidget* w : std::initializer_list<QWidget*>{panel_propriedade, Panel25, PnlTransporte,
+                                                          PnlOBjCustoEmpenho, PnlPeso, pnlNotaEnergiaEletrica,
+                                                          PnRecepcao, PnlContaCorrente, PnlQuantVol})
+            HabilitaControles(w, false);
         b_add_item->setEnabled(false);
         static const QStringList semIpi = {QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("O"),
                                            QStringLiteral("R")};
         if (!semIpi.contains(situacao())) {
-            auto* ipi = findChild<ui::DBEdit*>(QStringLiteral("DBEdit27"));
-            ipi->setEnabled(true);
-            ipi->setReadOnly(false);
+            DBEdit27->setEnabled(true);
+            DBEdit27->setReadOnly(false);
         }
         b_add_ordem->setEnabled(false);
         groupOrdemCompraAnimais->setEnabled(true);
@@ -311,9 +310,8 @@ void TF_Nota_Entrada_Detalhe_Novo::HabilitaFornecedorOuCliente(int devolucao) {
     Label1->setText(cliente ? QStringLiteral("Cliente") : QStringLiteral("Fornecedor"));
     DBEdit1->SetDataField(cliente ? QStringLiteral("CODIGO_CLIENTE") : QStringLiteral("CODIGO_FORNECEDOR"));
     DBEdtCNPJPessoa->SetDataField(cliente ? QStringLiteral("CGC_CLIENTE") : QStringLiteral("CGC_FORNECEDOR"));
-    findChild<ui::DBText*>(QStringLiteral("DBText1"))
-        ->SetDataField(cliente ? QStringLiteral("RAZAO_SOCIAL_CLIENTE")
-                               : QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"));
+    DBText1->SetDataField(cliente ? QStringLiteral("RAZAO_SOCIAL_CLIENTE")
+                                  : QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"));
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::validar_emissao_compra() {

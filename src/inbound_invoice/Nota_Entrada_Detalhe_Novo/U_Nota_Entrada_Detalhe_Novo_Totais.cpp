@@ -5,12 +5,11 @@
 // are rewritten inside the header's save, in its transaction, so that a save that is refused or a
 // "No" to the unsaved-changes question leaves every item as it was.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/core/Decimal.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Connection.h"
@@ -51,25 +50,17 @@ QString lista(const QVector<Decimal>& valores) {
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::criaTotais() {
-    auto edit = [this](const char* nome) {
-        return Panel3->findChild<ui::DBEdit*>(QLatin1String(nome));
+    auto sai = [&](ui::DBEdit* e, void (TF_Nota_Entrada_Detalhe_Novo::*h)()) {
+        SetOnExit(e, [this, h](QObject*) { (this->*h)(); });
     };
-    DBEdit8 = edit("DBEdit8");
-    auto sai = [&](const char* nome, void (TF_Nota_Entrada_Detalhe_Novo::*h)()) {
-        if (ui::DBEdit* e = edit(nome))
-            SetOnExit(e, [this, h](QObject*) { (this->*h)(); });
-    };
-    sai("DBEdit7", &TF_Nota_Entrada_Detalhe_Novo::DBEdit7Exit);
-    sai("DBEdit8", &TF_Nota_Entrada_Detalhe_Novo::DBEdit8Exit);
-    sai("DBEdit9", &TF_Nota_Entrada_Detalhe_Novo::DBEdit9Exit);
-    for (const char* nome : {"DBEdit6", "DBEdit27", "DBEdit29", "DBEdit26"})
-        sai(nome, &TF_Nota_Entrada_Detalhe_Novo::ValorTotalExit);
-    if (ui::DBEdit* e = edit("DBEdit7"))
-        SetOnEnter(e, [this] { DBEdit7Enter(); });
-    if (ui::DBEdit* e = edit("DBEdit9"))
-        SetOnEnter(e, [this] { DBEdit9Enter(); });
-    if (ui::DBEdit* e = edit("DBEdit10"))
-        SetOnEnter(e, [this] { DBEdit10Enter(); });
+    sai(DBEdit7, &TF_Nota_Entrada_Detalhe_Novo::DBEdit7Exit);
+    sai(DBEdit8, &TF_Nota_Entrada_Detalhe_Novo::DBEdit8Exit);
+    sai(DBEdit9, &TF_Nota_Entrada_Detalhe_Novo::DBEdit9Exit);
+    for (ui::DBEdit* e : {DBEdit6, DBEdit27, DBEdit29, DBEdit26})
+        sai(e, &TF_Nota_Entrada_Detalhe_Novo::ValorTotalExit);
+    SetOnEnter(DBEdit7, [this] { DBEdit7Enter(); });
+    SetOnEnter(DBEdit9, [this] { DBEdit9Enter(); });
+    SetOnEnter(DBEdit10, [this] { DBEdit10Enter(); });
 }
 
 // --- the invoice total
@@ -163,7 +154,7 @@ void TF_Nota_Entrada_Detalhe_Novo::RecalculaImpostoItens() {
             QStringLiteral(
                 "Para informar despesas acessórias o campo Valor Produtos deve ser maior que zero!"),
             ui::mtError, ui::mbOK);
-        if (ui::DBEdit* e = Panel3->findChild<ui::DBEdit*>(QStringLiteral("DBEdit7")))
+        if (ui::DBEdit* e = DBEdit7)
             e->setFocus(Qt::OtherFocusReason);
         ui::Abort();
     }

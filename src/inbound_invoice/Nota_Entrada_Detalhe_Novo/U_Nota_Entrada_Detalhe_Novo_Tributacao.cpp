@@ -1,7 +1,7 @@
 // The taxes tab: the invoice's tax book (rows generated from the items, manual exempt and other
 // rows), the CFOP it is shown for, and the other taxes and withholdings of the invoice.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal5.h"
@@ -10,7 +10,6 @@
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Outra_Tributacao_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -165,7 +164,6 @@ UPDATE XELPA_MAT.TRIBUTACAO_ENTRADA
     });
     SetOnExit(Edit1, [this](QObject*) { Edit1Exit(); });
 
-    SpeedButton1 = findChild<QToolButton*>(QStringLiteral("SpeedButton1"));
     ui::Connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     ui::SetLookupButton(Edit1, SpeedButton1);
     // The grids' menus do what the buttons do.
