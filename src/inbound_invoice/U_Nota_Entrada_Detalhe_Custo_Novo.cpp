@@ -136,28 +136,27 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::FocaConta() {
 
 void TF_Nota_Entrada_Detalhe_Custo_Novo::FormShow() {
     db::DataSet& l = linha();
-    // 1.
+    // The commitment as opened, to notice a change.
     FirstTabField = DBEdit4;
     new_conta = old_conta = core::DecimalFromVariant(valor("CODIGO_EMPENHO")).value_or(core::Decimal());
-    // 2.
     if (!somenteLeitura())
         for (QWidget* w : {static_cast<QWidget*>(Panel2), static_cast<QWidget*>(GroupBox1)})
             HabilitaControles(w, true);
-    // 3.
+    // The commitment takes the focus on the first show.
     if (!vchecaFormShow) {
         FocaControle(DBEdit4);
         vchecaFormShow = true;
     }
     TF_DetailGrid2::FormShow();
-    // 4.
+    // A row being changed under the unified chart applies its account's cost rules again.
     plano_contas_unificado = BuscaConfig(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
     const bool unificado = plano_contas_unificado == 1;
     if (l.State() == db::DataSetState::Edit && unificado)
         verifica_conta_contabil(valor("CODIGO_EMPENHO"));
-    // 5. Under the unified chart the commitment code is the account.
+    // Under the unified chart the commitment code is the account.
     Label2->setText(unificado ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
     Panel1->setVisible(!unificado);
-    // 6.
+    // A closed invoice's row is only viewed.
     const bool fechada = situacaoNota() == QLatin1String("F");
     if (fechada)
         for (QWidget* w : {static_cast<QWidget*>(Panel2), static_cast<QWidget*>(GroupBox1)})
@@ -178,11 +177,11 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::verifica_conta_contabil(const QVariant&
                               (l.State() == db::DataSetState::Edit && new_conta != old_conta);
     db::Field& objeto = l.FieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO"));
     db::Field& descricao = l.FieldByName(QStringLiteral("DESCRICAO_OBJETO_CUSTO"));
-    // 1.
+    // A new or changed commitment gives the row its account.
     if (novoOuMudado)
         l.FieldByName(QStringLiteral("CONTA"))
             .SetValue(Vazio(codigo_empenho) ? QVariant() : codigo_empenho.toString());
-    // 2. - 4.
+    // Cost centre and cost object as the account allows them.
     const bool unico = ContaContabil.possuiCentroCusto == 1 && ContaContabil.possuiObjetoCusto == 1;
     const bool aceitaObjeto = unico || ContaContabil.possuiCentroCusto != 0;
     if (novoOuMudado && unico) {
@@ -251,12 +250,11 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit() {
     new_conta = core::DecimalFromVariant(codigo).value_or(core::Decimal());
     if (Vazio(codigo) || !DBEdit1->isEnabled())
         return;
-    // 1.
     if (plano_contas_unificado == 1)
         verifica_conta_contabil(codigo);
     else
         sugereConta();
-    // 2.
+    // The commitment must be one the search offers.
     QVariantMap valores = parametros();
     valores.insert(QStringLiteral("CODIGO"), codigo);
     auto empenho = xelpa::AbreConsultaDoContexto(

@@ -115,10 +115,9 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::pinta(QWidget* w, bool edita
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::FormShow() {
     TF_DetailGrid2::FormShow();
     db::DataSet& q = *MainTable;
-    // 1.
     if (q.FieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO")).AsInteger() > 0)
         DBEdit4Exit();
-    // 2., 3.
+    // A closed or cancelled invoice's row is only viewed.
     const QString situacao = m_editor.MainTable->FieldByName(QStringLiteral("SITUACAO")).AsString();
     const bool fechada = situacao == QLatin1String("F") || situacao == QLatin1String("C");
     for (QAction* a : {Novo1, Grava1})
@@ -136,12 +135,11 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::FormShow() {
     if (!fechada && !inserindo &&
         q.FieldByName(QStringLiteral("TIPO_ALIQUOTA_IMP_RETENCAO")).AsString() == QLatin1String("F"))
         pinta(DBEdit2, false, kCinza);
-    // 4.
     if (DBEdit4->isEnabled())
         DBEdit4->setFocus(Qt::OtherFocusReason);
     else if (DBEdit1->isEnabled())
         DBEdit1->setFocus(Qt::OtherFocusReason);
-    // 5.
+    // Base and rate as opened, to notice a change.
     auto valor = [&](const char* n) {
         db::Field& f = q.FieldByName(QLatin1String(n));
         return f.IsNull() ? core::Decimal() : f.AsBCD();

@@ -286,13 +286,13 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow() {
         return vazio(q.FieldByName(QLatin1String(c)).Value());
     };
     QWidget* const abas[] = {ts_nota_entrada, ts_nota_saida, TabNFP, TabNP, TabCTe};
-    // 1.
+    // Only the tab of the kind of document shows.
     for (QWidget* a : abas)
         pc_Notas->SetTabVisible(a, false);
     const QString tipo = tipoDocumentos();
     QWidget* ativa = nullptr;
     if (q.State() == db::DataSetState::Edit) {
-        // 2.
+        // A stored row shows the tab of the note it references.
         const bool produtor = !nulo("ID_NOTA_FISCAL_PRODUTOR");
         const bool entrada = !nulo("NOTA_ENTRADA_RELACIONADA");
         const bool saida = !nulo("NOTA_SAIDA_RELACIONADA");
@@ -324,7 +324,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow() {
         if (ativa)
             pc_Notas->SetTabVisible(ativa, true);
     } else {
-        // 3.
+        // A new row may be any of the three notes.
         for (QWidget* a : {ts_nota_entrada, ts_nota_saida, TabNFP})
             pc_Notas->SetTabVisible(a, true);
         B_Grava->setEnabled(true);
@@ -338,7 +338,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow() {
                               "CODIGO_FORNECEDOR", "SERIE", "CHAVE_ACESSO", "ESPECIE"})
             q.FieldByName(QLatin1String(c)).Clear();
     }
-    // 4. The invoice's kind leaves only its own tab.
+    // The invoice's kind leaves only its own tab.
     static const QStringList tipos = {QStringLiteral("NE"), QStringLiteral("NS"), QStringLiteral("RG"),
                                       QStringLiteral("NP"), QStringLiteral("CT")};
     const int indice = tipos.indexOf(tipo);
@@ -369,7 +369,6 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow() {
     }
     if (ativa)
         pc_Notas->SetActivePage(ativa);
-    // 5.
     focaPrimeiroCampo();
 }
 

@@ -28,28 +28,23 @@ namespace xelpa {
 
 void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change() {
     QWidget* ativa = PageControl1->ActivePage();
-    // 1.
+    // The referenced-note state, which several tabs read.
     reabreDaNota(*Q_VerificaNotasReferenciadas);
-    // 2.
     if (ativa == TabSheetImpostos && GrIcmsIpi->isVisibleTo(this))
         preparaAbaImpostos();
-    // 3.
     if (ativa == TabSheetItens)
         preparaAbaItens();
-    // 4.
+    // The reception list keeps its description column's width.
     view_RecepcaoFisica->SetColumnWidth(
         view_RecepcaoFisica->ColumnByField(QStringLiteral("DESCRICAO_MATERIAL")), v_larguracoluna);
     habilitaDesabilitaCampos();
-    // 6.
     if (ativa == TabSheetConferencia)
         preparaAbaConferencia();
-    // 7.
     if (ativa == TabSheetEquipamento)
         reabreDaNota(*Q_HistoricoEquip);
-    // 8.
     if (ativa == TabSheetCusto)
         preparaAbaFinanceiro();
-    // 9. Generated tax rows are not deleted by hand.
+    // Generated tax rows are not deleted by hand.
     const bool comTributos = Q_Grid_Tributacao->Active() && !Q_Grid_Tributacao->IsEmpty();
     if (abaVisivel(TabSheetItens)) {
         if (comTributos)
@@ -63,22 +58,19 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change() {
         b_adiciona_tributacao->setEnabled(true);
         b_exclui_tributacao->setEnabled(true);
     }
-    // 10. A new invoice's entry date is fixed once it has payables.
+    // A new invoice's entry date is fixed once it has payables.
     if (auxT == 0) {
         const bool comTitulos = Q_Titulo_Pagar->Active() && !Q_Titulo_Pagar->IsEmpty();
         DBDateEdit1->setEnabled(!comTitulos);
         DBDateEdit1->setReadOnly(comTitulos);
     }
-    // 11.
     if (ativa == TabSheetImpostos)
         reabreDaNota(*Q_Outra_Tributacao);
-    // 12.
+    // Editability for the invoice's state.
     ativaDesativaTela(ehEditavel());
     Panel13->hide();
-    // 13.
     if (ativa == TabSheetCusto)
         reabreDaNota(*Q_Titulo_Pagar);
-    // 14.
     if (ativa == tsDocumentosRelacionados) {
         if (!Q_Parametros->Active()) {
             Q_Parametros->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetValue(campo("CODIGO_EMPRESA"));
@@ -95,10 +87,9 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change() {
         grd_DocRelacionados->SetColumnVisible(
             grd_DocRelacionados->ColumnByField(QStringLiteral("DATA_ENTRADA")), !cte);
     }
-    // 15. Only the invoice's own attachments are changed here.
+    // Only the invoice's own attachments are changed here.
     if (ativa == tabAnexos && ehEditavel())
         preparaAbaAnexos();
-    // 16.
     verificaWorkflow();
 }
 

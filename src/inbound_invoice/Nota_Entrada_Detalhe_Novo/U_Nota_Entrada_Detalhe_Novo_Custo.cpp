@@ -308,18 +308,15 @@ void TF_Nota_Entrada_Detalhe_Novo::b_objeto_custoClick() {
 void TF_Nota_Entrada_Detalhe_Novo::b_AdicionaCustoClick() {
     if (!b_AdicionaCusto->isEnabled())
         return;
-    // 1.
     recusaAntesDoSistemaCusto();
-    // 2.
     gravaCabecalhoAntesDoCusto();
-    // 3.
+    // Nothing is left to distribute once the whole value is distributed.
     db::Query& total = *Q_Total_Custo;
     if (total.Active() && !total.IsEmpty() && F(total, "A_DISTRIBUIR").AsBCD().IsZero() &&
         F(total, "VALOR_DISTRIBUIDO").AsBCD() > core::Decimal()) {
         ui::MessageDlg(invoice_items::kSemSaldoDistribuir, ui::mtWarning, ui::mbOK);
         ui::Abort();
     }
-    // 4., 5.
     F_Nota_Entrada_Detalhe_Custo_Novo->NovoRegistro(*Q_DistribuicaoCusto);
     reabreDaNota(*Q_Total_Custo);
 }
@@ -334,7 +331,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_ModificaCustoClick() {
     db::Query& linhas = *Q_DistribuicaoCusto;
     if (!linhas.Active() || linhas.IsEmpty())
         return;
-    // 1.
+    // A row that came from an item's distribution is changed through the item.
     Q_validaAlteracaoDistribuicao->Close();
     Q_validaAlteracaoDistribuicao->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))
         .SetValue(campo("SEQUENCIAL_NOTA_ENTRADA"));
@@ -348,7 +345,6 @@ void TF_Nota_Entrada_Detalhe_Novo::b_ModificaCustoClick() {
             ui::mtInformation, ui::mbOK);
         ui::Abort();
     }
-    // 2.
     if (F(linhas, "ORIGEM").AsString() == QLatin1String("A")) {
         ui::MessageDlg(
             QStringLiteral("Não é permitido alterar esta Distribuição Financeira pois ela é proveniente "
@@ -357,18 +353,17 @@ void TF_Nota_Entrada_Detalhe_Novo::b_ModificaCustoClick() {
             ui::mtInformation, ui::mbOK);
         ui::Abort();
     }
-    // 3.
     if (!b_ModificaCusto->isEnabled())
         return;
     NotaGeradaPorImportacao = false;
-    // 4.
+    // The user's employee row must allow changing the distribution.
     if (!funcionarioPermite("PERMITE_EXCLUIR_DISTRIB_FIN")) {
         ui::MessageDlg(
             QStringLiteral("Usuário não possui permissão para alterar a Distribuição Financeira !"),
             ui::mtInformation, ui::mbOK);
         ui::Abort();
     }
-    // 5.
+    // Approved payables lock the distribution.
     if (config("APROVACAO_PAGAMENTO").toInt() == 1 && tituloAprovadoBloqueia()) {
         ui::MessageDlg(
             QStringLiteral("Usuário não possui permissão para alterar a Distribuição Financeira de "
@@ -376,7 +371,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_ModificaCustoClick() {
             ui::mtInformation, ui::mbOK);
         ui::Abort();
     }
-    // 6., 7. A failed header save is shown; its pending changes are dropped and the row still opens.
+    // A failed header save is shown; its pending changes are dropped and the row still opens.
     try {
         if (situacao() != QLatin1String("F"))
             gravaCabecalhoAntesDoCusto();
@@ -397,14 +392,13 @@ void TF_Nota_Entrada_Detalhe_Novo::b_ExcluiCustoClick() {
     if (!b_ExcluiCusto->isEnabled() || !linhas.Active() || linhas.IsEmpty() ||
         F(linhas, "ORIGEM").AsString() == QLatin1String("A"))
         return;
-    // 1.
     if (!funcionarioPermite("PERMITE_EXCLUIR_DISTRIB_FIN")) {
         ui::MessageDlg(
             QStringLiteral("Usuário não possui permissão para excluir a Distribuição Financeira !"),
             ui::mtInformation, ui::mbOK);
         ui::Abort();
     }
-    // 2.
+    // Approved payables lock the distribution.
     if (config("APROVACAO_PAGAMENTO").toInt() == 1 && tituloAprovadoBloqueia()) {
         ui::MessageDlg(
             QStringLiteral("Usuário não possui permissão para excluir a Distribuição Financeira de "
@@ -412,7 +406,6 @@ void TF_Nota_Entrada_Detalhe_Novo::b_ExcluiCustoClick() {
             ui::mtInformation, ui::mbOK);
         ui::Abort();
     }
-    // 3.
     F_Nota_Entrada_Detalhe_Custo_Novo->ExcluiRegistro(linhas);
     reabreDaNota(*Q_Total_Custo);
 }
@@ -436,7 +429,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost() {
             foca();
         ui::Abort();
     };
-    // 1. The user may use the cost object with the commitment.
+    // The user may use the cost object with the commitment.
     if (!Vazio(empenho) && !Vazio(objeto)) {
         if (!unificado) {
             if (xelpa::AbreConsultaDoContexto(invoice_items::SqlObjetosCusto(true, false, 0, false), valores)
@@ -469,7 +462,6 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost() {
             }
         }
     }
-    // 2.
     if (!Vazio(empenho)) {
         auto grupo =
             AbreConsulta(QStringLiteral("SELECT 1 FROM XELPA_GER.EMPENHO E JOIN XELPA_GER.GRUPO_EMPENHO G "
@@ -480,7 +472,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost() {
             erro(QStringLiteral("O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não "
                                 "Operacionais' !"));
     }
-    // 3. The account of the row's number, of the company's group and of the last level.
+    // The account of the row's number, of the company's group and of the last level.
     if (!F(q, "CONTA").IsNull()) {
         auto conta = xelpa::AbreConsultaDoContexto(
             QStringLiteral(
@@ -502,7 +494,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost() {
     }
     if (!unificado)
         return;
-    // 4. Under the unified chart the commitment's account decides the cost object.
+    // Under the unified chart the commitment's account decides the cost object.
     dialogo->verifica_conta_contabil(empenho);
     const invoice_items::ContaContabilEmpenho& conta = dialogo->ContaContabil;
     const QVariant objetoFinal = F(q, "CODIGO_OBJETO_CUSTO").Value();

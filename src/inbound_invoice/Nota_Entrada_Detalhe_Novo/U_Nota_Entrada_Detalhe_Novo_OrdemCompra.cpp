@@ -105,7 +105,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Exclui1Click() {
 void TF_Nota_Entrada_Detalhe_Novo::b_add_ordemClick() {
     if (!b_add_ordem->isEnabled())
         return;
-    // 1.
+    // An invoice with items takes an order only when the user confirms.
     const auto itens = AbreConsulta(
         QStringLiteral(
             "SELECT COUNT(*) QTDE FROM XELPA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
@@ -115,16 +115,13 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_ordemClick() {
             QStringLiteral("Atencão! Existem itens lançados na Nota de Entrada. Confirmar a Operação ?"),
             ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         ui::Abort();
-    // 2.
     gravaCabecalhoAntesDeGerar();
-    // 3.
     if (permiteVariasOrdens() == 0 && !Q_Ordem_Compra_Entregue->IsEmpty()) {
         ui::MessageDlg(kUmaOrdemPorNota, ui::mtError, ui::mbOK);
         ui::Abort();
     }
-    // 4.
     F_Nota_Entrada_Detalhe_Ordem_Novo->NovoRegistro(*Q_Ordem_Compra_Entregue);
-    // 5.
+    // The order's weight and values flow into the header.
     PesoNota();
     DBEdit7Exit();
     ValorTotalExit();
@@ -150,7 +147,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Ordem_Compra_EntregueAfterInsert() {
 void TF_Nota_Entrada_Detalhe_Novo::Q_Ordem_Compra_EntregueBeforePost() {
     db::Query& q = *Q_Ordem_Compra_Entregue;
     db::Field& numero = q.FieldByName(QStringLiteral("NUMERO_ORDEM"));
-    // 1. One order per invoice, when the register says so.
+    // One order per invoice, when the register says so.
     if (permiteVariasOrdens() == 0 && !numero.IsNull()) {
         const auto ligada =
             AbreConsulta(QStringLiteral("SELECT COUNT(*) QTDE FROM XELPA_MAT.V_ORDEM_COMPRA_ENTREGUE "
@@ -161,10 +158,9 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Ordem_Compra_EntregueBeforePost() {
             ui::Abort();
         }
     }
-    // 2.
     if (numero.IsNull())
         ui::Abort();
-    // 3. An order of the invoice's supplier group.
+    // An order of the invoice's supplier group.
     const auto ordem = AbreConsulta(
         QStringLiteral(
             "SELECT O.ANO_ORDEM_COMPRA, O.NUMERO_ORDEM_COMPRA, O.CODIGO_EMPENHO, O.DATA_EMISSAO, ") +
@@ -179,10 +175,10 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Ordem_Compra_EntregueBeforePost() {
             ui::mtError, ui::mbOK);
         ui::Abort();
     }
-    // 4.
+    // The chosen order's keys go into the row.
     for (const char* c : {"NUMERO_ORDEM_COMPRA", "ANO_ORDEM_COMPRA", "CODIGO_EMPENHO", "PRAZO_PAGAMENTO"})
         q.FieldByName(QLatin1String(c)).SetValue(ordem->FieldByName(QLatin1String(c)).Value());
-    // 5. The order is not emitted after the invoice, when the category checks it.
+    // The order is not emitted after the invoice, when the category checks it.
     const QVariant emissaoOrdem = ordem->FieldByName(QStringLiteral("DATA_EMISSAO")).Value();
     const QVariant emissaoNota = campo("DATA_EMISSAO");
     if (validar_emissao_compra() && !db::IsNull(emissaoOrdem) && !db::IsNull(emissaoNota) &&

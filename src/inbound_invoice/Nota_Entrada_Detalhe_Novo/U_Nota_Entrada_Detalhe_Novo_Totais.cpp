@@ -148,7 +148,7 @@ void TF_Nota_Entrada_Detalhe_Novo::RecalculaImpostoItens() {
     const Decimal produtosNovo = dec(new_total_produtos), produtosVelho = dec(old_total_produtos);
     const Decimal despesasNova = dec(new_despesas_acessorias), despesasVelha = dec(old_despesas_acessorias);
     const Decimal descontoNovo = dec(new_descontos), descontoVelho = dec(old_descontos);
-    // 1.
+    // Expenses need products or services.
     if (despesasNova > Decimal() && produtosNovo.IsZero() && dec(campo("VALOR_SERVICO")).IsZero()) {
         ui::MessageDlg(
             QStringLiteral(
@@ -158,19 +158,19 @@ void TF_Nota_Entrada_Detalhe_Novo::RecalculaImpostoItens() {
             e->setFocus(Qt::OtherFocusReason);
         ui::Abort();
     }
-    // 2.
+    // Nothing to re-apportion when products, expenses and discount are unchanged or all zero.
     if ((produtosNovo == produtosVelho && despesasNova == despesasVelha && descontoNovo == descontoVelho) ||
         (despesasNova <= Decimal() && despesasVelha <= Decimal() && descontoNovo <= Decimal() &&
          descontoVelho <= Decimal()))
         return;
-    // 3., 4.
+    // Only an invoice with items re-apportions.
     auto q = AbreConsulta(QStringLiteral("SELECT NVL(MAX(NVL(TRIBUTACAO_ALTERADA_MANUAL, 0)), 0) MAIOR, "
                                          "COUNT(TRIBUTACAO_ALTERADA_MANUAL) QTDE FROM XELPA_MAT.ITEM_ENTRADA "
                                          "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
                           {{QStringLiteral("NOTA"), campo("SEQUENCIAL_NOTA_ENTRADA")}});
     if (q->FieldByName(QStringLiteral("QTDE")).AsInteger() == 0)
         return;
-    // 6. Taxes changed by hand are lost only when the user agrees.
+    // Taxes changed by hand are lost only when the user agrees.
     if (q->FieldByName(QStringLiteral("MAIOR")).AsInteger() == 1 &&
         ui::MessageDlg(
             QStringLiteral("Existem tributações que foram alteradas manualmente, devido a essa alteração as "
@@ -186,7 +186,7 @@ void TF_Nota_Entrada_Detalhe_Novo::RecalculaImpostoItens() {
         new_despesas_acessorias = old_despesas_acessorias;
         return;
     }
-    // 5. The items are rewritten by the header's save.
+    // The items are rewritten by the header's save.
     m_rateioPendente = true;
 }
 
@@ -293,7 +293,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ajustaDiferencaRateio(const Decimal& desconto
     const QVariantMap valores = {{QStringLiteral("NOTA"), sequencial},
                                  {QStringLiteral("DESCONTO"), var(desconto)},
                                  {QStringLiteral("DESPESAS"), var(despesas)}};
-    // 1. The residue of the rounding goes onto the item of greatest value.
+    // The residue of the rounding goes onto the item of greatest value.
     auto ajuste = AbreConsulta(QStringLiteral(R"(
 WITH S AS (SELECT SUM(NVL(I.VALOR_TOTAL, 0)) TOTAL, SUM(NVL(I.DESCONTO_NOTA, 0)) DESCONTO,
                   SUM(NVL(I.ACRESCIMO_NOTA, 0)) ACRESCIMO
@@ -308,7 +308,7 @@ SELECT M.SEQUENCIAL_ITEM_ENTRADA, CAST(:DESCONTO AS numeric) - S.DESCONTO DIF_DE
    AND (CAST(:DESCONTO AS numeric) > 0 OR CAST(:DESPESAS AS numeric) > 0)
    AND (CAST(:DESCONTO AS numeric) <> S.DESCONTO OR CAST(:DESPESAS AS numeric) <> S.ACRESCIMO))"),
                                valores);
-    // 2., 3. The item and its cost objects.
+    // The item and its cost objects.
     if (!ajuste->IsEmpty()) {
         const QVariant item = ajuste->FieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).Value();
         ExecutaSql(
@@ -335,7 +335,7 @@ UPDATE XELPA_MAT.OBJETO_CUSTO_ITEM_ENTRADA C SET VALOR = C.VALOR + D.DIFERENCA
   FROM D WHERE C.ID_OBJETO_CUSTO_ITEM_ENTRADA = D.ULTIMO AND D.DIFERENCA <> 0)"),
                    {{QStringLiteral("ITEM"), item}});
     }
-    // 4. The unit cost follows the header discount; each material's value is computed once.
+    // The unit cost follows the header discount; each material's value is computed once.
     if (desconto > Decimal())
         ExecutaSql(QStringLiteral(R"(
 UPDATE XELPA_MAT.ITEM_ENTRADA I

@@ -90,7 +90,7 @@ void TF_Nota_Entrada_Detalhe_Novo::exibePlacaVeiculo(bool visible) {
 void TF_Nota_Entrada_Detalhe_Novo::configuraTransporte() {
     if (!PageControl2->TabVisible(tbsTransporte))
         return;
-    // 1. Other models: the tab is typed freely.
+    // Other models: the tab is typed freely.
     const QString modelo = texto(campo("CODIGO_MODELO_DOCUMENTO"));
     if (!modeloTransporte(modelo)) {
         habilitaTransporte();
@@ -98,7 +98,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraTransporte() {
     }
     if (!cabecalhoEmEdicao())
         return;
-    // 2. A transport document: the category may impose the freight type and the transport modality.
+    // A transport document: the category may impose the freight type and the transport modality.
     desabilitaTransporte();
     Q_ModalidadeTransporte->Close();
     Q_ModalidadeTransporte->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))
@@ -165,7 +165,7 @@ void TF_Nota_Entrada_Detalhe_Novo::sugereTransportadora() {
         return;
     db::Query& cab = cabecalho();
     const bool inserindo = cab.State() == db::DataSetState::Insert;
-    // 1.-2.
+    // The carrier is suggested from the party's own carrier.
     const bool cliente = !texto(campo("CODIGO_CLIENTE")).isEmpty();
     const QVariant parte = cliente ? campo("CODIGO_CLIENTE") : campo("CODIGO_FORNECEDOR");
     if (semCodigo(parte)) {
@@ -175,7 +175,7 @@ void TF_Nota_Entrada_Detalhe_Novo::sugereTransportadora() {
         }
         return;
     }
-    // 3. The carrier registered for the party's own entity.
+    // The carrier registered for the party's own entity.
     auto q = AbreConsulta(
         cliente ? QStringLiteral("SELECT T.SEQUENCIAL_TRANSPORTADORA FROM XELPA_VEN.TRANSPORTADORA T\n"
                                  "  JOIN XELPA_FIN.CLIENTE P ON P.ID_ENTIDADE = T.ID_ENTIDADE\n"
@@ -187,10 +187,10 @@ void TF_Nota_Entrada_Detalhe_Novo::sugereTransportadora() {
                                  " ORDER BY T.SEQUENCIAL_TRANSPORTADORA LIMIT 1"),
         {{QStringLiteral("PARTE"), parte}});
     if (q->IsEmpty()) {
-        // 5.
+        // A party without a carrier leaves none.
         gravaCampo("SEQUENCIAL_TRANSPORTADORA", QVariant());
     } else {
-        // 4. A carrier already chosen is replaced only when the user says so.
+        // A carrier already chosen is replaced only when the user says so.
         const QVariant achada = q->FieldByName(QStringLiteral("SEQUENCIAL_TRANSPORTADORA")).Value();
         const QVariant atual = campo("SEQUENCIAL_TRANSPORTADORA");
         if (texto(achada) != texto(atual)) {

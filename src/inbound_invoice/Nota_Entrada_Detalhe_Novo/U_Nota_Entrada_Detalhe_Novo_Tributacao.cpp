@@ -239,11 +239,10 @@ void TF_Nota_Entrada_Detalhe_Novo::b_gera_tributacaoClick() {
 
 void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit() {
     const QString texto = Edit1->currentText().trimmed();
-    // 1., 2.
+    // Generating needs a CFOP other than 0.
     b_gera_tributacao->setEnabled(!texto.isEmpty() && texto != QLatin1String("0"));
     if (texto.isEmpty())
         return;
-    // 3.
     auto cfop = AbreConsulta(QStringLiteral("SELECT NOME, TIPO_NATUREZA FROM XELPA_MAT.NATUREZA_OPERACAO "
                                             "WHERE CAST(CODIGO_NATUREZA_OPERACAO AS varchar) = :CFOP"),
                              {{QStringLiteral("CFOP"), texto}});
@@ -261,7 +260,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit() {
         recusa(QStringLiteral("CFOP inexistente !"), false);
         return;
     }
-    // 4. The CFOP must fit the parties' states.
+    // The CFOP must fit the parties' states.
     if (campo("EH_FRETE").toInt() == 0 && paisEmpresa() != 5860) {
         const QString esperado = tipoNaturezaDasPartes();
         if (F(*cfop, "TIPO_NATUREZA").AsString() != esperado) {
@@ -274,7 +273,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit() {
                 recusa(QStringLiteral("Não pode utilizar esta CFOP, pois não é Fora do Estado!"), true);
         }
     }
-    // 5.
+    // The CFOP shows its name.
     Label32->setText(F(*cfop, "NOME").AsString());
     reabreDaNota(*Q_Grid_Tributacao);
 }
@@ -371,7 +370,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Outra_TributacaoBeforePost() {
     auto* dialogo = F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo;
     const int pais = q.ParamByName(QStringLiteral("CODIGO_PAIS")).Value().toInt();
     const bool frete = campo("EH_FRETE").toInt() != 0;
-    // 1. An entry tax of the country, allowed for the category, outside the tax book's own.
+    // An entry tax of the country, allowed for the category, outside the tax book's own.
     auto tipo = AbreConsulta(QStringLiteral(R"(
 SELECT TI.RETENCAO_FONTE, NVL(TI.BASE_CALCULO_CUMULATIVA, 0) BASE_CALCULO_CUMULATIVA
   FROM XELPA_FIS.TIPO_IMPOSTO TI
@@ -387,10 +386,10 @@ SELECT TI.RETENCAO_FONTE, NVL(TI.BASE_CALCULO_CUMULATIVA, 0) BASE_CALCULO_CUMULA
         dialogo->FocaImposto();
         ui::Abort();
     }
-    // 2.
+    // A withholding tax is not highlighted on the document.
     if (F(*tipo, "RETENCAO_FONTE").AsInteger() == 1)
         F(q, "DESTACADO").SetValue(0);
-    // 3., 4. The withholding code.
+    // The withholding code.
     if (dialogo->PanelCodigoRetencaoVisivel() && F(q, "CODIGO_RETENCAO").IsNull()) {
         ui::MessageDlg(
             QStringLiteral("Atenção! É obrigatório informar o Código de Retenção. Por favor verifique."),
@@ -408,7 +407,7 @@ SELECT TI.RETENCAO_FONTE, NVL(TI.BASE_CALCULO_CUMULATIVA, 0) BASE_CALCULO_CUMULA
         }
         F(q, "ID_TIPO_RETENCAO_IRRF").SetValue(id);
     }
-    // 5. A base that is not cumulative cannot exceed the invoice total, both rounded to cents.
+    // A base that is not cumulative cannot exceed the invoice total, both rounded to cents.
     if (F(*tipo, "BASE_CALCULO_CUMULATIVA").AsInteger() == 0) {
         const Decimal base = D(q, "BASE_CALCULO");
         const Decimal total = core::DecimalFromVariant(campo("VALOR_TOTAL")).value_or(Decimal());
