@@ -19,21 +19,9 @@
 
 namespace xelpa {
 
-namespace {
-
-// The user answers.
-class PerguntaNaTela : public PerguntaFechamento {
-public:
-    bool Pergunta(const QString& texto) override {
-        return ui::MessageDlg(texto, ui::mtConfirmation, ui::mbYesNo) == ui::mrYes;
-    }
-};
-
-} // namespace
-
 struct TF_Nota_Entrada_Detalhe_Novo::ServicoFechamento {
     FonteFechamentoBanco fonte;
-    PerguntaNaTela pergunta;
+    PerguntadorTela pergunta;
     FechamentoNota servico;
     explicit ServicoFechamento(db::DataSet& cabecalho)
         : servico(cabecalho, fonte, pergunta) {}
