@@ -4,7 +4,7 @@
 #include "framework/U_XELPA_Banco.h"
 
 #include "framework/U_XELPA.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -417,7 +417,7 @@ ContextoFechamento ContextoFechamentoSemTela(const db::DataSet& cabecalho, const
 
 // --- the service
 
-FechamentoNota::FechamentoNota(db::DataSet& cabecalho, FonteFechamento& fonte, PerguntaFechamento& pergunta)
+FechamentoNota::FechamentoNota(db::DataSet& cabecalho, FonteFechamento& fonte, Perguntador& pergunta)
     : m_cabecalho(cabecalho)
     , m_fonte(fonte)
     , m_pergunta(pergunta) {}
@@ -661,7 +661,7 @@ core::Decimal FechamentoNota::CalculaRessarcimento(const ContextoFechamento& c) 
             QStringLiteral("), restando um Saldo a Compensar de (R$ ") + text::FormatFloat(mascara, v) +
             QStringLiteral(").  Deseja gerar um ressarcimento neste valor?");
         // Any answer but Yes refunds nothing; the action goes on.
-        if (!m_pergunta.Pergunta(pergunta))
+        if (!m_pergunta.Pergunta(pergunta, ui::mtConfirmation))
             v = core::Decimal();
     }
     return v;
@@ -771,7 +771,7 @@ void FechamentoNota::EnviaParaAnalise(const QVariant& nota, bool enviar) {
         enviar ? QStringLiteral("Confirma o envio das divergências da Nota Fiscal de Entrada para Análise?")
                : QStringLiteral("Deseja \"desfazer\" o envio das divergências da Nota Fiscal de Entrada para "
                                 "Análise?");
-    if (!m_pergunta.Pergunta(pergunta))
+    if (!m_pergunta.Pergunta(pergunta, ui::mtConfirmation))
         throw RecusaFechamento(pergunta, ui::mtConfirmation, true);
     if (!enviar && m_fonte.DivergenciasTratadas(nota))
         throw RecusaFechamento(QStringLiteral("É necessário desfazer a Resolução no Console de Divergências "

@@ -5,7 +5,7 @@
 // write-off of warnings and of the sending of divergences to analysis on the invoice's header record
 // (a dataset over XELPA_MAT.NOTA_ENTRADA with its update object, in browse or edit) and on the facts
 // that the caller gives (ContextoFechamento); what it reads from the database comes through a
-// FonteFechamento. It shows nothing and touches no control: a question goes to a PerguntaFechamento,
+// FonteFechamento. It shows nothing and touches no control: a question goes to a Perguntador,
 // a refusal raises RecusaFechamento with its own text and the kind of message it is, and what an
 // action left (the new state, the divergences found, the refund, the control states, the flags of
 // the save hook) comes back in a ResultadoFechamento.
@@ -16,9 +16,10 @@
 //
 // The invoice editor is the screen adapter: it gathers the context from its controls, asks the user,
 // shows a refusal and applies the result. The importers and the Multi CT-e batch call the service
-// with ContextoFechamentoSemTela and PerguntaFechamentoSemTela: every question is answered No and
+// with ContextoFechamentoSemTela and PerguntadorSemTela: every question is answered No and
 // every refusal raises with its text.
 
+#include "inbound_invoice/Perguntador.h"
 #include "platform/core/Decimal.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/Dialogs.h"
@@ -48,19 +49,19 @@ public:
     bool respondida;
 };
 
-// Asks the questions of the rules (Yes/No confirmations).
-class PerguntaFechamento {
+// The rules' questions are Yes/No confirmations (ui::mtConfirmation) asked of a Perguntador: the
+// editor's PerguntadorTela, or PerguntadorSemTela without a screen. A caller that answers by the
+// question's text alone (fixed answers) derives from PerguntaFechamento.
+class PerguntaFechamento : public Perguntador {
 public:
-    virtual ~PerguntaFechamento() = default;
     // True for Yes.
     virtual bool Pergunta(const QString& texto) = 0;
+    bool Pergunta(const QString& texto, ui::MsgDlgType) final { return Pergunta(texto); }
+    void Avisa(const QString&, ui::MsgDlgType) override {}
 };
 
 // Without a screen every question is answered No.
-class PerguntaFechamentoSemTela : public PerguntaFechamento {
-public:
-    bool Pergunta(const QString&) override { return false; }
-};
+using PerguntaFechamentoSemTela = PerguntadorSemTela;
 
 // Closed tax assessments covering the invoice's items.
 struct ApuracoesFechadas {
@@ -219,7 +220,7 @@ struct PlanoFechamento {
 
 class FechamentoNota {
 public:
-    FechamentoNota(db::DataSet& cabecalho, FonteFechamento& fonte, PerguntaFechamento& pergunta);
+    FechamentoNota(db::DataSet& cabecalho, FonteFechamento& fonte, Perguntador& pergunta);
 
     // --- close and reopen
     // Every check of the action, and the refund question of a close; nothing is written. A refusal
@@ -273,7 +274,7 @@ private:
 
     db::DataSet& m_cabecalho;
     FonteFechamento& m_fonte;
-    PerguntaFechamento& m_pergunta;
+    Perguntador& m_pergunta;
 };
 
 // What follows the last "|" of the tax authority's reply; situacao is kept when the reply has none.

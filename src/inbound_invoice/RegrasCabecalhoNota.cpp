@@ -4,7 +4,6 @@
 #include "framework/U_XELPA_Fiscal.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
-#include "platform/db/Questions.h"
 #include "platform/db/UnitOfWork.h"
 #include "platform/text/Format.h"
 
@@ -424,23 +423,6 @@ RecusaCabecalho::RecusaCabecalho(const QString& texto, FormaRecusa forma_, ui::M
 RegrasCabecalhoNota::RegrasCabecalhoNota(FonteCabecalho& fonte, Perguntador& perguntador)
     : m_fonte(fonte)
     , m_perguntador(perguntador) {}
-
-// Never while a save holds its rows: a question asked then undoes the save, is asked, and the save
-// runs again with the answer (db::Ask); a warning shows once the save committed.
-bool PerguntadorTela::Pergunta(const QString& texto, ui::MsgDlgType tipo) {
-    return db::Ask(texto, [texto, tipo] { return ui::MessageDlg(texto, tipo, ui::mbYesNo) == ui::mrYes; });
-}
-
-void PerguntadorTela::Avisa(const QString& texto, ui::MsgDlgType tipo) {
-    const auto mostra = [texto, tipo] {
-        ui::MessageDlg(texto, tipo, ui::mbOK);
-    };
-    db::Connection* c = db::Connection::Default();
-    if (db::UnitOfWork* unit = c ? db::UnitOfWork::Current(*c) : nullptr)
-        unit->AfterCommit(mostra);
-    else
-        mostra();
-}
 
 void DefineCamposCabecalhoNota(db::DataSet& q) {
     static const struct {

@@ -11,6 +11,7 @@
 // and focuses); the importers and the Multi CT-e batch call the rules with EstadoSemTela and
 // PerguntadorSemTela, so every question is answered No and every refusal raises.
 
+#include "inbound_invoice/Perguntador.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/Dialogs.h"
 
@@ -212,23 +213,6 @@ private:
 // An importer sets `geradaPorImportacao` itself.
 EstadoCabecalho EstadoSemTela(const db::DataSet& nota, FonteCabecalho& fonte);
 
-// Asks the questions of the rules and receives their warnings.
-class Perguntador {
-public:
-    virtual ~Perguntador() = default;
-    // True for Yes.
-    virtual bool Pergunta(const QString& texto, ui::MsgDlgType tipo) = 0;
-    // A warning that lets the save go on.
-    virtual void Avisa(const QString& texto, ui::MsgDlgType tipo) = 0;
-};
-
-// Without a screen: every question is answered No, a warning is only kept in the result.
-class PerguntadorSemTela : public Perguntador {
-public:
-    bool Pergunta(const QString&, ui::MsgDlgType) override { return false; }
-    void Avisa(const QString&, ui::MsgDlgType) override {}
-};
-
 // A control whose state a rule sets: a button enabled or not, an edit editable or read-only.
 struct PedidoControle {
     QString controle;
@@ -267,13 +251,6 @@ public:
     QString foco;   // objectName of the editor's control; empty for none
     QString pagina; // objectName of the editor's main page to show; empty for none
     ResultadoCabecalho parcial;
-};
-
-// The user answers the rules' questions (ui::MessageDlg) and sees their warnings.
-class PerguntadorTela : public Perguntador {
-public:
-    bool Pergunta(const QString& texto, ui::MsgDlgType tipo) override;
-    void Avisa(const QString& texto, ui::MsgDlgType tipo) override;
 };
 
 // The questions on the header's dates, asked before the save's unit of work opens (no question

@@ -4,8 +4,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
-#include "ui_U_Consulta_Divergencia_Baixar.h"
-
 #include <QAction>
 #include <QPlainTextEdit>
 
@@ -22,9 +20,7 @@ constexpr int kMaximo = 250;
 TF_Consulta_Divergencia_Baixar::TF_Consulta_Divergencia_Baixar(QWidget* parent)
     : TFilter(parent) {
     setObjectName(QStringLiteral("F_Consulta_Divergencia_Baixar"));
-    Ui::TF_Consulta_Divergencia_Baixar tela;
-    SetupClient(tela);
-    Memo1 = tela.Memo1;
+    SetupClient(static_cast<Ui::TF_Consulta_Divergencia_Baixar&>(*this));
     setWindowTitle(QStringLiteral("Informe uma Justificativa..."));
     // The text is cut at its limit as it is typed or pasted.
     connect(Memo1, &QPlainTextEdit::textChanged, this, [this] {

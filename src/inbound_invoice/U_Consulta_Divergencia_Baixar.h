@@ -3,18 +3,17 @@
 // empty text.
 
 #include "framework/C_Filter.h"
+#include "ui_U_Consulta_Divergencia_Baixar.h"
 
 class QAction;
-class QPlainTextEdit;
 
 namespace xelpa {
 
-class TF_Consulta_Divergencia_Baixar : public TFilter {
+class TF_Consulta_Divergencia_Baixar : public TFilter, public Ui::TF_Consulta_Divergencia_Baixar {
     Q_OBJECT
 public:
     explicit TF_Consulta_Divergencia_Baixar(QWidget* parent = nullptr);
 
-    QPlainTextEdit* Memo1;
     QAction* Cancela1; // Esc
 
     void B_OKClick() override;

@@ -6,8 +6,6 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataBinding.h"
 
-#include "ui_U_Consulta_Divergencia_Detalhe_Novo.h"
-
 namespace xelpa {
 
 TF_Consulta_Divergencia_Detalhe_Novo* F_Consulta_Divergencia_Detalhe_Novo = nullptr;
@@ -51,9 +49,7 @@ SELECT D.ID_NOTA_ENTRADA_DIVERGENCIA, D.TIPO, D.DESCRICAO OCORRENCIA, D.VALOR_A,
  ORDER BY D.ID_NOTA_ENTRADA_DIVERGENCIA)"));
     DS_Compra = new db::DataSource(this, Q_Compra);
     DS_Compra->setObjectName(QStringLiteral("DS_Compra"));
-    Ui::TF_Consulta_Divergencia_Detalhe_Novo tela;
-    SetupClient(tela);
-    grdDivergencias = tela.grdDivergencias;
+    SetupClient(static_cast<Ui::TF_Consulta_Divergencia_Detalhe_Novo&>(*this));
     setWindowTitle(QStringLiteral("Detalhes Divergências"));
     ui::BindDataControls(this);
     // The compared values are money, shown with the system's mask.

@@ -3,6 +3,7 @@
 // not yet resolved that no purchase occurrence handles (those belong to the divergence console).
 
 #include "framework/C_Global_Form.h"
+#include "ui_U_Consulta_Divergencia_Detalhe_Novo.h"
 
 namespace db {
 class DataSource;
@@ -14,12 +15,12 @@ class DBGrid;
 
 namespace xelpa {
 
-class TF_Consulta_Divergencia_Detalhe_Novo : public TF_Single_Form {
+class TF_Consulta_Divergencia_Detalhe_Novo : public TF_Single_Form,
+                                             public Ui::TF_Consulta_Divergencia_Detalhe_Novo {
     Q_OBJECT
 public:
     explicit TF_Consulta_Divergencia_Detalhe_Novo(QWidget* parent = nullptr);
 
-    ui::DBGrid* grdDivergencias;
     db::Query* Q_Compra; // parameter SEQUENCIAL_NOTA_ENTRADA
     db::DataSource* DS_Compra;
 

@@ -4,7 +4,7 @@
 #include "framework/U_PesquisaGlobal2.h"
 #include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_Controles.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoice_items/ConsultasItem.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
 #include "platform/db/DataSource.h"
@@ -15,8 +15,6 @@
 #include "platform/ui/DBText.h"
 #include "platform/ui/DataBinding.h"
 #include "platform/ui/Dialogs.h"
-
-#include "ui_U_Nota_Entrada_Detalhe_Custo_Novo.h"
 
 #include <QAction>
 #include <QFrame>
@@ -71,20 +69,8 @@ TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(TF_Nota_E
     DS_DistribuicaoCusto->setObjectName(QStringLiteral("DS_DistribuicaoCusto"));
     DS_Total_Custo = new db::DataSource(this, editor.Q_Total_Custo);
     DS_Total_Custo->setObjectName(QStringLiteral("DS_Total_Custo"));
-    Ui::TF_Nota_Entrada_Detalhe_Custo_Novo tela;
-    SetupClient(tela);
+    SetupClient(static_cast<Ui::TF_Nota_Entrada_Detalhe_Custo_Novo&>(*this));
     setWindowTitle(QStringLiteral("Detalhes Distribuição Financeira"));
-    GroupBox1 = tela.GroupBox1;
-    Label2 = tela.Label2;
-    DBEdit2 = tela.DBEdit2;
-    b_empenho = tela.b_empenho;
-    DBEdit1 = tela.DBEdit1;
-    b_ObjetoCusto = tela.b_ObjetoCusto;
-    Panel1 = tela.Panel1;
-    DBEdit3 = tela.DBEdit3;
-    b_ContaContabil = tela.b_ContaContabil;
-    Panel2 = tela.Panel2;
-    DBEdit4 = tela.DBEdit4;
     ui::BindDataControls(this);
     FirstTabField = DBEdit4;
 
@@ -150,28 +136,27 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::FocaConta() {
 
 void TF_Nota_Entrada_Detalhe_Custo_Novo::FormShow() {
     db::DataSet& l = linha();
-    // 1.
+    // The commitment as opened, to notice a change.
     FirstTabField = DBEdit4;
     new_conta = old_conta = core::DecimalFromVariant(valor("CODIGO_EMPENHO")).value_or(core::Decimal());
-    // 2.
     if (!somenteLeitura())
         for (QWidget* w : {static_cast<QWidget*>(Panel2), static_cast<QWidget*>(GroupBox1)})
             HabilitaControles(w, true);
-    // 3.
+    // The commitment takes the focus on the first show.
     if (!vchecaFormShow) {
         FocaControle(DBEdit4);
         vchecaFormShow = true;
     }
     TF_DetailGrid2::FormShow();
-    // 4.
+    // A row being changed under the unified chart applies its account's cost rules again.
     plano_contas_unificado = BuscaConfig(QStringLiteral("PLANO_CONTAS_UNIFICADO")).toInt();
     const bool unificado = plano_contas_unificado == 1;
     if (l.State() == db::DataSetState::Edit && unificado)
         verifica_conta_contabil(valor("CODIGO_EMPENHO"));
-    // 5. Under the unified chart the commitment code is the account.
+    // Under the unified chart the commitment code is the account.
     Label2->setText(unificado ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
     Panel1->setVisible(!unificado);
-    // 6.
+    // A closed invoice's row is only viewed.
     const bool fechada = situacaoNota() == QLatin1String("F");
     if (fechada)
         for (QWidget* w : {static_cast<QWidget*>(Panel2), static_cast<QWidget*>(GroupBox1)})
@@ -192,11 +177,11 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::verifica_conta_contabil(const QVariant&
                               (l.State() == db::DataSetState::Edit && new_conta != old_conta);
     db::Field& objeto = l.FieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO"));
     db::Field& descricao = l.FieldByName(QStringLiteral("DESCRICAO_OBJETO_CUSTO"));
-    // 1.
+    // A new or changed commitment gives the row its account.
     if (novoOuMudado)
         l.FieldByName(QStringLiteral("CONTA"))
             .SetValue(Vazio(codigo_empenho) ? QVariant() : codigo_empenho.toString());
-    // 2. - 4.
+    // Cost centre and cost object as the account allows them.
     const bool unico = ContaContabil.possuiCentroCusto == 1 && ContaContabil.possuiObjetoCusto == 1;
     const bool aceitaObjeto = unico || ContaContabil.possuiCentroCusto != 0;
     if (novoOuMudado && unico) {
@@ -265,12 +250,11 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit() {
     new_conta = core::DecimalFromVariant(codigo).value_or(core::Decimal());
     if (Vazio(codigo) || !DBEdit1->isEnabled())
         return;
-    // 1.
     if (plano_contas_unificado == 1)
         verifica_conta_contabil(codigo);
     else
         sugereConta();
-    // 2.
+    // The commitment must be one the search offers.
     QVariantMap valores = parametros();
     valores.insert(QStringLiteral("CODIGO"), codigo);
     auto empenho = xelpa::AbreConsultaDoContexto(

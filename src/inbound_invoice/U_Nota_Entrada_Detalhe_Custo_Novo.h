@@ -7,41 +7,28 @@
 #include "framework/C_DetailGrid2.h"
 #include "invoice_items/DistribuicaoItemEntrada.h"
 #include "platform/core/Decimal.h"
+#include "ui_U_Nota_Entrada_Detalhe_Custo_Novo.h"
 
 #include <QVariant>
 
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QToolButton;
-
 namespace db {
 class DataSource;
-}
-namespace ui {
-class DBEdit;
 }
 
 namespace xelpa {
 
 class TF_Nota_Entrada_Detalhe_Novo;
 
-class TF_Nota_Entrada_Detalhe_Custo_Novo : public TF_DetailGrid2 {
+class TF_Nota_Entrada_Detalhe_Custo_Novo : public TF_DetailGrid2,
+                                           public Ui::TF_Nota_Entrada_Detalhe_Custo_Novo {
     Q_OBJECT
 public:
     explicit TF_Nota_Entrada_Detalhe_Custo_Novo(TF_Nota_Entrada_Detalhe_Novo& editor);
+    // The controls of the .ui are members of the generated class this form inherits, named as in
+    // Designer. The names that do not say what they hold: Label2 "Empenho" or "Conta Contábil",
+    // DBEdit2 commitment, DBEdit1 cost object, Panel1 the account (per-company chart only), DBEdit3
+    // account number, DBEdit4 value.
 
-    QGroupBox* GroupBox1 = nullptr;
-    QLabel* Label2 = nullptr;      // "Empenho" or "Conta Contábil"
-    ui::DBEdit* DBEdit2 = nullptr; // commitment
-    QToolButton* b_empenho = nullptr;
-    ui::DBEdit* DBEdit1 = nullptr; // cost object
-    QToolButton* b_ObjetoCusto = nullptr;
-    QFrame* Panel1 = nullptr;      // the account, per-company chart only
-    ui::DBEdit* DBEdit3 = nullptr; // account number
-    QToolButton* b_ContaContabil = nullptr;
-    QFrame* Panel2 = nullptr;
-    ui::DBEdit* DBEdit4 = nullptr; // value
     db::DataSource* DS_DistribuicaoCusto = nullptr;
     db::DataSource* DS_Total_Custo = nullptr;
 

@@ -2,7 +2,7 @@
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/core/Exception.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -14,8 +14,6 @@
 #include "platform/ui/DataBinding.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/LookupKey.h"
-
-#include "ui_U_Nota_Entrada_Detalhe_Historico_Equipamento_Novo.h"
 
 #include <QTextCursor>
 #include <QToolButton>
@@ -29,12 +27,7 @@ TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::TF_Nota_Entrada_Detalhe_Hist
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo"));
     DS_HistoricoEquip = new db::DataSource(this, editor.Q_HistoricoEquip);
     DS_HistoricoEquip->setObjectName(QStringLiteral("DS_HistoricoEquip"));
-    Ui::TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo tela;
-    SetupClient(tela);
-    DBEdit4 = tela.DBEdit4;
-    b_equipamento = tela.b_equipamento;
-    DBText5 = tela.DBText5;
-    DBMemo1 = tela.DBMemo1;
+    SetupClient(static_cast<Ui::TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo&>(*this));
     ui::BindDataControls(this);
     FirstTabField = DBEdit4;
     // The note takes tabs and keeps to the table's length.

@@ -3,16 +3,11 @@
 // editor over the invoice editor's Q_HistoricoEquip.
 
 #include "framework/C_DetailGrid2.h"
+#include "ui_U_Nota_Entrada_Detalhe_Historico_Equipamento_Novo.h"
 
 namespace db {
 class DataSource;
 }
-namespace ui {
-class DBEdit;
-class DBMemo;
-class DBText;
-} // namespace ui
-class QToolButton;
 
 namespace xelpa {
 
@@ -21,15 +16,16 @@ class TF_Nota_Entrada_Detalhe_Novo;
 // The longest note the table keeps.
 inline constexpr int kTamanhoHistoricoBem = 512;
 
-class TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo : public TF_DetailGrid2 {
+class TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo
+    : public TF_DetailGrid2,
+      public Ui::TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo {
     Q_OBJECT
 public:
     explicit TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo(TF_Nota_Entrada_Detalhe_Novo& editor);
+    // The controls of the .ui are members of the generated class this form inherits, named as in
+    // Designer. The names that do not say what they hold: DBEdit4 asset code, DBText5 asset
+    // description, DBMemo1 the note.
 
-    ui::DBEdit* DBEdit4 = nullptr; // asset code
-    QToolButton* b_equipamento = nullptr;
-    ui::DBText* DBText5 = nullptr; // asset description
-    ui::DBMemo* DBMemo1 = nullptr; // the note
     db::DataSource* DS_HistoricoEquip = nullptr;
 
     // The assets of the invoice's cost distribution, searched by description.

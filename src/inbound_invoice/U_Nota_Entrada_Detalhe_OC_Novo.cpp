@@ -6,8 +6,6 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataBinding.h"
 
-#include "ui_U_Nota_Entrada_Detalhe_OC_Novo.h"
-
 #include <QAction>
 #include <QToolButton>
 
@@ -57,10 +55,7 @@ TF_Nota_Entrada_Detalhe_OC_Novo::TF_Nota_Entrada_Detalhe_OC_Novo(db::DataSet& it
     Q_Notas->SQL().SetText(QString::fromUtf8(kNotas));
     DS_Notas->setObjectName(QStringLiteral("DS_Notas"));
 
-    Ui::TF_Nota_Entrada_Detalhe_OC_Novo tela;
-    SetupClient(tela);
-    DBText3 = tela.DBText3;
-    view_HistoricoOC = tela.view_HistoricoOC;
+    SetupClient(static_cast<Ui::TF_Nota_Entrada_Detalhe_OC_Novo&>(*this));
     setWindowTitle(QStringLiteral("Notas de Entrada vinculadas ao Item da Ordem de Compra"));
     ui::BindDataControls(this);
 

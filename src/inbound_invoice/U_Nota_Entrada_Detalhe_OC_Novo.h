@@ -4,33 +4,29 @@
 // invoice that delivered that order, with the order item's quantity and values and their sums.
 
 #include "framework/C_DetailGrid5.h"
-
-class QLabel;
+#include "ui_U_Nota_Entrada_Detalhe_OC_Novo.h"
 
 namespace db {
 class DataSet;
 class DataSource;
 class Query;
 } // namespace db
-namespace ui {
-class DBGrid;
-} // namespace ui
 
 namespace xelpa {
 
-class TF_Nota_Entrada_Detalhe_OC_Novo : public TF_DetailGrid5 {
+class TF_Nota_Entrada_Detalhe_OC_Novo : public TF_DetailGrid5, public Ui::TF_Nota_Entrada_Detalhe_OC_Novo {
     Q_OBJECT
 public:
     // The panel shows the current row of `itensOrdemCompra` (the editor's Q_ItensOrdemCompra).
     explicit TF_Nota_Entrada_Detalhe_OC_Novo(db::DataSet& itensOrdemCompra, QWidget* parent = nullptr);
+    // The controls of the .ui are members of the generated class this form inherits, named as in
+    // Designer; DBText3 shows the material's code and name.
     ~TF_Nota_Entrada_Detalhe_OC_Novo() override;
 
     db::DataSource* DS_ItensOrdemCompra;
     // Parameters ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA and CODIGO_MATERIAL.
     db::Query* Q_Notas;
     db::DataSource* DS_Notas;
-    QLabel* DBText3; // the material's code and name
-    ui::DBGrid* view_HistoricoOC;
 
     // Reopens Q_Notas for one order item.
     void AbreNotas(const QVariant& anoOrdemCompra, const QVariant& numeroOrdemCompra,

@@ -3,7 +3,7 @@
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal.h"
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSource.h"
@@ -15,8 +15,6 @@
 #include "platform/ui/DataBinding.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/LookupKey.h"
-
-#include "ui_U_Nota_Entrada_Detalhe_Ordem_Novo.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -65,13 +63,7 @@ TF_Nota_Entrada_Detalhe_Ordem_Novo::TF_Nota_Entrada_Detalhe_Ordem_Novo(TF_Nota_E
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Ordem_Novo"));
     DS_Ordem_Compra_Entregue = new db::DataSource(this, editor.Q_Ordem_Compra_Entregue);
     DS_Ordem_Compra_Entregue->setObjectName(QStringLiteral("DS_Ordem_Compra_Entregue"));
-    Ui::TF_Nota_Entrada_Detalhe_Ordem_Novo tela;
-    SetupClient(tela);
-    DBEdit1 = tela.DBEdit1;
-    b_pesquisa = tela.b_pesquisa;
-    Edit1 = tela.Edit1;
-    Edit2 = tela.Edit2;
-    Edit4 = tela.Edit4;
+    SetupClient(static_cast<Ui::TF_Nota_Entrada_Detalhe_Ordem_Novo&>(*this));
     ui::BindDataControls(this);
     Enter1 = new QAction(QStringLiteral("Enter"), this);
     Enter1->setObjectName(QStringLiteral("Enter1"));

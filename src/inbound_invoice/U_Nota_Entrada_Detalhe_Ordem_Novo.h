@@ -4,6 +4,7 @@
 // generates the invoice's items from the order and copies the linked orders' totals to the header.
 
 #include "framework/C_DetailGrid2.h"
+#include "ui_U_Nota_Entrada_Detalhe_Ordem_Novo.h"
 
 #include <QString>
 #include <QVariant>
@@ -11,12 +12,7 @@
 namespace db {
 class DataSource;
 }
-namespace ui {
-class DBEdit;
-}
 class QAction;
-class QLineEdit;
-class QToolButton;
 
 namespace xelpa {
 
@@ -45,18 +41,17 @@ inline const QString kPrazoPagamentoOrdem = QStringLiteral(R"(SUBSTR(NVL(
          LIMIT 1),
        XELPA_MAT_PKG_ORDEM_COMPRA.CONCATENA_FORMA_PAGAMENTO(O.NUMERO_ORDEM_COMPRA, O.ANO_ORDEM_COMPRA)), 1, 40))");
 
-class TF_Nota_Entrada_Detalhe_Ordem_Novo : public TF_DetailGrid2 {
+class TF_Nota_Entrada_Detalhe_Ordem_Novo : public TF_DetailGrid2,
+                                           public Ui::TF_Nota_Entrada_Detalhe_Ordem_Novo {
     Q_OBJECT
 public:
     explicit TF_Nota_Entrada_Detalhe_Ordem_Novo(TF_Nota_Entrada_Detalhe_Novo& editor);
+    // The controls of the .ui are members of the generated class this form inherits, named as in
+    // Designer. The names that do not say what they hold: DBEdit1 the order's document number,
+    // Edit1 "Data", Edit2 "Processo Compra", Edit4 "Valor".
 
     db::DataSource* DS_Ordem_Compra_Entregue = nullptr;
-    ui::DBEdit* DBEdit1 = nullptr; // the order's document number
-    QToolButton* b_pesquisa = nullptr;
-    QLineEdit* Edit1 = nullptr; // "Data"
-    QLineEdit* Edit2 = nullptr; // "Processo Compra"
-    QLineEdit* Edit4 = nullptr; // "Valor"
-    QAction* Enter1 = nullptr;  // Enter runs the number's exit rule
+    QAction* Enter1 = nullptr; // Enter runs the number's exit rule
 
     void b_pesquisaClick();
     void DBEdit1Exit();

@@ -3,8 +3,8 @@
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal.h"
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -16,8 +16,6 @@
 #include "platform/ui/DataBinding.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/LookupKey.h"
-
-#include "ui_U_Nota_Entrada_Detalhe_Outra_Tributacao_Novo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,19 +40,7 @@ TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Outra_Tri
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo"));
     DS_Outra_Tributacao = new db::DataSource(this, editor.Q_Outra_Tributacao);
     DS_Outra_Tributacao->setObjectName(QStringLiteral("DS_Outra_Tributacao"));
-    Ui::TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo tela;
-    SetupClient(tela);
-    DBEdit4 = tela.DBEdit4;
-    b_imposto = tela.b_imposto;
-    b_CodigoRetencao = tela.b_CodigoRetencao;
-    DBText3 = tela.DBText3;
-    PanelCodigoRetencao = tela.PanelCodigoRetencao;
-    DBEdit5 = tela.DBEdit5;
-    DBText1 = tela.DBText1;
-    DBEdit1 = tela.DBEdit1;
-    DBEdit2 = tela.DBEdit2;
-    DBEdit3 = tela.DBEdit3;
-    chkLiberadoImposto = tela.chkLiberadoImposto;
+    SetupClient(static_cast<Ui::TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo&>(*this));
     chkLiberadoImposto->ValueChecked = QStringLiteral("1");
     chkLiberadoImposto->ValueUnchecked = QStringLiteral("0");
     ui::BindDataControls(this);
@@ -129,10 +115,9 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::pinta(QWidget* w, bool edita
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::FormShow() {
     TF_DetailGrid2::FormShow();
     db::DataSet& q = *MainTable;
-    // 1.
     if (q.FieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO")).AsInteger() > 0)
         DBEdit4Exit();
-    // 2., 3.
+    // A closed or cancelled invoice's row is only viewed.
     const QString situacao = m_editor.MainTable->FieldByName(QStringLiteral("SITUACAO")).AsString();
     const bool fechada = situacao == QLatin1String("F") || situacao == QLatin1String("C");
     for (QAction* a : {Novo1, Grava1})
@@ -150,12 +135,11 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::FormShow() {
     if (!fechada && !inserindo &&
         q.FieldByName(QStringLiteral("TIPO_ALIQUOTA_IMP_RETENCAO")).AsString() == QLatin1String("F"))
         pinta(DBEdit2, false, kCinza);
-    // 4.
     if (DBEdit4->isEnabled())
         DBEdit4->setFocus(Qt::OtherFocusReason);
     else if (DBEdit1->isEnabled())
         DBEdit1->setFocus(Qt::OtherFocusReason);
-    // 5.
+    // Base and rate as opened, to notice a change.
     auto valor = [&](const char* n) {
         db::Field& f = q.FieldByName(QLatin1String(n));
         return f.IsNull() ? core::Decimal() : f.AsBCD();

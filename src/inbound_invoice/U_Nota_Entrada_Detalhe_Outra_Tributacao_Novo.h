@@ -4,19 +4,13 @@
 
 #include "framework/C_DetailGrid2.h"
 #include "platform/core/Decimal.h"
+#include "ui_U_Nota_Entrada_Detalhe_Outra_Tributacao_Novo.h"
 
 #include <QVariant>
 
 namespace db {
 class DataSource;
 }
-namespace ui {
-class DBCheckBox;
-class DBEdit;
-class DBText;
-} // namespace ui
-class QFrame;
-class QToolButton;
 
 namespace xelpa {
 
@@ -35,22 +29,16 @@ inline const QString kTipoImpostoDeEntrada = QStringLiteral(R"(TI.ENTRADA = 1
         OR EXISTS (SELECT 1 FROM XELPA_FIS.TIPO_IMPOSTO_CATEGORIA_ENTRADA C
                     WHERE C.CODIGO_TIPO_IMPOSTO = TI.CODIGO_TIPO_IMPOSTO AND C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA)))");
 
-class TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo : public TF_DetailGrid2 {
+class TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo
+    : public TF_DetailGrid2,
+      public Ui::TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo {
     Q_OBJECT
 public:
     explicit TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo(TF_Nota_Entrada_Detalhe_Novo& editor);
+    // The controls of the .ui are members of the generated class this form inherits, named as in
+    // Designer. The names that do not say what they hold: DBEdit4 tax type, DBEdit5 withholding
+    // code, DBEdit1 base, DBEdit2 rate, DBEdit3 value.
 
-    ui::DBEdit* DBEdit4 = nullptr; // tax type
-    QToolButton* b_imposto = nullptr;
-    ui::DBText* DBText3 = nullptr;
-    QFrame* PanelCodigoRetencao = nullptr;
-    ui::DBEdit* DBEdit5 = nullptr; // withholding code
-    QToolButton* b_CodigoRetencao = nullptr;
-    ui::DBText* DBText1 = nullptr;
-    ui::DBEdit* DBEdit1 = nullptr; // base
-    ui::DBEdit* DBEdit2 = nullptr; // rate
-    ui::DBEdit* DBEdit3 = nullptr; // value
-    ui::DBCheckBox* chkLiberadoImposto = nullptr;
     db::DataSource* DS_Outra_Tributacao = nullptr;
     core::Decimal baseCalculo_Old, baseCalculo_New, aliquota_Old, aliquota_New;
 

@@ -1,7 +1,7 @@
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 
 #include "framework/C_Global_Form.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -10,8 +10,6 @@
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/DataBinding.h"
-
-#include "ui_U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -38,16 +36,7 @@ TF_Nota_Entrada_Detalhe_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Tributacao_Novo
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Tributacao_Novo"));
     ds_grid_tributacao = new db::DataSource(this, editor.Q_Grid_Tributacao);
     ds_grid_tributacao->setObjectName(QStringLiteral("ds_grid_tributacao"));
-    Ui::TF_Nota_Entrada_Detalhe_Tributacao_Novo tela;
-    SetupClient(tela);
-    PnlTributacao = tela.PnlTributacao;
-    DBEdit1 = tela.DBEdit1;
-    cx = tela.cx;
-    rtipoimposto = tela.rtipoimposto;
-    DBEdit2 = tela.DBEdit2;
-    DBEdit3 = tela.DBEdit3;
-    DBEdit4 = tela.DBEdit4;
-    DBEdit5 = tela.DBEdit5;
+    SetupClient(static_cast<Ui::TF_Nota_Entrada_Detalhe_Tributacao_Novo&>(*this));
     cx->SetItems({QStringLiteral("Tributado"), QStringLiteral("Isentas"), QStringLiteral("Outras"),
                   QStringLiteral("Diferença"), QStringLiteral("Substituição Tributária")},
                  {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),

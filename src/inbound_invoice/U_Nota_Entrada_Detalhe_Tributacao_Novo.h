@@ -3,33 +3,25 @@
 // the CFOP of the taxes tab. A detail editor over the invoice editor's Q_Grid_Tributacao.
 
 #include "framework/C_DetailGrid2.h"
+#include "ui_U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 
 namespace db {
 class DataSource;
 }
-namespace ui {
-class DBEdit;
-class DBRadioGroup;
-} // namespace ui
-class QFrame;
 
 namespace xelpa {
 
 class TF_Nota_Entrada_Detalhe_Novo;
 
-class TF_Nota_Entrada_Detalhe_Tributacao_Novo : public TF_DetailGrid2 {
+class TF_Nota_Entrada_Detalhe_Tributacao_Novo : public TF_DetailGrid2,
+                                                public Ui::TF_Nota_Entrada_Detalhe_Tributacao_Novo {
     Q_OBJECT
 public:
     explicit TF_Nota_Entrada_Detalhe_Tributacao_Novo(TF_Nota_Entrada_Detalhe_Novo& editor);
+    // The controls of the .ui are members of the generated class this form inherits, named as in
+    // Designer. The names that do not say what they hold: cx taxation kind, DBEdit1 base, DBEdit2
+    // rate, DBEdit3 value, DBEdit4 corresponding rate, DBEdit5 observations.
 
-    QFrame* PnlTributacao = nullptr;
-    ui::DBEdit* DBEdit1 = nullptr;  // base
-    ui::DBRadioGroup* cx = nullptr; // taxation kind
-    ui::DBRadioGroup* rtipoimposto = nullptr;
-    ui::DBEdit* DBEdit2 = nullptr; // rate
-    ui::DBEdit* DBEdit3 = nullptr; // value
-    ui::DBEdit* DBEdit4 = nullptr; // corresponding rate
-    ui::DBEdit* DBEdit5 = nullptr; // observations
     db::DataSource* ds_grid_tributacao = nullptr;
 
     // Before a new row: the tax type may be chosen and the panel is shown.

@@ -4,7 +4,7 @@
 #include "framework/Rotinas.h"
 #include "framework/U_PesquisaGlobal2.h"
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -14,8 +14,6 @@
 #include "platform/ui/DataBinding.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/LookupKey.h"
-
-#include "ui_U_Nota_Entrada_Frete_Novo.h"
 
 #include <QToolButton>
 
@@ -37,13 +35,7 @@ TF_Nota_Entrada_Frete_Novo::TF_Nota_Entrada_Frete_Novo(TF_Nota_Entrada_Detalhe_N
     setObjectName(QStringLiteral("F_Nota_Entrada_Frete_Novo"));
     DS_Frete_Nota = new db::DataSource(this, editor.Q_Frete_Nota);
     DS_Frete_Nota->setObjectName(QStringLiteral("DS_Frete_Nota"));
-    Ui::TF_Nota_Entrada_Frete_Novo tela;
-    SetupClient(tela);
-    DBEdit1 = tela.DBEdit1;
-    b_fornecedor = tela.b_fornecedor;
-    DBText1 = tela.DBText1;
-    DBEdit2 = tela.DBEdit2;
-    b_Nota = tela.b_Nota;
+    SetupClient(static_cast<Ui::TF_Nota_Entrada_Frete_Novo&>(*this));
     ui::BindDataControls(this);
     FirstTabField = DBEdit1;
     SetOnExit(DBEdit1, [this](QObject*) { DBEdit1Exit(); });

@@ -4,30 +4,24 @@
 // supplier and number; the number becomes the invoice key before the save.
 
 #include "framework/C_DetailGrid2.h"
+#include "ui_U_Nota_Entrada_Frete_Novo.h"
 
 namespace db {
 class DataSource;
 }
-namespace ui {
-class DBEdit;
-class DBText;
-} // namespace ui
-class QToolButton;
 
 namespace xelpa {
 
 class TF_Nota_Entrada_Detalhe_Novo;
 
-class TF_Nota_Entrada_Frete_Novo : public TF_DetailGrid2 {
+class TF_Nota_Entrada_Frete_Novo : public TF_DetailGrid2, public Ui::TF_Nota_Entrada_Frete_Novo {
     Q_OBJECT
 public:
     explicit TF_Nota_Entrada_Frete_Novo(TF_Nota_Entrada_Detalhe_Novo& editor);
+    // The controls of the .ui are members of the generated class this form inherits, named as in
+    // Designer. The names that do not say what they hold: DBEdit1 supplier code, DBText1 supplier
+    // name, DBEdit2 goods invoice number.
 
-    ui::DBEdit* DBEdit1 = nullptr; // supplier code
-    QToolButton* b_fornecedor = nullptr;
-    ui::DBText* DBText1 = nullptr; // supplier name
-    ui::DBEdit* DBEdit2 = nullptr; // goods invoice number
-    QToolButton* b_Nota = nullptr;
     db::DataSource* DS_Frete_Nota = nullptr;
 
     void b_fornecedorClick();

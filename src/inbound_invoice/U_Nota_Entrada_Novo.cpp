@@ -7,7 +7,7 @@
 #include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_Controles.h"
 #include "framework/U_XELPA_SQL.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -20,8 +20,6 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HourGlass.h"
 #include "platform/ui/PageControl.h"
-
-#include "ui_U_Nota_Entrada_Novo.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -157,50 +155,8 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
     SP_DESCRICAO_SITUACAO_TELAS->SetStoredProcName(QStringLiteral("XELPA_NFE.DESCRICAO_SITUACAO_TELAS"));
     criaRegistro();
 
-    Ui::TF_Nota_Entrada_Novo tela;
-    SetupClient(tela);
-    btnLocaliza = tela.btnLocaliza;
-    BtneDoc = tela.BtneDoc;
-    MoveToToolBar(tela.Botoes_ToolBar1);
-    Combo_Empresa = tela.Combo_Empresa;
-    ComboCampo = tela.ComboCampo;
-    ComboOperador = tela.ComboOperador;
-    Word_Search = tela.Word_Search;
-    btnPesquisaEmitente = tela.btnPesquisaEmitente;
-    lbEmitente = tela.lbEmitente;
-    pgPrincipal = tela.pgPrincipal;
-    tsNotasEntrada = tela.tsNotasEntrada;
-    tsImportacaoXML = tela.tsImportacaoXML;
-    tsMultiCTe = tela.tsMultiCTe;
-    CkbAbertas = tela.CkbAbertas;
-    CkbAdvertencia = tela.CkbAdvertencia;
-    CkbDivergentes = tela.CkbDivergentes;
-    CkbCanceladas = tela.CkbCanceladas;
-    CkbDenegadas = tela.CkbDenegadas;
-    CkbFechadas = tela.CkbFechadas;
-    ChkAgAnalise = tela.ChkAgAnalise;
-    ChkAnalisado = tela.ChkAnalisado;
-    DataInicialEd = tela.DataInicialEd;
-    DataFinalEd = tela.DataFinalEd;
-    view_NotasEntrada = tela.view_NotasEntrada;
-    btn_ExportaExcelNotaEntrada = tela.btn_ExportaExcelNotaEntrada;
-    cxDataInicial = tela.cxDataInicial;
-    cxDataFinal = tela.cxDataFinal;
-    cbExibiDocumentosImportacaoXmllgnorada = tela.cbExibiDocumentosImportacaoXmllgnorada;
-    b_importa_nota = tela.b_importa_nota;
-    view_ImportacaoXml = tela.view_ImportacaoXml;
-    b_mde = tela.b_mde;
-    b_download = tela.b_download;
-    btnIgnorarImportacao = tela.btnIgnorarImportacao;
-    btnDesfazerIgnorarImportacao = tela.btnDesfazerIgnorarImportacao;
-    cxButton1 = tela.cxButton1;
-    cxButton2 = tela.cxButton2;
-    btnForcarDownloadXML = tela.btnForcarDownloadXML;
-    cxDataInicialMultiCTE = tela.cxDataInicialMultiCTE;
-    cxDataFinalMultiCTE = tela.cxDataFinalMultiCTE;
-    btnPosicinarInconcistencia = tela.btnPosicinarInconcistencia;
-    btnImportarMultiCTE = tela.btnImportarMultiCTE;
-    view_MultiCTE = tela.view_MultiCTE;
+    SetupClient(static_cast<Ui::TF_Nota_Entrada_Novo&>(*this));
+    MoveToToolBar(Botoes_ToolBar1);
     ui::BindDataControls(this);
 
     B_Print->setText(QStringLiteral("&Imprimir"));
@@ -465,10 +421,8 @@ void TF_Nota_Entrada_Novo::B_NovoClick() {
     exigeEmpresa();
     TF_Nota_Entrada_Detalhe_Novo& editor = *F_Nota_Entrada_Detalhe_Novo;
     // A new invoice chooses its company and dates.
-    for (QWidget* campo : {static_cast<QWidget*>(editor.DBEdit5), controleEditor("DBDateEdit1"),
-                           controleEditor("dbDataEmissao")}) {
-        if (!campo)
-            continue;
+    for (QWidget* campo :
+         std::initializer_list<QWidget*>{editor.DBEdit5, editor.DBDateEdit1, editor.dbDataEmissao}) {
         campo->setEnabled(true);
         HabilitaEdicaoCampo(campo, true);
     }
@@ -486,11 +440,8 @@ void TF_Nota_Entrada_Novo::B_AlteraClick() {
     // A saved invoice keeps its company and entry date; the editor opens on its items.
     HabilitaEdicaoCampo(editor.DBEdit5, false);
     editor.b_empresa->setEnabled(false);
-    if (QWidget* entrada = controleEditor("DBDateEdit1"))
-        HabilitaEdicaoCampo(entrada, false);
-    if (auto* paginas = qobject_cast<QTabWidget*>(controleEditor("PageControl1")))
-        if (QWidget* itens = controleEditor("TabSheetItens"))
-            paginas->setCurrentWidget(itens);
+    HabilitaEdicaoCampo(editor.DBDateEdit1, false);
+    editor.PageControl1->setCurrentWidget(editor.TabSheetItens);
     NotaGeradaPorImportacao = false;
     editor.NotaImportadaXML = false;
     encontrouDivergencia = false;

@@ -4,16 +4,11 @@
 
 #include "framework/C_EntryGrid2.h"
 #include "inbound_invoice/RegrasCabecalhoNota.h"
+#include "ui_U_Nota_Entrada_Novo.h"
 
 #include <QVariant>
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QTabWidget;
 class QWidget;
 
 namespace db {
@@ -22,16 +17,10 @@ class Query;
 class StoredProc;
 class UpdateSql;
 } // namespace db
-namespace ui {
-class DBGrid;
-class DBLookupComboBox;
-} // namespace ui
 
 namespace xelpa {
 
-class TF_Nota_Entrada_Detalhe_Novo;
-
-class TF_Nota_Entrada_Novo : public TF_EntryGrid2 {
+class TF_Nota_Entrada_Novo : public TF_EntryGrid2, public Ui::TF_Nota_Entrada_Novo {
     Q_OBJECT
 public:
     explicit TF_Nota_Entrada_Novo(QWidget* parent = nullptr);
@@ -49,57 +38,13 @@ public:
     db::Query* Q_BuscaNFOrigem = nullptr;
     db::StoredProc* SP_DESCRICAO_SITUACAO_TELAS = nullptr;
 
-    // Tool bar
-    QToolButton* btnLocaliza = nullptr;
-    QToolButton* BtneDoc = nullptr;
+    // Every control of U_Nota_Entrada_Novo.ui is a public member of the generated class this form
+    // inherits, named as in Designer (`CkbAbertas`, `view_NotasEntrada`).
+
     // Pop-up menu additions
     QAction* ExecutaConsulta1 = nullptr;
     QAction* eDoc1 = nullptr;
     QAction* ImportaXML1 = nullptr;
-    // Search bar
-    ui::DBLookupComboBox* Combo_Empresa = nullptr;
-    QComboBox* ComboCampo = nullptr;
-    QComboBox* ComboOperador = nullptr;
-    QLineEdit* Word_Search = nullptr;
-    QToolButton* btnPesquisaEmitente = nullptr;
-    QLabel* lbEmitente = nullptr;
-    // Tabs
-    QTabWidget* pgPrincipal = nullptr;
-    QWidget* tsNotasEntrada = nullptr;
-    QWidget* tsImportacaoXML = nullptr;
-    QWidget* tsMultiCTe = nullptr;
-    // Tab "Notas de Entrada"
-    QCheckBox* CkbAbertas = nullptr;
-    QCheckBox* CkbAdvertencia = nullptr;
-    QCheckBox* CkbDivergentes = nullptr;
-    QCheckBox* CkbCanceladas = nullptr;
-    QCheckBox* CkbDenegadas = nullptr;
-    QCheckBox* CkbFechadas = nullptr;
-    QCheckBox* ChkAgAnalise = nullptr;
-    QCheckBox* ChkAnalisado = nullptr;
-    QDateEdit* DataInicialEd = nullptr;
-    QDateEdit* DataFinalEd = nullptr;
-    ui::DBGrid* view_NotasEntrada = nullptr;
-    QToolButton* btn_ExportaExcelNotaEntrada = nullptr;
-    // Tab "Importação XML" (the inbox of received documents)
-    QDateEdit* cxDataInicial = nullptr;
-    QDateEdit* cxDataFinal = nullptr;
-    QCheckBox* cbExibiDocumentosImportacaoXmllgnorada = nullptr;
-    QToolButton* b_importa_nota = nullptr;
-    ui::DBGrid* view_ImportacaoXml = nullptr;
-    QToolButton* b_mde = nullptr;
-    QToolButton* b_download = nullptr;
-    QToolButton* btnIgnorarImportacao = nullptr;
-    QToolButton* btnDesfazerIgnorarImportacao = nullptr;
-    QToolButton* cxButton1 = nullptr;
-    QToolButton* cxButton2 = nullptr;
-    QToolButton* btnForcarDownloadXML = nullptr;
-    // Tab "Multi CTe" (batch import of freight documents)
-    QDateEdit* cxDataInicialMultiCTE = nullptr;
-    QDateEdit* cxDataFinalMultiCTE = nullptr;
-    QToolButton* btnPosicinarInconcistencia = nullptr;
-    QToolButton* btnImportarMultiCTE = nullptr;
-    ui::DBGrid* view_MultiCTE = nullptr;
 
     // Kept state
     QString SQLOriginalNotaEntrada;

@@ -7,8 +7,8 @@
 #include "framework/U_XELPA_Controles.h"
 #include "framework/U_XELPA_Fiscal.h"
 #include "framework/U_XELPA_SQL.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/core/Exception.h"
 #include "platform/db/DataSource.h"
@@ -476,10 +476,9 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost() {
         aplicaResultado(regras.AntesDeGravar(*Q_Nota_Entrada, estadoDoEditor()));
     } catch (const RecusaCabecalho& recusa) {
         aplicaResultado(recusa.parcial);
-        if (!recusa.pagina.isEmpty())
-            if (auto* paginas = qobject_cast<QTabWidget*>(controleEditor("PageControl1")))
-                if (QWidget* pagina = controleEditor(recusa.pagina.toLatin1().constData()))
-                    paginas->setCurrentWidget(pagina);
+        if (!recusa.pagina.isEmpty() && F_Nota_Entrada_Detalhe_Novo)
+            if (QWidget* pagina = controleEditor(recusa.pagina.toLatin1().constData()))
+                F_Nota_Entrada_Detalhe_Novo->PageControl1->setCurrentWidget(pagina);
         if (!recusa.foco.isEmpty())
             focaNaTela(controleEditor(recusa.foco.toLatin1().constData()));
         mostraRecusa(recusa.Message(), recusa.forma, recusa.tipo);

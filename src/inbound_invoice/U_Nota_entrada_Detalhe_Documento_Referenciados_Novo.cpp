@@ -3,8 +3,8 @@
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal2.h"
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -18,8 +18,6 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/LookupKey.h"
 #include "platform/ui/PageControl.h"
-
-#include "ui_U_Nota_entrada_Detalhe_Documento_Referenciados_Novo.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -142,52 +140,15 @@ SELECT MODELO_DOCUMENTO_FISCAL, DESCRICAO_DOCUMENTO_FISCAL
     auto* dsModelo = new db::DataSource(this, Q_modeloDocumentoFiscal);
     dsModelo->setObjectName(QStringLiteral("DS_modeloDocumentoFiscal"));
 
-    Ui::TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo tela;
-    SetupClient(tela);
+    SetupClient(static_cast<Ui::TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo&>(*this));
     setWindowTitle(QStringLiteral("Detalhes Documentos Relacionados"));
-    pc_Notas = tela.pc_Notas;
-    ts_nota_entrada = tela.ts_nota_entrada;
-    ts_nota_saida = tela.ts_nota_saida;
-    TabNFP = tela.TabNFP;
-    TabNP = tela.TabNP;
-    TabCTe = tela.TabCTe;
-    edt_fornecedor_cliente_ne = tela.edt_fornecedor_cliente_ne;
-    b_fornecedor_cliente_ne = tela.b_fornecedor_cliente_ne;
-    edt_numero_nota_ne = tela.edt_numero_nota_ne;
-    b_numero_nota_ne = tela.b_numero_nota_ne;
-    lblValorRateio = tela.lblValorRateio;
-    DBEditValorRateio = tela.DBEditValorRateio;
-    edt_romaneio_ns = tela.edt_romaneio_ns;
-    b_romaneio_ns = tela.b_romaneio_ns;
-    edt_numero_nota_ns = tela.edt_numero_nota_ns;
-    b_numero_nota_ns = tela.b_numero_nota_ns;
-    txt_numero_documento_ns = tela.txt_numero_documento_ns;
-    edtforn = tela.edtforn;
-    B_FORN = tela.B_FORN;
-    EDTnfp = tela.EDTnfp;
-    BT_NFP = tela.BT_NFP;
-    edtRecebimento = tela.edtRecebimento;
-    b_recebimento = tela.b_recebimento;
-    edtSerie = tela.edtSerie;
-    Editvalor = tela.Editvalor;
-    DBLookupComboBox1 = tela.DBLookupComboBox1;
-    DBComboBox1 = tela.DBComboBox1;
-    DBEdit10ChaveAcesso = tela.DBEdit10ChaveAcesso;
-    DBEdit2 = tela.DBEdit2;
-    SpeedButton3 = tela.SpeedButton3;
-    DBEdit3 = tela.DBEdit3;
-    SpeedButton12 = tela.SpeedButton12;
-    TessumDBDateTimeEdit2 = tela.TessumDBDateTimeEdit2;
-    edtNumeroCTe = tela.edtNumeroCTe;
-    spbBuscaCTe = tela.spbBuscaCTe;
     DBComboBox1->SetItems({QStringLiteral("NF"), QStringLiteral("NFe"), QStringLiteral("NFP")});
-    tela.DBEdit8->SetCharCase(ui::CharCase::UpperCase);
+    DBEdit8->SetCharCase(ui::CharCase::UpperCase);
     ui::BindDataControls(this);
     resize(640, 330);
 
     const QString empresa = cabecalho("RAZAO_SOCIAL_EMPRESA").toString();
-    for (QLabel* l :
-         {tela.txtEmpresaNE, tela.txtEmpresaNS, tela.txtEmpresaRG, tela.txtEmpresaNP, tela.txtEmpresaCT})
+    for (QLabel* l : {txtEmpresaNE, txtEmpresaNS, txtEmpresaRG, txtEmpresaNP, txtEmpresaCT})
         l->setText(empresa);
 
     // Each lookup edit: F3 clicks its search button.
@@ -325,13 +286,13 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow() {
         return vazio(q.FieldByName(QLatin1String(c)).Value());
     };
     QWidget* const abas[] = {ts_nota_entrada, ts_nota_saida, TabNFP, TabNP, TabCTe};
-    // 1.
+    // Only the tab of the kind of document shows.
     for (QWidget* a : abas)
         pc_Notas->SetTabVisible(a, false);
     const QString tipo = tipoDocumentos();
     QWidget* ativa = nullptr;
     if (q.State() == db::DataSetState::Edit) {
-        // 2.
+        // A stored row shows the tab of the note it references.
         const bool produtor = !nulo("ID_NOTA_FISCAL_PRODUTOR");
         const bool entrada = !nulo("NOTA_ENTRADA_RELACIONADA");
         const bool saida = !nulo("NOTA_SAIDA_RELACIONADA");
@@ -363,7 +324,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow() {
         if (ativa)
             pc_Notas->SetTabVisible(ativa, true);
     } else {
-        // 3.
+        // A new row may be any of the three notes.
         for (QWidget* a : {ts_nota_entrada, ts_nota_saida, TabNFP})
             pc_Notas->SetTabVisible(a, true);
         B_Grava->setEnabled(true);
@@ -377,7 +338,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow() {
                               "CODIGO_FORNECEDOR", "SERIE", "CHAVE_ACESSO", "ESPECIE"})
             q.FieldByName(QLatin1String(c)).Clear();
     }
-    // 4. The invoice's kind leaves only its own tab.
+    // The invoice's kind leaves only its own tab.
     static const QStringList tipos = {QStringLiteral("NE"), QStringLiteral("NS"), QStringLiteral("RG"),
                                       QStringLiteral("NP"), QStringLiteral("CT")};
     const int indice = tipos.indexOf(tipo);
@@ -408,7 +369,6 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow() {
     }
     if (ativa)
         pc_Notas->SetActivePage(ativa);
-    // 5.
     focaPrimeiroCampo();
 }
 

@@ -6,77 +6,40 @@
 // which read the tab shown and the notes chosen here.
 
 #include "framework/C_DetailGrid5.h"
+#include "ui_U_Nota_entrada_Detalhe_Documento_Referenciados_Novo.h"
 
 #include <QVariant>
 
 #include <functional>
-
-class QLabel;
-class QToolButton;
 
 namespace db {
 class DataSource;
 class Query;
 } // namespace db
 namespace ui {
-class DBComboBox;
-class DBDateEdit;
 class DBEdit;
-class DBLookupComboBox;
-class DBText;
-class PageControl;
 } // namespace ui
 
 namespace xelpa {
 
 class TF_Nota_Entrada_Detalhe_Novo;
 
-class TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo : public TF_DetailGrid5 {
+class TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo
+    : public TF_DetailGrid5,
+      public Ui::TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo {
     Q_OBJECT
 public:
     explicit TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo(TF_Nota_Entrada_Detalhe_Novo& editor);
+    // The controls of the .ui are members of the generated class this form inherits, named as in
+    // Designer. The names that do not say what they hold: DBLookupComboBox1 model, DBComboBox1
+    // species, DBEdit2 producer, DBEdit3 rural property.
     ~TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo() override;
 
-    ui::PageControl* pc_Notas = nullptr;
-    QWidget* ts_nota_entrada = nullptr;
-    QWidget* ts_nota_saida = nullptr;
-    QWidget* TabNFP = nullptr;
-    QWidget* TabNP = nullptr;
-    QWidget* TabCTe = nullptr;
     // Entry note
-    ui::DBEdit* edt_fornecedor_cliente_ne = nullptr;
-    QToolButton* b_fornecedor_cliente_ne = nullptr;
-    ui::DBEdit* edt_numero_nota_ne = nullptr;
-    QToolButton* b_numero_nota_ne = nullptr;
-    QLabel* lblValorRateio = nullptr;
-    ui::DBEdit* DBEditValorRateio = nullptr;
     // Exit note
-    ui::DBEdit* edt_romaneio_ns = nullptr;
-    QToolButton* b_romaneio_ns = nullptr;
-    ui::DBEdit* edt_numero_nota_ns = nullptr;
-    QToolButton* b_numero_nota_ns = nullptr;
-    ui::DBText* txt_numero_documento_ns = nullptr;
     // Cattle reception
-    ui::DBEdit* edtforn = nullptr;
-    QToolButton* B_FORN = nullptr;
-    ui::DBEdit* EDTnfp = nullptr;
-    QToolButton* BT_NFP = nullptr;
-    ui::DBEdit* edtRecebimento = nullptr;
-    QToolButton* b_recebimento = nullptr;
-    ui::DBEdit* edtSerie = nullptr;
-    ui::DBEdit* Editvalor = nullptr;
     // Producer note typed by hand
-    ui::DBLookupComboBox* DBLookupComboBox1 = nullptr; // model
-    ui::DBComboBox* DBComboBox1 = nullptr;             // species
-    ui::DBEdit* DBEdit10ChaveAcesso = nullptr;
-    ui::DBEdit* DBEdit2 = nullptr; // producer
-    QToolButton* SpeedButton3 = nullptr;
-    ui::DBEdit* DBEdit3 = nullptr; // rural property
-    QToolButton* SpeedButton12 = nullptr;
-    ui::DBDateEdit* TessumDBDateTimeEdit2 = nullptr;
     // CT-e
-    ui::DBEdit* edtNumeroCTe = nullptr;
-    QToolButton* spbBuscaCTe = nullptr;
 
     db::DataSource* DS_DocumentosRelacionados = nullptr;
     db::Query* Q_modeloDocumentoFiscal = nullptr;

@@ -3,7 +3,7 @@
 // defaults, the ST code of the state declaration and the delete with its dependent rows.
 #include "test_Nota_Entrada_Detalhe_Itens.h"
 
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/core/Decimal.h"
 #include "platform/core/Exception.h"

@@ -6,7 +6,7 @@
 
 #include "framework/Rotinas.h"
 #include "inbound_invoice/RegrasCabecalhoNota.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DBEdit.h"

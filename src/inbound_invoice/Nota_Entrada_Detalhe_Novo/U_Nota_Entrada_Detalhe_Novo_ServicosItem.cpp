@@ -1,6 +1,6 @@
 // What the item editor uses of the invoice editor (invoice_items::ServicosNotaEntrada), the item
 // editor's creation, and the item actions that open it.
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
@@ -99,7 +99,7 @@ private:
                               {{QStringLiteral("CATEGORIA"), m_nota.campo("SEQUENCIAL_CATEGORIA_ENTRADA")}});
         return q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("VALOR")).AsInteger();
     }
-    QWidget* descontoCabecalho() const { return m_nota.findChild<QWidget*>(QStringLiteral("DBEdit8")); }
+    QWidget* descontoCabecalho() const { return m_nota.DBEdit8; }
 
     TF_Nota_Entrada_Detalhe_Novo& m_nota;
 };

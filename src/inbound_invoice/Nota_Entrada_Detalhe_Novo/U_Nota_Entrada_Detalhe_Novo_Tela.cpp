@@ -2,8 +2,8 @@
 // analysis lock, the lower page control, the energy tab, and the small header rules the header
 // record reads.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/FechamentoNota.h"
@@ -101,13 +101,13 @@ bool TF_Nota_Entrada_Detalhe_Novo::abaVisivel(QWidget* page) const {
 // --- screen state
 
 void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status) {
-    // 1. The close button: closing an editable invoice, reopening a closed one; an invoice awaiting
-    //    analysis is still to be closed.
+    // The close button: closing an editable invoice, reopening a closed one; an invoice awaiting
+    // analysis is still to be closed.
     const bool fechar = status || situacao() == QLatin1String("O");
     b_conferir_nota->setText(fechar ? QStringLiteral("&Fechar Nota") : QStringLiteral("&Reabrir Nota"));
     FecharNota1->setText(fechar ? QStringLiteral("Fechar Nota") : QStringLiteral("Reabrir Nota"));
 
-    // 2. The header, the totals and the tabs' grids and buttons.
+    // The header, the totals and the tabs' grids and buttons.
     for (QWidget* w : std::initializer_list<QWidget*>{
              Panel1, Panel7, GroupBox2, grd_ItensEntrada, Panel8, grd_Tributacao, Panel13, grd_OutrosImpostos,
              Panel12, grd_FreteNota, panelFrete, pnDistribuicaoFinanceiraTopo, Panel16, grd_DistribuicaoCusto,
@@ -117,17 +117,17 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status) {
         w->setEnabled(status);
     habilitaBotoesBoletim(status);
 
-    // 3. Payables raised by the permanent-asset credit are locked.
+    // Payables raised by the permanent-asset credit are locked.
     if (status && v_credito_icms_ativo_permanente == 1)
         for (QToolButton* b : {b_add_vencimento, b_modifica_vencimento, b_exclui_vencimento})
             b->setEnabled(false);
 
-    // 4. Conference, asset history, commercial invoices and the attachment buttons.
+    // Conference, asset history, commercial invoices and the attachment buttons.
     for (QWidget* w :
          std::initializer_list<QWidget*>{TabSheetConferencia, TabSheetEquipamento, TabInvoice, Panel26})
         HabilitaControles(w, status);
 
-    // 5. Referenced documents may be typed by hand only where the category allows it.
+    // Referenced documents may be typed by hand only where the category allows it.
     if (situacao() != QLatin1String("F")) {
         const QVariant manual = campo("SEQUENCIAL_CATEGORIA_ENTRADA").isValid()
                                     ? BuscaCampo(QStringLiteral("XELPA_MAT.CATEGORIA_NOTA_ENTRADA"),
@@ -138,18 +138,18 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status) {
         HabilitaControles(tsDocumentosRelacionados, manual.toString() == QLatin1String("1"));
     }
 
-    // 6. The header's left panel and the document buttons.
+    // The header's left panel and the document buttons.
     pnTopoEsquerdo->setEnabled(status);
     HabilitaControles(Panel22, status);
 
-    // 7. Rows can still be opened for viewing.
+    // Rows can still be opened for viewing.
     if (!status) {
         b_modifica_item->setEnabled(true);
         b_ModificaCusto->setEnabled(true);
         b_modifica_vencimento->setEnabled(v_credito_icms_ativo_permanente == 0);
     }
 
-    // 8. Divergence, protocol and menu buttons.
+    // Divergence, protocol and menu buttons.
     configuraBotoesSituacao();
 
     // The expense contract's buttons answer while the invoice is open; its fields stay read-only
@@ -162,7 +162,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status) {
         somenteLeitura(w, true);
     }
 
-    // 10. Generated tax rows are neither changed nor deleted by hand.
+    // Generated tax rows are neither changed nor deleted by hand.
     if (Q_Outra_Tributacao->Active() && !Q_Outra_Tributacao->IsEmpty()) {
         const bool gerada =
             Q_Outra_Tributacao->FieldByName(QStringLiteral("ORIGEM")).AsString() == QLatin1String("A");
@@ -171,19 +171,18 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status) {
             b_del_tributacao->setEnabled(false);
     }
 
-    // 11. An imported invoice keeps what its XML said.
+    // An imported invoice keeps what its XML said.
     if (campo("IMPORTADA").toInt() == 1 && cabecalho().State() != db::DataSetState::Insert) {
-        for (const char* nome :
-             {"panel_propriedade", "Panel25", "PnlTransporte", "PnlOBjCustoEmpenho", "PnlPeso",
-              "pnlNotaEnergiaEletrica", "PnRecepcao", "PnlContaCorrente", "PnlQuantVol"})
-            HabilitaControles(findChild<QWidget*>(QLatin1String(nome)), false);
+        for (QWidget* w : std::initializer_list<QWidget*>{panel_propriedade, Panel25, PnlTransporte,
+                                                          PnlOBjCustoEmpenho, PnlPeso, pnlNotaEnergiaEletrica,
+                                                          PnRecepcao, PnlContaCorrente, PnlQuantVol})
+            HabilitaControles(w, false);
         b_add_item->setEnabled(false);
         static const QStringList semIpi = {QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("O"),
                                            QStringLiteral("R")};
         if (!semIpi.contains(situacao())) {
-            auto* ipi = findChild<ui::DBEdit*>(QStringLiteral("DBEdit27"));
-            ipi->setEnabled(true);
-            ipi->setReadOnly(false);
+            DBEdit27->setEnabled(true);
+            DBEdit27->setReadOnly(false);
         }
         b_add_ordem->setEnabled(false);
         groupOrdemCompraAnimais->setEnabled(true);
@@ -191,7 +190,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status) {
         b_add_ordem->setEnabled(contrato);
     }
 
-    // 12. The cattle-order buttons follow their group.
+    // The cattle-order buttons follow their group.
     btnAdicionaOc->setEnabled(groupOrdemCompraAnimais->isEnabled());
     btnExcluiOc->setEnabled(groupOrdemCompraAnimais->isEnabled());
 
@@ -311,9 +310,8 @@ void TF_Nota_Entrada_Detalhe_Novo::HabilitaFornecedorOuCliente(int devolucao) {
     Label1->setText(cliente ? QStringLiteral("Cliente") : QStringLiteral("Fornecedor"));
     DBEdit1->SetDataField(cliente ? QStringLiteral("CODIGO_CLIENTE") : QStringLiteral("CODIGO_FORNECEDOR"));
     DBEdtCNPJPessoa->SetDataField(cliente ? QStringLiteral("CGC_CLIENTE") : QStringLiteral("CGC_FORNECEDOR"));
-    findChild<ui::DBText*>(QStringLiteral("DBText1"))
-        ->SetDataField(cliente ? QStringLiteral("RAZAO_SOCIAL_CLIENTE")
-                               : QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"));
+    DBText1->SetDataField(cliente ? QStringLiteral("RAZAO_SOCIAL_CLIENTE")
+                                  : QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"));
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::validar_emissao_compra() {

@@ -1,11 +1,11 @@
 // The header's cattle purchase orders (linked through rows of their own, written at once) and fuel
 // supply orders (attached by writing the invoice key into the supply order).
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/DetailEditorBase.h"
 #include "framework/U_PesquisaGlobal5.h"
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/UnitOfWork.h"
@@ -62,10 +62,8 @@ UPDATE XELPA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO
         F(q, "SEQUENCIAL_NOTA_ENTRADA").SetValue(campo("SEQUENCIAL_NOTA_ENTRADA"));
     };
 
-    btnAdicionaOrdemAbastecimento =
-        Panel1->findChild<QToolButton*>(QStringLiteral("btnAdicionaOrdemAbastecimento"));
-    btnExcluiOrdemAbastecimento =
-        Panel1->findChild<QToolButton*>(QStringLiteral("btnExcluiOrdemAbastecimento"));
+    btnAdicionaOrdemAbastecimento = btnAdicionaOrdemAbastecimento;
+    btnExcluiOrdemAbastecimento = btnExcluiOrdemAbastecimento;
     ui::Connect(btnAdicionaOc, &QToolButton::clicked, this, [this] { btnAdicionaOcClick(); });
     ui::Connect(btnExcluiOc, &QToolButton::clicked, this, [this] { btnExcluiOcClick(); });
     ui::Connect(btnAdicionaOrdemAbastecimento, &QToolButton::clicked, this,
@@ -73,12 +71,11 @@ UPDATE XELPA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO
     ui::Connect(btnExcluiOrdemAbastecimento, &QToolButton::clicked, this,
                 [this] { btnExcluiOrdemAbastecimentoClick(); });
     PopupMenu15 = CriaMenuGrade(
-        Panel1->findChild<ui::DBGrid*>(QStringLiteral("view_OrdCompAnimais")), "PopupMenu15",
+        view_OrdCompAnimais, "PopupMenu15",
         {{"MenuItem13", QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert), btnAdicionaOc},
          {"MenuItem14", QStringLiteral("Modifica"), QKeySequence(), nullptr},
          {"MenuItem15", QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete), btnExcluiOc}});
-    PopupMenu12 = CriaMenuGrade(Panel1->findChild<ui::DBGrid*>(QStringLiteral("view_OrdemAbastecimento")),
-                                "PopupMenu12",
+    PopupMenu12 = CriaMenuGrade(view_OrdemAbastecimento, "PopupMenu12",
                                 {{"MenuItem10", QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert),
                                   btnAdicionaOrdemAbastecimento},
                                  {"MenuItem11", QStringLiteral("Exclui"),
@@ -98,7 +95,7 @@ void TF_Nota_Entrada_Detalhe_Novo::btnAdicionaOcClick() {
         valida_ordem_compra_animais = false;
         gravaCabecalhoAntesDeGerar();
     }
-    Panel1->findChild<QWidget*>(QStringLiteral("view_OrdCompAnimais"))->setFocus(Qt::OtherFocusReason);
+    view_OrdCompAnimais->setFocus(Qt::OtherFocusReason);
     const QVariant ordem = PesquisaGlobal5(
         QString::fromUtf8(kOrdensCompraGado),
         {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), campo("SEQUENCIAL_NOTA_ENTRADA")}}, 1, QString(), 4);
@@ -124,7 +121,7 @@ void TF_Nota_Entrada_Detalhe_Novo::btnExcluiOcClick() {
 void TF_Nota_Entrada_Detalhe_Novo::btnAdicionaOrdemAbastecimentoClick() {
     if (!btnAdicionaOrdemAbastecimento->isEnabled())
         return;
-    Panel1->findChild<QWidget*>(QStringLiteral("view_OrdemAbastecimento"))->setFocus(Qt::OtherFocusReason);
+    view_OrdemAbastecimento->setFocus(Qt::OtherFocusReason);
     gravaCabecalhoAntesDeGerar();
     const QVariantMap fornecedor = {{QStringLiteral("CODIGO_FORNECEDOR"), campo("CODIGO_FORNECEDOR")}};
     const QVariant ordem = PesquisaGlobal5(

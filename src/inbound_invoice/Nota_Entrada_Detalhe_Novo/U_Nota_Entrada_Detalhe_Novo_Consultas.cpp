@@ -2,8 +2,8 @@
 // of its grids.
 #include "framework/ColunasGrade.h"
 #include "framework/U_XELPA_Banco.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 #include "inbound_invoice/RegrasCabecalhoNota.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
 
 #include "platform/db/DataSource.h"
@@ -617,9 +617,6 @@ SELECT W.DATA, W.USUARIO, W.JUSTIFICATIVA, W.SITUACAO,
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::criaColunas() {
-    auto grade = [this](const char* name) {
-        return findChild<ui::DBGrid*>(QLatin1String(name));
-    };
     colunas(grd_ItensEntrada, {{"SELECIONADO", " ", 22},
                                {"CODIGO_MATERIAL", "Código", 60},
                                {"NOME_MATERIAL", "Nome", 240},
@@ -688,13 +685,13 @@ void TF_Nota_Entrada_Detalhe_Novo::criaColunas() {
                                {"MORA_DIARIA", "Mora Diária", 80, ",0.00"},
                                {"MULTA", "Multa", 80, ",0.00"},
                                Somada({"VALOR_TITULO", "Valor", 100, ",0.00"})});
-    colunas(grade("grd_TitulosCompensados"), {{"DATA_VENCIMENTO", "Vencimento", 85, kData},
-                                              {"SEQUENCIAL_TITULO_RECEBER", "Chave", 70},
-                                              {"NUMERO_TITULO", "Título", 110},
-                                              {"CIFRA", "Moeda", 50},
-                                              {"MORA_DIARIA", "Mora Diária", 80, ",0.00"},
-                                              {"MULTA", "Multa", 80, ",0.00"},
-                                              Somada({"VALOR", "Valor", 100, ",0.00"})});
+    colunas(grd_TitulosCompensados, {{"DATA_VENCIMENTO", "Vencimento", 85, kData},
+                                     {"SEQUENCIAL_TITULO_RECEBER", "Chave", 70},
+                                     {"NUMERO_TITULO", "Título", 110},
+                                     {"CIFRA", "Moeda", 50},
+                                     {"MORA_DIARIA", "Mora Diária", 80, ",0.00"},
+                                     {"MULTA", "Multa", 80, ",0.00"},
+                                     Somada({"VALOR", "Valor", 100, ",0.00"})});
     colunas(grd_HistoricoEquip,
             {{"CODIGO_BEM", "Bem", 80}, {"DESCRICAO", "Descrição", 260}, {"OBSERVACAO", "Observação", 320}});
     colunas(grd_NotaEntradaInvoice, {{"CODIGO_EMPRESA", "Empresa", 60},
@@ -715,38 +712,38 @@ void TF_Nota_Entrada_Detalhe_Novo::criaColunas() {
                                   {"SEQUENCIAL_ROMANEIO", "Romaneio", 70}});
     colunas(grd_Anexos,
             {{"ORIGEM", "Origem", 140}, {"DESCRICAO", "Descrição", 320}, {"NOME_ARQUIVO", "Arquivo", 220}});
-    colunas(grade("grd_BoletimOcorrencia"), {{"ID_BOLETIM_OCORRENCIA_DEV", "B.O.", 65},
-                                             {"DATA", "Data", 80, kData},
-                                             {"SEQUENCIAL_PEDIDO", "Pedido", 60},
-                                             {"NF", "N.F.", 60},
-                                             {"TIPO_DEVOLUCAO", "Tipo Devolução", 90}});
-    colunas(grade("view_OrdCompAnimais"), {{"ID_ORDEM_COMPRA_GADO", "Número", 60},
-                                           {"PECUARISTA", "Pecuarista", 160},
-                                           {"PROPRIEDADE", "Propriedade", 140},
-                                           {"VALOR_TOTAL", "Valor Total", 90, kValor}});
-    colunas(grade("view_OC"), {{"ANO_ORDEM_COMPRA", "Ano", 45},
-                               {"NUMERO_ORDEM_COMPRA", "Número", 70},
-                               {"CODIGO_EMPENHO", "Conta Contábil", 90},
-                               {"PRAZO_PAGAMENTO", "Prazo Pagamento", 160}});
-    colunas(grade("view_OrdemAbastecimento"), {{"CODIGO_ORDEM_ABASTECIMENTO", "Abastecimento", 90, "#00000"},
-                                               {"ID_CTE_VIAGEM", "Viagem", 70},
-                                               {"DATA_EMISSAO", "Data Emissão", 85, kData}});
+    colunas(grd_BoletimOcorrencia, {{"ID_BOLETIM_OCORRENCIA_DEV", "B.O.", 65},
+                                    {"DATA", "Data", 80, kData},
+                                    {"SEQUENCIAL_PEDIDO", "Pedido", 60},
+                                    {"NF", "N.F.", 60},
+                                    {"TIPO_DEVOLUCAO", "Tipo Devolução", 90}});
+    colunas(view_OrdCompAnimais, {{"ID_ORDEM_COMPRA_GADO", "Número", 60},
+                                  {"PECUARISTA", "Pecuarista", 160},
+                                  {"PROPRIEDADE", "Propriedade", 140},
+                                  {"VALOR_TOTAL", "Valor Total", 90, kValor}});
+    colunas(view_OC, {{"ANO_ORDEM_COMPRA", "Ano", 45},
+                      {"NUMERO_ORDEM_COMPRA", "Número", 70},
+                      {"CODIGO_EMPENHO", "Conta Contábil", 90},
+                      {"PRAZO_PAGAMENTO", "Prazo Pagamento", 160}});
+    colunas(view_OrdemAbastecimento, {{"CODIGO_ORDEM_ABASTECIMENTO", "Abastecimento", 90, "#00000"},
+                                      {"ID_CTE_VIAGEM", "Viagem", 70},
+                                      {"DATA_EMISSAO", "Data Emissão", 85, kData}});
     const std::initializer_list<ColunaGrade> divergencias = {{"TIPO", "Tipo", 45},
                                                              {"OCORRENCIA", "Ocorrência", 480},
                                                              {"VALOR_A", "Valor A", 110, kValor},
                                                              {"VALOR_B", "Valor B", 110, kValor}};
-    colunas(grade("view_Conferencia"), divergencias);
-    colunas(grade("view_DivergenciaCompra"), divergencias);
-    colunas(grade("view_ItensOcorrencias"), {{"ID_OCORRENCIAS_COMPRAS", "Ocorrência", 70},
-                                             {"JUSTIFICATIVA", "Justificativa", 200},
-                                             {"USUARIO_CRIACAO", "Usuário", 90},
-                                             {"DATA_CRIACAO", "Data", 85, kData},
-                                             {"USUARIO_APROVACAO", "Usuário", 90},
-                                             {"DATA_APROVACAO", "Data", 85, kData},
-                                             {"DESCRICAO", "Divergência", 220},
-                                             {"DESCRICAO_TIPO_DIVERGENCIA", "Tipo", 160},
-                                             {"DESCRICAO_OCORRENCIA", "Descrição", 200},
-                                             {"DESCRICAO_SITUACAO", "Situação", 120}});
+    colunas(view_Conferencia, divergencias);
+    colunas(view_DivergenciaCompra, divergencias);
+    colunas(view_ItensOcorrencias, {{"ID_OCORRENCIAS_COMPRAS", "Ocorrência", 70},
+                                    {"JUSTIFICATIVA", "Justificativa", 200},
+                                    {"USUARIO_CRIACAO", "Usuário", 90},
+                                    {"DATA_CRIACAO", "Data", 85, kData},
+                                    {"USUARIO_APROVACAO", "Usuário", 90},
+                                    {"DATA_APROVACAO", "Data", 85, kData},
+                                    {"DESCRICAO", "Divergência", 220},
+                                    {"DESCRICAO_TIPO_DIVERGENCIA", "Tipo", 160},
+                                    {"DESCRICAO_OCORRENCIA", "Descrição", 200},
+                                    {"DESCRICAO_SITUACAO", "Situação", 120}});
 }
 
 } // namespace xelpa

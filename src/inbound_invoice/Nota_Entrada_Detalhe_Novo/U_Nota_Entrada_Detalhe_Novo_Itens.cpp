@@ -6,12 +6,12 @@
 // header totals in the same transaction, and a delete removes the item's dependent rows in the
 // transaction that deletes the item. Every check runs before anything is written.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/DetailEditorBase.h"
 #include "framework/U_XELPA.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_OC_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
@@ -489,9 +489,6 @@ void TF_Nota_Entrada_Detalhe_Novo::criaItens() {
     Q_Item_Entrada->SetUpdateObject(Upd_Item_Entrada);
     Q_Item_Entrada->SetFetchBlockSize(0);
 
-    b_MarcarTodos = findChild<QToolButton*>(QStringLiteral("b_MarcarTodos"));
-    b_DesmarcarTodos = findChild<QToolButton*>(QStringLiteral("b_DesmarcarTodos"));
-
     auto semSelecao = [this](db::DataSet&) {
         vSelecao = false;
     };
@@ -540,7 +537,6 @@ void TF_Nota_Entrada_Detalhe_Novo::criaItens() {
     Q_Item_Entrada->AfterScroll += [this](db::DataSet&) {
         Q_Item_EntradaAfterScroll();
     };
-    b_Historico_OC = findChild<QToolButton*>(QStringLiteral("b_Historico_OC"));
     b_Historico_OC->setVisible(false);
     ui::Connect(b_Historico_OC, &QToolButton::clicked, this, [this] { b_Historico_OCClick(); });
     Q_ItensOrdemCompra->AfterScroll += [this](db::DataSet&) {
@@ -636,15 +632,15 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterOpen() {
 void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert() {
     db::Query& it = *Q_Item_Entrada;
     const FlagsCategoriaItem cat = LeFlagsCategoriaItem(campo("SEQUENCIAL_CATEGORIA_ENTRADA"));
-    // 2. Credits of the category; ICMS credited when the category is missing.
+    // Credits of the category; ICMS credited when the category is missing.
     Z(it, "CREDITA_ICMS", cat.existe ? cat.creditaIcms : QVariant(1));
     Z(it, "CREDITA_IPI", cat.existe ? cat.creditaIpi : QVariant(0));
     Z(it, "CREDITA_PIS", 0);
     Z(it, "CREDITA_COFINS", 0);
-    // 3.
+    // The item's keys.
     Z(it, "SEQUENCIAL_NOTA_ENTRADA", campo("SEQUENCIAL_NOTA_ENTRADA"));
     Z(it, "SEQUENCIAL_ITEM_ENTRADA", qint64(ProximaSequencia(QStringLiteral("xelpa_mat.sq_item_entrada"))));
-    // 4.
+    // Values start at zero.
     static const char* const zeros[] = {"VALOR_UNITARIO_ITEM",
                                         "PERCENTUAL_DESCONTO_ITEM",
                                         "VALOR_DESCONTO_ITEM",
@@ -705,17 +701,16 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert() {
     for (const char* c :
          {"CALCULAR_DEPRECIACAO", "TPVIA_TRANSPORTE_INTERMEDIARIO", "IMPORT_TIPO_INTERMEDIADOR"})
         Z(it, c, 1);
-    // 5.
+    // The DIFAL credit of the category, Null without one.
     Z(it, "CREDITA_DIFERENCIAL_ALIQUOTA",
       cat.creditaDifal.isValid() ? QVariant(cat.creditaDifal.toInt()) : QVariant());
-    // 6.
+    // A foreign invoice's IPI situation is 003, except in the IVA country.
     const int paisEmpresa = this->paisEmpresa();
     if (campo("CODIGO_PAIS").toInt() != 55 && paisEmpresa != 5860)
         Z(it, "SITUACAO_TRIBUTARIA_IPI", QStringLiteral("003"));
-    // 7.
     if (campo("IMPORTACAO").toInt() == 1)
         Z(it, "TIPO_DI", 0);
-    // 8. The CFOP and CST of the invoice's last stored item.
+    // The CFOP and CST of the invoice's last stored item.
     auto ultimo =
         AbreConsulta(QStringLiteral("SELECT CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA "
                                     "FROM XELPA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA "
@@ -729,13 +724,11 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert() {
         if (!F(*ultimo, "CODIGO_SITUACAO_TRIBUTARIA").IsNull())
             Z(it, "CODIGO_SITUACAO_TRIBUTARIA", F(*ultimo, "CODIGO_SITUACAO_TRIBUTARIA").Value());
     }
-    // 9.
+    // PIS and COFINS start with situation 70.
     Z(it, "SITUACAO_TRIBUTARIA_PIS", QStringLiteral("70"));
     Z(it, "SITUACAO_TRIBUTARIA_COFINS", QStringLiteral("70"));
-    // 10.
     if (paisEmpresa == 5860)
         Z(it, "SITUACAO_TRIBUTARIA_IPI", QStringLiteral("003"));
-    // 11.
     Z(it, "PREV_POSSUI_CONTRIBUICAO", 0);
 }
 
@@ -993,7 +986,7 @@ SELECT 1 FROM XELPA_MAT.ITEM_ENTRADA I JOIN XELPA_VEN.PRODUTO P ON P.CODIGO_MATE
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost() {
     db::Query& it = *Q_Item_Entrada;
-    // 1.
+    // An item without a use takes use 'C'.
     if (vazio(it, "UTILIZACAO"))
         F(it, "UTILIZACAO").SetAsString(QStringLiteral("C"));
     // A foreign supplier's item without an IPI code is stored with "003". Given on the post, not
@@ -1004,10 +997,10 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost() {
     // A new item's ICMS situation is stored as its CST; the row holds what is stored.
     if (it.State() == db::DataSetState::Insert)
         F(it, "SITUACAO_TRIBUTARIA_ICMS").SetValue(F(it, "CODIGO_SITUACAO_TRIBUTARIA").Value());
-    // 2. A post that only records the selection.
+    // A post that only records the selection.
     if (soSelecaoAlterada())
         return;
-    // 3. A sub-record dialog that suspended the checks ran them itself.
+    // A sub-record dialog that suspended the checks ran them itself.
     if (vSelecao || validacaoItemSuspensa || F(it, "CODIGO_MATERIAL").IsNull())
         return;
     checaItemAntesDeGravar();
@@ -1017,7 +1010,6 @@ void TF_Nota_Entrada_Detalhe_Novo::checaItemAntesDeGravar() {
     db::Query& it = *Q_Item_Entrada;
     const FlagsCategoriaItem cat = LeFlagsCategoriaItem(campo("SEQUENCIAL_CATEGORIA_ENTRADA"));
     const QVariant cfop = F(it, "CODIGO_NATUREZA_OPERACAO").Value();
-    // 4.
     if (D(it, "QUANTIDADE_UND") <= Decimal() &&
         (cat.estoque != 0 || cat.ordemCompra != 0 || cat.contratoDespesa != 0) && cat.notaComplemento == 0 &&
         cat.transferenciaIcms == 0)
@@ -1026,7 +1018,7 @@ void TF_Nota_Entrada_Detalhe_Novo::checaItemAntesDeGravar() {
                 "Quantidade de estoque deve ser maior que ZERO!\nVerifique a quantidade de compra ou o "
                 "fator de conversão(Cadastro do Material) da unidade de medida informada!"),
             ui::mtError);
-    // 5.
+    // A Brazilian invoice's CFOP and deferred ICMS.
     if (campo("CODIGO_PAIS").toInt() == 55) {
         if (!ModoImportacaoMultiCTe)
             aplica(ValidaCfopEntrada(cfop));
@@ -1070,34 +1062,28 @@ void TF_Nota_Entrada_Detalhe_Novo::checaItemAntesDeGravar() {
         aplica(ValidaSituacaoTributariaPisCofins(pis));
         aplica(ValidaPisCofinsPessoaFisica(pis.cst, campo("CODIGO_FORNECEDOR")));
     }
-    // 6.
     if (!itemValidaSomaParcelaCIAPBem())
         ui::Abort();
-    // 7. The asset is written once every check has passed (below).
-    // 8.
+    // The asset is written once every check has passed (below).
     if (F(it, "UF_DESEMBARACO").AsString() == QLatin1String("EX"))
         RecusaItem(QStringLiteral("UF do desembaraço deve ser diferente de EX!"), ui::mtWarning);
-    // 9., 10.
+    // Unit value and situation of the item.
     itemValorUnitario();
     itemVerificaSituacao();
-    // 11.
+    // An item with cost objects (or direct application) must distribute its whole value.
     if ((cat.objetoCustoItem == 1 || F(it, "APLICACAO_DIRETA").AsInteger() == 1) && !Verifica_RateioItem())
         ui::Abort();
-    // 12. An unknown aggregate code links the item to no asset.
+    // An unknown aggregate code links the item to no asset.
     invoice_items::AtualizaAgregado(it);
-    // 13.
     if (cat.importacao == 1)
         validaDadosImportacao();
-    // 14.
     if (D(it, "VALOR_UNITARIO") < Decimal())
         RecusaItem(
             QStringLiteral(
                 "O Custo Médio Unitário não pode ficar negativo!  Por favor, verifique se o o valor de "
                 "desconto do item não está maior que o Total de Produtos/Serviços!"),
             ui::mtWarning);
-    // 15.
     BeforePostItemEntrada();
-    // 16.
     quebraPeso = 0;
     // The editor's flag: the category's, off while the unit costs are recomputed.
     if (solicita_boletim_ocorrencia == 1) {
@@ -1117,7 +1103,7 @@ SELECT NVL(M.QUEBRA_PESO, 0) QUEBRA_PESO
                        ui::mtError);
         quebraPeso = F(*q, "QUEBRA_PESO").AsInteger();
     }
-    // 17.
+    // Without CIAP the asset's CIAP values are cleared.
     if (F(it, "GERAR_CIAP_BEM").AsInteger() != 1) {
         Z(it, "VALOR_ORIGINAL_CIAP_BEM", 0);
     } else if (cat.controlePatrimonial == 1) {
@@ -1136,7 +1122,6 @@ SELECT NVL(M.QUEBRA_PESO, 0) QUEBRA_PESO
             }
         }
     }
-    // 18.
     if (F(it, "IMPRIME_OBS_LIVROS").AsInteger() == 1 &&
         (vazio(it, "IMPRIME_OBS_CST_ICMS_NOTA") || vazio(it, "IMPRIME_OBS_ALIQUOTA_ICMS") ||
          vazio(it, "IMPRIME_OBS_ALIQUOTA_REDUCAO") || vazio(it, "IMPRIME_OBS_BASE_CALCULO_ICMS") ||
@@ -1145,7 +1130,7 @@ SELECT NVL(M.QUEBRA_PESO, 0) QUEBRA_PESO
                        "Após marcar a opção \"Imprime na OBS. dos Livros\" é obrigatório preencher os campos "
                        "referente ao ICMS da nota do fornecedor!"),
                    ui::mtError);
-    // 19.
+    // Boxes are asked when the category counts them.
     if (quebraPeso == 0 && cat.quantidadeCaixa == 1) {
         bool exigeCaixas = true;
         if (cat.qtdeAuxiliar == 1) {
@@ -1167,20 +1152,18 @@ SELECT 1 FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
                                  "A quantidade de \"Quantidade Caixas / Peças\" deve ser maior que zero!"),
                        ui::mtError);
     }
-    // 20.
     const QString almoxarifado = ValidaAlmoxarifado(
         F(it, "CODIGO_ALMOXARIFADO").Value(), campo("CODIGO_EMPRESA"), F(it, "CODIGO_MATERIAL").Value());
     if (almoxarifado.isEmpty())
         ui::Abort();
     Z(it, "NOME_ALMOXARIFADO", almoxarifado);
-    // 21.
     const int intermediador = F(it, "IMPORT_TIPO_INTERMEDIADOR").AsInteger();
     if ((intermediador == 2 || intermediador == 3) && F(it, "IMPORT_ID_ENTIDADE_INTER").IsNull())
         RecusaItem(
             QStringLiteral("Campo Intermediador não informado.(Aba Importação / Intermediador) \nPor favor, "
                            "verifique!"),
             ui::mtWarning);
-    // 22.
+    // A return by shipment note must name the shipment's exit note; otherwise none is kept.
     if (cat.notaRemessa == 1) {
         if (D(it, "SEQUENCIAL_NOTA_SAIDA").IsZero())
             RecusaItem(QStringLiteral(
@@ -1191,7 +1174,7 @@ SELECT 1 FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
     } else {
         Z(it, "SEQUENCIAL_NOTA_SAIDA", QVariant());
     }
-    // 23. The ST code follows a changed CFOP unless the user changed the code too.
+    // The ST code follows a changed CFOP unless the user changed the code too.
     db::Field& cfopCampo = F(it, "CODIGO_NATUREZA_OPERACAO");
     db::Field& stDief = F(it, "OPERACAO_ST_DIEF");
     const auto nvl0 = [](const QVariant& v) {
@@ -1204,7 +1187,7 @@ SELECT 1 FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
                             (D(it, "VALOR_ICMS_ST") + D(it, "VALOR_ICMS_ST_RETIDO")).ToDouble());
         stDief.SetValue(codigo);
     }
-    // 24.
+    // A CST with base reduction needs its rate.
     if (!vazio(it, "CODIGO_SITUACAO_TRIBUTARIA")) {
         auto cst = AbreConsulta(
             QStringLiteral("SELECT NVL(CODIGO_TIPO_REDUCAO, 0) CODIGO_TIPO_REDUCAO "
@@ -1218,21 +1201,20 @@ SELECT 1 FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
                            "informar a Aliquota de Redução."),
                        ui::mtError);
     }
-    // 25.
     if (campo("FORMA_CALCULO_DIFAL").toString() == QLatin1String("D") &&
         D(it, "DIFERENCIAL_ALIQUOTA") > Decimal() && D(it, "ALIQUOTA_ICMS_INTERNO") <= Decimal())
         RecusaItem(QStringLiteral(
                        "Atenção! Para Forma de Base Calculo Dupla é necessário Informar a Aliquota Interna "
                        "referente ao Diferencial de Alíquota."),
                    ui::mtError);
-    // 7. Every check passed: the item's asset is written.
+    // Every check passed: the item's asset is written.
     itemGravaBem(it.State() == db::DataSetState::Insert);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada() {
     db::Query& it = *Q_Item_Entrada;
     const FlagsCategoriaItem cat = LeFlagsCategoriaItem(campo("SEQUENCIAL_CATEGORIA_ENTRADA"));
-    // 1. The quantity in the stock unit.
+    // The quantity in the stock unit.
     auto conv =
         AbreConsulta(QStringLiteral("SELECT xelpa_mat_pkg_conta_corrente_estoque.quantidade_convertida("
                                     ":MATERIAL, :QUANTIDADE, :UNIDADE) QTDE"),
@@ -1249,7 +1231,7 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada() {
         it.State() == db::DataSetState::Edit && !(editorLotes && editorLotes->GravandoParaAdicionarLote()) &&
         D(it, "QUANTIDADE_UND") != invoice_items::TotalLoteItem(F(it, "SEQUENCIAL_ITEM_ENTRADA").Value()))
         RecusaItem(QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!"), ui::mtError);
-    // 3., 4. Brand and model of the asset; the brand's id is bound into the model's lookup.
+    // Brand and model of the asset; the brand's id is bound into the model's lookup.
     if (!vazio(it, "CODIGO_MARCA_BEM")) {
         const QVariant marca =
             BuscaCampo(QStringLiteral("XELPA_FIS.MARCA_BEM"), QStringLiteral("ID_MARCA_BEM"),
@@ -1264,7 +1246,7 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada() {
                      QStringLiteral("CODIGO_MODELO_BEM"), QStringLiteral("ID_MARCA_BEM = :MARCA"),
                      QVariantMap{{QStringLiteral("MARCA"), F(it, "ID_MARCA_BEM").Value()}},
                      F(it, "CODIGO_MODELO_BEM").Value()));
-    // 5.
+    // Asset control: depreciation from the asset's category.
     if (cat.controlePatrimonial == 1) {
         if (!vazio(it, "ID_CATEGORIA_BEM"))
             Z(it, "CALCULAR_DEPRECIACAO",
@@ -1273,7 +1255,7 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada() {
         if (F(it, "GERAR_CIAP_BEM").AsInteger() == 0)
             Z(it, "VALOR_BASE_CIAP_BEM", 0);
     }
-    // 6. Substitution.
+    // Substitution.
     if (cat.ressarcimentoSt == 0) {
         auto st = AbreConsulta(
             QStringLiteral("SELECT NVL(SUBSTITUICAO_TRIBUTARIA, 0) ST FROM XELPA_FIS.SITUACAO_TRIBUTARIA "
@@ -1316,7 +1298,7 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada() {
                            ui::mtError);
         }
     }
-    // 7.
+    // COFINS follows PIS's situation; the rates come from the percentage fields.
     Z(it, "SITUACAO_TRIBUTARIA_COFINS", F(it, "SITUACAO_TRIBUTARIA_PIS").Value());
     Z(it, "ALIQUOTA_PIS", F(it, "ALIQUOTA_PERCENTUAL_PIS").Value());
     Z(it, "ALIQUOTA_COFINS", F(it, "ALIQUOTA_PERCENTUAL_COFINS").Value());
@@ -1340,13 +1322,13 @@ SELECT COUNT(*) LINHAS, NVL(SUM(VALOR), 0) VALOR, SUM(NVL(QUANTIDADE_OS_MANUTENC
                   QStringLiteral(" ) não confere com o \n") + QStringLiteral("valor da nota ( ") + valorItem +
                   QStringLiteral(" ) !"));
     };
-    // 1.
+    // An item without goods value passes; a distribution it has is only warned of.
     if (D(it, "VALOR_MERCADORIA").IsZero()) {
         if (F(*rateio, "LINHAS").AsInteger() > 0)
             aviso(QStringLiteral("0,00"));
         return true;
     }
-    // 2.
+    // The item's value as the distribution holds it: discount, freight, expenses and retained ST.
     Decimal valor = D(it, "VALOR_TOTAL");
     const Decimal produtos = core::DecimalFromVariant(campo("TOTAL_PRODUTOS")).value_or(Decimal()) +
                              core::DecimalFromVariant(campo("VALOR_SERVICO")).value_or(Decimal());
@@ -1356,12 +1338,11 @@ SELECT COUNT(*) LINHAS, NVL(SUM(VALOR), 0) VALOR, SUM(NVL(QUANTIDADE_OS_MANUTENC
     if (D(it, "VALOR_ICMS_ST") <= Decimal())
         valor += D(it, "VALOR_ICMS_ST_RETIDO");
     const QString valorItem = D(it, "VALOR_TOTAL").IsZero() ? QString() : text::FormatFloat(mascara, valor);
-    // 4.
     if (distribuido != valorItem) {
         aviso(valorItem);
         return true;
     }
-    // 5.
+    // Direct application: the service orders' quantity must match the item's.
     const Decimal quantidadeOs = D(*rateio, "QUANTIDADE_OS");
     if (D(it, "QUANTIDADE_CONVERSAO") != quantidadeOs &&
         campo("EXIGE_OS_MNT_APLICACAO_DIRETA").toInt() == 1 && situacao() != QLatin1String("F")) {

@@ -1,16 +1,15 @@
 // The taxes tab: the invoice's tax book (rows generated from the items, manual exempt and other
 // rows), the CFOP it is shown for, and the other taxes and withholdings of the invoice.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal5.h"
 #include "framework/U_XELPA.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Outra_Tributacao_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -165,7 +164,6 @@ UPDATE XELPA_MAT.TRIBUTACAO_ENTRADA
     });
     SetOnExit(Edit1, [this](QObject*) { Edit1Exit(); });
 
-    SpeedButton1 = findChild<QToolButton*>(QStringLiteral("SpeedButton1"));
     ui::Connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     ui::SetLookupButton(Edit1, SpeedButton1);
     // The grids' menus do what the buttons do.
@@ -241,11 +239,10 @@ void TF_Nota_Entrada_Detalhe_Novo::b_gera_tributacaoClick() {
 
 void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit() {
     const QString texto = Edit1->currentText().trimmed();
-    // 1., 2.
+    // Generating needs a CFOP other than 0.
     b_gera_tributacao->setEnabled(!texto.isEmpty() && texto != QLatin1String("0"));
     if (texto.isEmpty())
         return;
-    // 3.
     auto cfop = AbreConsulta(QStringLiteral("SELECT NOME, TIPO_NATUREZA FROM XELPA_MAT.NATUREZA_OPERACAO "
                                             "WHERE CAST(CODIGO_NATUREZA_OPERACAO AS varchar) = :CFOP"),
                              {{QStringLiteral("CFOP"), texto}});
@@ -263,7 +260,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit() {
         recusa(QStringLiteral("CFOP inexistente !"), false);
         return;
     }
-    // 4. The CFOP must fit the parties' states.
+    // The CFOP must fit the parties' states.
     if (campo("EH_FRETE").toInt() == 0 && paisEmpresa() != 5860) {
         const QString esperado = tipoNaturezaDasPartes();
         if (F(*cfop, "TIPO_NATUREZA").AsString() != esperado) {
@@ -276,7 +273,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit() {
                 recusa(QStringLiteral("Não pode utilizar esta CFOP, pois não é Fora do Estado!"), true);
         }
     }
-    // 5.
+    // The CFOP shows its name.
     Label32->setText(F(*cfop, "NOME").AsString());
     reabreDaNota(*Q_Grid_Tributacao);
 }
@@ -373,7 +370,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Outra_TributacaoBeforePost() {
     auto* dialogo = F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo;
     const int pais = q.ParamByName(QStringLiteral("CODIGO_PAIS")).Value().toInt();
     const bool frete = campo("EH_FRETE").toInt() != 0;
-    // 1. An entry tax of the country, allowed for the category, outside the tax book's own.
+    // An entry tax of the country, allowed for the category, outside the tax book's own.
     auto tipo = AbreConsulta(QStringLiteral(R"(
 SELECT TI.RETENCAO_FONTE, NVL(TI.BASE_CALCULO_CUMULATIVA, 0) BASE_CALCULO_CUMULATIVA
   FROM XELPA_FIS.TIPO_IMPOSTO TI
@@ -389,10 +386,10 @@ SELECT TI.RETENCAO_FONTE, NVL(TI.BASE_CALCULO_CUMULATIVA, 0) BASE_CALCULO_CUMULA
         dialogo->FocaImposto();
         ui::Abort();
     }
-    // 2.
+    // A withholding tax is not highlighted on the document.
     if (F(*tipo, "RETENCAO_FONTE").AsInteger() == 1)
         F(q, "DESTACADO").SetValue(0);
-    // 3., 4. The withholding code.
+    // The withholding code.
     if (dialogo->PanelCodigoRetencaoVisivel() && F(q, "CODIGO_RETENCAO").IsNull()) {
         ui::MessageDlg(
             QStringLiteral("Atenção! É obrigatório informar o Código de Retenção. Por favor verifique."),
@@ -410,7 +407,7 @@ SELECT TI.RETENCAO_FONTE, NVL(TI.BASE_CALCULO_CUMULATIVA, 0) BASE_CALCULO_CUMULA
         }
         F(q, "ID_TIPO_RETENCAO_IRRF").SetValue(id);
     }
-    // 5. A base that is not cumulative cannot exceed the invoice total, both rounded to cents.
+    // A base that is not cumulative cannot exceed the invoice total, both rounded to cents.
     if (F(*tipo, "BASE_CALCULO_CUMULATIVA").AsInteger() == 0) {
         const Decimal base = D(q, "BASE_CALCULO");
         const Decimal total = core::DecimalFromVariant(campo("VALOR_TOTAL")).value_or(Decimal());

@@ -1,6 +1,6 @@
 // The payment protocol of an invoice: one block per payable (two to an A4 page) with the
 // supplier, the invoice, the favoured party's bank and the signature fields, shown in the preview.
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/U_Preview.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"

@@ -1,12 +1,12 @@
 // The document model, the series and the stamp number of the invoice: the model exit and lookup,
 // the access-key field's enabling, the series formatted by the model's format, the stamp check.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal.h"
 #include "framework/U_XELPA.h"
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "inbound_invoice/RegrasCabecalhoNota.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Types.h"
@@ -22,13 +22,12 @@ namespace xelpa {
 void TF_Nota_Entrada_Detalhe_Novo::DBEdtModeloDocumentoExit() {
     const QString modelo = campo("CODIGO_MODELO_DOCUMENTO").toString().trimmed();
     if (modelo.isEmpty()) {
-        // 1.
+        // An empty model clears its description.
         if (cabecalhoEmEdicao()) {
             gravaCampo("DESCRICAO_MODELO_DOCUMENTO", QVariant());
             gravaCampo("ID_MODELO_DOCUMENTO_EFD", QVariant());
         }
     } else {
-        // 2.
         auto q = AbreConsulta(QStringLiteral("SELECT DESCRICAO, ID_MODELO_DOCUMENTO_EFD "
                                              "FROM XELPA_FIS.MODELO_DOCUMENTO_EFD WHERE CODIGO = :CODIGO"),
                               {{QStringLiteral("CODIGO"), modelo}});
@@ -38,13 +37,13 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdtModeloDocumentoExit() {
             recusaCampo(DBEdtModeloDocumento,
                         QStringLiteral("Modelo do Documento inválido ou não cadastrado!"), ui::mtWarning);
         }
-        // 3.
+        // The model's description and EFD id.
         gravaCampo("DESCRICAO_MODELO_DOCUMENTO", q->FieldByName(QStringLiteral("DESCRICAO")).Value());
         gravaCampo("ID_MODELO_DOCUMENTO_EFD",
                    q->FieldByName(QStringLiteral("ID_MODELO_DOCUMENTO_EFD")).Value());
         configuraAbaEnergia();
-        // 4. Transport documents (and reversals) carry the transport tab; leaving a transport model
-        //    clears its freight type and transport modality.
+        // Transport documents (and reversals) carry the transport tab; leaving a transport model
+        // clears its freight type and transport modality.
         if (modelo != v_codigo_modelo_documento_old) {
             if (!modeloTransporte(modelo) && NFeEstorno != 1) {
                 PageControl2->SetTabVisible(tbsTransporte, false);
@@ -58,11 +57,10 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdtModeloDocumentoExit() {
             }
             exibePageControlInferior();
         }
-        // 5.
         sugereTransportadora();
         v_codigo_modelo_documento_old = modelo;
     }
-    // 6. The key field and the key check follow the model.
+    // The key field and the key check follow the model.
     ExibeChaveAcesso();
     exibeConsultaChaveAcesso();
     if (!PnConsultaChaveAcesso->isHidden()) {
@@ -70,7 +68,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdtModeloDocumentoExit() {
         ErroChaveAcessoSefaz = QStringLiteral("N");
         ExecutaOnExitDe(DBEdit_ChaveAcessoNFe);
     }
-    // 7. Only NF-e keys are checked.
+    // Only NF-e keys are checked.
     if (modelo != QLatin1String("55"))
         ErroChaveAcessoSefaz = QStringLiteral("N");
 }
@@ -123,13 +121,13 @@ void TF_Nota_Entrada_Detalhe_Novo::B_ModeloDocumentoClick() {
 void TF_Nota_Entrada_Detalhe_Novo::DBETimbradoExit() {
     if (!cabecalhoEmEdicao())
         return;
-    // 1.
+    // Without a stamp number no stamp control is kept.
     if (campo("NUMERO_TIMBRADO").toString().trimmed().isEmpty()) {
         gravaCampo("ID_CONTROLE_TIMBRADO", QVariant());
         gravaCampo("DATA_VALIDADE", QVariant());
         return;
     }
-    // 2. The company's own establishments need no stamp.
+    // The company's own establishments need no stamp.
     auto tipo = AbreConsulta(
         QStringLiteral(
             "SELECT E.TIPO_ENTIDADE\n"
@@ -144,7 +142,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBETimbradoExit() {
     if (!tipo->IsEmpty() &&
         tipo->FieldByName(QStringLiteral("TIPO_ENTIDADE")).AsString() == QLatin1String("E"))
         return;
-    // 3.
+    // The stamp number must be a control of the party.
     auto t = BuscaControleTimbrado(campo("NUMERO_TIMBRADO").toString(), campo("CODIGO_FORNECEDOR"),
                                    campo("CODIGO_CLIENTE"));
     if (t->IsEmpty()) {

@@ -1,10 +1,10 @@
 // The header's occurrence reports of customer returns: linking writes the invoice key into the report
 // at once, and the invoice's product total and total value grow or shrink by the report's value.
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/U_PesquisaGlobal5.h"
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "platform/core/Decimal.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
@@ -78,7 +78,7 @@ void TF_Nota_Entrada_Detalhe_Novo::criaBoletim() {
     ui::Connect(SpeedButton8, &QToolButton::clicked, this, [this] { SpeedButton8Click(); });
     ui::Connect(SpeedButton9, &QToolButton::clicked, this, [this] { SpeedButton9Click(); });
     PopupMenu10 = CriaMenuGrade(
-        Panel1->findChild<ui::DBGrid*>(QStringLiteral("grd_BoletimOcorrencia")), "PopupMenu10",
+        grd_BoletimOcorrencia, "PopupMenu10",
         {{"MenuItem7", QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert), SpeedButton8},
          {"MenuItem8", QStringLiteral("Modifica"), QKeySequence(), nullptr},
          {"MenuItem9", QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete), SpeedButton9}});
@@ -196,8 +196,8 @@ void TF_Nota_Entrada_Detalhe_Novo::restauraTotais(const QVariant& produtos, cons
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::adicionaBoletim(const QVariant& bo) {
-    if (QWidget* produtos = findChild<QWidget*>(QStringLiteral("DBEdit7")); produtos && produtos->hasFocus())
-        if (QWidget* servico = findChild<QWidget*>(QStringLiteral("DBEdit29")))
+    if (QWidget* produtos = DBEdit7; produtos && produtos->hasFocus())
+        if (QWidget* servico = DBEdit29)
             servico->setFocus(Qt::OtherFocusReason);
     // A report that a live invoice holds is refused before anything is written.
     PesquisaBO(bo);

@@ -8,6 +8,18 @@
 
 #include "framework/C_DetailGrid2.h"
 
+#include "ui_U_Nota_Entrada_Detalhe_Novo.h"
+#include "ui_U_Nota_Entrada_Detalhe_Novo_Anexos.h"
+#include "ui_U_Nota_Entrada_Detalhe_Novo_Cabecalho.h"
+#include "ui_U_Nota_Entrada_Detalhe_Novo_Conferencia.h"
+#include "ui_U_Nota_Entrada_Detalhe_Novo_Documentos.h"
+#include "ui_U_Nota_Entrada_Detalhe_Novo_Equipamento.h"
+#include "ui_U_Nota_Entrada_Detalhe_Novo_Financeiro.h"
+#include "ui_U_Nota_Entrada_Detalhe_Novo_Frete.h"
+#include "ui_U_Nota_Entrada_Detalhe_Novo_Impostos.h"
+#include "ui_U_Nota_Entrada_Detalhe_Novo_Invoice.h"
+#include "ui_U_Nota_Entrada_Detalhe_Novo_Itens.h"
+
 #include <QString>
 #include <QVariant>
 #include <chrono>
@@ -18,14 +30,8 @@
 
 class QAction;
 class QColor;
-class QComboBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QMenu;
 class QTimer;
-class QToolButton;
 class QWidget;
 
 namespace core {
@@ -39,16 +45,6 @@ class UpdateSql;
 namespace report {
 class Report;
 } // namespace report
-namespace ui {
-class DBCheckBox;
-class DBDateEdit;
-class DBEdit;
-class DBGrid;
-class DBLookupComboBox;
-class DBMemo;
-class DBRadioGroup;
-class PageControl;
-} // namespace ui
 
 namespace invoice_items {
 class ServicosNotaEntrada;
@@ -71,185 +67,43 @@ class TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo;
 class TF_Nota_Entrada_Detalhe_Custo_Novo;
 class TF_Nota_Entrada_Detalhe_Ordem_Novo;
 
-class TF_Nota_Entrada_Detalhe_Novo : public TF_DetailGrid2 {
+class TF_Nota_Entrada_Detalhe_Novo : public TF_DetailGrid2,
+                                     public Ui::TF_Nota_Entrada_Detalhe_Novo,
+                                     public Ui::TF_Nota_Entrada_Detalhe_Novo_Cabecalho,
+                                     public Ui::TF_Nota_Entrada_Detalhe_Novo_Itens,
+                                     public Ui::TF_Nota_Entrada_Detalhe_Novo_Impostos,
+                                     public Ui::TF_Nota_Entrada_Detalhe_Novo_Frete,
+                                     public Ui::TF_Nota_Entrada_Detalhe_Novo_Financeiro,
+                                     public Ui::TF_Nota_Entrada_Detalhe_Novo_Equipamento,
+                                     public Ui::TF_Nota_Entrada_Detalhe_Novo_Invoice,
+                                     public Ui::TF_Nota_Entrada_Detalhe_Novo_Documentos,
+                                     public Ui::TF_Nota_Entrada_Detalhe_Novo_Anexos,
+                                     public Ui::TF_Nota_Entrada_Detalhe_Novo_Conferencia {
     Q_OBJECT
 public:
     // Created once by the register, which owns it; MainTable is the register's Q_Nota_Entrada.
     explicit TF_Nota_Entrada_Detalhe_Novo(TF_Nota_Entrada_Novo& lista);
     ~TF_Nota_Entrada_Detalhe_Novo() override;
 
-    // --- tool bar and pop-up menu
-    QToolButton* b_conferir_nota = nullptr; // "&Fechar Nota" / "&Reabrir Nota"
-    QToolButton* btnProtocolo = nullptr;
+    // Every control of the .ui files is a public member of the generated classes this form
+    // inherits, named as in Designer (`DBEdit1`, `b_add_item`). The names that do not say what they
+    // hold: DBEdit5 company, Label1 the party's caption (supplier or client), DBEdit1 party code,
+    // DBDateEdit1 entry date, DBEdit28 entry category, DBEdit31 currency, DBEdit3 series, DBEdit2
+    // species, DBLookupComboBox1 destination state, DBEdit32 rural property, DBEdit4 number,
+    // DBEdit25 document, DBEdit30 complement number, DBEdit11 requester, GroupBox6 occurrence
+    // reports, GroupBox1 purchase orders, Panel3 totals, Edit1 the tax book's CFOP, SpeedButton1 its
+    // lookup, DBEdit8 header discount, DBEdit23 header commitment, DBEdit24 header cost object,
+    // Edit2 apportionment table. imgChaveValidaSefaz shows for a key the tax authority confirmed.
+
+    // --- made in code: the pop-up menu's items and the key-check timer
     QAction* N2 = nullptr;
-    QAction* FecharNota1 = nullptr; // item 5 of PopupMenu1
+    QAction* FecharNota1 = nullptr; // "Fechar Nota" / "Reabrir Nota"
     QAction* N3 = nullptr;
     QAction* BaixarDivergncias1 = nullptr;
     QAction* ReabrirDivergncias1 = nullptr;
     QAction* N4 = nullptr;
     QAction* Protocolo1 = nullptr;
     QTimer* TimerSefaz = nullptr;
-
-    // --- header, left panel
-    QFrame* Panel1 = nullptr;
-    QFrame* pnTopoEsquerdo = nullptr;
-    QFrame* pnTopoDireito = nullptr;
-    ui::DBEdit* DBEdit5 = nullptr; // company
-    QToolButton* b_empresa = nullptr;
-    QLabel* Label1 = nullptr;      // party caption (supplier or client)
-    ui::DBEdit* DBEdit1 = nullptr; // party code
-    ui::DBEdit* DBEdtCNPJPessoa = nullptr;
-    QToolButton* b_fornecedor = nullptr;
-    ui::DBDateEdit* DBDateEdit1 = nullptr; // entry date
-    ui::DBEdit* DBEdit28 = nullptr;        // entry category
-    QToolButton* b_categoria = nullptr;
-    QFrame* Panel25 = nullptr;
-    ui::DBEdit* DBEdit_ChaveAcessoNFe = nullptr; // access key
-    QLabel* imgChaveValidaSefaz = nullptr;       // shown for imported invoices
-    QFrame* PnConsultaChaveAcesso = nullptr;
-    QToolButton* SBConsultaSEFAZ = nullptr;
-    QToolButton* SBSinconizaSEFAZ = nullptr;
-    QToolButton* SBResultadoSefazOk = nullptr;
-    QToolButton* SBResultadoSefazErro = nullptr;
-    QLabel* LblResultadoSefaz = nullptr;
-    ui::DBEdit* DBEdit31 = nullptr; // currency
-    QToolButton* b_moeda = nullptr;
-    ui::DBEdit* DBEdtModeloDocumento = nullptr;        // document model
-    ui::DBEdit* DBEdit3 = nullptr;                     // series
-    ui::DBEdit* DBEdit2 = nullptr;                     // species
-    ui::DBLookupComboBox* DBLookupComboBox1 = nullptr; // destination state
-    ui::DBDateEdit* dbDataEmissao = nullptr;
-    QFrame* panel_propriedade = nullptr;
-    ui::DBEdit* DBEdit32 = nullptr; // rural property
-    QToolButton* b_propriedade = nullptr;
-    ui::DBEdit* DBEdit4 = nullptr;  // number
-    ui::DBEdit* DBEdit25 = nullptr; // document
-    QLabel* Label29 = nullptr;
-    ui::DBEdit* DBEdit30 = nullptr; // complement number
-    ui::DBEdit* dbNFOrigem = nullptr;
-    QToolButton* b_NF_Origem = nullptr;
-    ui::DBEdit* dbSerieOrigem = nullptr;
-
-    // --- header, right panel
-    QFrame* PnRecepcao = nullptr;
-    QGroupBox* grbContratoDespesas = nullptr;
-    ui::DBEdit* edtContrato = nullptr;
-    QToolButton* btnContrato = nullptr;
-    ui::DBEdit* edtParcela = nullptr;
-    QToolButton* btnParcela = nullptr;
-    ui::DBDateEdit* edtDataVencimento = nullptr;
-    QFrame* PnlContaCorrente = nullptr;
-    ui::DBEdit* DBContaCorrente = nullptr;
-    QToolButton* SbtContaCorrente = nullptr;
-    QFrame* Pnl_FechamentoComissaEntidade = nullptr;
-    QLabel* Lb_ComissaoEntidade = nullptr;
-    ui::DBEdit* DBE_ComissaoEntidade = nullptr;
-    QToolButton* b_comissaoentidade = nullptr;
-    QGroupBox* gbCartaFrete = nullptr;
-    QGroupBox* GroupBox6 = nullptr; // occurrence reports
-    QToolButton* SpeedButton8 = nullptr;
-    QToolButton* SpeedButton9 = nullptr;
-    QGroupBox* GRB_RegraFinanceira = nullptr;
-    ui::DBRadioGroup* cxDB_RegraFinanceira = nullptr;
-    QGroupBox* groupOrdemCompraAnimais = nullptr;
-    QToolButton* btnAdicionaOc = nullptr;
-    QToolButton* btnExcluiOc = nullptr;
-    QGroupBox* GroupBox1 = nullptr; // purchase orders
-    QToolButton* b_add_ordem = nullptr;
-    QToolButton* b_exclui_ordem = nullptr;
-    QFrame* panel_Solicitante = nullptr;
-    ui::DBEdit* DBEdit11 = nullptr; // requester
-    QGroupBox* gbOrdemAbastecimento = nullptr;
-
-    // --- lower header page control
-    QFrame* pnlPageControl2 = nullptr;
-    ui::PageControl* PageControl2 = nullptr;
-    QWidget* tbsTransporte = nullptr;
-    QWidget* tbsContabil = nullptr;
-    QWidget* tbsEnergia = nullptr;
-    QFrame* PnlTransporte = nullptr;
-    QFrame* PnlQuantVol = nullptr;
-    QFrame* PnlOBjCustoEmpenho = nullptr;
-    QLabel* L_Empenho = nullptr;
-    QFrame* pnlNotaEnergiaEletrica = nullptr;
-
-    // --- main page control
-    ui::PageControl* PageControl1 = nullptr;
-    QWidget* TabSheetItens = nullptr;
-    QWidget* TabSheetImpostos = nullptr;
-    QWidget* TabSheetFrete = nullptr;
-    QWidget* TabSheetCusto = nullptr;
-    QWidget* TabSheetEquipamento = nullptr;
-    QWidget* TabInvoice = nullptr;
-    QWidget* tsDocumentosRelacionados = nullptr;
-    QWidget* tabAnexos = nullptr;
-    QWidget* TabSheetConferencia = nullptr;
-    // Items
-    QGroupBox* GroupBox2 = nullptr;
-    QComboBox* cbCampoPesq = nullptr;
-    QLineEdit* edtPesq = nullptr;
-    QWidget* Panel7 = nullptr;
-    ui::DBGrid* grd_ItensEntrada = nullptr;
-    QToolButton* b_add_item = nullptr;
-    QToolButton* b_modifica_item = nullptr;
-    QToolButton* b_exclui_item = nullptr;
-    // Taxes
-    QGroupBox* GrIcmsIpi = nullptr;
-    QFrame* Panel8 = nullptr;
-    QComboBox* Edit1 = nullptr; // CFOP of the tax book
-    QLabel* Label32 = nullptr;
-    QToolButton* b_gera_tributacao = nullptr;
-    QToolButton* b_adiciona_tributacao = nullptr;
-    QToolButton* b_exclui_tributacao = nullptr;
-    ui::DBGrid* grd_Tributacao = nullptr;
-    QWidget* Panel13 = nullptr;
-    ui::DBGrid* grd_OutrosImpostos = nullptr;
-    QToolButton* b_add_tributacao = nullptr;
-    QToolButton* b_modifica_tributacao = nullptr;
-    QToolButton* b_del_tributacao = nullptr;
-    // Freight apportionment
-    QFrame* panelFrete = nullptr;
-    QWidget* Panel12 = nullptr;
-    ui::DBGrid* grd_FreteNota = nullptr;
-    // Financial
-    QGroupBox* GrCusto = nullptr;
-    QFrame* pnDistribuicaoFinanceiraTopo = nullptr;
-    QWidget* Panel16 = nullptr;
-    ui::DBGrid* grd_DistribuicaoCusto = nullptr;
-    QToolButton* b_AdicionaCusto = nullptr;
-    QToolButton* b_ModificaCusto = nullptr;
-    QToolButton* b_ExcluiCusto = nullptr;
-    QGroupBox* GrTitulo = nullptr;
-    ui::DBGrid* grd_Titulo_Pagar = nullptr;
-    QToolButton* b_add_vencimento = nullptr;
-    QToolButton* b_modifica_vencimento = nullptr;
-    QToolButton* b_exclui_vencimento = nullptr;
-    ui::PageControl* pgcTitulos = nullptr;
-    QWidget* tbsTituloPagar = nullptr;
-    QWidget* tbsTituloReceber = nullptr;
-    // Asset history, commercial invoices, referenced documents, attachments
-    ui::DBGrid* grd_HistoricoEquip = nullptr;
-    ui::DBGrid* grd_NotaEntradaInvoice = nullptr;
-    ui::DBLookupComboBox* dbcomboTipo = nullptr;
-    ui::DBCheckBox* checkRateioManual = nullptr;
-    ui::DBGrid* grd_DocRelacionados = nullptr;
-    QWidget* Panel22 = nullptr;
-    QWidget* Panel26 = nullptr;
-    ui::DBGrid* grd_Anexos = nullptr;
-    QToolButton* B_ModificaAnexos = nullptr;
-    QToolButton* B_ExcluiAnexos = nullptr;
-    // Conference
-    ui::PageControl* pgcConferencia = nullptr;
-    QToolButton* b_baixar = nullptr;
-    QToolButton* b_reabrir = nullptr;
-    QToolButton* b_EnviarAnalise = nullptr;
-    ui::DBGrid* view_RecepcaoFisica = nullptr;
-
-    // --- bottom
-    QFrame* Panel3 = nullptr; // totals
-    QFrame* Panel35 = nullptr;
-    QFrame* PnlPeso = nullptr;
-    QGroupBox* grpInformacoesfisco = nullptr;
 
     // --- datasets
     db::DataSource* DS_Nota_Entrada = nullptr; // over the register's Q_Nota_Entrada
@@ -499,9 +353,6 @@ public:
     db::UpdateSql* Upd_Item_Entrada = nullptr;
     db::UpdateSql* UpdateSQL1 = nullptr; // manual rows of the tax book
     db::UpdateSql* Upd_Outra_Tributacao = nullptr;
-    QToolButton* b_MarcarTodos = nullptr;
-    QToolButton* b_DesmarcarTodos = nullptr;
-    ui::DBEdit* DBEdit8 = nullptr; // header discount
     TF_Nota_Entrada_Detalhe_Tributacao_Novo* F_Nota_Entrada_Detalhe_Tributacao_Novo = nullptr;
     TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo* F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo = nullptr;
     // The invoice a headless run works on (the importer's new invoice); Null on the screen.
@@ -560,11 +411,9 @@ public:
     void GravaItens();
 
     // --- item grid actions: grid menus, CFOP lookup, after-scroll (bench area)
-    QMenu* PopupMenu4 = nullptr;         // item grid
-    QMenu* PopupMenu5 = nullptr;         // tax-book grid
-    QMenu* PopupMenu7 = nullptr;         // other-taxes grid
-    QToolButton* SpeedButton1 = nullptr; // CFOP lookup of the taxes tab
-    QToolButton* b_Historico_OC = nullptr;
+    QMenu* PopupMenu4 = nullptr; // item grid
+    QMenu* PopupMenu5 = nullptr; // tax-book grid
+    QMenu* PopupMenu7 = nullptr; // other-taxes grid
     void SpeedButton1Click();
     QString tipoNaturezaDasPartes();
     void Q_Item_EntradaAfterScroll();
@@ -578,9 +427,6 @@ public:
     enum class TTipo_Nota { tn_Entrada, tn_Saida };
     db::UpdateSql* UPD_DocumentosRelacionados = nullptr;
     QMenu* PopupMenu13 = nullptr;
-    QToolButton* b_addDocumentosRelacionados = nullptr;
-    QToolButton* B_modificaRef = nullptr;
-    QToolButton* b_delDocumentosRelacionados = nullptr;
     void b_addDocumentosRelacionadosClick();
     void B_modificaRefClick();
     void b_delDocumentosRelacionadosClick();
@@ -660,8 +506,6 @@ private:
     // Runs a generation routine of the server for the invoice and commits; false when the
     // routine is not installed.
     bool geraNoServidor(const QString& routine);
-    // The stored routine ("schema.name") is installed in the database.
-    static bool rotinaInstalada(const QString& routine);
     void gravaCabecalhoAntesDeGerar();
     void recursoIndisponivel();
     bool abaVisivel(QWidget* page) const;
@@ -700,7 +544,6 @@ private:
                        void (TF_Nota_Entrada_Detalhe_Novo::*exit)());
     // The model's default species and series (Q_EspecieSerie) for a new invoice.
     void padroesDoModelo(bool especieSempre);
-    static bool modeloTransporte(const QString& modelo);
 
     // --- divergences, conference tab, close and reopen: the rules are FechamentoNota's, the
     // editor is their screen adapter (_Fechamento.cpp, _Divergencia.cpp)
@@ -712,8 +555,6 @@ private:
     FonteFechamento& fonteFechamento();
     // What the screen shows that the rules read, and the editor's save.
     ContextoFechamento contextoFechamento();
-    // Runs a rule; a refusal is shown (unless it answered a question) and ends the action silently.
-    static void naTela(const std::function<void()>& regra);
     void aplicaControles(const ResultadoFechamento& r);
     void criaConferencia();
     void verificaAdvertencia(const QString& usuarioConfirmado);
@@ -774,13 +615,6 @@ public:
     db::UpdateSql* updOrdCompAnimais = nullptr;
     db::UpdateSql* Upd_HistoricoEquip = nullptr;
     db::UpdateSql* Upd_Frete_Nota = nullptr;
-    QToolButton* btnAdicionaOrdemAbastecimento = nullptr;
-    QToolButton* btnExcluiOrdemAbastecimento = nullptr;
-    QToolButton* b_AdicionaHistorico = nullptr;
-    QToolButton* b_ModificaHist = nullptr;
-    QToolButton* b_ExcluiHistorico = nullptr;
-    QToolButton* B_Adiciona_Nota = nullptr;
-    QToolButton* B_Exclui_Nota = nullptr;
     QMenu* PopupMenu15 = nullptr; // cattle orders
     QMenu* PopupMenu12 = nullptr; // supply orders
     QMenu* PopupMenu9 = nullptr;  // asset history notes
@@ -834,15 +668,7 @@ public:
     TF_Nota_Entrada_Detalhe_Custo_Novo* F_Nota_Entrada_Detalhe_Custo_Novo = nullptr;
     db::UpdateSql* Upd_DistribuicaoCusto = nullptr;
     db::Query* Q_validaAlteracaoDistribuicao = nullptr;
-    QMenu* PopupMenu8 = nullptr;    // distribution grid
-    ui::DBEdit* DBEdit23 = nullptr; // header commitment
-    ui::DBEdit* DBEdit24 = nullptr; // header cost object
-    QToolButton* b_empenho = nullptr;
-    QToolButton* b_objeto_custo = nullptr;
-    QLineEdit* Edit2 = nullptr; // apportionment table
-    QToolButton* SpeedButton2 = nullptr;
-    QToolButton* SpeedButton3 = nullptr;
-    QLabel* Label39 = nullptr;
+    QMenu* PopupMenu8 = nullptr; // distribution grid
     void DBEdit23Exit();
     void DBEdit24Exit();
     void b_empenhoClick();

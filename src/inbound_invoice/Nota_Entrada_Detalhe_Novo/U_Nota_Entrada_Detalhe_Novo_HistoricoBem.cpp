@@ -1,9 +1,9 @@
 // The asset history tab: free-text notes about the assets whose cost the invoice distributed.
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/U_XELPA_Banco.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Historico_Equipamento_Novo.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -47,9 +47,6 @@ UPDATE XELPA_MAT.HISTORICO_NOTA_EQUIPAMENTO SET ID_BEM = :ID_BEM, OBSERVACOES = 
     F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo =
         new TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo(*this);
 
-    b_AdicionaHistorico = TabSheetEquipamento->findChild<QToolButton*>(QStringLiteral("b_AdicionaHistorico"));
-    b_ModificaHist = TabSheetEquipamento->findChild<QToolButton*>(QStringLiteral("b_ModificaHist"));
-    b_ExcluiHistorico = TabSheetEquipamento->findChild<QToolButton*>(QStringLiteral("b_ExcluiHistorico"));
     ui::Connect(b_AdicionaHistorico, &QToolButton::clicked, this, [this] { b_AdicionaHistoricoClick(); });
     ui::Connect(b_ModificaHist, &QToolButton::clicked, this, [this] { b_ModificaHistClick(); });
     ui::Connect(b_ExcluiHistorico, &QToolButton::clicked, this, [this] { b_ExcluiHistoricoClick(); });

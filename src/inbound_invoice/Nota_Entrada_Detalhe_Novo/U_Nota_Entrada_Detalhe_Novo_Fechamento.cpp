@@ -3,10 +3,9 @@
 // occurrence reports, the company's refund setting), asks the user, shows a refusal and ends the
 // action silently, and applies the result: the save hook's flags, the control states, the pending
 // divergences' window and the screen's refresh after the commit.
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "inbound_invoice/FechamentoNota.h"
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/db/Query.h"
 #include "platform/db/Types.h"
 #include "platform/db/UnitOfWork.h"
@@ -20,21 +19,9 @@
 
 namespace xelpa {
 
-namespace {
-
-// The user answers.
-class PerguntaNaTela : public PerguntaFechamento {
-public:
-    bool Pergunta(const QString& texto) override {
-        return ui::MessageDlg(texto, ui::mtConfirmation, ui::mbYesNo) == ui::mrYes;
-    }
-};
-
-} // namespace
-
 struct TF_Nota_Entrada_Detalhe_Novo::ServicoFechamento {
     FonteFechamentoBanco fonte;
-    PerguntaNaTela pergunta;
+    PerguntadorTela pergunta;
     FechamentoNota servico;
     explicit ServicoFechamento(db::DataSet& cabecalho)
         : servico(cabecalho, fonte, pergunta) {}
@@ -51,7 +38,7 @@ FonteFechamento& TF_Nota_Entrada_Detalhe_Novo::fonteFechamento() {
     return m_servicoFechamento->fonte;
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::naTela(const std::function<void()>& regra) {
+void naTela(const std::function<void()>& regra) {
     try {
         regra();
     } catch (const RecusaFechamento& r) {

@@ -1,7 +1,7 @@
 // The parties of the invoice: the company, the supplier or client (by code or CNPJ, with the shared
 // chooser for a CNPJ that several suppliers share), the producer's rural property and the requester.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaFornecedorCNPJ.h"
@@ -136,35 +136,35 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdtCNPJPessoaExit() {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::saiDaParte(QWidget* campoSaido) {
-    // 7. The supplier as now set is the one the next exit compares with, also after a refusal.
+    // The supplier as now set is the one the next exit compares with, also after a refusal.
     struct Guarda {
         TF_Nota_Entrada_Detalhe_Novo* f;
         ~Guarda() { f->vCGCFornecedorold = texto(f->campo("CODIGO_FORNECEDOR")); }
     } guarda{this};
-    // 1.
+    // Only while the header is edited.
     if (!cabecalhoEmEdicao()) {
         codigo_fornecedor_pesquisa_lupa = 0;
         return;
     }
-    // 2. An emptied field empties the other one.
+    // An emptied field empties the other one.
     auto* saido = static_cast<ui::DBEdit*>(campoSaido);
     ui::DBEdit* outro = saido == DBEdit1 ? DBEdtCNPJPessoa : DBEdit1;
     if (texto(campo(saido->DataField().toLatin1().constData())).isEmpty())
         gravaCampo(outro->DataField().toLatin1().constData(), QVariant());
-    // 3.-4.
+    // The party is validated from the field left.
     ctrl = campoSaido;
     if (clienteVinculado())
         validaCliente();
     else
         validaFornecedor();
-    // 5. A producer's property gives the party's state.
+    // A producer's property gives the party's state.
     if (!db::IsNull(campo("ID_PROPRIEDADE_RURAL"))) {
         auto p = AbreConsulta(QString::fromUtf8(kSqlPropriedade),
                               {{QStringLiteral("PROPRIEDADE"), campo("ID_PROPRIEDADE_RURAL")}});
         if (!p->IsEmpty() && !p->FieldByName(QStringLiteral("UF")).IsNull())
             gravaCampo("UF_CLIENTE_FORNECEDOR", p->FieldByName(QStringLiteral("UF")).Value());
     }
-    // 6. A new party may be a carrier of its own.
+    // A new party may be a carrier of its own.
     if (texto(campo("CODIGO_CLIENTE")) != texto(v_codigo_cliente_old) ||
         texto(campo("CODIGO_FORNECEDOR")) != texto(v_codigo_fornecedor_old))
         sugereTransportadora();
@@ -179,12 +179,12 @@ void TF_Nota_Entrada_Detalhe_Novo::validaFornecedor() {
     const QString atual = texto(campo("CODIGO_FORNECEDOR"));
     if (atual == vCGCFornecedorold && !atual.isEmpty() && atual != QLatin1String("0"))
         return;
-    // 1. A supplier change empties the client and the expense contract.
+    // A supplier change empties the client and the expense contract.
     for (const char* c : {"CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE", "CODIGO_CLIENTE_FORNECEDOR",
                           "NOME_CLIENTE_FORNECEDOR", "UF_CLIENTE_FORNECEDOR", "ID_CONTRATO",
                           "DESCRICAO_CONTRATO", "VALOR_TITULO", "NUMERO_TITULO", "VENCIMENTO_PARCELA"})
         gravaCampo(c, QVariant());
-    // 2. By CNPJ when the CNPJ edit was left, else by code.
+    // By CNPJ when the CNPJ edit was left, else by code.
     const bool porCnpj = ctrl == DBEdtCNPJPessoa;
     auto q = AbreConsulta(
         QStringLiteral("SELECT CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE\n"
@@ -194,18 +194,18 @@ void TF_Nota_Entrada_Detalhe_Novo::validaFornecedor() {
         {{QStringLiteral("CODIGO_FORNECEDOR"), porCnpj ? QVariant(0) : campo("CODIGO_FORNECEDOR")},
          {QStringLiteral("CGC_FORNECEDOR"),
           porCnpj ? QVariant(soDigitos(texto(campo("CGC_FORNECEDOR")))) : QVariant()}});
-    // 3.
+    // The party's fields are cleared before the supplier found fills them.
     for (const char* c : {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "NOME_CLIENTE_FORNECEDOR",
                           "CODIGO_CLIENTE_FORNECEDOR", "UF_CLIENTE_FORNECEDOR", "CGC_FORNECEDOR"})
         gravaCampo(c, QVariant());
-    // 4. Unknown: the fields stay empty; the save reports the missing supplier.
+    // Unknown: the fields stay empty; the save reports the missing supplier.
     if (q->IsEmpty())
         return;
     auto valor = [&](const char* c) {
         return q->FieldByName(QLatin1String(c)).Value();
     };
     if (q->RecordCount() == 1) {
-        // 5.
+        // An inactive supplier is refused.
         if (EntidadeAtiva(q->FieldByName(QStringLiteral("ID_ENTIDADE")).AsFloat()) == 0) {
             ui::MessageDlg(
                 QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o "
@@ -220,7 +220,7 @@ void TF_Nota_Entrada_Detalhe_Novo::validaFornecedor() {
         gravaCampo("UF_CLIENTE_FORNECEDOR", valor("UF"));
         gravaCampo("CGC_FORNECEDOR", valor("CGC"));
     } else {
-        // 6. Several suppliers share the CNPJ: the user chooses one.
+        // Several suppliers share the CNPJ: the user chooses one.
         const QString cnpj = texto(valor("CGC"));
         const FornecedorCNPJ escolhido = PesquisaFornecedorCNPJ(cnpj);
         gravaCampo("CODIGO_FORNECEDOR", escolhido.codigo);
@@ -230,7 +230,7 @@ void TF_Nota_Entrada_Detalhe_Novo::validaFornecedor() {
         gravaCampo("UF_CLIENTE_FORNECEDOR", escolhido.uf);
         gravaCampo("CGC_FORNECEDOR", cnpj);
     }
-    // 7. The supplier's entity: its country, its kind and whether it has rural properties.
+    // The supplier's entity: its country, its kind and whether it has rural properties.
     auto e = AbreConsulta(
         QStringLiteral("SELECT E.CODIGO_PAIS, E.TIPO_ENTIDADE,\n"
                        "       (SELECT MAX(P.ID_PROPRIEDADE_RURAL) FROM XELPA_VEN.V_PROPRIEDADE_RURAL P\n"
@@ -244,10 +244,9 @@ void TF_Nota_Entrada_Detalhe_Novo::validaFornecedor() {
         return;
     }
     exibePropriedadeRural(!e->FieldByName(QStringLiteral("PROPRIEDADE")).IsNull());
-    findChild<ui::DBEdit*>(QStringLiteral("DBEdit14"))
-        ->SetEditMask(e->FieldByName(QStringLiteral("CODIGO_PAIS")).AsInteger() == 55
-                          ? QStringLiteral("LLL 0A00")
-                          : QString());
+    DBEdit14->SetEditMask(e->FieldByName(QStringLiteral("CODIGO_PAIS")).AsInteger() == 55
+                              ? QStringLiteral("LLL 0A00")
+                              : QString());
     db::Field& numero = cabecalho().FieldByName(QStringLiteral("NOTA_ENTRADA"));
     if (e->FieldByName(QStringLiteral("TIPO_ENTIDADE")).AsString() != QLatin1String("E")) {
         const QString mascara = texto(BuscaCampo(

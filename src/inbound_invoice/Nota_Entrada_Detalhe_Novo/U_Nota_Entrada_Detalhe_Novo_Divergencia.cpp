@@ -3,14 +3,14 @@
 // purchase divergences to analysis, and the conference tab's sub-tabs and colours.
 #include "framework/ColunasGrade.h"
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/U_Login_Confirmacao.h"
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/FechamentoNota.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Consulta_Divergencia_Baixar.h"
 #include "inbound_invoice/U_Consulta_Divergencia_Detalhe_Novo.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/core/Decimal.h"
 #include "platform/core/Exception.h"
@@ -65,8 +65,8 @@ SELECT U.* FROM XELPA_MAT.PARAMETRO_MATERIAIS_USUARIO_CP U
     ui::Connect(Protocolo1, &QAction::triggered, this, [this] { btnProtocoloClick(); });
     ui::Connect(pgcConferencia, &ui::PageControl::Change, this, [this] { pgcConferenciaChange(); });
 
-    for (const char* nome : {"view_Conferencia", "view_DivergenciaCompra"})
-        PintaDivergencia(*findChild<ui::DBGrid*>(QLatin1String(nome)));
+    for (ui::DBGrid* grade : {view_Conferencia, view_DivergenciaCompra})
+        PintaDivergencia(*grade);
     view_RecepcaoFisica->SetOnCustomDraw([this](int row, int column, ui::CellStyle& style) {
         if (view_RecepcaoFisica->currentIndex().row() == row) {
             style.background = QColor(0x8A, 0x23, 0x6A);
@@ -126,22 +126,21 @@ void TF_Nota_Entrada_Detalhe_Novo::criaColunasRecepcaoFisica() {
     ColunasGrade(*view_RecepcaoFisica, "Diferença",
                  {{"DIFERENCA_QTDE", "Pç", 60, kQtde}, {"DIFERENCA_PESO", "Kg", 80, kPeso}});
     view_RecepcaoFisica->SetReadOnly(true);
-    auto* detalhe = findChild<ui::DBGrid*>(QStringLiteral("view_RecepcaoFisicaDet"));
     const char* const kPesoDet = "#,###,###,##0.000";
-    ColunasGrade(*detalhe, {{"CODIGO_MATERIAL", "Produto", 60},
-                            {"DESCRICAO_PRODUTO", "Descrição", 200},
-                            {"UNIDADE", "Und", 35},
-                            {"QTDE_RECEPCAO", "Pç Recepção", 80, kQtde},
-                            {"PESO_RECEPCAO", "Kg Recepção", 90, kPesoDet},
-                            {"QTDE_REFATURAMENTO", "Pç Refat.", 70, "#,###,###,##0"},
-                            {"PESO_REFATURAMENTO", "Kg Refat.", 90, kPesoDet},
-                            {"AJUSTE_ENTRADA", "Ajus.Entrada(-)", 90, kPesoDet},
-                            {"AJUSTE_SAIDA", "Ajus.Saída(+)", 90, kPesoDet},
-                            {"QTDE_COMPLEMENTO", "Pç Compl.", 70, kQtde},
-                            {"PESO_COMPLEMENTO", "Kg Compl.", 90, kPesoDet},
-                            {"QTDE_DEVOLUCAO", "Pç Dev.", 70, kQtde},
-                            {"PESO_DEVOLUCAO", "Kg Dev.", 90, kPesoDet}});
-    detalhe->SetReadOnly(true);
+    ColunasGrade(*view_RecepcaoFisicaDet, {{"CODIGO_MATERIAL", "Produto", 60},
+                                           {"DESCRICAO_PRODUTO", "Descrição", 200},
+                                           {"UNIDADE", "Und", 35},
+                                           {"QTDE_RECEPCAO", "Pç Recepção", 80, kQtde},
+                                           {"PESO_RECEPCAO", "Kg Recepção", 90, kPesoDet},
+                                           {"QTDE_REFATURAMENTO", "Pç Refat.", 70, "#,###,###,##0"},
+                                           {"PESO_REFATURAMENTO", "Kg Refat.", 90, kPesoDet},
+                                           {"AJUSTE_ENTRADA", "Ajus.Entrada(-)", 90, kPesoDet},
+                                           {"AJUSTE_SAIDA", "Ajus.Saída(+)", 90, kPesoDet},
+                                           {"QTDE_COMPLEMENTO", "Pç Compl.", 70, kQtde},
+                                           {"PESO_COMPLEMENTO", "Kg Compl.", 90, kPesoDet},
+                                           {"QTDE_DEVOLUCAO", "Pç Dev.", 70, kQtde},
+                                           {"PESO_DEVOLUCAO", "Kg Dev.", 90, kPesoDet}});
+    view_RecepcaoFisicaDet->SetReadOnly(true);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::abreRecepcaoFisica() {
@@ -155,11 +154,11 @@ void TF_Nota_Entrada_Detalhe_Novo::abreRecepcaoFisica() {
     Q_DivergenciaRecepcaoFisicaDet->SetFiltered(true);
     Q_DivergenciaRecepcaoFisicaDet->Open();
     // The components' grid is shown only for an invoice with composite items.
-    findChild<ui::DBGrid*>(QStringLiteral("view_RecepcaoFisicaDet"))
-        ->setVisible(conta(QStringLiteral("SELECT COUNT(*) QTDE FROM XELPA_MAT.ITEM_ENTRADA_COMPOSTO C JOIN "
-                                          "XELPA_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_ITEM_ENTRADA = "
-                                          "C.SEQUENCIAL_ITEM_ENTRADA WHERE I.SEQUENCIAL_NOTA_ENTRADA = :S"),
-                           campo("SEQUENCIAL_NOTA_ENTRADA")) > 0);
+    view_RecepcaoFisicaDet->setVisible(
+        conta(QStringLiteral("SELECT COUNT(*) QTDE FROM XELPA_MAT.ITEM_ENTRADA_COMPOSTO C JOIN "
+                             "XELPA_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_ITEM_ENTRADA = "
+                             "C.SEQUENCIAL_ITEM_ENTRADA WHERE I.SEQUENCIAL_NOTA_ENTRADA = :S"),
+              campo("SEQUENCIAL_NOTA_ENTRADA")) > 0);
     view_RecepcaoFisica->resizeColumnsToContents();
     Q_DivergenciaRecepcaoFisica->First();
 }
@@ -285,19 +284,17 @@ void TF_Nota_Entrada_Detalhe_Novo::verificaAdvertencia(const QString& confirmado
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::verificaWorkflow() {
-    auto* painelBaixa = findChild<QWidget*>(QStringLiteral("Panel36"));
-    auto* painelWorkflow = findChild<QWidget*>(QStringLiteral("pnlWorkflow"));
     if (fonteFechamento().FormaBaixarDivergencia(campo("CODIGO_EMPRESA")) == QLatin1String("0")) {
         b_reabrir->setEnabled(false);
         b_reabrir->setVisible(false);
         ReabrirDivergncias1->setEnabled(false);
-        painelBaixa->setVisible(true);
-        painelWorkflow->setVisible(false);
+        Panel36->setVisible(true);
+        pnlWorkflow->setVisible(false);
         return;
     }
     b_reabrir->setVisible(true);
-    painelBaixa->setVisible(false);
-    painelWorkflow->setVisible(true);
+    Panel36->setVisible(false);
+    pnlWorkflow->setVisible(true);
     reabreDaNota(*qryWorkflow);
     if (b_conferir_nota->text() != QLatin1String("&Fechar Nota")) {
         b_reabrir->setEnabled(false);

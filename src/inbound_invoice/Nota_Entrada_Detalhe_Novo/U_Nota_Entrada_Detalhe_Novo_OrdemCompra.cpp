@@ -1,10 +1,10 @@
 // The editor's purchase orders: the links of the invoice to its orders (header group "Ordem
 // Compra"), added through the order dialog and deleted from the grid, and the checks of a link.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/C_Global_Form.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/db/Connection.h"
@@ -73,13 +73,11 @@ DELETE FROM XELPA_MAT.ORDEM_COMPRA_ENTREGUE
     // The grid's menu: the editor's inherited PopupMenu2, whose "Modifica" the links do not have.
     Modifica1->setVisible(false);
     Modifica1->setEnabled(false);
-    if (auto* grade = findChild<ui::DBGrid*>(QStringLiteral("view_OC"))) {
-        grade->setContextMenuPolicy(Qt::CustomContextMenu);
-        ui::Connect(grade, &QWidget::customContextMenuRequested, this,
-                    [this, grade](const QPoint& p) { PopupMenu2->popup(grade->viewport()->mapToGlobal(p)); });
-        for (QAction* a : {Adiciona1, Exclui1})
-            grade->addAction(a);
-    }
+    view_OC->setContextMenuPolicy(Qt::CustomContextMenu);
+    ui::Connect(view_OC, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint& p) { PopupMenu2->popup(view_OC->viewport()->mapToGlobal(p)); });
+    for (QAction* a : {Adiciona1, Exclui1})
+        view_OC->addAction(a);
     ui::Connect(Adiciona1, &QAction::triggered, this, [this] { Adiciona1Click(); });
     ui::Connect(Exclui1, &QAction::triggered, this, [this] { Exclui1Click(); });
 }
@@ -107,7 +105,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Exclui1Click() {
 void TF_Nota_Entrada_Detalhe_Novo::b_add_ordemClick() {
     if (!b_add_ordem->isEnabled())
         return;
-    // 1.
+    // An invoice with items takes an order only when the user confirms.
     const auto itens = AbreConsulta(
         QStringLiteral(
             "SELECT COUNT(*) QTDE FROM XELPA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
@@ -117,16 +115,13 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_ordemClick() {
             QStringLiteral("Atencão! Existem itens lançados na Nota de Entrada. Confirmar a Operação ?"),
             ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         ui::Abort();
-    // 2.
     gravaCabecalhoAntesDeGerar();
-    // 3.
     if (permiteVariasOrdens() == 0 && !Q_Ordem_Compra_Entregue->IsEmpty()) {
         ui::MessageDlg(kUmaOrdemPorNota, ui::mtError, ui::mbOK);
         ui::Abort();
     }
-    // 4.
     F_Nota_Entrada_Detalhe_Ordem_Novo->NovoRegistro(*Q_Ordem_Compra_Entregue);
-    // 5.
+    // The order's weight and values flow into the header.
     PesoNota();
     DBEdit7Exit();
     ValorTotalExit();
@@ -152,7 +147,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Ordem_Compra_EntregueAfterInsert() {
 void TF_Nota_Entrada_Detalhe_Novo::Q_Ordem_Compra_EntregueBeforePost() {
     db::Query& q = *Q_Ordem_Compra_Entregue;
     db::Field& numero = q.FieldByName(QStringLiteral("NUMERO_ORDEM"));
-    // 1. One order per invoice, when the register says so.
+    // One order per invoice, when the register says so.
     if (permiteVariasOrdens() == 0 && !numero.IsNull()) {
         const auto ligada =
             AbreConsulta(QStringLiteral("SELECT COUNT(*) QTDE FROM XELPA_MAT.V_ORDEM_COMPRA_ENTREGUE "
@@ -163,10 +158,9 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Ordem_Compra_EntregueBeforePost() {
             ui::Abort();
         }
     }
-    // 2.
     if (numero.IsNull())
         ui::Abort();
-    // 3. An order of the invoice's supplier group.
+    // An order of the invoice's supplier group.
     const auto ordem = AbreConsulta(
         QStringLiteral(
             "SELECT O.ANO_ORDEM_COMPRA, O.NUMERO_ORDEM_COMPRA, O.CODIGO_EMPENHO, O.DATA_EMISSAO, ") +
@@ -181,10 +175,10 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Ordem_Compra_EntregueBeforePost() {
             ui::mtError, ui::mbOK);
         ui::Abort();
     }
-    // 4.
+    // The chosen order's keys go into the row.
     for (const char* c : {"NUMERO_ORDEM_COMPRA", "ANO_ORDEM_COMPRA", "CODIGO_EMPENHO", "PRAZO_PAGAMENTO"})
         q.FieldByName(QLatin1String(c)).SetValue(ordem->FieldByName(QLatin1String(c)).Value());
-    // 5. The order is not emitted after the invoice, when the category checks it.
+    // The order is not emitted after the invoice, when the category checks it.
     const QVariant emissaoOrdem = ordem->FieldByName(QStringLiteral("DATA_EMISSAO")).Value();
     const QVariant emissaoNota = campo("DATA_EMISSAO");
     if (validar_emissao_compra() && !db::IsNull(emissaoOrdem) && !db::IsNull(emissaoNota) &&

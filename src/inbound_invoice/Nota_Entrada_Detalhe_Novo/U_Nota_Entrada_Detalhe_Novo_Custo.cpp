@@ -2,13 +2,13 @@
 // rows of the " Distribuição Financeira " group with their checks, its totals, the apportionment
 // table and the gate that keeps the payables closed until the whole value is distributed.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal.h"
 #include "framework/U_XELPA.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Custo_Novo.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "invoice_items/ConsultasItem.h"
 #include "invoice_items/DistribuicaoItemEntrada.h"
@@ -102,16 +102,6 @@ SELECT C.ID_NOTA_ENTRADA_CUSTO FROM XELPA_MAT.NOTA_ENTRADA_CUSTO C
     Q_Total_Custo->AfterOpen += [this](db::DataSet&) {
         Q_Total_CustoAfterOpen();
     };
-
-    auto* contabil = tbsContabil;
-    DBEdit23 = contabil->findChild<ui::DBEdit*>(QStringLiteral("DBEdit23"));
-    DBEdit24 = contabil->findChild<ui::DBEdit*>(QStringLiteral("DBEdit24"));
-    b_empenho = contabil->findChild<QToolButton*>(QStringLiteral("b_empenho"));
-    b_objeto_custo = contabil->findChild<QToolButton*>(QStringLiteral("b_objeto_custo"));
-    Edit2 = TabSheetCusto->findChild<QLineEdit*>(QStringLiteral("Edit2"));
-    SpeedButton2 = TabSheetCusto->findChild<QToolButton*>(QStringLiteral("SpeedButton2"));
-    SpeedButton3 = TabSheetCusto->findChild<QToolButton*>(QStringLiteral("SpeedButton3"));
-    Label39 = TabSheetCusto->findChild<QLabel*>(QStringLiteral("Label39"));
 
     SetOnExit(DBEdit23, [this](QObject*) { DBEdit23Exit(); });
     SetOnExit(DBEdit24, [this](QObject*) { DBEdit24Exit(); });
@@ -318,18 +308,15 @@ void TF_Nota_Entrada_Detalhe_Novo::b_objeto_custoClick() {
 void TF_Nota_Entrada_Detalhe_Novo::b_AdicionaCustoClick() {
     if (!b_AdicionaCusto->isEnabled())
         return;
-    // 1.
     recusaAntesDoSistemaCusto();
-    // 2.
     gravaCabecalhoAntesDoCusto();
-    // 3.
+    // Nothing is left to distribute once the whole value is distributed.
     db::Query& total = *Q_Total_Custo;
     if (total.Active() && !total.IsEmpty() && F(total, "A_DISTRIBUIR").AsBCD().IsZero() &&
         F(total, "VALOR_DISTRIBUIDO").AsBCD() > core::Decimal()) {
         ui::MessageDlg(invoice_items::kSemSaldoDistribuir, ui::mtWarning, ui::mbOK);
         ui::Abort();
     }
-    // 4., 5.
     F_Nota_Entrada_Detalhe_Custo_Novo->NovoRegistro(*Q_DistribuicaoCusto);
     reabreDaNota(*Q_Total_Custo);
 }
@@ -344,7 +331,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_ModificaCustoClick() {
     db::Query& linhas = *Q_DistribuicaoCusto;
     if (!linhas.Active() || linhas.IsEmpty())
         return;
-    // 1.
+    // A row that came from an item's distribution is changed through the item.
     Q_validaAlteracaoDistribuicao->Close();
     Q_validaAlteracaoDistribuicao->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"))
         .SetValue(campo("SEQUENCIAL_NOTA_ENTRADA"));
@@ -358,7 +345,6 @@ void TF_Nota_Entrada_Detalhe_Novo::b_ModificaCustoClick() {
             ui::mtInformation, ui::mbOK);
         ui::Abort();
     }
-    // 2.
     if (F(linhas, "ORIGEM").AsString() == QLatin1String("A")) {
         ui::MessageDlg(
             QStringLiteral("Não é permitido alterar esta Distribuição Financeira pois ela é proveniente "
@@ -367,18 +353,17 @@ void TF_Nota_Entrada_Detalhe_Novo::b_ModificaCustoClick() {
             ui::mtInformation, ui::mbOK);
         ui::Abort();
     }
-    // 3.
     if (!b_ModificaCusto->isEnabled())
         return;
     NotaGeradaPorImportacao = false;
-    // 4.
+    // The user's employee row must allow changing the distribution.
     if (!funcionarioPermite("PERMITE_EXCLUIR_DISTRIB_FIN")) {
         ui::MessageDlg(
             QStringLiteral("Usuário não possui permissão para alterar a Distribuição Financeira !"),
             ui::mtInformation, ui::mbOK);
         ui::Abort();
     }
-    // 5.
+    // Approved payables lock the distribution.
     if (config("APROVACAO_PAGAMENTO").toInt() == 1 && tituloAprovadoBloqueia()) {
         ui::MessageDlg(
             QStringLiteral("Usuário não possui permissão para alterar a Distribuição Financeira de "
@@ -386,7 +371,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_ModificaCustoClick() {
             ui::mtInformation, ui::mbOK);
         ui::Abort();
     }
-    // 6., 7. A failed header save is shown; its pending changes are dropped and the row still opens.
+    // A failed header save is shown; its pending changes are dropped and the row still opens.
     try {
         if (situacao() != QLatin1String("F"))
             gravaCabecalhoAntesDoCusto();
@@ -407,14 +392,13 @@ void TF_Nota_Entrada_Detalhe_Novo::b_ExcluiCustoClick() {
     if (!b_ExcluiCusto->isEnabled() || !linhas.Active() || linhas.IsEmpty() ||
         F(linhas, "ORIGEM").AsString() == QLatin1String("A"))
         return;
-    // 1.
     if (!funcionarioPermite("PERMITE_EXCLUIR_DISTRIB_FIN")) {
         ui::MessageDlg(
             QStringLiteral("Usuário não possui permissão para excluir a Distribuição Financeira !"),
             ui::mtInformation, ui::mbOK);
         ui::Abort();
     }
-    // 2.
+    // Approved payables lock the distribution.
     if (config("APROVACAO_PAGAMENTO").toInt() == 1 && tituloAprovadoBloqueia()) {
         ui::MessageDlg(
             QStringLiteral("Usuário não possui permissão para excluir a Distribuição Financeira de "
@@ -422,7 +406,6 @@ void TF_Nota_Entrada_Detalhe_Novo::b_ExcluiCustoClick() {
             ui::mtInformation, ui::mbOK);
         ui::Abort();
     }
-    // 3.
     F_Nota_Entrada_Detalhe_Custo_Novo->ExcluiRegistro(linhas);
     reabreDaNota(*Q_Total_Custo);
 }
@@ -446,7 +429,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost() {
             foca();
         ui::Abort();
     };
-    // 1. The user may use the cost object with the commitment.
+    // The user may use the cost object with the commitment.
     if (!Vazio(empenho) && !Vazio(objeto)) {
         if (!unificado) {
             if (xelpa::AbreConsultaDoContexto(invoice_items::SqlObjetosCusto(true, false, 0, false), valores)
@@ -479,7 +462,6 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost() {
             }
         }
     }
-    // 2.
     if (!Vazio(empenho)) {
         auto grupo =
             AbreConsulta(QStringLiteral("SELECT 1 FROM XELPA_GER.EMPENHO E JOIN XELPA_GER.GRUPO_EMPENHO G "
@@ -490,7 +472,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost() {
             erro(QStringLiteral("O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não "
                                 "Operacionais' !"));
     }
-    // 3. The account of the row's number, of the company's group and of the last level.
+    // The account of the row's number, of the company's group and of the last level.
     if (!F(q, "CONTA").IsNull()) {
         auto conta = xelpa::AbreConsultaDoContexto(
             QStringLiteral(
@@ -512,7 +494,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost() {
     }
     if (!unificado)
         return;
-    // 4. Under the unified chart the commitment's account decides the cost object.
+    // Under the unified chart the commitment's account decides the cost object.
     dialogo->verifica_conta_contabil(empenho);
     const invoice_items::ContaContabilEmpenho& conta = dialogo->ContaContabil;
     const QVariant objetoFinal = F(q, "CODIGO_OBJETO_CUSTO").Value();
@@ -550,11 +532,10 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoAfterOpen() {
     // The group shows up to ten rows; half the tab when it has none.
     int altura = TabSheetCusto->height() / 2;
     if (!q.IsEmpty()) {
-        auto* topo = pnDistribuicaoFinanceiraTopo;
-        auto* base = TabSheetCusto->findChild<QWidget*>(QStringLiteral("linhaTotalCusto"));
         altura =
-            grd_DistribuicaoCusto->horizontalHeader()->height() + (topo->isVisible() ? topo->height() : 0) +
-            (base ? base->height() : 0) +
+            grd_DistribuicaoCusto->horizontalHeader()->height() +
+            (pnDistribuicaoFinanceiraTopo->isVisible() ? pnDistribuicaoFinanceiraTopo->height() : 0) +
+            (linhaTotalCusto ? linhaTotalCusto->height() : 0) +
             std::min(q.RecordCount(), 10) * grd_DistribuicaoCusto->verticalHeader()->defaultSectionSize() - 2;
         altura = std::max(altura, 115);
     }

@@ -4,11 +4,11 @@
 // The requests run on the interface thread with the hourglass; while a reply is awaited the
 // screen keeps repainting (user input waits), and each request gives up after `tempoLimiteSefaz`.
 // The document manager's credentials go only in its cookie: never into a message, a label or a log.
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_ChaveAcesso.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_ChaveAcesso.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

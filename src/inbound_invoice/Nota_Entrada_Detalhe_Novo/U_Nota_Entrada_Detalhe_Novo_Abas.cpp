@@ -1,11 +1,10 @@
 // Tab changes of the main page control: each tab reopens what it shows, and the items, taxes and
 // cost rows the server generates are generated when their tab is first opened.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/FechamentoNota.h"
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -29,28 +28,23 @@ namespace xelpa {
 
 void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change() {
     QWidget* ativa = PageControl1->ActivePage();
-    // 1.
+    // The referenced-note state, which several tabs read.
     reabreDaNota(*Q_VerificaNotasReferenciadas);
-    // 2.
     if (ativa == TabSheetImpostos && GrIcmsIpi->isVisibleTo(this))
         preparaAbaImpostos();
-    // 3.
     if (ativa == TabSheetItens)
         preparaAbaItens();
-    // 4.
+    // The reception list keeps its description column's width.
     view_RecepcaoFisica->SetColumnWidth(
         view_RecepcaoFisica->ColumnByField(QStringLiteral("DESCRICAO_MATERIAL")), v_larguracoluna);
     habilitaDesabilitaCampos();
-    // 6.
     if (ativa == TabSheetConferencia)
         preparaAbaConferencia();
-    // 7.
     if (ativa == TabSheetEquipamento)
         reabreDaNota(*Q_HistoricoEquip);
-    // 8.
     if (ativa == TabSheetCusto)
         preparaAbaFinanceiro();
-    // 9. Generated tax rows are not deleted by hand.
+    // Generated tax rows are not deleted by hand.
     const bool comTributos = Q_Grid_Tributacao->Active() && !Q_Grid_Tributacao->IsEmpty();
     if (abaVisivel(TabSheetItens)) {
         if (comTributos)
@@ -64,22 +58,19 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change() {
         b_adiciona_tributacao->setEnabled(true);
         b_exclui_tributacao->setEnabled(true);
     }
-    // 10. A new invoice's entry date is fixed once it has payables.
+    // A new invoice's entry date is fixed once it has payables.
     if (auxT == 0) {
         const bool comTitulos = Q_Titulo_Pagar->Active() && !Q_Titulo_Pagar->IsEmpty();
         DBDateEdit1->setEnabled(!comTitulos);
         DBDateEdit1->setReadOnly(comTitulos);
     }
-    // 11.
     if (ativa == TabSheetImpostos)
         reabreDaNota(*Q_Outra_Tributacao);
-    // 12.
+    // Editability for the invoice's state.
     ativaDesativaTela(ehEditavel());
     Panel13->hide();
-    // 13.
     if (ativa == TabSheetCusto)
         reabreDaNota(*Q_Titulo_Pagar);
-    // 14.
     if (ativa == tsDocumentosRelacionados) {
         if (!Q_Parametros->Active()) {
             Q_Parametros->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetValue(campo("CODIGO_EMPRESA"));
@@ -96,10 +87,9 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change() {
         grd_DocRelacionados->SetColumnVisible(
             grd_DocRelacionados->ColumnByField(QStringLiteral("DATA_ENTRADA")), !cte);
     }
-    // 15. Only the invoice's own attachments are changed here.
+    // Only the invoice's own attachments are changed here.
     if (ativa == tabAnexos && ehEditavel())
         preparaAbaAnexos();
-    // 16.
     verificaWorkflow();
 }
 
@@ -158,9 +148,8 @@ void TF_Nota_Entrada_Detalhe_Novo::geraItensDaNota() {
 void TF_Nota_Entrada_Detalhe_Novo::preparaAbaConferencia() {
     // The purchase divergences and the resolved ones belong to the divergence console.
     const bool console = usaConsoleDivergencia();
-    for (const char* nome : {"tbsDivergenciaCompra", "tbsDivergenciaResolvida"})
-        if (QWidget* aba = pgcConferencia->findChild<QWidget*>(QLatin1String(nome)))
-            pgcConferencia->SetTabVisible(aba, console);
+    for (QWidget* aba : {tbsDivergenciaCompra, tbsDivergenciaResolvida})
+        pgcConferencia->SetTabVisible(aba, console);
     Q_Compra->Close();
     Q_Compra->ParamByName(QStringLiteral("CONSOLE")).SetValue(console ? 1 : 0);
     reabreDaNota(*Q_Compra);
@@ -189,7 +178,7 @@ void TF_Nota_Entrada_Detalhe_Novo::preparaAbaAnexos() {
     B_ExcluiAnexos->setEnabled(propria);
 }
 
-bool TF_Nota_Entrada_Detalhe_Novo::rotinaInstalada(const QString& routine) {
+bool rotinaInstalada(const QString& routine) {
     return RotinaInstalada(routine);
 }
 

@@ -1,7 +1,7 @@
 // The transport tab: freight and transport modality, carrier, plate, freight cities; the rules by
 // document model and category, and the carrier proposed for a party that is itself a carrier.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal.h"
@@ -19,17 +19,26 @@
 #include <QFrame>
 #include <QLabel>
 #include <QToolButton>
+#include <vector>
 
 namespace xelpa {
 
 namespace {
 
-const char* const kRotulos[] = {"Label17",         "Label20",          "Label16",       "Label18",
-                                "lblCidadeOrigem", "lblCidadeDestino", "lblQtdVolumes", "lblEspVol"};
-const char* const kCampos[] = {"DBEdit17", "DBEdit13", "DBEdit14", "DBEdit15",
-                               "DBEdit19", "DBEdit22", "DBEdit12", "DBEdit18"};
-const char* const kTextos[] = {"DBText19", "DBText18", "DBText3", "DBText20"};
-const char* const kBotoes[] = {"b_modalidade", "b_transportadora", "btnCidadeOrigem", "btnCidadeDestino"};
+// The transport tab's captions, edits, texts and lookup buttons.
+std::vector<QWidget*> rotulos(const TF_Nota_Entrada_Detalhe_Novo& f) {
+    return {f.Label17,         f.Label20,          f.Label16,       f.Label18,
+            f.lblCidadeOrigem, f.lblCidadeDestino, f.lblQtdVolumes, f.lblEspVol};
+}
+std::vector<QWidget*> campos(const TF_Nota_Entrada_Detalhe_Novo& f) {
+    return {f.DBEdit17, f.DBEdit13, f.DBEdit14, f.DBEdit15, f.DBEdit19, f.DBEdit22, f.DBEdit12, f.DBEdit18};
+}
+std::vector<QWidget*> textos(const TF_Nota_Entrada_Detalhe_Novo& f) {
+    return {f.DBText19, f.DBText18, f.DBText3, f.DBText20};
+}
+std::vector<QWidget*> botoes(const TF_Nota_Entrada_Detalhe_Novo& f) {
+    return {f.b_modalidade, f.b_transportadora, f.btnCidadeOrigem, f.btnCidadeDestino};
+}
 
 QString texto(const QVariant& v) {
     return db::IsNull(v) ? QString() : v.toString().trimmed();
@@ -43,45 +52,45 @@ bool semCodigo(const QVariant& v) {
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::desabilitaTransporte() {
-    for (const char* nome : {"PnlTransporte", "Panel4", "Pn_ModalidadeTransporte"})
-        findChild<QWidget*>(QLatin1String(nome))->setEnabled(false);
-    for (const char* nome : kRotulos)
-        findChild<QWidget*>(QLatin1String(nome))->setEnabled(false);
-    CorCampo(findChild<QWidget*>(QStringLiteral("DBLookupComboBox2")), false);
-    for (const char* nome : kCampos)
-        CorCampo(findChild<QWidget*>(QLatin1String(nome)), false);
-    for (const char* nome : kTextos)
-        findChild<QWidget*>(QLatin1String(nome))->setEnabled(false);
-    for (const char* nome : kBotoes)
-        findChild<QWidget*>(QLatin1String(nome))->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{PnlTransporte, Panel4, Pn_ModalidadeTransporte})
+        w->setEnabled(false);
+    for (QWidget* w : rotulos(*this))
+        w->setEnabled(false);
+    CorCampo(DBLookupComboBox2, false);
+    for (QWidget* w : campos(*this))
+        CorCampo(w, false);
+    for (QWidget* w : textos(*this))
+        w->setEnabled(false);
+    for (QWidget* w : botoes(*this))
+        w->setEnabled(false);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::habilitaTransporte() {
     HabilitaControles(PnlTransporte, true);
-    for (const char* nome : {"PnlTransporte", "Panel4", "Pn_ModalidadeFrete"})
-        findChild<QWidget*>(QLatin1String(nome))->setEnabled(true);
-    const bool frete = findChild<QWidget*>(QStringLiteral("Pn_ModalidadeFrete"))->isEnabled();
-    for (const char* nome : {"Pn_ModalidadeTransporte", "Label17", "Label20"})
-        findChild<QWidget*>(QLatin1String(nome))->setEnabled(frete);
-    for (const char* nome : kRotulos)
-        if (qstrcmp(nome, "Label17") != 0 && qstrcmp(nome, "Label20") != 0)
-            findChild<QWidget*>(QLatin1String(nome))->setEnabled(true);
-    CorCampo(findChild<QWidget*>(QStringLiteral("DBLookupComboBox2")), true);
-    for (const char* nome : kCampos)
-        CorCampo(findChild<QWidget*>(QLatin1String(nome)), true);
-    for (const char* nome : kTextos)
-        findChild<QWidget*>(QLatin1String(nome))->setEnabled(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{PnlTransporte, Panel4, Pn_ModalidadeFrete})
+        w->setEnabled(true);
+    const bool frete = Pn_ModalidadeFrete->isEnabled();
+    for (QWidget* w : std::initializer_list<QWidget*>{Pn_ModalidadeTransporte, Label17, Label20})
+        w->setEnabled(frete);
+    for (QWidget* w : rotulos(*this))
+        if (w != Label17 && w != Label20)
+            w->setEnabled(true);
+    CorCampo(DBLookupComboBox2, true);
+    for (QWidget* w : campos(*this))
+        CorCampo(w, true);
+    for (QWidget* w : textos(*this))
+        w->setEnabled(true);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::exibePlacaVeiculo(bool visible) {
-    for (const char* nome : {"Label18", "DBEdit14", "DBEdit15"})
-        findChild<QWidget*>(QLatin1String(nome))->setVisible(visible);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label18, DBEdit14, DBEdit15})
+        w->setVisible(visible);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::configuraTransporte() {
     if (!PageControl2->TabVisible(tbsTransporte))
         return;
-    // 1. Other models: the tab is typed freely.
+    // Other models: the tab is typed freely.
     const QString modelo = texto(campo("CODIGO_MODELO_DOCUMENTO"));
     if (!modeloTransporte(modelo)) {
         habilitaTransporte();
@@ -89,7 +98,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraTransporte() {
     }
     if (!cabecalhoEmEdicao())
         return;
-    // 2. A transport document: the category may impose the freight type and the transport modality.
+    // A transport document: the category may impose the freight type and the transport modality.
     desabilitaTransporte();
     Q_ModalidadeTransporte->Close();
     Q_ModalidadeTransporte->ParamByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))
@@ -106,14 +115,11 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraTransporte() {
     const bool inalterado =
         texto(v_sequencial_categoria_entrada_old) == texto(campo("SEQUENCIAL_CATEGORIA_ENTRADA")) &&
         v_codigo_modelo_documento_old == modelo;
-    auto* painelFrete = findChild<QWidget*>(QStringLiteral("Pn_ModalidadeFrete"));
-    auto* rotuloFrete = findChild<QWidget*>(QStringLiteral("Label17"));
-    auto* comboFrete = findChild<QWidget*>(QStringLiteral("DBLookupComboBox2"));
     const QVariant tipoFrete = Q_ModalidadeTransporte->FieldByName(QStringLiteral("TIPO_FRETE")).Value();
     if (!texto(tipoFrete).isEmpty()) {
-        for (QWidget* w : {rotuloFrete, painelFrete, comboFrete})
+        for (QWidget* w : std::initializer_list<QWidget*>{Label17, Pn_ModalidadeFrete, DBLookupComboBox2})
             w->setEnabled(false);
-        CorCampo(comboFrete, false);
+        CorCampo(DBLookupComboBox2, false);
         if (!Q_ModalidadeFrete->Active()) {
             Q_ModalidadeFrete->ParamByName(QStringLiteral("VERSAO_XML_NFE"))
                 .SetValue(Q_Parametros->Active() && !Q_Parametros->IsEmpty()
@@ -124,9 +130,9 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraTransporte() {
         if (!inalterado)
             gravaCampo("TIPO_FRETE", tipoFrete);
     } else {
-        for (QWidget* w : {painelFrete, rotuloFrete, comboFrete})
+        for (QWidget* w : std::initializer_list<QWidget*>{Pn_ModalidadeFrete, Label17, DBLookupComboBox2})
             w->setEnabled(true);
-        CorCampo(comboFrete, true);
+        CorCampo(DBLookupComboBox2, true);
     }
     const QVariant modalidade =
         Q_ModalidadeTransporte->FieldByName(QStringLiteral("ID_MODALIDADE_TRANSPORTE")).Value();
@@ -144,9 +150,9 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraTransporte() {
             !s.startsWith(QLatin1Char('R')))
             habilitaTransporte();
     } else {
-        for (const char* nome : {"Label20", "DBEdit17", "Pn_ModalidadeTransporte"})
-            findChild<QWidget*>(QLatin1String(nome))->setEnabled(true);
-        CorCampo(findChild<QWidget*>(QStringLiteral("DBEdit17")), true);
+        for (QWidget* w : std::initializer_list<QWidget*>{Label20, DBEdit17, Pn_ModalidadeTransporte})
+            w->setEnabled(true);
+        CorCampo(DBEdit17, true);
     }
 }
 
@@ -159,7 +165,7 @@ void TF_Nota_Entrada_Detalhe_Novo::sugereTransportadora() {
         return;
     db::Query& cab = cabecalho();
     const bool inserindo = cab.State() == db::DataSetState::Insert;
-    // 1.-2.
+    // The carrier is suggested from the party's own carrier.
     const bool cliente = !texto(campo("CODIGO_CLIENTE")).isEmpty();
     const QVariant parte = cliente ? campo("CODIGO_CLIENTE") : campo("CODIGO_FORNECEDOR");
     if (semCodigo(parte)) {
@@ -169,7 +175,7 @@ void TF_Nota_Entrada_Detalhe_Novo::sugereTransportadora() {
         }
         return;
     }
-    // 3. The carrier registered for the party's own entity.
+    // The carrier registered for the party's own entity.
     auto q = AbreConsulta(
         cliente ? QStringLiteral("SELECT T.SEQUENCIAL_TRANSPORTADORA FROM XELPA_VEN.TRANSPORTADORA T\n"
                                  "  JOIN XELPA_FIN.CLIENTE P ON P.ID_ENTIDADE = T.ID_ENTIDADE\n"
@@ -181,10 +187,10 @@ void TF_Nota_Entrada_Detalhe_Novo::sugereTransportadora() {
                                  " ORDER BY T.SEQUENCIAL_TRANSPORTADORA LIMIT 1"),
         {{QStringLiteral("PARTE"), parte}});
     if (q->IsEmpty()) {
-        // 5.
+        // A party without a carrier leaves none.
         gravaCampo("SEQUENCIAL_TRANSPORTADORA", QVariant());
     } else {
-        // 4. A carrier already chosen is replaced only when the user says so.
+        // A carrier already chosen is replaced only when the user says so.
         const QVariant achada = q->FieldByName(QStringLiteral("SEQUENCIAL_TRANSPORTADORA")).Value();
         const QVariant atual = campo("SEQUENCIAL_TRANSPORTADORA");
         if (texto(achada) != texto(atual)) {
@@ -202,7 +208,7 @@ void TF_Nota_Entrada_Detalhe_Novo::sugereTransportadora() {
 // --- carrier
 
 void TF_Nota_Entrada_Detalhe_Novo::b_transportadoraClick() {
-    findChild<QWidget*>(QStringLiteral("DBEdit13"))->setFocus(Qt::OtherFocusReason);
+    DBEdit13->setFocus(Qt::OtherFocusReason);
     const QVariant escolhida = PesquisaGlobal(
         QStringLiteral("SELECT RAZAO_SOCIAL \"Razão Social\", SEQUENCIAL_TRANSPORTADORA \"Código\"\n"
                        "  FROM XELPA_VEN.TRANSPORTADORA\n"
@@ -214,8 +220,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_transportadoraClick() {
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit13Exit() {
     // Only while the carrier may be chosen (its own switch, whatever its panels say).
-    if (!cabecalhoEmEdicao() ||
-        findChild<QWidget*>(QStringLiteral("b_transportadora"))->testAttribute(Qt::WA_ForceDisabled))
+    if (!cabecalhoEmEdicao() || b_transportadora->testAttribute(Qt::WA_ForceDisabled))
         return;
     const QVariant codigo = campo("SEQUENCIAL_TRANSPORTADORA");
     if (semCodigo(codigo)) {
@@ -227,8 +232,8 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit13Exit() {
                        "  FROM XELPA_VEN.TRANSPORTADORA WHERE SEQUENCIAL_TRANSPORTADORA = :CODIGO"),
         {{QStringLiteral("CODIGO"), codigo}});
     if (q->IsEmpty())
-        recusaCampo(findChild<QWidget*>(QStringLiteral("DBEdit13")),
-                    QStringLiteral("Tranportadora não encontrada ou não cadastrada!"), ui::mtWarning);
+        recusaCampo(DBEdit13, QStringLiteral("Tranportadora não encontrada ou não cadastrada!"),
+                    ui::mtWarning);
     gravaCampo("PLACA_VEICULO", q->FieldByName(QStringLiteral("PLACA_VEICULO")).Value());
     gravaCampo("UF_PLACA", q->FieldByName(QStringLiteral("UF_PLACA")).Value());
     gravaCampo("RAZAO_SOCIAL", q->FieldByName(QStringLiteral("RAZAO_SOCIAL")).Value());
@@ -244,7 +249,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit13Exit() {
 // --- transport modality
 
 void TF_Nota_Entrada_Detalhe_Novo::b_modalidadeClick() {
-    findChild<QWidget*>(QStringLiteral("DBEdit17"))->setFocus(Qt::OtherFocusReason);
+    DBEdit17->setFocus(Qt::OtherFocusReason);
     const QVariant escolhida =
         PesquisaGlobal(QStringLiteral("SELECT CODIGO_MODALIDADE_TRANSPORTE \"Código\",\n"
                                       "       DESCRICAO_MODALIDADE_TRANSP \"Descrição\"\n"
@@ -270,8 +275,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit17Exit() {
                        "  FROM XELPA_MAT.MODALIDADE_TRANSPORTE WHERE CODIGO_MODALIDADE_TRANSPORTE = :CODIGO"),
         {{QStringLiteral("CODIGO"), codigo}});
     if (q->IsEmpty())
-        recusaCampo(findChild<QWidget*>(QStringLiteral("DBEdit17")),
-                    QStringLiteral("Modalidade de Transporte não encontrada!"), ui::mtWarning);
+        recusaCampo(DBEdit17, QStringLiteral("Modalidade de Transporte não encontrada!"), ui::mtWarning);
     gravaCampo("ID_MODALIDADE_TRANSPORTE",
                q->FieldByName(QStringLiteral("ID_MODALIDADE_TRANSPORTE")).Value());
     gravaCampo("DESCRICAO_MODALIDADE_TRANSP",
@@ -290,7 +294,7 @@ const char* const kSqlCidades =
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::btnCidadeOrigemClick() {
-    findChild<QWidget*>(QStringLiteral("DBEdit19"))->setFocus(Qt::OtherFocusReason);
+    DBEdit19->setFocus(Qt::OtherFocusReason);
     const QVariant escolhida =
         PesquisaGlobal5(QString::fromUtf8(kSqlCidades), {}, 1, QStringLiteral("Cidade"));
     aplicaEscolha(escolhida, "ORIGEM_FRETE", &TF_Nota_Entrada_Detalhe_Novo::DBEdit19Exit);
@@ -304,7 +308,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit19Exit() {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::btnCidadeDestinoClick() {
-    findChild<QWidget*>(QStringLiteral("DBEdit22"))->setFocus(Qt::OtherFocusReason);
+    DBEdit22->setFocus(Qt::OtherFocusReason);
     const QVariant escolhida =
         PesquisaGlobal5(QString::fromUtf8(kSqlCidades), {}, 1, QStringLiteral("Cidade"));
     aplicaEscolha(escolhida, "DESTINO_FRETE", &TF_Nota_Entrada_Detalhe_Novo::DBEdit22Exit);

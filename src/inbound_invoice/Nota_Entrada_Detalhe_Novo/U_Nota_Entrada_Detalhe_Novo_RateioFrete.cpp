@@ -1,9 +1,9 @@
 // The freight apportionment tab: the goods invoices that receive part of the freight of the
 // invoice open in the editor.
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Frete_Novo.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
@@ -46,8 +46,6 @@ UPDATE XELPA_MAT.FRETE_NOTA_ENTRADA
     };
     F_Nota_Entrada_Frete_Novo = new TF_Nota_Entrada_Frete_Novo(*this);
 
-    B_Adiciona_Nota = TabSheetFrete->findChild<QToolButton*>(QStringLiteral("B_Adiciona_Nota"));
-    B_Exclui_Nota = TabSheetFrete->findChild<QToolButton*>(QStringLiteral("B_Exclui_Nota"));
     ui::Connect(B_Adiciona_Nota, &QToolButton::clicked, this, [this] { B_Adiciona_NotaClick(); });
     ui::Connect(B_Exclui_Nota, &QToolButton::clicked, this, [this] { B_Exclui_NotaClick(); });
     PopupMenu6 = CriaMenuGrade(

@@ -2,7 +2,7 @@
 // groups, party kind, model, series, species, numbering and flags) and the category search; and
 // the helpers the header's rules share.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal.h"
@@ -110,7 +110,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ajustaAlturaCabecalho() {
                                     pnTopoEsquerdo->minimumSizeHint().height() + 4));
 }
 
-bool TF_Nota_Entrada_Detalhe_Novo::modeloTransporte(const QString& modelo) {
+bool modeloTransporte(const QString& modelo) {
     return modelo == QLatin1String("57") || modelo == QLatin1String("63") || modelo == QLatin1String("67");
 }
 
@@ -169,9 +169,9 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit() {
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender) {
     db::Query& cab = cabecalho();
-    // 1.
+    // The company's parameters.
     reabreParametros();
-    // 2. The category row, read once for the whole exit.
+    // The category row, read once for the whole exit.
     auto cat = AbreConsulta(QString::fromUtf8(kSqlCategoria),
                             {{QStringLiteral("CATEGORIA"), campo("SEQUENCIAL_CATEGORIA_ENTRADA")}});
     const bool existe = !cat->IsEmpty();
@@ -189,14 +189,14 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender) {
         NFE_transferenciaICMS = numero("NOTA_TRANSFERENCIA_ICMS");
         NFeEstorno = numero("NFE_ESTORNO");
     }
-    // 3.
+    // The rest changes the record: only while the header is edited.
     if (!cabecalhoEmEdicao())
         return;
     const bool inserindo = cab.State() == db::DataSetState::Insert;
-    // 4.
+    // The referenced-documents tab shows only for categories that relate documents.
     PageControl1->SetTabVisible(tsDocumentosRelacionados, false);
-    // 5. The category's name, when the user may use it. The category's complement flag decides
-    //    which fields show (25); it is never written into the origin invoice's number.
+    // The category's name, when the user may use it. The category's complement flag decides
+    // which fields show; it is never written into the origin invoice's number.
     db::Field& categoria = cab.FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"));
     if (inserindo || categoria.Value() != categoria.OldValue()) {
         auto permitida = AbreConsulta(QStringLiteral("SELECT SUBSTR(C.DESCRICAO, 1, 40) DESCRICAO\n"
@@ -211,13 +211,13 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender) {
                                          ? QVariant()
                                          : permitida->FieldByName(QStringLiteral("DESCRICAO")).Value());
     }
-    // 6.
+    // The auxiliary stock quantity is asked only under the M billing method.
     vInformarQtdeAuxMovEstoque = m_lista.vCalculoFaturamento == QLatin1String("METODO_M")
                                      ? numero("INFORMAR_QTDE_AUX_MOV_ESTOQUE")
                                      : 0;
-    // 7. Steps 8 to 29 need the row.
+    // What follows reads the category's row; an unknown category leaves the flags as they were.
     if (existe) {
-        // 8.
+        // The category's switches the editor keeps.
         vNFE_Produtor_Rural = numero("NFE_PRODUTOR_RURAL");
         utiliza_registroc100 = numero("EFD_REGISTROC100");
         vObrigatorioTituloPagar = numero("OBRIGATORIO_TITULO_PAGAR");
@@ -228,14 +228,14 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender) {
         valida_fechamento_frete_compra = sim("VALIDA_FECHAMENTO_FRETE_COMPRA");
         vNF_Frete = numero("FRETE");
         FsolicitarBoletimOcorrencia = numero("SOLICITAR_BOLETIM_OCORRENCIA");
-        // 9.
+        // A new invoice takes the category's freight and CIAP flags.
         if (inserindo) {
             gravaCampo("EH_FRETE", valor("FRETE"));
             gravaCampo("CREDITO_CIAP", valor("CREDITO_CIAP"));
             gravaCampo("EXIGE_OS_MNT_APLICACAO_DIRETA", valor("EXIGE_OS_MNT_APLICACAO_DIRETA"));
         }
         gravaCampo("IMPRIME_NOTA", valor("IMPRIME_NOTA_DEVOLUCAO"));
-        // 10. A new invoice takes the category's model and series.
+        // A new invoice takes the category's model and series.
         if (inserindo) {
             gravaCampo("CODIGO_MODELO_DOCUMENTO", valor("CODIGO_MODELO_DOCUMENTO_EFD"));
             gravaCampo("DESCRICAO_MODELO_DOCUMENTO", valor("DESC_MODELO_DOCUMENTO_EFD"));
@@ -243,16 +243,15 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender) {
             gravaCampo("SERIE", valor("SERIE_PADRAO"));
             v_codigo_modelo_documento_old = campo("CODIGO_MODELO_DOCUMENTO").toString();
         }
-        // 11.-12.
         ExibeChaveAcesso();
         v_credito_icms_ativo_permanente = numero("CREDITO_ICMS_ATIVO_PERMANENTE");
-        // 13.
+        // A rural producer's invoice takes the producer defaults.
         if (vNFE_Produtor_Rural == 1) {
             reabreParametros();
             defaultsProdutorRural();
         }
-        // 14. An invoice giving ICMS credit on fixed assets has no totals of its own and no
-        //     payables typed by hand.
+        // An invoice giving ICMS credit on fixed assets has no totals of its own and no
+        // payables typed by hand.
         const bool ativo = v_credito_icms_ativo_permanente == 1;
         for (const char* nome :
              {"TOTAL_PRODUTOS", "DESCONTOS", "DESPESAS_ACESSORIAS", "VALOR_SERVICO", "VALOR_TOTAL"}) {
@@ -270,39 +269,36 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender) {
         for (QToolButton* b : {b_add_vencimento, b_modifica_vencimento, b_exclui_vencimento})
             b->setEnabled(!ativo && v_credito_icms_ativo_permanente == 0);
         grd_Titulo_Pagar->setEnabled(true);
-        // 15.
-        if (auto* obs = findChild<QGroupBox*>(QStringLiteral("GroupBox3")))
-            grpInformacoesfisco->setMaximumWidth(qMax(1, qRound(obs->width() / 2.0)));
+        // The tax-authority notes show for ICMS transfer invoices.
+        grpInformacoesfisco->setMaximumWidth(qMax(1, qRound(GroupBox3->width() / 2.0)));
         grpInformacoesfisco->setVisible(NFE_transferenciaICMS == 1);
-        // 16.
+        // The reception number, when the category asks for it.
         PnRecepcao->setVisible(sim("SOLICITA_NUMERO_RECEPCAO"));
         Estoque = numero("ESTOQUE");
-        // 17. Freight invoices name the destination state.
+        // Freight invoices name the destination state.
         PageControl1->SetTabVisible(TabSheetFrete, false);
-        auto* rotuloUf = findChild<QWidget*>(QStringLiteral("Label35"));
         if (sim("FRETE")) {
             pnDistribuicaoFinanceiraTopo->show();
-            rotuloUf->show();
+            Label35->show();
             DBLookupComboBox1->show();
             Q_UF->Close();
             Q_UF->Open();
         } else {
-            rotuloUf->hide();
+            Label35->hide();
             DBLookupComboBox1->hide();
             Q_UF->Close();
             gravaCampo("UF_DESTINO", QVariant());
         }
-        // 18.
+        // The taxes tab shows for the tax book or a debit account.
         const bool livro = sim("LIVRO_FISCAL"), debito = numero("CONTA_DEBITO") == 1;
         PageControl1->SetTabVisible(TabSheetImpostos, livro || debito);
         if (livro || debito) {
             GrIcmsIpi->setVisible(livro || sim("INCLUIR_ESC_PIS_COFINS"));
-            findChild<QGroupBox*>(QStringLiteral("GrOutrosImpostos"))->setVisible(debito);
+            GrOutrosImpostos->setVisible(debito);
         }
-        // 19.
         PageControl1->SetTabVisible(TabSheetEquipamento, sim("INFORMAR_EQUIPAMENTO_ITEM"));
         PageControl1->SetTabVisible(TabInvoice, sim("UTILIZA_INVOICE"));
-        // 20. The order group of the header, the first match winning.
+        // The order group of the header, the first match winning.
         if (sim("SOLICITAR_BOLETIM_OCORRENCIA")) {
             GroupBox6->show();
             GroupBox1->hide();
@@ -345,34 +341,30 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender) {
         } else {
             groupOrdemCompraAnimais->hide();
         }
-        // 21.
+        // The accounting tab, when the installation uses cost objects.
         PageControl2->SetTabVisible(tbsContabil,
                                     config("UTILIZA_OBJETO_CUSTO_ENTRADA").toString() == QLatin1String("1"));
-        // 22. Transport: freight-document models, imports, reversals and the 88 register carry it.
-        auto* placa = findChild<ui::DBEdit*>(QStringLiteral("DBEdit14"));
+        // Transport: freight-document models, imports, reversals and the 88 register carry it.
         const bool semTransporte = !sim("REGISTRO_88_GRF") && !sim("IMPORTACAO") && !sim("NFE_ESTORNO") &&
                                    !modeloTransporte(campo("CODIGO_MODELO_DOCUMENTO").toString()) &&
                                    NFeEstorno != 1;
         if (semTransporte) {
             PageControl2->SetTabVisible(tbsTransporte, false);
-            placa->SetEditMask(QString());
+            DBEdit14->SetEditMask(QString());
             PnlQuantVol->hide();
         } else {
             PageControl2->SetTabVisible(tbsTransporte, true);
-            placa->SetEditMask(QStringLiteral("LLL 0A00"));
+            DBEdit14->SetEditMask(QStringLiteral("LLL 0A00"));
             if (sim("IMPORTACAO") || NFeEstorno == 1)
                 PnlQuantVol->show();
         }
-        // 23. A freight invoice without the transport tab shows only the freight modality.
+        // A freight invoice without the transport tab shows only the freight modality.
         const bool transporteVisivel = PageControl2->TabVisible(tbsTransporte);
-        static const char* const detalhes[] = {
-            "Label18",  "DBEdit14",         "DBEdit15",     "Label16",
-            "DBEdit13", "b_transportadora", "DBText18",     "Pn_ModalidadeTransporte",
-            "Label20",  "DBEdit17",         "b_modalidade", "DBText19"};
         auto mostraDetalhes = [&](bool mostra) {
-            for (const char* nome : detalhes)
-                if (auto* w = findChild<QWidget*>(QLatin1String(nome)))
-                    w->setVisible(mostra);
+            for (QWidget* w : std::initializer_list<QWidget*>{
+                     Label18, DBEdit14, DBEdit15, Label16, DBEdit13, b_transportadora, DBText18,
+                     Pn_ModalidadeTransporte, Label20, DBEdit17, b_modalidade, DBText19})
+                w->setVisible(mostra);
         };
         auto reabreModalidadeFrete = [&] {
             Q_ModalidadeFrete->Close();
@@ -392,7 +384,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender) {
             reabreModalidadeFrete();
             mostraDetalhes(false);
         }
-        // 24. The party: a client for returns, a supplier otherwise.
+        // The party: a client for returns, a supplier otherwise.
         if (sim("DEVOLUCAO")) {
             HabilitaFornecedorOuCliente(1);
             gravaCampo("CODIGO_FORNECEDOR", QVariant());
@@ -419,16 +411,16 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender) {
             HabilitaFornecedorOuCliente(0);
             gravaCampo("CODIGO_CLIENTE", QVariant());
         }
-        // 25. Complement origin.
+        // Complement origin.
         const bool complemento = sim("NOTA_COMPLEMENTO");
-        for (const char* c :
-             {"LblNFOrigem", "dbNFOrigem", "b_NF_Origem", "LblSerieComplemento", "dbSerieOrigem"})
-            findChild<QWidget*>(QLatin1String(c))->setVisible(complemento);
+        for (QWidget* w : std::initializer_list<QWidget*>{LblNFOrigem, dbNFOrigem, b_NF_Origem,
+                                                          LblSerieComplemento, dbSerieOrigem})
+            w->setVisible(complemento);
         if (!complemento) {
             gravaCampo("NOTA_COMPLEMENTO", QVariant());
             gravaCampo("SERIE_COMPLEMENTO", QVariant());
         }
-        // 26. Numbering and the model's defaults.
+        // Numbering and the model's defaults.
         const QList<QWidget*> numeracao = {DBEdit2, DBEdit3, DBEdit4, DBEdit25, DBEdit30};
         if (m_lista.utiliza_nfe == 1 && sim("IMPRIME_NOTA_DEVOLUCAO")) {
             // An NF-e the company issues itself: its number is drawn by the save (the series'
@@ -459,28 +451,24 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender) {
                 defaultsProdutorRural();
             }
         }
-        // 27.
         PageControl1->SetTabVisible(tsDocumentosRelacionados, sim("RELACIONAR_DOCUMENTOS"));
-        // 28. The conference's physical-reception group.
-        if (auto* recepcao = findChild<QGroupBox*>(QStringLiteral("GroupBox4")))
-            recepcao->setVisible(sim("POSSUI_RECEPCAO_FISICA") || sim("SOLICITAR_BOLETIM_OCORRENCIA") ||
-                                 sim("POSSUI_RECEPCAO_MATERIAL"));
-        // 29.
+        // The conference's physical-reception group.
+        GroupBox4->setVisible(sim("POSSUI_RECEPCAO_FISICA") || sim("SOLICITAR_BOLETIM_OCORRENCIA") ||
+                              sim("POSSUI_RECEPCAO_MATERIAL"));
         v_nf_importacao_cat108 = sim("IMPORTACAO") && sim("PORTARIA_CAT108_2013");
     }
-    // 30.
+    // The category's purchase-order requirement, when it states one.
     if (!db::IsNull(valor("OBRIGATORIO_ORDEM_COMPRA")))
         obriga_ordem_compra = numero("OBRIGATORIO_ORDEM_COMPRA");
     configuraSolicitante();
-    // 31.-33.
     ajustaAlturaCabecalho();
     configuraComissao();
     SpeedButton8->setEnabled(solicita_boletim_ocorrencia == 1);
     SpeedButton9->setEnabled(solicita_boletim_ocorrencia == 1);
-    // 34.
+    // An NF-e model names its species.
     if (inserindo && campo("CODIGO_MODELO_DOCUMENTO").toString() == QLatin1String("55"))
         gravaCampo("ESPECIE", QStringLiteral("NFe"));
-    // 35.
+    // Leaving the category, the focus goes to the first identifying field that takes it.
     if (Sender == DBEdit28)
         for (QWidget* w : std::initializer_list<QWidget*>{DBEdtCNPJPessoa, DBEdit4, DBEdit25, DBEdit30,
                                                           dbNFOrigem, dbSerieOrigem})
@@ -488,7 +476,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender) {
                 w->setFocus(Qt::OtherFocusReason);
                 break;
             }
-    // 36.
+    // Tabs and groups that follow the model and the category.
     configuraAbaEnergia();
     exibePageControlInferior();
     configuraTransporte();
@@ -507,25 +495,24 @@ bool TF_Nota_Entrada_Detalhe_Novo::novaDevolucaoFinanceira() {
 namespace xelpa {
 
 void TF_Nota_Entrada_Detalhe_Novo::ligaCabecalho() {
-    auto botao = [this](const char* nome, void (TF_Nota_Entrada_Detalhe_Novo::*handler)()) {
-        auto* b = findChild<QToolButton*>(QLatin1String(nome));
+    auto botao = [this](QToolButton* b, void (TF_Nota_Entrada_Detalhe_Novo::*handler)()) {
         ui::Connect(b, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
     };
-    botao("b_categoria", &TF_Nota_Entrada_Detalhe_Novo::b_categoriaClick);
-    botao("b_empresa", &TF_Nota_Entrada_Detalhe_Novo::b_empresaClick);
-    botao("b_fornecedor", &TF_Nota_Entrada_Detalhe_Novo::b_fornecedorClick);
-    botao("b_propriedade", &TF_Nota_Entrada_Detalhe_Novo::b_propriedadeClick);
-    botao("b_solicitante", &TF_Nota_Entrada_Detalhe_Novo::b_solicitanteClick);
-    botao("b_transportadora", &TF_Nota_Entrada_Detalhe_Novo::b_transportadoraClick);
-    botao("b_modalidade", &TF_Nota_Entrada_Detalhe_Novo::b_modalidadeClick);
-    botao("btnCidadeOrigem", &TF_Nota_Entrada_Detalhe_Novo::btnCidadeOrigemClick);
-    botao("btnCidadeDestino", &TF_Nota_Entrada_Detalhe_Novo::btnCidadeDestinoClick);
-    botao("b_moeda", &TF_Nota_Entrada_Detalhe_Novo::b_moedaClick);
-    botao("SpeedButton7", &TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click);
-    botao("SpeedButton5", &TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click);
-    botao("b_NF_Origem", &TF_Nota_Entrada_Detalhe_Novo::b_NF_OrigemClick);
-    botao("SbtContaCorrente", &TF_Nota_Entrada_Detalhe_Novo::SbtContaCorrenteClick);
-    botao("b_comissaoentidade", &TF_Nota_Entrada_Detalhe_Novo::b_comissaoentidadeClick);
+    botao(b_categoria, &TF_Nota_Entrada_Detalhe_Novo::b_categoriaClick);
+    botao(b_empresa, &TF_Nota_Entrada_Detalhe_Novo::b_empresaClick);
+    botao(b_fornecedor, &TF_Nota_Entrada_Detalhe_Novo::b_fornecedorClick);
+    botao(b_propriedade, &TF_Nota_Entrada_Detalhe_Novo::b_propriedadeClick);
+    botao(b_solicitante, &TF_Nota_Entrada_Detalhe_Novo::b_solicitanteClick);
+    botao(b_transportadora, &TF_Nota_Entrada_Detalhe_Novo::b_transportadoraClick);
+    botao(b_modalidade, &TF_Nota_Entrada_Detalhe_Novo::b_modalidadeClick);
+    botao(btnCidadeOrigem, &TF_Nota_Entrada_Detalhe_Novo::btnCidadeOrigemClick);
+    botao(btnCidadeDestino, &TF_Nota_Entrada_Detalhe_Novo::btnCidadeDestinoClick);
+    botao(b_moeda, &TF_Nota_Entrada_Detalhe_Novo::b_moedaClick);
+    botao(SpeedButton7, &TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click);
+    botao(SpeedButton5, &TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click);
+    botao(b_NF_Origem, &TF_Nota_Entrada_Detalhe_Novo::b_NF_OrigemClick);
+    botao(SbtContaCorrente, &TF_Nota_Entrada_Detalhe_Novo::SbtContaCorrenteClick);
+    botao(b_comissaoentidade, &TF_Nota_Entrada_Detalhe_Novo::b_comissaoentidadeClick);
 
     auto saida = [this](QWidget* campo, void (TF_Nota_Entrada_Detalhe_Novo::*rule)()) {
         SetOnExit(campo, [this, rule](QObject*) { (this->*rule)(); });
@@ -538,12 +525,12 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaCabecalho() {
     saida(DBEdit11, &TF_Nota_Entrada_Detalhe_Novo::DBEdit11Exit);
     saida(DBEdtModeloDocumento, &TF_Nota_Entrada_Detalhe_Novo::DBEdtModeloDocumentoExit);
     saida(DBEdit3, &TF_Nota_Entrada_Detalhe_Novo::DBEdit3Exit);
-    saida(findChild<QWidget*>(QStringLiteral("DBEdit13")), &TF_Nota_Entrada_Detalhe_Novo::DBEdit13Exit);
-    saida(findChild<QWidget*>(QStringLiteral("DBEdit17")), &TF_Nota_Entrada_Detalhe_Novo::DBEdit17Exit);
-    saida(findChild<QWidget*>(QStringLiteral("DBEdit19")), &TF_Nota_Entrada_Detalhe_Novo::DBEdit19Exit);
-    saida(findChild<QWidget*>(QStringLiteral("DBEdit22")), &TF_Nota_Entrada_Detalhe_Novo::DBEdit22Exit);
+    saida(DBEdit13, &TF_Nota_Entrada_Detalhe_Novo::DBEdit13Exit);
+    saida(DBEdit17, &TF_Nota_Entrada_Detalhe_Novo::DBEdit17Exit);
+    saida(DBEdit19, &TF_Nota_Entrada_Detalhe_Novo::DBEdit19Exit);
+    saida(DBEdit22, &TF_Nota_Entrada_Detalhe_Novo::DBEdit22Exit);
     saida(DBEdit31, &TF_Nota_Entrada_Detalhe_Novo::DBEdit31Exit);
-    saida(findChild<QWidget*>(QStringLiteral("DBEdit16")), &TF_Nota_Entrada_Detalhe_Novo::DBEdit16Exit);
+    saida(DBEdit16, &TF_Nota_Entrada_Detalhe_Novo::DBEdit16Exit);
     saida(DBContaCorrente, &TF_Nota_Entrada_Detalhe_Novo::DBContaCorrenteExit);
     saida(DBE_ComissaoEntidade, &TF_Nota_Entrada_Detalhe_Novo::DBE_ComissaoEntidadeExit);
     saida(DBDateEdit1, &TF_Nota_Entrada_Detalhe_Novo::DBDateEdit1Exit);

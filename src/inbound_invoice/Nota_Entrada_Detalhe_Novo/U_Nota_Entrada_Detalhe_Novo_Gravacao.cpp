@@ -1,6 +1,6 @@
 // New, save and close of the editor, and the save hook that queues the stock reclassification of
 // a closed or reopened invoice.
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 #include "platform/db/Questions.h"
 
 #include "framework/U_XELPA.h"
@@ -144,7 +144,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::possuiItemComposto() {
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::FormClose() {
-    // 1. The commercial invoices' expenses should add up to the invoice total.
+    // The commercial invoices' expenses should add up to the invoice total.
     if (abaVisivel(TabInvoice)) {
         const auto invoices = core::DecimalFromVariant(valor_total_invoice);
         const auto total = core::DecimalFromVariant(campo("VALOR_TOTAL"));
@@ -155,7 +155,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::FormClose() {
                 ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
             return false;
     }
-    // 2. Leaving an invoice with open divergences is confirmed.
+    // Leaving an invoice with open divergences is confirmed.
     if (!m_lista.v_AprovacaoTituloPagar && situacao() == QLatin1String("D") &&
         ui::MessageDlg(
             QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"),
@@ -164,7 +164,6 @@ bool TF_Nota_Entrada_Detalhe_Novo::FormClose() {
             cabecalho().Edit();
         return false;
     }
-    // 3.
     if (!TF_DetailGrid2::FormClose())
         return false;
     // The register refreshes its list itself once the editor returns, on the invoice just saved.

@@ -2,7 +2,7 @@
 // agent-commission closing and the purchase commission or freight closing, and the date locks of
 // an invoice with an occurrence report.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal.h"
@@ -125,8 +125,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit16Exit() {
                            {QStringLiteral("TESTA_USO"), testaUso ? 1 : 0}});
     if (q->IsEmpty()) {
         recepcao.Clear();
-        recusaCampo(findChild<QWidget*>(QStringLiteral("DBEdit16")),
-                    QStringLiteral("Recepção do Produto não informada no Sistema!"), ui::mtWarning);
+        recusaCampo(DBEdit16, QStringLiteral("Recepção do Produto não informada no Sistema!"), ui::mtWarning);
     }
 }
 

@@ -1,10 +1,10 @@
 // The referenced documents tab of the invoice editor: the list's writer and rules, the kind and
 // apportionment mode of the invoice, and the add, modify and delete commands through the row dialog.
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_Fiscal.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_entrada_Detalhe_Documento_Referenciados_Novo.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/Field.h"
@@ -106,9 +106,6 @@ UPDATE XELPA_MAT.NOTA_ENTRADA_DOCUMENTOS
         q_DocumentosRelacionadosBeforePost();
     };
 
-    b_addDocumentosRelacionados = findChild<QToolButton*>(QStringLiteral("b_addDocumentosRelacionados"));
-    B_modificaRef = findChild<QToolButton*>(QStringLiteral("B_modificaRef"));
-    b_delDocumentosRelacionados = findChild<QToolButton*>(QStringLiteral("b_delDocumentosRelacionados"));
     ui::Connect(b_addDocumentosRelacionados, &QToolButton::clicked, this,
                 [this] { b_addDocumentosRelacionadosClick(); });
     ui::Connect(B_modificaRef, &QToolButton::clicked, this, [this] { B_modificaRefClick(); });
@@ -140,7 +137,7 @@ void TF_Nota_Entrada_Detalhe_Novo::reabreDocumentos() {
 
 void TF_Nota_Entrada_Detalhe_Novo::dbcomboTipoCloseUp() {
     const QString tipo = campo("TIPO_DOCUMENTOS_RELACIONADOS").toString();
-    // 1. Apportioned values are typed for entry notes only.
+    // Apportioned values are typed for entry notes only.
     const bool entrada = tipo == QLatin1String("NE");
     checkRateioManual->setVisible(entrada);
     checkRateioManual->setEnabled(entrada);
@@ -150,7 +147,6 @@ void TF_Nota_Entrada_Detalhe_Novo::dbcomboTipoCloseUp() {
         gravaCampo("RATEIO_MANUAL", 0);
     }
     checkRateioManualClick();
-    // 2.
     mostraColunaFreteDocumentos();
 }
 
@@ -185,14 +181,13 @@ void TF_Nota_Entrada_Detalhe_Novo::editaDocumento(bool novo) {
 void TF_Nota_Entrada_Detalhe_Novo::b_addDocumentosRelacionadosClick() {
     if (!b_addDocumentosRelacionados->isEnabled())
         return;
-    // 1. The invoice is stored before its documents.
+    // The invoice is stored before its documents.
     db::Query& cab = cabecalho();
     if (cab.State() == db::DataSetState::Edit || cab.State() == db::DataSetState::Insert) {
         Grava();
         if (cab.State() == db::DataSetState::Browse)
             cab.Edit();
     }
-    // 2., 3.
     editaDocumento(true);
 }
 
@@ -200,7 +195,7 @@ void TF_Nota_Entrada_Detalhe_Novo::B_modificaRefClick() {
     if (!B_modificaRef->isEnabled() || !q_DocumentosRelacionados->Active() ||
         q_DocumentosRelacionados->IsEmpty())
         return;
-    // 1.
+    // An inconsistent row of an invoice being edited is not changed.
     if (F(*q_DocumentosRelacionados, "TIPO_DOCUMENTO").AsString() == QStringLiteral("Inconsistência") &&
         cabecalho().State() == db::DataSetState::Edit) {
         ui::MessageDlg(
@@ -210,9 +205,8 @@ void TF_Nota_Entrada_Detalhe_Novo::B_modificaRefClick() {
             ui::mtWarning, ui::mbOK);
         return;
     }
-    // 2.
+    // A header being edited is saved first.
     gravaCabecalhoAntesDeGerar();
-    // 3.
     editaDocumento(false);
 }
 
@@ -237,13 +231,13 @@ void TF_Nota_Entrada_Detalhe_Novo::b_delDocumentosRelacionadosClick() {
 
 void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosAfterInsert() {
     db::Query& q = *q_DocumentosRelacionados;
-    // 1.
+    // The row's key.
     F(q, "ID_NOTA_ENTRADA_DOCUMENTOS")
         .SetValue(qint64(ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA_DOCUMENTOS"))));
-    // 2.
+    // Apportioned by hand: the row starts with what is still to apportion.
     if (campo("RATEIO_MANUAL").toInt() == 1)
         F(q, "VALOR_RATEIO").SetAsBCD(retornaValorPendenteRel());
-    // 3. A typed producer note starts from the invoice's producer and property.
+    // A typed producer note starts from the invoice's producer and property.
     if (campo("TIPO_DOCUMENTOS_RELACIONADOS").toString() != QLatin1String("NP"))
         return;
     F(q, "ESPECIE").SetValue(QStringLiteral("NFP"));
@@ -392,10 +386,9 @@ void TF_Nota_Entrada_Detalhe_Novo::verificaFreteSaida(const QVariant& notaSaida)
 
 void TF_Nota_Entrada_Detalhe_Novo::expandeRomaneio(const QVariant& romaneio) {
     auto* dialogo = F_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
-    // 1.
     if (!verificaRomaneioRelacionado(dialogo ? dialogo->nota_saida_relacionada : QVariant(), romaneio))
         ui::Abort();
-    // 2. The manifest's notes (its own and those of its transshipment manifests) still available.
+    // The manifest's notes (its own and those of its transshipment manifests) still available.
     auto notas = AbreConsulta(QStringLiteral(R"(
 SELECT N.SEQUENCIAL_NOTA_SAIDA, N.SEQUENCIAL_ROMANEIO, R.TRANSBORDO_CARGA, R.POSSUI_ROMANEIO_TRANSBORDO,
        R.SEQUENCIAL_ROMANEIO_MESTRE
@@ -412,10 +405,9 @@ SELECT N.SEQUENCIAL_NOTA_SAIDA, N.SEQUENCIAL_ROMANEIO, R.TRANSBORDO_CARGA, R.POS
                               {{QStringLiteral("ROMANEIO"), romaneio},
                                {QStringLiteral("NOTA"), campo("SEQUENCIAL_NOTA_ENTRADA")},
                                {QStringLiteral("FRETE"), vNF_Frete}});
-    // 3.
     if (notas->IsEmpty())
         recusa(QStringLiteral("Não existem notas disponíveis para o romaneio informado!"));
-    // 4. A transshipped load is referenced by its master manifest.
+    // A transshipped load is referenced by its master manifest.
     for (notas->First(); !notas->Eof(); notas->Next()) {
         const bool doMestre = !F(*notas, "SEQUENCIAL_ROMANEIO_MESTRE").IsNull() &&
                               F(*notas, "TRANSBORDO_CARGA").AsInteger() == 1;
@@ -435,9 +427,8 @@ void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosBeforePost() {
     auto* dialogo = F_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
     QWidget* aba = dialogo ? dialogo->pc_Notas->ActivePage() : nullptr;
     const bool novo = q.State() == db::DataSetState::Insert;
-    // 1.
     F(q, "SEQUENCIAL_NOTA_ENTRADA").SetValue(campo("SEQUENCIAL_NOTA_ENTRADA"));
-    // 2.
+    // A CT-e row names its CT-e.
     if (dialogo && aba == dialogo->TabCTe) {
         if (vazio(F(q, "ID_CTE")))
             recusa(QStringLiteral("Operação não permitida! CTe não informado!"));
@@ -446,7 +437,7 @@ void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosBeforePost() {
             recusa(QStringLiteral("Operação não permitida! CTe não encontrado!"));
         F(q, "TIPO").SetValue(QStringLiteral("C"));
     }
-    // 3.
+    // An entry-note row names its note, typed or chosen.
     if (dialogo && aba == dialogo->ts_nota_entrada) {
         QVariant& escolhida = dialogo->nota_entrada_relacionada;
         if (vazio(F(q, "NUMERO_DOCUMENTO")) && db::IsNull(escolhida))
@@ -491,7 +482,7 @@ void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosBeforePost() {
         F(q, "NOTA_ENTRADA_RELACIONADA").SetValue(0);
         F(q, "NOTA_SAIDA_RELACIONADA").SetValue(0);
     }
-    // 4., 5.
+    // Apportioned by hand: each row carries a value.
     if (campo("RATEIO_MANUAL").toInt() == 1) {
         if (decimal(F(q, "VALOR_RATEIO").Value()) == Decimal())
             recusa(
@@ -500,7 +491,7 @@ void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosBeforePost() {
                 ui::mtError);
         validaValorRateioDocRel();
     }
-    // 6.
+    // Only a producer note keeps its property and model.
     if (campo("TIPO_DOCUMENTOS_RELACIONADOS").toString() != QLatin1String("NP")) {
         F(q, "NP_ID_PROPRIEDADE_RURAL").Clear();
         F(q, "NP_MODELO_DOCUMENTO_FISCAL").Clear();
@@ -511,7 +502,7 @@ void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosBeforePost() {
 
 void TF_Nota_Entrada_Detalhe_Novo::verificaNotaProdutor() {
     db::Query& q = *q_DocumentosRelacionados;
-    // 1. The property must belong to the producer; the producer's entity is stored with the row.
+    // The property must belong to the producer; the producer's entity is stored with the row.
     auto produtor = AbreConsulta(QStringLiteral(R"(
 SELECT E.ID_ENTIDADE
   FROM XELPA_VEN.ENTIDADE E
@@ -528,7 +519,6 @@ SELECT E.ID_ENTIDADE
         ui::Abort();
     }
     F(q, "NP_ID_ENTIDADE").SetValue(F(*produtor, "ID_ENTIDADE").Value());
-    // 2. to 8.
     const std::pair<const char*, const char*> obrigatorios[] = {
         {"NP_MODELO_DOCUMENTO_FISCAL", "O modelo do documento fiscal deve ser informado ! "},
         {"ESPECIE", "A Espécie deve ser informada ! "},
@@ -540,7 +530,7 @@ SELECT E.ID_ENTIDADE
     for (const auto& [campoNota, mensagem] : obrigatorios)
         if (vazio(F(q, campoNota)))
             recusa(QString::fromUtf8(mensagem));
-    // 9. The key of an NF-e carries the document number of the property (or of its producer).
+    // The key of an NF-e carries the document number of the property (or of its producer).
     if (F(q, "ESPECIE").AsString() != QLatin1String("NFe"))
         return;
     const QString chave = F(q, "CHAVE_ACESSO").AsString();

@@ -5,12 +5,11 @@
 // are rewritten inside the header's save, in its transaction, so that a save that is refused or a
 // "No" to the unsaved-changes question leaves every item as it was.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_XELPA.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Itens.h"
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "platform/core/Decimal.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Connection.h"
@@ -51,25 +50,17 @@ QString lista(const QVector<Decimal>& valores) {
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::criaTotais() {
-    auto edit = [this](const char* nome) {
-        return Panel3->findChild<ui::DBEdit*>(QLatin1String(nome));
+    auto sai = [&](ui::DBEdit* e, void (TF_Nota_Entrada_Detalhe_Novo::*h)()) {
+        SetOnExit(e, [this, h](QObject*) { (this->*h)(); });
     };
-    DBEdit8 = edit("DBEdit8");
-    auto sai = [&](const char* nome, void (TF_Nota_Entrada_Detalhe_Novo::*h)()) {
-        if (ui::DBEdit* e = edit(nome))
-            SetOnExit(e, [this, h](QObject*) { (this->*h)(); });
-    };
-    sai("DBEdit7", &TF_Nota_Entrada_Detalhe_Novo::DBEdit7Exit);
-    sai("DBEdit8", &TF_Nota_Entrada_Detalhe_Novo::DBEdit8Exit);
-    sai("DBEdit9", &TF_Nota_Entrada_Detalhe_Novo::DBEdit9Exit);
-    for (const char* nome : {"DBEdit6", "DBEdit27", "DBEdit29", "DBEdit26"})
-        sai(nome, &TF_Nota_Entrada_Detalhe_Novo::ValorTotalExit);
-    if (ui::DBEdit* e = edit("DBEdit7"))
-        SetOnEnter(e, [this] { DBEdit7Enter(); });
-    if (ui::DBEdit* e = edit("DBEdit9"))
-        SetOnEnter(e, [this] { DBEdit9Enter(); });
-    if (ui::DBEdit* e = edit("DBEdit10"))
-        SetOnEnter(e, [this] { DBEdit10Enter(); });
+    sai(DBEdit7, &TF_Nota_Entrada_Detalhe_Novo::DBEdit7Exit);
+    sai(DBEdit8, &TF_Nota_Entrada_Detalhe_Novo::DBEdit8Exit);
+    sai(DBEdit9, &TF_Nota_Entrada_Detalhe_Novo::DBEdit9Exit);
+    for (ui::DBEdit* e : {DBEdit6, DBEdit27, DBEdit29, DBEdit26})
+        sai(e, &TF_Nota_Entrada_Detalhe_Novo::ValorTotalExit);
+    SetOnEnter(DBEdit7, [this] { DBEdit7Enter(); });
+    SetOnEnter(DBEdit9, [this] { DBEdit9Enter(); });
+    SetOnEnter(DBEdit10, [this] { DBEdit10Enter(); });
 }
 
 // --- the invoice total
@@ -157,29 +148,29 @@ void TF_Nota_Entrada_Detalhe_Novo::RecalculaImpostoItens() {
     const Decimal produtosNovo = dec(new_total_produtos), produtosVelho = dec(old_total_produtos);
     const Decimal despesasNova = dec(new_despesas_acessorias), despesasVelha = dec(old_despesas_acessorias);
     const Decimal descontoNovo = dec(new_descontos), descontoVelho = dec(old_descontos);
-    // 1.
+    // Expenses need products or services.
     if (despesasNova > Decimal() && produtosNovo.IsZero() && dec(campo("VALOR_SERVICO")).IsZero()) {
         ui::MessageDlg(
             QStringLiteral(
                 "Para informar despesas acessórias o campo Valor Produtos deve ser maior que zero!"),
             ui::mtError, ui::mbOK);
-        if (ui::DBEdit* e = Panel3->findChild<ui::DBEdit*>(QStringLiteral("DBEdit7")))
+        if (ui::DBEdit* e = DBEdit7)
             e->setFocus(Qt::OtherFocusReason);
         ui::Abort();
     }
-    // 2.
+    // Nothing to re-apportion when products, expenses and discount are unchanged or all zero.
     if ((produtosNovo == produtosVelho && despesasNova == despesasVelha && descontoNovo == descontoVelho) ||
         (despesasNova <= Decimal() && despesasVelha <= Decimal() && descontoNovo <= Decimal() &&
          descontoVelho <= Decimal()))
         return;
-    // 3., 4.
+    // Only an invoice with items re-apportions.
     auto q = AbreConsulta(QStringLiteral("SELECT NVL(MAX(NVL(TRIBUTACAO_ALTERADA_MANUAL, 0)), 0) MAIOR, "
                                          "COUNT(TRIBUTACAO_ALTERADA_MANUAL) QTDE FROM XELPA_MAT.ITEM_ENTRADA "
                                          "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
                           {{QStringLiteral("NOTA"), campo("SEQUENCIAL_NOTA_ENTRADA")}});
     if (q->FieldByName(QStringLiteral("QTDE")).AsInteger() == 0)
         return;
-    // 6. Taxes changed by hand are lost only when the user agrees.
+    // Taxes changed by hand are lost only when the user agrees.
     if (q->FieldByName(QStringLiteral("MAIOR")).AsInteger() == 1 &&
         ui::MessageDlg(
             QStringLiteral("Existem tributações que foram alteradas manualmente, devido a essa alteração as "
@@ -195,7 +186,7 @@ void TF_Nota_Entrada_Detalhe_Novo::RecalculaImpostoItens() {
         new_despesas_acessorias = old_despesas_acessorias;
         return;
     }
-    // 5. The items are rewritten by the header's save.
+    // The items are rewritten by the header's save.
     m_rateioPendente = true;
 }
 
@@ -302,7 +293,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ajustaDiferencaRateio(const Decimal& desconto
     const QVariantMap valores = {{QStringLiteral("NOTA"), sequencial},
                                  {QStringLiteral("DESCONTO"), var(desconto)},
                                  {QStringLiteral("DESPESAS"), var(despesas)}};
-    // 1. The residue of the rounding goes onto the item of greatest value.
+    // The residue of the rounding goes onto the item of greatest value.
     auto ajuste = AbreConsulta(QStringLiteral(R"(
 WITH S AS (SELECT SUM(NVL(I.VALOR_TOTAL, 0)) TOTAL, SUM(NVL(I.DESCONTO_NOTA, 0)) DESCONTO,
                   SUM(NVL(I.ACRESCIMO_NOTA, 0)) ACRESCIMO
@@ -317,7 +308,7 @@ SELECT M.SEQUENCIAL_ITEM_ENTRADA, CAST(:DESCONTO AS numeric) - S.DESCONTO DIF_DE
    AND (CAST(:DESCONTO AS numeric) > 0 OR CAST(:DESPESAS AS numeric) > 0)
    AND (CAST(:DESCONTO AS numeric) <> S.DESCONTO OR CAST(:DESPESAS AS numeric) <> S.ACRESCIMO))"),
                                valores);
-    // 2., 3. The item and its cost objects.
+    // The item and its cost objects.
     if (!ajuste->IsEmpty()) {
         const QVariant item = ajuste->FieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).Value();
         ExecutaSql(
@@ -344,7 +335,7 @@ UPDATE XELPA_MAT.OBJETO_CUSTO_ITEM_ENTRADA C SET VALOR = C.VALOR + D.DIFERENCA
   FROM D WHERE C.ID_OBJETO_CUSTO_ITEM_ENTRADA = D.ULTIMO AND D.DIFERENCA <> 0)"),
                    {{QStringLiteral("ITEM"), item}});
     }
-    // 4. The unit cost follows the header discount; each material's value is computed once.
+    // The unit cost follows the header discount; each material's value is computed once.
     if (desconto > Decimal())
         ExecutaSql(QStringLiteral(R"(
 UPDATE XELPA_MAT.ITEM_ENTRADA I

@@ -1,6 +1,6 @@
 // The load sequence: what the editor reads and sets up each time it is shown for an invoice.
 #include "framework/U_XELPA_Banco.h"
-#include "inbound_invoice/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
@@ -37,7 +37,7 @@ bool igualA1(const QVariant& v) {
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
-    // 1.
+    // What the last invoice left: the form's flags and the save hook.
     V_Carrega_CPF_CNPJ = false;
     setWindowState(windowState() | Qt::WindowMaximized);
     v_credito_icms_ativo_permanente = 0;
@@ -54,9 +54,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     FirstTabField = DBEdit1;
     vCGCFornecedorold = campo("CODIGO_FORNECEDOR").toString();
     pnlPageControl2->setFixedHeight(95);
-    // 2.
     TF_DetailGrid2::FormShow();
-    // 3.
+    // The header as loaded, kept to notice later changes.
     db::Query& cab = cabecalho();
     quebraPeso = utilizaQuantidadeCaixa = vNFE_Produtor_Rural = vNF_Frete = 0;
     auxT = cab.State() == db::DataSetState::Insert ? 0 : 1;
@@ -66,11 +65,11 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     v_codigo_modelo_documento_old = campo("CODIGO_MODELO_DOCUMENTO").toString();
     v_sequencial_categoria_entrada_old = campo("SEQUENCIAL_CATEGORIA_ENTRADA");
     GERAR_ITEM_ENTRADA = config("GERAR_ITEM_ENTRADA").toInt();
-    // 4.
+    // The company's parameters.
     Q_Parametros->Close();
     Q_Parametros->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetValue(campo("CODIGO_EMPRESA"));
     Q_Parametros->Open();
-    // 5.
+    // The invoice's lists.
     reabreDaNota(*Q_NotaEntradaAnexos);
     reabreDaNota(*Q_Ordem_Compra_Entregue);
     reabreDaNota(*Q_Titulo_Pagar);
@@ -90,7 +89,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     if (!Q_Grid_Tributacao->IsEmpty())
         Edit1->setCurrentText(
             Q_Grid_Tributacao->FieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO")).AsString());
-    // 6.
+    // Other taxes, for the company's country.
     Q_Outra_Tributacao->Close();
     auto pais = AbreConsulta(QStringLiteral("SELECT P.CODIGO_PAIS FROM XELPA_FIS.PAIS P "
                                             "JOIN XELPA_FIS.EMPRESA E ON E.ID_PAIS = P.ID_PAIS "
@@ -100,10 +99,10 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
         .SetValue(pais->IsEmpty() ? QVariant() : pais->FieldByName(QStringLiteral("CODIGO_PAIS")).Value());
     Q_Outra_Tributacao->ParamByName(QStringLiteral("FRETE")).SetValue(frete);
     reabreDaNota(*Q_Outra_Tributacao);
-    // 7.
+    // Cost distribution and referenced documents.
     reabreDaNota(*Q_DistribuicaoCusto);
     preparaAbaDocumentos();
-    // 8.
+    // Generated cost rows are not deleted by hand.
     const bool custoGerado =
         !Q_DistribuicaoCusto->IsEmpty() &&
         Q_DistribuicaoCusto->FieldByName(QStringLiteral("ORIGEM")).AsString() == QLatin1String("A");
@@ -112,12 +111,12 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     reabreDaNota(*Q_NotaEntradaInvoice);
     valor_total_invoice =
         grd_NotaEntradaInvoice->FooterValue(grd_NotaEntradaInvoice->ColumnByField(QStringLiteral("VALOR")));
-    // 9. The book's CFOP shows its name.
+    // The book's CFOP shows its name.
     mostraNomeCfop(Edit1->currentText());
-    // 10.
+    // The editor opens on the items and the first conference page.
     PageControl1->SetActivePage(TabSheetItens);
     pgcConferencia->SetActivePageIndex(0);
-    // 11.
+    // The complement number and the document field show as configured.
     const bool complemento = igualA1(config("VISUALIZA_NUMERO_COMPLEMENTO"));
     DBEdit30->setVisible(complemento);
     Label29->setVisible(complemento);
@@ -129,9 +128,9 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
         DBEdit25->setVisible(false);
         setTabOrder(DBEdit4, DBEdit30);
     }
-    findChild<QLabel*>(QStringLiteral("Label38"))->setVisible(DBEdit25->isVisible());
+    Label38->setVisible(DBEdit25->isVisible());
     PageControl2->SetTabVisible(tbsContabil, igualA1(config("UTILIZA_OBJETO_CUSTO_ENTRADA")));
-    // 12. Invoices raised by the system ('R') keep their payables, orders and items.
+    // Invoices raised by the system ('R') keep their payables, orders and items.
     const bool manual = campo("ORIGEM").toString() != QLatin1String("R");
     for (QToolButton* b : {b_add_vencimento, b_modifica_vencimento, b_exclui_vencimento})
         b->setEnabled(manual && !v_credito_icms_ativo_permanente);
@@ -139,9 +138,9 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     GroupBox1->setEnabled(manual);
     b_add_item->setEnabled(manual);
     b_exclui_item->setEnabled(manual);
-    // 13.
+    // The category's tabs and groups.
     DBEdit28Exit();
-    // 14.
+    // Category and currency change only on a new invoice.
     const bool inserindo = cab.State() == db::DataSetState::Insert;
     for (QWidget* w : std::initializer_list<QWidget*>{DBEdit28, b_categoria, DBEdit31, b_moeda})
         w->setEnabled(inserindo);
@@ -159,37 +158,31 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     } else {
         PageControl1->SetActivePage(TabSheetItens);
     }
-    // 15.
     configuraBotoesSituacao();
-    // 16.
+    // The stored number, to compare with after a change.
     if (cab.State() == db::DataSetState::Edit)
         numero_antigo = campo("NOTA_ENTRADA").toDouble();
-    // 17.-18.
     configuraPainelCusto();
     configuraPlanoContas();
-    // 19.
     leFlagsCategoria();
-    // 20.
     habilitaBotoesBoletim(true);
-    // 21.
     configuraSolicitante();
     // The plate fields follow the invoice's transport modality, not the previous invoice's.
     if (PageControl2->TabVisible(tbsTransporte))
         exibePlacaVeiculo(campo("UTILIZA_PLACA").toInt() == 1);
-    // 23.
     configuraComissao();
-    // 24.
+    // The invoice's reports and orders.
     reabreDaNota(*Q_BO);
     reabreDaNota(*Q_OrdemAbastecimento);
     reabreDaNota(*qryOrdCompAnimais);
     valida_ordem_compra_animais = true;
-    // 25.
+    // Totals as loaded: the field exits compare against them.
     new_despesas_acessorias = old_despesas_acessorias = campo("DESPESAS_ACESSORIAS");
     new_total_produtos = old_total_produtos = campo("TOTAL_PRODUTOS");
     new_descontos = old_descontos = campo("DESCONTOS");
     // The header's discount is typed only while no item has a discount of its own.
     editorItem().configurarCampoDesconto(0, 0, QStringLiteral("N"));
-    // 26.
+    // The company's country names the tax group (IVA for 5860).
     m_paisEmpresa.reset();
     const bool iva = paisEmpresa() == 5860;
     GrIcmsIpi->setTitle(iva ? QStringLiteral("IVA") : QStringLiteral("ICMS/IPI/PIS/COFINS/ISS"));
@@ -201,15 +194,15 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
         numero.DisplayFormat.clear();
         numero.EditMask.clear();
     }
-    // 28.
+    // Referenced-note state and the freight letter.
     reabreDaNota(*Q_VerificaNotasReferenciadas);
     configuraCartaFrete();
-    // 29.
+    // A pending approval workflow shows its panel instead of the write-off's.
     reabreDaNota(*qryWorkflow);
-    findChild<QWidget*>(QStringLiteral("pnlWorkflow"))->setVisible(!qryWorkflow->IsEmpty());
-    findChild<QWidget*>(QStringLiteral("Panel36"))->setVisible(qryWorkflow->IsEmpty());
+    pnlWorkflow->setVisible(!qryWorkflow->IsEmpty());
+    Panel36->setVisible(qryWorkflow->IsEmpty());
     habilitaDesabilitaCampos();
-    // 30.
+    // Editability for the invoice's state.
     ativaDesativaTela(ehEditavel());
     exibePageControlInferior();
     Q_EspecieSerie->Close();
@@ -219,7 +212,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     if (GRB_RegraFinanceira->isVisibleTo(this))
         GRB_RegraFinanceira->setEnabled(true);
     configuraRegraFinanceira(ehEditavel());
-    // 32.
+    // Nothing of the access key is checked yet for this invoice.
     v_codigo_modelo_documento_old = campo("CODIGO_MODELO_DOCUMENTO").toString();
     v_sequencial_categoria_entrada_old = campo("SEQUENCIAL_CATEGORIA_ENTRADA");
     ErroChaveAcessoSefaz = QStringLiteral("N");
@@ -237,14 +230,13 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
         DBEdit32->setEnabled(false);
         b_propriedade->setEnabled(false);
     }
-    // 34.
+    // Divergences found before opening show the conference tab.
     if (m_lista.encontrouDivergencia) {
         PageControl1->SetActivePage(TabSheetConferencia);
         PageControl1Change();
     }
-    // 35.
     V_Carrega_CPF_CNPJ = true;
-    // 36. Awaiting analysis: only the conference and the items stay usable.
+    // Awaiting analysis: only the conference and the items stay usable.
     if (situacao() == QLatin1String("O")) {
         liberaTelaAnalise(false);
         ativaDesativaTela(false);
@@ -261,9 +253,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
         configuraRegraFinanceira(ehEditavel());
         configuraBotoesSituacao();
     }
-    // 38.
     configuraTitulos();
-    // 39.
     V_Ressarcimento_Automatico = retornaRessarcimentoAutomatico();
 }
 

@@ -1,0 +1,26 @@
+#include "inbound_invoice/Perguntador.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/Questions.h"
+#include "platform/db/UnitOfWork.h"
+
+namespace xelpa {
+
+// Never while a save holds its rows: a question asked then undoes the save, is asked, and the save
+// runs again with the answer (db::Ask); a warning shows once the save committed.
+bool PerguntadorTela::Pergunta(const QString& texto, ui::MsgDlgType tipo) {
+    return db::Ask(texto, [texto, tipo] { return ui::MessageDlg(texto, tipo, ui::mbYesNo) == ui::mrYes; });
+}
+
+void PerguntadorTela::Avisa(const QString& texto, ui::MsgDlgType tipo) {
+    const auto mostra = [texto, tipo] {
+        ui::MessageDlg(texto, tipo, ui::mbOK);
+    };
+    db::Connection* c = db::Connection::Default();
+    if (db::UnitOfWork* unit = c ? db::UnitOfWork::Current(*c) : nullptr)
+        unit->AfterCommit(mostra);
+    else
+        mostra();
+}
+
+} // namespace xelpa
