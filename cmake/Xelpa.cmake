@@ -15,12 +15,12 @@ set(XELPA_PCH_INCLUDES
   $<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>
   $<TARGET_PROPERTY:Qt6::Gui,INTERFACE_INCLUDE_DIRECTORIES>)
 
-# Measured (docs/build.md): a unit's fixed cost is the templates those headers instantiate, about
-# the same whether the header is precompiled or parsed, so the precompiled header saved nothing
-# and every compilation waited for it first (a 200 MB file). By default the headers are simply
-# included in every unit, and the units of a library are compiled in batches (unity builds), so
-# that cost is paid once per batch instead of once per file.
-option(XELPA_PRECOMPILED_HEADER "Compile the common headers once, as a precompiled header" OFF)
+# The common headers are compiled once, as a precompiled header that every target reuses, and the
+# units of a library are compiled in batches (unity builds), so that what those headers cost is
+# paid once per batch instead of once per file. Measured (docs/build.md): with batches the
+# precompiled header saves little, so XELPA_PRECOMPILED_HEADER=OFF (the headers simply included in
+# every unit) stays available for comparing the two.
+option(XELPA_PRECOMPILED_HEADER "Compile the common headers once, as a precompiled header" ON)
 option(XELPA_UNITY "Compile the sources of each library in batches (unity builds)" ON)
 set(XELPA_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
 
@@ -37,12 +37,12 @@ set(XELPA_UNITY_SKIP
   framework/U_FiltroGlobal2.cpp
   framework/U_PesquisaGlobal.cpp
   inbound_invoice/RegrasCabecalhoNota.cpp
-  inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Documentos.cpp
-  inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Fechamento.cpp
-  inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Protocolo.cpp
-  inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Referencias.cpp
-  inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Transporte.cpp
-  inbound_invoice/U_Nota_Entrada_Detalhe_Novo_Tributacao.cpp
+  inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Documentos.cpp
+  inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Fechamento.cpp
+  inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Protocolo.cpp
+  inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Referencias.cpp
+  inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Transporte.cpp
+  inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Tributacao.cpp
   inbound_invoice/U_Nota_entrada_Detalhe_Documento_Referenciados_Novo.cpp
   invoice_items/ConsultasItem.cpp
   invoice_items/CustoItemEntrada.cpp
@@ -107,10 +107,12 @@ function(xelpa_unity target)
   endforeach()
 endfunction()
 
-# xelpa_library(NAME [DEPS ...]): a static library from every source in the current folder, its
-# screens' Qt Designer files (*.ui) included.
+# xelpa_library(NAME [NO_UNITY] [DEPS ...]): a static library from every source in the current
+# folder, its screens' Qt Designer files (*.ui) included. NO_UNITY compiles each source on its own:
+# for folders whose units each keep file-local tables under the same names (the print layouts'
+# page maps).
 function(xelpa_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
     ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
   file(GLOB cpps CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -126,7 +128,9 @@ function(xelpa_library name)
   target_compile_options(${name} PRIVATE ${XELPA_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   xelpa_use_pch(${name})
-  xelpa_unity(${name})
+  if(NOT ARG_NO_UNITY)
+    xelpa_unity(${name})
+  endif()
   # Each .ui becomes the target's private ui_<name>.h; promoted controls name their headers from src/.
   set_target_properties(${name} PROPERTIES AUTOUIC ON)
 endfunction()
