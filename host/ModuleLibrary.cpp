@@ -36,7 +36,7 @@ QStringList ModuleLibrary::Candidates(const QString& path) {
         return {path};
     const QString dir = QCoreApplication::applicationDirPath();
     return {dir + QLatin1Char('/') + QLatin1String(kModuleFile),
-            dir + QStringLiteral("/../src/shell/") + QLatin1String(kModuleFile)};
+            dir + QStringLiteral("/../src/module/") + QLatin1String(kModuleFile)};
 }
 
 ModuleLibrary::ModuleLibrary(const QStringList& candidates) {

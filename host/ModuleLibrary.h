@@ -13,7 +13,7 @@ namespace host {
 class ModuleLibrary {
 public:
     // Places to look for the module: `path` when given, else next to the executable, then the
-    // build tree's src/shell/.
+    // build tree's src/module/.
     static QStringList Candidates(const QString& path);
 
     // Loads the first candidate that exists (the module's start-up runs now) and resolves DBSync,

@@ -9,7 +9,7 @@ PACKAGES=(
   libpq-dev postgresql-15 postgresql-15-orafce postgresql-contrib
   libcurl4-openssl-dev libssl-dev libpugixml-dev nlohmann-json3-dev libxlsxwriter-dev libqpdf-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-dejavu-core xvfb xauth poppler-utils unzip
+  fonts-dejavu-core xvfb xauth poppler-utils unzip python3
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "framework/C_Global_Form.h"
 #include "framework/DetailEditorBase.h"
 
+#include "platform/core/Exception.h"
 #include "platform/db/SqlLines.h"
 
 #include "platform/db/Query.h"
@@ -68,12 +69,11 @@ bool PodeReceberFoco(const QWidget* control) {
 namespace {
 
 // Watches the control's focus-out: the control handles the event first (a data-aware control
-// writes its value), then the rule runs.
+// writes its value), then its exit rules run.
 class ExitRule : public QObject {
 public:
-    ExitRule(QWidget* control, ExitHandler handler)
+    explicit ExitRule(QWidget* control)
         : QObject(control)
-        , Handler(std::move(handler))
         , m_class(control->metaObject()) {
         setObjectName(QStringLiteral("qt_exit_rule"));
         control->installEventFilter(this);
@@ -85,7 +85,7 @@ public:
                    : nullptr;
     }
 
-    ExitHandler Handler;
+    core::Event<void(QObject*)> Handlers;
     bool Detached = false;
 
 protected:
@@ -112,7 +112,8 @@ bool foraDaFaixa(QWidget* control) {
 int g_saidasRecusadas = 0;
 
 bool ExitRule::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::FocusOut || Detached || !Handler || watched->metaObject() != m_class)
+    if (event->type() != QEvent::FocusOut || Detached || Handlers.IsEmpty() ||
+        watched->metaObject() != m_class)
         return false;
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
@@ -124,20 +125,23 @@ bool ExitRule::eventFilter(QObject* watched, QEvent* event) {
         ++g_saidasRecusadas;
         return true;
     }
-    ExitHandler handler = Handler;
-    if (!ui::Run([&] { handler(control); }))
+    if (!ui::Run([&] { Handlers(control); }))
         ++g_saidasRecusadas;
     return true;
 }
 
 } // namespace
 
-void SetOnExit(QWidget* control, ExitHandler handler) {
-    if (ExitRule* rule = ExitRule::Of(control)) {
-        rule->Handler = std::move(handler);
-        return;
-    }
-    new ExitRule(control, std::move(handler));
+core::EventHandle SetOnExit(QWidget* control, ExitHandler handler) {
+    // Rules compose, so an empty one would clear nothing: a rule leaves through its handle.
+    if (!handler)
+        throw core::Exception(QStringLiteral("SetOnExit(%1): an empty exit rule; a rule is taken out "
+                                             "through the handle SetOnExit returned")
+                                  .arg(control ? control->objectName() : QString()));
+    ExitRule* rule = ExitRule::Of(control);
+    if (!rule)
+        rule = new ExitRule(control);
+    return rule->Handlers += std::move(handler);
 }
 
 namespace {
@@ -170,7 +174,7 @@ void SetOnEnter(QWidget* control, std::function<void()> rule) {
 
 bool HasOnExit(const QWidget* control) {
     ExitRule* rule = ExitRule::Of(control);
-    return rule && rule->Handler;
+    return rule && !rule->Handlers.IsEmpty();
 }
 
 void SemOnExit(QWidget* control, const std::function<void()>& action) {
@@ -197,11 +201,8 @@ int SaidasRecusadas() {
 }
 
 void ExecutaOnExitDe(QWidget* control) {
-    ExitRule* rule = ExitRule::Of(control);
-    if (!rule || !rule->Handler)
-        return;
-    ExitHandler handler = rule->Handler;
-    handler(control);
+    if (ExitRule* rule = ExitRule::Of(control))
+        rule->Handlers(control);
 }
 
 void SaiDoControle(QWidget* control) {

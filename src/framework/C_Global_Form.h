@@ -8,6 +8,7 @@
 // control, the rights of the current program and the SQL name of a field.
 
 #include "framework/BaseForm.h"
+#include "platform/core/Event.h"
 
 #include <QPointer>
 #include <functional>
@@ -46,27 +47,32 @@ bool PodeReceberFoco(const QWidget* control);
 
 // ------------------------------------------------------------------ exit rules
 
-// The exit rule of a control (its OnExit): runs when the focus leaves the control for
+// The exit rules of a control (its OnExit): they run when the focus leaves the control for
 // another control of the window, after a data-aware control has written its value into its
-// field. It does not run when the field refused the value or a numeric edit is out of range.
-// Its errors (the silent abort included) go to the application's exception handler.
+// field. They do not run when the field refused the value or a numeric edit is out of range.
+// Exit rules compose like dataset events (core::Event): SetOnExit adds a rule after the ones the
+// control has, never replaces one, and they run in the order they were added, so a base form's
+// rule (added in its constructor) runs before its heir's. A rule's refusal or error (an
+// exception, the silent abort included) ends the exit: the later rules do not run, and the error
+// goes to the application's exception handler. The returned handle takes the rule out again.
 using ExitHandler = std::function<void(QObject* sender)>;
-void SetOnExit(QWidget* control, ExitHandler handler);
+core::EventHandle SetOnExit(QWidget* control, ExitHandler handler);
 bool HasOnExit(const QWidget* control);
 // The entry rule of a control (its OnEnter): runs, through the handler wrapper, when the control
 // takes the focus other than back from a pop-up.
 void SetOnEnter(QWidget* control, std::function<void()> rule);
 
 // Takes the focus away from the control, so that it writes its pending value, then runs its exit
-// rule once, here: an error of the rule propagates to the caller (a value the field refused ends
+// rules once, here: an error of a rule propagates to the caller (a value the field refused ends
 // with the silent abort, its message already shown).
 void SaiDoControle(QWidget* control);
 // SaiDoControle on the form's focused control; returns that control, or null.
 QWidget* ClearActiveControl(QWidget* form);
 
-// Runs `action` with the exit rule of `control` detached (its focus-out does not run it).
+// Runs `action` with the exit rules of `control` detached (its focus-out does not run them).
 void SemOnExit(QWidget* control, const std::function<void()>& action);
-// Runs the control's exit rule, with the control as sender (nothing when it has none).
+// Runs the control's exit rules in order, with the control as sender (nothing when it has none);
+// a rule's exception ends the run and propagates to the caller.
 void ExecutaOnExitDe(QWidget* control);
 
 // ------------------------------------------------------------------ rights and SQL names

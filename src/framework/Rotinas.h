@@ -50,9 +50,9 @@ QString NumeroQuinzeDigitos(const QString& texto);
 // Reads a number written with "," as decimal separator and "." as thousands separator, whatever
 // the machine's locale; returns `padrao` when the text is not a number.
 double TextoParaNumero(const QString& texto, double padrao);
-// round(valor x 10^casas) / 10^casas in decimal, halves to the even neighbour: 1.015 gives
-// 1.02 and 1.025 gives 1.02. The rounding of money, rates and unit prices to 2 or 4 decimals;
-// more than 38 decimals raise core::DecimalError.
+// round(valor x 10^casas) / 10^casas in decimal, halves to the even neighbour: 1.015 gives 1.02
+// and 1.025 gives 1.02. The rounding of money, rates and unit prices to 2 or 4 decimals; more
+// than 38 decimals raise core::DecimalError.
 core::Decimal Arredonda(quint8 casas, const core::Decimal& valor);
 // `valor` unless it is Null, else `padrao`.
 QVariant Nvl(const QVariant& valor, const QVariant& padrao);

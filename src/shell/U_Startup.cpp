@@ -67,7 +67,7 @@ void DBSync(pg_conn* handle) {
 }
 
 bool RelogiosCompativeis(const QDateTime& servidor, const QDateTime& local) {
-    constexpr qint64 tresHoras = 3 * 3600 * 1000; // 0.125 day
+    constexpr qint64 tresHoras = 3 * 3600 * 1000; // an eighth of a day
     const qint64 diferenca = local.msecsTo(servidor);
     return diferenca <= tresHoras && diferenca >= -tresHoras;
 }

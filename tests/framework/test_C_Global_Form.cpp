@@ -7,6 +7,7 @@
 #include "framework/C_EntryGrid5.h"
 #include "framework/C_Filter.h"
 #include "framework/C_Global_Form.h"
+#include "framework/DetailEditorBase.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/MemDataSet.h"
@@ -232,7 +233,7 @@ TEST(Filters, TFilter5OkWritesThePendingValueAndRunsItsExitRuleFirst) {
     EXPECT_EQ(vistos, QStringList{QStringLiteral("Jose")});
 
     // A rule that refuses keeps the dialog open.
-    SetOnExit(edit, [&](QObject*) {
+    core::EventHandle recusa = SetOnExit(edit, [&](QObject*) {
         ui::MessageDlg(QStringLiteral("Nome inválido!"), ui::mtWarning, ui::mbOK);
         ui::Abort();
     });
@@ -241,10 +242,75 @@ TEST(Filters, TFilter5OkWritesThePendingValueAndRunsItsExitRuleFirst) {
         dialogs.Expect(QStringLiteral("Nome inválido!"));
         f.SpeedButton2->click();
         EXPECT_TRUE(d.isVisible());
-        SetOnExit(edit, nullptr);
+        recusa.Remove();
         f.SpeedButton1->click();
     });
     EXPECT_EQ(ui::ShowModal(&f), ui::mrCancel);
+}
+
+// A base form with an exit rule on its edit, and a screen derived from it that adds its own.
+struct FormaComSaida : TF_Single_Form5 {
+    QLineEdit* edit = new QLineEdit(this);
+    QLineEdit* outro = new QLineEdit(this);
+    QStringList& ordem;
+    explicit FormaComSaida(QStringList& o)
+        : ordem(o) {
+        ClientLayout()->addWidget(edit);
+        ClientLayout()->addWidget(outro);
+        SetOnExit(edit, [this](QObject* sender) {
+            EXPECT_EQ(sender, edit);
+            ordem.append(QStringLiteral("base"));
+            if (edit->text() == QLatin1String("recusado"))
+                ui::Abort();
+        });
+    }
+};
+struct TelaComSaida : FormaComSaida {
+    explicit TelaComSaida(QStringList& o)
+        : FormaComSaida(o) {
+        SetOnExit(edit, [this](QObject*) { ordem.append(QStringLiteral("tela")); });
+    }
+};
+
+TEST(ExitRule, RulesComposeBaseFirstAndARefusalEndsTheExit) {
+    Roteiro roteiro;
+    QStringList ordem;
+    TelaComSaida form(ordem);
+    const int recusadasAntes = SaidasRecusadas();
+    roteiro.modals.Drive([&](QDialog& d) {
+        // Leaving the edit runs the base's rule, then the screen's; so does running its exit.
+        form.edit->setFocus(Qt::OtherFocusReason);
+        form.outro->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(ordem, (QStringList{"base", "tela"}));
+        ordem.clear();
+        ExecutaOnExitDe(form.edit);
+        EXPECT_EQ(ordem, (QStringList{"base", "tela"}));
+
+        // The base's refusal ends the exit: the screen's rule does not run.
+        ordem.clear();
+        form.edit->setText(QStringLiteral("recusado"));
+        form.edit->setFocus(Qt::OtherFocusReason);
+        form.outro->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(ordem, QStringList{"base"});
+        EXPECT_EQ(SaidasRecusadas(), recusadasAntes + 1);
+        ordem.clear();
+        EXPECT_THROW(ExecutaOnExitDe(form.edit), core::EAbort);
+        EXPECT_EQ(ordem, QStringList{"base"});
+        d.reject();
+    });
+    ui::ShowModal(&form);
+
+    // A rule leaves through its handle; an empty rule is refused, as it could take none out.
+    ordem.clear();
+    form.edit->clear();
+    core::EventHandle extra = SetOnExit(form.edit, [&](QObject*) { ordem.append(QStringLiteral("extra")); });
+    ExecutaOnExitDe(form.edit);
+    EXPECT_EQ(ordem, (QStringList{"base", "tela", "extra"}));
+    extra.Remove();
+    ordem.clear();
+    ExecutaOnExitDe(form.edit);
+    EXPECT_EQ(ordem, (QStringList{"base", "tela"}));
+    EXPECT_THROW(SetOnExit(form.edit, nullptr), core::Exception);
 }
 
 TEST(ExitRule, AFocusedControlThatIsDestroyedRunsNoExit) {

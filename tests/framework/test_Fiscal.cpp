@@ -299,9 +299,9 @@ TEST(CalculaIcmsItemEntrada, ArredondaAMetadeDoCentavoEmDecimal) {
     const struct {
         const char *valor, *desconto, *rateado;
     } rateios[] = {
-        {"9.40", "25", "0.24"},  // 0.235
-        {"40.20", "25", "1.00"}, // 1.005
-        {"47.20", "5", "0.24"},  // 0.236
+        {"9.40", "25", "0.24"},  // from 0.235
+        {"40.20", "25", "1.00"}, // from 1.005
+        {"47.20", "5", "0.24"},  // from 0.236
     };
     for (const auto& k : rateios) {
         Icms c;
@@ -316,10 +316,10 @@ TEST(CalculaIcmsItemEntrada, ArredondaAMetadeDoCentavoEmDecimal) {
     const struct {
         const char *base, *aliquota, *diferido, *icms;
     } cst090[] = {
-        {"5.75", "18", "0", "1.04"},         // 1.035
-        {"3.50", "17", "0", "0.60"},         // 0.595
-        {"9.75", "18", "0", "1.76"},         // 1.755
-        {"5.75", "18", "33.33", "0.693368"}, // 1.04 less a third, not rounded again
+        {"5.75", "18", "0", "1.04"},         // from 1.035
+        {"3.50", "17", "0", "0.60"},         // from 0.595
+        {"9.75", "18", "0", "1.76"},         // from 1.755
+        {"5.75", "18", "33.33", "0.693368"}, // the rounded 1.04 less a third, not rounded again
     };
     for (const auto& k : cst090) {
         Icms c;
@@ -579,8 +579,8 @@ TEST_F(FiscalDb, PaisComImpostoIncluido) {
         {3, "10", "1000.55", "0", "909.59", "90.96"}, // no currency: cents
         {1, "0", "1100.40", "0", "1100", "0"},        // rate 0: no tax, base still rounded
         {1, "10", "1100.00", "100", "1000", "0"},     // deferral after the split
-        {1, "10", "1100.50", "0", "1000", "100"},     // 1100.5 to the even unit: 1100
-        {1, "10", "1101.50", "0", "1002", "100"},     // 1101.5 to the even unit: 1102
+        {1, "10", "1100.50", "0", "1000", "100"},     // base 1100.5 to the even unit: 1100
+        {1, "10", "1101.50", "0", "1002", "100"},     // base 1101.5 to the even unit: 1102
         // A kept base already excludes the tax: the tax is the rate on it and the base stays.
         {1, "10", "100000", "0", "100000", "10000", "110000"},
     };

@@ -27,8 +27,8 @@ public:
 };
 
 enum class RoundingMode {
-    HalfEven,         // 2.5 -> 2, 3.5 -> 4, -2.5 -> -2
-    HalfAwayFromZero, // 2.5 -> 3, -2.5 -> -3
+    HalfEven,         // to the even neighbour: 2.5 -> 2, 3.5 -> 4, -2.5 -> -2
+    HalfAwayFromZero, // away from zero: 2.5 -> 3, -2.5 -> -3
 };
 
 class Decimal {

@@ -169,7 +169,7 @@ TEST(DataSetModel, FooterSummariesCoverEveryRow) {
                      .footerKind = SummaryKind::Sum,
                      .footerFormat = QStringLiteral(",0.00")});
     EXPECT_EQ(model.Summary(0).toInt(), 25);
-    const double sum = 1.5 * 25 * 26 / 2; // 1.5 + 3.0 + ... + 37.5
+    const double sum = 1.5 * 25 * 26 / 2; // the sum 1.5 + 3.0 + ... + 37.5
     EXPECT_DOUBLE_EQ(model.Summary(1).toDouble(), sum);
     EXPECT_EQ(model.SummaryText(1), text::FormatFloat(QStringLiteral(",0.00"), sum));
     EXPECT_EQ(model.rowCount(), 25);

@@ -1,5 +1,6 @@
-// The module's exported interface. No exception may leave an exported function: whatever a call
-// raises goes to the application's exception handler (the error dialog once DBSync installed it).
+// The module's exported interface and its composition root (the subsystems wired into the shell).
+// No exception may leave an exported function: whatever a call raises goes to the application's
+// exception handler (the error dialog once DBSync installed it).
 
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Application.h"
