@@ -321,7 +321,7 @@ public:
     void PosicionaPaineisProduto();
     void PageControl1Change();
     // Rounds on the database's rule: halves away from zero.
-    static double Redonda(double VR, int casasDecimais);
+    static core::Decimal Redonda(const core::Decimal& VR, int casasDecimais);
     void B_GravaClick() override;
     void B_NovoClick() override;
 
@@ -345,8 +345,9 @@ public:
     void Valor_Unitario_Item();
     void Valor_Total_Item();
     void Valor_Total();
-    static double RedondaValores(double Vr, int Casas);
-    bool configurarCampoDesconto(double sequencial_item_entrada, double desconto_item,
+    // Vr x 10^Casas rounded to a whole number, halves to even, divided by 100 (cents for Casas 2).
+    static core::Decimal RedondaValores(const core::Decimal& Vr, int Casas);
+    bool configurarCampoDesconto(double sequencial_item_entrada, const core::Decimal& desconto_item,
                                  const QString& gravar_valor);
     void DBEdit13Exit();
     void DBEdit13Enter();
