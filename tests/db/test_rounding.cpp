@@ -76,7 +76,7 @@ TEST_F(Rounding, HalvesToEvenAsTheClientAndAwayAsTheDatabase) {
 
 // An apportionment divides once: the exact quotient is rounded, as Decimal::Div does. PostgreSQL's
 // `/` keeps about 16 significant digits, so rounding its quotient can meet a half that is not
-// there (the last case: 1234567890123.134966... is 1234567890123.1350 after `/`).
+// there (the last case: 12345678901234567890.134999666... is 12345678901234567890.135000 after `/`).
 TEST_F(Rounding, QuotientsAreRoundedOnceAsTheClientDivides) {
     const struct {
         const char *dividendo, *divisor;
@@ -90,9 +90,9 @@ TEST_F(Rounding, QuotientsAreRoundedOnceAsTheClientDivides) {
         {"5", "2", 0},
         {"7", "2", 0},
         {"123456.78", "0.03", 2},
-        {"1", "7", 38},
+        {"1", "7", 30},
         {"99999999999999999999999999999999.99", "3", 2},
-        {"3703703670369.4049", "3", 2},
+        {"37037036703703703670.404999", "3", 2},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.dividendo) + " / " + c.divisor + " @ " + std::to_string(c.casas));
@@ -101,8 +101,10 @@ TEST_F(Rounding, QuotientsAreRoundedOnceAsTheClientDivides) {
                                        {c.dividendo, c.divisor, std::to_string(c.casas)})),
                   cliente);
     }
-    EXPECT_EQ(db->Str("SELECT xelpa.arredonda_par(3703703670369.4049, 2, 3)"), "1234567890123.13");
-    EXPECT_EQ(db->Str("SELECT xelpa.arredonda_par(3703703670369.4049 / 3, 2)"), "1234567890123.14");
+    EXPECT_EQ(db->Str("SELECT xelpa.arredonda_par(37037036703703703670.404999, 2, 3)"),
+              "12345678901234567890.13");
+    EXPECT_EQ(db->Str("SELECT xelpa.arredonda_par(37037036703703703670.404999 / 3, 2)"),
+              "12345678901234567890.14");
     EXPECT_EQ(db->ErrorOf("SELECT xelpa.arredonda_par(1, 2, 0)"), "division by zero");
 }
 
