@@ -42,7 +42,8 @@ const std::vector<Row>& source() {
             const core::Decimal price = core::Decimal::FromString(QString::number(i % 31) + ".9");
             out.push_back({i, QStringLiteral("P%1").arg(i * 7919 % 10007),
                            QStringLiteral("Corte bovino resfriado lote %1").arg(i), quantity, price,
-                           (quantity * price).Round(2), QDate(2026, 1, 1).addDays(i % 365)});
+                           (quantity * price).Round(2, core::RoundingMode::HalfEven),
+                           QDate(2026, 1, 1).addDays(i % 365)});
         }
         return out;
     }();

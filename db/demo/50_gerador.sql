@@ -531,7 +531,7 @@ BEGIN
          -- invoice discount, per unit in stock
          (d.valor_total + d.valor_ipi + d.valor_frete
           - CASE WHEN n.total_produtos > 0 AND n.descontos > 0
-                 THEN xelpa_mat.arredonda_par(n.descontos * d.valor_total / n.total_produtos, 2) ELSE 0 END)
+                 THEN xelpa.arredonda_par(n.descontos * d.valor_total, 2, n.total_produtos) ELSE 0 END)
            / CASE WHEN d.quantidade_und * d.estoque = 0 THEN 1 ELSE d.quantidade_und END,
          d.valor_unitario * d.estoque,
          d.valor_total, d.valor_total, d.desconto_nota, 0, 0, 0,

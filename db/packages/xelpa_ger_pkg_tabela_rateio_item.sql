@@ -3,7 +3,8 @@ CREATE SCHEMA IF NOT EXISTS xelpa_ger_pkg_tabela_rateio_item;
 GRANT USAGE ON SCHEMA xelpa_ger_pkg_tabela_rateio_item TO xelpa_user;
 
 -- The shares of `p_saldo` by the lines of an apportionment table, in line order: each line its
--- percentage rounded to cents, the last line the remainder, so the shares add up exactly.
+-- percentage rounded to cents (halves to even), the last line the remainder, so the shares add up
+-- exactly.
 CREATE OR REPLACE FUNCTION xelpa_ger_pkg_tabela_rateio_item.partes(p_id_tabela_rateio numeric, p_saldo numeric)
 RETURNS TABLE (codigo_empenho numeric, codigo_objeto_custo numeric, valor numeric)
 LANGUAGE sql STABLE
@@ -11,8 +12,8 @@ AS $$
   SELECT l.codigo_empenho, l.codigo_objeto_custo,
          CASE WHEN l.n < l.linhas THEN l.parte ELSE p_saldo - coalesce(l.anteriores, 0) END
     FROM (SELECT t.codigo_empenho, t.codigo_objeto_custo,
-                 round(p_saldo * coalesce(t.percentual, 0) / 100, 2) AS parte,
-                 sum(round(p_saldo * coalesce(t.percentual, 0) / 100, 2))
+                 xelpa.arredonda_par(p_saldo * coalesce(t.percentual, 0), 2, 100) AS parte,
+                 sum(xelpa.arredonda_par(p_saldo * coalesce(t.percentual, 0), 2, 100))
                    OVER (w ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING) AS anteriores,
                  row_number() OVER w AS n,
                  count(*) OVER () AS linhas

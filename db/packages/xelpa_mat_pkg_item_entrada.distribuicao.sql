@@ -4,8 +4,9 @@ GRANT USAGE ON SCHEMA xelpa_mat_pkg_item_entrada TO xelpa_user;
 
 -- Brings the distribution rows of an item (same invoice, material and warehouse) to the item's
 -- value (total, accessory expenses and freight less its share of the invoice discount): each row
--- keeps its proportion, rounded to cents, the last row by key takes the remainder. Nothing
--- changes for an item without rows or whose rows add up to zero. The caller commits.
+-- keeps its proportion, rounded to cents (halves to even), the last row by key takes the
+-- remainder. Nothing changes for an item without rows or whose rows add up to zero. The caller
+-- commits.
 CREATE OR REPLACE FUNCTION xelpa_mat_pkg_item_entrada.atualizar_distribuicao_financ(
   p_sequencial_item_entrada numeric)
 RETURNS void
@@ -45,7 +46,7 @@ BEGIN
   LOOP
     v_n := v_n + 1;
     v_parte := CASE WHEN v_n = v_linhas THEN v_restante
-                    ELSE round(v_valor * coalesce(r.valor, 0) / v_soma, 2) END;
+                    ELSE xelpa.arredonda_par(v_valor * coalesce(r.valor, 0), 2, v_soma) END;
     v_restante := v_restante - v_parte;
     UPDATE xelpa_mat.objeto_custo_item_entrada SET valor = v_parte
      WHERE id_objeto_custo_item_entrada = r.id_objeto_custo_item_entrada;

@@ -378,7 +378,7 @@ void AjustaRateioMaiorItem(Decimal& descontoRateado, Decimal& despesasRateadas, 
 }
 
 void BuscaOperacaoStDief(const QString& tiposNatureza, QVariant& resultado, double codigoNatureza,
-                         double valorImposto) {
+                         const Decimal& valorImposto) {
     const QStringList tipos = TiposNatureza(tiposNatureza);
     QStringList marcadores;
     for (int i = 0; i < tipos.size(); ++i)
@@ -390,7 +390,7 @@ void BuscaOperacaoStDief(const QString& tiposNatureza, QVariant& resultado, doub
     q.SQL().Add(QStringLiteral(" FROM xelpa_mat.natureza_operacao o WHERE o.tipo_natureza in (%1)")
                     .arg(marcadores.join(QStringLiteral(", "))));
     q.SQL().Add(QStringLiteral(" AND o.codigo_natureza_operacao = :p_codigo_natureza"));
-    q.ParamByName(QStringLiteral("p_valorImposto")).SetAsFloat(valorImposto);
+    q.ParamByName(QStringLiteral("p_valorImposto")).SetAsBCD(valorImposto);
     q.ParamByName(QStringLiteral("p_codigo_natureza")).SetAsFloat(codigoNatureza);
     for (int i = 0; i < tipos.size(); ++i)
         q.ParamByName(QStringLiteral("p_tipo_natureza_%1").arg(i)).SetAsString(tipos.at(i));

@@ -150,7 +150,7 @@ void AjustaRateioMaiorItem(core::Decimal& descontoRateado, core::Decimal& despes
 // (`tiposNatureza` is a list of quoted kinds such as "'DE','FE'"): the code without substitution
 // when `valorImposto` is 0, else the code with substitution; Null when there is no such nature.
 void BuscaOperacaoStDief(const QString& tiposNatureza, QVariant& resultado, double codigoNatureza,
-                         double valorImposto);
+                         const core::Decimal& valorImposto);
 
 // Enables the deferral edit (white) when the situation code allows deferral (`diferimento` 1; -1
 // reads the flag of `cst`); otherwise disables it (menu colour) and sets its field to 0, which

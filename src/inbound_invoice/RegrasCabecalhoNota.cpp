@@ -455,7 +455,7 @@ void DefineCamposCabecalhoNota(db::DataSet& q) {
         if (f.IsNull())
             return;
         const core::Decimal n = f.AsBCD();
-        if (n.Round(0) != n)
+        if (n.Round(0, core::RoundingMode::HalfEven) != n)
             throw core::Exception(QStringLiteral("O campo ") + f.DisplayLabel() +
                                   QStringLiteral(" não aceita casas decimais! Por favor, verifique!"));
         if (n < core::Decimal())

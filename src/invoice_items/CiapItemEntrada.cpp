@@ -104,7 +104,8 @@ Decimal ValorParcelaCiap(const Decimal& credito, int parcelas) {
 }
 
 std::optional<QString> GerarParcelasCiap(const db::DataSet& item, const Decimal& valorParcela) {
-    const int parcelas = int(DecimalDe(item, "NUMERO_PARCELA_CIAP_BEM").ToInt64());
+    const int parcelas =
+        int(DecimalDe(item, "NUMERO_PARCELA_CIAP_BEM").ToInt64(core::RoundingMode::HalfEven));
     if (parcelas <= 0)
         return QStringLiteral("O número de parcelas do CIAP deve ser informado. Por favor verifique!");
     const Decimal credito = DecimalDe(item, "VALOR_BASE_CIAP_BEM");

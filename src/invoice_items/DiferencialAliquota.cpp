@@ -268,9 +268,10 @@ QString MetodoDifalItem(db::DataSet& item, const NotaDifal& nota) {
         return forma.AsString();
     const QString metodo = BuscaFormaCalculoDifal(
         item.FieldByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA")).AsString(), nota.ufOrigem,
-        nota.ufDestino, nota.fornecedor, Campo(item, "CODIGO_MATERIAL").ToInt64(), nota.categoria,
-        nota.natureza, nota.enquadramento, Campo(item, "ID_CLASSIFICACAO_FISCAL").ToInt64(),
-        Campo(item, "CODIGO_NATUREZA_OPERACAO").ToInt64(), nota.dataEntrada);
+        nota.ufDestino, nota.fornecedor, Campo(item, "CODIGO_MATERIAL").ToInt64(core::RoundingMode::HalfEven),
+        nota.categoria, nota.natureza, nota.enquadramento,
+        Campo(item, "ID_CLASSIFICACAO_FISCAL").ToInt64(core::RoundingMode::HalfEven),
+        Campo(item, "CODIGO_NATUREZA_OPERACAO").ToInt64(core::RoundingMode::HalfEven), nota.dataEntrada);
     forma.SetAsString(metodo);
     return metodo;
 }

@@ -51,8 +51,8 @@ std::optional<RecusaDistribuicao> VerificaSaldo(const db::DataSet& linha, const 
     const Decimal disponivel = (DecimalDe(item, "DESPESAS_ACESSORIAS") + DecimalDe(item, "VALOR_MERCADORIA") +
                                 DecimalDe(item, "VALOR_IPI") + DecimalDe(item, "VALOR_FRETE") - outras +
                                 DecimalDe(item, "VALOR_ICMS_ST"))
-                                   .Round(2);
-    if (disponivel < DecimalDe(linha, "VALOR").Round(2))
+                                   .Round(2, core::RoundingMode::HalfEven);
+    if (disponivel < DecimalDe(linha, "VALOR").Round(2, core::RoundingMode::HalfEven))
         return Recusa(QStringLiteral("Valor maior que saldo a ser Distribuído!!!"), ui::mtWarning,
                       QStringLiteral("VALOR"));
     return std::nullopt;

@@ -223,7 +223,7 @@ int TipoTributacaoIcms(const QString& cst) {
     return int(PrimeiroValor(QStringLiteral("SELECT codigo_tipo_tributacao FROM xelpa_fis.situacao_tributaria"
                                             " WHERE codigo_situacao_tributaria = :cst"),
                              {{QStringLiteral("cst"), cst.trimmed()}})
-                   .ToInt64());
+                   .ToInt64(core::RoundingMode::HalfEven));
 }
 
 void HabilitaObservacaoLivros(QWidget* form, db::DataSet& item, bool habilita) {
@@ -586,7 +586,7 @@ int ExigeBeneficioFiscalIcms(const QVariant& empresa) {
         PrimeiroValor(QStringLiteral("SELECT coalesce(exige_beneficio_fiscal_icms, 0) FROM xelpa_fis.empresa"
                                      " WHERE codigo_empresa = :codigo_empresa"),
                       {{QStringLiteral("codigo_empresa"), NumeroOuZero(empresa)}})
-            .ToInt64());
+            .ToInt64(core::RoundingMode::HalfEven));
 }
 
 QString BuscaAjusteIcmsDesonerado(const QString& uf, const QVariant& categoria) {

@@ -38,7 +38,8 @@ DecisaoRegraImposto VerificaRegraImpostoItem(const QVariant& categoria, const QD
     const QVariant devolucao =
         xelpa::BuscaCampo(QStringLiteral("xelpa_mat.categoria_nota_entrada"), QStringLiteral("devolucao"),
                           QStringLiteral("sequencial_categoria_entrada"), QString(), categoria);
-    const int dev = int(core::DecimalFromVariant(devolucao).value_or(core::Decimal()).ToInt64());
+    const int dev = int(
+        core::DecimalFromVariant(devolucao).value_or(core::Decimal()).ToInt64(core::RoundingMode::HalfEven));
     if (dev != 0)
         return AvaliaRegraImpostoItem(dev, false, QVariant(), dataEntrada);
     const bool automatico = VerificaImpostoEntradaAutomatico();
@@ -195,7 +196,7 @@ bool TemTexto(const QVariant& v) {
 }
 
 int Inteiro(const QVariant& v) {
-    return int(core::DecimalFromVariant(v).value_or(core::Decimal()).ToInt64());
+    return int(core::DecimalFromVariant(v).value_or(core::Decimal()).ToInt64(core::RoundingMode::HalfEven));
 }
 
 // A rule column with a test: the value and the lock when it passes, `senao` when it fails.

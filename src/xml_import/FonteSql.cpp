@@ -192,7 +192,7 @@ std::optional<NotaReferenciada> FonteSql::NotaDaChave(const QString& chave, doub
     NotaReferenciada n;
     n.dataEmissao = q->FieldByName(QStringLiteral("DATA_EMISSAO")).AsString();
     n.serie = q->FieldByName(QStringLiteral("SERIE")).AsString();
-    n.nota = q->FieldByName(QStringLiteral("DOCUMENTO")).AsBCD().ToInt64();
+    n.nota = q->FieldByName(QStringLiteral("DOCUMENTO")).AsBCD().ToInt64(core::RoundingMode::HalfEven);
     n.valor = q->FieldByName(QStringLiteral("VALOR_TOTAL")).AsString();
     n.especie = q->FieldByName(QStringLiteral("ESPECIE")).AsString();
     n.modelo = n.especie.compare(QLatin1String("CTe"), Qt::CaseInsensitive) == 0 ? QStringLiteral("57")

@@ -606,17 +606,22 @@ TEST_F(FiscalDb, OperacaoStDief) {
         " (3102, 'EI', 'COM3', 'SEM3');"));
     const struct {
         const char* tipos;
-        double codigo, imposto;
+        double codigo;
+        const char* imposto;
         QVariant esperado;
     } casos[] = {
-        {"'DE','FE'", 1102, 0, "SEM"},      {"'DE','FE'", 1102, 12.5, "COM"},
-        {"'DE','FE'", 2102, 1, "COM2"},     {"'DE', 'FE'", 2102, 0, "SEM2"},
-        {"'DE','FE'", 3102, 0, QVariant()}, {"'EI'", 3102, 0, "SEM3"},
-        {"'DE','FE'", 9999, 0, QVariant()},
+        {"'DE','FE'", 1102, "0", "SEM"},
+        {"'DE','FE'", 1102, "12.5", "COM"},
+        {"'DE','FE'", 2102, "1", "COM2"},
+        {"'DE', 'FE'", 2102, "0", "SEM2"},
+        {"'DE','FE'", 3102, "0", QVariant()},
+        {"'EI'", 3102, "0", "SEM3"},
+        {"'DE','FE'", 9999, "0", QVariant()},
+        {"'DE','FE'", 1102, "0.00000000000000000000000000000000000001", "COM"},
     };
     for (const auto& k : casos) {
         QVariant r = QStringLiteral("lixo");
-        BuscaOperacaoStDief(k.tipos, r, k.codigo, k.imposto);
+        BuscaOperacaoStDief(k.tipos, r, k.codigo, D(k.imposto));
         EXPECT_EQ(r.isValid(), k.esperado.isValid()) << k.tipos << " " << k.codigo;
         if (k.esperado.isValid()) {
             EXPECT_EQ(r.toString(), k.esperado.toString()) << k.tipos << " " << k.codigo;

@@ -209,7 +209,9 @@ TEST_F(BemTest, ExistingAssetAggregateAndCategory) {
         EXPECT_EQ(d.mostra, c.mostra);
         EXPECT_EQ(d.travada, c.travada);
         EXPECT_EQ(item->FieldByName(QStringLiteral("TAXA_DEPRECIACAO_BEM")).AsBCD(), D(c.taxa));
-        EXPECT_EQ(item->FieldByName(QStringLiteral("VIDA_UTIL_BEM")).AsBCD().Round(0), D(c.vida).Round(0));
+        EXPECT_EQ(
+            item->FieldByName(QStringLiteral("VIDA_UTIL_BEM")).AsBCD().Round(0, core::RoundingMode::HalfEven),
+            D(c.vida).Round(0, core::RoundingMode::HalfEven));
     }
 
     struct Soma {

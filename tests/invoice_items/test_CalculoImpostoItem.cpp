@@ -371,8 +371,8 @@ TEST(VerificaSituacao, DifalPeloCfop) {
 TEST(FormulasDesoneracao, CemPorCentoDaZeroEAviso) {
     const FormulasDesoneracao f = CalculaFormulasDesoneracao(10, 1000, 1000, 20);
     EXPECT_EQ(f.f1, 100);
-    EXPECT_EQ(f.f2.Round(2), D("111.11"));
-    EXPECT_EQ(f.f3.Round(2), D("22.22"));
+    EXPECT_EQ(f.f2.Round(2, core::RoundingMode::HalfEven), D("111.11"));
+    EXPECT_EQ(f.f3.Round(2, core::RoundingMode::HalfEven), D("22.22"));
     EXPECT_TRUE(f.mensagem.isEmpty());
 
     const FormulasDesoneracao cem = CalculaFormulasDesoneracao(100, 1000, 1000, 20);

@@ -3,6 +3,7 @@
 // summed for the header.
 #include "TransacaoDb.h"
 #include "invoice_items/CustoItemEntrada.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "support/Decimals.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,40 @@ TEST(ValoresItem, Roundings) {
         EXPECT_EQ(T2(D(c.valor)), D(c.t2));
         EXPECT_EQ(Redonda(D(c.valor), 2), D(c.t2));
         EXPECT_EQ(RedondaValores(D(c.valor), 2), D(c.redondaValores));
+    }
+}
+
+// The item editor's two roundings take and give exact decimals: Redonda the database's rule
+// (halves away from zero), RedondaValores the value times 10^casas to a whole number, halves to
+// even, over 100.
+TEST(ValoresItem, EditorRoundingsAreExact) {
+    using Editor = TF_Nota_Entrada_Detalhe_Item_Novo;
+    const struct {
+        const char* valor;
+        int casas;
+        const char *redonda, *redondaValores;
+    } casos[] = {
+        {"0.005", 2, "0.01", "0.00"},
+        {"0.015", 2, "0.02", "0.02"},
+        {"0.025", 2, "0.03", "0.02"},
+        {"-0.125", 2, "-0.13", "-0.12"},
+        {"-0.005", 2, "-0.01", "0"},
+        {"2.345", 2, "2.35", "2.34"},
+        {"1.0149999999999999999999", 2, "1.01", "1.01"},
+        {"1.0150000000000000000001", 2, "1.02", "1.02"},
+        {"12345678901234567890.125", 2, "12345678901234567890.13", "12345678901234567890.12"},
+        {"0.123456789012345678901234567895", 29, "0.12345678901234567890123456790", nullptr},
+        {"1.00005", 4, "1.0001", nullptr},
+        {"2.5", 0, "3", "0.02"},
+        {"-2.5", 0, "-3", "-0.02"},
+        {"7", 2, "7", "7"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.valor << " @ " << c.casas);
+        EXPECT_EQ(Editor::Redonda(D(c.valor), c.casas), D(c.redonda));
+        if (c.redondaValores) {
+            EXPECT_EQ(Editor::RedondaValores(D(c.valor), c.casas), D(c.redondaValores));
+        }
     }
 }
 

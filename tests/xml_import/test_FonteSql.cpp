@@ -156,8 +156,11 @@ TEST_F(FonteSqlTest, AdiantamentosEmAberto) {
         QStringList r;
         for (t.First(); !t.Eof(); t.Next())
             r << t.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString() + u'=' +
-                     t.FieldByName(QStringLiteral("VALOR_ABERTO")).AsBCD().Rescale(2).ToString() + u'/' +
-                     t.FieldByName(QStringLiteral("SITUACAO_APROVACAO")).AsString() + u'/' +
+                     t.FieldByName(QStringLiteral("VALOR_ABERTO"))
+                         .AsBCD()
+                         .Rescale(2, core::RoundingMode::HalfEven)
+                         .ToString() +
+                     u'/' + t.FieldByName(QStringLiteral("SITUACAO_APROVACAO")).AsString() + u'/' +
                      t.FieldByName(QStringLiteral("DESCRICAO_ORIGEM")).AsString();
         return r;
     };

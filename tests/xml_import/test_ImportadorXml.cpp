@@ -254,7 +254,8 @@ TEST(Parcelas, DoDocumento) {
     for (const auto& c : casos) {
         std::vector<QString> obtidos;
         for (const ValorParcela& p : ParcelasDoDocumento(c.dups, D(c.total), D(c.adiantamento)))
-            obtidos.push_back(p.valor ? p.valor->Rescale(2).ToString() : QStringLiteral("-"));
+            obtidos.push_back(p.valor ? p.valor->Rescale(2, core::RoundingMode::HalfEven).ToString()
+                                      : QStringLiteral("-"));
         std::vector<QString> esperados;
         for (const char* v : c.valores)
             esperados.push_back(QLatin1String(v));
@@ -296,7 +297,8 @@ TEST(Parcelas, Frete) {
     for (const auto& c : casos) {
         std::vector<std::tuple<QString, int, bool>> obtidas, esperadas;
         for (const ParcelaFrete& p : ParcelasFrete(c.regras, D(c.base), QLatin1String(c.criterio), c.ultima))
-            obtidas.emplace_back(p.valor.Rescale(2).ToString(), p.diasVencimento, p.aprovado);
+            obtidas.emplace_back(p.valor.Rescale(2, core::RoundingMode::HalfEven).ToString(),
+                                 p.diasVencimento, p.aprovado);
         for (const auto& [v, d, a] : c.parcelas)
             esperadas.emplace_back(QLatin1String(v), d, a);
         EXPECT_EQ(obtidas, esperadas) << c.caso;

@@ -1184,7 +1184,7 @@ SELECT 1 FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
         nvl0(stDief.OldValue()) == nvl0(stDief.Value())) {
         QVariant codigo;
         BuscaOperacaoStDief(QStringLiteral("'DE','FE'"), codigo, cfopCampo.AsFloat(),
-                            (D(it, "VALOR_ICMS_ST") + D(it, "VALOR_ICMS_ST_RETIDO")).ToDouble());
+                            D(it, "VALOR_ICMS_ST") + D(it, "VALOR_ICMS_ST_RETIDO"));
         stDief.SetValue(codigo);
     }
     // A CST with base reduction needs its rate.

@@ -174,7 +174,7 @@ void TF_Nota_Entrada_Detalhe_Novo::itemVerificaSituacao() {
 
 // The header discount becomes the sum of the stored items' discounts plus `desconto_item`.
 void TF_Nota_Entrada_Detalhe_Novo::itemConfigurarCampoDesconto(const core::Decimal& desconto_item) {
-    editorItem().configurarCampoDesconto(0, desconto_item.ToDouble(), QStringLiteral("S"));
+    editorItem().configurarCampoDesconto(0, desconto_item, QStringLiteral("S"));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::itemCfopSaida() {

@@ -148,6 +148,8 @@ public:
 
     // --- the frame (_Tela.cpp)
     void PageControl1Change();
+    // Rounds on the database's rule: halves away from zero.
+    static core::Decimal Redonda(const core::Decimal& VR, int casasDecimais);
     void B_GravaClick() override;
     void B_NovoClick() override;
 
@@ -160,7 +162,9 @@ public:
     // --- quantities, units, values and unit cost (_Valores.cpp)
     void Valor_Unitario();
     void Valor_Total();
-    bool configurarCampoDesconto(double sequencial_item_entrada, double desconto_item,
+    // Vr x 10^Casas rounded to a whole number, halves to even, divided by 100 (cents for Casas 2).
+    static core::Decimal RedondaValores(const core::Decimal& Vr, int Casas);
+    bool configurarCampoDesconto(double sequencial_item_entrada, const core::Decimal& desconto_item,
                                  const QString& gravar_valor);
     void DBEdit13Exit();
     void DBEdit3Exit();

@@ -521,4 +521,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::moveEvent(QMoveEvent* e) {
     m_ajustandoPosicao = false;
 }
 
+core::Decimal TF_Nota_Entrada_Detalhe_Item_Novo::Redonda(const core::Decimal& VR, int casasDecimais) {
+    return invoice_items::Redonda(VR, casasDecimais);
+}
+
 } // namespace invoice_items

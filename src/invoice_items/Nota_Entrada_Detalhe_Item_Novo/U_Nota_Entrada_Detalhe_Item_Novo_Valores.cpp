@@ -104,6 +104,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario_Item() {
         it.FieldByName(QStringLiteral("VALOR_UNITARIO_ITEM")).SetAsBCD(*unitario);
 }
 
+Decimal TF_Nota_Entrada_Detalhe_Item_Novo::RedondaValores(const Decimal& Vr, int Casas) {
+    return invoice_items::RedondaValores(Vr, Casas);
+}
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario() {
     if (!MainTable || !MainTable->Active())
         return;
@@ -137,11 +141,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario() {
 }
 
 bool TF_Nota_Entrada_Detalhe_Item_Novo::configurarCampoDesconto(double sequencial_item_entrada,
-                                                                double desconto_item,
+                                                                const Decimal& desconto_item,
                                                                 const QString& gravar_valor) {
     const Decimal total = SomaDescontosItens(cabecalhoCampo("SEQUENCIAL_NOTA_ENTRADA"),
                                              QVariant(qlonglong(sequencial_item_entrada))) +
-                          Decimal::FromDouble(desconto_item);
+                          desconto_item;
     m_nota.HabilitaDescontoCabecalho(total.IsZero());
     if (gravar_valor == QLatin1String("S")) {
         db::DataSet& cab = cabecalho();
@@ -252,8 +256,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit17Exit() {
     valorDescontoNew = dec("VALOR_DESCONTO_ITEM");
     const bool alterado = valorDescontoNew != valorDescontoOld;
     if (alterado) {
-        configurarCampoDesconto(valor("SEQUENCIAL_ITEM_ENTRADA").Value().toDouble(),
-                                valorDescontoNew.ToDouble(), QStringLiteral("S"));
+        configurarCampoDesconto(valor("SEQUENCIAL_ITEM_ENTRADA").Value().toDouble(), valorDescontoNew,
+                                QStringLiteral("S"));
         Valor_Total_Item();
         Valor_Total();
         Valor_Unitario();

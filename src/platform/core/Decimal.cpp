@@ -425,10 +425,10 @@ template <typename To, typename Convert> void registerConversion(Convert convert
 
 template <typename To> bool toWhole(const Decimal& d, To& out) {
     try {
-        const Decimal r = d.Round(0);
+        const Decimal r = d.Round(0, RoundingMode::HalfEven);
         if (r < Decimal(std::numeric_limits<To>::min()) || r > Decimal(std::numeric_limits<To>::max()))
             return false;
-        out = To(r.ToInt64());
+        out = To(r.ToInt64(RoundingMode::HalfEven));
         return true;
     } catch (const DecimalError&) {
         return false; // no exception may leave a conversion that QVariant runs

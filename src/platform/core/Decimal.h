@@ -4,8 +4,9 @@
 //
 // Addition, subtraction and multiplication are exact (a 10-decimal unit price times a 4-decimal
 // quantity keeps its 14 decimals); a result that does not fit in 38 digits raises DecimalError,
-// it never wraps. Division always names its result's decimals and rounding. Conversion from and
-// to double is explicit. The value is 24 bytes, needs no heap and fits inside a QVariant.
+// it never wraps. Division names its result's decimals; division, rounding and the conversion to
+// an integer name their rounding mode, there is no default one. Conversion from and to double is
+// explicit. The value is 24 bytes, needs no heap and fits inside a QVariant.
 
 #include "platform/core/Exception.h"
 
@@ -64,16 +65,16 @@ public:
     // The same text written to `out` (at least kMaxChars bytes, not terminated); returns its length.
     int ToChars(char* out) const noexcept;
     // Rounded to a whole number; raises when it does not fit in 64 bits.
-    qint64 ToInt64(RoundingMode mode = RoundingMode::HalfEven) const;
+    qint64 ToInt64(RoundingMode mode) const;
 
     int Scale() const noexcept { return m_scale; }
     int Sign() const noexcept { return m_hi < 0 ? -1 : (m_hi == 0 && m_lo == 0 ? 0 : 1); }
     bool IsZero() const noexcept { return m_hi == 0 && m_lo == 0; }
 
     // Rounded to `places` decimals (0 to 38); a value with no more decimals is returned as it is.
-    Decimal Round(int places, RoundingMode mode = RoundingMode::HalfEven) const;
+    Decimal Round(int places, RoundingMode mode) const;
     // Exactly `places` decimals: rounded, or padded with zeros.
-    Decimal Rescale(int places, RoundingMode mode = RoundingMode::HalfEven) const;
+    Decimal Rescale(int places, RoundingMode mode) const;
     // The same value without trailing decimal zeros (1.2500 -> 1.25, 3.00 -> 3).
     Decimal Normalized() const noexcept;
     Decimal Abs() const noexcept;

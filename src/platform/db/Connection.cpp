@@ -137,7 +137,8 @@ BoundValue BindValue(ParamType type, const QVariant& v) {
     }
     case ParamType::Integer:
         b.oid = 20; // int8
-        b.data = QByteArray::number(IsDecimal(v) ? v.value<core::Decimal>().ToInt64() : v.toLongLong());
+        b.data = QByteArray::number(
+            IsDecimal(v) ? v.value<core::Decimal>().ToInt64(core::RoundingMode::HalfEven) : v.toLongLong());
         break;
     case ParamType::Float:
     case ParamType::BCD: {

@@ -78,12 +78,12 @@ qint64 roundToInt64(double d) {
 
 // Rounds half to even, as roundToInt64 does; a value outside the 64-bit range cannot be converted.
 qint64 decimalToInt64(const core::Decimal& d) {
-    const core::Decimal r = d.Round(0);
+    const core::Decimal r = d.Round(0, core::RoundingMode::HalfEven);
     if (r < core::Decimal(std::numeric_limits<qint64>::min()) ||
         r > core::Decimal(std::numeric_limits<qint64>::max()))
         throw DataSetError(
             QStringLiteral("'%1' is not a valid integer value").arg(d.Normalized().ToString()));
-    return r.ToInt64();
+    return r.ToInt64(core::RoundingMode::HalfEven);
 }
 
 } // namespace

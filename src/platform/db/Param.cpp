@@ -126,7 +126,8 @@ void Param::SetTypedValue(const QVariant& v) {
     }
     switch (m_type) {
     case ParamType::Integer:
-        SetAsInteger(IsDecimal(v) ? v.value<core::Decimal>().ToInt64() : v.toLongLong());
+        SetAsInteger(IsDecimal(v) ? v.value<core::Decimal>().ToInt64(core::RoundingMode::HalfEven)
+                                  : v.toLongLong());
         break;
     case ParamType::Float:
         // Both bind as numeric: a decimal keeps its exact digits.

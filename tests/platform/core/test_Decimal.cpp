@@ -18,6 +18,29 @@ std::string text(const Decimal& d) {
     return d.ToString().toStdString();
 }
 
+// Every rounding names its mode: a call without one does not compile.
+template <typename T>
+concept RoundsWithoutMode = requires(T d) {
+    d.Round(2);
+};
+template <typename T>
+concept RescalesWithoutMode = requires(T d) {
+    d.Rescale(2);
+};
+template <typename T>
+concept ConvertsToWholeWithoutMode = requires(T d) {
+    d.ToInt64();
+};
+template <typename T>
+concept RoundsWithMode = requires(T d) {
+    d.Round(2, RoundingMode::HalfEven);
+    d.Rescale(2, RoundingMode::HalfAwayFromZero);
+    d.ToInt64(RoundingMode::HalfEven);
+};
+static_assert(RoundsWithMode<Decimal>);
+static_assert(!RoundsWithoutMode<Decimal> && !RescalesWithoutMode<Decimal> &&
+              !ConvertsToWholeWithoutMode<Decimal>);
+
 } // namespace
 
 TEST(Decimal, RoundsAtTheHalfInBothModes) {
@@ -55,10 +78,10 @@ TEST(Decimal, RoundsAtTheHalfInBothModes) {
         EXPECT_EQ(text(D(c.value).Round(c.places, RoundingMode::HalfEven)), c.halfEven) << c.value;
         EXPECT_EQ(text(D(c.value).Round(c.places, RoundingMode::HalfAwayFromZero)), c.halfAway) << c.value;
     }
-    EXPECT_EQ(text(D("1.5").Rescale(3)), "1.500");
+    EXPECT_EQ(text(D("1.5").Rescale(3, RoundingMode::HalfEven)), "1.500");
     EXPECT_EQ(text(D("1.2345").Rescale(2, RoundingMode::HalfAwayFromZero)), "1.23");
-    EXPECT_THROW(D("1").Round(39), DecimalError);
-    EXPECT_THROW(D("1").Round(-1), DecimalError);
+    EXPECT_THROW(D("1").Round(39, RoundingMode::HalfEven), DecimalError);
+    EXPECT_THROW(D("1").Round(-1, RoundingMode::HalfEven), DecimalError);
 }
 
 TEST(Decimal, MultipliesUnitPricesByQuantitiesWithoutLoss) {
@@ -79,8 +102,8 @@ TEST(Decimal, MultipliesUnitPricesByQuantitiesWithoutLoss) {
         EXPECT_EQ(p.Scale(), 14) << c.price << " x " << c.quantity;
     }
     // The line total then rounds to cents once, at the half to the even neighbour.
-    EXPECT_EQ(text((D("2.5000000000") * D("0.0050")).Round(2)), "0.01");
-    EXPECT_EQ(text((D("0.0000000001") * D("50000.0000")).Round(2)), "0.00");
+    EXPECT_EQ(text((D("2.5000000000") * D("0.0050")).Round(2, RoundingMode::HalfEven)), "0.01");
+    EXPECT_EQ(text((D("0.0000000001") * D("50000.0000")).Round(2, RoundingMode::HalfEven)), "0.00");
 }
 
 TEST(Decimal, SumsThatDoublesGetWrong) {
@@ -182,9 +205,9 @@ TEST(Decimal, RefusesOverflow) {
     EXPECT_THROW(max * 10, DecimalError);
     EXPECT_THROW(D("10000000000000000000") * D("10000000000000000000"), DecimalError);
     EXPECT_THROW(D("0.0000000000000000001") * D("0.00000000000000000001"), DecimalError); // 39 decimals
-    EXPECT_THROW(D("1.5").Rescale(38), DecimalError);
-    EXPECT_THROW(D("9223372036854775808").ToInt64(), DecimalError);
-    EXPECT_THROW(D("1").Rescale(38) + max, DecimalError);
+    EXPECT_THROW(D("1.5").Rescale(38, RoundingMode::HalfEven), DecimalError);
+    EXPECT_THROW(D("9223372036854775808").ToInt64(RoundingMode::HalfEven), DecimalError);
+    EXPECT_THROW(D("1").Rescale(38, RoundingMode::HalfEven) + max, DecimalError);
     EXPECT_EQ(max - 1 + 1, max);
 
     // Trailing zeros give way before an exact result is refused.
@@ -192,7 +215,8 @@ TEST(Decimal, RefusesOverflow) {
               "1000000000000000000000000000001");
     EXPECT_EQ(D("0.50000000000000000000000000000000000000") * D("20000000000000000000"),
               D("10000000000000000000"));
-    EXPECT_EQ(D("-9223372036854775808.4").ToInt64(), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(D("-9223372036854775808.4").ToInt64(RoundingMode::HalfEven),
+              std::numeric_limits<qint64>::min());
 }
 
 TEST(Decimal, ConvertsToAndFromDoubleOnlyByName) {
@@ -211,8 +235,8 @@ TEST(Decimal, ConvertsToAndFromDoubleOnlyByName) {
     EXPECT_EQ(D("-1234.56").ToDouble(), -1234.56);
     EXPECT_EQ(D("12345678901234567890.12").ToDouble(), 12345678901234567890.12);
     EXPECT_EQ(D("0.00000000000000000000000000000000000001").ToDouble(), 1e-38);
-    EXPECT_EQ(D("2.5").ToInt64(), 2);
-    EXPECT_EQ(D("3.5").ToInt64(), 4);
+    EXPECT_EQ(D("2.5").ToInt64(RoundingMode::HalfEven), 2);
+    EXPECT_EQ(D("3.5").ToInt64(RoundingMode::HalfEven), 4);
     EXPECT_EQ(D("-2.5").ToInt64(RoundingMode::HalfAwayFromZero), -3);
 }
 

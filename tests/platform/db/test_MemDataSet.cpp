@@ -109,7 +109,8 @@ TEST(MemDataSet, FieldRulesOfAnImportedRowRunAsTheRowIsFilled) {
         DataSet& ds = *f.Owner();
         log << "change " + f.AsString();
         ds.FieldByName("QuantidadeConvertida")
-            .SetAsBCD((ds.FieldByName("ProdutoQtde").AsBCD() * f.AsBCD()).Round(3));
+            .SetAsBCD(
+                (ds.FieldByName("ProdutoQtde").AsBCD() * f.AsBCD()).Round(3, core::RoundingMode::HalfEven));
     };
     m.BeforePost += [&](DataSet&) {
         log << "BeforePost";
