@@ -84,6 +84,8 @@ protected:
 
 private:
     void pesquisa(QLineEdit* editor, const QPersistentModelIndex& cell, bool f3) {
+        // Closed without its text: its focus leaving must not write it afterwards.
+        editor->removeEventFilter(this);
         emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
         if (cell.isValid())
             m_acao(cell, f3);
@@ -179,7 +181,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
     ColunasGrade(itens, "ICMS",
                  {{"IcmsDe", "DE", 40},
                   {"IcmsPara", "PARA", 55, "", false},
-                  {"AliquotaIcms", "Alíq.", 50, "", false},
+                  {"AliquotaIcms", "Alíq.", 50, ",0.00", false},
                   {"ReducaoIcms", "% Redução", 70, ",0.00", false}});
     ColunasGrade(itens, "ICMS ST",
                  {{"FORMATO_ICMS_ST_RETIDO", "Formato", 55, "", false},
@@ -187,14 +189,15 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
                   {"ALIQUOTA_ICMS_ST_RETIDO", "Alíq.", 50, ",0.00", false},
                   {"VALOR_ICMS_ST_RETIDO", "Valor", 80, ",0.00", false},
                   {"ALIQUOTA_RED_ICMS_ST_RETIDO", "Alíq Red.", 65, ",0.00", false}});
-    ColunasGrade(
-        itens, "IPI",
-        {{"IpiDe", "DE", 40}, {"IpiPara", "PARA", 55, "", false}, {"AliquotaIPI", "Alíq.", 50, "", false}});
+    ColunasGrade(itens, "IPI",
+                 {{"IpiDe", "DE", 40},
+                  {"IpiPara", "PARA", 55, "", false},
+                  {"AliquotaIPI", "Alíq.", 50, ",0.00", false}});
     ColunasGrade(itens, "PIS/COFINS",
                  {{"CofinsDe", "DE", 40},
                   {"CofinsPara", "PARA", 55, "", false},
-                  {"AliquotaPis", "Alíq.PIS", 65, "", false},
-                  {"AliquotaCofins", "Alíq.COF", 65, "", false}});
+                  {"AliquotaPis", "Alíq.PIS", 65, ",0.0000", false},
+                  {"AliquotaCofins", "Alíq.COF", 65, ",0.0000", false}});
     ColunasGrade(*cxGridDBTableView1, {{"Mod", "Modelo", 45},
                                        {"Nota", "Nota", 70},
                                        {"DataEmissao", "Data Emissão", 80},
@@ -202,12 +205,12 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
                                        {"serie", "Série", 40},
                                        {"chaveacesso", "Chave Acesso", 380},
                                        {"tipo_doc", "Tipo Doc.", 75}});
-    ColunasGrade(*cxGrid2DBTableView1, {{"Fornecedor", "Fornecedor", 80, "", false},
-                                        {"RazaoSocial", "Razão Social", 180},
-                                        {"NumeroDuplicata", "Duplicata", 70},
-                                        {"DataVencimento", "Data Vencimento", 95, "dd/mm/yyyy", false},
-                                        Somada({"Valor", "Valor", 90, "###,###,###,##0.00", false}),
-                                        {"AdiantamentoDescricao", "Observação", 90}});
+    ColunasGrade(*cxGrid2DBTableView1, {{"Fornecedor", "Fornecedor", 75, "", false},
+                                        {"RazaoSocial", "Razão Social", 150},
+                                        {"NumeroDuplicata", "Duplicata", 65},
+                                        {"DataVencimento", "Data Vencimento", 0, "dd/mm/yyyy", false},
+                                        Somada({"Valor", "Valor", 85, "###,###,###,##0.00", false}),
+                                        {"AdiantamentoDescricao", "Observação", 95}});
     ColunasGrade(*cxGridDBDistribuicaoFinanceira,
                  {{"CodigoContaContabil", "Conta", 60, "", false},
                   {"ContaContabil", "Descrição", 160},
