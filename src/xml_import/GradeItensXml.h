@@ -6,7 +6,6 @@
 // owns one; the screen shows its state and opens the searches it asks for, the Multi CT-e batch
 // runs the same rules with every refusal raised.
 
-#include "platform/core/Decimal.h"
 
 #include <QString>
 #include <QVariantMap>

@@ -119,6 +119,17 @@ insert into xelpa_mat.estoque (codigo_almoxarifado, codigo_material, ativo) valu
         imp.CarregaDadosNotaFiscal();
     }
 
+    // The screen over the document, at the office size, active (its header load runs on showing).
+    static void Mostra(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form, const QByteArray& xml,
+                       const char* especie) {
+        form.Importador().CodigoEmpresa = kEmpresa;
+        form.Importador().nEspecie = QLatin1String(especie);
+        form.ExecutaWS(xml, form.Importador().nEspecie);
+        form.setWindowState(Qt::WindowNoState);
+        form.resize(1366, 768);
+        testsupport::MostraAtiva(form);
+    }
+
     // Column 1 of every row a search offers.
     static QStringList Oferecidas(const xml_import::PesquisaXml& p) {
         auto q = xelpa::AbreConsulta(p.sql, p.valores);
@@ -345,12 +356,7 @@ TEST_F(GradeItens, SituacoesEAliquotas) {
 // column without a search does nothing.
 TEST_F(GradeItens, GradeDigitadaComoUsuario) {
     TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr, &fonte);
-    form.Importador().CodigoEmpresa = kEmpresa;
-    form.Importador().nEspecie = QStringLiteral("NFE");
-    form.ExecutaWS(Fixture(kNFe), QStringLiteral("NFE"));
-    form.setWindowState(Qt::WindowNoState);
-    form.resize(1366, 768);
-    testsupport::MostraAtiva(form);
+    Mostra(form, Fixture(kNFe), "NFE");
     xml_import::ImportadorXml& imp = form.Importador();
     Itens(imp, {{"A-1", "6102", "", "3.5", "CX"}, {"B-2", "5102", "000", "10", "KG"}});
     ui::DBGrid& g = *form.cxGrid1DBBandedTableView1;
@@ -445,13 +451,8 @@ TEST_F(GradeItens, TitulosDigitados) {
     fonte.abertos = {{501, "AD-1", "10.00", true}};
     fonte.fornecedores = {{990012, QStringLiteral("TRANSPORTADORA DA AMOSTRA")}};
     TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr, &fonte);
-    form.Importador().CodigoEmpresa = kEmpresa;
-    form.Importador().nEspecie = QStringLiteral("CTE");
-    form.ExecutaWS(Fixture("cte-3.00-hom-com-prot.xml"), QStringLiteral("CTE"));
-    form.setWindowState(Qt::WindowNoState);
-    form.resize(1366, 768);
     dialogs.ExpectContaining(QStringLiteral("Foi localizado um título de adiantamento"), ui::mrYes);
-    testsupport::MostraAtiva(form);
+    Mostra(form, Fixture("cte-3.00-hom-com-prot.xml"), "CTE");
     xml_import::ImportadorXml& imp = form.Importador();
     ui::DBGrid& g = *form.cxGrid2DBTableView1;
     db::DataSet& t = imp.RxMTitulos;
@@ -491,12 +492,7 @@ TEST_F(GradeItens, TitulosDigitados) {
 // A picture of each band of the item grid, scrolled to it, over two mapped items.
 TEST_F(GradeItens, FotosDasBandas) {
     TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr, &fonte);
-    form.Importador().CodigoEmpresa = kEmpresa;
-    form.Importador().nEspecie = QStringLiteral("NFE");
-    form.ExecutaWS(Fixture(kNFe), QStringLiteral("NFE"));
-    form.setWindowState(Qt::WindowNoState);
-    form.resize(1366, 768);
-    testsupport::MostraAtiva(form);
+    Mostra(form, Fixture(kNFe), "NFE");
     xml_import::ImportadorXml& imp = form.Importador();
     Itens(imp, {{"A-1", "6102", "020", "3.5", "CX"}, {"B-2", "6102", "000", "1250.125", "KG"}});
     db::MemDataSet& d = imp.RxMemoryData;
