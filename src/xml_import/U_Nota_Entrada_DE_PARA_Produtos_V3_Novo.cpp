@@ -205,12 +205,12 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
                                        {"serie", "Série", 40},
                                        {"chaveacesso", "Chave Acesso", 380},
                                        {"tipo_doc", "Tipo Doc.", 75}});
-    ColunasGrade(*cxGrid2DBTableView1, {{"Fornecedor", "Fornecedor", 75, "", false},
-                                        {"RazaoSocial", "Razão Social", 150},
+    ColunasGrade(*cxGrid2DBTableView1, {{"Fornecedor", "Fornecedor", 70, "", false},
+                                        {"RazaoSocial", "Razão Social", 165},
                                         {"NumeroDuplicata", "Duplicata", 65},
                                         {"DataVencimento", "Data Vencimento", 0, "dd/mm/yyyy", false},
                                         Somada({"Valor", "Valor", 85, "###,###,###,##0.00", false}),
-                                        {"AdiantamentoDescricao", "Observação", 95}});
+                                        {"AdiantamentoDescricao", "Observação", 90}});
     ColunasGrade(*cxGridDBDistribuicaoFinanceira,
                  {{"CodigoContaContabil", "Conta", 60, "", false},
                   {"ContaContabil", "Descrição", 160},
