@@ -63,6 +63,7 @@ public:
     std::optional<xml_import::NotaReferenciada> NotaDaChave(const QString&, double) override {
         return std::nullopt;
     }
+    std::optional<QString> RazaoSocialFornecedor(double) override { return std::nullopt; }
 
 private:
     db::MemDataSet m_titulos;

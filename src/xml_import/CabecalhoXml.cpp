@@ -66,10 +66,12 @@ void LeCTe(const DocumentoXml& doc, CabecalhoXml& c) {
     const std::optional<core::Decimal> componente = Valor(info, {"vPrest", "Comp", "vComp"});
     const pugi::xml_node norm = Filho(info, "infCTeNorm");
     for (pugi::xml_node e = Caminho(norm, {"cobr", "fat"}); e; e = ProximoElemento(e)) {
-        std::optional<core::Decimal> valor = Valor(e, {"vOrig"});
+        const std::optional<core::Decimal> original = Valor(e, {"vOrig"});
+        std::optional<core::Decimal> valor = original;
         if (!valor)
             valor = NomeLocal(e) == "fat" ? std::optional<core::Decimal>(c.valorTotalNumero) : componente;
         c.duplicatas.push_back({QString(), QString(), valor});
+        c.valoresOriginais.push_back(original);
     }
 
     for (pugi::xml_node n = Caminho(norm, {"infDoc", "infNFe"}); n; n = ProximoIrmao(n, "infNFe"))

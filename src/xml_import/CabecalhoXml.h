@@ -41,6 +41,8 @@ struct CabecalhoXml {
     QString cMunicipioOrigem, cMunicipioDestino; // CT-e
     core::Decimal valorTotalNumero;              // the total, exactly
     std::vector<DuplicataXml> duplicatas;
+    // CT-e: each instalment's own vOrig, nothing for one without (beside `duplicatas`, in its order).
+    std::vector<std::optional<core::Decimal>> valoresOriginais;
     std::vector<ReferenciaXml> referencias; // CT-e
 };
 

@@ -175,6 +175,7 @@ std::optional<RegrasFrete> FonteSql::Frete(double codigoFornecedor, double categ
     r.geraTituloFreteAuto = q->FieldByName(QStringLiteral("GERA_TITULO_FRETE_AUTO")).AsInteger() == 1;
     r.criterio = q->FieldByName(QStringLiteral("CRITERIO_APROVACAO_PARCELAS")).AsString();
     r.ultimaParcela = q->FieldByName(QStringLiteral("ULTIMA_PARCELA")).AsInteger();
+    r.razaoSocial = q->FieldByName(QStringLiteral("RAZAO_SOCIAL")).AsString();
     for (; !q->Eof(); q->Next())
         if (!q->FieldByName(QStringLiteral("NUMERO")).IsNull())
             r.regras.push_back({q->FieldByName(QStringLiteral("NUMERO")).AsInteger(),
@@ -201,6 +202,16 @@ std::optional<NotaReferenciada> FonteSql::NotaDaChave(const QString& chave, doub
     n.tipoDoc = q->FieldByName(QStringLiteral("TIPO_DOC")).AsString();
     n.situacao = q->FieldByName(QStringLiteral("SITUACAO")).AsString();
     return n;
+}
+
+std::optional<QString> FonteSql::RazaoSocialFornecedor(double codigoFornecedor) {
+    auto q = xelpa::AbreConsulta(
+        QStringLiteral(
+            "SELECT RAZAO_SOCIAL FROM XELPA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"),
+        {{QStringLiteral("CODIGO_FORNECEDOR"), codigoFornecedor}});
+    if (q->Eof())
+        return std::nullopt;
+    return q->FieldByName(QStringLiteral("RAZAO_SOCIAL")).AsString();
 }
 
 } // namespace xml_import

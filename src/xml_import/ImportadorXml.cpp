@@ -5,6 +5,9 @@
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
+#include "xml_import/GradeItensXml.h"
+
+#include <QScopedValueRollback>
 
 namespace xml_import {
 namespace {
@@ -123,6 +126,7 @@ ImportadorXml::ImportadorXml(FonteImportacao& fonte, QObject* parent)
     : QObject(parent)
     , m_fonte(fonte) {
     defineCampos();
+    m_itens = std::make_unique<GradeItensXml>(*this);
 }
 
 ImportadorXml::~ImportadorXml() = default;
@@ -146,6 +150,18 @@ void ImportadorXml::defineCampos() {
             .SetAsString(RxMTitulos.FieldByName(QStringLiteral("Adiantamento")).AsInteger() == 1
                              ? QStringLiteral("Adiantamento")
                              : QString());
+    };
+    RxMTitulos.OnNewRecord += [this](db::DataSet&) {
+        RxMTitulos.FieldByName(QStringLiteral("Adiantamento")).SetAsInteger(0);
+        RxMTitulos.FieldByName(QStringLiteral("Sequencial")).SetAsInteger(0);
+    };
+    // An advance row is what the advance title gives: it cannot be edited (refused silently).
+    RxMTitulos.BeforeEdit += [this](db::DataSet&) {
+        if (RxMTitulos.FieldByName(QStringLiteral("Adiantamento")).AsInteger() == 1)
+            core::Abort();
+    };
+    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).OnChange += [this](db::Field&) {
+        fornecedorChange();
     };
     DefineDistribuicao(RxMDistribuicaoCusto);
     DefineDistribuicao(RxMDistribuicaoCustoAux);
@@ -200,6 +216,13 @@ void ImportadorXml::recusa(const QString& mensagem, const QString& titulo) {
     core::Abort();
 }
 
+void ImportadorXml::recusa(const QString& mensagem, ui::MsgDlgType tipo) {
+    if (multiCte)
+        throw core::Exception(mensagem);
+    ui::MessageDlg(mensagem, tipo, ui::mbOK);
+    core::Abort();
+}
+
 bool ImportadorXml::pergunta(const QString& texto) {
     return !multiCte && ui::MessageDlg(texto, ui::mtConfirmation, ui::mbYes | ui::mbNo) == ui::mrYes;
 }
@@ -215,6 +238,7 @@ core::Decimal ImportadorXml::somaAdiantamentos() {
 void ImportadorXml::insereTitulo(const QVariant& valor, const QString& numero, const QDate& vencimento,
                                  double fornecedor, const QString& razao, double sequencial,
                                  double sequencialTitulo, int aprovado, int adiantamento) {
+    const QScopedValueRollback<bool> proprio(m_escrevendoTitulos, true);
     RxMTitulos.Append();
     RxMTitulos.FieldByName(QStringLiteral("Valor")).SetAsVariant(valor);
     RxMTitulos.FieldByName(QStringLiteral("NumeroDuplicata")).SetAsString(numero);
@@ -447,6 +471,89 @@ bool ImportadorXml::AdicionaAdiantamentos(const std::set<double>& escolhidos,
     }
     m_fonte.ReabreAdiantamentos();
     return completo;
+}
+
+void ImportadorXml::SaidaCategoria(double categoria) {
+    if (categoria <= 0)
+        return;
+    FSeqCategoriaEntrada = categoria;
+    geraTitulosAutomaticos();
+}
+
+void ImportadorXml::geraTitulosAutomaticos() {
+    if (vTipoDocumentoXML != QLatin1String("CTe"))
+        return;
+    const std::optional<RegrasFrete> frete = m_fonte.Frete(codFornec, FSeqCategoriaEntrada);
+    permiteEditarTitulos = true;
+    // The advances the header load took in stay; every other row is made again.
+    RxMTitulos.Cancel();
+    for (RxMTitulos.First(); !RxMTitulos.Eof();) {
+        if (RxMTitulos.FieldByName(QStringLiteral("Adiantamento")).AsInteger() == 1)
+            RxMTitulos.Next();
+        else
+            RxMTitulos.Delete();
+    }
+    const core::Decimal adiantamento = somaAdiantamentos();
+    const QString razao = frete ? frete->razaoSocial : QString();
+    const QDate emissao = DataDoTexto(DataEmissao);
+    int sequencial = 0;
+    if (frete && frete->geraTituloFreteAuto) {
+        permiteEditarTitulos = false;
+        if (!(nValotTotalNF.IsZero() || nValotTotalNF > adiantamento))
+            return;
+        // A rule set without instalments is one instalment holding the whole value, due on issue.
+        std::vector<RegraParcelaFrete> regras = frete->regras;
+        if (regras.empty())
+            regras.push_back({});
+        for (const ParcelaFrete& p :
+             ParcelasFrete(regras, nValotTotalNF - adiantamento, QStringLiteral("S"), frete->ultimaParcela))
+            insereTitulo(QVariant::fromValue(p.valor), NumeroNota, emissao.addDays(p.diasVencimento),
+                         codFornec, razao, sequencial++, 0, p.aprovado ? 1 : 0, 0);
+        return;
+    }
+    std::vector<DuplicataXml> proprias = m_cab.duplicatas;
+    for (size_t i = 0; i < proprias.size(); ++i)
+        proprias[i].valor = m_cab.valoresOriginais.at(i);
+    for (const ValorParcela& p : ParcelasDoDocumento(proprias, nValotTotalNF, adiantamento))
+        insereTitulo(p.valor ? QVariant::fromValue(*p.valor) : QVariant(), NumeroNota, emissao, codFornec,
+                     razao, sequencial++, 0, 0, 0);
+}
+
+bool ImportadorXml::sbInserirTituloClick() {
+    if (vTipoDocumentoXML != QLatin1String("CTe") || !permiteEditarTitulos)
+        return false;
+    const QScopedValueRollback<bool> proprio(m_escrevendoTitulos, true);
+    RxMTitulos.Append();
+    RxMTitulos.FieldByName(QStringLiteral("Valor")).SetAsBCD(core::Decimal());
+    RxMTitulos.FieldByName(QStringLiteral("NumeroDuplicata")).SetAsString(QStringLiteral("0"));
+    const QDate emissao = DataDoTexto(DataEmissao);
+    if (emissao.isValid())
+        RxMTitulos.FieldByName(QStringLiteral("DataVencimento")).SetAsDate(emissao);
+    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsFloat(codFornec);
+    RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(NomeRemetente);
+    RxMTitulos.Post();
+    return true;
+}
+
+bool ImportadorXml::sbExcluirTituloClick() {
+    if (vTipoDocumentoXML != QLatin1String("CTe") || !permiteEditarTitulos || RxMTitulos.IsEmpty())
+        return false;
+    RxMTitulos.Delete();
+    return true;
+}
+
+void ImportadorXml::fornecedorChange() {
+    const db::Field& fornecedor = RxMTitulos.FieldByName(QStringLiteral("Fornecedor"));
+    // Rows the importer writes carry their name already.
+    if (m_escrevendoTitulos || fornecedor.IsNull())
+        return;
+    const std::optional<QString> razao = m_fonte.RazaoSocialFornecedor(fornecedor.AsFloat());
+    // The code stays in the row; the message says it is no supplier.
+    if (!razao)
+        throw core::Exception(QStringLiteral("Fornecedor não existe!"));
+    if (RxMTitulos.State() == db::DataSetState::Browse)
+        RxMTitulos.Edit();
+    RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(*razao);
 }
 
 } // namespace xml_import

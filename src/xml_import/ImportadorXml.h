@@ -10,6 +10,7 @@
 
 #include "platform/core/Decimal.h"
 #include "platform/db/MemDataSet.h"
+#include "platform/ui/Dialogs.h"
 #include "xml_import/CabecalhoXml.h"
 #include "xml_import/DocumentoXml.h"
 
@@ -29,6 +30,8 @@ class Query;
 
 namespace xml_import {
 
+class GradeItensXml;
+
 // The issuing party as the party query finds it.
 struct ParteXml {
     double idEntidade = 0;
@@ -47,6 +50,7 @@ struct RegrasFrete {
     QString criterio = QStringLiteral("T");
     int ultimaParcela = 0;
     std::vector<RegraParcelaFrete> regras;
+    QString razaoSocial; // the carrier's; empty when the supplier is no carrier
 };
 
 // An invoice of the company holding a referenced key.
@@ -82,6 +86,8 @@ public:
     virtual std::optional<RegrasFrete> Frete(double codigoFornecedor, double categoria) = 0;
     // An inbound or outbound invoice of the company with the key; the first.
     virtual std::optional<NotaReferenciada> NotaDaChave(const QString& chave, double codigoEmpresa) = 0;
+    // The supplier's company name; nothing when there is no such supplier.
+    virtual std::optional<QString> RazaoSocialFornecedor(double codigoFornecedor) = 0;
 };
 
 // The database's reads, on the shared connection, every value bound.
@@ -97,6 +103,7 @@ public:
     void ReabreAdiantamentos() override;
     std::optional<RegrasFrete> Frete(double codigoFornecedor, double categoria) override;
     std::optional<NotaReferenciada> NotaDaChave(const QString& chave, double codigoEmpresa) override;
+    std::optional<QString> RazaoSocialFornecedor(double codigoFornecedor) override;
 
 private:
     std::unique_ptr<db::Query> m_adiantamentos;
@@ -124,6 +131,30 @@ public:
     // for more than one, a sum above the total (or a total of zero); stops at an unsettled advance,
     // those before it in the list staying added. Returns whether every chosen advance was added.
     bool AdicionaAdiantamentos(const std::set<double>& escolhidos, const core::Decimal& valorTotal);
+
+    // The exit of the entry category with `categoria`: a positive one becomes the import's category
+    // and a CT-e's payables are made again from it. The item mapping joins it later.
+    void SaidaCategoria(double categoria);
+    // A CT-e's payable rows made again for the category: the advance rows that the header load took
+    // in stay, and the rest is made from the carrier's rules when the category is a freight one with
+    // automatic instalments (then the rows cannot be edited), else from the document's `fat` and each
+    // element after it (its own `vOrig`, else no value). The advances are taken off once, from the
+    // earliest instalment on, as the header load takes them. Nothing happens on an NF-e.
+    void geraTitulosAutomaticos();
+    // "Inclui Titulo" of a CT-e whose payables may be edited: a row of value 0, number "0", due on the
+    // issue date, of the issuer. Returns whether a row was added.
+    bool sbInserirTituloClick();
+    // "Exclui Titulo" of a CT-e whose payables may be edited: the current row goes, without asking.
+    bool sbExcluirTituloClick();
+
+    // The item grid's rules.
+    GradeItensXml& Itens() { return *m_itens; }
+
+    // Every message of the import: on the batch road each refusal raises with its own text, on
+    // screen it is shown and the action ends silently; every question is answered No on the batch.
+    void recusa(const QString& mensagem, const QString& titulo);
+    void recusa(const QString& mensagem, ui::MsgDlgType tipo);
+    bool pergunta(const QString& texto);
 
     // The batch road: no window, questions answered No, refusals raised.
     bool multiCte = false;
@@ -157,7 +188,7 @@ public:
     int NaturezaEstabelecimento = 0, EnquadramentoCliente = 0, EnquadramentoFornecedor = 0;
     QString NaturezaEstabelecimentoDescricao, EnquadramentoClienteDescricao, EnquadramentoFornecedorDescricao;
     bool Confere = false;
-    bool permiteEditarTitulos = true; // sbInserirTitulo / sbExcluirTitulo
+    bool permiteEditarTitulos = true; // sbInserirTitulo / sbExcluirTitulo and the payables grid
     QString vTipoDocumentoXML;        // "NFe" or "CTe"
 
     // The working datasets.
@@ -173,8 +204,7 @@ public:
 
 private:
     void defineCampos();
-    void recusa(const QString& mensagem, const QString& titulo);
-    bool pergunta(const QString& texto);
+    void fornecedorChange();
     void ofereceAdiantamentos();
     void criaParcelas();
     void criaReferencias();
@@ -186,6 +216,8 @@ private:
     std::unique_ptr<DocumentoXml> m_doc;
     CabecalhoXml m_cab;
     int m_contador = 1;
+    bool m_escrevendoTitulos = false;
+    std::unique_ptr<GradeItensXml> m_itens;
 };
 
 } // namespace xml_import

@@ -1,21 +1,30 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include "framework/ColunasGrade.h"
+#include "framework/U_PesquisaGlobal5.h"
 #include "framework/U_Preview.h"
 #include "platform/db/DataSource.h"
 #include "platform/text/Format.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataBinding.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ModalRunner.h"
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/GradeItensXml.h"
 #include "xml_import/RelatorioDivergencia.h"
 #include "xml_import/U_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3.h"
 
+#include <QAction>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 
 namespace xelpa {
@@ -33,6 +42,56 @@ void Limpa(QDateEdit* e) {
 bool Vazia(const QDateEdit* e) {
     return e->date() == e->minimumDate();
 }
+
+// A cell editor with a search button at its end; the button and F3 in the editor close the editor
+// (what was typed is dropped: the search gives the value) and run the column's search.
+class ColunaComBotao : public QStyledItemDelegate {
+public:
+    using Acao = std::function<void(const QModelIndex& cell, bool f3)>;
+    ColunaComBotao(QObject* parent, Acao acao)
+        : QStyledItemDelegate(parent)
+        , m_acao(std::move(acao)) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
+        auto* editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        QAction* botao = editor->addAction(editor->style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                           QLineEdit::TrailingPosition);
+        botao->setObjectName(QStringLiteral("BotaoPesquisa"));
+        botao->setToolTip(QStringLiteral("Pesquisar (F3)"));
+        const QPersistentModelIndex cell(index);
+        auto* self = const_cast<ColunaComBotao*>(this);
+        ui::Connect(botao, &QAction::triggered, editor,
+                    [self, editor, cell] { self->pesquisa(editor, cell, false); });
+        editor->installEventFilter(self);
+        return editor;
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* editor = qobject_cast<QLineEdit*>(object);
+        if (editor && event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3 &&
+            static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+            auto* view = qobject_cast<QAbstractItemView*>(editor->parentWidget()->parentWidget());
+            const QPersistentModelIndex cell(view ? view->currentIndex() : QModelIndex());
+            ui::Run([&] { pesquisa(editor, cell, true); });
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    void pesquisa(QLineEdit* editor, const QPersistentModelIndex& cell, bool f3) {
+        // Closed without its text: its focus leaving must not write it afterwards.
+        editor->removeEventFilter(this);
+        emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        if (cell.isValid())
+            m_acao(cell, f3);
+    }
+    Acao m_acao;
+};
 
 } // namespace
 
@@ -96,44 +155,49 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
 
     ui::DBGrid& itens = *cxGrid1DBBandedTableView1;
     ColunasGrade(itens, "Itens",
-                 {{"id_item", "Item", 35},
-                  {"ProdutoDe", "Produto", 80},
-                  {"ProdutoDescricao", "Descrição", 200},
-                  {"UnidadeMedida", "Unid.", 40},
-                  {"ProdutoQtde", "Qtde", 70},
+                 {{"ProdutoDe", "Código", 80},
+                  {"ProdutoDescricao", "Descrição", 220},
+                  {"ProdutoQtde", "Qtde", 75},
                   {"ProdutoUnitario", "Unitário", 80},
-                  {"ProdutoValor", "Valor Bruto", 90},
-                  Somada({"ProdutoValorLiquido", "Valor Líquido", 90})});
+                  {"ProdutoValor", "Valor Bruto", 85},
+                  Somada({"ProdutoValorLiquido", "Valor Líquido", 90, "", true, true, ui::SummaryKind::None,
+                          "###,###,###,##0.00"}),
+                  {"UnidadeMedida", "Und", 40, "", false}});
     ColunasGrade(
         itens, "Material",
-        {{"ProdutoPara", "Material", 70, "", false},
+        {{"ProdutoPara", "Código", 70, "", false},
          {"DescricaoProdutoPara", "Descrição", 180},
-         {"UnidadeMaterial", "Unid.", 45, "", false},
-         {"QuantidadeConvertida", "Qtde Estoque", 80},
-         {"QuantidadeCompra", "Qtde Compra", 80},
-         {"QtdeCxPc", "Qtde Cx/Pç", 60, "", false},
-         {"CodigoAlmoxarifado", "Almox.", 50, "", false},
-         {"AgruparMaterial", "Agrupar Qtde*", 60, "", false, true, ui::SummaryKind::None, "", -1, true}});
-    ColunasGrade(itens, "CFOP", {{"CfopDe", "De", 45}, {"CfopPara", "Para", 45, "", false}});
+         {"NotaRemessa", "Nota Remessa", 85, "", false},
+         {"UnidadeMaterial", "Und", 50, "", false},
+         {"QtdeCxPc", "Qtde Cx/Pç", 70, ",0", false},
+         {"QuantidadeCompra", "Qtde Compra", 85},
+         {"UnidadeEstoque", "Und Estoque", 75},
+         {"QuantidadeConvertida", "Qtde Estoque", 85},
+         {"AplicacaoDireta", "Ap.D", 40},
+         {"FatorConversao", "Fator", 70, ",0.0000", false},
+         {"CodigoAlmoxarifado", "Almox", 60, "", false},
+         {"AgruparMaterial", "Agrupar Qtde*", 85, "", false, true, ui::SummaryKind::None, "", -1, true}});
+    ColunasGrade(itens, "CFOP", {{"CfopDe", "DE", 45}, {"CfopPara", "PARA", 60, "", false}});
     ColunasGrade(itens, "ICMS",
-                 {{"IcmsDe", "De", 35},
-                  {"IcmsPara", "Para", 40, "", false},
-                  {"BaseCalculoIcms", "Base", 80},
-                  {"AliquotaIcms", "Alíq.", 50},
-                  {"ValorIcms", "Valor", 70}});
-    ColunasGrade(
-        itens, "ICMS ST",
-        {{"BaseCalculoIcmsST", "Base", 80}, {"AliquotaIcmsST", "Alíq.", 50}, {"ValorIcmsST", "Valor", 70}});
+                 {{"IcmsDe", "DE", 40},
+                  {"IcmsPara", "PARA", 55, "", false},
+                  {"AliquotaIcms", "Alíq.", 50, ",0.00", false},
+                  {"ReducaoIcms", "% Redução", 70, ",0.00", false}});
+    ColunasGrade(itens, "ICMS ST",
+                 {{"FORMATO_ICMS_ST_RETIDO", "Formato", 55, "", false},
+                  {"BASE_CALCULO_ICMS_ST_RETIDO", "Base Cálculo", 90, ",0.00", false},
+                  {"ALIQUOTA_ICMS_ST_RETIDO", "Alíq.", 50, ",0.00", false},
+                  {"VALOR_ICMS_ST_RETIDO", "Valor", 80, ",0.00", false},
+                  {"ALIQUOTA_RED_ICMS_ST_RETIDO", "Alíq Red.", 65, ",0.00", false}});
     ColunasGrade(itens, "IPI",
-                 {{"IpiDe", "De", 35},
-                  {"IpiPara", "Para", 40, "", false},
-                  {"AliquotaIPI", "Alíq.", 50},
-                  {"ValorIPI", "Valor", 70}});
+                 {{"IpiDe", "DE", 40},
+                  {"IpiPara", "PARA", 55, "", false},
+                  {"AliquotaIPI", "Alíq.", 50, ",0.00", false}});
     ColunasGrade(itens, "PIS/COFINS",
-                 {{"CofinsDe", "De", 35},
-                  {"CofinsPara", "Para", 40, "", false},
-                  {"AliquotaPis", "PIS", 55},
-                  {"AliquotaCofins", "COFINS", 55}});
+                 {{"CofinsDe", "DE", 40},
+                  {"CofinsPara", "PARA", 55, "", false},
+                  {"AliquotaPis", "Alíq.PIS", 65, ",0.0000", false},
+                  {"AliquotaCofins", "Alíq.COF", 65, ",0.0000", false}});
     ColunasGrade(*cxGridDBTableView1, {{"Mod", "Modelo", 45},
                                        {"Nota", "Nota", 70},
                                        {"DataEmissao", "Data Emissão", 80},
@@ -142,9 +206,10 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
                                        {"chaveacesso", "Chave Acesso", 380},
                                        {"tipo_doc", "Tipo Doc.", 75}});
     ColunasGrade(*cxGrid2DBTableView1, {{"Fornecedor", "Fornecedor", 70, "", false},
-                                        {"RazaoSocial", "Razão Social", 180},
-                                        {"DataVencimento", "Data Vencimento", 95, "dd/mm/yyyy", false},
-                                        Somada({"Valor", "Valor", 90, "###,###,###,##0.00", false}),
+                                        {"RazaoSocial", "Razão Social", 165},
+                                        {"NumeroDuplicata", "Duplicata", 65},
+                                        {"DataVencimento", "Data Vencimento", 0, "dd/mm/yyyy", false},
+                                        Somada({"Valor", "Valor", 85, "###,###,###,##0.00", false}),
                                         {"AdiantamentoDescricao", "Observação", 90}});
     ColunasGrade(*cxGridDBDistribuicaoFinanceira,
                  {{"CodigoContaContabil", "Conta", 60, "", false},
@@ -152,6 +217,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
                   {"CodigoObjetoCusto", "Objeto Custo", 70, "", false},
                   {"ObjetoCusto", "Descrição", 120},
                   Somada({"Valor", "Valor", 90, "###,###,###,##0.00", false})});
+    ligaGrades();
     for (QDateEdit* e : {edt_Data, edt_DataEmi})
         Limpa(e);
     FirstTabField = edt_Data;
@@ -178,8 +244,6 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::CarregaDadosNotaFiscal() {
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::mostraCabecalho() {
     const xml_import::ImportadorXml& imp = *m_importador;
     const bool nfe = imp.vTipoDocumentoXML == QLatin1String("NFe");
-    cxGrid1DBBandedTableView1->setMinimumHeight(nfe ? 262 : 210);
-    cxGrid1DBBandedTableView1->setMaximumHeight(nfe ? 262 : 210);
     pTituloPagar->setVisible(!nfe);
     btnPreview->setVisible(nfe);
     grpDocReferenciados->setVisible(!nfe);
@@ -192,8 +256,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::mostraCabecalho() {
         edt_DataEmi->setEnabled(false);
     } else
         edt_DataEmi->setEnabled(true);
-    sbInserirTitulo->setEnabled(imp.permiteEditarTitulos);
-    sbExcluirTitulo->setEnabled(imp.permiteEditarTitulos);
+    aplicaTitulos();
     bool ok = false;
     const qint64 categoria = edt_CategoriaEntrada->text().trimmed().toLongLong(&ok);
     lbPreenchimento->setVisible(Vazia(edt_Data) || !ok || categoria == 0);
@@ -204,6 +267,128 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormShow() {
     CarregaDadosNotaFiscal();
     pnlDocRefNaoEncontrado->setVisible(false);
     pnlDocRefNaoEncontradoSaida->setVisible(false);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaGrades() {
+    xml_import::ImportadorXml& imp = *m_importador;
+    xml_import::GradeItensXml& regras = imp.Itens();
+    regras.escolhe = [](const xml_import::PesquisaXml& p) {
+        std::unique_ptr<TF_PesquisaGlobal5> proprio;
+        TF_PesquisaGlobal5* dialogo = F_PesquisaGlobal5;
+        if (!dialogo) {
+            proprio = std::make_unique<TF_PesquisaGlobal5>();
+            dialogo = proprio.get();
+        }
+        const QVariant v = dialogo->Open(p.sql, p.valores, 1, p.campoPadrao, 3, pgWordSearch);
+        return v.isNull() ? QVariant(QString()) : v;
+    };
+    regras.aoMudarColunas = [this] {
+        aplicaColunas();
+    };
+    regras.aoMudarDistribuicao = [this] {
+        GBDistribuicao->setVisible(m_importador->Itens().DistribuicaoVisivel());
+    };
+    // After a refusal the focus goes to another column once the refused edit has ended.
+    regras.focaColuna = [this](const QString& campo) {
+        QTimer::singleShot(0, this, [this, campo] {
+            ui::DBGrid* grade = cxGrid1DBBandedTableView1;
+            const int coluna = grade->ColumnByField(campo);
+            if (coluna >= 0) {
+                grade->setFocus();
+                grade->SetSelectedColumn(coluna);
+            }
+        });
+    };
+
+    ui::DBGrid* itens = cxGrid1DBBandedTableView1;
+    auto* botoesItens = new ColunaComBotao(itens, [this](const QModelIndex& cell, bool f3) {
+        const QString campo = cxGrid1DBBandedTableView1->Column(cell.column()).fieldName;
+        xml_import::GradeItensXml& r = m_importador->Itens();
+        if (f3)
+            r.TeclaF3(campo);
+        else
+            r.BotaoDaColuna(campo);
+    });
+    for (int c = 0; c < itens->ColumnCount(); ++c)
+        if (xml_import::GradeItensXml::TemBotao(itens->Column(c).fieldName))
+            itens->setItemDelegateForColumn(c, botoesItens);
+
+    ui::DBGrid* titulos = cxGrid2DBTableView1;
+    auto* botaoFornecedor = new ColunaComBotao(
+        titulos, [this](const QModelIndex&, bool) { cxGrid2DBTableView1FornedeorPropertiesButtonClick(); });
+    titulos->setItemDelegateForColumn(titulos->ColumnByField(QStringLiteral("Fornecedor")), botaoFornecedor);
+    // Advance rows in blue; a selected row stays black on the window colour.
+    titulos->SetOnCustomDraw([titulos](int row, int, ui::CellStyle& style) {
+        const bool adiantamento = titulos->Value(row, QStringLiteral("Adiantamento")).toInt() == 1;
+        style.foreground = adiantamento ? QColor(Qt::blue) : titulos->palette().color(QPalette::WindowText);
+    });
+    titulos->setStyleSheet(QStringLiteral("QTableView { selection-background-color: palette(base); "
+                                          "selection-color: palette(window-text); }"));
+
+    auto* menu = new QMenu(titulos);
+    menu->setObjectName(QStringLiteral("PopupMenuTitulos"));
+    Adiciona1 = menu->addAction(QStringLiteral("Adiciona"));
+    Adiciona1->setObjectName(QStringLiteral("Adiciona1"));
+    Exclui1 = menu->addAction(QStringLiteral("Exclui"));
+    Exclui1->setObjectName(QStringLiteral("Exclui1"));
+    titulos->setContextMenuPolicy(Qt::CustomContextMenu);
+    ui::Connect(titulos, &QWidget::customContextMenuRequested, menu,
+                [menu, titulos](const QPoint& p) { menu->popup(titulos->viewport()->mapToGlobal(p)); });
+    ui::Connect(Adiciona1, &QAction::triggered, this, [this] { sbInserirTitulo->click(); });
+    ui::Connect(Exclui1, &QAction::triggered, this, [this] { sbExcluirTitulo->click(); });
+    ui::Connect(sbInserirTitulo, &QPushButton::clicked, this, [this] { sbInserirTituloClick(); });
+    ui::Connect(sbExcluirTitulo, &QPushButton::clicked, this, [this] { sbExcluirTituloClick(); });
+    ui::Connect(edt_CategoriaEntrada, &QLineEdit::editingFinished, this,
+                [this] { edt_CategoriaEntradaExit(); });
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaColunas() {
+    ui::DBGrid& itens = *cxGrid1DBBandedTableView1;
+    const std::set<QString>& fixas = m_importador->Itens().AliquotasSomenteLeitura();
+    for (const char* campo : {"AliquotaIcms", "AliquotaIPI", "AliquotaPis", "AliquotaCofins"}) {
+        const int c = itens.ColumnByField(QLatin1String(campo));
+        if (c >= 0)
+            itens.EditColumn(c).readOnly = fixas.count(QLatin1String(campo)) > 0;
+    }
+    itens.ApplyColumns();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaTitulos() {
+    const xml_import::ImportadorXml& imp = *m_importador;
+    sbInserirTitulo->setEnabled(imp.permiteEditarTitulos);
+    sbExcluirTitulo->setEnabled(imp.permiteEditarTitulos);
+    cxGrid2DBTableView1->SetReadOnly(!imp.permiteEditarTitulos);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit() {
+    bool ok = false;
+    const qint64 categoria = edt_CategoriaEntrada->text().trimmed().toLongLong(&ok);
+    if (!ok || categoria <= 0)
+        return;
+    m_importador->SaidaCategoria(double(categoria));
+    aplicaTitulos();
+    lbPreenchimento->setVisible(Vazia(edt_Data));
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::sbInserirTituloClick() {
+    if (!m_importador->sbInserirTituloClick())
+        return;
+    cxGrid2DBTableView1->setFocus();
+    cxGrid2DBTableView1->SetSelectedColumn(cxGrid2DBTableView1->ColumnByField(QStringLiteral("Fornecedor")));
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::sbExcluirTituloClick() {
+    m_importador->sbExcluirTituloClick();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid2DBTableView1FornedeorPropertiesButtonClick() {
+    const QString codigo = m_importador->Itens().retornaPesquisa(xml_import::GradeItensXml::kFornecedor);
+    if (codigo.isEmpty())
+        return;
+    db::DataSet& t = m_importador->RxMTitulos;
+    if (t.State() == db::DataSetState::Browse)
+        t.Edit();
+    t.FieldByName(QStringLiteral("Fornecedor")).SetAsString(codigo);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::escolheAdiantamentos(db::DataSet& titulos,

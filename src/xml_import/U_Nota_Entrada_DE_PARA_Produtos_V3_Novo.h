@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QAction;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
@@ -40,6 +41,10 @@ public:
 
     void B_NovoClick() override;
     void B_GravaClick() override;
+    void edt_CategoriaEntradaExit();
+    void sbInserirTituloClick();
+    void sbExcluirTituloClick();
+    void cxGrid2DBTableView1FornedeorPropertiesButtonClick();
 
     QLabel *L_Remetente, *L_Documento, *L_Valor, *lblCategoria, *lbPreenchimento;
     QDateEdit *edt_Data, *edt_DataEmi;
@@ -48,6 +53,7 @@ public:
     QWidget *pTituloPagar, *pnlDocRefNaoEncontrado, *pnlDocRefNaoEncontradoSaida;
     QGroupBox *gbBoletimOcorrencia, *gbOrdemCompra, *gbOrdemCompraAnimais, *grpDocReferenciados,
         *grpTituloPagar, *GBDistribuicao;
+    QAction *Adiciona1, *Exclui1;
     ui::DBGrid *cxGrid1DBBandedTableView1, *cxGridDBTableView1, *cxGrid2DBTableView1,
         *cxGridDBDistribuicaoFinanceira;
 
@@ -56,6 +62,9 @@ protected:
 
 private:
     void mostraCabecalho();
+    void ligaGrades();
+    void aplicaColunas();
+    void aplicaTitulos();
     void escolheAdiantamentos(db::DataSet& titulos, const core::Decimal& valorTotal);
 
     std::unique_ptr<xml_import::FonteSql> m_fonteSql;

@@ -89,6 +89,11 @@ public:
         const auto it = notas.find(chave);
         return it == notas.end() ? std::nullopt : std::optional<NotaReferenciada>(it->second);
     }
+    std::optional<QString> RazaoSocialFornecedor(double codigo) override {
+        const auto it = fornecedores.find(codigo);
+        return it == fornecedores.end() ? std::nullopt : std::optional<QString>(it->second);
+    }
+    std::map<double, QString> fornecedores;
     static QString NormalizaCnpj(const QString& c) { return xelpa::NormalizaDocumento(c); }
     void Parte(const char* cnpj, double fornecedor, const char* nome) {
         ParteXml p;

@@ -309,7 +309,7 @@ TEST(Parcelas, Frete) {
 // buttons locked.
 TEST_F(Importador, CTeComRegrasDaTransportadora) {
     fonte.Parte("12ABC34501DE35", 9, "Transportes");
-    fonte.frete = RegrasFrete{true, QStringLiteral("S"), 2, {{1, D("30"), 30}, {2, D("30"), 60}}};
+    fonte.frete = RegrasFrete{true, QStringLiteral("S"), 2, {{1, D("30"), 30}, {2, D("30"), 60}}, {}};
     Carrega(CTe(QStringLiteral("<cobr><fat><vOrig>100.00</vOrig></fat></cobr>")), "CTE");
     EXPECT_FALSE(imp.permiteEditarTitulos);
     EXPECT_EQ(Titulos(imp.RxMTitulos), (std::vector<Titulo>{{"30", "1234", QDate(2026, 8, 2), 1, 0},
@@ -379,4 +379,133 @@ TEST_F(Importador, EspecieDiferenteDoXml) {
     imp.nEspecie = QStringLiteral("CTE");
     EXPECT_THROW(imp.CarregaDadosNotaFiscal(), core::Exception);
     EXPECT_FALSE(imp.Confere);
+}
+
+// The category exit of a CT-e makes its payables again from the new category: from the carrier's
+// rules (the last instalment takes the rest, the first of several approved, nothing below a cent),
+// else from the document's `fat` and what follows it, each with its own original value only.
+TEST_F(Importador, TitulosAutomaticosNaSaidaDaCategoria) {
+    const QString fatEDups = QStringLiteral("<cobr><fat><nFat>1</nFat><vOrig>1000.00</vOrig></"
+                                            "fat><dup><nDup>1</nDup></dup><dup><nDup>2</nDup></dup></cobr>");
+    const QDate emissao(2026, 7, 3);
+    const struct {
+        const char* caso;
+        QString cobr;
+        std::optional<RegrasFrete> frete;
+        std::vector<Titulo> titulos;
+        bool editaveis;
+    } casos[] = {
+        {"carrier 30/70",
+         {},
+         RegrasFrete{
+             true, QStringLiteral("T"), 2, {{1, D("30"), 10}, {2, D("70"), 30}}, QStringLiteral("Transp")},
+         {{"300", "1234", emissao.addDays(10), 1, 0}, {"700", "1234", emissao.addDays(30), 0, 0}},
+         false},
+        {"percentages short of 100: the last takes the rest",
+         {},
+         RegrasFrete{true, QStringLiteral("T"), 2, {{1, D("30"), 10}, {2, D("30"), 30}}, {}},
+         {{"300", "1234", emissao.addDays(10), 1, 0}, {"700", "1234", emissao.addDays(30), 0, 0}},
+         false},
+        {"a rest of zero is no instalment",
+         {},
+         RegrasFrete{true, QStringLiteral("T"), 2, {{1, D("100"), 10}, {2, D("50"), 30}}, {}},
+         {{"1000", "1234", emissao.addDays(10), 1, 0}},
+         false},
+        {"a rule set without instalments: the whole value on issue",
+         {},
+         RegrasFrete{true, QStringLiteral("T"), 0, {}, {}},
+         {{"1000", "1234", emissao, 0, 0}},
+         false},
+        {"fat and two dup: three rows, two without value",
+         fatEDups,
+         std::nullopt,
+         {{"1000", "1234", emissao, 0, 0}, {"", "1234", emissao, 0, 0}, {"", "1234", emissao, 0, 0}},
+         true},
+        {"no carrier rules in the category",
+         fatEDups,
+         RegrasFrete{false, QStringLiteral("T"), 2, {{1, D("30"), 10}}, {}},
+         {{"1000", "1234", emissao, 0, 0}, {"", "1234", emissao, 0, 0}, {"", "1234", emissao, 0, 0}},
+         true},
+        {"neither cobr nor rules: none", {}, std::nullopt, {}, true},
+    };
+    fonte.Parte("12ABC34501DE35", 9, "Transportes");
+    for (const auto& c : casos) {
+        fonte.frete.reset();
+        Carrega(CTe(c.cobr).replace("<vTPrest>100.00</vTPrest>", "<vTPrest>1000.00</vTPrest>"), "CTE");
+        ASSERT_TRUE(imp.sbInserirTituloClick()) << c.caso; // a manual row goes with the exit
+        fonte.frete = c.frete;
+        imp.SaidaCategoria(5);
+        EXPECT_EQ(imp.FSeqCategoriaEntrada, 5);
+        EXPECT_EQ(Titulos(imp.RxMTitulos), c.titulos) << c.caso;
+        EXPECT_EQ(imp.permiteEditarTitulos, c.editaveis) << c.caso;
+        if (c.frete && !c.titulos.empty()) {
+            imp.RxMTitulos.First();
+            EXPECT_EQ(imp.RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).AsString(),
+                      c.frete->razaoSocial);
+        }
+    }
+}
+
+// The advances the header load took in stay through every category exit, taken off once; manual
+// rows go; an advance row cannot be edited; on an NF-e nothing of this happens.
+TEST_F(Importador, SaidaDaCategoriaMantemAdiantamentos) {
+    fonte.Parte("12ABC34501DE35", 9, "Transportes");
+    fonte.abertos = {{501, "AD-1", "40.00", true}};
+    dialogs.ExpectContaining(QStringLiteral("Foi localizado um título de adiantamento"), ui::mrYes);
+    Carrega(CTe(QStringLiteral("<cobr><fat><vOrig>100.00</vOrig></fat></cobr>")), "CTE");
+    const Titulo adiantamento{"40", "AD-1", QDate(2026, 8, 1), 1, 1};
+    const QDate emissao(2026, 7, 3);
+    ASSERT_EQ(Titulos(imp.RxMTitulos), (std::vector<Titulo>{adiantamento, {"60", "1234", emissao, 0, 0}}));
+
+    imp.sbInserirTituloClick();
+    imp.SaidaCategoria(5);
+    EXPECT_EQ(Titulos(imp.RxMTitulos), (std::vector<Titulo>{adiantamento, {"60", "1234", emissao, 0, 0}}));
+
+    fonte.frete = RegrasFrete{true, QStringLiteral("T"), 2, {{1, D("30"), 10}, {2, D("70"), 30}}, {}};
+    imp.SaidaCategoria(6);
+    EXPECT_EQ(Titulos(imp.RxMTitulos), (std::vector<Titulo>{adiantamento,
+                                                            {"18", "1234", emissao.addDays(10), 1, 0},
+                                                            {"42", "1234", emissao.addDays(30), 0, 0}}));
+    EXPECT_FALSE(imp.sbInserirTituloClick());
+    EXPECT_FALSE(imp.sbExcluirTituloClick());
+
+    ASSERT_TRUE(imp.RxMTitulos.Locate(QStringLiteral("Adiantamento"), 1));
+    EXPECT_THROW(imp.RxMTitulos.Edit(), core::EAbort);
+    EXPECT_EQ(imp.RxMTitulos.State(), db::DataSetState::Browse);
+
+    // A category of zero is no exit.
+    imp.SaidaCategoria(0);
+    EXPECT_EQ(imp.FSeqCategoriaEntrada, 6);
+}
+
+TEST_F(Importador, TitulosDaNFeNaoMudamNaSaidaDaCategoria) {
+    fonte.Parte("75277525000178", 7, "Fornecedor da amostra");
+    fonte.frete = RegrasFrete{true, QStringLiteral("T"), 1, {{1, D("100"), 10}}, {}};
+    Carrega(Fixture(kNFe), "NFE");
+    const std::vector<Titulo> antes = Titulos(imp.RxMTitulos);
+    imp.SaidaCategoria(5);
+    EXPECT_FALSE(imp.sbInserirTituloClick());
+    EXPECT_FALSE(imp.sbExcluirTituloClick());
+    EXPECT_EQ(Titulos(imp.RxMTitulos), antes);
+}
+
+// A payable's supplier: its name looked up when the code changes; an unknown code keeps the code and
+// says so, on either road.
+TEST_F(Importador, FornecedorDoTitulo) {
+    fonte.Parte("12ABC34501DE35", 9, "Transportes");
+    fonte.fornecedores = {{12, QStringLiteral("Outro Fornecedor")}};
+    Carrega(CTe(QStringLiteral("<cobr><fat><vOrig>100.00</vOrig></fat></cobr>")), "CTE");
+    db::DataSet& t = imp.RxMTitulos;
+    t.First();
+    t.Edit();
+    t.FieldByName(QStringLiteral("Fornecedor")).SetAsInteger(12);
+    EXPECT_EQ(t.FieldByName(QStringLiteral("RazaoSocial")).AsString(), "Outro Fornecedor");
+    try {
+        t.FieldByName(QStringLiteral("Fornecedor")).SetAsInteger(13);
+        ADD_FAILURE() << "an unknown supplier passed";
+    } catch (const core::Exception& e) {
+        EXPECT_EQ(e.Message(), "Fornecedor não existe!");
+    }
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Fornecedor")).AsInteger(), 13);
+    t.Cancel();
 }

@@ -51,8 +51,8 @@ TEST_F(TelaImportador, NFeCarregada) {
     EXPECT_FALSE(form.pTituloPagar->isVisible());
     EXPECT_TRUE(form.lbPreenchimento->isVisible());
     EXPECT_EQ(form.cxGrid2DBTableView1->model()->rowCount(), 1);
-    EXPECT_TRUE(
-        testsupport::SavePicture(form, QStringLiteral("xml_import"), QStringLiteral("importador_nfe_1366x768.png")));
+    EXPECT_TRUE(testsupport::SavePicture(form, QStringLiteral("xml_import"),
+                                         QStringLiteral("importador_nfe_1366x768.png")));
 }
 
 TEST_F(TelaImportador, CTeCarregado) {
@@ -70,8 +70,8 @@ TEST_F(TelaImportador, CTeCarregado) {
     EXPECT_TRUE(form.pTituloPagar->isVisible());
     EXPECT_FALSE(form.pnlDocRefNaoEncontrado->isVisible());
     EXPECT_EQ(form.cxGridDBTableView1->model()->rowCount(), 31);
-    EXPECT_TRUE(
-        testsupport::SavePicture(form, QStringLiteral("xml_import"), QStringLiteral("importador_cte_1366x768.png")));
+    EXPECT_TRUE(testsupport::SavePicture(form, QStringLiteral("xml_import"),
+                                         QStringLiteral("importador_cte_1366x768.png")));
 }
 
 // Several advances: the user agrees to choose, selects the first two in the picker and adds them.

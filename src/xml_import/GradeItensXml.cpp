@@ -1,0 +1,518 @@
+#include "xml_import/GradeItensXml.h"
+
+#include "framework/U_XELPA_Banco.h"
+#include "platform/core/Exception.h"
+#include "platform/db/Query.h"
+#include "xml_import/ImportadorXml.h"
+
+namespace xml_import {
+namespace {
+
+const QString kCfops =
+    QStringLiteral("select n.codigo_natureza_operacao as \"Código\", n.nome as \"Descrição\" "
+                   "from xelpa_mat.natureza_operacao n where n.operacao = 'E'");
+
+QVariant Texto(const QString& s) {
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+
+// A code of digits only as a number; anything else is no code of a numeric table.
+QVariant Codigo(const QString& texto) {
+    const QString t = texto.trimmed();
+    bool ok = !t.isEmpty();
+    for (const QChar c : t)
+        ok = ok && c.isDigit();
+    return ok ? QVariant(t.toLongLong()) : QVariant();
+}
+
+// The situation's tax type: 1 is taxed; Null when the code does not exist.
+QVariant TipoTributacao(const QString& sql, const QString& codigo) {
+    auto q = xelpa::AbreConsulta(sql, {{QStringLiteral("codigo"), codigo}});
+    if (q->Eof())
+        return {};
+    return q->Fields(0).IsNull() ? QVariant(0) : QVariant(q->Fields(0).AsInteger());
+}
+
+const QString kTipoIcms = QStringLiteral("select codigo_tipo_tributacao from xelpa_fis.situacao_tributaria "
+                                         "where codigo_situacao_tributaria = :codigo");
+const QString kTipoIpi =
+    QStringLiteral("select codigo_tipo_tributacao from xelpa_fis.situacao_tributaria_ipi "
+                   "where codigo_situacao_ipi = :codigo and operacao = 'E'");
+const QString kTipoPisCofins =
+    QStringLiteral("select codigo_tipo_tributacao from xelpa_fis.situacao_tributaria_pis_cofins "
+                   "where codigo_situacao_pis_cofins = :codigo and operacao = 'E'");
+
+} // namespace
+
+GradeItensXml::GradeItensXml(ImportadorXml& importador)
+    : m_imp(importador) {
+    ligaCampos();
+}
+
+bool GradeItensXml::nfe() const {
+    return m_imp.vTipoDocumentoXML == QLatin1String("NFe");
+}
+
+db::Field& GradeItensXml::campo(const char* nome) {
+    return m_imp.RxMemoryData.FieldByName(QLatin1String(nome));
+}
+
+QVariant GradeItensXml::material() {
+    return Codigo(campo("ProdutoPara").AsString());
+}
+
+void GradeItensXml::ligaCampos() {
+    // Rules marked "always" run during the item mapping too; the others only once the header load
+    // has finished (Confere).
+    auto quandoConfere = [this](void (GradeItensXml::*regra)()) {
+        return [this, regra](db::Field&) {
+            if (m_imp.Confere)
+                (this->*regra)();
+        };
+    };
+    auto sempre = [this](void (GradeItensXml::*regra)()) {
+        return [this, regra](db::Field&) {
+            (this->*regra)();
+        };
+    };
+    campo("ProdutoPara").OnValidate += sempre(&GradeItensXml::produtoParaValidate);
+    campo("ProdutoPara").OnChange += [this](db::Field& f) {
+        if (!f.AsString().isEmpty())
+            rxmDataProdutoChange();
+    };
+    campo("CfopPara").OnValidate += quandoConfere(&GradeItensXml::cfopParaValidate);
+    campo("IcmsPara").OnValidate += quandoConfere(&GradeItensXml::icmsParaValidate);
+    campo("IcmsPara").OnChange += sempre(&GradeItensXml::icmsParaChange);
+    campo("IpiPara").OnValidate += quandoConfere(&GradeItensXml::ipiParaValidate);
+    campo("IpiPara").OnChange += quandoConfere(&GradeItensXml::ipiParaChange);
+    campo("CofinsPara").OnValidate += quandoConfere(&GradeItensXml::cofinsParaValidate);
+    campo("CofinsPara").OnChange += sempre(&GradeItensXml::cofinsParaChange);
+    campo("UnidadeMaterial").OnValidate += sempre(&GradeItensXml::unidadeMaterialValidate);
+    campo("FatorConversao").OnChange += quandoConfere(&GradeItensXml::fatorConversaoChange);
+    // The reduction is checked as typed: a value the code writes is the code's own.
+    campo("ReducaoIcms").OnSetText += [this](db::Field&, QString& texto) {
+        reducaoIcmsTyped(texto);
+    };
+}
+
+// --- searches
+
+PesquisaXml GradeItensXml::cfopsDeEntrada() {
+    montaRegraCfop();
+    if (ExisteRegraNFE)
+        return SQLRegraCFOPNFE;
+    // The nature type the parties' states give: inside the state 'DE', else 'FE'; a category that
+    // allows interstate transport and lists the company's state takes every entry CFOP.
+    auto f = xelpa::AbreConsulta(
+        QStringLiteral("select uf from xelpa_mat.fornecedor where upper(cgc) = upper(:cnpj) "
+                       "order by codigo_fornecedor limit 1"),
+        {{QStringLiteral("cnpj"), Texto(m_imp.CNPJEmitente)}});
+    const QString ufFornecedor = f->Eof() ? QString() : f->Fields(0).AsString();
+    bool semTipo = false;
+    if (vPermiteTrasporteInterestadual) {
+        auto e = xelpa::AbreConsulta(
+            QStringLiteral("select 1 from xelpa_mat.categoria_excecao_uf_cfop where uf = :uf "
+                           "and sequencial_categoria_entrada = :categoria"),
+            {{QStringLiteral("uf"), Texto(m_imp.UfDestinatario)},
+             {QStringLiteral("categoria"), m_imp.FSeqCategoriaEntrada}});
+        semTipo = !e->Eof();
+    }
+    if (semTipo)
+        return {kCfops + QStringLiteral(" order by 1"), {}, 2};
+    const bool mesmoEstado = !ufFornecedor.isEmpty() && ufFornecedor == m_imp.UfDestinatario;
+    return {kCfops + QStringLiteral(" and n.tipo_natureza = :tipo_natureza order by 1"),
+            {{QStringLiteral("tipo_natureza"), mesmoEstado ? QStringLiteral("DE") : QStringLiteral("FE")}},
+            2};
+}
+
+void GradeItensXml::montaRegraCfop() {
+    ExisteRegraNFE = false;
+    SQLRegraCFOPNFE = {};
+    if (!nfe())
+        return;
+    const QString de = campo("CfopDe").AsString().trimmed();
+    const QChar primeiro = de.isEmpty() ? QChar() : de.front();
+    const QString inicio = primeiro == QLatin1Char('5')   ? QStringLiteral("1")
+                           : primeiro == QLatin1Char('6') ? QStringLiteral("2")
+                           : primeiro == QLatin1Char('7') ? QStringLiteral("3")
+                                                          : QString();
+    if (inicio.isEmpty())
+        return;
+    ExisteRegraNFE = true;
+    SQLRegraCFOPNFE = {kCfops +
+                           QStringLiteral(" and substr(n.codigo_natureza_operacao::text, 1, 1) = :inicio "
+                                          "order by 1"),
+                       {{QStringLiteral("inicio"), inicio}},
+                       2};
+}
+
+std::optional<PesquisaXml> GradeItensXml::Pesquisa(int tipo) {
+    switch (tipo) {
+    case kMaterial:
+        return PesquisaXml{
+            QStringLiteral("select m.codigo_material as \"Código Material\", "
+                           "m.codigo_produto_importacao as \"Código Produto\", m.nome as \"Descrição\" "
+                           "from xelpa_mat.v_material m where m.situacao = 'D' order by 1"),
+            {},
+            3};
+    case kCfop:
+        return cfopsDeEntrada();
+    case kIcms:
+        return PesquisaXml{QStringLiteral("select codigo_situacao_tributaria as \"Código\", descricao as "
+                                          "\"Descrição\" from xelpa_fis.situacao_tributaria order by 1"),
+                           {},
+                           2};
+    case kIpi:
+        return PesquisaXml{
+            QStringLiteral("select codigo_situacao_ipi as \"Código\", descricao as \"Descrição\" "
+                           "from xelpa_fis.situacao_tributaria_ipi where operacao = 'E' order by 1"),
+            {},
+            2};
+    case kPisCofins:
+        return PesquisaXml{QStringLiteral("select codigo_situacao_pis_cofins as \"Código\", descricao as "
+                                          "\"Descrição\" from xelpa_fis.situacao_tributaria_pis_cofins "
+                                          "where operacao = 'E' order by 1"),
+                           {},
+                           2};
+    case kAlmoxarifado:
+        return PesquisaXml{
+            QStringLiteral("select a.codigo_almoxarifado as \"Código\", a.nome as \"Descrição\" "
+                           "from xelpa_mat.v_almoxarifado a where a.codigo_empresa = :empresa "
+                           "and exists (select 1 from xelpa_mat.estoque e where "
+                           "e.codigo_almoxarifado = a.codigo_almoxarifado and e.codigo_material = "
+                           ":material) order by 1"),
+            {{QStringLiteral("empresa"), m_imp.CodigoEmpresa}, {QStringLiteral("material"), material()}}};
+    case kFornecedor:
+        return PesquisaXml{
+            QStringLiteral("select codigo_fornecedor as \"Código\", razao_social as \"Razão Social\" "
+                           "from xelpa_mat.fornecedor order by 1"),
+            {},
+            2};
+    case kUnidade:
+        return PesquisaXml{
+            QStringLiteral("select u.codigo_unidade_medida as \"Código\", u.descricao as \"Descrição\" "
+                           "from xelpa_mat.unidade_medida u join xelpa_mat.conversao_unidade c "
+                           "on c.unidade_medida_conversao = u.codigo_unidade_medida "
+                           "where c.codigo_material = :material order by 1"),
+            {{QStringLiteral("material"), material()}}};
+    default:
+        return std::nullopt;
+    }
+}
+
+QString GradeItensXml::retornaPesquisa(int tipo) {
+    const std::optional<PesquisaXml> p = Pesquisa(tipo);
+    if (!p || !escolhe)
+        return {};
+    const QVariant v = escolhe(*p);
+    return v.isValid() && !v.isNull() ? v.toString() : QString();
+}
+
+bool GradeItensXml::TemBotao(const QString& campo) {
+    static const QStringList comBotao{QStringLiteral("ProdutoPara"),    QStringLiteral("CfopPara"),
+                                      QStringLiteral("IcmsPara"),       QStringLiteral("IpiPara"),
+                                      QStringLiteral("CofinsPara"),     QStringLiteral("CodigoAlmoxarifado"),
+                                      QStringLiteral("UnidadeMaterial")};
+    return comBotao.contains(campo, Qt::CaseInsensitive);
+}
+
+void GradeItensXml::armazena(const char* nome, const QString& valor, bool grava) {
+    db::DataSet& d = m_imp.RxMemoryData;
+    if (d.State() == db::DataSetState::Browse)
+        d.Edit();
+    campo(nome).SetAsString(valor);
+    if (grava)
+        d.Post();
+}
+
+bool GradeItensXml::BotaoDaColuna(const QString& nomeCampo) {
+    if (!TemBotao(nomeCampo) || m_imp.RxMemoryData.IsEmpty())
+        return false;
+    const QString c = nomeCampo.toLower();
+    struct Busca {
+        const char* campo;
+        int tipo;
+    };
+    for (const Busca& k : {Busca{"CfopPara", kCfop}, Busca{"IcmsPara", kIcms}, Busca{"IpiPara", kIpi},
+                           Busca{"CofinsPara", kPisCofins}}) {
+        if (c != QString::fromLatin1(k.campo).toLower())
+            continue;
+        // The rules write the codes themselves when the category taxes entries automatically.
+        if (vImpostoEntradaAutomatico)
+            core::Abort();
+        const QString valor = retornaPesquisa(k.tipo);
+        if (!valor.isEmpty())
+            armazena(k.campo, valor, true);
+        return true;
+    }
+    if (c == QLatin1String("codigoalmoxarifado")) {
+        const QString valor = retornaPesquisa(kAlmoxarifado);
+        if (!valor.isEmpty())
+            armazena("CodigoAlmoxarifado", valor, false);
+    } else if (c == QLatin1String("unidadematerial")) {
+        const QString valor = retornaPesquisa(kUnidade);
+        if (!valor.isEmpty()) {
+            armazena("UnidadeMaterial", valor, false);
+            AtualizaFatorConversao(campo("ProdutoPara").AsString(), valor);
+            m_imp.RxMemoryData.Post();
+        }
+    } else if (c == QLatin1String("produtopara")) {
+        const QString valor = retornaPesquisa(kMaterial);
+        if (!valor.isEmpty())
+            armazena("ProdutoPara", valor, true);
+    }
+    return true;
+}
+
+bool GradeItensXml::TeclaF3(const QString& nomeCampo) {
+    if (!nfe() || vImpostoEntradaAutomatico)
+        return false;
+    return BotaoDaColuna(nomeCampo);
+}
+
+// --- material, units and factor
+
+void GradeItensXml::mostraDistribuicao(const QString& codigo) {
+    auto q = xelpa::AbreConsulta(
+        QStringLiteral("select aplicacao_direta from xelpa_mat.material where codigo_material = :material"),
+        {{QStringLiteral("material"), Codigo(codigo)}});
+    const int aplicacao = q->Eof() ? 0 : q->Fields(0).AsInteger();
+    campo("AplicacaoDireta").SetAsInteger(aplicacao);
+    const bool visivel = aplicacao == 1;
+    if (visivel) {
+        m_imp.RxMDistribuicaoCusto.SetFilter(QStringLiteral("ProdutoPara = '%1'").arg(codigo));
+        m_imp.RxMDistribuicaoCusto.SetFiltered(true);
+    }
+    if (visivel != m_distribuicao) {
+        m_distribuicao = visivel;
+        if (aoMudarDistribuicao)
+            aoMudarDistribuicao();
+    }
+}
+
+void GradeItensXml::produtoParaValidate() {
+    const QString codigo = campo("ProdutoPara").AsString();
+    if (!codigo.isEmpty() && Codigo(codigo).isValid())
+        mostraDistribuicao(codigo);
+}
+
+void GradeItensXml::rxmDataProdutoChange() {
+    const QVariant codigo = material();
+    std::unique_ptr<db::Query> q;
+    if (codigo.isValid())
+        q = xelpa::AbreConsulta(
+            QStringLiteral(
+                "select m.nome, m.unidade_medida_principal, case when exists (select 1 from "
+                "xelpa_mat.conversao_unidade c where c.codigo_material = m.codigo_material and "
+                "c.unidade_medida_conversao = upper(:unidade)) then upper(:unidade) else "
+                "m.unidade_medida_principal end as codigo_unidade_medida from xelpa_mat.v_material m "
+                "where m.codigo_material = :material and m.situacao = 'D'"),
+            {{QStringLiteral("material"), codigo},
+             {QStringLiteral("unidade"), Texto(campo("UnidadeMedida").AsString())}});
+    if (!q || q->Eof()) {
+        campo("ProdutoPara").SetAsString(QString());
+        campo("DescricaoProdutoPara").SetAsString(QString());
+        throw core::Exception(QStringLiteral("Material não existe ou está bloqueado!"));
+    }
+    campo("DescricaoProdutoPara").SetAsString(q->FieldByName(QStringLiteral("NOME")).AsString());
+    campo("UnidadeEstoque")
+        .SetAsString(q->FieldByName(QStringLiteral("UNIDADE_MEDIDA_PRINCIPAL")).AsString());
+    campo("UnidadeMaterial").SetAsString(q->FieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).AsString());
+    const QString codigoTexto = campo("ProdutoPara").AsString();
+    AtualizaFatorConversao(codigoTexto, campo("UnidadeMaterial").AsString());
+
+    // Warehouse and direct application without purchase orders: the material's warehouse when it is
+    // the company's, else the company's smallest warehouse holding the material (one without company
+    // counts as the company's), else the material's own.
+    auto a = xelpa::AbreConsulta(
+        QStringLiteral(
+            "select coalesce(m.aplicacao_direta, 0) as aplicacao_direta, coalesce((select "
+            "a.codigo_almoxarifado "
+            "from xelpa_mat.v_almoxarifado a where a.codigo_almoxarifado = m.codigo_almoxarifado and "
+            "a.codigo_empresa = :empresa), (select min(e.codigo_almoxarifado) from xelpa_mat.estoque e join "
+            "xelpa_mat.v_almoxarifado a on a.codigo_almoxarifado = e.codigo_almoxarifado where "
+            "e.codigo_material = m.codigo_material and coalesce(a.codigo_empresa, :empresa) = :empresa), "
+            "m.codigo_almoxarifado) as codigo_almoxarifado from xelpa_mat.material m where m.codigo_material "
+            "= "
+            ":material"),
+        {{QStringLiteral("material"), codigo}, {QStringLiteral("empresa"), m_imp.CodigoEmpresa}});
+    if (a->Eof()) {
+        campo("CodigoAlmoxarifado").SetAsInteger(0);
+        campo("AplicacaoDireta").SetAsInteger(0);
+    } else {
+        campo("CodigoAlmoxarifado").SetValue(a->FieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).Value());
+        campo("AplicacaoDireta").SetAsInteger(a->FieldByName(QStringLiteral("APLICACAO_DIRETA")).AsInteger());
+    }
+    AtualizaFatorConversao(codigoTexto, campo("UnidadeMedida").AsString());
+}
+
+void GradeItensXml::AtualizaFatorConversao(const QString& codigoMaterial, const QString& unidade) {
+    auto q = xelpa::AbreConsulta(
+        QStringLiteral("select fator_conversao from xelpa_mat.v_conversao_unidade "
+                       "where codigo_material = :material and unidade_medida_conversao "
+                       "= upper(:unidade)"),
+        {{QStringLiteral("material"), Codigo(codigoMaterial)}, {QStringLiteral("unidade"), Texto(unidade)}});
+    if (q->Eof())
+        return;
+    db::DataSet& d = m_imp.RxMemoryData;
+    if (d.State() == db::DataSetState::Browse)
+        d.Edit();
+    campo("FatorConversao").SetAsBCD(q->Fields(0).AsBCD());
+}
+
+void GradeItensXml::fatorConversaoChange() {
+    const db::Field& fator = campo("FatorConversao");
+    if (fator.IsNull())
+        return;
+    const core::Decimal qtde = campo("ProdutoQtde").AsBCD();
+    campo("QuantidadeCompra").SetAsBCD(qtde);
+    // The stock quantity has three decimals, halves to the even neighbour.
+    campo("QuantidadeConvertida").SetAsBCD((fator.AsBCD() * qtde).Rescale(3, core::RoundingMode::HalfEven));
+}
+
+void GradeItensXml::unidadeMaterialValidate() {
+    auto q = xelpa::AbreConsulta(
+        QStringLiteral("select 1 from xelpa_mat.conversao_unidade where codigo_material = "
+                       ":material and unidade_medida_conversao = :unidade"),
+        {{QStringLiteral("material"), material()},
+         {QStringLiteral("unidade"), Texto(campo("UnidadeMaterial").AsString())}});
+    if (q->Eof())
+        m_imp.recusa(QStringLiteral("Unidade de Medida não cadastrada para este material!"),
+                     QStringLiteral("Atenção"));
+}
+
+// --- CFOP and tax situations
+
+void GradeItensXml::cfopParaValidate() {
+    const QString valor = campo("CfopPara").AsString().trimmed();
+    if (valor.isEmpty())
+        return;
+    const QVariant codigo = Codigo(valor);
+    bool existe = false;
+    if (codigo.isValid()) {
+        PesquisaXml p = cfopsDeEntrada();
+        p.valores.insert(QStringLiteral("cfop_informado"), codigo);
+        auto q = xelpa::AbreConsulta(
+            QStringLiteral("select 1 from (%1) x where x.\"Código\" = :cfop_informado").arg(p.sql),
+            p.valores);
+        existe = !q->Eof();
+    }
+    if (!existe)
+        m_imp.recusa(QStringLiteral("CFOP Inválido, ou não cadastrado!"), ui::mtWarning);
+}
+
+void GradeItensXml::somenteLeitura(std::initializer_list<const char*> campos, bool ligado) {
+    bool mudou = false;
+    for (const char* c : campos) {
+        const QString nome = QLatin1String(c);
+        mudou = (ligado ? m_somenteLeitura.insert(nome).second : m_somenteLeitura.erase(nome) > 0) || mudou;
+    }
+    if (mudou && aoMudarColunas)
+        aoMudarColunas();
+}
+
+void GradeItensXml::icmsParaValidate() {
+    const QString codigo = campo("IcmsPara").AsString();
+    if (!codigo.isEmpty() && !TipoTributacao(kTipoIcms, codigo).isValid())
+        m_imp.recusa(QStringLiteral("ICMS inválido."), QStringLiteral("ICMS"));
+}
+
+void GradeItensXml::icmsParaChange() {
+    if (nfe()) {
+        somenteLeitura({"AliquotaIcms"}, true);
+        return;
+    }
+    const bool tributado = TipoTributacao(kTipoIcms, campo("IcmsPara").AsString()) == QVariant(1);
+    if (!tributado)
+        campo("AliquotaIcms").SetAsBCD(core::Decimal());
+    somenteLeitura({"AliquotaIcms"}, !tributado);
+}
+
+void GradeItensXml::ipiParaValidate() {
+    const QString codigo = campo("IpiPara").AsString();
+    if (!codigo.isEmpty() && !TipoTributacao(kTipoIpi, codigo).isValid())
+        m_imp.recusa(QStringLiteral("IPI inválido."), QStringLiteral("IPI"));
+}
+
+void GradeItensXml::ipiParaChange() {
+    const QString codigo = campo("IpiPara").AsString();
+    const QVariant tipo = TipoTributacao(kTipoIpi, codigo);
+    if (!codigo.isEmpty() && !tipo.isValid())
+        throw core::Exception(QStringLiteral("IPI inválido."));
+    if (nfe()) {
+        somenteLeitura({"AliquotaIPI"}, true);
+        return;
+    }
+    const bool tributado = tipo == QVariant(1);
+    if (!tributado)
+        campo("AliquotaIPI").SetAsBCD(core::Decimal());
+    somenteLeitura({"AliquotaIPI"}, !tributado);
+}
+
+void GradeItensXml::cofinsParaValidate() {
+    const QString codigo = campo("CofinsPara").AsString();
+    // A rate: the non-cumulative one, else the cumulative one, else none for a taxed situation and 0
+    // for any other.
+    auto q = xelpa::AbreConsulta(
+        QStringLiteral(
+            "select coalesce(aliq_pis_nao_cumulativo, aliq_pis_cumulativo, case when "
+            "codigo_tipo_tributacao = 1 then null else 0 end) as aliq_pis, "
+            "coalesce(aliq_cofins_nao_cumulativo, aliq_cofins_cumulativo, case when "
+            "codigo_tipo_tributacao = 1 then null else 0 end) as aliq_cofins "
+            "from xelpa_fis.situacao_tributaria_pis_cofins where codigo_situacao_pis_cofins = :codigo "
+            "and operacao = 'E'"),
+        {{QStringLiteral("codigo"), Texto(codigo)}});
+    if (q->Eof()) {
+        if (!codigo.isEmpty())
+            m_imp.recusa(QStringLiteral("PIS/Cofins inválido."), QStringLiteral("PIS/Cofins"));
+        return;
+    }
+    const core::Decimal liquido = campo("ProdutoValorLiquido").AsBCD();
+    struct Taxa {
+        const char* coluna;
+        const char* aliquota;
+        const char* base;
+    };
+    for (const Taxa& t : {Taxa{"ALIQ_PIS", "AliquotaPis", "BaseCalculoPIS"},
+                          Taxa{"ALIQ_COFINS", "AliquotaCofins", "BaseCalculoCofins"}}) {
+        const db::Field& taxa = q->FieldByName(QLatin1String(t.coluna));
+        if (taxa.IsNull())
+            continue;
+        campo(t.aliquota).SetAsBCD(taxa.AsBCD());
+        if (campo(t.base).AsBCD().IsZero() && taxa.AsBCD() > core::Decimal())
+            campo(t.base).SetAsBCD(liquido);
+    }
+}
+
+void GradeItensXml::cofinsParaChange() {
+    if (nfe()) {
+        somenteLeitura({"AliquotaPis", "AliquotaCofins"}, !permiteAlterarAliqPISCOFINS);
+        return;
+    }
+    const bool tributado = TipoTributacao(kTipoPisCofins, campo("CofinsPara").AsString()) == QVariant(1);
+    if (!tributado) {
+        campo("AliquotaPis").SetAsBCD(core::Decimal());
+        campo("AliquotaCofins").SetAsBCD(core::Decimal());
+    }
+    somenteLeitura({"AliquotaPis", "AliquotaCofins"}, !tributado && !permiteAlterarAliqPISCOFINS);
+}
+
+void GradeItensXml::reducaoIcmsTyped(const QString& texto) {
+    if (texto.trimmed().isEmpty())
+        return;
+    const QString icms = campo("IcmsPara").AsString().trimmed();
+    QString mensagem;
+    if (icms.isEmpty())
+        mensagem =
+            QStringLiteral("Para informar uma % Redução é necessário informar o ICMS. Por Favor, Verifique!");
+    else if (icms != QLatin1String("020") && icms != QLatin1String("070"))
+        mensagem = QStringLiteral(
+            "Não é possível informar o % Redução para o ICMS Informado. Por Favor, Verifique!");
+    if (mensagem.isEmpty())
+        return;
+    if (!m_imp.multiCte && focaColuna)
+        focaColuna(QStringLiteral("IcmsPara"));
+    m_imp.recusa(mensagem, ui::mtError);
+}
+
+} // namespace xml_import

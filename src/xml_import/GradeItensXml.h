@@ -1,0 +1,115 @@
+#pragma once
+// The item grid's rules of the newest importer, without a screen: the searches behind the grid's
+// buttons and F3, the field rules that complete or refuse an item row (material, units and
+// conversion factor, warehouse, CFOP narrowed by the document's own CFOP, tax situations and their
+// rates, the ICMS base reduction) and the rate columns each situation leaves editable. The importer
+// owns one; the screen shows its state and opens the searches it asks for, the Multi CT-e batch
+// runs the same rules with every refusal raised.
+
+
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+#include <set>
+
+namespace db {
+class Field;
+}
+
+namespace xml_import {
+
+class ImportadorXml;
+
+// A search the grid offers: the statement, its bound values and the column (1-based) the search
+// starts on; column 1 of the chosen row is the answer.
+struct PesquisaXml {
+    QString sql;
+    QVariantMap valores;
+    int campoPadrao = 2;
+};
+
+class GradeItensXml {
+public:
+    explicit GradeItensXml(ImportadorXml& importador);
+
+    // The kinds of search.
+    enum TipoPesquisa {
+        kMaterial = 0,
+        kCfop = 1,
+        kIcms = 2,
+        kIpi = 3,
+        kPisCofins = 4,
+        kAlmoxarifado = 5,
+        kFornecedor = 6,
+        kUnidade = 7,
+    };
+    // The statement of a search for the current item row; nothing for a kind this grid lacks.
+    std::optional<PesquisaXml> Pesquisa(int tipo);
+    // Opens the search through `escolhe` and returns column 1 of the chosen row as text; empty when
+    // nothing was chosen or the kind has no search.
+    QString retornaPesquisa(int tipo);
+    // The screen's search dialog; unset (the batch road) nothing is ever chosen.
+    std::function<QVariant(const PesquisaXml&)> escolhe;
+
+    // The CFOPs an NF-e item may take by its own CFOP's first digit (5, 6, 7: entries beginning with
+    // 1, 2, 3); ExisteRegraNFE false for any other digit and on a CT-e.
+    void montaRegraCfop();
+    bool ExisteRegraNFE = false;
+    PesquisaXml SQLRegraCFOPNFE;
+
+    // The conversion factor of the material's unit, when the material has that unit.
+    void AtualizaFatorConversao(const QString& material, const QString& unidade);
+    // Completes the current row after its material changed; raises when the material is not active.
+    void rxmDataProdutoChange();
+
+    // Whether the grid's column showing `campo` has a search button.
+    static bool TemBotao(const QString& campo);
+    // The search button of the column showing `campo`: the search, and the chosen value stored in the
+    // current row. False when the column has none.
+    bool BotaoDaColuna(const QString& campo);
+    // F3 in a cell of the column: its button's action, on an NF-e without automatic entry taxes.
+    bool TeclaF3(const QString& campo);
+
+    // The category's switches (set by the category exit).
+    bool vImpostoEntradaAutomatico = false;
+    bool vPermiteTrasporteInterestadual = false;
+    bool permiteAlterarAliqPISCOFINS = false;
+
+    // Rate fields the situation codes leave read-only.
+    const std::set<QString>& AliquotasSomenteLeitura() const { return m_somenteLeitura; }
+    // The current item's cost distribution is shown (a material of direct application).
+    bool DistribuicaoVisivel() const { return m_distribuicao; }
+    // The screen follows: the rate columns, the distribution group, a column to focus after a refusal.
+    std::function<void()> aoMudarColunas;
+    std::function<void()> aoMudarDistribuicao;
+    std::function<void(const QString& campo)> focaColuna;
+
+private:
+    void ligaCampos();
+    bool nfe() const;
+    db::Field& campo(const char* nome);
+    QVariant material();
+    PesquisaXml cfopsDeEntrada();
+    void somenteLeitura(std::initializer_list<const char*> campos, bool ligado);
+    void mostraDistribuicao(const QString& material);
+    void armazena(const char* nome, const QString& valor, bool grava);
+
+    void produtoParaValidate();
+    void cfopParaValidate();
+    void icmsParaValidate();
+    void icmsParaChange();
+    void ipiParaValidate();
+    void ipiParaChange();
+    void cofinsParaValidate();
+    void cofinsParaChange();
+    void unidadeMaterialValidate();
+    void fatorConversaoChange();
+    void reducaoIcmsTyped(const QString& texto);
+
+    ImportadorXml& m_imp;
+    std::set<QString> m_somenteLeitura;
+    bool m_distribuicao = false;
+};
+
+} // namespace xml_import
