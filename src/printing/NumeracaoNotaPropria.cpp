@@ -79,7 +79,8 @@ qint64 NumeraNota(db::Connection& conexao, const PedidoNumeracao& pedido) {
         unidade.AfterCommit([lista = QPointer<db::DataSet>(lista), numero] {
             db::Field* campo =
                 lista && lista->Active() ? lista->FindField(QStringLiteral("NOTA_ENTRADA")) : nullptr;
-            if (!campo || (!campo->IsNull() && campo->AsBCD().ToInt64() == numero))
+            if (!campo ||
+                (!campo->IsNull() && campo->AsBCD().ToInt64(core::RoundingMode::HalfEven) == numero))
                 return;
             lista->Edit();
             campo->SetAsInteger(numero);
@@ -110,11 +111,14 @@ qint64 NumeraNota(db::Connection& conexao, const PedidoNumeracao& pedido) {
             throw core::Exception(
                 QStringLiteral("A nota de entrada %1 não existe mais.").arg(pedido.sequencial));
         if (!nota->FieldByName(QStringLiteral("USO_INTERNO")).IsNull()) {
-            numero = nota->FieldByName(QStringLiteral("NOTA_ENTRADA")).AsBCD().ToInt64();
+            numero = nota->FieldByName(QStringLiteral("NOTA_ENTRADA"))
+                         .AsBCD()
+                         .ToInt64(core::RoundingMode::HalfEven);
             mostraNaLista(unidade);
             return;
         }
-        numero = ProximoNumero(contador->FieldByName(QStringLiteral("ULTIMA")).AsBCD().ToInt64());
+        numero = ProximoNumero(
+            contador->FieldByName(QStringLiteral("ULTIMA")).AsBCD().ToInt64(core::RoundingMode::HalfEven));
 
         executa(conexao,
                 QStringLiteral("UPDATE XELPA_MAT.NOTA_SAIDA_SEQUENCIA SET SEQUENCIA_NOTA = :NOTA\n"
@@ -152,9 +156,10 @@ qint64 NumeraNota(db::Connection& conexao, const PedidoNumeracao& pedido) {
 }
 
 QString TextoNumero(const QVariant& numero) {
-    const QString texto = numero.isValid() && !numero.toString().isEmpty()
-                              ? core::Decimal::FromString(numero.toString()).Round(0).ToString()
-                              : QStringLiteral("0");
+    const QString texto =
+        numero.isValid() && !numero.toString().isEmpty()
+            ? core::Decimal::FromString(numero.toString()).Round(0, core::RoundingMode::HalfEven).ToString()
+            : QStringLiteral("0");
     return texto.size() > 6 ? texto.right(6) : texto;
 }
 

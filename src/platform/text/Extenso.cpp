@@ -86,7 +86,8 @@ QString TExtenso::Text() const {
     if (arredondado.Sign() == 0)
         return QString();
     // "1234.50": the whole units and the cents from the rounded amount's own digits.
-    const QStringList partes = arredondado.Abs().Rescale(2).ToString().split(u'.');
+    const QStringList partes =
+        arredondado.Abs().Rescale(2, core::RoundingMode::HalfEven).ToString().split(u'.');
     const qint64 inteiros = partes.value(0).toLongLong();
     const qint64 centavos = partes.value(1).toLongLong();
 
