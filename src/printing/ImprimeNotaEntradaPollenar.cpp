@@ -45,14 +45,9 @@ std::vector<core::Decimal> totais(db::Query& itens) {
     return out;
 }
 
-QString moeda(const core::Decimal& v, int largura) {
-    return xelpa::AlinhaDireita(Dinheiro(v), largura);
-}
-
 QString positivo(const db::Field& f, const char* mascara, int largura) {
     const core::Decimal v = f.AsBCD();
-    return v.Sign() > 0 ? xelpa::AlinhaDireita(text::FormatFloat(QLatin1String(mascara), v), largura)
-                        : QString();
+    return v.Sign() > 0 ? MascaraDireita(QLatin1String(mascara), v, largura) : QString();
 }
 
 } // namespace
@@ -231,20 +226,22 @@ void ImprimeNotaEntradaPollenar(QObject*, pageprinter::TRDprint& p, double seque
             return AbreComChave(sql, sequencial)->Fields(0).AsBCD();
         };
         p.Imp(53, 84,
-              moeda(soma(QStringLiteral(
-                             "SELECT %1 SUM(I.VALOR_TOTAL) TOTAL_SERVICO FROM XELPA_MAT.ITEM_ENTRADA I "
-                             "JOIN XELPA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL "
-                             "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA "
-                             "AND M.TIPO_MATERIAL = 'S'")
-                             .arg(kTag)),
-                    10));
-        p.Imp(48, 84,
-              moeda(soma(QStringLiteral("SELECT %1 SUM(NVL(T.IMPOSTO_CREDITADO, 0)) VALOR_ISS "
-                                        "FROM XELPA_MAT.TRIBUTACAO_ENTRADA T "
-                                        "WHERE T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA "
-                                        "AND T.CODIGO_TIPO_IMPOSTO = 11")
-                             .arg(kTag)),
-                    10));
+              DinheiroDireita(
+                  soma(QStringLiteral(
+                           "SELECT %1 SUM(I.VALOR_TOTAL) TOTAL_SERVICO FROM XELPA_MAT.ITEM_ENTRADA I "
+                           "JOIN XELPA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL "
+                           "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA "
+                           "AND M.TIPO_MATERIAL = 'S'")
+                           .arg(kTag)),
+                  10));
+        p.Imp(
+            48, 84,
+            DinheiroDireita(soma(QStringLiteral("SELECT %1 SUM(NVL(T.IMPOSTO_CREDITADO, 0)) VALOR_ISS "
+                                                "FROM XELPA_MAT.TRIBUTACAO_ENTRADA T "
+                                                "WHERE T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA "
+                                                "AND T.CODIGO_TIPO_IMPOSTO = 11")
+                                     .arg(kTag)),
+                            10));
     }
 
     p.Imp(58, 8, Dinheiro(valor("BASE_CALCULO_ICMS")));
@@ -264,7 +261,7 @@ void ImprimeNotaEntradaPollenar(QObject*, pageprinter::TRDprint& p, double seque
     p.Imp(65, 70, campo("UF_TRANSPORTADORA"));
     p.Imp(65, 75, campo("IE_TRANSPORTADORA"));
     const db::Field& volumes = cab->FieldByName(QStringLiteral("QUANTIDADE_VOLUMES"));
-    p.Imp(67, 10, volumes.IsNull() ? QString() : text::DecimalToStrBR(volumes.AsBCD()));
+    p.Imp(67, 10, NumeroSimples(volumes));
     p.Imp(67, 20, campo("ESPECIE_VOLUMES"));
     p.Imp(67, 72, DinheiroDireita(valor("PESO_BRUTO")));
     p.Imp(67, 85, DinheiroDireita(valor("PESO_LIQUIDO")));

@@ -59,12 +59,8 @@ const QString kItens = QStringLiteral(
  WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
  ORDER BY M.NOME, I.SEQUENCIAL_ITEM_ENTRADA)");
 
-QString direita(const QString& texto, int largura) {
-    return xelpa::AlinhaDireita(texto, largura);
-}
-
 QString formato(const char* mascara, const db::Field& f, int largura) {
-    return direita(text::FormatFloat(QLatin1String(mascara), f.AsBCD()), largura);
+    return MascaraDireita(QLatin1String(mascara), f.AsBCD(), largura);
 }
 
 // A code field of the list row as a number; Null and empty read as 0.
@@ -156,7 +152,7 @@ void ImprimeNotaEntradaVastrel(QObject* dono, pageprinter::TRDprint& p, double s
                 return itens->FieldByName(QLatin1String(nome));
             };
             const int linha = pagina.ProximaLinha();
-            p.Imp(linha, 1, direita(item("CODIGO_MATERIAL").AsString(), 5));
+            p.Imp(linha, 1, xelpa::AlinhaDireita(item("CODIGO_MATERIAL").AsString(), 5));
             p.Imp(linha, 7, Corta(item("NOME").AsString(), 35));
             p.Imp(linha, 48, item("CODIGO_SITUACAO_TRIBUTARIA").AsString());
             p.Imp(linha, 52, item("UNIDADE_ENTRADA").AsString());
@@ -165,7 +161,8 @@ void ImprimeNotaEntradaVastrel(QObject* dono, pageprinter::TRDprint& p, double s
             p.Imp(linha, 79, formato(",##0.00", item("VALOR_TOTAL"), 11));
             const db::Field& aliquota = item("ALIQUOTA_ICMS");
             p.Imp(linha, 91,
-                  aliquota.IsNull() ? direita(QStringLiteral("0%"), 6) : formato("0%", aliquota, 6));
+                  aliquota.IsNull() ? xelpa::AlinhaDireita(QStringLiteral("0%"), 6)
+                                    : formato("0%", aliquota, 6));
             pagina.Soma(item("VALOR_TOTAL").AsBCD());
             itens->Next();
             if (pagina.PaginaCheia() && !itens->Eof()) {
@@ -206,7 +203,7 @@ void ImprimeNotaEntradaVastrel(QObject* dono, pageprinter::TRDprint& p, double s
     p.Imp(49, 71, campo("UF_TRANSPORTADORA"));
     p.Imp(49, 75, campo("INSCRICAO_ESTADUAL_TRANSP"));
     const db::Field& volumes = f("QUANTIDADE_VOLUMES");
-    p.Imp(51, 10, volumes.IsNull() ? QString() : text::DecimalToStrBR(volumes.AsBCD()));
+    p.Imp(51, 10, NumeroSimples(volumes));
     p.Imp(51, 20, campo("ESPECIE_VOLUMES"));
     p.Imp(51, 72, formato("#,##0.000", f("PESO_BRUTO"), 11));
     p.Imp(51, 85, formato("#,##0.000", f("PESO_LIQUIDO"), 11));

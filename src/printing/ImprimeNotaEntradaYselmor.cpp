@@ -74,19 +74,15 @@ QString sqlItens(bool novo) {
         .arg(kTag, novo ? QStringLiteral(", I.IPI ALIQUOTA_IPI, I.VALOR_IPI") : QString());
 }
 
-QString direita(const QString& texto, int largura) {
-    return xelpa::AlinhaDireita(texto, largura);
-}
-
 QString moeda(const db::Field& f, int largura) {
-    return direita(text::FormatFloat(kMoeda, f.AsBCD()), largura);
+    return MascaraDireita(kMoeda, f.AsBCD(), largura);
 }
 
 // A rate as a whole number and "%"; a Null rate prints "%" alone.
 QString taxa(const db::Field& f, int largura) {
-    return direita(f.IsNull() ? text::FormatFloat(QStringLiteral("###%"), core::Decimal())
-                              : text::FormatFloat(QStringLiteral("0%"), f.AsBCD()),
-                   largura);
+    return xelpa::AlinhaDireita(f.IsNull() ? text::FormatFloat(QStringLiteral("###%"), core::Decimal())
+                                           : text::FormatFloat(QStringLiteral("0%"), f.AsBCD()),
+                                largura);
 }
 
 // A property column left without a value reads "null": nothing is printed for it.
@@ -188,20 +184,18 @@ void imprime(QObject* dono, pageprinter::TRDprint& p, double sequencial, bool no
                 return itens->FieldByName(QLatin1String(nome));
             };
             const int linha = pagina.ProximaLinha();
-            p.Imp(linha, 24,
-                  direita(text::FormatFloat(QStringLiteral("######"), item("CODIGO_MATERIAL").AsBCD()), 7));
+            p.Imp(linha, 24, MascaraDireita(QStringLiteral("######"), item("CODIGO_MATERIAL").AsBCD(), 7));
             p.Imp(linha, 33, Corta(item("NOME").AsString(), 34));
             p.Imp(linha, novo ? 80 : 89, item("CODIGO_SITUACAO_TRIBUTARIA").AsString());
             p.Imp(linha, novo ? 88 : 93, item("UNIDADE_ENTRADA").AsString());
             p.Imp(linha, novo ? 89 : 95,
-                  direita(text::FormatFloat(QStringLiteral("##0.000#"), item("QUANTIDADE_UND").AsBCD()), 10));
+                  MascaraDireita(QStringLiteral("##0.000#"), item("QUANTIDADE_UND").AsBCD(), 10));
             p.Imp(linha, novo ? 96 : 107, moeda(item("VALOR_UNITARIO"), 10));
             p.Imp(linha, novo ? 111 : 122, moeda(item("VALOR_TOTAL"), 11));
             p.Imp(linha, novo ? 123 : 133, taxa(item("ALIQUOTA_ICMS"), novo ? 3 : 5));
             if (novo) {
                 p.Imp(linha, 127, taxa(item("ALIQUOTA_IPI"), 3));
-                p.Imp(linha, 129,
-                      direita(text::FormatFloat(QStringLiteral("###,##0.00"), item("VALOR_IPI").AsBCD()), 9));
+                p.Imp(linha, 129, MascaraDireita(QStringLiteral("###,##0.00"), item("VALOR_IPI").AsBCD(), 9));
             }
             pagina.Soma(item("VALOR_TOTAL").AsBCD());
             // A full page of an invoice of more than one page goes on to the next; every full page
@@ -238,10 +232,10 @@ void imprime(QObject* dono, pageprinter::TRDprint& p, double sequencial, bool no
         p.Imp(48, 24, campo("ENDERECO_TRANSPORTADORA"));
         p.Imp(48, 81, campo("CIDADE_TRANSPORTADORA"));
         const db::Field& volumes = f("QUANTIDADE_VOLUMES");
-        p.Imp(50, 30, volumes.IsNull() ? QString() : text::DecimalToStrBR(volumes.AsBCD()));
+        p.Imp(50, 30, NumeroSimples(volumes));
         p.Imp(50, 46, campo("ESPECIE_VOLUMES"));
-        p.Imp(50, 102, direita(text::FormatFloat(QStringLiteral("#,##0.000"), f("PESO_BRUTO").AsBCD()), 9));
-        p.Imp(50, 119, direita(text::FormatFloat(QStringLiteral("#,##0.000"), f("PESO_LIQUIDO").AsBCD()), 9));
+        p.Imp(50, 102, MascaraDireita(QStringLiteral("#,##0.000"), f("PESO_BRUTO").AsBCD(), 9));
+        p.Imp(50, 119, MascaraDireita(QStringLiteral("#,##0.000"), f("PESO_LIQUIDO").AsBCD(), 9));
         p.Imp(53, 78, postoFiscal);
         p.Imp(64, 124, textoNumero);
     }

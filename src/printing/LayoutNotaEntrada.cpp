@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/UnitOfWork.h"
 #include "platform/text/Format.h"
+#include "platform/text/Numbers.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
@@ -138,6 +139,14 @@ QString Dinheiro(const core::Decimal& valor) {
 
 QString DinheiroDireita(const core::Decimal& valor, int largura) {
     return xelpa::AlinhaDireita(Dinheiro(valor), largura);
+}
+
+QString MascaraDireita(const QString& mascara, const core::Decimal& valor, int largura) {
+    return xelpa::AlinhaDireita(text::FormatFloat(mascara, valor), largura);
+}
+
+QString NumeroSimples(const db::Field& campo) {
+    return campo.IsNull() ? QString() : text::DecimalToStrBR(campo.AsBCD());
 }
 
 QString Quantidade(const core::Decimal& quantidade) {

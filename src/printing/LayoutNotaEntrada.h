@@ -12,6 +12,7 @@
 #include <map>
 
 namespace db {
+class Field;
 class Query;
 }
 
@@ -60,6 +61,10 @@ std::unique_ptr<db::Query> AbreComChave(const QString& sql, double sequencial);
 QString NumeroNota(const QVariant& numero);   // "000000"
 QString Dinheiro(const core::Decimal& valor); // "###,###,##0.00"
 QString DinheiroDireita(const core::Decimal& valor, int largura = 10);
+// `valor` in `mascara`, right-aligned in `largura` columns.
+QString MascaraDireita(const QString& mascara, const core::Decimal& valor, int largura);
+// A number's own digits with the decimal comma; Null prints nothing.
+QString NumeroSimples(const db::Field& campo);
 QString Quantidade(const core::Decimal& quantidade); // "00#.###"
 QString Aliquota(const core::Decimal& aliquota);     // "#0.0"
 // Printed only when greater than zero, else empty.

@@ -26,14 +26,15 @@ QString TextoCelula(const db::Query& linha, const Celula& celula) {
     case Formato::NumeroNota:
         return NumeroNota(f.Value());
     case Formato::Simples:
-        return f.IsNull() ? QString() : text::DecimalToStrBR(f.AsBCD());
+        return NumeroSimples(f);
     case Formato::SePositivo:
         if (f.AsBCD().Sign() <= 0)
             return QString();
         [[fallthrough]];
     case Formato::Mascara: {
-        const QString texto = text::FormatFloat(QString::fromUtf8(celula.mascara), f.AsBCD());
-        return celula.largura > 0 ? xelpa::AlinhaDireita(texto, celula.largura) : texto;
+        const QString mascara = QString::fromUtf8(celula.mascara);
+        return celula.largura > 0 ? MascaraDireita(mascara, f.AsBCD(), celula.largura)
+                                  : text::FormatFloat(mascara, f.AsBCD());
     }
     case Formato::TextoDireita:
         return xelpa::AlinhaDireita(f.AsString(), celula.largura);

@@ -2,7 +2,6 @@
 
 #include "LayoutNotaEntrada.h"
 #include "platform/db/Query.h"
-#include "platform/text/Numbers.h"
 
 namespace printing {
 namespace {
@@ -11,11 +10,6 @@ const QString kTag = QStringLiteral("/*PRG#7783*/");
 constexpr int kLinhaTitulos = 18;
 constexpr int kPrimeiraLinhaItens = 22;
 constexpr int kLimiteLinhas = 13;
-
-// A number as its own digits, with the decimal comma; Null prints nothing.
-QString Numero(const db::Field& f) {
-    return f.IsNull() ? QString() : text::DecimalToStrBR(f.AsBCD());
-}
 
 } // namespace
 
@@ -117,7 +111,7 @@ void ImprimeNotaEntradaIsmerad(QObject*, pageprinter::TRDprint& p, double sequen
     p.Imp(48, 70, campo("CIDADE_TRANSPORTADORA"));
     p.Imp(48, 97, campo("UF_TRANSPORTADORA"));
     p.Imp(48, 105, campo("IE_TRANSPORTADORA"));
-    p.Imp(50, 11, Numero(cab->FieldByName(QStringLiteral("QUANTIDADE_VOLUMES"))));
+    p.Imp(50, 11, NumeroSimples(cab->FieldByName(QStringLiteral("QUANTIDADE_VOLUMES"))));
     p.Imp(50, 20, campo("ESPECIE_VOLUMES"));
     p.Imp(50, 105, DinheiroDireita(valor("PESO_BRUTO")));
     p.Imp(50, 138, DinheiroDireita(valor("PESO_LIQUIDO")));
