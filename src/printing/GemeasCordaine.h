@@ -27,4 +27,10 @@ struct MapaGemeaCordaine {
 
 void ImprimeGemeaCordaine(const MapaGemeaCordaine& mapa, pageprinter::TRDprint& p, double sequencial);
 
+// The plant dispatch of the Cordaine layouts: company 4 prints through Tarnwold, company 5 through
+// Mordale, and the call then ends in the silent abort; any other company returns to be printed by
+// the calling layout.
+void DespachaPlantaCordaine(QObject* dono, pageprinter::TRDprint& p, double sequencial,
+                            LeituraEmpresa leitura);
+
 } // namespace printing
