@@ -6,13 +6,16 @@
 namespace printing {
 namespace {
 
+// The program tag of the queries and of the mark, the same in every continuous form.
+const QString kTag = QStringLiteral("/*PRG #7955*/");
 constexpr int kColunaTransporte = 10;
+constexpr int kTamanhoObservacao = 130; // characters of an observation line
 const QString kMascaraTransporte = QStringLiteral("##,###,##0.00");
 
 } // namespace
 
 void ImprimeFormularioContinuo(const MapaContinuo& mapa, pageprinter::TRDprint& p, double sequencial) {
-    auto cab = AbreComChave(SqlCabecalho(mapa.tag, Parte::Cliente), sequencial);
+    auto cab = AbreComChave(SqlCabecalho(kTag, Parte::Cliente), sequencial);
     ConfiguraPagina(
         p,
         {pageprinter::Tamanho::S20cpp, mapa.colunas, 88, pageprinter::Espacamento::Oito, mapa.spooler, {}});
@@ -31,11 +34,10 @@ void ImprimeFormularioContinuo(const MapaContinuo& mapa, pageprinter::TRDprint& 
     cabecalho();
 
     QString observacoes = xelpa::JuntaLinhas(cab->FieldByName(QStringLiteral("OBSERVACOES")).AsString());
-    const int linhasObservacao =
-        int((observacoes.size() + kTamanhoObservacaoContinuo - 1) / kTamanhoObservacaoContinuo);
+    const int linhasObservacao = int((observacoes.size() + kTamanhoObservacao - 1) / kTamanhoObservacao);
     TotalTransportado total(TotalTransportado::kATransportar, TotalTransportado::kDeTransporte,
                             kMascaraTransporte);
-    auto itens = AbreComChave(SqlItens(mapa.tag, {.quantidadeDeItens = true}), sequencial);
+    auto itens = AbreComChave(SqlItens(kTag, {.quantidadeDeItens = true}), sequencial);
     int vistos = 0;
     for (itens->First(); !itens->Eof(); itens->Next()) {
         ++linha;
@@ -58,8 +60,8 @@ void ImprimeFormularioContinuo(const MapaContinuo& mapa, pageprinter::TRDprint& 
         total.Soma(itens->FieldByName(QStringLiteral("VALOR_TOTAL")).AsBCD());
         if (ultimo) {
             while (!observacoes.trimmed().isEmpty()) {
-                p.Imp(++linha, mapa.colunaObservacao, observacoes.left(kTamanhoObservacaoContinuo));
-                observacoes.remove(0, kTamanhoObservacaoContinuo);
+                p.Imp(++linha, mapa.colunaObservacao, observacoes.left(kTamanhoObservacao));
+                observacoes.remove(0, kTamanhoObservacao);
             }
         }
     }
@@ -69,7 +71,7 @@ void ImprimeFormularioContinuo(const MapaContinuo& mapa, pageprinter::TRDprint& 
     if (mapa.rodape)
         mapa.rodape(p, *cab);
     SetupUmaVez(p);
-    EntregaEMarca(documento, sequencial, mapa.tag);
+    EntregaEMarca(documento, sequencial, kTag);
 }
 
 } // namespace printing

@@ -16,7 +16,6 @@
 namespace printing {
 
 struct MapaContinuo {
-    QString tag; // the program tag of the queries and of the mark
     int colunas;
     bool spooler;                      // UsaGerenciadorImpr
     std::span<const Celula> cabecalho; // printed on every page
@@ -30,7 +29,6 @@ struct MapaContinuo {
     void (*rodape)(pageprinter::TRDprint& p, const db::Query& cabecalho) = nullptr;
 };
 
-inline constexpr int kTamanhoObservacaoContinuo = 130; // characters of an observation line
 inline constexpr const char* kAsteriscos = "********";
 
 void ImprimeFormularioContinuo(const MapaContinuo& mapa, pageprinter::TRDprint& p, double sequencial);

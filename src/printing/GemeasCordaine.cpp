@@ -54,4 +54,10 @@ void DespachaPlantaCordaine(QObject* dono, pageprinter::TRDprint& p, double sequ
                        leitura);
 }
 
+void ImprimeContinuoCordaine(const MapaContinuo& mapa, QObject* dono, pageprinter::TRDprint& p,
+                             double sequencial) {
+    DespachaPlantaCordaine(dono, p, sequencial, LeituraEmpresa::ComAviso);
+    ImprimeFormularioContinuo(mapa, p, sequencial);
+}
+
 } // namespace printing

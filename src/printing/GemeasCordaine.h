@@ -4,6 +4,7 @@
 // time of the print; payables in fixed lugares; at most 20 item and observation lines. Payables
 // beyond the lugares are listed after the observations ("DEMAIS TITULOS") and count towards the limit.
 
+#include "FormularioContinuo.h"
 #include "PaginaUnica.h"
 
 namespace printing {
@@ -32,5 +33,10 @@ void ImprimeGemeaCordaine(const MapaGemeaCordaine& mapa, pageprinter::TRDprint& 
 // the calling layout.
 void DespachaPlantaCordaine(QObject* dono, pageprinter::TRDprint& p, double sequencial,
                             LeituraEmpresa leitura);
+
+// The Cordaine continuous forms (Continuo, Sephory, Calvenor): the plant dispatch, its company read
+// warned, then the continuous-form run on the layout's map.
+void ImprimeContinuoCordaine(const MapaContinuo& mapa, QObject* dono, pageprinter::TRDprint& p,
+                             double sequencial);
 
 } // namespace printing

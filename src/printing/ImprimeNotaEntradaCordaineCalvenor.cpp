@@ -1,6 +1,5 @@
 #include "ImprimeNotaEntradaCordaineCalvenor.h"
 
-#include "FormularioContinuo.h"
 #include "GemeasCordaine.h"
 
 namespace printing {
@@ -78,18 +77,16 @@ constexpr Celula kAsteriscosPagina[] = {
 } // namespace
 
 void ImprimeNotaEntradaCordaineCalvenor(QObject* dono, pageprinter::TRDprint& impressora, double sequencial) {
-    DespachaPlantaCordaine(dono, impressora, sequencial, LeituraEmpresa::ComAviso);
-    const MapaContinuo mapa{QStringLiteral("/*PRG #7955*/"),
-                            165,
-                            false,
-                            kCabecalho,
-                            25,
-                            25,
-                            kItens,
-                            11,
-                            kUltimaPagina,
-                            kAsteriscosPagina};
-    ImprimeFormularioContinuo(mapa, impressora, sequencial);
+    const MapaContinuo mapa{.colunas = 165,
+                            .spooler = false,
+                            .cabecalho = kCabecalho,
+                            .linhaAntesDosItens = 25,
+                            .linhasPorPagina = 25,
+                            .itens = kItens,
+                            .colunaObservacao = 11,
+                            .ultimaPagina = kUltimaPagina,
+                            .asteriscos = kAsteriscosPagina};
+    ImprimeContinuoCordaine(mapa, dono, impressora, sequencial);
 }
 
 } // namespace printing

@@ -1,6 +1,5 @@
 #include "ImprimeNotaEntradaCordaineContinuo.h"
 
-#include "FormularioContinuo.h"
 #include "GemeasCordaine.h"
 
 namespace printing {
@@ -77,18 +76,16 @@ constexpr Celula kAsteriscosPagina[] = {
 } // namespace
 
 void ImprimeNotaEntradaCordaineContinuo(QObject* dono, pageprinter::TRDprint& impressora, double sequencial) {
-    DespachaPlantaCordaine(dono, impressora, sequencial, LeituraEmpresa::ComAviso);
-    const MapaContinuo mapa{QStringLiteral("/*PRG #7955*/"),
-                            160,
-                            true,
-                            kCabecalho,
-                            27,
-                            25,
-                            kItens,
-                            11,
-                            kUltimaPagina,
-                            kAsteriscosPagina};
-    ImprimeFormularioContinuo(mapa, impressora, sequencial);
+    const MapaContinuo mapa{.colunas = 160,
+                            .spooler = true,
+                            .cabecalho = kCabecalho,
+                            .linhaAntesDosItens = 27,
+                            .linhasPorPagina = 25,
+                            .itens = kItens,
+                            .colunaObservacao = 11,
+                            .ultimaPagina = kUltimaPagina,
+                            .asteriscos = kAsteriscosPagina};
+    ImprimeContinuoCordaine(mapa, dono, impressora, sequencial);
 }
 
 } // namespace printing

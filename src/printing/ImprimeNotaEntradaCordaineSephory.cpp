@@ -1,6 +1,5 @@
 #include "ImprimeNotaEntradaCordaineSephory.h"
 
-#include "FormularioContinuo.h"
 #include "GemeasCordaine.h"
 
 namespace printing {
@@ -78,18 +77,16 @@ constexpr Celula kAsteriscosPagina[] = {
 } // namespace
 
 void ImprimeNotaEntradaCordaineSephory(QObject* dono, pageprinter::TRDprint& impressora, double sequencial) {
-    DespachaPlantaCordaine(dono, impressora, sequencial, LeituraEmpresa::ComAviso);
-    const MapaContinuo mapa{QStringLiteral("/*PRG #7955*/"),
-                            165,
-                            true,
-                            kCabecalho,
-                            27,
-                            24,
-                            kItens,
-                            10,
-                            kUltimaPagina,
-                            kAsteriscosPagina};
-    ImprimeFormularioContinuo(mapa, impressora, sequencial);
+    const MapaContinuo mapa{.colunas = 165,
+                            .spooler = true,
+                            .cabecalho = kCabecalho,
+                            .linhaAntesDosItens = 27,
+                            .linhasPorPagina = 24,
+                            .itens = kItens,
+                            .colunaObservacao = 10,
+                            .ultimaPagina = kUltimaPagina,
+                            .asteriscos = kAsteriscosPagina};
+    ImprimeContinuoCordaine(mapa, dono, impressora, sequencial);
 }
 
 } // namespace printing

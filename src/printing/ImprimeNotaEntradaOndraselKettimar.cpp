@@ -91,17 +91,16 @@ void rodape(pageprinter::TRDprint& p, const db::Query& cab) {
 void ImprimeNotaEntradaOndraselKettimar(QObject*, pageprinter::TRDprint& impressora, double sequencial) {
     // The company is not used here; a failed read is only reported.
     EmpresaDaNota(sequencial, LeituraEmpresa::ComAviso);
-    const MapaContinuo mapa{QStringLiteral("/*PRG #7955*/"),
-                            165,
-                            true,
-                            kCabecalho,
-                            23,
-                            32,
-                            kItens,
-                            11,
-                            kUltimaPagina,
-                            kAsteriscosPagina,
-                            &rodape};
+    const MapaContinuo mapa{.colunas = 165,
+                            .spooler = true,
+                            .cabecalho = kCabecalho,
+                            .linhaAntesDosItens = 23,
+                            .linhasPorPagina = 32,
+                            .itens = kItens,
+                            .colunaObservacao = 11,
+                            .ultimaPagina = kUltimaPagina,
+                            .asteriscos = kAsteriscosPagina,
+                            .rodape = &rodape};
     ImprimeFormularioContinuo(mapa, impressora, sequencial);
 }
 
