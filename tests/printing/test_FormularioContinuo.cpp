@@ -210,13 +210,26 @@ TEST_F(FormularioContinuoTest, CompaniesFourAndFivePrintThroughTheirPlantsLayout
 }
 
 TEST_F(FormularioContinuoTest, AFailureDiscardsThePagesAndLeavesTheInvoiceUnmarked) {
-    // The items cannot be read once the header was placed: nothing reaches the printer, no set-up
-    // dialog is shown for a print that failed, and the invoice stays unmarked.
-    Sql(QStringLiteral("ALTER TABLE xelpa_mat.item_entrada RENAME COLUMN detalhes TO detalhes_fora"));
+    // A failure once every page of a long invoice was composed (the printer's set-up dialog, shown
+    // before the delivery, fails): none of the pages reaches the printer.
+    SoItens(70);
     impressora.Tag = 0;
     for (const Layout& l : kLayouts) {
         SCOPED_TRACE(l.golden);
         Desmarca();
+        modals.Drive(QStringLiteral("RDprintSetup"),
+                     [](QDialog&) { throw core::Exception(QStringLiteral("Impressora indisponível.")); });
+        EXPECT_THROW(l.rotina(nullptr, impressora, kNota), core::Exception);
+        EXPECT_EQ(impressora.Entregues(), 0);
+        EXPECT_FALSE(impressora.Aberto());
+        EXPECT_TRUE(Marca().isEmpty());
+    }
+
+    // The items cannot be read once the header was placed: nothing reaches the printer, no set-up
+    // dialog is shown for a print that failed, and the invoice stays unmarked.
+    Sql(QStringLiteral("ALTER TABLE xelpa_mat.item_entrada RENAME COLUMN detalhes TO detalhes_fora"));
+    for (const Layout& l : kLayouts) {
+        SCOPED_TRACE(l.golden);
         EXPECT_THROW(l.rotina(nullptr, impressora, kNota), core::Exception);
         EXPECT_EQ(impressora.Entregues(), 0);
         EXPECT_FALSE(impressora.Aberto());
