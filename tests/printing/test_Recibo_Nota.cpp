@@ -184,7 +184,7 @@ TEST_F(ReciboTest, ALaterPageShowsTheSameListsNotDoubled) {
     }
 }
 
-TEST_F(ReciboTest, WithoutOrdersTheListsStayEmptyAndACancelledQuestionPrintsNothing) {
+TEST_F(ReciboTest, WithoutOrdersTheListsStayEmptyAndNothingPrintsWhenCancelledOrWithoutItems) {
     const QString arquivo = pasta.filePath(QStringLiteral("sem_ordens.pdf"));
     testsupport::PdfPrinter impressora({arquivo});
     // A cancelled confirmation asks for no printer; a cancelled printer question prints nothing.
@@ -204,4 +204,13 @@ TEST_F(ReciboTest, WithoutOrdersTheListsStayEmptyAndACancelledQuestionPrintsNoth
          {std::pair{"O.C.:", "Autorizante"}, std::pair{"Autorizante Compra:", "Executor"},
           std::pair{"Executor Compra:", "Receptor"}})
         EXPECT_EQ(Entre(paginas[0], QLatin1String(de), QLatin1String(ate)), QString()) << de;
+
+    // An invoice with no supplier's items has no receipt: nothing prints, and the clerk is told.
+    QFile::remove(arquivo);
+    Sql(QStringLiteral(
+            "UPDATE xelpa_mat.nota_entrada SET codigo_fornecedor = NULL WHERE sequencial_nota_entrada = %1")
+            .arg(nota));
+    dialogs.Expect(QStringLiteral("A nota não possui itens de fornecedor para o recibo: nada foi impresso."));
+    Recibo(QStringLiteral("RECEBEDOR"));
+    EXPECT_FALSE(QFile::exists(arquivo));
 }

@@ -7,6 +7,7 @@
 #include "printing/U_Rel_Nota_Entrada_Unica.h"
 #include "printing/U_Relatorio_Nota_Entrada_Unica.h"
 
+#include "framework/U_PesquisaGlobal2.h"
 #include "framework/U_Preview.h"
 #include "platform/core/Exception.h"
 #include "platform/report/Render.h"
@@ -290,7 +291,17 @@ TEST_F(NotaUnicaTest, AnInvoiceWithoutItemsPrintsItsHeaderAndAnEmptyMaterialsLis
     const QString arquivo = pasta.filePath(QStringLiteral("vazia.pdf"));
     testsupport::PdfPrinter impressora({arquivo});
     Mostra(vazia, [&](TF_Rel_Nota_Entrada_Unica& d) {
-        testsupport::Digita(d, QStringLiteral("EmpresaDestinoID"), QStringLiteral("2"));
+        // The destination chosen in the companies' search.
+        modals.Drive(QStringLiteral("F_PesquisaGlobal2"), [&](QDialog& p) {
+            auto& pesquisa = static_cast<xelpa::TF_PesquisaGlobal2&>(p);
+            ASSERT_TRUE(pesquisa.Query->Locate(QStringLiteral("Código Empresa"), 2));
+            testsupport::Clica(pesquisa, QStringLiteral("B_OK"));
+        });
+        d.BtnPesquisaEmpresaDestino->click();
+        EXPECT_EQ(d.EmpresaDestinoID->text(), QStringLiteral("2"));
+        EXPECT_EQ(
+            d.EmpresaDestinoRazaoSocial->text(),
+            Scalar(QStringLiteral("SELECT razao_social FROM xelpa_fis.empresa WHERE codigo_empresa = 2")));
         testsupport::Clica(d, QStringLiteral("B_Imprime"));
     });
     const std::vector<testsupport::PdfPage> paginas = testsupport::ReadPdf(arquivo);
