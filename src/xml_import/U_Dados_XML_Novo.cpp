@@ -368,6 +368,28 @@ QString TF_Dados_XML_Novo::carregarRegistro(const QString& campo) const {
     }
 }
 
+QString TF_Dados_XML_Novo::retiraCaracteres(const QString& retorno) {
+    // In this order, every occurrence each time; an empty replacement removes.
+    static const std::pair<const char*, const char*> trocas[] = {
+        {"Á", "A"}, {"À", "A"}, {"Â", "A"}, {"Ä", "A"}, {"Ã", "A"}, {"á", "a"}, {"à", "a"}, {"â", "a"},
+        {"ä", "a"}, {"ã", "a"}, {"É", "E"}, {"È", "E"}, {"Ê", "E"}, {"Ë", "E"}, {"é", "e"}, {"è", "e"},
+        {"ê", "e"}, {"ë", "e"}, {"Í", "I"}, {"Ì", "I"}, {"Î", "I"}, {"Ï", "I"}, {"í", "i"}, {"ì", "i"},
+        {"î", "i"}, {"ï", "i"}, {"Ó", "O"}, {"Ò", "O"}, {"Ô", "O"}, {"Ö", "O"}, {"Õ", "O"}, {"ó", "o"},
+        {"ò", "o"}, {"ô", "o"}, {"ö", "o"}, {"õ", "o"}, {"Ú", "U"}, {"Ù", "U"}, {"Û", "U"}, {"Ü", "U"},
+        {"ú", "u"}, {"ù", "u"}, {"û", "u"}, {"ü", "u"}, {"Ç", "C"}, {"ç", "c"}, {"ý", "y"}, {"Ý", "Y"},
+        {"%", "e"}, {"$", "s"}, {"&", "e"}, {"#", "e"}, {"@", "a"}, {"°", ""}, {"º", ""}, {"ª", ""},
+        {"^", ""}, {"~", ""}, {"´", ""}, {"`", ""}, {"Å", "A"}, {"Æ", "A"}, {"Ð", "D"}, {"Ø", "O"},
+        {"Þ", "P"}, {"ß", "B"}, {"ð", "O"}, {"ø", "O"}, {"þ", "P"}, {"ÿ", "y"},
+        // Text encoded twice.
+        {"Ã‡Ãƒ", "CA"}, {"*", ""}, {"A‡", "C"}, {"i»¿", ""}, {"¿", ""}, {"A§", "C"}, {"A£", "a"}, {"‡", ""},
+        {"A£o", "ao"}, {"A©", "e"}, {"§", ""}, {"£", ""}, {"©", ""},
+    };
+    QString texto = retorno;
+    for (const auto& [de, para] : trocas)
+        texto.replace(QString::fromUtf8(de), QString::fromUtf8(para));
+    return texto;
+}
+
 // ------------------------------------------------------------------ the import
 
 void TF_Dados_XML_Novo::B_ImportaClick() {

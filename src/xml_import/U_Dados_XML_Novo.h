@@ -67,6 +67,9 @@ public:
     void moverXML();
     // The user's remembered value `campo`; a missing value or any failure gives empty text.
     void salvarRegistro(const QString& dir, const QString& campo);
+    // The text with accented letters by their base letter, some symbols replaced or removed and
+    // the usual marks of a text encoded twice repaired; the import does not use it.
+    static QString retiraCaracteres(const QString& retorno);
     QString carregarRegistro(const QString& campo) const;
 
     void rdgTipoDocumentoClick();

@@ -211,6 +211,20 @@ TEST(GeracoesImportador, VersaoEGeracaoDoDocumento) {
     }
 }
 
+TEST(DadosXml, RetiraCaracteres) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"AÇÃO ÁGIL é ótima", "ACAO AGIL e otima"},
+        {"50% R$ 10 & Cia #1 @x", "50e Rs 10 e Cia e1 ax"},
+        {"N° 1º 2ª ~^´`", "N 1 2 "},
+        {"ÅÆÐØÞß ðøþÿ", "AADOPB OOPy"},
+        {"i»¿Texto* §£©", "Texto "},
+        {"CotaA§A£o", "CotaCao"},
+        {"simples", "simples"},
+    };
+    for (const auto& [de, para] : casos)
+        EXPECT_EQ(TF_Dados_XML_Novo::retiraCaracteres(QString::fromUtf8(de)), QString::fromUtf8(para)) << de;
+}
+
 // The settings are checked in this order, each missing one refusing the opening with its message.
 TEST_F(DadosXmlTest, ConfiguracoesQueFaltamNaOrdem) {
     Sql(QStringLiteral("update xelpa_nfe.parametros set xml_host = null, xml_porta = null, xml_grupo = '  ', "
