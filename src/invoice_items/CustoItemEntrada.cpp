@@ -258,6 +258,17 @@ CustoCadeia CustoMedioUnitario(const NotaCadeia& atual, const QVariant& codigoMa
         });
 }
 
+void CopiaTotaisDaNota(db::DataSet& item, const std::function<QVariant(const char* coluna)>& nota) {
+    const std::pair<const char*, const char*> copias[] = {{"CODIGO_EMPRESA", "CODIGO_EMPRESA"},
+                                                          {"TOTAL_PRODUTOS_NOTA", "TOTAL_PRODUTOS"},
+                                                          {"DESCONTOS_NOTA", "DESCONTOS"},
+                                                          {"DESPESAS_ACESSORIAS_NOTA", "DESPESAS_ACESSORIAS"},
+                                                          {"FRETE_NOTA", "FRETE"}};
+    for (const auto& [destino, origem] : copias)
+        if (db::Field* f = item.FindField(QLatin1String(destino)))
+            f->SetValue(nota(origem));
+}
+
 Decimal SomaDescontosItens(const QVariant& sequencialNota, const QVariant& sequencialItem) {
     auto q = xelpa::AbreConsulta(
         QStringLiteral(

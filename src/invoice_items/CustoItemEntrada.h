@@ -89,6 +89,12 @@ CustoCadeia CustoMedioUnitario(const NotaCadeia& atual, const QVariant& codigoMa
                                const std::function<CustoLinha()>& custoAtual,
                                const std::function<CustoLinha(const db::DataSet& linha)>& custoDe);
 
+// The invoice's figures the apportionment reads (company, products total, discounts, expenses,
+// freight) copied from the invoice, `nota` giving each of its columns, onto the item's
+// CODIGO_EMPRESA, TOTAL_PRODUTOS_NOTA, DESCONTOS_NOTA, DESPESAS_ACESSORIAS_NOTA and FRETE_NOTA (those
+// the item's dataset has).
+void CopiaTotaisDaNota(db::DataSet& item, const std::function<QVariant(const char* coluna)>& nota);
+
 // The sum of the stored item discounts of the invoice, leaving out `sequencialItem` (0 leaves out
 // none).
 core::Decimal SomaDescontosItens(const QVariant& sequencialNota, const QVariant& sequencialItem);

@@ -70,13 +70,7 @@ void CustoItemLegado::Valor_Unitario() {
     atual.parte =
         atual.devolucao.toInt() != 0 ? valor(m_h, "codigo_cliente") : valor(m_h, "codigo_fornecedor");
     // The edited invoice's item is costed over the invoice's own totals.
-    const std::pair<const char*, const char*> copias[] = {{"CODIGO_EMPRESA", "CODIGO_EMPRESA"},
-                                                          {"TOTAL_PRODUTOS_NOTA", "TOTAL_PRODUTOS"},
-                                                          {"DESCONTOS_NOTA", "DESCONTOS"},
-                                                          {"DESPESAS_ACESSORIAS_NOTA", "DESPESAS_ACESSORIAS"},
-                                                          {"FRETE_NOTA", "FRETE"}};
-    for (const auto& [destino, origem] : copias)
-        m_t.FieldByName(QLatin1String(destino)).SetValue(valor(m_h, origem));
+    invoice_items::CopiaTotaisDaNota(m_t, [this](const char* coluna) { return valor(m_h, coluna); });
 
     Q = Decimal();
     const invoice_items::CustoCadeia cadeia = invoice_items::CustoMedioUnitario(
