@@ -463,7 +463,8 @@ void TF_Dados_XML_Novo::VerificaRetorno(const QString& retorno) {
         aviso(kMsgNotaNaoEncontrada);
         throw core::Exception(kMsgNotaNaoEncontrada);
     }
-    // The manager writes the exception's class and code before its message: the two first fields.
+    // The two first fields of an error reply are cut off (nothing when the delimiter is absent);
+    // the rest is the manager's message.
     QString resto = retorno;
     for (int i = 0; i < 2; ++i)
         if (const qsizetype p = resto.indexOf(delimitador); p >= 0)
