@@ -141,14 +141,18 @@ QString DataDoDocumento(const QString& texto) {
     return texto.mid(8, 2) + u'/' + texto.mid(5, 2) + u'/' + texto.left(4);
 }
 
+void VerificaTamanhoXml(qint64 bytes) {
+    if (bytes > kTamanhoMaximoXml)
+        throw RecusaXml(
+            QStringLiteral("O XML tem %1 bytes, acima do limite de %2 bytes aceito na importação.")
+                .arg(bytes)
+                .arg(kTamanhoMaximoXml));
+}
+
 DocumentoXml::DocumentoXml(const QByteArray& xml, TipoXml tipo)
     : m_doc(std::make_unique<pugi::xml_document>())
     , m_tipo(tipo) {
-    if (xml.size() > kTamanhoMaximoXml)
-        throw RecusaXml(
-            QStringLiteral("O XML tem %1 bytes, acima do limite de %2 bytes aceito na importação.")
-                .arg(xml.size())
-                .arg(kTamanhoMaximoXml));
+    VerificaTamanhoXml(xml.size());
     const std::string_view texto(xml.constData(), size_t(xml.size()));
     const pugi::xml_parse_result r =
         m_doc->load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default | pugi::parse_doctype);

@@ -36,6 +36,9 @@ public:
     using core::Exception::Exception;
 };
 
+// Refuses (RecusaXml) a document of more than kTamanhoMaximoXml bytes, before it is read.
+void VerificaTamanhoXml(qint64 bytes);
+
 enum class TipoXml { NFe, CTe };
 
 class DocumentoXml {
