@@ -7,6 +7,20 @@
 -- manifest package's stand-in (xelpa_fis_pkg_mde). gera_notas calls this after the invoices, on
 -- the same day.
 
+-- The issuer of a document: the supplier with its entity's address and its city's IBGE code.
+CREATE OR REPLACE FUNCTION xelpa_demo.emitente(p_fornecedor numeric)
+RETURNS TABLE (cgc varchar, razao_social varchar, uf varchar, endereco varchar, numero varchar, bairro varchar,
+               cep varchar, cidade varchar, municipio numeric)
+LANGUAGE sql STABLE
+AS $$
+  SELECT fo.cgc, fo.razao_social, fo.uf, en.endereco, en.numero, en.bairro, en.cep, en.cidade,
+         ci.codigo_municipio_ibge
+    FROM xelpa_mat.fornecedor fo
+    JOIN xelpa_ven.entidade en ON en.id_entidade = fo.id_entidade
+    LEFT JOIN xelpa_fin.cidade ci ON ci.descricao = en.cidade AND ci.uf = fo.uf
+   WHERE fo.codigo_fornecedor = p_fornecedor;
+$$;
+
 -- An NF-e 4.00 with its protocol: the items as (code, description, NCM, CFOP, unit, quantity,
 -- unit price) rows of `p_itens`, ICMS 12% or 7% (interstate) or 18%, PIS and COFINS on the items,
 -- instalments every 28 days from the issue day.
@@ -31,13 +45,7 @@ DECLARE
   v_v    numeric;
   v_dh   text := to_char(p_dhemi, 'YYYY-MM-DD"T"HH24:MI:SS') || '-03:00';
 BEGIN
-  SELECT fo.cgc, fo.razao_social, fo.uf, en.endereco, en.numero, en.bairro, en.cep, en.cidade,
-         ci.codigo_municipio_ibge AS municipio
-    INTO f
-    FROM xelpa_mat.fornecedor fo
-    JOIN xelpa_ven.entidade en ON en.id_entidade = fo.id_entidade
-    LEFT JOIN xelpa_fin.cidade ci ON ci.descricao = en.cidade AND ci.uf = fo.uf
-   WHERE fo.codigo_fornecedor = p_emitente;
+  SELECT * INTO f FROM xelpa_demo.emitente(p_emitente);
   SELECT xelpa.so_numero(em.cgc) AS cnpj, em.razao_social, em.uf INTO e
     FROM xelpa_fis.empresa em WHERE em.codigo_empresa = p_empresa;
   v_aliq := CASE WHEN f.uf = e.uf THEN 18 WHEN f.uf IN ('SP', 'RS', 'SC', 'PR') THEN 12 ELSE 7 END;
@@ -130,13 +138,7 @@ DECLARE
   v_aliq numeric;
   v_v    text := to_char(p_valor, 'FM9999999990.00');
 BEGIN
-  SELECT fo.cgc, fo.razao_social, fo.uf, en.endereco, en.numero, en.bairro, en.cep, en.cidade,
-         ci.codigo_municipio_ibge AS municipio
-    INTO f
-    FROM xelpa_mat.fornecedor fo
-    JOIN xelpa_ven.entidade en ON en.id_entidade = fo.id_entidade
-    LEFT JOIN xelpa_fin.cidade ci ON ci.descricao = en.cidade AND ci.uf = fo.uf
-   WHERE fo.codigo_fornecedor = p_emitente;
+  SELECT * INTO f FROM xelpa_demo.emitente(p_emitente);
   SELECT xelpa.so_numero(em.cgc) AS cnpj, em.razao_social, em.uf, ci.codigo_municipio_ibge AS municipio,
          ci.descricao AS cidade
     INTO e
@@ -329,6 +331,6 @@ BEGIN
   ANALYZE xelpa_fis.mde_consultaretorno;
 END;
 $$;
-REVOKE EXECUTE ON FUNCTION xelpa_demo.xml_nfe(text, timestamp, numeric, numeric, jsonb, integer),
+REVOKE EXECUTE ON FUNCTION xelpa_demo.emitente(numeric), xelpa_demo.xml_nfe(text, timestamp, numeric, numeric, jsonb, integer),
   xelpa_demo.xml_cte(text, text, timestamp, numeric, numeric, numeric, text[]),
   xelpa_demo.gera_caixa_entrada(date) FROM PUBLIC;

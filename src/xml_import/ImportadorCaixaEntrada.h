@@ -6,8 +6,8 @@
 
 namespace xelpa {
 
-// Creates the newest importer's screen for each document; reads versions as the XML fetch dialog
-// does (VersaoDoDocumento).
+// Creates the newest importer's screen for each document (the fetch dialog's third generation,
+// GeracoesImportador.cpp); reads versions as that dialog does (VersaoDoDocumento).
 PortaImportador PortaImportadorCaixaEntrada();
 
 } // namespace xelpa

@@ -4,12 +4,15 @@
 // importer, and the recipient manifest with the answers of the manifest package's stand-in.
 #include "support/DemoFixture.h"
 
+#include "framework/U_XELPA_Controles.h"
 #include "inbound_invoice/ImportadorDocumentoRecebido.h"
 #include "inbound_invoice/U_HistoricoManifesto.h"
 #include "inbound_invoice/U_Notas_Destinadas_Mde.h"
 #include "platform/ui/DBGrid.h"
 #include "support/FormDriver.h"
+#include "support/LoopbackHttp.h"
 #include "support/TestOutput.h"
+#include "support/XlsxReader.h"
 #include "xml_import/ImportadorCaixaEntrada.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
@@ -21,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -734,9 +738,44 @@ TEST_F(CaixaEntradaTest, TheDocumentManagerSettingsAreCheckedAndLoaded) {
             Resultado().last(),
             QStringLiteral("Conectado no e-Doc (%1). CNPJ: 11222333000181").arg(QString::fromUtf8(c.linha)));
     }
+    // The list's client of the document manager reads the password for its request only.
+    testsupport::LoopbackHttpServer gerenciador;
+    gerenciador.Reply(200, "<nfeProc/>");
+    parametros(
+        QStringLiteral("xml_host = '127.0.0.1', xml_porta = '%1', xml_https = 0").arg(gerenciador.Port()));
+    ui::Run([&] { form->ConfiguraConexaoEDoc(); });
+    EXPECT_EQ(form->IdHTTP1().XmlDaNota(Chave(kQuimica)), QByteArray("<nfeProc/>"));
+    ASSERT_EQ(gerenciador.RequestCount(), 1);
+    const testsupport::PeerRequest pedido = gerenciador.Requests().first();
+    EXPECT_EQ(pedido.Header("Authorization"), "Basic " + QByteArray("xelpa:" + senha.toUtf8()).toBase64());
+    EXPECT_EQ(pedido.Header("grupo"), QByteArray("FRIGODEMO"));
+    EXPECT_EQ(pedido.Header("cnpj"), QByteArray("11222333000181"));
     EXPECT_FALSE(form->redtResultado->toPlainText().contains(senha));
     for (const ui::Message& m : dialogs.Messages())
         EXPECT_FALSE(m.text.contains(senha));
+}
+
+// The inbox goes to Excel through the grid export of the invoices tab: its visible columns, every row.
+TEST_F(CaixaEntradaTest, TheExcelExportWritesTheListAsShown) {
+    AbreCaixa();
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("caixa.xlsx"));
+    const EscolhaArquivo anterior =
+        InstalaEscolhaArquivoExportacao([&](const DialogoExportacao&) { return arquivo; });
+    dialogs.Expect(QStringLiteral("Exportação do grid concluída."));
+    Clica(*form, QStringLiteral("btnExportaExcel"));
+    InstalaEscolhaArquivoExportacao(anterior);
+    testsupport::XlsxSheet planilha;
+    QString erro;
+    ASSERT_TRUE(testsupport::ReadXlsx(arquivo, planilha, erro)) << erro.toStdString();
+    EXPECT_EQ(planilha.rows(), Ids().size() + 1) << "the captions and every row";
+    QStringList textos;
+    for (const auto& [posicao, celula] : planilha.cells)
+        textos << celula.value.toString();
+    for (const char* esperado :
+         {"Nome Emitente", "Chave", "Frigotrans Logística Frigorificada Ltda", "Desacordo"})
+        EXPECT_TRUE(textos.contains(QString::fromUtf8(esperado))) << esperado;
+    EXPECT_FALSE(textos.contains(QStringLiteral("Sim/Confirmado"))) << "hidden columns stay out";
 }
 
 TEST_F(CaixaEntradaTest, PictureOfTheInboxOnTheDemo) {
