@@ -121,10 +121,13 @@ QString textoDoErro(const std::exception& e) {
     return c ? c->Message() : QString::fromUtf8(e.what());
 }
 
+// The events by which the recipient declared the operation unknown or not performed.
+const QStringList kRecusaOuNaoRealizada = {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("DO"),
+                                           QStringLiteral("OR")};
+
+// No invoice is made of a document declared unknown, not performed or (a CT-e) in disagreement.
 bool eventoImpedeEntrada(const QString& evento) {
-    static const QStringList impedem = {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("DO"),
-                                        QStringLiteral("OR"), QStringLiteral("X")};
-    return impedem.contains(evento);
+    return kRecusaOuNaoRealizada.contains(evento) || evento == u"X";
 }
 
 } // namespace
@@ -201,7 +204,7 @@ void TF_Nota_Entrada_Novo::criaImportacaoXml() {
             legenda(lbLegendaManifestado);
         else if (confirmado && xml == u"Não" && (evento == u"1" || evento == u"CO") && ciencia == u"S")
             legenda(lbLegendaConfirmado);
-        else if (sim && xml == u"Não" && eventoImpedeEntrada(evento) && evento != u"X" && ciencia == u"S")
+        else if (sim && xml == u"Não" && kRecusaOuNaoRealizada.contains(evento) && ciencia == u"S")
             legenda(lbLegendaDesconhecimento);
         else if ((sim || confirmado) && xml == u"Sim" && ciencia == u"S")
             legenda(lbLegendaXmlBaixado);

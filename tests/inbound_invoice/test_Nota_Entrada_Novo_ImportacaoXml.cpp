@@ -4,6 +4,7 @@
 // importer, and the recipient manifest with the answers of the manifest package's stand-in.
 #include "support/DemoFixture.h"
 
+#include "framework/Rotinas.h"
 #include "framework/U_XELPA_Controles.h"
 #include "inbound_invoice/ImportadorDocumentoRecebido.h"
 #include "inbound_invoice/U_HistoricoManifesto.h"
@@ -170,6 +171,11 @@ TEST_F(CaixaEntradaTest, ListsTheCompanysDocumentsOfThePeriodThatAreNoInvoiceYet
     const QList<int> hoje = {kOndulados, kRotaSul, kPantanal, kFrigotrans, kCondimentos, kPolar,
                              kPosto,     kEpi,     kQuimica,  kEmbalagens, kSalinas};
     EXPECT_EQ(Ids(), hoje) << "newest first; not the invoice, the ignored, last week's, other companies'";
+    // The demo's keys carry their check digit.
+    for (const QString& k :
+         Scalar(QStringLiteral("SELECT string_agg(chave, ',') FROM xelpa_fis.mde_consultaretorno"))
+             .split(QLatin1Char(',')))
+        EXPECT_EQ(DigitoChaveAcesso(k.left(43)), k.right(1)) << k.toStdString();
 
     // What the rows show: a CT-e's issuer, name and value come from its stored XML.
     const auto valor = [&](int id, const char* campo) {
