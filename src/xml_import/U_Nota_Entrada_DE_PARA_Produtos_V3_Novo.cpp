@@ -264,11 +264,14 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
                   {"AliquotaIcms", "Alíq.", 50, ",0.00", false},
                   {"ReducaoIcms", "% Redução", 70, ",0.00", false}});
     ColunasGrade(itens, "ICMS ST",
-                 {{"FORMATO_ICMS_ST_RETIDO", "Formato", 150, "", false},
+                 {{"FORMATO_ICMS_ST_RETIDO", "Formato", 400, "", false},
                   {"BASE_CALCULO_ICMS_ST_RETIDO", "Base Cálculo", 90, ",0.00", false},
                   {"ALIQUOTA_ICMS_ST_RETIDO", "Alíq.", 50, ",0.00", false},
                   {"VALOR_ICMS_ST_RETIDO", "Valor", 80, ",0.00", false},
                   {"ALIQUOTA_RED_ICMS_ST_RETIDO", "Alíq Red.", 65, ",0.00", false}});
+    // The format is read by its description.
+    itens.EditColumn(itens.ColumnByField(QStringLiteral("FORMATO_ICMS_ST_RETIDO"))).alignment =
+        Qt::AlignLeft | Qt::AlignVCenter;
     ColunasGrade(itens, "IPI",
                  {{"IpiDe", "DE", 40},
                   {"IpiPara", "PARA", 55, "", false},

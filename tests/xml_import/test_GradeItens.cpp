@@ -435,6 +435,7 @@ TEST_F(GradeItens, FotosDasBandas) {
         d.FieldByName(QStringLiteral("ProdutoPara")).SetAsString(QStringLiteral("990101"));
         d.FieldByName(QStringLiteral("CfopPara")).SetAsString(QStringLiteral("2102"));
         d.FieldByName(QStringLiteral("AliquotaIcms")).SetAsBCD(D("12"));
+        d.FieldByName(QStringLiteral("FORMATO_ICMS_ST_RETIDO")).SetAsInteger(de[0] == 'A' ? 1 : 2);
         d.FieldByName(QStringLiteral("BASE_CALCULO_ICMS_ST_RETIDO")).SetAsBCD(D("1234.5"));
         d.FieldByName(QStringLiteral("ALIQUOTA_ICMS_ST_RETIDO")).SetAsBCD(D("18"));
         d.FieldByName(QStringLiteral("VALOR_ICMS_ST_RETIDO")).SetAsBCD(D("222.21"));
