@@ -228,30 +228,25 @@ PesquisaXml DistribuicaoCustoXml::PesquisaObjetosCusto() {
     return p;
 }
 
-bool DistribuicaoCustoXml::BotaoContaContabil() {
+bool DistribuicaoCustoXml::botao(int tipo, const char* campo) {
     db::MemDataSet& c = m_imp.RxMDistribuicaoCusto;
     if (c.IsEmpty())
         return false;
-    const QString conta = m_imp.Itens().retornaPesquisa(GradeItensXml::kContaContabil);
-    if (conta.isEmpty())
+    const QString codigo = m_imp.Itens().retornaPesquisa(tipo);
+    if (codigo.isEmpty())
         return false;
     if (c.State() == db::DataSetState::Browse)
         c.Edit();
-    c.FieldByName(QStringLiteral("CodigoContaContabil")).SetAsString(conta);
+    c.FieldByName(QLatin1String(campo)).SetAsString(codigo);
     return true;
 }
 
+bool DistribuicaoCustoXml::BotaoContaContabil() {
+    return botao(GradeItensXml::kContaContabil, "CodigoContaContabil");
+}
+
 bool DistribuicaoCustoXml::BotaoObjetoCusto() {
-    db::MemDataSet& c = m_imp.RxMDistribuicaoCusto;
-    if (c.IsEmpty())
-        return false;
-    const QString objeto = m_imp.Itens().retornaPesquisa(GradeItensXml::kObjetoCusto);
-    if (objeto.isEmpty())
-        return false;
-    if (c.State() == db::DataSetState::Browse)
-        c.Edit();
-    c.FieldByName(QStringLiteral("CodigoObjetoCusto")).SetAsString(objeto);
-    return true;
+    return botao(GradeItensXml::kObjetoCusto, "CodigoObjetoCusto");
 }
 
 std::vector<DistribuicaoCustoXml::Grupo> DistribuicaoCustoXml::gruposDasOrdens(const QVariant& material) {

@@ -79,6 +79,8 @@ private:
         core::Decimal valor, total;
     };
     void ligaEventos();
+    // The search of `tipo`; the chosen code goes into the current row's `campo`.
+    bool botao(int tipo, const char* campo);
     void contaContabilValidate(db::Field& f);
     void objetoCustoValidate(db::Field& f);
     std::vector<Grupo> gruposDasOrdens(const QVariant& material);

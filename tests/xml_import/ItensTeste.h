@@ -6,6 +6,9 @@
 #include "framework/U_XELPA_Banco.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/ModalRunner.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "support/DbFixture.h"
 #include "support/FormDriver.h"
 #include "xml_import/GradeItensXml.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
@@ -14,6 +17,33 @@
 #include <QTest>
 
 namespace xml_import_teste {
+
+// A test over the test database, inside a transaction rolled back after it: the fixture's rows, the
+// issuer of the public NF-e sample as the party, and the messages and dialogs a test scripts.
+class ImportacaoNoBanco : public testsupport::DbTest {
+protected:
+    // The fixture's rows: SQL commands separated by ';'.
+    virtual QString Semente() const = 0;
+
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        Db().StartTransaction();
+        for (const QString& comando : Semente().split(QLatin1Char(';')))
+            if (!comando.trimmed().isEmpty())
+                Sql(comando);
+        fonte.Parte("75277525000178", 990011, "FRIGORIFICO DA AMOSTRA LTDA");
+    }
+    void TearDown() override {
+        EXPECT_EQ(dialogs.Pending(), 0) << "a message expected did not come";
+        DbTest::TearDown();
+    }
+
+    FonteTeste fonte;
+    ui::ScriptedDialogs dialogs;
+    ui::ScriptedModals modais;
+};
 
 // An item: supplier code, CFOP, ICMS situation, quantity and unit.
 struct ItemTeste {

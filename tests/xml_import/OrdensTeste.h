@@ -5,9 +5,6 @@
 // lines, accounts and cost objects, a referenced inbound invoice and a shipment invoice.
 
 #include "ItensTeste.h"
-#include "platform/ui/ModalRunner.h"
-#include "platform/ui/ScriptedDialogs.h"
-#include "support/DbFixture.h"
 #include "xml_import/DistribuicaoCustoXml.h"
 #include "xml_import/OrdensCompraXml.h"
 
@@ -16,14 +13,10 @@ namespace xml_import_teste {
 constexpr double kEmpresaOrdens = 990031;
 inline const char* const kNFeOrdens = "42220575277525000178550030000292481295366801-procNFe.xml";
 
-class ImportacaoComOrdens : public testsupport::DbTest {
+class ImportacaoComOrdens : public ImportacaoNoBanco {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        if (IsSkipped())
-            return;
-        Db().StartTransaction(); // rolled back after each test
-        const QString semente = QStringLiteral(R"(
+    QString Semente() const override {
+        return QStringLiteral(R"(
 insert into xelpa_fis.empresa (codigo_empresa, uf) values (990031, 'PR'), (990030, 'PR'), (990032, 'SC');
 insert into xelpa_fis.filial (codigo_empresa, codigo_empresa_filial) values (990030, 990031);
 insert into xelpa_mat.fornecedor (codigo_fornecedor, razao_social, cgc, cgc_matriz, uf, id_entidade) values
@@ -116,15 +109,6 @@ insert into xelpa_mat.solicitacao_compra (id_item_compra, codigo_empenho, codigo
 insert into xelpa_mat.item_compra_custo (id_item_compra, codigo_empenho, codigo_objeto_custo, valor) values
   (990811, 4101, 7001, 300), (990811, 4102, null, 100);
 )");
-        for (const QString& comando : semente.split(QLatin1Char(';')))
-            if (!comando.trimmed().isEmpty())
-                Sql(comando);
-        fonte.Parte("75277525000178", 990011, "FRIGORIFICO DA AMOSTRA LTDA");
-    }
-
-    void TearDown() override {
-        EXPECT_EQ(dialogs.Pending(), 0) << "a message expected did not come";
-        DbTest::TearDown();
     }
 
     // The header load of the public NF-e for the company.
@@ -133,6 +117,14 @@ insert into xelpa_mat.item_compra_custo (id_item_compra, codigo_empenho, codigo_
         imp.nEspecie = QStringLiteral("NFE");
         imp.ExecutaWS(Fixture(kNFeOrdens), imp.nEspecie);
         imp.CarregaDadosNotaFiscal();
+    }
+
+    // The header load with the order listed (none for nullptr).
+    void CarregaComOrdem(ImportadorXml& imp, const char* ordem) {
+        Carrega(imp);
+        if (ordem) {
+            EXPECT_TRUE(imp.Ordens().AdicionaOrdem(QLatin1String(ordem))) << ordem;
+        }
     }
 
     // The search dialog of the batch-free tests: it answers `escolha` (Null: nothing chosen) and
@@ -156,9 +148,6 @@ insert into xelpa_mat.item_compra_custo (id_item_compra, codigo_empenho, codigo_
         imp.RxMemoryData.Post();
     }
 
-    FonteTeste fonte;
-    ui::ScriptedDialogs dialogs;
-    ui::ScriptedModals modais;
     std::vector<PesquisaXml> pedidas;
 };
 

@@ -26,6 +26,18 @@ protected:
         c.SetFiltered(filtrado);
         return r;
     }
+    // The header load under category 6 of the values (frete, obter_conta_doc_referenciado,
+    // empenho_frete, objeto_custo_frete).
+    void CarregaComCategoria(ImportadorXml& imp, const char* valores) {
+        Sql(QStringLiteral(
+            "delete from xelpa_mat.categoria_nota_entrada where sequencial_categoria_entrada = 6"));
+        Sql(QStringLiteral(
+                "insert into xelpa_mat.categoria_nota_entrada (sequencial_categoria_entrada, frete, "
+                "obter_conta_doc_referenciado, empenho_frete, objeto_custo_frete) values (6, %1)")
+                .arg(QLatin1String(valores)));
+        Carrega(imp);
+        imp.FSeqCategoriaEntrada = 6;
+    }
     // The item row of the supplier's code gets the values and direct application (as the mapping
     // would leave it).
     static void Valores(ImportadorXml& imp, const char* de, const char* material,
@@ -79,10 +91,7 @@ TEST_F(DistribuicaoCusto, LinhasDasOrdens) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         ImportadorXml imp(fonte);
-        Carrega(imp);
-        if (c.ordem) {
-            ASSERT_TRUE(imp.Ordens().AdicionaOrdem(QLatin1String(c.ordem)));
-        }
+        CarregaComOrdem(imp, c.ordem);
         EscreveItens(imp, {{"A-1", "6102", "000", "1", "UN"}, {"B-2", "6102", "000", "1", "KG"}});
         Valores(imp, "A-1", c.material, c.valores);
         imp.Distribuicao().geraDistribuicaoOrdemCompra();
@@ -226,11 +235,8 @@ TEST_F(DistribuicaoCusto, RegrasDaLinha) {
 // The Multi CT-e row: on the batch road only, the first item's gross value with the batch's account
 // and cost object; a freight category then adds nothing on top of it.
 TEST_F(DistribuicaoCusto, LinhaDoMultiCte) {
-    Sql(QStringLiteral("insert into xelpa_mat.categoria_nota_entrada (sequencial_categoria_entrada, frete, "
-                       "obter_conta_doc_referenciado, empenho_frete) values (5, 1, 0, 4104)"));
     ImportadorXml imp(fonte);
-    Carrega(imp);
-    imp.FSeqCategoriaEntrada = 5;
+    CarregaComCategoria(imp, "1, 0, 4104, null");
     EscreveItens(imp, {{"FRETE", "5353", "000", "1", "UN"}});
     Valores(imp, "FRETE", "990105", {{"ProdutoValor", "1234.565"}, {"ProdutoValorLiquido", "1000.00"}});
     DistribuicaoCustoXml& dist = imp.Distribuicao();
@@ -283,15 +289,8 @@ TEST_F(DistribuicaoCusto, LinhasDeFrete) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        Sql(QStringLiteral(
-            "delete from xelpa_mat.categoria_nota_entrada where sequencial_categoria_entrada = 6"));
-        Sql(QStringLiteral(
-                "insert into xelpa_mat.categoria_nota_entrada (sequencial_categoria_entrada, frete, "
-                "obter_conta_doc_referenciado, empenho_frete, objeto_custo_frete) values (6, %1)")
-                .arg(QLatin1String(c.categoria)));
         ImportadorXml imp(fonte);
-        Carrega(imp);
-        imp.FSeqCategoriaEntrada = 6;
+        CarregaComCategoria(imp, c.categoria);
         imp.RxMemoryDocRelacionados.Append();
         imp.RxMemoryDocRelacionados.FieldByName(QStringLiteral("tipo_doc"))
             .SetAsString(QString::fromUtf8(c.tipoDoc));
@@ -307,11 +306,8 @@ TEST_F(DistribuicaoCusto, LinhasDeFrete) {
 
 // Freight with an account and nothing to split: refused, no row left.
 TEST_F(DistribuicaoCusto, FreteSemValor) {
-    Sql(QStringLiteral("insert into xelpa_mat.categoria_nota_entrada (sequencial_categoria_entrada, frete, "
-                       "obter_conta_doc_referenciado, empenho_frete) values (6, 1, 0, 4104)"));
     ImportadorXml imp(fonte);
-    Carrega(imp);
-    imp.FSeqCategoriaEntrada = 6;
+    CarregaComCategoria(imp, "1, 0, 4104, null");
     EscreveItens(imp, {{"A-1", "5353", "000", "0", "UN"}});
     try {
         imp.Distribuicao().geraDistribuicaoFrete();

@@ -32,14 +32,10 @@ namespace {
 constexpr double kEmpresa = 990031;
 const char* const kNFe = "42220575277525000178550030000292481295366801-procNFe.xml";
 
-class GradeItens : public testsupport::DbTest {
+class GradeItens : public ImportacaoNoBanco {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        if (IsSkipped())
-            return;
-        Db().StartTransaction(); // rolled back after each test
-        const QString semente = QStringLiteral(R"(
+    QString Semente() const override {
+        return QStringLiteral(R"(
 insert into xelpa_fis.empresa (codigo_empresa, uf) values (990031, 'PR');
 insert into xelpa_mat.natureza_operacao (codigo_natureza_operacao, nome, tipo_natureza, operacao) values
   (1101, 'Compra para industrialização', 'DE', 'E'), (1102, 'Compra para comercialização', 'DE', 'E'),
@@ -68,15 +64,6 @@ insert into xelpa_mat.conversao_unidade (codigo_material, unidade_medida_convers
 insert into xelpa_mat.estoque (codigo_almoxarifado, codigo_material, ativo) values
   (990201, 990101, 1), (990203, 990103, 1), (990202, 990103, 1);
 )");
-        for (const QString& comando : semente.split(QLatin1Char(';')))
-            if (!comando.trimmed().isEmpty())
-                Sql(comando);
-        fonte.Parte("75277525000178", 990011, "FRIGORIFICO DA AMOSTRA LTDA");
-    }
-
-    void TearDown() override {
-        EXPECT_EQ(dialogs.Pending(), 0) << "a message expected did not come";
-        DbTest::TearDown();
     }
 
     void Itens(xml_import::ImportadorXml& imp, std::initializer_list<ItemTeste> itens) {
@@ -94,10 +81,6 @@ insert into xelpa_mat.estoque (codigo_almoxarifado, codigo_material, ativo) valu
                        const char* especie) {
         MostraTela(form, xml, especie, kEmpresa);
     }
-
-    FonteTeste fonte;
-    ui::ScriptedDialogs dialogs;
-    ui::ScriptedModals modais;
 };
 
 } // namespace

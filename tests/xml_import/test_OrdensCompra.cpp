@@ -160,10 +160,7 @@ TEST_F(OrdensCompra, AlmoxarifadoEAplicacaoPelasOrdens) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         ImportadorXml imp(fonte);
-        Carrega(imp);
-        if (c.ordem) {
-            ASSERT_TRUE(imp.Ordens().AdicionaOrdem(QLatin1String(c.ordem)));
-        }
+        CarregaComOrdem(imp, c.ordem);
         EscreveItens(imp, {{"A-1", "6102", "000", "3", c.unidade}});
         db::MemDataSet& d = imp.RxMemoryData;
         d.Edit();
