@@ -5,7 +5,9 @@
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
+#include "xml_import/DistribuicaoCustoXml.h"
 #include "xml_import/GradeItensXml.h"
+#include "xml_import/OrdensCompraXml.h"
 
 #include <QScopedValueRollback>
 
@@ -127,6 +129,8 @@ ImportadorXml::ImportadorXml(FonteImportacao& fonte, QObject* parent)
     , m_fonte(fonte) {
     defineCampos();
     m_itens = std::make_unique<GradeItensXml>(*this);
+    m_ordens = std::make_unique<OrdensCompraXml>(*this);
+    m_distribuicao = std::make_unique<DistribuicaoCustoXml>(*this);
 }
 
 ImportadorXml::~ImportadorXml() = default;
@@ -270,6 +274,7 @@ void ImportadorXml::CarregaDadosNotaFiscal() {
          {&RxMemoryData, &RxMemoryDataAux, &RxMDistribuicaoCusto, &RxMDistribuicaoCustoAux,
           &RxMemoryOrdemCompra, &RxMemoryBO, &RxMemoryOcAnimais})
         ds->EmptyTable();
+    m_ordens->Limpa();
 
     const CabecalhoXml& c = m_cab;
     ChaveAcessoNFe = c.chaveAcessoNFe;

@@ -30,7 +30,9 @@ class Query;
 
 namespace xml_import {
 
+class DistribuicaoCustoXml;
 class GradeItensXml;
+class OrdensCompraXml;
 
 // The issuing party as the party query finds it.
 struct ParteXml {
@@ -149,6 +151,10 @@ public:
 
     // The item grid's rules.
     GradeItensXml& Itens() { return *m_itens; }
+    // The purchase orders of the import and the material rules they decide.
+    OrdensCompraXml& Ordens() { return *m_ordens; }
+    // The cost distribution of the items of direct application.
+    DistribuicaoCustoXml& Distribuicao() { return *m_distribuicao; }
 
     // Every message of the import: on the batch road each refusal raises with its own text, on
     // screen it is shown and the action ends silently; every question is answered No on the batch.
@@ -218,6 +224,8 @@ private:
     int m_contador = 1;
     bool m_escrevendoTitulos = false;
     std::unique_ptr<GradeItensXml> m_itens;
+    std::unique_ptr<OrdensCompraXml> m_ordens;
+    std::unique_ptr<DistribuicaoCustoXml> m_distribuicao;
 };
 
 } // namespace xml_import

@@ -14,6 +14,7 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace db {
@@ -45,17 +46,26 @@ public:
     void sbInserirTituloClick();
     void sbExcluirTituloClick();
     void cxGrid2DBTableView1FornedeorPropertiesButtonClick();
+    void b_add_ordemClick();
+    void b_exclui_ordemClick();
+    void BIncluirDistribuicaoClick();
+    void BExcluirDistribuicaoClick();
+    void cxGrid5DBCodigoContaContabilPropertiesButtonClick();
+    void cxGrid5DBCodObjetoCustoPropertiesButtonClick();
 
     QLabel *L_Remetente, *L_Documento, *L_Valor, *lblCategoria, *lbPreenchimento;
     QDateEdit *edt_Data, *edt_DataEmi;
     QLineEdit* edt_CategoriaEntrada;
-    QPushButton *b_Pesquisa, *btnPreview, *sbInserirTitulo, *sbExcluirTitulo;
+    QPushButton *b_Pesquisa, *btnPreview, *sbInserirTitulo, *sbExcluirTitulo, *b_add_ordem, *b_exclui_ordem,
+        *BIncluirDistribuicao, *BExcluirDistribuicao;
+    QLabel* lbDocRefNaoEncontrado;
+    QPlainTextEdit* Memo_OrdemCompra;
     QWidget *pTituloPagar, *pnlDocRefNaoEncontrado, *pnlDocRefNaoEncontradoSaida;
     QGroupBox *gbBoletimOcorrencia, *gbOrdemCompra, *gbOrdemCompraAnimais, *grpDocReferenciados,
         *grpTituloPagar, *GBDistribuicao;
-    QAction *Adiciona1, *Exclui1;
+    QAction *Adiciona1, *Exclui1, *Adiciona4, *Exclui4;
     ui::DBGrid *cxGrid1DBBandedTableView1, *cxGridDBTableView1, *cxGrid2DBTableView1,
-        *cxGridDBDistribuicaoFinanceira;
+        *cxGridDBDistribuicaoFinanceira, *view_OC;
 
 protected:
     void FormShow() override;
@@ -65,6 +75,9 @@ private:
     void ligaGrades();
     void aplicaColunas();
     void aplicaTitulos();
+    void ligaOrdensEDistribuicao();
+    // The warning panels of the referenced documents of a CT-e, by their rows.
+    void aplicaAvisosDocumentos();
     void escolheAdiantamentos(db::DataSet& titulos, const core::Decimal& valorTotal);
 
     std::unique_ptr<xml_import::FonteSql> m_fonteSql;
