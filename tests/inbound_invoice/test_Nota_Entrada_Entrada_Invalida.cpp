@@ -125,6 +125,75 @@ TEST_F(EntradaInvalidaTest, AnExitRuleRefusingAsTheSaveMovesTheFocusStopsTheSave
     EXPECT_EQ(Coluna(nota, "situacao"), QStringLiteral("F"));
 }
 
+TEST_F(EntradaInvalidaTest, ACompanyRefusedOnANewInvoiceLeavesItToSaveOnceCorrected) {
+    struct Caso {
+        const char* usuario; // empty: the test's own session, every company permitted
+        const char* empresa;
+    };
+    // A company that does not exist; one the demo user may not use.
+    for (const Caso c : {Caso{"", "99"}, Caso{"XELPA_DEMO", "4"}}) {
+        SCOPED_TRACE(c.empresa);
+        if (*c.usuario) {
+            Sessao(1, QString::fromUtf8(c.usuario));
+            Reabre();
+        }
+        Posiciona(*lista, 1);
+        lista->Combo_Empresa->SetKeyValue(1);
+        int chave = 0;
+        const int numero = 99000 + QByteArray(c.empresa).toInt();
+        modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog& f) {
+            testsupport::MostraAtiva(f);
+            chave = Campo("SEQUENCIAL_NOTA_ENTRADA").AsInteger();
+            // A services invoice on paper, typed but for the company; the category's exit moves on
+            // to the party.
+            Campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(8);
+            editor->DBEdit5->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            Campo("NOTA_ENTRADA").SetAsInteger(numero);
+            Campo("SERIE").SetAsString(QStringLiteral("1"));
+            Campo("ESPECIE").SetAsString(QStringLiteral("NFS"));
+            Campo("DATA_EMISSAO").SetAsDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+            Campo("ID_MODELO_DOCUMENTO_EFD").SetAsInteger(1);
+            Campo("CODIGO_MODELO_DOCUMENTO").SetAsString(QStringLiteral("01"));
+            Campo("VALOR_SERVICO").SetAsBCD(core::Decimal::FromString("980.10"));
+            Campo("VALOR_TOTAL").SetAsBCD(core::Decimal::FromString("980.10"));
+            Digita(*editor, QStringLiteral("DBEdit1"), QStringLiteral("114"));
+            // Refused as the save moves the focus, nothing saved; a second "Gravar" without
+            // correcting refuses again, the same way.
+            Digita(*editor, QStringLiteral("DBEdit5"), QString::fromUtf8(c.empresa));
+            ASSERT_EQ(Foco(), static_cast<QWidget*>(editor->DBEdit5));
+            for (int vez = 0; vez < 2; ++vez) {
+                dialogs.Expect(QStringLiteral("Empresa não permitida ou não cadastrada!"));
+                editor->B_Grava->click();
+                EXPECT_EQ(dialogs.Pending(), 0);
+                EXPECT_TRUE(f.isVisible()) << "the save went on";
+                EXPECT_EQ(Foco(), static_cast<QWidget*>(editor->DBEdit5));
+            }
+            // Put into the record without its edit (pasted by code, as an importer does): the save's
+            // rules refuse it the same way, where the row policy would have answered in English or a
+            // session seeing every company would have stored it.
+            Digita(*editor, QStringLiteral("DBEdit5"), QStringLiteral("2"));
+            editor->DBEdit3->setFocus(Qt::OtherFocusReason);
+            Campo("CODIGO_EMPRESA").SetAsString(QString::fromUtf8(c.empresa));
+            dialogs.Expect(QStringLiteral("Empresa não permitida ou não cadastrada!"));
+            editor->B_Grava->click();
+            EXPECT_EQ(dialogs.Pending(), 0);
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(Foco(), static_cast<QWidget*>(editor->DBEdit5));
+            EXPECT_EQ(Coluna(chave, "count(*)"), QStringLiteral("0"));
+            // Corrected, it saves and the editor closes.
+            Digita(*editor, QStringLiteral("DBEdit5"), QStringLiteral("2"));
+            editor->B_Grava->click();
+            EXPECT_FALSE(f.isVisible());
+        });
+        lista->B_NovoClick();
+        ASSERT_GT(chave, 0);
+        EXPECT_EQ(Coluna(chave, "codigo_empresa || ' ' || codigo_fornecedor || ' ' || nota_entrada || ' ' || "
+                                "valor_total"),
+                  QStringLiteral("2 114 %1 980.10").arg(numero));
+    }
+}
+
 // --- one save, one pass of the rules
 
 TEST_F(EntradaInvalidaTest, OneSaveAsksAQuestionOnceAndShowsARefusalOnce) {
