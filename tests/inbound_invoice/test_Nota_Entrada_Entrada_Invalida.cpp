@@ -13,10 +13,13 @@
 #include "platform/db/UnitOfWork.h"
 #include "platform/ui/DBEdit.h"
 #include "support/FormDriver.h"
+#include "support/RowPicture.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace xelpa;
@@ -226,6 +229,65 @@ TEST_F(EntradaInvalidaTest, OneSaveAsksAQuestionOnceAndShowsARefusalOnce) {
     });
     EXPECT_EQ(Coluna(negativa, "situacao"), QStringLiteral("A"));
     EXPECT_EQ(Coluna(negativa, "coalesce(observacoes, '-')"), QStringLiteral("-"));
+}
+
+// --- a refused save: shown once undone, and leaving asks
+
+TEST_F(EntradaInvalidaTest, ARefusedSaveIsShownOnceUndoneAndLeavingAsksToSave) {
+    struct Caso {
+        const char* nome;
+        std::function<void()> recusa; // makes the save refuse
+        QString mensagem;
+        const char* foco; // the control the refusal leaves focused; null: any
+    };
+    const Caso casos[] = {
+        {"total negativo", [&] { Digita(*editor, QStringLiteral("DBEdit8"), QStringLiteral("5000")); },
+         kTotalNegativo, nullptr},
+        {"sem modelo", [&] { Campo("CODIGO_MODELO_DOCUMENTO").Clear(); },
+         QStringLiteral("É necessário informar o Modelo do Documento na Aba Dados! "),
+         "DBEdtModeloDocumento"},
+        {"erro de digitação", [&] { Digita(*editor, QStringLiteral("DBEdit29"), QStringLiteral("abc")); },
+         QStringLiteral("'abc' não é um valor válido para o campo Valor Serviço."), "DBEdit29"},
+        {"servidor",
+         [&] {
+             Sql("CREATE FUNCTION pg_temp.recusa() RETURNS trigger LANGUAGE plpgsql AS "
+                 "$$BEGIN RAISE EXCEPTION 'gravação recusada pelo servidor'; END$$");
+             Sql("CREATE TRIGGER recusa BEFORE UPDATE ON xelpa_mat.nota_entrada FOR EACH ROW "
+                 "EXECUTE FUNCTION pg_temp.recusa()");
+         },
+         QStringLiteral("gravação recusada pelo servidor"), nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int nota = NotaDeServicos();
+        const testsupport::RowPicture antes(registro::TabelasDaGravacao());
+        db::Connection& conexao = *lista->Q_Nota_Entrada->Database();
+        Altera(nota, [&](QDialog& f) {
+            auto* memo = editor->findChild<QWidget*>(QStringLiteral("DBMemo1"));
+            ASSERT_TRUE(memo);
+            memo->setFocus(Qt::OtherFocusReason);
+            QTest::keyClicks(memo, QStringLiteral("conferida"));
+            c.recusa();
+            // Shown with nothing held: the save was undone before the message.
+            dialogs.Expect(c.mensagem, [&](const ui::Message&) {
+                EXPECT_EQ(db::UnitOfWork::Current(conexao), nullptr);
+                EXPECT_FALSE(conexao.InTransaction());
+                return ui::mrOk;
+            });
+            editor->B_Grava->click();
+            EXPECT_EQ(dialogs.Pending(), 0);
+            EXPECT_TRUE(f.isVisible()) << "the save went on";
+            if (c.foco) {
+                EXPECT_EQ(Foco()->objectName(), QLatin1String(c.foco));
+            }
+            EXPECT_EQ(Campo("OBSERVACOES").AsString(), QStringLiteral("conferida"));
+            // The typed values are still there, so leaving asks; No discards them.
+            Descarta();
+            EXPECT_FALSE(f.isVisible());
+        });
+        EXPECT_TRUE(antes.Unchanged());
+        Sql("DROP TRIGGER IF EXISTS recusa ON xelpa_mat.nota_entrada");
+    }
 }
 
 // --- the number
