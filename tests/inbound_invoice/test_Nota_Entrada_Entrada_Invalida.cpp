@@ -290,6 +290,38 @@ TEST_F(EntradaInvalidaTest, ARefusedSaveIsShownOnceUndoneAndLeavingAsksToSave) {
     }
 }
 
+TEST_F(EntradaInvalidaTest, AValueTypedAndNotYetLeftCountsAsAChangeOnLeaving) {
+    struct Caso {
+        const char* digitado;
+        bool gravaAntes; // "Gravar" first, which refuses the value and leaves it typed
+        int resposta;    // to "Dados alterados"
+        const char* gravado;
+    };
+    // A tool-bar button takes no focus: the edit still holds what was typed when "Sair" is clicked.
+    const Caso casos[] = {
+        {"1000", false, ui::mrYes, "1000.00"},
+        {"1000", false, ui::mrNo, "980.10"},
+        {"abc", true, ui::mrNo, "980.10"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.digitado << " " << c.resposta);
+        const int nota = NotaDeServicos();
+        Altera(nota, [&](QDialog& f) {
+            Digita(*editor, QStringLiteral("DBEdit29"), QString::fromUtf8(c.digitado));
+            if (c.gravaAntes) {
+                dialogs.Expect(QStringLiteral("'abc' não é um valor válido para o campo Valor Serviço."));
+                editor->B_Grava->click();
+                ASSERT_EQ(Foco()->objectName(), QStringLiteral("DBEdit29"));
+            }
+            dialogs.Expect(kDadosAlterados, c.resposta);
+            editor->B_Sair->click();
+            EXPECT_EQ(dialogs.Pending(), 0);
+            EXPECT_FALSE(f.isVisible());
+        });
+        EXPECT_EQ(Coluna(nota, "valor_servico"), QString::fromUtf8(c.gravado));
+    }
+}
+
 // --- the number
 
 TEST_F(EntradaInvalidaTest, TheNumberIsAPositiveInteger) {
@@ -403,8 +435,11 @@ TEST_F(EntradaInvalidaTest, ImplausibleDatesAreAskedBeforeTheSavesTransaction) {
          "Atenção! A Data Entrada da Nota (31/12/9999) está fora do período esperado. Deseja continuar?"},
         {"DATA_EMISSAO", hoje.addDays(1), nullptr},
     };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.campo);
+    // By "Gravar", then by leaving with "Dados alterados" answered Yes, which saves the same way.
+    for (int i = 0; i < 2 * int(std::size(casos)); ++i) {
+        const bool sair = i >= int(std::size(casos));
+        const Caso& c = casos[i % std::size(casos)];
+        SCOPED_TRACE(testing::Message() << c.campo << (sair ? " leaving" : " saving"));
         const int nota = NovaNota(8, QStringLiteral("A"));
         Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET data_emissao = current_date, data_entrada = "
                            "current_date WHERE sequencial_nota_entrada = %1")
@@ -424,19 +459,24 @@ TEST_F(EntradaInvalidaTest, ImplausibleDatesAreAskedBeforeTheSavesTransaction) {
                 return resposta;
             };
         };
+        auto grava = [&](int resposta) {
+            if (sair)
+                dialogs.Expect(kDadosAlterados, ui::mrYes);
+            dialogs.Expect(pergunta, semTransacao(resposta));
+            (sair ? editor->B_Sair : editor->B_Grava)->click();
+        };
+        const QString gravada = QStringLiteral("to_char(%1, 'DD/MM/YYYY')").arg(QLatin1String(c.campo));
         Altera(nota, [&](QDialog& f) {
             Campo(c.campo).SetAsDate(c.data);
-            dialogs.Expect(pergunta, semTransacao(ui::mrNo));
-            editor->B_Grava->click();
+            grava(ui::mrNo);
             EXPECT_EQ(dialogs.Pending(), 0);
             EXPECT_TRUE(f.isVisible());
             EXPECT_EQ(Coluna(nota, "situacao"), QStringLiteral("A"));
-            dialogs.Expect(pergunta, semTransacao(ui::mrYes));
-            editor->B_Grava->click();
+            EXPECT_NE(Coluna(nota, gravada), c.data.toString(QStringLiteral("dd/MM/yyyy")));
+            grava(ui::mrYes);
             EXPECT_FALSE(f.isVisible());
         });
-        EXPECT_EQ(Coluna(nota, QStringLiteral("to_char(%1, 'DD/MM/YYYY')").arg(QLatin1String(c.campo))),
-                  c.data.toString(QStringLiteral("dd/MM/yyyy")));
+        EXPECT_EQ(Coluna(nota, gravada), c.data.toString(QStringLiteral("dd/MM/yyyy")));
     }
 }
 
