@@ -304,6 +304,15 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeOpen() {
     q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).SetDataType(db::ParamType::Float);
 }
 
+QString TF_Nota_Entrada_Novo::MascaraNumero() {
+    if (!Q_ConfigXelpa->Active())
+        Q_ConfigXelpa->Open();
+    if (Q_ConfigXelpa->FieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA")).AsInteger() != 5860 ||
+        !Q_NotaEntradaParametro->Active())
+        return {};
+    return Q_NotaEntradaParametro->FieldByName(QStringLiteral("MASCARA_NUMERO_DOCUMENTO")).AsString();
+}
+
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterOpen() {
     if (!Q_ConfigXelpa->Active())
         Q_ConfigXelpa->Open();
@@ -312,10 +321,8 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterOpen() {
     Q_NotaEntradaParametro->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(empresa);
     Q_NotaEntradaParametro->Open();
     db::Query& q = *Q_Nota_Entrada;
-    if (Q_ConfigXelpa->FieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA")).AsInteger() == 5860) {
+    if (const QString mascara = MascaraNumero(); !mascara.isEmpty()) {
         db::Field& numero = q.FieldByName(QStringLiteral("NOTA_ENTRADA"));
-        const QString mascara =
-            Q_NotaEntradaParametro->FieldByName(QStringLiteral("MASCARA_NUMERO_DOCUMENTO")).AsString();
         numero.DisplayFormat = mascara;
         numero.EditMask = mascara;
     }
