@@ -42,6 +42,9 @@ public:
     db::Query* qryFluxoEntrada = nullptr;
     db::Query* Q_BuscaNFOrigem = nullptr;
     db::StoredProc* SP_DESCRICAO_SITUACAO_TELAS = nullptr;
+    // The mask of the invoice number: the company's document mask where the installation's country
+    // numbers documents so (5860), else none.
+    QString MascaraNumero();
 
     // Every control of U_Nota_Entrada_Novo.ui is a public member of the generated class this form
     // inherits, named as in Designer (`CkbAbertas`, `view_NotasEntrada`).
