@@ -147,12 +147,12 @@ void TelaImportadorAnterior::ligaTela() {
                             {"NumeroDuplicata", "Duplicata", 80},
                             {"DataVencimento", "Data Vencimento", 100, "dd/mm/yyyy"},
                             Somada({"Valor", "Valor", 100, "###,###,###,##0.00"})});
-    ColunasGrade(*cxGrid3, {{"Mod", "Modelo", 50},
-                            {"Nota", "Nota", 75},
+    ColunasGrade(*cxGrid3, {{"Nota", "Nota", 70},
+                            {"serie", "Série", 40},
                             {"DataEmissao", "Data Emissão", 85},
                             {"especie", "Espécie", 55},
-                            {"serie", "Série", 45},
-                            {"chaveacesso", "Chave Acesso", 330},
+                            {"chaveacesso", "Chave Acesso", 360},
+                            {"Mod", "Modelo", 50},
                             {"Valor", "Valor", 80}});
 
     new TeclaF3Anterior(edt_CategoriaEntrada, b_Pesquisa);
