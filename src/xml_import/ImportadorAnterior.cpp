@@ -1,7 +1,6 @@
 #include "xml_import/ImportadorAnterior.h"
 
 #include "framework/U_XELPA_Banco.h"
-#include "invoice_items/U_MsgRegraNaoLocalizada.h"
 #include "invoice_items/U_RegraImpostoEntrada.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
@@ -107,10 +106,6 @@ QDate DataValidaAnterior(const QString& ddmmyyyy) {
     if (!d.isValid())
         throw core::Exception(QStringLiteral("'%1' não é uma data válida.").arg(ddmmyyyy));
     return d;
-}
-
-QString DescricaoAnterior(int valor, QString (*descricao)(int)) {
-    return valor == 0 ? QStringLiteral("Nulo") : descricao(valor);
 }
 
 // A code of digits as a number; anything else (an empty cell included) is Null.
@@ -332,19 +327,7 @@ void ImportadorAnterior::CarregaDadosNotaFiscal() {
     }
 
     const CabecalhoXml& c = m_cab;
-    ChaveAcessoNFe = c.chaveAcessoNFe;
-    DataEmissao = c.dataEmissao;
-    NumeroNota = c.numeroNota;
-    Serie = c.serie;
-    Especie = c.especie;
-    DespesasAcessorias = c.despesasAcessorias;
-    ValorTotal = c.valorTotal;
-    Descontos = c.descontos;
-    TotalProdutos = c.totalProdutos;
-    valorServico = c.valorServico;
-    ValorIPINota = c.valorIPINota;
-    ValorFrete = c.valorFrete;
-    SubstituicaoICMS = c.substituicaoICMS;
+    CopiaCabecalho(c, *this);
     if (!primeira()) {
         if (!nfe)
             ValorIPI = QStringLiteral("0");
@@ -362,19 +345,7 @@ void ImportadorAnterior::CarregaDadosNotaFiscal() {
     } else {
         codFornec = codigo_fornecedor = codigoFornecedorTitulos = parte->codigoFornecedor;
         IdEntidade = parte->idEntidade;
-        NaturezaEstabelecimento = parte->naturezaEstabelecimento;
-        EnquadramentoCliente = parte->enquadramentoCliente;
-        EnquadramentoFornecedor = parte->enquadramentoFornecedor;
-        if (const QString d = DescricaoAnterior(NaturezaEstabelecimento, invoice_items::DescricaoNatureza);
-            !d.isEmpty())
-            NaturezaEstabelecimentoDescricao = d;
-        if (const QString d = DescricaoAnterior(EnquadramentoCliente, invoice_items::DescricaoEnquadramento);
-            !d.isEmpty())
-            EnquadramentoClienteDescricao = d;
-        if (const QString d =
-                DescricaoAnterior(EnquadramentoFornecedor, invoice_items::DescricaoEnquadramento);
-            !d.isEmpty())
-            EnquadramentoFornecedorDescricao = d;
+        ClassificaParte(*parte, *this);
     }
     UF = parte->uf;
     NomeRemetente = parte->nome;
@@ -382,11 +353,7 @@ void ImportadorAnterior::CarregaDadosNotaFiscal() {
     if (DataEmissao != QLatin1String("//"))
         dataEmissao = DataValidaAnterior(DataEmissao);
 
-    PesoBruto = c.pesoBruto;
-    PesoLiquido = c.pesoLiquido;
-    EspVol = c.espVol;
-    PlacaTransporte = c.placaTransporte;
-    UFTransportadora = c.ufTransportadora;
+    CopiaTransporte(c, *this);
 
     RxMTitulos.EmptyTable();
     criaTitulos();
@@ -504,8 +471,7 @@ void ImportadorAnterior::SaidaCategoria(double categoria) {
     FSeqCategoriaEntrada = categoria;
 }
 
-void ImportadorAnterior::retornaIcms(pugi::xml_node icms) {
-    const IcmsDoItem i = xml_import::retornaIcms(icms, m_geracao);
+void ImportadorAnterior::guardaIcms(const IcmsDoItem& i) {
     CstICMS = i.cst;
     AliquotaICMS = i.aliquota;
     BaseICMS = i.base;
@@ -513,41 +479,27 @@ void ImportadorAnterior::retornaIcms(pugi::xml_node icms) {
     AliquotaICMSST = i.aliquotaST;
     BaseICMSST = i.baseST;
     ValorICMSST = i.valorST;
+}
+
+void ImportadorAnterior::retornaIcms(pugi::xml_node icms) {
+    guardaIcms(xml_import::retornaIcms(icms, m_geracao));
 }
 
 void ImportadorAnterior::retornaIcmsCTe(pugi::xml_node imp) {
-    const IcmsDoItem i = xml_import::retornaIcmsCTe(imp);
-    CstICMS = i.cst;
-    AliquotaICMS = i.aliquota;
-    BaseICMS = i.base;
-    ValorICMS = i.valor;
-    AliquotaICMSST = i.aliquotaST;
-    BaseICMSST = i.baseST;
-    ValorICMSST = i.valorST;
+    guardaIcms(xml_import::retornaIcmsCTe(imp));
 }
 
 void ImportadorAnterior::retornaIpi(pugi::xml_node ipi) {
-    const TributoDoItem t = xml_import::retornaIpi(ipi);
-    CstIPI = t.cst;
-    AliquotaIPI = t.aliquota;
-    BaseIPI = t.base;
-    ValorIPI = t.valor;
+    std::tie(CstIPI, AliquotaIPI, BaseIPI, ValorIPI) = TextosDoTributo(xml_import::retornaIpi(ipi));
 }
 
 void ImportadorAnterior::retornaCofins(pugi::xml_node cofins) {
-    const TributoDoItem t = xml_import::retornaCofins(cofins);
-    CstCOFINS = t.cst;
-    AliquotaCOFINS = t.aliquota;
-    BaseCOFINS = t.base;
-    ValorCOFINS = t.valor;
+    std::tie(CstCOFINS, AliquotaCOFINS, BaseCOFINS, ValorCOFINS) =
+        TextosDoTributo(xml_import::retornaCofins(cofins));
 }
 
 void ImportadorAnterior::retornaPis(pugi::xml_node pis) {
-    const TributoDoItem t = xml_import::retornaPis(pis);
-    CstPIS = t.cst;
-    AliquotaPIS = t.aliquota;
-    BasePIS = t.base;
-    ValorPIS = t.valor;
+    std::tie(CstPIS, AliquotaPIS, BasePIS, ValorPIS) = TextosDoTributo(xml_import::retornaPis(pis));
 }
 
 std::optional<PesquisaXml> ImportadorAnterior::Pesquisa(int indice) {

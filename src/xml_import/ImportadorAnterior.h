@@ -192,6 +192,7 @@ public:
 private:
     bool primeira() const { return m_geracao == Geracao::Primeira; }
     void defineCampos();
+    void guardaIcms(const IcmsDoItem& icms);
     void criaTitulos();
     void criaReferencias();
     void insereTitulo(const std::optional<core::Decimal>& valor, const QString& numero,

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <pugixml.hpp>
+#include <tuple>
 
 namespace xml_import {
 
@@ -22,6 +23,11 @@ struct IcmsDoItem {
 struct TributoDoItem {
     QString cst, aliquota, base, valor;
 };
+
+// The group's texts in order: situation, rate, base, value.
+inline std::tuple<QString, QString, QString, QString> TextosDoTributo(const TributoDoItem& t) {
+    return {t.cst, t.aliquota, t.base, t.valor};
+}
 
 // An NF-e item's `imposto/ICMS`. The partition (ICMSPart) gives its rates, bases and values like
 // ICMS90; the retained ST passed on (ICMSST) its retained ST base and value. With none of the

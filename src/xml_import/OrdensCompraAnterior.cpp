@@ -145,11 +145,15 @@ void OrdensCompraAnterior::DefineMemo(const QStringList& linhas) {
     mudou();
 }
 
-QVariantMap OrdensCompraAnterior::escreveLinhas() const {
-    xelpa::LimpaClausulaIn(kChaveOrdensAnteriores);
+void OrdensCompraAnterior::insereLinhas(int chave, bool aparadas) const {
     for (const QString& linha : m_memo)
         if (!linha.trimmed().isEmpty())
-            xelpa::InsereClausulaIn(kChaveOrdensAnteriores, linha.trimmed());
+            xelpa::InsereClausulaIn(chave, aparadas ? linha.trimmed() : linha);
+}
+
+QVariantMap OrdensCompraAnterior::escreveLinhas() const {
+    xelpa::LimpaClausulaIn(kChaveOrdensAnteriores);
+    insereLinhas(kChaveOrdensAnteriores, true);
     return {{QStringLiteral("chave_ordens"), kChaveOrdensAnteriores}};
 }
 
@@ -228,9 +232,7 @@ void OrdensCompraAnterior::carregaOrdensCompraItens() {
         return;
     xelpa::LimpaClausulaIn(kChaveNumerosAnteriores);
     xelpa::LimpaClausulaIn(kChaveLinhasAnteriores);
-    for (const QString& linha : m_memo)
-        if (!linha.trimmed().isEmpty())
-            xelpa::InsereClausulaIn(kChaveLinhasAnteriores, linha);
+    insereLinhas(kChaveLinhasAnteriores, false);
     m_memo.clear();
     for (pedidos.First(); !pedidos.Eof(); pedidos.Next()) {
         const QString numero =

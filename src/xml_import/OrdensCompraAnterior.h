@@ -84,6 +84,8 @@ public:
 private:
     // Writes the lines into the IN-list; the value of :chave_ordens.
     QVariantMap escreveLinhas() const;
+    // Inserts the lines that are not blank under the key, trimmed or as they are.
+    void insereLinhas(int chave, bool aparadas) const;
     void distribui(const QVariant& material, bool diretas);
     void mudou();
 

@@ -166,6 +166,52 @@ void TelaImportadorAnterior::ligaTela() {
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
+void TelaImportadorAnterior::colunasItens(bool segunda) {
+    using ui::SummaryKind;
+    ui::DBGrid& itens = *cxGrid1;
+    for (const char* banda : {"Itens", "Material", "CFOP", "ICMS", "IPI", "PIS/COFINS"})
+        itens.AddBand(QString::fromUtf8(banda));
+    // Each column with its band; the second generation's own columns marked.
+    const struct {
+        ColunaGrade coluna;
+        bool segunda;
+    } colunas[] = {
+        {{"ProdutoDe", "Código", 90, "", true, true, SummaryKind::None, "", 0}, false},
+        {{"ProdutoDescricao", "Descrição", 220, "", true, true, SummaryKind::None, "", 0}, false},
+        {{"ProdutoQtde", "Qtde", 75, "", true, true, SummaryKind::None, "", 0}, false},
+        {{"UnidadeMedida", "Und", 40, "", true, true, SummaryKind::None, "", 0}, false},
+        {{"ProdutoUnitario", "Unitário", 85, "", true, true, SummaryKind::None, "", 0}, false},
+        {{"ProdutoValor", "Valor", 90, "", true, true, SummaryKind::None, "", 0}, false},
+        {{"ProdutoValorLiquido", "Valor Líquido", 95, "", true, true, SummaryKind::None, "", 0}, true},
+        {{"ProdutoPara", "Código", 70, "", false, true, SummaryKind::None, "", 1}, false},
+        {{"DescricaoProdutoPara", "Descrição", 200, "", true, true, SummaryKind::None, "", 1}, false},
+        {{"UnidadeMaterial", "Und", 50, "", false, true, SummaryKind::None, "", 1}, false},
+        {{"QuantidadeCompra", "Qtde Compra", 90, "", true, true, SummaryKind::None, "", 1}, true},
+        {{"UnidadeEstoque", "Und Estoque", 75, "", true, true, SummaryKind::None, "", 1}, true},
+        {{"FatorConversao", "Fator", 70, ",0.0000", false, true, SummaryKind::None, "", 1}, false},
+        {{"QuantidadeConvertida", "Qtde Convertida", 100, "", true, true, SummaryKind::None, "", 1}, false},
+        {{"AplicacaoDireta", "Ap.D", 40, "", true, true, SummaryKind::None, "", 1}, false},
+        {{"CodigoAlmoxarifado", "Almox", 60, "", false, true, SummaryKind::None, "", 1}, false},
+        {{"AgruparMaterial", "Agrupar Qtde*", 85, "", false, true, SummaryKind::None, "", 1, true}, true},
+        {{"CfopDe", "DE", 45, "", true, true, SummaryKind::None, "", 2}, false},
+        {{"CfopPara", "PARA", 60, "", false, true, SummaryKind::None, "", 2}, false},
+        {{"IcmsDe", "DE", 45, "", true, true, SummaryKind::None, "", 3}, false},
+        {{"IcmsPara", "PARA", 60, "", false, true, SummaryKind::None, "", 3}, false},
+        {{"AliquotaIcms", "Alíq.", 50, ",0.00", false, true, SummaryKind::None, "", 3}, true},
+        {{"ReducaoIcms", "% Redução", 70, ",0.00", false, true, SummaryKind::None, "", 3}, true},
+        {{"IpiDe", "DE", 45, "", true, true, SummaryKind::None, "", 4}, false},
+        {{"IpiPara", "PARA", 60, "", false, true, SummaryKind::None, "", 4}, false},
+        {{"AliquotaIPI", "Alíq.", 50, ",0.00", false, true, SummaryKind::None, "", 4}, true},
+        {{"CofinsDe", "DE", 45, "", true, true, SummaryKind::None, "", 5}, false},
+        {{"CofinsPara", "PARA", 60, "", false, true, SummaryKind::None, "", 5}, false},
+        {{"AliquotaPis", "Alíq.PIS", 65, ",0.0000", false, true, SummaryKind::None, "", 5}, true},
+        {{"AliquotaCofins", "Alíq.COF", 65, ",0.0000", false, true, SummaryKind::None, "", 5}, true},
+    };
+    for (const auto& c : colunas)
+        if (segunda || !c.segunda)
+            ColunasGrade(itens, {c.coluna});
+}
+
 void TelaImportadorAnterior::ExecutaWS(const QByteArray& xml, const QString& especie) {
     m_importador->ExecutaWS(xml, especie);
 }

@@ -64,6 +64,8 @@ protected:
                            xml_import::FonteAnterior* fonteAnterior);
     // After the screen's Designer file is set up: binds the shared controls and their handlers.
     void ligaTela();
+    // The item grid's bands and columns (the second generation's own columns with `segunda`).
+    void colunasItens(bool segunda);
     void FormShow() override;
     // What a screen does before and after the shared header is shown.
     virtual void antesDoCabecalho() {}

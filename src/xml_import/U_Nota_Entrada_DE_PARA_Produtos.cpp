@@ -24,26 +24,7 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* pare
     grdItensCompra = tela.grdItensCompra;
     ligaTela();
 
-    ui::DBGrid& itens = *cxGrid1;
-    ColunasGrade(itens, "Itens",
-                 {{"ProdutoDe", "Código", 90},
-                  {"ProdutoDescricao", "Descrição", 220},
-                  {"ProdutoQtde", "Qtde", 75},
-                  {"UnidadeMedida", "Und", 40},
-                  {"ProdutoUnitario", "Unitário", 85},
-                  {"ProdutoValor", "Valor", 90}});
-    ColunasGrade(itens, "Material",
-                 {{"ProdutoPara", "Código", 70, "", false},
-                  {"DescricaoProdutoPara", "Descrição", 200},
-                  {"UnidadeMaterial", "Und", 50, "", false},
-                  {"FatorConversao", "Fator", 70, ",0.0000", false},
-                  {"QuantidadeConvertida", "Qtde Convertida", 100},
-                  {"AplicacaoDireta", "Ap.D", 40},
-                  {"CodigoAlmoxarifado", "Almox", 60, "", false}});
-    ColunasGrade(itens, "CFOP", {{"CfopDe", "DE", 45}, {"CfopPara", "PARA", 60, "", false}});
-    ColunasGrade(itens, "ICMS", {{"IcmsDe", "DE", 45}, {"IcmsPara", "PARA", 60, "", false}});
-    ColunasGrade(itens, "IPI", {{"IpiDe", "DE", 45}, {"IpiPara", "PARA", 60, "", false}});
-    ColunasGrade(itens, "PIS/COFINS", {{"CofinsDe", "DE", 45}, {"CofinsPara", "PARA", 60, "", false}});
+    colunasItens(false);
     ColunasGrade(*grdItensCompra, {{"ORDEM_COMPRA", "Ordem Compra", 100},
                                    {"CODIGO_MATERIAL", "Código Material", 100},
                                    {"DESCRICAO_MATERIAL", "Descrição", 300},

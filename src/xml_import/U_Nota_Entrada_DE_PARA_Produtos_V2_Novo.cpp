@@ -33,42 +33,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
     B_Grava->setText(QStringLiteral("&Importar"));
     RegrasImposto = new invoice_items::TF_Nota_Entrada_Detalhe_Item_RegrasImposto(this);
 
-    ui::DBGrid& itens = *cxGrid1;
-    ColunasGrade(itens, "Itens",
-                 {{"ProdutoDe", "Código", 90},
-                  {"ProdutoDescricao", "Descrição", 220},
-                  {"ProdutoQtde", "Qtde", 75},
-                  {"UnidadeMedida", "Und", 40},
-                  {"ProdutoUnitario", "Unitário", 85},
-                  {"ProdutoValor", "Valor", 90},
-                  {"ProdutoValorLiquido", "Valor Líquido", 95}});
-    ColunasGrade(
-        itens, "Material",
-        {{"ProdutoPara", "Código", 70, "", false},
-         {"DescricaoProdutoPara", "Descrição", 200},
-         {"UnidadeMaterial", "Und", 50, "", false},
-         {"QuantidadeCompra", "Qtde Compra", 90},
-         {"UnidadeEstoque", "Und Estoque", 75},
-         {"FatorConversao", "Fator", 70, ",0.0000", false},
-         {"QuantidadeConvertida", "Qtde Estoque", 90},
-         {"AplicacaoDireta", "Ap.D", 40},
-         {"CodigoAlmoxarifado", "Almox", 60, "", false},
-         {"AgruparMaterial", "Agrupar Qtde*", 85, "", false, true, ui::SummaryKind::None, "", -1, true}});
-    ColunasGrade(itens, "CFOP", {{"CfopDe", "DE", 45}, {"CfopPara", "PARA", 60, "", false}});
-    ColunasGrade(itens, "ICMS",
-                 {{"IcmsDe", "DE", 45},
-                  {"IcmsPara", "PARA", 60, "", false},
-                  {"AliquotaIcms", "Alíq.", 50, ",0.00", false},
-                  {"ReducaoIcms", "% Redução", 70, ",0.00", false}});
-    ColunasGrade(itens, "IPI",
-                 {{"IpiDe", "DE", 45},
-                  {"IpiPara", "PARA", 60, "", false},
-                  {"AliquotaIPI", "Alíq.", 50, ",0.00", false}});
-    ColunasGrade(itens, "PIS/COFINS",
-                 {{"CofinsDe", "DE", 45},
-                  {"CofinsPara", "PARA", 60, "", false},
-                  {"AliquotaPis", "Alíq.PIS", 65, ",0.0000", false},
-                  {"AliquotaCofins", "Alíq.COF", 65, ",0.0000", false}});
+    colunasItens(true);
     ColunasGrade(*cxGrid5, {{"CodigoContaContabil", "Código", 65, "", false},
                             {"ContaContabil", "Conta Contábil", 160},
                             {"CodigoObjetoCusto", "Código", 65, "", false},

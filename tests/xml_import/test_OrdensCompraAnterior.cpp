@@ -274,10 +274,12 @@ TEST_F(OrdensAnterioresTest, PesquisasDosCampos) {
             EXPECT_TRUE(cfops.contains("1990"));
             EXPECT_FALSE(cfops.contains("2990"));
         }
-        if (i == 8)
+        if (i == 8) {
             EXPECT_EQ(Coluna(*q, "Conta Contábil"), QStringList({"990301"}));
-        if (i == 9)
+        }
+        if (i == 9) {
             EXPECT_EQ(Coluna(*q, "Código"), QStringList({"990401", "990402"}));
+        }
     }
     EXPECT_FALSE(imp.Pesquisa(10));
     ImportadorAnterior primeira(Geracao::Primeira, fonte, anterior);
