@@ -112,17 +112,19 @@ void DefineDistribuicao(db::MemDataSet& ds) {
                 {"id_item", FieldType::Integer}});
 }
 
-// The classification's descriptions: "Nulo" for 0, else the item rules' texts; empty for a value
-// that has none (the description then stays as it was).
-QString Descricao(int valor, QString (*descricao)(int)) {
-    return valor == 0 ? QStringLiteral("Nulo") : descricao(valor);
-}
-
 QDate DataDoTexto(const QString& ddmmyyyy) {
     return QDate::fromString(ddmmyyyy, QStringLiteral("dd/MM/yyyy"));
 }
 
 } // namespace
+
+QString DescricaoNaturezaEstabelecimento(int natureza) {
+    return natureza == 0 ? QStringLiteral("Nulo") : invoice_items::DescricaoNatureza(natureza);
+}
+
+QString DescricaoEnquadramento(int enquadramento) {
+    return enquadramento == 0 ? QStringLiteral("Nulo") : invoice_items::DescricaoEnquadramento(enquadramento);
+}
 
 ImportadorXml::ImportadorXml(FonteImportacao& fonte, QObject* parent)
     : QObject(parent)
@@ -277,19 +279,7 @@ void ImportadorXml::CarregaDadosNotaFiscal() {
     m_ordens->Limpa();
 
     const CabecalhoXml& c = m_cab;
-    ChaveAcessoNFe = c.chaveAcessoNFe;
-    DataEmissao = c.dataEmissao;
-    NumeroNota = c.numeroNota;
-    Serie = c.serie;
-    Especie = c.especie;
-    DespesasAcessorias = c.despesasAcessorias;
-    ValorTotal = c.valorTotal;
-    Descontos = c.descontos;
-    TotalProdutos = c.totalProdutos;
-    valorServico = c.valorServico;
-    ValorIPINota = c.valorIPINota;
-    ValorFrete = c.valorFrete;
-    SubstituicaoICMS = c.substituicaoICMS;
+    CopiaCabecalho(c, *this);
     cMunicipioOrigem = c.cMunicipioOrigem;
     cMunicipioDestino = c.cMunicipioDestino;
 
@@ -300,24 +290,10 @@ void ImportadorXml::CarregaDadosNotaFiscal() {
     IdEntidade = parte->idEntidade;
     UF = parte->uf;
     NomeRemetente = parte->nome;
-    NaturezaEstabelecimento = parte->naturezaEstabelecimento;
-    EnquadramentoCliente = parte->enquadramentoCliente;
-    EnquadramentoFornecedor = parte->enquadramentoFornecedor;
-    if (const QString d = Descricao(NaturezaEstabelecimento, invoice_items::DescricaoNatureza); !d.isEmpty())
-        NaturezaEstabelecimentoDescricao = d;
-    if (const QString d = Descricao(EnquadramentoCliente, invoice_items::DescricaoEnquadramento);
-        !d.isEmpty())
-        EnquadramentoClienteDescricao = d;
-    if (const QString d = Descricao(EnquadramentoFornecedor, invoice_items::DescricaoEnquadramento);
-        !d.isEmpty())
-        EnquadramentoFornecedorDescricao = d;
+    ClassificaParte(*parte, *this);
     UfDestinatario = m_fonte.UfEmpresa(CodigoEmpresa);
 
-    PesoBruto = c.pesoBruto;
-    EspVol = c.espVol;
-    PesoLiquido = c.pesoLiquido;
-    PlacaTransporte = c.placaTransporte;
-    UFTransportadora = c.ufTransportadora;
+    CopiaTransporte(c, *this);
 
     RxMTitulos.EmptyTable();
     RxMemoryDocRelacionados.EmptyTable();

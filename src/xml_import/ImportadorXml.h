@@ -68,6 +68,47 @@ struct NotaReferenciada {
     QString situacao;
 };
 
+// The description of a party's classification for the entry tax rules: "Nulo" for 0, else the item
+// rules' text (empty for a value that has none: the caller's description then stays as it was).
+QString DescricaoNaturezaEstabelecimento(int natureza);
+QString DescricaoEnquadramento(int enquadramento);
+
+// What every importer generation copies from the header it read and from the party it found into
+// its holders of the same names.
+template <class Importador> void CopiaCabecalho(const CabecalhoXml& c, Importador& i) {
+    i.ChaveAcessoNFe = c.chaveAcessoNFe;
+    i.DataEmissao = c.dataEmissao;
+    i.NumeroNota = c.numeroNota;
+    i.Serie = c.serie;
+    i.Especie = c.especie;
+    i.DespesasAcessorias = c.despesasAcessorias;
+    i.ValorTotal = c.valorTotal;
+    i.Descontos = c.descontos;
+    i.TotalProdutos = c.totalProdutos;
+    i.valorServico = c.valorServico;
+    i.ValorIPINota = c.valorIPINota;
+    i.ValorFrete = c.valorFrete;
+    i.SubstituicaoICMS = c.substituicaoICMS;
+}
+template <class Importador> void CopiaTransporte(const CabecalhoXml& c, Importador& i) {
+    i.PesoBruto = c.pesoBruto;
+    i.EspVol = c.espVol;
+    i.PesoLiquido = c.pesoLiquido;
+    i.PlacaTransporte = c.placaTransporte;
+    i.UFTransportadora = c.ufTransportadora;
+}
+template <class Importador> void ClassificaParte(const ParteXml& p, Importador& i) {
+    i.NaturezaEstabelecimento = p.naturezaEstabelecimento;
+    i.EnquadramentoCliente = p.enquadramentoCliente;
+    i.EnquadramentoFornecedor = p.enquadramentoFornecedor;
+    if (const QString d = DescricaoNaturezaEstabelecimento(p.naturezaEstabelecimento); !d.isEmpty())
+        i.NaturezaEstabelecimentoDescricao = d;
+    if (const QString d = DescricaoEnquadramento(p.enquadramentoCliente); !d.isEmpty())
+        i.EnquadramentoClienteDescricao = d;
+    if (const QString d = DescricaoEnquadramento(p.enquadramentoFornecedor); !d.isEmpty())
+        i.EnquadramentoFornecedorDescricao = d;
+}
+
 class FonteImportacao {
 public:
     virtual ~FonteImportacao() = default;
