@@ -450,6 +450,30 @@ void TF_Nota_Entrada_Novo::B_AlteraClick() {
     editor.AlteraRegistro(*Q_Nota_Entrada);
 }
 
+void TF_Nota_Entrada_Novo::AbreNotaImportada(double empresa, double nota, bool divergencia) {
+    if (!F_Nota_Entrada_Detalhe_Novo)
+        return;
+    db::Query& q = *Q_Nota_Entrada;
+    q.Close();
+    if (!SQLOriginalNotaEntrada.isEmpty())
+        q.SQL().SetText(SQLOriginalNotaEntrada);
+    q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(empresa);
+    q.ParamByName(QStringLiteral("CHAVE")).SetAsFloat(0);
+    AbreCabecalhoNota(q, nota);
+    if (q.IsEmpty())
+        return;
+    TF_Nota_Entrada_Detalhe_Novo& editor = *F_Nota_Entrada_Detalhe_Novo;
+    HabilitaEdicaoCampo(editor.DBEdit5, false);
+    editor.b_empresa->setEnabled(false);
+    HabilitaEdicaoCampo(editor.DBDateEdit1, false);
+    editor.PageControl1->setCurrentWidget(editor.TabSheetItens);
+    editor.SequenceNotaEntradaImportacao = nota;
+    encontrouDivergencia = divergencia;
+    geraCustoMedio = false;
+    editor.HabilitaFornecedorOuCliente(q.FieldByName(QStringLiteral("DEVOLUCAO")).AsInteger());
+    editor.AlteraRegistro(q);
+}
+
 void TF_Nota_Entrada_Novo::B_ExcluiClick() {
     if (!F_Nota_Entrada_Detalhe_Novo)
         return;
