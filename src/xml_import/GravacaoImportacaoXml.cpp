@@ -9,7 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Types.h"
 #include "platform/db/UnitOfWork.h"
-#include "platform/text/Numbers.h"
+#include "platform/text/Format.h"
 #include "platform/ui/Dialogs.h"
 #include "xml_import/ImportadorXml.h"
 
@@ -36,7 +36,7 @@ Decimal ValorXml(const QString& texto) {
 }
 
 Decimal Centavos(const Decimal& v) {
-    return v.Round(2, RoundingMode::HalfEven);
+    return v.Rescale(2, RoundingMode::HalfEven);
 }
 
 QVariant Nulo(bool nulo, const QVariant& valor) {
@@ -329,9 +329,9 @@ void GravacaoImportacaoXml::verificaDistribuicao() {
                 totalDistribuicao = totalDistribuicao + dist.FieldByName(QStringLiteral("Valor")).AsBCD();
         if (Centavos(totalItens) != Centavos(totalDistribuicao))
             falha(QStringLiteral(" - Valor da Distribuição Financeira ") +
-                  text::DecimalToStrBR(Centavos(totalDistribuicao)) +
+                  text::FormatFloat(QStringLiteral("0.00"), totalDistribuicao) +
                   QStringLiteral(" não confere com os itens da nota. Item:") + material +
-                  QStringLiteral(" = ") + text::DecimalToStrBR(Centavos(totalItens)));
+                  QStringLiteral(" = ") + text::FormatFloat(QStringLiteral("0.00"), totalItens));
     }
 }
 

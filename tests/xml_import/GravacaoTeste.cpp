@@ -17,7 +17,31 @@ INSERT INTO xelpa_mat.fornecedor (codigo_fornecedor, razao_social, cgc, id_entid
 INSERT INTO xelpa_mat.categoria_nota_entrada (sequencial_categoria_entrada, descricao, ativa)
   VALUES (990101, 'Compra importada', 1);
 INSERT INTO xelpa_fis.modelo_documento_efd (id_modelo_documento_efd, codigo, descricao) VALUES
-  (990155, '55', 'NF-e'), (990157, '57', 'CT-e'))"));
+  (990155, '55', 'NF-e'), (990157, '57', 'CT-e');
+INSERT INTO xelpa_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, codigo_tipo_tributacao)
+  VALUES ('000', 'Tributada integralmente', 1) ON CONFLICT DO NOTHING;
+INSERT INTO xelpa_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, descricao, operacao,
+  codigo_tipo_tributacao) VALUES ('50', 'Crédito vinculado à receita tributada', 'E', 1) ON CONFLICT DO NOTHING;
+INSERT INTO xelpa_mat.unidade_medida (codigo_unidade_medida, descricao) VALUES ('KG', 'Quilograma')
+  ON CONFLICT DO NOTHING;
+INSERT INTO xelpa_mat.material (codigo_material, nome, codigo_unidade_medida, situacao, aplicacao_direta)
+  VALUES (990101, 'Carne bovina resfriada', 'KG', 'D', 1);
+INSERT INTO xelpa_mat.conversao_unidade (codigo_material, unidade_medida_conversao, fator_conversao)
+  VALUES (990101, 'KG', 1))"));
+    fonte.fornecedores[kFornecedor] = QStringLiteral("FRIGORIFICO DA AMOSTRA LTDA");
+    fonte.fornecedores[kTransportadora] = QStringLiteral("TRANSPORTADORA DA AMOSTRA");
+}
+
+void GravacaoTest::Item(ImportadorXml& i, const QVariantMap& campos) {
+    // Filled as the mapping fills it: the field rules that wait for the header load stay out.
+    const bool confere = i.Confere;
+    i.Confere = false;
+    db::MemDataSet& d = i.RxMemoryData;
+    d.Append();
+    for (auto it = campos.begin(); it != campos.end(); ++it)
+        d.FieldByName(it.key()).SetValue(it.value());
+    d.Post();
+    i.Confere = confere;
 }
 
 void GravacaoTest::Comandos(const QString& sql) {

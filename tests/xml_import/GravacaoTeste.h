@@ -33,6 +33,8 @@ protected:
     double Categoria(double codigo, const QString& flags);
     // The NF-e sample (or the CT-e sample) bound and loaded; `multiCte` drives it as the batch.
     ImportadorXml& Carrega(bool nfe = true, bool multiCte = false, const QByteArray& xml = {});
+    // An item row with these fields (material 990101 exists).
+    void Item(ImportadorXml& i, const QVariantMap& campos);
     // The save's screen values of a good import: entry and issue dates today, the plain category.
     TelaGravacao Tela() const;
     // The invoice rows of the company.

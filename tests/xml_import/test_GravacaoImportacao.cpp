@@ -59,3 +59,331 @@ TEST_F(GravacaoTest, NotaGravadaComCadaColunaDaSuaOrigem) {
     EXPECT_EQ(Coluna("arquivo_xml"),
               QString::fromUtf8(Fixture("42220575277525000178550030000292481295366801-procNFe.xml")));
 }
+
+// Each check of the screen stops the save before anything is written: on screen with its message
+// (the save then ends silently), on the batch road raised with the same text.
+TEST_F(GravacaoTest, AsVerificacoesParamAntesDeQualquerEscrita) {
+    const QDate hoje = QDate::currentDate();
+    const double contrato = Categoria(990102, QStringLiteral("contrato_despesa = 1"));
+    const double animais = Categoria(990103, QStringLiteral("exige_ordem_compra_animais = 1"));
+    const double boletim = Categoria(990104, QStringLiteral("solicitar_boletim_ocorrencia = 1"));
+    const double ordem = Categoria(990105, QStringLiteral("obrigatorio_ordem_compra = 1"));
+    struct Caso {
+        const char* nome;
+        std::function<void(TelaGravacao&, ImportadorXml&)> muda;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"entrada vazia", [](TelaGravacao& t, ImportadorXml&) { t.dataEntrada = {}; },
+         "Operação não realizada! Data Entrada deve ser informada"},
+        {"entrada amanhã", [&](TelaGravacao& t, ImportadorXml&) { t.dataEntrada = hoje.addDays(1); },
+         "Operação não realizada! Data Entrada não pode ser superior a data atual."},
+        {"emissão amanhã", [&](TelaGravacao& t, ImportadorXml&) { t.dataEmissao = hoje.addDays(1); },
+         "Operação não realizada! Data Emissão não pode ser superior a data atual ou Data Emissão não "
+         "informada."},
+        {"emissão vazia", [](TelaGravacao& t, ImportadorXml&) { t.dataEmissao = {}; },
+         "Operação não realizada! Data Emissão não pode ser superior a data atual ou Data Emissão não "
+         "informada."},
+        {"sem categoria", [](TelaGravacao& t, ImportadorXml&) { t.categoria = 0; },
+         "Operação não realizada! Categoria de Entrada deve ser informada."},
+        {"contrato vazio", [&](TelaGravacao& t, ImportadorXml&) { t.categoria = contrato; },
+         "Operação não realizada! Contrato de Despesa deve ser preenchido, pois na Categoria Informada é "
+         "Obrigatório."},
+        {"parcela vencida",
+         [&](TelaGravacao& t, ImportadorXml&) {
+             t.categoria = contrato;
+             t.contrato = QStringLiteral("12");
+             t.vencimentoParcela = hoje.addDays(-1);
+         },
+         "Operação não realizada! A data de entrada da nota não pode ser maior que a data de vencimento da "
+         "parcela do título do contrato"},
+        {"sem ordem de animais", [&](TelaGravacao& t, ImportadorXml&) { t.categoria = animais; },
+         "Operação não realizada! Uma Ordem de Compra de Animais deve ser informada, pois na Categoria "
+         "Informada é Obrigatório."},
+        {"sem boletim", [&](TelaGravacao& t, ImportadorXml&) { t.categoria = boletim; },
+         "Operação não realizada! Um Boletim de Ocorrência deve ser informado, pois na Categoria Informada é "
+         "Obrigatório."},
+        {"sem ordem de compra", [&](TelaGravacao& t, ImportadorXml&) { t.categoria = ordem; },
+         "Operação não realizada! Ordem de Compra deve ser preenchida, pois na Categoria Informada é "
+         "Obrigatório."},
+        {"títulos de 1 centavo a menos",
+         [](TelaGravacao&, ImportadorXml& i) {
+             i.RxMTitulos.First();
+             i.RxMTitulos.Edit();
+             i.RxMTitulos.FieldByName(QStringLiteral("Valor")).SetAsBCD(D("64237.03"));
+             i.RxMTitulos.Post();
+         },
+         "Valor dos Títulos não confere com os itens da nota."},
+        {"item sem CFOP",
+         [this](TelaGravacao&, ImportadorXml& i) {
+             Item(i, {{QStringLiteral("ProdutoPara"), QStringLiteral("990101")}});
+         },
+         "Existe campo Para do CFOP que deve ser informado."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const bool batch : {false, true}) {
+            ImportadorXml& i = Carrega(true, batch);
+            TelaGravacao tela = Tela();
+            c.muda(tela, i);
+            GravacaoImportacaoXml gravacao(i);
+            QStringList focados;
+            gravacao.foca = [&](const QString& controle) {
+                focados << controle;
+            };
+            if (!batch)
+                dialogs.Expect(QString::fromUtf8(c.mensagem));
+            EXPECT_EQ(S(Recusa([&] { gravacao.B_GravaClick(tela); })),
+                      batch ? std::string(c.mensagem) : std::string("<abort>"));
+            EXPECT_EQ(Notas(), 0);
+            if (!batch && QByteArray(c.mensagem).contains("Data Entrada"))
+                EXPECT_EQ(focados, QStringList{QStringLiteral("edt_Data")});
+        }
+    }
+    EXPECT_EQ(Conta(QStringLiteral("SELECT count(*) FROM xelpa_mat.nota_entrada")), 0);
+}
+
+// A payable of another supplier asks first; No stops the save, and the batch answers No.
+TEST_F(GravacaoTest, TituloDeOutroFornecedorPergunta) {
+    for (const int resposta : {ui::mrNo, ui::mrYes}) {
+        ImportadorXml& i = Carrega();
+        i.RxMTitulos.First();
+        i.RxMTitulos.Edit();
+        i.RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsFloat(kTransportadora);
+        i.RxMTitulos.Post();
+        GravacaoImportacaoXml gravacao(i);
+        dialogs.ExpectContaining(
+            QStringLiteral("O Fornecedor informado no Título a Pagar é diferente do Fornecedor "
+                           "da Nota de Entrada.\rDeseja realmente importar a nota"),
+            resposta);
+        if (resposta == ui::mrNo) {
+            dialogs.Expect(QStringLiteral("Operação não realizada!"));
+            EXPECT_EQ(S(Recusa([&] { gravacao.B_GravaClick(Tela()); })), "<abort>");
+            EXPECT_EQ(Notas(), 0);
+        } else {
+            dialogs.Expect(kSucessoNFe);
+            gravacao.B_GravaClick(Tela());
+            EXPECT_EQ(Notas(), 1);
+        }
+    }
+}
+
+// The payables against the document's total, exactly in cents.
+TEST_F(GravacaoTest, TitulosConferemComOTotalEmCentavos) {
+    const struct {
+        const char* total;
+        std::vector<const char*> titulos;
+        bool confere;
+    } casos[] = {
+        {"100.25", {"100.25"}, true},         {"100.25", {"100.24"}, false}, {"0.3", {"0.1", "0.2"}, true},
+        {"100.25", {"100.00", "0.25"}, true}, {"100.25", {"100.251"}, true}, // in cents
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.total);
+        ImportadorXml& i = Carrega(true, true);
+        i.ValorTotal = QLatin1String(c.total);
+        i.RxMTitulos.EmptyTable();
+        for (const char* v : c.titulos) {
+            i.RxMTitulos.Append();
+            i.RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsFloat(kFornecedor);
+            i.RxMTitulos.FieldByName(QStringLiteral("Valor")).SetAsBCD(D(v));
+            i.RxMTitulos.Post();
+        }
+        Sql(QStringLiteral("DELETE FROM xelpa_mat.nota_entrada"));
+        GravacaoImportacaoXml gravacao(i);
+        const QString r = Recusa([&] { gravacao.B_GravaClick(Tela()); });
+        // A total that passes reaches the writes (the close's outcome does not matter here).
+        EXPECT_EQ(r == QStringLiteral("Valor dos Títulos não confere com os itens da nota."), !c.confere)
+            << S(r);
+        EXPECT_EQ(Notas(), c.confere ? 1 : 0);
+    }
+}
+
+// The cost distribution of each material of direct application against its items, in cents.
+TEST_F(GravacaoTest, DistribuicaoConfereComOsItensEmCentavos) {
+    for (const char* distribuido : {"150.10", "150.09"}) {
+        SCOPED_TRACE(distribuido);
+        ImportadorXml& i = Carrega(true, true);
+        i.RxMTitulos.EmptyTable();
+        for (const char* valor : {"100.00", "50.10"})
+            Item(i, {{QStringLiteral("ProdutoPara"), QStringLiteral("990101")},
+                     {QStringLiteral("CfopDe"), QStringLiteral("5102")},
+                     {QStringLiteral("CfopPara"), QStringLiteral("1102")},
+                     {QStringLiteral("IcmsPara"), QStringLiteral("000")},
+                     {QStringLiteral("IpiPara"), QStringLiteral("49")},
+                     {QStringLiteral("CofinsPara"), QStringLiteral("50")},
+                     {QStringLiteral("AplicacaoDireta"), 1},
+                     {QStringLiteral("ProdutoValorLiquido"), QVariant::fromValue(D(valor))}});
+        i.RxMDistribuicaoCusto.Append();
+        i.RxMDistribuicaoCusto.FieldByName(QStringLiteral("ProdutoPara"))
+            .SetAsString(QStringLiteral("990101"));
+        i.RxMDistribuicaoCusto.FieldByName(QStringLiteral("Valor")).SetAsBCD(D(distribuido));
+        i.RxMDistribuicaoCusto.Post();
+        GravacaoImportacaoXml gravacao(i);
+        int geradas = 0;
+        gravacao.geraDistribuicoes = [&] {
+            ++geradas;
+        };
+        const QString r = Recusa([&] { gravacao.B_GravaClick(Tela()); });
+        EXPECT_EQ(geradas, 1);
+        if (QLatin1String(distribuido) == QLatin1String("150.09"))
+            EXPECT_EQ(
+                S(r),
+                "Erro ao importar nota 29248 -  - Valor da Distribuição Financeira 150,09 não confere com "
+                "os itens da nota. Item:990101 = 150,10");
+        else
+            EXPECT_FALSE(r.contains(QStringLiteral("Distribuição"))) << S(r);
+    }
+}
+
+// The own CFOP must fit the document: by the supplier's CFOP on an NF-e, by the states on a CT-e,
+// unless the category lets the company's state take any CFOP.
+TEST_F(GravacaoTest, CfopDeEntradaConfereComODocumento) {
+    const double interestadual = Categoria(990106, QStringLiteral("permitir_transp_interestadual = 1"));
+    Sql(QStringLiteral("INSERT INTO xelpa_mat.categoria_excecao_uf_cfop (uf, sequencial_categoria_entrada) "
+                       "VALUES ('PR', 990106)"));
+    const struct {
+        bool nfe;
+        const char *de, *para;
+        double categoria;
+        const char* fim; // nullptr: passes
+    } casos[] = {
+        {true, "5102", "1102", kCategoria, nullptr},
+        {true, "05102", " 2102", kCategoria, "Dentro do Estado"},
+        {true, "6102", "1102", kCategoria, "Fora do Estado"},
+        {true, "7101", "2101", kCategoria, "em Exportação"},
+        {true, "1102", "2102", kCategoria, nullptr},
+        {false, "5353", "1353", kCategoria, nullptr},
+        {false, "5353", "2353", kCategoria, "Dentro do Estado"},
+        {false, "5353", "2353", interestadual, nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.para);
+        ImportadorXml& i = Carrega(c.nfe, true);
+        i.FSeqCategoriaEntrada = c.categoria;
+        Item(i, {{QStringLiteral("CfopDe"), QLatin1String(c.de)},
+                 {QStringLiteral("CfopPara"), QLatin1String(c.para)}});
+        GravacaoImportacaoXml gravacao(i);
+        const QString r = Recusa([&] { gravacao.validaCfopEntrada(); });
+        if (!c.fim)
+            EXPECT_TRUE(r.isEmpty()) << S(r);
+        else
+            EXPECT_EQ(S(r), S(QStringLiteral(" - O CFOP informado ") + QLatin1String(c.para) +
+                              QStringLiteral(
+                                  " está inválido para esta operação! Somente é permitido gravar CFOP de "
+                                  "Entrada para utilização ") +
+                              QString::fromUtf8(c.fim) + QStringLiteral("! Por favor, verifique!")));
+    }
+}
+
+namespace {
+
+const char* const kChaveEntrada = "41260744555666000181550010000099991000000015";
+const char* const kChaveSaida = "41260744555666000181550010000088881000000016";
+
+// The CT-e's referenced documents replaced by these keys.
+void Referencias(ImportadorXml& i, std::initializer_list<const char*> chaves) {
+    i.RxMemoryDocRelacionados.EmptyTable();
+    for (const char* chave : chaves) {
+        i.RxMemoryDocRelacionados.Append();
+        i.RxMemoryDocRelacionados.FieldByName(QStringLiteral("chaveacesso"))
+            .SetAsString(QLatin1String(chave));
+        i.RxMemoryDocRelacionados.Post();
+    }
+}
+
+} // namespace
+
+// A CT-e's referenced documents must be there: an inbound invoice closed, an outbound one authorised.
+TEST_F(GravacaoTest, DocumentosReferenciadosDoCTeExistemNoEstadoCerto) {
+    const QString fim =
+        QStringLiteral("\rChave de acesso: ") + QLatin1String(kChaveEntrada) + QLatin1Char('\r');
+    const struct {
+        const char* tabela; // nullptr: no invoice holds the key
+        const char* situacao;
+        const char* inicio; // nullptr: passes
+        const char* conclusao;
+    } casos[] = {
+        {"nota_entrada", "F", nullptr, nullptr},
+        {"nota_saida", "I", nullptr, nullptr},
+        {"nota_entrada", "A",
+         "Atenção! A Nota de Entrada correspondente a Nota informada em \"Documentos Referenciados\" não "
+         "está "
+         "\"FECHADA\"!",
+         "É necessário fechar essa nota primeiro."},
+        {"nota_saida", "C",
+         "Atenção! A Nota de Saida correspondente a Nota informada em \"Documentos Referenciados\" não está "
+         "\"AUTORIZADA\"!",
+         "É necessário verificar a situação da nota primeiro."},
+        {nullptr, nullptr,
+         "Atenção! Não foi encontrada a Nota de Entrada ou Saída correspondente a Nota informada em "
+         "\"Documentos Referenciados\"!",
+         "É necessário lança-la primeiro."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tabela ? c.situacao : "nenhuma");
+        Comandos(QStringLiteral("DELETE FROM xelpa_mat.nota_entrada;\nDELETE FROM xelpa_mat.nota_saida"));
+        if (c.tabela)
+            Sql(QStringLiteral(
+                    "INSERT INTO xelpa_mat.%1 (sequencial_%1, codigo_empresa, %1, serie, situacao, "
+                    "chave_acesso_nfe) VALUES (990201, 990031, 9999, '1', '%2', '%3')")
+                    .arg(QLatin1String(c.tabela), QLatin1String(c.situacao), QLatin1String(kChaveEntrada)));
+        ImportadorXml& i = Carrega(false);
+        Referencias(i, {kChaveEntrada});
+        GravacaoImportacaoXml gravacao(i);
+        if (c.inicio) {
+            dialogs.Expect(QString::fromUtf8(c.inicio) + fim + QString::fromUtf8(c.conclusao));
+            EXPECT_EQ(S(Recusa([&] { gravacao.B_GravaClick(Tela()); })), "<abort>");
+            EXPECT_EQ(Notas(), c.tabela && QLatin1String(c.tabela) == QLatin1String("nota_entrada") ? 1 : 0);
+        } else {
+            dialogs.ExpectContaining(QStringLiteral("Documento 8 - "));
+            gravacao.B_GravaClick(Tela());
+            EXPECT_EQ(Coluna("especie", kChaveCTe), "CTe");
+        }
+    }
+}
+
+// With a category that relates documents: each reference is stored with its key, typed by what it
+// matched among the company's electronic documents ('I' nothing, 'S' an own outbound one), and the
+// invoice's relation is the last match's.
+TEST_F(GravacaoTest, DocumentosReferenciadosGravadosComSuasChaves) {
+    const double categoria = Categoria(990107, QStringLiteral("relacionar_documentos = 1"));
+    Comandos(QStringLiteral(R"(
+INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, nota_entrada, serie, situacao,
+  chave_acesso_nfe) VALUES (990201, 990031, 9999, '1', 'F', '%1');
+INSERT INTO xelpa_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida, serie, situacao, chave_acesso_nfe)
+  VALUES (990202, 990031, 8888, '1', 'I', '%2');
+INSERT INTO xelpa_nfe.nota_fiscal (id_nota_fiscal, emitente, tipo_documento, sequencial_nota, chave_acesso,
+  codigo_empresa) VALUES (990203, 0, 1, 990202, '%2', 990031))")
+                 .arg(QLatin1String(kChaveEntrada), QLatin1String(kChaveSaida)));
+    ImportadorXml& i = Carrega(false);
+    Referencias(i, {kChaveEntrada, kChaveSaida});
+    GravacaoImportacaoXml gravacao(i);
+    dialogs.ExpectContaining(QStringLiteral("Documento 8 - "));
+    TelaGravacao tela = Tela();
+    tela.categoria = categoria;
+    const ResultadoGravacao r = gravacao.B_GravaClick(tela);
+    EXPECT_EQ(
+        S(Scalar(QStringLiteral("SELECT string_agg(concat_ws('/', tipo, chave_acesso, "
+                                "coalesce(nota_entrada_relacionada::text, '-'), "
+                                "coalesce(nota_saida_relacionada::text, '-')), ',' ORDER BY "
+                                "id_nota_entrada_documentos) FROM xelpa_mat.nota_entrada_documentos WHERE "
+                                "sequencial_nota_entrada = %1")
+                     .arg(r.nota, 0, 'f', 0))),
+        S(QStringLiteral("I/%1/-/-,S/%2/-/990202")
+              .arg(QLatin1String(kChaveEntrada), QLatin1String(kChaveSaida))));
+    EXPECT_EQ(Coluna("tipo_documentos_relacionados", kChaveCTe), "NS");
+
+    // A category that does not relate documents writes none.
+    Sql(QStringLiteral("DELETE FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = %1")
+            .arg(r.nota, 0, 'f', 0));
+    ImportadorXml& j = Carrega(false);
+    Referencias(j, {kChaveEntrada});
+    GravacaoImportacaoXml outra(j);
+    dialogs.ExpectContaining(QStringLiteral("Documento 8 - "));
+    const ResultadoGravacao s = outra.B_GravaClick(Tela());
+    EXPECT_EQ(Conta(QStringLiteral("SELECT count(*) FROM xelpa_mat.nota_entrada_documentos WHERE "
+                                   "sequencial_nota_entrada = %1")
+                        .arg(s.nota, 0, 'f', 0)),
+              0);
+}
