@@ -9,6 +9,7 @@
 #include "platform/db/UnitOfWork.h"
 #include "support/TestDatabase.h"
 
+#include <QCryptographicHash>
 #include <chrono>
 #include <future>
 #include <libpq-fe.h>
@@ -386,4 +387,161 @@ INSERT INTO xelpa_nfe.nota_fiscal (id_nota_fiscal, emitente, tipo_documento, seq
                                    "sequencial_nota_entrada = %1")
                         .arg(s.nota, 0, 'f', 0)),
               0);
+}
+
+// A failure after the invoice row is written leaves no row of any table the save wrote, and the
+// screen's working data as it was.
+TEST_F(GravacaoTest, FalhaDepoisDaNotaNaoDeixaNada) {
+    const double animais = Categoria(990108, QStringLiteral("exige_ordem_compra_animais = 1"));
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_pec.ordem_compra_gado (id_ordem_compra_gado, valor_total) VALUES (990301, 10)"));
+    for (const bool batch : {false, true}) {
+        ImportadorXml& i = Carrega(true, batch);
+        i.RxMemoryOcAnimais.Append();
+        i.RxMemoryOcAnimais.FieldByName(QStringLiteral("ID_ORDEM_COMPRA_GADO")).SetAsInteger(990301);
+        i.RxMemoryOcAnimais.Post();
+        GravacaoImportacaoXml gravacao(i);
+        double escrita = 0;
+        gravacao.etapaItens = [&](double nota) {
+            escrita = nota;
+            EXPECT_EQ(Conta(QStringLiteral("SELECT count(*) FROM xelpa_mat.nota_entrada_ordem_compra_gado")),
+                      1);
+            throw core::Exception(QStringLiteral("item recusado"));
+        };
+        TelaGravacao tela = Tela();
+        tela.categoria = animais;
+        EXPECT_EQ(S(Recusa([&] { gravacao.B_GravaClick(tela); })),
+                  "Erro ao importar nota 29248 - item recusado");
+        EXPECT_GT(escrita, 0);
+        EXPECT_EQ(Notas(), 0);
+        EXPECT_EQ(Conta(QStringLiteral("SELECT count(*) FROM xelpa_mat.nota_entrada_ordem_compra_gado")), 0);
+        EXPECT_FALSE(Db().InTransaction());
+        EXPECT_EQ(i.RxMemoryOcAnimais.RecordCount(), 1);
+        EXPECT_EQ(i.RxMTitulos.RecordCount(), 1);
+    }
+}
+
+// Inside a transaction the caller began, the save commits nothing of its own: the caller commits
+// (and what follows the commit runs then) or rolls back, its own rows with the import's.
+TEST_F(GravacaoTest, ATransacaoDoChamadorFicaComOChamador) {
+    for (const bool confirma : {false, true}) {
+        Sql(QStringLiteral("DELETE FROM xelpa_mat.nota_entrada"));
+        ImportadorXml& i = Carrega(true, true);
+        GravacaoImportacaoXml gravacao(i);
+        ResultadoGravacao r;
+        {
+            db::UnitOfWork chamador;
+            Sql(QStringLiteral("INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa) "
+                               "VALUES (990401, 990031)"));
+            r = gravacao.B_GravaClick(Tela());
+            EXPECT_TRUE(Db().InTransaction());
+            EXPECT_EQ(Notas(), 2);
+            // Nothing that follows the commit has run yet.
+            EXPECT_EQ(Coluna("coalesce(arquivo_xml, '-')"), "-");
+            if (confirma)
+                chamador.Commit();
+            else
+                chamador.Rollback();
+        }
+        EXPECT_EQ(Notas(), confirma ? 2 : 0);
+        if (confirma)
+            EXPECT_EQ(Coluna("length(arquivo_xml) > 0"), "t");
+    }
+
+    // A failure inside the caller's transaction undoes the import only: the caller's work stays.
+    Sql(QStringLiteral("DELETE FROM xelpa_mat.nota_entrada"));
+    ImportadorXml& i = Carrega(true, true);
+    GravacaoImportacaoXml gravacao(i);
+    gravacao.etapaItens = [](double) {
+        throw core::Exception(QStringLiteral("item recusado"));
+    };
+    db::UnitOfWork chamador;
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa) VALUES (990401, "
+        "990031)"));
+    EXPECT_EQ(S(Recusa([&] { gravacao.B_GravaClick(Tela()); })),
+              "Erro ao importar nota 29248 - item recusado");
+    EXPECT_TRUE(Db().InTransaction());
+    chamador.Commit();
+    EXPECT_EQ(Notas(), 1);
+}
+
+// The whole XML is stored, however long.
+TEST_F(GravacaoTest, OXmlInteiroEGuardado) {
+    QByteArray xml = Fixture("42220575277525000178550030000292481295366801-procNFe.xml");
+    const qsizetype fim = xml.lastIndexOf("</nfeProc>");
+    ASSERT_GT(fim, 0);
+    xml.insert(fim, "<!-- " + QByteArray(200 * 1024, 'x') + " -->");
+    ASSERT_GT(xml.size(), 200 * 1024);
+    ImportadorXml& i = Carrega(true, true, xml);
+    GravacaoImportacaoXml gravacao(i);
+    gravacao.B_GravaClick(Tela());
+    EXPECT_EQ(Coluna("length(arquivo_xml)").toLongLong(), xml.size());
+    EXPECT_EQ(Coluna("md5(arquivo_xml)"),
+              QString::fromLatin1(QCryptographicHash::hash(xml, QCryptographicHash::Md5).toHex()));
+}
+
+// A key that a live invoice of the company holds is refused by the database, and the message names
+// that invoice; a cancelled one does not hold it.
+TEST_F(GravacaoTest, ChaveJaImportadaERecusadaComANotaQueATem) {
+    {
+        ImportadorXml& i = Carrega(true, true);
+        GravacaoImportacaoXml gravacao(i);
+        gravacao.B_GravaClick(Tela());
+    }
+    ASSERT_EQ(Notas(), 1);
+    const QString entrada = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    ImportadorXml& i = Carrega(true, true);
+    GravacaoImportacaoXml gravacao(i);
+    EXPECT_EQ(S(Recusa([&] { gravacao.B_GravaClick(Tela()); })),
+              S(QStringLiteral(
+                    "Erro ao importar nota 29248 - Uma nota de entrada com esta chave de acesso já existe "
+                    "cadastrada no sistema\rDocumento: 29248\rData Entrada: ") +
+                entrada + QStringLiteral("\rChave de Acesso: ") + QLatin1String(kChaveNFe)));
+    EXPECT_EQ(Notas(), 1);
+    Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET situacao = 'C'"));
+    ImportadorXml& j = Carrega(true, true);
+    GravacaoImportacaoXml outra(j);
+    outra.B_GravaClick(Tela());
+    EXPECT_EQ(Notas(), 2);
+}
+
+// Two sessions importing the same key at once: the second waits for the first and is refused when
+// the first commits, with the first's invoice named; one invoice stays.
+TEST_F(GravacaoTest, DuasSessoesComAMesmaChaveDeixamUmaNota) {
+    std::promise<void> inserida;
+    std::promise<void> pode;
+    auto outra = std::async(std::launch::async, [&] {
+        PGconn* c = PQconnectdb(testsupport::TestConnInfo().toUtf8().constData());
+        auto exec = [c](const char* sql) {
+            PGresult* r = PQexec(c, sql);
+            const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+            return ok;
+        };
+        const bool ok =
+            PQstatus(c) == CONNECTION_OK && exec("BEGIN") &&
+            exec("INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, "
+                 "nota_entrada, data_entrada, situacao, chave_acesso_nfe) VALUES (990501, 990031, "
+                 "777, DATE '2026-01-02', 'A', '42220575277525000178550030000292481295366801')");
+        inserida.set_value();
+        pode.get_future().wait();
+        // The other session is waiting on the key by now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const bool confirmou = ok && exec("COMMIT");
+        PQfinish(c);
+        return confirmou;
+    });
+    inserida.get_future().wait();
+    ImportadorXml& i = Carrega(true, true);
+    GravacaoImportacaoXml gravacao(i);
+    pode.set_value();
+    const QString r = Recusa([&] { gravacao.B_GravaClick(Tela()); });
+    ASSERT_TRUE(outra.get());
+    EXPECT_EQ(S(r), S(QStringLiteral(
+                          "Erro ao importar nota 29248 - Uma nota de entrada com esta chave de acesso já "
+                          "existe cadastrada no sistema\rDocumento: 777\rData Entrada: 02/01/2026\rChave "
+                          "de Acesso: ") +
+                      QLatin1String(kChaveNFe)));
+    EXPECT_EQ(Notas(), 1);
 }
