@@ -545,3 +545,129 @@ TEST_F(GravacaoTest, DuasSessoesComAMesmaChaveDeixamUmaNota) {
                       QLatin1String(kChaveNFe)));
     EXPECT_EQ(Notas(), 1);
 }
+
+// The close after the commit: closed, the outcome says so; refused, the invoice stays saved and the
+// outcome says it has inconsistencies (on the batch road the save raises that, with the reason).
+TEST_F(GravacaoTest, FechamentoRecusadoDeixaANotaComInconsistencias) {
+    {
+        ImportadorXml& i = Carrega();
+        GravacaoImportacaoXml gravacao(i);
+        dialogs.Expect(kSucessoNFe);
+        gravacao.B_GravaClick(Tela());
+        EXPECT_NE(Coluna("situacao"), "A");
+        Sql(QStringLiteral("DELETE FROM xelpa_mat.nota_entrada"));
+    }
+    Sql(QStringLiteral(R"(
+CREATE FUNCTION public.recusa_fechamento() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF NEW.situacao IS DISTINCT FROM OLD.situacao THEN
+    RAISE EXCEPTION 'Fechamento recusado no servidor';
+  END IF;
+  RETURN NEW;
+END $$)"));
+    Sql(QStringLiteral(R"(
+CREATE TRIGGER recusa_fechamento BEFORE UPDATE ON xelpa_mat.nota_entrada
+  FOR EACH ROW EXECUTE FUNCTION public.recusa_fechamento())"));
+    for (const bool batch : {false, true}) {
+        Sql(QStringLiteral("DELETE FROM xelpa_mat.nota_entrada"));
+        ImportadorXml& i = Carrega(true, batch);
+        GravacaoImportacaoXml gravacao(i);
+        bool aberta = false;
+        gravacao.abreNota = [&](const ResultadoGravacao& r) {
+            aberta = true;
+            EXPECT_TRUE(r.inconsistencias);
+        };
+        if (!batch)
+            dialogs.Expect(QStringLiteral("Documento 29248 - Importado com inconsistências!"));
+        const QString r = Recusa([&] { gravacao.B_GravaClick(Tela()); });
+        if (batch)
+            EXPECT_TRUE(r.startsWith(QStringLiteral("Erro ao importar nota 29248 - Multi CTe importado com "
+                                                    "inconsistências.\nFechamento recusado no servidor")))
+                << S(r);
+        else
+            EXPECT_TRUE(r.isEmpty()) << S(r);
+        EXPECT_EQ(aberta, !batch);
+        EXPECT_EQ(Coluna("situacao"), "A");
+        EXPECT_EQ(Coluna("length(arquivo_xml) > 0"), "t");
+    }
+}
+
+// The links of the invoice: the cattle orders of the screen, the occurrence reports (the report
+// marked as invoiced unless the category prints its own return note; a report of operation 'R' left
+// alone), and the refund rule of a report whose sales order is paid by card. A return writes the
+// customer and no supplier.
+TEST_F(GravacaoTest, VinculosDaNota) {
+    const double animais = Categoria(990109, QStringLiteral("exige_ordem_compra_animais = 1"));
+    const double devolucao =
+        Categoria(990110, QStringLiteral("devolucao = 1, solicitar_boletim_ocorrencia = 1, imprime_nota_devolucao = 0"));
+    const double imprime =
+        Categoria(990111, QStringLiteral("devolucao = 1, solicitar_boletim_ocorrencia = 1, imprime_nota_devolucao = 1"));
+    Comandos(QStringLiteral(R"(
+INSERT INTO xelpa_pec.ordem_compra_gado (id_ordem_compra_gado, valor_total) VALUES (990301, 10), (990302, 20);
+INSERT INTO xelpa_fin.cliente (codigo_cliente, id_entidade) VALUES (990021, 990001);
+INSERT INTO xelpa_fin.especie_cobranca (id_especie_cobranca, descricao, tipo) VALUES (990601, 'Cartão', 'CT');
+INSERT INTO xelpa_ven.pedido (sequencial_pedido, codigo_empresa, id_especie_cobranca) VALUES (990701, 990031, 990601),
+  (990702, 990031, NULL);
+UPDATE xelpa.config_xelpa SET inicio_nova_dev_financeira = DATE '2020-01-01';
+INSERT INTO xelpa_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, codigo_empresa, sequencial_pedido, operacao,
+  nota_entrada) VALUES (990801, 990031, 990701, 'I', 0), (990802, 990031, 990702, 'R', 0),
+  (990803, 990031, 990702, 'P', 0))"));
+    auto salva = [&](double categoria, std::initializer_list<std::pair<const char*, double>> linhas) {
+        Sql(QStringLiteral("DELETE FROM xelpa_mat.nota_entrada"));
+        ImportadorXml& i = Carrega();
+        for (const auto& [dataset, id] : linhas) {
+            db::MemDataSet& ds = QLatin1String(dataset) == QLatin1String("BO") ? i.RxMemoryBO : i.RxMemoryOcAnimais;
+            ds.Append();
+            ds.FieldByName(QLatin1String(&ds == &i.RxMemoryBO ? "ID_BOLETIM_OCORRENCIA_DEV" : "ID_ORDEM_COMPRA_GADO"))
+                .SetAsFloat(id);
+            ds.Post();
+        }
+        GravacaoImportacaoXml gravacao(i);
+        dialogs.ExpectContaining(QStringLiteral("Documento 29248 - "));
+        TelaGravacao tela = Tela();
+        tela.categoria = categoria;
+        return gravacao.B_GravaClick(tela).nota;
+    };
+
+    double nota = salva(animais, {{"OC", 990301}, {"OC", 990302}});
+    EXPECT_EQ(S(Scalar(QStringLiteral("SELECT string_agg(id_ordem_compra_gado::text, ',' ORDER BY 1) FROM "
+                                      "xelpa_mat.nota_entrada_ordem_compra_gado WHERE sequencial_nota_entrada = %1")
+                           .arg(nota, 0, 'f', 0))),
+              "990301,990302");
+    EXPECT_EQ(S(Coluna("concat_ws('|', codigo_fornecedor, coalesce(codigo_cliente::text, '-'))")), "990011|-");
+
+    const QString boletins = QStringLiteral(
+        "SELECT string_agg(concat_ws('/', id_boletim_ocorrencia_dev, coalesce(sequencial_nota_entrada::text, '-'), "
+        "nota_entrada), ',' ORDER BY id_boletim_ocorrencia_dev) FROM xelpa_ven.boletim_ocorrencia_dev");
+    nota = salva(devolucao, {{"BO", 990801}, {"BO", 990802}});
+    const QString n = QString::number(qint64(nota));
+    EXPECT_EQ(S(Scalar(boletins)), S(QStringLiteral("990801/%1/1,990802/-/0,990803/-/0").arg(n)));
+    EXPECT_EQ(S(Coluna("concat_ws('|', coalesce(codigo_fornecedor::text, '-'), codigo_cliente, "
+                       "regra_financeira_devolucao)")),
+              "-|990021|R");
+
+    Sql(QStringLiteral("UPDATE xelpa_ven.boletim_ocorrencia_dev SET sequencial_nota_entrada = NULL, nota_entrada = 0"));
+    nota = salva(imprime, {{"BO", 990803}});
+    EXPECT_EQ(S(Scalar(boletins)),
+              S(QStringLiteral("990801/-/0,990802/-/0,990803/%1/0").arg(QString::number(qint64(nota)))));
+    EXPECT_EQ(Coluna("coalesce(regra_financeira_devolucao, '-')"), "-");
+}
+
+// A CT-e: kind and freight kind of a CT-e, the service value of a service category, a start
+// municipality that is no city of the table and an end one that is.
+TEST_F(GravacaoTest, ColunasDeUmCTe) {
+    const double servico = Categoria(990112, QStringLiteral("servicos = 1"));
+    Sql(QStringLiteral("INSERT INTO xelpa_fin.cidade (id_cidade, descricao, uf, codigo_municipio_ibge) VALUES "
+                       "(990901, 'Exterior', 'EX', 9999999)"));
+    ImportadorXml& i = Carrega(false, true);
+    Referencias(i, {});
+    GravacaoImportacaoXml gravacao(i);
+    TelaGravacao tela = Tela();
+    tela.categoria = servico;
+    gravacao.B_GravaClick(tela);
+    EXPECT_EQ(S(Coluna("concat_ws('|', especie, tipo_frete, valor_total, valor_servico, total_produtos, "
+                       "coalesce(origem_frete::text, '-'), destino_frete, id_modelo_documento_efd, "
+                       "codigo_fornecedor)",
+                       kChaveCTe)),
+              "CTe|C|100.00|100.00|0.00|-|990901|990157|990012");
+}
