@@ -27,6 +27,7 @@ struct PesquisaXml {
     QString sql;
     QVariantMap valores;
     int campoPadrao = 2;
+    int operador = 3; // the search dialog's operator the search starts with
 };
 
 class GradeItensXml {
