@@ -42,10 +42,11 @@ DanfeXml::DanfeXml(const xelpa::ParametrosManager& gerenciador)
 
 xelpa::ParametrosManager DanfeXml::GerenciadorDaEmpresa(double empresa) {
     auto q = xelpa::AbreConsulta(
-        QStringLiteral("SELECT P.XML_HOST, P.XML_PORTA, P.XML_GRUPO, P.XML_USUARIO, XELPA.SO_NUMERO(E.CGC) CNPJ, "
-                       "NVL(P.XML_HTTPS, 0) XML_HTTPS, xelpa_nfe.senha_xml(P.CODIGO_EMPRESA) XML_SENHA "
-                       "FROM XELPA_NFE.PARAMETROS P LEFT JOIN XELPA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = "
-                       "P.CODIGO_EMPRESA WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+        QStringLiteral(
+            "SELECT P.XML_HOST, P.XML_PORTA, P.XML_GRUPO, P.XML_USUARIO, XELPA.SO_NUMERO(E.CGC) CNPJ, "
+            "NVL(P.XML_HTTPS, 0) XML_HTTPS, xelpa_nfe.senha_xml(P.CODIGO_EMPRESA) XML_SENHA "
+            "FROM XELPA_NFE.PARAMETROS P LEFT JOIN XELPA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = "
+            "P.CODIGO_EMPRESA WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
         {{QStringLiteral("CODIGO_EMPRESA"), QVariant::fromValue(core::Decimal::FromDouble(empresa))}});
     xelpa::ParametrosManager p;
     if (!q->Eof()) {
@@ -86,9 +87,10 @@ QString DanfeXml::Baixa(const QString& chaveInformada) const {
     const QString esquema = pdf.scheme().toLower();
     if (!pdf.isValid() || (esquema != QLatin1String("http") && esquema != QLatin1String("https")) ||
         pdf.host().compare(base.host(), Qt::CaseInsensitive) != 0 || !pdf.userInfo().isEmpty())
-        throw core::Exception(QStringLiteral("O gerenciador de documentos respondeu um endereço de DANFE que não é "
-                                             "o seu: ") +
-                              net::EnderecoVisivel(endereco));
+        throw core::Exception(
+            QStringLiteral("O gerenciador de documentos respondeu um endereço de DANFE que não é "
+                           "o seu: ") +
+            net::EnderecoVisivel(endereco));
     net::HttpRequest download;
     download.url = pdf.toString(QUrl::FullyEncoded);
     download.headers = {{"Cookie", m_gerenciador.Cookie()}};

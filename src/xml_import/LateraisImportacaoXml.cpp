@@ -17,7 +17,8 @@ QVariant Numero(double v) {
 
 // A money value as the searches show it: thousands separated, two decimals.
 QString Moeda(const char* coluna) {
-    return QStringLiteral("translate(to_char(%1, 'FM999,999,999,990.00'), ',.', '.,')").arg(QLatin1String(coluna));
+    return QStringLiteral("translate(to_char(%1, 'FM999,999,999,990.00'), ',.', '.,')")
+        .arg(QLatin1String(coluna));
 }
 
 // The contract's payables still open: not written off, taken by no other invoice.
@@ -80,7 +81,8 @@ SELECT B.ID_BOLETIM_OCORRENCIA_DEV AS "Número", B.DATA AS "Data", B.SEQUENCIAL_
     const QString escolhido = escolhe(p);
     if (escolhido.isEmpty())
         return;
-    auto itens = xelpa::AbreConsulta(QStringLiteral(R"(
+    auto itens = xelpa::AbreConsulta(
+        QStringLiteral(R"(
 SELECT B.ID_BOLETIM_OCORRENCIA_DEV, B.DATA, B.SEQUENCIAL_PEDIDO,
        CASE WHEN B.GERA_RECEPCAO_FISICA = 1 THEN 'Sim' ELSE 'Não' END AS DESC_RECEPCAO_FISICA,
        S.NOTA_SAIDA AS NF,
@@ -90,21 +92,23 @@ SELECT B.ID_BOLETIM_OCORRENCIA_DEV, B.DATA, B.SEQUENCIAL_PEDIDO,
   LEFT JOIN XELPA_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO
  WHERE B.ID_BOLETIM_OCORRENCIA_DEV = :ID AND COALESCE(I.OPERACAO, ' ') <> 'R'
  ORDER BY I.SEQUENCIAL_ITEM_PEDIDO)"),
-                                     {{QStringLiteral("ID"), QVariant::fromValue(core::Decimal::FromString(escolhido))}});
+        {{QStringLiteral("ID"), QVariant::fromValue(core::Decimal::FromString(escolhido))}});
     if (itens->Eof())
-        m_imp.recusa(QStringLiteral("Não foram encontrados itens para este B.O. selecionado ! Favor verificar este "
-                                    "B.O. "),
-                     ui::mtWarning);
+        m_imp.recusa(
+            QStringLiteral("Não foram encontrados itens para este B.O. selecionado ! Favor verificar este "
+                           "B.O. "),
+            ui::mtWarning);
     db::MemDataSet& bo = m_imp.RxMemoryBO;
     bo.Append();
-    for (const char* campo :
-         {"ID_BOLETIM_OCORRENCIA_DEV", "DATA", "SEQUENCIAL_PEDIDO", "DESC_RECEPCAO_FISICA", "NF", "TIPO_DEVOLUCAO"})
+    for (const char* campo : {"ID_BOLETIM_OCORRENCIA_DEV", "DATA", "SEQUENCIAL_PEDIDO",
+                              "DESC_RECEPCAO_FISICA", "NF", "TIPO_DEVOLUCAO"})
         bo.FieldByName(QLatin1String(campo)).SetValue(itens->FieldByName(QLatin1String(campo)).Value());
     bo.Post();
 }
 
 void LateraisImportacaoXml::btnExcluiBOClick() {
-    if (!m_imp.RxMemoryBO.IsEmpty() && m_imp.pergunta(QStringLiteral("Confirma exclusão do registro selecionado?")))
+    if (!m_imp.RxMemoryBO.IsEmpty() &&
+        m_imp.pergunta(QStringLiteral("Confirma exclusão do registro selecionado?")))
         m_imp.RxMemoryBO.Delete();
 }
 
@@ -127,16 +131,20 @@ SELECT O.ID_ORDEM_COMPRA_GADO AS "Número", %1 AS "Valor", P.ID_PECUARISTA AS "C
     const QString escolhido = escolhe(p);
     if (escolhido.isEmpty())
         return;
-    auto q = xelpa::AbreConsulta(sql + QStringLiteral(" AND O.ID_ORDEM_COMPRA_GADO = :ID"),
-                                 {{QStringLiteral("ID"), QVariant::fromValue(core::Decimal::FromString(escolhido))}});
+    auto q = xelpa::AbreConsulta(
+        sql + QStringLiteral(" AND O.ID_ORDEM_COMPRA_GADO = :ID"),
+        {{QStringLiteral("ID"), QVariant::fromValue(core::Decimal::FromString(escolhido))}});
     if (q->Eof())
         return;
     db::MemDataSet& oc = m_imp.RxMemoryOcAnimais;
     oc.Append();
     oc.FieldByName(QStringLiteral("ID_ORDEM_COMPRA_GADO")).SetValue(q->Fields(0).Value());
-    oc.FieldByName(QStringLiteral("PECUARISTA")).SetAsString(q->FieldByName(QStringLiteral("Pecuarista")).AsString());
-    oc.FieldByName(QStringLiteral("PROPRIEDADE")).SetAsString(q->FieldByName(QStringLiteral("Propriedade")).AsString());
-    oc.FieldByName(QStringLiteral("VALOR_TOTAL")).SetAsBCD(q->FieldByName(QStringLiteral("VALOR_TOTAL")).AsBCD());
+    oc.FieldByName(QStringLiteral("PECUARISTA"))
+        .SetAsString(q->FieldByName(QStringLiteral("Pecuarista")).AsString());
+    oc.FieldByName(QStringLiteral("PROPRIEDADE"))
+        .SetAsString(q->FieldByName(QStringLiteral("Propriedade")).AsString());
+    oc.FieldByName(QStringLiteral("VALOR_TOTAL"))
+        .SetAsBCD(q->FieldByName(QStringLiteral("VALOR_TOTAL")).AsBCD());
     oc.Post();
 }
 
@@ -218,7 +226,8 @@ void LateraisImportacaoXml::edtContratoExit() {
 void LateraisImportacaoXml::btnParcelaClick() {
     if (!(numeroContrato() > 0)) {
         SeqTituloPagar = 0;
-        m_imp.recusa(QStringLiteral("É necessário informar o contrato antes de pesquisar a parcela!"), ui::mtWarning);
+        m_imp.recusa(QStringLiteral("É necessário informar o contrato antes de pesquisar a parcela!"),
+                     ui::mtWarning);
     }
     const QString escolhido = escolhe(PesquisaParcelas(numeroContrato()));
     if (escolhido.isEmpty())
@@ -243,11 +252,12 @@ void LateraisImportacaoXml::edtParcelaExit() {
         contrato.valor.clear();
         m_imp.recusa(QStringLiteral("É necessário informar o contrato!"), ui::mtWarning);
     }
-    auto q = xelpa::AbreConsulta(QStringLiteral("SELECT TP.DATA_VENCIMENTO, TP.NUMERO_TITULO, TP.VALOR %1 AND "
-                                                "TP.NUMERO_TITULO = :NUMERO_TITULO ORDER BY TP.DATA_VENCIMENTO")
-                                     .arg(Abertas(":ID_CONTRATO")),
-                                 {{QStringLiteral("ID_CONTRATO"), Numero(numeroContrato())},
-                                  {QStringLiteral("NUMERO_TITULO"), contrato.parcela.trimmed()}});
+    auto q =
+        xelpa::AbreConsulta(QStringLiteral("SELECT TP.DATA_VENCIMENTO, TP.NUMERO_TITULO, TP.VALOR %1 AND "
+                                           "TP.NUMERO_TITULO = :NUMERO_TITULO ORDER BY TP.DATA_VENCIMENTO")
+                                .arg(Abertas(":ID_CONTRATO")),
+                            {{QStringLiteral("ID_CONTRATO"), Numero(numeroContrato())},
+                             {QStringLiteral("NUMERO_TITULO"), contrato.parcela.trimmed()}});
     if (q->Eof())
         return;
     contrato.vencimento = q->Fields(0).AsDate();
@@ -256,18 +266,21 @@ void LateraisImportacaoXml::edtParcelaExit() {
 }
 
 void LateraisImportacaoXml::edtDataVencimentoExit(const QDate& dataEntrada, bool contratoDespesa) {
-    if (contratoDespesa && contrato.vencimento.isValid() && dataEntrada.isValid() && contrato.vencimento < dataEntrada)
-        m_imp.recusa(QStringLiteral("Atenção! A data de entrada da nota não pode ser maior que a data de vencimento "
-                                    "da parcela do título do contrato!"),
-                     ui::mtWarning);
+    if (contratoDespesa && contrato.vencimento.isValid() && dataEntrada.isValid() &&
+        contrato.vencimento < dataEntrada)
+        m_imp.recusa(
+            QStringLiteral("Atenção! A data de entrada da nota não pode ser maior que a data de vencimento "
+                           "da parcela do título do contrato!"),
+            ui::mtWarning);
 }
 
 // ------------------------------------------------------------------ entry category
 
 std::optional<QString> LateraisImportacaoXml::b_PesquisaClick() {
     PesquisaXml p;
-    p.sql = QStringLiteral("SELECT SEQUENCIAL_CATEGORIA_ENTRADA AS \"Código\", DESCRICAO AS \"Descrição\" FROM "
-                           "XELPA_MAT.CATEGORIA_NOTA_ENTRADA ORDER BY DESCRICAO");
+    p.sql =
+        QStringLiteral("SELECT SEQUENCIAL_CATEGORIA_ENTRADA AS \"Código\", DESCRICAO AS \"Descrição\" FROM "
+                       "XELPA_MAT.CATEGORIA_NOTA_ENTRADA ORDER BY DESCRICAO");
     p.campoPadrao = 2;
     p.operador = 3;
     const QString escolhido = escolhe(p);

@@ -3,6 +3,8 @@
 #include "framework/ColunasGrade.h"
 #include "framework/U_PesquisaGlobal5.h"
 #include "framework/U_Preview.h"
+#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "platform/db/DataSource.h"
 #include "platform/text/Format.h"
 #include "platform/ui/Application.h"
@@ -11,8 +13,6 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HourGlass.h"
 #include "platform/ui/ModalRunner.h"
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
-#include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Contrato.h"
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 #include "xml_import/DanfeXml.h"
@@ -162,8 +162,8 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
         gbContratoDespesas = new QGroupBox(tela.PainelDireita);
         Ui::TF_Nota_Entrada_DE_PARA_Produtos_V3_Contrato contrato;
         contrato.setupUi(gbContratoDespesas);
-        tela.PainelDireitaLayout->insertWidget(tela.PainelDireitaLayout->indexOf(tela.gbOrdemCompraAnimais) + 1,
-                                               gbContratoDespesas);
+        tela.PainelDireitaLayout->insertWidget(
+            tela.PainelDireitaLayout->indexOf(tela.gbOrdemCompraAnimais) + 1, gbContratoDespesas);
         gbContratoDespesas->setVisible(false);
         edtContrato = contrato.edtContrato;
         edtParcela = contrato.edtParcela;
@@ -480,7 +480,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaLaterais() {
         {btnParcela, &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnParcelaClick},
         {b_Pesquisa, &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::b_PesquisaClick},
         {btnPreview, &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnPreviewClick},
-        {btnVisualizaRegrasImpostos, &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnVisualizaRegrasImpostosClick},
+        {btnVisualizaRegrasImpostos,
+         &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnVisualizaRegrasImpostosClick},
     };
     for (const auto& [botao, acao] : botoes)
         ui::Connect(botao, &QPushButton::clicked, this, [this, acao = acao] { (this->*acao)(); });

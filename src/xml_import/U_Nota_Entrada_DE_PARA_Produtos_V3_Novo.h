@@ -78,8 +78,8 @@ public:
     // The expense contract group (its own .ui) and the busy panel of the save.
     QGroupBox* gbContratoDespesas;
     QLineEdit *edtContrato, *edtParcela;
-    QPushButton *btnContrato, *btnParcela, *btnAdicionaBO, *btnExcluiBO, *btnAdicionaOcAnimais, *btnExcluiOcAnimais,
-        *btnVisualizaRegrasImpostos;
+    QPushButton *btnContrato, *btnParcela, *btnAdicionaBO, *btnExcluiBO, *btnAdicionaOcAnimais,
+        *btnExcluiOcAnimais, *btnVisualizaRegrasImpostos;
     QDateEdit* edtDataVencimento;
     QLabel *txtContrato, *txtValor, *pnlGerandoNota;
     ui::DBGrid *cxGrid1DBBandedTableView1, *cxGridDBTableView1, *cxGrid2DBTableView1,

@@ -598,10 +598,12 @@ CREATE TRIGGER recusa_fechamento BEFORE UPDATE ON xelpa_mat.nota_entrada
 // customer and no supplier.
 TEST_F(GravacaoTest, VinculosDaNota) {
     const double animais = Categoria(990109, QStringLiteral("exige_ordem_compra_animais = 1"));
-    const double devolucao =
-        Categoria(990110, QStringLiteral("devolucao = 1, solicitar_boletim_ocorrencia = 1, imprime_nota_devolucao = 0"));
-    const double imprime =
-        Categoria(990111, QStringLiteral("devolucao = 1, solicitar_boletim_ocorrencia = 1, imprime_nota_devolucao = 1"));
+    const double devolucao = Categoria(
+        990110,
+        QStringLiteral("devolucao = 1, solicitar_boletim_ocorrencia = 1, imprime_nota_devolucao = 0"));
+    const double imprime = Categoria(
+        990111,
+        QStringLiteral("devolucao = 1, solicitar_boletim_ocorrencia = 1, imprime_nota_devolucao = 1"));
     Comandos(QStringLiteral(R"(
 INSERT INTO xelpa_pec.ordem_compra_gado (id_ordem_compra_gado, valor_total) VALUES (990301, 10), (990302, 20);
 INSERT INTO xelpa_fin.cliente (codigo_cliente, id_entidade) VALUES (990021, 990001);
@@ -616,9 +618,11 @@ INSERT INTO xelpa_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, codigo_
         Sql(QStringLiteral("DELETE FROM xelpa_mat.nota_entrada"));
         ImportadorXml& i = Carrega();
         for (const auto& [dataset, id] : linhas) {
-            db::MemDataSet& ds = QLatin1String(dataset) == QLatin1String("BO") ? i.RxMemoryBO : i.RxMemoryOcAnimais;
+            db::MemDataSet& ds =
+                QLatin1String(dataset) == QLatin1String("BO") ? i.RxMemoryBO : i.RxMemoryOcAnimais;
             ds.Append();
-            ds.FieldByName(QLatin1String(&ds == &i.RxMemoryBO ? "ID_BOLETIM_OCORRENCIA_DEV" : "ID_ORDEM_COMPRA_GADO"))
+            ds.FieldByName(
+                  QLatin1String(&ds == &i.RxMemoryBO ? "ID_BOLETIM_OCORRENCIA_DEV" : "ID_ORDEM_COMPRA_GADO"))
                 .SetAsFloat(id);
             ds.Post();
         }
@@ -630,14 +634,17 @@ INSERT INTO xelpa_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, codigo_
     };
 
     double nota = salva(animais, {{"OC", 990301}, {"OC", 990302}});
-    EXPECT_EQ(S(Scalar(QStringLiteral("SELECT string_agg(id_ordem_compra_gado::text, ',' ORDER BY 1) FROM "
-                                      "xelpa_mat.nota_entrada_ordem_compra_gado WHERE sequencial_nota_entrada = %1")
-                           .arg(nota, 0, 'f', 0))),
-              "990301,990302");
-    EXPECT_EQ(S(Coluna("concat_ws('|', codigo_fornecedor, coalesce(codigo_cliente::text, '-'))")), "990011|-");
+    EXPECT_EQ(
+        S(Scalar(QStringLiteral("SELECT string_agg(id_ordem_compra_gado::text, ',' ORDER BY 1) FROM "
+                                "xelpa_mat.nota_entrada_ordem_compra_gado WHERE sequencial_nota_entrada = %1")
+                     .arg(nota, 0, 'f', 0))),
+        "990301,990302");
+    EXPECT_EQ(S(Coluna("concat_ws('|', codigo_fornecedor, coalesce(codigo_cliente::text, '-'))")),
+              "990011|-");
 
     const QString boletins = QStringLiteral(
-        "SELECT string_agg(concat_ws('/', id_boletim_ocorrencia_dev, coalesce(sequencial_nota_entrada::text, '-'), "
+        "SELECT string_agg(concat_ws('/', id_boletim_ocorrencia_dev, coalesce(sequencial_nota_entrada::text, "
+        "'-'), "
         "nota_entrada), ',' ORDER BY id_boletim_ocorrencia_dev) FROM xelpa_ven.boletim_ocorrencia_dev");
     nota = salva(devolucao, {{"BO", 990801}, {"BO", 990802}});
     const QString n = QString::number(qint64(nota));
@@ -646,7 +653,8 @@ INSERT INTO xelpa_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, codigo_
                        "regra_financeira_devolucao)")),
               "-|990021|R");
 
-    Sql(QStringLiteral("UPDATE xelpa_ven.boletim_ocorrencia_dev SET sequencial_nota_entrada = NULL, nota_entrada = 0"));
+    Sql(QStringLiteral(
+        "UPDATE xelpa_ven.boletim_ocorrencia_dev SET sequencial_nota_entrada = NULL, nota_entrada = 0"));
     nota = salva(imprime, {{"BO", 990803}});
     EXPECT_EQ(S(Scalar(boletins)),
               S(QStringLiteral("990801/-/0,990802/-/0,990803/%1/0").arg(QString::number(qint64(nota)))));
@@ -657,8 +665,9 @@ INSERT INTO xelpa_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, codigo_
 // municipality that is no city of the table and an end one that is.
 TEST_F(GravacaoTest, ColunasDeUmCTe) {
     const double servico = Categoria(990112, QStringLiteral("servicos = 1"));
-    Sql(QStringLiteral("INSERT INTO xelpa_fin.cidade (id_cidade, descricao, uf, codigo_municipio_ibge) VALUES "
-                       "(990901, 'Exterior', 'EX', 9999999)"));
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_fin.cidade (id_cidade, descricao, uf, codigo_municipio_ibge) VALUES "
+        "(990901, 'Exterior', 'EX', 9999999)"));
     ImportadorXml& i = Carrega(false, true);
     Referencias(i, {});
     GravacaoImportacaoXml gravacao(i);
