@@ -120,6 +120,19 @@ GruposGravacao GruposGravacao::Da(const CategoriaGravacao& c, bool nfe, const QD
     return g;
 }
 
+ModoReplicacao::ModoReplicacao() {
+    xelpa::ExecutaSql(QStringLiteral("SELECT xelpa_pkg_rpl.enable_replication_mode()"));
+}
+
+ModoReplicacao::~ModoReplicacao() {
+    // After a failed statement the transaction refuses every other one; its rollback ends the mode
+    // then, since the mode lives only as long as the transaction.
+    try {
+        xelpa::ExecutaSql(QStringLiteral("SELECT xelpa_pkg_rpl.disable_replication_mode()"));
+    } catch (const core::Exception&) {
+    }
+}
+
 GravacaoImportacaoXml::GravacaoImportacaoXml(ImportadorXml& importador)
     : m_imp(importador) {}
 

@@ -55,6 +55,16 @@ struct GruposGravacao {
                              const QVariant& inicioNovaDevolucao);
 };
 
+// The session's replication mode, on while the object lives (the approvals of an import's payables
+// run inside it) and off again however the block is left.
+class ModoReplicacao {
+public:
+    ModoReplicacao();
+    ~ModoReplicacao();
+    ModoReplicacao(const ModoReplicacao&) = delete;
+    ModoReplicacao& operator=(const ModoReplicacao&) = delete;
+};
+
 // The outcome of a save that committed.
 struct ResultadoGravacao {
     double nota = 0;              // the new invoice's key

@@ -680,3 +680,29 @@ TEST_F(GravacaoTest, ColunasDeUmCTe) {
                        kChaveCTe)),
               "CTe|C|100.00|100.00|0.00|-|990901|990157|990012");
 }
+
+// The replication mode of the approvals is off again on every way out of its block.
+TEST_F(GravacaoTest, ModoReplicacaoDesligadoEmTodoCaminho) {
+    const QString modo =
+        QStringLiteral("SELECT coalesce(nullif(current_setting('xelpa.replicacao', true), ''), 'N')");
+    db::UnitOfWork::Run([&](db::UnitOfWork&) {
+        {
+            ModoReplicacao ligado;
+            EXPECT_EQ(Scalar(modo), "S");
+        }
+        EXPECT_EQ(Scalar(modo), "N");
+        try {
+            ModoReplicacao ligado;
+            throw core::Exception(QStringLiteral("aprovação recusada"));
+        } catch (const core::Exception&) {
+        }
+        EXPECT_EQ(Scalar(modo), "N");
+    });
+    // A statement that fails inside the block: the rollback ends the mode with the transaction.
+    EXPECT_THROW(db::UnitOfWork::Run([&](db::UnitOfWork&) {
+                     ModoReplicacao ligado;
+                     Sql(QStringLiteral("SELECT 1 / 0"));
+                 }),
+                 core::Exception);
+    EXPECT_EQ(Scalar(modo), "N");
+}

@@ -21,16 +21,20 @@ class TelaGravacaoTest : public registro::EditorDemoTest {};
 
 TEST_F(TelaGravacaoTest, ImportarAbreOEditorNaNovaNota) {
     Sessao(1);
-    for (const char* sql : {
-             "INSERT INTO xelpa_ven.entidade (id_entidade, codigo_entidade, nome, cpf_cnpj, uf, ativa) VALUES "
-             "(990001, 990001, 'FRIGORIFICO DA AMOSTRA LTDA', '75277525000178', 'SC', 1)",
-             "INSERT INTO xelpa_mat.fornecedor (codigo_fornecedor, razao_social, cgc, id_entidade, uf) VALUES "
-             "(990011, 'FRIGORIFICO DA AMOSTRA LTDA', '75277525000178', 990001, 'SC')",
-             "INSERT INTO xelpa_mat.categoria_nota_entrada (sequencial_categoria_entrada, descricao, ativa) VALUES "
-             "(990101, 'Compra importada', 1)",
-             "INSERT INTO xelpa_fis.modelo_documento_efd (id_modelo_documento_efd, codigo, descricao) SELECT 990155, "
-             "'55', 'NF-e' WHERE NOT EXISTS (SELECT 1 FROM xelpa_fis.modelo_documento_efd WHERE codigo = '55')",
-         })
+    for (
+        const char* sql : {
+            "INSERT INTO xelpa_ven.entidade (id_entidade, codigo_entidade, nome, cpf_cnpj, uf, ativa) VALUES "
+            "(990001, 990001, 'FRIGORIFICO DA AMOSTRA LTDA', '75277525000178', 'SC', 1)",
+            "INSERT INTO xelpa_mat.fornecedor (codigo_fornecedor, razao_social, cgc, id_entidade, uf) VALUES "
+            "(990011, 'FRIGORIFICO DA AMOSTRA LTDA', '75277525000178', 990001, 'SC')",
+            "INSERT INTO xelpa_mat.categoria_nota_entrada (sequencial_categoria_entrada, descricao, ativa) "
+            "VALUES "
+            "(990101, 'Compra importada', 1)",
+            "INSERT INTO xelpa_fis.modelo_documento_efd (id_modelo_documento_efd, codigo, descricao) SELECT "
+            "990155, "
+            "'55', 'NF-e' WHERE NOT EXISTS (SELECT 1 FROM xelpa_fis.modelo_documento_efd WHERE codigo = "
+            "'55')",
+        })
         Sql(QString::fromUtf8(sql));
     xml_import_teste::FonteTeste fonte;
     xml_import::ParteXml parte;
@@ -71,15 +75,17 @@ TEST_F(TelaGravacaoTest, ImportarAbreOEditorNaNovaNota) {
         if (lista->Q_Nota_Entrada->Modified())
             dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
         if (lista->Q_Nota_Entrada->FieldByName(QStringLiteral("SITUACAO")).AsString() == QLatin1String("D"))
-            dialogs.Expect(QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"),
-                           ui::mrYes);
+            dialogs.Expect(
+                QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"),
+                ui::mrYes);
         editor->B_Sair->click();
     });
     form->B_Grava->click();
     EXPECT_EQ(chaveAberta, "42220575277525000178550030000292481295366801");
-    EXPECT_EQ(Conta(QStringLiteral("SELECT count(*) FROM xelpa_mat.nota_entrada WHERE chave_acesso_nfe = "
-                                   "'42220575277525000178550030000292481295366801' AND arquivo_xml IS NOT NULL")),
-              1);
+    EXPECT_EQ(
+        Conta(QStringLiteral("SELECT count(*) FROM xelpa_mat.nota_entrada WHERE chave_acesso_nfe = "
+                             "'42220575277525000178550030000292481295366801' AND arquivo_xml IS NOT NULL")),
+        1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(!vivo || !vivo->isVisible()); // the importer closed
     xelpa::NotaGeradaPorImportacao = false;
