@@ -96,6 +96,8 @@ protected:
 
 private:
     void criaRegistro();
+    // The editor on the list's current invoice; an imported one keeps the editor's import switch.
+    void alteraNotaAtual(bool importada, bool divergencia);
     void Q_Nota_EntradaBeforeOpen();
     void Q_Nota_EntradaAfterOpen();
     void Q_Nota_EntradaAfterScroll();

@@ -4,11 +4,24 @@
 // sample document, ready to be saved.
 
 #include "FonteTeste.h"
+#include "platform/core/Exception.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/DbFixture.h"
 #include "xml_import/GravacaoImportacaoXml.h"
 
 namespace xml_import_teste {
+
+// What an action raised: its text, "<abort>" for the silent abort, empty when it raised nothing.
+inline QString Recusa(const std::function<void()>& acao) {
+    try {
+        acao();
+    } catch (const core::EAbort&) {
+        return QStringLiteral("<abort>");
+    } catch (const core::Exception& e) {
+        return e.Message();
+    }
+    return {};
+}
 
 // A text as failure messages print it.
 inline std::string S(const QString& s) {

@@ -21,18 +21,6 @@ namespace {
 
 const QString kSucessoNFe = QStringLiteral("Documento 29248 - Dados Importados com sucesso.");
 
-// The texts a refused save raises on the batch road, or shows on screen.
-QString Recusa(const std::function<void()>& acao) {
-    try {
-        acao();
-    } catch (const core::EAbort&) {
-        return QStringLiteral("<abort>");
-    } catch (const core::Exception& e) {
-        return e.Message();
-    }
-    return {};
-}
-
 } // namespace
 
 TEST_F(GravacaoTest, NotaGravadaComCadaColunaDaSuaOrigem) {
@@ -137,8 +125,9 @@ TEST_F(GravacaoTest, AsVerificacoesParamAntesDeQualquerEscrita) {
             EXPECT_EQ(S(Recusa([&] { gravacao.B_GravaClick(tela); })),
                       batch ? std::string(c.mensagem) : std::string("<abort>"));
             EXPECT_EQ(Notas(), 0);
-            if (!batch && QByteArray(c.mensagem).contains("Data Entrada"))
+            if (!batch && QByteArray(c.mensagem).contains("Data Entrada")) {
                 EXPECT_EQ(focados, QStringList{QStringLiteral("edt_Data")});
+            }
         }
     }
     EXPECT_EQ(Conta(QStringLiteral("SELECT count(*) FROM xelpa_mat.nota_entrada")), 0);
@@ -444,8 +433,9 @@ TEST_F(GravacaoTest, ATransacaoDoChamadorFicaComOChamador) {
                 chamador.Rollback();
         }
         EXPECT_EQ(Notas(), confirma ? 2 : 0);
-        if (confirma)
+        if (confirma) {
             EXPECT_EQ(Coluna("length(arquivo_xml) > 0"), "t");
+        }
     }
 
     // A failure inside the caller's transaction undoes the import only: the caller's work stays.

@@ -19,17 +19,6 @@ using namespace xml_import_teste;
 
 namespace {
 
-QString Falha(const std::function<void()>& acao) {
-    try {
-        acao();
-    } catch (const core::EAbort&) {
-        return QStringLiteral("<abort>");
-    } catch (const core::Exception& e) {
-        return e.Message();
-    }
-    return {};
-}
-
 class DanfeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -126,7 +115,7 @@ TEST_F(DanfeTest, RecusaChaveEnderecoEConteudoQueNaoServem) {
         danfe.abre = [&](const QString&) {
             return aberto = true;
         };
-        const QString r = Falha([&] { danfe.btnPreviewClick(c.chave); });
+        const QString r = Recusa([&] { danfe.btnPreviewClick(c.chave); });
         EXPECT_TRUE(r.startsWith(QString::fromUtf8(c.mensagem))) << S(r);
         EXPECT_FALSE(aberto);
         EXPECT_EQ(servidor.RequestCount() - antes, c.endereco.isEmpty()                      ? 0
@@ -161,7 +150,7 @@ TEST_F(LateraisTest, BoletinsDeOcorrenciaDoCliente) {
     ImportadorXml& i = Carrega();
     LateraisImportacaoXml& l = Laterais(i, QStringLiteral("990801"));
     dialogs.Expect(QStringLiteral("Cliente não encontrado! "));
-    EXPECT_EQ(S(Falha([&] { l.btnAdicionaBOClick(); })), "<abort>");
+    EXPECT_EQ(S(Recusa([&] { l.btnAdicionaBOClick(); })), "<abort>");
     EXPECT_TRUE(pesquisas.empty());
 
     Comandos(QStringLiteral(R"(
@@ -195,7 +184,7 @@ INSERT INTO xelpa_ven.boletim_ocorrencia_dev_item (id_boletim_ocorrencia_dev, se
     LateraisImportacaoXml& semItens = Laterais(i, QStringLiteral("990802"));
     dialogs.Expect(QStringLiteral(
         "Não foram encontrados itens para este B.O. selecionado ! Favor verificar este B.O. "));
-    EXPECT_EQ(S(Falha([&] { semItens.btnAdicionaBOClick(); })), "<abort>");
+    EXPECT_EQ(S(Recusa([&] { semItens.btnAdicionaBOClick(); })), "<abort>");
     EXPECT_EQ(bo.RecordCount(), 1);
 
     dialogs.Expect(QStringLiteral("Confirma exclusão do registro selecionado?"), ui::mrYes);
@@ -253,7 +242,7 @@ INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, seq
         LateraisImportacaoXml& l = Laterais(i, QStringLiteral("990401"));
         l.contrato.contrato = QStringLiteral("990401");
         dialogs.Expect(QStringLiteral("É necessário informar o fornecedor!"));
-        EXPECT_EQ(S(Falha([&] { l.btnContratoClick(); })), "<abort>");
+        EXPECT_EQ(S(Recusa([&] { l.btnContratoClick(); })), "<abort>");
         EXPECT_TRUE(l.contrato.contrato.isEmpty());
         i.codFornec = fornecedor;
     }
@@ -279,7 +268,7 @@ INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, seq
     dialogs.Expect(
         QStringLiteral("Atenção! A data de entrada da nota não pode ser maior que a data de vencimento da "
                        "parcela do título do contrato!"));
-    EXPECT_EQ(S(Falha([&] { p.edtDataVencimentoExit(QDate::currentDate(), true); })), "<abort>");
+    EXPECT_EQ(S(Recusa([&] { p.edtDataVencimentoExit(QDate::currentDate(), true); })), "<abort>");
     p.edtDataVencimentoExit(QDate::currentDate(), false);
     p.edtDataVencimentoExit(QDate::currentDate().addDays(-1), true);
 }
