@@ -105,11 +105,17 @@ public:
     // The company chosen in Combo_Empresa; 0 for "<Todas>" and when none is chosen.
     double EmpresaSelecionada() const;
 
+    // Opens the editor on an invoice an importer has just saved: the list shows that invoice alone,
+    // the editor works on it as an imported one (on its conference tab when `divergencia`).
+    void AbreNotaImportada(double empresa, double nota, bool divergencia);
+
 protected:
     void FormShow() override;
 
 private:
     void criaRegistro();
+    // The editor on the list's current invoice; an imported one keeps the editor's import switch.
+    void alteraNotaAtual(bool importada, bool divergencia);
     void Q_Nota_EntradaBeforeOpen();
     void Q_Nota_EntradaAfterOpen();
     void Q_Nota_EntradaAfterScroll();

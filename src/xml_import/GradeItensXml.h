@@ -36,6 +36,7 @@ struct PesquisaXml {
     int resultado = 1;
     bool porPalavra = true;
     int largura = 0;
+    int operador = 3; // the search dialog's operator the search starts with
 };
 
 class GradeItensXml {

@@ -211,6 +211,7 @@ void ImportadorXml::ExecutaWS(const QByteArray& xml, const QString& especie) {
     // Read whole before anything changes: a refused document leaves the importer as it was.
     m_doc = std::move(doc);
     m_cab = std::move(cab);
+    XMLDocument1 = xml;
     CNPJDestinatario = m_cab.cnpjDestinatario;
     CNPJEmitente = m_cab.cnpjEmitente;
 }

@@ -218,6 +218,7 @@ public:
     double FSeqCategoriaEntrada = 0;
 
     // Bound by ExecutaWS.
+    QByteArray XMLDocument1; // the document's text as the caller placed it
     QString CNPJDestinatario;
     QString CNPJEmitente;
     const DocumentoXml* Documento() const { return m_doc.get(); }

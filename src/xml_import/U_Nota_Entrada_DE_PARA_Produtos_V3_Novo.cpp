@@ -3,15 +3,20 @@
 #include "framework/ColunasGrade.h"
 #include "framework/U_PesquisaGlobal5.h"
 #include "framework/U_Preview.h"
+#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "platform/db/DataSource.h"
 #include "platform/text/Format.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataBinding.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/HourGlass.h"
 #include "platform/ui/ModalRunner.h"
+#include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Contrato.h"
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 #include "xml_import/DistribuicaoCustoXml.h"
+#include "xml_import/DanfeXml.h"
 #include "xml_import/GradeItensXml.h"
 #include "xml_import/OrdensCompraXml.h"
 #include "xml_import/RelatorioDivergencia.h"
@@ -28,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
@@ -224,13 +230,33 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
     cxGridDBTableView1 = tela.cxGridDBTableView1;
     cxGrid2DBTableView1 = tela.cxGrid2DBTableView1;
     cxGridDBDistribuicaoFinanceira = tela.cxGridDBDistribuicaoFinanceira;
+    btnAdicionaBO = tela.btnAdicionaBO;
+    btnExcluiBO = tela.btnExcluiBO;
+    btnAdicionaOcAnimais = tela.btnAdicionaOcAnimais;
+    btnExcluiOcAnimais = tela.btnExcluiOcAnimais;
+    btnVisualizaRegrasImpostos = tela.btnVisualizaRegrasImpostos;
+    pnlGerandoNota = tela.pnlGerandoNota;
+    {
+        // The contract group sits below the cattle orders, hidden until a category asks for it.
+        gbContratoDespesas = new QGroupBox(tela.PainelDireita);
+        Ui::TF_Nota_Entrada_DE_PARA_Produtos_V3_Contrato contrato;
+        contrato.setupUi(gbContratoDespesas);
+        tela.PainelDireitaLayout->insertWidget(
+            tela.PainelDireitaLayout->indexOf(tela.gbOrdemCompraAnimais) + 1, gbContratoDespesas);
+        gbContratoDespesas->setVisible(false);
+        edtContrato = contrato.edtContrato;
+        edtParcela = contrato.edtParcela;
+        btnContrato = contrato.btnContrato;
+        btnParcela = contrato.btnParcela;
+        edtDataVencimento = contrato.edtDataVencimento;
+        txtContrato = contrato.txtContrato;
+        txtValor = contrato.txtValor;
+    }
     ui::BindDataControls(this);
 
     B_Novo->setText(QStringLiteral("&Imprimir Divergencias"));
     B_Novo->setVisible(false);
     B_Grava->setText(QStringLiteral("&Importar"));
-    // The save comes with the item mapping; until then nothing is imported from here.
-    B_Grava->setEnabled(false);
 
     ui::DBGrid& itens = *cxGrid1DBBandedTableView1;
     ColunasGrade(itens, "Itens",
@@ -306,7 +332,9 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
                             {"PRAZO_PAGAMENTO", "Prazo Pagamento", 150}});
     ligaGrades();
     ligaOrdensEDistribuicao();
-    for (QDateEdit* e : {edt_Data, edt_DataEmi})
+    m_laterais = std::make_unique<xml_import::LateraisImportacaoXml>(*m_importador);
+    ligaLaterais();
+    for (QDateEdit* e : {edt_Data, edt_DataEmi, edtDataVencimento})
         Limpa(e);
     FirstTabField = edt_Data;
     F_Nota_Entrada_DE_PARA_Produtos_V3_Novo = this;
@@ -391,7 +419,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaGrades() {
         const int largura = dialogo->width();
         if (p.largura > 0)
             dialogo->resize(p.largura, dialogo->height());
-        const QVariant v = dialogo->Open(p.sql, p.valores, p.resultado, p.campoPadrao, 3,
+        const QVariant v = dialogo->Open(p.sql, p.valores, p.resultado, p.campoPadrao, p.operador,
                                          p.porPalavra ? pgWordSearch : pgSingle);
         if (p.largura > 0)
             dialogo->resize(largura, dialogo->height());
@@ -615,8 +643,173 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_NovoClick() {
     Preview(r.Relatorio());
 }
 
+xml_import::TelaGravacao TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DadosDaTela() const {
+    xml_import::TelaGravacao t;
+    if (!Vazia(edt_Data))
+        t.dataEntrada = edt_Data->date();
+    if (!Vazia(edt_DataEmi))
+        t.dataEmissao = edt_DataEmi->date();
+    bool ok = false;
+    const qint64 categoria = edt_CategoriaEntrada->text().trimmed().toLongLong(&ok);
+    t.categoria = ok ? double(categoria) : 0;
+    t.contrato = edtContrato->text();
+    if (!Vazia(edtDataVencimento))
+        t.vencimentoParcela = edtDataVencimento->date();
+    return t;
+}
+
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick() {
-    // The save arrives with the item mapping.
+    xml_import::GravacaoImportacaoXml gravacao(*m_importador);
+    gravacao.foca = [this](const QString& controle) {
+        if (auto* w = findChild<QWidget*>(controle))
+            w->setFocus();
+    };
+    gravacao.aguarde = [this](bool mostra) {
+        pnlGerandoNota->setVisible(mostra);
+        pnlGerandoNota->repaint();
+    };
+    // After the outcome, the editor on the new invoice; the importer closes once it is left.
+    gravacao.abreNota = [this](const xml_import::ResultadoGravacao& r) {
+        if (F_Nota_Entrada_Novo)
+            F_Nota_Entrada_Novo->AbreNotaImportada(m_importador->CodigoEmpresa, r.nota, r.divergencias);
+    };
+    gravacao.B_GravaClick(DadosDaTela());
+    close();
+}
+
+// ------------------------------------------------------------------ side functions
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaLaterais() {
+    const std::pair<QPushButton*, void (TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::*)()> botoes[] = {
+        {btnAdicionaBO, &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnAdicionaBOClick},
+        {btnExcluiBO, &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnExcluiBOClick},
+        {btnAdicionaOcAnimais, &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnAdicionaOcAnimaisClick},
+        {btnExcluiOcAnimais, &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnExcluiOcAnimaisClick},
+        {btnContrato, &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnContratoClick},
+        {btnParcela, &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnParcelaClick},
+        {b_Pesquisa, &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::b_PesquisaClick},
+        {btnPreview, &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnPreviewClick},
+        {btnVisualizaRegrasImpostos,
+         &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnVisualizaRegrasImpostosClick},
+    };
+    for (const auto& [botao, acao] : botoes)
+        ui::Connect(botao, &QPushButton::clicked, this, [this, acao = acao] { (this->*acao)(); });
+    ui::Connect(edtContrato, &QLineEdit::editingFinished, this, [this] { edtContratoExit(); });
+    ui::Connect(edtParcela, &QLineEdit::editingFinished, this, [this] { edtParcelaExit(); });
+    ui::Connect(edtDataVencimento, &QDateEdit::editingFinished, this, [this] { edtDataVencimentoExit(); });
+    // F3 in the contract's and the instalment's edits is their button, when it is enabled.
+    for (auto [edit, botao] : {std::pair{edtContrato, btnContrato}, {edtParcela, btnParcela}}) {
+        auto* f3 = new QAction(edit);
+        f3->setShortcut(QKeySequence(Qt::Key_F3));
+        f3->setShortcutContext(Qt::WidgetShortcut);
+        edit->addAction(f3);
+        ui::Connect(f3, &QAction::triggered, this, [b = botao] {
+            if (b->isEnabled())
+                b->click();
+        });
+    }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::mostraContrato() {
+    const xml_import::ContratoXml& c = m_laterais->contrato;
+    edtContrato->setText(c.contrato);
+    txtContrato->setText(c.descricao);
+    edtParcela->setText(c.parcela);
+    txtValor->setText(c.valor);
+    if (c.vencimento.isValid())
+        edtDataVencimento->setDate(c.vencimento);
+    else
+        Limpa(edtDataVencimento);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnAdicionaBOClick() {
+    m_laterais->btnAdicionaBOClick();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnExcluiBOClick() {
+    m_laterais->btnExcluiBOClick();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnAdicionaOcAnimaisClick() {
+    m_laterais->btnAdicionaOcAnimaisClick();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnExcluiOcAnimaisClick() {
+    m_laterais->btnExcluiOcAnimaisClick();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnContratoClick() {
+    edtContrato->setFocus();
+    m_laterais->contrato.contrato = edtContrato->text();
+    const auto mostra = qScopeGuard([this] { mostraContrato(); });
+    m_laterais->btnContratoClick();
+    if (!m_laterais->contrato.contrato.isEmpty())
+        edtParcela->setFocus();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edtContratoExit() {
+    m_laterais->contrato.contrato = edtContrato->text();
+    const auto mostra = qScopeGuard([this] { mostraContrato(); });
+    m_laterais->edtContratoExit();
+    edtParcela->setEnabled(!m_laterais->contrato.contrato.isEmpty());
+    if (!m_laterais->contrato.contrato.isEmpty())
+        edtParcela->setFocus();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnParcelaClick() {
+    edtParcela->setFocus();
+    m_laterais->contrato.contrato = edtContrato->text();
+    const auto mostra = qScopeGuard([this] { mostraContrato(); });
+    m_laterais->btnParcelaClick();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edtParcelaExit() {
+    m_laterais->contrato.contrato = edtContrato->text();
+    m_laterais->contrato.parcela = edtParcela->text();
+    const auto mostra = qScopeGuard([this] { mostraContrato(); });
+    m_laterais->edtParcelaExit();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edtDataVencimentoExit() {
+    m_laterais->contrato.vencimento = Vazia(edtDataVencimento) ? QDate() : edtDataVencimento->date();
+    m_laterais->edtDataVencimentoExit(Vazia(edt_Data) ? QDate() : edt_Data->date(),
+                                      gbContratoDespesas->isVisibleTo(this));
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::b_PesquisaClick() {
+    const std::optional<QString> categoria = m_laterais->b_PesquisaClick();
+    if (!categoria)
+        return;
+    edt_CategoriaEntrada->setText(*categoria);
+    edt_CategoriaEntradaExit();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnPreviewClick() {
+    xml_import::DanfeXml danfe(xml_import::DanfeXml::GerenciadorDaEmpresa(m_importador->CodigoEmpresa));
+    if (abrePdf)
+        danfe.abre = abrePdf;
+    ui::HourGlass espera;
+    danfe.btnPreviewClick(m_importador->nChaveAcesso);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnVisualizaRegrasImpostosClick() {
+    db::MemDataSet& itens = m_importador->RxMemoryData;
+    if (itens.IsEmpty())
+        return;
+    using invoice_items::F_Nota_Entrada_Detalhe_Item_RegrasImposto;
+    std::unique_ptr<invoice_items::TF_Nota_Entrada_Detalhe_Item_RegrasImposto> proprio;
+    if (!F_Nota_Entrada_Detalhe_Item_RegrasImposto) {
+        proprio = std::make_unique<invoice_items::TF_Nota_Entrada_Detalhe_Item_RegrasImposto>();
+        F_Nota_Entrada_Detalhe_Item_RegrasImposto = proprio.get();
+    }
+    const auto solta = qScopeGuard([&] {
+        if (proprio)
+            F_Nota_Entrada_Detalhe_Item_RegrasImposto = nullptr;
+    });
+    F_Nota_Entrada_Detalhe_Item_RegrasImposto->ChamaTela(
+        itens.FieldByName(QStringLiteral("id_parametro_imp_ent_ICMS")).AsFloat(),
+        itens.FieldByName(QStringLiteral("id_parametro_imp_ent_IPI")).AsFloat(),
+        itens.FieldByName(QStringLiteral("id_parametro_imp_ent_PISCOFINS")).AsFloat());
 }
 
 } // namespace xelpa
