@@ -450,18 +450,40 @@ void TF_Nota_Entrada_Novo::B_AlteraClick() {
     TF_EntryGrid2::B_AlteraClick();
     if (!Q_Nota_Entrada->Active() || Q_Nota_Entrada->IsEmpty())
         return;
+    alteraNotaAtual(false, false);
+}
+
+void TF_Nota_Entrada_Novo::alteraNotaAtual(bool importada, bool divergencia) {
     TF_Nota_Entrada_Detalhe_Novo& editor = *F_Nota_Entrada_Detalhe_Novo;
     // A saved invoice keeps its company and entry date; the editor opens on its items.
     HabilitaEdicaoCampo(editor.DBEdit5, false);
     editor.b_empresa->setEnabled(false);
     HabilitaEdicaoCampo(editor.DBDateEdit1, false);
     editor.PageControl1->setCurrentWidget(editor.TabSheetItens);
-    NotaGeradaPorImportacao = false;
-    editor.NotaImportadaXML = false;
-    encontrouDivergencia = false;
+    if (!importada) {
+        NotaGeradaPorImportacao = false;
+        editor.NotaImportadaXML = false;
+    }
+    encontrouDivergencia = divergencia;
     geraCustoMedio = false;
     editor.HabilitaFornecedorOuCliente(Q_Nota_Entrada->FieldByName(QStringLiteral("DEVOLUCAO")).AsInteger());
     editor.AlteraRegistro(*Q_Nota_Entrada);
+}
+
+void TF_Nota_Entrada_Novo::AbreNotaImportada(double empresa, double nota, bool divergencia) {
+    if (!F_Nota_Entrada_Detalhe_Novo)
+        return;
+    db::Query& q = *Q_Nota_Entrada;
+    q.Close();
+    if (!SQLOriginalNotaEntrada.isEmpty())
+        q.SQL().SetText(SQLOriginalNotaEntrada);
+    q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(empresa);
+    q.ParamByName(QStringLiteral("CHAVE")).SetAsFloat(0);
+    AbreCabecalhoNota(q, nota);
+    if (q.IsEmpty())
+        return;
+    F_Nota_Entrada_Detalhe_Novo->SequenceNotaEntradaImportacao = nota;
+    alteraNotaAtual(true, divergencia);
 }
 
 void TF_Nota_Entrada_Novo::B_ExcluiClick() {

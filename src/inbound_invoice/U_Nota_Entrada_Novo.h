@@ -44,6 +44,9 @@ public:
     db::Query* qryFluxoEntrada = nullptr;
     db::Query* Q_BuscaNFOrigem = nullptr;
     db::StoredProc* SP_DESCRICAO_SITUACAO_TELAS = nullptr;
+    // The mask of the invoice number: the company's document mask where the installation's country
+    // numbers documents so (5860), else none.
+    QString MascaraNumero();
 
     // Every control of U_Nota_Entrada_Novo.ui is a public member of the generated class this form
     // inherits, named as in Designer (`CkbAbertas`, `view_NotasEntrada`).
@@ -104,6 +107,10 @@ public:
     // The company chosen in Combo_Empresa; 0 for "<Todas>" and when none is chosen.
     double EmpresaSelecionada() const;
 
+    // Opens the editor on an invoice an importer has just saved: the list shows that invoice alone,
+    // the editor works on it as an imported one (on its conference tab when `divergencia`).
+    void AbreNotaImportada(double empresa, double nota, bool divergencia);
+
     // --- The inbox of received documents ("Importação XML", U_Nota_Entrada_Novo_ImportacaoXml.cpp):
     // the NF-e and CT-e the tax authority reports for the company that are no invoice yet. Its
     // check marks live only in Q_ImportaXML (cached, never applied).
@@ -159,6 +166,8 @@ protected:
 
 private:
     void criaRegistro();
+    // The editor on the list's current invoice; an imported one keeps the editor's import switch.
+    void alteraNotaAtual(bool importada, bool divergencia);
     void Q_Nota_EntradaBeforeOpen();
     void Q_Nota_EntradaAfterOpen();
     void Q_Nota_EntradaAfterScroll();

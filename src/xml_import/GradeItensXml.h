@@ -6,12 +6,13 @@
 // owns one; the screen shows its state and opens the searches it asks for, the Multi CT-e batch
 // runs the same rules with every refusal raised.
 
-
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
 #include <functional>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace db {
 class Field;
@@ -21,12 +22,21 @@ namespace xml_import {
 
 class ImportadorXml;
 
+// A code of digits only as a number; anything else (an empty text included) is Null: no code of a
+// numeric table.
+QVariant CodigoDoTexto(const QString& texto);
+
 // A search the grid offers: the statement, its bound values and the column (1-based) the search
-// starts on; column 1 of the chosen row is the answer.
+// starts on; column `resultado` of the chosen row is the answer. `porPalavra`: the dialog offers its
+// word search; `largura`: the dialog's width in pixels (0: its own).
 struct PesquisaXml {
     QString sql;
     QVariantMap valores;
     int campoPadrao = 2;
+    int resultado = 1;
+    bool porPalavra = true;
+    int largura = 0;
+    int operador = 3; // the search dialog's operator the search starts with
 };
 
 class GradeItensXml {
@@ -43,6 +53,9 @@ public:
         kAlmoxarifado = 5,
         kFornecedor = 6,
         kUnidade = 7,
+        kContaContabil = 8,
+        kObjetoCusto = 9,
+        kNotaRemessa = 10,
     };
     // The statement of a search for the current item row; nothing for a kind this grid lacks.
     std::optional<PesquisaXml> Pesquisa(int tipo);
@@ -62,6 +75,15 @@ public:
     void AtualizaFatorConversao(const QString& material, const QString& unidade);
     // Completes the current row after its material changed; raises when the material is not active.
     void rxmDataProdutoChange();
+    // An active material (on the occurrence report `boletim` when it is not Null): its name, main
+    // unit and the unit of the entry (the supplier's unit, upper case, when the material converts
+    // it, else the main unit). `existe` false when there is no such material.
+    struct MaterialAtivo {
+        bool existe = false;
+        QString nome, unidadePrincipal, unidadeMaterial;
+    };
+    static MaterialAtivo LeMaterial(const QVariant& codigo, const QString& unidade,
+                                    const QVariant& boletim = {});
 
     // Whether the grid's column showing `campo` has a search button.
     static bool TemBotao(const QString& campo);
@@ -75,11 +97,29 @@ public:
     bool vImpostoEntradaAutomatico = false;
     bool vPermiteTrasporteInterestadual = false;
     bool permiteAlterarAliqPISCOFINS = false;
+    // The category asks for occurrence reports: materials must be on the current report's items.
+    int solicita_boletim_ocorrencia = 0;
+    // The id of the current occurrence report when the category asks for one and it is above 0;
+    // Null otherwise.
+    QVariant BoletimExigido();
+
+    // A material typed into the grid's material column was stored: every row's material is applied
+    // again (ImportadorXml::Ordens().aplicaMaterialItens).
+    void MaterialDigitado();
+
+    // The retained-ST formats the "Formato" column offers: Null (no text) first, then 1 and 2.
+    struct FormatoST {
+        QVariant id;
+        QString descricao;
+    };
+    static const std::vector<FormatoST>& FormatosST();
 
     // Rate fields the situation codes leave read-only.
     const std::set<QString>& AliquotasSomenteLeitura() const { return m_somenteLeitura; }
     // The current item's cost distribution is shown (a material of direct application).
     bool DistribuicaoVisivel() const { return m_distribuicao; }
+    // Shows the current item's cost distribution (its material's rows) or hides it.
+    void MostraDistribuicao(bool visivel);
     // The screen follows: the rate columns, the distribution group, a column to focus after a refusal.
     std::function<void()> aoMudarColunas;
     std::function<void()> aoMudarDistribuicao;
@@ -106,6 +146,11 @@ private:
     void unidadeMaterialValidate();
     void fatorConversaoChange();
     void reducaoIcmsTyped(const QString& texto);
+    void notaRemessaValidate();
+    int aplicacaoDiretaDoMaterial(const QString& codigo);
+    PesquisaXml notasRemessa();
+    PesquisaXml materiais();
+    void materialEscolhido(const QString& codigo);
 
     ImportadorXml& m_imp;
     std::set<QString> m_somenteLeitura;

@@ -5,7 +5,9 @@
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
+#include "xml_import/DistribuicaoCustoXml.h"
 #include "xml_import/GradeItensXml.h"
+#include "xml_import/OrdensCompraXml.h"
 
 #include <QScopedValueRollback>
 
@@ -110,23 +112,27 @@ void DefineDistribuicao(db::MemDataSet& ds) {
                 {"id_item", FieldType::Integer}});
 }
 
-// The classification's descriptions: "Nulo" for 0, else the item rules' texts; empty for a value
-// that has none (the description then stays as it was).
-QString Descricao(int valor, QString (*descricao)(int)) {
-    return valor == 0 ? QStringLiteral("Nulo") : descricao(valor);
-}
-
 QDate DataDoTexto(const QString& ddmmyyyy) {
     return QDate::fromString(ddmmyyyy, QStringLiteral("dd/MM/yyyy"));
 }
 
 } // namespace
 
+QString DescricaoNaturezaEstabelecimento(int natureza) {
+    return natureza == 0 ? QStringLiteral("Nulo") : invoice_items::DescricaoNatureza(natureza);
+}
+
+QString DescricaoEnquadramento(int enquadramento) {
+    return enquadramento == 0 ? QStringLiteral("Nulo") : invoice_items::DescricaoEnquadramento(enquadramento);
+}
+
 ImportadorXml::ImportadorXml(FonteImportacao& fonte, QObject* parent)
     : QObject(parent)
     , m_fonte(fonte) {
     defineCampos();
     m_itens = std::make_unique<GradeItensXml>(*this);
+    m_ordens = std::make_unique<OrdensCompraXml>(*this);
+    m_distribuicao = std::make_unique<DistribuicaoCustoXml>(*this);
 }
 
 ImportadorXml::~ImportadorXml() = default;
@@ -205,6 +211,7 @@ void ImportadorXml::ExecutaWS(const QByteArray& xml, const QString& especie) {
     // Read whole before anything changes: a refused document leaves the importer as it was.
     m_doc = std::move(doc);
     m_cab = std::move(cab);
+    XMLDocument1 = xml;
     CNPJDestinatario = m_cab.cnpjDestinatario;
     CNPJEmitente = m_cab.cnpjEmitente;
 }
@@ -270,21 +277,10 @@ void ImportadorXml::CarregaDadosNotaFiscal() {
          {&RxMemoryData, &RxMemoryDataAux, &RxMDistribuicaoCusto, &RxMDistribuicaoCustoAux,
           &RxMemoryOrdemCompra, &RxMemoryBO, &RxMemoryOcAnimais})
         ds->EmptyTable();
+    m_ordens->Limpa();
 
     const CabecalhoXml& c = m_cab;
-    ChaveAcessoNFe = c.chaveAcessoNFe;
-    DataEmissao = c.dataEmissao;
-    NumeroNota = c.numeroNota;
-    Serie = c.serie;
-    Especie = c.especie;
-    DespesasAcessorias = c.despesasAcessorias;
-    ValorTotal = c.valorTotal;
-    Descontos = c.descontos;
-    TotalProdutos = c.totalProdutos;
-    valorServico = c.valorServico;
-    ValorIPINota = c.valorIPINota;
-    ValorFrete = c.valorFrete;
-    SubstituicaoICMS = c.substituicaoICMS;
+    CopiaCabecalho(c, *this);
     cMunicipioOrigem = c.cMunicipioOrigem;
     cMunicipioDestino = c.cMunicipioDestino;
 
@@ -295,24 +291,10 @@ void ImportadorXml::CarregaDadosNotaFiscal() {
     IdEntidade = parte->idEntidade;
     UF = parte->uf;
     NomeRemetente = parte->nome;
-    NaturezaEstabelecimento = parte->naturezaEstabelecimento;
-    EnquadramentoCliente = parte->enquadramentoCliente;
-    EnquadramentoFornecedor = parte->enquadramentoFornecedor;
-    if (const QString d = Descricao(NaturezaEstabelecimento, invoice_items::DescricaoNatureza); !d.isEmpty())
-        NaturezaEstabelecimentoDescricao = d;
-    if (const QString d = Descricao(EnquadramentoCliente, invoice_items::DescricaoEnquadramento);
-        !d.isEmpty())
-        EnquadramentoClienteDescricao = d;
-    if (const QString d = Descricao(EnquadramentoFornecedor, invoice_items::DescricaoEnquadramento);
-        !d.isEmpty())
-        EnquadramentoFornecedorDescricao = d;
+    ClassificaParte(*parte, *this);
     UfDestinatario = m_fonte.UfEmpresa(CodigoEmpresa);
 
-    PesoBruto = c.pesoBruto;
-    EspVol = c.espVol;
-    PesoLiquido = c.pesoLiquido;
-    PlacaTransporte = c.placaTransporte;
-    UFTransportadora = c.ufTransportadora;
+    CopiaTransporte(c, *this);
 
     RxMTitulos.EmptyTable();
     RxMemoryDocRelacionados.EmptyTable();

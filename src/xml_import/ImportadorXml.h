@@ -30,7 +30,9 @@ class Query;
 
 namespace xml_import {
 
+class DistribuicaoCustoXml;
 class GradeItensXml;
+class OrdensCompraXml;
 
 // The issuing party as the party query finds it.
 struct ParteXml {
@@ -65,6 +67,47 @@ struct NotaReferenciada {
     QString tipoDoc; // "Entrada" or "Saida"
     QString situacao;
 };
+
+// The description of a party's classification for the entry tax rules: "Nulo" for 0, else the item
+// rules' text (empty for a value that has none: the caller's description then stays as it was).
+QString DescricaoNaturezaEstabelecimento(int natureza);
+QString DescricaoEnquadramento(int enquadramento);
+
+// What every importer generation copies from the header it read and from the party it found into
+// its holders of the same names.
+template <class Importador> void CopiaCabecalho(const CabecalhoXml& c, Importador& i) {
+    i.ChaveAcessoNFe = c.chaveAcessoNFe;
+    i.DataEmissao = c.dataEmissao;
+    i.NumeroNota = c.numeroNota;
+    i.Serie = c.serie;
+    i.Especie = c.especie;
+    i.DespesasAcessorias = c.despesasAcessorias;
+    i.ValorTotal = c.valorTotal;
+    i.Descontos = c.descontos;
+    i.TotalProdutos = c.totalProdutos;
+    i.valorServico = c.valorServico;
+    i.ValorIPINota = c.valorIPINota;
+    i.ValorFrete = c.valorFrete;
+    i.SubstituicaoICMS = c.substituicaoICMS;
+}
+template <class Importador> void CopiaTransporte(const CabecalhoXml& c, Importador& i) {
+    i.PesoBruto = c.pesoBruto;
+    i.EspVol = c.espVol;
+    i.PesoLiquido = c.pesoLiquido;
+    i.PlacaTransporte = c.placaTransporte;
+    i.UFTransportadora = c.ufTransportadora;
+}
+template <class Importador> void ClassificaParte(const ParteXml& p, Importador& i) {
+    i.NaturezaEstabelecimento = p.naturezaEstabelecimento;
+    i.EnquadramentoCliente = p.enquadramentoCliente;
+    i.EnquadramentoFornecedor = p.enquadramentoFornecedor;
+    if (const QString d = DescricaoNaturezaEstabelecimento(p.naturezaEstabelecimento); !d.isEmpty())
+        i.NaturezaEstabelecimentoDescricao = d;
+    if (const QString d = DescricaoEnquadramento(p.enquadramentoCliente); !d.isEmpty())
+        i.EnquadramentoClienteDescricao = d;
+    if (const QString d = DescricaoEnquadramento(p.enquadramentoFornecedor); !d.isEmpty())
+        i.EnquadramentoFornecedorDescricao = d;
+}
 
 class FonteImportacao {
 public:
@@ -149,6 +192,10 @@ public:
 
     // The item grid's rules.
     GradeItensXml& Itens() { return *m_itens; }
+    // The purchase orders of the import and the material rules they decide.
+    OrdensCompraXml& Ordens() { return *m_ordens; }
+    // The cost distribution of the items of direct application.
+    DistribuicaoCustoXml& Distribuicao() { return *m_distribuicao; }
 
     // Every message of the import: on the batch road each refusal raises with its own text, on
     // screen it is shown and the action ends silently; every question is answered No on the batch.
@@ -171,6 +218,7 @@ public:
     double FSeqCategoriaEntrada = 0;
 
     // Bound by ExecutaWS.
+    QByteArray XMLDocument1; // the document's text as the caller placed it
     QString CNPJDestinatario;
     QString CNPJEmitente;
     const DocumentoXml* Documento() const { return m_doc.get(); }
@@ -218,6 +266,8 @@ private:
     int m_contador = 1;
     bool m_escrevendoTitulos = false;
     std::unique_ptr<GradeItensXml> m_itens;
+    std::unique_ptr<OrdensCompraXml> m_ordens;
+    std::unique_ptr<DistribuicaoCustoXml> m_distribuicao;
 };
 
 } // namespace xml_import
