@@ -351,6 +351,9 @@ TEST_F(CaixaEntradaTest, AForcedImportWarnsOnlyWhenTheForcedKeyStillHasNoXml) {
     Clica(*form, QStringLiteral("btnForcarDownloadXML"));
     EXPECT_EQ(dialogs.Messages().last().type, ui::mtWarning);
     EXPECT_EQ(Q().FieldByName(QStringLiteral("ID_MDECONSULTARETORNO")).AsInteger(), kPosto);
+    // The grid, still while the action ran, shows the list read again with the key current.
+    EXPECT_EQ(Grade().model()->rowCount(), Ids().size());
+    EXPECT_EQ(Grade().currentIndex().row(), Linha(kPosto));
 }
 
 TEST_F(CaixaEntradaTest, TheManifestHistoryOpensFromTheMDeCellOfBothTabs) {
@@ -415,7 +418,13 @@ TEST_F(CaixaEntradaTest, GeneratingRefusesEachDocumentItCannotTakeWithItsLine) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString chave310 = QStringLiteral("11101284613439000180550010000004881093997017");
     NovoDocumento(710001, chave310, "NFE", f.readAll());
+    // Stored texts cut short: the list still opens, and generating names the importer's refusal.
+    const QString chaveCortada = QStringLiteral("41261208123456000150550010000999991000000015");
+    NovoDocumento(710002, chaveCortada, "NFE", R"(<?xml version="1.0"?><nfeProc versao="4.00"><NFe>)");
+    const QString chaveCteCortado = QStringLiteral("42261213678901000189570010000999991000000019");
+    NovoDocumento(710003, chaveCteCortado, "CTE", R"(<cteProc versao="4.00"><CTe)");
     AbreCaixa();
+    EXPECT_TRUE(Ids().contains(710003));
     struct Caso {
         const char* nome;
         int id;
@@ -432,6 +441,13 @@ TEST_F(CaixaEntradaTest, GeneratingRefusesEachDocumentItCannotTakeWithItsLine) {
          QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe! Chave "
                         "de Acesso: ") +
              chave310},
+        {"an NF-e cut short", 710002,
+         QStringLiteral(
+             "Erro ao importar XML: O arquivo não é um XML válido: erro de sintaxe na posição 48. - "
+             "Chave de Acesso: ") +
+             chaveCortada},
+        {"a CT-e cut short", 710003,
+         QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!")},
         {"no supplier of the issuer", kSalinas,
          QStringLiteral("Fornecedor não cadastrado! Chave de Acesso: ") + Chave(kSalinas),
          [&] {
