@@ -13,15 +13,15 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/PageControl.h"
+#include "support/Decimals.h"
 #include "support/PdfPrinter.h"
 #include "support/PdfText.h"
-#include "support/Decimals.h"
 #include "support/TestOutput.h"
 
 #include <QAction>
 #include <QDialog>
-#include <QLineEdit>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QToolButton>
@@ -401,12 +401,14 @@ SELECT %1 + 2, codigo_empresa + 1, nota_entrada, serie FROM xelpa_mat.nota_entra
     };
     const Fonte fontes[] = {
         {"materials received, the other company's reception left out",
-         "INSERT INTO xelpa_ven.item_recepcao_material (id_recepcao_produto, codigo_material, quantidade, peso) "
+         "INSERT INTO xelpa_ven.item_recepcao_material (id_recepcao_produto, codigo_material, quantidade, "
+         "peso) "
          "VALUES (%2, 9101, 3, 30.5), (%2 + 2, 9101, 9, 90)",
          9101, "3 30.5 | 0 0 | 0 0 | 0 0 | 0 0"},
         {"products received by the party's entity, a row without quantity counting 1",
          "INSERT INTO xelpa_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto, "
-         "sequencial_produto, quantidade, peso) VALUES (%2 * 10 + 1, %2, %3, 2, 10), (%2 * 10 + 2, %2, %3, 0, 5), "
+         "sequencial_produto, quantidade, peso) VALUES (%2 * 10 + 1, %2, %3, 2, 10), (%2 * 10 + 2, %2, %3, "
+         "0, 5), "
          "(%2 * 10 + 3, %2 + 1, %3, 4, 40)",
          9102, "3 15 | 0 0 | 0 0 | 0 0 | 0 0"},
         {"a product not counting shipped quantities counts 1 a row",
@@ -429,8 +431,10 @@ SELECT %1 + 2, codigo_empresa + 1, nota_entrada, serie FROM xelpa_mat.nota_entra
         {"a returned lot of the invoice's report",
          "INSERT INTO xelpa_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, sequencial_nota_entrada, "
          "gera_recepcao_fisica, operacao) VALUES (%2, %1, 1, 'P'); "
-         "INSERT INTO xelpa_ven.lote_devolucao (id_lote_devolucao, id_boletim_ocorrencia_dev) VALUES (%2, %2); "
-         "INSERT INTO xelpa_ven.item_lote_devolucao (id_lote_devolucao, sequencial_produto, quantidade, peso) "
+         "INSERT INTO xelpa_ven.lote_devolucao (id_lote_devolucao, id_boletim_ocorrencia_dev) VALUES (%2, "
+         "%2); "
+         "INSERT INTO xelpa_ven.item_lote_devolucao (id_lote_devolucao, sequencial_produto, quantidade, "
+         "peso) "
          "VALUES (%2, %3, 2, 18.25)",
          9106, "2 18.25 | 0 0 | 0 0 | 0 0 | 0 0"},
         {"order items re-invoiced by a report without physical reception, not by one with it",
@@ -443,23 +447,28 @@ SELECT %1 + 2, codigo_empresa + 1, nota_entrada, serie FROM xelpa_mat.nota_entra
          "sequencial_item_pedido) VALUES (%2 + 1, %3, %2), (%2 + 2, %3, %2 + 1)",
          9107, "0 0 | 7 70 | 0 0 | 0 0 | 0 0"},
         {"a closed complement invoice of the same party, not an open one",
-         "CREATE TEMP TABLE copia AS SELECT * FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = %1; "
+         "CREATE TEMP TABLE copia AS SELECT * FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = "
+         "%1; "
          "UPDATE copia SET sequencial_nota_entrada = %1 + 1, nota_entrada = nota_entrada + 1, "
          "nota_complemento = nota_entrada, situacao = 'F'; "
          "INSERT INTO xelpa_mat.nota_entrada SELECT * FROM copia; "
-         "UPDATE copia SET sequencial_nota_entrada = %1 + 2, nota_entrada = nota_entrada + 1, situacao = 'A'; "
+         "UPDATE copia SET sequencial_nota_entrada = %1 + 2, nota_entrada = nota_entrada + 1, situacao = "
+         "'A'; "
          "INSERT INTO xelpa_mat.nota_entrada SELECT * FROM copia; DROP TABLE copia; "
-         "INSERT INTO xelpa_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material, "
+         "INSERT INTO xelpa_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, "
+         "codigo_material, "
          "quantidade, quantidade_caixa) VALUES (nextval('xelpa_mat.sq_item_entrada'), %1 + 1, 9108, 40, 4), "
          "(nextval('xelpa_mat.sq_item_entrada'), %1 + 2, 9108, 99, 9)",
          9108, "0 0 | 0 0 | 4 40 | 0 0 | 0 0"},
         {"an issued return invoice, not one still pending",
-         "INSERT INTO xelpa_mat.nota_saida (sequencial_nota_saida, situacao) VALUES (%2, 'I'), (%2 + 1, 'G'); "
+         "INSERT INTO xelpa_mat.nota_saida (sequencial_nota_saida, situacao) VALUES (%2, 'I'), (%2 + 1, "
+         "'G'); "
          "INSERT INTO xelpa_mat.nota_devolucao (sequencial_nota_devolucao, sequencial_nota_saida) "
          "VALUES (%2, %2), (%2 + 1, %2 + 1); "
          "INSERT INTO xelpa_mat.entrada_nota_devolucao (sequencial_nota_entrada, sequencial_nota_devolucao) "
          "VALUES (%1, %2), (%1, %2 + 1); "
-         "INSERT INTO xelpa_mat.item_nota_devolucao (sequencial_nota_devolucao, codigo_material, quantidade, peso) "
+         "INSERT INTO xelpa_mat.item_nota_devolucao (sequencial_nota_devolucao, codigo_material, quantidade, "
+         "peso) "
          "VALUES (%2, 9109, 3, 27), (%2 + 1, 9109, 8, 80)",
          9109, "0 0 | 0 0 | 0 0 | 3 27 | 0 0"},
         {"manual stock adjustments in and out, another invoice's left out",
@@ -468,7 +477,8 @@ SELECT %1 + 2, codigo_empresa + 1, nota_entrada, serie FROM xelpa_mat.nota_entra
          "(9110, %1, 'S', 1, 0.75), (9110, 8, 'S', 1, 9)",
          9110, "0 0 | 0 0 | 0 0 | 0 0 | 3.5 0.75"},
         {"a material that is no component is left out",
-         "INSERT INTO xelpa_ven.item_recepcao_material (id_recepcao_produto, codigo_material, quantidade, peso) "
+         "INSERT INTO xelpa_ven.item_recepcao_material (id_recepcao_produto, codigo_material, quantidade, "
+         "peso) "
          "VALUES (%2, 9111, 1, 1)",
          9111, nullptr},
     };
@@ -493,12 +503,14 @@ SELECT %1 + 2, codigo_empresa + 1, nota_entrada, serie FROM xelpa_mat.nota_entra
         db::Query& det = *editor->Q_DivergenciaRecepcaoFisicaDet;
         EXPECT_EQ(editor->view_RecepcaoFisicaDet->model()->rowCount(), det.RecordCount());
         for (det.First(); !det.Eof(); det.Next()) {
-            const auto c = [&](const char* nome) { return numero(det.FieldByName(QLatin1String(nome))); };
+            const auto c = [&](const char* nome) {
+                return numero(det.FieldByName(QLatin1String(nome)));
+            };
             componentes[det.FieldByName(QStringLiteral("CODIGO_MATERIAL")).AsInteger()] =
                 QStringLiteral("%1 %2 | %3 %4 | %5 %6 | %7 %8 | %9 %10")
-                    .arg(c("QTDE_RECEPCAO"), c("PESO_RECEPCAO"), c("QTDE_REFATURAMENTO"), c("PESO_REFATURAMENTO"),
-                         c("QTDE_COMPLEMENTO"), c("PESO_COMPLEMENTO"), c("QTDE_DEVOLUCAO"), c("PESO_DEVOLUCAO"),
-                         c("AJUSTE_ENTRADA"))
+                    .arg(c("QTDE_RECEPCAO"), c("PESO_RECEPCAO"), c("QTDE_REFATURAMENTO"),
+                         c("PESO_REFATURAMENTO"), c("QTDE_COMPLEMENTO"), c("PESO_COMPLEMENTO"),
+                         c("QTDE_DEVOLUCAO"), c("PESO_DEVOLUCAO"), c("AJUSTE_ENTRADA"))
                     .arg(c("AJUSTE_SAIDA"));
             EXPECT_EQ(det.FieldByName(QStringLiteral("CODIGO_MATERIAL_PAI")).AsInteger(), 7001);
         }
@@ -518,10 +530,10 @@ SELECT %1 + 2, codigo_empresa + 1, nota_entrada, serie FROM xelpa_mat.nota_entra
 // reception weighed them (its five boxes are the forequarter's reception), the report's returned
 // lot and the adjustments by hand.
 TEST_F(DivergenciaTest, TheDemoReturnReceivedCutShowsItsCutsUnderItsForequarter) {
-    const int nota = Scalar(QStringLiteral(
-                                "SELECT min(i.sequencial_nota_entrada) FROM xelpa_mat.item_entrada_composto c "
-                                "JOIN xelpa_mat.item_entrada i USING (sequencial_item_entrada)"))
-                         .toInt();
+    const int nota =
+        Scalar(QStringLiteral("SELECT min(i.sequencial_nota_entrada) FROM xelpa_mat.item_entrada_composto c "
+                              "JOIN xelpa_mat.item_entrada i USING (sequencial_item_entrada)"))
+            .toInt();
     ASSERT_GT(nota, 0);
     const core::Decimal lote = core::Decimal::FromString(
         Scalar(QStringLiteral("SELECT sum(il.peso) FROM xelpa_ven.item_lote_devolucao il JOIN "
@@ -530,7 +542,9 @@ TEST_F(DivergenciaTest, TheDemoReturnReceivedCutShowsItsCutsUnderItsForequarter)
                               "b.sequencial_nota_entrada = %1")
                    .arg(nota)));
     EXPECT_GT(lote, core::Decimal());
-    const auto decimal = [](const QVariant& v) { return core::DecimalFromVariant(v).value_or(core::Decimal()); };
+    const auto decimal = [](const QVariant& v) {
+        return core::DecimalFromVariant(v).value_or(core::Decimal());
+    };
     Altera(nota, [&] {
         auto& f = *editor;
         f.showNormal();
@@ -556,9 +570,10 @@ TEST_F(DivergenciaTest, TheDemoReturnReceivedCutShowsItsCutsUnderItsForequarter)
         EXPECT_EQ(linhas, QStringList({QStringLiteral("ACÉM BOVINO CONGELADO 2,00 0,000 0,350"),
                                        QStringLiteral("PALETA BOVINA CONGELADA 2,00 0,500 0,000"),
                                        QStringLiteral("PEITO BOVINO CONGELADO 2,00 0,000 0,000")}));
-        EXPECT_EQ(cortes,
-                  decimal(f.Q_DivergenciaRecepcaoFisica->FieldByName(QStringLiteral("PESO_RECEPCAO")).Value()) +
-                      lote);
+        EXPECT_EQ(
+            cortes,
+            decimal(f.Q_DivergenciaRecepcaoFisica->FieldByName(QStringLiteral("PESO_RECEPCAO")).Value()) +
+                lote);
         // The master grid fits its columns to their content, each band still as wide as its caption.
         ui::DBGrid& mestre = *f.view_RecepcaoFisica;
         for (int b = 0; b < int(mestre.Bands().size()); ++b) {
@@ -567,9 +582,10 @@ TEST_F(DivergenciaTest, TheDemoReturnReceivedCutShowsItsCutsUnderItsForequarter)
                 if (mestre.Column(c).band == b && !mestre.isColumnHidden(c))
                     largura += mestre.columnWidth(c);
             const QString titulo = mestre.Bands()[size_t(b)].caption;
-            if (mestre.Bands()[size_t(b)].visible && largura > 0)
+            if (mestre.Bands()[size_t(b)].visible && largura > 0) {
                 EXPECT_GE(largura, mestre.horizontalHeader()->fontMetrics().horizontalAdvance(titulo))
                     << titulo.toStdString();
+            }
         }
         for (QWidget* w = f.GroupBox4->parentWidget(); w; w = w->parentWidget())
             if (auto* rolagem = qobject_cast<QScrollArea*>(w))
