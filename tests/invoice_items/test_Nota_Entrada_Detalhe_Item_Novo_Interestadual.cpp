@@ -11,6 +11,8 @@
 #include "support/Decimals.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,19 +26,25 @@ protected:
     void SemMensagens() {
         EXPECT_TRUE(dialogs.Verify().isEmpty()) << dialogs.Verify().join(u'\n').toStdString();
     }
-    // A copy of demo invoice 72, open: gloves, boots and aprons bought by company 4 (Santa Catarina)
-    // from a supplier of Paraná for use and consumption (CFOP 2556, ICMS 12 %).
+    // A copy of demo invoice 72, open and on paper (the copy has no access key): gloves, boots and
+    // aprons bought by company 4 (Santa Catarina) from a supplier of Paraná for use and consumption
+    // (CFOP 2556, ICMS 12 %).
     int CompraInterestadualUsoConsumo() {
         const int copia = NovaNota(72, QStringLiteral("A"));
+        Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET id_modelo_documento_efd = (SELECT "
+                           "id_modelo_documento_efd FROM xelpa_fis.modelo_documento_efd WHERE codigo = '01') "
+                           "WHERE sequencial_nota_entrada = %1")
+                .arg(copia));
         Sql(QStringLiteral("UPDATE xelpa_mat.item_entrada SET aliquota_estado_origem = 12, "
                            "aliquota_icms_interno = NULL, diferencial_aliquota = NULL, "
                            "base_diferencial_aliquota = NULL, valor_diferencial_aliquota = NULL, "
                            "credita_diferencial_aliquota = 0, libera_base_dif_aliquota = 0 "
                            "WHERE sequencial_nota_entrada = %1")
                 .arg(copia));
-        Sql(QStringLiteral("UPDATE xelpa_mat.fornecedor SET forma_calculo_difal = 'U' WHERE codigo_fornecedor = "
-                           "(SELECT codigo_fornecedor FROM xelpa_mat.nota_entrada WHERE "
-                           "sequencial_nota_entrada = %1)")
+        Sql(QStringLiteral(
+                "UPDATE xelpa_mat.fornecedor SET forma_calculo_difal = 'U' WHERE codigo_fornecedor = "
+                "(SELECT codigo_fornecedor FROM xelpa_mat.nota_entrada WHERE "
+                "sequencial_nota_entrada = %1)")
                 .arg(copia));
         return copia;
     }
@@ -128,6 +136,106 @@ TEST_F(InterestadualTest, TheDifferentialBoxesOfAnInterstatePurchaseForUseAndCon
         EXPECT_FALSE(dif->isChecked());
         SemMensagens();
     });
+}
+
+// A new item's product entered while the entry tax rules apply: each column a rule fills goes into
+// its control as a clerk's typing would (entered, the value, left: the code's description, the
+// credit base checked against the CFOP and described), then the control is locked; a retained-ST
+// format closes its box up, which carries the retained value as the item's ST.
+TEST_F(InterestadualTest, TheRulesEnterAndLeaveTheControlsTheyFillAndCloseTheFormatUp) {
+    nota = CompraInterestadualUsoConsumo();
+    Sql(QStringLiteral("UPDATE xelpa.config_xelpa SET inicio_imposto_entrada_auto = '2000-01-01'"));
+    const QString categoria =
+        Scalar(QStringLiteral("SELECT sequencial_categoria_entrada FROM xelpa_mat.nota_entrada WHERE "
+                              "sequencial_nota_entrada = %1")
+                   .arg(nota));
+    Sql(QStringLiteral(
+            "INSERT INTO xelpa_fis.parametro_imp_ent_icms (id_parametro_imp_ent_icms, "
+            "sequencial_categoria_entrada, "
+            "uf_origem, uf_destino, codigo_natureza_operacao, codigo_situacao_tributaria, aliquota, "
+            "aliquota_diferencial, aliquota_origem, aliquota_icms_interno, formato_icms_st_retido, "
+            "credita_icms, "
+            "credita_icms_st, credita_diferencial_aliquota) SELECT 9001, %1, f.uf, e.uf, 2556, '000', 12, 5, "
+            "12, "
+            "17, 1, 0, 0, 1 FROM xelpa_mat.nota_entrada n JOIN xelpa_mat.fornecedor f ON f.codigo_fornecedor "
+            "= "
+            "n.codigo_fornecedor JOIN xelpa_fis.empresa e ON e.codigo_empresa = n.codigo_empresa WHERE "
+            "n.sequencial_nota_entrada = %2")
+            .arg(categoria)
+            .arg(nota));
+    Sql(QStringLiteral("INSERT INTO xelpa_fis.parametro_imp_ent_ipi (id_parametro_imp_ent_ipi, "
+                       "sequencial_categoria_entrada) VALUES (9101, %1)")
+            .arg(categoria));
+    Sql(QStringLiteral("INSERT INTO xelpa_fis.parametro_imp_ent_piscofins (id_parametro_imp_ent_piscofins, "
+                       "sequencial_categoria_entrada, codigo_base_credito) VALUES (9201, %1, '02')")
+            .arg(categoria));
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_fis.base_credito_cfop (codigo_base_credito, codigo_natureza_operacao) "
+        "VALUES ('02', 2556)"));
+    struct Preenchido {
+        const char* campo;
+        const char* valor;
+        const char* controle; // locked once the rule filled it
+    };
+    const Preenchido preenchidos[] = {
+        {"ID_PARAMETRO_IMP_ENT_ICMS", "9001", nullptr},
+        {"CODIGO_NATUREZA_OPERACAO", "2556", "DBEdit18"},
+        {"CODIGO_SITUACAO_TRIBUTARIA", "000", "DBEdit20"},
+        {"ICMS", "12", "DBEdit4"},
+        {"DIFERENCIAL_ALIQUOTA", "5", "DBEdit45"},
+        {"ALIQUOTA_ESTADO_ORIGEM", "12", "Edt_AliquotaEstadoOrigem"},
+        {"ALIQUOTA_ICMS_INTERNO", "17", "DBEdit37"},
+        {"CREDITA_DIFERENCIAL_ALIQUOTA", "1", "cbxDifAliquota"},
+        {"FORMATO_ICMS_ST_RETIDO", "1", "DBLCBFormatoICMSST"},
+        {"VALOR_ICMS_ST", "12", nullptr}, // the format's close-up carried the retained value
+        {"CODIGO_BASE_CREDITO", "02", "DBEdit49"},
+    };
+    // A new item of the invoice; the product's entry applies the rules.
+    const auto novoItem = [&](const std::function<void()>& confere) {
+        Posiciona(*lista, nota);
+        modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog&) {
+            modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& f) {
+                f.show();
+                item->GroupBox1->setVisible(true);
+                // A retained ST of 12 over an ST of 5 on the item.
+                Campo("VALOR_ICMS_ST").SetValue(5);
+                Campo("VALOR_ICMS_ST_RETIDO").SetValue(12);
+                DigitaESai("DBEdit1", QStringLiteral("4001"));
+                confere();
+                item->MainTable->Cancel();
+                item->B_Sair->click();
+            });
+            editor->b_add_item->click();
+            editor->B_Sair->click();
+        });
+        editor->AlteraRegistro(*lista->Q_Nota_Entrada);
+    };
+    novoItem([&] {
+        SemMensagens();
+        for (const Preenchido& p : preenchidos) {
+            SCOPED_TRACE(p.campo);
+            db::Field& c = Campo(p.campo);
+            const auto numero = core::DecimalFromVariant(c.Value());
+            EXPECT_EQ(numero && !c.AsString().startsWith(u'0') ? numero->Normalized().ToString()
+                                                               : c.AsString(),
+                      QLatin1String(p.valor));
+            if (p.controle) {
+                QWidget* w = W(p.controle);
+                ASSERT_TRUE(w);
+                EXPECT_FALSE(w->isEnabled());
+            }
+        }
+        EXPECT_FALSE(Texto("DESCRICAO_SITUACAO_TRIBUTARIA").isEmpty()) << "the code's exit ran";
+        EXPECT_EQ(W<QLabel>("DBEdit49_desc")->text(),
+                  QStringLiteral("Aquisição de bens utilizados como insumo"));
+        EXPECT_TRUE(W<QCheckBox>("cbxDifAliquota")->isChecked());
+        EXPECT_TRUE(W("DBEditBaseRetido")->isEnabled()) << "format 1 takes a retained base";
+    });
+    // A credit base the CFOP does not allow: its exit refuses it as it would refuse the clerk's.
+    Sql(QStringLiteral("UPDATE xelpa_fis.parametro_imp_ent_piscofins SET codigo_base_credito = '03' "
+                       "WHERE id_parametro_imp_ent_piscofins = 9201"));
+    dialogs.Expect(QStringLiteral("Base de Crédito não permitido para o CFOP 2556! "));
+    novoItem([&] { EXPECT_EQ(dialogs.Pending(), 0); });
 }
 
 } // namespace
