@@ -4,6 +4,7 @@
 // closed up), and the IVA rubro of a company of country 5860.
 #include "test_Nota_Entrada_Detalhe_Item_Novo_Impostos.h"
 
+#include "framework/C_Global_Form.h"
 #include "platform/core/Decimal.h"
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBEdit.h"
@@ -236,6 +237,46 @@ TEST_F(InterestadualTest, TheRulesEnterAndLeaveTheControlsTheyFillAndCloseTheFor
                        "WHERE id_parametro_imp_ent_piscofins = 9201"));
     dialogs.Expect(QStringLiteral("Base de Crédito não permitido para o CFOP 2556! "));
     novoItem([&] { EXPECT_EQ(dialogs.Pending(), 0); });
+}
+
+// A company of country 5860 keeps the item's value-added tax on the IVA tab; the rubro is the ICMS
+// code and comes from the product's IVA parameters when the product is left: the rubro's exit
+// writes the code's description and computes the unit cost again, and the IVA edits stay locked.
+TEST_F(InterestadualTest, TheIvaRubroFromTheProductBringsItsDescriptionAndTheUnitCost) {
+    Sql(QStringLiteral("UPDATE xelpa.config_xelpa SET codigo_pais_empresa = 5860"));
+    // The register reads the country when it opens; its editors are made again with it.
+    Reabre();
+    item = invoice_items::F_Nota_Entrada_Detalhe_Item_Novo;
+    ASSERT_TRUE(item);
+    struct Rubro {
+        const char* codigo;
+        const char* descricao;
+    };
+    for (const Rubro r : {Rubro{"040", "Isenta"}, Rubro{"000", "Tributada integralmente"}}) {
+        SCOPED_TRACE(r.codigo);
+        // The IVA parameters of the invoice's materials: their CFOP, rubro, inciso, casilla and rate.
+        Sql(QStringLiteral("UPDATE xelpa_mat.material m SET iva_codigo_cfop = i.codigo_natureza_operacao, "
+                           "iva_rubro = '%1', iva_inciso = '1', iva_caixa = '10', iva_aliquota = 10 "
+                           "FROM xelpa_mat.item_entrada i WHERE i.codigo_material = m.codigo_material "
+                           "AND i.sequencial_nota_entrada = %2")
+                .arg(QLatin1String(r.codigo))
+                .arg(nota));
+        NoItem([&](QDialog& f) {
+            f.show();
+            ASSERT_TRUE(item->PageControl4->TabVisible(item->TabIVA));
+            ASSERT_EQ(item->PageControl4->currentWidget(), item->TabIVA);
+            Campo("VALOR_UNITARIO").SetValue(0);
+            // The clerk leaves the product for the IVA tab.
+            item->DBEdit1->setFocus(Qt::OtherFocusReason);
+            xelpa::SaiDoControle(item->DBEdit1);
+            EXPECT_EQ(Texto("CODIGO_SITUACAO_TRIBUTARIA"), QLatin1String(r.codigo));
+            EXPECT_EQ(Texto("DESCRICAO_SITUACAO_TRIBUTARIA"), QLatin1String(r.descricao));
+            EXPECT_FALSE(W("DBEditRubro")->isEnabled());
+            EXPECT_FALSE(W("DBEditAliquotaIVA")->isEnabled());
+            EXPECT_GT(Dec("VALOR_UNITARIO"), core::Decimal()) << "the unit cost computed again";
+            SemMensagens();
+        });
+    }
 }
 
 } // namespace
