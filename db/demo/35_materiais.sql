@@ -77,3 +77,22 @@ SELECT row_number() OVER (ORDER BY m.codigo_material), lpad(m.codigo_material::t
   JOIN (VALUES (1001, 1, 0), (1002, 1, 0), (1003, 1, 0), (3001, 25, 1), (3002, 1, 1), (3003, 50, 0), (3004, 50, 0),
                (7001, 1, 1), (7002, 1, 1), (7003, 1, 1), (7004, 1, 1)) AS p (codigo_material, peso, comestivel)
     ON p.codigo_material = m.codigo_material;
+
+-- The cuts a frozen forequarter comes back as when a client returns it (the conference tab counts
+-- them against the forequarter): kept by lot like the plant's other products, bought in no
+-- invoice of their own.
+INSERT INTO xelpa_mat.material
+  (codigo_material, nome, codigo_unidade_medida, situacao, codigo_almoxarifado, tipo_material, codigo_familia,
+   codigo_grupo, destaca_ipi_base_calculo_icms, utiliza_lote_validade, aplicacao_direta, id_classificacao_fiscal)
+VALUES
+  (7011, 'ACÉM BOVINO CONGELADO', 'KG', 'A', 1, 'A', 7, 1, 0, 'S', 0, 20),
+  (7012, 'PALETA BOVINA CONGELADA', 'KG', 'A', 1, 'A', 7, 1, 0, 'S', 0, 20),
+  (7013, 'PEITO BOVINO CONGELADO', 'KG', 'A', 1, 'A', 7, 1, 0, 'S', 0, 20);
+INSERT INTO xelpa_mat.conversao_unidade (codigo_material, unidade_medida_conversao, fator_conversao, unidade_default)
+VALUES (7011, 'KG', 1, 1), (7012, 'KG', 1, 1), (7013, 'KG', 1, 1);
+INSERT INTO xelpa_ven.produto (sequencial_produto, codigo_produto, codigo_material, descricao, codigo_unidade_medida,
+                               peso_liquido, peso_bruto, apuracao_quantidade_expedida, comestivel)
+SELECT (SELECT max(sequencial_produto) FROM xelpa_ven.produto) + row_number() OVER (ORDER BY m.codigo_material),
+       lpad(m.codigo_material::text, 6, '0'), m.codigo_material, m.nome, m.codigo_unidade_medida, 1, 1, 0, 1
+  FROM xelpa_mat.material m
+ WHERE m.codigo_material IN (7011, 7012, 7013);

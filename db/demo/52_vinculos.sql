@@ -226,6 +226,116 @@ BEGIN
   SELECT 880001, 880001, 'KG', 100, 100, total_produtos / 100, 'I'
     FROM demo_bo_nota;
   DROP TABLE demo_bo_nota;
+
+  PERFORM xelpa_demo.gera_conferencia();
 END;
 $$;
 REVOKE EXECUTE ON FUNCTION xelpa_demo.gera_vinculos(bigint, date) FROM PUBLIC;
+
+-- The conference of a sales return received cut: the first sales return still being worked on
+-- whose category asks for the return's occurrence report and which has a frozen forequarter (7001)
+-- among its items (none of which yet has a report) came back as acém, paleta and brisket. Its
+-- occurrence report 880002 returns every item of the client's order 880002 (exit note 58002); the
+-- invoice's forequarter lists the cuts as its components; the physical reception (by the client's
+-- entity, the morning after the entry) weighed two boxes of acém, two of paleta and one of brisket,
+-- and the forequarter as those five boxes (the other items 0.8% lighter than invoiced); the
+-- report's returned lot brought one more box of brisket; by hand the plant took into stock the half
+-- kilo of paleta the scale missed ('E') and out of it the 350 g of acém trimmed away ('S').
+CREATE OR REPLACE FUNCTION xelpa_demo.gera_conferencia()
+RETURNS void
+LANGUAGE plpgsql VOLATILE
+AS $$
+DECLARE
+  v_nota record;
+BEGIN
+  DELETE FROM xelpa_mat.item_entrada_composto;
+  DELETE FROM xelpa_mat.conta_corrente_estoque_ajuste;
+  DELETE FROM xelpa_ven.item_recepcao_produto WHERE id_recepcao_produto >= 900000;
+  DELETE FROM xelpa_ven.item_lote_devolucao WHERE id_lote_devolucao = 880002;
+  DELETE FROM xelpa_ven.lote_devolucao WHERE id_lote_devolucao = 880002;
+  DELETE FROM xelpa_ven.boletim_ocorrencia_dev_item WHERE id_boletim_ocorrencia_dev = 880002;
+  DELETE FROM xelpa_ven.boletim_ocorrencia_dev WHERE id_boletim_ocorrencia_dev = 880002;
+  DELETE FROM xelpa_mat.nota_saida WHERE sequencial_nota_saida = 880002;
+  DELETE FROM xelpa_ven.pedido WHERE sequencial_pedido = 880002;
+
+  SELECT n.sequencial_nota_entrada, n.codigo_empresa, n.codigo_cliente, n.nota_entrada, n.serie, n.data_entrada,
+         n.data_emissao, n.total_produtos, c.id_entidade, i.sequencial_item_entrada, i.quantidade
+    INTO v_nota
+    FROM xelpa_mat.nota_entrada n
+    JOIN xelpa_mat.categoria_nota_entrada k ON k.sequencial_categoria_entrada = n.sequencial_categoria_entrada
+    JOIN xelpa_fin.cliente c ON c.codigo_cliente = n.codigo_cliente
+    JOIN xelpa_mat.item_entrada i ON i.sequencial_nota_entrada = n.sequencial_nota_entrada
+                                 AND i.codigo_material = 7001
+   WHERE n.situacao IN ('A', 'D', 'V') AND k.devolucao = 1 AND k.solicitar_boletim_ocorrencia = 1
+     AND NOT EXISTS (SELECT 1 FROM xelpa_ven.boletim_ocorrencia_dev b
+                      WHERE b.sequencial_nota_entrada = n.sequencial_nota_entrada)
+     AND NOT EXISTS (SELECT 1 FROM xelpa_ven.recepcao_produto r
+                      WHERE r.id_recepcao_produto = 900000 + n.sequencial_nota_entrada)
+   ORDER BY n.sequencial_nota_entrada, i.sequencial_item_entrada
+   LIMIT 1;
+  IF NOT FOUND THEN
+    RETURN;
+  END IF;
+
+  INSERT INTO xelpa_ven.pedido (sequencial_pedido, numero_pedido, codigo_empresa, codigo_cliente, data_emissao,
+                                situacao, valor)
+  VALUES (880002, 880002, v_nota.codigo_empresa, v_nota.codigo_cliente, v_nota.data_emissao - interval '10 days',
+          'F', v_nota.total_produtos);
+  INSERT INTO xelpa_mat.nota_saida (sequencial_nota_saida, nota_saida, especie, serie, data_emissao, data_saida,
+                                    codigo_empresa, codigo_cliente, valor_total, situacao, sequencial_pedido)
+  VALUES (880002, 58002, 'NFe', '1', v_nota.data_emissao - interval '8 days', v_nota.data_emissao - interval '8 days',
+          v_nota.codigo_empresa, v_nota.codigo_cliente, v_nota.total_produtos, 'F', 880002);
+  INSERT INTO xelpa_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, data, codigo_empresa, codigo_cliente,
+                                                sequencial_pedido, sequencial_nota_saida, gera_recepcao_fisica,
+                                                operacao, opcao_devolucao, sequencial_nota_entrada, nota_entrada,
+                                                gera_refaturamento)
+  VALUES (880002, v_nota.data_emissao - interval '2 days', v_nota.codigo_empresa, v_nota.codigo_cliente, 880002,
+          880002, 1, 'P', 'D', v_nota.sequencial_nota_entrada, 1, 0);
+  INSERT INTO xelpa_ven.boletim_ocorrencia_dev_item (id_boletim_ocorrencia_dev, sequencial_produto, sequencial_pedido,
+                                                     codigo_unidade_medida, peso, quantidade, valor_unitario,
+                                                     operacao)
+  SELECT 880002, p.sequencial_produto, 880002, i.unidade_entrada, i.quantidade, coalesce(i.quantidade_caixa, 1),
+         i.valor_unitario_item, 'P'
+    FROM xelpa_mat.item_entrada i
+    JOIN LATERAL (SELECT min(p.sequencial_produto) AS sequencial_produto FROM xelpa_ven.produto p
+                   WHERE p.codigo_material = i.codigo_material) p ON true
+   WHERE i.sequencial_nota_entrada = v_nota.sequencial_nota_entrada;
+
+  INSERT INTO xelpa_mat.item_entrada_composto (sequencial_item_entrada, codigo_material, codigo_material_componente)
+  VALUES (v_nota.sequencial_item_entrada, 7001, 7011), (v_nota.sequencial_item_entrada, 7001, 7012),
+         (v_nota.sequencial_item_entrada, 7001, 7013);
+
+  INSERT INTO xelpa_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, id_entidade, numero_nota_entrada,
+                                          serie, tipo_recepcao, data_recepcao)
+  VALUES (900000 + v_nota.sequencial_nota_entrada, v_nota.codigo_empresa, v_nota.id_entidade, v_nota.nota_entrada,
+          v_nota.serie, 'N', v_nota.data_entrada + interval '1 day 7 hours');
+  INSERT INTO xelpa_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto, sequencial_produto,
+                                               codigo_almoxarifado, quantidade, peso)
+  SELECT 910000 + c.ordem, 900000 + v_nota.sequencial_nota_entrada, p.sequencial_produto, 1, 1,
+         round(v_nota.quantidade * c.parte, 3)
+    FROM (VALUES (1, 7011, 0.205), (2, 7011, 0.195), (3, 7012, 0.170), (4, 7012, 0.160), (5, 7013, 0.235))
+         AS c (ordem, codigo_material, parte)
+    JOIN xelpa_ven.produto p ON p.codigo_material = c.codigo_material;
+  INSERT INTO xelpa_ven.item_recepcao_material (id_recepcao_produto, codigo_material, quantidade, peso)
+  SELECT 900000 + v_nota.sequencial_nota_entrada, i.codigo_material,
+         CASE WHEN i.codigo_material = 7001 THEN 5 ELSE coalesce(i.quantidade_caixa, 1) END,
+         CASE WHEN i.codigo_material = 7001
+              THEN (SELECT sum(r.peso) FROM xelpa_ven.item_recepcao_produto r
+                     WHERE r.id_recepcao_produto = 900000 + v_nota.sequencial_nota_entrada)
+              ELSE round(i.quantidade * 0.992, 4) END
+    FROM xelpa_mat.item_entrada i
+   WHERE i.sequencial_nota_entrada = v_nota.sequencial_nota_entrada;
+
+  INSERT INTO xelpa_ven.lote_devolucao (id_lote_devolucao, id_boletim_ocorrencia_dev) VALUES (880002, 880002);
+  INSERT INTO xelpa_ven.item_lote_devolucao (id_lote_devolucao, sequencial_produto, quantidade, peso)
+  SELECT 880002, p.sequencial_produto, 1, round(v_nota.quantidade * 0.025, 3)
+    FROM xelpa_ven.produto p
+   WHERE p.codigo_material = 7013;
+
+  INSERT INTO xelpa_mat.conta_corrente_estoque_ajuste (codigo_material, sequencial_nota_entrada, operacao,
+                                                       quantidade, peso)
+  VALUES (7012, v_nota.sequencial_nota_entrada, 'E', 0, 0.500),
+         (7011, v_nota.sequencial_nota_entrada, 'S', 0, 0.350);
+END;
+$$;
+REVOKE EXECUTE ON FUNCTION xelpa_demo.gera_conferencia() FROM PUBLIC;

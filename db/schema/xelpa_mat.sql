@@ -201,10 +201,14 @@ CREATE TABLE IF NOT EXISTS xelpa_mat.conta_corrente_estoque (
   codigo_material     numeric(12)
 );
 
--- Manual stock adjustments linked to an invoice.
+-- Manual stock adjustments linked to an invoice: 'E' takes the difference into stock, 'S' out of
+-- it, in pieces and in kilograms (the conference tab shows them beside the reception).
 CREATE TABLE IF NOT EXISTS xelpa_mat.conta_corrente_estoque_ajuste (
   codigo_material         numeric(12),
-  sequencial_nota_entrada numeric(12)
+  sequencial_nota_entrada numeric(12),
+  operacao                varchar(1),
+  quantidade              numeric(15,4),
+  peso                    numeric(15,4)
 );
 
 -- Unit conversions of a material.
@@ -665,11 +669,13 @@ CREATE TABLE IF NOT EXISTS xelpa_mat.item_entrada_processo (
   valor                       numeric(15,2)
 );
 
--- Material lines of supplier returns.
+-- Material lines of supplier returns, with the quantity and the weight returned as typed.
 CREATE TABLE IF NOT EXISTS xelpa_mat.item_nota_devolucao (
   sequencial_nota_devolucao numeric(12),
   codigo_material           numeric(12),
-  codigo_unidade_digitada   varchar(6)
+  codigo_unidade_digitada   varchar(6),
+  quantidade                numeric(15,4),
+  peso                      numeric(15,4)
 );
 
 -- Export rows of a service-invoice item (registration, linked invoice, quantity).

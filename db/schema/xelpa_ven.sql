@@ -48,7 +48,8 @@ CREATE TABLE IF NOT EXISTS xelpa_ven.adiantamento_viagem (
   sequencial_titulo_pagar numeric(12)
 );
 
--- Return occurrence reports.
+-- Return occurrence reports. GERA_REFATURAMENTO = 1: the report's order items are invoiced again
+-- (their goods count as re-invoiced instead of received).
 CREATE TABLE IF NOT EXISTS xelpa_ven.boletim_ocorrencia_dev (
   id_boletim_ocorrencia_dev     numeric(12) PRIMARY KEY,
   data                          timestamp(0),
@@ -63,7 +64,8 @@ CREATE TABLE IF NOT EXISTS xelpa_ven.boletim_ocorrencia_dev (
   sequencial_nota_entrada       numeric(12),
   nota_entrada                  numeric(1),
   situacao                      varchar(1),
-  voucher_utilizado             numeric(1)
+  voucher_utilizado             numeric(1),
+  gera_refaturamento            numeric(1)
 );
 
 -- Items of a return occurrence report.
@@ -264,11 +266,12 @@ CREATE TABLE IF NOT EXISTS xelpa_ven.item_grupo_icms (
   observacao                  varchar
 );
 
--- Items of a return lot.
+-- Items of a return lot, with the quantity and the weight received back.
 CREATE TABLE IF NOT EXISTS xelpa_ven.item_lote_devolucao (
   id_lote_devolucao  numeric(12),
   sequencial_produto numeric(12),
-  quantidade         numeric(15,4)
+  quantidade         numeric(15,4),
+  peso               numeric(15,4)
 );
 
 -- Multi CT-e integration items (freight documents issued by the carrier platform).

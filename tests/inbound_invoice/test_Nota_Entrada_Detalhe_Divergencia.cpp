@@ -13,14 +13,17 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/PageControl.h"
+#include "support/Decimals.h"
 #include "support/PdfPrinter.h"
 #include "support/PdfText.h"
 #include "support/TestOutput.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -359,6 +362,242 @@ SELECT d.id_nota_entrada_divergencia, %1 * 10 + d.n - 1, 'P'
             Sai();
         });
     }
+}
+
+// The conference's components of a composite item: what each source moving a component adds to
+// its columns, and what each leaves out. Component materials 9101... with products 909101...
+// (counting shipped quantities unless a case says otherwise) under the invoice's forequarter.
+TEST_F(DivergenciaTest, TheComponentsOfACompositeItemSumEverySourceThatMovesThem) {
+    const int nota = NovaNota(QStringLiteral("A"));
+    Comandos(QStringLiteral(R"(
+INSERT INTO xelpa_mat.material (codigo_material, nome, codigo_unidade_medida, situacao)
+SELECT 9100 + g, 'COMPONENTE ' || g, CASE WHEN g = 4 THEN 'UN' ELSE 'KG' END, 'A' FROM generate_series(1, 11) g;
+INSERT INTO xelpa_mat.material (codigo_material, nome, codigo_unidade_medida, situacao)
+VALUES (9199, 'COMPONENTE SUBSTITUTO', 'KG', 'A');
+INSERT INTO xelpa_ven.produto (sequencial_produto, codigo_material, descricao, codigo_unidade_medida,
+                               apuracao_quantidade_expedida, romaneio_composicao)
+SELECT 900000 + codigo_material, codigo_material, nome, codigo_unidade_medida, 1, 0
+  FROM xelpa_mat.material WHERE codigo_material BETWEEN 9101 AND 9199;
+UPDATE xelpa_mat.item_entrada SET codigo_material = 7001 WHERE sequencial_nota_entrada = %1;
+INSERT INTO xelpa_mat.item_entrada_composto (sequencial_item_entrada, codigo_material, codigo_material_componente)
+SELECT i.sequencial_item_entrada, 7001, 9100 + g
+  FROM xelpa_mat.item_entrada i CROSS JOIN generate_series(1, 11) g
+ WHERE i.sequencial_nota_entrada = %1 AND g <> 11;
+INSERT INTO xelpa_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, numero_nota_entrada, serie, id_entidade)
+SELECT %1, n.codigo_empresa, n.nota_entrada, n.serie, f.id_entidade
+  FROM xelpa_mat.nota_entrada n JOIN xelpa_mat.fornecedor f ON f.codigo_fornecedor = n.codigo_fornecedor
+ WHERE n.sequencial_nota_entrada = %1;
+INSERT INTO xelpa_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, numero_nota_entrada, serie, id_entidade)
+SELECT %1 + 1, codigo_empresa, nota_entrada, serie, -1 FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = %1;
+INSERT INTO xelpa_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, numero_nota_entrada, serie)
+SELECT %1 + 2, codigo_empresa + 1, nota_entrada, serie FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = %1)")
+                 .arg(nota));
+    struct Fonte {
+        const char* fonte;
+        const char* linhas; // %1 the invoice, %2 its reception, %3 the component's product
+        int material;
+        // received, re-invoiced, complement, returned (pieces and kg each), adjustments in and out
+        const char* esperado;
+    };
+    const Fonte fontes[] = {
+        {"materials received, the other company's reception left out",
+         "INSERT INTO xelpa_ven.item_recepcao_material (id_recepcao_produto, codigo_material, quantidade, "
+         "peso) "
+         "VALUES (%2, 9101, 3, 30.5), (%2 + 2, 9101, 9, 90)",
+         9101, "3 30.5 | 0 0 | 0 0 | 0 0 | 0 0"},
+        {"products received by the party's entity, a row without quantity counting 1",
+         "INSERT INTO xelpa_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto, "
+         "sequencial_produto, quantidade, peso) VALUES (%2 * 10 + 1, %2, %3, 2, 10), (%2 * 10 + 2, %2, %3, "
+         "0, 5), "
+         "(%2 * 10 + 3, %2 + 1, %3, 4, 40)",
+         9102, "3 15 | 0 0 | 0 0 | 0 0 | 0 0"},
+        {"a product not counting shipped quantities counts 1 a row",
+         "UPDATE xelpa_ven.produto SET apuracao_quantidade_expedida = 0 WHERE sequencial_produto = %3; "
+         "INSERT INTO xelpa_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto, "
+         "sequencial_produto, quantidade, peso) VALUES (%2 * 10 + 4, %2, %3, 5, 12)",
+         9103, "1 12 | 0 0 | 0 0 | 0 0 | 0 0"},
+        {"a product packed by composition counts its composition; not in KG, no weight",
+         "UPDATE xelpa_ven.produto SET romaneio_composicao = 1 WHERE sequencial_produto = %3; "
+         "INSERT INTO xelpa_ven.composicao (sequencial_produto, sequencial_produto_filho, quantidade) "
+         "VALUES (%3, 909101, 4), (%3, 909102, 2); "
+         "INSERT INTO xelpa_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto, "
+         "sequencial_produto, quantidade, peso) VALUES (%2 * 10 + 5, %2, %3, 1, 8)",
+         9104, "6 0 | 0 0 | 0 0 | 0 0 | 0 0"},
+        {"a product received in place of this one",
+         "INSERT INTO xelpa_ven.grupo_produto (sequencial_produto, produto_substituido) VALUES (909199, %3); "
+         "INSERT INTO xelpa_ven.item_recepcao_produto (id_item_recepcao_produto, id_recepcao_produto, "
+         "sequencial_produto, quantidade, peso) VALUES (%2 * 10 + 6, %2, 909199, 4, 20)",
+         9105, "4 20 | 0 0 | 0 0 | 0 0 | 0 0"},
+        {"a returned lot of the invoice's report",
+         "INSERT INTO xelpa_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, sequencial_nota_entrada, "
+         "gera_recepcao_fisica, operacao) VALUES (%2, %1, 1, 'P'); "
+         "INSERT INTO xelpa_ven.lote_devolucao (id_lote_devolucao, id_boletim_ocorrencia_dev) VALUES (%2, "
+         "%2); "
+         "INSERT INTO xelpa_ven.item_lote_devolucao (id_lote_devolucao, sequencial_produto, quantidade, "
+         "peso) "
+         "VALUES (%2, %3, 2, 18.25)",
+         9106, "2 18.25 | 0 0 | 0 0 | 0 0 | 0 0"},
+        {"order items re-invoiced by a report without physical reception, not by one with it",
+         "INSERT INTO xelpa_ven.item_pedido (sequencial_item_pedido, sequencial_produto, quantidade, "
+         "quantidade_peso) VALUES (%2, %3, 7, 70), (%2 + 1, %3, 5, 50); "
+         "INSERT INTO xelpa_ven.boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, sequencial_nota_entrada, "
+         "gera_recepcao_fisica, gera_refaturamento, operacao) VALUES (%2 + 1, %1, 0, 1, 'P'), "
+         "(%2 + 2, %1, 1, 1, 'P'); "
+         "INSERT INTO xelpa_ven.boletim_ocorrencia_dev_item (id_boletim_ocorrencia_dev, sequencial_produto, "
+         "sequencial_item_pedido) VALUES (%2 + 1, %3, %2), (%2 + 2, %3, %2 + 1)",
+         9107, "0 0 | 7 70 | 0 0 | 0 0 | 0 0"},
+        {"a closed complement invoice of the same party, not an open one",
+         "CREATE TEMP TABLE copia AS SELECT * FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = "
+         "%1; "
+         "UPDATE copia SET sequencial_nota_entrada = %1 + 1, nota_entrada = nota_entrada + 1, "
+         "nota_complemento = nota_entrada, situacao = 'F'; "
+         "INSERT INTO xelpa_mat.nota_entrada SELECT * FROM copia; "
+         "UPDATE copia SET sequencial_nota_entrada = %1 + 2, nota_entrada = nota_entrada + 1, situacao = "
+         "'A'; "
+         "INSERT INTO xelpa_mat.nota_entrada SELECT * FROM copia; DROP TABLE copia; "
+         "INSERT INTO xelpa_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, "
+         "codigo_material, "
+         "quantidade, quantidade_caixa) VALUES (nextval('xelpa_mat.sq_item_entrada'), %1 + 1, 9108, 40, 4), "
+         "(nextval('xelpa_mat.sq_item_entrada'), %1 + 2, 9108, 99, 9)",
+         9108, "0 0 | 0 0 | 4 40 | 0 0 | 0 0"},
+        {"an issued return invoice, not one still pending",
+         "INSERT INTO xelpa_mat.nota_saida (sequencial_nota_saida, situacao) VALUES (%2, 'I'), (%2 + 1, "
+         "'G'); "
+         "INSERT INTO xelpa_mat.nota_devolucao (sequencial_nota_devolucao, sequencial_nota_saida) "
+         "VALUES (%2, %2), (%2 + 1, %2 + 1); "
+         "INSERT INTO xelpa_mat.entrada_nota_devolucao (sequencial_nota_entrada, sequencial_nota_devolucao) "
+         "VALUES (%1, %2), (%1, %2 + 1); "
+         "INSERT INTO xelpa_mat.item_nota_devolucao (sequencial_nota_devolucao, codigo_material, quantidade, "
+         "peso) "
+         "VALUES (%2, 9109, 3, 27), (%2 + 1, 9109, 8, 80)",
+         9109, "0 0 | 0 0 | 0 0 | 3 27 | 0 0"},
+        {"manual stock adjustments in and out, another invoice's left out",
+         "INSERT INTO xelpa_mat.conta_corrente_estoque_ajuste (codigo_material, sequencial_nota_entrada, "
+         "operacao, quantidade, peso) VALUES (9110, %1, 'E', 1, 2.5), (9110, %1, 'E', 0, 1), "
+         "(9110, %1, 'S', 1, 0.75), (9110, 8, 'S', 1, 9)",
+         9110, "0 0 | 0 0 | 0 0 | 0 0 | 3.5 0.75"},
+        {"a material that is no component is left out",
+         "INSERT INTO xelpa_ven.item_recepcao_material (id_recepcao_produto, codigo_material, quantidade, "
+         "peso) "
+         "VALUES (%2, 9111, 1, 1)",
+         9111, nullptr},
+    };
+    for (const Fonte& f : fontes) {
+        SCOPED_TRACE(f.fonte);
+        Comandos(QString::fromUtf8(f.linhas)
+                     .replace(QLatin1String("%1"), QString::number(nota))
+                     .replace(QLatin1String("%2"), QString::number(nota))
+                     .replace(QLatin1String("%3"), QString::number(900000 + f.material)));
+    }
+
+    const auto numero = [](db::Field& c) {
+        return core::Decimal::FromString(c.AsString().isEmpty() ? QStringLiteral("0") : c.AsString())
+            .Normalized()
+            .ToString();
+    };
+    QMap<int, QString> componentes;
+    Altera(nota, [&] {
+        editor->PageControl1->SetActivePage(editor->TabSheetConferencia);
+        EXPECT_FALSE(editor->view_RecepcaoFisicaDet->isHidden()) << "an invoice with composite items";
+        ASSERT_TRUE(editor->Q_DivergenciaRecepcaoFisica->Locate(QStringLiteral("CODIGO_MATERIAL"), 7001));
+        db::Query& det = *editor->Q_DivergenciaRecepcaoFisicaDet;
+        EXPECT_EQ(editor->view_RecepcaoFisicaDet->model()->rowCount(), det.RecordCount());
+        for (det.First(); !det.Eof(); det.Next()) {
+            const auto c = [&](const char* nome) {
+                return numero(det.FieldByName(QLatin1String(nome)));
+            };
+            componentes[det.FieldByName(QStringLiteral("CODIGO_MATERIAL")).AsInteger()] =
+                QStringLiteral("%1 %2 | %3 %4 | %5 %6 | %7 %8 | %9 %10")
+                    .arg(c("QTDE_RECEPCAO"), c("PESO_RECEPCAO"), c("QTDE_REFATURAMENTO"),
+                         c("PESO_REFATURAMENTO"), c("QTDE_COMPLEMENTO"), c("PESO_COMPLEMENTO"),
+                         c("QTDE_DEVOLUCAO"), c("PESO_DEVOLUCAO"), c("AJUSTE_ENTRADA"))
+                    .arg(c("AJUSTE_SAIDA"));
+            EXPECT_EQ(det.FieldByName(QStringLiteral("CODIGO_MATERIAL_PAI")).AsInteger(), 7001);
+        }
+        Sai();
+    });
+    for (const Fonte& f : fontes) {
+        SCOPED_TRACE(f.fonte);
+        if (f.esperado)
+            EXPECT_EQ(componentes.value(f.material), QString::fromUtf8(f.esperado));
+        else
+            EXPECT_FALSE(componentes.contains(f.material));
+    }
+    EXPECT_FALSE(componentes.contains(9199)) << "the replacing product counts for the one it replaced";
+}
+
+// A clerk's conference of the demo's sales return received cut: the forequarter's cuts as the
+// reception weighed them (its five boxes are the forequarter's reception), the report's returned
+// lot and the adjustments by hand.
+TEST_F(DivergenciaTest, TheDemoReturnReceivedCutShowsItsCutsUnderItsForequarter) {
+    const int nota =
+        Scalar(QStringLiteral("SELECT min(i.sequencial_nota_entrada) FROM xelpa_mat.item_entrada_composto c "
+                              "JOIN xelpa_mat.item_entrada i USING (sequencial_item_entrada)"))
+            .toInt();
+    ASSERT_GT(nota, 0);
+    const core::Decimal lote = core::Decimal::FromString(
+        Scalar(QStringLiteral("SELECT sum(il.peso) FROM xelpa_ven.item_lote_devolucao il JOIN "
+                              "xelpa_ven.lote_devolucao l USING (id_lote_devolucao) JOIN "
+                              "xelpa_ven.boletim_ocorrencia_dev b USING (id_boletim_ocorrencia_dev) WHERE "
+                              "b.sequencial_nota_entrada = %1")
+                   .arg(nota)));
+    EXPECT_GT(lote, core::Decimal());
+    const auto decimal = [](const QVariant& v) {
+        return core::DecimalFromVariant(v).value_or(core::Decimal());
+    };
+    Altera(nota, [&] {
+        auto& f = *editor;
+        f.showNormal();
+        f.resize(1366, 768);
+        f.PageControl1->SetActivePage(f.TabSheetConferencia);
+        EXPECT_TRUE(f.GroupBox4->isVisible()) << "a sales return with its occurrence report";
+        ASSERT_TRUE(f.Q_DivergenciaRecepcaoFisica->Locate(QStringLiteral("CODIGO_MATERIAL"), 7001));
+        ui::DBGrid& grade = *f.view_RecepcaoFisicaDet;
+        EXPECT_TRUE(grade.isVisible());
+        const auto texto = [&](int r, const char* campo) {
+            return grade.model()->index(r, grade.ColumnByField(QLatin1String(campo))).data().toString();
+        };
+        QStringList linhas;
+        core::Decimal cortes;
+        for (int r = 0; r < grade.model()->rowCount(); ++r) {
+            linhas << QStringList{texto(r, "DESCRICAO_PRODUTO"), texto(r, "QTDE_RECEPCAO"),
+                                  texto(r, "AJUSTE_ENTRADA"), texto(r, "AJUSTE_SAIDA")}
+                          .join(QLatin1Char(' '));
+            const core::Decimal peso = decimal(grade.Value(r, QStringLiteral("PESO_RECEPCAO")));
+            EXPECT_GT(peso, core::Decimal()) << r;
+            cortes = cortes + peso;
+        }
+        EXPECT_EQ(linhas, QStringList({QStringLiteral("ACÉM BOVINO CONGELADO 2,00 0,000 0,350"),
+                                       QStringLiteral("PALETA BOVINA CONGELADA 2,00 0,500 0,000"),
+                                       QStringLiteral("PEITO BOVINO CONGELADO 2,00 0,000 0,000")}));
+        EXPECT_EQ(
+            cortes,
+            decimal(f.Q_DivergenciaRecepcaoFisica->FieldByName(QStringLiteral("PESO_RECEPCAO")).Value()) +
+                lote);
+        // The master grid fits its columns to their content, each band still as wide as its caption.
+        ui::DBGrid& mestre = *f.view_RecepcaoFisica;
+        for (int b = 0; b < int(mestre.Bands().size()); ++b) {
+            int largura = 0;
+            for (int c = 0; c < mestre.ColumnCount(); ++c)
+                if (mestre.Column(c).band == b && !mestre.isColumnHidden(c))
+                    largura += mestre.columnWidth(c);
+            const QString titulo = mestre.Bands()[size_t(b)].caption;
+            if (mestre.Bands()[size_t(b)].visible && largura > 0) {
+                EXPECT_GE(largura, mestre.horizontalHeader()->fontMetrics().horizontalAdvance(titulo))
+                    << titulo.toStdString();
+            }
+        }
+        for (QWidget* w = f.GroupBox4->parentWidget(); w; w = w->parentWidget())
+            if (auto* rolagem = qobject_cast<QScrollArea*>(w))
+                rolagem->ensureWidgetVisible(f.view_RecepcaoFisicaDet);
+        EXPECT_TRUE(testsupport::SavePicture(f, QStringLiteral("inbound_invoice"),
+                                             QStringLiteral("editor_conferencia_componentes.png")));
+        // The return still has its divergences.
+        dialogs.Expect(
+            QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"),
+            ui::mrYes);
+        Sai();
+    });
 }
 
 TEST_F(DivergenciaTest, Pictures) {

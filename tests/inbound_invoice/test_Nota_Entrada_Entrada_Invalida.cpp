@@ -152,14 +152,7 @@ TEST_F(EntradaInvalidaTest, ACompanyRefusedOnANewInvoiceLeavesItToSaveOnceCorrec
             Campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(8);
             editor->DBEdit5->setFocus(Qt::OtherFocusReason);
             QApplication::processEvents();
-            Campo("NOTA_ENTRADA").SetAsInteger(numero);
-            Campo("SERIE").SetAsString(QStringLiteral("1"));
-            Campo("ESPECIE").SetAsString(QStringLiteral("NFS"));
-            Campo("DATA_EMISSAO").SetAsDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
-            Campo("ID_MODELO_DOCUMENTO_EFD").SetAsInteger(1);
-            Campo("CODIGO_MODELO_DOCUMENTO").SetAsString(QStringLiteral("01"));
-            Campo("VALOR_SERVICO").SetAsBCD(core::Decimal::FromString("980.10"));
-            Campo("VALOR_TOTAL").SetAsBCD(core::Decimal::FromString("980.10"));
+            registro::PreencheNotaDeServicos(*lista->Q_Nota_Entrada, numero);
             Digita(*editor, QStringLiteral("DBEdit1"), QStringLiteral("114"));
             // Refused as the save moves the focus, nothing saved; a second "Gravar" without
             // correcting refuses again, the same way.

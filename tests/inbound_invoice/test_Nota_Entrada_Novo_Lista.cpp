@@ -337,14 +337,7 @@ TEST_F(ListaTest, NewAndChangeGoThroughTheEditorIntoTheTable) {
         campo("CODIGO_FORNECEDOR").SetAsInteger(114);
         F_Nota_Entrada_Detalhe_Novo->DBEdit1->setText(QStringLiteral("114"));
         campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(8);
-        campo("NOTA_ENTRADA").SetAsInteger(99001);
-        campo("SERIE").SetAsString(QStringLiteral("1"));
-        campo("ESPECIE").SetAsString(QStringLiteral("NFS"));
-        campo("DATA_EMISSAO").SetAsDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
-        campo("ID_MODELO_DOCUMENTO_EFD").SetAsInteger(1);
-        campo("CODIGO_MODELO_DOCUMENTO").SetAsString(QStringLiteral("01"));
-        campo("VALOR_SERVICO").SetAsBCD(core::Decimal::FromString("980.10"));
-        campo("VALOR_TOTAL").SetAsBCD(core::Decimal::FromString("980.10"));
+        PreencheNotaDeServicos(q, 99001);
         Clica(editor, QStringLiteral("B_Grava"));
     });
     Clica(*form, QStringLiteral("B_Novo"));

@@ -1,8 +1,12 @@
 #include "support/DemoFixture.h"
 
 #include "framework/U_XELPA_Banco.h"
+#include "platform/core/Decimal.h"
+#include "platform/db/Field.h"
 #include "support/TestDatabase.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <libpq-fe.h>
@@ -189,6 +193,20 @@ int DemoTest::NovaCategoria(int modelo, const QString& flags) {
     Sql(QStringLiteral("INSERT INTO xelpa_mat.categoria_nota_entrada SELECT * FROM copia_cat"));
     Sql(QStringLiteral("DROP TABLE copia_cat"));
     return chave;
+}
+
+void PreencheNotaDeServicos(db::DataSet& cabecalho, int numero) {
+    const auto campo = [&cabecalho](const char* nome) -> db::Field& {
+        return cabecalho.FieldByName(QLatin1String(nome));
+    };
+    campo("NOTA_ENTRADA").SetAsInteger(numero);
+    campo("SERIE").SetAsString(QStringLiteral("1"));
+    campo("ESPECIE").SetAsString(QStringLiteral("NFS"));
+    campo("DATA_EMISSAO").SetAsDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    campo("ID_MODELO_DOCUMENTO_EFD").SetAsInteger(1);
+    campo("CODIGO_MODELO_DOCUMENTO").SetAsString(QStringLiteral("01"));
+    campo("VALOR_SERVICO").SetAsBCD(core::Decimal::FromString("980.10"));
+    campo("VALOR_TOTAL").SetAsBCD(core::Decimal::FromString("980.10"));
 }
 
 void EditorDemoTest::SetUp() {

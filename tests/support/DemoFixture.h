@@ -61,6 +61,10 @@ private:
     std::optional<testsupport::OwnDatabase> m_demo;
 };
 
+// Fills the document of a new invoice in the header record as a services invoice on paper numbered
+// `numero`: series "1", species "NFS", issued today, model 01, 980.10 of services and as its total.
+void PreencheNotaDeServicos(db::DataSet& cabecalho, int numero);
+
 // The register, not shown, with its editor.
 class EditorDemoTest : public DemoTest {
 protected:

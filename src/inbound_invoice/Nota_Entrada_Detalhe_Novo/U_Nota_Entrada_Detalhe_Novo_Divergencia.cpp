@@ -32,6 +32,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFont>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -43,6 +45,24 @@ namespace {
 
 int conta(const QString& sql, const QVariant& nota) {
     return AbreConsulta(sql, {{QStringLiteral("S"), nota}})->FieldByName(QStringLiteral("QTDE")).AsInteger();
+}
+
+// Columns fitted to their content may leave a band narrower than its caption: the band's last
+// visible column takes what is missing.
+void alargaBandas(ui::DBGrid& grade) {
+    const QFontMetrics metrica = grade.horizontalHeader()->fontMetrics();
+    for (int b = 0; b < int(grade.Bands().size()); ++b) {
+        int largura = 0;
+        int ultima = -1;
+        for (int c = 0; c < grade.ColumnCount(); ++c)
+            if (grade.Column(c).band == b && !grade.isColumnHidden(c)) {
+                largura += grade.columnWidth(c);
+                ultima = c;
+            }
+        const int precisa = metrica.horizontalAdvance(grade.Bands()[size_t(b)].caption) + 8;
+        if (ultima >= 0 && largura < precisa)
+            grade.setColumnWidth(ultima, grade.columnWidth(ultima) + precisa - largura);
+    }
 }
 
 } // namespace
@@ -160,6 +180,7 @@ void TF_Nota_Entrada_Detalhe_Novo::abreRecepcaoFisica() {
                              "C.SEQUENCIAL_ITEM_ENTRADA WHERE I.SEQUENCIAL_NOTA_ENTRADA = :S"),
               campo("SEQUENCIAL_NOTA_ENTRADA")) > 0);
     view_RecepcaoFisica->resizeColumnsToContents();
+    alargaBandas(*view_RecepcaoFisica);
     Q_DivergenciaRecepcaoFisica->First();
 }
 

@@ -152,6 +152,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaAbasImpostos() {
     m_saidasPorCampo[QStringLiteral("SITUACAO_TRIBUTARIA_PIS")] = [this] {
         DBEdit51Exit();
     };
+    // The credit base and type a rule gives are checked against the CFOP as typed ones are.
+    m_saidasPorCampo[QStringLiteral("CODIGO_BASE_CREDITO")] = [this] {
+        DBEdit49Exit();
+    };
+    m_saidasPorCampo[QStringLiteral("CODIGO_TIPO_CREDITO")] = [this] {
+        DBEdit50Exit();
+    };
 
     // Searches.
     ui::Connect(botao("b_cfop"), &QAbstractButton::clicked, this, [this] {
@@ -239,10 +246,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaAbasImpostos() {
             recalculaDifal();
         });
     }
-    xelpa::SetOnExit(editDoCampo("DBEdit45", "DIFERENCIAL_ALIQUOTA"), [this](QObject*) {
+    const auto saidaDiferencial = [this] {
         Valor_Unitario();
         MarcaCreditoDiferencialAliquota();
-    });
+    };
+    xelpa::SetOnExit(editDoCampo("DBEdit45", "DIFERENCIAL_ALIQUOTA"),
+                     [saidaDiferencial](QObject*) { saidaDiferencial(); });
+    m_saidasPorCampo[QStringLiteral("DIFERENCIAL_ALIQUOTA")] = saidaDiferencial;
     xelpa::SetOnExit(editDoCampo("DBEditBASEDIFERENCIAL", "BASE_DIFERENCIAL_ALIQUOTA"), [this](QObject*) {
         AtualizaDiferencialAliquota();
         recalculaDifal();
