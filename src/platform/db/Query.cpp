@@ -47,6 +47,7 @@ struct RowGuardState {
     std::vector<std::pair<unsigned, int>> sources;
     std::optional<QString> modify; // the statement the columns below were worked out for
     std::vector<GuardColumn> columns;
+    QHash<QString, QString> guarded; // each modify or delete text with the guard added, once
 };
 
 QHash<const Query*, RowGuardState>& rowGuards() {
@@ -58,12 +59,13 @@ QHash<const Query*, RowGuardState>& rowGuards() {
 // as they are stored in that column of the table written (a plain column of the result, not an
 // expression, not another table's column of the same name), with the column's type; worked out
 // once per opening and statement text.
-const RowGuardState& guardOf(const Query& q, Connection& c, const QString& modify) {
+RowGuardState& guardOf(const Query& q, Connection& c, const QString& modify) {
     RowGuardState& g = rowGuards()[&q];
     if (g.modify == modify)
         return g;
     g.modify = modify;
     g.columns.clear();
+    g.guarded.clear();
     const QStringList written = WrittenColumns(modify);
     const QString table = TargetTable(modify);
     if (written.isEmpty() || table.isEmpty())
@@ -94,6 +96,26 @@ const RowGuardState& guardOf(const Query& q, Connection& c, const QString& modif
             g.columns.push_back(column->guard);
     }
     return g;
+}
+
+// The parameter types whose BindValue of a value read from the server's text is that same text: exact
+// decimals, integers, texts (an empty one binding as Null) and booleans.
+bool textBindsAsRead(ParamType type) {
+    return type == ParamType::BCD || type == ParamType::Integer || type == ParamType::String ||
+           type == ParamType::Boolean;
+}
+
+BoundValue boundText(ParamType type, const char* text, int length) {
+    BoundValue b;
+    if (!text || (length == 0 && type == ParamType::String))
+        return b;
+    b.null = false;
+    b.oid = type == ParamType::BCD       ? 1700
+            : type == ParamType::Integer ? 20
+            : type == ParamType::Boolean ? 16
+                                         : 0;
+    b.data = QByteArray(text, length);
+    return b;
 }
 
 // The primary key of a table as "col = $1 AND ..." and its columns' names, upper case; empty without one.
@@ -188,12 +210,16 @@ void Query::describe(PGresult* res) {
         types[size_t(i)] = t;
     }
     setRawColumnTypes(std::move(types));
-    // Where each column was read from: a table's column, or nothing (an expression).
-    RowGuardState& guard = rowGuards()[this];
-    guard = {};
-    guard.sources.resize(size_t(n));
+    // Where each column was read from: a table's column, or nothing (an expression). The guard
+    // worked out for the last opening stands while the columns come from the same places.
+    std::vector<std::pair<unsigned, int>> sources(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        guard.sources[size_t(i)] = {unsigned(PQftable(res, i)), PQftablecol(res, i)};
+        sources[size_t(i)] = {unsigned(PQftable(res, i)), PQftablecol(res, i)};
+    RowGuardState& guard = rowGuards()[this];
+    if (guard.sources != sources) {
+        guard = {};
+        guard.sources = std::move(sources);
+    }
 }
 
 void Query::loadRows(const PGresult* res, int from, int count) {
@@ -266,7 +292,7 @@ void Query::doOpen() {
         }
         return;
     }
-    ResultPtr res = m_prepare ? c->ExecPrepared(parsed.text, values) : c->Exec(parsed.text, values);
+    ResultPtr res = m_prepare ? c->ExecPrepared(parsed.text, values, m_plan) : c->Exec(parsed.text, values);
     if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
         throw DataSetError(QStringLiteral("%1: Query returned no result set").arg(objectName()));
     describe(res.get());
@@ -279,7 +305,7 @@ bool Query::openPreparedPage(Connection& c, const QString& text, const std::vect
     // ends a comment on the text's last line.
     const QString page =
         QStringLiteral("SELECT * FROM (%1\n) xelpa_pagina LIMIT %2").arg(text).arg(qint64(m_fetchBlock) + 1);
-    ResultPtr res = c.ExecPrepared(page, values);
+    ResultPtr res = c.ExecPrepared(page, values, m_plan);
     const int rows = PQntuples(res.get());
     if (rows > m_fetchBlock) {
         m_longList = text;
@@ -332,7 +358,6 @@ void Query::closeCursor() {
 
 void Query::doClose() {
     closeCursor();
-    rowGuards().remove(this);
     if (Connection* c = Database())
         c->UnregisterDataSet(this);
 }
@@ -341,7 +366,8 @@ void Query::ExecSQL() {
     Connection* c = requireDatabase();
     const ParsedSql parsed = this->parsed();
     const auto values = bind(parsed.names);
-    const ResultPtr r = m_prepare ? c->ExecPrepared(parsed.text, values) : c->Exec(parsed.text, values);
+    const ResultPtr r =
+        m_prepare ? c->ExecPrepared(parsed.text, values, m_plan) : c->Exec(parsed.text, values);
     m_rowsAffected = QByteArray(PQcmdTuples(r.get())).toLongLong();
 }
 
@@ -386,20 +412,32 @@ void Query::doApplyUpdates(const std::vector<RowChange>& changes) {
                 throw DataSetError(QStringLiteral("%1: No SQL statement available").arg(objectName()));
             QString text = lines.Text();
             if (change.kind != UpdateKind::Insert) {
-                const RowGuardState& g = guardOf(*this, *requireDatabase(), m_updateObject->ModifySQL.Text());
-                const QString withGuard = GuardedStatement(text, g.columns);
-                if (!withGuard.isEmpty())
-                    text = withGuard;
+                RowGuardState& g = guardOf(*this, *requireDatabase(), m_updateObject->ModifySQL.Text());
+                auto withGuard = g.guarded.find(text);
+                if (withGuard == g.guarded.end())
+                    withGuard = g.guarded.insert(text, GuardedStatement(text, g.columns));
+                if (!withGuard->isEmpty())
+                    text = *withGuard;
             }
-            const ParsedSql parsed = ParseSql(text);
+            // The update object's texts are the code's own: each is read once per thread.
+            const ParsedSql& parsed = parsedOnce(text);
             texts << parsed.text;
             params.push_back(changeParams(parsed));
         }
         const std::vector<ChangeParam>& used = params[size_t(at->second)];
         std::vector<BoundValue> values;
         values.reserve(used.size());
-        for (const ChangeParam& p : used)
+        for (const ChangeParam& p : used) {
+            // A value as read goes as the server's own text where binding it through its type would
+            // give back the same text (the guard compares one for every column written).
+            const char* text = nullptr;
+            int length = 0;
+            if (p.old && textBindsAsRead(p.type) && changeOldText(change, p.field, &text, &length)) {
+                values.push_back(boundText(p.type, text, length));
+                continue;
+            }
             values.push_back(BindValue(p.type, changeValue(change, p.field, p.old)));
+        }
         executions.push_back({at->second, std::move(values)});
     }
     // Runs of many rows of one kind go as one set-based statement each; the others one per row.
