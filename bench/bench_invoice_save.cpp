@@ -81,10 +81,15 @@ Resultado executa(PGconn* c, const char* sql, const std::vector<std::string>& va
 
 // Each save starts from tables without the dead rows of the saves before it, as the server's
 // autovacuum keeps them between a clerk's saves; hundreds of saves of the same 990 rows within
-// seconds would otherwise measure the dead rows they leave. Both sides start alike.
+// seconds would otherwise measure the dead rows they leave. Both sides start alike. The VACUUM also
+// makes the server drop the plans it keeps for statements over these tables (it rewrites their
+// statistics), which a clerk's save rarely meets: the editor's item list, kept prepared, is read once
+// after it, outside the timing, so that its plan is made again there.
 void limpaTabelas() {
     executa(peer(), "VACUUM xelpa_mat.item_entrada, xelpa_mat.tributacao_entrada, xelpa_mat.nota_entrada, "
                     "xelpa_mat.objeto_custo_item_entrada");
+    if (g_editor)
+        g_editor->Q_Item_Entrada->Refresh();
 }
 
 // A copy of the demo invoice with its three items repeated up to `itens`, open, on paper, its items'
@@ -177,6 +182,7 @@ void Save_Editor_Header(benchmark::State& state) {
         return;
     for (auto _ : state) {
         state.PauseTiming();
+        limpaTabelas();
         editaCabecalho();
         // A new discount each time, so that every save re-apportions it over the items.
         cabecalho().FieldByName(QStringLiteral("DESCONTOS")).SetAsBCD(core::Decimal(10 + (++g_vez % 2) * 10));
@@ -185,7 +191,6 @@ void Save_Editor_Header(benchmark::State& state) {
             state.SkipWithError("the discount change decided no re-apportionment");
             break;
         }
-        limpaTabelas();
         state.ResumeTiming();
         g_editor->Grava();
     }
@@ -198,6 +203,7 @@ void Save_Editor_Items(benchmark::State& state) {
     db::Query& it = *g_editor->Q_Item_Entrada;
     for (auto _ : state) {
         state.PauseTiming();
+        limpaTabelas();
         editaCabecalho();
         // Every item's freight changed in the cache; the selection flag keeps each post from
         // applying alone, so the save below applies all of them.
@@ -209,7 +215,6 @@ void Save_Editor_Items(benchmark::State& state) {
             it.Post();
         }
         g_editor->vSelecao = false;
-        limpaTabelas();
         state.ResumeTiming();
         g_editor->GravaItens();
     }

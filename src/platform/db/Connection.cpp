@@ -779,6 +779,11 @@ void Connection::ExecBatch(const QStringList& statements, const std::vector<Exec
         names[size_t(s)] = p.name;
         steps.push_back(std::move(p));
     }
+    const size_t afterPrepares = steps.size();
+    // The rows are written by key: each statement goes by its generic plan, planned once, instead of a
+    // plan for the values of each of its first rows.
+    steps.push_back(Step::query(kKeepPlanMode));
+    steps.push_back(Step::query(kGenericPlan));
     const size_t firstExecution = steps.size();
     for (const Execution& e : executions) {
         const QByteArray& name = names[size_t(e.statement)];
@@ -787,6 +792,8 @@ void Connection::ExecBatch(const QStringList& statements, const std::vector<Exec
         else
             steps.push_back(Step::execute(name, &e.params));
     }
+    const size_t lastExecution = steps.size();
+    steps.push_back(Step::query(kRestorePlanMode));
     steps.push_back(Step::sync());
     std::vector<ResultPtr> results = runPipeline(steps);
 
@@ -799,7 +806,7 @@ void Connection::ExecBatch(const QStringList& statements, const std::vector<Exec
             lost = true;
         } else if (!succeeded(r)) {
             failure = std::make_exception_ptr(serverError(r));
-        } else if (i >= firstExecution) {
+        } else if (i >= firstExecution && i < lastExecution) {
             try {
                 accept(qsizetype(i - firstExecution), QByteArray(PQcmdTuples(results[i].get())).toLongLong());
             } catch (...) {
@@ -815,7 +822,7 @@ void Connection::ExecBatch(const QStringList& statements, const std::vector<Exec
                     : std::vector<Step>{Step::query("ROLLBACK")};
     else
         end = {Step::query(inTxn ? kRelease : "COMMIT")};
-    for (size_t s = 1; s < firstExecution; ++s)
+    for (size_t s = 1; s < afterPrepares; ++s)
         if (succeeded(results[s].get()))
             end.push_back(Step::query("DEALLOCATE " + steps[s].name));
     end.push_back(Step::sync());

@@ -6,6 +6,7 @@
 #include "platform/db/SqlParser.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <libpq-fe.h>
 #include <map>
 #include <optional>
@@ -96,6 +97,14 @@ RowGuardState& guardOf(const Query& q, Connection& c, const QString& modify) {
             g.columns.push_back(column->guard);
     }
     return g;
+}
+
+// The statement with the guard added (once per text), or the text itself when it takes none.
+QString guardedText(RowGuardState& g, const QString& text) {
+    auto withGuard = g.guarded.find(text);
+    if (withGuard == g.guarded.end())
+        withGuard = g.guarded.insert(text, GuardedStatement(text, g.columns));
+    return withGuard->isEmpty() ? text : *withGuard;
 }
 
 // The parameter types whose BindValue of a value read from the server's text is that same text: exact
@@ -402,8 +411,26 @@ void Query::doApplyUpdates(const std::vector<RowChange>& changes) {
     QStringList texts;
     std::vector<std::vector<ChangeParam>> params;
     std::map<UpdateKind, int> statementOf;
+    // A column the modify's guard compares and its statement writes back as `COL = :COL`: a row whose
+    // value for it is the one read need not write it, since the guard passes only while the row still
+    // holds that value. Where the column's current and read values are in the statement's values.
+    struct Droppable {
+        QString column;
+        size_t cur = 0;
+        size_t old = 0;
+    };
+    std::vector<Droppable> droppable;
+    int modifyStatement = -1;
+    // The modify statements without the columns a row writes back unchanged, by the columns left out:
+    // the statement, and for each of its values the place of that value among the full statement's.
+    struct Trimmed {
+        int statement = -1;
+        std::vector<size_t> pick;
+    };
+    std::map<std::vector<bool>, Trimmed> trimmedOf;
     std::vector<Connection::Execution> executions;
     executions.reserve(changes.size());
+    std::vector<bool> emptyRead; // a value read as an empty text, which binds as Null
     for (const RowChange& change : changes) {
         auto [at, added] = statementOf.try_emplace(change.kind, int(texts.size()));
         if (added) {
@@ -411,34 +438,104 @@ void Query::doApplyUpdates(const std::vector<RowChange>& changes) {
             if (lines.Count() == 0)
                 throw DataSetError(QStringLiteral("%1: No SQL statement available").arg(objectName()));
             QString text = lines.Text();
+            RowGuardState* g = nullptr;
             if (change.kind != UpdateKind::Insert) {
-                RowGuardState& g = guardOf(*this, *requireDatabase(), m_updateObject->ModifySQL.Text());
-                auto withGuard = g.guarded.find(text);
-                if (withGuard == g.guarded.end())
-                    withGuard = g.guarded.insert(text, GuardedStatement(text, g.columns));
-                if (!withGuard->isEmpty())
-                    text = *withGuard;
+                g = &guardOf(*this, *requireDatabase(), m_updateObject->ModifySQL.Text());
+                text = guardedText(*g, text);
             }
             // The update object's texts are the code's own: each is read once per thread.
             const ParsedSql& parsed = parsedOnce(text);
             texts << parsed.text;
             params.push_back(changeParams(parsed));
+            if (change.kind == UpdateKind::Modify && text != lines.Text()) {
+                modifyStatement = at->second;
+                const std::vector<ChangeParam>& full = params.back();
+                for (const GuardColumn& c : g->columns) {
+                    const Field* f = FindField(c.name);
+                    Droppable d{c.name, full.size(), full.size()};
+                    for (size_t k = 0; f && k < full.size(); ++k) {
+                        if (full[k].field != f->Index())
+                            continue;
+                        (full[k].old ? d.old : d.cur) = k;
+                    }
+                    if (d.cur < full.size() && d.old < full.size())
+                        droppable.push_back(d);
+                }
+            }
         }
         const std::vector<ChangeParam>& used = params[size_t(at->second)];
         std::vector<BoundValue> values;
         values.reserve(used.size());
-        for (const ChangeParam& p : used) {
+        emptyRead.assign(used.size(), false);
+        for (size_t k = 0; k < used.size(); ++k) {
+            const ChangeParam& p = used[k];
             // A value as read goes as the server's own text where binding it through its type would
             // give back the same text (the guard compares one for every column written).
             const char* text = nullptr;
             int length = 0;
             if (p.old && textBindsAsRead(p.type) && changeOldText(change, p.field, &text, &length)) {
+                emptyRead[k] = text && length == 0;
                 values.push_back(boundText(p.type, text, length));
                 continue;
             }
-            values.push_back(BindValue(p.type, changeValue(change, p.field, p.old)));
+            const QVariant v = changeValue(change, p.field, p.old);
+            emptyRead[k] = p.old && !IsNull(v) && p.type == ParamType::String && VariantToText(v).isEmpty();
+            values.push_back(BindValue(p.type, v));
         }
-        executions.push_back({at->second, std::move(values)});
+        int statement = at->second;
+        if (statement == modifyStatement && !droppable.empty()) {
+            // An empty text read must be written (as Null), so that the row ends as it always did.
+            std::vector<bool> left(droppable.size(), false);
+            bool any = false;
+            for (size_t d = 0; d < droppable.size(); ++d) {
+                const BoundValue& cur = values[droppable[d].cur];
+                const BoundValue& old = values[droppable[d].old];
+                left[d] =
+                    !emptyRead[droppable[d].old] && cur.null == old.null &&
+                    (cur.null || (cur.oid == old.oid && cur.binary == old.binary && cur.data == old.data));
+                any = any || left[d];
+            }
+            if (any) {
+                auto [trimmed, made] = trimmedOf.try_emplace(left);
+                if (made) {
+                    QStringList columns;
+                    for (size_t d = 0; d < droppable.size(); ++d)
+                        if (left[d])
+                            columns << droppable[d].column;
+                    const QString shorter = WithoutAssignments(m_updateObject->ModifySQL.Text(), columns);
+                    if (!shorter.isEmpty()) {
+                        RowGuardState& g =
+                            guardOf(*this, *requireDatabase(), m_updateObject->ModifySQL.Text());
+                        const ParsedSql& parsed = parsedOnce(guardedText(g, shorter));
+                        const std::vector<ChangeParam>& full = params[size_t(modifyStatement)];
+                        // Every value of the shorter statement is one of the full one's.
+                        std::vector<size_t> pick;
+                        std::vector<ChangeParam> own = changeParams(parsed);
+                        for (const ChangeParam& p : own) {
+                            size_t k = 0;
+                            while (k < full.size() && (full[k].field != p.field || full[k].old != p.old))
+                                ++k;
+                            pick.push_back(k);
+                        }
+                        if (std::find(pick.begin(), pick.end(), full.size()) == pick.end()) {
+                            trimmed->second.statement = int(texts.size());
+                            trimmed->second.pick = std::move(pick);
+                            texts << parsed.text;
+                            params.push_back(std::move(own));
+                        }
+                    }
+                }
+                if (trimmed->second.statement >= 0) {
+                    std::vector<BoundValue> kept;
+                    kept.reserve(trimmed->second.pick.size());
+                    for (size_t k : trimmed->second.pick)
+                        kept.push_back(values[k]);
+                    values = std::move(kept);
+                    statement = trimmed->second.statement;
+                }
+            }
+        }
+        executions.push_back({statement, std::move(values)});
     }
     // Runs of many rows of one kind go as one set-based statement each; the others one per row.
     std::vector<qint64> expected;
@@ -499,7 +596,8 @@ std::vector<Connection::Execution> Query::setBased(const std::vector<RowChange>&
     out.reserve(rows.size());
     for (size_t first = 0; first < rows.size();) {
         size_t last = first + 1;
-        while (last < rows.size() && changes[last].kind == changes[first].kind)
+        while (last < rows.size() && changes[last].kind == changes[first].kind &&
+               rows[last].statement == rows[first].statement)
             ++last;
         const SetStatement* set = nullptr;
         if (last - first >= size_t(kSetBasedRows)) {

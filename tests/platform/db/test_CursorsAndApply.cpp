@@ -230,6 +230,8 @@ TEST_F(CursorsAndApplyTest, AFailedApplyKeepsNothingOfItAndTheChangesStayPending
         EXPECT_EQ(Scalar("select count(*) from tst_cur where id = 0"), c.inTransaction ? "1" : "0");
         EXPECT_TRUE(q->UpdatesPending());
         EXPECT_EQ(Scalar("select count(*) from pg_prepared_statements"), "0");
+        EXPECT_EQ(Scalar("show plan_cache_mode"), "auto")
+            << "the apply's generic plans leave the session's choice";
 
         // Put right, the same changes apply.
         if (c.duplicateKey) {
@@ -243,6 +245,7 @@ TEST_F(CursorsAndApplyTest, AFailedApplyKeepsNothingOfItAndTheChangesStayPending
         q->ApplyUpdates();
         q->CommitUpdates();
         EXPECT_FALSE(q->UpdatesPending());
+        EXPECT_EQ(Scalar("show plan_cache_mode"), "auto");
         EXPECT_EQ(Scalar("select string_agg(id || ':' || coalesce(nome, '-'), ',' order by id) from tst_cur "
                          "where id between 1 and 3 or id > 300"),
                   "1:editada 1,2:editada 2,3:editada 3,301:-,302:-");
