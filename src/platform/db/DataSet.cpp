@@ -893,6 +893,19 @@ QVariant DataSet::fieldValue(const Field& f) const {
     return r ? currentValue(r, i) : QVariant();
 }
 
+bool DataSet::fieldRawText(const Field& f, const char** text, int* length) const {
+    if (m_context || m_state != DataSetState::Browse)
+        return false;
+    const Record* r = current();
+    const int i = f.Index();
+    if (!r || (r->values && (!r->values->cur.isEmpty() || f.Calculated())) || !r->raw.block ||
+        i >= r->raw.block->columns() || i >= int(m_rawTypes.size()) || f.Calculated() ||
+        f.DataType() != m_rawTypes[size_t(i)])
+        return false;
+    *text = r->raw.block->value(r->raw.row, i, length);
+    return true;
+}
+
 QVariant DataSet::fieldOldValue(const Field& f) const {
     const Record* r = m_context ? m_context : current();
     return r ? oldValue(r, f.Index()) : QVariant();

@@ -185,6 +185,9 @@ public:
 
     // Used by Field: current value of a field in the current context (edit buffer, filter row...).
     QVariant fieldValue(const Field& f) const;
+    // Used by Field: true when that value is the current fetched row's own text, of a column read in the
+    // field's own type (`text` null for Null), so that the field converts it without a QVariant.
+    bool fieldRawText(const Field& f, const char** text, int* length) const;
     QVariant fieldOldValue(const Field& f) const;
     bool fieldModified(const Field& f) const;
     void setFieldValue(Field& f, const QVariant& v);

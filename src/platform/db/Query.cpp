@@ -232,37 +232,53 @@ void Query::describe(PGresult* res) {
 }
 
 void Query::loadRows(const PGresult* res, int from, int count) {
-    // The rows' text is copied as it is, into blocks of about kBlockBytes.
-    const int rows = from + count;
+    // The rows' text is copied as it is, into blocks of about kBlockBytes. Each value's length is asked
+    // of libpq once (-1: Null), and values that no field type can hold (a numeric NaN) fail the loading
+    // before any row of the result is kept, not a later read.
     const int cols = PQnfields(res);
-    // Values that no field type can hold (a numeric NaN) fail the loading, not a later read.
-    std::vector<int> checked;
+    if (count <= 0)
+        return;
+    if (cols <= 0) {
+        appendRawBlock(std::make_unique<RawBlock>(cols, count, 0));
+        return;
+    }
+    std::vector<char> checked(size_t(cols), 0);
     for (int c = 0; c < cols; ++c)
-        if (ValueTextCanFail(rawColumnType(c)))
-            checked.push_back(c);
-    for (int r = from; r < rows; ++r)
-        for (int c : checked)
-            if (!PQgetisnull(res, r, c))
-                CheckValueText(PQgetvalue(res, r, c), PQgetlength(res, r, c), rawColumnType(c));
-    for (int first = from; first < rows;) {
+        checked[size_t(c)] = ValueTextCanFail(rawColumnType(c));
+    std::vector<int> lengths(size_t(count) * size_t(cols));
+    std::vector<qsizetype> rowBytes(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r) {
+        qsizetype bytes = 0;
+        for (int c = 0; c < cols; ++c) {
+            int& length = lengths[size_t(r) * size_t(cols) + size_t(c)];
+            if (PQgetisnull(res, from + r, c)) {
+                length = -1;
+                continue;
+            }
+            length = PQgetlength(res, from + r, c);
+            bytes += length;
+            if (checked[size_t(c)])
+                CheckValueText(PQgetvalue(res, from + r, c), length, rawColumnType(c));
+        }
+        rowBytes[size_t(r)] = bytes;
+    }
+    for (int first = 0; first < count;) {
         qsizetype bytes = 0;
         int last = first;
-        for (; last < rows; ++last) {
-            qsizetype row = 0;
-            for (int c = 0; c < cols; ++c)
-                row += PQgetlength(res, last, c);
-            if (last > first &&
-                (bytes + row > kBlockBytes || qsizetype(last - first + 1) * cols > kBlockValues))
+        for (; last < count; ++last) {
+            if (last > first && (bytes + rowBytes[size_t(last)] > kBlockBytes ||
+                                 qsizetype(last - first + 1) * cols > kBlockValues))
                 break;
-            bytes += row;
+            bytes += rowBytes[size_t(last)];
         }
         auto block = std::make_unique<RawBlock>(cols, last - first, bytes);
         for (int r = first; r < last; ++r) {
+            const int* length = &lengths[size_t(r) * size_t(cols)];
             for (int c = 0; c < cols; ++c) {
-                if (PQgetisnull(res, r, c))
+                if (length[c] < 0)
                     block->appendNull();
                 else
-                    block->appendValue(PQgetvalue(res, r, c), PQgetlength(res, r, c));
+                    block->appendValue(PQgetvalue(res, from + r, c), length[c]);
             }
         }
         appendRawBlock(std::move(block));
