@@ -175,6 +175,13 @@ void DataSet::Open() {
         return;
     fire(BeforeOpen);
     load();
+    // Opened inside a unit of work, its rows may hold what the unit's rollback undoes: the rollback
+    // reads them again.
+    if (Connection* c = Database(); c && c->CurrentWork()) {
+        touch();
+        if (!m_journals.empty())
+            m_journals.back()->invalidate();
+    }
     notifyState();
     notifyLayout();
     fire(AfterOpen);

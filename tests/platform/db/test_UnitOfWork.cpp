@@ -299,19 +299,28 @@ TEST_F(UnitOfWorkTest, AListReopenedInsideTheUnitIsReadAgainAfterTheRollback) {
 }
 
 TEST_F(UnitOfWorkTest, AListRefreshedInsideTheUnitIsReadAgainAfterTheRollback) {
-    // The list was not touched before the unit: the refresh enlists it.
+    // The list was not touched before the unit: reading it again, in place or by closing and opening
+    // it, enlists it.
     auto q = list();
-    EXPECT_ANY_THROW(UnitOfWork::Run([&](UnitOfWork&) {
-        Db().Exec("update tst_uow set nome = 'escrito' where id = 2");
-        q->Refresh();
+    for (const bool refresh : {true, false}) {
+        SCOPED_TRACE(refresh ? "refreshed" : "reopened");
+        EXPECT_ANY_THROW(UnitOfWork::Run([&](UnitOfWork&) {
+            Db().Exec("update tst_uow set nome = 'escrito' where id = 2");
+            if (refresh) {
+                q->Refresh();
+            } else {
+                q->Close();
+                q->Open();
+            }
+            EXPECT_TRUE(q->Locate("ID", 2));
+            EXPECT_EQ(q->FieldByName("NOME").AsString(), "escrito");
+            throw core::Exception("falhou");
+        }));
+        EXPECT_TRUE(q->Active());
+        EXPECT_EQ(q->LoadedRowCount(), 3);
         EXPECT_TRUE(q->Locate("ID", 2));
-        EXPECT_EQ(q->FieldByName("NOME").AsString(), "escrito");
-        throw core::Exception("falhou");
-    }));
-    EXPECT_TRUE(q->Active());
-    EXPECT_EQ(q->LoadedRowCount(), 3);
-    EXPECT_TRUE(q->Locate("ID", 2));
-    EXPECT_EQ(q->FieldByName("NOME").AsString(), "dois");
+        EXPECT_EQ(q->FieldByName("NOME").AsString(), "dois");
+    }
     // Committed, the list keeps what it read.
     UnitOfWork::Run([&](UnitOfWork&) {
         Db().Exec("update tst_uow set nome = 'escrito' where id = 2");
