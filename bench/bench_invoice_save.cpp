@@ -1,5 +1,5 @@
-// Saving an inbound invoice of 990 items through the invoice editor, beside the same save written
-// one statement per row over bare libpq:
+// Saving an inbound invoice of 10, 99 and 990 items through the invoice editor, beside the same save
+// written one statement per row over bare libpq:
 // - Save_Editor_Header: the header's save after a change of its discount, which re-apportions the
 //   discount over every item (items, cost distribution, rounding residue, unit costs), regenerates
 //   the tax book and writes the header totals (the editor's Grava and its commit hook);
@@ -7,10 +7,12 @@
 //   (the dataset apply of the 990 rows, the tax book regenerated, the header totals written);
 // - Save_RowPerStatement: one UPDATE per item, one INSERT per tax-book row and one UPDATE of the
 //   header, each its own round trip, in one transaction.
-// Every run ends with the ratios of the editor's saves to the row-per-statement one.
+// Each size is an invoice of its own, open in the editor while its three benchmarks run, interleaved.
+// Every run ends with the ratios of the editor's saves to the row-per-statement one, per size.
 //
 // Run through the test cluster (XELPA_TEST_PGHOST/XELPA_TEST_PGPORT as ./test sets them): the
 // program builds the demo installation in a database of its own and drops it at the end.
+// `--sizes=10,99` runs only those sizes; five repetitions of each benchmark unless told otherwise.
 #include "BenchStart.h"
 #include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
@@ -26,7 +28,9 @@
 
 #include <QDialog>
 #include <QToolButton>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <libpq-fe.h>
 #include <string>
 #include <thread>
@@ -34,13 +38,16 @@
 
 namespace {
 
-constexpr int kItens = 990;
+// The invoices' sizes.
+const std::vector<int> kTamanhos = {10, 99, 990};
 // The demo invoice copied: three packaging items from another state.
 constexpr int kModelo = 4;
 
 xelpa::TF_Nota_Entrada_Novo* g_lista = nullptr;
 xelpa::TF_Nota_Entrada_Detalhe_Novo* g_editor = nullptr;
+// The invoice open in the editor and its number of items.
 int g_nota = 0;
+int g_itens = 0;
 
 QVariant scalar(const QString& sql) {
     db::Query q;
@@ -74,15 +81,20 @@ Resultado executa(PGconn* c, const char* sql, const std::vector<std::string>& va
 
 // Each save starts from tables without the dead rows of the saves before it, as the server's
 // autovacuum keeps them between a clerk's saves; hundreds of saves of the same 990 rows within
-// seconds would otherwise measure the dead rows they leave. Both sides start alike.
+// seconds would otherwise measure the dead rows they leave. Both sides start alike. The VACUUM also
+// makes the server drop the plans it keeps for statements over these tables (it rewrites their
+// statistics), which a clerk's save rarely meets: the editor's item list, kept prepared, is read once
+// after it, outside the timing, so that its plan is made again there.
 void limpaTabelas() {
     executa(peer(), "VACUUM xelpa_mat.item_entrada, xelpa_mat.tributacao_entrada, xelpa_mat.nota_entrada, "
                     "xelpa_mat.objeto_custo_item_entrada");
+    if (g_editor)
+        g_editor->Q_Item_Entrada->Refresh();
 }
 
-// A copy of the demo invoice with its three items repeated up to 990, open, on paper, its items'
+// A copy of the demo invoice with its three items repeated up to `itens`, open, on paper, its items'
 // materials stocked and given a cost distribution row each, its header totals those of its items.
-int notaGrande() {
+int notaGrande(int itens) {
     const int nota = scalar(QStringLiteral("SELECT nextval('xelpa_mat.sq_nota_entrada')")).toInt();
     exec(QStringLiteral(R"(
 INSERT INTO xelpa_mat.nota_entrada
@@ -94,14 +106,16 @@ SELECT c.* FROM xelpa_mat.nota_entrada n, LATERAL jsonb_populate_record(n, jsonb
              .arg(kModelo));
     exec(QStringLiteral(R"(
 INSERT INTO xelpa_mat.item_entrada
-SELECT c.* FROM xelpa_mat.item_entrada i CROSS JOIN generate_series(1, %3) g,
-       LATERAL jsonb_populate_record(i, jsonb_build_object('sequencial_item_entrada', nextval('xelpa_mat.sq_item_entrada'),
-               'sequencial_nota_entrada', %1, 'valor_total', 10 + g % 7, 'valor_mercadoria', 10 + g % 7,
+SELECT c.* FROM (SELECT i AS linha, g FROM xelpa_mat.item_entrada i CROSS JOIN generate_series(1, %3) g
+                  WHERE i.sequencial_nota_entrada = %2 ORDER BY g, i.sequencial_item_entrada LIMIT %4) s,
+       LATERAL jsonb_populate_record(s.linha, jsonb_build_object('sequencial_item_entrada', nextval('xelpa_mat.sq_item_entrada'),
+               'sequencial_nota_entrada', %1, 'valor_total', 10 + s.g % 7, 'valor_mercadoria', 10 + s.g % 7,
                'desconto_nota', 0, 'acrescimo_nota', 0, 'despesas_acessorias', 0, 'tributacao_alterada_manual', 0)) c
- WHERE i.sequencial_nota_entrada = %2 ORDER BY g, i.sequencial_item_entrada)")
+ ORDER BY s.g)")
              .arg(nota)
              .arg(kModelo)
-             .arg(kItens / 3));
+             .arg((itens + 2) / 3)
+             .arg(itens));
     exec(QStringLiteral("INSERT INTO xelpa_mat.estoque (codigo_almoxarifado, codigo_material, ativo) "
                         "SELECT DISTINCT codigo_almoxarifado, codigo_material, 1 FROM xelpa_mat.item_entrada "
                         "WHERE sequencial_nota_entrada = %1 ON CONFLICT DO NOTHING")
@@ -119,7 +133,6 @@ UPDATE xelpa_mat.nota_entrada n
   FROM (SELECT sum(valor_total) total FROM xelpa_mat.item_entrada WHERE sequencial_nota_entrada = %1) s
  WHERE n.sequencial_nota_entrada = %1)")
              .arg(nota));
-    exec(QStringLiteral("ANALYZE"));
     return nota;
 }
 
@@ -149,9 +162,27 @@ void editaCabecalho() {
 // Counts the saves, so that each one, in any run of a benchmark, changes a value.
 int g_vez = 0;
 
+// Each benchmark runs at each size, on the invoice of that size that the editor shows.
+void tamanhos(benchmark::internal::Benchmark* b) {
+    b->ArgName("items");
+    for (int n : kTamanhos)
+        b->Arg(n);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+bool naNota(benchmark::State& state) {
+    if (state.range(0) == g_itens)
+        return true;
+    state.SkipWithError("run with the invoice of its size open");
+    return false;
+}
+
 void Save_Editor_Header(benchmark::State& state) {
+    if (!naNota(state))
+        return;
     for (auto _ : state) {
         state.PauseTiming();
+        limpaTabelas();
         editaCabecalho();
         // A new discount each time, so that every save re-apportions it over the items.
         cabecalho().FieldByName(QStringLiteral("DESCONTOS")).SetAsBCD(core::Decimal(10 + (++g_vez % 2) * 10));
@@ -160,18 +191,19 @@ void Save_Editor_Header(benchmark::State& state) {
             state.SkipWithError("the discount change decided no re-apportionment");
             break;
         }
-        limpaTabelas();
         state.ResumeTiming();
         g_editor->Grava();
     }
-    state.counters["items"] = kItens;
 }
-BENCHMARK(Save_Editor_Header)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Save_Editor_Header)->Apply(tamanhos);
 
 void Save_Editor_Items(benchmark::State& state) {
+    if (!naNota(state))
+        return;
     db::Query& it = *g_editor->Q_Item_Entrada;
     for (auto _ : state) {
         state.PauseTiming();
+        limpaTabelas();
         editaCabecalho();
         // Every item's freight changed in the cache; the selection flag keeps each post from
         // applying alone, so the save below applies all of them.
@@ -183,13 +215,11 @@ void Save_Editor_Items(benchmark::State& state) {
             it.Post();
         }
         g_editor->vSelecao = false;
-        limpaTabelas();
         state.ResumeTiming();
         g_editor->GravaItens();
     }
-    state.counters["items"] = kItens;
 }
-BENCHMARK(Save_Editor_Items)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Save_Editor_Items)->Apply(tamanhos);
 
 // ---------------------------------------------------------------- one statement per row
 
@@ -235,6 +265,8 @@ UPDATE xelpa_mat.nota_entrada
 
 // The values the editor's save wrote, written back one statement per row.
 void Save_RowPerStatement(benchmark::State& state) {
+    if (!naNota(state))
+        return;
     PGconn* c = peer();
     const std::string nota = std::to_string(g_nota);
     const auto itens = linhas(c, kItemLido, nota);
@@ -261,34 +293,59 @@ void Save_RowPerStatement(benchmark::State& state) {
         executa(c, kCabecalhoGravado, valores);
         executa(c, "COMMIT");
     }
-    state.counters["items"] = double(itens.size());
     state.counters["book_rows"] = double(livro.size());
 }
-BENCHMARK(Save_RowPerStatement)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Save_RowPerStatement)->Apply(tamanhos);
 
 // ---------------------------------------------------------------- the ratio table
 
 class RatioReporter : public bench::RatioReporterBase {
 public:
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::printf("\nRatios (editor's save / one statement per row; below 1 is faster), %u cores\n",
-                    std::thread::hardware_concurrency());
-        ratio("header save re-apportioning 990 items / row per statement", "Save_Editor_Header/real_time",
-              "Save_RowPerStatement/real_time");
-        ratio("990 items applied / row per statement", "Save_Editor_Items/real_time",
-              "Save_RowPerStatement/real_time");
+    // Each size's benchmarks run apart (its invoice open in the editor): the table comes at the end.
+    void Finalize() override { ConsoleReporter::Finalize(); }
+    void Ratios(const std::vector<int>& tamanhos) {
+        std::printf("\nRatios (editor's save / one statement per row; below 1 is faster), %u cores, load "
+                    "average %s\n",
+                    std::thread::hardware_concurrency(), bench::LoadAverage().c_str());
+        for (int n : tamanhos) {
+            const std::string sufixo = "/items:" + std::to_string(n) + "/real_time";
+            ratio("header save re-apportioning " + std::to_string(n) + " items / row per statement",
+                  "Save_Editor_Header" + sufixo, "Save_RowPerStatement" + sufixo);
+            ratio(std::to_string(n) + " items applied / row per statement", "Save_Editor_Items" + sufixo,
+                  "Save_RowPerStatement" + sufixo);
+        }
     }
 };
+
+// The sizes of `--sizes=10,99` (taken out of the arguments), else all of them.
+std::vector<int> tamanhosPedidos(int& argc, char** argv) {
+    std::vector<int> out;
+    int kept = 0;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--sizes=", 8) != 0) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        for (const QString& n : QString::fromLocal8Bit(argv[i] + 8).split(QLatin1Char(',')))
+            if (std::find(kTamanhos.begin(), kTamanhos.end(), n.toInt()) != kTamanhos.end())
+                out.push_back(n.toInt());
+    }
+    argc = kept;
+    return out.empty() ? kTamanhos : out;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<int> tamanhos = tamanhosPedidos(argc, argv);
     const auto app = bench::WidgetApplication(argc, argv, "bench_invoice_save");
     if (!bench::ClusterGiven(testsupport::AdminConnInfo()))
         return 1;
     const QString demo = bench::CreateDemoDatabase("b_invoice_save", 0);
     qputenv("XELPA_TEST_TEMPLATE", demo.toUtf8());
+    std::vector<char*> args = bench::RepeatedInterleaved(argc, argv);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     int status = 0;
     {
         // Any message the editor shows ends the program: the figures would not be a save's.
@@ -300,26 +357,33 @@ int main(int argc, char** argv) {
         ui::ScriptedModals modals;
         exec(QStringLiteral("SELECT xelpa_pkg_xelpa.set_empresa(1)"));
         exec(QStringLiteral("SELECT xelpa_pkg_xelpa.set_programa('F_NOTA_ENTRADA_NOVO')"));
-        g_nota = notaGrande();
+        std::vector<int> notas;
+        for (int n : tamanhos)
+            notas.push_back(notaGrande(n));
+        exec(QStringLiteral("ANALYZE"));
         xelpa::TF_Nota_Entrada_Novo lista;
         g_lista = &lista;
         g_editor = xelpa::F_Nota_Entrada_Detalhe_Novo;
-        posiciona(lista, g_nota);
-        modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog&) {
-            try {
-                benchmark::Initialize(&argc, argv);
-                RatioReporter reporter;
-                benchmark::RunSpecifiedBenchmarks(&reporter);
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "%s\n", e.what());
-                status = 1;
-            }
-            if (cabecalho().State() != db::DataSetState::Browse)
-                cabecalho().Cancel();
-            dialogs.ExpectAny(ui::mrNo);
-            g_editor->B_Sair->click();
-        });
-        g_editor->AlteraRegistro(*lista.Q_Nota_Entrada);
+        RatioReporter reporter;
+        for (size_t k = 0; k < tamanhos.size() && status == 0; ++k) {
+            g_nota = notas[k];
+            g_itens = tamanhos[k];
+            posiciona(lista, g_nota);
+            modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog&) {
+                try {
+                    benchmark::RunSpecifiedBenchmarks(&reporter, "/items:" + std::to_string(g_itens) + "/");
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "%s\n", e.what());
+                    status = 1;
+                }
+                if (cabecalho().State() != db::DataSetState::Browse)
+                    cabecalho().Cancel();
+                dialogs.ExpectAny(ui::mrNo);
+                g_editor->B_Sair->click();
+            });
+            g_editor->AlteraRegistro(*lista.Q_Nota_Entrada);
+        }
+        reporter.Ratios(tamanhos);
         g_lista = nullptr;
         g_editor = nullptr;
     }

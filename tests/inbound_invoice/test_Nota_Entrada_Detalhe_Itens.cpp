@@ -405,6 +405,30 @@ TEST_F(ItemTest, DeferredIcmsOfExactly100IsStoredAndTheTaxBookKeepsManualRows) {
                    .arg(nota)));
 }
 
+// The header's freight is the items' sum, and its total follows before the header is written: the
+// header's rules refuse a total that differs from its parts.
+TEST_F(ItemTest, AnItemsFreightIsSavedWithTheHeadersFreightAndTotal) {
+    const int nota = Prepara({});
+    Altera(nota, [&](QDialog&) {
+        Itens().First();
+        Itens().Edit();
+        Campo("VALOR_FRETE").SetValue(Dec("12.5"));
+        Itens().Post();
+        editor->B_Sair->click();
+    });
+    EXPECT_EQ(
+        Scalar(
+            QStringLiteral(
+                "SELECT frete || '/' || (valor_total = coalesce(total_produtos, 0) - coalesce(descontos, 0) "
+                "+ frete + coalesce(despesas_acessorias, 0) + coalesce(valor_ipi, 0) "
+                "+ coalesce(substituicao_icms, 0) + coalesce(valor_servico, 0)) "
+                "FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = %1")
+                .arg(nota)),
+        Scalar(QStringLiteral("SELECT sum(valor_frete) || '/true' FROM xelpa_mat.item_entrada "
+                              "WHERE sequencial_nota_entrada = %1")
+                   .arg(nota)));
+}
+
 TEST_F(ItemTest, SelectionAndItemsWithoutValueAreNotWritten) {
     const int nota = Prepara({});
     const testsupport::RowPicture antes = Retrato();

@@ -116,6 +116,49 @@ TEST_F(TotaisTest, TheResidueOfTheDiscountLandsOnTheLargestItemWhenTheHeaderIsSa
               QStringLiteral("10.00/990.00"));
 }
 
+// The item list after the save shows the items as the server stored them, a column set by a rule of the
+// server (here a trigger) included; a save that fails at its commit leaves the list as before it, the
+// typed discount kept for the next try.
+TEST_F(TotaisTest, AfterTheHeaderSaveTheItemListShowsWhatTheServerStored) {
+    const int nota = NotaDeMil();
+    Sql(QStringLiteral("CREATE FUNCTION tst_regra() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                       "NEW.complemento_bem := 'regra ' || NEW.desconto_nota; RETURN NEW; END$$"));
+    Sql(QStringLiteral("CREATE TRIGGER tst_regra BEFORE UPDATE ON xelpa_mat.item_entrada FOR EACH ROW "
+                       "EXECUTE FUNCTION tst_regra()"));
+    // Refused at the commit while the discount is 20.
+    Sql(QStringLiteral(
+        "CREATE FUNCTION tst_recusa() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+        "IF NEW.descontos = 20 THEN RAISE EXCEPTION 'recusado no fim'; END IF; RETURN NULL; END$$"));
+    Sql(QStringLiteral("CREATE CONSTRAINT TRIGGER tst_recusa AFTER UPDATE ON xelpa_mat.nota_entrada "
+                       "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION tst_recusa()"));
+    auto lista = [&] {
+        QStringList linhas;
+        db::Query& it = *editor->Q_Item_Entrada;
+        for (it.First(); !it.Eof(); it.Next())
+            linhas << it.FieldByName(QStringLiteral("DESCONTO_NOTA")).AsString() + QLatin1Char('/') +
+                          it.FieldByName(QStringLiteral("COMPLEMENTO_BEM")).AsString();
+        return linhas.join(QLatin1Char(' '));
+    };
+    Altera(nota, [&](QDialog&) {
+        Cabecalho().Edit();
+        Poe("DESCONTOS", 10);
+        editor->DBEdit8Exit();
+        editor->Grava();
+        EXPECT_EQ(lista(), QStringLiteral("3.33/regra 3.33 3.33/regra 3.33 3.34/regra 3.34"));
+        Cabecalho().Edit();
+        Poe("DESCONTOS", 20);
+        editor->DBEdit8Exit();
+        EXPECT_TRUE(editor->RateioPendente());
+        EXPECT_ANY_THROW(editor->Grava());
+        EXPECT_EQ(lista(), QStringLiteral("3.33/regra 3.33 3.33/regra 3.33 3.34/regra 3.34"));
+        EXPECT_TRUE(editor->RateioPendente());
+        EXPECT_EQ(Le("DESCONTOS"), QStringLiteral("20"));
+        dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+        editor->B_Sair->click();
+    });
+    EXPECT_EQ(Descontos(nota), QStringLiteral("3.33 3.33 3.34"));
+}
+
 TEST_F(TotaisTest, NoToTheUnsavedChangesQuestionLeavesNothingApportioned) {
     const int nota = NotaDeMil();
     Altera(nota, [&](QDialog&) {

@@ -483,6 +483,8 @@ private:
     void reabreDaNota(db::Query& q);
     // The item list reopened for the invoice with vSelecao set meanwhile.
     void reabreItens();
+    // The item list read again after a save rewrote its items (Query::Refresh).
+    void releItensGravados();
     bool ehEditavel() const;
     // The setting's value; Null when the configuration row or the column lacks it.
     QVariant config(const char* column) const;

@@ -487,7 +487,11 @@ void TF_Nota_Entrada_Detalhe_Novo::criaItens() {
         "DELETE FROM XELPA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA"));
     Q_Item_Entrada->SetCachedUpdates(true);
     Q_Item_Entrada->SetUpdateObject(Upd_Item_Entrada);
+    // The list is read whole, by its statement kept prepared and its generic plan (its one value is the
+    // invoice's key): the save that re-apportions the header's discount reads it again, and planning
+    // its joins costs more than running them.
     Q_Item_Entrada->SetFetchBlockSize(0);
+    Q_Item_Entrada->Prepare(db::PlanChoice::Generic);
 
     auto semSelecao = [this](db::DataSet&) {
         vSelecao = false;
@@ -769,9 +773,8 @@ void TF_Nota_Entrada_Detalhe_Novo::GravaItens() {
         if (!DBEdit8->isEnabled())
             itemConfigurarCampoDesconto(Decimal());
         regeneraTributacao(campo("SEQUENCIAL_NOTA_ENTRADA"));
+        // The header's sums and total, written in this unit.
         AtualizaValorNota();
-        Valor_Total();
-        gravaCabecalhoNaTransacao();
     });
 }
 

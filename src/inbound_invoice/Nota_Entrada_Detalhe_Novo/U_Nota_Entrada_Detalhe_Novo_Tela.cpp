@@ -70,6 +70,17 @@ void TF_Nota_Entrada_Detalhe_Novo::reabreDaNota(db::Query& q) {
     q.Open();
 }
 
+void TF_Nota_Entrada_Detalhe_Novo::releItensGravados() {
+    // Read again in place: the list's fields, formats and views stay, and inside the save's unit of
+    // work a rollback reads the list again.
+    db::Query& it = *Q_Item_Entrada;
+    it.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).SetValue(campo("SEQUENCIAL_NOTA_ENTRADA"));
+    if (it.Active())
+        it.Refresh();
+    else
+        it.Open();
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::reabreItens() {
     vSelecao = true;
     try {

@@ -201,10 +201,24 @@ SELECT I.SEQUENCIAL_ITEM_ENTRADA, I.ICMS, I.REDUCAO_ICMS, I.BASE_CALCULO_ICMS, I
   FROM XELPA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = :NOTA ORDER BY I.SEQUENCIAL_ITEM_ENTRADA)"),
                               {{QStringLiteral("NOTA"), nota}});
     itens->FetchAll();
-    auto D = [&](const char* n) {
-        db::Field& f = itens->FieldByName(QLatin1String(n));
+    // Each column's field found once, before the items are walked.
+    auto campoItem = [&](const char* n) -> const db::Field& {
+        return itens->FieldByName(QLatin1String(n));
+    };
+    auto D = [](const db::Field& f) {
         return f.IsNull() ? Decimal() : f.AsBCD();
     };
+    const db::Field &fChave = campoItem("SEQUENCIAL_ITEM_ENTRADA"), &fIcms = campoItem("ICMS"),
+                    &fReducao = campoItem("REDUCAO_ICMS"), &fBase = campoItem("BASE_CALCULO_ICMS"),
+                    &fValor = campoItem("VALOR_ICMS_NFE"), &fMercadoria = campoItem("VALOR_MERCADORIA"),
+                    &fFrete = campoItem("VALOR_FRETE"), &fIpi = campoItem("VALOR_IPI"),
+                    &fDestacaIpi = campoItem("DESTACA_IPI_BASE_CALCULO_ICMS"),
+                    &fTipo = campoItem("CODIGO_TIPO_TRIBUTACAO"),
+                    &fSemDesconto = campoItem("NAO_CONSIDERA_DESCONTO"),
+                    &fDescontoNota = campoItem("DESCONTO_NOTA"),
+                    &fDespesas = campoItem("DESPESAS_ACESSORIAS"),
+                    &fDescontoItens = campoItem("DESCONTO_ITENS");
+    const Decimal descontoCabecalho = dec(campo("DESCONTOS"));
     IcmsItemEntrada base;
     base.totalProdutosNota = produtosNota;
     base.despesasAcessoriasNota = despesasNota;
@@ -214,20 +228,16 @@ SELECT I.SEQUENCIAL_ITEM_ENTRADA, I.ICMS, I.REDUCAO_ICMS, I.BASE_CALCULO_ICMS, I
         despesasVelhas;
     for (itens->First(); !itens->Eof(); itens->Next()) {
         IcmsItemEntrada e = base;
-        e.descontoNota = D("DESCONTO_ITENS").IsZero() ? dec(campo("DESCONTOS")) : Decimal();
-        e.valorIpi = itens->FieldByName(QStringLiteral("DESTACA_IPI_BASE_CALCULO_ICMS")).AsInteger() == 1
-                         ? D("VALOR_IPI")
-                         : Decimal();
-        e.aliquota = D("ICMS");
-        e.reducao = D("REDUCAO_ICMS");
-        e.base = D("BASE_CALCULO_ICMS");
-        e.valor = D("VALOR_ICMS_NFE");
-        e.valorMercadoria = D("VALOR_MERCADORIA");
-        e.valorFrete = D("VALOR_FRETE");
-        e.tipoTributacao =
-            itens->FieldByName(QStringLiteral("CODIGO_TIPO_TRIBUTACAO")).AsInteger() == 1 ? 1 : 0;
-        e.naoConsideraDesconto =
-            itens->FieldByName(QStringLiteral("NAO_CONSIDERA_DESCONTO")).AsInteger() != 0;
+        e.descontoNota = D(fDescontoItens).IsZero() ? descontoCabecalho : Decimal();
+        e.valorIpi = fDestacaIpi.AsInteger() == 1 ? D(fIpi) : Decimal();
+        e.aliquota = D(fIcms);
+        e.reducao = D(fReducao);
+        e.base = D(fBase);
+        e.valor = D(fValor);
+        e.valorMercadoria = D(fMercadoria);
+        e.valorFrete = D(fFrete);
+        e.tipoTributacao = fTipo.AsInteger() == 1 ? 1 : 0;
+        e.naoConsideraDesconto = fSemDesconto.AsInteger() != 0;
         if (PrecisaCasasImpostoIncluso(e) && !casasLidas) {
             BuscaCasasImpostoIncluso(base, nota.toDouble());
             casasLidas = true;
@@ -237,15 +247,15 @@ SELECT I.SEQUENCIAL_ITEM_ENTRADA, I.ICMS, I.REDUCAO_ICMS, I.BASE_CALCULO_ICMS, I
             e.casasImpostoIncluso = base.casasImpostoIncluso;
         }
         const IcmsItemResultado r = CalculaIcmsItem(e);
-        chaves << D("SEQUENCIAL_ITEM_ENTRADA");
+        chaves << D(fChave);
         aliquotas << r.aliquota;
         reducoes << r.reducao;
         bases << r.base;
         valores << r.valor;
         descontos << r.descontoRateado;
         despesas << r.despesasRateadas;
-        descontosVelhos << D("DESCONTO_NOTA");
-        despesasVelhas << D("DESPESAS_ACESSORIAS");
+        descontosVelhos << D(fDescontoNota);
+        despesasVelhas << D(fDespesas);
     }
     if (!chaves.isEmpty()) {
         // Every item in one statement, and the cost distributions follow in another.
@@ -282,7 +292,8 @@ UPDATE XELPA_MAT.ITEM_ENTRADA I
     }
     ajustaDiferencaRateio(dec(campo("DESCONTOS")), despesasNota, nota);
     regeneraTributacao(nota);
-    reabreDaNota(*Q_Item_Entrada);
+    // The list shows the items as written, what the server's rules made of them included.
+    releItensGravados();
     old_total_produtos = new_total_produtos;
     old_descontos = new_descontos;
     old_despesas_acessorias = new_despesas_acessorias;
@@ -375,6 +386,9 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaValorNota() {
     cab.FieldByName(QStringLiteral("FRETE")).SetValue(q->FieldByName(QStringLiteral("FRETE")).Value());
     cab.FieldByName(QStringLiteral("VALOR_IMPOSTO_IMPORTACAO"))
         .SetValue(q->FieldByName(QStringLiteral("II")).Value());
+    // The total follows its parts before the header is written: the header's rules refuse a total
+    // that differs from them.
+    Valor_Total();
     // Inside an item's save the header is written in the same transaction; alone it is saved.
     if (Q_Item_Entrada->Database()->InTransaction()) {
         gravaCabecalhoNaTransacao();

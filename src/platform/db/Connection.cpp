@@ -78,6 +78,12 @@ bool succeeded(const PGresult* res) {
 const char* kSavepoint = "SAVEPOINT xelpa_stmt";
 const char* kRollbackToSavepoint = "ROLLBACK TO SAVEPOINT xelpa_stmt";
 const char* kRelease = "RELEASE SAVEPOINT xelpa_stmt";
+// The session's plan choice kept aside, the generic plan forced, and the choice put back.
+const char* kKeepPlanMode =
+    "SELECT set_config('xelpa.plan_cache_mode', current_setting('plan_cache_mode'), false)";
+const char* kGenericPlan = "SET plan_cache_mode = force_generic_plan";
+const char* kRestorePlanMode =
+    "SELECT set_config('plan_cache_mode', current_setting('xelpa.plan_cache_mode'), false)";
 // SQLSTATE of a write refused by a read-only transaction.
 const char* kReadOnlyTransaction = "25006";
 
@@ -631,7 +637,8 @@ void Connection::deallocatePrepared() {
     runPipeline(steps);
 }
 
-ResultPtr Connection::ExecPrepared(const QString& sql, const std::vector<BoundValue>& params) {
+ResultPtr Connection::ExecPrepared(const QString& sql, const std::vector<BoundValue>& params,
+                                   PlanChoice plan) {
     if (IsTransactionStatement(sql))
         return Exec(sql, params);
     requireHandle();
@@ -662,7 +669,16 @@ ResultPtr Connection::ExecPrepared(const QString& sql, const std::vector<BoundVa
             p.types = types;
             steps.push_back(std::move(p));
         }
+        // The generic plan is forced around the execution alone. A failure skips the putting back,
+        // but the setting goes with the failed transaction or the rollback to the savepoint.
+        if (plan == PlanChoice::Generic) {
+            steps.push_back(Step::query(kKeepPlanMode));
+            steps.push_back(Step::query(kGenericPlan));
+        }
+        const size_t execution = steps.size();
         steps.push_back(Step::execute(name, &params));
+        if (plan == PlanChoice::Generic)
+            steps.push_back(Step::query(kRestorePlanMode));
         if (guarded)
             steps.push_back(Step::query(kRelease));
         steps.push_back(Step::sync());
@@ -674,7 +690,7 @@ ResultPtr Connection::ExecPrepared(const QString& sql, const std::vector<BoundVa
         const auto failed = std::find_if(results.begin(), results.end(),
                                          [](const ResultPtr& r) { return !succeeded(r.get()); });
         if (failed == results.end())
-            return std::move(results[first + (prepare ? 1 : 0)]);
+            return std::move(results[execution]);
         const PGresult* r = failed->get();
         if (guarded && PQstatus(m_conn) == CONNECTION_OK) {
             // Undo only this statement: the transaction stays usable.
@@ -763,6 +779,11 @@ void Connection::ExecBatch(const QStringList& statements, const std::vector<Exec
         names[size_t(s)] = p.name;
         steps.push_back(std::move(p));
     }
+    const size_t afterPrepares = steps.size();
+    // The rows are written by key: each statement goes by its generic plan, planned once, instead of a
+    // plan for the values of each of its first rows.
+    steps.push_back(Step::query(kKeepPlanMode));
+    steps.push_back(Step::query(kGenericPlan));
     const size_t firstExecution = steps.size();
     for (const Execution& e : executions) {
         const QByteArray& name = names[size_t(e.statement)];
@@ -771,6 +792,8 @@ void Connection::ExecBatch(const QStringList& statements, const std::vector<Exec
         else
             steps.push_back(Step::execute(name, &e.params));
     }
+    const size_t lastExecution = steps.size();
+    steps.push_back(Step::query(kRestorePlanMode));
     steps.push_back(Step::sync());
     std::vector<ResultPtr> results = runPipeline(steps);
 
@@ -783,7 +806,7 @@ void Connection::ExecBatch(const QStringList& statements, const std::vector<Exec
             lost = true;
         } else if (!succeeded(r)) {
             failure = std::make_exception_ptr(serverError(r));
-        } else if (i >= firstExecution) {
+        } else if (i >= firstExecution && i < lastExecution) {
             try {
                 accept(qsizetype(i - firstExecution), QByteArray(PQcmdTuples(results[i].get())).toLongLong());
             } catch (...) {
@@ -799,7 +822,7 @@ void Connection::ExecBatch(const QStringList& statements, const std::vector<Exec
                     : std::vector<Step>{Step::query("ROLLBACK")};
     else
         end = {Step::query(inTxn ? kRelease : "COMMIT")};
-    for (size_t s = 1; s < firstExecution; ++s)
+    for (size_t s = 1; s < afterPrepares; ++s)
         if (succeeded(results[s].get()))
             end.push_back(Step::query("DEALLOCATE " + steps[s].name));
     end.push_back(Step::sync());

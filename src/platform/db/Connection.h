@@ -51,6 +51,10 @@ struct BoundValue {
 BoundValue BindValue(ParamType type, const QVariant& v);
 BoundValue BindParam(const Param& p);
 
+// How the server plans a kept statement: as it chooses (a plan for the values at the first runs, then
+// the generic plan when that costs no more), or by its generic plan always.
+enum class PlanChoice { Server, Generic };
+
 class Connection : public QObject {
     Q_OBJECT
 public:
@@ -112,8 +116,11 @@ public:
     // prepared again on a new session (Open, Attach) and when the server has lost it (DISCARD ALL,
     // DEALLOCATE) or refuses its saved plan (a table it reads changed its columns). Otherwise as Exec.
     // Meant for the code's own statements, whose texts are few: every text stays prepared until the
-    // session ends.
-    ResultPtr ExecPrepared(const QString& sql, const std::vector<BoundValue>& params = {});
+    // session ends. With PlanChoice::Generic the server runs it by its generic plan from the first
+    // run on (plan_cache_mode is forced for that execution only and put back as it was): for a
+    // statement whose best plan does not depend on its values and that costs more to plan than to run.
+    ResultPtr ExecPrepared(const QString& sql, const std::vector<BoundValue>& params = {},
+                           PlanChoice plan = PlanChoice::Server);
 
     // One execution of a statement of ExecBatch, with its values.
     struct Execution {

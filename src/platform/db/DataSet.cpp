@@ -97,17 +97,46 @@ DataSet::~DataSet() = default;
 
 // ---------------------------------------------------------------- fields
 
+size_t FieldNameHash::operator()(const QString& name) const noexcept {
+    // FNV-1a over the case-folded text: names that compare equal without regard to case hash alike.
+    size_t h = 1469598103934665603ull;
+    for (const QChar c : name) {
+        char16_t u = c.unicode();
+        if (u < 0x80) {
+            if (u >= u'A' && u <= u'Z')
+                u = char16_t(u + (u'a' - u'A'));
+        } else {
+            u = c.toCaseFolded().unicode();
+        }
+        h = (h ^ u) * 1099511628211ull;
+    }
+    return h;
+}
+
 Field* DataSet::FindField(const QString& name) const {
-    for (const auto& f : m_fields)
-        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
-            return f.get();
-    return nullptr;
+    const auto found = m_fieldByName.find(name);
+    return found == m_fieldByName.end() ? nullptr : found->second;
 }
 
 Field& DataSet::FieldByName(const QString& name) const {
     if (Field* f = FindField(name))
         return *f;
     throw DataSetError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), name));
+}
+
+Field& DataSet::pushField(std::unique_ptr<Field> f) {
+    f->m_index = int(m_fields.size());
+    m_fieldByName.try_emplace(f->FieldName(), f.get());
+    m_fields.push_back(std::move(f));
+    return *m_fields.back();
+}
+
+void DataSet::indexFields() {
+    m_fieldByName.clear();
+    for (int i = 0; i < int(m_fields.size()); ++i) {
+        m_fields[size_t(i)]->m_index = i;
+        m_fieldByName.try_emplace(m_fields[size_t(i)]->FieldName(), m_fields[size_t(i)].get());
+    }
 }
 
 Field& DataSet::AddField(const QString& name, FieldType type, int size, FieldKind kind) {
@@ -118,33 +147,25 @@ Field& DataSet::AddField(const QString& name, FieldType type, int size, FieldKin
         throw DataSetError(QStringLiteral("%1: Duplicate field name '%2'").arg(objectName(), name));
     auto f = std::make_unique<Field>(this, name, type, size, kind);
     f->m_persistent = true;
-    f->m_index = int(m_fields.size());
-    m_fields.push_back(std::move(f));
-    return *m_fields.back();
+    return pushField(std::move(f));
 }
 
 Field& DataSet::declareField(const QString& name, FieldType type, int size) {
-    for (auto it = m_fieldPool.begin(); it != m_fieldPool.end(); ++it) {
-        Field* f = it->get();
-        if (f && f->FieldName().compare(name, Qt::CaseInsensitive) == 0 && f->Kind() == FieldKind::Data) {
-            if (!f->m_persistent) {
-                f->m_type = type;
-                f->m_size = size;
-            }
-            m_fields.push_back(std::move(*it));
-            m_fieldPool.erase(it);
-            m_fields.back()->m_index = int(m_fields.size()) - 1;
-            return *m_fields.back();
+    // A field of the last opening of this name is taken again, with its settings.
+    if (const auto kept = m_poolByName.find(name); kept != m_poolByName.end()) {
+        std::unique_ptr<Field> f = std::move(m_fieldPool[kept->second]);
+        m_poolByName.erase(kept);
+        if (!f->m_persistent) {
+            f->m_type = type;
+            f->m_size = size;
         }
+        return pushField(std::move(f));
     }
     // A repeated column name gets a suffix: ID, ID_1, ID_2.
     QString unique = name;
     for (int n = 1; FindField(unique); ++n)
         unique = name + QStringLiteral("_%1").arg(n);
-    auto f = std::make_unique<Field>(this, unique, type, size, FieldKind::Data);
-    f->m_index = int(m_fields.size());
-    m_fields.push_back(std::move(f));
-    return *m_fields.back();
+    return pushField(std::make_unique<Field>(this, unique, type, size, FieldKind::Data));
 }
 
 // ---------------------------------------------------------------- open / close
@@ -153,6 +174,52 @@ void DataSet::Open() {
     if (Active())
         return;
     fire(BeforeOpen);
+    load();
+    // Opened inside a unit of work, its rows may hold what the unit's rollback undoes: the rollback
+    // reads them again.
+    if (Connection* c = Database(); c && c->CurrentWork()) {
+        touch();
+        if (!m_journals.empty())
+            m_journals.back()->invalidate();
+    }
+    notifyState();
+    notifyLayout();
+    fire(AfterOpen);
+    if (!m_view.empty())
+        fire(AfterScroll);
+}
+
+void DataSet::refreshRows() {
+    ensureActive("Refresh");
+    // Inside a unit of work the rows read now may hold what its rollback undoes: the rollback reads
+    // them again.
+    touch();
+    for (auto& j : m_journals)
+        j->invalidate();
+    const bool browsing = m_state == DataSetState::Browse;
+    doClose();
+    m_buffer.clear();
+    m_assigned.clear();
+    m_pendingInsert = nullptr;
+    m_modified = false;
+    try {
+        load();
+    } catch (...) {
+        // Closed, as a reopening that failed leaves it.
+        m_buffer.clear();
+        m_bof = m_eof = true;
+        notifyState();
+        notifyLayout();
+        throw;
+    }
+    if (!browsing)
+        notifyState();
+    notifyLayout();
+    if (!m_view.empty())
+        fire(AfterScroll);
+}
+
+void DataSet::load() {
     clearRecords();
     m_view.clear();
     m_cur = -1;
@@ -161,6 +228,11 @@ void DataSet::Open() {
     // source declares its columns in order, then the remaining persistent fields follow.
     m_fieldPool = std::move(m_fields);
     m_fields.clear();
+    m_fieldByName.clear();
+    m_poolByName.clear();
+    for (size_t i = 0; i < m_fieldPool.size(); ++i)
+        if (m_fieldPool[i]->Kind() == FieldKind::Data)
+            m_poolByName.try_emplace(m_fieldPool[i]->FieldName(), i);
     try {
         m_state = DataSetState::Browse; // appendRow needs an open dataset
         doOpen();
@@ -173,18 +245,19 @@ void DataSet::Open() {
         clearRecords();
         m_view.clear();
         for (auto& f : m_fieldPool)
-            m_fields.push_back(std::move(f));
+            if (f)
+                m_fields.push_back(std::move(f));
         m_fieldPool.clear();
-        for (int i = 0; i < int(m_fields.size()); ++i)
-            m_fields[i]->m_index = i;
+        m_poolByName.clear();
+        indexFields();
         throw;
     }
     for (auto& f : m_fieldPool)
-        if (f->m_persistent)
+        if (f && f->m_persistent)
             m_fields.push_back(std::move(f));
     m_fieldPool.clear();
-    for (int i = 0; i < int(m_fields.size()); ++i)
-        m_fields[i]->m_index = i;
+    m_poolByName.clear();
+    indexFields();
     for (auto& r : m_records) {
         // Values given by the source cover the fields it declared; persistent ones follow.
         if (r->values)
@@ -199,11 +272,6 @@ void DataSet::Open() {
         fetchNext(); // the first rows may all have been filtered out
     m_bof = true;
     m_eof = m_view.empty();
-    notifyState();
-    notifyLayout();
-    fire(AfterOpen);
-    if (!m_view.empty())
-        fire(AfterScroll);
 }
 
 void DataSet::Close() {
@@ -336,6 +404,19 @@ QVariant DataSet::changeValue(const RowChange& change, int field, bool old) cons
     if (old)
         return oldValue(change.record, field);
     return change.cur ? change.cur->value(field) : currentValue(change.record, field);
+}
+
+bool DataSet::changeOldText(const RowChange& change, int field, const char** text, int* length) const {
+    const Record* r = change.record;
+    if (!r || r->status == UpdateStatus::Inserted || (r->values && !r->values->orig.isEmpty()) || field < 0 ||
+        field >= int(m_fields.size()) || !r->raw.block || field >= r->raw.block->columns() ||
+        field >= int(m_rawTypes.size()))
+        return false;
+    const Field& f = *m_fields[size_t(field)];
+    if (f.Calculated() || f.DataType() != m_rawTypes[size_t(field)])
+        return false;
+    *text = r->raw.block->value(r->raw.row, field, length);
+    return true;
 }
 
 // ---------------------------------------------------------------- fetching
@@ -817,6 +898,19 @@ QVariant DataSet::fieldValue(const Field& f) const {
         return m_buffer.value(i);
     const Record* r = current();
     return r ? currentValue(r, i) : QVariant();
+}
+
+bool DataSet::fieldRawText(const Field& f, const char** text, int* length) const {
+    if (m_context || m_state != DataSetState::Browse)
+        return false;
+    const Record* r = current();
+    const int i = f.Index();
+    if (!r || (r->values && (!r->values->cur.isEmpty() || f.Calculated())) || !r->raw.block ||
+        i >= r->raw.block->columns() || i >= int(m_rawTypes.size()) || f.Calculated() ||
+        f.DataType() != m_rawTypes[size_t(i)])
+        return false;
+    *text = r->raw.block->value(r->raw.row, i, length);
+    return true;
 }
 
 QVariant DataSet::fieldOldValue(const Field& f) const {

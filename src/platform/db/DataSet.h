@@ -32,6 +32,7 @@
 #include <QObject>
 #include <QVector>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -57,6 +58,17 @@ struct DataNotice {
     int row = -1;
 };
 using DataObservers = core::Event<void(const DataNotice&)>;
+
+// Field names compared as FindField compares them: without regard to case.
+struct FieldNameHash {
+    size_t operator()(const QString& name) const noexcept;
+};
+struct FieldNameEqual {
+    bool operator()(const QString& a, const QString& b) const noexcept {
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    }
+};
+
 using DataSetEvent = core::Event<void(DataSet&)>;
 
 // Compares two values of a field's type as the index order does: Null first, numbers and dates by
@@ -173,6 +185,9 @@ public:
 
     // Used by Field: current value of a field in the current context (edit buffer, filter row...).
     QVariant fieldValue(const Field& f) const;
+    // Used by Field: true when that value is the current fetched row's own text, of a column read in the
+    // field's own type (`text` null for Null), so that the field converts it without a QVariant.
+    bool fieldRawText(const Field& f, const char** text, int* length) const;
     QVariant fieldOldValue(const Field& f) const;
     bool fieldModified(const Field& f) const;
     void setFieldValue(Field& f, const QVariant& v);
@@ -203,6 +218,10 @@ protected:
     };
     // A field's value to write (old: as read from the database; Null for an inserted record).
     QVariant changeValue(const RowChange& change, int field, bool old) const;
+    // The old value as the server's text, when it is the fetched row's own, of a column read in the
+    // field's own type: true, with `text` null for Null. False when the value must be read through
+    // changeValue.
+    bool changeOldText(const RowChange& change, int field, const char** text, int* length) const;
 
     // Subclasses open their source: declare fields (declareField) and load the first rows (appendRow).
     virtual void doOpen() = 0;
@@ -231,6 +250,12 @@ protected:
     // Drops every record, pending changes included (an edit or insert is cancelled first); the
     // dataset stays open and empty. No open or close event runs.
     void removeAllRecords();
+    // Reads the rows again from the source (doClose, then doOpen), keeping the dataset open and its
+    // fields with their settings: no open or close event runs, the views get one layout notice, the
+    // first record becomes the current one and AfterScroll runs. Pending changes and an edit are
+    // dropped, as a reopening drops them. Inside a unit of work the dataset is enlisted, and a
+    // rollback reads it again. A source that fails leaves the dataset closed.
+    void refreshRows();
     // Runs the filter again over every record (its condition changed) and goes to the first one.
     void refilter();
 
@@ -269,6 +294,9 @@ private:
         std::unique_ptr<RecordValues> values;
     };
 
+    // Opens the source and loads its first rows (no event, no notice); a failure leaves the dataset
+    // closed with its fields as they were.
+    void load();
     Record* current() const;
     QVariant rawValue(const RawRow& raw, int i) const;
     QVariant currentValue(const Record* r, int i) const;
@@ -305,8 +333,14 @@ private:
     // filter no longer accepts it).
     void placeInOrder(Record* r);
 
+    // Appends a field, found by its name from now on (the first of a name wins, as in the order).
+    Field& pushField(std::unique_ptr<Field> f);
+    void indexFields();
+
     std::vector<std::unique_ptr<Field>> m_fields;
-    std::vector<std::unique_ptr<Field>> m_fieldPool;       // fields of the last opening, while reopening
+    std::unordered_map<QString, Field*, FieldNameHash, FieldNameEqual> m_fieldByName;
+    std::vector<std::unique_ptr<Field>> m_fieldPool; // fields of the last opening, while reopening
+    std::unordered_map<QString, size_t, FieldNameHash, FieldNameEqual> m_poolByName; // data fields there
     std::vector<std::unique_ptr<Record[]>> m_recordChunks; // every record made since the opening
     int m_chunkSize = 0;
     int m_chunkUsed = 0;

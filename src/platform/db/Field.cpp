@@ -1,5 +1,7 @@
 #include "platform/db/Field.h"
 
+#include "platform/db/PgValue.h"
+
 #include "platform/db/DataSet.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/text/Format.h"
@@ -163,12 +165,25 @@ bool Field::IsNumeric() const {
 }
 
 bool Field::IsNull() const {
+    // A fetched text is Null only when the server sent none; a date it cannot hold ("infinity") reads
+    // as Null too, through its value.
+    const char* text = nullptr;
+    int length = 0;
+    if (m_type != FieldType::Date && m_type != FieldType::DateTime &&
+        m_owner->fieldRawText(*this, &text, &length))
+        return !text;
     return db::IsNull(Value());
 }
 QVariant Field::Value() const {
     return m_owner->fieldValue(*this);
 }
 QString Field::AsString() const {
+    // A text of a fetched row is read as it came; every other value through its QVariant.
+    const char* text = nullptr;
+    int length = 0;
+    if ((m_type == FieldType::String || m_type == FieldType::Memo) &&
+        m_owner->fieldRawText(*this, &text, &length))
+        return text ? QString::fromUtf8(text, length) : QString();
     return VariantToText(Value());
 }
 
@@ -181,6 +196,11 @@ int Field::AsInteger() const {
 }
 
 qint64 Field::AsLargeInt() const {
+    const char* text = nullptr;
+    int length = 0;
+    if ((m_type == FieldType::Integer || m_type == FieldType::LargeInt) &&
+        m_owner->fieldRawText(*this, &text, &length))
+        return text ? IntegerFromText(text, length) : 0;
     const QVariant v = Value();
     if (db::IsNull(v))
         return 0;
@@ -194,6 +214,12 @@ qint64 Field::AsLargeInt() const {
 }
 
 double Field::AsFloat() const {
+    // A number of a fetched row, a decimal's too, is its text read as the nearest double.
+    const char* text = nullptr;
+    int length = 0;
+    if ((m_type == FieldType::Float || m_type == FieldType::BCD) &&
+        m_owner->fieldRawText(*this, &text, &length))
+        return text ? FloatFromText(text, length) : 0.0;
     const QVariant v = Value();
     if (db::IsNull(v))
         return 0.0;
@@ -205,6 +231,10 @@ double Field::AsFloat() const {
 }
 
 core::Decimal Field::AsBCD() const {
+    const char* text = nullptr;
+    int length = 0;
+    if (m_type == FieldType::BCD && m_owner->fieldRawText(*this, &text, &length))
+        return text ? DecimalFromText(text, length) : core::Decimal();
     const QVariant v = Value();
     if (db::IsNull(v))
         return {};
@@ -225,6 +255,11 @@ bool Field::AsBoolean() const {
 }
 
 QDateTime Field::AsDateTime() const {
+    const char* text = nullptr;
+    int length = 0;
+    if ((m_type == FieldType::Date || m_type == FieldType::DateTime) &&
+        m_owner->fieldRawText(*this, &text, &length))
+        return text ? DateTimeFromText(text, length) : QDateTime();
     const QVariant v = Value();
     if (db::IsNull(v))
         return {};

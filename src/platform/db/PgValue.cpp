@@ -51,16 +51,11 @@ FieldType knownType(unsigned int oid, bool* known) {
 // One parse function per type, each reading the server's text straight from its bytes.
 
 QVariant parseInteger(const char* data, int length) {
-    qint64 v = 0;
-    std::from_chars(data, data + length, v);
-    return QVariant(v);
+    return QVariant(IntegerFromText(data, length));
 }
 
 QVariant parseFloat(const char* data, int length) {
-    // "NaN", "Infinity" and "-Infinity" included.
-    double v = 0;
-    std::from_chars(data, data + length, v);
-    return QVariant(v);
+    return QVariant(FloatFromText(data, length));
 }
 
 QVariant parseBoolean(const char* data, int length) {
@@ -80,9 +75,9 @@ int digits(const char* p, const char* end, int count) {
     return v;
 }
 
-// "2026-12-17[ 11:01:58[.123456]][+00][ BC]" (the server's ISO output) as a local date-time; Null for
+// "2026-12-17[ 11:01:58[.123456]][+00][ BC]" (the server's ISO output) as a local date-time; invalid for
 // "infinity" and anything else it cannot hold. Fractions finer than a millisecond are cut.
-QVariant parseDateTime(const char* data, int length) {
+QDateTime dateTimeOf(const char* data, int length) {
     const char* p = data;
     const char* end = data + length;
     int year = 0;
@@ -118,7 +113,12 @@ QVariant parseDateTime(const char* data, int length) {
     const QTime t(hour, minute, second, ms);
     if (!d.isValid() || !t.isValid())
         return {};
-    return QVariant(QDateTime(d, t));
+    return QDateTime(d, t);
+}
+
+QVariant parseDateTime(const char* data, int length) {
+    const QDateTime t = dateTimeOf(data, length);
+    return t.isValid() ? QVariant(t) : QVariant();
 }
 
 QVariant parseBlob(const char* data, int length) {
@@ -146,6 +146,27 @@ QVariant parseNumeric(const char* data, int length) {
 }
 
 } // namespace
+
+qint64 IntegerFromText(const char* data, int length) {
+    qint64 v = 0;
+    std::from_chars(data, data + length, v);
+    return v;
+}
+
+double FloatFromText(const char* data, int length) {
+    // "NaN", "Infinity" and "-Infinity" included.
+    double v = 0;
+    std::from_chars(data, data + length, v);
+    return v;
+}
+
+core::Decimal DecimalFromText(const char* data, int length) {
+    return numericOf(data, length);
+}
+
+QDateTime DateTimeFromText(const char* data, int length) {
+    return dateTimeOf(data, length);
+}
 
 FieldType FieldTypeOfOid(Connection& conn, unsigned int oid) {
     bool known = false;

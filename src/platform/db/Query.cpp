@@ -6,6 +6,7 @@
 #include "platform/db/SqlParser.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <libpq-fe.h>
 #include <map>
 #include <optional>
@@ -47,6 +48,7 @@ struct RowGuardState {
     std::vector<std::pair<unsigned, int>> sources;
     std::optional<QString> modify; // the statement the columns below were worked out for
     std::vector<GuardColumn> columns;
+    QHash<QString, QString> guarded; // each modify or delete text with the guard added, once
 };
 
 QHash<const Query*, RowGuardState>& rowGuards() {
@@ -58,12 +60,13 @@ QHash<const Query*, RowGuardState>& rowGuards() {
 // as they are stored in that column of the table written (a plain column of the result, not an
 // expression, not another table's column of the same name), with the column's type; worked out
 // once per opening and statement text.
-const RowGuardState& guardOf(const Query& q, Connection& c, const QString& modify) {
+RowGuardState& guardOf(const Query& q, Connection& c, const QString& modify) {
     RowGuardState& g = rowGuards()[&q];
     if (g.modify == modify)
         return g;
     g.modify = modify;
     g.columns.clear();
+    g.guarded.clear();
     const QStringList written = WrittenColumns(modify);
     const QString table = TargetTable(modify);
     if (written.isEmpty() || table.isEmpty())
@@ -94,6 +97,34 @@ const RowGuardState& guardOf(const Query& q, Connection& c, const QString& modif
             g.columns.push_back(column->guard);
     }
     return g;
+}
+
+// The statement with the guard added (once per text), or the text itself when it takes none.
+QString guardedText(RowGuardState& g, const QString& text) {
+    auto withGuard = g.guarded.find(text);
+    if (withGuard == g.guarded.end())
+        withGuard = g.guarded.insert(text, GuardedStatement(text, g.columns));
+    return withGuard->isEmpty() ? text : *withGuard;
+}
+
+// The parameter types whose BindValue of a value read from the server's text is that same text: exact
+// decimals, integers, texts (an empty one binding as Null) and booleans.
+bool textBindsAsRead(ParamType type) {
+    return type == ParamType::BCD || type == ParamType::Integer || type == ParamType::String ||
+           type == ParamType::Boolean;
+}
+
+BoundValue boundText(ParamType type, const char* text, int length) {
+    BoundValue b;
+    if (!text || (length == 0 && type == ParamType::String))
+        return b;
+    b.null = false;
+    b.oid = type == ParamType::BCD       ? 1700
+            : type == ParamType::Integer ? 20
+            : type == ParamType::Boolean ? 16
+                                         : 0;
+    b.data = QByteArray(text, length);
+    return b;
 }
 
 // The primary key of a table as "col = $1 AND ..." and its columns' names, upper case; empty without one.
@@ -188,46 +219,66 @@ void Query::describe(PGresult* res) {
         types[size_t(i)] = t;
     }
     setRawColumnTypes(std::move(types));
-    // Where each column was read from: a table's column, or nothing (an expression).
-    RowGuardState& guard = rowGuards()[this];
-    guard = {};
-    guard.sources.resize(size_t(n));
+    // Where each column was read from: a table's column, or nothing (an expression). The guard
+    // worked out for the last opening stands while the columns come from the same places.
+    std::vector<std::pair<unsigned, int>> sources(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        guard.sources[size_t(i)] = {unsigned(PQftable(res, i)), PQftablecol(res, i)};
+        sources[size_t(i)] = {unsigned(PQftable(res, i)), PQftablecol(res, i)};
+    RowGuardState& guard = rowGuards()[this];
+    if (guard.sources != sources) {
+        guard = {};
+        guard.sources = std::move(sources);
+    }
 }
 
 void Query::loadRows(const PGresult* res, int from, int count) {
-    // The rows' text is copied as it is, into blocks of about kBlockBytes.
-    const int rows = from + count;
+    // The rows' text is copied as it is, into blocks of about kBlockBytes. Each value's length is asked
+    // of libpq once (-1: Null), and values that no field type can hold (a numeric NaN) fail the loading
+    // before any row of the result is kept, not a later read.
     const int cols = PQnfields(res);
-    // Values that no field type can hold (a numeric NaN) fail the loading, not a later read.
-    std::vector<int> checked;
+    if (count <= 0)
+        return;
+    if (cols <= 0) {
+        appendRawBlock(std::make_unique<RawBlock>(cols, count, 0));
+        return;
+    }
+    std::vector<char> checked(size_t(cols), 0);
     for (int c = 0; c < cols; ++c)
-        if (ValueTextCanFail(rawColumnType(c)))
-            checked.push_back(c);
-    for (int r = from; r < rows; ++r)
-        for (int c : checked)
-            if (!PQgetisnull(res, r, c))
-                CheckValueText(PQgetvalue(res, r, c), PQgetlength(res, r, c), rawColumnType(c));
-    for (int first = from; first < rows;) {
+        checked[size_t(c)] = ValueTextCanFail(rawColumnType(c));
+    std::vector<int> lengths(size_t(count) * size_t(cols));
+    std::vector<qsizetype> rowBytes(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r) {
+        qsizetype bytes = 0;
+        for (int c = 0; c < cols; ++c) {
+            int& length = lengths[size_t(r) * size_t(cols) + size_t(c)];
+            if (PQgetisnull(res, from + r, c)) {
+                length = -1;
+                continue;
+            }
+            length = PQgetlength(res, from + r, c);
+            bytes += length;
+            if (checked[size_t(c)])
+                CheckValueText(PQgetvalue(res, from + r, c), length, rawColumnType(c));
+        }
+        rowBytes[size_t(r)] = bytes;
+    }
+    for (int first = 0; first < count;) {
         qsizetype bytes = 0;
         int last = first;
-        for (; last < rows; ++last) {
-            qsizetype row = 0;
-            for (int c = 0; c < cols; ++c)
-                row += PQgetlength(res, last, c);
-            if (last > first &&
-                (bytes + row > kBlockBytes || qsizetype(last - first + 1) * cols > kBlockValues))
+        for (; last < count; ++last) {
+            if (last > first && (bytes + rowBytes[size_t(last)] > kBlockBytes ||
+                                 qsizetype(last - first + 1) * cols > kBlockValues))
                 break;
-            bytes += row;
+            bytes += rowBytes[size_t(last)];
         }
         auto block = std::make_unique<RawBlock>(cols, last - first, bytes);
         for (int r = first; r < last; ++r) {
+            const int* length = &lengths[size_t(r) * size_t(cols)];
             for (int c = 0; c < cols; ++c) {
-                if (PQgetisnull(res, r, c))
+                if (length[c] < 0)
                     block->appendNull();
                 else
-                    block->appendValue(PQgetvalue(res, r, c), PQgetlength(res, r, c));
+                    block->appendValue(PQgetvalue(res, from + r, c), length[c]);
             }
         }
         appendRawBlock(std::move(block));
@@ -266,7 +317,7 @@ void Query::doOpen() {
         }
         return;
     }
-    ResultPtr res = m_prepare ? c->ExecPrepared(parsed.text, values) : c->Exec(parsed.text, values);
+    ResultPtr res = m_prepare ? c->ExecPrepared(parsed.text, values, m_plan) : c->Exec(parsed.text, values);
     if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
         throw DataSetError(QStringLiteral("%1: Query returned no result set").arg(objectName()));
     describe(res.get());
@@ -279,7 +330,7 @@ bool Query::openPreparedPage(Connection& c, const QString& text, const std::vect
     // ends a comment on the text's last line.
     const QString page =
         QStringLiteral("SELECT * FROM (%1\n) xelpa_pagina LIMIT %2").arg(text).arg(qint64(m_fetchBlock) + 1);
-    ResultPtr res = c.ExecPrepared(page, values);
+    ResultPtr res = c.ExecPrepared(page, values, m_plan);
     const int rows = PQntuples(res.get());
     if (rows > m_fetchBlock) {
         m_longList = text;
@@ -332,7 +383,6 @@ void Query::closeCursor() {
 
 void Query::doClose() {
     closeCursor();
-    rowGuards().remove(this);
     if (Connection* c = Database())
         c->UnregisterDataSet(this);
 }
@@ -341,7 +391,8 @@ void Query::ExecSQL() {
     Connection* c = requireDatabase();
     const ParsedSql parsed = this->parsed();
     const auto values = bind(parsed.names);
-    const ResultPtr r = m_prepare ? c->ExecPrepared(parsed.text, values) : c->Exec(parsed.text, values);
+    const ResultPtr r =
+        m_prepare ? c->ExecPrepared(parsed.text, values, m_plan) : c->Exec(parsed.text, values);
     m_rowsAffected = QByteArray(PQcmdTuples(r.get())).toLongLong();
 }
 
@@ -376,8 +427,26 @@ void Query::doApplyUpdates(const std::vector<RowChange>& changes) {
     QStringList texts;
     std::vector<std::vector<ChangeParam>> params;
     std::map<UpdateKind, int> statementOf;
+    // A column the modify's guard compares and its statement writes back as `COL = :COL`: a row whose
+    // value for it is the one read need not write it, since the guard passes only while the row still
+    // holds that value. Where the column's current and read values are in the statement's values.
+    struct Droppable {
+        QString column;
+        size_t cur = 0;
+        size_t old = 0;
+    };
+    std::vector<Droppable> droppable;
+    int modifyStatement = -1;
+    // The modify statements without the columns a row writes back unchanged, by the columns left out:
+    // the statement, and for each of its values the place of that value among the full statement's.
+    struct Trimmed {
+        int statement = -1;
+        std::vector<size_t> pick;
+    };
+    std::map<std::vector<bool>, Trimmed> trimmedOf;
     std::vector<Connection::Execution> executions;
     executions.reserve(changes.size());
+    std::vector<bool> emptyRead; // a value read as an empty text, which binds as Null
     for (const RowChange& change : changes) {
         auto [at, added] = statementOf.try_emplace(change.kind, int(texts.size()));
         if (added) {
@@ -385,22 +454,104 @@ void Query::doApplyUpdates(const std::vector<RowChange>& changes) {
             if (lines.Count() == 0)
                 throw DataSetError(QStringLiteral("%1: No SQL statement available").arg(objectName()));
             QString text = lines.Text();
+            RowGuardState* g = nullptr;
             if (change.kind != UpdateKind::Insert) {
-                const RowGuardState& g = guardOf(*this, *requireDatabase(), m_updateObject->ModifySQL.Text());
-                const QString withGuard = GuardedStatement(text, g.columns);
-                if (!withGuard.isEmpty())
-                    text = withGuard;
+                g = &guardOf(*this, *requireDatabase(), m_updateObject->ModifySQL.Text());
+                text = guardedText(*g, text);
             }
-            const ParsedSql parsed = ParseSql(text);
+            // The update object's texts are the code's own: each is read once per thread.
+            const ParsedSql& parsed = parsedOnce(text);
             texts << parsed.text;
             params.push_back(changeParams(parsed));
+            if (change.kind == UpdateKind::Modify && text != lines.Text()) {
+                modifyStatement = at->second;
+                const std::vector<ChangeParam>& full = params.back();
+                for (const GuardColumn& c : g->columns) {
+                    const Field* f = FindField(c.name);
+                    Droppable d{c.name, full.size(), full.size()};
+                    for (size_t k = 0; f && k < full.size(); ++k) {
+                        if (full[k].field != f->Index())
+                            continue;
+                        (full[k].old ? d.old : d.cur) = k;
+                    }
+                    if (d.cur < full.size() && d.old < full.size())
+                        droppable.push_back(d);
+                }
+            }
         }
         const std::vector<ChangeParam>& used = params[size_t(at->second)];
         std::vector<BoundValue> values;
         values.reserve(used.size());
-        for (const ChangeParam& p : used)
-            values.push_back(BindValue(p.type, changeValue(change, p.field, p.old)));
-        executions.push_back({at->second, std::move(values)});
+        emptyRead.assign(used.size(), false);
+        for (size_t k = 0; k < used.size(); ++k) {
+            const ChangeParam& p = used[k];
+            // A value as read goes as the server's own text where binding it through its type would
+            // give back the same text (the guard compares one for every column written).
+            const char* text = nullptr;
+            int length = 0;
+            if (p.old && textBindsAsRead(p.type) && changeOldText(change, p.field, &text, &length)) {
+                emptyRead[k] = text && length == 0;
+                values.push_back(boundText(p.type, text, length));
+                continue;
+            }
+            const QVariant v = changeValue(change, p.field, p.old);
+            emptyRead[k] = p.old && !IsNull(v) && p.type == ParamType::String && VariantToText(v).isEmpty();
+            values.push_back(BindValue(p.type, v));
+        }
+        int statement = at->second;
+        if (statement == modifyStatement && !droppable.empty()) {
+            // An empty text read must be written (as Null), so that the row ends as it always did.
+            std::vector<bool> left(droppable.size(), false);
+            bool any = false;
+            for (size_t d = 0; d < droppable.size(); ++d) {
+                const BoundValue& cur = values[droppable[d].cur];
+                const BoundValue& old = values[droppable[d].old];
+                left[d] =
+                    !emptyRead[droppable[d].old] && cur.null == old.null &&
+                    (cur.null || (cur.oid == old.oid && cur.binary == old.binary && cur.data == old.data));
+                any = any || left[d];
+            }
+            if (any) {
+                auto [trimmed, made] = trimmedOf.try_emplace(left);
+                if (made) {
+                    QStringList columns;
+                    for (size_t d = 0; d < droppable.size(); ++d)
+                        if (left[d])
+                            columns << droppable[d].column;
+                    const QString shorter = WithoutAssignments(m_updateObject->ModifySQL.Text(), columns);
+                    if (!shorter.isEmpty()) {
+                        RowGuardState& g =
+                            guardOf(*this, *requireDatabase(), m_updateObject->ModifySQL.Text());
+                        const ParsedSql& parsed = parsedOnce(guardedText(g, shorter));
+                        const std::vector<ChangeParam>& full = params[size_t(modifyStatement)];
+                        // Every value of the shorter statement is one of the full one's.
+                        std::vector<size_t> pick;
+                        std::vector<ChangeParam> own = changeParams(parsed);
+                        for (const ChangeParam& p : own) {
+                            size_t k = 0;
+                            while (k < full.size() && (full[k].field != p.field || full[k].old != p.old))
+                                ++k;
+                            pick.push_back(k);
+                        }
+                        if (std::find(pick.begin(), pick.end(), full.size()) == pick.end()) {
+                            trimmed->second.statement = int(texts.size());
+                            trimmed->second.pick = std::move(pick);
+                            texts << parsed.text;
+                            params.push_back(std::move(own));
+                        }
+                    }
+                }
+                if (trimmed->second.statement >= 0) {
+                    std::vector<BoundValue> kept;
+                    kept.reserve(trimmed->second.pick.size());
+                    for (size_t k : trimmed->second.pick)
+                        kept.push_back(values[k]);
+                    values = std::move(kept);
+                    statement = trimmed->second.statement;
+                }
+            }
+        }
+        executions.push_back({statement, std::move(values)});
     }
     // Runs of many rows of one kind go as one set-based statement each; the others one per row.
     std::vector<qint64> expected;
@@ -461,7 +612,8 @@ std::vector<Connection::Execution> Query::setBased(const std::vector<RowChange>&
     out.reserve(rows.size());
     for (size_t first = 0; first < rows.size();) {
         size_t last = first + 1;
-        while (last < rows.size() && changes[last].kind == changes[first].kind)
+        while (last < rows.size() && changes[last].kind == changes[first].kind &&
+               rows[last].statement == rows[first].statement)
             ++last;
         const SetStatement* set = nullptr;
         if (last - first >= size_t(kSetBasedRows)) {

@@ -32,6 +32,11 @@ public:
     Param& ParamByName(const QString& name) { return m_params.ParamByName(name); }
     int ParamCount() const { return m_params.Count(); }
 
+    // Runs the statement again with the parameters as they are and puts its rows in place of the ones
+    // read, without closing: the fields and their settings stay, no open or close event runs, and the
+    // views are told once (DataSet::refreshRows). For a list that an action just rewrote, inside the
+    // action's unit of work: its rollback reads the list again.
+    void Refresh() { refreshRows(); }
     // Runs a statement that returns no rows.
     void ExecSQL();
     qint64 RowsAffected() const { return m_rowsAffected; }
@@ -43,7 +48,12 @@ public:
     // cursor; a longer one is read through a cursor from its first row (planned at its opening), and so
     // is this text at the next openings, until a list of it fits in a page again. Only for lists that
     // write nothing: a longer list runs its statement twice.
-    void Prepare() { m_prepare = true; }
+    // With PlanChoice::Generic the server runs it by its generic plan from the first run on
+    // (Connection::ExecPrepared): for a list by its parent's key whose joins cost more to plan than to run.
+    void Prepare(PlanChoice plan = PlanChoice::Server) {
+        m_prepare = true;
+        m_plan = plan;
+    }
     void UnPrepare() { m_prepare = false; }
     bool Prepared() const { return m_prepare; }
 
@@ -101,6 +111,7 @@ private:
     bool m_cursorInTxn = false;
     qint64 m_rowsAffected = 0;
     bool m_prepare = false;
+    PlanChoice m_plan = PlanChoice::Server;
     QString m_longList; // a prepared text whose last list did not fit in a page: read through a cursor
 };
 

@@ -3,6 +3,7 @@
 #include "platform/db/SetApply.h"
 
 #include <QRegularExpression>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -105,38 +106,83 @@ bool whereCondition(const QString& sql, const Shape& s, qsizetype& from, qsizety
 
 } // namespace
 
-QStringList WrittenColumns(const QString& modifySql) {
-    const Shape s = shapeOf(modifySql);
+namespace {
+
+// The top-level assignments of an "UPDATE t SET a = ..., b = ... [WHERE|FROM|RETURNING ...]": each
+// one's span in the text and, for "COL = :COL", its column (upper case; empty for any other).
+struct Assignments {
+    struct One {
+        qsizetype begin = 0;
+        qsizetype end = 0;
+        QString verbatim;
+    };
+    std::vector<One> list;
+    qsizetype end = 0; // where the assignments end
+    QString clean;     // the text with its comments blanked out
+};
+
+std::optional<Assignments> assignmentsOf(const QString& sql) {
+    const Shape s = shapeOf(sql);
     if (!s.plain || s.words.empty() || s.words.front().upper != QLatin1String("UPDATE"))
         return {};
     const int set = s.find("SET");
     if (set < 0)
         return {};
-    qsizetype end = s.end;
+    Assignments a;
+    a.end = s.end;
+    a.clean = s.clean;
     for (size_t i = size_t(set) + 1; i < s.words.size(); ++i) {
         const QString& w = s.words[i].upper;
         if (w == QLatin1String("WHERE") || w == QLatin1String("FROM") || w == QLatin1String("RETURNING")) {
-            end = s.words[i].begin;
+            a.end = s.words[i].begin;
             break;
         }
     }
     static const QRegularExpression verbatim(
         QStringLiteral("^([A-Za-z_][A-Za-z0-9_$#]*)\\s*=\\s*:([A-Za-z_][A-Za-z0-9_$#]*)$"));
-    QStringList columns;
     qsizetype from = s.words[size_t(set)].end;
     std::vector<qsizetype> cuts;
     for (qsizetype c : s.commas)
-        if (c > from && c < end)
+        if (c > from && c < a.end)
             cuts.push_back(c);
-    cuts.push_back(end);
+    cuts.push_back(a.end);
     for (qsizetype cut : cuts) {
         const QRegularExpressionMatch m = verbatim.match(s.clean.mid(from, cut - from).trimmed());
-        if (m.hasMatch() && m.captured(1).compare(m.captured(2), Qt::CaseInsensitive) == 0 &&
-            !columns.contains(m.captured(1).toUpper()))
-            columns << m.captured(1).toUpper();
+        Assignments::One one{from, cut, {}};
+        if (m.hasMatch() && m.captured(1).compare(m.captured(2), Qt::CaseInsensitive) == 0)
+            one.verbatim = m.captured(1).toUpper();
+        a.list.push_back(one);
         from = cut + 1;
     }
+    return a;
+}
+
+} // namespace
+
+QStringList WrittenColumns(const QString& modifySql) {
+    const std::optional<Assignments> a = assignmentsOf(modifySql);
+    if (!a)
+        return {};
+    QStringList columns;
+    for (const Assignments::One& one : a->list)
+        if (!one.verbatim.isEmpty() && !columns.contains(one.verbatim))
+            columns << one.verbatim;
     return columns;
+}
+
+QString WithoutAssignments(const QString& modifySql, const QStringList& columns) {
+    const std::optional<Assignments> a = assignmentsOf(modifySql);
+    if (!a || a->list.empty())
+        return {};
+    QStringList kept;
+    for (const Assignments::One& one : a->list)
+        if (one.verbatim.isEmpty() || !columns.contains(one.verbatim))
+            kept << a->clean.mid(one.begin, one.end - one.begin).trimmed();
+    if (kept.isEmpty())
+        return {};
+    const qsizetype from = a->list.front().begin;
+    return modifySql.left(from) + QLatin1Char(' ') + kept.join(QLatin1String(", ")) + QLatin1Char(' ') +
+           modifySql.mid(a->end);
 }
 
 QString GuardedStatement(const QString& sql, const std::vector<GuardColumn>& columns) {

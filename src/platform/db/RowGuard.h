@@ -19,6 +19,12 @@ namespace db {
 // statement stored.
 QStringList WrittenColumns(const QString& modifySql);
 
+// The modify statement without its assignments "COL = :COL" of these columns (upper case), or an
+// empty text when its shape is not one WrittenColumns reads or no assignment would be left. A row
+// whose guard compares such a column with the value it writes back unchanged need not write it: the
+// guard passes only while the row still holds that value.
+QString WithoutAssignments(const QString& modifySql, const QStringList& columns);
+
 // A column a modify or delete compares with the value its record read: its type as the server
 // writes it ("numeric(15,2)") and whether it holds text.
 struct GuardColumn {

@@ -159,23 +159,38 @@ BoundValue ArrayOf(unsigned arrayOid, const std::vector<const BoundValue*>& valu
     BoundValue a;
     a.oid = arrayOid;
     a.null = false;
-    a.data = "{";
+    // Sized once; a value without quotes or backslashes (nearly all) is copied whole.
+    qsizetype size = 2;
+    for (const BoundValue* v : values)
+        size += (v->null ? 4 : v->data.size() + 2) + 1;
+    QByteArray& out = a.data;
+    out.reserve(size);
+    out += '{';
     for (size_t i = 0; i < values.size(); ++i) {
         if (i)
-            a.data += ',';
-        if (values[i]->null) {
-            a.data += "NULL";
+            out += ',';
+        const BoundValue& v = *values[i];
+        if (v.null) {
+            out += "NULL";
             continue;
         }
-        a.data += '"';
-        for (char ch : values[i]->data) {
-            if (ch == '"' || ch == '\\')
-                a.data += '\\';
-            a.data += ch;
+        out += '"';
+        const char* p = v.data.constData();
+        const char* const end = p + v.data.size();
+        while (p < end) {
+            const char* q = p;
+            while (q < end && *q != '"' && *q != '\\')
+                ++q;
+            out.append(p, q - p);
+            if (q < end) {
+                out += '\\';
+                out += *q++;
+            }
+            p = q;
         }
-        a.data += '"';
+        out += '"';
     }
-    a.data += '}';
+    out += '}';
     return a;
 }
 

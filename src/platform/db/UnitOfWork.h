@@ -10,7 +10,8 @@
 // unit is open is enlisted in it: the unit keeps the dataset's records and edit state as they
 // were when it first touched them, and a rollback puts them back (pending changes, edit or insert
 // state and the values typed in it), so a refused or failed action loses nothing of what the user
-// typed and the user is asked again. Applied changes are confirmed in the cache at once
+// typed and the user is asked again. A dataset opened or refreshed while a unit is open is enlisted
+// too: its rows may hold the unit's writes, and a rollback reads it again. Applied changes are confirmed in the cache at once
 // (`Apply`), so that a later apply inside the same unit writes only what changed since.
 //
 // Work that must follow the commit (messages of success, opening another form, outbox senders,

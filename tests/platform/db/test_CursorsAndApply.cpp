@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
+#include <cmath>
 #include <functional>
 #include <libpq-fe.h>
 
@@ -230,6 +231,8 @@ TEST_F(CursorsAndApplyTest, AFailedApplyKeepsNothingOfItAndTheChangesStayPending
         EXPECT_EQ(Scalar("select count(*) from tst_cur where id = 0"), c.inTransaction ? "1" : "0");
         EXPECT_TRUE(q->UpdatesPending());
         EXPECT_EQ(Scalar("select count(*) from pg_prepared_statements"), "0");
+        EXPECT_EQ(Scalar("show plan_cache_mode"), "auto")
+            << "the apply's generic plans leave the session's choice";
 
         // Put right, the same changes apply.
         if (c.duplicateKey) {
@@ -243,6 +246,7 @@ TEST_F(CursorsAndApplyTest, AFailedApplyKeepsNothingOfItAndTheChangesStayPending
         q->ApplyUpdates();
         q->CommitUpdates();
         EXPECT_FALSE(q->UpdatesPending());
+        EXPECT_EQ(Scalar("show plan_cache_mode"), "auto");
         EXPECT_EQ(Scalar("select string_agg(id || ':' || coalesce(nome, '-'), ',' order by id) from tst_cur "
                          "where id between 1 and 3 or id > 300"),
                   "1:editada 1,2:editada 2,3:editada 3,301:-,302:-");
@@ -303,6 +307,61 @@ TEST_F(CursorsAndApplyTest, ALostSessionIsNeverReportedAsSavedOrAsTheEndOfTheRow
         }
         EXPECT_EQ(Scalar("select count(*) from tst_cur where id = 400"), "0");
         q->Close();
+    }
+}
+
+// A fetched row's field is read straight from the server's text; the same value read back through the
+// edit buffer (its QVariant) gives the same text, number, date and Null.
+TEST_F(CursorsAndApplyTest, TypedReadsOfAFetchedRowAgreeWithTheirValues) {
+    const char* const expressions[] = {
+        "-42::integer",
+        "9223372036854775807::bigint",
+        "0.1::numeric",
+        "-123456789012345.6789::numeric(19,4)",
+        "0.000000000000000000123::numeric",
+        "2.5::float8",
+        "'-Infinity'::float8",
+        "'2026-12-17 11:01:58.1239'::timestamp",
+        "'2026-02-28'::date",
+        "'infinity'::timestamp",
+        "'çedilha'::varchar(20)",
+        "''::text",
+        "null::numeric",
+        "null::text",
+        "null::timestamp",
+    };
+    struct Read {
+        bool null;
+        QString text;
+        double number;
+        qint64 integer;
+        QDateTime when;
+        bool operator==(const Read& o) const {
+            return null == o.null && text == o.text && when == o.when && integer == o.integer &&
+                   (number == o.number || (std::isnan(number) && std::isnan(o.number)));
+        }
+    };
+    for (const char* e : expressions) {
+        SCOPED_TRACE(e);
+        Query q;
+        q.SQL().Add(QStringLiteral("select %1 v").arg(QString::fromUtf8(e)));
+        q.Open();
+        const Field& v = q.FieldByName("V");
+        auto read = [&v] {
+            const bool number = v.IsNumeric();
+            const bool integral = v.DataType() == FieldType::Integer || v.DataType() == FieldType::LargeInt;
+            const bool date = v.DataType() == FieldType::Date || v.DataType() == FieldType::DateTime;
+            return Read{v.IsNull(), v.AsString(), number ? v.AsFloat() : 0.0, integral ? v.AsLargeInt() : 0,
+                        date ? v.AsDateTime() : QDateTime()};
+        };
+        const Read straight = read();
+        const core::Decimal decimal = v.DataType() == FieldType::BCD ? v.AsBCD() : core::Decimal();
+        q.Edit();
+        EXPECT_TRUE(read() == straight) << straight.text.toStdString() << " / " << read().text.toStdString();
+        if (v.DataType() == FieldType::BCD) {
+            EXPECT_EQ(v.AsBCD().ToString(), decimal.ToString());
+        }
+        q.Cancel();
     }
 }
 

@@ -362,6 +362,63 @@ TEST_F(DatasetTest, LocateBookmarksAndReopenKeepFieldsAndHandlers) {
     q->Cancel();
 }
 
+// A refresh reads the rows again without closing: fields, their settings and handlers stay, no open
+// or close event runs, the views are told once, and what was pending or being edited is dropped, as a
+// reopening drops it.
+TEST_F(DatasetTest, ARefreshReadsTheRowsAgainInPlace) {
+    auto q = itemQuery(true);
+    q->Open();
+    Field* nome = &q->FieldByName("NOME");
+    EXPECT_EQ(q->FindField("nOmE"), nome);
+    EXPECT_EQ(q->FindField("ausente"), nullptr);
+    q->FieldByName("VALOR").DisplayFormat = "#,##0.00";
+    QStringList log;
+    for (auto [event, name] : {std::pair{&q->BeforeOpen, "BeforeOpen"},
+                               {&q->AfterOpen, "AfterOpen"},
+                               {&q->BeforeClose, "BeforeClose"},
+                               {&q->AfterClose, "AfterClose"},
+                               {&q->AfterScroll, "AfterScroll"}})
+        *event += [&log, name = name](DataSet&) {
+            log << name;
+        };
+    QList<DataNotice::Kind> notices;
+    q->Observers += [&notices](const DataNotice& n) {
+        notices << n.kind;
+    };
+    struct Case {
+        const char* name;
+        bool editing; // the current record is being edited when the rows are read again
+    };
+    for (const Case c : {Case{"a change pending", false}, Case{"an edit under way", true}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(q->Locate("ID", 2));
+        q->Edit();
+        nome->SetAsString("pendente");
+        if (!c.editing)
+            q->Post();
+        Sql("UPDATE tst_item SET valor = valor + 1 WHERE id = 3");
+        log.clear();
+        notices.clear();
+        q->Refresh();
+        EXPECT_EQ(log, QStringList({"AfterScroll"}));
+        EXPECT_EQ(notices, c.editing ? QList<DataNotice::Kind>({DataNotice::State, DataNotice::Layout})
+                                     : QList<DataNotice::Kind>({DataNotice::Layout}));
+        EXPECT_EQ(q->State(), DataSetState::Browse);
+        EXPECT_FALSE(q->UpdatesPending());
+        EXPECT_EQ(q->RecNo(), 1);
+        EXPECT_EQ(&q->FieldByName("NOME"), nome);
+        EXPECT_EQ(q->FieldByName("VALOR").DisplayFormat.Text(), "#,##0.00");
+        ASSERT_TRUE(q->Locate("ID", 2));
+        EXPECT_EQ(nome->AsString(), "dois");
+        ASSERT_TRUE(q->Locate("ID", 3));
+        EXPECT_EQ(q->FieldByName("VALOR").AsString(), Scalar("SELECT valor FROM tst_item WHERE id = 3"));
+    }
+    // A statement that fails leaves the list closed, as a reopening would.
+    Sql("ALTER TABLE tst_item RENAME COLUMN obs TO observacao");
+    EXPECT_THROW(q->Refresh(), DatabaseError);
+    EXPECT_FALSE(q->Active());
+}
+
 TEST_F(DatasetTest, StoredProcReturnsOutputParameters) {
     Sql("CREATE SCHEMA IF NOT EXISTS tst_pkg_calc");
     Sql("CREATE OR REPLACE FUNCTION tst_pkg_calc.dobra(p_valor numeric, OUT resultado numeric, OUT texto "

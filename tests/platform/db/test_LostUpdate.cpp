@@ -48,6 +48,29 @@ TEST(RowGuardTest, ComparesTheColumnsWrittenVerbatimInTheOneTopLevelWhere) {
         EXPECT_EQ(GuardedStatement(QString::fromUtf8(c.sql), a),
                   QString::fromUtf8(c.guarded).replace("#", QString::fromUtf8(same)));
     }
+    // A row that writes a compared column back unchanged leaves its assignment out.
+    const struct {
+        const char* sql;
+        QStringList columns;
+        const char* shorter;
+    } without[] = {
+        {"update t set a = :A, b = coalesce(:B, 0), c = :c where id = :OLD_ID",
+         {"A", "C"},
+         "update t set b = coalesce(:B, 0) where id = :OLD_ID"},
+        {"update t set a = :A, b = :B -- , c = :C\n where id = :OLD_ID",
+         {"A"},
+         "update t set b = :B where id = :OLD_ID"},
+        {"update t set a = :A, d = :OUTRO where id = :OLD_ID returning a",
+         {"A", "D"},
+         "update t set d = :OUTRO where id = :OLD_ID returning a"},
+        {"update t set a = :A where id = :OLD_ID", {"A"}, ""},
+        {"update t set a = $$x$$, b = :B where id = :OLD_ID", {"B"}, ""},
+        {"delete from t where id = :OLD_ID", {"A"}, ""},
+    };
+    for (const auto& w : without) {
+        SCOPED_TRACE(w.sql);
+        EXPECT_EQ(WithoutAssignments(QString::fromUtf8(w.sql), w.columns), QString::fromUtf8(w.shorter));
+    }
     EXPECT_EQ(TargetTable("UPDATE xelpa_mat.nota_entrada n SET x = 1"), "xelpa_mat.nota_entrada");
     EXPECT_EQ(TargetTable("delete from only tst where id = 1"), "tst");
     // The guard keeps the set-based form of a plain statement.
@@ -185,6 +208,47 @@ TEST_F(LostUpdateTest, ASaveOverAnotherUsersCommittedChangeIsRefusedAndKeepsTheT
             EXPECT_TRUE(row(2).contains("do outro"));
         }
     }
+}
+
+// A row writes the compared columns it changed and none it writes back as read (a trigger of a column
+// fires only when the column is written), while its guard still compares every one of them; an
+// empty text read is still written, as Null.
+TEST_F(LostUpdateTest, ARowWritesTheComparedColumnsItChangedOnly) {
+    Sql("UPDATE tst_lost SET obs = '' WHERE id = 3");
+    Sql("CREATE FUNCTION tst_lost_escrita() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+        "NEW.conta := NEW.conta + 100; RETURN NEW; END$$");
+    Sql("CREATE TRIGGER tst_lost_escrita BEFORE UPDATE OF obs, valor ON tst_lost FOR EACH ROW "
+        "EXECUTE FUNCTION tst_lost_escrita()");
+    auto q = list();
+    // Row 2 changes its observation, row 5 its value; every other row its name only, rows 6 on in
+    // a run that goes set-based.
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int id = q->FieldByName("ID").AsInteger();
+        q->Edit();
+        if (id == 2)
+            q->FieldByName("OBS").SetAsString("nova");
+        else if (id == 5)
+            q->FieldByName("VALOR").SetAsString("7.25");
+        else
+            q->FieldByName("NOME").SetAsString(QStringLiteral("digitado %1").arg(id));
+        q->Post();
+    }
+    UnitOfWork::Run([&](UnitOfWork& unit) { unit.Apply(*q); });
+    EXPECT_EQ(Scalar("select string_agg(id || ':' || conta || ':' || coalesce(obs, '-'), ',' order by id) "
+                     "from tst_lost where id <= 6"),
+              "1:1:-,2:101:nova,3:101:-,4:1:-,5:101:-,6:1:-");
+    EXPECT_EQ(Scalar("select count(*) from tst_lost where nome like 'digitado%' and conta = 1"),
+              QString::number(2 * kSetBasedRows - 3));
+    EXPECT_EQ(Scalar("select valor from tst_lost where id = 5"), "7.25");
+    // The column written back as read is still compared: another user's change to it is refused.
+    q->Close();
+    q->Open();
+    ASSERT_TRUE(q->Locate("ID", 4));
+    q->Edit();
+    q->FieldByName("NOME").SetAsString("de novo");
+    other("update tst_lost set valor = 99 where id = 4");
+    EXPECT_THROW(UnitOfWork::Run([&](UnitOfWork& unit) { unit.Apply(*q); }), RecordChangedError);
+    EXPECT_EQ(row(4), "digitado 4|99.00|101"); // the other user's write of the value ran the trigger
 }
 
 TEST_F(LostUpdateTest, OwnSavesInARowAndDeletesKeepWorking) {

@@ -122,6 +122,57 @@ TEST_F(PreparedTest, ANewSessionPreparesAgain) {
     EXPECT_EQ(linha(2, sql), QStringLiteral("dois"));
 }
 
+// A statement kept with the generic plan is planned once, from its first run, whatever the session
+// chose for the others; the session's choice is left as it was, also when the execution fails.
+TEST_F(PreparedTest, TheGenericPlanFromTheFirstRunLeavesTheSessionsChoice) {
+    struct Case {
+        const char* name;
+        PlanChoice plan;
+        const char* sessionMode; // plan_cache_mode of the session
+        bool inTransaction;
+        const char* plans; // generic/custom plans of the four runs
+    };
+    const Case cases[] = {
+        {"generic, outside a transaction", PlanChoice::Generic, "auto", false, "4/0"},
+        {"generic, in a transaction", PlanChoice::Generic, "force_custom_plan", true, "4/0"},
+        {"the server's choice", PlanChoice::Server, "auto", false, "0/4"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sql(QStringLiteral("SET plan_cache_mode = %1").arg(QLatin1String(c.sessionMode)));
+        // A text of its own per case, whose plans are counted alone.
+        const QString marca = QStringLiteral("'plano%1' = 'plano%1'").arg(++n);
+        if (c.inTransaction)
+            Db().StartTransaction();
+        Query q;
+        q.SetFetchBlockSize(0);
+        q.Prepare(c.plan);
+        q.SQL().Add(QStringLiteral("SELECT 10 / (id + :D) AS r FROM tst_prep WHERE id = 1 AND ") + marca);
+        // The last run divides by zero as it runs.
+        for (const int d : {0, 1, 4, -1}) {
+            q.Close();
+            q.ParamByName(QStringLiteral("D")).SetAsInteger(d);
+            if (d < 0) {
+                EXPECT_THROW(q.Open(), DatabaseError);
+            } else {
+                q.Open();
+                EXPECT_EQ(q.FieldByName(QStringLiteral("R")).AsInteger(), 10 / (1 + d));
+            }
+            EXPECT_EQ(Scalar(QStringLiteral("SHOW plan_cache_mode")), QLatin1String(c.sessionMode)) << d;
+        }
+        EXPECT_EQ(Db().InTransaction(), c.inTransaction) << "the failure undid only its statement";
+        if (c.inTransaction)
+            Db().Commit();
+        EXPECT_EQ(
+            Scalar(QStringLiteral("SELECT generic_plans || '/' || custom_plans FROM pg_prepared_statements "
+                                  "WHERE statement LIKE '%") +
+                   QStringLiteral("plano%1%'").arg(n)),
+            QLatin1String(c.plans));
+    }
+    Sql(QStringLiteral("RESET plan_cache_mode"));
+}
+
 } // namespace
 
 // A list kept prepared reads its first page by the kept statement and falls back to a cursor when it is

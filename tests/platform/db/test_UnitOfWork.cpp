@@ -298,6 +298,39 @@ TEST_F(UnitOfWorkTest, AListReopenedInsideTheUnitIsReadAgainAfterTheRollback) {
     EXPECT_EQ(committed(), "1=um,2=dois,3=tres");
 }
 
+TEST_F(UnitOfWorkTest, AListRefreshedInsideTheUnitIsReadAgainAfterTheRollback) {
+    // The list was not touched before the unit: reading it again, in place or by closing and opening
+    // it, enlists it.
+    auto q = list();
+    for (const bool refresh : {true, false}) {
+        SCOPED_TRACE(refresh ? "refreshed" : "reopened");
+        EXPECT_ANY_THROW(UnitOfWork::Run([&](UnitOfWork&) {
+            Db().Exec("update tst_uow set nome = 'escrito' where id = 2");
+            if (refresh) {
+                q->Refresh();
+            } else {
+                q->Close();
+                q->Open();
+            }
+            EXPECT_TRUE(q->Locate("ID", 2));
+            EXPECT_EQ(q->FieldByName("NOME").AsString(), "escrito");
+            throw core::Exception("falhou");
+        }));
+        EXPECT_TRUE(q->Active());
+        EXPECT_EQ(q->LoadedRowCount(), 3);
+        EXPECT_TRUE(q->Locate("ID", 2));
+        EXPECT_EQ(q->FieldByName("NOME").AsString(), "dois");
+    }
+    // Committed, the list keeps what it read.
+    UnitOfWork::Run([&](UnitOfWork&) {
+        Db().Exec("update tst_uow set nome = 'escrito' where id = 2");
+        q->Refresh();
+    });
+    EXPECT_TRUE(q->Locate("ID", 2));
+    EXPECT_EQ(q->FieldByName("NOME").AsString(), "escrito");
+    EXPECT_EQ(committed(), "1=um,2=escrito,3=tres");
+}
+
 TEST_F(UnitOfWorkTest, AQuestionNeverWaitsWhileTheUnitHoldsWrites) {
     // The rule asks inside the save: before any write it asks at once; after a write the save is
     // undone, the question asked with nothing locked, and the save runs again with the answer.
