@@ -3,7 +3,9 @@
 #include "framework/U_XELPA_Banco.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
+#include "xml_import/FonteMapeamento.h"
 #include "xml_import/ImportadorXml.h"
+#include "xml_import/LoteConsultasXml.h"
 
 namespace xml_import {
 namespace {
@@ -25,14 +27,6 @@ QVariant Codigo(const QString& texto) {
     return ok ? QVariant(t.toLongLong()) : QVariant();
 }
 
-// The situation's tax type: 1 is taxed; Null when the code does not exist.
-QVariant TipoTributacao(const QString& sql, const QString& codigo) {
-    auto q = xelpa::AbreConsulta(sql, {{QStringLiteral("codigo"), codigo}});
-    if (q->Eof())
-        return {};
-    return q->Fields(0).IsNull() ? QVariant(0) : QVariant(q->Fields(0).AsInteger());
-}
-
 const QString kTipoIcms = QStringLiteral("select codigo_tipo_tributacao from xelpa_fis.situacao_tributaria "
                                          "where codigo_situacao_tributaria = :codigo");
 const QString kTipoIpi =
@@ -42,11 +36,56 @@ const QString kTipoPisCofins =
     QStringLiteral("select codigo_tipo_tributacao from xelpa_fis.situacao_tributaria_pis_cofins "
                    "where codigo_situacao_pis_cofins = :codigo and operacao = 'E'");
 
+// The material rules' lookups, by material (read for all rows at once by the item mapping).
+const QString kAplicacaoDireta =
+    QStringLiteral("select aplicacao_direta from xelpa_mat.material where codigo_material = :material");
+const QString kMaterialAtivo = QStringLiteral(
+    "select m.nome, m.unidade_medida_principal, case when exists (select 1 from "
+    "xelpa_mat.conversao_unidade c where c.codigo_material = m.codigo_material and "
+    "c.unidade_medida_conversao = upper(:unidade)) then upper(:unidade) else "
+    "m.unidade_medida_principal end as codigo_unidade_medida from xelpa_mat.v_material m "
+    "where m.codigo_material = :material and m.situacao = 'D'");
+// Warehouse and direct application without purchase orders: the material's warehouse when it is
+// the company's, else the company's smallest warehouse holding the material (one without company
+// counts as the company's), else the material's own.
+const QString kAlmoxarifadoMaterial = QStringLiteral(
+    "select coalesce(m.aplicacao_direta, 0) as aplicacao_direta, coalesce((select "
+    "a.codigo_almoxarifado "
+    "from xelpa_mat.v_almoxarifado a where a.codigo_almoxarifado = m.codigo_almoxarifado and "
+    "a.codigo_empresa = :empresa), (select min(e.codigo_almoxarifado) from xelpa_mat.estoque e join "
+    "xelpa_mat.v_almoxarifado a on a.codigo_almoxarifado = e.codigo_almoxarifado where "
+    "e.codigo_material = m.codigo_material and coalesce(a.codigo_empresa, :empresa) = :empresa), "
+    "m.codigo_almoxarifado) as codigo_almoxarifado from xelpa_mat.material m where m.codigo_material "
+    "= :material");
+const QString kFatorConversao = QStringLiteral("select fator_conversao from xelpa_mat.v_conversao_unidade "
+                                               "where codigo_material = :material and unidade_medida_conversao "
+                                               "= upper(:unidade)");
+const QString kUnidadeDoMaterial = QStringLiteral("select 1 from xelpa_mat.conversao_unidade where codigo_material = "
+                                                  ":material and unidade_medida_conversao = :unidade");
+
 } // namespace
 
 GradeItensXml::GradeItensXml(ImportadorXml& importador)
     : m_imp(importador) {
     ligaCampos();
+}
+
+GradeItensXml::~GradeItensXml() = default;
+
+std::unique_ptr<db::DataSet> GradeItensXml::le(const QString& sql, const QVariantMap& valores) {
+    if (m_lote)
+        return m_lote->Le(sql, valores);
+    return xelpa::AbreConsulta(sql, valores);
+}
+
+// The situation's tax type: 1 is taxed; Null when the code does not exist (an empty code never does).
+QVariant GradeItensXml::tipoTributacao(const QString& sql, const QString& codigo) {
+    if (codigo.isEmpty())
+        return {};
+    auto q = le(sql, {{QStringLiteral("codigo"), codigo}});
+    if (q->Eof())
+        return {};
+    return q->Fields(0).IsNull() ? QVariant(0) : QVariant(q->Fields(0).AsInteger());
 }
 
 bool GradeItensXml::nfe() const {
@@ -103,14 +142,14 @@ PesquisaXml GradeItensXml::cfopsDeEntrada() {
         return SQLRegraCFOPNFE;
     // The nature type the parties' states give: inside the state 'DE', else 'FE'; a category that
     // allows interstate transport and lists the company's state takes every entry CFOP.
-    auto f = xelpa::AbreConsulta(
+    auto f = le(
         QStringLiteral("select uf from xelpa_mat.fornecedor where upper(cgc) = upper(:cnpj) "
                        "order by codigo_fornecedor limit 1"),
         {{QStringLiteral("cnpj"), Texto(m_imp.CNPJEmitente)}});
     const QString ufFornecedor = f->Eof() ? QString() : f->Fields(0).AsString();
     bool semTipo = false;
     if (vPermiteTrasporteInterestadual) {
-        auto e = xelpa::AbreConsulta(
+        auto e = le(
             QStringLiteral("select 1 from xelpa_mat.categoria_excecao_uf_cfop where uf = :uf "
                            "and sequencial_categoria_entrada = :categoria"),
             {{QStringLiteral("uf"), Texto(m_imp.UfDestinatario)},
@@ -273,9 +312,7 @@ bool GradeItensXml::TeclaF3(const QString& nomeCampo) {
 // --- material, units and factor
 
 void GradeItensXml::mostraDistribuicao(const QString& codigo) {
-    auto q = xelpa::AbreConsulta(
-        QStringLiteral("select aplicacao_direta from xelpa_mat.material where codigo_material = :material"),
-        {{QStringLiteral("material"), Codigo(codigo)}});
+    auto q = le(kAplicacaoDireta, {{QStringLiteral("material"), Codigo(codigo)}});
     const int aplicacao = q->Eof() ? 0 : q->Fields(0).AsInteger();
     campo("AplicacaoDireta").SetAsInteger(aplicacao);
     const bool visivel = aplicacao == 1;
@@ -298,15 +335,9 @@ void GradeItensXml::produtoParaValidate() {
 
 void GradeItensXml::rxmDataProdutoChange() {
     const QVariant codigo = material();
-    std::unique_ptr<db::Query> q;
+    std::unique_ptr<db::DataSet> q;
     if (codigo.isValid())
-        q = xelpa::AbreConsulta(
-            QStringLiteral(
-                "select m.nome, m.unidade_medida_principal, case when exists (select 1 from "
-                "xelpa_mat.conversao_unidade c where c.codigo_material = m.codigo_material and "
-                "c.unidade_medida_conversao = upper(:unidade)) then upper(:unidade) else "
-                "m.unidade_medida_principal end as codigo_unidade_medida from xelpa_mat.v_material m "
-                "where m.codigo_material = :material and m.situacao = 'D'"),
+        q = le(kMaterialAtivo,
             {{QStringLiteral("material"), codigo},
              {QStringLiteral("unidade"), Texto(campo("UnidadeMedida").AsString())}});
     if (!q || q->Eof()) {
@@ -321,20 +352,7 @@ void GradeItensXml::rxmDataProdutoChange() {
     const QString codigoTexto = campo("ProdutoPara").AsString();
     AtualizaFatorConversao(codigoTexto, campo("UnidadeMaterial").AsString());
 
-    // Warehouse and direct application without purchase orders: the material's warehouse when it is
-    // the company's, else the company's smallest warehouse holding the material (one without company
-    // counts as the company's), else the material's own.
-    auto a = xelpa::AbreConsulta(
-        QStringLiteral(
-            "select coalesce(m.aplicacao_direta, 0) as aplicacao_direta, coalesce((select "
-            "a.codigo_almoxarifado "
-            "from xelpa_mat.v_almoxarifado a where a.codigo_almoxarifado = m.codigo_almoxarifado and "
-            "a.codigo_empresa = :empresa), (select min(e.codigo_almoxarifado) from xelpa_mat.estoque e join "
-            "xelpa_mat.v_almoxarifado a on a.codigo_almoxarifado = e.codigo_almoxarifado where "
-            "e.codigo_material = m.codigo_material and coalesce(a.codigo_empresa, :empresa) = :empresa), "
-            "m.codigo_almoxarifado) as codigo_almoxarifado from xelpa_mat.material m where m.codigo_material "
-            "= "
-            ":material"),
+    auto a = le(kAlmoxarifadoMaterial,
         {{QStringLiteral("material"), codigo}, {QStringLiteral("empresa"), m_imp.CodigoEmpresa}});
     if (a->Eof()) {
         campo("CodigoAlmoxarifado").SetAsInteger(0);
@@ -347,11 +365,8 @@ void GradeItensXml::rxmDataProdutoChange() {
 }
 
 void GradeItensXml::AtualizaFatorConversao(const QString& codigoMaterial, const QString& unidade) {
-    auto q = xelpa::AbreConsulta(
-        QStringLiteral("select fator_conversao from xelpa_mat.v_conversao_unidade "
-                       "where codigo_material = :material and unidade_medida_conversao "
-                       "= upper(:unidade)"),
-        {{QStringLiteral("material"), Codigo(codigoMaterial)}, {QStringLiteral("unidade"), Texto(unidade)}});
+    auto q = le(kFatorConversao,
+                {{QStringLiteral("material"), Codigo(codigoMaterial)}, {QStringLiteral("unidade"), Texto(unidade)}});
     if (q->Eof())
         return;
     db::DataSet& d = m_imp.RxMemoryData;
@@ -371,9 +386,7 @@ void GradeItensXml::fatorConversaoChange() {
 }
 
 void GradeItensXml::unidadeMaterialValidate() {
-    auto q = xelpa::AbreConsulta(
-        QStringLiteral("select 1 from xelpa_mat.conversao_unidade where codigo_material = "
-                       ":material and unidade_medida_conversao = :unidade"),
+    auto q = le(kUnidadeDoMaterial,
         {{QStringLiteral("material"), material()},
          {QStringLiteral("unidade"), Texto(campo("UnidadeMaterial").AsString())}});
     if (q->Eof())
@@ -392,7 +405,7 @@ void GradeItensXml::cfopParaValidate() {
     if (codigo.isValid()) {
         PesquisaXml p = cfopsDeEntrada();
         p.valores.insert(QStringLiteral("cfop_informado"), codigo);
-        auto q = xelpa::AbreConsulta(
+        auto q = le(
             QStringLiteral("select 1 from (%1) x where x.\"Código\" = :cfop_informado").arg(p.sql),
             p.valores);
         existe = !q->Eof();
@@ -413,7 +426,7 @@ void GradeItensXml::somenteLeitura(std::initializer_list<const char*> campos, bo
 
 void GradeItensXml::icmsParaValidate() {
     const QString codigo = campo("IcmsPara").AsString();
-    if (!codigo.isEmpty() && !TipoTributacao(kTipoIcms, codigo).isValid())
+    if (!codigo.isEmpty() && !tipoTributacao(kTipoIcms, codigo).isValid())
         m_imp.recusa(QStringLiteral("ICMS inválido."), QStringLiteral("ICMS"));
 }
 
@@ -422,7 +435,7 @@ void GradeItensXml::icmsParaChange() {
         somenteLeitura({"AliquotaIcms"}, true);
         return;
     }
-    const bool tributado = TipoTributacao(kTipoIcms, campo("IcmsPara").AsString()) == QVariant(1);
+    const bool tributado = tipoTributacao(kTipoIcms, campo("IcmsPara").AsString()) == QVariant(1);
     if (!tributado)
         campo("AliquotaIcms").SetAsBCD(core::Decimal());
     somenteLeitura({"AliquotaIcms"}, !tributado);
@@ -430,13 +443,13 @@ void GradeItensXml::icmsParaChange() {
 
 void GradeItensXml::ipiParaValidate() {
     const QString codigo = campo("IpiPara").AsString();
-    if (!codigo.isEmpty() && !TipoTributacao(kTipoIpi, codigo).isValid())
+    if (!codigo.isEmpty() && !tipoTributacao(kTipoIpi, codigo).isValid())
         m_imp.recusa(QStringLiteral("IPI inválido."), QStringLiteral("IPI"));
 }
 
 void GradeItensXml::ipiParaChange() {
     const QString codigo = campo("IpiPara").AsString();
-    const QVariant tipo = TipoTributacao(kTipoIpi, codigo);
+    const QVariant tipo = tipoTributacao(kTipoIpi, codigo);
     if (!codigo.isEmpty() && !tipo.isValid())
         throw core::Exception(QStringLiteral("IPI inválido."));
     if (nfe()) {
@@ -451,9 +464,11 @@ void GradeItensXml::ipiParaChange() {
 
 void GradeItensXml::cofinsParaValidate() {
     const QString codigo = campo("CofinsPara").AsString();
+    if (codigo.isEmpty())
+        return;
     // A rate: the non-cumulative one, else the cumulative one, else none for a taxed situation and 0
     // for any other.
-    auto q = xelpa::AbreConsulta(
+    auto q = le(
         QStringLiteral(
             "select coalesce(aliq_pis_nao_cumulativo, aliq_pis_cumulativo, case when "
             "codigo_tipo_tributacao = 1 then null else 0 end) as aliq_pis, "
@@ -489,12 +504,16 @@ void GradeItensXml::cofinsParaChange() {
         somenteLeitura({"AliquotaPis", "AliquotaCofins"}, !permiteAlterarAliqPISCOFINS);
         return;
     }
-    const bool tributado = TipoTributacao(kTipoPisCofins, campo("CofinsPara").AsString()) == QVariant(1);
+    const bool tributado = tipoTributacao(kTipoPisCofins, campo("CofinsPara").AsString()) == QVariant(1);
     if (!tributado) {
         campo("AliquotaPis").SetAsBCD(core::Decimal());
         campo("AliquotaCofins").SetAsBCD(core::Decimal());
     }
     somenteLeitura({"AliquotaPis", "AliquotaCofins"}, !tributado && !permiteAlterarAliqPISCOFINS);
+}
+
+void GradeItensXml::BloqueiaAliquotasPisCofins() {
+    somenteLeitura({"AliquotaPis", "AliquotaCofins"}, true);
 }
 
 void GradeItensXml::reducaoIcmsTyped(const QString& texto) {
@@ -513,6 +532,42 @@ void GradeItensXml::reducaoIcmsTyped(const QString& texto) {
     if (!m_imp.multiCte && focaColuna)
         focaColuna(QStringLiteral("IcmsPara"));
     m_imp.recusa(mensagem, ui::mtError);
+}
+
+// --- the item mapping's rows at once
+
+void GradeItensXml::PreparaLote(const std::vector<LinhaGradeXml>& linhas) {
+    m_lote = std::make_unique<LoteConsultasXml>();
+    // The material rules' lookups, bound as the rules bind them; the entry unit the material row
+    // gives is known once that row is read.
+    std::vector<QVariantMap> materiais, materiaisUnidade, almoxarifados;
+    for (const LinhaGradeXml& l : linhas) {
+        const QVariant m = Codigo(l.material);
+        if (!m.isValid())
+            continue;
+        materiais.push_back({{QStringLiteral("material"), m}});
+        materiaisUnidade.push_back({{QStringLiteral("material"), m}, {QStringLiteral("unidade"), Texto(l.unidadeMedida)}});
+        almoxarifados.push_back({{QStringLiteral("material"), m}, {QStringLiteral("empresa"), m_imp.CodigoEmpresa}});
+    }
+    if (materiais.empty())
+        return;
+    m_lote->Precarrega(kAplicacaoDireta, materiais);
+    m_lote->Precarrega(kMaterialAtivo, materiaisUnidade);
+    m_lote->Precarrega(kAlmoxarifadoMaterial, almoxarifados);
+    std::vector<QVariantMap> unidades = materiaisUnidade;
+    for (const QVariantMap& mu : materiaisUnidade) {
+        const auto linha = m_lote->Le(kMaterialAtivo, mu);
+        if (!linha->Eof())
+            unidades.push_back({{QStringLiteral("material"), mu.value(QStringLiteral("material"))},
+                                {QStringLiteral("unidade"),
+                                 Texto(linha->FieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).AsString())}});
+    }
+    m_lote->Precarrega(kFatorConversao, unidades);
+    m_lote->Precarrega(kUnidadeDoMaterial, unidades);
+}
+
+void GradeItensXml::EncerraLote() {
+    m_lote.reset();
 }
 
 } // namespace xml_import

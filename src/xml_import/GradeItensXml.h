@@ -10,16 +10,21 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace db {
+class DataSet;
 class Field;
 }
 
 namespace xml_import {
 
 class ImportadorXml;
+class LoteConsultasXml;
+struct LinhaGradeXml;
 
 // A search the grid offers: the statement, its bound values and the column (1-based) the search
 // starts on; column 1 of the chosen row is the answer.
@@ -32,6 +37,7 @@ struct PesquisaXml {
 class GradeItensXml {
 public:
     explicit GradeItensXml(ImportadorXml& importador);
+    ~GradeItensXml();
 
     // The kinds of search.
     enum TipoPesquisa {
@@ -76,6 +82,8 @@ public:
     bool vPermiteTrasporteInterestadual = false;
     bool permiteAlterarAliqPISCOFINS = false;
 
+    // The PIS/COFINS rates read-only again (a later category no longer lets them be edited).
+    void BloqueiaAliquotasPisCofins();
     // Rate fields the situation codes leave read-only.
     const std::set<QString>& AliquotasSomenteLeitura() const { return m_somenteLeitura; }
     // The current item's cost distribution is shown (a material of direct application).
@@ -85,7 +93,14 @@ public:
     std::function<void()> aoMudarDistribuicao;
     std::function<void(const QString& campo)> focaColuna;
 
+    // The item mapping's rows about to be written: what the field rules will read for them is read
+    // for all rows at once, and until EncerraLote each rule's lookup is answered once per value.
+    void PreparaLote(const std::vector<LinhaGradeXml>& linhas);
+    void EncerraLote();
+
 private:
+    std::unique_ptr<db::DataSet> le(const QString& sql, const QVariantMap& valores);
+    QVariant tipoTributacao(const QString& sql, const QString& codigo);
     void ligaCampos();
     bool nfe() const;
     db::Field& campo(const char* nome);
@@ -110,6 +125,7 @@ private:
     ImportadorXml& m_imp;
     std::set<QString> m_somenteLeitura;
     bool m_distribuicao = false;
+    std::unique_ptr<LoteConsultasXml> m_lote;
 };
 
 } // namespace xml_import

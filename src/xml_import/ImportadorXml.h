@@ -13,6 +13,7 @@
 #include "platform/ui/Dialogs.h"
 #include "xml_import/CabecalhoXml.h"
 #include "xml_import/DocumentoXml.h"
+#include "xml_import/FonteMapeamento.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -88,6 +89,8 @@ public:
     virtual std::optional<NotaReferenciada> NotaDaChave(const QString& chave, double codigoEmpresa) = 0;
     // The supplier's company name; nothing when there is no such supplier.
     virtual std::optional<QString> RazaoSocialFornecedor(double codigoFornecedor) = 0;
+    // The category exit's reads; null: the database's (FonteMapeamentoSql).
+    virtual FonteMapeamento* Mapeamento() { return nullptr; }
 };
 
 // The database's reads, on the shared connection, every value bound.
@@ -132,9 +135,30 @@ public:
     // those before it in the list staying added. Returns whether every chosen advance was added.
     bool AdicionaAdiantamentos(const std::set<double>& escolhidos, const core::Decimal& valorTotal);
 
-    // The exit of the entry category with `categoria`: a positive one becomes the import's category
-    // and a CT-e's payables are made again from it. The item mapping joins it later.
+    // The exit of the entry category with `categoria` (edt_CategoriaEntradaExit): shows its
+    // description; a positive one must exist (else "Categoria de entrada não cadastrada" is raised,
+    // nothing mapped) and becomes the import's category; the first one maps the items
+    // (buscaDeParaCategoria), later ones leave the rows as they are. Then the category's flags, a
+    // CT-e's payables made again, the column states and side groups and the automatic entry taxes'
+    // switch. The screen applies the state fields below after it, also when it raised.
     void SaidaCategoria(double categoria);
+    // Whether automatic entry taxes apply: configured, and the entry date (DataEntrada) on or after
+    // their start (an empty date is before it); then the tax columns' states.
+    void HabilitaDesabilitaImpostoEntradaAutomatico();
+    void HabilitaDesabilitaColunasImpostoAuto();
+    // The item mapping of the category in FSeqCategoriaEntrada (MapeamentoItensXml); marks the mapping
+    // done (old_Categoria) before the first item is read.
+    void buscaDeParaCategoria();
+    // The category's side data emptied: expense contract, purchase orders, occurrence reports, cattle
+    // orders and their flags.
+    void limpaDadosCategoria();
+    // The side groups the category asks for (grupos) and their flags.
+    void configuraGruposCategoria();
+    // The new financial rule applies: its configured start is set and the entry date is on or after it.
+    bool verificaRegraFinanceira();
+    void configuraColunaNotaRemessa();
+    // Run after the first mapping: the purchase orders of the import apply themselves to the items.
+    std::function<void()> atualizaOrdensCompra;
     // A CT-e's payable rows made again for the category: the advance rows that the header load took
     // in stay, and the rest is made from the carrier's rules when the category is a freight one with
     // automatic instalments (then the rows cannot be edited), else from the document's `fat` and each
@@ -149,6 +173,8 @@ public:
 
     // The item grid's rules.
     GradeItensXml& Itens() { return *m_itens; }
+    // The category exit's reads.
+    FonteMapeamento& Mapeamento() { return *m_mapeamento; }
 
     // Every message of the import: on the batch road each refusal raises with its own text, on
     // screen it is shown and the action ends silently; every question is answered No on the batch.
@@ -191,6 +217,31 @@ public:
     bool permiteEditarTitulos = true; // sbInserirTitulo / sbExcluirTitulo and the payables grid
     QString vTipoDocumentoXML;        // "NFe" or "CTe"
 
+    // The entry category and what it decides.
+    QDate DataEntrada;        // edt_Data; invalid while empty
+    double old_Categoria = 0; // the category of the item mapping; 0 until a mapping has run
+    std::optional<CategoriaEntradaXml> q_CategoriaEntrada; // the category last read
+    QString DescricaoCategoria;                           // lblCategoria
+    int vRealizaApontamentoRetornoNotaRemessa = 0, vCategoriaServico = 0, vIdModalidadeTransporte = 0;
+    int solicita_boletim_ocorrencia = 0, contrato_despesa = 0, ordem_compra_animais = 0;
+    double calcula_qtd = 0;
+    qint64 IdClassificacaoFiscal = 0;
+    QVariant vDataImpostoEntradaAutomatico;
+    QString NumeroTitulo; // the chosen expense-contract title
+    double SeqTituloPagar = 0;
+    // What the screen shows of the category.
+    struct GruposCategoria {
+        bool ordemCompra = false, boletimOcorrencia = false, contratoDespesas = false,
+             ordemCompraAnimais = false, regraFinanceira = false;
+    };
+    GruposCategoria grupos;
+    bool btnVisualizaRegrasImpostosVisivel = false;
+    bool colunaQtdeCxPcVisivel = false;
+    bool quantidadesEditaveis = false; // "Qtde Estoque" and "Qtde Compra"
+    bool colunaNotaRemessaVisivel = false;
+    std::optional<bool> colunaReducaoIcmsVisivel; // decided when the grid has rows
+    bool colunasImpostoFocaveis = true;           // the twelve tax mapping columns
+
     // The working datasets.
     db::MemDataSet RxMemoryData;
     db::MemDataSet RxMemoryDataAux;
@@ -218,6 +269,8 @@ private:
     int m_contador = 1;
     bool m_escrevendoTitulos = false;
     std::unique_ptr<GradeItensXml> m_itens;
+    std::unique_ptr<FonteMapeamentoSql> m_mapeamentoSql;
+    FonteMapeamento* m_mapeamento = nullptr;
 };
 
 } // namespace xml_import
