@@ -39,12 +39,12 @@ const QString kTipoPisCofins =
 // The material rules' lookups, by material (read for all rows at once by the item mapping).
 const QString kAplicacaoDireta =
     QStringLiteral("select aplicacao_direta from xelpa_mat.material where codigo_material = :material");
-const QString kMaterialAtivo = QStringLiteral(
-    "select m.nome, m.unidade_medida_principal, case when exists (select 1 from "
-    "xelpa_mat.conversao_unidade c where c.codigo_material = m.codigo_material and "
-    "c.unidade_medida_conversao = upper(:unidade)) then upper(:unidade) else "
-    "m.unidade_medida_principal end as codigo_unidade_medida from xelpa_mat.v_material m "
-    "where m.codigo_material = :material and m.situacao = 'D'");
+const QString kMaterialAtivo =
+    QStringLiteral("select m.nome, m.unidade_medida_principal, case when exists (select 1 from "
+                   "xelpa_mat.conversao_unidade c where c.codigo_material = m.codigo_material and "
+                   "c.unidade_medida_conversao = upper(:unidade)) then upper(:unidade) else "
+                   "m.unidade_medida_principal end as codigo_unidade_medida from xelpa_mat.v_material m "
+                   "where m.codigo_material = :material and m.situacao = 'D'");
 // Warehouse and direct application without purchase orders: the material's warehouse when it is
 // the company's, else the company's smallest warehouse holding the material (one without company
 // counts as the company's), else the material's own.
@@ -57,11 +57,13 @@ const QString kAlmoxarifadoMaterial = QStringLiteral(
     "e.codigo_material = m.codigo_material and coalesce(a.codigo_empresa, :empresa) = :empresa), "
     "m.codigo_almoxarifado) as codigo_almoxarifado from xelpa_mat.material m where m.codigo_material "
     "= :material");
-const QString kFatorConversao = QStringLiteral("select fator_conversao from xelpa_mat.v_conversao_unidade "
-                                               "where codigo_material = :material and unidade_medida_conversao "
-                                               "= upper(:unidade)");
-const QString kUnidadeDoMaterial = QStringLiteral("select 1 from xelpa_mat.conversao_unidade where codigo_material = "
-                                                  ":material and unidade_medida_conversao = :unidade");
+const QString kFatorConversao =
+    QStringLiteral("select fator_conversao from xelpa_mat.v_conversao_unidade "
+                   "where codigo_material = :material and unidade_medida_conversao "
+                   "= upper(:unidade)");
+const QString kUnidadeDoMaterial =
+    QStringLiteral("select 1 from xelpa_mat.conversao_unidade where codigo_material = "
+                   ":material and unidade_medida_conversao = :unidade");
 
 } // namespace
 
@@ -142,18 +144,16 @@ PesquisaXml GradeItensXml::cfopsDeEntrada() {
         return SQLRegraCFOPNFE;
     // The nature type the parties' states give: inside the state 'DE', else 'FE'; a category that
     // allows interstate transport and lists the company's state takes every entry CFOP.
-    auto f = le(
-        QStringLiteral("select uf from xelpa_mat.fornecedor where upper(cgc) = upper(:cnpj) "
-                       "order by codigo_fornecedor limit 1"),
-        {{QStringLiteral("cnpj"), Texto(m_imp.CNPJEmitente)}});
+    auto f = le(QStringLiteral("select uf from xelpa_mat.fornecedor where upper(cgc) = upper(:cnpj) "
+                               "order by codigo_fornecedor limit 1"),
+                {{QStringLiteral("cnpj"), Texto(m_imp.CNPJEmitente)}});
     const QString ufFornecedor = f->Eof() ? QString() : f->Fields(0).AsString();
     bool semTipo = false;
     if (vPermiteTrasporteInterestadual) {
-        auto e = le(
-            QStringLiteral("select 1 from xelpa_mat.categoria_excecao_uf_cfop where uf = :uf "
-                           "and sequencial_categoria_entrada = :categoria"),
-            {{QStringLiteral("uf"), Texto(m_imp.UfDestinatario)},
-             {QStringLiteral("categoria"), m_imp.FSeqCategoriaEntrada}});
+        auto e = le(QStringLiteral("select 1 from xelpa_mat.categoria_excecao_uf_cfop where uf = :uf "
+                                   "and sequencial_categoria_entrada = :categoria"),
+                    {{QStringLiteral("uf"), Texto(m_imp.UfDestinatario)},
+                     {QStringLiteral("categoria"), m_imp.FSeqCategoriaEntrada}});
         semTipo = !e->Eof();
     }
     if (semTipo)
@@ -337,9 +337,8 @@ void GradeItensXml::rxmDataProdutoChange() {
     const QVariant codigo = material();
     std::unique_ptr<db::DataSet> q;
     if (codigo.isValid())
-        q = le(kMaterialAtivo,
-            {{QStringLiteral("material"), codigo},
-             {QStringLiteral("unidade"), Texto(campo("UnidadeMedida").AsString())}});
+        q = le(kMaterialAtivo, {{QStringLiteral("material"), codigo},
+                                {QStringLiteral("unidade"), Texto(campo("UnidadeMedida").AsString())}});
     if (!q || q->Eof()) {
         campo("ProdutoPara").SetAsString(QString());
         campo("DescricaoProdutoPara").SetAsString(QString());
@@ -353,7 +352,7 @@ void GradeItensXml::rxmDataProdutoChange() {
     AtualizaFatorConversao(codigoTexto, campo("UnidadeMaterial").AsString());
 
     auto a = le(kAlmoxarifadoMaterial,
-        {{QStringLiteral("material"), codigo}, {QStringLiteral("empresa"), m_imp.CodigoEmpresa}});
+                {{QStringLiteral("material"), codigo}, {QStringLiteral("empresa"), m_imp.CodigoEmpresa}});
     if (a->Eof()) {
         campo("CodigoAlmoxarifado").SetAsInteger(0);
         campo("AplicacaoDireta").SetAsInteger(0);
@@ -365,8 +364,8 @@ void GradeItensXml::rxmDataProdutoChange() {
 }
 
 void GradeItensXml::AtualizaFatorConversao(const QString& codigoMaterial, const QString& unidade) {
-    auto q = le(kFatorConversao,
-                {{QStringLiteral("material"), Codigo(codigoMaterial)}, {QStringLiteral("unidade"), Texto(unidade)}});
+    auto q = le(kFatorConversao, {{QStringLiteral("material"), Codigo(codigoMaterial)},
+                                  {QStringLiteral("unidade"), Texto(unidade)}});
     if (q->Eof())
         return;
     db::DataSet& d = m_imp.RxMemoryData;
@@ -386,9 +385,9 @@ void GradeItensXml::fatorConversaoChange() {
 }
 
 void GradeItensXml::unidadeMaterialValidate() {
-    auto q = le(kUnidadeDoMaterial,
-        {{QStringLiteral("material"), material()},
-         {QStringLiteral("unidade"), Texto(campo("UnidadeMaterial").AsString())}});
+    auto q =
+        le(kUnidadeDoMaterial, {{QStringLiteral("material"), material()},
+                                {QStringLiteral("unidade"), Texto(campo("UnidadeMaterial").AsString())}});
     if (q->Eof())
         m_imp.recusa(QStringLiteral("Unidade de Medida não cadastrada para este material!"),
                      QStringLiteral("Atenção"));
@@ -405,9 +404,8 @@ void GradeItensXml::cfopParaValidate() {
     if (codigo.isValid()) {
         PesquisaXml p = cfopsDeEntrada();
         p.valores.insert(QStringLiteral("cfop_informado"), codigo);
-        auto q = le(
-            QStringLiteral("select 1 from (%1) x where x.\"Código\" = :cfop_informado").arg(p.sql),
-            p.valores);
+        auto q = le(QStringLiteral("select 1 from (%1) x where x.\"Código\" = :cfop_informado").arg(p.sql),
+                    p.valores);
         existe = !q->Eof();
     }
     if (!existe)
@@ -468,15 +466,15 @@ void GradeItensXml::cofinsParaValidate() {
         return;
     // A rate: the non-cumulative one, else the cumulative one, else none for a taxed situation and 0
     // for any other.
-    auto q = le(
-        QStringLiteral(
-            "select coalesce(aliq_pis_nao_cumulativo, aliq_pis_cumulativo, case when "
-            "codigo_tipo_tributacao = 1 then null else 0 end) as aliq_pis, "
-            "coalesce(aliq_cofins_nao_cumulativo, aliq_cofins_cumulativo, case when "
-            "codigo_tipo_tributacao = 1 then null else 0 end) as aliq_cofins "
-            "from xelpa_fis.situacao_tributaria_pis_cofins where codigo_situacao_pis_cofins = :codigo "
-            "and operacao = 'E'"),
-        {{QStringLiteral("codigo"), Texto(codigo)}});
+    auto q =
+        le(QStringLiteral(
+               "select coalesce(aliq_pis_nao_cumulativo, aliq_pis_cumulativo, case when "
+               "codigo_tipo_tributacao = 1 then null else 0 end) as aliq_pis, "
+               "coalesce(aliq_cofins_nao_cumulativo, aliq_cofins_cumulativo, case when "
+               "codigo_tipo_tributacao = 1 then null else 0 end) as aliq_cofins "
+               "from xelpa_fis.situacao_tributaria_pis_cofins where codigo_situacao_pis_cofins = :codigo "
+               "and operacao = 'E'"),
+           {{QStringLiteral("codigo"), Texto(codigo)}});
     if (q->Eof()) {
         if (!codigo.isEmpty())
             m_imp.recusa(QStringLiteral("PIS/Cofins inválido."), QStringLiteral("PIS/Cofins"));
@@ -546,8 +544,10 @@ void GradeItensXml::PreparaLote(const std::vector<LinhaGradeXml>& linhas) {
         if (!m.isValid())
             continue;
         materiais.push_back({{QStringLiteral("material"), m}});
-        materiaisUnidade.push_back({{QStringLiteral("material"), m}, {QStringLiteral("unidade"), Texto(l.unidadeMedida)}});
-        almoxarifados.push_back({{QStringLiteral("material"), m}, {QStringLiteral("empresa"), m_imp.CodigoEmpresa}});
+        materiaisUnidade.push_back(
+            {{QStringLiteral("material"), m}, {QStringLiteral("unidade"), Texto(l.unidadeMedida)}});
+        almoxarifados.push_back(
+            {{QStringLiteral("material"), m}, {QStringLiteral("empresa"), m_imp.CodigoEmpresa}});
     }
     if (materiais.empty())
         return;
@@ -558,9 +558,10 @@ void GradeItensXml::PreparaLote(const std::vector<LinhaGradeXml>& linhas) {
     for (const QVariantMap& mu : materiaisUnidade) {
         const auto linha = m_lote->Le(kMaterialAtivo, mu);
         if (!linha->Eof())
-            unidades.push_back({{QStringLiteral("material"), mu.value(QStringLiteral("material"))},
-                                {QStringLiteral("unidade"),
-                                 Texto(linha->FieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).AsString())}});
+            unidades.push_back(
+                {{QStringLiteral("material"), mu.value(QStringLiteral("material"))},
+                 {QStringLiteral("unidade"),
+                  Texto(linha->FieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).AsString())}});
     }
     m_lote->Precarrega(kFatorConversao, unidades);
     m_lote->Precarrega(kUnidadeDoMaterial, unidades);

@@ -6,7 +6,6 @@
 // owns one; the screen shows its state and opens the searches it asks for, the Multi CT-e batch
 // runs the same rules with every refusal raised.
 
-
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -18,7 +17,7 @@
 namespace db {
 class DataSet;
 class Field;
-}
+} // namespace db
 
 namespace xml_import {
 

@@ -512,7 +512,8 @@ void ImportadorXml::SaidaCategoria(double categoria) {
     configuraColunaNotaRemessa();
     if (!RxMemoryData.IsEmpty()) {
         const QString de = RxMemoryData.FieldByName(QStringLiteral("IcmsDe")).AsString();
-        const std::optional<SituacaoIcmsXml> s = m_mapeamento->SituacaoIcms(de.isEmpty() ? QStringLiteral("0") : de);
+        const std::optional<SituacaoIcmsXml> s =
+            m_mapeamento->SituacaoIcms(de.isEmpty() ? QStringLiteral("0") : de);
         const bool tributada = s && s->tipoTributacao == 1;
         colunaReducaoIcmsVisivel = tributada && s->tipoReducao != 0;
         // A taxed situation without reduction takes the reduction of the row being copied away.
@@ -586,7 +587,8 @@ void ImportadorXml::configuraGruposCategoria() {
         contrato_despesa = 1;
     }
     if (c.exigeOrdemCompraAnimais == 1) {
-        grupos.boletimOcorrencia = grupos.contratoDespesas = grupos.ordemCompra = grupos.regraFinanceira = false;
+        grupos.boletimOcorrencia = grupos.contratoDespesas = grupos.ordemCompra = grupos.regraFinanceira =
+            false;
         grupos.ordemCompraAnimais = true;
         solicita_boletim_ocorrencia = 0;
         ordem_compra_animais = 1;

@@ -221,7 +221,7 @@ public:
     QDate DataEntrada;        // edt_Data; invalid while empty
     double old_Categoria = 0; // the category of the item mapping; 0 until a mapping has run
     std::optional<CategoriaEntradaXml> q_CategoriaEntrada; // the category last read
-    QString DescricaoCategoria;                           // lblCategoria
+    QString DescricaoCategoria;                            // lblCategoria
     int vRealizaApontamentoRetornoNotaRemessa = 0, vCategoriaServico = 0, vIdModalidadeTransporte = 0;
     int solicita_boletim_ocorrencia = 0, contrato_despesa = 0, ordem_compra_animais = 0;
     double calcula_qtd = 0;
