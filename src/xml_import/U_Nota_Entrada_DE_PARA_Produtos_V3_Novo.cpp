@@ -7,6 +7,7 @@
 #include "platform/text/Format.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/DataBinding.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ModalRunner.h"
@@ -23,6 +24,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
@@ -145,6 +148,18 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
     cxGridDBTableView1 = tela.cxGridDBTableView1;
     cxGrid2DBTableView1 = tela.cxGrid2DBTableView1;
     cxGridDBDistribuicaoFinanceira = tela.cxGridDBDistribuicaoFinanceira;
+    gbContratoDespesas = tela.gbContratoDespesas;
+    GRB_RegraFinanceira = tela.GRB_RegraFinanceira;
+    btnVisualizaRegrasImpostos = tela.btnVisualizaRegrasImpostos;
+    edtContrato = tela.edtContrato;
+    edtParcela = tela.edtParcela;
+    edtDataVencimento = tela.edtDataVencimento;
+    txtContrato = tela.txtContrato;
+    txtValor = tela.txtValor;
+    cxDB_RegraFinanceira = tela.cxDB_RegraFinanceira;
+    cxDB_RegraFinanceira->SetItems({QStringLiteral("Reembolso"), QStringLiteral("Compensação")},
+                                   {QStringLiteral("R"), QStringLiteral("C")});
+    cxDB_RegraFinanceira->SetColumns(2);
     ui::BindDataControls(this);
 
     B_Novo->setText(QStringLiteral("&Imprimir Divergencias"));
@@ -264,6 +279,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::mostraCabecalho() {
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormShow() {
     TF_DetailGrid5::FormShow();
+    m_importador->DataEntrada = Vazia(edt_Data) ? QDate() : edt_Data->date();
+    m_importador->HabilitaDesabilitaImpostoEntradaAutomatico();
+    aplicaCategoria();
     CarregaDadosNotaFiscal();
     pnlDocRefNaoEncontrado->setVisible(false);
     pnlDocRefNaoEncontradoSaida->setVisible(false);
@@ -340,16 +358,40 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaGrades() {
     ui::Connect(sbExcluirTitulo, &QPushButton::clicked, this, [this] { sbExcluirTituloClick(); });
     ui::Connect(edt_CategoriaEntrada, &QLineEdit::editingFinished, this,
                 [this] { edt_CategoriaEntradaExit(); });
+    ui::Connect(edt_CategoriaEntrada, &QLineEdit::textChanged, this,
+                [this] { edt_CategoriaEntradaChange(); });
+    ui::Connect(edt_Data, &QDateEdit::dateChanged, this, [this] { edt_DataPropertiesEditValueChanged(); });
+    // F3 in the category edit opens the category search.
+    auto* f3 =
+        new QShortcut(QKeySequence(Qt::Key_F3), edt_CategoriaEntrada, nullptr, nullptr, Qt::WidgetShortcut);
+    ui::Connect(f3, &QShortcut::activated, this, [this] { b_Pesquisa->click(); });
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaColunas() {
     ui::DBGrid& itens = *cxGrid1DBBandedTableView1;
-    const std::set<QString>& fixas = m_importador->Itens().AliquotasSomenteLeitura();
-    for (const char* campo : {"AliquotaIcms", "AliquotaIPI", "AliquotaPis", "AliquotaCofins"}) {
+    xml_import::ImportadorXml& imp = *m_importador;
+    const std::set<QString>& fixas = imp.Itens().AliquotasSomenteLeitura();
+    // With automatic entry taxes the rules write the tax mapping columns: none of them is edited.
+    static const char* const kImpostos[] = {"CfopPara",    "IcmsPara",   "AliquotaIcms", "IpiPara",
+                                            "AliquotaIPI", "CofinsPara", "AliquotaPis",  "AliquotaCofins"};
+    for (const char* campo : kImpostos) {
         const int c = itens.ColumnByField(QLatin1String(campo));
         if (c >= 0)
-            itens.EditColumn(c).readOnly = fixas.count(QLatin1String(campo)) > 0;
+            itens.EditColumn(c).readOnly =
+                fixas.count(QLatin1String(campo)) > 0 || !imp.colunasImpostoFocaveis;
     }
+    for (const char* campo : {"QuantidadeConvertida", "QuantidadeCompra"})
+        if (const int c = itens.ColumnByField(QLatin1String(campo)); c >= 0)
+            itens.EditColumn(c).readOnly = !imp.quantidadesEditaveis;
+    struct Visivel {
+        const char* campo;
+        bool visivel;
+    };
+    for (const Visivel& v : {Visivel{"QtdeCxPc", imp.colunaQtdeCxPcVisivel},
+                             Visivel{"NotaRemessa", imp.colunaNotaRemessaVisivel},
+                             Visivel{"ReducaoIcms", imp.colunaReducaoIcmsVisivel.value_or(true)}})
+        if (const int c = itens.ColumnByField(QLatin1String(v.campo)); c >= 0)
+            itens.EditColumn(c).visible = v.visivel;
     itens.ApplyColumns();
 }
 
@@ -361,13 +403,58 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaTitulos() {
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit() {
+    xml_import::ImportadorXml& imp = *m_importador;
     bool ok = false;
     const qint64 categoria = edt_CategoriaEntrada->text().trimmed().toLongLong(&ok);
-    if (!ok || categoria <= 0)
-        return;
-    m_importador->SaidaCategoria(double(categoria));
-    aplicaTitulos();
-    lbPreenchimento->setVisible(Vazia(edt_Data));
+    imp.DataEntrada = Vazia(edt_Data) ? QDate() : edt_Data->date();
+    // What the exit decided is shown also when it stopped part-way.
+    const auto aplica = qScopeGuard([this] {
+        aplicaCategoria();
+        aplicaTitulos();
+    });
+    try {
+        imp.SaidaCategoria(ok ? double(categoria) : 0);
+    } catch (const core::Exception&) {
+        if (ok && categoria > 0 && !imp.q_CategoriaEntrada)
+            edt_CategoriaEntrada->setFocus();
+        throw;
+    }
+    regraPreenchimento();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaChange() {
+    regraPreenchimento();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_DataPropertiesEditValueChanged() {
+    regraPreenchimento();
+    m_importador->DataEntrada = Vazia(edt_Data) ? QDate() : edt_Data->date();
+    m_importador->HabilitaDesabilitaImpostoEntradaAutomatico();
+    aplicaCategoria();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraPreenchimento() {
+    bool ok = false;
+    const qint64 categoria = edt_CategoriaEntrada->text().trimmed().toLongLong(&ok);
+    lbPreenchimento->setVisible(Vazia(edt_Data) || !ok || categoria == 0);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaCategoria() {
+    const xml_import::ImportadorXml& imp = *m_importador;
+    lblCategoria->setText(imp.DescricaoCategoria);
+    btnVisualizaRegrasImpostos->setVisible(imp.btnVisualizaRegrasImpostosVisivel);
+    gbOrdemCompra->setVisible(imp.grupos.ordemCompra);
+    gbBoletimOcorrencia->setVisible(imp.grupos.boletimOcorrencia);
+    GRB_RegraFinanceira->setVisible(imp.grupos.regraFinanceira);
+    gbContratoDespesas->setVisible(imp.grupos.contratoDespesas);
+    gbOrdemCompraAnimais->setVisible(imp.grupos.ordemCompraAnimais);
+    if (imp.NumeroTitulo.isEmpty()) {
+        for (QLineEdit* e : {edtContrato, edtParcela, edtDataVencimento})
+            e->clear();
+        txtContrato->clear();
+        txtValor->clear();
+    }
+    aplicaColunas();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::sbInserirTituloClick() {

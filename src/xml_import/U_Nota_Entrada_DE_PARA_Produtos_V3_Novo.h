@@ -21,7 +21,8 @@ class DataSource;
 }
 namespace ui {
 class DBGrid;
-}
+class DBRadioGroup;
+} // namespace ui
 
 namespace xelpa {
 
@@ -42,6 +43,10 @@ public:
     void B_NovoClick() override;
     void B_GravaClick() override;
     void edt_CategoriaEntradaExit();
+    // The fill-in notice follows the entry date and the category; the date also decides whether
+    // automatic entry taxes apply.
+    void edt_CategoriaEntradaChange();
+    void edt_DataPropertiesEditValueChanged();
     void sbInserirTituloClick();
     void sbExcluirTituloClick();
     void cxGrid2DBTableView1FornedeorPropertiesButtonClick();
@@ -54,6 +59,11 @@ public:
     QGroupBox *gbBoletimOcorrencia, *gbOrdemCompra, *gbOrdemCompraAnimais, *grpDocReferenciados,
         *grpTituloPagar, *GBDistribuicao;
     QAction *Adiciona1, *Exclui1;
+    QGroupBox *gbContratoDespesas, *GRB_RegraFinanceira;
+    QPushButton* btnVisualizaRegrasImpostos;
+    QLineEdit *edtContrato, *edtParcela, *edtDataVencimento;
+    QLabel *txtContrato, *txtValor;
+    ui::DBRadioGroup* cxDB_RegraFinanceira;
     ui::DBGrid *cxGrid1DBBandedTableView1, *cxGridDBTableView1, *cxGrid2DBTableView1,
         *cxGridDBDistribuicaoFinanceira;
 
@@ -65,6 +75,8 @@ private:
     void ligaGrades();
     void aplicaColunas();
     void aplicaTitulos();
+    void aplicaCategoria();
+    void regraPreenchimento();
     void escolheAdiantamentos(db::DataSet& titulos, const core::Decimal& valorTotal);
 
     std::unique_ptr<xml_import::FonteSql> m_fonteSql;
