@@ -15,12 +15,14 @@ struct IcmsXml {
     QString cst;
     QString aliquota, base, valor, reducao;
     QString aliquotaST, baseST, valorST, reducaoST;
+    bool operator==(const IcmsXml&) const = default;
 };
 
 // An IPI, PIS or COFINS group.
 struct TributoXml {
     QString cst;
     QString aliquota, base, valor;
+    bool operator==(const TributoXml&) const = default;
 };
 
 // An NF-e item's `imposto/ICMS`. ICMSPart and ICMSST are not read; ICMSSN900 is taken, whatever its

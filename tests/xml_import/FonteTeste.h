@@ -2,11 +2,17 @@
 // What the importer's tests share: the fixtures' bytes and the database's answers as a test sets them.
 
 #include "framework/Rotinas.h"
+#include "support/Decimals.h"
 #include "xml_import/ImportadorXml.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 #include <map>
+
+// Texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace xml_import_teste {
 
@@ -141,7 +147,8 @@ public:
     }
     std::map<double, QString> fornecedores;
     MapeamentoTeste mapeamento;
-    FonteMapeamento* Mapeamento() override { return &mapeamento; }
+    bool mapeamentoDoBanco = false; // the category exit reads the test database
+    FonteMapeamento* Mapeamento() override { return mapeamentoDoBanco ? nullptr : &mapeamento; }
     static QString NormalizaCnpj(const QString& c) { return xelpa::NormalizaDocumento(c); }
     void Parte(const char* cnpj, double fornecedor, const char* nome) {
         ParteXml p;
