@@ -23,7 +23,7 @@ class GradeItensXml;
 // The entry category's row (`q_CategoriaEntrada`); a null flag reads 0.
 struct CategoriaEntradaXml {
     double codigo = 0;
-    QString descricao;
+    QString descricao = {};
     int devolucao = 0;
     int realizarApontamentoRetRem = 0;
     int utilizaQuantidadeCaixa = 0;

@@ -233,6 +233,7 @@ public:
     struct GruposCategoria {
         bool ordemCompra = false, boletimOcorrencia = false, contratoDespesas = false,
              ordemCompraAnimais = false, regraFinanceira = false;
+        bool operator==(const GruposCategoria&) const = default;
     };
     GruposCategoria grupos;
     bool btnVisualizaRegrasImpostosVisivel = false;
