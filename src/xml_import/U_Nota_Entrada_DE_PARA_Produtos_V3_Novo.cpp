@@ -213,6 +213,21 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
                   {"CofinsPara", "PARA", 55, "", false},
                   {"AliquotaPis", "Alíq.PIS", 65, ",0.0000", false},
                   {"AliquotaCofins", "Alíq.COF", 65, ",0.0000", false}});
+    // The category's side lists (read only).
+    ColunasGrade(*tela.view_OC, {{"ANO_ORDEM_COMPRA", "Ano", 50},
+                                 {"NUMERO_ORDEM_COMPRA", "Número", 80},
+                                 {"CODIGO_EMPENHO", "Conta Contábil", 95},
+                                 {"PRAZO_PAGAMENTO", "Prazo Pagamento", 150}});
+    ColunasGrade(*tela.view_BoletimOcorrencia, {{"ID_BOLETIM_OCORRENCIA_DEV", "B.O.", 60},
+                                                {"DATA", "Data", 80, "dd/mm/yyyy"},
+                                                {"SEQUENCIAL_PEDIDO", "Pedido", 70},
+                                                {"DESC_RECEPCAO_FISICA", "", 0, "", true, false},
+                                                {"NF", "N.F.", 70},
+                                                {"TIPO_DEVOLUCAO", "Tipo Devolução", 100}});
+    ColunasGrade(*tela.view_OrdCompAnimais, {{"ID_ORDEM_COMPRA_GADO", "Número", 70},
+                                             {"PECUARISTA", "Pecuarista", 150},
+                                             {"PROPRIEDADE", "Propriedade", 120},
+                                             {"VALOR_TOTAL", "Valor Total", 90, "###,###,###,##0.00"}});
     ColunasGrade(*cxGridDBTableView1, {{"Mod", "Modelo", 45},
                                        {"Nota", "Nota", 70},
                                        {"DataEmissao", "Data Emissão", 80},

@@ -6,9 +6,19 @@
 #include "FonteTeste.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/core/Exception.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/DbFixture.h"
+#include "support/FormDriver.h"
+#include "support/TestOutput.h"
 #include "xml_import/GradeItensXml.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 using namespace xml_import_teste;
 
@@ -486,4 +496,49 @@ TEST_F(Mapeamento, AmostrasPublicas) {
             EXPECT_EQ(Valor(c.item, "ValorIcmsST"), D(c.valorIcmsST)) << c.arquivo;
         }
     }
+}
+
+// On screen: a category that does not exist is told and keeps the focus; the first valid one maps the
+// items into the grid, shows its description and the purchase-order group; the notice goes once the
+// entry date is given.
+TEST_F(Mapeamento, NaTela) {
+    using xelpa::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
+    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr, &fonte);
+    xml_import::ImportadorXml& tela = form.Importador();
+    tela.CodigoEmpresa = kEmpresa;
+    tela.UfEmpresa = QStringLiteral("PR");
+    tela.nEspecie = QStringLiteral("NFE");
+    Sql(QStringLiteral(
+        "insert into xelpa_mat.material_fornecedor (sequencial_material_fornecedor, codigo_fornecedor, "
+        "codigo_material, codigo_material_fornecedor) values (990602, 990011, 990103, 'CD-12')"));
+    form.ExecutaWS(NFe(Det(1, QStringLiteral("AB-12"), kProd, kIcms00 + kPisCofins) +
+                       Det(2, QStringLiteral("CD-12"), kProd, kIcms00 + kPisCofins) +
+                       Det(3, QStringLiteral("EF-34"), kProd, kIcms00 + kPisCofins)),
+                   tela.nEspecie);
+    form.setWindowState(Qt::WindowNoState);
+    form.resize(1366, 768);
+    testsupport::MostraAtiva(form);
+    ui::DBGrid& grade = *form.cxGrid1DBBandedTableView1;
+    EXPECT_TRUE(form.lbPreenchimento->isVisible());
+
+    dialogs.ExpectContaining(QStringLiteral("Categoria de entrada não cadastrada"));
+    testsupport::Digita(form, QStringLiteral("edt_CategoriaEntrada"), QStringLiteral("990599"));
+    QTest::keyClick(form.edt_CategoriaEntrada, Qt::Key_Return);
+    EXPECT_TRUE(form.edt_CategoriaEntrada->hasFocus());
+    EXPECT_EQ(grade.model()->rowCount(), 0);
+    EXPECT_TRUE(form.lblCategoria->text().isEmpty());
+
+    testsupport::Digita(form, QStringLiteral("edt_CategoriaEntrada"), QStringLiteral("990501"));
+    QTest::keyClick(form.edt_CategoriaEntrada, Qt::Key_Return);
+    EXPECT_EQ(grade.model()->rowCount(), 3);
+    EXPECT_EQ(form.lblCategoria->text(), "Compra para industrialização");
+    EXPECT_TRUE(form.gbOrdemCompra->isVisible());
+    EXPECT_FALSE(form.gbBoletimOcorrencia->isVisible());
+    EXPECT_FALSE(form.btnVisualizaRegrasImpostos->isVisible());
+    EXPECT_TRUE(grade.isColumnHidden(grade.ColumnByField(QStringLiteral("QtdeCxPc"))));
+    EXPECT_TRUE(form.lbPreenchimento->isVisible());
+    form.edt_Data->setDate(QDate(2026, 7, 10));
+    EXPECT_FALSE(form.lbPreenchimento->isVisible());
+    EXPECT_TRUE(testsupport::SavePicture(form, QStringLiteral("xml_import"),
+                                         QStringLiteral("itens_mapeados_1366x768.png")));
 }
