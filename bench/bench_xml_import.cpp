@@ -169,12 +169,10 @@ public:
     xml_import::RespostaDepara Depara(const xml_import::PedidoDepara& p) override {
         xml_import::RespostaDepara r;
         auto um = [&](auto membro, const auto& codigo, auto resposta) {
-            xml_import::PedidoDepara so = p;
-            so.produtos.clear();
-            so.cfops.clear();
-            so.icms.clear();
-            so.ipi.clear();
-            so.pisCofins.clear();
+            xml_import::PedidoDepara so;
+            so.cnpjEmitente = p.cnpjEmitente;
+            so.categoria = p.categoria;
+            so.codigoEmpresa = p.codigoEmpresa;
             (so.*membro).insert(codigo);
             const xml_import::RespostaDepara lida = FonteMapeamentoSql::Depara(so);
             (r.*resposta).insert((lida.*resposta).begin(), (lida.*resposta).end());

@@ -74,7 +74,7 @@ GradeItensXml::GradeItensXml(ImportadorXml& importador)
 
 GradeItensXml::~GradeItensXml() = default;
 
-std::unique_ptr<db::DataSet> GradeItensXml::le(const QString& sql, const QVariantMap& valores) {
+std::shared_ptr<db::DataSet> GradeItensXml::le(const QString& sql, const QVariantMap& valores) {
     if (m_lote)
         return m_lote->Le(sql, valores);
     return xelpa::AbreConsulta(sql, valores);
@@ -95,7 +95,11 @@ bool GradeItensXml::nfe() const {
 }
 
 db::Field& GradeItensXml::campo(const char* nome) {
-    return m_imp.RxMemoryData.FieldByName(QLatin1String(nome));
+    // The rows' fields are defined once, before the rules: each is found by its name once.
+    db::Field*& f = m_campos[nome];
+    if (!f)
+        f = &m_imp.RxMemoryData.FieldByName(QLatin1String(nome));
+    return *f;
 }
 
 QVariant GradeItensXml::material() {
@@ -335,7 +339,7 @@ void GradeItensXml::produtoParaValidate() {
 
 void GradeItensXml::rxmDataProdutoChange() {
     const QVariant codigo = material();
-    std::unique_ptr<db::DataSet> q;
+    std::shared_ptr<db::DataSet> q;
     if (codigo.isValid())
         q = le(kMaterialAtivo, {{QStringLiteral("material"), codigo},
                                 {QStringLiteral("unidade"), Texto(campo("UnidadeMedida").AsString())}});

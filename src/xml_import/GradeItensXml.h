@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -98,7 +99,7 @@ public:
     void EncerraLote();
 
 private:
-    std::unique_ptr<db::DataSet> le(const QString& sql, const QVariantMap& valores);
+    std::shared_ptr<db::DataSet> le(const QString& sql, const QVariantMap& valores);
     QVariant tipoTributacao(const QString& sql, const QString& codigo);
     void ligaCampos();
     bool nfe() const;
@@ -125,6 +126,7 @@ private:
     std::set<QString> m_somenteLeitura;
     bool m_distribuicao = false;
     std::unique_ptr<LoteConsultasXml> m_lote;
+    std::unordered_map<const char*, db::Field*> m_campos; // the rows' fields by their names
 };
 
 } // namespace xml_import

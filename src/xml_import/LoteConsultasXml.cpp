@@ -83,6 +83,7 @@ struct LoteConsultasXml::Colunas {
 struct LoteConsultasXml::Respostas {
     std::vector<Colunas> colunas;
     std::map<QString, std::optional<QVariantList>> linhas;
+    std::map<QString, std::shared_ptr<db::MemDataSet>> conjuntos; // made when first asked for
 
     void colunasDe(const db::DataSet& q, int primeira) {
         if (!colunas.empty())
@@ -163,27 +164,29 @@ void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariant
         r.linhas[Chave(novos[i])] = primeira[i];
 }
 
-std::unique_ptr<db::DataSet> LoteConsultasXml::conjunto(const Respostas& r,
-                                                        const std::optional<QVariantList>& linha) const {
-    auto ds = std::make_unique<db::MemDataSet>();
-    for (const Colunas& c : r.colunas)
-        ds->AddField(c.nome, c.tipo, c.tamanho);
-    ds->Open();
-    if (linha) {
-        ds->Append();
-        for (qsizetype i = 0; i < linha->size() && i < ds->FieldCount(); ++i)
-            ds->Fields(int(i)).SetValue(linha->at(i));
-        ds->Post();
-        ds->First();
+std::shared_ptr<db::DataSet> LoteConsultasXml::conjunto(const Respostas& r, const QString& chave) {
+    std::shared_ptr<db::MemDataSet>& ds = const_cast<Respostas&>(r).conjuntos[chave];
+    if (!ds) {
+        ds = std::make_shared<db::MemDataSet>();
+        for (const Colunas& c : r.colunas)
+            ds->AddField(c.nome, c.tipo, c.tamanho);
+        ds->Open();
+        if (const std::optional<QVariantList>& linha = r.linhas.at(chave)) {
+            ds->Append();
+            for (qsizetype i = 0; i < linha->size() && i < ds->FieldCount(); ++i)
+                ds->Fields(int(i)).SetValue(linha->at(i));
+            ds->Post();
+        }
     }
+    ds->First();
     return ds;
 }
 
-std::unique_ptr<db::DataSet> LoteConsultasXml::Le(const QString& sql, const QVariantMap& valores) {
+std::shared_ptr<db::DataSet> LoteConsultasXml::Le(const QString& sql, const QVariantMap& valores) {
     Respostas& r = respostas(sql);
     const QString k = Chave(valores);
-    if (const auto it = r.linhas.find(k); it != r.linhas.end() && !r.colunas.empty())
-        return conjunto(r, it->second);
+    if (r.linhas.count(k) && !r.colunas.empty())
+        return conjunto(r, k);
     auto q = xelpa::AbreConsulta(sql, valores);
     ++m_leituras;
     r.colunasDe(*q, 0);

@@ -5,7 +5,8 @@
 // for the item mapping, whose rules run the same lookups for hundreds of rows: the answers hold while
 // the mapping runs and are dropped after it.
 //
-// Only the first row of each answer is kept: the rules that read through here look at one row.
+// Only the first row of each answer is kept: the rules that read through here look at one row. The
+// same answer is the same dataset each time it is asked for, on its first row.
 
 #include <QString>
 #include <QStringList>
@@ -33,7 +34,7 @@ public:
     void Precarrega(const QString& sql, const std::vector<QVariantMap>& conjuntos);
     // The answer of `sql` for `valores`: the kept first row (an empty dataset when there was none),
     // else the statement run now, its first row kept for the next ask.
-    std::unique_ptr<db::DataSet> Le(const QString& sql, const QVariantMap& valores);
+    std::shared_ptr<db::DataSet> Le(const QString& sql, const QVariantMap& valores);
     // How many statements reached the server (the batched ones and the ones run on a miss).
     int Leituras() const { return m_leituras; }
 
@@ -41,7 +42,7 @@ private:
     struct Colunas;
     struct Respostas;
     Respostas& respostas(const QString& sql);
-    std::unique_ptr<db::DataSet> conjunto(const Respostas& r, const std::optional<QVariantList>& linha) const;
+    std::shared_ptr<db::DataSet> conjunto(const Respostas& r, const QString& chave);
 
     std::map<QString, std::unique_ptr<Respostas>> m_porSql;
     int m_leituras = 0;

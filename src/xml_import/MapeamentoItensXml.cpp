@@ -49,22 +49,30 @@ void MapeamentoItensXml::buscaDeParaCategoria() {
 
 // --- writing the row
 
-void MapeamentoItensXml::texto(const char* campo, const QString& valor) {
-    m_imp.RxMemoryData.FieldByName(QLatin1String(campo)).SetAsString(valor);
+// A field of the rows, found by its name once.
+db::Field& MapeamentoItensXml::campo(const char* nome) {
+    db::Field*& f = m_campos[nome];
+    if (!f)
+        f = &m_imp.RxMemoryData.FieldByName(QLatin1String(nome));
+    return *f;
+}
+
+void MapeamentoItensXml::texto(const char* nome, const QString& valor) {
+    campo(nome).SetAsString(valor);
 }
 
 // A number of the document ('.' its separator) goes into its field only when it was written.
-void MapeamentoItensXml::numero(const char* campo, const QString& texto) {
+void MapeamentoItensXml::numero(const char* nome, const QString& texto) {
     if (!texto.isEmpty())
-        decimal(campo, Decimal::FromString(texto));
+        decimal(nome, Decimal::FromString(texto));
 }
 
-void MapeamentoItensXml::decimal(const char* campo, const Decimal& valor) {
-    m_imp.RxMemoryData.FieldByName(QLatin1String(campo)).SetAsBCD(valor);
+void MapeamentoItensXml::decimal(const char* nome, const Decimal& valor) {
+    campo(nome).SetAsBCD(valor);
 }
 
-Decimal MapeamentoItensXml::valor(const char* campo) {
-    return m_imp.RxMemoryData.FieldByName(QLatin1String(campo)).AsBCD();
+Decimal MapeamentoItensXml::valor(const char* nome) {
+    return campo(nome).AsBCD();
 }
 
 // The material runs the grid's material rule (name, units, factor, warehouse); the row stays in edit.
@@ -100,36 +108,34 @@ void MapeamentoItensXml::leRegras(const std::set<qint64>& classificacoes) {
     m_pisCofins = m_fonte.RegrasPISCOFINS(chaves, classificacoes);
 }
 
-QString MapeamentoItensXml::mensagemRegraICMS(const char* imposto) const {
-    const db::DataSet& d = m_imp.RxMemoryData;
+QString MapeamentoItensXml::mensagemRegraICMS(const char* imposto) {
     const bool icms = QLatin1String(imposto) == QLatin1String("ICMS");
     const QString enquadramento = m_categoria.devolucao == 1 ? m_imp.EnquadramentoClienteDescricao
                                                              : m_imp.EnquadramentoFornecedorDescricao;
     QString m = QStringLiteral("Não foi encontrado uma Regra de impostos de %1 para entrada desse produto: ")
                     .arg(QLatin1String(imposto)) +
-                kCR + QStringLiteral(" Produto: ") + d.FieldByName(QStringLiteral("ProdutoPara")).AsString() +
-                QStringLiteral(" - ") + d.FieldByName(QStringLiteral("ProdutoDescricao")).AsString() + kCR +
-                QStringLiteral(" Categoria: ") + TextoDoNumero(m_imp.FSeqCategoriaEntrada) +
-                QStringLiteral(" - ") + m_categoria.descricao + kCR + QStringLiteral(" UF Origem: ") +
-                m_imp.UF + kCR + QStringLiteral(" UF Destino: ") + m_imp.UfEmpresa + kCR +
-                QStringLiteral(" Natureza: ") + QString::number(m_imp.NaturezaEstabelecimento) + kCR +
-                QStringLiteral(" Enquadramento: ") + enquadramento;
+                kCR + QStringLiteral(" Produto: ") + campo("ProdutoPara").AsString() + QStringLiteral(" - ") +
+                campo("ProdutoDescricao").AsString() + kCR + QStringLiteral(" Categoria: ") +
+                TextoDoNumero(m_imp.FSeqCategoriaEntrada) + QStringLiteral(" - ") + m_categoria.descricao +
+                kCR + QStringLiteral(" UF Origem: ") + m_imp.UF + kCR + QStringLiteral(" UF Destino: ") +
+                m_imp.UfEmpresa + kCR + QStringLiteral(" Natureza: ") +
+                QString::number(m_imp.NaturezaEstabelecimento) + kCR + QStringLiteral(" Enquadramento: ") +
+                enquadramento;
     if (icms)
         m += kCR + QStringLiteral(" Data Entrada: ") +
              m_imp.DataEntrada.toString(QStringLiteral("dd/MM/yyyy"));
     return m;
 }
 
-QString MapeamentoItensXml::mensagemRegraIPI() const {
-    const db::DataSet& d = m_imp.RxMemoryData;
+QString MapeamentoItensXml::mensagemRegraIPI() {
     return QStringLiteral("Não foi encontrado uma Regra de impostos de IPI para entrada desse produto: ") +
-           kCR + QStringLiteral(" Produto: ") + d.FieldByName(QStringLiteral("ProdutoPara")).AsString() +
-           QStringLiteral(" - ") + d.FieldByName(QStringLiteral("ProdutoDescricao")).AsString() + kCR +
-           QStringLiteral(" Categoria: ") + TextoDoNumero(m_imp.FSeqCategoriaEntrada) +
-           QStringLiteral(" - ") + m_categoria.descricao + kCR + QStringLiteral(" Fornecedor: ") +
-           TextoDoNumero(m_imp.IdEntidade) + QStringLiteral(" - ") + m_imp.NomeRemetente + kCR +
-           QStringLiteral(" Data Entrada: ") + m_imp.DataEntrada.toString(QStringLiteral("dd/MM/yyyy")) +
-           kCR + QStringLiteral("Classificação Fiscal: ") + QString::number(m_imp.IdClassificacaoFiscal);
+           kCR + QStringLiteral(" Produto: ") + campo("ProdutoPara").AsString() + QStringLiteral(" - ") +
+           campo("ProdutoDescricao").AsString() + kCR + QStringLiteral(" Categoria: ") +
+           TextoDoNumero(m_imp.FSeqCategoriaEntrada) + QStringLiteral(" - ") + m_categoria.descricao + kCR +
+           QStringLiteral(" Fornecedor: ") + TextoDoNumero(m_imp.IdEntidade) + QStringLiteral(" - ") +
+           m_imp.NomeRemetente + kCR + QStringLiteral(" Data Entrada: ") +
+           m_imp.DataEntrada.toString(QStringLiteral("dd/MM/yyyy")) + kCR +
+           QStringLiteral("Classificação Fiscal: ") + QString::number(m_imp.IdClassificacaoFiscal);
 }
 
 // A rule's step: any failure (the rule missing, a value the grid refuses) reaches the user wrapped in
@@ -153,13 +159,12 @@ void MapeamentoItensXml::aplicaRegraICMS() {
             Procura(m_icms, m_imp.IdClassificacaoFiscal).value_or(invoice_items::TRetornaRegra{});
         if (!invoice_items::RegraEncontrada(r))
             throw core::Exception(mensagemRegraICMS("ICMS"));
-        db::DataSet& d = m_imp.RxMemoryData;
-        d.FieldByName(QStringLiteral("id_parametro_imp_ent_ICMS")).SetValue(ElementoDaRegra(r, 0));
-        d.FieldByName(QStringLiteral("CfopPara")).SetValue(ElementoDaRegra(r, 8));
-        d.FieldByName(QStringLiteral("IcmsPara")).SetValue(ElementoDaRegra(r, 9));
-        d.FieldByName(QStringLiteral("AliquotaIcms")).SetValue(ElementoDaRegra(r, 10));
-        d.FieldByName(QStringLiteral("ReducaoIcms")).SetValue(ElementoDaRegra(r, 11));
-        d.FieldByName(QStringLiteral("FORMATO_ICMS_ST_RETIDO")).SetValue(ElementoDaRegra(r, 25));
+        campo("id_parametro_imp_ent_ICMS").SetValue(ElementoDaRegra(r, 0));
+        campo("CfopPara").SetValue(ElementoDaRegra(r, 8));
+        campo("IcmsPara").SetValue(ElementoDaRegra(r, 9));
+        campo("AliquotaIcms").SetValue(ElementoDaRegra(r, 10));
+        campo("ReducaoIcms").SetValue(ElementoDaRegra(r, 11));
+        campo("FORMATO_ICMS_ST_RETIDO").SetValue(ElementoDaRegra(r, 25));
     });
 }
 
@@ -169,10 +174,9 @@ void MapeamentoItensXml::aplicaRegraIPI() {
             Procura(m_ipi, m_imp.IdClassificacaoFiscal).value_or(invoice_items::TRetornaRegra{});
         if (!invoice_items::RegraEncontrada(r))
             throw core::Exception(mensagemRegraIPI());
-        db::DataSet& d = m_imp.RxMemoryData;
-        d.FieldByName(QStringLiteral("id_parametro_imp_ent_IPI")).SetValue(ElementoDaRegra(r, 0));
-        d.FieldByName(QStringLiteral("IpiPara")).SetValue(ElementoDaRegra(r, 5));
-        d.FieldByName(QStringLiteral("AliquotaIPI")).SetValue(ElementoDaRegra(r, 6));
+        campo("id_parametro_imp_ent_IPI").SetValue(ElementoDaRegra(r, 0));
+        campo("IpiPara").SetValue(ElementoDaRegra(r, 5));
+        campo("AliquotaIPI").SetValue(ElementoDaRegra(r, 6));
     });
 }
 
@@ -182,11 +186,10 @@ void MapeamentoItensXml::aplicaRegraPISCOFINS() {
             Procura(m_pisCofins, m_imp.IdClassificacaoFiscal).value_or(invoice_items::TRetornaRegra{});
         if (!invoice_items::RegraEncontrada(r))
             throw core::Exception(mensagemRegraICMS("PISCOFINS"));
-        db::DataSet& d = m_imp.RxMemoryData;
-        d.FieldByName(QStringLiteral("id_parametro_imp_ent_PISCOFINS")).SetValue(ElementoDaRegra(r, 0));
-        d.FieldByName(QStringLiteral("CofinsPara")).SetValue(ElementoDaRegra(r, 8));
-        d.FieldByName(QStringLiteral("AliquotaPis")).SetValue(ElementoDaRegra(r, 9));
-        d.FieldByName(QStringLiteral("AliquotaCofins")).SetValue(ElementoDaRegra(r, 10));
+        campo("id_parametro_imp_ent_PISCOFINS").SetValue(ElementoDaRegra(r, 0));
+        campo("CofinsPara").SetValue(ElementoDaRegra(r, 8));
+        campo("AliquotaPis").SetValue(ElementoDaRegra(r, 9));
+        campo("AliquotaCofins").SetValue(ElementoDaRegra(r, 10));
     });
 }
 
@@ -279,7 +282,7 @@ void MapeamentoItensXml::mapeiaNFe() {
         d.Append();
         texto("ProdutoDe", i.cProd);
         texto("ProdutoDescricao", i.xProd);
-        d.FieldByName(QStringLiteral("id_item")).SetAsInteger(i.nItem.toInt());
+        campo("id_item").SetAsInteger(i.nItem.toInt());
         numero("ProdutoQtde", i.qCom);
         texto("UnidadeMedida", i.uCom);
         numero("ProdutoUnitario", i.vUnCom);
@@ -304,8 +307,8 @@ void MapeamentoItensXml::mapeiaNFe() {
             m_imp.IdClassificacaoFiscal = 0;
             texto("ProdutoPara", QString());
             texto("DescricaoProdutoPara", QString());
-            d.FieldByName(QStringLiteral("CodigoAlmoxarifado")).Clear();
-            d.FieldByName(QStringLiteral("AplicacaoDireta")).Clear();
+            campo("CodigoAlmoxarifado").Clear();
+            campo("AplicacaoDireta").Clear();
         }
         const std::optional<QString> cfop = cfopPara(i);
 
@@ -395,7 +398,7 @@ void MapeamentoItensXml::mapeiaNFe() {
             numero("ALIQUOTA_RED_ICMS_ST_RETIDO", i.icms.reducaoST);
             numero("BASE_CALCULO_ICMS_ST_RETIDO", i.icms.baseST);
             // Retained ST of the supplier: only a value that is not zero.
-            db::Field& formato = d.FieldByName(QStringLiteral("FORMATO_ICMS_ST_RETIDO"));
+            db::Field& formato = campo("FORMATO_ICMS_ST_RETIDO");
             if (!i.icms.valorST.isEmpty() && !Decimal::FromString(i.icms.valorST).IsZero())
                 formato.SetAsInteger(1);
             else
@@ -445,7 +448,7 @@ void MapeamentoItensXml::mapeiaCTe() {
     db::MemDataSet& d = m_imp.RxMemoryData;
     d.Append();
     texto("ProdutoDe", QString());
-    d.FieldByName(QStringLiteral("id_item")).SetAsInteger(0);
+    campo("id_item").SetAsInteger(0);
     texto("ProdutoDescricao", descricao);
     numero("ProdutoUnitario", Texto(info, {"vPrest", "vTPrest"}));
     numero("ProdutoValor", Texto(info, {"vPrest", "vTPrest"}));
@@ -461,7 +464,7 @@ void MapeamentoItensXml::mapeiaCTe() {
         texto("UnidadeMedida", QString());
         texto("ProdutoPara", QString());
         texto("DescricaoProdutoPara", QString());
-        d.FieldByName(QStringLiteral("AplicacaoDireta")).Clear();
+        campo("AplicacaoDireta").Clear();
     }
     texto("CfopDe", cfopDe);
     texto("IcmsDe", SituacaoDe(icms.cst));

@@ -15,7 +15,12 @@
 
 #include <QString>
 #include <pugixml.hpp>
+#include <unordered_map>
 #include <vector>
+
+namespace db {
+class Field;
+}
 
 namespace xml_import {
 
@@ -49,9 +54,10 @@ private:
     void aplicaRegraIPI();
     void aplicaRegraPISCOFINS();
     template <typename Passo> void passoDaRegra(const char* imposto, Passo passo);
-    QString mensagemRegraICMS(const char* imposto) const;
-    QString mensagemRegraIPI() const;
+    QString mensagemRegraICMS(const char* imposto);
+    QString mensagemRegraIPI();
 
+    db::Field& campo(const char* nome);
     void texto(const char* campo, const QString& valor);
     void numero(const char* campo, const QString& texto);
     void decimal(const char* campo, const core::Decimal& valor);
@@ -63,6 +69,7 @@ private:
     const CategoriaEntradaXml& m_categoria;
     RespostaDepara m_depara;
     invoice_items::RegrasPorClassificacao m_icms, m_ipi, m_pisCofins;
+    std::unordered_map<const char*, db::Field*> m_campos;
 };
 
 } // namespace xml_import
