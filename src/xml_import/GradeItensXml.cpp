@@ -560,12 +560,10 @@ void GradeItensXml::PreparaLote(const std::vector<LinhaGradeXml>& linhas) {
     m_lote->Precarrega(kAlmoxarifadoMaterial, almoxarifados);
     std::vector<QVariantMap> unidades = materiaisUnidade;
     for (const QVariantMap& mu : materiaisUnidade) {
-        const auto linha = m_lote->Le(kMaterialAtivo, mu);
-        if (!linha->Eof())
-            unidades.push_back(
-                {{QStringLiteral("material"), mu.value(QStringLiteral("material"))},
-                 {QStringLiteral("unidade"),
-                  Texto(linha->FieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).AsString())}});
+        const QVariant unidade = m_lote->Valor(kMaterialAtivo, mu, QStringLiteral("CODIGO_UNIDADE_MEDIDA"));
+        if (unidade.isValid())
+            unidades.push_back({{QStringLiteral("material"), mu.value(QStringLiteral("material"))},
+                                {QStringLiteral("unidade"), Texto(unidade.toString())}});
     }
     m_lote->Precarrega(kFatorConversao, unidades);
     m_lote->Precarrega(kUnidadeDoMaterial, unidades);

@@ -34,26 +34,31 @@ QString TextoDoValor(const QVariant& v) {
     return v.toString();
 }
 
-QVariant Valor(const QVariantMap& valores, const QString& nome) {
+QVariant ValorDoNome(const QVariantMap& valores, const QString& nome) {
     for (auto it = valores.begin(); it != valores.end(); ++it)
         if (it.key().compare(nome, Qt::CaseInsensitive) == 0)
             return it.value();
     return {};
 }
 
-// A set of values as one text: the same values give the same text, whatever their map's order.
+// A set of values as one text: the same values give the same text (a map keeps its names in order).
 QString Chave(const QVariantMap& valores) {
-    QStringList partes;
+    QString k;
     for (auto it = valores.begin(); it != valores.end(); ++it) {
         const QVariant& v = it.value();
-        const QString tipo = db::IsNull(v) ? QStringLiteral("null")
-                             : Numero(v)   ? QStringLiteral("n")
-                                           : QStringLiteral("t");
-        partes << it.key().toLower() + QLatin1Char('=') + tipo + QLatin1Char(':') +
-                      (db::IsNull(v) ? QString() : TextoDoValor(v));
+        k += it.key();
+        k += db::IsNull(v) ? QLatin1Char('~') : Numero(v) ? QLatin1Char('#') : QLatin1Char('=');
+        if (!db::IsNull(v))
+            k += TextoDoValor(v);
+        k += QChar(0x1f);
     }
-    partes.sort();
-    return partes.join(QChar(0x1f));
+    return k;
+}
+
+// On a kept row (a row just appended leaves the dataset at its end).
+void Posiciona(db::DataSet& ds, int linha) {
+    ds.First();
+    ds.SetCurrentRow(linha);
 }
 
 } // namespace
@@ -74,28 +79,28 @@ QString ListaPostgres(const QVariantList& valores) {
     return QLatin1Char('{') + t.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
-struct LoteConsultasXml::Colunas {
-    QString nome;
-    db::FieldType tipo;
-    int tamanho;
-};
-
 struct LoteConsultasXml::Respostas {
-    std::vector<Colunas> colunas;
-    std::map<QString, std::optional<QVariantList>> linhas;
-    std::map<QString, std::shared_ptr<db::MemDataSet>> conjuntos; // made when first asked for
+    std::map<QString, int> linhas; // by set of values: the row of `todas`, -1 for none
+    std::shared_ptr<db::MemDataSet> todas, vazia;
 
+    // The statement's columns, from the first result read.
     void colunasDe(const db::DataSet& q, int primeira) {
-        if (!colunas.empty())
+        if (todas)
             return;
+        todas = std::make_shared<db::MemDataSet>();
+        vazia = std::make_shared<db::MemDataSet>();
         for (int i = primeira; i < q.FieldCount(); ++i)
-            colunas.push_back({q.Fields(i).FieldName(), q.Fields(i).DataType(), q.Fields(i).Size()});
+            for (db::MemDataSet* ds : {todas.get(), vazia.get()})
+                ds->AddField(q.Fields(i).FieldName(), q.Fields(i).DataType(), q.Fields(i).Size());
+        todas->Open();
+        vazia->Open();
     }
-    static QVariantList linhaDe(const db::DataSet& q, int primeira) {
-        QVariantList l;
+    int guarda(const db::DataSet& q, int primeira) {
+        todas->Append();
         for (int i = primeira; i < q.FieldCount(); ++i)
-            l << q.Fields(i).Value();
-        return l;
+            todas->Fields(i - primeira).SetValue(q.Fields(i).Value());
+        todas->Post();
+        return todas->RecordCount() - 1;
     }
 };
 
@@ -118,7 +123,7 @@ void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariant
         const QString k = Chave(c);
         bool algum = false;
         for (const QString& nome : parsed.names)
-            algum = algum || !db::IsNull(Valor(c, nome));
+            algum = algum || !db::IsNull(ValorDoNome(c, nome));
         if (algum && !r.linhas.count(k) && vistos.insert(k).second)
             novos.push_back(c);
     }
@@ -132,7 +137,7 @@ void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariant
         QVariantList lista;
         bool numero = false, texto = false;
         for (const QVariantMap& c : novos) {
-            const QVariant v = Valor(c, parsed.names[i]);
+            const QVariant v = ValorDoNome(c, parsed.names[i]);
             lista << v;
             if (!db::IsNull(v))
                 (Numero(v) ? numero : texto) = true;
@@ -153,45 +158,42 @@ void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariant
     auto q = xelpa::AbreConsulta(lote, valores);
     ++m_leituras;
     r.colunasDe(*q, 1);
-    std::vector<std::optional<QVariantList>> primeira(novos.size());
+    std::vector<int> primeira(novos.size(), -1);
     for (; !q->Eof(); q->Next()) {
         const qsizetype n = q->Fields(0).AsLargeInt() - 1;
-        if (n >= 0 && n < qsizetype(novos.size()) && !primeira[size_t(n)])
-            primeira[size_t(n)] = Respostas::linhaDe(*q, 1);
+        if (n >= 0 && n < qsizetype(novos.size()) && primeira[size_t(n)] < 0)
+            primeira[size_t(n)] = r.guarda(*q, 1);
     }
-    // A set without a row is answered too: its dataset is empty.
+    // A set without a row is answered too: by the empty dataset.
     for (size_t i = 0; i < novos.size(); ++i)
         r.linhas[Chave(novos[i])] = primeira[i];
-}
-
-std::shared_ptr<db::DataSet> LoteConsultasXml::conjunto(const Respostas& r, const QString& chave) {
-    std::shared_ptr<db::MemDataSet>& ds = const_cast<Respostas&>(r).conjuntos[chave];
-    if (!ds) {
-        ds = std::make_shared<db::MemDataSet>();
-        for (const Colunas& c : r.colunas)
-            ds->AddField(c.nome, c.tipo, c.tamanho);
-        ds->Open();
-        if (const std::optional<QVariantList>& linha = r.linhas.at(chave)) {
-            ds->Append();
-            for (qsizetype i = 0; i < linha->size() && i < ds->FieldCount(); ++i)
-                ds->Fields(int(i)).SetValue(linha->at(i));
-            ds->Post();
-        }
-    }
-    ds->First();
-    return ds;
 }
 
 std::shared_ptr<db::DataSet> LoteConsultasXml::Le(const QString& sql, const QVariantMap& valores) {
     Respostas& r = respostas(sql);
     const QString k = Chave(valores);
-    if (r.linhas.count(k) && !r.colunas.empty())
-        return conjunto(r, k);
-    auto q = xelpa::AbreConsulta(sql, valores);
+    if (const auto it = r.linhas.find(k); it != r.linhas.end()) {
+        if (it->second < 0) {
+            r.vazia->First();
+            return r.vazia;
+        }
+        Posiciona(*r.todas, it->second);
+        return r.todas;
+    }
+    std::shared_ptr<db::DataSet> q = xelpa::AbreConsulta(sql, valores);
     ++m_leituras;
     r.colunasDe(*q, 0);
-    r.linhas[k] = q->Eof() ? std::nullopt : std::optional<QVariantList>(Respostas::linhaDe(*q, 0));
+    r.linhas[k] = q->Eof() ? -1 : r.guarda(*q, 0);
     return q;
+}
+
+QVariant LoteConsultasXml::Valor(const QString& sql, const QVariantMap& valores, const QString& coluna) {
+    Respostas& r = respostas(sql);
+    const auto it = r.linhas.find(Chave(valores));
+    if (it == r.linhas.end() || it->second < 0)
+        return {};
+    Posiciona(*r.todas, it->second);
+    return r.todas->FieldByName(coluna).Value();
 }
 
 } // namespace xml_import

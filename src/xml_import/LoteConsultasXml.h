@@ -6,7 +6,8 @@
 // the mapping runs and are dropped after it.
 //
 // Only the first row of each answer is kept: the rules that read through here look at one row. The
-// same answer is the same dataset each time it is asked for, on its first row.
+// kept answers of a statement are rows of one dataset, positioned on the answer asked for: an answer
+// holds until the same statement is asked again.
 
 #include <QString>
 #include <QStringList>
@@ -35,14 +36,15 @@ public:
     // The answer of `sql` for `valores`: the kept first row (an empty dataset when there was none),
     // else the statement run now, its first row kept for the next ask.
     std::shared_ptr<db::DataSet> Le(const QString& sql, const QVariantMap& valores);
+    // A column of the kept first row of `sql` for `valores`; Null when there was none or it was not
+    // read beforehand.
+    QVariant Valor(const QString& sql, const QVariantMap& valores, const QString& coluna);
     // How many statements reached the server (the batched ones and the ones run on a miss).
     int Leituras() const { return m_leituras; }
 
 private:
-    struct Colunas;
     struct Respostas;
     Respostas& respostas(const QString& sql);
-    std::shared_ptr<db::DataSet> conjunto(const Respostas& r, const QString& chave);
 
     std::map<QString, std::unique_ptr<Respostas>> m_porSql;
     int m_leituras = 0;
