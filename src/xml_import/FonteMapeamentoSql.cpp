@@ -65,11 +65,11 @@ const QString kLeCategoria = QStringLiteral(
 const QString kLeProdutos = QStringLiteral(
     "SELECT DISTINCT ON (mf.codigo_material_fornecedor) mf.codigo_material_fornecedor, mf.codigo_material,"
     "       coalesce(m.id_classificacao_fiscal, 0) AS id_classificacao_fiscal, mf.codigo_fornecedor"
-    "  FROM xelpa_mat.material_fornecedor mf"
-    "  JOIN xelpa_mat.fornecedor f ON f.codigo_fornecedor = mf.codigo_fornecedor"
+    "  FROM unnest(CAST(:codigos AS varchar[])) AS c(codigo)"
+    "  JOIN xelpa_mat.material_fornecedor mf ON mf.codigo_material_fornecedor = c.codigo"
+    "  JOIN xelpa_mat.fornecedor f ON f.codigo_fornecedor = mf.codigo_fornecedor AND upper(f.cgc) = "
+    "upper(:cnpj)"
     "  JOIN xelpa_mat.material m ON m.codigo_material = mf.codigo_material"
-    " WHERE upper(f.cgc) = upper(:cnpj)"
-    "   AND mf.codigo_material_fornecedor = ANY (CAST(:codigos AS varchar[]))"
     " ORDER BY mf.codigo_material_fornecedor, mf.sequencial_material_fornecedor");
 
 const QString kLeCfops =

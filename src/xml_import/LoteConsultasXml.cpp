@@ -2,13 +2,14 @@
 
 #include "framework/U_XELPA_Banco.h"
 #include "platform/core/Decimal.h"
+#include "platform/core/Exception.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlParser.h"
 #include "platform/db/Types.h"
 
 #include <QRegularExpression>
-#include <set>
+#include <cmath>
 
 namespace xml_import {
 namespace {
@@ -29,8 +30,13 @@ bool Numero(const QVariant& v) {
 QString TextoDoValor(const QVariant& v) {
     if (v.typeId() == qMetaTypeId<core::Decimal>())
         return v.value<core::Decimal>().ToString();
-    if (v.typeId() == QMetaType::Double)
-        return core::Decimal::FromDouble(v.toDouble()).ToString();
+    if (v.typeId() == QMetaType::Double) {
+        // Codes and keys are whole numbers: written as such without the decimal's conversion.
+        const double d = v.toDouble();
+        if (d == double(qint64(d)) && std::abs(d) < 1e15)
+            return QString::number(qint64(d));
+        return core::Decimal::FromDouble(d).ToString();
+    }
     return v.toString();
 }
 
@@ -118,14 +124,17 @@ void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariant
     Respostas& r = respostas(sql);
     const db::ParsedSql parsed = db::ParseSql(sql);
     std::vector<QVariantMap> novos;
-    std::set<QString> vistos;
+    std::vector<QString> chaves;
     for (const QVariantMap& c : conjuntos) {
-        const QString k = Chave(c);
+        QString k = Chave(c);
         bool algum = false;
         for (const QString& nome : parsed.names)
             algum = algum || !db::IsNull(ValorDoNome(c, nome));
-        if (algum && !r.linhas.count(k) && vistos.insert(k).second)
+        // A set not yet answered; the same set twice is read once (its first answer taken).
+        if (algum && r.linhas.emplace(k, -1).second) {
             novos.push_back(c);
+            chaves.push_back(std::move(k));
+        }
     }
     if (novos.empty() || parsed.names.isEmpty())
         return;
@@ -155,7 +164,15 @@ void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariant
         QStringLiteral("SELECT lote_k.lote_n, lote_x.* FROM unnest(%1) WITH ORDINALITY AS "
                        "lote_k(%2, lote_n) CROSS JOIN LATERAL (%3) lote_x")
             .arg(arrays.join(QStringLiteral(", ")), colunas.join(QStringLiteral(", ")), corpo);
-    auto q = xelpa::AbreConsulta(lote, valores);
+    std::unique_ptr<db::Query> q;
+    try {
+        q = xelpa::AbreConsulta(lote, valores);
+    } catch (const core::Exception&) {
+        // Not batched: the rules read for themselves, row by row.
+        for (const QString& k : chaves)
+            r.linhas.erase(k);
+        return;
+    }
     ++m_leituras;
     r.colunasDe(*q, 1);
     std::vector<int> primeira(novos.size(), -1);
@@ -166,7 +183,7 @@ void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariant
     }
     // A set without a row is answered too: by the empty dataset.
     for (size_t i = 0; i < novos.size(); ++i)
-        r.linhas[Chave(novos[i])] = primeira[i];
+        r.linhas[chaves[i]] = primeira[i];
 }
 
 std::shared_ptr<db::DataSet> LoteConsultasXml::Le(const QString& sql, const QVariantMap& valores) {
