@@ -28,6 +28,15 @@ bool Numero(const QVariant& v) {
 }
 
 QString TextoDoValor(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
+    default:
+        break;
+    }
     if (v.typeId() == qMetaTypeId<core::Decimal>())
         return v.value<core::Decimal>().ToString();
     if (v.typeId() == QMetaType::Double) {
@@ -50,6 +59,7 @@ QVariant ValorDoNome(const QVariantMap& valores, const QString& nome) {
 // A set of values as one text: the same values give the same text (a map keeps its names in order).
 QString Chave(const QVariantMap& valores) {
     QString k;
+    k.reserve(64);
     for (auto it = valores.begin(); it != valores.end(); ++it) {
         const QVariant& v = it.value();
         k += it.key();
