@@ -249,23 +249,31 @@ QString Resultado(xml_import::ImportadorXml& imp) {
     return r.join(QLatin1Char('\n'));
 }
 
-void Mapeamento(benchmark::State& state, bool itemAItem) {
-    const bool automatico = state.range(0) == 1;
+// An importer on the batch road over the bench's company, reading at once or item by item.
+struct ImportacaoBench {
     FonteMemoria fonte;
     FonteItemAItem porItem;
-    if (itemAItem)
-        fonte.mapeamento = &porItem;
-    xml_import::ImportadorXml imp(fonte);
-    imp.multiCte = true;
-    imp.nEspecie = QStringLiteral("NFE");
-    imp.CodigoEmpresa = 1;
-    imp.UfEmpresa = QStringLiteral("PR");
+    std::unique_ptr<xml_import::ImportadorXml> imp;
+    explicit ImportacaoBench(bool itemAItem) {
+        if (itemAItem)
+            fonte.mapeamento = &porItem;
+        imp = std::make_unique<xml_import::ImportadorXml>(fonte);
+        imp->multiCte = true;
+        imp->nEspecie = QStringLiteral("NFE");
+        imp->CodigoEmpresa = 1;
+        imp->UfEmpresa = QStringLiteral("PR");
+    }
+};
+
+void Mapeamento(benchmark::State& state, bool itemAItem) {
+    const bool automatico = state.range(0) == 1;
+    ImportacaoBench b(itemAItem);
     for (auto _ : state) {
         state.PauseTiming();
-        Mapeia(imp, automatico);
+        Mapeia(*b.imp, automatico);
         state.ResumeTiming();
-        imp.SaidaCategoria(kCategoria);
-        if (imp.RxMemoryData.RecordCount() != 990)
+        b.imp->SaidaCategoria(kCategoria);
+        if (b.imp->RxMemoryData.RecordCount() != 990)
             state.SkipWithError("the items were not all mapped");
     }
 }
@@ -281,18 +289,10 @@ void ConfereMapeamentos() {
     for (const bool automatico : {false, true}) {
         QString r[2];
         for (const bool itemAItem : {false, true}) {
-            FonteMemoria fonte;
-            FonteItemAItem porItem;
-            if (itemAItem)
-                fonte.mapeamento = &porItem;
-            xml_import::ImportadorXml imp(fonte);
-            imp.multiCte = true;
-            imp.nEspecie = QStringLiteral("NFE");
-            imp.CodigoEmpresa = 1;
-            imp.UfEmpresa = QStringLiteral("PR");
-            Mapeia(imp, automatico);
-            imp.SaidaCategoria(kCategoria);
-            r[itemAItem] = Resultado(imp);
+            ImportacaoBench b(itemAItem);
+            Mapeia(*b.imp, automatico);
+            b.imp->SaidaCategoria(kCategoria);
+            r[itemAItem] = Resultado(*b.imp);
         }
         if (r[0] != r[1] || r[0].count(QStringLiteral("100")) < 990) {
             std::fprintf(stderr, "the two mappings differ (%s)\n",
