@@ -127,7 +127,7 @@ QString MapeamentoItensXml::mensagemRegraICMS(const char* imposto) {
     return m;
 }
 
-QString MapeamentoItensXml::mensagemRegraIPI() {
+QString MapeamentoItensXml::mensagemRegraIPI(const char*) {
     return QStringLiteral("Não foi encontrado uma Regra de impostos de IPI para entrada desse produto: ") +
            kCR + QStringLiteral(" Produto: ") + campo("ProdutoPara").AsString() + QStringLiteral(" - ") +
            campo("ProdutoDescricao").AsString() + kCR + QStringLiteral(" Categoria: ") +
@@ -153,44 +153,41 @@ template <typename Passo> void MapeamentoItensXml::passoDaRegra(const char* impo
     }
 }
 
-void MapeamentoItensXml::aplicaRegraICMS() {
-    passoDaRegra("ICMS", [this] {
+// A rule's step: the rule of the item's classification, its elements written to their fields.
+void MapeamentoItensXml::aplicaRegra(const char* imposto, const invoice_items::RegrasPorClassificacao& regras,
+                                     QString (MapeamentoItensXml::*mensagem)(const char*),
+                                     std::initializer_list<Escrita> escritas) {
+    passoDaRegra(imposto, [&] {
         const invoice_items::TRetornaRegra r =
-            Procura(m_icms, m_imp.IdClassificacaoFiscal).value_or(invoice_items::TRetornaRegra{});
+            Procura(regras, m_imp.IdClassificacaoFiscal).value_or(invoice_items::TRetornaRegra{});
         if (!invoice_items::RegraEncontrada(r))
-            throw core::Exception(mensagemRegraICMS("ICMS"));
-        campo("id_parametro_imp_ent_ICMS").SetValue(ElementoDaRegra(r, 0));
-        campo("CfopPara").SetValue(ElementoDaRegra(r, 8));
-        campo("IcmsPara").SetValue(ElementoDaRegra(r, 9));
-        campo("AliquotaIcms").SetValue(ElementoDaRegra(r, 10));
-        campo("ReducaoIcms").SetValue(ElementoDaRegra(r, 11));
-        campo("FORMATO_ICMS_ST_RETIDO").SetValue(ElementoDaRegra(r, 25));
+            throw core::Exception((this->*mensagem)(imposto));
+        for (const Escrita& e : escritas)
+            campo(e.campo).SetValue(ElementoDaRegra(r, e.elemento));
     });
+}
+
+void MapeamentoItensXml::aplicaRegraICMS() {
+    aplicaRegra("ICMS", m_icms, &MapeamentoItensXml::mensagemRegraICMS,
+                {{"id_parametro_imp_ent_ICMS", 0},
+                 {"CfopPara", 8},
+                 {"IcmsPara", 9},
+                 {"AliquotaIcms", 10},
+                 {"ReducaoIcms", 11},
+                 {"FORMATO_ICMS_ST_RETIDO", 25}});
 }
 
 void MapeamentoItensXml::aplicaRegraIPI() {
-    passoDaRegra("IPI", [this] {
-        const invoice_items::TRetornaRegra r =
-            Procura(m_ipi, m_imp.IdClassificacaoFiscal).value_or(invoice_items::TRetornaRegra{});
-        if (!invoice_items::RegraEncontrada(r))
-            throw core::Exception(mensagemRegraIPI());
-        campo("id_parametro_imp_ent_IPI").SetValue(ElementoDaRegra(r, 0));
-        campo("IpiPara").SetValue(ElementoDaRegra(r, 5));
-        campo("AliquotaIPI").SetValue(ElementoDaRegra(r, 6));
-    });
+    aplicaRegra("IPI", m_ipi, &MapeamentoItensXml::mensagemRegraIPI,
+                {{"id_parametro_imp_ent_IPI", 0}, {"IpiPara", 5}, {"AliquotaIPI", 6}});
 }
 
 void MapeamentoItensXml::aplicaRegraPISCOFINS() {
-    passoDaRegra("PISCOFINS", [this] {
-        const invoice_items::TRetornaRegra r =
-            Procura(m_pisCofins, m_imp.IdClassificacaoFiscal).value_or(invoice_items::TRetornaRegra{});
-        if (!invoice_items::RegraEncontrada(r))
-            throw core::Exception(mensagemRegraICMS("PISCOFINS"));
-        campo("id_parametro_imp_ent_PISCOFINS").SetValue(ElementoDaRegra(r, 0));
-        campo("CofinsPara").SetValue(ElementoDaRegra(r, 8));
-        campo("AliquotaPis").SetValue(ElementoDaRegra(r, 9));
-        campo("AliquotaCofins").SetValue(ElementoDaRegra(r, 10));
-    });
+    aplicaRegra("PISCOFINS", m_pisCofins, &MapeamentoItensXml::mensagemRegraICMS,
+                {{"id_parametro_imp_ent_PISCOFINS", 0},
+                 {"CofinsPara", 8},
+                 {"AliquotaPis", 9},
+                 {"AliquotaCofins", 10}});
 }
 
 // --- NF-e

@@ -55,7 +55,15 @@ private:
     void aplicaRegraPISCOFINS();
     template <typename Passo> void passoDaRegra(const char* imposto, Passo passo);
     QString mensagemRegraICMS(const char* imposto);
-    QString mensagemRegraIPI();
+    QString mensagemRegraIPI(const char* imposto);
+    // An element of the rule's row (its index in the lookup's columns) and the field it is written to.
+    struct Escrita {
+        const char* campo;
+        int elemento;
+    };
+    void aplicaRegra(const char* imposto, const invoice_items::RegrasPorClassificacao& regras,
+                     QString (MapeamentoItensXml::*mensagem)(const char*),
+                     std::initializer_list<Escrita> escritas);
 
     db::Field& campo(const char* nome);
     void texto(const char* campo, const QString& valor);
