@@ -542,3 +542,14 @@ TEST_F(Mapeamento, NaTela) {
     EXPECT_TRUE(testsupport::SavePicture(form, QStringLiteral("xml_import"),
                                          QStringLiteral("itens_mapeados_1366x768.png")));
 }
+
+// An NF-e without items maps nothing, and the mapping counts as done; with no row the side groups
+// are not set.
+TEST_F(Mapeamento, NFeSemItens) {
+    Carrega(NFe(QString()));
+    imp.SaidaCategoria(kCategoria);
+    EXPECT_TRUE(imp.RxMemoryData.IsEmpty());
+    EXPECT_EQ(imp.old_Categoria, kCategoria);
+    EXPECT_FALSE(imp.grupos.ordemCompra);
+    EXPECT_FALSE(imp.colunaReducaoIcmsVisivel.has_value());
+}
