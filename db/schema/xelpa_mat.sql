@@ -1102,6 +1102,10 @@ CREATE TABLE IF NOT EXISTS xelpa_mat.ordem_compra (
   codigo_indice       numeric(12),
   ano_processo        numeric(4),
   numero_processo     numeric(12),
+  -- The approval authority the order went through (purchasing writes it): 'E' a special one, of
+  -- usuario_alcada_especial, 'N' a normal one, of usuario_alcada; Null while it has none.
+  tipo_alcada         varchar(1),
+  sequencial_alcada   numeric(12),
   PRIMARY KEY (ano_ordem_compra, numero_ordem_compra)
 );
 

@@ -220,6 +220,18 @@ QWidget* ClearActiveControl(QWidget* form) {
     return control;
 }
 
+void AcaoProtegida(QWidget* form, bool& running, const std::function<void()>& action) {
+    ClearActiveControl(form);
+    if (running)
+        return;
+    running = true;
+    struct Libera {
+        bool& flag;
+        ~Libera() { flag = false; }
+    } libera{running};
+    action();
+}
+
 // ------------------------------------------------------------------ rights and SQL names
 
 Direitos LeDireitos() {

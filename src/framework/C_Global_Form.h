@@ -69,6 +69,13 @@ void SaiDoControle(QWidget* control);
 // SaiDoControle on the form's focused control; returns that control, or null.
 QWidget* ClearActiveControl(QWidget* form);
 
+// The guarded action of a print dialog's View or Print: the form's focused control is left first
+// (its exit rules validate what was typed), then `action` runs unless one of the form's actions
+// is still running (`running`, kept by the form): a running preview or print lets the event loop
+// run, and with it a second click, which is dropped. The flag is released also when the action
+// fails; the failure passes on.
+void AcaoProtegida(QWidget* form, bool& running, const std::function<void()>& action);
+
 // Runs `action` with the exit rules of `control` detached (its focus-out does not run them).
 void SemOnExit(QWidget* control, const std::function<void()>& action);
 // Runs the control's exit rules in order, with the control as sender (nothing when it has none);

@@ -276,15 +276,25 @@ void DetailEditorBase::FormActivate() {
 }
 
 bool DetailEditorBase::perguntaGravar(const QString& pergunta) {
-    if (!MainTable->UpdatesPending() && !RegistroAlterado(MainTable))
+    // A value typed into the focused control and not yet written into the record's field (a tool-bar
+    // button takes no focus, and a refused save leaves the refused text there) is a change too.
+    QWidget* foco = focusWidget();
+    ui::DataLink* pendente =
+        foco ? foco->findChild<ui::DataLink*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (pendente && (!pendente->Modified() || pendente->DataSet() != MainTable.data()))
+        pendente = nullptr;
+    if (!MainTable->UpdatesPending() && !RegistroAlterado(MainTable) && !pendente)
         return true;
     const int answer = ui::MessageDlg(pergunta, ui::mtConfirmation, ui::mbYesNoCancel);
-    if (answer == ui::mrYes)
+    if (answer == ui::mrYes) {
         gravaRegistro();
-    else if (answer == ui::mrNo)
+    } else if (answer == ui::mrNo) {
+        if (pendente)
+            pendente->Reset();
         Cancela();
-    else
+    } else {
         return false;
+    }
     return true;
 }
 

@@ -173,15 +173,18 @@ void ReportFrameBase::montaListagem(report::Band& header, report::Band& detail, 
         text.SetBounds(label.Left, 1, label.Width, 13);
         text.Alignment = alinhamento(column.dataAlignment);
 
-        if (text.Right() > BandWidth() && Page.Orientation == QPageLayout::Portrait) {
-            Page.Orientation = QPageLayout::Landscape;
-            deslocaRodapeParaPaisagem();
-        }
+        if (text.Right() > BandWidth() && Page.Orientation == QPageLayout::Portrait)
+            viraPaisagem();
         if (text.Right() > BandWidth()) {
             header.Remove(label);
             detail.Remove(text);
         }
     }
+}
+
+void ReportFrameBase::viraPaisagem() {
+    Page.Orientation = QPageLayout::Landscape;
+    deslocaRodapeParaPaisagem();
 }
 
 void ReportFrameBase::deslocaRodapeParaPaisagem() {

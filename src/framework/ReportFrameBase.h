@@ -61,6 +61,8 @@ protected:
     explicit ReportFrameBase(const Variante& variante);
 
     report::Shape& linhaCabecalho() const { return m_linhaCabecalho; }
+    // Turns the page to landscape, the footer's date and page items moved to its right edge.
+    void viraPaisagem();
     report::Shape& linhaRodape() const { return m_linhaRodape; }
 
     // --- listings

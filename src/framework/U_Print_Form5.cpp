@@ -68,16 +68,7 @@ void TF_Print_Form5::aplicaIdioma() {
 }
 
 void TF_Print_Form5::protegido(void (TF_Print_Form5::*handler)()) {
-    ClearActiveControl(this);
-    // A running preview or print lets the event loop run, and with it a second click.
-    if (BotaoClicado)
-        return;
-    BotaoClicado = true;
-    struct Libera {
-        bool& flag;
-        ~Libera() { flag = false; }
-    } libera{BotaoClicado};
-    (this->*handler)();
+    AcaoProtegida(this, BotaoClicado, [&] { (this->*handler)(); });
 }
 
 void TF_Print_Form5::VisualizaProtegido() {

@@ -3,6 +3,7 @@
 #include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_Fiscal.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/UnitOfWork.h"
 #include "platform/text/Format.h"
@@ -212,6 +213,15 @@ QString FonteCabecalhoBanco::DocumentoEmpresa(const QVariant& empresa) {
     return BuscaCampo(QStringLiteral("XELPA_FIS.EMPRESA"), QStringLiteral("xelpa.so_numero(CGC)"),
                       QStringLiteral("CODIGO_EMPRESA"), QString(), empresa)
         .toString();
+}
+
+bool FonteCabecalhoBanco::EmpresaPermitida(const QVariant& empresa) {
+    if (db::IsNull(empresa))
+        return false;
+    auto q = AbreConsulta(QStringLiteral("SELECT 1 FROM XELPA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :EMPRESA "
+                                         "AND XELPA.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1"),
+                          {{QStringLiteral("EMPRESA"), empresa}});
+    return !q->IsEmpty();
 }
 
 std::optional<int> FonteCabecalhoBanco::OrgaoSefaz(const QString& uf) {
@@ -602,6 +612,13 @@ ResultadoCabecalho Execucao::Executa() {
         recusa(QStringLiteral("Esse Documento foi importado pela API Contábil e não pode ser Reaberto! Para "
                               "manutenção utilizar o cadastro de Manutenção Nota Entrada! "),
                ui::mtError);
+
+    // The company of a new invoice, or a changed one, is registered and the user's: whatever way it
+    // came into the record (the edit's exit refuses it as it is left).
+    if ((inserindo || db::VariantToText(campo("CODIGO_EMPRESA").Value()) !=
+                          db::VariantToText(campo("CODIGO_EMPRESA").OldValue())) &&
+        !fonte.EmpresaPermitida(campo("CODIGO_EMPRESA").Value()))
+        recusa(QStringLiteral("Empresa não permitida ou não cadastrada!"), ui::mtError, "DBEdit5");
 
     // A key the tax authority reports as not usable.
     const QString situacaoSefaz = e.situacaoChaveSefaz.trimmed();

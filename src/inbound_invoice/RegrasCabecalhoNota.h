@@ -145,6 +145,8 @@ public:
     virtual bool ModeloEletronico(const QVariant& codigoModelo) = 0;
     virtual PropriedadeRural Propriedade(const QVariant& propriedade) = 0;
     virtual QString DocumentoEmpresa(const QVariant& empresa) = 0;
+    // The company is registered and the session's user may use it.
+    virtual bool EmpresaPermitida(const QVariant& empresa) = 0;
     // The tax-authority code of a state (0 when it has none); nothing when the state is unknown.
     virtual std::optional<int> OrgaoSefaz(const QString& uf) = 0;
     virtual bool OrdemEmitidaDepois(const QVariant& nota, const QVariant& emissao) = 0;
@@ -183,6 +185,7 @@ public:
     bool ModeloEletronico(const QVariant& codigoModelo) override;
     PropriedadeRural Propriedade(const QVariant& propriedade) override;
     QString DocumentoEmpresa(const QVariant& empresa) override;
+    bool EmpresaPermitida(const QVariant& empresa) override;
     std::optional<int> OrgaoSefaz(const QString& uf) override;
     bool OrdemEmitidaDepois(const QVariant& nota, const QVariant& emissao) override;
     TRetornoNFOrigem NFOrigem(const TRetornoNFOrigem& nf) override;

@@ -19,7 +19,11 @@
 #include "platform/ui/DataBinding.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HourGlass.h"
+#include "platform/ui/ModalRunner.h"
 #include "platform/ui/PageControl.h"
+#include "printing/ImpressaoDaLista.h"
+#include "printing/U_Rel_Nota_Entrada_Unica.h"
+#include "printing/U_Relatorio_Recibo_Nota.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -233,6 +237,20 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
                 [this](int c) { OnCliqueTitulo(*view_NotasEntrada, c); });
     ui::Connect(btn_ExportaExcelNotaEntrada, &QToolButton::clicked, this,
                 [this] { btn_ExportaExcelNotaEntradaClick(); });
+    // The list's page printer: 80 columns of 66 lines at 6 lines an inch, through the spooler.
+    RDprint = new pageprinter::TRDprint(this);
+    RDprint->setObjectName(QStringLiteral("RDprint"));
+    RDprint->UsaGerenciadorImpr = true;
+    RDprint->SetJanela(this);
+    m_notaImpressa.Q_Nota_Entrada = Q_Nota_Entrada;
+    ui::Connect(b_imprime_nota, &QToolButton::clicked, this, [this] { b_imprime_notaClick(); });
+    ui::Connect(BtnImprime1, &QToolButton::clicked, this, [this] { BtnImprime1Click(); });
+    ui::Connect(b_recibo, &QToolButton::clicked, this, [this] { b_reciboClick(); });
+    // The register prints nothing of its own: the host prints an invoice through the print
+    // exports. Its print, report and receipt handlers stay the list's published road, hidden
+    // like the inherited print button.
+    for (QToolButton* b : {b_imprime_nota, BtnImprime1, b_recibo})
+        b->setVisible(false);
     // The inbox and the Multi CT-e batch come with their own work.
     for (QToolButton* b : {b_importa_nota, b_mde, btnIgnorarImportacao, btnDesfazerIgnorarImportacao,
                            cxButton2, btnForcarDownloadXML, btnPosicinarInconcistencia, btnImportarMultiCTE})
@@ -436,18 +454,40 @@ void TF_Nota_Entrada_Novo::B_AlteraClick() {
     TF_EntryGrid2::B_AlteraClick();
     if (!Q_Nota_Entrada->Active() || Q_Nota_Entrada->IsEmpty())
         return;
+    alteraNotaAtual(false, false);
+}
+
+void TF_Nota_Entrada_Novo::alteraNotaAtual(bool importada, bool divergencia) {
     TF_Nota_Entrada_Detalhe_Novo& editor = *F_Nota_Entrada_Detalhe_Novo;
     // A saved invoice keeps its company and entry date; the editor opens on its items.
     HabilitaEdicaoCampo(editor.DBEdit5, false);
     editor.b_empresa->setEnabled(false);
     HabilitaEdicaoCampo(editor.DBDateEdit1, false);
     editor.PageControl1->setCurrentWidget(editor.TabSheetItens);
-    NotaGeradaPorImportacao = false;
-    editor.NotaImportadaXML = false;
-    encontrouDivergencia = false;
+    if (!importada) {
+        NotaGeradaPorImportacao = false;
+        editor.NotaImportadaXML = false;
+    }
+    encontrouDivergencia = divergencia;
     geraCustoMedio = false;
     editor.HabilitaFornecedorOuCliente(Q_Nota_Entrada->FieldByName(QStringLiteral("DEVOLUCAO")).AsInteger());
     editor.AlteraRegistro(*Q_Nota_Entrada);
+}
+
+void TF_Nota_Entrada_Novo::AbreNotaImportada(double empresa, double nota, bool divergencia) {
+    if (!F_Nota_Entrada_Detalhe_Novo)
+        return;
+    db::Query& q = *Q_Nota_Entrada;
+    q.Close();
+    if (!SQLOriginalNotaEntrada.isEmpty())
+        q.SQL().SetText(SQLOriginalNotaEntrada);
+    q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(empresa);
+    q.ParamByName(QStringLiteral("CHAVE")).SetAsFloat(0);
+    AbreCabecalhoNota(q, nota);
+    if (q.IsEmpty())
+        return;
+    F_Nota_Entrada_Detalhe_Novo->SequenceNotaEntradaImportacao = nota;
+    alteraNotaAtual(true, divergencia);
 }
 
 void TF_Nota_Entrada_Novo::B_ExcluiClick() {
@@ -468,7 +508,8 @@ void TF_Nota_Entrada_Novo::pgPrincipalChange() {
     // The other tabs' lists come with their own work: only the invoices are searched on a change.
     if (notas && isVisible())
         btnLocalizaClick();
-    for (QToolButton* b : {B_Novo, B_Altera, B_Exclui, B_Filtro, BtneDoc})
+    for (QToolButton* b :
+         {B_Novo, B_Altera, B_Exclui, B_Filtro, BtneDoc, b_imprime_nota, BtnImprime1, b_recibo})
         b->setEnabled(notas);
     if (notas) {
         B_Novo->setEnabled(!NO_Insert);
@@ -624,6 +665,25 @@ void TF_Nota_Entrada_Novo::btnLocalizaClick() {
 void TF_Nota_Entrada_Novo::btn_ExportaExcelNotaEntradaClick() {
     if (Q_Nota_Entrada->Active() && !Q_Nota_Entrada->IsEmpty())
         ExportaGridExcel(*view_NotasEntrada);
+}
+
+// The three print commands work on the current invoice; without one they do nothing.
+void TF_Nota_Entrada_Novo::b_imprime_notaClick() {
+    printing::ImprimeNotaDaLista(this, m_notaImpressa, *RDprint, utiliza_nfe, tipo_ambiente);
+}
+
+void TF_Nota_Entrada_Novo::BtnImprime1Click() {
+    if (!Q_Nota_Entrada->Active() || Q_Nota_Entrada->IsEmpty())
+        return;
+    if (F_Nota_Entrada_Detalhe_Novo)
+        F_Nota_Entrada_Detalhe_Novo->MainTable = Q_Nota_Entrada;
+    printing::TF_Rel_Nota_Entrada_Unica dialogo(*Q_Nota_Entrada, this);
+    ui::ShowModal(&dialogo);
+}
+
+void TF_Nota_Entrada_Novo::b_reciboClick() {
+    if (Q_Nota_Entrada->Active() && !Q_Nota_Entrada->IsEmpty())
+        printing::ImprimeReciboNota(this, *Q_Nota_Entrada);
 }
 
 void TF_Nota_Entrada_Novo::BtneDocClick() {

@@ -4,6 +4,7 @@
 
 #include "framework/C_EntryGrid2.h"
 #include "inbound_invoice/RegrasCabecalhoNota.h"
+#include "printing/NumeracaoNotaPropria.h"
 #include "ui_U_Nota_Entrada_Novo.h"
 
 #include <QVariant>
@@ -20,7 +21,11 @@ class UpdateSql;
 
 namespace xelpa {
 
-class TF_Nota_Entrada_Novo : public TF_EntryGrid2, public Ui::TF_Nota_Entrada_Novo {
+// The register is the calling list of the print layouts: they print its current invoice, and the
+// self-numbering ones show their number in its row.
+class TF_Nota_Entrada_Novo : public TF_EntryGrid2,
+                             public Ui::TF_Nota_Entrada_Novo,
+                             public printing::ListaEmImpressao {
     Q_OBJECT
 public:
     explicit TF_Nota_Entrada_Novo(QWidget* parent = nullptr);
@@ -37,6 +42,9 @@ public:
     db::Query* qryFluxoEntrada = nullptr;
     db::Query* Q_BuscaNFOrigem = nullptr;
     db::StoredProc* SP_DESCRICAO_SITUACAO_TELAS = nullptr;
+    // The mask of the invoice number: the company's document mask where the installation's country
+    // numbers documents so (5860), else none.
+    QString MascaraNumero();
 
     // Every control of U_Nota_Entrada_Novo.ui is a public member of the generated class this form
     // inherits, named as in Designer (`CkbAbertas`, `view_NotasEntrada`).
@@ -79,6 +87,16 @@ public:
     void btnPesquisaEmitenteClick();
     void view_NotasEntradaDblClick();
     void btn_ExportaExcelNotaEntradaClick();
+    // Printing: the configured layout, the single-invoice report, the materials receipt.
+    void b_imprime_notaClick();
+    void BtnImprime1Click();
+    void b_reciboClick();
+
+    // The register's own page printer, which its print button hands to the layouts.
+    pageprinter::TRDprint* RDprint = nullptr;
+    // The invoice being printed: the current row of Q_Nota_Entrada and the rural property chosen
+    // for the print (`id_propriedade`).
+    printing::NotaEmImpressao& NotaImpressa() override { return m_notaImpressa; }
 
     // The invoice that the given one complements, followed back to the first of its chain; the
     // given one when it complements none. An invoice already visited ends the walk.
@@ -87,11 +105,17 @@ public:
     // The company chosen in Combo_Empresa; 0 for "<Todas>" and when none is chosen.
     double EmpresaSelecionada() const;
 
+    // Opens the editor on an invoice an importer has just saved: the list shows that invoice alone,
+    // the editor works on it as an imported one (on its conference tab when `divergencia`).
+    void AbreNotaImportada(double empresa, double nota, bool divergencia);
+
 protected:
     void FormShow() override;
 
 private:
     void criaRegistro();
+    // The editor on the list's current invoice; an imported one keeps the editor's import switch.
+    void alteraNotaAtual(bool importada, bool divergencia);
     void Q_Nota_EntradaBeforeOpen();
     void Q_Nota_EntradaAfterOpen();
     void Q_Nota_EntradaAfterScroll();
@@ -113,6 +137,8 @@ private:
     // The emitter chosen in the multi-select search dialog goes into the search text.
     void pesquisaEmitente();
     void leParametrosConsole(double empresa);
+
+    printing::NotaEmImpressao m_notaImpressa;
 };
 
 // The register while it exists (created by the module's open call, owned by the host's window).

@@ -13,6 +13,7 @@
 #include "platform/core/Exception.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
+#include "platform/db/Questions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -303,6 +304,15 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeOpen() {
     q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).SetDataType(db::ParamType::Float);
 }
 
+QString TF_Nota_Entrada_Novo::MascaraNumero() {
+    if (!Q_ConfigXelpa->Active())
+        Q_ConfigXelpa->Open();
+    if (Q_ConfigXelpa->FieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA")).AsInteger() != 5860 ||
+        !Q_NotaEntradaParametro->Active())
+        return {};
+    return Q_NotaEntradaParametro->FieldByName(QStringLiteral("MASCARA_NUMERO_DOCUMENTO")).AsString();
+}
+
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterOpen() {
     if (!Q_ConfigXelpa->Active())
         Q_ConfigXelpa->Open();
@@ -311,10 +321,8 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterOpen() {
     Q_NotaEntradaParametro->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(empresa);
     Q_NotaEntradaParametro->Open();
     db::Query& q = *Q_Nota_Entrada;
-    if (Q_ConfigXelpa->FieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA")).AsInteger() == 5860) {
+    if (const QString mascara = MascaraNumero(); !mascara.isEmpty()) {
         db::Field& numero = q.FieldByName(QStringLiteral("NOTA_ENTRADA"));
-        const QString mascara =
-            Q_NotaEntradaParametro->FieldByName(QStringLiteral("MASCARA_NUMERO_DOCUMENTO")).AsString();
         numero.DisplayFormat = mascara;
         numero.EditMask = mascara;
     }
@@ -403,21 +411,28 @@ private:
     TF_Nota_Entrada_Detalhe_Novo& m_editor;
 };
 
-// A refusal of the header: the message as its rule shows it, then the silent abort. In a Multi
-// CT-e batch run nothing is shown: the refusal raises with its text under the batch's heading.
-[[noreturn]] void mostraRecusa(const QString& texto, FormaRecusa forma, ui::MsgDlgType tipo) {
-    if (ModoImportacaoMultiCTe)
-        throw core::Exception(kMultiCteInconsistente + QLatin1Char('\n') + texto);
-    if (forma == FormaRecusa::Mensagem)
-        ui::MessageDlg(texto, tipo, ui::mbOK);
-    else if (forma == FormaRecusa::Advertencia)
-        ui::MessageBox(texto, ui::kCaptionAdvertencia, ui::MB_OK | ui::MB_ICONWARNING);
-    ui::Abort();
-}
-
 void focaNaTela(QWidget* controle) {
     if (controle && controle->window()->isVisible() && PodeReceberFoco(controle))
         FocaControle(controle);
+}
+
+// A refusal of the header: once the save is undone, the editor's page and control it names, then
+// the message as its rule shows it; the silent abort ends the save at once. In a Multi CT-e batch
+// run nothing is shown: the refusal raises with its text under the batch's heading.
+[[noreturn]] void mostraRecusa(const QString& texto, FormaRecusa forma, ui::MsgDlgType tipo,
+                               QWidget* pagina = nullptr, QWidget* foco = nullptr) {
+    if (ModoImportacaoMultiCTe)
+        throw core::Exception(kMultiCteInconsistente + QLatin1Char('\n') + texto);
+    db::Tell([texto, forma, tipo, pagina = QPointer<QWidget>(pagina), foco = QPointer<QWidget>(foco)] {
+        if (pagina && F_Nota_Entrada_Detalhe_Novo)
+            F_Nota_Entrada_Detalhe_Novo->PageControl1->setCurrentWidget(pagina);
+        focaNaTela(foco);
+        if (forma == FormaRecusa::Mensagem)
+            ui::MessageDlg(texto, tipo, ui::mbOK);
+        else if (forma == FormaRecusa::Advertencia)
+            ui::MessageBox(texto, ui::kCaptionAdvertencia, ui::MB_OK | ui::MB_ICONWARNING);
+    });
+    ui::Abort();
 }
 
 } // namespace
@@ -476,12 +491,9 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost() {
         aplicaResultado(regras.AntesDeGravar(*Q_Nota_Entrada, estadoDoEditor()));
     } catch (const RecusaCabecalho& recusa) {
         aplicaResultado(recusa.parcial);
-        if (!recusa.pagina.isEmpty() && F_Nota_Entrada_Detalhe_Novo)
-            if (QWidget* pagina = controleEditor(recusa.pagina.toLatin1().constData()))
-                F_Nota_Entrada_Detalhe_Novo->PageControl1->setCurrentWidget(pagina);
-        if (!recusa.foco.isEmpty())
-            focaNaTela(controleEditor(recusa.foco.toLatin1().constData()));
-        mostraRecusa(recusa.Message(), recusa.forma, recusa.tipo);
+        mostraRecusa(recusa.Message(), recusa.forma, recusa.tipo,
+                     recusa.pagina.isEmpty() ? nullptr : controleEditor(recusa.pagina.toLatin1().constData()),
+                     recusa.foco.isEmpty() ? nullptr : controleEditor(recusa.foco.toLatin1().constData()));
     }
 }
 

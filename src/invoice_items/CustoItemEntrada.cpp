@@ -55,9 +55,9 @@ std::optional<NotaCadeia> vizinha(const QString& sql, const NotaCadeia& n) {
                       q->FieldByName(QStringLiteral("DEVOLUCAO")).Value()};
 }
 
-// The first item of the material on another invoice of the chain; none when it has none.
-std::optional<LinhaCusto> linhaDaNota(const QVariant& nota, const QVariant& material) {
-    auto q = xelpa::AbreConsulta(
+// The items of the material on another invoice of the chain (Q_NF_Item), the first one current.
+std::unique_ptr<db::Query> linhasDaNota(const QVariant& nota, const QVariant& material) {
+    return xelpa::AbreConsulta(
         QStringLiteral(
             "SELECT NE.CODIGO_INDICE, NE.DATA_EMISSAO, NE.CODIGO_EMPRESA,\n"
             "       NE.TOTAL_PRODUTOS TOTAL_PRODUTOS_NOTA, NE.DESCONTOS DESCONTOS_NOTA,\n"
@@ -68,9 +68,6 @@ std::optional<LinhaCusto> linhaDaNota(const QVariant& nota, const QVariant& mate
             "   AND IE.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
             " ORDER BY IE.SEQUENCIAL_ITEM_ENTRADA"),
         {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), nota}, {QStringLiteral("CODIGO_MATERIAL"), material}});
-    if (q->IsEmpty())
-        return std::nullopt;
-    return LinhaCustoDe(*q);
 }
 
 } // namespace
@@ -210,7 +207,8 @@ std::optional<NotaCadeia> NotaOrigem(const NotaCadeia& n) {
 }
 
 CustoCadeia CustoMedioUnitario(const NotaCadeia& atual, const QVariant& codigoMaterial,
-                               const LinhaCusto& linhaAtual) {
+                               const std::function<CustoLinha()>& custoAtual,
+                               const std::function<CustoLinha(const db::DataSet& linha)>& custoDe) {
     const QString chaveAtual = atual.nota.toString();
     // Forward to the chain's last complement.
     NotaCadeia n = atual;
@@ -228,11 +226,13 @@ CustoCadeia CustoMedioUnitario(const NotaCadeia& atual, const QVariant& codigoMa
         const QString chave = n.nota.toString();
         vistas.insert(chave);
         if (chave == chaveAtual) {
-            r.total = T2(r.total + CustoItem(linhaAtual));
-            r.divisor = linhaAtual.QUANTIDADE_UND;
-        } else if (auto linha = linhaDaNota(n.nota, codigoMaterial)) {
-            r.total = T2(r.total + CustoItem(*linha));
-            r.divisor = linha->QUANTIDADE_UND;
+            const CustoLinha c = custoAtual();
+            r.total = T2(r.total + c.custo);
+            r.divisor = c.quantidade;
+        } else if (const auto linhas = linhasDaNota(n.nota, codigoMaterial); !linhas->IsEmpty()) {
+            const CustoLinha c = custoDe(*linhas);
+            r.total = T2(r.total + c.custo);
+            r.divisor = c.quantidade;
         }
         auto origem = NotaOrigem(n);
         if (!origem || vistas.contains(origem->nota.toString()))
@@ -243,6 +243,30 @@ CustoCadeia CustoMedioUnitario(const NotaCadeia& atual, const QVariant& codigoMa
         r.divisor = Decimal(1);
     r.unitario = Decimal::Div(r.total, r.divisor, 10, RoundingMode::HalfEven);
     return r;
+}
+
+CustoCadeia CustoMedioUnitario(const NotaCadeia& atual, const QVariant& codigoMaterial,
+                               const LinhaCusto& linhaAtual) {
+    return CustoMedioUnitario(
+        atual, codigoMaterial,
+        [&] {
+            return CustoLinha{CustoItem(linhaAtual), linhaAtual.QUANTIDADE_UND};
+        },
+        [](const db::DataSet& linha) {
+            const LinhaCusto l = LinhaCustoDe(linha);
+            return CustoLinha{CustoItem(l), l.QUANTIDADE_UND};
+        });
+}
+
+void CopiaTotaisDaNota(db::DataSet& item, const std::function<QVariant(const char* coluna)>& nota) {
+    const std::pair<const char*, const char*> copias[] = {{"CODIGO_EMPRESA", "CODIGO_EMPRESA"},
+                                                          {"TOTAL_PRODUTOS_NOTA", "TOTAL_PRODUTOS"},
+                                                          {"DESCONTOS_NOTA", "DESCONTOS"},
+                                                          {"DESPESAS_ACESSORIAS_NOTA", "DESPESAS_ACESSORIAS"},
+                                                          {"FRETE_NOTA", "FRETE"}};
+    for (const auto& [destino, origem] : copias)
+        if (db::Field* f = item.FindField(QLatin1String(destino)))
+            f->SetValue(nota(origem));
 }
 
 Decimal SomaDescontosItens(const QVariant& sequencialNota, const QVariant& sequencialItem) {

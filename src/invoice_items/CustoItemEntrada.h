@@ -6,6 +6,7 @@
 #include "platform/core/Decimal.h"
 
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 namespace db {
@@ -77,6 +78,22 @@ struct CustoCadeia {
 // at an invoice it has already visited, so a cyclic chain ends.
 CustoCadeia CustoMedioUnitario(const NotaCadeia& atual, const QVariant& codigoMaterial,
                                const LinhaCusto& linhaAtual);
+// The same walk with the costing of each row given by the caller: `custoAtual` for the item of
+// `atual`, `custoDe` for the first item of the material on another invoice of the chain (its row:
+// the invoice's totals and every column of the item). The older item editor's routines cost so.
+struct CustoLinha {
+    core::Decimal custo;
+    core::Decimal quantidade; // the stock quantity, the divisor when it is the last row costed
+};
+CustoCadeia CustoMedioUnitario(const NotaCadeia& atual, const QVariant& codigoMaterial,
+                               const std::function<CustoLinha()>& custoAtual,
+                               const std::function<CustoLinha(const db::DataSet& linha)>& custoDe);
+
+// The invoice's figures the apportionment reads (company, products total, discounts, expenses,
+// freight) copied from the invoice, `nota` giving each of its columns, onto the item's
+// CODIGO_EMPRESA, TOTAL_PRODUTOS_NOTA, DESCONTOS_NOTA, DESPESAS_ACESSORIAS_NOTA and FRETE_NOTA (those
+// the item's dataset has).
+void CopiaTotaisDaNota(db::DataSet& item, const std::function<QVariant(const char* coluna)>& nota);
 
 // The sum of the stored item discounts of the invoice, leaving out `sequencialItem` (0 leaves out
 // none).

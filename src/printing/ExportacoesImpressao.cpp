@@ -1,9 +1,13 @@
 #include "ExportacoesImpressao.h"
 
 #include "ImprimeNotaEntradaCordaine.h"
+#include "ImprimeNotaEntradaCordaineCalvenor.h"
+#include "ImprimeNotaEntradaCordaineContinuo.h"
 #include "ImprimeNotaEntradaCordaineMordale.h"
+#include "ImprimeNotaEntradaCordaineSephory.h"
 #include "ImprimeNotaEntradaCordaineTarnwold.h"
 #include "ImprimeNotaEntradaLutebrin.h"
+#include "ImprimeNotaEntradaOndraselKettimar.h"
 #include "ImprimeNotaEntradaPemrose.h"
 #include "ImprimeNotaEntradaPollenar.h"
 #include "ImprimeNotaEntradaQuenby.h"
@@ -24,7 +28,7 @@ const std::vector<ExportacaoImpressao>& TabelaExportacoes() {
         {QStringLiteral("ex_imprime_nota_entrada_pollenar"), QStringLiteral("ImprimeNotaEntradaPollenar"),
          &ImprimeNotaEntradaPollenar},
         {QStringLiteral("ex_ImpressaoNotaEntradaOndraselKettimar"),
-         QStringLiteral("ImprimeNotaEntradaOndraselKettimar"), nullptr},
+         QStringLiteral("ImprimeNotaEntradaOndraselKettimar"), &ImprimeNotaEntradaOndraselKettimar},
         {QStringLiteral("ex_imprime_nota_entrada_cordaine_tarnwold"),
          QStringLiteral("ImprimeNotaEntradaCordaineTarnwold"), &ImprimeNotaEntradaCordaineTarnwold},
         {QStringLiteral("ex_imprime_nota_entrada_cordaine_mordale"),
@@ -32,11 +36,11 @@ const std::vector<ExportacaoImpressao>& TabelaExportacoes() {
         {QStringLiteral("ex_imprime_nota_entrada_cordaine"), QStringLiteral("ImprimeNotaEntradaCordaine"),
          &ImprimeNotaEntradaCordaine},
         {QStringLiteral("ex_imprime_nota_entrada_cordaine_continuo"),
-         QStringLiteral("ImprimeNotaEntradaCordaineContinuo"), nullptr},
+         QStringLiteral("ImprimeNotaEntradaCordaineContinuo"), &ImprimeNotaEntradaCordaineContinuo},
         {QStringLiteral("ex_imprime_nota_entrada_cordaine_sephory"),
-         QStringLiteral("ImprimeNotaEntradaCordaineSephory"), nullptr},
+         QStringLiteral("ImprimeNotaEntradaCordaineSephory"), &ImprimeNotaEntradaCordaineSephory},
         {QStringLiteral("ex_imprime_nota_entrada_cordaine_calvenor"),
-         QStringLiteral("ImprimeNotaEntradaCordaineCalvenor"), nullptr},
+         QStringLiteral("ImprimeNotaEntradaCordaineCalvenor"), &ImprimeNotaEntradaCordaineCalvenor},
         {QStringLiteral("ex_imprime_nota_entrada_yselmor"), QStringLiteral("ImprimeNotaEntradaYselmor"),
          &ImprimeNotaEntradaYselmor},
         {QStringLiteral("ex_ImprimeNotaEntradaYselmorNovo"), QStringLiteral("ImprimeNotaEntradaYselmorNovo"),

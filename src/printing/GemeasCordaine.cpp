@@ -1,5 +1,7 @@
 #include "GemeasCordaine.h"
 
+#include "ImprimeNotaEntradaCordaineMordale.h"
+#include "ImprimeNotaEntradaCordaineTarnwold.h"
 #include "platform/db/Query.h"
 
 namespace printing {
@@ -43,6 +45,19 @@ void ImprimeGemeaCordaine(const MapaGemeaCordaine& mapa, pageprinter::TRDprint& 
         ImprimeItens(p, *itens, mapa.segundaLista, mapa.linhaAntesDaSegundaLista, semLimite, kLimiteLinhas);
     }
     ConcluiImpressao(p, documento, sequencial, mapa.tag);
+}
+
+void DespachaPlantaCordaine(QObject* dono, pageprinter::TRDprint& p, double sequencial,
+                            LeituraEmpresa leitura) {
+    DespachaPorEmpresa(dono, p, sequencial,
+                       {{4, &ImprimeNotaEntradaCordaineTarnwold}, {5, &ImprimeNotaEntradaCordaineMordale}},
+                       leitura);
+}
+
+void ImprimeContinuoCordaine(const MapaContinuo& mapa, QObject* dono, pageprinter::TRDprint& p,
+                             double sequencial) {
+    DespachaPlantaCordaine(dono, p, sequencial, LeituraEmpresa::ComAviso);
+    ImprimeFormularioContinuo(mapa, p, sequencial);
 }
 
 } // namespace printing

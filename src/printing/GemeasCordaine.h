@@ -4,6 +4,7 @@
 // time of the print; payables in fixed lugares; at most 20 item and observation lines. Payables
 // beyond the lugares are listed after the observations ("DEMAIS TITULOS") and count towards the limit.
 
+#include "FormularioContinuo.h"
 #include "PaginaUnica.h"
 
 namespace printing {
@@ -26,5 +27,16 @@ struct MapaGemeaCordaine {
 };
 
 void ImprimeGemeaCordaine(const MapaGemeaCordaine& mapa, pageprinter::TRDprint& p, double sequencial);
+
+// The plant dispatch of the Cordaine layouts: company 4 prints through Tarnwold, company 5 through
+// Mordale, and the call then ends in the silent abort; any other company returns to be printed by
+// the calling layout.
+void DespachaPlantaCordaine(QObject* dono, pageprinter::TRDprint& p, double sequencial,
+                            LeituraEmpresa leitura);
+
+// The Cordaine continuous forms (Continuo, Sephory, Calvenor): the plant dispatch, its company read
+// warned, then the continuous-form run on the layout's map.
+void ImprimeContinuoCordaine(const MapaContinuo& mapa, QObject* dono, pageprinter::TRDprint& p,
+                             double sequencial);
 
 } // namespace printing

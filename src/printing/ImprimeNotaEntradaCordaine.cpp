@@ -1,8 +1,6 @@
 #include "ImprimeNotaEntradaCordaine.h"
 
-#include "ImprimeNotaEntradaCordaineMordale.h"
-#include "ImprimeNotaEntradaCordaineTarnwold.h"
-#include "PaginaUnica.h"
+#include "GemeasCordaine.h"
 #include "platform/db/Query.h"
 
 namespace printing {
@@ -76,8 +74,7 @@ constexpr Celula kRodape[] = {
 } // namespace
 
 void ImprimeNotaEntradaCordaine(QObject* dono, pageprinter::TRDprint& p, double sequencial) {
-    DespachaPorEmpresa(dono, p, sequencial,
-                       {{4, &ImprimeNotaEntradaCordaineTarnwold}, {5, &ImprimeNotaEntradaCordaineMordale}});
+    DespachaPlantaCordaine(dono, p, sequencial, LeituraEmpresa::Direta);
 
     auto cab = AbreComChave(SqlCabecalho(kTag, Parte::Cliente), sequencial);
     const std::vector<Titulo> titulos = LeTitulos(*AbreComChave(SqlTitulos(), sequencial));

@@ -267,9 +267,9 @@ void ImprimeNotaEntradaPollenar(QObject*, pageprinter::TRDprint& p, double seque
     p.Imp(67, 85, DinheiroDireita(valor("PESO_LIQUIDO")));
     p.Imp(84, 87, NumeroNota(numero));
 
-    // Delivered first, marked after: a print that failed or was never delivered stays unmarked.
-    documento.Fecha();
-    MarcaImpressa(sequencial, kTag);
+    // Delivered first, marked after: a print that failed, or whose preview was closed without
+    // printing, stays unmarked.
+    EntregaEMarca(documento, sequencial, kTag);
 }
 
 } // namespace printing

@@ -4,8 +4,9 @@
 // 'P' or 'M') print from line 26 and services (type 'S') from line 42, each area with its own
 // carried total over continued pages; the ISS and the services total in their own boxes.
 //
-// The invoice is marked printed only after the document was delivered; a failure discards the
-// pages composed so far (nothing reaches the stationery) and leaves the invoice unmarked.
+// The invoice is marked printed only after the document was delivered (a preview closed without
+// printing delivers nothing and marks nothing); a failure discards the pages composed so far
+// (nothing reaches the stationery) and leaves the invoice unmarked.
 
 #include "platform/core/Decimal.h"
 #include "platform/pageprinter/RDprint.h"

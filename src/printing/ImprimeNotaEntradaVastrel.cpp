@@ -145,6 +145,15 @@ void ImprimeNotaEntradaVastrel(QObject* dono, pageprinter::TRDprint& p, double s
 
     cabecalho();
     ItensTransportados pagina(p, 21, kItensPrimeiraPagina, 1, 28);
+    // A page that goes on: the carry-forward line below its last line, the fillers in place of the
+    // totals, and the next page's header.
+    const auto continua = [&] {
+        pagina.ATransportar();
+        asteriscos(p);
+        p.Novapagina();
+        cabecalho();
+        pagina.NovaPagina(22);
+    };
     {
         auto itens = xelpa::AbreConsulta(kItens, {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial}});
         for (itens->First(); !itens->Eof();) {
@@ -165,26 +174,32 @@ void ImprimeNotaEntradaVastrel(QObject* dono, pageprinter::TRDprint& p, double s
                                     : formato("0%", aliquota, 6));
             pagina.Soma(item("VALOR_TOTAL").AsBCD());
             itens->Next();
-            if (pagina.PaginaCheia() && !itens->Eof()) {
-                pagina.ATransportar();
-                asteriscos(p);
-                p.Novapagina();
-                cabecalho();
-                pagina.NovaPagina(22);
-            }
+            if (pagina.PaginaCheia() && !itens->Eof())
+                continua();
         }
     }
 
-    // The observations below the last item, one line of the text a print line, up to the last
-    // line of the item area.
+    // The observations below the last item, one line of the text a print line, in the item area
+    // (to line 41). None is left out: when the rest does not fit, the page is filled to the line
+    // before the last, goes on as a continued page, and the next one takes the following lines
+    // below its brought-forward line. The totals print on the last page.
     const QStringList observacoes =
         campo("OBSERVACOES_CORPO").split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    int linha = pagina.Linha();
-    for (const QString& texto : observacoes) {
-        if (++linha > kUltimaLinhaItens)
-            break;
-        p.Imp(linha, 20, SemQuebras(texto));
+    qsizetype proxima = 0;
+    const auto cabemTodas = [&] {
+        return observacoes.size() - proxima <=
+               kUltimaLinhaItens - pagina.Linha() - (pagina.TransporteDevido() ? 1 : 0);
+    };
+    const auto imprimeObservacao = [&] {
+        p.Imp(pagina.ProximaLinha(), 20, SemQuebras(observacoes[proxima++]));
+    };
+    while (!cabemTodas()) {
+        while (proxima < observacoes.size() && pagina.Linha() + 1 < kUltimaLinhaItens)
+            imprimeObservacao();
+        continua();
     }
+    while (proxima < observacoes.size())
+        imprimeObservacao();
 
     p.Imp(42, 8, formato("###,###,##0.00", f("BASE_ICMS"), 12));
     p.Imp(42, 24, formato("###,###,##0.00", f("IMPOSTO_ICMS"), 11));

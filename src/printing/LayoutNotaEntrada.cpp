@@ -3,6 +3,7 @@
 #include "framework/Rotinas.h"
 #include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_SQL.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/UnitOfWork.h"
 #include "platform/text/Format.h"
@@ -22,9 +23,9 @@ DocumentoImpressao::~DocumentoImpressao() {
         m_impressora.Descartar();
 }
 
-void DocumentoImpressao::Fecha() {
+bool DocumentoImpressao::Fecha() {
     m_fechado = true;
-    m_impressora.Fechar();
+    return m_impressora.Fechar();
 }
 
 QString SqlCabecalho(const QString& tag, Parte parte) {
@@ -111,7 +112,7 @@ QString SqlItens(const QString& tag, OpcoesItens opcoes) {
     return QStringLiteral(R"(SELECT %1
        I.QUANTIDADE_UND, I.UNIDADE_ENTRADA, I.%2 VALOR_UNITARIO, I.VALOR_TOTAL, I.CODIGO_MATERIAL,
        COALESCE(NULLIF(I.DETALHES, ''), M.NOME) DESCRICAO, C.CODIGO_NCM, C.CODIGO_CLASSIFICACAO,
-       I.CODIGO_SITUACAO_TRIBUTARIA, 0 DESCONTO, I.ICMS ALIQUOTA_ICMS
+       I.CODIGO_SITUACAO_TRIBUTARIA, 0 DESCONTO, I.ICMS ALIQUOTA_ICMS%4
   FROM XELPA_MAT.ITEM_ENTRADA I
   JOIN XELPA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL
 %3
@@ -120,7 +121,8 @@ QString SqlItens(const QString& tag, OpcoesItens opcoes) {
         .arg(tag,
              opcoes.valorUnitarioGuardado ? QStringLiteral("VALOR_UNITARIO")
                                           : QStringLiteral("VALOR_UNITARIO_ITEM"),
-             classificacao);
+             classificacao,
+             opcoes.quantidadeDeItens ? QStringLiteral(", COUNT(1) OVER() QTD_ITENS") : QString());
 }
 
 std::unique_ptr<db::Query> AbreComChave(const QString& sql, double sequencial) {
@@ -227,6 +229,11 @@ void MarcaImpressa(double sequencial, const QString& tag) {
     });
 }
 
+void EntregaEMarca(DocumentoImpressao& documento, double sequencial, const QString& tag) {
+    if (documento.Fecha())
+        MarcaImpressa(sequencial, tag);
+}
+
 const QString TotalTransportado::kATransportar = QStringLiteral("A TRANSPORTAR....           ");
 const QString TotalTransportado::kDeTransporte = QStringLiteral("DE TRANSPORTE....           ");
 
@@ -243,15 +250,29 @@ void TotalTransportado::ImprimeDeTransporte(pageprinter::TRDprint& impressora, i
     impressora.Imp(linha, coluna, m_deTransporte + text::FormatFloat(m_mascara, m_total));
 }
 
-void DespachaPorEmpresa(QObject* dono, pageprinter::TRDprint& impressora, double sequencial,
-                        const std::map<int, RotinaImpressao>& rotinas) {
-    const QVariant empresa =
-        xelpa::AbreConsulta(QStringLiteral("SELECT CODIGO_EMPRESA FROM XELPA_MAT.NOTA_ENTRADA "
-                                           "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA_ENTRADA"),
-                            {{QStringLiteral("NOTA_ENTRADA"), sequencial}})
+QVariant EmpresaDaNota(double sequencial, LeituraEmpresa leitura) {
+    auto le = [&] {
+        return xelpa::AbreConsulta(QStringLiteral("SELECT CODIGO_EMPRESA FROM XELPA_MAT.NOTA_ENTRADA "
+                                                  "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA_ENTRADA"),
+                                   {{QStringLiteral("NOTA_ENTRADA"), sequencial}})
             ->FieldByName(QStringLiteral("CODIGO_EMPRESA"))
             .Value();
-    if (!empresa.isValid())
+    };
+    if (leitura == LeituraEmpresa::Direta)
+        return le();
+    try {
+        return le();
+    } catch (const db::DatabaseError&) {
+        ui::MessageBox(QStringLiteral("Nota Fiscal não encontrada para impressão."), ui::kCaptionAdvertencia,
+                       ui::MB_OK | ui::MB_ICONWARNING);
+        return {};
+    }
+}
+
+void DespachaPorEmpresa(QObject* dono, pageprinter::TRDprint& impressora, double sequencial,
+                        const std::map<int, RotinaImpressao>& rotinas, LeituraEmpresa leitura) {
+    const QVariant empresa = EmpresaDaNota(sequencial, leitura);
+    if (!empresa.isValid() || empresa.isNull())
         return;
     const auto it = rotinas.find(empresa.toInt());
     if (it == rotinas.end())

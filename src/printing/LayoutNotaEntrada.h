@@ -14,7 +14,7 @@
 namespace db {
 class Field;
 class Query;
-}
+} // namespace db
 
 namespace printing {
 
@@ -31,7 +31,9 @@ public:
     DocumentoImpressao(const DocumentoImpressao&) = delete;
     DocumentoImpressao& operator=(const DocumentoImpressao&) = delete;
 
-    void Fecha();
+    // Hands the document to the printer; false when nothing was delivered (the user closed the
+    // preview without printing).
+    bool Fecha();
 
 private:
     pageprinter::TRDprint& m_impressora;
@@ -49,9 +51,11 @@ QString SqlTitulos();
 // The invoice's items by material name. Options of some layouts: the fiscal classification through
 // the material's product (client-party layouts; else through the material), and the item's stored
 // VALOR_UNITARIO as VALOR_UNITARIO (else VALOR_UNITARIO_ITEM).
+// The continuous forms also read QTD_ITENS, the invoice's number of items, on every row.
 struct OpcoesItens {
     bool classificacaoDoProduto = false;
     bool valorUnitarioGuardado = false;
+    bool quantidadeDeItens = false;
 };
 QString SqlItens(const QString& tag, OpcoesItens opcoes = {});
 // Opens a statement with the key bound; the caller owns the query.
@@ -91,6 +95,9 @@ void SetupUmaVez(pageprinter::TRDprint& impressora);
 // USO_INTERNO := 'I' on the invoice, in a unit of work of its own: it commits only itself (a
 // caller's pending work is no part of it; inside a caller's unit it is a savepoint of that unit).
 void MarcaImpressa(double sequencial, const QString& tag);
+// Delivers the document, then marks the invoice printed only when it was delivered: a closed
+// preview, like a failure, leaves the invoice unmarked.
+void EntregaEMarca(DocumentoImpressao& documento, double sequencial, const QString& tag);
 
 // The running total of continued pages: the carry-forward line at the foot of a full page and
 // the brought-forward line at the head of the next.
@@ -111,9 +118,17 @@ private:
     core::Decimal m_total;
 };
 
+// How a layout reads the invoice's company before it prints: a failed read passes on (Direta), or
+// shows "Nota Fiscal não encontrada para impressão." (caption ".:: Advertência ::.") and the print
+// goes on without a company (ComAviso, the continuous forms).
+enum class LeituraEmpresa { Direta, ComAviso };
+// The invoice's CODIGO_EMPRESA; Null without such an invoice or after a warned failure.
+QVariant EmpresaDaNota(double sequencial, LeituraEmpresa leitura);
+
 // Company dispatch: when the invoice's company has a routine in `rotinas`, that routine prints it
 // with the same arguments and the print ends with the silent abort; otherwise returns.
 void DespachaPorEmpresa(QObject* dono, pageprinter::TRDprint& impressora, double sequencial,
-                        const std::map<int, RotinaImpressao>& rotinas);
+                        const std::map<int, RotinaImpressao>& rotinas,
+                        LeituraEmpresa leitura = LeituraEmpresa::Direta);
 
 } // namespace printing

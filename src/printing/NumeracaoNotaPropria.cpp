@@ -185,7 +185,7 @@ ItensTransportados::ItensTransportados(pageprinter::TRDprint& impressora, int li
 
 int ItensTransportados::ProximaLinha() {
     ++m_linha;
-    if (m_continua && !m_total.Total().IsZero()) {
+    if (TransporteDevido()) {
         m_total.ImprimeDeTransporte(m_impressora, m_linha, m_colunaDeTransporte);
         m_marca = 1;
         m_continua = false;

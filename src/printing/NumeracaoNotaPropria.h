@@ -70,6 +70,8 @@ public:
     int ProximaLinha();
     void Soma(const core::Decimal& valor) { m_total.Soma(valor); }
     bool PaginaCheia() const { return m_naPagina >= m_porPagina - m_marca; }
+    // The next line will first take the brought-forward line.
+    bool TransporteDevido() const { return m_continua && !m_total.Total().IsZero(); }
     // The carry-forward line below the page's last item.
     void ATransportar();
     // The next page's items follow the line `linhaAntesDoPrimeiro`.

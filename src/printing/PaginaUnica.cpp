@@ -210,8 +210,7 @@ void ConcluiImpressao(pageprinter::TRDprint& p, DocumentoImpressao& documento, d
                       const QString& tag) {
     p.Novapagina();
     SetupUmaVez(p);
-    documento.Fecha();
-    MarcaImpressa(sequencial, tag);
+    EntregaEMarca(documento, sequencial, tag);
 }
 
 } // namespace printing

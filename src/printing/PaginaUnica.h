@@ -152,7 +152,7 @@ ClienteTransportadora ClienteDaChamada(QObject* dono, double sequencial);
 std::unique_ptr<db::Query> AbreCabecalhoCliente(const QString& tag, QObject* dono, double sequencial);
 
 // The end of a composed page: Novapagina, the set-up dialog once per printer object, delivery,
-// then the printed mark with the layout's tag.
+// then the printed mark with the layout's tag when the document was delivered.
 void ConcluiImpressao(pageprinter::TRDprint& p, DocumentoImpressao& documento, double sequencial,
                       const QString& tag);
 

@@ -1,6 +1,6 @@
 #include "U_ImprimeNotaEntradaIsmerad.h"
 
-#include "LayoutNotaEntrada.h"
+#include "PaginaUnica.h"
 #include "platform/db/Query.h"
 
 namespace printing {
@@ -116,10 +116,7 @@ void ImprimeNotaEntradaIsmerad(QObject*, pageprinter::TRDprint& p, double sequen
     p.Imp(50, 105, DinheiroDireita(valor("PESO_BRUTO")));
     p.Imp(50, 138, DinheiroDireita(valor("PESO_LIQUIDO")));
 
-    p.Novapagina();
-    SetupUmaVez(p);
-    documento.Fecha();
-    MarcaImpressa(sequencial, kTag);
+    ConcluiImpressao(p, documento, sequencial, kTag);
 }
 
 } // namespace printing

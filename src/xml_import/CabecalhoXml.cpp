@@ -11,11 +11,13 @@ QString Documento(pugi::xml_node parte, bool aceitaCpf) {
     return cnpj.isEmpty() && aceitaCpf ? Texto(parte, {"CPF"}) : cnpj;
 }
 
-void LeNFe(const DocumentoXml& doc, CabecalhoXml& c) {
+void LeNFe(const DocumentoXml& doc, CabecalhoXml& c, const LeituraCabecalho& leitura) {
     const pugi::xml_node info = doc.Info();
     const pugi::xml_node ide = Filho(info, "ide");
     c.chaveAcessoNFe = doc.Id();
     c.dataEmissao = DataDoDocumento(Texto(ide, {"dhEmi"}));
+    if (leitura.dataSemHora && Texto(ide, {"dhEmi"}).isEmpty())
+        c.dataEmissao = DataDoDocumento(Texto(ide, {"dEmi"}));
     c.numeroNota = Texto(ide, {"nNF"});
     c.serie = Texto(ide, {"serie"});
     c.especie = Texto(ide, {"mod"});
@@ -83,13 +85,17 @@ void LeCTe(const DocumentoXml& doc, CabecalhoXml& c) {
 } // namespace
 
 CabecalhoXml LeCabecalho(const DocumentoXml& doc) {
+    return LeCabecalho(doc, LeituraCabecalho());
+}
+
+CabecalhoXml LeCabecalho(const DocumentoXml& doc, const LeituraCabecalho& leitura) {
     CabecalhoXml c;
     const pugi::xml_node info = doc.Info();
     const bool nfe = doc.Tipo() == TipoXml::NFe;
     c.cnpjDestinatario = Documento(Filho(info, "dest"), true);
-    c.cnpjEmitente = Documento(Filho(info, "emit"), nfe);
+    c.cnpjEmitente = Documento(Filho(info, "emit"), nfe && leitura.cpfDoEmitente);
     if (nfe)
-        LeNFe(doc, c);
+        LeNFe(doc, c, leitura);
     else
         LeCTe(doc, c);
     return c;

@@ -49,6 +49,15 @@ struct CabecalhoXml {
 // Reads the header of a checked document.
 CabecalhoXml LeCabecalho(const DocumentoXml& doc);
 
+// How an importer reads the header where the importers differ.
+struct LeituraCabecalho {
+    // An NF-e issuer without a CNPJ is known by its CPF (a CT-e issuer never is).
+    bool cpfDoEmitente = true;
+    // An NF-e without `dhEmi` is dated by `dEmi` (layout 2.00 writes only the date).
+    bool dataSemHora = false;
+};
+CabecalhoXml LeCabecalho(const DocumentoXml& doc, const LeituraCabecalho& leitura);
+
 // The payable values of the document's instalments when advances worth `adiantamento` are taken into
 // the invoice: the advance is taken off once, from the earliest instalments on (an instalment it
 // covers whole is left out); an instalment without value stays without value. None at all when the

@@ -73,6 +73,15 @@ QString NomeRaizEsperada(TipoXml tipo) {
                : QStringLiteral("<cteProc> ou <CTe> do espaço de nomes %1").arg(Utf8(kNamespaceCTe));
 }
 
+// "Apenas permitida versão 4.00", "Apenas permitidas versões 3.00 e 4.00", "... 1.04, 2.0 e 2.00".
+QString VersoesPermitidas(const QStringList& versoes) {
+    if (versoes.size() == 1)
+        return QStringLiteral("Apenas permitida versão ") + versoes.front();
+    return QStringLiteral("Apenas permitidas versões ") +
+           versoes.mid(0, versoes.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" e ") +
+           versoes.back();
+}
+
 [[noreturn]] void FaltaGrupo(const char* caminho) {
     throw RecusaXml(QStringLiteral("O XML não tem o grupo obrigatório <%1>.").arg(QLatin1String(caminho)));
 }
@@ -141,14 +150,23 @@ QString DataDoDocumento(const QString& texto) {
     return texto.mid(8, 2) + u'/' + texto.mid(5, 2) + u'/' + texto.left(4);
 }
 
-DocumentoXml::DocumentoXml(const QByteArray& xml, TipoXml tipo)
-    : m_doc(std::make_unique<pugi::xml_document>())
-    , m_tipo(tipo) {
-    if (xml.size() > kTamanhoMaximoXml)
+void VerificaTamanhoXml(qint64 bytes) {
+    if (bytes > kTamanhoMaximoXml)
         throw RecusaXml(
             QStringLiteral("O XML tem %1 bytes, acima do limite de %2 bytes aceito na importação.")
-                .arg(xml.size())
+                .arg(bytes)
                 .arg(kTamanhoMaximoXml));
+}
+
+DocumentoXml::DocumentoXml(const QByteArray& xml, TipoXml tipo)
+    : DocumentoXml(xml, tipo,
+                   tipo == TipoXml::NFe ? QStringList{QStringLiteral("4.00")}
+                                        : QStringList{QStringLiteral("3.00"), QStringLiteral("4.00")}) {}
+
+DocumentoXml::DocumentoXml(const QByteArray& xml, TipoXml tipo, const QStringList& versoes)
+    : m_doc(std::make_unique<pugi::xml_document>())
+    , m_tipo(tipo) {
+    VerificaTamanhoXml(xml.size());
     const std::string_view texto(xml.constData(), size_t(xml.size()));
     const pugi::xml_parse_result r =
         m_doc->load_buffer(xml.constData(), size_t(xml.size()), pugi::parse_default | pugi::parse_doctype);
@@ -214,16 +232,11 @@ DocumentoXml::DocumentoXml(const QByteArray& xml, TipoXml tipo)
         throw RecusaXml(
             QStringLiteral("O XML é um documento de modelo %1: esta importação aceita apenas CT-e modelo 57.")
                 .arg(modelo.isEmpty() ? QStringLiteral("não informado") : modelo));
-    if (nfe && m_versao != QLatin1String("4.00"))
+    if (!versoes.contains(m_versao))
         throw RecusaXml(
-            QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe! "
-                           "Versão do documento: %1")
-                .arg(m_versao));
-    if (!nfe && m_versao != QLatin1String("3.00") && m_versao != QLatin1String("4.00"))
-        throw RecusaXml(
-            QStringLiteral("Versão de XML não suportada! Apenas permitidas versões 3.00 e 4.00 do layout "
-                           "do CTe! Versão do documento: %1")
-                .arg(m_versao));
+            QStringLiteral("Versão de XML não suportada! %1 do layout %2! Versão do documento: %3")
+                .arg(VersoesPermitidas(versoes), nfe ? QStringLiteral("da NFe") : QStringLiteral("do CTe"),
+                     m_versao));
 
     if (Id().isEmpty())
         FaltaGrupo(nfe ? "infNFe Id" : "infCte Id");

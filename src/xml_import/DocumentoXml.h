@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -36,12 +37,19 @@ public:
     using core::Exception::Exception;
 };
 
+// Refuses (RecusaXml) a document of more than kTamanhoMaximoXml bytes, before it is read.
+void VerificaTamanhoXml(qint64 bytes);
+
 enum class TipoXml { NFe, CTe };
 
 class DocumentoXml {
 public:
-    // Parses `xml` as a document of `tipo` and checks it; raises RecusaXml.
+    // Parses `xml` as a document of `tipo` and checks it; raises RecusaXml. The newest importer's
+    // layouts: NF-e 4.00, CT-e 3.00 and 4.00.
     DocumentoXml(const QByteArray& xml, TipoXml tipo);
+    // The same reading and checks for an importer that takes the layout versions `versoes` (as the
+    // info element's `versao` writes them).
+    DocumentoXml(const QByteArray& xml, TipoXml tipo, const QStringList& versoes);
     ~DocumentoXml();
     DocumentoXml(const DocumentoXml&) = delete;
     DocumentoXml& operator=(const DocumentoXml&) = delete;

@@ -1,5 +1,6 @@
 #include "framework/U_XELPA_Banco.h"
 #include "platform/db/Query.h"
+#include "xml_import/FornecedoresRelacionados.h"
 #include "xml_import/ImportadorXml.h"
 
 namespace xml_import {
@@ -37,29 +38,15 @@ select to_char(s.data_emissao, 'DD/MM/YYYY'), s.serie, s.nota_saida, s.especie, 
 // The open advance titles of the document's supplier: origin A (advance) or T (contract), of the
 // company, the companies it is a branch of and their other branches, of any supplier related to
 // the issuer by tax id (the same, the same head office, the issuer's head office, or the issuer as
-// head office; compared without marks and in upper case), not taken under key 1 of the IN list, not
-// wholly paid, and with something open.
+// head office; compared without marks and in upper case; %1 is their WITH items), not taken under key 1 of
+// the IN list, not wholly paid, and with something open.
 const char* const kSqlAdiantamentos = R"(/*PRG 1766*/
-with empresas as (
+with %1, empresas as (
   select cast(:CODIGO_EMPRESA as numeric) as codigo_empresa
   union select f.codigo_empresa from xelpa_fis.filial f where f.codigo_empresa_filial = :CODIGO_EMPRESA
   union select o.codigo_empresa_filial from xelpa_fis.filial f
           join xelpa_fis.filial o on o.codigo_empresa = f.codigo_empresa
          where f.codigo_empresa_filial = :CODIGO_EMPRESA),
-emissor as (
-  select upper(regexp_replace(cast(:CGC_FORNECEDOR as varchar), '[^0-9A-Za-z]', '', 'g')) as cgc),
-fornecedores as (
-  select f.codigo_fornecedor, f.razao_social,
-         upper(regexp_replace(f.cgc, '[^0-9A-Za-z]', '', 'g')) as cgc,
-         upper(regexp_replace(f.cgc_matriz, '[^0-9A-Za-z]', '', 'g')) as cgc_matriz
-    from xelpa_mat.fornecedor f),
-matriz_emissor as (
-  select f.cgc_matriz from fornecedores f, emissor e where f.cgc = e.cgc and f.cgc_matriz <> ''),
-relacionados as (
-  select f.codigo_fornecedor, f.razao_social from fornecedores f, emissor e
-   where f.cgc = e.cgc or f.cgc_matriz = e.cgc
-      or f.cgc in (select cgc_matriz from matriz_emissor)
-      or f.cgc_matriz in (select cgc_matriz from matriz_emissor)),
 pagos as (
   select sequencial_titulo_pagar, sum(valor_pago) as pago from xelpa_mat.vencimentos_nota group by sequencial_titulo_pagar)
 select t.codigo_empresa, t.sequencial_titulo_pagar, t.data_emissao, t.numero_titulo, t.data_vencimento, t.valor,
@@ -81,6 +68,23 @@ select t.codigo_empresa, t.sequencial_titulo_pagar, t.data_emissao, t.numero_tit
    and ((p.pago is null and t.sequencial_nota_entrada is null) or t.valor > coalesce(p.pago, 0))
    and t.valor - coalesce(p.pago, 0) > 0
  order by a.ano_ordem_compra, a.numero_ordem_compra, t.sequencial_titulo_pagar)";
+
+// The suppliers related to the issuer (CteFornecedoresRelacionados).
+const char* const kSqlRelacionados = R"(
+emissor as (
+  select upper(regexp_replace(cast(:CGC_FORNECEDOR as varchar), '[^0-9A-Za-z]', '', 'g')) as cgc),
+fornecedores as (
+  select f.codigo_fornecedor, f.razao_social,
+         upper(regexp_replace(f.cgc, '[^0-9A-Za-z]', '', 'g')) as cgc,
+         upper(regexp_replace(f.cgc_matriz, '[^0-9A-Za-z]', '', 'g')) as cgc_matriz
+    from xelpa_mat.fornecedor f),
+matriz_emissor as (
+  select f.cgc_matriz from fornecedores f, emissor e where f.cgc = e.cgc and f.cgc_matriz <> ''),
+relacionados as (
+  select f.codigo_fornecedor, f.razao_social from fornecedores f, emissor e
+   where f.cgc = e.cgc or f.cgc_matriz = e.cgc
+      or f.cgc in (select cgc_matriz from matriz_emissor)
+      or f.cgc_matriz in (select cgc_matriz from matriz_emissor)))";
 
 // The carrier's freight instalment rules for a supplier and entry category: automatic only when the
 // category is a freight one, the supplier's carrier has a rule set and the system closes freight
@@ -108,6 +112,10 @@ void FormataValores(db::Query& q) {
 }
 
 } // namespace
+
+QString CteFornecedoresRelacionados() {
+    return QString::fromUtf8(kSqlRelacionados).trimmed();
+}
 
 FonteSql::FonteSql() = default;
 FonteSql::~FonteSql() = default;
@@ -139,9 +147,10 @@ QString FonteSql::UfEmpresa(double codigoEmpresa) {
 
 db::DataSet& FonteSql::Adiantamentos(const QString& cnpjEmitente, double codigoEmpresa) {
     if (!m_adiantamentos || m_cnpj != cnpjEmitente || m_empresa != codigoEmpresa) {
-        m_adiantamentos = xelpa::AbreConsulta(QString::fromUtf8(kSqlAdiantamentos),
-                                              {{QStringLiteral("CGC_FORNECEDOR"), cnpjEmitente},
-                                               {QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa}});
+        m_adiantamentos =
+            xelpa::AbreConsulta(QString::fromUtf8(kSqlAdiantamentos).arg(CteFornecedoresRelacionados()),
+                                {{QStringLiteral("CGC_FORNECEDOR"), cnpjEmitente},
+                                 {QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa}});
         m_cnpj = cnpjEmitente;
         m_empresa = codigoEmpresa;
         FormataValores(*m_adiantamentos);

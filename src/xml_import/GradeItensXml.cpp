@@ -3,9 +3,11 @@
 #include "framework/U_XELPA_Banco.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
+#include "xml_import/DistribuicaoCustoXml.h"
 #include "xml_import/FonteMapeamento.h"
 #include "xml_import/ImportadorXml.h"
 #include "xml_import/LoteConsultasXml.h"
+#include "xml_import/OrdensCompraXml.h"
 
 namespace xml_import {
 namespace {
@@ -18,15 +20,6 @@ QVariant Texto(const QString& s) {
     return s.isEmpty() ? QVariant() : QVariant(s);
 }
 
-// A code of digits only as a number; anything else is no code of a numeric table.
-QVariant Codigo(const QString& texto) {
-    const QString t = texto.trimmed();
-    bool ok = !t.isEmpty();
-    for (const QChar c : t)
-        ok = ok && c.isDigit();
-    return ok ? QVariant(t.toLongLong()) : QVariant();
-}
-
 const QString kTipoIcms = QStringLiteral("select codigo_tipo_tributacao from xelpa_fis.situacao_tributaria "
                                          "where codigo_situacao_tributaria = :codigo");
 const QString kTipoIpi =
@@ -36,27 +29,19 @@ const QString kTipoPisCofins =
     QStringLiteral("select codigo_tipo_tributacao from xelpa_fis.situacao_tributaria_pis_cofins "
                    "where codigo_situacao_pis_cofins = :codigo and operacao = 'E'");
 
-// The material rules' lookups, by material (read for all rows at once by the item mapping).
+// The material rules' lookups, by material (read for all rows at once by the item mapping). An active
+// material, on the occurrence report :boletim when it is not Null.
 const QString kAplicacaoDireta =
     QStringLiteral("select aplicacao_direta from xelpa_mat.material where codigo_material = :material");
-const QString kMaterialAtivo =
-    QStringLiteral("select m.nome, m.unidade_medida_principal, case when exists (select 1 from "
-                   "xelpa_mat.conversao_unidade c where c.codigo_material = m.codigo_material and "
-                   "c.unidade_medida_conversao = upper(:unidade)) then upper(:unidade) else "
-                   "m.unidade_medida_principal end as codigo_unidade_medida from xelpa_mat.v_material m "
-                   "where m.codigo_material = :material and m.situacao = 'D'");
-// Warehouse and direct application without purchase orders: the material's warehouse when it is
-// the company's, else the company's smallest warehouse holding the material (one without company
-// counts as the company's), else the material's own.
-const QString kAlmoxarifadoMaterial = QStringLiteral(
-    "select coalesce(m.aplicacao_direta, 0) as aplicacao_direta, coalesce((select "
-    "a.codigo_almoxarifado "
-    "from xelpa_mat.v_almoxarifado a where a.codigo_almoxarifado = m.codigo_almoxarifado and "
-    "a.codigo_empresa = :empresa), (select min(e.codigo_almoxarifado) from xelpa_mat.estoque e join "
-    "xelpa_mat.v_almoxarifado a on a.codigo_almoxarifado = e.codigo_almoxarifado where "
-    "e.codigo_material = m.codigo_material and coalesce(a.codigo_empresa, :empresa) = :empresa), "
-    "m.codigo_almoxarifado) as codigo_almoxarifado from xelpa_mat.material m where m.codigo_material "
-    "= :material");
+const QString kMaterialAtivo = QStringLiteral(
+    "select m.nome, m.unidade_medida_principal, case when exists (select 1 from "
+    "xelpa_mat.conversao_unidade c where c.codigo_material = m.codigo_material and "
+    "c.unidade_medida_conversao = upper(:unidade)) then upper(:unidade) else "
+    "m.unidade_medida_principal end as codigo_unidade_medida from xelpa_mat.v_material m "
+    "where m.codigo_material = :material and m.situacao = 'D' and (cast(:boletim as numeric) is null "
+    "or exists (select 1 from xelpa_ven.boletim_ocorrencia_dev_item b join xelpa_ven.produto p on "
+    "p.sequencial_produto = b.sequencial_produto where b.id_boletim_ocorrencia_dev = "
+    "cast(:boletim as numeric) and p.codigo_material = m.codigo_material))");
 const QString kFatorConversao =
     QStringLiteral("select fator_conversao from xelpa_mat.v_conversao_unidade "
                    "where codigo_material = :material and unidade_medida_conversao "
@@ -64,8 +49,28 @@ const QString kFatorConversao =
 const QString kUnidadeDoMaterial =
     QStringLiteral("select 1 from xelpa_mat.conversao_unidade where codigo_material = "
                    ":material and unidade_medida_conversao = :unidade");
+// The authorised outbound invoices of a storage-shipment order category to the supplier's entity that
+// carry the row's material.
+const char* const kSqlNotasRemessa = R"(
+  from xelpa_mat.nota_saida s
+  join xelpa_ven.categoria_pedido k on k.sequencial_categoria_pedido = s.sequencial_categoria_pedido
+  join xelpa_fin.cliente c on c.codigo_cliente = s.codigo_cliente
+ where s.situacao = 'I' and k.remessa_armazenagem = 1
+   and exists (select 1 from xelpa_mat.fornecedor f where f.id_entidade = c.id_entidade
+                  and f.codigo_fornecedor = :fornecedor)
+   and exists (select 1 from xelpa_ven.item_saida_produto i
+                 join xelpa_ven.produto p on p.sequencial_produto = i.sequencial_produto
+                where i.sequencial_nota_saida = s.sequencial_nota_saida and p.codigo_material = :material))";
 
 } // namespace
+
+QVariant CodigoDoTexto(const QString& texto) {
+    const QString t = texto.trimmed();
+    bool ok = !t.isEmpty();
+    for (const QChar c : t)
+        ok = ok && c.isDigit();
+    return ok ? QVariant(t.toLongLong()) : QVariant();
+}
 
 GradeItensXml::GradeItensXml(ImportadorXml& importador)
     : m_imp(importador) {
@@ -103,7 +108,7 @@ db::Field& GradeItensXml::campo(const char* nome) {
 }
 
 QVariant GradeItensXml::material() {
-    return Codigo(campo("ProdutoPara").AsString());
+    return CodigoDoTexto(campo("ProdutoPara").AsString());
 }
 
 void GradeItensXml::ligaCampos() {
@@ -134,6 +139,15 @@ void GradeItensXml::ligaCampos() {
     campo("CofinsPara").OnChange += sempre(&GradeItensXml::cofinsParaChange);
     campo("UnidadeMaterial").OnValidate += sempre(&GradeItensXml::unidadeMaterialValidate);
     campo("FatorConversao").OnChange += quandoConfere(&GradeItensXml::fatorConversaoChange);
+    campo("NotaRemessa").OnValidate += sempre(&GradeItensXml::notaRemessaValidate);
+    // The retained-ST format shows its description.
+    campo("FORMATO_ICMS_ST_RETIDO").OnGetText += [](db::Field& f, QString& texto, bool exibicao) {
+        if (!exibicao)
+            return;
+        for (const FormatoST& formato : FormatosST())
+            if (formato.id.isValid() && !f.IsNull() && formato.id.toInt() == f.AsInteger())
+                texto = formato.descricao;
+    };
     // The reduction is checked as typed: a value the code writes is the code's own.
     campo("ReducaoIcms").OnSetText += [this](db::Field&, QString& texto) {
         reducaoIcmsTyped(texto);
@@ -192,12 +206,7 @@ void GradeItensXml::montaRegraCfop() {
 std::optional<PesquisaXml> GradeItensXml::Pesquisa(int tipo) {
     switch (tipo) {
     case kMaterial:
-        return PesquisaXml{
-            QStringLiteral("select m.codigo_material as \"Código Material\", "
-                           "m.codigo_produto_importacao as \"Código Produto\", m.nome as \"Descrição\" "
-                           "from xelpa_mat.v_material m where m.situacao = 'D' order by 1"),
-            {},
-            3};
+        return materiais();
     case kCfop:
         return cfopsDeEntrada();
     case kIcms:
@@ -238,9 +247,94 @@ std::optional<PesquisaXml> GradeItensXml::Pesquisa(int tipo) {
                            "on c.unidade_medida_conversao = u.codigo_unidade_medida "
                            "where c.codigo_material = :material order by 1"),
             {{QStringLiteral("material"), material()}}};
+    case kContaContabil:
+        return m_imp.Distribuicao().PesquisaContas();
+    case kObjetoCusto:
+        return m_imp.Distribuicao().PesquisaObjetosCusto();
+    case kNotaRemessa:
+        return notasRemessa();
     default:
         return std::nullopt;
     }
+}
+
+PesquisaXml GradeItensXml::materiais() {
+    OrdensCompraXml& ordens = m_imp.Ordens();
+    // With orders listed: their items first (by order), then every active material without order.
+    if (ordens.TemOrdens()) {
+        PesquisaXml p{
+            QStringLiteral(
+                "select x.\"Código\", x.\"Ordem Compra\", x.\"Descrição\" from (select m.codigo_material as "
+                "\"Código\", substr(ic.ano_ordem_compra::text || '/' || ic.numero_ordem_compra::text, 1, 15) "
+                "as "
+                "\"Ordem Compra\", m.nome as \"Descrição\" from xelpa_mat.item_compra ic join "
+                "xelpa_mat.v_material m on m.codigo_material = ic.codigo_material where m.situacao = 'D' and "
+                "%1 "
+                "union all select m.codigo_material, '', m.nome from xelpa_mat.v_material m where m.situacao "
+                "= "
+                "'D') x order by x.\"Ordem Compra\" = '', x.\"Ordem Compra\", x.\"Código\"")
+                .arg(OrdensCompraXml::CondicaoListada(
+                    QStringLiteral("(ic.ano_ordem_compra::text || '/' || ic.numero_ordem_compra::text)"))),
+            ordens.ValorChave(), 2};
+        return p;
+    }
+    // Without orders: every active material; with an occurrence report required, those of its items.
+    const QVariant boletim = BoletimExigido();
+    return PesquisaXml{
+        QStringLiteral(
+            "select m.codigo_material as \"Código Material\", m.codigo_produto_importacao as "
+            "\"Código Produto\", m.nome as \"Descrição\" from xelpa_mat.v_material m where "
+            "m.situacao = 'D' and (cast(:boletim as numeric) is null or exists (select 1 from "
+            "xelpa_ven.boletim_ocorrencia_dev_item b join xelpa_ven.produto p on "
+            "p.sequencial_produto = b.sequencial_produto where b.id_boletim_ocorrencia_dev = :boletim "
+            "and p.codigo_material = m.codigo_material)) order by 1"),
+        {{QStringLiteral("boletim"), boletim}},
+        3};
+}
+
+QVariant GradeItensXml::BoletimExigido() {
+    if (solicita_boletim_ocorrencia != 1 || m_imp.RxMemoryBO.IsEmpty())
+        return {};
+    const db::Field& id = m_imp.RxMemoryBO.FieldByName(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV"));
+    return !id.IsNull() && id.AsFloat() > 0 ? id.Value() : QVariant();
+}
+
+const std::vector<GradeItensXml::FormatoST>& GradeItensXml::FormatosST() {
+    static const std::vector<FormatoST> formatos{
+        {QVariant(), QString()},
+        {1, QStringLiteral("ICMS Retido por ST")},
+        {2, QStringLiteral("ICMS/ST Apurado no Momento da Entrada no Estabelecimento")}};
+    return formatos;
+}
+
+PesquisaXml GradeItensXml::notasRemessa() {
+    return {
+        QStringLiteral("select distinct s.nota_saida as \"Nota Saída\", s.data_saida as \"Data Saída\"%1 "
+                       "order by 2")
+            .arg(QLatin1String(kSqlNotasRemessa)),
+        {{QStringLiteral("fornecedor"), m_imp.codigo_fornecedor}, {QStringLiteral("material"), material()}},
+        2};
+}
+
+void GradeItensXml::notaRemessaValidate() {
+    db::Field& sequencial = campo("SequencialNotaSaida");
+    const db::Field& nota = campo("NotaRemessa");
+    if (nota.IsNull()) {
+        sequencial.Clear();
+        return;
+    }
+    auto q = xelpa::AbreConsulta(
+        QStringLiteral("select s.sequencial_nota_saida%1 and s.nota_saida = :nota order by 1 limit 1")
+            .arg(QLatin1String(kSqlNotasRemessa)),
+        {{QStringLiteral("fornecedor"), m_imp.codigo_fornecedor},
+         {QStringLiteral("material"), material()},
+         {QStringLiteral("nota"), nota.Value()}});
+    if (q->Eof()) {
+        sequencial.Clear();
+        m_imp.recusa(QStringLiteral("Nota Remessa inválido ou não localizada."),
+                     QStringLiteral("Nota Remessa"));
+    }
+    sequencial.SetValue(q->Fields(0).Value());
 }
 
 QString GradeItensXml::retornaPesquisa(int tipo) {
@@ -252,10 +346,10 @@ QString GradeItensXml::retornaPesquisa(int tipo) {
 }
 
 bool GradeItensXml::TemBotao(const QString& campo) {
-    static const QStringList comBotao{QStringLiteral("ProdutoPara"),    QStringLiteral("CfopPara"),
-                                      QStringLiteral("IcmsPara"),       QStringLiteral("IpiPara"),
-                                      QStringLiteral("CofinsPara"),     QStringLiteral("CodigoAlmoxarifado"),
-                                      QStringLiteral("UnidadeMaterial")};
+    static const QStringList comBotao{QStringLiteral("ProdutoPara"),     QStringLiteral("CfopPara"),
+                                      QStringLiteral("IcmsPara"),        QStringLiteral("IpiPara"),
+                                      QStringLiteral("CofinsPara"),      QStringLiteral("CodigoAlmoxarifado"),
+                                      QStringLiteral("UnidadeMaterial"), QStringLiteral("NotaRemessa")};
     return comBotao.contains(campo, Qt::CaseInsensitive);
 }
 
@@ -302,7 +396,11 @@ bool GradeItensXml::BotaoDaColuna(const QString& nomeCampo) {
     } else if (c == QLatin1String("produtopara")) {
         const QString valor = retornaPesquisa(kMaterial);
         if (!valor.isEmpty())
-            armazena("ProdutoPara", valor, true);
+            materialEscolhido(valor);
+    } else if (c == QLatin1String("notaremessa")) {
+        const QString valor = retornaPesquisa(kNotaRemessa);
+        if (!valor.isEmpty())
+            armazena("NotaRemessa", valor, true);
     }
     return true;
 }
@@ -315,13 +413,21 @@ bool GradeItensXml::TeclaF3(const QString& nomeCampo) {
 
 // --- material, units and factor
 
+int GradeItensXml::aplicacaoDiretaDoMaterial(const QString& codigo) {
+    auto q = le(kAplicacaoDireta, {{QStringLiteral("material"), CodigoDoTexto(codigo)}});
+    return q->Eof() ? 0 : q->Fields(0).AsInteger();
+}
+
 void GradeItensXml::mostraDistribuicao(const QString& codigo) {
-    auto q = le(kAplicacaoDireta, {{QStringLiteral("material"), Codigo(codigo)}});
-    const int aplicacao = q->Eof() ? 0 : q->Fields(0).AsInteger();
+    const int aplicacao = aplicacaoDiretaDoMaterial(codigo);
     campo("AplicacaoDireta").SetAsInteger(aplicacao);
-    const bool visivel = aplicacao == 1;
+    MostraDistribuicao(aplicacao == 1);
+}
+
+void GradeItensXml::MostraDistribuicao(bool visivel) {
+    // The record filter shows the rows of the current item's material.
     if (visivel) {
-        m_imp.RxMDistribuicaoCusto.SetFilter(QStringLiteral("ProdutoPara = '%1'").arg(codigo));
+        m_imp.RxMDistribuicaoCusto.SetFiltered(false);
         m_imp.RxMDistribuicaoCusto.SetFiltered(true);
     }
     if (visivel != m_distribuicao) {
@@ -333,42 +439,84 @@ void GradeItensXml::mostraDistribuicao(const QString& codigo) {
 
 void GradeItensXml::produtoParaValidate() {
     const QString codigo = campo("ProdutoPara").AsString();
-    if (!codigo.isEmpty() && Codigo(codigo).isValid())
+    if (!codigo.isEmpty() && CodigoDoTexto(codigo).isValid())
         mostraDistribuicao(codigo);
+}
+
+GradeItensXml::MaterialAtivo GradeItensXml::LeMaterial(const QVariant& codigo, const QString& unidade,
+                                                       const QVariant& boletim) {
+    MaterialAtivo r;
+    if (!codigo.isValid() || codigo.isNull())
+        return r;
+    auto q = le(kMaterialAtivo, {{QStringLiteral("material"), codigo},
+                                 {QStringLiteral("unidade"), Texto(unidade)},
+                                 {QStringLiteral("boletim"), boletim}});
+    if (q->Eof())
+        return r;
+    r.existe = true;
+    r.nome = q->FieldByName(QStringLiteral("NOME")).AsString();
+    r.unidadePrincipal = q->FieldByName(QStringLiteral("UNIDADE_MEDIDA_PRINCIPAL")).AsString();
+    r.unidadeMaterial = q->FieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).AsString();
+    return r;
 }
 
 void GradeItensXml::rxmDataProdutoChange() {
     const QVariant codigo = material();
-    std::shared_ptr<db::DataSet> q;
-    if (codigo.isValid())
-        q = le(kMaterialAtivo, {{QStringLiteral("material"), codigo},
-                                {QStringLiteral("unidade"), Texto(campo("UnidadeMedida").AsString())}});
-    if (!q || q->Eof()) {
+    const MaterialAtivo m = LeMaterial(codigo, campo("UnidadeMedida").AsString());
+    if (!m.existe) {
         campo("ProdutoPara").SetAsString(QString());
         campo("DescricaoProdutoPara").SetAsString(QString());
         throw core::Exception(QStringLiteral("Material não existe ou está bloqueado!"));
     }
-    campo("DescricaoProdutoPara").SetAsString(q->FieldByName(QStringLiteral("NOME")).AsString());
-    campo("UnidadeEstoque")
-        .SetAsString(q->FieldByName(QStringLiteral("UNIDADE_MEDIDA_PRINCIPAL")).AsString());
-    campo("UnidadeMaterial").SetAsString(q->FieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).AsString());
+    campo("DescricaoProdutoPara").SetAsString(m.nome);
+    campo("UnidadeEstoque").SetAsString(m.unidadePrincipal);
+    campo("UnidadeMaterial").SetAsString(m.unidadeMaterial);
     const QString codigoTexto = campo("ProdutoPara").AsString();
     AtualizaFatorConversao(codigoTexto, campo("UnidadeMaterial").AsString());
-
-    auto a = le(kAlmoxarifadoMaterial,
-                {{QStringLiteral("material"), codigo}, {QStringLiteral("empresa"), m_imp.CodigoEmpresa}});
-    if (a->Eof()) {
-        campo("CodigoAlmoxarifado").SetAsInteger(0);
-        campo("AplicacaoDireta").SetAsInteger(0);
-    } else {
-        campo("CodigoAlmoxarifado").SetValue(a->FieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).Value());
-        campo("AplicacaoDireta").SetAsInteger(a->FieldByName(QStringLiteral("APLICACAO_DIRETA")).AsInteger());
-    }
+    // Warehouse and direct application by the listed orders, or by the material without orders.
+    OrdensCompraXml& ordens = m_imp.Ordens();
+    ordens.verificaOrdemCompraDireta();
+    ordens.AplicaDestino(codigo);
     AtualizaFatorConversao(codigoTexto, campo("UnidadeMedida").AsString());
 }
 
+void GradeItensXml::materialEscolhido(const QString& codigo) {
+    armazena("ProdutoPara", codigo, true);
+    // The material's own direct application, or that of a listed order of the supplier whose
+    // requisition asks for the material as direct application.
+    int aplicacao = aplicacaoDiretaDoMaterial(codigo);
+    OrdensCompraXml& ordens = m_imp.Ordens();
+    if (aplicacao == 0 && ordens.TemOrdens()) {
+        QVariantMap valores = ordens.ValorChave();
+        valores.insert(QStringLiteral("fornecedor"), m_imp.codFornec);
+        valores.insert(QStringLiteral("material"), CodigoDoTexto(codigo));
+        auto q = xelpa::AbreConsulta(
+            QStringLiteral(
+                "select 1 from xelpa_mat.ordem_compra oc join xelpa_mat.solicitacao_compra s on "
+                "s.ano_processo = oc.ano_processo and s.numero_processo = oc.numero_processo join "
+                "xelpa_mat.item_compra ic on ic.id_item_compra = s.id_item_compra where "
+                "oc.codigo_fornecedor = :fornecedor and ic.codigo_material = :material and s.tipo = 2 "
+                "and %1 limit 1")
+                .arg(OrdensCompraXml::CondicaoListada(
+                    QStringLiteral("(oc.ano_ordem_compra::text || '/' || oc.numero_ordem_compra::text)"))),
+            valores);
+        if (!q->Eof())
+            aplicacao = 1;
+    }
+    if (campo("AplicacaoDireta").AsInteger() != aplicacao)
+        armazena("AplicacaoDireta", QString::number(aplicacao), true);
+    if (aplicacao == 1 && ordens.TemOrdens())
+        m_imp.Distribuicao().distribuiCustoOrdemCompra(CodigoDoTexto(codigo));
+    MostraDistribuicao(aplicacao == 1);
+}
+
+void GradeItensXml::MaterialDigitado() {
+    if (!campo("ProdutoPara").AsString().isEmpty())
+        m_imp.Ordens().aplicaMaterialItens();
+}
+
 void GradeItensXml::AtualizaFatorConversao(const QString& codigoMaterial, const QString& unidade) {
-    auto q = le(kFatorConversao, {{QStringLiteral("material"), Codigo(codigoMaterial)},
+    auto q = le(kFatorConversao, {{QStringLiteral("material"), CodigoDoTexto(codigoMaterial)},
                                   {QStringLiteral("unidade"), Texto(unidade)}});
     if (q->Eof())
         return;
@@ -403,7 +551,7 @@ void GradeItensXml::cfopParaValidate() {
     const QString valor = campo("CfopPara").AsString().trimmed();
     if (valor.isEmpty())
         return;
-    const QVariant codigo = Codigo(valor);
+    const QVariant codigo = CodigoDoTexto(valor);
     bool existe = false;
     if (codigo.isValid()) {
         PesquisaXml p = cfopsDeEntrada();
@@ -544,7 +692,7 @@ void GradeItensXml::PreparaLote(const std::vector<LinhaGradeXml>& linhas) {
     // gives is known once that row is read.
     std::vector<QVariantMap> materiais, materiaisUnidade, almoxarifados;
     for (const LinhaGradeXml& l : linhas) {
-        const QVariant m = Codigo(l.material);
+        const QVariant m = CodigoDoTexto(l.material);
         if (!m.isValid())
             continue;
         materiais.push_back({{QStringLiteral("material"), m}});
@@ -557,7 +705,7 @@ void GradeItensXml::PreparaLote(const std::vector<LinhaGradeXml>& linhas) {
         return;
     m_lote->Precarrega(kAplicacaoDireta, materiais);
     m_lote->Precarrega(kMaterialAtivo, materiaisUnidade);
-    m_lote->Precarrega(kAlmoxarifadoMaterial, almoxarifados);
+    m_lote->Precarrega(OrdensCompraXml::SqlDestinoSemOrdens(), almoxarifados);
     std::vector<QVariantMap> unidades = materiaisUnidade;
     for (const QVariantMap& mu : materiaisUnidade) {
         const QVariant unidade = m_lote->Valor(kMaterialAtivo, mu, QStringLiteral("CODIGO_UNIDADE_MEDIDA"));

@@ -7,6 +7,7 @@
 // runs the same rules with every refusal raised.
 
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -26,12 +27,21 @@ class ImportadorXml;
 class LoteConsultasXml;
 struct LinhaGradeXml;
 
+// A code of digits only as a number; anything else (an empty text included) is Null: no code of a
+// numeric table.
+QVariant CodigoDoTexto(const QString& texto);
+
 // A search the grid offers: the statement, its bound values and the column (1-based) the search
-// starts on; column 1 of the chosen row is the answer.
+// starts on; column `resultado` of the chosen row is the answer. `porPalavra`: the dialog offers its
+// word search; `largura`: the dialog's width in pixels (0: its own).
 struct PesquisaXml {
     QString sql;
     QVariantMap valores;
     int campoPadrao = 2;
+    int resultado = 1;
+    bool porPalavra = true;
+    int largura = 0;
+    int operador = 3; // the search dialog's operator the search starts with
 };
 
 class GradeItensXml {
@@ -49,6 +59,9 @@ public:
         kAlmoxarifado = 5,
         kFornecedor = 6,
         kUnidade = 7,
+        kContaContabil = 8,
+        kObjetoCusto = 9,
+        kNotaRemessa = 10,
     };
     // The statement of a search for the current item row; nothing for a kind this grid lacks.
     std::optional<PesquisaXml> Pesquisa(int tipo);
@@ -68,6 +81,14 @@ public:
     void AtualizaFatorConversao(const QString& material, const QString& unidade);
     // Completes the current row after its material changed; raises when the material is not active.
     void rxmDataProdutoChange();
+    // An active material (on the occurrence report `boletim` when it is not Null): its name, main
+    // unit and the unit of the entry (the supplier's unit, upper case, when the material converts
+    // it, else the main unit). `existe` false when there is no such material.
+    struct MaterialAtivo {
+        bool existe = false;
+        QString nome, unidadePrincipal, unidadeMaterial;
+    };
+    MaterialAtivo LeMaterial(const QVariant& codigo, const QString& unidade, const QVariant& boletim = {});
 
     // Whether the grid's column showing `campo` has a search button.
     static bool TemBotao(const QString& campo);
@@ -81,6 +102,22 @@ public:
     bool vImpostoEntradaAutomatico = false;
     bool vPermiteTrasporteInterestadual = false;
     bool permiteAlterarAliqPISCOFINS = false;
+    // The category asks for occurrence reports: materials must be on the current report's items.
+    int solicita_boletim_ocorrencia = 0;
+    // The id of the current occurrence report when the category asks for one and it is above 0;
+    // Null otherwise.
+    QVariant BoletimExigido();
+
+    // A material typed into the grid's material column was stored: every row's material is applied
+    // again (ImportadorXml::Ordens().aplicaMaterialItens).
+    void MaterialDigitado();
+
+    // The retained-ST formats the "Formato" column offers: Null (no text) first, then 1 and 2.
+    struct FormatoST {
+        QVariant id;
+        QString descricao;
+    };
+    static const std::vector<FormatoST>& FormatosST();
 
     // The PIS/COFINS rates read-only again (a later category no longer lets them be edited).
     void BloqueiaAliquotasPisCofins();
@@ -88,6 +125,8 @@ public:
     const std::set<QString>& AliquotasSomenteLeitura() const { return m_somenteLeitura; }
     // The current item's cost distribution is shown (a material of direct application).
     bool DistribuicaoVisivel() const { return m_distribuicao; }
+    // Shows the current item's cost distribution (its material's rows) or hides it.
+    void MostraDistribuicao(bool visivel);
     // The screen follows: the rate columns, the distribution group, a column to focus after a refusal.
     std::function<void()> aoMudarColunas;
     std::function<void()> aoMudarDistribuicao;
@@ -97,9 +136,10 @@ public:
     // for all rows at once, and until EncerraLote each rule's lookup is answered once per value.
     void PreparaLote(const std::vector<LinhaGradeXml>& linhas);
     void EncerraLote();
+    // A rule's one-row lookup: answered from the mapping's batch while one is prepared, else read.
+    std::shared_ptr<db::DataSet> le(const QString& sql, const QVariantMap& valores);
 
 private:
-    std::shared_ptr<db::DataSet> le(const QString& sql, const QVariantMap& valores);
     QVariant tipoTributacao(const QString& sql, const QString& codigo);
     void ligaCampos();
     bool nfe() const;
@@ -121,6 +161,11 @@ private:
     void unidadeMaterialValidate();
     void fatorConversaoChange();
     void reducaoIcmsTyped(const QString& texto);
+    void notaRemessaValidate();
+    int aplicacaoDiretaDoMaterial(const QString& codigo);
+    PesquisaXml notasRemessa();
+    PesquisaXml materiais();
+    void materialEscolhido(const QString& codigo);
 
     ImportadorXml& m_imp;
     std::set<QString> m_somenteLeitura;

@@ -5,8 +5,11 @@
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
+#include "xml_import/DistribuicaoCustoXml.h"
 #include "xml_import/GradeItensXml.h"
+#include "xml_import/LateraisImportacaoXml.h"
 #include "xml_import/MapeamentoItensXml.h"
+#include "xml_import/OrdensCompraXml.h"
 
 #include <QScopedValueRollback>
 
@@ -111,17 +114,19 @@ void DefineDistribuicao(db::MemDataSet& ds) {
                 {"id_item", FieldType::Integer}});
 }
 
-// The classification's descriptions: "Nulo" for 0, else the item rules' texts; empty for a value
-// that has none (the description then stays as it was).
-QString Descricao(int valor, QString (*descricao)(int)) {
-    return valor == 0 ? QStringLiteral("Nulo") : descricao(valor);
-}
-
 QDate DataDoTexto(const QString& ddmmyyyy) {
     return QDate::fromString(ddmmyyyy, QStringLiteral("dd/MM/yyyy"));
 }
 
 } // namespace
+
+QString DescricaoNaturezaEstabelecimento(int natureza) {
+    return natureza == 0 ? QStringLiteral("Nulo") : invoice_items::DescricaoNatureza(natureza);
+}
+
+QString DescricaoEnquadramento(int enquadramento) {
+    return enquadramento == 0 ? QStringLiteral("Nulo") : invoice_items::DescricaoEnquadramento(enquadramento);
+}
 
 ImportadorXml::ImportadorXml(FonteImportacao& fonte, QObject* parent)
     : QObject(parent)
@@ -133,6 +138,9 @@ ImportadorXml::ImportadorXml(FonteImportacao& fonte, QObject* parent)
         m_mapeamentoSql = std::make_unique<FonteMapeamentoSql>();
         m_mapeamento = m_mapeamentoSql.get();
     }
+    m_ordens = std::make_unique<OrdensCompraXml>(*this);
+    m_distribuicao = std::make_unique<DistribuicaoCustoXml>(*this);
+    m_laterais = std::make_unique<LateraisImportacaoXml>(*this);
 }
 
 ImportadorXml::~ImportadorXml() = default;
@@ -211,6 +219,7 @@ void ImportadorXml::ExecutaWS(const QByteArray& xml, const QString& especie) {
     // Read whole before anything changes: a refused document leaves the importer as it was.
     m_doc = std::move(doc);
     m_cab = std::move(cab);
+    XMLDocument1 = xml;
     CNPJDestinatario = m_cab.cnpjDestinatario;
     CNPJEmitente = m_cab.cnpjEmitente;
 }
@@ -277,21 +286,10 @@ void ImportadorXml::CarregaDadosNotaFiscal() {
          {&RxMemoryData, &RxMemoryDataAux, &RxMDistribuicaoCusto, &RxMDistribuicaoCustoAux,
           &RxMemoryOrdemCompra, &RxMemoryBO, &RxMemoryOcAnimais})
         ds->EmptyTable();
+    m_ordens->Limpa();
 
     const CabecalhoXml& c = m_cab;
-    ChaveAcessoNFe = c.chaveAcessoNFe;
-    DataEmissao = c.dataEmissao;
-    NumeroNota = c.numeroNota;
-    Serie = c.serie;
-    Especie = c.especie;
-    DespesasAcessorias = c.despesasAcessorias;
-    ValorTotal = c.valorTotal;
-    Descontos = c.descontos;
-    TotalProdutos = c.totalProdutos;
-    valorServico = c.valorServico;
-    ValorIPINota = c.valorIPINota;
-    ValorFrete = c.valorFrete;
-    SubstituicaoICMS = c.substituicaoICMS;
+    CopiaCabecalho(c, *this);
     cMunicipioOrigem = c.cMunicipioOrigem;
     cMunicipioDestino = c.cMunicipioDestino;
 
@@ -302,24 +300,10 @@ void ImportadorXml::CarregaDadosNotaFiscal() {
     IdEntidade = parte->idEntidade;
     UF = parte->uf;
     NomeRemetente = parte->nome;
-    NaturezaEstabelecimento = parte->naturezaEstabelecimento;
-    EnquadramentoCliente = parte->enquadramentoCliente;
-    EnquadramentoFornecedor = parte->enquadramentoFornecedor;
-    if (const QString d = Descricao(NaturezaEstabelecimento, invoice_items::DescricaoNatureza); !d.isEmpty())
-        NaturezaEstabelecimentoDescricao = d;
-    if (const QString d = Descricao(EnquadramentoCliente, invoice_items::DescricaoEnquadramento);
-        !d.isEmpty())
-        EnquadramentoClienteDescricao = d;
-    if (const QString d = Descricao(EnquadramentoFornecedor, invoice_items::DescricaoEnquadramento);
-        !d.isEmpty())
-        EnquadramentoFornecedorDescricao = d;
+    ClassificaParte(*parte, *this);
     UfDestinatario = m_fonte.UfEmpresa(CodigoEmpresa);
 
-    PesoBruto = c.pesoBruto;
-    EspVol = c.espVol;
-    PesoLiquido = c.pesoLiquido;
-    PlacaTransporte = c.placaTransporte;
-    UFTransportadora = c.ufTransportadora;
+    CopiaTransporte(c, *this);
 
     RxMTitulos.EmptyTable();
     RxMemoryDocRelacionados.EmptyTable();
@@ -495,8 +479,7 @@ void ImportadorXml::SaidaCategoria(double categoria) {
         FSeqCategoriaEntrada = categoria;
         if (old_Categoria == 0) {
             buscaDeParaCategoria();
-            if (atualizaOrdensCompra)
-                atualizaOrdensCompra();
+            m_ordens->atualizaOrdensCompra();
         }
         // A later category leaves the rates of the rows as they are, but no longer open to edits.
         if (!m_itens->permiteAlterarAliqPISCOFINS && vTipoDocumentoXML == QLatin1String("NFe"))
@@ -559,40 +542,30 @@ void ImportadorXml::buscaDeParaCategoria() {
 }
 
 void ImportadorXml::limpaDadosCategoria() {
-    NumeroTitulo.clear();
-    SeqTituloPagar = 0;
-    for (db::MemDataSet* ds : {&RxMemoryOrdemCompra, &RxMemoryBO, &RxMemoryOcAnimais})
-        ds->EmptyTable();
-    solicita_boletim_ocorrencia = 0;
+    m_laterais->Limpa();
+    m_ordens->Limpa();
+    RxMemoryBO.EmptyTable();
+    RxMemoryOcAnimais.EmptyTable();
+    m_itens->solicita_boletim_ocorrencia = 0;
     contrato_despesa = 0;
     ordem_compra_animais = 0;
 }
 
 void ImportadorXml::configuraGruposCategoria() {
-    const bool nfe = vTipoDocumentoXML == QLatin1String("NFe");
-    grupos = GruposCategoria{};
-    grupos.ordemCompra = nfe;
-    solicita_boletim_ocorrencia = contrato_despesa = ordem_compra_animais = 0;
-    if (!q_CategoriaEntrada)
-        return;
-    const CategoriaEntradaXml& c = *q_CategoriaEntrada;
-    if (c.solicitarBoletimOcorrencia == 1) {
-        solicita_boletim_ocorrencia = 1;
-        grupos.boletimOcorrencia = true;
-        grupos.ordemCompra = false;
-        grupos.regraFinanceira = verificaRegraFinanceira();
-    } else if (c.contratoDespesa == 1) {
-        grupos.contratoDespesas = true;
-        grupos.ordemCompra = false;
-        contrato_despesa = 1;
+    CategoriaGravacao c;
+    if (q_CategoriaEntrada) {
+        c.existe = true;
+        c.solicitarBoletim = q_CategoriaEntrada->solicitarBoletimOcorrencia;
+        c.contratoDespesa = q_CategoriaEntrada->contratoDespesa;
+        c.exigeOrdemCompraAnimais = q_CategoriaEntrada->exigeOrdemCompraAnimais;
     }
-    if (c.exigeOrdemCompraAnimais == 1) {
-        grupos.boletimOcorrencia = grupos.contratoDespesas = grupos.ordemCompra = grupos.regraFinanceira =
-            false;
-        grupos.ordemCompraAnimais = true;
-        solicita_boletim_ocorrencia = 0;
-        ordem_compra_animais = 1;
-    }
+    const std::optional<QDate> inicio = m_mapeamento->InicioNovaDevFinanceira();
+    // The save decides the groups by the same rule, so what the clerk was asked for is what it checks.
+    grupos = GruposGravacao::Da(c, vTipoDocumentoXML == QLatin1String("NFe"), DataEntrada,
+                                inicio ? QVariant(*inicio) : QVariant());
+    m_itens->solicita_boletim_ocorrencia = grupos.boletim ? 1 : 0;
+    contrato_despesa = grupos.contrato ? 1 : 0;
+    ordem_compra_animais = grupos.ordemCompraAnimais ? 1 : 0;
 }
 
 bool ImportadorXml::verificaRegraFinanceira() {

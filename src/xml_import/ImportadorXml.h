@@ -14,6 +14,7 @@
 #include "xml_import/CabecalhoXml.h"
 #include "xml_import/DocumentoXml.h"
 #include "xml_import/FonteMapeamento.h"
+#include "xml_import/GravacaoImportacaoXml.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -31,7 +32,10 @@ class Query;
 
 namespace xml_import {
 
+class DistribuicaoCustoXml;
 class GradeItensXml;
+class LateraisImportacaoXml;
+class OrdensCompraXml;
 
 // The issuing party as the party query finds it.
 struct ParteXml {
@@ -66,6 +70,47 @@ struct NotaReferenciada {
     QString tipoDoc; // "Entrada" or "Saida"
     QString situacao;
 };
+
+// The description of a party's classification for the entry tax rules: "Nulo" for 0, else the item
+// rules' text (empty for a value that has none: the caller's description then stays as it was).
+QString DescricaoNaturezaEstabelecimento(int natureza);
+QString DescricaoEnquadramento(int enquadramento);
+
+// What every importer generation copies from the header it read and from the party it found into
+// its holders of the same names.
+template <class Importador> void CopiaCabecalho(const CabecalhoXml& c, Importador& i) {
+    i.ChaveAcessoNFe = c.chaveAcessoNFe;
+    i.DataEmissao = c.dataEmissao;
+    i.NumeroNota = c.numeroNota;
+    i.Serie = c.serie;
+    i.Especie = c.especie;
+    i.DespesasAcessorias = c.despesasAcessorias;
+    i.ValorTotal = c.valorTotal;
+    i.Descontos = c.descontos;
+    i.TotalProdutos = c.totalProdutos;
+    i.valorServico = c.valorServico;
+    i.ValorIPINota = c.valorIPINota;
+    i.ValorFrete = c.valorFrete;
+    i.SubstituicaoICMS = c.substituicaoICMS;
+}
+template <class Importador> void CopiaTransporte(const CabecalhoXml& c, Importador& i) {
+    i.PesoBruto = c.pesoBruto;
+    i.EspVol = c.espVol;
+    i.PesoLiquido = c.pesoLiquido;
+    i.PlacaTransporte = c.placaTransporte;
+    i.UFTransportadora = c.ufTransportadora;
+}
+template <class Importador> void ClassificaParte(const ParteXml& p, Importador& i) {
+    i.NaturezaEstabelecimento = p.naturezaEstabelecimento;
+    i.EnquadramentoCliente = p.enquadramentoCliente;
+    i.EnquadramentoFornecedor = p.enquadramentoFornecedor;
+    if (const QString d = DescricaoNaturezaEstabelecimento(p.naturezaEstabelecimento); !d.isEmpty())
+        i.NaturezaEstabelecimentoDescricao = d;
+    if (const QString d = DescricaoEnquadramento(p.enquadramentoCliente); !d.isEmpty())
+        i.EnquadramentoClienteDescricao = d;
+    if (const QString d = DescricaoEnquadramento(p.enquadramentoFornecedor); !d.isEmpty())
+        i.EnquadramentoFornecedorDescricao = d;
+}
 
 class FonteImportacao {
 public:
@@ -149,16 +194,15 @@ public:
     // The item mapping of the category in FSeqCategoriaEntrada (MapeamentoItensXml); marks the mapping
     // done (old_Categoria) before the first item is read.
     void buscaDeParaCategoria();
-    // The category's side data emptied: expense contract, purchase orders, occurrence reports, cattle
-    // orders and their flags.
+    // The category's side data emptied: expense contract, purchase orders (Ordens().Limpa),
+    // occurrence reports, cattle orders and their flags.
     void limpaDadosCategoria();
-    // The side groups the category asks for (grupos) and their flags.
+    // The side groups the category asks for (grupos, decided by GruposGravacao::Da as the save
+    // decides them) and their flags, Itens().solicita_boletim_ocorrencia among them.
     void configuraGruposCategoria();
     // The new financial rule applies: its configured start is set and the entry date is on or after it.
     bool verificaRegraFinanceira();
     void configuraColunaNotaRemessa();
-    // Run after the first mapping: the purchase orders of the import apply themselves to the items.
-    std::function<void()> atualizaOrdensCompra;
     // A CT-e's payable rows made again for the category: the advance rows that the header load took
     // in stay, and the rest is made from the carrier's rules when the category is a freight one with
     // automatic instalments (then the rows cannot be edited), else from the document's `fat` and each
@@ -175,6 +219,13 @@ public:
     GradeItensXml& Itens() { return *m_itens; }
     // The category exit's reads.
     FonteMapeamento& Mapeamento() { return *m_mapeamento; }
+    // The purchase orders of the import and the material rules they decide.
+    OrdensCompraXml& Ordens() { return *m_ordens; }
+    // The cost distribution of the items of direct application.
+    DistribuicaoCustoXml& Distribuicao() { return *m_distribuicao; }
+    // The side functions the category switches on (occurrence reports, cattle orders, expense
+    // contract) and the category search.
+    LateraisImportacaoXml& Laterais() { return *m_laterais; }
 
     // Every message of the import: on the batch road each refusal raises with its own text, on
     // screen it is shown and the action ends silently; every question is answered No on the batch.
@@ -197,6 +248,7 @@ public:
     double FSeqCategoriaEntrada = 0;
 
     // Bound by ExecutaWS.
+    QByteArray XMLDocument1; // the document's text as the caller placed it
     QString CNPJDestinatario;
     QString CNPJEmitente;
     const DocumentoXml* Documento() const { return m_doc.get(); }
@@ -223,19 +275,12 @@ public:
     std::optional<CategoriaEntradaXml> q_CategoriaEntrada; // the category last read
     QString DescricaoCategoria;                            // lblCategoria
     int vRealizaApontamentoRetornoNotaRemessa = 0, vCategoriaServico = 0, vIdModalidadeTransporte = 0;
-    int solicita_boletim_ocorrencia = 0, contrato_despesa = 0, ordem_compra_animais = 0;
+    int contrato_despesa = 0, ordem_compra_animais = 0; // solicita_boletim_ocorrencia: on Itens()
     double calcula_qtd = 0;
     qint64 IdClassificacaoFiscal = 0;
     QVariant vDataImpostoEntradaAutomatico;
-    QString NumeroTitulo; // the chosen expense-contract title
-    double SeqTituloPagar = 0;
-    // What the screen shows of the category.
-    struct GruposCategoria {
-        bool ordemCompra = false, boletimOcorrencia = false, contratoDespesas = false,
-             ordemCompraAnimais = false, regraFinanceira = false;
-        bool operator==(const GruposCategoria&) const = default;
-    };
-    GruposCategoria grupos;
+    // The side groups the screen shows for the category.
+    GruposGravacao grupos;
     bool btnVisualizaRegrasImpostosVisivel = false;
     bool colunaQtdeCxPcVisivel = false;
     bool quantidadesEditaveis = false; // "Qtde Estoque" and "Qtde Compra"
@@ -272,6 +317,9 @@ private:
     std::unique_ptr<GradeItensXml> m_itens;
     std::unique_ptr<FonteMapeamentoSql> m_mapeamentoSql;
     FonteMapeamento* m_mapeamento = nullptr;
+    std::unique_ptr<OrdensCompraXml> m_ordens;
+    std::unique_ptr<DistribuicaoCustoXml> m_distribuicao;
+    std::unique_ptr<LateraisImportacaoXml> m_laterais;
 };
 
 } // namespace xml_import

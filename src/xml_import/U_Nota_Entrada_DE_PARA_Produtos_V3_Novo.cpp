@@ -3,6 +3,8 @@
 #include "framework/ColunasGrade.h"
 #include "framework/U_PesquisaGlobal5.h"
 #include "framework/U_Preview.h"
+#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "platform/db/DataSource.h"
 #include "platform/text/Format.h"
 #include "platform/ui/Application.h"
@@ -10,21 +12,28 @@
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/DataBinding.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/HourGlass.h"
 #include "platform/ui/ModalRunner.h"
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/DanfeXml.h"
+#include "xml_import/DistribuicaoCustoXml.h"
 #include "xml_import/GradeItensXml.h"
+#include "xml_import/OrdensCompraXml.h"
 #include "xml_import/RelatorioDivergencia.h"
 #include "xml_import/U_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -51,9 +60,22 @@ bool Vazia(const QDateEdit* e) {
 class ColunaComBotao : public QStyledItemDelegate {
 public:
     using Acao = std::function<void(const QModelIndex& cell, bool f3)>;
-    ColunaComBotao(QObject* parent, Acao acao)
+    using AposGravar = std::function<void(const QModelIndex& cell, const QString& texto)>;
+    ColunaComBotao(QObject* parent, Acao acao, AposGravar aposGravar = {})
         : QStyledItemDelegate(parent)
-        , m_acao(std::move(acao)) {}
+        , m_acao(std::move(acao))
+        , m_aposGravar(std::move(aposGravar)) {}
+
+    // The typed text is written; once the cell took it, `aposGravar` follows.
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        auto* linha = qobject_cast<QLineEdit*>(editor);
+        if (!linha) {
+            QStyledItemDelegate::setModelData(editor, model, index);
+            return;
+        }
+        if (model->setData(index, linha->text(), Qt::EditRole) && m_aposGravar)
+            m_aposGravar(index, linha->text());
+    }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex& index) const override {
@@ -94,6 +116,60 @@ private:
             m_acao(cell, f3);
     }
     Acao m_acao;
+    AposGravar m_aposGravar;
+};
+
+// The retained-ST format chosen from its list (the descriptions; the field keeps the id).
+class ColunaFormatoST : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+        auto* lista = new QComboBox(parent);
+        lista->setObjectName(QStringLiteral("ListaFormatoST"));
+        for (const auto& f : xml_import::GradeItensXml::FormatosST())
+            lista->addItem(f.descricao, f.id);
+        return lista;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* lista = static_cast<QComboBox*>(editor);
+        const QString atual = index.data(Qt::EditRole).toString();
+        int escolha = 0;
+        for (int i = 0; i < lista->count(); ++i)
+            if (lista->itemData(i).isValid() && lista->itemData(i).toString() == atual)
+                escolha = i;
+        lista->setCurrentIndex(escolha);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        model->setData(index, static_cast<QComboBox*>(editor)->currentData(), Qt::EditRole);
+    }
+};
+
+// A long text shown whole: a read-only memo over the cell, without wrapping, with its horizontal
+// scroll bar below the text. Nothing is written back.
+class ColunaMemo : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
+        auto* memo = new QPlainTextEdit(parent);
+        memo->setObjectName(QStringLiteral("MemoDescricao"));
+        memo->setReadOnly(true);
+        memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+        memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        return memo;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        static_cast<QPlainTextEdit*>(editor)->setPlainText(index.data(Qt::DisplayRole).toString());
+    }
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex&) const override {
+        auto* memo = static_cast<QPlainTextEdit*>(editor);
+        const int barra = memo->horizontalScrollBar()->sizeHint().height();
+        editor->setGeometry(option.rect.adjusted(0, 0, 0, barra + 2 * memo->frameWidth()));
+    }
 };
 
 } // namespace
@@ -135,6 +211,13 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
     btnPreview = tela.btnPreview;
     sbInserirTitulo = tela.sbInserirTitulo;
     sbExcluirTitulo = tela.sbExcluirTitulo;
+    b_add_ordem = tela.b_add_ordem;
+    b_exclui_ordem = tela.b_exclui_ordem;
+    BIncluirDistribuicao = tela.BIncluirDistribuicao;
+    BExcluirDistribuicao = tela.BExcluirDistribuicao;
+    lbDocRefNaoEncontrado = tela.lbDocRefNaoEncontrado;
+    Memo_OrdemCompra = tela.Memo_OrdemCompra;
+    view_OC = tela.view_OC;
     pTituloPagar = tela.pTituloPagar;
     pnlDocRefNaoEncontrado = tela.pnlDocRefNaoEncontrado;
     pnlDocRefNaoEncontradoSaida = tela.pnlDocRefNaoEncontradoSaida;
@@ -148,14 +231,21 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
     cxGridDBTableView1 = tela.cxGridDBTableView1;
     cxGrid2DBTableView1 = tela.cxGrid2DBTableView1;
     cxGridDBDistribuicaoFinanceira = tela.cxGridDBDistribuicaoFinanceira;
-    gbContratoDespesas = tela.gbContratoDespesas;
-    GRB_RegraFinanceira = tela.GRB_RegraFinanceira;
+    btnAdicionaBO = tela.btnAdicionaBO;
+    btnExcluiBO = tela.btnExcluiBO;
+    btnAdicionaOcAnimais = tela.btnAdicionaOcAnimais;
+    btnExcluiOcAnimais = tela.btnExcluiOcAnimais;
     btnVisualizaRegrasImpostos = tela.btnVisualizaRegrasImpostos;
+    pnlGerandoNota = tela.pnlGerandoNota;
+    gbContratoDespesas = tela.gbContratoDespesas;
     edtContrato = tela.edtContrato;
     edtParcela = tela.edtParcela;
+    btnContrato = tela.btnContrato;
+    btnParcela = tela.btnParcela;
     edtDataVencimento = tela.edtDataVencimento;
     txtContrato = tela.txtContrato;
     txtValor = tela.txtValor;
+    GRB_RegraFinanceira = tela.GRB_RegraFinanceira;
     cxDB_RegraFinanceira = tela.cxDB_RegraFinanceira;
     cxDB_RegraFinanceira->SetItems({QStringLiteral("Reembolso"), QStringLiteral("Compensação")},
                                    {QStringLiteral("R"), QStringLiteral("C")});
@@ -165,13 +255,12 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
     B_Novo->setText(QStringLiteral("&Imprimir Divergencias"));
     B_Novo->setVisible(false);
     B_Grava->setText(QStringLiteral("&Importar"));
-    // The save comes with the item mapping; until then nothing is imported from here.
-    B_Grava->setEnabled(false);
 
     ui::DBGrid& itens = *cxGrid1DBBandedTableView1;
     ColunasGrade(itens, "Itens",
                  {{"ProdutoDe", "Código", 80},
-                  {"ProdutoDescricao", "Descrição", 220},
+                  // A memo that opens read-only (nothing typed is kept).
+                  {"ProdutoDescricao", "Descrição", 220, "", false},
                   {"ProdutoQtde", "Qtde", 75},
                   {"ProdutoUnitario", "Unitário", 80},
                   {"ProdutoValor", "Valor Bruto", 85},
@@ -199,11 +288,14 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
                   {"AliquotaIcms", "Alíq.", 50, ",0.00", false},
                   {"ReducaoIcms", "% Redução", 70, ",0.00", false}});
     ColunasGrade(itens, "ICMS ST",
-                 {{"FORMATO_ICMS_ST_RETIDO", "Formato", 55, "", false},
+                 {{"FORMATO_ICMS_ST_RETIDO", "Formato", 400, "", false},
                   {"BASE_CALCULO_ICMS_ST_RETIDO", "Base Cálculo", 90, ",0.00", false},
                   {"ALIQUOTA_ICMS_ST_RETIDO", "Alíq.", 50, ",0.00", false},
                   {"VALOR_ICMS_ST_RETIDO", "Valor", 80, ",0.00", false},
                   {"ALIQUOTA_RED_ICMS_ST_RETIDO", "Alíq Red.", 65, ",0.00", false}});
+    // The format is read by its description.
+    itens.EditColumn(itens.ColumnByField(QStringLiteral("FORMATO_ICMS_ST_RETIDO"))).alignment =
+        Qt::AlignLeft | Qt::AlignVCenter;
     ColunasGrade(itens, "IPI",
                  {{"IpiDe", "DE", 40},
                   {"IpiPara", "PARA", 55, "", false},
@@ -241,14 +333,20 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
                                         {"DataVencimento", "Data Vencimento", 0, "dd/mm/yyyy", false},
                                         Somada({"Valor", "Valor", 85, "###,###,###,##0.00", false}),
                                         {"AdiantamentoDescricao", "Observação", 90}});
-    ColunasGrade(*cxGridDBDistribuicaoFinanceira,
-                 {{"CodigoContaContabil", "Conta", 60, "", false},
-                  {"ContaContabil", "Descrição", 160},
-                  {"CodigoObjetoCusto", "Objeto Custo", 70, "", false},
-                  {"ObjetoCusto", "Descrição", 120},
-                  Somada({"Valor", "Valor", 90, "###,###,###,##0.00", false})});
+    ColunasGrade(*cxGridDBDistribuicaoFinanceira, {{"CodigoContaContabil", "Conta", 70, "", false},
+                                                   {"ContaContabil", "Descrição", 160},
+                                                   {"CodigoObjetoCusto", "Objeto Custo", 80, "", false},
+                                                   {"ObjetoCusto", "Descrição", 120},
+                                                   Somada({"Valor", "Valor", 90, ",0.00", false, true,
+                                                           ui::SummaryKind::None, "###,###,###,##0.00"})});
+    ColunasGrade(*view_OC, {{"ANO_ORDEM_COMPRA", "Ano", 45},
+                            {"NUMERO_ORDEM_COMPRA", "Número", 70},
+                            {"CODIGO_EMPENHO", "Conta Contábil", 90},
+                            {"PRAZO_PAGAMENTO", "Prazo Pagamento", 150}});
     ligaGrades();
-    for (QDateEdit* e : {edt_Data, edt_DataEmi})
+    ligaOrdensEDistribuicao();
+    ligaLaterais();
+    for (QDateEdit* e : {edt_Data, edt_DataEmi, edtDataVencimento})
         Limpa(e);
     FirstTabField = edt_Data;
     F_Nota_Entrada_DE_PARA_Produtos_V3_Novo = this;
@@ -300,6 +398,27 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormShow() {
     CarregaDadosNotaFiscal();
     pnlDocRefNaoEncontrado->setVisible(false);
     pnlDocRefNaoEncontradoSaida->setVisible(false);
+    aplicaAvisosDocumentos();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaAvisosDocumentos() {
+    const xml_import::ImportadorXml& imp = *m_importador;
+    if (imp.vTipoDocumentoXML == QLatin1String("NFe"))
+        return;
+    const db::MemDataSet& docs = imp.RxMemoryDocRelacionados;
+    const int nota = docs.FieldByName(QStringLiteral("NotaNaoEncontrada")).Index();
+    const int tipo = docs.FieldByName(QStringLiteral("tipo_doc")).Index();
+    const int situacao = docs.FieldByName(QStringLiteral("situacao")).Index();
+    for (int linha = 0; linha < docs.LoadedRowCount(); ++linha) {
+        const xml_import::AvisoDocumentoReferenciado aviso = xml_import::AvisoDoDocumento(
+            docs.RowValue(linha, nota).toInt(), docs.RowValue(linha, tipo).toString(),
+            docs.RowValue(linha, situacao).toString());
+        if (aviso.painel == xml_import::AvisoDocumentoReferenciado::NaoEncontrado) {
+            lbDocRefNaoEncontrado->setText(aviso.texto);
+            pnlDocRefNaoEncontrado->setVisible(true);
+        } else if (aviso.painel == xml_import::AvisoDocumentoReferenciado::SaidaNaoAutorizada)
+            pnlDocRefNaoEncontradoSaida->setVisible(true);
+    }
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaGrades() {
@@ -312,7 +431,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaGrades() {
             proprio = std::make_unique<TF_PesquisaGlobal5>();
             dialogo = proprio.get();
         }
-        const QVariant v = dialogo->Open(p.sql, p.valores, 1, p.campoPadrao, 3, pgWordSearch);
+        const int largura = dialogo->width();
+        if (p.largura > 0)
+            dialogo->resize(p.largura, dialogo->height());
+        const QVariant v = dialogo->Open(p.sql, p.valores, p.resultado, p.campoPadrao, p.operador,
+                                         p.porPalavra ? pgWordSearch : pgSingle);
+        if (p.largura > 0)
+            dialogo->resize(largura, dialogo->height());
         return v.isNull() ? QVariant(QString()) : v;
     };
     regras.aoMudarColunas = [this] {
@@ -334,17 +459,30 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaGrades() {
     };
 
     ui::DBGrid* itens = cxGrid1DBBandedTableView1;
-    auto* botoesItens = new ColunaComBotao(itens, [this](const QModelIndex& cell, bool f3) {
-        const QString campo = cxGrid1DBBandedTableView1->Column(cell.column()).fieldName;
-        xml_import::GradeItensXml& r = m_importador->Itens();
-        if (f3)
-            r.TeclaF3(campo);
-        else
-            r.BotaoDaColuna(campo);
-    });
+    auto* botoesItens = new ColunaComBotao(
+        itens,
+        [this](const QModelIndex& cell, bool f3) {
+            const QString campo = cxGrid1DBBandedTableView1->Column(cell.column()).fieldName;
+            xml_import::GradeItensXml& r = m_importador->Itens();
+            if (f3)
+                r.TeclaF3(campo);
+            else
+                r.BotaoDaColuna(campo);
+        },
+        // A material typed into the grid applies every row's material again, once the edit has ended.
+        [this](const QModelIndex& cell, const QString& texto) {
+            if (cxGrid1DBBandedTableView1->Column(cell.column()).fieldName == QLatin1String("ProdutoPara") &&
+                !texto.trimmed().isEmpty())
+                QTimer::singleShot(0, this,
+                                   [this] { ui::Run([this] { m_importador->Itens().MaterialDigitado(); }); });
+        });
     for (int c = 0; c < itens->ColumnCount(); ++c)
         if (xml_import::GradeItensXml::TemBotao(itens->Column(c).fieldName))
             itens->setItemDelegateForColumn(c, botoesItens);
+    itens->setItemDelegateForColumn(itens->ColumnByField(QStringLiteral("FORMATO_ICMS_ST_RETIDO")),
+                                    new ColunaFormatoST(itens));
+    itens->setItemDelegateForColumn(itens->ColumnByField(QStringLiteral("ProdutoDescricao")),
+                                    new ColunaMemo(itens));
 
     ui::DBGrid* titulos = cxGrid2DBTableView1;
     auto* botaoFornecedor = new ColunaComBotao(
@@ -459,16 +597,13 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaCategoria() {
     lblCategoria->setText(imp.DescricaoCategoria);
     btnVisualizaRegrasImpostos->setVisible(imp.btnVisualizaRegrasImpostosVisivel);
     gbOrdemCompra->setVisible(imp.grupos.ordemCompra);
-    gbBoletimOcorrencia->setVisible(imp.grupos.boletimOcorrencia);
+    gbBoletimOcorrencia->setVisible(imp.grupos.boletim);
     GRB_RegraFinanceira->setVisible(imp.grupos.regraFinanceira);
-    gbContratoDespesas->setVisible(imp.grupos.contratoDespesas);
+    gbContratoDespesas->setVisible(imp.grupos.contrato);
     gbOrdemCompraAnimais->setVisible(imp.grupos.ordemCompraAnimais);
-    if (imp.NumeroTitulo.isEmpty()) {
-        for (QLineEdit* e : {edtContrato, edtParcela, edtDataVencimento})
-            e->clear();
-        txtContrato->clear();
-        txtValor->clear();
-    }
+    // The contract as the importer holds it (emptied with the category's data).
+    mostraContrato();
+    edtParcela->setEnabled(!Laterais().contrato.contrato.isEmpty());
     aplicaColunas();
 }
 
@@ -502,14 +637,260 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::escolheAdiantamentos(db::DataSet&
     delete picker;
 }
 
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaOrdensEDistribuicao() {
+    xml_import::ImportadorXml& imp = *m_importador;
+    imp.Ordens().aoMudarMemo = [this] {
+        Memo_OrdemCompra->setPlainText(m_importador->Ordens().Memo_OrdemCompra().join(QLatin1Char('\n')));
+    };
+    ui::Connect(b_add_ordem, &QPushButton::clicked, this, [this] { b_add_ordemClick(); });
+    ui::Connect(b_exclui_ordem, &QPushButton::clicked, this, [this] { b_exclui_ordemClick(); });
+    ui::Connect(BIncluirDistribuicao, &QPushButton::clicked, this, [this] { BIncluirDistribuicaoClick(); });
+    ui::Connect(BExcluirDistribuicao, &QPushButton::clicked, this, [this] { BExcluirDistribuicaoClick(); });
+
+    ui::DBGrid* dist = cxGridDBDistribuicaoFinanceira;
+    auto* botoes = new ColunaComBotao(dist, [this](const QModelIndex& cell, bool) {
+        if (cxGridDBDistribuicaoFinanceira->Column(cell.column()).fieldName ==
+            QLatin1String("CodigoContaContabil"))
+            cxGrid5DBCodigoContaContabilPropertiesButtonClick();
+        else
+            cxGrid5DBCodObjetoCustoPropertiesButtonClick();
+    });
+    for (const char* campo : {"CodigoContaContabil", "CodigoObjetoCusto"})
+        dist->setItemDelegateForColumn(dist->ColumnByField(QLatin1String(campo)), botoes);
+    auto* menu = new QMenu(dist);
+    menu->setObjectName(QStringLiteral("PopupMenu4"));
+    Adiciona4 = menu->addAction(QStringLiteral("&Adiciona"));
+    Adiciona4->setObjectName(QStringLiteral("Adiciona4"));
+    Adiciona4->setShortcut(QKeySequence(Qt::Key_Insert));
+    Exclui4 = menu->addAction(QStringLiteral("&Exclui"));
+    Exclui4->setObjectName(QStringLiteral("Exclui4"));
+    Exclui4->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    for (QAction* a : {Adiciona4, Exclui4}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        dist->addAction(a);
+    }
+    dist->setContextMenuPolicy(Qt::CustomContextMenu);
+    ui::Connect(dist, &QWidget::customContextMenuRequested, menu,
+                [menu, dist](const QPoint& p) { menu->popup(dist->viewport()->mapToGlobal(p)); });
+    ui::Connect(Adiciona4, &QAction::triggered, this, [this] { BIncluirDistribuicaoClick(); });
+    ui::Connect(Exclui4, &QAction::triggered, this, [this] { BExcluirDistribuicaoClick(); });
+
+    // The referenced documents of a CT-e: red when not found or not closed, blue when an outbound
+    // invoice is not authorised.
+    ui::DBGrid* docs = cxGridDBTableView1;
+    docs->SetOnCustomDraw([this, docs](int row, int, ui::CellStyle& style) {
+        if (m_importador->vTipoDocumentoXML == QLatin1String("NFe"))
+            return;
+        const xml_import::AvisoDocumentoReferenciado aviso =
+            xml_import::AvisoDoDocumento(docs->Value(row, QStringLiteral("NotaNaoEncontrada")).toInt(),
+                                         docs->Value(row, QStringLiteral("tipo_doc")).toString(),
+                                         docs->Value(row, QStringLiteral("situacao")).toString());
+        if (aviso.cor)
+            style.foreground = *aviso.cor;
+    });
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::b_add_ordemClick() {
+    m_importador->Ordens().b_add_ordemClick(Vazia(edt_Data) ? QDate() : edt_Data->date());
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::b_exclui_ordemClick() {
+    m_importador->Ordens().b_exclui_ordemClick();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::BIncluirDistribuicaoClick() {
+    if (!m_importador->Distribuicao().BIncluirDistribuicaoClick())
+        return;
+    ui::DBGrid* dist = cxGridDBDistribuicaoFinanceira;
+    dist->setFocus();
+    dist->SetSelectedColumn(dist->ColumnByField(QStringLiteral("CodigoContaContabil")));
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::BExcluirDistribuicaoClick() {
+    m_importador->Distribuicao().BExcluirDistribuicaoClick();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid5DBCodigoContaContabilPropertiesButtonClick() {
+    m_importador->Distribuicao().BotaoContaContabil();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::cxGrid5DBCodObjetoCustoPropertiesButtonClick() {
+    m_importador->Distribuicao().BotaoObjetoCusto();
+}
+
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_NovoClick() {
     // The day's divergences of the company, previewed; the preview is released also after an error.
     xml_import::RelatorioDivergencia r(m_importador->CodigoEmpresa, QDate::currentDate());
     Preview(r.Relatorio());
 }
 
+xml_import::TelaGravacao TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DadosDaTela() const {
+    xml_import::TelaGravacao t;
+    if (!Vazia(edt_Data))
+        t.dataEntrada = edt_Data->date();
+    if (!Vazia(edt_DataEmi))
+        t.dataEmissao = edt_DataEmi->date();
+    bool ok = false;
+    const qint64 categoria = edt_CategoriaEntrada->text().trimmed().toLongLong(&ok);
+    t.categoria = ok ? double(categoria) : 0;
+    t.contrato = edtContrato->text();
+    if (!Vazia(edtDataVencimento))
+        t.vencimentoParcela = edtDataVencimento->date();
+    return t;
+}
+
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick() {
-    // The save arrives with the item mapping.
+    xml_import::GravacaoImportacaoXml gravacao(*m_importador);
+    gravacao.foca = [this](const QString& controle) {
+        if (auto* w = findChild<QWidget*>(controle))
+            w->setFocus();
+    };
+    gravacao.aguarde = [this](bool mostra) {
+        pnlGerandoNota->setVisible(mostra);
+        pnlGerandoNota->repaint();
+    };
+    // After the outcome, the editor on the new invoice; the importer closes once it is left.
+    gravacao.abreNota = [this](const xml_import::ResultadoGravacao& r) {
+        if (F_Nota_Entrada_Novo)
+            F_Nota_Entrada_Novo->AbreNotaImportada(m_importador->CodigoEmpresa, r.nota, r.divergencias);
+    };
+    gravacao.B_GravaClick(DadosDaTela());
+    close();
+}
+
+// ------------------------------------------------------------------ side functions
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaLaterais() {
+    const std::pair<QPushButton*, void (TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::*)()> botoes[] = {
+        {btnAdicionaBO, &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnAdicionaBOClick},
+        {btnExcluiBO, &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnExcluiBOClick},
+        {btnAdicionaOcAnimais, &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnAdicionaOcAnimaisClick},
+        {btnExcluiOcAnimais, &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnExcluiOcAnimaisClick},
+        {btnContrato, &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnContratoClick},
+        {btnParcela, &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnParcelaClick},
+        {b_Pesquisa, &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::b_PesquisaClick},
+        {btnPreview, &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnPreviewClick},
+        {btnVisualizaRegrasImpostos,
+         &TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnVisualizaRegrasImpostosClick},
+    };
+    for (const auto& [botao, acao] : botoes)
+        ui::Connect(botao, &QPushButton::clicked, this, [this, acao = acao] { (this->*acao)(); });
+    ui::Connect(edtContrato, &QLineEdit::editingFinished, this, [this] { edtContratoExit(); });
+    ui::Connect(edtParcela, &QLineEdit::editingFinished, this, [this] { edtParcelaExit(); });
+    ui::Connect(edtDataVencimento, &QDateEdit::editingFinished, this, [this] { edtDataVencimentoExit(); });
+    // F3 in the contract's and the instalment's edits is their button, when it is enabled.
+    for (auto [edit, botao] : {std::pair{edtContrato, btnContrato}, {edtParcela, btnParcela}}) {
+        auto* f3 = new QAction(edit);
+        f3->setShortcut(QKeySequence(Qt::Key_F3));
+        f3->setShortcutContext(Qt::WidgetShortcut);
+        edit->addAction(f3);
+        ui::Connect(f3, &QAction::triggered, this, [b = botao] {
+            if (b->isEnabled())
+                b->click();
+        });
+    }
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::mostraContrato() {
+    const xml_import::ContratoXml& c = Laterais().contrato;
+    edtContrato->setText(c.contrato);
+    txtContrato->setText(c.descricao);
+    edtParcela->setText(c.parcela);
+    txtValor->setText(c.valor);
+    if (c.vencimento.isValid())
+        edtDataVencimento->setDate(c.vencimento);
+    else
+        Limpa(edtDataVencimento);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnAdicionaBOClick() {
+    Laterais().btnAdicionaBOClick();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnExcluiBOClick() {
+    Laterais().btnExcluiBOClick();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnAdicionaOcAnimaisClick() {
+    Laterais().btnAdicionaOcAnimaisClick();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnExcluiOcAnimaisClick() {
+    Laterais().btnExcluiOcAnimaisClick();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnContratoClick() {
+    edtContrato->setFocus();
+    Laterais().contrato.contrato = edtContrato->text();
+    const auto mostra = qScopeGuard([this] { mostraContrato(); });
+    Laterais().btnContratoClick();
+    if (!Laterais().contrato.contrato.isEmpty())
+        edtParcela->setFocus();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edtContratoExit() {
+    Laterais().contrato.contrato = edtContrato->text();
+    const auto mostra = qScopeGuard([this] { mostraContrato(); });
+    Laterais().edtContratoExit();
+    edtParcela->setEnabled(!Laterais().contrato.contrato.isEmpty());
+    if (!Laterais().contrato.contrato.isEmpty())
+        edtParcela->setFocus();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnParcelaClick() {
+    edtParcela->setFocus();
+    Laterais().contrato.contrato = edtContrato->text();
+    const auto mostra = qScopeGuard([this] { mostraContrato(); });
+    Laterais().btnParcelaClick();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edtParcelaExit() {
+    Laterais().contrato.contrato = edtContrato->text();
+    Laterais().contrato.parcela = edtParcela->text();
+    const auto mostra = qScopeGuard([this] { mostraContrato(); });
+    Laterais().edtParcelaExit();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edtDataVencimentoExit() {
+    Laterais().contrato.vencimento = Vazia(edtDataVencimento) ? QDate() : edtDataVencimento->date();
+    Laterais().edtDataVencimentoExit(Vazia(edt_Data) ? QDate() : edt_Data->date(),
+                                     gbContratoDespesas->isVisibleTo(this));
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::b_PesquisaClick() {
+    const std::optional<QString> categoria = Laterais().b_PesquisaClick();
+    if (!categoria)
+        return;
+    edt_CategoriaEntrada->setText(*categoria);
+    edt_CategoriaEntradaExit();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnPreviewClick() {
+    xml_import::DanfeXml danfe(xml_import::DanfeXml::GerenciadorDaEmpresa(m_importador->CodigoEmpresa));
+    if (abrePdf)
+        danfe.abre = abrePdf;
+    ui::HourGlass espera;
+    danfe.btnPreviewClick(m_importador->nChaveAcesso);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnVisualizaRegrasImpostosClick() {
+    db::MemDataSet& itens = m_importador->RxMemoryData;
+    if (itens.IsEmpty())
+        return;
+    using invoice_items::F_Nota_Entrada_Detalhe_Item_RegrasImposto;
+    std::unique_ptr<invoice_items::TF_Nota_Entrada_Detalhe_Item_RegrasImposto> proprio;
+    if (!F_Nota_Entrada_Detalhe_Item_RegrasImposto) {
+        proprio = std::make_unique<invoice_items::TF_Nota_Entrada_Detalhe_Item_RegrasImposto>();
+        F_Nota_Entrada_Detalhe_Item_RegrasImposto = proprio.get();
+    }
+    const auto solta = qScopeGuard([&] {
+        if (proprio)
+            F_Nota_Entrada_Detalhe_Item_RegrasImposto = nullptr;
+    });
+    F_Nota_Entrada_Detalhe_Item_RegrasImposto->ChamaTela(
+        itens.FieldByName(QStringLiteral("id_parametro_imp_ent_ICMS")).AsFloat(),
+        itens.FieldByName(QStringLiteral("id_parametro_imp_ent_IPI")).AsFloat(),
+        itens.FieldByName(QStringLiteral("id_parametro_imp_ent_PISCOFINS")).AsFloat());
 }
 
 } // namespace xelpa

@@ -5,7 +5,9 @@
 // side groups. The Multi CT-e batch drives ImportadorXml alone and never creates this form.
 
 #include "framework/C_DetailGrid5.h"
+#include "xml_import/GravacaoImportacaoXml.h"
 #include "xml_import/ImportadorXml.h"
+#include "xml_import/LateraisImportacaoXml.h"
 
 #include <memory>
 
@@ -14,6 +16,7 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace db {
@@ -50,22 +53,53 @@ public:
     void sbInserirTituloClick();
     void sbExcluirTituloClick();
     void cxGrid2DBTableView1FornedeorPropertiesButtonClick();
+    void b_add_ordemClick();
+    void b_exclui_ordemClick();
+    void BIncluirDistribuicaoClick();
+    void BExcluirDistribuicaoClick();
+    void cxGrid5DBCodigoContaContabilPropertiesButtonClick();
+    void cxGrid5DBCodObjetoCustoPropertiesButtonClick();
+
+    // The side functions, the DANFE preview and the entry tax rules of the current item.
+    void btnAdicionaBOClick();
+    void btnExcluiBOClick();
+    void btnAdicionaOcAnimaisClick();
+    void btnExcluiOcAnimaisClick();
+    void btnContratoClick();
+    void edtContratoExit();
+    void btnParcelaClick();
+    void edtParcelaExit();
+    void edtDataVencimentoExit();
+    void b_PesquisaClick();
+    void btnPreviewClick();
+    void btnVisualizaRegrasImpostosClick();
+    xml_import::LateraisImportacaoXml& Laterais() { return m_importador->Laterais(); }
+    // What the save reads of the screen.
+    xml_import::TelaGravacao DadosDaTela() const;
+    // Opens the DANFE's PDF; the desktop's program by default (tests record it instead).
+    std::function<bool(const QString& arquivo)> abrePdf;
 
     QLabel *L_Remetente, *L_Documento, *L_Valor, *lblCategoria, *lbPreenchimento;
     QDateEdit *edt_Data, *edt_DataEmi;
     QLineEdit* edt_CategoriaEntrada;
-    QPushButton *b_Pesquisa, *btnPreview, *sbInserirTitulo, *sbExcluirTitulo;
+    QPushButton *b_Pesquisa, *btnPreview, *sbInserirTitulo, *sbExcluirTitulo, *b_add_ordem, *b_exclui_ordem,
+        *BIncluirDistribuicao, *BExcluirDistribuicao;
+    QLabel* lbDocRefNaoEncontrado;
+    QPlainTextEdit* Memo_OrdemCompra;
     QWidget *pTituloPagar, *pnlDocRefNaoEncontrado, *pnlDocRefNaoEncontradoSaida;
     QGroupBox *gbBoletimOcorrencia, *gbOrdemCompra, *gbOrdemCompraAnimais, *grpDocReferenciados,
         *grpTituloPagar, *GBDistribuicao;
-    QAction *Adiciona1, *Exclui1;
+    QAction *Adiciona1, *Exclui1, *Adiciona4, *Exclui4;
     QGroupBox *gbContratoDespesas, *GRB_RegraFinanceira;
-    QPushButton* btnVisualizaRegrasImpostos;
-    QLineEdit *edtContrato, *edtParcela, *edtDataVencimento;
+    QLineEdit *edtContrato, *edtParcela;
+    QPushButton *btnContrato, *btnParcela, *btnAdicionaBO, *btnExcluiBO, *btnAdicionaOcAnimais,
+        *btnExcluiOcAnimais, *btnVisualizaRegrasImpostos;
+    QDateEdit* edtDataVencimento;
     QLabel *txtContrato, *txtValor;
+    QLabel* pnlGerandoNota; // the save's busy panel
     ui::DBRadioGroup* cxDB_RegraFinanceira;
     ui::DBGrid *cxGrid1DBBandedTableView1, *cxGridDBTableView1, *cxGrid2DBTableView1,
-        *cxGridDBDistribuicaoFinanceira;
+        *cxGridDBDistribuicaoFinanceira, *view_OC;
 
 protected:
     void FormShow() override;
@@ -77,7 +111,12 @@ private:
     void aplicaTitulos();
     void aplicaCategoria();
     void regraPreenchimento();
+    void ligaOrdensEDistribuicao();
+    // The warning panels of the referenced documents of a CT-e, by their rows.
+    void aplicaAvisosDocumentos();
     void escolheAdiantamentos(db::DataSet& titulos, const core::Decimal& valorTotal);
+    void ligaLaterais();
+    void mostraContrato();
 
     std::unique_ptr<xml_import::FonteSql> m_fonteSql;
     std::unique_ptr<xml_import::ImportadorXml> m_importador;

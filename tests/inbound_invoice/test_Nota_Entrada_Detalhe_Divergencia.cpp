@@ -317,6 +317,50 @@ TEST_F(DivergenciaTest, ThePaymentProtocolPrintsEachPayable) {
         EXPECT_EQ(texto.count(QString::fromUtf8(assinatura)), 2) << assinatura;
 }
 
+TEST_F(DivergenciaTest, TheConsoleSubTabsAndTheirDivergencesFollowTheCompanysConsole) {
+    // Three divergences: a plain one, one sent to a purchase occurrence still pending, one whose
+    // occurrence was resolved.
+    const int nota = NovaNota(QStringLiteral("A"));
+    for (int i = 0; i < 3; ++i)
+        Divergencia(nota, "A", "P");
+    Comandos(QStringLiteral(R"(
+INSERT INTO xelpa_mat.nota_entrada_ocorrencia VALUES (%1 * 10 + 1, 'P'), (%1 * 10 + 2, 'R');
+INSERT INTO xelpa_mat.nota_entrada_ocorr_item (id_nota_entrada_divergencia, id_nota_entrada_ocorrencia, situacao)
+SELECT d.id_nota_entrada_divergencia, %1 * 10 + d.n - 1, 'P'
+  FROM (SELECT id_nota_entrada_divergencia, row_number() OVER (ORDER BY id_nota_entrada_divergencia) n
+          FROM xelpa_mat.nota_entrada_divergencia WHERE sequencial_nota_entrada = %1) d
+ WHERE d.n > 1)")
+                 .arg(nota));
+    struct Caso {
+        int console;
+        int naNota;    // rows of "Divergências Nota"
+        int pendentes; // of them, pending ("Divergências Compra" filters to them)
+    };
+    for (const Caso c : {Caso{0, 3, 3}, Caso{1, 1, 1}}) {
+        SCOPED_TRACE(c.console);
+        Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada_parametros SET utiliza_console_divergencia = %1")
+                .arg(c.console));
+        Altera(nota, [&] {
+            editor->PageControl1->SetActivePage(editor->TabSheetConferencia);
+            EXPECT_TRUE(editor->pgcConferencia->TabVisible(editor->tbsDivergenciaNota));
+            for (QWidget* aba : {editor->tbsDivergenciaCompra, editor->tbsDivergenciaResolvida})
+                EXPECT_EQ(editor->pgcConferencia->TabVisible(aba), c.console == 1)
+                    << aba->objectName().toStdString();
+            EXPECT_EQ(editor->Q_Compra->RecordCount(), c.naNota);
+            if (c.console == 1) {
+                editor->pgcConferencia->SetActivePage(editor->tbsDivergenciaCompra);
+                EXPECT_EQ(editor->Q_Compra->RecordCount(), c.pendentes);
+                EXPECT_EQ(editor->Q_DivergenciaCompra->RecordCount(), 1) << "the pending occurrence's";
+                editor->pgcConferencia->SetActivePage(editor->tbsDivergenciaResolvida);
+                EXPECT_EQ(editor->Q_ItensOcorencias->RecordCount(), 1) << "the resolved occurrence's";
+                editor->pgcConferencia->SetActivePage(editor->tbsDivergenciaNota);
+                EXPECT_EQ(editor->Q_Compra->RecordCount(), c.naNota);
+            }
+            Sai();
+        });
+    }
+}
+
 TEST_F(DivergenciaTest, Pictures) {
     const int nota = NovaNota(QStringLiteral("A"));
     Divergencia(nota, "O", "P");

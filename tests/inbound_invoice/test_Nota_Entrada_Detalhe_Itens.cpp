@@ -626,6 +626,57 @@ TEST_F(ItemTest, TheUnitCostIsRecomputedForEachTaxedItem) {
     });
 }
 
+TEST_F(ItemTest, TheItemListShowsEachItemsValuesInTheTaxBooksOnceClosed) {
+    // Three items: ICMS and IPI exempt with PIS/COFINS credited; both "other", PIS/COFINS without
+    // credit; taxed ICMS and IPI, not credited.
+    const int nota = Prepara(QStringLiteral(R"(
+UPDATE xelpa_mat.item_entrada i SET valor_total = v.total, codigo_situacao_tributaria = v.icms,
+       situacao_tributaria_ipi = v.ipi, situacao_tributaria_pis = v.pis, situacao_tributaria_cofins = v.pis,
+       aliquota_percentual_pis = 1.65, aliquota_percentual_cofins = 7.6, base_calculo_pis = v.total,
+       base_calculo_cofins = v.total, valor_pis_nfe = round(v.total * 0.0165, 2),
+       valor_cofins_nfe = round(v.total * 0.076, 2), credita_pis = v.credita, credita_cofins = v.credita
+  FROM (SELECT sequencial_item_entrada, row_number() OVER (ORDER BY sequencial_item_entrada) n
+          FROM xelpa_mat.item_entrada WHERE sequencial_nota_entrada = %1) o
+  JOIN (VALUES (1, 1000.00, '040', '02', '50', 1), (2, 200.00, '090', '49', '70', 0),
+               (3, 50.00, '000', '00', '50', 0)) v (n, total, icms, ipi, pis, credita) ON v.n = o.n
+ WHERE i.sequencial_item_entrada = o.sequencial_item_entrada)"));
+    const char* const colunas[] = {"VALOR_ICMS_ISENTAS", "VALOR_ICMS_OUTRAS",   "VALOR_IPI_ISENTAS",
+                                   "VALOR_IPI_OUTRAS",   "BASE_PIS_MI",         "VALOR_PIS_MI",
+                                   "BASE_COFINS_MI",     "VALOR_COFINS_MI",     "BASE_CREDITO_PIS",
+                                   "VALOR_CREDITO_PIS",  "BASE_CREDITO_COFINS", "VALOR_CREDITO_COFINS",
+                                   "VALOR_PIS_NT",       "VALOR_PIS_EX",        "BASE_COFINS_EX"};
+    // Per item, the columns above in order.
+    const QStringList fechada[] = {
+        {"1000.00", "0.00", "1000.00", "0.00", "1000.00", "16.50", "1000.00", "76.00", "1000.00", "16.50",
+         "1000.00", "76.00", "0.00", "0.00", "0.00"},
+        {"0.00", "200.00", "0.00", "200.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00",
+         "0.00", "0.00", "0.00"},
+        {"0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00",
+         "0.00", "0.00", "0.00"},
+    };
+    // Open, the invoice counts in no book yet: every value 0; closed, the books' values.
+    for (const bool fecha : {false, true}) {
+        SCOPED_TRACE(fecha ? "closed" : "open");
+        if (fecha)
+            Sql(QStringLiteral(
+                    "UPDATE xelpa_mat.nota_entrada SET situacao = 'F' WHERE sequencial_nota_entrada = %1")
+                    .arg(nota));
+        Altera(nota, [&](QDialog&) {
+            ASSERT_EQ(Itens().RecordCount(), 3);
+            Itens().First();
+            for (const QStringList& esperado : fechada) {
+                QStringList lido;
+                for (const char* c : colunas)
+                    lido << QString::number(Campo(c).AsBCD().ToDouble(), 'f', 2);
+                EXPECT_EQ(lido, fecha ? esperado : QStringList(esperado.size(), QStringLiteral("0.00")))
+                    << Campo("SEQUENCIAL_ITEM_ENTRADA").AsInteger();
+                Itens().Next();
+            }
+            editor->B_Sair->click();
+        });
+    }
+}
+
 TEST_F(ItemTest, PictureOfTheItemsTab) {
     const int nota = Prepara({});
     Altera(nota, [&](QDialog& f) {

@@ -8,6 +8,7 @@
 
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "platform/core/Decimal.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBDateEdit.h"
@@ -439,6 +440,65 @@ TEST_F(EditorNotaTest, ActionsOfLaterAreasSaySoInsteadOfActing) {
 }
 
 // --- pictures for review
+
+TEST_F(EditorNotaTest, EachLoadTakesTheNumberMaskAndTheHeaderDiscountFromTheInvoiceShown) {
+    // The company numbers its documents with a mask; the party of one invoice is the company's own
+    // establishment, whose numbers carry none. That invoice's item has a discount of its own, so the
+    // header's discount is not typed.
+    const QString mascara = QStringLiteral("000-###-#######;0;_");
+    Config(QStringLiteral("codigo_pais_empresa"), QStringLiteral("5860"));
+    Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada_parametros SET mascara_numero_documento = '%1'")
+            .arg(mascara));
+    const int propria = NovaNota(8, QStringLiteral("A"));
+    const int outra = NovaNota(8, QStringLiteral("A"));
+    Sql(QStringLiteral(
+            "UPDATE xelpa_mat.item_entrada SET valor_desconto_item = 5 WHERE sequencial_nota_entrada = %1")
+            .arg(propria));
+    Sql(QStringLiteral(
+            "UPDATE xelpa_ven.entidade e SET tipo_entidade = 'E' FROM xelpa_mat.fornecedor f, "
+            "xelpa_mat.nota_entrada n WHERE n.sequencial_nota_entrada = %1 AND f.codigo_fornecedor = "
+            "n.codigo_fornecedor AND e.id_entidade = f.id_entidade")
+            .arg(propria));
+    Sql(QStringLiteral(
+            "UPDATE xelpa_mat.nota_entrada SET codigo_fornecedor = (SELECT min(f.codigo_fornecedor) "
+            "FROM xelpa_mat.fornecedor f JOIN xelpa_ven.entidade e ON e.id_entidade = f.id_entidade "
+            "WHERE e.tipo_entidade = 'J' AND f.situacao = 'A') WHERE sequencial_nota_entrada = %1")
+            .arg(outra));
+    Reabre();
+    // One list holds both; the clerk opens one after the other, as the editor is reused.
+    db::Query& q = *lista->Q_Nota_Entrada;
+    q.Close();
+    q.ParamByName(QStringLiteral("CHAVE")).SetAsFloat(0);
+    for (const char* flag : {"ABERTA", "DIVERGENTE", "ADVERTENCIA", "AG_ANALISE", "ANALISADO", "FECHADA",
+                             "CANCELADA", "DENEGADA"})
+        q.ParamByName(QLatin1String(flag)).SetAsString(QStringLiteral("S"));
+    q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(0);
+    q.ParamByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).SetAsInteger(1);
+    q.Open();
+    struct Caso {
+        int nota;
+        bool semMascara;
+        bool descontoDigitavel;
+    };
+    for (const Caso c : {Caso{propria, true, false}, Caso{outra, false, true}, Caso{propria, true, false}}) {
+        SCOPED_TRACE(c.nota);
+        ASSERT_TRUE(q.Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), c.nota));
+        modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog&) {
+            const db::Field& numero = q.FieldByName(QStringLiteral("NOTA_ENTRADA"));
+            EXPECT_EQ(numero.EditMask, c.semMascara ? QString() : mascara);
+            EXPECT_EQ(numero.DisplayFormat, c.semMascara ? QString() : mascara);
+            EXPECT_EQ(editor->DBEdit8->isEnabled(), c.descontoDigitavel);
+            // The totals the exits compare with are the invoice's, and loading changed nothing.
+            EXPECT_EQ(core::DecimalFromVariant(editor->old_descontos),
+                      core::DecimalFromVariant(q.FieldByName(QStringLiteral("DESCONTOS")).Value()));
+            EXPECT_EQ(core::DecimalFromVariant(editor->new_total_produtos),
+                      core::DecimalFromVariant(q.FieldByName(QStringLiteral("TOTAL_PRODUTOS")).Value()));
+            editor->B_Sair->click();
+        });
+        editor->AlteraRegistro(q);
+        EXPECT_FALSE(editor->isVisible());
+    }
+}
 
 TEST_F(EditorNotaTest, Pictures) {
     const int nota = NovaNota(8, QStringLiteral("A"));

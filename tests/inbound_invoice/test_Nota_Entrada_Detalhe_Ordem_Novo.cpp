@@ -387,6 +387,29 @@ TEST_F(OrdemCompraTest, SaveAndNewGeneratesItemsEvenWhenTheSettingIsOffAndALinkC
     EXPECT_EQ(OrdensLigadas(), QStringList{QStringLiteral("602")});
 }
 
+TEST_F(OrdemCompraTest, GeneratingItemsOnTheItemsTabSavesTheHeaderAsTypedFirst) {
+    Ordem(803);
+    Liga(nota, 803);
+    Altera(nota, [&](QDialog&) {
+        // The routine reads the invoice as the screen shows it: what was typed is saved before.
+        lista->Q_Nota_Entrada->FieldByName(QStringLiteral("OBSERVACOES"))
+            .SetAsString(QStringLiteral("itens da OC-803"));
+        EXPECT_EQ(ItensDaNota(), 0);
+        editor->PageControl1->SetActivePage(editor->TabSheetImpostos);
+        editor->PageControl1->SetActivePage(editor->TabSheetItens);
+        EXPECT_EQ(ItensDaNota(), 1);
+        EXPECT_EQ(
+            Scalar(QStringLiteral(
+                       "SELECT observacoes FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = %1")
+                       .arg(nota)),
+            QStringLiteral("itens da OC-803"));
+        // The header stays in edit for the clerk; nothing is left to ask on leaving.
+        EXPECT_EQ(lista->Q_Nota_Entrada->State(), db::DataSetState::Edit);
+        editor->B_Sair->click();
+    });
+    EXPECT_FALSE(editor->isVisible());
+}
+
 } // namespace
 } // namespace itens
 

@@ -13,10 +13,13 @@
 #include "platform/db/UnitOfWork.h"
 #include "platform/ui/DBEdit.h"
 #include "support/FormDriver.h"
+#include "support/RowPicture.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace xelpa;
@@ -125,6 +128,75 @@ TEST_F(EntradaInvalidaTest, AnExitRuleRefusingAsTheSaveMovesTheFocusStopsTheSave
     EXPECT_EQ(Coluna(nota, "situacao"), QStringLiteral("F"));
 }
 
+TEST_F(EntradaInvalidaTest, ACompanyRefusedOnANewInvoiceLeavesItToSaveOnceCorrected) {
+    struct Caso {
+        const char* usuario; // empty: the test's own session, every company permitted
+        const char* empresa;
+    };
+    // A company that does not exist; one the demo user may not use.
+    for (const Caso c : {Caso{"", "99"}, Caso{"XELPA_DEMO", "4"}}) {
+        SCOPED_TRACE(c.empresa);
+        if (*c.usuario) {
+            Sessao(1, QString::fromUtf8(c.usuario));
+            Reabre();
+        }
+        Posiciona(*lista, 1);
+        lista->Combo_Empresa->SetKeyValue(1);
+        int chave = 0;
+        const int numero = 99000 + QByteArray(c.empresa).toInt();
+        modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog& f) {
+            testsupport::MostraAtiva(f);
+            chave = Campo("SEQUENCIAL_NOTA_ENTRADA").AsInteger();
+            // A services invoice on paper, typed but for the company; the category's exit moves on
+            // to the party.
+            Campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsInteger(8);
+            editor->DBEdit5->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            Campo("NOTA_ENTRADA").SetAsInteger(numero);
+            Campo("SERIE").SetAsString(QStringLiteral("1"));
+            Campo("ESPECIE").SetAsString(QStringLiteral("NFS"));
+            Campo("DATA_EMISSAO").SetAsDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+            Campo("ID_MODELO_DOCUMENTO_EFD").SetAsInteger(1);
+            Campo("CODIGO_MODELO_DOCUMENTO").SetAsString(QStringLiteral("01"));
+            Campo("VALOR_SERVICO").SetAsBCD(core::Decimal::FromString("980.10"));
+            Campo("VALOR_TOTAL").SetAsBCD(core::Decimal::FromString("980.10"));
+            Digita(*editor, QStringLiteral("DBEdit1"), QStringLiteral("114"));
+            // Refused as the save moves the focus, nothing saved; a second "Gravar" without
+            // correcting refuses again, the same way.
+            Digita(*editor, QStringLiteral("DBEdit5"), QString::fromUtf8(c.empresa));
+            ASSERT_EQ(Foco(), static_cast<QWidget*>(editor->DBEdit5));
+            for (int vez = 0; vez < 2; ++vez) {
+                dialogs.Expect(QStringLiteral("Empresa não permitida ou não cadastrada!"));
+                editor->B_Grava->click();
+                EXPECT_EQ(dialogs.Pending(), 0);
+                EXPECT_TRUE(f.isVisible()) << "the save went on";
+                EXPECT_EQ(Foco(), static_cast<QWidget*>(editor->DBEdit5));
+            }
+            // Put into the record without its edit (pasted by code, as an importer does): the save's
+            // rules refuse it the same way, where the row policy would have answered in English or a
+            // session seeing every company would have stored it.
+            Digita(*editor, QStringLiteral("DBEdit5"), QStringLiteral("2"));
+            editor->DBEdit3->setFocus(Qt::OtherFocusReason);
+            Campo("CODIGO_EMPRESA").SetAsString(QString::fromUtf8(c.empresa));
+            dialogs.Expect(QStringLiteral("Empresa não permitida ou não cadastrada!"));
+            editor->B_Grava->click();
+            EXPECT_EQ(dialogs.Pending(), 0);
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(Foco(), static_cast<QWidget*>(editor->DBEdit5));
+            EXPECT_EQ(Coluna(chave, "count(*)"), QStringLiteral("0"));
+            // Corrected, it saves and the editor closes.
+            Digita(*editor, QStringLiteral("DBEdit5"), QStringLiteral("2"));
+            editor->B_Grava->click();
+            EXPECT_FALSE(f.isVisible());
+        });
+        lista->B_NovoClick();
+        ASSERT_GT(chave, 0);
+        EXPECT_EQ(Coluna(chave, "codigo_empresa || ' ' || codigo_fornecedor || ' ' || nota_entrada || ' ' || "
+                                "valor_total"),
+                  QStringLiteral("2 114 %1 980.10").arg(numero));
+    }
+}
+
 // --- one save, one pass of the rules
 
 TEST_F(EntradaInvalidaTest, OneSaveAsksAQuestionOnceAndShowsARefusalOnce) {
@@ -157,6 +229,97 @@ TEST_F(EntradaInvalidaTest, OneSaveAsksAQuestionOnceAndShowsARefusalOnce) {
     });
     EXPECT_EQ(Coluna(negativa, "situacao"), QStringLiteral("A"));
     EXPECT_EQ(Coluna(negativa, "coalesce(observacoes, '-')"), QStringLiteral("-"));
+}
+
+// --- a refused save: shown once undone, and leaving asks
+
+TEST_F(EntradaInvalidaTest, ARefusedSaveIsShownOnceUndoneAndLeavingAsksToSave) {
+    struct Caso {
+        const char* nome;
+        std::function<void()> recusa; // makes the save refuse
+        QString mensagem;
+        const char* foco; // the control the refusal leaves focused; null: any
+    };
+    const Caso casos[] = {
+        {"total negativo", [&] { Digita(*editor, QStringLiteral("DBEdit8"), QStringLiteral("5000")); },
+         kTotalNegativo, nullptr},
+        {"sem modelo", [&] { Campo("CODIGO_MODELO_DOCUMENTO").Clear(); },
+         QStringLiteral("É necessário informar o Modelo do Documento na Aba Dados! "),
+         "DBEdtModeloDocumento"},
+        {"erro de digitação", [&] { Digita(*editor, QStringLiteral("DBEdit29"), QStringLiteral("abc")); },
+         QStringLiteral("'abc' não é um valor válido para o campo Valor Serviço."), "DBEdit29"},
+        {"servidor",
+         [&] {
+             Sql("CREATE FUNCTION pg_temp.recusa() RETURNS trigger LANGUAGE plpgsql AS "
+                 "$$BEGIN RAISE EXCEPTION 'gravação recusada pelo servidor'; END$$");
+             Sql("CREATE TRIGGER recusa BEFORE UPDATE ON xelpa_mat.nota_entrada FOR EACH ROW "
+                 "EXECUTE FUNCTION pg_temp.recusa()");
+         },
+         QStringLiteral("gravação recusada pelo servidor"), nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int nota = NotaDeServicos();
+        const testsupport::RowPicture antes(registro::TabelasDaGravacao());
+        db::Connection& conexao = *lista->Q_Nota_Entrada->Database();
+        Altera(nota, [&](QDialog& f) {
+            auto* memo = editor->findChild<QWidget*>(QStringLiteral("DBMemo1"));
+            ASSERT_TRUE(memo);
+            memo->setFocus(Qt::OtherFocusReason);
+            QTest::keyClicks(memo, QStringLiteral("conferida"));
+            c.recusa();
+            // Shown with nothing held: the save was undone before the message.
+            dialogs.Expect(c.mensagem, [&](const ui::Message&) {
+                EXPECT_EQ(db::UnitOfWork::Current(conexao), nullptr);
+                EXPECT_FALSE(conexao.InTransaction());
+                return ui::mrOk;
+            });
+            editor->B_Grava->click();
+            EXPECT_EQ(dialogs.Pending(), 0);
+            EXPECT_TRUE(f.isVisible()) << "the save went on";
+            if (c.foco) {
+                EXPECT_EQ(Foco()->objectName(), QLatin1String(c.foco));
+            }
+            EXPECT_EQ(Campo("OBSERVACOES").AsString(), QStringLiteral("conferida"));
+            // The typed values are still there, so leaving asks; No discards them.
+            Descarta();
+            EXPECT_FALSE(f.isVisible());
+        });
+        EXPECT_TRUE(antes.Unchanged());
+        Sql("DROP TRIGGER IF EXISTS recusa ON xelpa_mat.nota_entrada");
+    }
+}
+
+TEST_F(EntradaInvalidaTest, AValueTypedAndNotYetLeftCountsAsAChangeOnLeaving) {
+    struct Caso {
+        const char* digitado;
+        bool gravaAntes; // "Gravar" first, which refuses the value and leaves it typed
+        int resposta;    // to "Dados alterados"
+        const char* gravado;
+    };
+    // A tool-bar button takes no focus: the edit still holds what was typed when "Sair" is clicked.
+    const Caso casos[] = {
+        {"1000", false, ui::mrYes, "1000.00"},
+        {"1000", false, ui::mrNo, "980.10"},
+        {"abc", true, ui::mrNo, "980.10"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.digitado << " " << c.resposta);
+        const int nota = NotaDeServicos();
+        Altera(nota, [&](QDialog& f) {
+            Digita(*editor, QStringLiteral("DBEdit29"), QString::fromUtf8(c.digitado));
+            if (c.gravaAntes) {
+                dialogs.Expect(QStringLiteral("'abc' não é um valor válido para o campo Valor Serviço."));
+                editor->B_Grava->click();
+                ASSERT_EQ(Foco()->objectName(), QStringLiteral("DBEdit29"));
+            }
+            dialogs.Expect(kDadosAlterados, c.resposta);
+            editor->B_Sair->click();
+            EXPECT_EQ(dialogs.Pending(), 0);
+            EXPECT_FALSE(f.isVisible());
+        });
+        EXPECT_EQ(Coluna(nota, "valor_servico"), QString::fromUtf8(c.gravado));
+    }
 }
 
 // --- the number
@@ -272,8 +435,11 @@ TEST_F(EntradaInvalidaTest, ImplausibleDatesAreAskedBeforeTheSavesTransaction) {
          "Atenção! A Data Entrada da Nota (31/12/9999) está fora do período esperado. Deseja continuar?"},
         {"DATA_EMISSAO", hoje.addDays(1), nullptr},
     };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.campo);
+    // By "Gravar", then by leaving with "Dados alterados" answered Yes, which saves the same way.
+    for (int i = 0; i < 2 * int(std::size(casos)); ++i) {
+        const bool sair = i >= int(std::size(casos));
+        const Caso& c = casos[i % std::size(casos)];
+        SCOPED_TRACE(testing::Message() << c.campo << (sair ? " leaving" : " saving"));
         const int nota = NovaNota(8, QStringLiteral("A"));
         Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET data_emissao = current_date, data_entrada = "
                            "current_date WHERE sequencial_nota_entrada = %1")
@@ -293,19 +459,24 @@ TEST_F(EntradaInvalidaTest, ImplausibleDatesAreAskedBeforeTheSavesTransaction) {
                 return resposta;
             };
         };
+        auto grava = [&](int resposta) {
+            if (sair)
+                dialogs.Expect(kDadosAlterados, ui::mrYes);
+            dialogs.Expect(pergunta, semTransacao(resposta));
+            (sair ? editor->B_Sair : editor->B_Grava)->click();
+        };
+        const QString gravada = QStringLiteral("to_char(%1, 'DD/MM/YYYY')").arg(QLatin1String(c.campo));
         Altera(nota, [&](QDialog& f) {
             Campo(c.campo).SetAsDate(c.data);
-            dialogs.Expect(pergunta, semTransacao(ui::mrNo));
-            editor->B_Grava->click();
+            grava(ui::mrNo);
             EXPECT_EQ(dialogs.Pending(), 0);
             EXPECT_TRUE(f.isVisible());
             EXPECT_EQ(Coluna(nota, "situacao"), QStringLiteral("A"));
-            dialogs.Expect(pergunta, semTransacao(ui::mrYes));
-            editor->B_Grava->click();
+            EXPECT_NE(Coluna(nota, gravada), c.data.toString(QStringLiteral("dd/MM/yyyy")));
+            grava(ui::mrYes);
             EXPECT_FALSE(f.isVisible());
         });
-        EXPECT_EQ(Coluna(nota, QStringLiteral("to_char(%1, 'DD/MM/YYYY')").arg(QLatin1String(c.campo))),
-                  c.data.toString(QStringLiteral("dd/MM/yyyy")));
+        EXPECT_EQ(Coluna(nota, gravada), c.data.toString(QStringLiteral("dd/MM/yyyy")));
     }
 }
 

@@ -5,8 +5,8 @@
 #include "support/DemoFixture.h"
 
 #include "framework/Rotinas.h"
-#include "inbound_invoice/RegrasCabecalhoNota.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/RegrasCabecalhoNota.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DBEdit.h"
@@ -205,6 +205,13 @@ const Caso kCasos[] = {
      {},
      QStringLiteral("Esse Documento foi importado pela API Contábil e não pode ser Reaberto! Para manutenção "
                     "utilizar o cadastro de Manutenção Nota Entrada! "),
+     Mostra::Erro},
+    {"empresa não cadastrada",
+     8,
+     {},
+     [](db::DataSet& q) { Poe(q, "CODIGO_EMPRESA", 99); },
+     {},
+     QStringLiteral("Empresa não permitida ou não cadastrada!"),
      Mostra::Erro},
     {"chave denegada",
      8,

@@ -283,6 +283,39 @@ TEST_F(ControlesItemTest, IpiAndCreditExitsRecomputeAndCheckTheItem) {
     });
 }
 
+// A closed invoice's item keeps what it has: the PIS/COFINS code's exit and the differential's
+// credit box change no rate, flag or credit, and leaving asks nothing.
+TEST_F(ControlesItemTest, AClosedInvoicesItemKeepsItsTaxesThroughItsExitsAndBoxes) {
+    Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET situacao = 'F' WHERE sequencial_nota_entrada = %1")
+            .arg(nota));
+    Item(QStringLiteral("situacao_tributaria_pis = '50', situacao_tributaria_cofins = '50', "
+                        "aliquota_percentual_pis = 0.65, aliquota_percentual_cofins = 3, credita_pis = 0, "
+                        "credita_cofins = 0"));
+    const QString antes = Scalar(
+        QStringLiteral(
+            "SELECT row_to_json(i)::text FROM xelpa_mat.item_entrada i WHERE sequencial_item_entrada = %1")
+            .arg(chave));
+    AbreItem([&](QDialog& f) {
+        ui::DBEdit* codigo = Edit("DBEdit51", "SITUACAO_TRIBUTARIA_PIS");
+        ASSERT_TRUE(codigo);
+        // Its exit with another code (as a rule or the product would put there) takes no default
+        // rates; the code itself goes back with the discarded row.
+        Campo("SITUACAO_TRIBUTARIA_PIS").SetAsString(QStringLiteral("51"));
+        ui::Run([&] { xelpa::SaiDoControle(codigo); });
+        Caixa("cbxDifAliquota")->click();
+        EXPECT_EQ(Campo("ALIQUOTA_PERCENTUAL_PIS").AsBCD(), Decimal::FromString("0.65"));
+        EXPECT_EQ(Campo("CREDITA_PIS").AsInteger(), 0);
+        EXPECT_EQ(Campo("CREDITA_DIFERENCIAL_ALIQUOTA").AsInteger(), 0);
+        // A read-only item leaves without a question.
+        item->B_Sair->click();
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT row_to_json(i)::text FROM xelpa_mat.item_entrada i WHERE "
+                                    "sequencial_item_entrada = %1")
+                         .arg(chave)),
+              antes);
+}
+
 // The balance a new distribution row starts with is the item's total with its accessory expenses
 // and freight, and the item distributed so is accepted by the invoice's distribution check.
 TEST_F(ControlesItemTest, BalanceToDistributeIncludesTheItemsExpenses) {

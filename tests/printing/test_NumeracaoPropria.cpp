@@ -513,3 +513,45 @@ TEST_F(NumeracaoTest, VastrelContinuesAPageOnlyWhenMoreItemsFollow) {
     Vastrel(semTransportadora);
     EXPECT_EQ(Linhas(1)[47].mid(3, 7), QStringLiteral("O Mesmo"));
 }
+
+TEST_F(NumeracaoTest, VastrelCarriesObservationLinesThatDoNotFitToTheNextPage) {
+    ListaDeNotas lista(kNota);
+    Itens(12); // 14 items, lines 22 to 35: lines 36 to 41 are left for the observations
+    const auto observacoes = [this](int linhas) {
+        QStringList texto;
+        for (int i = 1; i <= linhas; ++i)
+            texto << QStringLiteral("OBS %1").arg(i, 2, 10, QLatin1Char('0'));
+        Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET observacoes = '%1', uso_interno = 'I'")
+                .arg(texto.join(u'\n')));
+    };
+    // Six lines (up to 512 characters) fit below the last item: one page.
+    observacoes(6);
+    Vastrel(lista);
+    ASSERT_EQ(Paginas(), 1);
+    EXPECT_EQ(Linhas()[41].mid(19), QStringLiteral("OBS 06"));
+    EXPECT_TRUE(Linhas()[44].contains(QStringLiteral("12.600,00")));
+
+    // Forty do not: each page is filled to line 40 and carried forward at 41; the next page brings
+    // the total forward at 23 and goes on at 24. Every line prints once, in order, and the totals
+    // only on the last page.
+    observacoes(40);
+    Vastrel(lista);
+    ASSERT_EQ(Paginas(), 3);
+    const QStringList p1 = Linhas(0), p2 = Linhas(1), p3 = Linhas(2);
+    EXPECT_EQ(p1[36].mid(19), QStringLiteral("OBS 01"));
+    EXPECT_EQ(p1[40].mid(19), QStringLiteral("OBS 05"));
+    EXPECT_EQ(p1[41], QString(27, u' ') + QStringLiteral("A TRANSPORTAR....    12.620,00"));
+    EXPECT_EQ(p1[42].mid(7, 6), QStringLiteral("******"));
+    EXPECT_EQ(p2[23], QStringLiteral("DE TRANSPORTE .....  12.620,00"));
+    EXPECT_EQ(p2[24].mid(19), QStringLiteral("OBS 06"));
+    EXPECT_EQ(p2[40].mid(19), QStringLiteral("OBS 22"));
+    EXPECT_TRUE(p2[41].contains(QStringLiteral("A TRANSPORTAR")));
+    EXPECT_EQ(p2[42].mid(7, 6), QStringLiteral("******"));
+    EXPECT_EQ(p3[24].mid(19), QStringLiteral("OBS 23"));
+    EXPECT_EQ(p3[41].mid(19), QStringLiteral("OBS 40"));
+    EXPECT_TRUE(p3[44].contains(QStringLiteral("12.600,00")));
+    int impressas = 0;
+    for (const QStringList& pagina : {p1, p2, p3})
+        impressas += int(pagina.filter(QStringLiteral("OBS ")).size());
+    EXPECT_EQ(impressas, 40);
+}

@@ -194,3 +194,20 @@ TEST_F(PollenarTest, AFailureDiscardsThePagesAndLeavesTheInvoiceUnmarked) {
     EXPECT_FALSE(impressora.Aberto());
     EXPECT_EQ(Marca(), QStringLiteral("-"));
 }
+
+TEST_F(PollenarTest, APreviewClosedWithoutPrintingDeliversNothingAndMarksNothing) {
+    impressora.Destino = TRDprint::Saida::Impressora;
+    for (const bool imprime : {false, true}) {
+        SCOPED_TRACE(imprime);
+        modals.Drive(QStringLiteral("RDprintPreview"), [imprime](QDialog& preview) {
+            if (imprime)
+                preview.accept(); // what the preview's print button does once the pages went out
+            else
+                preview.reject();
+        });
+        Imprime();
+        EXPECT_EQ(impressora.Entregues(), imprime ? 1 : 0);
+        EXPECT_FALSE(impressora.Aberto());
+        EXPECT_EQ(Marca(), imprime ? QStringLiteral("I") : QStringLiteral("-"));
+    }
+}

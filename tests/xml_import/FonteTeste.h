@@ -3,16 +3,12 @@
 
 #include "framework/Rotinas.h"
 #include "support/Decimals.h"
+#include "support/Textos.h"
 #include "xml_import/ImportadorXml.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 #include <map>
-
-// Texts in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace xml_import_teste {
 

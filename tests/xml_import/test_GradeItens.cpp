@@ -3,7 +3,7 @@
 // rates, through the rules alone and through the real grid (typing, F3, Enter, Esc, the search
 // dialog); the payables grid's typed amounts and locked advance rows; a picture of each band.
 
-#include "FonteTeste.h"
+#include "ItensTeste.h"
 #include "framework/U_PesquisaGlobal5.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/core/Exception.h"
@@ -32,14 +32,10 @@ namespace {
 constexpr double kEmpresa = 990031;
 const char* const kNFe = "42220575277525000178550030000292481295366801-procNFe.xml";
 
-class GradeItens : public testsupport::DbTest {
+class GradeItens : public ImportacaoNoBanco {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        if (IsSkipped())
-            return;
-        Db().StartTransaction(); // rolled back after each test
-        const QString semente = QStringLiteral(R"(
+    QString Semente() const override {
+        return QStringLiteral(R"(
 insert into xelpa_fis.empresa (codigo_empresa, uf) values (990031, 'PR');
 insert into xelpa_mat.natureza_operacao (codigo_natureza_operacao, nome, tipo_natureza, operacao) values
   (1101, 'Compra para industrialização', 'DE', 'E'), (1102, 'Compra para comercialização', 'DE', 'E'),
@@ -68,48 +64,10 @@ insert into xelpa_mat.conversao_unidade (codigo_material, unidade_medida_convers
 insert into xelpa_mat.estoque (codigo_almoxarifado, codigo_material, ativo) values
   (990201, 990101, 1), (990203, 990103, 1), (990202, 990103, 1);
 )");
-        for (const QString& comando : semente.split(QLatin1Char(';')))
-            if (!comando.trimmed().isEmpty())
-                Sql(comando);
-        fonte.Parte("75277525000178", 990011, "FRIGORIFICO DA AMOSTRA LTDA");
     }
 
-    void TearDown() override {
-        EXPECT_EQ(dialogs.Pending(), 0) << "a message expected did not come";
-        DbTest::TearDown();
-    }
-
-    // Each item: supplier code, CFOP, ICMS situation, quantity and unit; written as the mapping
-    // would, before the field rules listen.
-    struct Item {
-        const char* de;
-        const char* cfopDe;
-        const char* icmsPara;
-        const char* qtde;
-        const char* unidade;
-    };
-    void Itens(xml_import::ImportadorXml& imp, std::initializer_list<Item> itens) {
-        db::MemDataSet& d = imp.RxMemoryData;
-        imp.Confere = false;
-        int n = 0;
-        for (const Item& i : itens) {
-            d.Append();
-            d.FieldByName(QStringLiteral("id_item")).SetAsInteger(++n);
-            d.FieldByName(QStringLiteral("ProdutoDe")).SetAsString(QLatin1String(i.de));
-            d.FieldByName(QStringLiteral("ProdutoDescricao"))
-                .SetAsString(QStringLiteral("Item %1 do fornecedor").arg(n));
-            d.FieldByName(QStringLiteral("CfopDe")).SetAsString(QLatin1String(i.cfopDe));
-            d.FieldByName(QStringLiteral("IcmsDe")).SetAsString(QStringLiteral("000"));
-            d.FieldByName(QStringLiteral("IcmsPara")).SetAsString(QLatin1String(i.icmsPara));
-            d.FieldByName(QStringLiteral("ProdutoQtde")).SetAsBCD(D(i.qtde));
-            d.FieldByName(QStringLiteral("ProdutoUnitario")).SetAsBCD(D("10.50"));
-            d.FieldByName(QStringLiteral("ProdutoValor")).SetAsBCD(D(i.qtde) * D("10.50"));
-            d.FieldByName(QStringLiteral("ProdutoValorLiquido")).SetAsBCD(D(i.qtde) * D("10.50"));
-            d.FieldByName(QStringLiteral("UnidadeMedida")).SetAsString(QLatin1String(i.unidade));
-            d.Post();
-        }
-        d.First();
-        imp.Confere = true;
+    void Itens(xml_import::ImportadorXml& imp, std::initializer_list<ItemTeste> itens) {
+        EscreveItens(imp, itens);
     }
 
     void Carrega(xml_import::ImportadorXml& imp) {
@@ -119,54 +77,11 @@ insert into xelpa_mat.estoque (codigo_almoxarifado, codigo_material, ativo) valu
         imp.CarregaDadosNotaFiscal();
     }
 
-    // The screen over the document, at the office size, active (its header load runs on showing).
     static void Mostra(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& form, const QByteArray& xml,
                        const char* especie) {
-        form.Importador().CodigoEmpresa = kEmpresa;
-        form.Importador().nEspecie = QLatin1String(especie);
-        form.ExecutaWS(xml, form.Importador().nEspecie);
-        form.setWindowState(Qt::WindowNoState);
-        form.resize(1366, 768);
-        testsupport::MostraAtiva(form);
+        MostraTela(form, xml, especie, kEmpresa);
     }
-
-    // Column 1 of every row a search offers.
-    static QStringList Oferecidas(const xml_import::PesquisaXml& p) {
-        auto q = xelpa::AbreConsulta(p.sql, p.valores);
-        QStringList r;
-        for (; !q->Eof(); q->Next())
-            r << q->Fields(0).AsString();
-        return r;
-    }
-
-    FonteTeste fonte;
-    ui::ScriptedDialogs dialogs;
-    ui::ScriptedModals modais;
 };
-
-// Types into the grid's cell as a user does (the first key opens the editor) and ends with `tecla`.
-void Digita(ui::DBGrid& g, int linha, const char* campo, const QString& texto,
-            Qt::Key tecla = Qt::Key_Return) {
-    g.setFocus();
-    g.setCurrentIndex(g.model()->index(linha, g.ColumnByField(QLatin1String(campo))));
-    QTest::keyClicks(&g, texto.left(1));
-    auto* editor = qobject_cast<QLineEdit*>(g.indexWidget(g.currentIndex()));
-    ASSERT_NE(editor, nullptr) << campo;
-    QTest::keyClicks(editor, texto.mid(1));
-    QTest::keyClick(editor, tecla);
-    // The editor writes its text on Enter once the key has been handled.
-    QCoreApplication::processEvents();
-}
-
-// Opens the cell's editor (F2) and presses F3 in it.
-void F3(ui::DBGrid& g, int linha, const char* campo) {
-    g.setFocus();
-    g.setCurrentIndex(g.model()->index(linha, g.ColumnByField(QLatin1String(campo))));
-    QTest::keyClick(&g, Qt::Key_F2);
-    QWidget* editor = g.indexWidget(g.currentIndex());
-    ASSERT_NE(editor, nullptr) << campo;
-    QTest::keyClick(editor, Qt::Key_F3);
-}
 
 } // namespace
 
@@ -503,6 +418,7 @@ TEST_F(GradeItens, FotosDasBandas) {
         d.FieldByName(QStringLiteral("ProdutoPara")).SetAsString(QStringLiteral("990101"));
         d.FieldByName(QStringLiteral("CfopPara")).SetAsString(QStringLiteral("2102"));
         d.FieldByName(QStringLiteral("AliquotaIcms")).SetAsBCD(D("12"));
+        d.FieldByName(QStringLiteral("FORMATO_ICMS_ST_RETIDO")).SetAsInteger(de[0] == 'A' ? 1 : 2);
         d.FieldByName(QStringLiteral("BASE_CALCULO_ICMS_ST_RETIDO")).SetAsBCD(D("1234.5"));
         d.FieldByName(QStringLiteral("ALIQUOTA_ICMS_ST_RETIDO")).SetAsBCD(D("18"));
         d.FieldByName(QStringLiteral("VALOR_ICMS_ST_RETIDO")).SetAsBCD(D("222.21"));

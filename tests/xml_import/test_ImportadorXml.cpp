@@ -518,7 +518,7 @@ TEST_F(Importador, GruposEColunasDaCategoria) {
     fonte.Parte("12ABC34501DE35", 9, "Transportes");
     MapeamentoTeste& m = fonte.mapeamento;
     m.inicioNovaDevFinanceira = QDate(2026, 7, 1);
-    using G = ImportadorXml::GruposCategoria;
+    using G = GruposGravacao;
     const struct {
         const char* caso;
         CategoriaEntradaXml categoria;
@@ -532,7 +532,7 @@ TEST_F(Importador, GruposEColunasDaCategoria) {
          {.solicitarBoletimOcorrencia = 1},
          QDate(2026, 7, 1),
          false,
-         {.boletimOcorrencia = true, .regraFinanceira = true},
+         {.boletim = true, .regraFinanceira = true},
          1,
          0,
          0},
@@ -540,7 +540,7 @@ TEST_F(Importador, GruposEColunasDaCategoria) {
          {.solicitarBoletimOcorrencia = 1},
          QDate(2026, 6, 30),
          false,
-         {.boletimOcorrencia = true},
+         {.boletim = true},
          1,
          0,
          0},
@@ -548,18 +548,11 @@ TEST_F(Importador, GruposEColunasDaCategoria) {
          {.solicitarBoletimOcorrencia = 1},
          QDate(),
          false,
-         {.boletimOcorrencia = true},
+         {.boletim = true},
          1,
          0,
          0},
-        {"expense contract",
-         {.contratoDespesa = 1},
-         QDate(2026, 7, 10),
-         false,
-         {.contratoDespesas = true},
-         0,
-         1,
-         0},
+        {"expense contract", {.contratoDespesa = 1}, QDate(2026, 7, 10), false, {.contrato = true}, 0, 1, 0},
         {"cattle orders over the occurrence report",
          {.solicitarBoletimOcorrencia = 1, .exigeOrdemCompraAnimais = 1},
          QDate(2026, 7, 10),
@@ -581,7 +574,7 @@ TEST_F(Importador, GruposEColunasDaCategoria) {
         imp.DataEntrada = c.entrada;
         imp.SaidaCategoria(5);
         EXPECT_EQ(imp.grupos, c.grupos) << c.caso;
-        EXPECT_EQ(imp.solicita_boletim_ocorrencia, c.boletim) << c.caso;
+        EXPECT_EQ(imp.Itens().solicita_boletim_ocorrencia, c.boletim) << c.caso;
         EXPECT_EQ(imp.contrato_despesa, c.contrato) << c.caso;
         EXPECT_EQ(imp.ordem_compra_animais, c.animais) << c.caso;
     }

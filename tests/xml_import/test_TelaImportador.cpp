@@ -68,8 +68,13 @@ TEST_F(TelaImportador, CTeCarregado) {
     EXPECT_FALSE(form.btnPreview->isVisible());
     EXPECT_TRUE(form.grpDocReferenciados->isVisible());
     EXPECT_TRUE(form.pTituloPagar->isVisible());
-    EXPECT_FALSE(form.pnlDocRefNaoEncontrado->isVisible());
     EXPECT_EQ(form.cxGridDBTableView1->model()->rowCount(), 31);
+    // None of the 31 references is an invoice of the company: the rows in red, and the warning.
+    EXPECT_TRUE(form.pnlDocRefNaoEncontrado->isVisible());
+    EXPECT_EQ(form.lbDocRefNaoEncontrado->text(), "Documento Referenciado não encontrado");
+    EXPECT_FALSE(form.pnlDocRefNaoEncontradoSaida->isVisible());
+    EXPECT_EQ(form.cxGridDBTableView1->model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>(),
+              QColor(Qt::red));
     EXPECT_TRUE(testsupport::SavePicture(form, QStringLiteral("xml_import"),
                                          QStringLiteral("importador_cte_1366x768.png")));
 }

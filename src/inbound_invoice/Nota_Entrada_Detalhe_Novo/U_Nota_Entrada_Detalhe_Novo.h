@@ -460,8 +460,14 @@ public:
 protected:
     void FormShow() override;
     bool FormClose() override;
+    // "Dados alterados" answered Yes: the base save, prepared as "Gravar" prepares it.
+    void gravaRegistro() override;
 
 private:
+    // Before a save's unit of work opens: the control being left runs its exit and implausible
+    // header dates are confirmed; a refusal or a No ends the save with the silent abort.
+    void preparaGravacao();
+
     // Construction steps (U_Nota_Entrada_Detalhe_Novo.cpp)
     void criaTela();
     void criaConsultas();

@@ -188,11 +188,14 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow() {
     GrIcmsIpi->setTitle(iva ? QStringLiteral("IVA") : QStringLiteral("ICMS/IPI/PIS/COFINS/ISS"));
     grd_ItensEntrada->SetColumnCaption(grd_ItensEntrada->ColumnByField(QStringLiteral("VALOR_TOTAL")),
                                        iva ? QStringLiteral("IVA") : QStringLiteral("Valor Total"));
-    // The company's own establishment numbers its documents without the company's mask.
-    if (campo("TIPO_ENTIDADE").toString() == QLatin1String("E")) {
+    // The company's own establishment numbers its documents without the company's mask; any other
+    // party's invoice takes the mask again (the editor shows invoice after invoice of one list).
+    {
+        const QString mascara =
+            campo("TIPO_ENTIDADE").toString() == QLatin1String("E") ? QString() : m_lista.MascaraNumero();
         db::Field& numero = cab.FieldByName(QStringLiteral("NOTA_ENTRADA"));
-        numero.DisplayFormat.clear();
-        numero.EditMask.clear();
+        numero.DisplayFormat = mascara;
+        numero.EditMask = mascara;
     }
     // Referenced-note state and the freight letter.
     reabreDaNota(*Q_VerificaNotasReferenciadas);

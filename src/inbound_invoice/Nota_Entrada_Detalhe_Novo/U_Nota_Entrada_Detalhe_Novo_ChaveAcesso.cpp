@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 
 namespace xelpa {
 
@@ -98,29 +97,6 @@ net::HttpRequest pedidoPost(const QString& url, std::chrono::milliseconds limite
 
 // ------------------------------------------------------------------ the outside services
 
-QString ParametrosManager::ServerURL() const {
-    QString h = host.trimmed();
-    bool seguro = https;
-    if (h.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
-        seguro = true;
-        h = h.mid(8);
-    } else if (h.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
-        h = h.mid(7);
-    }
-    while (h.endsWith(QLatin1Char('/')))
-        h.chop(1);
-    return (seguro ? QStringLiteral("https://") : QStringLiteral("http://")) + h + QLatin1Char(':') +
-           porta.trimmed();
-}
-
-QByteArray ParametrosManager::Cookie() const {
-    auto v = [](const QString& s) {
-        return QUrl::toPercentEncoding(s);
-    };
-    return "ManagerAPIWeb=cnpj=" + v(cnpj) + "&grupo=" + v(grupo) + "&usuario=" + v(usuario) +
-           "&senha=" + v(senha) + ";";
-}
-
 void ValidaChaveConsulta(const QString& chave) {
     if (chave.size() != 44)
         throw core::Exception(QStringLiteral("Chave de Acesso deve possuir 44 dígitos"));
@@ -136,11 +112,10 @@ std::pair<QDate, QDate> JanelaConsulta(const QDate& entrada, const QDate& emissa
 }
 
 QString ServicosChaveAcesso::Sincroniza() const {
-    net::HttpRequest q =
-        pedidoPost(m_p.ServerURL() + QStringLiteral("/ManagerAPIWeb/nfe/envia"), tempoLimite, aoEsperar);
-    q.headers = {{"Content-Type", "*/*"}, {"Accept", "text/html, */*"}, {"Cookie", m_p.Cookie()}};
-    q.body = "arquivo=" + QUrl::toPercentEncoding(QStringLiteral("Documento=dfe"));
-    return QString::fromUtf8(net::Send(q).body);
+    net::GerenciadorDocumentos manager(m_p);
+    manager.tempoLimite = tempoLimite;
+    manager.aoEsperar = aoEsperar;
+    return manager.Sincroniza();
 }
 
 QList<NotaDestinada> ServicosChaveAcesso::ConsultaNotasDestinadas(const QDate& inicial, const QDate& final,

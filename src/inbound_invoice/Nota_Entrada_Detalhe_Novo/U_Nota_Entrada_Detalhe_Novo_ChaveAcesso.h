@@ -4,6 +4,8 @@
 // is queried for one key among them. The invoice editor's flow (panel, timer, messages) is in
 // U_Nota_Entrada_Detalhe_Novo_ChaveAcesso.cpp.
 
+#include "platform/net/GerenciadorDocumentos.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -13,18 +15,11 @@
 
 namespace xelpa {
 
-// The document manager's settings of the session company (XELPA_NFE.PARAMETROS). The password
-// lives only as long as one check.
-struct ParametrosManager {
-    QString host, porta, grupo, usuario, senha, delimitador;
-    QString cnpj;          // the company's, digits only
-    bool https = false;    // XML_HTTPS = 1
+// The document manager's settings of the session company (net::ParametrosManager, shared with
+// the XML fetch dialog), and the address of the XML web service. The password lives only as long
+// as one check.
+struct ParametrosManager : net::ParametrosManager {
     QString urlServicoXml; // the XML web service's address
-
-    // The address of the document manager: https when the stored host says so or the setting asks.
-    QString ServerURL() const;
-    // The identification cookie, each value percent-encoded so that none can add a field or a line.
-    QByteArray Cookie() const;
 };
 
 struct NotaDestinada {

@@ -7,6 +7,7 @@
 
 #include "inbound_invoice/FechamentoNota.h"
 #include "platform/db/Query.h"
+#include "platform/db/Questions.h"
 #include "platform/db/Types.h"
 #include "platform/db/UnitOfWork.h"
 #include "platform/ui/Application.h"
@@ -42,8 +43,9 @@ void naTela(const std::function<void()>& regra) {
     try {
         regra();
     } catch (const RecusaFechamento& r) {
+        // Shown once the save around the close is undone.
         if (!r.respondida)
-            ui::MessageDlg(r.Message(), r.tipo, ui::mbOK);
+            db::Tell([texto = r.Message(), tipo = r.tipo] { ui::MessageDlg(texto, tipo, ui::mbOK); });
         ui::Abort();
     }
 }

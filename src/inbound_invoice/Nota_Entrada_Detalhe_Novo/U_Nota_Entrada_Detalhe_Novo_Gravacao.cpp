@@ -69,19 +69,8 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick() {
         ui::MessageDlg(QStringLiteral("Informe o solicitante da ordem de compra!"), ui::mtError, ui::mbOK);
         ui::Abort();
     }
-    // The party field (the form, when the party is locked) takes the focus so that a pending exit
-    // check runs; a refusal there ends the save, with the focus back on the control that refused.
     if (editavel)
-        FocaParaGravar(this, DBEdit1->isEnabled() ? static_cast<QWidget*>(DBEdit1) : this);
-    // Implausible dates are confirmed before the unit of work opens; No ends the save.
-    if (editavel) {
-        PerguntadorTela tela;
-        try {
-            ConfirmaDatasCabecalho(cabecalho(), tela);
-        } catch (const RecusaCabecalho&) {
-            ui::Abort();
-        }
-    }
+        preparaGravacao();
     // One unit of work: the divergence check, the close and the save. A refusal anywhere undoes
     // all of it and leaves the screen as the user left it. A question of the header's rules undoes
     // it too, is asked, and the save runs again with the answer: nothing waits for the user while
@@ -111,6 +100,27 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick() {
         acao.Commit();
     });
     close();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::preparaGravacao() {
+    // The party field (the form, when the party is locked) takes the focus so that a pending exit
+    // check runs; a refusal there ends the save, with the focus back on the control that refused.
+    FocaParaGravar(this, DBEdit1->isEnabled() ? static_cast<QWidget*>(DBEdit1) : this);
+    // Implausible dates are confirmed before the unit of work opens; No ends the save.
+    PerguntadorTela tela;
+    try {
+        ConfirmaDatasCabecalho(cabecalho(), tela);
+    } catch (const RecusaCabecalho&) {
+        ui::Abort();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::gravaRegistro() {
+    // Leaving saves what "Gravar" would save, with the same checks before the unit of work and the
+    // rules' questions never waiting while it holds rows; a refusal keeps the editor open.
+    if (!fechadaOuCancelada(situacao()))
+        preparaGravacao();
+    db::RunAsking([&] { Grava(); });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Grava() {

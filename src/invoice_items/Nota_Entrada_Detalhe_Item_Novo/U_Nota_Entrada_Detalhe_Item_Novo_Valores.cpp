@@ -122,14 +122,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario() {
     atual.parte =
         atual.devolucao.toInt() != 0 ? cabecalhoCampo("CODIGO_CLIENTE") : cabecalhoCampo("CODIGO_FORNECEDOR");
     // The invoice's figures the apportionment reads, copied onto the item.
-    const std::pair<const char*, const char*> copias[] = {{"CODIGO_EMPRESA", "CODIGO_EMPRESA"},
-                                                          {"TOTAL_PRODUTOS_NOTA", "TOTAL_PRODUTOS"},
-                                                          {"DESCONTOS_NOTA", "DESCONTOS"},
-                                                          {"DESPESAS_ACESSORIAS_NOTA", "DESPESAS_ACESSORIAS"},
-                                                          {"FRETE_NOTA", "FRETE"}};
-    for (const auto& [destino, origem] : copias)
-        if (db::Field* f = MainTable->FindField(QLatin1String(destino)))
-            f->SetValue(cabecalhoCampo(origem));
+    CopiaTotaisDaNota(*MainTable, [this](const char* coluna) { return cabecalhoCampo(coluna); });
     recalculaDifal();
     const CustoCadeia custo =
         CustoMedioUnitario(atual, valor("CODIGO_MATERIAL").Value(), LinhaCustoDe(*MainTable));

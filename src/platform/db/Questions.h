@@ -18,6 +18,12 @@ namespace db {
 bool Ask(const QString& question, const std::function<bool()>& ask);
 void RunAsking(const std::function<void()>& action);
 
+// A refusal's message (and whatever the screen does with it: the page, the focus) is shown only once
+// the action's units have ended: at once when no unit of work is open on this thread, else right
+// after the outermost one ends (rolled back, its datasets put back, or committed), in the order
+// told. So no window waits for the user while a unit holds its rows.
+void Tell(std::function<void()> show);
+
 // Whether a unit of work open on any connection of this thread holds writes.
 bool HoldsWrites();
 

@@ -41,6 +41,27 @@ std::optional<QHash<QString, bool>>& answers() {
     return given;
 }
 
+// Refusals told while a unit was open, shown once the outermost unit ends.
+std::vector<std::function<void()>>& toldRefusals() {
+    thread_local std::vector<std::function<void()>> told;
+    return told;
+}
+
+// Shows the refusals told meanwhile once no unit is open any more; a failing one does not stop the
+// others.
+void showToldRefusals() {
+    if (!openUnits().empty())
+        return;
+    std::vector<std::function<void()>> told;
+    told.swap(toldRefusals());
+    for (auto& show : told) {
+        try {
+            show();
+        } catch (...) {
+        }
+    }
+}
+
 bool& strictQuestions() {
 #ifdef NDEBUG
     thread_local bool strict = false;
@@ -190,6 +211,7 @@ void UnitOfWork::Commit() {
             ds->dropJournal(this);
     m_dataSets.clear();
     m_onRollback.clear();
+    showToldRefusals();
     runAll(m_afterCommit);
 }
 
@@ -225,6 +247,8 @@ void UnitOfWork::Rollback() {
         }
     }
     m_onRollback.clear();
+    if (!m_parent)
+        showToldRefusals();
 }
 
 void UnitOfWork::Run(const std::function<void(UnitOfWork&)>& work) {
@@ -286,6 +310,13 @@ void RunAsking(const std::function<void()>& action) {
             answers()->insert(deferred.Message(), deferred.Ask());
         }
     }
+}
+
+void Tell(std::function<void()> show) {
+    if (openUnits().empty())
+        show();
+    else
+        toldRefusals().push_back(std::move(show));
 }
 
 void SetStrictQuestions(bool strict) {

@@ -75,7 +75,7 @@ bool TRDprint::Setup() {
     return true;
 }
 
-void TRDprint::Fechar() {
+bool TRDprint::Fechar() {
     if (!m_aberto)
         throw core::Exception(QStringLiteral("Nenhum documento aberto na impressora."));
     Documento doc = std::move(*m_aberto);
@@ -83,38 +83,40 @@ void TRDprint::Fechar() {
     // Novapagina after the last page leaves an empty page that is no part of the document.
     if (doc.paginas.size() > 1 && doc.paginas.back().textos.empty())
         doc.paginas.pop_back();
-    entrega(doc);
+    if (!entrega(doc))
+        return false;
     m_ultimo = std::move(doc);
     ++m_entregues;
+    return true;
 }
 
 void TRDprint::Descartar() {
     m_aberto.reset();
 }
 
-void TRDprint::entrega(const Documento& doc) {
+bool TRDprint::entrega(const Documento& doc) {
     switch (Destino) {
     case Saida::Memoria:
-        return;
+        return true;
     case Saida::Texto: {
         QSaveFile arquivo(Arquivo);
         if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(PaginasTexto(doc)) < 0 || !arquivo.commit())
             throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(Arquivo));
-        return;
+        return true;
     }
     case Saida::Pdf:
         GravaPdf(doc, Arquivo);
-        return;
+        return true;
     case Saida::Impressora:
         if (UsaGerenciadorImpr || OpcoesPreview.Preview)
-            imprimeNoSpooler(doc);
-        else
-            enviaBruto(doc);
-        return;
+            return imprimeNoSpooler(doc);
+        enviaBruto(doc);
+        return true;
     }
+    return false;
 }
 
-void TRDprint::imprimeNoSpooler(const Documento& doc) {
+bool TRDprint::imprimeNoSpooler(const Documento& doc) {
     QPrinter impressora(QPrinter::HighResolution);
     if (!Impressora.isEmpty())
         impressora.setPrinterName(Impressora);
@@ -127,10 +129,11 @@ void TRDprint::imprimeNoSpooler(const Documento& doc) {
         preview.setObjectName(QStringLiteral("RDprintPreview"));
         connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                 [&doc](QPrinter* p) { PintaDocumento(*p, doc); });
-        ui::ShowModal(&preview);
-        return;
+        // The preview prints through its own print button, which accepts it; closed, it printed nothing.
+        return ui::ShowModal(&preview) == QDialog::Accepted;
     }
     PintaDocumento(impressora, doc);
+    return true;
 }
 
 void TRDprint::enviaBruto(const Documento& doc) {

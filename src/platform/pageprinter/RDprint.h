@@ -7,7 +7,8 @@
 //
 // Where Fechar delivers is the caller's choice (Destino): a text file, a PDF file, memory (tests),
 // or a printer: through the spooler in a fixed-pitch font when UsaGerenciadorImpr is set (with the
-// preview first when OpcoesPreview.Preview is set), else as raw ESC/P bytes to a CUPS queue.
+// preview first when OpcoesPreview.Preview is set), else as raw ESC/P bytes to a CUPS queue. A
+// preview that the user closes without printing delivers nothing, and Fechar says so.
 
 #include "platform/pageprinter/Documento.h"
 
@@ -22,7 +23,7 @@ namespace pageprinter {
 class TRDprint : public QObject {
     Q_OBJECT
     // Raised when the object's layout changes: the module checks it on the caller's object.
-    Q_CLASSINFO("InterfaceImpressora", "1")
+    Q_CLASSINFO("InterfaceImpressora", "2")
 
 public:
     enum class Saida { Impressora, Texto, Pdf, Memoria };
@@ -59,8 +60,9 @@ public:
     void Novapagina();
     // The set-up dialog (printer or queue, copies); false when cancelled, which changes nothing.
     bool Setup();
-    // Ends the document and delivers it. Raises when delivery fails (the document is dropped).
-    void Fechar();
+    // Ends the document and delivers it; false when the user closed the preview without printing
+    // (nothing was delivered). Raises when delivery fails (the document is dropped).
+    bool Fechar();
     // Drops the open document without delivering anything.
     void Descartar();
 
@@ -77,8 +79,8 @@ public:
     void SetJanela(QWidget* janela) { m_janela = janela; }
 
 private:
-    void entrega(const Documento& doc);
-    void imprimeNoSpooler(const Documento& doc);
+    bool entrega(const Documento& doc);
+    bool imprimeNoSpooler(const Documento& doc);
     void enviaBruto(const Documento& doc);
 
     std::optional<Documento> m_aberto;

@@ -356,4 +356,38 @@ TEST_F(UnitOfWorkTest, AQuestionNeverWaitsWhileTheUnitHoldsWrites) {
     EXPECT_EQ(committed(), "1=um,2=dois,3=tres");
 }
 
+TEST_F(UnitOfWorkTest, ARefusalToldInsideAUnitIsShownOnceTheOutermostUnitEnded) {
+    auto q = list();
+    q->Edit();
+    q->FieldByName("NOME").SetAsString("digitado");
+    QStringList shown;
+    auto tell = [&](const QString& what) {
+        Tell([&, what] {
+            // Nothing open, nothing held, the record back as the user left it.
+            EXPECT_FALSE(Db().InTransaction());
+            EXPECT_EQ(q->State(), DataSetState::Edit);
+            EXPECT_EQ(q->FieldByName("NOME").AsString(), "digitado");
+            shown << what;
+        });
+    };
+    // Rolled back: told in a nested unit after a write, shown after the outer rollback, in order.
+    EXPECT_THROW(UnitOfWork::Run([&](UnitOfWork& unit) {
+                     unit.Apply(*q);
+                     UnitOfWork::Run([&](UnitOfWork&) {
+                         insert(9, "nove");
+                         tell("primeira");
+                         tell("segunda");
+                         EXPECT_TRUE(shown.isEmpty());
+                         core::Abort();
+                     });
+                 }),
+                 core::EAbort);
+    EXPECT_EQ(shown, (QStringList{"primeira", "segunda"}));
+    EXPECT_EQ(committed(), "1=um,2=dois,3=tres");
+    // With no unit open it is shown at once.
+    tell("agora");
+    EXPECT_EQ(shown.size(), 3);
+    q->Cancel();
+}
+
 } // namespace

@@ -1,0 +1,88 @@
+#include "xml_import/GeracoesImportador.h"
+
+#include "framework/EntryGridBase.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ModalRunner.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+
+#include <QPointer>
+#include <pugixml.hpp>
+
+namespace xelpa {
+
+using xml_import::TipoXml;
+
+QString VersaoDoDocumento(TipoXml tipo, const QByteArray& texto) {
+    if (tipo == TipoXml::NFe) {
+        if (texto.contains(R"(versao="2.00")"))
+            return QStringLiteral("2.00");
+        QString versao;
+        if (texto.contains(R"(versao="3.10")"))
+            versao = QStringLiteral("3.10");
+        if (texto.contains(R"(versao="4.00")"))
+            versao = QStringLiteral("4.00");
+        return versao;
+    }
+    // Only the version is read here: the importer that takes the document checks it whole.
+    if (texto.size() > xml_import::kTamanhoMaximoXml)
+        return {};
+    pugi::xml_document doc;
+    if (!doc.load_buffer(texto.constData(), size_t(texto.size())))
+        return {};
+    const pugi::xml_node raiz = doc.document_element();
+    QString versao = QString::fromUtf8(raiz.attribute("versao").value()).trimmed();
+    if (versao.isEmpty())
+        versao = QString::fromUtf8(xml_import::Filho(raiz, "infCte").attribute("versao").value()).trimmed();
+    return versao;
+}
+
+int GeracaoDoImportador(TipoXml tipo, const QString& versao) {
+    if (tipo == TipoXml::NFe) {
+        if (versao == u"2.00")
+            return 1;
+        if (versao == u"3.10")
+            return 2;
+        return versao == u"4.00" ? 3 : 0;
+    }
+    if (versao == u"1.04")
+        return 1;
+    return versao == u"3.00" || versao == u"4.00" ? 3 : 2;
+}
+
+namespace {
+
+class ImportadorGeracao3 : public ImportadorDaGeracao {
+public:
+    explicit ImportadorGeracao3(QWidget* dono)
+        : m_form(new TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(dono)) {}
+    ~ImportadorGeracao3() override { delete m_form.data(); }
+
+    void ExecutaWS(const DocumentoParaImportar& d) override {
+        xml_import::ImportadorXml& imp = m_form->Importador();
+        imp.CodigoEmpresa = d.codigoEmpresa.toDouble();
+        imp.nEspecie = d.especie;
+        if (d.especie == u"NFE")
+            imp.nChaveAcesso = d.chaveAcesso;
+        m_form->ExecutaWS(d.xml, d.especie);
+    }
+    QString CNPJDestinatario() const override { return m_form->Importador().CNPJDestinatario; }
+    QString CNPJEmitente() const override { return m_form->Importador().CNPJEmitente; }
+    void DefineFornecedor(double codigo) override { m_form->Importador().codigo_fornecedor = codigo; }
+    void Mostra() override { ui::ShowModal(m_form.data()); }
+
+private:
+    QPointer<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> m_form;
+};
+
+} // namespace
+
+std::unique_ptr<ImportadorDaGeracao> CriaImportadorGeracao3(QWidget* dono) {
+    return std::make_unique<ImportadorGeracao3>(dono);
+}
+
+std::unique_ptr<ImportadorDaGeracao> CriaImportadorGeracaoAnterior(int, TF_Dados_XML_Novo&) {
+    ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK);
+    return nullptr;
+}
+
+} // namespace xelpa

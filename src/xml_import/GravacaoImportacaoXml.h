@@ -1,0 +1,142 @@
+#pragma once
+// The import save ("&Importar") of the newest importer, without a screen: the checks of the screen,
+// the items, the cost distribution and the payables first, then one unit of work that writes the
+// invoice row with its cattle orders, occurrence reports and financial rule, the items, costs,
+// deliveries and payables (the step `etapaItens`) and the referenced documents; after the commit
+// the XML stored whole, the invoice closed, the outcome told and the invoice opened.
+//
+// The unit of work joins a transaction the caller began (a savepoint) and never commits or rolls
+// it back; what follows the commit runs after the caller's commit. A refusal before the unit shows
+// its message and ends silently on screen; on the batch road it raises its own text. A failure
+// inside the unit or after it raises "Erro ao importar nota N - " and the failure's text, with
+// nothing of the import left in the database when it came before the commit.
+
+#include "platform/core/Decimal.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+namespace xml_import {
+
+class ImportadorXml;
+
+// What the save reads of the screen; the Multi CT-e batch gives it from its row.
+struct TelaGravacao {
+    QDate dataEntrada;       // edt_Data; invalid when empty
+    QDate dataEmissao;       // edt_DataEmi; invalid when empty
+    double categoria = 0;    // edt_CategoriaEntrada as a number; 0 when empty or not a number
+    QString contrato;        // edtContrato as typed
+    QDate vencimentoParcela; // edtDataVencimento; invalid when empty
+};
+
+// The entry category's row as the save reads it (every flag 0 when Null).
+struct CategoriaGravacao {
+    bool existe = false;
+    int devolucao = 0, notaComplemento = 0, servicos = 0, relacionarDocumentos = 0;
+    int solicitarBoletim = 0, contratoDespesa = 0, exigeOrdemCompraAnimais = 0, imprimeNotaDevolucao = 0;
+    int permiteTranspInterestadual = 0, realizaApontamentoRetRem = 0, obrigatorioOrdemCompra = 0;
+    QVariant idModalidadeTransporte;
+    static CategoriaGravacao Le(double categoria);
+};
+
+// The side groups the category shows, and the flags they stand for. On screen the category's exit
+// shows them; the save decides them from the category itself, so both roads check alike.
+struct GruposGravacao {
+    bool ordemCompra = false;        // gbOrdemCompra
+    bool boletim = false;            // gbBoletimOcorrencia: solicita_boletim_ocorrencia
+    bool regraFinanceira = false;    // GRB_RegraFinanceira
+    bool contrato = false;           // gbContratoDespesas: contrato_despesa
+    bool ordemCompraAnimais = false; // gbOrdemCompraAnimais: ordem_compra_animais
+    // `inicioNovaDevolucao`: INICIO_NOVA_DEV_FINANCEIRA of the configuration.
+    static GruposGravacao Da(const CategoriaGravacao& c, bool nfe, const QDate& dataEntrada,
+                             const QVariant& inicioNovaDevolucao);
+    bool operator==(const GruposGravacao&) const = default;
+};
+
+// The session's replication mode, on while the object lives (the approvals of an import's payables
+// run inside it) and off again however the block is left.
+class ModoReplicacao {
+public:
+    ModoReplicacao();
+    ~ModoReplicacao();
+    ModoReplicacao(const ModoReplicacao&) = delete;
+    ModoReplicacao& operator=(const ModoReplicacao&) = delete;
+};
+
+// The outcome of a save that committed.
+struct ResultadoGravacao {
+    double nota = 0;              // the new invoice's key
+    bool inconsistencias = false; // the close after the import failed
+    QString motivo;               // its text
+    bool divergencias = false;    // the close found divergences: the editor opens on them
+};
+
+class GravacaoImportacaoXml {
+public:
+    explicit GravacaoImportacaoXml(ImportadorXml& importador);
+
+    // The whole save. Returns only after the commit and what follows it (the caller's commit when
+    // it began a transaction); raises as the class comment says.
+    ResultadoGravacao B_GravaClick(const TelaGravacao& tela);
+
+    // --- the save's rules, also used by the item grid and the tests
+    // The current item row's own CFOP against the document (NF-e: the supplier's CFOP's first digit;
+    // CT-e: the party's and the company's states, with the category's state exceptions). Raises
+    // " - O CFOP informado ...".
+    void validaCfopEntrada();
+    // OBRIGATORIO_ORDEM_COMPRA of the category is 1.
+    static bool verificaCategoriaObrigaOrdemCompra(double categoria);
+    // The whole XML text of the document stored with the invoice, in a unit of its own.
+    void gravaArquivoXML(double nota);
+    // The referenced documents of a CT-e (category relacionar_documentos = 1), each with its key;
+    // the invoice's kind of relation from the last one matched ("NE" inbound, "NS" outbound).
+    void gravaDocumentosReferenciados(double nota);
+    // An occurrence report of the invoice belongs to a sales order charged by card ('CT').
+    static bool verificaBOPedidoCartao(double nota);
+
+    // --- steps that other parts of the importer plug in
+    // Before the checks of the cost distribution: the cost rows made from the purchase orders, the
+    // Multi CT-e row and the freight rows.
+    std::function<void()> geraDistribuicoes;
+    // Inside the unit, after the invoice row and its links: the supplier links, the item grouping,
+    // the remembered mappings, the item rows, the cost rows, the purchase-order deliveries and the
+    // payables of the invoice `nota`.
+    std::function<void(double nota)> etapaItens;
+
+    // --- the screen
+    // Focuses a control by its name after a refusal (screen road only).
+    std::function<void(const QString& controle)> foca;
+    // Shows (true) or hides the busy panel after the commit (screen road only).
+    std::function<void(bool)> aguarde;
+    // Opens the editor on the new invoice when the outcome told nothing wrong (screen road only).
+    std::function<void(const ResultadoGravacao&)> abreNota;
+
+    // The values the save kept (read by the tests and the screen).
+    double codigoParte() const { return m_codigoParte; }
+
+private:
+    void verifica(const TelaGravacao& tela);
+    void verificaItens();
+    void verificaDistribuicao();
+    void verificaTitulos();
+    void resolveParte();
+    double insereNotaEntrada(const TelaGravacao& tela);
+    void gravaOrdensCompraAnimais(double nota);
+    void gravaBoletins(double nota);
+    void aposCommit(ResultadoGravacao& r);
+    void fechaNota(ResultadoGravacao& r);
+    void para(const QString& mensagem, const QString& controle = {});
+    [[noreturn]] void falha(const QString& texto) const;
+
+    ImportadorXml& m_imp;
+    CategoriaGravacao m_categoria;
+    GruposGravacao m_grupos;
+    bool m_nfe = true;
+    double m_codigoParte = 0;
+    double m_codigoCliente = 0;
+};
+
+} // namespace xml_import

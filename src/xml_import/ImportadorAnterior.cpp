@@ -1,0 +1,576 @@
+#include "xml_import/ImportadorAnterior.h"
+
+#include "framework/U_XELPA_Banco.h"
+#include "invoice_items/U_RegraImpostoEntrada.h"
+#include "platform/core/Exception.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Dialogs.h"
+#include "xml_import/OrdensCompraAnterior.h"
+
+namespace xml_import {
+namespace {
+
+using db::FieldType;
+
+constexpr const char* kMoedaAnterior = "###,###,###,##0.00";
+
+struct CampoAnterior {
+    const char* nome;
+    FieldType tipo;
+    int tamanho = 0;
+    const char* formato = nullptr;
+};
+
+void CamposAnteriores(db::MemDataSet& ds, std::initializer_list<CampoAnterior> campos) {
+    for (const CampoAnterior& c : campos) {
+        db::Field& f = ds.AddField(QLatin1String(c.nome), c.tipo, c.tamanho);
+        if (c.formato)
+            f.DisplayFormat = QLatin1String(c.formato);
+    }
+}
+
+// The item rows: the fields of both generations, then the second generation's own.
+void CamposItensAnteriores(db::MemDataSet& ds, Geracao geracao) {
+    const bool segunda = geracao == Geracao::Segunda;
+    CamposAnteriores(ds, {{"ProdutoDe", FieldType::String, 20},
+                          {"ProdutoPara", FieldType::String, 20},
+                          {"ProdutoDescricao", FieldType::String, 40},
+                          {"ProdutoQtde", FieldType::BCD, 0, "#,###,##0.00"},
+                          {"ProdutoUnitario", FieldType::BCD, 0, kMoedaAnterior},
+                          {"ProdutoValor", FieldType::BCD, 0, kMoedaAnterior},
+                          {"CfopDe", FieldType::String, 20},
+                          {"CfopPara", FieldType::String, 20}});
+    if (segunda)
+        CamposAnteriores(ds, {{"AgruparMaterial", FieldType::String, 20}});
+    CamposAnteriores(ds, {{"IcmsDe", FieldType::String, 20},
+                          {"IcmsPara", FieldType::String, 20},
+                          {"IpiDe", FieldType::String, 20},
+                          {"IpiPara", FieldType::String, 20},
+                          {"CofinsDe", FieldType::String, 20},
+                          {"CofinsPara", FieldType::String, 20},
+                          {"AliquotaIPI", FieldType::BCD},
+                          {"AliquotaIcms", FieldType::BCD},
+                          {"ReducaoIcms", FieldType::BCD},
+                          {"AliquotaPis", FieldType::BCD},
+                          {"AliquotaCofins", FieldType::BCD},
+                          {"AliquotaIcmsST", FieldType::BCD},
+                          {"BaseCalculoIcms", FieldType::BCD},
+                          {"ValorIcms", FieldType::BCD},
+                          {"BaseCalculoIcmsST", FieldType::BCD},
+                          {"ValorIcmsST", FieldType::BCD},
+                          {"BaseCalculoIPI", FieldType::BCD},
+                          {"ValorIPI", FieldType::BCD},
+                          {"BaseCalculoPIS", FieldType::BCD},
+                          {"ValorPIS", FieldType::BCD},
+                          {"BaseCalculoCofins", FieldType::BCD},
+                          {"ValorCofins", FieldType::BCD},
+                          {"DescontoItem", FieldType::BCD},
+                          {"ValorFrete", FieldType::BCD},
+                          {"DespesasAcessorias", FieldType::BCD},
+                          {"UnidadeMedida", FieldType::String, 20},
+                          {"DescricaoProdutoPara", FieldType::String, segunda ? 60 : 40},
+                          {"UnidadeMaterial", FieldType::String, 20},
+                          {"FatorConversao", FieldType::BCD},
+                          {"QuantidadeConvertida", FieldType::BCD, 0, "#,0.000"},
+                          {"CodigoAlmoxarifado", FieldType::LargeInt},
+                          {"AplicacaoDireta", FieldType::Integer}});
+    if (!segunda)
+        return;
+    CamposAnteriores(ds, {{"id_item", FieldType::Integer},
+                          {"ProdutoValorLiquido", FieldType::BCD, 0, kMoedaAnterior},
+                          {"QuantidadeCompra", FieldType::BCD, 0, "#,0.000"},
+                          {"UnidadeEstoque", FieldType::String, 20},
+                          {"id_parametro_imp_ent_ICMS", FieldType::LargeInt},
+                          {"id_parametro_imp_ent_IPI", FieldType::LargeInt},
+                          {"id_parametro_imp_ent_PISCOFINS", FieldType::LargeInt}});
+}
+
+void CamposDistribuicaoAnterior(db::MemDataSet& ds) {
+    CamposAnteriores(ds, {{"CodigoContaContabil", FieldType::LargeInt},
+                          {"ContaContabil", FieldType::String, 100},
+                          {"CodigoObjetoCusto", FieldType::String, 7},
+                          {"ObjetoCusto", FieldType::String, 19},
+                          {"Valor", FieldType::BCD, 0, kMoedaAnterior},
+                          {"ProdutoPara", FieldType::String, 20},
+                          {"CodigoAlmoxarifado", FieldType::LargeInt},
+                          {"id_item", FieldType::Integer}});
+}
+
+QDate DataAnterior(const QString& ddmmyyyy) {
+    return QDate::fromString(ddmmyyyy, QStringLiteral("dd/MM/yyyy"));
+}
+
+// A date the document writes that is no date stops the load, as an unreadable number does.
+QDate DataValidaAnterior(const QString& ddmmyyyy) {
+    const QDate d = DataAnterior(ddmmyyyy);
+    if (!d.isValid())
+        throw core::Exception(QStringLiteral("'%1' não é uma data válida.").arg(ddmmyyyy));
+    return d;
+}
+
+// A code of digits as a number; anything else (an empty cell included) is Null.
+QVariant CodigoAnterior(const QString& texto) {
+    const QString t = texto.trimmed();
+    bool ok = !t.isEmpty();
+    for (const QChar c : t)
+        ok = ok && c.isDigit();
+    return ok ? QVariant(t.toLongLong()) : QVariant();
+}
+
+// The kind of a paper document by its model.
+QString EspeciePapelAnterior(const QString& modelo) {
+    if (modelo == u"01" || modelo == u"1")
+        return QStringLiteral("NF");
+    if (modelo == u"04" || modelo == u"4")
+        return QStringLiteral("NFP");
+    return {};
+}
+
+const char* const kSqlNfePropriaAnterior = R"(
+select to_char(n.data_emissao, 'DD/MM/YYYY') as data_emissao, n.serie, n.numero_documento
+  from xelpa_nfe.nota_fiscal n
+ where n.chave_acesso = :chave_acesso and n.codigo_empresa = :codigo_empresa
+ order by n.id_nota_fiscal
+ limit 1)";
+
+// Entry CFOPs of the nature type the parties' states give: inside the company's state 'DE', else 'FE'.
+const char* const kSqlCfopAnterior = R"(
+select n.codigo_natureza_operacao as "Código", n.nome as "Descrição"
+  from xelpa_mat.natureza_operacao n
+ where n.operacao = 'E'
+   and n.tipo_natureza = case when (select f.uf from xelpa_mat.fornecedor f where upper(f.cgc) = upper(:cnpj)
+                                     order by f.codigo_fornecedor limit 1)
+                                   = (select e.uf from xelpa_fis.empresa e where e.codigo_empresa = :empresa)
+                              then 'DE' else 'FE' end
+ order by 1)";
+
+// Commitments of type D or I a material's group allows: its own, else those linked to its family
+// and group, or every one when the group allows all consumption accounts.
+const char* const kSqlContasAnterior = R"(
+select e.codigo_empenho as "Conta Contábil", e.descricao as "Descrição"
+  from xelpa_ger.empenho e
+  join xelpa_ger.grupo_empenho ge on ge.codigo_grupo_empenho = e.codigo_grupo_empenho and ge.tipo in ('D', 'I')
+  join xelpa_mat.material m on m.codigo_material = :material
+  join xelpa_mat.grupo g on g.codigo_familia = m.codigo_familia and g.codigo_grupo = m.codigo_grupo
+ where e.ativo = 1
+   and ((coalesce(g.permite_todas_contas_consumo, 0) = 0 and g.codigo_empenho is not null
+         and e.codigo_empenho = g.codigo_empenho)
+     or (coalesce(g.permite_todas_contas_consumo, 0) = 0 and g.codigo_empenho is null
+         and e.codigo_empenho in (select x.codigo_empenho from xelpa_mat.grupo_objeto_empenho x
+                                   where x.codigo_familia = g.codigo_familia and x.codigo_grupo = g.codigo_grupo))
+     or g.permite_todas_contas_consumo = 1)
+ order by 1)";
+
+// Active cost objects of the user's employee; an account that allows more than one cost object
+// narrows them to those it lists.
+const char* const kSqlObjetosCustoAnterior = R"(
+with conta as (
+  select cc.codigo_conta_contabil,
+         (select count(*) from xelpa_fis.conta_contabil_objeto_custo x
+           where x.codigo_conta_contabil = cc.codigo_conta_contabil) as possui_objeto_custo
+    from xelpa_fis.conta_contabil cc
+   where cc.conta = cast(:conta as varchar)
+     and (cc.codigo_empresa = :empresa
+          or cc.codigo_empresa in (select f.codigo_empresa from xelpa_fis.filial f
+                                    where f.codigo_empresa_filial = :empresa))
+   order by cc.codigo_conta_contabil
+   limit 1)
+select o.codigo_objeto_custo as "Código", o.descricao as "Descrição"
+  from xelpa_ger.objeto_custo o
+ where o.ativo = 1
+   and exists (select 1 from xelpa_ger.objeto_custo_funcionario ocf
+                 join xelpa_rh.funcionario f on f.codigo_funcionario = ocf.codigo_funcionario
+                where ocf.codigo_objeto_custo = o.codigo_objeto_custo and upper(f.username) = upper(session_user))
+   and (coalesce((select possui_objeto_custo from conta), 0) <= 1
+        or o.codigo_objeto_custo in (select x.codigo_objeto_custo from xelpa_fis.conta_contabil_objeto_custo x
+                                      where x.codigo_conta_contabil = (select codigo_conta_contabil from conta)))
+ order by 1)";
+
+} // namespace
+
+std::optional<NfePropria> FonteSqlAnterior::NfeDaEmpresa(const QString& chave, double codigoEmpresa) {
+    auto q = xelpa::AbreConsulta(
+        QString::fromUtf8(kSqlNfePropriaAnterior),
+        {{QStringLiteral("chave_acesso"), chave}, {QStringLiteral("codigo_empresa"), codigoEmpresa}});
+    if (q->Eof())
+        return std::nullopt;
+    return NfePropria{q->FieldByName(QStringLiteral("DATA_EMISSAO")).AsString(),
+                      q->FieldByName(QStringLiteral("SERIE")).AsString(),
+                      q->FieldByName(QStringLiteral("NUMERO_DOCUMENTO")).Value()};
+}
+
+std::optional<QDate> FonteSqlAnterior::InicioImpostoEntradaAutomatico() {
+    if (!invoice_items::VerificaImpostoEntradaAutomatico())
+        return std::nullopt;
+    return invoice_items::InicioImpostoEntradaAutomatico().toDate();
+}
+
+TomadorCTe buscaCNPJTomador(const DocumentoXml& cte) {
+    const pugi::xml_node info = cte.Info();
+    const pugi::xml_node ide = Filho(info, "ide");
+    QString codigo = xml_import::Texto(ide, {"toma3", "toma"});
+    if (codigo.isEmpty())
+        codigo = xml_import::Texto(ide, {"toma03", "toma"});
+    const struct {
+        const char* codigo;
+        const char* parte;
+        const char* papel;
+    } papeis[] = {{"1", "exped", "Expedidor"}, {"2", "receb", "Recebedor"}, {"3", "dest", "Destinatario"}};
+    for (const auto& p : papeis)
+        if (codigo == QLatin1String(p.codigo))
+            return {xml_import::Texto(info, {std::string_view(p.parte), "CNPJ"}), QLatin1String(p.papel)};
+    return {xml_import::Texto(info, {"rem", "CNPJ"}), QStringLiteral("Remetente")};
+}
+
+ImportadorAnterior::ImportadorAnterior(Geracao geracao, FonteImportacao& fonte, FonteAnterior& fonteAnterior,
+                                       QObject* parent)
+    : QObject(parent)
+    , m_geracao(geracao)
+    , m_fonte(fonte)
+    , m_fonteAnterior(fonteAnterior) {
+    defineCampos();
+    m_ordens = std::make_unique<OrdensCompraAnterior>(*this);
+}
+
+ImportadorAnterior::~ImportadorAnterior() = default;
+
+QStringList ImportadorAnterior::Versoes(Geracao geracao, TipoXml tipo) {
+    if (tipo == TipoXml::NFe)
+        return {geracao == Geracao::Primeira ? QStringLiteral("2.00") : QStringLiteral("3.10")};
+    // The batch hands the first generation the CT-e it reads as "2.0" too.
+    if (geracao == Geracao::Primeira)
+        return {QStringLiteral("1.04"), QStringLiteral("2.0"), QStringLiteral("2.00")};
+    return {QStringLiteral("2.0"), QStringLiteral("2.00")};
+}
+
+void ImportadorAnterior::defineCampos() {
+    CamposItensAnteriores(RxMemoryData, m_geracao);
+    CamposItensAnteriores(RxMemoryDataAux, m_geracao);
+    CamposAnteriores(RxMTitulos, {{"Fornecedor", FieldType::LargeInt},
+                                  {"RazaoSocial", FieldType::String, 100},
+                                  {"NumeroDuplicata", FieldType::String, 7},
+                                  {"Valor", FieldType::BCD, 0, kMoedaAnterior},
+                                  {"Sequencial", FieldType::Integer},
+                                  {"DataVencimento", FieldType::Date},
+                                  {"Aprovado", FieldType::Integer}});
+    CamposAnteriores(RxMemoryDocRelacionados, {{"Nota", FieldType::LargeInt},
+                                               {"DataEmissao", FieldType::String, 100},
+                                               {"especie", FieldType::String, 7},
+                                               {"serie", FieldType::String, 19},
+                                               {"chaveacesso", FieldType::String, 44},
+                                               {"Mod", FieldType::String, 20},
+                                               {"Valor", FieldType::String, 20}});
+    std::initializer_list<db::MemDataSet*> abertos = {&RxMemoryData, &RxMemoryDataAux, &RxMTitulos,
+                                                      &RxMemoryDocRelacionados};
+    for (db::MemDataSet* ds : abertos)
+        ds->Open();
+    if (primeira())
+        return;
+    // A new item row starts with its rates at zero.
+    RxMemoryData.OnNewRecord += [this](db::DataSet&) {
+        for (const char* f :
+             {"AliquotaIPI", "AliquotaPis", "AliquotaCofins", "AliquotaIcms", "AliquotaIcmsST"})
+            RxMemoryData.FieldByName(QLatin1String(f)).SetAsBCD(core::Decimal());
+    };
+    CamposDistribuicaoAnterior(RxMDistribuicaoCusto);
+    CamposDistribuicaoAnterior(RxMDistribuicaoCustoAux);
+    CamposAnteriores(RxMemoryOrdemCompra, {{"NUMERO_ORDEM_COMPRA", FieldType::String, 15}});
+    for (db::MemDataSet* ds : {&RxMDistribuicaoCusto, &RxMDistribuicaoCustoAux, &RxMemoryOrdemCompra})
+        ds->Open();
+}
+
+void ImportadorAnterior::SetSeqCategoriaEntrada(const QVariant& categoria) {
+    FSeqCategoriaEntrada = categoria;
+}
+
+void ImportadorAnterior::recusa(const QString& mensagem, const QString& titulo) {
+    if (multiCte)
+        throw core::Exception(mensagem);
+    ui::MessageBox(mensagem, titulo, ui::MB_OK | ui::MB_ICONINFORMATION);
+    core::Abort();
+}
+
+void ImportadorAnterior::ExecutaWS(const QByteArray& xml, const QString& especie) {
+    const TipoXml tipo = especie == QLatin1String("NFE") ? TipoXml::NFe : TipoXml::CTe;
+    auto doc = std::make_unique<DocumentoXml>(xml, tipo, Versoes(m_geracao, tipo));
+    LeituraCabecalho leitura;
+    // The first generation knows an NF-e issuer by its CNPJ only and dates a 2.00 by dEmi.
+    leitura.cpfDoEmitente = !primeira();
+    leitura.dataSemHora = primeira();
+    CabecalhoXml cab = LeCabecalho(*doc, leitura);
+    TomadorCTe tomador;
+    if (primeira() && tipo == TipoXml::CTe)
+        tomador = buscaCNPJTomador(*doc);
+    // Read whole before anything changes: a refused document leaves the importer as it was.
+    m_doc = std::move(doc);
+    m_cab = std::move(cab);
+    CNPJDestinatario = m_cab.cnpjDestinatario;
+    CNPJEmitente = m_cab.cnpjEmitente;
+    CNPJEmitenteCTe = tomador.cnpj;
+    CNPJTipoCTe = tomador.papel;
+}
+
+QDate ImportadorAnterior::DataEmissaoLida() const {
+    return DataEmissao == QLatin1String("//") ? QDate() : DataAnterior(DataEmissao);
+}
+
+void ImportadorAnterior::CarregaDadosNotaFiscal() {
+    if (!m_doc)
+        throw core::Exception(QStringLiteral("Nenhum XML foi carregado para a importação."));
+    const bool nfe = m_doc->Tipo() == TipoXml::NFe;
+    m_contador = 1;
+    TipoDocumentoImportacao = nfe ? QStringLiteral("NFe") : QStringLiteral("CTe");
+    RxMemoryData.EmptyTable();
+    if (!primeira()) {
+        RxMDistribuicaoCusto.EmptyTable();
+        RxMemoryOrdemCompra.EmptyTable();
+    }
+
+    const CabecalhoXml& c = m_cab;
+    CopiaCabecalho(c, *this);
+    if (!primeira()) {
+        if (!nfe)
+            ValorIPI = QStringLiteral("0");
+        cMunicipioOrigem = c.cMunicipioOrigem;
+        cMunicipioDestino = c.cMunicipioDestino;
+    }
+
+    const std::optional<ParteXml> parte = m_fonte.Parte(codigo_fornecedor, CNPJEmitente);
+    if (!parte)
+        recusa(QStringLiteral("Entidade não cadastrada"), QStringLiteral("Importação XML"));
+    if (primeira()) {
+        // The entity is the first generation's party; its supplier code goes on the payables.
+        codFornec = codigo_fornecedor = parte->idEntidade;
+        codigoFornecedorTitulos = parte->codigoFornecedor;
+    } else {
+        codFornec = codigo_fornecedor = codigoFornecedorTitulos = parte->codigoFornecedor;
+        IdEntidade = parte->idEntidade;
+        ClassificaParte(*parte, *this);
+    }
+    UF = parte->uf;
+    NomeRemetente = parte->nome;
+
+    if (DataEmissao != QLatin1String("//"))
+        dataEmissao = DataValidaAnterior(DataEmissao);
+
+    CopiaTransporte(c, *this);
+
+    RxMTitulos.EmptyTable();
+    criaTitulos();
+    RxMemoryDocRelacionados.EmptyTable();
+    if (!nfe)
+        criaReferencias();
+    Confere = true;
+}
+
+void ImportadorAnterior::insereTitulo(const std::optional<core::Decimal>& valor, const QString& numero,
+                                      const QDate& vencimento, int aprovado) {
+    RxMTitulos.Append();
+    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsFloat(codigoFornecedorTitulos);
+    RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(NomeRemetente);
+    RxMTitulos.FieldByName(QStringLiteral("Sequencial")).SetAsInteger(m_contador++);
+    if (valor)
+        RxMTitulos.FieldByName(QStringLiteral("Valor")).SetAsBCD(*valor);
+    RxMTitulos.FieldByName(QStringLiteral("NumeroDuplicata")).SetAsString(numero);
+    if (vencimento.isValid())
+        RxMTitulos.FieldByName(QStringLiteral("DataVencimento")).SetAsDate(vencimento);
+    RxMTitulos.FieldByName(QStringLiteral("Aprovado")).SetAsInteger(aprovado);
+    RxMTitulos.Post();
+}
+
+void ImportadorAnterior::criaTitulos() {
+    if (TipoDocumentoImportacao == QLatin1String("NFe")) {
+        for (const DuplicataXml& d : m_cab.duplicatas) {
+            // The first generation reads every instalment's value; one without value stops the load.
+            if (primeira() && !d.valor)
+                throw core::Exception(
+                    QStringLiteral("A duplicata %1 do XML não tem valor (vDup).").arg(d.numero));
+            insereTitulo(d.valor, d.numero, DataAnterior(DataDoDocumento(d.vencimento)), 0);
+        }
+        return;
+    }
+    const double categoria = FSeqCategoriaEntrada.toDouble();
+    const std::optional<RegrasFrete> frete = m_fonte.Frete(codigoFornecedorTitulos, categoria);
+    permiteEditarTitulos = true;
+    if (frete && frete->geraTituloFreteAuto) {
+        permiteEditarTitulos = false;
+        const QDate emissao = DataValidaAnterior(DataEmissao);
+        for (const ParcelaFrete& p :
+             ParcelasFrete(frete->regras, m_cab.valorTotalNumero, frete->criterio, frete->ultimaParcela))
+            insereTitulo(p.valor, NumeroNota, emissao.addDays(p.diasVencimento), p.aprovado ? 1 : 0);
+        return;
+    }
+    // The invoice and each element after it, each with its own original value or none.
+    for (const std::optional<core::Decimal>& valor : m_cab.valoresOriginais)
+        insereTitulo(valor, NumeroNota, DataAnterior(DataEmissao), 0);
+}
+
+void ImportadorAnterior::criaReferencias() {
+    const pugi::xml_node info = m_doc->Info();
+    const pugi::xml_node norm = Filho(info, "infCTeNorm");
+    // The first generation finds the transported documents under the sender (the paper ones under
+    // the normal CT-e when the sender lists none); the second under infCTeNorm/infDoc.
+    pugi::xml_node papel, eletronico;
+    if (primeira()) {
+        const pugi::xml_node rem = Filho(info, "rem");
+        papel = Filho(rem, "infNF");
+        if (!papel)
+            papel = Filho(norm, "infNF");
+        eletronico = Filho(rem, "infNFe");
+    } else {
+        const pugi::xml_node doc = Filho(norm, "infDoc");
+        papel = Filho(doc, "infNF");
+        eletronico = Filho(doc, "infNFe");
+    }
+    db::MemDataSet& r = RxMemoryDocRelacionados;
+    auto campo = [&r](const char* nome) -> db::Field& {
+        return r.FieldByName(QLatin1String(nome));
+    };
+    for (pugi::xml_node n = papel; n; n = ProximoIrmao(n, "infNF")) {
+        r.Append();
+        campo("chaveacesso").SetAsString(QString());
+        campo("DataEmissao").SetAsString(DataDoDocumento(xml_import::Texto(n, {"dEmi"})));
+        campo("serie").SetAsString(xml_import::Texto(n, {"serie"}));
+        campo("Nota").SetAsVariant(CodigoAnterior(xml_import::Texto(n, {"nDoc"})));
+        const QString modelo = xml_import::Texto(n, {"mod"});
+        campo("Mod").SetAsString(modelo);
+        campo("Valor").SetAsString(xml_import::Texto(n, {"vNF"}));
+        if (const QString especie = EspeciePapelAnterior(modelo); !especie.isEmpty())
+            campo("especie").SetAsString(especie);
+        r.Post();
+    }
+    for (pugi::xml_node n = eletronico; n; n = ProximoIrmao(n, "infNFe")) {
+        const QString chave = xml_import::Texto(n, {"chave"});
+        const std::optional<NfePropria> nota = m_fonteAnterior.NfeDaEmpresa(chave, CodigoEmpresa);
+        r.Append();
+        campo("chaveacesso").SetAsString(chave);
+        if (nota) {
+            campo("DataEmissao").SetAsString(nota->dataEmissao);
+            campo("serie").SetAsString(nota->serie);
+            campo("Nota").SetAsVariant(nota->numeroDocumento);
+        }
+        campo("especie").SetAsString(QStringLiteral("NFe"));
+        campo("Mod").SetAsString(QStringLiteral("NFe"));
+        r.Post();
+    }
+}
+
+void ImportadorAnterior::ConfiguraImpostoEntradaAutomatico(const QDate& entrada) {
+    const std::optional<QDate> inicio = m_fonteAnterior.InicioImpostoEntradaAutomatico();
+    vImpostoEntradaAutomatico = inicio.has_value();
+    if (!inicio)
+        return;
+    vDataImpostoEntradaAutomatico = *inicio;
+    if (!entrada.isValid() || entrada < *inicio)
+        vImpostoEntradaAutomatico = false;
+}
+
+void ImportadorAnterior::SaidaCategoria(double categoria) {
+    if (categoria <= 0)
+        return;
+    FSeqCategoriaEntrada = categoria;
+}
+
+void ImportadorAnterior::guardaIcms(const IcmsDoItem& i) {
+    CstICMS = i.cst;
+    AliquotaICMS = i.aliquota;
+    BaseICMS = i.base;
+    ValorICMS = i.valor;
+    AliquotaICMSST = i.aliquotaST;
+    BaseICMSST = i.baseST;
+    ValorICMSST = i.valorST;
+}
+
+void ImportadorAnterior::retornaIcms(pugi::xml_node icms) {
+    guardaIcms(xml_import::retornaIcms(icms, m_geracao));
+}
+
+void ImportadorAnterior::retornaIcmsCTe(pugi::xml_node imp) {
+    guardaIcms(xml_import::retornaIcmsCTe(imp));
+}
+
+void ImportadorAnterior::retornaIpi(pugi::xml_node ipi) {
+    std::tie(CstIPI, AliquotaIPI, BaseIPI, ValorIPI) = TextosDoTributo(xml_import::retornaIpi(ipi));
+}
+
+void ImportadorAnterior::retornaCofins(pugi::xml_node cofins) {
+    std::tie(CstCOFINS, AliquotaCOFINS, BaseCOFINS, ValorCOFINS) =
+        TextosDoTributo(xml_import::retornaCofins(cofins));
+}
+
+void ImportadorAnterior::retornaPis(pugi::xml_node pis) {
+    std::tie(CstPIS, AliquotaPIS, BasePIS, ValorPIS) = TextosDoTributo(xml_import::retornaPis(pis));
+}
+
+std::optional<PesquisaXml> ImportadorAnterior::Pesquisa(int indice) {
+    const QVariant material =
+        CodigoAnterior(RxMemoryData.FieldByName(QStringLiteral("ProdutoPara")).AsString());
+    switch (indice) {
+    case GradeItensXml::kMaterial:
+        return m_ordens->PesquisaMateriais();
+    case GradeItensXml::kCfop:
+        return PesquisaXml{
+            QString::fromUtf8(kSqlCfopAnterior),
+            {{QStringLiteral("cnpj"), CNPJEmitente}, {QStringLiteral("empresa"), CodigoEmpresa}}};
+    case GradeItensXml::kIcms:
+        return PesquisaXml{QStringLiteral("select codigo_situacao_tributaria as \"Código\", descricao as "
+                                          "\"Descrição\" from xelpa_fis.situacao_tributaria order by 1"),
+                           {}};
+    case GradeItensXml::kIpi:
+        return PesquisaXml{
+            QStringLiteral("select codigo_situacao_ipi as \"Código\", descricao as \"Descrição\" "
+                           "from xelpa_fis.situacao_tributaria_ipi where operacao = 'E' order by 1"),
+            {}};
+    case GradeItensXml::kPisCofins:
+        return PesquisaXml{QStringLiteral("select codigo_situacao_pis_cofins as \"Código\", descricao as "
+                                          "\"Descrição\" from xelpa_fis.situacao_tributaria_pis_cofins "
+                                          "where operacao = 'E' order by 1"),
+                           {}};
+    case GradeItensXml::kAlmoxarifado:
+        return PesquisaXml{
+            QStringLiteral("select a.codigo_almoxarifado as \"Código\", a.nome as \"Descrição\" "
+                           "from xelpa_mat.v_almoxarifado a where a.codigo_empresa = :empresa "
+                           "and exists (select 1 from xelpa_mat.estoque e where e.codigo_almoxarifado = "
+                           "a.codigo_almoxarifado and e.codigo_material = :material) order by 1"),
+            {{QStringLiteral("empresa"), CodigoEmpresa}, {QStringLiteral("material"), material}}};
+    case GradeItensXml::kFornecedor:
+        return PesquisaXml{QStringLiteral("select codigo_fornecedor as \"Código\", razao_social as "
+                                          "\"Razão Social\" from xelpa_mat.fornecedor order by 1"),
+                           {}};
+    case GradeItensXml::kUnidade:
+        return PesquisaXml{
+            QStringLiteral("select u.codigo_unidade_medida as \"Código\", u.descricao as \"Descrição\" "
+                           "from xelpa_mat.unidade_medida u where exists (select 1 from "
+                           "xelpa_mat.conversao_unidade c where c.unidade_medida_conversao = "
+                           "u.codigo_unidade_medida and c.codigo_material = :material) order by 1"),
+            {{QStringLiteral("material"), material}}};
+    case 8:
+        if (primeira())
+            return std::nullopt;
+        return PesquisaXml{QString::fromUtf8(kSqlContasAnterior), {{QStringLiteral("material"), material}}};
+    case 9:
+        if (primeira())
+            return std::nullopt;
+        return PesquisaXml{
+            QString::fromUtf8(kSqlObjetosCustoAnterior),
+            {{QStringLiteral("conta"),
+              RxMDistribuicaoCusto.FieldByName(QStringLiteral("CodigoContaContabil")).AsString()},
+             {QStringLiteral("empresa"), CodigoEmpresa}}};
+    default:
+        return std::nullopt;
+    }
+}
+
+QString ImportadorAnterior::abrePesquisa(const PesquisaXml& pesquisa) {
+    if (!escolhe)
+        return {};
+    const QVariant v = escolhe(pesquisa);
+    return db::IsNull(v) ? QString() : v.toString();
+}
+
+QString ImportadorAnterior::pesquisaCampo(int indice) {
+    const std::optional<PesquisaXml> p = Pesquisa(indice);
+    return p ? abrePesquisa(*p) : QString();
+}
+
+} // namespace xml_import

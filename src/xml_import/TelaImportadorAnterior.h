@@ -1,0 +1,88 @@
+#pragma once
+// What the two older importer screens share: the header panel (party, number, total, dates, entry
+// category, purchase-order list, DANFE), the item grid, the payables and the referenced documents,
+// all shown over an ImportadorAnterior, and the handlers of those controls. Each screen is its own
+// unit with its own Designer file (TF_Nota_Entrada_DE_PARA_Produtos for the first generation,
+// TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo for the second); the controls named alike in both files
+// are bound here.
+
+#include "framework/C_DetailGrid5.h"
+#include "xml_import/ImportadorAnterior.h"
+#include "xml_import/OrdensCompraAnterior.h"
+#include "xml_import/PreviaDanfe.h"
+
+#include <functional>
+#include <memory>
+
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace ui {
+class DBGrid;
+class TNumEdit;
+} // namespace ui
+
+namespace xelpa {
+
+class TelaImportadorAnterior : public TF_DetailGrid5 {
+    Q_OBJECT
+public:
+    ~TelaImportadorAnterior() override;
+
+    xml_import::ImportadorAnterior& Importador() { return *m_importador; }
+    // The hand-over: binds the document ("NFE" or "CTE"); raises xml_import::RecusaXml, the screen
+    // unchanged.
+    void ExecutaWS(const QByteArray& xml, const QString& especie);
+    // The header load, then the screen shows it (FormShow runs it; the batch may call it).
+    void CarregaCabecalho();
+
+    // The document manager the DANFE is asked from (the creator's: the fetch dialog's, the list's).
+    std::function<xml_import::GerenciadorDanfe()> gerenciadorDanfe;
+
+    void B_NovoClick() override;
+    void B_GravaClick() override;
+    void B_OrdemCompraClick();
+    void B_LimpaOCClick();
+    void btnPreviewClick();
+    void b_PesquisaClick();
+    void edt_CategoriaEntradaExit();
+
+    QLabel *L_Remetente, *L_Documento, *L_Valor, *lblCategoria, *Label2;
+    QDateEdit *edt_DataEmi, *edt_Data;
+    ui::TNumEdit* edt_CategoriaEntrada;
+    QPushButton *b_Pesquisa, *btnPreview, *B_OrdemCompra, *B_LimpaOC, *sbInserirTitulo, *sbExcluirTitulo;
+    QPlainTextEdit* Memo_OrdemCompra;
+    QWidget* pTituloPagar;
+    QGroupBox *grpTituloPagar, *grpDocReferenciados;
+    ui::DBGrid *cxGrid1, *cxGrid2, *cxGrid3;
+
+protected:
+    TelaImportadorAnterior(xml_import::Geracao geracao, QWidget* parent, xml_import::FonteImportacao* fonte,
+                           xml_import::FonteAnterior* fonteAnterior);
+    // After the screen's Designer file is set up: binds the shared controls and their handlers.
+    void ligaTela();
+    // The item grid's bands and columns (the second generation's own columns with `segunda`).
+    void colunasItens(bool segunda);
+    void FormShow() override;
+    // What a screen does before and after the shared header is shown.
+    virtual void antesDoCabecalho() {}
+    virtual void depoisDoCabecalho() = 0;
+    // The item area's height for the document's kind.
+    virtual QWidget* areaItens() const = 0;
+    virtual int alturaItens(bool nfe) const = 0;
+
+    static bool DataVazia(const QDateEdit* e);
+    static void LimpaData(QDateEdit* e);
+
+private:
+    void mostraMemo();
+
+    std::unique_ptr<xml_import::FonteSql> m_fonteSql;
+    std::unique_ptr<xml_import::FonteSqlAnterior> m_fonteSqlAnterior;
+    std::unique_ptr<xml_import::ImportadorAnterior> m_importador;
+};
+
+} // namespace xelpa

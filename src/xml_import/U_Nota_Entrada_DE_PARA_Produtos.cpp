@@ -1,0 +1,57 @@
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
+
+#include "framework/ColunasGrade.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/PageControl.h"
+#include "ui_U_Nota_Entrada_DE_PARA_Produtos.h"
+
+#include <QDateEdit>
+
+namespace xelpa {
+
+TF_Nota_Entrada_DE_PARA_Produtos* F_Nota_Entrada_DE_PARA_Produtos = nullptr;
+
+TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* parent,
+                                                                   xml_import::FonteImportacao* fonte,
+                                                                   xml_import::FonteAnterior* fonteAnterior)
+    : TelaImportadorAnterior(xml_import::Geracao::Primeira, parent, fonte, fonteAnterior) {
+    setObjectName(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos"));
+    Ui::TF_Nota_Entrada_DE_PARA_Produtos tela;
+    SetupClient(tela);
+    pgcItens = tela.pgcItens;
+    tsItensNota = tela.tsItensNota;
+    tsItensCompra = tela.tsItensCompra;
+    grdItensCompra = tela.grdItensCompra;
+    ligaTela();
+
+    colunasItens(false);
+    ColunasGrade(*grdItensCompra, {{"ORDEM_COMPRA", "Ordem Compra", 100},
+                                   {"CODIGO_MATERIAL", "Código Material", 100},
+                                   {"DESCRICAO_MATERIAL", "Descrição", 300},
+                                   {"QUANTIDADE", "Qtde Compra", 100},
+                                   {"CODIGO_UNIDADE_MEDIDA", "Unidade", 60},
+                                   {"VALOR_UNITARIO", "Valor Unitário", 110},
+                                   {"VALOR_TOTAL", "Valor Total", 110}});
+    F_Nota_Entrada_DE_PARA_Produtos = this;
+}
+
+TF_Nota_Entrada_DE_PARA_Produtos::~TF_Nota_Entrada_DE_PARA_Produtos() {
+    if (F_Nota_Entrada_DE_PARA_Produtos == this)
+        F_Nota_Entrada_DE_PARA_Produtos = nullptr;
+}
+
+QWidget* TF_Nota_Entrada_DE_PARA_Produtos::areaItens() const {
+    return pgcItens;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos::depoisDoCabecalho() {
+    const bool nfe = Importador().TipoDocumentoImportacao == QLatin1String("NFe");
+    pgcItens->SetTabVisible(tsItensCompra, nfe);
+    pgcItens->SetActivePage(tsItensNota);
+    if (edt_DataEmi->isEnabled())
+        edt_DataEmi->setFocus();
+    else
+        edt_Data->setFocus();
+}
+
+} // namespace xelpa

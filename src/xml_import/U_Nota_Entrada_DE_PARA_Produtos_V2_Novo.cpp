@@ -1,0 +1,93 @@
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
+
+#include "framework/ColunasGrade.h"
+#include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/TNumEdit.h"
+#include "ui_U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace xelpa {
+
+TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo* F_Nota_Entrada_DE_PARA_Produtos_V2_Novo = nullptr;
+
+TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo(
+    QWidget* parent, xml_import::FonteImportacao* fonte, xml_import::FonteAnterior* fonteAnterior)
+    : TelaImportadorAnterior(xml_import::Geracao::Segunda, parent, fonte, fonteAnterior) {
+    setObjectName(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V2_Novo"));
+    Ui::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo tela;
+    SetupClient(tela);
+    lbPreenchimento = tela.lbPreenchimento;
+    pnlGerandoNota = tela.pnlGerandoNota;
+    btnVisualizaRegrasImpostos = tela.btnVisualizaRegrasImpostos;
+    BIncluirDistribuicao = tela.BIncluirDistribuicao;
+    BExcluirDistribuicao = tela.BExcluirDistribuicao;
+    GBDistribuicao = tela.GBDistribuicao;
+    cxGrid5 = tela.cxGrid5;
+    ligaTela();
+    B_Grava->setText(QStringLiteral("&Importar"));
+    RegrasImposto = new invoice_items::TF_Nota_Entrada_Detalhe_Item_RegrasImposto(this);
+
+    colunasItens(true);
+    ColunasGrade(*cxGrid5, {{"CodigoContaContabil", "Código", 65, "", false},
+                            {"ContaContabil", "Conta Contábil", 160},
+                            {"CodigoObjetoCusto", "Código", 65, "", false},
+                            {"ObjetoCusto", "Objeto Custo", 120},
+                            Somada({"Valor", "Valor", 90, ",0.00", false, true, ui::SummaryKind::None,
+                                    "###,###,###,##0.00"})});
+
+    ui::Connect(edt_Data, &QDateEdit::dateChanged, this, [this] {
+        mostraPreenchimento();
+        configuraImpostoEntradaAutomatico();
+    });
+    ui::Connect(edt_CategoriaEntrada, &QLineEdit::textChanged, this, [this] { mostraPreenchimento(); });
+    ui::Connect(btnVisualizaRegrasImpostos, &QPushButton::clicked, this,
+                [this] { btnVisualizaRegrasImpostosClick(); });
+    F_Nota_Entrada_DE_PARA_Produtos_V2_Novo = this;
+}
+
+TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::~TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo() {
+    if (F_Nota_Entrada_DE_PARA_Produtos_V2_Novo == this)
+        F_Nota_Entrada_DE_PARA_Produtos_V2_Novo = nullptr;
+}
+
+QWidget* TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::areaItens() const {
+    return cxGrid1;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::configuraImpostoEntradaAutomatico() {
+    Importador().ConfiguraImpostoEntradaAutomatico(DataVazia(edt_Data) ? QDate() : edt_Data->date());
+    btnVisualizaRegrasImpostos->setVisible(Importador().vImpostoEntradaAutomatico);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::antesDoCabecalho() {
+    configuraImpostoEntradaAutomatico();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::depoisDoCabecalho() {
+    mostraPreenchimento();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::mostraPreenchimento() {
+    bool ok = false;
+    const qint64 categoria = edt_CategoriaEntrada->text().trimmed().toLongLong(&ok);
+    lbPreenchimento->setVisible(DataVazia(edt_Data) || !ok || categoria == 0);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::btnVisualizaRegrasImpostosClick() {
+    db::DataSet& itens = Importador().RxMemoryData;
+    if (itens.IsEmpty())
+        return;
+    auto id = [&itens](const char* campo) {
+        return itens.FieldByName(QLatin1String(campo)).AsFloat();
+    };
+    RegrasImposto->ChamaTela(id("id_parametro_imp_ent_ICMS"), id("id_parametro_imp_ent_IPI"),
+                             id("id_parametro_imp_ent_PISCOFINS"));
+}
+
+} // namespace xelpa
