@@ -690,7 +690,7 @@ void GradeItensXml::PreparaLote(const std::vector<LinhaGradeXml>& linhas) {
     m_lote = std::make_unique<LoteConsultasXml>();
     // The material rules' lookups, bound as the rules bind them; the entry unit the material row
     // gives is known once that row is read.
-    std::vector<QVariantMap> materiais, materiaisUnidade, almoxarifados;
+    std::vector<QVariantMap> materiais, materiaisUnidade, materiaisAtivos, almoxarifados;
     for (const LinhaGradeXml& l : linhas) {
         const QVariant m = CodigoDoTexto(l.material);
         if (!m.isValid())
@@ -698,16 +698,20 @@ void GradeItensXml::PreparaLote(const std::vector<LinhaGradeXml>& linhas) {
         materiais.push_back({{QStringLiteral("material"), m}});
         materiaisUnidade.push_back(
             {{QStringLiteral("material"), m}, {QStringLiteral("unidade"), Texto(l.unidadeMedida)}});
+        // The mapping asks for no occurrence report.
+        materiaisAtivos.push_back({{QStringLiteral("material"), m},
+                                   {QStringLiteral("unidade"), Texto(l.unidadeMedida)},
+                                   {QStringLiteral("boletim"), QVariant()}});
         almoxarifados.push_back(
             {{QStringLiteral("material"), m}, {QStringLiteral("empresa"), m_imp.CodigoEmpresa}});
     }
     if (materiais.empty())
         return;
     m_lote->Precarrega(kAplicacaoDireta, materiais);
-    m_lote->Precarrega(kMaterialAtivo, materiaisUnidade);
+    m_lote->Precarrega(kMaterialAtivo, materiaisAtivos);
     m_lote->Precarrega(OrdensCompraXml::SqlDestinoSemOrdens(), almoxarifados);
     std::vector<QVariantMap> unidades = materiaisUnidade;
-    for (const QVariantMap& mu : materiaisUnidade) {
+    for (const QVariantMap& mu : materiaisAtivos) {
         const QVariant unidade = m_lote->Valor(kMaterialAtivo, mu, QStringLiteral("CODIGO_UNIDADE_MEDIDA"));
         if (unidade.isValid())
             unidades.push_back({{QStringLiteral("material"), mu.value(QStringLiteral("material"))},
@@ -718,6 +722,7 @@ void GradeItensXml::PreparaLote(const std::vector<LinhaGradeXml>& linhas) {
 }
 
 void GradeItensXml::EncerraLote() {
+    m_leiturasUltimoLote = m_lote ? m_lote->Leituras() : 0;
     m_lote.reset();
 }
 

@@ -136,6 +136,8 @@ public:
     // for all rows at once, and until EncerraLote each rule's lookup is answered once per value.
     void PreparaLote(const std::vector<LinhaGradeXml>& linhas);
     void EncerraLote();
+    // How many statements the last mapping's lookups sent (the batched ones and each miss).
+    int LeiturasDoUltimoLote() const { return m_leiturasUltimoLote; }
     // A rule's one-row lookup: answered from the mapping's batch while one is prepared, else read.
     std::shared_ptr<db::DataSet> le(const QString& sql, const QVariantMap& valores);
 
@@ -171,6 +173,7 @@ private:
     std::set<QString> m_somenteLeitura;
     bool m_distribuicao = false;
     std::unique_ptr<LoteConsultasXml> m_lote;
+    int m_leiturasUltimoLote = 0;
     std::unordered_map<const char*, db::Field*> m_campos; // the rows' fields by their names
 };
 

@@ -306,10 +306,6 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
                   {"AliquotaPis", "Alíq.PIS", 65, ",0.0000", false},
                   {"AliquotaCofins", "Alíq.COF", 65, ",0.0000", false}});
     // The category's side lists (read only).
-    ColunasGrade(*tela.view_OC, {{"ANO_ORDEM_COMPRA", "Ano", 50},
-                                 {"NUMERO_ORDEM_COMPRA", "Número", 80},
-                                 {"CODIGO_EMPENHO", "Conta Contábil", 95},
-                                 {"PRAZO_PAGAMENTO", "Prazo Pagamento", 150}});
     ColunasGrade(*tela.view_BoletimOcorrencia, {{"ID_BOLETIM_OCORRENCIA_DEV", "B.O.", 60},
                                                 {"DATA", "Data", 80, "dd/mm/yyyy"},
                                                 {"SEQUENCIAL_PEDIDO", "Pedido", 70},

@@ -8,6 +8,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "xml_import/GradeItensXml.h"
+#include "xml_import/LateraisImportacaoXml.h"
+#include "xml_import/OrdensCompraXml.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -562,6 +564,15 @@ TEST_F(Importador, GruposEColunasDaCategoria) {
          0,
          1},
         {"a CT-e has no purchase orders", {}, QDate(2026, 7, 10), true, {}, 0, 0, 0},
+        // The save decides the groups by the same rule: the contract its group hides is not asked for.
+        {"cattle orders over the expense contract",
+         {.contratoDespesa = 1, .exigeOrdemCompraAnimais = 1},
+         QDate(2026, 7, 10),
+         false,
+         {.ordemCompraAnimais = true},
+         0,
+         0,
+         1},
     };
     for (const auto& c : casos) {
         if (c.cte)
@@ -601,6 +612,57 @@ TEST_F(Importador, GruposEColunasDaCategoria) {
     EXPECT_TRUE(imp.quantidadesEditaveis);
     EXPECT_FALSE(imp.colunaNotaRemessaVisivel);
     EXPECT_EQ(imp.RxMemoryData.RecordCount(), 2); // mapped once
+}
+
+// Every exit over mapped rows empties the category's side data: the listed orders with their lines,
+// the expense contract and its instalment, the occurrence reports and cattle orders; the rows stay.
+// The groups and the switches follow the new category, the material rules' switch among them.
+TEST_F(Importador, SaidaEsvaziaOsDadosDaCategoria) {
+    fonte.Parte("75277525000178", 7, "Fornecedor da amostra");
+    MapeamentoTeste& m = fonte.mapeamento;
+    Carrega(Fixture(kNFe), "NFE");
+    imp.SaidaCategoria(5);
+    ASSERT_EQ(imp.RxMemoryData.RecordCount(), 2);
+    EXPECT_TRUE(imp.grupos.ordemCompra);
+
+    // What the clerk chose under the first category.
+    db::MemDataSet& o = imp.RxMemoryOrdemCompra;
+    o.Append();
+    o.FieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).SetAsInteger(2026);
+    o.FieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).SetAsString(QStringLiteral("12"));
+    o.Post();
+    ASSERT_EQ(imp.Ordens().Memo_OrdemCompra(), QStringList{QStringLiteral("2026/12")});
+    LateraisImportacaoXml& l = imp.Laterais();
+    l.contrato = {QStringLiteral("44"), QStringLiteral("Manutenção"), QStringLiteral("3"),
+                  QStringLiteral("1.500,00"), QDate(2026, 8, 1)};
+    l.NumeroTitulo = QStringLiteral("3");
+    l.SeqTituloPagar = 901;
+    for (db::MemDataSet* ds : {&imp.RxMemoryBO, &imp.RxMemoryOcAnimais}) {
+        ds->Append();
+        ds->Fields(0).SetAsInteger(1);
+        ds->Post();
+    }
+
+    m.categorias[6] = {.codigo = 6, .solicitarBoletimOcorrencia = 1};
+    imp.SaidaCategoria(6);
+    EXPECT_EQ(imp.RxMemoryData.RecordCount(), 2);
+    EXPECT_TRUE(o.IsEmpty());
+    EXPECT_TRUE(imp.Ordens().Memo_OrdemCompra().isEmpty());
+    EXPECT_TRUE(imp.RxMemoryBO.IsEmpty());
+    EXPECT_TRUE(imp.RxMemoryOcAnimais.IsEmpty());
+    EXPECT_EQ(QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                  .arg(l.contrato.contrato, l.contrato.descricao, l.contrato.parcela, l.contrato.valor)
+                  .arg(int(l.contrato.vencimento.isValid()))
+                  .arg(l.NumeroTitulo)
+                  .arg(l.SeqTituloPagar),
+              QStringLiteral("||||0||0"));
+    EXPECT_EQ(imp.grupos, (GruposGravacao{.boletim = true}));
+    EXPECT_EQ(imp.Itens().solicita_boletim_ocorrencia, 1);
+
+    m.categorias[7] = {.codigo = 7};
+    imp.SaidaCategoria(7);
+    EXPECT_EQ(imp.grupos, (GruposGravacao{.ordemCompra = true}));
+    EXPECT_EQ(imp.Itens().solicita_boletim_ocorrencia, 0);
 }
 
 // Automatic entry taxes apply from their configured start on; an empty entry date is before it.

@@ -273,6 +273,33 @@ TEST_F(Mapeamento, CodigoDoFornecedorNaFormaNormal) {
         EXPECT_EQ(Linha(++n, {"ProdutoPara"}), QStringList{QLatin1String(c.material)}) << c.cProd;
 }
 
+// The grid's material lookups of a mapping go to the server in one statement each, however many
+// rows and materials: three items of three materials send no more than one item does.
+TEST_F(Mapeamento, LeiturasDaGradeNaoCrescemComOsItens) {
+    Sql(QStringLiteral(
+        "insert into xelpa_mat.material_fornecedor (sequencial_material_fornecedor, codigo_fornecedor, "
+        "codigo_material, codigo_material_fornecedor) values (990602, 990011, 990103, 'CD-12'), "
+        "(990603, 990011, 990104, 'EF-34')"));
+    auto leituras = [this](std::initializer_list<const char*> codigos) {
+        QString dets;
+        int n = 0;
+        for (const char* c : codigos)
+            dets += Det(++n, QLatin1String(c), kProd, kIcms00 + kPisCofins);
+        ImportadorXml outro(fonte);
+        outro.CodigoEmpresa = kEmpresa;
+        outro.UfEmpresa = QStringLiteral("PR");
+        outro.nEspecie = QStringLiteral("NFE");
+        outro.ExecutaWS(NFe(dets), outro.nEspecie);
+        outro.CarregaDadosNotaFiscal();
+        outro.SaidaCategoria(kCategoria);
+        EXPECT_EQ(outro.RxMemoryData.RecordCount(), qsizetype(codigos.size()));
+        return outro.Itens().LeiturasDoUltimoLote();
+    };
+    const int uma = leituras({"AB-12"});
+    EXPECT_GT(uma, 0);
+    EXPECT_EQ(leituras({"AB-12", "CD-12", "EF-34"}), uma);
+}
+
 // With automatic entry taxes the rules write the codes and rates (the document's bases and values are
 // not written, the retained ST is); a missing ICMS rule gives its whole message and stops the mapping:
 // the rows before stay, the item stays unposted, the rest of the exit does not run. On screen the
@@ -500,7 +527,7 @@ TEST_F(Mapeamento, AmostrasPublicas) {
 
 // On screen: a category that does not exist is told and keeps the focus; the first valid one maps the
 // items into the grid, shows its description and the purchase-order group; the notice goes once the
-// entry date is given.
+// entry date is given. Later categories show their own side groups over the same rows.
 TEST_F(Mapeamento, NaTela) {
     using xelpa::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
     TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr, &fonte);
@@ -541,6 +568,36 @@ TEST_F(Mapeamento, NaTela) {
     EXPECT_FALSE(form.lbPreenchimento->isVisible());
     EXPECT_TRUE(testsupport::SavePicture(form, QStringLiteral("xml_import"),
                                          QStringLiteral("itens_mapeados_1366x768.png")));
+
+    // A later category of an expense contract: the contract group in place of the orders, its
+    // contract search open, the instalment waiting for a contract; the rows stay.
+    Sql(QStringLiteral("update xelpa_mat.categoria_nota_entrada set contrato_despesa = 1 "
+                       "where sequencial_categoria_entrada = 990502"));
+    testsupport::Digita(form, QStringLiteral("edt_CategoriaEntrada"), QStringLiteral("990502"));
+    QTest::keyClick(form.edt_CategoriaEntrada, Qt::Key_Return);
+    EXPECT_EQ(grade.model()->rowCount(), 3);
+    EXPECT_FALSE(form.gbOrdemCompra->isVisible());
+    EXPECT_TRUE(form.gbContratoDespesas->isVisible());
+    EXPECT_TRUE(form.btnContrato->isEnabled());
+    EXPECT_FALSE(form.edtParcela->isEnabled());
+    EXPECT_TRUE(form.edtContrato->text().isEmpty());
+    EXPECT_TRUE(testsupport::SavePicture(form, QStringLiteral("xml_import"),
+                                         QStringLiteral("itens_categoria_contrato_1366x768.png")));
+
+    // An occurrence-report category once the new financial rule has started: the report group with
+    // the financial rule, the contract group hidden again.
+    Sql(QStringLiteral("update xelpa.config_xelpa set inicio_nova_dev_financeira = '2026-07-01'"));
+    Sql(QStringLiteral("update xelpa_mat.categoria_nota_entrada set contrato_despesa = 0, "
+                       "solicitar_boletim_ocorrencia = 1 where sequencial_categoria_entrada = 990502"));
+    testsupport::Digita(form, QStringLiteral("edt_CategoriaEntrada"), QStringLiteral("990502"));
+    QTest::keyClick(form.edt_CategoriaEntrada, Qt::Key_Return);
+    EXPECT_TRUE(form.gbBoletimOcorrencia->isVisible());
+    EXPECT_TRUE(form.GRB_RegraFinanceira->isVisible());
+    EXPECT_FALSE(form.gbContratoDespesas->isVisible());
+    EXPECT_FALSE(form.gbOrdemCompra->isVisible());
+    EXPECT_EQ(tela.Itens().solicita_boletim_ocorrencia, 1);
+    EXPECT_TRUE(testsupport::SavePicture(form, QStringLiteral("xml_import"),
+                                         QStringLiteral("itens_categoria_boletim_1366x768.png")));
 }
 
 // An NF-e without items maps nothing, and the mapping counts as done; with no row the side groups
