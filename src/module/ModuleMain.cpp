@@ -2,12 +2,14 @@
 // No exception may leave an exported function: whatever a call raises goes to the application's
 // exception handler (the error dialog once DBSync installed it).
 
+#include "inbound_invoice/ImportadorDocumentoRecebido.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Application.h"
 #include "printing/ExportacoesImpressao.h"
 #include "shell/ModuleInterface.h"
 #include "shell/Reconexao.h"
 #include "shell/U_Startup.h"
+#include "xml_import/ImportadorCaixaEntrada.h"
 
 #include <QApplication>
 
@@ -18,6 +20,8 @@ __attribute__((constructor)) void moduleLoaded() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     shell::SetRegisterFactory([](QWidget* owner) { return new xelpa::TF_Nota_Entrada_Novo(owner); });
+    // The register's inbox reaches the newest importer, whose library builds on the register's rules.
+    xelpa::DefinePortaImportador(xelpa::PortaImportadorCaixaEntrada());
     ui::Run([] { shell::Startup(); });
 }
 

@@ -3,6 +3,7 @@
 #include "framework/EntryGridBase.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ModalRunner.h"
+#include "xml_import/ImportadorCaixaEntrada.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include <QPointer>
@@ -51,7 +52,8 @@ int GeracaoDoImportador(TipoXml tipo, const QString& versao) {
 
 namespace {
 
-class ImportadorGeracao3 : public ImportadorDaGeracao {
+// The newest importer's screen, for the fetch dialog and for the register's inbox alike.
+class ImportadorGeracao3 : public ImportadorDaGeracao, public ImportadorDocumentoRecebido {
 public:
     explicit ImportadorGeracao3(QWidget* dono)
         : m_form(new TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(dono)) {}
@@ -64,6 +66,17 @@ public:
         if (d.especie == u"NFE")
             imp.nChaveAcesso = d.chaveAcesso;
         m_form->ExecutaWS(d.xml, d.especie);
+    }
+    void Define(double empresa, const QString& ufEmpresa, const QString& chave,
+                const QString& especie) override {
+        xml_import::ImportadorXml& imp = m_form->Importador();
+        imp.CodigoEmpresa = empresa;
+        imp.UfEmpresa = ufEmpresa;
+        imp.nChaveAcesso = chave;
+        imp.nEspecie = especie;
+    }
+    void ExecutaWS(const QByteArray& xml, const QString& especie) override {
+        m_form->ExecutaWS(xml, especie);
     }
     QString CNPJDestinatario() const override { return m_form->Importador().CNPJDestinatario; }
     QString CNPJEmitente() const override { return m_form->Importador().CNPJEmitente; }
@@ -78,6 +91,17 @@ private:
 
 std::unique_ptr<ImportadorDaGeracao> CriaImportadorGeracao3(QWidget* dono) {
     return std::make_unique<ImportadorGeracao3>(dono);
+}
+
+PortaImportador PortaImportadorCaixaEntrada() {
+    PortaImportador p;
+    p.cria = [](QWidget* dono) -> std::unique_ptr<ImportadorDocumentoRecebido> {
+        return std::make_unique<ImportadorGeracao3>(dono);
+    };
+    p.versao = [](const QByteArray& xml, bool cte) {
+        return VersaoDoDocumento(cte ? TipoXml::CTe : TipoXml::NFe, xml);
+    };
+    return p;
 }
 
 std::unique_ptr<ImportadorDaGeracao> CriaImportadorGeracaoAnterior(int, TF_Dados_XML_Novo&) {
