@@ -1,5 +1,7 @@
 #include "invoice_items/U_RegraImpostoEntrada.h"
 
+#include "invoice_items/RegrasImpostoEntradaLote.h"
+
 #include "framework/U_XELPA_Banco.h"
 #include "invoice_items/ValidaTributacaoItem.h"
 #include "platform/db/Query.h"
@@ -153,7 +155,7 @@ QVariant InicioImpostoEntradaAutomatico() {
 void BuscaRegraICMS(qint64 categoria, const QString& ufOrigem, const QString& ufDestino, qint64 natureza,
                     qint64 enquadramento, qint64 classificacaoFiscal, const QDateTime& dataEntrada,
                     TRetornaRegra& resultado) {
-    static const QString sql = kIcms.arg(kValidade);
+    static const QString sql = SqlRegraICMS();
     Busca(
         "BuscaRegraICMS", sql, dataEntrada,
         [&](db::Query& q) {
@@ -169,7 +171,7 @@ void BuscaRegraICMS(qint64 categoria, const QString& ufOrigem, const QString& uf
 
 void BuscaRegraIPI(qint64 categoria, qint64 classificacaoFiscal, qint64 entidade,
                    const QDateTime& dataEntrada, TRetornaRegra& resultado) {
-    static const QString sql = kIpi.arg(kValidade);
+    static const QString sql = SqlRegraIPI();
     Busca(
         "BuscaRegraIPI", sql, dataEntrada,
         [&](db::Query& q) {
@@ -182,7 +184,7 @@ void BuscaRegraIPI(qint64 categoria, qint64 classificacaoFiscal, qint64 entidade
 
 void BuscaRegraPISCOFINS(qint64 categoria, qint64 classificacaoFiscal, qint64 enquadramento, qint64 entidade,
                          const QDateTime& dataEntrada, TRetornaRegra& resultado) {
-    static const QString sql = kPisCofins.arg(kValidade);
+    static const QString sql = SqlRegraPISCOFINS();
     Busca(
         "BuscaRegraPISCOFINS", sql, dataEntrada,
         [&](db::Query& q) {
@@ -196,6 +198,19 @@ void BuscaRegraPISCOFINS(qint64 categoria, qint64 classificacaoFiscal, qint64 en
 
 bool RegraEncontrada(const TRetornaRegra& regra) {
     return !regra.isEmpty() && regra.first().toDouble() > 0;
+}
+
+// The ladders' texts, for the lookups of many items at once.
+QString SqlRegraICMS() {
+    return kIcms.arg(kValidade);
+}
+
+QString SqlRegraIPI() {
+    return kIpi.arg(kValidade);
+}
+
+QString SqlRegraPISCOFINS() {
+    return kPisCofins.arg(kValidade);
 }
 
 } // namespace invoice_items

@@ -4,7 +4,9 @@
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
 #include "xml_import/DistribuicaoCustoXml.h"
+#include "xml_import/FonteMapeamento.h"
 #include "xml_import/ImportadorXml.h"
+#include "xml_import/LoteConsultasXml.h"
 #include "xml_import/OrdensCompraXml.h"
 
 namespace xml_import {
@@ -18,14 +20,6 @@ QVariant Texto(const QString& s) {
     return s.isEmpty() ? QVariant() : QVariant(s);
 }
 
-// The situation's tax type: 1 is taxed; Null when the code does not exist.
-QVariant TipoTributacao(const QString& sql, const QString& codigo) {
-    auto q = xelpa::AbreConsulta(sql, {{QStringLiteral("codigo"), codigo}});
-    if (q->Eof())
-        return {};
-    return q->Fields(0).IsNull() ? QVariant(0) : QVariant(q->Fields(0).AsInteger());
-}
-
 const QString kTipoIcms = QStringLiteral("select codigo_tipo_tributacao from xelpa_fis.situacao_tributaria "
                                          "where codigo_situacao_tributaria = :codigo");
 const QString kTipoIpi =
@@ -35,6 +29,26 @@ const QString kTipoPisCofins =
     QStringLiteral("select codigo_tipo_tributacao from xelpa_fis.situacao_tributaria_pis_cofins "
                    "where codigo_situacao_pis_cofins = :codigo and operacao = 'E'");
 
+// The material rules' lookups, by material (read for all rows at once by the item mapping). An active
+// material, on the occurrence report :boletim when it is not Null.
+const QString kAplicacaoDireta =
+    QStringLiteral("select aplicacao_direta from xelpa_mat.material where codigo_material = :material");
+const QString kMaterialAtivo = QStringLiteral(
+    "select m.nome, m.unidade_medida_principal, case when exists (select 1 from "
+    "xelpa_mat.conversao_unidade c where c.codigo_material = m.codigo_material and "
+    "c.unidade_medida_conversao = upper(:unidade)) then upper(:unidade) else "
+    "m.unidade_medida_principal end as codigo_unidade_medida from xelpa_mat.v_material m "
+    "where m.codigo_material = :material and m.situacao = 'D' and (cast(:boletim as numeric) is null "
+    "or exists (select 1 from xelpa_ven.boletim_ocorrencia_dev_item b join xelpa_ven.produto p on "
+    "p.sequencial_produto = b.sequencial_produto where b.id_boletim_ocorrencia_dev = "
+    "cast(:boletim as numeric) and p.codigo_material = m.codigo_material))");
+const QString kFatorConversao =
+    QStringLiteral("select fator_conversao from xelpa_mat.v_conversao_unidade "
+                   "where codigo_material = :material and unidade_medida_conversao "
+                   "= upper(:unidade)");
+const QString kUnidadeDoMaterial =
+    QStringLiteral("select 1 from xelpa_mat.conversao_unidade where codigo_material = "
+                   ":material and unidade_medida_conversao = :unidade");
 // The authorised outbound invoices of a storage-shipment order category to the supplier's entity that
 // carry the row's material.
 const char* const kSqlNotasRemessa = R"(
@@ -63,12 +77,34 @@ GradeItensXml::GradeItensXml(ImportadorXml& importador)
     ligaCampos();
 }
 
+GradeItensXml::~GradeItensXml() = default;
+
+std::shared_ptr<db::DataSet> GradeItensXml::le(const QString& sql, const QVariantMap& valores) {
+    if (m_lote)
+        return m_lote->Le(sql, valores);
+    return xelpa::AbreConsulta(sql, valores);
+}
+
+// The situation's tax type: 1 is taxed; Null when the code does not exist (an empty code never does).
+QVariant GradeItensXml::tipoTributacao(const QString& sql, const QString& codigo) {
+    if (codigo.isEmpty())
+        return {};
+    auto q = le(sql, {{QStringLiteral("codigo"), codigo}});
+    if (q->Eof())
+        return {};
+    return q->Fields(0).IsNull() ? QVariant(0) : QVariant(q->Fields(0).AsInteger());
+}
+
 bool GradeItensXml::nfe() const {
     return m_imp.vTipoDocumentoXML == QLatin1String("NFe");
 }
 
 db::Field& GradeItensXml::campo(const char* nome) {
-    return m_imp.RxMemoryData.FieldByName(QLatin1String(nome));
+    // The rows' fields are defined once, before the rules: each is found by its name once.
+    db::Field*& f = m_campos[nome];
+    if (!f)
+        f = &m_imp.RxMemoryData.FieldByName(QLatin1String(nome));
+    return *f;
 }
 
 QVariant GradeItensXml::material() {
@@ -126,18 +162,16 @@ PesquisaXml GradeItensXml::cfopsDeEntrada() {
         return SQLRegraCFOPNFE;
     // The nature type the parties' states give: inside the state 'DE', else 'FE'; a category that
     // allows interstate transport and lists the company's state takes every entry CFOP.
-    auto f = xelpa::AbreConsulta(
-        QStringLiteral("select uf from xelpa_mat.fornecedor where upper(cgc) = upper(:cnpj) "
-                       "order by codigo_fornecedor limit 1"),
-        {{QStringLiteral("cnpj"), Texto(m_imp.CNPJEmitente)}});
+    auto f = le(QStringLiteral("select uf from xelpa_mat.fornecedor where upper(cgc) = upper(:cnpj) "
+                               "order by codigo_fornecedor limit 1"),
+                {{QStringLiteral("cnpj"), Texto(m_imp.CNPJEmitente)}});
     const QString ufFornecedor = f->Eof() ? QString() : f->Fields(0).AsString();
     bool semTipo = false;
     if (vPermiteTrasporteInterestadual) {
-        auto e = xelpa::AbreConsulta(
-            QStringLiteral("select 1 from xelpa_mat.categoria_excecao_uf_cfop where uf = :uf "
-                           "and sequencial_categoria_entrada = :categoria"),
-            {{QStringLiteral("uf"), Texto(m_imp.UfDestinatario)},
-             {QStringLiteral("categoria"), m_imp.FSeqCategoriaEntrada}});
+        auto e = le(QStringLiteral("select 1 from xelpa_mat.categoria_excecao_uf_cfop where uf = :uf "
+                                   "and sequencial_categoria_entrada = :categoria"),
+                    {{QStringLiteral("uf"), Texto(m_imp.UfDestinatario)},
+                     {QStringLiteral("categoria"), m_imp.FSeqCategoriaEntrada}});
         semTipo = !e->Eof();
     }
     if (semTipo)
@@ -380,9 +414,7 @@ bool GradeItensXml::TeclaF3(const QString& nomeCampo) {
 // --- material, units and factor
 
 int GradeItensXml::aplicacaoDiretaDoMaterial(const QString& codigo) {
-    auto q = xelpa::AbreConsulta(
-        QStringLiteral("select aplicacao_direta from xelpa_mat.material where codigo_material = :material"),
-        {{QStringLiteral("material"), CodigoDoTexto(codigo)}});
+    auto q = le(kAplicacaoDireta, {{QStringLiteral("material"), CodigoDoTexto(codigo)}});
     return q->Eof() ? 0 : q->Fields(0).AsInteger();
 }
 
@@ -416,19 +448,9 @@ GradeItensXml::MaterialAtivo GradeItensXml::LeMaterial(const QVariant& codigo, c
     MaterialAtivo r;
     if (!codigo.isValid() || codigo.isNull())
         return r;
-    auto q = xelpa::AbreConsulta(
-        QStringLiteral(
-            "select m.nome, m.unidade_medida_principal, case when exists (select 1 from "
-            "xelpa_mat.conversao_unidade c where c.codigo_material = m.codigo_material and "
-            "c.unidade_medida_conversao = upper(:unidade)) then upper(:unidade) else "
-            "m.unidade_medida_principal end as codigo_unidade_medida from xelpa_mat.v_material m "
-            "where m.codigo_material = :material and m.situacao = 'D' and (cast(:boletim as numeric) is null "
-            "or exists (select 1 from xelpa_ven.boletim_ocorrencia_dev_item b join xelpa_ven.produto p on "
-            "p.sequencial_produto = b.sequencial_produto where b.id_boletim_ocorrencia_dev = :boletim and "
-            "p.codigo_material = m.codigo_material))"),
-        {{QStringLiteral("material"), codigo},
-         {QStringLiteral("unidade"), Texto(unidade)},
-         {QStringLiteral("boletim"), boletim}});
+    auto q = le(kMaterialAtivo, {{QStringLiteral("material"), codigo},
+                                 {QStringLiteral("unidade"), Texto(unidade)},
+                                 {QStringLiteral("boletim"), boletim}});
     if (q->Eof())
         return r;
     r.existe = true;
@@ -494,12 +516,8 @@ void GradeItensXml::MaterialDigitado() {
 }
 
 void GradeItensXml::AtualizaFatorConversao(const QString& codigoMaterial, const QString& unidade) {
-    auto q =
-        xelpa::AbreConsulta(QStringLiteral("select fator_conversao from xelpa_mat.v_conversao_unidade "
-                                           "where codigo_material = :material and unidade_medida_conversao "
-                                           "= upper(:unidade)"),
-                            {{QStringLiteral("material"), CodigoDoTexto(codigoMaterial)},
-                             {QStringLiteral("unidade"), Texto(unidade)}});
+    auto q = le(kFatorConversao, {{QStringLiteral("material"), CodigoDoTexto(codigoMaterial)},
+                                  {QStringLiteral("unidade"), Texto(unidade)}});
     if (q->Eof())
         return;
     db::DataSet& d = m_imp.RxMemoryData;
@@ -519,11 +537,9 @@ void GradeItensXml::fatorConversaoChange() {
 }
 
 void GradeItensXml::unidadeMaterialValidate() {
-    auto q = xelpa::AbreConsulta(
-        QStringLiteral("select 1 from xelpa_mat.conversao_unidade where codigo_material = "
-                       ":material and unidade_medida_conversao = :unidade"),
-        {{QStringLiteral("material"), material()},
-         {QStringLiteral("unidade"), Texto(campo("UnidadeMaterial").AsString())}});
+    auto q =
+        le(kUnidadeDoMaterial, {{QStringLiteral("material"), material()},
+                                {QStringLiteral("unidade"), Texto(campo("UnidadeMaterial").AsString())}});
     if (q->Eof())
         m_imp.recusa(QStringLiteral("Unidade de Medida não cadastrada para este material!"),
                      QStringLiteral("Atenção"));
@@ -540,9 +556,8 @@ void GradeItensXml::cfopParaValidate() {
     if (codigo.isValid()) {
         PesquisaXml p = cfopsDeEntrada();
         p.valores.insert(QStringLiteral("cfop_informado"), codigo);
-        auto q = xelpa::AbreConsulta(
-            QStringLiteral("select 1 from (%1) x where x.\"Código\" = :cfop_informado").arg(p.sql),
-            p.valores);
+        auto q = le(QStringLiteral("select 1 from (%1) x where x.\"Código\" = :cfop_informado").arg(p.sql),
+                    p.valores);
         existe = !q->Eof();
     }
     if (!existe)
@@ -561,7 +576,7 @@ void GradeItensXml::somenteLeitura(std::initializer_list<const char*> campos, bo
 
 void GradeItensXml::icmsParaValidate() {
     const QString codigo = campo("IcmsPara").AsString();
-    if (!codigo.isEmpty() && !TipoTributacao(kTipoIcms, codigo).isValid())
+    if (!codigo.isEmpty() && !tipoTributacao(kTipoIcms, codigo).isValid())
         m_imp.recusa(QStringLiteral("ICMS inválido."), QStringLiteral("ICMS"));
 }
 
@@ -570,7 +585,7 @@ void GradeItensXml::icmsParaChange() {
         somenteLeitura({"AliquotaIcms"}, true);
         return;
     }
-    const bool tributado = TipoTributacao(kTipoIcms, campo("IcmsPara").AsString()) == QVariant(1);
+    const bool tributado = tipoTributacao(kTipoIcms, campo("IcmsPara").AsString()) == QVariant(1);
     if (!tributado)
         campo("AliquotaIcms").SetAsBCD(core::Decimal());
     somenteLeitura({"AliquotaIcms"}, !tributado);
@@ -578,13 +593,13 @@ void GradeItensXml::icmsParaChange() {
 
 void GradeItensXml::ipiParaValidate() {
     const QString codigo = campo("IpiPara").AsString();
-    if (!codigo.isEmpty() && !TipoTributacao(kTipoIpi, codigo).isValid())
+    if (!codigo.isEmpty() && !tipoTributacao(kTipoIpi, codigo).isValid())
         m_imp.recusa(QStringLiteral("IPI inválido."), QStringLiteral("IPI"));
 }
 
 void GradeItensXml::ipiParaChange() {
     const QString codigo = campo("IpiPara").AsString();
-    const QVariant tipo = TipoTributacao(kTipoIpi, codigo);
+    const QVariant tipo = tipoTributacao(kTipoIpi, codigo);
     if (!codigo.isEmpty() && !tipo.isValid())
         throw core::Exception(QStringLiteral("IPI inválido."));
     if (nfe()) {
@@ -599,17 +614,19 @@ void GradeItensXml::ipiParaChange() {
 
 void GradeItensXml::cofinsParaValidate() {
     const QString codigo = campo("CofinsPara").AsString();
+    if (codigo.isEmpty())
+        return;
     // A rate: the non-cumulative one, else the cumulative one, else none for a taxed situation and 0
     // for any other.
-    auto q = xelpa::AbreConsulta(
-        QStringLiteral(
-            "select coalesce(aliq_pis_nao_cumulativo, aliq_pis_cumulativo, case when "
-            "codigo_tipo_tributacao = 1 then null else 0 end) as aliq_pis, "
-            "coalesce(aliq_cofins_nao_cumulativo, aliq_cofins_cumulativo, case when "
-            "codigo_tipo_tributacao = 1 then null else 0 end) as aliq_cofins "
-            "from xelpa_fis.situacao_tributaria_pis_cofins where codigo_situacao_pis_cofins = :codigo "
-            "and operacao = 'E'"),
-        {{QStringLiteral("codigo"), Texto(codigo)}});
+    auto q =
+        le(QStringLiteral(
+               "select coalesce(aliq_pis_nao_cumulativo, aliq_pis_cumulativo, case when "
+               "codigo_tipo_tributacao = 1 then null else 0 end) as aliq_pis, "
+               "coalesce(aliq_cofins_nao_cumulativo, aliq_cofins_cumulativo, case when "
+               "codigo_tipo_tributacao = 1 then null else 0 end) as aliq_cofins "
+               "from xelpa_fis.situacao_tributaria_pis_cofins where codigo_situacao_pis_cofins = :codigo "
+               "and operacao = 'E'"),
+           {{QStringLiteral("codigo"), Texto(codigo)}});
     if (q->Eof()) {
         if (!codigo.isEmpty())
             m_imp.recusa(QStringLiteral("PIS/Cofins inválido."), QStringLiteral("PIS/Cofins"));
@@ -637,12 +654,16 @@ void GradeItensXml::cofinsParaChange() {
         somenteLeitura({"AliquotaPis", "AliquotaCofins"}, !permiteAlterarAliqPISCOFINS);
         return;
     }
-    const bool tributado = TipoTributacao(kTipoPisCofins, campo("CofinsPara").AsString()) == QVariant(1);
+    const bool tributado = tipoTributacao(kTipoPisCofins, campo("CofinsPara").AsString()) == QVariant(1);
     if (!tributado) {
         campo("AliquotaPis").SetAsBCD(core::Decimal());
         campo("AliquotaCofins").SetAsBCD(core::Decimal());
     }
     somenteLeitura({"AliquotaPis", "AliquotaCofins"}, !tributado && !permiteAlterarAliqPISCOFINS);
+}
+
+void GradeItensXml::BloqueiaAliquotasPisCofins() {
+    somenteLeitura({"AliquotaPis", "AliquotaCofins"}, true);
 }
 
 void GradeItensXml::reducaoIcmsTyped(const QString& texto) {
@@ -661,6 +682,48 @@ void GradeItensXml::reducaoIcmsTyped(const QString& texto) {
     if (!m_imp.multiCte && focaColuna)
         focaColuna(QStringLiteral("IcmsPara"));
     m_imp.recusa(mensagem, ui::mtError);
+}
+
+// --- the item mapping's rows at once
+
+void GradeItensXml::PreparaLote(const std::vector<LinhaGradeXml>& linhas) {
+    m_lote = std::make_unique<LoteConsultasXml>();
+    // The material rules' lookups, bound as the rules bind them; the entry unit the material row
+    // gives is known once that row is read.
+    std::vector<QVariantMap> materiais, materiaisUnidade, materiaisAtivos, almoxarifados;
+    for (const LinhaGradeXml& l : linhas) {
+        const QVariant m = CodigoDoTexto(l.material);
+        if (!m.isValid())
+            continue;
+        materiais.push_back({{QStringLiteral("material"), m}});
+        materiaisUnidade.push_back(
+            {{QStringLiteral("material"), m}, {QStringLiteral("unidade"), Texto(l.unidadeMedida)}});
+        // The mapping asks for no occurrence report.
+        materiaisAtivos.push_back({{QStringLiteral("material"), m},
+                                   {QStringLiteral("unidade"), Texto(l.unidadeMedida)},
+                                   {QStringLiteral("boletim"), QVariant()}});
+        almoxarifados.push_back(
+            {{QStringLiteral("material"), m}, {QStringLiteral("empresa"), m_imp.CodigoEmpresa}});
+    }
+    if (materiais.empty())
+        return;
+    m_lote->Precarrega(kAplicacaoDireta, materiais);
+    m_lote->Precarrega(kMaterialAtivo, materiaisAtivos);
+    m_lote->Precarrega(OrdensCompraXml::SqlDestinoSemOrdens(), almoxarifados);
+    std::vector<QVariantMap> unidades = materiaisUnidade;
+    for (const QVariantMap& mu : materiaisAtivos) {
+        const QVariant unidade = m_lote->Valor(kMaterialAtivo, mu, QStringLiteral("CODIGO_UNIDADE_MEDIDA"));
+        if (unidade.isValid())
+            unidades.push_back({{QStringLiteral("material"), mu.value(QStringLiteral("material"))},
+                                {QStringLiteral("unidade"), Texto(unidade.toString())}});
+    }
+    m_lote->Precarrega(kFatorConversao, unidades);
+    m_lote->Precarrega(kUnidadeDoMaterial, unidades);
+}
+
+void GradeItensXml::EncerraLote() {
+    m_leiturasUltimoLote = m_lote ? m_lote->Leituras() : 0;
+    m_lote.reset();
 }
 
 } // namespace xml_import

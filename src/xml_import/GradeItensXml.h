@@ -10,17 +10,22 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace db {
+class DataSet;
 class Field;
-}
+} // namespace db
 
 namespace xml_import {
 
 class ImportadorXml;
+class LoteConsultasXml;
+struct LinhaGradeXml;
 
 // A code of digits only as a number; anything else (an empty text included) is Null: no code of a
 // numeric table.
@@ -42,6 +47,7 @@ struct PesquisaXml {
 class GradeItensXml {
 public:
     explicit GradeItensXml(ImportadorXml& importador);
+    ~GradeItensXml();
 
     // The kinds of search.
     enum TipoPesquisa {
@@ -82,8 +88,7 @@ public:
         bool existe = false;
         QString nome, unidadePrincipal, unidadeMaterial;
     };
-    static MaterialAtivo LeMaterial(const QVariant& codigo, const QString& unidade,
-                                    const QVariant& boletim = {});
+    MaterialAtivo LeMaterial(const QVariant& codigo, const QString& unidade, const QVariant& boletim = {});
 
     // Whether the grid's column showing `campo` has a search button.
     static bool TemBotao(const QString& campo);
@@ -114,6 +119,8 @@ public:
     };
     static const std::vector<FormatoST>& FormatosST();
 
+    // The PIS/COFINS rates read-only again (a later category no longer lets them be edited).
+    void BloqueiaAliquotasPisCofins();
     // Rate fields the situation codes leave read-only.
     const std::set<QString>& AliquotasSomenteLeitura() const { return m_somenteLeitura; }
     // The current item's cost distribution is shown (a material of direct application).
@@ -125,7 +132,17 @@ public:
     std::function<void()> aoMudarDistribuicao;
     std::function<void(const QString& campo)> focaColuna;
 
+    // The item mapping's rows about to be written: what the field rules will read for them is read
+    // for all rows at once, and until EncerraLote each rule's lookup is answered once per value.
+    void PreparaLote(const std::vector<LinhaGradeXml>& linhas);
+    void EncerraLote();
+    // How many statements the last mapping's lookups sent (the batched ones and each miss).
+    int LeiturasDoUltimoLote() const { return m_leiturasUltimoLote; }
+    // A rule's one-row lookup: answered from the mapping's batch while one is prepared, else read.
+    std::shared_ptr<db::DataSet> le(const QString& sql, const QVariantMap& valores);
+
 private:
+    QVariant tipoTributacao(const QString& sql, const QString& codigo);
     void ligaCampos();
     bool nfe() const;
     db::Field& campo(const char* nome);
@@ -155,6 +172,9 @@ private:
     ImportadorXml& m_imp;
     std::set<QString> m_somenteLeitura;
     bool m_distribuicao = false;
+    std::unique_ptr<LoteConsultasXml> m_lote;
+    int m_leiturasUltimoLote = 0;
+    std::unordered_map<const char*, db::Field*> m_campos; // the rows' fields by their names
 };
 
 } // namespace xml_import

@@ -53,6 +53,7 @@ struct GruposGravacao {
     // `inicioNovaDevolucao`: INICIO_NOVA_DEV_FINANCEIRA of the configuration.
     static GruposGravacao Da(const CategoriaGravacao& c, bool nfe, const QDate& dataEntrada,
                              const QVariant& inicioNovaDevolucao);
+    bool operator==(const GruposGravacao&) const = default;
 };
 
 // The session's replication mode, on while the object lives (the approvals of an import's payables

@@ -7,6 +7,8 @@
 #include "platform/ui/Dialogs.h"
 #include "xml_import/DistribuicaoCustoXml.h"
 #include "xml_import/GradeItensXml.h"
+#include "xml_import/LateraisImportacaoXml.h"
+#include "xml_import/MapeamentoItensXml.h"
 #include "xml_import/OrdensCompraXml.h"
 
 #include <QScopedValueRollback>
@@ -131,8 +133,14 @@ ImportadorXml::ImportadorXml(FonteImportacao& fonte, QObject* parent)
     , m_fonte(fonte) {
     defineCampos();
     m_itens = std::make_unique<GradeItensXml>(*this);
+    m_mapeamento = fonte.Mapeamento();
+    if (!m_mapeamento) {
+        m_mapeamentoSql = std::make_unique<FonteMapeamentoSql>();
+        m_mapeamento = m_mapeamentoSql.get();
+    }
     m_ordens = std::make_unique<OrdensCompraXml>(*this);
     m_distribuicao = std::make_unique<DistribuicaoCustoXml>(*this);
+    m_laterais = std::make_unique<LateraisImportacaoXml>(*this);
 }
 
 ImportadorXml::~ImportadorXml() = default;
@@ -271,6 +279,7 @@ void ImportadorXml::CarregaDadosNotaFiscal() {
                                   .arg(nfe ? QStringLiteral("uma NF-e") : QStringLiteral("um CT-e")));
     m_contador = 1;
     DataEmissao.clear();
+    old_Categoria = 0; // a new document is mapped again
 
     vTipoDocumentoXML = nfe ? QStringLiteral("NFe") : QStringLiteral("CTe");
     for (db::MemDataSet* ds :
@@ -456,10 +465,112 @@ bool ImportadorXml::AdicionaAdiantamentos(const std::set<double>& escolhidos,
 }
 
 void ImportadorXml::SaidaCategoria(double categoria) {
-    if (categoria <= 0)
+    vRealizaApontamentoRetornoNotaRemessa = 0;
+    vIdModalidadeTransporte = 0;
+    const std::optional<CategoriaEntradaXml> lida = m_mapeamento->Categoria(categoria);
+    DescricaoCategoria = lida ? lida->descricao : QString();
+    if (categoria > 0) {
+        if (categoria != old_Categoria)
+            m_itens->permiteAlterarAliqPISCOFINS = false;
+        q_CategoriaEntrada = lida;
+        colunaQtdeCxPcVisivel = lida && lida->utilizaQuantidadeCaixa == 1;
+        if (!lida)
+            throw core::Exception(QStringLiteral("Categoria de entrada não cadastrada"));
+        FSeqCategoriaEntrada = categoria;
+        if (old_Categoria == 0) {
+            buscaDeParaCategoria();
+            m_ordens->atualizaOrdensCompra();
+        }
+        // A later category leaves the rates of the rows as they are, but no longer open to edits.
+        if (!m_itens->permiteAlterarAliqPISCOFINS && vTipoDocumentoXML == QLatin1String("NFe"))
+            m_itens->BloqueiaAliquotasPisCofins();
+        const CategoriaEntradaXml& c = *q_CategoriaEntrada;
+        vRealizaApontamentoRetornoNotaRemessa = c.realizarApontamentoRetRem;
+        vCategoriaServico = c.servicos;
+        vIdModalidadeTransporte = c.idModalidadeTransporte;
+        m_itens->vPermiteTrasporteInterestadual = c.permitirTranspInterestadual == 1;
+        quantidadesEditaveis = c.devolucao == 1 || c.notaComplemento == 1;
+        geraTitulosAutomaticos();
+    }
+    configuraColunaNotaRemessa();
+    if (!RxMemoryData.IsEmpty()) {
+        const QString de = RxMemoryData.FieldByName(QStringLiteral("IcmsDe")).AsString();
+        const std::optional<SituacaoIcmsXml> s =
+            m_mapeamento->SituacaoIcms(de.isEmpty() ? QStringLiteral("0") : de);
+        const bool tributada = s && s->tipoTributacao == 1;
+        colunaReducaoIcmsVisivel = tributada && s->tipoReducao != 0;
+        // A taxed situation without reduction takes the reduction of the row being copied away.
+        if (tributada && s->tipoReducao == 0 &&
+            (RxMemoryDataAux.State() == db::DataSetState::Edit ||
+             RxMemoryDataAux.State() == db::DataSetState::Insert)) {
+            if (RxMemoryData.State() == db::DataSetState::Browse)
+                RxMemoryData.Edit();
+            RxMemoryData.FieldByName(QStringLiteral("ReducaoIcms")).SetAsBCD(core::Decimal());
+            RxMemoryDataAux.FieldByName(QStringLiteral("ReducaoIcms")).SetAsBCD(core::Decimal());
+        }
+        limpaDadosCategoria();
+        configuraGruposCategoria();
+    }
+    HabilitaDesabilitaImpostoEntradaAutomatico();
+}
+
+void ImportadorXml::configuraColunaNotaRemessa() {
+    colunaNotaRemessaVisivel = vRealizaApontamentoRetornoNotaRemessa == 1;
+}
+
+void ImportadorXml::HabilitaDesabilitaImpostoEntradaAutomatico() {
+    const std::optional<QDate> inicio = m_mapeamento->InicioImpostoEntradaAutomatico();
+    bool automatico = false;
+    vDataImpostoEntradaAutomatico = inicio ? QVariant(QDateTime(*inicio, QTime(0, 0))) : QVariant();
+    if (inicio)
+        automatico = DataEntrada.isValid() && DataEntrada >= *inicio;
+    m_itens->vImpostoEntradaAutomatico = automatico;
+    btnVisualizaRegrasImpostosVisivel = automatico;
+    HabilitaDesabilitaColunasImpostoAuto();
+}
+
+void ImportadorXml::HabilitaDesabilitaColunasImpostoAuto() {
+    colunasImpostoFocaveis = !m_itens->vImpostoEntradaAutomatico;
+}
+
+void ImportadorXml::buscaDeParaCategoria() {
+    if (FSeqCategoriaEntrada <= 0 || !q_CategoriaEntrada)
         return;
-    FSeqCategoriaEntrada = categoria;
-    geraTitulosAutomaticos();
+    // Done once, even when it stops part-way.
+    old_Categoria = FSeqCategoriaEntrada;
+    MapeamentoItensXml(*this, *m_mapeamento, *q_CategoriaEntrada).buscaDeParaCategoria();
+}
+
+void ImportadorXml::limpaDadosCategoria() {
+    m_laterais->Limpa();
+    m_ordens->Limpa();
+    RxMemoryBO.EmptyTable();
+    RxMemoryOcAnimais.EmptyTable();
+    m_itens->solicita_boletim_ocorrencia = 0;
+    contrato_despesa = 0;
+    ordem_compra_animais = 0;
+}
+
+void ImportadorXml::configuraGruposCategoria() {
+    CategoriaGravacao c;
+    if (q_CategoriaEntrada) {
+        c.existe = true;
+        c.solicitarBoletim = q_CategoriaEntrada->solicitarBoletimOcorrencia;
+        c.contratoDespesa = q_CategoriaEntrada->contratoDespesa;
+        c.exigeOrdemCompraAnimais = q_CategoriaEntrada->exigeOrdemCompraAnimais;
+    }
+    const std::optional<QDate> inicio = m_mapeamento->InicioNovaDevFinanceira();
+    // The save decides the groups by the same rule, so what the clerk was asked for is what it checks.
+    grupos = GruposGravacao::Da(c, vTipoDocumentoXML == QLatin1String("NFe"), DataEntrada,
+                                inicio ? QVariant(*inicio) : QVariant());
+    m_itens->solicita_boletim_ocorrencia = grupos.boletim ? 1 : 0;
+    contrato_despesa = grupos.contrato ? 1 : 0;
+    ordem_compra_animais = grupos.ordemCompraAnimais ? 1 : 0;
+}
+
+bool ImportadorXml::verificaRegraFinanceira() {
+    const std::optional<QDate> inicio = m_mapeamento->InicioNovaDevFinanceira();
+    return inicio && DataEntrada.isValid() && DataEntrada >= *inicio;
 }
 
 void ImportadorXml::geraTitulosAutomaticos() {

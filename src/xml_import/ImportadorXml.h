@@ -13,6 +13,8 @@
 #include "platform/ui/Dialogs.h"
 #include "xml_import/CabecalhoXml.h"
 #include "xml_import/DocumentoXml.h"
+#include "xml_import/FonteMapeamento.h"
+#include "xml_import/GravacaoImportacaoXml.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -32,6 +34,7 @@ namespace xml_import {
 
 class DistribuicaoCustoXml;
 class GradeItensXml;
+class LateraisImportacaoXml;
 class OrdensCompraXml;
 
 // The issuing party as the party query finds it.
@@ -131,6 +134,8 @@ public:
     virtual std::optional<NotaReferenciada> NotaDaChave(const QString& chave, double codigoEmpresa) = 0;
     // The supplier's company name; nothing when there is no such supplier.
     virtual std::optional<QString> RazaoSocialFornecedor(double codigoFornecedor) = 0;
+    // The category exit's reads; null: the database's (FonteMapeamentoSql).
+    virtual FonteMapeamento* Mapeamento() { return nullptr; }
 };
 
 // The database's reads, on the shared connection, every value bound.
@@ -175,9 +180,29 @@ public:
     // those before it in the list staying added. Returns whether every chosen advance was added.
     bool AdicionaAdiantamentos(const std::set<double>& escolhidos, const core::Decimal& valorTotal);
 
-    // The exit of the entry category with `categoria`: a positive one becomes the import's category
-    // and a CT-e's payables are made again from it. The item mapping joins it later.
+    // The exit of the entry category with `categoria` (edt_CategoriaEntradaExit): shows its
+    // description; a positive one must exist (else "Categoria de entrada não cadastrada" is raised,
+    // nothing mapped) and becomes the import's category; the first one maps the items
+    // (buscaDeParaCategoria), later ones leave the rows as they are. Then the category's flags, a
+    // CT-e's payables made again, the column states and side groups and the automatic entry taxes'
+    // switch. The screen applies the state fields below after it, also when it raised.
     void SaidaCategoria(double categoria);
+    // Whether automatic entry taxes apply: configured, and the entry date (DataEntrada) on or after
+    // their start (an empty date is before it); then the tax columns' states.
+    void HabilitaDesabilitaImpostoEntradaAutomatico();
+    void HabilitaDesabilitaColunasImpostoAuto();
+    // The item mapping of the category in FSeqCategoriaEntrada (MapeamentoItensXml); marks the mapping
+    // done (old_Categoria) before the first item is read.
+    void buscaDeParaCategoria();
+    // The category's side data emptied: expense contract, purchase orders (Ordens().Limpa),
+    // occurrence reports, cattle orders and their flags.
+    void limpaDadosCategoria();
+    // The side groups the category asks for (grupos, decided by GruposGravacao::Da as the save
+    // decides them) and their flags, Itens().solicita_boletim_ocorrencia among them.
+    void configuraGruposCategoria();
+    // The new financial rule applies: its configured start is set and the entry date is on or after it.
+    bool verificaRegraFinanceira();
+    void configuraColunaNotaRemessa();
     // A CT-e's payable rows made again for the category: the advance rows that the header load took
     // in stay, and the rest is made from the carrier's rules when the category is a freight one with
     // automatic instalments (then the rows cannot be edited), else from the document's `fat` and each
@@ -192,10 +217,15 @@ public:
 
     // The item grid's rules.
     GradeItensXml& Itens() { return *m_itens; }
+    // The category exit's reads.
+    FonteMapeamento& Mapeamento() { return *m_mapeamento; }
     // The purchase orders of the import and the material rules they decide.
     OrdensCompraXml& Ordens() { return *m_ordens; }
     // The cost distribution of the items of direct application.
     DistribuicaoCustoXml& Distribuicao() { return *m_distribuicao; }
+    // The side functions the category switches on (occurrence reports, cattle orders, expense
+    // contract) and the category search.
+    LateraisImportacaoXml& Laterais() { return *m_laterais; }
 
     // Every message of the import: on the batch road each refusal raises with its own text, on
     // screen it is shown and the action ends silently; every question is answered No on the batch.
@@ -239,6 +269,25 @@ public:
     bool permiteEditarTitulos = true; // sbInserirTitulo / sbExcluirTitulo and the payables grid
     QString vTipoDocumentoXML;        // "NFe" or "CTe"
 
+    // The entry category and what it decides.
+    QDate DataEntrada;        // edt_Data; invalid while empty
+    double old_Categoria = 0; // the category of the item mapping; 0 until a mapping has run
+    std::optional<CategoriaEntradaXml> q_CategoriaEntrada; // the category last read
+    QString DescricaoCategoria;                            // lblCategoria
+    int vRealizaApontamentoRetornoNotaRemessa = 0, vCategoriaServico = 0, vIdModalidadeTransporte = 0;
+    int contrato_despesa = 0, ordem_compra_animais = 0; // solicita_boletim_ocorrencia: on Itens()
+    double calcula_qtd = 0;
+    qint64 IdClassificacaoFiscal = 0;
+    QVariant vDataImpostoEntradaAutomatico;
+    // The side groups the screen shows for the category.
+    GruposGravacao grupos;
+    bool btnVisualizaRegrasImpostosVisivel = false;
+    bool colunaQtdeCxPcVisivel = false;
+    bool quantidadesEditaveis = false; // "Qtde Estoque" and "Qtde Compra"
+    bool colunaNotaRemessaVisivel = false;
+    std::optional<bool> colunaReducaoIcmsVisivel; // decided when the grid has rows
+    bool colunasImpostoFocaveis = true;           // the twelve tax mapping columns
+
     // The working datasets.
     db::MemDataSet RxMemoryData;
     db::MemDataSet RxMemoryDataAux;
@@ -266,8 +315,11 @@ private:
     int m_contador = 1;
     bool m_escrevendoTitulos = false;
     std::unique_ptr<GradeItensXml> m_itens;
+    std::unique_ptr<FonteMapeamentoSql> m_mapeamentoSql;
+    FonteMapeamento* m_mapeamento = nullptr;
     std::unique_ptr<OrdensCompraXml> m_ordens;
     std::unique_ptr<DistribuicaoCustoXml> m_distribuicao;
+    std::unique_ptr<LateraisImportacaoXml> m_laterais;
 };
 
 } // namespace xml_import

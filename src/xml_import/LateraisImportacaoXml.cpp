@@ -164,6 +164,12 @@ void LateraisImportacaoXml::limpaContrato() {
     contrato = ContratoXml();
 }
 
+void LateraisImportacaoXml::Limpa() {
+    limpaContrato();
+    NumeroTitulo.clear();
+    SeqTituloPagar = 0;
+}
+
 PesquisaXml LateraisImportacaoXml::PesquisaContratos(double fornecedor) {
     PesquisaXml p;
     p.sql = QStringLiteral(R"(

@@ -48,6 +48,8 @@ public:
     ContratoXml contrato;
     QString NumeroTitulo;
     double SeqTituloPagar = 0;
+    // The contract and its instalment emptied (the category's data cleared).
+    void Limpa();
     // The statements of the searches (the tests and the screen read them).
     static PesquisaXml PesquisaContratos(double fornecedor);
     static PesquisaXml PesquisaParcelas(double contrato);

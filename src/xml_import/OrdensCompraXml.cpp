@@ -241,6 +241,20 @@ void OrdensCompraXml::verificaOrdemCompraDireta() {
         ordemCompraDireta = 1;
 }
 
+const QString& OrdensCompraXml::SqlDestinoSemOrdens() {
+    // The material's warehouse when it is the company's, else the company's smallest warehouse
+    // holding the material (one without company counts as the company's), else the material's own.
+    static const QString sql = QStringLiteral(
+        "select coalesce(m.aplicacao_direta, 0) as aplicacao_direta, coalesce((select "
+        "a.codigo_almoxarifado from xelpa_mat.v_almoxarifado a where a.codigo_almoxarifado = "
+        "m.codigo_almoxarifado and a.codigo_empresa = :empresa), (select min(e.codigo_almoxarifado) "
+        "from xelpa_mat.estoque e join xelpa_mat.v_almoxarifado a on a.codigo_almoxarifado = "
+        "e.codigo_almoxarifado where e.codigo_material = m.codigo_material and "
+        "coalesce(a.codigo_empresa, :empresa) = :empresa), m.codigo_almoxarifado) as "
+        "codigo_almoxarifado from xelpa_mat.material m where m.codigo_material = :material");
+    return sql;
+}
+
 DestinoMaterial OrdensCompraXml::Destino(const QVariant& material) {
     DestinoMaterial r;
     const QVariantMap semOrdens = {{QStringLiteral("material"), material},
@@ -300,19 +314,8 @@ DestinoMaterial OrdensCompraXml::Destino(const QVariant& material) {
         }
         return r;
     }
-    // Without orders: the material's warehouse when it is the company's, else the company's smallest
-    // warehouse holding the material (one without company counts as the company's), else the
-    // material's own.
-    auto q = xelpa::AbreConsulta(
-        QStringLiteral(
-            "select coalesce(m.aplicacao_direta, 0) as aplicacao_direta, coalesce((select "
-            "a.codigo_almoxarifado from xelpa_mat.v_almoxarifado a where a.codigo_almoxarifado = "
-            "m.codigo_almoxarifado and a.codigo_empresa = :empresa), (select min(e.codigo_almoxarifado) "
-            "from xelpa_mat.estoque e join xelpa_mat.v_almoxarifado a on a.codigo_almoxarifado = "
-            "e.codigo_almoxarifado where e.codigo_material = m.codigo_material and "
-            "coalesce(a.codigo_empresa, :empresa) = :empresa), m.codigo_almoxarifado) as "
-            "codigo_almoxarifado from xelpa_mat.material m where m.codigo_material = :material"),
-        semOrdens);
+    // Without orders: read through the item grid, which answers a mapping's rows from one batch.
+    std::shared_ptr<db::DataSet> q = m_imp.Itens().le(SqlDestinoSemOrdens(), semOrdens);
     if (!q->Eof()) {
         r.aplicacaoDireta = q->FieldByName(QStringLiteral("APLICACAO_DIRETA")).AsInteger();
         r.almoxarifado = q->FieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).Value();
@@ -339,7 +342,7 @@ void OrdensCompraXml::aplicaMaterial(const QVariant& boletim) {
     const QString codigoTexto = campo("ProdutoPara").AsString();
     const QVariant codigo = CodigoDoTexto(codigoTexto);
     const GradeItensXml::MaterialAtivo m =
-        GradeItensXml::LeMaterial(codigo, campo("UnidadeMedida").AsString(), boletim);
+        itens.LeMaterial(codigo, campo("UnidadeMedida").AsString(), boletim);
     if (d.State() == db::DataSetState::Browse)
         d.Edit();
     if (!m.existe) {

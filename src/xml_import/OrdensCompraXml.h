@@ -80,6 +80,9 @@ public:
     // The warehouse and direct application of a material by the listed orders (direct or not), or
     // without orders by the material and the company's warehouses. verificaOrdemCompraDireta first.
     DestinoMaterial Destino(const QVariant& material);
+    // The statement of Destino without listed orders (bound :material and :empresa); the item mapping
+    // reads it for all its rows at once.
+    static const QString& SqlDestinoSemOrdens();
     // Writes them into the current item row (in edit); the row is not posted.
     void AplicaDestino(const QVariant& material);
     // Applies every item row's material again (from the first row; rows without material skipped):

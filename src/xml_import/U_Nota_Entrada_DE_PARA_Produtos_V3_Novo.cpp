@@ -9,14 +9,14 @@
 #include "platform/text/Format.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/DataBinding.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HourGlass.h"
 #include "platform/ui/ModalRunner.h"
-#include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Contrato.h"
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
-#include "xml_import/DistribuicaoCustoXml.h"
 #include "xml_import/DanfeXml.h"
+#include "xml_import/DistribuicaoCustoXml.h"
 #include "xml_import/GradeItensXml.h"
 #include "xml_import/OrdensCompraXml.h"
 #include "xml_import/RelatorioDivergencia.h"
@@ -32,8 +32,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QScopeGuard>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
@@ -236,22 +237,19 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
     btnExcluiOcAnimais = tela.btnExcluiOcAnimais;
     btnVisualizaRegrasImpostos = tela.btnVisualizaRegrasImpostos;
     pnlGerandoNota = tela.pnlGerandoNota;
-    {
-        // The contract group sits below the cattle orders, hidden until a category asks for it.
-        gbContratoDespesas = new QGroupBox(tela.PainelDireita);
-        Ui::TF_Nota_Entrada_DE_PARA_Produtos_V3_Contrato contrato;
-        contrato.setupUi(gbContratoDespesas);
-        tela.PainelDireitaLayout->insertWidget(
-            tela.PainelDireitaLayout->indexOf(tela.gbOrdemCompraAnimais) + 1, gbContratoDespesas);
-        gbContratoDespesas->setVisible(false);
-        edtContrato = contrato.edtContrato;
-        edtParcela = contrato.edtParcela;
-        btnContrato = contrato.btnContrato;
-        btnParcela = contrato.btnParcela;
-        edtDataVencimento = contrato.edtDataVencimento;
-        txtContrato = contrato.txtContrato;
-        txtValor = contrato.txtValor;
-    }
+    gbContratoDespesas = tela.gbContratoDespesas;
+    edtContrato = tela.edtContrato;
+    edtParcela = tela.edtParcela;
+    btnContrato = tela.btnContrato;
+    btnParcela = tela.btnParcela;
+    edtDataVencimento = tela.edtDataVencimento;
+    txtContrato = tela.txtContrato;
+    txtValor = tela.txtValor;
+    GRB_RegraFinanceira = tela.GRB_RegraFinanceira;
+    cxDB_RegraFinanceira = tela.cxDB_RegraFinanceira;
+    cxDB_RegraFinanceira->SetItems({QStringLiteral("Reembolso"), QStringLiteral("Compensação")},
+                                   {QStringLiteral("R"), QStringLiteral("C")});
+    cxDB_RegraFinanceira->SetColumns(2);
     ui::BindDataControls(this);
 
     B_Novo->setText(QStringLiteral("&Imprimir Divergencias"));
@@ -307,6 +305,17 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
                   {"CofinsPara", "PARA", 55, "", false},
                   {"AliquotaPis", "Alíq.PIS", 65, ",0.0000", false},
                   {"AliquotaCofins", "Alíq.COF", 65, ",0.0000", false}});
+    // The category's side lists (read only).
+    ColunasGrade(*tela.view_BoletimOcorrencia, {{"ID_BOLETIM_OCORRENCIA_DEV", "B.O.", 60},
+                                                {"DATA", "Data", 80, "dd/mm/yyyy"},
+                                                {"SEQUENCIAL_PEDIDO", "Pedido", 70},
+                                                {"DESC_RECEPCAO_FISICA", "", 0, "", true, false},
+                                                {"NF", "N.F.", 70},
+                                                {"TIPO_DEVOLUCAO", "Tipo Devolução", 100}});
+    ColunasGrade(*tela.view_OrdCompAnimais, {{"ID_ORDEM_COMPRA_GADO", "Número", 70},
+                                             {"PECUARISTA", "Pecuarista", 150},
+                                             {"PROPRIEDADE", "Propriedade", 120},
+                                             {"VALOR_TOTAL", "Valor Total", 90, "###,###,###,##0.00"}});
     ColunasGrade(*cxGridDBTableView1, {{"Mod", "Modelo", 45},
                                        {"Nota", "Nota", 70},
                                        {"DataEmissao", "Data Emissão", 80},
@@ -332,7 +341,6 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
                             {"PRAZO_PAGAMENTO", "Prazo Pagamento", 150}});
     ligaGrades();
     ligaOrdensEDistribuicao();
-    m_laterais = std::make_unique<xml_import::LateraisImportacaoXml>(*m_importador);
     ligaLaterais();
     for (QDateEdit* e : {edt_Data, edt_DataEmi, edtDataVencimento})
         Limpa(e);
@@ -380,6 +388,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::mostraCabecalho() {
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormShow() {
     TF_DetailGrid5::FormShow();
+    m_importador->DataEntrada = Vazia(edt_Data) ? QDate() : edt_Data->date();
+    m_importador->HabilitaDesabilitaImpostoEntradaAutomatico();
+    aplicaCategoria();
     CarregaDadosNotaFiscal();
     pnlDocRefNaoEncontrado->setVisible(false);
     pnlDocRefNaoEncontradoSaida->setVisible(false);
@@ -496,16 +507,40 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaGrades() {
     ui::Connect(sbExcluirTitulo, &QPushButton::clicked, this, [this] { sbExcluirTituloClick(); });
     ui::Connect(edt_CategoriaEntrada, &QLineEdit::editingFinished, this,
                 [this] { edt_CategoriaEntradaExit(); });
+    ui::Connect(edt_CategoriaEntrada, &QLineEdit::textChanged, this,
+                [this] { edt_CategoriaEntradaChange(); });
+    ui::Connect(edt_Data, &QDateEdit::dateChanged, this, [this] { edt_DataPropertiesEditValueChanged(); });
+    // F3 in the category edit opens the category search.
+    auto* f3 =
+        new QShortcut(QKeySequence(Qt::Key_F3), edt_CategoriaEntrada, nullptr, nullptr, Qt::WidgetShortcut);
+    ui::Connect(f3, &QShortcut::activated, this, [this] { b_Pesquisa->click(); });
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaColunas() {
     ui::DBGrid& itens = *cxGrid1DBBandedTableView1;
-    const std::set<QString>& fixas = m_importador->Itens().AliquotasSomenteLeitura();
-    for (const char* campo : {"AliquotaIcms", "AliquotaIPI", "AliquotaPis", "AliquotaCofins"}) {
+    xml_import::ImportadorXml& imp = *m_importador;
+    const std::set<QString>& fixas = imp.Itens().AliquotasSomenteLeitura();
+    // With automatic entry taxes the rules write the tax mapping columns: none of them is edited.
+    static const char* const kImpostos[] = {"CfopPara",    "IcmsPara",   "AliquotaIcms", "IpiPara",
+                                            "AliquotaIPI", "CofinsPara", "AliquotaPis",  "AliquotaCofins"};
+    for (const char* campo : kImpostos) {
         const int c = itens.ColumnByField(QLatin1String(campo));
         if (c >= 0)
-            itens.EditColumn(c).readOnly = fixas.count(QLatin1String(campo)) > 0;
+            itens.EditColumn(c).readOnly =
+                fixas.count(QLatin1String(campo)) > 0 || !imp.colunasImpostoFocaveis;
     }
+    for (const char* campo : {"QuantidadeConvertida", "QuantidadeCompra"})
+        if (const int c = itens.ColumnByField(QLatin1String(campo)); c >= 0)
+            itens.EditColumn(c).readOnly = !imp.quantidadesEditaveis;
+    struct Visivel {
+        const char* campo;
+        bool visivel;
+    };
+    for (const Visivel& v : {Visivel{"QtdeCxPc", imp.colunaQtdeCxPcVisivel},
+                             Visivel{"NotaRemessa", imp.colunaNotaRemessaVisivel},
+                             Visivel{"ReducaoIcms", imp.colunaReducaoIcmsVisivel.value_or(true)}})
+        if (const int c = itens.ColumnByField(QLatin1String(v.campo)); c >= 0)
+            itens.EditColumn(c).visible = v.visivel;
     itens.ApplyColumns();
 }
 
@@ -517,13 +552,55 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaTitulos() {
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit() {
+    xml_import::ImportadorXml& imp = *m_importador;
     bool ok = false;
     const qint64 categoria = edt_CategoriaEntrada->text().trimmed().toLongLong(&ok);
-    if (!ok || categoria <= 0)
-        return;
-    m_importador->SaidaCategoria(double(categoria));
-    aplicaTitulos();
-    lbPreenchimento->setVisible(Vazia(edt_Data));
+    imp.DataEntrada = Vazia(edt_Data) ? QDate() : edt_Data->date();
+    // What the exit decided is shown also when it stopped part-way.
+    const auto aplica = qScopeGuard([this] {
+        aplicaCategoria();
+        aplicaTitulos();
+    });
+    try {
+        imp.SaidaCategoria(ok ? double(categoria) : 0);
+    } catch (const core::Exception&) {
+        if (ok && categoria > 0 && !imp.q_CategoriaEntrada)
+            edt_CategoriaEntrada->setFocus();
+        throw;
+    }
+    regraPreenchimento();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaChange() {
+    regraPreenchimento();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_DataPropertiesEditValueChanged() {
+    regraPreenchimento();
+    m_importador->DataEntrada = Vazia(edt_Data) ? QDate() : edt_Data->date();
+    m_importador->HabilitaDesabilitaImpostoEntradaAutomatico();
+    aplicaCategoria();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::regraPreenchimento() {
+    bool ok = false;
+    const qint64 categoria = edt_CategoriaEntrada->text().trimmed().toLongLong(&ok);
+    lbPreenchimento->setVisible(Vazia(edt_Data) || !ok || categoria == 0);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaCategoria() {
+    const xml_import::ImportadorXml& imp = *m_importador;
+    lblCategoria->setText(imp.DescricaoCategoria);
+    btnVisualizaRegrasImpostos->setVisible(imp.btnVisualizaRegrasImpostosVisivel);
+    gbOrdemCompra->setVisible(imp.grupos.ordemCompra);
+    gbBoletimOcorrencia->setVisible(imp.grupos.boletim);
+    GRB_RegraFinanceira->setVisible(imp.grupos.regraFinanceira);
+    gbContratoDespesas->setVisible(imp.grupos.contrato);
+    gbOrdemCompraAnimais->setVisible(imp.grupos.ordemCompraAnimais);
+    // The contract as the importer holds it (emptied with the category's data).
+    mostraContrato();
+    edtParcela->setEnabled(!Laterais().contrato.contrato.isEmpty());
+    aplicaColunas();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::sbInserirTituloClick() {
@@ -711,7 +788,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaLaterais() {
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::mostraContrato() {
-    const xml_import::ContratoXml& c = m_laterais->contrato;
+    const xml_import::ContratoXml& c = Laterais().contrato;
     edtContrato->setText(c.contrato);
     txtContrato->setText(c.descricao);
     edtParcela->setText(c.parcela);
@@ -723,61 +800,61 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::mostraContrato() {
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnAdicionaBOClick() {
-    m_laterais->btnAdicionaBOClick();
+    Laterais().btnAdicionaBOClick();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnExcluiBOClick() {
-    m_laterais->btnExcluiBOClick();
+    Laterais().btnExcluiBOClick();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnAdicionaOcAnimaisClick() {
-    m_laterais->btnAdicionaOcAnimaisClick();
+    Laterais().btnAdicionaOcAnimaisClick();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnExcluiOcAnimaisClick() {
-    m_laterais->btnExcluiOcAnimaisClick();
+    Laterais().btnExcluiOcAnimaisClick();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnContratoClick() {
     edtContrato->setFocus();
-    m_laterais->contrato.contrato = edtContrato->text();
+    Laterais().contrato.contrato = edtContrato->text();
     const auto mostra = qScopeGuard([this] { mostraContrato(); });
-    m_laterais->btnContratoClick();
-    if (!m_laterais->contrato.contrato.isEmpty())
+    Laterais().btnContratoClick();
+    if (!Laterais().contrato.contrato.isEmpty())
         edtParcela->setFocus();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edtContratoExit() {
-    m_laterais->contrato.contrato = edtContrato->text();
+    Laterais().contrato.contrato = edtContrato->text();
     const auto mostra = qScopeGuard([this] { mostraContrato(); });
-    m_laterais->edtContratoExit();
-    edtParcela->setEnabled(!m_laterais->contrato.contrato.isEmpty());
-    if (!m_laterais->contrato.contrato.isEmpty())
+    Laterais().edtContratoExit();
+    edtParcela->setEnabled(!Laterais().contrato.contrato.isEmpty());
+    if (!Laterais().contrato.contrato.isEmpty())
         edtParcela->setFocus();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnParcelaClick() {
     edtParcela->setFocus();
-    m_laterais->contrato.contrato = edtContrato->text();
+    Laterais().contrato.contrato = edtContrato->text();
     const auto mostra = qScopeGuard([this] { mostraContrato(); });
-    m_laterais->btnParcelaClick();
+    Laterais().btnParcelaClick();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edtParcelaExit() {
-    m_laterais->contrato.contrato = edtContrato->text();
-    m_laterais->contrato.parcela = edtParcela->text();
+    Laterais().contrato.contrato = edtContrato->text();
+    Laterais().contrato.parcela = edtParcela->text();
     const auto mostra = qScopeGuard([this] { mostraContrato(); });
-    m_laterais->edtParcelaExit();
+    Laterais().edtParcelaExit();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edtDataVencimentoExit() {
-    m_laterais->contrato.vencimento = Vazia(edtDataVencimento) ? QDate() : edtDataVencimento->date();
-    m_laterais->edtDataVencimentoExit(Vazia(edt_Data) ? QDate() : edt_Data->date(),
-                                      gbContratoDespesas->isVisibleTo(this));
+    Laterais().contrato.vencimento = Vazia(edtDataVencimento) ? QDate() : edtDataVencimento->date();
+    Laterais().edtDataVencimentoExit(Vazia(edt_Data) ? QDate() : edt_Data->date(),
+                                     gbContratoDespesas->isVisibleTo(this));
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::b_PesquisaClick() {
-    const std::optional<QString> categoria = m_laterais->b_PesquisaClick();
+    const std::optional<QString> categoria = Laterais().b_PesquisaClick();
     if (!categoria)
         return;
     edt_CategoriaEntrada->setText(*categoria);

@@ -24,7 +24,8 @@ class DataSource;
 }
 namespace ui {
 class DBGrid;
-}
+class DBRadioGroup;
+} // namespace ui
 
 namespace xelpa {
 
@@ -45,6 +46,10 @@ public:
     void B_NovoClick() override;
     void B_GravaClick() override;
     void edt_CategoriaEntradaExit();
+    // The fill-in notice follows the entry date and the category; the date also decides whether
+    // automatic entry taxes apply.
+    void edt_CategoriaEntradaChange();
+    void edt_DataPropertiesEditValueChanged();
     void sbInserirTituloClick();
     void sbExcluirTituloClick();
     void cxGrid2DBTableView1FornedeorPropertiesButtonClick();
@@ -68,7 +73,7 @@ public:
     void b_PesquisaClick();
     void btnPreviewClick();
     void btnVisualizaRegrasImpostosClick();
-    xml_import::LateraisImportacaoXml& Laterais() { return *m_laterais; }
+    xml_import::LateraisImportacaoXml& Laterais() { return m_importador->Laterais(); }
     // What the save reads of the screen.
     xml_import::TelaGravacao DadosDaTela() const;
     // Opens the DANFE's PDF; the desktop's program by default (tests record it instead).
@@ -85,13 +90,14 @@ public:
     QGroupBox *gbBoletimOcorrencia, *gbOrdemCompra, *gbOrdemCompraAnimais, *grpDocReferenciados,
         *grpTituloPagar, *GBDistribuicao;
     QAction *Adiciona1, *Exclui1, *Adiciona4, *Exclui4;
-    // The expense contract group (its own .ui) and the busy panel of the save.
-    QGroupBox* gbContratoDespesas;
+    QGroupBox *gbContratoDespesas, *GRB_RegraFinanceira;
     QLineEdit *edtContrato, *edtParcela;
     QPushButton *btnContrato, *btnParcela, *btnAdicionaBO, *btnExcluiBO, *btnAdicionaOcAnimais,
         *btnExcluiOcAnimais, *btnVisualizaRegrasImpostos;
     QDateEdit* edtDataVencimento;
-    QLabel *txtContrato, *txtValor, *pnlGerandoNota;
+    QLabel *txtContrato, *txtValor;
+    QLabel* pnlGerandoNota; // the save's busy panel
+    ui::DBRadioGroup* cxDB_RegraFinanceira;
     ui::DBGrid *cxGrid1DBBandedTableView1, *cxGridDBTableView1, *cxGrid2DBTableView1,
         *cxGridDBDistribuicaoFinanceira, *view_OC;
 
@@ -103,6 +109,8 @@ private:
     void ligaGrades();
     void aplicaColunas();
     void aplicaTitulos();
+    void aplicaCategoria();
+    void regraPreenchimento();
     void ligaOrdensEDistribuicao();
     // The warning panels of the referenced documents of a CT-e, by their rows.
     void aplicaAvisosDocumentos();
@@ -112,7 +120,6 @@ private:
 
     std::unique_ptr<xml_import::FonteSql> m_fonteSql;
     std::unique_ptr<xml_import::ImportadorXml> m_importador;
-    std::unique_ptr<xml_import::LateraisImportacaoXml> m_laterais;
 };
 
 // Set while an importer is alive.

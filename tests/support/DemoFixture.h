@@ -11,15 +11,11 @@
 #include "platform/ui/ModalRunner.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/DbFixture.h"
+#include "support/Textos.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
-
-// Texts in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace registro {
 

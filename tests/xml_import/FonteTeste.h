@@ -2,6 +2,8 @@
 // What the importer's tests share: the fixtures' bytes and the database's answers as a test sets them.
 
 #include "framework/Rotinas.h"
+#include "support/Decimals.h"
+#include "support/Textos.h"
 #include "xml_import/ImportadorXml.h"
 
 #include <QFile>
@@ -23,6 +25,52 @@ inline QByteArray Fixture(const char* nome) {
 inline Decimal D(const char* s) {
     return Decimal::FromString(s);
 }
+
+// The category exit's reads, as a test sets them: every positive category exists, nothing is
+// remembered, automatic entry taxes are off.
+class MapeamentoTeste : public FonteMapeamento {
+public:
+    std::map<double, CategoriaEntradaXml> categorias;
+    std::optional<QDate> inicioImpostoAutomatico, inicioNovaDevFinanceira;
+    std::map<QString, SituacaoIcmsXml> situacoes;
+    RespostaDepara depara;
+    std::optional<ParametroFreteXml> frete;
+
+    std::optional<CategoriaEntradaXml> Categoria(double categoria) override {
+        if (const auto it = categorias.find(categoria); it != categorias.end())
+            return it->second;
+        if (categoria <= 0)
+            return std::nullopt;
+        CategoriaEntradaXml c;
+        c.codigo = categoria;
+        c.descricao = QStringLiteral("Categoria %1").arg(categoria);
+        return c;
+    }
+    std::optional<QDate> InicioImpostoEntradaAutomatico() override { return inicioImpostoAutomatico; }
+    std::optional<QDate> InicioNovaDevFinanceira() override { return inicioNovaDevFinanceira; }
+    std::optional<SituacaoIcmsXml> SituacaoIcms(const QString& codigo) override {
+        const auto it = situacoes.find(codigo);
+        return it == situacoes.end() ? std::nullopt : std::optional<SituacaoIcmsXml>(it->second);
+    }
+    RespostaDepara Depara(const PedidoDepara&) override { return depara; }
+    std::map<ChaveLancamento, QString> UltimosLancamentos(const std::set<ChaveLancamento>&) override {
+        return {};
+    }
+    std::optional<ParametroFreteXml> ParametroFrete(double, const QString&) override { return frete; }
+    invoice_items::RegrasPorClassificacao RegrasICMS(const invoice_items::ChavesRegraEntrada&,
+                                                     const std::set<qint64>&) override {
+        return {};
+    }
+    invoice_items::RegrasPorClassificacao RegrasIPI(const invoice_items::ChavesRegraEntrada&,
+                                                    const std::set<qint64>&) override {
+        return {};
+    }
+    invoice_items::RegrasPorClassificacao RegrasPISCOFINS(const invoice_items::ChavesRegraEntrada&,
+                                                          const std::set<qint64>&) override {
+        return {};
+    }
+    void PreparaGrade(GradeItensXml&, const std::vector<LinhaGradeXml>&) override {}
+};
 
 // The database's answers, as a test sets them.
 class FonteTeste : public FonteImportacao {
@@ -94,6 +142,9 @@ public:
         return it == fornecedores.end() ? std::nullopt : std::optional<QString>(it->second);
     }
     std::map<double, QString> fornecedores;
+    MapeamentoTeste mapeamento;
+    bool mapeamentoDoBanco = false; // the category exit reads the test database
+    FonteMapeamento* Mapeamento() override { return mapeamentoDoBanco ? nullptr : &mapeamento; }
     static QString NormalizaCnpj(const QString& c) { return xelpa::NormalizaDocumento(c); }
     void Parte(const char* cnpj, double fornecedor, const char* nome) {
         ParteXml p;

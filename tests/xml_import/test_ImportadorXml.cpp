@@ -7,6 +7,9 @@
 #include "platform/core/Exception.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "xml_import/GradeItensXml.h"
+#include "xml_import/LateraisImportacaoXml.h"
+#include "xml_import/OrdensCompraXml.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -508,4 +511,178 @@ TEST_F(Importador, FornecedorDoTitulo) {
     }
     EXPECT_EQ(t.FieldByName(QStringLiteral("Fornecedor")).AsInteger(), 13);
     t.Cancel();
+}
+
+// The side groups a category asks for and the flags they set, the financial rule from its configured
+// start, the columns the category opens; on a CT-e no purchase orders.
+TEST_F(Importador, GruposEColunasDaCategoria) {
+    fonte.Parte("75277525000178", 7, "Fornecedor da amostra");
+    fonte.Parte("12ABC34501DE35", 9, "Transportes");
+    MapeamentoTeste& m = fonte.mapeamento;
+    m.inicioNovaDevFinanceira = QDate(2026, 7, 1);
+    using G = GruposGravacao;
+    const struct {
+        const char* caso;
+        CategoriaEntradaXml categoria;
+        QDate entrada;
+        bool cte;
+        G grupos;
+        int boletim, contrato, animais;
+    } casos[] = {
+        {"none: purchase orders", {}, QDate(2026, 7, 10), false, {.ordemCompra = true}, 0, 0, 0},
+        {"occurrence report on the rule's start",
+         {.solicitarBoletimOcorrencia = 1},
+         QDate(2026, 7, 1),
+         false,
+         {.boletim = true, .regraFinanceira = true},
+         1,
+         0,
+         0},
+        {"occurrence report before the rule",
+         {.solicitarBoletimOcorrencia = 1},
+         QDate(2026, 6, 30),
+         false,
+         {.boletim = true},
+         1,
+         0,
+         0},
+        {"occurrence report without entry date",
+         {.solicitarBoletimOcorrencia = 1},
+         QDate(),
+         false,
+         {.boletim = true},
+         1,
+         0,
+         0},
+        {"expense contract", {.contratoDespesa = 1}, QDate(2026, 7, 10), false, {.contrato = true}, 0, 1, 0},
+        {"cattle orders over the occurrence report",
+         {.solicitarBoletimOcorrencia = 1, .exigeOrdemCompraAnimais = 1},
+         QDate(2026, 7, 10),
+         false,
+         {.ordemCompraAnimais = true},
+         0,
+         0,
+         1},
+        {"a CT-e has no purchase orders", {}, QDate(2026, 7, 10), true, {}, 0, 0, 0},
+        // The save decides the groups by the same rule: the contract its group hides is not asked for.
+        {"cattle orders over the expense contract",
+         {.contratoDespesa = 1, .exigeOrdemCompraAnimais = 1},
+         QDate(2026, 7, 10),
+         false,
+         {.ordemCompraAnimais = true},
+         0,
+         0,
+         1},
+    };
+    for (const auto& c : casos) {
+        if (c.cte)
+            Carrega(CTe(QStringLiteral("<cobr><fat><vOrig>100.00</vOrig></fat></cobr>")), "CTE");
+        else
+            Carrega(Fixture(kNFe), "NFE");
+        CategoriaEntradaXml categoria = c.categoria;
+        categoria.codigo = 5;
+        m.categorias[5] = categoria;
+        imp.DataEntrada = c.entrada;
+        imp.SaidaCategoria(5);
+        EXPECT_EQ(imp.grupos, c.grupos) << c.caso;
+        EXPECT_EQ(imp.Itens().solicita_boletim_ocorrencia, c.boletim) << c.caso;
+        EXPECT_EQ(imp.contrato_despesa, c.contrato) << c.caso;
+        EXPECT_EQ(imp.ordem_compra_animais, c.animais) << c.caso;
+    }
+
+    // Columns: boxes, stock and purchase quantities of a return or complement, the shipment invoice,
+    // the ICMS reduction of a taxed situation with reduction (the current row's supplier situation).
+    Carrega(Fixture(kNFe), "NFE");
+    m.categorias[5] = {
+        .codigo = 5, .devolucao = 1, .realizarApontamentoRetRem = 1, .utilizaQuantidadeCaixa = 1};
+    m.situacoes[QStringLiteral("041")] = {2, 0};
+    imp.SaidaCategoria(5);
+    ASSERT_EQ(imp.RxMemoryData.RecordCount(), 2);
+    EXPECT_EQ(imp.RxMemoryData.FieldByName(QStringLiteral("IcmsDe")).AsString(), "041");
+    EXPECT_TRUE(imp.colunaQtdeCxPcVisivel);
+    EXPECT_TRUE(imp.quantidadesEditaveis);
+    EXPECT_TRUE(imp.colunaNotaRemessaVisivel);
+    EXPECT_EQ(imp.colunaReducaoIcmsVisivel, std::optional<bool>(false));
+    EXPECT_EQ(imp.vRealizaApontamentoRetornoNotaRemessa, 1);
+    m.situacoes[QStringLiteral("041")] = {1, 1};
+    m.categorias[6] = {.codigo = 6, .notaComplemento = 1};
+    imp.SaidaCategoria(6);
+    EXPECT_EQ(imp.colunaReducaoIcmsVisivel, std::optional<bool>(true));
+    EXPECT_FALSE(imp.colunaQtdeCxPcVisivel);
+    EXPECT_TRUE(imp.quantidadesEditaveis);
+    EXPECT_FALSE(imp.colunaNotaRemessaVisivel);
+    EXPECT_EQ(imp.RxMemoryData.RecordCount(), 2); // mapped once
+}
+
+// Every exit over mapped rows empties the category's side data: the listed orders with their lines,
+// the expense contract and its instalment, the occurrence reports and cattle orders; the rows stay.
+// The groups and the switches follow the new category, the material rules' switch among them.
+TEST_F(Importador, SaidaEsvaziaOsDadosDaCategoria) {
+    fonte.Parte("75277525000178", 7, "Fornecedor da amostra");
+    MapeamentoTeste& m = fonte.mapeamento;
+    Carrega(Fixture(kNFe), "NFE");
+    imp.SaidaCategoria(5);
+    ASSERT_EQ(imp.RxMemoryData.RecordCount(), 2);
+    EXPECT_TRUE(imp.grupos.ordemCompra);
+
+    // What the clerk chose under the first category.
+    db::MemDataSet& o = imp.RxMemoryOrdemCompra;
+    o.Append();
+    o.FieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).SetAsInteger(2026);
+    o.FieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).SetAsString(QStringLiteral("12"));
+    o.Post();
+    ASSERT_EQ(imp.Ordens().Memo_OrdemCompra(), QStringList{QStringLiteral("2026/12")});
+    LateraisImportacaoXml& l = imp.Laterais();
+    l.contrato = {QStringLiteral("44"), QStringLiteral("Manutenção"), QStringLiteral("3"),
+                  QStringLiteral("1.500,00"), QDate(2026, 8, 1)};
+    l.NumeroTitulo = QStringLiteral("3");
+    l.SeqTituloPagar = 901;
+    for (db::MemDataSet* ds : {&imp.RxMemoryBO, &imp.RxMemoryOcAnimais}) {
+        ds->Append();
+        ds->Fields(0).SetAsInteger(1);
+        ds->Post();
+    }
+
+    m.categorias[6] = {.codigo = 6, .solicitarBoletimOcorrencia = 1};
+    imp.SaidaCategoria(6);
+    EXPECT_EQ(imp.RxMemoryData.RecordCount(), 2);
+    EXPECT_TRUE(o.IsEmpty());
+    EXPECT_TRUE(imp.Ordens().Memo_OrdemCompra().isEmpty());
+    EXPECT_TRUE(imp.RxMemoryBO.IsEmpty());
+    EXPECT_TRUE(imp.RxMemoryOcAnimais.IsEmpty());
+    EXPECT_EQ(QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                  .arg(l.contrato.contrato, l.contrato.descricao, l.contrato.parcela, l.contrato.valor)
+                  .arg(int(l.contrato.vencimento.isValid()))
+                  .arg(l.NumeroTitulo)
+                  .arg(l.SeqTituloPagar),
+              QStringLiteral("||||0||0"));
+    EXPECT_EQ(imp.grupos, (GruposGravacao{.boletim = true}));
+    EXPECT_EQ(imp.Itens().solicita_boletim_ocorrencia, 1);
+
+    m.categorias[7] = {.codigo = 7};
+    imp.SaidaCategoria(7);
+    EXPECT_EQ(imp.grupos, (GruposGravacao{.ordemCompra = true}));
+    EXPECT_EQ(imp.Itens().solicita_boletim_ocorrencia, 0);
+}
+
+// Automatic entry taxes apply from their configured start on; an empty entry date is before it.
+TEST_F(Importador, ImpostoEntradaAutomaticoPelaData) {
+    const struct {
+        std::optional<QDate> inicio;
+        QDate entrada;
+        bool automatico;
+    } casos[] = {
+        {std::nullopt, QDate(2026, 7, 10), false},      {QDate(2026, 7, 1), QDate(), false},
+        {QDate(2026, 7, 1), QDate(2026, 6, 30), false}, {QDate(2026, 7, 1), QDate(2026, 7, 1), true},
+        {QDate(2026, 7, 1), QDate(2026, 7, 2), true},
+    };
+    for (const auto& c : casos) {
+        fonte.mapeamento.inicioImpostoAutomatico = c.inicio;
+        imp.DataEntrada = c.entrada;
+        imp.HabilitaDesabilitaImpostoEntradaAutomatico();
+        EXPECT_EQ(imp.Itens().vImpostoEntradaAutomatico, c.automatico) << c.entrada.toString().toStdString();
+        EXPECT_EQ(imp.btnVisualizaRegrasImpostosVisivel, c.automatico);
+        EXPECT_EQ(imp.colunasImpostoFocaveis, !c.automatico);
+        EXPECT_EQ(imp.vDataImpostoEntradaAutomatico.isValid(), c.inicio.has_value());
+    }
 }

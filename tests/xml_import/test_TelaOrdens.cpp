@@ -54,6 +54,7 @@ TEST_F(TelaOrdens, OrdensEDistribuicaoNaTela) {
     EXPECT_EQ(larguraPesquisa, 750);
     EXPECT_EQ(form.view_OC->model()->rowCount(), 1);
     EXPECT_EQ(form.view_OC->model()->index(0, 1).data().toString(), "2");
+    EXPECT_EQ(form.view_OC->ColumnCount(), 4); // each of the list's columns once
     EXPECT_EQ(form.Memo_OrdemCompra->toPlainText(), "2026/2");
     EXPECT_FALSE(form.Memo_OrdemCompra->isVisible());
     EXPECT_FALSE(form.Memo_OrdemCompra->isEnabled());

@@ -1,0 +1,43 @@
+#pragma once
+// The entry tax rules of many items of one invoice at once. The items of an invoice share every key
+// of a rule but the fiscal classification of their material, so each tax's rules are read in one
+// statement for all the classifications: the same ladder as the one-item lookups
+// (U_RegraImpostoEntrada), run for each classification, the same row chosen.
+
+#include "invoice_items/U_RegraImpostoEntrada.h"
+
+#include <QDateTime>
+#include <QString>
+#include <map>
+#include <set>
+
+namespace invoice_items {
+
+// The keys an invoice's items share.
+struct ChavesRegraEntrada {
+    qint64 categoria = 0;
+    QString ufOrigem;
+    QString ufDestino;
+    qint64 natureza = 0;
+    qint64 enquadramento = 0;
+    qint64 entidade = 0;
+    QDateTime dataEntrada;
+};
+
+// The rule of each classification (0 for a material without one), as the one-item lookup returns
+// it: the rule's columns in the lookup's order, or the "no rule" result. A database error gives
+// "no rule" for every classification and is written to the log, as the one-item lookups do.
+using RegrasPorClassificacao = std::map<qint64, TRetornaRegra>;
+RegrasPorClassificacao BuscaRegrasICMS(const ChavesRegraEntrada& chaves,
+                                       const std::set<qint64>& classificacoes);
+RegrasPorClassificacao BuscaRegrasIPI(const ChavesRegraEntrada& chaves,
+                                      const std::set<qint64>& classificacoes);
+RegrasPorClassificacao BuscaRegrasPISCOFINS(const ChavesRegraEntrada& chaves,
+                                            const std::set<qint64>& classificacoes);
+
+// The one-item ladders' statements (their ":id_classificacao_fiscal" is the classification).
+QString SqlRegraICMS();
+QString SqlRegraIPI();
+QString SqlRegraPISCOFINS();
+
+} // namespace invoice_items

@@ -1,0 +1,226 @@
+#include "xml_import/LoteConsultasXml.h"
+
+#include "framework/U_XELPA_Banco.h"
+#include "platform/core/Decimal.h"
+#include "platform/core/Exception.h"
+#include "platform/db/MemDataSet.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqlParser.h"
+#include "platform/db/Types.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace xml_import {
+namespace {
+
+bool Numero(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return true;
+    default:
+        return v.typeId() == qMetaTypeId<core::Decimal>();
+    }
+}
+
+QString TextoDoValor(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
+    default:
+        break;
+    }
+    if (v.typeId() == qMetaTypeId<core::Decimal>())
+        return v.value<core::Decimal>().ToString();
+    if (v.typeId() == QMetaType::Double) {
+        // Codes and keys are whole numbers: written as such without the decimal's conversion.
+        const double d = v.toDouble();
+        if (d == double(qint64(d)) && std::abs(d) < 1e15)
+            return QString::number(qint64(d));
+        return core::Decimal::FromDouble(d).ToString();
+    }
+    return v.toString();
+}
+
+QVariant ValorDoNome(const QVariantMap& valores, const QString& nome) {
+    for (auto it = valores.begin(); it != valores.end(); ++it)
+        if (it.key().compare(nome, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
+// A set of values as one text: the same values give the same text (a map keeps its names in order).
+QString Chave(const QVariantMap& valores) {
+    QString k;
+    k.reserve(64);
+    for (auto it = valores.begin(); it != valores.end(); ++it) {
+        const QVariant& v = it.value();
+        k += it.key();
+        k += db::IsNull(v) ? QLatin1Char('~') : Numero(v) ? QLatin1Char('#') : QLatin1Char('=');
+        if (!db::IsNull(v))
+            k += TextoDoValor(v);
+        k += QChar(0x1f);
+    }
+    return k;
+}
+
+// On a kept row (a row just appended leaves the dataset at its end).
+void Posiciona(db::DataSet& ds, int linha) {
+    ds.First();
+    ds.SetCurrentRow(linha);
+}
+
+} // namespace
+
+QString ListaPostgres(const QVariantList& valores) {
+    QStringList t;
+    t.reserve(valores.size());
+    for (const QVariant& v : valores) {
+        if (db::IsNull(v)) {
+            t << QStringLiteral("NULL");
+            continue;
+        }
+        QString e = TextoDoValor(v);
+        e.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        t << QLatin1Char('"') + e + QLatin1Char('"');
+    }
+    return QLatin1Char('{') + t.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+struct LoteConsultasXml::Respostas {
+    std::map<QString, int> linhas; // by set of values: the row of `todas`, -1 for none
+    std::shared_ptr<db::MemDataSet> todas, vazia;
+
+    // The statement's columns, from the first result read.
+    void colunasDe(const db::DataSet& q, int primeira) {
+        if (todas)
+            return;
+        todas = std::make_shared<db::MemDataSet>();
+        vazia = std::make_shared<db::MemDataSet>();
+        for (int i = primeira; i < q.FieldCount(); ++i)
+            for (db::MemDataSet* ds : {todas.get(), vazia.get()})
+                ds->AddField(q.Fields(i).FieldName(), q.Fields(i).DataType(), q.Fields(i).Size());
+        todas->Open();
+        vazia->Open();
+    }
+    int guarda(const db::DataSet& q, int primeira) {
+        todas->Append();
+        for (int i = primeira; i < q.FieldCount(); ++i)
+            todas->Fields(i - primeira).SetValue(q.Fields(i).Value());
+        todas->Post();
+        return todas->RecordCount() - 1;
+    }
+};
+
+LoteConsultasXml::LoteConsultasXml() = default;
+LoteConsultasXml::~LoteConsultasXml() = default;
+
+LoteConsultasXml::Respostas& LoteConsultasXml::respostas(const QString& sql) {
+    std::unique_ptr<Respostas>& r = m_porSql[sql];
+    if (!r)
+        r = std::make_unique<Respostas>();
+    return *r;
+}
+
+void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariantMap>& conjuntos) {
+    Respostas& r = respostas(sql);
+    const db::ParsedSql parsed = db::ParseSql(sql);
+    std::vector<QVariantMap> novos;
+    std::vector<QString> chaves;
+    for (const QVariantMap& c : conjuntos) {
+        QString k = Chave(c);
+        bool algum = false;
+        for (const QString& nome : parsed.names)
+            algum = algum || !db::IsNull(ValorDoNome(c, nome));
+        // A set not yet answered; the same set twice is read once (its first answer taken).
+        if (algum && r.linhas.emplace(k, -1).second) {
+            novos.push_back(c);
+            chaves.push_back(std::move(k));
+        }
+    }
+    if (novos.empty() || parsed.names.isEmpty())
+        return;
+
+    // Each parameter becomes a column of the rows' values, typed by the values it holds.
+    QStringList colunas, arrays;
+    QVariantMap valores;
+    for (qsizetype i = 0; i < parsed.names.size(); ++i) {
+        QVariantList lista;
+        bool numero = false, texto = false;
+        for (const QVariantMap& c : novos) {
+            const QVariant v = ValorDoNome(c, parsed.names[i]);
+            lista << v;
+            if (!db::IsNull(v))
+                (Numero(v) ? numero : texto) = true;
+        }
+        const QString nome = QStringLiteral("lote_p%1").arg(i + 1);
+        arrays << QStringLiteral("CAST(:%1 AS %2[])")
+                      .arg(nome, numero && !texto ? QStringLiteral("numeric") : QStringLiteral("text"));
+        colunas << QStringLiteral("p%1").arg(i + 1);
+        valores.insert(nome, ListaPostgres(lista));
+    }
+    QString corpo = parsed.text;
+    static const QRegularExpression posicional(QStringLiteral("\\$(\\d+)"));
+    corpo.replace(posicional, QStringLiteral("lote_k.p\\1"));
+    const QString lote =
+        QStringLiteral("SELECT lote_k.lote_n, lote_x.* FROM unnest(%1) WITH ORDINALITY AS "
+                       "lote_k(%2, lote_n) CROSS JOIN LATERAL (%3) lote_x")
+            .arg(arrays.join(QStringLiteral(", ")), colunas.join(QStringLiteral(", ")), corpo);
+    std::unique_ptr<db::Query> q;
+    try {
+        q = xelpa::AbreConsulta(lote, valores);
+    } catch (const core::Exception&) {
+        // Not batched: the rules read for themselves, row by row.
+        for (const QString& k : chaves)
+            r.linhas.erase(k);
+        return;
+    }
+    ++m_leituras;
+    r.colunasDe(*q, 1);
+    std::vector<int> primeira(novos.size(), -1);
+    for (; !q->Eof(); q->Next()) {
+        const qsizetype n = q->Fields(0).AsLargeInt() - 1;
+        if (n >= 0 && n < qsizetype(novos.size()) && primeira[size_t(n)] < 0)
+            primeira[size_t(n)] = r.guarda(*q, 1);
+    }
+    // A set without a row is answered too: by the empty dataset.
+    for (size_t i = 0; i < novos.size(); ++i)
+        r.linhas[chaves[i]] = primeira[i];
+}
+
+std::shared_ptr<db::DataSet> LoteConsultasXml::Le(const QString& sql, const QVariantMap& valores) {
+    Respostas& r = respostas(sql);
+    const QString k = Chave(valores);
+    if (const auto it = r.linhas.find(k); it != r.linhas.end()) {
+        if (it->second < 0) {
+            r.vazia->First();
+            return r.vazia;
+        }
+        Posiciona(*r.todas, it->second);
+        return r.todas;
+    }
+    std::shared_ptr<db::DataSet> q = xelpa::AbreConsulta(sql, valores);
+    ++m_leituras;
+    r.colunasDe(*q, 0);
+    r.linhas[k] = q->Eof() ? -1 : r.guarda(*q, 0);
+    return q;
+}
+
+QVariant LoteConsultasXml::Valor(const QString& sql, const QVariantMap& valores, const QString& coluna) {
+    Respostas& r = respostas(sql);
+    const auto it = r.linhas.find(Chave(valores));
+    if (it == r.linhas.end() || it->second < 0)
+        return {};
+    Posiciona(*r.todas, it->second);
+    return r.todas->FieldByName(coluna).Value();
+}
+
+} // namespace xml_import

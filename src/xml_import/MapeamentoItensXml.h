@@ -1,0 +1,83 @@
+#pragma once
+// The item mapping of the entry category's first exit, without a screen: every `det` of an NF-e (or
+// the single freight service of a CT-e) becomes one row of the importer's item grid, mapped to the
+// company's material, units, CFOP and tax situations. What wins, field by field: with automatic entry
+// taxes the entry tax rules (a missing rule stops the mapping with its message); otherwise the
+// remembered mappings of the category (CFOP, ICMS, IPI, PIS/COFINS), the remembered product of the
+// supplier, an earlier entry's IPI situation and, for a CT-e, the category's freight parameter, with
+// the document's rates, bases and values.
+//
+// Everything is read before the first row is written, for all items at once (FonteMapeamento), and
+// the grid's field rules run on every value written, as when the user types it.
+
+#include "xml_import/FonteMapeamento.h"
+#include "xml_import/ImpostosXml.h"
+
+#include <QString>
+#include <pugixml.hpp>
+#include <unordered_map>
+#include <vector>
+
+namespace db {
+class Field;
+}
+
+namespace xml_import {
+
+class ImportadorXml;
+
+class MapeamentoItensXml {
+public:
+    MapeamentoItensXml(ImportadorXml& importador, FonteMapeamento& fonte,
+                       const CategoriaEntradaXml& categoria);
+    // Maps the items of the bound document into RxMemoryData. Raises (on screen: tells the user and
+    // aborts silently) when a rule is missing or a field rule refuses a value; the rows mapped before
+    // stay, the row being mapped stays unposted.
+    void buscaDeParaCategoria();
+
+private:
+    // One NF-e item as the document writes it.
+    struct ItemXml {
+        QString cProd, xProd, nItem, qCom, uCom, vUnCom, vProd, vFrete, vDesc, vOutro, cfop;
+        IcmsXml icms;
+        TributoXml ipi, cofins, pis;
+    };
+    std::vector<ItemXml> itensNFe() const;
+    void mapeiaNFe();
+    void mapeiaCTe();
+
+    // Section steps shared by both kinds.
+    invoice_items::ChavesRegraEntrada chavesRegras() const;
+    qint64 enquadramento() const;
+    void leRegras(const std::set<qint64>& classificacoes);
+    void aplicaRegraICMS();
+    void aplicaRegraIPI();
+    void aplicaRegraPISCOFINS();
+    template <typename Passo> void passoDaRegra(const char* imposto, Passo passo);
+    QString mensagemRegraICMS(const char* imposto);
+    QString mensagemRegraIPI(const char* imposto);
+    // An element of the rule's row (its index in the lookup's columns) and the field it is written to.
+    struct Escrita {
+        const char* campo;
+        int elemento;
+    };
+    void aplicaRegra(const char* imposto, const invoice_items::RegrasPorClassificacao& regras,
+                     QString (MapeamentoItensXml::*mensagem)(const char*),
+                     std::initializer_list<Escrita> escritas);
+
+    db::Field& campo(const char* nome);
+    void texto(const char* campo, const QString& valor);
+    void numero(const char* campo, const QString& texto);
+    void decimal(const char* campo, const core::Decimal& valor);
+    void material(const QString& codigo);
+    core::Decimal valor(const char* campo);
+
+    ImportadorXml& m_imp;
+    FonteMapeamento& m_fonte;
+    const CategoriaEntradaXml& m_categoria;
+    RespostaDepara m_depara;
+    invoice_items::RegrasPorClassificacao m_icms, m_ipi, m_pisCofins;
+    std::unordered_map<const char*, db::Field*> m_campos;
+};
+
+} // namespace xml_import
