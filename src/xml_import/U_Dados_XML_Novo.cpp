@@ -13,6 +13,7 @@
 #include "platform/ui/HourGlass.h"
 #include "platform/ui/ModalRunner.h"
 #include "ui_U_Dados_XML_Novo.h"
+#include "xml_import/CabecalhoXml.h"
 #include "xml_import/DocumentoXml.h"
 #include "xml_import/GeracoesImportador.h"
 #include "xml_import/ImportadorXml.h"
@@ -78,20 +79,6 @@ QString textoDoErro(const std::exception& e) {
 // A warning with an OK button; the caller stops after it.
 void aviso(const QString& texto) {
     ui::MessageDlg(texto, ui::mtWarning, ui::mbOK);
-}
-
-// An access key of 44 characters: digits, letters of the issuer's CNPJ (characters 7 to 20, either
-// case), and a check digit that matches.
-bool chaveValida(const QString& chave) {
-    if (chave.size() != 44)
-        return false;
-    for (qsizetype i = 0; i < chave.size(); ++i) {
-        const QChar c = chave[i];
-        const bool letraPermitida = i >= 6 && i < 20 && c.isLetter() && c.unicode() < 128;
-        if (!(c >= u'0' && c <= u'9') && !letraPermitida)
-            return false;
-    }
-    return DigitoChaveAcesso(chave.left(43).toUpper()) == chave.right(1);
 }
 
 QString pastaPadrao(QWidget* pai, const QString& titulo, const QString& inicio) {
@@ -501,7 +488,7 @@ void TF_Dados_XML_Novo::B_ImportaClick() {
     if (nfe()) {
         // The key goes to the document manager: only a well-formed one, letters upper case.
         const QString chave = vAtivaModoDesenvolvedor ? edt_ChaveAcesso->text() : informado.toUpper();
-        if (!vAtivaModoDesenvolvedor && !chaveValida(chave)) {
+        if (!vAtivaModoDesenvolvedor && !xml_import::ChaveAcessoValida(chave)) {
             aviso(kInformeChaveValida);
             edt_ChaveAcesso->setFocus();
             return;
