@@ -85,7 +85,7 @@ TelaImportadorAnterior::TelaImportadorAnterior(xml_import::Geracao geracao, QWid
     xml_import::ImportadorAnterior& imp = *m_importador;
     imp.escolhe = PesquisaDoCampoAnterior;
     imp.Ordens().escolhe = [](const xml_import::PesquisaXml& p) {
-        return PesquisaGlobal(p.sql, p.valores, 2, false, 750);
+        return PesquisaGlobal(p.sql, p.valores, p.resultado, p.porPalavra, p.largura);
     };
     imp.Ordens().aoMudarMemo = [this] {
         mostraMemo();
