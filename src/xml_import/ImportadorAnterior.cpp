@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
 #include "xml_import/OrdensCompraAnterior.h"
+#include "xml_import/PesquisasXml.h"
 
 namespace xml_import {
 namespace {
@@ -513,37 +514,12 @@ std::optional<PesquisaXml> ImportadorAnterior::Pesquisa(int indice) {
             QString::fromUtf8(kSqlCfopAnterior),
             {{QStringLiteral("cnpj"), CNPJEmitente}, {QStringLiteral("empresa"), CodigoEmpresa}}};
     case GradeItensXml::kIcms:
-        return PesquisaXml{QStringLiteral("select codigo_situacao_tributaria as \"Código\", descricao as "
-                                          "\"Descrição\" from xelpa_fis.situacao_tributaria order by 1"),
-                           {}};
     case GradeItensXml::kIpi:
-        return PesquisaXml{
-            QStringLiteral("select codigo_situacao_ipi as \"Código\", descricao as \"Descrição\" "
-                           "from xelpa_fis.situacao_tributaria_ipi where operacao = 'E' order by 1"),
-            {}};
     case GradeItensXml::kPisCofins:
-        return PesquisaXml{QStringLiteral("select codigo_situacao_pis_cofins as \"Código\", descricao as "
-                                          "\"Descrição\" from xelpa_fis.situacao_tributaria_pis_cofins "
-                                          "where operacao = 'E' order by 1"),
-                           {}};
     case GradeItensXml::kAlmoxarifado:
-        return PesquisaXml{
-            QStringLiteral("select a.codigo_almoxarifado as \"Código\", a.nome as \"Descrição\" "
-                           "from xelpa_mat.v_almoxarifado a where a.codigo_empresa = :empresa "
-                           "and exists (select 1 from xelpa_mat.estoque e where e.codigo_almoxarifado = "
-                           "a.codigo_almoxarifado and e.codigo_material = :material) order by 1"),
-            {{QStringLiteral("empresa"), CodigoEmpresa}, {QStringLiteral("material"), material}}};
     case GradeItensXml::kFornecedor:
-        return PesquisaXml{QStringLiteral("select codigo_fornecedor as \"Código\", razao_social as "
-                                          "\"Razão Social\" from xelpa_mat.fornecedor order by 1"),
-                           {}};
     case GradeItensXml::kUnidade:
-        return PesquisaXml{
-            QStringLiteral("select u.codigo_unidade_medida as \"Código\", u.descricao as \"Descrição\" "
-                           "from xelpa_mat.unidade_medida u where exists (select 1 from "
-                           "xelpa_mat.conversao_unidade c where c.unidade_medida_conversao = "
-                           "u.codigo_unidade_medida and c.codigo_material = :material) order by 1"),
-            {{QStringLiteral("material"), material}}};
+        return PesquisaDeCadastro(indice, CodigoEmpresa, material);
     case 8:
         if (primeira())
             return std::nullopt;
