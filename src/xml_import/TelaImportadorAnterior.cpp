@@ -87,7 +87,10 @@ TelaImportadorAnterior::TelaImportadorAnterior(xml_import::Geracao geracao, QWid
         (new db::DataSource(this, ds))->setObjectName(QLatin1String(nome));
 }
 
-TelaImportadorAnterior::~TelaImportadorAnterior() = default;
+TelaImportadorAnterior::~TelaImportadorAnterior() {
+    if (m_limpaInstancia)
+        m_limpaInstancia();
+}
 
 bool TelaImportadorAnterior::DataVazia(const QDateEdit* e) {
     return e->date() == e->minimumDate();
