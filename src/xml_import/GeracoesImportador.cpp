@@ -63,6 +63,8 @@ public:
         imp.nEspecie = d.especie;
         if (d.especie == u"NFE")
             imp.nChaveAcesso = d.chaveAcesso;
+        if (!d.ufEmpresa.isEmpty())
+            imp.UfEmpresa = d.ufEmpresa;
         m_form->ExecutaWS(d.xml, d.especie);
     }
     QString CNPJDestinatario() const override { return m_form->Importador().CNPJDestinatario; }
