@@ -45,11 +45,21 @@ INSERT INTO xelpa_mat.nota_entrada_parametros
   (codigo_empresa, permite_varias_ordens_compra, utiliza_console_divergencia, consulta_chave_acesso_sefaz)
 SELECT e.codigo_empresa, 1, 1, 0 FROM xelpa_fis.empresa e;
 
--- Electronic documents: homologation, layout 4.00. The demo has no document manager, so no host
--- and no credentials are set.
+-- Electronic documents: homologation, layout 4.00. The document manager of the companies the demo
+-- user works for is the manifest package's stand-in (xelpa_fis_pkg_mde), which answers from rows
+-- and is never reached over the network: its address is a reserved name, and its password is made
+-- at random when the demo is built, kept nowhere else.
 INSERT INTO xelpa_nfe.parametros (codigo_empresa, identificacao_ambiente_nfe, versao_xml, edoc_delimitador,
-                                  qtd_dias_notificacao)
-SELECT e.codigo_empresa, 2, '4.00', '|', 50 FROM xelpa_fis.empresa e;
+                                  qtd_dias_notificacao, xml_host, xml_porta, xml_grupo, xml_usuario, xml_senha,
+                                  xml_https)
+SELECT e.codigo_empresa, 2, '4.00', '|', 50,
+       CASE WHEN e.codigo_empresa <= 3 THEN 'gerenciador.frigodemo.example' END,
+       CASE WHEN e.codigo_empresa <= 3 THEN '8443' END,
+       CASE WHEN e.codigo_empresa <= 3 THEN 'FRIGODEMO' END,
+       CASE WHEN e.codigo_empresa <= 3 THEN 'xelpa' END,
+       CASE WHEN e.codigo_empresa <= 3 THEN md5(random()::text || clock_timestamp()::text) END,
+       1
+  FROM xelpa_fis.empresa e;
 
 INSERT INTO xelpa_fin.parametros (codigo_empresa, id_parametro, utiliza_compensacao_financeira)
 SELECT e.codigo_empresa, e.codigo_empresa, 0 FROM xelpa_fis.empresa e;

@@ -624,6 +624,8 @@ BEGIN
   PERFORM xelpa_demo.gera_vinculos(s, p_data_base);
   PERFORM xelpa_demo.gera_financeiro(s, p_data_base);
   PERFORM xelpa_demo.gera_estoque(s);
+  -- The morning's inbox of received documents, one of them among the invoices above.
+  PERFORM xelpa_demo.gera_caixa_entrada(p_data_base);
   DELETE FROM xelpa_demo.carga;
   INSERT INTO xelpa_demo.carga (data_base, quantidade, semente, data_carga)
   VALUES (p_data_base, p_quantidade, coalesce(p_semente, 1), localtimestamp(0));

@@ -251,15 +251,11 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
     // like the inherited print button.
     for (QToolButton* b : {b_imprime_nota, BtnImprime1, b_recibo})
         b->setVisible(false);
-    // The inbox and the Multi CT-e batch come with their own work.
-    for (QToolButton* b : {b_importa_nota, b_mde, btnIgnorarImportacao, btnDesfazerIgnorarImportacao,
-                           cxButton2, btnForcarDownloadXML, btnPosicinarInconcistencia, btnImportarMultiCTE})
+    criaImportacaoXml();
+    // The Multi CT-e batch comes with its own work.
+    for (QToolButton* b : {btnPosicinarInconcistencia, btnImportarMultiCTE})
         ui::Connect(b, &QToolButton::clicked, this,
                     [] { ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK); });
-    ui::Connect(cbExibiDocumentosImportacaoXmllgnorada, &QCheckBox::clicked, this, [this] {
-        btnIgnorarImportacao->setVisible(!cbExibiDocumentosImportacaoXmllgnorada->isChecked());
-        btnDesfazerIgnorarImportacao->setVisible(cbExibiDocumentosImportacaoXmllgnorada->isChecked());
-    });
 
     // FormCreate
     F_Nota_Entrada_Novo = this;
@@ -505,8 +501,10 @@ void TF_Nota_Entrada_Novo::view_NotasEntradaDblClick() {
 
 void TF_Nota_Entrada_Novo::pgPrincipalChange() {
     const bool notas = pgPrincipal->currentWidget() == tsNotasEntrada;
-    // The other tabs' lists come with their own work: only the invoices are searched on a change.
-    if (notas && isVisible())
+    // The inbox is searched when it holds no row yet; the Multi CT-e batch comes with its own work.
+    const bool caixaVazia = pgPrincipal->currentWidget() == tsImportacaoXML &&
+                            (!Q_ImportaXML->Active() || Q_ImportaXML->IsEmpty());
+    if ((notas || caixaVazia) && isVisible())
         btnLocalizaClick();
     for (QToolButton* b :
          {B_Novo, B_Altera, B_Exclui, B_Filtro, BtneDoc, b_imprime_nota, BtnImprime1, b_recibo})
@@ -585,13 +583,21 @@ void TF_Nota_Entrada_Novo::btnPesquisaEmitenteClick() {
     pesquisaEmitente();
 }
 
-void TF_Nota_Entrada_Novo::btnLocalizaClick() {
-    if (pgPrincipal->currentWidget() != tsNotasEntrada) {
-        exigeEmpresa();
-        ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK);
-        return;
-    }
-    db::Query& q = *Q_Nota_Entrada;
+QString TF_Nota_Entrada_Novo::colunaPesquisaImportacaoXml(const QString& campo) {
+    if (campo == kCampoDocumento)
+        return QStringLiteral("MDE.NNF");
+    if (campo == kCampoChave)
+        return QStringLiteral("MDE.CHAVE");
+    // The issuer by its supplier code or, for a client, by its client code.
+    if (campo == kCampoCodigoEmitente)
+        return QStringLiteral("NVL(F.CODIGO_FORNECEDOR, C.CODIGO_CLIENTE)");
+    if (campo == kCampoCnpjEmitente)
+        return QStringLiteral("MDE.CNPJ_EMITENTE");
+    return QStringLiteral("UPPER(MDE.NOME_EMITENTE)");
+}
+
+TF_Nota_Entrada_Novo::CondicaoDaPesquisa
+TF_Nota_Entrada_Novo::condicaoDaPesquisa(QString (*colunaDoCampo)(const QString& campo)) {
     const QString campo = ComboCampo->currentText();
     QString texto = Word_Search->text().trimmed();
     const bool numerico = campo == kCampoDocumento || campo == kCampoCodigoEmitente;
@@ -606,42 +612,59 @@ void TF_Nota_Entrada_Novo::btnLocalizaClick() {
             ui::Abort();
         }
     }
+    // Keys and tax ids without their marks; a CNPJ (and so a key) may hold letters.
     if (campo == kCampoChave || campo == kCampoCnpjEmitente)
-        texto = SoNumeros(texto);
+        texto = NormalizaDocumento(texto);
+    CondicaoDaPesquisa c;
+    c.porChave = campo == kCampoChave && !texto.isEmpty();
+    if (texto.isEmpty())
+        return c;
+    // The typed text is a bound value, never SQL text.
+    const QString operador = ComboOperador->currentText();
+    const QString coluna = colunaDoCampo(campo);
+    if (operador == QLatin1String("Contendo") || operador == QLatin1String("Iniciado") ||
+        operador == QLatin1String("Finalizado")) {
+        const QString inicio = operador == QLatin1String("Iniciado") ? QString() : QStringLiteral("%");
+        const QString fim = operador == QLatin1String("Finalizado") ? QString() : QStringLiteral("%");
+        c.valor = inicio + texto + fim;
+        c.condicao = (numerico ? QStringLiteral("CAST(") + coluna + QStringLiteral(" AS VARCHAR)") : coluna) +
+                     QStringLiteral(" LIKE :FILTRO_1");
+    } else {
+        // The comparison goes into the statement's text: only the list's own operators do.
+        static const QStringList comparacoes = {QStringLiteral("="),  QStringLiteral("<"),
+                                                QStringLiteral("<="), QStringLiteral(">"),
+                                                QStringLiteral(">="), QStringLiteral("<>")};
+        if (!comparacoes.contains(operador))
+            ui::Abort();
+        c.valor = numerico ? QVariant::fromValue(*numero) : QVariant(texto);
+        c.condicao = coluna + QLatin1Char(' ') + operador + QStringLiteral(" :FILTRO_1");
+    }
+    return c;
+}
+
+void TF_Nota_Entrada_Novo::btnLocalizaClick() {
+    if (pgPrincipal->currentWidget() == tsImportacaoXML) {
+        localizaImportacaoXml(vLimpaMemo);
+        return;
+    }
+    if (pgPrincipal->currentWidget() != tsNotasEntrada) {
+        exigeEmpresa();
+        ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK);
+        return;
+    }
+    db::Query& q = *Q_Nota_Entrada;
+    const CondicaoDaPesquisa c = condicaoDaPesquisa(&colunaPesquisa);
 
     ui::HourGlass espera;
     q.Close();
     // A search by key looks in every state and period.
-    const bool porChave = campo == kCampoChave && !texto.isEmpty();
+    const bool porChave = c.porChave;
     const bool empresa = EmpresaSelecionada() != 0;
     q.SQL().SetText(
         formaDaPesquisa(SQLOriginalNotaEntrada, empresa, porChave || CkbFechadas->isChecked(), !porChave));
-    QVariant valor;
-    QString condicao;
-    if (!texto.isEmpty()) {
-        // The typed text is a bound value, never SQL text.
-        const QString operador = ComboOperador->currentText();
-        const QString coluna = colunaPesquisa(campo);
-        if (operador == QLatin1String("Contendo") || operador == QLatin1String("Iniciado") ||
-            operador == QLatin1String("Finalizado")) {
-            const QString inicio = operador == QLatin1String("Iniciado") ? QString() : QStringLiteral("%");
-            const QString fim = operador == QLatin1String("Finalizado") ? QString() : QStringLiteral("%");
-            valor = inicio + texto + fim;
-            condicao =
-                (numerico ? QStringLiteral("CAST(") + coluna + QStringLiteral(" AS VARCHAR)") : coluna) +
-                QStringLiteral(" LIKE :FILTRO_1");
-        } else {
-            // The comparison goes into the statement's text: only the list's own operators do.
-            static const QStringList comparacoes = {QStringLiteral("="),  QStringLiteral("<"),
-                                                    QStringLiteral("<="), QStringLiteral(">"),
-                                                    QStringLiteral(">="), QStringLiteral("<>")};
-            if (!comparacoes.contains(operador))
-                ui::Abort();
-            valor = numerico ? QVariant::fromValue(*numero) : QVariant(texto);
-            condicao = coluna + QLatin1Char(' ') + operador + QStringLiteral(" :FILTRO_1");
-        }
-        SubstituiTextoSQL(q, QStringLiteral("/*FILTRO*/"), QStringLiteral(" AND ") + condicao);
-        q.ParamByName(QStringLiteral("FILTRO_1")).SetValue(valor);
+    if (!c.condicao.isEmpty()) {
+        SubstituiTextoSQL(q, QStringLiteral("/*FILTRO*/"), QStringLiteral(" AND ") + c.condicao);
+        q.ParamByName(QStringLiteral("FILTRO_1")).SetValue(c.valor);
     }
     if (empresa)
         q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(EmpresaSelecionada());

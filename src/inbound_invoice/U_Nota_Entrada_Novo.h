@@ -4,12 +4,14 @@
 
 #include "framework/C_EntryGrid2.h"
 #include "inbound_invoice/RegrasCabecalhoNota.h"
+#include "platform/net/GerenciadorDocumentos.h"
 #include "printing/NumeracaoNotaPropria.h"
 #include "ui_U_Nota_Entrada_Novo.h"
 
 #include <QVariant>
 #include <memory>
 
+class QColor;
 class QWidget;
 
 namespace db {
@@ -109,6 +111,56 @@ public:
     // the editor works on it as an imported one (on its conference tab when `divergencia`).
     void AbreNotaImportada(double empresa, double nota, bool divergencia);
 
+    // --- The inbox of received documents ("Importação XML", U_Nota_Entrada_Novo_ImportacaoXml.cpp):
+    // the NF-e and CT-e the tax authority reports for the company that are no invoice yet. Its
+    // check marks live only in Q_ImportaXML (cached, never applied).
+    db::Query* Q_ImportaXML = nullptr;
+    db::DataSource* DS_ImportaXML = nullptr;
+    // The company's document-manager settings (without the password: only whether one is set).
+    db::Query* Q_ParametrosEDoc = nullptr;
+    QString SQLOriginalImportaXML;
+    // Filled by ConfiguraConexaoEDoc.
+    QString ServerURL;
+    QString e_delimitador;
+
+    void view_ImportacaoXmlCheckPropertiesEditValueChanged();
+    // The "Histórico de Manifesto" button of an MDe cell, on the invoices tab or the inbox.
+    void cxEditRepository1ButtonItem1PropertiesButtonClick();
+    void b_SelecionarTodosClick();
+    void b_DesmarcarTodosClick();
+    void b_InverterSelecaoClick();
+    void btnIgnorarImportacaoClick();
+    void btnDesfazerIgnorarImportacaoClick();
+    void cbExibiDocumentosImportacaoXmllgnoradaClick();
+    void btnForcarDownloadXMLClick();
+    void btnExportaExcelClick();
+    // "&Gerar Nota Entrada": the one checked authorised document becomes an invoice through the
+    // newest importer, after its checks.
+    void b_importa_notaClick();
+    // "Manifestação": the chosen event for 1 to 50 checked keys.
+    void b_mdeClick();
+
+    // Checked rows, and those of them whose state is 'AUTORIZADA'.
+    int ContaRecebidosAutorizados() const;
+    int ContaRecebidosMarcados() const;
+    // Appends a line to the result box in that colour (and bold) and shows it at once.
+    void ExibeResultado(const QString& texto, const QColor& cor, bool negrito = false);
+    // One document to the importer; ends silently (its red line written) on a refusal.
+    void ImportaDocumentoRecebido(const QVariant& empresa, const QString& chave, const QString& especie,
+                                  const QString& numero);
+    // The layout version of a stored document ("4.00"; empty when none is found).
+    QString VersaoXML(const QByteArray& xml, const QString& especie) const;
+    // "Operação não permitida, a Nota está Cancelada." for a cancelled state, else empty.
+    static QString MensagemNotaCancelada(const QString& situacao);
+    // Reads and checks the selected company's document-manager settings: each missing one is a red
+    // line and then an exception; loaded, a black line names the address.
+    void ConfiguraConexaoEDoc();
+    // Sends the dialog's event for each of its keys and reports each reply.
+    void EnviaManifesto(const QString& especie, const QString& arquivoInvalido,
+                        const QString& cienciaConfirmada);
+    // The document manager's client of the selected company, its password read for the request.
+    net::GerenciadorDocumentos IdHTTP1() const;
+
 protected:
     void FormShow() override;
 
@@ -137,6 +189,32 @@ private:
     // The emitter chosen in the multi-select search dialog goes into the search text.
     void pesquisaEmitente();
     void leParametrosConsole(double empresa);
+
+    // The search bar's condition on the active tab: the column of the chosen field (given by the
+    // tab) compared with the typed text, a bound value (:FILTRO_1); empty without text. Refuses a
+    // text that is no number for a numeric field; a key or tax id is compared without its marks.
+    struct CondicaoDaPesquisa {
+        QString condicao;
+        QVariant valor;
+        bool porChave = false; // a key typed: any state and period
+    };
+    CondicaoDaPesquisa condicaoDaPesquisa(QString (*coluna)(const QString& campo));
+    // The inbox's column that a search field compares.
+    static QString colunaPesquisaImportacaoXml(const QString& campo);
+
+    // The inbox (U_Nota_Entrada_Novo_ImportacaoXml.cpp).
+    void criaImportacaoXml();
+    // The inbox's search; the result box is cleared first when `limpaResultado`.
+    void localizaImportacaoXml(bool limpaResultado);
+    void Q_ImportaXMLAfterScroll();
+    void marcaTodos(int (*marca)(int atual));
+    void ignoraImportacao(int ignorar, const QString& pergunta);
+    // The row of the inbox with the key; false when it is not listed.
+    bool posicionaChave(const QString& chave);
+    // Checks the one checked authorised row and imports it; true when it failed with a message.
+    bool geraNotaDoMarcado();
+
+    net::ParametrosManager m_manager; // ConfiguraConexaoEDoc's, without its password
 
     printing::NotaEmImpressao m_notaImpressa;
 };

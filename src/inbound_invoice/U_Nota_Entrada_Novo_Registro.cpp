@@ -88,11 +88,7 @@ const char* const kSqlNotaEntrada = R"SQL(SELECT /*PRG# 1753*/ N.*,
        (SELECT CI.DESCRICAO FROM XELPA_FIN.CIDADE CI WHERE CI.ID_CIDADE = N.DESTINO_FRETE) CID_DEST_DESC,
        CASE WHEN N.IMPORTADA = 1 THEN 'Sim' ELSE 'Não' END IMPORTADA_D,
        CASE WHEN H.EVENTO IS NULL THEN NULL WHEN H.EVENTO IN ('1', 'CO') THEN 'Sim/Confirmado' ELSE 'Sim' END MDE,
-       CASE WHEN H.EVENTO IN ('1', 'CO') THEN 'Confirmação da Operação'
-            WHEN H.EVENTO IN ('2', 'CC') THEN 'Ciência da Operação'
-            WHEN H.EVENTO IN ('3', 'DO') THEN 'Desconhecimento'
-            WHEN H.EVENTO IN ('4', 'OR') THEN 'Operação não Realizada'
-            WHEN H.EVENTO = 'X' THEN 'Desacordo' END ULTIMO_EVENTO,
+       xelpa_nfe.descricao_evento_manifesto(H.EVENTO) ULTIMO_EVENTO,
        NVL(F.FORMA_CALCULO_DIFAL, 'U') FORMA_CALCULO_DIFAL,
        NVL(F.NATUREZA_ESTABELECIMENTO, 0) NATUREZA_ESTABELECIMENTO,
        C.ID_ENTIDADE,

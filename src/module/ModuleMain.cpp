@@ -2,15 +2,14 @@
 // No exception may leave an exported function: whatever a call raises goes to the application's
 // exception handler (the error dialog once DBSync installed it).
 
-#include "inbound_invoice/AberturaImportacao.h"
+#include "inbound_invoice/ImportadorDocumentoRecebido.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Application.h"
 #include "printing/ExportacoesImpressao.h"
 #include "shell/ModuleInterface.h"
 #include "shell/Reconexao.h"
 #include "shell/U_Startup.h"
-#include "xml_import/GeracoesImportador.h"
-#include "xml_import/U_Dados_XML_Novo.h"
+#include "xml_import/ImportadorCaixaEntrada.h"
 
 #include <QApplication>
 
@@ -21,17 +20,8 @@ __attribute__((constructor)) void moduleLoaded() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     shell::SetRegisterFactory([](QWidget* owner) { return new xelpa::TF_Nota_Entrada_Novo(owner); });
-    // The register opens the XML import, which links the register, through these entries.
-    xelpa::AberturaImportacao importacao;
-    importacao.criaImportador = [](QWidget* dono) {
-        return xelpa::CriaImportadorGeracao3(dono);
-    };
-    importacao.abreDadosXml = [](QWidget* dono, const QVariant& empresa) {
-        if (!xelpa::F_Dados_XML_Novo)
-            xelpa::F_Dados_XML_Novo = new xelpa::TF_Dados_XML_Novo(dono);
-        xelpa::F_Dados_XML_Novo->ImportaXML(dono, empresa);
-    };
-    xelpa::DefineAberturaImportacao(std::move(importacao));
+    // The register's inbox reaches the newest importer, whose library builds on the register's rules.
+    xelpa::DefinePortaImportador(xelpa::PortaImportadorCaixaEntrada());
     ui::Run([] { shell::Startup(); });
 }
 

@@ -9,7 +9,8 @@ namespace {
 // The IN-list key of the advances taken into the invoice being imported.
 constexpr int kChaveAdiantamentos = 1;
 
-// The party: the entity with its supplier and customer records, classified.
+// The party: the entity with its supplier and customer records, classified. Entities keep their
+// tax ids formatted: both sides are compared as tax ids (xelpa.normaliza_documento).
 const char* const kSqlParte = R"(
 select e.id_entidade, e.nome, e.uf, e.codigo_entidade, coalesce(f.codigo_fornecedor, 0) as codigo_fornecedor,
        coalesce(f.natureza_estabelecimento, 0) as natureza_estabelecimento,
@@ -19,7 +20,7 @@ select e.id_entidade, e.nome, e.uf, e.codigo_entidade, coalesce(f.codigo_fornece
   left join xelpa_mat.fornecedor f on f.id_entidade = e.id_entidade
   left join xelpa_fin.cliente c on c.id_entidade = e.id_entidade
  where (:codigo_fornecedor <> 0 and f.codigo_fornecedor = :codigo_fornecedor)
-    or (:codigo_fornecedor = 0 and upper(e.cpf_cnpj) = upper(:cnpj))
+    or (:codigo_fornecedor = 0 and xelpa.normaliza_documento(e.cpf_cnpj) = xelpa.normaliza_documento(:cnpj))
  order by f.codigo_fornecedor nulls last, c.codigo_cliente nulls last
  limit 1)";
 

@@ -1,14 +1,15 @@
 #pragma once
 // The three importer generations as the XML fetch dialog hands them a document: which generation
 // takes a document by its kind and layout version, and the importer it creates, driven through
-// ImportadorDaGeracao (inbound_invoice/AberturaImportacao.h: bind the document, read its parties'
-// tax ids, set the supplier, show it once), as the register's inbox drives the newest.
+// ImportadorDocumentoRecebido (inbound_invoice/ImportadorDocumentoRecebido.h: the values it is
+// given, bind the document, read its parties' tax ids, set the supplier, show it once), as the
+// register's inbox drives the newest.
 //
 // The third generation is TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo. The first and the second
 // are reached through one published entry, CriaImportadorGeracaoAnterior, which their own units
 // will serve; until they are built it answers kRecursoIndisponivel and gives no importer.
 
-#include "inbound_invoice/AberturaImportacao.h"
+#include "inbound_invoice/ImportadorDocumentoRecebido.h"
 #include "xml_import/DocumentoXml.h"
 
 #include <QByteArray>
@@ -33,10 +34,11 @@ QString VersaoDoDocumento(xml_import::TipoXml tipo, const QByteArray& texto);
 int GeracaoDoImportador(xml_import::TipoXml tipo, const QString& versao);
 
 // The third generation's screen, created with `dono` as its owner.
-std::unique_ptr<ImportadorDaGeracao> CriaImportadorGeracao3(QWidget* dono);
+std::unique_ptr<ImportadorDocumentoRecebido> CriaImportadorGeracao3(QWidget* dono);
 
 // The published entry of the first and second generations (1 or 2), which read the open dialog.
 // Until they are built: kRecursoIndisponivel is shown and no importer is given (nullptr).
-std::unique_ptr<ImportadorDaGeracao> CriaImportadorGeracaoAnterior(int geracao, TF_Dados_XML_Novo& dialogo);
+std::unique_ptr<ImportadorDocumentoRecebido> CriaImportadorGeracaoAnterior(int geracao,
+                                                                           TF_Dados_XML_Novo& dialogo);
 
 } // namespace xelpa

@@ -35,6 +35,12 @@ namespace xelpa {
 
 TF_Dados_XML_Novo* F_Dados_XML_Novo = nullptr;
 
+void AbreDadosXml(QWidget* dono, const QVariant& codigoEmpresa) {
+    if (!F_Dados_XML_Novo)
+        F_Dados_XML_Novo = new TF_Dados_XML_Novo(dono);
+    F_Dados_XML_Novo->ImportaXML(dono, codigoEmpresa);
+}
+
 const QString kChaveRegistroImportacaoXml =
     QStringLiteral("Software\\Tramonel\\preferencias\\NotaEntradaImportacaoXML");
 
@@ -501,7 +507,7 @@ void TF_Dados_XML_Novo::B_ImportaClick() {
     } else if (!importaCTe()) {
         return;
     }
-    const std::unique_ptr<ImportadorDaGeracao> importador = std::move(m_importador);
+    const std::unique_ptr<ImportadorDocumentoRecebido> importador = std::move(m_importador);
     importador->Mostra();
     edt_ChaveAcesso->setFocus();
 }
@@ -643,7 +649,7 @@ QString TF_Dados_XML_Novo::retornaVersao(const QByteArray& sfile, const QByteArr
     return nfe() ? VersaoDoDocumento(TipoXml::NFe, retorno) : VersaoDoDocumento(TipoXml::CTe, sfile);
 }
 
-std::unique_ptr<ImportadorDaGeracao> TF_Dados_XML_Novo::criaImportador(int geracao) {
+std::unique_ptr<ImportadorDocumentoRecebido> TF_Dados_XML_Novo::criaImportador(int geracao) {
     return geracao == 3 ? CriaImportadorGeracao3(this) : CriaImportadorGeracaoAnterior(geracao, *this);
 }
 
@@ -653,13 +659,9 @@ bool TF_Dados_XML_Novo::inicializaDePara(const QByteArray& xml, const QString& s
     m_importador = criaImportador(geracao);
     if (!m_importador)
         return false;
-    DocumentoParaImportar d;
-    d.xml = xml;
-    d.especie = sEspecie;
-    d.codigoEmpresa = codEmpresa;
-    if (tipo == TipoXml::NFe)
-        d.chaveAcesso = m_chave;
-    m_importador->ExecutaWS(d);
+    m_importador->Define(codEmpresa.toDouble(), QString(), tipo == TipoXml::NFe ? m_chave : QString(),
+                         sEspecie);
+    m_importador->ExecutaWS(xml, sEspecie);
     CNPJDestinatario = m_importador->CNPJDestinatario();
     return true;
 }

@@ -14,8 +14,8 @@
 #include "platform/ui/ModalRunner.h"
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Contrato.h"
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
-#include "xml_import/DanfeXml.h"
 #include "xml_import/DistribuicaoCustoXml.h"
+#include "xml_import/DanfeXml.h"
 #include "xml_import/GradeItensXml.h"
 #include "xml_import/OrdensCompraXml.h"
 #include "xml_import/PesquisasXml.h"
@@ -32,8 +32,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>

@@ -368,12 +368,16 @@ TEST_F(ListaTest, NewAndChangeGoThroughTheEditorIntoTheTable) {
     EXPECT_EQ(Scalar("SELECT observacoes " + linha), QStringLiteral("conferida com o contrato"));
 }
 
-TEST_F(ListaTest, TheOtherTabsAnswerThatTheyAreNotAvailableYet) {
+// The invoice commands work on the first tab only; the inbox lists its documents when it is
+// shown, and the Multi CT-e batch is not available yet.
+TEST_F(ListaTest, TheOtherTabsDisableTheInvoiceCommandsAndTheMultiCteBatchIsNotAvailableYet) {
     auto form = Abre();
     form->pgPrincipal->setCurrentWidget(form->tsImportacaoXML);
     EXPECT_FALSE(form->B_Novo->isEnabled());
     EXPECT_FALSE(form->BtneDoc->isEnabled());
-    for (const char* botao : {"b_importa_nota", "btnLocaliza", "b_mde"}) {
+    EXPECT_TRUE(form->Q_ImportaXML->Active());
+    form->pgPrincipal->setCurrentWidget(form->tsMultiCTe);
+    for (const char* botao : {"btnImportarMultiCTE", "btnLocaliza"}) {
         SCOPED_TRACE(botao);
         dialogs.Expect(kRecursoIndisponivel);
         Clica(*form, QLatin1String(botao));

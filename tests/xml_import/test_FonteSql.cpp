@@ -28,10 +28,12 @@ protected:
         Sql(QStringLiteral("insert into xelpa_ven.entidade (id_entidade, codigo_entidade, nome, cpf_cnpj, "
                            "uf, simples_nacional) "
                            "values (990001, 990001, 'Transportes Letra', '12ABC34501DE35', 'SC', 1), "
-                           "(990002, 990002, 'Cliente Final', '44555666000181', 'PR', 0)"));
+                           "(990002, 990002, 'Cliente Final', '44555666000181', 'PR', 0), "
+                           "(990003, 990003, 'Embalagens Formatadas', '77.888.999/0001-81', 'PR', 0)"));
         Sql(QStringLiteral(
             "insert into xelpa_mat.fornecedor (codigo_fornecedor, razao_social, cgc, id_entidade, "
-            "natureza_estabelecimento) values (990011, 'Transportes Letra', '12ABC34501DE35', 990001, 3)"));
+            "natureza_estabelecimento) values (990011, 'Transportes Letra', '12ABC34501DE35', 990001, 3), "
+            "(990014, 'Embalagens Formatadas', '77888999000181', 990003, 0)"));
         Sql(QStringLiteral("insert into xelpa_fin.cliente (codigo_cliente, id_entidade, consumidor_final) "
                            "values (990021, 990002, 1)"));
     }
@@ -49,9 +51,11 @@ TEST_F(FonteSqlTest, ParteClassificada) {
         int natureza, enqCliente, enqFornecedor;
     } casos[] = {
         {0, "12ABC34501DE35", "Transportes Letra", 990011, 3, 2, 2},
-        {0, "12abc34501de35", "Transportes Letra", 990011, 3, 2, 2}, // letters in either case
-        {990011, "", "Transportes Letra", 990011, 3, 2, 2},          // by supplier code
-        {0, "44555666000181", "Cliente Final", 0, 0, 1, 0},          // an entity that is no supplier
+        {0, "12abc34501de35", "Transportes Letra", 990011, 3, 2, 2},     // letters in either case
+        {0, "12.ABC.345/01DE-35", "Transportes Letra", 990011, 3, 2, 2}, // the document's marks
+        {0, "77888999000181", "Embalagens Formatadas", 990014, 0, 0, 0}, // the entity's marks
+        {990011, "", "Transportes Letra", 990011, 3, 2, 2},              // by supplier code
+        {0, "44555666000181", "Cliente Final", 0, 0, 1, 0},              // an entity that is no supplier
         {0, "11222333000181", nullptr, 0, 0, 0, 0},
         {990099, "12ABC34501DE35", nullptr, 0, 0, 0, 0}, // a code given: the tax id is not looked at
     };

@@ -269,10 +269,11 @@ QVariant DataSetModel::cellData(const QModelIndex& index, int role) const {
             return style.background.isValid() ? QVariant(style.background) : QVariant();
         if (role == Qt::ForegroundRole)
             return style.foreground.isValid() ? QVariant(style.foreground) : QVariant();
-        if (!style.bold)
+        if (!style.bold && !style.strikeOut)
             return {};
         QFont font;
-        font.setBold(true);
+        font.setBold(style.bold);
+        font.setStrikeOut(style.strikeOut);
         return font;
     }
     default:

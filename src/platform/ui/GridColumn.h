@@ -45,6 +45,7 @@ struct CellStyle {
     QColor background;
     QColor foreground;
     bool bold = false;
+    bool strikeOut = false;
 };
 
 } // namespace ui

@@ -1,0 +1,51 @@
+#pragma once
+// The newest supplier-XML importer as the register's inbox drives it (the XML fetch dialog drives
+// every generation's importer the same way): one document bound, its parties' tax ids read back,
+// the supplier set, the screen shown once; and the fetch dialog itself. The importer's library
+// builds on the register's rules (its save runs the header, close and category rules), so the
+// register does not link it: the module, the composition root, hands the register this port
+// (DefinePortaImportador) and the register reaches the importer only through it.
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace xelpa {
+
+// One importer screen, created for one document.
+class ImportadorDocumentoRecebido {
+public:
+    virtual ~ImportadorDocumentoRecebido() = default;
+    // The caller's values: the company, its state, the access key and the kind ("NFE", "CTE").
+    virtual void Define(double empresa, const QString& ufEmpresa, const QString& chave,
+                        const QString& especie) = 0;
+    // Binds the document ("NFE" for an NF-e, else a CT-e); raises the importer's refusal.
+    virtual void ExecutaWS(const QByteArray& xml, const QString& especie) = 0;
+    // The parties' tax ids as the binding read them (CNPJ, else CPF).
+    virtual QString CNPJDestinatario() const = 0;
+    virtual QString CNPJEmitente() const = 0;
+    virtual void DefineFornecedor(double codigoFornecedor) = 0;
+    // Shows the importer modally; the user maps and saves there.
+    virtual void Mostra() = 0;
+};
+
+struct PortaImportador {
+    // A new importer screen owned by `dono`.
+    std::function<std::unique_ptr<ImportadorDocumentoRecebido>(QWidget* dono)> cria;
+    // The layout version of a document as the importers read it ("4.00"; empty when none).
+    std::function<QString(const QByteArray& xml, bool cte)> versao;
+    // The XML fetch dialog "Dados XML" of the company, owned by `dono` (made once and kept), shown
+    // modally; it hands the document to the importer of its generation.
+    std::function<void(QWidget* dono, const QVariant& codigoEmpresa)> abreDadosXml;
+};
+
+// The port the register uses from now on; an empty port (the default) leaves the inbox without an
+// importer: generating an invoice then answers kRecursoIndisponivel.
+void DefinePortaImportador(PortaImportador porta);
+const PortaImportador& PortaDoImportador();
+
+} // namespace xelpa

@@ -1,0 +1,886 @@
+// The register's inbox of received documents ("Importação XML"): the company's NF-e and CT-e of
+// the emission period that are no invoice yet, coloured by their manifest state; the selection
+// rules, ignore and undo, the forced XML fetch, the Excel export and the manifest history; an
+// invoice from one document through the newest importer; the recipient manifest of the checked
+// keys. The document manager is reached by the server package (xelpa_fis_pkg_mde), each call of
+// it one unit of work.
+#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+
+#include "framework/ColunasGrade.h"
+#include "framework/EntryGridBase.h"
+#include "framework/Rotinas.h"
+#include "framework/U_XELPA_Banco.h"
+#include "framework/U_XELPA_Controles.h"
+#include "framework/U_XELPA_SQL.h"
+#include "inbound_invoice/ImportadorDocumentoRecebido.h"
+#include "inbound_invoice/U_HistoricoManifesto.h"
+#include "inbound_invoice/U_Notas_Destinadas_Mde.h"
+#include "platform/core/Exception.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/HourGlass.h"
+#include "platform/ui/ModalRunner.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace xelpa {
+
+namespace {
+
+PortaImportador& porta() {
+    static PortaImportador p;
+    return p;
+}
+
+// One row per received document of the company that no invoice holds; the search's condition goes
+// where /*FILTRO*/ is. A CT-e's issuer, name and value are read from its stored XML when it is
+// one (a text that is no XML leaves the manager's values); the supplier and the client are those
+// of the issuer's tax id; the manifest state is the key's latest event.
+const char* const kSqlImportaXml =
+    R"SQL(SELECT /*PRG# 1753 XML*/ 0 "CHECK", MDE.ID_MDECONSULTARETORNO, MDE.CHAVE,
+       MDE.SITUACAO_NFE SITUACAO, MDE.SERIE, MDE.NNF,
+       xelpa.formata_cnpj(COALESCE(CT.CNPJ, MDE.CNPJ_EMITENTE)) CNPJ,
+       COALESCE(CT.NOME, MDE.NOME_EMITENTE, F.RAZAO_SOCIAL, '<NÃO IDENTIFICADO>') NOMEEMITENTE,
+       COALESCE(MDE.VALOR_TOTAL, CT.VALOR) VALORTOTAL, EMI.DTEMISSAO, MDE.DATA_AUTORIZACAO DTAUTORIZACAO,
+       MDE.HANDLE, MDE.TIPO_CONSULTA ESPECIE, CASE WHEN MDE.XML_DOWNLOAD = 'S' THEN 'Sim' ELSE 'Não' END XML,
+       'Não' CADASTRADO, H.EVENTO, xelpa_nfe.descricao_evento_manifesto(H.EVENTO, 1) MDEDESCRICAO,
+       MDE.ARQUIVO_XML_INVALIDO,
+       CASE WHEN MDE.CIENCIAOPERACAO_CONFIRMADA = 1 THEN 'S' ELSE 'N' END CIENCIAOPERACAO_CONFIRMADA,
+       CASE WHEN H.EVENTO IS NULL THEN 'Não' WHEN H.EVENTO IN ('1', 'CO') THEN 'Sim/Confirmado' ELSE 'Sim' END MDE,
+       CASE WHEN EXISTS (SELECT 1 FROM XELPA_VEN.ITEM_MULTICTE IM WHERE IM.CTE_CHAVE_ACESSO = MDE.CHAVE)
+            THEN 'Sim' ELSE 'Não' END MULTICTE,
+       NVL(MDE.IGNORAR_IMPORTACAO, 0) IGNORAR_IMPORTACAO, MDE.NSU, MDE.CODIGO_EMPRESA, MDE.DHEMI,
+       F.CODIGO_FORNECEDOR, C.CODIGO_CLIENTE
+  FROM XELPA_FIS.MDE_CONSULTARETORNO MDE
+  LEFT JOIN LATERAL (
+       SELECT CAST((xpath('//c:cteProc/c:CTe/c:infCte/c:emit/c:CNPJ/text()', D.DOC, D.NS))[1] AS VARCHAR) CNPJ,
+              CAST((xpath('//c:cteProc/c:CTe/c:infCte/c:emit/c:xNome/text()', D.DOC, D.NS))[1] AS VARCHAR) NOME,
+              CASE WHEN CAST((xpath('//c:cteProc/c:CTe/c:infCte/c:vPrest/c:vTPrest/text()', D.DOC, D.NS))[1] AS VARCHAR)
+                        ~ '^[0-9]+([.][0-9]+)?$'
+                   THEN CAST(CAST((xpath('//c:cteProc/c:CTe/c:infCte/c:vPrest/c:vTPrest/text()', D.DOC, D.NS))[1]
+                                  AS VARCHAR) AS NUMERIC(15, 2)) END VALOR
+         FROM (SELECT CAST(X.ARQUIVO_XML AS XML) DOC, ARRAY[ARRAY['c', 'http://www.portalfiscal.inf.br/cte']] NS
+                 FROM XELPA_FIS.MDE_XMLNFE X
+                WHERE X.CHAVE = MDE.CHAVE AND MDE.TIPO_CONSULTA = 'CTE'
+                  AND xml_is_well_formed_document(X.ARQUIVO_XML)) D) CT ON TRUE
+  CROSS JOIN LATERAL (
+       SELECT CASE WHEN MDE.DHEMI ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}'
+                   THEN CAST(REPLACE(SUBSTR(MDE.DHEMI, 1, 19), 'T', ' ') AS TIMESTAMP(0)) END DTEMISSAO) EMI
+  LEFT JOIN LATERAL (
+       SELECT FO.CODIGO_FORNECEDOR, FO.RAZAO_SOCIAL FROM XELPA_MAT.FORNECEDOR FO
+        WHERE FO.CGC = xelpa.normaliza_documento(COALESCE(CT.CNPJ, MDE.CNPJ_EMITENTE))
+        ORDER BY FO.CODIGO_FORNECEDOR LIMIT 1) F ON TRUE
+  LEFT JOIN LATERAL (
+       SELECT CL.CODIGO_CLIENTE FROM XELPA_FIN.CLIENTE CL
+        WHERE CL.CGC = xelpa.normaliza_documento(COALESCE(CT.CNPJ, MDE.CNPJ_EMITENTE))
+        ORDER BY CL.CODIGO_CLIENTE LIMIT 1) C ON TRUE
+  LEFT JOIN LATERAL (
+       SELECT HM.EVENTO FROM XELPA_NFE.HISTORICO_MANIFESTO HM
+        WHERE HM.CHAVE_ACESSO = MDE.CHAVE
+        ORDER BY HM.ID_HISTORICO_MANIFESTO DESC LIMIT 1) H ON TRUE
+ WHERE MDE.CODIGO_EMPRESA = :CODIGO_EMPRESA
+   AND (CAST(EMI.DTEMISSAO AS DATE) BETWEEN :DATA_INICIAL AND :DATA_FINAL OR :ELIMINAR_FILTRO_DATA = 1)
+   AND NOT EXISTS (SELECT 1 FROM XELPA_MAT.NOTA_ENTRADA N WHERE N.CHAVE_ACESSO_NFE = MDE.CHAVE)
+   AND NVL(MDE.IGNORAR_IMPORTACAO, 0) = :IGNORAR_IMPORTACAO
+   /*FILTRO*/
+ ORDER BY MDE.ID_MDECONSULTARETORNO DESC)SQL";
+
+// The company's document-manager settings: the password only as whether one is set.
+const char* const kSqlParametrosEDoc =
+    R"SQL(SELECT P.XML_USUARIO, LOWER(P.XML_HOST) XML_HOST, P.XML_PORTA, P.XML_GRUPO,
+       CASE WHEN xelpa_nfe.senha_xml(P.CODIGO_EMPRESA) IS NULL THEN 0 ELSE 1 END XML_SENHA_CONFIGURADA,
+       P.EDOC_SERIE_SCAN, P.EDOC_MOTIVOS_CONTINGENCIA, P.EDOC_DELIMITADOR, xelpa.so_numero(E.CGC) CNPJ,
+       P.IDENTIFICACAO_AMBIENTE_NFE, UF.FUSO_HORARIO, E.UF, NVL(P.XML_HTTPS, 0) XML_HTTPS
+  FROM XELPA_NFE.PARAMETROS P
+  JOIN XELPA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA
+  LEFT JOIN XELPA_MAT.ESTADO UF ON UF.UF = E.UF
+ WHERE P.CODIGO_EMPRESA = CASE WHEN :CODIGO_EMPRESA = 0 THEN xelpa_pkg_xelpa.get_empresa() ELSE :CODIGO_EMPRESA END)SQL";
+
+const QString kCheck = QStringLiteral("CHECK");
+const QString kAutorizada = QStringLiteral("AUTORIZADA");
+
+QString textoDoErro(const std::exception& e) {
+    const auto* c = dynamic_cast<const core::Exception*>(&e);
+    return c ? c->Message() : QString::fromUtf8(e.what());
+}
+
+// The events by which the recipient declared the operation unknown or not performed.
+const QStringList kRecusaOuNaoRealizada = {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("DO"),
+                                           QStringLiteral("OR")};
+
+// No invoice is made of a document declared unknown, not performed or (a CT-e) in disagreement.
+bool eventoImpedeEntrada(const QString& evento) {
+    return kRecusaOuNaoRealizada.contains(evento) || evento == u"X";
+}
+
+} // namespace
+
+void DefinePortaImportador(PortaImportador p) {
+    porta() = std::move(p);
+}
+
+const PortaImportador& PortaDoImportador() {
+    return porta();
+}
+
+// ------------------------------------------------------------------ the tab
+
+void TF_Nota_Entrada_Novo::criaImportacaoXml() {
+    Q_ImportaXML = CriaConsulta(this, QStringLiteral("Q_ImportaXML"), QString::fromUtf8(kSqlImportaXml));
+    Q_ImportaXML->UpdateObject()->setObjectName(QStringLiteral("UpImportaXML"));
+    DS_ImportaXML = new db::DataSource(this, Q_ImportaXML);
+    DS_ImportaXML->setObjectName(QStringLiteral("DS_ImportaXML"));
+    Q_ParametrosEDoc =
+        ConsultaDaTela(this, "Q_ParametrosEDoc", nullptr, QString::fromUtf8(kSqlParametrosEDoc));
+    SQLOriginalImportaXML = Q_ImportaXML->SQL().Text();
+
+    ui::DBGrid& grade = *view_ImportacaoXml;
+    grade.SetDataSource(DS_ImportaXML);
+    grade.SetReadOnly(true);
+    grade.SetRowSelect(true);
+    ColunasGrade(grade, "",
+                 {{.campo = "CHECK", .titulo = " ", .largura = 24, .caixa = true},
+                  {"SITUACAO", "Situação", 95},
+                  {"SERIE", "Série", 40},
+                  {"NNF", "Documento", 70},
+                  {"VALORTOTAL", "Valor Total", 95, "###,###,##0.00"}});
+    ColunasGrade(grade, "Emitente", {{"CNPJ", "CNPJ / CPF", 130}, {"NOMEEMITENTE", "Nome Emitente", 250}});
+    ColunasGrade(grade, "",
+                 {{"XML", "XML", 40},
+                  {"DTEMISSAO", "Emissão", 115, "dd/mm/yyyy hh:nn"},
+                  {"ESPECIE", "Esp.", 40},
+                  {"MDEDESCRICAO", "MDe", 195},
+                  {"CHAVE", "Chave", 310},
+                  {"MULTICTE", "Multi Cte", 60},
+                  {.campo = "DTAUTORIZACAO", .visivel = false},
+                  {.campo = "MDE", .visivel = false},
+                  {.campo = "CADASTRADO", .visivel = false},
+                  {.campo = "EVENTO", .visivel = false},
+                  {.campo = "ARQUIVO_XML_INVALIDO", .visivel = false},
+                  {.campo = "CIENCIAOPERACAO_CONFIRMADA", .visivel = false},
+                  {.campo = "ID_MDECONSULTARETORNO", .visivel = false}});
+    // The six rules of the manifest state, the first that matches; a document that is not
+    // authorised is struck through whatever its state.
+    grade.SetOnCustomDraw([this](int row, int, ui::CellStyle& style) {
+        const auto v = [&](const char* campo) {
+            return view_ImportacaoXml->Value(row, QLatin1String(campo)).toString();
+        };
+        const QString mde = v("MDE"), xml = v("XML"), evento = v("EVENTO"),
+                      ciencia = v("CIENCIAOPERACAO_CONFIRMADA");
+        const bool cadastrado = v("CADASTRADO") != u"Não";
+        style.foreground = Qt::black;
+        if (v("SITUACAO").toUpper() != kAutorizada) {
+            style.strikeOut = true;
+            return;
+        }
+        if (cadastrado)
+            return;
+        // The colours are the legend's (its style sheet is applied once the label is polished).
+        const auto legenda = [&](const QLabel* rotulo) {
+            rotulo->ensurePolished();
+            style.foreground = rotulo->palette().color(QPalette::WindowText);
+        };
+        const bool sim = mde == u"Sim", confirmado = mde == u"Sim/Confirmado";
+        if (mde == u"Não" && xml == u"Não" && ciencia == u"N")
+            legenda(lbLegendaPendente);
+        else if (sim && xml == u"Não" && (evento == u"2" || evento == u"CC") && ciencia == u"S")
+            legenda(lbLegendaManifestado);
+        else if (confirmado && xml == u"Não" && (evento == u"1" || evento == u"CO") && ciencia == u"S")
+            legenda(lbLegendaConfirmado);
+        else if (sim && xml == u"Não" && kRecusaOuNaoRealizada.contains(evento) && ciencia == u"S")
+            legenda(lbLegendaDesconhecimento);
+        else if ((sim || confirmado) && xml == u"Sim" && ciencia == u"S")
+            legenda(lbLegendaXmlBaixado);
+        else if ((sim || confirmado) && ciencia == u"N")
+            legenda(lbLegendaPendente);
+    });
+    const auto temManifesto = [this](QVariant v) {
+        const QString mde = v.toString();
+        return mde == u"Sim" || mde == u"Sim/Confirmado";
+    };
+    LigaBotaoHistorico(
+        grade, QStringLiteral("MDEDESCRICAO"),
+        [this, temManifesto](int row) {
+            return temManifesto(view_ImportacaoXml->Value(row, QStringLiteral("MDE")));
+        },
+        [this] { cxEditRepository1ButtonItem1PropertiesButtonClick(); });
+    LigaBotaoHistorico(
+        *view_NotasEntrada, QStringLiteral("ULTIMO_EVENTO"),
+        [this, temManifesto](int row) {
+            return view_NotasEntrada->Value(row, QStringLiteral("IMPORTADA_D")).toString() == u"Sim" ||
+                   temManifesto(view_NotasEntrada->Value(row, QStringLiteral("MDE")));
+        },
+        [this] { cxEditRepository1ButtonItem1PropertiesButtonClick(); });
+    // The check column is changed by a click on it or by the space bar, and posted at once.
+    ui::Connect(&grade, &QAbstractItemView::clicked, this, [this](const QModelIndex& celula) {
+        if (celula.column() == view_ImportacaoXml->ColumnByField(kCheck))
+            view_ImportacaoXmlCheckPropertiesEditValueChanged();
+    });
+    auto* espaco = new QShortcut(QKeySequence(Qt::Key_Space), &grade, nullptr, nullptr, Qt::WidgetShortcut);
+    ui::Connect(espaco, &QShortcut::activated, this,
+                [this] { view_ImportacaoXmlCheckPropertiesEditValueChanged(); });
+    Q_ImportaXML->AfterScroll += [this](db::DataSet&) {
+        Q_ImportaXMLAfterScroll();
+    };
+    Q_ImportaXML->AfterOpen += [this](db::DataSet&) {
+        Q_ImportaXMLAfterScroll();
+    };
+    Q_ImportaXML->AfterClose += [this](db::DataSet&) {
+        Q_ImportaXMLAfterScroll();
+    };
+
+    ui::Connect(b_importa_nota, &QToolButton::clicked, this, [this] { b_importa_notaClick(); });
+    ui::Connect(b_mde, &QToolButton::clicked, this, [this] { b_mdeClick(); });
+    ui::Connect(btnIgnorarImportacao, &QToolButton::clicked, this, [this] { btnIgnorarImportacaoClick(); });
+    ui::Connect(btnDesfazerIgnorarImportacao, &QToolButton::clicked, this,
+                [this] { btnDesfazerIgnorarImportacaoClick(); });
+    ui::Connect(btnForcarDownloadXML, &QToolButton::clicked, this, [this] { btnForcarDownloadXMLClick(); });
+    ui::Connect(b_SelecionarTodos, &QToolButton::clicked, this, [this] { b_SelecionarTodosClick(); });
+    ui::Connect(b_DesmarcarTodos, &QToolButton::clicked, this, [this] { b_DesmarcarTodosClick(); });
+    ui::Connect(b_InverterSelecao, &QToolButton::clicked, this, [this] { b_InverterSelecaoClick(); });
+    ui::Connect(btnExportaExcel, &QToolButton::clicked, this, [this] { btnExportaExcelClick(); });
+    ui::Connect(cbExibiDocumentosImportacaoXmllgnorada, &QCheckBox::clicked, this,
+                [this] { cbExibiDocumentosImportacaoXmllgnoradaClick(); });
+    // The stored-XML export comes with its own work; the manual load and the server download are
+    // not offered.
+    ui::Connect(cxButton2, &QToolButton::clicked, this,
+                [] { ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK); });
+    b_download->setEnabled(false);
+    cxButton1->setEnabled(false);
+    btnForcarDownloadXML->setEnabled(false);
+}
+
+void TF_Nota_Entrada_Novo::localizaImportacaoXml(bool limpaResultado) {
+    exigeEmpresa();
+    ui::HourGlass espera;
+    if (limpaResultado)
+        redtResultado->clear();
+    const CondicaoDaPesquisa c = condicaoDaPesquisa(&TF_Nota_Entrada_Novo::colunaPesquisaImportacaoXml);
+    db::Query& q = *Q_ImportaXML;
+    q.Close();
+    q.SQL().SetText(SQLOriginalImportaXML);
+    if (!c.condicao.isEmpty()) {
+        SubstituiTextoSQL(q, QStringLiteral("/*FILTRO*/"), QStringLiteral(" AND ") + c.condicao);
+        q.ParamByName(QStringLiteral("FILTRO_1")).SetValue(c.valor);
+    }
+    q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(EmpresaSelecionada());
+    q.ParamByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).SetAsInteger(c.porChave ? 1 : 0);
+    const QDate hoje = QDate::currentDate();
+    q.ParamByName(QStringLiteral("DATA_INICIAL"))
+        .SetAsDate(cxDataInicial->date().isValid() ? cxDataInicial->date() : hoje);
+    q.ParamByName(QStringLiteral("DATA_FINAL"))
+        .SetAsDate(cxDataFinal->date().isValid() ? cxDataFinal->date() : hoje);
+    // Q_ImportaXMLBeforeOpen: only the ignored documents while the box is checked.
+    q.ParamByName(QStringLiteral("IGNORAR_IMPORTACAO"))
+        .SetAsInteger(cbExibiDocumentosImportacaoXmllgnorada->isChecked() ? 1 : 0);
+    q.Open();
+    if (pgPrincipal->currentWidget() == tsImportacaoXML)
+        view_ImportacaoXml->setFocus();
+}
+
+void TF_Nota_Entrada_Novo::Q_ImportaXMLAfterScroll() {
+    const db::Query& q = *Q_ImportaXML;
+    btnForcarDownloadXML->setEnabled(q.Active() && !q.IsEmpty() &&
+                                     q.FieldByName(QStringLiteral("XML")).AsString() == u"Não");
+}
+
+int TF_Nota_Entrada_Novo::ContaRecebidosMarcados() const {
+    const db::Query& q = *Q_ImportaXML;
+    if (!q.Active())
+        return 0;
+    const int check = q.FieldByName(kCheck).Index();
+    int n = 0;
+    for (int r = 0; r < q.LoadedRowCount(); ++r)
+        n += q.RowValue(r, check).toInt() == 1 ? 1 : 0;
+    return n;
+}
+
+int TF_Nota_Entrada_Novo::ContaRecebidosAutorizados() const {
+    const db::Query& q = *Q_ImportaXML;
+    if (!q.Active())
+        return 0;
+    const int check = q.FieldByName(kCheck).Index();
+    const int situacao = q.FieldByName(QStringLiteral("SITUACAO")).Index();
+    int n = 0;
+    for (int r = 0; r < q.LoadedRowCount(); ++r)
+        n += q.RowValue(r, check).toInt() == 1 && q.RowValue(r, situacao).toString() == kAutorizada ? 1 : 0;
+    return n;
+}
+
+void TF_Nota_Entrada_Novo::ExibeResultado(const QString& texto, const QColor& cor, bool negrito) {
+    QTextCursor cursor(redtResultado->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!redtResultado->document()->isEmpty())
+        cursor.insertBlock();
+    QTextCharFormat formato;
+    formato.setForeground(cor);
+    formato.setFontWeight(negrito ? QFont::Bold : QFont::Normal);
+    cursor.insertText(texto, formato);
+    redtResultado->verticalScrollBar()->setValue(redtResultado->verticalScrollBar()->maximum());
+    redtResultado->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// ------------------------------------------------------------------ selection
+
+void TF_Nota_Entrada_Novo::view_ImportacaoXmlCheckPropertiesEditValueChanged() {
+    db::Query& q = *Q_ImportaXML;
+    if (!q.Active() || q.IsEmpty())
+        return;
+    const bool marca = q.FieldByName(kCheck).AsInteger() != 1;
+    q.Edit();
+    q.FieldByName(kCheck).SetAsInteger(marca ? 1 : 0);
+    q.Post();
+    if (!marca)
+        return;
+    const QString especie = q.FieldByName(QStringLiteral("ESPECIE")).AsString();
+    const int check = q.FieldByName(kCheck).Index();
+    const int especies = q.FieldByName(QStringLiteral("ESPECIE")).Index();
+    for (int r = 0; r < q.LoadedRowCount(); ++r)
+        if (q.RowValue(r, check).toInt() == 1 && q.RowValue(r, especies).toString() != especie) {
+            ExibeResultado(QStringLiteral("Não é permitido selecionar NF-e e CTe simultaneamente!"), Qt::red);
+            q.Edit();
+            q.FieldByName(kCheck).SetAsInteger(0);
+            q.Post();
+            ui::Abort();
+        }
+}
+
+void TF_Nota_Entrada_Novo::marcaTodos(int (*marca)(int atual)) {
+    db::Query& q = *Q_ImportaXML;
+    if (!q.Active() || q.IsEmpty())
+        return;
+    const db::Bookmark atual = q.GetBookmark();
+    q.DisableControls();
+    try {
+        for (q.First(); !q.Eof(); q.Next()) {
+            q.Edit();
+            q.FieldByName(kCheck).SetAsInteger(marca(q.FieldByName(kCheck).AsInteger()));
+            q.Post();
+        }
+    } catch (...) {
+        q.GotoBookmark(atual);
+        q.EnableControls();
+        throw;
+    }
+    q.GotoBookmark(atual);
+    q.EnableControls();
+}
+
+void TF_Nota_Entrada_Novo::b_SelecionarTodosClick() {
+    marcaTodos([](int) { return 1; });
+}
+
+void TF_Nota_Entrada_Novo::b_DesmarcarTodosClick() {
+    marcaTodos([](int) { return 0; });
+}
+
+void TF_Nota_Entrada_Novo::b_InverterSelecaoClick() {
+    marcaTodos([](int atual) { return atual == 1 ? 0 : 1; });
+}
+
+// ------------------------------------------------------------------ ignore, force, export, history
+
+void TF_Nota_Entrada_Novo::ignoraImportacao(int ignorar, const QString& pergunta) {
+    db::Query& q = *Q_ImportaXML;
+    if (!q.Active() || q.IsEmpty())
+        return;
+    if (ui::MessageDlg(pergunta, ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+        return;
+    const QVariant id = q.FieldByName(QStringLiteral("ID_MDECONSULTARETORNO")).Value();
+    db::UnitOfWork::Run([&](db::UnitOfWork&) {
+        ExecutaSql(QStringLiteral("UPDATE xelpa_fis.mde_consultaretorno SET ignorar_importacao = :IGNORAR\n"
+                                  " WHERE id_mdeconsultaretorno = :ID_MDECONSULTARETORNO"),
+                   {{QStringLiteral("IGNORAR"), ignorar}, {QStringLiteral("ID_MDECONSULTARETORNO"), id}});
+    });
+    localizaImportacaoXml(false);
+}
+
+void TF_Nota_Entrada_Novo::btnIgnorarImportacaoClick() {
+    ignoraImportacao(
+        1, QStringLiteral("Deseja realmente marcar esse documento como \"Importação de XML ignorada\"?"));
+}
+
+void TF_Nota_Entrada_Novo::btnDesfazerIgnorarImportacaoClick() {
+    ignoraImportacao(
+        0, QStringLiteral("Deseja realmente desmarcar esse documento como \"Importação de XML ignorada\"?"));
+}
+
+void TF_Nota_Entrada_Novo::cbExibiDocumentosImportacaoXmllgnoradaClick() {
+    // The buttons follow the box whatever the search gives.
+    const auto botoes = [this] {
+        btnIgnorarImportacao->setVisible(!cbExibiDocumentosImportacaoXmllgnorada->isChecked());
+        btnDesfazerIgnorarImportacao->setVisible(cbExibiDocumentosImportacaoXmllgnorada->isChecked());
+    };
+    try {
+        btnLocalizaClick();
+    } catch (...) {
+        botoes();
+        throw;
+    }
+    botoes();
+}
+
+bool TF_Nota_Entrada_Novo::posicionaChave(const QString& chave) {
+    return Q_ImportaXML->Active() && Q_ImportaXML->Locate(QStringLiteral("CHAVE"), chave);
+}
+
+void TF_Nota_Entrada_Novo::btnForcarDownloadXMLClick() {
+    db::Query& q = *Q_ImportaXML;
+    if (!q.Active() || q.IsEmpty())
+        return;
+    const QString chave = q.FieldByName(QStringLiteral("CHAVE")).AsString();
+    const QVariantMap valores = {
+        {QStringLiteral("PN_CODIGO_EMPRESA"), q.FieldByName(QStringLiteral("CODIGO_EMPRESA")).Value()},
+        {QStringLiteral("PV_TIPO_CONSULTA"), q.FieldByName(QStringLiteral("ESPECIE")).AsString()},
+        {QStringLiteral("PV_DHEMI"), q.FieldByName(QStringLiteral("DHEMI")).AsString()},
+        {QStringLiteral("PV_NNF"), q.FieldByName(QStringLiteral("NNF")).AsString()},
+        {QStringLiteral("PV_CHAVE"), chave},
+        {QStringLiteral("PV_NSU"), q.FieldByName(QStringLiteral("NSU")).AsString()},
+        {QStringLiteral("PV_HANDLE"), q.FieldByName(QStringLiteral("HANDLE")).AsString()}};
+    // The grid stays still until the cursor is back on the key, whatever ends the action.
+    q.DisableControls();
+    struct Libera {
+        db::Query& q;
+        ~Libera() { q.EnableControls(); }
+    } libera{q};
+    db::UnitOfWork::Run([&](db::UnitOfWork&) {
+        ExecutaSql(
+            QStringLiteral("SELECT xelpa_fis_pkg_mde.pr_exporta_xml(:PN_CODIGO_EMPRESA, :PV_TIPO_CONSULTA, "
+                           ":PV_DHEMI, :PV_NNF, :PV_CHAVE, :PV_NSU, :PV_HANDLE)"),
+            valores);
+    });
+    localizaImportacaoXml(false);
+    const bool listada = posicionaChave(chave);
+    if (!listada || q.FieldByName(QStringLiteral("XML")).AsString() == u"Não")
+        ui::MessageDlg(QStringLiteral("Arquivo de importação não disponivel no eDoc no momento."),
+                       ui::mtWarning, ui::mbOK);
+}
+
+void TF_Nota_Entrada_Novo::btnExportaExcelClick() {
+    if (Q_ImportaXML->Active() && !Q_ImportaXML->IsEmpty())
+        ExportaGridExcel(*view_ImportacaoXml);
+}
+
+void TF_Nota_Entrada_Novo::cxEditRepository1ButtonItem1PropertiesButtonClick() {
+    TF_HistoricoManifesto historico(this);
+    if (pgPrincipal->currentWidget() == tsNotasEntrada) {
+        historico.B_Grava->setVisible(true);
+        historico.chave = Q_Nota_Entrada->FieldByName(QStringLiteral("CHAVE_ACESSO_NFE")).AsString();
+        historico.sEspecie = Q_Nota_Entrada->FieldByName(QStringLiteral("ESPECIE")).AsString();
+        historico.empresa = QString::number(EmpresaSelecionada());
+    } else {
+        historico.B_Grava->setVisible(false);
+        historico.Grava1->setEnabled(false);
+        historico.chave = Q_ImportaXML->FieldByName(QStringLiteral("CHAVE")).AsString();
+    }
+    historico.AbreHistorico();
+    ui::ShowModal(&historico);
+}
+
+// ------------------------------------------------------------------ an invoice from one document
+
+QString TF_Nota_Entrada_Novo::MensagemNotaCancelada(const QString& situacao) {
+    return situacao.toUpper() == u"CANCELADA"
+               ? QStringLiteral("Operação não permitida, a Nota está Cancelada.")
+               : QString();
+}
+
+QString TF_Nota_Entrada_Novo::VersaoXML(const QByteArray& xml, const QString& especie) const {
+    const PortaImportador& p = porta();
+    return p.versao ? p.versao(xml, especie.toUpper() == u"CTE") : QString();
+}
+
+void TF_Nota_Entrada_Novo::b_importa_notaClick() {
+    const int autorizados = ContaRecebidosAutorizados();
+    if (autorizados == 0) {
+        ExibeResultado(QStringLiteral("Nenhuma nota foi selecionada para gerar a entrada!"), Qt::red);
+        ui::Abort();
+    }
+    if (autorizados > 1) {
+        const QString texto = QStringLiteral("Não é permitido selecionar mais que 1 nota simultaneamente!");
+        ExibeResultado(texto, Qt::red);
+        ui::MessageDlg(texto, ui::mtWarning, ui::mbOK);
+        ui::Abort();
+    }
+    redtResultado->clear();
+    const bool falhou = geraNotaDoMarcado();
+    localizaImportacaoXml(!falhou);
+}
+
+bool TF_Nota_Entrada_Novo::geraNotaDoMarcado() {
+    db::Query& q = *Q_ImportaXML;
+    const int check = q.FieldByName(kCheck).Index();
+    const int situacao = q.FieldByName(QStringLiteral("SITUACAO")).Index();
+    int linha = -1;
+    for (int r = 0; r < q.LoadedRowCount() && linha < 0; ++r)
+        if (q.RowValue(r, check).toInt() == 1 && q.RowValue(r, situacao).toString() == kAutorizada)
+            linha = r;
+    // Every value of the step is the checked row's, whichever row is current.
+    const auto valor = [&](const char* campo) {
+        return q.RowValue(linha, q.FieldByName(QLatin1String(campo)).Index());
+    };
+    const QString chave = valor("CHAVE").toString();
+    const QString especie = valor("ESPECIE").toString();
+    const QVariant empresa = valor("CODIGO_EMPRESA");
+    const QString evento = valor("EVENTO").toString();
+    bool falhou = false;
+    if (valor("XML").toString() == u"Não") {
+        ExibeResultado(QStringLiteral("XML não encontrado! Chave de acesso: ") + chave, Qt::red);
+        falhou = true;
+    } else {
+        const auto q2 = AbreConsulta(
+            QStringLiteral(" SELECT xelpa_fis_pkg_mde.fn_situacao_chave(CAST(:PN_COD_EMPRESA AS VARCHAR), "
+                           ":PV_TIPO_CONSULTA, :PV_CHAVE) VV_RETORNO "),
+            {{QStringLiteral("PN_COD_EMPRESA"), empresa.toString()},
+             {QStringLiteral("PV_TIPO_CONSULTA"), especie.toUpper()},
+             {QStringLiteral("PV_CHAVE"), chave}});
+        const QString retorno = q2->FieldByName(QStringLiteral("VV_RETORNO")).AsString();
+        if (retorno.contains(QStringLiteral("CANCELADA"))) {
+            const QVariant id = valor("ID_MDECONSULTARETORNO");
+            db::UnitOfWork::Run([&](db::UnitOfWork&) {
+                ExecutaSql(
+                    QStringLiteral("UPDATE xelpa_fis.mde_consultaretorno SET situacao_nfe = 'CANCELADA'\n"
+                                   " WHERE id_mdeconsultaretorno = :ID_MDECONSULTARETORNO"),
+                    {{QStringLiteral("ID_MDECONSULTARETORNO"), id}});
+            });
+            const QString texto =
+                (especie.toUpper() == u"CTE"
+                     ? QStringLiteral("Esse CT-e foi cancelado na SEFAZ! Chave de acesso: ")
+                     : QStringLiteral("Essa NF-e foi cancelada na SEFAZ! Chave de acesso: ")) +
+                chave;
+            ExibeResultado(texto, Qt::red);
+            ui::MessageDlg(texto, ui::mtWarning, ui::mbOK);
+            falhou = true;
+        } else if (!retorno.contains(kAutorizada)) {
+            ExibeResultado(retorno, Qt::red);
+            falhou = true;
+        } else if (const QString cancelada = MensagemNotaCancelada(valor("SITUACAO").toString());
+                   !cancelada.isEmpty()) {
+            ExibeResultado(cancelada + QStringLiteral(" Chave de acesso: ") + chave, Qt::red);
+            falhou = true;
+        } else if (eventoImpedeEntrada(evento)) {
+            ExibeResultado(QStringLiteral("Não é permitido gerar entrada quando o evento do Manifesto é "
+                                          "\"Desconhecimento da Operação\", \"Operação não realizada\" ou "
+                                          "\"Desacordo(CTe)\"! Chave de acesso: ") +
+                               chave,
+                           Qt::red);
+            falhou = true;
+        } else {
+            ImportaDocumentoRecebido(empresa, chave, especie, valor("NNF").toString());
+        }
+    }
+    if (falhou) {
+        ExibeResultado(QStringLiteral("Não foi gerado Entrada para a Chave de acesso: ") + chave, Qt::red);
+        ExibeResultado(QString(), Qt::black);
+    }
+    return falhou;
+}
+
+void TF_Nota_Entrada_Novo::ImportaDocumentoRecebido(const QVariant& empresa, const QString& chave,
+                                                    const QString& especie, const QString&) {
+    const PortaImportador& p = porta();
+    if (!p.cria) {
+        ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK);
+        ui::Abort();
+    }
+    const auto para = [this](const QString& texto) {
+        ExibeResultado(texto, Qt::red);
+        ui::Abort();
+    };
+    Q_ParametrosEDoc->Close();
+    Q_ParametrosEDoc->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(empresa.toDouble());
+    Q_ParametrosEDoc->Open();
+    codEmpresa = empresa;
+    const auto parametro = [this](const char* nome) {
+        return Q_ParametrosEDoc->IsEmpty()
+                   ? QString()
+                   : Q_ParametrosEDoc->FieldByName(QLatin1String(nome)).AsString().trimmed();
+    };
+    const bool cte = especie.toUpper() == u"CTE";
+
+    QByteArray xml;
+    std::unique_ptr<ImportadorDocumentoRecebido> importador;
+    // The stored XML, its version and the binding; a failure names its text and the key.
+    try {
+        const auto q = AbreConsulta(
+            QStringLiteral("SELECT n.arquivo_xml FROM xelpa_fis.mde_xmlnfe n WHERE n.chave = :CHAVE"),
+            {{QStringLiteral("CHAVE"), chave.trimmed()}});
+        if (q->IsEmpty())
+            para(QStringLiteral("Erro ao importar XML da Chave de Acesso: ") + chave +
+                 QStringLiteral(" não encontrada!"));
+        xml = q->FieldByName(QStringLiteral("ARQUIVO_XML")).AsString().toUtf8();
+        const QString versao = VersaoXML(xml, especie);
+        if (cte ? versao != u"4.00" && versao != u"3.00" : versao != u"4.00")
+            para(QStringLiteral(
+                     "Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!") +
+                 (cte ? QString() : QStringLiteral(" Chave de Acesso: ") + chave));
+        importador = p.cria(this);
+        importador->Define(empresa.toDouble(), parametro("UF"), chave,
+                           cte ? QStringLiteral("CTE") : QStringLiteral("NFE"));
+        importador->ExecutaWS(xml, cte ? QStringLiteral("CTE") : QStringLiteral("NFE"));
+    } catch (const core::EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        para(QStringLiteral("Erro ao importar XML: ") + textoDoErro(e) +
+             QStringLiteral(" - Chave de Acesso: ") + chave);
+    }
+
+    if (!cte) {
+        const QVariantMap daNota = {{QStringLiteral("CODIGO_EMPRESA"), empresa.toDouble()},
+                                    {QStringLiteral("CHAVE_ACESSO"), chave}};
+        // Q_ConsultaNota
+        const auto nota =
+            AbreConsulta(QStringLiteral("SELECT NOTA_ENTRADA, DATA_ENTRADA FROM XELPA_MAT.NOTA_ENTRADA\n"
+                                        " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+                                        "   AND CHAVE_ACESSO_NFE = :CHAVE_ACESSO"),
+                         daNota);
+        if (!nota->IsEmpty())
+            para(QStringLiteral(
+                     "Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema\n\n"
+                     "Documento: ") +
+                 nota->FieldByName(QStringLiteral("NOTA_ENTRADA")).AsString() +
+                 QStringLiteral("\nData de Entrada: ") +
+                 nota->FieldByName(QStringLiteral("DATA_ENTRADA"))
+                     .AsDateTime()
+                     .toString(QStringLiteral("dd/MM/yyyy")) +
+                 QStringLiteral("\nChave de Acesso: ") + chave);
+        // Q_CNPJDestinatario: the recipient is compared as a tax id (the company's has its marks),
+        // in production only.
+        const auto cgc = AbreConsulta(
+            QStringLiteral("SELECT CGC FROM XELPA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+            {{QStringLiteral("CODIGO_EMPRESA"), empresa.toDouble()}});
+        const QString cgcEmpresa =
+            cgc->IsEmpty() ? QString() : cgc->FieldByName(QStringLiteral("CGC")).AsString();
+        if (parametro("IDENTIFICACAO_AMBIENTE_NFE") == u"1" &&
+            NormalizaDocumento(importador->CNPJDestinatario()) != NormalizaDocumento(cgcEmpresa))
+            para(
+                QStringLiteral(
+                    "CNPJ do Destinatário da Nota não confere com a Empresa selecionada. Chave de Acesso: ") +
+                chave);
+        // The supplier of the issuer's tax id, compared as tax ids (entities keep theirs formatted).
+        const auto fornecedor = AbreConsulta(
+            QStringLiteral("SELECT F.CODIGO_FORNECEDOR, F.RAZAO_SOCIAL, E.UF\n"
+                           "  FROM XELPA_MAT.FORNECEDOR F, XELPA_VEN.ENTIDADE E\n"
+                           " WHERE F.ID_ENTIDADE = E.ID_ENTIDADE\n"
+                           "   AND xelpa.normaliza_documento(E.CPF_CNPJ) = xelpa.normaliza_documento(:CGC)\n"
+                           " ORDER BY F.CODIGO_FORNECEDOR"),
+            {{QStringLiteral("CGC"), importador->CNPJEmitente()}});
+        if (fornecedor->IsEmpty())
+            para(QStringLiteral("Fornecedor não cadastrado! Chave de Acesso: ") + chave);
+        importador->DefineFornecedor(fornecedor->FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).AsFloat());
+    }
+    importador->Mostra();
+}
+
+// ------------------------------------------------------------------ the recipient manifest
+
+void TF_Nota_Entrada_Novo::ConfiguraConexaoEDoc() {
+    Q_ParametrosEDoc->Close();
+    Q_ParametrosEDoc->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(EmpresaSelecionada());
+    Q_ParametrosEDoc->Open();
+    const auto texto = [this](const char* nome) {
+        return Q_ParametrosEDoc->IsEmpty()
+                   ? QString()
+                   : Q_ParametrosEDoc->FieldByName(QLatin1String(nome)).AsString().trimmed();
+    };
+    net::ParametrosManager p;
+    p.host = texto("XML_HOST");
+    p.porta = texto("XML_PORTA");
+    p.grupo = texto("XML_GRUPO");
+    p.usuario = texto("XML_USUARIO");
+    p.delimitador = Q_ParametrosEDoc->IsEmpty()
+                        ? QString()
+                        : Q_ParametrosEDoc->FieldByName(QStringLiteral("EDOC_DELIMITADOR")).AsString();
+    p.cnpj = texto("CNPJ");
+    p.https = texto("XML_HTTPS") == u"1";
+    const std::pair<bool, const char*> exigidos[] = {
+        {!p.host.isEmpty(), "Atenção! Host não configurado!"},
+        {!p.porta.isEmpty(), "Atenção! Porta não configurada!"},
+        {!p.grupo.isEmpty(), "Atenção! Grupo não configurado!"},
+        {!p.usuario.isEmpty(), "Atenção! Usuario não configurado!"},
+        {texto("XML_SENHA_CONFIGURADA") == u"1", "Atenção! Senha não configurada!"},
+        {!p.delimitador.isEmpty(), "Atenção! Delimitador não configurado!"},
+    };
+    bool completo = true;
+    for (const auto& [presente, mensagem] : exigidos)
+        if (!presente) {
+            completo = false;
+            ExibeResultado(QString::fromUtf8(mensagem), Qt::red);
+        }
+    e_delimitador = p.delimitador.isEmpty() ? QStringLiteral("|") : p.delimitador;
+    if (!completo)
+        throw core::Exception(QStringLiteral("Atenção! Host não configurado para CNPJ ") + p.cnpj);
+    m_manager = p;
+    ServerURL = m_manager.ServerURL();
+    ExibeResultado(QStringLiteral("Conectado no e-Doc (") + ServerURL + QStringLiteral("). CNPJ: ") + p.cnpj,
+                   Qt::black);
+}
+
+net::GerenciadorDocumentos TF_Nota_Entrada_Novo::IdHTTP1() const {
+    net::ParametrosManager p = m_manager;
+    const auto q =
+        AbreConsulta(QStringLiteral("SELECT xelpa_nfe.senha_xml(:CODIGO_EMPRESA) XML_SENHA"),
+                     {{QStringLiteral("CODIGO_EMPRESA"),
+                       EmpresaSelecionada() != 0 ? EmpresaSelecionada() : EmpresaAtual().toDouble()}});
+    p.senha = q->FieldByName(QStringLiteral("XML_SENHA")).AsString();
+    net::GerenciadorDocumentos cliente(std::move(p));
+    cliente.aoEsperar = [] {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    return cliente;
+}
+
+void TF_Nota_Entrada_Novo::b_mdeClick() {
+    if (!Q_ImportaXML->Active() || Q_ImportaXML->IsEmpty())
+        return;
+    if (ContaRecebidosMarcados() == 0) {
+        ExibeResultado(QStringLiteral("Nenhuma nota foi selecionada para Manifestar!"), Qt::red);
+        ui::Abort();
+    }
+    ConfiguraConexaoEDoc();
+    TF_Notas_Destinadas_Mde dialogo(this);
+    dialogo.edFuso->setText(Q_ParametrosEDoc->FieldByName(QStringLiteral("FUSO_HORARIO")).AsString());
+    dialogo.Memo1->clear();
+
+    const db::Query& q = *Q_ImportaXML;
+    const auto coluna = [&](const char* campo) {
+        return q.FieldByName(QLatin1String(campo)).Index();
+    };
+    const int check = coluna("CHECK"), chave = coluna("CHAVE"), especies = coluna("ESPECIE"),
+              descricoes = coluna("MDEDESCRICAO"), invalidos = coluna("ARQUIVO_XML_INVALIDO"),
+              ciencias = coluna("CIENCIAOPERACAO_CONFIRMADA");
+    int contador = 0;
+    QString especie, arquivoInvalido, ciencia, primeiraDescricao;
+    bool misturadas = false, especiesMisturadas = false, primeiroCte = true;
+    QStringList chaves;
+    for (int r = 0; r < q.LoadedRowCount(); ++r) {
+        if (q.RowValue(r, check).toInt() != 1)
+            continue;
+        ++contador;
+        chaves << q.RowValue(r, chave).toString();
+        const QString esta = q.RowValue(r, especies).toString();
+        especiesMisturadas = especiesMisturadas || (!especie.isEmpty() && esta != especie);
+        especie = esta;
+        arquivoInvalido = q.RowValue(r, invalidos).toString();
+        ciencia = q.RowValue(r, ciencias).toString();
+        if (esta.toUpper() == u"CTE") {
+            const QString descricao = q.RowValue(r, descricoes).toString().toUpper();
+            if (primeiroCte) {
+                primeiraDescricao = descricao;
+                primeiroCte = false;
+            } else if ((descricao == u"DESACORDO") != (primeiraDescricao == u"DESACORDO")) {
+                misturadas = true;
+            }
+        }
+    }
+    dialogo.Memo1->setPlainText(chaves.join(QLatin1Char('\n')));
+    redtResultado->clear();
+    if (contador == 0 || contador > 50) {
+        ExibeResultado(QStringLiteral("Selecione no mímino 1 chave e no máximo 50 chaves."), Qt::red);
+        ui::Abort();
+    }
+    // A selection made by the select-all button may hold both kinds: one event cannot serve both.
+    if (especiesMisturadas) {
+        ExibeResultado(QStringLiteral("Não é permitido selecionar NF-e e CTe simultaneamente!"), Qt::red);
+        ui::Abort();
+    }
+    if (especie.toUpper() != u"CTE") {
+        dialogo.ComboBox1->removeItem(TF_Notas_Destinadas_Mde::CancelamentoDesacordo);
+        dialogo.ComboBox1->removeItem(TF_Notas_Destinadas_Mde::Desacordo);
+        dialogo.ComboBox1->setCurrentIndex(TF_Notas_Destinadas_Mde::Conhecimento);
+        dialogo.ComboBox1->setEnabled(true);
+    } else {
+        if (misturadas) {
+            ExibeResultado(
+                QStringLiteral(
+                    "As chaves selecionadas estão com situação MDe Diferentes. Por favor verifique!"),
+                Qt::red);
+            ui::Abort();
+        }
+        dialogo.ComboBox1->setCurrentIndex(primeiraDescricao != u"DESACORDO"
+                                               ? TF_Notas_Destinadas_Mde::Desacordo
+                                               : TF_Notas_Destinadas_Mde::CancelamentoDesacordo);
+        dialogo.ComboBox1->setEnabled(false);
+    }
+    if (ui::ShowModal(&dialogo) == ui::mrOk)
+        EnviaManifesto(especie, arquivoInvalido, ciencia);
+}
+
+void TF_Nota_Entrada_Novo::EnviaManifesto(const QString& especie, const QString&, const QString&) {
+    TF_Notas_Destinadas_Mde& dialogo = *F_Notas_Destinadas_Mde;
+    ui::HourGlass espera;
+    redtResultado->clear();
+    ConfiguraConexaoEDoc();
+    const QStringList linhas = dialogo.Memo1->toPlainText().split(QLatin1Char('\n'));
+    ProgressBar1->setMaximum(std::max(0, int(linhas.size()) - 1));
+    ProgressBar1->setValue(0);
+    ProgressBar1->setVisible(true);
+    struct Esconde {
+        QProgressBar* barra;
+        ~Esconde() { barra->setVisible(false); }
+    } esconde{ProgressBar1};
+    const bool cte = especie.toUpper() == u"CTE";
+    const int entrada = dialogo.ComboBox1->currentIndex();
+    const QString tipo = TF_Notas_Destinadas_Mde::TipoEnviado(entrada);
+    const QString justificativa = cte || entrada == TF_Notas_Destinadas_Mde::Desconhecimento ||
+                                          entrada == TF_Notas_Destinadas_Mde::NaoRealizada
+                                      ? dialogo.Memo2->toPlainText()
+                                      : QString();
+    const QString d = e_delimitador;
+    for (int i = 0; i < linhas.size(); ++i) {
+        const QString chave = linhas[i].trimmed();
+        if (chave.isEmpty())
+            continue;
+        ProgressBar1->setValue(i);
+        ExibeResultado(QStringLiteral("Chave: ") + chave, Qt::black);
+        ExibeResultado(QStringLiteral("Enviando MDe a Sefaz..."), Qt::blue);
+        // Each key's event is committed before the next is sent.
+        db::UnitOfWork::Run([&](db::UnitOfWork&) {
+            ExecutaSql(QStringLiteral("SELECT xelpa_fis_pkg_mde.manifesto_mde_individual(:PV_MANIFESTO_TIPO, "
+                                      ":PV_TIPO_CONSULTA, :PV_CHAVE, :PV_CODIGO_EMPRESA, :PV_JUSTIFICATIVA)"),
+                       {{QStringLiteral("PV_MANIFESTO_TIPO"), tipo},
+                        {QStringLiteral("PV_TIPO_CONSULTA"), especie},
+                        {QStringLiteral("PV_CHAVE"), chave},
+                        {QStringLiteral("PV_CODIGO_EMPRESA"), qint64(EmpresaSelecionada())},
+                        {QStringLiteral("PV_JUSTIFICATIVA"), justificativa}});
+        });
+        // Q_ResultadoCiencia
+        const auto resultado = AbreConsulta(
+            QStringLiteral("SELECT H.WEBSERVICE_RETORNO FROM XELPA_NFE.HISTORICO_MANIFESTO H\n"
+                           " WHERE H.ID_HISTORICO_MANIFESTO = (SELECT MAX(M.ID_HISTORICO_MANIFESTO)\n"
+                           "                                     FROM XELPA_NFE.HISTORICO_MANIFESTO M\n"
+                           "                                    WHERE M.CHAVE_ACESSO = :CHAVE)"),
+            {{QStringLiteral("CHAVE"), chave}});
+        const QString retorno = resultado->IsEmpty()
+                                    ? QString()
+                                    : resultado->FieldByName(QStringLiteral("WEBSERVICE_RETORNO")).AsString();
+        if (retorno.contains(kAutorizada + d) || retorno.contains(kAutorizada + QLatin1Char(',')))
+            ExibeResultado(QStringLiteral("Operação executada com sucesso!"), Qt::darkGreen);
+        if (retorno.contains(QStringLiteral("Duplicidade de evento")))
+            ExibeResultado(QStringLiteral("Essa operação já foi executada!"), Qt::darkGreen);
+        if (retorno.contains(QStringLiteral("REJEITADA")))
+            ExibeResultado(retorno, Qt::red);
+        if (retorno.contains(QStringLiteral("EXCEPTION")))
+            ExibeResultado(retorno, Qt::red);
+    }
+}
+
+} // namespace xelpa

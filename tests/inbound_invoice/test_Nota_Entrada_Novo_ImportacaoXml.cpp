@@ -1,0 +1,813 @@
+// The register's inbox of received documents driven as a clerk would, over the demo's morning
+// (db/demo/55_caixa_entrada.sql): what it lists, its colours, the selection rules, ignore and undo,
+// the forced XML fetch, the manifest history, an invoice from one document through the newest
+// importer, and the recipient manifest with the answers of the manifest package's stand-in.
+#include "support/DemoFixture.h"
+
+#include "framework/Rotinas.h"
+#include "framework/U_XELPA_Controles.h"
+#include "inbound_invoice/ImportadorDocumentoRecebido.h"
+#include "inbound_invoice/U_HistoricoManifesto.h"
+#include "inbound_invoice/U_Notas_Destinadas_Mde.h"
+#include "platform/ui/DBGrid.h"
+#include "support/FormDriver.h"
+#include "support/LoopbackHttp.h"
+#include "support/TestOutput.h"
+#include "support/XlsxReader.h"
+#include "xml_import/ImportadorCaixaEntrada.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+using namespace xelpa;
+using testsupport::Clica;
+using testsupport::Digita;
+
+namespace caixa {
+namespace {
+
+// The demo's documents by their inbox id.
+constexpr int kSalinas = 700001;       // NF-e, XML downloaded, awareness sent: "XML Baixado"
+constexpr int kEmbalagens = 700002;    // NF-e, XML downloaded, confirmed
+constexpr int kQuimica = 700003;       // NF-e, nothing yet: "Pendente"; the manager holds its XML
+constexpr int kEpi = 700004;           // NF-e, awareness sent, no XML: "Manifestado"; manager holds it
+constexpr int kPosto = 700005;         // NF-e, confirmed, no XML: "Manifestado e Confirmado"
+constexpr int kPolar = 700006;         // NF-e, unknown operation: black
+constexpr int kCondimentos = 700007;   // NF-e cancelled
+constexpr int kFrigotrans = 700008;    // CT-e 3.00, XML downloaded
+constexpr int kPantanal = 700009;      // CT-e 4.00, XML downloaded
+constexpr int kRotaSul = 700010;       // CT-e 4.00, disagreement sent
+constexpr int kImportada = 700011;     // already an invoice
+constexpr int kOndulados = 700012;     // NF-e cancelled at the tax authority since it was listed
+constexpr int kLenha = 700013;         // ignored
+constexpr int kSemanaPassada = 700014; // issued five days ago
+constexpr int kEmpresa2Nfe = 700015, kEmpresa2Cte = 700016, kEmpresa3 = 700017;
+
+class CaixaEntradaTest : public registro::DemoTest {
+protected:
+    void SetUp() override {
+        DemoTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        Sessao(1, QStringLiteral("XELPA_DEMO"));
+        DefinePortaImportador(PortaImportadorCaixaEntrada());
+    }
+    void TearDown() override {
+        DefinePortaImportador({});
+        form.reset();
+        DemoTest::TearDown();
+    }
+
+    // The register shown on its inbox tab, searched as the tab change searches it.
+    void AbreCaixa() {
+        form = Abre();
+        form->resize(1366, 740);
+        form->pgPrincipal->setCurrentWidget(form->tsImportacaoXML);
+        QTest::qWait(10);
+    }
+    db::Query& Q() { return *form->Q_ImportaXML; }
+    ui::DBGrid& Grade() { return *form->view_ImportacaoXml; }
+
+    QString Chave(int id) {
+        return Scalar(
+            QStringLiteral("SELECT chave FROM xelpa_fis.mde_consultaretorno WHERE id_mdeconsultaretorno = %1")
+                .arg(id));
+    }
+    // The inbox ids listed, in order.
+    QList<int> Ids() {
+        QList<int> ids;
+        Q().FetchAll();
+        for (int r = 0; r < Q().LoadedRowCount(); ++r)
+            ids << Q().RowValue(r, Q().FieldByName(QStringLiteral("ID_MDECONSULTARETORNO")).Index()).toInt();
+        return ids;
+    }
+    int Linha(int id) {
+        const int linha = int(Ids().indexOf(id));
+        EXPECT_GE(linha, 0) << id;
+        return linha;
+    }
+    QModelIndex Celula(int id, const char* campo) {
+        return Grade().model()->index(Linha(id), Grade().ColumnByField(QLatin1String(campo)));
+    }
+    // A click of the mouse on the cell (at `x` pixels from its right edge when given).
+    void ClicaCelula(ui::DBGrid& grade, const QModelIndex& celula, int daDireita = -1) {
+        grade.scrollTo(celula);
+        const QRect r = grade.visualRect(celula);
+        const QPoint ponto = daDireita < 0 ? r.center() : QPoint(r.right() - daDireita, r.center().y());
+        QTest::mouseClick(grade.viewport(), Qt::LeftButton, {}, ponto);
+    }
+    void Marca(int id) { ClicaCelula(Grade(), Celula(id, "CHECK")); }
+    bool Marcado(int id) {
+        return Q().RowValue(Linha(id), Q().FieldByName(QStringLiteral("CHECK")).Index()).toInt() == 1;
+    }
+    void Posiciona(int id) { ClicaCelula(Grade(), Celula(id, "NOMEEMITENTE")); }
+    QStringList Resultado() { return form->redtResultado->toPlainText().split(QLatin1Char('\n')); }
+    QString Coluna(int id, const char* coluna) {
+        return Scalar(
+            QStringLiteral("SELECT %1 FROM xelpa_fis.mde_consultaretorno WHERE id_mdeconsultaretorno = %2")
+                .arg(QLatin1String(coluna))
+                .arg(id));
+    }
+    // A document of company 1 issued today, stored with its XML.
+    void NovoDocumento(int id, const QString& chave, const char* especie, const QByteArray& xml) {
+        Sql(QStringLiteral(
+                "INSERT INTO xelpa_fis.mde_consultaretorno (id_mdeconsultaretorno, codigo_empresa, chave, "
+                "situacao_nfe, serie, nnf, cnpj_emitente, nome_emitente, valor_total, dhemi, tipo_consulta, "
+                "xml_download, cienciaoperacao_confirmada, ignorar_importacao) VALUES (%1, 1, '%2', "
+                "'AUTORIZADA', '1', %1, '%3', 'Emitente de teste', 10, to_char(localtimestamp(0), "
+                "'YYYY-MM-DD\"T\"HH24:MI:SS') || '-03:00', '%4', 'S', 1, 0)")
+                .arg(id)
+                .arg(chave, chave.mid(6, 14), QLatin1String(especie)));
+        db::Query q;
+        q.SQL().SetText(
+            QStringLiteral("INSERT INTO xelpa_fis.mde_xmlnfe (chave, arquivo_xml) VALUES (:C, :X)"));
+        q.ParamByName(QStringLiteral("C")).SetAsString(chave);
+        q.ParamByName(QStringLiteral("X")).SetAsString(QString::fromUtf8(xml));
+        q.ExecSQL();
+    }
+    // An invoice of company 1 holding the key, as an import's save writes it.
+    void NotaComAChave(const QString& chave) {
+        const int nota = NovaNota(8, QStringLiteral("A"), false);
+        Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET chave_acesso_nfe = '%1', importada = 1, "
+                           "codigo_empresa = 1 "
+                           "WHERE sequencial_nota_entrada = %2")
+                .arg(chave)
+                .arg(nota));
+    }
+    // Drives the manifest dialog: checks what it offers, picks `entrada`, types the justification and
+    // sends.
+    void Manifesta(int entrada, const QString& justificativa = {},
+                   const std::function<void(TF_Notas_Destinadas_Mde&)>& confere = {}) {
+        modals.Drive(QStringLiteral("F_Notas_Destinadas_Mde"), [&](QDialog& d) {
+            auto& dialogo = static_cast<TF_Notas_Destinadas_Mde&>(d);
+            if (confere)
+                confere(dialogo);
+            if (dialogo.ComboBox1->isEnabled())
+                dialogo.ComboBox1->setCurrentIndex(entrada);
+            dialogo.Memo2->setPlainText(justificativa);
+            dialogo.SpeedButton2->click();
+        });
+        Clica(*form, QStringLiteral("b_mde"));
+    }
+
+    std::unique_ptr<TF_Nota_Entrada_Novo> form;
+};
+
+// ------------------------------------------------------------------ the list
+
+TEST_F(CaixaEntradaTest, ListsTheCompanysDocumentsOfThePeriodThatAreNoInvoiceYet) {
+    AbreCaixa();
+    const QList<int> hoje = {kOndulados, kRotaSul, kPantanal, kFrigotrans, kCondimentos, kPolar,
+                             kPosto,     kEpi,     kQuimica,  kEmbalagens, kSalinas};
+    EXPECT_EQ(Ids(), hoje) << "newest first; not the invoice, the ignored, last week's, other companies'";
+    // The demo's keys carry their check digit.
+    for (const QString& k :
+         Scalar(QStringLiteral("SELECT string_agg(chave, ',') FROM xelpa_fis.mde_consultaretorno"))
+             .split(QLatin1Char(',')))
+        EXPECT_EQ(DigitoChaveAcesso(k.left(43)), k.right(1)) << k.toStdString();
+
+    // What the rows show: a CT-e's issuer, name and value come from its stored XML.
+    const auto valor = [&](int id, const char* campo) {
+        return Q().RowValue(Linha(id), Q().FieldByName(QLatin1String(campo)).Index()).toString();
+    };
+    EXPECT_EQ(valor(kFrigotrans, "NOMEEMITENTE"), QStringLiteral("Frigotrans Logística Frigorificada Ltda"));
+    EXPECT_EQ(Grade()
+                  .model()
+                  ->index(Linha(kFrigotrans), Grade().ColumnByField(QStringLiteral("VALORTOTAL")))
+                  .data(),
+              QStringLiteral("1.850,00"));
+    EXPECT_EQ(valor(kFrigotrans, "CNPJ"), QStringLiteral("13.678.901/0001-89"));
+    EXPECT_EQ(valor(kRotaSul, "MDEDESCRICAO"), QStringLiteral("Desacordo"));
+    EXPECT_EQ(valor(kEmbalagens, "MDE"), QStringLiteral("Sim/Confirmado"));
+    EXPECT_EQ(valor(kSalinas, "MDE"), QStringLiteral("Sim"));
+    EXPECT_EQ(valor(kQuimica, "MDE"), QStringLiteral("Não"));
+    EXPECT_EQ(valor(kQuimica, "XML"), QStringLiteral("Não"));
+    EXPECT_EQ(Grade().ColumnCaption(Grade().ColumnByField(QStringLiteral("NNF"))),
+              QStringLiteral("Documento"));
+
+    // A wider period brings last week's; a key search finds it in any period.
+    form->cxDataInicial->setDate(QDate::currentDate().addDays(-7));
+    Clica(*form, QStringLiteral("btnLocaliza"));
+    EXPECT_TRUE(Ids().contains(kSemanaPassada));
+    form->cxDataInicial->setDate(QDate::currentDate());
+    form->ComboCampo->setCurrentText(QStringLiteral("Chave de Acesso"));
+    emit form->ComboCampo->activated(form->ComboCampo->currentIndex());
+    const QString chave = Chave(kSemanaPassada);
+    Digita(*form, QStringLiteral("Word_Search"), chave.left(2) + QLatin1Char('.') + chave.mid(2));
+    Clica(*form, QStringLiteral("btnLocaliza"));
+    EXPECT_EQ(Ids(), QList<int>{kSemanaPassada});
+
+    // The issuer by its supplier code, by its name.
+    form->ComboCampo->setCurrentText(QStringLiteral("Código Emitente"));
+    emit form->ComboCampo->activated(form->ComboCampo->currentIndex());
+    Digita(*form, QStringLiteral("Word_Search"), QStringLiteral("111"));
+    Clica(*form, QStringLiteral("btnLocaliza"));
+    EXPECT_EQ(Ids(), QList<int>{kFrigotrans});
+    form->ComboCampo->setCurrentText(QStringLiteral("Nome Emitente"));
+    emit form->ComboCampo->activated(form->ComboCampo->currentIndex());
+    Digita(*form, QStringLiteral("Word_Search"), QStringLiteral("salinas"));
+    Clica(*form, QStringLiteral("btnLocaliza"));
+    EXPECT_EQ(Ids(), QList<int>{kSalinas});
+    form->Word_Search->clear();
+
+    // Another company's inbox; "<Todas>" is refused here.
+    form->Combo_Empresa->SetKeyValue(2);
+    emit form->Combo_Empresa->activated(form->Combo_Empresa->currentIndex());
+    EXPECT_EQ(Ids(), (QList<int>{kEmpresa2Cte, kEmpresa2Nfe}));
+    dialogs.Expect(QStringLiteral("Empresa não foi selecionada."));
+    form->Combo_Empresa->SetKeyValue(0);
+    emit form->Combo_Empresa->activated(form->Combo_Empresa->currentIndex());
+    EXPECT_EQ(form->EmpresaSelecionada(), 1);
+
+    // A document leaves the inbox once an invoice holds its key.
+    NotaComAChave(Chave(kQuimica));
+    Clica(*form, QStringLiteral("btnLocaliza"));
+    EXPECT_FALSE(Ids().contains(kQuimica));
+    EXPECT_EQ(Ids().size(), hoje.size() - 1);
+    EXPECT_FALSE(Ids().contains(kEmpresa3));
+    EXPECT_FALSE(Ids().contains(kImportada));
+}
+
+TEST_F(CaixaEntradaTest, RowsTakeTheColourOfTheirManifestStateAndCancelledOnesAreStruckThrough) {
+    // Awareness sent but not yet confirmed by the manager: pending again.
+    Sql(QStringLiteral("UPDATE xelpa_fis.mde_consultaretorno SET cienciaoperacao_confirmada = 0 WHERE "
+                       "id_mdeconsultaretorno = %1")
+            .arg(kOndulados));
+    AbreCaixa();
+    struct Caso {
+        int id;
+        const char* cor;
+        bool riscada = false;
+    };
+    const Caso casos[] = {
+        {kQuimica, "red"},   {kEpi, "fuchsia"},
+        {kPosto, "green"},   {kPolar, "black"},
+        {kSalinas, "blue"},  {kEmbalagens, "blue"},
+        {kRotaSul, "blue"},  {kFrigotrans, "black"},
+        {kOndulados, "red"}, {kCondimentos, "black", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.id);
+        const QModelIndex celula = Celula(c.id, "NOMEEMITENTE");
+        EXPECT_EQ(celula.data(Qt::ForegroundRole).value<QColor>(), QColor(QLatin1String(c.cor)));
+        EXPECT_EQ(celula.data(Qt::FontRole).value<QFont>().strikeOut(), c.riscada);
+    }
+    // The legend names the colours.
+    EXPECT_EQ(form->lbLegendaManifestado->text(), QStringLiteral("Manifestado"));
+    EXPECT_EQ(form->lbLegendaManifestado->palette().color(QPalette::WindowText), QColor("fuchsia"));
+}
+
+TEST_F(CaixaEntradaTest, NFeAndCTeAreNeverCheckedTogetherAndTheSelectionButtonsKeepTheRow) {
+    AbreCaixa();
+    Marca(kSalinas);
+    EXPECT_TRUE(Marcado(kSalinas));
+    Marca(kFrigotrans);
+    EXPECT_FALSE(Marcado(kFrigotrans)) << "the CT-e is unchecked again";
+    EXPECT_TRUE(Marcado(kSalinas));
+    EXPECT_EQ(Resultado().last(), QStringLiteral("Não é permitido selecionar NF-e e CTe simultaneamente!"));
+    EXPECT_EQ(form->ContaRecebidosMarcados(), 1);
+    Marca(kCondimentos); // cancelled: checked, but no authorised one
+    EXPECT_EQ(form->ContaRecebidosMarcados(), 2);
+    EXPECT_EQ(form->ContaRecebidosAutorizados(), 1);
+    Marca(kSalinas);
+    EXPECT_FALSE(Marcado(kSalinas)) << "a second click unchecks";
+
+    Posiciona(kPolar);
+    Clica(*form, QStringLiteral("b_InverterSelecao"));
+    EXPECT_FALSE(Marcado(kCondimentos));
+    EXPECT_TRUE(Marcado(kSalinas));
+    EXPECT_EQ(form->ContaRecebidosMarcados(), Ids().size() - 1);
+    Clica(*form, QStringLiteral("b_DesmarcarTodos"));
+    EXPECT_EQ(form->ContaRecebidosMarcados(), 0);
+    Clica(*form, QStringLiteral("b_SelecionarTodos"));
+    EXPECT_EQ(form->ContaRecebidosMarcados(), Ids().size());
+    EXPECT_EQ(Q().FieldByName(QStringLiteral("ID_MDECONSULTARETORNO")).AsInteger(), kPolar);
+    EXPECT_EQ(Q().State(), db::DataSetState::Browse);
+    EXPECT_EQ(Scalar(QStringLiteral(
+                  "SELECT count(*) FROM xelpa_fis.mde_consultaretorno WHERE ignorar_importacao = 1")),
+              QStringLiteral("1"))
+        << "check marks live only in the list";
+}
+
+TEST_F(CaixaEntradaTest, TheIgnoredDocumentsShowUnderTheirBoxAndTheButtonsSwap) {
+    AbreCaixa();
+    EXPECT_TRUE(form->btnIgnorarImportacao->isVisible());
+    EXPECT_FALSE(form->btnDesfazerIgnorarImportacao->isVisible());
+    Posiciona(kPosto);
+    const QString marcar =
+        QStringLiteral("Deseja realmente marcar esse documento como \"Importação de XML ignorada\"?");
+    dialogs.Expect(marcar, ui::mrNo);
+    Clica(*form, QStringLiteral("btnIgnorarImportacao"));
+    EXPECT_TRUE(Ids().contains(kPosto));
+    dialogs.Expect(marcar, ui::mrYes);
+    Clica(*form, QStringLiteral("btnIgnorarImportacao"));
+    EXPECT_FALSE(Ids().contains(kPosto));
+    EXPECT_EQ(Coluna(kPosto, "ignorar_importacao"), QStringLiteral("1"));
+
+    QTest::mouseClick(form->cbExibiDocumentosImportacaoXmllgnorada, Qt::LeftButton);
+    EXPECT_EQ(Ids(), (QList<int>{kLenha, kPosto}));
+    EXPECT_FALSE(form->btnIgnorarImportacao->isVisible());
+    EXPECT_TRUE(form->btnDesfazerIgnorarImportacao->isVisible());
+    Posiciona(kPosto);
+    dialogs.Expect(
+        QStringLiteral("Deseja realmente desmarcar esse documento como \"Importação de XML ignorada\"?"),
+        ui::mrYes);
+    Clica(*form, QStringLiteral("btnDesfazerIgnorarImportacao"));
+    EXPECT_EQ(Ids(), QList<int>{kLenha});
+    QTest::mouseClick(form->cbExibiDocumentosImportacaoXmllgnorada, Qt::LeftButton);
+    EXPECT_TRUE(Ids().contains(kPosto));
+    EXPECT_TRUE(form->btnIgnorarImportacao->isVisible());
+}
+
+// The forced fetch asks the manager for the XML again; the warning depends on the forced key's row
+// only, whichever row comes first in the list.
+TEST_F(CaixaEntradaTest, AForcedImportWarnsOnlyWhenTheForcedKeyStillHasNoXml) {
+    AbreCaixa();
+    Posiciona(kSalinas);
+    EXPECT_FALSE(form->btnForcarDownloadXML->isEnabled()) << "its XML is here";
+    Posiciona(kQuimica);
+    ASSERT_TRUE(form->btnForcarDownloadXML->isEnabled());
+    Clica(*form, QStringLiteral("btnForcarDownloadXML"));
+    EXPECT_EQ(Q().FieldByName(QStringLiteral("ID_MDECONSULTARETORNO")).AsInteger(), kQuimica);
+    EXPECT_EQ(Q().FieldByName(QStringLiteral("XML")).AsString(), QStringLiteral("Sim"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM xelpa_fis.mde_xmlnfe WHERE chave = '%1'")
+                         .arg(Chave(kQuimica))),
+              QStringLiteral("1"));
+    EXPECT_FALSE(form->btnForcarDownloadXML->isEnabled());
+
+    Posiciona(kPosto);
+    dialogs.Expect(QStringLiteral("Arquivo de importação não disponivel no eDoc no momento."));
+    Clica(*form, QStringLiteral("btnForcarDownloadXML"));
+    EXPECT_EQ(dialogs.Messages().last().type, ui::mtWarning);
+    EXPECT_EQ(Q().FieldByName(QStringLiteral("ID_MDECONSULTARETORNO")).AsInteger(), kPosto);
+    // The grid, still while the action ran, shows the list read again with the key current.
+    EXPECT_EQ(Grade().model()->rowCount(), Ids().size());
+    EXPECT_EQ(Grade().currentIndex().row(), Linha(kPosto));
+}
+
+TEST_F(CaixaEntradaTest, TheManifestHistoryOpensFromTheMDeCellOfBothTabs) {
+    AbreCaixa();
+    // Only rows with a manifest carry the button.
+    const QString chave = Chave(kEmbalagens);
+    ClicaCelula(Grade(), Celula(kQuimica, "MDEDESCRICAO"), 4);
+    modals.Drive(QStringLiteral("F_HistoricoManifesto"), [&](QDialog& d) {
+        auto& h = static_cast<TF_HistoricoManifesto&>(d);
+        EXPECT_FALSE(h.B_Grava->isVisible());
+        EXPECT_EQ(h.windowTitle(), QStringLiteral("Histórico de Manifestação do Destinatário"));
+        QStringList eventos;
+        for (h.Q_Historico->First(); !h.Q_Historico->Eof(); h.Q_Historico->Next()) {
+            EXPECT_EQ(h.Q_Historico->FieldByName(QStringLiteral("CHAVE_ACESSO")).AsString(), chave);
+            eventos << h.Q_Historico->FieldByName(QStringLiteral("DESCRICAO_EVENTO")).AsString();
+        }
+        EXPECT_EQ(eventos, (QStringList{QStringLiteral("Confirmação da Operação"),
+                                        QStringLiteral("Ciência da Operação")}));
+        EXPECT_TRUE(h.DBMemo1->toPlainText().contains(QStringLiteral("AUTORIZADA")));
+        d.resize(1020, 420);
+        testsupport::SavePicture(d, QStringLiteral("inbound_invoice"),
+                                 QStringLiteral("caixa_historico_manifesto.png"));
+    });
+    ClicaCelula(Grade(), Celula(kEmbalagens, "MDEDESCRICAO"), 4);
+    EXPECT_EQ(Q().FieldByName(QStringLiteral("ID_MDECONSULTARETORNO")).AsInteger(), kEmbalagens);
+
+    // The invoices tab: "&Sincronizar" reads the history again.
+    form->pgPrincipal->setCurrentWidget(form->tsNotasEntrada);
+    db::Query& notas = *form->Q_Nota_Entrada;
+    notas.FetchAll();
+    int linha = -1;
+    for (int r = 0; r < notas.LoadedRowCount() && linha < 0; ++r)
+        if (notas.RowValue(r, notas.FieldByName(QStringLiteral("MDE")).Index()).toString() ==
+            u"Sim/Confirmado")
+            linha = r;
+    ASSERT_GE(linha, 0) << "the demo's open NF-e were manifested";
+    ui::DBGrid& lista = *form->view_NotasEntrada;
+    const QModelIndex celula =
+        lista.model()->index(linha, lista.ColumnByField(QStringLiteral("ULTIMO_EVENTO")));
+    modals.Drive(QStringLiteral("F_HistoricoManifesto"), [&](QDialog& d) {
+        auto& h = static_cast<TF_HistoricoManifesto&>(d);
+        EXPECT_TRUE(h.B_Grava->isVisibleTo(&h));
+        EXPECT_EQ(h.B_Grava->text(), QStringLiteral("&Sincronizar"));
+        EXPECT_EQ(h.chave, notas.FieldByName(QStringLiteral("CHAVE_ACESSO_NFE")).AsString());
+        const int antes = h.Q_Historico->RecordCount();
+        Sql(QStringLiteral(
+                "INSERT INTO xelpa_nfe.historico_manifesto (id_historico_manifesto, chave_acesso, evento, "
+                "data_evento, usuario) VALUES (990001, '%1', '2', localtimestamp(0), 'XELPA_DEMO')")
+                .arg(h.chave));
+        h.B_Grava->click();
+        EXPECT_EQ(h.Q_Historico->RecordCount(), antes + 1);
+    });
+    ClicaCelula(lista, celula, 4);
+}
+
+// ------------------------------------------------------------------ an invoice from one document
+
+TEST_F(CaixaEntradaTest, GeneratingRefusesEachDocumentItCannotTakeWithItsLine) {
+    // An NF-e of layout 3.10 (a public sample) and an NF-e whose supplier's entity has another tax id.
+    QFile f(QStringLiteral(
+        XELPA_SOURCE_DIR "/tests/data/xml_import/11101284613439000180550010000004881093997017-nfeProt.xml"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString chave310 = QStringLiteral("11101284613439000180550010000004881093997017");
+    NovoDocumento(710001, chave310, "NFE", f.readAll());
+    // Stored texts cut short: the list still opens, and generating names the importer's refusal.
+    const QString chaveCortada = QStringLiteral("41261208123456000150550010000999991000000015");
+    NovoDocumento(710002, chaveCortada, "NFE", R"(<?xml version="1.0"?><nfeProc versao="4.00"><NFe>)");
+    const QString chaveCteCortado = QStringLiteral("42261213678901000189570010000999991000000019");
+    NovoDocumento(710003, chaveCteCortado, "CTE", R"(<cteProc versao="4.00"><CTe)");
+    AbreCaixa();
+    EXPECT_TRUE(Ids().contains(710003));
+    struct Caso {
+        const char* nome;
+        int id;
+        QString linha; // the refusal's line
+        std::function<void()> antes = {};
+    };
+    const QString naoPermitido = QStringLiteral(
+        "Não é permitido gerar entrada quando o evento do Manifesto é \"Desconhecimento da Operação\", "
+        "\"Operação não realizada\" ou \"Desacordo(CTe)\"! Chave de acesso: ");
+    const Caso casos[] = {
+        {"no XML stored", kEpi, QStringLiteral("XML não encontrado! Chave de acesso: ") + Chave(kEpi)},
+        {"a disagreement sent", kRotaSul, naoPermitido + Chave(kRotaSul)},
+        {"layout 3.10", 710001,
+         QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe! Chave "
+                        "de Acesso: ") +
+             chave310},
+        {"an NF-e cut short", 710002,
+         QStringLiteral(
+             "Erro ao importar XML: O arquivo não é um XML válido: erro de sintaxe na posição 48. - "
+             "Chave de Acesso: ") +
+             chaveCortada},
+        {"a CT-e cut short", 710003,
+         QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!")},
+        {"no supplier of the issuer", kSalinas,
+         QStringLiteral("Fornecedor não cadastrado! Chave de Acesso: ") + Chave(kSalinas),
+         [&] {
+             Sql(QStringLiteral(
+                 "UPDATE xelpa_ven.entidade SET cpf_cnpj = '08.123.456/0009-99' WHERE id_entidade = 106"));
+         }},
+        {"entered meanwhile", kEmbalagens,
+         QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema"),
+         [&] {
+             NotaComAChave(Chave(kEmbalagens));
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Clica(*form, QStringLiteral("b_DesmarcarTodos"));
+        Marca(c.id);
+        if (c.antes)
+            c.antes();
+        Clica(*form, QStringLiteral("b_importa_nota"));
+        EXPECT_TRUE(Resultado().contains(c.linha)) << form->redtResultado->toPlainText().toStdString();
+        Sql(QStringLiteral(
+            "UPDATE xelpa_ven.entidade SET cpf_cnpj = '08.123.456/0001-50' WHERE id_entidade = 106"));
+    }
+
+    // Refusals of the selection: none, two.
+    Clica(*form, QStringLiteral("b_DesmarcarTodos"));
+    Clica(*form, QStringLiteral("b_importa_nota"));
+    EXPECT_EQ(Resultado().last(), QStringLiteral("Nenhuma nota foi selecionada para gerar a entrada!"));
+    Marca(kSalinas);
+    Marca(kPosto);
+    dialogs.Expect(QStringLiteral("Não é permitido selecionar mais que 1 nota simultaneamente!"));
+    Clica(*form, QStringLiteral("b_importa_nota"));
+    EXPECT_EQ(Resultado().last(),
+              QStringLiteral("Não é permitido selecionar mais que 1 nota simultaneamente!"));
+}
+
+// A key the tax authority cancelled since the inbox listed it: its row is marked cancelled, the
+// clerk is told, and the next search draws it struck through. The state asked is the checked row's,
+// whichever row is current.
+TEST_F(CaixaEntradaTest, ACancelledKeyAtTheTaxAuthorityMarksItsRowAndStops) {
+    AbreCaixa();
+    Marca(kOndulados);
+    Posiciona(kSalinas);
+    const QString texto =
+        QStringLiteral("Essa NF-e foi cancelada na SEFAZ! Chave de acesso: ") + Chave(kOndulados);
+    dialogs.Expect(texto);
+    Clica(*form, QStringLiteral("b_importa_nota"));
+    EXPECT_EQ(dialogs.Messages().last().type, ui::mtWarning);
+    EXPECT_EQ(Coluna(kOndulados, "situacao_nfe"), QStringLiteral("CANCELADA"));
+    EXPECT_EQ(Coluna(kSalinas, "situacao_nfe"), QStringLiteral("AUTORIZADA"));
+    EXPECT_EQ(Resultado().mid(0, 2),
+              (QStringList{texto, QStringLiteral("Não foi gerado Entrada para a Chave de acesso: ") +
+                                      Chave(kOndulados)}))
+        << "the box is kept after a refusal";
+    EXPECT_TRUE(Celula(kOndulados, "NOMEEMITENTE").data(Qt::FontRole).value<QFont>().strikeOut());
+    EXPECT_FALSE(Marcado(kOndulados)) << "the search cleared the marks";
+
+    // A CT-e has its own text.
+    Sql(QStringLiteral("INSERT INTO xelpa_fis_pkg_mde.retorno_situacao_chave VALUES ('%1', '101|CANCELADA')")
+            .arg(Chave(kPantanal)));
+    Marca(kPantanal);
+    dialogs.Expect(QStringLiteral("Esse CT-e foi cancelado na SEFAZ! Chave de acesso: ") + Chave(kPantanal));
+    Clica(*form, QStringLiteral("b_importa_nota"));
+}
+
+// The checked document goes to the newest importer with the company, its state, the key and the
+// supplier; a CT-e 4.00 goes there as a CT-e 3.00 does. Once the importer closes the inbox is read
+// again, and a document whose invoice was saved has left it.
+TEST_F(CaixaEntradaTest, GeneratingOpensTheNewestImporterOnTheDocument) {
+    AbreCaixa();
+    struct Caso {
+        int id;
+        const char* especie;
+        double fornecedor; // 0 for a CT-e: the importer finds the carrier itself
+    };
+    for (const Caso c :
+         {Caso{kSalinas, "NFE", 106}, Caso{kPantanal, "CTE", 0}, Caso{kFrigotrans, "CTE", 0}}) {
+        SCOPED_TRACE(c.id);
+        const QString chave = Chave(c.id);
+        Clica(*form, QStringLiteral("b_DesmarcarTodos"));
+        Marca(c.id);
+        modals.Drive(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [&](QDialog& d) {
+            auto& tela = static_cast<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo&>(d);
+            xml_import::ImportadorXml& imp = tela.Importador();
+            EXPECT_EQ(imp.CodigoEmpresa, 1);
+            EXPECT_EQ(imp.UfEmpresa, QStringLiteral("PR"));
+            EXPECT_EQ(imp.nChaveAcesso, chave);
+            EXPECT_EQ(imp.nEspecie, QLatin1String(c.especie));
+            EXPECT_TRUE(imp.ChaveAcessoNFe.endsWith(chave)) << "the document bound is the checked one";
+            if (c.fornecedor != 0) {
+                EXPECT_EQ(imp.codigo_fornecedor, c.fornecedor);
+            }
+            EXPECT_GT(imp.codFornec, 0) << "the issuer's supplier was found by its formatted tax id";
+            if (c.id == kSalinas) {
+                d.resize(1366, 740);
+                testsupport::SavePicture(d, QStringLiteral("inbound_invoice"),
+                                         QStringLiteral("caixa_importador_nfe.png"));
+                // The save is the importer's: here it is as if it had written the invoice.
+                NotaComAChave(chave);
+            }
+        });
+        Clica(*form, QStringLiteral("b_importa_nota"));
+        EXPECT_TRUE(form->redtResultado->toPlainText().isEmpty());
+    }
+    EXPECT_FALSE(Ids().contains(kSalinas)) << "the saved document left the inbox";
+    EXPECT_TRUE(Ids().contains(kPantanal));
+}
+
+// In production the recipient must be the company; in homologation a document addressed to
+// another tax id is imported.
+TEST_F(CaixaEntradaTest, TheRecipientIsCheckedInProductionOnly) {
+    Sql(QStringLiteral("UPDATE xelpa_fis.mde_xmlnfe SET arquivo_xml = replace(arquivo_xml, "
+                       "'<dest><CNPJ>11222333000181', "
+                       "'<dest><CNPJ>11222333000262') WHERE chave = '%1'")
+            .arg(Chave(kSalinas)));
+    AbreCaixa();
+    modals.Drive(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [](QDialog&) {});
+    Marca(kSalinas);
+    Clica(*form, QStringLiteral("b_importa_nota"));
+
+    Sql(QStringLiteral(
+        "UPDATE xelpa_nfe.parametros SET identificacao_ambiente_nfe = 1 WHERE codigo_empresa = 1"));
+    Marca(kSalinas);
+    Clica(*form, QStringLiteral("b_importa_nota"));
+    EXPECT_EQ(Resultado().first(),
+              QStringLiteral(
+                  "CNPJ do Destinatário da Nota não confere com a Empresa selecionada. Chave de Acesso: ") +
+                  Chave(kSalinas));
+}
+
+// ------------------------------------------------------------------ the recipient manifest
+
+TEST_F(CaixaEntradaTest, TheManifestSendsTheChosenEventForEachKeyAndReportsEachReply) {
+    AbreCaixa();
+    Clica(*form, QStringLiteral("b_mde"));
+    EXPECT_EQ(Resultado().last(), QStringLiteral("Nenhuma nota foi selecionada para Manifestar!"));
+
+    // Two NF-e: the four NF-e events, the first proposed.
+    Marca(kQuimica);
+    Marca(kPolar);
+    Manifesta(TF_Notas_Destinadas_Mde::Confirmacao, {}, [&](TF_Notas_Destinadas_Mde& d) {
+        QStringList eventos;
+        for (int i = 0; i < d.ComboBox1->count(); ++i)
+            eventos << d.ComboBox1->itemText(i);
+        EXPECT_EQ(eventos, (QStringList{QStringLiteral("Conhecimento da Operação"),
+                                        QStringLiteral("Confirmação da Operação"),
+                                        QStringLiteral("Desconhecimento da Operação"),
+                                        QStringLiteral("Operação não realizada")}));
+        EXPECT_EQ(d.ComboBox1->currentIndex(), 0);
+        EXPECT_TRUE(d.ComboBox1->isEnabled());
+        EXPECT_EQ(d.Memo1->toPlainText(), Chave(kPolar) + QLatin1Char('\n') + Chave(kQuimica));
+        EXPECT_EQ(d.edFuso->text(), QStringLiteral("-03:00"));
+        EXPECT_EQ(d.SpeedButton2->text(), QStringLiteral("Envia"));
+        testsupport::SavePicture(d, QStringLiteral("inbound_invoice"), QStringLiteral("caixa_manifesto.png"));
+    });
+    const QString ok = QStringLiteral("Operação executada com sucesso!");
+    EXPECT_EQ(
+        Resultado(),
+        (QStringList{QStringLiteral("Conectado no e-Doc (https://gerenciador.frigodemo.example:8443). "
+                                    "CNPJ: 11222333000181"),
+                     QStringLiteral("Chave: ") + Chave(kPolar), QStringLiteral("Enviando MDe a Sefaz..."), ok,
+                     QStringLiteral("Chave: ") + Chave(kQuimica), QStringLiteral("Enviando MDe a Sefaz..."),
+                     ok}));
+    const QString ultimo =
+        QStringLiteral("SELECT evento FROM xelpa_nfe.historico_manifesto WHERE chave_acesso = '%1' "
+                       "ORDER BY id_historico_manifesto DESC LIMIT 1");
+    EXPECT_EQ(Scalar(ultimo.arg(Chave(kQuimica))), QStringLiteral("1"));
+    EXPECT_EQ(Coluna(kQuimica, "cienciaoperacao_confirmada"), QStringLiteral("1"));
+    EXPECT_FALSE(form->ProgressBar1->isVisible());
+
+    // The same event again; an operation not performed without its justification.
+    Manifesta(TF_Notas_Destinadas_Mde::Confirmacao);
+    EXPECT_EQ(Resultado().last(), QStringLiteral("Essa operação já foi executada!"));
+    Manifesta(TF_Notas_Destinadas_Mde::NaoRealizada, QStringLiteral("curta"));
+    EXPECT_TRUE(Resultado().last().contains(QStringLiteral("REJEITADA"))) << Resultado().last().toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral(
+                         "SELECT justificativa FROM xelpa_nfe.historico_manifesto WHERE chave_acesso = '%1' "
+                         "ORDER BY id_historico_manifesto DESC LIMIT 1")
+                         .arg(Chave(kQuimica))),
+              QStringLiteral("curta"));
+    // The awareness carries no justification.
+    Manifesta(TF_Notas_Destinadas_Mde::Conhecimento, QStringLiteral("não vai"));
+    EXPECT_EQ(
+        Scalar(QStringLiteral("SELECT coalesce(justificativa, '-') FROM xelpa_nfe.historico_manifesto WHERE "
+                              "chave_acesso = '%1' ORDER BY id_historico_manifesto DESC LIMIT 1")
+                   .arg(Chave(kQuimica))),
+        QStringLiteral("-"));
+}
+
+TEST_F(CaixaEntradaTest, ACTeGetsTheDisagreementOrItsCancellationAndMixedOnesAreRefused) {
+    AbreCaixa();
+    // One with a disagreement and one without: refused.
+    Marca(kRotaSul);
+    Marca(kFrigotrans);
+    Clica(*form, QStringLiteral("b_mde"));
+    EXPECT_EQ(
+        Resultado().last(),
+        QStringLiteral("As chaves selecionadas estão com situação MDe Diferentes. Por favor verifique!"));
+
+    // Without a disagreement: "Desacordo", locked.
+    Marca(kRotaSul);
+    Marca(kPantanal);
+    Manifesta(0, QStringLiteral("Valor do frete acima da tabela."), [](TF_Notas_Destinadas_Mde& d) {
+        EXPECT_EQ(d.ComboBox1->currentText(), QStringLiteral("Desacordo"));
+        EXPECT_FALSE(d.ComboBox1->isEnabled());
+    });
+    EXPECT_EQ(Resultado().filter(QStringLiteral("Operação executada com sucesso!")).size(), 2);
+    const QString ultimo =
+        QStringLiteral("SELECT evento FROM xelpa_nfe.historico_manifesto WHERE chave_acesso = '%1' "
+                       "ORDER BY id_historico_manifesto DESC LIMIT 1");
+    EXPECT_EQ(Scalar(ultimo.arg(Chave(kFrigotrans))), QStringLiteral("X"));
+    EXPECT_EQ(Scalar(ultimo.arg(Chave(kPantanal))), QStringLiteral("X"));
+
+    // Its disagreement alone: the cancellation.
+    Clica(*form, QStringLiteral("btnLocaliza"));
+    Marca(kRotaSul);
+    Manifesta(0, QStringLiteral("Acordo refeito com a transportadora."), [](TF_Notas_Destinadas_Mde& d) {
+        EXPECT_EQ(d.ComboBox1->currentText(), QStringLiteral("Cancelamento Desacordo"));
+        EXPECT_FALSE(d.ComboBox1->isEnabled());
+    });
+    EXPECT_EQ(Scalar(ultimo.arg(Chave(kRotaSul))), QStringLiteral("CX"));
+
+    // Both kinds checked by "Selecionar Todos": one event cannot serve both.
+    Clica(*form, QStringLiteral("b_SelecionarTodos"));
+    Clica(*form, QStringLiteral("b_mde"));
+    EXPECT_EQ(Resultado().last(), QStringLiteral("Não é permitido selecionar NF-e e CTe simultaneamente!"));
+}
+
+TEST_F(CaixaEntradaTest, FiftyKeysAreSentOneByOneAndFiftyOneAreRefused) {
+    Sql(QStringLiteral(
+        "UPDATE xelpa_fis.mde_consultaretorno SET ignorar_importacao = 1 WHERE codigo_empresa = 1"));
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_fis.mde_consultaretorno (id_mdeconsultaretorno, codigo_empresa, chave, "
+        "situacao_nfe, serie, "
+        "nnf, cnpj_emitente, nome_emitente, valor_total, dhemi, tipo_consulta, xml_download, "
+        "cienciaoperacao_confirmada, "
+        "ignorar_importacao) SELECT 720000 + n, 1, '412612081234560001505500100' || lpad(n::text, 17, '0'), "
+        "'AUTORIZADA', "
+        "'1', n, '08123456000150', 'Salinas Potiguar Comércio de Sal Ltda', 100, to_char(localtimestamp(0), "
+        "'YYYY-MM-DD\"T\"HH24:MI:SS') || '-03:00', 'NFE', 'N', 0, 0 FROM generate_series(1, 51) n"));
+    AbreCaixa();
+    Clica(*form, QStringLiteral("b_SelecionarTodos"));
+    Clica(*form, QStringLiteral("b_mde"));
+    EXPECT_EQ(Resultado().last(), QStringLiteral("Selecione no mímino 1 chave e no máximo 50 chaves."));
+
+    Marca(720051);
+    Manifesta(TF_Notas_Destinadas_Mde::Conhecimento, {}, [&](TF_Notas_Destinadas_Mde& d) {
+        EXPECT_EQ(d.Memo1->toPlainText().split(QLatin1Char('\n')).size(), 50);
+    });
+    EXPECT_EQ(form->ProgressBar1->maximum(), 49);
+    EXPECT_EQ(Resultado().filter(QStringLiteral("Operação executada com sucesso!")).size(), 50);
+    EXPECT_EQ(
+        Scalar(QStringLiteral("SELECT count(*) FROM xelpa_nfe.historico_manifesto WHERE chave_acesso LIKE "
+                              "'412612081234560001505500100%' AND evento = '2'")),
+        QStringLiteral("50"));
+}
+
+// Each missing setting is a red line and the action ends with the error; the address follows the
+// https rule of the other document-manager screens, and the password is shown nowhere.
+TEST_F(CaixaEntradaTest, TheDocumentManagerSettingsAreCheckedAndLoaded) {
+    AbreCaixa();
+    Marca(kQuimica);
+    // The settings are the administrator's to change.
+    const auto parametros = [&](const QString& atribuicao) {
+        Sql(QStringLiteral("RESET SESSION AUTHORIZATION"));
+        Sql(QStringLiteral("UPDATE xelpa_nfe.parametros SET %1 WHERE codigo_empresa = 1").arg(atribuicao));
+        Sessao(1, QStringLiteral("XELPA_DEMO"));
+    };
+    const QString senha = QStringLiteral("senha-do-gerenciador");
+    const QString completos =
+        QStringLiteral("xml_host = 'gerenciador.frigodemo.example', xml_porta = '8443', "
+                       "xml_grupo = 'FRIGODEMO', xml_usuario = 'xelpa', xml_senha = '%1', "
+                       "edoc_delimitador = '|'")
+            .arg(senha);
+    parametros(completos);
+    struct Caso {
+        const char* atribuicao;
+        const char* linha; // the red line, or the address
+    };
+    const Caso faltas[] = {
+        {"xml_host = NULL", "Atenção! Host não configurado!"},
+        {"xml_porta = ''", "Atenção! Porta não configurada!"},
+        {"xml_grupo = '  '", "Atenção! Grupo não configurado!"},
+        {"xml_usuario = NULL", "Atenção! Usuario não configurado!"},
+        {"xml_senha = NULL", "Atenção! Senha não configurada!"},
+        {"edoc_delimitador = NULL", "Atenção! Delimitador não configurado!"},
+    };
+    for (const Caso& c : faltas) {
+        SCOPED_TRACE(c.atribuicao);
+        parametros(QLatin1String(c.atribuicao));
+        dialogs.Expect(QStringLiteral("Atenção! Host não configurado para CNPJ 11222333000181"));
+        Clica(*form, QStringLiteral("b_mde"));
+        EXPECT_EQ(Resultado().last(), QString::fromUtf8(c.linha));
+        parametros(completos);
+    }
+    const Caso enderecos[] = {
+        {"xml_host = 'http://gerenciador.local', xml_https = 0", "http://gerenciador.local:8443"},
+        {"xml_host = 'gerenciador.local', xml_https = 0", "http://gerenciador.local:8443"},
+        {"xml_host = 'HTTPS://Gerenciador.Local/', xml_https = 0", "https://gerenciador.local:8443"},
+        {"xml_host = 'gerenciador.local', xml_https = 1", "https://gerenciador.local:8443"},
+    };
+    for (const Caso& c : enderecos) {
+        SCOPED_TRACE(c.atribuicao);
+        parametros(QLatin1String(c.atribuicao));
+        modals.Drive(QStringLiteral("F_Notas_Destinadas_Mde"), [](QDialog& d) { d.reject(); });
+        Clica(*form, QStringLiteral("b_mde"));
+        EXPECT_EQ(form->ServerURL, QString::fromUtf8(c.linha));
+        ui::Run([&] { form->ConfiguraConexaoEDoc(); });
+        EXPECT_EQ(
+            Resultado().last(),
+            QStringLiteral("Conectado no e-Doc (%1). CNPJ: 11222333000181").arg(QString::fromUtf8(c.linha)));
+    }
+    // The list's client of the document manager reads the password for its request only.
+    testsupport::LoopbackHttpServer gerenciador;
+    gerenciador.Reply(200, "<nfeProc/>");
+    parametros(
+        QStringLiteral("xml_host = '127.0.0.1', xml_porta = '%1', xml_https = 0").arg(gerenciador.Port()));
+    ui::Run([&] { form->ConfiguraConexaoEDoc(); });
+    EXPECT_EQ(form->IdHTTP1().XmlDaNota(Chave(kQuimica)), QByteArray("<nfeProc/>"));
+    ASSERT_EQ(gerenciador.RequestCount(), 1);
+    const testsupport::PeerRequest pedido = gerenciador.Requests().first();
+    EXPECT_EQ(pedido.Header("Authorization"), "Basic " + QByteArray("xelpa:" + senha.toUtf8()).toBase64());
+    EXPECT_EQ(pedido.Header("grupo"), QByteArray("FRIGODEMO"));
+    EXPECT_EQ(pedido.Header("cnpj"), QByteArray("11222333000181"));
+    EXPECT_FALSE(form->redtResultado->toPlainText().contains(senha));
+    for (const ui::Message& m : dialogs.Messages())
+        EXPECT_FALSE(m.text.contains(senha));
+}
+
+// The inbox goes to Excel through the grid export of the invoices tab: its visible columns, every row.
+TEST_F(CaixaEntradaTest, TheExcelExportWritesTheListAsShown) {
+    AbreCaixa();
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("caixa.xlsx"));
+    const EscolhaArquivo anterior =
+        InstalaEscolhaArquivoExportacao([&](const DialogoExportacao&) { return arquivo; });
+    dialogs.Expect(QStringLiteral("Exportação do grid concluída."));
+    Clica(*form, QStringLiteral("btnExportaExcel"));
+    InstalaEscolhaArquivoExportacao(anterior);
+    testsupport::XlsxSheet planilha;
+    QString erro;
+    ASSERT_TRUE(testsupport::ReadXlsx(arquivo, planilha, erro)) << erro.toStdString();
+    EXPECT_EQ(planilha.rows(), Ids().size() + 1) << "the captions and every row";
+    QStringList textos;
+    for (const auto& [posicao, celula] : planilha.cells)
+        textos << celula.value.toString();
+    for (const char* esperado :
+         {"Nome Emitente", "Chave", "Frigotrans Logística Frigorificada Ltda", "Desacordo"})
+        EXPECT_TRUE(textos.contains(QString::fromUtf8(esperado))) << esperado;
+    EXPECT_FALSE(textos.contains(QStringLiteral("Sim/Confirmado"))) << "hidden columns stay out";
+}
+
+TEST_F(CaixaEntradaTest, PictureOfTheInboxOnTheDemo) {
+    AbreCaixa();
+    Marca(kSalinas);
+    Marca(kFrigotrans); // the selection rule's red line in the result box
+    QTest::qWait(30);
+    EXPECT_TRUE(testsupport::SavePicture(*form, QStringLiteral("inbound_invoice"),
+                                         QStringLiteral("caixa_entrada.png")));
+}
+
+} // namespace
+} // namespace caixa
