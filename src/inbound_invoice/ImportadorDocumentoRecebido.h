@@ -1,12 +1,14 @@
 #pragma once
-// The newest supplier-XML importer as the register's inbox drives it: one document bound, its
-// parties' tax ids read back, the supplier set, the screen shown once. The importer's library
+// The newest supplier-XML importer as the register's inbox drives it (the XML fetch dialog drives
+// every generation's importer the same way): one document bound, its parties' tax ids read back,
+// the supplier set, the screen shown once; and the fetch dialog itself. The importer's library
 // builds on the register's rules (its save runs the header, close and category rules), so the
 // register does not link it: the module, the composition root, hands the register this port
 // (DefinePortaImportador) and the register reaches the importer only through it.
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <memory>
 
@@ -36,6 +38,9 @@ struct PortaImportador {
     std::function<std::unique_ptr<ImportadorDocumentoRecebido>(QWidget* dono)> cria;
     // The layout version of a document as the importers read it ("4.00"; empty when none).
     std::function<QString(const QByteArray& xml, bool cte)> versao;
+    // The XML fetch dialog "Dados XML" of the company, owned by `dono` (made once and kept), shown
+    // modally; it hands the document to the importer of its generation.
+    std::function<void(QWidget* dono, const QVariant& codigoEmpresa)> abreDadosXml;
 };
 
 // The port the register uses from now on; an empty port (the default) leaves the inbox without an

@@ -4,6 +4,7 @@
 // generates the invoice's items from the order and copies the linked orders' totals to the header.
 
 #include "framework/C_DetailGrid2.h"
+#include "inbound_invoice/GrupoFornecedor.h"
 #include "ui_U_Nota_Entrada_Detalhe_Ordem_Novo.h"
 
 #include <QString>
@@ -19,14 +20,9 @@ namespace xelpa {
 class TF_Nota_Entrada_Detalhe_Novo;
 
 // The order O belongs to the invoice's supplier group (:FORNECEDOR, see
-// TF_Nota_Entrada_Detalhe_Novo::fornecedorDoGrupo): its supplier has the CNPJ :FORNECEDOR names, or
-// shares that supplier's head office, or is that head office, or has :FORNECEDOR as head office.
-inline const QString kOrdemDoGrupoFornecedor = QStringLiteral(R"(O.CODIGO_FORNECEDOR IN (
-       SELECT F.CODIGO_FORNECEDOR FROM XELPA_MAT.FORNECEDOR F
-        WHERE F.CGC IN (SELECT X.CGC FROM XELPA_MAT.FORNECEDOR X WHERE X.CGC = :FORNECEDOR)
-           OR F.CGC_MATRIZ IN (SELECT X.CGC_MATRIZ FROM XELPA_MAT.FORNECEDOR X WHERE X.CGC = :FORNECEDOR)
-           OR F.CGC IN (SELECT X.CGC_MATRIZ FROM XELPA_MAT.FORNECEDOR X WHERE X.CGC = :FORNECEDOR)
-           OR F.CGC_MATRIZ = :FORNECEDOR))");
+// TF_Nota_Entrada_Detalhe_Novo::fornecedorDoGrupo), by the one supplier-group rule.
+inline const QString kOrdemDoGrupoFornecedor =
+    CondicaoFornecedorDoGrupo(QStringLiteral("O.CODIGO_FORNECEDOR"), QStringLiteral("FORNECEDOR"));
 
 // The payment terms of the order O: the first 40 characters of the payment condition of its own
 // supplier's quotation in the order's purchase process, else of its payment plan.

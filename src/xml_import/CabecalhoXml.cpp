@@ -1,5 +1,8 @@
 #include "xml_import/CabecalhoXml.h"
 
+#include "framework/Rotinas.h"
+#include "platform/core/Exception.h"
+
 #include <algorithm>
 
 namespace xml_import {
@@ -152,6 +155,22 @@ std::vector<ParcelaFrete> ParcelasFrete(std::vector<RegraParcelaFrete> regras, c
 
 ReferenciaDaChave CorteDaChave(const QString& chave) {
     return {chave.mid(20, 2), chave.mid(22, 3), chave.mid(25, 9)};
+}
+
+bool ChaveAcessoValida(const QString& chave) {
+    if (chave.size() != 44)
+        return false;
+    for (qsizetype i = 0; i < chave.size(); ++i) {
+        const QChar c = chave[i];
+        const bool letra = i >= 6 && i < 20 && c.unicode() < 128 && c.isLetter();
+        if (!(c >= u'0' && c <= u'9') && !letra)
+            return false;
+    }
+    try {
+        return xelpa::DigitoChaveAcesso(chave.left(43).toUpper()) == chave.right(1);
+    } catch (const core::Exception&) {
+        return false;
+    }
 }
 
 } // namespace xml_import

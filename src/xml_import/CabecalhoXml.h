@@ -94,4 +94,8 @@ struct ReferenciaDaChave {
 };
 ReferenciaDaChave CorteDaChave(const QString& chave);
 
+// An access key of 44 characters: digits, letters (either case) only where the issuer's CNPJ stands
+// (characters 7 to 20), and the check digit the other 43 give, letters read upper case.
+bool ChaveAcessoValida(const QString& chave);
+
 } // namespace xml_import

@@ -23,12 +23,10 @@ qint64 Inteiro(const QString& texto) {
     return v.isValid() ? v.toLongLong() : 0;
 }
 
-// value x part / whole, one exact quotient in cents, halves to the even neighbour; 0 for no whole.
-Decimal Parte(const Decimal& valor, const Decimal& parte, const Decimal& todo) {
-    if (todo.IsZero())
-        return Decimal();
-    return Decimal::Div(valor * parte, todo, 2, RoundingMode::HalfEven);
-}
+// The item values the distribution from the orders shares out.
+constexpr std::initializer_list<ValorDoItem> kValoresDistribuidos = {
+    {"ProdutoValor"}, {"DescontoItem", true}, {"DespesasAcessorias"},
+    {"ValorFrete"},   {"ValorIPI"},           {"VALOR_ICMS_ST_RETIDO"}};
 
 // The account of a commitment code in the company's chart (its own or a company it is a branch of).
 const char* const kSqlConta =
@@ -249,57 +247,16 @@ bool DistribuicaoCustoXml::BotaoObjetoCusto() {
     return botao(GradeItensXml::kObjetoCusto, "CodigoObjetoCusto");
 }
 
-std::vector<DistribuicaoCustoXml::Grupo> DistribuicaoCustoXml::gruposDasOrdens(const QVariant& material) {
+std::vector<GrupoDasOrdens> DistribuicaoCustoXml::gruposDasOrdens(const QVariant& material) {
     OrdensCompraXml& ordens = m_imp.Ordens();
-    std::vector<Grupo> grupos;
     if (!ordens.TemOrdens() || material.isNull())
-        return grupos;
-    // Direct orders carry their own cost lines; other orders the account and cost object of the
-    // items' requisitions.
-    const bool direta = ordens.ordemCompraDireta == 1;
-    const QString origem =
-        direta ? QStringLiteral("join xelpa_mat.item_compra_custo x on x.id_item_compra = ic.id_item_compra")
-               : QStringLiteral(
-                     "left join xelpa_mat.solicitacao_compra x on x.id_item_compra = ic.id_item_compra");
-    const QString valor = direta ? QStringLiteral("x.valor") : QStringLiteral("ic.valor_total");
-    QVariantMap valores = ordens.ValorChave();
-    valores.insert(QStringLiteral("material"), material);
-    auto q = xelpa::AbreConsulta(
-        QStringLiteral(
-            "select x.codigo_empenho, e.descricao as desc_empenho, x.codigo_objeto_custo, o.descricao as "
-            "desc_objeto_custo, coalesce(sum(%2), 0) as valor, coalesce(sum(sum(%2)) over (), 0) as total "
-            "from xelpa_mat.item_compra ic %1 left join xelpa_ger.empenho e on e.codigo_empenho = "
-            "x.codigo_empenho left join xelpa_ger.objeto_custo o on o.codigo_objeto_custo = "
-            "x.codigo_objeto_custo where ic.codigo_material = :material and %3 group by x.codigo_empenho, "
-            "e.descricao, x.codigo_objeto_custo, o.descricao order by x.codigo_empenho nulls first, "
-            "x.codigo_objeto_custo nulls first")
-            .arg(origem, valor,
-                 OrdensCompraXml::CondicaoListada(
-                     QStringLiteral("(ic.ano_ordem_compra::text || '/' || ic.numero_ordem_compra::text)"))),
-        valores);
-    for (; !q->Eof(); q->Next())
-        grupos.push_back({q->FieldByName(QStringLiteral("CODIGO_EMPENHO")).Value(),
-                          q->FieldByName(QStringLiteral("DESC_EMPENHO")).Value(),
-                          q->FieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).Value(),
-                          q->FieldByName(QStringLiteral("DESC_OBJETO_CUSTO")).Value(),
-                          q->FieldByName(QStringLiteral("VALOR")).AsBCD(),
-                          q->FieldByName(QStringLiteral("TOTAL")).AsBCD()});
-    return grupos;
+        return {};
+    return GruposDasOrdens(material, ordens.ordemCompraDireta == 1, ordens.ValorChave());
 }
 
-void DistribuicaoCustoXml::insereGrupos(const std::vector<Grupo>& grupos) {
-    const db::MemDataSet& item = m_imp.RxMemoryData;
-    auto valor = [&item](const char* campo) {
-        return item.FieldByName(QLatin1String(campo)).AsBCD();
-    };
-    for (const Grupo& g : grupos) {
-        // Each of the item's values takes the group's share on its own, in cents; the shares are not
-        // adjusted to the item's total.
-        const Decimal v =
-            Parte(valor("ProdutoValor"), g.valor, g.total) - Parte(valor("DescontoItem"), g.valor, g.total) +
-            Parte(valor("DespesasAcessorias"), g.valor, g.total) +
-            Parte(valor("ValorFrete"), g.valor, g.total) + Parte(valor("ValorIPI"), g.valor, g.total) +
-            Parte(valor("VALOR_ICMS_ST_RETIDO"), g.valor, g.total);
+void DistribuicaoCustoXml::insereGrupos(const std::vector<GrupoDasOrdens>& grupos) {
+    for (const GrupoDasOrdens& g : grupos) {
+        const Decimal v = ValorDoGrupo(m_imp.RxMemoryData, g, kValoresDistribuidos);
         const bool comObjeto = !g.objeto.isNull() && g.objeto.toDouble() > 0;
         novaLinha({g.conta, g.descricaoConta.isNull() ? QVariant() : g.descricaoConta,
                    comObjeto ? g.objeto : QVariant(), comObjeto ? g.descricaoObjeto : QVariant(), v});
@@ -402,8 +359,8 @@ void DistribuicaoCustoXml::geraDistribuicaoFrete() {
                    {},
                    objeto,
                    {},
-                   Parte(total, contas->FieldByName(QStringLiteral("VALOR_ITEM")).AsBCD(),
-                         contas->FieldByName(QStringLiteral("VALOR_NOTA")).AsBCD())});
+                   ParteProporcional(total, contas->FieldByName(QStringLiteral("VALOR_ITEM")).AsBCD(),
+                                     contas->FieldByName(QStringLiteral("VALOR_NOTA")).AsBCD())});
 }
 
 } // namespace xml_import

@@ -10,6 +10,7 @@
 
 #include "platform/core/Decimal.h"
 #include "xml_import/GradeItensXml.h"
+#include "xml_import/OrdensListadas.h"
 
 #include <QColor>
 #include <QString>
@@ -74,17 +75,13 @@ public:
     QString MultiCte_DESCR_OBJETO_CUSTO_MC;
 
 private:
-    struct Grupo {
-        QVariant conta, descricaoConta, objeto, descricaoObjeto;
-        core::Decimal valor, total;
-    };
     void ligaEventos();
     // The search of `tipo`; the chosen code goes into the current row's `campo`.
     bool botao(int tipo, const char* campo);
     void contaContabilValidate(db::Field& f);
     void objetoCustoValidate(db::Field& f);
-    std::vector<Grupo> gruposDasOrdens(const QVariant& material);
-    void insereGrupos(const std::vector<Grupo>& grupos);
+    std::vector<GrupoDasOrdens> gruposDasOrdens(const QVariant& material);
+    void insereGrupos(const std::vector<GrupoDasOrdens>& grupos);
     // A row of the current item: the account and the cost object (Null: none) go through their
     // rules, then the descriptions given (invalid: the rules' own) and the value.
     struct Linha {

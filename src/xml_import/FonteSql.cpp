@@ -1,6 +1,6 @@
 #include "framework/U_XELPA_Banco.h"
+#include "inbound_invoice/GrupoFornecedor.h"
 #include "platform/db/Query.h"
-#include "xml_import/FornecedoresRelacionados.h"
 #include "xml_import/ImportadorXml.h"
 
 namespace xml_import {
@@ -70,23 +70,6 @@ select t.codigo_empresa, t.sequencial_titulo_pagar, t.data_emissao, t.numero_tit
    and t.valor - coalesce(p.pago, 0) > 0
  order by a.ano_ordem_compra, a.numero_ordem_compra, t.sequencial_titulo_pagar)";
 
-// The suppliers related to the issuer (CteFornecedoresRelacionados).
-const char* const kSqlRelacionados = R"(
-emissor as (
-  select upper(regexp_replace(cast(:CGC_FORNECEDOR as varchar), '[^0-9A-Za-z]', '', 'g')) as cgc),
-fornecedores as (
-  select f.codigo_fornecedor, f.razao_social,
-         upper(regexp_replace(f.cgc, '[^0-9A-Za-z]', '', 'g')) as cgc,
-         upper(regexp_replace(f.cgc_matriz, '[^0-9A-Za-z]', '', 'g')) as cgc_matriz
-    from xelpa_mat.fornecedor f),
-matriz_emissor as (
-  select f.cgc_matriz from fornecedores f, emissor e where f.cgc = e.cgc and f.cgc_matriz <> ''),
-relacionados as (
-  select f.codigo_fornecedor, f.razao_social from fornecedores f, emissor e
-   where f.cgc = e.cgc or f.cgc_matriz = e.cgc
-      or f.cgc in (select cgc_matriz from matriz_emissor)
-      or f.cgc_matriz in (select cgc_matriz from matriz_emissor)))";
-
 // The carrier's freight instalment rules for a supplier and entry category: automatic only when the
 // category is a freight one, the supplier's carrier has a rule set and the system closes freight
 // financially. The carrier and its rules are outer-joined (one row with Null rules when there are
@@ -113,10 +96,6 @@ void FormataValores(db::Query& q) {
 }
 
 } // namespace
-
-QString CteFornecedoresRelacionados() {
-    return QString::fromUtf8(kSqlRelacionados).trimmed();
-}
 
 FonteSql::FonteSql() = default;
 FonteSql::~FonteSql() = default;
@@ -149,7 +128,8 @@ QString FonteSql::UfEmpresa(double codigoEmpresa) {
 db::DataSet& FonteSql::Adiantamentos(const QString& cnpjEmitente, double codigoEmpresa) {
     if (!m_adiantamentos || m_cnpj != cnpjEmitente || m_empresa != codigoEmpresa) {
         m_adiantamentos =
-            xelpa::AbreConsulta(QString::fromUtf8(kSqlAdiantamentos).arg(CteFornecedoresRelacionados()),
+            xelpa::AbreConsulta(QString::fromUtf8(kSqlAdiantamentos)
+                                    .arg(xelpa::CteFornecedoresDoGrupo(QStringLiteral("CGC_FORNECEDOR"))),
                                 {{QStringLiteral("CGC_FORNECEDOR"), cnpjEmitente},
                                  {QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa}});
         m_cnpj = cnpjEmitente;

@@ -4,6 +4,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ModalRunner.h"
 #include "xml_import/ImportadorCaixaEntrada.h"
+#include "xml_import/U_Dados_XML_Novo.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include <QPointer>
@@ -53,20 +54,12 @@ int GeracaoDoImportador(TipoXml tipo, const QString& versao) {
 namespace {
 
 // The newest importer's screen, for the fetch dialog and for the register's inbox alike.
-class ImportadorGeracao3 : public ImportadorDaGeracao, public ImportadorDocumentoRecebido {
+class ImportadorGeracao3 : public ImportadorDocumentoRecebido {
 public:
     explicit ImportadorGeracao3(QWidget* dono)
         : m_form(new TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(dono)) {}
     ~ImportadorGeracao3() override { delete m_form.data(); }
 
-    void ExecutaWS(const DocumentoParaImportar& d) override {
-        xml_import::ImportadorXml& imp = m_form->Importador();
-        imp.CodigoEmpresa = d.codigoEmpresa.toDouble();
-        imp.nEspecie = d.especie;
-        if (d.especie == u"NFE")
-            imp.nChaveAcesso = d.chaveAcesso;
-        m_form->ExecutaWS(d.xml, d.especie);
-    }
     void Define(double empresa, const QString& ufEmpresa, const QString& chave,
                 const QString& especie) override {
         xml_import::ImportadorXml& imp = m_form->Importador();
@@ -89,22 +82,21 @@ private:
 
 } // namespace
 
-std::unique_ptr<ImportadorDaGeracao> CriaImportadorGeracao3(QWidget* dono) {
+std::unique_ptr<ImportadorDocumentoRecebido> CriaImportadorGeracao3(QWidget* dono) {
     return std::make_unique<ImportadorGeracao3>(dono);
 }
 
 PortaImportador PortaImportadorCaixaEntrada() {
     PortaImportador p;
-    p.cria = [](QWidget* dono) -> std::unique_ptr<ImportadorDocumentoRecebido> {
-        return std::make_unique<ImportadorGeracao3>(dono);
-    };
+    p.cria = CriaImportadorGeracao3;
     p.versao = [](const QByteArray& xml, bool cte) {
         return VersaoDoDocumento(cte ? TipoXml::CTe : TipoXml::NFe, xml);
     };
+    p.abreDadosXml = AbreDadosXml;
     return p;
 }
 
-std::unique_ptr<ImportadorDaGeracao> CriaImportadorGeracaoAnterior(int, TF_Dados_XML_Novo&) {
+std::unique_ptr<ImportadorDocumentoRecebido> CriaImportadorGeracaoAnterior(int, TF_Dados_XML_Novo&) {
     ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK);
     return nullptr;
 }

@@ -8,6 +8,7 @@
 #include "xml_import/ImportadorXml.h"
 #include "xml_import/LoteConsultasXml.h"
 #include "xml_import/OrdensCompraXml.h"
+#include "xml_import/PesquisasXml.h"
 
 namespace xml_import {
 namespace {
@@ -210,43 +211,12 @@ std::optional<PesquisaXml> GradeItensXml::Pesquisa(int tipo) {
     case kCfop:
         return cfopsDeEntrada();
     case kIcms:
-        return PesquisaXml{QStringLiteral("select codigo_situacao_tributaria as \"Código\", descricao as "
-                                          "\"Descrição\" from xelpa_fis.situacao_tributaria order by 1"),
-                           {},
-                           2};
     case kIpi:
-        return PesquisaXml{
-            QStringLiteral("select codigo_situacao_ipi as \"Código\", descricao as \"Descrição\" "
-                           "from xelpa_fis.situacao_tributaria_ipi where operacao = 'E' order by 1"),
-            {},
-            2};
     case kPisCofins:
-        return PesquisaXml{QStringLiteral("select codigo_situacao_pis_cofins as \"Código\", descricao as "
-                                          "\"Descrição\" from xelpa_fis.situacao_tributaria_pis_cofins "
-                                          "where operacao = 'E' order by 1"),
-                           {},
-                           2};
     case kAlmoxarifado:
-        return PesquisaXml{
-            QStringLiteral("select a.codigo_almoxarifado as \"Código\", a.nome as \"Descrição\" "
-                           "from xelpa_mat.v_almoxarifado a where a.codigo_empresa = :empresa "
-                           "and exists (select 1 from xelpa_mat.estoque e where "
-                           "e.codigo_almoxarifado = a.codigo_almoxarifado and e.codigo_material = "
-                           ":material) order by 1"),
-            {{QStringLiteral("empresa"), m_imp.CodigoEmpresa}, {QStringLiteral("material"), material()}}};
     case kFornecedor:
-        return PesquisaXml{
-            QStringLiteral("select codigo_fornecedor as \"Código\", razao_social as \"Razão Social\" "
-                           "from xelpa_mat.fornecedor order by 1"),
-            {},
-            2};
     case kUnidade:
-        return PesquisaXml{
-            QStringLiteral("select u.codigo_unidade_medida as \"Código\", u.descricao as \"Descrição\" "
-                           "from xelpa_mat.unidade_medida u join xelpa_mat.conversao_unidade c "
-                           "on c.unidade_medida_conversao = u.codigo_unidade_medida "
-                           "where c.codigo_material = :material order by 1"),
-            {{QStringLiteral("material"), material()}}};
+        return PesquisaDeCadastro(tipo, m_imp.CodigoEmpresa, material());
     case kContaContabil:
         return m_imp.Distribuicao().PesquisaContas();
     case kObjetoCusto:

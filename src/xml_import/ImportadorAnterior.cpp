@@ -5,116 +5,91 @@
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
+#include "xml_import/CamposImportador.h"
 #include "xml_import/OrdensCompraAnterior.h"
+#include "xml_import/PesquisasXml.h"
 
 namespace xml_import {
 namespace {
 
 using db::FieldType;
 
-constexpr const char* kMoedaAnterior = "###,###,###,##0.00";
-
-struct CampoAnterior {
-    const char* nome;
-    FieldType tipo;
-    int tamanho = 0;
-    const char* formato = nullptr;
-};
-
-void CamposAnteriores(db::MemDataSet& ds, std::initializer_list<CampoAnterior> campos) {
-    for (const CampoAnterior& c : campos) {
-        db::Field& f = ds.AddField(QLatin1String(c.nome), c.tipo, c.tamanho);
-        if (c.formato)
-            f.DisplayFormat = QLatin1String(c.formato);
-    }
-}
+using campos::Define;
+using campos::kMoeda;
 
 // The item rows: the fields of both generations, then the second generation's own.
 void CamposItensAnteriores(db::MemDataSet& ds, Geracao geracao) {
     const bool segunda = geracao == Geracao::Segunda;
-    CamposAnteriores(ds, {{"ProdutoDe", FieldType::String, 20},
-                          {"ProdutoPara", FieldType::String, 20},
-                          {"ProdutoDescricao", FieldType::String, 40},
-                          {"ProdutoQtde", FieldType::BCD, 0, "#,###,##0.00"},
-                          {"ProdutoUnitario", FieldType::BCD, 0, kMoedaAnterior},
-                          {"ProdutoValor", FieldType::BCD, 0, kMoedaAnterior},
-                          {"CfopDe", FieldType::String, 20},
-                          {"CfopPara", FieldType::String, 20}});
+    Define(ds, {{"ProdutoDe", FieldType::String, 20},
+                {"ProdutoPara", FieldType::String, 20},
+                {"ProdutoDescricao", FieldType::String, 40},
+                {"ProdutoQtde", FieldType::BCD, 0, "#,###,##0.00"},
+                {"ProdutoUnitario", FieldType::BCD, 0, kMoeda},
+                {"ProdutoValor", FieldType::BCD, 0, kMoeda},
+                {"CfopDe", FieldType::String, 20},
+                {"CfopPara", FieldType::String, 20}});
     if (segunda)
-        CamposAnteriores(ds, {{"AgruparMaterial", FieldType::String, 20}});
-    CamposAnteriores(ds, {{"IcmsDe", FieldType::String, 20},
-                          {"IcmsPara", FieldType::String, 20},
-                          {"IpiDe", FieldType::String, 20},
-                          {"IpiPara", FieldType::String, 20},
-                          {"CofinsDe", FieldType::String, 20},
-                          {"CofinsPara", FieldType::String, 20},
-                          {"AliquotaIPI", FieldType::BCD},
-                          {"AliquotaIcms", FieldType::BCD},
-                          {"ReducaoIcms", FieldType::BCD},
-                          {"AliquotaPis", FieldType::BCD},
-                          {"AliquotaCofins", FieldType::BCD},
-                          {"AliquotaIcmsST", FieldType::BCD},
-                          {"BaseCalculoIcms", FieldType::BCD},
-                          {"ValorIcms", FieldType::BCD},
-                          {"BaseCalculoIcmsST", FieldType::BCD},
-                          {"ValorIcmsST", FieldType::BCD},
-                          {"BaseCalculoIPI", FieldType::BCD},
-                          {"ValorIPI", FieldType::BCD},
-                          {"BaseCalculoPIS", FieldType::BCD},
-                          {"ValorPIS", FieldType::BCD},
-                          {"BaseCalculoCofins", FieldType::BCD},
-                          {"ValorCofins", FieldType::BCD},
-                          {"DescontoItem", FieldType::BCD},
-                          {"ValorFrete", FieldType::BCD},
-                          {"DespesasAcessorias", FieldType::BCD},
-                          {"UnidadeMedida", FieldType::String, 20},
-                          {"DescricaoProdutoPara", FieldType::String, segunda ? 60 : 40},
-                          {"UnidadeMaterial", FieldType::String, 20},
-                          {"FatorConversao", FieldType::BCD},
-                          {"QuantidadeConvertida", FieldType::BCD, 0, "#,0.000"},
-                          {"CodigoAlmoxarifado", FieldType::LargeInt},
-                          {"AplicacaoDireta", FieldType::Integer}});
+        Define(ds, {{"AgruparMaterial", FieldType::String, 20}});
+    Define(ds, {{"IcmsDe", FieldType::String, 20},
+                {"IcmsPara", FieldType::String, 20},
+                {"IpiDe", FieldType::String, 20},
+                {"IpiPara", FieldType::String, 20},
+                {"CofinsDe", FieldType::String, 20},
+                {"CofinsPara", FieldType::String, 20},
+                {"AliquotaIPI", FieldType::BCD},
+                {"AliquotaIcms", FieldType::BCD},
+                {"ReducaoIcms", FieldType::BCD},
+                {"AliquotaPis", FieldType::BCD},
+                {"AliquotaCofins", FieldType::BCD},
+                {"AliquotaIcmsST", FieldType::BCD},
+                {"BaseCalculoIcms", FieldType::BCD},
+                {"ValorIcms", FieldType::BCD},
+                {"BaseCalculoIcmsST", FieldType::BCD},
+                {"ValorIcmsST", FieldType::BCD},
+                {"BaseCalculoIPI", FieldType::BCD},
+                {"ValorIPI", FieldType::BCD},
+                {"BaseCalculoPIS", FieldType::BCD},
+                {"ValorPIS", FieldType::BCD},
+                {"BaseCalculoCofins", FieldType::BCD},
+                {"ValorCofins", FieldType::BCD},
+                {"DescontoItem", FieldType::BCD},
+                {"ValorFrete", FieldType::BCD},
+                {"DespesasAcessorias", FieldType::BCD},
+                {"UnidadeMedida", FieldType::String, 20},
+                {"DescricaoProdutoPara", FieldType::String, segunda ? 60 : 40},
+                {"UnidadeMaterial", FieldType::String, 20},
+                {"FatorConversao", FieldType::BCD},
+                {"QuantidadeConvertida", FieldType::BCD, 0, "#,0.000"},
+                {"CodigoAlmoxarifado", FieldType::LargeInt},
+                {"AplicacaoDireta", FieldType::Integer}});
     if (!segunda)
         return;
-    CamposAnteriores(ds, {{"id_item", FieldType::Integer},
-                          {"ProdutoValorLiquido", FieldType::BCD, 0, kMoedaAnterior},
-                          {"QuantidadeCompra", FieldType::BCD, 0, "#,0.000"},
-                          {"UnidadeEstoque", FieldType::String, 20},
-                          {"id_parametro_imp_ent_ICMS", FieldType::LargeInt},
-                          {"id_parametro_imp_ent_IPI", FieldType::LargeInt},
-                          {"id_parametro_imp_ent_PISCOFINS", FieldType::LargeInt}});
+    Define(ds, {{"id_item", FieldType::Integer},
+                {"ProdutoValorLiquido", FieldType::BCD, 0, kMoeda},
+                {"QuantidadeCompra", FieldType::BCD, 0, "#,0.000"},
+                {"UnidadeEstoque", FieldType::String, 20},
+                {"id_parametro_imp_ent_ICMS", FieldType::LargeInt},
+                {"id_parametro_imp_ent_IPI", FieldType::LargeInt},
+                {"id_parametro_imp_ent_PISCOFINS", FieldType::LargeInt}});
 }
 
 void CamposDistribuicaoAnterior(db::MemDataSet& ds) {
-    CamposAnteriores(ds, {{"CodigoContaContabil", FieldType::LargeInt},
-                          {"ContaContabil", FieldType::String, 100},
-                          {"CodigoObjetoCusto", FieldType::String, 7},
-                          {"ObjetoCusto", FieldType::String, 19},
-                          {"Valor", FieldType::BCD, 0, kMoedaAnterior},
-                          {"ProdutoPara", FieldType::String, 20},
-                          {"CodigoAlmoxarifado", FieldType::LargeInt},
-                          {"id_item", FieldType::Integer}});
-}
-
-QDate DataAnterior(const QString& ddmmyyyy) {
-    return QDate::fromString(ddmmyyyy, QStringLiteral("dd/MM/yyyy"));
+    Define(ds, {{"CodigoContaContabil", FieldType::LargeInt},
+                {"ContaContabil", FieldType::String, 100},
+                {"CodigoObjetoCusto", FieldType::String, 7},
+                {"ObjetoCusto", FieldType::String, 19},
+                {"Valor", FieldType::BCD, 0, kMoeda},
+                {"ProdutoPara", FieldType::String, 20},
+                {"CodigoAlmoxarifado", FieldType::LargeInt},
+                {"id_item", FieldType::Integer}});
 }
 
 // A date the document writes that is no date stops the load, as an unreadable number does.
 QDate DataValidaAnterior(const QString& ddmmyyyy) {
-    const QDate d = DataAnterior(ddmmyyyy);
+    const QDate d = DataDoTexto(ddmmyyyy);
     if (!d.isValid())
         throw core::Exception(QStringLiteral("'%1' não é uma data válida.").arg(ddmmyyyy));
     return d;
-}
-
-// A code of digits as a number; anything else (an empty cell included) is Null.
-QVariant CodigoAnterior(const QString& texto) {
-    const QString t = texto.trimmed();
-    bool ok = !t.isEmpty();
-    for (const QChar c : t)
-        ok = ok && c.isDigit();
-    return ok ? QVariant(t.toLongLong()) : QVariant();
 }
 
 // The kind of a paper document by its model.
@@ -246,35 +221,30 @@ QStringList ImportadorAnterior::Versoes(Geracao geracao, TipoXml tipo) {
 void ImportadorAnterior::defineCampos() {
     CamposItensAnteriores(RxMemoryData, m_geracao);
     CamposItensAnteriores(RxMemoryDataAux, m_geracao);
-    CamposAnteriores(RxMTitulos, {{"Fornecedor", FieldType::LargeInt},
-                                  {"RazaoSocial", FieldType::String, 100},
-                                  {"NumeroDuplicata", FieldType::String, 7},
-                                  {"Valor", FieldType::BCD, 0, kMoedaAnterior},
-                                  {"Sequencial", FieldType::Integer},
-                                  {"DataVencimento", FieldType::Date},
-                                  {"Aprovado", FieldType::Integer}});
-    CamposAnteriores(RxMemoryDocRelacionados, {{"Nota", FieldType::LargeInt},
-                                               {"DataEmissao", FieldType::String, 100},
-                                               {"especie", FieldType::String, 7},
-                                               {"serie", FieldType::String, 19},
-                                               {"chaveacesso", FieldType::String, 44},
-                                               {"Mod", FieldType::String, 20},
-                                               {"Valor", FieldType::String, 20}});
+    Define(RxMTitulos, {{"Fornecedor", FieldType::LargeInt},
+                        {"RazaoSocial", FieldType::String, 100},
+                        {"NumeroDuplicata", FieldType::String, 7},
+                        {"Valor", FieldType::BCD, 0, kMoeda},
+                        {"Sequencial", FieldType::Integer},
+                        {"DataVencimento", FieldType::Date},
+                        {"Aprovado", FieldType::Integer}});
+    Define(RxMemoryDocRelacionados, {{"Nota", FieldType::LargeInt},
+                                     {"DataEmissao", FieldType::String, 100},
+                                     {"especie", FieldType::String, 7},
+                                     {"serie", FieldType::String, 19},
+                                     {"chaveacesso", FieldType::String, 44},
+                                     {"Mod", FieldType::String, 20},
+                                     {"Valor", FieldType::String, 20}});
     std::initializer_list<db::MemDataSet*> abertos = {&RxMemoryData, &RxMemoryDataAux, &RxMTitulos,
                                                       &RxMemoryDocRelacionados};
     for (db::MemDataSet* ds : abertos)
         ds->Open();
     if (primeira())
         return;
-    // A new item row starts with its rates at zero.
-    RxMemoryData.OnNewRecord += [this](db::DataSet&) {
-        for (const char* f :
-             {"AliquotaIPI", "AliquotaPis", "AliquotaCofins", "AliquotaIcms", "AliquotaIcmsST"})
-            RxMemoryData.FieldByName(QLatin1String(f)).SetAsBCD(core::Decimal());
-    };
+    ZeraAliquotasDeItemNovo(RxMemoryData);
     CamposDistribuicaoAnterior(RxMDistribuicaoCusto);
     CamposDistribuicaoAnterior(RxMDistribuicaoCustoAux);
-    CamposAnteriores(RxMemoryOrdemCompra, {{"NUMERO_ORDEM_COMPRA", FieldType::String, 15}});
+    Define(RxMemoryOrdemCompra, {{"NUMERO_ORDEM_COMPRA", FieldType::String, 15}});
     for (db::MemDataSet* ds : {&RxMDistribuicaoCusto, &RxMDistribuicaoCustoAux, &RxMemoryOrdemCompra})
         ds->Open();
 }
@@ -284,10 +254,7 @@ void ImportadorAnterior::SetSeqCategoriaEntrada(const QVariant& categoria) {
 }
 
 void ImportadorAnterior::recusa(const QString& mensagem, const QString& titulo) {
-    if (multiCte)
-        throw core::Exception(mensagem);
-    ui::MessageBox(mensagem, titulo, ui::MB_OK | ui::MB_ICONINFORMATION);
-    core::Abort();
+    RecusaDoImportador(multiCte, mensagem, titulo);
 }
 
 void ImportadorAnterior::ExecutaWS(const QByteArray& xml, const QString& especie) {
@@ -311,7 +278,7 @@ void ImportadorAnterior::ExecutaWS(const QByteArray& xml, const QString& especie
 }
 
 QDate ImportadorAnterior::DataEmissaoLida() const {
-    return DataEmissao == QLatin1String("//") ? QDate() : DataAnterior(DataEmissao);
+    return DataEmissao == QLatin1String("//") ? QDate() : DataDoTexto(DataEmissao);
 }
 
 void ImportadorAnterior::CarregaDadosNotaFiscal() {
@@ -385,7 +352,7 @@ void ImportadorAnterior::criaTitulos() {
             if (primeira() && !d.valor)
                 throw core::Exception(
                     QStringLiteral("A duplicata %1 do XML não tem valor (vDup).").arg(d.numero));
-            insereTitulo(d.valor, d.numero, DataAnterior(DataDoDocumento(d.vencimento)), 0);
+            insereTitulo(d.valor, d.numero, DataDoTexto(DataDoDocumento(d.vencimento)), 0);
         }
         return;
     }
@@ -402,7 +369,7 @@ void ImportadorAnterior::criaTitulos() {
     }
     // The invoice and each element after it, each with its own original value or none.
     for (const std::optional<core::Decimal>& valor : m_cab.valoresOriginais)
-        insereTitulo(valor, NumeroNota, DataAnterior(DataEmissao), 0);
+        insereTitulo(valor, NumeroNota, DataDoTexto(DataEmissao), 0);
 }
 
 void ImportadorAnterior::criaReferencias() {
@@ -431,7 +398,7 @@ void ImportadorAnterior::criaReferencias() {
         campo("chaveacesso").SetAsString(QString());
         campo("DataEmissao").SetAsString(DataDoDocumento(xml_import::Texto(n, {"dEmi"})));
         campo("serie").SetAsString(xml_import::Texto(n, {"serie"}));
-        campo("Nota").SetAsVariant(CodigoAnterior(xml_import::Texto(n, {"nDoc"})));
+        campo("Nota").SetAsVariant(CodigoDoTexto(xml_import::Texto(n, {"nDoc"})));
         const QString modelo = xml_import::Texto(n, {"mod"});
         campo("Mod").SetAsString(modelo);
         campo("Valor").SetAsString(xml_import::Texto(n, {"vNF"}));
@@ -504,7 +471,7 @@ void ImportadorAnterior::retornaPis(pugi::xml_node pis) {
 
 std::optional<PesquisaXml> ImportadorAnterior::Pesquisa(int indice) {
     const QVariant material =
-        CodigoAnterior(RxMemoryData.FieldByName(QStringLiteral("ProdutoPara")).AsString());
+        CodigoDoTexto(RxMemoryData.FieldByName(QStringLiteral("ProdutoPara")).AsString());
     switch (indice) {
     case GradeItensXml::kMaterial:
         return m_ordens->PesquisaMateriais();
@@ -513,37 +480,12 @@ std::optional<PesquisaXml> ImportadorAnterior::Pesquisa(int indice) {
             QString::fromUtf8(kSqlCfopAnterior),
             {{QStringLiteral("cnpj"), CNPJEmitente}, {QStringLiteral("empresa"), CodigoEmpresa}}};
     case GradeItensXml::kIcms:
-        return PesquisaXml{QStringLiteral("select codigo_situacao_tributaria as \"Código\", descricao as "
-                                          "\"Descrição\" from xelpa_fis.situacao_tributaria order by 1"),
-                           {}};
     case GradeItensXml::kIpi:
-        return PesquisaXml{
-            QStringLiteral("select codigo_situacao_ipi as \"Código\", descricao as \"Descrição\" "
-                           "from xelpa_fis.situacao_tributaria_ipi where operacao = 'E' order by 1"),
-            {}};
     case GradeItensXml::kPisCofins:
-        return PesquisaXml{QStringLiteral("select codigo_situacao_pis_cofins as \"Código\", descricao as "
-                                          "\"Descrição\" from xelpa_fis.situacao_tributaria_pis_cofins "
-                                          "where operacao = 'E' order by 1"),
-                           {}};
     case GradeItensXml::kAlmoxarifado:
-        return PesquisaXml{
-            QStringLiteral("select a.codigo_almoxarifado as \"Código\", a.nome as \"Descrição\" "
-                           "from xelpa_mat.v_almoxarifado a where a.codigo_empresa = :empresa "
-                           "and exists (select 1 from xelpa_mat.estoque e where e.codigo_almoxarifado = "
-                           "a.codigo_almoxarifado and e.codigo_material = :material) order by 1"),
-            {{QStringLiteral("empresa"), CodigoEmpresa}, {QStringLiteral("material"), material}}};
     case GradeItensXml::kFornecedor:
-        return PesquisaXml{QStringLiteral("select codigo_fornecedor as \"Código\", razao_social as "
-                                          "\"Razão Social\" from xelpa_mat.fornecedor order by 1"),
-                           {}};
     case GradeItensXml::kUnidade:
-        return PesquisaXml{
-            QStringLiteral("select u.codigo_unidade_medida as \"Código\", u.descricao as \"Descrição\" "
-                           "from xelpa_mat.unidade_medida u where exists (select 1 from "
-                           "xelpa_mat.conversao_unidade c where c.unidade_medida_conversao = "
-                           "u.codigo_unidade_medida and c.codigo_material = :material) order by 1"),
-            {{QStringLiteral("material"), material}}};
+        return PesquisaDeCadastro(indice, CodigoEmpresa, material);
     case 8:
         if (primeira())
             return std::nullopt;

@@ -5,6 +5,7 @@
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
+#include "xml_import/CamposImportador.h"
 #include "xml_import/DistribuicaoCustoXml.h"
 #include "xml_import/GradeItensXml.h"
 #include "xml_import/LateraisImportacaoXml.h"
@@ -18,23 +19,9 @@ namespace {
 
 using db::FieldType;
 
-struct Campo {
-    const char* nome;
-    FieldType tipo;
-    int tamanho = 0;
-    const char* formato = nullptr;
-};
-
-void Define(db::MemDataSet& ds, std::initializer_list<Campo> campos) {
-    for (const Campo& c : campos) {
-        db::Field& f = ds.AddField(QLatin1String(c.nome), c.tipo,
-                                   c.tipo == FieldType::String && c.tamanho == 0 ? 20 : c.tamanho);
-        if (c.formato)
-            f.DisplayFormat = QLatin1String(c.formato);
-    }
-}
-
-constexpr const char* kMoeda = "###,###,###,##0.00";
+using campos::Campo;
+using campos::Define;
+using campos::kMoeda;
 
 // The item rows' fields; the scratch copy has all but two, and a shorter material name.
 void DefineItens(db::MemDataSet& ds, bool copia) {
@@ -95,12 +82,7 @@ void DefineItens(db::MemDataSet& ds, bool copia) {
                 {"VALOR_ICMS_ST_RETIDO", FieldType::BCD}});
     if (!copia)
         Define(ds, {{"AgruparMaterial", FieldType::String}, {"NotaRemessa", FieldType::Integer}});
-    // A new row starts with its rates at zero.
-    ds.OnNewRecord += [&ds](db::DataSet&) {
-        for (const char* f :
-             {"AliquotaIPI", "AliquotaPis", "AliquotaCofins", "AliquotaIcms", "AliquotaIcmsST"})
-            ds.FieldByName(QLatin1String(f)).SetAsBCD(core::Decimal());
-    };
+    ZeraAliquotasDeItemNovo(ds);
 }
 
 void DefineDistribuicao(db::MemDataSet& ds) {
@@ -112,10 +94,6 @@ void DefineDistribuicao(db::MemDataSet& ds) {
                 {"ProdutoPara", FieldType::String},
                 {"CodigoAlmoxarifado", FieldType::LargeInt},
                 {"id_item", FieldType::Integer}});
-}
-
-QDate DataDoTexto(const QString& ddmmyyyy) {
-    return QDate::fromString(ddmmyyyy, QStringLiteral("dd/MM/yyyy"));
 }
 
 } // namespace
@@ -225,10 +203,7 @@ void ImportadorXml::ExecutaWS(const QByteArray& xml, const QString& especie) {
 }
 
 void ImportadorXml::recusa(const QString& mensagem, const QString& titulo) {
-    if (multiCte)
-        throw core::Exception(mensagem);
-    ui::MessageBox(mensagem, titulo, ui::MB_OK | ui::MB_ICONINFORMATION);
-    core::Abort();
+    RecusaDoImportador(multiCte, mensagem, titulo);
 }
 
 void ImportadorXml::recusa(const QString& mensagem, ui::MsgDlgType tipo) {

@@ -7,6 +7,7 @@
 #include "platform/text/Format.h"
 #include "platform/ui/Dialogs.h"
 #include "xml_import/ImportadorXml.h"
+#include "xml_import/PesquisasXml.h"
 
 namespace xml_import {
 namespace {
@@ -283,13 +284,7 @@ void LateraisImportacaoXml::edtDataVencimentoExit(const QDate& dataEntrada, bool
 // ------------------------------------------------------------------ entry category
 
 std::optional<QString> LateraisImportacaoXml::b_PesquisaClick() {
-    PesquisaXml p;
-    p.sql =
-        QStringLiteral("SELECT SEQUENCIAL_CATEGORIA_ENTRADA AS \"Código\", DESCRICAO AS \"Descrição\" FROM "
-                       "XELPA_MAT.CATEGORIA_NOTA_ENTRADA ORDER BY DESCRICAO");
-    p.campoPadrao = 2;
-    p.operador = 3;
-    const QString escolhido = escolhe(p);
+    const QString escolhido = escolhe(PesquisaCategoriasEntrada());
     if (escolhido.isEmpty())
         return std::nullopt;
     return escolhido;

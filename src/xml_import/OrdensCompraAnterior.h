@@ -26,11 +26,9 @@ namespace xml_import {
 
 class ImportadorAnterior;
 
-// IN-list keys: the listed orders' lines (the first generation's page reads them too), and the two
-// lists the second generation merges (the lines, the document numbers of the orders its items name).
+// IN-list key of the listed orders' lines: the first generation's page "Itens Compra" reads it too
+// (qryItensCompra). The second generation's merge uses keys 98 and 99 (OrdensListadas.h).
 constexpr int kChaveOrdensAnteriores = 0;
-constexpr int kChaveLinhasAnteriores = 98;
-constexpr int kChaveNumerosAnteriores = 99;
 
 class OrdensCompraAnterior {
 public:
@@ -84,8 +82,6 @@ public:
 private:
     // Writes the lines into the IN-list; the value of :chave_ordens.
     QVariantMap escreveLinhas() const;
-    // Inserts the lines that are not blank under the key, trimmed or as they are.
-    void insereLinhas(int chave, bool aparadas) const;
     void distribui(const QVariant& material, bool diretas);
     void mudou();
 

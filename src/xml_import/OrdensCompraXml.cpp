@@ -6,8 +6,8 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
 #include "xml_import/DistribuicaoCustoXml.h"
-#include "xml_import/FornecedoresRelacionados.h"
 #include "xml_import/ImportadorXml.h"
+#include "xml_import/OrdensListadas.h"
 
 #include <QScopedValueRollback>
 
@@ -15,41 +15,6 @@ namespace xml_import {
 namespace {
 
 const QString kMaterialBloqueado = QStringLiteral("Material não existe ou está bloqueado!");
-
-// An order's "year/number" text, for an alias `oc` of ORDEM_COMPRA or ITEM_COMPRA.
-QString TextoDaOrdem(const char* alias) {
-    return QStringLiteral("(%1.ano_ordem_compra::text || '/' || %1.numero_ordem_compra::text)")
-        .arg(QLatin1String(alias));
-}
-
-// The orders that can still be received: sent, approved, not closed by hand, of the company and of a
-// supplier related to the issuer, with an approved item not wholly received. Money is valued by the
-// order's index on the entry date (an index without value counts as 1).
-const char* const kSqlPesquisaOrdens = R"(
-with %1
-select %2 as "Ordem Compra", oc.numero_ordem as "Documento", oc.data_emissao as "Data",
-       case when oc.numero_processo is null then ''
-            else substr(oc.ano_processo::text || '/' || oc.numero_processo::text, 1, 12) end as "Processo Compra",
-       oc.previsao_entrega as "Previsão Entrega",
-       current_date - cast(oc.previsao_entrega as date) as "Atraso",
-       to_char(oc.valor_total * x.fator, '999G999G999G999D99') as "Valor",
-       to_char(sum((ic.quantidade - coalesce(ic.quantidade_recebida, 0)) * ic.valor_unitario) * x.fator,
-               '999G999G999G999D99') as "Vr.Pendente",
-       i.descricao as "Índice",
-       to_char(oc.valor_total, '999G999G999G999D99') as "Valor Índice"
-  from xelpa_mat.ordem_compra oc
-  join xelpa_mat.item_compra ic
-    on ic.ano_ordem_compra = oc.ano_ordem_compra and ic.numero_ordem_compra = oc.numero_ordem_compra
-  left join xelpa_fin.indice i on i.codigo_indice = oc.codigo_indice
- cross join lateral (
-       select coalesce(nullif(xelpa_fin.valor_indice(oc.codigo_indice, cast(:data as timestamp)), 0), 1) as fator) x
- where coalesce(ic.quantidade_recebida, 0) < ic.quantidade
-   and oc.enviada = 1 and ic.aprovado = 1 and oc.data_baixa is null and oc.aprovado = 'S'
-   and oc.codigo_empresa = :empresa
-   and oc.codigo_fornecedor in (select r.codigo_fornecedor from relacionados r)
- group by oc.ano_ordem_compra, oc.numero_ordem_compra, oc.numero_ordem, oc.data_emissao, oc.ano_processo,
-          oc.numero_processo, oc.previsao_entrega, oc.valor_total, i.descricao, x.fator
- order by oc.ano_ordem_compra, oc.numero_ordem_compra)";
 
 // An order of the list: its commitment and payment terms (the payment condition of the supplier's
 // quotation in the order's purchase process, else the order's own payment plan), at most 40
@@ -89,7 +54,7 @@ void OrdensCompraXml::ligaEventos() {
 }
 
 bool OrdensCompraXml::TemOrdens() const {
-    return !m_memo.join(QLatin1Char('\n')).trimmed().isEmpty();
+    return TemOrdensListadas(m_memo);
 }
 
 void OrdensCompraXml::defineMemo(QStringList linhas) {
@@ -119,33 +84,18 @@ void OrdensCompraXml::Limpa() {
 }
 
 QString OrdensCompraXml::CondicaoListada(const QString& expressaoOrdem) {
-    return QStringLiteral("%1 in (select lista.caracter from xelpa.clausula_in lista where lista.chave = "
-                          ":chave_ordens)")
-        .arg(expressaoOrdem);
+    return CondicaoOrdemListada(expressaoOrdem);
 }
 
 QVariantMap OrdensCompraXml::ValorChave() {
-    if (!m_chaveEscrita) {
-        xelpa::LimpaClausulaIn(kChaveOrdensListadas);
-        for (const QString& linha : m_memo)
-            if (!linha.trimmed().isEmpty())
-                xelpa::InsereClausulaIn(kChaveOrdensListadas, linha.trimmed());
-    }
+    if (!m_chaveEscrita)
+        return EscreveOrdensListadas(kChaveOrdensListadas, m_memo);
     return {{QStringLiteral("chave_ordens"), kChaveOrdensListadas}};
 }
 
 PesquisaXml OrdensCompraXml::PesquisaOrdens(const QDate& dataEntrada) const {
-    PesquisaXml p;
-    p.sql = QString::fromUtf8(kSqlPesquisaOrdens).arg(CteFornecedoresRelacionados(), TextoDaOrdem("oc"));
-    p.valores = {{QStringLiteral("CGC_FORNECEDOR"), m_imp.CNPJEmitente},
-                 {QStringLiteral("data"), dataEntrada.isValid() ? QVariant(dataEntrada) : QVariant()},
-                 {QStringLiteral("empresa"), m_imp.CodigoEmpresa}};
     // The chosen row answers with its "year/number": the key the order is read by.
-    p.resultado = 1;
-    p.campoPadrao = 2;
-    p.porPalavra = false;
-    p.largura = 750;
-    return p;
+    return PesquisaOrdensCompra(m_imp.CNPJEmitente, dataEntrada, m_imp.CodigoEmpresa);
 }
 
 bool OrdensCompraXml::b_add_ordemClick(const QDate& dataEntrada) {
@@ -189,56 +139,26 @@ bool OrdensCompraXml::b_exclui_ordemClick() {
 }
 
 QString OrdensCompraXml::retornaNumeroOrdem(const QString& ordem) const {
-    const double ano = xelpa::TextoParaNumero(ordem.mid(0, 4), 0);
-    const double numero = xelpa::TextoParaNumero(ordem.mid(5), 0);
-    auto q = xelpa::AbreConsulta(
-        QStringLiteral("select numero_ordem from xelpa_mat.ordem_compra where ano_ordem_compra = :ano "
-                       "and numero_ordem_compra = :numero"),
-        {{QStringLiteral("ano"), ano}, {QStringLiteral("numero"), numero}});
-    return q->Eof() ? QString() : q->Fields(0).AsString();
+    return NumeroDaOrdem(ordem);
 }
 
 void OrdensCompraXml::atualizaOrdensCompra() {
     db::MemDataSet& o = m_imp.RxMemoryOrdemCompra;
     if (o.IsEmpty())
         return;
+    QStringList ordens;
+    for (o.First(); !o.Eof(); o.Next())
+        ordens << o.FieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).AsString() + QLatin1Char('/') +
+                      o.FieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).AsString();
     o.First();
-    xelpa::LimpaClausulaIn(kChaveDocumentosOrdens);
-    xelpa::LimpaClausulaIn(kChaveLinhasOrdens);
-    for (const QString& linha : m_memo)
-        if (!linha.trimmed().isEmpty())
-            xelpa::InsereClausulaIn(kChaveLinhasOrdens, linha);
-    for (o.First(); !o.Eof(); o.Next()) {
-        const QString documento = retornaNumeroOrdem(
-            o.FieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).AsString() + QLatin1Char('/') +
-            o.FieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).AsString());
-        if (!documento.isEmpty())
-            xelpa::InsereClausulaIn(kChaveDocumentosOrdens, documento);
-    }
-    o.First();
-    auto q = xelpa::AbreConsulta(
-        QStringLiteral("select c.caracter from xelpa.clausula_in c where c.chave in (:linhas, :documentos) "
-                       "group by c.caracter order by c.caracter"),
-        {{QStringLiteral("linhas"), kChaveLinhasOrdens},
-         {QStringLiteral("documentos"), kChaveDocumentosOrdens}});
-    QStringList linhas;
-    for (; !q->Eof(); q->Next())
-        linhas << q->Fields(0).AsString();
-    defineMemo(linhas);
+    defineMemo(UneOrdensListadas(m_memo, ordens));
     aplicaMaterialItens();
 }
 
 void OrdensCompraXml::verificaOrdemCompraDireta() {
     ordemCompraDireta = 0;
-    if (!TemOrdens())
-        return;
-    auto q = xelpa::AbreConsulta(
-        QStringLiteral("select coalesce(oc.direta, 0) from xelpa_mat.ordem_compra oc where %1 "
-                       "order by oc.ano_ordem_compra, oc.numero_ordem_compra limit 1")
-            .arg(CondicaoListada(TextoDaOrdem("oc"))),
-        ValorChave());
-    if (!q->Eof() && q->Fields(0).AsInteger() == 1)
-        ordemCompraDireta = 1;
+    if (TemOrdens())
+        ordemCompraDireta = OrdemCompraDiretaListada(ValorChave());
 }
 
 const QString& OrdensCompraXml::SqlDestinoSemOrdens() {

@@ -23,11 +23,10 @@ namespace xml_import {
 
 class ImportadorXml;
 
-// IN-list keys of the orders: the listed orders' lines, and the two of the refresh after the item
-// mapping (the lines, the orders' document numbers).
+// IN-list key of the listed orders' lines: its own, apart from the older generations' key 0 (their
+// first screen's page reads it), so that the two lists never mix. The refresh after the item mapping
+// uses keys 98 and 99 (OrdensListadas.h).
 constexpr int kChaveOrdensListadas = 97;
-constexpr int kChaveLinhasOrdens = 98;
-constexpr int kChaveDocumentosOrdens = 99;
 
 // The warehouse and direct application a material takes by the order rules. `almoxarifado` is Null
 // when no rule gives one; `mantemAlmoxarifado`: the row keeps the warehouse it has (a direct order's

@@ -2,30 +2,36 @@
 
 #include "platform/core/Exception.h"
 #include "platform/os/Desktop.h"
+#include "platform/os/Folders.h"
+#include "xml_import/CabecalhoXml.h"
 
 #include <QDir>
-#include <QTemporaryFile>
+#include <QFile>
+#include <QSaveFile>
 #include <QUrl>
 
 namespace xml_import {
-namespace {
 
-bool ChaveDanfeValida(const QString& chave) {
-    if (chave.size() != 44)
-        return false;
-    for (const QChar c : chave)
-        if (!(c >= u'0' && c <= u'9') && !(c >= u'A' && c <= u'Z'))
-            return false;
-    return true;
+GerenciadorDanfe GerenciadorDanfe::Do(const net::ParametrosManager& p) {
+    return {p.ServerURL(), {{"Cookie", p.Cookie()}}};
 }
 
-} // namespace
+TextosDanfe PreviaDanfe::TextosAnteriores() {
+    return {QStringLiteral("A chave de acesso \"%1\" não é válida para imprimir o DANFE."),
+            QStringLiteral("O gerenciador de documentos não devolveu um endereço do DANFE no servidor %1."),
+            QStringLiteral("O DANFE recebido do gerenciador de documentos não é um PDF.")};
+}
+
+PreviaDanfe::PreviaDanfe(GerenciadorDanfe gerenciador, TextosDanfe textos)
+    : abre([](const QString& arquivo) { return os::OpenWithDesktop(arquivo); })
+    , m_gerenciador(std::move(gerenciador))
+    , m_textos(std::move(textos)) {}
 
 QString PreviaDanfe::Baixa(const QString& chaveInformada) const {
-    const QString chave = chaveInformada.trimmed();
-    if (!ChaveDanfeValida(chave))
-        throw core::Exception(
-            QStringLiteral("A chave de acesso \"%1\" não é válida para imprimir o DANFE.").arg(chave));
+    const QString informada = chaveInformada.trimmed();
+    if (!ChaveAcessoValida(informada))
+        throw core::Exception(QString(m_textos.chaveInvalida).replace(QLatin1String("%1"), informada));
+    const QString chave = informada.toUpper();
     const QUrl gerenciador(m_gerenciador.endereco);
 
     net::HttpRequest pedido;
@@ -36,35 +42,38 @@ QString PreviaDanfe::Baixa(const QString& chaveInformada) const {
     pedido.onWait = aoEsperar;
     const QString resposta = QString::fromUtf8(net::Send(pedido).body).trimmed();
 
-    // Only an http or https address on the manager's own host is followed.
+    // Only an http or https address on the manager's own host, without user information, is followed.
     const QUrl endereco(resposta, QUrl::StrictMode);
     const QString esquema = endereco.scheme().toLower();
     if (!endereco.isValid() || (esquema != u"http" && esquema != u"https") || endereco.host().isEmpty() ||
         endereco.host().compare(gerenciador.host(), Qt::CaseInsensitive) != 0 ||
-        !endereco.userName().isEmpty())
-        throw core::Exception(
-            QStringLiteral("O gerenciador de documentos não devolveu um endereço do DANFE no servidor %1.")
-                .arg(gerenciador.host()));
+        !endereco.userInfo().isEmpty())
+        throw core::Exception(QString(m_textos.enderecoAlheio)
+                                  .replace(QLatin1String("%1"), gerenciador.host())
+                                  .replace(QLatin1String("%2"), net::EnderecoVisivel(resposta)));
 
     net::HttpRequest download;
     download.url = endereco.toString(QUrl::FullyEncoded);
+    if (identificaDownload)
+        download.headers = m_gerenciador.cabecalhos;
     download.timeout = tempoLimite;
     download.onWait = aoEsperar;
     const QByteArray pdf = net::Send(download).body;
     if (!pdf.startsWith("%PDF-"))
-        throw core::Exception(QStringLiteral("O DANFE recebido do gerenciador de documentos não é um PDF."));
+        throw core::Exception(m_textos.naoPdf);
 
-    QTemporaryFile arquivo((pasta.isEmpty() ? QDir::tempPath() : pasta) + u'/' + chave +
-                           QStringLiteral("-XXXXXX.pdf"));
-    arquivo.setAutoRemove(false);
-    if (!arquivo.open() || arquivo.write(pdf) != pdf.size() || !arquivo.flush())
-        throw core::Exception(
-            QStringLiteral("Não foi possível gravar o DANFE em %1.").arg(arquivo.fileName()));
-    return arquivo.fileName();
+    const QString arquivo =
+        QDir(pasta.isEmpty() ? os::TempFolder() : pasta).filePath(chave + QStringLiteral(".pdf"));
+    QSaveFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit())
+        throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo);
+    return arquivo;
 }
 
 void PreviaDanfe::Mostra(const QString& chave) const {
-    os::OpenWithDesktop(Baixa(chave));
+    const QString arquivo = Baixa(chave);
+    if (QFile::exists(arquivo) && abre)
+        abre(arquivo);
 }
 
 } // namespace xml_import

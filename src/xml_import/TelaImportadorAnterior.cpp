@@ -3,7 +3,6 @@
 #include "framework/ColunasGrade.h"
 #include "framework/EntryGridBase.h"
 #include "framework/U_PesquisaGlobal.h"
-#include "framework/U_PesquisaGlobal5.h"
 #include "framework/U_Preview.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/DataBinding.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TNumEdit.h"
+#include "xml_import/PesquisasXml.h"
 #include "xml_import/RelatorioDivergencia.h"
 
 #include <QCoreApplication>
@@ -31,17 +31,6 @@ template <typename T> T* Controle(QWidget* tela, const char* nome) {
     if (!c)
         throw core::Exception(QStringLiteral("A tela não tem o controle %1.").arg(QLatin1String(nome)));
     return c;
-}
-
-// The grid search of the importers' fields (result column 1, word search).
-QVariant PesquisaDoCampoAnterior(const xml_import::PesquisaXml& p) {
-    std::unique_ptr<TF_PesquisaGlobal5> proprio;
-    TF_PesquisaGlobal5* dialogo = F_PesquisaGlobal5;
-    if (!dialogo) {
-        proprio = std::make_unique<TF_PesquisaGlobal5>();
-        dialogo = proprio.get();
-    }
-    return dialogo->Open(p.sql, p.valores, 1, p.campoPadrao, 3, pgWordSearch);
 }
 
 // F3 in the category edit clicks its search button.
@@ -83,9 +72,9 @@ TelaImportadorAnterior::TelaImportadorAnterior(xml_import::Geracao geracao, QWid
     }
     m_importador = std::make_unique<xml_import::ImportadorAnterior>(geracao, *fonte, *fonteAnterior, this);
     xml_import::ImportadorAnterior& imp = *m_importador;
-    imp.escolhe = PesquisaDoCampoAnterior;
+    imp.escolhe = xml_import::EscolheNaPesquisa;
     imp.Ordens().escolhe = [](const xml_import::PesquisaXml& p) {
-        return PesquisaGlobal(p.sql, p.valores, 2, false, 750);
+        return PesquisaGlobal(p.sql, p.valores, p.resultado, p.porPalavra, p.largura);
     };
     imp.Ordens().aoMudarMemo = [this] {
         mostraMemo();
@@ -98,7 +87,10 @@ TelaImportadorAnterior::TelaImportadorAnterior(xml_import::Geracao geracao, QWid
         (new db::DataSource(this, ds))->setObjectName(QLatin1String(nome));
 }
 
-TelaImportadorAnterior::~TelaImportadorAnterior() = default;
+TelaImportadorAnterior::~TelaImportadorAnterior() {
+    if (m_limpaInstancia)
+        m_limpaInstancia();
+}
 
 bool TelaImportadorAnterior::DataVazia(const QDateEdit* e) {
     return e->date() == e->minimumDate();
@@ -272,10 +264,7 @@ void TelaImportadorAnterior::btnPreviewClick() {
 }
 
 void TelaImportadorAnterior::b_PesquisaClick() {
-    const QVariant categoria = PesquisaDoCampoAnterior(
-        {QStringLiteral("select sequencial_categoria_entrada as \"Código\", descricao as \"Descrição\" "
-                        "from xelpa_mat.categoria_nota_entrada order by descricao"),
-         {}});
+    const QVariant categoria = xml_import::EscolheNaPesquisa(xml_import::PesquisaCategoriasEntrada());
     if (db::IsNull(categoria))
         return;
     edt_CategoriaEntrada->setText(categoria.toString());

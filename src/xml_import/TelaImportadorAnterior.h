@@ -77,8 +77,20 @@ protected:
     static bool DataVazia(const QDateEdit* e);
     static void LimpaData(QDateEdit* e);
 
+    // Makes the screen its global instance (F_<screen>) once it is built; the instance is cleared
+    // when the screen goes, unless another took its place.
+    template <typename Tela> void publicaInstancia(Tela*& global, Tela* tela) {
+        global = tela;
+        m_limpaInstancia = [&global, tela] {
+            if (global == tela)
+                global = nullptr;
+        };
+    }
+
 private:
     void mostraMemo();
+
+    std::function<void()> m_limpaInstancia;
 
     std::unique_ptr<xml_import::FonteSql> m_fonteSql;
     std::unique_ptr<xml_import::FonteSqlAnterior> m_fonteSqlAnterior;

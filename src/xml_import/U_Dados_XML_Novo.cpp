@@ -13,6 +13,7 @@
 #include "platform/ui/HourGlass.h"
 #include "platform/ui/ModalRunner.h"
 #include "ui_U_Dados_XML_Novo.h"
+#include "xml_import/CabecalhoXml.h"
 #include "xml_import/DocumentoXml.h"
 #include "xml_import/GeracoesImportador.h"
 #include "xml_import/ImportadorXml.h"
@@ -33,6 +34,12 @@
 namespace xelpa {
 
 TF_Dados_XML_Novo* F_Dados_XML_Novo = nullptr;
+
+void AbreDadosXml(QWidget* dono, const QVariant& codigoEmpresa) {
+    if (!F_Dados_XML_Novo)
+        F_Dados_XML_Novo = new TF_Dados_XML_Novo(dono);
+    F_Dados_XML_Novo->ImportaXML(dono, codigoEmpresa);
+}
 
 const QString kChaveRegistroImportacaoXml =
     QStringLiteral("Software\\Tramonel\\preferencias\\NotaEntradaImportacaoXML");
@@ -78,20 +85,6 @@ QString textoDoErro(const std::exception& e) {
 // A warning with an OK button; the caller stops after it.
 void aviso(const QString& texto) {
     ui::MessageDlg(texto, ui::mtWarning, ui::mbOK);
-}
-
-// An access key of 44 characters: digits, letters of the issuer's CNPJ (characters 7 to 20, either
-// case), and a check digit that matches.
-bool chaveValida(const QString& chave) {
-    if (chave.size() != 44)
-        return false;
-    for (qsizetype i = 0; i < chave.size(); ++i) {
-        const QChar c = chave[i];
-        const bool letraPermitida = i >= 6 && i < 20 && c.isLetter() && c.unicode() < 128;
-        if (!(c >= u'0' && c <= u'9') && !letraPermitida)
-            return false;
-    }
-    return DigitoChaveAcesso(chave.left(43).toUpper()) == chave.right(1);
 }
 
 QString pastaPadrao(QWidget* pai, const QString& titulo, const QString& inicio) {
@@ -501,7 +494,7 @@ void TF_Dados_XML_Novo::B_ImportaClick() {
     if (nfe()) {
         // The key goes to the document manager: only a well-formed one, letters upper case.
         const QString chave = vAtivaModoDesenvolvedor ? edt_ChaveAcesso->text() : informado.toUpper();
-        if (!vAtivaModoDesenvolvedor && !chaveValida(chave)) {
+        if (!vAtivaModoDesenvolvedor && !xml_import::ChaveAcessoValida(chave)) {
             aviso(kInformeChaveValida);
             edt_ChaveAcesso->setFocus();
             return;
@@ -514,7 +507,7 @@ void TF_Dados_XML_Novo::B_ImportaClick() {
     } else if (!importaCTe()) {
         return;
     }
-    const std::unique_ptr<ImportadorDaGeracao> importador = std::move(m_importador);
+    const std::unique_ptr<ImportadorDocumentoRecebido> importador = std::move(m_importador);
     importador->Mostra();
     edt_ChaveAcesso->setFocus();
 }
@@ -656,7 +649,7 @@ QString TF_Dados_XML_Novo::retornaVersao(const QByteArray& sfile, const QByteArr
     return nfe() ? VersaoDoDocumento(TipoXml::NFe, retorno) : VersaoDoDocumento(TipoXml::CTe, sfile);
 }
 
-std::unique_ptr<ImportadorDaGeracao> TF_Dados_XML_Novo::criaImportador(int geracao) {
+std::unique_ptr<ImportadorDocumentoRecebido> TF_Dados_XML_Novo::criaImportador(int geracao) {
     return geracao == 3 ? CriaImportadorGeracao3(this) : CriaImportadorGeracaoAnterior(geracao, *this);
 }
 
@@ -666,13 +659,9 @@ bool TF_Dados_XML_Novo::inicializaDePara(const QByteArray& xml, const QString& s
     m_importador = criaImportador(geracao);
     if (!m_importador)
         return false;
-    DocumentoParaImportar d;
-    d.xml = xml;
-    d.especie = sEspecie;
-    d.codigoEmpresa = codEmpresa;
-    if (tipo == TipoXml::NFe)
-        d.chaveAcesso = m_chave;
-    m_importador->ExecutaWS(d);
+    m_importador->Define(codEmpresa.toDouble(), QString(), tipo == TipoXml::NFe ? m_chave : QString(),
+                         sEspecie);
+    m_importador->ExecutaWS(xml, sEspecie);
     CNPJDestinatario = m_importador->CNPJDestinatario();
     return true;
 }

@@ -33,7 +33,7 @@ class DBRadioGroup;
 
 namespace xelpa {
 
-class ImportadorDaGeracao;
+class ImportadorDocumentoRecebido;
 
 // The user's key of the dialog's remembered values ("caminho", "caminhoBackup"); the value
 // "permiteModoDesenvolvedor" = "1" there lets the developer mode be used at this workstation.
@@ -124,14 +124,18 @@ private:
     void verificaNFe(const QString& chave);
     QByteArray leArquivo(const QString& nome) const;
     bool procuraNaPasta();
-    std::unique_ptr<ImportadorDaGeracao> criaImportador(int geracao);
+    std::unique_ptr<ImportadorDocumentoRecebido> criaImportador(int geracao);
 
     net::ParametrosManager m_manager; // without its password
     QString m_chave;                  // the NF-e key being imported
     bool m_permiteModoDesenvolvedor = false;
-    std::unique_ptr<ImportadorDaGeracao> m_importador;
+    std::unique_ptr<ImportadorDocumentoRecebido> m_importador;
 };
 
 extern TF_Dados_XML_Novo* F_Dados_XML_Novo;
+
+// The dialog of the company, made once with `dono` as its owner (kept in F_Dados_XML_Novo) and shown
+// modally (ImportaXML): the register's entry into the fetch (PortaImportador::abreDadosXml).
+void AbreDadosXml(QWidget* dono, const QVariant& codigoEmpresa);
 
 } // namespace xelpa

@@ -32,12 +32,7 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* pare
                                    {"CODIGO_UNIDADE_MEDIDA", "Unidade", 60},
                                    {"VALOR_UNITARIO", "Valor Unitário", 110},
                                    {"VALOR_TOTAL", "Valor Total", 110}});
-    F_Nota_Entrada_DE_PARA_Produtos = this;
-}
-
-TF_Nota_Entrada_DE_PARA_Produtos::~TF_Nota_Entrada_DE_PARA_Produtos() {
-    if (F_Nota_Entrada_DE_PARA_Produtos == this)
-        F_Nota_Entrada_DE_PARA_Produtos = nullptr;
+    publicaInstancia(F_Nota_Entrada_DE_PARA_Produtos, this);
 }
 
 QWidget* TF_Nota_Entrada_DE_PARA_Produtos::areaItens() const {

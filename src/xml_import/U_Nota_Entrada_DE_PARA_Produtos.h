@@ -19,7 +19,6 @@ public:
     explicit TF_Nota_Entrada_DE_PARA_Produtos(QWidget* parent = nullptr,
                                               xml_import::FonteImportacao* fonte = nullptr,
                                               xml_import::FonteAnterior* fonteAnterior = nullptr);
-    ~TF_Nota_Entrada_DE_PARA_Produtos() override;
 
     ui::PageControl* pgcItens;
     QWidget *tsItensNota, *tsItensCompra;

@@ -48,12 +48,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
     ui::Connect(edt_CategoriaEntrada, &QLineEdit::textChanged, this, [this] { mostraPreenchimento(); });
     ui::Connect(btnVisualizaRegrasImpostos, &QPushButton::clicked, this,
                 [this] { btnVisualizaRegrasImpostosClick(); });
-    F_Nota_Entrada_DE_PARA_Produtos_V2_Novo = this;
-}
-
-TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::~TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo() {
-    if (F_Nota_Entrada_DE_PARA_Produtos_V2_Novo == this)
-        F_Nota_Entrada_DE_PARA_Produtos_V2_Novo = nullptr;
+    publicaInstancia(F_Nota_Entrada_DE_PARA_Produtos_V2_Novo, this);
 }
 
 QWidget* TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::areaItens() const {

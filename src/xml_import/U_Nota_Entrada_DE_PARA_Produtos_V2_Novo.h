@@ -19,7 +19,6 @@ public:
     explicit TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo(QWidget* parent = nullptr,
                                                       xml_import::FonteImportacao* fonte = nullptr,
                                                       xml_import::FonteAnterior* fonteAnterior = nullptr);
-    ~TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo() override;
 
     // The rules of the current item, in the viewer; nothing on an empty grid.
     void btnVisualizaRegrasImpostosClick();

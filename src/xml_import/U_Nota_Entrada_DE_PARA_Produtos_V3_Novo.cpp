@@ -1,7 +1,6 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include "framework/ColunasGrade.h"
-#include "framework/U_PesquisaGlobal5.h"
 #include "framework/U_Preview.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
@@ -19,6 +18,7 @@
 #include "xml_import/DistribuicaoCustoXml.h"
 #include "xml_import/GradeItensXml.h"
 #include "xml_import/OrdensCompraXml.h"
+#include "xml_import/PesquisasXml.h"
 #include "xml_import/RelatorioDivergencia.h"
 #include "xml_import/U_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3.h"
 
@@ -421,19 +421,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaGrades() {
     xml_import::ImportadorXml& imp = *m_importador;
     xml_import::GradeItensXml& regras = imp.Itens();
     regras.escolhe = [](const xml_import::PesquisaXml& p) {
-        std::unique_ptr<TF_PesquisaGlobal5> proprio;
-        TF_PesquisaGlobal5* dialogo = F_PesquisaGlobal5;
-        if (!dialogo) {
-            proprio = std::make_unique<TF_PesquisaGlobal5>();
-            dialogo = proprio.get();
-        }
-        const int largura = dialogo->width();
-        if (p.largura > 0)
-            dialogo->resize(p.largura, dialogo->height());
-        const QVariant v = dialogo->Open(p.sql, p.valores, p.resultado, p.campoPadrao, p.operador,
-                                         p.porPalavra ? pgWordSearch : pgSingle);
-        if (p.largura > 0)
-            dialogo->resize(largura, dialogo->height());
+        const QVariant v = xml_import::EscolheNaPesquisa(p);
         return v.isNull() ? QVariant(QString()) : v;
     };
     regras.aoMudarColunas = [this] {

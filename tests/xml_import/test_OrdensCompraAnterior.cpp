@@ -5,6 +5,7 @@
 
 #include "FonteAnteriorTeste.h"
 #include "framework/U_XELPA_Banco.h"
+#include "inbound_invoice/GrupoFornecedor.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "platform/db/Query.h"
 #include "platform/ui/ModalRunner.h"
@@ -142,6 +143,36 @@ TEST_F(OrdensAnterioresTest, OrdensOferecidasEListadas) {
     EXPECT_TRUE(ordens.qryItensCompra().IsEmpty());
     ordens.verificaOrdemCompraDireta();
     EXPECT_EQ(imp.ordemCompraDireta, 0);
+}
+
+// The one supplier-group rule of the importers' order searches, their advance list and the invoice
+// editor's orders: tax ids compared without their marks, an empty tax id or head office matching
+// nothing.
+TEST_F(OrdensAnterioresTest, GrupoDoFornecedor) {
+    Sql(QStringLiteral(
+        "insert into xelpa_mat.fornecedor (codigo_fornecedor, razao_social, cgc, cgc_matriz, uf) "
+        "values (990205, 'Sem matriz A', '55.666.777/0001-01', '', 'RS'), "
+        "(990206, 'Sem matriz B', '55666777000282', '', 'RS')"));
+    const struct {
+        const char* cnpj;
+        QStringList grupo;
+    } casos[] = {
+        {"84613439000180", {"990201", "990202", "990203"}},     // a branch: its head office's group
+        {"84.613.439/0001-01", {"990201", "990202", "990203"}}, // the head office, written with marks
+        {"84613439000260", {"990201", "990202", "990203"}},
+        {"11222333000181", {"990204"}}, // no head office
+        {"55666777000101", {"990205"}}, // an empty head office is no group
+        {"", {}},
+    };
+    const QString sql = QStringLiteral("select f.codigo_fornecedor from xelpa_mat.fornecedor f where %1 "
+                                       "and f.codigo_fornecedor between 990200 and 990299 order by 1")
+                            .arg(xelpa::CondicaoFornecedorDoGrupo(QStringLiteral("f.codigo_fornecedor"),
+                                                                  QStringLiteral("FORNECEDOR")));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cnpj);
+        auto q = xelpa::AbreConsulta(sql, {{QStringLiteral("FORNECEDOR"), QString::fromLatin1(c.cnpj)}});
+        EXPECT_EQ(Coluna(*q, "CODIGO_FORNECEDOR"), c.grupo);
+    }
 }
 
 // The second generation merges the listed lines with the orders its items name (each once), drops

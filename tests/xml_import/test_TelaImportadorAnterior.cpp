@@ -268,6 +268,7 @@ TEST_F(TelaAnterior, DanfeRecusado) {
          "não é um PDF"},
         {"3510115871652300011955001000000001100300000", "", "não é válida para imprimir o DANFE"},
         {"3510115871652300011955001000000001100300000&x", "", "não é válida"},
+        {"35101158716523000119550010000000011003000001", "", "não é válida"}, // its check digit is 0
     };
     QTemporaryDir pasta;
     for (const auto& c : casos) {

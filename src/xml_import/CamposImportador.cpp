@@ -1,0 +1,39 @@
+#include "xml_import/CamposImportador.h"
+
+#include "platform/core/Exception.h"
+#include "platform/ui/Dialogs.h"
+
+namespace xml_import {
+namespace campos {
+
+void Define(db::MemDataSet& ds, std::initializer_list<Campo> campos) {
+    for (const Campo& c : campos) {
+        db::Field& f = ds.AddField(QLatin1String(c.nome), c.tipo,
+                                   c.tipo == db::FieldType::String && c.tamanho == 0 ? 20 : c.tamanho);
+        if (c.formato)
+            f.DisplayFormat = QLatin1String(c.formato);
+    }
+}
+
+} // namespace campos
+
+void ZeraAliquotasDeItemNovo(db::MemDataSet& itens) {
+    itens.OnNewRecord += [&itens](db::DataSet&) {
+        for (const char* f :
+             {"AliquotaIPI", "AliquotaPis", "AliquotaCofins", "AliquotaIcms", "AliquotaIcmsST"})
+            itens.FieldByName(QLatin1String(f)).SetAsBCD(core::Decimal());
+    };
+}
+
+QDate DataDoTexto(const QString& ddmmyyyy) {
+    return QDate::fromString(ddmmyyyy, QStringLiteral("dd/MM/yyyy"));
+}
+
+void RecusaDoImportador(bool lote, const QString& mensagem, const QString& titulo) {
+    if (lote)
+        throw core::Exception(mensagem);
+    ui::MessageBox(mensagem, titulo, ui::MB_OK | ui::MB_ICONINFORMATION);
+    core::Abort();
+}
+
+} // namespace xml_import

@@ -1,0 +1,41 @@
+#pragma once
+// What every importer generation's working state shares: how its in-memory datasets get their
+// fields, the item rows' rates at zero when a row is added, the document's dd/MM/yyyy dates and the
+// refusal that is raised on the batch road and shown on screen. Which fields each dataset has is
+// each generation's own (their fields, order and sizes differ on purpose).
+
+#include "platform/db/MemDataSet.h"
+
+#include <QDate>
+#include <QString>
+#include <initializer_list>
+
+namespace xml_import {
+namespace campos {
+
+struct Campo {
+    const char* nome;
+    db::FieldType tipo;
+    int tamanho = 0; // a text without size has 20 characters
+    const char* formato = nullptr;
+};
+
+// Adds the fields, in order, with their display formats.
+void Define(db::MemDataSet& ds, std::initializer_list<Campo> campos);
+
+// The money format of the importers' datasets.
+constexpr const char* kMoeda = "###,###,###,##0.00";
+
+} // namespace campos
+
+// A new item row starts with its rates (IPI, PIS, COFINS, ICMS, ICMS ST) at zero.
+void ZeraAliquotasDeItemNovo(db::MemDataSet& itens);
+
+// A date written dd/MM/yyyy; invalid when the text is none.
+QDate DataDoTexto(const QString& ddmmyyyy);
+
+// The importers' refusal: on the batch road (`lote`) raised as core::Exception with its text; on
+// screen shown in a message box with the title and the action stopped silently.
+[[noreturn]] void RecusaDoImportador(bool lote, const QString& mensagem, const QString& titulo);
+
+} // namespace xml_import
