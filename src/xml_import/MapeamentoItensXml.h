@@ -13,6 +13,7 @@
 #include "xml_import/FonteMapeamento.h"
 #include "xml_import/ImpostosXml.h"
 
+#include <QDate>
 #include <QString>
 #include <pugixml.hpp>
 #include <unordered_map>
@@ -25,6 +26,25 @@ class Field;
 namespace xml_import {
 
 class ImportadorXml;
+
+// What the message of a missing entry tax rule names.
+struct FatosDaRegraXml {
+    QString produto, descricaoProduto;
+    double categoria = 0;
+    QString descricaoCategoria, ufOrigem, ufDestino;
+    int natureza = 0;
+    QString enquadramento; // the framing's description
+    QDate dataEntrada;
+    double entidade = 0;
+    QString fornecedor;
+    qint64 classificacao = 0;
+};
+// "Não foi encontrado uma Regra de impostos de <imposto> para entrada desse produto: " and the rule's
+// keys, a line each (CR): ICMS and PISCOFINS by states, nature and framing (ICMS with the entry date),
+// IPI by supplier, entry date and fiscal classification.
+QString MensagemRegraNaoEncontrada(const char* imposto, const FatosDaRegraXml& fatos);
+// "Ocorreu um erro ao buscar as Regras de Impostos de <imposto>: ", CR and the failure's text.
+QString MensagemErroRegra(const char* imposto, const QString& falha);
 
 class MapeamentoItensXml {
 public:
@@ -54,6 +74,7 @@ private:
     void aplicaRegraIPI();
     void aplicaRegraPISCOFINS();
     template <typename Passo> void passoDaRegra(const char* imposto, Passo passo);
+    FatosDaRegraXml fatosDaRegra();
     QString mensagemRegraICMS(const char* imposto);
     QString mensagemRegraIPI(const char* imposto);
     // An element of the rule's row (its index in the lookup's columns) and the field it is written to.
