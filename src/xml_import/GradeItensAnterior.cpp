@@ -4,7 +4,9 @@
 #include "platform/core/Exception.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/ui/Dialogs.h"
+#include "xml_import/CustoItemLegado.h"
 #include "xml_import/FonteMapeamento.h"
 #include "xml_import/ImportadorAnterior.h"
 #include "xml_import/LoteConsultasXml.h"
@@ -64,6 +66,43 @@ const char* OndeDaCfop(QChar de) {
         return "em Exportação";
     return nullptr;
 }
+
+// The saved invoice as the items' costing reads it: its keys, totals and the DIFAL facts (the
+// company's and the party's states, the supplier's nature, the framing).
+const char* const kSqlNotaDoCusto = R"(
+select n.sequencial_nota_entrada, n.codigo_empresa, n.sequencial_categoria_entrada, n.codigo_cliente,
+       n.codigo_fornecedor, n.total_produtos, n.descontos, n.despesas_acessorias, n.frete, n.data_entrada,
+       e.uf as uf_empresa, coalesce(f.uf, c.uf) as uf_cliente_fornecedor,
+       coalesce(f.natureza_estabelecimento, 0) as natureza_estabelecimento,
+       case when coalesce(en.simples_nacional, 0) = 1 then 2
+            when coalesce(k.devolucao, 0) = 1 and c.consumidor_final = 1 then 1 else 0 end as enquadramento
+  from xelpa_mat.nota_entrada n
+  left join xelpa_mat.categoria_nota_entrada k on k.sequencial_categoria_entrada = n.sequencial_categoria_entrada
+  left join xelpa_fis.empresa e on e.codigo_empresa = n.codigo_empresa
+  left join xelpa_mat.fornecedor f on f.codigo_fornecedor = n.codigo_fornecedor
+  left join xelpa_fin.cliente c on c.codigo_cliente = n.codigo_cliente
+  left join xelpa_ven.entidade en on en.id_entidade = coalesce(f.id_entidade, c.id_entidade)
+ where n.sequencial_nota_entrada = :nota)";
+
+// Its items with the invoice's totals (the apportionment reads them from the item row).
+const char* const kSqlItensDoCusto = R"(
+select i.*, n.total_produtos as total_produtos_nota, n.descontos as descontos_nota,
+       n.despesas_acessorias as despesas_acessorias_nota, n.frete as frete_nota, m.id_classificacao_fiscal
+  from xelpa_mat.item_entrada i
+  join xelpa_mat.nota_entrada n on n.sequencial_nota_entrada = i.sequencial_nota_entrada
+  left join xelpa_mat.material m on m.codigo_material = i.codigo_material
+ where i.sequencial_nota_entrada = :nota
+ order by i.sequencial_item_entrada)";
+
+// What the costing writes on the item.
+const char* const kSqlGravaCusto = R"(
+update xelpa_mat.item_entrada
+   set valor_unitario = :VALOR_UNITARIO, diferencial_aliquota = :DIFERENCIAL_ALIQUOTA,
+       aliquota_icms_interno = :ALIQUOTA_ICMS_INTERNO, aliquota_estado_origem = :ALIQUOTA_ESTADO_ORIGEM,
+       base_diferencial_aliquota = :BASE_DIFERENCIAL_ALIQUOTA,
+       valor_diferencial_aliquota = :VALOR_DIFERENCIAL_ALIQUOTA, forma_calculo_difal = :FORMA_CALCULO_DIFAL,
+       valor_base_depreciacao_bem = :VALOR_BASE_DEPRECIACAO_BEM
+ where sequencial_item_entrada = :OLD_SEQUENCIAL_ITEM_ENTRADA)";
 
 } // namespace
 
@@ -501,6 +540,37 @@ void GradeItensAnterior::fatorConversaoChange() {
         campo("QuantidadeCompra").SetAsBCD(qtde);
     // Three decimals, halves to the even neighbour.
     campo("QuantidadeConvertida").SetAsBCD((fator.AsBCD() * qtde).Rescale(3, core::RoundingMode::HalfEven));
+}
+
+// --- after the save
+
+void GradeItensAnterior::atualizaDadosCustoMedioUnitario(double SQ_NotaEntrada) {
+    if (!m_imp.geraCustoMedio)
+        return;
+    auto nota =
+        xelpa::AbreConsulta(QString::fromUtf8(kSqlNotaDoCusto), {{QStringLiteral("nota"), SQ_NotaEntrada}});
+    if (nota->Eof())
+        return;
+    std::unique_ptr<db::Query> itens(xelpa::CriaConsulta(nullptr, QStringLiteral("Q_Item_Entrada"),
+                                                         QString::fromUtf8(kSqlItensDoCusto), QString(),
+                                                         QString::fromUtf8(kSqlGravaCusto)));
+    xelpa::DefineParametros(*itens, {{QStringLiteral("nota"), SQ_NotaEntrada}});
+    itens->Open();
+    if (itens->IsEmpty())
+        return;
+    db::UnitOfWork unidade(*itens);
+    for (itens->First(); !itens->Eof(); itens->Next()) {
+        itens->Edit();
+        // The first generation costs as the older item editor, the second as the current one.
+        CustoItemLegado custo(*nota, *nota, *itens);
+        if (segunda())
+            custo.Valor_Unitario_Novo();
+        else
+            custo.Valor_Unitario();
+        itens->Post();
+    }
+    unidade.Apply(*itens);
+    unidade.Commit();
 }
 
 // --- the mapping's rows at once
