@@ -6,6 +6,7 @@
 // picture of each over the public samples.
 
 #include "FonteAnteriorTeste.h"
+#include "ItensTeste.h"
 #include "framework/U_PesquisaGlobal5.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/core/Exception.h"
@@ -24,6 +25,7 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -124,14 +126,6 @@ QByteArray CTeComComponentes(Geracao g, const QString& componentes, const char* 
     return xml;
 }
 
-// Column 1 of every row a search offers.
-QStringList OferecidasAnterior(const PesquisaXml& p) {
-    QStringList r;
-    for (auto q = xelpa::AbreConsulta(p.sql, p.valores); !q->Eof(); q->Next())
-        r << q->Fields(0).AsString();
-    return r;
-}
-
 class MapeamentoAnteriorTest : public testsupport::DbTest {
 protected:
     void SetUp() override {
@@ -182,6 +176,38 @@ protected:
         if (d.State() == db::DataSetState::Browse)
             d.Edit();
         d.FieldByName(QLatin1String(campo)).SetAsString(valor);
+    }
+
+    // A screen over a document, at the office size, active (the header load runs on showing); the
+    // entry date given and the category typed and left as a clerk does.
+    void MostraComCategoria(xelpa::TelaImportadorAnterior& tela, const QByteArray& xml, const char* especie,
+                            const char* categoria = "990501") {
+        ImportadorAnterior& imp = tela.Importador();
+        imp.CodigoEmpresa = kEmpresaAnterior;
+        imp.UfEmpresa = QStringLiteral("PR");
+        imp.nEspecie = QLatin1String(especie);
+        tela.ExecutaWS(xml, imp.nEspecie);
+        tela.setWindowState(Qt::WindowNoState);
+        tela.resize(1366, 768);
+        testsupport::MostraAtiva(tela);
+        tela.edt_Data->setDate(QDate(2026, 7, 10));
+        imp.dataEntrada = QDate(2026, 7, 10);
+        testsupport::Digita(tela, QStringLiteral("edt_CategoriaEntrada"), QLatin1String(categoria));
+        QTest::keyClick(tela.edt_CategoriaEntrada, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    // The search dialog answers with the row whose column holds the value.
+    void Escolhe(const char* coluna, const QString& escolha) {
+        modais.Drive(QStringLiteral("F_PesquisaGlobal5"), [=](QDialog& dlg) {
+            db::Query& q = *static_cast<xelpa::TF_PesquisaGlobal5&>(dlg).Query;
+            ASSERT_TRUE(q.Locate(QString::fromUtf8(coluna), escolha)) << coluna;
+            testsupport::Clica(dlg, QStringLiteral("B_OK"));
+        });
+    }
+    void PartesDasAmostras() {
+        fonte.Parte("58716523000119", 990014, "FIMATEC TEXTIL LTDA");
+        fonte.Parte("84613439000180", 990015, "DISTRIBUIDORA DO SUL LTDA");
+        fonte.Parte("06145774000197", 990016, "INVIOSEG SEGURANCA PRIVADA LTDA");
     }
 
     FonteTeste fonte;
@@ -416,8 +442,7 @@ TEST_F(MapeamentoAnteriorTest, ValidacaoDaCfop) {
     // The CFOP search follows the same narrowing.
     segunda.RxMemoryData.Edit();
     segunda.RxMemoryData.FieldByName(QStringLiteral("CfopDe")).SetAsString(QStringLiteral("5102"));
-    EXPECT_EQ(OferecidasAnterior(*segunda.Pesquisa(GradeItensXml::kCfop)),
-              (QStringList{"1101", "1102", "1353"}));
+    EXPECT_EQ(Oferecidas(*segunda.Pesquisa(GradeItensXml::kCfop)), (QStringList{"1101", "1102", "1353"}));
     EXPECT_TRUE(segunda.ExisteRegraNFE);
 }
 
@@ -601,4 +626,111 @@ TEST_F(MapeamentoAnteriorTest, CustoMedioDepoisDaGravacao) {
     imp.Itens().atualizaDadosCustoMedioUnitario(990901);
     // 600 less its 60% of the 100 discount, less 12% ICMS on 540; 400 less 40.
     EXPECT_EQ(unitarios(), (QStringList{"47,52", "90"}));
+}
+
+// The first generation's screen over the public NF-e 2.00 and CT-e 1.04: the category typed maps the
+// grid (the remembered CFOP with its default IPI situation, the IPI mapping over it, the PIS/COFINS
+// mapping of the COFINS situation); F3 in the CFOP cell opens the search and stores the choice; F3 in
+// the supplier's unit does nothing. Pictures of both after the exit.
+TEST_F(MapeamentoAnteriorTest, PrimeiraGeracaoNaTela) {
+    PartesDasAmostras();
+    xelpa::TF_Nota_Entrada_DE_PARA_Produtos tela(nullptr, &fonte, &anterior);
+    MostraComCategoria(tela, Fixture("35101158716523000119550010000000011003000000-nfeSigned.xml"), "NFE");
+    EXPECT_EQ(tela.lblCategoria->text(), "Compra para industrialização");
+    ui::DBGrid& g = *tela.cxGrid1;
+    ASSERT_EQ(g.model()->rowCount(), 1);
+    ImportadorAnterior& imp = tela.Importador();
+    m_imp.reset();
+    auto valor = [&](const char* campo) {
+        return imp.RxMemoryData.FieldByName(QLatin1String(campo)).AsString();
+    };
+    EXPECT_EQ(valor("ProdutoPara"), "990101");
+    EXPECT_EQ(valor("CfopPara"), "1101");
+    EXPECT_EQ(valor("IpiPara"), "03");
+    EXPECT_EQ(valor("IcmsPara"), "020");
+    EXPECT_EQ(valor("CofinsPara"), "70");
+    EXPECT_TRUE(testsupport::SavePicture(tela, QStringLiteral("xml_import"),
+                                         QStringLiteral("importador_g1_nfe_mapeado_1366x768.png")));
+
+    Escolhe("Código", QStringLiteral("1102"));
+    F3(g, 0, "CfopPara");
+    EXPECT_EQ(valor("CfopPara"), "1102");
+    EXPECT_EQ(imp.RxMemoryData.State(), db::DataSetState::Browse);
+    // The supplier's unit has no search: F3 there does nothing.
+    EXPECT_FALSE(imp.Itens().TeclaF3(QStringLiteral("UnidadeMedida")));
+    EXPECT_EQ(modais.Opened().count(QStringLiteral("F_PesquisaGlobal5")), 1);
+    // A code typed into a "para" cell is checked as a chosen one.
+    dialogs.Expect(QStringLiteral("CFOP inválido."));
+    Digita(g, 0, "CfopPara", QStringLiteral("2102"));
+    imp.RxMemoryData.Cancel();
+    EXPECT_EQ(valor("CfopPara"), "1102");
+
+    xelpa::TF_Nota_Entrada_DE_PARA_Produtos cte(nullptr, &fonte, &anterior);
+    MostraComCategoria(cte, Fixture("cte-1.04-0008.xml"), "CTE");
+    ASSERT_EQ(cte.cxGrid1->model()->rowCount(), 1);
+    const db::MemDataSet& d = cte.Importador().RxMemoryData;
+    EXPECT_EQ(d.FieldByName(QStringLiteral("ProdutoDescricao")).AsString(), "FRETE");
+    EXPECT_EQ(d.FieldByName(QStringLiteral("ProdutoValor")).AsBCD(), D("50635.27"));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("CfopPara")).AsString(), "1353");
+    EXPECT_EQ(d.FieldByName(QStringLiteral("IpiPara")).AsString(), "49");
+    EXPECT_TRUE(testsupport::SavePicture(cte, QStringLiteral("xml_import"),
+                                         QStringLiteral("importador_g1_cte_mapeado_1366x768.png")));
+}
+
+// The second generation's screen over the public NF-e 3.10 and CT-e 2.00: the notice gone once the
+// date and the category are given; a product typed over the second row resolves every row with a
+// product again (the first row's name, put wrong, comes back); the product search of the first row.
+TEST_F(MapeamentoAnteriorTest, SegundaGeracaoNaTela) {
+    PartesDasAmostras();
+    xelpa::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo tela(nullptr, &fonte, &anterior);
+    MostraComCategoria(tela, Fixture("11101284613439000180550010000004881093997017-nfeProt.xml"), "NFE");
+    EXPECT_FALSE(tela.lbPreenchimento->isVisible());
+    ui::DBGrid& g = *tela.cxGrid1;
+    ASSERT_EQ(g.model()->rowCount(), 2);
+    db::MemDataSet& d = tela.Importador().RxMemoryData;
+    auto linha = [&](int n, const char* campo) {
+        return g.Value(n, QLatin1String(campo)).toString();
+    };
+    EXPECT_EQ(linha(0, "ProdutoPara"), "990102");
+    EXPECT_EQ(linha(1, "ProdutoPara"), "");
+    EXPECT_EQ(linha(0, "CofinsDe"), "99");
+    // Row 1's name put wrong behind the rules' back.
+    d.SetRecNo(1);
+    d.Edit();
+    d.FieldByName(QStringLiteral("DescricaoProdutoPara")).SetAsString(QStringLiteral("outro nome"));
+    d.Post();
+    Digita(g, 1, "ProdutoPara", QStringLiteral("990106"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(linha(1, "DescricaoProdutoPara"), "Tempero");
+    EXPECT_EQ(linha(1, "CodigoAlmoxarifado"), "990202");
+    EXPECT_EQ(linha(0, "DescricaoProdutoPara"), "Carne suína");
+    EXPECT_TRUE(testsupport::SavePicture(tela, QStringLiteral("xml_import"),
+                                         QStringLiteral("importador_g2_nfe_mapeado_1366x768.png")));
+
+    Escolhe("Código", QStringLiteral("990101"));
+    F3(g, 0, "ProdutoPara");
+    EXPECT_EQ(linha(0, "ProdutoPara"), "990101");
+    EXPECT_EQ(linha(0, "UnidadeEstoque"), "KG");
+    EXPECT_FALSE(tela.GBDistribuicao->isVisible());
+
+    xelpa::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo cte(nullptr, &fonte, &anterior);
+    MostraComCategoria(cte, Fixture("cte-2.00-hom-prot-canc.xml"), "CTE");
+    ASSERT_EQ(cte.cxGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(cte.cxGrid1->Value(0, QStringLiteral("ProdutoValor")).toString(), "110");
+    EXPECT_EQ(cte.cxGrid1->Value(0, QStringLiteral("IpiDe")).toString(), "053");
+    EXPECT_TRUE(testsupport::SavePicture(cte, QStringLiteral("xml_import"),
+                                         QStringLiteral("importador_g2_cte_mapeado_1366x768.png")));
+}
+
+// The second generation's screen with automatic entry taxes and no rule: the warning, the error, and
+// the screen closes.
+TEST_F(MapeamentoAnteriorTest, RegraFaltandoFechaTela) {
+    anterior.inicioImpostos = QDate(2026, 1, 1);
+    xelpa::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo tela(nullptr, &fonte, &anterior);
+    dialogs.ExpectContaining(QStringLiteral("Não foi encontrado uma Regra de impostos de ICMS"));
+    dialogs.ExpectContaining(QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de ICMS: "));
+    MostraComCategoria(tela, Fixture("cte-2.00-hom-prot-canc.xml"), "CTE");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tela.isVisible());
+    EXPECT_EQ(tela.Importador().RxMemoryData.RecordCount(), 1);
 }
