@@ -87,21 +87,9 @@ std::vector<MapeamentoAnterior::ItemAnterior> MapeamentoAnterior::itensNFe() con
     std::vector<ItemAnterior> itens;
     const pugi::xml_node info = m_imp.Documento()->Info();
     for (pugi::xml_node det = Filho(info, "det"); det; det = ProximoIrmao(det, "det")) {
-        const pugi::xml_node prod = Filho(det, "prod");
         const pugi::xml_node imposto = Filho(det, "imposto");
         ItemAnterior i;
-        i.cProd = Texto(prod, {"cProd"});
-        i.xProd = Texto(prod, {"xProd"});
-        i.nItem = QString::fromUtf8(det.attribute("nItem").value()).trimmed();
-        i.qCom = Texto(prod, {"qCom"});
-        i.uCom = Texto(prod, {"uCom"});
-        i.vUnCom = Texto(prod, {"vUnCom"});
-        i.vProd = Texto(prod, {"vProd"});
-        i.vFrete = Texto(prod, {"vFrete"});
-        i.vDesc = Texto(prod, {"vDesc"});
-        i.vOutro = Texto(prod, {"vOutro"});
-        i.cfop = Texto(prod, {"CFOP"});
-        i.xPed = Texto(prod, {"xPed"});
+        static_cast<ProdutoDoItemXml&>(i) = LeProdutoDoItem(det);
         i.icms = retornaIcms(Filho(imposto, "ICMS"), m_imp.geracao());
         i.ipi = retornaIpi(Filho(imposto, "IPI"));
         i.cofins = retornaCofins(Filho(imposto, "COFINS"));
@@ -533,20 +521,7 @@ void MapeamentoAnterior::aplicaRegra(const char* imposto, const invoice_items::R
     const auto it = regras.find(m_imp.IdClassificacaoFiscal);
     const invoice_items::TRetornaRegra r = it == regras.end() ? invoice_items::TRetornaRegra{} : it->second;
     if (!invoice_items::RegraEncontrada(r)) {
-        FatosDaRegraXml f;
-        f.produto = campo("ProdutoPara").AsString();
-        f.descricaoProduto = campo("ProdutoDescricao").AsString();
-        f.categoria = m_categoria.codigo;
-        f.descricaoCategoria = m_categoria.descricao;
-        f.ufOrigem = m_imp.UF;
-        f.ufDestino = m_imp.UfEmpresa;
-        f.natureza = m_imp.NaturezaEstabelecimento;
-        f.enquadramento = m_categoria.devolucao == 1 ? m_imp.EnquadramentoClienteDescricao
-                                                     : m_imp.EnquadramentoFornecedorDescricao;
-        f.dataEntrada = m_imp.dataEntrada;
-        f.entidade = m_imp.IdEntidade;
-        f.fornecedor = m_imp.NomeRemetente;
-        f.classificacao = m_imp.IdClassificacaoFiscal;
+        const FatosDaRegraXml f = FatosDaRegra(m_imp, m_imp.RxMemoryData, m_categoria, m_imp.dataEntrada);
         falhaDaRegra(imposto, MensagemRegraNaoEncontrada(imposto, f), core::EAbort().Message());
     }
     try {

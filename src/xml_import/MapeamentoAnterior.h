@@ -14,6 +14,7 @@
 
 #include "xml_import/FonteMapeamento.h"
 #include "xml_import/ImpostosAnteriores.h"
+#include "xml_import/MapeamentoItensXml.h"
 
 #include <QString>
 #include <functional>
@@ -44,8 +45,7 @@ public:
 
 private:
     // One item of the document as it writes it.
-    struct ItemAnterior {
-        QString cProd, xProd, nItem, qCom, uCom, vUnCom, vProd, vFrete, vDesc, vOutro, cfop, xPed;
+    struct ItemAnterior : ProdutoDoItemXml {
         IcmsDoItem icms;
         TributoDoItem ipi, cofins, pis;
         std::optional<ParametroFreteXml> parametro; // CT-e: the component's freight parameter

@@ -135,20 +135,9 @@ QString MensagemErroRegra(const char* imposto, const QString& falha) {
 }
 
 FatosDaRegraXml MapeamentoItensXml::fatosDaRegra() {
-    FatosDaRegraXml f;
-    f.produto = campo("ProdutoPara").AsString();
-    f.descricaoProduto = campo("ProdutoDescricao").AsString();
+    // The category number as the importer holds it (the row of the category read may be the test's).
+    FatosDaRegraXml f = FatosDaRegra(m_imp, m_imp.RxMemoryData, m_categoria, m_imp.DataEntrada);
     f.categoria = m_imp.FSeqCategoriaEntrada;
-    f.descricaoCategoria = m_categoria.descricao;
-    f.ufOrigem = m_imp.UF;
-    f.ufDestino = m_imp.UfEmpresa;
-    f.natureza = m_imp.NaturezaEstabelecimento;
-    f.enquadramento = m_categoria.devolucao == 1 ? m_imp.EnquadramentoClienteDescricao
-                                                 : m_imp.EnquadramentoFornecedorDescricao;
-    f.dataEntrada = m_imp.DataEntrada;
-    f.entidade = m_imp.IdEntidade;
-    f.fornecedor = m_imp.NomeRemetente;
-    f.classificacao = m_imp.IdClassificacaoFiscal;
     return f;
 }
 
@@ -211,24 +200,31 @@ void MapeamentoItensXml::aplicaRegraPISCOFINS() {
 
 // --- NF-e
 
+ProdutoDoItemXml LeProdutoDoItem(pugi::xml_node det) {
+    const pugi::xml_node prod = Filho(det, "prod");
+    ProdutoDoItemXml i;
+    i.cProd = Texto(prod, {"cProd"});
+    i.xProd = Texto(prod, {"xProd"});
+    i.nItem = QString::fromUtf8(det.attribute("nItem").value()).trimmed();
+    i.qCom = Texto(prod, {"qCom"});
+    i.uCom = Texto(prod, {"uCom"});
+    i.vUnCom = Texto(prod, {"vUnCom"});
+    i.vProd = Texto(prod, {"vProd"});
+    i.vFrete = Texto(prod, {"vFrete"});
+    i.vDesc = Texto(prod, {"vDesc"});
+    i.vOutro = Texto(prod, {"vOutro"});
+    i.cfop = Texto(prod, {"CFOP"});
+    i.xPed = Texto(prod, {"xPed"});
+    return i;
+}
+
 std::vector<MapeamentoItensXml::ItemXml> MapeamentoItensXml::itensNFe() const {
     std::vector<ItemXml> itens;
     const pugi::xml_node info = m_imp.Documento()->Info();
     for (pugi::xml_node det = Filho(info, "det"); det; det = ProximoIrmao(det, "det")) {
-        const pugi::xml_node prod = Filho(det, "prod");
         const pugi::xml_node imposto = Filho(det, "imposto");
         ItemXml i;
-        i.cProd = Texto(prod, {"cProd"});
-        i.xProd = Texto(prod, {"xProd"});
-        i.nItem = QString::fromUtf8(det.attribute("nItem").value()).trimmed();
-        i.qCom = Texto(prod, {"qCom"});
-        i.uCom = Texto(prod, {"uCom"});
-        i.vUnCom = Texto(prod, {"vUnCom"});
-        i.vProd = Texto(prod, {"vProd"});
-        i.vFrete = Texto(prod, {"vFrete"});
-        i.vDesc = Texto(prod, {"vDesc"});
-        i.vOutro = Texto(prod, {"vOutro"});
-        i.cfop = Texto(prod, {"CFOP"});
+        static_cast<ProdutoDoItemXml&>(i) = LeProdutoDoItem(det);
         i.icms = retornaImpostoICMS(Filho(imposto, "ICMS"));
         i.ipi = retornaImpostoIPI(Filho(imposto, "IPI"));
         i.cofins = retornaImpostoCOFINS(Filho(imposto, "COFINS"));
