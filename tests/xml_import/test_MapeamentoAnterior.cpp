@@ -734,3 +734,37 @@ TEST_F(MapeamentoAnteriorTest, RegraFaltandoFechaTela) {
     EXPECT_FALSE(tela.isVisible());
     EXPECT_EQ(tela.Importador().RxMemoryData.RecordCount(), 1);
 }
+
+// Warehouse and direct application by the listed orders: a direct order's item application type
+// with the material's warehouse of the company; another order's request (type 2 direct, its
+// warehouse).
+TEST_F(MapeamentoAnteriorTest, DestinoPelasOrdens) {
+    Sql(QStringLiteral(
+        "insert into xelpa_mat.ordem_compra (ano_ordem_compra, numero_ordem_compra, codigo_fornecedor, "
+        "codigo_empresa, enviada, aprovado, direta, numero_ordem) values "
+        "(2026, 1, 990011, 990031, 1, 'S', 1, '2026/1'), (2026, 2, 990011, 990031, 1, 'S', 0, '2026/2')"));
+    Sql(QStringLiteral(
+        "insert into xelpa_mat.item_compra (id_item_compra, ano_ordem_compra, numero_ordem_compra, "
+        "codigo_material, quantidade, aprovado, tipo_aplicacao) values (990951, 2026, 1, 990101, 10, 1, "
+        "'A'), "
+        "(990952, 2026, 2, 990101, 10, 1, null)"));
+    Sql(QStringLiteral("insert into xelpa_mat.solicitacao_compra (id_item_compra, tipo, codigo_almoxarifado) "
+                       "values (990952, 2, 990203)"));
+    ImportadorAnterior& imp =
+        Carrega(Geracao::Primeira,
+                NFeDoEmitente(Geracao::Primeira, "75277525000178", DetAnterior(1, "XX", "5101", "1", "KG")));
+    imp.SaidaCategoria(kCategoriaAnterior);
+    const struct {
+        const char* ordem;
+        const char* almoxarifado;
+        const char* aplicacao;
+    } casos[] = {{"2026/1", "990201", "1"}, {"2026/2", "990203", "1"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ordem);
+        imp.Ordens().DefineMemo({QLatin1String(c.ordem)});
+        Escreve("ProdutoPara", QStringLiteral("990101"));
+        EXPECT_EQ(Linha(0, {"CodigoAlmoxarifado", "AplicacaoDireta"}),
+                  QStringList({QLatin1String(c.almoxarifado), QLatin1String(c.aplicacao)}));
+        imp.RxMemoryData.Cancel();
+    }
+}
