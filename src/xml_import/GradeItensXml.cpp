@@ -183,25 +183,31 @@ PesquisaXml GradeItensXml::cfopsDeEntrada() {
             2};
 }
 
-void GradeItensXml::montaRegraCfop() {
-    ExisteRegraNFE = false;
-    SQLRegraCFOPNFE = {};
-    if (!nfe())
-        return;
-    const QString de = campo("CfopDe").AsString().trimmed();
+std::optional<PesquisaXml> CfopsPeloPrimeiroDigito(const QString& cfopDe) {
+    const QString de = cfopDe.trimmed();
     const QChar primeiro = de.isEmpty() ? QChar() : de.front();
     const QString inicio = primeiro == QLatin1Char('5')   ? QStringLiteral("1")
                            : primeiro == QLatin1Char('6') ? QStringLiteral("2")
                            : primeiro == QLatin1Char('7') ? QStringLiteral("3")
                                                           : QString();
     if (inicio.isEmpty())
-        return;
-    ExisteRegraNFE = true;
-    SQLRegraCFOPNFE = {kCfops +
+        return std::nullopt;
+    return PesquisaXml{kCfops +
                            QStringLiteral(" and substr(n.codigo_natureza_operacao::text, 1, 1) = :inicio "
                                           "order by 1"),
                        {{QStringLiteral("inicio"), inicio}},
                        2};
+}
+
+void GradeItensXml::montaRegraCfop() {
+    ExisteRegraNFE = false;
+    SQLRegraCFOPNFE = {};
+    if (!nfe())
+        return;
+    if (std::optional<PesquisaXml> p = CfopsPeloPrimeiroDigito(campo("CfopDe").AsString())) {
+        ExisteRegraNFE = true;
+        SQLRegraCFOPNFE = std::move(*p);
+    }
 }
 
 std::optional<PesquisaXml> GradeItensXml::Pesquisa(int tipo) {
