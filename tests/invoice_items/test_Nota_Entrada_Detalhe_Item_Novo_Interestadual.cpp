@@ -79,10 +79,9 @@ TEST_F(InterestadualTest, TheDifferentialBoxesOfAnInterstatePurchaseForUseAndCon
             .arg(interestadual));
     nota = interestadual;
     NoItem([&](QDialog& f) {
-        // The clerk sees the ICMS tab, where the differential group is (the demo's Brazil carries the
-        // central bank's code 1058 as its country code, which hides the taxes group).
+        // The clerk sees the ICMS tab, where the differential group is.
         f.show();
-        item->GroupBox1->setVisible(true);
+        ASSERT_TRUE(item->GroupBox1->isVisible()) << "a Brazilian supplier's taxes";
         item->PageControl4->SetActivePage(item->TabSheet10);
         auto* dif = W<QCheckBox>("cbxDifAliquota");
         auto* libera = W<QCheckBox>("CKLIBERABASEDIF");
@@ -197,7 +196,6 @@ TEST_F(InterestadualTest, TheRulesEnterAndLeaveTheControlsTheyFillAndCloseTheFor
         modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog&) {
             modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& f) {
                 f.show();
-                item->GroupBox1->setVisible(true);
                 // A retained ST of 12 over an ST of 5 on the item.
                 Campo("VALOR_ICMS_ST").SetValue(5);
                 Campo("VALOR_ICMS_ST_RETIDO").SetValue(12);
