@@ -620,6 +620,8 @@ TEST_F(DivergenciaTest, EveryDemoReceptionShowsOnItsInvoicesConference) {
             f.PageControl1->SetActivePage(f.TabSheetConferencia);
             EXPECT_TRUE(f.GroupBox4->isVisible()) << "Detalhes da Recepção Física";
             EXPECT_GT(f.Q_DivergenciaRecepcaoFisica->RecordCount(), 0);
+            EXPECT_TRUE(testsupport::SavePicture(f, QStringLiteral("inbound_invoice"),
+                                                 QStringLiteral("demo_recepcao_%1.png").arg(nota)));
             if (Scalar(QStringLiteral("SELECT count(*) FROM xelpa_mat.nota_entrada_divergencia "
                                       "WHERE sequencial_nota_entrada = %1")
                            .arg(nota))
