@@ -826,31 +826,59 @@ void GravacaoItensXml::gravaItens(double nota) {
         const bool convertida = i.quantidadeConvertida > Decimal();
         const Decimal liquido = i.valor - i.desconto;
         j.Linha();
-        j("material", i.material)("almoxarifado", i.almoxarifado)("unidade", i.unidadeMaterial)(
-            "unidade_entrada", i.unidadeEstoque)("quantidade",
-                                                 convertida ? i.quantidadeConvertida : Decimal())(
-            "quantidade_conversao", convertida ? i.quantidade : Decimal())(
-            "valor_unitario", convertida
-                                  ? Decimal::Div(i.valor, i.quantidadeConvertida, 10, RoundingMode::HalfEven)
-                                  : i.valor)("valor_unitario_item", i.unitario)("valor_mercadoria", liquido)(
-            "valor_total", i.valorIpi > Decimal() ? liquido + i.valorIpi : liquido)("desconto", i.desconto)(
-            "despesas", i.despesas)("frete", i.frete)("aplicacao_direta", i.aplicacaoDireta)(
-            "qtde_caixa", i.qtdeCxPc)("cfop", CodigoDoTexto(i.cfopPara))("icms_para", i.icmsPara)(
-            "ipi_para", i.ipiPara)("pis_para", i.cofinsPara)("ipi", i.aliquotaIpi)("valor_ipi", i.valorIpi)(
-            "credita_ipi", i.creditaIpi)("aliquota_ipi_nfe", i.aliquotaIpiNfe)("base_ipi", i.baseCalculoIpi)(
-            "valor_ipi_nfe", i.valorIpiNfe)("icms", i.icms)("aliquota_icms_nfe", i.aliquotaIcmsNfe)(
-            "valor_icms_nfe", i.valorIcmsNfe)("credita_icms", i.creditaIcms)(
-            "credita_icms_st", i.creditaIcmsSt)("reducao", i.reducaoIcms)("base_icms", i.baseCalculoIcms)(
-            "base_icms_st", i.baseIcmsSt)("aliquota_icms_st", i.aliquotaIcmsSt)(
-            "valor_icms_st", i.valorIcmsSt)("credita_pis", i.creditaPis)("credita_cofins", i.creditaCofins)(
-            "aliquota_pis", i.aliquotaPisNfe)("aliquota_cofins", i.aliquotaCofinsNfe)(
-            "valor_pis", i.valorPisNfe)("valor_cofins", i.valorCofinsNfe)("base_pis", i.baseCalculoPis)(
-            "base_cofins", i.baseCalculoCofins)("base_st_ret", i.baseStRetido)(
-            "aliquota_st_ret", i.aliquotaStRetido)("reducao_st_ret", i.reducaoStRetido)(
-            "formato_st_ret", i.formatoSt)("valor_st_ret", i.valorStRetido)(
-            "nota_saida", db::IsNull(i.notaSaida) || i.notaSaida.toLongLong() == 0
-                              ? QVariant()
-                              : i.notaSaida)("id_icms", i.idIcms)("id_ipi", i.idIpi)("id_pis", i.idPisCofins);
+        j("material", i.material);
+        j("almoxarifado", i.almoxarifado);
+        j("unidade", i.unidadeMaterial);
+        j("unidade_entrada", i.unidadeEstoque);
+        j("quantidade", convertida ? i.quantidadeConvertida : Decimal());
+        j("quantidade_conversao", convertida ? i.quantidade : Decimal());
+        j("valor_unitario",
+          convertida ? Decimal::Div(i.valor, i.quantidadeConvertida, 10, RoundingMode::HalfEven) : i.valor);
+        j("valor_unitario_item", i.unitario);
+        j("valor_mercadoria", liquido);
+        j("valor_total", i.valorIpi > Decimal() ? liquido + i.valorIpi : liquido);
+        j("desconto", i.desconto);
+        j("despesas", i.despesas);
+        j("frete", i.frete);
+        j("aplicacao_direta", i.aplicacaoDireta);
+        j("qtde_caixa", i.qtdeCxPc);
+        j("cfop", CodigoDoTexto(i.cfopPara));
+        j("icms_para", i.icmsPara);
+        j("ipi_para", i.ipiPara);
+        j("pis_para", i.cofinsPara);
+        j("ipi", i.aliquotaIpi);
+        j("valor_ipi", i.valorIpi);
+        j("credita_ipi", i.creditaIpi);
+        j("aliquota_ipi_nfe", i.aliquotaIpiNfe);
+        j("base_ipi", i.baseCalculoIpi);
+        j("valor_ipi_nfe", i.valorIpiNfe);
+        j("icms", i.icms);
+        j("aliquota_icms_nfe", i.aliquotaIcmsNfe);
+        j("valor_icms_nfe", i.valorIcmsNfe);
+        j("credita_icms", i.creditaIcms);
+        j("credita_icms_st", i.creditaIcmsSt);
+        j("reducao", i.reducaoIcms);
+        j("base_icms", i.baseCalculoIcms);
+        j("base_icms_st", i.baseIcmsSt);
+        j("aliquota_icms_st", i.aliquotaIcmsSt);
+        j("valor_icms_st", i.valorIcmsSt);
+        j("credita_pis", i.creditaPis);
+        j("credita_cofins", i.creditaCofins);
+        j("aliquota_pis", i.aliquotaPisNfe);
+        j("aliquota_cofins", i.aliquotaCofinsNfe);
+        j("valor_pis", i.valorPisNfe);
+        j("valor_cofins", i.valorCofinsNfe);
+        j("base_pis", i.baseCalculoPis);
+        j("base_cofins", i.baseCalculoCofins);
+        j("base_st_ret", i.baseStRetido);
+        j("aliquota_st_ret", i.aliquotaStRetido);
+        j("reducao_st_ret", i.reducaoStRetido);
+        j("formato_st_ret", i.formatoSt);
+        j("valor_st_ret", i.valorStRetido);
+        j("nota_saida", db::IsNull(i.notaSaida) || i.notaSaida.toLongLong() == 0 ? QVariant() : i.notaSaida);
+        j("id_icms", i.idIcms);
+        j("id_ipi", i.idIpi);
+        j("id_pis", i.idPisCofins);
     }
     xelpa::ExecutaSql(QStringLiteral(R"(
 INSERT INTO xelpa_mat.item_entrada
