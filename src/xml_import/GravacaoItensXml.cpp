@@ -947,11 +947,13 @@ void GravacaoItensXml::gravaParametroCte() {
 INSERT INTO xelpa_mat.parametro_import_xml_cte
   (id_parametro_import_xml_cte, sequencial_categoria_entrada, material_descricao_de, codigo_material, unidade_medida,
    cst_icms, aliquota_icms, cst_ipi, aliquota_ipi, cst_pis_cofins, aliquota_pis, aliquota_cofins)
-SELECT nextval('xelpa_mat.sq_parametro_import_xml_cte'), :categoria, :descricao, :material, :unidade, :cst_icms,
-       :aliquota_icms, :cst_ipi, :aliquota_ipi, :cst_pis_cofins, :aliquota_pis, :aliquota_cofins
+SELECT nextval('xelpa_mat.sq_parametro_import_xml_cte'), CAST(:categoria AS numeric), CAST(:descricao AS varchar),
+       CAST(:material AS numeric), CAST(:unidade AS varchar), CAST(:cst_icms AS varchar),
+       CAST(:aliquota_icms AS numeric), CAST(:cst_ipi AS varchar), CAST(:aliquota_ipi AS numeric),
+       CAST(:cst_pis_cofins AS varchar), CAST(:aliquota_pis AS numeric), CAST(:aliquota_cofins AS numeric)
  WHERE NOT EXISTS (SELECT 1 FROM xelpa_mat.parametro_import_xml_cte p
-                    WHERE p.sequencial_categoria_entrada = :categoria
-                      AND upper(p.material_descricao_de) = upper(:descricao)))"),
+                    WHERE p.sequencial_categoria_entrada = CAST(:categoria AS numeric)
+                      AND upper(p.material_descricao_de) = upper(CAST(:descricao AS varchar))))"),
         {{QStringLiteral("categoria"), Numero(Decimal::FromDouble(m_imp.FSeqCategoriaEntrada))},
          {QStringLiteral("descricao"),
           d.FieldByName(QStringLiteral("ProdutoDescricao")).AsString().toUpper()},
