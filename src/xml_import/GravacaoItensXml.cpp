@@ -55,35 +55,36 @@ QString Chave(const QVariant& v) {
     return db::IsNull(v) ? QString() : v.toString();
 }
 
-// The rows of a set-based write, as one JSON text the statement reads with json_to_recordset: every
-// value bound, never spliced. Keys are the record's column names (lower case).
-class LinhasJson {
+// The rows of a set-based write, as one array parameter per column that the statement unnests
+// (`De`): every value bound, never spliced. A column a row does not set is Null in it.
+class LinhasArrays {
 public:
     void Linha() {
-        m_texto += m_linhas++ == 0 ? QStringLiteral("[{") : QStringLiteral("},{");
-        m_primeiro = true;
+        for (std::vector<QString>& c : m_valores)
+            c.push_back(QString());
+        ++m_linhas;
         campo("n", QString::number(m_linhas));
     }
-    LinhasJson& operator()(const char* chave, const Decimal& v) {
+    LinhasArrays& operator()(const char* chave, const Decimal& v) {
         campo(chave, v.ToString());
         return *this;
     }
-    LinhasJson& operator()(const char* chave, int v) {
+    LinhasArrays& operator()(const char* chave, int v) {
         campo(chave, QString::number(v));
         return *this;
     }
     // A text; an empty one is Null.
-    LinhasJson& operator()(const char* chave, const QString& v) {
-        campo(chave, v.isEmpty() ? QStringLiteral("null") : Texto(v));
+    LinhasArrays& operator()(const char* chave, const QString& v) {
+        campo(chave, v.isEmpty() ? QString() : Texto(v));
         return *this;
     }
-    LinhasJson& operator()(const char* chave, const QVariant& v) {
+    LinhasArrays& operator()(const char* chave, const QVariant& v) {
         if (db::IsNull(v) || (v.metaType().id() == QMetaType::QDate && !v.toDate().isValid()))
-            campo(chave, QStringLiteral("null"));
+            campo(chave, QString());
         else if (db::IsDecimal(v))
             campo(chave, v.value<Decimal>().ToString());
         else if (v.metaType().id() == QMetaType::QDate)
-            campo(chave, Texto(v.toDate().toString(Qt::ISODate)));
+            campo(chave, v.toDate().toString(Qt::ISODate));
         else if (v.metaType().id() == QMetaType::QString)
             (*this)(chave, v.toString());
         else
@@ -91,34 +92,101 @@ public:
         return *this;
     }
     int Linhas() const { return m_linhas; }
-    QString Json() const { return m_linhas == 0 ? QStringLiteral("[]") : m_texto + QStringLiteral("}]"); }
+    // The rows as a FROM item named `alias`, its columns as `colunas` declares them ("n integer, codigo
+    // varchar, ..."), one array parameter per column (":alias_column").
+    QString De(const char* alias, const char* colunas) const {
+        QStringList arrays, nomes;
+        for (const QString& c : QString::fromLatin1(colunas).split(QLatin1Char(','))) {
+            const QStringList partes = c.simplified().split(QLatin1Char(' '));
+            arrays << QStringLiteral("CAST(:%1_%2 AS %3[])")
+                          .arg(QLatin1String(alias), partes.at(0), partes.at(1));
+            nomes << partes.at(0);
+        }
+        return QStringLiteral("unnest(%1) AS %2(%3)")
+            .arg(arrays.join(QStringLiteral(", ")), QLatin1String(alias), nomes.join(QStringLiteral(", ")));
+    }
+    // The parameters of `De`: the columns of `colunas` the rows did not set are Null in every row.
+    QVariantMap Valores(const char* alias, const char* colunas) const {
+        QVariantMap v;
+        for (const QString& c : QString::fromLatin1(colunas).split(QLatin1Char(','))) {
+            const QString nome = c.simplified().split(QLatin1Char(' ')).at(0);
+            const auto it = std::find(m_nomes.begin(), m_nomes.end(), nome);
+            QString array;
+            array.reserve(m_linhas * 8);
+            array += QLatin1Char('{');
+            for (int i = 0; i < m_linhas; ++i) {
+                if (i > 0)
+                    array += QLatin1Char(',');
+                const QString& e =
+                    it == m_nomes.end() ? QString() : m_valores[size_t(it - m_nomes.begin())][size_t(i)];
+                array += e.isNull() ? QStringLiteral("NULL") : e;
+            }
+            array += QLatin1Char('}');
+            v.insert(QLatin1String(alias) + QLatin1Char('_') + nome, array);
+        }
+        return v;
+    }
 
 private:
+    // A text element quoted for the server's array form.
     static QString Texto(const QString& s) {
         QString r;
         r.reserve(s.size() + 2);
         r += QLatin1Char('"');
         for (const QChar c : s) {
             if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-                r += QLatin1Char('\\') + c;
-            else if (c.unicode() < 0x20)
-                r += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                r += c;
+                r += QLatin1Char('\\');
+            r += c;
         }
         r += QLatin1Char('"');
         return r;
     }
     void campo(const char* chave, const QString& valor) {
-        if (!m_primeiro)
-            m_texto += QLatin1Char(',');
-        m_primeiro = false;
-        m_texto += QLatin1Char('"') + QLatin1String(chave) + QStringLiteral("\":") + valor;
+        // The columns come in the same order in every row: the next one is tried first.
+        const QLatin1String nome(chave);
+        size_t k = m_proxima < m_nomes.size() && m_nomes[m_proxima] == nome
+                       ? m_proxima
+                       : size_t(std::find(m_nomes.begin(), m_nomes.end(), nome) - m_nomes.begin());
+        if (k == m_nomes.size()) {
+            m_nomes.push_back(nome);
+            m_valores.emplace_back(size_t(m_linhas), QString());
+        }
+        m_valores[k].back() = valor;
+        m_proxima = k + 1;
     }
-    QString m_texto;
+    std::vector<QString> m_nomes;
+    std::vector<std::vector<QString>> m_valores;
+    size_t m_proxima = 0;
     int m_linhas = 0;
-    bool m_primeiro = true;
 };
+
+// The statements' rows.
+const char* const kColunas0 = "n integer, codigo varchar, material numeric, descricao varchar";
+const char* const kColunas1 = "n integer, material numeric, unidade varchar, fator numeric";
+const char* const kColunas2 = "n integer, cfop_de numeric, cfop_para numeric, icms_de varchar, icms_para "
+                              "varchar, ipi_de varchar, ipi_para varchar, pis_de varchar, pis_para varchar";
+const char* const kColunas3 =
+    "n integer, material numeric, almoxarifado numeric, unidade varchar, unidade_entrada varchar, quantidade "
+    "numeric, quantidade_conversao numeric, valor_unitario numeric, valor_unitario_item numeric, "
+    "valor_mercadoria numeric, valor_total numeric, desconto numeric, despesas numeric, frete numeric, "
+    "aplicacao_direta numeric, qtde_caixa numeric, cfop numeric, icms_para varchar, ipi_para varchar, "
+    "pis_para varchar, ipi numeric, valor_ipi numeric, credita_ipi numeric, aliquota_ipi_nfe numeric, "
+    "base_ipi numeric, valor_ipi_nfe numeric, icms numeric, aliquota_icms_nfe numeric, valor_icms_nfe "
+    "numeric, credita_icms numeric, credita_icms_st numeric, reducao numeric, base_icms numeric, "
+    "base_icms_st numeric, aliquota_icms_st numeric, valor_icms_st numeric, credita_pis numeric, "
+    "credita_cofins numeric, aliquota_pis numeric, aliquota_cofins numeric, valor_pis numeric, valor_cofins "
+    "numeric, base_pis numeric, base_cofins numeric, base_st_ret numeric, aliquota_st_ret numeric, "
+    "reducao_st_ret numeric, formato_st_ret numeric, valor_st_ret numeric, nota_saida numeric, id_icms "
+    "numeric, id_ipi numeric, id_pis numeric";
+const char* const kColunas4 =
+    "n integer, material numeric, almoxarifado numeric, objeto numeric, empenho numeric, valor numeric";
+const char* const kColunas5 =
+    "n integer, titulo numeric, fornecedor numeric, vencimento timestamp, valor numeric, numero varchar";
+
+QVariantMap Com(QVariantMap valores, const QVariantMap& mais) {
+    valores.insert(mais);
+    return valores;
+}
 
 // An array parameter's text of numbers (Null elements as NULL).
 QString ListaNumeros(const std::vector<QVariant>& v) {
@@ -679,7 +747,7 @@ void GravacaoItensXml::Grava(double nota) {
 // item mapping looks it up by); a code remembered as another material now names this one.
 void GravacaoItensXml::gravaProdutosFornecedor() {
     using namespace gravacao_itens;
-    LinhasJson j;
+    LinhasArrays j;
     db::MemDataSet& d = m_imp.RxMemoryData;
     db::Field &de = d.FieldByName(QStringLiteral("ProdutoDe")),
               &para = d.FieldByName(QStringLiteral("ProdutoPara")),
@@ -701,22 +769,22 @@ INSERT INTO xelpa_mat.material_fornecedor AS mf
 SELECT nextval('xelpa_mat.sq_material_fornecedor'), :fornecedor, x.material, x.descricao, m.codigo_unidade_medida,
        x.codigo
   FROM (SELECT DISTINCT ON (l.codigo) l.codigo, l.material, l.descricao
-          FROM json_to_recordset(CAST(:linhas AS json)) AS l(n integer, codigo varchar, material numeric,
-                                                            descricao varchar)
+          FROM )") + j.De("l", kColunas0) +
+                          QStringLiteral(R"(
          ORDER BY l.codigo, l.n DESC) x
   LEFT JOIN xelpa_mat.material m ON m.codigo_material = x.material
 ON CONFLICT (codigo_fornecedor, codigo_material_fornecedor) DO UPDATE
    SET codigo_material = EXCLUDED.codigo_material, descricao = EXCLUDED.descricao,
        codigo_unidade_medida = EXCLUDED.codigo_unidade_medida
  WHERE mf.codigo_material IS DISTINCT FROM EXCLUDED.codigo_material)"),
-                      {{QStringLiteral("fornecedor"), Numero(Decimal::FromDouble(m_imp.codFornec))},
-                       {QStringLiteral("linhas"), j.Json()}});
+                      Com({{QStringLiteral("fornecedor"), Numero(Decimal::FromDouble(m_imp.codFornec))}},
+                          j.Valores("l", kColunas0)));
 }
 
 // The supplier's units of each material with their factors; a material's default unit keeps its own.
 void GravacaoItensXml::gravaConversoes() {
     using namespace gravacao_itens;
-    LinhasJson j;
+    LinhasArrays j;
     db::MemDataSet& d = m_imp.RxMemoryData;
     db::Field &para = d.FieldByName(QStringLiteral("ProdutoPara")),
               &unidade = d.FieldByName(QStringLiteral("UnidadeMedida")),
@@ -734,11 +802,12 @@ void GravacaoItensXml::gravaConversoes() {
     xelpa::ExecutaSql(QStringLiteral(R"(
 INSERT INTO xelpa_mat.conversao_unidade AS c (codigo_material, unidade_medida_conversao, fator_conversao, unidade_default)
 SELECT DISTINCT ON (l.material, l.unidade) l.material, l.unidade, l.fator, 0
-  FROM json_to_recordset(CAST(:linhas AS json)) AS l(n integer, material numeric, unidade varchar, fator numeric)
+  FROM )") + j.De("l", kColunas1) +
+                          QStringLiteral(R"(
  ORDER BY l.material, l.unidade, l.n DESC
 ON CONFLICT (codigo_material, unidade_medida_conversao) DO UPDATE SET fator_conversao = EXCLUDED.fator_conversao
  WHERE c.unidade_default IS DISTINCT FROM 1)"),
-                      {{QStringLiteral("linhas"), j.Json()}});
+                      j.Valores("l", kColunas1));
 }
 
 // The category's remembered CFOP and situations of every row not ticked "Agrupar Qtde*", keyed by the
@@ -753,7 +822,7 @@ void GravacaoItensXml::gravaDepara() {
              det = ProximoIrmao(det, "det"))
             cofinsDoDocumento[det.attribute("nItem").as_int()] =
                 retornaImpostoCOFINS(Filho(Filho(det, "imposto"), "COFINS")).cst;
-    LinhasJson j;
+    LinhasArrays j;
     db::MemDataSet& d = m_imp.RxMemoryData;
     auto f = [&d](const char* nome) -> db::Field& {
         return d.FieldByName(QLatin1String(nome));
@@ -776,10 +845,10 @@ void GravacaoItensXml::gravaDepara() {
     if (j.Linhas() == 0)
         return;
     // One statement: each table's rows, the last row of a code deciding.
-    xelpa::ExecutaSql(QStringLiteral(R"(
-WITH l AS (SELECT * FROM json_to_recordset(CAST(:linhas AS json))
-             AS x(n integer, cfop_de numeric, cfop_para numeric, icms_de varchar, icms_para varchar, ipi_de varchar,
-                  ipi_para varchar, pis_de varchar, pis_para varchar)),
+    xelpa::ExecutaSql(
+        QStringLiteral(R"(
+WITH l AS (SELECT * FROM )") +
+            j.De("x", kColunas2) + QStringLiteral(R"(),
 cfop AS (
   INSERT INTO xelpa_mat.depara_natureza_operacao AS d
     (id_depara_natureza_operacao, sequencial_categoria_entrada, codigo_natureza_operacao_de,
@@ -811,8 +880,8 @@ SELECT nextval('xelpa_mat.sq_depara_st_pis_cofins'), :categoria, y.de, y.para
          WHERE pis_de IS NOT NULL AND pis_para IS NOT NULL ORDER BY pis_de, n DESC) y
 ON CONFLICT (sequencial_categoria_entrada, codigo_st_pis_cofins_de)
    DO UPDATE SET codigo_st_pis_cofins_para = EXCLUDED.codigo_st_pis_cofins_para)"),
-                      {{QStringLiteral("categoria"), Numero(Decimal::FromDouble(m_imp.FSeqCategoriaEntrada))},
-                       {QStringLiteral("linhas"), j.Json()}});
+        Com({{QStringLiteral("categoria"), Numero(Decimal::FromDouble(m_imp.FSeqCategoriaEntrada))}},
+            j.Valores("x", kColunas2)));
 }
 
 // One ITEM_ENTRADA row per item, in one statement.
@@ -821,7 +890,7 @@ void GravacaoItensXml::gravaItens(double nota) {
     if (m_itens.empty())
         return;
     const bool automatico = m_imp.Itens().vImpostoEntradaAutomatico;
-    LinhasJson j;
+    LinhasArrays j;
     for (const ItemGravacao& i : m_itens) {
         const bool convertida = i.quantidadeConvertida > Decimal();
         const Decimal liquido = i.valor - i.desconto;
@@ -914,23 +983,12 @@ SELECT nextval('xelpa_mat.sq_item_entrada'), :nota, x.material, x.almoxarifado, 
          WHERE b.codigo_natureza_operacao = x.cfop),
        (SELECT v.destaca_ipi_base_calculo_icms FROM xelpa_mat.v_material v WHERE v.codigo_material = x.material),
        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
-  FROM json_to_recordset(CAST(:itens AS json)) AS x(
-         n integer, material numeric, almoxarifado numeric, unidade varchar, unidade_entrada varchar,
-         quantidade numeric, quantidade_conversao numeric, valor_unitario numeric, valor_unitario_item numeric,
-         valor_mercadoria numeric, valor_total numeric, desconto numeric, despesas numeric, frete numeric,
-         aplicacao_direta numeric, qtde_caixa numeric, cfop numeric, icms_para varchar, ipi_para varchar,
-         pis_para varchar, ipi numeric, valor_ipi numeric, credita_ipi numeric, aliquota_ipi_nfe numeric,
-         base_ipi numeric, valor_ipi_nfe numeric, icms numeric, aliquota_icms_nfe numeric, valor_icms_nfe numeric,
-         credita_icms numeric, credita_icms_st numeric, reducao numeric, base_icms numeric, base_icms_st numeric,
-         aliquota_icms_st numeric, valor_icms_st numeric, credita_pis numeric, credita_cofins numeric,
-         aliquota_pis numeric, aliquota_cofins numeric, valor_pis numeric, valor_cofins numeric, base_pis numeric,
-         base_cofins numeric, base_st_ret numeric, aliquota_st_ret numeric, reducao_st_ret numeric,
-         formato_st_ret numeric, valor_st_ret numeric, nota_saida numeric, id_icms numeric, id_ipi numeric,
-         id_pis numeric)
+  FROM )") + j.De("x", kColunas3) +
+                          QStringLiteral(R"(
  ORDER BY x.n)"),
-                      {{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))},
-                       {QStringLiteral("liberado"), automatico ? 0 : 1},
-                       {QStringLiteral("itens"), j.Json()}});
+                      Com({{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))},
+                           {QStringLiteral("liberado"), automatico ? 0 : 1}},
+                          j.Valores("x", kColunas3)));
 }
 
 // Rule T: a CT-e's freight item remembered for the category (by the grid's description), once; the
@@ -978,7 +1036,7 @@ void GravacaoItensXml::gravaCustos(double nota) {
     std::map<QString, QVariant> almoxarifadoDoItem;
     for (const ItemGravacao& i : m_itens)
         almoxarifadoDoItem.emplace(Chave(i.material), i.almoxarifado);
-    LinhasJson j;
+    LinhasArrays j;
     db::Field &material = c.FieldByName(QStringLiteral("ProdutoPara")),
               &almoxarifado = c.FieldByName(QStringLiteral("CodigoAlmoxarifado")),
               &objeto = c.FieldByName(QStringLiteral("CodigoObjetoCusto")),
@@ -1002,10 +1060,10 @@ INSERT INTO xelpa_mat.objeto_custo_item_entrada
    codigo_empenho, valor)
 SELECT nextval('xelpa_mat.sq_objeto_custo_item_entrada'), x.material, x.almoxarifado, :nota, x.objeto, x.empenho,
        x.valor
-  FROM json_to_recordset(CAST(:linhas AS json)) AS x(n integer, material numeric, almoxarifado numeric,
-                                                     objeto numeric, empenho numeric, valor numeric)
+  FROM )") + j.De("x", kColunas4) +
+            QStringLiteral(R"(
  ORDER BY x.n)"),
-        {{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))}, {QStringLiteral("linhas"), j.Json()}});
+        Com({{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))}}, j.Valores("x", kColunas4)));
 }
 
 // The listed purchase orders delivered by the invoice; before the configured start of the orders'
@@ -1083,7 +1141,7 @@ void GravacaoItensXml::gravaTitulos(double nota) {
                  {{QStringLiteral("n"), int(novos.size())}});
              !q->Eof(); q->Next())
             chaves.push_back(q->Fields(0).Value());
-    LinhasJson j;
+    LinhasArrays j;
     size_t novo = 0;
     for (size_t p = 0; p < m_titulos.size(); ++p) {
         t.SetRecNo(m_titulos[p]);
@@ -1117,14 +1175,14 @@ SELECT x.titulo, x.fornecedor, CAST(:emissao AS timestamp), x.vencimento, x.venc
        'M', :empresa,
        (SELECT n.codigo_indice FROM xelpa_mat.nota_entrada n WHERE n.sequencial_nota_entrada = :nota), '.', :nota,
        :empresa_local
-  FROM json_to_recordset(CAST(:titulos AS json)) AS x(n integer, titulo numeric, fornecedor numeric,
-                                                      vencimento timestamp, valor numeric, numero varchar)
+  FROM )") + j.De("x", kColunas5) +
+                QStringLiteral(R"(
  ORDER BY x.n)"),
-            {{QStringLiteral("emissao"), m_dataEntrada.isValid() ? QVariant(m_dataEntrada) : QVariant()},
-             {QStringLiteral("empresa"), Numero(Decimal::FromDouble(m_imp.CodigoEmpresa))},
-             {QStringLiteral("empresa_local"), Numero(Decimal::FromDouble(m_empresaLocal))},
-             {QStringLiteral("nota"), chaveNota},
-             {QStringLiteral("titulos"), j.Json()}});
+            Com({{QStringLiteral("emissao"), m_dataEntrada.isValid() ? QVariant(m_dataEntrada) : QVariant()},
+                 {QStringLiteral("empresa"), Numero(Decimal::FromDouble(m_imp.CodigoEmpresa))},
+                 {QStringLiteral("empresa_local"), Numero(Decimal::FromDouble(m_empresaLocal))},
+                 {QStringLiteral("nota"), chaveNota}},
+                j.Valores("x", kColunas5)));
     xelpa::ExecutaSql(
         QStringLiteral("SELECT xelpa_mat_pkg_nota_entrada_custo.gera_custo_titulo_pagar(:nota, t.k) "
                        "FROM unnest(CAST(:titulos AS numeric[])) WITH ORDINALITY AS t(k, n) ORDER BY t.n"),
