@@ -252,10 +252,7 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
     for (QToolButton* b : {b_imprime_nota, BtnImprime1, b_recibo})
         b->setVisible(false);
     criaImportacaoXml();
-    // The Multi CT-e batch comes with its own work.
-    for (QToolButton* b : {btnPosicinarInconcistencia, btnImportarMultiCTE})
-        ui::Connect(b, &QToolButton::clicked, this,
-                    [] { ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK); });
+    criaMultiCte();
 
     // FormCreate
     F_Nota_Entrada_Novo = this;
@@ -501,10 +498,11 @@ void TF_Nota_Entrada_Novo::view_NotasEntradaDblClick() {
 
 void TF_Nota_Entrada_Novo::pgPrincipalChange() {
     const bool notas = pgPrincipal->currentWidget() == tsNotasEntrada;
-    // The inbox is searched when it holds no row yet; the Multi CT-e batch comes with its own work.
+    // The inbox is searched when it holds no row yet; the invoices and the Multi CT-e list always.
     const bool caixaVazia = pgPrincipal->currentWidget() == tsImportacaoXML &&
                             (!Q_ImportaXML->Active() || Q_ImportaXML->IsEmpty());
-    if ((notas || caixaVazia) && isVisible())
+    const bool multiCte = pgPrincipal->currentWidget() == tsMultiCTe;
+    if ((notas || caixaVazia || multiCte) && isVisible())
         btnLocalizaClick();
     for (QToolButton* b :
          {B_Novo, B_Altera, B_Exclui, B_Filtro, BtneDoc, b_imprime_nota, BtnImprime1, b_recibo})
@@ -647,9 +645,8 @@ void TF_Nota_Entrada_Novo::btnLocalizaClick() {
         localizaImportacaoXml(vLimpaMemo);
         return;
     }
-    if (pgPrincipal->currentWidget() != tsNotasEntrada) {
-        exigeEmpresa();
-        ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK);
+    if (pgPrincipal->currentWidget() == tsMultiCTe) {
+        localizaMultiCte();
         return;
     }
     db::Query& q = *Q_Nota_Entrada;

@@ -160,6 +160,28 @@ public:
                         const QString& cienciaConfirmada);
     // The document manager's client of the selected company, its password read for the request.
     net::GerenciadorDocumentos IdHTTP1() const;
+    // "Exportar XML em pasta local": the period's invoices with a stored XML, each checked one
+    // written under the company's base folder (TF_Nota_Entrada_ExportarXml).
+    void cxButton2Click();
+
+    // --- The Multi CT-e batch ("Multi CTe", U_Nota_Entrada_Novo_MultiCte.cpp): the carrier
+    // platform's freight documents of the emission period not finished yet, each turned into an
+    // invoice with no window (ImportacaoMultiCTe). Q_MultiCTE is cached and never applied.
+    db::Query* Q_MultiCTE = nullptr;
+    db::DataSource* DS_MultiCTE = nullptr;
+    QString SQLOriginalMultiCTE;
+    // The category of the row imported last.
+    double id_categoria_MultiCTe = 0;
+    // "Importar Multi CTe": the current row imported; its outcome is in its log, shown once the tab
+    // is searched again.
+    void btnImportarMultiCTEClick();
+    // "Posicionar na Inconsistência" (and the double click): the row's invoice (opened in the editor
+    // while it is open or divergent), else its document in the inbox, found by its key.
+    void btnPosicinarInconcistenciaClick();
+    void view_MultiCTEDblClick();
+    // The log of the current row's kind under that integration protocol (the editor's item save
+    // writes its refusals so).
+    void GravaLogErroMultiCTE(const QString& FProtocoloIntegracao, const QString& FMessage);
 
 protected:
     void FormShow() override;
@@ -213,6 +235,12 @@ private:
     bool posicionaChave(const QString& chave);
     // Checks the one checked authorised row and imports it; true when it failed with a message.
     bool geraNotaDoMarcado();
+
+    // The Multi CT-e tab (U_Nota_Entrada_Novo_MultiCte.cpp).
+    void criaMultiCte();
+    void localizaMultiCte();
+    // The Multi CT-e list's column that a search field compares.
+    static QString colunaPesquisaMultiCte(const QString& campo);
 
     net::ParametrosManager m_manager; // ConfiguraConexaoEDoc's, without its password
 

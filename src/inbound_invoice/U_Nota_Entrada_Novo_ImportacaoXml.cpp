@@ -258,10 +258,8 @@ void TF_Nota_Entrada_Novo::criaImportacaoXml() {
     ui::Connect(btnExportaExcel, &QToolButton::clicked, this, [this] { btnExportaExcelClick(); });
     ui::Connect(cbExibiDocumentosImportacaoXmllgnorada, &QCheckBox::clicked, this,
                 [this] { cbExibiDocumentosImportacaoXmllgnoradaClick(); });
-    // The stored-XML export comes with its own work; the manual load and the server download are
-    // not offered.
-    ui::Connect(cxButton2, &QToolButton::clicked, this,
-                [] { ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK); });
+    ui::Connect(cxButton2, &QToolButton::clicked, this, [this] { cxButton2Click(); });
+    // The manual load and the server download are not offered.
     b_download->setEnabled(false);
     cxButton1->setEnabled(false);
     btnForcarDownloadXML->setEnabled(false);
