@@ -57,7 +57,8 @@ public:
         : m_modo(ModoImportacaoMultiCTe) {
         ModoImportacaoMultiCTe = true;
         // NotificarErroMultiCTE: an error the application would have shown goes into the log.
-        m_anterior = ui::SetExceptionHandler([&notificado](const std::exception& e) { notificado = textoDoErro(e); });
+        m_anterior =
+            ui::SetExceptionHandler([&notificado](const std::exception& e) { notificado = textoDoErro(e); });
     }
     ~ModoLote() {
         ModoImportacaoMultiCTe = m_modo;
@@ -88,7 +89,8 @@ LinhaMultiCte LinhaMultiCte::Da(const db::DataSet& lista) {
 }
 
 ParametroMultiCte ParametroMultiCte::Le(double empresa) {
-    const auto q = AbreConsulta(QString::fromUtf8(kSqlParametroMultiCte), {{QStringLiteral("EMPRESA"), empresa}});
+    const auto q =
+        AbreConsulta(QString::fromUtf8(kSqlParametroMultiCte), {{QStringLiteral("EMPRESA"), empresa}});
     ParametroMultiCte p;
     if (q->IsEmpty())
         return p;
@@ -109,13 +111,14 @@ void ImportacaoMultiCTe::GravaLogErroMultiCTE(const LinhaMultiCte& linha, const 
     const bool porProtocolo = !linha.protocolo.isEmpty();
     const QString tabela = linha.Complementar() ? QStringLiteral("XELPA_VEN.MULTICTE_COMPLEMENTAR")
                                                 : QStringLiteral("XELPA_VEN.ITEM_MULTICTE");
-    const QString onde = porProtocolo ? QStringLiteral(" WHERE PROTOCOLO_INTEGRACAO = :CHAVE")
+    const QString onde = porProtocolo           ? QStringLiteral(" WHERE PROTOCOLO_INTEGRACAO = :CHAVE")
                          : linha.Complementar() ? QStringLiteral(" WHERE ID_MULTICTE_COMPLEMENTAR = :CHAVE")
                                                 : QStringLiteral(" WHERE ID_ITEM_MULTICTE = :CHAVE");
     db::UnitOfWork::Run([&](db::UnitOfWork&) {
-        ExecutaSql(QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET CTE_LOG_ERROS = :CTE_LOG_ERROS") + onde,
-                   {{QStringLiteral("CTE_LOG_ERROS"), mensagem.isEmpty() ? QVariant() : QVariant(mensagem)},
-                    {QStringLiteral("CHAVE"), porProtocolo ? QVariant(linha.protocolo) : QVariant(linha.id)}});
+        ExecutaSql(
+            QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET CTE_LOG_ERROS = :CTE_LOG_ERROS") + onde,
+            {{QStringLiteral("CTE_LOG_ERROS"), mensagem.isEmpty() ? QVariant() : QVariant(mensagem)},
+             {QStringLiteral("CHAVE"), porProtocolo ? QVariant(linha.protocolo) : QVariant(linha.id)}});
     });
 }
 
@@ -125,8 +128,8 @@ double ImportacaoMultiCTe::Importa(double empresa, const LinhaMultiCte& linha) {
     double nota = 0;
     try {
         if (!invoice_items::VerificaImpostoEntradaAutomatico()) {
-            falha = QStringLiteral(
-                "É necessário ativar as Regras de Imposto Automático para realizar a importação do Multi Cte");
+            falha = QStringLiteral("É necessário ativar as Regras de Imposto Automático para realizar a "
+                                   "importação do Multi Cte");
         } else if (const QVariant inicio = invoice_items::InicioImpostoEntradaAutomatico();
                    !inicio.isNull() && linha.emissao < inicio.toDateTime().date()) {
             falha = QStringLiteral(
@@ -136,17 +139,20 @@ double ImportacaoMultiCTe::Importa(double empresa, const LinhaMultiCte& linha) {
             id_categoria_MultiCTe = linha.Complementar() ? p.categoriaComplementar : p.categoria;
             // An account or cost object of 0, or not found in the company's chart, is one not configured.
             if (id_categoria_MultiCTe == 0)
-                falha = QStringLiteral("Não foi configurado uma \"Categoria de Entrada\" para a importação do "
-                                       "Multi Cte!\rVerifique em: Parâmetros Módulo de Vendas -> Aba \"Multi "
-                                       "CTe\" -> \"Categoria CTe\".");
+                falha =
+                    QStringLiteral("Não foi configurado uma \"Categoria de Entrada\" para a importação do "
+                                   "Multi Cte!\rVerifique em: Parâmetros Módulo de Vendas -> Aba \"Multi "
+                                   "CTe\" -> \"Categoria CTe\".");
             else if (p.contaContabil == 0 || p.conta.isEmpty())
-                falha = QStringLiteral("Não foi configurado uma \"Conta Contábil\" para a importação do Multi "
-                                       "Cte!\rVerifique em: Parâmetros Módulo de Vendas -> Aba \"Multi CTe\" -> "
-                                       "Distribuição Financeira -> \"Conta Contábil\".");
+                falha =
+                    QStringLiteral("Não foi configurado uma \"Conta Contábil\" para a importação do Multi "
+                                   "Cte!\rVerifique em: Parâmetros Módulo de Vendas -> Aba \"Multi CTe\" -> "
+                                   "Distribuição Financeira -> \"Conta Contábil\".");
             else if (p.possuiCentroCusto && p.objetoCusto == 0)
-                falha = QStringLiteral("Não foi configurado um \"Objeto de Custo\" para a importação do Multi "
-                                       "Cte!\rVerifique em: Parâmetros Módulo de Vendas -> Aba \"Multi CTe\" -> "
-                                       "Distribuição Financeira -> \"Objeto de Custo\".");
+                falha =
+                    QStringLiteral("Não foi configurado um \"Objeto de Custo\" para a importação do Multi "
+                                   "Cte!\rVerifique em: Parâmetros Módulo de Vendas -> Aba \"Multi CTe\" -> "
+                                   "Distribuição Financeira -> \"Objeto de Custo\".");
             else
                 nota = ImportaMultiCTe(empresa, linha, p);
         }
@@ -160,7 +166,8 @@ double ImportacaoMultiCTe::Importa(double empresa, const LinhaMultiCte& linha) {
     return nota;
 }
 
-double ImportacaoMultiCTe::ImportaMultiCTe(double empresa, const LinhaMultiCte& linha, const ParametroMultiCte& p) {
+double ImportacaoMultiCTe::ImportaMultiCTe(double empresa, const LinhaMultiCte& linha,
+                                           const ParametroMultiCte& p) {
     const PortaImportador& porta = PortaDoImportador();
     if (!porta.importaMultiCte)
         throw core::Exception(kRecursoIndisponivel);
@@ -180,12 +187,14 @@ double ImportacaoMultiCTe::ImportaMultiCTe(double empresa, const LinhaMultiCte& 
         const QString versao = porta.versao(d.xml, true);
         if (versao != u"4.00" && versao != u"3.00")
             throw core::Exception(
-                QStringLiteral("Erro ao importar XML: Versão de XML não suportada! Apenas permitida versão 4.00 "
-                               "do layout da NFe! - Chave de Acesso: ") +
+                QStringLiteral(
+                    "Erro ao importar XML: Versão de XML não suportada! Apenas permitida versão 4.00 "
+                    "do layout da NFe! - Chave de Acesso: ") +
                 linha.chave);
     }
-    const auto uf = AbreConsulta(QStringLiteral("SELECT UF FROM XELPA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :EMPRESA"),
-                                 {{QStringLiteral("EMPRESA"), empresa}});
+    const auto uf =
+        AbreConsulta(QStringLiteral("SELECT UF FROM XELPA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :EMPRESA"),
+                     {{QStringLiteral("EMPRESA"), empresa}});
     d.ufEmpresa = uf->IsEmpty() ? QString() : uf->FieldByName(QStringLiteral("UF")).AsString();
     d.chave = linha.chave;
     d.emissao = linha.emissao;

@@ -32,7 +32,8 @@ TF_Nota_Entrada_ExportarXml* F_Nota_Entrada_ExportarXml = nullptr;
 namespace {
 
 // The permitted companies with their base folder and tax id, and "<Todas>" without either.
-const char* const kSqlEmpresa = R"SQL(SELECT 0 CODIGO_EMPRESA, '<Todas>' DESCRICAO, CAST(NULL AS VARCHAR) CAMINHO_BASE,
+const char* const kSqlEmpresa =
+    R"SQL(SELECT 0 CODIGO_EMPRESA, '<Todas>' DESCRICAO, CAST(NULL AS VARCHAR) CAMINHO_BASE,
        CAST(NULL AS VARCHAR) CGC
 UNION ALL
 SELECT E.CODIGO_EMPRESA, '(' || LPAD(E.CODIGO_EMPRESA::TEXT, 2, '0') || ') ' || E.RAZAO_SOCIAL, PL.CAMINHO_BASE, E.CGC
@@ -132,8 +133,9 @@ QString ArquivoXmlExportado(const QString& caminhoBase, const QString& cgc, cons
     const QString documento = NormalizaDocumento(cgc);
     if (!chaveValida.match(chave).hasMatch() || documento.isEmpty() || !entrada.isValid())
         return {};
-    return QDir(caminhoBase).filePath(documento + QLatin1Char('/') + entrada.toString(QStringLiteral("yyyy-MM")) +
-                                      QStringLiteral("/NF") + chave + QStringLiteral(".xml"));
+    return QDir(caminhoBase)
+        .filePath(documento + QLatin1Char('/') + entrada.toString(QStringLiteral("yyyy-MM")) +
+                  QStringLiteral("/NF") + chave + QStringLiteral(".xml"));
 }
 
 TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(TF_Nota_Entrada_Novo& lista, QWidget* parent)
@@ -157,9 +159,9 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(TF_Nota_Entrada_Novo& l
 
     // The legend takes the register's state colours.
     const std::pair<QLabel*, QCheckBox*> legenda[] = {
-        {lbAbertas, lista.CkbAbertas},       {lbAdvertencias, lista.CkbAdvertencia},
+        {lbAbertas, lista.CkbAbertas},         {lbAdvertencias, lista.CkbAdvertencia},
         {lbDivergentes, lista.CkbDivergentes}, {lbCanceladas, lista.CkbCanceladas},
-        {lbDenegadas, lista.CkbDenegadas},   {lbFechadas, lista.CkbFechadas},
+        {lbDenegadas, lista.CkbDenegadas},     {lbFechadas, lista.CkbFechadas},
     };
     for (const auto& [rotulo, caixa] : legenda)
         pinta(rotulo, corDe(caixa));
@@ -326,7 +328,8 @@ void TF_Nota_Entrada_ExportarXml::B_GravaClick() {
         ui::Abort();
     }
     const bool temEmpresa = Q_Empresa->Active() && !Q_Empresa->IsEmpty();
-    const QString base = temEmpresa ? Q_Empresa->FieldByName(QStringLiteral("CAMINHO_BASE")).AsString() : QString();
+    const QString base =
+        temEmpresa ? Q_Empresa->FieldByName(QStringLiteral("CAMINHO_BASE")).AsString() : QString();
     const QString cgc = temEmpresa ? Q_Empresa->FieldByName(QStringLiteral("CGC")).AsString() : QString();
     if (base.trimmed().isEmpty()) {
         ui::MessageBox(QStringLiteral("É necessário configurar o Caminho Base na aba \"Importação XML\" dos "
@@ -334,13 +337,14 @@ void TF_Nota_Entrada_ExportarXml::B_GravaClick() {
                        kInformacao, ui::MB_OK | ui::MB_ICONINFORMATION);
         ui::Abort();
     }
-    if (ui::MessageDlg(QStringLiteral("Deseja exportar o arquivo XML das Notas selecionadas?"), ui::mtConfirmation,
-                       ui::mbYesNo) != ui::mrYes)
+    if (ui::MessageDlg(QStringLiteral("Deseja exportar o arquivo XML das Notas selecionadas?"),
+                       ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         ui::Abort();
     if (!caminhoBaseValido(base))
-        throw core::Exception(QStringLiteral("O Caminho Base configurado nos Parâmetros Fiscais não é uma pasta "
-                                             "válida: \"") +
-                              base + QStringLiteral("\""));
+        throw core::Exception(
+            QStringLiteral("O Caminho Base configurado nos Parâmetros Fiscais não é uma pasta "
+                           "válida: \"") +
+            base + QStringLiteral("\""));
 
     gravados.clear();
     existentes.clear();
@@ -371,7 +375,8 @@ void TF_Nota_Entrada_ExportarXml::B_GravaClick() {
         }
         const QString pasta = QFileInfo(arquivo).path();
         if (!QDir().mkpath(pasta))
-            throw core::Exception(QStringLiteral("Não foi possível criar a pasta \"") + pasta + QStringLiteral("\"."));
+            throw core::Exception(QStringLiteral("Não foi possível criar a pasta \"") + pasta +
+                                  QStringLiteral("\"."));
         if (QFileInfo::exists(arquivo)) {
             existentes << arquivo;
             continue;
@@ -379,14 +384,17 @@ void TF_Nota_Entrada_ExportarXml::B_GravaClick() {
         const auto xml =
             AbreConsulta(QStringLiteral("SELECT ARQUIVO_XML FROM XELPA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE"),
                          {{QStringLiteral("CHAVE"), chave}});
-        const QByteArray conteudo =
-            xml->IsEmpty() ? QByteArray() : xml->FieldByName(QStringLiteral("ARQUIVO_XML")).AsString().toUtf8();
+        const QByteArray conteudo = xml->IsEmpty()
+                                        ? QByteArray()
+                                        : xml->FieldByName(QStringLiteral("ARQUIVO_XML")).AsString().toUtf8();
         (gravaNovo(arquivo, conteudo) ? gravados : existentes) << arquivo;
     }
-    QString texto = QStringLiteral("Arquivos exportados com sucesso no caminho \"") + base + QStringLiteral("\"!");
+    QString texto =
+        QStringLiteral("Arquivos exportados com sucesso no caminho \"") + base + QStringLiteral("\"!");
     // A file already there is never replaced: the clerk sees which ones were kept.
     if (!existentes.isEmpty())
-        texto += QStringLiteral("\n\nArquivos já existentes, mantidos sem alteração:\n") + existentes.join(QLatin1Char('\n'));
+        texto += QStringLiteral("\n\nArquivos já existentes, mantidos sem alteração:\n") +
+                 existentes.join(QLatin1Char('\n'));
     if (!recusadas.isEmpty())
         texto += QStringLiteral("\n\nNotas sem chave de acesso válida, não exportadas: ") +
                  recusadas.join(QStringLiteral(", "));

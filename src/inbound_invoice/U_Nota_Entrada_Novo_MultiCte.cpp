@@ -14,6 +14,7 @@
 #include "platform/db/Types.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBMemo.h"
 #include "platform/ui/HourGlass.h"
 
 #include <QComboBox>
@@ -132,13 +133,13 @@ void TF_Nota_Entrada_Novo::criaMultiCte() {
     grade.SetReadOnly(true);
     grade.SetRowSelect(true);
     ColunasGrade(grade, "Multi CTe",
-                 {{"CTE_NUMERO", "Documento", 70},
+                 {{"CTE_NUMERO", "Documento", 65},
                   {"CTE_SERIE", "Série", 40},
-                  {"CTE_CHAVE_ACESSO", "Chave de Acesso", 300},
+                  {"CTE_CHAVE_ACESSO", "Chave de Acesso", 355},
                   {"CTE_DATA_EMISSAO", "Data Emissão", 115, "dd/mm/yyyy hh:nn"},
-                  {"ERRO", "Erro", 330},
-                  {"DESCRICAO_CTE_SITUACAO", "Situação", 85},
-                  {"TIPO", "Tipo", 140}});
+                  {"ERRO", "Erro", 255},
+                  {"DESCRICAO_CTE_SITUACAO", "Situação", 100},
+                  {"TIPO", "Tipo", 165}});
     ColunasGrade(grade, "Nota Entrada",
                  {{"SERIE_NOTA_ENTRADA", "Série", 40},
                   {"DOCUMENTO_NOTA_ENTRADA", "Documento", 75},
@@ -149,6 +150,9 @@ void TF_Nota_Entrada_Novo::criaMultiCte() {
                   {.campo = "SEQUENCIAL_NOTA_ENTRADA", .visivel = false},
                   {.campo = "SITUACAO_NOTA_ENTRADA", .visivel = false}});
     pnlGerandoNota->setVisible(false);
+    // The current row's whole log under the grid, whose "Erro" shows it on one line.
+    memoErroMultiCTE->SetDataSource(DS_MultiCTE);
+    memoErroMultiCTE->SetDataField(QStringLiteral("CTE_LOG_ERROS"));
 
     ui::Connect(btnImportarMultiCTE, &QToolButton::clicked, this, [this] { btnImportarMultiCTEClick(); });
     ui::Connect(btnPosicinarInconcistencia, &QToolButton::clicked, this,
@@ -181,7 +185,8 @@ void TF_Nota_Entrada_Novo::localizaMultiCte() {
         view_MultiCTE->setFocus();
 }
 
-void TF_Nota_Entrada_Novo::GravaLogErroMultiCTE(const QString& FProtocoloIntegracao, const QString& FMessage) {
+void TF_Nota_Entrada_Novo::GravaLogErroMultiCTE(const QString& FProtocoloIntegracao,
+                                                const QString& FMessage) {
     LinhaMultiCte linha = LinhaMultiCte::Da(*Q_MultiCTE);
     linha.protocolo = FProtocoloIntegracao;
     ImportacaoMultiCTe::GravaLogErroMultiCTE(linha, FMessage);

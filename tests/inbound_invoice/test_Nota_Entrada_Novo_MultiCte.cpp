@@ -24,6 +24,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
 
@@ -44,8 +45,8 @@ constexpr double kCategoria = 17, kCategoriaComplementar = 18;
 
 const QString kNormal = QStringLiteral("MultiCTe");
 const QString kComp = QStringLiteral("MultiCTe Complementar");
-const QString kSemImpostoAutomatico =
-    QStringLiteral("É necessário ativar as Regras de Imposto Automático para realizar a importação do Multi Cte");
+const QString kSemImpostoAutomatico = QStringLiteral(
+    "É necessário ativar as Regras de Imposto Automático para realizar a importação do Multi Cte");
 
 class MultiCteTest : public registro::DemoTest {
 protected:
@@ -67,8 +68,9 @@ protected:
     void Clerk() { Sessao(1, QStringLiteral("XELPA_DEMO")); }
 
     static QString Tabela(int id) {
-        return id == kComplementar ? QStringLiteral("xelpa_ven.multicte_complementar WHERE id_multicte_complementar = ")
-                                   : QStringLiteral("xelpa_ven.item_multicte WHERE id_item_multicte = ");
+        return id == kComplementar
+                   ? QStringLiteral("xelpa_ven.multicte_complementar WHERE id_multicte_complementar = ")
+                   : QStringLiteral("xelpa_ven.item_multicte WHERE id_item_multicte = ");
     }
     QString Coluna(int id, const char* coluna) {
         return Scalar(QStringLiteral("SELECT %1 FROM %2%3").arg(QLatin1String(coluna), Tabela(id)).arg(id));
@@ -86,10 +88,11 @@ protected:
     }
     // The invoices of company 1 with the row's key: "category situation", one line each.
     QString Notas(int id) {
-        return Scalar(QStringLiteral("SELECT coalesce(string_agg(sequencial_categoria_entrada || ' ' || situacao, "
-                                     "';'), '') FROM xelpa_mat.nota_entrada WHERE codigo_empresa = 1 AND "
-                                     "chave_acesso_nfe = '%1'")
-                          .arg(Chave(id)));
+        return Scalar(
+            QStringLiteral("SELECT coalesce(string_agg(sequencial_categoria_entrada || ' ' || situacao, "
+                           "';'), '') FROM xelpa_mat.nota_entrada WHERE codigo_empresa = 1 AND "
+                           "chave_acesso_nfe = '%1'")
+                .arg(Chave(id)));
     }
 
     void AbreTab() {
@@ -136,7 +139,8 @@ TEST_F(MultiCteTest, ListsTheUnfinishedFreightDocumentsOfThePeriodWithTheirInbox
     EXPECT_EQ(Valor(kFrigotrans, "NOMEEMITENTE"), QStringLiteral("Frigotrans Logística Frigorificada Ltda"));
     EXPECT_EQ(Valor(kFrigotrans, "CODIGO_CLIENTE_FORNECEDOR"), QStringLiteral("111"));
     EXPECT_EQ(Valor(kFrigotrans, "VALORTOTAL"), QStringLiteral("2380"));
-    EXPECT_EQ(Valor(kRotaSul, "NOMEEMITENTE"), QStringLiteral("<NÃO IDENTIFICADO>")) << "no XML, no inbox row";
+    EXPECT_EQ(Valor(kRotaSul, "NOMEEMITENTE"), QStringLiteral("<NÃO IDENTIFICADO>"))
+        << "no XML, no inbox row";
     EXPECT_TRUE(Valor(kFrigotrans, "ID_MDECONSULTARETORNO").isEmpty());
     EXPECT_EQ(Valor(kComplementar, "ID_MDECONSULTARETORNO"), QString::number(kComplementar));
     EXPECT_EQ(Valor(kComplementar, "XML"), QStringLiteral("Sim"));
@@ -146,8 +150,8 @@ TEST_F(MultiCteTest, ListsTheUnfinishedFreightDocumentsOfThePeriodWithTheirInbox
     for (int c = 0; c < grade.ColumnCount(); ++c)
         if (!grade.isColumnHidden(c))
             titulos << grade.ColumnCaption(c);
-    EXPECT_EQ(titulos, (QStringList{"Documento", "Série", "Chave de Acesso", "Data Emissão", "Erro", "Situação",
-                                    "Tipo", "Série", "Documento", "Data Emissão"}));
+    EXPECT_EQ(titulos, (QStringList{"Documento", "Série", "Chave de Acesso", "Data Emissão", "Erro",
+                                    "Situação", "Tipo", "Série", "Documento", "Data Emissão"}));
 
     // The search bar: by the CT-e's number, by key in any period, by the issuer's code.
     struct Caso {
@@ -157,8 +161,9 @@ TEST_F(MultiCteTest, ListsTheUnfinishedFreightDocumentsOfThePeriodWithTheirInbox
     };
     form->cxDataInicialMultiCTE->setDate(QDate::currentDate().addDays(-10));
     form->cxDataFinalMultiCTE->setDate(QDate::currentDate().addDays(-1));
-    for (const Caso& c : {Caso{"Documento", QString(), {}}, Caso{"Chave de Acesso", Chave(kPantanal), {kPantanal}},
-                          Caso{"Documento", QStringLiteral("91001"), {}}}) {
+    for (const Caso& c :
+         {Caso{"Documento", QString(), {}}, Caso{"Chave de Acesso", Chave(kPantanal), {kPantanal}},
+          Caso{"Documento", QStringLiteral("91001"), {}}}) {
         form->ComboCampo->setCurrentText(QString::fromUtf8(c.campo));
         form->Word_Search->setText(c.texto);
         Clica(*form, QStringLiteral("btnLocaliza"));
@@ -170,8 +175,8 @@ TEST_F(MultiCteTest, ListsTheUnfinishedFreightDocumentsOfThePeriodWithTheirInbox
                           Caso{"Código Emitente", QStringLiteral("112"), {kComplementar, kPantanal}},
                           Caso{"Nome Emitente", QStringLiteral("FRIGOTRANS"), {kFrigotrans}}}) {
         form->ComboCampo->setCurrentText(QString::fromUtf8(c.campo));
-        form->ComboOperador->setCurrentText(c.campo == QLatin1String("Nome Emitente") ? QStringLiteral("Contendo")
-                                                                                       : QStringLiteral("="));
+        form->ComboOperador->setCurrentText(
+            c.campo == QLatin1String("Nome Emitente") ? QStringLiteral("Contendo") : QStringLiteral("="));
         form->Word_Search->setText(c.texto);
         Clica(*form, QStringLiteral("btnLocaliza"));
         EXPECT_EQ(Ids(), c.ids) << c.campo << " " << c.texto.toStdString();
@@ -189,7 +194,8 @@ TEST_F(MultiCteTest, ListsTheUnfinishedFreightDocumentsOfThePeriodWithTheirInbox
 }
 
 TEST_F(MultiCteTest, TheTabShowsOnlyWhenTheCompanyIntegratesThePlatform) {
-    Sql(QStringLiteral("UPDATE xelpa_ven.parametros SET ativar_integracao_multi_cte = NULL WHERE codigo_empresa = 1"));
+    Sql(QStringLiteral(
+        "UPDATE xelpa_ven.parametros SET ativar_integracao_multi_cte = NULL WHERE codigo_empresa = 1"));
     Clerk();
     form = Abre();
     EXPECT_FALSE(form->pgPrincipal->isTabVisible(form->pgPrincipal->indexOf(form->tsMultiCTe)));
@@ -203,7 +209,8 @@ TEST_F(MultiCteTest, TheTabShowsOnlyWhenTheCompanyIntegratesThePlatform) {
 // handler are back as they were after every row.
 TEST_F(MultiCteTest, TheBatchTurnsEachDemoRowIntoAnInvoiceWithNoWindow) {
     ImpostoAutomatico();
-    Sql(QStringLiteral("UPDATE xelpa_ven.item_multicte SET cte_log_erros = 'erro anterior' WHERE id_item_multicte = %1")
+    Sql(QStringLiteral(
+            "UPDATE xelpa_ven.item_multicte SET cte_log_erros = 'erro anterior' WHERE id_item_multicte = %1")
             .arg(kFrigotrans));
     Clerk();
     int tratados = 0;
@@ -216,7 +223,8 @@ TEST_F(MultiCteTest, TheBatchTurnsEachDemoRowIntoAnInvoiceWithNoWindow) {
     };
     for (const Caso& c :
          {Caso{kFrigotrans, QStringLiteral("17 F"), {}}, Caso{kPantanal, QStringLiteral("17 F"), {}},
-          Caso{kRotaSul, {},
+          Caso{kRotaSul,
+               {},
                QStringLiteral("Erro ao importar XML do CTe: Chave de Acesso: ") + Chave(kRotaSul) +
                    QStringLiteral(" não encontrada!")},
           Caso{kComplementar, QStringLiteral("18 F"), {}}}) {
@@ -231,13 +239,17 @@ TEST_F(MultiCteTest, TheBatchTurnsEachDemoRowIntoAnInvoiceWithNoWindow) {
         EXPECT_EQ(tratados, 1) << "the handler in place before the row is back";
         tratados = 0;
         if (nota > 0) {
-            const QString linha = QStringLiteral(" FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = %1")
-                                      .arg(qint64(nota));
+            const QString linha =
+                QStringLiteral(" FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = %1")
+                    .arg(qint64(nota));
             EXPECT_EQ(Scalar("SELECT codigo_fornecedor || ' ' || importada" + linha),
                       c.id == kFrigotrans ? QStringLiteral("111 1") : QStringLiteral("112 1"));
-            EXPECT_EQ(Scalar("SELECT data_entrada::date = current_date AND data_emissao::date = current_date" + linha),
-                      QStringLiteral("t"));
-            EXPECT_EQ(Scalar("SELECT arquivo_xml" + linha), Coluna(c.id, "cte_xml")) << "the XML stored whole";
+            EXPECT_EQ(
+                Scalar("SELECT data_entrada::date = current_date AND data_emissao::date = current_date" +
+                       linha),
+                QStringLiteral("t"));
+            EXPECT_EQ(Scalar("SELECT arquivo_xml" + linha), Coluna(c.id, "cte_xml"))
+                << "the XML stored whole";
         }
     }
     ui::SetExceptionHandler(anterior);
@@ -251,30 +263,50 @@ TEST_F(MultiCteTest, ConfigurationGapsAreLoggedNotShown) {
         "Não foi configurado uma \"Categoria de Entrada\" para a importação do Multi Cte!\rVerifique em: "
         "Parâmetros Módulo de Vendas -> Aba \"Multi CTe\" -> \"Categoria CTe\".");
     const QString conta = QStringLiteral(
-        "Não foi configurado uma \"Conta Contábil\" para a importação do Multi Cte!\rVerifique em: Parâmetros "
+        "Não foi configurado uma \"Conta Contábil\" para a importação do Multi Cte!\rVerifique em: "
+        "Parâmetros "
         "Módulo de Vendas -> Aba \"Multi CTe\" -> Distribuição Financeira -> \"Conta Contábil\".");
     const QString objeto = QStringLiteral(
-        "Não foi configurado um \"Objeto de Custo\" para a importação do Multi Cte!\rVerifique em: Parâmetros "
+        "Não foi configurado um \"Objeto de Custo\" para a importação do Multi Cte!\rVerifique em: "
+        "Parâmetros "
         "Módulo de Vendas -> Aba \"Multi CTe\" -> Distribuição Financeira -> \"Objeto de Custo\".");
     struct Caso {
         const char* nome;
         QString inicio;     // of automatic entry taxes
         QString parametros; // SET clause of the head office's parameters; empty: as the demo has them
         int id;
-        QString log;        // empty: imported
+        QString log; // empty: imported
     };
     const Caso casos[] = {
         {"no automatic taxes", QStringLiteral("NULL"), {}, kFrigotrans, kSemImpostoAutomatico},
-        {"issued before they start", QStringLiteral("current_date + 1"), {}, kFrigotrans,
-         QStringLiteral("Data de Emissão é \"anterior\" a data de ativação das Regras de Imposto Automático")},
+        {"issued before they start",
+         QStringLiteral("current_date + 1"),
+         {},
+         kFrigotrans,
+         QStringLiteral(
+             "Data de Emissão é \"anterior\" a data de ativação das Regras de Imposto Automático")},
         {"no category", {}, QStringLiteral("multicte_categoria = NULL"), kFrigotrans, categoria},
-        {"a complementary row takes its own category", {}, QStringLiteral("multicte_categoria = NULL"),
-         kComplementar, {}},
-        {"no complementary category", {}, QStringLiteral("multicte_comp_categoria = 0"), kComplementar, categoria},
+        {"a complementary row takes its own category",
+         {},
+         QStringLiteral("multicte_categoria = NULL"),
+         kComplementar,
+         {}},
+        {"no complementary category",
+         {},
+         QStringLiteral("multicte_comp_categoria = 0"),
+         kComplementar,
+         categoria},
         {"no account", {}, QStringLiteral("multicte_conta_contabil = NULL"), kFrigotrans, conta},
-        {"an account of another chart", {}, QStringLiteral("multicte_conta_contabil = 999999"), kFrigotrans, conta},
-        {"no cost object for an account that needs one", {}, QStringLiteral("multicte_objeto_custo = NULL"),
-         kPantanal, objeto},
+        {"an account of another chart",
+         {},
+         QStringLiteral("multicte_conta_contabil = 999999"),
+         kFrigotrans,
+         conta},
+        {"no cost object for an account that needs one",
+         {},
+         QStringLiteral("multicte_objeto_custo = NULL"),
+         kPantanal,
+         objeto},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -283,10 +315,12 @@ TEST_F(MultiCteTest, ConfigurationGapsAreLoggedNotShown) {
                            "(SELECT cte_chave_acesso FROM xelpa_ven.item_multicte UNION ALL "
                            "SELECT cte_chave_acesso FROM xelpa_ven.multicte_complementar)"));
         ImpostoAutomatico(c.inicio.isEmpty() ? QStringLiteral("'2020-01-01'") : c.inicio);
-        Sql(QStringLiteral("UPDATE xelpa_ven.parametros SET multicte_categoria = 17, multicte_comp_categoria = 18, "
-                           "multicte_conta_contabil = 30, multicte_objeto_custo = 10 WHERE codigo_empresa = 1"));
+        Sql(QStringLiteral(
+            "UPDATE xelpa_ven.parametros SET multicte_categoria = 17, multicte_comp_categoria = 18, "
+            "multicte_conta_contabil = 30, multicte_objeto_custo = 10 WHERE codigo_empresa = 1"));
         if (!c.parametros.isEmpty())
-            Sql(QStringLiteral("UPDATE xelpa_ven.parametros SET %1 WHERE codigo_empresa = 1").arg(c.parametros));
+            Sql(QStringLiteral("UPDATE xelpa_ven.parametros SET %1 WHERE codigo_empresa = 1")
+                    .arg(c.parametros));
         Clerk();
         ImportacaoMultiCTe lote;
         const double nota = lote.Importa(1, Linha(c.id));
@@ -294,7 +328,8 @@ TEST_F(MultiCteTest, ConfigurationGapsAreLoggedNotShown) {
         EXPECT_EQ(nota > 0, c.log.isEmpty());
         EXPECT_EQ(Notas(c.id).isEmpty(), !c.log.isEmpty()) << Notas(c.id).toStdString();
         if (c.log.isEmpty()) {
-            EXPECT_EQ(lote.id_categoria_MultiCTe, c.id == kComplementar ? kCategoriaComplementar : kCategoria);
+            EXPECT_EQ(lote.id_categoria_MultiCTe,
+                      c.id == kComplementar ? kCategoriaComplementar : kCategoria);
         }
     }
 }
@@ -354,7 +389,9 @@ TEST_F(MultiCteTest, AFailureLeavesNoInvoiceAndTheNextRowStillRuns) {
         return xml_import::ImportaMultiCte(
             d, fonte, [&](xml_import::ImportadorXml&, xml_import::GravacaoImportacaoXml& gravacao) {
                 if (d.chave == Chave(kFrigotrans))
-                    gravacao.etapaItens = [&](double) { RecusaItem(motivo, ui::mtError); };
+                    gravacao.etapaItens = [&](double) {
+                        RecusaItem(motivo, ui::mtError);
+                    };
             });
     };
     DefinePortaImportador(porta);
@@ -366,10 +403,11 @@ TEST_F(MultiCteTest, AFailureLeavesNoInvoiceAndTheNextRowStillRuns) {
                                                "inconsistências.\n") +
                                     motivo);
     EXPECT_EQ(Notas(kFrigotrans), QString()) << "nothing of the import is left";
-    EXPECT_TRUE(Log(kComplementar).startsWith(QStringLiteral("Erro ao importar XML: Versão de XML não suportada! "
-                                                             "Apenas permitida versão 4.00 do layout da NFe! - "
-                                                             "Chave de Acesso: ") +
-                                              Chave(kComplementar)))
+    EXPECT_TRUE(Log(kComplementar)
+                    .startsWith(QStringLiteral("Erro ao importar XML: Versão de XML não suportada! "
+                                               "Apenas permitida versão 4.00 do layout da NFe! - "
+                                               "Chave de Acesso: ") +
+                                Chave(kComplementar)))
         << Log(kComplementar).toStdString();
     EXPECT_EQ(Notas(kComplementar), QString());
     EXPECT_EQ(Log(kPantanal), QString());
@@ -396,8 +434,9 @@ END $$)"));
     AbreTab();
     Posiciona(kFrigotrans);
     Clica(*form, QStringLiteral("btnImportarMultiCTE"));
-    EXPECT_TRUE(Log(kFrigotrans).startsWith(
-        QStringLiteral("Erro ao importar nota 91001 - Multi CTe importado com inconsistências.\n")))
+    EXPECT_TRUE(Log(kFrigotrans)
+                    .startsWith(QStringLiteral(
+                        "Erro ao importar nota 91001 - Multi CTe importado com inconsistências.\n")))
         << Log(kFrigotrans).toStdString();
     EXPECT_TRUE(Log(kFrigotrans).contains(QStringLiteral("Fechamento recusado no servidor")));
     EXPECT_EQ(Notas(kFrigotrans), QStringLiteral("17 A"));
@@ -406,6 +445,9 @@ END $$)"));
     EXPECT_EQ(Q().FieldByName(QStringLiteral("ID_ITEM_MULTICTE")).AsInteger(), kFrigotrans);
     EXPECT_EQ(Q().FieldByName(QStringLiteral("CTE_LOG_ERROS")).AsString(), Log(kFrigotrans));
     EXPECT_FALSE(Q().FieldByName(QStringLiteral("DOCUMENTO_NOTA_ENTRADA")).IsNull());
+    QTest::qWait(20);
+    EXPECT_TRUE(testsupport::SavePicture(*form, QStringLiteral("inbound_invoice"),
+                                         QStringLiteral("multicte_nota.png")));
 
     form->ComboCampo->setCurrentText(QStringLiteral("Nome Emitente"));
     form->Word_Search->setText(QStringLiteral("FRIGO"));
@@ -413,14 +455,16 @@ END $$)"));
     bool aberta = false;
     modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog& editor) {
         aberta = true;
-        EXPECT_EQ(form->Q_Nota_Entrada->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).AsString(), nota);
+        EXPECT_EQ(form->Q_Nota_Entrada->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).AsString(),
+                  nota);
         EXPECT_FALSE(ModoImportacaoMultiCTe) << "a manual edit shows its dialogs again";
         Clica(editor, QStringLiteral("B_Sair"));
     });
     emit form->view_MultiCTE->doubleClicked(form->view_MultiCTE->currentIndex());
     EXPECT_TRUE(aberta);
     EXPECT_EQ(form->pgPrincipal->currentWidget(), form->tsNotasEntrada);
-    EXPECT_EQ(form->ComboCampo->currentText(), QStringLiteral("Nome Emitente")) << "the search bar is put back";
+    EXPECT_EQ(form->ComboCampo->currentText(), QStringLiteral("Nome Emitente"))
+        << "the search bar is put back";
     EXPECT_EQ(form->Word_Search->text(), QStringLiteral("FRIGO"));
 }
 
@@ -481,15 +525,27 @@ TEST_F(MultiCteTest, TheExceptionHandlerIsPutBackAndWhatItReceivedIsLogged) {
 TEST_F(MultiCteTest, PictureOfTheTabAndAClickThatLogs) {
     Clerk();
     AbreTab();
-    EXPECT_TRUE(testsupport::SavePicture(*form, QStringLiteral("inbound_invoice"), QStringLiteral("multicte.png")));
+    EXPECT_TRUE(
+        testsupport::SavePicture(*form, QStringLiteral("inbound_invoice"), QStringLiteral("multicte.png")));
     Posiciona(kPantanal);
     Clica(*form, QStringLiteral("btnImportarMultiCTE"));
     EXPECT_EQ(Log(kPantanal), kSemImpostoAutomatico);
     EXPECT_EQ(Valor(kPantanal, "ERRO"), kSemImpostoAutomatico);
     EXPECT_EQ(Notas(kPantanal), QString());
-    QTest::qWait(20);
+
+    // A log of two lines shows whole under the grid.
+    Sql(QStringLiteral("RESET SESSION AUTHORIZATION"));
+    ImpostoAutomatico();
+    Sql(QStringLiteral("UPDATE xelpa_ven.parametros SET multicte_categoria = NULL WHERE codigo_empresa = 1"));
+    Clerk();
+    Posiciona(kFrigotrans);
+    Clica(*form, QStringLiteral("btnImportarMultiCTE"));
     EXPECT_TRUE(
-        testsupport::SavePicture(*form, QStringLiteral("inbound_invoice"), QStringLiteral("multicte_log.png")));
+        Log(kFrigotrans).startsWith(QStringLiteral("Não foi configurado uma \"Categoria de Entrada\"")));
+    EXPECT_EQ(form->memoErroMultiCTE->toPlainText().split(QLatin1Char('\n')).size(), 2);
+    QTest::qWait(20);
+    EXPECT_TRUE(testsupport::SavePicture(*form, QStringLiteral("inbound_invoice"),
+                                         QStringLiteral("multicte_log.png")));
 }
 
 } // namespace
