@@ -4,6 +4,7 @@
 #include "framework/Rotinas.h"
 #include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_Controles.h"
+#include "inbound_invoice/MarcasDaLista.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/core/Exception.h"
 #include "platform/db/DataSource.h"
@@ -22,7 +23,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QShortcut>
 #include <QToolButton>
 
 namespace xelpa {
@@ -170,28 +170,10 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(TF_Nota_Entrada_Novo& l
     grade.SetReadOnly(true);
     grade.SetRowSelect(true);
     const QString mascara = lista.MascaraNumero();
-    ColunasGrade(grade, {
-                            {.campo = "CHECK", .titulo = " ", .largura = 24, .caixa = true},
-                            {"CODIGO_EMPRESA", "Emp.", 40},
-                            {"CODIGO_MODELO_DOCUMENTO", "Mod.", 40},
-                            {"ESPECIE", "Esp.", 45},
-                            {"SERIE", "Série", 40},
-                            {"NOTA_ENTRADA", "Documento", 75},
-                            {"DESC_SITUACAO", "Situação", 110},
-                            {"DESC_FORMA_EMISSAO", "Modo", 60},
-                            {"SEQUENCIAL_CATEGORIA_ENTRADA", "Categoria", 60},
-                            {"CODIGO_CLIENTE_FORNECEDOR", "Remetente", 70},
-                            {"NOME_CLIENTE_FORNECEDOR", "Razão Social", 240},
-                            {"DATA_EMISSAO", "Emissão", 80, "dd/mm/yyyy"},
-                            {"DATA_ENTRADA", "Entrada", 80, "dd/mm/yyyy"},
-                            {"VALOR_TOTAL", "Valor Total", 100, "###,###,##0.00"},
-                            {"CHAVE_ACESSO_NFE", "Chave de Acesso", 300},
-                            {"IMPORTADA_D", "Importada", 65},
-                            {"CRIACAO", "Criação", 170},
-                            {"ULTIMO_EVENTO", "MDe", 150},
-                            {.campo = "SITUACAO", .visivel = false},
-                            {.campo = "SEQUENCIAL_NOTA_ENTRADA", .visivel = false},
-                        });
+    ColunasGrade(grade, {{.campo = "CHECK", .titulo = " ", .largura = 24, .caixa = true}});
+    ColunasNotasDoRegistro(grade);
+    ColunasGrade(grade, {{.campo = "SITUACAO", .visivel = false},
+                         {.campo = "SEQUENCIAL_NOTA_ENTRADA", .visivel = false}});
     if (!mascara.isEmpty())
         grade.SetColumnFormat(grade.ColumnByField(QStringLiteral("NOTA_ENTRADA")), mascara);
     grade.SetOnCustomDraw([this](int row, int, ui::CellStyle& style) {
@@ -206,16 +188,7 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(TF_Nota_Entrada_Novo& l
         style.foreground = rotulo ? corDe(rotulo) : QColor(Qt::black);
     });
     // The check column: a click on it or the space bar, posted at once.
-    ui::Connect(&grade, &QAbstractItemView::clicked, this, [this](const QModelIndex& celula) {
-        db::Query& q = *Q_Nota_Entrada;
-        if (celula.column() != view_NotasEntrada->ColumnByField(kCheck) || !q.Active() || q.IsEmpty())
-            return;
-        q.Edit();
-        q.FieldByName(kCheck).SetAsInteger(q.FieldByName(kCheck).AsInteger() == 1 ? 0 : 1);
-        q.Post();
-    });
-    auto* espaco = new QShortcut(QKeySequence(Qt::Key_Space), &grade, nullptr, nullptr, Qt::WidgetShortcut);
-    ui::Connect(espaco, &QShortcut::activated, this, [this] {
+    LigaMarcacao(grade, kCheck, this, [this] {
         db::Query& q = *Q_Nota_Entrada;
         if (!q.Active() || q.IsEmpty())
             return;
@@ -281,24 +254,7 @@ void TF_Nota_Entrada_ExportarXml::Q_EmpresaAfterScroll() {
 }
 
 void TF_Nota_Entrada_ExportarXml::marcaTodos(int (*marca)(int atual)) {
-    db::Query& q = *Q_Nota_Entrada;
-    if (!q.Active() || q.IsEmpty())
-        return;
-    const db::Bookmark atual = q.GetBookmark();
-    q.DisableControls();
-    struct Volta {
-        db::Query& q;
-        db::Bookmark atual;
-        ~Volta() {
-            q.GotoBookmark(atual);
-            q.EnableControls();
-        }
-    } volta{q, atual};
-    for (q.First(); !q.Eof(); q.Next()) {
-        q.Edit();
-        q.FieldByName(kCheck).SetAsInteger(marca(q.FieldByName(kCheck).AsInteger()));
-        q.Post();
-    }
+    MarcaTodos(*Q_Nota_Entrada, kCheck, marca);
 }
 
 void TF_Nota_Entrada_ExportarXml::b_SelecionarTodosClick() {
@@ -349,16 +305,7 @@ void TF_Nota_Entrada_ExportarXml::B_GravaClick() {
     gravados.clear();
     existentes.clear();
     QStringList recusadas;
-    const db::Bookmark atual = q.GetBookmark();
-    q.DisableControls();
-    struct Volta {
-        db::Query& q;
-        db::Bookmark atual;
-        ~Volta() {
-            q.GotoBookmark(atual);
-            q.EnableControls();
-        }
-    } volta{q, atual};
+    const MantemRegistroAtual mantem(q);
     for (q.First(); !q.Eof(); q.Next()) {
         const bool marcada = q.FieldByName(kCheck).AsInteger() == 1;
         q.Edit();

@@ -113,6 +113,28 @@ QString listaSituacoes(const std::vector<std::pair<char, bool>>& caixas) {
 
 } // namespace
 
+void ColunasNotasDoRegistro(ui::DBGrid& grade) {
+    ColunasGrade(grade, {
+                            {"CODIGO_EMPRESA", "Emp.", 40},
+                            {"CODIGO_MODELO_DOCUMENTO", "Mod.", 40},
+                            {"ESPECIE", "Esp.", 45},
+                            {"SERIE", "Série", 40},
+                            {"NOTA_ENTRADA", "Documento", 75},
+                            {"DESC_SITUACAO", "Situação", 110},
+                            {"DESC_FORMA_EMISSAO", "Modo", 60},
+                            {"SEQUENCIAL_CATEGORIA_ENTRADA", "Categoria", 60},
+                            {"CODIGO_CLIENTE_FORNECEDOR", "Remetente", 70},
+                            {"NOME_CLIENTE_FORNECEDOR", "Razão Social", 240},
+                            {"DATA_EMISSAO", "Emissão", 80, "dd/mm/yyyy"},
+                            {"DATA_ENTRADA", "Entrada", 80, "dd/mm/yyyy"},
+                            {"VALOR_TOTAL", "Valor Total", 100, "###,###,##0.00"},
+                            {"CHAVE_ACESSO_NFE", "Chave de Acesso", 300},
+                            {"IMPORTADA_D", "Importada", 65},
+                            {"CRIACAO", "Criação", 170},
+                            {"ULTIMO_EVENTO", "MDe", 150},
+                        });
+}
+
 TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
     : TF_EntryGrid2(parent) {
     setObjectName(QStringLiteral("F_Nota_Entrada_Novo"));
@@ -177,24 +199,8 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
     // The invoices' grid: read only, one row selected at a time, coloured by state.
     view_NotasEntrada->SetReadOnly(true);
     view_NotasEntrada->SetRowSelect(true);
+    ColunasNotasDoRegistro(*view_NotasEntrada);
     ColunasGrade(*view_NotasEntrada, {
-                                         {"CODIGO_EMPRESA", "Emp.", 40},
-                                         {"CODIGO_MODELO_DOCUMENTO", "Mod.", 40},
-                                         {"ESPECIE", "Esp.", 45},
-                                         {"SERIE", "Série", 40},
-                                         {"NOTA_ENTRADA", "Documento", 75},
-                                         {"DESC_SITUACAO", "Situação", 110},
-                                         {"DESC_FORMA_EMISSAO", "Modo", 60},
-                                         {"SEQUENCIAL_CATEGORIA_ENTRADA", "Categoria", 60},
-                                         {"CODIGO_CLIENTE_FORNECEDOR", "Remetente", 70},
-                                         {"NOME_CLIENTE_FORNECEDOR", "Razão Social", 240},
-                                         {"DATA_EMISSAO", "Emissão", 80, "dd/mm/yyyy"},
-                                         {"DATA_ENTRADA", "Entrada", 80, "dd/mm/yyyy"},
-                                         {"VALOR_TOTAL", "Valor Total", 100, "###,###,##0.00"},
-                                         {"CHAVE_ACESSO_NFE", "Chave de Acesso", 300},
-                                         {"IMPORTADA_D", "Importada", 65},
-                                         {"CRIACAO", "Criação", 170},
-                                         {"ULTIMO_EVENTO", "MDe", 150},
                                          {"MULTICTE", "Multi Cte", 60},
                                          {.campo = "SITUACAO", .visivel = false},
                                          {.campo = "SEQUENCIAL_NOTA_ENTRADA", .visivel = false},
@@ -592,6 +598,19 @@ QString TF_Nota_Entrada_Novo::colunaPesquisaImportacaoXml(const QString& campo) 
     if (campo == kCampoCnpjEmitente)
         return QStringLiteral("MDE.CNPJ_EMITENTE");
     return QStringLiteral("UPPER(MDE.NOME_EMITENTE)");
+}
+
+QString TF_Nota_Entrada_Novo::colunaPesquisaMultiCte(const QString& campo) {
+    // The freight document's own number: a row without invoice is found by it too.
+    if (campo == kCampoDocumento)
+        return QStringLiteral("I.CTE_NUMERO");
+    if (campo == kCampoChave)
+        return QStringLiteral("I.CTE_CHAVE_ACESSO");
+    if (campo == kCampoCodigoEmitente)
+        return QStringLiteral("NVL(F.CODIGO_FORNECEDOR, C.CODIGO_CLIENTE)");
+    if (campo == kCampoCnpjEmitente)
+        return QStringLiteral("xelpa.normaliza_documento(COALESCE(EM.CNPJ, MDE.CNPJ_EMITENTE))");
+    return QStringLiteral("UPPER(COALESCE(EM.NOME, MDE.NOME_EMITENTE, F.RAZAO_SOCIAL))");
 }
 
 TF_Nota_Entrada_Novo::CondicaoDaPesquisa

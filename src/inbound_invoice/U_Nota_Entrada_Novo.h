@@ -12,8 +12,12 @@
 #include <memory>
 
 class QColor;
+class QDateEdit;
 class QWidget;
 
+namespace ui {
+class DBGrid;
+}
 namespace db {
 class DataSource;
 class Query;
@@ -223,6 +227,10 @@ private:
     CondicaoDaPesquisa condicaoDaPesquisa(QString (*coluna)(const QString& campo));
     // The inbox's column that a search field compares.
     static QString colunaPesquisaImportacaoXml(const QString& campo);
+    // The statement of the inbox or the Multi CT-e list made ready for its search: the kept text,
+    // the search bar's condition on the tab's columns, the selected company, the emission period.
+    void preparaPesquisaDaAba(db::Query& q, const QString& sql, QString (*coluna)(const QString& campo),
+                              const QDateEdit& inicial, const QDateEdit& final);
 
     // The inbox (U_Nota_Entrada_Novo_ImportacaoXml.cpp).
     void criaImportacaoXml();
@@ -246,6 +254,10 @@ private:
 
     printing::NotaEmImpressao m_notaImpressa;
 };
+
+// The invoice columns of the register's list, from "Emp." to "MDe" (the stored-XML export shows
+// the same).
+void ColunasNotasDoRegistro(ui::DBGrid& grade);
 
 // The register while it exists (created by the module's open call, owned by the host's window).
 extern TF_Nota_Entrada_Novo* F_Nota_Entrada_Novo;

@@ -7,7 +7,6 @@
 
 #include "framework/ColunasGrade.h"
 #include "framework/U_XELPA_Banco.h"
-#include "framework/U_XELPA_SQL.h"
 #include "inbound_invoice/ImportacaoMultiCTe.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -101,25 +100,7 @@ const char* const kSqlMultiCte =
    /*FILTRO*/
  ORDER BY I.ID_ITEM_MULTICTE DESC, I.TIPO)SQL";
 
-const QString kCampoDocumento = QStringLiteral("Documento");
-const QString kCampoChave = QStringLiteral("Chave de Acesso");
-const QString kCampoCodigoEmitente = QStringLiteral("Código Emitente");
-const QString kCampoCnpjEmitente = QStringLiteral("CPF/CNPJ Emitente");
-
 } // namespace
-
-QString TF_Nota_Entrada_Novo::colunaPesquisaMultiCte(const QString& campo) {
-    // The freight document's own number: a row without invoice is found by it too.
-    if (campo == kCampoDocumento)
-        return QStringLiteral("I.CTE_NUMERO");
-    if (campo == kCampoChave)
-        return QStringLiteral("I.CTE_CHAVE_ACESSO");
-    if (campo == kCampoCodigoEmitente)
-        return QStringLiteral("NVL(F.CODIGO_FORNECEDOR, C.CODIGO_CLIENTE)");
-    if (campo == kCampoCnpjEmitente)
-        return QStringLiteral("xelpa.normaliza_documento(COALESCE(EM.CNPJ, MDE.CNPJ_EMITENTE))");
-    return QStringLiteral("UPPER(COALESCE(EM.NOME, MDE.NOME_EMITENTE, F.RAZAO_SOCIAL))");
-}
 
 void TF_Nota_Entrada_Novo::criaMultiCte() {
     Q_MultiCTE = CriaConsulta(this, QStringLiteral("Q_MultiCTE"), QString::fromUtf8(kSqlMultiCte));
@@ -165,21 +146,9 @@ void TF_Nota_Entrada_Novo::criaMultiCte() {
 void TF_Nota_Entrada_Novo::localizaMultiCte() {
     exigeEmpresa();
     ui::HourGlass espera;
-    const CondicaoDaPesquisa c = condicaoDaPesquisa(&TF_Nota_Entrada_Novo::colunaPesquisaMultiCte);
     db::Query& q = *Q_MultiCTE;
-    q.Close();
-    q.SQL().SetText(SQLOriginalMultiCTE);
-    if (!c.condicao.isEmpty()) {
-        SubstituiTextoSQL(q, QStringLiteral("/*FILTRO*/"), QStringLiteral(" AND ") + c.condicao);
-        q.ParamByName(QStringLiteral("FILTRO_1")).SetValue(c.valor);
-    }
-    q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(EmpresaSelecionada());
-    q.ParamByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).SetAsInteger(c.porChave ? 1 : 0);
-    const QDate hoje = QDate::currentDate();
-    q.ParamByName(QStringLiteral("DATA_INICIAL"))
-        .SetAsDate(cxDataInicialMultiCTE->date().isValid() ? cxDataInicialMultiCTE->date() : hoje);
-    q.ParamByName(QStringLiteral("DATA_FINAL"))
-        .SetAsDate(cxDataFinalMultiCTE->date().isValid() ? cxDataFinalMultiCTE->date() : hoje);
+    preparaPesquisaDaAba(q, SQLOriginalMultiCTE, &TF_Nota_Entrada_Novo::colunaPesquisaMultiCte,
+                         *cxDataInicialMultiCTE, *cxDataFinalMultiCTE);
     q.Open();
     if (pgPrincipal->currentWidget() == tsMultiCTe)
         view_MultiCTE->setFocus();
@@ -240,7 +209,7 @@ void TF_Nota_Entrada_Novo::btnPosicinarInconcistenciaClick() {
             f.Word_Search->setText(texto);
         }
     } volta{*this};
-    ComboCampo->setCurrentText(kCampoChave);
+    ComboCampo->setCurrentText(QStringLiteral("Chave de Acesso"));
     ComboOperador->setCurrentText(QStringLiteral("="));
     Word_Search->setText(chave);
     if (db::IsNull(nota)) {
