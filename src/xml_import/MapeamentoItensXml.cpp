@@ -108,34 +108,45 @@ void MapeamentoItensXml::leRegras(const std::set<qint64>& classificacoes) {
     m_pisCofins = m_fonte.RegrasPISCOFINS(chaves, classificacoes);
 }
 
-QString MapeamentoItensXml::mensagemRegraICMS(const char* imposto) {
-    const bool icms = QLatin1String(imposto) == QLatin1String("ICMS");
-    const QString enquadramento = m_categoria.devolucao == 1 ? m_imp.EnquadramentoClienteDescricao
-                                                             : m_imp.EnquadramentoFornecedorDescricao;
+QString MensagemRegraNaoEncontrada(const char* imposto, const FatosDaRegraXml& f) {
+    const bool ipi = QLatin1String(imposto) == QLatin1String("IPI");
     QString m = QStringLiteral("Não foi encontrado uma Regra de impostos de %1 para entrada desse produto: ")
                     .arg(QLatin1String(imposto)) +
-                kCR + QStringLiteral(" Produto: ") + campo("ProdutoPara").AsString() + QStringLiteral(" - ") +
-                campo("ProdutoDescricao").AsString() + kCR + QStringLiteral(" Categoria: ") +
-                TextoDoNumero(m_imp.FSeqCategoriaEntrada) + QStringLiteral(" - ") + m_categoria.descricao +
-                kCR + QStringLiteral(" UF Origem: ") + m_imp.UF + kCR + QStringLiteral(" UF Destino: ") +
-                m_imp.UfEmpresa + kCR + QStringLiteral(" Natureza: ") +
-                QString::number(m_imp.NaturezaEstabelecimento) + kCR + QStringLiteral(" Enquadramento: ") +
-                enquadramento;
-    if (icms)
-        m += kCR + QStringLiteral(" Data Entrada: ") +
-             m_imp.DataEntrada.toString(QStringLiteral("dd/MM/yyyy"));
+                kCR + QStringLiteral(" Produto: ") + f.produto + QStringLiteral(" - ") + f.descricaoProduto +
+                kCR + QStringLiteral(" Categoria: ") + TextoDoNumero(f.categoria) + QStringLiteral(" - ") +
+                f.descricaoCategoria + kCR;
+    const QString data = f.dataEntrada.toString(QStringLiteral("dd/MM/yyyy"));
+    if (ipi)
+        return m + QStringLiteral(" Fornecedor: ") + TextoDoNumero(f.entidade) + QStringLiteral(" - ") +
+               f.fornecedor + kCR + QStringLiteral(" Data Entrada: ") + data + kCR +
+               QStringLiteral("Classificação Fiscal: ") + QString::number(f.classificacao);
+    m += QStringLiteral(" UF Origem: ") + f.ufOrigem + kCR + QStringLiteral(" UF Destino: ") + f.ufDestino +
+         kCR + QStringLiteral(" Natureza: ") + QString::number(f.natureza) + kCR +
+         QStringLiteral(" Enquadramento: ") + f.enquadramento;
+    if (QLatin1String(imposto) == QLatin1String("ICMS"))
+        m += kCR + QStringLiteral(" Data Entrada: ") + data;
     return m;
 }
 
-QString MapeamentoItensXml::mensagemRegraIPI(const char*) {
-    return QStringLiteral("Não foi encontrado uma Regra de impostos de IPI para entrada desse produto: ") +
-           kCR + QStringLiteral(" Produto: ") + campo("ProdutoPara").AsString() + QStringLiteral(" - ") +
-           campo("ProdutoDescricao").AsString() + kCR + QStringLiteral(" Categoria: ") +
-           TextoDoNumero(m_imp.FSeqCategoriaEntrada) + QStringLiteral(" - ") + m_categoria.descricao + kCR +
-           QStringLiteral(" Fornecedor: ") + TextoDoNumero(m_imp.IdEntidade) + QStringLiteral(" - ") +
-           m_imp.NomeRemetente + kCR + QStringLiteral(" Data Entrada: ") +
-           m_imp.DataEntrada.toString(QStringLiteral("dd/MM/yyyy")) + kCR +
-           QStringLiteral("Classificação Fiscal: ") + QString::number(m_imp.IdClassificacaoFiscal);
+QString MensagemErroRegra(const char* imposto, const QString& falha) {
+    return QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de %1: ")
+               .arg(QLatin1String(imposto)) +
+           kCR + falha;
+}
+
+FatosDaRegraXml MapeamentoItensXml::fatosDaRegra() {
+    // The category number as the importer holds it (the row of the category read may be the test's).
+    FatosDaRegraXml f = FatosDaRegra(m_imp, m_imp.RxMemoryData, m_categoria, m_imp.DataEntrada);
+    f.categoria = m_imp.FSeqCategoriaEntrada;
+    return f;
+}
+
+QString MapeamentoItensXml::mensagemRegraICMS(const char* imposto) {
+    return MensagemRegraNaoEncontrada(imposto, fatosDaRegra());
+}
+
+QString MapeamentoItensXml::mensagemRegraIPI(const char* imposto) {
+    return MensagemRegraNaoEncontrada(imposto, fatosDaRegra());
 }
 
 // A rule's step: any failure (the rule missing, a value the grid refuses) reaches the user wrapped in
@@ -146,10 +157,7 @@ template <typename Passo> void MapeamentoItensXml::passoDaRegra(const char* impo
     } catch (const core::EAbort&) {
         throw;
     } catch (const core::Exception& e) {
-        m_imp.recusa(QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de %1: ")
-                             .arg(QLatin1String(imposto)) +
-                         kCR + e.Message(),
-                     ui::mtError);
+        m_imp.recusa(MensagemErroRegra(imposto, e.Message()), ui::mtError);
     }
 }
 
@@ -192,24 +200,31 @@ void MapeamentoItensXml::aplicaRegraPISCOFINS() {
 
 // --- NF-e
 
+ProdutoDoItemXml LeProdutoDoItem(pugi::xml_node det) {
+    const pugi::xml_node prod = Filho(det, "prod");
+    ProdutoDoItemXml i;
+    i.cProd = Texto(prod, {"cProd"});
+    i.xProd = Texto(prod, {"xProd"});
+    i.nItem = QString::fromUtf8(det.attribute("nItem").value()).trimmed();
+    i.qCom = Texto(prod, {"qCom"});
+    i.uCom = Texto(prod, {"uCom"});
+    i.vUnCom = Texto(prod, {"vUnCom"});
+    i.vProd = Texto(prod, {"vProd"});
+    i.vFrete = Texto(prod, {"vFrete"});
+    i.vDesc = Texto(prod, {"vDesc"});
+    i.vOutro = Texto(prod, {"vOutro"});
+    i.cfop = Texto(prod, {"CFOP"});
+    i.xPed = Texto(prod, {"xPed"});
+    return i;
+}
+
 std::vector<MapeamentoItensXml::ItemXml> MapeamentoItensXml::itensNFe() const {
     std::vector<ItemXml> itens;
     const pugi::xml_node info = m_imp.Documento()->Info();
     for (pugi::xml_node det = Filho(info, "det"); det; det = ProximoIrmao(det, "det")) {
-        const pugi::xml_node prod = Filho(det, "prod");
         const pugi::xml_node imposto = Filho(det, "imposto");
         ItemXml i;
-        i.cProd = Texto(prod, {"cProd"});
-        i.xProd = Texto(prod, {"xProd"});
-        i.nItem = QString::fromUtf8(det.attribute("nItem").value()).trimmed();
-        i.qCom = Texto(prod, {"qCom"});
-        i.uCom = Texto(prod, {"uCom"});
-        i.vUnCom = Texto(prod, {"vUnCom"});
-        i.vProd = Texto(prod, {"vProd"});
-        i.vFrete = Texto(prod, {"vFrete"});
-        i.vDesc = Texto(prod, {"vDesc"});
-        i.vOutro = Texto(prod, {"vOutro"});
-        i.cfop = Texto(prod, {"CFOP"});
+        static_cast<ProdutoDoItemXml&>(i) = LeProdutoDoItem(det);
         i.icms = retornaImpostoICMS(Filho(imposto, "ICMS"));
         i.ipi = retornaImpostoIPI(Filho(imposto, "IPI"));
         i.cofins = retornaImpostoCOFINS(Filho(imposto, "COFINS"));
