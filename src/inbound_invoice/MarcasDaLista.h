@@ -20,7 +20,8 @@ class DBGrid;
 
 namespace xelpa {
 
-// While it lives the list's controls are frozen; then the current row is the one it was.
+// While it lives the list's controls are frozen; then the current row is the one it was (when it is
+// still there: going back never throws, also while an error unwinds).
 class MantemRegistroAtual {
 public:
     explicit MantemRegistroAtual(db::DataSet& lista);
@@ -33,8 +34,15 @@ private:
     db::Bookmark m_atual;
 };
 
-// Every row's `campo` becomes `marca` of its value (1 marked, 0 not), each row posted.
-void MarcaTodos(db::DataSet& lista, const QString& campo, int (*marca)(int atual));
+// What the list's buttons "Selecionar Todos", "Desmarcar Todos" and "Inverter Seleção" do.
+enum class Marcacao { Todos, Nenhum, Inverte };
+
+// Every row's `campo` (1 marked, 0 not) marked, unmarked or inverted, each row posted.
+void MarcaTodos(db::DataSet& lista, const QString& campo, Marcacao marcacao);
+
+// The current row's `campo` turned over and posted; true when the row is marked now, false when it
+// is not or the list has no row.
+bool AlternaMarca(db::DataSet& lista, const QString& campo);
 
 // A click on the grid's column of `campo`, or the space bar in the grid, runs `alterna`.
 void LigaMarcacao(ui::DBGrid& grade, const QString& campo, QObject* contexto, std::function<void()> alterna);

@@ -5,6 +5,7 @@
 #include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_Controles.h"
 #include "inbound_invoice/MarcasDaLista.h"
+#include "inbound_invoice/RegrasCabecalhoNota.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/core/Exception.h"
 #include "platform/db/DataSource.h"
@@ -73,15 +74,9 @@ const char* const kSqlNotas = R"SQL(SELECT 0 "CHECK", N.SEQUENCIAL_NOTA_ENTRADA,
   LEFT JOIN LATERAL (SELECT HM.EVENTO FROM XELPA_NFE.HISTORICO_MANIFESTO HM
                       WHERE HM.CHAVE_ACESSO = N.CHAVE_ACESSO_NFE
                       ORDER BY HM.ID_HISTORICO_MANIFESTO DESC LIMIT 1) H ON TRUE
- WHERE N.SEQUENCIAL_NOTA_ENTRADA > 0
-   AND N.ORIGEM IN ('M', 'D', 'R', 'A')
-   AND N.CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM XELPA.EMPRESAS_PERMITIDAS)
-   AND (:CODIGO_EMPRESA = 0 OR N.CODIGO_EMPRESA = :CODIGO_EMPRESA)
-   AND NOT EXISTS (SELECT 1 FROM XELPA_VEN.DEVOLUCAO_CLIENTE DC
-                    WHERE DC.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)
-   AND N.SEQUENCIAL_CATEGORIA_ENTRADA IN (SELECT SEQUENCIAL_CATEGORIA_ENTRADA
-                                            FROM XELPA_MAT.CATEGORIAS_ENTRADA_PERMITIDAS)
-   AND N.DATA_ENTRADA BETWEEN :DATA_INICIAL AND :DATA_FINAL
+)SQL";
+
+const char* const kSqlNotasFim = R"SQL(   AND N.DATA_ENTRADA BETWEEN :DATA_INICIAL AND :DATA_FINAL
  ORDER BY N.DATA_ENTRADA DESC, N.SEQUENCIAL_NOTA_ENTRADA DESC)SQL";
 
 const QString kCheck = QStringLiteral("CHECK");
@@ -145,7 +140,9 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(TF_Nota_Entrada_Novo& l
     Q_Empresa = ConsultaDaTela(this, "Q_Empresa", nullptr, QString::fromUtf8(kSqlEmpresa));
     DS_Empresa = new db::DataSource(this, Q_Empresa);
     DS_Empresa->setObjectName(QStringLiteral("DS_Empresa"));
-    Q_Nota_Entrada = CriaConsulta(this, QStringLiteral("Q_Nota_Entrada"), QString::fromUtf8(kSqlNotas));
+    Q_Nota_Entrada = CriaConsulta(this, QStringLiteral("Q_Nota_Entrada"),
+                                  QString::fromUtf8(kSqlNotas) + SqlRegraNotasDoRegistro() +
+                                      QString::fromUtf8(kSqlNotasFim));
     DS_Nota_Entrada = new db::DataSource(this, Q_Nota_Entrada);
     DS_Nota_Entrada->setObjectName(QStringLiteral("DS_Nota_Entrada"));
 
@@ -188,14 +185,7 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(TF_Nota_Entrada_Novo& l
         style.foreground = rotulo ? corDe(rotulo) : QColor(Qt::black);
     });
     // The check column: a click on it or the space bar, posted at once.
-    LigaMarcacao(grade, kCheck, this, [this] {
-        db::Query& q = *Q_Nota_Entrada;
-        if (!q.Active() || q.IsEmpty())
-            return;
-        q.Edit();
-        q.FieldByName(kCheck).SetAsInteger(q.FieldByName(kCheck).AsInteger() == 1 ? 0 : 1);
-        q.Post();
-    });
+    LigaMarcacao(grade, kCheck, this, [this] { AlternaMarca(*Q_Nota_Entrada, kCheck); });
     Q_Empresa->AfterScroll += [this](db::DataSet&) {
         Q_EmpresaAfterScroll();
     };
@@ -253,20 +243,16 @@ void TF_Nota_Entrada_ExportarXml::Q_EmpresaAfterScroll() {
                            : QString());
 }
 
-void TF_Nota_Entrada_ExportarXml::marcaTodos(int (*marca)(int atual)) {
-    MarcaTodos(*Q_Nota_Entrada, kCheck, marca);
-}
-
 void TF_Nota_Entrada_ExportarXml::b_SelecionarTodosClick() {
-    marcaTodos([](int) { return 1; });
+    MarcaTodos(*Q_Nota_Entrada, kCheck, Marcacao::Todos);
 }
 
 void TF_Nota_Entrada_ExportarXml::b_DesmarcarTodosClick() {
-    marcaTodos([](int) { return 0; });
+    MarcaTodos(*Q_Nota_Entrada, kCheck, Marcacao::Nenhum);
 }
 
 void TF_Nota_Entrada_ExportarXml::b_InverterSelecaoClick() {
-    marcaTodos([](int atual) { return atual == 1 ? 0 : 1; });
+    MarcaTodos(*Q_Nota_Entrada, kCheck, Marcacao::Inverte);
 }
 
 void TF_Nota_Entrada_ExportarXml::B_GravaClick() {

@@ -64,7 +64,6 @@ protected:
 
 private:
     void abreNotas(const QVariant& empresa);
-    void marcaTodos(int (*marca)(int atual));
 
     TF_Nota_Entrada_Novo& m_lista;
 };

@@ -237,7 +237,6 @@ private:
     // The inbox's search; the result box is cleared first when `limpaResultado`.
     void localizaImportacaoXml(bool limpaResultado);
     void Q_ImportaXMLAfterScroll();
-    void marcaTodos(int (*marca)(int atual));
     void ignoraImportacao(int ignorar, const QString& pergunta);
     // The row of the inbox with the key; false when it is not listed.
     bool posicionaChave(const QString& chave);

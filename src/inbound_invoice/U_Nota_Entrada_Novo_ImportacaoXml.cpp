@@ -340,13 +340,7 @@ void TF_Nota_Entrada_Novo::ExibeResultado(const QString& texto, const QColor& co
 
 void TF_Nota_Entrada_Novo::view_ImportacaoXmlCheckPropertiesEditValueChanged() {
     db::Query& q = *Q_ImportaXML;
-    if (!q.Active() || q.IsEmpty())
-        return;
-    const bool marca = q.FieldByName(kCheck).AsInteger() != 1;
-    q.Edit();
-    q.FieldByName(kCheck).SetAsInteger(marca ? 1 : 0);
-    q.Post();
-    if (!marca)
+    if (!AlternaMarca(q, kCheck))
         return;
     const QString especie = q.FieldByName(QStringLiteral("ESPECIE")).AsString();
     const int check = q.FieldByName(kCheck).Index();
@@ -361,20 +355,16 @@ void TF_Nota_Entrada_Novo::view_ImportacaoXmlCheckPropertiesEditValueChanged() {
         }
 }
 
-void TF_Nota_Entrada_Novo::marcaTodos(int (*marca)(int atual)) {
-    MarcaTodos(*Q_ImportaXML, kCheck, marca);
-}
-
 void TF_Nota_Entrada_Novo::b_SelecionarTodosClick() {
-    marcaTodos([](int) { return 1; });
+    MarcaTodos(*Q_ImportaXML, kCheck, Marcacao::Todos);
 }
 
 void TF_Nota_Entrada_Novo::b_DesmarcarTodosClick() {
-    marcaTodos([](int) { return 0; });
+    MarcaTodos(*Q_ImportaXML, kCheck, Marcacao::Nenhum);
 }
 
 void TF_Nota_Entrada_Novo::b_InverterSelecaoClick() {
-    marcaTodos([](int atual) { return atual == 1 ? 0 : 1; });
+    MarcaTodos(*Q_ImportaXML, kCheck, Marcacao::Inverte);
 }
 
 // ------------------------------------------------------------------ ignore, force, export, history

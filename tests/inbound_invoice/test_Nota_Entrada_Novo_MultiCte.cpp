@@ -415,6 +415,39 @@ TEST_F(MultiCteTest, AFailureLeavesNoInvoiceAndTheNextRowStillRuns) {
     EXPECT_FALSE(ModoImportacaoMultiCTe);
 }
 
+// The save's own item check, on the real road: the freight material is not stocked in any storeroom,
+// so the save refuses it with its reason and nothing of the invoice stays; the next row, of the same
+// material, fails the same way and the one after the stock is back imports.
+TEST_F(MultiCteTest, AnItemTheSaveRefusesLeavesNoInvoiceAndItsReasonInTheLog) {
+    ImpostoAutomatico();
+    Sql(QStringLiteral("CREATE TABLE public.estoque_6003 AS SELECT * FROM xelpa_mat.estoque "
+                       "WHERE codigo_material = 6003"));
+    Sql(QStringLiteral("DELETE FROM xelpa_mat.estoque WHERE codigo_material = 6003"));
+    Clerk();
+    for (const int id : {kFrigotrans, kPantanal}) {
+        SCOPED_TRACE(id);
+        ImportacaoMultiCTe lote;
+        EXPECT_EQ(lote.Importa(1, Linha(id)), 0);
+        EXPECT_TRUE(Log(id).startsWith(QStringLiteral("Erro ao importar nota ")));
+        EXPECT_TRUE(Log(id).contains(QStringLiteral("não está permitido para o material/produto 6003!")))
+            << Log(id).toStdString();
+        EXPECT_EQ(Notas(id), QString());
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM xelpa_mat.item_entrada i JOIN "
+                                        "xelpa_mat.nota_entrada n USING (sequencial_nota_entrada) WHERE "
+                                        "n.chave_acesso_nfe = '%1'")
+                             .arg(Chave(id))),
+                  QStringLiteral("0"));
+        EXPECT_FALSE(ModoImportacaoMultiCTe);
+    }
+    Sql(QStringLiteral("RESET SESSION AUTHORIZATION"));
+    Sql(QStringLiteral("INSERT INTO xelpa_mat.estoque SELECT * FROM public.estoque_6003"));
+    Clerk();
+    ImportacaoMultiCTe lote;
+    EXPECT_GT(lote.Importa(1, Linha(kPantanal)), 0);
+    EXPECT_EQ(Log(kPantanal), QString()) << "the earlier failure is cleared";
+    EXPECT_EQ(Notas(kPantanal), QStringLiteral("17 F"));
+}
+
 // A close refused after the save's commit leaves the invoice saved and open, its log saying so with
 // the reason; "Posicionar na Inconsistência" then opens it in the editor, where the batch mode is
 // off again.
