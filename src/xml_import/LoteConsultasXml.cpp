@@ -8,6 +8,7 @@
 #include "platform/db/SqlParser.h"
 #include "platform/db/Types.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -27,76 +28,118 @@ bool Numero(const QVariant& v) {
     }
 }
 
-QString TextoDoValor(const QVariant& v) {
+// A whole number as written, appended to `k`.
+void AcrescentaInteiro(QString& k, qint64 n) {
+    char digitos[24];
+    int i = int(sizeof digitos);
+    const bool negativo = n < 0;
+    quint64 u = negativo ? quint64(0) - quint64(n) : quint64(n);
+    do {
+        digitos[--i] = char('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (negativo)
+        digitos[--i] = '-';
+    k.append(QLatin1StringView(digitos + i, qsizetype(sizeof digitos) - i));
+}
+
+// A value as the server reads it, appended to `k`: codes and keys are whole numbers, written as such
+// without the decimal's conversion.
+void AcrescentaValor(QString& k, const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::QString:
-        return v.toString();
+        k += *static_cast<const QString*>(v.constData());
+        return;
     case QMetaType::Int:
     case QMetaType::LongLong:
-        return QString::number(v.toLongLong());
+        AcrescentaInteiro(k, v.toLongLong());
+        return;
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (d == double(qint64(d)) && std::abs(d) < 1e15)
+            AcrescentaInteiro(k, qint64(d));
+        else
+            k += core::Decimal::FromDouble(d).ToString();
+        return;
+    }
     default:
         break;
     }
     if (v.typeId() == qMetaTypeId<core::Decimal>())
-        return v.value<core::Decimal>().ToString();
-    if (v.typeId() == QMetaType::Double) {
-        // Codes and keys are whole numbers: written as such without the decimal's conversion.
-        const double d = v.toDouble();
-        if (d == double(qint64(d)) && std::abs(d) < 1e15)
-            return QString::number(qint64(d));
-        return core::Decimal::FromDouble(d).ToString();
-    }
-    return v.toString();
+        k += v.value<core::Decimal>().ToString();
+    else
+        k += v.toString();
 }
 
+// The value of a parameter: the set's own name first, else any name that differs only in case.
 QVariant ValorDoNome(const QVariantMap& valores, const QString& nome) {
+    if (const auto it = valores.constFind(nome); it != valores.constEnd())
+        return it.value();
     for (auto it = valores.begin(); it != valores.end(); ++it)
         if (it.key().compare(nome, Qt::CaseInsensitive) == 0)
             return it.value();
     return {};
 }
 
-// A set of values as one text: the same values give the same text (a map keeps its names in order).
-QString Chave(const QVariantMap& valores) {
-    QString k;
-    k.reserve(64);
+// A set of values as one text, written into `k`: the same values give the same text (a map keeps its
+// names in order).
+void Chave(QString& k, const QVariantMap& valores) {
+    k.resize(0);
     for (auto it = valores.begin(); it != valores.end(); ++it) {
         const QVariant& v = it.value();
         k += it.key();
-        k += db::IsNull(v) ? QLatin1Char('~') : Numero(v) ? QLatin1Char('#') : QLatin1Char('=');
-        if (!db::IsNull(v))
-            k += TextoDoValor(v);
+        const bool nulo = db::IsNull(v);
+        k += nulo ? QLatin1Char('~') : Numero(v) ? QLatin1Char('#') : QLatin1Char('=');
+        if (!nulo)
+            AcrescentaValor(k, v);
         k += QChar(0x1f);
     }
+}
+
+QString Chave(const QVariantMap& valores) {
+    QString k;
+    k.reserve(64);
+    Chave(k, valores);
     return k;
 }
 
 // On a kept row (a row just appended leaves the dataset at its end).
 void Posiciona(db::DataSet& ds, int linha) {
-    ds.First();
+    if (ds.Eof())
+        ds.First();
     ds.SetCurrentRow(linha);
 }
 
 } // namespace
 
 QString ListaPostgres(const QVariantList& valores) {
-    QStringList t;
-    t.reserve(valores.size());
+    QString t;
+    t.reserve(valores.size() * 8 + 2);
+    t += QLatin1Char('{');
+    QString e;
     for (const QVariant& v : valores) {
+        if (t.size() > 1)
+            t += QLatin1Char(',');
         if (db::IsNull(v)) {
-            t << QStringLiteral("NULL");
+            t += QLatin1String("NULL");
             continue;
         }
-        QString e = TextoDoValor(v);
-        e.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-            .replace(QLatin1Char('"'), QStringLiteral("\\\""));
-        t << QLatin1Char('"') + e + QLatin1Char('"');
+        e.clear();
+        AcrescentaValor(e, v);
+        t += QLatin1Char('"');
+        for (const QChar c : std::as_const(e)) {
+            if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
+                t += QLatin1Char('\\');
+            t += c;
+        }
+        t += QLatin1Char('"');
     }
-    return QLatin1Char('{') + t.join(QLatin1Char(',')) + QLatin1Char('}');
+    t += QLatin1Char('}');
+    return t;
 }
 
 struct LoteConsultasXml::Respostas {
-    std::map<QString, int> linhas; // by set of values: the row of `todas`, -1 for none
+    QHash<QString, int> linhas; // by set of values: the row of `todas`, -1 for none
     std::shared_ptr<db::MemDataSet> todas, vazia;
 
     // The statement's columns, from the first result read.
@@ -141,7 +184,8 @@ void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariant
         for (const QString& nome : parsed.names)
             algum = algum || !db::IsNull(ValorDoNome(c, nome));
         // A set not yet answered; the same set twice is read once (its first answer taken).
-        if (algum && r.linhas.emplace(k, -1).second) {
+        if (algum && !r.linhas.contains(k)) {
+            r.linhas.insert(k, -1);
             novos.push_back(c);
             chaves.push_back(std::move(k));
         }
@@ -180,7 +224,7 @@ void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariant
     } catch (const core::Exception&) {
         // Not batched: the rules read for themselves, row by row.
         for (const QString& k : chaves)
-            r.linhas.erase(k);
+            r.linhas.remove(k);
         return;
     }
     ++m_leituras;
@@ -198,13 +242,15 @@ void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariant
 
 std::shared_ptr<db::DataSet> LoteConsultasXml::Le(const QString& sql, const QVariantMap& valores) {
     Respostas& r = respostas(sql);
-    const QString k = Chave(valores);
-    if (const auto it = r.linhas.find(k); it != r.linhas.end()) {
-        if (it->second < 0) {
+    // The key is written into a kept buffer: an answer found costs no text of its own.
+    Chave(m_chave, valores);
+    const QString& k = m_chave;
+    if (const auto it = r.linhas.constFind(k); it != r.linhas.constEnd()) {
+        if (it.value() < 0) {
             r.vazia->First();
             return r.vazia;
         }
-        Posiciona(*r.todas, it->second);
+        Posiciona(*r.todas, it.value());
         return r.todas;
     }
     std::shared_ptr<db::DataSet> q = xelpa::AbreConsulta(sql, valores);
@@ -216,10 +262,11 @@ std::shared_ptr<db::DataSet> LoteConsultasXml::Le(const QString& sql, const QVar
 
 QVariant LoteConsultasXml::Valor(const QString& sql, const QVariantMap& valores, const QString& coluna) {
     Respostas& r = respostas(sql);
-    const auto it = r.linhas.find(Chave(valores));
-    if (it == r.linhas.end() || it->second < 0)
+    Chave(m_chave, valores);
+    const auto it = r.linhas.constFind(m_chave);
+    if (it == r.linhas.constEnd() || it.value() < 0)
         return {};
-    Posiciona(*r.todas, it->second);
+    Posiciona(*r.todas, it.value());
     return r.todas->FieldByName(coluna).Value();
 }
 
