@@ -96,13 +96,6 @@ void Chave(QString& k, const QVariantMap& valores) {
     }
 }
 
-QString Chave(const QVariantMap& valores) {
-    QString k;
-    k.reserve(64);
-    Chave(k, valores);
-    return k;
-}
-
 // On a kept row (a row just appended leaves the dataset at its end).
 void Posiciona(db::DataSet& ds, int linha) {
     if (ds.Eof())
@@ -114,7 +107,7 @@ void Posiciona(db::DataSet& ds, int linha) {
 
 QString ListaPostgres(const QVariantList& valores) {
     QString t;
-    t.reserve(valores.size() * 8 + 2);
+    t.reserve(valores.size() * 10 + 2);
     t += QLatin1Char('{');
     QString e;
     for (const QVariant& v : valores) {
@@ -124,13 +117,28 @@ QString ListaPostgres(const QVariantList& valores) {
             t += QLatin1String("NULL");
             continue;
         }
-        e.clear();
-        AcrescentaValor(e, v);
         t += QLatin1Char('"');
-        for (const QChar c : std::as_const(e)) {
-            if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
-                t += QLatin1Char('\\');
-            t += c;
+        // A whole number or a text without quote or backslash goes in as it is, without a copy.
+        const int tipo = v.typeId();
+        if (tipo == QMetaType::Int || tipo == QMetaType::LongLong) {
+            AcrescentaInteiro(t, v.toLongLong());
+        } else {
+            const QString* texto =
+                tipo == QMetaType::QString ? static_cast<const QString*>(v.constData()) : nullptr;
+            if (!texto) {
+                e.clear();
+                AcrescentaValor(e, v);
+                texto = &e;
+            }
+            if (!texto->contains(QLatin1Char('\\')) && !texto->contains(QLatin1Char('"'))) {
+                t += *texto;
+            } else {
+                for (const QChar c : *texto) {
+                    if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
+                        t += QLatin1Char('\\');
+                    t += c;
+                }
+            }
         }
         t += QLatin1Char('"');
     }
@@ -176,35 +184,48 @@ LoteConsultasXml::Respostas& LoteConsultasXml::respostas(const QString& sql) {
 void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariantMap>& conjuntos) {
     Respostas& r = respostas(sql);
     const db::ParsedSql parsed = db::ParseSql(sql);
-    std::vector<QVariantMap> novos;
+    if (parsed.names.isEmpty())
+        return;
+    // Each parameter's values of the sets read now, found once per set.
+    const qsizetype nomes = parsed.names.size();
+    std::vector<QVariantList> listas(static_cast<size_t>(nomes));
+    for (QVariantList& l : listas)
+        l.reserve(qsizetype(conjuntos.size()));
     std::vector<QString> chaves;
+    chaves.reserve(conjuntos.size());
+    std::vector<QVariant> daqui(static_cast<size_t>(nomes));
+    QString k;
     for (const QVariantMap& c : conjuntos) {
-        QString k = Chave(c);
         bool algum = false;
-        for (const QString& nome : parsed.names)
-            algum = algum || !db::IsNull(ValorDoNome(c, nome));
-        // A set not yet answered; the same set twice is read once (its first answer taken).
-        if (algum && !r.linhas.contains(k)) {
-            r.linhas.insert(k, -1);
-            novos.push_back(c);
-            chaves.push_back(std::move(k));
+        for (qsizetype i = 0; i < nomes; ++i) {
+            daqui[size_t(i)] = ValorDoNome(c, parsed.names[i]);
+            algum = algum || !db::IsNull(daqui[size_t(i)]);
         }
+        if (!algum)
+            continue;
+        k.reserve(64);
+        Chave(k, c);
+        // A set not yet answered; the same set twice is read once (its first answer taken).
+        if (r.linhas.contains(k))
+            continue;
+        r.linhas.insert(k, -1);
+        for (qsizetype i = 0; i < nomes; ++i)
+            listas[size_t(i)].append(std::move(daqui[size_t(i)]));
+        chaves.push_back(std::move(k));
+        k = QString();
     }
-    if (novos.empty() || parsed.names.isEmpty())
+    if (chaves.empty())
         return;
 
     // Each parameter becomes a column of the rows' values, typed by the values it holds.
     QStringList colunas, arrays;
     QVariantMap valores;
-    for (qsizetype i = 0; i < parsed.names.size(); ++i) {
-        QVariantList lista;
+    for (qsizetype i = 0; i < nomes; ++i) {
+        const QVariantList& lista = listas[size_t(i)];
         bool numero = false, texto = false;
-        for (const QVariantMap& c : novos) {
-            const QVariant v = ValorDoNome(c, parsed.names[i]);
-            lista << v;
+        for (const QVariant& v : lista)
             if (!db::IsNull(v))
                 (Numero(v) ? numero : texto) = true;
-        }
         const QString nome = QStringLiteral("lote_p%1").arg(i + 1);
         arrays << QStringLiteral("CAST(:%1 AS %2[])")
                       .arg(nome, numero && !texto ? QStringLiteral("numeric") : QStringLiteral("text"));
@@ -229,15 +250,16 @@ void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariant
     }
     ++m_leituras;
     r.colunasDe(*q, 1);
-    std::vector<int> primeira(novos.size(), -1);
+    std::vector<int> primeira(chaves.size(), -1);
     for (; !q->Eof(); q->Next()) {
         const qsizetype n = q->Fields(0).AsLargeInt() - 1;
-        if (n >= 0 && n < qsizetype(novos.size()) && primeira[size_t(n)] < 0)
+        if (n >= 0 && n < qsizetype(chaves.size()) && primeira[size_t(n)] < 0)
             primeira[size_t(n)] = r.guarda(*q, 1);
     }
-    // A set without a row is answered too: by the empty dataset.
-    for (size_t i = 0; i < novos.size(); ++i)
-        r.linhas[chaves[i]] = primeira[i];
+    // A set without a row is answered too: by the empty dataset, as it already is.
+    for (size_t i = 0; i < chaves.size(); ++i)
+        if (primeira[i] >= 0)
+            r.linhas[chaves[i]] = primeira[i];
 }
 
 std::shared_ptr<db::DataSet> LoteConsultasXml::Le(const QString& sql, const QVariantMap& valores) {
