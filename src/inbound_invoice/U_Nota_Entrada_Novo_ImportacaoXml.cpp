@@ -13,6 +13,7 @@
 #include "framework/U_XELPA_Controles.h"
 #include "framework/U_XELPA_SQL.h"
 #include "inbound_invoice/ImportadorDocumentoRecebido.h"
+#include "inbound_invoice/ParametrosGerenciador.h"
 #include "inbound_invoice/U_HistoricoManifesto.h"
 #include "inbound_invoice/U_Notas_Destinadas_Mde.h"
 #include "platform/core/Exception.h"
@@ -696,35 +697,14 @@ void TF_Nota_Entrada_Novo::ConfiguraConexaoEDoc() {
     Q_ParametrosEDoc->Close();
     Q_ParametrosEDoc->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(EmpresaSelecionada());
     Q_ParametrosEDoc->Open();
-    const auto texto = [this](const char* nome) {
-        return Q_ParametrosEDoc->IsEmpty()
-                   ? QString()
-                   : Q_ParametrosEDoc->FieldByName(QLatin1String(nome)).AsString().trimmed();
-    };
-    net::ParametrosManager p;
-    p.host = texto("XML_HOST");
-    p.porta = texto("XML_PORTA");
-    p.grupo = texto("XML_GRUPO");
-    p.usuario = texto("XML_USUARIO");
-    p.delimitador = Q_ParametrosEDoc->IsEmpty()
-                        ? QString()
-                        : Q_ParametrosEDoc->FieldByName(QStringLiteral("EDOC_DELIMITADOR")).AsString();
-    p.cnpj = texto("CNPJ");
-    p.https = texto("XML_HTTPS") == u"1";
-    const std::pair<bool, const char*> exigidos[] = {
-        {!p.host.isEmpty(), "Atenção! Host não configurado!"},
-        {!p.porta.isEmpty(), "Atenção! Porta não configurada!"},
-        {!p.grupo.isEmpty(), "Atenção! Grupo não configurado!"},
-        {!p.usuario.isEmpty(), "Atenção! Usuario não configurado!"},
-        {texto("XML_SENHA_CONFIGURADA") == u"1", "Atenção! Senha não configurada!"},
-        {!p.delimitador.isEmpty(), "Atenção! Delimitador não configurado!"},
-    };
-    bool completo = true;
-    for (const auto& [presente, mensagem] : exigidos)
-        if (!presente) {
-            completo = false;
-            ExibeResultado(QString::fromUtf8(mensagem), Qt::red);
-        }
+    const net::ParametrosManager p = inbound_invoice::ParametrosDaLinha(*Q_ParametrosEDoc);
+    const bool senha =
+        !Q_ParametrosEDoc->IsEmpty() &&
+        Q_ParametrosEDoc->FieldByName(QStringLiteral("XML_SENHA_CONFIGURADA")).AsString() == u"1";
+    const QStringList faltam = inbound_invoice::ParametrosQueFaltam(p, senha);
+    for (const QString& mensagem : faltam)
+        ExibeResultado(mensagem, Qt::red);
+    const bool completo = faltam.isEmpty();
     e_delimitador = p.delimitador.isEmpty() ? QStringLiteral("|") : p.delimitador;
     if (!completo)
         throw core::Exception(QStringLiteral("Atenção! Host não configurado para CNPJ ") + p.cnpj);

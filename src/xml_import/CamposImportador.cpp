@@ -45,4 +45,11 @@ void RecusaDoImportador(bool lote, const QString& mensagem, const QString& titul
     core::Abort();
 }
 
+void RecusaDoImportador(bool lote, const QString& mensagem, ui::MsgDlgType tipo) {
+    if (lote)
+        throw core::Exception(mensagem);
+    ui::MessageDlg(mensagem, tipo, ui::mbOK);
+    core::Abort();
+}
+
 } // namespace xml_import

@@ -5,6 +5,7 @@
 // each generation's own (their fields, order and sizes differ on purpose).
 
 #include "platform/db/MemDataSet.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QDate>
 #include <QString>
@@ -37,5 +38,7 @@ QDate DataDoTexto(const QString& ddmmyyyy);
 // The importers' refusal: on the batch road (`lote`) raised as core::Exception with its text; on
 // screen shown in a message box with the title and the action stopped silently.
 [[noreturn]] void RecusaDoImportador(bool lote, const QString& mensagem, const QString& titulo);
+// The same in a message dialog of the kind (warning, error) with its OK button.
+[[noreturn]] void RecusaDoImportador(bool lote, const QString& mensagem, ui::MsgDlgType tipo);
 
 } // namespace xml_import

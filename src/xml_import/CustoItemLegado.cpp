@@ -56,9 +56,11 @@ CustoItemLegado::CustoItemLegado(const db::DataSet& H, const db::DataSet& HDifal
     , m_hDifal(HDifal)
     , m_t(T) {}
 
-void CustoItemLegado::Valor_Unitario() {
-    if (!m_t.Active() || (m_t.State() != db::DataSetState::Edit && m_t.State() != db::DataSetState::Insert))
-        return;
+bool CustoItemLegado::emEdicao() const {
+    return m_t.Active() && (m_t.State() == db::DataSetState::Edit || m_t.State() == db::DataSetState::Insert);
+}
+
+invoice_items::NotaCadeia CustoItemLegado::notaAtual() const {
     invoice_items::NotaCadeia atual{valor(m_h, "sequencial_nota_entrada"), valor(m_h, "codigo_empresa"),
                                     QVariant(), 0};
     if (DecimalDe(m_h, "sequencial_nota_entrada") != Decimal())
@@ -71,7 +73,22 @@ void CustoItemLegado::Valor_Unitario() {
         atual.devolucao.toInt() != 0 ? valor(m_h, "codigo_cliente") : valor(m_h, "codigo_fornecedor");
     // The edited invoice's item is costed over the invoice's own totals.
     invoice_items::CopiaTotaisDaNota(m_t, [this](const char* coluna) { return valor(m_h, coluna); });
+    return atual;
+}
 
+void CustoItemLegado::gravaUnitario(const Decimal& unitario) {
+    db::Field& campo = m_t.FieldByName(QStringLiteral("VALOR_UNITARIO"));
+    Custo_medio_unit_old = campo.IsNull() ? Decimal() : campo.AsBCD();
+    campo.SetAsBCD(unitario);
+    Custo_medio_unit_new = unitario;
+    if (unitario > Decimal())
+        Base_Depreciacao_Bem();
+}
+
+void CustoItemLegado::Valor_Unitario() {
+    if (!emEdicao())
+        return;
+    const invoice_items::NotaCadeia atual = notaAtual();
     Q = Decimal();
     const invoice_items::CustoCadeia cadeia = invoice_items::CustoMedioUnitario(
         atual, valor(m_t, "CODIGO_MATERIAL"),
@@ -84,13 +101,17 @@ void CustoItemLegado::Valor_Unitario() {
             return invoice_items::CustoLinha{custo, Q};
         });
     // The column's ten decimals, rounded as the database rounds a value it stores.
-    const Decimal unitario = Decimal::Div(cadeia.total, cadeia.divisor, 10, RoundingMode::HalfAwayFromZero);
-    db::Field& campo = m_t.FieldByName(QStringLiteral("VALOR_UNITARIO"));
-    Custo_medio_unit_old = campo.IsNull() ? Decimal() : campo.AsBCD();
-    campo.SetAsBCD(unitario);
-    Custo_medio_unit_new = unitario;
-    if (unitario > Decimal())
-        Base_Depreciacao_Bem();
+    gravaUnitario(Decimal::Div(cadeia.total, cadeia.divisor, 10, RoundingMode::HalfAwayFromZero));
+}
+
+void CustoItemLegado::Valor_Unitario_Novo() {
+    if (!emEdicao())
+        return;
+    const invoice_items::NotaCadeia atual = notaAtual();
+    CalculaDifal();
+    gravaUnitario(invoice_items::CustoMedioUnitario(atual, valor(m_t, "CODIGO_MATERIAL"),
+                                                    invoice_items::LinhaCustoDe(m_t))
+                      .unitario);
 }
 
 Decimal CustoItemLegado::CalculaCustoItem(const db::DataSet& R) {

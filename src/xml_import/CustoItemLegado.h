@@ -10,6 +10,7 @@
 // discount. Every value is an exact decimal; each rounding to cents (r2) takes halves away from
 // zero, as text formatting rounds.
 
+#include "invoice_items/CustoItemEntrada.h"
 #include "platform/core/Decimal.h"
 
 namespace db {
@@ -36,6 +37,10 @@ public:
     // that leads back to an invoice already visited stops there. Nothing unless T is open and in
     // edit or insert state.
     void Valor_Unitario();
+    // T's VALOR_UNITARIO as the current item editor costs it (invoice_items::CustoMedioUnitario over
+    // the item's own figures, its DIFAL computed again first), with the same depreciation base; the
+    // second importer generation's refresh runs it.
+    void Valor_Unitario_Novo();
     // The cost of one item row R (T, or another invoice's row of the chain with its totals); Q
     // becomes R's stock quantity.
     core::Decimal CalculaCustoItem(const db::DataSet& R);
@@ -58,6 +63,10 @@ public:
     core::Decimal Q;
 
 private:
+    bool emEdicao() const;
+    invoice_items::NotaCadeia notaAtual() const;
+    void gravaUnitario(const core::Decimal& unitario);
+
     const db::DataSet& m_h;
     const db::DataSet& m_hDifal;
     db::DataSet& m_t;

@@ -1,6 +1,7 @@
 #include "xml_import/DanfeXml.h"
 
 #include "framework/U_XELPA_Banco.h"
+#include "inbound_invoice/ParametrosGerenciador.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
 
@@ -17,19 +18,9 @@ xelpa::ParametrosManager DanfeXml::GerenciadorDaEmpresa(double empresa) {
             "FROM XELPA_NFE.PARAMETROS P LEFT JOIN XELPA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = "
             "P.CODIGO_EMPRESA WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
         {{QStringLiteral("CODIGO_EMPRESA"), QVariant::fromValue(core::Decimal::FromDouble(empresa))}});
-    xelpa::ParametrosManager p;
-    if (!q->Eof()) {
-        auto texto = [&](const char* c) {
-            return q->FieldByName(QLatin1String(c)).AsString().trimmed();
-        };
-        p.host = texto("XML_HOST");
-        p.porta = texto("XML_PORTA");
-        p.grupo = texto("XML_GRUPO");
-        p.usuario = texto("XML_USUARIO");
-        p.cnpj = texto("CNPJ");
+    xelpa::ParametrosManager p{inbound_invoice::ParametrosDaLinha(*q), {}};
+    if (!q->Eof())
         p.senha = q->FieldByName(QStringLiteral("XML_SENHA")).AsString();
-        p.https = q->FieldByName(QStringLiteral("XML_HTTPS")).AsInteger() == 1;
-    }
     if (p.host.isEmpty())
         throw core::Exception(QStringLiteral("Atenção! Host não configurado!"));
     if (p.porta.isEmpty())

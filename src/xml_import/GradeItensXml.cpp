@@ -183,25 +183,31 @@ PesquisaXml GradeItensXml::cfopsDeEntrada() {
             2};
 }
 
-void GradeItensXml::montaRegraCfop() {
-    ExisteRegraNFE = false;
-    SQLRegraCFOPNFE = {};
-    if (!nfe())
-        return;
-    const QString de = campo("CfopDe").AsString().trimmed();
+std::optional<PesquisaXml> CfopsPeloPrimeiroDigito(const QString& cfopDe) {
+    const QString de = cfopDe.trimmed();
     const QChar primeiro = de.isEmpty() ? QChar() : de.front();
     const QString inicio = primeiro == QLatin1Char('5')   ? QStringLiteral("1")
                            : primeiro == QLatin1Char('6') ? QStringLiteral("2")
                            : primeiro == QLatin1Char('7') ? QStringLiteral("3")
                                                           : QString();
     if (inicio.isEmpty())
-        return;
-    ExisteRegraNFE = true;
-    SQLRegraCFOPNFE = {kCfops +
+        return std::nullopt;
+    return PesquisaXml{kCfops +
                            QStringLiteral(" and substr(n.codigo_natureza_operacao::text, 1, 1) = :inicio "
                                           "order by 1"),
                        {{QStringLiteral("inicio"), inicio}},
                        2};
+}
+
+void GradeItensXml::montaRegraCfop() {
+    ExisteRegraNFE = false;
+    SQLRegraCFOPNFE = {};
+    if (!nfe())
+        return;
+    if (std::optional<PesquisaXml> p = CfopsPeloPrimeiroDigito(campo("CfopDe").AsString())) {
+        ExisteRegraNFE = true;
+        SQLRegraCFOPNFE = std::move(*p);
+    }
 }
 
 std::optional<PesquisaXml> GradeItensXml::Pesquisa(int tipo) {
@@ -531,8 +537,17 @@ void GradeItensXml::cfopParaValidate() {
                     p.valores);
         existe = !q->Eof();
     }
-    if (!existe)
-        m_imp.recusa(QStringLiteral("CFOP Inválido, ou não cadastrado!"), ui::mtWarning);
+    if (existe)
+        return;
+    // A CFOP of the wrong direction for the document is refused with the save's own message.
+    try {
+        GravacaoImportacaoXml(m_imp).validaCfopEntrada();
+    } catch (const core::EAbort&) {
+        throw;
+    } catch (const core::Exception& e) {
+        m_imp.recusa(e.Message(), ui::mtError);
+    }
+    m_imp.recusa(QStringLiteral("CFOP Inválido, ou não cadastrado!"), ui::mtWarning);
 }
 
 void GradeItensXml::somenteLeitura(std::initializer_list<const char*> campos, bool ligado) {

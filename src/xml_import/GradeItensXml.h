@@ -44,6 +44,10 @@ struct PesquisaXml {
     int operador = 3; // the search dialog's operator the search starts with
 };
 
+// The entry CFOPs an item may take by the first digit of the document's CFOP: 5, 6 and 7 (same state,
+// other state, foreign trade) allow the entries beginning with 1, 2 and 3; nothing for another digit.
+std::optional<PesquisaXml> CfopsPeloPrimeiroDigito(const QString& cfopDe);
+
 class GradeItensXml {
 public:
     explicit GradeItensXml(ImportadorXml& importador);

@@ -6,6 +6,8 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
 #include "xml_import/CamposImportador.h"
+#include "xml_import/GradeItensAnterior.h"
+#include "xml_import/MapeamentoAnterior.h"
 #include "xml_import/OrdensCompraAnterior.h"
 #include "xml_import/PesquisasXml.h"
 
@@ -205,6 +207,24 @@ ImportadorAnterior::ImportadorAnterior(Geracao geracao, FonteImportacao& fonte, 
     , m_fonteAnterior(fonteAnterior) {
     defineCampos();
     m_ordens = std::make_unique<OrdensCompraAnterior>(*this);
+    m_itens = std::make_unique<GradeItensAnterior>(*this);
+    // After the order list changed: every row's product (second generation), or the current row's.
+    m_ordens->resolveProdutos = [this](bool todas) {
+        if (todas) {
+            m_itens->atualizaMateriaisGrade();
+            return;
+        }
+        if (RxMemoryData.IsEmpty())
+            return;
+        m_itens->atualizaDadosMaterial();
+        if (RxMemoryData.State() != db::DataSetState::Browse)
+            RxMemoryData.Post();
+    };
+    m_mapeamento = fonte.Mapeamento();
+    if (!m_mapeamento) {
+        m_mapeamentoSql = std::make_unique<FonteMapeamentoSql>();
+        m_mapeamento = m_mapeamentoSql.get();
+    }
 }
 
 ImportadorAnterior::~ImportadorAnterior() = default;
@@ -257,6 +277,10 @@ void ImportadorAnterior::recusa(const QString& mensagem, const QString& titulo) 
     RecusaDoImportador(multiCte, mensagem, titulo);
 }
 
+void ImportadorAnterior::recusa(const QString& mensagem, ui::MsgDlgType tipo) {
+    RecusaDoImportador(multiCte, mensagem, tipo);
+}
+
 void ImportadorAnterior::ExecutaWS(const QByteArray& xml, const QString& especie) {
     const TipoXml tipo = especie == QLatin1String("NFE") ? TipoXml::NFe : TipoXml::CTe;
     auto doc = std::make_unique<DocumentoXml>(xml, tipo, Versoes(m_geracao, tipo));
@@ -269,6 +293,7 @@ void ImportadorAnterior::ExecutaWS(const QByteArray& xml, const QString& especie
     if (primeira() && tipo == TipoXml::CTe)
         tomador = buscaCNPJTomador(*doc);
     // Read whole before anything changes: a refused document leaves the importer as it was.
+    m_mapeamentoItens.reset();
     m_doc = std::move(doc);
     m_cab = std::move(cab);
     CNPJDestinatario = m_cab.cnpjDestinatario;
@@ -287,6 +312,11 @@ void ImportadorAnterior::CarregaDadosNotaFiscal() {
     const bool nfe = m_doc->Tipo() == TipoXml::NFe;
     m_contador = 1;
     TipoDocumentoImportacao = nfe ? QStringLiteral("NFe") : QStringLiteral("CTe");
+    // The load starts a new mapping.
+    Confere = false;
+    old_Categoria = 0;
+    m_mapeamentoItens.reset();
+    RxMemoryData.Cancel();
     RxMemoryData.EmptyTable();
     if (!primeira()) {
         RxMDistribuicaoCusto.EmptyTable();
@@ -433,9 +463,41 @@ void ImportadorAnterior::ConfiguraImpostoEntradaAutomatico(const QDate& entrada)
 }
 
 void ImportadorAnterior::SaidaCategoria(double categoria) {
+    const std::optional<CategoriaEntradaXml> lida =
+        categoria > 0 ? m_mapeamento->Categoria(categoria) : std::optional<CategoriaEntradaXml>();
+    DescricaoCategoria = lida ? lida->descricao : QString();
     if (categoria <= 0)
         return;
+    const bool primeiraSaida = old_Categoria == 0;
+    if (primeiraSaida || !MapeamentoCompleto()) {
+        if (!m_doc || !Confere)
+            throw core::Exception(QStringLiteral("Nenhum XML foi carregado para a importação."));
+        if (primeiraSaida) {
+            if (!lida) {
+                if (aoRecusarCategoria && !multiCte)
+                    aoRecusarCategoria();
+                recusa((primeira() ? QString() : nNF + QStringLiteral(" - ")) +
+                           QStringLiteral("Categoria de entrada não cadastrada"),
+                       QStringLiteral(".:: Informação ::."));
+            }
+            FSeqCategoriaEntrada = categoria;
+            old_Categoria = categoria;
+            m_mapeamentoItens = std::make_unique<MapeamentoAnterior>(*this, *m_mapeamento, *lida);
+        }
+        m_mapeamentoItens->buscaDeParaCategoria();
+        // The orders the items name join the list, and the products are resolved again.
+        if (!primeira())
+            m_ordens->carregaOrdensCompraItens();
+    }
     FSeqCategoriaEntrada = categoria;
+}
+
+bool ImportadorAnterior::MapeamentoCompleto() const {
+    return m_mapeamentoItens && m_mapeamentoItens->Completo();
+}
+
+int ImportadorAnterior::ItensDoDocumento() const {
+    return m_mapeamentoItens ? m_mapeamentoItens->ItensDoDocumento() : 0;
 }
 
 void ImportadorAnterior::guardaIcms(const IcmsDoItem& i) {
@@ -476,6 +538,12 @@ std::optional<PesquisaXml> ImportadorAnterior::Pesquisa(int indice) {
     case GradeItensXml::kMaterial:
         return m_ordens->PesquisaMateriais();
     case GradeItensXml::kCfop:
+        // The second generation narrows the CFOPs by the row's own when its first digit asks so.
+        if (!primeira()) {
+            m_itens->defineRegraCfopNFe();
+            if (ExisteRegraNFE)
+                return SQLRegraCFOPNFE;
+        }
         return PesquisaXml{
             QString::fromUtf8(kSqlCfopAnterior),
             {{QStringLiteral("cnpj"), CNPJEmitente}, {QStringLiteral("empresa"), CodigoEmpresa}}};

@@ -22,6 +22,7 @@
 #include "platform/db/MemDataSet.h"
 #include "xml_import/CabecalhoXml.h"
 #include "xml_import/DocumentoXml.h"
+#include "xml_import/FonteMapeamento.h"
 #include "xml_import/GradeItensXml.h"
 #include "xml_import/ImportadorXml.h"
 #include "xml_import/ImpostosAnteriores.h"
@@ -37,6 +38,8 @@
 
 namespace xml_import {
 
+class GradeItensAnterior;
+class MapeamentoAnterior;
 class OrdensCompraAnterior;
 
 // An electronic document of the company itself (xelpa_nfe.nota_fiscal), by its key.
@@ -97,10 +100,28 @@ public:
     // after their start (an invalid date is before it).
     void ConfiguraImpostoEntradaAutomatico(const QDate& dataEntrada);
 
-    // The exit of the entry category: a positive one becomes the import's category.
+    // The exit of the entry category: the category's description (DescricaoCategoria); a positive
+    // one becomes the import's category and, on the first exit, fills and maps the item grid
+    // (MapeamentoAnterior), then the second generation lists the orders the items name and resolves
+    // the products again. A later category never maps again, except that a mapping a refused code
+    // stopped goes on where it stopped (with the first category's mappings). An unknown category on
+    // the first exit: "Categoria de entrada não cadastrada" and the silent abort (raised on the batch
+    // road), nothing mapped. A missing entry tax rule (second generation) closes the screen
+    // (`aoFechar`).
     void SaidaCategoria(double categoria);
+    QString DescricaoCategoria;
+    // Every item of the document has its mapped row (the save refuses an import without).
+    bool MapeamentoCompleto() const;
+    // How many rows the document gives; 0 before the first mapping.
+    int ItensDoDocumento() const;
+    // The screen: focus on the category before its refusal shows; closing after a failed rule.
+    std::function<void()> aoRecusarCategoria;
+    std::function<void()> aoFechar;
+    // The rule viewer's button (second generation), as the last mapping step left it.
+    bool btnVisualizaRegrasImpostosVisivel = false;
 
     // The tax-group readers: each fills the per-item holders below from one item's group.
+    void guardaIcms(const IcmsDoItem& icms);
     void retornaIcms(pugi::xml_node icms);
     void retornaIcmsCTe(pugi::xml_node imp);
     void retornaIpi(pugi::xml_node ipi);
@@ -117,9 +138,14 @@ public:
     std::function<QVariant(const PesquisaXml&)> escolhe;
 
     OrdensCompraAnterior& Ordens() { return *m_ordens; }
+    // The item grid's rules.
+    GradeItensAnterior& Itens() { return *m_itens; }
+    // The category exit's reads (the database's unless the source gives its own).
+    FonteMapeamento& Mapeamento() { return *m_mapeamento; }
 
     // Every message of the import: on the batch road a refusal raises with its own text.
-    void recusa(const QString& mensagem, const QString& titulo);
+    [[noreturn]] void recusa(const QString& mensagem, const QString& titulo);
+    [[noreturn]] void recusa(const QString& mensagem, ui::MsgDlgType tipo);
 
     bool multiCte = false;
 
@@ -177,7 +203,8 @@ public:
     double calcula_qtd = 0;
     double CodigoProdutoAux = 0;
     bool ExisteRegraCTE = false, ExisteRegraNFE = false;
-    QString SQLRegraCFOPCTE, SQLRegraCFOPNFE;
+    QString SQLRegraCFOPCTE;
+    PesquisaXml SQLRegraCFOPNFE;
 
     // The working datasets; the distribution and order datasets belong to the second generation
     // (in the first they have no fields and stay closed).
@@ -192,7 +219,6 @@ public:
 private:
     bool primeira() const { return m_geracao == Geracao::Primeira; }
     void defineCampos();
-    void guardaIcms(const IcmsDoItem& icms);
     void criaTitulos();
     void criaReferencias();
     void insereTitulo(const std::optional<core::Decimal>& valor, const QString& numero,
@@ -205,6 +231,10 @@ private:
     CabecalhoXml m_cab;
     int m_contador = 1;
     std::unique_ptr<OrdensCompraAnterior> m_ordens;
+    std::unique_ptr<FonteMapeamentoSql> m_mapeamentoSql;
+    FonteMapeamento* m_mapeamento = nullptr;
+    std::unique_ptr<GradeItensAnterior> m_itens;
+    std::unique_ptr<MapeamentoAnterior> m_mapeamentoItens;
 };
 
 } // namespace xml_import

@@ -119,34 +119,45 @@ void MapeamentoItensXml::leRegras(const std::set<qint64>& classificacoes) {
     m_pisCofins = m_fonte.RegrasPISCOFINS(chaves, classificacoes);
 }
 
-QString MapeamentoItensXml::mensagemRegraICMS(const char* imposto) {
-    const bool icms = QLatin1String(imposto) == QLatin1String("ICMS");
-    const QString enquadramento = m_categoria.devolucao == 1 ? m_imp.EnquadramentoClienteDescricao
-                                                             : m_imp.EnquadramentoFornecedorDescricao;
+QString MensagemRegraNaoEncontrada(const char* imposto, const FatosDaRegraXml& f) {
+    const bool ipi = QLatin1String(imposto) == QLatin1String("IPI");
     QString m = QStringLiteral("Não foi encontrado uma Regra de impostos de %1 para entrada desse produto: ")
                     .arg(QLatin1String(imposto)) +
-                kCR + QStringLiteral(" Produto: ") + campo("ProdutoPara").AsString() + QStringLiteral(" - ") +
-                campo("ProdutoDescricao").AsString() + kCR + QStringLiteral(" Categoria: ") +
-                TextoDoNumero(m_imp.FSeqCategoriaEntrada) + QStringLiteral(" - ") + m_categoria.descricao +
-                kCR + QStringLiteral(" UF Origem: ") + m_imp.UF + kCR + QStringLiteral(" UF Destino: ") +
-                m_imp.UfEmpresa + kCR + QStringLiteral(" Natureza: ") +
-                QString::number(m_imp.NaturezaEstabelecimento) + kCR + QStringLiteral(" Enquadramento: ") +
-                enquadramento;
-    if (icms)
-        m += kCR + QStringLiteral(" Data Entrada: ") +
-             m_imp.DataEntrada.toString(QStringLiteral("dd/MM/yyyy"));
+                kCR + QStringLiteral(" Produto: ") + f.produto + QStringLiteral(" - ") + f.descricaoProduto +
+                kCR + QStringLiteral(" Categoria: ") + TextoDoNumero(f.categoria) + QStringLiteral(" - ") +
+                f.descricaoCategoria + kCR;
+    const QString data = f.dataEntrada.toString(QStringLiteral("dd/MM/yyyy"));
+    if (ipi)
+        return m + QStringLiteral(" Fornecedor: ") + TextoDoNumero(f.entidade) + QStringLiteral(" - ") +
+               f.fornecedor + kCR + QStringLiteral(" Data Entrada: ") + data + kCR +
+               QStringLiteral("Classificação Fiscal: ") + QString::number(f.classificacao);
+    m += QStringLiteral(" UF Origem: ") + f.ufOrigem + kCR + QStringLiteral(" UF Destino: ") + f.ufDestino +
+         kCR + QStringLiteral(" Natureza: ") + QString::number(f.natureza) + kCR +
+         QStringLiteral(" Enquadramento: ") + f.enquadramento;
+    if (QLatin1String(imposto) == QLatin1String("ICMS"))
+        m += kCR + QStringLiteral(" Data Entrada: ") + data;
     return m;
 }
 
-QString MapeamentoItensXml::mensagemRegraIPI(const char*) {
-    return QStringLiteral("Não foi encontrado uma Regra de impostos de IPI para entrada desse produto: ") +
-           kCR + QStringLiteral(" Produto: ") + campo("ProdutoPara").AsString() + QStringLiteral(" - ") +
-           campo("ProdutoDescricao").AsString() + kCR + QStringLiteral(" Categoria: ") +
-           TextoDoNumero(m_imp.FSeqCategoriaEntrada) + QStringLiteral(" - ") + m_categoria.descricao + kCR +
-           QStringLiteral(" Fornecedor: ") + TextoDoNumero(m_imp.IdEntidade) + QStringLiteral(" - ") +
-           m_imp.NomeRemetente + kCR + QStringLiteral(" Data Entrada: ") +
-           m_imp.DataEntrada.toString(QStringLiteral("dd/MM/yyyy")) + kCR +
-           QStringLiteral("Classificação Fiscal: ") + QString::number(m_imp.IdClassificacaoFiscal);
+QString MensagemErroRegra(const char* imposto, const QString& falha) {
+    return QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de %1: ")
+               .arg(QLatin1String(imposto)) +
+           kCR + falha;
+}
+
+FatosDaRegraXml MapeamentoItensXml::fatosDaRegra() {
+    // The category number as the importer holds it (the row of the category read may be the test's).
+    FatosDaRegraXml f = FatosDaRegra(m_imp, m_imp.RxMemoryData, m_categoria, m_imp.DataEntrada);
+    f.categoria = m_imp.FSeqCategoriaEntrada;
+    return f;
+}
+
+QString MapeamentoItensXml::mensagemRegraICMS(const char* imposto) {
+    return MensagemRegraNaoEncontrada(imposto, fatosDaRegra());
+}
+
+QString MapeamentoItensXml::mensagemRegraIPI(const char* imposto) {
+    return MensagemRegraNaoEncontrada(imposto, fatosDaRegra());
 }
 
 // A rule's step: any failure (the rule missing, a value the grid refuses) reaches the user wrapped in
@@ -157,10 +168,7 @@ template <typename Passo> void MapeamentoItensXml::passoDaRegra(const char* impo
     } catch (const core::EAbort&) {
         throw;
     } catch (const core::Exception& e) {
-        m_imp.recusa(QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de %1: ")
-                             .arg(QLatin1String(imposto)) +
-                         kCR + e.Message(),
-                     ui::mtError);
+        m_imp.recusa(MensagemErroRegra(imposto, e.Message()), ui::mtError);
     }
 }
 
@@ -203,28 +211,39 @@ void MapeamentoItensXml::aplicaRegraPISCOFINS() {
 
 // --- NF-e
 
+ProdutoDoItemXml LeProdutoDoItem(const FilhosXml& det) {
+    // Each element's children read once: an item's product has eleven texts read.
+    const FilhosXml prod = det.De("prod");
+    ProdutoDoItemXml i;
+    i.cProd = prod.Texto("cProd");
+    i.xProd = prod.Texto("xProd");
+    i.nItem = QString::fromUtf8(det.No().attribute("nItem").value()).trimmed();
+    i.qCom = prod.Texto("qCom");
+    i.uCom = prod.Texto("uCom");
+    i.vUnCom = prod.Texto("vUnCom");
+    i.vProd = prod.Texto("vProd");
+    i.vFrete = prod.Texto("vFrete");
+    i.vDesc = prod.Texto("vDesc");
+    i.vOutro = prod.Texto("vOutro");
+    i.cfop = prod.Texto("CFOP");
+    i.xPed = prod.Texto("xPed");
+    return i;
+}
+
+ProdutoDoItemXml LeProdutoDoItem(pugi::xml_node det) {
+    return LeProdutoDoItem(FilhosXml(det));
+}
+
 std::vector<MapeamentoItensXml::ItemXml> MapeamentoItensXml::itensNFe() const {
-    // Each element's children read once: an item's product has ten texts read.
     const FilhosXml info(m_imp.Documento()->Info());
     const std::vector<pugi::xml_node> dets = info.Todos("det");
     std::vector<ItemXml> itens;
     itens.reserve(dets.size());
     for (const pugi::xml_node no : dets) {
         const FilhosXml det = info.De(no);
-        const FilhosXml prod = det.De("prod");
         const FilhosXml imposto = det.De("imposto");
         ItemXml i;
-        i.cProd = prod.Texto("cProd");
-        i.xProd = prod.Texto("xProd");
-        i.nItem = QString::fromUtf8(no.attribute("nItem").value()).trimmed();
-        i.qCom = prod.Texto("qCom");
-        i.uCom = prod.Texto("uCom");
-        i.vUnCom = prod.Texto("vUnCom");
-        i.vProd = prod.Texto("vProd");
-        i.vFrete = prod.Texto("vFrete");
-        i.vDesc = prod.Texto("vDesc");
-        i.vOutro = prod.Texto("vOutro");
-        i.cfop = prod.Texto("CFOP");
+        static_cast<ProdutoDoItemXml&>(i) = LeProdutoDoItem(det);
         i.icms = retornaImpostoICMS(imposto.De("ICMS"));
         i.ipi = retornaImpostoIPI(imposto.De("IPI"));
         i.cofins = retornaImpostoCOFINS(imposto.De("COFINS"));

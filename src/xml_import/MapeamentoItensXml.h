@@ -10,9 +10,11 @@
 // Everything is read before the first row is written, for all items at once (FonteMapeamento), and
 // the grid's field rules run on every value written, as when the user types it.
 
+#include "platform/db/DataSet.h"
 #include "xml_import/FonteMapeamento.h"
 #include "xml_import/ImpostosXml.h"
 
+#include <QDate>
 #include <QString>
 #include <pugixml.hpp>
 #include <unordered_map>
@@ -26,6 +28,54 @@ namespace xml_import {
 
 class ImportadorXml;
 
+// What every generation's mapping reads of an NF-e item's `prod` (and its `nItem`), as the document
+// writes it.
+struct ProdutoDoItemXml {
+    QString cProd, xProd, nItem, qCom, uCom, vUnCom, vProd, vFrete, vDesc, vOutro, cfop, xPed;
+};
+ProdutoDoItemXml LeProdutoDoItem(pugi::xml_node det);
+ProdutoDoItemXml LeProdutoDoItem(const FilhosXml& det);
+
+// What the message of a missing entry tax rule names.
+struct FatosDaRegraXml {
+    QString produto, descricaoProduto;
+    double categoria = 0;
+    QString descricaoCategoria, ufOrigem, ufDestino;
+    int natureza = 0;
+    QString enquadramento; // the framing's description
+    QDate dataEntrada;
+    double entidade = 0;
+    QString fornecedor;
+    qint64 classificacao = 0;
+};
+// "Não foi encontrado uma Regra de impostos de <imposto> para entrada desse produto: " and the rule's
+// keys, a line each (CR): ICMS and PISCOFINS by states, nature and framing (ICMS with the entry date),
+// IPI by supplier, entry date and fiscal classification.
+QString MensagemRegraNaoEncontrada(const char* imposto, const FatosDaRegraXml& fatos);
+// The facts of an importer of any generation: the item row's material and description, the category,
+// the parties, the entry date.
+template <class Importador>
+FatosDaRegraXml FatosDaRegra(const Importador& imp, const db::DataSet& itens,
+                             const CategoriaEntradaXml& categoria, const QDate& dataEntrada) {
+    FatosDaRegraXml f;
+    f.produto = itens.FieldByName(QStringLiteral("ProdutoPara")).AsString();
+    f.descricaoProduto = itens.FieldByName(QStringLiteral("ProdutoDescricao")).AsString();
+    f.categoria = categoria.codigo;
+    f.descricaoCategoria = categoria.descricao;
+    f.ufOrigem = imp.UF;
+    f.ufDestino = imp.UfEmpresa;
+    f.natureza = imp.NaturezaEstabelecimento;
+    f.enquadramento =
+        categoria.devolucao == 1 ? imp.EnquadramentoClienteDescricao : imp.EnquadramentoFornecedorDescricao;
+    f.dataEntrada = dataEntrada;
+    f.entidade = imp.IdEntidade;
+    f.fornecedor = imp.NomeRemetente;
+    f.classificacao = imp.IdClassificacaoFiscal;
+    return f;
+}
+// "Ocorreu um erro ao buscar as Regras de Impostos de <imposto>: ", CR and the failure's text.
+QString MensagemErroRegra(const char* imposto, const QString& falha);
+
 class MapeamentoItensXml {
 public:
     MapeamentoItensXml(ImportadorXml& importador, FonteMapeamento& fonte,
@@ -37,8 +87,7 @@ public:
 
 private:
     // One NF-e item as the document writes it.
-    struct ItemXml {
-        QString cProd, xProd, nItem, qCom, uCom, vUnCom, vProd, vFrete, vDesc, vOutro, cfop;
+    struct ItemXml : ProdutoDoItemXml {
         IcmsXml icms;
         TributoXml ipi, cofins, pis;
     };
@@ -54,6 +103,7 @@ private:
     void aplicaRegraIPI();
     void aplicaRegraPISCOFINS();
     template <typename Passo> void passoDaRegra(const char* imposto, Passo passo);
+    FatosDaRegraXml fatosDaRegra();
     QString mensagemRegraICMS(const char* imposto);
     QString mensagemRegraIPI(const char* imposto);
     // An element of the rule's row (its index in the lookup's columns) and the field it is written to.

@@ -3,6 +3,7 @@
 #include "framework/Rotinas.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/db/Query.h"
+#include "xml_import/GradeItensAnterior.h"
 #include "xml_import/ImportadorAnterior.h"
 #include "xml_import/OrdensListadas.h"
 
@@ -31,6 +32,42 @@ select i.ano_ordem_compra || '/' || i.numero_ordem_compra as ordem_compra, i.cod
   join xelpa_mat.v_material m on m.codigo_material = i.codigo_material
  where %1
  order by 1, 2)";
+
+// A material of the listed direct orders: the order item's application type and the material's
+// warehouse, only when that warehouse is the company's.
+const char* const kSqlDestinoDiretaAnterior = R"(
+select case i.tipo_aplicacao when 'A' then 1 when 'E' then 0 else coalesce(m.aplicacao_direta, 0) end
+         as aplicacao_direta,
+       m.codigo_almoxarifado
+  from xelpa_mat.material m
+  join xelpa_mat.v_almoxarifado a on a.codigo_almoxarifado = m.codigo_almoxarifado and a.codigo_empresa = :empresa
+  left join xelpa_mat.item_compra i on i.codigo_material = m.codigo_material and %1
+ where m.codigo_material = :material
+ order by i.ano_ordem_compra, i.numero_ordem_compra, i.id_item_compra
+ limit 1)";
+
+// A material of the listed orders that are not direct: its order item's request (type 2 is direct
+// application, its warehouse) over the material's own values.
+const char* const kSqlDestinoListadaAnterior = R"(
+select coalesce(s.aplicacao_direta, m.aplicacao_direta, 0) as aplicacao_direta,
+       coalesce(s.codigo_almoxarifado, m.codigo_almoxarifado) as codigo_almoxarifado
+  from xelpa_mat.material m
+  left join lateral (
+       select case when sc.tipo = 2 then 1 else 0 end as aplicacao_direta, sc.codigo_almoxarifado
+         from xelpa_mat.item_compra i
+         left join xelpa_mat.solicitacao_compra sc on sc.id_item_compra = i.id_item_compra
+        where i.codigo_material = m.codigo_material and %1
+        order by i.ano_ordem_compra, i.numero_ordem_compra, i.id_item_compra
+        limit 1) s on true
+ where m.codigo_material = :material)";
+
+const char* const kSqlSolicitacaoDiretaAnterior = R"(
+select 1
+  from xelpa_mat.ordem_compra oc
+  join xelpa_mat.solicitacao_compra sc on sc.ano_processo = oc.ano_processo and sc.numero_processo = oc.numero_processo
+  join xelpa_mat.item_compra i on i.id_item_compra = sc.id_item_compra and i.codigo_material = :material
+ where sc.tipo = 2 and oc.codigo_fornecedor = :fornecedor and %1
+ limit 1)";
 
 QString ComListadasAnteriores(const char* sql, const char* alias) {
     return QString::fromUtf8(sql).arg(CondicaoOrdemListada(TextoDaOrdem(alias)));
@@ -100,7 +137,41 @@ void OrdensCompraAnterior::B_LimpaOCClick() {
 }
 
 void OrdensCompraAnterior::verificaOrdemCompraDireta() {
-    m_imp.ordemCompraDireta = OrdemCompraDiretaListada(escreveLinhas());
+    // Without lines no order is direct: nothing to ask the database.
+    m_imp.ordemCompraDireta = TemOrdensListadas(m_memo) ? OrdemCompraDiretaListada(escreveLinhas()) : 0;
+}
+
+DestinoMaterial OrdensCompraAnterior::Destino(const QVariant& material, GradeItensAnterior& grade) {
+    DestinoMaterial r;
+    const QVariantMap valores{{QStringLiteral("material"), material},
+                              {QStringLiteral("empresa"), m_imp.CodigoEmpresa}};
+    std::shared_ptr<db::DataSet> q;
+    if (TemOrdensListadas(m_memo)) {
+        const bool direta = m_imp.ordemCompraDireta == 1;
+        QVariantMap comLinhas = escreveLinhas();
+        comLinhas.insert(QStringLiteral("material"), material);
+        if (direta)
+            comLinhas.insert(QStringLiteral("empresa"), m_imp.CodigoEmpresa);
+        q = xelpa::AbreConsulta(
+            ComListadasAnteriores(direta ? kSqlDestinoDiretaAnterior : kSqlDestinoListadaAnterior, "i"),
+            comLinhas);
+    } else {
+        q = grade.le(OrdensCompraXml::SqlDestinoSemOrdens(), valores);
+    }
+    if (!q->Eof()) {
+        r.aplicacaoDireta = int(q->FieldByName(QStringLiteral("APLICACAO_DIRETA")).AsInteger());
+        r.almoxarifado = q->FieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).Value();
+    }
+    return r;
+}
+
+bool OrdensCompraAnterior::SolicitacaoDiretaListada(const QVariant& material) {
+    if (!TemOrdensListadas(m_memo))
+        return false;
+    QVariantMap valores = escreveLinhas();
+    valores.insert(QStringLiteral("material"), material);
+    valores.insert(QStringLiteral("fornecedor"), m_imp.codFornec);
+    return !xelpa::AbreConsulta(ComListadasAnteriores(kSqlSolicitacaoDiretaAnterior, "oc"), valores)->Eof();
 }
 
 PesquisaXml OrdensCompraAnterior::PesquisaMateriais() {

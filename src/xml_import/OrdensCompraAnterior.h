@@ -10,6 +10,7 @@
 
 #include "platform/core/Decimal.h"
 #include "xml_import/GradeItensXml.h"
+#include "xml_import/OrdensCompraXml.h"
 
 #include <QDate>
 #include <QString>
@@ -24,6 +25,7 @@ class Query;
 
 namespace xml_import {
 
+class GradeItensAnterior;
 class ImportadorAnterior;
 
 // IN-list key of the listed orders' lines: the first generation's page "Itens Compra" reads it too
@@ -58,6 +60,17 @@ public:
     void B_LimpaOCClick();
     // ordemCompraDireta from the first listed order by year and number: 1 when it is direct.
     void verificaOrdemCompraDireta();
+
+    // The warehouse and direct application of a material: with orders listed, a direct order's item
+    // application type ('A' direct, 'E' stock, else the material's) with the material's warehouse when
+    // it is the company's (no answer otherwise), or the order item's request (type 2 direct, its
+    // warehouse) over the material's own values; without orders the material's warehouse when it is
+    // the company's, else the company's smallest warehouse holding the material, else the material's.
+    // verificaOrdemCompraDireta first. Without orders the grid's reader answers (the mapping's batch).
+    DestinoMaterial Destino(const QVariant& material, GradeItensAnterior& grade);
+    // Whether a request of type 2 (direct application) for the material stands behind one of the
+    // listed orders of the import's supplier.
+    bool SolicitacaoDiretaListada(const QVariant& material);
 
     // The product search with the listed orders' products first.
     PesquisaXml PesquisaMateriais();

@@ -12,6 +12,8 @@
 #include "platform/ui/DataBinding.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TNumEdit.h"
+#include "xml_import/ColunaComBotao.h"
+#include "xml_import/GradeItensAnterior.h"
 #include "xml_import/PesquisasXml.h"
 #include "xml_import/RelatorioDivergencia.h"
 
@@ -22,6 +24,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
 
 namespace xelpa {
 namespace {
@@ -88,6 +92,9 @@ TelaImportadorAnterior::TelaImportadorAnterior(xml_import::Geracao geracao, QWid
 }
 
 TelaImportadorAnterior::~TelaImportadorAnterior() {
+    // The edits lose their focus while the screen goes, after the importer has gone.
+    for (QWidget* w : findChildren<QWidget*>())
+        QObject::disconnect(w, nullptr, this, nullptr);
     if (m_limpaInstancia)
         m_limpaInstancia();
 }
@@ -158,6 +165,47 @@ void TelaImportadorAnterior::ligaTela() {
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
+void TelaImportadorAnterior::ligaGradeItens() {
+    xml_import::ImportadorAnterior& imp = *m_importador;
+    xml_import::GradeItensAnterior& regras = imp.Itens();
+    regras.aoMudarColunas = [this] {
+        aplicaColunas();
+    };
+    regras.aoMudarDistribuicao = [this] {
+        mostraDistribuicao();
+    };
+    // The category keeps the focus after its refusal; a failed rule closes the screen, once the
+    // dialogs are gone.
+    imp.aoRecusarCategoria = [this] {
+        QTimer::singleShot(0, this, [this] { edt_CategoriaEntrada->setFocus(); });
+    };
+    imp.aoFechar = [this] {
+        QTimer::singleShot(0, this, [this] { ui::Run([this] { B_SairClick(); }); });
+    };
+    ui::DBGrid* itens = cxGrid1;
+    auto* botoes = new ColunaComBotao(
+        itens,
+        [this](const QModelIndex& cell, bool f3) {
+            const QString campo = cxGrid1->Column(cell.column()).fieldName;
+            xml_import::GradeItensAnterior& r = m_importador->Itens();
+            if (f3)
+                r.TeclaF3(campo);
+            else
+                r.BotaoDaColuna(campo);
+        },
+        // A product typed into the grid: the second generation resolves every row again, once the
+        // edit has ended.
+        [this](const QModelIndex& cell, const QString& texto) {
+            if (cxGrid1->Column(cell.column()).fieldName == QLatin1String("ProdutoPara") &&
+                !texto.trimmed().isEmpty())
+                QTimer::singleShot(0, this,
+                                   [this] { ui::Run([this] { m_importador->Itens().MaterialDigitado(); }); });
+        });
+    for (int c = 0; c < itens->ColumnCount(); ++c)
+        if (xml_import::GradeItensXml::TemBotao(itens->Column(c).fieldName))
+            itens->setItemDelegateForColumn(c, botoes);
+}
+
 void TelaImportadorAnterior::colunasItens(bool segunda) {
     using ui::SummaryKind;
     ui::DBGrid& itens = *cxGrid1;
@@ -202,6 +250,7 @@ void TelaImportadorAnterior::colunasItens(bool segunda) {
     for (const auto& c : colunas)
         if (segunda || !c.segunda)
             ColunasGrade(itens, {c.coluna});
+    ligaGradeItens();
 }
 
 void TelaImportadorAnterior::ExecutaWS(const QByteArray& xml, const QString& especie) {
@@ -272,6 +321,11 @@ void TelaImportadorAnterior::b_PesquisaClick() {
 }
 
 void TelaImportadorAnterior::edt_CategoriaEntradaExit() {
+    // What the exit leaves is shown also when it stopped.
+    const auto mostra = qScopeGuard([this] {
+        lblCategoria->setText(m_importador->DescricaoCategoria);
+        depoisDaCategoria();
+    });
     m_importador->SaidaCategoria(edt_CategoriaEntrada->Value());
 }
 

@@ -73,6 +73,11 @@ protected:
     // The item area's height for the document's kind.
     virtual QWidget* areaItens() const = 0;
     virtual int alturaItens(bool nfe) const = 0;
+    // After every category exit, also one that stopped: what the screen shows of the category.
+    virtual void depoisDaCategoria() {}
+    // The item grid's columns as the rules leave them (read-only rates, tax columns).
+    virtual void aplicaColunas() {}
+    virtual void mostraDistribuicao() {}
 
     static bool DataVazia(const QDateEdit* e);
     static void LimpaData(QDateEdit* e);
@@ -89,6 +94,7 @@ protected:
 
 private:
     void mostraMemo();
+    void ligaGradeItens();
 
     std::function<void()> m_limpaInstancia;
 

@@ -3,6 +3,7 @@
 #include "framework/Rotinas.h"
 #include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_Controles.h"
+#include "inbound_invoice/ParametrosGerenciador.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -190,33 +191,16 @@ void TF_Dados_XML_Novo::ImportaXML(QObject*, const QVariant& CodigoEmpresa) {
     DefineParametros(*Q_ParametrosEDoc, {{QStringLiteral("CODIGO_EMPRESA"), CodigoEmpresa.toDouble()}});
     Q_ParametrosEDoc->Open();
     codEmpresa = CodigoEmpresa;
-    auto texto = [&](const char* nome) {
+    const net::ParametrosManager p = inbound_invoice::ParametrosDaLinha(*Q_ParametrosEDoc);
+    const auto texto = [&](const char* nome) {
         return Q_ParametrosEDoc->IsEmpty()
                    ? QString()
                    : Q_ParametrosEDoc->FieldByName(QLatin1String(nome)).AsString().trimmed();
     };
-    net::ParametrosManager p;
-    p.host = texto("XML_HOST");
-    p.porta = texto("XML_PORTA");
-    p.grupo = texto("XML_GRUPO");
-    p.usuario = texto("XML_USUARIO");
-    p.delimitador = Q_ParametrosEDoc->IsEmpty()
-                        ? QString()
-                        : Q_ParametrosEDoc->FieldByName(QStringLiteral("EDOC_DELIMITADOR")).AsString();
-    p.cnpj = texto("CNPJ");
-    p.https = texto("XML_HTTPS") == u"1";
-    const bool senha = texto("XML_SENHA_CONFIGURADA") == u"1";
-    const std::pair<bool, const char*> exigidos[] = {
-        {!p.host.isEmpty(), "Atenção! Host não configurado!"},
-        {!p.porta.isEmpty(), "Atenção! Porta não configurada!"},
-        {!p.grupo.isEmpty(), "Atenção! Grupo não configurado!"},
-        {!p.usuario.isEmpty(), "Atenção! Usuario não configurado!"},
-        {senha, "Atenção! Senha não configurada!"},
-        {!p.delimitador.isEmpty(), "Atenção! Delimitador não configurado!"},
-    };
-    for (const auto& [presente, mensagem] : exigidos)
-        if (!presente)
-            throw core::Exception(QString::fromUtf8(mensagem));
+    const QStringList faltam =
+        inbound_invoice::ParametrosQueFaltam(p, texto("XML_SENHA_CONFIGURADA") == u"1");
+    if (!faltam.isEmpty())
+        throw core::Exception(faltam.first());
     delimitador = p.delimitador;
     identificacao_ambiente_nfe = texto("IDENTIFICACAO_AMBIENTE_NFE");
     m_manager = p;

@@ -6,6 +6,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/TNumEdit.h"
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
+#include "xml_import/GradeItensAnterior.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -66,6 +67,32 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::antesDoCabecalho() {
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::depoisDoCabecalho() {
     mostraPreenchimento();
+    aplicaColunas();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::depoisDaCategoria() {
+    mostraPreenchimento();
+    btnVisualizaRegrasImpostos->setVisible(Importador().vImpostoEntradaAutomatico);
+    aplicaColunas();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::aplicaColunas() {
+    ui::DBGrid& itens = *cxGrid1;
+    const xml_import::GradeItensAnterior& regras = Importador().Itens();
+    const std::set<QString>& fixas = regras.AliquotasSomenteLeitura();
+    // While the entry tax rules write the tax columns, none of them is edited.
+    static const char* const kColunasImposto[] = {"CfopPara",    "IcmsPara",      "AliquotaIcms",
+                                                  "IpiPara",     "AliquotaIPI",   "CofinsPara",
+                                                  "AliquotaPis", "AliquotaCofins"};
+    for (const char* campo : kColunasImposto)
+        if (const int c = itens.ColumnByField(QLatin1String(campo)); c >= 0)
+            itens.EditColumn(c).readOnly =
+                fixas.count(QLatin1String(campo)) > 0 || !regras.ColunasImpostoEditaveis();
+    itens.ApplyColumns();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::mostraDistribuicao() {
+    GBDistribuicao->setVisible(Importador().Itens().DistribuicaoVisivel());
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::mostraPreenchimento() {

@@ -35,6 +35,9 @@ protected:
     void depoisDoCabecalho() override;
     QWidget* areaItens() const override;
     int alturaItens(bool nfe) const override { return nfe ? 262 : 135; }
+    void depoisDaCategoria() override;
+    void aplicaColunas() override;
+    void mostraDistribuicao() override;
 
 private:
     void mostraPreenchimento();

@@ -14,6 +14,7 @@
 #include "platform/ui/HourGlass.h"
 #include "platform/ui/ModalRunner.h"
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/ColunaComBotao.h"
 #include "xml_import/DanfeXml.h"
 #include "xml_import/DistribuicaoCustoXml.h"
 #include "xml_import/GradeItensXml.h"
@@ -54,70 +55,6 @@ void Limpa(QDateEdit* e) {
 bool Vazia(const QDateEdit* e) {
     return e->date() == e->minimumDate();
 }
-
-// A cell editor with a search button at its end; the button and F3 in the editor close the editor
-// (what was typed is dropped: the search gives the value) and run the column's search.
-class ColunaComBotao : public QStyledItemDelegate {
-public:
-    using Acao = std::function<void(const QModelIndex& cell, bool f3)>;
-    using AposGravar = std::function<void(const QModelIndex& cell, const QString& texto)>;
-    ColunaComBotao(QObject* parent, Acao acao, AposGravar aposGravar = {})
-        : QStyledItemDelegate(parent)
-        , m_acao(std::move(acao))
-        , m_aposGravar(std::move(aposGravar)) {}
-
-    // The typed text is written; once the cell took it, `aposGravar` follows.
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-        auto* linha = qobject_cast<QLineEdit*>(editor);
-        if (!linha) {
-            QStyledItemDelegate::setModelData(editor, model, index);
-            return;
-        }
-        if (model->setData(index, linha->text(), Qt::EditRole) && m_aposGravar)
-            m_aposGravar(index, linha->text());
-    }
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                          const QModelIndex& index) const override {
-        auto* editor = new QLineEdit(parent);
-        editor->setFrame(false);
-        QAction* botao = editor->addAction(editor->style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                           QLineEdit::TrailingPosition);
-        botao->setObjectName(QStringLiteral("BotaoPesquisa"));
-        botao->setToolTip(QStringLiteral("Pesquisar (F3)"));
-        const QPersistentModelIndex cell(index);
-        auto* self = const_cast<ColunaComBotao*>(this);
-        ui::Connect(botao, &QAction::triggered, editor,
-                    [self, editor, cell] { self->pesquisa(editor, cell, false); });
-        editor->installEventFilter(self);
-        return editor;
-    }
-
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override {
-        auto* editor = qobject_cast<QLineEdit*>(object);
-        if (editor && event->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3 &&
-            static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
-            auto* view = qobject_cast<QAbstractItemView*>(editor->parentWidget()->parentWidget());
-            const QPersistentModelIndex cell(view ? view->currentIndex() : QModelIndex());
-            ui::Run([&] { pesquisa(editor, cell, true); });
-            return true;
-        }
-        return QStyledItemDelegate::eventFilter(object, event);
-    }
-
-private:
-    void pesquisa(QLineEdit* editor, const QPersistentModelIndex& cell, bool f3) {
-        // Closed without its text: its focus leaving must not write it afterwards.
-        editor->removeEventFilter(this);
-        emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-        if (cell.isValid())
-            m_acao(cell, f3);
-    }
-    Acao m_acao;
-    AposGravar m_aposGravar;
-};
 
 // The retained-ST format chosen from its list (the descriptions; the field keeps the id).
 class ColunaFormatoST : public QStyledItemDelegate {

@@ -9,6 +9,7 @@
 #include "framework/C_Global_Form.h"
 #include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
+#include "inbound_invoice/ParametrosGerenciador.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -220,18 +221,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit_ChaveAcessoNFeExit() {
 ParametrosManager TF_Nota_Entrada_Detalhe_Novo::configuraManagerAPI() {
     Q_ParametrosEDoc->Close();
     Q_ParametrosEDoc->Open();
-    ParametrosManager p;
-    auto texto = [&](const char* nome) {
-        return Q_ParametrosEDoc->IsEmpty()
-                   ? QString()
-                   : Q_ParametrosEDoc->FieldByName(QLatin1String(nome)).AsString().trimmed();
-    };
-    p.host = texto("XML_HOST");
-    p.porta = texto("XML_PORTA");
-    p.grupo = texto("XML_GRUPO");
-    p.usuario = texto("XML_USUARIO");
-    p.delimitador = texto("EDOC_DELIMITADOR");
-    p.cnpj = texto("CNPJ");
+    ParametrosManager p{inbound_invoice::ParametrosDaLinha(*Q_ParametrosEDoc), {}};
     // The password and the service settings are read here only, for this check; only its routine
     // may read the password.
     const auto segredo = AbreConsulta(
@@ -246,21 +236,11 @@ ParametrosManager TF_Nota_Entrada_Detalhe_Novo::configuraManagerAPI() {
         p.urlServicoXml = segredo->FieldByName(QStringLiteral("URL_SERVICO_XML")).AsString().trimmed();
     }
 
-    const std::pair<const QString*, const char*> exigidos[] = {
-        {&p.host, "Atenção! Host não configurado!"},   {&p.porta, "Atenção! Porta não configurada!"},
-        {&p.grupo, "Atenção! Grupo não configurado!"}, {&p.usuario, "Atenção! Usuario não configurado!"},
-        {&p.senha, "Atenção! Senha não configurada!"},
-    };
-    bool falta = false;
-    for (const auto& [valor, aviso] : exigidos)
-        if (valor->isEmpty()) {
-            falta = true;
-            mostraResultadoSefaz(Qt::red, QString::fromUtf8(aviso));
-        }
-    if (p.delimitador.isEmpty()) {
-        falta = true;
-        mostraResultadoSefaz(Qt::red, QStringLiteral("Atenção! Delimitador não configurado!"));
-    } else {
+    const QStringList faltam = inbound_invoice::ParametrosQueFaltam(p, !p.senha.isEmpty());
+    for (const QString& aviso : faltam)
+        mostraResultadoSefaz(Qt::red, aviso);
+    const bool falta = !faltam.isEmpty();
+    if (!p.delimitador.isEmpty()) {
         LblResultadoSefaz->setPalette(QPalette());
         LblResultadoSefaz->setText(QString());
     }

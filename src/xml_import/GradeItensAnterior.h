@@ -1,0 +1,131 @@
+#pragma once
+// The item grid's rules of the two older importer generations, without a screen: the checks of the
+// "para" codes (CFOP among the entry codes the parties' states or the document's CFOP allow, ICMS,
+// IPI and PIS/COFINS situations), the rate columns the second generation's situations leave editable,
+// the product resolution (the material active, its name and units, the warehouse and direct
+// application by the listed orders or the registry, the conversion factor and the converted
+// quantity), the grid's search buttons and F3, the two checks the saves make per item (warehouse
+// allowed for the material, unit registered) and the unit-cost refresh after a save.
+//
+// The importer owns one (ImportadorAnterior::Itens()); its field rules listen on RxMemoryData from
+// the start. The checks act once the header load has finished (Confere); the product resolution, the
+// factor and the second generation's ICMS and PIS/COFINS rules always. No field rule posts the row:
+// the buttons post where the search stores a code, the mapping posts each row it writes, the grid
+// posts when the clerk leaves the row. Reads go through `le`, which answers from the mapping's batch
+// while one is prepared (PreparaLote), every value bound.
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+namespace db {
+class DataSet;
+class Field;
+} // namespace db
+
+namespace xml_import {
+
+class ImportadorAnterior;
+class LoteConsultasXml;
+struct LinhaGradeXml;
+
+class GradeItensAnterior {
+public:
+    explicit GradeItensAnterior(ImportadorAnterior& importador);
+    ~GradeItensAnterior();
+
+    // The search button of the column showing `campo` (the columns GradeItensXml::TemBotao names): the
+    // search, and the chosen value stored in the current row. False when the column has none.
+    bool BotaoDaColuna(const QString& campo);
+    // F3 in a cell of the column: its button's action, on an NF-e (second generation: without
+    // automatic entry taxes).
+    bool TeclaF3(const QString& campo);
+    // A product typed into the grid's material column was stored: the second generation resolves
+    // every row's product again (the first resolved the row as it was stored).
+    void MaterialDigitado();
+
+    // Whether the material has stock rows in the warehouse; otherwise the message naming both and
+    // false (raised on the batch road).
+    bool validaAlmoxarifadoMaterial(double almoxarifado, double material);
+    // A unit that is not registered: the message and the silent abort (raised on the batch road).
+    void validaUnidadeMedida(const QString& unidade);
+
+    // Second generation: the CFOPs the current row may take by the first digit of its document's
+    // CFOP (ExisteRegraNFE, SQLRegraCFOPNFE of the importer).
+    void defineRegraCfopNFe();
+    // Second generation: a "para" CFOP of another state kind than the document's CFOP asks for is
+    // refused with its own message; otherwise nothing.
+    void validaPrimeiroDigitoCfop();
+
+    // The product resolution of the current row (first generation atualizaDadosMaterial, second
+    // rxmDataProdutoChange): nothing for an empty product; a product that is not an active material
+    // shows "Material não existe ou está bloqueado!" and empties the product and its name.
+    void atualizaDadosMaterial();
+    // Second generation: every row's product resolved again, from the first; a row of direct
+    // application takes its cost distribution from the document's orders. Nothing when the current
+    // row has no product; the current row is current again at the end.
+    void atualizaMateriaisGrade();
+    // The factor of the material's unit, when the material converts into it; otherwise nothing
+    // changes.
+    void AtualizaFatorConversao(const QString& material, const QString& unidade);
+
+    // Second generation: the rate fields the situation codes leave read-only, and whether the tax
+    // columns are edited at all (not while the entry tax rules write them).
+    const std::set<QString>& AliquotasSomenteLeitura() const { return m_somenteLeitura; }
+    bool ColunasImpostoEditaveis() const;
+    // Second generation: the current item's cost distribution is shown (a material of direct
+    // application chosen in the search).
+    bool DistribuicaoVisivel() const { return m_distribuicao; }
+    // The screen follows.
+    std::function<void()> aoMudarColunas;
+    std::function<void()> aoMudarDistribuicao;
+
+    // The unit-cost refresh after a save that took a tax credit (geraCustoMedio): every item of the
+    // invoice costed again by the generation's unit-cost routine (the first generation the older item
+    // editor's, the second the current one's) and stored, in one unit of work.
+    void atualizaDadosCustoMedioUnitario(double SQ_NotaEntrada);
+
+    // The mapping's rows about to be written: what the field rules read for them is read for all rows
+    // at once, and until EncerraLote each lookup is answered once per value.
+    void PreparaLote(const std::vector<LinhaGradeXml>& linhas);
+    void EncerraLote();
+    int LeiturasDoUltimoLote() const { return m_leiturasUltimoLote; }
+    std::shared_ptr<db::DataSet> le(const QString& sql, const QVariantMap& valores);
+
+private:
+    bool segunda() const;
+    bool nfe() const;
+    QString prefixo() const;
+    db::Field& campo(const char* nome);
+    void edita();
+    void armazena(const char* nome, const QString& valor, bool grava);
+    void ligaCampos();
+    QVariant tipoTributacao(const QString& sql, const QString& codigo);
+    void somenteLeitura(std::initializer_list<const char*> campos, bool ligado);
+    void mostraDistribuicao(bool visivel);
+
+    void cfopParaValidate();
+    void icmsParaValidate();
+    void icmsParaChange();
+    void ipiParaValidate();
+    void ipiParaChange();
+    void cofinsParaValidate();
+    void cofinsParaChange();
+    void fatorConversaoChange();
+    void aplicaDestino(const QVariant& material);
+    void produtoEscolhido(const QString& codigo);
+
+    ImportadorAnterior& m_imp;
+    std::set<QString> m_somenteLeitura;
+    bool m_distribuicao = false;
+    std::unique_ptr<LoteConsultasXml> m_lote;
+    int m_leiturasUltimoLote = 0;
+    std::unordered_map<const char*, db::Field*> m_campos;
+};
+
+} // namespace xml_import
