@@ -5,6 +5,8 @@
 #include "platform/ui/ModalRunner.h"
 #include "xml_import/ImportadorCaixaEntrada.h"
 #include "xml_import/U_Dados_XML_Novo.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include <QPointer>
@@ -96,7 +98,47 @@ PortaImportador PortaImportadorCaixaEntrada() {
     return p;
 }
 
-std::unique_ptr<ImportadorDocumentoRecebido> CriaImportadorGeracaoAnterior(int, TF_Dados_XML_Novo&) {
+namespace {
+
+// An older generation's screen (its form given), owned by the fetch dialog.
+class ImportadorGeracaoAnterior : public ImportadorDocumentoRecebido {
+public:
+    explicit ImportadorGeracaoAnterior(TelaImportadorAnterior* form)
+        : m_form(form) {}
+    ~ImportadorGeracaoAnterior() override { delete m_form.data(); }
+
+    void Define(double empresa, const QString& ufEmpresa, const QString& chave,
+                const QString& especie) override {
+        xml_import::ImportadorAnterior& imp = m_form->Importador();
+        imp.CodigoEmpresa = empresa;
+        imp.UfEmpresa = ufEmpresa;
+        imp.nChaveAcesso = chave;
+        imp.nEspecie = especie;
+        // The first generation keeps an NF-e's key as the dialog gives it.
+        if (imp.geracao() == xml_import::Geracao::Primeira && especie == u"NFE")
+            imp.ChaveNFe = chave.trimmed();
+    }
+    void ExecutaWS(const QByteArray& xml, const QString& especie) override {
+        m_form->ExecutaWS(xml, especie);
+    }
+    QString CNPJDestinatario() const override { return m_form->Importador().CNPJDestinatario; }
+    QString CNPJEmitente() const override { return m_form->Importador().CNPJEmitente; }
+    void DefineFornecedor(double codigo) override { m_form->Importador().codigo_fornecedor = codigo; }
+    void Mostra() override { ui::ShowModal(m_form.data()); }
+
+private:
+    QPointer<TelaImportadorAnterior> m_form;
+};
+
+} // namespace
+
+std::unique_ptr<ImportadorDocumentoRecebido> CriaImportadorGeracaoAnterior(int geracao,
+                                                                           TF_Dados_XML_Novo& dialogo) {
+    if (geracao == 1)
+        return std::make_unique<ImportadorGeracaoAnterior>(new TF_Nota_Entrada_DE_PARA_Produtos(&dialogo));
+    if (geracao == 2)
+        return std::make_unique<ImportadorGeracaoAnterior>(
+            new TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo(&dialogo));
     ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK);
     return nullptr;
 }

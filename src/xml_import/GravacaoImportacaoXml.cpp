@@ -27,21 +27,6 @@ const QString kInconsistencias = QStringLiteral("Multi CTe importado com inconsi
 using core::Decimal;
 using core::RoundingMode;
 
-// An amount of the document as written ('.' for decimals); an empty text is 0.
-Decimal ValorXml(const QString& texto) {
-    const QString t = texto.trimmed();
-    if (t.isEmpty())
-        return {};
-    const std::optional<Decimal> v = Decimal::Parse(t.toStdString());
-    if (!v)
-        throw core::Exception(QStringLiteral("'%1' não é um valor numérico válido").arg(texto));
-    return *v;
-}
-
-Decimal Centavos(const Decimal& v) {
-    return v.Rescale(2, RoundingMode::HalfEven);
-}
-
 QVariant Nulo(bool nulo, const QVariant& valor) {
     return nulo ? QVariant() : valor;
 }
@@ -70,6 +55,21 @@ int Flag(const db::Query& q, const char* coluna) {
 }
 
 } // namespace
+
+// An amount of the document as written ('.' for decimals); an empty text is 0.
+Decimal ValorXml(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return {};
+    const std::optional<Decimal> v = Decimal::Parse(t.toStdString());
+    if (!v)
+        throw core::Exception(QStringLiteral("'%1' não é um valor numérico válido").arg(texto));
+    return *v;
+}
+
+Decimal Centavos(const Decimal& v) {
+    return v.Rescale(2, RoundingMode::HalfEven);
+}
 
 CategoriaGravacao CategoriaGravacao::Le(double categoria) {
     auto q = xelpa::AbreConsulta(
@@ -174,9 +174,8 @@ bool GravacaoImportacaoXml::verificaCategoriaObrigaOrdemCompra(double categoria)
 
 // ------------------------------------------------------------------ the checks
 
-void GravacaoImportacaoXml::verifica(const TelaGravacao& tela) {
-    if (tela.categoria != 0)
-        m_imp.FSeqCategoriaEntrada = tela.categoria;
+void GravacaoImportacaoXml::VerificaDatasECategoria(
+    const TelaGravacao& tela, const std::function<void(const QString&, const QString&)>& para) {
     const QDate hoje = QDate::currentDate();
     if (!tela.dataEntrada.isValid())
         para(QStringLiteral("Operação não realizada! Data Entrada deve ser informada"),
@@ -191,6 +190,13 @@ void GravacaoImportacaoXml::verifica(const TelaGravacao& tela) {
     if (tela.categoria == 0)
         para(QStringLiteral("Operação não realizada! Categoria de Entrada deve ser informada."),
              QStringLiteral("edt_CategoriaEntrada"));
+}
+
+void GravacaoImportacaoXml::verifica(const TelaGravacao& tela) {
+    if (tela.categoria != 0)
+        m_imp.FSeqCategoriaEntrada = tela.categoria;
+    VerificaDatasECategoria(
+        tela, [this](const QString& mensagem, const QString& controle) { para(mensagem, controle); });
 
     m_nfe = m_imp.vTipoDocumentoXML == QLatin1String("NFe");
     m_categoria = CategoriaGravacao::Le(tela.categoria);
@@ -691,12 +697,16 @@ VALUES (:ID, :SEQUENCIAL_NOTA_ENTRADA, :CHAVE_ACESSO, :TIPO, :ENTRADA, :SAIDA, N
 }
 
 void GravacaoImportacaoXml::gravaArquivoXML(double nota) {
+    GravaXml(nota, m_imp.XMLDocument1);
+}
+
+void GravacaoImportacaoXml::GravaXml(double nota, const QByteArray& xml) {
     // The document exactly as it came (its signature covers it), whatever its length.
     db::UnitOfWork::Run([&](db::UnitOfWork&) {
         xelpa::ExecutaSql(
             QStringLiteral("UPDATE XELPA_MAT.NOTA_ENTRADA SET ARQUIVO_XML = :ARQUIVO_XML "
                            "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
-            {{QStringLiteral("ARQUIVO_XML"), QString::fromUtf8(m_imp.XMLDocument1)},
+            {{QStringLiteral("ARQUIVO_XML"), QString::fromUtf8(xml)},
              {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), QVariant::fromValue(Decimal::FromDouble(nota))}});
     });
 }

@@ -13,6 +13,7 @@
 
 #include "platform/core/Decimal.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -24,6 +25,12 @@ namespace xml_import {
 
 class GravacaoItensXml;
 class ImportadorXml;
+
+// An amount of the document as written ('.' for decimals); an empty text is 0, a text that is no
+// number raises.
+core::Decimal ValorXml(const QString& texto);
+// Money as compared between the document and the save: in cents, halves to even.
+core::Decimal Centavos(const core::Decimal& v);
 
 // What the save reads of the screen; the Multi CT-e batch gives it from its row.
 struct TelaGravacao {
@@ -94,6 +101,14 @@ public:
     static bool verificaCategoriaObrigaOrdemCompra(double categoria);
     // The whole XML text of the document stored with the invoice, in a unit of its own.
     void gravaArquivoXML(double nota);
+    // The same for any generation's document text.
+    static void GravaXml(double nota, const QByteArray& xml);
+    // The entry and issue dates (neither empty nor after today) and the category (not 0) every
+    // generation's save checks first; `para` shows the refusal, focusing the control named, and ends
+    // the save.
+    static void VerificaDatasECategoria(
+        const TelaGravacao& tela,
+        const std::function<void(const QString& mensagem, const QString& controle)>& para);
     // The referenced documents of a CT-e (category relacionar_documentos = 1), each with its key;
     // the invoice's kind of relation from the last one matched ("NE" inbound, "NS" outbound).
     void gravaDocumentosReferenciados(double nota);
