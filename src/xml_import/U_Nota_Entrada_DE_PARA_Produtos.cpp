@@ -1,6 +1,5 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
 
-#include "framework/C_Global_Form.h"
 #include "framework/ColunasGrade.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/PageControl.h"
@@ -39,8 +38,8 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* pare
                                    {"VALOR_UNITARIO", "Valor Unitário", 110},
                                    {"VALOR_TOTAL", "Valor Total", 110}});
     publicaInstancia(F_Nota_Entrada_DE_PARA_Produtos, this);
-    // A user without the insert right imports nothing (the save refuses as well).
-    B_Grava->setEnabled(!LeDireitos().NO_Insert);
+    // The save refuses a user without the insert right.
+    B_Grava->setEnabled(true);
 }
 
 QWidget* TF_Nota_Entrada_DE_PARA_Produtos::areaItens() const {

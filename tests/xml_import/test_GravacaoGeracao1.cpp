@@ -489,6 +489,7 @@ TEST_F(Geracao1Test, AmostrasPelaTela) {
             t.Append();
             t.FieldByName(QStringLiteral("Fornecedor")).SetAsString(QLatin1String(c.fornecedor));
             t.FieldByName(QStringLiteral("DataVencimento")).SetAsDate(QDate::currentDate().addDays(30));
+            t.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(i.NomeRemetente);
         } else {
             t.First();
             t.Edit();
