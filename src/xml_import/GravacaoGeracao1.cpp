@@ -157,29 +157,23 @@ void GravacaoGeracao1::verificaTitulos() {
 void GravacaoGeracao1::resolveParte() {
     // The emitter's entity, as the header load found it (the save replaces codFornec by the code).
     m_idEntidade = m_imp.IdEntidade != 0 ? m_imp.IdEntidade : m_imp.codFornec;
-    const QVariantMap entidade{{QStringLiteral("ID_ENTIDADE"), Numero(m_idEntidade)}};
     m_codigoCliente = 0;
+    const std::optional<double> codigo =
+        GravacaoImportacaoXml::CodigoDaParte(m_idEntidade, m_categoria.devolucao == 1);
     if (m_categoria.devolucao != 1) {
-        auto q = xelpa::AbreConsulta(
-            QStringLiteral(
-                "SELECT CODIGO_FORNECEDOR FROM XELPA_MAT.FORNECEDOR WHERE ID_ENTIDADE = :ID_ENTIDADE"),
-            entidade);
-        if (q->Eof()) {
+        if (!codigo) {
             m_imp.codFornec = 0;
             para(QStringLiteral(
                      "Atenção! Para notas de entrada a entidade cadastrada deve ser um Fornecedor."),
                  kTituloInformacao);
         }
-        m_imp.codFornec = m_imp.codigo_fornecedor = q->Fields(0).AsFloat();
+        m_imp.codFornec = m_imp.codigo_fornecedor = *codigo;
     } else {
-        auto q = xelpa::AbreConsulta(
-            QStringLiteral("SELECT CODIGO_CLIENTE FROM XELPA_FIN.CLIENTE WHERE ID_ENTIDADE = :ID_ENTIDADE"),
-            entidade);
-        if (q->Eof())
+        if (!codigo)
             para(
                 QStringLiteral("Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente."),
                 kTituloInformacao);
-        m_codigoCliente = q->Fields(0).AsFloat();
+        m_codigoCliente = *codigo;
     }
     if (xelpa::EntidadeAtiva(m_idEntidade) == 0)
         m_imp.recusa(kInativo, ui::mtError);

@@ -395,31 +395,35 @@ void GravacaoImportacaoXml::verificaTitulos() {
         para(QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
 }
 
+std::optional<double> GravacaoImportacaoXml::CodigoDaParte(double idEntidade, bool devolucao) {
+    auto q = xelpa::AbreConsulta(
+        devolucao
+            ? QStringLiteral("SELECT CODIGO_CLIENTE FROM XELPA_FIN.CLIENTE WHERE ID_ENTIDADE = :ID_ENTIDADE")
+            : QStringLiteral(
+                  "SELECT CODIGO_FORNECEDOR FROM XELPA_MAT.FORNECEDOR WHERE ID_ENTIDADE = :ID_ENTIDADE"),
+        {{QStringLiteral("ID_ENTIDADE"), QVariant::fromValue(Decimal::FromDouble(idEntidade))}});
+    if (q->Eof())
+        return std::nullopt;
+    return q->Fields(0).AsFloat();
+}
+
 // The issuing party: a supplier, or the customer of a return; active.
 void GravacaoImportacaoXml::resolveParte() {
-    const QVariantMap entidade{
-        {QStringLiteral("ID_ENTIDADE"), QVariant::fromValue(Decimal::FromDouble(m_imp.IdEntidade))}};
     m_codigoCliente = 0;
+    const std::optional<double> codigo = CodigoDaParte(m_imp.IdEntidade, m_categoria.devolucao == 1);
     if (m_categoria.devolucao != 1) {
-        auto q = xelpa::AbreConsulta(
-            QStringLiteral(
-                "SELECT CODIGO_FORNECEDOR FROM XELPA_MAT.FORNECEDOR WHERE ID_ENTIDADE = :ID_ENTIDADE"),
-            entidade);
-        if (q->Eof()) {
+        if (!codigo) {
             m_imp.codFornec = 0;
             falha(QStringLiteral(
                 " - Atenção! Para notas de entrada a entidade cadastrada deve ser um Fornecedor."));
         }
-        m_imp.codFornec = m_imp.codigo_fornecedor = q->Fields(0).AsFloat();
+        m_imp.codFornec = m_imp.codigo_fornecedor = *codigo;
         m_codigoParte = m_imp.codFornec;
     } else {
-        auto q = xelpa::AbreConsulta(
-            QStringLiteral("SELECT CODIGO_CLIENTE FROM XELPA_FIN.CLIENTE WHERE ID_ENTIDADE = :ID_ENTIDADE"),
-            entidade);
-        if (q->Eof())
+        if (!codigo)
             falha(QStringLiteral(
                 " - Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente."));
-        m_codigoCliente = m_codigoParte = q->Fields(0).AsFloat();
+        m_codigoCliente = m_codigoParte = *codigo;
     }
     if (xelpa::EntidadeAtiva(m_imp.IdEntidade) == 0)
         falha(QStringLiteral(

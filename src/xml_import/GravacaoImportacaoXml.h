@@ -97,6 +97,9 @@ public:
     // CT-e: the party's and the company's states, with the category's state exceptions). Raises
     // " - O CFOP informado ...".
     void validaCfopEntrada();
+    // The party's code of an entity: its supplier code, or for a return its customer code; nothing when
+    // the entity is none.
+    static std::optional<double> CodigoDaParte(double idEntidade, bool devolucao);
     // OBRIGATORIO_ORDEM_COMPRA of the category is 1.
     static bool verificaCategoriaObrigaOrdemCompra(double categoria);
     // The whole XML text of the document stored with the invoice, in a unit of its own.
