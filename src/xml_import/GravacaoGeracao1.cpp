@@ -230,35 +230,12 @@ double GravacaoGeracao1::insereNotaEntrada(const TelaGravacao& tela) {
     ImportadorAnterior& i = m_imp;
     const double nota = xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA"));
     const bool devolucao = m_categoria.devolucao != 0;
-    QVariant idModelo = 0, tipoLigacao, grupoTensao;
-    {
-        auto q = xelpa::AbreConsulta(QStringLiteral("SELECT ID_MODELO_DOCUMENTO_EFD, CODIGO FROM "
-                                                    "xelpa_fis.modelo_documento_efd WHERE codigo = :codigo"),
-                                     {{QStringLiteral("codigo"), i.Especie}});
-        if (!q->Eof()) {
-            idModelo = q->Fields(0).Value();
-            const QString modelo = q->Fields(1).AsString();
-            if (modelo == QLatin1String("06") || modelo == QLatin1String("28") ||
-                modelo == QLatin1String("29")) {
-                auto p = xelpa::AbreConsulta(
-                    QStringLiteral("SELECT codigo_tipo_ligacao, codigo_grupo_tensao FROM "
-                                   "xelpa_mat.parametro_materiais WHERE codigo_empresa = :codigo_empresa"),
-                    {{QStringLiteral("codigo_empresa"), Numero(i.CodigoEmpresa)}});
-                if (!p->Eof()) {
-                    tipoLigacao = p->Fields(0).Value();
-                    grupoTensao = p->Fields(1).Value();
-                }
-            }
-        }
-    }
-    QString especie = QStringLiteral("NF");
-    if (i.Especie == QLatin1String("55") || i.Especie == QLatin1String("NFe"))
-        especie = QStringLiteral("NFe");
-    else if (i.Especie == QLatin1String("57") || i.Especie == QLatin1String("CTe"))
-        especie = QStringLiteral("CTe");
-    QString tipoFrete = QStringLiteral("C");
-    if (m_nfe && Texto(i.Documento()->Info(), {"transp", "modFrete"}) != QLatin1String("0"))
-        tipoFrete = QStringLiteral("F");
+    const ModeloGravacao modelo = ModeloGravacao::Do(i.Especie, i.CodigoEmpresa);
+    // Without a model row the invoice's model is 0.
+    const QVariant idModelo = db::IsNull(modelo.idModelo) ? QVariant(0) : modelo.idModelo;
+    const QVariant &tipoLigacao = modelo.tipoLigacao, &grupoTensao = modelo.grupoTensao;
+    const QString& especie = modelo.especie;
+    const QString tipoFrete = ModeloGravacao::TipoFrete(m_nfe, *i.Documento());
     QString chave = i.ChaveAcessoNFe;
     chave.remove(QStringLiteral("NFe"));
     const QVariantMap v{

@@ -71,6 +71,38 @@ Decimal Centavos(const Decimal& v) {
     return v.Rescale(2, RoundingMode::HalfEven);
 }
 
+ModeloGravacao ModeloGravacao::Do(const QString& especie, double empresa) {
+    ModeloGravacao m;
+    auto q = xelpa::AbreConsulta(QStringLiteral("SELECT ID_MODELO_DOCUMENTO_EFD, CODIGO FROM "
+                                                "xelpa_fis.modelo_documento_efd WHERE codigo = :codigo"),
+                                 {{QStringLiteral("codigo"), especie}});
+    const QString codigo = q->Eof() ? QString() : q->Fields(1).AsString();
+    if (!q->Eof())
+        m.idModelo = q->Fields(0).Value();
+    if (codigo == QLatin1String("06") || codigo == QLatin1String("28") || codigo == QLatin1String("29")) {
+        auto p = xelpa::AbreConsulta(
+            QStringLiteral("SELECT codigo_tipo_ligacao, codigo_grupo_tensao FROM "
+                           "xelpa_mat.parametro_materiais WHERE codigo_empresa = "
+                           ":codigo_empresa"),
+            {{QStringLiteral("codigo_empresa"), QVariant::fromValue(Decimal::FromDouble(empresa))}});
+        if (!p->Eof()) {
+            m.tipoLigacao = p->Fields(0).Value();
+            m.grupoTensao = p->Fields(1).Value();
+        }
+    }
+    m.especie = QStringLiteral("NF");
+    if (especie == QLatin1String("55") || especie == QLatin1String("NFe"))
+        m.especie = QStringLiteral("NFe");
+    else if (especie == QLatin1String("57") || especie == QLatin1String("CTe"))
+        m.especie = QStringLiteral("CTe");
+    return m;
+}
+
+QString ModeloGravacao::TipoFrete(bool nfe, const DocumentoXml& documento) {
+    return nfe && Texto(documento.Info(), {"transp", "modFrete"}) != QLatin1String("0") ? QStringLiteral("F")
+                                                                                        : QStringLiteral("C");
+}
+
 CategoriaGravacao CategoriaGravacao::Le(double categoria) {
     auto q = xelpa::AbreConsulta(
         QStringLiteral("SELECT DEVOLUCAO, NOTA_COMPLEMENTO, SERVICOS, RELACIONAR_DOCUMENTOS, "
@@ -442,28 +474,9 @@ double GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
     const bool devolucao = m_categoria.devolucao != 0;
     const bool servico = m_categoria.servicos != 0;
 
-    QVariant idModelo, codigoModelo;
-    {
-        auto q = xelpa::AbreConsulta(QStringLiteral("SELECT ID_MODELO_DOCUMENTO_EFD, CODIGO FROM "
-                                                    "xelpa_fis.modelo_documento_efd WHERE codigo = :codigo"),
-                                     {{QStringLiteral("codigo"), i.Especie}});
-        if (!q->Eof()) {
-            idModelo = q->Fields(0).Value();
-            codigoModelo = q->Fields(1).Value();
-        }
-    }
-    QVariant tipoLigacao, grupoTensao;
-    const QString modelo = codigoModelo.toString();
-    if (modelo == QLatin1String("06") || modelo == QLatin1String("28") || modelo == QLatin1String("29")) {
-        auto q = xelpa::AbreConsulta(QStringLiteral("SELECT codigo_tipo_ligacao, codigo_grupo_tensao FROM "
-                                                    "xelpa_mat.parametro_materiais WHERE codigo_empresa = "
-                                                    ":codigo_empresa"),
-                                     {{QStringLiteral("codigo_empresa"), numero(i.CodigoEmpresa)}});
-        if (!q->Eof()) {
-            tipoLigacao = q->Fields(0).Value();
-            grupoTensao = q->Fields(1).Value();
-        }
-    }
+    const ModeloGravacao modelo = ModeloGravacao::Do(i.Especie, i.CodigoEmpresa);
+    const QVariant &idModelo = modelo.idModelo, &tipoLigacao = modelo.tipoLigacao,
+                   &grupoTensao = modelo.grupoTensao;
     auto cidade = [](const QString& ibge) -> QVariant {
         bool ok = false;
         const qlonglong codigo = ibge.trimmed().toLongLong(&ok);
@@ -474,14 +487,8 @@ double GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
                                      {{QStringLiteral("codigo_municipio_ibge"), codigo}});
         return q->Eof() ? QVariant() : q->Fields(0).Value();
     };
-    QString especie = QStringLiteral("NF");
-    if (i.Especie == QLatin1String("55") || i.Especie == QLatin1String("NFe"))
-        especie = QStringLiteral("NFe");
-    else if (i.Especie == QLatin1String("57") || i.Especie == QLatin1String("CTe"))
-        especie = QStringLiteral("CTe");
-    QString tipoFrete = QStringLiteral("C");
-    if (m_nfe && Texto(i.Documento()->Info(), {"transp", "modFrete"}) != QLatin1String("0"))
-        tipoFrete = QStringLiteral("F");
+    const QString& especie = modelo.especie;
+    const QString tipoFrete = ModeloGravacao::TipoFrete(m_nfe, *i.Documento());
     bool modalidade = false;
     const double idModalidade =
         i.FSeqCategoriaEntrada != 0 ? m_categoria.idModalidadeTransporte.toDouble(&modalidade) : 0;

@@ -23,6 +23,7 @@
 
 namespace xml_import {
 
+class DocumentoXml;
 class GravacaoItensXml;
 class ImportadorXml;
 
@@ -49,6 +50,16 @@ struct CategoriaGravacao {
     int permiteTranspInterestadual = 0, realizaApontamentoRetRem = 0, obrigatorioOrdemCompra = 0;
     QVariant idModalidadeTransporte;
     static CategoriaGravacao Le(double categoria);
+};
+
+// What the invoice row takes of the document's kind, alike in every generation.
+struct ModeloGravacao {
+    QVariant idModelo;                 // ID_MODELO_DOCUMENTO_EFD of the kind's code; Null when none
+    QVariant tipoLigacao, grupoTensao; // the company's, only for the models "06", "28" and "29"
+    QString especie;                   // ESPECIE: "NFe" (55), "CTe" (57), else "NF"
+    static ModeloGravacao Do(const QString& especie, double empresa);
+    // TIPO_FRETE: an NF-e's "C" when its modFrete is "0", else "F"; a CT-e's "C".
+    static QString TipoFrete(bool nfe, const DocumentoXml& documento);
 };
 
 // The side groups the category shows, and the flags they stand for. On screen the category's exit
