@@ -13,6 +13,7 @@
 
 #include "platform/core/Decimal.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -22,8 +23,15 @@
 
 namespace xml_import {
 
+class DocumentoXml;
 class GravacaoItensXml;
 class ImportadorXml;
+
+// An amount of the document as written ('.' for decimals); an empty text is 0, a text that is no
+// number raises.
+core::Decimal ValorXml(const QString& texto);
+// Money as compared between the document and the save: in cents, halves to even.
+core::Decimal Centavos(const core::Decimal& v);
 
 // What the save reads of the screen; the Multi CT-e batch gives it from its row.
 struct TelaGravacao {
@@ -42,6 +50,16 @@ struct CategoriaGravacao {
     int permiteTranspInterestadual = 0, realizaApontamentoRetRem = 0, obrigatorioOrdemCompra = 0;
     QVariant idModalidadeTransporte;
     static CategoriaGravacao Le(double categoria);
+};
+
+// What the invoice row takes of the document's kind, alike in every generation.
+struct ModeloGravacao {
+    QVariant idModelo;                 // ID_MODELO_DOCUMENTO_EFD of the kind's code; Null when none
+    QVariant tipoLigacao, grupoTensao; // the company's, only for the models "06", "28" and "29"
+    QString especie;                   // ESPECIE: "NFe" (55), "CTe" (57), else "NF"
+    static ModeloGravacao Do(const QString& especie, double empresa);
+    // TIPO_FRETE: an NF-e's "C" when its modFrete is "0", else "F"; a CT-e's "C".
+    static QString TipoFrete(bool nfe, const DocumentoXml& documento);
 };
 
 // The side groups the category shows, and the flags they stand for. On screen the category's exit
@@ -90,10 +108,21 @@ public:
     // CT-e: the party's and the company's states, with the category's state exceptions). Raises
     // " - O CFOP informado ...".
     void validaCfopEntrada();
+    // The party's code of an entity: its supplier code, or for a return its customer code; nothing when
+    // the entity is none.
+    static std::optional<double> CodigoDaParte(double idEntidade, bool devolucao);
     // OBRIGATORIO_ORDEM_COMPRA of the category is 1.
     static bool verificaCategoriaObrigaOrdemCompra(double categoria);
     // The whole XML text of the document stored with the invoice, in a unit of its own.
     void gravaArquivoXML(double nota);
+    // The same for any generation's document text.
+    static void GravaXml(double nota, const QByteArray& xml);
+    // The entry and issue dates (neither empty nor after today) and the category (not 0) every
+    // generation's save checks first; `para` shows the refusal, focusing the control named, and ends
+    // the save.
+    static void VerificaDatasECategoria(
+        const TelaGravacao& tela,
+        const std::function<void(const QString& mensagem, const QString& controle)>& para);
     // The referenced documents of a CT-e (category relacionar_documentos = 1), each with its key;
     // the invoice's kind of relation from the last one matched ("NE" inbound, "NS" outbound).
     void gravaDocumentosReferenciados(double nota);

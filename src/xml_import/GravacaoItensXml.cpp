@@ -11,6 +11,7 @@
 #include "xml_import/ImpostosXml.h"
 #include "xml_import/NormalizaDepara.h"
 #include "xml_import/OrdensCompraXml.h"
+#include "xml_import/OrdensListadas.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -169,7 +170,8 @@ const char* const kColunas3 =
     "n integer, material numeric, almoxarifado numeric, unidade varchar, unidade_entrada varchar, quantidade "
     "numeric, quantidade_conversao numeric, valor_unitario numeric, valor_unitario_item numeric, "
     "valor_mercadoria numeric, valor_total numeric, desconto numeric, despesas numeric, frete numeric, "
-    "aplicacao_direta numeric, qtde_caixa numeric, cfop numeric, icms_para varchar, ipi_para varchar, "
+    "aplicacao_direta numeric, qtde_caixa numeric, cfop numeric, icms_para varchar, icms_situacao varchar, "
+    "ipi_para varchar, "
     "pis_para varchar, ipi numeric, valor_ipi numeric, credita_ipi numeric, aliquota_ipi_nfe numeric, "
     "base_ipi numeric, valor_ipi_nfe numeric, icms numeric, aliquota_icms_nfe numeric, valor_icms_nfe "
     "numeric, credita_icms numeric, credita_icms_st numeric, reducao numeric, base_icms numeric, "
@@ -214,6 +216,7 @@ struct Linha {
         unidadeEstoque;
     QString cfopDe, cfopPara, icmsDe, icmsPara, ipiDe, ipiPara, cofinsDe, cofinsPara;
     bool agrupar = false;
+    bool convertidaNula = false;
     int idItem = 0;
     QVariant material, notaSaida, almoxarifado, aplicacaoDireta, qtdeCxPc, fator, idIcms, idIpi, idPisCofins,
         formatoSt;
@@ -224,90 +227,106 @@ struct Linha {
         reducaoStRetido, valorStRetido;
 };
 
+bool Nulo(const db::Field* f) {
+    return !f || f->IsNull();
+}
+QString Txt(const db::Field* f) {
+    return f ? f->AsString() : QString();
+}
+QVariant Val(const db::Field* f) {
+    return f ? f->Value() : QVariant();
+}
+Decimal DecP(const db::Field* f) {
+    return Nulo(f) ? Decimal() : f->AsBCD();
+}
+
 std::vector<Linha> LeLinhas(db::MemDataSet& d) {
-    auto f = [&d](const char* nome) -> db::Field& {
-        return d.FieldByName(QLatin1String(nome));
+    // A field the generation's grid does not have reads as Null.
+    auto f = [&d](const char* nome) -> const db::Field* {
+        return d.FindField(QLatin1String(nome));
     };
-    db::Field &produtoDe = f("ProdutoDe"), &produtoPara = f("ProdutoPara"),
-              &descricaoPara = f("DescricaoProdutoPara"), &produtoDescricao = f("ProdutoDescricao"),
-              &unidadeMedida = f("UnidadeMedida"), &unidadeMaterial = f("UnidadeMaterial"),
-              &unidadeEstoque = f("UnidadeEstoque"), &cfopDe = f("CfopDe"), &cfopPara = f("CfopPara"),
-              &icmsDe = f("IcmsDe"), &icmsPara = f("IcmsPara"), &ipiDe = f("IpiDe"), &ipiPara = f("IpiPara"),
-              &cofinsDe = f("CofinsDe"), &cofinsPara = f("CofinsPara"), &agrupar = f("AgruparMaterial"),
-              &idItem = f("id_item"), &notaSaida = f("SequencialNotaSaida"),
-              &almoxarifado = f("CodigoAlmoxarifado"), &aplicacao = f("AplicacaoDireta"),
-              &cxPc = f("QtdeCxPc"), &fator = f("FatorConversao"), &idIcms = f("id_parametro_imp_ent_ICMS"),
-              &idIpi = f("id_parametro_imp_ent_IPI"), &idPis = f("id_parametro_imp_ent_PISCOFINS"),
-              &formato = f("FORMATO_ICMS_ST_RETIDO"), &qtde = f("ProdutoQtde"),
-              &convertida = f("QuantidadeConvertida"), &compra = f("QuantidadeCompra"),
-              &valor = f("ProdutoValor"), &aIcms = f("AliquotaIcms"), &aIcmsSt = f("AliquotaIcmsST"),
-              &aIpi = f("AliquotaIPI"), &aPis = f("AliquotaPis"), &aCofins = f("AliquotaCofins"),
-              &reducao = f("ReducaoIcms"), &bIcms = f("BaseCalculoIcms"), &vIcms = f("ValorIcms"),
-              &bIcmsSt = f("BaseCalculoIcmsST"), &vIcmsSt = f("ValorIcmsST"), &bIpi = f("BaseCalculoIPI"),
-              &vIpi = f("ValorIPI"), &bPis = f("BaseCalculoPIS"), &vPis = f("ValorPIS"),
-              &bCofins = f("BaseCalculoCofins"), &vCofins = f("ValorCofins"), &desconto = f("DescontoItem"),
-              &despesas = f("DespesasAcessorias"), &frete = f("ValorFrete"),
-              &bStRet = f("BASE_CALCULO_ICMS_ST_RETIDO"), &aStRet = f("ALIQUOTA_ICMS_ST_RETIDO"),
-              &rStRet = f("ALIQUOTA_RED_ICMS_ST_RETIDO"), &vStRet = f("VALOR_ICMS_ST_RETIDO");
+    const db::Field *produtoDe = f("ProdutoDe"), *produtoPara = f("ProdutoPara"),
+                    *descricaoPara = f("DescricaoProdutoPara"), *produtoDescricao = f("ProdutoDescricao"),
+                    *unidadeMedida = f("UnidadeMedida"), *unidadeMaterial = f("UnidadeMaterial"),
+                    *unidadeEstoque = f("UnidadeEstoque"), *cfopDe = f("CfopDe"), *cfopPara = f("CfopPara"),
+                    *icmsDe = f("IcmsDe"), *icmsPara = f("IcmsPara"), *ipiDe = f("IpiDe"),
+                    *ipiPara = f("IpiPara"), *cofinsDe = f("CofinsDe"), *cofinsPara = f("CofinsPara"),
+                    *agrupar = f("AgruparMaterial"), *idItem = f("id_item"),
+                    *notaSaida = f("SequencialNotaSaida"), *almoxarifado = f("CodigoAlmoxarifado"),
+                    *aplicacao = f("AplicacaoDireta"), *cxPc = f("QtdeCxPc"), *fator = f("FatorConversao"),
+                    *idIcms = f("id_parametro_imp_ent_ICMS"), *idIpi = f("id_parametro_imp_ent_IPI"),
+                    *idPis = f("id_parametro_imp_ent_PISCOFINS"), *formato = f("FORMATO_ICMS_ST_RETIDO"),
+                    *qtde = f("ProdutoQtde"), *convertida = f("QuantidadeConvertida"),
+                    *compra = f("QuantidadeCompra"), *valor = f("ProdutoValor"), *aIcms = f("AliquotaIcms"),
+                    *aIcmsSt = f("AliquotaIcmsST"), *aIpi = f("AliquotaIPI"), *aPis = f("AliquotaPis"),
+                    *aCofins = f("AliquotaCofins"), *reducao = f("ReducaoIcms"),
+                    *bIcms = f("BaseCalculoIcms"), *vIcms = f("ValorIcms"), *bIcmsSt = f("BaseCalculoIcmsST"),
+                    *vIcmsSt = f("ValorIcmsST"), *bIpi = f("BaseCalculoIPI"), *vIpi = f("ValorIPI"),
+                    *bPis = f("BaseCalculoPIS"), *vPis = f("ValorPIS"), *bCofins = f("BaseCalculoCofins"),
+                    *vCofins = f("ValorCofins"), *desconto = f("DescontoItem"),
+                    *despesas = f("DespesasAcessorias"), *frete = f("ValorFrete"),
+                    *bStRet = f("BASE_CALCULO_ICMS_ST_RETIDO"), *aStRet = f("ALIQUOTA_ICMS_ST_RETIDO"),
+                    *rStRet = f("ALIQUOTA_RED_ICMS_ST_RETIDO"), *vStRet = f("VALOR_ICMS_ST_RETIDO");
     std::vector<Linha> linhas;
     linhas.reserve(size_t(d.RecordCount()));
     for (d.First(); !d.Eof(); d.Next()) {
         Linha l;
-        l.produtoDe = produtoDe.AsString();
-        l.produtoPara = produtoPara.AsString().trimmed();
-        l.descricaoPara = descricaoPara.AsString();
-        l.produtoDescricao = produtoDescricao.AsString();
-        l.unidadeMedida = unidadeMedida.AsString().trimmed();
-        l.unidadeMaterial = unidadeMaterial.AsString().trimmed();
-        l.unidadeEstoque = unidadeEstoque.AsString().trimmed();
-        l.cfopDe = cfopDe.AsString();
-        l.cfopPara = cfopPara.AsString().trimmed();
-        l.icmsDe = icmsDe.AsString();
-        l.icmsPara = icmsPara.AsString().trimmed();
-        l.ipiDe = ipiDe.AsString();
-        l.ipiPara = ipiPara.AsString().trimmed();
-        l.cofinsDe = cofinsDe.AsString();
-        l.cofinsPara = cofinsPara.AsString().trimmed();
-        l.agrupar = agrupar.AsBoolean();
-        l.idItem = idItem.IsNull() ? 0 : int(idItem.AsInteger());
+        l.produtoDe = Txt(produtoDe);
+        l.produtoPara = Txt(produtoPara).trimmed();
+        l.descricaoPara = Txt(descricaoPara);
+        l.produtoDescricao = Txt(produtoDescricao);
+        l.unidadeMedida = Txt(unidadeMedida).trimmed();
+        l.unidadeMaterial = Txt(unidadeMaterial).trimmed();
+        l.unidadeEstoque = Txt(unidadeEstoque).trimmed();
+        l.cfopDe = Txt(cfopDe);
+        l.cfopPara = Txt(cfopPara).trimmed();
+        l.icmsDe = Txt(icmsDe);
+        l.icmsPara = Txt(icmsPara).trimmed();
+        l.ipiDe = Txt(ipiDe);
+        l.ipiPara = Txt(ipiPara).trimmed();
+        l.cofinsDe = Txt(cofinsDe);
+        l.cofinsPara = Txt(cofinsPara).trimmed();
+        l.agrupar = (agrupar && agrupar->AsBoolean());
+        l.idItem = Nulo(idItem) ? 0 : int(idItem->AsInteger());
         l.material = CodigoDoTexto(l.produtoPara);
-        l.notaSaida = notaSaida.Value();
-        l.chaveNotaSaida = notaSaida.IsNull() ? 0 : notaSaida.AsLargeInt();
-        l.almoxarifado = almoxarifado.Value();
-        l.aplicacaoDireta = aplicacao.Value();
-        l.qtdeCxPc = cxPc.Value();
-        l.fator = fator.IsNull() ? QVariant() : Numero(fator.AsBCD());
-        l.idIcms = idIcms.Value();
-        l.idIpi = idIpi.Value();
-        l.idPisCofins = idPis.Value();
-        l.formatoSt = formato.Value();
-        l.qtde = Dec(qtde);
-        l.convertida = Dec(convertida);
-        l.compra = Dec(compra);
-        l.valor = Dec(valor);
-        l.aliquotaIcms = Dec(aIcms);
-        l.aliquotaIcmsSt = Dec(aIcmsSt);
-        l.aliquotaIpi = Dec(aIpi);
-        l.aliquotaPis = Dec(aPis);
-        l.aliquotaCofins = Dec(aCofins);
-        l.reducaoIcms = Dec(reducao);
-        l.baseIcms = Dec(bIcms);
-        l.valorIcms = Dec(vIcms);
-        l.baseIcmsSt = Dec(bIcmsSt);
-        l.valorIcmsSt = Dec(vIcmsSt);
-        l.baseIpi = Dec(bIpi);
-        l.valorIpi = Dec(vIpi);
-        l.basePis = Dec(bPis);
-        l.valorPis = Dec(vPis);
-        l.baseCofins = Dec(bCofins);
-        l.valorCofins = Dec(vCofins);
-        l.desconto = Dec(desconto);
-        l.despesas = Dec(despesas);
-        l.frete = Dec(frete);
-        l.baseStRetido = Dec(bStRet);
-        l.aliquotaStRetido = Dec(aStRet);
-        l.reducaoStRetido = Dec(rStRet);
-        l.valorStRetido = Dec(vStRet);
+        l.notaSaida = Val(notaSaida);
+        l.chaveNotaSaida = Nulo(notaSaida) ? 0 : notaSaida->AsLargeInt();
+        l.almoxarifado = Val(almoxarifado);
+        l.aplicacaoDireta = Val(aplicacao);
+        l.qtdeCxPc = Val(cxPc);
+        l.fator = Nulo(fator) ? QVariant() : Numero(fator->AsBCD());
+        l.idIcms = Val(idIcms);
+        l.idIpi = Val(idIpi);
+        l.idPisCofins = Val(idPis);
+        l.formatoSt = Val(formato);
+        l.qtde = DecP(qtde);
+        l.convertida = DecP(convertida);
+        l.convertidaNula = Nulo(convertida);
+        l.compra = DecP(compra);
+        l.valor = DecP(valor);
+        l.aliquotaIcms = DecP(aIcms);
+        l.aliquotaIcmsSt = DecP(aIcmsSt);
+        l.aliquotaIpi = DecP(aIpi);
+        l.aliquotaPis = DecP(aPis);
+        l.aliquotaCofins = DecP(aCofins);
+        l.reducaoIcms = DecP(reducao);
+        l.baseIcms = DecP(bIcms);
+        l.valorIcms = DecP(vIcms);
+        l.baseIcmsSt = DecP(bIcmsSt);
+        l.valorIcmsSt = DecP(vIcmsSt);
+        l.baseIpi = DecP(bIpi);
+        l.valorIpi = DecP(vIpi);
+        l.basePis = DecP(bPis);
+        l.valorPis = DecP(vPis);
+        l.baseCofins = DecP(bCofins);
+        l.valorCofins = DecP(vCofins);
+        l.desconto = DecP(desconto);
+        l.despesas = DecP(despesas);
+        l.frete = DecP(frete);
+        l.baseStRetido = DecP(bStRet);
+        l.aliquotaStRetido = DecP(aStRet);
+        l.reducaoStRetido = DecP(rStRet);
+        l.valorStRetido = DecP(vStRet);
         linhas.push_back(std::move(l));
     }
     return linhas;
@@ -332,8 +351,38 @@ std::optional<Situacao> Procura(const Situacoes& s, const QString& codigo) {
 
 } // namespace gravacao_itens
 
+FonteItensGravacao FonteItensGravacao::Do(ImportadorXml& i) {
+    FonteItensGravacao f;
+    f.itens = &i.RxMemoryData;
+    f.agrupados = &i.RxMemoryDataAux;
+    f.titulos = &i.RxMTitulos;
+    f.distribuicao = &i.RxMDistribuicaoCusto;
+    f.documento = i.Documento();
+    f.empresa = i.CodigoEmpresa;
+    f.categoria = i.FSeqCategoriaEntrada;
+    f.fornecedor = i.codFornec;
+    f.numeroNota = i.NumeroNota;
+    f.valorTotal = i.ValorTotal;
+    f.totalNota = i.nValotTotalNF;
+    f.multiCte = i.multiCte;
+    f.impostoAutomatico = i.Itens().vImpostoEntradaAutomatico;
+    f.retornoRemessa = i.vRealizaApontamentoRetornoNotaRemessa == 1;
+    OrdensCompraXml* ordens = &i.Ordens();
+    f.ordens = [ordens]() -> std::optional<QVariantMap> {
+        if (!ordens->TemOrdens())
+            return std::nullopt;
+        return ordens->ValorChave();
+    };
+    return f;
+}
+
 GravacaoItensXml::GravacaoItensXml(ImportadorXml& importador, const CategoriaGravacao& categoria, bool nfe)
-    : m_imp(importador)
+    : GravacaoItensXml(FonteItensGravacao::Do(importador), categoria, nfe, RegrasItensGravacao()) {}
+
+GravacaoItensXml::GravacaoItensXml(FonteItensGravacao fonte, const CategoriaGravacao& categoria, bool nfe,
+                                   RegrasItensGravacao regras)
+    : m_fonte(std::move(fonte))
+    , m_regras(regras)
     , m_categoria(categoria)
     , m_nfe(nfe) {}
 
@@ -352,7 +401,11 @@ void GravacaoItensXml::Prepara(const QDate& dataEntrada) {
 // codes, units and warehouse from the last row that gives them.
 void GravacaoItensXml::agrupa() {
     using namespace gravacao_itens;
-    db::MemDataSet& grade = m_imp.RxMemoryData;
+    if (m_regras.porMaterialPrimeiraLinha) {
+        agrupaPorMaterial();
+        return;
+    }
+    db::MemDataSet& grade = *m_fonte.itens;
     grade.SetIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
     std::vector<Linha> linhas = LeLinhas(grade);
     // Grouped by material and shipment invoice, both as numbers; a group's unticked rows come first.
@@ -361,8 +414,8 @@ void GravacaoItensXml::agrupa() {
         const qint64 mb = db::IsNull(b.material) ? -1 : b.material.toLongLong();
         return std::tuple(ma, a.chaveNotaSaida, a.agrupar) < std::tuple(mb, b.chaveNotaSaida, b.agrupar);
     });
-    const bool retornoRemessa = m_imp.vRealizaApontamentoRetornoNotaRemessa == 1;
-    const bool automatico = m_imp.Itens().vImpostoEntradaAutomatico;
+    const bool retornoRemessa = m_fonte.retornoRemessa;
+    const bool automatico = m_fonte.impostoAutomatico;
     const bool semQuantidade = m_categoria.devolucao == 0 && m_categoria.notaComplemento == 0;
     m_itens.clear();
     m_ultimoAlmoxarifado = {};
@@ -375,6 +428,7 @@ void GravacaoItensXml::agrupa() {
         ItemGravacao g;
         g.material = primeira.material;
         g.descricao = primeira.descricaoPara;
+        g.descricaoDe = primeira.produtoDescricao;
         g.fatorConversao = db::IsNull(primeira.fator) ? Decimal() : primeira.fator.value<Decimal>();
         g.quantidadeCompra = primeira.compra;
         g.aplicacaoDireta = primeira.aplicacaoDireta;
@@ -464,6 +518,71 @@ void GravacaoItensXml::agrupa() {
     }
 }
 
+// One item per own material, in material order: codes, units, warehouse and rates of the material's
+// first row; quantities, values, bases and taxes added; no expenses or freight.
+void GravacaoItensXml::agrupaPorMaterial() {
+    using namespace gravacao_itens;
+    // The grid keeps the document's order (its remembered codes are read by position).
+    std::vector<Linha> linhas = LeLinhas(*m_fonte.itens);
+    std::stable_sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) {
+        const qint64 ma = db::IsNull(a.material) ? -1 : a.material.toLongLong();
+        const qint64 mb = db::IsNull(b.material) ? -1 : b.material.toLongLong();
+        return ma < mb;
+    });
+    const bool complemento = m_categoria.notaComplemento != 0;
+    m_itens.clear();
+    m_ultimoAlmoxarifado = {};
+    for (size_t i = 0; i < linhas.size();) {
+        const Linha& p = linhas[i];
+        if (p.convertidaNula || (!complemento && p.convertida.IsZero()))
+            throw core::Exception(QStringLiteral(
+                "Atenção! Existem itens sem quantidade informada!\r\nPara gravar o item é necessário que a "
+                "quantidade esteja preenchida! Por Favor Verifique os itens!"));
+        ItemGravacao g;
+        g.material = p.material;
+        g.descricao = p.descricaoPara;
+        g.descricaoDe = p.produtoDescricao;
+        g.cfopPara = p.cfopPara;
+        g.icmsPara = p.icmsPara;
+        g.ipiPara = p.ipiPara;
+        g.cofinsPara = p.cofinsPara;
+        g.unidadeMedida = p.unidadeMedida;
+        g.unidadeMaterial = g.unidadeEstoque = p.unidadeMaterial;
+        g.fatorConversao = db::IsNull(p.fator) ? Decimal() : p.fator.value<Decimal>();
+        g.almoxarifado = m_ultimoAlmoxarifado = p.almoxarifado;
+        g.aplicacaoDireta = p.aplicacaoDireta;
+        g.aliquotaIpi = p.aliquotaIpi;
+        g.aliquotaPis = p.aliquotaPis;
+        g.aliquotaCofins = p.aliquotaCofins;
+        g.aliquotaIcms = p.aliquotaIcms;
+        g.aliquotaIcmsSt = p.aliquotaIcmsSt;
+        g.reducaoIcms = p.reducaoIcms;
+        size_t j = i;
+        for (; j < linhas.size() && linhas[j].material == p.material; ++j) {
+            const Linha& l = linhas[j];
+            g.valor += l.valor;
+            g.quantidade += l.qtde;
+            g.quantidadeConvertida += l.convertida;
+            g.baseIcms += l.baseIcms;
+            g.valorIcms += l.valorIcms;
+            g.baseIcmsSt += l.baseIcmsSt;
+            g.valorIcmsSt += l.valorIcmsSt;
+            g.baseIpi += l.baseIpi;
+            g.valorIpi += l.valorIpi;
+            g.basePis += l.basePis;
+            g.valorPis += l.valorPis;
+            g.baseCofins += l.baseCofins;
+            g.valorCofins += l.valorCofins;
+            g.desconto += l.desconto;
+        }
+        g.unitario = g.quantidade > Decimal()
+                         ? Decimal::Div(g.valor, g.quantidade, 10, RoundingMode::HalfEven)
+                         : Decimal();
+        m_itens.push_back(std::move(g));
+        i = j;
+    }
+}
+
 // Rule W (the warehouse allowed for the material) and rule U (the unit exists), item by item, each
 // read once for all items.
 void GravacaoItensXml::verificaItens() {
@@ -503,7 +622,7 @@ void GravacaoItensXml::verificaItens() {
                                   QStringLiteral(" não está permitido para o material/produto ") + material +
                                   QStringLiteral("!\r\nVerifique no Cadastro de Materiais, aba Estoque, os "
                                                  "almoxarifados permitidos.");
-            if (m_imp.multiCte)
+            if (m_fonte.multiCte)
                 throw core::Exception(texto);
             ui::MessageDlg(texto, ui::mtInformation, ui::mbOK);
             core::Abort();
@@ -552,9 +671,13 @@ void GravacaoItensXml::decideCreditos() {
 
     // A CT-e's ICMS and IPI bases are the invoice's total.
     const Decimal totalNota = [&] {
-        const QString t = m_imp.ValorTotal.trimmed();
+        const QString t = m_fonte.valorTotal.trimmed();
         return t.isEmpty() ? Decimal() : Decimal::FromString(t);
     }();
+    const bool doDocumento = m_regras.impostosDoDocumento;
+    // The bases filled from the item's own values: every NF-e's, and every document's by the
+    // document's taxes rule.
+    const bool preenche = m_nfe || doDocumento;
     for (ItemGravacao& i : m_itens) {
         // The filled base: the item's value less its discount, plus expenses and freight, each in cents.
         const Decimal preenchida = Dois(i.valor) - Dois(i.desconto) + Dois(i.despesas) + Dois(i.frete);
@@ -573,10 +696,11 @@ void GravacaoItensXml::decideCreditos() {
         } else {
             i.creditaIpi = 1;
             i.aliquotaIpiNfe = i.aliquotaIpi;
-            i.baseCalculoIpi = m_nfe ? base(i.baseIpi) : totalNota;
+            i.baseCalculoIpi = preenche ? base(i.baseIpi) : totalNota;
         }
-        i.valorIpiNfe =
-            i.aliquotaIpiNfe > Decimal() ? Percentual(i.baseCalculoIpi, i.aliquotaIpiNfe) : i.valorIpi;
+        i.valorIpiNfe = i.aliquotaIpiNfe > Decimal() && !doDocumento
+                            ? Percentual(i.baseCalculoIpi, i.aliquotaIpiNfe)
+                            : i.valorIpi;
 
         // ICMS and substitution
         const std::optional<Situacao> icmsPara = Procura(sIcms, i.icmsPara);
@@ -589,7 +713,7 @@ void GravacaoItensXml::decideCreditos() {
             i.creditaIcms = 1;
         }
         i.creditaIcmsSt = icmsPara && icmsPara->marca == 1 ? 1 : 0;
-        i.baseCalculoIcms = m_nfe ? base(i.baseIcms) : totalNota;
+        i.baseCalculoIcms = preenche ? base(i.baseIcms) : totalNota;
 
         // PIS and COFINS
         const auto pisIt = sPis.find(i.cofinsPara);
@@ -605,6 +729,17 @@ void GravacaoItensXml::decideCreditos() {
             i.aliquotaPisNfe = i.aliquotaCofinsNfe = i.valorPisNfe = i.valorCofinsNfe = Decimal();
             i.creditaPis = i.creditaCofins = 0;
         }
+        if (doDocumento) {
+            // Every base still zero is the item's value less its discount, unrounded.
+            const Decimal liquido = i.valor - i.desconto;
+            for (Decimal* b :
+                 {&i.basePis, &i.baseCofins, &i.baseCalculoIcms, &i.baseIcmsSt, &i.baseCalculoIpi})
+                if (b->IsZero())
+                    *b = liquido;
+            i.baseCalculoPis = i.basePis;
+            i.baseCalculoCofins = i.baseCofins;
+            continue;
+        }
         i.baseCalculoPis = m_nfe ? base(i.basePis) : i.basePis;
         i.baseCalculoCofins = m_nfe ? base(i.baseCofins) : i.baseCofins;
         if (i.aliquotaPisNfe > Decimal())
@@ -614,12 +749,28 @@ void GravacaoItensXml::decideCreditos() {
     }
 
     // The grouped items, as the save wrote them.
-    db::MemDataSet& aux = m_imp.RxMemoryDataAux;
+    db::MemDataSet& aux = *m_fonte.agrupados;
     aux.EmptyTable();
     for (const ItemGravacao& i : m_itens) {
         aux.Append();
-        auto f = [&aux](const char* nome) -> db::Field& {
-            return aux.FieldByName(QLatin1String(nome));
+        // A field the generation's dataset does not have is left out.
+        struct Campo {
+            db::Field* f;
+            void SetAsString(const QString& v) const {
+                if (f)
+                    f->SetAsString(v);
+            }
+            void SetValue(const QVariant& v) const {
+                if (f)
+                    f->SetValue(v);
+            }
+            void SetAsBCD(const Decimal& v) const {
+                if (f)
+                    f->SetAsBCD(v);
+            }
+        };
+        auto f = [&aux](const char* nome) {
+            return Campo{aux.FindField(QLatin1String(nome))};
         };
         f("ProdutoPara").SetAsString(Chave(i.material));
         f("DescricaoProdutoPara").SetAsString(i.descricao.left(40));
@@ -673,7 +824,7 @@ void GravacaoItensXml::decideCreditos() {
 // The payables in due-date order, and their suppliers registered and active.
 void GravacaoItensXml::ordenaTitulos() {
     using namespace gravacao_itens;
-    db::MemDataSet& t = m_imp.RxMTitulos;
+    db::MemDataSet& t = *m_fonte.titulos;
     m_titulos.clear();
     if (t.IsEmpty())
         return;
@@ -721,13 +872,24 @@ void GravacaoItensXml::ordenaTitulos() {
                                "Verificar o Cadastro de Entidades! "));
     }
 
-    // The company the payables are charged at: the user's local one, else the invoice's.
+    // The company the payables are charged at: the user's local one, else (by the generation's rule)
+    // the company's own for payables, else the invoice's.
+    const QVariantMap empresa{{QStringLiteral("empresa"), Numero(Decimal::FromDouble(m_fonte.empresa))}};
     auto q = xelpa::AbreConsulta(
         QStringLiteral(
             "SELECT coalesce(codigo_empresa_local, codigo_empresa) FROM xelpa_fin.parametro_local_cobranca "
             "WHERE usuario = trim(upper(session_user)) AND codigo_empresa = :empresa"),
-        {{QStringLiteral("empresa"), Numero(Decimal::FromDouble(m_imp.CodigoEmpresa))}});
-    m_empresaLocal = q->Eof() ? m_imp.CodigoEmpresa : q->Fields(0).AsFloat();
+        empresa);
+    m_empresaLocal = q->Eof() ? m_fonte.empresa : q->Fields(0).AsFloat();
+    if (q->Eof() && m_regras.localCobrancaDaEmpresa) {
+        auto p = xelpa::AbreConsulta(
+            QStringLiteral("SELECT codigo_empresa_local_tit_pagar FROM xelpa_fin.parametros "
+                           "WHERE codigo_empresa = :empresa "
+                           "AND codigo_empresa_local_tit_pagar IS NOT NULL"),
+            empresa);
+        if (!p->Eof())
+            m_empresaLocal = p->Fields(0).AsFloat();
+    }
 }
 
 // ------------------------------------------------------------------ inside the unit
@@ -747,8 +909,11 @@ void GravacaoItensXml::Grava(double nota) {
 // item mapping looks it up by); a code remembered as another material now names this one.
 void GravacaoItensXml::gravaProdutosFornecedor() {
     using namespace gravacao_itens;
+    // No supplier (a return's party is a customer): no supplier's codes to remember.
+    if (m_fonte.fornecedor == 0)
+        return;
     LinhasArrays j;
-    db::MemDataSet& d = m_imp.RxMemoryData;
+    db::MemDataSet& d = *m_fonte.itens;
     db::Field &de = d.FieldByName(QStringLiteral("ProdutoDe")),
               &para = d.FieldByName(QStringLiteral("ProdutoPara")),
               &descricao = d.FieldByName(QStringLiteral("DescricaoProdutoPara"));
@@ -777,7 +942,7 @@ ON CONFLICT (codigo_fornecedor, codigo_material_fornecedor) DO UPDATE
    SET codigo_material = EXCLUDED.codigo_material, descricao = EXCLUDED.descricao,
        codigo_unidade_medida = EXCLUDED.codigo_unidade_medida
  WHERE mf.codigo_material IS DISTINCT FROM EXCLUDED.codigo_material)"),
-                      Com({{QStringLiteral("fornecedor"), Numero(Decimal::FromDouble(m_imp.codFornec))}},
+                      Com({{QStringLiteral("fornecedor"), Numero(Decimal::FromDouble(m_fonte.fornecedor))}},
                           j.Valores("l", kColunas0)));
 }
 
@@ -786,7 +951,7 @@ ON CONFLICT (codigo_fornecedor, codigo_material_fornecedor) DO UPDATE
 void GravacaoItensXml::gravaConversoes() {
     using namespace gravacao_itens;
     LinhasArrays j;
-    db::MemDataSet& d = m_imp.RxMemoryData;
+    db::MemDataSet& d = *m_fonte.itens;
     db::Field &para = d.FieldByName(QStringLiteral("ProdutoPara")),
               &unidade = d.FieldByName(QStringLiteral("UnidadeMedida")),
               &fator = d.FieldByName(QStringLiteral("FatorConversao"));
@@ -818,25 +983,40 @@ void GravacaoItensXml::gravaDepara() {
     using namespace gravacao_itens;
     // The COFINS situation the mapping looked the row up by (the grid's column shows the PIS one).
     std::map<int, QString> cofinsDoDocumento;
-    if (m_nfe && m_imp.Documento())
-        for (pugi::xml_node det = Filho(m_imp.Documento()->Info(), "det"); det;
-             det = ProximoIrmao(det, "det"))
-            cofinsDoDocumento[det.attribute("nItem").as_int()] =
-                retornaImpostoCOFINS(Filho(Filho(det, "imposto"), "COFINS")).cst;
+    std::vector<QString> cofinsPorPosicao;
+    if (m_nfe && m_fonte.documento)
+        for (pugi::xml_node det = Filho(m_fonte.documento->Info(), "det"); det;
+             det = ProximoIrmao(det, "det")) {
+            const QString cst = retornaImpostoCOFINS(Filho(Filho(det, "imposto"), "COFINS")).cst;
+            cofinsDoDocumento[det.attribute("nItem").as_int()] = cst;
+            cofinsPorPosicao.push_back(cst);
+        }
     LinhasArrays j;
-    db::MemDataSet& d = m_imp.RxMemoryData;
+    db::MemDataSet& d = *m_fonte.itens;
     auto f = [&d](const char* nome) -> db::Field& {
         return d.FieldByName(QLatin1String(nome));
     };
-    db::Field &agrupar = f("AgruparMaterial"), &cfopDe = f("CfopDe"), &cfopPara = f("CfopPara"),
-              &icmsDe = f("IcmsDe"), &icmsPara = f("IcmsPara"), &ipiDe = f("IpiDe"), &ipiPara = f("IpiPara"),
-              &cofinsDe = f("CofinsDe"), &cofinsPara = f("CofinsPara"), &idItem = f("id_item");
+    db::Field &cfopDe = f("CfopDe"), &cfopPara = f("CfopPara"), &icmsDe = f("IcmsDe"),
+              &icmsPara = f("IcmsPara"), &ipiDe = f("IpiDe"), &ipiPara = f("IpiPara"),
+              &cofinsDe = f("CofinsDe"), &cofinsPara = f("CofinsPara");
+    // A generation's grid without the column has no grouped rows, or rows of the document's own order.
+    const db::Field* agrupar = d.FindField(QStringLiteral("AgruparMaterial"));
+    const db::Field* idItem = d.FindField(QStringLiteral("id_item"));
+    int linha = 0;
     for (d.First(); !d.Eof(); d.Next()) {
-        if (agrupar.AsBoolean())
+        ++linha;
+        if (agrupar && agrupar->AsBoolean())
             continue;
-        const auto doc = cofinsDoDocumento.find(int(idItem.AsInteger()));
-        const QString pisDe = SituacaoPisCofinsDepara(doc != cofinsDoDocumento.end() ? SituacaoDe(doc->second)
-                                                                                     : cofinsDe.AsString());
+        std::optional<QString> doDocumento;
+        if (idItem) {
+            if (const auto doc = cofinsDoDocumento.find(int(idItem->AsInteger()));
+                doc != cofinsDoDocumento.end())
+                doDocumento = doc->second;
+        } else if (size_t(linha) <= cofinsPorPosicao.size()) {
+            doDocumento = cofinsPorPosicao[size_t(linha) - 1];
+        }
+        const QString pisDe =
+            SituacaoPisCofinsDepara(doDocumento ? SituacaoDe(*doDocumento) : cofinsDe.AsString());
         j.Linha();
         j("cfop_de", CfopDepara(cfopDe.AsString()))("cfop_para", CodigoDoTexto(cfopPara.AsString()))(
             "icms_de", SituacaoIcmsDepara(icmsDe.AsString()))("icms_para", icmsPara.AsString().trimmed())(
@@ -846,10 +1026,9 @@ void GravacaoItensXml::gravaDepara() {
     if (j.Linhas() == 0)
         return;
     // One statement: each table's rows, the last row of a code deciding.
-    xelpa::ExecutaSql(
-        QStringLiteral(R"(
+    xelpa::ExecutaSql(QStringLiteral(R"(
 WITH l AS (SELECT * FROM )") +
-            j.De("x", kColunas2) + QStringLiteral(R"(),
+                          j.De("x", kColunas2) + QStringLiteral(R"(),
 cfop AS (
   INSERT INTO xelpa_mat.depara_natureza_operacao AS d
     (id_depara_natureza_operacao, sequencial_categoria_entrada, codigo_natureza_operacao_de,
@@ -881,8 +1060,8 @@ SELECT nextval('xelpa_mat.sq_depara_st_pis_cofins'), :categoria, y.de, y.para
          WHERE pis_de IS NOT NULL AND pis_para IS NOT NULL ORDER BY pis_de, n DESC) y
 ON CONFLICT (sequencial_categoria_entrada, codigo_st_pis_cofins_de)
    DO UPDATE SET codigo_st_pis_cofins_para = EXCLUDED.codigo_st_pis_cofins_para)"),
-        Com({{QStringLiteral("categoria"), Numero(Decimal::FromDouble(m_imp.FSeqCategoriaEntrada))}},
-            j.Valores("x", kColunas2)));
+                      Com({{QStringLiteral("categoria"), Numero(Decimal::FromDouble(m_fonte.categoria))}},
+                          j.Valores("x", kColunas2)));
 }
 
 // One ITEM_ENTRADA row per item, in one statement.
@@ -890,10 +1069,11 @@ void GravacaoItensXml::gravaItens(double nota) {
     using namespace gravacao_itens;
     if (m_itens.empty())
         return;
-    const bool automatico = m_imp.Itens().vImpostoEntradaAutomatico;
+    const bool automatico = m_fonte.impostoAutomatico;
+    const bool atual = m_regras.linhaDoItemAtual;
     LinhasArrays j;
     for (const ItemGravacao& i : m_itens) {
-        const bool convertida = i.quantidadeConvertida > Decimal();
+        const bool convertida = i.quantidadeConvertida > Decimal() || !atual;
         const Decimal liquido = i.valor - i.desconto;
         j.Linha();
         j("material", i.material);
@@ -902,11 +1082,12 @@ void GravacaoItensXml::gravaItens(double nota) {
         j("unidade_entrada", i.unidadeEstoque);
         j("quantidade", convertida ? i.quantidadeConvertida : Decimal());
         j("quantidade_conversao", convertida ? i.quantidade : Decimal());
-        j("valor_unitario",
-          convertida ? Decimal::Div(i.valor, i.quantidadeConvertida, 10, RoundingMode::HalfEven) : i.valor);
+        j("valor_unitario", i.quantidadeConvertida > Decimal()
+                                ? Decimal::Div(i.valor, i.quantidadeConvertida, 10, RoundingMode::HalfEven)
+                                : i.valor);
         j("valor_unitario_item", i.unitario);
         j("valor_mercadoria", liquido);
-        j("valor_total", i.valorIpi > Decimal() ? liquido + i.valorIpi : liquido);
+        j("valor_total", atual && i.valorIpi > Decimal() ? liquido + i.valorIpi : liquido);
         j("desconto", i.desconto);
         j("despesas", i.despesas);
         j("frete", i.frete);
@@ -914,10 +1095,11 @@ void GravacaoItensXml::gravaItens(double nota) {
         j("qtde_caixa", i.qtdeCxPc);
         j("cfop", CodigoDoTexto(i.cfopPara));
         j("icms_para", i.icmsPara);
+        j("icms_situacao", atual ? QString() : i.icmsPara);
         j("ipi_para", i.ipiPara);
         j("pis_para", i.cofinsPara);
         j("ipi", i.aliquotaIpi);
-        j("valor_ipi", i.valorIpi);
+        j("valor_ipi", atual || i.creditaIpi == 0 ? i.valorIpi : Decimal());
         j("credita_ipi", i.creditaIpi);
         j("aliquota_ipi_nfe", i.aliquotaIpiNfe);
         j("base_ipi", i.baseCalculoIpi);
@@ -971,7 +1153,7 @@ INSERT INTO xelpa_mat.item_entrada
    liberado_valor_pis_nfe, liberado_valor_cofins_nfe)
 SELECT nextval('xelpa_mat.sq_item_entrada'), :nota, x.material, x.almoxarifado, x.unidade, x.unidade_entrada,
        x.quantidade, x.quantidade, x.quantidade_conversao, x.valor_unitario, x.valor_unitario_item, x.valor_mercadoria,
-       x.valor_total, x.desconto, x.despesas, x.frete, x.aplicacao_direta, x.qtde_caixa, x.cfop, x.icms_para, NULL,
+       x.valor_total, x.desconto, x.despesas, x.frete, x.aplicacao_direta, x.qtde_caixa, x.cfop, x.icms_para, x.icms_situacao,
        x.ipi_para, x.pis_para, x.pis_para, x.ipi, x.valor_ipi, x.credita_ipi, x.aliquota_ipi_nfe, x.base_ipi,
        x.valor_ipi_nfe, x.icms, x.aliquota_icms_nfe, x.valor_icms_nfe, x.credita_icms, x.credita_icms_st, x.reducao,
        x.reducao, x.base_icms, x.base_icms_st, x.aliquota_icms_st, x.valor_icms_st, x.credita_pis, x.credita_cofins,
@@ -982,13 +1164,16 @@ SELECT nextval('xelpa_mat.sq_item_entrada'), :nota, x.material, x.almoxarifado, 
          WHERE t.codigo_natureza_operacao = x.cfop),
        (SELECT min(b.codigo_base_credito) FROM xelpa_fis.base_credito_cfop b
          WHERE b.codigo_natureza_operacao = x.cfop),
-       (SELECT v.destaca_ipi_base_calculo_icms FROM xelpa_mat.v_material v WHERE v.codigo_material = x.material),
-       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
+       CASE WHEN :destaca_do_material = 1 THEN (SELECT v.destaca_ipi_base_calculo_icms FROM xelpa_mat.v_material v
+                                                  WHERE v.codigo_material = x.material) ELSE 0 END,
+       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, :liberado_pis, :liberado_pis
   FROM )") + j.De("x", kColunas3) +
                           QStringLiteral(R"(
  ORDER BY x.n)"),
                       Com({{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))},
-                           {QStringLiteral("liberado"), automatico ? 0 : 1}},
+                           {QStringLiteral("liberado"), automatico ? 0 : 1},
+                           {QStringLiteral("liberado_pis"), atual ? 0 : 1},
+                           {QStringLiteral("destaca_do_material"), atual ? 1 : 0}},
                           j.Valores("x", kColunas3)));
 }
 
@@ -998,11 +1183,21 @@ void GravacaoItensXml::gravaParametroCte() {
     using namespace gravacao_itens;
     if (m_nfe || m_itens.empty())
         return;
-    db::MemDataSet& d = m_imp.RxMemoryData;
-    d.First();
-    const ItemGravacao& i = m_itens.front();
-    xelpa::ExecutaSql(
-        QStringLiteral(R"(
+    // By the generation's rule every item whose description the category has no row for, with its own
+    // values; else the first item, by the grid's first description.
+    std::vector<std::pair<const ItemGravacao*, QString>> parametros;
+    if (m_regras.parametroCtePorItem) {
+        for (const ItemGravacao& i : m_itens)
+            parametros.emplace_back(&i, i.descricaoDe.toUpper());
+    } else {
+        db::MemDataSet& d = *m_fonte.itens;
+        d.First();
+        parametros.emplace_back(&m_itens.front(),
+                                d.FieldByName(QStringLiteral("ProdutoDescricao")).AsString().toUpper());
+    }
+    for (const auto& [item, descricao] : parametros) {
+        const ItemGravacao& i = *item;
+        xelpa::ExecutaSql(QStringLiteral(R"(
 INSERT INTO xelpa_mat.parametro_import_xml_cte
   (id_parametro_import_xml_cte, sequencial_categoria_entrada, material_descricao_de, codigo_material, unidade_medida,
    cst_icms, aliquota_icms, cst_ipi, aliquota_ipi, cst_pis_cofins, aliquota_pis, aliquota_cofins)
@@ -1013,46 +1208,55 @@ SELECT nextval('xelpa_mat.sq_parametro_import_xml_cte'), CAST(:categoria AS nume
  WHERE NOT EXISTS (SELECT 1 FROM xelpa_mat.parametro_import_xml_cte p
                     WHERE p.sequencial_categoria_entrada = CAST(:categoria AS numeric)
                       AND upper(p.material_descricao_de) = upper(CAST(:descricao AS varchar))))"),
-        {{QStringLiteral("categoria"), Numero(Decimal::FromDouble(m_imp.FSeqCategoriaEntrada))},
-         {QStringLiteral("descricao"),
-          d.FieldByName(QStringLiteral("ProdutoDescricao")).AsString().toUpper()},
-         {QStringLiteral("material"), i.material},
-         {QStringLiteral("unidade"), i.unidadeMaterial.isEmpty() ? QVariant() : QVariant(i.unidadeMaterial)},
-         {QStringLiteral("cst_icms"), i.icmsPara},
-         {QStringLiteral("aliquota_icms"), Numero(i.aliquotaIcmsNfe)},
-         {QStringLiteral("cst_ipi"), i.ipiPara},
-         {QStringLiteral("aliquota_ipi"), Numero(i.aliquotaIpiNfe)},
-         {QStringLiteral("cst_pis_cofins"), i.cofinsPara},
-         {QStringLiteral("aliquota_pis"), Numero(i.aliquotaPisNfe)},
-         {QStringLiteral("aliquota_cofins"), Numero(i.aliquotaCofinsNfe)}});
+                          {{QStringLiteral("categoria"), Numero(Decimal::FromDouble(m_fonte.categoria))},
+                           {QStringLiteral("descricao"), descricao},
+                           {QStringLiteral("material"), i.material},
+                           {QStringLiteral("unidade"),
+                            i.unidadeMaterial.isEmpty() ? QVariant() : QVariant(i.unidadeMaterial)},
+                           {QStringLiteral("cst_icms"), i.icmsPara},
+                           {QStringLiteral("aliquota_icms"), Numero(i.aliquotaIcmsNfe)},
+                           {QStringLiteral("cst_ipi"), i.ipiPara},
+                           {QStringLiteral("aliquota_ipi"), Numero(i.aliquotaIpiNfe)},
+                           {QStringLiteral("cst_pis_cofins"), i.cofinsPara},
+                           {QStringLiteral("aliquota_pis"), Numero(i.aliquotaPisNfe)},
+                           {QStringLiteral("aliquota_cofins"), Numero(i.aliquotaCofinsNfe)}});
+    }
 }
 
 // The cost rows of the items, one per distribution row; a row without warehouse takes its item's.
 void GravacaoItensXml::gravaCustos(double nota) {
     using namespace gravacao_itens;
-    db::MemDataSet& c = m_imp.RxMDistribuicaoCusto;
-    c.SetFiltered(false);
-    if (c.IsEmpty())
+    if ((!m_fonte.distribuicao || m_fonte.distribuicao->IsEmpty()) && m_custos.empty())
         return;
     std::map<QString, QVariant> almoxarifadoDoItem;
     for (const ItemGravacao& i : m_itens)
         almoxarifadoDoItem.emplace(Chave(i.material), i.almoxarifado);
     LinhasArrays j;
-    db::Field &material = c.FieldByName(QStringLiteral("ProdutoPara")),
-              &almoxarifado = c.FieldByName(QStringLiteral("CodigoAlmoxarifado")),
-              &objeto = c.FieldByName(QStringLiteral("CodigoObjetoCusto")),
-              &conta = c.FieldByName(QStringLiteral("CodigoContaContabil")),
-              &valor = c.FieldByName(QStringLiteral("Valor"));
-    for (c.First(); !c.Eof(); c.Next()) {
-        const QVariant m = CodigoDoTexto(material.AsString());
-        QVariant a = almoxarifado.Value();
-        if (db::IsNull(a) || a.toLongLong() == 0) {
-            const auto it = almoxarifadoDoItem.find(Chave(m));
-            a = it != almoxarifadoDoItem.end() && !db::IsNull(it->second) ? it->second : m_ultimoAlmoxarifado;
-        }
+    for (const CustoGravacao& c : m_custos) {
         j.Linha();
-        j("material", m)("almoxarifado",
-                         a)("objeto", NumeroOuNulo(objeto))("empenho", conta.Value())("valor", Dec(valor));
+        j("material", c.material)("almoxarifado",
+                                  c.almoxarifado)("objeto", c.objeto)("empenho", c.empenho)("valor", c.valor);
+    }
+    if (m_fonte.distribuicao) {
+        db::MemDataSet& c = *m_fonte.distribuicao;
+        c.SetFiltered(false);
+        db::Field &material = c.FieldByName(QStringLiteral("ProdutoPara")),
+                  &almoxarifado = c.FieldByName(QStringLiteral("CodigoAlmoxarifado")),
+                  &objeto = c.FieldByName(QStringLiteral("CodigoObjetoCusto")),
+                  &conta = c.FieldByName(QStringLiteral("CodigoContaContabil")),
+                  &valor = c.FieldByName(QStringLiteral("Valor"));
+        for (c.First(); !c.Eof(); c.Next()) {
+            const QVariant m = CodigoDoTexto(material.AsString());
+            QVariant a = almoxarifado.Value();
+            if (db::IsNull(a) || a.toLongLong() == 0) {
+                const auto it = almoxarifadoDoItem.find(Chave(m));
+                a = it != almoxarifadoDoItem.end() && !db::IsNull(it->second) ? it->second
+                                                                              : m_ultimoAlmoxarifado;
+            }
+            j.Linha();
+            j("material", m)("almoxarifado", a)("objeto", NumeroOuNulo(objeto))("empenho", conta.Value())(
+                "valor", Dec(valor));
+        }
     }
     xelpa::ExecutaSql(
         QStringLiteral(R"(
@@ -1071,17 +1275,17 @@ SELECT nextval('xelpa_mat.sq_objeto_custo_item_entrada'), x.material, x.almoxari
 // write-off at the close, the orders are updated at once.
 void GravacaoItensXml::gravaOrdensCompra(double nota) {
     using namespace gravacao_itens;
-    OrdensCompraXml& ordens = m_imp.Ordens();
-    if (!ordens.TemOrdens())
+    const std::optional<QVariantMap> chave = m_fonte.ordens ? m_fonte.ordens() : std::nullopt;
+    if (!chave)
         return;
-    QVariantMap v = ordens.ValorChave();
+    QVariantMap v = *chave;
     v.insert(QStringLiteral("nota"), Numero(Decimal::FromDouble(nota)));
     const qint64 entregues = xelpa::ExecutaSql(
         QStringLiteral(
             "INSERT INTO xelpa_mat.ordem_compra_entregue (sequencial_nota_entrada, ano_ordem_compra, "
             "numero_ordem_compra) SELECT :nota, oc.ano_ordem_compra, oc.numero_ordem_compra "
             "FROM xelpa_mat.ordem_compra oc WHERE %1 ON CONFLICT DO NOTHING")
-            .arg(OrdensCompraXml::CondicaoListada(
+            .arg(CondicaoOrdemListada(
                 QStringLiteral("(oc.ano_ordem_compra::text || '/' || oc.numero_ordem_compra::text)"))),
         v);
     if (entregues == 0)
@@ -1102,13 +1306,18 @@ void GravacaoItensXml::gravaTitulos(double nota) {
     using namespace gravacao_itens;
     if (m_titulos.empty())
         return;
-    db::MemDataSet& t = m_imp.RxMTitulos;
+    db::MemDataSet& t = *m_fonte.titulos;
     const QVariant chaveNota = Numero(Decimal::FromDouble(nota));
     std::vector<QVariant> adiantamentos, aprovados, todos;
     std::vector<int> novos; // positions (from 1) of the new payables
+    // A generation without advances has no advance rows.
+    const db::Field* adiantamento = t.FindField(QStringLiteral("Adiantamento"));
+    auto eAdiantamento = [adiantamento] {
+        return adiantamento && adiantamento->AsInteger() == 1;
+    };
     for (size_t p = 0; p < m_titulos.size(); ++p) {
         t.SetRecNo(m_titulos[p]);
-        if (t.FieldByName(QStringLiteral("Adiantamento")).AsInteger() == 1)
+        if (eAdiantamento())
             adiantamentos.push_back(t.FieldByName(QStringLiteral("SequencialTitulo")).Value());
         else
             novos.push_back(int(p) + 1);
@@ -1126,10 +1335,10 @@ void GravacaoItensXml::gravaTitulos(double nota) {
                 ":SEQUENCIAL_NOTA_ENTRADA"),
             {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), chaveNota}});
         const Decimal pago = q->Eof() ? Decimal() : Dec(q->Fields(0));
-        if (pago.IsZero() && m_imp.nValotTotalNF.IsZero())
+        if (pago.IsZero() && m_fonte.totalNota.IsZero())
             throw core::Exception(QStringLiteral(
                 "Atenção! Não é possível adicionar título, pois o valor total da nota é igual a zero!"));
-        if (pago > m_imp.nValotTotalNF)
+        if (pago > m_fonte.totalNota)
             throw core::Exception(QStringLiteral(
                 "Atenção! Não é possível adicionar título, pois a somatória dos títulos é superior "
                 "ao valor total da nota!"));
@@ -1147,7 +1356,7 @@ void GravacaoItensXml::gravaTitulos(double nota) {
     for (size_t p = 0; p < m_titulos.size(); ++p) {
         t.SetRecNo(m_titulos[p]);
         QVariant chave;
-        if (t.FieldByName(QStringLiteral("Adiantamento")).AsInteger() == 1) {
+        if (eAdiantamento()) {
             chave = t.FieldByName(QStringLiteral("SequencialTitulo")).Value();
         } else {
             chave = chaves.at(novo++);
@@ -1155,7 +1364,7 @@ void GravacaoItensXml::gravaTitulos(double nota) {
             j("titulo", chave)("fornecedor", t.FieldByName(QStringLiteral("Fornecedor")).Value())(
                 "vencimento", QVariant(t.FieldByName(QStringLiteral("DataVencimento")).AsDateTime().date()))(
                 "valor", Dec(t.FieldByName(QStringLiteral("Valor"))))(
-                "numero", m_imp.NumeroNota + QLatin1Char('-') + QString::number(p + 1));
+                "numero", m_fonte.numeroNota + QLatin1Char('-') + QString::number(p + 1));
         }
         todos.push_back(chave);
         if (t.FieldByName(QStringLiteral("Aprovado")).AsInteger() == 1)
@@ -1180,7 +1389,7 @@ SELECT x.titulo, x.fornecedor, CAST(:emissao AS timestamp), x.vencimento, x.venc
                 QStringLiteral(R"(
  ORDER BY x.n)"),
             Com({{QStringLiteral("emissao"), m_dataEntrada.isValid() ? QVariant(m_dataEntrada) : QVariant()},
-                 {QStringLiteral("empresa"), Numero(Decimal::FromDouble(m_imp.CodigoEmpresa))},
+                 {QStringLiteral("empresa"), Numero(Decimal::FromDouble(m_fonte.empresa))},
                  {QStringLiteral("empresa_local"), Numero(Decimal::FromDouble(m_empresaLocal))},
                  {QStringLiteral("nota"), chaveNota}},
                 j.Valores("x", kColunas5)));

@@ -169,6 +169,7 @@ public:
     QString CNPJEmitente, CNPJDestinatario;
     QString CNPJEmitenteCTe, CNPJTipoCTe; // first generation
     const DocumentoXml* Documento() const { return m_doc.get(); }
+    QByteArray XMLDocument1; // the bound document's text as the caller gave it (stored with the invoice)
     const CabecalhoXml& Cabecalho() const { return m_cab; }
 
     // Filled by the header load, as the document writes them.
@@ -191,8 +192,9 @@ public:
     QString ValorICMS, ValorICMSST, ValorIPI, ValorCOFINS, ValorPIS;
     QString AliquotaICMS, AliquotaICMSST, AliquotaIPI, AliquotaCOFINS, AliquotaPIS;
     QString BaseICMS, BaseICMSST, BaseIPI, BaseCOFINS, BasePIS;
-    // Second generation.
+    // The party's entity, read by the header load of both generations.
     double IdEntidade = 0;
+    // Second generation.
     int NaturezaEstabelecimento = 0, EnquadramentoFornecedor = 0, EnquadramentoCliente = 0;
     QString NaturezaEstabelecimentoDescricao, EnquadramentoFornecedorDescricao, EnquadramentoClienteDescricao;
     int IdClassificacaoFiscal = 0;
