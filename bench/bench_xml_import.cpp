@@ -9,24 +9,30 @@
 // beside the same mapping reading them item by item, one statement per item and lookup. Arg 0: 0
 // remembered mappings, 1 automatic entry taxes. The aim: at least 10 times faster, under 100 ms.
 #include "BenchStart.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Types.h"
 #include "support/DbFixture.h"
 #include "support/TestDatabase.h"
 #include "xml_import/FonteMapeamento.h"
 #include "xml_import/GradeItensXml.h"
+#include "xml_import/GravacaoImportacaoXml.h"
 #include "xml_import/ImportadorXml.h"
+#include "xml_import/NormalizaDepara.h"
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <pugixml.hpp>
+#include <stdexcept>
 #include <thread>
 
 namespace {
 
-// A 990-item NF-e with three instalments and the 2026 IBS/CBS groups on every item.
-const QByteArray& documento() {
-    static const QByteArray xml = [] {
+// An NF-e of `itens` items with three instalments and the 2026 IBS/CBS groups on every item.
+QByteArray DocumentoDeItens(int itens) {
+    {
         QByteArray x =
             R"(<?xml version="1.0" encoding="UTF-8"?><nfeProc xmlns="http://www.portalfiscal.inf.br/nfe" versao="4.00"><NFe><infNFe versao="4.00" Id="NFe42220575277525000178550030000292481295366801"><ide><cUF>42</cUF><mod>55</mod><serie>3</serie><nNF>29248</nNF><dhEmi>2026-07-03T08:52:04-03:00</dhEmi></ide><emit><CNPJ>75277525000178</CNPJ><xNome>Frigorifico</xNome></emit><dest><CNPJ>44555666000181</CNPJ></dest>)";
-        for (int i = 1; i <= 990; ++i)
+        for (int i = 1; i <= itens; ++i)
             x +=
                 QStringLiteral(
                     "<det nItem=\"%1\"><prod><cProd>P-%1</cProd><xProd>CORTE BOVINO RESFRIADO LOTE %1</xProd>"
@@ -47,7 +53,12 @@ const QByteArray& documento() {
         x +=
             R"(<total><ICMSTot><vBC>0.00</vBC><vProd>256640.02</vProd><vFrete>0.00</vFrete><vDesc>0.00</vDesc><vIPI>0.00</vIPI><vST>0.00</vST><vOutro>0.00</vOutro><vNF>256640.02</vNF></ICMSTot><IBSCBSTot><vBCIBSCBS>256640.02</vBCIBSCBS></IBSCBSTot></total><transp><modFrete>0</modFrete><vol><esp>CAIXAS</esp><pesoL>990.000</pesoL><pesoB>1100.000</pesoB></vol></transp><cobr><fat><nFat>1</nFat><vOrig>256640.02</vOrig></fat><dup><nDup>001</nDup><dVenc>2026-08-03</dVenc><vDup>100000.00</vDup></dup><dup><nDup>002</nDup><dVenc>2026-09-03</dVenc><vDup>100000.00</vDup></dup><dup><nDup>003</nDup><dVenc>2026-10-03</dVenc><vDup>56640.02</vDup></dup></cobr></infNFe></NFe></nfeProc>)";
         return x;
-    }();
+    }
+}
+
+// The 990-item one.
+const QByteArray& documento() {
+    static const QByteArray xml = DocumentoDeItens(990);
     return xml;
 }
 
@@ -302,6 +313,277 @@ void ConfereMapeamentos() {
     }
 }
 
+// --- The whole import over the test database: bind, header load, category mapping, save and commit
+// (then, as the save does after its commit, the XML stored and the invoice closed). Beside it the
+// same import with the save written one statement per row over bare libpq, as a save that checks,
+// looks up and writes row by row would: per item row the supplier link, the unit conversion and the
+// four remembered codes (each looked up, then updated or inserted), the warehouse, unit and three
+// situation checks and the item's insert; per payable its insert and cost.
+
+// What the save needs beyond the mapping: the supplier's entity, the document model, the payables'
+// species.
+void SemeiaImportacao() {
+    testsupport::ExecSql(QStringLiteral(R"(
+INSERT INTO xelpa_ven.entidade (id_entidade, codigo_entidade, nome, cpf_cnpj, uf, ativa)
+  VALUES (10, 10, 'Frigorifico', '75277525000178', 'SC', 1);
+UPDATE xelpa_mat.fornecedor SET id_entidade = 10 WHERE codigo_fornecedor = 7;
+INSERT INTO xelpa_fis.modelo_documento_efd (id_modelo_documento_efd, codigo, descricao) VALUES (55, '55', 'NF-e');
+INSERT INTO xelpa_mat.parametro_materiais (codigo_empresa, sequencial_especie_default) VALUES (1, 1);
+)"));
+}
+
+const char* const kChaveBench = "42220575277525000178550030000292481295366801";
+
+// The invoice of an iteration deleted again (with what hangs off it), so the next one imports anew.
+void ApagaNota() {
+    testsupport::ExecSql(
+        QStringLiteral(
+            "DELETE FROM xelpa_fin.custo_titulo_pagar c USING xelpa_fin.titulo_pagar t WHERE "
+            "t.sequencial_titulo_pagar = c.sequencial_titulo_pagar AND t.sequencial_nota_entrada IN (SELECT "
+            "sequencial_nota_entrada FROM xelpa_mat.nota_entrada WHERE chave_acesso_nfe = '%1');"
+            "DELETE FROM xelpa_mat.nota_entrada WHERE chave_acesso_nfe = '%1'")
+            .arg(QLatin1String(kChaveBench)));
+}
+
+// One statement, its values as texts (Null for an invalid QVariant); the first value of its answer.
+class Libpq {
+public:
+    explicit Libpq(PGconn* c)
+        : m_c(c) {}
+    QString operator()(const char* sql, std::initializer_list<QVariant> valores = {}) {
+        std::vector<QByteArray> textos;
+        std::vector<const char*> ponteiros;
+        textos.reserve(valores.size());
+        for (const QVariant& v : valores) {
+            textos.push_back(db::IsNull(v) ? QByteArray() : v.toString().toUtf8());
+            ponteiros.push_back(db::IsNull(v) ? nullptr : textos.back().constData());
+        }
+        PGresult* r =
+            PQexecParams(m_c, sql, int(ponteiros.size()), nullptr, ponteiros.data(), nullptr, nullptr, 0);
+        const ExecStatusType st = PQresultStatus(r);
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+            const std::string erro = PQresultErrorMessage(r);
+            PQclear(r);
+            throw std::runtime_error(erro + " in: " + sql);
+        }
+        const QString v =
+            PQntuples(r) > 0 && !PQgetisnull(r, 0, 0) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+        PQclear(r);
+        return v;
+    }
+
+private:
+    PGconn* m_c;
+};
+
+// The peer's save: the same rows, one statement per row, in one transaction.
+void GravaLinhaALinha(xml_import::ImportadorXml& imp) {
+    Libpq sql(db::Connection::Default()->Handle());
+    auto texto = [](const db::Field& f) {
+        return f.IsNull() ? QVariant() : QVariant(f.AsString());
+    };
+    sql("BEGIN");
+    const QString nota = sql("SELECT nextval('xelpa_mat.sq_nota_entrada')");
+    sql("INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_fornecedor, codigo_empresa, "
+        "nota_entrada, "
+        "serie, especie, data_emissao, data_entrada, valor_total, total_produtos, situacao, "
+        "sequencial_categoria_entrada, chave_acesso_nfe, importada, origem) VALUES ($1, 7, 1, $2, $3, 'NFe', "
+        "current_date, current_date, $4, $5, 'A', 7, $6, 1, 'M')",
+        {nota, imp.NumeroNota, imp.Serie, imp.ValorTotal, imp.TotalProdutos, QLatin1String(kChaveBench)});
+    db::MemDataSet& d = imp.RxMemoryData;
+    for (d.First(); !d.Eof(); d.Next()) {
+        auto f = [&d](const char* nome) -> const db::Field& {
+            return d.FieldByName(QLatin1String(nome));
+        };
+        const QVariant material = texto(f("ProdutoPara")), de = texto(f("ProdutoDe"));
+        if (sql("SELECT sequencial_material_fornecedor FROM xelpa_mat.material_fornecedor WHERE "
+                "codigo_fornecedor = 7 "
+                "AND codigo_material_fornecedor = $1",
+                {de})
+                .isEmpty())
+            sql("INSERT INTO xelpa_mat.material_fornecedor (sequencial_material_fornecedor, "
+                "codigo_fornecedor, "
+                "codigo_material, codigo_material_fornecedor) VALUES "
+                "(nextval('xelpa_mat.sq_material_fornecedor'), 7, $1, "
+                "$2)",
+                {material, de});
+        const QVariant unidade = texto(f("UnidadeMedida")), fator = texto(f("FatorConversao"));
+        if (sql("SELECT 1 FROM xelpa_mat.conversao_unidade WHERE codigo_material = $1 AND "
+                "unidade_medida_conversao = $2",
+                {material, unidade})
+                .isEmpty())
+            sql("INSERT INTO xelpa_mat.conversao_unidade VALUES ($1, $2, $3, 0)", {material, unidade, fator});
+        else
+            sql("UPDATE xelpa_mat.conversao_unidade SET fator_conversao = $3 WHERE codigo_material = $1 AND "
+                "unidade_medida_conversao = $2 AND coalesce(unidade_default, 0) <> 1",
+                {material, unidade, fator});
+        const struct {
+            const char *tabela, *de, *para, *sequencia;
+            QVariant vDe, vPara;
+        } mapas[] = {
+            {"depara_natureza_operacao", "codigo_natureza_operacao_de", "codigo_natureza_operacao_para",
+             "sq_depara_natureza_operacao", texto(f("CfopDe")), texto(f("CfopPara"))},
+            {"depara_situacao_tributaria", "codigo_st_de", "codigo_st_para", "sq_depara_situacao_tributaria",
+             xml_import::SituacaoIcmsDepara(f("IcmsDe").AsString()), texto(f("IcmsPara"))},
+            {"depara_situacao_tributaria_ipi", "codigo_situacao_ipi_de", "codigo_situacao_ipi_para",
+             "sq_depara_st_ipi", xml_import::SituacaoIpiDepara(f("IpiDe").AsString()), texto(f("IpiPara"))},
+            {"depara_st_pis_cofins", "codigo_st_pis_cofins_de", "codigo_st_pis_cofins_para",
+             "sq_depara_st_pis_cofins", texto(f("CofinsDe")), texto(f("CofinsPara"))},
+        };
+        for (const auto& m : mapas) {
+            const QByteArray busca =
+                QStringLiteral("SELECT 1 FROM xelpa_mat.%1 WHERE sequencial_categoria_entrada = 7 AND "
+                               "%2 = $1")
+                    .arg(QLatin1String(m.tabela), QLatin1String(m.de))
+                    .toUtf8();
+            const QByteArray escrita =
+                sql(busca.constData(), {m.vDe}).isEmpty()
+                    ? QStringLiteral("INSERT INTO xelpa_mat.%1 VALUES (nextval('xelpa_mat.%4'), 7, $1, $2)")
+                          .arg(QLatin1String(m.tabela), QLatin1String(m.de), QLatin1String(m.para),
+                               QLatin1String(m.sequencia))
+                          .toUtf8()
+                    : QStringLiteral("UPDATE xelpa_mat.%1 SET %3 = $2 WHERE sequencial_categoria_entrada = 7 "
+                                     "AND %2 = $1")
+                          .arg(QLatin1String(m.tabela), QLatin1String(m.de), QLatin1String(m.para))
+                          .toUtf8();
+            sql(escrita.constData(), {m.vDe, m.vPara});
+        }
+        sql("SELECT 1 FROM xelpa_mat.estoque WHERE codigo_almoxarifado = $1 AND codigo_material = $2",
+            {texto(f("CodigoAlmoxarifado")), material});
+        sql("SELECT 1 FROM xelpa_mat.unidade_medida WHERE codigo_unidade_medida = upper($1)",
+            {texto(f("UnidadeMaterial"))});
+        sql("SELECT codigo_tipo_tributacao FROM xelpa_fis.situacao_tributaria_ipi WHERE codigo_situacao_ipi "
+            "= $1",
+            {texto(f("IpiPara"))});
+        sql("SELECT codigo_tipo_tributacao, substituicao_tributaria FROM xelpa_fis.situacao_tributaria WHERE "
+            "codigo_situacao_tributaria = $1",
+            {texto(f("IcmsPara"))});
+        sql("SELECT codigo_tipo_tributacao, tributado_aliquota_zero FROM "
+            "xelpa_fis.situacao_tributaria_pis_cofins "
+            "WHERE codigo_situacao_pis_cofins = $1",
+            {texto(f("CofinsPara"))});
+        sql("INSERT INTO xelpa_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, "
+            "codigo_material, "
+            "codigo_almoxarifado, codigo_unidade_medida, unidade_entrada, quantidade, quantidade_und, "
+            "quantidade_conversao, "
+            "valor_unitario, valor_unitario_item, valor_mercadoria, valor_total, valor_desconto_item, "
+            "despesas_acessorias, "
+            "valor_frete, aplicacao_direta, codigo_natureza_operacao, codigo_situacao_tributaria, "
+            "situacao_tributaria_ipi, "
+            "situacao_tributaria_pis, situacao_tributaria_cofins, ipi, valor_ipi, credita_ipi, "
+            "aliquota_ipi_nfe, "
+            "base_calculo_ipi, valor_ipi_nfe, icms, aliquota_icms_nfe, valor_icms_nfe, credita_icms, "
+            "credita_icms_st, "
+            "reducao_icms, base_calculo_icms, base_calculo_icms_st, aliquota_icms_st, valor_icms_st, "
+            "credita_pis, "
+            "credita_cofins, aliquota_pis, aliquota_cofins, valor_pis_nfe, valor_cofins_nfe, "
+            "base_calculo_pis, "
+            "base_calculo_cofins, codigo_tipo_credito, codigo_base_credito, destaca_ipi_base_calculo_icms) "
+            "SELECT nextval('xelpa_mat.sq_item_entrada'), $1, $2, $3, $4, $5, $6, $6, $7, $8 / "
+            "nullif($6::numeric, 0), "
+            "$9, $8, $8, 0, 0, 0, $10, $11, $12, $13, $14, $14, $15, $16, 1, $15, 0, $16, $17, $17, $18, 1, "
+            "0, $19, $20, "
+            "0, 0, 0, 1, 1, $21, $22, $23, $24, $25, $26, (SELECT min(codigo_tipo_credito) FROM "
+            "xelpa_fis.tipo_credito_cfop "
+            "WHERE codigo_natureza_operacao = $11), (SELECT min(codigo_base_credito) FROM "
+            "xelpa_fis.base_credito_cfop WHERE "
+            "codigo_natureza_operacao = $11), (SELECT destaca_ipi_base_calculo_icms FROM "
+            "xelpa_mat.v_material WHERE "
+            "codigo_material = $2)",
+            {nota,
+             material,
+             texto(f("CodigoAlmoxarifado")),
+             texto(f("UnidadeMaterial")),
+             texto(f("UnidadeEstoque")),
+             texto(f("QuantidadeConvertida")),
+             texto(f("ProdutoQtde")),
+             texto(f("ProdutoValor")),
+             texto(f("ProdutoUnitario")),
+             texto(f("AplicacaoDireta")),
+             texto(f("CfopPara")),
+             texto(f("IcmsPara")),
+             texto(f("IpiPara")),
+             texto(f("CofinsPara")),
+             texto(f("AliquotaIPI")),
+             texto(f("ValorIPI")),
+             texto(f("AliquotaIcms")),
+             texto(f("ValorIcms")),
+             texto(f("ReducaoIcms")),
+             texto(f("BaseCalculoIcms")),
+             texto(f("AliquotaPis")),
+             texto(f("AliquotaCofins")),
+             texto(f("ValorPIS")),
+             texto(f("ValorCofins")),
+             texto(f("BaseCalculoPIS")),
+             texto(f("BaseCalculoCofins"))});
+    }
+    db::MemDataSet& t = imp.RxMTitulos;
+    int p = 0;
+    for (t.First(); !t.Eof(); t.Next()) {
+        const QString titulo = sql("SELECT nextval('xelpa_fin.sq_titulo_pagar')");
+        sql("INSERT INTO xelpa_fin.titulo_pagar (sequencial_titulo_pagar, codigo_fornecedor, data_emissao, "
+            "data_vencimento_original, data_vencimento, valor, numero_titulo, origem, codigo_empresa, "
+            "codigo_indice, "
+            "numero_titulo_banco, sequencial_nota_entrada, codigo_empresa_local) VALUES ($1, 7, "
+            "current_date, $2, $2, $3, $4, "
+            "'M', 1, 1, '.', $5, 1)",
+            {titulo, t.FieldByName(QStringLiteral("DataVencimento")).AsDateTime().date(),
+             t.FieldByName(QStringLiteral("Valor")).AsString(),
+             imp.NumeroNota + QStringLiteral("-%1").arg(++p), nota});
+        sql("SELECT xelpa_mat_pkg_nota_entrada_custo.gera_custo_titulo_pagar($1, $2)", {nota, titulo});
+    }
+    sql("COMMIT");
+    sql("UPDATE xelpa_mat.nota_entrada SET arquivo_xml = $1 WHERE sequencial_nota_entrada = $2",
+        {QString::fromUtf8(imp.XMLDocument1), nota});
+}
+
+struct DocumentoBench {
+    int itens;
+    QByteArray xml;
+};
+
+const DocumentoBench& DocumentoDaImportacao(int itens) {
+    static const DocumentoBench dez{10, DocumentoDeItens(10)};
+    static const DocumentoBench todos{990, documento()};
+    return itens == 10 ? dez : todos;
+}
+
+// Binds, loads, maps and saves the document of `itens` items (the saved invoice deleted again,
+// untimed): the importer's save, or (`linhaALinha`) the peer's.
+void Importacao(benchmark::State& state, bool linhaALinha) {
+    const DocumentoBench& doc = DocumentoDaImportacao(int(state.range(0)));
+    for (auto _ : state) {
+        ImportacaoBench b(linhaALinha);
+        xml_import::ImportadorXml& imp = *b.imp;
+        imp.ExecutaWS(doc.xml, imp.nEspecie);
+        imp.CarregaDadosNotaFiscal();
+        imp.DataEntrada = QDate::currentDate();
+        imp.HabilitaDesabilitaImpostoEntradaAutomatico();
+        imp.SaidaCategoria(kCategoria);
+        if (linhaALinha) {
+            GravaLinhaALinha(imp);
+        } else {
+            xml_import::GravacaoImportacaoXml gravacao(imp);
+            xml_import::TelaGravacao tela;
+            tela.dataEntrada = tela.dataEmissao = QDate::currentDate();
+            tela.categoria = kCategoria;
+            gravacao.B_GravaClick(tela);
+        }
+        state.PauseTiming();
+        if (imp.RxMemoryData.RecordCount() != doc.itens)
+            state.SkipWithError("the items were not all mapped");
+        ApagaNota();
+        state.ResumeTiming();
+    }
+    state.counters["itens"] = doc.itens;
+}
+void Importacao_Gravacao(benchmark::State& state) {
+    Importacao(state, false);
+}
+void Importacao_LinhaALinha(benchmark::State& state) {
+    Importacao(state, true);
+}
+
 class RatioReporter : public bench::RatioReporterBase {
 public:
     RatioReporter() { m_cpuTime = true; }
@@ -324,20 +606,37 @@ public:
                         *arg == '0' ? "remembered mappings" : "automatic entry taxes", um->second,
                         outro->second, outro->second / um->second);
         }
+        importacoes();
         std::printf("Load average at the end: %s\n", bench::LoadAverage().c_str());
     }
     // The mapping waits on the server: its figures are real time.
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" &&
-                r.run_name.str().rfind("Mapeamento", 0) == 0)
+                (r.run_name.str().rfind("Mapeamento", 0) == 0 ||
+                 r.run_name.str().rfind("Importacao", 0) == 0))
                 m_real[r.run_name.str()] = r.GetAdjustedRealTime();
         RatioReporterBase::ReportRuns(runs);
     }
 
 private:
+    void importacoes() const;
     std::map<std::string, double> m_real;
 };
+
+void RatioReporter::importacoes() const {
+    std::printf(
+        "\nWhole import, real time (ms): the save / one statement per row, ratio, and per item (ms)\n");
+    for (const char* itens : {"10", "990"}) {
+        const auto um = m_real.find(std::string("Importacao_Gravacao/") + itens + "/real_time");
+        const auto outro = m_real.find(std::string("Importacao_LinhaALinha/") + itens + "/real_time");
+        if (um == m_real.end() || outro == m_real.end())
+            continue;
+        const double n = std::atof(itens);
+        std::printf("  %4s items %10.1f %10.1f %6.1f   %7.3f %7.3f\n", itens, um->second, outro->second,
+                    outro->second / um->second, um->second / n, outro->second / n);
+    }
+}
 
 } // namespace
 
@@ -353,6 +652,14 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(nome, f)
                 ->Arg(0)
                 ->Arg(1)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        SemeiaImportacao();
+        for (auto [nome, f] : {std::pair{"Importacao_Gravacao", &Importacao_Gravacao},
+                               std::pair{"Importacao_LinhaALinha", &Importacao_LinhaALinha}})
+            benchmark::RegisterBenchmark(nome, f)
+                ->Arg(10)
+                ->Arg(990)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
     }

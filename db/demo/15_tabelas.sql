@@ -1,6 +1,8 @@
 -- Reference tables of the demo: country, states with their tax-authority codes, cities, currency,
 -- fiscal document models, units and the entry CFOPs the demo invoices use.
-INSERT INTO xelpa_fis.pais (id_pais, codigo_pais, codigo_bacen, nome) VALUES (1, 1058, 1058, 'BRASIL');
+-- Brazil's country code is 55, the code the system's rules compare; the central bank's 1058, which
+-- fiscal documents carry, is its own column.
+INSERT INTO xelpa_fis.pais (id_pais, codigo_pais, codigo_bacen, nome) VALUES (1, 55, 1058, 'BRASIL');
 
 -- States: the tax-authority code is the state's IBGE code (the first two digits of an access key).
 INSERT INTO xelpa_mat.estado (uf, nome, codigo_orgao_sefaz, fuso_horario) VALUES

@@ -38,7 +38,7 @@ VALUES
    'Distrito Industrial', '85900-000', 'Toledo', 'PR', '(45) 3200-1000', 'demo@frigodemo.example'),
   (202, 202, 'Administrador do Sistema', NULL, '111.444.777-35', 'F', 1, 'Rodovia PR-317', 'km 12',
    'Distrito Industrial', '85900-000', 'Toledo', 'PR', '(45) 3200-1000', 'admin@frigodemo.example');
-UPDATE xelpa_ven.entidade SET simples_nacional = 0, regime_especial = 0, codigo_pais = 1058;
+UPDATE xelpa_ven.entidade SET simples_nacional = 0, regime_especial = 0, codigo_pais = 55;
 UPDATE xelpa_ven.entidade SET simples_nacional = 1 WHERE id_entidade IN (103, 114, 302);
 
 -- Suppliers (Insumos Antigos is inactive).

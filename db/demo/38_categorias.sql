@@ -41,6 +41,11 @@ INSERT INTO xelpa_mat.categoria_entrada_usuario (sequencial_categoria_entrada, u
 UPDATE xelpa_mat.categoria_nota_entrada SET solicitar_boletim_ocorrencia = 1
  WHERE sequencial_categoria_entrada = 11;
 
+-- Cattle and the returns of the plant's own NF-e are weighed at the physical reception: the
+-- editor's conference shows what the reception weighed against the invoice.
+UPDATE xelpa_mat.categoria_nota_entrada SET possui_recepcao_fisica = 1
+ WHERE sequencial_categoria_entrada IN (1, 2, 3, 12);
+
 -- The ways the divergence console resolves a divergence.
 INSERT INTO xelpa_mat.ocorrencias_compras (id_ocorrencias_compras, descricao, necessita_justificativa,
                                            necessita_aprovacao)

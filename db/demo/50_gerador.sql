@@ -523,7 +523,7 @@ BEGIN
      credita_pis, credita_cofins, aliquota_percentual_pis, aliquota_percentual_cofins, base_calculo_pis,
      base_calculo_cofins, valor_pis_nfe, valor_cofins_nfe, codigo_base_credito, codigo_tipo_credito,
      base_calculo_iss, aliquota_iss, valor_iss, codigo_natureza_operacao, aplicacao_direta, ncm,
-     tributacao_alterada_manual)
+     tributacao_alterada_manual, codigo_tipo_tributacao)
   SELECT row_number() OVER (ORDER BY d.n, d.k), d.n, d.codigo_material, d.codigo_empresa, d.unidade_compra_item,
          d.unidade_estoque, d.quantidade_und * d.estoque, d.quantidade_und * d.estoque, d.quantidade * d.estoque,
          -- the stock unit cost as xelpa_mat.calcula_valores_unitarios gives it at the header's save
@@ -541,13 +541,44 @@ BEGIN
          CASE WHEN d.cst_icms = '000' THEN d.credita_icms ELSE 0 END, 0, d.cst_pis, d.cst_pis,
          CASE WHEN d.cst_pis = '50' THEN 1 ELSE 0 END, CASE WHEN d.cst_pis = '50' THEN 1 ELSE 0 END,
          d.aliquota_pis, d.aliquota_cofins, d.base_pis, d.base_pis, d.valor_pis, d.valor_cofins,
-         CASE WHEN d.cst_pis = '50' THEN bc.codigo_base_credito END, CASE WHEN d.cst_pis = '50' THEN '101' END,
-         d.base_iss, d.aliquota_iss, d.valor_iss, d.cfop, d.aplicacao_direta, d.ncm, 0
+         -- the CFOP's credit base and type, which the item editor's CFOP exit gives every item
+         bc.codigo_base_credito, tc.codigo_tipo_credito,
+         d.base_iss, d.aliquota_iss, d.valor_iss, d.cfop, d.aplicacao_direta, d.ncm, 0,
+         -- the tax type of the ICMS code, which the item's tax computation keeps with the item
+         (SELECT s.codigo_tipo_tributacao FROM xelpa_fis.situacao_tributaria s
+           WHERE s.codigo_situacao_tributaria = d.cst_icms)
     FROM demo_item d
     JOIN xelpa_mat.nota_entrada n ON n.sequencial_nota_entrada = d.n
     LEFT JOIN (SELECT b.codigo_natureza_operacao, min(b.codigo_base_credito) AS codigo_base_credito
                  FROM xelpa_fis.base_credito_cfop b
-                GROUP BY b.codigo_natureza_operacao) bc ON bc.codigo_natureza_operacao = d.cfop;
+                GROUP BY b.codigo_natureza_operacao) bc ON bc.codigo_natureza_operacao = d.cfop
+    LEFT JOIN (SELECT t.codigo_natureza_operacao, min(t.codigo_tipo_credito) AS codigo_tipo_credito
+                 FROM xelpa_fis.tipo_credito_cfop t
+                GROUP BY t.codigo_natureza_operacao) tc ON tc.codigo_natureza_operacao = d.cfop;
+
+  -- The differential-rate method, base and value the item editor computes and stores with every
+  -- item: the supplier's method (single base without a supplier), except on categories that take
+  -- the occurrence report's, where the item keeps its own.
+  UPDATE xelpa_mat.item_entrada i
+     SET forma_calculo_difal = v.forma,
+         base_diferencial_aliquota = v.base,
+         valor_diferencial_aliquota = xelpa_mat_pkg_item_entrada.calcula_valor_dif_aliquota(
+           v.forma, i.base_calculo_icms, v.base, i.diferencial_aliquota, i.aliquota_icms_interno,
+           i.aliquota_estado_origem)
+    FROM (SELECT i.sequencial_item_entrada, f.forma,
+                 xelpa_mat_pkg_item_entrada.calcula_base_dif_aliquota(
+                   f.forma, i.base_calculo_icms, i.diferencial_aliquota, i.aliquota_estado_origem,
+                   i.aliquota_icms_interno, 0, i.base_diferencial_aliquota) AS base
+            FROM xelpa_mat.item_entrada i
+            JOIN xelpa_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
+            JOIN xelpa_mat.categoria_nota_entrada c
+              ON c.sequencial_categoria_entrada = n.sequencial_categoria_entrada
+            LEFT JOIN xelpa_mat.fornecedor fo ON fo.codigo_fornecedor = n.codigo_fornecedor
+            CROSS JOIN LATERAL (SELECT CASE WHEN coalesce(c.solicitar_boletim_ocorrencia, 0) = 1
+                                            THEN i.forma_calculo_difal
+                                            ELSE coalesce(fo.forma_calculo_difal, 'U') END AS forma) f
+           WHERE i.valor_mercadoria > 0) v
+   WHERE v.sequencial_item_entrada = i.sequencial_item_entrada;
 
   -- The NF-e the plant issued for its own invoices: authorised once the invoice is closed,
   -- cancelled or denied with it, typed or authorised while it is open.

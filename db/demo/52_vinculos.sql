@@ -81,8 +81,9 @@ BEGIN
            e.data_entrada + interval '7 hours'
       FROM escolhidas e
     RETURNING id_recepcao_produto)
+  -- The scale counted the invoice's boxes (none when the invoice has none) and weighed 0.8% less.
   INSERT INTO xelpa_ven.item_recepcao_material (id_recepcao_produto, codigo_material, quantidade, peso)
-  SELECT r.id_recepcao_produto, i.codigo_material, coalesce(i.quantidade_caixa, 1), round(i.quantidade * 0.992, 4)
+  SELECT r.id_recepcao_produto, i.codigo_material, coalesce(i.quantidade_caixa, 0), round(i.quantidade * 0.992, 4)
     FROM recepcoes r
     JOIN xelpa_mat.item_entrada i ON i.sequencial_nota_entrada = r.id_recepcao_produto - 900000;
 

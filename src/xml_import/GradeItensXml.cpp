@@ -536,8 +536,17 @@ void GradeItensXml::cfopParaValidate() {
                     p.valores);
         existe = !q->Eof();
     }
-    if (!existe)
-        m_imp.recusa(QStringLiteral("CFOP Inválido, ou não cadastrado!"), ui::mtWarning);
+    if (existe)
+        return;
+    // A CFOP of the wrong direction for the document is refused with the save's own message.
+    try {
+        GravacaoImportacaoXml(m_imp).validaCfopEntrada();
+    } catch (const core::EAbort&) {
+        throw;
+    } catch (const core::Exception& e) {
+        m_imp.recusa(e.Message(), ui::mtError);
+    }
+    m_imp.recusa(QStringLiteral("CFOP Inválido, ou não cadastrado!"), ui::mtWarning);
 }
 
 void GradeItensXml::somenteLeitura(std::initializer_list<const char*> campos, bool ligado) {

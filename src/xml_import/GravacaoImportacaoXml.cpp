@@ -11,7 +11,10 @@
 #include "platform/db/UnitOfWork.h"
 #include "platform/text/Format.h"
 #include "platform/ui/Dialogs.h"
+#include "xml_import/DistribuicaoCustoXml.h"
+#include "xml_import/GravacaoItensXml.h"
 #include "xml_import/ImportadorXml.h"
+#include "xml_import/OrdensCompraXml.h"
 
 #include <QScopeGuard>
 
@@ -134,7 +137,21 @@ ModoReplicacao::~ModoReplicacao() {
 }
 
 GravacaoImportacaoXml::GravacaoImportacaoXml(ImportadorXml& importador)
-    : m_imp(importador) {}
+    : m_imp(importador) {
+    geraDistribuicoes = [this] {
+        m_imp.Ordens().verificaOrdemCompraDireta();
+        DistribuicaoCustoXml& d = m_imp.Distribuicao();
+        d.geraDistribuicaoOrdemCompra();
+        d.geraDistribuicaoMultiCte();
+        d.geraDistribuicaoFrete();
+    };
+    etapaItens = [this](double nota) {
+        if (m_itens)
+            m_itens->Grava(nota);
+    };
+}
+
+GravacaoImportacaoXml::~GravacaoImportacaoXml() = default;
 
 void GravacaoImportacaoXml::para(const QString& mensagem, const QString& controle) {
     if (!m_imp.multiCte && foca && !controle.isEmpty())
@@ -244,6 +261,16 @@ void GravacaoImportacaoXml::verifica(const TelaGravacao& tela) {
     verificaDistribuicao();
     verificaTitulos();
     resolveParte();
+    // The items grouped, checked and their credits decided before the unit opens: a refusal shows no
+    // dialog while the unit holds writes.
+    m_itens = std::make_unique<GravacaoItensXml>(m_imp, m_categoria, m_nfe);
+    try {
+        m_itens->Prepara(tela.dataEntrada);
+    } catch (const core::EAbort&) {
+        throw;
+    } catch (const core::Exception& e) {
+        falha(e.Message());
+    }
 }
 
 void GravacaoImportacaoXml::verificaItens() {

@@ -17,10 +17,12 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace xml_import {
 
+class GravacaoItensXml;
 class ImportadorXml;
 
 // What the save reads of the screen; the Multi CT-e batch gives it from its row.
@@ -77,6 +79,7 @@ struct ResultadoGravacao {
 class GravacaoImportacaoXml {
 public:
     explicit GravacaoImportacaoXml(ImportadorXml& importador);
+    ~GravacaoImportacaoXml();
 
     // The whole save. Returns only after the commit and what follows it (the caller's commit when
     // it began a transaction); raises as the class comment says.
@@ -97,13 +100,13 @@ public:
     // An occurrence report of the invoice belongs to a sales order charged by card ('CT').
     static bool verificaBOPedidoCartao(double nota);
 
-    // --- steps that other parts of the importer plug in
-    // Before the checks of the cost distribution: the cost rows made from the purchase orders, the
-    // Multi CT-e row and the freight rows.
+    // --- steps of the importer's other parts (each set by the constructor; a test may replace one)
+    // Before the checks of the cost distribution: whether the listed orders are direct, then the cost
+    // rows made from the purchase orders, the Multi CT-e row and the freight rows.
     std::function<void()> geraDistribuicoes;
-    // Inside the unit, after the invoice row and its links: the supplier links, the item grouping,
-    // the remembered mappings, the item rows, the cost rows, the purchase-order deliveries and the
-    // payables of the invoice `nota`.
+    // Inside the unit, after the invoice row and its links: the supplier links, the remembered
+    // mappings, the item rows, the cost rows, the purchase-order deliveries and the payables of the
+    // invoice `nota` (GravacaoItensXml, prepared before the unit).
     std::function<void(double nota)> etapaItens;
 
     // --- the screen
@@ -116,6 +119,8 @@ public:
 
     // The values the save kept (read by the tests and the screen).
     double codigoParte() const { return m_codigoParte; }
+    // The item steps of the last save that passed its checks; null before.
+    const GravacaoItensXml* Itens() const { return m_itens.get(); }
 
 private:
     void verifica(const TelaGravacao& tela);
@@ -137,6 +142,7 @@ private:
     bool m_nfe = true;
     double m_codigoParte = 0;
     double m_codigoCliente = 0;
+    std::unique_ptr<GravacaoItensXml> m_itens;
 };
 
 } // namespace xml_import

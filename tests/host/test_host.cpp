@@ -230,6 +230,9 @@ TEST_F(HostTest, RealModuleScreenshotRunEndsEvenWhenTheModuleShowsADialog) {
     ASSERT_TRUE(r.normalExit);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_FALSE(QImage(shot).isNull()) << r.err.toStdString();
+    // The host and the module carry the same decimal type: its conversions are registered once,
+    // with nothing said about it.
+    EXPECT_FALSE(r.err.contains(QLatin1String("already registered"))) << r.err.toStdString();
 }
 
 TEST_F(HostTest, PrintRunCallsTheExportBetweenDBSyncAndLibExit) {

@@ -600,6 +600,40 @@ TEST_F(DivergenciaTest, TheDemoReturnReceivedCutShowsItsCutsUnderItsForequarter)
     });
 }
 
+// Every physical reception of the demo is shown on its invoice's conference tab, where the clerk
+// compares it with the invoice.
+TEST_F(DivergenciaTest, EveryDemoReceptionShowsOnItsInvoicesConference) {
+    db::Query recebidas(nullptr);
+    recebidas.SQL().Add(QStringLiteral(
+        "SELECT DISTINCT n.sequencial_nota_entrada FROM xelpa_ven.recepcao_produto r "
+        "JOIN xelpa_mat.nota_entrada n ON n.nota_entrada = r.numero_nota_entrada AND n.serie = r.serie "
+        "AND n.codigo_empresa = r.codigo_empresa ORDER BY 1"));
+    recebidas.Open();
+    const QList<int> notas = Chaves(recebidas);
+    ASSERT_GE(notas.size(), 4) << "the three earlier receptions and the return's";
+    for (const int nota : notas) {
+        SCOPED_TRACE(nota);
+        Altera(nota, [&] {
+            auto& f = *editor;
+            f.showNormal();
+            f.resize(1366, 768);
+            f.PageControl1->SetActivePage(f.TabSheetConferencia);
+            EXPECT_TRUE(f.GroupBox4->isVisible()) << "Detalhes da Recepção Física";
+            EXPECT_GT(f.Q_DivergenciaRecepcaoFisica->RecordCount(), 0);
+            EXPECT_TRUE(testsupport::SavePicture(f, QStringLiteral("inbound_invoice"),
+                                                 QStringLiteral("demo_recepcao_%1.png").arg(nota)));
+            if (Scalar(QStringLiteral("SELECT count(*) FROM xelpa_mat.nota_entrada_divergencia "
+                                      "WHERE sequencial_nota_entrada = %1")
+                           .arg(nota))
+                    .toInt() > 0)
+                dialogs.Expect(
+                    QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"),
+                    ui::mrYes);
+            Sai();
+        });
+    }
+}
+
 TEST_F(DivergenciaTest, Pictures) {
     const int nota = NovaNota(QStringLiteral("A"));
     Divergencia(nota, "O", "P");

@@ -38,9 +38,8 @@ struct Recusa {
     bool contendo = false; // the message holds this text
 };
 
-// The installation's country is Brazil's code 55 and the items carry registered situations.
+// The items of the demo's Brazilian invoice carry registered situations.
 const char* const kBrasil = R"(
-UPDATE xelpa_fis.pais SET codigo_pais = 55;
 INSERT INTO xelpa_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, codigo_tipo_tributacao, diferimento,
        substituicao_tributaria, codigo_tipo_reducao) VALUES ('090', 'Outras', 3, 1, 0, 0)
        ON CONFLICT (codigo_situacao_tributaria) DO UPDATE SET descricao = EXCLUDED.descricao,
@@ -69,7 +68,7 @@ UPDATE xelpa_mat.item_entrada SET codigo_situacao_tributaria = '090', situacao_t
 
 // Puts back what the cases change outside their own invoice and category.
 const char* const kRestaura = R"(
-UPDATE xelpa_fis.pais SET codigo_pais = 1058;
+UPDATE xelpa_fis.pais SET codigo_pais = 55;
 UPDATE xelpa_mat.material SET utiliza_lote_validade = 'N' WHERE codigo_material BETWEEN 2001 AND 2004;
 UPDATE xelpa_mat.estoque SET ativo = 1;
 UPDATE xelpa_mat.fornecedor SET forma_calculo_difal = 'U'
@@ -262,6 +261,10 @@ TEST_F(ItemTest, EveryRefusedPostShowsItsMessageAndWritesNothing) {
          "por Nota de Remessa, portanto, torna-se obrigatório o preenchimento da Nota Remessa!"},
         {"unregistered ICMS situation",
          "",
+         {{"CODIGO_SITUACAO_TRIBUTARIA", QStringLiteral("ZZ9")}},
+         "Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!"},
+        {"unregistered ICMS situation of a foreign invoice, which skips the tax code checks",
+         "UPDATE xelpa_fis.pais SET codigo_pais = 249",
          {{"CODIGO_SITUACAO_TRIBUTARIA", QStringLiteral("ZZ9")}},
          "Código Situação Tributária ICMS inválido!"},
         {"reduced base without reduction",
@@ -486,7 +489,8 @@ TEST_F(ItemTest, ANewItemTakesItsDefaultsAndItsIcmsSituationOnInsertOnly) {
                 {"VALOR_UNITARIO_ITEM", 2},
                 {"VALOR_MERCADORIA", 20},
                 {"VALOR_TOTAL", 20},
-                {"UNIDADE_ENTRADA", QStringLiteral("UN")}});
+                {"UNIDADE_ENTRADA", QStringLiteral("UN")},
+                {"SITUACAO_TRIBUTARIA_IPI", QStringLiteral("49")}});
         Sql(QStringLiteral("INSERT INTO xelpa_mat.estoque VALUES (1, 2001, 1) ON CONFLICT DO NOTHING"));
         Itens().Post();
         // An update stores the situation's own value, not the CST.
@@ -502,6 +506,29 @@ TEST_F(ItemTest, ANewItemTakesItsDefaultsAndItsIcmsSituationOnInsertOnly) {
               QStringLiteral("041/090/10.0000"));
 }
 
+// The demo's invoices are Brazilian (country 55): their new items keep an empty IPI code, which
+// only a foreign supplier's invoice fills with "003".
+TEST_F(ItemTest, OnlyAForeignInvoicesNewItemTakesIpiCode003) {
+    struct Caso {
+        const char* nome;
+        int pais; // the header's country; 0 keeps the demo's
+        const char* ipi;
+    };
+    const int nota = Copia(kModelo);
+    for (const Caso& c : {Caso{"the demo's own", 0, ""}, Caso{"a foreign supplier's", 249, "003"}}) {
+        SCOPED_TRACE(c.nome);
+        Altera(nota, [&](QDialog&) {
+            if (c.pais != 0)
+                lista->Q_Nota_Entrada->FieldByName(QStringLiteral("CODIGO_PAIS")).SetValue(c.pais);
+            Itens().Append();
+            EXPECT_EQ(Campo("SITUACAO_TRIBUTARIA_IPI").AsString(), QLatin1String(c.ipi));
+            Itens().Cancel();
+            editor->Cancela();
+            editor->B_Sair->click();
+        });
+    }
+}
+
 TEST_F(ItemTest, TheStCodeFollowsAChangedCfopUnlessTheUserChangedIt) {
     struct Caso {
         const char* nome;
@@ -509,9 +536,14 @@ TEST_F(ItemTest, TheStCodeFollowsAChangedCfopUnlessTheUserChangedIt) {
         const char* codigo;
     };
     const Caso casos[] = {
-        {"new CFOP, code untouched", {{"CODIGO_NATUREZA_OPERACAO", 2556}}, "FE-SEM"},
+        // A new CFOP comes with a credit base it allows.
+        {"new CFOP, code untouched",
+         {{"CODIGO_NATUREZA_OPERACAO", 2556}, {"CODIGO_BASE_CREDITO", QStringLiteral("13")}},
+         "FE-SEM"},
         {"new CFOP, code typed",
-         {{"CODIGO_NATUREZA_OPERACAO", 2556}, {"OPERACAO_ST_DIEF", QStringLiteral("MEU")}},
+         {{"CODIGO_NATUREZA_OPERACAO", 2556},
+          {"CODIGO_BASE_CREDITO", QStringLiteral("13")},
+          {"OPERACAO_ST_DIEF", QStringLiteral("MEU")}},
          "MEU"},
         {"same CFOP", {{"DETALHES", QStringLiteral("x")}}, "ANTIGO"},
     };

@@ -179,13 +179,12 @@ TEST_F(TelasTest, MoneyQuantitiesAndRatesShowTheirMaskFromTheFirstShow) {
 }
 
 TEST_F(TelasTest, BothEditorsFitAnOfficeScreen) {
-    // The item with every part of its editor showing: the taxes of a Brazilian supplier and a lower
-    // tab (its cost distribution).
+    // The item with every part of its editor showing: the taxes of the demo's Brazilian supplier and
+    // a lower tab (its cost distribution).
     DistribuicaoDoItem();
     Posiciona(*lista, nota);
     modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog& f) {
         NaTelaDoEscritorio(f, "editor_nota_1366x768.png");
-        lista->Q_Nota_Entrada->FieldByName(QStringLiteral("CODIGO_PAIS")).SetValue(55);
         ASSERT_TRUE(editor->Q_Item_Entrada->Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), chave));
         modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& i) {
             ASSERT_TRUE(item->GroupBox1->isVisible());

@@ -81,7 +81,7 @@ TEST_F(TributacaoTest, TheCfopMustFitTheStatesOfThePartiesAndExist) {
             editor->B_Sair->click();
         });
         Roteiro(QStringLiteral(
-            "UPDATE xelpa.config_xelpa SET codigo_pais_empresa = 1058;"
+            "UPDATE xelpa.config_xelpa SET codigo_pais_empresa = 55;"
             "UPDATE xelpa_mat.categoria_nota_entrada SET frete = 0 WHERE sequencial_categoria_entrada = 4"));
     }
 }

@@ -99,7 +99,7 @@ TEST_F(RegistroTest, ANewRowTakesTheListsCompanyAndTheDefaults) {
     EXPECT_EQ(F("RAZAO_SOCIAL_EMPRESA").AsString(),
               QStringLiteral("Frigorífico Demonstração Ltda - Filial Cascavel"));
     EXPECT_EQ(F("UF_EMPRESA").AsString(), QStringLiteral("PR"));
-    EXPECT_EQ(F("CODIGO_PAIS").AsInteger(), 1058);
+    EXPECT_EQ(F("CODIGO_PAIS").AsInteger(), 55); // Brazil
     EXPECT_TRUE(F("SERIE").IsNull()); // 'A' only for country 598
     EXPECT_GT(F("SEQUENCIAL_NOTA_ENTRADA").AsInteger(), 400);
     EXPECT_EQ(F("SENHA").AsString(), proximaSenha);

@@ -77,8 +77,17 @@ TEST_F(ControlesItemTest, ReleaseFlagsAreStoredAndShownAgain) {
                                                          {"LIBERADO_VALOR_ISS", "chkLiberadoISS"}};
     Categoria(QStringLiteral("OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 0, ESTOQUE = 1"));
     ItemDeMaquina();
+    // Taxed codes with the rates and values a Brazilian invoice's item needs to be saved.
     Item(QStringLiteral("codigo_situacao_tributaria = '000', situacao_tributaria_ipi = '00', "
                         "situacao_tributaria_pis = '50', situacao_tributaria_cofins = '50', "
+                        "codigo_tipo_tributacao = 1, icms = 12, base_calculo_icms = valor_mercadoria, "
+                        "valor_icms_nfe = round(valor_mercadoria * 0.12, 2), "
+                        "ipi = 5, base_calculo_ipi = valor_mercadoria, "
+                        "valor_ipi_nfe = round(valor_mercadoria * 0.05, 2), "
+                        "aliquota_percentual_pis = 1.65, aliquota_percentual_cofins = 7.6, "
+                        "base_calculo_pis = valor_mercadoria, base_calculo_cofins = valor_mercadoria, "
+                        "valor_pis_nfe = round(valor_mercadoria * 0.0165, 2), "
+                        "valor_cofins_nfe = round(valor_mercadoria * 0.076, 2), "
                         "base_calculo_iss = 100, aliquota_iss = 5"));
     for (int marca : {1, 0}) {
         SCOPED_TRACE(marca);

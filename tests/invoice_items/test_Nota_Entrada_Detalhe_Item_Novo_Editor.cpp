@@ -154,7 +154,7 @@ TEST_F(EditorItemTest, CompanyCountryAndSupplierCountryChooseTheTaxTabs) {
         bool tributacao;  // the "Tributação" group
     };
     const Caso casos[] = {
-        {1058, 55, true, true}, {5860, 55, false, true}, {1058, 249, true, false}, {5860, 249, false, true}};
+        {55, 55, true, true}, {5860, 55, false, true}, {55, 249, true, false}, {5860, 249, false, true}};
     const Nota n = NotaAberta();
     for (const Caso& c : casos) {
         SCOPED_TRACE(testing::Message() << c.paisEmpresa << " / " << c.paisFornecedor);

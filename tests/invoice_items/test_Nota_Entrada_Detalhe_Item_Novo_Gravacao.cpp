@@ -32,6 +32,11 @@ protected:
         testsupport::Digita(item, edit->objectName(), texto);
         ui::Run([&] { xelpa::SaiDoControle(edit); });
     }
+    // The IPI code a Brazilian invoice's item needs ("Outras entradas"), typed on its tab.
+    void DigitaIpi(TF_Nota_Entrada_Detalhe_Item_Novo& item) {
+        item.PageControl4->SetActivePage(item.TabSheet12);
+        Digita(item, item.findChild<QWidget*>(QStringLiteral("DBEdit38")), QStringLiteral("49"));
+    }
 };
 
 TEST_F(GravacaoItemTest, NewItemIsPostedThroughTheInvoiceChecks) {
@@ -71,6 +76,7 @@ TEST_F(GravacaoItemTest, NewItemIsPostedThroughTheInvoiceChecks) {
                 EXPECT_EQ(linha.FieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).AsString(), empresa);
                 Digita(item, item.DBEdit13, QStringLiteral("10"));
                 Digita(item, item.DBEdit3, QStringLiteral("2,50"));
+                DigitaIpi(item);
                 EXPECT_EQ(linha.FieldByName(QStringLiteral("VALOR_MERCADORIA")).AsBCD(), core::Decimal(25));
                 f.showNormal();
                 f.resize(1200, f.height());
@@ -149,6 +155,7 @@ TEST_F(GravacaoItemTest, NewItemLeftWithNoIsKeptOnlyWhenALowerTabStoredIt) {
                 Digita(item, item.DBEdit1, QStringLiteral("2001"));
                 Digita(item, item.DBEdit13, QStringLiteral("10"));
                 Digita(item, item.DBEdit3, QStringLiteral("2,50"));
+                DigitaIpi(item);
                 if (c.abaInferior) {
                     ui::PageControl& abas = *item.PageControl1;
                     ASSERT_TRUE(abas.TabVisible(item.TabLoteValidade));

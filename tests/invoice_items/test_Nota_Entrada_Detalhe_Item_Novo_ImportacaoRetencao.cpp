@@ -346,8 +346,6 @@ TEST_F(ImportacaoRetencaoTest, PictureOfTheWithholdingPage) {
             "WHERE sequencial_item_entrada = %1")
             .arg(primeiro));
     Altera(nota, [&](QDialog&) {
-        // A supplier of the country: the taxes group is shown.
-        lista->Q_Nota_Entrada->FieldByName(QStringLiteral("CODIGO_PAIS")).SetValue(55);
         ASSERT_TRUE(Itens().Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), primeiro));
         modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& f) {
             f.showNormal();

@@ -290,8 +290,7 @@ TEST_F(EditorImpostosTest, PictureOfEachTaxTab) {
     NoItem([&](QDialog& f) {
         f.showNormal();
         f.resize(1200, f.height());
-        // The demo supplier's country hides the taxes; the pictures show them all the same.
-        item->GroupBox1->setVisible(true);
+        ASSERT_TRUE(item->GroupBox1->isVisible()) << "a Brazilian supplier's taxes";
         const std::pair<QWidget*, const char*> abas[] = {
             {item->TabSheet10, "icms"}, {item->TSICMSST, "icms_st"},
             {item->TabSheet12, "ipi"},  {item->TabSheet13, "pis_cofins"},

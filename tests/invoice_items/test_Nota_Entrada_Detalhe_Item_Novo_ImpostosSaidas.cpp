@@ -424,7 +424,6 @@ TEST_F(EditorImpostosSaidasTest, WithheldStExitCopiesTheWithheldValueForFormatsO
 TEST_F(EditorImpostosSaidasTest, DifalTabOpensOnItsDestinationBase) {
     NoItem([&](QDialog& f) {
         f.show();
-        item->GroupBox1->setVisible(true);
         item->PageControl4->SetTabVisible(item->tbDifal, true);
         item->tbDifal->setEnabled(true);
         item->PageControl4->SetActivePage(item->TabSheet10);

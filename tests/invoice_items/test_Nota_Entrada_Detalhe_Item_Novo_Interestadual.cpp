@@ -80,10 +80,9 @@ TEST_F(InterestadualTest, TheDifferentialBoxesOfAnInterstatePurchaseForUseAndCon
             .arg(interestadual));
     nota = interestadual;
     NoItem([&](QDialog& f) {
-        // The clerk sees the ICMS tab, where the differential group is (the demo's Brazil carries the
-        // central bank's code 1058 as its country code, which hides the taxes group).
+        // The clerk sees the ICMS tab, where the differential group is.
         f.show();
-        item->GroupBox1->setVisible(true);
+        ASSERT_TRUE(item->GroupBox1->isVisible()) << "a Brazilian supplier's taxes";
         item->PageControl4->SetActivePage(item->TabSheet10);
         auto* dif = W<QCheckBox>("cbxDifAliquota");
         auto* libera = W<QCheckBox>("CKLIBERABASEDIF");
@@ -198,7 +197,6 @@ TEST_F(InterestadualTest, TheRulesEnterAndLeaveTheControlsTheyFillAndCloseTheFor
         modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog&) {
             modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& f) {
                 f.show();
-                item->GroupBox1->setVisible(true);
                 // A retained ST of 12 over an ST of 5 on the item.
                 Campo("VALOR_ICMS_ST").SetValue(5);
                 Campo("VALOR_ICMS_ST_RETIDO").SetValue(12);
@@ -242,7 +240,8 @@ TEST_F(InterestadualTest, TheRulesEnterAndLeaveTheControlsTheyFillAndCloseTheFor
 
 // A company of country 5860 keeps the item's value-added tax on the IVA tab; the rubro is the ICMS
 // code and comes from the product's IVA parameters when the product is left: the rubro's exit
-// writes the code's description and computes the unit cost again, and the IVA edits stay locked.
+// writes the code's description, computes the tax by the rubro's own type (the product's rate for a
+// taxed rubro, none for an exempt one) and the unit cost again, and the IVA edits stay locked.
 TEST_F(InterestadualTest, TheIvaRubroFromTheProductBringsItsDescriptionAndTheUnitCost) {
     Sql(QStringLiteral("UPDATE xelpa.config_xelpa SET codigo_pais_empresa = 5860"));
     // The register reads the country when it opens; its editors are made again with it.
@@ -252,8 +251,9 @@ TEST_F(InterestadualTest, TheIvaRubroFromTheProductBringsItsDescriptionAndTheUni
     struct Rubro {
         const char* codigo;
         const char* descricao;
+        int aliquota;
     };
-    for (const Rubro r : {Rubro{"040", "Isenta"}, Rubro{"000", "Tributada integralmente"}}) {
+    for (const Rubro r : {Rubro{"040", "Isenta", 0}, Rubro{"000", "Tributada integralmente", 10}}) {
         SCOPED_TRACE(r.codigo);
         // The IVA parameters of the invoice's materials: their CFOP, rubro, inciso, casilla and rate.
         Sql(QStringLiteral("UPDATE xelpa_mat.material m SET iva_codigo_cfop = i.codigo_natureza_operacao, "
@@ -272,6 +272,14 @@ TEST_F(InterestadualTest, TheIvaRubroFromTheProductBringsItsDescriptionAndTheUni
             xelpa::SaiDoControle(item->DBEdit1);
             EXPECT_EQ(Texto("CODIGO_SITUACAO_TRIBUTARIA"), QLatin1String(r.codigo));
             EXPECT_EQ(Texto("DESCRICAO_SITUACAO_TRIBUTARIA"), QLatin1String(r.descricao));
+            // The tax is included in the price: in reais, a whole eleventh of base plus tax at 10 %.
+            const core::Decimal base = Dec("BASE_CALCULO_ICMS");
+            const core::Decimal imposto = Dec("VALOR_ICMS_NFE");
+            EXPECT_EQ(Dec("ICMS"), core::Decimal(r.aliquota));
+            EXPECT_GT(base, core::Decimal());
+            EXPECT_EQ(imposto, r.aliquota == 0
+                                   ? core::Decimal()
+                                   : core::Decimal::Div(base + imposto, 11, 0, core::RoundingMode::HalfEven));
             EXPECT_FALSE(W("DBEditRubro")->isEnabled());
             EXPECT_FALSE(W("DBEditAliquotaIVA")->isEnabled());
             EXPECT_GT(Dec("VALOR_UNITARIO"), core::Decimal()) << "the unit cost computed again";

@@ -87,7 +87,8 @@ insert into xelpa_mat.estoque (codigo_almoxarifado, codigo_material, ativo) valu
 
 // The CFOPs an item may take: an NF-e item's own CFOP narrows them to its direction; otherwise the
 // parties' states choose the nature type, and an interstate category with the company's state
-// listed lifts it.
+// listed lifts it. A CFOP typed outside them is refused with the save's direction message when its
+// direction does not suit the document, else as unknown.
 TEST_F(GradeItens, CfopsOferecidos) {
     const struct {
         const char* caso;
@@ -97,21 +98,51 @@ TEST_F(GradeItens, CfopsOferecidos) {
         bool interestadual;
         bool excecao;
         QStringList oferecidas;
+        const char* direcao; // the direction 5102 is refused for; nullptr: refused as unknown
     } casos[] = {
-        {"6102: entries from another state", "6102", "SC", false, false, false, {"2101", "2102"}},
-        {"5102: entries inside the state", "5102", "SC", false, false, false, {"1101", "1102"}},
-        {"7102: entries from abroad", "7102", "SC", false, false, false, {"3101"}},
-        {"1102, other state: FE", "1102", "SC", false, false, false, {"2101", "2102"}},
-        {"1102, same state: DE", "1102", "PR", false, false, false, {"1101", "1102"}},
+        {"6102: entries from another state",
+         "6102",
+         "SC",
+         false,
+         false,
+         false,
+         {"2101", "2102"},
+         "Fora do Estado"},
+        {"5102: entries inside the state",
+         "5102",
+         "SC",
+         false,
+         false,
+         false,
+         {"1101", "1102"},
+         "Dentro do Estado"},
+        {"7102: entries from abroad", "7102", "SC", false, false, false, {"3101"}, "em Exportação"},
+        {"1102, other state: FE", "1102", "SC", false, false, false, {"2101", "2102"}, nullptr},
+        {"1102, same state: DE", "1102", "PR", false, false, false, {"1101", "1102"}, nullptr},
         {"interstate exception lifts the type",
          "1102",
          "SC",
          false,
          true,
          true,
-         {"1101", "1102", "2101", "2102", "3101"}},
-        {"interstate category without the state", "1102", "SC", false, true, false, {"2101", "2102"}},
-        {"a CT-e has no rule by its own CFOP", "6102", "PR", true, false, false, {"1101", "1102"}},
+         {"1101", "1102", "2101", "2102", "3101"},
+         nullptr},
+        {"interstate category without the state",
+         "1102",
+         "SC",
+         false,
+         true,
+         false,
+         {"2101", "2102"},
+         nullptr},
+        {"a CT-e has no rule by its own CFOP",
+         "6102",
+         "PR",
+         true,
+         false,
+         false,
+         {"1101", "1102"},
+         "Fora do Estado"},
     };
     xml_import::ImportadorXml imp(fonte);
     Carrega(imp);
@@ -136,7 +167,11 @@ TEST_F(GradeItens, CfopsOferecidos) {
         // The CFOP typed must be one of them.
         imp.RxMemoryData.Edit();
         imp.RxMemoryData.FieldByName(QStringLiteral("CfopPara")).SetAsString(c.oferecidas.first());
-        dialogs.Expect(QStringLiteral("CFOP Inválido, ou não cadastrado!"));
+        dialogs.Expect(
+            c.direcao ? QStringLiteral(" - O CFOP informado 5102 está inválido para esta operação! Somente "
+                                       "é permitido gravar CFOP de Entrada para utilização ") +
+                            QString::fromUtf8(c.direcao) + QStringLiteral("! Por favor, verifique!")
+                      : QStringLiteral("CFOP Inválido, ou não cadastrado!"));
         EXPECT_THROW(
             imp.RxMemoryData.FieldByName(QStringLiteral("CfopPara")).SetAsString(QStringLiteral("5102")),
             core::EAbort);
@@ -341,8 +376,10 @@ TEST_F(GradeItens, GradeDigitadaComoUsuario) {
     // Esc drops what was typed.
     Digita(g, linha("B-2"), "CfopPara", QStringLiteral("1102"), Qt::Key_Escape);
     EXPECT_TRUE(valor("CfopPara").isEmpty());
-    // A CFOP the item's direction does not allow.
-    dialogs.Expect(QStringLiteral("CFOP Inválido, ou não cadastrado!"));
+    // A CFOP the item's direction does not allow: the save's direction message.
+    dialogs.Expect(
+        QStringLiteral(" - O CFOP informado 2102 está inválido para esta operação! Somente é permitido "
+                       "gravar CFOP de Entrada para utilização Dentro do Estado! Por favor, verifique!"));
     Digita(g, linha("B-2"), "CfopPara", QStringLiteral("2102"));
     d.Cancel();
     EXPECT_TRUE(valor("CfopPara").isEmpty());

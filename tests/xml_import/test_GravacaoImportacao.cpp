@@ -185,7 +185,7 @@ TEST_F(GravacaoTest, TitulosConferemComOTotalEmCentavos) {
         // A total that passes reaches the writes (the close's outcome does not matter here).
         EXPECT_EQ(r == QStringLiteral("Valor dos Títulos não confere com os itens da nota."), !c.confere)
             << S(r);
-        EXPECT_EQ(Notas(), c.confere ? 1 : 0);
+        EXPECT_EQ(Notas(), c.confere ? 1 : 0) << S(r);
     }
 }
 

@@ -44,6 +44,7 @@ INSERT INTO xelpa_mat.depara_situacao_tributaria_ipi VALUES (990721, 990101, '04
 INSERT INTO xelpa_mat.depara_st_pis_cofins VALUES (990731, 990101, '02', '50');
 INSERT INTO xelpa_mat.almoxarifado (codigo_almoxarifado, nome, codigo_empresa) VALUES
   (990203, 'Câmara fria', 990031);
+INSERT INTO xelpa_mat.estoque (codigo_almoxarifado, codigo_material, ativo) VALUES (990203, 990101, 1);
 INSERT INTO xelpa_mat.ordem_compra (ano_ordem_compra, numero_ordem_compra, numero_ordem, codigo_fornecedor,
   codigo_empresa, data_emissao, enviada, aprovado, direta, valor_total) VALUES
   (2026, 1, 'OC-0001', 990011, 990031, '2026-06-01', 1, 'S', 0, 100);
@@ -82,7 +83,7 @@ TEST_F(ImportacaoCompleta, DoDocumentoAGravacaoComUmaOrdem) {
     ImportadorXml& i = CarregaNFe();
     i.SaidaCategoria(kCategoria);
     ASSERT_EQ(i.RxMemoryData.RecordCount(), 1);
-    EXPECT_EQ(S(Linha(i)), "990101|Carne bovina resfriada|1102|000|03|50|1|");
+    EXPECT_EQ(S(Linha(i)), "990101|Carne bovina resfriada|1102|000|03|50|1|990203");
     EXPECT_TRUE(i.grupos.ordemCompra);
     EXPECT_EQ(i.Itens().solicita_boletim_ocorrencia, 0);
 

@@ -94,6 +94,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEditRubroExit() {
         EdicaoIva::Rubro, mudou, xelpa::PodeReceberFoco(findChild<QWidget*>(QStringLiteral("DBEditInciso"))));
     if (s.manual)
         gravaCampo("TRIBUTACAO_ALTERADA_MANUAL", 1);
+    // The item still holds the tax type of its previous code; computed by that type, a taxed rubro
+    // would lose its rate, and the IVA edits the product locks could never give it back. A new
+    // rubro is computed by its own type.
+    if (mudou)
+        gravaCampo("CODIGO_TIPO_TRIBUTACAO", V_CodigoTipoTributacao);
     if (s.verifica)
         verificaImpostos(s.chaves);
     Valor_Unitario();

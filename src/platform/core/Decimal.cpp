@@ -1,5 +1,6 @@
 #include "platform/core/Decimal.h"
 
+#include <QScopeGuard>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -415,12 +416,21 @@ namespace {
 
 // Conversions QVariant offers for a decimal: toDouble() and toString() keep working where a
 // number used to be a double; whole numbers round halves to the even neighbour.
+// The host and the module it loads each carry this library: the first copy in the process
+// registers the conversions and the others use them. A copy takes back what it registered when it
+// is unloaded, so that Qt never calls into a library that is gone.
 template <typename To, typename Convert> void registerConversion(Convert convert) {
+    const QMetaType from = QMetaType::fromType<Decimal>();
+    const QMetaType to = QMetaType::fromType<To>();
+    if (QMetaType::hasRegisteredConverterFunction(from, to))
+        return;
     QMetaType::registerConverterFunction(
-        [convert](const void* from, void* to) -> bool {
-            return convert(*static_cast<const Decimal*>(from), *static_cast<To*>(to));
+        [convert](const void* value, void* result) -> bool {
+            return convert(*static_cast<const Decimal*>(value), *static_cast<To*>(result));
         },
-        QMetaType::fromType<Decimal>(), QMetaType::fromType<To>());
+        from, to);
+    static const auto unregister =
+        qScopeGuard([from, to] { QMetaType::unregisterConverterFunction(from, to); });
 }
 
 template <typename To> bool toWhole(const Decimal& d, To& out) {

@@ -1,0 +1,1200 @@
+#include "xml_import/GravacaoItensXml.h"
+
+#include "framework/U_XELPA_Banco.h"
+#include "platform/core/Exception.h"
+#include "platform/db/Query.h"
+#include "platform/db/Types.h"
+#include "platform/ui/Dialogs.h"
+#include "xml_import/GradeItensXml.h"
+#include "xml_import/GravacaoImportacaoXml.h"
+#include "xml_import/ImportadorXml.h"
+#include "xml_import/ImpostosXml.h"
+#include "xml_import/NormalizaDepara.h"
+#include "xml_import/OrdensCompraXml.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <pugixml.hpp>
+#include <set>
+
+namespace xml_import {
+namespace gravacao_itens {
+
+using core::Decimal;
+using core::RoundingMode;
+
+Decimal Dec(const db::Field& f) {
+    return f.IsNull() ? Decimal() : f.AsBCD();
+}
+
+Decimal Dois(const Decimal& v) {
+    return v.Round(2, RoundingMode::HalfEven);
+}
+
+// value × rate / 100, in cents.
+Decimal Percentual(const Decimal& base, const Decimal& aliquota) {
+    return Decimal::Div(base * aliquota, Decimal(100), 2, RoundingMode::HalfEven);
+}
+
+QVariant Numero(const Decimal& v) {
+    return QVariant::fromValue(v);
+}
+
+// A code that is a number in its table (a material, a warehouse): Null when it is none.
+QVariant NumeroOuNulo(const db::Field& f) {
+    if (f.IsNull())
+        return {};
+    if (f.DataType() == db::FieldType::String)
+        return CodigoDoTexto(f.AsString());
+    return f.Value();
+}
+
+QString Chave(const QVariant& v) {
+    return db::IsNull(v) ? QString() : v.toString();
+}
+
+// The rows of a set-based write, as one array parameter per column that the statement unnests
+// (`De`): every value bound, never spliced. A column a row does not set is Null in it.
+class LinhasArrays {
+public:
+    void Linha() {
+        for (std::vector<QString>& c : m_valores)
+            c.push_back(QString());
+        ++m_linhas;
+        campo("n", QString::number(m_linhas));
+    }
+    LinhasArrays& operator()(const char* chave, const Decimal& v) {
+        campo(chave, v.ToString());
+        return *this;
+    }
+    LinhasArrays& operator()(const char* chave, int v) {
+        campo(chave, QString::number(v));
+        return *this;
+    }
+    // A text; an empty one is Null.
+    LinhasArrays& operator()(const char* chave, const QString& v) {
+        campo(chave, v.isEmpty() ? QString() : Texto(v));
+        return *this;
+    }
+    LinhasArrays& operator()(const char* chave, const QVariant& v) {
+        if (db::IsNull(v) || (v.metaType().id() == QMetaType::QDate && !v.toDate().isValid()))
+            campo(chave, QString());
+        else if (db::IsDecimal(v))
+            campo(chave, v.value<Decimal>().ToString());
+        else if (v.metaType().id() == QMetaType::QDate)
+            campo(chave, v.toDate().toString(Qt::ISODate));
+        else if (v.metaType().id() == QMetaType::QString)
+            (*this)(chave, v.toString());
+        else
+            campo(chave, QString::number(v.toLongLong()));
+        return *this;
+    }
+    int Linhas() const { return m_linhas; }
+    // The rows as a FROM item named `alias`, its columns as `colunas` declares them ("n integer, codigo
+    // varchar, ..."), one array parameter per column (":alias_column").
+    QString De(const char* alias, const char* colunas) const {
+        QStringList arrays, nomes;
+        for (const QString& c : QString::fromLatin1(colunas).split(QLatin1Char(','))) {
+            const QStringList partes = c.simplified().split(QLatin1Char(' '));
+            arrays << QStringLiteral("CAST(:%1_%2 AS %3[])")
+                          .arg(QLatin1String(alias), partes.at(0), partes.at(1));
+            nomes << partes.at(0);
+        }
+        return QStringLiteral("unnest(%1) AS %2(%3)")
+            .arg(arrays.join(QStringLiteral(", ")), QLatin1String(alias), nomes.join(QStringLiteral(", ")));
+    }
+    // The parameters of `De`: the columns of `colunas` the rows did not set are Null in every row.
+    QVariantMap Valores(const char* alias, const char* colunas) const {
+        QVariantMap v;
+        for (const QString& c : QString::fromLatin1(colunas).split(QLatin1Char(','))) {
+            const QString nome = c.simplified().split(QLatin1Char(' ')).at(0);
+            const auto it = std::find(m_nomes.begin(), m_nomes.end(), nome);
+            QString array;
+            array.reserve(m_linhas * 8);
+            array += QLatin1Char('{');
+            for (int i = 0; i < m_linhas; ++i) {
+                if (i > 0)
+                    array += QLatin1Char(',');
+                const QString& e =
+                    it == m_nomes.end() ? QString() : m_valores[size_t(it - m_nomes.begin())][size_t(i)];
+                array += e.isNull() ? QStringLiteral("NULL") : e;
+            }
+            array += QLatin1Char('}');
+            v.insert(QLatin1String(alias) + QLatin1Char('_') + nome, array);
+        }
+        return v;
+    }
+
+private:
+    // A text element quoted for the server's array form.
+    static QString Texto(const QString& s) {
+        QString r;
+        r.reserve(s.size() + 2);
+        r += QLatin1Char('"');
+        for (const QChar c : s) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+                r += QLatin1Char('\\');
+            r += c;
+        }
+        r += QLatin1Char('"');
+        return r;
+    }
+    void campo(const char* chave, const QString& valor) {
+        // The columns come in the same order in every row: the next one is tried first.
+        const QLatin1String nome(chave);
+        size_t k = m_proxima < m_nomes.size() && m_nomes[m_proxima] == nome
+                       ? m_proxima
+                       : size_t(std::find(m_nomes.begin(), m_nomes.end(), nome) - m_nomes.begin());
+        if (k == m_nomes.size()) {
+            m_nomes.push_back(nome);
+            m_valores.emplace_back(size_t(m_linhas), QString());
+        }
+        m_valores[k].back() = valor;
+        m_proxima = k + 1;
+    }
+    std::vector<QString> m_nomes;
+    std::vector<std::vector<QString>> m_valores;
+    size_t m_proxima = 0;
+    int m_linhas = 0;
+};
+
+// The statements' rows.
+const char* const kColunas0 = "n integer, codigo varchar, material numeric, descricao varchar";
+const char* const kColunas1 = "n integer, material numeric, unidade varchar, fator numeric";
+const char* const kColunas2 = "n integer, cfop_de numeric, cfop_para numeric, icms_de varchar, icms_para "
+                              "varchar, ipi_de varchar, ipi_para varchar, pis_de varchar, pis_para varchar";
+const char* const kColunas3 =
+    "n integer, material numeric, almoxarifado numeric, unidade varchar, unidade_entrada varchar, quantidade "
+    "numeric, quantidade_conversao numeric, valor_unitario numeric, valor_unitario_item numeric, "
+    "valor_mercadoria numeric, valor_total numeric, desconto numeric, despesas numeric, frete numeric, "
+    "aplicacao_direta numeric, qtde_caixa numeric, cfop numeric, icms_para varchar, ipi_para varchar, "
+    "pis_para varchar, ipi numeric, valor_ipi numeric, credita_ipi numeric, aliquota_ipi_nfe numeric, "
+    "base_ipi numeric, valor_ipi_nfe numeric, icms numeric, aliquota_icms_nfe numeric, valor_icms_nfe "
+    "numeric, credita_icms numeric, credita_icms_st numeric, reducao numeric, base_icms numeric, "
+    "base_icms_st numeric, aliquota_icms_st numeric, valor_icms_st numeric, credita_pis numeric, "
+    "credita_cofins numeric, aliquota_pis numeric, aliquota_cofins numeric, valor_pis numeric, valor_cofins "
+    "numeric, base_pis numeric, base_cofins numeric, base_st_ret numeric, aliquota_st_ret numeric, "
+    "reducao_st_ret numeric, formato_st_ret numeric, valor_st_ret numeric, nota_saida numeric, id_icms "
+    "numeric, id_ipi numeric, id_pis numeric";
+const char* const kColunas4 =
+    "n integer, material numeric, almoxarifado numeric, objeto numeric, empenho numeric, valor numeric";
+const char* const kColunas5 =
+    "n integer, titulo numeric, fornecedor numeric, vencimento timestamp, valor numeric, numero varchar";
+
+QVariantMap Com(QVariantMap valores, const QVariantMap& mais) {
+    valores.insert(mais);
+    return valores;
+}
+
+// An array parameter's text of numbers (Null elements as NULL).
+QString ListaNumeros(const std::vector<QVariant>& v) {
+    QStringList t;
+    for (const QVariant& x : v)
+        t << (db::IsNull(x)      ? QStringLiteral("NULL")
+              : db::IsDecimal(x) ? x.value<Decimal>().ToString()
+                                 : QString::number(x.toLongLong()));
+    return QLatin1Char('{') + t.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+QString ListaTextos(const std::set<QString>& v) {
+    QStringList t;
+    for (QString e : v)
+        t << QLatin1Char('"') +
+                 e.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                     .replace(QLatin1Char('"'), QStringLiteral("\\\"")) +
+                 QLatin1Char('"');
+    return QLatin1Char('{') + t.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// One grid row as the save reads it.
+struct Linha {
+    QString produtoDe, produtoPara, descricaoPara, produtoDescricao, unidadeMedida, unidadeMaterial,
+        unidadeEstoque;
+    QString cfopDe, cfopPara, icmsDe, icmsPara, ipiDe, ipiPara, cofinsDe, cofinsPara;
+    bool agrupar = false;
+    int idItem = 0;
+    QVariant material, notaSaida, almoxarifado, aplicacaoDireta, qtdeCxPc, fator, idIcms, idIpi, idPisCofins,
+        formatoSt;
+    qint64 chaveNotaSaida = 0;
+    Decimal qtde, convertida, compra, valor, aliquotaIcms, aliquotaIcmsSt, aliquotaIpi, aliquotaPis,
+        aliquotaCofins, reducaoIcms, baseIcms, valorIcms, baseIcmsSt, valorIcmsSt, baseIpi, valorIpi, basePis,
+        valorPis, baseCofins, valorCofins, desconto, despesas, frete, baseStRetido, aliquotaStRetido,
+        reducaoStRetido, valorStRetido;
+};
+
+std::vector<Linha> LeLinhas(db::MemDataSet& d) {
+    auto f = [&d](const char* nome) -> db::Field& {
+        return d.FieldByName(QLatin1String(nome));
+    };
+    db::Field &produtoDe = f("ProdutoDe"), &produtoPara = f("ProdutoPara"),
+              &descricaoPara = f("DescricaoProdutoPara"), &produtoDescricao = f("ProdutoDescricao"),
+              &unidadeMedida = f("UnidadeMedida"), &unidadeMaterial = f("UnidadeMaterial"),
+              &unidadeEstoque = f("UnidadeEstoque"), &cfopDe = f("CfopDe"), &cfopPara = f("CfopPara"),
+              &icmsDe = f("IcmsDe"), &icmsPara = f("IcmsPara"), &ipiDe = f("IpiDe"), &ipiPara = f("IpiPara"),
+              &cofinsDe = f("CofinsDe"), &cofinsPara = f("CofinsPara"), &agrupar = f("AgruparMaterial"),
+              &idItem = f("id_item"), &notaSaida = f("SequencialNotaSaida"),
+              &almoxarifado = f("CodigoAlmoxarifado"), &aplicacao = f("AplicacaoDireta"),
+              &cxPc = f("QtdeCxPc"), &fator = f("FatorConversao"), &idIcms = f("id_parametro_imp_ent_ICMS"),
+              &idIpi = f("id_parametro_imp_ent_IPI"), &idPis = f("id_parametro_imp_ent_PISCOFINS"),
+              &formato = f("FORMATO_ICMS_ST_RETIDO"), &qtde = f("ProdutoQtde"),
+              &convertida = f("QuantidadeConvertida"), &compra = f("QuantidadeCompra"),
+              &valor = f("ProdutoValor"), &aIcms = f("AliquotaIcms"), &aIcmsSt = f("AliquotaIcmsST"),
+              &aIpi = f("AliquotaIPI"), &aPis = f("AliquotaPis"), &aCofins = f("AliquotaCofins"),
+              &reducao = f("ReducaoIcms"), &bIcms = f("BaseCalculoIcms"), &vIcms = f("ValorIcms"),
+              &bIcmsSt = f("BaseCalculoIcmsST"), &vIcmsSt = f("ValorIcmsST"), &bIpi = f("BaseCalculoIPI"),
+              &vIpi = f("ValorIPI"), &bPis = f("BaseCalculoPIS"), &vPis = f("ValorPIS"),
+              &bCofins = f("BaseCalculoCofins"), &vCofins = f("ValorCofins"), &desconto = f("DescontoItem"),
+              &despesas = f("DespesasAcessorias"), &frete = f("ValorFrete"),
+              &bStRet = f("BASE_CALCULO_ICMS_ST_RETIDO"), &aStRet = f("ALIQUOTA_ICMS_ST_RETIDO"),
+              &rStRet = f("ALIQUOTA_RED_ICMS_ST_RETIDO"), &vStRet = f("VALOR_ICMS_ST_RETIDO");
+    std::vector<Linha> linhas;
+    linhas.reserve(size_t(d.RecordCount()));
+    for (d.First(); !d.Eof(); d.Next()) {
+        Linha l;
+        l.produtoDe = produtoDe.AsString();
+        l.produtoPara = produtoPara.AsString().trimmed();
+        l.descricaoPara = descricaoPara.AsString();
+        l.produtoDescricao = produtoDescricao.AsString();
+        l.unidadeMedida = unidadeMedida.AsString().trimmed();
+        l.unidadeMaterial = unidadeMaterial.AsString().trimmed();
+        l.unidadeEstoque = unidadeEstoque.AsString().trimmed();
+        l.cfopDe = cfopDe.AsString();
+        l.cfopPara = cfopPara.AsString().trimmed();
+        l.icmsDe = icmsDe.AsString();
+        l.icmsPara = icmsPara.AsString().trimmed();
+        l.ipiDe = ipiDe.AsString();
+        l.ipiPara = ipiPara.AsString().trimmed();
+        l.cofinsDe = cofinsDe.AsString();
+        l.cofinsPara = cofinsPara.AsString().trimmed();
+        l.agrupar = agrupar.AsBoolean();
+        l.idItem = idItem.IsNull() ? 0 : int(idItem.AsInteger());
+        l.material = CodigoDoTexto(l.produtoPara);
+        l.notaSaida = notaSaida.Value();
+        l.chaveNotaSaida = notaSaida.IsNull() ? 0 : notaSaida.AsLargeInt();
+        l.almoxarifado = almoxarifado.Value();
+        l.aplicacaoDireta = aplicacao.Value();
+        l.qtdeCxPc = cxPc.Value();
+        l.fator = fator.IsNull() ? QVariant() : Numero(fator.AsBCD());
+        l.idIcms = idIcms.Value();
+        l.idIpi = idIpi.Value();
+        l.idPisCofins = idPis.Value();
+        l.formatoSt = formato.Value();
+        l.qtde = Dec(qtde);
+        l.convertida = Dec(convertida);
+        l.compra = Dec(compra);
+        l.valor = Dec(valor);
+        l.aliquotaIcms = Dec(aIcms);
+        l.aliquotaIcmsSt = Dec(aIcmsSt);
+        l.aliquotaIpi = Dec(aIpi);
+        l.aliquotaPis = Dec(aPis);
+        l.aliquotaCofins = Dec(aCofins);
+        l.reducaoIcms = Dec(reducao);
+        l.baseIcms = Dec(bIcms);
+        l.valorIcms = Dec(vIcms);
+        l.baseIcmsSt = Dec(bIcmsSt);
+        l.valorIcmsSt = Dec(vIcmsSt);
+        l.baseIpi = Dec(bIpi);
+        l.valorIpi = Dec(vIpi);
+        l.basePis = Dec(bPis);
+        l.valorPis = Dec(vPis);
+        l.baseCofins = Dec(bCofins);
+        l.valorCofins = Dec(vCofins);
+        l.desconto = Dec(desconto);
+        l.despesas = Dec(despesas);
+        l.frete = Dec(frete);
+        l.baseStRetido = Dec(bStRet);
+        l.aliquotaStRetido = Dec(aStRet);
+        l.reducaoStRetido = Dec(rStRet);
+        l.valorStRetido = Dec(vStRet);
+        linhas.push_back(std::move(l));
+    }
+    return linhas;
+}
+
+// A situation code of a credit decision: its taxation kind and its flag (ICMS: substitution; PIS and
+// COFINS: taxed at rate zero).
+struct Situacao {
+    int tipo = 0;
+    int marca = 0;
+};
+using Situacoes = std::map<QString, Situacao>;
+
+// A code looked up as written, else left-padded to three characters (the tables hold ICMS codes of
+// three and IPI codes of two).
+std::optional<Situacao> Procura(const Situacoes& s, const QString& codigo) {
+    for (const QString& c : {codigo, codigo.rightJustified(3, QLatin1Char('0'))})
+        if (const auto it = s.find(c); it != s.end())
+            return it->second;
+    return std::nullopt;
+}
+
+} // namespace gravacao_itens
+
+GravacaoItensXml::GravacaoItensXml(ImportadorXml& importador, const CategoriaGravacao& categoria, bool nfe)
+    : m_imp(importador)
+    , m_categoria(categoria)
+    , m_nfe(nfe) {}
+
+// ------------------------------------------------------------------ before the unit
+
+void GravacaoItensXml::Prepara(const QDate& dataEntrada) {
+    m_dataEntrada = dataEntrada;
+    agrupa();
+    verificaItens();
+    decideCreditos();
+    ordenaTitulos();
+}
+
+// The grid's rows folded into one item per material and shipment invoice: quantities added, or, for
+// a row ticked "Agrupar Qtde*", its own quantity for the whole group; values, bases and taxes added;
+// codes, units and warehouse from the last row that gives them.
+void GravacaoItensXml::agrupa() {
+    using namespace gravacao_itens;
+    db::MemDataSet& grade = m_imp.RxMemoryData;
+    grade.SetIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
+    std::vector<Linha> linhas = LeLinhas(grade);
+    // Grouped by material and shipment invoice, both as numbers; a group's unticked rows come first.
+    std::stable_sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) {
+        const qint64 ma = db::IsNull(a.material) ? -1 : a.material.toLongLong();
+        const qint64 mb = db::IsNull(b.material) ? -1 : b.material.toLongLong();
+        return std::tuple(ma, a.chaveNotaSaida, a.agrupar) < std::tuple(mb, b.chaveNotaSaida, b.agrupar);
+    });
+    const bool retornoRemessa = m_imp.vRealizaApontamentoRetornoNotaRemessa == 1;
+    const bool automatico = m_imp.Itens().vImpostoEntradaAutomatico;
+    const bool semQuantidade = m_categoria.devolucao == 0 && m_categoria.notaComplemento == 0;
+    m_itens.clear();
+    m_ultimoAlmoxarifado = {};
+    for (size_t i = 0; i < linhas.size();) {
+        const Linha& primeira = linhas[i];
+        if (semQuantidade && primeira.convertida.IsZero() && !primeira.agrupar)
+            throw core::Exception(QStringLiteral(
+                "Atenção! Existem itens sem quantidade informada!\r\nPara gravar o item é necessário que a "
+                "quantidade esteja preenchida! Por Favor Verifique os itens!"));
+        ItemGravacao g;
+        g.material = primeira.material;
+        g.descricao = primeira.descricaoPara;
+        g.fatorConversao = db::IsNull(primeira.fator) ? Decimal() : primeira.fator.value<Decimal>();
+        g.quantidadeCompra = primeira.compra;
+        g.aplicacaoDireta = primeira.aplicacaoDireta;
+        g.qtdeCxPc = primeira.qtdeCxPc;
+        if (automatico) {
+            g.idIcms = primeira.idIcms;
+            g.idIpi = primeira.idIpi;
+            g.idPisCofins = primeira.idPisCofins;
+        }
+        if (retornoRemessa)
+            g.notaSaida = primeira.notaSaida;
+        if (!m_nfe) {
+            g.aliquotaIpi = primeira.aliquotaIpi;
+            g.aliquotaPis = primeira.aliquotaPis;
+            g.aliquotaCofins = primeira.aliquotaCofins;
+            g.aliquotaIcms = primeira.aliquotaIcms;
+            g.aliquotaIcmsSt = primeira.aliquotaIcmsSt;
+        }
+        size_t j = i;
+        for (; j < linhas.size() && linhas[j].material == primeira.material &&
+               linhas[j].chaveNotaSaida == primeira.chaveNotaSaida;
+             ++j) {
+            const Linha& l = linhas[j];
+            g.valor += l.valor;
+            if (l.agrupar) {
+                g.quantidade = l.qtde;
+                g.quantidadeConvertida = l.convertida;
+                if (!db::IsNull(l.almoxarifado) && l.almoxarifado.toLongLong() > 0)
+                    g.almoxarifado = m_ultimoAlmoxarifado = l.almoxarifado;
+                if (!l.unidadeMedida.isEmpty())
+                    g.unidadeMedida = l.unidadeMedida;
+                if (!l.unidadeMaterial.isEmpty())
+                    g.unidadeMaterial = l.unidadeMaterial;
+                if (!l.unidadeEstoque.isEmpty())
+                    g.unidadeEstoque = l.unidadeEstoque;
+            } else {
+                g.quantidade += l.qtde;
+                g.quantidadeConvertida += l.convertida;
+                g.almoxarifado = m_ultimoAlmoxarifado = l.almoxarifado;
+                g.unidadeMedida = l.unidadeMedida;
+                g.unidadeMaterial = l.unidadeMaterial;
+                g.unidadeEstoque = l.unidadeEstoque;
+                g.cfopPara = l.cfopPara;
+                g.icmsPara = l.icmsPara;
+                g.cofinsPara = l.cofinsPara;
+                g.ipiPara = l.ipiPara;
+            }
+            if (m_nfe) {
+                g.aliquotaIpi = l.aliquotaIpi;
+                g.aliquotaPis = l.aliquotaPis;
+                g.aliquotaCofins = l.aliquotaCofins;
+                g.aliquotaIcms = l.aliquotaIcms;
+                g.aliquotaIcmsSt = l.aliquotaIcmsSt;
+            }
+            g.reducaoIcms = l.reducaoIcms;
+            g.aliquotaStRetido = l.aliquotaStRetido;
+            g.reducaoStRetido = l.reducaoStRetido;
+            g.formatoSt = l.formatoSt;
+            g.baseIcmsSt += l.baseIcmsSt;
+            g.valorIcmsSt += l.valorIcmsSt;
+            g.baseIpi += l.baseIpi;
+            g.valorIpi += l.valorIpi;
+            g.basePis += l.basePis;
+            g.baseCofins += l.baseCofins;
+            g.valorPis += l.valorPis;
+            g.valorCofins += l.valorCofins;
+            g.baseIcms += l.baseIcms;
+            g.valorIcms += l.valorIcms;
+            g.desconto += l.desconto;
+            g.despesas += l.despesas;
+            // Every row's freight is the item's: taking one row's would lose the others'.
+            g.frete += l.frete;
+            g.baseStRetido += l.baseStRetido;
+            g.valorStRetido += l.valorStRetido;
+        }
+        g.unitario = g.quantidade > Decimal()
+                         ? Decimal::Div(g.valor, g.quantidade, 10, RoundingMode::HalfEven)
+                         : Decimal();
+        if (g.valorPis.IsZero() && g.aliquotaPis > Decimal())
+            g.valorPis = Percentual(g.basePis, g.aliquotaPis);
+        if (g.valorCofins.IsZero() && g.aliquotaCofins > Decimal())
+            g.valorCofins = Percentual(g.baseCofins, g.aliquotaCofins);
+        if (!automatico)
+            g.formatoSt = g.valorIcmsSt > Decimal() ? QVariant(1) : QVariant();
+        m_itens.push_back(std::move(g));
+        i = j;
+    }
+}
+
+// Rule W (the warehouse allowed for the material) and rule U (the unit exists), item by item, each
+// read once for all items.
+void GravacaoItensXml::verificaItens() {
+    using namespace gravacao_itens;
+    if (m_itens.empty())
+        return;
+    std::vector<QVariant> almoxarifados, materiais;
+    std::set<QString> unidades;
+    for (const ItemGravacao& i : m_itens) {
+        almoxarifados.push_back(i.almoxarifado);
+        materiais.push_back(i.material);
+        unidades.insert(i.unidadeMaterial.toUpper());
+    }
+    std::set<std::pair<QString, QString>> permitidos;
+    for (auto q = xelpa::AbreConsulta(
+             QStringLiteral(
+                 "SELECT k.a, k.m FROM unnest(CAST(:almoxarifados AS numeric[]), CAST(:materiais AS "
+                 "numeric[])) AS k(a, m) WHERE EXISTS (SELECT 1 FROM xelpa_mat.estoque e WHERE "
+                 "e.codigo_almoxarifado = k.a AND e.codigo_material = k.m)"),
+             {{QStringLiteral("almoxarifados"), ListaNumeros(almoxarifados)},
+              {QStringLiteral("materiais"), ListaNumeros(materiais)}});
+         !q->Eof(); q->Next())
+        permitidos.insert({q->Fields(0).AsString(), q->Fields(1).AsString()});
+    std::set<QString> existentes;
+    for (auto q = xelpa::AbreConsulta(
+             QStringLiteral(
+                 "SELECT u FROM unnest(CAST(:unidades AS varchar[])) AS k(u) WHERE EXISTS (SELECT 1 "
+                 "FROM xelpa_mat.unidade_medida m WHERE m.codigo_unidade_medida = k.u)"),
+             {{QStringLiteral("unidades"), ListaTextos(unidades)}});
+         !q->Eof(); q->Next())
+        existentes.insert(q->Fields(0).AsString());
+
+    for (const ItemGravacao& i : m_itens) {
+        const QString almoxarifado = Chave(i.almoxarifado), material = Chave(i.material);
+        if (!permitidos.count({almoxarifado, material})) {
+            const QString texto = QStringLiteral("ATENÇÃO: O almoxarifado ") + almoxarifado +
+                                  QStringLiteral(" não está permitido para o material/produto ") + material +
+                                  QStringLiteral("!\r\nVerifique no Cadastro de Materiais, aba Estoque, os "
+                                                 "almoxarifados permitidos.");
+            if (m_imp.multiCte)
+                throw core::Exception(texto);
+            ui::MessageDlg(texto, ui::mtInformation, ui::mbOK);
+            core::Abort();
+        }
+        if (!existentes.count(i.unidadeMaterial.toUpper()))
+            throw core::Exception(
+                QStringLiteral("Unidade de Medida informada não existe! Por Favor verifique!"));
+    }
+}
+
+// Rules I, M, B and P: per item, whether the company takes the IPI, ICMS, ST, PIS and COFINS credit,
+// with the bases a zero base is filled with.
+void GravacaoItensXml::decideCreditos() {
+    using namespace gravacao_itens;
+    if (m_itens.empty())
+        return;
+    std::set<QString> icms, ipi, pis;
+    for (const ItemGravacao& i : m_itens) {
+        icms.insert(i.icmsPara);
+        icms.insert(i.icmsPara.rightJustified(3, QLatin1Char('0')));
+        ipi.insert(i.ipiPara);
+        ipi.insert(i.ipiPara.rightJustified(3, QLatin1Char('0')));
+        pis.insert(i.cofinsPara);
+    }
+    Situacoes sIcms, sIpi, sPis;
+    for (auto q = xelpa::AbreConsulta(
+             QStringLiteral(
+                 "SELECT 'I' AS k, codigo_situacao_tributaria AS c, coalesce(codigo_tipo_tributacao, 0) AS "
+                 "t, "
+                 "coalesce(substituicao_tributaria, 0) AS m FROM xelpa_fis.situacao_tributaria "
+                 "WHERE codigo_situacao_tributaria = ANY (CAST(:icms AS varchar[])) "
+                 "UNION ALL SELECT 'P', codigo_situacao_ipi, coalesce(codigo_tipo_tributacao, 0), 0 "
+                 "FROM xelpa_fis.situacao_tributaria_ipi WHERE codigo_situacao_ipi = ANY (CAST(:ipi AS "
+                 "varchar[])) "
+                 "UNION ALL SELECT 'C', codigo_situacao_pis_cofins, coalesce(codigo_tipo_tributacao, 0), "
+                 "coalesce(tributado_aliquota_zero, 0) FROM xelpa_fis.situacao_tributaria_pis_cofins "
+                 "WHERE codigo_situacao_pis_cofins = ANY (CAST(:pis AS varchar[]))"),
+             {{QStringLiteral("icms"), ListaTextos(icms)},
+              {QStringLiteral("ipi"), ListaTextos(ipi)},
+              {QStringLiteral("pis"), ListaTextos(pis)}});
+         !q->Eof(); q->Next()) {
+        const QString k = q->Fields(0).AsString();
+        Situacoes& s = k == QLatin1String("I") ? sIcms : k == QLatin1String("P") ? sIpi : sPis;
+        s[q->Fields(1).AsString()] = {int(q->Fields(2).AsInteger()), int(q->Fields(3).AsInteger())};
+    }
+
+    // A CT-e's ICMS and IPI bases are the invoice's total.
+    const Decimal totalNota = [&] {
+        const QString t = m_imp.ValorTotal.trimmed();
+        return t.isEmpty() ? Decimal() : Decimal::FromString(t);
+    }();
+    for (ItemGravacao& i : m_itens) {
+        // The filled base: the item's value less its discount, plus expenses and freight, each in cents.
+        const Decimal preenchida = Dois(i.valor) - Dois(i.desconto) + Dois(i.despesas) + Dois(i.frete);
+        auto base = [&](Decimal& b) {
+            if (b.IsZero())
+                b = preenchida;
+            return b;
+        };
+
+        // IPI
+        const std::optional<Situacao> ipiPara = Procura(sIpi, i.ipiPara);
+        if (ipiPara && ipiPara->tipo != 1) {
+            i.creditaIpi = 0;
+            i.aliquotaIpiNfe = Decimal();
+            i.baseCalculoIpi = Decimal();
+        } else {
+            i.creditaIpi = 1;
+            i.aliquotaIpiNfe = i.aliquotaIpi;
+            i.baseCalculoIpi = m_nfe ? base(i.baseIpi) : totalNota;
+        }
+        i.valorIpiNfe =
+            i.aliquotaIpiNfe > Decimal() ? Percentual(i.baseCalculoIpi, i.aliquotaIpiNfe) : i.valorIpi;
+
+        // ICMS and substitution
+        const std::optional<Situacao> icmsPara = Procura(sIcms, i.icmsPara);
+        if (icmsPara && icmsPara->tipo != 1) {
+            i.icms = i.aliquotaIcmsNfe = i.valorIcmsNfe = Decimal();
+            i.creditaIcms = 0;
+        } else {
+            i.icms = i.aliquotaIcmsNfe = i.aliquotaIcms;
+            i.valorIcmsNfe = i.valorIcms;
+            i.creditaIcms = 1;
+        }
+        i.creditaIcmsSt = icmsPara && icmsPara->marca == 1 ? 1 : 0;
+        i.baseCalculoIcms = m_nfe ? base(i.baseIcms) : totalNota;
+
+        // PIS and COFINS
+        const auto pisIt = sPis.find(i.cofinsPara);
+        const std::optional<Situacao> pisPara =
+            pisIt == sPis.end() ? std::nullopt : std::optional<Situacao>(pisIt->second);
+        if (!pisPara || (pisPara->tipo == 1 && pisPara->marca != 1)) {
+            i.aliquotaPisNfe = i.aliquotaPis;
+            i.aliquotaCofinsNfe = i.aliquotaCofins;
+            i.valorPisNfe = i.valorPis;
+            i.valorCofinsNfe = i.valorCofins;
+            i.creditaPis = i.creditaCofins = 1;
+        } else {
+            i.aliquotaPisNfe = i.aliquotaCofinsNfe = i.valorPisNfe = i.valorCofinsNfe = Decimal();
+            i.creditaPis = i.creditaCofins = 0;
+        }
+        i.baseCalculoPis = m_nfe ? base(i.basePis) : i.basePis;
+        i.baseCalculoCofins = m_nfe ? base(i.baseCofins) : i.baseCofins;
+        if (i.aliquotaPisNfe > Decimal())
+            i.valorPis = i.valorPisNfe = Percentual(i.baseCalculoPis, i.aliquotaPisNfe);
+        if (i.aliquotaCofinsNfe > Decimal())
+            i.valorCofins = i.valorCofinsNfe = Percentual(i.baseCalculoCofins, i.aliquotaCofinsNfe);
+    }
+
+    // The grouped items, as the save wrote them.
+    db::MemDataSet& aux = m_imp.RxMemoryDataAux;
+    aux.EmptyTable();
+    for (const ItemGravacao& i : m_itens) {
+        aux.Append();
+        auto f = [&aux](const char* nome) -> db::Field& {
+            return aux.FieldByName(QLatin1String(nome));
+        };
+        f("ProdutoPara").SetAsString(Chave(i.material));
+        f("DescricaoProdutoPara").SetAsString(i.descricao.left(40));
+        f("UnidadeMedida").SetAsString(i.unidadeMedida);
+        f("UnidadeMaterial").SetAsString(i.unidadeMaterial);
+        f("UnidadeEstoque").SetAsString(i.unidadeEstoque);
+        f("CodigoAlmoxarifado").SetValue(i.almoxarifado);
+        f("AplicacaoDireta").SetValue(i.aplicacaoDireta);
+        f("QtdeCxPc").SetValue(i.qtdeCxPc);
+        f("SequencialNotaSaida").SetValue(i.notaSaida);
+        f("FORMATO_ICMS_ST_RETIDO").SetValue(i.formatoSt);
+        for (const auto& [campo, texto] : {std::pair{"CfopPara", &i.cfopPara},
+                                           {"IcmsPara", &i.icmsPara},
+                                           {"IpiPara", &i.ipiPara},
+                                           {"CofinsPara", &i.cofinsPara}})
+            f(campo).SetAsString(*texto);
+        for (const auto& [campo, valor] : {std::pair{"ProdutoQtde", &i.quantidade},
+                                           {"QuantidadeConvertida", &i.quantidadeConvertida},
+                                           {"QuantidadeCompra", &i.quantidadeCompra},
+                                           {"FatorConversao", &i.fatorConversao},
+                                           {"ProdutoValor", &i.valor},
+                                           {"ProdutoUnitario", &i.unitario},
+                                           {"AliquotaIcms", &i.aliquotaIcms},
+                                           {"AliquotaIcmsST", &i.aliquotaIcmsSt},
+                                           {"AliquotaIPI", &i.aliquotaIpi},
+                                           {"AliquotaPis", &i.aliquotaPis},
+                                           {"AliquotaCofins", &i.aliquotaCofins},
+                                           {"ReducaoIcms", &i.reducaoIcms},
+                                           {"BaseCalculoIcms", &i.baseIcms},
+                                           {"ValorIcms", &i.valorIcms},
+                                           {"BaseCalculoIcmsST", &i.baseIcmsSt},
+                                           {"ValorIcmsST", &i.valorIcmsSt},
+                                           {"BaseCalculoIPI", &i.baseIpi},
+                                           {"ValorIPI", &i.valorIpi},
+                                           {"BaseCalculoPIS", &i.basePis},
+                                           {"ValorPIS", &i.valorPis},
+                                           {"BaseCalculoCofins", &i.baseCofins},
+                                           {"ValorCofins", &i.valorCofins},
+                                           {"DescontoItem", &i.desconto},
+                                           {"DespesasAcessorias", &i.despesas},
+                                           {"ValorFrete", &i.frete},
+                                           {"BASE_CALCULO_ICMS_ST_RETIDO", &i.baseStRetido},
+                                           {"ALIQUOTA_ICMS_ST_RETIDO", &i.aliquotaStRetido},
+                                           {"ALIQUOTA_RED_ICMS_ST_RETIDO", &i.reducaoStRetido},
+                                           {"VALOR_ICMS_ST_RETIDO", &i.valorStRetido}})
+            f(campo).SetAsBCD(*valor);
+        aux.Post();
+    }
+}
+
+// The payables in due-date order, and their suppliers registered and active.
+void GravacaoItensXml::ordenaTitulos() {
+    using namespace gravacao_itens;
+    db::MemDataSet& t = m_imp.RxMTitulos;
+    m_titulos.clear();
+    if (t.IsEmpty())
+        return;
+    if (t.State() != db::DataSetState::Browse)
+        t.Post();
+    struct Titulo {
+        int recno;
+        QDate vencimento;
+    };
+    std::vector<Titulo> ordem;
+    std::vector<QVariant> fornecedores;
+    for (t.First(); !t.Eof(); t.Next()) {
+        ordem.push_back({t.RecNo(), t.FieldByName(QStringLiteral("DataVencimento")).AsDateTime().date()});
+        fornecedores.push_back(t.FieldByName(QStringLiteral("Fornecedor")).Value());
+    }
+    // A row without a due date goes last.
+    std::stable_sort(ordem.begin(), ordem.end(), [](const Titulo& a, const Titulo& b) {
+        if (a.vencimento.isValid() != b.vencimento.isValid())
+            return a.vencimento.isValid();
+        return a.vencimento < b.vencimento;
+    });
+    for (const Titulo& x : ordem)
+        m_titulos.push_back(x.recno);
+
+    std::map<QString, std::optional<int>> situacao; // supplier: active flag; none when unknown
+    for (auto q = xelpa::AbreConsulta(
+             QStringLiteral(
+                 "SELECT k.f, f.codigo_fornecedor, coalesce(e.ativa, 0) FROM unnest(CAST(:fornecedores AS "
+                 "numeric[])) AS k(f) LEFT JOIN xelpa_mat.fornecedor f ON f.codigo_fornecedor = k.f "
+                 "LEFT JOIN xelpa_ven.entidade e ON e.id_entidade = f.id_entidade"),
+             {{QStringLiteral("fornecedores"), ListaNumeros(fornecedores)}});
+         !q->Eof(); q->Next())
+        situacao[q->Fields(0).AsString()] =
+            q->Fields(1).IsNull() ? std::nullopt : std::optional<int>(int(q->Fields(2).AsInteger()));
+    for (int recno : m_titulos) {
+        t.SetRecNo(recno);
+        const QString fornecedor = t.FieldByName(QStringLiteral("Fornecedor")).AsString();
+        const auto s = situacao.find(fornecedor);
+        if (s == situacao.end() || !s->second)
+            throw core::Exception(QStringLiteral(" - Fornecedor ") + fornecedor +
+                                  QStringLiteral(" do Título a Pagar não existe!"));
+        if (*s->second == 0)
+            throw core::Exception(
+                QStringLiteral(" - Atenção! Esse Fornecedor encontra-se inativado no Sistema. "
+                               "Verificar o Cadastro de Entidades! "));
+    }
+
+    // The company the payables are charged at: the user's local one, else the invoice's.
+    auto q = xelpa::AbreConsulta(
+        QStringLiteral(
+            "SELECT coalesce(codigo_empresa_local, codigo_empresa) FROM xelpa_fin.parametro_local_cobranca "
+            "WHERE usuario = trim(upper(session_user)) AND codigo_empresa = :empresa"),
+        {{QStringLiteral("empresa"), Numero(Decimal::FromDouble(m_imp.CodigoEmpresa))}});
+    m_empresaLocal = q->Eof() ? m_imp.CodigoEmpresa : q->Fields(0).AsFloat();
+}
+
+// ------------------------------------------------------------------ inside the unit
+
+void GravacaoItensXml::Grava(double nota) {
+    gravaProdutosFornecedor();
+    gravaConversoes();
+    gravaDepara();
+    gravaItens(nota);
+    gravaParametroCte();
+    gravaCustos(nota);
+    gravaOrdensCompra(nota);
+    gravaTitulos(nota);
+}
+
+// The supplier's product codes, each remembered as the material of its row (in the normal form the
+// item mapping looks it up by); a code remembered as another material now names this one.
+void GravacaoItensXml::gravaProdutosFornecedor() {
+    using namespace gravacao_itens;
+    LinhasArrays j;
+    db::MemDataSet& d = m_imp.RxMemoryData;
+    db::Field &de = d.FieldByName(QStringLiteral("ProdutoDe")),
+              &para = d.FieldByName(QStringLiteral("ProdutoPara")),
+              &descricao = d.FieldByName(QStringLiteral("DescricaoProdutoPara"));
+    for (d.First(); !d.Eof(); d.Next()) {
+        const QString codigo = CodigoFornecedorDepara(de.AsString());
+        const QVariant material = CodigoDoTexto(para.AsString());
+        if (codigo.isEmpty() || db::IsNull(material))
+            continue;
+        j.Linha();
+        j("codigo", codigo)("material", material)("descricao", descricao.AsString());
+    }
+    if (j.Linhas() == 0)
+        return;
+    xelpa::ExecutaSql(QStringLiteral(R"(
+INSERT INTO xelpa_mat.material_fornecedor AS mf
+  (sequencial_material_fornecedor, codigo_fornecedor, codigo_material, descricao, codigo_unidade_medida,
+   codigo_material_fornecedor)
+SELECT nextval('xelpa_mat.sq_material_fornecedor'), :fornecedor, x.material, x.descricao, m.codigo_unidade_medida,
+       x.codigo
+  FROM (SELECT DISTINCT ON (l.codigo) l.codigo, l.material, l.descricao
+          FROM )") + j.De("l", kColunas0) +
+                          QStringLiteral(R"(
+         ORDER BY l.codigo, l.n DESC) x
+  LEFT JOIN xelpa_mat.material m ON m.codigo_material = x.material
+ON CONFLICT (codigo_fornecedor, codigo_material_fornecedor) DO UPDATE
+   SET codigo_material = EXCLUDED.codigo_material, descricao = EXCLUDED.descricao,
+       codigo_unidade_medida = EXCLUDED.codigo_unidade_medida
+ WHERE mf.codigo_material IS DISTINCT FROM EXCLUDED.codigo_material)"),
+                      Com({{QStringLiteral("fornecedor"), Numero(Decimal::FromDouble(m_imp.codFornec))}},
+                          j.Valores("l", kColunas0)));
+}
+
+// The supplier's units of each material with their factors; a material's default unit keeps its own,
+// and a factor already remembered is not written again.
+void GravacaoItensXml::gravaConversoes() {
+    using namespace gravacao_itens;
+    LinhasArrays j;
+    db::MemDataSet& d = m_imp.RxMemoryData;
+    db::Field &para = d.FieldByName(QStringLiteral("ProdutoPara")),
+              &unidade = d.FieldByName(QStringLiteral("UnidadeMedida")),
+              &fator = d.FieldByName(QStringLiteral("FatorConversao"));
+    for (d.First(); !d.Eof(); d.Next()) {
+        const QVariant material = CodigoDoTexto(para.AsString());
+        const QString u = unidade.AsString().trimmed().toUpper();
+        if (u.isEmpty() || db::IsNull(material))
+            continue;
+        j.Linha();
+        j("material", material)("unidade", u)("fator", fator.IsNull() ? QVariant() : Numero(fator.AsBCD()));
+    }
+    if (j.Linhas() == 0)
+        return;
+    xelpa::ExecutaSql(QStringLiteral(R"(
+INSERT INTO xelpa_mat.conversao_unidade AS c (codigo_material, unidade_medida_conversao, fator_conversao, unidade_default)
+SELECT DISTINCT ON (l.material, l.unidade) l.material, l.unidade, l.fator, 0
+  FROM )") + j.De("l", kColunas1) +
+                          QStringLiteral(R"(
+ ORDER BY l.material, l.unidade, l.n DESC
+ON CONFLICT (codigo_material, unidade_medida_conversao) DO UPDATE SET fator_conversao = EXCLUDED.fator_conversao
+ WHERE c.unidade_default IS DISTINCT FROM 1 AND c.fator_conversao IS DISTINCT FROM EXCLUDED.fator_conversao)"),
+                      j.Valores("l", kColunas1));
+}
+
+// The category's remembered CFOP and situations of every row not ticked "Agrupar Qtde*", keyed by the
+// supplier's code in the normal form the item mapping looks it up by; a code remembered before takes
+// the new own code.
+void GravacaoItensXml::gravaDepara() {
+    using namespace gravacao_itens;
+    // The COFINS situation the mapping looked the row up by (the grid's column shows the PIS one).
+    std::map<int, QString> cofinsDoDocumento;
+    if (m_nfe && m_imp.Documento())
+        for (pugi::xml_node det = Filho(m_imp.Documento()->Info(), "det"); det;
+             det = ProximoIrmao(det, "det"))
+            cofinsDoDocumento[det.attribute("nItem").as_int()] =
+                retornaImpostoCOFINS(Filho(Filho(det, "imposto"), "COFINS")).cst;
+    LinhasArrays j;
+    db::MemDataSet& d = m_imp.RxMemoryData;
+    auto f = [&d](const char* nome) -> db::Field& {
+        return d.FieldByName(QLatin1String(nome));
+    };
+    db::Field &agrupar = f("AgruparMaterial"), &cfopDe = f("CfopDe"), &cfopPara = f("CfopPara"),
+              &icmsDe = f("IcmsDe"), &icmsPara = f("IcmsPara"), &ipiDe = f("IpiDe"), &ipiPara = f("IpiPara"),
+              &cofinsDe = f("CofinsDe"), &cofinsPara = f("CofinsPara"), &idItem = f("id_item");
+    for (d.First(); !d.Eof(); d.Next()) {
+        if (agrupar.AsBoolean())
+            continue;
+        const auto doc = cofinsDoDocumento.find(int(idItem.AsInteger()));
+        const QString pisDe = SituacaoPisCofinsDepara(doc != cofinsDoDocumento.end() ? SituacaoDe(doc->second)
+                                                                                     : cofinsDe.AsString());
+        j.Linha();
+        j("cfop_de", CfopDepara(cfopDe.AsString()))("cfop_para", CodigoDoTexto(cfopPara.AsString()))(
+            "icms_de", SituacaoIcmsDepara(icmsDe.AsString()))("icms_para", icmsPara.AsString().trimmed())(
+            "ipi_de", SituacaoIpiDepara(ipiDe.AsString()))("ipi_para", ipiPara.AsString().trimmed())(
+            "pis_de", pisDe)("pis_para", cofinsPara.AsString().trimmed());
+    }
+    if (j.Linhas() == 0)
+        return;
+    // One statement: each table's rows, the last row of a code deciding.
+    xelpa::ExecutaSql(
+        QStringLiteral(R"(
+WITH l AS (SELECT * FROM )") +
+            j.De("x", kColunas2) + QStringLiteral(R"(),
+cfop AS (
+  INSERT INTO xelpa_mat.depara_natureza_operacao AS d
+    (id_depara_natureza_operacao, sequencial_categoria_entrada, codigo_natureza_operacao_de,
+     codigo_natureza_operacao_para)
+  SELECT nextval('xelpa_mat.sq_depara_natureza_operacao'), :categoria, y.de, y.para
+    FROM (SELECT DISTINCT ON (cfop_de) cfop_de AS de, cfop_para AS para FROM l
+           WHERE cfop_de IS NOT NULL AND cfop_para IS NOT NULL ORDER BY cfop_de, n DESC) y
+  ON CONFLICT (sequencial_categoria_entrada, codigo_natureza_operacao_de)
+     DO UPDATE SET codigo_natureza_operacao_para = EXCLUDED.codigo_natureza_operacao_para),
+icms AS (
+  INSERT INTO xelpa_mat.depara_situacao_tributaria AS d
+    (id_depara_st, sequencial_categoria_entrada, codigo_st_de, codigo_st_para)
+  SELECT nextval('xelpa_mat.sq_depara_situacao_tributaria'), :categoria, y.de, y.para
+    FROM (SELECT DISTINCT ON (icms_de) icms_de AS de, icms_para AS para FROM l
+           WHERE icms_para IS NOT NULL ORDER BY icms_de, n DESC) y
+  ON CONFLICT (sequencial_categoria_entrada, codigo_st_de) DO UPDATE SET codigo_st_para = EXCLUDED.codigo_st_para),
+ipi AS (
+  INSERT INTO xelpa_mat.depara_situacao_tributaria_ipi AS d
+    (id_depara_st_ipi, sequencial_categoria_entrada, codigo_situacao_ipi_de, codigo_situacao_ipi_para)
+  SELECT nextval('xelpa_mat.sq_depara_st_ipi'), :categoria, y.de, y.para
+    FROM (SELECT DISTINCT ON (ipi_de) ipi_de AS de, ipi_para AS para FROM l
+           WHERE ipi_para IS NOT NULL ORDER BY ipi_de, n DESC) y
+  ON CONFLICT (sequencial_categoria_entrada, codigo_situacao_ipi_de)
+     DO UPDATE SET codigo_situacao_ipi_para = EXCLUDED.codigo_situacao_ipi_para)
+INSERT INTO xelpa_mat.depara_st_pis_cofins AS d
+  (id_depara_st_pis_cofins, sequencial_categoria_entrada, codigo_st_pis_cofins_de, codigo_st_pis_cofins_para)
+SELECT nextval('xelpa_mat.sq_depara_st_pis_cofins'), :categoria, y.de, y.para
+  FROM (SELECT DISTINCT ON (pis_de) pis_de AS de, pis_para AS para FROM l
+         WHERE pis_de IS NOT NULL AND pis_para IS NOT NULL ORDER BY pis_de, n DESC) y
+ON CONFLICT (sequencial_categoria_entrada, codigo_st_pis_cofins_de)
+   DO UPDATE SET codigo_st_pis_cofins_para = EXCLUDED.codigo_st_pis_cofins_para)"),
+        Com({{QStringLiteral("categoria"), Numero(Decimal::FromDouble(m_imp.FSeqCategoriaEntrada))}},
+            j.Valores("x", kColunas2)));
+}
+
+// One ITEM_ENTRADA row per item, in one statement.
+void GravacaoItensXml::gravaItens(double nota) {
+    using namespace gravacao_itens;
+    if (m_itens.empty())
+        return;
+    const bool automatico = m_imp.Itens().vImpostoEntradaAutomatico;
+    LinhasArrays j;
+    for (const ItemGravacao& i : m_itens) {
+        const bool convertida = i.quantidadeConvertida > Decimal();
+        const Decimal liquido = i.valor - i.desconto;
+        j.Linha();
+        j("material", i.material);
+        j("almoxarifado", i.almoxarifado);
+        j("unidade", i.unidadeMaterial);
+        j("unidade_entrada", i.unidadeEstoque);
+        j("quantidade", convertida ? i.quantidadeConvertida : Decimal());
+        j("quantidade_conversao", convertida ? i.quantidade : Decimal());
+        j("valor_unitario",
+          convertida ? Decimal::Div(i.valor, i.quantidadeConvertida, 10, RoundingMode::HalfEven) : i.valor);
+        j("valor_unitario_item", i.unitario);
+        j("valor_mercadoria", liquido);
+        j("valor_total", i.valorIpi > Decimal() ? liquido + i.valorIpi : liquido);
+        j("desconto", i.desconto);
+        j("despesas", i.despesas);
+        j("frete", i.frete);
+        j("aplicacao_direta", i.aplicacaoDireta);
+        j("qtde_caixa", i.qtdeCxPc);
+        j("cfop", CodigoDoTexto(i.cfopPara));
+        j("icms_para", i.icmsPara);
+        j("ipi_para", i.ipiPara);
+        j("pis_para", i.cofinsPara);
+        j("ipi", i.aliquotaIpi);
+        j("valor_ipi", i.valorIpi);
+        j("credita_ipi", i.creditaIpi);
+        j("aliquota_ipi_nfe", i.aliquotaIpiNfe);
+        j("base_ipi", i.baseCalculoIpi);
+        j("valor_ipi_nfe", i.valorIpiNfe);
+        j("icms", i.icms);
+        j("aliquota_icms_nfe", i.aliquotaIcmsNfe);
+        j("valor_icms_nfe", i.valorIcmsNfe);
+        j("credita_icms", i.creditaIcms);
+        j("credita_icms_st", i.creditaIcmsSt);
+        j("reducao", i.reducaoIcms);
+        j("base_icms", i.baseCalculoIcms);
+        j("base_icms_st", i.baseIcmsSt);
+        j("aliquota_icms_st", i.aliquotaIcmsSt);
+        j("valor_icms_st", i.valorIcmsSt);
+        j("credita_pis", i.creditaPis);
+        j("credita_cofins", i.creditaCofins);
+        j("aliquota_pis", i.aliquotaPisNfe);
+        j("aliquota_cofins", i.aliquotaCofinsNfe);
+        j("valor_pis", i.valorPisNfe);
+        j("valor_cofins", i.valorCofinsNfe);
+        j("base_pis", i.baseCalculoPis);
+        j("base_cofins", i.baseCalculoCofins);
+        j("base_st_ret", i.baseStRetido);
+        j("aliquota_st_ret", i.aliquotaStRetido);
+        j("reducao_st_ret", i.reducaoStRetido);
+        j("formato_st_ret", i.formatoSt);
+        j("valor_st_ret", i.valorStRetido);
+        j("nota_saida", db::IsNull(i.notaSaida) || i.notaSaida.toLongLong() == 0 ? QVariant() : i.notaSaida);
+        j("id_icms", i.idIcms);
+        j("id_ipi", i.idIpi);
+        j("id_pis", i.idPisCofins);
+    }
+    xelpa::ExecutaSql(QStringLiteral(R"(
+INSERT INTO xelpa_mat.item_entrada
+  (sequencial_item_entrada, sequencial_nota_entrada, codigo_material, codigo_almoxarifado, codigo_unidade_medida,
+   unidade_entrada, quantidade, quantidade_und, quantidade_conversao, valor_unitario, valor_unitario_item,
+   valor_mercadoria, valor_total, valor_desconto_item, despesas_acessorias, valor_frete, aplicacao_direta,
+   quantidade_caixa, codigo_natureza_operacao, codigo_situacao_tributaria, situacao_tributaria_icms,
+   situacao_tributaria_ipi, situacao_tributaria_pis, situacao_tributaria_cofins, ipi, valor_ipi, credita_ipi,
+   aliquota_ipi_nfe, base_calculo_ipi, valor_ipi_nfe, icms, aliquota_icms_nfe, valor_icms_nfe, credita_icms,
+   credita_icms_st, reducao_icms, aliquota_reducao_icms_st, base_calculo_icms, base_calculo_icms_st, aliquota_icms_st,
+   valor_icms_st, credita_pis, credita_cofins, aliquota_pis, aliquota_cofins, aliquota_percentual_pis,
+   aliquota_percentual_cofins, valor_pis_nfe, valor_cofins_nfe, base_calculo_pis, base_calculo_cofins,
+   base_calculo_icms_st_retido, aliquota_icms_st_retido, aliquota_red_icms_st_retido, formato_icms_st_retido,
+   valor_icms_st_retido, sequencial_nota_saida, liberado_valor_icms_nfe, liberado_valor_ipi_nfe, liberado_valor_iss,
+   id_parametro_imp_ent_icms, id_parametro_imp_ent_ipi, id_parametro_imp_ent_piscofins, codigo_tipo_credito,
+   codigo_base_credito, destaca_ipi_base_calculo_icms, percentual_desconto, percentual_acrescimo, valor_desconto,
+   valor_acrescimo, percentual_desconto_item, desconto_nota, acrescimo_nota, credito_presumido_pis_cofins,
+   base_calculo_iss, aliquota_iss, valor_iss, tributacao_alterada_manual, numero_parcela_ciap_bem,
+   valor_original_ciap_bem, despesas_aduaneiras, base_calculo_importacao, valor_imposto_importacao, iof,
+   liberado_valor_pis_nfe, liberado_valor_cofins_nfe)
+SELECT nextval('xelpa_mat.sq_item_entrada'), :nota, x.material, x.almoxarifado, x.unidade, x.unidade_entrada,
+       x.quantidade, x.quantidade, x.quantidade_conversao, x.valor_unitario, x.valor_unitario_item, x.valor_mercadoria,
+       x.valor_total, x.desconto, x.despesas, x.frete, x.aplicacao_direta, x.qtde_caixa, x.cfop, x.icms_para, NULL,
+       x.ipi_para, x.pis_para, x.pis_para, x.ipi, x.valor_ipi, x.credita_ipi, x.aliquota_ipi_nfe, x.base_ipi,
+       x.valor_ipi_nfe, x.icms, x.aliquota_icms_nfe, x.valor_icms_nfe, x.credita_icms, x.credita_icms_st, x.reducao,
+       x.reducao, x.base_icms, x.base_icms_st, x.aliquota_icms_st, x.valor_icms_st, x.credita_pis, x.credita_cofins,
+       x.aliquota_pis, x.aliquota_cofins, x.aliquota_pis, x.aliquota_cofins, x.valor_pis, x.valor_cofins, x.base_pis,
+       x.base_cofins, x.base_st_ret, x.aliquota_st_ret, x.reducao_st_ret, x.formato_st_ret, x.valor_st_ret,
+       x.nota_saida, :liberado, :liberado, :liberado, x.id_icms, x.id_ipi, x.id_pis,
+       (SELECT min(t.codigo_tipo_credito) FROM xelpa_fis.tipo_credito_cfop t
+         WHERE t.codigo_natureza_operacao = x.cfop),
+       (SELECT min(b.codigo_base_credito) FROM xelpa_fis.base_credito_cfop b
+         WHERE b.codigo_natureza_operacao = x.cfop),
+       (SELECT v.destaca_ipi_base_calculo_icms FROM xelpa_mat.v_material v WHERE v.codigo_material = x.material),
+       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
+  FROM )") + j.De("x", kColunas3) +
+                          QStringLiteral(R"(
+ ORDER BY x.n)"),
+                      Com({{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))},
+                           {QStringLiteral("liberado"), automatico ? 0 : 1}},
+                          j.Valores("x", kColunas3)));
+}
+
+// Rule T: a CT-e's freight item remembered for the category (by the grid's description), once; the
+// next CT-e of the category maps its item by it.
+void GravacaoItensXml::gravaParametroCte() {
+    using namespace gravacao_itens;
+    if (m_nfe || m_itens.empty())
+        return;
+    db::MemDataSet& d = m_imp.RxMemoryData;
+    d.First();
+    const ItemGravacao& i = m_itens.front();
+    xelpa::ExecutaSql(
+        QStringLiteral(R"(
+INSERT INTO xelpa_mat.parametro_import_xml_cte
+  (id_parametro_import_xml_cte, sequencial_categoria_entrada, material_descricao_de, codigo_material, unidade_medida,
+   cst_icms, aliquota_icms, cst_ipi, aliquota_ipi, cst_pis_cofins, aliquota_pis, aliquota_cofins)
+SELECT nextval('xelpa_mat.sq_parametro_import_xml_cte'), CAST(:categoria AS numeric), CAST(:descricao AS varchar),
+       CAST(:material AS numeric), CAST(:unidade AS varchar), CAST(:cst_icms AS varchar),
+       CAST(:aliquota_icms AS numeric), CAST(:cst_ipi AS varchar), CAST(:aliquota_ipi AS numeric),
+       CAST(:cst_pis_cofins AS varchar), CAST(:aliquota_pis AS numeric), CAST(:aliquota_cofins AS numeric)
+ WHERE NOT EXISTS (SELECT 1 FROM xelpa_mat.parametro_import_xml_cte p
+                    WHERE p.sequencial_categoria_entrada = CAST(:categoria AS numeric)
+                      AND upper(p.material_descricao_de) = upper(CAST(:descricao AS varchar))))"),
+        {{QStringLiteral("categoria"), Numero(Decimal::FromDouble(m_imp.FSeqCategoriaEntrada))},
+         {QStringLiteral("descricao"),
+          d.FieldByName(QStringLiteral("ProdutoDescricao")).AsString().toUpper()},
+         {QStringLiteral("material"), i.material},
+         {QStringLiteral("unidade"), i.unidadeMaterial.isEmpty() ? QVariant() : QVariant(i.unidadeMaterial)},
+         {QStringLiteral("cst_icms"), i.icmsPara},
+         {QStringLiteral("aliquota_icms"), Numero(i.aliquotaIcmsNfe)},
+         {QStringLiteral("cst_ipi"), i.ipiPara},
+         {QStringLiteral("aliquota_ipi"), Numero(i.aliquotaIpiNfe)},
+         {QStringLiteral("cst_pis_cofins"), i.cofinsPara},
+         {QStringLiteral("aliquota_pis"), Numero(i.aliquotaPisNfe)},
+         {QStringLiteral("aliquota_cofins"), Numero(i.aliquotaCofinsNfe)}});
+}
+
+// The cost rows of the items, one per distribution row; a row without warehouse takes its item's.
+void GravacaoItensXml::gravaCustos(double nota) {
+    using namespace gravacao_itens;
+    db::MemDataSet& c = m_imp.RxMDistribuicaoCusto;
+    c.SetFiltered(false);
+    if (c.IsEmpty())
+        return;
+    std::map<QString, QVariant> almoxarifadoDoItem;
+    for (const ItemGravacao& i : m_itens)
+        almoxarifadoDoItem.emplace(Chave(i.material), i.almoxarifado);
+    LinhasArrays j;
+    db::Field &material = c.FieldByName(QStringLiteral("ProdutoPara")),
+              &almoxarifado = c.FieldByName(QStringLiteral("CodigoAlmoxarifado")),
+              &objeto = c.FieldByName(QStringLiteral("CodigoObjetoCusto")),
+              &conta = c.FieldByName(QStringLiteral("CodigoContaContabil")),
+              &valor = c.FieldByName(QStringLiteral("Valor"));
+    for (c.First(); !c.Eof(); c.Next()) {
+        const QVariant m = CodigoDoTexto(material.AsString());
+        QVariant a = almoxarifado.Value();
+        if (db::IsNull(a) || a.toLongLong() == 0) {
+            const auto it = almoxarifadoDoItem.find(Chave(m));
+            a = it != almoxarifadoDoItem.end() && !db::IsNull(it->second) ? it->second : m_ultimoAlmoxarifado;
+        }
+        j.Linha();
+        j("material", m)("almoxarifado",
+                         a)("objeto", NumeroOuNulo(objeto))("empenho", conta.Value())("valor", Dec(valor));
+    }
+    xelpa::ExecutaSql(
+        QStringLiteral(R"(
+INSERT INTO xelpa_mat.objeto_custo_item_entrada
+  (id_objeto_custo_item_entrada, codigo_material, codigo_almoxarifado, sequencial_nota_entrada, codigo_objeto_custo,
+   codigo_empenho, valor)
+SELECT nextval('xelpa_mat.sq_objeto_custo_item_entrada'), x.material, x.almoxarifado, :nota, x.objeto, x.empenho,
+       x.valor
+  FROM )") + j.De("x", kColunas4) +
+            QStringLiteral(R"(
+ ORDER BY x.n)"),
+        Com({{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))}}, j.Valores("x", kColunas4)));
+}
+
+// The listed purchase orders delivered by the invoice; before the configured start of the orders'
+// write-off at the close, the orders are updated at once.
+void GravacaoItensXml::gravaOrdensCompra(double nota) {
+    using namespace gravacao_itens;
+    OrdensCompraXml& ordens = m_imp.Ordens();
+    if (!ordens.TemOrdens())
+        return;
+    QVariantMap v = ordens.ValorChave();
+    v.insert(QStringLiteral("nota"), Numero(Decimal::FromDouble(nota)));
+    const qint64 entregues = xelpa::ExecutaSql(
+        QStringLiteral(
+            "INSERT INTO xelpa_mat.ordem_compra_entregue (sequencial_nota_entrada, ano_ordem_compra, "
+            "numero_ordem_compra) SELECT :nota, oc.ano_ordem_compra, oc.numero_ordem_compra "
+            "FROM xelpa_mat.ordem_compra oc WHERE %1 ON CONFLICT DO NOTHING")
+            .arg(OrdensCompraXml::CondicaoListada(
+                QStringLiteral("(oc.ano_ordem_compra::text || '/' || oc.numero_ordem_compra::text)"))),
+        v);
+    if (entregues == 0)
+        return;
+    xelpa::ExecutaSql(
+        QStringLiteral(
+            "SELECT xelpa_mat_pkg_nota_entrada.atualizaordemcompra(:nota) FROM xelpa.config_xelpa c "
+            "WHERE c.inicio_baixa_oc_fechamento IS NULL OR CAST(:data AS timestamp) < "
+            "c.inicio_baixa_oc_fechamento"),
+        {{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))},
+         {QStringLiteral("data"), m_dataEntrada.isValid() ? QVariant(m_dataEntrada) : QVariant()}});
+}
+
+// The payables in due-date order, numbered "document-position": new ones written, the advance titles
+// taken into the invoice; then each title's cost from the invoice and, for those marked approved,
+// the approval inside the replication mode.
+void GravacaoItensXml::gravaTitulos(double nota) {
+    using namespace gravacao_itens;
+    if (m_titulos.empty())
+        return;
+    db::MemDataSet& t = m_imp.RxMTitulos;
+    const QVariant chaveNota = Numero(Decimal::FromDouble(nota));
+    std::vector<QVariant> adiantamentos, aprovados, todos;
+    std::vector<int> novos; // positions (from 1) of the new payables
+    for (size_t p = 0; p < m_titulos.size(); ++p) {
+        t.SetRecNo(m_titulos[p]);
+        if (t.FieldByName(QStringLiteral("Adiantamento")).AsInteger() == 1)
+            adiantamentos.push_back(t.FieldByName(QStringLiteral("SequencialTitulo")).Value());
+        else
+            novos.push_back(int(p) + 1);
+    }
+    if (!adiantamentos.empty()) {
+        xelpa::ExecutaSql(
+            QStringLiteral("UPDATE xelpa_fin.titulo_pagar SET sequencial_nota_entrada = :nota "
+                           "WHERE sequencial_titulo_pagar = ANY (CAST(:titulos AS numeric[]))"),
+            {{QStringLiteral("nota"), chaveNota}, {QStringLiteral("titulos"), ListaNumeros(adiantamentos)}});
+        auto q = xelpa::AbreConsulta(
+            QStringLiteral(
+                "SELECT NVL(SUM(VN.VALOR_PAGO), 0) VALOR FROM XELPA_MAT.VENCIMENTOS_NOTA VN, "
+                "XELPA_FIN.TITULO_PAGAR TP WHERE VN.SEQUENCIAL_TITULO_PAGAR = TP.SEQUENCIAL_TITULO_PAGAR "
+                "AND TP.SEQUENCIAL_TRIBUTACAO_ENTRADA IS NULL AND VN.SEQUENCIAL_NOTA_ENTRADA = "
+                ":SEQUENCIAL_NOTA_ENTRADA"),
+            {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), chaveNota}});
+        const Decimal pago = q->Eof() ? Decimal() : Dec(q->Fields(0));
+        if (pago.IsZero() && m_imp.nValotTotalNF.IsZero())
+            throw core::Exception(QStringLiteral(
+                "Atenção! Não é possível adicionar título, pois o valor total da nota é igual a zero!"));
+        if (pago > m_imp.nValotTotalNF)
+            throw core::Exception(QStringLiteral(
+                "Atenção! Não é possível adicionar título, pois a somatória dos títulos é superior "
+                "ao valor total da nota!"));
+    }
+
+    std::vector<QVariant> chaves;
+    if (!novos.empty())
+        for (auto q = xelpa::AbreConsulta(
+                 QStringLiteral("SELECT nextval('xelpa_fin.sq_titulo_pagar') FROM generate_series(1, :n)"),
+                 {{QStringLiteral("n"), int(novos.size())}});
+             !q->Eof(); q->Next())
+            chaves.push_back(q->Fields(0).Value());
+    LinhasArrays j;
+    size_t novo = 0;
+    for (size_t p = 0; p < m_titulos.size(); ++p) {
+        t.SetRecNo(m_titulos[p]);
+        QVariant chave;
+        if (t.FieldByName(QStringLiteral("Adiantamento")).AsInteger() == 1) {
+            chave = t.FieldByName(QStringLiteral("SequencialTitulo")).Value();
+        } else {
+            chave = chaves.at(novo++);
+            j.Linha();
+            j("titulo", chave)("fornecedor", t.FieldByName(QStringLiteral("Fornecedor")).Value())(
+                "vencimento", QVariant(t.FieldByName(QStringLiteral("DataVencimento")).AsDateTime().date()))(
+                "valor", Dec(t.FieldByName(QStringLiteral("Valor"))))(
+                "numero", m_imp.NumeroNota + QLatin1Char('-') + QString::number(p + 1));
+        }
+        todos.push_back(chave);
+        if (t.FieldByName(QStringLiteral("Aprovado")).AsInteger() == 1)
+            aprovados.push_back(chave);
+    }
+    if (j.Linhas() > 0)
+        xelpa::ExecutaSql(
+            QStringLiteral(R"(
+INSERT INTO xelpa_fin.titulo_pagar
+  (sequencial_titulo_pagar, codigo_fornecedor, data_emissao, data_vencimento_original, data_vencimento, valor,
+   numero_titulo, multa, mora_diaria, desconto, valor_pago, abatimento, despesas, desconto_diario, juros_multa,
+   juros_mora, sequencial_especie_titulo, origem, codigo_empresa, codigo_indice, numero_titulo_banco,
+   sequencial_nota_entrada, codigo_empresa_local)
+SELECT x.titulo, x.fornecedor, CAST(:emissao AS timestamp), x.vencimento, x.vencimento, x.valor, x.numero,
+       0, 0, 0, 0, 0, 0, 0, 0, 0,
+       (SELECT min(p.sequencial_especie_default) FROM xelpa_mat.parametro_materiais p
+         WHERE p.codigo_empresa = :empresa),
+       'M', :empresa,
+       (SELECT n.codigo_indice FROM xelpa_mat.nota_entrada n WHERE n.sequencial_nota_entrada = :nota), '.', :nota,
+       :empresa_local
+  FROM )") + j.De("x", kColunas5) +
+                QStringLiteral(R"(
+ ORDER BY x.n)"),
+            Com({{QStringLiteral("emissao"), m_dataEntrada.isValid() ? QVariant(m_dataEntrada) : QVariant()},
+                 {QStringLiteral("empresa"), Numero(Decimal::FromDouble(m_imp.CodigoEmpresa))},
+                 {QStringLiteral("empresa_local"), Numero(Decimal::FromDouble(m_empresaLocal))},
+                 {QStringLiteral("nota"), chaveNota}},
+                j.Valores("x", kColunas5)));
+    xelpa::ExecutaSql(
+        QStringLiteral("SELECT xelpa_mat_pkg_nota_entrada_custo.gera_custo_titulo_pagar(:nota, t.k) "
+                       "FROM unnest(CAST(:titulos AS numeric[])) WITH ORDINALITY AS t(k, n) ORDER BY t.n"),
+        {{QStringLiteral("nota"), chaveNota}, {QStringLiteral("titulos"), ListaNumeros(todos)}});
+    if (!aprovados.empty()) {
+        ModoReplicacao replicacao;
+        xelpa::ExecutaSql(QStringLiteral("UPDATE XELPA_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A' "
+                                         "WHERE SEQUENCIAL_TITULO_PAGAR = ANY (CAST(:titulos AS numeric[])) "
+                                         "AND SITUACAO_APROVACAO IS DISTINCT FROM 'A'"),
+                          {{QStringLiteral("titulos"), ListaNumeros(aprovados)}});
+    }
+}
+
+} // namespace xml_import
