@@ -45,7 +45,7 @@ const std::vector<int> kTamanhos = {10, 99, 990};
 constexpr int kModelo = 4;
 
 xelpa::TF_Nota_Entrada_Novo* g_lista = nullptr;
-xelpa::TF_Nota_Entrada_Detalhe_Novo* g_editor = nullptr;
+xelpa::EditorNotaEntrada* g_editor = nullptr;
 // The invoice open in the editor and its number of items.
 int g_nota = 0;
 int g_itens = 0;
