@@ -12,6 +12,7 @@
 // nothing of the import left in the database when it came before the commit.
 
 #include "platform/core/Decimal.h"
+#include "xml_import/ImportacaoGravada.h"
 
 #include <QDate>
 #include <QString>
@@ -76,9 +77,66 @@ struct ResultadoGravacao {
     bool divergencias = false;    // the close found divergences: the editor opens on them
 };
 
+// A generation's own rules in the shared save, each a switch or a step; the defaults are the newest
+// importer's, so it builds the save with none of them set.
+struct RegrasGravacao {
+    // The checks' messages begin with this (the second generation: the document's number and " - ").
+    QString prefixo;
+    // The category's side groups (an order required, the expense contract, cattle orders, occurrence
+    // reports, the transport modality), the payables' supplier question, a CT-e's referenced documents
+    // entered first and the shipment invoice of a return of goods: the newest importer's checks.
+    bool gruposDaCategoria = true;
+    // A grid row's own CFOP against the document (the current row of RxMemoryData); unset:
+    // validaCfopEntrada. Raises its text, or shows it and ends silently.
+    std::function<void()> verificaCfop;
+    // TOTAL_PRODUTOS and VALOR_SERVICO by the category's SERVICOS; otherwise by the kind of document
+    // (an NF-e's products, a CT-e's service).
+    bool servicoPelaCategoria = true;
+    // The text a failure of the save raises, from the failure's own; unset: "Erro ao importar nota N - ".
+    std::function<QString(const QString& texto)> textoFalha;
+    // The referenced documents' writer, inside the unit; unset: gravaDocumentosReferenciados.
+    std::function<void(double nota)> gravaReferencias;
+    // The XML stored inside the unit (else after the commit, in a unit of its own); the invoice closed
+    // after the import (the newest importer).
+    bool xmlNaUnidade = false;
+    bool fechaNota = true;
+    // After the commit, before the outcome is told (the file moved, the unit costs refreshed).
+    std::function<void(const ResultadoGravacao&)> aposCommit;
+
+    // The items.
+    // A return's rows need their quantity too (only a complement's may have none).
+    bool quantidadeEmDevolucao = false;
+    // The ICMS reduction goes with the rates (a CT-e's from its first row, an NF-e's from its last);
+    // otherwise it is the last row's.
+    bool reducaoComAliquotas = false;
+    // VALOR_TOTAL holds the item's IPI; SITUACAO_TRIBUTARIA_ICMS repeats the ICMS situation;
+    // DESTACA_IPI_BASE_CALCULO_ICMS comes from the material (else 0); the retained ST's format is kept.
+    bool ipiNoValorTotal = true;
+    bool situacaoIcmsNasDuasColunas = false;
+    bool destacaIpiDoMaterial = true;
+    bool icmsStRetido = true;
+    // While the entry tax rules apply, the item's ICMS base and value computed from its values.
+    bool icmsCalculadoComRegras = false;
+    // QUANTIDADE_UND: the quantity in the document's unit times the material's purchase factor when
+    // the category does not ask for the auxiliary quantity (`calcula_qtd` 0); else the quantity.
+    bool quantidadeUndPorFator = false;
+    // A CT-e's freight parameter remembered for every grid row's description (else the first row's).
+    bool parametroCtePorLinha = false;
+    // The payables' collection place falls back on the company's financial parameters.
+    bool localCobrancaDosParametros = false;
+    // The distribution of an item counts its retained ST; the refusal's text (unset: the newest's).
+    bool stNaDistribuicao = true;
+    std::function<QString(const QString& material, const core::Decimal& distribuido,
+                          const core::Decimal& itens)>
+        textoDistribuicao;
+};
+
 class GravacaoImportacaoXml {
 public:
     explicit GravacaoImportacaoXml(ImportadorXml& importador);
+    // Any generation's save over its importer's view, with the generation's rules; the steps of the
+    // importer's other parts (`geraDistribuicoes`) are the caller's to set.
+    GravacaoImportacaoXml(const ImportacaoGravada& importacao, RegrasGravacao regras);
     ~GravacaoImportacaoXml();
 
     // The whole save. Returns only after the commit and what follows it (the caller's commit when
@@ -136,7 +194,8 @@ private:
     void para(const QString& mensagem, const QString& controle = {});
     [[noreturn]] void falha(const QString& texto) const;
 
-    ImportadorXml& m_imp;
+    ImportacaoGravada m_imp;
+    RegrasGravacao m_regras;
     CategoriaGravacao m_categoria;
     GruposGravacao m_grupos;
     bool m_nfe = true;

@@ -1,16 +1,17 @@
 #include "xml_import/GravacaoItensXml.h"
 
 #include "framework/U_XELPA_Banco.h"
+#include "framework/U_XELPA_Fiscal.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
 #include "platform/db/Types.h"
 #include "platform/ui/Dialogs.h"
 #include "xml_import/GradeItensXml.h"
 #include "xml_import/GravacaoImportacaoXml.h"
-#include "xml_import/ImportadorXml.h"
+#include "xml_import/ImportacaoGravada.h"
 #include "xml_import/ImpostosXml.h"
 #include "xml_import/NormalizaDepara.h"
-#include "xml_import/OrdensCompraXml.h"
+#include "xml_import/OrdensListadas.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -27,6 +28,14 @@ using core::RoundingMode;
 
 Decimal Dec(const db::Field& f) {
     return f.IsNull() ? Decimal() : f.AsBCD();
+}
+
+// A field a generation's dataset may not have: Null (0) when absent.
+Decimal Dec(const db::Field* f) {
+    return f ? Dec(*f) : Decimal();
+}
+QVariant Valor(const db::Field* f) {
+    return f ? f->Value() : QVariant();
 }
 
 Decimal Dois(const Decimal& v) {
@@ -167,7 +176,7 @@ const char* const kColunas2 = "n integer, cfop_de numeric, cfop_para numeric, ic
                               "varchar, ipi_de varchar, ipi_para varchar, pis_de varchar, pis_para varchar";
 const char* const kColunas3 =
     "n integer, material numeric, almoxarifado numeric, unidade varchar, unidade_entrada varchar, quantidade "
-    "numeric, quantidade_conversao numeric, valor_unitario numeric, valor_unitario_item numeric, "
+    "numeric, quantidade_und numeric, quantidade_conversao numeric, valor_unitario numeric, valor_unitario_item numeric, "
     "valor_mercadoria numeric, valor_total numeric, desconto numeric, despesas numeric, frete numeric, "
     "aplicacao_direta numeric, qtde_caixa numeric, cfop numeric, icms_para varchar, ipi_para varchar, "
     "pis_para varchar, ipi numeric, valor_ipi numeric, credita_ipi numeric, aliquota_ipi_nfe numeric, "
@@ -234,11 +243,10 @@ std::vector<Linha> LeLinhas(db::MemDataSet& d) {
               &unidadeEstoque = f("UnidadeEstoque"), &cfopDe = f("CfopDe"), &cfopPara = f("CfopPara"),
               &icmsDe = f("IcmsDe"), &icmsPara = f("IcmsPara"), &ipiDe = f("IpiDe"), &ipiPara = f("IpiPara"),
               &cofinsDe = f("CofinsDe"), &cofinsPara = f("CofinsPara"), &agrupar = f("AgruparMaterial"),
-              &idItem = f("id_item"), &notaSaida = f("SequencialNotaSaida"),
-              &almoxarifado = f("CodigoAlmoxarifado"), &aplicacao = f("AplicacaoDireta"),
-              &cxPc = f("QtdeCxPc"), &fator = f("FatorConversao"), &idIcms = f("id_parametro_imp_ent_ICMS"),
-              &idIpi = f("id_parametro_imp_ent_IPI"), &idPis = f("id_parametro_imp_ent_PISCOFINS"),
-              &formato = f("FORMATO_ICMS_ST_RETIDO"), &qtde = f("ProdutoQtde"),
+              &idItem = f("id_item"), &almoxarifado = f("CodigoAlmoxarifado"),
+              &aplicacao = f("AplicacaoDireta"), &fator = f("FatorConversao"),
+              &idIcms = f("id_parametro_imp_ent_ICMS"), &idIpi = f("id_parametro_imp_ent_IPI"),
+              &idPis = f("id_parametro_imp_ent_PISCOFINS"), &qtde = f("ProdutoQtde"),
               &convertida = f("QuantidadeConvertida"), &compra = f("QuantidadeCompra"),
               &valor = f("ProdutoValor"), &aIcms = f("AliquotaIcms"), &aIcmsSt = f("AliquotaIcmsST"),
               &aIpi = f("AliquotaIPI"), &aPis = f("AliquotaPis"), &aCofins = f("AliquotaCofins"),
@@ -246,9 +254,15 @@ std::vector<Linha> LeLinhas(db::MemDataSet& d) {
               &bIcmsSt = f("BaseCalculoIcmsST"), &vIcmsSt = f("ValorIcmsST"), &bIpi = f("BaseCalculoIPI"),
               &vIpi = f("ValorIPI"), &bPis = f("BaseCalculoPIS"), &vPis = f("ValorPIS"),
               &bCofins = f("BaseCalculoCofins"), &vCofins = f("ValorCofins"), &desconto = f("DescontoItem"),
-              &despesas = f("DespesasAcessorias"), &frete = f("ValorFrete"),
-              &bStRet = f("BASE_CALCULO_ICMS_ST_RETIDO"), &aStRet = f("ALIQUOTA_ICMS_ST_RETIDO"),
-              &rStRet = f("ALIQUOTA_RED_ICMS_ST_RETIDO"), &vStRet = f("VALOR_ICMS_ST_RETIDO");
+              &despesas = f("DespesasAcessorias"), &frete = f("ValorFrete");
+    // The newest importer's own columns: the shipment invoice, boxes and the retained ST.
+    auto opcional = [&d](const char* nome) {
+        return d.FindField(QLatin1String(nome));
+    };
+    const db::Field *notaSaida = opcional("SequencialNotaSaida"), *cxPc = opcional("QtdeCxPc"),
+                    *formato = opcional("FORMATO_ICMS_ST_RETIDO"), *bStRet = opcional("BASE_CALCULO_ICMS_ST_RETIDO"),
+                    *aStRet = opcional("ALIQUOTA_ICMS_ST_RETIDO"), *rStRet = opcional("ALIQUOTA_RED_ICMS_ST_RETIDO"),
+                    *vStRet = opcional("VALOR_ICMS_ST_RETIDO");
     std::vector<Linha> linhas;
     linhas.reserve(size_t(d.RecordCount()));
     for (d.First(); !d.Eof(); d.Next()) {
@@ -271,16 +285,16 @@ std::vector<Linha> LeLinhas(db::MemDataSet& d) {
         l.agrupar = agrupar.AsBoolean();
         l.idItem = idItem.IsNull() ? 0 : int(idItem.AsInteger());
         l.material = CodigoDoTexto(l.produtoPara);
-        l.notaSaida = notaSaida.Value();
-        l.chaveNotaSaida = notaSaida.IsNull() ? 0 : notaSaida.AsLargeInt();
+        l.notaSaida = Valor(notaSaida);
+        l.chaveNotaSaida = !notaSaida || notaSaida->IsNull() ? 0 : notaSaida->AsLargeInt();
         l.almoxarifado = almoxarifado.Value();
         l.aplicacaoDireta = aplicacao.Value();
-        l.qtdeCxPc = cxPc.Value();
+        l.qtdeCxPc = Valor(cxPc);
         l.fator = fator.IsNull() ? QVariant() : Numero(fator.AsBCD());
         l.idIcms = idIcms.Value();
         l.idIpi = idIpi.Value();
         l.idPisCofins = idPis.Value();
-        l.formatoSt = formato.Value();
+        l.formatoSt = Valor(formato);
         l.qtde = Dec(qtde);
         l.convertida = Dec(convertida);
         l.compra = Dec(compra);
@@ -332,9 +346,11 @@ std::optional<Situacao> Procura(const Situacoes& s, const QString& codigo) {
 
 } // namespace gravacao_itens
 
-GravacaoItensXml::GravacaoItensXml(ImportadorXml& importador, const CategoriaGravacao& categoria, bool nfe)
-    : m_imp(importador)
+GravacaoItensXml::GravacaoItensXml(ImportacaoGravada& importacao, const CategoriaGravacao& categoria, bool nfe,
+                                   const RegrasGravacao& regras)
+    : m_imp(importacao)
     , m_categoria(categoria)
+    , m_regras(regras)
     , m_nfe(nfe) {}
 
 // ------------------------------------------------------------------ before the unit
@@ -343,6 +359,7 @@ void GravacaoItensXml::Prepara(const QDate& dataEntrada) {
     m_dataEntrada = dataEntrada;
     agrupa();
     verificaItens();
+    quantidadesUnd();
     decideCreditos();
     ordenaTitulos();
 }
@@ -362,8 +379,9 @@ void GravacaoItensXml::agrupa() {
         return std::tuple(ma, a.chaveNotaSaida, a.agrupar) < std::tuple(mb, b.chaveNotaSaida, b.agrupar);
     });
     const bool retornoRemessa = m_imp.vRealizaApontamentoRetornoNotaRemessa == 1;
-    const bool automatico = m_imp.Itens().vImpostoEntradaAutomatico;
-    const bool semQuantidade = m_categoria.devolucao == 0 && m_categoria.notaComplemento == 0;
+    const bool automatico = m_imp.vImpostoEntradaAutomatico;
+    const bool semQuantidade = (m_categoria.devolucao == 0 || m_regras.quantidadeEmDevolucao) &&
+                               m_categoria.notaComplemento == 0;
     m_itens.clear();
     m_ultimoAlmoxarifado = {};
     for (size_t i = 0; i < linhas.size();) {
@@ -392,6 +410,8 @@ void GravacaoItensXml::agrupa() {
             g.aliquotaCofins = primeira.aliquotaCofins;
             g.aliquotaIcms = primeira.aliquotaIcms;
             g.aliquotaIcmsSt = primeira.aliquotaIcmsSt;
+            if (m_regras.reducaoComAliquotas)
+                g.reducaoIcms = primeira.reducaoIcms;
         }
         size_t j = i;
         for (; j < linhas.size() && linhas[j].material == primeira.material &&
@@ -429,7 +449,8 @@ void GravacaoItensXml::agrupa() {
                 g.aliquotaIcms = l.aliquotaIcms;
                 g.aliquotaIcmsSt = l.aliquotaIcmsSt;
             }
-            g.reducaoIcms = l.reducaoIcms;
+            if (m_nfe || !m_regras.reducaoComAliquotas)
+                g.reducaoIcms = l.reducaoIcms;
             g.aliquotaStRetido = l.aliquotaStRetido;
             g.reducaoStRetido = l.reducaoStRetido;
             g.formatoSt = l.formatoSt;
@@ -457,7 +478,9 @@ void GravacaoItensXml::agrupa() {
             g.valorPis = Percentual(g.basePis, g.aliquotaPis);
         if (g.valorCofins.IsZero() && g.aliquotaCofins > Decimal())
             g.valorCofins = Percentual(g.baseCofins, g.aliquotaCofins);
-        if (!automatico)
+        if (!m_regras.icmsStRetido)
+            g.formatoSt = QVariant();
+        else if (!automatico)
             g.formatoSt = g.valorIcmsSt > Decimal() ? QVariant(1) : QVariant();
         m_itens.push_back(std::move(g));
         i = j;
@@ -511,6 +534,37 @@ void GravacaoItensXml::verificaItens() {
         if (!existentes.count(i.unidadeMaterial.toUpper()))
             throw core::Exception(
                 QStringLiteral("Unidade de Medida informada não existe! Por Favor verifique!"));
+    }
+}
+
+// The quantity in the auxiliary unit: where the category does not ask for it, the quantity in the
+// document's unit times the material's purchase factor for its unit, read for all items at once.
+void GravacaoItensXml::quantidadesUnd() {
+    using namespace gravacao_itens;
+    if (!m_regras.quantidadeUndPorFator || m_itens.empty())
+        return;
+    if (m_imp.calcula_qtd != 0) {
+        for (ItemGravacao& i : m_itens)
+            i.quantidadeUnd = i.quantidadeConvertida;
+        return;
+    }
+    std::vector<QVariant> materiais;
+    QStringList unidades;
+    for (const ItemGravacao& i : m_itens) {
+        materiais.push_back(i.material);
+        QString u = i.unidadeMaterial;
+        u.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        unidades << QLatin1Char('"') + u + QLatin1Char('"');
+    }
+    auto q = xelpa::AbreConsulta(
+        QStringLiteral("SELECT coalesce(xelpa_mat.f_fator_conversao_compra(k.m, k.u), 0) FROM "
+                       "unnest(CAST(:materiais AS numeric[]), CAST(:unidades AS varchar[])) WITH ORDINALITY "
+                       "AS k(m, u, n) ORDER BY k.n"),
+        {{QStringLiteral("materiais"), ListaNumeros(materiais)},
+         {QStringLiteral("unidades"), QLatin1Char('{') + unidades.join(QLatin1Char(',')) + QLatin1Char('}')}});
+    for (ItemGravacao& i : m_itens) {
+        i.quantidadeUnd = i.quantidade * Dec(q->Fields(0));
+        q->Next();
     }
 }
 
@@ -578,8 +632,22 @@ void GravacaoItensXml::decideCreditos() {
         i.valorIpiNfe =
             i.aliquotaIpiNfe > Decimal() ? Percentual(i.baseCalculoIpi, i.aliquotaIpiNfe) : i.valorIpi;
 
-        // ICMS and substitution
+        // ICMS and substitution. While the entry tax rules apply (when the generation says so) the
+        // item's ICMS is computed from its own values, the IPI in the base, and the item takes it.
         const std::optional<Situacao> icmsPara = Procura(sIcms, i.icmsPara);
+        if (m_regras.icmsCalculadoComRegras && m_imp.vImpostoEntradaAutomatico) {
+            xelpa::IcmsItemEntrada e;
+            e.aliquota = i.aliquotaIcms;
+            e.reducao = i.reducaoIcms;
+            e.valorMercadoria = i.valor - i.desconto;
+            e.valorFrete = i.frete + i.despesas;
+            e.valorIpi = i.valorIpi;
+            e.tipoTributacao = !icmsPara || icmsPara->tipo == 1 ? 1 : 0;
+            e.atualizaBase = e.calculaValor = true;
+            const xelpa::IcmsItemResultado r = xelpa::CalculaIcmsItem(e);
+            i.baseIcms = r.base;
+            i.valorIcms = r.valor;
+        }
         if (icmsPara && icmsPara->tipo != 1) {
             i.icms = i.aliquotaIcmsNfe = i.valorIcmsNfe = Decimal();
             i.creditaIcms = 0;
@@ -618,25 +686,34 @@ void GravacaoItensXml::decideCreditos() {
     aux.EmptyTable();
     for (const ItemGravacao& i : m_itens) {
         aux.Append();
-        auto f = [&aux](const char* nome) -> db::Field& {
-            return aux.FieldByName(QLatin1String(nome));
+        // A column the generation's buffer lacks is left out.
+        auto f = [&aux](const char* nome) {
+            return aux.FindField(QLatin1String(nome));
         };
-        f("ProdutoPara").SetAsString(Chave(i.material));
-        f("DescricaoProdutoPara").SetAsString(i.descricao.left(40));
-        f("UnidadeMedida").SetAsString(i.unidadeMedida);
-        f("UnidadeMaterial").SetAsString(i.unidadeMaterial);
-        f("UnidadeEstoque").SetAsString(i.unidadeEstoque);
-        f("CodigoAlmoxarifado").SetValue(i.almoxarifado);
-        f("AplicacaoDireta").SetValue(i.aplicacaoDireta);
-        f("QtdeCxPc").SetValue(i.qtdeCxPc);
-        f("SequencialNotaSaida").SetValue(i.notaSaida);
-        f("FORMATO_ICMS_ST_RETIDO").SetValue(i.formatoSt);
-        for (const auto& [campo, texto] : {std::pair{"CfopPara", &i.cfopPara},
+        auto texto = [&f](const char* nome, const QString& v) {
+            if (db::Field* c = f(nome))
+                c->SetAsString(v);
+        };
+        auto valor = [&f](const char* nome, const QVariant& v) {
+            if (db::Field* c = f(nome))
+                c->SetValue(v);
+        };
+        texto("ProdutoPara", Chave(i.material));
+        texto("DescricaoProdutoPara", i.descricao.left(40));
+        texto("UnidadeMedida", i.unidadeMedida);
+        texto("UnidadeMaterial", i.unidadeMaterial);
+        texto("UnidadeEstoque", i.unidadeEstoque);
+        valor("CodigoAlmoxarifado", i.almoxarifado);
+        valor("AplicacaoDireta", i.aplicacaoDireta);
+        valor("QtdeCxPc", i.qtdeCxPc);
+        valor("SequencialNotaSaida", i.notaSaida);
+        valor("FORMATO_ICMS_ST_RETIDO", i.formatoSt);
+        for (const auto& [campo, t] : {std::pair{"CfopPara", &i.cfopPara},
                                            {"IcmsPara", &i.icmsPara},
                                            {"IpiPara", &i.ipiPara},
                                            {"CofinsPara", &i.cofinsPara}})
-            f(campo).SetAsString(*texto);
-        for (const auto& [campo, valor] : {std::pair{"ProdutoQtde", &i.quantidade},
+            texto(campo, *t);
+        for (const auto& [campo, v] : {std::pair{"ProdutoQtde", &i.quantidade},
                                            {"QuantidadeConvertida", &i.quantidadeConvertida},
                                            {"QuantidadeCompra", &i.quantidadeCompra},
                                            {"FatorConversao", &i.fatorConversao},
@@ -665,7 +742,8 @@ void GravacaoItensXml::decideCreditos() {
                                            {"ALIQUOTA_ICMS_ST_RETIDO", &i.aliquotaStRetido},
                                            {"ALIQUOTA_RED_ICMS_ST_RETIDO", &i.reducaoStRetido},
                                            {"VALOR_ICMS_ST_RETIDO", &i.valorStRetido}})
-            f(campo).SetAsBCD(*valor);
+            if (db::Field* c = f(campo))
+                c->SetAsBCD(*v);
         aux.Post();
     }
 }
@@ -721,12 +799,19 @@ void GravacaoItensXml::ordenaTitulos() {
                                "Verificar o Cadastro de Entidades! "));
     }
 
-    // The company the payables are charged at: the user's local one, else the invoice's.
-    auto q = xelpa::AbreConsulta(
-        QStringLiteral(
-            "SELECT coalesce(codigo_empresa_local, codigo_empresa) FROM xelpa_fin.parametro_local_cobranca "
-            "WHERE usuario = trim(upper(session_user)) AND codigo_empresa = :empresa"),
-        {{QStringLiteral("empresa"), Numero(Decimal::FromDouble(m_imp.CodigoEmpresa))}});
+    // The company the payables are charged at: the user's local one, else (when the generation says
+    // so) the company's default for payables, else the invoice's.
+    QString sql = QStringLiteral(
+        "SELECT coalesce(codigo_empresa_local, codigo_empresa) FROM xelpa_fin.parametro_local_cobranca "
+        "WHERE usuario = trim(upper(session_user)) AND codigo_empresa = :empresa");
+    if (m_regras.localCobrancaDosParametros)
+        sql = QStringLiteral("SELECT l FROM (") + sql +
+              QStringLiteral(
+                  " UNION ALL SELECT p.codigo_empresa_local_tit_pagar FROM xelpa_fin.parametros p "
+                  "WHERE p.codigo_empresa = :empresa AND p.codigo_empresa_local_tit_pagar IS NOT NULL "
+                  "AND NOT EXISTS (SELECT 1 FROM xelpa_fin.parametro_local_cobranca c WHERE c.usuario = "
+                  "trim(upper(session_user)) AND c.codigo_empresa = :empresa)) x(l) LIMIT 1");
+    auto q = xelpa::AbreConsulta(sql, {{QStringLiteral("empresa"), Numero(Decimal::FromDouble(m_imp.CodigoEmpresa))}});
     m_empresaLocal = q->Eof() ? m_imp.CodigoEmpresa : q->Fields(0).AsFloat();
 }
 
@@ -880,7 +965,7 @@ SELECT nextval('xelpa_mat.sq_depara_st_pis_cofins'), :categoria, y.de, y.para
          WHERE pis_de IS NOT NULL AND pis_para IS NOT NULL ORDER BY pis_de, n DESC) y
 ON CONFLICT (sequencial_categoria_entrada, codigo_st_pis_cofins_de)
    DO UPDATE SET codigo_st_pis_cofins_para = EXCLUDED.codigo_st_pis_cofins_para)"),
-        Com({{QStringLiteral("categoria"), Numero(Decimal::FromDouble(m_imp.FSeqCategoriaEntrada))}},
+        Com({{QStringLiteral("categoria"), Numero(Decimal::FromDouble(m_imp.FSeqCategoriaEntrada()))}},
             j.Valores("x", kColunas2)));
 }
 
@@ -889,7 +974,7 @@ void GravacaoItensXml::gravaItens(double nota) {
     using namespace gravacao_itens;
     if (m_itens.empty())
         return;
-    const bool automatico = m_imp.Itens().vImpostoEntradaAutomatico;
+    const bool automatico = m_imp.vImpostoEntradaAutomatico;
     LinhasArrays j;
     for (const ItemGravacao& i : m_itens) {
         const bool convertida = i.quantidadeConvertida > Decimal();
@@ -900,12 +985,13 @@ void GravacaoItensXml::gravaItens(double nota) {
         j("unidade", i.unidadeMaterial);
         j("unidade_entrada", i.unidadeEstoque);
         j("quantidade", convertida ? i.quantidadeConvertida : Decimal());
+        j("quantidade_und", i.quantidadeUnd ? *i.quantidadeUnd : convertida ? i.quantidadeConvertida : Decimal());
         j("quantidade_conversao", convertida ? i.quantidade : Decimal());
         j("valor_unitario",
           convertida ? Decimal::Div(i.valor, i.quantidadeConvertida, 10, RoundingMode::HalfEven) : i.valor);
         j("valor_unitario_item", i.unitario);
         j("valor_mercadoria", liquido);
-        j("valor_total", i.valorIpi > Decimal() ? liquido + i.valorIpi : liquido);
+        j("valor_total", m_regras.ipiNoValorTotal && i.valorIpi > Decimal() ? liquido + i.valorIpi : liquido);
         j("desconto", i.desconto);
         j("despesas", i.despesas);
         j("frete", i.frete);
@@ -969,9 +1055,9 @@ INSERT INTO xelpa_mat.item_entrada
    valor_original_ciap_bem, despesas_aduaneiras, base_calculo_importacao, valor_imposto_importacao, iof,
    liberado_valor_pis_nfe, liberado_valor_cofins_nfe)
 SELECT nextval('xelpa_mat.sq_item_entrada'), :nota, x.material, x.almoxarifado, x.unidade, x.unidade_entrada,
-       x.quantidade, x.quantidade, x.quantidade_conversao, x.valor_unitario, x.valor_unitario_item, x.valor_mercadoria,
-       x.valor_total, x.desconto, x.despesas, x.frete, x.aplicacao_direta, x.qtde_caixa, x.cfop, x.icms_para, NULL,
-       x.ipi_para, x.pis_para, x.pis_para, x.ipi, x.valor_ipi, x.credita_ipi, x.aliquota_ipi_nfe, x.base_ipi,
+       x.quantidade, x.quantidade_und, x.quantidade_conversao, x.valor_unitario, x.valor_unitario_item, x.valor_mercadoria,
+       x.valor_total, x.desconto, x.despesas, x.frete, x.aplicacao_direta, x.qtde_caixa, x.cfop, x.icms_para,
+       CASE WHEN :icms_nas_duas = 1 THEN x.icms_para END, x.ipi_para, x.pis_para, x.pis_para, x.ipi, x.valor_ipi, x.credita_ipi, x.aliquota_ipi_nfe, x.base_ipi,
        x.valor_ipi_nfe, x.icms, x.aliquota_icms_nfe, x.valor_icms_nfe, x.credita_icms, x.credita_icms_st, x.reducao,
        x.reducao, x.base_icms, x.base_icms_st, x.aliquota_icms_st, x.valor_icms_st, x.credita_pis, x.credita_cofins,
        x.aliquota_pis, x.aliquota_cofins, x.aliquota_pis, x.aliquota_cofins, x.valor_pis, x.valor_cofins, x.base_pis,
@@ -981,49 +1067,73 @@ SELECT nextval('xelpa_mat.sq_item_entrada'), :nota, x.material, x.almoxarifado, 
          WHERE t.codigo_natureza_operacao = x.cfop),
        (SELECT min(b.codigo_base_credito) FROM xelpa_fis.base_credito_cfop b
          WHERE b.codigo_natureza_operacao = x.cfop),
-       (SELECT v.destaca_ipi_base_calculo_icms FROM xelpa_mat.v_material v WHERE v.codigo_material = x.material),
+       CASE WHEN :destaca_do_material = 1 THEN (SELECT v.destaca_ipi_base_calculo_icms FROM xelpa_mat.v_material v
+                                                 WHERE v.codigo_material = x.material) ELSE 0 END,
        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
   FROM )") + j.De("x", kColunas3) +
                           QStringLiteral(R"(
  ORDER BY x.n)"),
                       Com({{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))},
-                           {QStringLiteral("liberado"), automatico ? 0 : 1}},
+                           {QStringLiteral("liberado"), automatico ? 0 : 1},
+                           {QStringLiteral("icms_nas_duas"), m_regras.situacaoIcmsNasDuasColunas ? 1 : 0},
+                           {QStringLiteral("destaca_do_material"), m_regras.destacaIpiDoMaterial ? 1 : 0}},
                           j.Valores("x", kColunas3)));
 }
 
-// Rule T: a CT-e's freight item remembered for the category (by the grid's description), once; the
-// next CT-e of the category maps its item by it.
+// Rule T: a CT-e's freight item remembered for the category (by the grid's description, where the
+// category has none for it yet); the next CT-e of the category maps its item by it. The newest
+// importer remembers the first row with the first item; the older generations every row with its
+// own item.
 void GravacaoItensXml::gravaParametroCte() {
     using namespace gravacao_itens;
     if (m_nfe || m_itens.empty())
         return;
+    std::map<QString, const ItemGravacao*> itemDoMaterial;
+    for (const ItemGravacao& i : m_itens)
+        itemDoMaterial.emplace(Chave(i.material), &i);
+    LinhasArrays j;
     db::MemDataSet& d = m_imp.RxMemoryData;
-    d.First();
-    const ItemGravacao& i = m_itens.front();
+    db::Field &descricao = d.FieldByName(QStringLiteral("ProdutoDescricao")),
+              &para = d.FieldByName(QStringLiteral("ProdutoPara"));
+    for (d.First(); !d.Eof(); d.Next()) {
+        const ItemGravacao* i = &m_itens.front();
+        if (m_regras.parametroCtePorLinha) {
+            const auto it = itemDoMaterial.find(Chave(CodigoDoTexto(para.AsString())));
+            if (it == itemDoMaterial.end())
+                continue;
+            i = it->second;
+        }
+        j.Linha();
+        j("descricao", descricao.AsString().toUpper())("material", i->material)("unidade", i->unidadeMaterial)(
+            "cst_icms", i->icmsPara)("aliquota_icms", i->aliquotaIcmsNfe)("cst_ipi", i->ipiPara)(
+            "aliquota_ipi", i->aliquotaIpiNfe)("cst_pis_cofins", i->cofinsPara)("aliquota_pis", i->aliquotaPisNfe)(
+            "aliquota_cofins", i->aliquotaCofinsNfe);
+        if (!m_regras.parametroCtePorLinha)
+            break;
+    }
+    if (j.Linhas() == 0)
+        return;
+    static const char* const kColunasCte =
+        "n integer, descricao varchar, material numeric, unidade varchar, cst_icms varchar, aliquota_icms numeric, "
+        "cst_ipi varchar, aliquota_ipi numeric, cst_pis_cofins varchar, aliquota_pis numeric, aliquota_cofins "
+        "numeric";
     xelpa::ExecutaSql(
         QStringLiteral(R"(
 INSERT INTO xelpa_mat.parametro_import_xml_cte
   (id_parametro_import_xml_cte, sequencial_categoria_entrada, material_descricao_de, codigo_material, unidade_medida,
    cst_icms, aliquota_icms, cst_ipi, aliquota_ipi, cst_pis_cofins, aliquota_pis, aliquota_cofins)
-SELECT nextval('xelpa_mat.sq_parametro_import_xml_cte'), CAST(:categoria AS numeric), CAST(:descricao AS varchar),
-       CAST(:material AS numeric), CAST(:unidade AS varchar), CAST(:cst_icms AS varchar),
-       CAST(:aliquota_icms AS numeric), CAST(:cst_ipi AS varchar), CAST(:aliquota_ipi AS numeric),
-       CAST(:cst_pis_cofins AS varchar), CAST(:aliquota_pis AS numeric), CAST(:aliquota_cofins AS numeric)
+SELECT nextval('xelpa_mat.sq_parametro_import_xml_cte'), CAST(:categoria AS numeric), y.descricao, y.material,
+       y.unidade, y.cst_icms, y.aliquota_icms, y.cst_ipi, y.aliquota_ipi, y.cst_pis_cofins, y.aliquota_pis,
+       y.aliquota_cofins
+  FROM (SELECT DISTINCT ON (x.descricao) x.* FROM )") +
+            j.De("x", kColunasCte) + QStringLiteral(R"(
+         ORDER BY x.descricao, x.n) y
  WHERE NOT EXISTS (SELECT 1 FROM xelpa_mat.parametro_import_xml_cte p
                     WHERE p.sequencial_categoria_entrada = CAST(:categoria AS numeric)
-                      AND upper(p.material_descricao_de) = upper(CAST(:descricao AS varchar))))"),
-        {{QStringLiteral("categoria"), Numero(Decimal::FromDouble(m_imp.FSeqCategoriaEntrada))},
-         {QStringLiteral("descricao"),
-          d.FieldByName(QStringLiteral("ProdutoDescricao")).AsString().toUpper()},
-         {QStringLiteral("material"), i.material},
-         {QStringLiteral("unidade"), i.unidadeMaterial.isEmpty() ? QVariant() : QVariant(i.unidadeMaterial)},
-         {QStringLiteral("cst_icms"), i.icmsPara},
-         {QStringLiteral("aliquota_icms"), Numero(i.aliquotaIcmsNfe)},
-         {QStringLiteral("cst_ipi"), i.ipiPara},
-         {QStringLiteral("aliquota_ipi"), Numero(i.aliquotaIpiNfe)},
-         {QStringLiteral("cst_pis_cofins"), i.cofinsPara},
-         {QStringLiteral("aliquota_pis"), Numero(i.aliquotaPisNfe)},
-         {QStringLiteral("aliquota_cofins"), Numero(i.aliquotaCofinsNfe)}});
+                      AND upper(p.material_descricao_de) = y.descricao)
+ ORDER BY y.n)"),
+        Com({{QStringLiteral("categoria"), Numero(Decimal::FromDouble(m_imp.FSeqCategoriaEntrada()))}},
+            j.Valores("x", kColunasCte)));
 }
 
 // The cost rows of the items, one per distribution row; a row without warehouse takes its item's.
@@ -1070,17 +1180,16 @@ SELECT nextval('xelpa_mat.sq_objeto_custo_item_entrada'), x.material, x.almoxari
 // write-off at the close, the orders are updated at once.
 void GravacaoItensXml::gravaOrdensCompra(double nota) {
     using namespace gravacao_itens;
-    OrdensCompraXml& ordens = m_imp.Ordens();
-    if (!ordens.TemOrdens())
+    if (!m_imp.TemOrdens())
         return;
-    QVariantMap v = ordens.ValorChave();
+    QVariantMap v = m_imp.ValorChaveOrdens();
     v.insert(QStringLiteral("nota"), Numero(Decimal::FromDouble(nota)));
     const qint64 entregues = xelpa::ExecutaSql(
         QStringLiteral(
             "INSERT INTO xelpa_mat.ordem_compra_entregue (sequencial_nota_entrada, ano_ordem_compra, "
             "numero_ordem_compra) SELECT :nota, oc.ano_ordem_compra, oc.numero_ordem_compra "
             "FROM xelpa_mat.ordem_compra oc WHERE %1 ON CONFLICT DO NOTHING")
-            .arg(OrdensCompraXml::CondicaoListada(
+            .arg(CondicaoOrdemListada(
                 QStringLiteral("(oc.ano_ordem_compra::text || '/' || oc.numero_ordem_compra::text)"))),
         v);
     if (entregues == 0)
@@ -1105,9 +1214,14 @@ void GravacaoItensXml::gravaTitulos(double nota) {
     const QVariant chaveNota = Numero(Decimal::FromDouble(nota));
     std::vector<QVariant> adiantamentos, aprovados, todos;
     std::vector<int> novos; // positions (from 1) of the new payables
+    // The advance titles taken into the invoice (the newest importer's alone).
+    const db::Field* adiantamento = t.FindField(QStringLiteral("Adiantamento"));
+    auto eAdiantamento = [adiantamento] {
+        return adiantamento && !adiantamento->IsNull() && adiantamento->AsInteger() == 1;
+    };
     for (size_t p = 0; p < m_titulos.size(); ++p) {
         t.SetRecNo(m_titulos[p]);
-        if (t.FieldByName(QStringLiteral("Adiantamento")).AsInteger() == 1)
+        if (eAdiantamento())
             adiantamentos.push_back(t.FieldByName(QStringLiteral("SequencialTitulo")).Value());
         else
             novos.push_back(int(p) + 1);
@@ -1146,7 +1260,7 @@ void GravacaoItensXml::gravaTitulos(double nota) {
     for (size_t p = 0; p < m_titulos.size(); ++p) {
         t.SetRecNo(m_titulos[p]);
         QVariant chave;
-        if (t.FieldByName(QStringLiteral("Adiantamento")).AsInteger() == 1) {
+        if (eAdiantamento()) {
             chave = t.FieldByName(QStringLiteral("SequencialTitulo")).Value();
         } else {
             chave = chaves.at(novo++);

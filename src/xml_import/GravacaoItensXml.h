@@ -17,12 +17,14 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <vector>
 
 namespace xml_import {
 
-class ImportadorXml;
+class ImportacaoGravada;
 struct CategoriaGravacao;
+struct RegrasGravacao;
 
 // One item of the invoice: a group of grid rows of one material and shipment invoice, with the
 // values its ITEM_ENTRADA row is written with.
@@ -37,6 +39,8 @@ struct ItemGravacao {
     core::Decimal baseIcms, valorIcms, baseIcmsSt, valorIcmsSt, baseIpi, valorIpi, basePis, valorPis,
         baseCofins, valorCofins, desconto, despesas, frete;
     core::Decimal baseStRetido, aliquotaStRetido, reducaoStRetido, valorStRetido;
+    // QUANTIDADE_UND when the generation computes it (else the converted quantity).
+    std::optional<core::Decimal> quantidadeUnd;
     // The item row's credit decisions.
     int creditaIpi = 0, creditaIcms = 0, creditaIcmsSt = 0, creditaPis = 0, creditaCofins = 0;
     core::Decimal aliquotaIpiNfe, baseCalculoIpi, valorIpiNfe, icms, aliquotaIcmsNfe, valorIcmsNfe,
@@ -47,7 +51,8 @@ struct ItemGravacao {
 
 class GravacaoItensXml {
 public:
-    GravacaoItensXml(ImportadorXml& importador, const CategoriaGravacao& categoria, bool nfe);
+    GravacaoItensXml(ImportacaoGravada& importacao, const CategoriaGravacao& categoria, bool nfe,
+                     const RegrasGravacao& regras);
 
     // Before the unit: groups the items, checks them (a quantity missing, a warehouse the material
     // may not use, an unknown unit) and decides their credits; orders the payables and checks their
@@ -64,6 +69,7 @@ public:
 private:
     void agrupa();
     void verificaItens();
+    void quantidadesUnd();
     void decideCreditos();
     void ordenaTitulos();
 
@@ -76,8 +82,9 @@ private:
     void gravaOrdensCompra(double nota);
     void gravaTitulos(double nota);
 
-    ImportadorXml& m_imp;
+    ImportacaoGravada& m_imp;
     const CategoriaGravacao& m_categoria;
+    const RegrasGravacao& m_regras;
     bool m_nfe;
     QDate m_dataEntrada;
     std::vector<ItemGravacao> m_itens;

@@ -296,6 +296,7 @@ void ImportadorAnterior::ExecutaWS(const QByteArray& xml, const QString& especie
     m_mapeamentoItens.reset();
     m_doc = std::move(doc);
     m_cab = std::move(cab);
+    XMLDocument1 = xml;
     CNPJDestinatario = m_cab.cnpjDestinatario;
     CNPJEmitente = m_cab.cnpjEmitente;
     CNPJEmitenteCTe = tomador.cnpj;

@@ -166,6 +166,7 @@ public:
     QDate dataEmissao, dataEntrada;
 
     // Bound by ExecutaWS.
+    QByteArray XMLDocument1; // the document's text as the caller handed it (the save stores it)
     QString CNPJEmitente, CNPJDestinatario;
     QString CNPJEmitenteCTe, CNPJTipoCTe; // first generation
     const DocumentoXml* Documento() const { return m_doc.get(); }
