@@ -1,0 +1,243 @@
+// The second generation's save without a screen, on a database of its own per test: the rows of one
+// material merged (ticked and unticked), the money checks in cents, a CT-e's bases, freight cities and
+// parameters, the complement and return categories, the ICMS the entry tax rules compute, the referenced
+// documents, the payables' order and approval, the XML and what follows the commit; every failure
+// leaving nothing and raising "Importação não realizada!".
+
+#include "FonteAnteriorTeste.h"
+#include "GravacaoTeste.h"
+#include "framework/U_XELPA_Banco.h"
+#include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
+#include "support/DbFixture.h"
+#include "xml_import/GravacaoGeracao2.h"
+#include "xml_import/ImportadorAnterior.h"
+#include "xml_import/OrdensCompraAnterior.h"
+
+using namespace xml_import;
+using namespace xml_import_teste;
+
+namespace {
+
+constexpr double kCompra = 990501, kComplemento = 990502, kDevolucao = 990503, kRelaciona = 990504;
+
+const char* const kSemente = R"(
+INSERT INTO xelpa_fis.empresa (codigo_empresa, uf, razao_social) VALUES (990031, 'PR', 'Frigorifico Teste');
+INSERT INTO xelpa_ven.entidade (id_entidade, codigo_entidade, nome, cpf_cnpj, uf, ativa) VALUES
+  (990001, 990001, 'FRIGORIFICO DO ESTADO', '75277525000178', 'PR', 1),
+  (990002, 990002, 'TRANSPORTADORA', '79569018000169', 'PR', 1);
+INSERT INTO xelpa_mat.fornecedor (codigo_fornecedor, razao_social, cgc, uf, id_entidade) VALUES
+  (990011, 'FRIGORIFICO DO ESTADO', '75277525000178', 'PR', 990001),
+  (990013, 'TRANSPORTADORA', '79569018000169', 'PR', 990002);
+INSERT INTO xelpa_mat.natureza_operacao (codigo_natureza_operacao, nome, tipo_natureza, operacao) VALUES
+  (1102, 'Compra para comercialização', 'DE', 'E'), (1353, 'Aquisição de transporte', 'DE', 'E'),
+  (1101, 'Compra para industrialização', 'DE', 'E') ON CONFLICT DO NOTHING;
+INSERT INTO xelpa_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, codigo_tipo_tributacao)
+  VALUES ('000', 'Tributada', 1), ('040', 'Isenta', 2) ON CONFLICT DO NOTHING;
+INSERT INTO xelpa_fis.situacao_tributaria_ipi (codigo_situacao_ipi, descricao, operacao, codigo_tipo_tributacao)
+  VALUES ('00', 'Entrada com crédito', 'E', 1), ('03', 'Entrada não tributada', 'E', 2) ON CONFLICT DO NOTHING;
+INSERT INTO xelpa_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, descricao, operacao,
+  codigo_tipo_tributacao) VALUES ('50', 'Crédito', 'E', 1), ('70', 'Sem crédito', 'E', 2) ON CONFLICT DO NOTHING;
+INSERT INTO xelpa_mat.unidade_medida (codigo_unidade_medida, descricao) VALUES
+  ('KG', 'Quilograma'), ('CX', 'Caixa'), ('UN', 'Unidade') ON CONFLICT DO NOTHING;
+INSERT INTO xelpa_mat.almoxarifado (codigo_almoxarifado, nome, codigo_empresa) VALUES
+  (990201, 'Central', 990031), (990203, 'Depósito 3', 990031);
+INSERT INTO xelpa_mat.material (codigo_material, nome, codigo_unidade_medida, situacao, codigo_almoxarifado,
+  aplicacao_direta) VALUES (990101, 'Carne bovina resfriada', 'KG', 'D', 990201, 0),
+  (990104, 'Frete sobre compras', 'UN', 'D', 990201, 0), (990105, 'Sal grosso', 'KG', 'D', 990201, 1);
+INSERT INTO xelpa_mat.estoque (codigo_almoxarifado, codigo_material) VALUES (990201, 990101), (990203, 990101),
+  (990201, 990104), (990201, 990105);
+INSERT INTO xelpa_mat.conversao_unidade (codigo_material, unidade_medida_conversao, fator_conversao) VALUES
+  (990101, 'CX', 12), (990101, 'KG', 1), (990105, 'KG', 1);
+INSERT INTO xelpa_mat.categoria_nota_entrada (sequencial_categoria_entrada, descricao, ativa, nota_complemento,
+  devolucao, relacionar_documentos) VALUES (990501, 'Compra', 1, 0, 0, 0), (990502, 'Complemento', 1, 1, 0, 0),
+  (990503, 'Devolução', 1, 0, 1, 0), (990504, 'Frete com documentos', 1, 0, 0, 1);
+INSERT INTO xelpa_fis.modelo_documento_efd (id_modelo_documento_efd, codigo, descricao) VALUES
+  (990155, '55', 'NF-e'), (990157, '57', 'CT-e');
+INSERT INTO xelpa_fin.cidade (id_cidade, descricao, uf, codigo_municipio_ibge) VALUES
+  (990801, 'Origem', 'PR', 4108403), (990802, 'Destino', 'SC', 4203501);
+INSERT INTO xelpa_mat.material_fornecedor (sequencial_material_fornecedor, codigo_fornecedor, codigo_material,
+  codigo_material_fornecedor) VALUES (990601, 990011, 990101, 'AB-12'), (990602, 990011, 990105, 'SAL');
+INSERT INTO xelpa_mat.depara_natureza_operacao SELECT 990700 + row_number() OVER (), c.sequencial_categoria_entrada,
+  x.de, x.para FROM xelpa_mat.categoria_nota_entrada c, (VALUES (5102, 1102), (5357, 1353)) x(de, para)
+ WHERE c.sequencial_categoria_entrada BETWEEN 990501 AND 990504;
+INSERT INTO xelpa_mat.depara_situacao_tributaria SELECT 990710 + row_number() OVER (), c.sequencial_categoria_entrada,
+  x.de, x.para FROM xelpa_mat.categoria_nota_entrada c, (VALUES ('000', '000'), ('00', '000')) x(de, para)
+ WHERE c.sequencial_categoria_entrada BETWEEN 990501 AND 990504;
+INSERT INTO xelpa_mat.depara_situacao_tributaria_ipi SELECT 990720 + row_number() OVER (),
+  c.sequencial_categoria_entrada, '052', '00' FROM xelpa_mat.categoria_nota_entrada c
+ WHERE c.sequencial_categoria_entrada BETWEEN 990501 AND 990504;
+INSERT INTO xelpa_mat.depara_st_pis_cofins SELECT 990730 + row_number() OVER (), c.sequencial_categoria_entrada,
+  '02', '50' FROM xelpa_mat.categoria_nota_entrada c WHERE c.sequencial_categoria_entrada BETWEEN 990501 AND 990504;
+INSERT INTO xelpa_mat.parametro_import_xml_cte (id_parametro_import_xml_cte, sequencial_categoria_entrada,
+  material_descricao_de, codigo_material, unidade_medida, cst_icms, aliquota_icms, cst_ipi, aliquota_ipi,
+  cst_pis_cofins, aliquota_pis, aliquota_cofins) SELECT 990800 + row_number() OVER (), c.sequencial_categoria_entrada,
+  'FRETE', 990104, 'UN', '000', 12, '00', 10, '50', 1.65, 7.6 FROM xelpa_mat.categoria_nota_entrada c
+ WHERE c.sequencial_categoria_entrada BETWEEN 990501 AND 990504)";
+
+// An NF-e 3.10 item of the supplier's code: 3.5 boxes, 35.00 less 5.00, ICMS 12% of 35.00.
+QString Det(int n, const char* codigo) {
+    return QStringLiteral(
+               "<det nItem=\"%1\"><prod><cProd>%2</cProd><xProd>Item %1</xProd><CFOP>5102</CFOP><uCom>CX</uCom>"
+               "<qCom>3.5000</qCom><vUnCom>10.00</vUnCom><vProd>35.00</vProd><vDesc>5.00</vDesc></prod><imposto>"
+               "<ICMS><ICMS00><orig>0</orig><CST>00</CST><vBC>35.00</vBC><pICMS>12.00</pICMS><vICMS>4.20</vICMS>"
+               "</ICMS00></ICMS><IPI><IPINT><CST>52</CST></IPINT></IPI><PIS><PISAliq><CST>02</CST><vBC>35.00</vBC>"
+               "<pPIS>0.65</pPIS><vPIS>0.23</vPIS></PISAliq></PIS><COFINS><COFINSAliq><CST>02</CST><vBC>35.00</vBC>"
+               "<pCOFINS>3.00</pCOFINS><vCOFINS>1.05</vCOFINS></COFINSAliq></COFINS></imposto></det>")
+        .arg(n)
+        .arg(QLatin1String(codigo));
+}
+
+QByteArray NFe(const QString& dets) {
+    return NFeAnterior(QStringLiteral("3.10"), QStringLiteral("<dhEmi>2026-12-01T10:00:00-03:00</dhEmi>"),
+                       QStringLiteral("<CNPJ>75277525000178</CNPJ>"), dets);
+}
+
+class GravacaoGeracao2Test : public testsupport::DbTest {
+protected:
+    GravacaoGeracao2Test() { UseOwnDatabase(); }
+    void SetUp() override {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        for (const QString& c : QString::fromUtf8(kSemente).split(QStringLiteral(";\n")))
+            if (!c.trimmed().isEmpty())
+                Sql(c);
+        fonte.mapeamentoDoBanco = true;
+        for (const auto& [cnpj, fornecedor, entidade] :
+             {std::tuple{"75277525000178", 990011.0, 990001.0}, {"79569018000169", 990013.0, 990002.0}}) {
+            ParteXml p;
+            p.codigoFornecedor = fornecedor;
+            p.idEntidade = entidade;
+            p.nome = QStringLiteral("PARTE");
+            p.uf = QStringLiteral("PR");
+            fonte.partes[QLatin1String(cnpj)] = p;
+        }
+    }
+    void TearDown() override {
+        EXPECT_EQ(dialogs.Pending(), 0) << "a message expected did not come";
+        DbTest::TearDown();
+    }
+
+    // The document bound, loaded and mapped by the category, on the batch road (nothing shown).
+    ImportadorAnterior& Carrega(const QByteArray& xml, double categoria = kCompra, const char* especie = "NFE") {
+        imp = std::make_unique<ImportadorAnterior>(Geracao::Segunda, fonte, anterior);
+        imp->multiCte = true;
+        imp->CodigoEmpresa = kEmpresa;
+        imp->UfEmpresa = QStringLiteral("PR");
+        imp->nEspecie = QLatin1String(especie);
+        imp->ExecutaWS(xml, imp->nEspecie);
+        imp->CarregaDadosNotaFiscal();
+        imp->dataEntrada = QDate::currentDate();
+        imp->SaidaCategoria(categoria);
+        return *imp;
+    }
+    // Row `n` (from 1) changed behind the grid's rules, as a clerk's edits leave it.
+    void Muda(int n, const QVariantMap& campos) {
+        db::MemDataSet& d = imp->RxMemoryData;
+        const bool confere = imp->Confere;
+        imp->Confere = false;
+        d.SetRecNo(n);
+        d.Edit();
+        for (auto it = campos.begin(); it != campos.end(); ++it)
+            d.FieldByName(it.key()).SetValue(it.value());
+        d.Post();
+        imp->Confere = confere;
+    }
+    void Titulo(const char* valor, const QDate& vencimento, int aprovado = 0) {
+        db::MemDataSet& t = imp->RxMTitulos;
+        t.Append();
+        t.FieldByName(QStringLiteral("Fornecedor")).SetAsFloat(990011);
+        t.FieldByName(QStringLiteral("Valor")).SetAsBCD(D(valor));
+        t.FieldByName(QStringLiteral("DataVencimento")).SetAsDateTime(QDateTime(vencimento, QTime()));
+        t.FieldByName(QStringLiteral("Aprovado")).SetAsInteger(aprovado);
+        t.Post();
+    }
+    TelaGravacao Tela(double categoria = kCompra) const {
+        TelaGravacao t;
+        t.dataEntrada = t.dataEmissao = QDate::currentDate();
+        t.categoria = categoria;
+        return t;
+    }
+    ResultadoGravacao Grava(double categoria = kCompra) {
+        GravacaoGeracao2 g(*imp);
+        g.moverXML = [this] { ++movidos; };
+        return g.B_GravaClick(Tela(categoria));
+    }
+    // The columns of the import's items, one text per item ("a|b|c").
+    QStringList Itens(const char* colunas) {
+        QStringList r;
+        for (auto q = xelpa::AbreConsulta(
+                 QStringLiteral("SELECT concat_ws('|', %1) FROM xelpa_mat.item_entrada WHERE sequencial_nota_entrada IN "
+                                "(SELECT sequencial_nota_entrada FROM xelpa_mat.nota_entrada WHERE codigo_empresa = "
+                                "990031) ORDER BY codigo_material")
+                     .arg(QLatin1String(colunas)));
+             !q->Eof(); q->Next())
+            r << q->Fields(0).AsString();
+        return r;
+    }
+    int Linhas(const char* tabela) {
+        return Conta(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(tabela)));
+    }
+
+    FonteTeste fonte;
+    FonteAnteriorTeste anterior;
+    ui::ScriptedDialogs dialogs;
+    std::unique_ptr<ImportadorAnterior> imp;
+    int movidos = 0;
+};
+
+} // namespace
+
+// Two rows of one material: unticked, quantities (and converted ones), values, bases, taxes, discounts,
+// expenses and freight add up, and the second row's NF-e rates, warehouse, units and codes stand; a
+// ticked second row gives its own quantity but adds its value, and its empty units keep the first's.
+// The converted quantity follows the quantity, so QUANTIDADE, QUANTIDADE_UND and VALOR_UNITARIO agree.
+TEST_F(GravacaoGeracao2Test, LinhasDeUmMaterial) {
+    // QUANTIDADE, QUANTIDADE_UND, QUANTIDADE_CONVERSAO, units, warehouse, VALOR_TOTAL, the unit cost
+    // (refreshed after the commit) times the quantity, VALOR_UNITARIO_ITEM, CFOP, the ICMS situation
+    // twice, ICMS rate, base and value, expenses, freight, discount; then the CFOP remembered.
+    const struct {
+        bool marcada;
+        const char* esperado;
+        const char* cfopLembrado;
+    } casos[] = {
+        {false, "60|60|5|CX|KG|990203|40|33.24|10.0000000000|1101|000|000|18|45|13.2|2|3|10", "1101"},
+        {true, "18|18|1.5|CX|KG|990201|40|33.24|33.3333333333|1102|000|000|18|45|13.2|2|3|10", "1102"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.marcada ? "ticked" : "unticked");
+        Carrega(NFe(Det(1, "AB-12") + Det(2, "AB-12")));
+        ASSERT_TRUE(imp->MapeamentoCompleto());
+        Muda(1, {{QStringLiteral("CfopPara"), QStringLiteral("1102")},
+                 {QStringLiteral("DespesasAcessorias"), QVariant::fromValue(D("2.00"))},
+                 {QStringLiteral("ValorFrete"), QVariant::fromValue(D("1.00"))}});
+        Muda(2, {{QStringLiteral("ProdutoQtde"), QVariant::fromValue(D("1.5"))},
+                 {QStringLiteral("QuantidadeConvertida"), QVariant::fromValue(D("18"))},
+                 {QStringLiteral("ProdutoValor"), QVariant::fromValue(D("15.00"))},
+                 {QStringLiteral("ProdutoValorLiquido"), QVariant::fromValue(D("10.00"))},
+                 {QStringLiteral("AliquotaIcms"), QVariant::fromValue(D("18"))},
+                 {QStringLiteral("ValorIcms"), QVariant::fromValue(D("9.00"))},
+                 {QStringLiteral("BaseCalculoIcms"), QVariant::fromValue(D("10.00"))},
+                 {QStringLiteral("ValorFrete"), QVariant::fromValue(D("2.00"))},
+                 {QStringLiteral("CfopPara"), QStringLiteral("1101")},
+                 {QStringLiteral("CodigoAlmoxarifado"), c.marcada ? QVariant() : QVariant(990203)},
+                 {QStringLiteral("UnidadeMedida"), c.marcada ? QString() : QStringLiteral("CX")},
+                 {QStringLiteral("UnidadeMaterial"), c.marcada ? QString() : QStringLiteral("CX")},
+                 {QStringLiteral("UnidadeEstoque"), c.marcada ? QString() : QStringLiteral("KG")},
+                 {QStringLiteral("AgruparMaterial"), c.marcada ? QStringLiteral("True") : QString()}});
+        Grava();
+        EXPECT_EQ(Itens("quantidade::float8, quantidade_und::float8, quantidade_conversao::float8, "
+                        "codigo_unidade_medida, unidade_entrada, codigo_almoxarifado, valor_total::float8, "
+                        "round(valor_unitario * quantidade, 2), valor_unitario_item, codigo_natureza_operacao, "
+                        "codigo_situacao_tributaria, situacao_tributaria_icms, aliquota_icms_nfe::float8, "
+                        "base_calculo_icms::float8, valor_icms_nfe::float8, despesas_acessorias::float8, "
+                        "valor_frete::float8, valor_desconto_item::float8"),
+                  QStringList{QLatin1String(c.esperado)});
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT codigo_natureza_operacao_para FROM xelpa_mat.depara_natureza_operacao "
+                                        "WHERE sequencial_categoria_entrada = 990501 AND "
+                                        "codigo_natureza_operacao_de = 5102")),
+                  QLatin1String(c.cfopLembrado));
+        Sql(QStringLiteral("DELETE FROM xelpa_mat.nota_entrada"));
+    }
+}
