@@ -76,7 +76,7 @@ ResultadoGravacao GravacaoGeracao2::B_GravaClick(const TelaGravacao& tela) {
                 credito = credito || i.creditaIpi == 1 || i.creditaIcms == 1 || i.creditaIcmsSt == 1 ||
                           i.creditaPis == 1 || i.creditaCofins == 1;
         m_imp.geraCustoMedio = credito;
-        if (moverXML && !m_imp.multiCte)
+        if (moverXML)
             moverXML();
         m_imp.Itens().atualizaDadosCustoMedioUnitario(r.nota);
     };

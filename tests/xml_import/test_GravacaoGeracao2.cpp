@@ -241,3 +241,182 @@ TEST_F(GravacaoGeracao2Test, LinhasDeUmMaterial) {
         Sql(QStringLiteral("DELETE FROM xelpa_mat.nota_entrada"));
     }
 }
+
+// Money compared in cents: the payables against the document's total, a material of direct
+// application's distribution against its items (60.60 + 39.40 pass against 100.00; 60.40 + 39.40 and
+// 60.40 + 39.00 are refused, as 100.60 against 101.40 is, where whole units would have let it pass).
+TEST_F(GravacaoGeracao2Test, TotaisEmCentavos) {
+    const struct {
+        bool titulos;
+        const char* total; // the document's, or the item's net value
+        std::vector<const char*> partes;
+        const char* recusa; // empty: it passes
+    } casos[] = {
+        {true, "100.00", {"60.60", "39.40"}, ""},
+        {true, "100.00", {"60.40", "39.40"}, " - Valor dos Títulos não confere com os itens da nota."},
+        {true, "101.40", {"100.60"}, " - Valor dos Títulos não confere com os itens da nota."},
+        {false, "100.00", {"60.60", "39.40"}, ""},
+        {false, "100.00", {"60.40", "39.40"},
+         "Importação não realizada!\r\rValor da Distribuição Financeira não confere com os itens da nota. "
+         "Item:990101"},
+        {false, "100.00", {"60.40", "39.00"},
+         "Importação não realizada!\r\rValor da Distribuição Financeira não confere com os itens da nota. "
+         "Item:990101"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.titulos ? "payables " : "distribution ") + c.partes.front());
+        ImportadorAnterior& i = Carrega(NFe(Det(1, "AB-12") + Det(2, "SAL")));
+        // The beef of direct application in warehouse 3, the salt in stock in the central one; the
+        // beef's distribution rows are made without warehouse.
+        Muda(2, {{QStringLiteral("AplicacaoDireta"), 0}});
+        Muda(1, {{QStringLiteral("AplicacaoDireta"), c.titulos ? 0 : 1},
+                 {QStringLiteral("CodigoAlmoxarifado"), 990203},
+                 {QStringLiteral("ProdutoValorLiquido"), QVariant::fromValue(D(c.total))}});
+        ASSERT_EQ(i.RxMemoryData.FieldByName(QStringLiteral("ProdutoPara")).AsString(), "990101");
+        if (c.titulos) {
+            i.ValorTotal = QLatin1String(c.total);
+            for (const char* p : c.partes)
+                Titulo(p, QDate::currentDate().addDays(30));
+        } else {
+            for (const char* p : c.partes) {
+                db::MemDataSet& d = i.RxMDistribuicaoCusto;
+                d.Append();
+                d.FieldByName(QStringLiteral("ProdutoPara")).SetAsString(QStringLiteral("990101"));
+                d.FieldByName(QStringLiteral("Valor")).SetAsBCD(D(p));
+                d.Post();
+            }
+        }
+        const QString recusa = xml_import_teste::Recusa([&] { Grava(); });
+        EXPECT_EQ(S(recusa), S(QString::fromUtf8(c.recusa).isEmpty() ? QString() : QString::fromUtf8(c.recusa)));
+        EXPECT_EQ(Linhas("xelpa_mat.nota_entrada"), *c.recusa ? 0 : 1);
+        if (!*c.recusa && !c.titulos) {
+            EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(valor::text || '@' || codigo_almoxarifado, ' ' ORDER BY "
+                                            "valor DESC) FROM xelpa_mat.objeto_custo_item_entrada")),
+                      "60.60@990203 39.40@990203")
+                << "a row without warehouse takes its own item's, not the last one of the merge";
+        }
+        Sql(QStringLiteral("DELETE FROM xelpa_mat.nota_entrada"));
+    }
+}
+
+// A CT-e: each component an item; its ICMS base is the document's total, its IPI base too when the IPI
+// is credited (else 0); no products total, the service value; the freight's cities; each component's
+// description remembered for the category where it has none yet.
+TEST_F(GravacaoGeracao2Test, CteBasesCidadesEParametros) {
+    const QByteArray cte = CTeAnterior(QStringLiteral("2.00"), QStringLiteral("<CFOP>5357</CFOP><toma03><toma>0</toma></toma03>"))
+                               .replace("<Comp><xNome>FRETE</xNome><vComp>150.00</vComp></Comp>",
+                                        "<Comp><xNome>FRETE</xNome><vComp>140.00</vComp></Comp>"
+                                        "<Comp><xNome>Pedagio</xNome><vComp>10.00</vComp></Comp>");
+    const struct {
+        const char* ipi;
+        const char* esperado; // IPI credit and base, ICMS base
+    } casos[] = {{"00", "1|150|150"}, {"03", "0|0|150"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ipi);
+        ImportadorAnterior& i = Carrega(cte, kCompra, "CTE");
+        ASSERT_TRUE(i.MapeamentoCompleto());
+        ASSERT_EQ(i.RxMemoryData.RecordCount(), 2);
+        // The toll is the freight's material too, typed by the clerk.
+        i.RxMemoryData.First();
+        for (int n = 1; n <= 2; ++n)
+            Muda(n, {{QStringLiteral("ProdutoPara"), QStringLiteral("990104")},
+                     {QStringLiteral("IpiPara"), QLatin1String(c.ipi)},
+                     {QStringLiteral("CfopPara"), QStringLiteral("1353")},
+                     {QStringLiteral("IcmsPara"), QStringLiteral("000")},
+                     {QStringLiteral("CofinsPara"), QStringLiteral("50")},
+                     {QStringLiteral("UnidadeMaterial"), QStringLiteral("UN")},
+                     {QStringLiteral("QuantidadeConvertida"), QVariant::fromValue(D("1"))},
+                     {QStringLiteral("CodigoAlmoxarifado"), 990201}});
+        Grava();
+        EXPECT_EQ(Itens("credita_ipi, base_calculo_ipi::float8, base_calculo_icms::float8"),
+                  QStringList{QLatin1String(c.esperado)});
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT concat_ws('|', especie, total_produtos::float8, valor_servico::float8, "
+                                        "origem_frete, destino_frete) FROM xelpa_mat.nota_entrada")),
+                  "CTe|0|150|990801|990802");
+        Sql(QStringLiteral("DELETE FROM xelpa_mat.nota_entrada"));
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(material_descricao_de || '@' || codigo_material, ' ' ORDER BY 1) "
+                                    "FROM xelpa_mat.parametro_import_xml_cte WHERE sequencial_categoria_entrada = "
+                                    "990501")),
+              "FRETE@990104 PEDAGIO@990104");
+}
+
+// The category's rules on quantities and parties, and a failure inside the unit: a complement takes an
+// item without quantity (its unit value the whole value); any other category refuses it; a return
+// whose issuer is no client is refused before any item is written; a second import of the key is
+// refused by the database; each failure "Importação não realizada!" with its text, nothing written.
+TEST_F(GravacaoGeracao2Test, CategoriasEFalhas) {
+    const QString semQuantidade = QStringLiteral(
+        "Importação não realizada!\r\rAtenção! Existem itens sem quantidade informada!\r\nPara gravar o item é "
+        "necessário que a quantidade esteja preenchida! Por Favor Verifique os itens!");
+    const struct {
+        double categoria;
+        bool zerada;
+        const char* recusa;
+        // VALOR_UNITARIO (the value over the converted quantity, no credit to refresh it: ICMS 040, IPI
+        // 03, PIS/COFINS 70), VALOR_UNITARIO_ITEM (the value over the document's quantity).
+        const char* item;
+    } casos[] = {
+        {kComplemento, true, "", "35|0"},
+        {kCompra, true, "<semQuantidade>", ""},
+        {kCompra, false, "", "0.8333333333|10"},
+        {kDevolucao, false,
+         "Importação não realizada!\r\r - Atenção! Para notas de devolução a entidade cadastrada deve ser um "
+         "Cliente.",
+         ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.categoria);
+        Carrega(NFe(Det(1, "AB-12")), c.categoria);
+        QVariantMap m{{QStringLiteral("IcmsPara"), QStringLiteral("040")},
+                      {QStringLiteral("IpiPara"), QStringLiteral("03")},
+                      {QStringLiteral("CofinsPara"), QStringLiteral("70")}};
+        if (c.zerada) {
+            m.insert(QStringLiteral("ProdutoQtde"), QVariant::fromValue(D("0")));
+            m.insert(QStringLiteral("QuantidadeConvertida"), QVariant::fromValue(D("0")));
+        }
+        Muda(1, m);
+        const QString esperado =
+            QLatin1String(c.recusa) == u"<semQuantidade>" ? semQuantidade : QString::fromUtf8(c.recusa);
+        EXPECT_EQ(S(xml_import_teste::Recusa([&] { Grava(c.categoria); })), S(esperado));
+        EXPECT_EQ(Itens("valor_unitario::float8, valor_unitario_item::float8"),
+                  *c.item ? QStringList{QLatin1String(c.item)} : QStringList());
+        if (esperado.isEmpty()) {
+            // The same key again: the database refuses it inside the unit; the first invoice stays.
+            const int materiais = Linhas("xelpa_mat.material_fornecedor");
+            Carrega(NFe(Det(1, "AB-12")), c.categoria);
+            Muda(1, m);
+            EXPECT_TRUE(xml_import_teste::Recusa([&] { Grava(c.categoria); })
+                            .startsWith(QStringLiteral("Importação não realizada!\r\rUma nota de entrada com esta "
+                                                       "chave de acesso já existe cadastrada no sistema")));
+            EXPECT_EQ(Linhas("xelpa_mat.nota_entrada"), 1);
+            EXPECT_EQ(Linhas("xelpa_mat.material_fornecedor"), materiais);
+        } else {
+            EXPECT_EQ(Linhas("xelpa_mat.nota_entrada"), 0);
+        }
+        EXPECT_EQ(movidos, esperado.isEmpty() ? 1 : 0) << "the file moves only after a commit";
+        movidos = 0;
+        Sql(QStringLiteral("DELETE FROM xelpa_mat.nota_entrada"));
+    }
+}
+
+// With the entry tax rules on, the ICMS the save computes for an item (value less discount, expenses,
+// freight and IPI in the base, at the item's rate) reaches the item, with the rules' ids; the values
+// are not released for typing.
+TEST_F(GravacaoGeracao2Test, RegrasAutomaticasCalculamIcms) {
+    ImportadorAnterior& i = Carrega(NFe(Det(1, "AB-12")));
+    i.vImpostoEntradaAutomatico = true;
+    Muda(1, {{QStringLiteral("BaseCalculoIcms"), QVariant::fromValue(D("0"))},
+             {QStringLiteral("ValorIcms"), QVariant::fromValue(D("0"))},
+             {QStringLiteral("ValorFrete"), QVariant::fromValue(D("4.00"))},
+             {QStringLiteral("ValorIPI"), QVariant::fromValue(D("1.00"))},
+             {QStringLiteral("id_parametro_imp_ent_ICMS"), 71},
+             {QStringLiteral("id_parametro_imp_ent_IPI"), 72},
+             {QStringLiteral("id_parametro_imp_ent_PISCOFINS"), 73}});
+    Grava();
+    // (35.00 - 5.00 + 4.00 + 1.00) at 12%.
+    EXPECT_EQ(Itens("base_calculo_icms::float8, valor_icms_nfe::float8, id_parametro_imp_ent_icms, "
+                    "id_parametro_imp_ent_ipi, id_parametro_imp_ent_piscofins, liberado_valor_icms_nfe, "
+                    "liberado_valor_pis_nfe"),
+              QStringList{QStringLiteral("35|4.2|71|72|73|0|0")});
+}
