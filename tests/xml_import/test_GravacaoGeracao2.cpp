@@ -10,9 +10,12 @@
 #include "platform/db/Query.h"
 #include "platform/db/UnitOfWork.h"
 #include "support/DbFixture.h"
+#include "support/TestDatabase.h"
 #include "xml_import/GravacaoGeracao2.h"
 #include "xml_import/ImportadorAnterior.h"
 #include "xml_import/OrdensCompraAnterior.h"
+
+#include <libpq-fe.h>
 
 using namespace xml_import;
 using namespace xml_import_teste;
@@ -419,4 +422,80 @@ TEST_F(GravacaoGeracao2Test, RegrasAutomaticasCalculamIcms) {
                     "id_parametro_imp_ent_ipi, id_parametro_imp_ent_piscofins, liberado_valor_icms_nfe, "
                     "liberado_valor_pis_nfe"),
               QStringList{QStringLiteral("35|4.2|71|72|73|0|0")});
+}
+
+// What completes the import: the payables in due-date order numbered "document-position" (10 Feb before
+// 10 Mar), the approved one approved, charged at the company's default collection place when the user
+// has none; the referenced documents of a category that relates them (the company's outbound key "S",
+// an unknown key "I" with its key, a producer's invoice of 1500.00 "R", another total "I" with its
+// series, number and date, a model 55 without key a bare row); the whole XML in the same unit; then,
+// after the commit, the file moved, the outcome told and the invoice opened.
+TEST_F(GravacaoGeracao2Test, Completamento) {
+    Sql(QStringLiteral("INSERT INTO xelpa_fin.parametros (codigo_empresa, codigo_empresa_local_tit_pagar) VALUES "
+                       "(990031, 990032)"));
+    Sql(QStringLiteral("INSERT INTO xelpa_nfe.nota_fiscal (id_nota_fiscal, tipo_documento, sequencial_nota, "
+                       "chave_acesso, codigo_empresa) VALUES (990901, 1, 990902, "
+                       "'41160384613439000180550010000000011000000012', 990031)"));
+    Sql(QStringLiteral("INSERT INTO xelpa_pec.nota_fiscal_produtor (id_nota_fiscal_produtor, especie, serie, "
+                       "numero_nota_fiscal_produtor, data_emissao, valor_total) VALUES "
+                       "(990911, 'NFP', '1', 77, '2026-11-20', 1500.00)"));
+    ImportadorAnterior& i = Carrega(NFe(Det(1, "AB-12")), kRelaciona);
+    i.ValorTotal = QStringLiteral("100.00");
+    const QDate hoje = QDate::currentDate();
+    Titulo("40.00", hoje.addMonths(3));
+    Titulo("60.00", hoje.addMonths(2), 1);
+    db::MemDataSet& r = i.RxMemoryDocRelacionados;
+    r.EmptyTable();
+    const struct {
+        const char *chave, *mod, *especie, *valor;
+    } referencias[] = {{"41160384613439000180550010000000011000000012", "55", "", "0"},
+                       {"41160399999999000191550010000000021000000020", "55", "", "0"},
+                       {"", "04", "NFP", "1500.00"},
+                       {"", "04", "NFP", "1400.00"},
+                       {"", "55", "", "0"}};
+    for (const auto& ref : referencias) {
+        r.Append();
+        r.FieldByName(QStringLiteral("chaveacesso")).SetAsString(QLatin1String(ref.chave));
+        r.FieldByName(QStringLiteral("Mod")).SetAsString(QLatin1String(ref.mod));
+        r.FieldByName(QStringLiteral("especie")).SetAsString(QLatin1String(ref.especie));
+        r.FieldByName(QStringLiteral("serie")).SetAsString(QStringLiteral("1"));
+        r.FieldByName(QStringLiteral("Nota")).SetAsInteger(77);
+        r.FieldByName(QStringLiteral("DataEmissao")).SetAsString(QStringLiteral("20/11/2026"));
+        r.FieldByName(QStringLiteral("Valor")).SetAsString(QLatin1String(ref.valor));
+        r.Post();
+    }
+
+    GravacaoGeracao2 g(i);
+    QStringList passos;
+    g.moverXML = [&] { passos << QStringLiteral("moved"); };
+    g.abreNota = [&](const ResultadoGravacao& res) {
+        // From another session: the import is committed when the invoice opens.
+        PGconn* c = PQconnectdb(testsupport::TestConnInfo().toUtf8().constData());
+        PGresult* q = PQexec(c, QStringLiteral("SELECT count(*) FROM xelpa_mat.nota_entrada WHERE "
+                                               "sequencial_nota_entrada = %1")
+                                    .arg(res.nota, 0, 'f', 0)
+                                    .toUtf8()
+                                    .constData());
+        passos << QStringLiteral("open ") +
+                      QString::fromUtf8(PQresultStatus(q) == PGRES_TUPLES_OK ? PQgetvalue(q, 0, 0) : "?");
+        PQclear(q);
+        PQfinish(c);
+    };
+    i.multiCte = false;
+    dialogs.Expect(QStringLiteral("Documento 4321 - Dados Importados com sucesso."));
+    const ResultadoGravacao res = g.B_GravaClick(Tela(kRelaciona));
+    EXPECT_EQ(passos, (QStringList{"moved", "open 1"}));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(concat_ws('|', numero_titulo, valor::float8, "
+                                    "situacao_aprovacao, codigo_empresa_local), ' ' ORDER BY data_vencimento) "
+                                    "FROM xelpa_fin.titulo_pagar WHERE sequencial_nota_entrada = %1")
+                         .arg(res.nota, 0, 'f', 0)),
+              "4321-1|60|A|990032 4321-2|40|990032");
+    EXPECT_EQ(Scalar(QStringLiteral(
+                  "SELECT string_agg(concat_ws('|', tipo, modelo, chave_acesso, nota_saida_relacionada, "
+                  "id_nota_fiscal_produtor, numero_documento, serie, to_char(data_emissao, 'DD/MM/YYYY')), ' ' "
+                  "ORDER BY id_nota_entrada_documentos) FROM xelpa_mat.nota_entrada_documentos")),
+              "S|NFE|41160384613439000180550010000000011000000012|990902 "
+              "I|41160399999999000191550010000000021000000020 R|NFP|990911 I|NFP|77|1|20/11/2026 ");
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT arquivo_xml FROM xelpa_mat.nota_entrada")),
+              QString::fromUtf8(NFe(Det(1, "AB-12"))));
 }
