@@ -63,12 +63,14 @@ void gravaDocumentosReferenciados(ImportadorAnterior& importador, double sequenc
                 if (valor != u"0") {
                     const std::optional<Decimal> total = Decimal::Parse(valor.toStdString());
                     if (!total)
-                        throw core::Exception(QStringLiteral("'%1' não é um valor numérico válido").arg(valor));
+                        throw core::Exception(
+                            QStringLiteral("'%1' não é um valor numérico válido").arg(valor));
                     sql += QStringLiteral(" AND n.valor_total = :valor");
                     v.insert(QStringLiteral("valor"), QVariant::fromValue(*total));
                 }
                 tipo = QStringLiteral("I");
-                for (auto q = xelpa::AbreConsulta(sql + QStringLiteral(" ORDER BY n.id_nota_fiscal_produtor"), v);
+                for (auto q =
+                         xelpa::AbreConsulta(sql + QStringLiteral(" ORDER BY n.id_nota_fiscal_produtor"), v);
                      !q->Eof(); q->Next()) {
                     tipo = QStringLiteral("R");
                     produtor = q->Fields(0).Value();
@@ -80,23 +82,22 @@ void gravaDocumentosReferenciados(ImportadorAnterior& importador, double sequenc
                 }
             }
         }
-        xelpa::ExecutaSql(
-            QStringLiteral(R"(
+        xelpa::ExecutaSql(QStringLiteral(R"(
 INSERT INTO xelpa_mat.nota_entrada_documentos
   (id_nota_entrada_documentos, sequencial_nota_entrada, tipo, modelo, chave_acesso, nota_entrada_relacionada,
    nota_saida_relacionada, id_nota_fiscal_produtor, numero_documento, serie, data_emissao)
 VALUES (nextval('xelpa_mat.sq_nota_entrada_documentos'), :nota, :tipo, :modelo, :chave, :entrada, :saida,
         :produtor, :numero, :serie, CAST(:emissao AS timestamp)))"),
-            {{QStringLiteral("nota"), nota},
-             {QStringLiteral("tipo"), tipo},
-             {QStringLiteral("modelo"), modelo},
-             {QStringLiteral("chave"), chave},
-             {QStringLiteral("entrada"), entrada},
-             {QStringLiteral("saida"), saida},
-             {QStringLiteral("produtor"), produtor},
-             {QStringLiteral("numero"), numero},
-             {QStringLiteral("serie"), serie},
-             {QStringLiteral("emissao"), emissao}});
+                          {{QStringLiteral("nota"), nota},
+                           {QStringLiteral("tipo"), tipo},
+                           {QStringLiteral("modelo"), modelo},
+                           {QStringLiteral("chave"), chave},
+                           {QStringLiteral("entrada"), entrada},
+                           {QStringLiteral("saida"), saida},
+                           {QStringLiteral("produtor"), produtor},
+                           {QStringLiteral("numero"), numero},
+                           {QStringLiteral("serie"), serie},
+                           {QStringLiteral("emissao"), emissao}});
     }
 }
 

@@ -35,7 +35,9 @@ RegrasGravacao GravacaoGeracao2::Regras(ImportadorAnterior& imp) {
         return QStringLiteral("Importação não realizada!\r\r") +
                (texto.startsWith(QLatin1String(" - ")) ? imp.nNF + texto : texto);
     };
-    r.gravaReferencias = [&imp](double nota) { gravaDocumentosReferenciados(imp, nota); };
+    r.gravaReferencias = [&imp](double nota) {
+        gravaDocumentosReferenciados(imp, nota);
+    };
     // The XML goes with the invoice in the same unit; the invoice stays open for the clerk.
     r.xmlNaUnidade = true;
     r.fechaNota = false;

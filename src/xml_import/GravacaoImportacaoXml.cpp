@@ -314,7 +314,8 @@ void GravacaoImportacaoXml::verificaItens() {
             }
         }
         const db::Field* remessa = itens.FindField(QStringLiteral("SequencialNotaSaida"));
-        if (m_regras.gruposDaCategoria && remessa && remessa->IsNull() && m_categoria.realizaApontamentoRetRem == 1)
+        if (m_regras.gruposDaCategoria && remessa && remessa->IsNull() &&
+            m_categoria.realizaApontamentoRetRem == 1)
             para(QStringLiteral("Existe campo Nota Remessa que deve ser informado."));
     }
 }
@@ -375,9 +376,10 @@ void GravacaoImportacaoXml::verificaDistribuicao() {
         Decimal totalItens, totalDistribuicao;
         for (itens.First(); !itens.Eof(); itens.Next())
             if (ComoNumero(itens.FieldByName(QStringLiteral("ProdutoPara")).AsString()) == material)
-                totalItens = totalItens + itens.FieldByName(QStringLiteral("ProdutoValorLiquido")).AsBCD() +
-                             (m_regras.stNaDistribuicao ? itens.FieldByName(QStringLiteral("ValorIcmsST")).AsBCD()
-                                                        : Decimal());
+                totalItens =
+                    totalItens + itens.FieldByName(QStringLiteral("ProdutoValorLiquido")).AsBCD() +
+                    (m_regras.stNaDistribuicao ? itens.FieldByName(QStringLiteral("ValorIcmsST")).AsBCD()
+                                               : Decimal());
         for (dist.First(); !dist.Eof(); dist.Next())
             if (ComoNumero(dist.FieldByName(QStringLiteral("ProdutoPara")).AsString()) == material)
                 totalDistribuicao = totalDistribuicao + dist.FieldByName(QStringLiteral("Valor")).AsBCD();

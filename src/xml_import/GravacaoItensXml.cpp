@@ -176,7 +176,8 @@ const char* const kColunas2 = "n integer, cfop_de numeric, cfop_para numeric, ic
                               "varchar, ipi_de varchar, ipi_para varchar, pis_de varchar, pis_para varchar";
 const char* const kColunas3 =
     "n integer, material numeric, almoxarifado numeric, unidade varchar, unidade_entrada varchar, quantidade "
-    "numeric, quantidade_und numeric, quantidade_conversao numeric, valor_unitario numeric, valor_unitario_item numeric, "
+    "numeric, quantidade_und numeric, quantidade_conversao numeric, valor_unitario numeric, "
+    "valor_unitario_item numeric, "
     "valor_mercadoria numeric, valor_total numeric, desconto numeric, despesas numeric, frete numeric, "
     "aplicacao_direta numeric, qtde_caixa numeric, cfop numeric, icms_para varchar, ipi_para varchar, "
     "pis_para varchar, ipi numeric, valor_ipi numeric, credita_ipi numeric, aliquota_ipi_nfe numeric, "
@@ -260,8 +261,10 @@ std::vector<Linha> LeLinhas(db::MemDataSet& d) {
         return d.FindField(QLatin1String(nome));
     };
     const db::Field *notaSaida = opcional("SequencialNotaSaida"), *cxPc = opcional("QtdeCxPc"),
-                    *formato = opcional("FORMATO_ICMS_ST_RETIDO"), *bStRet = opcional("BASE_CALCULO_ICMS_ST_RETIDO"),
-                    *aStRet = opcional("ALIQUOTA_ICMS_ST_RETIDO"), *rStRet = opcional("ALIQUOTA_RED_ICMS_ST_RETIDO"),
+                    *formato = opcional("FORMATO_ICMS_ST_RETIDO"),
+                    *bStRet = opcional("BASE_CALCULO_ICMS_ST_RETIDO"),
+                    *aStRet = opcional("ALIQUOTA_ICMS_ST_RETIDO"),
+                    *rStRet = opcional("ALIQUOTA_RED_ICMS_ST_RETIDO"),
                     *vStRet = opcional("VALOR_ICMS_ST_RETIDO");
     std::vector<Linha> linhas;
     linhas.reserve(size_t(d.RecordCount()));
@@ -346,8 +349,8 @@ std::optional<Situacao> Procura(const Situacoes& s, const QString& codigo) {
 
 } // namespace gravacao_itens
 
-GravacaoItensXml::GravacaoItensXml(ImportacaoGravada& importacao, const CategoriaGravacao& categoria, bool nfe,
-                                   const RegrasGravacao& regras)
+GravacaoItensXml::GravacaoItensXml(ImportacaoGravada& importacao, const CategoriaGravacao& categoria,
+                                   bool nfe, const RegrasGravacao& regras)
     : m_imp(importacao)
     , m_categoria(categoria)
     , m_regras(regras)
@@ -380,8 +383,8 @@ void GravacaoItensXml::agrupa() {
     });
     const bool retornoRemessa = m_imp.vRealizaApontamentoRetornoNotaRemessa == 1;
     const bool automatico = m_imp.vImpostoEntradaAutomatico;
-    const bool semQuantidade = (m_categoria.devolucao == 0 || m_regras.quantidadeEmDevolucao) &&
-                               m_categoria.notaComplemento == 0;
+    const bool semQuantidade =
+        (m_categoria.devolucao == 0 || m_regras.quantidadeEmDevolucao) && m_categoria.notaComplemento == 0;
     m_itens.clear();
     m_ultimoAlmoxarifado = {};
     for (size_t i = 0; i < linhas.size();) {
@@ -553,7 +556,8 @@ void GravacaoItensXml::quantidadesUnd() {
     for (const ItemGravacao& i : m_itens) {
         materiais.push_back(i.material);
         QString u = i.unidadeMaterial;
-        u.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        u.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('"'), QStringLiteral("\\\""));
         unidades << QLatin1Char('"') + u + QLatin1Char('"');
     }
     auto q = xelpa::AbreConsulta(
@@ -561,7 +565,8 @@ void GravacaoItensXml::quantidadesUnd() {
                        "unnest(CAST(:materiais AS numeric[]), CAST(:unidades AS varchar[])) WITH ORDINALITY "
                        "AS k(m, u, n) ORDER BY k.n"),
         {{QStringLiteral("materiais"), ListaNumeros(materiais)},
-         {QStringLiteral("unidades"), QLatin1Char('{') + unidades.join(QLatin1Char(',')) + QLatin1Char('}')}});
+         {QStringLiteral("unidades"),
+          QLatin1Char('{') + unidades.join(QLatin1Char(',')) + QLatin1Char('}')}});
     for (ItemGravacao& i : m_itens) {
         i.quantidadeUnd = i.quantidade * Dec(q->Fields(0));
         q->Next();
@@ -709,39 +714,39 @@ void GravacaoItensXml::decideCreditos() {
         valor("SequencialNotaSaida", i.notaSaida);
         valor("FORMATO_ICMS_ST_RETIDO", i.formatoSt);
         for (const auto& [campo, t] : {std::pair{"CfopPara", &i.cfopPara},
-                                           {"IcmsPara", &i.icmsPara},
-                                           {"IpiPara", &i.ipiPara},
-                                           {"CofinsPara", &i.cofinsPara}})
+                                       {"IcmsPara", &i.icmsPara},
+                                       {"IpiPara", &i.ipiPara},
+                                       {"CofinsPara", &i.cofinsPara}})
             texto(campo, *t);
         for (const auto& [campo, v] : {std::pair{"ProdutoQtde", &i.quantidade},
-                                           {"QuantidadeConvertida", &i.quantidadeConvertida},
-                                           {"QuantidadeCompra", &i.quantidadeCompra},
-                                           {"FatorConversao", &i.fatorConversao},
-                                           {"ProdutoValor", &i.valor},
-                                           {"ProdutoUnitario", &i.unitario},
-                                           {"AliquotaIcms", &i.aliquotaIcms},
-                                           {"AliquotaIcmsST", &i.aliquotaIcmsSt},
-                                           {"AliquotaIPI", &i.aliquotaIpi},
-                                           {"AliquotaPis", &i.aliquotaPis},
-                                           {"AliquotaCofins", &i.aliquotaCofins},
-                                           {"ReducaoIcms", &i.reducaoIcms},
-                                           {"BaseCalculoIcms", &i.baseIcms},
-                                           {"ValorIcms", &i.valorIcms},
-                                           {"BaseCalculoIcmsST", &i.baseIcmsSt},
-                                           {"ValorIcmsST", &i.valorIcmsSt},
-                                           {"BaseCalculoIPI", &i.baseIpi},
-                                           {"ValorIPI", &i.valorIpi},
-                                           {"BaseCalculoPIS", &i.basePis},
-                                           {"ValorPIS", &i.valorPis},
-                                           {"BaseCalculoCofins", &i.baseCofins},
-                                           {"ValorCofins", &i.valorCofins},
-                                           {"DescontoItem", &i.desconto},
-                                           {"DespesasAcessorias", &i.despesas},
-                                           {"ValorFrete", &i.frete},
-                                           {"BASE_CALCULO_ICMS_ST_RETIDO", &i.baseStRetido},
-                                           {"ALIQUOTA_ICMS_ST_RETIDO", &i.aliquotaStRetido},
-                                           {"ALIQUOTA_RED_ICMS_ST_RETIDO", &i.reducaoStRetido},
-                                           {"VALOR_ICMS_ST_RETIDO", &i.valorStRetido}})
+                                       {"QuantidadeConvertida", &i.quantidadeConvertida},
+                                       {"QuantidadeCompra", &i.quantidadeCompra},
+                                       {"FatorConversao", &i.fatorConversao},
+                                       {"ProdutoValor", &i.valor},
+                                       {"ProdutoUnitario", &i.unitario},
+                                       {"AliquotaIcms", &i.aliquotaIcms},
+                                       {"AliquotaIcmsST", &i.aliquotaIcmsSt},
+                                       {"AliquotaIPI", &i.aliquotaIpi},
+                                       {"AliquotaPis", &i.aliquotaPis},
+                                       {"AliquotaCofins", &i.aliquotaCofins},
+                                       {"ReducaoIcms", &i.reducaoIcms},
+                                       {"BaseCalculoIcms", &i.baseIcms},
+                                       {"ValorIcms", &i.valorIcms},
+                                       {"BaseCalculoIcmsST", &i.baseIcmsSt},
+                                       {"ValorIcmsST", &i.valorIcmsSt},
+                                       {"BaseCalculoIPI", &i.baseIpi},
+                                       {"ValorIPI", &i.valorIpi},
+                                       {"BaseCalculoPIS", &i.basePis},
+                                       {"ValorPIS", &i.valorPis},
+                                       {"BaseCalculoCofins", &i.baseCofins},
+                                       {"ValorCofins", &i.valorCofins},
+                                       {"DescontoItem", &i.desconto},
+                                       {"DespesasAcessorias", &i.despesas},
+                                       {"ValorFrete", &i.frete},
+                                       {"BASE_CALCULO_ICMS_ST_RETIDO", &i.baseStRetido},
+                                       {"ALIQUOTA_ICMS_ST_RETIDO", &i.aliquotaStRetido},
+                                       {"ALIQUOTA_RED_ICMS_ST_RETIDO", &i.reducaoStRetido},
+                                       {"VALOR_ICMS_ST_RETIDO", &i.valorStRetido}})
             if (db::Field* c = f(campo))
                 c->SetAsBCD(*v);
         aux.Post();
@@ -811,7 +816,8 @@ void GravacaoItensXml::ordenaTitulos() {
                   "WHERE p.codigo_empresa = :empresa AND p.codigo_empresa_local_tit_pagar IS NOT NULL "
                   "AND NOT EXISTS (SELECT 1 FROM xelpa_fin.parametro_local_cobranca c WHERE c.usuario = "
                   "trim(upper(session_user)) AND c.codigo_empresa = :empresa)) x(l) LIMIT 1");
-    auto q = xelpa::AbreConsulta(sql, {{QStringLiteral("empresa"), Numero(Decimal::FromDouble(m_imp.CodigoEmpresa))}});
+    auto q = xelpa::AbreConsulta(
+        sql, {{QStringLiteral("empresa"), Numero(Decimal::FromDouble(m_imp.CodigoEmpresa))}});
     m_empresaLocal = q->Eof() ? m_imp.CodigoEmpresa : q->Fields(0).AsFloat();
 }
 
@@ -985,7 +991,9 @@ void GravacaoItensXml::gravaItens(double nota) {
         j("unidade", i.unidadeMaterial);
         j("unidade_entrada", i.unidadeEstoque);
         j("quantidade", convertida ? i.quantidadeConvertida : Decimal());
-        j("quantidade_und", i.quantidadeUnd ? *i.quantidadeUnd : convertida ? i.quantidadeConvertida : Decimal());
+        j("quantidade_und", i.quantidadeUnd ? *i.quantidadeUnd
+                            : convertida    ? i.quantidadeConvertida
+                                            : Decimal());
         j("quantidade_conversao", convertida ? i.quantidade : Decimal());
         j("valor_unitario",
           convertida ? Decimal::Div(i.valor, i.quantidadeConvertida, 10, RoundingMode::HalfEven) : i.valor);
@@ -1104,19 +1112,20 @@ void GravacaoItensXml::gravaParametroCte() {
             i = it->second;
         }
         j.Linha();
-        j("descricao", descricao.AsString().toUpper())("material", i->material)("unidade", i->unidadeMaterial)(
-            "cst_icms", i->icmsPara)("aliquota_icms", i->aliquotaIcmsNfe)("cst_ipi", i->ipiPara)(
-            "aliquota_ipi", i->aliquotaIpiNfe)("cst_pis_cofins", i->cofinsPara)("aliquota_pis", i->aliquotaPisNfe)(
-            "aliquota_cofins", i->aliquotaCofinsNfe);
+        j("descricao", descricao.AsString().toUpper())("material", i->material)(
+            "unidade", i->unidadeMaterial)("cst_icms", i->icmsPara)("aliquota_icms", i->aliquotaIcmsNfe)(
+            "cst_ipi", i->ipiPara)("aliquota_ipi", i->aliquotaIpiNfe)("cst_pis_cofins", i->cofinsPara)(
+            "aliquota_pis", i->aliquotaPisNfe)("aliquota_cofins", i->aliquotaCofinsNfe);
         if (!m_regras.parametroCtePorLinha)
             break;
     }
     if (j.Linhas() == 0)
         return;
-    static const char* const kColunasCte =
-        "n integer, descricao varchar, material numeric, unidade varchar, cst_icms varchar, aliquota_icms numeric, "
-        "cst_ipi varchar, aliquota_ipi numeric, cst_pis_cofins varchar, aliquota_pis numeric, aliquota_cofins "
-        "numeric";
+    static const char* const kColunasCte = "n integer, descricao varchar, material numeric, unidade varchar, "
+                                           "cst_icms varchar, aliquota_icms numeric, "
+                                           "cst_ipi varchar, aliquota_ipi numeric, cst_pis_cofins varchar, "
+                                           "aliquota_pis numeric, aliquota_cofins "
+                                           "numeric";
     xelpa::ExecutaSql(
         QStringLiteral(R"(
 INSERT INTO xelpa_mat.parametro_import_xml_cte

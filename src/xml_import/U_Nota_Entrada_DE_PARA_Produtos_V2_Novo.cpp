@@ -141,7 +141,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick() {
         if (F_Dados_XML_Novo)
             F_Dados_XML_Novo->moverXML();
     };
-    gravacao.abreNota = [this](const xml_import::ResultadoGravacao& r) { CarregaNotaImportada(r.nota); };
+    gravacao.abreNota = [this](const xml_import::ResultadoGravacao& r) {
+        CarregaNotaImportada(r.nota);
+    };
     gravacao.B_GravaClick(t);
     close();
 }

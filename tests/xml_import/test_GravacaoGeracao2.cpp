@@ -81,11 +81,16 @@ INSERT INTO xelpa_mat.parametro_import_xml_cte (id_parametro_import_xml_cte, seq
 // An NF-e 3.10 item of the supplier's code: 3.5 boxes, 35.00 less 5.00, ICMS 12% of 35.00.
 QString Det(int n, const char* codigo) {
     return QStringLiteral(
-               "<det nItem=\"%1\"><prod><cProd>%2</cProd><xProd>Item %1</xProd><CFOP>5102</CFOP><uCom>CX</uCom>"
-               "<qCom>3.5000</qCom><vUnCom>10.00</vUnCom><vProd>35.00</vProd><vDesc>5.00</vDesc></prod><imposto>"
-               "<ICMS><ICMS00><orig>0</orig><CST>00</CST><vBC>35.00</vBC><pICMS>12.00</pICMS><vICMS>4.20</vICMS>"
-               "</ICMS00></ICMS><IPI><IPINT><CST>52</CST></IPINT></IPI><PIS><PISAliq><CST>02</CST><vBC>35.00</vBC>"
-               "<pPIS>0.65</pPIS><vPIS>0.23</vPIS></PISAliq></PIS><COFINS><COFINSAliq><CST>02</CST><vBC>35.00</vBC>"
+               "<det nItem=\"%1\"><prod><cProd>%2</cProd><xProd>Item "
+               "%1</xProd><CFOP>5102</CFOP><uCom>CX</uCom>"
+               "<qCom>3.5000</qCom><vUnCom>10.00</vUnCom><vProd>35.00</vProd><vDesc>5.00</vDesc></"
+               "prod><imposto>"
+               "<ICMS><ICMS00><orig>0</orig><CST>00</CST><vBC>35.00</vBC><pICMS>12.00</pICMS><vICMS>4.20</"
+               "vICMS>"
+               "</ICMS00></ICMS><IPI><IPINT><CST>52</CST></IPINT></IPI><PIS><PISAliq><CST>02</"
+               "CST><vBC>35.00</vBC>"
+               "<pPIS>0.65</pPIS><vPIS>0.23</vPIS></PISAliq></PIS><COFINS><COFINSAliq><CST>02</"
+               "CST><vBC>35.00</vBC>"
                "<pCOFINS>3.00</pCOFINS><vCOFINS>1.05</vCOFINS></COFINSAliq></COFINS></imposto></det>")
         .arg(n)
         .arg(QLatin1String(codigo));
@@ -123,7 +128,8 @@ protected:
     }
 
     // The document bound, loaded and mapped by the category, on the batch road (nothing shown).
-    ImportadorAnterior& Carrega(const QByteArray& xml, double categoria = kCompra, const char* especie = "NFE") {
+    ImportadorAnterior& Carrega(const QByteArray& xml, double categoria = kCompra,
+                                const char* especie = "NFE") {
         imp = std::make_unique<ImportadorAnterior>(Geracao::Segunda, fonte, anterior);
         imp->multiCte = true;
         imp->CodigoEmpresa = kEmpresa;
@@ -164,16 +170,19 @@ protected:
     }
     ResultadoGravacao Grava(double categoria = kCompra) {
         GravacaoGeracao2 g(*imp);
-        g.moverXML = [this] { ++movidos; };
+        g.moverXML = [this] {
+            ++movidos;
+        };
         return g.B_GravaClick(Tela(categoria));
     }
     // The columns of the import's items, one text per item ("a|b|c").
     QStringList Itens(const char* colunas) {
         QStringList r;
         for (auto q = xelpa::AbreConsulta(
-                 QStringLiteral("SELECT concat_ws('|', %1) FROM xelpa_mat.item_entrada WHERE sequencial_nota_entrada IN "
-                                "(SELECT sequencial_nota_entrada FROM xelpa_mat.nota_entrada WHERE codigo_empresa = "
-                                "990031) ORDER BY codigo_material")
+                 QStringLiteral(
+                     "SELECT concat_ws('|', %1) FROM xelpa_mat.item_entrada WHERE sequencial_nota_entrada IN "
+                     "(SELECT sequencial_nota_entrada FROM xelpa_mat.nota_entrada WHERE codigo_empresa = "
+                     "990031) ORDER BY codigo_material")
                      .arg(QLatin1String(colunas)));
              !q->Eof(); q->Next())
             r << q->Fields(0).AsString();
@@ -230,16 +239,18 @@ TEST_F(GravacaoGeracao2Test, LinhasDeUmMaterial) {
                  {QStringLiteral("UnidadeEstoque"), c.marcada ? QString() : QStringLiteral("KG")},
                  {QStringLiteral("AgruparMaterial"), c.marcada ? QStringLiteral("True") : QString()}});
         Grava();
-        EXPECT_EQ(Itens("quantidade::float8, quantidade_und::float8, quantidade_conversao::float8, "
-                        "codigo_unidade_medida, unidade_entrada, codigo_almoxarifado, valor_total::float8, "
-                        "round(valor_unitario * quantidade, 2), valor_unitario_item, codigo_natureza_operacao, "
-                        "codigo_situacao_tributaria, situacao_tributaria_icms, aliquota_icms_nfe::float8, "
-                        "base_calculo_icms::float8, valor_icms_nfe::float8, despesas_acessorias::float8, "
-                        "valor_frete::float8, valor_desconto_item::float8"),
-                  QStringList{QLatin1String(c.esperado)});
-        EXPECT_EQ(Scalar(QStringLiteral("SELECT codigo_natureza_operacao_para FROM xelpa_mat.depara_natureza_operacao "
-                                        "WHERE sequencial_categoria_entrada = 990501 AND "
-                                        "codigo_natureza_operacao_de = 5102")),
+        EXPECT_EQ(
+            Itens("quantidade::float8, quantidade_und::float8, quantidade_conversao::float8, "
+                  "codigo_unidade_medida, unidade_entrada, codigo_almoxarifado, valor_total::float8, "
+                  "round(valor_unitario * quantidade, 2), valor_unitario_item, codigo_natureza_operacao, "
+                  "codigo_situacao_tributaria, situacao_tributaria_icms, aliquota_icms_nfe::float8, "
+                  "base_calculo_icms::float8, valor_icms_nfe::float8, despesas_acessorias::float8, "
+                  "valor_frete::float8, valor_desconto_item::float8"),
+            QStringList{QLatin1String(c.esperado)});
+        EXPECT_EQ(Scalar(QStringLiteral(
+                      "SELECT codigo_natureza_operacao_para FROM xelpa_mat.depara_natureza_operacao "
+                      "WHERE sequencial_categoria_entrada = 990501 AND "
+                      "codigo_natureza_operacao_de = 5102")),
                   QLatin1String(c.cfopLembrado));
         Sql(QStringLiteral("DELETE FROM xelpa_mat.nota_entrada"));
     }
@@ -259,10 +270,14 @@ TEST_F(GravacaoGeracao2Test, TotaisEmCentavos) {
         {true, "100.00", {"60.40", "39.40"}, " - Valor dos Títulos não confere com os itens da nota."},
         {true, "101.40", {"100.60"}, " - Valor dos Títulos não confere com os itens da nota."},
         {false, "100.00", {"60.60", "39.40"}, ""},
-        {false, "100.00", {"60.40", "39.40"},
+        {false,
+         "100.00",
+         {"60.40", "39.40"},
          "Importação não realizada!\r\rValor da Distribuição Financeira não confere com os itens da nota. "
          "Item:990101"},
-        {false, "100.00", {"60.40", "39.00"},
+        {false,
+         "100.00",
+         {"60.40", "39.00"},
          "Importação não realizada!\r\rValor da Distribuição Financeira não confere com os itens da nota. "
          "Item:990101"},
     };
@@ -290,11 +305,13 @@ TEST_F(GravacaoGeracao2Test, TotaisEmCentavos) {
             }
         }
         const QString recusa = xml_import_teste::Recusa([&] { Grava(); });
-        EXPECT_EQ(S(recusa), S(QString::fromUtf8(c.recusa).isEmpty() ? QString() : QString::fromUtf8(c.recusa)));
+        EXPECT_EQ(S(recusa),
+                  S(QString::fromUtf8(c.recusa).isEmpty() ? QString() : QString::fromUtf8(c.recusa)));
         EXPECT_EQ(Linhas("xelpa_mat.nota_entrada"), *c.recusa ? 0 : 1);
         if (!*c.recusa && !c.titulos) {
-            EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(valor::text || '@' || codigo_almoxarifado, ' ' ORDER BY "
-                                            "valor DESC) FROM xelpa_mat.objeto_custo_item_entrada")),
+            EXPECT_EQ(Scalar(QStringLiteral(
+                          "SELECT string_agg(valor::text || '@' || codigo_almoxarifado, ' ' ORDER BY "
+                          "valor DESC) FROM xelpa_mat.objeto_custo_item_entrada")),
                       "60.60@990203 39.40@990203")
                 << "a row without warehouse takes its own item's, not the last one of the merge";
         }
@@ -306,7 +323,8 @@ TEST_F(GravacaoGeracao2Test, TotaisEmCentavos) {
 // is credited (else 0); no products total, the service value; the freight's cities; each component's
 // description remembered for the category where it has none yet.
 TEST_F(GravacaoGeracao2Test, CteBasesCidadesEParametros) {
-    const QByteArray cte = CTeAnterior(QStringLiteral("2.00"), QStringLiteral("<CFOP>5357</CFOP><toma03><toma>0</toma></toma03>"))
+    const QByteArray cte = CTeAnterior(QStringLiteral("2.00"),
+                                       QStringLiteral("<CFOP>5357</CFOP><toma03><toma>0</toma></toma03>"))
                                .replace("<Comp><xNome>FRETE</xNome><vComp>150.00</vComp></Comp>",
                                         "<Comp><xNome>FRETE</xNome><vComp>140.00</vComp></Comp>"
                                         "<Comp><xNome>Pedagio</xNome><vComp>10.00</vComp></Comp>");
@@ -333,14 +351,16 @@ TEST_F(GravacaoGeracao2Test, CteBasesCidadesEParametros) {
         Grava();
         EXPECT_EQ(Itens("credita_ipi, base_calculo_ipi::float8, base_calculo_icms::float8"),
                   QStringList{QLatin1String(c.esperado)});
-        EXPECT_EQ(Scalar(QStringLiteral("SELECT concat_ws('|', especie, total_produtos::float8, valor_servico::float8, "
-                                        "origem_frete, destino_frete) FROM xelpa_mat.nota_entrada")),
+        EXPECT_EQ(Scalar(QStringLiteral(
+                      "SELECT concat_ws('|', especie, total_produtos::float8, valor_servico::float8, "
+                      "origem_frete, destino_frete) FROM xelpa_mat.nota_entrada")),
                   "CTe|0|150|990801|990802");
         Sql(QStringLiteral("DELETE FROM xelpa_mat.nota_entrada"));
     }
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(material_descricao_de || '@' || codigo_material, ' ' ORDER BY 1) "
-                                    "FROM xelpa_mat.parametro_import_xml_cte WHERE sequencial_categoria_entrada = "
-                                    "990501")),
+    EXPECT_EQ(Scalar(QStringLiteral(
+                  "SELECT string_agg(material_descricao_de || '@' || codigo_material, ' ' ORDER BY 1) "
+                  "FROM xelpa_mat.parametro_import_xml_cte WHERE sequencial_categoria_entrada = "
+                  "990501")),
               "FRETE@990104 PEDAGIO@990104");
 }
 
@@ -349,9 +369,10 @@ TEST_F(GravacaoGeracao2Test, CteBasesCidadesEParametros) {
 // whose issuer is no client is refused before any item is written; a second import of the key is
 // refused by the database; each failure "Importação não realizada!" with its text, nothing written.
 TEST_F(GravacaoGeracao2Test, CategoriasEFalhas) {
-    const QString semQuantidade = QStringLiteral(
-        "Importação não realizada!\r\rAtenção! Existem itens sem quantidade informada!\r\nPara gravar o item é "
-        "necessário que a quantidade esteja preenchida! Por Favor Verifique os itens!");
+    const QString semQuantidade =
+        QStringLiteral("Importação não realizada!\r\rAtenção! Existem itens sem quantidade "
+                       "informada!\r\nPara gravar o item é "
+                       "necessário que a quantidade esteja preenchida! Por Favor Verifique os itens!");
     const struct {
         double categoria;
         bool zerada;
@@ -389,9 +410,10 @@ TEST_F(GravacaoGeracao2Test, CategoriasEFalhas) {
             const int materiais = Linhas("xelpa_mat.material_fornecedor");
             Carrega(NFe(Det(1, "AB-12")), c.categoria);
             Muda(1, m);
-            EXPECT_TRUE(xml_import_teste::Recusa([&] { Grava(c.categoria); })
-                            .startsWith(QStringLiteral("Importação não realizada!\r\rUma nota de entrada com esta "
-                                                       "chave de acesso já existe cadastrada no sistema")));
+            EXPECT_TRUE(
+                xml_import_teste::Recusa([&] { Grava(c.categoria); })
+                    .startsWith(QStringLiteral("Importação não realizada!\r\rUma nota de entrada com esta "
+                                               "chave de acesso já existe cadastrada no sistema")));
             EXPECT_EQ(Linhas("xelpa_mat.nota_entrada"), 1);
             EXPECT_EQ(Linhas("xelpa_mat.material_fornecedor"), materiais);
         } else {
@@ -431,8 +453,9 @@ TEST_F(GravacaoGeracao2Test, RegrasAutomaticasCalculamIcms) {
 // series, number and date, a model 55 without key a bare row); the whole XML in the same unit; then,
 // after the commit, the file moved, the outcome told and the invoice opened.
 TEST_F(GravacaoGeracao2Test, Completamento) {
-    Sql(QStringLiteral("INSERT INTO xelpa_fin.parametros (codigo_empresa, codigo_empresa_local_tit_pagar) VALUES "
-                       "(990031, 990032)"));
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_fin.parametros (codigo_empresa, codigo_empresa_local_tit_pagar) VALUES "
+        "(990031, 990032)"));
     Sql(QStringLiteral("INSERT INTO xelpa_nfe.nota_fiscal (id_nota_fiscal, tipo_documento, sequencial_nota, "
                        "chave_acesso, codigo_empresa) VALUES (990901, 1, 990902, "
                        "'41160384613439000180550010000000011000000012', 990031)"));
@@ -467,7 +490,9 @@ TEST_F(GravacaoGeracao2Test, Completamento) {
 
     GravacaoGeracao2 g(i);
     QStringList passos;
-    g.moverXML = [&] { passos << QStringLiteral("moved"); };
+    g.moverXML = [&] {
+        passos << QStringLiteral("moved");
+    };
     g.abreNota = [&](const ResultadoGravacao& res) {
         // From another session: the import is committed when the invoice opens.
         PGconn* c = PQconnectdb(testsupport::TestConnInfo().toUtf8().constData());
@@ -485,17 +510,19 @@ TEST_F(GravacaoGeracao2Test, Completamento) {
     dialogs.Expect(QStringLiteral("Documento 4321 - Dados Importados com sucesso."));
     const ResultadoGravacao res = g.B_GravaClick(Tela(kRelaciona));
     EXPECT_EQ(passos, (QStringList{"moved", "open 1"}));
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(concat_ws('|', numero_titulo, valor::float8, "
-                                    "situacao_aprovacao, codigo_empresa_local), ' ' ORDER BY data_vencimento) "
-                                    "FROM xelpa_fin.titulo_pagar WHERE sequencial_nota_entrada = %1")
-                         .arg(res.nota, 0, 'f', 0)),
-              "4321-1|60|A|990032 4321-2|40|990032");
-    EXPECT_EQ(Scalar(QStringLiteral(
-                  "SELECT string_agg(concat_ws('|', tipo, modelo, chave_acesso, nota_saida_relacionada, "
-                  "id_nota_fiscal_produtor, numero_documento, serie, to_char(data_emissao, 'DD/MM/YYYY')), ' ' "
-                  "ORDER BY id_nota_entrada_documentos) FROM xelpa_mat.nota_entrada_documentos")),
-              "S|NFE|41160384613439000180550010000000011000000012|990902 "
-              "I|41160399999999000191550010000000021000000020 R|NFP|990911 I|NFP|77|1|20/11/2026 ");
+    EXPECT_EQ(
+        Scalar(QStringLiteral("SELECT string_agg(concat_ws('|', numero_titulo, valor::float8, "
+                              "situacao_aprovacao, codigo_empresa_local), ' ' ORDER BY data_vencimento) "
+                              "FROM xelpa_fin.titulo_pagar WHERE sequencial_nota_entrada = %1")
+                   .arg(res.nota, 0, 'f', 0)),
+        "4321-1|60|A|990032 4321-2|40|990032");
+    EXPECT_EQ(
+        Scalar(QStringLiteral(
+            "SELECT string_agg(concat_ws('|', tipo, modelo, chave_acesso, nota_saida_relacionada, "
+            "id_nota_fiscal_produtor, numero_documento, serie, to_char(data_emissao, 'DD/MM/YYYY')), ' ' "
+            "ORDER BY id_nota_entrada_documentos) FROM xelpa_mat.nota_entrada_documentos")),
+        "S|NFE|41160384613439000180550010000000011000000012|990902 "
+        "I|41160399999999000191550010000000021000000020 R|NFP|990911 I|NFP|77|1|20/11/2026 ");
     EXPECT_EQ(Scalar(QStringLiteral("SELECT arquivo_xml FROM xelpa_mat.nota_entrada")),
               QString::fromUtf8(NFe(Det(1, "AB-12"))));
 }

@@ -110,7 +110,8 @@ protected:
         EXPECT_TRUE(form->B_Grava->isEnabled());
         EXPECT_TRUE(testsupport::SavePicture(*form, QStringLiteral("xml_import"), QLatin1String(picture)));
 
-        dialogs.Expect(QStringLiteral("Documento %1 - Dados Importados com sucesso.").arg(QLatin1String(documento)));
+        dialogs.Expect(
+            QStringLiteral("Documento %1 - Dados Importados com sucesso.").arg(QLatin1String(documento)));
         QString aberta;
         modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog&) {
             aberta = lista->Q_Nota_Entrada->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).AsString();
@@ -118,8 +119,9 @@ protected:
             EXPECT_TRUE(xelpa::NotaGeradaPorImportacao);
             if (QLatin1String(especie) == u"NFE") {
                 editor->resize(1366, 768);
-                EXPECT_TRUE(testsupport::SavePicture(*editor, QStringLiteral("xml_import"),
-                                                     QStringLiteral("editor_nota_importada_g2_1366x768.png")));
+                EXPECT_TRUE(
+                    testsupport::SavePicture(*editor, QStringLiteral("xml_import"),
+                                             QStringLiteral("editor_nota_importada_g2_1366x768.png")));
             }
             if (lista->Q_Nota_Entrada->Modified())
                 dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
@@ -134,13 +136,14 @@ protected:
     }
     // The invoice's total, its items' value with their taxes, and its payables.
     QString Totais(const QString& nota) {
-        return Scalar(QStringLiteral(
-                          "SELECT concat_ws('|', n.valor_total::float8, (SELECT sum(i.valor_total)::float8 FROM "
-                          "xelpa_mat.item_entrada i WHERE i.sequencial_nota_entrada = n.sequencial_nota_entrada), "
-                          "(SELECT sum(t.valor)::float8 FROM xelpa_fin.titulo_pagar t WHERE "
-                          "t.sequencial_nota_entrada = n.sequencial_nota_entrada), n.arquivo_xml IS NOT NULL) "
-                          "FROM xelpa_mat.nota_entrada n WHERE n.sequencial_nota_entrada = %1")
-                          .arg(nota));
+        return Scalar(
+            QStringLiteral(
+                "SELECT concat_ws('|', n.valor_total::float8, (SELECT sum(i.valor_total)::float8 FROM "
+                "xelpa_mat.item_entrada i WHERE i.sequencial_nota_entrada = n.sequencial_nota_entrada), "
+                "(SELECT sum(t.valor)::float8 FROM xelpa_fin.titulo_pagar t WHERE "
+                "t.sequencial_nota_entrada = n.sequencial_nota_entrada), n.arquivo_xml IS NOT NULL) "
+                "FROM xelpa_mat.nota_entrada n WHERE n.sequencial_nota_entrada = %1")
+                .arg(nota));
     }
 
     xml_import_teste::FonteTeste fonte;
@@ -156,10 +159,11 @@ TEST_F(TelaGravacaoGeracao2Test, NFe310ImportadaAbreOEditor) {
                                  "importador_g2_antes_de_importar_1366x768.png");
     ASSERT_FALSE(nota.isEmpty());
     EXPECT_EQ(Totais(nota), "540|540|540|t");
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(concat_ws('|', codigo_material, quantidade::float8, "
-                                    "valor_total::float8, valor_desconto_item::float8, codigo_natureza_operacao, "
-                                    "situacao_tributaria_icms, credita_icms, credita_pis), ' ' ORDER BY "
-                                    "codigo_material) FROM xelpa_mat.item_entrada WHERE sequencial_nota_entrada = %1")
+    EXPECT_EQ(Scalar(QStringLiteral(
+                         "SELECT string_agg(concat_ws('|', codigo_material, quantidade::float8, "
+                         "valor_total::float8, valor_desconto_item::float8, codigo_natureza_operacao, "
+                         "situacao_tributaria_icms, credita_icms, credita_pis), ' ' ORDER BY "
+                         "codigo_material) FROM xelpa_mat.item_entrada WHERE sequencial_nota_entrada = %1")
                          .arg(nota)),
               "990101|10|450|50|1102|040|0|0 990102|2|90|0|1102|040|0|0");
 }
@@ -167,17 +171,18 @@ TEST_F(TelaGravacaoGeracao2Test, NFe310ImportadaAbreOEditor) {
 // The CT-e 2.00: its freight of 110.00 one item, the ICMS base the document's total, the freight's
 // cities; its instalment is a `dup` without `fat`, which the header load takes as none: no payable.
 TEST_F(TelaGravacaoGeracao2Test, CTe200ImportadoAbreOEditor) {
-    const QString nota =
-        Importa("cte-2.00-hom-prot-canc.xml", "CTE", "1003", "importador_g2_cte_antes_de_importar_1366x768.png");
+    const QString nota = Importa("cte-2.00-hom-prot-canc.xml", "CTE", "1003",
+                                 "importador_g2_cte_antes_de_importar_1366x768.png");
     ASSERT_FALSE(nota.isEmpty());
     EXPECT_EQ(Totais(nota), "110|110|t");
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT concat_ws('|', i.codigo_material, i.base_calculo_icms::float8, "
-                                    "i.codigo_natureza_operacao, n.especie, n.valor_servico::float8, "
-                                    "(SELECT c.codigo_municipio_ibge FROM xelpa_fin.cidade c WHERE c.id_cidade = "
-                                    "n.origem_frete), (SELECT c.codigo_municipio_ibge FROM xelpa_fin.cidade c WHERE "
-                                    "c.id_cidade = n.destino_frete)) FROM xelpa_mat.nota_entrada n JOIN "
-                                    "xelpa_mat.item_entrada i USING (sequencial_nota_entrada) WHERE "
-                                    "n.sequencial_nota_entrada = %1")
+    EXPECT_EQ(Scalar(QStringLiteral(
+                         "SELECT concat_ws('|', i.codigo_material, i.base_calculo_icms::float8, "
+                         "i.codigo_natureza_operacao, n.especie, n.valor_servico::float8, "
+                         "(SELECT c.codigo_municipio_ibge FROM xelpa_fin.cidade c WHERE c.id_cidade = "
+                         "n.origem_frete), (SELECT c.codigo_municipio_ibge FROM xelpa_fin.cidade c WHERE "
+                         "c.id_cidade = n.destino_frete)) FROM xelpa_mat.nota_entrada n JOIN "
+                         "xelpa_mat.item_entrada i USING (sequencial_nota_entrada) WHERE "
+                         "n.sequencial_nota_entrada = %1")
                          .arg(nota)),
               "990104|110|2353|CTe|110|4108403|4203501");
 }
