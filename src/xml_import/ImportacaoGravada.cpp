@@ -20,25 +20,26 @@ const core::Decimal kNada;
 
 } // namespace
 
-ImportacaoGravada::ImportacaoGravada(ImportadorXml& i)
+template <typename Importador>
+ImportacaoGravada::ImportacaoGravada(Importador& i, const Proprios& p)
     : RxMemoryData(i.RxMemoryData)
     , RxMemoryDataAux(i.RxMemoryDataAux)
     , RxMTitulos(i.RxMTitulos)
     , RxMDistribuicaoCusto(i.RxMDistribuicaoCusto)
     , RxMemoryDocRelacionados(i.RxMemoryDocRelacionados)
     , RxMemoryOrdemCompra(i.RxMemoryOrdemCompra)
-    , RxMemoryBO(&i.RxMemoryBO)
-    , RxMemoryOcAnimais(&i.RxMemoryOcAnimais)
+    , RxMemoryBO(p.RxMemoryBO)
+    , RxMemoryOcAnimais(p.RxMemoryOcAnimais)
     , multiCte(i.multiCte)
     , XMLDocument1(i.XMLDocument1)
-    , vTipoDocumentoXML(i.vTipoDocumentoXML)
+    , vTipoDocumentoXML(p.vTipoDocumentoXML)
     , CodigoEmpresa(i.CodigoEmpresa)
     , IdEntidade(i.IdEntidade)
     , codFornec(i.codFornec)
     , codigo_fornecedor(i.codigo_fornecedor)
-    , codFornecNf(i.codFornecNf)
+    , codFornecNf(p.codFornecNf)
     , UF(i.UF)
-    , UfDestinatario(i.UfDestinatario)
+    , UfDestinatario(p.UfDestinatario)
     , NumeroNota(i.NumeroNota)
     , Serie(i.Serie)
     , Especie(i.Especie)
@@ -58,73 +59,53 @@ ImportacaoGravada::ImportacaoGravada(ImportadorXml& i)
     , UFTransportadora(i.UFTransportadora)
     , cMunicipioOrigem(i.cMunicipioOrigem)
     , cMunicipioDestino(i.cMunicipioDestino)
-    , nValotTotalNF(i.nValotTotalNF)
-    , vImpostoEntradaAutomatico(i.Itens().vImpostoEntradaAutomatico)
-    , vRealizaApontamentoRetornoNotaRemessa(i.vRealizaApontamentoRetornoNotaRemessa)
+    , nValotTotalNF(p.nValotTotalNF)
+    , vImpostoEntradaAutomatico(p.vImpostoEntradaAutomatico)
+    , vRealizaApontamentoRetornoNotaRemessa(p.vRealizaApontamentoRetornoNotaRemessa)
     , calcula_qtd(i.calcula_qtd)
     , m_documento([&i] { return i.Documento(); })
-    , m_categoria([&i] { return i.FSeqCategoriaEntrada; })
-    , m_defineCategoria([&i](double c) { i.FSeqCategoriaEntrada = c; })
-    , m_temOrdens([&i] { return i.Ordens().TemOrdens(); })
-    , m_valorChaveOrdens([&i] { return i.Ordens().ValorChave(); })
     , m_recusaTitulo([&i](const QString& m, const QString& t) { i.recusa(m, t); })
-    , m_recusaTipo([&i](const QString& m, ui::MsgDlgType t) { i.recusa(m, t); })
-    , m_pergunta([&i](const QString& texto) { return i.pergunta(texto); }) {}
+    , m_recusaTipo([&i](const QString& m, ui::MsgDlgType t) { i.recusa(m, t); }) {}
+
+ImportacaoGravada::ImportacaoGravada(ImportadorXml& i)
+    : ImportacaoGravada(i, Proprios{&i.RxMemoryBO, &i.RxMemoryOcAnimais, i.vTipoDocumentoXML, i.codFornecNf,
+                                    i.UfDestinatario, i.nValotTotalNF, i.Itens().vImpostoEntradaAutomatico,
+                                    i.vRealizaApontamentoRetornoNotaRemessa}) {
+    m_categoria = [&i] {
+        return i.FSeqCategoriaEntrada;
+    };
+    m_defineCategoria = [&i](double c) {
+        i.FSeqCategoriaEntrada = c;
+    };
+    m_temOrdens = [&i] {
+        return i.Ordens().TemOrdens();
+    };
+    m_valorChaveOrdens = [&i] {
+        return i.Ordens().ValorChave();
+    };
+    m_pergunta = [&i](const QString& texto) {
+        return i.pergunta(texto);
+    };
+}
 
 ImportacaoGravada::ImportacaoGravada(ImportadorAnterior& i)
-    : RxMemoryData(i.RxMemoryData)
-    , RxMemoryDataAux(i.RxMemoryDataAux)
-    , RxMTitulos(i.RxMTitulos)
-    , RxMDistribuicaoCusto(i.RxMDistribuicaoCusto)
-    , RxMemoryDocRelacionados(i.RxMemoryDocRelacionados)
-    , RxMemoryOrdemCompra(i.RxMemoryOrdemCompra)
-    , RxMemoryBO(nullptr)
-    , RxMemoryOcAnimais(nullptr)
-    , multiCte(i.multiCte)
-    , XMLDocument1(i.XMLDocument1)
-    , vTipoDocumentoXML(i.TipoDocumentoImportacao)
-    , CodigoEmpresa(i.CodigoEmpresa)
-    , IdEntidade(i.IdEntidade)
-    , codFornec(i.codFornec)
-    , codigo_fornecedor(i.codigo_fornecedor)
-    , codFornecNf(kZero)
-    , UF(i.UF)
-    , UfDestinatario(kVazio)
-    , NumeroNota(i.NumeroNota)
-    , Serie(i.Serie)
-    , Especie(i.Especie)
-    , ChaveAcessoNFe(i.ChaveAcessoNFe)
-    , DespesasAcessorias(i.DespesasAcessorias)
-    , ValorTotal(i.ValorTotal)
-    , Descontos(i.Descontos)
-    , TotalProdutos(i.TotalProdutos)
-    , valorServico(i.valorServico)
-    , ValorIPINota(i.ValorIPINota)
-    , ValorFrete(i.ValorFrete)
-    , SubstituicaoICMS(i.SubstituicaoICMS)
-    , PesoBruto(i.PesoBruto)
-    , PesoLiquido(i.PesoLiquido)
-    , EspVol(i.EspVol)
-    , PlacaTransporte(i.PlacaTransporte)
-    , UFTransportadora(i.UFTransportadora)
-    , cMunicipioOrigem(i.cMunicipioOrigem)
-    , cMunicipioDestino(i.cMunicipioDestino)
-    , nValotTotalNF(kNada)
-    , vImpostoEntradaAutomatico(i.vImpostoEntradaAutomatico)
-    , vRealizaApontamentoRetornoNotaRemessa(kNenhum)
-    , calcula_qtd(i.calcula_qtd)
-    , m_documento([&i] { return i.Documento(); })
-    , m_categoria([&i] {
+    : ImportacaoGravada(i, Proprios{nullptr, nullptr, i.TipoDocumentoImportacao, kZero, kVazio, kNada,
+                                    i.vImpostoEntradaAutomatico, kNenhum}) {
+    m_categoria = [&i] {
         bool ok = false;
         const double c = i.SeqCategoriaEntrada().toDouble(&ok);
         return ok ? c : 0.0;
-    })
-    , m_defineCategoria([&i](double c) { i.SetSeqCategoriaEntrada(c); })
-    , m_temOrdens([&i] { return TemOrdensListadas(i.Ordens().Memo_OrdemCompra()); })
-    , m_valorChaveOrdens(
-          [&i] { return EscreveOrdensListadas(kChaveOrdensAnteriores, i.Ordens().Memo_OrdemCompra()); })
-    , m_recusaTitulo([&i](const QString& m, const QString& t) { i.recusa(m, t); })
-    , m_recusaTipo([&i](const QString& m, ui::MsgDlgType t) { i.recusa(m, t); }) {}
+    };
+    m_defineCategoria = [&i](double c) {
+        i.SetSeqCategoriaEntrada(c);
+    };
+    m_temOrdens = [&i] {
+        return TemOrdensListadas(i.Ordens().Memo_OrdemCompra());
+    };
+    m_valorChaveOrdens = [&i] {
+        return EscreveOrdensListadas(kChaveOrdensAnteriores, i.Ordens().Memo_OrdemCompra());
+    };
+}
 
 void ImportacaoGravada::recusa(const QString& mensagem, const QString& titulo) const {
     m_recusaTitulo(mensagem, titulo);

@@ -78,6 +78,19 @@ public:
     bool pergunta(const QString& texto) const { return m_pergunta ? m_pergunta(texto) : false; }
 
 private:
+    // What a generation holds under its own name or not at all.
+    struct Proprios {
+        db::MemDataSet *RxMemoryBO, *RxMemoryOcAnimais;
+        const QString& vTipoDocumentoXML;
+        const double& codFornecNf;
+        const QString& UfDestinatario;
+        const core::Decimal& nValotTotalNF;
+        const bool& vImpostoEntradaAutomatico;
+        const int& vRealizaApontamentoRetornoNotaRemessa;
+    };
+    // The members both generations hold under the same names.
+    template <typename Importador> ImportacaoGravada(Importador& i, const Proprios& p);
+
     std::function<const DocumentoXml*()> m_documento;
     std::function<double()> m_categoria;
     std::function<void(double)> m_defineCategoria;
