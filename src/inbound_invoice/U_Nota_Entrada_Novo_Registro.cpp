@@ -119,7 +119,9 @@ const char* const kSqlNotaEntrada = R"SQL(SELECT /*PRG# 1753*/ N.*,
                       WHERE HM.CHAVE_ACESSO = N.CHAVE_ACESSO_NFE
                       ORDER BY HM.ID_HISTORICO_MANIFESTO DESC
                       LIMIT 1) H ON TRUE
- WHERE N.SEQUENCIAL_NOTA_ENTRADA > 0
+)SQL";
+
+const char* const kSqlRegraNotas = R"SQL( WHERE N.SEQUENCIAL_NOTA_ENTRADA > 0
    AND N.ORIGEM IN ('M', 'D', 'R', 'A')
    AND N.CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM XELPA.EMPRESAS_PERMITIDAS)
    AND (:CODIGO_EMPRESA = 0 OR N.CODIGO_EMPRESA = :CODIGO_EMPRESA)
@@ -127,7 +129,10 @@ const char* const kSqlNotaEntrada = R"SQL(SELECT /*PRG# 1753*/ N.*,
                     WHERE DC.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)
    AND N.SEQUENCIAL_CATEGORIA_ENTRADA IN (SELECT SEQUENCIAL_CATEGORIA_ENTRADA
                                             FROM XELPA_MAT.CATEGORIAS_ENTRADA_PERMITIDAS)
-   AND (CAST(:SEQUENCIAL_NOTA_ENTRADA AS NUMERIC) IS NULL OR N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)
+)SQL";
+
+const char* const kSqlNotaEntradaFim =
+    R"SQL(   AND (CAST(:SEQUENCIAL_NOTA_ENTRADA AS NUMERIC) IS NULL OR N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)
    AND ((:ABERTA = 'S' AND N.SITUACAO = 'A') OR (:DIVERGENTE = 'S' AND N.SITUACAO = 'D')
      OR (:ADVERTENCIA = 'S' AND N.SITUACAO = 'V') OR (:CANCELADA = 'S' AND N.SITUACAO = 'C')
      OR (:DENEGADA = 'S' AND N.SITUACAO = 'R') OR (:AG_ANALISE = 'S' AND N.SITUACAO = 'O')
@@ -223,8 +228,13 @@ void defineCampo(db::DataSet& q, const char* name, const QVariant& value) {
 
 } // namespace
 
+QString SqlRegraNotasDoRegistro() {
+    return QString::fromUtf8(kSqlRegraNotas);
+}
+
 void PreparaCabecalhoNota(db::Query& q, db::UpdateSql& upd) {
-    q.SQL().SetText(QString::fromUtf8(kSqlNotaEntrada));
+    q.SQL().SetText(QString::fromUtf8(kSqlNotaEntrada) + SqlRegraNotasDoRegistro() +
+                    QString::fromUtf8(kSqlNotaEntradaFim));
     upd.InsertSQL.SetText(QString::fromUtf8(kInsertNotaEntrada));
     upd.ModifySQL.SetText(QString::fromUtf8(kUpdateNotaEntrada));
     upd.DeleteSQL.SetText(QString::fromUtf8(kDeleteNotaEntrada));

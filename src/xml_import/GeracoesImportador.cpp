@@ -3,6 +3,7 @@
 #include "framework/EntryGridBase.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ModalRunner.h"
+#include "xml_import/ImportacaoMultiCte.h"
 #include "xml_import/ImportadorCaixaEntrada.h"
 #include "xml_import/U_Dados_XML_Novo.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
@@ -93,6 +94,7 @@ PortaImportador PortaImportadorCaixaEntrada() {
         return VersaoDoDocumento(cte ? TipoXml::CTe : TipoXml::NFe, xml);
     };
     p.abreDadosXml = AbreDadosXml;
+    p.importaMultiCte = xml_import::ImportaMultiCteNoBanco;
     return p;
 }
 

@@ -872,7 +872,8 @@ ON CONFLICT (codigo_fornecedor, codigo_material_fornecedor) DO UPDATE
                           j.Valores("l", kColunas0)));
 }
 
-// The supplier's units of each material with their factors; a material's default unit keeps its own.
+// The supplier's units of each material with their factors; a material's default unit keeps its own,
+// and a factor already remembered is not written again.
 void GravacaoItensXml::gravaConversoes() {
     using namespace gravacao_itens;
     LinhasArrays j;
@@ -897,7 +898,7 @@ SELECT DISTINCT ON (l.material, l.unidade) l.material, l.unidade, l.fator, 0
                           QStringLiteral(R"(
  ORDER BY l.material, l.unidade, l.n DESC
 ON CONFLICT (codigo_material, unidade_medida_conversao) DO UPDATE SET fator_conversao = EXCLUDED.fator_conversao
- WHERE c.unidade_default IS DISTINCT FROM 1)"),
+ WHERE c.unidade_default IS DISTINCT FROM 1 AND c.fator_conversao IS DISTINCT FROM EXCLUDED.fator_conversao)"),
                       j.Valores("l", kColunas1));
 }
 

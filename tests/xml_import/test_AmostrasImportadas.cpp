@@ -77,8 +77,8 @@ TEST_F(AmostrasImportadas, CadaAmostraViraUmaNotaCompletaQueOEditorAbre) {
                 "VALUES (%1, %1, 'EMITENTE %1', '%2', '%3', 1)")
                 .arg(entidade, cnpj, uf));
         Sql(QStringLiteral(
-                "INSERT INTO xelpa_mat.fornecedor (codigo_fornecedor, razao_social, cgc, id_entidade, uf) "
-                "VALUES (%1, 'EMITENTE %2', '%3', %2, '%4')")
+                "INSERT INTO xelpa_mat.fornecedor (codigo_fornecedor, razao_social, cgc, id_entidade, uf, "
+                "situacao) VALUES (%1, 'EMITENTE %2', '%3', %2, '%4', 'A')")
                 .arg(fornecedor, entidade, cnpj, uf));
         QStringList codigos;
         auto lembra = [&](const QString& codigo, const QString& unidade, const QString& cfop,
@@ -113,18 +113,34 @@ TEST_F(AmostrasImportadas, CadaAmostraViraUmaNotaCompletaQueOEditorAbre) {
                     "operacao) VALUES (%1, 'Entrada %1', '%2', 'E') ON CONFLICT DO NOTHING")
                     .arg(proprio,
                          proprio.startsWith(QLatin1Char('1')) ? QStringLiteral("DE") : QStringLiteral("FE")));
+            // The PIS/COFINS credit the CFOP allows, as the demo's CFOPs have it.
+            for (const auto& [tabela, coluna, credito] :
+                 {std::tuple{"base_credito_cfop", "codigo_base_credito", "13"},
+                  std::tuple{"tipo_credito_cfop", "codigo_tipo_credito", "101"}})
+                Sql(QStringLiteral("INSERT INTO xelpa_fis.%1 (%2, codigo_natureza_operacao) SELECT '%3', %4 "
+                                   "WHERE NOT EXISTS (SELECT 1 FROM xelpa_fis.%1 WHERE "
+                                   "codigo_natureza_operacao = %4)")
+                        .arg(QLatin1String(tabela), QLatin1String(coluna), QLatin1String(credito), proprio));
             Sql(QStringLiteral("INSERT INTO xelpa_mat.depara_natureza_operacao VALUES "
                                "(nextval('xelpa_mat.sq_depara_natureza_operacao'), "
                                "990101, %1, %2) ON CONFLICT DO NOTHING")
                     .arg(cfop, proprio));
             Sql(QStringLiteral("INSERT INTO xelpa_mat.depara_situacao_tributaria VALUES "
-                               "(nextval('xelpa_mat.sq_depara_situacao_tributaria'), 990101, '%1', '000') ON "
+                               "(nextval('xelpa_mat.sq_depara_situacao_tributaria'), 990101, '%1', '%2') ON "
                                "CONFLICT DO NOTHING")
-                    .arg(SituacaoIcmsDepara(SituacaoDe(icms.cst))));
+                    .arg(SituacaoIcmsDepara(SituacaoDe(icms.cst)),
+                         // ICMS charged at a rate is credited; any other is "Outras".
+                         !icms.aliquota.isEmpty() &&
+                                 core::Decimal::FromString(icms.aliquota) > core::Decimal()
+                             ? QStringLiteral("000")
+                             : QStringLiteral("090")));
             Sql(QStringLiteral(
                     "INSERT INTO xelpa_mat.depara_situacao_tributaria_ipi VALUES "
-                    "(nextval('xelpa_mat.sq_depara_st_ipi'), 990101, '%1', '00') ON CONFLICT DO NOTHING")
-                    .arg(SituacaoIpiDepara(SituacaoDe(ipi.cst))));
+                    "(nextval('xelpa_mat.sq_depara_st_ipi'), 990101, '%1', '%2') ON CONFLICT DO NOTHING")
+                    .arg(SituacaoIpiDepara(SituacaoDe(ipi.cst)),
+                         // A taxed exit's IPI is credited; any other is an other entry.
+                         SituacaoDe(ipi.cst) == QLatin1String("50") ? QStringLiteral("00")
+                                                                    : QStringLiteral("49")));
             if (const QString c = SituacaoPisCofinsDepara(cofins.cst); !c.isEmpty())
                 Sql(QStringLiteral("INSERT INTO xelpa_mat.depara_st_pis_cofins VALUES "
                                    "(nextval('xelpa_mat.sq_depara_st_pis_cofins'), 990101, '%1', '50') ON "
@@ -181,6 +197,22 @@ TEST_F(AmostrasImportadas, CadaAmostraViraUmaNotaCompletaQueOEditorAbre) {
         }
         dialogs.ExpectContaining(QStringLiteral(" - Dados Importados com sucesso."));
         modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog&) {
+            // On the sample the editor's own checks find clean, the clerk reopens the invoice the
+            // save closed and closes it again in the editor.
+            if (QByteArray(amostra).startsWith("42220575277525000178")) {
+                const QString nota =
+                    lista->Q_Nota_Entrada->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).AsString();
+                const auto situacao = [&] {
+                    return Scalar(QStringLiteral("SELECT situacao FROM xelpa_mat.nota_entrada WHERE "
+                                                 "sequencial_nota_entrada = %1")
+                                      .arg(nota));
+                };
+                EXPECT_EQ(situacao(), QStringLiteral("F"));
+                editor->b_conferir_nota->click();
+                EXPECT_EQ(situacao(), QStringLiteral("A"));
+                editor->b_conferir_nota->click();
+                EXPECT_EQ(situacao(), QStringLiteral("F"));
+            }
             if (lista->Q_Nota_Entrada->Modified())
                 dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
             if (lista->Q_Nota_Entrada->FieldByName(QStringLiteral("SITUACAO")).AsString() ==

@@ -454,6 +454,56 @@ CREATE TRIGGER anota_aprovacao AFTER UPDATE ON xelpa_fin.titulo_pagar FOR EACH R
     EXPECT_EQ(S(Tabela(QStringLiteral("SELECT string_agg(replicacao, ',') FROM public.aprovacoes"))), "S");
 }
 
+// An item of direct application without distribution rows, with a direct order listed: the save
+// shares its value out by the order's cost lines (three quarters and a quarter), checks it and
+// writes those cost rows; with a plain order the rows come from its requisitions.
+TEST_F(GravacaoItens, DistribuicaoDasOrdensGeradaPelaGravacao) {
+    Comandos(QStringLiteral(R"(
+INSERT INTO xelpa_ger.empenho (codigo_empenho, descricao, ativo) VALUES (4101, 'Material de consumo', 1),
+  (4102, 'Manutenção industrial', 1);
+INSERT INTO xelpa_rh.funcionario (codigo_funcionario, nome, username) VALUES (990701, 'Usuário', session_user);
+INSERT INTO xelpa_ger.objeto_custo_funcionario (codigo_objeto_custo, codigo_funcionario) VALUES (7001, 990701);
+INSERT INTO xelpa_fis.conta_contabil_objeto_custo (codigo_conta_contabil, codigo_objeto_custo) VALUES (880001, 7001);
+INSERT INTO xelpa_mat.ordem_compra (ano_ordem_compra, numero_ordem_compra, numero_ordem, codigo_fornecedor,
+  codigo_empresa, data_emissao, enviada, aprovado, direta, valor_total) VALUES
+  (2026, 1, 'OC-0001', 990011, 990031, '2026-06-01', 1, 'S', 1, 100),
+  (2026, 2, 'OC-0002', 990011, 990031, '2026-06-01', 1, 'S', 0, 100);
+INSERT INTO xelpa_mat.item_compra (id_item_compra, ano_ordem_compra, numero_ordem_compra, codigo_material,
+  quantidade, quantidade_recebida, valor_unitario, valor_total, aprovado) VALUES
+  (990801, 2026, 1, 990101, 10, 0, 10, 100, 1), (990802, 2026, 2, 990101, 10, 0, 10, 100, 1);
+INSERT INTO xelpa_mat.item_compra_custo (id_item_compra, codigo_empenho, codigo_objeto_custo, valor) VALUES
+  (990801, 4101, 7001, 300), (990801, 4102, NULL, 100);
+INSERT INTO xelpa_mat.solicitacao_compra (id_item_compra, codigo_empenho, codigo_objeto_custo, tipo,
+  codigo_almoxarifado) VALUES (990802, 4102, NULL, 2, 990201))"));
+    const struct {
+        const char* ordem;
+        const char* custos;
+    } casos[] = {
+        {"2026/1", "990101|990201|4101|7001|75.00,990101|990201|4102|-|25.00"},
+        {"2026/2", "990101|990201|4102|-|100.00"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ordem);
+        Comandos(QStringLiteral(
+            "DELETE FROM xelpa_mat.ordem_compra_entregue;\nDELETE FROM xelpa_mat.nota_entrada"));
+        ImportadorXml& i = SemTitulos(false);
+        ASSERT_TRUE(i.Ordens().AdicionaOrdem(QLatin1String(c.ordem)));
+        Linha(i, {{QStringLiteral("AplicacaoDireta"), 1}});
+        ASSERT_TRUE(i.RxMDistribuicaoCusto.IsEmpty());
+        dialogs.Expect(kSucessoNFe);
+        const ResultadoGravacao r = GravacaoImportacaoXml(i).B_GravaClick(Tela());
+        EXPECT_EQ(i.Ordens().ordemCompraDireta, QLatin1String(c.ordem) == QLatin1String("2026/1") ? 1 : 0);
+        EXPECT_EQ(
+            S(Tabela(QStringLiteral(
+                         "SELECT string_agg(concat_ws('|', codigo_material, codigo_almoxarifado, "
+                         "codigo_empenho, coalesce(codigo_objeto_custo::text, '-'), valor), ',' ORDER BY "
+                         "id_objeto_custo_item_entrada) FROM xelpa_mat.objeto_custo_item_entrada WHERE "
+                         "sequencial_nota_entrada = %1")
+                         .arg(r.nota, 0, 'f', 0))),
+            c.custos);
+    }
+}
+
 // An advance title taken into the invoice keeps its values: only its invoice link is set.
 TEST_F(GravacaoItens, AdiantamentoSoGanhaAVinculoDaNota) {
     Sql(QStringLiteral(

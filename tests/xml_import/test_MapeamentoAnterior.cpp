@@ -312,8 +312,9 @@ TEST_F(MapeamentoAnteriorTest, CTePorComponente) {
              {"AliquotaPis", "AliquotaCofins", "BaseCalculoPIS", "ValorCofins", "AliquotaIPI"})
             EXPECT_TRUE(Valor(1, c).IsZero()) << c;
         EXPECT_EQ(Valor(1, "ValorIcms"), D("18.00"));
-        if (g == Geracao::Segunda)
+        if (g == Geracao::Segunda) {
             EXPECT_EQ(Linha(1, {"id_item"}), QStringList({"1"}));
+        }
 
         ImportadorAnterior& frete = Carrega(g, CTeComComponentes(g, QString(), "110.00"), "CTE");
         frete.SaidaCategoria(kCategoriaAnterior);
