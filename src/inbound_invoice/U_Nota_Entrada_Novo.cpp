@@ -277,7 +277,7 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
         SQLOriginalNotaEntrada = Q_Nota_Entrada->SQL().Text();
         telaChamadaNotaEntrada = false;
         MainTable = Q_Nota_Entrada;
-        F_Nota_Entrada_Detalhe_Novo = new TF_Nota_Entrada_Detalhe_Novo(*this);
+        F_Nota_Entrada_Detalhe_Novo = CriaEditorNota(*this);
     }
     Q_Empresa->Open();
     Combo_Empresa->SetKeyValue(EmpresaAtual());
@@ -436,7 +436,7 @@ void TF_Nota_Entrada_Novo::B_NovoClick() {
     if (!F_Nota_Entrada_Detalhe_Novo)
         return;
     exigeEmpresa();
-    TF_Nota_Entrada_Detalhe_Novo& editor = *F_Nota_Entrada_Detalhe_Novo;
+    EditorNotaEntrada& editor = *F_Nota_Entrada_Detalhe_Novo;
     // A new invoice chooses its company and dates.
     for (QWidget* campo :
          std::initializer_list<QWidget*>{editor.DBEdit5, editor.DBDateEdit1, editor.dbDataEmissao}) {
@@ -457,7 +457,7 @@ void TF_Nota_Entrada_Novo::B_AlteraClick() {
 }
 
 void TF_Nota_Entrada_Novo::alteraNotaAtual(bool importada, bool divergencia) {
-    TF_Nota_Entrada_Detalhe_Novo& editor = *F_Nota_Entrada_Detalhe_Novo;
+    EditorNotaEntrada& editor = *F_Nota_Entrada_Detalhe_Novo;
     // A saved invoice keeps its company and entry date; the editor opens on its items.
     HabilitaEdicaoCampo(editor.DBEdit5, false);
     editor.b_empresa->setEnabled(false);

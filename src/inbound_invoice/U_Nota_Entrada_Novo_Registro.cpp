@@ -397,7 +397,7 @@ namespace {
 // The register's own datasets for the number of an own NF-e and the walk back to an origin.
 class FonteCabecalhoTela : public FonteCabecalhoBanco {
 public:
-    FonteCabecalhoTela(TF_Nota_Entrada_Novo& lista, TF_Nota_Entrada_Detalhe_Novo& editor)
+    FonteCabecalhoTela(TF_Nota_Entrada_Novo& lista, EditorNotaEntrada& editor)
         : m_lista(lista)
         , m_editor(editor) {}
     TRetornoNFOrigem NFOrigem(const TRetornoNFOrigem& nf) override { return m_lista.BuscaNFOrigem(nf); }
@@ -414,7 +414,7 @@ public:
 
 private:
     TF_Nota_Entrada_Novo& m_lista;
-    TF_Nota_Entrada_Detalhe_Novo& m_editor;
+    EditorNotaEntrada& m_editor;
 };
 
 void focaNaTela(QWidget* controle) {
@@ -444,7 +444,7 @@ void focaNaTela(QWidget* controle) {
 } // namespace
 
 EstadoCabecalho TF_Nota_Entrada_Novo::estadoDoEditor() const {
-    const TF_Nota_Entrada_Detalhe_Novo& ed = *F_Nota_Entrada_Detalhe_Novo;
+    const EditorNotaEntrada& ed = *F_Nota_Entrada_Detalhe_Novo;
     EstadoCabecalho e;
     e.situacaoChaveSefaz = ed.ErroChaveAcessoSefaz;
     e.produtorRural = ed.vNFE_Produtor_Rural;
@@ -508,7 +508,7 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterPost() {
     auto campo = [&q](const char* name) -> db::Field& {
         return q.FieldByName(QLatin1String(name));
     };
-    if (TF_Nota_Entrada_Detalhe_Novo* ed = F_Nota_Entrada_Detalhe_Novo) {
+    if (EditorNotaEntrada* ed = F_Nota_Entrada_Detalhe_Novo) {
         if (!campo("SEQUENCIAL_CATEGORIA_ENTRADA").IsNull()) {
             HabilitaEdicaoCampo(ed->DBEdit28, false);
             ed->b_categoria->setEnabled(false);

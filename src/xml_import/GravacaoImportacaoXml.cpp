@@ -27,21 +27,6 @@ const QString kInconsistencias = QStringLiteral("Multi CTe importado com inconsi
 using core::Decimal;
 using core::RoundingMode;
 
-// An amount of the document as written ('.' for decimals); an empty text is 0.
-Decimal ValorXml(const QString& texto) {
-    const QString t = texto.trimmed();
-    if (t.isEmpty())
-        return {};
-    const std::optional<Decimal> v = Decimal::Parse(t.toStdString());
-    if (!v)
-        throw core::Exception(QStringLiteral("'%1' não é um valor numérico válido").arg(texto));
-    return *v;
-}
-
-Decimal Centavos(const Decimal& v) {
-    return v.Rescale(2, RoundingMode::HalfEven);
-}
-
 QVariant Nulo(bool nulo, const QVariant& valor) {
     return nulo ? QVariant() : valor;
 }
@@ -70,6 +55,53 @@ int Flag(const db::Query& q, const char* coluna) {
 }
 
 } // namespace
+
+// An amount of the document as written ('.' for decimals); an empty text is 0.
+Decimal ValorXml(const QString& texto) {
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return {};
+    const std::optional<Decimal> v = Decimal::Parse(t.toStdString());
+    if (!v)
+        throw core::Exception(QStringLiteral("'%1' não é um valor numérico válido").arg(texto));
+    return *v;
+}
+
+Decimal Centavos(const Decimal& v) {
+    return v.Rescale(2, RoundingMode::HalfEven);
+}
+
+ModeloGravacao ModeloGravacao::Do(const QString& especie, double empresa) {
+    ModeloGravacao m;
+    auto q = xelpa::AbreConsulta(QStringLiteral("SELECT ID_MODELO_DOCUMENTO_EFD, CODIGO FROM "
+                                                "xelpa_fis.modelo_documento_efd WHERE codigo = :codigo"),
+                                 {{QStringLiteral("codigo"), especie}});
+    const QString codigo = q->Eof() ? QString() : q->Fields(1).AsString();
+    if (!q->Eof())
+        m.idModelo = q->Fields(0).Value();
+    if (codigo == QLatin1String("06") || codigo == QLatin1String("28") || codigo == QLatin1String("29")) {
+        auto p = xelpa::AbreConsulta(
+            QStringLiteral("SELECT codigo_tipo_ligacao, codigo_grupo_tensao FROM "
+                           "xelpa_mat.parametro_materiais WHERE codigo_empresa = "
+                           ":codigo_empresa"),
+            {{QStringLiteral("codigo_empresa"), QVariant::fromValue(Decimal::FromDouble(empresa))}});
+        if (!p->Eof()) {
+            m.tipoLigacao = p->Fields(0).Value();
+            m.grupoTensao = p->Fields(1).Value();
+        }
+    }
+    m.especie = QStringLiteral("NF");
+    if (especie == QLatin1String("55") || especie == QLatin1String("NFe"))
+        m.especie = QStringLiteral("NFe");
+    else if (especie == QLatin1String("57") || especie == QLatin1String("CTe"))
+        m.especie = QStringLiteral("CTe");
+    return m;
+}
+
+QString ModeloGravacao::TipoFrete(bool nfe, const DocumentoXml& documento) {
+    return nfe && Texto(documento.Info(), {"transp", "modFrete"}) != QLatin1String("0") ? QStringLiteral("F")
+                                                                                        : QStringLiteral("C");
+}
 
 CategoriaGravacao CategoriaGravacao::Le(double categoria) {
     auto q = xelpa::AbreConsulta(
@@ -181,9 +213,8 @@ bool GravacaoImportacaoXml::verificaCategoriaObrigaOrdemCompra(double categoria)
 
 // ------------------------------------------------------------------ the checks
 
-void GravacaoImportacaoXml::verifica(const TelaGravacao& tela) {
-    if (tela.categoria != 0)
-        m_imp.DefineCategoria(tela.categoria);
+void GravacaoImportacaoXml::VerificaDatasECategoria(
+    const TelaGravacao& tela, const std::function<void(const QString&, const QString&)>& para) {
     const QDate hoje = QDate::currentDate();
     if (!tela.dataEntrada.isValid())
         para(QStringLiteral("Operação não realizada! Data Entrada deve ser informada"),
@@ -198,6 +229,13 @@ void GravacaoImportacaoXml::verifica(const TelaGravacao& tela) {
     if (tela.categoria == 0)
         para(QStringLiteral("Operação não realizada! Categoria de Entrada deve ser informada."),
              QStringLiteral("edt_CategoriaEntrada"));
+}
+
+void GravacaoImportacaoXml::verifica(const TelaGravacao& tela) {
+    if (tela.categoria != 0)
+        m_imp.DefineCategoria(tela.categoria);
+    VerificaDatasECategoria(
+        tela, [this](const QString& mensagem, const QString& controle) { para(mensagem, controle); });
 
     m_nfe = m_imp.vTipoDocumentoXML == QLatin1String("NFe");
     m_categoria = CategoriaGravacao::Le(tela.categoria);
@@ -407,31 +445,35 @@ void GravacaoImportacaoXml::verificaTitulos() {
         para(QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
 }
 
+std::optional<double> GravacaoImportacaoXml::CodigoDaParte(double idEntidade, bool devolucao) {
+    auto q = xelpa::AbreConsulta(
+        devolucao
+            ? QStringLiteral("SELECT CODIGO_CLIENTE FROM XELPA_FIN.CLIENTE WHERE ID_ENTIDADE = :ID_ENTIDADE")
+            : QStringLiteral(
+                  "SELECT CODIGO_FORNECEDOR FROM XELPA_MAT.FORNECEDOR WHERE ID_ENTIDADE = :ID_ENTIDADE"),
+        {{QStringLiteral("ID_ENTIDADE"), QVariant::fromValue(Decimal::FromDouble(idEntidade))}});
+    if (q->Eof())
+        return std::nullopt;
+    return q->Fields(0).AsFloat();
+}
+
 // The issuing party: a supplier, or the customer of a return; active.
 void GravacaoImportacaoXml::resolveParte() {
-    const QVariantMap entidade{
-        {QStringLiteral("ID_ENTIDADE"), QVariant::fromValue(Decimal::FromDouble(m_imp.IdEntidade))}};
     m_codigoCliente = 0;
+    const std::optional<double> codigo = CodigoDaParte(m_imp.IdEntidade, m_categoria.devolucao == 1);
     if (m_categoria.devolucao != 1) {
-        auto q = xelpa::AbreConsulta(
-            QStringLiteral(
-                "SELECT CODIGO_FORNECEDOR FROM XELPA_MAT.FORNECEDOR WHERE ID_ENTIDADE = :ID_ENTIDADE"),
-            entidade);
-        if (q->Eof()) {
+        if (!codigo) {
             m_imp.codFornec = 0;
             falha(QStringLiteral(
                 " - Atenção! Para notas de entrada a entidade cadastrada deve ser um Fornecedor."));
         }
-        m_imp.codFornec = m_imp.codigo_fornecedor = q->Fields(0).AsFloat();
+        m_imp.codFornec = m_imp.codigo_fornecedor = *codigo;
         m_codigoParte = m_imp.codFornec;
     } else {
-        auto q = xelpa::AbreConsulta(
-            QStringLiteral("SELECT CODIGO_CLIENTE FROM XELPA_FIN.CLIENTE WHERE ID_ENTIDADE = :ID_ENTIDADE"),
-            entidade);
-        if (q->Eof())
+        if (!codigo)
             falha(QStringLiteral(
                 " - Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente."));
-        m_codigoCliente = m_codigoParte = q->Fields(0).AsFloat();
+        m_codigoCliente = m_codigoParte = *codigo;
     }
     if (xelpa::EntidadeAtiva(m_imp.IdEntidade) == 0)
         falha(QStringLiteral(
@@ -451,28 +493,9 @@ double GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
     // A service: by the category's flag, or (the older generations) a CT-e.
     const bool servico = m_regras.servicoPelaCategoria ? m_categoria.servicos != 0 : !m_nfe;
 
-    QVariant idModelo, codigoModelo;
-    {
-        auto q = xelpa::AbreConsulta(QStringLiteral("SELECT ID_MODELO_DOCUMENTO_EFD, CODIGO FROM "
-                                                    "xelpa_fis.modelo_documento_efd WHERE codigo = :codigo"),
-                                     {{QStringLiteral("codigo"), i.Especie}});
-        if (!q->Eof()) {
-            idModelo = q->Fields(0).Value();
-            codigoModelo = q->Fields(1).Value();
-        }
-    }
-    QVariant tipoLigacao, grupoTensao;
-    const QString modelo = codigoModelo.toString();
-    if (modelo == QLatin1String("06") || modelo == QLatin1String("28") || modelo == QLatin1String("29")) {
-        auto q = xelpa::AbreConsulta(QStringLiteral("SELECT codigo_tipo_ligacao, codigo_grupo_tensao FROM "
-                                                    "xelpa_mat.parametro_materiais WHERE codigo_empresa = "
-                                                    ":codigo_empresa"),
-                                     {{QStringLiteral("codigo_empresa"), numero(i.CodigoEmpresa)}});
-        if (!q->Eof()) {
-            tipoLigacao = q->Fields(0).Value();
-            grupoTensao = q->Fields(1).Value();
-        }
-    }
+    const ModeloGravacao modelo = ModeloGravacao::Do(i.Especie, i.CodigoEmpresa);
+    const QVariant &idModelo = modelo.idModelo, &tipoLigacao = modelo.tipoLigacao,
+                   &grupoTensao = modelo.grupoTensao;
     auto cidade = [](const QString& ibge) -> QVariant {
         bool ok = false;
         const qlonglong codigo = ibge.trimmed().toLongLong(&ok);
@@ -483,14 +506,8 @@ double GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
                                      {{QStringLiteral("codigo_municipio_ibge"), codigo}});
         return q->Eof() ? QVariant() : q->Fields(0).Value();
     };
-    QString especie = QStringLiteral("NF");
-    if (i.Especie == QLatin1String("55") || i.Especie == QLatin1String("NFe"))
-        especie = QStringLiteral("NFe");
-    else if (i.Especie == QLatin1String("57") || i.Especie == QLatin1String("CTe"))
-        especie = QStringLiteral("CTe");
-    QString tipoFrete = QStringLiteral("C");
-    if (m_nfe && Texto(i.Documento()->Info(), {"transp", "modFrete"}) != QLatin1String("0"))
-        tipoFrete = QStringLiteral("F");
+    const QString& especie = modelo.especie;
+    const QString tipoFrete = ModeloGravacao::TipoFrete(m_nfe, *i.Documento());
     bool modalidade = false;
     const double idModalidade = i.FSeqCategoriaEntrada() != 0 && m_regras.gruposDaCategoria
                                     ? m_categoria.idModalidadeTransporte.toDouble(&modalidade)
@@ -711,12 +728,16 @@ VALUES (:ID, :SEQUENCIAL_NOTA_ENTRADA, :CHAVE_ACESSO, :TIPO, :ENTRADA, :SAIDA, N
 }
 
 void GravacaoImportacaoXml::gravaArquivoXML(double nota) {
+    GravaXml(nota, m_imp.XMLDocument1);
+}
+
+void GravacaoImportacaoXml::GravaXml(double nota, const QByteArray& xml) {
     // The document exactly as it came (its signature covers it), whatever its length.
     db::UnitOfWork::Run([&](db::UnitOfWork&) {
         xelpa::ExecutaSql(
             QStringLiteral("UPDATE XELPA_MAT.NOTA_ENTRADA SET ARQUIVO_XML = :ARQUIVO_XML "
                            "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
-            {{QStringLiteral("ARQUIVO_XML"), QString::fromUtf8(m_imp.XMLDocument1)},
+            {{QStringLiteral("ARQUIVO_XML"), QString::fromUtf8(xml)},
              {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), QVariant::fromValue(Decimal::FromDouble(nota))}});
     });
 }

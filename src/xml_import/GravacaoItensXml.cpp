@@ -3,9 +3,11 @@
 #include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_Fiscal.h"
 #include "platform/core/Exception.h"
+#include "platform/db/MemDataSet.h"
 #include "platform/db/Query.h"
 #include "platform/db/Types.h"
 #include "platform/ui/Dialogs.h"
+#include "xml_import/DocumentoXml.h"
 #include "xml_import/GradeItensXml.h"
 #include "xml_import/GravacaoImportacaoXml.h"
 #include "xml_import/ImportacaoGravada.h"
@@ -179,7 +181,8 @@ const char* const kColunas3 =
     "numeric, quantidade_und numeric, quantidade_conversao numeric, valor_unitario numeric, "
     "valor_unitario_item numeric, "
     "valor_mercadoria numeric, valor_total numeric, desconto numeric, despesas numeric, frete numeric, "
-    "aplicacao_direta numeric, qtde_caixa numeric, cfop numeric, icms_para varchar, ipi_para varchar, "
+    "aplicacao_direta numeric, qtde_caixa numeric, cfop numeric, icms_para varchar, "
+    "ipi_para varchar, "
     "pis_para varchar, ipi numeric, valor_ipi numeric, credita_ipi numeric, aliquota_ipi_nfe numeric, "
     "base_ipi numeric, valor_ipi_nfe numeric, icms numeric, aliquota_icms_nfe numeric, valor_icms_nfe "
     "numeric, credita_icms numeric, credita_icms_st numeric, reducao numeric, base_icms numeric, "
@@ -224,6 +227,7 @@ struct Linha {
         unidadeEstoque;
     QString cfopDe, cfopPara, icmsDe, icmsPara, ipiDe, ipiPara, cofinsDe, cofinsPara;
     bool agrupar = false;
+    bool convertidaNula = false;
     int idItem = 0;
     QVariant material, notaSaida, almoxarifado, aplicacaoDireta, qtdeCxPc, fator, idIcms, idIpi, idPisCofins,
         formatoSt;
@@ -234,97 +238,106 @@ struct Linha {
         reducaoStRetido, valorStRetido;
 };
 
+bool Nulo(const db::Field* f) {
+    return !f || f->IsNull();
+}
+QString Txt(const db::Field* f) {
+    return f ? f->AsString() : QString();
+}
+QVariant Val(const db::Field* f) {
+    return f ? f->Value() : QVariant();
+}
+Decimal DecP(const db::Field* f) {
+    return Nulo(f) ? Decimal() : f->AsBCD();
+}
+
 std::vector<Linha> LeLinhas(db::MemDataSet& d) {
-    auto f = [&d](const char* nome) -> db::Field& {
-        return d.FieldByName(QLatin1String(nome));
-    };
-    db::Field &produtoDe = f("ProdutoDe"), &produtoPara = f("ProdutoPara"),
-              &descricaoPara = f("DescricaoProdutoPara"), &produtoDescricao = f("ProdutoDescricao"),
-              &unidadeMedida = f("UnidadeMedida"), &unidadeMaterial = f("UnidadeMaterial"),
-              &unidadeEstoque = f("UnidadeEstoque"), &cfopDe = f("CfopDe"), &cfopPara = f("CfopPara"),
-              &icmsDe = f("IcmsDe"), &icmsPara = f("IcmsPara"), &ipiDe = f("IpiDe"), &ipiPara = f("IpiPara"),
-              &cofinsDe = f("CofinsDe"), &cofinsPara = f("CofinsPara"), &agrupar = f("AgruparMaterial"),
-              &idItem = f("id_item"), &almoxarifado = f("CodigoAlmoxarifado"),
-              &aplicacao = f("AplicacaoDireta"), &fator = f("FatorConversao"),
-              &idIcms = f("id_parametro_imp_ent_ICMS"), &idIpi = f("id_parametro_imp_ent_IPI"),
-              &idPis = f("id_parametro_imp_ent_PISCOFINS"), &qtde = f("ProdutoQtde"),
-              &convertida = f("QuantidadeConvertida"), &compra = f("QuantidadeCompra"),
-              &valor = f("ProdutoValor"), &aIcms = f("AliquotaIcms"), &aIcmsSt = f("AliquotaIcmsST"),
-              &aIpi = f("AliquotaIPI"), &aPis = f("AliquotaPis"), &aCofins = f("AliquotaCofins"),
-              &reducao = f("ReducaoIcms"), &bIcms = f("BaseCalculoIcms"), &vIcms = f("ValorIcms"),
-              &bIcmsSt = f("BaseCalculoIcmsST"), &vIcmsSt = f("ValorIcmsST"), &bIpi = f("BaseCalculoIPI"),
-              &vIpi = f("ValorIPI"), &bPis = f("BaseCalculoPIS"), &vPis = f("ValorPIS"),
-              &bCofins = f("BaseCalculoCofins"), &vCofins = f("ValorCofins"), &desconto = f("DescontoItem"),
-              &despesas = f("DespesasAcessorias"), &frete = f("ValorFrete");
-    // The newest importer's own columns: the shipment invoice, boxes and the retained ST.
-    auto opcional = [&d](const char* nome) {
+    // A field the generation's grid does not have reads as Null.
+    auto f = [&d](const char* nome) -> const db::Field* {
         return d.FindField(QLatin1String(nome));
     };
-    const db::Field *notaSaida = opcional("SequencialNotaSaida"), *cxPc = opcional("QtdeCxPc"),
-                    *formato = opcional("FORMATO_ICMS_ST_RETIDO"),
-                    *bStRet = opcional("BASE_CALCULO_ICMS_ST_RETIDO"),
-                    *aStRet = opcional("ALIQUOTA_ICMS_ST_RETIDO"),
-                    *rStRet = opcional("ALIQUOTA_RED_ICMS_ST_RETIDO"),
-                    *vStRet = opcional("VALOR_ICMS_ST_RETIDO");
+    const db::Field *produtoDe = f("ProdutoDe"), *produtoPara = f("ProdutoPara"),
+                    *descricaoPara = f("DescricaoProdutoPara"), *produtoDescricao = f("ProdutoDescricao"),
+                    *unidadeMedida = f("UnidadeMedida"), *unidadeMaterial = f("UnidadeMaterial"),
+                    *unidadeEstoque = f("UnidadeEstoque"), *cfopDe = f("CfopDe"), *cfopPara = f("CfopPara"),
+                    *icmsDe = f("IcmsDe"), *icmsPara = f("IcmsPara"), *ipiDe = f("IpiDe"),
+                    *ipiPara = f("IpiPara"), *cofinsDe = f("CofinsDe"), *cofinsPara = f("CofinsPara"),
+                    *agrupar = f("AgruparMaterial"), *idItem = f("id_item"),
+                    *notaSaida = f("SequencialNotaSaida"), *almoxarifado = f("CodigoAlmoxarifado"),
+                    *aplicacao = f("AplicacaoDireta"), *cxPc = f("QtdeCxPc"), *fator = f("FatorConversao"),
+                    *idIcms = f("id_parametro_imp_ent_ICMS"), *idIpi = f("id_parametro_imp_ent_IPI"),
+                    *idPis = f("id_parametro_imp_ent_PISCOFINS"), *formato = f("FORMATO_ICMS_ST_RETIDO"),
+                    *qtde = f("ProdutoQtde"), *convertida = f("QuantidadeConvertida"),
+                    *compra = f("QuantidadeCompra"), *valor = f("ProdutoValor"), *aIcms = f("AliquotaIcms"),
+                    *aIcmsSt = f("AliquotaIcmsST"), *aIpi = f("AliquotaIPI"), *aPis = f("AliquotaPis"),
+                    *aCofins = f("AliquotaCofins"), *reducao = f("ReducaoIcms"),
+                    *bIcms = f("BaseCalculoIcms"), *vIcms = f("ValorIcms"), *bIcmsSt = f("BaseCalculoIcmsST"),
+                    *vIcmsSt = f("ValorIcmsST"), *bIpi = f("BaseCalculoIPI"), *vIpi = f("ValorIPI"),
+                    *bPis = f("BaseCalculoPIS"), *vPis = f("ValorPIS"), *bCofins = f("BaseCalculoCofins"),
+                    *vCofins = f("ValorCofins"), *desconto = f("DescontoItem"),
+                    *despesas = f("DespesasAcessorias"), *frete = f("ValorFrete"),
+                    *bStRet = f("BASE_CALCULO_ICMS_ST_RETIDO"), *aStRet = f("ALIQUOTA_ICMS_ST_RETIDO"),
+                    *rStRet = f("ALIQUOTA_RED_ICMS_ST_RETIDO"), *vStRet = f("VALOR_ICMS_ST_RETIDO");
     std::vector<Linha> linhas;
     linhas.reserve(size_t(d.RecordCount()));
     for (d.First(); !d.Eof(); d.Next()) {
         Linha l;
-        l.produtoDe = produtoDe.AsString();
-        l.produtoPara = produtoPara.AsString().trimmed();
-        l.descricaoPara = descricaoPara.AsString();
-        l.produtoDescricao = produtoDescricao.AsString();
-        l.unidadeMedida = unidadeMedida.AsString().trimmed();
-        l.unidadeMaterial = unidadeMaterial.AsString().trimmed();
-        l.unidadeEstoque = unidadeEstoque.AsString().trimmed();
-        l.cfopDe = cfopDe.AsString();
-        l.cfopPara = cfopPara.AsString().trimmed();
-        l.icmsDe = icmsDe.AsString();
-        l.icmsPara = icmsPara.AsString().trimmed();
-        l.ipiDe = ipiDe.AsString();
-        l.ipiPara = ipiPara.AsString().trimmed();
-        l.cofinsDe = cofinsDe.AsString();
-        l.cofinsPara = cofinsPara.AsString().trimmed();
-        l.agrupar = agrupar.AsBoolean();
-        l.idItem = idItem.IsNull() ? 0 : int(idItem.AsInteger());
+        l.produtoDe = Txt(produtoDe);
+        l.produtoPara = Txt(produtoPara).trimmed();
+        l.descricaoPara = Txt(descricaoPara);
+        l.produtoDescricao = Txt(produtoDescricao);
+        l.unidadeMedida = Txt(unidadeMedida).trimmed();
+        l.unidadeMaterial = Txt(unidadeMaterial).trimmed();
+        l.unidadeEstoque = Txt(unidadeEstoque).trimmed();
+        l.cfopDe = Txt(cfopDe);
+        l.cfopPara = Txt(cfopPara).trimmed();
+        l.icmsDe = Txt(icmsDe);
+        l.icmsPara = Txt(icmsPara).trimmed();
+        l.ipiDe = Txt(ipiDe);
+        l.ipiPara = Txt(ipiPara).trimmed();
+        l.cofinsDe = Txt(cofinsDe);
+        l.cofinsPara = Txt(cofinsPara).trimmed();
+        l.agrupar = (agrupar && agrupar->AsBoolean());
+        l.idItem = Nulo(idItem) ? 0 : int(idItem->AsInteger());
         l.material = CodigoDoTexto(l.produtoPara);
-        l.notaSaida = Valor(notaSaida);
-        l.chaveNotaSaida = !notaSaida || notaSaida->IsNull() ? 0 : notaSaida->AsLargeInt();
-        l.almoxarifado = almoxarifado.Value();
-        l.aplicacaoDireta = aplicacao.Value();
-        l.qtdeCxPc = Valor(cxPc);
-        l.fator = fator.IsNull() ? QVariant() : Numero(fator.AsBCD());
-        l.idIcms = idIcms.Value();
-        l.idIpi = idIpi.Value();
-        l.idPisCofins = idPis.Value();
-        l.formatoSt = Valor(formato);
-        l.qtde = Dec(qtde);
-        l.convertida = Dec(convertida);
-        l.compra = Dec(compra);
-        l.valor = Dec(valor);
-        l.aliquotaIcms = Dec(aIcms);
-        l.aliquotaIcmsSt = Dec(aIcmsSt);
-        l.aliquotaIpi = Dec(aIpi);
-        l.aliquotaPis = Dec(aPis);
-        l.aliquotaCofins = Dec(aCofins);
-        l.reducaoIcms = Dec(reducao);
-        l.baseIcms = Dec(bIcms);
-        l.valorIcms = Dec(vIcms);
-        l.baseIcmsSt = Dec(bIcmsSt);
-        l.valorIcmsSt = Dec(vIcmsSt);
-        l.baseIpi = Dec(bIpi);
-        l.valorIpi = Dec(vIpi);
-        l.basePis = Dec(bPis);
-        l.valorPis = Dec(vPis);
-        l.baseCofins = Dec(bCofins);
-        l.valorCofins = Dec(vCofins);
-        l.desconto = Dec(desconto);
-        l.despesas = Dec(despesas);
-        l.frete = Dec(frete);
-        l.baseStRetido = Dec(bStRet);
-        l.aliquotaStRetido = Dec(aStRet);
-        l.reducaoStRetido = Dec(rStRet);
-        l.valorStRetido = Dec(vStRet);
+        l.notaSaida = Val(notaSaida);
+        l.chaveNotaSaida = Nulo(notaSaida) ? 0 : notaSaida->AsLargeInt();
+        l.almoxarifado = Val(almoxarifado);
+        l.aplicacaoDireta = Val(aplicacao);
+        l.qtdeCxPc = Val(cxPc);
+        l.fator = Nulo(fator) ? QVariant() : Numero(fator->AsBCD());
+        l.idIcms = Val(idIcms);
+        l.idIpi = Val(idIpi);
+        l.idPisCofins = Val(idPis);
+        l.formatoSt = Val(formato);
+        l.qtde = DecP(qtde);
+        l.convertida = DecP(convertida);
+        l.convertidaNula = Nulo(convertida);
+        l.compra = DecP(compra);
+        l.valor = DecP(valor);
+        l.aliquotaIcms = DecP(aIcms);
+        l.aliquotaIcmsSt = DecP(aIcmsSt);
+        l.aliquotaIpi = DecP(aIpi);
+        l.aliquotaPis = DecP(aPis);
+        l.aliquotaCofins = DecP(aCofins);
+        l.reducaoIcms = DecP(reducao);
+        l.baseIcms = DecP(bIcms);
+        l.valorIcms = DecP(vIcms);
+        l.baseIcmsSt = DecP(bIcmsSt);
+        l.valorIcmsSt = DecP(vIcmsSt);
+        l.baseIpi = DecP(bIpi);
+        l.valorIpi = DecP(vIpi);
+        l.basePis = DecP(bPis);
+        l.valorPis = DecP(vPis);
+        l.baseCofins = DecP(bCofins);
+        l.valorCofins = DecP(vCofins);
+        l.desconto = DecP(desconto);
+        l.despesas = DecP(despesas);
+        l.frete = DecP(frete);
+        l.baseStRetido = DecP(bStRet);
+        l.aliquotaStRetido = DecP(aStRet);
+        l.reducaoStRetido = DecP(rStRet);
+        l.valorStRetido = DecP(vStRet);
         linhas.push_back(std::move(l));
     }
     return linhas;
@@ -372,6 +385,10 @@ void GravacaoItensXml::Prepara(const QDate& dataEntrada) {
 // codes, units and warehouse from the last row that gives them.
 void GravacaoItensXml::agrupa() {
     using namespace gravacao_itens;
+    if (m_regras.porMaterialPrimeiraLinha) {
+        agrupaPorMaterial();
+        return;
+    }
     db::MemDataSet& grade = m_imp.RxMemoryData;
     grade.SetIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
     std::vector<Linha> linhas = LeLinhas(grade);
@@ -382,7 +399,7 @@ void GravacaoItensXml::agrupa() {
         return std::tuple(ma, a.chaveNotaSaida, a.agrupar) < std::tuple(mb, b.chaveNotaSaida, b.agrupar);
     });
     const bool retornoRemessa = m_imp.vRealizaApontamentoRetornoNotaRemessa == 1;
-    const bool automatico = m_imp.vImpostoEntradaAutomatico;
+    const bool automatico = m_regras.impostoEntradaAutomatico && m_imp.vImpostoEntradaAutomatico;
     const bool semQuantidade =
         (m_categoria.devolucao == 0 || m_regras.quantidadeEmDevolucao) && m_categoria.notaComplemento == 0;
     m_itens.clear();
@@ -396,6 +413,7 @@ void GravacaoItensXml::agrupa() {
         ItemGravacao g;
         g.material = primeira.material;
         g.descricao = primeira.descricaoPara;
+        g.descricaoDe = primeira.produtoDescricao;
         g.fatorConversao = db::IsNull(primeira.fator) ? Decimal() : primeira.fator.value<Decimal>();
         g.quantidadeCompra = primeira.compra;
         g.aplicacaoDireta = primeira.aplicacaoDireta;
@@ -485,6 +503,71 @@ void GravacaoItensXml::agrupa() {
             g.formatoSt = QVariant();
         else if (!automatico)
             g.formatoSt = g.valorIcmsSt > Decimal() ? QVariant(1) : QVariant();
+        m_itens.push_back(std::move(g));
+        i = j;
+    }
+}
+
+// One item per own material, in material order: codes, units, warehouse and rates of the material's
+// first row; quantities, values, bases and taxes added; no expenses or freight.
+void GravacaoItensXml::agrupaPorMaterial() {
+    using namespace gravacao_itens;
+    // The grid keeps the document's order (its remembered codes are read by position).
+    std::vector<Linha> linhas = LeLinhas(m_imp.RxMemoryData);
+    std::stable_sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) {
+        const qint64 ma = db::IsNull(a.material) ? -1 : a.material.toLongLong();
+        const qint64 mb = db::IsNull(b.material) ? -1 : b.material.toLongLong();
+        return ma < mb;
+    });
+    const bool complemento = m_categoria.notaComplemento != 0;
+    m_itens.clear();
+    m_ultimoAlmoxarifado = {};
+    for (size_t i = 0; i < linhas.size();) {
+        const Linha& p = linhas[i];
+        if (p.convertidaNula || (!complemento && p.convertida.IsZero()))
+            throw core::Exception(QStringLiteral(
+                "Atenção! Existem itens sem quantidade informada!\r\nPara gravar o item é necessário que a "
+                "quantidade esteja preenchida! Por Favor Verifique os itens!"));
+        ItemGravacao g;
+        g.material = p.material;
+        g.descricao = p.descricaoPara;
+        g.descricaoDe = p.produtoDescricao;
+        g.cfopPara = p.cfopPara;
+        g.icmsPara = p.icmsPara;
+        g.ipiPara = p.ipiPara;
+        g.cofinsPara = p.cofinsPara;
+        g.unidadeMedida = p.unidadeMedida;
+        g.unidadeMaterial = g.unidadeEstoque = p.unidadeMaterial;
+        g.fatorConversao = db::IsNull(p.fator) ? Decimal() : p.fator.value<Decimal>();
+        g.almoxarifado = m_ultimoAlmoxarifado = p.almoxarifado;
+        g.aplicacaoDireta = p.aplicacaoDireta;
+        g.aliquotaIpi = p.aliquotaIpi;
+        g.aliquotaPis = p.aliquotaPis;
+        g.aliquotaCofins = p.aliquotaCofins;
+        g.aliquotaIcms = p.aliquotaIcms;
+        g.aliquotaIcmsSt = p.aliquotaIcmsSt;
+        g.reducaoIcms = p.reducaoIcms;
+        size_t j = i;
+        for (; j < linhas.size() && linhas[j].material == p.material; ++j) {
+            const Linha& l = linhas[j];
+            g.valor += l.valor;
+            g.quantidade += l.qtde;
+            g.quantidadeConvertida += l.convertida;
+            g.baseIcms += l.baseIcms;
+            g.valorIcms += l.valorIcms;
+            g.baseIcmsSt += l.baseIcmsSt;
+            g.valorIcmsSt += l.valorIcmsSt;
+            g.baseIpi += l.baseIpi;
+            g.valorIpi += l.valorIpi;
+            g.basePis += l.basePis;
+            g.valorPis += l.valorPis;
+            g.baseCofins += l.baseCofins;
+            g.valorCofins += l.valorCofins;
+            g.desconto += l.desconto;
+        }
+        g.unitario = g.quantidade > Decimal()
+                         ? Decimal::Div(g.valor, g.quantidade, 10, RoundingMode::HalfEven)
+                         : Decimal();
         m_itens.push_back(std::move(g));
         i = j;
     }
@@ -614,6 +697,10 @@ void GravacaoItensXml::decideCreditos() {
         const QString t = m_imp.ValorTotal.trimmed();
         return t.isEmpty() ? Decimal() : Decimal::FromString(t);
     }();
+    const bool doDocumento = m_regras.impostosDoDocumento;
+    // The bases filled from the item's own values: every NF-e's, and every document's by the
+    // document's taxes rule.
+    const bool preenche = m_nfe || doDocumento;
     for (ItemGravacao& i : m_itens) {
         // The filled base: the item's value less its discount, plus expenses and freight, each in cents.
         const Decimal preenchida = Dois(i.valor) - Dois(i.desconto) + Dois(i.despesas) + Dois(i.frete);
@@ -632,10 +719,11 @@ void GravacaoItensXml::decideCreditos() {
         } else {
             i.creditaIpi = 1;
             i.aliquotaIpiNfe = i.aliquotaIpi;
-            i.baseCalculoIpi = m_nfe ? base(i.baseIpi) : totalNota;
+            i.baseCalculoIpi = preenche ? base(i.baseIpi) : totalNota;
         }
-        i.valorIpiNfe =
-            i.aliquotaIpiNfe > Decimal() ? Percentual(i.baseCalculoIpi, i.aliquotaIpiNfe) : i.valorIpi;
+        i.valorIpiNfe = i.aliquotaIpiNfe > Decimal() && !doDocumento
+                            ? Percentual(i.baseCalculoIpi, i.aliquotaIpiNfe)
+                            : i.valorIpi;
 
         // ICMS and substitution. While the entry tax rules apply (when the generation says so) the
         // item's ICMS is computed from its own values, the IPI in the base, and the item takes it.
@@ -662,7 +750,7 @@ void GravacaoItensXml::decideCreditos() {
             i.creditaIcms = 1;
         }
         i.creditaIcmsSt = icmsPara && icmsPara->marca == 1 ? 1 : 0;
-        i.baseCalculoIcms = m_nfe ? base(i.baseIcms) : totalNota;
+        i.baseCalculoIcms = preenche ? base(i.baseIcms) : totalNota;
 
         // PIS and COFINS
         const auto pisIt = sPis.find(i.cofinsPara);
@@ -677,6 +765,17 @@ void GravacaoItensXml::decideCreditos() {
         } else {
             i.aliquotaPisNfe = i.aliquotaCofinsNfe = i.valorPisNfe = i.valorCofinsNfe = Decimal();
             i.creditaPis = i.creditaCofins = 0;
+        }
+        if (doDocumento) {
+            // Every base still zero is the item's value less its discount, unrounded.
+            const Decimal liquido = i.valor - i.desconto;
+            for (Decimal* b :
+                 {&i.basePis, &i.baseCofins, &i.baseCalculoIcms, &i.baseIcmsSt, &i.baseCalculoIpi})
+                if (b->IsZero())
+                    *b = liquido;
+            i.baseCalculoPis = i.basePis;
+            i.baseCalculoCofins = i.baseCofins;
+            continue;
         }
         i.baseCalculoPis = m_nfe ? base(i.basePis) : i.basePis;
         i.baseCalculoCofins = m_nfe ? base(i.baseCofins) : i.baseCofins;
@@ -838,6 +937,9 @@ void GravacaoItensXml::Grava(double nota) {
 // item mapping looks it up by); a code remembered as another material now names this one.
 void GravacaoItensXml::gravaProdutosFornecedor() {
     using namespace gravacao_itens;
+    // No supplier (a return's party is a customer): no supplier's codes to remember.
+    if (m_regras.semProdutosEmDevolucao && m_categoria.devolucao == 1)
+        return;
     LinhasArrays j;
     db::MemDataSet& d = m_imp.RxMemoryData;
     db::Field &de = d.FieldByName(QStringLiteral("ProdutoDe")),
@@ -909,25 +1011,40 @@ void GravacaoItensXml::gravaDepara() {
     using namespace gravacao_itens;
     // The COFINS situation the mapping looked the row up by (the grid's column shows the PIS one).
     std::map<int, QString> cofinsDoDocumento;
+    std::vector<QString> cofinsPorPosicao;
     if (m_nfe && m_imp.Documento())
         for (pugi::xml_node det = Filho(m_imp.Documento()->Info(), "det"); det;
-             det = ProximoIrmao(det, "det"))
-            cofinsDoDocumento[det.attribute("nItem").as_int()] =
-                retornaImpostoCOFINS(Filho(Filho(det, "imposto"), "COFINS")).cst;
+             det = ProximoIrmao(det, "det")) {
+            const QString cst = retornaImpostoCOFINS(Filho(Filho(det, "imposto"), "COFINS")).cst;
+            cofinsDoDocumento[det.attribute("nItem").as_int()] = cst;
+            cofinsPorPosicao.push_back(cst);
+        }
     LinhasArrays j;
     db::MemDataSet& d = m_imp.RxMemoryData;
     auto f = [&d](const char* nome) -> db::Field& {
         return d.FieldByName(QLatin1String(nome));
     };
-    db::Field &agrupar = f("AgruparMaterial"), &cfopDe = f("CfopDe"), &cfopPara = f("CfopPara"),
-              &icmsDe = f("IcmsDe"), &icmsPara = f("IcmsPara"), &ipiDe = f("IpiDe"), &ipiPara = f("IpiPara"),
-              &cofinsDe = f("CofinsDe"), &cofinsPara = f("CofinsPara"), &idItem = f("id_item");
+    db::Field &cfopDe = f("CfopDe"), &cfopPara = f("CfopPara"), &icmsDe = f("IcmsDe"),
+              &icmsPara = f("IcmsPara"), &ipiDe = f("IpiDe"), &ipiPara = f("IpiPara"),
+              &cofinsDe = f("CofinsDe"), &cofinsPara = f("CofinsPara");
+    // A generation's grid without the column has no grouped rows, or rows of the document's own order.
+    const db::Field* agrupar = d.FindField(QStringLiteral("AgruparMaterial"));
+    const db::Field* idItem = d.FindField(QStringLiteral("id_item"));
+    int linha = 0;
     for (d.First(); !d.Eof(); d.Next()) {
-        if (agrupar.AsBoolean())
+        ++linha;
+        if (agrupar && agrupar->AsBoolean())
             continue;
-        const auto doc = cofinsDoDocumento.find(int(idItem.AsInteger()));
-        const QString pisDe = SituacaoPisCofinsDepara(doc != cofinsDoDocumento.end() ? SituacaoDe(doc->second)
-                                                                                     : cofinsDe.AsString());
+        std::optional<QString> doDocumento;
+        if (idItem) {
+            if (const auto doc = cofinsDoDocumento.find(int(idItem->AsInteger()));
+                doc != cofinsDoDocumento.end())
+                doDocumento = doc->second;
+        } else if (size_t(linha) <= cofinsPorPosicao.size()) {
+            doDocumento = cofinsPorPosicao[size_t(linha) - 1];
+        }
+        const QString pisDe =
+            SituacaoPisCofinsDepara(doDocumento ? SituacaoDe(*doDocumento) : cofinsDe.AsString());
         j.Linha();
         j("cfop_de", CfopDepara(cfopDe.AsString()))("cfop_para", CodigoDoTexto(cfopPara.AsString()))(
             "icms_de", SituacaoIcmsDepara(icmsDe.AsString()))("icms_para", icmsPara.AsString().trimmed())(
@@ -981,10 +1098,10 @@ void GravacaoItensXml::gravaItens(double nota) {
     using namespace gravacao_itens;
     if (m_itens.empty())
         return;
-    const bool automatico = m_imp.vImpostoEntradaAutomatico;
+    const bool automatico = m_regras.impostoEntradaAutomatico && m_imp.vImpostoEntradaAutomatico;
     LinhasArrays j;
     for (const ItemGravacao& i : m_itens) {
-        const bool convertida = i.quantidadeConvertida > Decimal();
+        const bool convertida = i.quantidadeConvertida > Decimal() || m_regras.quantidadeSemConversao;
         const Decimal liquido = i.valor - i.desconto;
         j.Linha();
         j("material", i.material);
@@ -996,8 +1113,9 @@ void GravacaoItensXml::gravaItens(double nota) {
                             : convertida    ? i.quantidadeConvertida
                                             : Decimal());
         j("quantidade_conversao", convertida ? i.quantidade : Decimal());
-        j("valor_unitario",
-          convertida ? Decimal::Div(i.valor, i.quantidadeConvertida, 10, RoundingMode::HalfEven) : i.valor);
+        j("valor_unitario", i.quantidadeConvertida > Decimal()
+                                ? Decimal::Div(i.valor, i.quantidadeConvertida, 10, RoundingMode::HalfEven)
+                                : i.valor);
         j("valor_unitario_item", i.unitario);
         j("valor_mercadoria", liquido);
         j("valor_total", m_regras.ipiNoValorTotal && i.valorIpi > Decimal() ? liquido + i.valorIpi : liquido);
@@ -1011,7 +1129,7 @@ void GravacaoItensXml::gravaItens(double nota) {
         j("ipi_para", i.ipiPara);
         j("pis_para", i.cofinsPara);
         j("ipi", i.aliquotaIpi);
-        j("valor_ipi", i.valorIpi);
+        j("valor_ipi", !m_regras.ipiSoSemCredito || i.creditaIpi == 0 ? i.valorIpi : Decimal());
         j("credita_ipi", i.creditaIpi);
         j("aliquota_ipi_nfe", i.aliquotaIpiNfe);
         j("base_ipi", i.baseCalculoIpi);
@@ -1078,14 +1196,15 @@ SELECT nextval('xelpa_mat.sq_item_entrada'), :nota, x.material, x.almoxarifado, 
          WHERE b.codigo_natureza_operacao = x.cfop),
        CASE WHEN :destaca_do_material = 1 THEN (SELECT v.destaca_ipi_base_calculo_icms FROM xelpa_mat.v_material v
                                                  WHERE v.codigo_material = x.material) ELSE 0 END,
-       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
+       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, :liberado_pis, :liberado_pis
   FROM )") + j.De("x", kColunas3) +
                           QStringLiteral(R"(
  ORDER BY x.n)"),
                       Com({{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))},
                            {QStringLiteral("liberado"), automatico ? 0 : 1},
                            {QStringLiteral("icms_nas_duas"), m_regras.situacaoIcmsNasDuasColunas ? 1 : 0},
-                           {QStringLiteral("destaca_do_material"), m_regras.destacaIpiDoMaterial ? 1 : 0}},
+                           {QStringLiteral("destaca_do_material"), m_regras.destacaIpiDoMaterial ? 1 : 0},
+                           {QStringLiteral("liberado_pis"), m_regras.pisCofinsLiberados ? 1 : 0}},
                           j.Valores("x", kColunas3)));
 }
 
@@ -1097,28 +1216,37 @@ void GravacaoItensXml::gravaParametroCte() {
     using namespace gravacao_itens;
     if (m_nfe || m_itens.empty())
         return;
-    std::map<QString, const ItemGravacao*> itemDoMaterial;
-    for (const ItemGravacao& i : m_itens)
-        itemDoMaterial.emplace(Chave(i.material), &i);
     LinhasArrays j;
-    db::MemDataSet& d = m_imp.RxMemoryData;
-    db::Field &descricao = d.FieldByName(QStringLiteral("ProdutoDescricao")),
-              &para = d.FieldByName(QStringLiteral("ProdutoPara"));
-    for (d.First(); !d.Eof(); d.Next()) {
-        const ItemGravacao* i = &m_itens.front();
-        if (m_regras.parametroCtePorLinha) {
-            const auto it = itemDoMaterial.find(Chave(CodigoDoTexto(para.AsString())));
-            if (it == itemDoMaterial.end())
-                continue;
-            i = it->second;
-        }
+    auto linha = [&j](const QString& descricao, const ItemGravacao& i, const QVariant& unidade) {
         j.Linha();
-        j("descricao", descricao.AsString().toUpper())("material", i->material)(
-            "unidade", i->unidadeMaterial)("cst_icms", i->icmsPara)("aliquota_icms", i->aliquotaIcmsNfe)(
-            "cst_ipi", i->ipiPara)("aliquota_ipi", i->aliquotaIpiNfe)("cst_pis_cofins", i->cofinsPara)(
-            "aliquota_pis", i->aliquotaPisNfe)("aliquota_cofins", i->aliquotaCofinsNfe);
-        if (!m_regras.parametroCtePorLinha)
-            break;
+        j("descricao", descricao.toUpper())("material", i.material)("unidade", unidade)(
+            "cst_icms", i.icmsPara)("aliquota_icms", i.aliquotaIcmsNfe)("cst_ipi", i.ipiPara)(
+            "aliquota_ipi", i.aliquotaIpiNfe)("cst_pis_cofins", i.cofinsPara)(
+            "aliquota_pis", i.aliquotaPisNfe)("aliquota_cofins", i.aliquotaCofinsNfe);
+    };
+    if (m_regras.parametroCtePorItem) {
+        // Each item by the description of its first row; an item without unit leaves it Null.
+        for (const ItemGravacao& i : m_itens)
+            linha(i.descricaoDe, i, i.unidadeMaterial.isEmpty() ? QVariant() : QVariant(i.unidadeMaterial));
+    } else {
+        std::map<QString, const ItemGravacao*> itemDoMaterial;
+        for (const ItemGravacao& i : m_itens)
+            itemDoMaterial.emplace(Chave(i.material), &i);
+        db::MemDataSet& d = m_imp.RxMemoryData;
+        db::Field &descricao = d.FieldByName(QStringLiteral("ProdutoDescricao")),
+                  &para = d.FieldByName(QStringLiteral("ProdutoPara"));
+        for (d.First(); !d.Eof(); d.Next()) {
+            const ItemGravacao* i = &m_itens.front();
+            if (m_regras.parametroCtePorLinha) {
+                const auto it = itemDoMaterial.find(Chave(CodigoDoTexto(para.AsString())));
+                if (it == itemDoMaterial.end())
+                    continue;
+                i = it->second;
+            }
+            linha(descricao.AsString(), *i, i->unidadeMaterial);
+            if (!m_regras.parametroCtePorLinha)
+                break;
+        }
     }
     if (j.Linhas() == 0)
         return;
@@ -1149,29 +1277,38 @@ SELECT nextval('xelpa_mat.sq_parametro_import_xml_cte'), CAST(:categoria AS nume
 // The cost rows of the items, one per distribution row; a row without warehouse takes its item's.
 void GravacaoItensXml::gravaCustos(double nota) {
     using namespace gravacao_itens;
-    db::MemDataSet& c = m_imp.RxMDistribuicaoCusto;
-    c.SetFiltered(false);
-    if (c.IsEmpty())
+    db::MemDataSet* distribuicao = m_regras.distribuicaoDoImportador ? &m_imp.RxMDistribuicaoCusto : nullptr;
+    if ((!distribuicao || distribuicao->IsEmpty()) && m_custos.empty())
         return;
     std::map<QString, QVariant> almoxarifadoDoItem;
     for (const ItemGravacao& i : m_itens)
         almoxarifadoDoItem.emplace(Chave(i.material), i.almoxarifado);
     LinhasArrays j;
-    db::Field &material = c.FieldByName(QStringLiteral("ProdutoPara")),
-              &almoxarifado = c.FieldByName(QStringLiteral("CodigoAlmoxarifado")),
-              &objeto = c.FieldByName(QStringLiteral("CodigoObjetoCusto")),
-              &conta = c.FieldByName(QStringLiteral("CodigoContaContabil")),
-              &valor = c.FieldByName(QStringLiteral("Valor"));
-    for (c.First(); !c.Eof(); c.Next()) {
-        const QVariant m = CodigoDoTexto(material.AsString());
-        QVariant a = almoxarifado.Value();
-        if (db::IsNull(a) || a.toLongLong() == 0) {
-            const auto it = almoxarifadoDoItem.find(Chave(m));
-            a = it != almoxarifadoDoItem.end() && !db::IsNull(it->second) ? it->second : m_ultimoAlmoxarifado;
-        }
+    for (const CustoGravacao& c : m_custos) {
         j.Linha();
-        j("material", m)("almoxarifado",
-                         a)("objeto", NumeroOuNulo(objeto))("empenho", conta.Value())("valor", Dec(valor));
+        j("material", c.material)("almoxarifado",
+                                  c.almoxarifado)("objeto", c.objeto)("empenho", c.empenho)("valor", c.valor);
+    }
+    if (distribuicao) {
+        db::MemDataSet& c = *distribuicao;
+        c.SetFiltered(false);
+        db::Field &material = c.FieldByName(QStringLiteral("ProdutoPara")),
+                  &almoxarifado = c.FieldByName(QStringLiteral("CodigoAlmoxarifado")),
+                  &objeto = c.FieldByName(QStringLiteral("CodigoObjetoCusto")),
+                  &conta = c.FieldByName(QStringLiteral("CodigoContaContabil")),
+                  &valor = c.FieldByName(QStringLiteral("Valor"));
+        for (c.First(); !c.Eof(); c.Next()) {
+            const QVariant m = CodigoDoTexto(material.AsString());
+            QVariant a = almoxarifado.Value();
+            if (db::IsNull(a) || a.toLongLong() == 0) {
+                const auto it = almoxarifadoDoItem.find(Chave(m));
+                a = it != almoxarifadoDoItem.end() && !db::IsNull(it->second) ? it->second
+                                                                              : m_ultimoAlmoxarifado;
+            }
+            j.Linha();
+            j("material", m)("almoxarifado", a)("objeto", NumeroOuNulo(objeto))("empenho", conta.Value())(
+                "valor", Dec(valor));
+        }
     }
     xelpa::ExecutaSql(
         QStringLiteral(R"(

@@ -340,6 +340,7 @@ void ImportadorAnterior::CarregaDadosNotaFiscal() {
         // The entity is the first generation's party; its supplier code goes on the payables.
         codFornec = codigo_fornecedor = parte->idEntidade;
         codigoFornecedorTitulos = parte->codigoFornecedor;
+        IdEntidade = parte->idEntidade;
     } else {
         codFornec = codigo_fornecedor = codigoFornecedorTitulos = parte->codigoFornecedor;
         IdEntidade = parte->idEntidade;

@@ -192,8 +192,9 @@ public:
     QString ValorICMS, ValorICMSST, ValorIPI, ValorCOFINS, ValorPIS;
     QString AliquotaICMS, AliquotaICMSST, AliquotaIPI, AliquotaCOFINS, AliquotaPIS;
     QString BaseICMS, BaseICMSST, BaseIPI, BaseCOFINS, BasePIS;
-    // Second generation.
+    // The party's entity, read by the header load of both generations.
     double IdEntidade = 0;
+    // Second generation.
     int NaturezaEstabelecimento = 0, EnquadramentoFornecedor = 0, EnquadramentoCliente = 0;
     QString NaturezaEstabelecimentoDescricao, EnquadramentoFornecedorDescricao, EnquadramentoClienteDescricao;
     int IdClassificacaoFiscal = 0;

@@ -4,6 +4,7 @@
 
 #include "framework/EntryGridBase.h"
 #include "framework/U_PesquisaGlobal5Report.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"

@@ -5,6 +5,7 @@
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal2.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 #include "invoice_items/LotesItemEntrada.h"
 #include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/db/DataSource.h"

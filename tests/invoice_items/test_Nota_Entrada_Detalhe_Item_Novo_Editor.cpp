@@ -101,7 +101,7 @@ protected:
     QString Valor(const char* nome) { return Campo(nome).AsBCD().Normalized().ToString(); }
 
     std::unique_ptr<TF_Nota_Entrada_Novo> lista;
-    TF_Nota_Entrada_Detalhe_Novo* editor = nullptr;
+    EditorNotaEntrada* editor = nullptr;
     TF_Nota_Entrada_Detalhe_Item_Novo* item = nullptr;
 };
 

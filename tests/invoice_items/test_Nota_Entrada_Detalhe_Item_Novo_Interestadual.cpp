@@ -5,6 +5,7 @@
 #include "test_Nota_Entrada_Detalhe_Item_Novo_Impostos.h"
 
 #include "framework/C_Global_Form.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 #include "platform/core/Decimal.h"
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBEdit.h"

@@ -9,6 +9,7 @@
 #include "support/TestOutput.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/ui/TNumEdit.h"
 
