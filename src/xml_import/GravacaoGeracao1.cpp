@@ -31,10 +31,6 @@ QVariant Numero(double v) {
     return QVariant::fromValue(Decimal::FromDouble(v));
 }
 
-QVariant TextoOuVazio(const QString& s) {
-    return s.isEmpty() ? QVariant() : QVariant(s);
-}
-
 } // namespace
 
 GravacaoGeracao1::GravacaoGeracao1(ImportadorAnterior& importador)
@@ -227,49 +223,12 @@ double GravacaoGeracao1::insereNotaEntrada(const TelaGravacao& tela) {
     ImportadorAnterior& i = m_imp;
     const double nota = xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA"));
     const bool devolucao = m_categoria.devolucao != 0;
-    const ModeloGravacao modelo = ModeloGravacao::Do(i.Especie, i.CodigoEmpresa);
+    QVariantMap v = GravacaoImportacaoXml::ValoresNotaEntrada(*m_importacao, tela, nota, m_nfe, !m_nfe,
+                                                              devolucao, m_codigoCliente);
+    v.insert(QStringLiteral("NOTA_ENTRADA"), i.NumeroNota.trimmed());
     // Without a model row the invoice's model is 0.
-    const QVariant idModelo = db::IsNull(modelo.idModelo) ? QVariant(0) : modelo.idModelo;
-    const QVariant &tipoLigacao = modelo.tipoLigacao, &grupoTensao = modelo.grupoTensao;
-    const QString& especie = modelo.especie;
-    const QString tipoFrete = ModeloGravacao::TipoFrete(m_nfe, *i.Documento());
-    QString chave = i.ChaveAcessoNFe;
-    chave.remove(QStringLiteral("NFe"));
-    const QVariantMap v{
-        {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), Numero(nota)},
-        {QStringLiteral("CODIGO_FORNECEDOR"), devolucao ? QVariant() : Numero(i.codFornec)},
-        {QStringLiteral("CODIGO_CLIENTE"), devolucao ? Numero(m_codigoCliente) : QVariant()},
-        {QStringLiteral("CODIGO_EMPRESA"), Numero(i.CodigoEmpresa)},
-        {QStringLiteral("NOTA_ENTRADA"), i.NumeroNota.trimmed()},
-        {QStringLiteral("SERIE"), TextoOuVazio(i.Serie)},
-        {QStringLiteral("ESPECIE"), especie},
-        {QStringLiteral("DATA_EMISSAO"), tela.dataEmissao},
-        {QStringLiteral("DATA_ENTRADA"), tela.dataEntrada},
-        {QStringLiteral("DESPESAS_ACESSORIAS"), QVariant::fromValue(ValorXml(i.DespesasAcessorias))},
-        {QStringLiteral("VALOR_TOTAL"), QVariant::fromValue(ValorXml(i.ValorTotal))},
-        {QStringLiteral("DESCONTOS"), QVariant::fromValue(ValorXml(i.Descontos))},
-        {QStringLiteral("TOTAL_PRODUTOS"),
-         QVariant::fromValue(m_nfe ? ValorXml(i.TotalProdutos) : Decimal())},
-        {QStringLiteral("VALOR_SERVICO"), QVariant::fromValue(m_nfe ? Decimal() : ValorXml(i.valorServico))},
-        {QStringLiteral("VALOR_IPI"), QVariant::fromValue(ValorXml(i.ValorIPINota))},
-        {QStringLiteral("FRETE"), QVariant::fromValue(ValorXml(i.ValorFrete))},
-        {QStringLiteral("SENHA"), Numero(xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_SENHA_NOTA")))},
-        {QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), Numero(i.SeqCategoriaEntrada().toDouble())},
-        {QStringLiteral("USUARIO"), xelpa::UsuarioAtual()},
-        {QStringLiteral("TIPO_FRETE"), tipoFrete},
-        {QStringLiteral("PESO_BRUTO"), QVariant::fromValue(ValorXml(i.PesoBruto))},
-        {QStringLiteral("PESO_LIQUIDO"), QVariant::fromValue(ValorXml(i.PesoLiquido))},
-        {QStringLiteral("ESPECIE_VOLUMES"), TextoOuVazio(i.EspVol)},
-        {QStringLiteral("DATA_LIVRO"), tela.dataEntrada},
-        {QStringLiteral("SUBSTITUICAO_ICMS"), QVariant::fromValue(ValorXml(i.SubstituicaoICMS))},
-        {QStringLiteral("UF"), TextoOuVazio(i.UF)},
-        {QStringLiteral("PLACA_VEICULO"), TextoOuVazio(i.PlacaTransporte)},
-        {QStringLiteral("UF_PLACA"), TextoOuVazio(i.UFTransportadora)},
-        {QStringLiteral("CHAVE_ACESSO_NFE"), TextoOuVazio(chave)},
-        {QStringLiteral("ID_MODELO_DOCUMENTO_EFD"), idModelo},
-        {QStringLiteral("CODIGO_TIPO_LIGACAO"), tipoLigacao},
-        {QStringLiteral("CODIGO_GRUPO_TENSAO"), grupoTensao},
-    };
+    if (db::IsNull(v.value(QStringLiteral("ID_MODELO_DOCUMENTO_EFD"))))
+        v.insert(QStringLiteral("ID_MODELO_DOCUMENTO_EFD"), 0);
     xelpa::ExecutaSql(QStringLiteral(R"(
 INSERT INTO XELPA_MAT.NOTA_ENTRADA
   (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE,

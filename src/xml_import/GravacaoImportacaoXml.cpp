@@ -483,51 +483,22 @@ void GravacaoImportacaoXml::resolveParte() {
 
 // ------------------------------------------------------------------ the unit of work
 
-double GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
-    const ImportacaoGravada& i = m_imp;
-    const double nota = xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA"));
+QVariantMap GravacaoImportacaoXml::ValoresNotaEntrada(const ImportacaoGravada& i, const TelaGravacao& tela,
+                                                      double nota, bool nfe, bool servico, bool devolucao,
+                                                      double cliente) {
     auto numero = [](double v) {
         return QVariant::fromValue(Decimal::FromDouble(v));
     };
-    const bool devolucao = m_categoria.devolucao != 0;
-    // A service: by the category's flag, or (the older generations) a CT-e.
-    const bool servico = m_regras.servicoPelaCategoria ? m_categoria.servicos != 0 : !m_nfe;
-
     const ModeloGravacao modelo = ModeloGravacao::Do(i.Especie, i.CodigoEmpresa);
-    const QVariant &idModelo = modelo.idModelo, &tipoLigacao = modelo.tipoLigacao,
-                   &grupoTensao = modelo.grupoTensao;
-    auto cidade = [](const QString& ibge) -> QVariant {
-        bool ok = false;
-        const qlonglong codigo = ibge.trimmed().toLongLong(&ok);
-        if (!ok)
-            return {};
-        auto q = xelpa::AbreConsulta(QStringLiteral("SELECT ID_CIDADE FROM xelpa_fin.cidade WHERE "
-                                                    "codigo_municipio_ibge = :codigo_municipio_ibge"),
-                                     {{QStringLiteral("codigo_municipio_ibge"), codigo}});
-        return q->Eof() ? QVariant() : q->Fields(0).Value();
-    };
-    const QString& especie = modelo.especie;
-    const QString tipoFrete = ModeloGravacao::TipoFrete(m_nfe, *i.Documento());
-    bool modalidade = false;
-    const double idModalidade = i.FSeqCategoriaEntrada() != 0 && m_regras.gruposDaCategoria
-                                    ? m_categoria.idModalidadeTransporte.toDouble(&modalidade)
-                                    : 0;
-    const bool contrato = m_grupos.contrato;
     QString chave = i.ChaveAcessoNFe;
     chave.remove(QStringLiteral("NFe"));
-    bool numeroOk = false;
-    const qlonglong numeroNota = i.NumeroNota.trimmed().toLongLong(&numeroOk);
-    if (!numeroOk)
-        throw core::Exception(QStringLiteral("'%1' não é um número de documento válido").arg(i.NumeroNota));
-
-    const QVariantMap v{
+    return {
         {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), numero(nota)},
         {QStringLiteral("CODIGO_FORNECEDOR"), Nulo(devolucao, numero(i.codFornec))},
-        {QStringLiteral("CODIGO_CLIENTE"), Nulo(!devolucao, numero(m_codigoCliente))},
+        {QStringLiteral("CODIGO_CLIENTE"), Nulo(!devolucao, numero(cliente))},
         {QStringLiteral("CODIGO_EMPRESA"), numero(i.CodigoEmpresa)},
-        {QStringLiteral("NOTA_ENTRADA"), numeroNota},
         {QStringLiteral("SERIE"), TextoOuNulo(i.Serie)},
-        {QStringLiteral("ESPECIE"), especie},
+        {QStringLiteral("ESPECIE"), modelo.especie},
         {QStringLiteral("DATA_EMISSAO"), tela.dataEmissao},
         {QStringLiteral("DATA_ENTRADA"), tela.dataEntrada},
         {QStringLiteral("DESPESAS_ACESSORIAS"), QVariant::fromValue(ValorXml(i.DespesasAcessorias))},
@@ -540,7 +511,7 @@ double GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
         {QStringLiteral("FRETE"), QVariant::fromValue(ValorXml(i.ValorFrete))},
         {QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), numero(i.FSeqCategoriaEntrada())},
         {QStringLiteral("USUARIO"), xelpa::UsuarioAtual()},
-        {QStringLiteral("TIPO_FRETE"), tipoFrete},
+        {QStringLiteral("TIPO_FRETE"), ModeloGravacao::TipoFrete(nfe, *i.Documento())},
         {QStringLiteral("PESO_BRUTO"), QVariant::fromValue(ValorXml(i.PesoBruto))},
         {QStringLiteral("PESO_LIQUIDO"), QVariant::fromValue(ValorXml(i.PesoLiquido))},
         {QStringLiteral("ESPECIE_VOLUMES"), TextoOuNulo(i.EspVol)},
@@ -548,13 +519,49 @@ double GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
         {QStringLiteral("SUBSTITUICAO_ICMS"), QVariant::fromValue(ValorXml(i.SubstituicaoICMS))},
         {QStringLiteral("UF"), TextoOuNulo(i.UF)},
         {QStringLiteral("VALOR_SERVICO"),
-         QVariant::fromValue(!servico ? Decimal() : ValorXml(m_nfe ? i.TotalProdutos : i.valorServico))},
+         QVariant::fromValue(!servico ? Decimal() : ValorXml(nfe ? i.TotalProdutos : i.valorServico))},
         {QStringLiteral("PLACA_VEICULO"), TextoOuNulo(i.PlacaTransporte)},
         {QStringLiteral("CHAVE_ACESSO_NFE"), TextoOuNulo(chave)},
         {QStringLiteral("UF_PLACA"), TextoOuNulo(i.UFTransportadora)},
-        {QStringLiteral("ID_MODELO_DOCUMENTO_EFD"), idModelo},
-        {QStringLiteral("CODIGO_TIPO_LIGACAO"), tipoLigacao},
-        {QStringLiteral("CODIGO_GRUPO_TENSAO"), grupoTensao},
+        {QStringLiteral("ID_MODELO_DOCUMENTO_EFD"), modelo.idModelo},
+        {QStringLiteral("CODIGO_TIPO_LIGACAO"), modelo.tipoLigacao},
+        {QStringLiteral("CODIGO_GRUPO_TENSAO"), modelo.grupoTensao},
+    };
+}
+
+double GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
+    const ImportacaoGravada& i = m_imp;
+    const double nota = xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA"));
+    auto numero = [](double v) {
+        return QVariant::fromValue(Decimal::FromDouble(v));
+    };
+    const bool devolucao = m_categoria.devolucao != 0;
+    // A service: by the category's flag, or (the older generations) a CT-e.
+    const bool servico = m_regras.servicoPelaCategoria ? m_categoria.servicos != 0 : !m_nfe;
+
+    auto cidade = [](const QString& ibge) -> QVariant {
+        bool ok = false;
+        const qlonglong codigo = ibge.trimmed().toLongLong(&ok);
+        if (!ok)
+            return {};
+        auto q = xelpa::AbreConsulta(QStringLiteral("SELECT ID_CIDADE FROM xelpa_fin.cidade WHERE "
+                                                    "codigo_municipio_ibge = :codigo_municipio_ibge"),
+                                     {{QStringLiteral("codigo_municipio_ibge"), codigo}});
+        return q->Eof() ? QVariant() : q->Fields(0).Value();
+    };
+    bool modalidade = false;
+    const double idModalidade = i.FSeqCategoriaEntrada() != 0 && m_regras.gruposDaCategoria
+                                    ? m_categoria.idModalidadeTransporte.toDouble(&modalidade)
+                                    : 0;
+    const bool contrato = m_grupos.contrato;
+    bool numeroOk = false;
+    const qlonglong numeroNota = i.NumeroNota.trimmed().toLongLong(&numeroOk);
+    if (!numeroOk)
+        throw core::Exception(QStringLiteral("'%1' não é um número de documento válido").arg(i.NumeroNota));
+
+    QVariantMap v = ValoresNotaEntrada(i, tela, nota, m_nfe, servico, devolucao, m_codigoCliente);
+    v.insert({
+        {QStringLiteral("NOTA_ENTRADA"), numeroNota},
         {QStringLiteral("ORIGEM_FRETE"),
          i.cMunicipioOrigem.isEmpty() ? QVariant() : cidade(i.cMunicipioOrigem)},
         {QStringLiteral("DESTINO_FRETE"),
@@ -564,7 +571,7 @@ double GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
         {QStringLiteral("ID_CONTRATO"), Nulo(!contrato, Inteiro(tela.contrato))},
         {QStringLiteral("VENCIMENTO_PARCELA"),
          Nulo(!contrato || !tela.vencimentoParcela.isValid(), tela.vencimentoParcela)},
-    };
+    });
     static const QString kInsere = QStringLiteral(R"(
 INSERT INTO XELPA_MAT.NOTA_ENTRADA
   (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE,
@@ -586,6 +593,8 @@ VALUES
    :VALOR_SERVICO, :PLACA_VEICULO, 1, :CHAVE_ACESSO_NFE, :UF_PLACA, :ID_MODELO_DOCUMENTO_EFD,
    NULL, 1, :CODIGO_TIPO_LIGACAO, :CODIGO_GRUPO_TENSAO, :ORIGEM_FRETE,
    :DESTINO_FRETE, :ID_MODALIDADE_TRANSPORTE, :ID_CONTRATO, :VENCIMENTO_PARCELA))");
+    QString chave = i.ChaveAcessoNFe;
+    chave.remove(QStringLiteral("NFe"));
     // The insert in a savepoint of its own: a key already held by a live invoice of the company is
     // refused by the database, and the message then names that invoice.
     try {

@@ -18,6 +18,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -204,6 +205,13 @@ public:
     static void VerificaDatasECategoria(
         const TelaGravacao& tela,
         const std::function<void(const QString& mensagem, const QString& controle)>& para);
+    // The invoice row's values every generation writes alike (all but NOTA_ENTRADA): the parties
+    // (the client's code for a return, else the supplier's), the company, series, species, dates,
+    // totals (a service's in VALOR_SERVICO), the password, category, user, freight kind, weights,
+    // volumes, states, plate, key and the document model's columns.
+    static QVariantMap ValoresNotaEntrada(const ImportacaoGravada& importacao, const TelaGravacao& tela,
+                                          double nota, bool nfe, bool servico, bool devolucao,
+                                          double cliente);
     // The referenced documents of a CT-e (category relacionar_documentos = 1), each with its key;
     // the invoice's kind of relation from the last one matched ("NE" inbound, "NS" outbound).
     void gravaDocumentosReferenciados(double nota);

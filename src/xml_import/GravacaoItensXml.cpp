@@ -343,6 +343,28 @@ std::vector<Linha> LeLinhas(db::MemDataSet& d) {
     return linhas;
 }
 
+// What every grouping adds of a row to its item: the value, the bases, the taxes and the discount.
+void SomaValores(ItemGravacao& g, const Linha& l) {
+    g.valor += l.valor;
+    g.baseIcms += l.baseIcms;
+    g.valorIcms += l.valorIcms;
+    g.baseIcmsSt += l.baseIcmsSt;
+    g.valorIcmsSt += l.valorIcmsSt;
+    g.baseIpi += l.baseIpi;
+    g.valorIpi += l.valorIpi;
+    g.basePis += l.basePis;
+    g.valorPis += l.valorPis;
+    g.baseCofins += l.baseCofins;
+    g.valorCofins += l.valorCofins;
+    g.desconto += l.desconto;
+}
+
+// The item's unit value in the document's unit; none without quantity.
+Decimal Unitario(const ItemGravacao& g) {
+    return g.quantidade > Decimal() ? Decimal::Div(g.valor, g.quantidade, 10, core::RoundingMode::HalfEven)
+                                    : Decimal();
+}
+
 // A situation code of a credit decision: its taxation kind and its flag (ICMS: substitution; PIS and
 // COFINS: taxed at rate zero).
 struct Situacao {
@@ -439,7 +461,6 @@ void GravacaoItensXml::agrupa() {
                linhas[j].chaveNotaSaida == primeira.chaveNotaSaida;
              ++j) {
             const Linha& l = linhas[j];
-            g.valor += l.valor;
             if (l.agrupar) {
                 g.quantidade = l.qtde;
                 g.quantidadeConvertida = l.convertida;
@@ -475,26 +496,14 @@ void GravacaoItensXml::agrupa() {
             g.aliquotaStRetido = l.aliquotaStRetido;
             g.reducaoStRetido = l.reducaoStRetido;
             g.formatoSt = l.formatoSt;
-            g.baseIcmsSt += l.baseIcmsSt;
-            g.valorIcmsSt += l.valorIcmsSt;
-            g.baseIpi += l.baseIpi;
-            g.valorIpi += l.valorIpi;
-            g.basePis += l.basePis;
-            g.baseCofins += l.baseCofins;
-            g.valorPis += l.valorPis;
-            g.valorCofins += l.valorCofins;
-            g.baseIcms += l.baseIcms;
-            g.valorIcms += l.valorIcms;
-            g.desconto += l.desconto;
+            SomaValores(g, l);
             g.despesas += l.despesas;
             // Every row's freight is the item's: taking one row's would lose the others'.
             g.frete += l.frete;
             g.baseStRetido += l.baseStRetido;
             g.valorStRetido += l.valorStRetido;
         }
-        g.unitario = g.quantidade > Decimal()
-                         ? Decimal::Div(g.valor, g.quantidade, 10, RoundingMode::HalfEven)
-                         : Decimal();
+        g.unitario = Unitario(g);
         if (g.valorPis.IsZero() && g.aliquotaPis > Decimal())
             g.valorPis = Percentual(g.basePis, g.aliquotaPis);
         if (g.valorCofins.IsZero() && g.aliquotaCofins > Decimal())
@@ -550,24 +559,11 @@ void GravacaoItensXml::agrupaPorMaterial() {
         size_t j = i;
         for (; j < linhas.size() && linhas[j].material == p.material; ++j) {
             const Linha& l = linhas[j];
-            g.valor += l.valor;
             g.quantidade += l.qtde;
             g.quantidadeConvertida += l.convertida;
-            g.baseIcms += l.baseIcms;
-            g.valorIcms += l.valorIcms;
-            g.baseIcmsSt += l.baseIcmsSt;
-            g.valorIcmsSt += l.valorIcmsSt;
-            g.baseIpi += l.baseIpi;
-            g.valorIpi += l.valorIpi;
-            g.basePis += l.basePis;
-            g.valorPis += l.valorPis;
-            g.baseCofins += l.baseCofins;
-            g.valorCofins += l.valorCofins;
-            g.desconto += l.desconto;
+            SomaValores(g, l);
         }
-        g.unitario = g.quantidade > Decimal()
-                         ? Decimal::Div(g.valor, g.quantidade, 10, RoundingMode::HalfEven)
-                         : Decimal();
+        g.unitario = Unitario(g);
         m_itens.push_back(std::move(g));
         i = j;
     }
