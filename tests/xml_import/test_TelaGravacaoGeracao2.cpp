@@ -170,8 +170,13 @@ TEST_F(TelaGravacaoGeracao2Test, NFe310ImportadaAbreOEditor) {
 }
 
 // The CT-e 2.00: its freight of 110.00 one item, the ICMS base the document's total, the freight's
-// cities; its instalment is a `dup` without `fat`, which the header load takes as none: no payable.
+// cities; its instalment is a `dup` without `fat`, which the header load takes as none: no payable. The
+// freight parameter's taxed situation at 12 % (the category remembers no ICMS situation for the
+// document's, which has none) credits the item 13.20.
 TEST_F(TelaGravacaoGeracao2Test, CTe200ImportadoAbreOEditor) {
+    Sql(QStringLiteral("DELETE FROM xelpa_mat.depara_situacao_tributaria WHERE codigo_st_de = '000'"));
+    Sql(QStringLiteral("UPDATE xelpa_mat.parametro_import_xml_cte SET cst_icms = '000', aliquota_icms = 12 "
+                       "WHERE id_parametro_import_xml_cte = 990801"));
     const QString nota = Importa("cte-2.00-hom-prot-canc.xml", "CTE", "1003",
                                  "importador_g2_cte_antes_de_importar_1366x768.png");
     ASSERT_FALSE(nota.isEmpty());
@@ -186,4 +191,9 @@ TEST_F(TelaGravacaoGeracao2Test, CTe200ImportadoAbreOEditor) {
                          "n.sequencial_nota_entrada = %1")
                          .arg(nota)),
               "990104|110|2353|CTe|110|4108403|4203501");
+    EXPECT_EQ(Scalar(QStringLiteral(
+                         "SELECT concat_ws('|', situacao_tributaria_icms, credita_icms, icms::float8, "
+                         "valor_icms_nfe) FROM xelpa_mat.item_entrada WHERE sequencial_nota_entrada = %1")
+                         .arg(nota)),
+              "000|1|12|13.20");
 }
