@@ -18,6 +18,7 @@
 #include <optional>
 #include <pugixml.hpp>
 #include <set>
+#include <unordered_map>
 
 namespace xml_import {
 namespace gravacao_itens {
@@ -60,8 +61,6 @@ QString Chave(const QVariant& v) {
 class LinhasArrays {
 public:
     void Linha() {
-        for (std::vector<QString>& c : m_valores)
-            c.push_back(QString());
         ++m_linhas;
         campo("n", QString::number(m_linhas));
     }
@@ -112,15 +111,19 @@ public:
             const QString nome = c.simplified().split(QLatin1Char(' ')).at(0);
             const auto it = std::find(m_nomes.begin(), m_nomes.end(), nome);
             QString array;
-            array.reserve(m_linhas * 8);
-            array += QLatin1Char('{');
-            for (int i = 0; i < m_linhas; ++i) {
-                if (i > 0)
-                    array += QLatin1Char(',');
-                const QString& e =
-                    it == m_nomes.end() ? QString() : m_valores[size_t(it - m_nomes.begin())][size_t(i)];
-                array += e.isNull() ? QStringLiteral("NULL") : e;
+            int linhas = 0;
+            if (it != m_nomes.end()) {
+                const Coluna& col = m_colunas[size_t(it - m_nomes.begin())];
+                array.reserve(col.texto.size() + (m_linhas - col.linhas) * 5 + 2);
+                array += QLatin1Char('{');
+                array += col.texto;
+                linhas = col.linhas;
+            } else {
+                array.reserve(m_linhas * 5 + 2);
+                array += QLatin1Char('{');
             }
+            for (; linhas < m_linhas; ++linhas)
+                array += linhas > 0 ? QLatin1String(",NULL") : QLatin1String("NULL");
             array += QLatin1Char('}');
             v.insert(QLatin1String(alias) + QLatin1Char('_') + nome, array);
         }
@@ -141,6 +144,13 @@ private:
         r += QLatin1Char('"');
         return r;
     }
+    // Each column's elements so far, as the array's text without its braces: the rows before the
+    // current one that did not set it are Null in it.
+    struct Coluna {
+        QString texto;
+        int linhas = 0;
+        qsizetype inicioUltima = 0;
+    };
     void campo(const char* chave, const QString& valor) {
         // The columns come in the same order in every row: the next one is tried first.
         const QLatin1String nome(chave);
@@ -149,13 +159,28 @@ private:
                        : size_t(std::find(m_nomes.begin(), m_nomes.end(), nome) - m_nomes.begin());
         if (k == m_nomes.size()) {
             m_nomes.push_back(nome);
-            m_valores.emplace_back(size_t(m_linhas), QString());
+            m_colunas.emplace_back();
         }
-        m_valores[k].back() = valor;
+        Coluna& c = m_colunas[k];
+        if (c.linhas == m_linhas) {
+            // Set again in the same row: the last value holds.
+            c.texto.truncate(c.inicioUltima);
+            --c.linhas;
+        }
+        for (; c.linhas < m_linhas - 1; ++c.linhas)
+            c.texto += c.linhas > 0 ? QLatin1String(",NULL") : QLatin1String("NULL");
+        c.inicioUltima = c.texto.size();
+        if (c.linhas > 0)
+            c.texto += QLatin1Char(',');
+        if (valor.isNull())
+            c.texto += QLatin1String("NULL");
+        else
+            c.texto += valor;
+        ++c.linhas;
         m_proxima = k + 1;
     }
     std::vector<QString> m_nomes;
-    std::vector<std::vector<QString>> m_valores;
+    std::vector<Coluna> m_colunas;
     size_t m_proxima = 0;
     int m_linhas = 0;
 };
@@ -616,11 +641,16 @@ void GravacaoItensXml::decideCreditos() {
     // The grouped items, as the save wrote them.
     db::MemDataSet& aux = m_imp.RxMemoryDataAux;
     aux.EmptyTable();
+    // Each field looked up by its name once, not once per item.
+    std::unordered_map<const char*, db::Field*> campos;
+    auto f = [&aux, &campos](const char* nome) -> db::Field& {
+        db::Field*& c = campos[nome];
+        if (!c)
+            c = &aux.FieldByName(QLatin1String(nome));
+        return *c;
+    };
     for (const ItemGravacao& i : m_itens) {
         aux.Append();
-        auto f = [&aux](const char* nome) -> db::Field& {
-            return aux.FieldByName(QLatin1String(nome));
-        };
         f("ProdutoPara").SetAsString(Chave(i.material));
         f("DescricaoProdutoPara").SetAsString(i.descricao.left(40));
         f("UnidadeMedida").SetAsString(i.unidadeMedida);
@@ -831,17 +861,52 @@ void GravacaoItensXml::gravaDepara() {
     db::Field &agrupar = f("AgruparMaterial"), &cfopDe = f("CfopDe"), &cfopPara = f("CfopPara"),
               &icmsDe = f("IcmsDe"), &icmsPara = f("IcmsPara"), &ipiDe = f("IpiDe"), &ipiPara = f("IpiPara"),
               &cofinsDe = f("CofinsDe"), &cofinsPara = f("CofinsPara"), &idItem = f("id_item");
+    struct Codigos {
+        QVariant cfopDe, cfopPara;
+        QString icmsDe, icmsPara, ipiDe, ipiPara, pisDe, pisPara;
+    };
+    std::vector<Codigos> linhas;
     for (d.First(); !d.Eof(); d.Next()) {
         if (agrupar.AsBoolean())
             continue;
         const auto doc = cofinsDoDocumento.find(int(idItem.AsInteger()));
-        const QString pisDe = SituacaoPisCofinsDepara(doc != cofinsDoDocumento.end() ? SituacaoDe(doc->second)
-                                                                                     : cofinsDe.AsString());
+        linhas.push_back({CfopDepara(cfopDe.AsString()), CodigoDoTexto(cfopPara.AsString()),
+                          SituacaoIcmsDepara(icmsDe.AsString()), icmsPara.AsString().trimmed(),
+                          SituacaoIpiDepara(ipiDe.AsString()), ipiPara.AsString().trimmed(),
+                          SituacaoPisCofinsDepara(doc != cofinsDoDocumento.end() ? SituacaoDe(doc->second)
+                                                                                 : cofinsDe.AsString()),
+                          cofinsPara.AsString().trimmed()});
+    }
+    // Only the rows that decide a code of some table are sent: per table and code, the last row that
+    // gives it a new code (most rows of an invoice repeat the same few codes).
+    std::vector<bool> decide(linhas.size(), false);
+    {
+        auto chave = [](const QVariant& v) {
+            return db::IsNull(v) ? QString() : v.toString();
+        };
+        std::map<QString, size_t> cfop, icms, ipi, pis;
+        for (size_t i = 0; i < linhas.size(); ++i) {
+            const Codigos& c = linhas[i];
+            if (!db::IsNull(c.cfopDe) && !db::IsNull(c.cfopPara))
+                cfop[chave(c.cfopDe)] = i;
+            if (!c.icmsPara.isEmpty())
+                icms[c.icmsDe.isEmpty() ? QString() : c.icmsDe] = i;
+            if (!c.ipiPara.isEmpty())
+                ipi[c.ipiDe.isEmpty() ? QString() : c.ipiDe] = i;
+            if (!c.pisDe.isEmpty() && !c.pisPara.isEmpty())
+                pis[c.pisDe] = i;
+        }
+        for (const auto* m : {&cfop, &icms, &ipi, &pis})
+            for (const auto& [codigo, i] : *m)
+                decide[i] = true;
+    }
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        if (!decide[i])
+            continue;
+        const Codigos& c = linhas[i];
         j.Linha();
-        j("cfop_de", CfopDepara(cfopDe.AsString()))("cfop_para", CodigoDoTexto(cfopPara.AsString()))(
-            "icms_de", SituacaoIcmsDepara(icmsDe.AsString()))("icms_para", icmsPara.AsString().trimmed())(
-            "ipi_de", SituacaoIpiDepara(ipiDe.AsString()))("ipi_para", ipiPara.AsString().trimmed())(
-            "pis_de", pisDe)("pis_para", cofinsPara.AsString().trimmed());
+        j("cfop_de", c.cfopDe)("cfop_para", c.cfopPara)("icms_de", c.icmsDe)("icms_para", c.icmsPara)(
+            "ipi_de", c.ipiDe)("ipi_para", c.ipiPara)("pis_de", c.pisDe)("pis_para", c.pisPara);
     }
     if (j.Linhas() == 0)
         return;
@@ -978,14 +1043,16 @@ SELECT nextval('xelpa_mat.sq_item_entrada'), :nota, x.material, x.almoxarifado, 
        x.aliquota_pis, x.aliquota_cofins, x.aliquota_pis, x.aliquota_cofins, x.valor_pis, x.valor_cofins, x.base_pis,
        x.base_cofins, x.base_st_ret, x.aliquota_st_ret, x.reducao_st_ret, x.formato_st_ret, x.valor_st_ret,
        x.nota_saida, :liberado, :liberado, :liberado, x.id_icms, x.id_ipi, x.id_pis,
-       (SELECT min(t.codigo_tipo_credito) FROM xelpa_fis.tipo_credito_cfop t
-         WHERE t.codigo_natureza_operacao = x.cfop),
-       (SELECT min(b.codigo_base_credito) FROM xelpa_fis.base_credito_cfop b
-         WHERE b.codigo_natureza_operacao = x.cfop),
-       (SELECT v.destaca_ipi_base_calculo_icms FROM xelpa_mat.v_material v WHERE v.codigo_material = x.material),
+       t.tipo, b.base, v.destaca_ipi_base_calculo_icms,
        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
   FROM )") + j.De("x", kColunas3) +
                           QStringLiteral(R"(
+  -- the CFOP's credit type and base, the material's IPI-in-the-ICMS-base flag
+  LEFT JOIN (SELECT codigo_natureza_operacao, min(codigo_tipo_credito) AS tipo FROM xelpa_fis.tipo_credito_cfop
+              GROUP BY codigo_natureza_operacao) t ON t.codigo_natureza_operacao = x.cfop
+  LEFT JOIN (SELECT codigo_natureza_operacao, min(codigo_base_credito) AS base FROM xelpa_fis.base_credito_cfop
+              GROUP BY codigo_natureza_operacao) b ON b.codigo_natureza_operacao = x.cfop
+  LEFT JOIN xelpa_mat.v_material v ON v.codigo_material = x.material
  ORDER BY x.n)"),
                       Com({{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))},
                            {QStringLiteral("liberado"), automatico ? 0 : 1}},
