@@ -379,13 +379,26 @@ void GravacaoItensXml::agrupa() {
     using namespace gravacao_itens;
     db::MemDataSet& grade = m_imp.RxMemoryData;
     grade.SetIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
-    std::vector<Linha> linhas = LeLinhas(grade);
+    const std::vector<Linha> lidas = LeLinhas(grade);
     // Grouped by material and shipment invoice, both as numbers; a group's unticked rows come first.
-    std::stable_sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) {
-        const qint64 ma = db::IsNull(a.material) ? -1 : a.material.toLongLong();
-        const qint64 mb = db::IsNull(b.material) ? -1 : b.material.toLongLong();
-        return std::tuple(ma, a.chaveNotaSaida, a.agrupar) < std::tuple(mb, b.chaveNotaSaida, b.agrupar);
-    });
+    // The rows are put in that order through their positions (a row is large to move).
+    std::vector<size_t> ordem(lidas.size());
+    std::vector<std::tuple<qint64, qint64, bool>> chaves;
+    chaves.reserve(lidas.size());
+    for (size_t k = 0; k < lidas.size(); ++k) {
+        ordem[k] = k;
+        const Linha& l = lidas[k];
+        chaves.emplace_back(db::IsNull(l.material) ? -1 : l.material.toLongLong(), l.chaveNotaSaida,
+                            l.agrupar);
+    }
+    std::stable_sort(ordem.begin(), ordem.end(),
+                     [&chaves](size_t a, size_t b) { return chaves[a] < chaves[b]; });
+    struct Ordenadas {
+        const std::vector<Linha>& lidas;
+        const std::vector<size_t>& ordem;
+        const Linha& operator[](size_t k) const { return lidas[ordem[k]]; }
+        size_t size() const { return ordem.size(); }
+    } linhas{lidas, ordem};
     const bool retornoRemessa = m_imp.vRealizaApontamentoRetornoNotaRemessa == 1;
     const bool automatico = m_imp.Itens().vImpostoEntradaAutomatico;
     const bool semQuantidade = m_categoria.devolucao == 0 && m_categoria.notaComplemento == 0;
@@ -803,6 +816,10 @@ SELECT nextval('xelpa_mat.sq_material_fornecedor'), :fornecedor, x.material, x.d
                           QStringLiteral(R"(
          ORDER BY l.codigo, l.n DESC) x
   LEFT JOIN xelpa_mat.material m ON m.codigo_material = x.material
+ -- a code already remembered as this material is left as it is, untouched
+ WHERE NOT EXISTS (SELECT 1 FROM xelpa_mat.material_fornecedor a
+                    WHERE a.codigo_fornecedor = :fornecedor AND a.codigo_material_fornecedor = x.codigo
+                      AND a.codigo_material = x.material)
 ON CONFLICT (codigo_fornecedor, codigo_material_fornecedor) DO UPDATE
    SET codigo_material = EXCLUDED.codigo_material, descricao = EXCLUDED.descricao,
        codigo_unidade_medida = EXCLUDED.codigo_unidade_medida
@@ -832,10 +849,15 @@ void GravacaoItensXml::gravaConversoes() {
         return;
     xelpa::ExecutaSql(QStringLiteral(R"(
 INSERT INTO xelpa_mat.conversao_unidade AS c (codigo_material, unidade_medida_conversao, fator_conversao, unidade_default)
-SELECT DISTINCT ON (l.material, l.unidade) l.material, l.unidade, l.fator, 0
-  FROM )") + j.De("l", kColunas1) +
+SELECT y.material, y.unidade, y.fator, 0
+  FROM (SELECT DISTINCT ON (l.material, l.unidade) l.material, l.unidade, l.fator
+          FROM )") + j.De("l", kColunas1) +
                           QStringLiteral(R"(
- ORDER BY l.material, l.unidade, l.n DESC
+         ORDER BY l.material, l.unidade, l.n DESC) y
+ -- a default unit, or a factor already remembered, is left as it is, untouched
+ WHERE NOT EXISTS (SELECT 1 FROM xelpa_mat.conversao_unidade a
+                    WHERE a.codigo_material = y.material AND a.unidade_medida_conversao = y.unidade
+                      AND (a.unidade_default = 1 OR a.fator_conversao IS NOT DISTINCT FROM y.fator))
 ON CONFLICT (codigo_material, unidade_medida_conversao) DO UPDATE SET fator_conversao = EXCLUDED.fator_conversao
  WHERE c.unidade_default IS DISTINCT FROM 1 AND c.fator_conversao IS DISTINCT FROM EXCLUDED.fator_conversao)"),
                       j.Valores("l", kColunas1));
