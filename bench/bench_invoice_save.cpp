@@ -12,7 +12,8 @@
 //
 // Run through the test cluster (XELPA_TEST_PGHOST/XELPA_TEST_PGPORT as ./test sets them): the
 // program builds the demo installation in a database of its own and drops it at the end.
-// `--sizes=10,99` runs only those sizes; five repetitions of each benchmark unless told otherwise.
+// `--sizes=10,99` runs only those sizes; five repetitions of each benchmark unless told otherwise. The
+// tables are vacuumed before each run of a benchmark, or before every save with `--vacuum-every-save`.
 #include "BenchStart.h"
 #include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
@@ -44,7 +45,7 @@ const std::vector<int> kTamanhos = {10, 99, 990};
 constexpr int kModelo = 4;
 
 xelpa::TF_Nota_Entrada_Novo* g_lista = nullptr;
-xelpa::TF_Nota_Entrada_Detalhe_Novo* g_editor = nullptr;
+xelpa::EditorNotaEntrada* g_editor = nullptr;
 // The invoice open in the editor and its number of items.
 int g_nota = 0;
 int g_itens = 0;
@@ -79,17 +80,31 @@ Resultado executa(PGconn* c, const char* sql, const std::vector<std::string>& va
     return r;
 }
 
-// Each save starts from tables without the dead rows of the saves before it, as the server's
-// autovacuum keeps them between a clerk's saves; hundreds of saves of the same 990 rows within
-// seconds would otherwise measure the dead rows they leave. Both sides start alike. The VACUUM also
-// makes the server drop the plans it keeps for statements over these tables (it rewrites their
-// statistics), which a clerk's save rarely meets: the editor's item list, kept prepared, is read once
-// after it, outside the timing, so that its plan is made again there.
+// Each run of a benchmark starts from tables without the dead rows of the runs before it, as the
+// server's autovacuum keeps them between a clerk's sessions; hundreds of saves of the same 990 rows
+// within seconds would otherwise measure the dead rows they leave. Both sides start alike. The VACUUM
+// also makes the server drop the plans it keeps for statements over these tables (it rewrites their
+// statistics): the first save of a run plans the routines' statements again, the next ones find them
+// kept, as a clerk's saves within a session do. The editor's item list, kept prepared, is read once
+// after it, outside the timing. `--vacuum-every-save` vacuums before every save instead (every save
+// then plans again, which a clerk's saves rarely meet).
+bool g_vacuoACadaGravacao = false;
+
 void limpaTabelas() {
     executa(peer(), "VACUUM xelpa_mat.item_entrada, xelpa_mat.tributacao_entrada, xelpa_mat.nota_entrada, "
                     "xelpa_mat.objeto_custo_item_entrada");
     if (g_editor)
         g_editor->Q_Item_Entrada->Refresh();
+}
+
+// Before a run, and before each save when asked.
+void limpaNoInicio() {
+    if (!g_vacuoACadaGravacao)
+        limpaTabelas();
+}
+void limpaAntesDaGravacao() {
+    if (g_vacuoACadaGravacao)
+        limpaTabelas();
 }
 
 // A copy of the demo invoice with its three items repeated up to `itens`, open, on paper, its items'
@@ -180,9 +195,10 @@ bool naNota(benchmark::State& state) {
 void Save_Editor_Header(benchmark::State& state) {
     if (!naNota(state))
         return;
+    limpaNoInicio();
     for (auto _ : state) {
         state.PauseTiming();
-        limpaTabelas();
+        limpaAntesDaGravacao();
         editaCabecalho();
         // A new discount each time, so that every save re-apportions it over the items.
         cabecalho().FieldByName(QStringLiteral("DESCONTOS")).SetAsBCD(core::Decimal(10 + (++g_vez % 2) * 10));
@@ -201,9 +217,10 @@ void Save_Editor_Items(benchmark::State& state) {
     if (!naNota(state))
         return;
     db::Query& it = *g_editor->Q_Item_Entrada;
+    limpaNoInicio();
     for (auto _ : state) {
         state.PauseTiming();
-        limpaTabelas();
+        limpaAntesDaGravacao();
         editaCabecalho();
         // Every item's freight changed in the cache; the selection flag keeps each post from
         // applying alone, so the save below applies all of them.
@@ -272,9 +289,10 @@ void Save_RowPerStatement(benchmark::State& state) {
     const auto itens = linhas(c, kItemLido, nota);
     const auto livro = linhas(c, kLivroLido, nota);
     const auto cabecalho = linhas(c, kCabecalhoLido, nota);
+    limpaNoInicio();
     for (auto _ : state) {
         state.PauseTiming();
-        limpaTabelas();
+        limpaAntesDaGravacao();
         state.ResumeTiming();
         executa(c, "BEGIN");
         for (const auto& item : itens)
@@ -307,6 +325,7 @@ public:
         std::printf("\nRatios (editor's save / one statement per row; below 1 is faster), %u cores, load "
                     "average %s\n",
                     std::thread::hardware_concurrency(), bench::LoadAverage().c_str());
+        std::printf("Tables vacuumed %s\n", g_vacuoACadaGravacao ? "before every save" : "before each run");
         for (int n : tamanhos) {
             const std::string sufixo = "/items:" + std::to_string(n) + "/real_time";
             ratio("header save re-apportioning " + std::to_string(n) + " items / row per statement",
@@ -317,11 +336,16 @@ public:
     }
 };
 
-// The sizes of `--sizes=10,99` (taken out of the arguments), else all of them.
+// The sizes of `--sizes=10,99` (taken out of the arguments), else all of them; `--vacuum-every-save`
+// taken out too.
 std::vector<int> tamanhosPedidos(int& argc, char** argv) {
     std::vector<int> out;
     int kept = 0;
     for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--vacuum-every-save") == 0) {
+            g_vacuoACadaGravacao = true;
+            continue;
+        }
         if (std::strncmp(argv[i], "--sizes=", 8) != 0) {
             argv[kept++] = argv[i];
             continue;

@@ -7,6 +7,7 @@
 // (DefinePortaImportador) and the register reaches the importer only through it.
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -33,6 +34,23 @@ public:
     virtual void Mostra() = 0;
 };
 
+// One freight document of the Multi CT-e batch, as the batch hands it to the newest importer: the
+// company, its state, the key, the stored XML, the row's issue day (the invoice's entry and issue
+// dates), the entry category for its kind, and the account and cost object of its distribution
+// (CONTA, MULTICTE_OBJETO_CUSTO and their descriptions of the Multi CT-e parameters).
+struct DocumentoMultiCte {
+    double empresa = 0;
+    QString ufEmpresa;
+    QString chave;
+    QByteArray xml;
+    QDate emissao;
+    double categoria = 0;
+    double conta = 0;
+    double objetoCusto = 0;
+    QString descricaoConta;
+    QString descricaoObjetoCusto;
+};
+
 struct PortaImportador {
     // A new importer screen owned by `dono`.
     std::function<std::unique_ptr<ImportadorDocumentoRecebido>(QWidget* dono)> cria;
@@ -41,6 +59,11 @@ struct PortaImportador {
     // The XML fetch dialog "Dados XML" of the company, owned by `dono` (made once and kept), shown
     // modally; it hands the document to the importer of its generation.
     std::function<void(QWidget* dono, const QVariant& codigoEmpresa)> abreDadosXml;
+    // The batch road: the document imported as an inbound invoice without any window (every
+    // question answered No, every refusal raised with its own text); returns the new invoice's
+    // key. A document the importer does not take is refused with "Erro ao importar XML: ", its
+    // text and " - Chave de Acesso: " and the key; any later failure raises its own text.
+    std::function<double(const DocumentoMultiCte& documento)> importaMultiCte;
 };
 
 // The port the register uses from now on; an empty port (the default) leaves the inbox without an

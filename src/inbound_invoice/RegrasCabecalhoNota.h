@@ -282,6 +282,10 @@ private:
 // `upd`, with cached updates (defined with the register's statements). AbreCabecalhoNota opens it
 // on one invoice, whatever its state and date.
 void PreparaCabecalhoNota(db::Query& q, db::UpdateSql& upd);
+// The invoices the register lists, as the WHERE clause of a statement over XELPA_MAT.NOTA_ENTRADA N
+// with :CODIGO_EMPRESA (0 for every company): permitted companies and categories, the register's
+// origins, no customer return. Other lists of the register's invoices take the same.
+QString SqlRegraNotasDoRegistro();
 // The header's fields as the user types them, set on the open record (once per field): the
 // captions that typing errors name, and the number (NOTA_ENTRADA), an integer that is neither
 // negative nor has decimals.

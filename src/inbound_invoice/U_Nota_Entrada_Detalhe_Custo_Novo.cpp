@@ -61,7 +61,7 @@ FormaEmpenho formaDoPlano(int plano_contas_unificado) {
 
 } // namespace
 
-TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(TF_Nota_Entrada_Detalhe_Novo& editor)
+TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(EditorNotaEntrada& editor)
     : TF_DetailGrid2(&editor)
     , m_editor(editor) {
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Custo_Novo"));

@@ -17,13 +17,13 @@ class DataSource;
 
 namespace xelpa {
 
-class TF_Nota_Entrada_Detalhe_Novo;
+class EditorNotaEntrada;
 
 class TF_Nota_Entrada_Detalhe_Custo_Novo : public TF_DetailGrid2,
                                            public Ui::TF_Nota_Entrada_Detalhe_Custo_Novo {
     Q_OBJECT
 public:
-    explicit TF_Nota_Entrada_Detalhe_Custo_Novo(TF_Nota_Entrada_Detalhe_Novo& editor);
+    explicit TF_Nota_Entrada_Detalhe_Custo_Novo(EditorNotaEntrada& editor);
     // The controls of the .ui are members of the generated class this form inherits, named as in
     // Designer. The names that do not say what they hold: Label2 "Empenho" or "Conta Contábil",
     // DBEdit2 commitment, DBEdit1 cost object, Panel1 the account (per-company chart only), DBEdit3
@@ -72,7 +72,7 @@ private:
                  void (TF_Nota_Entrada_Detalhe_Custo_Novo::*saida)());
     [[noreturn]] void recusa(QWidget* campo, const QString& mensagem);
 
-    TF_Nota_Entrada_Detalhe_Novo& m_editor;
+    EditorNotaEntrada& m_editor;
 };
 
 } // namespace xelpa

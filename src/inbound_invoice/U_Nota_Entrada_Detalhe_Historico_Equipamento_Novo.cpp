@@ -21,7 +21,7 @@
 namespace xelpa {
 
 TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo(
-    TF_Nota_Entrada_Detalhe_Novo& editor)
+    EditorNotaEntrada& editor)
     : TF_DetailGrid2(&editor)
     , m_editor(editor) {
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo"));

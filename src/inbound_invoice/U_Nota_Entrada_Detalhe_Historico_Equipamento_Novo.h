@@ -11,7 +11,7 @@ class DataSource;
 
 namespace xelpa {
 
-class TF_Nota_Entrada_Detalhe_Novo;
+class EditorNotaEntrada;
 
 // The longest note the table keeps.
 inline constexpr int kTamanhoHistoricoBem = 512;
@@ -21,7 +21,7 @@ class TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo
       public Ui::TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo {
     Q_OBJECT
 public:
-    explicit TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo(TF_Nota_Entrada_Detalhe_Novo& editor);
+    explicit TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo(EditorNotaEntrada& editor);
     // The controls of the .ui are members of the generated class this form inherits, named as in
     // Designer. The names that do not say what they hold: DBEdit4 asset code, DBText5 asset
     // description, DBMemo1 the note.
@@ -34,7 +34,7 @@ public:
     void DBEdit4Exit();
 
 private:
-    TF_Nota_Entrada_Detalhe_Novo& m_editor;
+    EditorNotaEntrada& m_editor;
 };
 
 } // namespace xelpa

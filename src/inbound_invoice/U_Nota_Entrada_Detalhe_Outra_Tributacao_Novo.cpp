@@ -34,7 +34,7 @@ const QColor kAmarelo = QColor(0xff, 0xff, 0x80);
 } // namespace
 
 TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo(
-    TF_Nota_Entrada_Detalhe_Novo& editor)
+    EditorNotaEntrada& editor)
     : TF_DetailGrid2(&editor)
     , m_editor(editor) {
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo"));

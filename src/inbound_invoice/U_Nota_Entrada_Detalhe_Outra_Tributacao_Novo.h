@@ -14,7 +14,7 @@ class DataSource;
 
 namespace xelpa {
 
-class TF_Nota_Entrada_Detalhe_Novo;
+class EditorNotaEntrada;
 
 inline const QString kRetencaoNaoPermitida =
     QStringLiteral("Atenção! Este tipo de retenção não é permitido para este imposto! Verifique o cadastro "
@@ -34,7 +34,7 @@ class TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo
       public Ui::TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo {
     Q_OBJECT
 public:
-    explicit TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo(TF_Nota_Entrada_Detalhe_Novo& editor);
+    explicit TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo(EditorNotaEntrada& editor);
     // The controls of the .ui are members of the generated class this form inherits, named as in
     // Designer. The names that do not say what they hold: DBEdit4 tax type, DBEdit5 withholding
     // code, DBEdit1 base, DBEdit2 rate, DBEdit3 value.
@@ -65,7 +65,7 @@ private:
     void pinta(QWidget* w, bool editavel, const QColor& cor);
     bool notaDeFrete() const;
 
-    TF_Nota_Entrada_Detalhe_Novo& m_editor;
+    EditorNotaEntrada& m_editor;
 };
 
 } // namespace xelpa

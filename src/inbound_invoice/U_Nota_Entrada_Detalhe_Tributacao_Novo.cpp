@@ -1,7 +1,7 @@
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 
 #include "framework/C_Global_Form.h"
-#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"

@@ -29,7 +29,7 @@ const char* const kNotasDoFornecedor = R"(
 
 } // namespace
 
-TF_Nota_Entrada_Frete_Novo::TF_Nota_Entrada_Frete_Novo(TF_Nota_Entrada_Detalhe_Novo& editor)
+TF_Nota_Entrada_Frete_Novo::TF_Nota_Entrada_Frete_Novo(EditorNotaEntrada& editor)
     : TF_DetailGrid2(&editor)
     , m_editor(editor) {
     setObjectName(QStringLiteral("F_Nota_Entrada_Frete_Novo"));

@@ -12,12 +12,12 @@ class DataSource;
 
 namespace xelpa {
 
-class TF_Nota_Entrada_Detalhe_Novo;
+class EditorNotaEntrada;
 
 class TF_Nota_Entrada_Frete_Novo : public TF_DetailGrid2, public Ui::TF_Nota_Entrada_Frete_Novo {
     Q_OBJECT
 public:
-    explicit TF_Nota_Entrada_Frete_Novo(TF_Nota_Entrada_Detalhe_Novo& editor);
+    explicit TF_Nota_Entrada_Frete_Novo(EditorNotaEntrada& editor);
     // The controls of the .ui are members of the generated class this form inherits, named as in
     // Designer. The names that do not say what they hold: DBEdit1 supplier code, DBText1 supplier
     // name, DBEdit2 goods invoice number.
@@ -41,7 +41,7 @@ protected:
     void FormShow() override;
 
 private:
-    TF_Nota_Entrada_Detalhe_Novo& m_editor;
+    EditorNotaEntrada& m_editor;
 };
 
 } // namespace xelpa

@@ -113,6 +113,28 @@ QString listaSituacoes(const std::vector<std::pair<char, bool>>& caixas) {
 
 } // namespace
 
+void ColunasNotasDoRegistro(ui::DBGrid& grade) {
+    ColunasGrade(grade, {
+                            {"CODIGO_EMPRESA", "Emp.", 40},
+                            {"CODIGO_MODELO_DOCUMENTO", "Mod.", 40},
+                            {"ESPECIE", "Esp.", 45},
+                            {"SERIE", "Série", 40},
+                            {"NOTA_ENTRADA", "Documento", 75},
+                            {"DESC_SITUACAO", "Situação", 110},
+                            {"DESC_FORMA_EMISSAO", "Modo", 60},
+                            {"SEQUENCIAL_CATEGORIA_ENTRADA", "Categoria", 60},
+                            {"CODIGO_CLIENTE_FORNECEDOR", "Remetente", 70},
+                            {"NOME_CLIENTE_FORNECEDOR", "Razão Social", 240},
+                            {"DATA_EMISSAO", "Emissão", 80, "dd/mm/yyyy"},
+                            {"DATA_ENTRADA", "Entrada", 80, "dd/mm/yyyy"},
+                            {"VALOR_TOTAL", "Valor Total", 100, "###,###,##0.00"},
+                            {"CHAVE_ACESSO_NFE", "Chave de Acesso", 300},
+                            {"IMPORTADA_D", "Importada", 65},
+                            {"CRIACAO", "Criação", 170},
+                            {"ULTIMO_EVENTO", "MDe", 150},
+                        });
+}
+
 TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
     : TF_EntryGrid2(parent) {
     setObjectName(QStringLiteral("F_Nota_Entrada_Novo"));
@@ -177,24 +199,8 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
     // The invoices' grid: read only, one row selected at a time, coloured by state.
     view_NotasEntrada->SetReadOnly(true);
     view_NotasEntrada->SetRowSelect(true);
+    ColunasNotasDoRegistro(*view_NotasEntrada);
     ColunasGrade(*view_NotasEntrada, {
-                                         {"CODIGO_EMPRESA", "Emp.", 40},
-                                         {"CODIGO_MODELO_DOCUMENTO", "Mod.", 40},
-                                         {"ESPECIE", "Esp.", 45},
-                                         {"SERIE", "Série", 40},
-                                         {"NOTA_ENTRADA", "Documento", 75},
-                                         {"DESC_SITUACAO", "Situação", 110},
-                                         {"DESC_FORMA_EMISSAO", "Modo", 60},
-                                         {"SEQUENCIAL_CATEGORIA_ENTRADA", "Categoria", 60},
-                                         {"CODIGO_CLIENTE_FORNECEDOR", "Remetente", 70},
-                                         {"NOME_CLIENTE_FORNECEDOR", "Razão Social", 240},
-                                         {"DATA_EMISSAO", "Emissão", 80, "dd/mm/yyyy"},
-                                         {"DATA_ENTRADA", "Entrada", 80, "dd/mm/yyyy"},
-                                         {"VALOR_TOTAL", "Valor Total", 100, "###,###,##0.00"},
-                                         {"CHAVE_ACESSO_NFE", "Chave de Acesso", 300},
-                                         {"IMPORTADA_D", "Importada", 65},
-                                         {"CRIACAO", "Criação", 170},
-                                         {"ULTIMO_EVENTO", "MDe", 150},
                                          {"MULTICTE", "Multi Cte", 60},
                                          {.campo = "SITUACAO", .visivel = false},
                                          {.campo = "SEQUENCIAL_NOTA_ENTRADA", .visivel = false},
@@ -252,10 +258,7 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
     for (QToolButton* b : {b_imprime_nota, BtnImprime1, b_recibo})
         b->setVisible(false);
     criaImportacaoXml();
-    // The Multi CT-e batch comes with its own work.
-    for (QToolButton* b : {btnPosicinarInconcistencia, btnImportarMultiCTE})
-        ui::Connect(b, &QToolButton::clicked, this,
-                    [] { ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK); });
+    criaMultiCte();
 
     // FormCreate
     F_Nota_Entrada_Novo = this;
@@ -274,7 +277,7 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
         SQLOriginalNotaEntrada = Q_Nota_Entrada->SQL().Text();
         telaChamadaNotaEntrada = false;
         MainTable = Q_Nota_Entrada;
-        F_Nota_Entrada_Detalhe_Novo = new TF_Nota_Entrada_Detalhe_Novo(*this);
+        F_Nota_Entrada_Detalhe_Novo = CriaEditorNota(*this);
     }
     Q_Empresa->Open();
     Combo_Empresa->SetKeyValue(EmpresaAtual());
@@ -433,7 +436,7 @@ void TF_Nota_Entrada_Novo::B_NovoClick() {
     if (!F_Nota_Entrada_Detalhe_Novo)
         return;
     exigeEmpresa();
-    TF_Nota_Entrada_Detalhe_Novo& editor = *F_Nota_Entrada_Detalhe_Novo;
+    EditorNotaEntrada& editor = *F_Nota_Entrada_Detalhe_Novo;
     // A new invoice chooses its company and dates.
     for (QWidget* campo :
          std::initializer_list<QWidget*>{editor.DBEdit5, editor.DBDateEdit1, editor.dbDataEmissao}) {
@@ -454,7 +457,7 @@ void TF_Nota_Entrada_Novo::B_AlteraClick() {
 }
 
 void TF_Nota_Entrada_Novo::alteraNotaAtual(bool importada, bool divergencia) {
-    TF_Nota_Entrada_Detalhe_Novo& editor = *F_Nota_Entrada_Detalhe_Novo;
+    EditorNotaEntrada& editor = *F_Nota_Entrada_Detalhe_Novo;
     // A saved invoice keeps its company and entry date; the editor opens on its items.
     HabilitaEdicaoCampo(editor.DBEdit5, false);
     editor.b_empresa->setEnabled(false);
@@ -501,10 +504,11 @@ void TF_Nota_Entrada_Novo::view_NotasEntradaDblClick() {
 
 void TF_Nota_Entrada_Novo::pgPrincipalChange() {
     const bool notas = pgPrincipal->currentWidget() == tsNotasEntrada;
-    // The inbox is searched when it holds no row yet; the Multi CT-e batch comes with its own work.
+    // The inbox is searched when it holds no row yet; the invoices and the Multi CT-e list always.
     const bool caixaVazia = pgPrincipal->currentWidget() == tsImportacaoXML &&
                             (!Q_ImportaXML->Active() || Q_ImportaXML->IsEmpty());
-    if ((notas || caixaVazia) && isVisible())
+    const bool multiCte = pgPrincipal->currentWidget() == tsMultiCTe;
+    if ((notas || caixaVazia || multiCte) && isVisible())
         btnLocalizaClick();
     for (QToolButton* b :
          {B_Novo, B_Altera, B_Exclui, B_Filtro, BtneDoc, b_imprime_nota, BtnImprime1, b_recibo})
@@ -596,6 +600,19 @@ QString TF_Nota_Entrada_Novo::colunaPesquisaImportacaoXml(const QString& campo) 
     return QStringLiteral("UPPER(MDE.NOME_EMITENTE)");
 }
 
+QString TF_Nota_Entrada_Novo::colunaPesquisaMultiCte(const QString& campo) {
+    // The freight document's own number: a row without invoice is found by it too.
+    if (campo == kCampoDocumento)
+        return QStringLiteral("I.CTE_NUMERO");
+    if (campo == kCampoChave)
+        return QStringLiteral("I.CTE_CHAVE_ACESSO");
+    if (campo == kCampoCodigoEmitente)
+        return QStringLiteral("NVL(F.CODIGO_FORNECEDOR, C.CODIGO_CLIENTE)");
+    if (campo == kCampoCnpjEmitente)
+        return QStringLiteral("xelpa.normaliza_documento(COALESCE(EM.CNPJ, MDE.CNPJ_EMITENTE))");
+    return QStringLiteral("UPPER(COALESCE(EM.NOME, MDE.NOME_EMITENTE, F.RAZAO_SOCIAL))");
+}
+
 TF_Nota_Entrada_Novo::CondicaoDaPesquisa
 TF_Nota_Entrada_Novo::condicaoDaPesquisa(QString (*colunaDoCampo)(const QString& campo)) {
     const QString campo = ComboCampo->currentText();
@@ -647,9 +664,8 @@ void TF_Nota_Entrada_Novo::btnLocalizaClick() {
         localizaImportacaoXml(vLimpaMemo);
         return;
     }
-    if (pgPrincipal->currentWidget() != tsNotasEntrada) {
-        exigeEmpresa();
-        ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK);
+    if (pgPrincipal->currentWidget() == tsMultiCTe) {
+        localizaMultiCte();
         return;
     }
     db::Query& q = *Q_Nota_Entrada;

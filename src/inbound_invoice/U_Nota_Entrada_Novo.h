@@ -12,8 +12,12 @@
 #include <memory>
 
 class QColor;
+class QDateEdit;
 class QWidget;
 
+namespace ui {
+class DBGrid;
+}
 namespace db {
 class DataSource;
 class Query;
@@ -160,6 +164,28 @@ public:
                         const QString& cienciaConfirmada);
     // The document manager's client of the selected company, its password read for the request.
     net::GerenciadorDocumentos IdHTTP1() const;
+    // "Exportar XML em pasta local": the period's invoices with a stored XML, each checked one
+    // written under the company's base folder (TF_Nota_Entrada_ExportarXml).
+    void cxButton2Click();
+
+    // --- The Multi CT-e batch ("Multi CTe", U_Nota_Entrada_Novo_MultiCte.cpp): the carrier
+    // platform's freight documents of the emission period not finished yet, each turned into an
+    // invoice with no window (ImportacaoMultiCTe). Q_MultiCTE is cached and never applied.
+    db::Query* Q_MultiCTE = nullptr;
+    db::DataSource* DS_MultiCTE = nullptr;
+    QString SQLOriginalMultiCTE;
+    // The category of the row imported last.
+    double id_categoria_MultiCTe = 0;
+    // "Importar Multi CTe": the current row imported; its outcome is in its log, shown once the tab
+    // is searched again.
+    void btnImportarMultiCTEClick();
+    // "Posicionar na Inconsistência" (and the double click): the row's invoice (opened in the editor
+    // while it is open or divergent), else its document in the inbox, found by its key.
+    void btnPosicinarInconcistenciaClick();
+    void view_MultiCTEDblClick();
+    // The log of the current row's kind under that integration protocol (the editor's item save
+    // writes its refusals so).
+    void GravaLogErroMultiCTE(const QString& FProtocoloIntegracao, const QString& FMessage);
 
 protected:
     void FormShow() override;
@@ -201,23 +227,36 @@ private:
     CondicaoDaPesquisa condicaoDaPesquisa(QString (*coluna)(const QString& campo));
     // The inbox's column that a search field compares.
     static QString colunaPesquisaImportacaoXml(const QString& campo);
+    // The statement of the inbox or the Multi CT-e list made ready for its search: the kept text,
+    // the search bar's condition on the tab's columns, the selected company, the emission period.
+    void preparaPesquisaDaAba(db::Query& q, const QString& sql, QString (*coluna)(const QString& campo),
+                              const QDateEdit& inicial, const QDateEdit& final);
 
     // The inbox (U_Nota_Entrada_Novo_ImportacaoXml.cpp).
     void criaImportacaoXml();
     // The inbox's search; the result box is cleared first when `limpaResultado`.
     void localizaImportacaoXml(bool limpaResultado);
     void Q_ImportaXMLAfterScroll();
-    void marcaTodos(int (*marca)(int atual));
     void ignoraImportacao(int ignorar, const QString& pergunta);
     // The row of the inbox with the key; false when it is not listed.
     bool posicionaChave(const QString& chave);
     // Checks the one checked authorised row and imports it; true when it failed with a message.
     bool geraNotaDoMarcado();
 
+    // The Multi CT-e tab (U_Nota_Entrada_Novo_MultiCte.cpp).
+    void criaMultiCte();
+    void localizaMultiCte();
+    // The Multi CT-e list's column that a search field compares.
+    static QString colunaPesquisaMultiCte(const QString& campo);
+
     net::ParametrosManager m_manager; // ConfiguraConexaoEDoc's, without its password
 
     printing::NotaEmImpressao m_notaImpressa;
 };
+
+// The invoice columns of the register's list, from "Emp." to "MDe" (the stored-XML export shows
+// the same).
+void ColunasNotasDoRegistro(ui::DBGrid& grade);
 
 // The register while it exists (created by the module's open call, owned by the host's window).
 extern TF_Nota_Entrada_Novo* F_Nota_Entrada_Novo;

@@ -13,6 +13,7 @@
 #include "framework/U_XELPA_Controles.h"
 #include "framework/U_XELPA_SQL.h"
 #include "inbound_invoice/ImportadorDocumentoRecebido.h"
+#include "inbound_invoice/MarcasDaLista.h"
 #include "inbound_invoice/ParametrosGerenciador.h"
 #include "inbound_invoice/U_HistoricoManifesto.h"
 #include "inbound_invoice/U_Notas_Destinadas_Mde.h"
@@ -36,7 +37,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -230,13 +230,7 @@ void TF_Nota_Entrada_Novo::criaImportacaoXml() {
         },
         [this] { cxEditRepository1ButtonItem1PropertiesButtonClick(); });
     // The check column is changed by a click on it or by the space bar, and posted at once.
-    ui::Connect(&grade, &QAbstractItemView::clicked, this, [this](const QModelIndex& celula) {
-        if (celula.column() == view_ImportacaoXml->ColumnByField(kCheck))
-            view_ImportacaoXmlCheckPropertiesEditValueChanged();
-    });
-    auto* espaco = new QShortcut(QKeySequence(Qt::Key_Space), &grade, nullptr, nullptr, Qt::WidgetShortcut);
-    ui::Connect(espaco, &QShortcut::activated, this,
-                [this] { view_ImportacaoXmlCheckPropertiesEditValueChanged(); });
+    LigaMarcacao(grade, kCheck, this, [this] { view_ImportacaoXmlCheckPropertiesEditValueChanged(); });
     Q_ImportaXML->AfterScroll += [this](db::DataSet&) {
         Q_ImportaXMLAfterScroll();
     };
@@ -259,24 +253,19 @@ void TF_Nota_Entrada_Novo::criaImportacaoXml() {
     ui::Connect(btnExportaExcel, &QToolButton::clicked, this, [this] { btnExportaExcelClick(); });
     ui::Connect(cbExibiDocumentosImportacaoXmllgnorada, &QCheckBox::clicked, this,
                 [this] { cbExibiDocumentosImportacaoXmllgnoradaClick(); });
-    // The stored-XML export comes with its own work; the manual load and the server download are
-    // not offered.
-    ui::Connect(cxButton2, &QToolButton::clicked, this,
-                [] { ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK); });
+    ui::Connect(cxButton2, &QToolButton::clicked, this, [this] { cxButton2Click(); });
+    // The manual load and the server download are not offered.
     b_download->setEnabled(false);
     cxButton1->setEnabled(false);
     btnForcarDownloadXML->setEnabled(false);
 }
 
-void TF_Nota_Entrada_Novo::localizaImportacaoXml(bool limpaResultado) {
-    exigeEmpresa();
-    ui::HourGlass espera;
-    if (limpaResultado)
-        redtResultado->clear();
-    const CondicaoDaPesquisa c = condicaoDaPesquisa(&TF_Nota_Entrada_Novo::colunaPesquisaImportacaoXml);
-    db::Query& q = *Q_ImportaXML;
+void TF_Nota_Entrada_Novo::preparaPesquisaDaAba(db::Query& q, const QString& sql,
+                                                QString (*coluna)(const QString& campo),
+                                                const QDateEdit& inicial, const QDateEdit& final) {
+    const CondicaoDaPesquisa c = condicaoDaPesquisa(coluna);
     q.Close();
-    q.SQL().SetText(SQLOriginalImportaXML);
+    q.SQL().SetText(sql);
     if (!c.condicao.isEmpty()) {
         SubstituiTextoSQL(q, QStringLiteral("/*FILTRO*/"), QStringLiteral(" AND ") + c.condicao);
         q.ParamByName(QStringLiteral("FILTRO_1")).SetValue(c.valor);
@@ -284,10 +273,18 @@ void TF_Nota_Entrada_Novo::localizaImportacaoXml(bool limpaResultado) {
     q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(EmpresaSelecionada());
     q.ParamByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).SetAsInteger(c.porChave ? 1 : 0);
     const QDate hoje = QDate::currentDate();
-    q.ParamByName(QStringLiteral("DATA_INICIAL"))
-        .SetAsDate(cxDataInicial->date().isValid() ? cxDataInicial->date() : hoje);
-    q.ParamByName(QStringLiteral("DATA_FINAL"))
-        .SetAsDate(cxDataFinal->date().isValid() ? cxDataFinal->date() : hoje);
+    q.ParamByName(QStringLiteral("DATA_INICIAL")).SetAsDate(inicial.date().isValid() ? inicial.date() : hoje);
+    q.ParamByName(QStringLiteral("DATA_FINAL")).SetAsDate(final.date().isValid() ? final.date() : hoje);
+}
+
+void TF_Nota_Entrada_Novo::localizaImportacaoXml(bool limpaResultado) {
+    exigeEmpresa();
+    ui::HourGlass espera;
+    if (limpaResultado)
+        redtResultado->clear();
+    db::Query& q = *Q_ImportaXML;
+    preparaPesquisaDaAba(q, SQLOriginalImportaXML, &TF_Nota_Entrada_Novo::colunaPesquisaImportacaoXml,
+                         *cxDataInicial, *cxDataFinal);
     // Q_ImportaXMLBeforeOpen: only the ignored documents while the box is checked.
     q.ParamByName(QStringLiteral("IGNORAR_IMPORTACAO"))
         .SetAsInteger(cbExibiDocumentosImportacaoXmllgnorada->isChecked() ? 1 : 0);
@@ -343,13 +340,7 @@ void TF_Nota_Entrada_Novo::ExibeResultado(const QString& texto, const QColor& co
 
 void TF_Nota_Entrada_Novo::view_ImportacaoXmlCheckPropertiesEditValueChanged() {
     db::Query& q = *Q_ImportaXML;
-    if (!q.Active() || q.IsEmpty())
-        return;
-    const bool marca = q.FieldByName(kCheck).AsInteger() != 1;
-    q.Edit();
-    q.FieldByName(kCheck).SetAsInteger(marca ? 1 : 0);
-    q.Post();
-    if (!marca)
+    if (!AlternaMarca(q, kCheck))
         return;
     const QString especie = q.FieldByName(QStringLiteral("ESPECIE")).AsString();
     const int check = q.FieldByName(kCheck).Index();
@@ -364,37 +355,16 @@ void TF_Nota_Entrada_Novo::view_ImportacaoXmlCheckPropertiesEditValueChanged() {
         }
 }
 
-void TF_Nota_Entrada_Novo::marcaTodos(int (*marca)(int atual)) {
-    db::Query& q = *Q_ImportaXML;
-    if (!q.Active() || q.IsEmpty())
-        return;
-    const db::Bookmark atual = q.GetBookmark();
-    q.DisableControls();
-    try {
-        for (q.First(); !q.Eof(); q.Next()) {
-            q.Edit();
-            q.FieldByName(kCheck).SetAsInteger(marca(q.FieldByName(kCheck).AsInteger()));
-            q.Post();
-        }
-    } catch (...) {
-        q.GotoBookmark(atual);
-        q.EnableControls();
-        throw;
-    }
-    q.GotoBookmark(atual);
-    q.EnableControls();
-}
-
 void TF_Nota_Entrada_Novo::b_SelecionarTodosClick() {
-    marcaTodos([](int) { return 1; });
+    MarcaTodos(*Q_ImportaXML, kCheck, Marcacao::Todos);
 }
 
 void TF_Nota_Entrada_Novo::b_DesmarcarTodosClick() {
-    marcaTodos([](int) { return 0; });
+    MarcaTodos(*Q_ImportaXML, kCheck, Marcacao::Nenhum);
 }
 
 void TF_Nota_Entrada_Novo::b_InverterSelecaoClick() {
-    marcaTodos([](int atual) { return atual == 1 ? 0 : 1; });
+    MarcaTodos(*Q_ImportaXML, kCheck, Marcacao::Inverte);
 }
 
 // ------------------------------------------------------------------ ignore, force, export, history

@@ -119,7 +119,9 @@ const char* const kSqlNotaEntrada = R"SQL(SELECT /*PRG# 1753*/ N.*,
                       WHERE HM.CHAVE_ACESSO = N.CHAVE_ACESSO_NFE
                       ORDER BY HM.ID_HISTORICO_MANIFESTO DESC
                       LIMIT 1) H ON TRUE
- WHERE N.SEQUENCIAL_NOTA_ENTRADA > 0
+)SQL";
+
+const char* const kSqlRegraNotas = R"SQL( WHERE N.SEQUENCIAL_NOTA_ENTRADA > 0
    AND N.ORIGEM IN ('M', 'D', 'R', 'A')
    AND N.CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM XELPA.EMPRESAS_PERMITIDAS)
    AND (:CODIGO_EMPRESA = 0 OR N.CODIGO_EMPRESA = :CODIGO_EMPRESA)
@@ -127,7 +129,10 @@ const char* const kSqlNotaEntrada = R"SQL(SELECT /*PRG# 1753*/ N.*,
                     WHERE DC.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)
    AND N.SEQUENCIAL_CATEGORIA_ENTRADA IN (SELECT SEQUENCIAL_CATEGORIA_ENTRADA
                                             FROM XELPA_MAT.CATEGORIAS_ENTRADA_PERMITIDAS)
-   AND (CAST(:SEQUENCIAL_NOTA_ENTRADA AS NUMERIC) IS NULL OR N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)
+)SQL";
+
+const char* const kSqlNotaEntradaFim =
+    R"SQL(   AND (CAST(:SEQUENCIAL_NOTA_ENTRADA AS NUMERIC) IS NULL OR N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)
    AND ((:ABERTA = 'S' AND N.SITUACAO = 'A') OR (:DIVERGENTE = 'S' AND N.SITUACAO = 'D')
      OR (:ADVERTENCIA = 'S' AND N.SITUACAO = 'V') OR (:CANCELADA = 'S' AND N.SITUACAO = 'C')
      OR (:DENEGADA = 'S' AND N.SITUACAO = 'R') OR (:AG_ANALISE = 'S' AND N.SITUACAO = 'O')
@@ -223,8 +228,13 @@ void defineCampo(db::DataSet& q, const char* name, const QVariant& value) {
 
 } // namespace
 
+QString SqlRegraNotasDoRegistro() {
+    return QString::fromUtf8(kSqlRegraNotas);
+}
+
 void PreparaCabecalhoNota(db::Query& q, db::UpdateSql& upd) {
-    q.SQL().SetText(QString::fromUtf8(kSqlNotaEntrada));
+    q.SQL().SetText(QString::fromUtf8(kSqlNotaEntrada) + SqlRegraNotasDoRegistro() +
+                    QString::fromUtf8(kSqlNotaEntradaFim));
     upd.InsertSQL.SetText(QString::fromUtf8(kInsertNotaEntrada));
     upd.ModifySQL.SetText(QString::fromUtf8(kUpdateNotaEntrada));
     upd.DeleteSQL.SetText(QString::fromUtf8(kDeleteNotaEntrada));
@@ -387,7 +397,7 @@ namespace {
 // The register's own datasets for the number of an own NF-e and the walk back to an origin.
 class FonteCabecalhoTela : public FonteCabecalhoBanco {
 public:
-    FonteCabecalhoTela(TF_Nota_Entrada_Novo& lista, TF_Nota_Entrada_Detalhe_Novo& editor)
+    FonteCabecalhoTela(TF_Nota_Entrada_Novo& lista, EditorNotaEntrada& editor)
         : m_lista(lista)
         , m_editor(editor) {}
     TRetornoNFOrigem NFOrigem(const TRetornoNFOrigem& nf) override { return m_lista.BuscaNFOrigem(nf); }
@@ -404,7 +414,7 @@ public:
 
 private:
     TF_Nota_Entrada_Novo& m_lista;
-    TF_Nota_Entrada_Detalhe_Novo& m_editor;
+    EditorNotaEntrada& m_editor;
 };
 
 void focaNaTela(QWidget* controle) {
@@ -434,7 +444,7 @@ void focaNaTela(QWidget* controle) {
 } // namespace
 
 EstadoCabecalho TF_Nota_Entrada_Novo::estadoDoEditor() const {
-    const TF_Nota_Entrada_Detalhe_Novo& ed = *F_Nota_Entrada_Detalhe_Novo;
+    const EditorNotaEntrada& ed = *F_Nota_Entrada_Detalhe_Novo;
     EstadoCabecalho e;
     e.situacaoChaveSefaz = ed.ErroChaveAcessoSefaz;
     e.produtorRural = ed.vNFE_Produtor_Rural;
@@ -498,7 +508,7 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterPost() {
     auto campo = [&q](const char* name) -> db::Field& {
         return q.FieldByName(QLatin1String(name));
     };
-    if (TF_Nota_Entrada_Detalhe_Novo* ed = F_Nota_Entrada_Detalhe_Novo) {
+    if (EditorNotaEntrada* ed = F_Nota_Entrada_Detalhe_Novo) {
         if (!campo("SEQUENCIAL_CATEGORIA_ENTRADA").IsNull()) {
             HabilitaEdicaoCampo(ed->DBEdit28, false);
             ed->b_categoria->setEnabled(false);

@@ -123,7 +123,7 @@ bool vazio(const QVariant& v) {
 } // namespace
 
 TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo(
-    TF_Nota_Entrada_Detalhe_Novo& editor)
+    EditorNotaEntrada& editor)
     : TF_DetailGrid5(&editor)
     , m_editor(editor) {
     setObjectName(QStringLiteral("F_Nota_entrada_Detalhe_Documento_Referenciados_Novo"));

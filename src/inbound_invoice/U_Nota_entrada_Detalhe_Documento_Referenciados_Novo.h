@@ -22,14 +22,14 @@ class DBEdit;
 
 namespace xelpa {
 
-class TF_Nota_Entrada_Detalhe_Novo;
+class EditorNotaEntrada;
 
 class TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo
     : public TF_DetailGrid5,
       public Ui::TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo {
     Q_OBJECT
 public:
-    explicit TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo(TF_Nota_Entrada_Detalhe_Novo& editor);
+    explicit TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo(EditorNotaEntrada& editor);
     // The controls of the .ui are members of the generated class this form inherits, named as in
     // Designer. The names that do not say what they hold: DBLookupComboBox1 model, DBComboBox1
     // species, DBEdit2 producer, DBEdit3 rural property.
@@ -104,7 +104,7 @@ private:
     // The entity of the invoice's party for the CT-e tab (supplier, else client, else 0).
     QVariant entidadeDaParte() const;
 
-    TF_Nota_Entrada_Detalhe_Novo& m_editor;
+    EditorNotaEntrada& m_editor;
     // While the show rules run: tab and model changes are not the user's.
     bool m_mostrando = false;
 };

@@ -3,6 +3,8 @@
 #include "platform/core/Exception.h"
 #include "platform/ui/Dialogs.h"
 
+#include <vector>
+
 namespace xml_import {
 namespace campos {
 
@@ -18,10 +20,17 @@ void Define(db::MemDataSet& ds, std::initializer_list<Campo> campos) {
 } // namespace campos
 
 void ZeraAliquotasDeItemNovo(db::MemDataSet& itens) {
-    itens.OnNewRecord += [&itens](db::DataSet&) {
-        for (const char* f :
-             {"AliquotaIPI", "AliquotaPis", "AliquotaCofins", "AliquotaIcms", "AliquotaIcmsST"})
-            itens.FieldByName(QLatin1String(f)).SetAsBCD(core::Decimal());
+    // The fields are found by name at the first new row (the table's fields stay while it lives).
+    itens.OnNewRecord += [&itens, aliquotas = std::vector<db::Field*>()](db::DataSet&) mutable {
+        if (aliquotas.empty()) {
+            std::vector<db::Field*> campos;
+            for (const char* f :
+                 {"AliquotaIPI", "AliquotaPis", "AliquotaCofins", "AliquotaIcms", "AliquotaIcmsST"})
+                campos.push_back(&itens.FieldByName(QLatin1String(f)));
+            aliquotas = std::move(campos);
+        }
+        for (db::Field* f : aliquotas)
+            f->SetAsBCD(core::Decimal());
     };
 }
 

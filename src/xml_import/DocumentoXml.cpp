@@ -124,6 +124,77 @@ pugi::xml_node Caminho(pugi::xml_node no, std::initializer_list<std::string_view
     return no;
 }
 
+namespace {
+
+// The default namespace in scope at `no`: its own declaration or the nearest ancestor's.
+std::string_view PadraoDe(pugi::xml_node no) {
+    for (pugi::xml_node n = no; n.type() == pugi::node_element; n = n.parent())
+        if (const pugi::xml_attribute a = n.attribute("xmlns"))
+            return a.value();
+    return {};
+}
+
+} // namespace
+
+FilhosXml::FilhosXml(pugi::xml_node no)
+    : m_no(no)
+    , m_padrao(no ? PadraoDe(no) : std::string_view()) {
+    le();
+}
+
+FilhosXml::FilhosXml(pugi::xml_node no, std::string_view padrao)
+    : m_no(no)
+    , m_padrao(padrao) {
+    le();
+}
+
+void FilhosXml::le() {
+    if (!m_no)
+        return;
+    m_filhos.reserve(12);
+    for (pugi::xml_node f = m_no.first_child(); f; f = f.next_sibling()) {
+        if (f.type() != pugi::node_element)
+            continue;
+        const std::string_view nome = f.name();
+        std::string_view ns;
+        if (nome.find(':') != std::string_view::npos)
+            ns = NamespaceDe(f);
+        else if (const pugi::xml_attribute a = f.attribute("xmlns"))
+            ns = a.value();
+        else
+            ns = m_padrao;
+        if (ns == kNamespaceNFe || ns == kNamespaceCTe)
+            m_filhos.emplace_back(NomeLocal(f), f);
+    }
+}
+
+pugi::xml_node FilhosXml::operator[](std::string_view nome) const {
+    for (const auto& [local, no] : m_filhos)
+        if (local == nome)
+            return no;
+    return {};
+}
+
+std::vector<pugi::xml_node> FilhosXml::Todos(std::string_view nome) const {
+    std::vector<pugi::xml_node> r;
+    for (const auto& [local, no] : m_filhos)
+        if (local == nome)
+            r.push_back(no);
+    return r;
+}
+
+FilhosXml FilhosXml::De(pugi::xml_node filho) const {
+    if (!filho)
+        return {};
+    const pugi::xml_attribute a = filho.attribute("xmlns");
+    return FilhosXml(filho, a ? std::string_view(a.value()) : m_padrao);
+}
+
+QString FilhosXml::Texto(std::string_view nome) const {
+    const pugi::xml_node e = (*this)[nome];
+    return e ? Utf8(Aparado(e.child_value())) : QString();
+}
+
 QString Texto(pugi::xml_node no, std::initializer_list<std::string_view> caminho) {
     const pugi::xml_node e = Caminho(no, caminho);
     return e ? Utf8(Aparado(e.child_value())) : QString();

@@ -21,6 +21,8 @@
 #include <optional>
 #include <pugixml.hpp>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace xml_import {
 
@@ -84,6 +86,34 @@ pugi::xml_node ProximoElemento(pugi::xml_node no);
 pugi::xml_node Caminho(pugi::xml_node no, std::initializer_list<std::string_view> nomes);
 // The local name of an element (its name without the prefix).
 std::string_view NomeLocal(pugi::xml_node no);
+
+// The children of one element in a fiscal namespace, read in one pass: for many lookups under the
+// same element (an item's product, a tax group). A name gives the first child of that local name, as
+// Filho does; the namespace in scope is passed down to the readers of the children, so that reading
+// a document this way walks up to its declarations once, not once per element found.
+class FilhosXml {
+public:
+    FilhosXml() = default;
+    explicit FilhosXml(pugi::xml_node no);
+    pugi::xml_node No() const { return m_no; }
+    explicit operator bool() const { return bool(m_no); }
+    // The first child named `nome`; an empty node when none.
+    pugi::xml_node operator[](std::string_view nome) const;
+    // Every child named `nome`, in the document's order.
+    std::vector<pugi::xml_node> Todos(std::string_view nome) const;
+    // The reader of `filho`, a child of this element (of the first child named `nome`).
+    FilhosXml De(pugi::xml_node filho) const;
+    FilhosXml De(std::string_view nome) const { return De((*this)[nome]); }
+    // The text of the first child named `nome`, trimmed, as Texto(no, {nome}).
+    QString Texto(std::string_view nome) const;
+
+private:
+    FilhosXml(pugi::xml_node no, std::string_view padrao);
+    void le();
+    pugi::xml_node m_no;
+    std::string_view m_padrao; // the default namespace in scope for the children
+    std::vector<std::pair<std::string_view, pugi::xml_node>> m_filhos; // local name, element
+};
 
 // The text of the element at the path, trimmed; empty when the element is missing.
 QString Texto(pugi::xml_node no, std::initializer_list<std::string_view> caminho = {});

@@ -3,12 +3,16 @@
 #include "framework/EntryGridBase.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ModalRunner.h"
+#include "xml_import/ImportacaoMultiCte.h"
 #include "xml_import/ImportadorCaixaEntrada.h"
 #include "xml_import/U_Dados_XML_Novo.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include <QPointer>
 #include <pugixml.hpp>
+#include <type_traits>
 
 namespace xelpa {
 
@@ -53,20 +57,26 @@ int GeracaoDoImportador(TipoXml tipo, const QString& versao) {
 
 namespace {
 
-// The newest importer's screen, for the fetch dialog and for the register's inbox alike.
-class ImportadorGeracao3 : public ImportadorDocumentoRecebido {
+// An importer's screen as the fetch dialog and the register's inbox drive it: the newest one's, or an
+// older generation's (its form given, owned by the fetch dialog).
+template <typename Tela> class ImportadorNaTela : public ImportadorDocumentoRecebido {
 public:
-    explicit ImportadorGeracao3(QWidget* dono)
-        : m_form(new TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(dono)) {}
-    ~ImportadorGeracao3() override { delete m_form.data(); }
+    explicit ImportadorNaTela(Tela* form)
+        : m_form(form) {}
+    ~ImportadorNaTela() override { delete m_form.data(); }
 
     void Define(double empresa, const QString& ufEmpresa, const QString& chave,
                 const QString& especie) override {
-        xml_import::ImportadorXml& imp = m_form->Importador();
+        auto& imp = m_form->Importador();
         imp.CodigoEmpresa = empresa;
         imp.UfEmpresa = ufEmpresa;
         imp.nChaveAcesso = chave;
         imp.nEspecie = especie;
+        if constexpr (std::is_same_v<Tela, TelaImportadorAnterior>) {
+            // The first generation keeps an NF-e's key as the dialog gives it.
+            if (imp.geracao() == xml_import::Geracao::Primeira && especie == u"NFE")
+                imp.ChaveNFe = chave.trimmed();
+        }
     }
     void ExecutaWS(const QByteArray& xml, const QString& especie) override {
         m_form->ExecutaWS(xml, especie);
@@ -77,13 +87,14 @@ public:
     void Mostra() override { ui::ShowModal(m_form.data()); }
 
 private:
-    QPointer<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> m_form;
+    QPointer<Tela> m_form;
 };
 
 } // namespace
 
 std::unique_ptr<ImportadorDocumentoRecebido> CriaImportadorGeracao3(QWidget* dono) {
-    return std::make_unique<ImportadorGeracao3>(dono);
+    return std::make_unique<ImportadorNaTela<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>>(
+        new TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(dono));
 }
 
 PortaImportador PortaImportadorCaixaEntrada() {
@@ -93,10 +104,18 @@ PortaImportador PortaImportadorCaixaEntrada() {
         return VersaoDoDocumento(cte ? TipoXml::CTe : TipoXml::NFe, xml);
     };
     p.abreDadosXml = AbreDadosXml;
+    p.importaMultiCte = xml_import::ImportaMultiCteNoBanco;
     return p;
 }
 
-std::unique_ptr<ImportadorDocumentoRecebido> CriaImportadorGeracaoAnterior(int, TF_Dados_XML_Novo&) {
+std::unique_ptr<ImportadorDocumentoRecebido> CriaImportadorGeracaoAnterior(int geracao,
+                                                                           TF_Dados_XML_Novo& dialogo) {
+    if (geracao == 1)
+        return std::make_unique<ImportadorNaTela<TelaImportadorAnterior>>(
+            new TF_Nota_Entrada_DE_PARA_Produtos(&dialogo));
+    if (geracao == 2)
+        return std::make_unique<ImportadorNaTela<TelaImportadorAnterior>>(
+            new TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo(&dialogo));
     ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK);
     return nullptr;
 }

@@ -6,8 +6,8 @@
 // register's inbox drives the newest.
 //
 // The third generation is TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo. The first and the second
-// are reached through one published entry, CriaImportadorGeracaoAnterior, which their own units
-// will serve; until they are built it answers kRecursoIndisponivel and gives no importer.
+// (TF_Nota_Entrada_DE_PARA_Produtos, TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo) are reached through
+// one published entry, CriaImportadorGeracaoAnterior.
 
 #include "inbound_invoice/ImportadorDocumentoRecebido.h"
 #include "xml_import/DocumentoXml.h"
@@ -36,8 +36,8 @@ int GeracaoDoImportador(xml_import::TipoXml tipo, const QString& versao);
 // The third generation's screen, created with `dono` as its owner.
 std::unique_ptr<ImportadorDocumentoRecebido> CriaImportadorGeracao3(QWidget* dono);
 
-// The published entry of the first and second generations (1 or 2), which read the open dialog.
-// Until they are built: kRecursoIndisponivel is shown and no importer is given (nullptr).
+// The published entry of the first and second generations (1 or 2): their screen, owned by the
+// fetch dialog. Another generation: kRecursoIndisponivel is shown and no importer is given.
 std::unique_ptr<ImportadorDocumentoRecebido> CriaImportadorGeracaoAnterior(int geracao,
                                                                            TF_Dados_XML_Novo& dialogo);
 

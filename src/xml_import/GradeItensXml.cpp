@@ -429,10 +429,11 @@ GradeItensXml::MaterialAtivo GradeItensXml::LeMaterial(const QVariant& codigo, c
                                  {QStringLiteral("boletim"), boletim}});
     if (q->Eof())
         return r;
+    // The statement's columns in their order: nome, unidade_medida_principal, codigo_unidade_medida.
     r.existe = true;
-    r.nome = q->FieldByName(QStringLiteral("NOME")).AsString();
-    r.unidadePrincipal = q->FieldByName(QStringLiteral("UNIDADE_MEDIDA_PRINCIPAL")).AsString();
-    r.unidadeMaterial = q->FieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).AsString();
+    r.nome = q->Fields(0).AsString();
+    r.unidadePrincipal = q->Fields(1).AsString();
+    r.unidadeMaterial = q->Fields(2).AsString();
     return r;
 }
 

@@ -1,16 +1,19 @@
 #include "xml_import/GravacaoItensXml.h"
 
 #include "framework/U_XELPA_Banco.h"
+#include "framework/U_XELPA_Fiscal.h"
 #include "platform/core/Exception.h"
+#include "platform/db/MemDataSet.h"
 #include "platform/db/Query.h"
 #include "platform/db/Types.h"
 #include "platform/ui/Dialogs.h"
+#include "xml_import/DocumentoXml.h"
 #include "xml_import/GradeItensXml.h"
 #include "xml_import/GravacaoImportacaoXml.h"
-#include "xml_import/ImportadorXml.h"
+#include "xml_import/ImportacaoGravada.h"
 #include "xml_import/ImpostosXml.h"
 #include "xml_import/NormalizaDepara.h"
-#include "xml_import/OrdensCompraXml.h"
+#include "xml_import/OrdensListadas.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -28,6 +31,14 @@ using core::RoundingMode;
 
 Decimal Dec(const db::Field& f) {
     return f.IsNull() ? Decimal() : f.AsBCD();
+}
+
+// A field a generation's dataset may not have: Null (0) when absent.
+Decimal Dec(const db::Field* f) {
+    return f ? Dec(*f) : Decimal();
+}
+QVariant Valor(const db::Field* f) {
+    return f ? f->Value() : QVariant();
 }
 
 Decimal Dois(const Decimal& v) {
@@ -192,9 +203,11 @@ const char* const kColunas2 = "n integer, cfop_de numeric, cfop_para numeric, ic
                               "varchar, ipi_de varchar, ipi_para varchar, pis_de varchar, pis_para varchar";
 const char* const kColunas3 =
     "n integer, material numeric, almoxarifado numeric, unidade varchar, unidade_entrada varchar, quantidade "
-    "numeric, quantidade_conversao numeric, valor_unitario numeric, valor_unitario_item numeric, "
+    "numeric, quantidade_und numeric, quantidade_conversao numeric, valor_unitario numeric, "
+    "valor_unitario_item numeric, "
     "valor_mercadoria numeric, valor_total numeric, desconto numeric, despesas numeric, frete numeric, "
-    "aplicacao_direta numeric, qtde_caixa numeric, cfop numeric, icms_para varchar, ipi_para varchar, "
+    "aplicacao_direta numeric, qtde_caixa numeric, cfop numeric, icms_para varchar, "
+    "ipi_para varchar, "
     "pis_para varchar, ipi numeric, valor_ipi numeric, credita_ipi numeric, aliquota_ipi_nfe numeric, "
     "base_ipi numeric, valor_ipi_nfe numeric, icms numeric, aliquota_icms_nfe numeric, valor_icms_nfe "
     "numeric, credita_icms numeric, credita_icms_st numeric, reducao numeric, base_icms numeric, "
@@ -239,6 +252,7 @@ struct Linha {
         unidadeEstoque;
     QString cfopDe, cfopPara, icmsDe, icmsPara, ipiDe, ipiPara, cofinsDe, cofinsPara;
     bool agrupar = false;
+    bool convertidaNula = false;
     int idItem = 0;
     QVariant material, notaSaida, almoxarifado, aplicacaoDireta, qtdeCxPc, fator, idIcms, idIpi, idPisCofins,
         formatoSt;
@@ -249,93 +263,131 @@ struct Linha {
         reducaoStRetido, valorStRetido;
 };
 
+bool Nulo(const db::Field* f) {
+    return !f || f->IsNull();
+}
+QString Txt(const db::Field* f) {
+    return f ? f->AsString() : QString();
+}
+QVariant Val(const db::Field* f) {
+    return f ? f->Value() : QVariant();
+}
+Decimal DecP(const db::Field* f) {
+    return Nulo(f) ? Decimal() : f->AsBCD();
+}
+
 std::vector<Linha> LeLinhas(db::MemDataSet& d) {
-    auto f = [&d](const char* nome) -> db::Field& {
-        return d.FieldByName(QLatin1String(nome));
+    // A field the generation's grid does not have reads as Null.
+    auto f = [&d](const char* nome) -> const db::Field* {
+        return d.FindField(QLatin1String(nome));
     };
-    db::Field &produtoDe = f("ProdutoDe"), &produtoPara = f("ProdutoPara"),
-              &descricaoPara = f("DescricaoProdutoPara"), &produtoDescricao = f("ProdutoDescricao"),
-              &unidadeMedida = f("UnidadeMedida"), &unidadeMaterial = f("UnidadeMaterial"),
-              &unidadeEstoque = f("UnidadeEstoque"), &cfopDe = f("CfopDe"), &cfopPara = f("CfopPara"),
-              &icmsDe = f("IcmsDe"), &icmsPara = f("IcmsPara"), &ipiDe = f("IpiDe"), &ipiPara = f("IpiPara"),
-              &cofinsDe = f("CofinsDe"), &cofinsPara = f("CofinsPara"), &agrupar = f("AgruparMaterial"),
-              &idItem = f("id_item"), &notaSaida = f("SequencialNotaSaida"),
-              &almoxarifado = f("CodigoAlmoxarifado"), &aplicacao = f("AplicacaoDireta"),
-              &cxPc = f("QtdeCxPc"), &fator = f("FatorConversao"), &idIcms = f("id_parametro_imp_ent_ICMS"),
-              &idIpi = f("id_parametro_imp_ent_IPI"), &idPis = f("id_parametro_imp_ent_PISCOFINS"),
-              &formato = f("FORMATO_ICMS_ST_RETIDO"), &qtde = f("ProdutoQtde"),
-              &convertida = f("QuantidadeConvertida"), &compra = f("QuantidadeCompra"),
-              &valor = f("ProdutoValor"), &aIcms = f("AliquotaIcms"), &aIcmsSt = f("AliquotaIcmsST"),
-              &aIpi = f("AliquotaIPI"), &aPis = f("AliquotaPis"), &aCofins = f("AliquotaCofins"),
-              &reducao = f("ReducaoIcms"), &bIcms = f("BaseCalculoIcms"), &vIcms = f("ValorIcms"),
-              &bIcmsSt = f("BaseCalculoIcmsST"), &vIcmsSt = f("ValorIcmsST"), &bIpi = f("BaseCalculoIPI"),
-              &vIpi = f("ValorIPI"), &bPis = f("BaseCalculoPIS"), &vPis = f("ValorPIS"),
-              &bCofins = f("BaseCalculoCofins"), &vCofins = f("ValorCofins"), &desconto = f("DescontoItem"),
-              &despesas = f("DespesasAcessorias"), &frete = f("ValorFrete"),
-              &bStRet = f("BASE_CALCULO_ICMS_ST_RETIDO"), &aStRet = f("ALIQUOTA_ICMS_ST_RETIDO"),
-              &rStRet = f("ALIQUOTA_RED_ICMS_ST_RETIDO"), &vStRet = f("VALOR_ICMS_ST_RETIDO");
+    const db::Field *produtoDe = f("ProdutoDe"), *produtoPara = f("ProdutoPara"),
+                    *descricaoPara = f("DescricaoProdutoPara"), *produtoDescricao = f("ProdutoDescricao"),
+                    *unidadeMedida = f("UnidadeMedida"), *unidadeMaterial = f("UnidadeMaterial"),
+                    *unidadeEstoque = f("UnidadeEstoque"), *cfopDe = f("CfopDe"), *cfopPara = f("CfopPara"),
+                    *icmsDe = f("IcmsDe"), *icmsPara = f("IcmsPara"), *ipiDe = f("IpiDe"),
+                    *ipiPara = f("IpiPara"), *cofinsDe = f("CofinsDe"), *cofinsPara = f("CofinsPara"),
+                    *agrupar = f("AgruparMaterial"), *idItem = f("id_item"),
+                    *notaSaida = f("SequencialNotaSaida"), *almoxarifado = f("CodigoAlmoxarifado"),
+                    *aplicacao = f("AplicacaoDireta"), *cxPc = f("QtdeCxPc"), *fator = f("FatorConversao"),
+                    *idIcms = f("id_parametro_imp_ent_ICMS"), *idIpi = f("id_parametro_imp_ent_IPI"),
+                    *idPis = f("id_parametro_imp_ent_PISCOFINS"), *formato = f("FORMATO_ICMS_ST_RETIDO"),
+                    *qtde = f("ProdutoQtde"), *convertida = f("QuantidadeConvertida"),
+                    *compra = f("QuantidadeCompra"), *valor = f("ProdutoValor"), *aIcms = f("AliquotaIcms"),
+                    *aIcmsSt = f("AliquotaIcmsST"), *aIpi = f("AliquotaIPI"), *aPis = f("AliquotaPis"),
+                    *aCofins = f("AliquotaCofins"), *reducao = f("ReducaoIcms"),
+                    *bIcms = f("BaseCalculoIcms"), *vIcms = f("ValorIcms"), *bIcmsSt = f("BaseCalculoIcmsST"),
+                    *vIcmsSt = f("ValorIcmsST"), *bIpi = f("BaseCalculoIPI"), *vIpi = f("ValorIPI"),
+                    *bPis = f("BaseCalculoPIS"), *vPis = f("ValorPIS"), *bCofins = f("BaseCalculoCofins"),
+                    *vCofins = f("ValorCofins"), *desconto = f("DescontoItem"),
+                    *despesas = f("DespesasAcessorias"), *frete = f("ValorFrete"),
+                    *bStRet = f("BASE_CALCULO_ICMS_ST_RETIDO"), *aStRet = f("ALIQUOTA_ICMS_ST_RETIDO"),
+                    *rStRet = f("ALIQUOTA_RED_ICMS_ST_RETIDO"), *vStRet = f("VALOR_ICMS_ST_RETIDO");
     std::vector<Linha> linhas;
     linhas.reserve(size_t(d.RecordCount()));
     for (d.First(); !d.Eof(); d.Next()) {
         Linha l;
-        l.produtoDe = produtoDe.AsString();
-        l.produtoPara = produtoPara.AsString().trimmed();
-        l.descricaoPara = descricaoPara.AsString();
-        l.produtoDescricao = produtoDescricao.AsString();
-        l.unidadeMedida = unidadeMedida.AsString().trimmed();
-        l.unidadeMaterial = unidadeMaterial.AsString().trimmed();
-        l.unidadeEstoque = unidadeEstoque.AsString().trimmed();
-        l.cfopDe = cfopDe.AsString();
-        l.cfopPara = cfopPara.AsString().trimmed();
-        l.icmsDe = icmsDe.AsString();
-        l.icmsPara = icmsPara.AsString().trimmed();
-        l.ipiDe = ipiDe.AsString();
-        l.ipiPara = ipiPara.AsString().trimmed();
-        l.cofinsDe = cofinsDe.AsString();
-        l.cofinsPara = cofinsPara.AsString().trimmed();
-        l.agrupar = agrupar.AsBoolean();
-        l.idItem = idItem.IsNull() ? 0 : int(idItem.AsInteger());
+        l.produtoDe = Txt(produtoDe);
+        l.produtoPara = Txt(produtoPara).trimmed();
+        l.descricaoPara = Txt(descricaoPara);
+        l.produtoDescricao = Txt(produtoDescricao);
+        l.unidadeMedida = Txt(unidadeMedida).trimmed();
+        l.unidadeMaterial = Txt(unidadeMaterial).trimmed();
+        l.unidadeEstoque = Txt(unidadeEstoque).trimmed();
+        l.cfopDe = Txt(cfopDe);
+        l.cfopPara = Txt(cfopPara).trimmed();
+        l.icmsDe = Txt(icmsDe);
+        l.icmsPara = Txt(icmsPara).trimmed();
+        l.ipiDe = Txt(ipiDe);
+        l.ipiPara = Txt(ipiPara).trimmed();
+        l.cofinsDe = Txt(cofinsDe);
+        l.cofinsPara = Txt(cofinsPara).trimmed();
+        l.agrupar = (agrupar && agrupar->AsBoolean());
+        l.idItem = Nulo(idItem) ? 0 : int(idItem->AsInteger());
         l.material = CodigoDoTexto(l.produtoPara);
-        l.notaSaida = notaSaida.Value();
-        l.chaveNotaSaida = notaSaida.IsNull() ? 0 : notaSaida.AsLargeInt();
-        l.almoxarifado = almoxarifado.Value();
-        l.aplicacaoDireta = aplicacao.Value();
-        l.qtdeCxPc = cxPc.Value();
-        l.fator = fator.IsNull() ? QVariant() : Numero(fator.AsBCD());
-        l.idIcms = idIcms.Value();
-        l.idIpi = idIpi.Value();
-        l.idPisCofins = idPis.Value();
-        l.formatoSt = formato.Value();
-        l.qtde = Dec(qtde);
-        l.convertida = Dec(convertida);
-        l.compra = Dec(compra);
-        l.valor = Dec(valor);
-        l.aliquotaIcms = Dec(aIcms);
-        l.aliquotaIcmsSt = Dec(aIcmsSt);
-        l.aliquotaIpi = Dec(aIpi);
-        l.aliquotaPis = Dec(aPis);
-        l.aliquotaCofins = Dec(aCofins);
-        l.reducaoIcms = Dec(reducao);
-        l.baseIcms = Dec(bIcms);
-        l.valorIcms = Dec(vIcms);
-        l.baseIcmsSt = Dec(bIcmsSt);
-        l.valorIcmsSt = Dec(vIcmsSt);
-        l.baseIpi = Dec(bIpi);
-        l.valorIpi = Dec(vIpi);
-        l.basePis = Dec(bPis);
-        l.valorPis = Dec(vPis);
-        l.baseCofins = Dec(bCofins);
-        l.valorCofins = Dec(vCofins);
-        l.desconto = Dec(desconto);
-        l.despesas = Dec(despesas);
-        l.frete = Dec(frete);
-        l.baseStRetido = Dec(bStRet);
-        l.aliquotaStRetido = Dec(aStRet);
-        l.reducaoStRetido = Dec(rStRet);
-        l.valorStRetido = Dec(vStRet);
+        l.notaSaida = Val(notaSaida);
+        l.chaveNotaSaida = Nulo(notaSaida) ? 0 : notaSaida->AsLargeInt();
+        l.almoxarifado = Val(almoxarifado);
+        l.aplicacaoDireta = Val(aplicacao);
+        l.qtdeCxPc = Val(cxPc);
+        l.fator = Nulo(fator) ? QVariant() : Numero(fator->AsBCD());
+        l.idIcms = Val(idIcms);
+        l.idIpi = Val(idIpi);
+        l.idPisCofins = Val(idPis);
+        l.formatoSt = Val(formato);
+        l.qtde = DecP(qtde);
+        l.convertida = DecP(convertida);
+        l.convertidaNula = Nulo(convertida);
+        l.compra = DecP(compra);
+        l.valor = DecP(valor);
+        l.aliquotaIcms = DecP(aIcms);
+        l.aliquotaIcmsSt = DecP(aIcmsSt);
+        l.aliquotaIpi = DecP(aIpi);
+        l.aliquotaPis = DecP(aPis);
+        l.aliquotaCofins = DecP(aCofins);
+        l.reducaoIcms = DecP(reducao);
+        l.baseIcms = DecP(bIcms);
+        l.valorIcms = DecP(vIcms);
+        l.baseIcmsSt = DecP(bIcmsSt);
+        l.valorIcmsSt = DecP(vIcmsSt);
+        l.baseIpi = DecP(bIpi);
+        l.valorIpi = DecP(vIpi);
+        l.basePis = DecP(bPis);
+        l.valorPis = DecP(vPis);
+        l.baseCofins = DecP(bCofins);
+        l.valorCofins = DecP(vCofins);
+        l.desconto = DecP(desconto);
+        l.despesas = DecP(despesas);
+        l.frete = DecP(frete);
+        l.baseStRetido = DecP(bStRet);
+        l.aliquotaStRetido = DecP(aStRet);
+        l.reducaoStRetido = DecP(rStRet);
+        l.valorStRetido = DecP(vStRet);
         linhas.push_back(std::move(l));
     }
     return linhas;
+}
+
+// What every grouping adds of a row to its item: the value, the bases, the taxes and the discount.
+void SomaValores(ItemGravacao& g, const Linha& l) {
+    g.valor += l.valor;
+    g.baseIcms += l.baseIcms;
+    g.valorIcms += l.valorIcms;
+    g.baseIcmsSt += l.baseIcmsSt;
+    g.valorIcmsSt += l.valorIcmsSt;
+    g.baseIpi += l.baseIpi;
+    g.valorIpi += l.valorIpi;
+    g.basePis += l.basePis;
+    g.valorPis += l.valorPis;
+    g.baseCofins += l.baseCofins;
+    g.valorCofins += l.valorCofins;
+    g.desconto += l.desconto;
+}
+
+// The item's unit value in the document's unit; none without quantity.
+Decimal Unitario(const ItemGravacao& g) {
+    return g.quantidade > Decimal() ? Decimal::Div(g.valor, g.quantidade, 10, core::RoundingMode::HalfEven)
+                                    : Decimal();
 }
 
 // A situation code of a credit decision: its taxation kind and its flag (ICMS: substitution; PIS and
@@ -357,9 +409,11 @@ std::optional<Situacao> Procura(const Situacoes& s, const QString& codigo) {
 
 } // namespace gravacao_itens
 
-GravacaoItensXml::GravacaoItensXml(ImportadorXml& importador, const CategoriaGravacao& categoria, bool nfe)
-    : m_imp(importador)
+GravacaoItensXml::GravacaoItensXml(ImportacaoGravada& importacao, const CategoriaGravacao& categoria,
+                                   bool nfe, const RegrasGravacao& regras)
+    : m_imp(importacao)
     , m_categoria(categoria)
+    , m_regras(regras)
     , m_nfe(nfe) {}
 
 // ------------------------------------------------------------------ before the unit
@@ -368,6 +422,7 @@ void GravacaoItensXml::Prepara(const QDate& dataEntrada) {
     m_dataEntrada = dataEntrada;
     agrupa();
     verificaItens();
+    quantidadesUnd();
     decideCreditos();
     ordenaTitulos();
 }
@@ -377,6 +432,10 @@ void GravacaoItensXml::Prepara(const QDate& dataEntrada) {
 // codes, units and warehouse from the last row that gives them.
 void GravacaoItensXml::agrupa() {
     using namespace gravacao_itens;
+    if (m_regras.porMaterialPrimeiraLinha) {
+        agrupaPorMaterial();
+        return;
+    }
     db::MemDataSet& grade = m_imp.RxMemoryData;
     grade.SetIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
     const std::vector<Linha> lidas = LeLinhas(grade);
@@ -400,8 +459,9 @@ void GravacaoItensXml::agrupa() {
         size_t size() const { return ordem.size(); }
     } linhas{lidas, ordem};
     const bool retornoRemessa = m_imp.vRealizaApontamentoRetornoNotaRemessa == 1;
-    const bool automatico = m_imp.Itens().vImpostoEntradaAutomatico;
-    const bool semQuantidade = m_categoria.devolucao == 0 && m_categoria.notaComplemento == 0;
+    const bool automatico = m_regras.impostoEntradaAutomatico && m_imp.vImpostoEntradaAutomatico;
+    const bool semQuantidade =
+        (m_categoria.devolucao == 0 || m_regras.quantidadeEmDevolucao) && m_categoria.notaComplemento == 0;
     m_itens.clear();
     m_ultimoAlmoxarifado = {};
     for (size_t i = 0; i < linhas.size();) {
@@ -413,6 +473,7 @@ void GravacaoItensXml::agrupa() {
         ItemGravacao g;
         g.material = primeira.material;
         g.descricao = primeira.descricaoPara;
+        g.descricaoDe = primeira.produtoDescricao;
         g.fatorConversao = db::IsNull(primeira.fator) ? Decimal() : primeira.fator.value<Decimal>();
         g.quantidadeCompra = primeira.compra;
         g.aplicacaoDireta = primeira.aplicacaoDireta;
@@ -430,13 +491,14 @@ void GravacaoItensXml::agrupa() {
             g.aliquotaCofins = primeira.aliquotaCofins;
             g.aliquotaIcms = primeira.aliquotaIcms;
             g.aliquotaIcmsSt = primeira.aliquotaIcmsSt;
+            if (m_regras.reducaoComAliquotas)
+                g.reducaoIcms = primeira.reducaoIcms;
         }
         size_t j = i;
         for (; j < linhas.size() && linhas[j].material == primeira.material &&
                linhas[j].chaveNotaSaida == primeira.chaveNotaSaida;
              ++j) {
             const Linha& l = linhas[j];
-            g.valor += l.valor;
             if (l.agrupar) {
                 g.quantidade = l.qtde;
                 g.quantidadeConvertida = l.convertida;
@@ -467,36 +529,79 @@ void GravacaoItensXml::agrupa() {
                 g.aliquotaIcms = l.aliquotaIcms;
                 g.aliquotaIcmsSt = l.aliquotaIcmsSt;
             }
-            g.reducaoIcms = l.reducaoIcms;
+            if (m_nfe || !m_regras.reducaoComAliquotas)
+                g.reducaoIcms = l.reducaoIcms;
             g.aliquotaStRetido = l.aliquotaStRetido;
             g.reducaoStRetido = l.reducaoStRetido;
             g.formatoSt = l.formatoSt;
-            g.baseIcmsSt += l.baseIcmsSt;
-            g.valorIcmsSt += l.valorIcmsSt;
-            g.baseIpi += l.baseIpi;
-            g.valorIpi += l.valorIpi;
-            g.basePis += l.basePis;
-            g.baseCofins += l.baseCofins;
-            g.valorPis += l.valorPis;
-            g.valorCofins += l.valorCofins;
-            g.baseIcms += l.baseIcms;
-            g.valorIcms += l.valorIcms;
-            g.desconto += l.desconto;
+            SomaValores(g, l);
             g.despesas += l.despesas;
             // Every row's freight is the item's: taking one row's would lose the others'.
             g.frete += l.frete;
             g.baseStRetido += l.baseStRetido;
             g.valorStRetido += l.valorStRetido;
         }
-        g.unitario = g.quantidade > Decimal()
-                         ? Decimal::Div(g.valor, g.quantidade, 10, RoundingMode::HalfEven)
-                         : Decimal();
+        g.unitario = Unitario(g);
         if (g.valorPis.IsZero() && g.aliquotaPis > Decimal())
             g.valorPis = Percentual(g.basePis, g.aliquotaPis);
         if (g.valorCofins.IsZero() && g.aliquotaCofins > Decimal())
             g.valorCofins = Percentual(g.baseCofins, g.aliquotaCofins);
-        if (!automatico)
+        if (!m_regras.icmsStRetido)
+            g.formatoSt = QVariant();
+        else if (!automatico)
             g.formatoSt = g.valorIcmsSt > Decimal() ? QVariant(1) : QVariant();
+        m_itens.push_back(std::move(g));
+        i = j;
+    }
+}
+
+// One item per own material, in material order: codes, units, warehouse and rates of the material's
+// first row; quantities, values, bases and taxes added; no expenses or freight.
+void GravacaoItensXml::agrupaPorMaterial() {
+    using namespace gravacao_itens;
+    // The grid keeps the document's order (its remembered codes are read by position).
+    std::vector<Linha> linhas = LeLinhas(m_imp.RxMemoryData);
+    std::stable_sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) {
+        const qint64 ma = db::IsNull(a.material) ? -1 : a.material.toLongLong();
+        const qint64 mb = db::IsNull(b.material) ? -1 : b.material.toLongLong();
+        return ma < mb;
+    });
+    const bool complemento = m_categoria.notaComplemento != 0;
+    m_itens.clear();
+    m_ultimoAlmoxarifado = {};
+    for (size_t i = 0; i < linhas.size();) {
+        const Linha& p = linhas[i];
+        if (p.convertidaNula || (!complemento && p.convertida.IsZero()))
+            throw core::Exception(QStringLiteral(
+                "Atenção! Existem itens sem quantidade informada!\r\nPara gravar o item é necessário que a "
+                "quantidade esteja preenchida! Por Favor Verifique os itens!"));
+        ItemGravacao g;
+        g.material = p.material;
+        g.descricao = p.descricaoPara;
+        g.descricaoDe = p.produtoDescricao;
+        g.cfopPara = p.cfopPara;
+        g.icmsPara = p.icmsPara;
+        g.ipiPara = p.ipiPara;
+        g.cofinsPara = p.cofinsPara;
+        g.unidadeMedida = p.unidadeMedida;
+        g.unidadeMaterial = g.unidadeEstoque = p.unidadeMaterial;
+        g.fatorConversao = db::IsNull(p.fator) ? Decimal() : p.fator.value<Decimal>();
+        g.almoxarifado = m_ultimoAlmoxarifado = p.almoxarifado;
+        g.aplicacaoDireta = p.aplicacaoDireta;
+        g.aliquotaIpi = p.aliquotaIpi;
+        g.aliquotaPis = p.aliquotaPis;
+        g.aliquotaCofins = p.aliquotaCofins;
+        g.aliquotaIcms = p.aliquotaIcms;
+        g.aliquotaIcmsSt = p.aliquotaIcmsSt;
+        g.reducaoIcms = p.reducaoIcms;
+        size_t j = i;
+        for (; j < linhas.size() && linhas[j].material == p.material; ++j) {
+            const Linha& l = linhas[j];
+            g.quantidade += l.qtde;
+            g.quantidadeConvertida += l.convertida;
+            SomaValores(g, l);
+        }
+        g.unitario = Unitario(g);
         m_itens.push_back(std::move(g));
         i = j;
     }
@@ -552,6 +657,39 @@ void GravacaoItensXml::verificaItens() {
     }
 }
 
+// The quantity in the auxiliary unit: where the category does not ask for it, the quantity in the
+// document's unit times the material's purchase factor for its unit, read for all items at once.
+void GravacaoItensXml::quantidadesUnd() {
+    using namespace gravacao_itens;
+    if (!m_regras.quantidadeUndPorFator || m_itens.empty())
+        return;
+    if (m_imp.calcula_qtd != 0) {
+        for (ItemGravacao& i : m_itens)
+            i.quantidadeUnd = i.quantidadeConvertida;
+        return;
+    }
+    std::vector<QVariant> materiais;
+    QStringList unidades;
+    for (const ItemGravacao& i : m_itens) {
+        materiais.push_back(i.material);
+        QString u = i.unidadeMaterial;
+        u.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        unidades << QLatin1Char('"') + u + QLatin1Char('"');
+    }
+    auto q = xelpa::AbreConsulta(
+        QStringLiteral("SELECT coalesce(xelpa_mat.f_fator_conversao_compra(k.m, k.u), 0) FROM "
+                       "unnest(CAST(:materiais AS numeric[]), CAST(:unidades AS varchar[])) WITH ORDINALITY "
+                       "AS k(m, u, n) ORDER BY k.n"),
+        {{QStringLiteral("materiais"), ListaNumeros(materiais)},
+         {QStringLiteral("unidades"),
+          QLatin1Char('{') + unidades.join(QLatin1Char(',')) + QLatin1Char('}')}});
+    for (ItemGravacao& i : m_itens) {
+        i.quantidadeUnd = i.quantidade * Dec(q->Fields(0));
+        q->Next();
+    }
+}
+
 // Rules I, M, B and P: per item, whether the company takes the IPI, ICMS, ST, PIS and COFINS credit,
 // with the bases a zero base is filled with.
 void GravacaoItensXml::decideCreditos() {
@@ -593,6 +731,10 @@ void GravacaoItensXml::decideCreditos() {
         const QString t = m_imp.ValorTotal.trimmed();
         return t.isEmpty() ? Decimal() : Decimal::FromString(t);
     }();
+    const bool doDocumento = m_regras.impostosDoDocumento;
+    // The bases filled from the item's own values: every NF-e's, and every document's by the
+    // document's taxes rule.
+    const bool preenche = m_nfe || doDocumento;
     for (ItemGravacao& i : m_itens) {
         // The filled base: the item's value less its discount, plus expenses and freight, each in cents.
         const Decimal preenchida = Dois(i.valor) - Dois(i.desconto) + Dois(i.despesas) + Dois(i.frete);
@@ -611,13 +753,28 @@ void GravacaoItensXml::decideCreditos() {
         } else {
             i.creditaIpi = 1;
             i.aliquotaIpiNfe = i.aliquotaIpi;
-            i.baseCalculoIpi = m_nfe ? base(i.baseIpi) : totalNota;
+            i.baseCalculoIpi = preenche ? base(i.baseIpi) : totalNota;
         }
-        i.valorIpiNfe =
-            i.aliquotaIpiNfe > Decimal() ? Percentual(i.baseCalculoIpi, i.aliquotaIpiNfe) : i.valorIpi;
+        i.valorIpiNfe = i.aliquotaIpiNfe > Decimal() && !doDocumento
+                            ? Percentual(i.baseCalculoIpi, i.aliquotaIpiNfe)
+                            : i.valorIpi;
 
-        // ICMS and substitution
+        // ICMS and substitution. While the entry tax rules apply (when the generation says so) the
+        // item's ICMS is computed from its own values, the IPI in the base, and the item takes it.
         const std::optional<Situacao> icmsPara = Procura(sIcms, i.icmsPara);
+        if (m_regras.icmsCalculadoComRegras && m_imp.vImpostoEntradaAutomatico) {
+            xelpa::IcmsItemEntrada e;
+            e.aliquota = i.aliquotaIcms;
+            e.reducao = i.reducaoIcms;
+            e.valorMercadoria = i.valor - i.desconto;
+            e.valorFrete = i.frete + i.despesas;
+            e.valorIpi = i.valorIpi;
+            e.tipoTributacao = !icmsPara || icmsPara->tipo == 1 ? 1 : 0;
+            e.atualizaBase = e.calculaValor = true;
+            const xelpa::IcmsItemResultado r = xelpa::CalculaIcmsItem(e);
+            i.baseIcms = r.base;
+            i.valorIcms = r.valor;
+        }
         if (icmsPara && icmsPara->tipo != 1) {
             i.icms = i.aliquotaIcmsNfe = i.valorIcmsNfe = Decimal();
             i.creditaIcms = 0;
@@ -627,7 +784,7 @@ void GravacaoItensXml::decideCreditos() {
             i.creditaIcms = 1;
         }
         i.creditaIcmsSt = icmsPara && icmsPara->marca == 1 ? 1 : 0;
-        i.baseCalculoIcms = m_nfe ? base(i.baseIcms) : totalNota;
+        i.baseCalculoIcms = preenche ? base(i.baseIcms) : totalNota;
 
         // PIS and COFINS
         const auto pisIt = sPis.find(i.cofinsPara);
@@ -643,6 +800,17 @@ void GravacaoItensXml::decideCreditos() {
             i.aliquotaPisNfe = i.aliquotaCofinsNfe = i.valorPisNfe = i.valorCofinsNfe = Decimal();
             i.creditaPis = i.creditaCofins = 0;
         }
+        if (doDocumento) {
+            // Every base still zero is the item's value less its discount, unrounded.
+            const Decimal liquido = i.valor - i.desconto;
+            for (Decimal* b :
+                 {&i.basePis, &i.baseCofins, &i.baseCalculoIcms, &i.baseIcmsSt, &i.baseCalculoIpi})
+                if (b->IsZero())
+                    *b = liquido;
+            i.baseCalculoPis = i.basePis;
+            i.baseCalculoCofins = i.baseCofins;
+            continue;
+        }
         i.baseCalculoPis = m_nfe ? base(i.basePis) : i.basePis;
         i.baseCalculoCofins = m_nfe ? base(i.baseCofins) : i.baseCofins;
         if (i.aliquotaPisNfe > Decimal())
@@ -654,61 +822,71 @@ void GravacaoItensXml::decideCreditos() {
     // The grouped items, as the save wrote them.
     db::MemDataSet& aux = m_imp.RxMemoryDataAux;
     aux.EmptyTable();
-    // Each field looked up by its name once, not once per item.
+    // Each field looked up by its name once, not once per item; a column the generation's buffer lacks
+    // is left out.
     std::unordered_map<const char*, db::Field*> campos;
-    auto f = [&aux, &campos](const char* nome) -> db::Field& {
-        db::Field*& c = campos[nome];
-        if (!c)
-            c = &aux.FieldByName(QLatin1String(nome));
-        return *c;
+    auto f = [&aux, &campos](const char* nome) {
+        auto c = campos.find(nome);
+        if (c == campos.end())
+            c = campos.emplace(nome, aux.FindField(QLatin1String(nome))).first;
+        return c->second;
+    };
+    auto texto = [&f](const char* nome, const QString& v) {
+        if (db::Field* c = f(nome))
+            c->SetAsString(v);
+    };
+    auto valor = [&f](const char* nome, const QVariant& v) {
+        if (db::Field* c = f(nome))
+            c->SetValue(v);
     };
     for (const ItemGravacao& i : m_itens) {
         aux.Append();
-        f("ProdutoPara").SetAsString(Chave(i.material));
-        f("DescricaoProdutoPara").SetAsString(i.descricao.left(40));
-        f("UnidadeMedida").SetAsString(i.unidadeMedida);
-        f("UnidadeMaterial").SetAsString(i.unidadeMaterial);
-        f("UnidadeEstoque").SetAsString(i.unidadeEstoque);
-        f("CodigoAlmoxarifado").SetValue(i.almoxarifado);
-        f("AplicacaoDireta").SetValue(i.aplicacaoDireta);
-        f("QtdeCxPc").SetValue(i.qtdeCxPc);
-        f("SequencialNotaSaida").SetValue(i.notaSaida);
-        f("FORMATO_ICMS_ST_RETIDO").SetValue(i.formatoSt);
-        for (const auto& [campo, texto] : {std::pair{"CfopPara", &i.cfopPara},
-                                           {"IcmsPara", &i.icmsPara},
-                                           {"IpiPara", &i.ipiPara},
-                                           {"CofinsPara", &i.cofinsPara}})
-            f(campo).SetAsString(*texto);
-        for (const auto& [campo, valor] : {std::pair{"ProdutoQtde", &i.quantidade},
-                                           {"QuantidadeConvertida", &i.quantidadeConvertida},
-                                           {"QuantidadeCompra", &i.quantidadeCompra},
-                                           {"FatorConversao", &i.fatorConversao},
-                                           {"ProdutoValor", &i.valor},
-                                           {"ProdutoUnitario", &i.unitario},
-                                           {"AliquotaIcms", &i.aliquotaIcms},
-                                           {"AliquotaIcmsST", &i.aliquotaIcmsSt},
-                                           {"AliquotaIPI", &i.aliquotaIpi},
-                                           {"AliquotaPis", &i.aliquotaPis},
-                                           {"AliquotaCofins", &i.aliquotaCofins},
-                                           {"ReducaoIcms", &i.reducaoIcms},
-                                           {"BaseCalculoIcms", &i.baseIcms},
-                                           {"ValorIcms", &i.valorIcms},
-                                           {"BaseCalculoIcmsST", &i.baseIcmsSt},
-                                           {"ValorIcmsST", &i.valorIcmsSt},
-                                           {"BaseCalculoIPI", &i.baseIpi},
-                                           {"ValorIPI", &i.valorIpi},
-                                           {"BaseCalculoPIS", &i.basePis},
-                                           {"ValorPIS", &i.valorPis},
-                                           {"BaseCalculoCofins", &i.baseCofins},
-                                           {"ValorCofins", &i.valorCofins},
-                                           {"DescontoItem", &i.desconto},
-                                           {"DespesasAcessorias", &i.despesas},
-                                           {"ValorFrete", &i.frete},
-                                           {"BASE_CALCULO_ICMS_ST_RETIDO", &i.baseStRetido},
-                                           {"ALIQUOTA_ICMS_ST_RETIDO", &i.aliquotaStRetido},
-                                           {"ALIQUOTA_RED_ICMS_ST_RETIDO", &i.reducaoStRetido},
-                                           {"VALOR_ICMS_ST_RETIDO", &i.valorStRetido}})
-            f(campo).SetAsBCD(*valor);
+        texto("ProdutoPara", Chave(i.material));
+        texto("DescricaoProdutoPara", i.descricao.left(40));
+        texto("UnidadeMedida", i.unidadeMedida);
+        texto("UnidadeMaterial", i.unidadeMaterial);
+        texto("UnidadeEstoque", i.unidadeEstoque);
+        valor("CodigoAlmoxarifado", i.almoxarifado);
+        valor("AplicacaoDireta", i.aplicacaoDireta);
+        valor("QtdeCxPc", i.qtdeCxPc);
+        valor("SequencialNotaSaida", i.notaSaida);
+        valor("FORMATO_ICMS_ST_RETIDO", i.formatoSt);
+        for (const auto& [campo, t] : {std::pair{"CfopPara", &i.cfopPara},
+                                       {"IcmsPara", &i.icmsPara},
+                                       {"IpiPara", &i.ipiPara},
+                                       {"CofinsPara", &i.cofinsPara}})
+            texto(campo, *t);
+        for (const auto& [campo, v] : {std::pair{"ProdutoQtde", &i.quantidade},
+                                       {"QuantidadeConvertida", &i.quantidadeConvertida},
+                                       {"QuantidadeCompra", &i.quantidadeCompra},
+                                       {"FatorConversao", &i.fatorConversao},
+                                       {"ProdutoValor", &i.valor},
+                                       {"ProdutoUnitario", &i.unitario},
+                                       {"AliquotaIcms", &i.aliquotaIcms},
+                                       {"AliquotaIcmsST", &i.aliquotaIcmsSt},
+                                       {"AliquotaIPI", &i.aliquotaIpi},
+                                       {"AliquotaPis", &i.aliquotaPis},
+                                       {"AliquotaCofins", &i.aliquotaCofins},
+                                       {"ReducaoIcms", &i.reducaoIcms},
+                                       {"BaseCalculoIcms", &i.baseIcms},
+                                       {"ValorIcms", &i.valorIcms},
+                                       {"BaseCalculoIcmsST", &i.baseIcmsSt},
+                                       {"ValorIcmsST", &i.valorIcmsSt},
+                                       {"BaseCalculoIPI", &i.baseIpi},
+                                       {"ValorIPI", &i.valorIpi},
+                                       {"BaseCalculoPIS", &i.basePis},
+                                       {"ValorPIS", &i.valorPis},
+                                       {"BaseCalculoCofins", &i.baseCofins},
+                                       {"ValorCofins", &i.valorCofins},
+                                       {"DescontoItem", &i.desconto},
+                                       {"DespesasAcessorias", &i.despesas},
+                                       {"ValorFrete", &i.frete},
+                                       {"BASE_CALCULO_ICMS_ST_RETIDO", &i.baseStRetido},
+                                       {"ALIQUOTA_ICMS_ST_RETIDO", &i.aliquotaStRetido},
+                                       {"ALIQUOTA_RED_ICMS_ST_RETIDO", &i.reducaoStRetido},
+                                       {"VALOR_ICMS_ST_RETIDO", &i.valorStRetido}})
+            if (db::Field* c = f(campo))
+                c->SetAsBCD(*v);
         aux.Post();
     }
 }
@@ -764,12 +942,20 @@ void GravacaoItensXml::ordenaTitulos() {
                                "Verificar o Cadastro de Entidades! "));
     }
 
-    // The company the payables are charged at: the user's local one, else the invoice's.
+    // The company the payables are charged at: the user's local one, else (when the generation says
+    // so) the company's default for payables, else the invoice's.
+    QString sql = QStringLiteral(
+        "SELECT coalesce(codigo_empresa_local, codigo_empresa) FROM xelpa_fin.parametro_local_cobranca "
+        "WHERE usuario = trim(upper(session_user)) AND codigo_empresa = :empresa");
+    if (m_regras.localCobrancaDosParametros)
+        sql = QStringLiteral("SELECT l FROM (") + sql +
+              QStringLiteral(
+                  " UNION ALL SELECT p.codigo_empresa_local_tit_pagar FROM xelpa_fin.parametros p "
+                  "WHERE p.codigo_empresa = :empresa AND p.codigo_empresa_local_tit_pagar IS NOT NULL "
+                  "AND NOT EXISTS (SELECT 1 FROM xelpa_fin.parametro_local_cobranca c WHERE c.usuario = "
+                  "trim(upper(session_user)) AND c.codigo_empresa = :empresa)) x(l) LIMIT 1");
     auto q = xelpa::AbreConsulta(
-        QStringLiteral(
-            "SELECT coalesce(codigo_empresa_local, codigo_empresa) FROM xelpa_fin.parametro_local_cobranca "
-            "WHERE usuario = trim(upper(session_user)) AND codigo_empresa = :empresa"),
-        {{QStringLiteral("empresa"), Numero(Decimal::FromDouble(m_imp.CodigoEmpresa))}});
+        sql, {{QStringLiteral("empresa"), Numero(Decimal::FromDouble(m_imp.CodigoEmpresa))}});
     m_empresaLocal = q->Eof() ? m_imp.CodigoEmpresa : q->Fields(0).AsFloat();
 }
 
@@ -790,6 +976,9 @@ void GravacaoItensXml::Grava(double nota) {
 // item mapping looks it up by); a code remembered as another material now names this one.
 void GravacaoItensXml::gravaProdutosFornecedor() {
     using namespace gravacao_itens;
+    // No supplier (a return's party is a customer): no supplier's codes to remember.
+    if (m_regras.semProdutosEmDevolucao && m_categoria.devolucao == 1)
+        return;
     LinhasArrays j;
     db::MemDataSet& d = m_imp.RxMemoryData;
     db::Field &de = d.FieldByName(QStringLiteral("ProdutoDe")),
@@ -870,34 +1059,49 @@ void GravacaoItensXml::gravaDepara() {
     using namespace gravacao_itens;
     // The COFINS situation the mapping looked the row up by (the grid's column shows the PIS one).
     std::map<int, QString> cofinsDoDocumento;
+    std::vector<QString> cofinsPorPosicao;
     if (m_nfe && m_imp.Documento())
         for (pugi::xml_node det = Filho(m_imp.Documento()->Info(), "det"); det;
-             det = ProximoIrmao(det, "det"))
-            cofinsDoDocumento[det.attribute("nItem").as_int()] =
-                retornaImpostoCOFINS(Filho(Filho(det, "imposto"), "COFINS")).cst;
+             det = ProximoIrmao(det, "det")) {
+            const QString cst = retornaImpostoCOFINS(Filho(Filho(det, "imposto"), "COFINS")).cst;
+            cofinsDoDocumento[det.attribute("nItem").as_int()] = cst;
+            cofinsPorPosicao.push_back(cst);
+        }
     LinhasArrays j;
     db::MemDataSet& d = m_imp.RxMemoryData;
     auto f = [&d](const char* nome) -> db::Field& {
         return d.FieldByName(QLatin1String(nome));
     };
-    db::Field &agrupar = f("AgruparMaterial"), &cfopDe = f("CfopDe"), &cfopPara = f("CfopPara"),
-              &icmsDe = f("IcmsDe"), &icmsPara = f("IcmsPara"), &ipiDe = f("IpiDe"), &ipiPara = f("IpiPara"),
-              &cofinsDe = f("CofinsDe"), &cofinsPara = f("CofinsPara"), &idItem = f("id_item");
+    db::Field &cfopDe = f("CfopDe"), &cfopPara = f("CfopPara"), &icmsDe = f("IcmsDe"),
+              &icmsPara = f("IcmsPara"), &ipiDe = f("IpiDe"), &ipiPara = f("IpiPara"),
+              &cofinsDe = f("CofinsDe"), &cofinsPara = f("CofinsPara");
+    // A generation's grid without the column has no grouped rows, or rows of the document's own order.
+    const db::Field* agrupar = d.FindField(QStringLiteral("AgruparMaterial"));
+    const db::Field* idItem = d.FindField(QStringLiteral("id_item"));
     struct Codigos {
         QVariant cfopDe, cfopPara;
         QString icmsDe, icmsPara, ipiDe, ipiPara, pisDe, pisPara;
     };
     std::vector<Codigos> linhas;
+    int linha = 0;
     for (d.First(); !d.Eof(); d.Next()) {
-        if (agrupar.AsBoolean())
+        ++linha;
+        if (agrupar && agrupar->AsBoolean())
             continue;
-        const auto doc = cofinsDoDocumento.find(int(idItem.AsInteger()));
-        linhas.push_back({CfopDepara(cfopDe.AsString()), CodigoDoTexto(cfopPara.AsString()),
-                          SituacaoIcmsDepara(icmsDe.AsString()), icmsPara.AsString().trimmed(),
-                          SituacaoIpiDepara(ipiDe.AsString()), ipiPara.AsString().trimmed(),
-                          SituacaoPisCofinsDepara(doc != cofinsDoDocumento.end() ? SituacaoDe(doc->second)
-                                                                                 : cofinsDe.AsString()),
-                          cofinsPara.AsString().trimmed()});
+        std::optional<QString> doDocumento;
+        if (idItem) {
+            if (const auto doc = cofinsDoDocumento.find(int(idItem->AsInteger()));
+                doc != cofinsDoDocumento.end())
+                doDocumento = doc->second;
+        } else if (size_t(linha) <= cofinsPorPosicao.size()) {
+            doDocumento = cofinsPorPosicao[size_t(linha) - 1];
+        }
+        linhas.push_back(
+            {CfopDepara(cfopDe.AsString()), CodigoDoTexto(cfopPara.AsString()),
+             SituacaoIcmsDepara(icmsDe.AsString()), icmsPara.AsString().trimmed(),
+             SituacaoIpiDepara(ipiDe.AsString()), ipiPara.AsString().trimmed(),
+             SituacaoPisCofinsDepara(doDocumento ? SituacaoDe(*doDocumento) : cofinsDe.AsString()),
+             cofinsPara.AsString().trimmed()});
     }
     // Only the rows that decide a code of some table are sent: per table and code, the last row that
     // gives it a new code (most rows of an invoice repeat the same few codes).
@@ -968,7 +1172,7 @@ SELECT nextval('xelpa_mat.sq_depara_st_pis_cofins'), :categoria, y.de, y.para
          WHERE pis_de IS NOT NULL AND pis_para IS NOT NULL ORDER BY pis_de, n DESC) y
 ON CONFLICT (sequencial_categoria_entrada, codigo_st_pis_cofins_de)
    DO UPDATE SET codigo_st_pis_cofins_para = EXCLUDED.codigo_st_pis_cofins_para)"),
-        Com({{QStringLiteral("categoria"), Numero(Decimal::FromDouble(m_imp.FSeqCategoriaEntrada))}},
+        Com({{QStringLiteral("categoria"), Numero(Decimal::FromDouble(m_imp.FSeqCategoriaEntrada()))}},
             j.Valores("x", kColunas2)));
 }
 
@@ -977,10 +1181,10 @@ void GravacaoItensXml::gravaItens(double nota) {
     using namespace gravacao_itens;
     if (m_itens.empty())
         return;
-    const bool automatico = m_imp.Itens().vImpostoEntradaAutomatico;
+    const bool automatico = m_regras.impostoEntradaAutomatico && m_imp.vImpostoEntradaAutomatico;
     LinhasArrays j;
     for (const ItemGravacao& i : m_itens) {
-        const bool convertida = i.quantidadeConvertida > Decimal();
+        const bool convertida = i.quantidadeConvertida > Decimal() || m_regras.quantidadeSemConversao;
         const Decimal liquido = i.valor - i.desconto;
         j.Linha();
         j("material", i.material);
@@ -988,12 +1192,16 @@ void GravacaoItensXml::gravaItens(double nota) {
         j("unidade", i.unidadeMaterial);
         j("unidade_entrada", i.unidadeEstoque);
         j("quantidade", convertida ? i.quantidadeConvertida : Decimal());
+        j("quantidade_und", i.quantidadeUnd ? *i.quantidadeUnd
+                            : convertida    ? i.quantidadeConvertida
+                                            : Decimal());
         j("quantidade_conversao", convertida ? i.quantidade : Decimal());
-        j("valor_unitario",
-          convertida ? Decimal::Div(i.valor, i.quantidadeConvertida, 10, RoundingMode::HalfEven) : i.valor);
+        j("valor_unitario", i.quantidadeConvertida > Decimal()
+                                ? Decimal::Div(i.valor, i.quantidadeConvertida, 10, RoundingMode::HalfEven)
+                                : i.valor);
         j("valor_unitario_item", i.unitario);
         j("valor_mercadoria", liquido);
-        j("valor_total", i.valorIpi > Decimal() ? liquido + i.valorIpi : liquido);
+        j("valor_total", m_regras.ipiNoValorTotal && i.valorIpi > Decimal() ? liquido + i.valorIpi : liquido);
         j("desconto", i.desconto);
         j("despesas", i.despesas);
         j("frete", i.frete);
@@ -1004,7 +1212,7 @@ void GravacaoItensXml::gravaItens(double nota) {
         j("ipi_para", i.ipiPara);
         j("pis_para", i.cofinsPara);
         j("ipi", i.aliquotaIpi);
-        j("valor_ipi", i.valorIpi);
+        j("valor_ipi", !m_regras.ipiSoSemCredito || i.creditaIpi == 0 ? i.valorIpi : Decimal());
         j("credita_ipi", i.creditaIpi);
         j("aliquota_ipi_nfe", i.aliquotaIpiNfe);
         j("base_ipi", i.baseCalculoIpi);
@@ -1057,16 +1265,16 @@ INSERT INTO xelpa_mat.item_entrada
    valor_original_ciap_bem, despesas_aduaneiras, base_calculo_importacao, valor_imposto_importacao, iof,
    liberado_valor_pis_nfe, liberado_valor_cofins_nfe)
 SELECT nextval('xelpa_mat.sq_item_entrada'), :nota, x.material, x.almoxarifado, x.unidade, x.unidade_entrada,
-       x.quantidade, x.quantidade, x.quantidade_conversao, x.valor_unitario, x.valor_unitario_item, x.valor_mercadoria,
-       x.valor_total, x.desconto, x.despesas, x.frete, x.aplicacao_direta, x.qtde_caixa, x.cfop, x.icms_para, NULL,
-       x.ipi_para, x.pis_para, x.pis_para, x.ipi, x.valor_ipi, x.credita_ipi, x.aliquota_ipi_nfe, x.base_ipi,
+       x.quantidade, x.quantidade_und, x.quantidade_conversao, x.valor_unitario, x.valor_unitario_item, x.valor_mercadoria,
+       x.valor_total, x.desconto, x.despesas, x.frete, x.aplicacao_direta, x.qtde_caixa, x.cfop, x.icms_para,
+       CASE WHEN :icms_nas_duas = 1 THEN x.icms_para END, x.ipi_para, x.pis_para, x.pis_para, x.ipi, x.valor_ipi, x.credita_ipi, x.aliquota_ipi_nfe, x.base_ipi,
        x.valor_ipi_nfe, x.icms, x.aliquota_icms_nfe, x.valor_icms_nfe, x.credita_icms, x.credita_icms_st, x.reducao,
        x.reducao, x.base_icms, x.base_icms_st, x.aliquota_icms_st, x.valor_icms_st, x.credita_pis, x.credita_cofins,
        x.aliquota_pis, x.aliquota_cofins, x.aliquota_pis, x.aliquota_cofins, x.valor_pis, x.valor_cofins, x.base_pis,
        x.base_cofins, x.base_st_ret, x.aliquota_st_ret, x.reducao_st_ret, x.formato_st_ret, x.valor_st_ret,
        x.nota_saida, :liberado, :liberado, :liberado, x.id_icms, x.id_ipi, x.id_pis,
-       t.tipo, b.base, v.destaca_ipi_base_calculo_icms,
-       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
+       t.tipo, b.base, CASE WHEN :destaca_do_material = 1 THEN v.destaca_ipi_base_calculo_icms ELSE 0 END,
+       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, :liberado_pis, :liberado_pis
   FROM )") + j.De("x", kColunas3) +
                           QStringLiteral(R"(
   -- the CFOP's credit type and base, the material's IPI-in-the-ICMS-base flag
@@ -1077,71 +1285,114 @@ SELECT nextval('xelpa_mat.sq_item_entrada'), :nota, x.material, x.almoxarifado, 
   LEFT JOIN xelpa_mat.v_material v ON v.codigo_material = x.material
  ORDER BY x.n)"),
                       Com({{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))},
-                           {QStringLiteral("liberado"), automatico ? 0 : 1}},
+                           {QStringLiteral("liberado"), automatico ? 0 : 1},
+                           {QStringLiteral("icms_nas_duas"), m_regras.situacaoIcmsNasDuasColunas ? 1 : 0},
+                           {QStringLiteral("destaca_do_material"), m_regras.destacaIpiDoMaterial ? 1 : 0},
+                           {QStringLiteral("liberado_pis"), m_regras.pisCofinsLiberados ? 1 : 0}},
                           j.Valores("x", kColunas3)));
 }
 
-// Rule T: a CT-e's freight item remembered for the category (by the grid's description), once; the
-// next CT-e of the category maps its item by it.
+// Rule T: a CT-e's freight item remembered for the category (by the grid's description, where the
+// category has none for it yet); the next CT-e of the category maps its item by it. The newest
+// importer remembers the first row with the first item; the older generations every row with its
+// own item.
 void GravacaoItensXml::gravaParametroCte() {
     using namespace gravacao_itens;
     if (m_nfe || m_itens.empty())
         return;
-    db::MemDataSet& d = m_imp.RxMemoryData;
-    d.First();
-    const ItemGravacao& i = m_itens.front();
+    LinhasArrays j;
+    auto linha = [&j](const QString& descricao, const ItemGravacao& i, const QVariant& unidade) {
+        j.Linha();
+        j("descricao", descricao.toUpper())("material", i.material)("unidade", unidade)(
+            "cst_icms", i.icmsPara)("aliquota_icms", i.aliquotaIcmsNfe)("cst_ipi", i.ipiPara)(
+            "aliquota_ipi", i.aliquotaIpiNfe)("cst_pis_cofins", i.cofinsPara)(
+            "aliquota_pis", i.aliquotaPisNfe)("aliquota_cofins", i.aliquotaCofinsNfe);
+    };
+    if (m_regras.parametroCtePorItem) {
+        // Each item by the description of its first row; an item without unit leaves it Null.
+        for (const ItemGravacao& i : m_itens)
+            linha(i.descricaoDe, i, i.unidadeMaterial.isEmpty() ? QVariant() : QVariant(i.unidadeMaterial));
+    } else {
+        std::map<QString, const ItemGravacao*> itemDoMaterial;
+        for (const ItemGravacao& i : m_itens)
+            itemDoMaterial.emplace(Chave(i.material), &i);
+        db::MemDataSet& d = m_imp.RxMemoryData;
+        db::Field &descricao = d.FieldByName(QStringLiteral("ProdutoDescricao")),
+                  &para = d.FieldByName(QStringLiteral("ProdutoPara"));
+        for (d.First(); !d.Eof(); d.Next()) {
+            const ItemGravacao* i = &m_itens.front();
+            if (m_regras.parametroCtePorLinha) {
+                const auto it = itemDoMaterial.find(Chave(CodigoDoTexto(para.AsString())));
+                if (it == itemDoMaterial.end())
+                    continue;
+                i = it->second;
+            }
+            linha(descricao.AsString(), *i, i->unidadeMaterial);
+            if (!m_regras.parametroCtePorLinha)
+                break;
+        }
+    }
+    if (j.Linhas() == 0)
+        return;
+    static const char* const kColunasCte = "n integer, descricao varchar, material numeric, unidade varchar, "
+                                           "cst_icms varchar, aliquota_icms numeric, "
+                                           "cst_ipi varchar, aliquota_ipi numeric, cst_pis_cofins varchar, "
+                                           "aliquota_pis numeric, aliquota_cofins "
+                                           "numeric";
     xelpa::ExecutaSql(
         QStringLiteral(R"(
 INSERT INTO xelpa_mat.parametro_import_xml_cte
   (id_parametro_import_xml_cte, sequencial_categoria_entrada, material_descricao_de, codigo_material, unidade_medida,
    cst_icms, aliquota_icms, cst_ipi, aliquota_ipi, cst_pis_cofins, aliquota_pis, aliquota_cofins)
-SELECT nextval('xelpa_mat.sq_parametro_import_xml_cte'), CAST(:categoria AS numeric), CAST(:descricao AS varchar),
-       CAST(:material AS numeric), CAST(:unidade AS varchar), CAST(:cst_icms AS varchar),
-       CAST(:aliquota_icms AS numeric), CAST(:cst_ipi AS varchar), CAST(:aliquota_ipi AS numeric),
-       CAST(:cst_pis_cofins AS varchar), CAST(:aliquota_pis AS numeric), CAST(:aliquota_cofins AS numeric)
+SELECT nextval('xelpa_mat.sq_parametro_import_xml_cte'), CAST(:categoria AS numeric), y.descricao, y.material,
+       y.unidade, y.cst_icms, y.aliquota_icms, y.cst_ipi, y.aliquota_ipi, y.cst_pis_cofins, y.aliquota_pis,
+       y.aliquota_cofins
+  FROM (SELECT DISTINCT ON (x.descricao) x.* FROM )") +
+            j.De("x", kColunasCte) + QStringLiteral(R"(
+         ORDER BY x.descricao, x.n) y
  WHERE NOT EXISTS (SELECT 1 FROM xelpa_mat.parametro_import_xml_cte p
                     WHERE p.sequencial_categoria_entrada = CAST(:categoria AS numeric)
-                      AND upper(p.material_descricao_de) = upper(CAST(:descricao AS varchar))))"),
-        {{QStringLiteral("categoria"), Numero(Decimal::FromDouble(m_imp.FSeqCategoriaEntrada))},
-         {QStringLiteral("descricao"),
-          d.FieldByName(QStringLiteral("ProdutoDescricao")).AsString().toUpper()},
-         {QStringLiteral("material"), i.material},
-         {QStringLiteral("unidade"), i.unidadeMaterial.isEmpty() ? QVariant() : QVariant(i.unidadeMaterial)},
-         {QStringLiteral("cst_icms"), i.icmsPara},
-         {QStringLiteral("aliquota_icms"), Numero(i.aliquotaIcmsNfe)},
-         {QStringLiteral("cst_ipi"), i.ipiPara},
-         {QStringLiteral("aliquota_ipi"), Numero(i.aliquotaIpiNfe)},
-         {QStringLiteral("cst_pis_cofins"), i.cofinsPara},
-         {QStringLiteral("aliquota_pis"), Numero(i.aliquotaPisNfe)},
-         {QStringLiteral("aliquota_cofins"), Numero(i.aliquotaCofinsNfe)}});
+                      AND upper(p.material_descricao_de) = y.descricao)
+ ORDER BY y.n)"),
+        Com({{QStringLiteral("categoria"), Numero(Decimal::FromDouble(m_imp.FSeqCategoriaEntrada()))}},
+            j.Valores("x", kColunasCte)));
 }
 
 // The cost rows of the items, one per distribution row; a row without warehouse takes its item's.
 void GravacaoItensXml::gravaCustos(double nota) {
     using namespace gravacao_itens;
-    db::MemDataSet& c = m_imp.RxMDistribuicaoCusto;
-    c.SetFiltered(false);
-    if (c.IsEmpty())
+    db::MemDataSet* distribuicao = m_regras.distribuicaoDoImportador ? &m_imp.RxMDistribuicaoCusto : nullptr;
+    if ((!distribuicao || distribuicao->IsEmpty()) && m_custos.empty())
         return;
     std::map<QString, QVariant> almoxarifadoDoItem;
     for (const ItemGravacao& i : m_itens)
         almoxarifadoDoItem.emplace(Chave(i.material), i.almoxarifado);
     LinhasArrays j;
-    db::Field &material = c.FieldByName(QStringLiteral("ProdutoPara")),
-              &almoxarifado = c.FieldByName(QStringLiteral("CodigoAlmoxarifado")),
-              &objeto = c.FieldByName(QStringLiteral("CodigoObjetoCusto")),
-              &conta = c.FieldByName(QStringLiteral("CodigoContaContabil")),
-              &valor = c.FieldByName(QStringLiteral("Valor"));
-    for (c.First(); !c.Eof(); c.Next()) {
-        const QVariant m = CodigoDoTexto(material.AsString());
-        QVariant a = almoxarifado.Value();
-        if (db::IsNull(a) || a.toLongLong() == 0) {
-            const auto it = almoxarifadoDoItem.find(Chave(m));
-            a = it != almoxarifadoDoItem.end() && !db::IsNull(it->second) ? it->second : m_ultimoAlmoxarifado;
-        }
+    for (const CustoGravacao& c : m_custos) {
         j.Linha();
-        j("material", m)("almoxarifado",
-                         a)("objeto", NumeroOuNulo(objeto))("empenho", conta.Value())("valor", Dec(valor));
+        j("material", c.material)("almoxarifado",
+                                  c.almoxarifado)("objeto", c.objeto)("empenho", c.empenho)("valor", c.valor);
+    }
+    if (distribuicao) {
+        db::MemDataSet& c = *distribuicao;
+        c.SetFiltered(false);
+        db::Field &material = c.FieldByName(QStringLiteral("ProdutoPara")),
+                  &almoxarifado = c.FieldByName(QStringLiteral("CodigoAlmoxarifado")),
+                  &objeto = c.FieldByName(QStringLiteral("CodigoObjetoCusto")),
+                  &conta = c.FieldByName(QStringLiteral("CodigoContaContabil")),
+                  &valor = c.FieldByName(QStringLiteral("Valor"));
+        for (c.First(); !c.Eof(); c.Next()) {
+            const QVariant m = CodigoDoTexto(material.AsString());
+            QVariant a = almoxarifado.Value();
+            if (db::IsNull(a) || a.toLongLong() == 0) {
+                const auto it = almoxarifadoDoItem.find(Chave(m));
+                a = it != almoxarifadoDoItem.end() && !db::IsNull(it->second) ? it->second
+                                                                              : m_ultimoAlmoxarifado;
+            }
+            j.Linha();
+            j("material", m)("almoxarifado", a)("objeto", NumeroOuNulo(objeto))("empenho", conta.Value())(
+                "valor", Dec(valor));
+        }
     }
     xelpa::ExecutaSql(
         QStringLiteral(R"(
@@ -1160,17 +1411,16 @@ SELECT nextval('xelpa_mat.sq_objeto_custo_item_entrada'), x.material, x.almoxari
 // write-off at the close, the orders are updated at once.
 void GravacaoItensXml::gravaOrdensCompra(double nota) {
     using namespace gravacao_itens;
-    OrdensCompraXml& ordens = m_imp.Ordens();
-    if (!ordens.TemOrdens())
+    if (!m_imp.TemOrdens())
         return;
-    QVariantMap v = ordens.ValorChave();
+    QVariantMap v = m_imp.ValorChaveOrdens();
     v.insert(QStringLiteral("nota"), Numero(Decimal::FromDouble(nota)));
     const qint64 entregues = xelpa::ExecutaSql(
         QStringLiteral(
             "INSERT INTO xelpa_mat.ordem_compra_entregue (sequencial_nota_entrada, ano_ordem_compra, "
             "numero_ordem_compra) SELECT :nota, oc.ano_ordem_compra, oc.numero_ordem_compra "
             "FROM xelpa_mat.ordem_compra oc WHERE %1 ON CONFLICT DO NOTHING")
-            .arg(OrdensCompraXml::CondicaoListada(
+            .arg(CondicaoOrdemListada(
                 QStringLiteral("(oc.ano_ordem_compra::text || '/' || oc.numero_ordem_compra::text)"))),
         v);
     if (entregues == 0)
@@ -1195,9 +1445,14 @@ void GravacaoItensXml::gravaTitulos(double nota) {
     const QVariant chaveNota = Numero(Decimal::FromDouble(nota));
     std::vector<QVariant> adiantamentos, aprovados, todos;
     std::vector<int> novos; // positions (from 1) of the new payables
+    // The advance titles taken into the invoice (the newest importer's alone).
+    const db::Field* adiantamento = t.FindField(QStringLiteral("Adiantamento"));
+    auto eAdiantamento = [adiantamento] {
+        return adiantamento && !adiantamento->IsNull() && adiantamento->AsInteger() == 1;
+    };
     for (size_t p = 0; p < m_titulos.size(); ++p) {
         t.SetRecNo(m_titulos[p]);
-        if (t.FieldByName(QStringLiteral("Adiantamento")).AsInteger() == 1)
+        if (eAdiantamento())
             adiantamentos.push_back(t.FieldByName(QStringLiteral("SequencialTitulo")).Value());
         else
             novos.push_back(int(p) + 1);
@@ -1236,7 +1491,7 @@ void GravacaoItensXml::gravaTitulos(double nota) {
     for (size_t p = 0; p < m_titulos.size(); ++p) {
         t.SetRecNo(m_titulos[p]);
         QVariant chave;
-        if (t.FieldByName(QStringLiteral("Adiantamento")).AsInteger() == 1) {
+        if (eAdiantamento()) {
             chave = t.FieldByName(QStringLiteral("SequencialTitulo")).Value();
         } else {
             chave = chaves.at(novo++);

@@ -17,12 +17,24 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <vector>
+
+namespace db {
+class MemDataSet;
+}
 
 namespace xml_import {
 
-class ImportadorXml;
+class ImportacaoGravada;
 struct CategoriaGravacao;
+struct RegrasGravacao;
+
+// A cost row of an item that the generation's own rules made (not in its distribution dataset).
+struct CustoGravacao {
+    QVariant material, almoxarifado, objeto, empenho;
+    core::Decimal valor;
+};
 
 // One item of the invoice: a group of grid rows of one material and shipment invoice, with the
 // values its ITEM_ENTRADA row is written with.
@@ -37,6 +49,10 @@ struct ItemGravacao {
     core::Decimal baseIcms, valorIcms, baseIcmsSt, valorIcmsSt, baseIpi, valorIpi, basePis, valorPis,
         baseCofins, valorCofins, desconto, despesas, frete;
     core::Decimal baseStRetido, aliquotaStRetido, reducaoStRetido, valorStRetido;
+    // QUANTIDADE_UND when the generation computes it (else the converted quantity).
+    std::optional<core::Decimal> quantidadeUnd;
+    // The description of the supplier's first line (ProdutoDescricao): a CT-e parameter's key.
+    QString descricaoDe;
     // The item row's credit decisions.
     int creditaIpi = 0, creditaIcms = 0, creditaIcmsSt = 0, creditaPis = 0, creditaCofins = 0;
     core::Decimal aliquotaIpiNfe, baseCalculoIpi, valorIpiNfe, icms, aliquotaIcmsNfe, valorIcmsNfe,
@@ -47,7 +63,8 @@ struct ItemGravacao {
 
 class GravacaoItensXml {
 public:
-    GravacaoItensXml(ImportadorXml& importador, const CategoriaGravacao& categoria, bool nfe);
+    GravacaoItensXml(ImportacaoGravada& importacao, const CategoriaGravacao& categoria, bool nfe,
+                     const RegrasGravacao& regras);
 
     // Before the unit: groups the items, checks them (a quantity missing, a warehouse the material
     // may not use, an unknown unit) and decides their credits; orders the payables and checks their
@@ -60,10 +77,14 @@ public:
 
     // The items as grouped and decided (after Prepara).
     const std::vector<ItemGravacao>& Itens() const { return m_itens; }
+    // Cost rows written with the distribution's (after Prepara, before Grava).
+    void DefineCustos(std::vector<CustoGravacao> custos) { m_custos = std::move(custos); }
 
 private:
     void agrupa();
+    void agrupaPorMaterial();
     void verificaItens();
+    void quantidadesUnd();
     void decideCreditos();
     void ordenaTitulos();
 
@@ -76,8 +97,9 @@ private:
     void gravaOrdensCompra(double nota);
     void gravaTitulos(double nota);
 
-    ImportadorXml& m_imp;
+    ImportacaoGravada& m_imp;
     const CategoriaGravacao& m_categoria;
+    const RegrasGravacao& m_regras;
     bool m_nfe;
     QDate m_dataEntrada;
     std::vector<ItemGravacao> m_itens;
@@ -85,6 +107,7 @@ private:
     // The payables in due-date order (their record numbers in RxMTitulos).
     std::vector<int> m_titulos;
     double m_empresaLocal = 0;
+    std::vector<CustoGravacao> m_custos;
 };
 
 } // namespace xml_import

@@ -296,6 +296,7 @@ void ImportadorAnterior::ExecutaWS(const QByteArray& xml, const QString& especie
     m_mapeamentoItens.reset();
     m_doc = std::move(doc);
     m_cab = std::move(cab);
+    XMLDocument1 = xml;
     CNPJDestinatario = m_cab.cnpjDestinatario;
     CNPJEmitente = m_cab.cnpjEmitente;
     CNPJEmitenteCTe = tomador.cnpj;
@@ -339,6 +340,7 @@ void ImportadorAnterior::CarregaDadosNotaFiscal() {
         // The entity is the first generation's party; its supplier code goes on the payables.
         codFornec = codigo_fornecedor = parte->idEntidade;
         codigoFornecedorTitulos = parte->codigoFornecedor;
+        IdEntidade = parte->idEntidade;
     } else {
         codFornec = codigo_fornecedor = codigoFornecedorTitulos = parte->codigoFornecedor;
         IdEntidade = parte->idEntidade;

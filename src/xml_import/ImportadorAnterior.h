@@ -166,6 +166,7 @@ public:
     QDate dataEmissao, dataEntrada;
 
     // Bound by ExecutaWS.
+    QByteArray XMLDocument1; // the document's text as the caller handed it (the save stores it)
     QString CNPJEmitente, CNPJDestinatario;
     QString CNPJEmitenteCTe, CNPJTipoCTe; // first generation
     const DocumentoXml* Documento() const { return m_doc.get(); }
@@ -191,8 +192,9 @@ public:
     QString ValorICMS, ValorICMSST, ValorIPI, ValorCOFINS, ValorPIS;
     QString AliquotaICMS, AliquotaICMSST, AliquotaIPI, AliquotaCOFINS, AliquotaPIS;
     QString BaseICMS, BaseICMSST, BaseIPI, BaseCOFINS, BasePIS;
-    // Second generation.
+    // The party's entity, read by the header load of both generations.
     double IdEntidade = 0;
+    // Second generation.
     int NaturezaEstabelecimento = 0, EnquadramentoFornecedor = 0, EnquadramentoCliente = 0;
     QString NaturezaEstabelecimentoDescricao, EnquadramentoFornecedorDescricao, EnquadramentoClienteDescricao;
     int IdClassificacaoFiscal = 0;

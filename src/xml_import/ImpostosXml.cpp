@@ -52,18 +52,17 @@ constexpr GrupoIcms kIcmsCTe[] = {
     {"ICMS90", false, "pICMS", "vBC", "vICMS", nullptr, "pRedBC", "vBC", "vCred", nullptr},
 };
 
-QString TextoDoGrupo(pugi::xml_node grupo, const char* nome) {
-    return nome ? xml_import::Texto(grupo, {std::string_view(nome)}) : QString();
+QString TextoDoGrupo(const FilhosXml& grupo, const char* nome) {
+    return nome ? grupo.Texto(nome) : QString();
 }
 
-QString SituacaoDoGrupo(pugi::xml_node grupo, bool simples) {
-    return simples ? xml_import::Texto(grupo, {"CSOSN"}) : xml_import::Texto(grupo, {"CST"});
+QString SituacaoDoGrupo(const FilhosXml& grupo, bool simples) {
+    return simples ? grupo.Texto("CSOSN") : grupo.Texto("CST");
 }
 
-IcmsXml LeGrupo(pugi::xml_node grupo, const GrupoIcms& g) {
+IcmsXml LeGrupo(const FilhosXml& grupo, const GrupoIcms& g) {
     IcmsXml r;
-    r.cst = g.simples ? xml_import::Texto(grupo, {"CSOSN"})
-                      : xml_import::Texto(grupo, {"orig"}) + xml_import::Texto(grupo, {"CST"});
+    r.cst = g.simples ? grupo.Texto("CSOSN") : grupo.Texto("orig") + grupo.Texto("CST");
     if (g.fixo) {
         r.aliquota = r.base = r.valor = QLatin1String(g.fixo);
         return r;
@@ -79,9 +78,9 @@ IcmsXml LeGrupo(pugi::xml_node grupo, const GrupoIcms& g) {
     return r;
 }
 
-template <size_t N> bool Primeiro(pugi::xml_node icms, const GrupoIcms (&grupos)[N], IcmsXml& r) {
+template <size_t N> bool Primeiro(const FilhosXml& icms, const GrupoIcms (&grupos)[N], IcmsXml& r) {
     for (const GrupoIcms& g : grupos) {
-        const pugi::xml_node grupo = Filho(icms, g.nome);
+        const FilhosXml grupo = icms.De(g.nome);
         if (grupo && !SituacaoDoGrupo(grupo, g.simples).isEmpty()) {
             r = LeGrupo(grupo, g);
             return true;
@@ -91,64 +90,77 @@ template <size_t N> bool Primeiro(pugi::xml_node icms, const GrupoIcms (&grupos)
 }
 
 // The PIS and COFINS groups share their shape; `tributo` is "PIS" or "COFINS".
-TributoXml LeContribuicao(pugi::xml_node no, const std::string& tributo) {
+TributoXml LeContribuicao(const FilhosXml& no, const std::string& tributo) {
     TributoXml r;
     const std::string aliquota = "p" + tributo;
     const std::string valor = "v" + tributo;
     auto presente = [&](const std::string& sufixo) {
-        const pugi::xml_node g = Filho(no, tributo + sufixo);
-        return g && !xml_import::Texto(g, {"CST"}).isEmpty() ? g : pugi::xml_node();
+        FilhosXml g = no.De(tributo + sufixo);
+        return g && !g.Texto("CST").isEmpty() ? g : FilhosXml();
     };
-    auto completo = [&](pugi::xml_node g) {
-        return TributoXml{xml_import::Texto(g, {"CST"}), xml_import::Texto(g, {aliquota}),
-                          xml_import::Texto(g, {"vBC"}), xml_import::Texto(g, {valor})};
+    auto completo = [&](const FilhosXml& g) {
+        return TributoXml{g.Texto("CST"), g.Texto(aliquota), g.Texto("vBC"), g.Texto(valor)};
     };
-    if (const pugi::xml_node aliq = presente("Aliq")) {
+    if (const FilhosXml aliq = presente("Aliq")) {
         r = completo(aliq);
-    } else if (const pugi::xml_node nt = presente("NT")) {
-        r.cst = xml_import::Texto(nt, {"CST"});
-    } else if (const pugi::xml_node outr = presente("Outr")) {
+    } else if (const FilhosXml nt = presente("NT")) {
+        r.cst = nt.Texto("CST");
+    } else if (const FilhosXml outr = presente("Outr")) {
         r = completo(outr);
-    } else if (const pugi::xml_node qtde = presente("Qtde")) {
-        r.cst = xml_import::Texto(qtde, {"CST"});
-        r.valor = xml_import::Texto(qtde, {valor});
+    } else if (const FilhosXml qtde = presente("Qtde")) {
+        r.cst = qtde.Texto("CST");
+        r.valor = qtde.Texto(valor);
     }
     return r;
 }
 
 } // namespace
 
-IcmsXml retornaImpostoICMS(pugi::xml_node icms) {
+IcmsXml retornaImpostoICMS(const FilhosXml& icms) {
     IcmsXml r;
     if (!Primeiro(icms, kIcmsNFe, r))
-        if (const pugi::xml_node sn900 = Filho(icms, kIcmsSN900.nome))
+        if (const FilhosXml sn900 = icms.De(kIcmsSN900.nome))
             r = LeGrupo(sn900, kIcmsSN900);
     return r;
 }
 
+IcmsXml retornaImpostoICMS(pugi::xml_node icms) {
+    return retornaImpostoICMS(FilhosXml(icms));
+}
+
 IcmsXml retornaImpostoICMSCTe(pugi::xml_node imp) {
     IcmsXml r;
-    Primeiro(Filho(imp, "ICMS"), kIcmsCTe, r);
+    Primeiro(FilhosXml(imp).De("ICMS"), kIcmsCTe, r);
+    return r;
+}
+
+TributoXml retornaImpostoIPI(const FilhosXml& ipi) {
+    TributoXml r;
+    if (const FilhosXml nt = ipi.De("IPINT"); nt && !nt.Texto("CST").isEmpty())
+        r.cst = nt.Texto("CST");
+    else if (const FilhosXml trib = ipi.De("IPITrib"); trib && !trib.Texto("CST").isEmpty())
+        r = {trib.Texto("CST"), trib.Texto("pIPI"), trib.Texto("vBC"), trib.Texto("vIPI")};
     return r;
 }
 
 TributoXml retornaImpostoIPI(pugi::xml_node ipi) {
-    TributoXml r;
-    if (const pugi::xml_node nt = Filho(ipi, "IPINT"); nt && !xml_import::Texto(nt, {"CST"}).isEmpty())
-        r.cst = xml_import::Texto(nt, {"CST"});
-    else if (const pugi::xml_node trib = Filho(ipi, "IPITrib");
-             trib && !xml_import::Texto(trib, {"CST"}).isEmpty())
-        r = {xml_import::Texto(trib, {"CST"}), xml_import::Texto(trib, {"pIPI"}),
-             xml_import::Texto(trib, {"vBC"}), xml_import::Texto(trib, {"vIPI"})};
-    return r;
+    return retornaImpostoIPI(FilhosXml(ipi));
 }
 
-TributoXml retornaImpostoCOFINS(pugi::xml_node cofins) {
+TributoXml retornaImpostoCOFINS(const FilhosXml& cofins) {
     return LeContribuicao(cofins, "COFINS");
 }
 
-TributoXml retornaImpostoPIS(pugi::xml_node pis) {
+TributoXml retornaImpostoCOFINS(pugi::xml_node cofins) {
+    return retornaImpostoCOFINS(FilhosXml(cofins));
+}
+
+TributoXml retornaImpostoPIS(const FilhosXml& pis) {
     return LeContribuicao(pis, "PIS");
+}
+
+TributoXml retornaImpostoPIS(pugi::xml_node pis) {
+    return retornaImpostoPIS(FilhosXml(pis));
 }
 
 QString SituacaoDe(const QString& codigo) {

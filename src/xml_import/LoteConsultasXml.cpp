@@ -8,6 +8,7 @@
 #include "platform/db/SqlParser.h"
 #include "platform/db/Types.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -27,76 +28,126 @@ bool Numero(const QVariant& v) {
     }
 }
 
-QString TextoDoValor(const QVariant& v) {
+// A whole number as written, appended to `k`.
+void AcrescentaInteiro(QString& k, qint64 n) {
+    char digitos[24];
+    int i = int(sizeof digitos);
+    const bool negativo = n < 0;
+    quint64 u = negativo ? quint64(0) - quint64(n) : quint64(n);
+    do {
+        digitos[--i] = char('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (negativo)
+        digitos[--i] = '-';
+    k.append(QLatin1StringView(digitos + i, qsizetype(sizeof digitos) - i));
+}
+
+// A value as the server reads it, appended to `k`: codes and keys are whole numbers, written as such
+// without the decimal's conversion.
+void AcrescentaValor(QString& k, const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::QString:
-        return v.toString();
+        k += *static_cast<const QString*>(v.constData());
+        return;
     case QMetaType::Int:
     case QMetaType::LongLong:
-        return QString::number(v.toLongLong());
+        AcrescentaInteiro(k, v.toLongLong());
+        return;
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (d == double(qint64(d)) && std::abs(d) < 1e15)
+            AcrescentaInteiro(k, qint64(d));
+        else
+            k += core::Decimal::FromDouble(d).ToString();
+        return;
+    }
     default:
         break;
     }
     if (v.typeId() == qMetaTypeId<core::Decimal>())
-        return v.value<core::Decimal>().ToString();
-    if (v.typeId() == QMetaType::Double) {
-        // Codes and keys are whole numbers: written as such without the decimal's conversion.
-        const double d = v.toDouble();
-        if (d == double(qint64(d)) && std::abs(d) < 1e15)
-            return QString::number(qint64(d));
-        return core::Decimal::FromDouble(d).ToString();
-    }
-    return v.toString();
+        k += v.value<core::Decimal>().ToString();
+    else
+        k += v.toString();
 }
 
+// The value of a parameter: the set's own name first, else any name that differs only in case.
 QVariant ValorDoNome(const QVariantMap& valores, const QString& nome) {
+    if (const auto it = valores.constFind(nome); it != valores.constEnd())
+        return it.value();
     for (auto it = valores.begin(); it != valores.end(); ++it)
         if (it.key().compare(nome, Qt::CaseInsensitive) == 0)
             return it.value();
     return {};
 }
 
-// A set of values as one text: the same values give the same text (a map keeps its names in order).
-QString Chave(const QVariantMap& valores) {
-    QString k;
-    k.reserve(64);
+// A set of values as one text, written into `k`: the same values give the same text (a map keeps its
+// names in order).
+void Chave(QString& k, const QVariantMap& valores) {
+    k.resize(0);
     for (auto it = valores.begin(); it != valores.end(); ++it) {
         const QVariant& v = it.value();
         k += it.key();
-        k += db::IsNull(v) ? QLatin1Char('~') : Numero(v) ? QLatin1Char('#') : QLatin1Char('=');
-        if (!db::IsNull(v))
-            k += TextoDoValor(v);
+        const bool nulo = db::IsNull(v);
+        k += nulo ? QLatin1Char('~') : Numero(v) ? QLatin1Char('#') : QLatin1Char('=');
+        if (!nulo)
+            AcrescentaValor(k, v);
         k += QChar(0x1f);
     }
-    return k;
 }
 
 // On a kept row (a row just appended leaves the dataset at its end).
 void Posiciona(db::DataSet& ds, int linha) {
-    ds.First();
+    if (ds.Eof())
+        ds.First();
     ds.SetCurrentRow(linha);
 }
 
 } // namespace
 
 QString ListaPostgres(const QVariantList& valores) {
-    QStringList t;
-    t.reserve(valores.size());
+    QString t;
+    t.reserve(valores.size() * 10 + 2);
+    t += QLatin1Char('{');
+    QString e;
     for (const QVariant& v : valores) {
+        if (t.size() > 1)
+            t += QLatin1Char(',');
         if (db::IsNull(v)) {
-            t << QStringLiteral("NULL");
+            t += QLatin1String("NULL");
             continue;
         }
-        QString e = TextoDoValor(v);
-        e.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-            .replace(QLatin1Char('"'), QStringLiteral("\\\""));
-        t << QLatin1Char('"') + e + QLatin1Char('"');
+        t += QLatin1Char('"');
+        // A whole number or a text without quote or backslash goes in as it is, without a copy.
+        const int tipo = v.typeId();
+        if (tipo == QMetaType::Int || tipo == QMetaType::LongLong) {
+            AcrescentaInteiro(t, v.toLongLong());
+        } else {
+            const QString* texto =
+                tipo == QMetaType::QString ? static_cast<const QString*>(v.constData()) : nullptr;
+            if (!texto) {
+                e.clear();
+                AcrescentaValor(e, v);
+                texto = &e;
+            }
+            if (!texto->contains(QLatin1Char('\\')) && !texto->contains(QLatin1Char('"'))) {
+                t += *texto;
+            } else {
+                for (const QChar c : *texto) {
+                    if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
+                        t += QLatin1Char('\\');
+                    t += c;
+                }
+            }
+        }
+        t += QLatin1Char('"');
     }
-    return QLatin1Char('{') + t.join(QLatin1Char(',')) + QLatin1Char('}');
+    t += QLatin1Char('}');
+    return t;
 }
 
 struct LoteConsultasXml::Respostas {
-    std::map<QString, int> linhas; // by set of values: the row of `todas`, -1 for none
+    QHash<QString, int> linhas; // by set of values: the row of `todas`, -1 for none
     std::shared_ptr<db::MemDataSet> todas, vazia;
 
     // The statement's columns, from the first result read.
@@ -133,34 +184,48 @@ LoteConsultasXml::Respostas& LoteConsultasXml::respostas(const QString& sql) {
 void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariantMap>& conjuntos) {
     Respostas& r = respostas(sql);
     const db::ParsedSql parsed = db::ParseSql(sql);
-    std::vector<QVariantMap> novos;
+    if (parsed.names.isEmpty())
+        return;
+    // Each parameter's values of the sets read now, found once per set.
+    const qsizetype nomes = parsed.names.size();
+    std::vector<QVariantList> listas(static_cast<size_t>(nomes));
+    for (QVariantList& l : listas)
+        l.reserve(qsizetype(conjuntos.size()));
     std::vector<QString> chaves;
+    chaves.reserve(conjuntos.size());
+    std::vector<QVariant> daqui(static_cast<size_t>(nomes));
+    QString k;
     for (const QVariantMap& c : conjuntos) {
-        QString k = Chave(c);
         bool algum = false;
-        for (const QString& nome : parsed.names)
-            algum = algum || !db::IsNull(ValorDoNome(c, nome));
-        // A set not yet answered; the same set twice is read once (its first answer taken).
-        if (algum && r.linhas.emplace(k, -1).second) {
-            novos.push_back(c);
-            chaves.push_back(std::move(k));
+        for (qsizetype i = 0; i < nomes; ++i) {
+            daqui[size_t(i)] = ValorDoNome(c, parsed.names[i]);
+            algum = algum || !db::IsNull(daqui[size_t(i)]);
         }
+        if (!algum)
+            continue;
+        k.reserve(64);
+        Chave(k, c);
+        // A set not yet answered; the same set twice is read once (its first answer taken).
+        if (r.linhas.contains(k))
+            continue;
+        r.linhas.insert(k, -1);
+        for (qsizetype i = 0; i < nomes; ++i)
+            listas[size_t(i)].append(std::move(daqui[size_t(i)]));
+        chaves.push_back(std::move(k));
+        k = QString();
     }
-    if (novos.empty() || parsed.names.isEmpty())
+    if (chaves.empty())
         return;
 
     // Each parameter becomes a column of the rows' values, typed by the values it holds.
     QStringList colunas, arrays;
     QVariantMap valores;
-    for (qsizetype i = 0; i < parsed.names.size(); ++i) {
-        QVariantList lista;
+    for (qsizetype i = 0; i < nomes; ++i) {
+        const QVariantList& lista = listas[size_t(i)];
         bool numero = false, texto = false;
-        for (const QVariantMap& c : novos) {
-            const QVariant v = ValorDoNome(c, parsed.names[i]);
-            lista << v;
+        for (const QVariant& v : lista)
             if (!db::IsNull(v))
                 (Numero(v) ? numero : texto) = true;
-        }
         const QString nome = QStringLiteral("lote_p%1").arg(i + 1);
         arrays << QStringLiteral("CAST(:%1 AS %2[])")
                       .arg(nome, numero && !texto ? QStringLiteral("numeric") : QStringLiteral("text"));
@@ -180,31 +245,34 @@ void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariant
     } catch (const core::Exception&) {
         // Not batched: the rules read for themselves, row by row.
         for (const QString& k : chaves)
-            r.linhas.erase(k);
+            r.linhas.remove(k);
         return;
     }
     ++m_leituras;
     r.colunasDe(*q, 1);
-    std::vector<int> primeira(novos.size(), -1);
+    std::vector<int> primeira(chaves.size(), -1);
     for (; !q->Eof(); q->Next()) {
         const qsizetype n = q->Fields(0).AsLargeInt() - 1;
-        if (n >= 0 && n < qsizetype(novos.size()) && primeira[size_t(n)] < 0)
+        if (n >= 0 && n < qsizetype(chaves.size()) && primeira[size_t(n)] < 0)
             primeira[size_t(n)] = r.guarda(*q, 1);
     }
-    // A set without a row is answered too: by the empty dataset.
-    for (size_t i = 0; i < novos.size(); ++i)
-        r.linhas[chaves[i]] = primeira[i];
+    // A set without a row is answered too: by the empty dataset, as it already is.
+    for (size_t i = 0; i < chaves.size(); ++i)
+        if (primeira[i] >= 0)
+            r.linhas[chaves[i]] = primeira[i];
 }
 
 std::shared_ptr<db::DataSet> LoteConsultasXml::Le(const QString& sql, const QVariantMap& valores) {
     Respostas& r = respostas(sql);
-    const QString k = Chave(valores);
-    if (const auto it = r.linhas.find(k); it != r.linhas.end()) {
-        if (it->second < 0) {
+    // The key is written into a kept buffer: an answer found costs no text of its own.
+    Chave(m_chave, valores);
+    const QString& k = m_chave;
+    if (const auto it = r.linhas.constFind(k); it != r.linhas.constEnd()) {
+        if (it.value() < 0) {
             r.vazia->First();
             return r.vazia;
         }
-        Posiciona(*r.todas, it->second);
+        Posiciona(*r.todas, it.value());
         return r.todas;
     }
     std::shared_ptr<db::DataSet> q = xelpa::AbreConsulta(sql, valores);
@@ -216,10 +284,11 @@ std::shared_ptr<db::DataSet> LoteConsultasXml::Le(const QString& sql, const QVar
 
 QVariant LoteConsultasXml::Valor(const QString& sql, const QVariantMap& valores, const QString& coluna) {
     Respostas& r = respostas(sql);
-    const auto it = r.linhas.find(Chave(valores));
-    if (it == r.linhas.end() || it->second < 0)
+    Chave(m_chave, valores);
+    const auto it = r.linhas.constFind(m_chave);
+    if (it == r.linhas.constEnd() || it.value() < 0)
         return {};
-    Posiciona(*r.todas, it->second);
+    Posiciona(*r.todas, it.value());
     return r.todas->FieldByName(coluna).Value();
 }
 

@@ -48,6 +48,7 @@ private:
 
     std::map<QString, std::unique_ptr<Respostas>> m_porSql;
     int m_leituras = 0;
+    QString m_chave; // the key of the last answer asked for
 };
 
 } // namespace xml_import

@@ -61,10 +61,21 @@ void MapeamentoItensXml::texto(const char* nome, const QString& valor) {
     campo(nome).SetAsString(valor);
 }
 
-// A number of the document ('.' its separator) goes into its field only when it was written.
+// A number of the document ('.' its separator) goes into its field only when it was written. A
+// short text of plain characters is read without a copy of its own.
 void MapeamentoItensXml::numero(const char* nome, const QString& texto) {
-    if (!texto.isEmpty())
-        decimal(nome, Decimal::FromString(texto));
+    if (texto.isEmpty())
+        return;
+    char ascii[48];
+    const qsizetype n = texto.size();
+    bool simples = n <= qsizetype(sizeof ascii);
+    for (qsizetype i = 0; simples && i < n; ++i) {
+        const char16_t c = texto.at(i).unicode();
+        simples = c < 0x80;
+        ascii[i] = char(c);
+    }
+    decimal(nome,
+            simples ? Decimal::FromString(std::string_view(ascii, size_t(n))) : Decimal::FromString(texto));
 }
 
 void MapeamentoItensXml::decimal(const char* nome, const Decimal& valor) {
@@ -200,35 +211,43 @@ void MapeamentoItensXml::aplicaRegraPISCOFINS() {
 
 // --- NF-e
 
-ProdutoDoItemXml LeProdutoDoItem(pugi::xml_node det) {
-    const pugi::xml_node prod = Filho(det, "prod");
+ProdutoDoItemXml LeProdutoDoItem(const FilhosXml& det) {
+    // Each element's children read once: an item's product has eleven texts read.
+    const FilhosXml prod = det.De("prod");
     ProdutoDoItemXml i;
-    i.cProd = Texto(prod, {"cProd"});
-    i.xProd = Texto(prod, {"xProd"});
-    i.nItem = QString::fromUtf8(det.attribute("nItem").value()).trimmed();
-    i.qCom = Texto(prod, {"qCom"});
-    i.uCom = Texto(prod, {"uCom"});
-    i.vUnCom = Texto(prod, {"vUnCom"});
-    i.vProd = Texto(prod, {"vProd"});
-    i.vFrete = Texto(prod, {"vFrete"});
-    i.vDesc = Texto(prod, {"vDesc"});
-    i.vOutro = Texto(prod, {"vOutro"});
-    i.cfop = Texto(prod, {"CFOP"});
-    i.xPed = Texto(prod, {"xPed"});
+    i.cProd = prod.Texto("cProd");
+    i.xProd = prod.Texto("xProd");
+    i.nItem = QString::fromUtf8(det.No().attribute("nItem").value()).trimmed();
+    i.qCom = prod.Texto("qCom");
+    i.uCom = prod.Texto("uCom");
+    i.vUnCom = prod.Texto("vUnCom");
+    i.vProd = prod.Texto("vProd");
+    i.vFrete = prod.Texto("vFrete");
+    i.vDesc = prod.Texto("vDesc");
+    i.vOutro = prod.Texto("vOutro");
+    i.cfop = prod.Texto("CFOP");
+    i.xPed = prod.Texto("xPed");
     return i;
 }
 
+ProdutoDoItemXml LeProdutoDoItem(pugi::xml_node det) {
+    return LeProdutoDoItem(FilhosXml(det));
+}
+
 std::vector<MapeamentoItensXml::ItemXml> MapeamentoItensXml::itensNFe() const {
+    const FilhosXml info(m_imp.Documento()->Info());
+    const std::vector<pugi::xml_node> dets = info.Todos("det");
     std::vector<ItemXml> itens;
-    const pugi::xml_node info = m_imp.Documento()->Info();
-    for (pugi::xml_node det = Filho(info, "det"); det; det = ProximoIrmao(det, "det")) {
-        const pugi::xml_node imposto = Filho(det, "imposto");
+    itens.reserve(dets.size());
+    for (const pugi::xml_node no : dets) {
+        const FilhosXml det = info.De(no);
+        const FilhosXml imposto = det.De("imposto");
         ItemXml i;
         static_cast<ProdutoDoItemXml&>(i) = LeProdutoDoItem(det);
-        i.icms = retornaImpostoICMS(Filho(imposto, "ICMS"));
-        i.ipi = retornaImpostoIPI(Filho(imposto, "IPI"));
-        i.cofins = retornaImpostoCOFINS(Filho(imposto, "COFINS"));
-        i.pis = retornaImpostoPIS(Filho(imposto, "PIS"));
+        i.icms = retornaImpostoICMS(imposto.De("ICMS"));
+        i.ipi = retornaImpostoIPI(imposto.De("IPI"));
+        i.cofins = retornaImpostoCOFINS(imposto.De("COFINS"));
+        i.pis = retornaImpostoPIS(imposto.De("PIS"));
         itens.push_back(std::move(i));
     }
     return itens;

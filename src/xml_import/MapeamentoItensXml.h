@@ -34,6 +34,7 @@ struct ProdutoDoItemXml {
     QString cProd, xProd, nItem, qCom, uCom, vUnCom, vProd, vFrete, vDesc, vOutro, cfop, xPed;
 };
 ProdutoDoItemXml LeProdutoDoItem(pugi::xml_node det);
+ProdutoDoItemXml LeProdutoDoItem(const FilhosXml& det);
 
 // What the message of a missing entry tax rule names.
 struct FatosDaRegraXml {

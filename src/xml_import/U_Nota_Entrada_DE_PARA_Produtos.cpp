@@ -3,9 +3,14 @@
 #include "framework/ColunasGrade.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/TNumEdit.h"
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos.h"
+#include "xml_import/GravacaoGeracao1.h"
+#include "xml_import/U_Dados_XML_Novo.h"
 
 #include <QDateEdit>
+#include <QLineEdit>
+#include <QPointer>
 
 namespace xelpa {
 
@@ -33,10 +38,32 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* pare
                                    {"VALOR_UNITARIO", "Valor Unitário", 110},
                                    {"VALOR_TOTAL", "Valor Total", 110}});
     publicaInstancia(F_Nota_Entrada_DE_PARA_Produtos, this);
+    // The save refuses a user without the insert right.
+    B_Grava->setEnabled(true);
 }
 
 QWidget* TF_Nota_Entrada_DE_PARA_Produtos::areaItens() const {
     return pgcItens;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos::B_GravaClick() {
+    xml_import::GravacaoGeracao1 gravacao(Importador());
+    gravacao.foca = [this](const QString& controle) {
+        if (auto* w = findChild<QWidget*>(controle))
+            w->setFocus();
+    };
+    QPointer<TF_Nota_Entrada_DE_PARA_Produtos> tela(this);
+    gravacao.aposGravar = [tela] {
+        if (F_Dados_XML_Novo)
+            F_Dados_XML_Novo->edt_ChaveAcesso->clear();
+        if (tela)
+            tela->close();
+    };
+    xml_import::TelaGravacao t;
+    t.dataEntrada = DataVazia(edt_Data) ? QDate() : edt_Data->date();
+    t.dataEmissao = DataVazia(edt_DataEmi) ? QDate() : edt_DataEmi->date();
+    t.categoria = edt_CategoriaEntrada->text().trimmed().isEmpty() ? 0 : edt_CategoriaEntrada->Value();
+    gravacao.B_GravaClick(t);
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos::depoisDoCabecalho() {

@@ -24,6 +24,10 @@ public:
     QWidget *tsItensNota, *tsItensCompra;
     ui::DBGrid* grdItensCompra;
 
+    // "Gravar": the first generation's save (GravacaoGeracao1) over the screen's dates and category;
+    // after the commit the fetch dialog's key is cleared and the screen closes.
+    void B_GravaClick() override;
+
 protected:
     void depoisDoCabecalho() override;
     QWidget* areaItens() const override;

@@ -4,7 +4,7 @@
 // manager's credentials stay out of every message.
 #include "support/DemoFixture.h"
 
-#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

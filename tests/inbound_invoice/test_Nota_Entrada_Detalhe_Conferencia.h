@@ -5,7 +5,7 @@
 
 #include "support/DemoFixture.h"
 
-#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 #include "support/RowPicture.h"
 
 #include <functional>

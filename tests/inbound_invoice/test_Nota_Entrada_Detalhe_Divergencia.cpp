@@ -36,6 +36,21 @@ const QString kSemPermissao =
     QStringLiteral("ATENÇÃO! Usuário sem permissão para Baixar Divergência!\nVerifique "
                    "em Parâmetros de Materiais, aba Compras, sub-aba Usuários!");
 
+// The reception grid's bands shown, by caption, and whether the tolerance column is.
+QString bandasVisiveis(ui::DBGrid& grade) {
+    QStringList bandas;
+    for (int b = 0; b < int(grade.Bands().size()); ++b) {
+        bool colunas = false;
+        for (int c = 0; c < grade.ColumnCount(); ++c)
+            colunas = colunas || (grade.Column(c).band == b && !grade.isColumnHidden(c));
+        if (grade.Bands()[size_t(b)].visible || colunas)
+            bandas << grade.Bands()[size_t(b)].caption + (colunas ? QString() : QStringLiteral(" (empty)"));
+    }
+    if (grade.isColumnHidden(grade.ColumnByField(QStringLiteral("TOLERANCIA_DESC"))))
+        bandas << QStringLiteral("(no tolerance)");
+    return bandas.join(QLatin1String(", "));
+}
+
 class DivergenciaTest : public ConferenciaTest {
 protected:
     // The write-off asks for a password and allows the users listed.
@@ -469,12 +484,14 @@ SELECT %1 + 2, codigo_empresa + 1, nota_entrada, serie FROM xelpa_mat.nota_entra
          "VALUES (%1, %2), (%1, %2 + 1); "
          "INSERT INTO xelpa_mat.item_nota_devolucao (sequencial_nota_devolucao, codigo_material, quantidade, "
          "peso) "
-         "VALUES (%2, 9109, 3, 27), (%2 + 1, 9109, 8, 80)",
+         "VALUES (%2, 9109, 3, 27), (%2 + 1, 9109, 8, 80); "
+         "INSERT INTO xelpa_mat.item_nota_servico (sequencial_item_nota_servico, sequencial_nota_saida, "
+         "codigo_material, quantidade, peso) VALUES (%2, %2, 9109, 3, 26.5), (%2 + 1, %2 + 1, 9109, 8, 80)",
          9109, "0 0 | 0 0 | 0 0 | 3 27 | 0 0"},
         {"manual stock adjustments in and out, another invoice's left out",
          "INSERT INTO xelpa_mat.conta_corrente_estoque_ajuste (codigo_material, sequencial_nota_entrada, "
          "operacao, quantidade, peso) VALUES (9110, %1, 'E', 1, 2.5), (9110, %1, 'E', 0, 1), "
-         "(9110, %1, 'S', 1, 0.75), (9110, 8, 'S', 1, 9)",
+         "(9110, %1, 'S', 1, 0.75), (9110, 8, 'S', 1, 9), (7001, %1, 'E', 2, 0.4)",
          9110, "0 0 | 0 0 | 0 0 | 0 0 | 3.5 0.75"},
         {"a material that is no component is left out",
          "INSERT INTO xelpa_ven.item_recepcao_material (id_recepcao_produto, codigo_material, quantidade, "
@@ -513,6 +530,46 @@ SELECT %1 + 2, codigo_empresa + 1, nota_entrada, serie FROM xelpa_mat.nota_entra
                          c("QTDE_DEVOLUCAO"), c("PESO_DEVOLUCAO"), c("AJUSTE_ENTRADA"))
                     .arg(c("AJUSTE_SAIDA"));
             EXPECT_EQ(det.FieldByName(QStringLiteral("CODIGO_MATERIAL_PAI")).AsInteger(), 7001);
+        }
+        // The forequarter's summary row: each source's columns are the sums of its components'
+        // rows, plus what moved the forequarter itself (0.4 kg and 2 pieces adjusted in by hand); the
+        // outbound columns are the issued return invoice's own lines.
+        const auto soma = [&](const char* nome) {
+            core::Decimal total;
+            for (det.First(); !det.Eof(); det.Next())
+                total = total + core::DecimalFromVariant(det.FieldByName(QLatin1String(nome)).Value())
+                                    .value_or(core::Decimal());
+            return total.Normalized().ToString();
+        };
+        db::Query& mestre = *editor->Q_DivergenciaRecepcaoFisica;
+        const auto resumo = [&](const char* nome) {
+            return numero(mestre.FieldByName(QLatin1String(nome)));
+        };
+        const struct {
+            const char* coluna;
+            QString esperado;
+        } colunas[] = {
+            {"QTDE_REFATURAMENTO", soma("QTDE_REFATURAMENTO")},
+            {"PESO_REFATURAMENTO", soma("PESO_REFATURAMENTO")},
+            {"QTDE_NF_COMPLEMENTO", soma("QTDE_COMPLEMENTO")},
+            {"PESO_NF_COMPLEMENTO", soma("PESO_COMPLEMENTO")},
+            {"QTDE_NF_DEVOLUCAO", soma("QTDE_DEVOLUCAO")},
+            {"PESO_NF_DEVOLUCAO", soma("PESO_DEVOLUCAO")},
+            {"AJUSTE_ENTRADA", QStringLiteral("3.9")},
+            {"AJUSTE_ENTRADA_PC", QStringLiteral("3")},
+            {"AJUSTE_SAIDA", soma("AJUSTE_SAIDA")},
+            {"AJUSTE_SAIDA_PC", QStringLiteral("1")},
+            {"QUANTIDADE_SAIDA", QStringLiteral("3")},
+            {"PESO_SAIDA", QStringLiteral("26.5")},
+        };
+        EXPECT_EQ(soma("AJUSTE_ENTRADA"), QStringLiteral("3.5"));
+        // A purchase is conferred against its complements and returns.
+        EXPECT_EQ(bandasVisiveis(*editor->view_RecepcaoFisica),
+                  QStringLiteral("Produto, Nota Fiscal, Recepção, Refaturamento, Ajus.Entrada(-), "
+                                 "Ajus.Saída(+), NF Compl., NF Dev., Diferença"));
+        for (const auto& c : colunas) {
+            EXPECT_NE(c.esperado, QStringLiteral("0")) << c.coluna;
+            EXPECT_EQ(resumo(c.coluna), c.esperado) << c.coluna;
         }
         Sai();
     });
@@ -574,8 +631,19 @@ TEST_F(DivergenciaTest, TheDemoReturnReceivedCutShowsItsCutsUnderItsForequarter)
             cortes,
             decimal(f.Q_DivergenciaRecepcaoFisica->FieldByName(QStringLiteral("PESO_RECEPCAO")).Value()) +
                 lote);
-        // The master grid fits its columns to their content, each band still as wide as its caption.
+        // A sales return is conferred against the outbound invoice, without tolerance.
         ui::DBGrid& mestre = *f.view_RecepcaoFisica;
+        EXPECT_EQ(bandasVisiveis(mestre),
+                  QStringLiteral("Produto, Nota Fiscal, Recepção, Refaturamento, Ajus.Entrada(-), "
+                                 "Ajus.Saída(+), NF Saída, Diferença, (no tolerance)"));
+        // The forequarter's row sums its cuts' adjustments by hand.
+        const int linha = f.Q_DivergenciaRecepcaoFisica->RecNo() - 1;
+        const auto resumo = [&](const char* campo) {
+            return mestre.model()->index(linha, mestre.ColumnByField(QLatin1String(campo))).data().toString();
+        };
+        EXPECT_EQ(QStringList({resumo("AJUSTE_ENTRADA"), resumo("AJUSTE_SAIDA")}),
+                  QStringList({QStringLiteral("0,5000"), QStringLiteral("0,3500")}));
+        // The master grid fits its columns to their content, each band still as wide as its caption.
         for (int b = 0; b < int(mestre.Bands().size()); ++b) {
             int largura = 0;
             for (int c = 0; c < mestre.ColumnCount(); ++c)

@@ -4,6 +4,7 @@
 // fit the screen with nothing cut. Pictures of each go to the build's test output.
 #include "invoice_items/test_Nota_Entrada_Detalhe_Item_Novo_Abas.h"
 
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 #include "platform/ui/DBText.h"
 
 #include <QAbstractButton>

@@ -5,7 +5,7 @@
 // asked about before the save's transaction opens.
 #include "support/DemoFixture.h"
 
-#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"

@@ -53,6 +53,8 @@ constexpr int kOndulados = 700012;     // NF-e cancelled at the tax authority si
 constexpr int kLenha = 700013;         // ignored
 constexpr int kSemanaPassada = 700014; // issued five days ago
 constexpr int kEmpresa2Nfe = 700015, kEmpresa2Cte = 700016, kEmpresa3 = 700017;
+// The freight platform's complementary CT-e (db/demo/95_multicte.sql).
+constexpr int kMultiCteComplementar = 700201;
 
 class CaixaEntradaTest : public registro::DemoTest {
 protected:
@@ -168,8 +170,9 @@ protected:
 
 TEST_F(CaixaEntradaTest, ListsTheCompanysDocumentsOfThePeriodThatAreNoInvoiceYet) {
     AbreCaixa();
-    const QList<int> hoje = {kOndulados, kRotaSul, kPantanal, kFrigotrans, kCondimentos, kPolar,
-                             kPosto,     kEpi,     kQuimica,  kEmbalagens, kSalinas};
+    const QList<int> hoje = {kMultiCteComplementar, kOndulados, kRotaSul, kPantanal, kFrigotrans,
+                             kCondimentos,          kPolar,     kPosto,   kEpi,      kQuimica,
+                             kEmbalagens,           kSalinas};
     EXPECT_EQ(Ids(), hoje) << "newest first; not the invoice, the ignored, last week's, other companies'";
     // The demo's keys carry their check digit.
     for (const QString& k :

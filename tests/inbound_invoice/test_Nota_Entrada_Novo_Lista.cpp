@@ -4,6 +4,7 @@
 
 #include "framework/EntryGridBase.h"
 #include "framework/U_PesquisaGlobal5Report.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
@@ -361,20 +362,17 @@ TEST_F(ListaTest, NewAndChangeGoThroughTheEditorIntoTheTable) {
     EXPECT_EQ(Scalar("SELECT observacoes " + linha), QStringLiteral("conferida com o contrato"));
 }
 
-// The invoice commands work on the first tab only; the inbox lists its documents when it is
-// shown, and the Multi CT-e batch is not available yet.
-TEST_F(ListaTest, TheOtherTabsDisableTheInvoiceCommandsAndTheMultiCteBatchIsNotAvailableYet) {
+// The invoice commands work on the first tab only; the inbox and the Multi CT-e list are searched
+// when they are shown.
+TEST_F(ListaTest, TheOtherTabsDisableTheInvoiceCommands) {
     auto form = Abre();
     form->pgPrincipal->setCurrentWidget(form->tsImportacaoXML);
     EXPECT_FALSE(form->B_Novo->isEnabled());
     EXPECT_FALSE(form->BtneDoc->isEnabled());
     EXPECT_TRUE(form->Q_ImportaXML->Active());
     form->pgPrincipal->setCurrentWidget(form->tsMultiCTe);
-    for (const char* botao : {"btnImportarMultiCTE", "btnLocaliza"}) {
-        SCOPED_TRACE(botao);
-        dialogs.Expect(kRecursoIndisponivel);
-        Clica(*form, QLatin1String(botao));
-    }
+    EXPECT_FALSE(form->B_Novo->isEnabled());
+    EXPECT_TRUE(form->Q_MultiCTE->Active());
     form->pgPrincipal->setCurrentWidget(form->tsNotasEntrada);
     EXPECT_TRUE(form->B_Novo->isEnabled());
 }

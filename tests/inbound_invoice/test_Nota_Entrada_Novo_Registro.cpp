@@ -4,6 +4,7 @@
 #include "support/DemoFixture.h"
 
 #include "framework/U_XELPA_Banco.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 #include "platform/db/Questions.h"
 #include "platform/ui/DBEdit.h"
 #include "support/RowPicture.h"

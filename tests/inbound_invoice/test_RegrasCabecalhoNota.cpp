@@ -5,6 +5,7 @@
 #include "support/DemoFixture.h"
 
 #include "framework/Rotinas.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/RegrasCabecalhoNota.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
@@ -147,7 +148,7 @@ protected:
 
     // The editor as the state says: what the register's adapter gathers is then that state.
     static void PoeNoEditor(TF_Nota_Entrada_Novo& lista, const EstadoCabecalho& e, int chave) {
-        TF_Nota_Entrada_Detalhe_Novo& ed = *F_Nota_Entrada_Detalhe_Novo;
+        EditorNotaEntrada& ed = *F_Nota_Entrada_Detalhe_Novo;
         ed.ErroChaveAcessoSefaz = e.situacaoChaveSefaz;
         ed.vNFE_Produtor_Rural = e.produtorRural;
         NotaGeradaPorImportacao = e.geradaPorImportacao;
@@ -727,7 +728,7 @@ TEST_F(RegrasCabecalhoTest, AProducersKeyIsCheckedAgainstThePropertysState) {
 // the unified chart's account sets the cost object and locks its button and edit.
 TEST_F(RegrasCabecalhoTest, TheRegisterAppliesThePageAndTheControlsTheRulesAskFor) {
     auto lista = Abre(false);
-    TF_Nota_Entrada_Detalhe_Novo& ed = *F_Nota_Entrada_Detalhe_Novo;
+    EditorNotaEntrada& ed = *F_Nota_Entrada_Detalhe_Novo;
     const int chave = NovaNota(8, QStringLiteral("A"), false);
     Posiciona(*lista, chave);
     db::Query& q = *lista->Q_Nota_Entrada;

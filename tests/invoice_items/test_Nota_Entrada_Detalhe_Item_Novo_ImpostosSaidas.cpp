@@ -2,6 +2,7 @@
 // observation, the typed ICMS value, the withheld ST values, and the DIFAL tab's first focus.
 #include "test_Nota_Entrada_Detalhe_Item_Novo_Impostos.h"
 
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 #include "invoice_items/ItemImpostosEdicao.h"
 #include "platform/core/Decimal.h"
 #include "platform/ui/DBEdit.h"

@@ -1,6 +1,7 @@
 #include "support/DemoFixture.h"
 
 #include "framework/U_XELPA_Banco.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/Field.h"
 #include "support/TestDatabase.h"
@@ -219,7 +220,7 @@ void EditorDemoTest::SetUp() {
 void EditorDemoTest::Reabre() {
     lista.reset();
     lista = Abre(false);
-    editor = xelpa::F_Nota_Entrada_Detalhe_Novo;
+    editor = static_cast<xelpa::TF_Nota_Entrada_Detalhe_Novo*>(xelpa::F_Nota_Entrada_Detalhe_Novo);
     ASSERT_TRUE(editor);
 }
 

@@ -4,7 +4,6 @@
 // test a copy of it of its own (the tests save and delete invoices). The demo database is named
 // after the process, so every shard of a sharded test program builds its own.
 
-#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBLookupComboBox.h"
@@ -16,6 +15,11 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+
+namespace xelpa {
+// The register's editor as a whole (the editor's private header U_Nota_Entrada_Detalhe_Novo_p.h).
+class TF_Nota_Entrada_Detalhe_Novo;
+} // namespace xelpa
 
 namespace registro {
 

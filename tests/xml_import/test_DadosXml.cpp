@@ -17,6 +17,7 @@
 #include "support/LoopbackHttp.h"
 #include "support/TestOutput.h"
 #include "xml_import/GeracoesImportador.h"
+#include "xml_import/TelaImportadorAnterior.h"
 #include "xml_import/U_Dados_XML_Novo.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
@@ -475,20 +476,46 @@ TEST_F(DadosXmlTest, DestinatarioSoEmProducao) {
     EXPECT_TRUE(aberto);
 }
 
-// NF-e 3.10 and 2.00 go to the older generations, which answer through their published entry.
-TEST_F(DadosXmlTest, GeracoesAnterioresAindaNaoDisponiveis) {
-    for (const char* nome : {"11101284613439000180550010000004881093997017-nfeProt.xml",
-                             "35101158716523000119550010000000011003000000-nfeSigned.xml"}) {
-        SCOPED_TRACE(nome);
-        manager.Reply(200, Fixture(nome));
+// NF-e 2.00 and 3.10 go to the older generations' screens through their published entry, the
+// document loaded: the first generation's screen for a 2.00, the second's for a 3.10.
+TEST_F(DadosXmlTest, GeracoesAnterioresAbremSuasTelas) {
+    Parametros(QStringLiteral("127.0.0.1"), QString::number(manager.Port()), QStringLiteral("2"));
+    Sql(QStringLiteral(
+        "insert into xelpa_ven.entidade (id_entidade, codigo_entidade, nome, cpf_cnpj, uf) values "
+        "(990203, 990203, 'Tecelagem', '58716523000119', 'SP'), "
+        "(990204, 990204, 'Papelaria', '84613439000180', 'RO')"));
+    Sql(QStringLiteral(
+        "insert into xelpa_mat.fornecedor (codigo_fornecedor, razao_social, cgc, id_entidade) values "
+        "(990213, 'Tecelagem', '58716523000119', 990203), (990214, 'Papelaria', '84613439000180', 990204)"));
+    const struct {
+        const char *arquivo, *tela, *documento;
+        double fornecedor;
+    } casos[] = {
+        {"35101158716523000119550010000000011003000000-nfeSigned.xml", "F_Nota_Entrada_DE_PARA_Produtos", "1",
+         990203},
+        {"11101284613439000180550010000004881093997017-nfeProt.xml",
+         "F_Nota_Entrada_DE_PARA_Produtos_V2_Novo", "488", 990214},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        manager.Reply(200, Fixture(c.arquivo));
+        bool aberto = false;
         Abre([&](TF_Dados_XML_Novo& dlg) {
-            dialogs.Expect(kRecursoIndisponivelTexto, [](const ui::Message& m) {
-                EXPECT_EQ(m.type, ui::mtInformation);
-                return ui::mrOk;
+            modais.Drive(QLatin1String(c.tela), [&](QDialog& d) {
+                auto& f = static_cast<TelaImportadorAnterior&>(d);
+                aberto = true;
+                EXPECT_EQ(f.L_Documento->text(), QLatin1String(c.documento));
+                EXPECT_EQ(f.Importador().CodigoEmpresa, kEmpresa);
+                EXPECT_EQ(f.Importador().nEspecie, "NFE");
+                EXPECT_EQ(f.Importador().codigo_fornecedor, c.fornecedor);
+                EXPECT_EQ(f.Importador().geracao() == xml_import::Geracao::Primeira,
+                          QLatin1String(c.tela) == QLatin1String("F_Nota_Entrada_DE_PARA_Produtos"));
+                d.reject();
             });
             ImportaNFe(dlg, kChave);
             dlg.B_Sair->click();
         });
+        EXPECT_TRUE(aberto);
     }
     EXPECT_EQ(kRecursoIndisponivel, kRecursoIndisponivelTexto);
 }
@@ -529,10 +556,20 @@ TEST_F(DadosXmlTest, CTeDeUmArquivo) {
         EXPECT_EQ(dlg.edt_ChaveAcesso->text(), sem + QStringLiteral(".xml"));
         EXPECT_EQ(dlg.CNPJDestinatario, destinatario);
 
-        dialogs.Expect(kRecursoIndisponivelTexto);
+        // A CT-e 2.00 goes to the second generation's screen, loaded.
+        Sql(QStringLiteral(
+            "insert into xelpa_ven.entidade (id_entidade, codigo_entidade, nome, cpf_cnpj, uf) "
+            "values (990205, 990205, 'Transportadora', '79569018000169', 'PR')"));
+        bool segunda = false;
+        modais.Drive(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V2_Novo"), [&](QDialog& d) {
+            segunda = true;
+            EXPECT_EQ(static_cast<TelaImportadorAnterior&>(d).Importador().nEspecie, "CTE");
+            d.reject();
+        });
         testsupport::Digita(dlg, QStringLiteral("edt_ChaveAcesso"),
                             pasta.filePath(QStringLiteral("cte200.xml")));
         testsupport::Clica(dlg, QStringLiteral("B_Importa"));
+        EXPECT_TRUE(segunda);
 
         // A file that is no document: the importer's refusal in the CT-e's error box.
         QFile lixo(pasta.filePath(QStringLiteral("lixo.xml")));

@@ -94,6 +94,40 @@ TEST(DocumentoXml, DatasEChaves) {
     EXPECT_EQ(r.numero, "000001234");
 }
 
+// The one-pass reader of an element's children finds what Filho finds: a child by its local name in a
+// fiscal namespace whether bound as the default or to a prefix, the first of two of one name, none
+// in another namespace (declared on the child or on an ancestor), and the same down its readers.
+TEST(DocumentoXml, FilhosComoFilho) {
+    const QByteArray xml =
+        R"(<raiz xmlns="http://www.portalfiscal.inf.br/nfe" xmlns:n="http://www.portalfiscal.inf.br/nfe"
+ xmlns:o="urn:outro"><a>1</a><a>2</a><n:b> 3 </n:b><o:c>4</o:c><d xmlns="urn:outro">5</d>
+<e><f>6</f><o:f>7</o:f></e><g xmlns="urn:outro"><h>8</h><n:h>9</n:h><i xmlns="http://www.portalfiscal.inf.br/cte"><j>10</j></i></g></raiz>)";
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(xml.constData(), size_t(xml.size())));
+    const pugi::xml_node raiz = doc.document_element();
+    const FilhosXml filhos(raiz);
+    for (const char* nome : {"a", "b", "c", "d", "e", "g", "x"}) {
+        EXPECT_EQ(filhos[nome], Filho(raiz, nome)) << nome;
+        EXPECT_EQ(filhos.Texto(nome), Texto(raiz, {nome})) << nome;
+    }
+    EXPECT_EQ(filhos.Texto("a"), "1");
+    EXPECT_EQ(filhos.Texto("b"), "3");
+    EXPECT_FALSE(filhos["c"]);
+    EXPECT_FALSE(filhos["d"]);
+    EXPECT_EQ(filhos.Todos("a").size(), 2u);
+    EXPECT_EQ(filhos.De("e").Texto("f"), "6");
+    EXPECT_EQ(filhos.De("e").Todos("f").size(), 1u);
+    // Under an element of another default namespace: only the prefixed child and the one that
+    // declares a fiscal namespace again.
+    const pugi::xml_node g = raiz.child("g");
+    const FilhosXml deG = filhos.De(g);
+    EXPECT_EQ(deG["h"], Filho(g, "h"));
+    EXPECT_EQ(deG.Texto("h"), "9");
+    EXPECT_EQ(deG.De("i").Texto("j"), "10");
+    EXPECT_EQ(deG.De("i").Texto("j"), Texto(g, {"i", "j"}));
+    EXPECT_FALSE(FilhosXml(pugi::xml_node())["a"]);
+}
+
 // Each document the importer does not take is refused with its own message, and a document bound
 // before stays bound.
 TEST_F(Importador, RecusasNaoMudamNada) {

@@ -12,6 +12,7 @@
 #include "support/FormDriver.h"
 #include "support/TestOutput.h"
 #include "xml_import/GradeItensXml.h"
+#include "xml_import/LoteConsultasXml.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include <QDateEdit>
@@ -609,4 +610,16 @@ TEST_F(Mapeamento, NFeSemItens) {
     EXPECT_EQ(imp.old_Categoria, kCategoria);
     EXPECT_FALSE(imp.grupos.ordemCompra);
     EXPECT_FALSE(imp.colunaReducaoIcmsVisivel.has_value());
+}
+
+// The batched lookups bind each parameter as one array text: every element quoted, a quote and a
+// backslash escaped, Null unquoted, whole numbers without decimals whatever their type.
+TEST(LoteConsultas, ListaDoArray) {
+    EXPECT_EQ(ListaPostgres({}), "{}");
+    EXPECT_EQ(ListaPostgres({QStringLiteral("A-1"), QStringLiteral("B \"2\""), QStringLiteral("c\\d"),
+                             QVariant(), QStringLiteral("")}),
+              "{\"A-1\",\"B \\\"2\\\"\",\"c\\\\d\",NULL,\"\"}");
+    EXPECT_EQ(ListaPostgres({QVariant(12), QVariant(qint64(-7)), QVariant(100123.0), QVariant(1.5),
+                             QVariant::fromValue(core::Decimal::FromString("3.10"))}),
+              "{\"12\",\"-7\",\"100123\",\"1.5\",\"3.10\"}");
 }

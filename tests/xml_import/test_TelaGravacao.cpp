@@ -3,6 +3,7 @@
 // the importer closes after. Pictures of the importer before the save and of the editor after it.
 
 #include "FonteTeste.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 #include "support/DemoFixture.h"
 #include "support/TestOutput.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"

@@ -26,10 +26,14 @@
 
 namespace xelpa {
 
-TF_Nota_Entrada_Detalhe_Novo* F_Nota_Entrada_Detalhe_Novo = nullptr;
+EditorNotaEntrada* F_Nota_Entrada_Detalhe_Novo = nullptr;
+
+EditorNotaEntrada* CriaEditorNota(TF_Nota_Entrada_Novo& lista) {
+    return new TF_Nota_Entrada_Detalhe_Novo(lista);
+}
 
 TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(TF_Nota_Entrada_Novo& lista)
-    : TF_DetailGrid2(&lista)
+    : EditorNotaEntrada(&lista)
     , m_lista(lista) {
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"));
     MainTable = lista.Q_Nota_Entrada;

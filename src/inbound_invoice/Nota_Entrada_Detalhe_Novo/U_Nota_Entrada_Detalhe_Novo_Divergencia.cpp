@@ -65,6 +65,11 @@ void alargaBandas(ui::DBGrid& grade) {
     }
 }
 
+// Shows or hides the band of a field's column with its columns.
+void mostraBanda(ui::DBGrid& grade, const char* campo, bool visivel) {
+    grade.SetBandVisible(grade.Column(grade.ColumnByField(QLatin1String(campo))).band, visivel);
+}
+
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::criaConferencia() {
@@ -179,8 +184,22 @@ void TF_Nota_Entrada_Detalhe_Novo::abreRecepcaoFisica() {
                              "XELPA_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_ITEM_ENTRADA = "
                              "C.SEQUENCIAL_ITEM_ENTRADA WHERE I.SEQUENCIAL_NOTA_ENTRADA = :S"),
               campo("SEQUENCIAL_NOTA_ENTRADA")) > 0);
-    view_RecepcaoFisica->resizeColumnsToContents();
-    alargaBandas(*view_RecepcaoFisica);
+    // A sales return with its occurrence report is conferred against the outbound invoice, without
+    // tolerance; any other invoice against its complements and returns.
+    ui::DBGrid& grade = *view_RecepcaoFisica;
+    const bool retorno = solicita_boletim_ocorrencia == 1;
+    // A column's visibility applies every column again: the bands come after it.
+    const int tolerancia = grade.ColumnByField(QStringLiteral("TOLERANCIA_DESC"));
+    grade.SetColumnVisible(tolerancia, !retorno);
+    mostraBanda(grade, "QUANTIDADE_SAIDA", retorno);
+    mostraBanda(grade, "QTDE_NF_COMPLEMENTO", !retorno);
+    mostraBanda(grade, "QTDE_NF_DEVOLUCAO", !retorno);
+    grade.resizeColumnsToContents();
+    if (retorno) {
+        const int produto = grade.ColumnByField(QStringLiteral("DESCRICAO_MATERIAL"));
+        grade.setColumnWidth(produto, grade.columnWidth(produto) + grade.Column(tolerancia).width);
+    }
+    alargaBandas(grade);
     Q_DivergenciaRecepcaoFisica->First();
 }
 

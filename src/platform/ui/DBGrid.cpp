@@ -88,8 +88,15 @@ int DBGrid::configuredWidth(int column) const {
     return std::max(fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 8, caption);
 }
 
+// A column shows when it is visible itself and its band, if any, is visible.
+bool DBGrid::columnShown(int column) const {
+    const GridColumn& c = m_model->Column(column);
+    const std::vector<GridBand>& bands = m_header->Bands();
+    return c.visible && (c.band < 0 || c.band >= int(bands.size()) || bands[c.band].visible);
+}
+
 void DBGrid::applyColumn(int column) {
-    setColumnHidden(column, !m_model->Column(column).visible);
+    setColumnHidden(column, !columnShown(column));
     setColumnWidth(column, configuredWidth(column));
 }
 
@@ -156,7 +163,7 @@ void DBGrid::SetBandVisible(int band, bool visible) {
     m_applying = true;
     for (int i = 0; i < m_model->ColumnCount(); ++i)
         if (m_model->Column(i).band == band)
-            setColumnHidden(i, !visible || !m_model->Column(i).visible);
+            setColumnHidden(i, !columnShown(i));
     m_applying = false;
     updateGeometries();
 }

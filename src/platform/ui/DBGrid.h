@@ -93,6 +93,7 @@ protected:
 private:
     void followDataSet(int row);
     void writeOpenEditor();
+    bool columnShown(int column) const;
     void applyColumn(int column);
     int configuredWidth(int column) const;
     int footerHeight() const;

@@ -364,6 +364,32 @@ TEST_F(GridExportTest, ExportsToXlsWithTheSameCells) {
     EXPECT_THROW(ExportGridToXls(grid, QStringLiteral("/nonexistent-dir/x.xls")), core::Exception);
 }
 
+// A hidden band keeps its columns hidden whatever column setting comes after, and shows again only
+// the columns that are visible of themselves.
+TEST(DBGrid, AHiddenBandKeepsItsColumnsHiddenThroughLaterColumnSettings) {
+    db::MemDataSet ds;
+    fillInvoices(ds);
+    db::DataSource source(nullptr, &ds);
+    DBGrid grid;
+    addInvoiceColumns(grid);
+    grid.SetDataSource(&source);
+    grid.SetBandVisible(1, false);
+    const auto hidden = [&] {
+        QList<bool> h;
+        for (int c = 0; c < grid.Model().columnCount(); ++c)
+            h << grid.isColumnHidden(c);
+        return h;
+    };
+    EXPECT_EQ(hidden(), QList<bool>({false, false, true, true, true}));
+    grid.SetColumnWidth(0, 90);
+    grid.SetColumnVisible(1, true);
+    grid.SetColumnVisible(3, true);
+    EXPECT_EQ(hidden(), QList<bool>({false, false, true, true, true}));
+    grid.SetColumnVisible(4, false);
+    grid.SetBandVisible(1, true);
+    EXPECT_EQ(hidden(), QList<bool>({false, false, false, false, true}));
+}
+
 TEST(DBGrid, AnExportThatCannotWriteACellFailsAndWritesNoFile) {
     // No spreadsheet cell holds more than 32,767 characters: the export says so instead of
     // reporting success with the cell left empty.
