@@ -21,6 +21,7 @@
 #include <optional>
 #include <pugixml.hpp>
 #include <set>
+#include <unordered_map>
 
 namespace xml_import {
 namespace gravacao_itens {
@@ -71,8 +72,6 @@ QString Chave(const QVariant& v) {
 class LinhasArrays {
 public:
     void Linha() {
-        for (std::vector<QString>& c : m_valores)
-            c.push_back(QString());
         ++m_linhas;
         campo("n", QString::number(m_linhas));
     }
@@ -123,15 +122,19 @@ public:
             const QString nome = c.simplified().split(QLatin1Char(' ')).at(0);
             const auto it = std::find(m_nomes.begin(), m_nomes.end(), nome);
             QString array;
-            array.reserve(m_linhas * 8);
-            array += QLatin1Char('{');
-            for (int i = 0; i < m_linhas; ++i) {
-                if (i > 0)
-                    array += QLatin1Char(',');
-                const QString& e =
-                    it == m_nomes.end() ? QString() : m_valores[size_t(it - m_nomes.begin())][size_t(i)];
-                array += e.isNull() ? QStringLiteral("NULL") : e;
+            int linhas = 0;
+            if (it != m_nomes.end()) {
+                const Coluna& col = m_colunas[size_t(it - m_nomes.begin())];
+                array.reserve(col.texto.size() + (m_linhas - col.linhas) * 5 + 2);
+                array += QLatin1Char('{');
+                array += col.texto;
+                linhas = col.linhas;
+            } else {
+                array.reserve(m_linhas * 5 + 2);
+                array += QLatin1Char('{');
             }
+            for (; linhas < m_linhas; ++linhas)
+                array += linhas > 0 ? QLatin1String(",NULL") : QLatin1String("NULL");
             array += QLatin1Char('}');
             v.insert(QLatin1String(alias) + QLatin1Char('_') + nome, array);
         }
@@ -152,6 +155,13 @@ private:
         r += QLatin1Char('"');
         return r;
     }
+    // Each column's elements so far, as the array's text without its braces: the rows before the
+    // current one that did not set it are Null in it.
+    struct Coluna {
+        QString texto;
+        int linhas = 0;
+        qsizetype inicioUltima = 0;
+    };
     void campo(const char* chave, const QString& valor) {
         // The columns come in the same order in every row: the next one is tried first.
         const QLatin1String nome(chave);
@@ -160,13 +170,28 @@ private:
                        : size_t(std::find(m_nomes.begin(), m_nomes.end(), nome) - m_nomes.begin());
         if (k == m_nomes.size()) {
             m_nomes.push_back(nome);
-            m_valores.emplace_back(size_t(m_linhas), QString());
+            m_colunas.emplace_back();
         }
-        m_valores[k].back() = valor;
+        Coluna& c = m_colunas[k];
+        if (c.linhas == m_linhas) {
+            // Set again in the same row: the last value holds.
+            c.texto.truncate(c.inicioUltima);
+            --c.linhas;
+        }
+        for (; c.linhas < m_linhas - 1; ++c.linhas)
+            c.texto += c.linhas > 0 ? QLatin1String(",NULL") : QLatin1String("NULL");
+        c.inicioUltima = c.texto.size();
+        if (c.linhas > 0)
+            c.texto += QLatin1Char(',');
+        if (valor.isNull())
+            c.texto += QLatin1String("NULL");
+        else
+            c.texto += valor;
+        ++c.linhas;
         m_proxima = k + 1;
     }
     std::vector<QString> m_nomes;
-    std::vector<std::vector<QString>> m_valores;
+    std::vector<Coluna> m_colunas;
     size_t m_proxima = 0;
     int m_linhas = 0;
 };
@@ -413,13 +438,26 @@ void GravacaoItensXml::agrupa() {
     }
     db::MemDataSet& grade = m_imp.RxMemoryData;
     grade.SetIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
-    std::vector<Linha> linhas = LeLinhas(grade);
+    const std::vector<Linha> lidas = LeLinhas(grade);
     // Grouped by material and shipment invoice, both as numbers; a group's unticked rows come first.
-    std::stable_sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) {
-        const qint64 ma = db::IsNull(a.material) ? -1 : a.material.toLongLong();
-        const qint64 mb = db::IsNull(b.material) ? -1 : b.material.toLongLong();
-        return std::tuple(ma, a.chaveNotaSaida, a.agrupar) < std::tuple(mb, b.chaveNotaSaida, b.agrupar);
-    });
+    // The rows are put in that order through their positions (a row is large to move).
+    std::vector<size_t> ordem(lidas.size());
+    std::vector<std::tuple<qint64, qint64, bool>> chaves;
+    chaves.reserve(lidas.size());
+    for (size_t k = 0; k < lidas.size(); ++k) {
+        ordem[k] = k;
+        const Linha& l = lidas[k];
+        chaves.emplace_back(db::IsNull(l.material) ? -1 : l.material.toLongLong(), l.chaveNotaSaida,
+                            l.agrupar);
+    }
+    std::stable_sort(ordem.begin(), ordem.end(),
+                     [&chaves](size_t a, size_t b) { return chaves[a] < chaves[b]; });
+    struct Ordenadas {
+        const std::vector<Linha>& lidas;
+        const std::vector<size_t>& ordem;
+        const Linha& operator[](size_t k) const { return lidas[ordem[k]]; }
+        size_t size() const { return ordem.size(); }
+    } linhas{lidas, ordem};
     const bool retornoRemessa = m_imp.vRealizaApontamentoRetornoNotaRemessa == 1;
     const bool automatico = m_regras.impostoEntradaAutomatico && m_imp.vImpostoEntradaAutomatico;
     const bool semQuantidade =
@@ -784,20 +822,25 @@ void GravacaoItensXml::decideCreditos() {
     // The grouped items, as the save wrote them.
     db::MemDataSet& aux = m_imp.RxMemoryDataAux;
     aux.EmptyTable();
+    // Each field looked up by its name once, not once per item; a column the generation's buffer lacks
+    // is left out.
+    std::unordered_map<const char*, db::Field*> campos;
+    auto f = [&aux, &campos](const char* nome) {
+        auto c = campos.find(nome);
+        if (c == campos.end())
+            c = campos.emplace(nome, aux.FindField(QLatin1String(nome))).first;
+        return c->second;
+    };
+    auto texto = [&f](const char* nome, const QString& v) {
+        if (db::Field* c = f(nome))
+            c->SetAsString(v);
+    };
+    auto valor = [&f](const char* nome, const QVariant& v) {
+        if (db::Field* c = f(nome))
+            c->SetValue(v);
+    };
     for (const ItemGravacao& i : m_itens) {
         aux.Append();
-        // A column the generation's buffer lacks is left out.
-        auto f = [&aux](const char* nome) {
-            return aux.FindField(QLatin1String(nome));
-        };
-        auto texto = [&f](const char* nome, const QString& v) {
-            if (db::Field* c = f(nome))
-                c->SetAsString(v);
-        };
-        auto valor = [&f](const char* nome, const QVariant& v) {
-            if (db::Field* c = f(nome))
-                c->SetValue(v);
-        };
         texto("ProdutoPara", Chave(i.material));
         texto("DescricaoProdutoPara", i.descricao.left(40));
         texto("UnidadeMedida", i.unidadeMedida);
@@ -962,6 +1005,10 @@ SELECT nextval('xelpa_mat.sq_material_fornecedor'), :fornecedor, x.material, x.d
                           QStringLiteral(R"(
          ORDER BY l.codigo, l.n DESC) x
   LEFT JOIN xelpa_mat.material m ON m.codigo_material = x.material
+ -- a code already remembered as this material is left as it is, untouched
+ WHERE NOT EXISTS (SELECT 1 FROM xelpa_mat.material_fornecedor a
+                    WHERE a.codigo_fornecedor = :fornecedor AND a.codigo_material_fornecedor = x.codigo
+                      AND a.codigo_material = x.material)
 ON CONFLICT (codigo_fornecedor, codigo_material_fornecedor) DO UPDATE
    SET codigo_material = EXCLUDED.codigo_material, descricao = EXCLUDED.descricao,
        codigo_unidade_medida = EXCLUDED.codigo_unidade_medida
@@ -991,10 +1038,15 @@ void GravacaoItensXml::gravaConversoes() {
         return;
     xelpa::ExecutaSql(QStringLiteral(R"(
 INSERT INTO xelpa_mat.conversao_unidade AS c (codigo_material, unidade_medida_conversao, fator_conversao, unidade_default)
-SELECT DISTINCT ON (l.material, l.unidade) l.material, l.unidade, l.fator, 0
-  FROM )") + j.De("l", kColunas1) +
+SELECT y.material, y.unidade, y.fator, 0
+  FROM (SELECT DISTINCT ON (l.material, l.unidade) l.material, l.unidade, l.fator
+          FROM )") + j.De("l", kColunas1) +
                           QStringLiteral(R"(
- ORDER BY l.material, l.unidade, l.n DESC
+         ORDER BY l.material, l.unidade, l.n DESC) y
+ -- a default unit, or a factor already remembered, is left as it is, untouched
+ WHERE NOT EXISTS (SELECT 1 FROM xelpa_mat.conversao_unidade a
+                    WHERE a.codigo_material = y.material AND a.unidade_medida_conversao = y.unidade
+                      AND (a.unidade_default = 1 OR a.fator_conversao IS NOT DISTINCT FROM y.fator))
 ON CONFLICT (codigo_material, unidade_medida_conversao) DO UPDATE SET fator_conversao = EXCLUDED.fator_conversao
  WHERE c.unidade_default IS DISTINCT FROM 1 AND c.fator_conversao IS DISTINCT FROM EXCLUDED.fator_conversao)"),
                       j.Valores("l", kColunas1));
@@ -1026,6 +1078,11 @@ void GravacaoItensXml::gravaDepara() {
     // A generation's grid without the column has no grouped rows, or rows of the document's own order.
     const db::Field* agrupar = d.FindField(QStringLiteral("AgruparMaterial"));
     const db::Field* idItem = d.FindField(QStringLiteral("id_item"));
+    struct Codigos {
+        QVariant cfopDe, cfopPara;
+        QString icmsDe, icmsPara, ipiDe, ipiPara, pisDe, pisPara;
+    };
+    std::vector<Codigos> linhas;
     int linha = 0;
     for (d.First(); !d.Eof(); d.Next()) {
         ++linha;
@@ -1039,13 +1096,43 @@ void GravacaoItensXml::gravaDepara() {
         } else if (size_t(linha) <= cofinsPorPosicao.size()) {
             doDocumento = cofinsPorPosicao[size_t(linha) - 1];
         }
-        const QString pisDe =
-            SituacaoPisCofinsDepara(doDocumento ? SituacaoDe(*doDocumento) : cofinsDe.AsString());
+        linhas.push_back(
+            {CfopDepara(cfopDe.AsString()), CodigoDoTexto(cfopPara.AsString()),
+             SituacaoIcmsDepara(icmsDe.AsString()), icmsPara.AsString().trimmed(),
+             SituacaoIpiDepara(ipiDe.AsString()), ipiPara.AsString().trimmed(),
+             SituacaoPisCofinsDepara(doDocumento ? SituacaoDe(*doDocumento) : cofinsDe.AsString()),
+             cofinsPara.AsString().trimmed()});
+    }
+    // Only the rows that decide a code of some table are sent: per table and code, the last row that
+    // gives it a new code (most rows of an invoice repeat the same few codes).
+    std::vector<bool> decide(linhas.size(), false);
+    {
+        auto chave = [](const QVariant& v) {
+            return db::IsNull(v) ? QString() : v.toString();
+        };
+        std::map<QString, size_t> cfop, icms, ipi, pis;
+        for (size_t i = 0; i < linhas.size(); ++i) {
+            const Codigos& c = linhas[i];
+            if (!db::IsNull(c.cfopDe) && !db::IsNull(c.cfopPara))
+                cfop[chave(c.cfopDe)] = i;
+            if (!c.icmsPara.isEmpty())
+                icms[c.icmsDe.isEmpty() ? QString() : c.icmsDe] = i;
+            if (!c.ipiPara.isEmpty())
+                ipi[c.ipiDe.isEmpty() ? QString() : c.ipiDe] = i;
+            if (!c.pisDe.isEmpty() && !c.pisPara.isEmpty())
+                pis[c.pisDe] = i;
+        }
+        for (const auto* m : {&cfop, &icms, &ipi, &pis})
+            for (const auto& [codigo, i] : *m)
+                decide[i] = true;
+    }
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        if (!decide[i])
+            continue;
+        const Codigos& c = linhas[i];
         j.Linha();
-        j("cfop_de", CfopDepara(cfopDe.AsString()))("cfop_para", CodigoDoTexto(cfopPara.AsString()))(
-            "icms_de", SituacaoIcmsDepara(icmsDe.AsString()))("icms_para", icmsPara.AsString().trimmed())(
-            "ipi_de", SituacaoIpiDepara(ipiDe.AsString()))("ipi_para", ipiPara.AsString().trimmed())(
-            "pis_de", pisDe)("pis_para", cofinsPara.AsString().trimmed());
+        j("cfop_de", c.cfopDe)("cfop_para", c.cfopPara)("icms_de", c.icmsDe)("icms_para", c.icmsPara)(
+            "ipi_de", c.ipiDe)("ipi_para", c.ipiPara)("pis_de", c.pisDe)("pis_para", c.pisPara);
     }
     if (j.Linhas() == 0)
         return;
@@ -1186,15 +1273,16 @@ SELECT nextval('xelpa_mat.sq_item_entrada'), :nota, x.material, x.almoxarifado, 
        x.aliquota_pis, x.aliquota_cofins, x.aliquota_pis, x.aliquota_cofins, x.valor_pis, x.valor_cofins, x.base_pis,
        x.base_cofins, x.base_st_ret, x.aliquota_st_ret, x.reducao_st_ret, x.formato_st_ret, x.valor_st_ret,
        x.nota_saida, :liberado, :liberado, :liberado, x.id_icms, x.id_ipi, x.id_pis,
-       (SELECT min(t.codigo_tipo_credito) FROM xelpa_fis.tipo_credito_cfop t
-         WHERE t.codigo_natureza_operacao = x.cfop),
-       (SELECT min(b.codigo_base_credito) FROM xelpa_fis.base_credito_cfop b
-         WHERE b.codigo_natureza_operacao = x.cfop),
-       CASE WHEN :destaca_do_material = 1 THEN (SELECT v.destaca_ipi_base_calculo_icms FROM xelpa_mat.v_material v
-                                                 WHERE v.codigo_material = x.material) ELSE 0 END,
+       t.tipo, b.base, CASE WHEN :destaca_do_material = 1 THEN v.destaca_ipi_base_calculo_icms ELSE 0 END,
        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, :liberado_pis, :liberado_pis
   FROM )") + j.De("x", kColunas3) +
                           QStringLiteral(R"(
+  -- the CFOP's credit type and base, the material's IPI-in-the-ICMS-base flag
+  LEFT JOIN (SELECT codigo_natureza_operacao, min(codigo_tipo_credito) AS tipo FROM xelpa_fis.tipo_credito_cfop
+              GROUP BY codigo_natureza_operacao) t ON t.codigo_natureza_operacao = x.cfop
+  LEFT JOIN (SELECT codigo_natureza_operacao, min(codigo_base_credito) AS base FROM xelpa_fis.base_credito_cfop
+              GROUP BY codigo_natureza_operacao) b ON b.codigo_natureza_operacao = x.cfop
+  LEFT JOIN xelpa_mat.v_material v ON v.codigo_material = x.material
  ORDER BY x.n)"),
                       Com({{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))},
                            {QStringLiteral("liberado"), automatico ? 0 : 1},
