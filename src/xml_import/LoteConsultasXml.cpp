@@ -147,27 +147,42 @@ QString ListaPostgres(const QVariantList& valores) {
 }
 
 struct LoteConsultasXml::Respostas {
-    QHash<QString, int> linhas; // by set of values: the row of `todas`, -1 for none
-    std::shared_ptr<db::MemDataSet> todas, vazia;
+    // Where an answer is: a row of one of `fontes`; fonte -1 for none.
+    struct Onde {
+        int fonte = -1;
+        int linha = 0;
+    };
+    QHash<QString, Onde> linhas; // by set of values
+    // The batched statements' results as read (each set's rows, its number in the last column), and
+    // the rows read one by one on a miss.
+    std::vector<std::shared_ptr<db::DataSet>> fontes;
+    std::shared_ptr<db::MemDataSet> avulsas, vazia;
+    int fonteAvulsas = -1;
 
-    // The statement's columns, from the first result read.
-    void colunasDe(const db::DataSet& q, int primeira) {
-        if (todas)
+    // The statement's columns, from the first result read (`colunas` of them).
+    void colunasDe(const db::DataSet& q, int colunas) {
+        if (vazia)
             return;
-        todas = std::make_shared<db::MemDataSet>();
         vazia = std::make_shared<db::MemDataSet>();
-        for (int i = primeira; i < q.FieldCount(); ++i)
-            for (db::MemDataSet* ds : {todas.get(), vazia.get()})
-                ds->AddField(q.Fields(i).FieldName(), q.Fields(i).DataType(), q.Fields(i).Size());
-        todas->Open();
+        for (int i = 0; i < colunas; ++i)
+            vazia->AddField(q.Fields(i).FieldName(), q.Fields(i).DataType(), q.Fields(i).Size());
         vazia->Open();
     }
-    int guarda(const db::DataSet& q, int primeira) {
-        todas->Append();
-        for (int i = primeira; i < q.FieldCount(); ++i)
-            todas->Fields(i - primeira).SetValue(q.Fields(i).Value());
-        todas->Post();
-        return todas->RecordCount() - 1;
+    // A row read on a miss, kept in a dataset of the statement's own columns.
+    Onde guarda(const db::DataSet& q) {
+        if (!avulsas) {
+            avulsas = std::make_shared<db::MemDataSet>();
+            for (int i = 0; i < q.FieldCount(); ++i)
+                avulsas->AddField(q.Fields(i).FieldName(), q.Fields(i).DataType(), q.Fields(i).Size());
+            avulsas->Open();
+            fonteAvulsas = int(fontes.size());
+            fontes.push_back(avulsas);
+        }
+        avulsas->Append();
+        for (int i = 0; i < q.FieldCount(); ++i)
+            avulsas->Fields(i).SetValue(q.Fields(i).Value());
+        avulsas->Post();
+        return {fonteAvulsas, avulsas->RecordCount() - 1};
     }
 };
 
@@ -208,7 +223,7 @@ void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariant
         // A set not yet answered; the same set twice is read once (its first answer taken).
         if (r.linhas.contains(k))
             continue;
-        r.linhas.insert(k, -1);
+        r.linhas.insert(k, {});
         for (qsizetype i = 0; i < nomes; ++i)
             listas[size_t(i)].append(std::move(daqui[size_t(i)]));
         chaves.push_back(std::move(k));
@@ -236,7 +251,7 @@ void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariant
     static const QRegularExpression posicional(QStringLiteral("\\$(\\d+)"));
     corpo.replace(posicional, QStringLiteral("lote_k.p\\1"));
     const QString lote =
-        QStringLiteral("SELECT lote_k.lote_n, lote_x.* FROM unnest(%1) WITH ORDINALITY AS "
+        QStringLiteral("SELECT lote_x.*, lote_k.lote_n FROM unnest(%1) WITH ORDINALITY AS "
                        "lote_k(%2, lote_n) CROSS JOIN LATERAL (%3) lote_x")
             .arg(arrays.join(QStringLiteral(", ")), colunas.join(QStringLiteral(", ")), corpo);
     std::unique_ptr<db::Query> q;
@@ -249,17 +264,23 @@ void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariant
         return;
     }
     ++m_leituras;
-    r.colunasDe(*q, 1);
+    // The result is kept as read: its columns are the statement's, then the set's number; each set is
+    // answered by its first row.
+    const int numero = q->FieldCount() - 1;
+    r.colunasDe(*q, numero);
+    const int fonte = int(r.fontes.size());
     std::vector<int> primeira(chaves.size(), -1);
-    for (; !q->Eof(); q->Next()) {
-        const qsizetype n = q->Fields(0).AsLargeInt() - 1;
+    int linha = 0;
+    for (; !q->Eof(); q->Next(), ++linha) {
+        const qsizetype n = q->Fields(numero).AsLargeInt() - 1;
         if (n >= 0 && n < qsizetype(chaves.size()) && primeira[size_t(n)] < 0)
-            primeira[size_t(n)] = r.guarda(*q, 1);
+            primeira[size_t(n)] = linha;
     }
+    r.fontes.push_back(std::shared_ptr<db::DataSet>(std::move(q)));
     // A set without a row is answered too: by the empty dataset, as it already is.
     for (size_t i = 0; i < chaves.size(); ++i)
         if (primeira[i] >= 0)
-            r.linhas[chaves[i]] = primeira[i];
+            r.linhas[chaves[i]] = {fonte, primeira[i]};
 }
 
 std::shared_ptr<db::DataSet> LoteConsultasXml::Le(const QString& sql, const QVariantMap& valores) {
@@ -268,17 +289,18 @@ std::shared_ptr<db::DataSet> LoteConsultasXml::Le(const QString& sql, const QVar
     Chave(m_chave, valores);
     const QString& k = m_chave;
     if (const auto it = r.linhas.constFind(k); it != r.linhas.constEnd()) {
-        if (it.value() < 0) {
+        if (it->fonte < 0) {
             r.vazia->First();
             return r.vazia;
         }
-        Posiciona(*r.todas, it.value());
-        return r.todas;
+        const std::shared_ptr<db::DataSet>& ds = r.fontes[size_t(it->fonte)];
+        Posiciona(*ds, it->linha);
+        return ds;
     }
     std::shared_ptr<db::DataSet> q = xelpa::AbreConsulta(sql, valores);
     ++m_leituras;
-    r.colunasDe(*q, 0);
-    r.linhas[k] = q->Eof() ? -1 : r.guarda(*q, 0);
+    r.colunasDe(*q, q->FieldCount());
+    r.linhas[k] = q->Eof() ? Respostas::Onde{} : r.guarda(*q);
     return q;
 }
 
@@ -286,10 +308,11 @@ QVariant LoteConsultasXml::Valor(const QString& sql, const QVariantMap& valores,
     Respostas& r = respostas(sql);
     Chave(m_chave, valores);
     const auto it = r.linhas.constFind(m_chave);
-    if (it == r.linhas.constEnd() || it.value() < 0)
+    if (it == r.linhas.constEnd() || it->fonte < 0)
         return {};
-    Posiciona(*r.todas, it.value());
-    return r.todas->FieldByName(coluna).Value();
+    db::DataSet& ds = *r.fontes[size_t(it->fonte)];
+    Posiciona(ds, it->linha);
+    return ds.FieldByName(coluna).Value();
 }
 
 } // namespace xml_import

@@ -5,9 +5,10 @@
 // for the item mapping, whose rules run the same lookups for hundreds of rows: the answers hold while
 // the mapping runs and are dropped after it.
 //
-// Only the first row of each answer is kept: the rules that read through here look at one row. The
-// kept answers of a statement are rows of one dataset, positioned on the answer asked for: an answer
-// holds until the same statement is asked again.
+// Only the first row of each answer is used: the rules that read through here look at one row. A
+// batched statement's result is kept as read (its columns the statement's, then the set's number),
+// and an answer is that result positioned on the set's first row: it holds until the same statement
+// is asked again.
 
 #include <QString>
 #include <QStringList>
