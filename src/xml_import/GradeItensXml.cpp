@@ -674,37 +674,38 @@ void GradeItensXml::reducaoIcmsTyped(const QString& texto) {
 
 void GradeItensXml::PreparaLote(const std::vector<LinhaGradeXml>& linhas) {
     m_lote = std::make_unique<LoteConsultasXml>();
-    // The material rules' lookups, bound as the rules bind them; the entry unit the material row
-    // gives is known once that row is read.
-    std::vector<QVariantMap> materiais, materiaisUnidade, materiaisAtivos, almoxarifados;
+    // The material rules' lookups, bound as the rules bind them (each set its values in the order of
+    // the names); the entry unit the material row gives is known once that row is read.
+    const QString material = QStringLiteral("material"), unidade = QStringLiteral("unidade");
+    const QStringList porMaterial{material}, porUnidade{material, unidade},
+        porAtivo{material, unidade, QStringLiteral("boletim")},
+        porEmpresa{material, QStringLiteral("empresa")};
+    std::vector<QVariantList> materiais, materiaisUnidade, materiaisAtivos, almoxarifados;
     for (const LinhaGradeXml& l : linhas) {
         const QVariant m = CodigoDoTexto(l.material);
         if (!m.isValid())
             continue;
-        materiais.push_back({{QStringLiteral("material"), m}});
-        materiaisUnidade.push_back(
-            {{QStringLiteral("material"), m}, {QStringLiteral("unidade"), Texto(l.unidadeMedida)}});
+        const QVariant u = Texto(l.unidadeMedida);
+        materiais.push_back({m});
+        materiaisUnidade.push_back({m, u});
         // The mapping asks for no occurrence report.
-        materiaisAtivos.push_back({{QStringLiteral("material"), m},
-                                   {QStringLiteral("unidade"), Texto(l.unidadeMedida)},
-                                   {QStringLiteral("boletim"), QVariant()}});
-        almoxarifados.push_back(
-            {{QStringLiteral("material"), m}, {QStringLiteral("empresa"), m_imp.CodigoEmpresa}});
+        materiaisAtivos.push_back({m, u, QVariant()});
+        almoxarifados.push_back({m, m_imp.CodigoEmpresa});
     }
     if (materiais.empty())
         return;
-    m_lote->Precarrega(kAplicacaoDireta, materiais);
-    m_lote->Precarrega(kMaterialAtivo, materiaisAtivos);
-    m_lote->Precarrega(OrdensCompraXml::SqlDestinoSemOrdens(), almoxarifados);
-    std::vector<QVariantMap> unidades = materiaisUnidade;
-    for (const QVariantMap& mu : materiaisAtivos) {
-        const QVariant unidade = m_lote->Valor(kMaterialAtivo, mu, QStringLiteral("CODIGO_UNIDADE_MEDIDA"));
-        if (unidade.isValid())
-            unidades.push_back({{QStringLiteral("material"), mu.value(QStringLiteral("material"))},
-                                {QStringLiteral("unidade"), Texto(unidade.toString())}});
+    m_lote->Precarrega(kAplicacaoDireta, porMaterial, materiais);
+    m_lote->Precarrega(kMaterialAtivo, porAtivo, materiaisAtivos);
+    m_lote->Precarrega(OrdensCompraXml::SqlDestinoSemOrdens(), porEmpresa, almoxarifados);
+    std::vector<QVariantList> unidades = std::move(materiaisUnidade);
+    for (const QVariantList& mu : materiaisAtivos) {
+        // The statement's third column: the entry unit.
+        const QVariant u = m_lote->Valor(kMaterialAtivo, porAtivo, mu, 2);
+        if (u.isValid())
+            unidades.push_back({mu[0], Texto(u.toString())});
     }
-    m_lote->Precarrega(kFatorConversao, unidades);
-    m_lote->Precarrega(kUnidadeDoMaterial, unidades);
+    m_lote->Precarrega(kFatorConversao, porUnidade, unidades);
+    m_lote->Precarrega(kUnidadeDoMaterial, porUnidade, unidades);
 }
 
 void GradeItensXml::EncerraLote() {

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace xml_import {
@@ -88,6 +89,29 @@ void Chave(QString& k, const QVariantMap& valores) {
     for (auto it = valores.begin(); it != valores.end(); ++it) {
         const QVariant& v = it.value();
         k += it.key();
+        const bool nulo = db::IsNull(v);
+        k += nulo ? QLatin1Char('~') : Numero(v) ? QLatin1Char('#') : QLatin1Char('=');
+        if (!nulo)
+            AcrescentaValor(k, v);
+        k += QChar(0x1f);
+    }
+}
+
+// The order in which a map keeps `nomes` (QVariantMap: by name).
+std::vector<int> OrdemDosNomes(const QStringList& nomes) {
+    std::vector<int> ordem(size_t(nomes.size()));
+    for (size_t i = 0; i < ordem.size(); ++i)
+        ordem[i] = int(i);
+    std::sort(ordem.begin(), ordem.end(), [&](int a, int b) { return nomes[a] < nomes[b]; });
+    return ordem;
+}
+
+// The same text as Chave of the map of `nomes` to `valores` (`ordem` their order in the map).
+void Chave(QString& k, const QStringList& nomes, const std::vector<int>& ordem, const QVariantList& valores) {
+    k.resize(0);
+    for (const int i : ordem) {
+        const QVariant& v = i < valores.size() ? valores[i] : QVariant();
+        k += nomes[i];
         const bool nulo = db::IsNull(v);
         k += nulo ? QLatin1Char('~') : Numero(v) ? QLatin1Char('#') : QLatin1Char('=');
         if (!nulo)
@@ -196,6 +220,33 @@ LoteConsultasXml::Respostas& LoteConsultasXml::respostas(const QString& sql) {
     return *r;
 }
 
+// The sets of a batch not yet answered: each parameter's values (a list per parameter) and each
+// set's key.
+struct LoteConsultasXml::Novos {
+    std::vector<QVariantList> listas;
+    std::vector<QString> chaves;
+    Novos(qsizetype nomes, size_t conjuntos)
+        : listas(static_cast<size_t>(nomes)) {
+        for (QVariantList& l : listas)
+            l.reserve(qsizetype(conjuntos));
+        chaves.reserve(conjuntos);
+    }
+    // A set whose values are all Null is left to be read when asked for; the same set twice is read
+    // once (its first answer taken).
+    void acrescenta(Respostas& r, QString& k, std::vector<QVariant>& daqui) {
+        bool algum = false;
+        for (const QVariant& v : daqui)
+            algum = algum || !db::IsNull(v);
+        if (!algum || r.linhas.contains(k))
+            return;
+        r.linhas.insert(k, {});
+        for (size_t i = 0; i < daqui.size(); ++i)
+            listas[i].append(std::move(daqui[i]));
+        chaves.push_back(std::move(k));
+        k = QString();
+    }
+};
+
 void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariantMap>& conjuntos) {
     Respostas& r = respostas(sql);
     const db::ParsedSql parsed = db::ParseSql(sql);
@@ -203,34 +254,55 @@ void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariant
         return;
     // Each parameter's values of the sets read now, found once per set.
     const qsizetype nomes = parsed.names.size();
-    std::vector<QVariantList> listas(static_cast<size_t>(nomes));
-    for (QVariantList& l : listas)
-        l.reserve(qsizetype(conjuntos.size()));
-    std::vector<QString> chaves;
-    chaves.reserve(conjuntos.size());
+    Novos novos(nomes, conjuntos.size());
     std::vector<QVariant> daqui(static_cast<size_t>(nomes));
     QString k;
     for (const QVariantMap& c : conjuntos) {
-        bool algum = false;
-        for (qsizetype i = 0; i < nomes; ++i) {
+        for (qsizetype i = 0; i < nomes; ++i)
             daqui[size_t(i)] = ValorDoNome(c, parsed.names[i]);
-            algum = algum || !db::IsNull(daqui[size_t(i)]);
-        }
-        if (!algum)
-            continue;
         k.reserve(64);
         Chave(k, c);
-        // A set not yet answered; the same set twice is read once (its first answer taken).
-        if (r.linhas.contains(k))
-            continue;
-        r.linhas.insert(k, {});
-        for (qsizetype i = 0; i < nomes; ++i)
-            listas[size_t(i)].append(std::move(daqui[size_t(i)]));
-        chaves.push_back(std::move(k));
-        k = QString();
+        novos.acrescenta(r, k, daqui);
     }
+    leLote(r, parsed, novos);
+}
+
+void LoteConsultasXml::Precarrega(const QString& sql, const QStringList& nomes,
+                                  const std::vector<QVariantList>& conjuntos) {
+    Respostas& r = respostas(sql);
+    const db::ParsedSql parsed = db::ParseSql(sql);
+    if (parsed.names.isEmpty())
+        return;
+    // Each parameter's place among the sets' names, found once: the name itself, else one that
+    // differs only in case; -1 when the sets do not give it (Null).
+    std::vector<int> lugar;
+    for (const QString& p : parsed.names) {
+        int achado = int(nomes.indexOf(p));
+        for (int j = 0; achado < 0 && j < nomes.size(); ++j)
+            if (nomes[j].compare(p, Qt::CaseInsensitive) == 0)
+                achado = j;
+        lugar.push_back(achado);
+    }
+    const std::vector<int> ordem = OrdemDosNomes(nomes);
+    Novos novos(parsed.names.size(), conjuntos.size());
+    std::vector<QVariant> daqui(lugar.size());
+    QString k;
+    for (const QVariantList& c : conjuntos) {
+        for (size_t i = 0; i < lugar.size(); ++i)
+            daqui[i] = lugar[i] >= 0 && lugar[i] < c.size() ? c[lugar[i]] : QVariant();
+        k.reserve(64);
+        Chave(k, nomes, ordem, c);
+        novos.acrescenta(r, k, daqui);
+    }
+    leLote(r, parsed, novos);
+}
+
+void LoteConsultasXml::leLote(Respostas& r, const db::ParsedSql& parsed, Novos& novos) {
+    const std::vector<QString>& chaves = novos.chaves;
     if (chaves.empty())
         return;
+    const qsizetype nomes = parsed.names.size();
+    std::vector<QVariantList>& listas = novos.listas;
 
     // Each parameter becomes a column of the rows' values, typed by the values it holds.
     QStringList colunas, arrays;
@@ -313,6 +385,16 @@ QVariant LoteConsultasXml::Valor(const QString& sql, const QVariantMap& valores,
     db::DataSet& ds = *r.fontes[size_t(it->fonte)];
     Posiciona(ds, it->linha);
     return ds.FieldByName(coluna).Value();
+}
+
+QVariant LoteConsultasXml::Valor(const QString& sql, const QStringList& nomes, const QVariantList& valores,
+                                 int coluna) {
+    Respostas& r = respostas(sql);
+    Chave(m_chave, nomes, OrdemDosNomes(nomes), valores);
+    const auto it = r.linhas.constFind(m_chave);
+    if (it == r.linhas.constEnd() || it->fonte < 0)
+        return {};
+    return r.fontes[size_t(it->fonte)]->RowValue(it->linha, coluna);
 }
 
 } // namespace xml_import

@@ -20,7 +20,8 @@
 
 namespace db {
 class DataSet;
-}
+struct ParsedSql;
+} // namespace db
 
 namespace xml_import {
 
@@ -34,18 +35,26 @@ public:
     // Reads `sql` for each set of values in one statement and keeps each set's first row. A set whose
     // values are all Null, or whose statement fails to batch, is left to be read when asked for.
     void Precarrega(const QString& sql, const std::vector<QVariantMap>& conjuntos);
+    // The same with each set given as its values in the order of `nomes` (the set is the map of the
+    // names to them): no map built per set.
+    void Precarrega(const QString& sql, const QStringList& nomes, const std::vector<QVariantList>& conjuntos);
     // The answer of `sql` for `valores`: the kept first row (an empty dataset when there was none),
     // else the statement run now, its first row kept for the next ask.
     std::shared_ptr<db::DataSet> Le(const QString& sql, const QVariantMap& valores);
     // A column of the kept first row of `sql` for `valores`; Null when there was none or it was not
     // read beforehand.
     QVariant Valor(const QString& sql, const QVariantMap& valores, const QString& coluna);
+    // Column `coluna` (its place among the statement's columns) of the kept first row of `sql` for the
+    // set of `nomes` and `valores`; Null as above.
+    QVariant Valor(const QString& sql, const QStringList& nomes, const QVariantList& valores, int coluna);
     // How many statements reached the server (the batched ones and the ones run on a miss).
     int Leituras() const { return m_leituras; }
 
 private:
     struct Respostas;
+    struct Novos;
     Respostas& respostas(const QString& sql);
+    void leLote(Respostas& r, const db::ParsedSql& parsed, Novos& novos);
 
     std::map<QString, std::unique_ptr<Respostas>> m_porSql;
     int m_leituras = 0;
