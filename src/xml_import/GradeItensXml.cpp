@@ -449,12 +449,16 @@ void GradeItensXml::rxmDataProdutoChange() {
     campo("UnidadeEstoque").SetAsString(m.unidadePrincipal);
     campo("UnidadeMaterial").SetAsString(m.unidadeMaterial);
     const QString codigoTexto = campo("ProdutoPara").AsString();
-    AtualizaFatorConversao(codigoTexto, campo("UnidadeMaterial").AsString());
+    const QString unidadeMaterial = campo("UnidadeMaterial").AsString();
+    AtualizaFatorConversao(codigoTexto, unidadeMaterial);
     // Warehouse and direct application by the listed orders, or by the material without orders.
     OrdensCompraXml& ordens = m_imp.Ordens();
     ordens.verificaOrdemCompraDireta();
     ordens.AplicaDestino(codigo);
-    AtualizaFatorConversao(codigoTexto, campo("UnidadeMedida").AsString());
+    // The factor of the document's unit; when it is the material's unit, the factor just written is it.
+    const QString unidadeMedida = campo("UnidadeMedida").AsString();
+    if (unidadeMedida != unidadeMaterial)
+        AtualizaFatorConversao(codigoTexto, unidadeMedida);
 }
 
 void GradeItensXml::materialEscolhido(const QString& codigo) {

@@ -214,9 +214,15 @@ LoteConsultasXml::LoteConsultasXml() = default;
 LoteConsultasXml::~LoteConsultasXml() = default;
 
 LoteConsultasXml::Respostas& LoteConsultasXml::respostas(const QString& sql) {
+    // The rules mostly ask the same statement text again (one shared text): the last one is known by
+    // its data, kept alive here, without comparing the texts.
+    if (m_ultimas && sql.constData() == m_ultimoSql.constData() && sql.size() == m_ultimoSql.size())
+        return *m_ultimas;
     std::unique_ptr<Respostas>& r = m_porSql[sql];
     if (!r)
         r = std::make_unique<Respostas>();
+    m_ultimoSql = sql;
+    m_ultimas = r.get();
     return *r;
 }
 

@@ -58,6 +58,8 @@ private:
 
     std::map<QString, std::unique_ptr<Respostas>> m_porSql;
     int m_leituras = 0;
+    QString m_ultimoSql; // the statement asked for last, and its answers
+    Respostas* m_ultimas = nullptr;
     QString m_chave; // the key of the last answer asked for
 };
 
