@@ -58,6 +58,9 @@ enum class PlanChoice { Server, Generic };
 class Connection : public QObject {
     Q_OBJECT
 public:
+    // How many statements a session keeps prepared at most.
+    static constexpr int kKeptStatements = 256;
+
     explicit Connection(QObject* parent = nullptr, const QString& databaseName = QStringLiteral("Data_Base"));
     ~Connection() override;
 
@@ -115,8 +118,9 @@ public:
     // statement is no part of a transaction: it outlives commits and rollbacks (to a savepoint too). It is
     // prepared again on a new session (Open, Attach) and when the server has lost it (DISCARD ALL,
     // DEALLOCATE) or refuses its saved plan (a table it reads changed its columns). Otherwise as Exec.
-    // Meant for the code's own statements, whose texts are few: every text stays prepared until the
-    // session ends. With PlanChoice::Generic the server runs it by its generic plan from the first
+    // At most kKeptStatements texts stay prepared on a session (those of ExecBatch too): beyond that the
+    // one run least recently is given up (deallocated when the session is next outside a
+    // transaction). With PlanChoice::Generic the server runs it by its generic plan from the first
     // run on (plan_cache_mode is forced for that execution only and put back as it was): for a
     // statement whose best plan does not depend on its values and that costs more to plan than to run.
     ResultPtr ExecPrepared(const QString& sql, const std::vector<BoundValue>& params = {},
@@ -127,8 +131,10 @@ public:
         int statement = 0;
         std::vector<BoundValue> params;
     };
-    // Runs the executions in order as one unit in one round trip, each statement prepared once: under a
-    // savepoint inside a transaction, in a transaction of its own outside one. `accept` sees the rows each
+    // Runs the executions in order as one unit in one round trip, each statement kept prepared on the
+    // session as ExecPrepared keeps it (parsed once per session, its parameters typed after the first
+    // value given for each): under a savepoint inside a transaction, in a transaction of its own
+    // outside one. `accept` sees the rows each
     // execution touched and refuses by throwing; a refusal or a server error undoes the whole unit, and the
     // first one is raised.
     void ExecBatch(const QStringList& statements, const std::vector<Execution>& executions,
@@ -178,6 +184,10 @@ private:
     void requireHandle() const;
     QByteArray preparedName();
     void deallocatePrepared();
+    // The kept statements: the name of the one kept for `key` (marked as just used), or null.
+    const QByteArray* keptStatement(const QByteArray& key);
+    void keepStatement(const QByteArray& key, const QByteArray& name);
+    void dropUnusedStatements();
     bool inServerTransaction() const;
     void settle();
     void flushDeferredCursors();
@@ -218,8 +228,15 @@ private:
     QPointer<QSocketNotifier> m_commitNotifier;
     bool m_idleQueued = false;
     QHash<QString, DatabaseError> m_lostCursors; // cursors whose rows could not be kept, and why
-    QHash<QByteArray, QByteArray> m_prepared;    // statements kept prepared: by text and types, their names
-    QByteArray m_preparedTag;                    // part of their names, unique to this object
+    struct Kept {
+        QByteArray name;
+        quint64 used = 0; // when it was last run (m_useClock)
+    };
+    QHash<QByteArray, Kept> m_prepared; // statements kept prepared: by text and types
+    quint64 m_useClock = 0;
+    quint64 m_callStart = 0;    // m_useClock when the running call began: what it uses is not given up
+    QList<QByteArray> m_unused; // names given up, to deallocate outside a transaction
+    QByteArray m_preparedTag;   // part of their names, unique to this object
     quint64 m_preparedSeq = 0;
     // Rows of a cursor asked for before they are needed.
     struct ReadAhead {

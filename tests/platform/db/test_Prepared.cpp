@@ -173,6 +173,89 @@ TEST_F(PreparedTest, TheGenericPlanFromTheFirstRunLeavesTheSessionsChoice) {
     Sql(QStringLiteral("RESET plan_cache_mode"));
 }
 
+// The statements of a batch stay prepared on the session like the others: a second batch parses
+// nothing, a batch undone (its own failure, the transaction's rollback) keeps them, a statement the
+// server lost is prepared again and the batch runs once, and a new session prepares them again.
+TEST_F(PreparedTest, ABatchsStatementsAreKeptAcrossUnitsRollbacksAndSessions) {
+    const QStringList textos{
+        QStringLiteral("UPDATE tst_prep SET nome = $1 WHERE id = $2 AND 'lote' = 'lote'")};
+    // Writes `nome` on rows 1 and 2; a row count refused when `falha`.
+    const auto lote = [&](const char* nome, bool falha = false) {
+        std::vector<Connection::Execution> execucoes;
+        for (const int id : {1, 2})
+            execucoes.push_back({0,
+                                 {BindValue(ParamType::String, QString::fromLatin1(nome)),
+                                  BindValue(ParamType::Integer, id)}});
+        Db().ExecBatch(textos, execucoes, [&](qsizetype i, qint64 linhas) {
+            if (linhas != 1 || (falha && i == 1))
+                throw std::runtime_error("recusada");
+        });
+    };
+    const auto nomes = [&] {
+        return Scalar("SELECT string_agg(nome, ',' ORDER BY id) FROM tst_prep");
+    };
+    const auto planos = [&] {
+        return Scalar("SELECT string_agg(generic_plans || '/' || custom_plans, ';') FROM "
+                      "pg_prepared_statements WHERE statement LIKE '%''lote''%'");
+    };
+
+    // First prepared inside a transaction that rolls back, and inside a batch that fails.
+    Db().StartTransaction();
+    lote("a");
+    EXPECT_THROW(lote("b", true), std::runtime_error);
+    EXPECT_TRUE(Db().InTransaction());
+    EXPECT_EQ(nomes(), QStringLiteral("a,a"));
+    Db().Rollback();
+    EXPECT_EQ(nomes(), QStringLiteral("um,dois"));
+    EXPECT_EQ(planos(), QStringLiteral("4/0")) << "one statement, run by its kept generic plan";
+    lote("c");
+    EXPECT_EQ(nomes(), QStringLiteral("c,c"));
+    EXPECT_EQ(planos(), QStringLiteral("6/0")) << "the same statement after the rollback";
+
+    // Lost on the server: inside a transaction the batch runs once, the transaction stays usable.
+    for (const bool emTransacao : {false, true}) {
+        SCOPED_TRACE(emTransacao);
+        Sql("DEALLOCATE ALL");
+        if (emTransacao)
+            Db().StartTransaction();
+        lote(emTransacao ? "e" : "d");
+        if (emTransacao) {
+            EXPECT_TRUE(Db().InTransaction());
+            Db().Commit();
+        }
+        EXPECT_EQ(nomes(), emTransacao ? QStringLiteral("e,e") : QStringLiteral("d,d"));
+        EXPECT_EQ(planos(), QStringLiteral("2/0"));
+    }
+
+    // A new session behind the connection prepares again.
+    Db().Open(testsupport::TestConnInfo());
+    EXPECT_EQ(planos(), QString());
+    lote("f");
+    EXPECT_EQ(nomes(), QStringLiteral("f,f"));
+    EXPECT_EQ(planos(), QStringLiteral("2/0"));
+}
+
+// A session keeps a bounded number of statements: past the bound the one run least recently is
+// given up (deallocated outside a transaction), and runs again prepared anew when asked for.
+TEST_F(PreparedTest, TheKeptStatementsAreBoundedAndTheOldestGivenUp) {
+    const auto texto = [](int n) {
+        return QStringLiteral("SELECT nome FROM tst_prep WHERE id = :ID AND 'cota' <> 'n%1.'").arg(n);
+    };
+    const int total = Connection::kKeptStatements + 5;
+    Db().StartTransaction();
+    for (int n = 0; n < total; ++n)
+        EXPECT_EQ(linha(1, texto(n)), QStringLiteral("um")) << n;
+    EXPECT_EQ(preparadas(QStringLiteral("''cota''")), total) << "none deallocated inside the transaction";
+    Db().Commit();
+    EXPECT_EQ(linha(2, texto(total - 1)), QStringLiteral("dois"));
+    EXPECT_EQ(preparadas(QStringLiteral("''cota''")), Connection::kKeptStatements);
+    EXPECT_EQ(preparadas(QStringLiteral("''n0.''")), 0) << "the oldest was given up";
+    EXPECT_EQ(linha(2, texto(0)), QStringLiteral("dois"));
+    EXPECT_EQ(preparadas(QStringLiteral("''n0.''")), 1);
+    EXPECT_EQ(preparadas(QStringLiteral("''cota''")), Connection::kKeptStatements + 1)
+        << "the one it gave up in turn goes at the next statement outside a transaction";
+}
+
 } // namespace
 
 // A list kept prepared reads its first page by the kept statement and falls back to a cursor when it is
