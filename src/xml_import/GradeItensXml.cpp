@@ -693,9 +693,9 @@ void GradeItensXml::PreparaLote(const std::vector<LinhaGradeXml>& linhas) {
     }
     if (materiais.empty())
         return;
-    m_lote->Precarrega(kAplicacaoDireta, materiais);
-    m_lote->Precarrega(kMaterialAtivo, materiaisAtivos);
-    m_lote->Precarrega(OrdensCompraXml::SqlDestinoSemOrdens(), almoxarifados);
+    m_lote->PrecarregaJuntas({{kAplicacaoDireta, materiais},
+                              {kMaterialAtivo, materiaisAtivos},
+                              {OrdensCompraXml::SqlDestinoSemOrdens(), almoxarifados}});
     std::vector<QVariantMap> unidades = materiaisUnidade;
     for (const QVariantMap& mu : materiaisAtivos) {
         const QVariant unidade = m_lote->Valor(kMaterialAtivo, mu, QStringLiteral("CODIGO_UNIDADE_MEDIDA"));
@@ -703,8 +703,7 @@ void GradeItensXml::PreparaLote(const std::vector<LinhaGradeXml>& linhas) {
             unidades.push_back({{QStringLiteral("material"), mu.value(QStringLiteral("material"))},
                                 {QStringLiteral("unidade"), Texto(unidade.toString())}});
     }
-    m_lote->Precarrega(kFatorConversao, unidades);
-    m_lote->Precarrega(kUnidadeDoMaterial, unidades);
+    m_lote->PrecarregaJuntas({{kFatorConversao, unidades}, {kUnidadeDoMaterial, unidades}});
 }
 
 void GradeItensXml::EncerraLote() {

@@ -181,11 +181,19 @@ LoteConsultasXml::Respostas& LoteConsultasXml::respostas(const QString& sql) {
     return *r;
 }
 
-void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariantMap>& conjuntos) {
+// A batched statement built, not run yet: the sets it answers, by key.
+struct LoteConsultasXml::Pendente {
+    Respostas* respostas = nullptr;
+    std::vector<QString> chaves;
+    std::unique_ptr<db::Query> consulta;
+};
+
+std::unique_ptr<LoteConsultasXml::Pendente>
+LoteConsultasXml::monta(const QString& sql, const std::vector<QVariantMap>& conjuntos) {
     Respostas& r = respostas(sql);
     const db::ParsedSql parsed = db::ParseSql(sql);
     if (parsed.names.isEmpty())
-        return;
+        return nullptr;
     // Each parameter's values of the sets read now, found once per set.
     const qsizetype nomes = parsed.names.size();
     std::vector<QVariantList> listas(static_cast<size_t>(nomes));
@@ -215,7 +223,7 @@ void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariant
         k = QString();
     }
     if (chaves.empty())
-        return;
+        return nullptr;
 
     // Each parameter becomes a column of the rows' values, typed by the values it holds.
     QStringList colunas, arrays;
@@ -239,27 +247,69 @@ void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariant
         QStringLiteral("SELECT lote_k.lote_n, lote_x.* FROM unnest(%1) WITH ORDINALITY AS "
                        "lote_k(%2, lote_n) CROSS JOIN LATERAL (%3) lote_x")
             .arg(arrays.join(QStringLiteral(", ")), colunas.join(QStringLiteral(", ")), corpo);
-    std::unique_ptr<db::Query> q;
-    try {
-        q = xelpa::AbreConsulta(lote, valores);
-    } catch (const core::Exception&) {
-        // Not batched: the rules read for themselves, row by row.
-        for (const QString& k : chaves)
-            r.linhas.remove(k);
-        return;
-    }
+    auto p = std::make_unique<Pendente>();
+    p->respostas = &r;
+    p->chaves = std::move(chaves);
+    p->consulta = xelpa::NovaConsulta(lote);
+    xelpa::DefineParametros(*p->consulta, valores);
+    return p;
+}
+
+void LoteConsultasXml::desfaz(Pendente& p) {
+    // Not batched: the rules read for themselves, row by row.
+    for (const QString& k : p.chaves)
+        p.respostas->linhas.remove(k);
+}
+
+void LoteConsultasXml::guarda(Pendente& p) {
+    Respostas& r = *p.respostas;
+    db::Query& q = *p.consulta;
     ++m_leituras;
-    r.colunasDe(*q, 1);
-    std::vector<int> primeira(chaves.size(), -1);
-    for (; !q->Eof(); q->Next()) {
-        const qsizetype n = q->Fields(0).AsLargeInt() - 1;
-        if (n >= 0 && n < qsizetype(chaves.size()) && primeira[size_t(n)] < 0)
-            primeira[size_t(n)] = r.guarda(*q, 1);
+    r.colunasDe(q, 1);
+    std::vector<int> primeira(p.chaves.size(), -1);
+    for (; !q.Eof(); q.Next()) {
+        const qsizetype n = q.Fields(0).AsLargeInt() - 1;
+        if (n >= 0 && n < qsizetype(p.chaves.size()) && primeira[size_t(n)] < 0)
+            primeira[size_t(n)] = r.guarda(q, 1);
     }
     // A set without a row is answered too: by the empty dataset, as it already is.
-    for (size_t i = 0; i < chaves.size(); ++i)
+    for (size_t i = 0; i < p.chaves.size(); ++i)
         if (primeira[i] >= 0)
-            r.linhas[chaves[i]] = primeira[i];
+            r.linhas[p.chaves[i]] = primeira[i];
+}
+
+void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariantMap>& conjuntos) {
+    const std::unique_ptr<Pendente> p = monta(sql, conjuntos);
+    if (!p)
+        return;
+    try {
+        p->consulta->Open();
+    } catch (const core::Exception&) {
+        desfaz(*p);
+        return;
+    }
+    guarda(*p);
+}
+
+void LoteConsultasXml::PrecarregaJuntas(const std::vector<Leitura>& leituras) {
+    std::vector<std::unique_ptr<Pendente>> pendentes;
+    std::vector<db::Query*> consultas;
+    for (const Leitura& l : leituras)
+        if (auto p = monta(l.sql, l.conjuntos)) {
+            consultas.push_back(p->consulta.get());
+            pendentes.push_back(std::move(p));
+        }
+    // Each statement's answers are kept as they arrive, while the server reads the next ones.
+    try {
+        db::Query::OpenTogether(consultas, [&](size_t i) { guarda(*pendentes[i]); });
+        return;
+    } catch (const core::Exception&) {
+        // What was kept from the failed round trip is dropped (a row kept stays unused).
+        for (const auto& p : pendentes)
+            desfaz(*p);
+    }
+    for (const Leitura& l : leituras)
+        Precarrega(l.sql, l.conjuntos);
 }
 
 std::shared_ptr<db::DataSet> LoteConsultasXml::Le(const QString& sql, const QVariantMap& valores) {

@@ -33,6 +33,14 @@ public:
     // Reads `sql` for each set of values in one statement and keeps each set's first row. A set whose
     // values are all Null, or whose statement fails to batch, is left to be read when asked for.
     void Precarrega(const QString& sql, const std::vector<QVariantMap>& conjuntos);
+    // One statement to read beforehand with its sets of values.
+    struct Leitura {
+        QString sql;
+        std::vector<QVariantMap> conjuntos;
+    };
+    // As Precarrega for each, the statements (distinct, independent of each other) sent in one round
+    // trip; when one of them fails, each is read again alone, as Precarrega reads it.
+    void PrecarregaJuntas(const std::vector<Leitura>& leituras);
     // The answer of `sql` for `valores`: the kept first row (an empty dataset when there was none),
     // else the statement run now, its first row kept for the next ask.
     std::shared_ptr<db::DataSet> Le(const QString& sql, const QVariantMap& valores);
@@ -44,7 +52,12 @@ public:
 
 private:
     struct Respostas;
+    struct Pendente;
     Respostas& respostas(const QString& sql);
+    // The statement that reads the sets not answered yet (null when there is none), their keys marked.
+    std::unique_ptr<Pendente> monta(const QString& sql, const std::vector<QVariantMap>& conjuntos);
+    void guarda(Pendente& p);
+    static void desfaz(Pendente& p);
 
     std::map<QString, std::unique_ptr<Respostas>> m_porSql;
     int m_leituras = 0;

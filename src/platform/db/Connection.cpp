@@ -468,34 +468,33 @@ struct Connection::Step {
     }
 };
 
+bool Connection::sendStep(const Step& s) {
+    const ParamArrays p(s.params);
+    switch (s.kind) {
+    case Step::Query:
+        return PQsendQueryParams(m_conn, s.sql.constData(), p.count(), p.oids.data(), p.values.data(),
+                                 p.lengths.data(), p.formats.data(), 0);
+    case Step::Prepare:
+        return PQsendPrepare(m_conn, s.name.constData(), s.sql.constData(), int(s.types.size()),
+                             s.types.data());
+    case Step::Execute:
+        return PQsendQueryPrepared(m_conn, s.name.constData(), p.count(), p.values.data(), p.lengths.data(),
+                                   p.formats.data(), 0);
+    case Step::Sync:
+        return PQpipelineSync(m_conn);
+    }
+    return false;
+}
+
 std::vector<ResultPtr> Connection::runPipeline(const std::vector<Step>& steps) {
     // All steps are sent before any answer is read: one round trip. libpq reads the answers while it waits
     // to send, so a long pipeline cannot block on a full socket.
     if (!PQenterPipelineMode(m_conn))
         throw conexaoPerdida(m_conn);
     bool sent = true;
-    for (const Step& s : steps) {
-        const ParamArrays p(s.params);
-        switch (s.kind) {
-        case Step::Query:
-            sent = PQsendQueryParams(m_conn, s.sql.constData(), p.count(), p.oids.data(), p.values.data(),
-                                     p.lengths.data(), p.formats.data(), 0);
+    for (const Step& s : steps)
+        if (!(sent = sendStep(s)))
             break;
-        case Step::Prepare:
-            sent = PQsendPrepare(m_conn, s.name.constData(), s.sql.constData(), int(s.types.size()),
-                                 s.types.data());
-            break;
-        case Step::Execute:
-            sent = PQsendQueryPrepared(m_conn, s.name.constData(), p.count(), p.values.data(),
-                                       p.lengths.data(), p.formats.data(), 0);
-            break;
-        case Step::Sync:
-            sent = PQpipelineSync(m_conn);
-            break;
-        }
-        if (!sent)
-            break;
-    }
     std::vector<ResultPtr> results;
     for (size_t i = 0; sent && i < steps.size(); ++i) {
         ResultPtr r(PQgetResult(m_conn));
@@ -745,6 +744,92 @@ ResultPtr Connection::ExecPrepared(const QString& sql, const std::vector<BoundVa
         if (qstrcmp(PQresultErrorField(r, PG_DIAG_SQLSTATE), "26000") != 0)
             execRaw("DEALLOCATE " + name, {});
     }
+}
+
+void Connection::ExecReads(const std::vector<Read>& reads,
+                           const std::function<void(size_t, ResultPtr)>& take) {
+    requireHandle();
+    settle();
+    if (reads.empty())
+        return;
+    const bool inTxn = InTransaction();
+    // Inside a transaction the reads run under a savepoint, as every statement does; a transaction the
+    // server already aborted refuses them all.
+    const bool guarded = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+    std::vector<QByteArray> texts;
+    texts.reserve(reads.size());
+    for (const Read& r : reads)
+        texts.push_back(r.sql.toUtf8());
+    std::vector<Step> steps;
+    if (!inTxn)
+        steps.push_back(Step::query("BEGIN"));
+    if (guarded)
+        steps.push_back(Step::query(kSavepoint));
+    const size_t first = steps.size();
+    for (size_t i = 0; i < reads.size(); ++i)
+        steps.push_back(Step::query(texts[i], &reads[i].params));
+    if (guarded)
+        steps.push_back(Step::query(kRelease));
+    else if (!inTxn)
+        steps.push_back(Step::query("COMMIT"));
+    steps.push_back(Step::sync());
+
+    if (!PQenterPipelineMode(m_conn))
+        throw conexaoPerdida(m_conn);
+    bool sent = true;
+    for (const Step& s : steps)
+        if (!(sent = sendStep(s)))
+            break;
+    // The answers are read one by one: each read's rows go to `take` while the next ones run.
+    std::exception_ptr failure;
+    bool refused = false; // by the server: the unit is to be undone
+    for (size_t i = 0; sent && i < steps.size(); ++i) {
+        ResultPtr r(PQgetResult(m_conn));
+        if (!r || PQstatus(m_conn) == CONNECTION_BAD) {
+            sent = false;
+            break;
+        }
+        if (steps[i].kind == Step::Sync)
+            continue;
+        while (ResultPtr(PQgetResult(m_conn))) {
+            // The statement's end marker.
+        }
+        if (failure)
+            continue; // skipped by the server after a refusal, or not handed after a failed `take`
+        const bool read = i >= first && i < first + reads.size();
+        if (!succeeded(r.get())) {
+            refused = true;
+            const DatabaseError e = serverError(r.get());
+            QString detail = e.Detail();
+            if (read)
+                detail += (detail.isEmpty() ? QString() : QStringLiteral("\n")) + reads[i - first].sql;
+            failure = std::make_exception_ptr(DatabaseError(e.Message(), e.SqlState(), detail));
+            continue;
+        }
+        if (read) {
+            try {
+                take(i - first, std::move(r));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+    }
+    if (!sent) {
+        // A session lost on the way took the unit with it.
+        leavePipeline(m_conn);
+        throwError(nullptr, inTxn);
+    }
+    PQexitPipelineMode(m_conn);
+    if (!failure)
+        return;
+    if (refused && PQstatus(m_conn) == CONNECTION_OK) {
+        // The savepoint, or the transaction of their own, is still open: the reads are undone.
+        if (guarded)
+            runPipeline({Step::query(kRollbackToSavepoint), Step::query(kRelease), Step::sync()});
+        else if (!inTxn)
+            runPipeline({Step::query("ROLLBACK"), Step::sync()});
+    }
+    std::rethrow_exception(failure);
 }
 
 std::vector<unsigned> Connection::ArrayParamTypes(const QString& sql, const std::vector<unsigned>& types) {

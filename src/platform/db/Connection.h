@@ -140,6 +140,20 @@ public:
     void ExecBatch(const QStringList& statements, const std::vector<Execution>& executions,
                    const std::function<void(qsizetype execution, qint64 rows)>& accept);
 
+    // One read of ExecReads.
+    struct Read {
+        QString sql;
+        std::vector<BoundValue> params;
+    };
+    // Runs independent reads in one round trip: every read is sent before the first answer is read, and
+    // `take` gets each one's rows in order as they arrive, while the server runs the next ones. They run
+    // as one unit: under a savepoint inside a transaction, in a transaction of their own outside one. The
+    // first read the server refuses is raised with its statement in the error's detail, the reads after
+    // it are not run, and the rows already handed to `take` are of a failed unit: the caller drops them.
+    // An exception thrown by `take` is raised once the round trip is over, and no further rows are handed.
+    void ExecReads(const std::vector<Read>& reads,
+                   const std::function<void(size_t read, ResultPtr rows)>& take);
+
     // The array types of a statement's parameters as the server types them, given `types` (0: inferred
     // from the statement); empty when the statement cannot be prepared or a type has no array type.
     std::vector<unsigned> ArrayParamTypes(const QString& sql, const std::vector<unsigned>& types);
@@ -178,6 +192,7 @@ private:
     struct Step;
     void checkThread() const;
     std::vector<ResultPtr> runPipeline(const std::vector<Step>& steps);
+    bool sendStep(const Step& s);
     std::vector<ResultPtr> run(const std::vector<Statement>& statements, bool guarded);
     ResultPtr execRaw(const QByteArray& sql, const std::vector<BoundValue>& params);
     [[noreturn]] void throwError(const PGresult* res, bool wasInTransaction);

@@ -256,6 +256,77 @@ TEST_F(PreparedTest, TheKeptStatementsAreBoundedAndTheOldestGivenUp) {
         << "the one it gave up in turn goes at the next statement outside a transaction";
 }
 
+// Queries opened together go in one round trip and are each told as soon as they are open; the first
+// read the server refuses is raised with its own statement, the reads after it are not run, every query
+// of the call ends closed, and the session is left as it was: the system's transaction usable with its
+// work, no transaction of its own left open.
+TEST_F(PreparedTest, QueriesOpenedTogetherAreAllOpenOrTheFirstRefusalIsRaisedWithItsStatement) {
+    for (const bool emTransacao : {false, true}) {
+        SCOPED_TRACE(emTransacao);
+        if (emTransacao) {
+            Db().StartTransaction();
+            Sql("UPDATE tst_prep SET nome = 'antes' WHERE id = 1");
+        }
+        std::vector<std::unique_ptr<Query>> qs;
+        const auto consultas = [&](std::initializer_list<const char*> textos) {
+            qs.clear();
+            std::vector<Query*> ponteiros;
+            for (const char* t : textos) {
+                qs.push_back(std::make_unique<Query>());
+                qs.back()->SQL().Add(QString::fromLatin1(t));
+                if (qs.back()->GetParams().Count() > 0)
+                    qs.back()->ParamByName(QStringLiteral("D")).SetAsInteger(0);
+                ponteiros.push_back(qs.back().get());
+            }
+            return ponteiros;
+        };
+        std::vector<size_t> abertas;
+        const auto conta = [&](size_t i) {
+            abertas.push_back(i);
+            EXPECT_TRUE(qs[i]->Active());
+        };
+
+        Query::OpenTogether(consultas({"SELECT nome FROM tst_prep WHERE id = 1",
+                                       "SELECT id FROM tst_prep ORDER BY id DESC", "SELECT 1 + :D AS um"}),
+                            conta);
+        EXPECT_EQ(abertas, (std::vector<size_t>{0, 1, 2}));
+        EXPECT_EQ(qs[0]->Fields(0).AsString(), emTransacao ? QStringLiteral("antes") : QStringLiteral("um"));
+        EXPECT_EQ(qs[1]->RecordCount(), 2);
+        EXPECT_EQ(qs[1]->Fields(0).AsInteger(), 2);
+        EXPECT_EQ(qs[2]->FieldByName(QStringLiteral("UM")).AsInteger(), 1);
+
+        abertas.clear();
+        try {
+            Query::OpenTogether(consultas({"SELECT nome FROM tst_prep WHERE id = 2",
+                                           "SELECT 10 / :D AS falha FROM tst_prep", "SELECT 'terceira'"}),
+                                conta);
+            ADD_FAILURE() << "no error";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.SqlState(), QStringLiteral("22012"));
+            EXPECT_TRUE(e.Detail().contains(QStringLiteral("10 / $1 AS falha"))) << e.Detail().toStdString();
+            EXPECT_FALSE(e.Detail().contains(QStringLiteral("terceira")));
+            EXPECT_FALSE(e.Detail().contains(QStringLiteral("id = 2")));
+        }
+        EXPECT_EQ(abertas, (std::vector<size_t>{0})) << "the first only, the third not run";
+        for (const auto& q : qs)
+            EXPECT_FALSE(q->Active());
+        EXPECT_EQ(Db().InTransaction(), emTransacao);
+
+        // A failure of the caller's own, once the first query is open, closes them all too.
+        abertas.clear();
+        EXPECT_THROW(Query::OpenTogether(consultas({"SELECT 1", "SELECT 2"}),
+                                         [&](size_t) { throw std::runtime_error("recusa"); }),
+                     std::runtime_error);
+        for (const auto& q : qs)
+            EXPECT_FALSE(q->Active());
+        EXPECT_EQ(Db().InTransaction(), emTransacao);
+        EXPECT_EQ(Scalar("SELECT nome FROM tst_prep WHERE id = 1"),
+                  emTransacao ? QStringLiteral("antes") : QStringLiteral("um"));
+        if (emTransacao)
+            Db().Rollback();
+    }
+}
+
 } // namespace
 
 // A list kept prepared reads its first page by the kept statement and falls back to a cursor when it is
