@@ -223,6 +223,14 @@ RETURNS void LANGUAGE plpgsql AS $$
 BEGIN
   DELETE FROM xelpa_mat.nota_entrada_divergencia d
    WHERE d.sequencial_nota_entrada = p_sequencial_nota AND d.tipo_divergencia = 'RF' AND d.situacao = 'P';
+  -- Without a physical reception there is nothing to compare: the items are not added up.
+  IF NOT EXISTS (SELECT 1 FROM xelpa_mat.nota_entrada n
+                   JOIN xelpa_ven.recepcao_produto rp
+                     ON rp.numero_nota_entrada = n.nota_entrada AND rp.serie = n.serie
+                    AND rp.codigo_empresa = n.codigo_empresa
+                  WHERE n.sequencial_nota_entrada = p_sequencial_nota) THEN
+    RETURN;
+  END IF;
   INSERT INTO xelpa_mat.nota_entrada_divergencia (id_nota_entrada_divergencia, sequencial_nota_entrada, tipo,
                                                   situacao, tipo_divergencia, descricao, valor_a, valor_b)
   SELECT nextval('xelpa_mat.sq_nota_entrada_divergencia'), p_sequencial_nota, 'A', 'P', 'RF',

@@ -382,6 +382,13 @@ QVariant GradeItensAnterior::tipoTributacao(const QString& sql, const QString& c
     return q->Fields(1).IsNull() ? QVariant(0) : QVariant(int(q->Fields(1).AsInteger()));
 }
 
+bool GradeItensAnterior::IcmsCreditado(const QString& codigo) {
+    for (const QString& c : {codigo, codigo.rightJustified(3, QLatin1Char('0'))})
+        if (const QVariant tipo = tipoTributacao(kTipoIcmsAnterior, c); tipo.isValid())
+            return tipo.toInt() == 1;
+    return true;
+}
+
 void GradeItensAnterior::somenteLeitura(std::initializer_list<const char*> campos, bool ligado) {
     bool mudou = false;
     for (const char* c : campos) {

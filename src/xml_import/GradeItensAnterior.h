@@ -74,6 +74,10 @@ public:
     // changes.
     void AtualizaFatorConversao(const QString& material, const QString& unidade);
 
+    // Whether the save credits the ICMS of a situation code: a situation of tax type 1, or one the
+    // register does not hold (looked up as written, else left-padded to three, as the save does).
+    bool IcmsCreditado(const QString& codigo);
+
     // Second generation: the rate fields the situation codes leave read-only, and whether the tax
     // columns are edited at all (not while the entry tax rules write them).
     const std::set<QString>& AliquotasSomenteLeitura() const { return m_somenteLeitura; }

@@ -8,7 +8,9 @@
 #include "platform/db/UnitOfWork.h"
 #include "platform/ui/Dialogs.h"
 #include "xml_import/CamposImportador.h"
+#include "xml_import/DocumentosReferenciadosAnterior.h"
 #include "xml_import/GradeItensAnterior.h"
+#include "xml_import/ImportacaoGravada.h"
 #include "xml_import/ImportadorAnterior.h"
 #include "xml_import/OrdensCompraAnterior.h"
 #include "xml_import/OrdensListadas.h"
@@ -29,14 +31,29 @@ QVariant Numero(double v) {
     return QVariant::fromValue(Decimal::FromDouble(v));
 }
 
-QVariant TextoOuVazio(const QString& s) {
-    return s.isEmpty() ? QVariant() : QVariant(s);
-}
-
 } // namespace
 
 GravacaoGeracao1::GravacaoGeracao1(ImportadorAnterior& importador)
-    : m_imp(importador) {}
+    : m_imp(importador)
+    , m_regras(Regras()) {}
+
+RegrasGravacao GravacaoGeracao1::Regras() {
+    RegrasGravacao r;
+    r.porMaterialPrimeiraLinha = true;
+    r.impostosDoDocumento = true;
+    r.impostoEntradaAutomatico = false;
+    r.semProdutosEmDevolucao = true;
+    r.ipiNoValorTotal = false;
+    r.situacaoIcmsNasDuasColunas = true;
+    r.destacaIpiDoMaterial = false;
+    r.quantidadeSemConversao = true;
+    r.ipiSoSemCredito = true;
+    r.pisCofinsLiberados = true;
+    r.parametroCtePorItem = true;
+    r.localCobrancaDosParametros = true;
+    r.distribuicaoDoImportador = false;
+    return r;
+}
 
 GravacaoGeracao1::~GravacaoGeracao1() = default;
 
@@ -68,32 +85,8 @@ void GravacaoGeracao1::verifica(const TelaGravacao& tela) {
 
     // The items merged, checked and their credits decided before the unit opens: no dialog shows
     // while the unit holds writes.
-    FonteItensGravacao f;
-    f.itens = &m_imp.RxMemoryData;
-    f.agrupados = &m_imp.RxMemoryDataAux;
-    f.titulos = &m_imp.RxMTitulos;
-    f.documento = m_imp.Documento();
-    f.empresa = m_imp.CodigoEmpresa;
-    f.categoria = m_imp.SeqCategoriaEntrada().toDouble();
-    // A return's party is a customer: no supplier's codes are remembered for it.
-    f.fornecedor = m_categoria.devolucao == 1 ? 0 : m_imp.codFornec;
-    f.numeroNota = m_imp.NumeroNota;
-    f.valorTotal = m_imp.ValorTotal;
-    f.totalNota = m_imp.Cabecalho().valorTotalNumero;
-    f.multiCte = m_imp.multiCte;
-    const QStringList memo = m_imp.Ordens().Memo_OrdemCompra();
-    f.ordens = [memo]() -> std::optional<QVariantMap> {
-        if (!TemOrdensListadas(memo))
-            return std::nullopt;
-        return EscreveOrdensListadas(kChaveOrdensGravacao, memo);
-    };
-    RegrasItensGravacao regras;
-    regras.porMaterialPrimeiraLinha = true;
-    regras.impostosDoDocumento = true;
-    regras.linhaDoItemAtual = false;
-    regras.parametroCtePorItem = true;
-    regras.localCobrancaDaEmpresa = true;
-    m_itens = std::make_unique<GravacaoItensXml>(std::move(f), m_categoria, m_nfe, regras);
+    m_importacao = std::make_unique<ImportacaoGravada>(m_imp);
+    m_itens = std::make_unique<GravacaoItensXml>(*m_importacao, m_categoria, m_nfe, m_regras);
     try {
         m_itens->Prepara(tela.dataEntrada);
     } catch (const core::EAbort&) {
@@ -230,49 +223,12 @@ double GravacaoGeracao1::insereNotaEntrada(const TelaGravacao& tela) {
     ImportadorAnterior& i = m_imp;
     const double nota = xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA"));
     const bool devolucao = m_categoria.devolucao != 0;
-    const ModeloGravacao modelo = ModeloGravacao::Do(i.Especie, i.CodigoEmpresa);
+    QVariantMap v = GravacaoImportacaoXml::ValoresNotaEntrada(*m_importacao, tela, nota, m_nfe, !m_nfe,
+                                                              devolucao, m_codigoCliente);
+    v.insert(QStringLiteral("NOTA_ENTRADA"), i.NumeroNota.trimmed());
     // Without a model row the invoice's model is 0.
-    const QVariant idModelo = db::IsNull(modelo.idModelo) ? QVariant(0) : modelo.idModelo;
-    const QVariant &tipoLigacao = modelo.tipoLigacao, &grupoTensao = modelo.grupoTensao;
-    const QString& especie = modelo.especie;
-    const QString tipoFrete = ModeloGravacao::TipoFrete(m_nfe, *i.Documento());
-    QString chave = i.ChaveAcessoNFe;
-    chave.remove(QStringLiteral("NFe"));
-    const QVariantMap v{
-        {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), Numero(nota)},
-        {QStringLiteral("CODIGO_FORNECEDOR"), devolucao ? QVariant() : Numero(i.codFornec)},
-        {QStringLiteral("CODIGO_CLIENTE"), devolucao ? Numero(m_codigoCliente) : QVariant()},
-        {QStringLiteral("CODIGO_EMPRESA"), Numero(i.CodigoEmpresa)},
-        {QStringLiteral("NOTA_ENTRADA"), i.NumeroNota.trimmed()},
-        {QStringLiteral("SERIE"), TextoOuVazio(i.Serie)},
-        {QStringLiteral("ESPECIE"), especie},
-        {QStringLiteral("DATA_EMISSAO"), tela.dataEmissao},
-        {QStringLiteral("DATA_ENTRADA"), tela.dataEntrada},
-        {QStringLiteral("DESPESAS_ACESSORIAS"), QVariant::fromValue(ValorXml(i.DespesasAcessorias))},
-        {QStringLiteral("VALOR_TOTAL"), QVariant::fromValue(ValorXml(i.ValorTotal))},
-        {QStringLiteral("DESCONTOS"), QVariant::fromValue(ValorXml(i.Descontos))},
-        {QStringLiteral("TOTAL_PRODUTOS"),
-         QVariant::fromValue(m_nfe ? ValorXml(i.TotalProdutos) : Decimal())},
-        {QStringLiteral("VALOR_SERVICO"), QVariant::fromValue(m_nfe ? Decimal() : ValorXml(i.valorServico))},
-        {QStringLiteral("VALOR_IPI"), QVariant::fromValue(ValorXml(i.ValorIPINota))},
-        {QStringLiteral("FRETE"), QVariant::fromValue(ValorXml(i.ValorFrete))},
-        {QStringLiteral("SENHA"), Numero(xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_SENHA_NOTA")))},
-        {QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), Numero(i.SeqCategoriaEntrada().toDouble())},
-        {QStringLiteral("USUARIO"), xelpa::UsuarioAtual()},
-        {QStringLiteral("TIPO_FRETE"), tipoFrete},
-        {QStringLiteral("PESO_BRUTO"), QVariant::fromValue(ValorXml(i.PesoBruto))},
-        {QStringLiteral("PESO_LIQUIDO"), QVariant::fromValue(ValorXml(i.PesoLiquido))},
-        {QStringLiteral("ESPECIE_VOLUMES"), TextoOuVazio(i.EspVol)},
-        {QStringLiteral("DATA_LIVRO"), tela.dataEntrada},
-        {QStringLiteral("SUBSTITUICAO_ICMS"), QVariant::fromValue(ValorXml(i.SubstituicaoICMS))},
-        {QStringLiteral("UF"), TextoOuVazio(i.UF)},
-        {QStringLiteral("PLACA_VEICULO"), TextoOuVazio(i.PlacaTransporte)},
-        {QStringLiteral("UF_PLACA"), TextoOuVazio(i.UFTransportadora)},
-        {QStringLiteral("CHAVE_ACESSO_NFE"), TextoOuVazio(chave)},
-        {QStringLiteral("ID_MODELO_DOCUMENTO_EFD"), idModelo},
-        {QStringLiteral("CODIGO_TIPO_LIGACAO"), tipoLigacao},
-        {QStringLiteral("CODIGO_GRUPO_TENSAO"), grupoTensao},
-    };
+    if (db::IsNull(v.value(QStringLiteral("ID_MODELO_DOCUMENTO_EFD"))))
+        v.insert(QStringLiteral("ID_MODELO_DOCUMENTO_EFD"), 0);
     xelpa::ExecutaSql(QStringLiteral(R"(
 INSERT INTO XELPA_MAT.NOTA_ENTRADA
   (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE,
@@ -294,85 +250,6 @@ VALUES
    0, 0, 0, 0))"),
                       v);
     return nota;
-}
-
-void GravacaoGeracao1::gravaDocumentosReferenciados(double nota) {
-    if (m_categoria.relacionarDocumentos != 1)
-        return;
-    db::MemDataSet& refs = m_imp.RxMemoryDocRelacionados;
-    for (refs.First(); !refs.Eof(); refs.Next()) {
-        auto campo = [&refs](const char* nome) {
-            return refs.FieldByName(QLatin1String(nome)).AsString().trimmed();
-        };
-        const QString chave = campo("chaveacesso"), modelo = campo("Mod");
-        QVariantMap v{{QStringLiteral("ID"), Numero(xelpa::ProximaSequencia(
-                                                 QStringLiteral("xelpa_mat.sq_nota_entrada_documentos")))},
-                      {QStringLiteral("NOTA"), Numero(nota)},
-                      {QStringLiteral("TIPO"), QVariant()},
-                      {QStringLiteral("MODELO"), QVariant()},
-                      {QStringLiteral("CHAVE"), QVariant()},
-                      {QStringLiteral("ENTRADA"), QVariant()},
-                      {QStringLiteral("SAIDA"), QVariant()},
-                      {QStringLiteral("PRODUTOR"), QVariant()},
-                      {QStringLiteral("NUMERO"), QVariant()},
-                      {QStringLiteral("SERIE"), QVariant()},
-                      {QStringLiteral("EMISSAO"), QVariant()}};
-        if (!chave.isEmpty()) {
-            // A key none of the company's documents holds is kept all the same, so the clerk sees it.
-            v[QStringLiteral("TIPO")] = QStringLiteral("I");
-            v[QStringLiteral("CHAVE")] = chave;
-            auto q = xelpa::AbreConsulta(
-                QStringLiteral("SELECT t.tipo_documento, t.sequencial_nota FROM xelpa_nfe.nota_fiscal t "
-                               "WHERE t.chave_acesso = :chave_acesso AND t.codigo_empresa = :codigo_empresa "
-                               "ORDER BY t.id_nota_fiscal"),
-                {{QStringLiteral("chave_acesso"), chave},
-                 {QStringLiteral("codigo_empresa"), Numero(m_imp.CodigoEmpresa)}});
-            // The last match decides.
-            for (; !q->Eof(); q->Next()) {
-                const bool saida = !q->Fields(0).IsNull() && q->Fields(0).AsInteger() == 1;
-                v[QStringLiteral("MODELO")] = QStringLiteral("NFE");
-                v[QStringLiteral("TIPO")] = saida ? QStringLiteral("S") : QStringLiteral("E");
-                v[QStringLiteral("SAIDA")] = saida ? q->Fields(1).Value() : QVariant();
-                v[QStringLiteral("ENTRADA")] = saida ? QVariant() : q->Fields(1).Value();
-            }
-        } else if (modelo == QLatin1String("1") || modelo == QLatin1String("01") ||
-                   modelo == QLatin1String("4") || modelo == QLatin1String("04")) {
-            const bool produtor = modelo.endsWith(QLatin1Char('4'));
-            v[QStringLiteral("MODELO")] = produtor ? QStringLiteral("NFP") : QStringLiteral("NF");
-            const QString valor = campo("Valor");
-            const bool comValor = valor != QLatin1String("0");
-            QVariantMap p{{QStringLiteral("data_emissao"), QVariant(DataDoTexto(campo("DataEmissao")))},
-                          {QStringLiteral("especie"), campo("especie")},
-                          {QStringLiteral("numero_doc"), campo("Nota")},
-                          {QStringLiteral("serie"), campo("serie")}};
-            if (comValor)
-                p.insert(QStringLiteral("valor"), QVariant::fromValue(ValorXml(valor)));
-            auto q = xelpa::AbreConsulta(
-                QStringLiteral("SELECT n.id_nota_fiscal_produtor FROM xelpa_pec.nota_fiscal_produtor n "
-                               "WHERE trunc(n.data_emissao) = :data_emissao AND n.especie = :especie "
-                               "AND n.numero_nota_fiscal_produtor::text = :numero_doc AND n.serie = :serie "
-                               "AND n.chave_acesso IS NULL") +
-                    (comValor ? QStringLiteral(" AND n.valor_total = :valor") : QString()) +
-                    QStringLiteral(" ORDER BY n.id_nota_fiscal_produtor"),
-                p);
-            for (; !q->Eof(); q->Next()) {
-                v[QStringLiteral("PRODUTOR")] = q->Fields(0).Value();
-                v[QStringLiteral("TIPO")] = QStringLiteral("R");
-            }
-            if (db::IsNull(v[QStringLiteral("PRODUTOR")])) {
-                v[QStringLiteral("TIPO")] = QStringLiteral("I");
-                v[QStringLiteral("SERIE")] = TextoOuVazio(campo("serie"));
-                v[QStringLiteral("NUMERO")] = TextoOuVazio(campo("Nota"));
-                v[QStringLiteral("EMISSAO")] = TextoOuVazio(campo("DataEmissao"));
-            }
-        }
-        xelpa::ExecutaSql(QStringLiteral(R"(
-INSERT INTO XELPA_MAT.NOTA_ENTRADA_DOCUMENTOS
-  (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO, MODELO, CHAVE_ACESSO, NOTA_ENTRADA_RELACIONADA,
-   NOTA_SAIDA_RELACIONADA, ID_NOTA_FISCAL_PRODUTOR, NUMERO_DOCUMENTO, SERIE, DATA_EMISSAO)
-VALUES (:ID, :NOTA, :TIPO, :MODELO, :CHAVE, :ENTRADA, :SAIDA, :PRODUTOR, :NUMERO, :SERIE, :EMISSAO))"),
-                          v);
-    }
 }
 
 void GravacaoGeracao1::gravaXMLNotaEntrada(double nota) {
@@ -414,7 +291,7 @@ double GravacaoGeracao1::B_GravaClick(const TelaGravacao& tela) {
         xelpa::ExecutaSql(
             QStringLiteral("SELECT xelpa_mat_pkg_tributacao_entrada.gera_tributacao_item(:nota)"),
             {{QStringLiteral("nota"), Numero(nota)}});
-        gravaDocumentosReferenciados(nota);
+        gravaDocumentosReferenciados(m_imp, nota);
         if (!outermost)
             // Inside the caller's transaction: what follows the commit waits for the caller's.
             unit.AfterCommit([depois, nota] { depois(nota); });

@@ -11,8 +11,8 @@
 // for a return), the unit conversions and the category's remembered codes, one item per own material
 // with its credits, the CT-e freight parameters, the cost rows of the direct-application items from
 // the listed orders, the order deliveries, the payables with their cost and approval, the tax rows and
-// the referenced documents; it joins a caller's transaction as a savepoint. The item steps are the
-// newest importer's writers (GravacaoItensXml) under this generation's rules.
+// the referenced documents (DocumentosReferenciadosAnterior); it joins a caller's transaction as a savepoint.
+// The item steps are the newest importer's writers (GravacaoItensXml) under this generation's rules.
 //
 // After the commit: the XML stored whole, the success told, the screen's hand-over (`aposGravar`)
 // and the items' unit cost refreshed when an item takes a credit.
@@ -32,18 +32,15 @@ public:
     explicit GravacaoGeracao1(ImportadorAnterior& importador);
     ~GravacaoGeracao1();
 
+    // This generation's rules in the shared writers.
+    static RegrasGravacao Regras();
+
     // The whole save; the new invoice's key, returned only after the commit (the caller's, when it
     // began a transaction) and what follows it.
     double B_GravaClick(const TelaGravacao& tela);
 
     // The bound document's text stored with the invoice, whatever its length.
     void gravaXMLNotaEntrada(double nota);
-    // The references of the document (category RELACIONAR_DOCUMENTOS = 1), one row each: the
-    // company's own NF-e by its key ('S' outbound, 'E' inbound), a producer invoice without key by
-    // its series, number, date, kind and (unless "0") total ('R'), else 'I' with what the reference
-    // gives.
-    void gravaDocumentosReferenciados(double nota);
-
     // The screen: focus after a refusal; after the commit and the messages, the fetch dialog's key
     // cleared and the screen closed.
     std::function<void(const QString& controle)> foca;
@@ -63,6 +60,8 @@ private:
     void para(const QString& mensagem, const QString& titulo, const QString& controle = {});
 
     ImportadorAnterior& m_imp;
+    RegrasGravacao m_regras;
+    std::unique_ptr<ImportacaoGravada> m_importacao;
     CategoriaGravacao m_categoria;
     bool m_nfe = true;
     double m_codigoCliente = 0;

@@ -169,14 +169,19 @@ ModoReplicacao::~ModoReplicacao() {
 }
 
 GravacaoImportacaoXml::GravacaoImportacaoXml(ImportadorXml& importador)
-    : m_imp(importador) {
-    geraDistribuicoes = [this] {
-        m_imp.Ordens().verificaOrdemCompraDireta();
-        DistribuicaoCustoXml& d = m_imp.Distribuicao();
+    : GravacaoImportacaoXml(ImportacaoGravada(importador), RegrasGravacao()) {
+    geraDistribuicoes = [&importador] {
+        importador.Ordens().verificaOrdemCompraDireta();
+        DistribuicaoCustoXml& d = importador.Distribuicao();
         d.geraDistribuicaoOrdemCompra();
         d.geraDistribuicaoMultiCte();
         d.geraDistribuicaoFrete();
     };
+}
+
+GravacaoImportacaoXml::GravacaoImportacaoXml(const ImportacaoGravada& importacao, RegrasGravacao regras)
+    : m_imp(importacao)
+    , m_regras(std::move(regras)) {
     etapaItens = [this](double nota) {
         if (m_itens)
             m_itens->Grava(nota);
@@ -188,10 +193,12 @@ GravacaoImportacaoXml::~GravacaoImportacaoXml() = default;
 void GravacaoImportacaoXml::para(const QString& mensagem, const QString& controle) {
     if (!m_imp.multiCte && foca && !controle.isEmpty())
         foca(controle);
-    m_imp.recusa(mensagem, kInformacao);
+    m_imp.recusa(m_regras.prefixo + mensagem, kInformacao);
 }
 
 void GravacaoImportacaoXml::falha(const QString& texto) const {
+    if (m_regras.textoFalha)
+        throw core::Exception(m_regras.textoFalha(texto));
     throw core::Exception(QStringLiteral("Erro ao importar nota ") + m_imp.NumeroNota +
                           QStringLiteral(" - ") + texto);
 }
@@ -226,14 +233,17 @@ void GravacaoImportacaoXml::VerificaDatasECategoria(
 
 void GravacaoImportacaoXml::verifica(const TelaGravacao& tela) {
     if (tela.categoria != 0)
-        m_imp.FSeqCategoriaEntrada = tela.categoria;
+        m_imp.DefineCategoria(tela.categoria);
     VerificaDatasECategoria(
         tela, [this](const QString& mensagem, const QString& controle) { para(mensagem, controle); });
 
     m_nfe = m_imp.vTipoDocumentoXML == QLatin1String("NFe");
     m_categoria = CategoriaGravacao::Le(tela.categoria);
-    m_grupos = GruposGravacao::Da(m_categoria, m_nfe, tela.dataEntrada,
-                                  xelpa::BuscaConfig(QStringLiteral("INICIO_NOVA_DEV_FINANCEIRA")));
+    // The older generations have none of the side groups.
+    m_grupos = m_regras.gruposDaCategoria
+                   ? GruposGravacao::Da(m_categoria, m_nfe, tela.dataEntrada,
+                                        xelpa::BuscaConfig(QStringLiteral("INICIO_NOVA_DEV_FINANCEIRA")))
+                   : GruposGravacao();
 
     if (m_grupos.ordemCompra && m_categoria.obrigatorioOrdemCompra == 1 &&
         m_imp.RxMemoryOrdemCompra.IsEmpty())
@@ -248,15 +258,15 @@ void GravacaoImportacaoXml::verifica(const TelaGravacao& tela) {
                 "Operação não realizada! A data de entrada da nota não pode ser maior que a data "
                 "de vencimento da parcela do título do contrato"));
     }
-    if (m_grupos.ordemCompraAnimais && m_imp.RxMemoryOcAnimais.IsEmpty())
+    if (m_grupos.ordemCompraAnimais && m_imp.RxMemoryOcAnimais && m_imp.RxMemoryOcAnimais->IsEmpty())
         para(QStringLiteral(
             "Operação não realizada! Uma Ordem de Compra de Animais deve ser informada, pois na "
             "Categoria Informada é Obrigatório."));
-    if (m_grupos.boletim && m_imp.RxMemoryBO.IsEmpty())
+    if (m_grupos.boletim && m_imp.RxMemoryBO && m_imp.RxMemoryBO->IsEmpty())
         para(QStringLiteral("Operação não realizada! Um Boletim de Ocorrência deve ser informado, pois na "
                             "Categoria Informada é Obrigatório."));
     db::MemDataSet& titulos = m_imp.RxMTitulos;
-    if (!titulos.IsEmpty() &&
+    if (m_regras.gruposDaCategoria && !titulos.IsEmpty() &&
         titulos.FieldByName(QStringLiteral("Fornecedor")).AsFloat() != m_imp.codFornecNf &&
         !m_imp.pergunta(
             QStringLiteral("O Fornecedor informado no Título a Pagar é diferente do Fornecedor da "
@@ -264,7 +274,7 @@ void GravacaoImportacaoXml::verifica(const TelaGravacao& tela) {
                            "do título diferente do fornecedor da nota?")))
         para(QStringLiteral("Operação não realizada!"));
 
-    if (!m_nfe) {
+    if (!m_nfe && m_regras.gruposDaCategoria) {
         FonteSql fonte;
         const QString docs = QStringLiteral("\"Documentos Referenciados\"");
         db::MemDataSet& refs = m_imp.RxMemoryDocRelacionados;
@@ -301,7 +311,7 @@ void GravacaoImportacaoXml::verifica(const TelaGravacao& tela) {
     resolveParte();
     // The items grouped, checked and their credits decided before the unit opens: a refusal shows no
     // dialog while the unit holds writes.
-    m_itens = std::make_unique<GravacaoItensXml>(m_imp, m_categoria, m_nfe);
+    m_itens = std::make_unique<GravacaoItensXml>(m_imp, m_categoria, m_nfe, m_regras);
     try {
         m_itens->Prepara(tela.dataEntrada);
     } catch (const core::EAbort&) {
@@ -331,14 +341,18 @@ void GravacaoImportacaoXml::verificaItens() {
                 if (itens.FieldByName(QLatin1String(campo)).AsString().trimmed().isEmpty())
                     para(QString::fromUtf8(mensagem));
             try {
-                validaCfopEntrada();
+                if (m_regras.verificaCfop)
+                    m_regras.verificaCfop();
+                else
+                    validaCfopEntrada();
             } catch (const core::EAbort&) {
                 throw;
             } catch (const core::Exception& e) {
                 falha(e.Message());
             }
         }
-        if (itens.FieldByName(QStringLiteral("SequencialNotaSaida")).IsNull() &&
+        const db::Field* remessa = itens.FindField(QStringLiteral("SequencialNotaSaida"));
+        if (m_regras.gruposDaCategoria && remessa && remessa->IsNull() &&
             m_categoria.realizaApontamentoRetRem == 1)
             para(QStringLiteral("Existe campo Nota Remessa que deve ser informado."));
     }
@@ -359,13 +373,13 @@ void GravacaoImportacaoXml::validaCfopEntrada() {
             exigido = QLatin1Char('3');
     } else {
         bool excecao = false;
-        if (CategoriaGravacao::Le(m_imp.FSeqCategoriaEntrada).permiteTranspInterestadual == 1) {
+        if (CategoriaGravacao::Le(m_imp.FSeqCategoriaEntrada()).permiteTranspInterestadual == 1) {
             auto q = xelpa::AbreConsulta(
                 QStringLiteral("select 1 from xelpa_mat.categoria_excecao_uf_cfop e where UF = :UF and "
                                "SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"),
                 {{QStringLiteral("UF"), m_imp.UfDestinatario},
                  {QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"),
-                  QVariant::fromValue(Decimal::FromDouble(m_imp.FSeqCategoriaEntrada))}});
+                  QVariant::fromValue(Decimal::FromDouble(m_imp.FSeqCategoriaEntrada()))}});
             excecao = !q->Eof();
         }
         if (!excecao)
@@ -400,11 +414,15 @@ void GravacaoImportacaoXml::verificaDistribuicao() {
         Decimal totalItens, totalDistribuicao;
         for (itens.First(); !itens.Eof(); itens.Next())
             if (ComoNumero(itens.FieldByName(QStringLiteral("ProdutoPara")).AsString()) == material)
-                totalItens = totalItens + itens.FieldByName(QStringLiteral("ProdutoValorLiquido")).AsBCD() +
-                             itens.FieldByName(QStringLiteral("ValorIcmsST")).AsBCD();
+                totalItens =
+                    totalItens + itens.FieldByName(QStringLiteral("ProdutoValorLiquido")).AsBCD() +
+                    (m_regras.stNaDistribuicao ? itens.FieldByName(QStringLiteral("ValorIcmsST")).AsBCD()
+                                               : Decimal());
         for (dist.First(); !dist.Eof(); dist.Next())
             if (ComoNumero(dist.FieldByName(QStringLiteral("ProdutoPara")).AsString()) == material)
                 totalDistribuicao = totalDistribuicao + dist.FieldByName(QStringLiteral("Valor")).AsBCD();
+        if (Centavos(totalItens) != Centavos(totalDistribuicao) && m_regras.textoDistribuicao)
+            falha(m_regras.textoDistribuicao(material, totalDistribuicao, totalItens));
         if (Centavos(totalItens) != Centavos(totalDistribuicao))
             falha(QStringLiteral(" - Valor da Distribuição Financeira ") +
                   text::FormatFloat(QStringLiteral("0.00"), totalDistribuicao) +
@@ -465,49 +483,22 @@ void GravacaoImportacaoXml::resolveParte() {
 
 // ------------------------------------------------------------------ the unit of work
 
-double GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
-    ImportadorXml& i = m_imp;
-    const double nota = xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA"));
+QVariantMap GravacaoImportacaoXml::ValoresNotaEntrada(const ImportacaoGravada& i, const TelaGravacao& tela,
+                                                      double nota, bool nfe, bool servico, bool devolucao,
+                                                      double cliente) {
     auto numero = [](double v) {
         return QVariant::fromValue(Decimal::FromDouble(v));
     };
-    const bool devolucao = m_categoria.devolucao != 0;
-    const bool servico = m_categoria.servicos != 0;
-
     const ModeloGravacao modelo = ModeloGravacao::Do(i.Especie, i.CodigoEmpresa);
-    const QVariant &idModelo = modelo.idModelo, &tipoLigacao = modelo.tipoLigacao,
-                   &grupoTensao = modelo.grupoTensao;
-    auto cidade = [](const QString& ibge) -> QVariant {
-        bool ok = false;
-        const qlonglong codigo = ibge.trimmed().toLongLong(&ok);
-        if (!ok)
-            return {};
-        auto q = xelpa::AbreConsulta(QStringLiteral("SELECT ID_CIDADE FROM xelpa_fin.cidade WHERE "
-                                                    "codigo_municipio_ibge = :codigo_municipio_ibge"),
-                                     {{QStringLiteral("codigo_municipio_ibge"), codigo}});
-        return q->Eof() ? QVariant() : q->Fields(0).Value();
-    };
-    const QString& especie = modelo.especie;
-    const QString tipoFrete = ModeloGravacao::TipoFrete(m_nfe, *i.Documento());
-    bool modalidade = false;
-    const double idModalidade =
-        i.FSeqCategoriaEntrada != 0 ? m_categoria.idModalidadeTransporte.toDouble(&modalidade) : 0;
-    const bool contrato = m_grupos.contrato;
     QString chave = i.ChaveAcessoNFe;
     chave.remove(QStringLiteral("NFe"));
-    bool numeroOk = false;
-    const qlonglong numeroNota = i.NumeroNota.trimmed().toLongLong(&numeroOk);
-    if (!numeroOk)
-        throw core::Exception(QStringLiteral("'%1' não é um número de documento válido").arg(i.NumeroNota));
-
-    const QVariantMap v{
+    return {
         {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), numero(nota)},
         {QStringLiteral("CODIGO_FORNECEDOR"), Nulo(devolucao, numero(i.codFornec))},
-        {QStringLiteral("CODIGO_CLIENTE"), Nulo(!devolucao, numero(m_codigoCliente))},
+        {QStringLiteral("CODIGO_CLIENTE"), Nulo(!devolucao, numero(cliente))},
         {QStringLiteral("CODIGO_EMPRESA"), numero(i.CodigoEmpresa)},
-        {QStringLiteral("NOTA_ENTRADA"), numeroNota},
         {QStringLiteral("SERIE"), TextoOuNulo(i.Serie)},
-        {QStringLiteral("ESPECIE"), especie},
+        {QStringLiteral("ESPECIE"), modelo.especie},
         {QStringLiteral("DATA_EMISSAO"), tela.dataEmissao},
         {QStringLiteral("DATA_ENTRADA"), tela.dataEntrada},
         {QStringLiteral("DESPESAS_ACESSORIAS"), QVariant::fromValue(ValorXml(i.DespesasAcessorias))},
@@ -518,9 +509,9 @@ double GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
         {QStringLiteral("SENHA"), numero(xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_SENHA_NOTA")))},
         {QStringLiteral("VALOR_IPI"), QVariant::fromValue(ValorXml(i.ValorIPINota))},
         {QStringLiteral("FRETE"), QVariant::fromValue(ValorXml(i.ValorFrete))},
-        {QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), numero(i.FSeqCategoriaEntrada)},
+        {QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), numero(i.FSeqCategoriaEntrada())},
         {QStringLiteral("USUARIO"), xelpa::UsuarioAtual()},
-        {QStringLiteral("TIPO_FRETE"), tipoFrete},
+        {QStringLiteral("TIPO_FRETE"), ModeloGravacao::TipoFrete(nfe, *i.Documento())},
         {QStringLiteral("PESO_BRUTO"), QVariant::fromValue(ValorXml(i.PesoBruto))},
         {QStringLiteral("PESO_LIQUIDO"), QVariant::fromValue(ValorXml(i.PesoLiquido))},
         {QStringLiteral("ESPECIE_VOLUMES"), TextoOuNulo(i.EspVol)},
@@ -528,13 +519,49 @@ double GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
         {QStringLiteral("SUBSTITUICAO_ICMS"), QVariant::fromValue(ValorXml(i.SubstituicaoICMS))},
         {QStringLiteral("UF"), TextoOuNulo(i.UF)},
         {QStringLiteral("VALOR_SERVICO"),
-         QVariant::fromValue(!servico ? Decimal() : ValorXml(m_nfe ? i.TotalProdutos : i.valorServico))},
+         QVariant::fromValue(!servico ? Decimal() : ValorXml(nfe ? i.TotalProdutos : i.valorServico))},
         {QStringLiteral("PLACA_VEICULO"), TextoOuNulo(i.PlacaTransporte)},
         {QStringLiteral("CHAVE_ACESSO_NFE"), TextoOuNulo(chave)},
         {QStringLiteral("UF_PLACA"), TextoOuNulo(i.UFTransportadora)},
-        {QStringLiteral("ID_MODELO_DOCUMENTO_EFD"), idModelo},
-        {QStringLiteral("CODIGO_TIPO_LIGACAO"), tipoLigacao},
-        {QStringLiteral("CODIGO_GRUPO_TENSAO"), grupoTensao},
+        {QStringLiteral("ID_MODELO_DOCUMENTO_EFD"), modelo.idModelo},
+        {QStringLiteral("CODIGO_TIPO_LIGACAO"), modelo.tipoLigacao},
+        {QStringLiteral("CODIGO_GRUPO_TENSAO"), modelo.grupoTensao},
+    };
+}
+
+double GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
+    const ImportacaoGravada& i = m_imp;
+    const double nota = xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA"));
+    auto numero = [](double v) {
+        return QVariant::fromValue(Decimal::FromDouble(v));
+    };
+    const bool devolucao = m_categoria.devolucao != 0;
+    // A service: by the category's flag, or (the older generations) a CT-e.
+    const bool servico = m_regras.servicoPelaCategoria ? m_categoria.servicos != 0 : !m_nfe;
+
+    auto cidade = [](const QString& ibge) -> QVariant {
+        bool ok = false;
+        const qlonglong codigo = ibge.trimmed().toLongLong(&ok);
+        if (!ok)
+            return {};
+        auto q = xelpa::AbreConsulta(QStringLiteral("SELECT ID_CIDADE FROM xelpa_fin.cidade WHERE "
+                                                    "codigo_municipio_ibge = :codigo_municipio_ibge"),
+                                     {{QStringLiteral("codigo_municipio_ibge"), codigo}});
+        return q->Eof() ? QVariant() : q->Fields(0).Value();
+    };
+    bool modalidade = false;
+    const double idModalidade = i.FSeqCategoriaEntrada() != 0 && m_regras.gruposDaCategoria
+                                    ? m_categoria.idModalidadeTransporte.toDouble(&modalidade)
+                                    : 0;
+    const bool contrato = m_grupos.contrato;
+    bool numeroOk = false;
+    const qlonglong numeroNota = i.NumeroNota.trimmed().toLongLong(&numeroOk);
+    if (!numeroOk)
+        throw core::Exception(QStringLiteral("'%1' não é um número de documento válido").arg(i.NumeroNota));
+
+    QVariantMap v = ValoresNotaEntrada(i, tela, nota, m_nfe, servico, devolucao, m_codigoCliente);
+    v.insert({
+        {QStringLiteral("NOTA_ENTRADA"), numeroNota},
         {QStringLiteral("ORIGEM_FRETE"),
          i.cMunicipioOrigem.isEmpty() ? QVariant() : cidade(i.cMunicipioOrigem)},
         {QStringLiteral("DESTINO_FRETE"),
@@ -544,7 +571,7 @@ double GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
         {QStringLiteral("ID_CONTRATO"), Nulo(!contrato, Inteiro(tela.contrato))},
         {QStringLiteral("VENCIMENTO_PARCELA"),
          Nulo(!contrato || !tela.vencimentoParcela.isValid(), tela.vencimentoParcela)},
-    };
+    });
     static const QString kInsere = QStringLiteral(R"(
 INSERT INTO XELPA_MAT.NOTA_ENTRADA
   (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE,
@@ -566,6 +593,8 @@ VALUES
    :VALOR_SERVICO, :PLACA_VEICULO, 1, :CHAVE_ACESSO_NFE, :UF_PLACA, :ID_MODELO_DOCUMENTO_EFD,
    NULL, 1, :CODIGO_TIPO_LIGACAO, :CODIGO_GRUPO_TENSAO, :ORIGEM_FRETE,
    :DESTINO_FRETE, :ID_MODALIDADE_TRANSPORTE, :ID_CONTRATO, :VENCIMENTO_PARCELA))");
+    QString chave = i.ChaveAcessoNFe;
+    chave.remove(QStringLiteral("NFe"));
     // The insert in a savepoint of its own: a key already held by a live invoice of the company is
     // refused by the database, and the message then names that invoice.
     try {
@@ -594,9 +623,9 @@ VALUES
 }
 
 void GravacaoImportacaoXml::gravaOrdensCompraAnimais(double nota) {
-    db::MemDataSet& oc = m_imp.RxMemoryOcAnimais;
-    if (!m_grupos.ordemCompraAnimais || oc.IsEmpty())
+    if (!m_grupos.ordemCompraAnimais || !m_imp.RxMemoryOcAnimais || m_imp.RxMemoryOcAnimais->IsEmpty())
         return;
+    db::MemDataSet& oc = *m_imp.RxMemoryOcAnimais;
     try {
         for (oc.First(); !oc.Eof(); oc.Next())
             xelpa::ExecutaSql(
@@ -617,9 +646,9 @@ void GravacaoImportacaoXml::gravaOrdensCompraAnimais(double nota) {
 }
 
 void GravacaoImportacaoXml::gravaBoletins(double nota) {
-    db::MemDataSet& bo = m_imp.RxMemoryBO;
-    if (!m_grupos.boletim || bo.IsEmpty())
+    if (!m_grupos.boletim || !m_imp.RxMemoryBO || m_imp.RxMemoryBO->IsEmpty())
         return;
+    db::MemDataSet& bo = *m_imp.RxMemoryBO;
     // A failure here rolls the whole import back, the reports' links with it.
     try {
         const QString marca =
@@ -657,7 +686,7 @@ SELECT 1 FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
 }
 
 void GravacaoImportacaoXml::gravaDocumentosReferenciados(double nota) {
-    if (CategoriaGravacao::Le(m_imp.FSeqCategoriaEntrada).relacionarDocumentos != 1)
+    if (CategoriaGravacao::Le(m_imp.FSeqCategoriaEntrada()).relacionarDocumentos != 1)
         return;
     const QVariant chaveNota = QVariant::fromValue(Decimal::FromDouble(nota));
     QString relacao = QStringLiteral("NE");
@@ -739,10 +768,15 @@ ResultadoGravacao GravacaoImportacaoXml::B_GravaClick(const TelaGravacao& tela) 
         gravaBoletins(r.nota);
         if (etapaItens)
             etapaItens(r.nota);
-        gravaDocumentosReferenciados(r.nota);
+        if (m_regras.gravaReferencias)
+            m_regras.gravaReferencias(r.nota);
+        else
+            gravaDocumentosReferenciados(r.nota);
         xelpa::ExecutaSql(
             QStringLiteral("SELECT xelpa_pcp_pkg_ordem_transferencia.atualiza_qtde_cx_nota_entrada(:NOTA)"),
             {{QStringLiteral("NOTA"), QVariant::fromValue(Decimal::FromDouble(r.nota))}});
+        if (m_regras.xmlNaUnidade)
+            gravaArquivoXML(r.nota);
         // The editor works on the new invoice as an imported one from the commit on.
         const bool antes = xelpa::NotaGeradaPorImportacao;
         unit.OnRollback([antes] { xelpa::NotaGeradaPorImportacao = antes; });
@@ -775,8 +809,12 @@ void GravacaoImportacaoXml::aposCommit(ResultadoGravacao& r) {
             if (tela)
                 aguarde(false);
         });
-        gravaArquivoXML(r.nota);
-        fechaNota(r);
+        if (!m_regras.xmlNaUnidade)
+            gravaArquivoXML(r.nota);
+        if (m_regras.fechaNota)
+            fechaNota(r);
+        if (m_regras.aposCommit)
+            m_regras.aposCommit(r);
     }
     if (m_imp.multiCte) {
         if (r.inconsistencias)

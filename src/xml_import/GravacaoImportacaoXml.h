@@ -12,11 +12,13 @@
 // nothing of the import left in the database when it came before the commit.
 
 #include "platform/core/Decimal.h"
+#include "xml_import/ImportacaoGravada.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -94,9 +96,89 @@ struct ResultadoGravacao {
     bool divergencias = false;    // the close found divergences: the editor opens on them
 };
 
+// A generation's own rules in the shared save, each a switch or a step; the defaults are the newest
+// importer's, so it builds the save with none of them set.
+struct RegrasGravacao {
+    // The checks' messages begin with this (the second generation: the document's number and " - ").
+    QString prefixo;
+    // The category's side groups (an order required, the expense contract, cattle orders, occurrence
+    // reports, the transport modality), the payables' supplier question, a CT-e's referenced documents
+    // entered first and the shipment invoice of a return of goods: the newest importer's checks.
+    bool gruposDaCategoria = true;
+    // A grid row's own CFOP against the document (the current row of RxMemoryData); unset:
+    // validaCfopEntrada. Raises its text, or shows it and ends silently.
+    std::function<void()> verificaCfop;
+    // TOTAL_PRODUTOS and VALOR_SERVICO by the category's SERVICOS; otherwise by the kind of document
+    // (an NF-e's products, a CT-e's service).
+    bool servicoPelaCategoria = true;
+    // The text a failure of the save raises, from the failure's own; unset: "Erro ao importar nota N - ".
+    std::function<QString(const QString& texto)> textoFalha;
+    // The referenced documents' writer, inside the unit; unset: gravaDocumentosReferenciados.
+    std::function<void(double nota)> gravaReferencias;
+    // The XML stored inside the unit (else after the commit, in a unit of its own); the invoice closed
+    // after the import (the newest importer).
+    bool xmlNaUnidade = false;
+    bool fechaNota = true;
+    // After the commit, before the outcome is told (the file moved, the unit costs refreshed).
+    std::function<void(const ResultadoGravacao&)> aposCommit;
+
+    // The items.
+    // One item per own material with the codes, units, warehouse and rates of its first row, the
+    // quantities, values, bases and taxes added, no expenses or freight carried; a first row without
+    // converted quantity is refused unless the category is a complement (an empty one always). Else
+    // one item per material and shipment invoice ("Agrupar Qtde*").
+    bool porMaterialPrimeiraLinha = false;
+    // The taxes as the document gives them (no IPI, PIS or COFINS value computed from base and rate),
+    // a CT-e's bases filled as an NF-e's, and every base still zero (the ST one and an IPI without
+    // credit included) the item's value less its discount.
+    bool impostosDoDocumento = false;
+    // The entry tax rules as the importer decided them (off: never applied).
+    bool impostoEntradaAutomatico = true;
+    // A return's party is a customer: no supplier's product codes are remembered for it.
+    bool semProdutosEmDevolucao = false;
+    // A return's rows need their quantity too (only a complement's may have none).
+    bool quantidadeEmDevolucao = false;
+    // The ICMS reduction goes with the rates (a CT-e's from its first row, an NF-e's from its last);
+    // otherwise it is the last row's.
+    bool reducaoComAliquotas = false;
+    // VALOR_TOTAL holds the item's IPI; SITUACAO_TRIBUTARIA_ICMS repeats the ICMS situation;
+    // DESTACA_IPI_BASE_CALCULO_ICMS comes from the material (else 0); the retained ST's format is kept.
+    bool ipiNoValorTotal = true;
+    bool situacaoIcmsNasDuasColunas = false;
+    bool destacaIpiDoMaterial = true;
+    bool icmsStRetido = true;
+    // QUANTIDADE and QUANTIDADE_CONVERSAO written also without a converted quantity; VALOR_IPI only
+    // for an item without IPI credit; the PIS and COFINS values released.
+    bool quantidadeSemConversao = false;
+    bool ipiSoSemCredito = false;
+    bool pisCofinsLiberados = false;
+    // While the entry tax rules apply, the item's ICMS base and value computed from its values.
+    bool icmsCalculadoComRegras = false;
+    // QUANTIDADE_UND: the quantity in the document's unit times the material's purchase factor when
+    // the category does not ask for the auxiliary quantity (`calcula_qtd` 0); else the quantity.
+    bool quantidadeUndPorFator = false;
+    // A CT-e's freight parameter remembered for every grid row's description (else the first row's),
+    // or for each item by its first row's description, with the item's own values.
+    bool parametroCtePorLinha = false;
+    bool parametroCtePorItem = false;
+    // The payables' collection place falls back on the company's financial parameters.
+    bool localCobrancaDosParametros = false;
+    // The cost rows of the importer's distribution dataset (off: only those the save's own rules
+    // give, `GravacaoItensXml::DefineCustos`).
+    bool distribuicaoDoImportador = true;
+    // The distribution of an item counts its retained ST; the refusal's text (unset: the newest's).
+    bool stNaDistribuicao = true;
+    std::function<QString(const QString& material, const core::Decimal& distribuido,
+                          const core::Decimal& itens)>
+        textoDistribuicao;
+};
+
 class GravacaoImportacaoXml {
 public:
     explicit GravacaoImportacaoXml(ImportadorXml& importador);
+    // Any generation's save over its importer's view, with the generation's rules; the steps of the
+    // importer's other parts (`geraDistribuicoes`) are the caller's to set.
+    GravacaoImportacaoXml(const ImportacaoGravada& importacao, RegrasGravacao regras);
     ~GravacaoImportacaoXml();
 
     // The whole save. Returns only after the commit and what follows it (the caller's commit when
@@ -123,6 +205,13 @@ public:
     static void VerificaDatasECategoria(
         const TelaGravacao& tela,
         const std::function<void(const QString& mensagem, const QString& controle)>& para);
+    // The invoice row's values every generation writes alike (all but NOTA_ENTRADA): the parties
+    // (the client's code for a return, else the supplier's), the company, series, species, dates,
+    // totals (a service's in VALOR_SERVICO), the password, category, user, freight kind, weights,
+    // volumes, states, plate, key and the document model's columns.
+    static QVariantMap ValoresNotaEntrada(const ImportacaoGravada& importacao, const TelaGravacao& tela,
+                                          double nota, bool nfe, bool servico, bool devolucao,
+                                          double cliente);
     // The referenced documents of a CT-e (category relacionar_documentos = 1), each with its key;
     // the invoice's kind of relation from the last one matched ("NE" inbound, "NS" outbound).
     void gravaDocumentosReferenciados(double nota);
@@ -165,7 +254,8 @@ private:
     void para(const QString& mensagem, const QString& controle = {});
     [[noreturn]] void falha(const QString& texto) const;
 
-    ImportadorXml& m_imp;
+    ImportacaoGravada m_imp;
+    RegrasGravacao m_regras;
     CategoriaGravacao m_categoria;
     GruposGravacao m_grupos;
     bool m_nfe = true;

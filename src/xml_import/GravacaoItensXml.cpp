@@ -1,16 +1,18 @@
 #include "xml_import/GravacaoItensXml.h"
 
 #include "framework/U_XELPA_Banco.h"
+#include "framework/U_XELPA_Fiscal.h"
 #include "platform/core/Exception.h"
+#include "platform/db/MemDataSet.h"
 #include "platform/db/Query.h"
 #include "platform/db/Types.h"
 #include "platform/ui/Dialogs.h"
+#include "xml_import/DocumentoXml.h"
 #include "xml_import/GradeItensXml.h"
 #include "xml_import/GravacaoImportacaoXml.h"
-#include "xml_import/ImportadorXml.h"
+#include "xml_import/ImportacaoGravada.h"
 #include "xml_import/ImpostosXml.h"
 #include "xml_import/NormalizaDepara.h"
-#include "xml_import/OrdensCompraXml.h"
 #include "xml_import/OrdensListadas.h"
 
 #include <QStringList>
@@ -19,6 +21,7 @@
 #include <optional>
 #include <pugixml.hpp>
 #include <set>
+#include <unordered_map>
 
 namespace xml_import {
 namespace gravacao_itens {
@@ -28,6 +31,14 @@ using core::RoundingMode;
 
 Decimal Dec(const db::Field& f) {
     return f.IsNull() ? Decimal() : f.AsBCD();
+}
+
+// A field a generation's dataset may not have: Null (0) when absent.
+Decimal Dec(const db::Field* f) {
+    return f ? Dec(*f) : Decimal();
+}
+QVariant Valor(const db::Field* f) {
+    return f ? f->Value() : QVariant();
 }
 
 Decimal Dois(const Decimal& v) {
@@ -61,8 +72,6 @@ QString Chave(const QVariant& v) {
 class LinhasArrays {
 public:
     void Linha() {
-        for (std::vector<QString>& c : m_valores)
-            c.push_back(QString());
         ++m_linhas;
         campo("n", QString::number(m_linhas));
     }
@@ -113,15 +122,19 @@ public:
             const QString nome = c.simplified().split(QLatin1Char(' ')).at(0);
             const auto it = std::find(m_nomes.begin(), m_nomes.end(), nome);
             QString array;
-            array.reserve(m_linhas * 8);
-            array += QLatin1Char('{');
-            for (int i = 0; i < m_linhas; ++i) {
-                if (i > 0)
-                    array += QLatin1Char(',');
-                const QString& e =
-                    it == m_nomes.end() ? QString() : m_valores[size_t(it - m_nomes.begin())][size_t(i)];
-                array += e.isNull() ? QStringLiteral("NULL") : e;
+            int linhas = 0;
+            if (it != m_nomes.end()) {
+                const Coluna& col = m_colunas[size_t(it - m_nomes.begin())];
+                array.reserve(col.texto.size() + (m_linhas - col.linhas) * 5 + 2);
+                array += QLatin1Char('{');
+                array += col.texto;
+                linhas = col.linhas;
+            } else {
+                array.reserve(m_linhas * 5 + 2);
+                array += QLatin1Char('{');
             }
+            for (; linhas < m_linhas; ++linhas)
+                array += linhas > 0 ? QLatin1String(",NULL") : QLatin1String("NULL");
             array += QLatin1Char('}');
             v.insert(QLatin1String(alias) + QLatin1Char('_') + nome, array);
         }
@@ -142,6 +155,13 @@ private:
         r += QLatin1Char('"');
         return r;
     }
+    // Each column's elements so far, as the array's text without its braces: the rows before the
+    // current one that did not set it are Null in it.
+    struct Coluna {
+        QString texto;
+        int linhas = 0;
+        qsizetype inicioUltima = 0;
+    };
     void campo(const char* chave, const QString& valor) {
         // The columns come in the same order in every row: the next one is tried first.
         const QLatin1String nome(chave);
@@ -150,13 +170,28 @@ private:
                        : size_t(std::find(m_nomes.begin(), m_nomes.end(), nome) - m_nomes.begin());
         if (k == m_nomes.size()) {
             m_nomes.push_back(nome);
-            m_valores.emplace_back(size_t(m_linhas), QString());
+            m_colunas.emplace_back();
         }
-        m_valores[k].back() = valor;
+        Coluna& c = m_colunas[k];
+        if (c.linhas == m_linhas) {
+            // Set again in the same row: the last value holds.
+            c.texto.truncate(c.inicioUltima);
+            --c.linhas;
+        }
+        for (; c.linhas < m_linhas - 1; ++c.linhas)
+            c.texto += c.linhas > 0 ? QLatin1String(",NULL") : QLatin1String("NULL");
+        c.inicioUltima = c.texto.size();
+        if (c.linhas > 0)
+            c.texto += QLatin1Char(',');
+        if (valor.isNull())
+            c.texto += QLatin1String("NULL");
+        else
+            c.texto += valor;
+        ++c.linhas;
         m_proxima = k + 1;
     }
     std::vector<QString> m_nomes;
-    std::vector<std::vector<QString>> m_valores;
+    std::vector<Coluna> m_colunas;
     size_t m_proxima = 0;
     int m_linhas = 0;
 };
@@ -168,9 +203,10 @@ const char* const kColunas2 = "n integer, cfop_de numeric, cfop_para numeric, ic
                               "varchar, ipi_de varchar, ipi_para varchar, pis_de varchar, pis_para varchar";
 const char* const kColunas3 =
     "n integer, material numeric, almoxarifado numeric, unidade varchar, unidade_entrada varchar, quantidade "
-    "numeric, quantidade_conversao numeric, valor_unitario numeric, valor_unitario_item numeric, "
+    "numeric, quantidade_und numeric, quantidade_conversao numeric, valor_unitario numeric, "
+    "valor_unitario_item numeric, "
     "valor_mercadoria numeric, valor_total numeric, desconto numeric, despesas numeric, frete numeric, "
-    "aplicacao_direta numeric, qtde_caixa numeric, cfop numeric, icms_para varchar, icms_situacao varchar, "
+    "aplicacao_direta numeric, qtde_caixa numeric, cfop numeric, icms_para varchar, "
     "ipi_para varchar, "
     "pis_para varchar, ipi numeric, valor_ipi numeric, credita_ipi numeric, aliquota_ipi_nfe numeric, "
     "base_ipi numeric, valor_ipi_nfe numeric, icms numeric, aliquota_icms_nfe numeric, valor_icms_nfe "
@@ -332,6 +368,28 @@ std::vector<Linha> LeLinhas(db::MemDataSet& d) {
     return linhas;
 }
 
+// What every grouping adds of a row to its item: the value, the bases, the taxes and the discount.
+void SomaValores(ItemGravacao& g, const Linha& l) {
+    g.valor += l.valor;
+    g.baseIcms += l.baseIcms;
+    g.valorIcms += l.valorIcms;
+    g.baseIcmsSt += l.baseIcmsSt;
+    g.valorIcmsSt += l.valorIcmsSt;
+    g.baseIpi += l.baseIpi;
+    g.valorIpi += l.valorIpi;
+    g.basePis += l.basePis;
+    g.valorPis += l.valorPis;
+    g.baseCofins += l.baseCofins;
+    g.valorCofins += l.valorCofins;
+    g.desconto += l.desconto;
+}
+
+// The item's unit value in the document's unit; none without quantity.
+Decimal Unitario(const ItemGravacao& g) {
+    return g.quantidade > Decimal() ? Decimal::Div(g.valor, g.quantidade, 10, core::RoundingMode::HalfEven)
+                                    : Decimal();
+}
+
 // A situation code of a credit decision: its taxation kind and its flag (ICMS: substitution; PIS and
 // COFINS: taxed at rate zero).
 struct Situacao {
@@ -351,39 +409,11 @@ std::optional<Situacao> Procura(const Situacoes& s, const QString& codigo) {
 
 } // namespace gravacao_itens
 
-FonteItensGravacao FonteItensGravacao::Do(ImportadorXml& i) {
-    FonteItensGravacao f;
-    f.itens = &i.RxMemoryData;
-    f.agrupados = &i.RxMemoryDataAux;
-    f.titulos = &i.RxMTitulos;
-    f.distribuicao = &i.RxMDistribuicaoCusto;
-    f.documento = i.Documento();
-    f.empresa = i.CodigoEmpresa;
-    f.categoria = i.FSeqCategoriaEntrada;
-    f.fornecedor = i.codFornec;
-    f.numeroNota = i.NumeroNota;
-    f.valorTotal = i.ValorTotal;
-    f.totalNota = i.nValotTotalNF;
-    f.multiCte = i.multiCte;
-    f.impostoAutomatico = i.Itens().vImpostoEntradaAutomatico;
-    f.retornoRemessa = i.vRealizaApontamentoRetornoNotaRemessa == 1;
-    OrdensCompraXml* ordens = &i.Ordens();
-    f.ordens = [ordens]() -> std::optional<QVariantMap> {
-        if (!ordens->TemOrdens())
-            return std::nullopt;
-        return ordens->ValorChave();
-    };
-    return f;
-}
-
-GravacaoItensXml::GravacaoItensXml(ImportadorXml& importador, const CategoriaGravacao& categoria, bool nfe)
-    : GravacaoItensXml(FonteItensGravacao::Do(importador), categoria, nfe, RegrasItensGravacao()) {}
-
-GravacaoItensXml::GravacaoItensXml(FonteItensGravacao fonte, const CategoriaGravacao& categoria, bool nfe,
-                                   RegrasItensGravacao regras)
-    : m_fonte(std::move(fonte))
-    , m_regras(regras)
+GravacaoItensXml::GravacaoItensXml(ImportacaoGravada& importacao, const CategoriaGravacao& categoria,
+                                   bool nfe, const RegrasGravacao& regras)
+    : m_imp(importacao)
     , m_categoria(categoria)
+    , m_regras(regras)
     , m_nfe(nfe) {}
 
 // ------------------------------------------------------------------ before the unit
@@ -392,6 +422,7 @@ void GravacaoItensXml::Prepara(const QDate& dataEntrada) {
     m_dataEntrada = dataEntrada;
     agrupa();
     verificaItens();
+    quantidadesUnd();
     decideCreditos();
     ordenaTitulos();
 }
@@ -405,18 +436,32 @@ void GravacaoItensXml::agrupa() {
         agrupaPorMaterial();
         return;
     }
-    db::MemDataSet& grade = *m_fonte.itens;
+    db::MemDataSet& grade = m_imp.RxMemoryData;
     grade.SetIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
-    std::vector<Linha> linhas = LeLinhas(grade);
+    const std::vector<Linha> lidas = LeLinhas(grade);
     // Grouped by material and shipment invoice, both as numbers; a group's unticked rows come first.
-    std::stable_sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) {
-        const qint64 ma = db::IsNull(a.material) ? -1 : a.material.toLongLong();
-        const qint64 mb = db::IsNull(b.material) ? -1 : b.material.toLongLong();
-        return std::tuple(ma, a.chaveNotaSaida, a.agrupar) < std::tuple(mb, b.chaveNotaSaida, b.agrupar);
-    });
-    const bool retornoRemessa = m_fonte.retornoRemessa;
-    const bool automatico = m_fonte.impostoAutomatico;
-    const bool semQuantidade = m_categoria.devolucao == 0 && m_categoria.notaComplemento == 0;
+    // The rows are put in that order through their positions (a row is large to move).
+    std::vector<size_t> ordem(lidas.size());
+    std::vector<std::tuple<qint64, qint64, bool>> chaves;
+    chaves.reserve(lidas.size());
+    for (size_t k = 0; k < lidas.size(); ++k) {
+        ordem[k] = k;
+        const Linha& l = lidas[k];
+        chaves.emplace_back(db::IsNull(l.material) ? -1 : l.material.toLongLong(), l.chaveNotaSaida,
+                            l.agrupar);
+    }
+    std::stable_sort(ordem.begin(), ordem.end(),
+                     [&chaves](size_t a, size_t b) { return chaves[a] < chaves[b]; });
+    struct Ordenadas {
+        const std::vector<Linha>& lidas;
+        const std::vector<size_t>& ordem;
+        const Linha& operator[](size_t k) const { return lidas[ordem[k]]; }
+        size_t size() const { return ordem.size(); }
+    } linhas{lidas, ordem};
+    const bool retornoRemessa = m_imp.vRealizaApontamentoRetornoNotaRemessa == 1;
+    const bool automatico = m_regras.impostoEntradaAutomatico && m_imp.vImpostoEntradaAutomatico;
+    const bool semQuantidade =
+        (m_categoria.devolucao == 0 || m_regras.quantidadeEmDevolucao) && m_categoria.notaComplemento == 0;
     m_itens.clear();
     m_ultimoAlmoxarifado = {};
     for (size_t i = 0; i < linhas.size();) {
@@ -446,13 +491,14 @@ void GravacaoItensXml::agrupa() {
             g.aliquotaCofins = primeira.aliquotaCofins;
             g.aliquotaIcms = primeira.aliquotaIcms;
             g.aliquotaIcmsSt = primeira.aliquotaIcmsSt;
+            if (m_regras.reducaoComAliquotas)
+                g.reducaoIcms = primeira.reducaoIcms;
         }
         size_t j = i;
         for (; j < linhas.size() && linhas[j].material == primeira.material &&
                linhas[j].chaveNotaSaida == primeira.chaveNotaSaida;
              ++j) {
             const Linha& l = linhas[j];
-            g.valor += l.valor;
             if (l.agrupar) {
                 g.quantidade = l.qtde;
                 g.quantidadeConvertida = l.convertida;
@@ -483,35 +529,26 @@ void GravacaoItensXml::agrupa() {
                 g.aliquotaIcms = l.aliquotaIcms;
                 g.aliquotaIcmsSt = l.aliquotaIcmsSt;
             }
-            g.reducaoIcms = l.reducaoIcms;
+            if (m_nfe || !m_regras.reducaoComAliquotas)
+                g.reducaoIcms = l.reducaoIcms;
             g.aliquotaStRetido = l.aliquotaStRetido;
             g.reducaoStRetido = l.reducaoStRetido;
             g.formatoSt = l.formatoSt;
-            g.baseIcmsSt += l.baseIcmsSt;
-            g.valorIcmsSt += l.valorIcmsSt;
-            g.baseIpi += l.baseIpi;
-            g.valorIpi += l.valorIpi;
-            g.basePis += l.basePis;
-            g.baseCofins += l.baseCofins;
-            g.valorPis += l.valorPis;
-            g.valorCofins += l.valorCofins;
-            g.baseIcms += l.baseIcms;
-            g.valorIcms += l.valorIcms;
-            g.desconto += l.desconto;
+            SomaValores(g, l);
             g.despesas += l.despesas;
             // Every row's freight is the item's: taking one row's would lose the others'.
             g.frete += l.frete;
             g.baseStRetido += l.baseStRetido;
             g.valorStRetido += l.valorStRetido;
         }
-        g.unitario = g.quantidade > Decimal()
-                         ? Decimal::Div(g.valor, g.quantidade, 10, RoundingMode::HalfEven)
-                         : Decimal();
+        g.unitario = Unitario(g);
         if (g.valorPis.IsZero() && g.aliquotaPis > Decimal())
             g.valorPis = Percentual(g.basePis, g.aliquotaPis);
         if (g.valorCofins.IsZero() && g.aliquotaCofins > Decimal())
             g.valorCofins = Percentual(g.baseCofins, g.aliquotaCofins);
-        if (!automatico)
+        if (!m_regras.icmsStRetido)
+            g.formatoSt = QVariant();
+        else if (!automatico)
             g.formatoSt = g.valorIcmsSt > Decimal() ? QVariant(1) : QVariant();
         m_itens.push_back(std::move(g));
         i = j;
@@ -523,7 +560,7 @@ void GravacaoItensXml::agrupa() {
 void GravacaoItensXml::agrupaPorMaterial() {
     using namespace gravacao_itens;
     // The grid keeps the document's order (its remembered codes are read by position).
-    std::vector<Linha> linhas = LeLinhas(*m_fonte.itens);
+    std::vector<Linha> linhas = LeLinhas(m_imp.RxMemoryData);
     std::stable_sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) {
         const qint64 ma = db::IsNull(a.material) ? -1 : a.material.toLongLong();
         const qint64 mb = db::IsNull(b.material) ? -1 : b.material.toLongLong();
@@ -560,24 +597,11 @@ void GravacaoItensXml::agrupaPorMaterial() {
         size_t j = i;
         for (; j < linhas.size() && linhas[j].material == p.material; ++j) {
             const Linha& l = linhas[j];
-            g.valor += l.valor;
             g.quantidade += l.qtde;
             g.quantidadeConvertida += l.convertida;
-            g.baseIcms += l.baseIcms;
-            g.valorIcms += l.valorIcms;
-            g.baseIcmsSt += l.baseIcmsSt;
-            g.valorIcmsSt += l.valorIcmsSt;
-            g.baseIpi += l.baseIpi;
-            g.valorIpi += l.valorIpi;
-            g.basePis += l.basePis;
-            g.valorPis += l.valorPis;
-            g.baseCofins += l.baseCofins;
-            g.valorCofins += l.valorCofins;
-            g.desconto += l.desconto;
+            SomaValores(g, l);
         }
-        g.unitario = g.quantidade > Decimal()
-                         ? Decimal::Div(g.valor, g.quantidade, 10, RoundingMode::HalfEven)
-                         : Decimal();
+        g.unitario = Unitario(g);
         m_itens.push_back(std::move(g));
         i = j;
     }
@@ -622,7 +646,7 @@ void GravacaoItensXml::verificaItens() {
                                   QStringLiteral(" não está permitido para o material/produto ") + material +
                                   QStringLiteral("!\r\nVerifique no Cadastro de Materiais, aba Estoque, os "
                                                  "almoxarifados permitidos.");
-            if (m_fonte.multiCte)
+            if (m_imp.multiCte)
                 throw core::Exception(texto);
             ui::MessageDlg(texto, ui::mtInformation, ui::mbOK);
             core::Abort();
@@ -630,6 +654,39 @@ void GravacaoItensXml::verificaItens() {
         if (!existentes.count(i.unidadeMaterial.toUpper()))
             throw core::Exception(
                 QStringLiteral("Unidade de Medida informada não existe! Por Favor verifique!"));
+    }
+}
+
+// The quantity in the auxiliary unit: where the category does not ask for it, the quantity in the
+// document's unit times the material's purchase factor for its unit, read for all items at once.
+void GravacaoItensXml::quantidadesUnd() {
+    using namespace gravacao_itens;
+    if (!m_regras.quantidadeUndPorFator || m_itens.empty())
+        return;
+    if (m_imp.calcula_qtd != 0) {
+        for (ItemGravacao& i : m_itens)
+            i.quantidadeUnd = i.quantidadeConvertida;
+        return;
+    }
+    std::vector<QVariant> materiais;
+    QStringList unidades;
+    for (const ItemGravacao& i : m_itens) {
+        materiais.push_back(i.material);
+        QString u = i.unidadeMaterial;
+        u.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        unidades << QLatin1Char('"') + u + QLatin1Char('"');
+    }
+    auto q = xelpa::AbreConsulta(
+        QStringLiteral("SELECT coalesce(xelpa_mat.f_fator_conversao_compra(k.m, k.u), 0) FROM "
+                       "unnest(CAST(:materiais AS numeric[]), CAST(:unidades AS varchar[])) WITH ORDINALITY "
+                       "AS k(m, u, n) ORDER BY k.n"),
+        {{QStringLiteral("materiais"), ListaNumeros(materiais)},
+         {QStringLiteral("unidades"),
+          QLatin1Char('{') + unidades.join(QLatin1Char(',')) + QLatin1Char('}')}});
+    for (ItemGravacao& i : m_itens) {
+        i.quantidadeUnd = i.quantidade * Dec(q->Fields(0));
+        q->Next();
     }
 }
 
@@ -671,7 +728,7 @@ void GravacaoItensXml::decideCreditos() {
 
     // A CT-e's ICMS and IPI bases are the invoice's total.
     const Decimal totalNota = [&] {
-        const QString t = m_fonte.valorTotal.trimmed();
+        const QString t = m_imp.ValorTotal.trimmed();
         return t.isEmpty() ? Decimal() : Decimal::FromString(t);
     }();
     const bool doDocumento = m_regras.impostosDoDocumento;
@@ -702,8 +759,22 @@ void GravacaoItensXml::decideCreditos() {
                             ? Percentual(i.baseCalculoIpi, i.aliquotaIpiNfe)
                             : i.valorIpi;
 
-        // ICMS and substitution
+        // ICMS and substitution. While the entry tax rules apply (when the generation says so) the
+        // item's ICMS is computed from its own values, the IPI in the base, and the item takes it.
         const std::optional<Situacao> icmsPara = Procura(sIcms, i.icmsPara);
+        if (m_regras.icmsCalculadoComRegras && m_imp.vImpostoEntradaAutomatico) {
+            xelpa::IcmsItemEntrada e;
+            e.aliquota = i.aliquotaIcms;
+            e.reducao = i.reducaoIcms;
+            e.valorMercadoria = i.valor - i.desconto;
+            e.valorFrete = i.frete + i.despesas;
+            e.valorIpi = i.valorIpi;
+            e.tipoTributacao = !icmsPara || icmsPara->tipo == 1 ? 1 : 0;
+            e.atualizaBase = e.calculaValor = true;
+            const xelpa::IcmsItemResultado r = xelpa::CalculaIcmsItem(e);
+            i.baseIcms = r.base;
+            i.valorIcms = r.valor;
+        }
         if (icmsPara && icmsPara->tipo != 1) {
             i.icms = i.aliquotaIcmsNfe = i.valorIcmsNfe = Decimal();
             i.creditaIcms = 0;
@@ -749,74 +820,73 @@ void GravacaoItensXml::decideCreditos() {
     }
 
     // The grouped items, as the save wrote them.
-    db::MemDataSet& aux = *m_fonte.agrupados;
+    db::MemDataSet& aux = m_imp.RxMemoryDataAux;
     aux.EmptyTable();
+    // Each field looked up by its name once, not once per item; a column the generation's buffer lacks
+    // is left out.
+    std::unordered_map<const char*, db::Field*> campos;
+    auto f = [&aux, &campos](const char* nome) {
+        auto c = campos.find(nome);
+        if (c == campos.end())
+            c = campos.emplace(nome, aux.FindField(QLatin1String(nome))).first;
+        return c->second;
+    };
+    auto texto = [&f](const char* nome, const QString& v) {
+        if (db::Field* c = f(nome))
+            c->SetAsString(v);
+    };
+    auto valor = [&f](const char* nome, const QVariant& v) {
+        if (db::Field* c = f(nome))
+            c->SetValue(v);
+    };
     for (const ItemGravacao& i : m_itens) {
         aux.Append();
-        // A field the generation's dataset does not have is left out.
-        struct Campo {
-            db::Field* f;
-            void SetAsString(const QString& v) const {
-                if (f)
-                    f->SetAsString(v);
-            }
-            void SetValue(const QVariant& v) const {
-                if (f)
-                    f->SetValue(v);
-            }
-            void SetAsBCD(const Decimal& v) const {
-                if (f)
-                    f->SetAsBCD(v);
-            }
-        };
-        auto f = [&aux](const char* nome) {
-            return Campo{aux.FindField(QLatin1String(nome))};
-        };
-        f("ProdutoPara").SetAsString(Chave(i.material));
-        f("DescricaoProdutoPara").SetAsString(i.descricao.left(40));
-        f("UnidadeMedida").SetAsString(i.unidadeMedida);
-        f("UnidadeMaterial").SetAsString(i.unidadeMaterial);
-        f("UnidadeEstoque").SetAsString(i.unidadeEstoque);
-        f("CodigoAlmoxarifado").SetValue(i.almoxarifado);
-        f("AplicacaoDireta").SetValue(i.aplicacaoDireta);
-        f("QtdeCxPc").SetValue(i.qtdeCxPc);
-        f("SequencialNotaSaida").SetValue(i.notaSaida);
-        f("FORMATO_ICMS_ST_RETIDO").SetValue(i.formatoSt);
-        for (const auto& [campo, texto] : {std::pair{"CfopPara", &i.cfopPara},
-                                           {"IcmsPara", &i.icmsPara},
-                                           {"IpiPara", &i.ipiPara},
-                                           {"CofinsPara", &i.cofinsPara}})
-            f(campo).SetAsString(*texto);
-        for (const auto& [campo, valor] : {std::pair{"ProdutoQtde", &i.quantidade},
-                                           {"QuantidadeConvertida", &i.quantidadeConvertida},
-                                           {"QuantidadeCompra", &i.quantidadeCompra},
-                                           {"FatorConversao", &i.fatorConversao},
-                                           {"ProdutoValor", &i.valor},
-                                           {"ProdutoUnitario", &i.unitario},
-                                           {"AliquotaIcms", &i.aliquotaIcms},
-                                           {"AliquotaIcmsST", &i.aliquotaIcmsSt},
-                                           {"AliquotaIPI", &i.aliquotaIpi},
-                                           {"AliquotaPis", &i.aliquotaPis},
-                                           {"AliquotaCofins", &i.aliquotaCofins},
-                                           {"ReducaoIcms", &i.reducaoIcms},
-                                           {"BaseCalculoIcms", &i.baseIcms},
-                                           {"ValorIcms", &i.valorIcms},
-                                           {"BaseCalculoIcmsST", &i.baseIcmsSt},
-                                           {"ValorIcmsST", &i.valorIcmsSt},
-                                           {"BaseCalculoIPI", &i.baseIpi},
-                                           {"ValorIPI", &i.valorIpi},
-                                           {"BaseCalculoPIS", &i.basePis},
-                                           {"ValorPIS", &i.valorPis},
-                                           {"BaseCalculoCofins", &i.baseCofins},
-                                           {"ValorCofins", &i.valorCofins},
-                                           {"DescontoItem", &i.desconto},
-                                           {"DespesasAcessorias", &i.despesas},
-                                           {"ValorFrete", &i.frete},
-                                           {"BASE_CALCULO_ICMS_ST_RETIDO", &i.baseStRetido},
-                                           {"ALIQUOTA_ICMS_ST_RETIDO", &i.aliquotaStRetido},
-                                           {"ALIQUOTA_RED_ICMS_ST_RETIDO", &i.reducaoStRetido},
-                                           {"VALOR_ICMS_ST_RETIDO", &i.valorStRetido}})
-            f(campo).SetAsBCD(*valor);
+        texto("ProdutoPara", Chave(i.material));
+        texto("DescricaoProdutoPara", i.descricao.left(40));
+        texto("UnidadeMedida", i.unidadeMedida);
+        texto("UnidadeMaterial", i.unidadeMaterial);
+        texto("UnidadeEstoque", i.unidadeEstoque);
+        valor("CodigoAlmoxarifado", i.almoxarifado);
+        valor("AplicacaoDireta", i.aplicacaoDireta);
+        valor("QtdeCxPc", i.qtdeCxPc);
+        valor("SequencialNotaSaida", i.notaSaida);
+        valor("FORMATO_ICMS_ST_RETIDO", i.formatoSt);
+        for (const auto& [campo, t] : {std::pair{"CfopPara", &i.cfopPara},
+                                       {"IcmsPara", &i.icmsPara},
+                                       {"IpiPara", &i.ipiPara},
+                                       {"CofinsPara", &i.cofinsPara}})
+            texto(campo, *t);
+        for (const auto& [campo, v] : {std::pair{"ProdutoQtde", &i.quantidade},
+                                       {"QuantidadeConvertida", &i.quantidadeConvertida},
+                                       {"QuantidadeCompra", &i.quantidadeCompra},
+                                       {"FatorConversao", &i.fatorConversao},
+                                       {"ProdutoValor", &i.valor},
+                                       {"ProdutoUnitario", &i.unitario},
+                                       {"AliquotaIcms", &i.aliquotaIcms},
+                                       {"AliquotaIcmsST", &i.aliquotaIcmsSt},
+                                       {"AliquotaIPI", &i.aliquotaIpi},
+                                       {"AliquotaPis", &i.aliquotaPis},
+                                       {"AliquotaCofins", &i.aliquotaCofins},
+                                       {"ReducaoIcms", &i.reducaoIcms},
+                                       {"BaseCalculoIcms", &i.baseIcms},
+                                       {"ValorIcms", &i.valorIcms},
+                                       {"BaseCalculoIcmsST", &i.baseIcmsSt},
+                                       {"ValorIcmsST", &i.valorIcmsSt},
+                                       {"BaseCalculoIPI", &i.baseIpi},
+                                       {"ValorIPI", &i.valorIpi},
+                                       {"BaseCalculoPIS", &i.basePis},
+                                       {"ValorPIS", &i.valorPis},
+                                       {"BaseCalculoCofins", &i.baseCofins},
+                                       {"ValorCofins", &i.valorCofins},
+                                       {"DescontoItem", &i.desconto},
+                                       {"DespesasAcessorias", &i.despesas},
+                                       {"ValorFrete", &i.frete},
+                                       {"BASE_CALCULO_ICMS_ST_RETIDO", &i.baseStRetido},
+                                       {"ALIQUOTA_ICMS_ST_RETIDO", &i.aliquotaStRetido},
+                                       {"ALIQUOTA_RED_ICMS_ST_RETIDO", &i.reducaoStRetido},
+                                       {"VALOR_ICMS_ST_RETIDO", &i.valorStRetido}})
+            if (db::Field* c = f(campo))
+                c->SetAsBCD(*v);
         aux.Post();
     }
 }
@@ -824,7 +894,7 @@ void GravacaoItensXml::decideCreditos() {
 // The payables in due-date order, and their suppliers registered and active.
 void GravacaoItensXml::ordenaTitulos() {
     using namespace gravacao_itens;
-    db::MemDataSet& t = *m_fonte.titulos;
+    db::MemDataSet& t = m_imp.RxMTitulos;
     m_titulos.clear();
     if (t.IsEmpty())
         return;
@@ -872,24 +942,21 @@ void GravacaoItensXml::ordenaTitulos() {
                                "Verificar o Cadastro de Entidades! "));
     }
 
-    // The company the payables are charged at: the user's local one, else (by the generation's rule)
-    // the company's own for payables, else the invoice's.
-    const QVariantMap empresa{{QStringLiteral("empresa"), Numero(Decimal::FromDouble(m_fonte.empresa))}};
+    // The company the payables are charged at: the user's local one, else (when the generation says
+    // so) the company's default for payables, else the invoice's.
+    QString sql = QStringLiteral(
+        "SELECT coalesce(codigo_empresa_local, codigo_empresa) FROM xelpa_fin.parametro_local_cobranca "
+        "WHERE usuario = trim(upper(session_user)) AND codigo_empresa = :empresa");
+    if (m_regras.localCobrancaDosParametros)
+        sql = QStringLiteral("SELECT l FROM (") + sql +
+              QStringLiteral(
+                  " UNION ALL SELECT p.codigo_empresa_local_tit_pagar FROM xelpa_fin.parametros p "
+                  "WHERE p.codigo_empresa = :empresa AND p.codigo_empresa_local_tit_pagar IS NOT NULL "
+                  "AND NOT EXISTS (SELECT 1 FROM xelpa_fin.parametro_local_cobranca c WHERE c.usuario = "
+                  "trim(upper(session_user)) AND c.codigo_empresa = :empresa)) x(l) LIMIT 1");
     auto q = xelpa::AbreConsulta(
-        QStringLiteral(
-            "SELECT coalesce(codigo_empresa_local, codigo_empresa) FROM xelpa_fin.parametro_local_cobranca "
-            "WHERE usuario = trim(upper(session_user)) AND codigo_empresa = :empresa"),
-        empresa);
-    m_empresaLocal = q->Eof() ? m_fonte.empresa : q->Fields(0).AsFloat();
-    if (q->Eof() && m_regras.localCobrancaDaEmpresa) {
-        auto p = xelpa::AbreConsulta(
-            QStringLiteral("SELECT codigo_empresa_local_tit_pagar FROM xelpa_fin.parametros "
-                           "WHERE codigo_empresa = :empresa "
-                           "AND codigo_empresa_local_tit_pagar IS NOT NULL"),
-            empresa);
-        if (!p->Eof())
-            m_empresaLocal = p->Fields(0).AsFloat();
-    }
+        sql, {{QStringLiteral("empresa"), Numero(Decimal::FromDouble(m_imp.CodigoEmpresa))}});
+    m_empresaLocal = q->Eof() ? m_imp.CodigoEmpresa : q->Fields(0).AsFloat();
 }
 
 // ------------------------------------------------------------------ inside the unit
@@ -910,10 +977,10 @@ void GravacaoItensXml::Grava(double nota) {
 void GravacaoItensXml::gravaProdutosFornecedor() {
     using namespace gravacao_itens;
     // No supplier (a return's party is a customer): no supplier's codes to remember.
-    if (m_fonte.fornecedor == 0)
+    if (m_regras.semProdutosEmDevolucao && m_categoria.devolucao == 1)
         return;
     LinhasArrays j;
-    db::MemDataSet& d = *m_fonte.itens;
+    db::MemDataSet& d = m_imp.RxMemoryData;
     db::Field &de = d.FieldByName(QStringLiteral("ProdutoDe")),
               &para = d.FieldByName(QStringLiteral("ProdutoPara")),
               &descricao = d.FieldByName(QStringLiteral("DescricaoProdutoPara"));
@@ -938,11 +1005,15 @@ SELECT nextval('xelpa_mat.sq_material_fornecedor'), :fornecedor, x.material, x.d
                           QStringLiteral(R"(
          ORDER BY l.codigo, l.n DESC) x
   LEFT JOIN xelpa_mat.material m ON m.codigo_material = x.material
+ -- a code already remembered as this material is left as it is, untouched
+ WHERE NOT EXISTS (SELECT 1 FROM xelpa_mat.material_fornecedor a
+                    WHERE a.codigo_fornecedor = :fornecedor AND a.codigo_material_fornecedor = x.codigo
+                      AND a.codigo_material = x.material)
 ON CONFLICT (codigo_fornecedor, codigo_material_fornecedor) DO UPDATE
    SET codigo_material = EXCLUDED.codigo_material, descricao = EXCLUDED.descricao,
        codigo_unidade_medida = EXCLUDED.codigo_unidade_medida
  WHERE mf.codigo_material IS DISTINCT FROM EXCLUDED.codigo_material)"),
-                      Com({{QStringLiteral("fornecedor"), Numero(Decimal::FromDouble(m_fonte.fornecedor))}},
+                      Com({{QStringLiteral("fornecedor"), Numero(Decimal::FromDouble(m_imp.codFornec))}},
                           j.Valores("l", kColunas0)));
 }
 
@@ -951,7 +1022,7 @@ ON CONFLICT (codigo_fornecedor, codigo_material_fornecedor) DO UPDATE
 void GravacaoItensXml::gravaConversoes() {
     using namespace gravacao_itens;
     LinhasArrays j;
-    db::MemDataSet& d = *m_fonte.itens;
+    db::MemDataSet& d = m_imp.RxMemoryData;
     db::Field &para = d.FieldByName(QStringLiteral("ProdutoPara")),
               &unidade = d.FieldByName(QStringLiteral("UnidadeMedida")),
               &fator = d.FieldByName(QStringLiteral("FatorConversao"));
@@ -967,10 +1038,15 @@ void GravacaoItensXml::gravaConversoes() {
         return;
     xelpa::ExecutaSql(QStringLiteral(R"(
 INSERT INTO xelpa_mat.conversao_unidade AS c (codigo_material, unidade_medida_conversao, fator_conversao, unidade_default)
-SELECT DISTINCT ON (l.material, l.unidade) l.material, l.unidade, l.fator, 0
-  FROM )") + j.De("l", kColunas1) +
+SELECT y.material, y.unidade, y.fator, 0
+  FROM (SELECT DISTINCT ON (l.material, l.unidade) l.material, l.unidade, l.fator
+          FROM )") + j.De("l", kColunas1) +
                           QStringLiteral(R"(
- ORDER BY l.material, l.unidade, l.n DESC
+         ORDER BY l.material, l.unidade, l.n DESC) y
+ -- a default unit, or a factor already remembered, is left as it is, untouched
+ WHERE NOT EXISTS (SELECT 1 FROM xelpa_mat.conversao_unidade a
+                    WHERE a.codigo_material = y.material AND a.unidade_medida_conversao = y.unidade
+                      AND (a.unidade_default = 1 OR a.fator_conversao IS NOT DISTINCT FROM y.fator))
 ON CONFLICT (codigo_material, unidade_medida_conversao) DO UPDATE SET fator_conversao = EXCLUDED.fator_conversao
  WHERE c.unidade_default IS DISTINCT FROM 1 AND c.fator_conversao IS DISTINCT FROM EXCLUDED.fator_conversao)"),
                       j.Valores("l", kColunas1));
@@ -984,15 +1060,15 @@ void GravacaoItensXml::gravaDepara() {
     // The COFINS situation the mapping looked the row up by (the grid's column shows the PIS one).
     std::map<int, QString> cofinsDoDocumento;
     std::vector<QString> cofinsPorPosicao;
-    if (m_nfe && m_fonte.documento)
-        for (pugi::xml_node det = Filho(m_fonte.documento->Info(), "det"); det;
+    if (m_nfe && m_imp.Documento())
+        for (pugi::xml_node det = Filho(m_imp.Documento()->Info(), "det"); det;
              det = ProximoIrmao(det, "det")) {
             const QString cst = retornaImpostoCOFINS(Filho(Filho(det, "imposto"), "COFINS")).cst;
             cofinsDoDocumento[det.attribute("nItem").as_int()] = cst;
             cofinsPorPosicao.push_back(cst);
         }
     LinhasArrays j;
-    db::MemDataSet& d = *m_fonte.itens;
+    db::MemDataSet& d = m_imp.RxMemoryData;
     auto f = [&d](const char* nome) -> db::Field& {
         return d.FieldByName(QLatin1String(nome));
     };
@@ -1002,6 +1078,11 @@ void GravacaoItensXml::gravaDepara() {
     // A generation's grid without the column has no grouped rows, or rows of the document's own order.
     const db::Field* agrupar = d.FindField(QStringLiteral("AgruparMaterial"));
     const db::Field* idItem = d.FindField(QStringLiteral("id_item"));
+    struct Codigos {
+        QVariant cfopDe, cfopPara;
+        QString icmsDe, icmsPara, ipiDe, ipiPara, pisDe, pisPara;
+    };
+    std::vector<Codigos> linhas;
     int linha = 0;
     for (d.First(); !d.Eof(); d.Next()) {
         ++linha;
@@ -1015,20 +1096,51 @@ void GravacaoItensXml::gravaDepara() {
         } else if (size_t(linha) <= cofinsPorPosicao.size()) {
             doDocumento = cofinsPorPosicao[size_t(linha) - 1];
         }
-        const QString pisDe =
-            SituacaoPisCofinsDepara(doDocumento ? SituacaoDe(*doDocumento) : cofinsDe.AsString());
+        linhas.push_back(
+            {CfopDepara(cfopDe.AsString()), CodigoDoTexto(cfopPara.AsString()),
+             SituacaoIcmsDepara(icmsDe.AsString()), icmsPara.AsString().trimmed(),
+             SituacaoIpiDepara(ipiDe.AsString()), ipiPara.AsString().trimmed(),
+             SituacaoPisCofinsDepara(doDocumento ? SituacaoDe(*doDocumento) : cofinsDe.AsString()),
+             cofinsPara.AsString().trimmed()});
+    }
+    // Only the rows that decide a code of some table are sent: per table and code, the last row that
+    // gives it a new code (most rows of an invoice repeat the same few codes).
+    std::vector<bool> decide(linhas.size(), false);
+    {
+        auto chave = [](const QVariant& v) {
+            return db::IsNull(v) ? QString() : v.toString();
+        };
+        std::map<QString, size_t> cfop, icms, ipi, pis;
+        for (size_t i = 0; i < linhas.size(); ++i) {
+            const Codigos& c = linhas[i];
+            if (!db::IsNull(c.cfopDe) && !db::IsNull(c.cfopPara))
+                cfop[chave(c.cfopDe)] = i;
+            if (!c.icmsPara.isEmpty())
+                icms[c.icmsDe.isEmpty() ? QString() : c.icmsDe] = i;
+            if (!c.ipiPara.isEmpty())
+                ipi[c.ipiDe.isEmpty() ? QString() : c.ipiDe] = i;
+            if (!c.pisDe.isEmpty() && !c.pisPara.isEmpty())
+                pis[c.pisDe] = i;
+        }
+        for (const auto* m : {&cfop, &icms, &ipi, &pis})
+            for (const auto& [codigo, i] : *m)
+                decide[i] = true;
+    }
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        if (!decide[i])
+            continue;
+        const Codigos& c = linhas[i];
         j.Linha();
-        j("cfop_de", CfopDepara(cfopDe.AsString()))("cfop_para", CodigoDoTexto(cfopPara.AsString()))(
-            "icms_de", SituacaoIcmsDepara(icmsDe.AsString()))("icms_para", icmsPara.AsString().trimmed())(
-            "ipi_de", SituacaoIpiDepara(ipiDe.AsString()))("ipi_para", ipiPara.AsString().trimmed())(
-            "pis_de", pisDe)("pis_para", cofinsPara.AsString().trimmed());
+        j("cfop_de", c.cfopDe)("cfop_para", c.cfopPara)("icms_de", c.icmsDe)("icms_para", c.icmsPara)(
+            "ipi_de", c.ipiDe)("ipi_para", c.ipiPara)("pis_de", c.pisDe)("pis_para", c.pisPara);
     }
     if (j.Linhas() == 0)
         return;
     // One statement: each table's rows, the last row of a code deciding.
-    xelpa::ExecutaSql(QStringLiteral(R"(
+    xelpa::ExecutaSql(
+        QStringLiteral(R"(
 WITH l AS (SELECT * FROM )") +
-                          j.De("x", kColunas2) + QStringLiteral(R"(),
+            j.De("x", kColunas2) + QStringLiteral(R"(),
 cfop AS (
   INSERT INTO xelpa_mat.depara_natureza_operacao AS d
     (id_depara_natureza_operacao, sequencial_categoria_entrada, codigo_natureza_operacao_de,
@@ -1060,8 +1172,8 @@ SELECT nextval('xelpa_mat.sq_depara_st_pis_cofins'), :categoria, y.de, y.para
          WHERE pis_de IS NOT NULL AND pis_para IS NOT NULL ORDER BY pis_de, n DESC) y
 ON CONFLICT (sequencial_categoria_entrada, codigo_st_pis_cofins_de)
    DO UPDATE SET codigo_st_pis_cofins_para = EXCLUDED.codigo_st_pis_cofins_para)"),
-                      Com({{QStringLiteral("categoria"), Numero(Decimal::FromDouble(m_fonte.categoria))}},
-                          j.Valores("x", kColunas2)));
+        Com({{QStringLiteral("categoria"), Numero(Decimal::FromDouble(m_imp.FSeqCategoriaEntrada()))}},
+            j.Valores("x", kColunas2)));
 }
 
 // One ITEM_ENTRADA row per item, in one statement.
@@ -1069,11 +1181,10 @@ void GravacaoItensXml::gravaItens(double nota) {
     using namespace gravacao_itens;
     if (m_itens.empty())
         return;
-    const bool automatico = m_fonte.impostoAutomatico;
-    const bool atual = m_regras.linhaDoItemAtual;
+    const bool automatico = m_regras.impostoEntradaAutomatico && m_imp.vImpostoEntradaAutomatico;
     LinhasArrays j;
     for (const ItemGravacao& i : m_itens) {
-        const bool convertida = i.quantidadeConvertida > Decimal() || !atual;
+        const bool convertida = i.quantidadeConvertida > Decimal() || m_regras.quantidadeSemConversao;
         const Decimal liquido = i.valor - i.desconto;
         j.Linha();
         j("material", i.material);
@@ -1081,13 +1192,16 @@ void GravacaoItensXml::gravaItens(double nota) {
         j("unidade", i.unidadeMaterial);
         j("unidade_entrada", i.unidadeEstoque);
         j("quantidade", convertida ? i.quantidadeConvertida : Decimal());
+        j("quantidade_und", i.quantidadeUnd ? *i.quantidadeUnd
+                            : convertida    ? i.quantidadeConvertida
+                                            : Decimal());
         j("quantidade_conversao", convertida ? i.quantidade : Decimal());
         j("valor_unitario", i.quantidadeConvertida > Decimal()
                                 ? Decimal::Div(i.valor, i.quantidadeConvertida, 10, RoundingMode::HalfEven)
                                 : i.valor);
         j("valor_unitario_item", i.unitario);
         j("valor_mercadoria", liquido);
-        j("valor_total", atual && i.valorIpi > Decimal() ? liquido + i.valorIpi : liquido);
+        j("valor_total", m_regras.ipiNoValorTotal && i.valorIpi > Decimal() ? liquido + i.valorIpi : liquido);
         j("desconto", i.desconto);
         j("despesas", i.despesas);
         j("frete", i.frete);
@@ -1095,11 +1209,10 @@ void GravacaoItensXml::gravaItens(double nota) {
         j("qtde_caixa", i.qtdeCxPc);
         j("cfop", CodigoDoTexto(i.cfopPara));
         j("icms_para", i.icmsPara);
-        j("icms_situacao", atual ? QString() : i.icmsPara);
         j("ipi_para", i.ipiPara);
         j("pis_para", i.cofinsPara);
         j("ipi", i.aliquotaIpi);
-        j("valor_ipi", atual || i.creditaIpi == 0 ? i.valorIpi : Decimal());
+        j("valor_ipi", !m_regras.ipiSoSemCredito || i.creditaIpi == 0 ? i.valorIpi : Decimal());
         j("credita_ipi", i.creditaIpi);
         j("aliquota_ipi_nfe", i.aliquotaIpiNfe);
         j("base_ipi", i.baseCalculoIpi);
@@ -1152,81 +1265,104 @@ INSERT INTO xelpa_mat.item_entrada
    valor_original_ciap_bem, despesas_aduaneiras, base_calculo_importacao, valor_imposto_importacao, iof,
    liberado_valor_pis_nfe, liberado_valor_cofins_nfe)
 SELECT nextval('xelpa_mat.sq_item_entrada'), :nota, x.material, x.almoxarifado, x.unidade, x.unidade_entrada,
-       x.quantidade, x.quantidade, x.quantidade_conversao, x.valor_unitario, x.valor_unitario_item, x.valor_mercadoria,
-       x.valor_total, x.desconto, x.despesas, x.frete, x.aplicacao_direta, x.qtde_caixa, x.cfop, x.icms_para, x.icms_situacao,
-       x.ipi_para, x.pis_para, x.pis_para, x.ipi, x.valor_ipi, x.credita_ipi, x.aliquota_ipi_nfe, x.base_ipi,
+       x.quantidade, x.quantidade_und, x.quantidade_conversao, x.valor_unitario, x.valor_unitario_item, x.valor_mercadoria,
+       x.valor_total, x.desconto, x.despesas, x.frete, x.aplicacao_direta, x.qtde_caixa, x.cfop, x.icms_para,
+       CASE WHEN :icms_nas_duas = 1 THEN x.icms_para END, x.ipi_para, x.pis_para, x.pis_para, x.ipi, x.valor_ipi, x.credita_ipi, x.aliquota_ipi_nfe, x.base_ipi,
        x.valor_ipi_nfe, x.icms, x.aliquota_icms_nfe, x.valor_icms_nfe, x.credita_icms, x.credita_icms_st, x.reducao,
        x.reducao, x.base_icms, x.base_icms_st, x.aliquota_icms_st, x.valor_icms_st, x.credita_pis, x.credita_cofins,
        x.aliquota_pis, x.aliquota_cofins, x.aliquota_pis, x.aliquota_cofins, x.valor_pis, x.valor_cofins, x.base_pis,
        x.base_cofins, x.base_st_ret, x.aliquota_st_ret, x.reducao_st_ret, x.formato_st_ret, x.valor_st_ret,
        x.nota_saida, :liberado, :liberado, :liberado, x.id_icms, x.id_ipi, x.id_pis,
-       (SELECT min(t.codigo_tipo_credito) FROM xelpa_fis.tipo_credito_cfop t
-         WHERE t.codigo_natureza_operacao = x.cfop),
-       (SELECT min(b.codigo_base_credito) FROM xelpa_fis.base_credito_cfop b
-         WHERE b.codigo_natureza_operacao = x.cfop),
-       CASE WHEN :destaca_do_material = 1 THEN (SELECT v.destaca_ipi_base_calculo_icms FROM xelpa_mat.v_material v
-                                                  WHERE v.codigo_material = x.material) ELSE 0 END,
+       t.tipo, b.base, CASE WHEN :destaca_do_material = 1 THEN v.destaca_ipi_base_calculo_icms ELSE 0 END,
        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, :liberado_pis, :liberado_pis
   FROM )") + j.De("x", kColunas3) +
                           QStringLiteral(R"(
+  -- the CFOP's credit type and base, the material's IPI-in-the-ICMS-base flag
+  LEFT JOIN (SELECT codigo_natureza_operacao, min(codigo_tipo_credito) AS tipo FROM xelpa_fis.tipo_credito_cfop
+              GROUP BY codigo_natureza_operacao) t ON t.codigo_natureza_operacao = x.cfop
+  LEFT JOIN (SELECT codigo_natureza_operacao, min(codigo_base_credito) AS base FROM xelpa_fis.base_credito_cfop
+              GROUP BY codigo_natureza_operacao) b ON b.codigo_natureza_operacao = x.cfop
+  LEFT JOIN xelpa_mat.v_material v ON v.codigo_material = x.material
  ORDER BY x.n)"),
                       Com({{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))},
                            {QStringLiteral("liberado"), automatico ? 0 : 1},
-                           {QStringLiteral("liberado_pis"), atual ? 0 : 1},
-                           {QStringLiteral("destaca_do_material"), atual ? 1 : 0}},
+                           {QStringLiteral("icms_nas_duas"), m_regras.situacaoIcmsNasDuasColunas ? 1 : 0},
+                           {QStringLiteral("destaca_do_material"), m_regras.destacaIpiDoMaterial ? 1 : 0},
+                           {QStringLiteral("liberado_pis"), m_regras.pisCofinsLiberados ? 1 : 0}},
                           j.Valores("x", kColunas3)));
 }
 
-// Rule T: a CT-e's freight item remembered for the category (by the grid's description), once; the
-// next CT-e of the category maps its item by it.
+// Rule T: a CT-e's freight item remembered for the category (by the grid's description, where the
+// category has none for it yet); the next CT-e of the category maps its item by it. The newest
+// importer remembers the first row with the first item; the older generations every row with its
+// own item.
 void GravacaoItensXml::gravaParametroCte() {
     using namespace gravacao_itens;
     if (m_nfe || m_itens.empty())
         return;
-    // By the generation's rule every item whose description the category has no row for, with its own
-    // values; else the first item, by the grid's first description.
-    std::vector<std::pair<const ItemGravacao*, QString>> parametros;
+    LinhasArrays j;
+    auto linha = [&j](const QString& descricao, const ItemGravacao& i, const QVariant& unidade) {
+        j.Linha();
+        j("descricao", descricao.toUpper())("material", i.material)("unidade", unidade)(
+            "cst_icms", i.icmsPara)("aliquota_icms", i.aliquotaIcmsNfe)("cst_ipi", i.ipiPara)(
+            "aliquota_ipi", i.aliquotaIpiNfe)("cst_pis_cofins", i.cofinsPara)(
+            "aliquota_pis", i.aliquotaPisNfe)("aliquota_cofins", i.aliquotaCofinsNfe);
+    };
     if (m_regras.parametroCtePorItem) {
+        // Each item by the description of its first row; an item without unit leaves it Null.
         for (const ItemGravacao& i : m_itens)
-            parametros.emplace_back(&i, i.descricaoDe.toUpper());
+            linha(i.descricaoDe, i, i.unidadeMaterial.isEmpty() ? QVariant() : QVariant(i.unidadeMaterial));
     } else {
-        db::MemDataSet& d = *m_fonte.itens;
-        d.First();
-        parametros.emplace_back(&m_itens.front(),
-                                d.FieldByName(QStringLiteral("ProdutoDescricao")).AsString().toUpper());
+        std::map<QString, const ItemGravacao*> itemDoMaterial;
+        for (const ItemGravacao& i : m_itens)
+            itemDoMaterial.emplace(Chave(i.material), &i);
+        db::MemDataSet& d = m_imp.RxMemoryData;
+        db::Field &descricao = d.FieldByName(QStringLiteral("ProdutoDescricao")),
+                  &para = d.FieldByName(QStringLiteral("ProdutoPara"));
+        for (d.First(); !d.Eof(); d.Next()) {
+            const ItemGravacao* i = &m_itens.front();
+            if (m_regras.parametroCtePorLinha) {
+                const auto it = itemDoMaterial.find(Chave(CodigoDoTexto(para.AsString())));
+                if (it == itemDoMaterial.end())
+                    continue;
+                i = it->second;
+            }
+            linha(descricao.AsString(), *i, i->unidadeMaterial);
+            if (!m_regras.parametroCtePorLinha)
+                break;
+        }
     }
-    for (const auto& [item, descricao] : parametros) {
-        const ItemGravacao& i = *item;
-        xelpa::ExecutaSql(QStringLiteral(R"(
+    if (j.Linhas() == 0)
+        return;
+    static const char* const kColunasCte = "n integer, descricao varchar, material numeric, unidade varchar, "
+                                           "cst_icms varchar, aliquota_icms numeric, "
+                                           "cst_ipi varchar, aliquota_ipi numeric, cst_pis_cofins varchar, "
+                                           "aliquota_pis numeric, aliquota_cofins "
+                                           "numeric";
+    xelpa::ExecutaSql(
+        QStringLiteral(R"(
 INSERT INTO xelpa_mat.parametro_import_xml_cte
   (id_parametro_import_xml_cte, sequencial_categoria_entrada, material_descricao_de, codigo_material, unidade_medida,
    cst_icms, aliquota_icms, cst_ipi, aliquota_ipi, cst_pis_cofins, aliquota_pis, aliquota_cofins)
-SELECT nextval('xelpa_mat.sq_parametro_import_xml_cte'), CAST(:categoria AS numeric), CAST(:descricao AS varchar),
-       CAST(:material AS numeric), CAST(:unidade AS varchar), CAST(:cst_icms AS varchar),
-       CAST(:aliquota_icms AS numeric), CAST(:cst_ipi AS varchar), CAST(:aliquota_ipi AS numeric),
-       CAST(:cst_pis_cofins AS varchar), CAST(:aliquota_pis AS numeric), CAST(:aliquota_cofins AS numeric)
+SELECT nextval('xelpa_mat.sq_parametro_import_xml_cte'), CAST(:categoria AS numeric), y.descricao, y.material,
+       y.unidade, y.cst_icms, y.aliquota_icms, y.cst_ipi, y.aliquota_ipi, y.cst_pis_cofins, y.aliquota_pis,
+       y.aliquota_cofins
+  FROM (SELECT DISTINCT ON (x.descricao) x.* FROM )") +
+            j.De("x", kColunasCte) + QStringLiteral(R"(
+         ORDER BY x.descricao, x.n) y
  WHERE NOT EXISTS (SELECT 1 FROM xelpa_mat.parametro_import_xml_cte p
                     WHERE p.sequencial_categoria_entrada = CAST(:categoria AS numeric)
-                      AND upper(p.material_descricao_de) = upper(CAST(:descricao AS varchar))))"),
-                          {{QStringLiteral("categoria"), Numero(Decimal::FromDouble(m_fonte.categoria))},
-                           {QStringLiteral("descricao"), descricao},
-                           {QStringLiteral("material"), i.material},
-                           {QStringLiteral("unidade"),
-                            i.unidadeMaterial.isEmpty() ? QVariant() : QVariant(i.unidadeMaterial)},
-                           {QStringLiteral("cst_icms"), i.icmsPara},
-                           {QStringLiteral("aliquota_icms"), Numero(i.aliquotaIcmsNfe)},
-                           {QStringLiteral("cst_ipi"), i.ipiPara},
-                           {QStringLiteral("aliquota_ipi"), Numero(i.aliquotaIpiNfe)},
-                           {QStringLiteral("cst_pis_cofins"), i.cofinsPara},
-                           {QStringLiteral("aliquota_pis"), Numero(i.aliquotaPisNfe)},
-                           {QStringLiteral("aliquota_cofins"), Numero(i.aliquotaCofinsNfe)}});
-    }
+                      AND upper(p.material_descricao_de) = y.descricao)
+ ORDER BY y.n)"),
+        Com({{QStringLiteral("categoria"), Numero(Decimal::FromDouble(m_imp.FSeqCategoriaEntrada()))}},
+            j.Valores("x", kColunasCte)));
 }
 
 // The cost rows of the items, one per distribution row; a row without warehouse takes its item's.
 void GravacaoItensXml::gravaCustos(double nota) {
     using namespace gravacao_itens;
-    if ((!m_fonte.distribuicao || m_fonte.distribuicao->IsEmpty()) && m_custos.empty())
+    db::MemDataSet* distribuicao = m_regras.distribuicaoDoImportador ? &m_imp.RxMDistribuicaoCusto : nullptr;
+    if ((!distribuicao || distribuicao->IsEmpty()) && m_custos.empty())
         return;
     std::map<QString, QVariant> almoxarifadoDoItem;
     for (const ItemGravacao& i : m_itens)
@@ -1237,8 +1373,8 @@ void GravacaoItensXml::gravaCustos(double nota) {
         j("material", c.material)("almoxarifado",
                                   c.almoxarifado)("objeto", c.objeto)("empenho", c.empenho)("valor", c.valor);
     }
-    if (m_fonte.distribuicao) {
-        db::MemDataSet& c = *m_fonte.distribuicao;
+    if (distribuicao) {
+        db::MemDataSet& c = *distribuicao;
         c.SetFiltered(false);
         db::Field &material = c.FieldByName(QStringLiteral("ProdutoPara")),
                   &almoxarifado = c.FieldByName(QStringLiteral("CodigoAlmoxarifado")),
@@ -1275,10 +1411,9 @@ SELECT nextval('xelpa_mat.sq_objeto_custo_item_entrada'), x.material, x.almoxari
 // write-off at the close, the orders are updated at once.
 void GravacaoItensXml::gravaOrdensCompra(double nota) {
     using namespace gravacao_itens;
-    const std::optional<QVariantMap> chave = m_fonte.ordens ? m_fonte.ordens() : std::nullopt;
-    if (!chave)
+    if (!m_imp.TemOrdens())
         return;
-    QVariantMap v = *chave;
+    QVariantMap v = m_imp.ValorChaveOrdens();
     v.insert(QStringLiteral("nota"), Numero(Decimal::FromDouble(nota)));
     const qint64 entregues = xelpa::ExecutaSql(
         QStringLiteral(
@@ -1306,14 +1441,14 @@ void GravacaoItensXml::gravaTitulos(double nota) {
     using namespace gravacao_itens;
     if (m_titulos.empty())
         return;
-    db::MemDataSet& t = *m_fonte.titulos;
+    db::MemDataSet& t = m_imp.RxMTitulos;
     const QVariant chaveNota = Numero(Decimal::FromDouble(nota));
     std::vector<QVariant> adiantamentos, aprovados, todos;
     std::vector<int> novos; // positions (from 1) of the new payables
-    // A generation without advances has no advance rows.
+    // The advance titles taken into the invoice (the newest importer's alone).
     const db::Field* adiantamento = t.FindField(QStringLiteral("Adiantamento"));
     auto eAdiantamento = [adiantamento] {
-        return adiantamento && adiantamento->AsInteger() == 1;
+        return adiantamento && !adiantamento->IsNull() && adiantamento->AsInteger() == 1;
     };
     for (size_t p = 0; p < m_titulos.size(); ++p) {
         t.SetRecNo(m_titulos[p]);
@@ -1335,10 +1470,10 @@ void GravacaoItensXml::gravaTitulos(double nota) {
                 ":SEQUENCIAL_NOTA_ENTRADA"),
             {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), chaveNota}});
         const Decimal pago = q->Eof() ? Decimal() : Dec(q->Fields(0));
-        if (pago.IsZero() && m_fonte.totalNota.IsZero())
+        if (pago.IsZero() && m_imp.nValotTotalNF.IsZero())
             throw core::Exception(QStringLiteral(
                 "Atenção! Não é possível adicionar título, pois o valor total da nota é igual a zero!"));
-        if (pago > m_fonte.totalNota)
+        if (pago > m_imp.nValotTotalNF)
             throw core::Exception(QStringLiteral(
                 "Atenção! Não é possível adicionar título, pois a somatória dos títulos é superior "
                 "ao valor total da nota!"));
@@ -1364,7 +1499,7 @@ void GravacaoItensXml::gravaTitulos(double nota) {
             j("titulo", chave)("fornecedor", t.FieldByName(QStringLiteral("Fornecedor")).Value())(
                 "vencimento", QVariant(t.FieldByName(QStringLiteral("DataVencimento")).AsDateTime().date()))(
                 "valor", Dec(t.FieldByName(QStringLiteral("Valor"))))(
-                "numero", m_fonte.numeroNota + QLatin1Char('-') + QString::number(p + 1));
+                "numero", m_imp.NumeroNota + QLatin1Char('-') + QString::number(p + 1));
         }
         todos.push_back(chave);
         if (t.FieldByName(QStringLiteral("Aprovado")).AsInteger() == 1)
@@ -1389,7 +1524,7 @@ SELECT x.titulo, x.fornecedor, CAST(:emissao AS timestamp), x.vencimento, x.venc
                 QStringLiteral(R"(
  ORDER BY x.n)"),
             Com({{QStringLiteral("emissao"), m_dataEntrada.isValid() ? QVariant(m_dataEntrada) : QVariant()},
-                 {QStringLiteral("empresa"), Numero(Decimal::FromDouble(m_fonte.empresa))},
+                 {QStringLiteral("empresa"), Numero(Decimal::FromDouble(m_imp.CodigoEmpresa))},
                  {QStringLiteral("empresa_local"), Numero(Decimal::FromDouble(m_empresaLocal))},
                  {QStringLiteral("nota"), chaveNota}},
                 j.Valores("x", kColunas5)));

@@ -17,8 +17,6 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
-#include <QVariantMap>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -28,55 +26,9 @@ class MemDataSet;
 
 namespace xml_import {
 
-class DocumentoXml;
-class ImportadorXml;
+class ImportacaoGravada;
 struct CategoriaGravacao;
-
-// What the item steps read of an importer; each generation's importer gives its own (`Do` the
-// newest's). The datasets are the importer's: the item grid, the grouped items it fills, the payables
-// and, where the generation keeps one, the cost distribution (null: none).
-struct FonteItensGravacao {
-    db::MemDataSet* itens = nullptr;        // RxMemoryData
-    db::MemDataSet* agrupados = nullptr;    // RxMemoryDataAux
-    db::MemDataSet* titulos = nullptr;      // RxMTitulos
-    db::MemDataSet* distribuicao = nullptr; // RxMDistribuicaoCusto
-    const DocumentoXml* documento = nullptr;
-    double empresa = 0, categoria = 0;
-    double fornecedor = 0; // the supplier the product codes are remembered for
-    QString numeroNota, valorTotal;
-    core::Decimal totalNota;
-    bool multiCte = false, impostoAutomatico = false, retornoRemessa = false;
-    // The listed purchase orders' :chave_ordens, written into the IN-list; nothing when none is listed.
-    std::function<std::optional<QVariantMap>()> ordens;
-
-    static FonteItensGravacao Do(ImportadorXml& importador);
-};
-
-// How a generation turns its grid into items, where the generations differ; the defaults are the
-// newest importer's rules.
-struct RegrasItensGravacao {
-    // One item per own material with the codes, units, warehouse and rates of its first row, the
-    // quantities, values, bases and taxes added, no expenses or freight carried; a first row without
-    // converted quantity is refused unless the category is a complement (an empty one always). Else
-    // the newest importer's grouping (material and shipment invoice, "Agrupar Qtde*").
-    bool porMaterialPrimeiraLinha = false;
-    // The taxes as the document gives them (no IPI, PIS or COFINS value computed from base and rate),
-    // a CT-e's bases filled as an NF-e's, and every base still zero (the ST one and an IPI without
-    // credit included) the item's value less its discount.
-    bool impostosDoDocumento = false;
-    // The item row: VALOR_TOTAL with the IPI, QUANTIDADE_CONVERSAO only with a converted quantity,
-    // VALOR_IPI the document's IPI also when credited, SITUACAO_TRIBUTARIA_ICMS empty, the PIS and
-    // COFINS values not released, DESTACA_IPI_BASE_CALCULO_ICMS from the material. Off: the net value,
-    // the document's quantity, the IPI in VALOR_IPI only without credit, the ICMS situation in both
-    // columns, every value released, no IPI in the ICMS base.
-    bool linhaDoItemAtual = true;
-    // The CT-e freight parameter of every item whose description the category does not remember yet,
-    // with that item's own values; else one, of the first item.
-    bool parametroCtePorItem = false;
-    // The payables' collection place falls back to the company's own for payables
-    // (PARAMETROS.CODIGO_EMPRESA_LOCAL_TIT_PAGAR) before the company itself.
-    bool localCobrancaDaEmpresa = false;
-};
+struct RegrasGravacao;
 
 // A cost row of an item that the generation's own rules made (not in its distribution dataset).
 struct CustoGravacao {
@@ -97,6 +49,8 @@ struct ItemGravacao {
     core::Decimal baseIcms, valorIcms, baseIcmsSt, valorIcmsSt, baseIpi, valorIpi, basePis, valorPis,
         baseCofins, valorCofins, desconto, despesas, frete;
     core::Decimal baseStRetido, aliquotaStRetido, reducaoStRetido, valorStRetido;
+    // QUANTIDADE_UND when the generation computes it (else the converted quantity).
+    std::optional<core::Decimal> quantidadeUnd;
     // The description of the supplier's first line (ProdutoDescricao): a CT-e parameter's key.
     QString descricaoDe;
     // The item row's credit decisions.
@@ -109,10 +63,8 @@ struct ItemGravacao {
 
 class GravacaoItensXml {
 public:
-    GravacaoItensXml(ImportadorXml& importador, const CategoriaGravacao& categoria, bool nfe);
-    // Another generation's importer, with its own rules.
-    GravacaoItensXml(FonteItensGravacao fonte, const CategoriaGravacao& categoria, bool nfe,
-                     RegrasItensGravacao regras);
+    GravacaoItensXml(ImportacaoGravada& importacao, const CategoriaGravacao& categoria, bool nfe,
+                     const RegrasGravacao& regras);
 
     // Before the unit: groups the items, checks them (a quantity missing, a warehouse the material
     // may not use, an unknown unit) and decides their credits; orders the payables and checks their
@@ -132,6 +84,7 @@ private:
     void agrupa();
     void agrupaPorMaterial();
     void verificaItens();
+    void quantidadesUnd();
     void decideCreditos();
     void ordenaTitulos();
 
@@ -144,9 +97,9 @@ private:
     void gravaOrdensCompra(double nota);
     void gravaTitulos(double nota);
 
-    FonteItensGravacao m_fonte;
-    RegrasItensGravacao m_regras;
+    ImportacaoGravada& m_imp;
     const CategoriaGravacao& m_categoria;
+    const RegrasGravacao& m_regras;
     bool m_nfe;
     QDate m_dataEntrada;
     std::vector<ItemGravacao> m_itens;

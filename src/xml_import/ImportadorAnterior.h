@@ -166,10 +166,10 @@ public:
     QDate dataEmissao, dataEntrada;
 
     // Bound by ExecutaWS.
+    QByteArray XMLDocument1; // the document's text as the caller handed it (the save stores it)
     QString CNPJEmitente, CNPJDestinatario;
     QString CNPJEmitenteCTe, CNPJTipoCTe; // first generation
     const DocumentoXml* Documento() const { return m_doc.get(); }
-    QByteArray XMLDocument1; // the bound document's text as the caller gave it (stored with the invoice)
     const CabecalhoXml& Cabecalho() const { return m_cab; }
 
     // Filled by the header load, as the document writes them.

@@ -1,5 +1,6 @@
 #include "xml_import/MapeamentoAnterior.h"
 
+#include "framework/U_XELPA_Fiscal.h"
 #include "invoice_items/U_RegraImpostoEntrada.h"
 #include "platform/core/Exception.h"
 #include "platform/db/MemDataSet.h"
@@ -79,6 +80,17 @@ void MapeamentoAnterior::material(const QString& codigo) {
 std::optional<QString> MapeamentoAnterior::cfopPara(const QString& cfop) const {
     const QVariant c = CfopDepara(cfop);
     return c.isValid() ? AchaDepara(m_depara.cfops, c.toLongLong()) : std::nullopt;
+}
+
+// A row of a freight parameter carries the ICMS its situation credits: the row's value at the row's
+// rate, in cents with halves to the even neighbour (as the item editor rounds an ICMS value), so the
+// components add up to the document's ICMS; without credit none. The save takes it as the item's ICMS.
+void MapeamentoAnterior::icmsDoParametro() {
+    const bool creditado = m_imp.Itens().IcmsCreditado(campo("IcmsPara").AsString());
+    decimal("ValorIcms", creditado
+                             ? xelpa::PorCento(campo("ProdutoValor").AsBCD(), campo("AliquotaIcms").AsBCD())
+                                   .Round(2, core::RoundingMode::HalfEven)
+                             : Decimal());
 }
 
 // --- the document's items
@@ -400,6 +412,8 @@ void MapeamentoAnterior::passosCTe(int n, const ItemAnterior& i) {
             if (!automatico && icmsPara)
                 texto("IcmsPara", *icmsPara);
         });
+        if (!automatico)
+            passo(n, [this] { icmsDoParametro(); });
         if (automatico) {
             passo(n, [this] { regraICMS(); });
             passo(n, [this] { regraIPI(); });

@@ -73,6 +73,7 @@ private:
     void decimal(const char* campo, const core::Decimal& valor);
     void material(const QString& codigo);
     std::optional<QString> cfopPara(const QString& cfop) const;
+    void icmsDoParametro();
 
     // The entry tax rules (second generation).
     invoice_items::ChavesRegraEntrada chavesRegras() const;

@@ -1,12 +1,15 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 
 #include "framework/ColunasGrade.h"
+#include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/TNumEdit.h"
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/GradeItensAnterior.h"
+#include "xml_import/GravacaoGeracao2.h"
+#include "xml_import/U_Dados_XML_Novo.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -32,6 +35,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
     cxGrid5 = tela.cxGrid5;
     ligaTela();
     B_Grava->setText(QStringLiteral("&Importar"));
+    B_Grava->setEnabled(true);
     RegrasImposto = new invoice_items::TF_Nota_Entrada_Detalhe_Item_RegrasImposto(this);
 
     colunasItens(true);
@@ -110,6 +114,43 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::btnVisualizaRegrasImpostosClick()
     };
     RegrasImposto->ChamaTela(id("id_parametro_imp_ent_ICMS"), id("id_parametro_imp_ent_IPI"),
                              id("id_parametro_imp_ent_PISCOFINS"));
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick() {
+    xml_import::TelaGravacao t;
+    if (!DataVazia(edt_Data))
+        t.dataEntrada = edt_Data->date();
+    if (!DataVazia(edt_DataEmi))
+        t.dataEmissao = edt_DataEmi->date();
+    bool ok = false;
+    const qint64 categoria = edt_CategoriaEntrada->text().trimmed().toLongLong(&ok);
+    t.categoria = ok ? double(categoria) : 0;
+
+    xml_import::GravacaoGeracao2 gravacao(Importador());
+    gravacao.foca = [this](const QString& controle) {
+        if (auto* w = findChild<QWidget*>(controle))
+            w->setFocus();
+    };
+    gravacao.aguarde = [this](bool mostra) {
+        pnlGerandoNota->move(400, 264);
+        pnlGerandoNota->raise();
+        pnlGerandoNota->setVisible(mostra);
+        pnlGerandoNota->repaint();
+    };
+    gravacao.moverXML = [] {
+        if (F_Dados_XML_Novo)
+            F_Dados_XML_Novo->moverXML();
+    };
+    gravacao.abreNota = [this](const xml_import::ResultadoGravacao& r) {
+        CarregaNotaImportada(r.nota);
+    };
+    gravacao.B_GravaClick(t);
+    close();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::CarregaNotaImportada(double sequencial) {
+    if (F_Nota_Entrada_Novo)
+        F_Nota_Entrada_Novo->AbreNotaImportada(Importador().CodigoEmpresa, sequencial, false);
 }
 
 } // namespace xelpa

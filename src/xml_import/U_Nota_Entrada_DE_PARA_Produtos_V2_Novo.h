@@ -22,6 +22,10 @@ public:
 
     // The rules of the current item, in the viewer; nothing on an empty grid.
     void btnVisualizaRegrasImpostosClick();
+    // "&Importar": the second generation's save (GravacaoGeracao2); the screen closes after it.
+    void B_GravaClick() override;
+    // After the commit: the register shows the new invoice alone and the editor opens on it.
+    void CarregaNotaImportada(double sequencial);
 
     QLabel *lbPreenchimento, *pnlGerandoNota;
     QPushButton *btnVisualizaRegrasImpostos, *BIncluirDistribuicao, *BExcluirDistribuicao;

@@ -638,6 +638,38 @@ TEST_F(DbTest, AllowedCompaniesFollowTheUser) {
 
 } // namespace
 
+// The physical reception check: an invoice without a reception gets no divergence and loses its own
+// pending ones; with a reception, each material whose weight differs beyond the tolerance gets one,
+// and the divergences of other kinds stay.
+TEST_F(DbTest, PhysicalReceptionDivergences) {
+    db->Exec("BEGIN");
+    db->Exec(R"(
+INSERT INTO xelpa_ven.parametros (codigo_empresa, limite_quebra_peso) VALUES (1, 2);
+INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, nota_entrada, serie)
+VALUES (9101, 1, 501, '1'), (9102, 1, 502, '1');
+INSERT INTO xelpa_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material, unidade_entrada,
+       quantidade, quantidade_caixa)
+VALUES (91011, 9101, 7001, 'KG', 100, 5), (91012, 9101, 7002, 'KG', 50, 2), (91013, 9101, 7002, 'KG', 50, 2),
+       (91021, 9102, 7001, 'KG', 100, 5);
+INSERT INTO xelpa_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, numero_nota_entrada, serie)
+VALUES (9201, 1, 501, '1');
+INSERT INTO xelpa_ven.item_recepcao_material (id_recepcao_produto, codigo_material, quantidade, peso)
+VALUES (9201, 7001, 5, 101), (9201, 7002, 4, 90);
+INSERT INTO xelpa_mat.nota_entrada_divergencia (id_nota_entrada_divergencia, sequencial_nota_entrada, tipo, situacao,
+       tipo_divergencia)
+VALUES (-1, 9101, 'A', 'P', 'RF'), (-2, 9102, 'A', 'P', 'RF'), (-3, 9102, 'A', 'P', 'OC'), (-4, 9102, 'A', 'R', 'RF');
+)");
+    const std::string divergencias =
+        "SELECT string_agg(concat_ws('/', tipo_divergencia, situacao, valor_a, valor_b), ' ' ORDER BY "
+        "tipo_divergencia, situacao, valor_a) FROM xelpa_mat.nota_entrada_divergencia WHERE "
+        "sequencial_nota_entrada = $1";
+    db->Exec("SELECT xelpa_mat_pkg_nota_entrada.validar_nota(9101)");
+    db->Exec("SELECT xelpa_mat_pkg_nota_entrada.validar_nota(9102)");
+    EXPECT_EQ(db->Str(divergencias, {"9101"}), "RF/P/100.00/90.00");
+    EXPECT_EQ(db->Str(divergencias, {"9102"}), "OC/P RF/R");
+    db->Exec("ROLLBACK");
+}
+
 // The tax book the items give: one row per tax, kind, CFOP and rate with the items' sums; a taxed
 // row carries base and tax (credited when the item credits it), an exempt or other row the items'
 // total; substitution, rate differential and ISS only where the items hold them; rows of nothing

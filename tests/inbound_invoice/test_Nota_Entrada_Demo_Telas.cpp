@@ -3,7 +3,7 @@
 // of each invoice, and leaving them asks nothing. Their pictures go to the test output.
 #include "test_Nota_Entrada_Detalhe_Itens.h"
 
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo_p.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/PageControl.h"
 #include "support/TestOutput.h"
@@ -170,7 +170,8 @@ TEST_F(DemoTelasTest, TheItemEditorListsTheItemsLotsDistributionAndCiap) {
         Altera(nota, [&](QDialog&) {
             ASSERT_TRUE(Itens().Locate(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), item));
             modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& f) {
-                auto* editorItem = F_Nota_Entrada_Detalhe_Item_Novo;
+                auto* editorItem = static_cast<invoice_items::TF_Nota_Entrada_Detalhe_Item_Novo*>(
+                    F_Nota_Entrada_Detalhe_Item_Novo);
                 ASSERT_TRUE(editorItem);
                 f.showNormal();
                 const QString aba = QLatin1String(c.aba);

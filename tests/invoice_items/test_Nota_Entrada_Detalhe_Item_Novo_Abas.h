@@ -7,7 +7,7 @@
 #include "framework/U_PesquisaGlobal2.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 #include "invoice_items/LotesItemEntrada.h"
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo_p.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -38,7 +38,7 @@ protected:
         EditorDemoTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        item = F_Nota_Entrada_Detalhe_Item_Novo;
+        item = static_cast<TF_Nota_Entrada_Detalhe_Item_Novo*>(F_Nota_Entrada_Detalhe_Item_Novo);
         ASSERT_TRUE(item);
         nota = NovaNota(8, QStringLiteral("A"));
         chave = Scalar(QStringLiteral("SELECT min(sequencial_item_entrada) FROM xelpa_mat.item_entrada "

@@ -5,7 +5,7 @@
 
 #include "framework/C_Global_Form.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo_p.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -40,7 +40,7 @@ protected:
         lista = Abre(false);
         editor = F_Nota_Entrada_Detalhe_Novo;
         ASSERT_TRUE(editor);
-        item = F_Nota_Entrada_Detalhe_Item_Novo;
+        item = static_cast<TF_Nota_Entrada_Detalhe_Item_Novo*>(F_Nota_Entrada_Detalhe_Item_Novo);
         ASSERT_TRUE(item);
     }
 

@@ -6,7 +6,7 @@
 
 #include "framework/C_Global_Form.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo_p.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
@@ -70,7 +70,8 @@ TEST_F(GravacaoItemTest, NewItemIsPostedThroughTheInvoiceChecks) {
         Posiciona(*lista, nota);
         modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog&) {
             modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& f) {
-                TF_Nota_Entrada_Detalhe_Item_Novo& item = *F_Nota_Entrada_Detalhe_Item_Novo;
+                auto& item =
+                    static_cast<TF_Nota_Entrada_Detalhe_Item_Novo&>(*F_Nota_Entrada_Detalhe_Item_Novo);
                 db::Query& linha = *editor->Q_Item_Entrada;
                 Digita(item, item.DBEdit1, QStringLiteral("2001"));
                 EXPECT_EQ(linha.FieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).AsString(), empresa);
@@ -151,7 +152,8 @@ TEST_F(GravacaoItemTest, NewItemLeftWithNoIsKeptOnlyWhenALowerTabStoredIt) {
         Posiciona(*lista, nota);
         modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog&) {
             modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog&) {
-                TF_Nota_Entrada_Detalhe_Item_Novo& item = *F_Nota_Entrada_Detalhe_Item_Novo;
+                auto& item =
+                    static_cast<TF_Nota_Entrada_Detalhe_Item_Novo&>(*F_Nota_Entrada_Detalhe_Item_Novo);
                 Digita(item, item.DBEdit1, QStringLiteral("2001"));
                 Digita(item, item.DBEdit13, QStringLiteral("10"));
                 Digita(item, item.DBEdit3, QStringLiteral("2,50"));

@@ -6,7 +6,7 @@
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal5.h"
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo_p.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Processos.h"
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBEdit.h"
@@ -32,7 +32,8 @@ protected:
         ItensTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        item = invoice_items::F_Nota_Entrada_Detalhe_Item_Novo;
+        item =
+            static_cast<TF_Nota_Entrada_Detalhe_Item_Novo*>(invoice_items::F_Nota_Entrada_Detalhe_Item_Novo);
         ASSERT_TRUE(item);
         nota = Copia(4);
         Sql(QStringLiteral(

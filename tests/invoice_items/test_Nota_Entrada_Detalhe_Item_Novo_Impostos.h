@@ -5,7 +5,7 @@
 
 #include "framework/C_Global_Form.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo_p.h"
 #include "invoice_items/ServicosNotaEntrada.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -25,7 +25,7 @@ protected:
         EditorDemoTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        item = F_Nota_Entrada_Detalhe_Item_Novo;
+        item = static_cast<TF_Nota_Entrada_Detalhe_Item_Novo*>(F_Nota_Entrada_Detalhe_Item_Novo);
         ASSERT_TRUE(item);
         nota = NotaAbertaComItens();
         ASSERT_GT(nota, 0);

@@ -246,7 +246,8 @@ TEST_F(InterestadualTest, TheIvaRubroFromTheProductBringsItsDescriptionAndTheUni
     Sql(QStringLiteral("UPDATE xelpa.config_xelpa SET codigo_pais_empresa = 5860"));
     // The register reads the country when it opens; its editors are made again with it.
     Reabre();
-    item = invoice_items::F_Nota_Entrada_Detalhe_Item_Novo;
+    item = static_cast<invoice_items::TF_Nota_Entrada_Detalhe_Item_Novo*>(
+        invoice_items::F_Nota_Entrada_Detalhe_Item_Novo);
     ASSERT_TRUE(item);
     struct Rubro {
         const char* codigo;

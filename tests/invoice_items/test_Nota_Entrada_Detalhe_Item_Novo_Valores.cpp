@@ -3,7 +3,7 @@
 // summed for the header.
 #include "TransacaoDb.h"
 #include "invoice_items/CustoItemEntrada.h"
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo_p.h"
 #include "support/Decimals.h"
 
 #include <gtest/gtest.h>

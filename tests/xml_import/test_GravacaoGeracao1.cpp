@@ -458,13 +458,14 @@ TEST_F(Geracao1Test, AmostrasPelaTela) {
     fonte.partes[QStringLiteral("06145774000197")].idEntidade = 13;
     const struct {
         const char *arquivo, *especie, *fornecedor, *total, *icms, *imagem;
-        const char* imposto; // the NF-e's ICMS as the document gives it; the CT-e's base (its parameter maps
-                             // no value)
+        const char* imposto;       // the NF-e's ICMS as the document gives it; the CT-e's base
+        const char* icmsCreditado; // the items' ICMS and the tax book's credited ICMS
     } casos[] = {
         {"35101158716523000119550010000000011003000000-nfeSigned.xml", "NFE", "990014", "833.12", "105.98",
-         "importador_g1_nfe_antes_de_gravar_1366x768.png", "valor_icms_nfe"},
+         "importador_g1_nfe_antes_de_gravar_1366x768.png", "valor_icms_nfe", "105.98"},
+        // The parameter's rate of 17 % on the freight: the document's 8608.00.
         {"cte-1.04-0008.xml", "CTE", "990016", "50635.27", "50635.27",
-         "importador_g1_cte_antes_de_gravar_1366x768.png", "base_calculo_icms"},
+         "importador_g1_cte_antes_de_gravar_1366x768.png", "base_calculo_icms", "8608.00"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.arquivo);
@@ -518,6 +519,14 @@ TEST_F(Geracao1Test, AmostrasPelaTela) {
                 nota)
                 .toStdString(),
             QStringLiteral("%1|%1|%2|%1").arg(QLatin1String(c.total), QLatin1String(c.icms)).toStdString());
+        EXPECT_EQ(Scalar(QStringLiteral(
+                             "select concat_ws('|', (select sum(valor_icms_nfe) from xelpa_mat.item_entrada "
+                             "where sequencial_nota_entrada = %1), (select sum(imposto_creditado) from "
+                             "xelpa_mat.tributacao_entrada where sequencial_nota_entrada = %1 and "
+                             "codigo_tipo_imposto = 1))")
+                             .arg(nota))
+                      .toStdString(),
+                  QStringLiteral("%1|%1").arg(QLatin1String(c.icmsCreditado)).toStdString());
     }
 }
 

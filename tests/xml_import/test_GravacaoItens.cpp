@@ -166,6 +166,32 @@ TEST_F(GravacaoItens, LinhasAgrupadasPorMaterialENotaDeRemessa) {
     }
 }
 
+// Rows repeating a situation code: the last row that gives it decides, whichever rows decide the other
+// tables' codes.
+TEST_F(GravacaoItens, UltimaLinhaDeCadaCodigoDecide) {
+    {
+        ImportadorXml& i = SemTitulos();
+        Linha(i, {{QStringLiteral("IpiDe"), QStringLiteral("50")},
+                  {QStringLiteral("IpiPara"), QStringLiteral("49")}});
+        Linha(i, {{QStringLiteral("IpiDe"), QStringLiteral("99")},
+                  {QStringLiteral("IpiPara"), QStringLiteral("00")}});
+        Linha(i, {{QStringLiteral("IpiDe"), QStringLiteral("50")},
+                  {QStringLiteral("IpiPara"), QStringLiteral("00")}});
+        Linha(i, {{QStringLiteral("IpiDe"), QStringLiteral("99")},
+                  {QStringLiteral("IpiPara"), QStringLiteral("49")},
+                  {QStringLiteral("AgruparMaterial"), kSim}});
+        GravacaoImportacaoXml(i).B_GravaClick(Tela());
+    }
+    EXPECT_EQ(S(Tabela(QStringLiteral(
+                  "SELECT string_agg(codigo_situacao_ipi_de || '>' || codigo_situacao_ipi_para, ',' ORDER BY "
+                  "codigo_situacao_ipi_de) FROM xelpa_mat.depara_situacao_tributaria_ipi"))),
+              "050>00,099>00");
+    EXPECT_EQ(S(Tabela(QStringLiteral(
+                  "SELECT string_agg(codigo_natureza_operacao_de || '>' || "
+                  "codigo_natureza_operacao_para, ',') FROM xelpa_mat.depara_natureza_operacao"))),
+              "5102>1102");
+}
+
 // A supplier's codes, units and tax codes are stored in the normal form the mapping looks them up by,
 // so the next import of the category finds each: "AB-12" and "CD-12" are two products, an empty IPI
 // situation is "049" and "4" is "004"; a ticked row remembers its unit but no tax code, a row without

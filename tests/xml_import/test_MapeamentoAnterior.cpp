@@ -236,6 +236,61 @@ TEST_F(MapeamentoAnteriorTest, CTePorComponente) {
     }
 }
 
+// A component mapped by its freight parameter carries the ICMS the code credits: the row's value at the
+// row's rate, in cents with halves to the even neighbour, so the components add up to the document's
+// ICMS; a code without credit carries none. The category's ICMS mapping over the parameter's code
+// decides (the last case keeps it).
+TEST_F(MapeamentoAnteriorTest, IcmsDoParametroDeFrete) {
+    Sql(QStringLiteral(
+        "insert into xelpa_mat.parametro_import_xml_cte (id_parametro_import_xml_cte, "
+        "sequencial_categoria_entrada, material_descricao_de, codigo_material, unidade_medida, cst_icms, "
+        "aliquota_icms, cst_ipi, aliquota_ipi, cst_pis_cofins, aliquota_pis, aliquota_cofins) values "
+        "(990802, 990501, 'FRETE VALOR', 990104, 'UN', '090', 0, '49', 0, '70', 0, 0)"));
+    const struct {
+        const char *cst, *aliquota;
+        bool deparaDaCategoria;
+        const char *peso, *valor; // the two components' values (one component without the second)
+        std::vector<const char*> icms;
+    } casos[] = {
+        {"000", "12", false, "100.01", "33.33", {"12.00", "4.00"}}, // 133.34 at 12 % = 16.0008
+        {"000", "12.5", false, "1.00", nullptr, {"0.12"}},          // 0.125, halves to even
+        {"040", "12", false, "100.00", "50.00", {"0", "0"}},
+        {"040", "12", true, "100.00", "50.00", {"12.00", "6.00"}}, // the category maps "00" to "000"
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.cst) + " at " + c.aliquota + (c.deparaDaCategoria ? " mapped" : ""));
+        Sql(QStringLiteral(
+                "update xelpa_mat.parametro_import_xml_cte set cst_icms = '%1', aliquota_icms = %2")
+                .arg(QLatin1String(c.cst), QLatin1String(c.aliquota)));
+        Sql(QStringLiteral("delete from xelpa_mat.depara_situacao_tributaria where codigo_st_de = '00'"));
+        if (c.deparaDaCategoria)
+            Sql(QStringLiteral(
+                "insert into xelpa_mat.depara_situacao_tributaria values (990712, 990501, '00', '000')"));
+        QString componentes = QStringLiteral("<Comp><xNome>Frete Peso</xNome><vComp>%1</vComp></Comp>")
+                                  .arg(QLatin1String(c.peso));
+        if (c.valor)
+            componentes += QStringLiteral("<Comp><xNome>Frete Valor</xNome><vComp>%1</vComp></Comp>")
+                               .arg(QLatin1String(c.valor));
+        for (const Geracao g : {Geracao::Primeira, Geracao::Segunda}) {
+            SCOPED_TRACE(g == Geracao::Primeira ? "first generation" : "second generation");
+            ImportadorAnterior& imp = Carrega(g, CTeComComponentes(g, componentes), "CTE");
+            imp.SaidaCategoria(kCategoriaAnterior);
+            ASSERT_EQ(imp.RxMemoryData.RecordCount(), int(c.icms.size()));
+            core::Decimal soma, base;
+            for (int n = 0; n < int(c.icms.size()); ++n) {
+                EXPECT_EQ(Valor(n, "ValorIcms"), D(c.icms[size_t(n)])) << n;
+                EXPECT_TRUE(Valor(n, "BaseCalculoIcms").IsZero()) << n;
+                soma += Valor(n, "ValorIcms");
+                base += Valor(n, "ProdutoValor");
+            }
+            if (!soma.IsZero()) {
+                EXPECT_EQ(soma, core::Decimal::Div(base * D(c.aliquota), core::Decimal(100), 2,
+                                                   core::RoundingMode::HalfEven));
+            }
+        }
+    }
+}
+
 // The mapping runs once: a later category keeps the rows of the first; category 0 maps nothing; an
 // unknown category refuses and leaves the mapping to the next valid one.
 TEST_F(MapeamentoAnteriorTest, SaidasDaCategoria) {

@@ -18,8 +18,8 @@
 
 namespace xelpa {
 
+using invoice_items::EditorItemNotaEntrada;
 using invoice_items::F_Nota_Entrada_Detalhe_Item_Novo;
-using invoice_items::TF_Nota_Entrada_Detalhe_Item_Novo;
 
 class TF_Nota_Entrada_Detalhe_Novo::ServicosItemNota : public invoice_items::ServicosNotaEntrada {
 public:
@@ -88,7 +88,7 @@ public:
     bool Verifica_RateioItem() override { return m_nota.Verifica_RateioItem(); }
     void SuspendeValidacaoItem(bool suspensa) override { m_nota.validacaoItemSuspensa = suspensa; }
 
-    std::unique_ptr<TF_Nota_Entrada_Detalhe_Item_Novo> editor;
+    std::unique_ptr<EditorItemNotaEntrada> editor;
 
 private:
     // A column expression of the invoice's entry category; 0 when it has no row.
@@ -110,7 +110,7 @@ invoice_items::ServicosNotaEntrada& TF_Nota_Entrada_Detalhe_Novo::ServicosItem()
 
 void TF_Nota_Entrada_Detalhe_Novo::criaEditorItem() {
     m_servicosItem = std::make_shared<ServicosItemNota>(*this);
-    m_servicosItem->editor = std::make_unique<TF_Nota_Entrada_Detalhe_Item_Novo>(*m_servicosItem);
+    m_servicosItem->editor = invoice_items::CriaEditorItem(*m_servicosItem);
     F_Nota_Entrada_Detalhe_Item_Novo = m_servicosItem->editor.get();
     ui::Connect(b_add_item, &QToolButton::clicked, this, [this] { b_add_itemClick(); });
     ui::Connect(b_modifica_item, &QToolButton::clicked, this, [this] { b_modifica_itemClick(); });
@@ -130,7 +130,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_itemClick() {
 void TF_Nota_Entrada_Detalhe_Novo::b_modifica_itemClick() {
     if (!Q_Item_Entrada->Active() || Q_Item_Entrada->IsEmpty())
         core::Abort();
-    TF_Nota_Entrada_Detalhe_Item_Novo& editor = *m_servicosItem->editor;
+    EditorItemNotaEntrada& editor = *m_servicosItem->editor;
     editor.DBEdit11->setEnabled(true);
     editor.b_almoxarifado->setEnabled(true);
     Q_Item_Entrada->FieldByName(QStringLiteral("CODIGO_MATERIAL")).ReadOnly = true;
@@ -140,7 +140,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_modifica_itemClick() {
     reabreDaNota(*Q_Item_Entrada);
 }
 
-TF_Nota_Entrada_Detalhe_Item_Novo& TF_Nota_Entrada_Detalhe_Novo::editorItem() const {
+EditorItemNotaEntrada& TF_Nota_Entrada_Detalhe_Novo::editorItem() const {
     return *m_servicosItem->editor;
 }
 

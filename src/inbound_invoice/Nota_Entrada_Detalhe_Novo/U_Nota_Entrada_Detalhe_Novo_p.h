@@ -45,8 +45,8 @@ class Report;
 } // namespace report
 
 namespace invoice_items {
+class EditorItemNotaEntrada;
 class ServicosNotaEntrada;
-class TF_Nota_Entrada_Detalhe_Item_Novo;
 } // namespace invoice_items
 
 namespace xelpa {
@@ -552,7 +552,7 @@ private:
     // --- items, item post checks, taxes tab and header totals
     // Services of the item editor that the item rules call (_ServicosItem.cpp); they work on the
     // current item row whether or not the item editor is shown.
-    invoice_items::TF_Nota_Entrada_Detalhe_Item_Novo& editorItem() const;
+    invoice_items::EditorItemNotaEntrada& editorItem() const;
     bool itemValidaSomaParcelaCIAPBem();
     void itemGravaBem(bool novo);
     void itemValorUnitario();

@@ -1,4 +1,4 @@
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/Privado.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo_p.h"
 
 #include "framework/C_Global_Form.h"
 #include "invoice_items/BensItemEntrada.h"
@@ -30,11 +30,15 @@
 
 namespace invoice_items {
 
-TF_Nota_Entrada_Detalhe_Item_Novo* F_Nota_Entrada_Detalhe_Item_Novo = nullptr;
+EditorItemNotaEntrada* F_Nota_Entrada_Detalhe_Item_Novo = nullptr;
+
+std::unique_ptr<EditorItemNotaEntrada> CriaEditorItem(ServicosNotaEntrada& nota, QWidget* parent) {
+    return std::make_unique<TF_Nota_Entrada_Detalhe_Item_Novo>(nota, parent);
+}
 
 TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ServicosNotaEntrada& nota,
                                                                      QWidget* parent)
-    : TF_DetailGrid2(parent)
+    : EditorItemNotaEntrada(parent)
     , m_nota(nota) {
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"));
     // The item rules call its value routines on the invoice's item row before it is ever shown.

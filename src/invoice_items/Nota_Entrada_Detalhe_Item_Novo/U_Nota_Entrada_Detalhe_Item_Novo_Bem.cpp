@@ -5,7 +5,7 @@
 #include "framework/U_XELPA_Banco.h"
 #include "invoice_items/BensItemEntrada.h"
 #include "invoice_items/ConsultasItem.h"
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/Privado.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo_p.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
 #include "platform/core/Exception.h"
 #include "platform/db/DataSource.h"

@@ -2,7 +2,7 @@
 #include "framework/C_Global_Form.h"
 #include "invoice_items/CiapItemEntrada.h"
 #include "invoice_items/ConsultasItem.h"
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/Privado.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo_p.h"
 #include "invoice_items/ServicosNotaEntrada.h"
 #include "platform/core/Exception.h"
 #include "platform/db/DataSource.h"

@@ -1,5 +1,5 @@
 // The item editor: the differential rate (DIFAL) tab.
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/Privado.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo_p.h"
 
 #include "framework/C_Global_Form.h"
 #include "invoice_items/CalculoImpostoItem.h"

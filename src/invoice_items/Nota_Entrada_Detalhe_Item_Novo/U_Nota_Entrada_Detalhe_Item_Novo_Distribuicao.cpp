@@ -5,7 +5,7 @@
 #include "invoice_items/CiapItemEntrada.h"
 #include "invoice_items/ConsultasItem.h"
 #include "invoice_items/DistribuicaoItemEntrada.h"
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/Privado.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo_p.h"
 #include "invoice_items/ServicosNotaEntrada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"

@@ -1,6 +1,6 @@
 // The item editor: the ICMS, ICMS ST, IPI, PIS/COFINS and ISS tabs, the fiscal operation code and the
 // credits.
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/Privado.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo_p.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal2.h"

@@ -1,5 +1,5 @@
 // The item editor: the IVA tab of companies of country 5860.
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/Privado.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo_p.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal2.h"

@@ -4,7 +4,7 @@
 #include "framework/U_XELPA_Banco.h"
 #include "invoice_items/ConsultasItem.h"
 #include "invoice_items/LotesItemEntrada.h"
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/Privado.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo_p.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"

@@ -1,6 +1,6 @@
 // The item editor's services to the invoice editor's item checks: they work on the invoice's
 // current item row whether or not the item editor is shown.
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/Privado.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo_p.h"
 
 #include "framework/U_XELPA_Banco.h"
 #include "invoice_items/CalculoImpostoItem.h"

@@ -1,6 +1,6 @@
 // The item editor's product entry: product, supplier's code, warehouse, direct application,
 // remittance note and the reception-warehouse check.
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/Privado.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo_p.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal.h"

@@ -1,6 +1,6 @@
 // The item editor's values: quantities, units, discounts, goods value, total and the stock unit
 // cost. The arithmetic is in CustoItemEntrada; the handlers read and write the item row.
-#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/Privado.h"
+#include "invoice_items/Nota_Entrada_Detalhe_Item_Novo/U_Nota_Entrada_Detalhe_Item_Novo_p.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_XELPA_Banco.h"
