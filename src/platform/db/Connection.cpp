@@ -486,7 +486,8 @@ bool Connection::sendStep(const Step& s) {
     return false;
 }
 
-std::vector<ResultPtr> Connection::runPipeline(const std::vector<Step>& steps) {
+bool Connection::streamPipeline(const std::vector<Step>& steps,
+                                const std::function<void(size_t, ResultPtr)>& each) {
     // All steps are sent before any answer is read: one round trip. libpq reads the answers while it waits
     // to send, so a long pipeline cannot block on a full socket.
     if (!PQenterPipelineMode(m_conn))
@@ -495,7 +496,6 @@ std::vector<ResultPtr> Connection::runPipeline(const std::vector<Step>& steps) {
     for (const Step& s : steps)
         if (!(sent = sendStep(s)))
             break;
-    std::vector<ResultPtr> results;
     for (size_t i = 0; sent && i < steps.size(); ++i) {
         ResultPtr r(PQgetResult(m_conn));
         if (!r || PQstatus(m_conn) == CONNECTION_BAD) {
@@ -507,16 +507,22 @@ std::vector<ResultPtr> Connection::runPipeline(const std::vector<Step>& steps) {
         while (ResultPtr(PQgetResult(m_conn))) {
             // The statement's end marker; a statement of ours never answers twice.
         }
-        results.push_back(std::move(r));
+        each(i, std::move(r));
     }
     if (!sent) {
         // A session lost on the way: the statements' work went with it. The handle leaves pipeline
         // mode all the same, so that what comes next reports the lost session, not the pipeline.
         leavePipeline(m_conn);
-        results.resize(steps.size());
-        return results;
+        return false;
     }
     PQexitPipelineMode(m_conn);
+    return true;
+}
+
+std::vector<ResultPtr> Connection::runPipeline(const std::vector<Step>& steps) {
+    std::vector<ResultPtr> results;
+    if (!streamPipeline(steps, [&results](size_t, ResultPtr r) { results.push_back(std::move(r)); }))
+        results.resize(steps.size());
     return results;
 }
 
@@ -626,19 +632,10 @@ bool preparedStatementLost(const PGresult* res) {
 } // namespace
 
 void Connection::deallocatePrepared() {
-    // Outside a transaction only: a statement already gone (DISCARD ALL) must not abort the owner's work.
-    if ((m_prepared.isEmpty() && m_unused.isEmpty()) || PQtransactionStatus(m_conn) != PQTRANS_IDLE)
-        return;
-    std::vector<Step> steps;
-    for (const Kept& k : std::as_const(m_prepared)) {
-        steps.push_back(Step::query("DEALLOCATE " + k.name));
-        steps.push_back(Step::sync()); // each on its own: one already gone does not stop the others
-    }
-    for (const QByteArray& name : std::exchange(m_unused, {})) {
-        steps.push_back(Step::query("DEALLOCATE " + name));
-        steps.push_back(Step::sync());
-    }
-    runPipeline(steps);
+    for (const Kept& k : std::as_const(m_prepared))
+        m_unused << k.name;
+    m_prepared.clear();
+    dropUnusedStatements();
 }
 
 const QByteArray* Connection::keptStatement(const QByteArray& key) {
@@ -774,28 +771,12 @@ void Connection::ExecReads(const std::vector<Read>& reads,
         steps.push_back(Step::query("COMMIT"));
     steps.push_back(Step::sync());
 
-    if (!PQenterPipelineMode(m_conn))
-        throw conexaoPerdida(m_conn);
-    bool sent = true;
-    for (const Step& s : steps)
-        if (!(sent = sendStep(s)))
-            break;
     // The answers are read one by one: each read's rows go to `take` while the next ones run.
     std::exception_ptr failure;
     bool refused = false; // by the server: the unit is to be undone
-    for (size_t i = 0; sent && i < steps.size(); ++i) {
-        ResultPtr r(PQgetResult(m_conn));
-        if (!r || PQstatus(m_conn) == CONNECTION_BAD) {
-            sent = false;
-            break;
-        }
-        if (steps[i].kind == Step::Sync)
-            continue;
-        while (ResultPtr(PQgetResult(m_conn))) {
-            // The statement's end marker.
-        }
+    const bool kept = streamPipeline(steps, [&](size_t i, ResultPtr r) {
         if (failure)
-            continue; // skipped by the server after a refusal, or not handed after a failed `take`
+            return; // skipped by the server after a refusal, or not handed after a failed `take`
         const bool read = i >= first && i < first + reads.size();
         if (!succeeded(r.get())) {
             refused = true;
@@ -804,7 +785,7 @@ void Connection::ExecReads(const std::vector<Read>& reads,
             if (read)
                 detail += (detail.isEmpty() ? QString() : QStringLiteral("\n")) + reads[i - first].sql;
             failure = std::make_exception_ptr(DatabaseError(e.Message(), e.SqlState(), detail));
-            continue;
+            return;
         }
         if (read) {
             try {
@@ -813,13 +794,9 @@ void Connection::ExecReads(const std::vector<Read>& reads,
                 failure = std::current_exception();
             }
         }
-    }
-    if (!sent) {
-        // A session lost on the way took the unit with it.
-        leavePipeline(m_conn);
-        throwError(nullptr, inTxn);
-    }
-    PQexitPipelineMode(m_conn);
+    });
+    if (!kept)
+        throwError(nullptr, inTxn); // a session lost on the way took the unit with it
     if (!failure)
         return;
     if (refused && PQstatus(m_conn) == CONNECTION_OK) {

@@ -192,6 +192,9 @@ private:
     struct Step;
     void checkThread() const;
     std::vector<ResultPtr> runPipeline(const std::vector<Step>& steps);
+    // Sends the steps and hands each answer (of the steps other than Sync) to `each` as it arrives, with
+    // its step; false when the session was lost on the way.
+    bool streamPipeline(const std::vector<Step>& steps, const std::function<void(size_t, ResultPtr)>& each);
     bool sendStep(const Step& s);
     std::vector<ResultPtr> run(const std::vector<Statement>& statements, bool guarded);
     ResultPtr execRaw(const QByteArray& sql, const std::vector<BoundValue>& params);
