@@ -596,8 +596,8 @@ void GradeItensAnterior::PreparaLote(const std::vector<LinhaGradeXml>& linhas) {
     }
     if (materiais.empty())
         return;
-    m_lote->Precarrega(kMaterialAnterior, materiais);
-    m_lote->Precarrega(OrdensCompraXml::SqlDestinoSemOrdens(), destinos);
+    m_lote->PrecarregaJuntas(
+        {{kMaterialAnterior, materiais}, {OrdensCompraXml::SqlDestinoSemOrdens(), destinos}});
     // The factors of the document's unit and of the unit the material is taken in.
     fatores = materiais;
     for (const QVariantMap& mu : materiais) {

@@ -698,9 +698,9 @@ void GradeItensXml::PreparaLote(const std::vector<LinhaGradeXml>& linhas) {
     }
     if (materiais.empty())
         return;
-    m_lote->Precarrega(kAplicacaoDireta, porMaterial, materiais);
-    m_lote->Precarrega(kMaterialAtivo, porAtivo, materiaisAtivos);
-    m_lote->Precarrega(OrdensCompraXml::SqlDestinoSemOrdens(), porEmpresa, almoxarifados);
+    m_lote->PrecarregaJuntas({{kAplicacaoDireta, {}, porMaterial, materiais},
+                              {kMaterialAtivo, {}, porAtivo, materiaisAtivos},
+                              {OrdensCompraXml::SqlDestinoSemOrdens(), {}, porEmpresa, almoxarifados}});
     std::vector<QVariantList> unidades = std::move(materiaisUnidade);
     for (const QVariantList& mu : materiaisAtivos) {
         // The statement's third column: the entry unit.
@@ -708,8 +708,8 @@ void GradeItensXml::PreparaLote(const std::vector<LinhaGradeXml>& linhas) {
         if (u.isValid())
             unidades.push_back({mu[0], Texto(u.toString())});
     }
-    m_lote->Precarrega(kFatorConversao, porUnidade, unidades);
-    m_lote->Precarrega(kUnidadeDoMaterial, porUnidade, unidades);
+    m_lote->PrecarregaJuntas(
+        {{kFatorConversao, {}, porUnidade, unidades}, {kUnidadeDoMaterial, {}, porUnidade, unidades}});
 }
 
 void GradeItensXml::EncerraLote() {

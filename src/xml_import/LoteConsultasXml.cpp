@@ -226,6 +226,13 @@ LoteConsultasXml::Respostas& LoteConsultasXml::respostas(const QString& sql) {
     return *r;
 }
 
+// A batched statement built, not run yet: the sets it answers, by key.
+struct LoteConsultasXml::Pendente {
+    Respostas* respostas = nullptr;
+    std::vector<QString> chaves;
+    std::unique_ptr<db::Query> consulta;
+};
+
 // The sets of a batch not yet answered: each parameter's values (a list per parameter) and each
 // set's key.
 struct LoteConsultasXml::Novos {
@@ -253,11 +260,12 @@ struct LoteConsultasXml::Novos {
     }
 };
 
-void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariantMap>& conjuntos) {
+std::unique_ptr<LoteConsultasXml::Pendente>
+LoteConsultasXml::monta(const QString& sql, const std::vector<QVariantMap>& conjuntos) {
     Respostas& r = respostas(sql);
     const db::ParsedSql parsed = db::ParseSql(sql);
     if (parsed.names.isEmpty())
-        return;
+        return nullptr;
     // Each parameter's values of the sets read now, found once per set.
     const qsizetype nomes = parsed.names.size();
     Novos novos(nomes, conjuntos.size());
@@ -270,15 +278,16 @@ void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariant
         Chave(k, c);
         novos.acrescenta(r, k, daqui);
     }
-    leLote(r, parsed, novos);
+    return monta(r, parsed, novos);
 }
 
-void LoteConsultasXml::Precarrega(const QString& sql, const QStringList& nomes,
-                                  const std::vector<QVariantList>& conjuntos) {
+std::unique_ptr<LoteConsultasXml::Pendente>
+LoteConsultasXml::monta(const QString& sql, const QStringList& nomes,
+                        const std::vector<QVariantList>& conjuntos) {
     Respostas& r = respostas(sql);
     const db::ParsedSql parsed = db::ParseSql(sql);
     if (parsed.names.isEmpty())
-        return;
+        return nullptr;
     // Each parameter's place among the sets' names, found once: the name itself, else one that
     // differs only in case; -1 when the sets do not give it (Null).
     std::vector<int> lugar;
@@ -300,13 +309,13 @@ void LoteConsultasXml::Precarrega(const QString& sql, const QStringList& nomes,
         Chave(k, nomes, ordem, c);
         novos.acrescenta(r, k, daqui);
     }
-    leLote(r, parsed, novos);
+    return monta(r, parsed, novos);
 }
 
-void LoteConsultasXml::leLote(Respostas& r, const db::ParsedSql& parsed, Novos& novos) {
-    const std::vector<QString>& chaves = novos.chaves;
-    if (chaves.empty())
-        return;
+std::unique_ptr<LoteConsultasXml::Pendente> LoteConsultasXml::monta(Respostas& r, const db::ParsedSql& parsed,
+                                                                    Novos& novos) {
+    if (novos.chaves.empty())
+        return nullptr;
     const qsizetype nomes = parsed.names.size();
     std::vector<QVariantList>& listas = novos.listas;
 
@@ -332,33 +341,87 @@ void LoteConsultasXml::leLote(Respostas& r, const db::ParsedSql& parsed, Novos& 
         QStringLiteral("SELECT lote_x.*, lote_k.lote_n FROM unnest(%1) WITH ORDINALITY AS "
                        "lote_k(%2, lote_n) CROSS JOIN LATERAL (%3) lote_x")
             .arg(arrays.join(QStringLiteral(", ")), colunas.join(QStringLiteral(", ")), corpo);
-    std::unique_ptr<db::Query> q;
-    try {
-        q = xelpa::AbreConsulta(lote, valores);
-    } catch (const core::Exception&) {
-        // Not batched: the rules read for themselves, row by row.
-        for (const QString& k : chaves)
-            r.linhas.remove(k);
-        return;
-    }
+    auto p = std::make_unique<Pendente>();
+    p->respostas = &r;
+    p->chaves = std::move(novos.chaves);
+    p->consulta = xelpa::NovaConsulta(lote);
+    xelpa::DefineParametros(*p->consulta, valores);
+    return p;
+}
+
+void LoteConsultasXml::desfaz(Pendente& p) {
+    // Not batched: the rules read for themselves, row by row.
+    for (const QString& k : p.chaves)
+        p.respostas->linhas.remove(k);
+}
+
+void LoteConsultasXml::guarda(Pendente& p) {
+    Respostas& r = *p.respostas;
+    db::Query& q = *p.consulta;
     ++m_leituras;
     // The result is kept as read: its columns are the statement's, then the set's number; each set is
     // answered by its first row.
-    const int numero = q->FieldCount() - 1;
-    r.colunasDe(*q, numero);
+    const int numero = q.FieldCount() - 1;
+    r.colunasDe(q, numero);
     const int fonte = int(r.fontes.size());
-    std::vector<int> primeira(chaves.size(), -1);
+    std::vector<int> primeira(p.chaves.size(), -1);
     int linha = 0;
-    for (; !q->Eof(); q->Next(), ++linha) {
-        const qsizetype n = q->Fields(numero).AsLargeInt() - 1;
-        if (n >= 0 && n < qsizetype(chaves.size()) && primeira[size_t(n)] < 0)
+    for (; !q.Eof(); q.Next(), ++linha) {
+        const qsizetype n = q.Fields(numero).AsLargeInt() - 1;
+        if (n >= 0 && n < qsizetype(p.chaves.size()) && primeira[size_t(n)] < 0)
             primeira[size_t(n)] = linha;
     }
-    r.fontes.push_back(std::shared_ptr<db::DataSet>(std::move(q)));
+    r.fontes.push_back(std::shared_ptr<db::DataSet>(std::move(p.consulta)));
     // A set without a row is answered too: by the empty dataset, as it already is.
-    for (size_t i = 0; i < chaves.size(); ++i)
+    for (size_t i = 0; i < p.chaves.size(); ++i)
         if (primeira[i] >= 0)
-            r.linhas[chaves[i]] = {fonte, primeira[i]};
+            r.linhas[p.chaves[i]] = {fonte, primeira[i]};
+}
+
+void LoteConsultasXml::abre(std::unique_ptr<Pendente> p) {
+    if (!p)
+        return;
+    try {
+        p->consulta->Open();
+    } catch (const core::Exception&) {
+        desfaz(*p);
+        return;
+    }
+    guarda(*p);
+}
+
+void LoteConsultasXml::Precarrega(const QString& sql, const std::vector<QVariantMap>& conjuntos) {
+    abre(monta(sql, conjuntos));
+}
+
+void LoteConsultasXml::Precarrega(const QString& sql, const QStringList& nomes,
+                                  const std::vector<QVariantList>& conjuntos) {
+    abre(monta(sql, nomes, conjuntos));
+}
+
+void LoteConsultasXml::PrecarregaJuntas(const std::vector<Leitura>& leituras) {
+    std::vector<std::unique_ptr<Pendente>> pendentes;
+    std::vector<db::Query*> consultas;
+    for (const Leitura& l : leituras)
+        if (auto p = l.nomes.isEmpty() ? monta(l.sql, l.conjuntos) : monta(l.sql, l.nomes, l.listas)) {
+            consultas.push_back(p->consulta.get());
+            pendentes.push_back(std::move(p));
+        }
+    // Each statement's answers are kept as they arrive, while the server reads the next ones (a kept
+    // result stays alive among its statement's answers).
+    try {
+        db::Query::OpenTogether(consultas, [&](size_t i) { guarda(*pendentes[i]); });
+        return;
+    } catch (const core::Exception&) {
+        // What was kept from the failed round trip is dropped (a result kept stays unused).
+        for (const auto& p : pendentes)
+            desfaz(*p);
+    }
+    for (const Leitura& l : leituras)
+        if (l.nomes.isEmpty())
+            Precarrega(l.sql, l.conjuntos);
+        else
+            Precarrega(l.sql, l.nomes, l.listas);
 }
 
 std::shared_ptr<db::DataSet> LoteConsultasXml::Le(const QString& sql, const QVariantMap& valores) {

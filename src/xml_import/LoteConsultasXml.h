@@ -38,6 +38,17 @@ public:
     // The same with each set given as its values in the order of `nomes` (the set is the map of the
     // names to them): no map built per set.
     void Precarrega(const QString& sql, const QStringList& nomes, const std::vector<QVariantList>& conjuntos);
+    // One statement to read beforehand with its sets of values: maps, or (`nomes` not empty) value
+    // lists in the order of `nomes`.
+    struct Leitura {
+        QString sql;
+        std::vector<QVariantMap> conjuntos;
+        QStringList nomes = {};
+        std::vector<QVariantList> listas = {};
+    };
+    // As Precarrega for each, the statements (distinct, independent of each other) sent in one round
+    // trip; when one of them fails, each is read again alone, as Precarrega reads it.
+    void PrecarregaJuntas(const std::vector<Leitura>& leituras);
     // The answer of `sql` for `valores`: the kept first row (an empty dataset when there was none),
     // else the statement run now, its first row kept for the next ask.
     std::shared_ptr<db::DataSet> Le(const QString& sql, const QVariantMap& valores);
@@ -53,8 +64,16 @@ public:
 private:
     struct Respostas;
     struct Novos;
+    struct Pendente;
     Respostas& respostas(const QString& sql);
-    void leLote(Respostas& r, const db::ParsedSql& parsed, Novos& novos);
+    // The statement that reads the sets not answered yet (null when there is none), their keys marked.
+    std::unique_ptr<Pendente> monta(const QString& sql, const std::vector<QVariantMap>& conjuntos);
+    std::unique_ptr<Pendente> monta(const QString& sql, const QStringList& nomes,
+                                    const std::vector<QVariantList>& conjuntos);
+    std::unique_ptr<Pendente> monta(Respostas& r, const db::ParsedSql& parsed, Novos& novos);
+    void abre(std::unique_ptr<Pendente> p);
+    void guarda(Pendente& p);
+    static void desfaz(Pendente& p);
 
     std::map<QString, std::unique_ptr<Respostas>> m_porSql;
     int m_leituras = 0;

@@ -6,6 +6,7 @@
 #include "FonteTeste.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/core/Exception.h"
+#include "platform/db/Field.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/DbFixture.h"
@@ -622,4 +623,43 @@ TEST(LoteConsultas, ListaDoArray) {
     EXPECT_EQ(ListaPostgres({QVariant(12), QVariant(qint64(-7)), QVariant(100123.0), QVariant(1.5),
                              QVariant::fromValue(core::Decimal::FromString("3.10"))}),
               "{\"12\",\"-7\",\"100123\",\"1.5\",\"3.10\"}");
+}
+
+// Statements read beforehand together are each answered; when one of them fails, the others are read
+// again alone and answered, and the failed one is left to be read when asked for, inside the system's
+// transaction too.
+class LoteConsultasBanco : public testsupport::DbTest {};
+
+TEST_F(LoteConsultasBanco, JuntasRespondemCadaUmaEUmaQueFalhaNaoLevaAsOutras) {
+    const QString dobro = QStringLiteral("SELECT CAST(:n AS numeric) * 2 AS v");
+    const QString inverso = QStringLiteral("SELECT 10 / CAST(:n AS numeric) AS v");
+    const QString soma = QStringLiteral("SELECT CAST(:n AS numeric) + 1 AS v");
+    for (const bool emTransacao : {false, true}) {
+        for (const bool comZero : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("transação %1, zero %2").arg(emTransacao).arg(comZero).toStdString());
+            std::vector<QVariantMap> conjuntos;
+            for (const int n : {comZero ? 0 : 4, 1, 5})
+                conjuntos.push_back({{QStringLiteral("n"), n}});
+            if (emTransacao)
+                Db().StartTransaction();
+            LoteConsultasXml lote;
+            lote.PrecarregaJuntas({{dobro, conjuntos}, {inverso, conjuntos}, {soma, conjuntos}});
+            EXPECT_EQ(Db().InTransaction(), emTransacao);
+            for (const QVariantMap& c : conjuntos) {
+                const int n = c.value(QStringLiteral("n")).toInt();
+                EXPECT_EQ(lote.Valor(dobro, c, QStringLiteral("v")).toInt(), 2 * n);
+                EXPECT_EQ(lote.Valor(soma, c, QStringLiteral("v")).toInt(), n + 1);
+                const QVariant inv = lote.Valor(inverso, c, QStringLiteral("v"));
+                if (comZero)
+                    EXPECT_FALSE(inv.isValid()) << "not read beforehand: " << n;
+                else
+                    EXPECT_DOUBLE_EQ(db::VariantToText(inv).toDouble(), 10.0 / n) << n;
+            }
+            // Together, the three; after a failure, the first one of the round trip that failed and the
+            // two read again alone.
+            EXPECT_EQ(lote.Leituras(), 3);
+            if (emTransacao)
+                Db().Commit();
+        }
+    }
 }

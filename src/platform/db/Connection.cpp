@@ -254,6 +254,7 @@ void Connection::Detach() {
     m_deferredCursors.clear();
     m_lostCursors.clear();
     m_prepared.clear(); // a new session knows none of them
+    m_unused.clear();
     m_readAhead.clear();
     m_inFlight.clear();
 }
@@ -467,35 +468,34 @@ struct Connection::Step {
     }
 };
 
-std::vector<ResultPtr> Connection::runPipeline(const std::vector<Step>& steps) {
+bool Connection::sendStep(const Step& s) {
+    const ParamArrays p(s.params);
+    switch (s.kind) {
+    case Step::Query:
+        return PQsendQueryParams(m_conn, s.sql.constData(), p.count(), p.oids.data(), p.values.data(),
+                                 p.lengths.data(), p.formats.data(), 0);
+    case Step::Prepare:
+        return PQsendPrepare(m_conn, s.name.constData(), s.sql.constData(), int(s.types.size()),
+                             s.types.data());
+    case Step::Execute:
+        return PQsendQueryPrepared(m_conn, s.name.constData(), p.count(), p.values.data(), p.lengths.data(),
+                                   p.formats.data(), 0);
+    case Step::Sync:
+        return PQpipelineSync(m_conn);
+    }
+    return false;
+}
+
+bool Connection::streamPipeline(const std::vector<Step>& steps,
+                                const std::function<void(size_t, ResultPtr)>& each) {
     // All steps are sent before any answer is read: one round trip. libpq reads the answers while it waits
     // to send, so a long pipeline cannot block on a full socket.
     if (!PQenterPipelineMode(m_conn))
         throw conexaoPerdida(m_conn);
     bool sent = true;
-    for (const Step& s : steps) {
-        const ParamArrays p(s.params);
-        switch (s.kind) {
-        case Step::Query:
-            sent = PQsendQueryParams(m_conn, s.sql.constData(), p.count(), p.oids.data(), p.values.data(),
-                                     p.lengths.data(), p.formats.data(), 0);
+    for (const Step& s : steps)
+        if (!(sent = sendStep(s)))
             break;
-        case Step::Prepare:
-            sent = PQsendPrepare(m_conn, s.name.constData(), s.sql.constData(), int(s.types.size()),
-                                 s.types.data());
-            break;
-        case Step::Execute:
-            sent = PQsendQueryPrepared(m_conn, s.name.constData(), p.count(), p.values.data(),
-                                       p.lengths.data(), p.formats.data(), 0);
-            break;
-        case Step::Sync:
-            sent = PQpipelineSync(m_conn);
-            break;
-        }
-        if (!sent)
-            break;
-    }
-    std::vector<ResultPtr> results;
     for (size_t i = 0; sent && i < steps.size(); ++i) {
         ResultPtr r(PQgetResult(m_conn));
         if (!r || PQstatus(m_conn) == CONNECTION_BAD) {
@@ -507,16 +507,22 @@ std::vector<ResultPtr> Connection::runPipeline(const std::vector<Step>& steps) {
         while (ResultPtr(PQgetResult(m_conn))) {
             // The statement's end marker; a statement of ours never answers twice.
         }
-        results.push_back(std::move(r));
+        each(i, std::move(r));
     }
     if (!sent) {
         // A session lost on the way: the statements' work went with it. The handle leaves pipeline
         // mode all the same, so that what comes next reports the lost session, not the pipeline.
         leavePipeline(m_conn);
-        results.resize(steps.size());
-        return results;
+        return false;
     }
     PQexitPipelineMode(m_conn);
+    return true;
+}
+
+std::vector<ResultPtr> Connection::runPipeline(const std::vector<Step>& steps) {
+    std::vector<ResultPtr> results;
+    if (!streamPipeline(steps, [&results](size_t, ResultPtr r) { results.push_back(std::move(r)); }))
+        results.resize(steps.size());
     return results;
 }
 
@@ -626,13 +632,43 @@ bool preparedStatementLost(const PGresult* res) {
 } // namespace
 
 void Connection::deallocatePrepared() {
-    // Outside a transaction only: a statement already gone (DISCARD ALL) must not abort the owner's work.
-    if (m_prepared.isEmpty() || PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+    for (const Kept& k : std::as_const(m_prepared))
+        m_unused << k.name;
+    m_prepared.clear();
+    dropUnusedStatements();
+}
+
+const QByteArray* Connection::keptStatement(const QByteArray& key) {
+    const auto it = m_prepared.find(key);
+    if (it == m_prepared.end())
+        return nullptr;
+    it->used = ++m_useClock;
+    return &it->name;
+}
+
+void Connection::keepStatement(const QByteArray& key, const QByteArray& name) {
+    m_prepared.insert(key, {name, ++m_useClock});
+    if (m_prepared.size() <= kKeptStatements)
+        return;
+    // The one run least recently is given up, never one that the running call uses.
+    auto oldest = m_prepared.end();
+    for (auto it = m_prepared.begin(); it != m_prepared.end(); ++it)
+        if (it->used <= m_callStart && (oldest == m_prepared.end() || it->used < oldest->used))
+            oldest = it;
+    if (oldest == m_prepared.end())
+        return;
+    m_unused << oldest->name;
+    m_prepared.erase(oldest);
+}
+
+void Connection::dropUnusedStatements() {
+    // Outside a transaction only, each on its own: one already gone (DISCARD ALL) fails alone.
+    if (m_unused.isEmpty() || PQtransactionStatus(m_conn) != PQTRANS_IDLE)
         return;
     std::vector<Step> steps;
-    for (const QByteArray& name : std::as_const(m_prepared)) {
+    for (const QByteArray& name : std::exchange(m_unused, {})) {
         steps.push_back(Step::query("DEALLOCATE " + name));
-        steps.push_back(Step::sync()); // each on its own: one already gone does not stop the others
+        steps.push_back(Step::sync());
     }
     runPipeline(steps);
 }
@@ -643,6 +679,8 @@ ResultPtr Connection::ExecPrepared(const QString& sql, const std::vector<BoundVa
         return Exec(sql, params);
     requireHandle();
     settle();
+    dropUnusedStatements();
+    m_callStart = m_useClock;
     const QByteArray text = sql.toUtf8();
     // The types are part of the statement: a Null (untyped) and a typed value prepare two statements, so
     // that the server infers exactly what it infers for the statement run unprepared.
@@ -658,8 +696,8 @@ ResultPtr Connection::ExecPrepared(const QString& sql, const std::vector<BoundVa
         const bool inTxn = InTransaction();
         // Inside a transaction the statement runs under a savepoint, as every statement does.
         const bool guarded = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
-        const auto kept = m_prepared.constFind(key);
-        const bool prepare = kept == m_prepared.constEnd();
+        const QByteArray* kept = keptStatement(key);
+        const bool prepare = !kept;
         const QByteArray name = prepare ? preparedName() : *kept;
         std::vector<Step> steps;
         if (guarded)
@@ -686,7 +724,7 @@ ResultPtr Connection::ExecPrepared(const QString& sql, const std::vector<BoundVa
         const size_t first = guarded ? 1 : 0;
         // A statement prepared is kept whatever becomes of its execution or of the transaction.
         if (prepare && results.size() > first && succeeded(results[first].get()))
-            m_prepared.insert(key, name);
+            keepStatement(key, name);
         const auto failed = std::find_if(results.begin(), results.end(),
                                          [](const ResultPtr& r) { return !succeeded(r.get()); });
         if (failed == results.end())
@@ -703,6 +741,72 @@ ResultPtr Connection::ExecPrepared(const QString& sql, const std::vector<BoundVa
         if (qstrcmp(PQresultErrorField(r, PG_DIAG_SQLSTATE), "26000") != 0)
             execRaw("DEALLOCATE " + name, {});
     }
+}
+
+void Connection::ExecReads(const std::vector<Read>& reads,
+                           const std::function<void(size_t, ResultPtr)>& take) {
+    requireHandle();
+    settle();
+    if (reads.empty())
+        return;
+    const bool inTxn = InTransaction();
+    // Inside a transaction the reads run under a savepoint, as every statement does; a transaction the
+    // server already aborted refuses them all.
+    const bool guarded = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+    std::vector<QByteArray> texts;
+    texts.reserve(reads.size());
+    for (const Read& r : reads)
+        texts.push_back(r.sql.toUtf8());
+    std::vector<Step> steps;
+    if (!inTxn)
+        steps.push_back(Step::query("BEGIN"));
+    if (guarded)
+        steps.push_back(Step::query(kSavepoint));
+    const size_t first = steps.size();
+    for (size_t i = 0; i < reads.size(); ++i)
+        steps.push_back(Step::query(texts[i], &reads[i].params));
+    if (guarded)
+        steps.push_back(Step::query(kRelease));
+    else if (!inTxn)
+        steps.push_back(Step::query("COMMIT"));
+    steps.push_back(Step::sync());
+
+    // The answers are read one by one: each read's rows go to `take` while the next ones run.
+    std::exception_ptr failure;
+    bool refused = false; // by the server: the unit is to be undone
+    const bool kept = streamPipeline(steps, [&](size_t i, ResultPtr r) {
+        if (failure)
+            return; // skipped by the server after a refusal, or not handed after a failed `take`
+        const bool read = i >= first && i < first + reads.size();
+        if (!succeeded(r.get())) {
+            refused = true;
+            const DatabaseError e = serverError(r.get());
+            QString detail = e.Detail();
+            if (read)
+                detail += (detail.isEmpty() ? QString() : QStringLiteral("\n")) + reads[i - first].sql;
+            failure = std::make_exception_ptr(DatabaseError(e.Message(), e.SqlState(), detail));
+            return;
+        }
+        if (read) {
+            try {
+                take(i - first, std::move(r));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+    });
+    if (!kept)
+        throwError(nullptr, inTxn); // a session lost on the way took the unit with it
+    if (!failure)
+        return;
+    if (refused && PQstatus(m_conn) == CONNECTION_OK) {
+        // The savepoint, or the transaction of their own, is still open: the reads are undone.
+        if (guarded)
+            runPipeline({Step::query(kRollbackToSavepoint), Step::query(kRelease), Step::sync()});
+        else if (!inTxn)
+            runPipeline({Step::query("ROLLBACK"), Step::sync()});
+    }
+    std::rethrow_exception(failure);
 }
 
 std::vector<unsigned> Connection::ArrayParamTypes(const QString& sql, const std::vector<unsigned>& types) {
@@ -754,89 +858,120 @@ void Connection::ExecBatch(const QStringList& statements, const std::vector<Exec
     settle();
     if (executions.empty())
         return;
+    dropUnusedStatements();
     const bool inTxn = InTransaction();
-    // A statement run once goes unprepared; the others are prepared once, their parameters typed after the
-    // first value given for each (the other executions bind values of the same fields).
-    std::vector<int> uses(size_t(statements.size()), 0);
-    for (const Execution& e : executions)
-        ++uses[size_t(e.statement)];
-    std::vector<Step> steps;
-    steps.push_back(Step::query(inTxn ? kSavepoint : "BEGIN"));
-    QList<QByteArray> prepared;
-    std::vector<QByteArray> names(size_t(statements.size()));
-    for (int s = 0; s < statements.size(); ++s) {
-        if (uses[size_t(s)] < 2)
-            continue;
-        Step p = Step::prepare("xelpa_batch_" + QByteArray::number(s), statements[s].toUtf8());
-        for (const Execution& e : executions) {
-            if (e.statement != s)
-                continue;
-            p.types.resize(e.params.size(), 0);
-            for (size_t i = 0; i < e.params.size(); ++i)
-                if (!p.types[i] && !e.params[i].null)
-                    p.types[i] = e.params[i].oid;
-        }
-        names[size_t(s)] = p.name;
-        steps.push_back(std::move(p));
-    }
-    const size_t afterPrepares = steps.size();
-    // The rows are written by key: each statement goes by its generic plan, planned once, instead of a
-    // plan for the values of each of its first rows.
-    steps.push_back(Step::query(kKeepPlanMode));
-    steps.push_back(Step::query(kGenericPlan));
-    const size_t firstExecution = steps.size();
+    // Each statement's parameters are typed after the first value given for each (its executions bind
+    // values of the same fields); its text and those types are its key among the kept statements.
+    const size_t count = size_t(statements.size());
+    std::vector<std::vector<Oid>> types(count);
+    std::vector<bool> used(count, false);
     for (const Execution& e : executions) {
-        const QByteArray& name = names[size_t(e.statement)];
-        if (name.isEmpty())
-            steps.push_back(Step::query(statements[e.statement].toUtf8(), &e.params));
-        else
-            steps.push_back(Step::execute(name, &e.params));
+        std::vector<Oid>& t = types[size_t(e.statement)];
+        used[size_t(e.statement)] = true;
+        t.resize(std::max(t.size(), e.params.size()), 0);
+        for (size_t i = 0; i < e.params.size(); ++i)
+            if (!t[i] && !e.params[i].null)
+                t[i] = e.params[i].oid;
     }
-    const size_t lastExecution = steps.size();
-    steps.push_back(Step::query(kRestorePlanMode));
-    steps.push_back(Step::sync());
-    std::vector<ResultPtr> results = runPipeline(steps);
+    std::vector<QByteArray> texts(count), keys(count);
+    for (size_t s = 0; s < count; ++s) {
+        if (!used[s])
+            continue;
+        texts[s] = statements[qsizetype(s)].toUtf8();
+        keys[s] = texts[s] + '\0';
+        for (const Oid t : types[s])
+            keys[s] += QByteArray::number(t) + ',';
+    }
+    for (int attempt = 0;; ++attempt) {
+        m_callStart = m_useClock;
+        std::vector<Step> steps;
+        steps.push_back(Step::query(inTxn ? kSavepoint : "BEGIN"));
+        std::vector<QByteArray> names(count);
+        std::vector<std::pair<size_t, size_t>> prepares; // (step, statement) of the ones prepared now
+        for (size_t s = 0; s < count; ++s) {
+            if (!used[s])
+                continue;
+            if (const QByteArray* kept = keptStatement(keys[s])) {
+                names[s] = *kept;
+                continue;
+            }
+            Step p = Step::prepare(preparedName(), texts[s]);
+            p.types = types[s];
+            names[s] = p.name;
+            prepares.emplace_back(steps.size(), s);
+            steps.push_back(std::move(p));
+        }
+        // The rows are written by key: each statement goes by its generic plan, planned once, instead of
+        // a plan for the values of each of its first rows.
+        steps.push_back(Step::query(kKeepPlanMode));
+        steps.push_back(Step::query(kGenericPlan));
+        const size_t firstExecution = steps.size();
+        for (const Execution& e : executions)
+            steps.push_back(Step::execute(names[size_t(e.statement)], &e.params));
+        const size_t lastExecution = steps.size();
+        steps.push_back(Step::query(kRestorePlanMode));
+        steps.push_back(Step::sync());
+        std::vector<ResultPtr> results = runPipeline(steps);
+        // A statement prepared is kept whatever becomes of the unit: it is no part of the transaction.
+        for (const auto& [step, s] : prepares)
+            if (succeeded(results[step].get()))
+                keepStatement(keys[s], names[s]);
 
-    // Checks first, in order: the first failure (a server error or a refused row count) undoes the unit.
-    std::exception_ptr failure;
-    bool lost = false;
-    for (size_t i = 0; i < results.size() && !failure && !lost; ++i) {
-        const PGresult* r = results[i].get();
-        if (!r) {
-            lost = true;
-        } else if (!succeeded(r)) {
-            failure = std::make_exception_ptr(serverError(r));
-        } else if (i >= firstExecution && i < lastExecution) {
-            try {
-                accept(qsizetype(i - firstExecution), QByteArray(PQcmdTuples(results[i].get())).toLongLong());
-            } catch (...) {
-                failure = std::current_exception();
+        // Checks first, in order: the first failure (a server error or a refused row count) undoes the
+        // unit.
+        std::exception_ptr failure;
+        const PGresult* failed = nullptr;
+        bool lost = false;
+        for (size_t i = 0; i < results.size() && !failure && !lost; ++i) {
+            const PGresult* r = results[i].get();
+            if (!r) {
+                lost = true;
+            } else if (!succeeded(r)) {
+                failed = r;
+                failure = std::make_exception_ptr(serverError(r));
+            } else if (i >= firstExecution && i < lastExecution) {
+                try {
+                    accept(qsizetype(i - firstExecution),
+                           QByteArray(PQcmdTuples(results[i].get())).toLongLong());
+                } catch (...) {
+                    failure = std::current_exception();
+                }
             }
         }
+        if (lost)
+            throwError(nullptr, inTxn);
+        std::vector<Step> end;
+        if (failure)
+            end = inTxn ? std::vector<Step>{Step::query(kRollbackToSavepoint), Step::query(kRelease)}
+                        : std::vector<Step>{Step::query("ROLLBACK")};
+        else
+            end = {Step::query(inTxn ? kRelease : "COMMIT")};
+        end.push_back(Step::sync());
+        const std::vector<ResultPtr> ended = runPipeline(end);
+        // A session that ended on the way (its last words are an error result) took the unit with it.
+        if (PQstatus(m_conn) == CONNECTION_BAD)
+            throwError(nullptr, inTxn);
+        if (failure && failed && attempt == 0 && preparedStatementLost(failed)) {
+            // A kept statement the server lost or whose plan it refuses: the unit was undone, and runs
+            // again once with this batch's statements prepared anew; the old names are given up.
+            for (size_t s = 0; s < count; ++s) {
+                const auto it = used[s] ? m_prepared.constFind(keys[s]) : m_prepared.constEnd();
+                if (it == m_prepared.constEnd())
+                    continue;
+                m_unused << it->name;
+                m_prepared.erase(it);
+            }
+            continue;
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+        if (!succeeded(ended.front().get()))
+            throwError(ended.front().get(), inTxn);
+        // A transaction of its own that the server could not commit was not saved.
+        if (!inTxn && qstrcmp(PQcmdStatus(ended.front().get()), "ROLLBACK") == 0)
+            throw transacaoCancelada();
+        return;
     }
-    if (lost)
-        throwError(nullptr, inTxn);
-    std::vector<Step> end;
-    if (failure)
-        end = inTxn ? std::vector<Step>{Step::query(kRollbackToSavepoint), Step::query(kRelease)}
-                    : std::vector<Step>{Step::query("ROLLBACK")};
-    else
-        end = {Step::query(inTxn ? kRelease : "COMMIT")};
-    for (size_t s = 1; s < afterPrepares; ++s)
-        if (succeeded(results[s].get()))
-            end.push_back(Step::query("DEALLOCATE " + steps[s].name));
-    end.push_back(Step::sync());
-    const std::vector<ResultPtr> ended = runPipeline(end);
-    // A session that ended on the way (its last words are an error result) took the unit with it.
-    if (PQstatus(m_conn) == CONNECTION_BAD)
-        throwError(nullptr, inTxn);
-    if (failure)
-        std::rethrow_exception(failure);
-    if (!succeeded(ended.front().get()))
-        throwError(ended.front().get(), inTxn);
-    // A transaction of its own that the server could not commit was not saved.
-    if (!inTxn && qstrcmp(PQcmdStatus(ended.front().get()), "ROLLBACK") == 0)
-        throw transacaoCancelada();
 }
 
 // ---------------------------------------------------------------- cursors

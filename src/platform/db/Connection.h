@@ -58,6 +58,9 @@ enum class PlanChoice { Server, Generic };
 class Connection : public QObject {
     Q_OBJECT
 public:
+    // How many statements a session keeps prepared at most.
+    static constexpr int kKeptStatements = 256;
+
     explicit Connection(QObject* parent = nullptr, const QString& databaseName = QStringLiteral("Data_Base"));
     ~Connection() override;
 
@@ -115,8 +118,9 @@ public:
     // statement is no part of a transaction: it outlives commits and rollbacks (to a savepoint too). It is
     // prepared again on a new session (Open, Attach) and when the server has lost it (DISCARD ALL,
     // DEALLOCATE) or refuses its saved plan (a table it reads changed its columns). Otherwise as Exec.
-    // Meant for the code's own statements, whose texts are few: every text stays prepared until the
-    // session ends. With PlanChoice::Generic the server runs it by its generic plan from the first
+    // At most kKeptStatements texts stay prepared on a session (those of ExecBatch too): beyond that the
+    // one run least recently is given up (deallocated when the session is next outside a
+    // transaction). With PlanChoice::Generic the server runs it by its generic plan from the first
     // run on (plan_cache_mode is forced for that execution only and put back as it was): for a
     // statement whose best plan does not depend on its values and that costs more to plan than to run.
     ResultPtr ExecPrepared(const QString& sql, const std::vector<BoundValue>& params = {},
@@ -127,12 +131,28 @@ public:
         int statement = 0;
         std::vector<BoundValue> params;
     };
-    // Runs the executions in order as one unit in one round trip, each statement prepared once: under a
-    // savepoint inside a transaction, in a transaction of its own outside one. `accept` sees the rows each
+    // Runs the executions in order as one unit in one round trip, each statement kept prepared on the
+    // session as ExecPrepared keeps it (parsed once per session, its parameters typed after the first
+    // value given for each): under a savepoint inside a transaction, in a transaction of its own
+    // outside one. `accept` sees the rows each
     // execution touched and refuses by throwing; a refusal or a server error undoes the whole unit, and the
     // first one is raised.
     void ExecBatch(const QStringList& statements, const std::vector<Execution>& executions,
                    const std::function<void(qsizetype execution, qint64 rows)>& accept);
+
+    // One read of ExecReads.
+    struct Read {
+        QString sql;
+        std::vector<BoundValue> params;
+    };
+    // Runs independent reads in one round trip: every read is sent before the first answer is read, and
+    // `take` gets each one's rows in order as they arrive, while the server runs the next ones. They run
+    // as one unit: under a savepoint inside a transaction, in a transaction of their own outside one. The
+    // first read the server refuses is raised with its statement in the error's detail, the reads after
+    // it are not run, and the rows already handed to `take` are of a failed unit: the caller drops them.
+    // An exception thrown by `take` is raised once the round trip is over, and no further rows are handed.
+    void ExecReads(const std::vector<Read>& reads,
+                   const std::function<void(size_t read, ResultPtr rows)>& take);
 
     // The array types of a statement's parameters as the server types them, given `types` (0: inferred
     // from the statement); empty when the statement cannot be prepared or a type has no array type.
@@ -172,12 +192,20 @@ private:
     struct Step;
     void checkThread() const;
     std::vector<ResultPtr> runPipeline(const std::vector<Step>& steps);
+    // Sends the steps and hands each answer (of the steps other than Sync) to `each` as it arrives, with
+    // its step; false when the session was lost on the way.
+    bool streamPipeline(const std::vector<Step>& steps, const std::function<void(size_t, ResultPtr)>& each);
+    bool sendStep(const Step& s);
     std::vector<ResultPtr> run(const std::vector<Statement>& statements, bool guarded);
     ResultPtr execRaw(const QByteArray& sql, const std::vector<BoundValue>& params);
     [[noreturn]] void throwError(const PGresult* res, bool wasInTransaction);
     void requireHandle() const;
     QByteArray preparedName();
     void deallocatePrepared();
+    // The kept statements: the name of the one kept for `key` (marked as just used), or null.
+    const QByteArray* keptStatement(const QByteArray& key);
+    void keepStatement(const QByteArray& key, const QByteArray& name);
+    void dropUnusedStatements();
     bool inServerTransaction() const;
     void settle();
     void flushDeferredCursors();
@@ -218,8 +246,15 @@ private:
     QPointer<QSocketNotifier> m_commitNotifier;
     bool m_idleQueued = false;
     QHash<QString, DatabaseError> m_lostCursors; // cursors whose rows could not be kept, and why
-    QHash<QByteArray, QByteArray> m_prepared;    // statements kept prepared: by text and types, their names
-    QByteArray m_preparedTag;                    // part of their names, unique to this object
+    struct Kept {
+        QByteArray name;
+        quint64 used = 0; // when it was last run (m_useClock)
+    };
+    QHash<QByteArray, Kept> m_prepared; // statements kept prepared: by text and types
+    quint64 m_useClock = 0;
+    quint64 m_callStart = 0;    // m_useClock when the running call began: what it uses is not given up
+    QList<QByteArray> m_unused; // names given up, to deallocate outside a transaction
+    QByteArray m_preparedTag;   // part of their names, unique to this object
     quint64 m_preparedSeq = 0;
     // Rows of a cursor asked for before they are needed.
     struct ReadAhead {

@@ -286,8 +286,52 @@ void Query::loadRows(const PGresult* res, int from, int count) {
     }
 }
 
+void Query::OpenTogether(const std::vector<Query*>& queries, const std::function<void(size_t)>& opened) {
+    if (queries.empty())
+        return;
+    Connection* c = queries.front()->requireDatabase();
+    std::vector<Connection::Read> reads;
+    reads.reserve(queries.size());
+    for (Query* q : queries) {
+        if (q->Active())
+            throw DataSetError(QStringLiteral("%1: already open").arg(q->objectName()));
+        if (q->requireDatabase() != c)
+            throw DataSetError(QStringLiteral("%1: the queries opened together must share one connection")
+                                   .arg(q->objectName()));
+        const ParsedSql parsed = q->parsed();
+        reads.push_back({parsed.text, q->bind(parsed.names)});
+    }
+    try {
+        c->ExecReads(reads, [&](size_t i, ResultPtr rows) {
+            Query* q = queries[i];
+            q->m_given = std::move(rows);
+            q->Open();
+            q->m_given.reset();
+            if (opened)
+                opened(i);
+        });
+    } catch (...) {
+        for (Query* q : queries) {
+            q->m_given.reset();
+            q->Close();
+        }
+        throw;
+    }
+}
+
 void Query::doOpen() {
     Connection* c = requireDatabase();
+    if (m_given) {
+        // Rows read by OpenTogether.
+        const ResultPtr res = std::move(m_given);
+        c->RegisterDataSet(this);
+        if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
+            throw DataSetError(QStringLiteral("%1: Query returned no result set").arg(objectName()));
+        describe(res.get());
+        loadRows(res.get(), 0, PQntuples(res.get()));
+        setAllFetched(true);
+        return;
+    }
     const ParsedSql parsed = this->parsed();
     const auto values = bind(parsed.names);
     c->RegisterDataSet(this);

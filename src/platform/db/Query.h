@@ -57,6 +57,14 @@ public:
     void UnPrepare() { m_prepare = false; }
     bool Prepared() const { return m_prepare; }
 
+    // Opens the queries (closed, all on one connection) in one round trip: their statements go together
+    // (Connection::ExecReads), each read whole without a cursor, and `opened(i)` runs as soon as query i
+    // is open, while the server runs the next ones. When one fails, every query of the call is closed
+    // again and the failure raised: what `opened` took from them is of a failed read and is to be
+    // dropped. For independent reads that write nothing.
+    static void OpenTogether(const std::vector<Query*>& queries,
+                             const std::function<void(size_t)>& opened = {});
+
     UpdateSql* UpdateObject() const { return m_updateObject; }
     void SetUpdateObject(UpdateSql* u);
 
@@ -112,6 +120,7 @@ private:
     qint64 m_rowsAffected = 0;
     bool m_prepare = false;
     PlanChoice m_plan = PlanChoice::Server;
+    ResultPtr m_given;  // rows read by OpenTogether, loaded by the opening under way
     QString m_longList; // a prepared text whose last list did not fit in a page: read through a cursor
 };
 

@@ -186,6 +186,7 @@ TEST_F(CursorsAndApplyTest, AFailedApplyKeepsNothingOfItAndTheChangesStayPending
         {"duplicate key, own transaction", false, true},
         {"duplicate key, system's transaction", true, true},
     };
+    int keptAfterFirst = -1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Sql("delete from tst_cur where id > 300 or id = 0");
@@ -230,7 +231,14 @@ TEST_F(CursorsAndApplyTest, AFailedApplyKeepsNothingOfItAndTheChangesStayPending
         EXPECT_EQ(Scalar("select count(*) from tst_cur where nome like 'editada%' or id > 300"), "0");
         EXPECT_EQ(Scalar("select count(*) from tst_cur where id = 0"), c.inTransaction ? "1" : "0");
         EXPECT_TRUE(q->UpdatesPending());
-        EXPECT_EQ(Scalar("select count(*) from pg_prepared_statements"), "0");
+        // The apply's statements stay prepared on the session, each once, whatever failure undid the
+        // apply: the later cases add none.
+        const int mantidas =
+            Conta("select count(*) from pg_prepared_statements where statement ilike '%tst_cur%'");
+        if (keptAfterFirst < 0)
+            keptAfterFirst = mantidas;
+        EXPECT_EQ(mantidas, keptAfterFirst);
+        EXPECT_GE(mantidas, 2) << "the modify and the insert";
         EXPECT_EQ(Scalar("show plan_cache_mode"), "auto")
             << "the apply's generic plans leave the session's choice";
 

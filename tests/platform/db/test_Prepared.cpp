@@ -173,6 +173,160 @@ TEST_F(PreparedTest, TheGenericPlanFromTheFirstRunLeavesTheSessionsChoice) {
     Sql(QStringLiteral("RESET plan_cache_mode"));
 }
 
+// The statements of a batch stay prepared on the session like the others: a second batch parses
+// nothing, a batch undone (its own failure, the transaction's rollback) keeps them, a statement the
+// server lost is prepared again and the batch runs once, and a new session prepares them again.
+TEST_F(PreparedTest, ABatchsStatementsAreKeptAcrossUnitsRollbacksAndSessions) {
+    const QStringList textos{
+        QStringLiteral("UPDATE tst_prep SET nome = $1 WHERE id = $2 AND 'lote' = 'lote'")};
+    // Writes `nome` on rows 1 and 2; a row count refused when `falha`.
+    const auto lote = [&](const char* nome, bool falha = false) {
+        std::vector<Connection::Execution> execucoes;
+        for (const int id : {1, 2})
+            execucoes.push_back({0,
+                                 {BindValue(ParamType::String, QString::fromLatin1(nome)),
+                                  BindValue(ParamType::Integer, id)}});
+        Db().ExecBatch(textos, execucoes, [&](qsizetype i, qint64 linhas) {
+            if (linhas != 1 || (falha && i == 1))
+                throw std::runtime_error("recusada");
+        });
+    };
+    const auto nomes = [&] {
+        return Scalar("SELECT string_agg(nome, ',' ORDER BY id) FROM tst_prep");
+    };
+    const auto planos = [&] {
+        return Scalar("SELECT string_agg(generic_plans || '/' || custom_plans, ';') FROM "
+                      "pg_prepared_statements WHERE statement LIKE '%''lote''%'");
+    };
+
+    // First prepared inside a transaction that rolls back, and inside a batch that fails.
+    Db().StartTransaction();
+    lote("a");
+    EXPECT_THROW(lote("b", true), std::runtime_error);
+    EXPECT_TRUE(Db().InTransaction());
+    EXPECT_EQ(nomes(), QStringLiteral("a,a"));
+    Db().Rollback();
+    EXPECT_EQ(nomes(), QStringLiteral("um,dois"));
+    EXPECT_EQ(planos(), QStringLiteral("4/0")) << "one statement, run by its kept generic plan";
+    lote("c");
+    EXPECT_EQ(nomes(), QStringLiteral("c,c"));
+    EXPECT_EQ(planos(), QStringLiteral("6/0")) << "the same statement after the rollback";
+
+    // Lost on the server: inside a transaction the batch runs once, the transaction stays usable.
+    for (const bool emTransacao : {false, true}) {
+        SCOPED_TRACE(emTransacao);
+        Sql("DEALLOCATE ALL");
+        if (emTransacao)
+            Db().StartTransaction();
+        lote(emTransacao ? "e" : "d");
+        if (emTransacao) {
+            EXPECT_TRUE(Db().InTransaction());
+            Db().Commit();
+        }
+        EXPECT_EQ(nomes(), emTransacao ? QStringLiteral("e,e") : QStringLiteral("d,d"));
+        EXPECT_EQ(planos(), QStringLiteral("2/0"));
+    }
+
+    // A new session behind the connection prepares again.
+    Db().Open(testsupport::TestConnInfo());
+    EXPECT_EQ(planos(), QString());
+    lote("f");
+    EXPECT_EQ(nomes(), QStringLiteral("f,f"));
+    EXPECT_EQ(planos(), QStringLiteral("2/0"));
+}
+
+// A session keeps a bounded number of statements: past the bound the one run least recently is
+// given up (deallocated outside a transaction), and runs again prepared anew when asked for.
+TEST_F(PreparedTest, TheKeptStatementsAreBoundedAndTheOldestGivenUp) {
+    const auto texto = [](int n) {
+        return QStringLiteral("SELECT nome FROM tst_prep WHERE id = :ID AND 'cota' <> 'n%1.'").arg(n);
+    };
+    const int total = Connection::kKeptStatements + 5;
+    Db().StartTransaction();
+    for (int n = 0; n < total; ++n)
+        EXPECT_EQ(linha(1, texto(n)), QStringLiteral("um")) << n;
+    EXPECT_EQ(preparadas(QStringLiteral("''cota''")), total) << "none deallocated inside the transaction";
+    Db().Commit();
+    EXPECT_EQ(linha(2, texto(total - 1)), QStringLiteral("dois"));
+    EXPECT_EQ(preparadas(QStringLiteral("''cota''")), Connection::kKeptStatements);
+    EXPECT_EQ(preparadas(QStringLiteral("''n0.''")), 0) << "the oldest was given up";
+    EXPECT_EQ(linha(2, texto(0)), QStringLiteral("dois"));
+    EXPECT_EQ(preparadas(QStringLiteral("''n0.''")), 1);
+    EXPECT_EQ(preparadas(QStringLiteral("''cota''")), Connection::kKeptStatements + 1)
+        << "the one it gave up in turn goes at the next statement outside a transaction";
+}
+
+// Queries opened together go in one round trip and are each told as soon as they are open; the first
+// read the server refuses is raised with its own statement, the reads after it are not run, every query
+// of the call ends closed, and the session is left as it was: the system's transaction usable with its
+// work, no transaction of its own left open.
+TEST_F(PreparedTest, QueriesOpenedTogetherAreAllOpenOrTheFirstRefusalIsRaisedWithItsStatement) {
+    for (const bool emTransacao : {false, true}) {
+        SCOPED_TRACE(emTransacao);
+        if (emTransacao) {
+            Db().StartTransaction();
+            Sql("UPDATE tst_prep SET nome = 'antes' WHERE id = 1");
+        }
+        std::vector<std::unique_ptr<Query>> qs;
+        const auto consultas = [&](std::initializer_list<const char*> textos) {
+            qs.clear();
+            std::vector<Query*> ponteiros;
+            for (const char* t : textos) {
+                qs.push_back(std::make_unique<Query>());
+                qs.back()->SQL().Add(QString::fromLatin1(t));
+                if (qs.back()->GetParams().Count() > 0)
+                    qs.back()->ParamByName(QStringLiteral("D")).SetAsInteger(0);
+                ponteiros.push_back(qs.back().get());
+            }
+            return ponteiros;
+        };
+        std::vector<size_t> abertas;
+        const auto conta = [&](size_t i) {
+            abertas.push_back(i);
+            EXPECT_TRUE(qs[i]->Active());
+        };
+
+        Query::OpenTogether(consultas({"SELECT nome FROM tst_prep WHERE id = 1",
+                                       "SELECT id FROM tst_prep ORDER BY id DESC", "SELECT 1 + :D AS um"}),
+                            conta);
+        EXPECT_EQ(abertas, (std::vector<size_t>{0, 1, 2}));
+        EXPECT_EQ(qs[0]->Fields(0).AsString(), emTransacao ? QStringLiteral("antes") : QStringLiteral("um"));
+        EXPECT_EQ(qs[1]->RecordCount(), 2);
+        EXPECT_EQ(qs[1]->Fields(0).AsInteger(), 2);
+        EXPECT_EQ(qs[2]->FieldByName(QStringLiteral("UM")).AsInteger(), 1);
+
+        abertas.clear();
+        try {
+            Query::OpenTogether(consultas({"SELECT nome FROM tst_prep WHERE id = 2",
+                                           "SELECT 10 / :D AS falha FROM tst_prep", "SELECT 'terceira'"}),
+                                conta);
+            ADD_FAILURE() << "no error";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.SqlState(), QStringLiteral("22012"));
+            EXPECT_TRUE(e.Detail().contains(QStringLiteral("10 / $1 AS falha"))) << e.Detail().toStdString();
+            EXPECT_FALSE(e.Detail().contains(QStringLiteral("terceira")));
+            EXPECT_FALSE(e.Detail().contains(QStringLiteral("id = 2")));
+        }
+        EXPECT_EQ(abertas, (std::vector<size_t>{0})) << "the first only, the third not run";
+        for (const auto& q : qs)
+            EXPECT_FALSE(q->Active());
+        EXPECT_EQ(Db().InTransaction(), emTransacao);
+
+        // A failure of the caller's own, once the first query is open, closes them all too.
+        abertas.clear();
+        EXPECT_THROW(Query::OpenTogether(consultas({"SELECT 1", "SELECT 2"}),
+                                         [&](size_t) { throw std::runtime_error("recusa"); }),
+                     std::runtime_error);
+        for (const auto& q : qs)
+            EXPECT_FALSE(q->Active());
+        EXPECT_EQ(Db().InTransaction(), emTransacao);
+        EXPECT_EQ(Scalar("SELECT nome FROM tst_prep WHERE id = 1"),
+                  emTransacao ? QStringLiteral("antes") : QStringLiteral("um"));
+        if (emTransacao)
+            Db().Rollback();
+    }
+}
+
 } // namespace
 
 // A list kept prepared reads its first page by the kept statement and falls back to a cursor when it is
