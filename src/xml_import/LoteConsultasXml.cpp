@@ -82,19 +82,22 @@ QVariant ValorDoNome(const QVariantMap& valores, const QString& nome) {
     return {};
 }
 
+// One name and its value of a set's key: the name, Null, number or text, the value.
+void AcrescentaEntrada(QString& k, const QString& nome, const QVariant& v) {
+    k += nome;
+    const bool nulo = db::IsNull(v);
+    k += nulo ? QLatin1Char('~') : Numero(v) ? QLatin1Char('#') : QLatin1Char('=');
+    if (!nulo)
+        AcrescentaValor(k, v);
+    k += QChar(0x1f);
+}
+
 // A set of values as one text, written into `k`: the same values give the same text (a map keeps its
 // names in order).
 void Chave(QString& k, const QVariantMap& valores) {
     k.resize(0);
-    for (auto it = valores.begin(); it != valores.end(); ++it) {
-        const QVariant& v = it.value();
-        k += it.key();
-        const bool nulo = db::IsNull(v);
-        k += nulo ? QLatin1Char('~') : Numero(v) ? QLatin1Char('#') : QLatin1Char('=');
-        if (!nulo)
-            AcrescentaValor(k, v);
-        k += QChar(0x1f);
-    }
+    for (auto it = valores.begin(); it != valores.end(); ++it)
+        AcrescentaEntrada(k, it.key(), it.value());
 }
 
 // The order in which a map keeps `nomes` (QVariantMap: by name).
@@ -109,15 +112,8 @@ std::vector<int> OrdemDosNomes(const QStringList& nomes) {
 // The same text as Chave of the map of `nomes` to `valores` (`ordem` their order in the map).
 void Chave(QString& k, const QStringList& nomes, const std::vector<int>& ordem, const QVariantList& valores) {
     k.resize(0);
-    for (const int i : ordem) {
-        const QVariant& v = i < valores.size() ? valores[i] : QVariant();
-        k += nomes[i];
-        const bool nulo = db::IsNull(v);
-        k += nulo ? QLatin1Char('~') : Numero(v) ? QLatin1Char('#') : QLatin1Char('=');
-        if (!nulo)
-            AcrescentaValor(k, v);
-        k += QChar(0x1f);
-    }
+    for (const int i : ordem)
+        AcrescentaEntrada(k, nomes[i], i < valores.size() ? valores[i] : QVariant());
 }
 
 // On a kept row (a row just appended leaves the dataset at its end).
