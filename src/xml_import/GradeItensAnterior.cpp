@@ -16,10 +16,6 @@
 namespace xml_import {
 namespace {
 
-QVariant NuloSeVazio(const QString& s) {
-    return s.isEmpty() ? QVariant() : QVariant(s);
-}
-
 // A number read as the grid's texts are read and written back: empty, or anything but digits, is 0.
 QString NumeroDoTexto(const QString& texto) {
     const QVariant n = CodigoDoTexto(texto);
@@ -107,7 +103,8 @@ update xelpa_mat.item_entrada
 } // namespace
 
 GradeItensAnterior::GradeItensAnterior(ImportadorAnterior& importador)
-    : m_imp(importador) {
+    : GradeItensBase(importador.RxMemoryData, importador.Confere)
+    , m_imp(importador) {
     ligaCampos();
 }
 
@@ -126,44 +123,14 @@ QString GradeItensAnterior::prefixo() const {
     return segunda() ? m_imp.nNF + QStringLiteral(" - ") : QString();
 }
 
-db::Field& GradeItensAnterior::campo(const char* nome) {
-    db::Field*& f = m_campos[nome];
-    if (!f)
-        f = &m_imp.RxMemoryData.FieldByName(QLatin1String(nome));
-    return *f;
-}
-
-void GradeItensAnterior::edita() {
-    db::DataSet& d = m_imp.RxMemoryData;
-    if (d.State() == db::DataSetState::Browse)
-        d.Edit();
-}
-
 void GradeItensAnterior::armazena(const char* nome, const QString& valor, bool grava) {
     edita();
     campo(nome).SetAsString(valor);
-    if (grava && m_imp.RxMemoryData.State() != db::DataSetState::Browse)
-        m_imp.RxMemoryData.Post();
-}
-
-std::shared_ptr<db::DataSet> GradeItensAnterior::le(const QString& sql, const QVariantMap& valores) {
-    if (m_lote)
-        return m_lote->Le(sql, valores);
-    return xelpa::AbreConsulta(sql, valores);
+    if (grava)
+        gravaLinha();
 }
 
 void GradeItensAnterior::ligaCampos() {
-    auto quandoConfere = [this](void (GradeItensAnterior::*regra)()) {
-        return [this, regra](db::Field&) {
-            if (m_imp.Confere)
-                (this->*regra)();
-        };
-    };
-    auto sempre = [this](void (GradeItensAnterior::*regra)()) {
-        return [this, regra](db::Field&) {
-            (this->*regra)();
-        };
-    };
     campo("ProdutoPara").OnChange += sempre(&GradeItensAnterior::atualizaDadosMaterial);
     campo("CfopPara").OnValidate += quandoConfere(&GradeItensAnterior::cfopParaValidate);
     campo("IcmsPara").OnValidate += quandoConfere(&GradeItensAnterior::icmsParaValidate);
@@ -214,8 +181,7 @@ bool GradeItensAnterior::BotaoDaColuna(const QString& nomeCampo) {
             const QString produto = campo("ProdutoPara").AsString();
             if (segunda() && !produto.isEmpty())
                 AtualizaFatorConversao(produto, valor);
-            if (m_imp.RxMemoryData.State() != db::DataSetState::Browse)
-                m_imp.RxMemoryData.Post();
+            gravaLinha();
         }
     } else if (c == QLatin1String("produtopara")) {
         const QString valor = m_imp.pesquisaCampo(GradeItensXml::kMaterial);
@@ -234,8 +200,7 @@ bool GradeItensAnterior::TeclaF3(const QString& nomeCampo) {
 void GradeItensAnterior::produtoEscolhido(const QString& codigo) {
     armazena("ProdutoPara", codigo, false);
     if (!segunda() || campo("ProdutoPara").AsString().isEmpty()) {
-        if (m_imp.RxMemoryData.State() != db::DataSetState::Browse)
-            m_imp.RxMemoryData.Post();
+        gravaLinha();
         return;
     }
     // The material's own direct application, or that of a request of type 2 behind one of the listed
@@ -260,8 +225,7 @@ void GradeItensAnterior::produtoEscolhido(const QString& codigo) {
                 }
         ordens.geraDistribuicaoCustoItem(material.toDouble());
     }
-    if (m_imp.RxMemoryData.State() != db::DataSetState::Browse)
-        m_imp.RxMemoryData.Post();
+    gravaLinha();
     mostraDistribuicao(aplicacao == 1);
 }
 
@@ -271,11 +235,7 @@ void GradeItensAnterior::mostraDistribuicao(bool visivel) {
         d.SetFilter(QStringLiteral("ProdutoPara = '%1'").arg(campo("ProdutoPara").AsString().trimmed()));
         d.SetFiltered(true);
     }
-    if (visivel != m_distribuicao) {
-        m_distribuicao = visivel;
-        if (aoMudarDistribuicao)
-            aoMudarDistribuicao();
-    }
+    defineDistribuicao(visivel);
 }
 
 void GradeItensAnterior::MaterialDigitado() {
@@ -346,14 +306,7 @@ void GradeItensAnterior::cfopParaValidate() {
     // The entry CFOPs of the parties' states (the second generation: narrowed by the document's CFOP).
     const std::optional<PesquisaXml> p = m_imp.Pesquisa(GradeItensXml::kCfop);
     const QVariant codigo = CodigoDoTexto(valor);
-    bool existe = false;
-    if (p && codigo.isValid()) {
-        QVariantMap valores = p->valores;
-        valores.insert(QStringLiteral("cfop_informado"), codigo);
-        existe = !le(QStringLiteral("select 1 from (%1) x where x.\"Código\" = :cfop_informado").arg(p->sql),
-                     valores)
-                      ->Eof();
-    }
+    const bool existe = p && codigo.isValid() && cfopNaPesquisa(*p, codigo);
     if (segunda()) {
         if (!existe) {
             validaPrimeiroDigitoCfop();
@@ -387,16 +340,6 @@ bool GradeItensAnterior::IcmsCreditado(const QString& codigo) {
         if (const QVariant tipo = tipoTributacao(kTipoIcmsAnterior, c); tipo.isValid())
             return tipo.toInt() == 1;
     return true;
-}
-
-void GradeItensAnterior::somenteLeitura(std::initializer_list<const char*> campos, bool ligado) {
-    bool mudou = false;
-    for (const char* c : campos) {
-        const QString nome = QLatin1String(c);
-        mudou = (ligado ? m_somenteLeitura.insert(nome).second : m_somenteLeitura.erase(nome) > 0) || mudou;
-    }
-    if (mudou && aoMudarColunas)
-        aoMudarColunas();
 }
 
 bool GradeItensAnterior::ColunasImpostoEditaveis() const {
@@ -503,8 +446,7 @@ void GradeItensAnterior::atualizaMateriaisGrade() {
     db::MemDataSet& d = m_imp.RxMemoryData;
     if (d.IsEmpty() || campo("ProdutoPara").AsString().isEmpty())
         return;
-    if (d.State() != db::DataSetState::Browse)
-        d.Post();
+    gravaLinha();
     const db::Bookmark atual = d.GetBookmark();
     std::vector<db::Bookmark> linhas;
     for (d.First(); !d.Eof(); d.Next())
@@ -514,8 +456,7 @@ void GradeItensAnterior::atualizaMateriaisGrade() {
         if (campo("ProdutoPara").AsString().isEmpty())
             continue;
         atualizaDadosMaterial();
-        if (d.State() != db::DataSetState::Browse)
-            d.Post();
+        gravaLinha();
         // A row of direct application takes its cost distribution from the document's orders.
         const QString produto = campo("ProdutoPara").AsString();
         if (campo("AplicacaoDireta").AsInteger() == 1 && !m_imp.RxMemoryOrdemCompra.IsEmpty() &&
@@ -529,24 +470,15 @@ void GradeItensAnterior::AtualizaFatorConversao(const QString& codigoMaterial, c
     const QVariant material = CodigoDoTexto(codigoMaterial);
     if (!material.isValid())
         return;
-    auto q = le(kFatorAnterior,
-                {{QStringLiteral("material"), material}, {QStringLiteral("unidade"), NuloSeVazio(unidade)}});
-    if (q->Eof())
-        return;
-    edita();
-    campo("FatorConversao").SetAsBCD(q->Fields(0).AsBCD());
+    defineFator(le(kFatorAnterior, {{QStringLiteral("material"), material},
+                                    {QStringLiteral("unidade"), NuloSeVazio(unidade)}}));
 }
 
 void GradeItensAnterior::fatorConversaoChange() {
-    const db::Field& fator = campo("FatorConversao");
-    if (fator.IsNull())
+    if (campo("FatorConversao").IsNull())
         return;
     edita();
-    const core::Decimal qtde = campo("ProdutoQtde").AsBCD();
-    if (segunda())
-        campo("QuantidadeCompra").SetAsBCD(qtde);
-    // Three decimals, halves to the even neighbour.
-    campo("QuantidadeConvertida").SetAsBCD((fator.AsBCD() * qtde).Rescale(3, core::RoundingMode::HalfEven));
+    converteQuantidade(segunda());
 }
 
 // --- after the save
@@ -608,11 +540,6 @@ void GradeItensAnterior::PreparaLote(const std::vector<LinhaGradeXml>& linhas) {
                                {QStringLiteral("unidade"), NuloSeVazio(unidade.toString())}});
     }
     m_lote->Precarrega(kFatorAnterior, fatores);
-}
-
-void GradeItensAnterior::EncerraLote() {
-    m_leiturasUltimoLote = m_lote ? m_lote->Leituras() : 0;
-    m_lote.reset();
 }
 
 } // namespace xml_import

@@ -14,27 +14,16 @@
 // posts when the clerk leaves the row. Reads go through `le`, which answers from the mapping's batch
 // while one is prepared (PreparaLote), every value bound.
 
-#include <QString>
-#include <QVariant>
-#include <QVariantMap>
-#include <functional>
-#include <memory>
-#include <set>
-#include <unordered_map>
 #include <vector>
 
-namespace db {
-class DataSet;
-class Field;
-} // namespace db
+#include "xml_import/GradeItensBase.h"
 
 namespace xml_import {
 
 class ImportadorAnterior;
-class LoteConsultasXml;
 struct LinhaGradeXml;
 
-class GradeItensAnterior {
+class GradeItensAnterior : public GradeItensBase {
 public:
     explicit GradeItensAnterior(ImportadorAnterior& importador);
     ~GradeItensAnterior();
@@ -78,16 +67,11 @@ public:
     // register does not hold (looked up as written, else left-padded to three, as the save does).
     bool IcmsCreditado(const QString& codigo);
 
-    // Second generation: the rate fields the situation codes leave read-only, and whether the tax
-    // columns are edited at all (not while the entry tax rules write them).
-    const std::set<QString>& AliquotasSomenteLeitura() const { return m_somenteLeitura; }
+    // Second generation: whether the tax columns are edited at all (not while the entry tax rules
+    // write them). Its situation codes leave rate fields read-only (AliquotasSomenteLeitura) and a
+    // material of direct application chosen in the search shows its cost distribution
+    // (DistribuicaoVisivel).
     bool ColunasImpostoEditaveis() const;
-    // Second generation: the current item's cost distribution is shown (a material of direct
-    // application chosen in the search).
-    bool DistribuicaoVisivel() const { return m_distribuicao; }
-    // The screen follows.
-    std::function<void()> aoMudarColunas;
-    std::function<void()> aoMudarDistribuicao;
 
     // The unit-cost refresh after a save that took a tax credit (geraCustoMedio): every item of the
     // invoice costed again by the generation's unit-cost routine (the first generation the older item
@@ -97,20 +81,14 @@ public:
     // The mapping's rows about to be written: what the field rules read for them is read for all rows
     // at once, and until EncerraLote each lookup is answered once per value.
     void PreparaLote(const std::vector<LinhaGradeXml>& linhas);
-    void EncerraLote();
-    int LeiturasDoUltimoLote() const { return m_leiturasUltimoLote; }
-    std::shared_ptr<db::DataSet> le(const QString& sql, const QVariantMap& valores);
 
 private:
     bool segunda() const;
     bool nfe() const;
     QString prefixo() const;
-    db::Field& campo(const char* nome);
-    void edita();
     void armazena(const char* nome, const QString& valor, bool grava);
     void ligaCampos();
     QVariant tipoTributacao(const QString& sql, const QString& codigo);
-    void somenteLeitura(std::initializer_list<const char*> campos, bool ligado);
     void mostraDistribuicao(bool visivel);
 
     void cfopParaValidate();
@@ -125,11 +103,6 @@ private:
     void produtoEscolhido(const QString& codigo);
 
     ImportadorAnterior& m_imp;
-    std::set<QString> m_somenteLeitura;
-    bool m_distribuicao = false;
-    std::unique_ptr<LoteConsultasXml> m_lote;
-    int m_leiturasUltimoLote = 0;
-    std::unordered_map<const char*, db::Field*> m_campos;
 };
 
 } // namespace xml_import

@@ -17,10 +17,6 @@ const QString kCfops =
     QStringLiteral("select n.codigo_natureza_operacao as \"Código\", n.nome as \"Descrição\" "
                    "from xelpa_mat.natureza_operacao n where n.operacao = 'E'");
 
-QVariant Texto(const QString& s) {
-    return s.isEmpty() ? QVariant() : QVariant(s);
-}
-
 const QString kTipoIcms = QStringLiteral("select codigo_tipo_tributacao from xelpa_fis.situacao_tributaria "
                                          "where codigo_situacao_tributaria = :codigo");
 const QString kTipoIpi =
@@ -65,26 +61,13 @@ const char* const kSqlNotasRemessa = R"(
 
 } // namespace
 
-QVariant CodigoDoTexto(const QString& texto) {
-    const QString t = texto.trimmed();
-    bool ok = !t.isEmpty();
-    for (const QChar c : t)
-        ok = ok && c.isDigit();
-    return ok ? QVariant(t.toLongLong()) : QVariant();
-}
-
 GradeItensXml::GradeItensXml(ImportadorXml& importador)
-    : m_imp(importador) {
+    : GradeItensBase(importador.RxMemoryData, importador.Confere)
+    , m_imp(importador) {
     ligaCampos();
 }
 
 GradeItensXml::~GradeItensXml() = default;
-
-std::shared_ptr<db::DataSet> GradeItensXml::le(const QString& sql, const QVariantMap& valores) {
-    if (m_lote)
-        return m_lote->Le(sql, valores);
-    return xelpa::AbreConsulta(sql, valores);
-}
 
 // The situation's tax type: 1 is taxed; Null when the code does not exist (an empty code never does).
 QVariant GradeItensXml::tipoTributacao(const QString& sql, const QString& codigo) {
@@ -100,32 +83,9 @@ bool GradeItensXml::nfe() const {
     return m_imp.vTipoDocumentoXML == QLatin1String("NFe");
 }
 
-db::Field& GradeItensXml::campo(const char* nome) {
-    // The rows' fields are defined once, before the rules: each is found by its name once.
-    db::Field*& f = m_campos[nome];
-    if (!f)
-        f = &m_imp.RxMemoryData.FieldByName(QLatin1String(nome));
-    return *f;
-}
-
-QVariant GradeItensXml::material() {
-    return CodigoDoTexto(campo("ProdutoPara").AsString());
-}
-
 void GradeItensXml::ligaCampos() {
     // Rules marked "always" run during the item mapping too; the others only once the header load
     // has finished (Confere).
-    auto quandoConfere = [this](void (GradeItensXml::*regra)()) {
-        return [this, regra](db::Field&) {
-            if (m_imp.Confere)
-                (this->*regra)();
-        };
-    };
-    auto sempre = [this](void (GradeItensXml::*regra)()) {
-        return [this, regra](db::Field&) {
-            (this->*regra)();
-        };
-    };
     campo("ProdutoPara").OnValidate += sempre(&GradeItensXml::produtoParaValidate);
     campo("ProdutoPara").OnChange += [this](db::Field& f) {
         if (!f.AsString().isEmpty())
@@ -165,13 +125,13 @@ PesquisaXml GradeItensXml::cfopsDeEntrada() {
     // allows interstate transport and lists the company's state takes every entry CFOP.
     auto f = le(QStringLiteral("select uf from xelpa_mat.fornecedor where upper(cgc) = upper(:cnpj) "
                                "order by codigo_fornecedor limit 1"),
-                {{QStringLiteral("cnpj"), Texto(m_imp.CNPJEmitente)}});
+                {{QStringLiteral("cnpj"), NuloSeVazio(m_imp.CNPJEmitente)}});
     const QString ufFornecedor = f->Eof() ? QString() : f->Fields(0).AsString();
     bool semTipo = false;
     if (vPermiteTrasporteInterestadual) {
         auto e = le(QStringLiteral("select 1 from xelpa_mat.categoria_excecao_uf_cfop where uf = :uf "
                                    "and sequencial_categoria_entrada = :categoria"),
-                    {{QStringLiteral("uf"), Texto(m_imp.UfDestinatario)},
+                    {{QStringLiteral("uf"), NuloSeVazio(m_imp.UfDestinatario)},
                      {QStringLiteral("categoria"), m_imp.FSeqCategoriaEntrada}});
         semTipo = !e->Eof();
     }
@@ -330,12 +290,10 @@ bool GradeItensXml::TemBotao(const QString& campo) {
 }
 
 void GradeItensXml::armazena(const char* nome, const QString& valor, bool grava) {
-    db::DataSet& d = m_imp.RxMemoryData;
-    if (d.State() == db::DataSetState::Browse)
-        d.Edit();
+    edita();
     campo(nome).SetAsString(valor);
     if (grava)
-        d.Post();
+        m_dados.Post();
 }
 
 bool GradeItensXml::BotaoDaColuna(const QString& nomeCampo) {
@@ -406,11 +364,7 @@ void GradeItensXml::MostraDistribuicao(bool visivel) {
         m_imp.RxMDistribuicaoCusto.SetFiltered(false);
         m_imp.RxMDistribuicaoCusto.SetFiltered(true);
     }
-    if (visivel != m_distribuicao) {
-        m_distribuicao = visivel;
-        if (aoMudarDistribuicao)
-            aoMudarDistribuicao();
-    }
+    defineDistribuicao(visivel);
 }
 
 void GradeItensXml::produtoParaValidate() {
@@ -425,7 +379,7 @@ GradeItensXml::MaterialAtivo GradeItensXml::LeMaterial(const QVariant& codigo, c
     if (!codigo.isValid() || codigo.isNull())
         return r;
     auto q = le(kMaterialAtivo, {{QStringLiteral("material"), codigo},
-                                 {QStringLiteral("unidade"), Texto(unidade)},
+                                 {QStringLiteral("unidade"), NuloSeVazio(unidade)},
                                  {QStringLiteral("boletim"), boletim}});
     if (q->Eof())
         return r;
@@ -497,30 +451,19 @@ void GradeItensXml::MaterialDigitado() {
 }
 
 void GradeItensXml::AtualizaFatorConversao(const QString& codigoMaterial, const QString& unidade) {
-    auto q = le(kFatorConversao, {{QStringLiteral("material"), CodigoDoTexto(codigoMaterial)},
-                                  {QStringLiteral("unidade"), Texto(unidade)}});
-    if (q->Eof())
-        return;
-    db::DataSet& d = m_imp.RxMemoryData;
-    if (d.State() == db::DataSetState::Browse)
-        d.Edit();
-    campo("FatorConversao").SetAsBCD(q->Fields(0).AsBCD());
+    defineFator(le(kFatorConversao, {{QStringLiteral("material"), CodigoDoTexto(codigoMaterial)},
+                                     {QStringLiteral("unidade"), NuloSeVazio(unidade)}}));
 }
 
 void GradeItensXml::fatorConversaoChange() {
-    const db::Field& fator = campo("FatorConversao");
-    if (fator.IsNull())
-        return;
-    const core::Decimal qtde = campo("ProdutoQtde").AsBCD();
-    campo("QuantidadeCompra").SetAsBCD(qtde);
-    // The stock quantity has three decimals, halves to the even neighbour.
-    campo("QuantidadeConvertida").SetAsBCD((fator.AsBCD() * qtde).Rescale(3, core::RoundingMode::HalfEven));
+    if (!campo("FatorConversao").IsNull())
+        converteQuantidade(true);
 }
 
 void GradeItensXml::unidadeMaterialValidate() {
-    auto q =
-        le(kUnidadeDoMaterial, {{QStringLiteral("material"), material()},
-                                {QStringLiteral("unidade"), Texto(campo("UnidadeMaterial").AsString())}});
+    auto q = le(kUnidadeDoMaterial,
+                {{QStringLiteral("material"), material()},
+                 {QStringLiteral("unidade"), NuloSeVazio(campo("UnidadeMaterial").AsString())}});
     if (q->Eof())
         m_imp.recusa(QStringLiteral("Unidade de Medida não cadastrada para este material!"),
                      QStringLiteral("Atenção"));
@@ -533,15 +476,7 @@ void GradeItensXml::cfopParaValidate() {
     if (valor.isEmpty())
         return;
     const QVariant codigo = CodigoDoTexto(valor);
-    bool existe = false;
-    if (codigo.isValid()) {
-        PesquisaXml p = cfopsDeEntrada();
-        p.valores.insert(QStringLiteral("cfop_informado"), codigo);
-        auto q = le(QStringLiteral("select 1 from (%1) x where x.\"Código\" = :cfop_informado").arg(p.sql),
-                    p.valores);
-        existe = !q->Eof();
-    }
-    if (existe)
+    if (codigo.isValid() && cfopNaPesquisa(cfopsDeEntrada(), codigo))
         return;
     // A CFOP of the wrong direction for the document is refused with the save's own message.
     try {
@@ -552,16 +487,6 @@ void GradeItensXml::cfopParaValidate() {
         m_imp.recusa(e.Message(), ui::mtError);
     }
     m_imp.recusa(QStringLiteral("CFOP Inválido, ou não cadastrado!"), ui::mtWarning);
-}
-
-void GradeItensXml::somenteLeitura(std::initializer_list<const char*> campos, bool ligado) {
-    bool mudou = false;
-    for (const char* c : campos) {
-        const QString nome = QLatin1String(c);
-        mudou = (ligado ? m_somenteLeitura.insert(nome).second : m_somenteLeitura.erase(nome) > 0) || mudou;
-    }
-    if (mudou && aoMudarColunas)
-        aoMudarColunas();
 }
 
 void GradeItensXml::icmsParaValidate() {
@@ -616,7 +541,7 @@ void GradeItensXml::cofinsParaValidate() {
                "codigo_tipo_tributacao = 1 then null else 0 end) as aliq_cofins "
                "from xelpa_fis.situacao_tributaria_pis_cofins where codigo_situacao_pis_cofins = :codigo "
                "and operacao = 'E'"),
-           {{QStringLiteral("codigo"), Texto(codigo)}});
+           {{QStringLiteral("codigo"), NuloSeVazio(codigo)}});
     if (q->Eof()) {
         if (!codigo.isEmpty())
             m_imp.recusa(QStringLiteral("PIS/Cofins inválido."), QStringLiteral("PIS/Cofins"));
@@ -689,7 +614,7 @@ void GradeItensXml::PreparaLote(const std::vector<LinhaGradeXml>& linhas) {
         const QVariant m = CodigoDoTexto(l.material);
         if (!m.isValid())
             continue;
-        const QVariant u = Texto(l.unidadeMedida);
+        const QVariant u = NuloSeVazio(l.unidadeMedida);
         materiais.push_back({m});
         materiaisUnidade.push_back({m, u});
         // The mapping asks for no occurrence report.
@@ -706,15 +631,10 @@ void GradeItensXml::PreparaLote(const std::vector<LinhaGradeXml>& linhas) {
         // The statement's third column: the entry unit.
         const QVariant u = m_lote->Valor(kMaterialAtivo, porAtivo, mu, 2);
         if (u.isValid())
-            unidades.push_back({mu[0], Texto(u.toString())});
+            unidades.push_back({mu[0], NuloSeVazio(u.toString())});
     }
     m_lote->PrecarregaJuntas(
         {{kFatorConversao, {}, porUnidade, unidades}, {kUnidadeDoMaterial, {}, porUnidade, unidades}});
-}
-
-void GradeItensXml::EncerraLote() {
-    m_leiturasUltimoLote = m_lote ? m_lote->Leituras() : 0;
-    m_lote.reset();
 }
 
 } // namespace xml_import

@@ -6,30 +6,15 @@
 // owns one; the screen shows its state and opens the searches it asks for, the Multi CT-e batch
 // runs the same rules with every refusal raised.
 
-#include <QString>
-#include <QVariant>
-#include <QVariantMap>
-#include <functional>
-#include <memory>
 #include <optional>
-#include <set>
-#include <unordered_map>
 #include <vector>
 
-namespace db {
-class DataSet;
-class Field;
-} // namespace db
+#include "xml_import/GradeItensBase.h"
 
 namespace xml_import {
 
 class ImportadorXml;
-class LoteConsultasXml;
 struct LinhaGradeXml;
-
-// A code of digits only as a number; anything else (an empty text included) is Null: no code of a
-// numeric table.
-QVariant CodigoDoTexto(const QString& texto);
 
 // A search the grid offers: the statement, its bound values and the column (1-based) the search
 // starts on; column `resultado` of the chosen row is the answer. `porPalavra`: the dialog offers its
@@ -48,7 +33,7 @@ struct PesquisaXml {
 // other state, foreign trade) allow the entries beginning with 1, 2 and 3; nothing for another digit.
 std::optional<PesquisaXml> CfopsPeloPrimeiroDigito(const QString& cfopDe);
 
-class GradeItensXml {
+class GradeItensXml : public GradeItensBase {
 public:
     explicit GradeItensXml(ImportadorXml& importador);
     ~GradeItensXml();
@@ -125,34 +110,20 @@ public:
 
     // The PIS/COFINS rates read-only again (a later category no longer lets them be edited).
     void BloqueiaAliquotasPisCofins();
-    // Rate fields the situation codes leave read-only.
-    const std::set<QString>& AliquotasSomenteLeitura() const { return m_somenteLeitura; }
-    // The current item's cost distribution is shown (a material of direct application).
-    bool DistribuicaoVisivel() const { return m_distribuicao; }
     // Shows the current item's cost distribution (its material's rows) or hides it.
     void MostraDistribuicao(bool visivel);
-    // The screen follows: the rate columns, the distribution group, a column to focus after a refusal.
-    std::function<void()> aoMudarColunas;
-    std::function<void()> aoMudarDistribuicao;
+    // The screen follows: a column to focus after a refusal.
     std::function<void(const QString& campo)> focaColuna;
 
     // The item mapping's rows about to be written: what the field rules will read for them is read
     // for all rows at once, and until EncerraLote each rule's lookup is answered once per value.
     void PreparaLote(const std::vector<LinhaGradeXml>& linhas);
-    void EncerraLote();
-    // How many statements the last mapping's lookups sent (the batched ones and each miss).
-    int LeiturasDoUltimoLote() const { return m_leiturasUltimoLote; }
-    // A rule's one-row lookup: answered from the mapping's batch while one is prepared, else read.
-    std::shared_ptr<db::DataSet> le(const QString& sql, const QVariantMap& valores);
 
 private:
     QVariant tipoTributacao(const QString& sql, const QString& codigo);
     void ligaCampos();
     bool nfe() const;
-    db::Field& campo(const char* nome);
-    QVariant material();
     PesquisaXml cfopsDeEntrada();
-    void somenteLeitura(std::initializer_list<const char*> campos, bool ligado);
     void mostraDistribuicao(const QString& material);
     void armazena(const char* nome, const QString& valor, bool grava);
 
@@ -174,11 +145,6 @@ private:
     void materialEscolhido(const QString& codigo);
 
     ImportadorXml& m_imp;
-    std::set<QString> m_somenteLeitura;
-    bool m_distribuicao = false;
-    std::unique_ptr<LoteConsultasXml> m_lote;
-    int m_leiturasUltimoLote = 0;
-    std::unordered_map<const char*, db::Field*> m_campos; // the rows' fields by their names
 };
 
 } // namespace xml_import
