@@ -409,6 +409,14 @@ std::optional<Situacao> Procura(const Situacoes& s, const QString& codigo) {
 
 } // namespace gravacao_itens
 
+namespace {
+// Both groupings refuse a row without quantity with this text.
+QString ItensSemQuantidade() {
+    return QStringLiteral("Atenção! Existem itens sem quantidade informada!\r\nPara gravar o item é "
+                          "necessário que a quantidade esteja preenchida! Por Favor Verifique os itens!");
+}
+} // namespace
+
 GravacaoItensXml::GravacaoItensXml(ImportacaoGravada& importacao, const CategoriaGravacao& categoria,
                                    bool nfe, const RegrasGravacao& regras)
     : m_imp(importacao)
@@ -467,9 +475,7 @@ void GravacaoItensXml::agrupa() {
     for (size_t i = 0; i < linhas.size();) {
         const Linha& primeira = linhas[i];
         if (semQuantidade && primeira.convertida.IsZero() && !primeira.agrupar)
-            throw core::Exception(QStringLiteral(
-                "Atenção! Existem itens sem quantidade informada!\r\nPara gravar o item é necessário que a "
-                "quantidade esteja preenchida! Por Favor Verifique os itens!"));
+            throw core::Exception(ItensSemQuantidade());
         ItemGravacao g;
         g.material = primeira.material;
         g.descricao = primeira.descricaoPara;
@@ -572,9 +578,7 @@ void GravacaoItensXml::agrupaPorMaterial() {
     for (size_t i = 0; i < linhas.size();) {
         const Linha& p = linhas[i];
         if (p.convertidaNula || (!complemento && p.convertida.IsZero()))
-            throw core::Exception(QStringLiteral(
-                "Atenção! Existem itens sem quantidade informada!\r\nPara gravar o item é necessário que a "
-                "quantidade esteja preenchida! Por Favor Verifique os itens!"));
+            throw core::Exception(ItensSemQuantidade());
         ItemGravacao g;
         g.material = p.material;
         g.descricao = p.descricaoPara;
