@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Types.h"
 #include "platform/ui/Dialogs.h"
+#include "xml_import/ComandosMantidos.h"
 #include "xml_import/DocumentoXml.h"
 #include "xml_import/GradeItensXml.h"
 #include "xml_import/GravacaoImportacaoXml.h"
@@ -103,17 +104,17 @@ public:
     }
     int Linhas() const { return m_linhas; }
     // The rows as a FROM item named `alias`, its columns as `colunas` declares them ("n integer, codigo
-    // varchar, ..."), one array parameter per column (":alias_column").
+    // varchar, ..."), one array parameter per column (":alias_column"). The arrays are unnested side by
+    // side in a select list, a row at a time, not each stored whole first as a FROM item's would be.
     QString De(const char* alias, const char* colunas) const {
-        QStringList arrays, nomes;
+        QStringList arrays;
         for (const QString& c : QString::fromLatin1(colunas).split(QLatin1Char(','))) {
             const QStringList partes = c.simplified().split(QLatin1Char(' '));
-            arrays << QStringLiteral("CAST(:%1_%2 AS %3[])")
+            arrays << QStringLiteral("unnest(CAST(:%1_%2 AS %3[])) AS %2")
                           .arg(QLatin1String(alias), partes.at(0), partes.at(1));
-            nomes << partes.at(0);
         }
-        return QStringLiteral("unnest(%1) AS %2(%3)")
-            .arg(arrays.join(QStringLiteral(", ")), QLatin1String(alias), nomes.join(QStringLiteral(", ")));
+        return QStringLiteral("(SELECT %1) AS %2")
+            .arg(arrays.join(QStringLiteral(", ")), QLatin1String(alias));
     }
     // The parameters of `De`: the columns of `colunas` the rows did not set are Null in every row.
     QVariantMap Valores(const char* alias, const char* colunas) const {
@@ -625,7 +626,7 @@ void GravacaoItensXml::verificaItens() {
         unidades.insert(i.unidadeMaterial.toUpper());
     }
     std::set<std::pair<QString, QString>> permitidos;
-    for (auto q = xelpa::AbreConsulta(
+    for (auto q = AbreMantida(
              QStringLiteral(
                  "SELECT k.a, k.m FROM unnest(CAST(:almoxarifados AS numeric[]), CAST(:materiais AS "
                  "numeric[])) AS k(a, m) WHERE EXISTS (SELECT 1 FROM xelpa_mat.estoque e WHERE "
@@ -635,7 +636,7 @@ void GravacaoItensXml::verificaItens() {
          !q->Eof(); q->Next())
         permitidos.insert({q->Fields(0).AsString(), q->Fields(1).AsString()});
     std::set<QString> existentes;
-    for (auto q = xelpa::AbreConsulta(
+    for (auto q = AbreMantida(
              QStringLiteral(
                  "SELECT u FROM unnest(CAST(:unidades AS varchar[])) AS k(u) WHERE EXISTS (SELECT 1 "
                  "FROM xelpa_mat.unidade_medida m WHERE m.codigo_unidade_medida = k.u)"),
@@ -681,7 +682,7 @@ void GravacaoItensXml::quantidadesUnd() {
             .replace(QLatin1Char('"'), QStringLiteral("\\\""));
         unidades << QLatin1Char('"') + u + QLatin1Char('"');
     }
-    auto q = xelpa::AbreConsulta(
+    auto q = AbreMantida(
         QStringLiteral("SELECT coalesce(xelpa_mat.f_fator_conversao_compra(k.m, k.u), 0) FROM "
                        "unnest(CAST(:materiais AS numeric[]), CAST(:unidades AS varchar[])) WITH ORDINALITY "
                        "AS k(m, u, n) ORDER BY k.n"),
@@ -709,7 +710,7 @@ void GravacaoItensXml::decideCreditos() {
         pis.insert(i.cofinsPara);
     }
     Situacoes sIcms, sIpi, sPis;
-    for (auto q = xelpa::AbreConsulta(
+    for (auto q = AbreMantida(
              QStringLiteral(
                  "SELECT 'I' AS k, codigo_situacao_tributaria AS c, coalesce(codigo_tipo_tributacao, 0) AS "
                  "t, "
@@ -924,7 +925,7 @@ void GravacaoItensXml::ordenaTitulos() {
         m_titulos.push_back(x.recno);
 
     std::map<QString, std::optional<int>> situacao; // supplier: active flag; none when unknown
-    for (auto q = xelpa::AbreConsulta(
+    for (auto q = AbreMantida(
              QStringLiteral(
                  "SELECT k.f, f.codigo_fornecedor, coalesce(e.ativa, 0) FROM unnest(CAST(:fornecedores AS "
                  "numeric[])) AS k(f) LEFT JOIN xelpa_mat.fornecedor f ON f.codigo_fornecedor = k.f "
@@ -958,8 +959,8 @@ void GravacaoItensXml::ordenaTitulos() {
                   "WHERE p.codigo_empresa = :empresa AND p.codigo_empresa_local_tit_pagar IS NOT NULL "
                   "AND NOT EXISTS (SELECT 1 FROM xelpa_fin.parametro_local_cobranca c WHERE c.usuario = "
                   "trim(upper(session_user)) AND c.codigo_empresa = :empresa)) x(l) LIMIT 1");
-    auto q = xelpa::AbreConsulta(
-        sql, {{QStringLiteral("empresa"), Numero(Decimal::FromDouble(m_imp.CodigoEmpresa))}});
+    auto q =
+        AbreMantida(sql, {{QStringLiteral("empresa"), Numero(Decimal::FromDouble(m_imp.CodigoEmpresa))}});
     m_empresaLocal = q->Eof() ? m_imp.CodigoEmpresa : q->Fields(0).AsFloat();
 }
 
@@ -998,7 +999,7 @@ void GravacaoItensXml::gravaProdutosFornecedor() {
     }
     if (j.Linhas() == 0)
         return;
-    xelpa::ExecutaSql(QStringLiteral(R"(
+    ExecutaMantido(QStringLiteral(R"(
 INSERT INTO xelpa_mat.material_fornecedor AS mf
   (sequencial_material_fornecedor, codigo_fornecedor, codigo_material, descricao, codigo_unidade_medida,
    codigo_material_fornecedor)
@@ -1006,7 +1007,7 @@ SELECT nextval('xelpa_mat.sq_material_fornecedor'), :fornecedor, x.material, x.d
        x.codigo
   FROM (SELECT DISTINCT ON (l.codigo) l.codigo, l.material, l.descricao
           FROM )") + j.De("l", kColunas0) +
-                          QStringLiteral(R"(
+                       QStringLiteral(R"(
          ORDER BY l.codigo, l.n DESC) x
   LEFT JOIN xelpa_mat.material m ON m.codigo_material = x.material
  -- a code already remembered as this material is left as it is, untouched
@@ -1017,8 +1018,8 @@ ON CONFLICT (codigo_fornecedor, codigo_material_fornecedor) DO UPDATE
    SET codigo_material = EXCLUDED.codigo_material, descricao = EXCLUDED.descricao,
        codigo_unidade_medida = EXCLUDED.codigo_unidade_medida
  WHERE mf.codigo_material IS DISTINCT FROM EXCLUDED.codigo_material)"),
-                      Com({{QStringLiteral("fornecedor"), Numero(Decimal::FromDouble(m_imp.codFornec))}},
-                          j.Valores("l", kColunas0)));
+                   Com({{QStringLiteral("fornecedor"), Numero(Decimal::FromDouble(m_imp.codFornec))}},
+                       j.Valores("l", kColunas0)));
 }
 
 // The supplier's units of each material with their factors; a material's default unit keeps its own,
@@ -1040,12 +1041,12 @@ void GravacaoItensXml::gravaConversoes() {
     }
     if (j.Linhas() == 0)
         return;
-    xelpa::ExecutaSql(QStringLiteral(R"(
+    ExecutaMantido(QStringLiteral(R"(
 INSERT INTO xelpa_mat.conversao_unidade AS c (codigo_material, unidade_medida_conversao, fator_conversao, unidade_default)
 SELECT y.material, y.unidade, y.fator, 0
   FROM (SELECT DISTINCT ON (l.material, l.unidade) l.material, l.unidade, l.fator
           FROM )") + j.De("l", kColunas1) +
-                          QStringLiteral(R"(
+                       QStringLiteral(R"(
          ORDER BY l.material, l.unidade, l.n DESC) y
  -- a default unit, or a factor already remembered, is left as it is, untouched
  WHERE NOT EXISTS (SELECT 1 FROM xelpa_mat.conversao_unidade a
@@ -1053,7 +1054,7 @@ SELECT y.material, y.unidade, y.fator, 0
                       AND (a.unidade_default = 1 OR a.fator_conversao IS NOT DISTINCT FROM y.fator))
 ON CONFLICT (codigo_material, unidade_medida_conversao) DO UPDATE SET fator_conversao = EXCLUDED.fator_conversao
  WHERE c.unidade_default IS DISTINCT FROM 1 AND c.fator_conversao IS DISTINCT FROM EXCLUDED.fator_conversao)"),
-                      j.Valores("l", kColunas1));
+                   j.Valores("l", kColunas1));
 }
 
 // The category's remembered CFOP and situations of every row not ticked "Agrupar Qtde*", keyed by the
@@ -1141,7 +1142,7 @@ void GravacaoItensXml::gravaDepara() {
     if (j.Linhas() == 0)
         return;
     // One statement: each table's rows, the last row of a code deciding.
-    xelpa::ExecutaSql(
+    ExecutaMantido(
         QStringLiteral(R"(
 WITH l AS (SELECT * FROM )") +
             j.De("x", kColunas2) + QStringLiteral(R"(),
@@ -1249,7 +1250,7 @@ void GravacaoItensXml::gravaItens(double nota) {
         j("id_ipi", i.idIpi);
         j("id_pis", i.idPisCofins);
     }
-    xelpa::ExecutaSql(QStringLiteral(R"(
+    ExecutaMantido(QStringLiteral(R"(
 INSERT INTO xelpa_mat.item_entrada
   (sequencial_item_entrada, sequencial_nota_entrada, codigo_material, codigo_almoxarifado, codigo_unidade_medida,
    unidade_entrada, quantidade, quantidade_und, quantidade_conversao, valor_unitario, valor_unitario_item,
@@ -1280,7 +1281,7 @@ SELECT nextval('xelpa_mat.sq_item_entrada'), :nota, x.material, x.almoxarifado, 
        t.tipo, b.base, CASE WHEN :destaca_do_material = 1 THEN v.destaca_ipi_base_calculo_icms ELSE 0 END,
        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, :liberado_pis, :liberado_pis
   FROM )") + j.De("x", kColunas3) +
-                          QStringLiteral(R"(
+                       QStringLiteral(R"(
   -- the CFOP's credit type and base, the material's IPI-in-the-ICMS-base flag
   LEFT JOIN (SELECT codigo_natureza_operacao, min(codigo_tipo_credito) AS tipo FROM xelpa_fis.tipo_credito_cfop
               GROUP BY codigo_natureza_operacao) t ON t.codigo_natureza_operacao = x.cfop
@@ -1288,12 +1289,12 @@ SELECT nextval('xelpa_mat.sq_item_entrada'), :nota, x.material, x.almoxarifado, 
               GROUP BY codigo_natureza_operacao) b ON b.codigo_natureza_operacao = x.cfop
   LEFT JOIN xelpa_mat.v_material v ON v.codigo_material = x.material
  ORDER BY x.n)"),
-                      Com({{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))},
-                           {QStringLiteral("liberado"), automatico ? 0 : 1},
-                           {QStringLiteral("icms_nas_duas"), m_regras.situacaoIcmsNasDuasColunas ? 1 : 0},
-                           {QStringLiteral("destaca_do_material"), m_regras.destacaIpiDoMaterial ? 1 : 0},
-                           {QStringLiteral("liberado_pis"), m_regras.pisCofinsLiberados ? 1 : 0}},
-                          j.Valores("x", kColunas3)));
+                   Com({{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))},
+                        {QStringLiteral("liberado"), automatico ? 0 : 1},
+                        {QStringLiteral("icms_nas_duas"), m_regras.situacaoIcmsNasDuasColunas ? 1 : 0},
+                        {QStringLiteral("destaca_do_material"), m_regras.destacaIpiDoMaterial ? 1 : 0},
+                        {QStringLiteral("liberado_pis"), m_regras.pisCofinsLiberados ? 1 : 0}},
+                       j.Valores("x", kColunas3)));
 }
 
 // Rule T: a CT-e's freight item remembered for the category (by the grid's description, where the
@@ -1343,7 +1344,7 @@ void GravacaoItensXml::gravaParametroCte() {
                                            "cst_ipi varchar, aliquota_ipi numeric, cst_pis_cofins varchar, "
                                            "aliquota_pis numeric, aliquota_cofins "
                                            "numeric";
-    xelpa::ExecutaSql(
+    ExecutaMantido(
         QStringLiteral(R"(
 INSERT INTO xelpa_mat.parametro_import_xml_cte
   (id_parametro_import_xml_cte, sequencial_categoria_entrada, material_descricao_de, codigo_material, unidade_medida,
@@ -1398,7 +1399,7 @@ void GravacaoItensXml::gravaCustos(double nota) {
                 "valor", Dec(valor));
         }
     }
-    xelpa::ExecutaSql(
+    ExecutaMantido(
         QStringLiteral(R"(
 INSERT INTO xelpa_mat.objeto_custo_item_entrada
   (id_objeto_custo_item_entrada, codigo_material, codigo_almoxarifado, sequencial_nota_entrada, codigo_objeto_custo,
@@ -1429,7 +1430,7 @@ void GravacaoItensXml::gravaOrdensCompra(double nota) {
         v);
     if (entregues == 0)
         return;
-    xelpa::ExecutaSql(
+    ExecutaMantido(
         QStringLiteral(
             "SELECT xelpa_mat_pkg_nota_entrada.atualizaordemcompra(:nota) FROM xelpa.config_xelpa c "
             "WHERE c.inicio_baixa_oc_fechamento IS NULL OR CAST(:data AS timestamp) < "
@@ -1462,11 +1463,11 @@ void GravacaoItensXml::gravaTitulos(double nota) {
             novos.push_back(int(p) + 1);
     }
     if (!adiantamentos.empty()) {
-        xelpa::ExecutaSql(
+        ExecutaMantido(
             QStringLiteral("UPDATE xelpa_fin.titulo_pagar SET sequencial_nota_entrada = :nota "
                            "WHERE sequencial_titulo_pagar = ANY (CAST(:titulos AS numeric[]))"),
             {{QStringLiteral("nota"), chaveNota}, {QStringLiteral("titulos"), ListaNumeros(adiantamentos)}});
-        auto q = xelpa::AbreConsulta(
+        auto q = AbreMantida(
             QStringLiteral(
                 "SELECT NVL(SUM(VN.VALOR_PAGO), 0) VALOR FROM XELPA_MAT.VENCIMENTOS_NOTA VN, "
                 "XELPA_FIN.TITULO_PAGAR TP WHERE VN.SEQUENCIAL_TITULO_PAGAR = TP.SEQUENCIAL_TITULO_PAGAR "
@@ -1485,7 +1486,7 @@ void GravacaoItensXml::gravaTitulos(double nota) {
 
     std::vector<QVariant> chaves;
     if (!novos.empty())
-        for (auto q = xelpa::AbreConsulta(
+        for (auto q = AbreMantida(
                  QStringLiteral("SELECT nextval('xelpa_fin.sq_titulo_pagar') FROM generate_series(1, :n)"),
                  {{QStringLiteral("n"), int(novos.size())}});
              !q->Eof(); q->Next())
@@ -1510,7 +1511,7 @@ void GravacaoItensXml::gravaTitulos(double nota) {
             aprovados.push_back(chave);
     }
     if (j.Linhas() > 0)
-        xelpa::ExecutaSql(
+        ExecutaMantido(
             QStringLiteral(R"(
 INSERT INTO xelpa_fin.titulo_pagar
   (sequencial_titulo_pagar, codigo_fornecedor, data_emissao, data_vencimento_original, data_vencimento, valor,
@@ -1532,16 +1533,16 @@ SELECT x.titulo, x.fornecedor, CAST(:emissao AS timestamp), x.vencimento, x.venc
                  {QStringLiteral("empresa_local"), Numero(Decimal::FromDouble(m_empresaLocal))},
                  {QStringLiteral("nota"), chaveNota}},
                 j.Valores("x", kColunas5)));
-    xelpa::ExecutaSql(
+    ExecutaMantido(
         QStringLiteral("SELECT xelpa_mat_pkg_nota_entrada_custo.gera_custo_titulo_pagar(:nota, t.k) "
                        "FROM unnest(CAST(:titulos AS numeric[])) WITH ORDINALITY AS t(k, n) ORDER BY t.n"),
         {{QStringLiteral("nota"), chaveNota}, {QStringLiteral("titulos"), ListaNumeros(todos)}});
     if (!aprovados.empty()) {
         ModoReplicacao replicacao;
-        xelpa::ExecutaSql(QStringLiteral("UPDATE XELPA_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A' "
-                                         "WHERE SEQUENCIAL_TITULO_PAGAR = ANY (CAST(:titulos AS numeric[])) "
-                                         "AND SITUACAO_APROVACAO IS DISTINCT FROM 'A'"),
-                          {{QStringLiteral("titulos"), ListaNumeros(aprovados)}});
+        ExecutaMantido(QStringLiteral("UPDATE XELPA_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A' "
+                                      "WHERE SEQUENCIAL_TITULO_PAGAR = ANY (CAST(:titulos AS numeric[])) "
+                                      "AND SITUACAO_APROVACAO IS DISTINCT FROM 'A'"),
+                       {{QStringLiteral("titulos"), ListaNumeros(aprovados)}});
     }
 }
 
