@@ -329,17 +329,22 @@ void GravacaoImportacaoXml::verificaItens() {
     if (m_imp.RxMDistribuicaoCusto.State() != db::DataSetState::Browse)
         m_imp.RxMDistribuicaoCusto.Post();
     itens.SetIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
-    const std::pair<const char*, const char*> exigidos[] = {
-        {"ProdutoPara", "Existe campo Para do produto que deve ser informado."},
-        {"CfopPara", "Existe campo Para do CFOP que deve ser informado."},
-        {"IcmsPara", "Existe campo Para do ICMS que deve ser informado."},
-        {"IpiPara", "Existe campo Para do IPI que deve ser informado."},
-        {"CofinsPara", "Existe campo Para do Pis/Cofins que deve ser informado."},
+    // Each field looked up once, not once per row.
+    const std::pair<const db::Field*, const char*> exigidos[] = {
+        {&itens.FieldByName(QStringLiteral("ProdutoPara")),
+         "Existe campo Para do produto que deve ser informado."},
+        {&itens.FieldByName(QStringLiteral("CfopPara")), "Existe campo Para do CFOP que deve ser informado."},
+        {&itens.FieldByName(QStringLiteral("IcmsPara")), "Existe campo Para do ICMS que deve ser informado."},
+        {&itens.FieldByName(QStringLiteral("IpiPara")), "Existe campo Para do IPI que deve ser informado."},
+        {&itens.FieldByName(QStringLiteral("CofinsPara")),
+         "Existe campo Para do Pis/Cofins que deve ser informado."},
     };
+    const db::Field& agrupar = itens.FieldByName(QStringLiteral("AgruparMaterial"));
+    const db::Field* remessa = itens.FindField(QStringLiteral("SequencialNotaSaida"));
     for (itens.First(); !itens.Eof(); itens.Next()) {
-        if (!itens.FieldByName(QStringLiteral("AgruparMaterial")).AsBoolean()) {
+        if (!agrupar.AsBoolean()) {
             for (const auto& [campo, mensagem] : exigidos)
-                if (itens.FieldByName(QLatin1String(campo)).AsString().trimmed().isEmpty())
+                if (campo->AsString().trimmed().isEmpty())
                     para(QString::fromUtf8(mensagem));
             try {
                 if (m_regras.verificaCfop)
@@ -352,7 +357,6 @@ void GravacaoImportacaoXml::verificaItens() {
                 falha(e.Message());
             }
         }
-        const db::Field* remessa = itens.FindField(QStringLiteral("SequencialNotaSaida"));
         if (m_regras.gruposDaCategoria && remessa && remessa->IsNull() &&
             m_categoria.realizaApontamentoRetRem == 1)
             para(QStringLiteral("Existe campo Nota Remessa que deve ser informado."));

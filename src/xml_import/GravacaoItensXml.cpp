@@ -164,14 +164,17 @@ private:
         qsizetype inicioUltima = 0;
     };
     void campo(const char* chave, const QString& valor) {
-        // The columns come in the same order in every row: the next one is tried first.
-        const QLatin1String nome(chave);
-        size_t k = m_proxima < m_nomes.size() && m_nomes[m_proxima] == nome
-                       ? m_proxima
-                       : size_t(std::find(m_nomes.begin(), m_nomes.end(), nome) - m_nomes.begin());
-        if (k == m_nomes.size()) {
-            m_nomes.push_back(nome);
-            m_colunas.emplace_back();
+        // The columns come in the same order in every row, each named by the same literal: the next
+        // one is tried first, by the name's address.
+        size_t k = m_proxima;
+        if (k >= m_chaves.size() || m_chaves[k] != chave) {
+            const QLatin1String nome(chave);
+            k = size_t(std::find(m_nomes.begin(), m_nomes.end(), nome) - m_nomes.begin());
+            if (k == m_nomes.size()) {
+                m_nomes.push_back(nome);
+                m_chaves.push_back(chave);
+                m_colunas.emplace_back();
+            }
         }
         Coluna& c = m_colunas[k];
         if (c.linhas == m_linhas) {
@@ -192,6 +195,7 @@ private:
         m_proxima = k + 1;
     }
     std::vector<QString> m_nomes;
+    std::vector<const char*> m_chaves; // the name each column was first given by
     std::vector<Coluna> m_colunas;
     size_t m_proxima = 0;
     int m_linhas = 0;
@@ -425,6 +429,8 @@ GravacaoItensXml::GravacaoItensXml(ImportacaoGravada& importacao, const Categori
     , m_regras(regras)
     , m_nfe(nfe) {}
 
+GravacaoItensXml::~GravacaoItensXml() = default;
+
 // ------------------------------------------------------------------ before the unit
 
 void GravacaoItensXml::Prepara(const QDate& dataEntrada) {
@@ -447,7 +453,9 @@ void GravacaoItensXml::agrupa() {
     }
     db::MemDataSet& grade = m_imp.RxMemoryData;
     grade.SetIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
-    const std::vector<Linha> lidas = LeLinhas(grade);
+    m_linhas = LeLinhas(grade);
+    m_comIdItem = grade.FindField(QStringLiteral("id_item")) != nullptr;
+    const std::vector<Linha>& lidas = m_linhas;
     // Grouped by material and shipment invoice, both as numbers; a group's unticked rows come first.
     // The rows are put in that order through their positions (a row is large to move).
     std::vector<size_t> ordem(lidas.size());
@@ -472,6 +480,7 @@ void GravacaoItensXml::agrupa() {
     const bool semQuantidade =
         (m_categoria.devolucao == 0 || m_regras.quantidadeEmDevolucao) && m_categoria.notaComplemento == 0;
     m_itens.clear();
+    m_itens.reserve(linhas.size());
     m_ultimoAlmoxarifado = {};
     for (size_t i = 0; i < linhas.size();) {
         const Linha& primeira = linhas[i];
@@ -566,15 +575,27 @@ void GravacaoItensXml::agrupa() {
 // first row; quantities, values, bases and taxes added; no expenses or freight.
 void GravacaoItensXml::agrupaPorMaterial() {
     using namespace gravacao_itens;
-    // The grid keeps the document's order (its remembered codes are read by position).
-    std::vector<Linha> linhas = LeLinhas(m_imp.RxMemoryData);
-    std::stable_sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) {
-        const qint64 ma = db::IsNull(a.material) ? -1 : a.material.toLongLong();
-        const qint64 mb = db::IsNull(b.material) ? -1 : b.material.toLongLong();
+    // The grid keeps the document's order (its remembered codes are read by position); the rows are
+    // put in material order through their places.
+    m_linhas = LeLinhas(m_imp.RxMemoryData);
+    m_comIdItem = m_imp.RxMemoryData.FindField(QStringLiteral("id_item")) != nullptr;
+    std::vector<const Linha*> ordem;
+    ordem.reserve(m_linhas.size());
+    for (const Linha& l : m_linhas)
+        ordem.push_back(&l);
+    std::stable_sort(ordem.begin(), ordem.end(), [](const Linha* a, const Linha* b) {
+        const qint64 ma = db::IsNull(a->material) ? -1 : a->material.toLongLong();
+        const qint64 mb = db::IsNull(b->material) ? -1 : b->material.toLongLong();
         return ma < mb;
     });
+    struct Ordenadas {
+        const std::vector<const Linha*>& ordem;
+        const Linha& operator[](size_t k) const { return *ordem[k]; }
+        size_t size() const { return ordem.size(); }
+    } linhas{ordem};
     const bool complemento = m_categoria.notaComplemento != 0;
     m_itens.clear();
+    m_itens.reserve(linhas.size());
     m_ultimoAlmoxarifado = {};
     for (size_t i = 0; i < linhas.size();) {
         const Linha& p = linhas[i];
@@ -985,17 +1006,12 @@ void GravacaoItensXml::gravaProdutosFornecedor() {
     if (m_regras.semProdutosEmDevolucao && m_categoria.devolucao == 1)
         return;
     LinhasArrays j;
-    db::MemDataSet& d = m_imp.RxMemoryData;
-    db::Field &de = d.FieldByName(QStringLiteral("ProdutoDe")),
-              &para = d.FieldByName(QStringLiteral("ProdutoPara")),
-              &descricao = d.FieldByName(QStringLiteral("DescricaoProdutoPara"));
-    for (d.First(); !d.Eof(); d.Next()) {
-        const QString codigo = CodigoFornecedorDepara(de.AsString());
-        const QVariant material = CodigoDoTexto(para.AsString());
-        if (codigo.isEmpty() || db::IsNull(material))
+    for (const Linha& l : m_linhas) {
+        const QString codigo = CodigoFornecedorDepara(l.produtoDe);
+        if (codigo.isEmpty() || db::IsNull(l.material))
             continue;
         j.Linha();
-        j("codigo", codigo)("material", material)("descricao", descricao.AsString());
+        j("codigo", codigo)("material", l.material)("descricao", l.descricaoPara);
     }
     if (j.Linhas() == 0)
         return;
@@ -1027,17 +1043,12 @@ ON CONFLICT (codigo_fornecedor, codigo_material_fornecedor) DO UPDATE
 void GravacaoItensXml::gravaConversoes() {
     using namespace gravacao_itens;
     LinhasArrays j;
-    db::MemDataSet& d = m_imp.RxMemoryData;
-    db::Field &para = d.FieldByName(QStringLiteral("ProdutoPara")),
-              &unidade = d.FieldByName(QStringLiteral("UnidadeMedida")),
-              &fator = d.FieldByName(QStringLiteral("FatorConversao"));
-    for (d.First(); !d.Eof(); d.Next()) {
-        const QVariant material = CodigoDoTexto(para.AsString());
-        const QString u = unidade.AsString().trimmed().toUpper();
-        if (u.isEmpty() || db::IsNull(material))
+    for (const Linha& l : m_linhas) {
+        const QString u = l.unidadeMedida.toUpper();
+        if (u.isEmpty() || db::IsNull(l.material))
             continue;
         j.Linha();
-        j("material", material)("unidade", u)("fator", fator.IsNull() ? QVariant() : Numero(fator.AsBCD()));
+        j("material", l.material)("unidade", u)("fator", l.fator);
     }
     if (j.Linhas() == 0)
         return;
@@ -1073,40 +1084,28 @@ void GravacaoItensXml::gravaDepara() {
             cofinsPorPosicao.push_back(cst);
         }
     LinhasArrays j;
-    db::MemDataSet& d = m_imp.RxMemoryData;
-    auto f = [&d](const char* nome) -> db::Field& {
-        return d.FieldByName(QLatin1String(nome));
-    };
-    db::Field &cfopDe = f("CfopDe"), &cfopPara = f("CfopPara"), &icmsDe = f("IcmsDe"),
-              &icmsPara = f("IcmsPara"), &ipiDe = f("IpiDe"), &ipiPara = f("IpiPara"),
-              &cofinsDe = f("CofinsDe"), &cofinsPara = f("CofinsPara");
-    // A generation's grid without the column has no grouped rows, or rows of the document's own order.
-    const db::Field* agrupar = d.FindField(QStringLiteral("AgruparMaterial"));
-    const db::Field* idItem = d.FindField(QStringLiteral("id_item"));
+    // A generation's grid without the item numbers has rows of the document's own order.
     struct Codigos {
         QVariant cfopDe, cfopPara;
         QString icmsDe, icmsPara, ipiDe, ipiPara, pisDe, pisPara;
     };
     std::vector<Codigos> linhas;
     int linha = 0;
-    for (d.First(); !d.Eof(); d.Next()) {
+    for (const Linha& l : m_linhas) {
         ++linha;
-        if (agrupar && agrupar->AsBoolean())
+        if (l.agrupar)
             continue;
         std::optional<QString> doDocumento;
-        if (idItem) {
-            if (const auto doc = cofinsDoDocumento.find(int(idItem->AsInteger()));
-                doc != cofinsDoDocumento.end())
+        if (m_comIdItem) {
+            if (const auto doc = cofinsDoDocumento.find(l.idItem); doc != cofinsDoDocumento.end())
                 doDocumento = doc->second;
         } else if (size_t(linha) <= cofinsPorPosicao.size()) {
             doDocumento = cofinsPorPosicao[size_t(linha) - 1];
         }
-        linhas.push_back(
-            {CfopDepara(cfopDe.AsString()), CodigoDoTexto(cfopPara.AsString()),
-             SituacaoIcmsDepara(icmsDe.AsString()), icmsPara.AsString().trimmed(),
-             SituacaoIpiDepara(ipiDe.AsString()), ipiPara.AsString().trimmed(),
-             SituacaoPisCofinsDepara(doDocumento ? SituacaoDe(*doDocumento) : cofinsDe.AsString()),
-             cofinsPara.AsString().trimmed()});
+        linhas.push_back({CfopDepara(l.cfopDe), CodigoDoTexto(l.cfopPara), SituacaoIcmsDepara(l.icmsDe),
+                          l.icmsPara, SituacaoIpiDepara(l.ipiDe), l.ipiPara,
+                          SituacaoPisCofinsDepara(doDocumento ? SituacaoDe(*doDocumento) : l.cofinsDe),
+                          l.cofinsPara});
     }
     // Only the rows that decide a code of some table are sent: per table and code, the last row that
     // gives it a new code (most rows of an invoice repeat the same few codes).
@@ -1321,18 +1320,15 @@ void GravacaoItensXml::gravaParametroCte() {
         std::map<QString, const ItemGravacao*> itemDoMaterial;
         for (const ItemGravacao& i : m_itens)
             itemDoMaterial.emplace(Chave(i.material), &i);
-        db::MemDataSet& d = m_imp.RxMemoryData;
-        db::Field &descricao = d.FieldByName(QStringLiteral("ProdutoDescricao")),
-                  &para = d.FieldByName(QStringLiteral("ProdutoPara"));
-        for (d.First(); !d.Eof(); d.Next()) {
+        for (const Linha& l : m_linhas) {
             const ItemGravacao* i = &m_itens.front();
             if (m_regras.parametroCtePorLinha) {
-                const auto it = itemDoMaterial.find(Chave(CodigoDoTexto(para.AsString())));
+                const auto it = itemDoMaterial.find(Chave(l.material));
                 if (it == itemDoMaterial.end())
                     continue;
                 i = it->second;
             }
-            linha(descricao.AsString(), *i, i->unidadeMaterial);
+            linha(l.produtoDescricao, *i, i->unidadeMaterial);
             if (!m_regras.parametroCtePorLinha)
                 break;
         }
