@@ -30,8 +30,9 @@ namespace gravacao_itens {
 using core::Decimal;
 using core::RoundingMode;
 
+// A Null value reads as 0.
 Decimal Dec(const db::Field& f) {
-    return f.IsNull() ? Decimal() : f.AsBCD();
+    return f.AsBCD();
 }
 
 // A field a generation's dataset may not have: Null (0) when absent.
@@ -278,7 +279,7 @@ QVariant Val(const db::Field* f) {
     return f ? f->Value() : QVariant();
 }
 Decimal DecP(const db::Field* f) {
-    return Nulo(f) ? Decimal() : f->AsBCD();
+    return f ? f->AsBCD() : Decimal();
 }
 
 std::vector<Linha> LeLinhas(db::MemDataSet& d) {
@@ -328,10 +329,10 @@ std::vector<Linha> LeLinhas(db::MemDataSet& d) {
         l.cofinsDe = Txt(cofinsDe);
         l.cofinsPara = Txt(cofinsPara).trimmed();
         l.agrupar = (agrupar && agrupar->AsBoolean());
-        l.idItem = Nulo(idItem) ? 0 : int(idItem->AsInteger());
+        l.idItem = idItem ? int(idItem->AsInteger()) : 0;
         l.material = CodigoDoTexto(l.produtoPara);
         l.notaSaida = Val(notaSaida);
-        l.chaveNotaSaida = Nulo(notaSaida) ? 0 : notaSaida->AsLargeInt();
+        l.chaveNotaSaida = notaSaida ? notaSaida->AsLargeInt() : 0;
         l.almoxarifado = Val(almoxarifado);
         l.aplicacaoDireta = Val(aplicacao);
         l.qtdeCxPc = Val(cxPc);
@@ -723,12 +724,20 @@ void GravacaoItensXml::decideCreditos() {
     if (m_itens.empty())
         return;
     std::set<QString> icms, ipi, pis;
+    // Most items repeat the codes of the item before: those are not looked up again.
+    const ItemGravacao* anterior = nullptr;
     for (const ItemGravacao& i : m_itens) {
-        icms.insert(i.icmsPara);
-        icms.insert(i.icmsPara.rightJustified(3, QLatin1Char('0')));
-        ipi.insert(i.ipiPara);
-        ipi.insert(i.ipiPara.rightJustified(3, QLatin1Char('0')));
-        pis.insert(i.cofinsPara);
+        if (!anterior || i.icmsPara != anterior->icmsPara) {
+            icms.insert(i.icmsPara);
+            icms.insert(i.icmsPara.rightJustified(3, QLatin1Char('0')));
+        }
+        if (!anterior || i.ipiPara != anterior->ipiPara) {
+            ipi.insert(i.ipiPara);
+            ipi.insert(i.ipiPara.rightJustified(3, QLatin1Char('0')));
+        }
+        if (!anterior || i.cofinsPara != anterior->cofinsPara)
+            pis.insert(i.cofinsPara);
+        anterior = &i;
     }
     Situacoes sIcms, sIpi, sPis;
     for (auto q = AbreMantida(
