@@ -846,8 +846,8 @@ void GravacaoImportacaoXml::fechaNota(ResultadoGravacao& r) {
     try {
         db::Query cabecalho;
         db::UpdateSql upd;
-        xelpa::PreparaCabecalhoNota(cabecalho, upd);
-        xelpa::AbreCabecalhoNota(cabecalho, r.nota);
+        xelpa::PreparaCabecalhoNotaPorChave(cabecalho, upd);
+        xelpa::AbreCabecalhoNotaPorChave(cabecalho, r.nota);
         xelpa::FonteFechamentoBanco fonte;
         xelpa::PerguntadorSemTela pergunta;
         xelpa::FechamentoNota fechamento(cabecalho, fonte, pergunta);
