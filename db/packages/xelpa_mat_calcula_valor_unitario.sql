@@ -1,17 +1,12 @@
 -- The total value of each material's items of an invoice for its stock cost: goods total plus IPI,
 -- freight, expenses and substitution ICMS, less the material's share of the header discount
 -- (discount x its total / products total, rounded to cents, halves to even). The caller divides it
--- by the quantity. One pass over the invoice's items. In PL/pgSQL so that its statement is planned
--- once per session (the save calls it with a subquery among its arguments, which keeps a SQL function
--- from being inlined and has it planned again at every call).
+-- by the quantity. One pass over the invoice's items.
 CREATE OR REPLACE FUNCTION xelpa_mat.calcula_valores_unitarios(p_sequencial_nota numeric, p_desconto_nota numeric,
                                                                p_total_produtos numeric)
 RETURNS TABLE (codigo_material numeric, valor numeric)
-LANGUAGE plpgsql STABLE
+LANGUAGE sql STABLE
 AS $$
-#variable_conflict use_column
-BEGIN
-  RETURN QUERY
   SELECT i.codigo_material,
          coalesce(sum(i.valor_total), 0) + coalesce(sum(i.valor_ipi), 0) + coalesce(sum(i.valor_frete), 0)
          + coalesce(sum(i.despesas_acessorias), 0) + coalesce(sum(i.valor_icms_st), 0)
@@ -21,7 +16,6 @@ BEGIN
     FROM xelpa_mat.item_entrada i
    WHERE i.sequencial_nota_entrada = p_sequencial_nota AND i.codigo_material IS NOT NULL
    GROUP BY i.codigo_material;
-END;
 $$;
 
 -- The same for one material (0 when the invoice has no item of it).
