@@ -7,7 +7,6 @@
 #include "platform/db/Query.h"
 #include "platform/db/Types.h"
 #include "platform/ui/Dialogs.h"
-#include "xml_import/ComandosMantidos.h"
 #include "xml_import/DocumentoXml.h"
 #include "xml_import/GradeItensXml.h"
 #include "xml_import/GravacaoImportacaoXml.h"
@@ -648,7 +647,7 @@ void GravacaoItensXml::verificaItens() {
         unidades.insert(i.unidadeMaterial.toUpper());
     }
     std::set<std::pair<QString, QString>> permitidos;
-    for (auto q = AbreMantida(
+    for (auto q = xelpa::AbreConsultaPreparada(
              QStringLiteral(
                  "SELECT k.a, k.m FROM unnest(CAST(:almoxarifados AS numeric[]), CAST(:materiais AS "
                  "numeric[])) AS k(a, m) WHERE EXISTS (SELECT 1 FROM xelpa_mat.estoque e WHERE "
@@ -658,7 +657,7 @@ void GravacaoItensXml::verificaItens() {
          !q->Eof(); q->Next())
         permitidos.insert({q->Fields(0).AsString(), q->Fields(1).AsString()});
     std::set<QString> existentes;
-    for (auto q = AbreMantida(
+    for (auto q = xelpa::AbreConsultaPreparada(
              QStringLiteral(
                  "SELECT u FROM unnest(CAST(:unidades AS varchar[])) AS k(u) WHERE EXISTS (SELECT 1 "
                  "FROM xelpa_mat.unidade_medida m WHERE m.codigo_unidade_medida = k.u)"),
@@ -704,7 +703,7 @@ void GravacaoItensXml::quantidadesUnd() {
             .replace(QLatin1Char('"'), QStringLiteral("\\\""));
         unidades << QLatin1Char('"') + u + QLatin1Char('"');
     }
-    auto q = AbreMantida(
+    auto q = xelpa::AbreConsultaPreparada(
         QStringLiteral("SELECT coalesce(xelpa_mat.f_fator_conversao_compra(k.m, k.u), 0) FROM "
                        "unnest(CAST(:materiais AS numeric[]), CAST(:unidades AS varchar[])) WITH ORDINALITY "
                        "AS k(m, u, n) ORDER BY k.n"),
@@ -740,7 +739,7 @@ void GravacaoItensXml::decideCreditos() {
         anterior = &i;
     }
     Situacoes sIcms, sIpi, sPis;
-    for (auto q = AbreMantida(
+    for (auto q = xelpa::AbreConsultaPreparada(
              QStringLiteral(
                  "SELECT 'I' AS k, codigo_situacao_tributaria AS c, coalesce(codigo_tipo_tributacao, 0) AS "
                  "t, "
@@ -955,7 +954,7 @@ void GravacaoItensXml::ordenaTitulos() {
         m_titulos.push_back(x.recno);
 
     std::map<QString, std::optional<int>> situacao; // supplier: active flag; none when unknown
-    for (auto q = AbreMantida(
+    for (auto q = xelpa::AbreConsultaPreparada(
              QStringLiteral(
                  "SELECT k.f, f.codigo_fornecedor, coalesce(e.ativa, 0) FROM unnest(CAST(:fornecedores AS "
                  "numeric[])) AS k(f) LEFT JOIN xelpa_mat.fornecedor f ON f.codigo_fornecedor = k.f "
@@ -989,8 +988,8 @@ void GravacaoItensXml::ordenaTitulos() {
                   "WHERE p.codigo_empresa = :empresa AND p.codigo_empresa_local_tit_pagar IS NOT NULL "
                   "AND NOT EXISTS (SELECT 1 FROM xelpa_fin.parametro_local_cobranca c WHERE c.usuario = "
                   "trim(upper(session_user)) AND c.codigo_empresa = :empresa)) x(l) LIMIT 1");
-    auto q =
-        AbreMantida(sql, {{QStringLiteral("empresa"), Numero(Decimal::FromDouble(m_imp.CodigoEmpresa))}});
+    auto q = xelpa::AbreConsultaPreparada(
+        sql, {{QStringLiteral("empresa"), Numero(Decimal::FromDouble(m_imp.CodigoEmpresa))}});
     m_empresaLocal = q->Eof() ? m_imp.CodigoEmpresa : q->Fields(0).AsFloat();
 }
 
@@ -1024,15 +1023,16 @@ void GravacaoItensXml::gravaProdutosFornecedor() {
     }
     if (j.Linhas() == 0)
         return;
-    ExecutaMantido(QStringLiteral(R"(
+    xelpa::ExecutaSqlPreparada(
+        QStringLiteral(R"(
 INSERT INTO xelpa_mat.material_fornecedor AS mf
   (sequencial_material_fornecedor, codigo_fornecedor, codigo_material, descricao, codigo_unidade_medida,
    codigo_material_fornecedor)
 SELECT nextval('xelpa_mat.sq_material_fornecedor'), :fornecedor, x.material, x.descricao, m.codigo_unidade_medida,
        x.codigo
   FROM (SELECT DISTINCT ON (l.codigo) l.codigo, l.material, l.descricao
-          FROM )") + j.De("l", kColunas0) +
-                       QStringLiteral(R"(
+          FROM )") +
+            j.De("l", kColunas0) + QStringLiteral(R"(
          ORDER BY l.codigo, l.n DESC) x
   LEFT JOIN xelpa_mat.material m ON m.codigo_material = x.material
  -- a code already remembered as this material is left as it is, untouched
@@ -1043,8 +1043,8 @@ ON CONFLICT (codigo_fornecedor, codigo_material_fornecedor) DO UPDATE
    SET codigo_material = EXCLUDED.codigo_material, descricao = EXCLUDED.descricao,
        codigo_unidade_medida = EXCLUDED.codigo_unidade_medida
  WHERE mf.codigo_material IS DISTINCT FROM EXCLUDED.codigo_material)"),
-                   Com({{QStringLiteral("fornecedor"), Numero(Decimal::FromDouble(m_imp.codFornec))}},
-                       j.Valores("l", kColunas0)));
+        Com({{QStringLiteral("fornecedor"), Numero(Decimal::FromDouble(m_imp.codFornec))}},
+            j.Valores("l", kColunas0)));
 }
 
 // The supplier's units of each material with their factors; a material's default unit keeps its own,
@@ -1061,12 +1061,12 @@ void GravacaoItensXml::gravaConversoes() {
     }
     if (j.Linhas() == 0)
         return;
-    ExecutaMantido(QStringLiteral(R"(
+    xelpa::ExecutaSqlPreparada(QStringLiteral(R"(
 INSERT INTO xelpa_mat.conversao_unidade AS c (codigo_material, unidade_medida_conversao, fator_conversao, unidade_default)
 SELECT y.material, y.unidade, y.fator, 0
   FROM (SELECT DISTINCT ON (l.material, l.unidade) l.material, l.unidade, l.fator
           FROM )") + j.De("l", kColunas1) +
-                       QStringLiteral(R"(
+                                   QStringLiteral(R"(
          ORDER BY l.material, l.unidade, l.n DESC) y
  -- a default unit, or a factor already remembered, is left as it is, untouched
  WHERE NOT EXISTS (SELECT 1 FROM xelpa_mat.conversao_unidade a
@@ -1074,7 +1074,7 @@ SELECT y.material, y.unidade, y.fator, 0
                       AND (a.unidade_default = 1 OR a.fator_conversao IS NOT DISTINCT FROM y.fator))
 ON CONFLICT (codigo_material, unidade_medida_conversao) DO UPDATE SET fator_conversao = EXCLUDED.fator_conversao
  WHERE c.unidade_default IS DISTINCT FROM 1 AND c.fator_conversao IS DISTINCT FROM EXCLUDED.fator_conversao)"),
-                   j.Valores("l", kColunas1));
+                               j.Valores("l", kColunas1));
 }
 
 // The category's remembered CFOP and situations of every row not ticked "Agrupar Qtde*", keyed by the
@@ -1150,7 +1150,7 @@ void GravacaoItensXml::gravaDepara() {
     if (j.Linhas() == 0)
         return;
     // One statement: each table's rows, the last row of a code deciding.
-    ExecutaMantido(
+    xelpa::ExecutaSqlPreparada(
         QStringLiteral(R"(
 WITH l AS (SELECT * FROM )") +
             j.De("x", kColunas2) + QStringLiteral(R"(),
@@ -1258,7 +1258,8 @@ void GravacaoItensXml::gravaItens(double nota) {
         j("id_ipi", i.idIpi);
         j("id_pis", i.idPisCofins);
     }
-    ExecutaMantido(QStringLiteral(R"(
+    xelpa::ExecutaSqlPreparada(
+        QStringLiteral(R"(
 INSERT INTO xelpa_mat.item_entrada
   (sequencial_item_entrada, sequencial_nota_entrada, codigo_material, codigo_almoxarifado, codigo_unidade_medida,
    unidade_entrada, quantidade, quantidade_und, quantidade_conversao, valor_unitario, valor_unitario_item,
@@ -1289,7 +1290,7 @@ SELECT nextval('xelpa_mat.sq_item_entrada'), :nota, x.material, x.almoxarifado, 
        t.tipo, b.base, CASE WHEN :destaca_do_material = 1 THEN v.destaca_ipi_base_calculo_icms ELSE 0 END,
        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, :liberado_pis, :liberado_pis
   FROM )") + j.De("x", kColunas3) +
-                       QStringLiteral(R"(
+            QStringLiteral(R"(
   -- the CFOP's credit type and base, the material's IPI-in-the-ICMS-base flag
   LEFT JOIN (SELECT codigo_natureza_operacao, min(codigo_tipo_credito) AS tipo FROM xelpa_fis.tipo_credito_cfop
               GROUP BY codigo_natureza_operacao) t ON t.codigo_natureza_operacao = x.cfop
@@ -1297,12 +1298,12 @@ SELECT nextval('xelpa_mat.sq_item_entrada'), :nota, x.material, x.almoxarifado, 
               GROUP BY codigo_natureza_operacao) b ON b.codigo_natureza_operacao = x.cfop
   LEFT JOIN xelpa_mat.v_material v ON v.codigo_material = x.material
  ORDER BY x.n)"),
-                   Com({{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))},
-                        {QStringLiteral("liberado"), automatico ? 0 : 1},
-                        {QStringLiteral("icms_nas_duas"), m_regras.situacaoIcmsNasDuasColunas ? 1 : 0},
-                        {QStringLiteral("destaca_do_material"), m_regras.destacaIpiDoMaterial ? 1 : 0},
-                        {QStringLiteral("liberado_pis"), m_regras.pisCofinsLiberados ? 1 : 0}},
-                       j.Valores("x", kColunas3)));
+        Com({{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))},
+             {QStringLiteral("liberado"), automatico ? 0 : 1},
+             {QStringLiteral("icms_nas_duas"), m_regras.situacaoIcmsNasDuasColunas ? 1 : 0},
+             {QStringLiteral("destaca_do_material"), m_regras.destacaIpiDoMaterial ? 1 : 0},
+             {QStringLiteral("liberado_pis"), m_regras.pisCofinsLiberados ? 1 : 0}},
+            j.Valores("x", kColunas3)));
 }
 
 // Rule T: a CT-e's freight item remembered for the category (by the grid's description, where the
@@ -1349,7 +1350,7 @@ void GravacaoItensXml::gravaParametroCte() {
                                            "cst_ipi varchar, aliquota_ipi numeric, cst_pis_cofins varchar, "
                                            "aliquota_pis numeric, aliquota_cofins "
                                            "numeric";
-    ExecutaMantido(
+    xelpa::ExecutaSqlPreparada(
         QStringLiteral(R"(
 INSERT INTO xelpa_mat.parametro_import_xml_cte
   (id_parametro_import_xml_cte, sequencial_categoria_entrada, material_descricao_de, codigo_material, unidade_medida,
@@ -1404,17 +1405,16 @@ void GravacaoItensXml::gravaCustos(double nota) {
                 "valor", Dec(valor));
         }
     }
-    ExecutaMantido(
-        QStringLiteral(R"(
+    xelpa::ExecutaSqlPreparada(QStringLiteral(R"(
 INSERT INTO xelpa_mat.objeto_custo_item_entrada
   (id_objeto_custo_item_entrada, codigo_material, codigo_almoxarifado, sequencial_nota_entrada, codigo_objeto_custo,
    codigo_empenho, valor)
 SELECT nextval('xelpa_mat.sq_objeto_custo_item_entrada'), x.material, x.almoxarifado, :nota, x.objeto, x.empenho,
        x.valor
-  FROM )") + j.De("x", kColunas4) +
-            QStringLiteral(R"(
+  FROM )") + j.De("x", kColunas4) + QStringLiteral(R"(
  ORDER BY x.n)"),
-        Com({{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))}}, j.Valores("x", kColunas4)));
+                               Com({{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))}},
+                                   j.Valores("x", kColunas4)));
 }
 
 // The listed purchase orders delivered by the invoice; before the configured start of the orders'
@@ -1435,7 +1435,7 @@ void GravacaoItensXml::gravaOrdensCompra(double nota) {
         v);
     if (entregues == 0)
         return;
-    ExecutaMantido(
+    xelpa::ExecutaSqlPreparada(
         QStringLiteral(
             "SELECT xelpa_mat_pkg_nota_entrada.atualizaordemcompra(:nota) FROM xelpa.config_xelpa c "
             "WHERE c.inicio_baixa_oc_fechamento IS NULL OR CAST(:data AS timestamp) < "
@@ -1468,11 +1468,11 @@ void GravacaoItensXml::gravaTitulos(double nota) {
             novos.push_back(int(p) + 1);
     }
     if (!adiantamentos.empty()) {
-        ExecutaMantido(
+        xelpa::ExecutaSqlPreparada(
             QStringLiteral("UPDATE xelpa_fin.titulo_pagar SET sequencial_nota_entrada = :nota "
                            "WHERE sequencial_titulo_pagar = ANY (CAST(:titulos AS numeric[]))"),
             {{QStringLiteral("nota"), chaveNota}, {QStringLiteral("titulos"), ListaNumeros(adiantamentos)}});
-        auto q = AbreMantida(
+        auto q = xelpa::AbreConsultaPreparada(
             QStringLiteral(
                 "SELECT NVL(SUM(VN.VALOR_PAGO), 0) VALOR FROM XELPA_MAT.VENCIMENTOS_NOTA VN, "
                 "XELPA_FIN.TITULO_PAGAR TP WHERE VN.SEQUENCIAL_TITULO_PAGAR = TP.SEQUENCIAL_TITULO_PAGAR "
@@ -1491,7 +1491,7 @@ void GravacaoItensXml::gravaTitulos(double nota) {
 
     std::vector<QVariant> chaves;
     if (!novos.empty())
-        for (auto q = AbreMantida(
+        for (auto q = xelpa::AbreConsultaPreparada(
                  QStringLiteral("SELECT nextval('xelpa_fin.sq_titulo_pagar') FROM generate_series(1, :n)"),
                  {{QStringLiteral("n"), int(novos.size())}});
              !q->Eof(); q->Next())
@@ -1516,7 +1516,7 @@ void GravacaoItensXml::gravaTitulos(double nota) {
             aprovados.push_back(chave);
     }
     if (j.Linhas() > 0)
-        ExecutaMantido(
+        xelpa::ExecutaSqlPreparada(
             QStringLiteral(R"(
 INSERT INTO xelpa_fin.titulo_pagar
   (sequencial_titulo_pagar, codigo_fornecedor, data_emissao, data_vencimento_original, data_vencimento, valor,
@@ -1538,16 +1538,17 @@ SELECT x.titulo, x.fornecedor, CAST(:emissao AS timestamp), x.vencimento, x.venc
                  {QStringLiteral("empresa_local"), Numero(Decimal::FromDouble(m_empresaLocal))},
                  {QStringLiteral("nota"), chaveNota}},
                 j.Valores("x", kColunas5)));
-    ExecutaMantido(
+    xelpa::ExecutaSqlPreparada(
         QStringLiteral("SELECT xelpa_mat_pkg_nota_entrada_custo.gera_custo_titulo_pagar(:nota, t.k) "
                        "FROM unnest(CAST(:titulos AS numeric[])) WITH ORDINALITY AS t(k, n) ORDER BY t.n"),
         {{QStringLiteral("nota"), chaveNota}, {QStringLiteral("titulos"), ListaNumeros(todos)}});
     if (!aprovados.empty()) {
         ModoReplicacao replicacao;
-        ExecutaMantido(QStringLiteral("UPDATE XELPA_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A' "
-                                      "WHERE SEQUENCIAL_TITULO_PAGAR = ANY (CAST(:titulos AS numeric[])) "
-                                      "AND SITUACAO_APROVACAO IS DISTINCT FROM 'A'"),
-                       {{QStringLiteral("titulos"), ListaNumeros(aprovados)}});
+        xelpa::ExecutaSqlPreparada(
+            QStringLiteral("UPDATE XELPA_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A' "
+                           "WHERE SEQUENCIAL_TITULO_PAGAR = ANY (CAST(:titulos AS numeric[])) "
+                           "AND SITUACAO_APROVACAO IS DISTINCT FROM 'A'"),
+            {{QStringLiteral("titulos"), ListaNumeros(aprovados)}});
     }
 }
 
