@@ -148,6 +148,8 @@ bool EnfileiraReclassificacao(const QVariant& nota, const QString& tipoOperacao,
 }
 
 // --- the database
+// The close reads the same facts at every close (an import closes each invoice it saves): its reads
+// go by statements kept prepared on the session.
 
 QVariant FonteFechamentoBanco::Config(const QString& coluna) {
     return BuscaConfig(coluna);
@@ -165,7 +167,7 @@ QString FonteFechamentoBanco::SituacaoChave(const QVariant& empresa, const QStri
 }
 
 bool FonteFechamentoBanco::QuebraPeso(const QVariant& nota, const QVariant& empresa) {
-    auto q = AbreConsulta(QStringLiteral(R"(
+    auto q = AbreConsultaPreparada(QStringLiteral(R"(
 SELECT 1 FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
   JOIN XELPA_VEN.MOTIVO_DEVOLUCAO_VENDA M ON M.CODIGO_MOTIVO_DEVOLUCAO_VENDA = B.CODIGO_MOTIVO_DEVOLUCAO_VENDA
   JOIN XELPA_VEN.PARAMETROS P ON P.CODIGO_EMPRESA = :EMPRESA
@@ -174,12 +176,12 @@ SELECT 1 FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
    AND EXISTS (SELECT 1 FROM xelpa_mat_pkg_nota_entrada.ppl_divergencia_nota(:S) R
                 WHERE R.DIFERENCA_AJUSTE_MANUAL >= 1)
  LIMIT 1)"),
-                          {{QStringLiteral("S"), nota}, {QStringLiteral("EMPRESA"), empresa}});
+                                   {{QStringLiteral("S"), nota}, {QStringLiteral("EMPRESA"), empresa}});
     return !q->IsEmpty();
 }
 
 std::optional<QString> FonteFechamentoBanco::SituacaoNotaDevolucao(const QVariant& nota) {
-    auto q = AbreConsulta(QStringLiteral(R"(
+    auto q = AbreConsultaPreparada(QStringLiteral(R"(
 SELECT NF.SITUACAO SITUACAO_DEVOLUCAO
   FROM XELPA_MAT.ENTRADA_NOTA_DEVOLUCAO E
   JOIN XELPA_MAT.NOTA_DEVOLUCAO D ON D.SEQUENCIAL_NOTA_DEVOLUCAO = E.SEQUENCIAL_NOTA_DEVOLUCAO
@@ -187,7 +189,7 @@ SELECT NF.SITUACAO SITUACAO_DEVOLUCAO
   JOIN XELPA_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL
  WHERE E.SEQUENCIAL_NOTA_ENTRADA = :S
  LIMIT 1)"),
-                          daNota(nota));
+                                   daNota(nota));
     if (q->IsEmpty())
         return std::nullopt;
     return q->FieldByName(QStringLiteral("SITUACAO_DEVOLUCAO")).AsString();
@@ -195,7 +197,7 @@ SELECT NF.SITUACAO SITUACAO_DEVOLUCAO
 
 std::optional<QString> FonteFechamentoBanco::InventarioFinalizado(const QVariant& nota, bool fechar,
                                                                   const QVariant& dataEntrada) {
-    auto q = AbreConsulta(QStringLiteral(R"(
+    auto q = AbreConsultaPreparada(QStringLiteral(R"(
 SELECT DISTINCT I.ID_INVENTARIO
   FROM XELPA_MAT.ITEM_ENTRADA IE
   JOIN XELPA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = IE.SEQUENCIAL_NOTA_ENTRADA
@@ -217,16 +219,16 @@ SELECT DISTINCT I.ID_INVENTARIO
                  OR (:FECHAR = 0 AND :ENTRADA = date_trunc('day', I.DATA_CRIACAO)
                      AND I.DATA_CRIACAO <= I.DATA_FIM_CONTAGEM) END
  ORDER BY I.ID_INVENTARIO)"),
-                          {{QStringLiteral("S"), nota},
-                           {QStringLiteral("FECHAR"), fechar ? 1 : 0},
-                           {QStringLiteral("ENTRADA"), dataEntrada}});
+                                   {{QStringLiteral("S"), nota},
+                                    {QStringLiteral("FECHAR"), fechar ? 1 : 0},
+                                    {QStringLiteral("ENTRADA"), dataEntrada}});
     if (q->IsEmpty())
         return std::nullopt;
     return q->FieldByName(QStringLiteral("ID_INVENTARIO")).AsString();
 }
 
 ApuracoesFechadas FonteFechamentoBanco::Apuracoes(const QVariant& nota) {
-    auto q = AbreConsulta(QStringLiteral(R"(
+    auto q = AbreConsultaPreparada(QStringLiteral(R"(
 SELECT (SELECT COUNT(*) FROM XELPA_MAT.ITEM_ENTRADA IE
          WHERE IE.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA
            AND IE.SEQUENCIAL_ITEM_ENTRADA IN (SELECT V.ID_ITEM_NOTA FROM XELPA_FIS.V_NOTA_ENTRADA_ICMS V)
@@ -241,14 +243,14 @@ SELECT (SELECT COUNT(*) FROM XELPA_MAT.ITEM_ENTRADA IE
                           AND N.DATA_ENTRADA BETWEEN A.DATA_INICIAL AND A.DATA_FINAL)) APURACAO_PIS_COFINS
   FROM XELPA_MAT.NOTA_ENTRADA N
  WHERE N.SEQUENCIAL_NOTA_ENTRADA = :S)"),
-                          daNota(nota));
+                                   daNota(nota));
     if (q->IsEmpty())
         return {};
     return {inteiro(*q, "APURACAO_ICMS_IPI") > 0, inteiro(*q, "APURACAO_PIS_COFINS") > 0};
 }
 
 TitulosDaNota FonteFechamentoBanco::Titulos(const QVariant& nota, const QVariant& empresa) {
-    auto q = AbreConsulta(QStringLiteral(R"(
+    auto q = AbreConsultaPreparada(QStringLiteral(R"(
 WITH TITULOS AS (
   SELECT T.* FROM XELPA_FIN.TITULO_PAGAR T
    WHERE T.SEQUENCIAL_TITULO_PAGAR IN (SELECT V.SEQUENCIAL_TITULO_PAGAR FROM XELPA_MAT.VENCIMENTOS_NOTA V
@@ -271,7 +273,7 @@ SELECT COUNT(*) QTDE,
   LEFT JOIN XELPA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO
   LEFT JOIN XELPA_FIN.PARAMETROS P ON P.CODIGO_EMPRESA = :EMPRESA
  WHERE NVL(T.SITUACAO_APROVACAO, ' ') <> 'C' AND NVL(T.ORIGEM, ' ') NOT IN ('A', 'T'))"),
-                          {{QStringLiteral("S"), nota}, {QStringLiteral("EMPRESA"), empresa}});
+                                   {{QStringLiteral("S"), nota}, {QStringLiteral("EMPRESA"), empresa}});
     TitulosDaNota t;
     t.quantidade = inteiro(*q, "QTDE");
     t.necessitaAprovacao = inteiro(*q, "NECESSITA") == 1;
@@ -285,7 +287,7 @@ SELECT COUNT(*) QTDE,
 std::optional<core::Decimal> FonteFechamentoBanco::AdiantamentosVinculados(const QVariant& nota) {
     // The payables the invoice's payables list shows as advances: those bound through a recorded
     // part, and those bound by their own key with no part recorded anywhere.
-    auto q = AbreConsulta(QStringLiteral(R"(
+    auto q = AbreConsultaPreparada(QStringLiteral(R"(
 SELECT SUM(A.VALOR) VALOR
   FROM (SELECT VN.VALOR_PAGO VALOR
           FROM XELPA_MAT.VENCIMENTOS_NOTA VN
@@ -298,7 +300,7 @@ SELECT SUM(A.VALOR) VALOR
            AND NOT EXISTS (SELECT 1 FROM XELPA_MAT.VENCIMENTOS_NOTA VN
                             WHERE VN.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)) A
 HAVING COUNT(*) > 0)"),
-                          {{QStringLiteral("NOTA"), nota}});
+                                   {{QStringLiteral("NOTA"), nota}});
     if (q->IsEmpty())
         return std::nullopt;
     return core::DecimalFromVariant(q->FieldByName(QStringLiteral("VALOR")).Value())
@@ -306,19 +308,19 @@ HAVING COUNT(*) > 0)"),
 }
 
 DivergenciasNota FonteFechamentoBanco::Divergencias(const QVariant& nota) {
-    auto q = AbreConsulta(QStringLiteral(R"(
+    auto q = AbreConsultaPreparada(QStringLiteral(R"(
 SELECT COUNT(CASE WHEN TIPO = 'O' AND NVL(SITUACAO, ' ') <> 'R' THEN 1 END) OBRIGATORIAS_PENDENTES,
        COUNT(CASE WHEN TIPO = 'A' AND NVL(SITUACAO, ' ') <> 'R' THEN 1 END) ADVERTENCIAS_PENDENTES,
        COUNT(CASE WHEN TIPO = 'O' THEN 1 END) OBRIGATORIAS,
        COUNT(CASE WHEN TIPO = 'A' THEN 1 END) ADVERTENCIAS
   FROM XELPA_MAT.NOTA_ENTRADA_DIVERGENCIA WHERE SEQUENCIAL_NOTA_ENTRADA = :S)"),
-                          daNota(nota));
+                                   daNota(nota));
     return {inteiro(*q, "OBRIGATORIAS_PENDENTES"), inteiro(*q, "ADVERTENCIAS_PENDENTES"),
             inteiro(*q, "OBRIGATORIAS"), inteiro(*q, "ADVERTENCIAS")};
 }
 
 bool FonteFechamentoBanco::DivergenciasRecepcaoFisica(const QVariant& nota) {
-    return !AbreConsulta(
+    return !AbreConsultaPreparada(
                 QStringLiteral("SELECT 1 FROM XELPA_MAT.NOTA_ENTRADA_DIVERGENCIA D WHERE "
                                "D.SEQUENCIAL_NOTA_ENTRADA = :S AND D.TIPO_DIVERGENCIA = 'RF' LIMIT 1"),
                 daNota(nota))
@@ -326,22 +328,24 @@ bool FonteFechamentoBanco::DivergenciasRecepcaoFisica(const QVariant& nota) {
 }
 
 bool FonteFechamentoBanco::DivergenciasTratadas(const QVariant& nota) {
-    return !AbreConsulta(QStringLiteral("SELECT 1 FROM XELPA_MAT.NOTA_ENTRADA_DIVERGENCIA WHERE "
-                                        "SEQUENCIAL_NOTA_ENTRADA = :S AND NVL(SITUACAO, ' ') <> 'P' LIMIT 1"),
-                         daNota(nota))
+    return !AbreConsultaPreparada(
+                QStringLiteral("SELECT 1 FROM XELPA_MAT.NOTA_ENTRADA_DIVERGENCIA WHERE "
+                               "SEQUENCIAL_NOTA_ENTRADA = :S AND NVL(SITUACAO, ' ') <> 'P' LIMIT 1"),
+                daNota(nota))
                 ->IsEmpty();
 }
 
 QString FonteFechamentoBanco::FormaBaixarDivergencia(const QVariant& empresa) {
-    auto q = AbreConsulta(QStringLiteral("SELECT NVL(TRIM(FORMA_BAIXAR_DIVERGENCIA), '0') FORMA FROM "
-                                         "XELPA_MAT.NOTA_ENTRADA_PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"),
-                          {{QStringLiteral("EMPRESA"), empresa}});
+    auto q = AbreConsultaPreparada(
+        QStringLiteral("SELECT NVL(TRIM(FORMA_BAIXAR_DIVERGENCIA), '0') FORMA FROM "
+                       "XELPA_MAT.NOTA_ENTRADA_PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"),
+        {{QStringLiteral("EMPRESA"), empresa}});
     // Without the company's setting the write-off is direct.
     return q->IsEmpty() ? QStringLiteral("0") : q->FieldByName(QStringLiteral("FORMA")).AsString();
 }
 
 bool FonteFechamentoBanco::PossuiItemComposto(const QVariant& nota) {
-    auto q = AbreConsulta(QStringLiteral(R"(
+    auto q = AbreConsultaPreparada(QStringLiteral(R"(
 SELECT COUNT(*) QTDE
   FROM XELPA_MAT.ITEM_ENTRADA I
   JOIN XELPA_MAT.ITEM_ENTRADA_COMPOSTO C ON C.SEQUENCIAL_ITEM_ENTRADA = I.SEQUENCIAL_ITEM_ENTRADA
@@ -350,27 +354,27 @@ SELECT COUNT(*) QTDE
    AND EXISTS (SELECT 1 FROM XELPA_VEN.PRODUTO P WHERE P.CODIGO_MATERIAL = C.CODIGO_MATERIAL_COMPONENTE)
    AND EXISTS (SELECT 1 FROM XELPA_MAT.CONTA_CORRENTE_ESTOQUE E WHERE E.CODIGO_MATERIAL = C.CODIGO_MATERIAL_COMPONENTE)
    AND EXISTS (SELECT 1 FROM XELPA_FIS.TIPO_ITEM_EFD T WHERE T.CODIGO_MATERIAL = C.CODIGO_MATERIAL_COMPONENTE))"),
-                          {{QStringLiteral("SEQUENCIAL"), nota}});
+                                   {{QStringLiteral("SEQUENCIAL"), nota}});
     return inteiro(*q, "QTDE") > 0;
 }
 
 bool FonteFechamentoBanco::PossuiBoletim(const QVariant& nota) {
     // The reports the editor lists: linked through the order's exit note, or through their own
     // exit note when credited; not those of a re-delivery.
-    return !AbreConsulta(QStringLiteral(R"(
+    return !AbreConsultaPreparada(QStringLiteral(R"(
 SELECT 1 FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
  WHERE B.SEQUENCIAL_NOTA_ENTRADA = :S AND B.OPERACAO <> 'R'
    AND (EXISTS (SELECT 1 FROM XELPA_MAT.NOTA_SAIDA NS WHERE NS.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO)
         OR (B.OPCAO_DEVOLUCAO IN ('C', 'N')
             AND EXISTS (SELECT 1 FROM XELPA_MAT.NOTA_SAIDA NS WHERE NS.SEQUENCIAL_NOTA_SAIDA = B.SEQUENCIAL_NOTA_SAIDA)))
  LIMIT 1)"),
-                         daNota(nota))
+                                  daNota(nota))
                 ->IsEmpty();
 }
 
 GruposCategoria FonteFechamentoBanco::Grupos(const QVariant& categoria, const QVariant& dataEntrada) {
-    auto q =
-        AbreConsulta(QStringLiteral(R"(
+    auto q = AbreConsultaPreparada(
+        QStringLiteral(R"(
 SELECT CASE WHEN NVL(C.SOLICITAR_BOLETIM_OCORRENCIA, 0) = 1 AND NVL(C.EXIGE_ORDEM_COMPRA_ANIMAIS, 0) <> 1
             THEN 1 ELSE 0 END BOLETIM,
        CASE WHEN X.INICIO_NOVA_DEV_FINANCEIRA IS NOT NULL AND CAST(:ENTRADA AS timestamp) >= X.INICIO_NOVA_DEV_FINANCEIRA
@@ -379,7 +383,7 @@ SELECT CASE WHEN NVL(C.SOLICITAR_BOLETIM_OCORRENCIA, 0) = 1 AND NVL(C.EXIGE_ORDE
   LEFT JOIN XELPA.CONFIG_XELPA X ON TRUE
  WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA
  LIMIT 1)"),
-                     {{QStringLiteral("CATEGORIA"), categoria}, {QStringLiteral("ENTRADA"), dataEntrada}});
+        {{QStringLiteral("CATEGORIA"), categoria}, {QStringLiteral("ENTRADA"), dataEntrada}});
     if (q->IsEmpty())
         return {};
     const bool boletim = inteiro(*q, "BOLETIM") == 1;
@@ -387,10 +391,10 @@ SELECT CASE WHEN NVL(C.SOLICITAR_BOLETIM_OCORRENCIA, 0) = 1 AND NVL(C.EXIGE_ORDE
 }
 
 QString FonteFechamentoBanco::RessarcimentoAutomatico(const QVariant& empresa) {
-    auto q =
-        AbreConsulta(QStringLiteral("SELECT NVL(RESSARCIMENTO_AUTOMATICO, 'N') RESSARCIMENTO "
-                                    "FROM XELPA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :EMPRESA"),
-                     {{QStringLiteral("EMPRESA"), empresa}});
+    auto q = AbreConsultaPreparada(
+        QStringLiteral("SELECT NVL(RESSARCIMENTO_AUTOMATICO, 'N') RESSARCIMENTO "
+                       "FROM XELPA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :EMPRESA"),
+        {{QStringLiteral("EMPRESA"), empresa}});
     return q->IsEmpty() ? QStringLiteral("N") : q->FieldByName(QStringLiteral("RESSARCIMENTO")).AsString();
 }
 
