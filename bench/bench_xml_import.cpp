@@ -225,6 +225,11 @@ public:
         return umaAUma(classes,
                        [&](const std::set<qint64>& k) { return FonteMapeamentoSql::RegrasPISCOFINS(c, k); });
     }
+    // Each tax apart, each classification alone.
+    invoice_items::RegrasEntradaLote Regras(const invoice_items::ChavesRegraEntrada& c,
+                                            const std::set<qint64>& classes) override {
+        return FonteMapeamento::Regras(c, classes);
+    }
     void PreparaGrade(xml_import::GradeItensXml&, const std::vector<xml_import::LinhaGradeXml>&) override {}
 
 private:

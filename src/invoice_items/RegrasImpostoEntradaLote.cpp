@@ -26,69 +26,128 @@ QString Lista(const std::set<qint64>& valores) {
     return QLatin1Char('{') + t.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
-template <typename Vincula>
-RegrasPorClassificacao Busca(const char* regra, const QString& sql, const ChavesRegraEntrada& chaves,
-                             const std::set<qint64>& classificacoes, Vincula vincula) {
+// Every classification asked for starts as "no rule".
+RegrasPorClassificacao SemRegra(const std::set<qint64>& classificacoes) {
     RegrasPorClassificacao r;
     for (qint64 c : classificacoes)
         r[c] = TRetornaRegra{QVariant(0)};
+    return r;
+}
+
+// The ladder's statement for the classifications, its keys bound, not run yet.
+template <typename Vincula>
+std::unique_ptr<db::Query> Consulta(const QString& sql, const ChavesRegraEntrada& chaves,
+                                    const std::set<qint64>& classificacoes, Vincula vincula) {
+    auto q = ConsultaPreparada(sql);
+    vincula(*q);
+    q->ParamByName(QStringLiteral("classificacoes")).SetAsString(Lista(classificacoes));
+    q->ParamByName(QStringLiteral("Data_entrada")).SetAsDate(chaves.dataEntrada.date());
+    return q;
+}
+
+// The rule found for each classification of the open statement.
+void Preenche(db::Query& q, RegrasPorClassificacao& r) {
+    for (q.First(); !q.Eof(); q.Next()) {
+        if (q.Fields(1).IsNull())
+            continue;
+        TRetornaRegra linha;
+        linha.reserve(q.FieldCount() - 1);
+        for (int i = 1; i < q.FieldCount(); ++i)
+            linha.append(q.Fields(i).Value());
+        r[q.Fields(0).AsLargeInt()] = std::move(linha);
+    }
+}
+
+template <typename Vincula>
+RegrasPorClassificacao Busca(const char* regra, const QString& sql, const ChavesRegraEntrada& chaves,
+                             const std::set<qint64>& classificacoes, Vincula vincula) {
+    RegrasPorClassificacao r = SemRegra(classificacoes);
     if (classificacoes.empty())
         return r;
     try {
-        const auto q = ConsultaPreparada(sql);
-        vincula(*q);
-        q->ParamByName(QStringLiteral("classificacoes")).SetAsString(Lista(classificacoes));
-        q->ParamByName(QStringLiteral("Data_entrada")).SetAsDate(chaves.dataEntrada.date());
+        const auto q = Consulta(sql, chaves, classificacoes, vincula);
         q->Open();
-        for (q->First(); !q->Eof(); q->Next()) {
-            if (q->Fields(1).IsNull())
-                continue;
-            TRetornaRegra linha;
-            linha.reserve(q->FieldCount() - 1);
-            for (int i = 1; i < q->FieldCount(); ++i)
-                linha.append(q->Fields(i).Value());
-            r[q->Fields(0).AsLargeInt()] = std::move(linha);
-        }
+        Preenche(*q, r);
     } catch (const std::exception& e) {
         qCWarning(lcRegraImpostoEntrada, "%s: a busca das regras falhou e foi tratada como sem regra: %s",
                   regra, e.what());
-        for (auto& [c, linha] : r)
-            linha = TRetornaRegra{QVariant(0)};
+        r = SemRegra(classificacoes);
     }
     return r;
+}
+
+const QString& SqlLoteICMS() {
+    static const QString sql = PorClassificacao(SqlRegraICMS());
+    return sql;
+}
+const QString& SqlLoteIPI() {
+    static const QString sql = PorClassificacao(SqlRegraIPI());
+    return sql;
+}
+const QString& SqlLotePISCOFINS() {
+    static const QString sql = PorClassificacao(SqlRegraPISCOFINS());
+    return sql;
+}
+
+void VinculaICMS(db::Query& q, const ChavesRegraEntrada& chaves) {
+    q.ParamByName(QStringLiteral("sequencial_categoria_entrada")).SetAsBCD(chaves.categoria);
+    q.ParamByName(QStringLiteral("uf_origem")).SetAsString(chaves.ufOrigem);
+    q.ParamByName(QStringLiteral("uf_destino")).SetAsString(chaves.ufDestino);
+    q.ParamByName(QStringLiteral("natureza_estabelecimento")).SetAsBCD(chaves.natureza);
+    q.ParamByName(QStringLiteral("enquadramento_estabelecimento")).SetAsBCD(chaves.enquadramento);
+}
+void VinculaIPI(db::Query& q, const ChavesRegraEntrada& chaves) {
+    q.ParamByName(QStringLiteral("sequencial_categoria_entrada")).SetAsBCD(chaves.categoria);
+    q.ParamByName(QStringLiteral("id_entidade")).SetAsBCD(chaves.entidade);
+}
+void VinculaPISCOFINS(db::Query& q, const ChavesRegraEntrada& chaves) {
+    q.ParamByName(QStringLiteral("sequencial_categoria_entrada")).SetAsBCD(chaves.categoria);
+    q.ParamByName(QStringLiteral("enquadramento_estabelecimento")).SetAsBCD(chaves.enquadramento);
+    q.ParamByName(QStringLiteral("id_entidade")).SetAsBCD(chaves.entidade);
 }
 
 } // namespace
 
 RegrasPorClassificacao BuscaRegrasICMS(const ChavesRegraEntrada& chaves,
                                        const std::set<qint64>& classificacoes) {
-    static const QString sql = PorClassificacao(SqlRegraICMS());
-    return Busca("BuscaRegrasICMS", sql, chaves, classificacoes, [&](db::Query& q) {
-        q.ParamByName(QStringLiteral("sequencial_categoria_entrada")).SetAsBCD(chaves.categoria);
-        q.ParamByName(QStringLiteral("uf_origem")).SetAsString(chaves.ufOrigem);
-        q.ParamByName(QStringLiteral("uf_destino")).SetAsString(chaves.ufDestino);
-        q.ParamByName(QStringLiteral("natureza_estabelecimento")).SetAsBCD(chaves.natureza);
-        q.ParamByName(QStringLiteral("enquadramento_estabelecimento")).SetAsBCD(chaves.enquadramento);
-    });
+    return Busca("BuscaRegrasICMS", SqlLoteICMS(), chaves, classificacoes,
+                 [&](db::Query& q) { VinculaICMS(q, chaves); });
 }
 
 RegrasPorClassificacao BuscaRegrasIPI(const ChavesRegraEntrada& chaves,
                                       const std::set<qint64>& classificacoes) {
-    static const QString sql = PorClassificacao(SqlRegraIPI());
-    return Busca("BuscaRegrasIPI", sql, chaves, classificacoes, [&](db::Query& q) {
-        q.ParamByName(QStringLiteral("sequencial_categoria_entrada")).SetAsBCD(chaves.categoria);
-        q.ParamByName(QStringLiteral("id_entidade")).SetAsBCD(chaves.entidade);
-    });
+    return Busca("BuscaRegrasIPI", SqlLoteIPI(), chaves, classificacoes,
+                 [&](db::Query& q) { VinculaIPI(q, chaves); });
 }
 
 RegrasPorClassificacao BuscaRegrasPISCOFINS(const ChavesRegraEntrada& chaves,
                                             const std::set<qint64>& classificacoes) {
-    static const QString sql = PorClassificacao(SqlRegraPISCOFINS());
-    return Busca("BuscaRegrasPISCOFINS", sql, chaves, classificacoes, [&](db::Query& q) {
-        q.ParamByName(QStringLiteral("sequencial_categoria_entrada")).SetAsBCD(chaves.categoria);
-        q.ParamByName(QStringLiteral("enquadramento_estabelecimento")).SetAsBCD(chaves.enquadramento);
-        q.ParamByName(QStringLiteral("id_entidade")).SetAsBCD(chaves.entidade);
-    });
+    return Busca("BuscaRegrasPISCOFINS", SqlLotePISCOFINS(), chaves, classificacoes,
+                 [&](db::Query& q) { VinculaPISCOFINS(q, chaves); });
+}
+
+RegrasEntradaLote BuscaRegrasEntrada(const ChavesRegraEntrada& chaves,
+                                     const std::set<qint64>& classificacoes) {
+    RegrasEntradaLote r{SemRegra(classificacoes), SemRegra(classificacoes), SemRegra(classificacoes)};
+    if (classificacoes.empty())
+        return r;
+    try {
+        const auto icms =
+            Consulta(SqlLoteICMS(), chaves, classificacoes, [&](db::Query& q) { VinculaICMS(q, chaves); });
+        const auto ipi =
+            Consulta(SqlLoteIPI(), chaves, classificacoes, [&](db::Query& q) { VinculaIPI(q, chaves); });
+        const auto pisCofins = Consulta(SqlLotePISCOFINS(), chaves, classificacoes,
+                                        [&](db::Query& q) { VinculaPISCOFINS(q, chaves); });
+        const std::vector<db::Query*> consultas{icms.get(), ipi.get(), pisCofins.get()};
+        RegrasPorClassificacao* destinos[] = {&r.icms, &r.ipi, &r.pisCofins};
+        // Each tax's rows are kept while the server runs the next tax's statement.
+        db::Query::OpenTogether(consultas, [&](size_t i) { Preenche(*consultas[i], *destinos[i]); });
+        return r;
+    } catch (const std::exception&) {
+        // One of them failed: each is read alone, its own failure logged and taken as no rule.
+    }
+    return {BuscaRegrasICMS(chaves, classificacoes), BuscaRegrasIPI(chaves, classificacoes),
+            BuscaRegrasPISCOFINS(chaves, classificacoes)};
 }
 
 } // namespace invoice_items

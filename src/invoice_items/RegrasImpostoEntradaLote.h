@@ -35,6 +35,14 @@ RegrasPorClassificacao BuscaRegrasIPI(const ChavesRegraEntrada& chaves,
 RegrasPorClassificacao BuscaRegrasPISCOFINS(const ChavesRegraEntrada& chaves,
                                             const std::set<qint64>& classificacoes);
 
+// The three taxes' rules of the classifications in one round trip (the statements sent together);
+// when one of them fails, each is read again alone, as the functions above read it.
+struct RegrasEntradaLote {
+    RegrasPorClassificacao icms, ipi, pisCofins;
+};
+RegrasEntradaLote BuscaRegrasEntrada(const ChavesRegraEntrada& chaves,
+                                     const std::set<qint64>& classificacoes);
+
 // The one-item ladders' statements (their ":id_classificacao_fiscal" is the classification).
 QString SqlRegraICMS();
 QString SqlRegraIPI();

@@ -123,6 +123,12 @@ public:
     virtual invoice_items::RegrasPorClassificacao
     RegrasPISCOFINS(const invoice_items::ChavesRegraEntrada& chaves,
                     const std::set<qint64>& classificacoes) = 0;
+    // The three taxes' rules at once; a source that reads them apart asks for each in turn.
+    virtual invoice_items::RegrasEntradaLote Regras(const invoice_items::ChavesRegraEntrada& chaves,
+                                                    const std::set<qint64>& classificacoes) {
+        return {RegrasICMS(chaves, classificacoes), RegrasIPI(chaves, classificacoes),
+                RegrasPISCOFINS(chaves, classificacoes)};
+    }
     // Reads beforehand what the item grid's rules will read for these rows, all rows at once; a source
     // that reads row by row leaves the rules to read for themselves.
     virtual void PreparaGrade(GradeItensXml& grade, const std::vector<LinhaGradeXml>& linhas) = 0;
@@ -143,6 +149,8 @@ public:
                                                     const std::set<qint64>& classificacoes) override;
     invoice_items::RegrasPorClassificacao RegrasPISCOFINS(const invoice_items::ChavesRegraEntrada& chaves,
                                                           const std::set<qint64>& classificacoes) override;
+    invoice_items::RegrasEntradaLote Regras(const invoice_items::ChavesRegraEntrada& chaves,
+                                            const std::set<qint64>& classificacoes) override;
     void PreparaGrade(GradeItensXml& grade, const std::vector<LinhaGradeXml>& linhas) override;
 };
 

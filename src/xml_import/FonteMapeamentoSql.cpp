@@ -274,6 +274,11 @@ FonteMapeamentoSql::RegrasPISCOFINS(const invoice_items::ChavesRegraEntrada& cha
     return invoice_items::BuscaRegrasPISCOFINS(chaves, c);
 }
 
+invoice_items::RegrasEntradaLote FonteMapeamentoSql::Regras(const invoice_items::ChavesRegraEntrada& chaves,
+                                                            const std::set<qint64>& c) {
+    return invoice_items::BuscaRegrasEntrada(chaves, c);
+}
+
 void FonteMapeamentoSql::PreparaGrade(GradeItensXml& grade, const std::vector<LinhaGradeXml>& linhas) {
     grade.PreparaLote(linhas);
 }

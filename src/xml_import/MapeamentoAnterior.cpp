@@ -510,9 +510,10 @@ invoice_items::ChavesRegraEntrada MapeamentoAnterior::chavesRegras() const {
 
 void MapeamentoAnterior::leRegras(const std::set<qint64>& classificacoes) {
     const invoice_items::ChavesRegraEntrada chaves = chavesRegras();
-    m_icms = m_fonte.RegrasICMS(chaves, classificacoes);
-    m_ipi = m_fonte.RegrasIPI(chaves, classificacoes);
-    m_pisCofins = m_fonte.RegrasPISCOFINS(chaves, classificacoes);
+    invoice_items::RegrasEntradaLote regras = m_fonte.Regras(chaves, classificacoes);
+    m_icms = std::move(regras.icms);
+    m_ipi = std::move(regras.ipi);
+    m_pisCofins = std::move(regras.pisCofins);
 }
 
 // A failed rule step: on screen the missing rule's warning (when one is missing), the error of the

@@ -114,9 +114,10 @@ invoice_items::ChavesRegraEntrada MapeamentoItensXml::chavesRegras() const {
 
 void MapeamentoItensXml::leRegras(const std::set<qint64>& classificacoes) {
     const invoice_items::ChavesRegraEntrada chaves = chavesRegras();
-    m_icms = m_fonte.RegrasICMS(chaves, classificacoes);
-    m_ipi = m_fonte.RegrasIPI(chaves, classificacoes);
-    m_pisCofins = m_fonte.RegrasPISCOFINS(chaves, classificacoes);
+    invoice_items::RegrasEntradaLote regras = m_fonte.Regras(chaves, classificacoes);
+    m_icms = std::move(regras.icms);
+    m_ipi = std::move(regras.ipi);
+    m_pisCofins = std::move(regras.pisCofins);
 }
 
 QString MensagemRegraNaoEncontrada(const char* imposto, const FatosDaRegraXml& f) {

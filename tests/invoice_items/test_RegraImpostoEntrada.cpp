@@ -1,5 +1,6 @@
 // Entry tax rule lookups over fixtures that show each level of the three ladders.
 #include "TransacaoDb.h"
+#include "invoice_items/RegrasImpostoEntradaLote.h"
 #include "invoice_items/U_RegraImpostoEntrada.h"
 #include "support/DbFixture.h"
 #include "support/Decimals.h"
@@ -259,4 +260,47 @@ TEST_F(Regras, ChaveGeralEInicio) {
     Sql(QStringLiteral("DELETE FROM xelpa.config_xelpa"));
     EXPECT_FALSE(VerificaImpostoEntradaAutomatico());
     EXPECT_FALSE(InicioImpostoEntradaAutomatico().isValid()) << "Null without a configuration row";
+}
+
+// The three taxes read together give each classification the rule each tax's own read gives; when
+// one tax's table is missing, that tax alone has no rule (and is logged) and the others are read.
+TEST_F(Regras, AsTresRegrasLidasJuntasSaoAsDeCadaLeitura) {
+    Icms(11, "2", "5", "77");
+    Icms(12, "2", "5", "NULL");
+    Ipi(21, "77", "300");
+    PisCofins(31, "77", "5", "300");
+    ChavesRegraEntrada chaves;
+    chaves.categoria = 9001;
+    chaves.ufOrigem = QStringLiteral("SC");
+    chaves.ufDestino = QStringLiteral("PR");
+    chaves.natureza = 2;
+    chaves.enquadramento = 5;
+    chaves.entidade = 300;
+    chaves.dataEntrada = kEntrada;
+    const std::set<qint64> classificacoes{0, 77, 88};
+    auto primeiros = [](const RegrasPorClassificacao& r) {
+        QStringList t;
+        for (const auto& [c, linha] : r)
+            t << QStringLiteral("%1:%2").arg(c).arg(linha.value(0).toInt());
+        return t.join(u' ');
+    };
+
+    const RegrasEntradaLote juntas = BuscaRegrasEntrada(chaves, classificacoes);
+    EXPECT_EQ(juntas.icms, BuscaRegrasICMS(chaves, classificacoes));
+    EXPECT_EQ(juntas.ipi, BuscaRegrasIPI(chaves, classificacoes));
+    EXPECT_EQ(juntas.pisCofins, BuscaRegrasPISCOFINS(chaves, classificacoes));
+    EXPECT_EQ(primeiros(juntas.icms), QStringLiteral("0:12 77:11 88:12"));
+    EXPECT_EQ(primeiros(juntas.ipi), QStringLiteral("0:0 77:21 88:0"));
+    EXPECT_EQ(primeiros(juntas.pisCofins), QStringLiteral("0:0 77:31 88:0"));
+
+    Sql(QStringLiteral("ALTER TABLE xelpa_fis.parametro_imp_ent_ipi RENAME TO parametro_imp_ent_ipi_fora"));
+    g_avisos.clear();
+    const QtMessageHandler anterior = qInstallMessageHandler(Captura);
+    const RegrasEntradaLote semIpi = BuscaRegrasEntrada(chaves, classificacoes);
+    qInstallMessageHandler(anterior);
+    EXPECT_EQ(primeiros(semIpi.icms), QStringLiteral("0:12 77:11 88:12"));
+    EXPECT_EQ(primeiros(semIpi.ipi), QStringLiteral("0:0 77:0 88:0"));
+    EXPECT_EQ(primeiros(semIpi.pisCofins), QStringLiteral("0:0 77:31 88:0"));
+    ASSERT_EQ(g_avisos.size(), 1) << g_avisos.join(u'\n').toStdString();
+    EXPECT_TRUE(g_avisos.at(0).contains(QStringLiteral("BuscaRegrasIPI"))) << g_avisos.at(0).toStdString();
 }
