@@ -4,6 +4,7 @@
 #include "platform/db/PgValue.h"
 #include "platform/db/UnitOfWork.h"
 
+#include <QMetaMethod>
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
@@ -54,6 +55,12 @@ int compareValues(const QVariant& a, const QVariant& b, FieldType type) {
     default:
         return QString::compare(a.toString(), b.toString(), Qt::CaseSensitive);
     }
+}
+
+const QVariant kNullValue;
+
+const QVariant* valueAt(const QVector<QVariant>& values, int i) {
+    return i >= 0 && i < values.size() ? &values.at(i) : &kNullValue;
 }
 
 } // namespace
@@ -360,17 +367,23 @@ QVariant DataSet::rawValue(const RawRow& raw, int i) const {
     return f.DataType() == type ? v : f.Coerce(v);
 }
 
-QVariant DataSet::currentValue(const Record* r, int i) const {
+const QVariant* DataSet::storedValue(const Record* r, int i) const {
     if (i < 0 || i >= int(m_fields.size()))
-        return {};
+        return &kNullValue;
     const bool calculated = m_fields[size_t(i)]->Calculated();
     if (r->values) {
         if (!r->values->cur.isEmpty())
-            return r->values->cur.value(i);
+            return valueAt(r->values->cur, i);
         if (calculated)
-            return r->values->calc.value(i);
+            return valueAt(r->values->calc, i);
     }
-    return calculated ? QVariant() : rawValue(r->raw, i);
+    return calculated ? &kNullValue : nullptr;
+}
+
+QVariant DataSet::currentValue(const Record* r, int i) const {
+    if (const QVariant* v = storedValue(r, i))
+        return *v;
+    return rawValue(r->raw, i);
 }
 
 QVariant DataSet::oldValue(const Record* r, int i) const {
@@ -885,19 +898,25 @@ void DataSet::CheckBrowseMode() {
 
 // ---------------------------------------------------------------- field access
 
-QVariant DataSet::fieldValue(const Field& f) const {
+const QVariant* DataSet::fieldValueRef(const Field& f) const {
     const int i = f.Index();
     if (m_context) {
         // While calculating into the edit buffer every field reads the buffer; into a record, the
         // calculated fields read the values being set.
         if (m_calcTarget && (f.Calculated() || m_calcTarget == &m_buffer))
-            return m_calcTarget->value(i);
-        return currentValue(m_context, i);
+            return valueAt(*m_calcTarget, i);
+        return storedValue(m_context, i);
     }
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
-        return m_buffer.value(i);
+        return valueAt(m_buffer, i);
     const Record* r = current();
-    return r ? currentValue(r, i) : QVariant();
+    return r ? storedValue(r, i) : &kNullValue;
+}
+
+QVariant DataSet::fieldValue(const Field& f) const {
+    if (const QVariant* v = fieldValueRef(f))
+        return *v;
+    return rawValue((m_context ? m_context : current())->raw, f.Index());
 }
 
 bool DataSet::fieldRawText(const Field& f, const char** text, int* length) const {
@@ -924,12 +943,12 @@ bool DataSet::fieldModified(const Field& f) const {
     return m_assigned.value(f.Index());
 }
 
-void DataSet::setFieldValue(Field& f, const QVariant& v) {
+void DataSet::setFieldValue(Field& f, QVariant v) {
     const int i = f.Index();
     if (m_state == DataSetState::CalcFields && m_calcTarget) {
         if (!f.Calculated())
             throw DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(f.FieldName()));
-        (*m_calcTarget)[i] = v;
+        (*m_calcTarget)[i] = std::move(v);
         return;
     }
     if (f.Calculated())
@@ -939,20 +958,23 @@ void DataSet::setFieldValue(Field& f, const QVariant& v) {
     if (f.ReadOnly)
         throw DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(f.FieldName()));
     touch();
-    const QVariant previous = m_buffer.value(i);
-    QVariant value = v;
-    adjustValue(f, value);
-    m_buffer[i] = value;
+    adjustValue(f, v);
+    // The new value takes the old one's place; the old one is kept aside for a refusal.
+    QVariant& slot = m_buffer[i];
+    slot.swap(v);
     // The validators read the new value through the field; a refusal restores the old one.
-    try {
-        f.OnValidate(f);
-    } catch (...) {
-        m_buffer[i] = previous;
-        throw;
+    if (!f.OnValidate.IsEmpty()) {
+        try {
+            f.OnValidate(f);
+        } catch (...) {
+            m_buffer[i] = std::move(v);
+            throw;
+        }
     }
     m_assigned[i] = true;
     m_modified = true;
-    calcRecord(current(), &m_buffer);
+    if (!OnCalcFields.IsEmpty())
+        calcRecord(current(), &m_buffer);
     notifyField(f);
     f.OnChange(f);
 }
@@ -1357,10 +1379,17 @@ void DataSet::notifyRow(int row) {
     Observers({DataNotice::Row, nullptr, row});
 }
 
+void DataSet::connectNotify(const QMetaMethod& signal) {
+    if (signal == QMetaMethod::fromSignal(&DataSet::fieldChanged))
+        m_fieldChangedWatched = true;
+    QObject::connectNotify(signal);
+}
+
 void DataSet::notifyField(Field& f) {
     if (m_disableCount)
         return;
-    emit fieldChanged(&f);
+    if (m_fieldChangedWatched)
+        emit fieldChanged(&f);
     Observers({DataNotice::FieldChange, &f});
 }
 
