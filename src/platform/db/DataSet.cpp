@@ -53,6 +53,9 @@ int compareValues(const QVariant& a, const QVariant& b, FieldType type) {
     case FieldType::Boolean:
         return int(a.toBool()) - int(b.toBool());
     default:
+        if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+            return QString::compare(*static_cast<const QString*>(a.constData()),
+                                    *static_cast<const QString*>(b.constData()), Qt::CaseSensitive);
         return QString::compare(a.toString(), b.toString(), Qt::CaseSensitive);
     }
 }
@@ -132,6 +135,7 @@ Field& DataSet::FieldByName(const QString& name) const {
 }
 
 Field& DataSet::pushField(std::unique_ptr<Field> f) {
+    m_indexKeysKnown = false;
     f->m_index = int(m_fields.size());
     m_fieldByName.try_emplace(f->FieldName(), f.get());
     m_fields.push_back(std::move(f));
@@ -139,6 +143,7 @@ Field& DataSet::pushField(std::unique_ptr<Field> f) {
 }
 
 void DataSet::indexFields() {
+    m_indexKeysKnown = false;
     m_fieldByName.clear();
     for (int i = 0; i < int(m_fields.size()); ++i) {
         m_fields[size_t(i)]->m_index = i;
@@ -236,6 +241,7 @@ void DataSet::load() {
     m_fieldPool = std::move(m_fields);
     m_fields.clear();
     m_fieldByName.clear();
+    m_indexKeysKnown = false;
     m_poolByName.clear();
     for (size_t i = 0; i < m_fieldPool.size(); ++i)
         if (m_fieldPool[i]->Kind() == FieldKind::Data)
@@ -1153,9 +1159,7 @@ void DataSet::rebuildView() {
         if (r->status != UpdateStatus::Deleted && passesFilter(r))
             m_view.push_back(r);
     if (!m_indexFieldNames.isEmpty()) {
-        std::vector<Field*> keys;
-        for (const QString& n : m_indexFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            keys.push_back(&FieldByName(n.trimmed()));
+        const std::vector<const Field*>& keys = indexKeys();
         // Each record's keys are read once, not at every comparison.
         const size_t width = keys.size();
         std::vector<QVariant> values(m_view.size() * width);
@@ -1205,18 +1209,19 @@ void DataSet::placeInOrder(Record* r) {
         m_cur = m_view.empty() ? -1 : 0;
         return;
     }
-    std::vector<const Field*> keys;
-    for (const QString& n : m_indexFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        keys.push_back(&FieldByName(n.trimmed()));
+    const std::vector<const Field*>& keys = indexKeys();
     std::vector<QVariant> mine;
     for (const Field* k : keys)
         mine.push_back(currentValue(r, k->Index()));
-    // The other record's keys against this one's.
+    // The other record's keys against this one's, read where the record holds them.
     const auto compare = [&](const Record* other) {
-        for (size_t k = 0; k < keys.size(); ++k)
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const int i = keys[k]->Index();
+            const QVariant* held = storedValue(other, i);
             if (const int c =
-                    compareValues(currentValue(other, keys[k]->Index()), mine[k], keys[k]->DataType()))
+                    compareValues(held ? *held : rawValue(other->raw, i), mine[k], keys[k]->DataType()))
                 return c;
+        }
         return 0;
     };
     // Binary search in the view, which is in order: the first record whose keys come after this
@@ -1250,6 +1255,17 @@ void DataSet::placeInOrder(Record* r) {
     }
     m_view.insert(m_view.begin() + row, r);
     m_cur = int(row);
+}
+
+const std::vector<const Field*>& DataSet::indexKeys() const {
+    if (!m_indexKeysKnown) {
+        std::vector<const Field*> keys;
+        for (const QString& n : m_indexFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            keys.push_back(&FieldByName(n.trimmed()));
+        m_indexKeys = std::move(keys);
+        m_indexKeysKnown = true;
+    }
+    return m_indexKeys;
 }
 
 void DataSet::discardRecords(std::vector<Bookmark> marks) {
@@ -1297,6 +1313,7 @@ void DataSet::removeAllRecords() {
 
 void DataSet::SetIndexFieldNames(const QString& names) {
     m_indexFieldNames = names;
+    m_indexKeysKnown = false;
     if (!Active())
         return;
     CheckBrowseMode();

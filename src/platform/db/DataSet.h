@@ -343,6 +343,8 @@ private:
     // Puts the posted current record at its place in the index order (or out of the view when the
     // filter no longer accepts it).
     void placeInOrder(Record* r);
+    // The fields of the index order, found once for its text and the fields of this opening.
+    const std::vector<const Field*>& indexKeys() const;
 
     // Appends a field, found by its name from now on (the first of a name wins, as in the order).
     Field& pushField(std::unique_ptr<Field> f);
@@ -374,6 +376,8 @@ private:
     bool m_filtered = false;
     bool m_allFetched = true;
     QString m_indexFieldNames;
+    mutable std::vector<const Field*> m_indexKeys; // of m_indexFieldNames, when m_indexKeysKnown
+    mutable bool m_indexKeysKnown = false;
     int m_disableCount = 0;
     bool m_fieldChangedWatched = false; // fieldChanged has (or has had) a receiver
     bool m_pendingLayout = false;
