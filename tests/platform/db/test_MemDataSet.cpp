@@ -416,47 +416,27 @@ TEST(MemDataSet, TypedSettersStoreWhatTheLooseValueWould) {
     m.AddField("Sim", FieldType::Boolean);
     m.Open();
     m.Append();
-    struct Case {
-        QVariant loose;
-        std::function<void(Field&)> set;
-    };
-    const std::vector<Case> cases = {
-        {QString("abcdefg"),
-         [](Field& f) {
-             f.SetAsString("abcdefg");
-         }},
-        {QString(""),
-         [](Field& f) {
-             f.SetAsString("");
-         }},
-        {QString(" 12,5 "),
-         [](Field& f) {
-             f.SetAsString(" 12,5 ");
-         }},
-        {QString("S"),
-         [](Field& f) {
-             f.SetAsString("S");
-         }},
-        {qint64(-7),
-         [](Field& f) {
-             f.SetAsInteger(-7);
-         }},
-        {2.5,
-         [](Field& f) {
-             f.SetAsFloat(2.5);
-         }},
-        {dec("2.345"),
-         [](Field& f) {
-             f.SetAsBCD(D("2.345"));
-         }},
-        {dec("-1234.565"),
-         [](Field& f) {
-             f.SetAsBCD(D("-1234.565"));
-         }},
-        {true,
-         [](Field& f) {
-             f.SetAsBoolean(true);
-         }},
+    const QVariantList values = {QString("abcdefg"), QString(""),      QString(" 12,5 "),
+                                 QString("S"),       qint64(-7),       2.5,
+                                 dec("2.345"),       dec("-1234.565"), true};
+    // The setter of the value's own type.
+    const auto typed = [](Field& f, const QVariant& v) {
+        switch (v.typeId()) {
+        case QMetaType::QString:
+            f.SetAsString(v.toString());
+            break;
+        case QMetaType::LongLong:
+            f.SetAsInteger(v.toLongLong());
+            break;
+        case QMetaType::Double:
+            f.SetAsFloat(v.toDouble());
+            break;
+        case QMetaType::Bool:
+            f.SetAsBoolean(v.toBool());
+            break;
+        default:
+            f.SetAsBCD(v.value<core::Decimal>());
+        }
     };
     // The stored value as its type and text, or the refusal.
     const auto stored = [](Field& f, const std::function<void(Field&)>& set) {
@@ -469,12 +449,12 @@ TEST(MemDataSet, TypedSettersStoreWhatTheLooseValueWould) {
         const QVariant v = f.Value();
         return IsNull(v) ? QString("Null") : QString("%1 %2").arg(v.metaType().name(), VariantToText(v));
     };
-    for (const Case& c : cases)
+    for (const QVariant& v : values)
         for (int i = 0; i < m.FieldCount(); ++i) {
             Field& f = m.Fields(i);
-            const QString loose = stored(f, [&](Field& g) { g.SetValue(c.loose); });
-            EXPECT_EQ(stored(f, c.set), loose)
-                << f.FieldName().toStdString() << " <- " << VariantToText(c.loose).toStdString();
+            const QString loose = stored(f, [&](Field& g) { g.SetValue(v); });
+            EXPECT_EQ(stored(f, [&](Field& g) { typed(g, v); }), loose)
+                << f.FieldName().toStdString() << " <- " << VariantToText(v).toStdString();
         }
     m.FieldByName("Texto").SetAsString("abcdefg");
     EXPECT_EQ(m.FieldByName("Texto").AsString(), "abcde");
