@@ -370,7 +370,9 @@ QVariant DataSet::rawValue(const RawRow& raw, int i) const {
     QVariant v = ValueFromText(text, length, type);
     // A persistent field of another type gets the value in its own type.
     const Field& f = *m_fields[size_t(i)];
-    return f.DataType() == type ? v : f.Coerce(v);
+    if (f.DataType() == type)
+        return v;
+    return f.Coerce(v);
 }
 
 const QVariant* DataSet::storedValue(const Record* r, int i) const {
@@ -904,25 +906,32 @@ void DataSet::CheckBrowseMode() {
 
 // ---------------------------------------------------------------- field access
 
-const QVariant* DataSet::fieldValueRef(const Field& f) const {
+const QVariant* DataSet::heldValue(const Field& f, const Record*& fetched) const {
     const int i = f.Index();
     if (m_context) {
         // While calculating into the edit buffer every field reads the buffer; into a record, the
         // calculated fields read the values being set.
         if (m_calcTarget && (f.Calculated() || m_calcTarget == &m_buffer))
             return valueAt(*m_calcTarget, i);
+        fetched = m_context;
         return storedValue(m_context, i);
     }
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
         return valueAt(m_buffer, i);
-    const Record* r = current();
-    return r ? storedValue(r, i) : &kNullValue;
+    fetched = current();
+    return fetched ? storedValue(fetched, i) : &kNullValue;
+}
+
+const QVariant* DataSet::fieldValueRef(const Field& f) const {
+    const Record* fetched = nullptr;
+    return heldValue(f, fetched);
 }
 
 QVariant DataSet::fieldValue(const Field& f) const {
-    if (const QVariant* v = fieldValueRef(f))
+    const Record* fetched = nullptr;
+    if (const QVariant* v = heldValue(f, fetched))
         return *v;
-    return rawValue((m_context ? m_context : current())->raw, f.Index());
+    return rawValue(fetched->raw, f.Index());
 }
 
 bool DataSet::fieldRawText(const Field& f, const char** text, int* length) const {

@@ -311,6 +311,8 @@ private:
     QVariant currentValue(const Record* r, int i) const;
     // The record's value as it holds it, or null when it is its fetched row's text (see fieldValueRef).
     const QVariant* storedValue(const Record* r, int i) const;
+    // fieldValueRef, and when it is null the record whose fetched row gives the value.
+    const QVariant* heldValue(const Field& f, const Record*& fetched) const;
     QVariant oldValue(const Record* r, int i) const;
     QVector<QVariant> currentValues(const Record* r) const;
     RecordValues& valuesOf(Record* r);
