@@ -7,13 +7,16 @@ GRANT USAGE ON SCHEMA xelpa_mat_pkg_item_entrada TO xelpa_user;
 -- (new expenses - old expenses) - (new discount - old discount) is added to its cost-distribution
 -- row of greatest id (same invoice, material and storeroom); items that share that row add their
 -- differences. Returns the number of rows changed (items without rows or without a difference
--- change none). One statement, whatever the number of items.
+-- change none). One statement, whatever the number of items, planned once per session (PL/pgSQL).
 CREATE OR REPLACE FUNCTION xelpa_mat_pkg_item_entrada.atualizar_distribuicao_financ_itens(
     p_itens numeric[], p_old_descontos numeric[], p_old_despesas numeric[], p_new_descontos numeric[],
     p_new_despesas numeric[])
 RETURNS numeric
-LANGUAGE sql VOLATILE
+LANGUAGE plpgsql VOLATILE
 AS $$
+DECLARE
+  v_linhas numeric;
+BEGIN
   WITH n AS (
     SELECT t.item, (coalesce(t.nova_despesa, 0) - coalesce(t.velha_despesa, 0))
                    - (coalesce(t.novo_desconto, 0) - coalesce(t.velho_desconto, 0)) diferenca
@@ -38,7 +41,9 @@ AS $$
     UPDATE xelpa_mat.objeto_custo_item_entrada o SET valor = coalesce(o.valor, 0) + a.diferenca
       FROM alvo a WHERE o.id_objeto_custo_item_entrada = a.id
     RETURNING 1)
-  SELECT count(*)::numeric FROM feito;
+  SELECT count(*)::numeric INTO v_linhas FROM feito;
+  RETURN v_linhas;
+END;
 $$;
 GRANT EXECUTE ON FUNCTION xelpa_mat_pkg_item_entrada.atualizar_distribuicao_financ_itens(numeric[], numeric[],
     numeric[], numeric[], numeric[]) TO xelpa_user;

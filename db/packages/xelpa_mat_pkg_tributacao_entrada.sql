@@ -97,9 +97,13 @@ END;
 $$;
 GRANT EXECUTE ON FUNCTION xelpa_mat_pkg_tributacao_entrada.gera_tributacao_notas(numeric[]) TO xelpa_user;
 
--- The same for one invoice.
+-- The same for one invoice (PL/pgSQL: its call is planned once per session).
 CREATE OR REPLACE FUNCTION xelpa_mat_pkg_tributacao_entrada.gera_tributacao_item(p_sequencial_nota numeric)
 RETURNS void
-LANGUAGE sql VOLATILE
-AS $$ SELECT xelpa_mat_pkg_tributacao_entrada.gera_tributacao_notas(ARRAY[p_sequencial_nota]); $$;
+LANGUAGE plpgsql VOLATILE
+AS $$
+BEGIN
+  PERFORM xelpa_mat_pkg_tributacao_entrada.gera_tributacao_notas(ARRAY[p_sequencial_nota]);
+END;
+$$;
 GRANT EXECUTE ON FUNCTION xelpa_mat_pkg_tributacao_entrada.gera_tributacao_item(numeric) TO xelpa_user;

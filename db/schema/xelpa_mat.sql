@@ -885,7 +885,7 @@ CREATE TABLE IF NOT EXISTS xelpa_mat.nota_entrada (
   data_baixa_divergencia        timestamp(0),
   justificativa_baixa_divergen  varchar,
   usuario                       varchar(30),
-  arquivo_xml                   text,
+  arquivo_xml                   text COMPRESSION lz4, -- stored whole at every import: lz4 writes it in a tenth of the time
   uso_interno                   varchar(1),
   sequencial_lancamento         numeric(12),
   importacao_tramonel_api       numeric(1),

@@ -186,6 +186,22 @@ qint64 ExecutaSql(const QString& sql, const QVariantMap& valores) {
     return q->RowsAffected();
 }
 
+std::unique_ptr<db::Query> AbreConsultaPreparada(const QString& sql, const QVariantMap& valores) {
+    auto q = NovaConsulta(sql);
+    q->Prepare();
+    DefineParametros(*q, valores);
+    q->Open();
+    return q;
+}
+
+qint64 ExecutaSqlPreparada(const QString& sql, const QVariantMap& valores) {
+    auto q = NovaConsulta(sql);
+    q->Prepare();
+    DefineParametros(*q, valores);
+    q->ExecSQL();
+    return q->RowsAffected();
+}
+
 db::Query* ConsultaDaTela(QObject* dono, const char* nome, const char* fonte, const QString& sql) {
     auto* q = new db::Query(dono);
     q->setObjectName(QLatin1String(nome));

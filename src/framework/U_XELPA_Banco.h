@@ -64,6 +64,11 @@ std::unique_ptr<db::Query> AbreConsultaDoContexto(const QString& sql, const QVar
 // Runs a statement that returns no rows, its values bound as DefineParametros does; the number of
 // rows it touched.
 qint64 ExecutaSql(const QString& sql, const QVariantMap& valores = {});
+// AbreConsulta and ExecutaSql by the statement kept prepared on the session (Query::Prepare): for
+// a statement an action runs at each use (a save's own reads and writes), parsed once per session
+// and planned once the server settles on its plan.
+std::unique_ptr<db::Query> AbreConsultaPreparada(const QString& sql, const QVariantMap& valores = {});
+qint64 ExecutaSqlPreparada(const QString& sql, const QVariantMap& valores = {});
 // A form's read-only query named `nome` (its system name), owned by `dono`, not opened; with `fonte`,
 // a data source of that name shows it.
 db::Query* ConsultaDaTela(QObject* dono, const char* nome, const char* fonte, const QString& sql);

@@ -75,7 +75,7 @@ TRetornoNFOrigem BuscaNFOrigem(db::Query& q, const TRetornoNFOrigem& nf) {
     }
 }
 
-// --- the database facts
+// --- the database facts (read at every save, by statements kept prepared on the session)
 
 namespace {
 
@@ -83,18 +83,8 @@ int inteiro(db::Query& q, const char* nome) {
     return q.FieldByName(QLatin1String(nome)).AsInteger();
 }
 
-// A fact the rules read at every save, by its statement kept prepared on the session: parsed once,
-// and planned once the server settles on its plan.
-std::unique_ptr<db::Query> LeFato(const QString& sql, const QVariantMap& valores) {
-    auto q = NovaConsulta(sql);
-    q->Prepare();
-    DefineParametros(*q, valores);
-    q->Open();
-    return q;
-}
-
 bool existe(const QString& sql, const QVariantMap& valores) {
-    return !LeFato(sql, valores)->IsEmpty();
+    return !AbreConsultaPreparada(sql, valores)->IsEmpty();
 }
 
 } // namespace
@@ -105,7 +95,7 @@ FonteCabecalhoBanco::FonteCabecalhoBanco()
 FonteCabecalhoBanco::~FonteCabecalhoBanco() = default;
 
 CategoriaCabecalho FonteCabecalhoBanco::Categoria(const QVariant& categoria) {
-    auto q = LeFato(
+    auto q = AbreConsultaPreparada(
         QStringLiteral(
             "SELECT C.DEVOLUCAO, C.EXIGE_ORDEM_COMPRA_ANIMAIS, C.ATIVA, C.IMPRIME_NOTA_DEVOLUCAO,\n"
             "       C.NOTA_COMPLEMENTO, C.ATUALIZA_ESTOQUE_ENTRADA, C.SOLICITA_NUMERO_RECEPCAO,\n"
@@ -142,27 +132,27 @@ CategoriaCabecalho FonteCabecalhoBanco::Categoria(const QVariant& categoria) {
 
 int FonteCabecalhoBanco::NotasParecidas(const NotaParecida& n) {
     const bool fornecedor = !n.fornecedor.isNull();
-    auto q =
-        LeFato(QStringLiteral(
-                   "SELECT COUNT(*) QUANTIDADE FROM XELPA_MAT.NOTA_ENTRADA N\n"
-                   " WHERE N.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-                   "   AND CASE WHEN N.CODIGO_FORNECEDOR IS NULL THEN 'c' ELSE 'f' END = :TIPO\n"
-                   "   AND NVL(N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE) = :CODIGO\n"
-                   "   AND NVL(N.NOTA_ENTRADA, 0) = :NOTA_ENTRADA\n"
-                   "   AND N.SERIE = :SERIE\n"
-                   "   AND UPPER(N.ESPECIE) = UPPER(:ESPECIE)\n"
-                   "   AND N.ORIGEM = :ORIGEM\n"
-                   "   AND N.SEQUENCIAL_NOTA_ENTRADA <> :SEQUENCIAL\n"
-                   "   AND (CAST(:PROPRIEDADE AS NUMERIC) IS NULL OR N.ID_PROPRIEDADE_RURAL = :PROPRIEDADE)"),
-               {{QStringLiteral("CODIGO_EMPRESA"), n.empresa},
-                {QStringLiteral("TIPO"), fornecedor ? QStringLiteral("f") : QStringLiteral("c")},
-                {QStringLiteral("CODIGO"), fornecedor ? n.fornecedor : n.cliente},
-                {QStringLiteral("NOTA_ENTRADA"), n.numero.isNull() ? QVariant(0) : n.numero},
-                {QStringLiteral("SERIE"), n.serie},
-                {QStringLiteral("ESPECIE"), n.especie},
-                {QStringLiteral("ORIGEM"), n.origem},
-                {QStringLiteral("SEQUENCIAL"), n.sequencial},
-                {QStringLiteral("PROPRIEDADE"), n.propriedade}});
+    auto q = AbreConsultaPreparada(
+        QStringLiteral(
+            "SELECT COUNT(*) QUANTIDADE FROM XELPA_MAT.NOTA_ENTRADA N\n"
+            " WHERE N.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+            "   AND CASE WHEN N.CODIGO_FORNECEDOR IS NULL THEN 'c' ELSE 'f' END = :TIPO\n"
+            "   AND NVL(N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE) = :CODIGO\n"
+            "   AND NVL(N.NOTA_ENTRADA, 0) = :NOTA_ENTRADA\n"
+            "   AND N.SERIE = :SERIE\n"
+            "   AND UPPER(N.ESPECIE) = UPPER(:ESPECIE)\n"
+            "   AND N.ORIGEM = :ORIGEM\n"
+            "   AND N.SEQUENCIAL_NOTA_ENTRADA <> :SEQUENCIAL\n"
+            "   AND (CAST(:PROPRIEDADE AS NUMERIC) IS NULL OR N.ID_PROPRIEDADE_RURAL = :PROPRIEDADE)"),
+        {{QStringLiteral("CODIGO_EMPRESA"), n.empresa},
+         {QStringLiteral("TIPO"), fornecedor ? QStringLiteral("f") : QStringLiteral("c")},
+         {QStringLiteral("CODIGO"), fornecedor ? n.fornecedor : n.cliente},
+         {QStringLiteral("NOTA_ENTRADA"), n.numero.isNull() ? QVariant(0) : n.numero},
+         {QStringLiteral("SERIE"), n.serie},
+         {QStringLiteral("ESPECIE"), n.especie},
+         {QStringLiteral("ORIGEM"), n.origem},
+         {QStringLiteral("SEQUENCIAL"), n.sequencial},
+         {QStringLiteral("PROPRIEDADE"), n.propriedade}});
     return inteiro(*q, "QUANTIDADE");
 }
 
@@ -177,18 +167,19 @@ bool FonteCabecalhoBanco::ParteAtiva(TipoParte tipo, const QVariant& codigo) {
                                      {"XELPA_RH.FUNCIONARIO", "CODIGO_FUNCIONARIO"}};
     const Tabela& t = tabelas[static_cast<int>(tipo)];
     // The party's entity and its switch in one statement.
-    auto q = LeFato(QStringLiteral("SELECT E.ATIVA FROM %1 T JOIN XELPA_VEN.ENTIDADE E ON E.ID_ENTIDADE = "
-                                   "T.ID_ENTIDADE WHERE T.%2 = :CODIGO")
-                        .arg(QLatin1String(t.tabela), QLatin1String(t.chave)),
-                    {{QStringLiteral("CODIGO"), codigo}});
+    auto q = AbreConsultaPreparada(
+        QStringLiteral("SELECT E.ATIVA FROM %1 T JOIN XELPA_VEN.ENTIDADE E ON E.ID_ENTIDADE = "
+                       "T.ID_ENTIDADE WHERE T.%2 = :CODIGO")
+            .arg(QLatin1String(t.tabela), QLatin1String(t.chave)),
+        {{QStringLiteral("CODIGO"), codigo}});
     return !q->IsEmpty() && q->Fields(0).AsInteger() != 0;
 }
 
 std::optional<QString> FonteCabecalhoBanco::FornecedorAtivo(const QVariant& fornecedor) {
-    auto q = LeFato(QStringLiteral("SELECT /*PRG #1754*/ codigo_fornecedor, Razao_Social, UF, "
-                                   "forma_calculo_difal FROM XELPA_MAT.Fornecedor WHERE "
-                                   "(CODIGO_FORNECEDOR = :cgc) AND SITUACAO = 'A' "),
-                    {{QStringLiteral("cgc"), fornecedor}});
+    auto q = AbreConsultaPreparada(QStringLiteral("SELECT /*PRG #1754*/ codigo_fornecedor, Razao_Social, UF, "
+                                                  "forma_calculo_difal FROM XELPA_MAT.Fornecedor WHERE "
+                                                  "(CODIGO_FORNECEDOR = :cgc) AND SITUACAO = 'A' "),
+                                   {{QStringLiteral("cgc"), fornecedor}});
     if (q->IsEmpty())
         return std::nullopt;
     return q->FieldByName(QStringLiteral("FORMA_CALCULO_DIFAL")).AsString();
@@ -204,7 +195,7 @@ bool FonteCabecalhoBanco::ModeloEletronico(const QVariant& codigoModelo) {
 // holds), else its entity's digits; the state is the one of the property's own city, as the
 // editor's exits take it.
 PropriedadeRural FonteCabecalhoBanco::Propriedade(const QVariant& propriedade) {
-    auto q = LeFato(
+    auto q = AbreConsultaPreparada(
         QStringLiteral("SELECT COALESCE(p.cnpj_propriedade, CASE WHEN pec.possui_cnpj = 0 THEN pec.cpf_cnpj "
                        "ELSE pec.cnpj END, xelpa.so_numero(en.cpf_cnpj)) DOCUMENTO, ci.uf UF\n"
                        "  FROM XELPA_PEC.PROPRIEDADE_RURAL p\n"
@@ -231,15 +222,17 @@ QString FonteCabecalhoBanco::DocumentoEmpresa(const QVariant& empresa) {
 bool FonteCabecalhoBanco::EmpresaPermitida(const QVariant& empresa) {
     if (db::IsNull(empresa))
         return false;
-    auto q = LeFato(QStringLiteral("SELECT 1 FROM XELPA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :EMPRESA "
-                                   "AND XELPA.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1"),
-                    {{QStringLiteral("EMPRESA"), empresa}});
+    auto q = AbreConsultaPreparada(
+        QStringLiteral("SELECT 1 FROM XELPA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :EMPRESA "
+                       "AND XELPA.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1"),
+        {{QStringLiteral("EMPRESA"), empresa}});
     return !q->IsEmpty();
 }
 
 std::optional<int> FonteCabecalhoBanco::OrgaoSefaz(const QString& uf) {
-    auto q = LeFato(QStringLiteral("SELECT codigo_orgao_sefaz FROM XELPA_MAT.estado WHERE UF = :UF"),
-                    {{QStringLiteral("UF"), uf}});
+    auto q = AbreConsultaPreparada(
+        QStringLiteral("SELECT codigo_orgao_sefaz FROM XELPA_MAT.estado WHERE UF = :UF"),
+        {{QStringLiteral("UF"), uf}});
     if (q->IsEmpty())
         return std::nullopt;
     return inteiro(*q, "CODIGO_ORGAO_SEFAZ");
@@ -267,8 +260,8 @@ bool FonteCabecalhoBanco::ExisteRecepcao(const QVariant& numero, const QString& 
 }
 
 ContaContabil FonteCabecalhoBanco::Conta(const QVariant& empenho, const QVariant& empresa) {
-    auto q = LeFato(kSqlContaContabil, {{QStringLiteral("CODIGO_EMPENHO"), empenho},
-                                        {QStringLiteral("CODIGO_EMPRESA"), empresa}});
+    auto q = AbreConsultaPreparada(kSqlContaContabil, {{QStringLiteral("CODIGO_EMPENHO"), empenho},
+                                                       {QStringLiteral("CODIGO_EMPRESA"), empresa}});
     ContaContabil c;
     if (q->IsEmpty())
         return c;
@@ -316,10 +309,11 @@ bool FonteCabecalhoBanco::ExisteOrigemDevolucao(const QVariant& numero, const QS
 }
 
 QString SituacaoNfeDaNota(const QVariant& nota) {
-    auto q = LeFato(QStringLiteral("SELECT NF.SITUACAO FROM XELPA_NFE.NOTA_FISCAL NF "
-                                   "JOIN XELPA_MAT.NOTA_ENTRADA N ON N.ID_NOTA_FISCAL = NF.ID_NOTA_FISCAL "
-                                   "WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
-                    {{QStringLiteral("SEQUENCIAL"), nota}});
+    auto q = AbreConsultaPreparada(
+        QStringLiteral("SELECT NF.SITUACAO FROM XELPA_NFE.NOTA_FISCAL NF "
+                       "JOIN XELPA_MAT.NOTA_ENTRADA N ON N.ID_NOTA_FISCAL = NF.ID_NOTA_FISCAL "
+                       "WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
+        {{QStringLiteral("SEQUENCIAL"), nota}});
     return q->IsEmpty() ? QStringLiteral("D") : q->FieldByName(QStringLiteral("SITUACAO")).AsString();
 }
 

@@ -291,5 +291,9 @@ QString SqlRegraNotasDoRegistro();
 // negative nor has decimals.
 void DefineCamposCabecalhoNota(db::DataSet& q);
 void AbreCabecalhoNota(db::Query& q, const QVariant& sequencial);
+// The same record of one invoice by its key alone, for rules without the register (an import's
+// close): the register's statement narrowed to the key, kept prepared on the session.
+void PreparaCabecalhoNotaPorChave(db::Query& q, db::UpdateSql& upd);
+void AbreCabecalhoNotaPorChave(db::Query& q, const QVariant& sequencial);
 
 } // namespace xelpa

@@ -226,6 +226,18 @@ void defineCampo(db::DataSet& q, const char* name, const QVariant& value) {
     f.ReadOnly = readOnly;
 }
 
+// The header's update object and fields, for the list and for the record by key alike.
+void PreparaEdicaoCabecalho(db::Query& q, db::UpdateSql& upd) {
+    upd.InsertSQL.SetText(QString::fromUtf8(kInsertNotaEntrada));
+    upd.ModifySQL.SetText(QString::fromUtf8(kUpdateNotaEntrada));
+    upd.DeleteSQL.SetText(QString::fromUtf8(kDeleteNotaEntrada));
+    q.SetCachedUpdates(true);
+    q.SetUpdateObject(&upd);
+    q.AfterOpen += [](db::DataSet& d) {
+        DefineCamposCabecalhoNota(d);
+    };
+}
+
 } // namespace
 
 QString SqlRegraNotasDoRegistro() {
@@ -235,14 +247,7 @@ QString SqlRegraNotasDoRegistro() {
 void PreparaCabecalhoNota(db::Query& q, db::UpdateSql& upd) {
     q.SQL().SetText(QString::fromUtf8(kSqlNotaEntrada) + SqlRegraNotasDoRegistro() +
                     QString::fromUtf8(kSqlNotaEntradaFim));
-    upd.InsertSQL.SetText(QString::fromUtf8(kInsertNotaEntrada));
-    upd.ModifySQL.SetText(QString::fromUtf8(kUpdateNotaEntrada));
-    upd.DeleteSQL.SetText(QString::fromUtf8(kDeleteNotaEntrada));
-    q.SetCachedUpdates(true);
-    q.SetUpdateObject(&upd);
-    q.AfterOpen += [](db::DataSet& d) {
-        DefineCamposCabecalhoNota(d);
-    };
+    PreparaEdicaoCabecalho(q, upd);
     // Until the list gives its own values: every permitted company, the opening states, today.
     q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(0);
     q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).Clear();
@@ -265,6 +270,26 @@ void AbreCabecalhoNota(db::Query& q, const QVariant& sequencial) {
                              "CANCELADA", "DENEGADA"})
         q.ParamByName(QLatin1String(flag)).SetAsString(QStringLiteral("S"));
     q.ParamByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).SetAsInteger(1);
+    q.Open();
+}
+
+void PreparaCabecalhoNotaPorChave(db::Query& q, db::UpdateSql& upd) {
+    q.SQL().SetText(
+        QString::fromUtf8(kSqlNotaEntrada) + SqlRegraNotasDoRegistro() +
+        QStringLiteral("   AND N.SEQUENCIAL_NOTA_ENTRADA = CAST(:SEQUENCIAL_NOTA_ENTRADA AS NUMERIC)"));
+    PreparaEdicaoCabecalho(q, upd);
+    // One row by its key: the generic plan reads it by the key's index, planned once per session.
+    q.Prepare(db::PlanChoice::Generic);
+    q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(0);
+    q.ParamByName(QStringLiteral("CHAVE")).SetAsFloat(0);
+    const QDate hoje = QDate::currentDate();
+    q.ParamByName(QStringLiteral("DATA_INICIAL")).SetAsDate(hoje.addDays(-60));
+    q.ParamByName(QStringLiteral("DATA_FINAL")).SetAsDate(hoje);
+}
+
+void AbreCabecalhoNotaPorChave(db::Query& q, const QVariant& sequencial) {
+    q.Close();
+    q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).SetAsFloat(sequencial.toDouble());
     q.Open();
 }
 

@@ -73,14 +73,15 @@ Decimal Centavos(const Decimal& v) {
 
 ModeloGravacao ModeloGravacao::Do(const QString& especie, double empresa) {
     ModeloGravacao m;
-    auto q = xelpa::AbreConsulta(QStringLiteral("SELECT ID_MODELO_DOCUMENTO_EFD, CODIGO FROM "
-                                                "xelpa_fis.modelo_documento_efd WHERE codigo = :codigo"),
-                                 {{QStringLiteral("codigo"), especie}});
+    auto q =
+        xelpa::AbreConsultaPreparada(QStringLiteral("SELECT ID_MODELO_DOCUMENTO_EFD, CODIGO FROM "
+                                                    "xelpa_fis.modelo_documento_efd WHERE codigo = :codigo"),
+                                     {{QStringLiteral("codigo"), especie}});
     const QString codigo = q->Eof() ? QString() : q->Fields(1).AsString();
     if (!q->Eof())
         m.idModelo = q->Fields(0).Value();
     if (codigo == QLatin1String("06") || codigo == QLatin1String("28") || codigo == QLatin1String("29")) {
-        auto p = xelpa::AbreConsulta(
+        auto p = xelpa::AbreConsultaPreparada(
             QStringLiteral("SELECT codigo_tipo_ligacao, codigo_grupo_tensao FROM "
                            "xelpa_mat.parametro_materiais WHERE codigo_empresa = "
                            ":codigo_empresa"),
@@ -104,7 +105,7 @@ QString ModeloGravacao::TipoFrete(bool nfe, const DocumentoXml& documento) {
 }
 
 CategoriaGravacao CategoriaGravacao::Le(double categoria) {
-    auto q = xelpa::AbreConsulta(
+    auto q = xelpa::AbreConsultaPreparada(
         QStringLiteral("SELECT DEVOLUCAO, NOTA_COMPLEMENTO, SERVICOS, RELACIONAR_DOCUMENTOS, "
                        "SOLICITAR_BOLETIM_OCORRENCIA, CONTRATO_DESPESA, EXIGE_ORDEM_COMPRA_ANIMAIS, "
                        "IMPRIME_NOTA_DEVOLUCAO, PERMITIR_TRANSP_INTERESTADUAL, REALIZAR_APONTAMENTO_RET_REM, "
@@ -156,14 +157,14 @@ GruposGravacao GruposGravacao::Da(const CategoriaGravacao& c, bool nfe, const QD
 }
 
 ModoReplicacao::ModoReplicacao() {
-    xelpa::ExecutaSql(QStringLiteral("SELECT xelpa_pkg_rpl.enable_replication_mode()"));
+    xelpa::ExecutaSqlPreparada(QStringLiteral("SELECT xelpa_pkg_rpl.enable_replication_mode()"));
 }
 
 ModoReplicacao::~ModoReplicacao() {
     // After a failed statement the transaction refuses every other one; its rollback ends the mode
     // then, since the mode lives only as long as the transaction.
     try {
-        xelpa::ExecutaSql(QStringLiteral("SELECT xelpa_pkg_rpl.disable_replication_mode()"));
+        xelpa::ExecutaSqlPreparada(QStringLiteral("SELECT xelpa_pkg_rpl.disable_replication_mode()"));
     } catch (const core::Exception&) {
     }
 }
@@ -204,7 +205,7 @@ void GravacaoImportacaoXml::falha(const QString& texto) const {
 }
 
 bool GravacaoImportacaoXml::verificaCategoriaObrigaOrdemCompra(double categoria) {
-    auto q = xelpa::AbreConsulta(
+    auto q = xelpa::AbreConsultaPreparada(
         QStringLiteral("SELECT OBRIGATORIO_ORDEM_COMPRA FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA "
                        "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA_ENTRADA"),
         {{QStringLiteral("CATEGORIA_ENTRADA"), QVariant::fromValue(Decimal::FromDouble(categoria))}});
@@ -328,17 +329,22 @@ void GravacaoImportacaoXml::verificaItens() {
     if (m_imp.RxMDistribuicaoCusto.State() != db::DataSetState::Browse)
         m_imp.RxMDistribuicaoCusto.Post();
     itens.SetIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
-    const std::pair<const char*, const char*> exigidos[] = {
-        {"ProdutoPara", "Existe campo Para do produto que deve ser informado."},
-        {"CfopPara", "Existe campo Para do CFOP que deve ser informado."},
-        {"IcmsPara", "Existe campo Para do ICMS que deve ser informado."},
-        {"IpiPara", "Existe campo Para do IPI que deve ser informado."},
-        {"CofinsPara", "Existe campo Para do Pis/Cofins que deve ser informado."},
+    // Each field looked up once, not once per row.
+    const std::pair<const db::Field*, const char*> exigidos[] = {
+        {&itens.FieldByName(QStringLiteral("ProdutoPara")),
+         "Existe campo Para do produto que deve ser informado."},
+        {&itens.FieldByName(QStringLiteral("CfopPara")), "Existe campo Para do CFOP que deve ser informado."},
+        {&itens.FieldByName(QStringLiteral("IcmsPara")), "Existe campo Para do ICMS que deve ser informado."},
+        {&itens.FieldByName(QStringLiteral("IpiPara")), "Existe campo Para do IPI que deve ser informado."},
+        {&itens.FieldByName(QStringLiteral("CofinsPara")),
+         "Existe campo Para do Pis/Cofins que deve ser informado."},
     };
+    const db::Field& agrupar = itens.FieldByName(QStringLiteral("AgruparMaterial"));
+    const db::Field* remessa = itens.FindField(QStringLiteral("SequencialNotaSaida"));
     for (itens.First(); !itens.Eof(); itens.Next()) {
-        if (!itens.FieldByName(QStringLiteral("AgruparMaterial")).AsBoolean()) {
+        if (!agrupar.AsBoolean()) {
             for (const auto& [campo, mensagem] : exigidos)
-                if (itens.FieldByName(QLatin1String(campo)).AsString().trimmed().isEmpty())
+                if (campo->AsString().trimmed().isEmpty())
                     para(QString::fromUtf8(mensagem));
             try {
                 if (m_regras.verificaCfop)
@@ -351,7 +357,6 @@ void GravacaoImportacaoXml::verificaItens() {
                 falha(e.Message());
             }
         }
-        const db::Field* remessa = itens.FindField(QStringLiteral("SequencialNotaSaida"));
         if (m_regras.gruposDaCategoria && remessa && remessa->IsNull() &&
             m_categoria.realizaApontamentoRetRem == 1)
             para(QStringLiteral("Existe campo Nota Remessa que deve ser informado."));
@@ -374,7 +379,7 @@ void GravacaoImportacaoXml::validaCfopEntrada() {
     } else {
         bool excecao = false;
         if (CategoriaGravacao::Le(m_imp.FSeqCategoriaEntrada()).permiteTranspInterestadual == 1) {
-            auto q = xelpa::AbreConsulta(
+            auto q = xelpa::AbreConsultaPreparada(
                 QStringLiteral("select 1 from xelpa_mat.categoria_excecao_uf_cfop e where UF = :UF and "
                                "SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"),
                 {{QStringLiteral("UF"), m_imp.UfDestinatario},
@@ -446,7 +451,7 @@ void GravacaoImportacaoXml::verificaTitulos() {
 }
 
 std::optional<double> GravacaoImportacaoXml::CodigoDaParte(double idEntidade, bool devolucao) {
-    auto q = xelpa::AbreConsulta(
+    auto q = xelpa::AbreConsultaPreparada(
         devolucao
             ? QStringLiteral("SELECT CODIGO_CLIENTE FROM XELPA_FIN.CLIENTE WHERE ID_ENTIDADE = :ID_ENTIDADE")
             : QStringLiteral(
@@ -544,9 +549,10 @@ double GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
         const qlonglong codigo = ibge.trimmed().toLongLong(&ok);
         if (!ok)
             return {};
-        auto q = xelpa::AbreConsulta(QStringLiteral("SELECT ID_CIDADE FROM xelpa_fin.cidade WHERE "
-                                                    "codigo_municipio_ibge = :codigo_municipio_ibge"),
-                                     {{QStringLiteral("codigo_municipio_ibge"), codigo}});
+        auto q =
+            xelpa::AbreConsultaPreparada(QStringLiteral("SELECT ID_CIDADE FROM xelpa_fin.cidade WHERE "
+                                                        "codigo_municipio_ibge = :codigo_municipio_ibge"),
+                                         {{QStringLiteral("codigo_municipio_ibge"), codigo}});
         return q->Eof() ? QVariant() : q->Fields(0).Value();
     };
     bool modalidade = false;
@@ -599,13 +605,13 @@ VALUES
     // refused by the database, and the message then names that invoice.
     try {
         db::UnitOfWork insercao;
-        xelpa::ExecutaSql(kInsere, v);
+        xelpa::ExecutaSqlPreparada(kInsere, v);
         insercao.Commit();
     } catch (const db::DatabaseError& e) {
         if (e.SqlState() != QLatin1String("23505") ||
             !e.Message().contains(QLatin1String("nota_entrada_chave_viva")))
             throw;
-        auto q = xelpa::AbreConsulta(
+        auto q = xelpa::AbreConsultaPreparada(
             QStringLiteral(
                 "SELECT NOTA_ENTRADA, TO_CHAR(DATA_ENTRADA, 'DD/MM/YYYY') DATA_ENTRADA, "
                 "SEQUENCIAL_NOTA_ENTRADA FROM XELPA_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = :EMPRESA "
@@ -628,7 +634,7 @@ void GravacaoImportacaoXml::gravaOrdensCompraAnimais(double nota) {
     db::MemDataSet& oc = *m_imp.RxMemoryOcAnimais;
     try {
         for (oc.First(); !oc.Eof(); oc.Next())
-            xelpa::ExecutaSql(
+            xelpa::ExecutaSqlPreparada(
                 QStringLiteral(
                     "insert into XELPA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO (ID_NOTA_ENTRADA_ORD_COMP_GADO, "
                     "SEQUENCIAL_NOTA_ENTRADA, ID_ORDEM_COMPRA_GADO) values "
@@ -654,7 +660,7 @@ void GravacaoImportacaoXml::gravaBoletins(double nota) {
         const QString marca =
             m_categoria.imprimeNotaDevolucao == 0 ? QStringLiteral(", NOTA_ENTRADA = 1") : QString();
         for (bo.First(); !bo.Eof(); bo.Next())
-            xelpa::ExecutaSql(
+            xelpa::ExecutaSqlPreparada(
                 QStringLiteral("UPDATE XELPA_VEN.BOLETIM_OCORRENCIA_DEV SET SEQUENCIAL_NOTA_ENTRADA = "
                                ":SEQUENCIAL_NOTA_ENTRADA") +
                     marca +
@@ -664,7 +670,7 @@ void GravacaoImportacaoXml::gravaBoletins(double nota) {
                  {QStringLiteral("ID"),
                   bo.FieldByName(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV")).Value()}});
         if (m_grupos.regraFinanceira && verificaBOPedidoCartao(nota))
-            xelpa::ExecutaSql(
+            xelpa::ExecutaSqlPreparada(
                 QStringLiteral("UPDATE XELPA_MAT.NOTA_ENTRADA SET REGRA_FINANCEIRA_DEVOLUCAO = 'R' "
                                "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
                 {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"),
@@ -676,12 +682,13 @@ void GravacaoImportacaoXml::gravaBoletins(double nota) {
 }
 
 bool GravacaoImportacaoXml::verificaBOPedidoCartao(double nota) {
-    auto q = xelpa::AbreConsulta(QStringLiteral(R"(
+    auto q = xelpa::AbreConsultaPreparada(
+        QStringLiteral(R"(
 SELECT 1 FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
   JOIN XELPA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO
   JOIN XELPA_FIN.ESPECIE_COBRANCA E ON E.ID_ESPECIE_COBRANCA = P.ID_ESPECIE_COBRANCA
  WHERE B.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND E.TIPO = 'CT')"),
-                                 {{QStringLiteral("NOTA"), QVariant::fromValue(Decimal::FromDouble(nota))}});
+        {{QStringLiteral("NOTA"), QVariant::fromValue(Decimal::FromDouble(nota))}});
     return !q->Eof();
 }
 
@@ -697,7 +704,7 @@ void GravacaoImportacaoXml::gravaDocumentosReferenciados(double nota) {
         QString tipo = QStringLiteral("I");
         QVariant entrada, saida;
         if (!chave.isEmpty()) {
-            auto q = xelpa::AbreConsulta(
+            auto q = xelpa::AbreConsultaPreparada(
                 QStringLiteral("SELECT TIPO_DOCUMENTO, SEQUENCIAL_NOTA FROM XELPA_NFE.NOTA_FISCAL "
                                "WHERE CHAVE_ACESSO = :CHAVE_ACESSO AND CODIGO_EMPRESA = :CODIGO_EMPRESA "
                                "ORDER BY ID_NOTA_FISCAL"),
@@ -715,7 +722,7 @@ void GravacaoImportacaoXml::gravaDocumentosReferenciados(double nota) {
             }
         }
         // A key that matched nothing is kept all the same, so that the clerk sees what it was.
-        xelpa::ExecutaSql(
+        xelpa::ExecutaSqlPreparada(
             QStringLiteral(R"(
 INSERT INTO XELPA_MAT.NOTA_ENTRADA_DOCUMENTOS
   (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, CHAVE_ACESSO, TIPO, NOTA_ENTRADA_RELACIONADA,
@@ -730,7 +737,7 @@ VALUES (:ID, :SEQUENCIAL_NOTA_ENTRADA, :CHAVE_ACESSO, :TIPO, :ENTRADA, :SAIDA, N
              {QStringLiteral("SAIDA"), saida}});
     }
     if (algum)
-        xelpa::ExecutaSql(
+        xelpa::ExecutaSqlPreparada(
             QStringLiteral("UPDATE XELPA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = :TIPO "
                            "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
             {{QStringLiteral("TIPO"), relacao}, {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), chaveNota}});
@@ -743,7 +750,7 @@ void GravacaoImportacaoXml::gravaArquivoXML(double nota) {
 void GravacaoImportacaoXml::GravaXml(double nota, const QByteArray& xml) {
     // The document exactly as it came (its signature covers it), whatever its length.
     db::UnitOfWork::Run([&](db::UnitOfWork&) {
-        xelpa::ExecutaSql(
+        xelpa::ExecutaSqlPreparada(
             QStringLiteral("UPDATE XELPA_MAT.NOTA_ENTRADA SET ARQUIVO_XML = :ARQUIVO_XML "
                            "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
             {{QStringLiteral("ARQUIVO_XML"), QString::fromUtf8(xml)},
@@ -772,7 +779,7 @@ ResultadoGravacao GravacaoImportacaoXml::B_GravaClick(const TelaGravacao& tela) 
             m_regras.gravaReferencias(r.nota);
         else
             gravaDocumentosReferenciados(r.nota);
-        xelpa::ExecutaSql(
+        xelpa::ExecutaSqlPreparada(
             QStringLiteral("SELECT xelpa_pcp_pkg_ordem_transferencia.atualiza_qtde_cx_nota_entrada(:NOTA)"),
             {{QStringLiteral("NOTA"), QVariant::fromValue(Decimal::FromDouble(r.nota))}});
         if (m_regras.xmlNaUnidade)
@@ -841,8 +848,8 @@ void GravacaoImportacaoXml::fechaNota(ResultadoGravacao& r) {
     try {
         db::Query cabecalho;
         db::UpdateSql upd;
-        xelpa::PreparaCabecalhoNota(cabecalho, upd);
-        xelpa::AbreCabecalhoNota(cabecalho, r.nota);
+        xelpa::PreparaCabecalhoNotaPorChave(cabecalho, upd);
+        xelpa::AbreCabecalhoNotaPorChave(cabecalho, r.nota);
         xelpa::FonteFechamentoBanco fonte;
         xelpa::PerguntadorSemTela pergunta;
         xelpa::FechamentoNota fechamento(cabecalho, fonte, pergunta);

@@ -29,8 +29,9 @@ namespace gravacao_itens {
 using core::Decimal;
 using core::RoundingMode;
 
+// A Null value reads as 0.
 Decimal Dec(const db::Field& f) {
-    return f.IsNull() ? Decimal() : f.AsBCD();
+    return f.AsBCD();
 }
 
 // A field a generation's dataset may not have: Null (0) when absent.
@@ -103,17 +104,17 @@ public:
     }
     int Linhas() const { return m_linhas; }
     // The rows as a FROM item named `alias`, its columns as `colunas` declares them ("n integer, codigo
-    // varchar, ..."), one array parameter per column (":alias_column").
+    // varchar, ..."), one array parameter per column (":alias_column"). The arrays are unnested side by
+    // side in a select list, a row at a time, not each stored whole first as a FROM item's would be.
     QString De(const char* alias, const char* colunas) const {
-        QStringList arrays, nomes;
+        QStringList arrays;
         for (const QString& c : QString::fromLatin1(colunas).split(QLatin1Char(','))) {
             const QStringList partes = c.simplified().split(QLatin1Char(' '));
-            arrays << QStringLiteral("CAST(:%1_%2 AS %3[])")
+            arrays << QStringLiteral("unnest(CAST(:%1_%2 AS %3[])) AS %2")
                           .arg(QLatin1String(alias), partes.at(0), partes.at(1));
-            nomes << partes.at(0);
         }
-        return QStringLiteral("unnest(%1) AS %2(%3)")
-            .arg(arrays.join(QStringLiteral(", ")), QLatin1String(alias), nomes.join(QStringLiteral(", ")));
+        return QStringLiteral("(SELECT %1) AS %2")
+            .arg(arrays.join(QStringLiteral(", ")), QLatin1String(alias));
     }
     // The parameters of `De`: the columns of `colunas` the rows did not set are Null in every row.
     QVariantMap Valores(const char* alias, const char* colunas) const {
@@ -163,14 +164,17 @@ private:
         qsizetype inicioUltima = 0;
     };
     void campo(const char* chave, const QString& valor) {
-        // The columns come in the same order in every row: the next one is tried first.
-        const QLatin1String nome(chave);
-        size_t k = m_proxima < m_nomes.size() && m_nomes[m_proxima] == nome
-                       ? m_proxima
-                       : size_t(std::find(m_nomes.begin(), m_nomes.end(), nome) - m_nomes.begin());
-        if (k == m_nomes.size()) {
-            m_nomes.push_back(nome);
-            m_colunas.emplace_back();
+        // The columns come in the same order in every row, each named by the same literal: the next
+        // one is tried first, by the name's address.
+        size_t k = m_proxima;
+        if (k >= m_chaves.size() || m_chaves[k] != chave) {
+            const QLatin1String nome(chave);
+            k = size_t(std::find(m_nomes.begin(), m_nomes.end(), nome) - m_nomes.begin());
+            if (k == m_nomes.size()) {
+                m_nomes.push_back(nome);
+                m_chaves.push_back(chave);
+                m_colunas.emplace_back();
+            }
         }
         Coluna& c = m_colunas[k];
         if (c.linhas == m_linhas) {
@@ -191,6 +195,7 @@ private:
         m_proxima = k + 1;
     }
     std::vector<QString> m_nomes;
+    std::vector<const char*> m_chaves; // the name each column was first given by
     std::vector<Coluna> m_colunas;
     size_t m_proxima = 0;
     int m_linhas = 0;
@@ -273,7 +278,7 @@ QVariant Val(const db::Field* f) {
     return f ? f->Value() : QVariant();
 }
 Decimal DecP(const db::Field* f) {
-    return Nulo(f) ? Decimal() : f->AsBCD();
+    return f ? f->AsBCD() : Decimal();
 }
 
 std::vector<Linha> LeLinhas(db::MemDataSet& d) {
@@ -323,10 +328,10 @@ std::vector<Linha> LeLinhas(db::MemDataSet& d) {
         l.cofinsDe = Txt(cofinsDe);
         l.cofinsPara = Txt(cofinsPara).trimmed();
         l.agrupar = (agrupar && agrupar->AsBoolean());
-        l.idItem = Nulo(idItem) ? 0 : int(idItem->AsInteger());
+        l.idItem = idItem ? int(idItem->AsInteger()) : 0;
         l.material = CodigoDoTexto(l.produtoPara);
         l.notaSaida = Val(notaSaida);
-        l.chaveNotaSaida = Nulo(notaSaida) ? 0 : notaSaida->AsLargeInt();
+        l.chaveNotaSaida = notaSaida ? notaSaida->AsLargeInt() : 0;
         l.almoxarifado = Val(almoxarifado);
         l.aplicacaoDireta = Val(aplicacao);
         l.qtdeCxPc = Val(cxPc);
@@ -424,6 +429,8 @@ GravacaoItensXml::GravacaoItensXml(ImportacaoGravada& importacao, const Categori
     , m_regras(regras)
     , m_nfe(nfe) {}
 
+GravacaoItensXml::~GravacaoItensXml() = default;
+
 // ------------------------------------------------------------------ before the unit
 
 void GravacaoItensXml::Prepara(const QDate& dataEntrada) {
@@ -446,7 +453,9 @@ void GravacaoItensXml::agrupa() {
     }
     db::MemDataSet& grade = m_imp.RxMemoryData;
     grade.SetIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
-    const std::vector<Linha> lidas = LeLinhas(grade);
+    m_linhas = LeLinhas(grade);
+    m_comIdItem = grade.FindField(QStringLiteral("id_item")) != nullptr;
+    const std::vector<Linha>& lidas = m_linhas;
     // Grouped by material and shipment invoice, both as numbers; a group's unticked rows come first.
     // The rows are put in that order through their positions (a row is large to move).
     std::vector<size_t> ordem(lidas.size());
@@ -471,6 +480,7 @@ void GravacaoItensXml::agrupa() {
     const bool semQuantidade =
         (m_categoria.devolucao == 0 || m_regras.quantidadeEmDevolucao) && m_categoria.notaComplemento == 0;
     m_itens.clear();
+    m_itens.reserve(linhas.size());
     m_ultimoAlmoxarifado = {};
     for (size_t i = 0; i < linhas.size();) {
         const Linha& primeira = linhas[i];
@@ -565,15 +575,27 @@ void GravacaoItensXml::agrupa() {
 // first row; quantities, values, bases and taxes added; no expenses or freight.
 void GravacaoItensXml::agrupaPorMaterial() {
     using namespace gravacao_itens;
-    // The grid keeps the document's order (its remembered codes are read by position).
-    std::vector<Linha> linhas = LeLinhas(m_imp.RxMemoryData);
-    std::stable_sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) {
-        const qint64 ma = db::IsNull(a.material) ? -1 : a.material.toLongLong();
-        const qint64 mb = db::IsNull(b.material) ? -1 : b.material.toLongLong();
+    // The grid keeps the document's order (its remembered codes are read by position); the rows are
+    // put in material order through their places.
+    m_linhas = LeLinhas(m_imp.RxMemoryData);
+    m_comIdItem = m_imp.RxMemoryData.FindField(QStringLiteral("id_item")) != nullptr;
+    std::vector<const Linha*> ordem;
+    ordem.reserve(m_linhas.size());
+    for (const Linha& l : m_linhas)
+        ordem.push_back(&l);
+    std::stable_sort(ordem.begin(), ordem.end(), [](const Linha* a, const Linha* b) {
+        const qint64 ma = db::IsNull(a->material) ? -1 : a->material.toLongLong();
+        const qint64 mb = db::IsNull(b->material) ? -1 : b->material.toLongLong();
         return ma < mb;
     });
+    struct Ordenadas {
+        const std::vector<const Linha*>& ordem;
+        const Linha& operator[](size_t k) const { return *ordem[k]; }
+        size_t size() const { return ordem.size(); }
+    } linhas{ordem};
     const bool complemento = m_categoria.notaComplemento != 0;
     m_itens.clear();
+    m_itens.reserve(linhas.size());
     m_ultimoAlmoxarifado = {};
     for (size_t i = 0; i < linhas.size();) {
         const Linha& p = linhas[i];
@@ -625,7 +647,7 @@ void GravacaoItensXml::verificaItens() {
         unidades.insert(i.unidadeMaterial.toUpper());
     }
     std::set<std::pair<QString, QString>> permitidos;
-    for (auto q = xelpa::AbreConsulta(
+    for (auto q = xelpa::AbreConsultaPreparada(
              QStringLiteral(
                  "SELECT k.a, k.m FROM unnest(CAST(:almoxarifados AS numeric[]), CAST(:materiais AS "
                  "numeric[])) AS k(a, m) WHERE EXISTS (SELECT 1 FROM xelpa_mat.estoque e WHERE "
@@ -635,7 +657,7 @@ void GravacaoItensXml::verificaItens() {
          !q->Eof(); q->Next())
         permitidos.insert({q->Fields(0).AsString(), q->Fields(1).AsString()});
     std::set<QString> existentes;
-    for (auto q = xelpa::AbreConsulta(
+    for (auto q = xelpa::AbreConsultaPreparada(
              QStringLiteral(
                  "SELECT u FROM unnest(CAST(:unidades AS varchar[])) AS k(u) WHERE EXISTS (SELECT 1 "
                  "FROM xelpa_mat.unidade_medida m WHERE m.codigo_unidade_medida = k.u)"),
@@ -681,7 +703,7 @@ void GravacaoItensXml::quantidadesUnd() {
             .replace(QLatin1Char('"'), QStringLiteral("\\\""));
         unidades << QLatin1Char('"') + u + QLatin1Char('"');
     }
-    auto q = xelpa::AbreConsulta(
+    auto q = xelpa::AbreConsultaPreparada(
         QStringLiteral("SELECT coalesce(xelpa_mat.f_fator_conversao_compra(k.m, k.u), 0) FROM "
                        "unnest(CAST(:materiais AS numeric[]), CAST(:unidades AS varchar[])) WITH ORDINALITY "
                        "AS k(m, u, n) ORDER BY k.n"),
@@ -701,15 +723,23 @@ void GravacaoItensXml::decideCreditos() {
     if (m_itens.empty())
         return;
     std::set<QString> icms, ipi, pis;
+    // Most items repeat the codes of the item before: those are not looked up again.
+    const ItemGravacao* anterior = nullptr;
     for (const ItemGravacao& i : m_itens) {
-        icms.insert(i.icmsPara);
-        icms.insert(i.icmsPara.rightJustified(3, QLatin1Char('0')));
-        ipi.insert(i.ipiPara);
-        ipi.insert(i.ipiPara.rightJustified(3, QLatin1Char('0')));
-        pis.insert(i.cofinsPara);
+        if (!anterior || i.icmsPara != anterior->icmsPara) {
+            icms.insert(i.icmsPara);
+            icms.insert(i.icmsPara.rightJustified(3, QLatin1Char('0')));
+        }
+        if (!anterior || i.ipiPara != anterior->ipiPara) {
+            ipi.insert(i.ipiPara);
+            ipi.insert(i.ipiPara.rightJustified(3, QLatin1Char('0')));
+        }
+        if (!anterior || i.cofinsPara != anterior->cofinsPara)
+            pis.insert(i.cofinsPara);
+        anterior = &i;
     }
     Situacoes sIcms, sIpi, sPis;
-    for (auto q = xelpa::AbreConsulta(
+    for (auto q = xelpa::AbreConsultaPreparada(
              QStringLiteral(
                  "SELECT 'I' AS k, codigo_situacao_tributaria AS c, coalesce(codigo_tipo_tributacao, 0) AS "
                  "t, "
@@ -924,7 +954,7 @@ void GravacaoItensXml::ordenaTitulos() {
         m_titulos.push_back(x.recno);
 
     std::map<QString, std::optional<int>> situacao; // supplier: active flag; none when unknown
-    for (auto q = xelpa::AbreConsulta(
+    for (auto q = xelpa::AbreConsultaPreparada(
              QStringLiteral(
                  "SELECT k.f, f.codigo_fornecedor, coalesce(e.ativa, 0) FROM unnest(CAST(:fornecedores AS "
                  "numeric[])) AS k(f) LEFT JOIN xelpa_mat.fornecedor f ON f.codigo_fornecedor = k.f "
@@ -958,7 +988,7 @@ void GravacaoItensXml::ordenaTitulos() {
                   "WHERE p.codigo_empresa = :empresa AND p.codigo_empresa_local_tit_pagar IS NOT NULL "
                   "AND NOT EXISTS (SELECT 1 FROM xelpa_fin.parametro_local_cobranca c WHERE c.usuario = "
                   "trim(upper(session_user)) AND c.codigo_empresa = :empresa)) x(l) LIMIT 1");
-    auto q = xelpa::AbreConsulta(
+    auto q = xelpa::AbreConsultaPreparada(
         sql, {{QStringLiteral("empresa"), Numero(Decimal::FromDouble(m_imp.CodigoEmpresa))}});
     m_empresaLocal = q->Eof() ? m_imp.CodigoEmpresa : q->Fields(0).AsFloat();
 }
@@ -984,29 +1014,25 @@ void GravacaoItensXml::gravaProdutosFornecedor() {
     if (m_regras.semProdutosEmDevolucao && m_categoria.devolucao == 1)
         return;
     LinhasArrays j;
-    db::MemDataSet& d = m_imp.RxMemoryData;
-    db::Field &de = d.FieldByName(QStringLiteral("ProdutoDe")),
-              &para = d.FieldByName(QStringLiteral("ProdutoPara")),
-              &descricao = d.FieldByName(QStringLiteral("DescricaoProdutoPara"));
-    for (d.First(); !d.Eof(); d.Next()) {
-        const QString codigo = CodigoFornecedorDepara(de.AsString());
-        const QVariant material = CodigoDoTexto(para.AsString());
-        if (codigo.isEmpty() || db::IsNull(material))
+    for (const Linha& l : m_linhas) {
+        const QString codigo = CodigoFornecedorDepara(l.produtoDe);
+        if (codigo.isEmpty() || db::IsNull(l.material))
             continue;
         j.Linha();
-        j("codigo", codigo)("material", material)("descricao", descricao.AsString());
+        j("codigo", codigo)("material", l.material)("descricao", l.descricaoPara);
     }
     if (j.Linhas() == 0)
         return;
-    xelpa::ExecutaSql(QStringLiteral(R"(
+    xelpa::ExecutaSqlPreparada(
+        QStringLiteral(R"(
 INSERT INTO xelpa_mat.material_fornecedor AS mf
   (sequencial_material_fornecedor, codigo_fornecedor, codigo_material, descricao, codigo_unidade_medida,
    codigo_material_fornecedor)
 SELECT nextval('xelpa_mat.sq_material_fornecedor'), :fornecedor, x.material, x.descricao, m.codigo_unidade_medida,
        x.codigo
   FROM (SELECT DISTINCT ON (l.codigo) l.codigo, l.material, l.descricao
-          FROM )") + j.De("l", kColunas0) +
-                          QStringLiteral(R"(
+          FROM )") +
+            j.De("l", kColunas0) + QStringLiteral(R"(
          ORDER BY l.codigo, l.n DESC) x
   LEFT JOIN xelpa_mat.material m ON m.codigo_material = x.material
  -- a code already remembered as this material is left as it is, untouched
@@ -1017,8 +1043,8 @@ ON CONFLICT (codigo_fornecedor, codigo_material_fornecedor) DO UPDATE
    SET codigo_material = EXCLUDED.codigo_material, descricao = EXCLUDED.descricao,
        codigo_unidade_medida = EXCLUDED.codigo_unidade_medida
  WHERE mf.codigo_material IS DISTINCT FROM EXCLUDED.codigo_material)"),
-                      Com({{QStringLiteral("fornecedor"), Numero(Decimal::FromDouble(m_imp.codFornec))}},
-                          j.Valores("l", kColunas0)));
+        Com({{QStringLiteral("fornecedor"), Numero(Decimal::FromDouble(m_imp.codFornec))}},
+            j.Valores("l", kColunas0)));
 }
 
 // The supplier's units of each material with their factors; a material's default unit keeps its own,
@@ -1026,26 +1052,21 @@ ON CONFLICT (codigo_fornecedor, codigo_material_fornecedor) DO UPDATE
 void GravacaoItensXml::gravaConversoes() {
     using namespace gravacao_itens;
     LinhasArrays j;
-    db::MemDataSet& d = m_imp.RxMemoryData;
-    db::Field &para = d.FieldByName(QStringLiteral("ProdutoPara")),
-              &unidade = d.FieldByName(QStringLiteral("UnidadeMedida")),
-              &fator = d.FieldByName(QStringLiteral("FatorConversao"));
-    for (d.First(); !d.Eof(); d.Next()) {
-        const QVariant material = CodigoDoTexto(para.AsString());
-        const QString u = unidade.AsString().trimmed().toUpper();
-        if (u.isEmpty() || db::IsNull(material))
+    for (const Linha& l : m_linhas) {
+        const QString u = l.unidadeMedida.toUpper();
+        if (u.isEmpty() || db::IsNull(l.material))
             continue;
         j.Linha();
-        j("material", material)("unidade", u)("fator", fator.IsNull() ? QVariant() : Numero(fator.AsBCD()));
+        j("material", l.material)("unidade", u)("fator", l.fator);
     }
     if (j.Linhas() == 0)
         return;
-    xelpa::ExecutaSql(QStringLiteral(R"(
+    xelpa::ExecutaSqlPreparada(QStringLiteral(R"(
 INSERT INTO xelpa_mat.conversao_unidade AS c (codigo_material, unidade_medida_conversao, fator_conversao, unidade_default)
 SELECT y.material, y.unidade, y.fator, 0
   FROM (SELECT DISTINCT ON (l.material, l.unidade) l.material, l.unidade, l.fator
           FROM )") + j.De("l", kColunas1) +
-                          QStringLiteral(R"(
+                                   QStringLiteral(R"(
          ORDER BY l.material, l.unidade, l.n DESC) y
  -- a default unit, or a factor already remembered, is left as it is, untouched
  WHERE NOT EXISTS (SELECT 1 FROM xelpa_mat.conversao_unidade a
@@ -1053,7 +1074,7 @@ SELECT y.material, y.unidade, y.fator, 0
                       AND (a.unidade_default = 1 OR a.fator_conversao IS NOT DISTINCT FROM y.fator))
 ON CONFLICT (codigo_material, unidade_medida_conversao) DO UPDATE SET fator_conversao = EXCLUDED.fator_conversao
  WHERE c.unidade_default IS DISTINCT FROM 1 AND c.fator_conversao IS DISTINCT FROM EXCLUDED.fator_conversao)"),
-                      j.Valores("l", kColunas1));
+                               j.Valores("l", kColunas1));
 }
 
 // The category's remembered CFOP and situations of every row not ticked "Agrupar Qtde*", keyed by the
@@ -1072,40 +1093,28 @@ void GravacaoItensXml::gravaDepara() {
             cofinsPorPosicao.push_back(cst);
         }
     LinhasArrays j;
-    db::MemDataSet& d = m_imp.RxMemoryData;
-    auto f = [&d](const char* nome) -> db::Field& {
-        return d.FieldByName(QLatin1String(nome));
-    };
-    db::Field &cfopDe = f("CfopDe"), &cfopPara = f("CfopPara"), &icmsDe = f("IcmsDe"),
-              &icmsPara = f("IcmsPara"), &ipiDe = f("IpiDe"), &ipiPara = f("IpiPara"),
-              &cofinsDe = f("CofinsDe"), &cofinsPara = f("CofinsPara");
-    // A generation's grid without the column has no grouped rows, or rows of the document's own order.
-    const db::Field* agrupar = d.FindField(QStringLiteral("AgruparMaterial"));
-    const db::Field* idItem = d.FindField(QStringLiteral("id_item"));
+    // A generation's grid without the item numbers has rows of the document's own order.
     struct Codigos {
         QVariant cfopDe, cfopPara;
         QString icmsDe, icmsPara, ipiDe, ipiPara, pisDe, pisPara;
     };
     std::vector<Codigos> linhas;
     int linha = 0;
-    for (d.First(); !d.Eof(); d.Next()) {
+    for (const Linha& l : m_linhas) {
         ++linha;
-        if (agrupar && agrupar->AsBoolean())
+        if (l.agrupar)
             continue;
         std::optional<QString> doDocumento;
-        if (idItem) {
-            if (const auto doc = cofinsDoDocumento.find(int(idItem->AsInteger()));
-                doc != cofinsDoDocumento.end())
+        if (m_comIdItem) {
+            if (const auto doc = cofinsDoDocumento.find(l.idItem); doc != cofinsDoDocumento.end())
                 doDocumento = doc->second;
         } else if (size_t(linha) <= cofinsPorPosicao.size()) {
             doDocumento = cofinsPorPosicao[size_t(linha) - 1];
         }
-        linhas.push_back(
-            {CfopDepara(cfopDe.AsString()), CodigoDoTexto(cfopPara.AsString()),
-             SituacaoIcmsDepara(icmsDe.AsString()), icmsPara.AsString().trimmed(),
-             SituacaoIpiDepara(ipiDe.AsString()), ipiPara.AsString().trimmed(),
-             SituacaoPisCofinsDepara(doDocumento ? SituacaoDe(*doDocumento) : cofinsDe.AsString()),
-             cofinsPara.AsString().trimmed()});
+        linhas.push_back({CfopDepara(l.cfopDe), CodigoDoTexto(l.cfopPara), SituacaoIcmsDepara(l.icmsDe),
+                          l.icmsPara, SituacaoIpiDepara(l.ipiDe), l.ipiPara,
+                          SituacaoPisCofinsDepara(doDocumento ? SituacaoDe(*doDocumento) : l.cofinsDe),
+                          l.cofinsPara});
     }
     // Only the rows that decide a code of some table are sent: per table and code, the last row that
     // gives it a new code (most rows of an invoice repeat the same few codes).
@@ -1141,7 +1150,7 @@ void GravacaoItensXml::gravaDepara() {
     if (j.Linhas() == 0)
         return;
     // One statement: each table's rows, the last row of a code deciding.
-    xelpa::ExecutaSql(
+    xelpa::ExecutaSqlPreparada(
         QStringLiteral(R"(
 WITH l AS (SELECT * FROM )") +
             j.De("x", kColunas2) + QStringLiteral(R"(),
@@ -1249,7 +1258,8 @@ void GravacaoItensXml::gravaItens(double nota) {
         j("id_ipi", i.idIpi);
         j("id_pis", i.idPisCofins);
     }
-    xelpa::ExecutaSql(QStringLiteral(R"(
+    xelpa::ExecutaSqlPreparada(
+        QStringLiteral(R"(
 INSERT INTO xelpa_mat.item_entrada
   (sequencial_item_entrada, sequencial_nota_entrada, codigo_material, codigo_almoxarifado, codigo_unidade_medida,
    unidade_entrada, quantidade, quantidade_und, quantidade_conversao, valor_unitario, valor_unitario_item,
@@ -1280,7 +1290,7 @@ SELECT nextval('xelpa_mat.sq_item_entrada'), :nota, x.material, x.almoxarifado, 
        t.tipo, b.base, CASE WHEN :destaca_do_material = 1 THEN v.destaca_ipi_base_calculo_icms ELSE 0 END,
        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, :liberado_pis, :liberado_pis
   FROM )") + j.De("x", kColunas3) +
-                          QStringLiteral(R"(
+            QStringLiteral(R"(
   -- the CFOP's credit type and base, the material's IPI-in-the-ICMS-base flag
   LEFT JOIN (SELECT codigo_natureza_operacao, min(codigo_tipo_credito) AS tipo FROM xelpa_fis.tipo_credito_cfop
               GROUP BY codigo_natureza_operacao) t ON t.codigo_natureza_operacao = x.cfop
@@ -1288,12 +1298,12 @@ SELECT nextval('xelpa_mat.sq_item_entrada'), :nota, x.material, x.almoxarifado, 
               GROUP BY codigo_natureza_operacao) b ON b.codigo_natureza_operacao = x.cfop
   LEFT JOIN xelpa_mat.v_material v ON v.codigo_material = x.material
  ORDER BY x.n)"),
-                      Com({{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))},
-                           {QStringLiteral("liberado"), automatico ? 0 : 1},
-                           {QStringLiteral("icms_nas_duas"), m_regras.situacaoIcmsNasDuasColunas ? 1 : 0},
-                           {QStringLiteral("destaca_do_material"), m_regras.destacaIpiDoMaterial ? 1 : 0},
-                           {QStringLiteral("liberado_pis"), m_regras.pisCofinsLiberados ? 1 : 0}},
-                          j.Valores("x", kColunas3)));
+        Com({{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))},
+             {QStringLiteral("liberado"), automatico ? 0 : 1},
+             {QStringLiteral("icms_nas_duas"), m_regras.situacaoIcmsNasDuasColunas ? 1 : 0},
+             {QStringLiteral("destaca_do_material"), m_regras.destacaIpiDoMaterial ? 1 : 0},
+             {QStringLiteral("liberado_pis"), m_regras.pisCofinsLiberados ? 1 : 0}},
+            j.Valores("x", kColunas3)));
 }
 
 // Rule T: a CT-e's freight item remembered for the category (by the grid's description, where the
@@ -1320,18 +1330,15 @@ void GravacaoItensXml::gravaParametroCte() {
         std::map<QString, const ItemGravacao*> itemDoMaterial;
         for (const ItemGravacao& i : m_itens)
             itemDoMaterial.emplace(Chave(i.material), &i);
-        db::MemDataSet& d = m_imp.RxMemoryData;
-        db::Field &descricao = d.FieldByName(QStringLiteral("ProdutoDescricao")),
-                  &para = d.FieldByName(QStringLiteral("ProdutoPara"));
-        for (d.First(); !d.Eof(); d.Next()) {
+        for (const Linha& l : m_linhas) {
             const ItemGravacao* i = &m_itens.front();
             if (m_regras.parametroCtePorLinha) {
-                const auto it = itemDoMaterial.find(Chave(CodigoDoTexto(para.AsString())));
+                const auto it = itemDoMaterial.find(Chave(l.material));
                 if (it == itemDoMaterial.end())
                     continue;
                 i = it->second;
             }
-            linha(descricao.AsString(), *i, i->unidadeMaterial);
+            linha(l.produtoDescricao, *i, i->unidadeMaterial);
             if (!m_regras.parametroCtePorLinha)
                 break;
         }
@@ -1343,7 +1350,7 @@ void GravacaoItensXml::gravaParametroCte() {
                                            "cst_ipi varchar, aliquota_ipi numeric, cst_pis_cofins varchar, "
                                            "aliquota_pis numeric, aliquota_cofins "
                                            "numeric";
-    xelpa::ExecutaSql(
+    xelpa::ExecutaSqlPreparada(
         QStringLiteral(R"(
 INSERT INTO xelpa_mat.parametro_import_xml_cte
   (id_parametro_import_xml_cte, sequencial_categoria_entrada, material_descricao_de, codigo_material, unidade_medida,
@@ -1398,17 +1405,16 @@ void GravacaoItensXml::gravaCustos(double nota) {
                 "valor", Dec(valor));
         }
     }
-    xelpa::ExecutaSql(
-        QStringLiteral(R"(
+    xelpa::ExecutaSqlPreparada(QStringLiteral(R"(
 INSERT INTO xelpa_mat.objeto_custo_item_entrada
   (id_objeto_custo_item_entrada, codigo_material, codigo_almoxarifado, sequencial_nota_entrada, codigo_objeto_custo,
    codigo_empenho, valor)
 SELECT nextval('xelpa_mat.sq_objeto_custo_item_entrada'), x.material, x.almoxarifado, :nota, x.objeto, x.empenho,
        x.valor
-  FROM )") + j.De("x", kColunas4) +
-            QStringLiteral(R"(
+  FROM )") + j.De("x", kColunas4) + QStringLiteral(R"(
  ORDER BY x.n)"),
-        Com({{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))}}, j.Valores("x", kColunas4)));
+                               Com({{QStringLiteral("nota"), Numero(Decimal::FromDouble(nota))}},
+                                   j.Valores("x", kColunas4)));
 }
 
 // The listed purchase orders delivered by the invoice; before the configured start of the orders'
@@ -1429,7 +1435,7 @@ void GravacaoItensXml::gravaOrdensCompra(double nota) {
         v);
     if (entregues == 0)
         return;
-    xelpa::ExecutaSql(
+    xelpa::ExecutaSqlPreparada(
         QStringLiteral(
             "SELECT xelpa_mat_pkg_nota_entrada.atualizaordemcompra(:nota) FROM xelpa.config_xelpa c "
             "WHERE c.inicio_baixa_oc_fechamento IS NULL OR CAST(:data AS timestamp) < "
@@ -1462,11 +1468,11 @@ void GravacaoItensXml::gravaTitulos(double nota) {
             novos.push_back(int(p) + 1);
     }
     if (!adiantamentos.empty()) {
-        xelpa::ExecutaSql(
+        xelpa::ExecutaSqlPreparada(
             QStringLiteral("UPDATE xelpa_fin.titulo_pagar SET sequencial_nota_entrada = :nota "
                            "WHERE sequencial_titulo_pagar = ANY (CAST(:titulos AS numeric[]))"),
             {{QStringLiteral("nota"), chaveNota}, {QStringLiteral("titulos"), ListaNumeros(adiantamentos)}});
-        auto q = xelpa::AbreConsulta(
+        auto q = xelpa::AbreConsultaPreparada(
             QStringLiteral(
                 "SELECT NVL(SUM(VN.VALOR_PAGO), 0) VALOR FROM XELPA_MAT.VENCIMENTOS_NOTA VN, "
                 "XELPA_FIN.TITULO_PAGAR TP WHERE VN.SEQUENCIAL_TITULO_PAGAR = TP.SEQUENCIAL_TITULO_PAGAR "
@@ -1485,7 +1491,7 @@ void GravacaoItensXml::gravaTitulos(double nota) {
 
     std::vector<QVariant> chaves;
     if (!novos.empty())
-        for (auto q = xelpa::AbreConsulta(
+        for (auto q = xelpa::AbreConsultaPreparada(
                  QStringLiteral("SELECT nextval('xelpa_fin.sq_titulo_pagar') FROM generate_series(1, :n)"),
                  {{QStringLiteral("n"), int(novos.size())}});
              !q->Eof(); q->Next())
@@ -1510,7 +1516,7 @@ void GravacaoItensXml::gravaTitulos(double nota) {
             aprovados.push_back(chave);
     }
     if (j.Linhas() > 0)
-        xelpa::ExecutaSql(
+        xelpa::ExecutaSqlPreparada(
             QStringLiteral(R"(
 INSERT INTO xelpa_fin.titulo_pagar
   (sequencial_titulo_pagar, codigo_fornecedor, data_emissao, data_vencimento_original, data_vencimento, valor,
@@ -1532,16 +1538,17 @@ SELECT x.titulo, x.fornecedor, CAST(:emissao AS timestamp), x.vencimento, x.venc
                  {QStringLiteral("empresa_local"), Numero(Decimal::FromDouble(m_empresaLocal))},
                  {QStringLiteral("nota"), chaveNota}},
                 j.Valores("x", kColunas5)));
-    xelpa::ExecutaSql(
+    xelpa::ExecutaSqlPreparada(
         QStringLiteral("SELECT xelpa_mat_pkg_nota_entrada_custo.gera_custo_titulo_pagar(:nota, t.k) "
                        "FROM unnest(CAST(:titulos AS numeric[])) WITH ORDINALITY AS t(k, n) ORDER BY t.n"),
         {{QStringLiteral("nota"), chaveNota}, {QStringLiteral("titulos"), ListaNumeros(todos)}});
     if (!aprovados.empty()) {
         ModoReplicacao replicacao;
-        xelpa::ExecutaSql(QStringLiteral("UPDATE XELPA_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A' "
-                                         "WHERE SEQUENCIAL_TITULO_PAGAR = ANY (CAST(:titulos AS numeric[])) "
-                                         "AND SITUACAO_APROVACAO IS DISTINCT FROM 'A'"),
-                          {{QStringLiteral("titulos"), ListaNumeros(aprovados)}});
+        xelpa::ExecutaSqlPreparada(
+            QStringLiteral("UPDATE XELPA_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A' "
+                           "WHERE SEQUENCIAL_TITULO_PAGAR = ANY (CAST(:titulos AS numeric[])) "
+                           "AND SITUACAO_APROVACAO IS DISTINCT FROM 'A'"),
+            {{QStringLiteral("titulos"), ListaNumeros(aprovados)}});
     }
 }
 

@@ -61,10 +61,15 @@ struct ItemGravacao {
         baseCalculoCofins;
 };
 
+namespace gravacao_itens {
+struct Linha;
+}
+
 class GravacaoItensXml {
 public:
     GravacaoItensXml(ImportacaoGravada& importacao, const CategoriaGravacao& categoria, bool nfe,
                      const RegrasGravacao& regras);
+    ~GravacaoItensXml();
 
     // Before the unit: groups the items, checks them (a quantity missing, a warehouse the material
     // may not use, an unknown unit) and decides their credits; orders the payables and checks their
@@ -103,6 +108,11 @@ private:
     bool m_nfe;
     QDate m_dataEntrada;
     std::vector<ItemGravacao> m_itens;
+    // The grid's rows as Prepara read them, in the grid's order: the writes inside the unit take their
+    // codes from here instead of reading the grid again (nothing edits it in between). Whether the grid
+    // has the document's item numbers (id_item).
+    std::vector<gravacao_itens::Linha> m_linhas;
+    bool m_comIdItem = false;
     QVariant m_ultimoAlmoxarifado;
     // The payables in due-date order (their record numbers in RxMTitulos).
     std::vector<int> m_titulos;

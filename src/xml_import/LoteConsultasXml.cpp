@@ -341,6 +341,9 @@ std::unique_ptr<LoteConsultasXml::Pendente> LoteConsultasXml::monta(Respostas& r
     p->respostas = &r;
     p->chaves = std::move(novos.chaves);
     p->consulta = xelpa::NovaConsulta(lote);
+    // The text depends on the statement and the kinds of its values, not on the number of sets: it is
+    // kept on the session and runs by its generic plan (each set is looked up by its values).
+    p->consulta->Prepare(db::PlanChoice::Generic);
     xelpa::DefineParametros(*p->consulta, valores);
     return p;
 }

@@ -116,6 +116,39 @@ TEST_F(TotaisTest, TheResidueOfTheDiscountLandsOnTheLargestItemWhenTheHeaderIsSa
               QStringLiteral("10.00/990.00"));
 }
 
+// The re-apportioned ICMS of a taxed item: its rate over the base, or, in the country whose prices
+// include the tax, the part of the base that is the tax (the editor reads the country when it opens).
+TEST_F(TotaisTest, TheReapportionedIcmsIsTakenFromTheBaseOnlyWhereThePriceIncludesIt) {
+    struct Caso {
+        const char* pais;
+        const char* valores;
+    };
+    const Caso casos[] = {{"55", "33.00 33.00 33.00"}, {"5860", "30.00 30.00 30.00"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.pais);
+        Config(QStringLiteral("codigo_pais_empresa"), QLatin1String(c.pais));
+        const int nota = NotaDeMil();
+        Sql(QStringLiteral(
+                "UPDATE xelpa_mat.item_entrada SET icms = 10, reducao_icms = 0, codigo_tipo_tributacao = 1, "
+                "nao_considera_desconto = 0, valor_frete = 0, valor_ipi = 0 "
+                "WHERE sequencial_nota_entrada = %1")
+                .arg(nota));
+        Altera(nota, [&](QDialog&) {
+            Cabecalho().Edit();
+            Poe("DESCONTOS", 10);
+            editor->DBEdit8Exit();
+            editor->Grava();
+            editor->B_Sair->click();
+        });
+        // Bases of 330.00 each once the discount is shared out (3.33, 3.33 and 3.34).
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(valor_icms_nfe::text, ' ' ORDER BY "
+                                        "sequencial_item_entrada) FROM xelpa_mat.item_entrada "
+                                        "WHERE sequencial_nota_entrada = %1")
+                             .arg(nota)),
+                  QLatin1String(c.valores));
+    }
+}
+
 // The item list after the save shows the items as the server stored them, a column set by a rule of the
 // server (here a trigger) included; a save that fails at its commit leaves the list as before it, the
 // typed discount kept for the next try.

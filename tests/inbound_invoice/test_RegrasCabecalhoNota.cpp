@@ -40,13 +40,14 @@ struct Caso {
     Mostra mostra = Mostra::Aviso;
 };
 
-// The register's record of one invoice with no form: a dataset and update object of its own.
+// The register's record of one invoice with no form, as the importers open it: by its key, a
+// dataset and update object of its own.
 struct SemForm {
     db::Query q;
     db::UpdateSql upd;
     explicit SemForm(int chave) {
-        PreparaCabecalhoNota(q, upd);
-        AbreCabecalhoNota(q, chave);
+        PreparaCabecalhoNotaPorChave(q, upd);
+        AbreCabecalhoNotaPorChave(q, chave);
     }
 };
 
@@ -577,6 +578,47 @@ TEST_F(RegrasCabecalhoTest, TheRulesRunAndSaveWithNoFormCreated) {
     EXPECT_TRUE(antes.Unchanged());
     EXPECT_EQ(F_Nota_Entrada_Novo, nullptr) << "no form was created on the way";
     EXPECT_TRUE(dialogs.Messages().isEmpty());
+}
+
+// The record by key is the register's row of the invoice, field for field, whatever its state or
+// date (the demo's first invoices, of every kind); an invoice the register does not list (another user's
+// company) is not read by key either.
+TEST_F(RegrasCabecalhoTest, TheRecordByKeyIsTheRegistersRow) {
+    Executa(
+        QStringLiteral("UPDATE xelpa_mat.nota_entrada SET situacao = 'F', data_entrada = DATE '2001-01-02' "
+                       "WHERE sequencial_nota_entrada = (SELECT min(sequencial_nota_entrada) FROM "
+                       "xelpa_mat.nota_entrada WHERE sequencial_nota_entrada > 0)"));
+    db::Query notas;
+    notas.SQL().SetText(QStringLiteral("SELECT sequencial_nota_entrada FROM xelpa_mat.nota_entrada ORDER BY "
+                                       "sequencial_nota_entrada LIMIT 12"));
+    notas.Open();
+    int lidas = 0;
+    SemForm porChave(0);
+    for (; !notas.Eof(); notas.Next()) {
+        const int chave = notas.Fields(0).AsInteger();
+        db::Query lista;
+        db::UpdateSql upd;
+        PreparaCabecalhoNota(lista, upd);
+        AbreCabecalhoNota(lista, chave);
+        AbreCabecalhoNotaPorChave(porChave.q, chave);
+        ASSERT_EQ(porChave.q.RecordCount(), lista.RecordCount()) << "invoice " << chave;
+        if (lista.IsEmpty())
+            continue;
+        ++lidas;
+        ASSERT_EQ(porChave.q.FieldCount(), lista.FieldCount());
+        for (int i = 0; i < lista.FieldCount(); ++i) {
+            const db::Field& f = lista.Fields(i);
+            EXPECT_EQ(porChave.q.FieldByName(f.FieldName()).AsString(), f.AsString())
+                << "invoice " << chave << ", " << f.FieldName().toStdString();
+        }
+    }
+    EXPECT_GT(lidas, 5) << "the demo's invoices are read";
+    Executa(QStringLiteral(
+        "UPDATE xelpa_mat.nota_entrada SET codigo_empresa = 99 WHERE "
+        "sequencial_nota_entrada = (SELECT max(sequencial_nota_entrada) FROM xelpa_mat.nota_entrada)"));
+    AbreCabecalhoNotaPorChave(porChave.q, Valor(QStringLiteral("SELECT max(sequencial_nota_entrada) FROM "
+                                                               "xelpa_mat.nota_entrada")));
+    EXPECT_TRUE(porChave.q.IsEmpty()) << "a company the user may not see stays unread";
 }
 
 // A key that does not match the header stops a save on screen; an import (the editor hidden, or no

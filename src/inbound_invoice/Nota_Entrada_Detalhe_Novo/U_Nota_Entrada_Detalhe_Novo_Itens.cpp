@@ -737,12 +737,9 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert() {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::regeneraTributacao(const QVariant& sequencial) {
-    ExecutaSql(
-        QStringLiteral("DELETE FROM XELPA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA "
-                       "AND NVL(ORIGEM, 'A') = 'A'"),
-        {{QStringLiteral("NOTA"), sequencial}});
-    ExecutaSql(QStringLiteral("SELECT xelpa_mat_pkg_tributacao_entrada.gera_tributacao_item(:NOTA)"),
-               {{QStringLiteral("NOTA"), sequencial}});
+    // The routine replaces the generated rows itself (the manual ones stay).
+    ExecutaSqlPreparada(QStringLiteral("SELECT xelpa_mat_pkg_tributacao_entrada.gera_tributacao_item(:NOTA)"),
+                        {{QStringLiteral("NOTA"), sequencial}});
 }
 
 // The post records only a change of the selection mark. A new item is never such a post: its mark

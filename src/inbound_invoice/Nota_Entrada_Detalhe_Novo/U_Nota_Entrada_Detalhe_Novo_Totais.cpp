@@ -164,10 +164,11 @@ void TF_Nota_Entrada_Detalhe_Novo::RecalculaImpostoItens() {
          descontoVelho <= Decimal()))
         return;
     // Only an invoice with items re-apportions.
-    auto q = AbreConsulta(QStringLiteral("SELECT NVL(MAX(NVL(TRIBUTACAO_ALTERADA_MANUAL, 0)), 0) MAIOR, "
-                                         "COUNT(TRIBUTACAO_ALTERADA_MANUAL) QTDE FROM XELPA_MAT.ITEM_ENTRADA "
-                                         "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
-                          {{QStringLiteral("NOTA"), campo("SEQUENCIAL_NOTA_ENTRADA")}});
+    auto q = AbreConsultaPreparada(
+        QStringLiteral("SELECT NVL(MAX(NVL(TRIBUTACAO_ALTERADA_MANUAL, 0)), 0) MAIOR, "
+                       "COUNT(TRIBUTACAO_ALTERADA_MANUAL) QTDE FROM XELPA_MAT.ITEM_ENTRADA "
+                       "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+        {{QStringLiteral("NOTA"), campo("SEQUENCIAL_NOTA_ENTRADA")}});
     if (q->FieldByName(QStringLiteral("QTDE")).AsInteger() == 0)
         return;
     // Taxes changed by hand are lost only when the user agrees.
@@ -194,12 +195,12 @@ void TF_Nota_Entrada_Detalhe_Novo::reprocessaRateioItens() {
     const QVariant nota = campo("SEQUENCIAL_NOTA_ENTRADA");
     const Decimal produtosNota = dec(campo("TOTAL_PRODUTOS")) + dec(campo("VALOR_SERVICO"));
     const Decimal despesasNota = dec(campo("DESPESAS_ACESSORIAS"));
-    auto itens = AbreConsulta(QStringLiteral(R"(
+    auto itens = AbreConsultaPreparada(QStringLiteral(R"(
 SELECT I.SEQUENCIAL_ITEM_ENTRADA, I.ICMS, I.REDUCAO_ICMS, I.BASE_CALCULO_ICMS, I.VALOR_ICMS_NFE, I.VALOR_MERCADORIA,
        I.VALOR_FRETE, I.VALOR_IPI, I.DESTACA_IPI_BASE_CALCULO_ICMS, I.CODIGO_TIPO_TRIBUTACAO, I.NAO_CONSIDERA_DESCONTO,
        I.DESCONTO_NOTA, I.DESPESAS_ACESSORIAS, SUM(NVL(I.VALOR_DESCONTO_ITEM, 0)) OVER () DESCONTO_ITENS
   FROM XELPA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = :NOTA ORDER BY I.SEQUENCIAL_ITEM_ENTRADA)"),
-                              {{QStringLiteral("NOTA"), nota}});
+                                       {{QStringLiteral("NOTA"), nota}});
     itens->FetchAll();
     // Each column's field found once, before the items are walked.
     auto campoItem = [&](const char* n) -> const db::Field& {
@@ -238,7 +239,9 @@ SELECT I.SEQUENCIAL_ITEM_ENTRADA, I.ICMS, I.REDUCAO_ICMS, I.BASE_CALCULO_ICMS, I
         e.valorFrete = D(fFrete);
         e.tipoTributacao = fTipo.AsInteger() == 1 ? 1 : 0;
         e.naoConsideraDesconto = fSemDesconto.AsInteger() != 0;
-        if (PrecisaCasasImpostoIncluso(e) && !casasLidas) {
+        // Only the country that includes the tax in the price has digits to read (the editor knows
+        // the company's country from its opening).
+        if (PrecisaCasasImpostoIncluso(e) && !casasLidas && paisEmpresa() == 5860) {
             BuscaCasasImpostoIncluso(base, nota.toDouble());
             casasLidas = true;
         }
@@ -273,22 +276,23 @@ SELECT I.SEQUENCIAL_ITEM_ENTRADA, I.ICMS, I.REDUCAO_ICMS, I.BASE_CALCULO_ICMS, I
               CAST(:BASES AS numeric[]), CAST(:VALORES AS numeric[]), CAST(:DESCONTOS AS numeric[]),
               CAST(:DESPESAS AS numeric[]), CAST(:DESCONTOS_VELHOS AS numeric[]), CAST(:DESPESAS_VELHAS AS numeric[]))
        AS N(ITEM, ALIQUOTA, REDUCAO, BASE, VALOR, DESCONTO, DESPESAS, DESCONTO_VELHO, DESPESAS_VELHAS))");
-        ExecutaSql(QStringLiteral(R"(
+        ExecutaSqlPreparada(QStringLiteral(R"(
 UPDATE XELPA_MAT.ITEM_ENTRADA I
    SET DESPESAS_ACESSORIAS = N.DESPESAS, ACRESCIMO_NOTA = N.DESPESAS, ICMS = N.ALIQUOTA, REDUCAO_ICMS = N.REDUCAO,
        BASE_CALCULO_ICMS = N.BASE, VALOR_ICMS_NFE = N.VALOR, TRIBUTACAO_ALTERADA_MANUAL = 0, DESCONTO_NOTA = N.DESCONTO,
        LIBERADO_VALOR_ICMS_NFE = 0, LIBERADO_VALOR_IPI_NFE = 0, LIBERADO_VALOR_PIS_NFE = 0,
        LIBERADO_VALOR_COFINS_NFE = 0, LIBERADO_VALOR_ISS = 0)") +
-                       linhas + QStringLiteral(" WHERE I.SEQUENCIAL_ITEM_ENTRADA = N.ITEM"),
-                   arrays);
+                                linhas + QStringLiteral(" WHERE I.SEQUENCIAL_ITEM_ENTRADA = N.ITEM"),
+                            arrays);
         QVariantMap distribuicao = arrays;
         for (const char* fora : {"ALIQUOTAS", "REDUCOES", "BASES", "VALORES"})
             distribuicao.remove(QLatin1String(fora));
-        ExecutaSql(QStringLiteral("SELECT xelpa_mat_pkg_item_entrada.atualizar_distribuicao_financ_itens("
-                                  "CAST(:CHAVES AS numeric[]), CAST(:DESCONTOS_VELHOS AS numeric[]), "
-                                  "CAST(:DESPESAS_VELHAS AS numeric[]), CAST(:DESCONTOS AS numeric[]), "
-                                  "CAST(:DESPESAS AS numeric[]))"),
-                   distribuicao);
+        ExecutaSqlPreparada(
+            QStringLiteral("SELECT xelpa_mat_pkg_item_entrada.atualizar_distribuicao_financ_itens("
+                           "CAST(:CHAVES AS numeric[]), CAST(:DESCONTOS_VELHOS AS numeric[]), "
+                           "CAST(:DESPESAS_VELHAS AS numeric[]), CAST(:DESCONTOS AS numeric[]), "
+                           "CAST(:DESPESAS AS numeric[]))"),
+            distribuicao);
     }
     ajustaDiferencaRateio(dec(campo("DESCONTOS")), despesasNota, nota);
     regeneraTributacao(nota);
@@ -305,7 +309,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ajustaDiferencaRateio(const Decimal& desconto
                                  {QStringLiteral("DESCONTO"), var(desconto)},
                                  {QStringLiteral("DESPESAS"), var(despesas)}};
     // The residue of the rounding goes onto the item of greatest value.
-    auto ajuste = AbreConsulta(QStringLiteral(R"(
+    auto ajuste = AbreConsultaPreparada(QStringLiteral(R"(
 WITH S AS (SELECT SUM(NVL(I.VALOR_TOTAL, 0)) TOTAL, SUM(NVL(I.DESCONTO_NOTA, 0)) DESCONTO,
                   SUM(NVL(I.ACRESCIMO_NOTA, 0)) ACRESCIMO
              FROM XELPA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = :NOTA),
@@ -318,11 +322,11 @@ SELECT M.SEQUENCIAL_ITEM_ENTRADA, CAST(:DESCONTO AS numeric) - S.DESCONTO DIF_DE
    AND NVL(N.TOTAL_PRODUTOS, 0) + NVL(N.VALOR_SERVICO, 0) = S.TOTAL
    AND (CAST(:DESCONTO AS numeric) > 0 OR CAST(:DESPESAS AS numeric) > 0)
    AND (CAST(:DESCONTO AS numeric) <> S.DESCONTO OR CAST(:DESPESAS AS numeric) <> S.ACRESCIMO))"),
-                               valores);
+                                        valores);
     // The item and its cost objects.
     if (!ajuste->IsEmpty()) {
         const QVariant item = ajuste->FieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).Value();
-        ExecutaSql(
+        ExecutaSqlPreparada(
             QStringLiteral(R"(
 UPDATE XELPA_MAT.ITEM_ENTRADA
    SET DESCONTO_NOTA = NVL(DESCONTO_NOTA, 0) + CAST(:DIF_DESCONTO AS numeric),
@@ -332,7 +336,7 @@ UPDATE XELPA_MAT.ITEM_ENTRADA
             {{QStringLiteral("ITEM"), item},
              {QStringLiteral("DIF_DESCONTO"), ajuste->FieldByName(QStringLiteral("DIF_DESCONTO")).Value()},
              {QStringLiteral("DIF_DESPESAS"), ajuste->FieldByName(QStringLiteral("DIF_DESPESAS")).Value()}});
-        ExecutaSql(QStringLiteral(R"(
+        ExecutaSqlPreparada(QStringLiteral(R"(
 WITH I AS (SELECT I.* FROM XELPA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_ITEM_ENTRADA = :ITEM),
      O AS (SELECT NVL(SUM(O.VALOR), 0) TOTAL, MAX(O.ID_OBJETO_CUSTO_ITEM_ENTRADA) ULTIMO
              FROM XELPA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O, I
@@ -344,11 +348,12 @@ WITH I AS (SELECT I.* FROM XELPA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_ITEM_ENTR
             WHERE NVL(I.VALOR_TOTAL, 0) + NVL(I.DESPESAS_ACESSORIAS, 0) - NVL(I.DESCONTO_NOTA, 0) <> O.TOTAL)
 UPDATE XELPA_MAT.OBJETO_CUSTO_ITEM_ENTRADA C SET VALOR = C.VALOR + D.DIFERENCA
   FROM D WHERE C.ID_OBJETO_CUSTO_ITEM_ENTRADA = D.ULTIMO AND D.DIFERENCA <> 0)"),
-                   {{QStringLiteral("ITEM"), item}});
+                            {{QStringLiteral("ITEM"), item}});
     }
     // The unit cost follows the header discount; each material's value is computed once.
     if (desconto > Decimal())
-        ExecutaSql(QStringLiteral(R"(
+        ExecutaSqlPreparada(
+            QStringLiteral(R"(
 UPDATE XELPA_MAT.ITEM_ENTRADA I
    SET VALOR_UNITARIO = NVL(X.VALOR, 0) / CASE WHEN NVL(I.QUANTIDADE_UND, 0) = 0 THEN 1 ELSE I.QUANTIDADE_UND END
   FROM (SELECT I2.SEQUENCIAL_ITEM_ENTRADA, V.VALOR
@@ -359,7 +364,7 @@ UPDATE XELPA_MAT.ITEM_ENTRADA I
                  ON V.CODIGO_MATERIAL = I2.CODIGO_MATERIAL
          WHERE I2.SEQUENCIAL_NOTA_ENTRADA = :NOTA) X
  WHERE I.SEQUENCIAL_ITEM_ENTRADA = X.SEQUENCIAL_ITEM_ENTRADA)"),
-                   {{QStringLiteral("NOTA"), sequencial}, {QStringLiteral("DESCONTO"), var(desconto)}});
+            {{QStringLiteral("NOTA"), sequencial}, {QStringLiteral("DESCONTO"), var(desconto)}});
 }
 
 // --- sums of the items and weights
@@ -373,11 +378,11 @@ void TF_Nota_Entrada_Detalhe_Novo::gravaCabecalhoNaTransacao() {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::AtualizaValorNota() {
-    auto q =
-        AbreConsulta(QStringLiteral("SELECT NVL(SUM(VALOR_ICMS_ST), 0) ST, NVL(SUM(VALOR_FRETE), 0) FRETE, "
-                                    "NVL(SUM(VALOR_IMPOSTO_IMPORTACAO), 0) II FROM XELPA_MAT.ITEM_ENTRADA "
-                                    "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
-                     {{QStringLiteral("NOTA"), campo("SEQUENCIAL_NOTA_ENTRADA")}});
+    auto q = AbreConsultaPreparada(
+        QStringLiteral("SELECT NVL(SUM(VALOR_ICMS_ST), 0) ST, NVL(SUM(VALOR_FRETE), 0) FRETE, "
+                       "NVL(SUM(VALOR_IMPOSTO_IMPORTACAO), 0) II FROM XELPA_MAT.ITEM_ENTRADA "
+                       "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+        {{QStringLiteral("NOTA"), campo("SEQUENCIAL_NOTA_ENTRADA")}});
     db::Query& cab = cabecalho();
     if (cab.State() == db::DataSetState::Browse)
         cab.Edit();

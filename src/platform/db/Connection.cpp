@@ -618,7 +618,20 @@ QByteArray Connection::preparedName() {
     return "xelpa_stmt_" + m_preparedTag + '_' + QByteArray::number(++m_preparedSeq);
 }
 
+QByteArray Connection::statementKey(const QByteArray& text, const std::vector<BoundValue>& params) {
+    // The types are part of the statement: a Null (untyped) and a typed value prepare two statements, so
+    // that the server infers exactly what it infers for the statement run unprepared.
+    QByteArray key = text;
+    key += '\0';
+    for (const BoundValue& b : params)
+        key += QByteArray::number(b.oid) + ',';
+    return key;
+}
+
 namespace {
+
+// No read (a step of the unit's own).
+constexpr size_t kNone = size_t(-1);
 
 // The server no longer runs a kept statement as it was prepared: it lost it (a new session behind the
 // same handle, DISCARD ALL, DEALLOCATE), or a table it reads changed the shape of its result.
@@ -682,16 +695,11 @@ ResultPtr Connection::ExecPrepared(const QString& sql, const std::vector<BoundVa
     dropUnusedStatements();
     m_callStart = m_useClock;
     const QByteArray text = sql.toUtf8();
-    // The types are part of the statement: a Null (untyped) and a typed value prepare two statements, so
-    // that the server infers exactly what it infers for the statement run unprepared.
-    QByteArray key = text;
-    key += '\0';
+    const QByteArray key = statementKey(text, params);
     std::vector<Oid> types;
     types.reserve(params.size());
-    for (const BoundValue& b : params) {
+    for (const BoundValue& b : params)
         types.push_back(b.oid);
-        key += QByteArray::number(b.oid) + ',';
-    }
     for (int attempt = 0;; ++attempt) {
         const bool inTxn = InTransaction();
         // Inside a transaction the statement runs under a savepoint, as every statement does.
@@ -749,64 +757,137 @@ void Connection::ExecReads(const std::vector<Read>& reads,
     settle();
     if (reads.empty())
         return;
+    dropUnusedStatements();
     const bool inTxn = InTransaction();
     // Inside a transaction the reads run under a savepoint, as every statement does; a transaction the
     // server already aborted refuses them all.
     const bool guarded = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
-    std::vector<QByteArray> texts;
-    texts.reserve(reads.size());
-    for (const Read& r : reads)
-        texts.push_back(r.sql.toUtf8());
-    std::vector<Step> steps;
-    if (!inTxn)
-        steps.push_back(Step::query("BEGIN"));
-    if (guarded)
-        steps.push_back(Step::query(kSavepoint));
-    const size_t first = steps.size();
-    for (size_t i = 0; i < reads.size(); ++i)
-        steps.push_back(Step::query(texts[i], &reads[i].params));
-    if (guarded)
-        steps.push_back(Step::query(kRelease));
-    else if (!inTxn)
-        steps.push_back(Step::query("COMMIT"));
-    steps.push_back(Step::sync());
-
-    // The answers are read one by one: each read's rows go to `take` while the next ones run.
-    std::exception_ptr failure;
-    bool refused = false; // by the server: the unit is to be undone
-    const bool kept = streamPipeline(steps, [&](size_t i, ResultPtr r) {
-        if (failure)
-            return; // skipped by the server after a refusal, or not handed after a failed `take`
-        const bool read = i >= first && i < first + reads.size();
-        if (!succeeded(r.get())) {
-            refused = true;
-            const DatabaseError e = serverError(r.get());
-            QString detail = e.Detail();
-            if (read)
-                detail += (detail.isEmpty() ? QString() : QStringLiteral("\n")) + reads[i - first].sql;
-            failure = std::make_exception_ptr(DatabaseError(e.Message(), e.SqlState(), detail));
-            return;
-        }
-        if (read) {
-            try {
-                take(i - first, std::move(r));
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        }
-    });
-    if (!kept)
-        throwError(nullptr, inTxn); // a session lost on the way took the unit with it
-    if (!failure)
-        return;
-    if (refused && PQstatus(m_conn) == CONNECTION_OK) {
-        // The savepoint, or the transaction of their own, is still open: the reads are undone.
-        if (guarded)
-            runPipeline({Step::query(kRollbackToSavepoint), Step::query(kRelease), Step::sync()});
-        else if (!inTxn)
-            runPipeline({Step::query("ROLLBACK"), Step::sync()});
+    std::vector<QByteArray> texts(reads.size()), keys(reads.size());
+    for (size_t i = 0; i < reads.size(); ++i) {
+        texts[i] = reads[i].sql.toUtf8();
+        if (reads[i].kept)
+            keys[i] = statementKey(texts[i], reads[i].params);
     }
-    std::rethrow_exception(failure);
+    // The reads from `from` on; a kept statement lost on the server runs them again once from its read.
+    for (size_t from = 0, attempt = 0;; ++attempt) {
+        m_callStart = m_useClock;
+        std::vector<Step> steps;
+        std::vector<size_t> readOf;  // per step: the read it belongs to (its preparation or run)
+        std::vector<bool> execution; // per step: the read's run, whose rows go to `take`
+        std::vector<bool> preparedNow(reads.size(), false);
+        std::vector<std::pair<size_t, size_t>> prepares; // (step, read) of the ones prepared now
+        QHash<QByteArray, QByteArray> named;             // kept statements prepared by this attempt
+        const auto add = [&](Step s, size_t read = kNone, bool run = false) {
+            steps.push_back(std::move(s));
+            readOf.push_back(read);
+            execution.push_back(run);
+        };
+        if (!inTxn)
+            add(Step::query("BEGIN"));
+        if (guarded)
+            add(Step::query(kSavepoint));
+        bool generic = false, modeKept = false;
+        for (size_t i = from; i < reads.size(); ++i) {
+            const Read& r = reads[i];
+            if (!r.kept) {
+                if (generic) {
+                    add(Step::query(kRestorePlanMode));
+                    generic = false;
+                }
+                add(Step::query(texts[i], &r.params), i, true);
+                continue;
+            }
+            QByteArray name;
+            if (const QByteArray* k = keptStatement(keys[i])) {
+                name = *k;
+            } else if (const auto it = named.constFind(keys[i]); it != named.constEnd()) {
+                name = *it;
+            } else {
+                name = preparedName();
+                Step p = Step::prepare(name, texts[i]);
+                for (const BoundValue& b : r.params)
+                    p.types.push_back(b.oid);
+                prepares.emplace_back(steps.size(), i);
+                preparedNow[i] = true;
+                named.insert(keys[i], name);
+                add(std::move(p), i);
+            }
+            // The generic plan is forced around the runs that ask for it; a failure skips the putting
+            // back, but the setting goes with the unit undone.
+            const bool wantGeneric = r.plan == PlanChoice::Generic;
+            if (wantGeneric != generic) {
+                if (wantGeneric && !modeKept) {
+                    add(Step::query(kKeepPlanMode));
+                    modeKept = true;
+                }
+                add(Step::query(wantGeneric ? kGenericPlan : kRestorePlanMode));
+                generic = wantGeneric;
+            }
+            add(Step::execute(name, &r.params), i, true);
+        }
+        if (generic)
+            add(Step::query(kRestorePlanMode));
+        if (guarded)
+            add(Step::query(kRelease));
+        else if (!inTxn)
+            add(Step::query("COMMIT"));
+        add(Step::sync());
+
+        // The answers are read one by one: each read's rows go to `take` while the next ones run.
+        std::exception_ptr failure;
+        bool refused = false;  // by the server: the unit is to be undone
+        size_t lostAt = kNone; // the read whose kept statement the server lost or refuses
+        const bool kept = streamPipeline(steps, [&](size_t i, ResultPtr r) {
+            // A statement prepared is kept whatever becomes of the unit: it is no part of the transaction.
+            for (const auto& [step, read] : prepares)
+                if (step == i && succeeded(r.get()))
+                    keepStatement(keys[read], named.value(keys[read]));
+            if (failure)
+                return; // skipped by the server after a refusal, or not handed after a failed `take`
+            const size_t read = readOf[i];
+            if (!succeeded(r.get())) {
+                refused = true;
+                if (read != kNone && execution[i] && reads[read].kept && !preparedNow[read] &&
+                    preparedStatementLost(r.get()))
+                    lostAt = read;
+                const DatabaseError e = serverError(r.get());
+                QString detail = e.Detail();
+                if (read != kNone)
+                    detail += (detail.isEmpty() ? QString() : QStringLiteral("\n")) + reads[read].sql;
+                failure = std::make_exception_ptr(DatabaseError(e.Message(), e.SqlState(), detail));
+                return;
+            }
+            if (execution[i]) {
+                try {
+                    take(read, std::move(r));
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
+        });
+        if (!kept)
+            throwError(nullptr, inTxn); // a session lost on the way took the unit with it
+        if (!failure)
+            return;
+        if (refused && PQstatus(m_conn) == CONNECTION_OK) {
+            // The savepoint, or the transaction of their own, is still open: the reads are undone.
+            if (guarded)
+                runPipeline({Step::query(kRollbackToSavepoint), Step::query(kRelease), Step::sync()});
+            else if (!inTxn)
+                runPipeline({Step::query("ROLLBACK"), Step::sync()});
+        }
+        if (lostAt == kNone || attempt > 0 || PQstatus(m_conn) != CONNECTION_OK)
+            std::rethrow_exception(failure);
+        // The kept statements of the reads left are prepared anew; their old names are given up.
+        for (size_t i = lostAt; i < reads.size(); ++i) {
+            const auto it = reads[i].kept ? m_prepared.constFind(keys[i]) : m_prepared.constEnd();
+            if (it == m_prepared.constEnd())
+                continue;
+            m_unused << it->name;
+            m_prepared.erase(it);
+        }
+        from = lostAt;
+    }
 }
 
 std::vector<unsigned> Connection::ArrayParamTypes(const QString& sql, const std::vector<unsigned>& types) {

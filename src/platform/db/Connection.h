@@ -140,10 +140,14 @@ public:
     void ExecBatch(const QStringList& statements, const std::vector<Execution>& executions,
                    const std::function<void(qsizetype execution, qint64 rows)>& accept);
 
-    // One read of ExecReads.
+    // One read of ExecReads. A kept read goes by a statement kept prepared on the session, as
+    // ExecPrepared keeps it (the same statements, by text and types), with the plan `plan`; the others
+    // are parsed and planned at each run.
     struct Read {
         QString sql;
         std::vector<BoundValue> params;
+        bool kept = false;
+        PlanChoice plan = PlanChoice::Server;
     };
     // Runs independent reads in one round trip: every read is sent before the first answer is read, and
     // `take` gets each one's rows in order as they arrive, while the server runs the next ones. They run
@@ -151,6 +155,8 @@ public:
     // first read the server refuses is raised with its statement in the error's detail, the reads after
     // it are not run, and the rows already handed to `take` are of a failed unit: the caller drops them.
     // An exception thrown by `take` is raised once the round trip is over, and no further rows are handed.
+    // A kept statement the server lost or whose plan it refuses is prepared again, and the reads from it
+    // on run once more (the reads write nothing: those already handed stand).
     void ExecReads(const std::vector<Read>& reads,
                    const std::function<void(size_t read, ResultPtr rows)>& take);
 
@@ -201,6 +207,8 @@ private:
     [[noreturn]] void throwError(const PGresult* res, bool wasInTransaction);
     void requireHandle() const;
     QByteArray preparedName();
+    // The key of a kept statement: its text and its parameters' types.
+    static QByteArray statementKey(const QByteArray& text, const std::vector<BoundValue>& params);
     void deallocatePrepared();
     // The kept statements: the name of the one kept for `key` (marked as just used), or null.
     const QByteArray* keptStatement(const QByteArray& key);

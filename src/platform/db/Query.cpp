@@ -299,7 +299,7 @@ void Query::OpenTogether(const std::vector<Query*>& queries, const std::function
             throw DataSetError(QStringLiteral("%1: the queries opened together must share one connection")
                                    .arg(q->objectName()));
         const ParsedSql parsed = q->parsed();
-        reads.push_back({parsed.text, q->bind(parsed.names)});
+        reads.push_back({parsed.text, q->bind(parsed.names), q->m_prepare, q->m_plan});
     }
     try {
         c->ExecReads(reads, [&](size_t i, ResultPtr rows) {

@@ -59,7 +59,8 @@ public:
 
     // Opens the queries (closed, all on one connection) in one round trip: their statements go together
     // (Connection::ExecReads), each read whole without a cursor, and `opened(i)` runs as soon as query i
-    // is open, while the server runs the next ones. When one fails, every query of the call is closed
+    // is open, while the server runs the next ones; a prepared query (Prepare) goes by its statement kept
+    // on the connection, with its plan choice. When one fails, every query of the call is closed
     // again and the failure raised: what `opened` took from them is of a failed read and is to be
     // dropped. For independent reads that write nothing.
     static void OpenTogether(const std::vector<Query*>& queries,

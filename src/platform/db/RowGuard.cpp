@@ -2,6 +2,7 @@
 
 #include "platform/db/SetApply.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <optional>
 #include <vector>
@@ -121,7 +122,7 @@ struct Assignments {
     QString clean;     // the text with its comments blanked out
 };
 
-std::optional<Assignments> assignmentsOf(const QString& sql) {
+std::optional<Assignments> readAssignments(const QString& sql) {
     const Shape s = shapeOf(sql);
     if (!s.plain || s.words.empty() || s.words.front().upper != QLatin1String("UPDATE"))
         return {};
@@ -155,6 +156,17 @@ std::optional<Assignments> assignmentsOf(const QString& sql) {
         from = cut + 1;
     }
     return a;
+}
+
+// The assignments of a statement, read once per text: a cached apply asks for those of its modify
+// statement at every save. A copy, so that the kept ones never change under the caller.
+std::optional<Assignments> assignmentsOf(const QString& sql) {
+    thread_local QHash<QString, std::optional<Assignments>> read;
+    if (const auto it = read.constFind(sql); it != read.constEnd())
+        return *it;
+    if (read.size() >= 64)
+        read.clear();
+    return *read.insert(sql, readAssignments(sql));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "support/TestDatabase.h"
 
 #include <libpq-fe.h>
+#include <optional>
 #include <stdexcept>
 
 using namespace db;
@@ -324,6 +325,73 @@ TEST_F(PreparedTest, QueriesOpenedTogetherAreAllOpenOrTheFirstRefusalIsRaisedWit
                   emTransacao ? QStringLiteral("antes") : QStringLiteral("um"));
         if (emTransacao)
             Db().Rollback();
+    }
+}
+
+// Prepared queries opened together go by statements kept on the session, with their plan choice: a
+// second call parses nothing; a kept statement the server lost, or whose plan it refuses, is prepared
+// again and the reads from it run once more, each query told once, the session's transaction kept.
+TEST_F(PreparedTest, QueriesOpenedTogetherKeepTheirStatementsAndPrepareALostOneAgain) {
+    const struct {
+        const char* caso;
+        const char* antes; // what happens on the session before the third call
+        bool emTransacao;
+        const char* linha; // the first query's row after it
+    } casos[] = {
+        {"DEALLOCATE ALL, outside a transaction", "DEALLOCATE ALL", false, "1|um"},
+        {"DEALLOCATE ALL, inside a transaction", "DEALLOCATE ALL", true, "1|um"},
+        {"a column added, inside a transaction", "ALTER TABLE tst_prep ADD COLUMN extra integer DEFAULT 7",
+         true, "1|um|7"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Sql("DEALLOCATE ALL");
+        std::vector<std::unique_ptr<Query>> qs;
+        std::vector<size_t> abertas;
+        const auto abre = [&] {
+            qs.clear();
+            abertas.clear();
+            std::vector<Query*> ponteiros;
+            const std::pair<const char*, std::optional<PlanChoice>> textos[] = {
+                {"SELECT 'avulsa' AS a, :ID AS id", std::nullopt},
+                {"SELECT * FROM tst_prep WHERE id = :ID AND 'juntas' = 'juntas'", PlanChoice::Server},
+                {"SELECT count(*) AS n FROM tst_prep WHERE id >= :ID AND 'juntas' = 'juntas'",
+                 PlanChoice::Generic},
+            };
+            for (const auto& [texto, plano] : textos) {
+                qs.push_back(std::make_unique<Query>());
+                qs.back()->SQL().Add(QString::fromLatin1(texto));
+                qs.back()->ParamByName(QStringLiteral("ID")).SetAsInteger(1);
+                if (plano)
+                    qs.back()->Prepare(*plano);
+                ponteiros.push_back(qs.back().get());
+            }
+            Query::OpenTogether(ponteiros, [&](size_t i) { abertas.push_back(i); });
+            QStringList colunas;
+            for (int i = 0; i < qs[1]->FieldCount(); ++i)
+                colunas << qs[1]->Fields(i).AsString();
+            return colunas.join(u'|') + QStringLiteral(" n=") +
+                   qs[2]->FieldByName(QStringLiteral("N")).AsString();
+        };
+        const auto planos = [&] {
+            return Scalar(
+                "SELECT string_agg(generic_plans || '/' || custom_plans, ';' ORDER BY statement) FROM "
+                "pg_prepared_statements WHERE statement LIKE '%''juntas''%'");
+        };
+        EXPECT_EQ(abre(), QStringLiteral("1|um n=2"));
+        EXPECT_EQ(abre(), QStringLiteral("1|um n=2"));
+        EXPECT_EQ(planos(), QStringLiteral("0/2;2/0"))
+            << "each prepared once, the second by its generic plan";
+        if (c.emTransacao)
+            Db().StartTransaction();
+        Sql(QString::fromLatin1(c.antes));
+        EXPECT_EQ(abre(), QString::fromLatin1(c.linha) + QStringLiteral(" n=2"));
+        EXPECT_EQ(abertas, (std::vector<size_t>{0, 1, 2})) << "each told once";
+        EXPECT_EQ(Db().InTransaction(), c.emTransacao);
+        if (c.emTransacao)
+            Db().Commit();
+        EXPECT_EQ(abre(), QString::fromLatin1(c.linha) + QStringLiteral(" n=2"));
+        EXPECT_EQ(preparadas(QStringLiteral("''juntas''")), 2) << "the names given up deallocated";
     }
 }
 
