@@ -4,7 +4,9 @@
 // there are), and scrolling them, First..Next to Eof reading every field, and through the grid
 // model's data() of every cell, page by page as a grid shows them. Peers in the same program: a
 // std::vector of the same rows, the same texts made from it on every ask, and a QStandardItemModel
-// whose cells hold those texts. Every run ends with the ratios to the peers, the figures to read.
+// whose cells hold those texts. And the cost of a value written through its field into a row as
+// wide as an item grid, beside a QVector<QVariant> write. Every run ends with the ratios to the
+// peers, the figures to read.
 // Needs no database.
 #include "BenchStart.h"
 #include "platform/db/MemDataSet.h"
@@ -239,6 +241,99 @@ void Scroll_VectorFormatted(benchmark::State& state) {
 }
 BENCHMARK(Scroll_VectorFormatted)->Unit(benchmark::kMillisecond);
 
+// ---------------------------------------------------------------- writing values
+
+// One row as wide as an importer's item grid (texts of a size, decimals of scale 2, integers), every
+// value written through its field into the insert buffer, as the item mapping writes a row
+// (state.range(0) 1: a tenth of the fields with a rule, an OnValidate and an OnChange that count
+// their calls). The peer writes the same values, the decimals rounded to the column's scale, into a
+// QVector<QVariant>.
+constexpr int kWideFields = 60;
+
+struct WideValues {
+    std::vector<QString> texts;
+    std::vector<core::Decimal> decimals;
+    std::vector<qint64> integers;
+};
+
+const WideValues& wideValues() {
+    static const WideValues values = [] {
+        WideValues v;
+        for (int i = 0; i < kWideFields; ++i) {
+            v.texts.push_back(QStringLiteral("Valor %1 do item").arg(i));
+            v.decimals.push_back(core::Decimal::FromString(QStringLiteral("%1.2375").arg(i * 37)));
+            v.integers.push_back(i * 1009);
+        }
+        return v;
+    }();
+    return values;
+}
+
+db::FieldType wideType(int i) {
+    return i % 3 == 0 ? db::FieldType::String : i % 3 == 1 ? db::FieldType::BCD : db::FieldType::Integer;
+}
+
+void Write_MemDataSet(benchmark::State& state) {
+    db::MemDataSet m;
+    for (int i = 0; i < kWideFields; ++i)
+        m.AddField(QStringLiteral("Campo%1").arg(i), wideType(i),
+                   wideType(i) == db::FieldType::String ? 60 : 0)
+            .SetPrecision(15, 2);
+    qint64 calls = 0;
+    if (state.range(0) == 1)
+        for (int i = 0; i < kWideFields; i += 10) {
+            m.Fields(i).OnValidate += [&calls](db::Field&) {
+                ++calls;
+            };
+            m.Fields(i).OnChange += [&calls](db::Field&) {
+                ++calls;
+            };
+        }
+    m.Open();
+    m.Append();
+    const WideValues& v = wideValues();
+    for (auto _ : state)
+        for (int i = 0; i < kWideFields; ++i) {
+            db::Field& f = m.Fields(i);
+            switch (wideType(i)) {
+            case db::FieldType::String:
+                f.SetAsString(v.texts[size_t(i)]);
+                break;
+            case db::FieldType::BCD:
+                f.SetAsBCD(v.decimals[size_t(i)]);
+                break;
+            default:
+                f.SetAsInteger(v.integers[size_t(i)]);
+            }
+        }
+    benchmark::DoNotOptimize(calls);
+    state.SetItemsProcessed(state.iterations() * kWideFields);
+}
+BENCHMARK(Write_MemDataSet)->Arg(0)->Arg(1);
+
+void Write_Vector(benchmark::State& state) {
+    QVector<QVariant> row(kWideFields);
+    const WideValues& v = wideValues();
+    for (auto _ : state) {
+        for (int i = 0; i < kWideFields; ++i) {
+            switch (wideType(i)) {
+            case db::FieldType::String:
+                row[i] = QVariant(v.texts[size_t(i)]);
+                break;
+            case db::FieldType::BCD:
+                row[i] =
+                    QVariant::fromValue(v.decimals[size_t(i)].Round(2, core::RoundingMode::HalfAwayFromZero));
+                break;
+            default:
+                row[i] = QVariant(v.integers[size_t(i)]);
+            }
+        }
+        benchmark::DoNotOptimize(row.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kWideFields);
+}
+BENCHMARK(Write_Vector);
+
 class RatioReporter : public bench::RatioReporterBase {
 public:
     RatioReporter() { m_cpuTime = true; }
@@ -264,6 +359,10 @@ public:
               "Scroll_StandardItemModel");
         ratio("grid data() of every cell / texts made from a vector", "Scroll_GridModel",
               "Scroll_VectorFormatted");
+        ratio("a value written through its field / into a QVector<QVariant>", "Write_MemDataSet/0",
+              "Write_Vector");
+        ratio("the same, a tenth of the fields with a rule / QVector<QVariant>", "Write_MemDataSet/1",
+              "Write_Vector");
     }
 };
 

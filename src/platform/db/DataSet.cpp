@@ -4,6 +4,7 @@
 #include "platform/db/PgValue.h"
 #include "platform/db/UnitOfWork.h"
 
+#include <QMetaMethod>
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
@@ -52,8 +53,17 @@ int compareValues(const QVariant& a, const QVariant& b, FieldType type) {
     case FieldType::Boolean:
         return int(a.toBool()) - int(b.toBool());
     default:
+        if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+            return QString::compare(*static_cast<const QString*>(a.constData()),
+                                    *static_cast<const QString*>(b.constData()), Qt::CaseSensitive);
         return QString::compare(a.toString(), b.toString(), Qt::CaseSensitive);
     }
+}
+
+const QVariant kNullValue;
+
+const QVariant* valueAt(const QVector<QVariant>& values, int i) {
+    return i >= 0 && i < values.size() ? &values.at(i) : &kNullValue;
 }
 
 } // namespace
@@ -125,6 +135,7 @@ Field& DataSet::FieldByName(const QString& name) const {
 }
 
 Field& DataSet::pushField(std::unique_ptr<Field> f) {
+    m_indexKeysKnown = false;
     f->m_index = int(m_fields.size());
     m_fieldByName.try_emplace(f->FieldName(), f.get());
     m_fields.push_back(std::move(f));
@@ -132,6 +143,7 @@ Field& DataSet::pushField(std::unique_ptr<Field> f) {
 }
 
 void DataSet::indexFields() {
+    m_indexKeysKnown = false;
     m_fieldByName.clear();
     for (int i = 0; i < int(m_fields.size()); ++i) {
         m_fields[size_t(i)]->m_index = i;
@@ -229,6 +241,7 @@ void DataSet::load() {
     m_fieldPool = std::move(m_fields);
     m_fields.clear();
     m_fieldByName.clear();
+    m_indexKeysKnown = false;
     m_poolByName.clear();
     for (size_t i = 0; i < m_fieldPool.size(); ++i)
         if (m_fieldPool[i]->Kind() == FieldKind::Data)
@@ -357,20 +370,28 @@ QVariant DataSet::rawValue(const RawRow& raw, int i) const {
     QVariant v = ValueFromText(text, length, type);
     // A persistent field of another type gets the value in its own type.
     const Field& f = *m_fields[size_t(i)];
-    return f.DataType() == type ? v : f.Coerce(v);
+    if (f.DataType() == type)
+        return v;
+    return f.Coerce(v);
 }
 
-QVariant DataSet::currentValue(const Record* r, int i) const {
+const QVariant* DataSet::storedValue(const Record* r, int i) const {
     if (i < 0 || i >= int(m_fields.size()))
-        return {};
+        return &kNullValue;
     const bool calculated = m_fields[size_t(i)]->Calculated();
     if (r->values) {
         if (!r->values->cur.isEmpty())
-            return r->values->cur.value(i);
+            return valueAt(r->values->cur, i);
         if (calculated)
-            return r->values->calc.value(i);
+            return valueAt(r->values->calc, i);
     }
-    return calculated ? QVariant() : rawValue(r->raw, i);
+    return calculated ? &kNullValue : nullptr;
+}
+
+QVariant DataSet::currentValue(const Record* r, int i) const {
+    if (const QVariant* v = storedValue(r, i))
+        return *v;
+    return rawValue(r->raw, i);
 }
 
 QVariant DataSet::oldValue(const Record* r, int i) const {
@@ -885,19 +906,32 @@ void DataSet::CheckBrowseMode() {
 
 // ---------------------------------------------------------------- field access
 
-QVariant DataSet::fieldValue(const Field& f) const {
+const QVariant* DataSet::heldValue(const Field& f, const Record*& fetched) const {
     const int i = f.Index();
     if (m_context) {
         // While calculating into the edit buffer every field reads the buffer; into a record, the
         // calculated fields read the values being set.
         if (m_calcTarget && (f.Calculated() || m_calcTarget == &m_buffer))
-            return m_calcTarget->value(i);
-        return currentValue(m_context, i);
+            return valueAt(*m_calcTarget, i);
+        fetched = m_context;
+        return storedValue(m_context, i);
     }
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
-        return m_buffer.value(i);
-    const Record* r = current();
-    return r ? currentValue(r, i) : QVariant();
+        return valueAt(m_buffer, i);
+    fetched = current();
+    return fetched ? storedValue(fetched, i) : &kNullValue;
+}
+
+const QVariant* DataSet::fieldValueRef(const Field& f) const {
+    const Record* fetched = nullptr;
+    return heldValue(f, fetched);
+}
+
+QVariant DataSet::fieldValue(const Field& f) const {
+    const Record* fetched = nullptr;
+    if (const QVariant* v = heldValue(f, fetched))
+        return *v;
+    return rawValue(fetched->raw, f.Index());
 }
 
 bool DataSet::fieldRawText(const Field& f, const char** text, int* length) const {
@@ -924,12 +958,12 @@ bool DataSet::fieldModified(const Field& f) const {
     return m_assigned.value(f.Index());
 }
 
-void DataSet::setFieldValue(Field& f, const QVariant& v) {
+void DataSet::setFieldValue(Field& f, QVariant v) {
     const int i = f.Index();
     if (m_state == DataSetState::CalcFields && m_calcTarget) {
         if (!f.Calculated())
             throw DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(f.FieldName()));
-        (*m_calcTarget)[i] = v;
+        (*m_calcTarget)[i] = std::move(v);
         return;
     }
     if (f.Calculated())
@@ -939,20 +973,23 @@ void DataSet::setFieldValue(Field& f, const QVariant& v) {
     if (f.ReadOnly)
         throw DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(f.FieldName()));
     touch();
-    const QVariant previous = m_buffer.value(i);
-    QVariant value = v;
-    adjustValue(f, value);
-    m_buffer[i] = value;
+    adjustValue(f, v);
+    // The new value takes the old one's place; the old one is kept aside for a refusal.
+    QVariant& slot = m_buffer[i];
+    slot.swap(v);
     // The validators read the new value through the field; a refusal restores the old one.
-    try {
-        f.OnValidate(f);
-    } catch (...) {
-        m_buffer[i] = previous;
-        throw;
+    if (!f.OnValidate.IsEmpty()) {
+        try {
+            f.OnValidate(f);
+        } catch (...) {
+            m_buffer[i] = std::move(v);
+            throw;
+        }
     }
     m_assigned[i] = true;
     m_modified = true;
-    calcRecord(current(), &m_buffer);
+    if (!OnCalcFields.IsEmpty())
+        calcRecord(current(), &m_buffer);
     notifyField(f);
     f.OnChange(f);
 }
@@ -1131,9 +1168,7 @@ void DataSet::rebuildView() {
         if (r->status != UpdateStatus::Deleted && passesFilter(r))
             m_view.push_back(r);
     if (!m_indexFieldNames.isEmpty()) {
-        std::vector<Field*> keys;
-        for (const QString& n : m_indexFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            keys.push_back(&FieldByName(n.trimmed()));
+        const std::vector<const Field*>& keys = indexKeys();
         // Each record's keys are read once, not at every comparison.
         const size_t width = keys.size();
         std::vector<QVariant> values(m_view.size() * width);
@@ -1183,18 +1218,19 @@ void DataSet::placeInOrder(Record* r) {
         m_cur = m_view.empty() ? -1 : 0;
         return;
     }
-    std::vector<const Field*> keys;
-    for (const QString& n : m_indexFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        keys.push_back(&FieldByName(n.trimmed()));
+    const std::vector<const Field*>& keys = indexKeys();
     std::vector<QVariant> mine;
     for (const Field* k : keys)
         mine.push_back(currentValue(r, k->Index()));
-    // The other record's keys against this one's.
+    // The other record's keys against this one's, read where the record holds them.
     const auto compare = [&](const Record* other) {
-        for (size_t k = 0; k < keys.size(); ++k)
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const int i = keys[k]->Index();
+            const QVariant* held = storedValue(other, i);
             if (const int c =
-                    compareValues(currentValue(other, keys[k]->Index()), mine[k], keys[k]->DataType()))
+                    compareValues(held ? *held : rawValue(other->raw, i), mine[k], keys[k]->DataType()))
                 return c;
+        }
         return 0;
     };
     // Binary search in the view, which is in order: the first record whose keys come after this
@@ -1228,6 +1264,17 @@ void DataSet::placeInOrder(Record* r) {
     }
     m_view.insert(m_view.begin() + row, r);
     m_cur = int(row);
+}
+
+const std::vector<const Field*>& DataSet::indexKeys() const {
+    if (!m_indexKeysKnown) {
+        std::vector<const Field*> keys;
+        for (const QString& n : m_indexFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            keys.push_back(&FieldByName(n.trimmed()));
+        m_indexKeys = std::move(keys);
+        m_indexKeysKnown = true;
+    }
+    return m_indexKeys;
 }
 
 void DataSet::discardRecords(std::vector<Bookmark> marks) {
@@ -1275,6 +1322,7 @@ void DataSet::removeAllRecords() {
 
 void DataSet::SetIndexFieldNames(const QString& names) {
     m_indexFieldNames = names;
+    m_indexKeysKnown = false;
     if (!Active())
         return;
     CheckBrowseMode();
@@ -1357,10 +1405,17 @@ void DataSet::notifyRow(int row) {
     Observers({DataNotice::Row, nullptr, row});
 }
 
+void DataSet::connectNotify(const QMetaMethod& signal) {
+    if (signal == QMetaMethod::fromSignal(&DataSet::fieldChanged))
+        m_fieldChangedWatched = true;
+    QObject::connectNotify(signal);
+}
+
 void DataSet::notifyField(Field& f) {
     if (m_disableCount)
         return;
-    emit fieldChanged(&f);
+    if (m_fieldChangedWatched)
+        emit fieldChanged(&f);
     Observers({DataNotice::FieldChange, &f});
 }
 

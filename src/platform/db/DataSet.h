@@ -65,7 +65,8 @@ struct FieldNameHash {
 };
 struct FieldNameEqual {
     bool operator()(const QString& a, const QString& b) const noexcept {
-        return a.compare(b, Qt::CaseInsensitive) == 0;
+        // Names are mostly asked for as they were declared: the exact comparison is the cheap one.
+        return a.size() == b.size() && (a == b || a.compare(b, Qt::CaseInsensitive) == 0);
     }
 };
 
@@ -185,12 +186,17 @@ public:
 
     // Used by Field: current value of a field in the current context (edit buffer, filter row...).
     QVariant fieldValue(const Field& f) const;
+    // Used by Field: that value where the dataset holds it as a value (the edit buffer, an edited,
+    // inserted or calculated record), to be read at once without a copy; null when it is made from a
+    // fetched row's text.
+    const QVariant* fieldValueRef(const Field& f) const;
     // Used by Field: true when that value is the current fetched row's own text, of a column read in the
     // field's own type (`text` null for Null), so that the field converts it without a QVariant.
     bool fieldRawText(const Field& f, const char** text, int* length) const;
     QVariant fieldOldValue(const Field& f) const;
     bool fieldModified(const Field& f) const;
-    void setFieldValue(Field& f, const QVariant& v);
+    // Used by Field: stores a value already converted to the field's type.
+    void setFieldValue(Field& f, QVariant v);
     QString name() const { return objectName(); }
 
 signals:
@@ -209,6 +215,9 @@ private:
     struct Record;
 
 protected:
+    // Notes a receiver of fieldChanged: until one connects, a value set sends no signal.
+    void connectNotify(const QMetaMethod& signal) override;
+
     // One record's change as an update object writes it. Its values are read through changeValue,
     // only those that a statement binds.
     struct RowChange {
@@ -300,6 +309,10 @@ private:
     Record* current() const;
     QVariant rawValue(const RawRow& raw, int i) const;
     QVariant currentValue(const Record* r, int i) const;
+    // The record's value as it holds it, or null when it is its fetched row's text (see fieldValueRef).
+    const QVariant* storedValue(const Record* r, int i) const;
+    // fieldValueRef, and when it is null the record whose fetched row gives the value.
+    const QVariant* heldValue(const Field& f, const Record*& fetched) const;
     QVariant oldValue(const Record* r, int i) const;
     QVector<QVariant> currentValues(const Record* r) const;
     RecordValues& valuesOf(Record* r);
@@ -332,6 +345,8 @@ private:
     // Puts the posted current record at its place in the index order (or out of the view when the
     // filter no longer accepts it).
     void placeInOrder(Record* r);
+    // The fields of the index order, found once for its text and the fields of this opening.
+    const std::vector<const Field*>& indexKeys() const;
 
     // Appends a field, found by its name from now on (the first of a name wins, as in the order).
     Field& pushField(std::unique_ptr<Field> f);
@@ -363,7 +378,10 @@ private:
     bool m_filtered = false;
     bool m_allFetched = true;
     QString m_indexFieldNames;
+    mutable std::vector<const Field*> m_indexKeys; // of m_indexFieldNames, when m_indexKeysKnown
+    mutable bool m_indexKeysKnown = false;
     int m_disableCount = 0;
+    bool m_fieldChangedWatched = false; // fieldChanged has (or has had) a receiver
     bool m_pendingLayout = false;
     quint64 m_nextId = 1;
     std::vector<std::unique_ptr<Journal>> m_journals; // innermost unit last

@@ -93,9 +93,12 @@ qint64 decimalToInt64(const core::Decimal& d) {
 QString VariantToText(const QVariant& v) {
     if (IsNull(v))
         return {};
-    if (IsDecimal(v))
-        return v.value<core::Decimal>().Normalized().ToString();
-    switch (v.metaType().id()) {
+    const QMetaType type = v.metaType();
+    if (type == QMetaType::fromType<QString>())
+        return *static_cast<const QString*>(v.constData());
+    if (type == QMetaType::fromType<core::Decimal>())
+        return static_cast<const core::Decimal*>(v.constData())->Normalized().ToString();
+    switch (type.id()) {
     case QMetaType::Double:
     case QMetaType::Float:
         return shortestDouble(v.toDouble());
@@ -118,7 +121,7 @@ QString VariantToText(const QVariant& v) {
 
 core::Decimal VariantToDecimal(const QVariant& v) {
     if (IsDecimal(v))
-        return v.value<core::Decimal>();
+        return *static_cast<const core::Decimal*>(v.constData());
     const auto d = core::DecimalFromVariant(v);
     if (!d)
         throw DataSetError(QStringLiteral("'%1' is not a valid BCD value").arg(VariantToText(v)));
@@ -172,10 +175,17 @@ bool Field::IsNull() const {
     if (m_type != FieldType::Date && m_type != FieldType::DateTime &&
         m_owner->fieldRawText(*this, &text, &length))
         return !text;
-    return db::IsNull(Value());
+    QVariant made;
+    return db::IsNull(valueRef(made));
 }
 QVariant Field::Value() const {
     return m_owner->fieldValue(*this);
+}
+const QVariant& Field::valueRef(QVariant& made) const {
+    if (const QVariant* v = m_owner->fieldValueRef(*this))
+        return *v;
+    made = m_owner->fieldValue(*this);
+    return made;
 }
 QString Field::AsString() const {
     // A text of a fetched row is read as it came; every other value through its QVariant.
@@ -184,7 +194,8 @@ QString Field::AsString() const {
     if ((m_type == FieldType::String || m_type == FieldType::Memo) &&
         m_owner->fieldRawText(*this, &text, &length))
         return text ? QString::fromUtf8(text, length) : QString();
-    return VariantToText(Value());
+    QVariant made;
+    return VariantToText(valueRef(made));
 }
 
 int Field::AsInteger() const {
@@ -201,7 +212,8 @@ qint64 Field::AsLargeInt() const {
     if ((m_type == FieldType::Integer || m_type == FieldType::LargeInt) &&
         m_owner->fieldRawText(*this, &text, &length))
         return text ? IntegerFromText(text, length) : 0;
-    const QVariant v = Value();
+    QVariant made;
+    const QVariant& v = valueRef(made);
     if (db::IsNull(v))
         return 0;
     if (m_type == FieldType::Float)
@@ -220,7 +232,8 @@ double Field::AsFloat() const {
     if ((m_type == FieldType::Float || m_type == FieldType::BCD) &&
         m_owner->fieldRawText(*this, &text, &length))
         return text ? FloatFromText(text, length) : 0.0;
-    const QVariant v = Value();
+    QVariant made;
+    const QVariant& v = valueRef(made);
     if (db::IsNull(v))
         return 0.0;
     if (IsDecimal(v))
@@ -235,7 +248,8 @@ core::Decimal Field::AsBCD() const {
     int length = 0;
     if (m_type == FieldType::BCD && m_owner->fieldRawText(*this, &text, &length))
         return text ? DecimalFromText(text, length) : core::Decimal();
-    const QVariant v = Value();
+    QVariant made;
+    const QVariant& v = valueRef(made);
     if (db::IsNull(v))
         return {};
     if (m_type == FieldType::String || m_type == FieldType::Memo)
@@ -244,7 +258,8 @@ core::Decimal Field::AsBCD() const {
 }
 
 bool Field::AsBoolean() const {
-    const QVariant v = Value();
+    QVariant made;
+    const QVariant& v = valueRef(made);
     if (db::IsNull(v))
         return false;
     if (m_type == FieldType::String)
@@ -260,7 +275,8 @@ QDateTime Field::AsDateTime() const {
     if ((m_type == FieldType::Date || m_type == FieldType::DateTime) &&
         m_owner->fieldRawText(*this, &text, &length))
         return text ? DateTimeFromText(text, length) : QDateTime();
-    const QVariant v = Value();
+    QVariant made;
+    const QVariant& v = valueRef(made);
     if (db::IsNull(v))
         return {};
     if (v.metaType().id() == QMetaType::QString)
@@ -269,7 +285,8 @@ QDateTime Field::AsDateTime() const {
 }
 
 QByteArray Field::AsBytes() const {
-    const QVariant v = Value();
+    QVariant made;
+    const QVariant& v = valueRef(made);
     if (db::IsNull(v))
         return {};
     return v.metaType().id() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
@@ -342,20 +359,39 @@ QVariant Field::Coerce(const QVariant& v) const {
 void Field::SetValue(const QVariant& v) {
     m_owner->setFieldValue(*this, Coerce(v));
 }
+// A value of the field's own type is stored without a conversion through a loose value; any other
+// goes through Coerce.
 void Field::SetAsString(const QString& v) {
-    SetValue(v);
+    if (m_type == FieldType::String || m_type == FieldType::Memo)
+        m_owner->setFieldValue(*this, v.isEmpty() ? QVariant() : QVariant(v));
+    else
+        SetValue(v);
 }
 void Field::SetAsInteger(qint64 v) {
-    SetValue(QVariant(v));
+    if (m_type == FieldType::Integer || m_type == FieldType::LargeInt)
+        m_owner->setFieldValue(*this, QVariant(v));
+    else
+        SetValue(QVariant(v));
 }
 void Field::SetAsFloat(double v) {
-    SetValue(QVariant(v));
+    if (m_type == FieldType::Float)
+        m_owner->setFieldValue(*this, QVariant(v));
+    else
+        SetValue(QVariant(v));
 }
 void Field::SetAsBCD(const core::Decimal& v) {
-    SetValue(QVariant::fromValue(v));
+    if (m_type == FieldType::BCD)
+        m_owner->setFieldValue(
+            *this,
+            QVariant::fromValue(m_scale > 0 ? v.Round(m_scale, core::RoundingMode::HalfAwayFromZero) : v));
+    else
+        SetValue(QVariant::fromValue(v));
 }
 void Field::SetAsBoolean(bool v) {
-    SetValue(QVariant(v));
+    if (m_type == FieldType::Boolean)
+        m_owner->setFieldValue(*this, QVariant(v));
+    else
+        SetValue(QVariant(v));
 }
 void Field::SetAsDateTime(const QDateTime& v) {
     SetValue(v.isValid() ? QVariant(v) : QVariant());
@@ -367,7 +403,7 @@ void Field::SetAsBytes(const QByteArray& v) {
     SetValue(v.isEmpty() ? QVariant() : QVariant(v));
 }
 void Field::Clear() {
-    SetValue(QVariant());
+    m_owner->setFieldValue(*this, QVariant());
 }
 
 QVariant Field::OldValue() const {
@@ -386,7 +422,8 @@ QString Field::DisplayText() const {
         OnGetText(const_cast<Field&>(*this), t, true);
         return t;
     }
-    const QVariant v = Value();
+    QVariant made;
+    const QVariant& v = valueRef(made);
     if (db::IsNull(v))
         return {};
     if (!DisplayFormat.isEmpty()) {
@@ -442,7 +479,7 @@ void Field::SetText(const QString& text) {
     } catch (const core::DecimalError&) {
         throw TypedTextError(stored, *this);
     }
-    m_owner->setFieldValue(*this, value);
+    m_owner->setFieldValue(*this, std::move(value));
 }
 
 } // namespace db

@@ -132,6 +132,8 @@ private:
     friend class DataSet;
     friend class FieldFormat;
     void formatChanged();
+    // The current value without a copy where the dataset holds it; else made into `made`.
+    const QVariant& valueRef(QVariant& made) const;
 
     DataSet* m_owner;
     QString m_name;

@@ -111,9 +111,10 @@ void MemDataSet::EmptyTable() {
 }
 
 void MemDataSet::adjustValue(const Field& f, QVariant& v) const {
-    if (f.DataType() == FieldType::String && f.Size() > 0 && v.typeId() == QMetaType::QString &&
-        v.toString().size() > f.Size())
-        v = v.toString().left(f.Size());
+    if (f.DataType() != FieldType::String || f.Size() <= 0 || v.typeId() != QMetaType::QString)
+        return;
+    if (const QString& text = *static_cast<const QString*>(v.constData()); text.size() > f.Size())
+        v = QVariant(text.left(f.Size()));
 }
 
 void MemDataSet::SetFilter(const QString& text) {

@@ -9,6 +9,8 @@
 
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <functional>
+#include <memory>
 
 using namespace db;
 using testsupport::D;
@@ -378,6 +380,115 @@ TEST(MemDataSet, IndexOrderPlacesEveryPostedRowAsAFullSortWould) {
         ASSERT_EQ(m.FieldByName("id_item").AsString(), posted); // the posted row stays current
     }
     EXPECT_GT(m.RecordCount(), 100);
+}
+
+// The order's fields are those it names now, after a change of its text and after a reopening.
+TEST(MemDataSet, IndexOrderFollowsItsNewFieldsAndAReopening) {
+    MemDataSet m;
+    declareItems(m);
+    m.Open();
+    m.SetIndexFieldNames("ProdutoPara");
+    appendRow(m, {{"id_item", 1}, {"ProdutoPara", "B"}, {"CfopPara", "1102"}});
+    appendRow(m, {{"id_item", 2}, {"ProdutoPara", "A"}, {"CfopPara", "1403"}});
+    EXPECT_EQ(column(m, "id_item"), QStringList({"2", "1"}));
+    m.SetIndexFieldNames("CfopPara");
+    EXPECT_EQ(column(m, "id_item"), QStringList({"1", "2"}));
+    appendRow(m, {{"id_item", 3}, {"ProdutoPara", "0"}, {"CfopPara", "1101"}});
+    EXPECT_EQ(column(m, "id_item"), QStringList({"3", "1", "2"}));
+    m.Close();
+    m.Open();
+    appendRow(m, {{"id_item", 4}, {"ProdutoPara", "A"}, {"CfopPara", "2102"}});
+    appendRow(m, {{"id_item", 5}, {"ProdutoPara", "B"}, {"CfopPara", "1102"}});
+    EXPECT_EQ(column(m, "id_item"), QStringList({"5", "4"}));
+}
+
+// A typed setter stores what the same value given loose stores: the field's own type, rounded to
+// its scale, cut to its size, Null for an empty text; a value the type cannot hold is refused alike.
+TEST(MemDataSet, TypedSettersStoreWhatTheLooseValueWould) {
+    MemDataSet m;
+    m.AddField("Texto", FieldType::String, 5);
+    m.AddField("Memo", FieldType::Memo);
+    m.AddField("Inteiro", FieldType::Integer);
+    m.AddField("Grande", FieldType::LargeInt);
+    m.AddField("Real", FieldType::Float);
+    m.AddField("Valor", FieldType::BCD).SetPrecision(15, 2);
+    m.AddField("Livre", FieldType::BCD);
+    m.AddField("Sim", FieldType::Boolean);
+    m.Open();
+    m.Append();
+    const QVariantList values = {QString("abcdefg"), QString(""),      QString(" 12,5 "),
+                                 QString("S"),       qint64(-7),       2.5,
+                                 dec("2.345"),       dec("-1234.565"), true};
+    // The setter of the value's own type.
+    const auto typed = [](Field& f, const QVariant& v) {
+        switch (v.typeId()) {
+        case QMetaType::QString:
+            f.SetAsString(v.toString());
+            break;
+        case QMetaType::LongLong:
+            f.SetAsInteger(v.toLongLong());
+            break;
+        case QMetaType::Double:
+            f.SetAsFloat(v.toDouble());
+            break;
+        case QMetaType::Bool:
+            f.SetAsBoolean(v.toBool());
+            break;
+        default:
+            f.SetAsBCD(v.value<core::Decimal>());
+        }
+    };
+    // The stored value as its type and text, or the refusal.
+    const auto stored = [](Field& f, const std::function<void(Field&)>& set) {
+        f.Clear();
+        try {
+            set(f);
+        } catch (const std::exception&) {
+            return QString("refused");
+        }
+        const QVariant v = f.Value();
+        return IsNull(v) ? QString("Null") : QString("%1 %2").arg(v.metaType().name(), VariantToText(v));
+    };
+    for (const QVariant& v : values)
+        for (int i = 0; i < m.FieldCount(); ++i) {
+            Field& f = m.Fields(i);
+            const QString loose = stored(f, [&](Field& g) { g.SetValue(v); });
+            EXPECT_EQ(stored(f, [&](Field& g) { typed(g, v); }), loose)
+                << f.FieldName().toStdString() << " <- " << VariantToText(v).toStdString();
+        }
+    m.FieldByName("Texto").SetAsString("abcdefg");
+    EXPECT_EQ(m.FieldByName("Texto").AsString(), "abcde");
+    m.FieldByName("Valor").SetAsBCD(D("-1234.565"));
+    EXPECT_EQ(m.FieldByName("Valor").AsBCD(), D("-1234.57"));
+    m.FieldByName("Memo").SetAsString("");
+    EXPECT_TRUE(m.FieldByName("Memo").IsNull());
+}
+
+// A view that starts listening after values were set (a grid opened on a filled table) hears every
+// change from then on, however it connected.
+TEST(MemDataSet, AViewConnectedLaterHearsEveryNextChange) {
+    for (const bool spy : {false, true}) {
+        MemDataSet m;
+        declareItems(m);
+        m.Open();
+        m.Append();
+        m.FieldByName("ProdutoDe").SetAsString("A1");
+        QStringList heard;
+        std::unique_ptr<QSignalSpy> spied;
+        if (spy)
+            spied = std::make_unique<QSignalSpy>(&m, &DataSet::fieldChanged);
+        else
+            QObject::connect(&m, &DataSet::fieldChanged, [&](Field* f) { heard << f->FieldName(); });
+        m.FieldByName("ProdutoDe").SetAsString("A2");
+        m.FieldByName("ProdutoQtde").SetAsBCD(D("3"));
+        m.Post();
+        m.Edit();
+        m.FieldByName("ProdutoDe").Clear();
+        if (spy)
+            EXPECT_EQ(spied->count(), 3);
+        else
+            EXPECT_EQ(heard, QStringList({"ProdutoDe", "ProdutoQtde", "ProdutoDe"}));
+    }
 }
 
 TEST(MemDataSet, EmptyTableDropsEveryRowAndStaysOpen) {
