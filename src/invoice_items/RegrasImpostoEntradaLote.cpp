@@ -3,6 +3,7 @@
 #include "invoice_items/ValidaTributacaoItem.h"
 #include "platform/db/Query.h"
 
+#include <QHash>
 #include <QStringList>
 #include <exception>
 
@@ -45,16 +46,20 @@ std::unique_ptr<db::Query> Consulta(const QString& sql, const ChavesRegraEntrada
     return q;
 }
 
-// The rule found for each classification of the open statement.
+// The rule found for each classification of the open statement. The ladder's columns are the rule's
+// own, so the classifications that reach one rule share its row, read once (by its identifier).
 void Preenche(db::Query& q, RegrasPorClassificacao& r) {
+    QHash<QString, TRetornaRegra> lidas;
     for (q.First(); !q.Eof(); q.Next()) {
         if (q.Fields(1).IsNull())
             continue;
-        TRetornaRegra linha;
-        linha.reserve(q.FieldCount() - 1);
-        for (int i = 1; i < q.FieldCount(); ++i)
-            linha.append(q.Fields(i).Value());
-        r[q.Fields(0).AsLargeInt()] = std::move(linha);
+        TRetornaRegra& linha = lidas[q.Fields(1).AsString()];
+        if (linha.isEmpty()) {
+            linha.reserve(q.FieldCount() - 1);
+            for (int i = 1; i < q.FieldCount(); ++i)
+                linha.append(q.Fields(i).Value());
+        }
+        r[q.Fields(0).AsLargeInt()] = linha;
     }
 }
 
