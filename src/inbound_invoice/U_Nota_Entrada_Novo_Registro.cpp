@@ -236,6 +236,12 @@ void PreparaEdicaoCabecalho(db::Query& q, db::UpdateSql& upd) {
     q.AfterOpen += [](db::DataSet& d) {
         DefineCamposCabecalhoNota(d);
     };
+    // Until the list gives its own values: every permitted company, no key, the last 60 days.
+    q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(0);
+    q.ParamByName(QStringLiteral("CHAVE")).SetAsFloat(0);
+    const QDate hoje = QDate::currentDate();
+    q.ParamByName(QStringLiteral("DATA_INICIAL")).SetAsDate(hoje.addDays(-60));
+    q.ParamByName(QStringLiteral("DATA_FINAL")).SetAsDate(hoje);
 }
 
 } // namespace
@@ -248,19 +254,14 @@ void PreparaCabecalhoNota(db::Query& q, db::UpdateSql& upd) {
     q.SQL().SetText(QString::fromUtf8(kSqlNotaEntrada) + SqlRegraNotasDoRegistro() +
                     QString::fromUtf8(kSqlNotaEntradaFim));
     PreparaEdicaoCabecalho(q, upd);
-    // Until the list gives its own values: every permitted company, the opening states, today.
-    q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(0);
+    // Any invoice, in the opening states, within the period.
     q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).Clear();
     q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).SetDataType(db::ParamType::Float);
-    q.ParamByName(QStringLiteral("CHAVE")).SetAsFloat(0);
     for (const char* flag : {"ABERTA", "DIVERGENTE", "ADVERTENCIA", "AG_ANALISE", "ANALISADO"})
         q.ParamByName(QLatin1String(flag)).SetAsString(QStringLiteral("S"));
     for (const char* flag : {"FECHADA", "CANCELADA", "DENEGADA"})
         q.ParamByName(QLatin1String(flag)).SetAsString(QStringLiteral("N"));
     q.ParamByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).SetAsInteger(0);
-    const QDate hoje = QDate::currentDate();
-    q.ParamByName(QStringLiteral("DATA_INICIAL")).SetAsDate(hoje.addDays(-60));
-    q.ParamByName(QStringLiteral("DATA_FINAL")).SetAsDate(hoje);
 }
 
 void AbreCabecalhoNota(db::Query& q, const QVariant& sequencial) {
@@ -280,11 +281,6 @@ void PreparaCabecalhoNotaPorChave(db::Query& q, db::UpdateSql& upd) {
     PreparaEdicaoCabecalho(q, upd);
     // One row by its key: the generic plan reads it by the key's index, planned once per session.
     q.Prepare(db::PlanChoice::Generic);
-    q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(0);
-    q.ParamByName(QStringLiteral("CHAVE")).SetAsFloat(0);
-    const QDate hoje = QDate::currentDate();
-    q.ParamByName(QStringLiteral("DATA_INICIAL")).SetAsDate(hoje.addDays(-60));
-    q.ParamByName(QStringLiteral("DATA_FINAL")).SetAsDate(hoje);
 }
 
 void AbreCabecalhoNotaPorChave(db::Query& q, const QVariant& sequencial) {
