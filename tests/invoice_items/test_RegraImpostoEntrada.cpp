@@ -262,12 +262,15 @@ TEST_F(Regras, ChaveGeralEInicio) {
     EXPECT_FALSE(InicioImpostoEntradaAutomatico().isValid()) << "Null without a configuration row";
 }
 
-// The three taxes read together give each classification the rule each tax's own read gives; when
-// one tax's table is missing, that tax alone has no rule (and is logged) and the others are read.
+// The three taxes read together give each classification the rule each tax's own read gives, the
+// whole row the one-item lookup gives (a classification named by a rule or not); when one tax's
+// table is missing, that tax alone has no rule (and is logged) and the others are read.
 TEST_F(Regras, AsTresRegrasLidasJuntasSaoAsDeCadaLeitura) {
     Icms(11, "2", "5", "77");
     Icms(12, "2", "5", "NULL");
+    Icms(13, "2", "5", "99");
     Ipi(21, "77", "300");
+    Ipi(22, "NULL", "NULL");
     PisCofins(31, "77", "5", "300");
     ChavesRegraEntrada chaves;
     chaves.categoria = 9001;
@@ -277,7 +280,8 @@ TEST_F(Regras, AsTresRegrasLidasJuntasSaoAsDeCadaLeitura) {
     chaves.enquadramento = 5;
     chaves.entidade = 300;
     chaves.dataEntrada = kEntrada;
-    const std::set<qint64> classificacoes{0, 77, 88};
+    // 77 and 99 have rules of their own, 0 and 88 only the rules for every classification.
+    const std::set<qint64> classificacoes{0, 77, 88, 99};
     auto primeiros = [](const RegrasPorClassificacao& r) {
         QStringList t;
         for (const auto& [c, linha] : r)
@@ -289,18 +293,44 @@ TEST_F(Regras, AsTresRegrasLidasJuntasSaoAsDeCadaLeitura) {
     EXPECT_EQ(juntas.icms, BuscaRegrasICMS(chaves, classificacoes));
     EXPECT_EQ(juntas.ipi, BuscaRegrasIPI(chaves, classificacoes));
     EXPECT_EQ(juntas.pisCofins, BuscaRegrasPISCOFINS(chaves, classificacoes));
-    EXPECT_EQ(primeiros(juntas.icms), QStringLiteral("0:12 77:11 88:12"));
-    EXPECT_EQ(primeiros(juntas.ipi), QStringLiteral("0:0 77:21 88:0"));
-    EXPECT_EQ(primeiros(juntas.pisCofins), QStringLiteral("0:0 77:31 88:0"));
+    EXPECT_EQ(primeiros(juntas.icms), QStringLiteral("0:12 77:11 88:12 99:13"));
+    EXPECT_EQ(primeiros(juntas.ipi), QStringLiteral("0:22 77:21 88:22 99:22"));
+    EXPECT_EQ(primeiros(juntas.pisCofins), QStringLiteral("0:0 77:31 88:0 99:0"));
+    // Each classification's rule is the whole row the one-item lookup gives.
+    for (const qint64 c : classificacoes) {
+        SCOPED_TRACE(c);
+        TRetornaRegra icms, ipi, pisCofins;
+        BuscaRegraICMS(9001, QStringLiteral("SC"), QStringLiteral("PR"), 2, 5, c, kEntrada, icms);
+        BuscaRegraIPI(9001, c, 300, kEntrada, ipi);
+        BuscaRegraPISCOFINS(9001, c, 5, 300, kEntrada, pisCofins);
+        auto texto = [](const TRetornaRegra& r) {
+            QStringList t;
+            for (const QVariant& v : r)
+                t << v.toString();
+            return t.join(u'|').toStdString();
+        };
+        if (icms.value(0).toInt() != 0) {
+            EXPECT_EQ(texto(juntas.icms.at(c)), texto(icms));
+        }
+        if (ipi.value(0).toInt() != 0) {
+            EXPECT_EQ(texto(juntas.ipi.at(c)), texto(ipi));
+        }
+        if (pisCofins.value(0).toInt() != 0) {
+            EXPECT_EQ(texto(juntas.pisCofins.at(c)), texto(pisCofins));
+        }
+        EXPECT_EQ(juntas.icms.at(c).value(0).toInt(), icms.value(0).toInt());
+        EXPECT_EQ(juntas.ipi.at(c).value(0).toInt(), ipi.value(0).toInt());
+        EXPECT_EQ(juntas.pisCofins.at(c).value(0).toInt(), pisCofins.value(0).toInt());
+    }
 
     Sql(QStringLiteral("ALTER TABLE xelpa_fis.parametro_imp_ent_ipi RENAME TO parametro_imp_ent_ipi_fora"));
     g_avisos.clear();
     const QtMessageHandler anterior = qInstallMessageHandler(Captura);
     const RegrasEntradaLote semIpi = BuscaRegrasEntrada(chaves, classificacoes);
     qInstallMessageHandler(anterior);
-    EXPECT_EQ(primeiros(semIpi.icms), QStringLiteral("0:12 77:11 88:12"));
-    EXPECT_EQ(primeiros(semIpi.ipi), QStringLiteral("0:0 77:0 88:0"));
-    EXPECT_EQ(primeiros(semIpi.pisCofins), QStringLiteral("0:0 77:31 88:0"));
+    EXPECT_EQ(primeiros(semIpi.icms), QStringLiteral("0:12 77:11 88:12 99:13"));
+    EXPECT_EQ(primeiros(semIpi.ipi), QStringLiteral("0:0 77:0 88:0 99:0"));
+    EXPECT_EQ(primeiros(semIpi.pisCofins), QStringLiteral("0:0 77:31 88:0 99:0"));
     ASSERT_EQ(g_avisos.size(), 1) << g_avisos.join(u'\n').toStdString();
     EXPECT_TRUE(g_avisos.at(0).contains(QStringLiteral("BuscaRegrasIPI"))) << g_avisos.at(0).toStdString();
 }
