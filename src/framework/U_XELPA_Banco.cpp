@@ -165,11 +165,31 @@ void DefineParametrosDoContexto(db::Query& q, const QVariantMap& contexto) {
     defineParametros(q, contexto, true);
 }
 
-std::unique_ptr<db::Query> AbreConsulta(const QString& sql, const QVariantMap& valores) {
+namespace {
+
+// A statement run now, kept prepared on the session or not.
+std::unique_ptr<db::Query> abre(const QString& sql, const QVariantMap& valores, bool preparada) {
     auto q = NovaConsulta(sql);
+    if (preparada)
+        q->Prepare();
     DefineParametros(*q, valores);
     q->Open();
     return q;
+}
+
+qint64 executa(const QString& sql, const QVariantMap& valores, bool preparada) {
+    auto q = NovaConsulta(sql);
+    if (preparada)
+        q->Prepare();
+    DefineParametros(*q, valores);
+    q->ExecSQL();
+    return q->RowsAffected();
+}
+
+} // namespace
+
+std::unique_ptr<db::Query> AbreConsulta(const QString& sql, const QVariantMap& valores) {
+    return abre(sql, valores, false);
 }
 
 std::unique_ptr<db::Query> AbreConsultaDoContexto(const QString& sql, const QVariantMap& contexto) {
@@ -180,26 +200,15 @@ std::unique_ptr<db::Query> AbreConsultaDoContexto(const QString& sql, const QVar
 }
 
 qint64 ExecutaSql(const QString& sql, const QVariantMap& valores) {
-    auto q = NovaConsulta(sql);
-    DefineParametros(*q, valores);
-    q->ExecSQL();
-    return q->RowsAffected();
+    return executa(sql, valores, false);
 }
 
 std::unique_ptr<db::Query> AbreConsultaPreparada(const QString& sql, const QVariantMap& valores) {
-    auto q = NovaConsulta(sql);
-    q->Prepare();
-    DefineParametros(*q, valores);
-    q->Open();
-    return q;
+    return abre(sql, valores, true);
 }
 
 qint64 ExecutaSqlPreparada(const QString& sql, const QVariantMap& valores) {
-    auto q = NovaConsulta(sql);
-    q->Prepare();
-    DefineParametros(*q, valores);
-    q->ExecSQL();
-    return q->RowsAffected();
+    return executa(sql, valores, true);
 }
 
 db::Query* ConsultaDaTela(QObject* dono, const char* nome, const char* fonte, const QString& sql) {

@@ -35,12 +35,51 @@ RegrasPorClassificacao SemRegra(const std::set<qint64>& classificacoes) {
     return r;
 }
 
-// The ladder's statement for the classifications, its keys bound, not run yet.
-template <typename Vincula>
-std::unique_ptr<db::Query> Consulta(const QString& sql, const ChavesRegraEntrada& chaves,
-                                    const std::set<qint64>& classificacoes, Vincula vincula) {
-    auto q = ConsultaPreparada(sql);
-    vincula(*q);
+void VinculaICMS(db::Query& q, const ChavesRegraEntrada& chaves) {
+    q.ParamByName(QStringLiteral("sequencial_categoria_entrada")).SetAsBCD(chaves.categoria);
+    q.ParamByName(QStringLiteral("uf_origem")).SetAsString(chaves.ufOrigem);
+    q.ParamByName(QStringLiteral("uf_destino")).SetAsString(chaves.ufDestino);
+    q.ParamByName(QStringLiteral("natureza_estabelecimento")).SetAsBCD(chaves.natureza);
+    q.ParamByName(QStringLiteral("enquadramento_estabelecimento")).SetAsBCD(chaves.enquadramento);
+}
+void VinculaIPI(db::Query& q, const ChavesRegraEntrada& chaves) {
+    q.ParamByName(QStringLiteral("sequencial_categoria_entrada")).SetAsBCD(chaves.categoria);
+    q.ParamByName(QStringLiteral("id_entidade")).SetAsBCD(chaves.entidade);
+}
+void VinculaPISCOFINS(db::Query& q, const ChavesRegraEntrada& chaves) {
+    q.ParamByName(QStringLiteral("sequencial_categoria_entrada")).SetAsBCD(chaves.categoria);
+    q.ParamByName(QStringLiteral("enquadramento_estabelecimento")).SetAsBCD(chaves.enquadramento);
+    q.ParamByName(QStringLiteral("id_entidade")).SetAsBCD(chaves.entidade);
+}
+
+const QString& SqlLoteICMS() {
+    static const QString sql = PorClassificacao(SqlRegraICMS());
+    return sql;
+}
+const QString& SqlLoteIPI() {
+    static const QString sql = PorClassificacao(SqlRegraIPI());
+    return sql;
+}
+const QString& SqlLotePISCOFINS() {
+    static const QString sql = PorClassificacao(SqlRegraPISCOFINS());
+    return sql;
+}
+
+// One tax's lookup: its name in the log, its ladder for many classifications and the keys it binds.
+struct Imposto {
+    const char* nome;
+    const QString& (*sql)();
+    void (*vincula)(db::Query&, const ChavesRegraEntrada&);
+};
+const Imposto kICMS{"BuscaRegrasICMS", &SqlLoteICMS, &VinculaICMS};
+const Imposto kIPI{"BuscaRegrasIPI", &SqlLoteIPI, &VinculaIPI};
+const Imposto kPISCOFINS{"BuscaRegrasPISCOFINS", &SqlLotePISCOFINS, &VinculaPISCOFINS};
+
+// The tax's statement for the classifications, its keys bound, not run yet.
+std::unique_ptr<db::Query> Consulta(const Imposto& imposto, const ChavesRegraEntrada& chaves,
+                                    const std::set<qint64>& classificacoes) {
+    auto q = ConsultaPreparada(imposto.sql());
+    imposto.vincula(*q, chaves);
     q->ParamByName(QStringLiteral("classificacoes")).SetAsString(Lista(classificacoes));
     q->ParamByName(QStringLiteral("Data_entrada")).SetAsDate(chaves.dataEntrada.date());
     return q;
@@ -63,72 +102,38 @@ void Preenche(db::Query& q, RegrasPorClassificacao& r) {
     }
 }
 
-template <typename Vincula>
-RegrasPorClassificacao Busca(const char* regra, const QString& sql, const ChavesRegraEntrada& chaves,
-                             const std::set<qint64>& classificacoes, Vincula vincula) {
+RegrasPorClassificacao Busca(const Imposto& imposto, const ChavesRegraEntrada& chaves,
+                             const std::set<qint64>& classificacoes) {
     RegrasPorClassificacao r = SemRegra(classificacoes);
     if (classificacoes.empty())
         return r;
     try {
-        const auto q = Consulta(sql, chaves, classificacoes, vincula);
+        const auto q = Consulta(imposto, chaves, classificacoes);
         q->Open();
         Preenche(*q, r);
     } catch (const std::exception& e) {
         qCWarning(lcRegraImpostoEntrada, "%s: a busca das regras falhou e foi tratada como sem regra: %s",
-                  regra, e.what());
+                  imposto.nome, e.what());
         r = SemRegra(classificacoes);
     }
     return r;
-}
-
-const QString& SqlLoteICMS() {
-    static const QString sql = PorClassificacao(SqlRegraICMS());
-    return sql;
-}
-const QString& SqlLoteIPI() {
-    static const QString sql = PorClassificacao(SqlRegraIPI());
-    return sql;
-}
-const QString& SqlLotePISCOFINS() {
-    static const QString sql = PorClassificacao(SqlRegraPISCOFINS());
-    return sql;
-}
-
-void VinculaICMS(db::Query& q, const ChavesRegraEntrada& chaves) {
-    q.ParamByName(QStringLiteral("sequencial_categoria_entrada")).SetAsBCD(chaves.categoria);
-    q.ParamByName(QStringLiteral("uf_origem")).SetAsString(chaves.ufOrigem);
-    q.ParamByName(QStringLiteral("uf_destino")).SetAsString(chaves.ufDestino);
-    q.ParamByName(QStringLiteral("natureza_estabelecimento")).SetAsBCD(chaves.natureza);
-    q.ParamByName(QStringLiteral("enquadramento_estabelecimento")).SetAsBCD(chaves.enquadramento);
-}
-void VinculaIPI(db::Query& q, const ChavesRegraEntrada& chaves) {
-    q.ParamByName(QStringLiteral("sequencial_categoria_entrada")).SetAsBCD(chaves.categoria);
-    q.ParamByName(QStringLiteral("id_entidade")).SetAsBCD(chaves.entidade);
-}
-void VinculaPISCOFINS(db::Query& q, const ChavesRegraEntrada& chaves) {
-    q.ParamByName(QStringLiteral("sequencial_categoria_entrada")).SetAsBCD(chaves.categoria);
-    q.ParamByName(QStringLiteral("enquadramento_estabelecimento")).SetAsBCD(chaves.enquadramento);
-    q.ParamByName(QStringLiteral("id_entidade")).SetAsBCD(chaves.entidade);
 }
 
 } // namespace
 
 RegrasPorClassificacao BuscaRegrasICMS(const ChavesRegraEntrada& chaves,
                                        const std::set<qint64>& classificacoes) {
-    return Busca("BuscaRegrasICMS", SqlLoteICMS(), chaves, classificacoes,
-                 [&](db::Query& q) { VinculaICMS(q, chaves); });
+    return Busca(kICMS, chaves, classificacoes);
 }
 
 RegrasPorClassificacao BuscaRegrasIPI(const ChavesRegraEntrada& chaves,
                                       const std::set<qint64>& classificacoes) {
-    return Busca("BuscaRegrasIPI", SqlLoteIPI(), chaves, classificacoes,
-                 [&](db::Query& q) { VinculaIPI(q, chaves); });
+    return Busca(kIPI, chaves, classificacoes);
 }
 
 RegrasPorClassificacao BuscaRegrasPISCOFINS(const ChavesRegraEntrada& chaves,
                                             const std::set<qint64>& classificacoes) {
-    return Busca("BuscaRegrasPISCOFINS", SqlLotePISCOFINS(), chaves, classificacoes,
-                 [&](db::Query& q) { VinculaPISCOFINS(q, chaves); });
+    return Busca(kPISCOFINS, chaves, classificacoes);
 }
 
 RegrasEntradaLote BuscaRegrasEntrada(const ChavesRegraEntrada& chaves,
@@ -137,12 +142,9 @@ RegrasEntradaLote BuscaRegrasEntrada(const ChavesRegraEntrada& chaves,
     if (classificacoes.empty())
         return r;
     try {
-        const auto icms =
-            Consulta(SqlLoteICMS(), chaves, classificacoes, [&](db::Query& q) { VinculaICMS(q, chaves); });
-        const auto ipi =
-            Consulta(SqlLoteIPI(), chaves, classificacoes, [&](db::Query& q) { VinculaIPI(q, chaves); });
-        const auto pisCofins = Consulta(SqlLotePISCOFINS(), chaves, classificacoes,
-                                        [&](db::Query& q) { VinculaPISCOFINS(q, chaves); });
+        const auto icms = Consulta(kICMS, chaves, classificacoes);
+        const auto ipi = Consulta(kIPI, chaves, classificacoes);
+        const auto pisCofins = Consulta(kPISCOFINS, chaves, classificacoes);
         const std::vector<db::Query*> consultas{icms.get(), ipi.get(), pisCofins.get()};
         RegrasPorClassificacao* destinos[] = {&r.icms, &r.ipi, &r.pisCofins};
         // Each tax's rows are kept while the server runs the next tax's statement.
@@ -151,8 +153,8 @@ RegrasEntradaLote BuscaRegrasEntrada(const ChavesRegraEntrada& chaves,
     } catch (const std::exception&) {
         // One of them failed: each is read alone, its own failure logged and taken as no rule.
     }
-    return {BuscaRegrasICMS(chaves, classificacoes), BuscaRegrasIPI(chaves, classificacoes),
-            BuscaRegrasPISCOFINS(chaves, classificacoes)};
+    return {Busca(kICMS, chaves, classificacoes), Busca(kIPI, chaves, classificacoes),
+            Busca(kPISCOFINS, chaves, classificacoes)};
 }
 
 } // namespace invoice_items
