@@ -842,11 +842,13 @@ void Connection::ExecReads(const std::vector<Read>& reads,
             for (const auto& [step, read] : prepares)
                 if (step == i && succeeded(r.get()))
                     keepStatement(keys[read], named.value(keys[read]));
+            // A refusal undoes the unit even when a failed `take` came before it.
+            if (!succeeded(r.get()))
+                refused = true;
             if (failure)
                 return; // skipped by the server after a refusal, or not handed after a failed `take`
             const size_t read = readOf[i];
             if (!succeeded(r.get())) {
-                refused = true;
                 if (read != kNone && execution[i] && reads[read].kept && !preparedNow[read] &&
                     preparedStatementLost(r.get()))
                     lostAt = read;

@@ -323,6 +323,16 @@ TEST_F(PreparedTest, QueriesOpenedTogetherAreAllOpenOrTheFirstRefusalIsRaisedWit
         EXPECT_EQ(Db().InTransaction(), emTransacao);
         EXPECT_EQ(Scalar("SELECT nome FROM tst_prep WHERE id = 1"),
                   emTransacao ? QStringLiteral("antes") : QStringLiteral("um"));
+
+        // The caller's failure and then the server's refusal of a later read: the reads are undone
+        // all the same, and the session (or its transaction) goes on.
+        abertas.clear();
+        EXPECT_THROW(Query::OpenTogether(consultas({"SELECT 1", "SELECT 10 / :D AS falha"}),
+                                         [&](size_t) { throw std::runtime_error("recusa"); }),
+                     std::runtime_error);
+        EXPECT_EQ(Db().InTransaction(), emTransacao);
+        EXPECT_EQ(Scalar("SELECT nome FROM tst_prep WHERE id = 1"),
+                  emTransacao ? QStringLiteral("antes") : QStringLiteral("um"));
         if (emTransacao)
             Db().Rollback();
     }
