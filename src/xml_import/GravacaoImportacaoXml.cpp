@@ -54,6 +54,12 @@ int Flag(const db::Query& q, const char* coluna) {
     return f && !f->IsNull() ? f->AsInteger() : 0;
 }
 
+// The access key as stored: the document's Id without its "NFe" prefix.
+QString ChaveSemPrefixo(QString chave) {
+    chave.remove(QStringLiteral("NFe"));
+    return chave;
+}
+
 } // namespace
 
 // An amount of the document as written ('.' for decimals); an empty text is 0.
@@ -426,13 +432,13 @@ void GravacaoImportacaoXml::verificaDistribuicao() {
         for (dist.First(); !dist.Eof(); dist.Next())
             if (ComoNumero(dist.FieldByName(QStringLiteral("ProdutoPara")).AsString()) == material)
                 totalDistribuicao = totalDistribuicao + dist.FieldByName(QStringLiteral("Valor")).AsBCD();
-        if (Centavos(totalItens) != Centavos(totalDistribuicao) && m_regras.textoDistribuicao)
-            falha(m_regras.textoDistribuicao(material, totalDistribuicao, totalItens));
         if (Centavos(totalItens) != Centavos(totalDistribuicao))
-            falha(QStringLiteral(" - Valor da Distribuição Financeira ") +
-                  text::FormatFloat(QStringLiteral("0.00"), totalDistribuicao) +
-                  QStringLiteral(" não confere com os itens da nota. Item:") + material +
-                  QStringLiteral(" = ") + text::FormatFloat(QStringLiteral("0.00"), totalItens));
+            falha(m_regras.textoDistribuicao
+                      ? m_regras.textoDistribuicao(material, totalDistribuicao, totalItens)
+                      : QStringLiteral(" - Valor da Distribuição Financeira ") +
+                            text::FormatFloat(QStringLiteral("0.00"), totalDistribuicao) +
+                            QStringLiteral(" não confere com os itens da nota. Item:") + material +
+                            QStringLiteral(" = ") + text::FormatFloat(QStringLiteral("0.00"), totalItens));
     }
 }
 
@@ -495,8 +501,7 @@ QVariantMap GravacaoImportacaoXml::ValoresNotaEntrada(const ImportacaoGravada& i
         return QVariant::fromValue(Decimal::FromDouble(v));
     };
     const ModeloGravacao modelo = ModeloGravacao::Do(i.Especie, i.CodigoEmpresa);
-    QString chave = i.ChaveAcessoNFe;
-    chave.remove(QStringLiteral("NFe"));
+    const QString chave = ChaveSemPrefixo(i.ChaveAcessoNFe);
     return {
         {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), numero(nota)},
         {QStringLiteral("CODIGO_FORNECEDOR"), Nulo(devolucao, numero(i.codFornec))},
@@ -599,8 +604,7 @@ VALUES
    :VALOR_SERVICO, :PLACA_VEICULO, 1, :CHAVE_ACESSO_NFE, :UF_PLACA, :ID_MODELO_DOCUMENTO_EFD,
    NULL, 1, :CODIGO_TIPO_LIGACAO, :CODIGO_GRUPO_TENSAO, :ORIGEM_FRETE,
    :DESTINO_FRETE, :ID_MODALIDADE_TRANSPORTE, :ID_CONTRATO, :VENCIMENTO_PARCELA))");
-    QString chave = i.ChaveAcessoNFe;
-    chave.remove(QStringLiteral("NFe"));
+    const QString chave = ChaveSemPrefixo(i.ChaveAcessoNFe);
     // The insert in a savepoint of its own: a key already held by a live invoice of the company is
     // refused by the database, and the message then names that invoice.
     try {

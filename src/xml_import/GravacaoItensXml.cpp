@@ -34,14 +34,6 @@ Decimal Dec(const db::Field& f) {
     return f.AsBCD();
 }
 
-// A field a generation's dataset may not have: Null (0) when absent.
-Decimal Dec(const db::Field* f) {
-    return f ? Dec(*f) : Decimal();
-}
-QVariant Valor(const db::Field* f) {
-    return f ? f->Value() : QVariant();
-}
-
 Decimal Dois(const Decimal& v) {
     return v.Round(2, RoundingMode::HalfEven);
 }
@@ -241,7 +233,8 @@ QString ListaNumeros(const std::vector<QVariant>& v) {
     return QLatin1Char('{') + t.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
-QString ListaTextos(const std::set<QString>& v) {
+// An array of texts, each quoted, in the container's order.
+template <typename Textos> QString ListaTextos(const Textos& v) {
     QStringList t;
     for (QString e : v)
         t << QLatin1Char('"') +
@@ -445,6 +438,10 @@ void GravacaoItensXml::Prepara(const QDate& dataEntrada) {
 // The grid's rows folded into one item per material and shipment invoice: quantities added, or, for
 // a row ticked "Agrupar Qtde*", its own quantity for the whole group; values, bases and taxes added;
 // codes, units and warehouse from the last row that gives them.
+bool GravacaoItensXml::impostoAutomatico() const {
+    return m_regras.impostoEntradaAutomatico && m_imp.vImpostoEntradaAutomatico;
+}
+
 void GravacaoItensXml::agrupa() {
     using namespace gravacao_itens;
     if (m_regras.porMaterialPrimeiraLinha) {
@@ -476,7 +473,7 @@ void GravacaoItensXml::agrupa() {
         size_t size() const { return ordem.size(); }
     } linhas{lidas, ordem};
     const bool retornoRemessa = m_imp.vRealizaApontamentoRetornoNotaRemessa == 1;
-    const bool automatico = m_regras.impostoEntradaAutomatico && m_imp.vImpostoEntradaAutomatico;
+    const bool automatico = impostoAutomatico();
     const bool semQuantidade =
         (m_categoria.devolucao == 0 || m_regras.quantidadeEmDevolucao) && m_categoria.notaComplemento == 0;
     m_itens.clear();
@@ -695,21 +692,17 @@ void GravacaoItensXml::quantidadesUnd() {
         return;
     }
     std::vector<QVariant> materiais;
-    QStringList unidades;
+    std::vector<QString> unidades;
     for (const ItemGravacao& i : m_itens) {
         materiais.push_back(i.material);
-        QString u = i.unidadeMaterial;
-        u.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-            .replace(QLatin1Char('"'), QStringLiteral("\\\""));
-        unidades << QLatin1Char('"') + u + QLatin1Char('"');
+        unidades.push_back(i.unidadeMaterial);
     }
     auto q = xelpa::AbreConsultaPreparada(
         QStringLiteral("SELECT coalesce(xelpa_mat.f_fator_conversao_compra(k.m, k.u), 0) FROM "
                        "unnest(CAST(:materiais AS numeric[]), CAST(:unidades AS varchar[])) WITH ORDINALITY "
                        "AS k(m, u, n) ORDER BY k.n"),
         {{QStringLiteral("materiais"), ListaNumeros(materiais)},
-         {QStringLiteral("unidades"),
-          QLatin1Char('{') + unidades.join(QLatin1Char(',')) + QLatin1Char('}')}});
+         {QStringLiteral("unidades"), ListaTextos(unidades)}});
     for (ItemGravacao& i : m_itens) {
         i.quantidadeUnd = i.quantidade * Dec(q->Fields(0));
         q->Next();
@@ -1194,7 +1187,7 @@ void GravacaoItensXml::gravaItens(double nota) {
     using namespace gravacao_itens;
     if (m_itens.empty())
         return;
-    const bool automatico = m_regras.impostoEntradaAutomatico && m_imp.vImpostoEntradaAutomatico;
+    const bool automatico = impostoAutomatico();
     LinhasArrays j;
     for (const ItemGravacao& i : m_itens) {
         const bool convertida = i.quantidadeConvertida > Decimal() || m_regras.quantidadeSemConversao;

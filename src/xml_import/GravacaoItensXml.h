@@ -86,6 +86,8 @@ public:
     void DefineCustos(std::vector<CustoGravacao> custos) { m_custos = std::move(custos); }
 
 private:
+    // The category's automatic entry taxes apply to this import.
+    bool impostoAutomatico() const;
     void agrupa();
     void agrupaPorMaterial();
     void verificaItens();

@@ -618,14 +618,22 @@ QByteArray Connection::preparedName() {
     return "xelpa_stmt_" + m_preparedTag + '_' + QByteArray::number(++m_preparedSeq);
 }
 
-QByteArray Connection::statementKey(const QByteArray& text, const std::vector<BoundValue>& params) {
+QByteArray Connection::statementKey(const QByteArray& text, const std::vector<unsigned>& types) {
     // The types are part of the statement: a Null (untyped) and a typed value prepare two statements, so
     // that the server infers exactly what it infers for the statement run unprepared.
     QByteArray key = text;
     key += '\0';
-    for (const BoundValue& b : params)
-        key += QByteArray::number(b.oid) + ',';
+    for (const unsigned t : types)
+        key += QByteArray::number(t) + ',';
     return key;
+}
+
+void Connection::giveUpStatement(const QByteArray& key) {
+    const auto it = m_prepared.constFind(key);
+    if (it == m_prepared.constEnd())
+        return;
+    m_unused << it->name;
+    m_prepared.erase(it);
 }
 
 namespace {
@@ -695,11 +703,11 @@ ResultPtr Connection::ExecPrepared(const QString& sql, const std::vector<BoundVa
     dropUnusedStatements();
     m_callStart = m_useClock;
     const QByteArray text = sql.toUtf8();
-    const QByteArray key = statementKey(text, params);
     std::vector<Oid> types;
     types.reserve(params.size());
     for (const BoundValue& b : params)
         types.push_back(b.oid);
+    const QByteArray key = statementKey(text, types);
     for (int attempt = 0;; ++attempt) {
         const bool inTxn = InTransaction();
         // Inside a transaction the statement runs under a savepoint, as every statement does.
@@ -763,10 +771,14 @@ void Connection::ExecReads(const std::vector<Read>& reads,
     // server already aborted refuses them all.
     const bool guarded = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
     std::vector<QByteArray> texts(reads.size()), keys(reads.size());
+    std::vector<std::vector<Oid>> types(reads.size());
     for (size_t i = 0; i < reads.size(); ++i) {
         texts[i] = reads[i].sql.toUtf8();
-        if (reads[i].kept)
-            keys[i] = statementKey(texts[i], reads[i].params);
+        if (!reads[i].kept)
+            continue;
+        for (const BoundValue& b : reads[i].params)
+            types[i].push_back(b.oid);
+        keys[i] = statementKey(texts[i], types[i]);
     }
     // The reads from `from` on; a kept statement lost on the server runs them again once from its read.
     for (size_t from = 0, attempt = 0;; ++attempt) {
@@ -805,8 +817,7 @@ void Connection::ExecReads(const std::vector<Read>& reads,
             } else {
                 name = preparedName();
                 Step p = Step::prepare(name, texts[i]);
-                for (const BoundValue& b : r.params)
-                    p.types.push_back(b.oid);
+                p.types = types[i];
                 prepares.emplace_back(steps.size(), i);
                 preparedNow[i] = true;
                 named.insert(keys[i], name);
@@ -881,13 +892,9 @@ void Connection::ExecReads(const std::vector<Read>& reads,
         if (lostAt == kNone || attempt > 0 || PQstatus(m_conn) != CONNECTION_OK)
             std::rethrow_exception(failure);
         // The kept statements of the reads left are prepared anew; their old names are given up.
-        for (size_t i = lostAt; i < reads.size(); ++i) {
-            const auto it = reads[i].kept ? m_prepared.constFind(keys[i]) : m_prepared.constEnd();
-            if (it == m_prepared.constEnd())
-                continue;
-            m_unused << it->name;
-            m_prepared.erase(it);
-        }
+        for (size_t i = lostAt; i < reads.size(); ++i)
+            if (reads[i].kept)
+                giveUpStatement(keys[i]);
         from = lostAt;
     }
 }
@@ -961,9 +968,7 @@ void Connection::ExecBatch(const QStringList& statements, const std::vector<Exec
         if (!used[s])
             continue;
         texts[s] = statements[qsizetype(s)].toUtf8();
-        keys[s] = texts[s] + '\0';
-        for (const Oid t : types[s])
-            keys[s] += QByteArray::number(t) + ',';
+        keys[s] = statementKey(texts[s], types[s]);
     }
     for (int attempt = 0;; ++attempt) {
         m_callStart = m_useClock;
@@ -1037,13 +1042,9 @@ void Connection::ExecBatch(const QStringList& statements, const std::vector<Exec
         if (failure && failed && attempt == 0 && preparedStatementLost(failed)) {
             // A kept statement the server lost or whose plan it refuses: the unit was undone, and runs
             // again once with this batch's statements prepared anew; the old names are given up.
-            for (size_t s = 0; s < count; ++s) {
-                const auto it = used[s] ? m_prepared.constFind(keys[s]) : m_prepared.constEnd();
-                if (it == m_prepared.constEnd())
-                    continue;
-                m_unused << it->name;
-                m_prepared.erase(it);
-            }
+            for (size_t s = 0; s < count; ++s)
+                if (used[s])
+                    giveUpStatement(keys[s]);
             continue;
         }
         if (failure)

@@ -208,7 +208,9 @@ private:
     void requireHandle() const;
     QByteArray preparedName();
     // The key of a kept statement: its text and its parameters' types.
-    static QByteArray statementKey(const QByteArray& text, const std::vector<BoundValue>& params);
+    static QByteArray statementKey(const QByteArray& text, const std::vector<unsigned>& types);
+    // Forgets the statement kept for `key` (if any): its name is deallocated at the next chance.
+    void giveUpStatement(const QByteArray& key);
     void deallocatePrepared();
     // The kept statements: the name of the one kept for `key` (marked as just used), or null.
     const QByteArray* keptStatement(const QByteArray& key);

@@ -1405,16 +1405,12 @@ void DataSet::notifyRow(int row) {
     Observers({DataNotice::Row, nullptr, row});
 }
 
-void DataSet::connectNotify(const QMetaMethod& signal) {
-    if (signal == QMetaMethod::fromSignal(&DataSet::fieldChanged))
-        m_fieldChangedWatched = true;
-    QObject::connectNotify(signal);
-}
-
 void DataSet::notifyField(Field& f) {
     if (m_disableCount)
         return;
-    if (m_fieldChangedWatched)
+    // Until a receiver connects, a value set sends no signal.
+    static const QMetaMethod sinal = QMetaMethod::fromSignal(&DataSet::fieldChanged);
+    if (isSignalConnected(sinal))
         emit fieldChanged(&f);
     Observers({DataNotice::FieldChange, &f});
 }

@@ -215,9 +215,6 @@ private:
     struct Record;
 
 protected:
-    // Notes a receiver of fieldChanged: until one connects, a value set sends no signal.
-    void connectNotify(const QMetaMethod& signal) override;
-
     // One record's change as an update object writes it. Its values are read through changeValue,
     // only those that a statement binds.
     struct RowChange {
@@ -381,7 +378,6 @@ private:
     mutable std::vector<const Field*> m_indexKeys; // of m_indexFieldNames, when m_indexKeysKnown
     mutable bool m_indexKeysKnown = false;
     int m_disableCount = 0;
-    bool m_fieldChangedWatched = false; // fieldChanged has (or has had) a receiver
     bool m_pendingLayout = false;
     quint64 m_nextId = 1;
     std::vector<std::unique_ptr<Journal>> m_journals; // innermost unit last

@@ -162,6 +162,10 @@ void Field::SetPrecision(int precision, int scale) {
     m_scale = std::clamp(scale, 0, core::Decimal::kMaxScale);
 }
 
+core::Decimal Field::scaled(const core::Decimal& d) const {
+    return m_scale > 0 ? d.Round(m_scale, core::RoundingMode::HalfAwayFromZero) : d;
+}
+
 bool Field::IsNumeric() const {
     return m_type == FieldType::Integer || m_type == FieldType::LargeInt || m_type == FieldType::Float ||
            m_type == FieldType::BCD;
@@ -324,7 +328,7 @@ QVariant Field::Coerce(const QVariant& v) const {
         if (isText && v.toString().trimmed().isEmpty())
             return {};
         const core::Decimal d = isText ? textToDecimal(v.toString()) : VariantToDecimal(v);
-        return QVariant::fromValue(m_scale > 0 ? d.Round(m_scale, core::RoundingMode::HalfAwayFromZero) : d);
+        return QVariant::fromValue(scaled(d));
     }
     case FieldType::Boolean:
         return isText ? textToBool(v.toString()) : v.toBool();
@@ -381,9 +385,7 @@ void Field::SetAsFloat(double v) {
 }
 void Field::SetAsBCD(const core::Decimal& v) {
     if (m_type == FieldType::BCD)
-        m_owner->setFieldValue(
-            *this,
-            QVariant::fromValue(m_scale > 0 ? v.Round(m_scale, core::RoundingMode::HalfAwayFromZero) : v));
+        m_owner->setFieldValue(*this, QVariant::fromValue(scaled(v)));
     else
         SetValue(QVariant::fromValue(v));
 }

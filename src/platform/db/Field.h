@@ -132,6 +132,8 @@ private:
     friend class DataSet;
     friend class FieldFormat;
     void formatChanged();
+    // A decimal rounded to the field's scale (halves away from zero); as it is without a scale.
+    core::Decimal scaled(const core::Decimal& d) const;
     // The current value without a copy where the dataset holds it; else made into `made`.
     const QVariant& valueRef(QVariant& made) const;
 

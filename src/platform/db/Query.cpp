@@ -325,11 +325,7 @@ void Query::doOpen() {
         // Rows read by OpenTogether.
         const ResultPtr res = std::move(m_given);
         c->RegisterDataSet(this);
-        if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
-            throw DataSetError(QStringLiteral("%1: Query returned no result set").arg(objectName()));
-        describe(res.get());
-        loadRows(res.get(), 0, PQntuples(res.get()));
-        setAllFetched(true);
+        loadWhole(res.get());
         return;
     }
     const ParsedSql parsed = this->parsed();
@@ -362,10 +358,14 @@ void Query::doOpen() {
         return;
     }
     ResultPtr res = m_prepare ? c->ExecPrepared(parsed.text, values, m_plan) : c->Exec(parsed.text, values);
-    if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
+    loadWhole(res.get());
+}
+
+void Query::loadWhole(PGresult* res) {
+    if (PQresultStatus(res) != PGRES_TUPLES_OK)
         throw DataSetError(QStringLiteral("%1: Query returned no result set").arg(objectName()));
-    describe(res.get());
-    loadRows(res.get(), 0, PQntuples(res.get()));
+    describe(res);
+    loadRows(res, 0, PQntuples(res));
     setAllFetched(true);
 }
 
