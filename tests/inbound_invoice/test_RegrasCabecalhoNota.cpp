@@ -621,6 +621,30 @@ TEST_F(RegrasCabecalhoTest, TheRecordByKeyIsTheRegistersRow) {
     EXPECT_TRUE(porChave.q.IsEmpty()) << "a company the user may not see stays unread";
 }
 
+// The register's row carries every column of the invoice, a column added to the table too, but
+// its imported XML, which a page of the list would otherwise fetch for each invoice.
+TEST_F(RegrasCabecalhoTest, TheRegistersRowCarriesEveryColumnButTheImportedXml) {
+    const int chave = Valor(QStringLiteral("SELECT min(sequencial_nota_entrada) FROM xelpa_mat.nota_entrada "
+                                           "WHERE sequencial_nota_entrada > 0"))
+                          .toInt();
+    db::Query lista;
+    db::UpdateSql upd;
+    PreparaCabecalhoNota(lista, upd);
+    AbreCabecalhoNota(lista, chave);
+    ASSERT_FALSE(lista.IsEmpty());
+    db::Query colunas;
+    colunas.SQL().SetText(QStringLiteral("SELECT upper(column_name) FROM information_schema.columns WHERE "
+                                         "table_schema = 'xelpa_mat' AND table_name = 'nota_entrada'"));
+    colunas.Open();
+    int vistas = 0;
+    for (; !colunas.Eof(); colunas.Next(), ++vistas) {
+        const QString coluna = colunas.Fields(0).AsString();
+        EXPECT_EQ(lista.FindField(coluna) != nullptr, coluna != QLatin1String("ARQUIVO_XML"))
+            << coluna.toStdString();
+    }
+    EXPECT_GT(vistas, 90);
+}
+
 // A key that does not match the header stops a save on screen; an import (the editor hidden, or no
 // form at all) goes on with the warning: shown by the register, carried back without one.
 TEST_F(RegrasCabecalhoTest, AKeyMismatchIsAWarningCarriedBackWithoutAScreen) {
