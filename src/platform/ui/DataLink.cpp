@@ -55,6 +55,7 @@ void DataLink::notice(const db::DataNotice& n) {
         stateChanged();
         break;
     case db::DataNotice::Scroll:
+    case db::DataNotice::Values:
         m_modified = false;
         dataChanged();
         break;
