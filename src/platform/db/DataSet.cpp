@@ -302,6 +302,19 @@ bool DataSet::refreshValues(const DataSet& source, const QString& keyFields, con
     if (bytes > RawBlock::kMaxBytes)
         return false;
 
+    // The current record's fields that change (controls showing the others need not load them again),
+    // and the calculated ones.
+    std::vector<Field*> changed;
+    if (const Record* r = current()) {
+        const size_t k = size_t(std::find(m_records.begin(), m_records.end(), r) - m_records.begin());
+        for (int c = 0; c < columns && k < m_records.size(); ++c)
+            if (from[size_t(c)] >= 0 && !same(r, c, source.m_records[k], from[size_t(c)]))
+                changed.push_back(m_fields[size_t(c)].get());
+        for (const auto& f : m_fields)
+            if (f->Calculated())
+                changed.push_back(f.get());
+    }
+
     // From here nothing fails. Inside a unit of work the values read now may hold what its rollback
     // undoes: the rollback reads the rows again.
     touch();
@@ -337,7 +350,7 @@ bool DataSet::refreshValues(const DataSet& source, const QString& keyFields, con
     if (hasCalculatedFields())
         for (Record* r : m_records)
             calcRecord(r);
-    notifyValues();
+    notifyValues(changed);
     return true;
 }
 
@@ -1515,11 +1528,11 @@ void DataSet::notifyRow(int row) {
     Observers({DataNotice::Row, nullptr, row});
 }
 
-void DataSet::notifyValues() {
+void DataSet::notifyValues(const std::vector<Field*>& current) {
     if (m_disableCount)
         return;
     emit valuesChanged();
-    Observers({DataNotice::Values});
+    Observers({DataNotice::Values, nullptr, -1, &current});
 }
 
 void DataSet::notifyField(Field& f) {

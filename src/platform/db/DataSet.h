@@ -57,6 +57,9 @@ struct DataNotice {
     Kind kind;
     Field* field = nullptr;
     int row = -1;
+    // Values: the fields of the current record whose values changed, calculated ones included (null:
+    // any may have).
+    const std::vector<Field*>* fields = nullptr;
 };
 using DataObservers = core::Event<void(const DataNotice&)>;
 
@@ -346,7 +349,7 @@ private:
     void notifyScroll();
     void notifyState();
     void notifyRow(int row);
-    void notifyValues();
+    void notifyValues(const std::vector<Field*>& current);
     void notifyField(Field& f);
     void notifyFormat(Field& f);
     void updateRecord();

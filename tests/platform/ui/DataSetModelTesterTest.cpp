@@ -5,6 +5,7 @@
 #include "platform/db/MemDataSet.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/DataLink.h"
 #include "platform/ui/DataSetModel.h"
 #include "support/DbFixture.h"
 
@@ -212,15 +213,25 @@ TEST_F(DataSetModelTesterDb, ValuesReadAgainInPlaceChangeTheCellsOnly) {
     ui::DBEdit edit;
     edit.SetDataSource(&fonte);
     edit.SetDataField(QStringLiteral("VALOR"));
+    // A control of a field the values read did not change does not load it again.
+    QObject controle;
+    ui::DataLink nome(&controle);
+    nome.SetDataSource(&fonte);
+    nome.SetFieldName(QStringLiteral("NOME"));
+    int nomeCarregado = 0;
+    nome.OnDataChange = [&] {
+        ++nomeCarregado;
+    };
     w.model.SetDataSet(&q);
     q.Open();
     q.SetRecNo(5);
     w.settle();
+    nomeCarregado = 0;
     QSignalSpy resets(&w.model, &QAbstractItemModel::modelReset);
     QSignalSpy cells(&w.model, &QAbstractItemModel::dataChanged);
     Sql("UPDATE tst_valores SET valor = valor * 100");
     db::Query valores;
-    valores.SQL().Add("select id, valor from tst_valores order by id");
+    valores.SQL().Add("select id, nome, valor from tst_valores order by id");
     EXPECT_TRUE(q.RefreshValues(valores, "ID"));
     w.settle();
     EXPECT_EQ(resets.count(), 0);
@@ -231,6 +242,7 @@ TEST_F(DataSetModelTesterDb, ValuesReadAgainInPlaceChangeTheCellsOnly) {
     EXPECT_EQ(db::VariantToText(w.model.Value(19, "VALOR")), "2500");
     EXPECT_EQ(edit.text(), q.FieldByName("VALOR").DisplayText());
     EXPECT_EQ(q.FieldByName("VALOR").AsFloat(), 625.0);
+    EXPECT_EQ(nomeCarregado, 0);
     EXPECT_EQ(w.reports.Reports().join(QLatin1Char('\n')).toStdString(), "");
 }
 
