@@ -192,6 +192,70 @@ TEST_F(TotaisTest, AfterTheHeaderSaveTheItemListShowsWhatTheServerStored) {
     EXPECT_EQ(Descontos(nota), QStringLiteral("3.33 3.33 3.34"));
 }
 
+// The item list after the header's save holds, field for field, what a fresh read of the list gives.
+// It reads only what the save can change, put into the rows held with one values notice; a save after
+// which a code the list's descriptions hang on differs (here a rule of the server sets the customs
+// state, whose name the list shows) reads the whole list again.
+TEST_F(TotaisTest, AfterTheHeaderSaveTheItemListIsWhatAFreshReadGives) {
+    const int nota = NotaDeMil();
+    // The list as a fresh opening of its statement reads it, field by field, every row.
+    auto diferencas = [&] {
+        db::Query& it = *editor->Q_Item_Entrada;
+        db::Query fresca;
+        fresca.SQL().SetText(it.SQL().Text());
+        fresca.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).SetValue(nota);
+        fresca.Open();
+        QStringList out;
+        if (fresca.FieldCount() != it.FieldCount() || fresca.RecordCount() != it.RecordCount())
+            return QStringList{QStringLiteral("%1 fields, %2 rows; fresh: %3, %4")
+                                   .arg(it.FieldCount())
+                                   .arg(it.RecordCount())
+                                   .arg(fresca.FieldCount())
+                                   .arg(fresca.RecordCount())};
+        int linha = 0;
+        for (it.First(), fresca.First(); !it.Eof(); it.Next(), fresca.Next(), ++linha)
+            for (int i = 0; i < it.FieldCount(); ++i) {
+                const db::Field &f = it.Fields(i), &g = fresca.Fields(i);
+                if (f.FieldName() != g.FieldName() || f.IsNull() != g.IsNull() ||
+                    db::CompareFieldValues(f.Value(), g.Value(), f.DataType()) != 0)
+                    out << QStringLiteral("row %1 %2: %3 / fresh %4")
+                               .arg(linha)
+                               .arg(f.FieldName(), f.AsString(), g.AsString());
+            }
+        return out;
+    };
+    QList<db::DataNotice::Kind> avisos;
+    Altera(nota, [&](QDialog&) {
+        const auto ouvinte = editor->Q_Item_Entrada->Observers += [&](const db::DataNotice& n) {
+            avisos << n.kind;
+        };
+        const int discount[] = {10, 20};
+        for (const bool regra : {false, true}) {
+            SCOPED_TRACE(regra ? "a code changed by a rule of the server" : "values only");
+            if (regra) {
+                Sql(QStringLiteral("CREATE FUNCTION tst_uf() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                                   "NEW.uf_desembaraco := 'SP'; RETURN NEW; END$$"));
+                Sql(QStringLiteral(
+                    "CREATE TRIGGER tst_uf BEFORE UPDATE ON xelpa_mat.item_entrada FOR EACH ROW "
+                    "EXECUTE FUNCTION tst_uf()"));
+            }
+            Cabecalho().Edit();
+            Poe("DESCONTOS", discount[regra]);
+            editor->DBEdit8Exit();
+            ASSERT_TRUE(editor->RateioPendente());
+            avisos.clear();
+            editor->Grava();
+            EXPECT_EQ(avisos.contains(db::DataNotice::Values), !regra);
+            EXPECT_EQ(avisos.contains(db::DataNotice::Layout), regra);
+            EXPECT_EQ(diferencas(), QStringList());
+            EXPECT_FALSE(editor->Q_Item_Entrada->UpdatesPending());
+        }
+        EXPECT_EQ(editor->Q_Item_Entrada->FieldByName(QStringLiteral("UF_DESEMBARACO_DESCRICAO")).AsString(),
+                  Scalar(QStringLiteral("SELECT nome FROM xelpa_mat.estado WHERE uf = 'SP'")));
+        editor->B_Sair->click();
+    });
+}
+
 TEST_F(TotaisTest, NoToTheUnsavedChangesQuestionLeavesNothingApportioned) {
     const int nota = NotaDeMil();
     Altera(nota, [&](QDialog&) {

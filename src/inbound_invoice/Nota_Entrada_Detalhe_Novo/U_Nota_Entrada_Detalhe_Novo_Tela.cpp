@@ -72,13 +72,21 @@ void TF_Nota_Entrada_Detalhe_Novo::reabreDaNota(db::Query& q) {
 
 void TF_Nota_Entrada_Detalhe_Novo::releItensGravados() {
     // Read again in place: the list's fields, formats and views stay, and inside the save's unit of
-    // work a rollback reads the list again.
+    // work a rollback reads the list again. Only what the save can change is read, unless a row was
+    // added or taken away or a code the list's descriptions, supplier's code, exporter or average
+    // cost are joined by changed: then the whole list is read again.
+    static const QString codigos = QStringLiteral(
+        "CODIGO_MATERIAL;CODIGO_ALMOXARIFADO;CODIGO_NATUREZA_OPERACAO;CODIGO_SITUACAO_TRIBUTARIA;"
+        "IMPRIME_OBS_CST_ICMS_NOTA;SITUACAO_TRIBUTARIA_IPI;SITUACAO_TRIBUTARIA_PIS;SEQUENCIAL_NOTA_SAIDA;"
+        "ID_AGREGADO;CODIGO_BASE_CREDITO;CODIGO_TIPO_CREDITO;UNIDADE_ENTRADA;UF_DESEMBARACO;"
+        "IMPORT_ID_ENTIDADE_INTER;CODIGO_TIPO_IMPOSTO;CODIGO_TIPO_SERVICO;ID_BEM;ID_MARCA_BEM;ID_MODELO_BEM;"
+        "ID_CATEGORIA_BEM;ID_ENTIDADE_EXPORTADOR;ID_BOLETIM_OCORRENCIA_DEV;CODIGO_OBJETO_CUSTO_BEM;"
+        "ID_LOCAL_BEM;CODIGO_FORNECEDOR;CODIGO_EMPRESA");
     db::Query& it = *Q_Item_Entrada;
-    it.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).SetValue(campo("SEQUENCIAL_NOTA_ENTRADA"));
-    if (it.Active())
-        it.Refresh();
-    else
-        it.Open();
+    const QVariant nota = campo("SEQUENCIAL_NOTA_ENTRADA");
+    it.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).SetValue(nota);
+    Q_Item_Valores->ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).SetValue(nota);
+    it.RefreshValues(*Q_Item_Valores, QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), codigos);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::reabreItens() {

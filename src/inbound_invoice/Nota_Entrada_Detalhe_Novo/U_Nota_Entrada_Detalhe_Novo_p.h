@@ -103,6 +103,8 @@ public:
     // --- datasets
     db::DataSource* DS_Nota_Entrada = nullptr; // over the register's Q_Nota_Entrada
     db::Query* Q_Parametros = nullptr;
+    // What a save can change in the item list (releItensGravados).
+    db::Query* Q_Item_Valores = nullptr;
     db::Query* Q_ParametrosEDoc = nullptr;
     db::Query* Q_EspecieSerie = nullptr;
     db::Query* Q_ModalidadeFrete = nullptr;
@@ -451,7 +453,8 @@ private:
     void reabreDaNota(db::Query& q);
     // The item list reopened for the invoice with vSelecao set meanwhile.
     void reabreItens();
-    // The item list read again after a save rewrote its items (Query::Refresh).
+    // The item list read again after a save rewrote its items: what the save can change, put into the
+    // rows held (Query::RefreshValues), or the whole list when a row or a code differs.
     void releItensGravados();
     bool ehEditavel() const;
     // The setting's value; Null when the configuration row or the column lacks it.

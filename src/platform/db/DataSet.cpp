@@ -6,6 +6,7 @@
 
 #include <QMetaMethod>
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -229,6 +230,128 @@ void DataSet::refreshRows() {
     notifyLayout();
     if (!m_view.empty())
         fire(AfterScroll);
+}
+
+bool DataSet::refreshValues(const DataSet& source, const QString& keyFields, const QString& sameFields) {
+    ensureActive("RefreshValues");
+    if (!source.Active() || m_state != DataSetState::Browse || m_pendingInsert || UpdatesPending() ||
+        !m_allFetched || !source.m_allFetched || m_filtered || !m_indexFieldNames.isEmpty() ||
+        m_records.size() != source.m_records.size())
+        return false;
+    const int columns = int(m_rawTypes.size());
+    const int sourceColumns = int(source.m_rawTypes.size());
+    // Each data field of the source goes, as the server's text, into the data field of its name: a
+    // column of the rows held, of the same type (-1: the held value stays).
+    std::vector<int> from(size_t(columns), -1);
+    for (int j = 0; j < source.FieldCount(); ++j) {
+        const Field& read = source.Fields(j);
+        if (read.Kind() != FieldKind::Data)
+            continue;
+        const Field* f = FindField(read.FieldName());
+        if (!f || f->Kind() != FieldKind::Data || f->DataType() != read.DataType() || f->Index() >= columns ||
+            j >= sourceColumns || m_rawTypes[size_t(f->Index())] != source.m_rawTypes[size_t(j)] ||
+            from[size_t(f->Index())] >= 0)
+            return false;
+        from[size_t(f->Index())] = j;
+    }
+    // The fields compared: each names a column of both.
+    std::vector<std::pair<int, int>> compared;
+    for (const QString& names : {keyFields, sameFields})
+        for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const int i = FieldByName(n.trimmed()).Index(), j = source.FieldByName(n.trimmed()).Index();
+            if (i >= columns || j >= sourceColumns)
+                return false;
+            compared.emplace_back(i, j);
+        }
+    const auto textOf = [](const Record* r, int column, int* length) -> const char* {
+        return r->raw.block->value(r->raw.row, column, length);
+    };
+    const auto same = [&](const Record* held, int i, const Record* read, int j) {
+        if (held->raw.block && (!held->values || held->values->cur.isEmpty())) {
+            int la = 0, lb = 0;
+            const char* a = textOf(held, i, &la);
+            const char* b = textOf(read, j, &lb);
+            return (a == nullptr) == (b == nullptr) && la == lb && (!a || std::memcmp(a, b, size_t(la)) == 0);
+        }
+        return compareValues(currentValue(held, i), source.rawValue(read->raw, j),
+                             m_fields[size_t(i)]->DataType()) == 0;
+    };
+    qsizetype bytes = 0;
+    int rows = 0;
+    for (size_t k = 0; k < m_records.size(); ++k) {
+        const Record* held = m_records[k];
+        const Record* read = source.m_records[k];
+        if (held->status != UpdateStatus::Unmodified || read->values || !read->raw.block ||
+            (held->raw.block && held->raw.block->columns() != columns))
+            return false;
+        for (const auto& [i, j] : compared)
+            if (!same(held, i, read, j))
+                return false;
+        if (!held->raw.block)
+            continue;
+        ++rows;
+        for (int c = 0; c < columns; ++c) {
+            int length = 0;
+            if (from[size_t(c)] >= 0)
+                textOf(read, from[size_t(c)], &length);
+            else
+                textOf(held, c, &length);
+            bytes += length;
+        }
+    }
+    if (bytes > RawBlock::kMaxBytes)
+        return false;
+
+    // The current record's fields that change (controls showing the others need not load them again),
+    // and the calculated ones.
+    std::vector<Field*> changed;
+    if (const Record* r = current()) {
+        const size_t k = size_t(std::find(m_records.begin(), m_records.end(), r) - m_records.begin());
+        for (int c = 0; c < columns && k < m_records.size(); ++c)
+            if (from[size_t(c)] >= 0 && !same(r, c, source.m_records[k], from[size_t(c)]))
+                changed.push_back(m_fields[size_t(c)].get());
+        for (const auto& f : m_fields)
+            if (f->Calculated())
+                changed.push_back(f.get());
+    }
+
+    // From here nothing fails. Inside a unit of work the values read now may hold what its rollback
+    // undoes: the rollback reads the rows again.
+    touch();
+    for (auto& j : m_journals)
+        j->invalidate();
+    auto block = std::make_unique<RawBlock>(columns, rows, bytes);
+    int row = 0;
+    for (size_t k = 0; k < m_records.size(); ++k) {
+        Record* held = m_records[k];
+        const Record* read = source.m_records[k];
+        if (held->raw.block) {
+            for (int c = 0; c < columns; ++c) {
+                int length = 0;
+                const char* t =
+                    from[size_t(c)] >= 0 ? textOf(read, from[size_t(c)], &length) : textOf(held, c, &length);
+                if (t)
+                    block->appendValue(t, length);
+                else
+                    block->appendNull();
+            }
+            held->raw = RawRow{block.get(), row++};
+        }
+        // Values the record holds itself (a row posted) take the new ones too.
+        if (held->values)
+            for (QVector<QVariant>* v : {&held->values->cur, &held->values->orig})
+                if (!v->isEmpty())
+                    for (int c = 0; c < columns; ++c)
+                        if (from[size_t(c)] >= 0)
+                            (*v)[c] = source.rawValue(read->raw, from[size_t(c)]);
+    }
+    m_blocks.clear();
+    m_blocks.push_back(std::move(block));
+    if (hasCalculatedFields())
+        for (Record* r : m_records)
+            calcRecord(r);
+    notifyValues(changed);
+    return true;
 }
 
 void DataSet::load() {
@@ -1403,6 +1526,13 @@ void DataSet::notifyRow(int row) {
         return;
     emit rowChanged(row);
     Observers({DataNotice::Row, nullptr, row});
+}
+
+void DataSet::notifyValues(const std::vector<Field*>& current) {
+    if (m_disableCount)
+        return;
+    emit valuesChanged();
+    Observers({DataNotice::Values, nullptr, -1, &current});
 }
 
 void DataSet::notifyField(Field& f) {

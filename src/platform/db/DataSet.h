@@ -52,10 +52,14 @@ struct DataNotice {
         UpdateRecord, // before a post: write what a control still holds; throw to refuse the post
         DataSetSwap,  // a data source now shows another dataset (or none)
         Format,       // a field's display format or edit mask changed (its value did not)
+        Values,       // rows' stored values changed in place: the rows, their order and fields are the same
     };
     Kind kind;
     Field* field = nullptr;
     int row = -1;
+    // Values: the fields of the current record whose values changed, calculated ones included (null:
+    // any may have).
+    const std::vector<Field*>* fields = nullptr;
 };
 using DataObservers = core::Event<void(const DataNotice&)>;
 
@@ -210,6 +214,9 @@ signals:
     void fieldChanged(db::Field* field);
     // A row's stored values changed (after post or cancel).
     void rowChanged(int row);
+    // Stored values of any rows changed in place (refreshValues): the rows, their order, the current
+    // record and the fields are the same.
+    void valuesChanged();
 
 private:
     struct Record;
@@ -262,6 +269,16 @@ protected:
     // dropped, as a reopening drops them. Inside a unit of work the dataset is enlisted, and a
     // rollback reads it again. A source that fails leaves the dataset closed.
     void refreshRows();
+    // Puts into the rows held the values of `source`'s rows, row by row in order: each column of the
+    // source read into the field of its name. The rows stay as read (unchanged, no pending change, the
+    // current record and the state kept, no event runs) and the views get one Values notice, no layout
+    // notice. The rows must match one to one, in order, by `keyFields` ("A;B"), and also by `sameFields`:
+    // columns the rows' other values hang on. False, with nothing changed, when anything does not match:
+    // another number of rows, another key or value of those fields, a source column that is no data
+    // field of the rows read here or is read in another type, a source row not as fetched, pending
+    // changes or an edit, a filter, an order, rows not all fetched. Inside a unit of work the dataset
+    // is enlisted, and a rollback reads it again.
+    bool refreshValues(const DataSet& source, const QString& keyFields, const QString& sameFields);
     // Runs the filter again over every record (its condition changed) and goes to the first one.
     void refilter();
 
@@ -332,6 +349,7 @@ private:
     void notifyScroll();
     void notifyState();
     void notifyRow(int row);
+    void notifyValues(const std::vector<Field*>& current);
     void notifyField(Field& f);
     void notifyFormat(Field& f);
     void updateRecord();

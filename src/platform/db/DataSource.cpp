@@ -41,6 +41,9 @@ void DataSource::relay(const DataNotice& n) {
     case DataNotice::Row:
         emit rowChanged(n.row);
         break;
+    case DataNotice::Values:
+        emit valuesChanged();
+        break;
     case DataNotice::UpdateRecord:
     case DataNotice::DataSetSwap:
     case DataNotice::Format:
@@ -49,6 +52,7 @@ void DataSource::relay(const DataNotice& n) {
     Observers(n);
     switch (n.kind) {
     case DataNotice::Scroll:
+    case DataNotice::Values:
         OnDataChange(*this, nullptr);
         break;
     case DataNotice::FieldChange:

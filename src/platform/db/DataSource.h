@@ -18,8 +18,9 @@ public:
     bool AutoEdit = true;
     bool Enabled = true;
 
-    // Handler lists (see core::Event). OnDataChange: the record moved (field null) or a field of
-    // it changed. OnStateChange: the dataset's state changed. Both run after the links.
+    // Handler lists (see core::Event). OnDataChange: the record moved or its values were read
+    // again (field null), or a field of it changed. OnStateChange: the dataset's state changed. Both run
+    // after the links.
     core::Event<void(DataSource&, Field*)> OnDataChange;
     core::Event<void(DataSource&)> OnStateChange;
 
@@ -35,6 +36,7 @@ signals:
     void stateChanged();
     void fieldChanged(db::Field* field);
     void rowChanged(int row);
+    void valuesChanged();
 
 private:
     void relay(const DataNotice& notice);

@@ -431,6 +431,27 @@ void Query::doClose() {
         c->UnregisterDataSet(this);
 }
 
+bool Query::RefreshValues(Query& values, const QString& keyFields, const QString& sameFields) {
+    if (!Active()) {
+        Open();
+        return false;
+    }
+    values.Close();
+    bool placed = false;
+    try {
+        values.Open();
+        values.FetchAll();
+        placed = refreshValues(values, keyFields, sameFields);
+    } catch (...) {
+        values.Close();
+        throw;
+    }
+    values.Close();
+    if (!placed)
+        Refresh();
+    return placed;
+}
+
 void Query::ExecSQL() {
     Connection* c = requireDatabase();
     const ParsedSql parsed = this->parsed();

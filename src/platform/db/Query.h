@@ -37,6 +37,16 @@ public:
     // views are told once (DataSet::refreshRows). For a list that an action just rewrote, inside the
     // action's unit of work: its rollback reads the list again.
     void Refresh() { refreshRows(); }
+    // Reads `values` (a query on the same rows that reads only the columns an action can have changed,
+    // its parameters set by the caller) and puts its values into the rows read, row by row by
+    // `keyFields` ("A;B"): each of its columns into the field of that name. The rows stay as read
+    // (unchanged, no event runs, the current row kept) and the views are told once that values changed
+    // (DataSet::refreshValues), without the layout notice of Refresh. `sameFields` are columns this
+    // query's other columns are joined by (codes of the descriptions it shows): a row read with
+    // another value of one of them, a row added or taken away, or any other mismatch, and the list is
+    // read whole again (Refresh); a closed query is opened. True when the values were put in place. Inside a
+    // unit of work its rollback reads the list again. `values` is closed after.
+    bool RefreshValues(Query& values, const QString& keyFields, const QString& sameFields = {});
     // Runs a statement that returns no rows.
     void ExecSQL();
     qint64 RowsAffected() const { return m_rowsAffected; }

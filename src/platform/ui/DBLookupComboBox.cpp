@@ -36,7 +36,7 @@ void DBLookupComboBox::SetListSource(db::DataSource* source) {
     // opened or refreshed the list.
     if (source)
         m_listObserving = source->Observers += [this](const db::DataNotice& n) {
-            if (n.kind == db::DataNotice::Layout)
+            if (n.kind == db::DataNotice::Layout || n.kind == db::DataNotice::Values)
                 RefreshList();
         };
     RefreshList();

@@ -28,6 +28,7 @@ public:
             m_links << connect(source, &db::DataSource::scrolled, this, refresh);
             m_links << connect(source, &db::DataSource::stateChanged, this, refresh);
             m_links << connect(source, &db::DataSource::fieldChanged, this, refresh);
+            m_links << connect(source, &db::DataSource::valuesChanged, this, refresh);
         }
         refreshAll();
     }

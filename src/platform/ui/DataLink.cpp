@@ -3,6 +3,8 @@
 #include "platform/db/Field.h"
 #include "platform/ui/LangDispatcher.h"
 
+#include <algorithm>
+
 namespace ui {
 
 void WriteTyped(const std::function<void()>& write) {
@@ -53,6 +55,13 @@ void DataLink::notice(const db::DataNotice& n) {
         m_modified = false;
         dataChanged();
         stateChanged();
+        break;
+    case db::DataNotice::Values:
+        // Values read again in place: only a control whose field changed loads it again.
+        if (n.fields && std::find(n.fields->begin(), n.fields->end(), Field()) == n.fields->end())
+            return;
+        m_modified = false;
+        dataChanged();
         break;
     case db::DataNotice::Scroll:
         m_modified = false;

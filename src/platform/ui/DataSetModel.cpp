@@ -45,6 +45,13 @@ void DataSetModel::SetDataSet(db::DataSet* dataSet) {
                 reset();
         });
         m_links << connect(dataSet, &db::DataSet::rowChanged, this, [this](int row) { valuesChanged(row); });
+        // Values read again in place: every row's texts, the columns and the rows as they are.
+        m_links << connect(dataSet, &db::DataSet::valuesChanged, this, [this] {
+            m_summaryCache.clear();
+            if (m_rows > 0 && columnCount() > 0)
+                emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
+            emit summariesChanged();
+        });
         m_links << connect(dataSet, &db::DataSet::fieldChanged, this,
                            [this] { valuesChanged(m_ds ? m_ds->CurrentRow() : -1); });
         m_links << connect(dataSet, &db::DataSet::stateChanged, this, [this] {

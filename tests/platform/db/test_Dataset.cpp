@@ -419,6 +419,135 @@ TEST_F(DatasetTest, ARefreshReadsTheRowsAgainInPlace) {
     EXPECT_FALSE(q->Active());
 }
 
+// A refresh of values puts what a narrower read returns into the rows held, by key: the rows stay as
+// read (no pending change, no event of edit or post, the current row kept, the columns it does not
+// read as they were) and the views hear one values notice. Any mismatch reads the whole list instead.
+TEST_F(DatasetTest, ARefreshOfValuesPutsThemIntoTheRowsHeld) {
+    auto q = itemQuery(true);
+    q->Open();
+    Query valores;
+    valores.SQL().Add("select id, nome, valor, data from tst_item order by id");
+    QStringList log;
+    for (auto [event, name] : {std::pair{&q->BeforeEdit, "BeforeEdit"},
+                               {&q->AfterEdit, "AfterEdit"},
+                               {&q->BeforePost, "BeforePost"},
+                               {&q->AfterPost, "AfterPost"},
+                               {&q->BeforeScroll, "BeforeScroll"},
+                               {&q->AfterScroll, "AfterScroll"},
+                               {&q->AfterOpen, "AfterOpen"},
+                               {&q->AfterClose, "AfterClose"}})
+        *event += [&log, name = name](DataSet&) {
+            log << name;
+        };
+    q->FieldByName("VALOR").OnChange += [&log](Field&) {
+        log << "OnChange";
+    };
+    QList<DataNotice::Kind> notices;
+    q->Observers += [&notices](const DataNotice& n) {
+        notices << n.kind;
+    };
+    const auto valor = [&q] {
+        const Field& f = q->FieldByName("VALOR");
+        return f.IsNull() ? QString() : QString::number(f.AsFloat());
+    };
+    DataSource fonte(nullptr, q.get());
+    QSignalSpy layouts(&fonte, &DataSource::layoutChanged);
+    QSignalSpy values(&fonte, &DataSource::valuesChanged);
+
+    // Row 2 posted and applied holds its values itself; the others are the rows as fetched.
+    ASSERT_TRUE(q->Locate("ID", 2));
+    q->Edit();
+    q->FieldByName("VALOR").SetAsFloat(7);
+    q->Post();
+    q->ApplyUpdates();
+    q->CommitUpdates();
+    Sql("UPDATE tst_item SET valor = valor * 10, data = '2027-03-04 05:06:07'");
+    ASSERT_TRUE(q->Locate("ID", 3));
+    log.clear();
+    notices.clear();
+    EXPECT_TRUE(q->RefreshValues(valores, "ID", "NOME"));
+    EXPECT_EQ(log, QStringList());
+    EXPECT_EQ(notices, QList<DataNotice::Kind>({DataNotice::Values}));
+    EXPECT_EQ(layouts.count(), 0);
+    EXPECT_EQ(values.count(), 1);
+    EXPECT_FALSE(valores.Active());
+    EXPECT_EQ(q->State(), DataSetState::Browse);
+    EXPECT_FALSE(q->UpdatesPending());
+    EXPECT_EQ(q->RecNo(), 3);
+    // The current record shows the new value.
+    EXPECT_EQ(valor(), Scalar("SELECT valor::float8 FROM tst_item WHERE id = 3"));
+    const QStringList esperado = Scalar("SELECT string_agg(id || '|' || valor::float8 || '|' || "
+                                        "to_char(data, 'YYYY-MM-DD HH24:MI:SS') || '|' || "
+                                        "coalesce(obs, ''), ',' ORDER BY id) FROM tst_item")
+                                     .split(',');
+    QStringList lido;
+    for (int row = 0; row < q->LoadedRowCount(); ++row) {
+        q->SetCurrentRow(row);
+        EXPECT_EQ(q->GetUpdateStatus(), UpdateStatus::Unmodified);
+        EXPECT_EQ(q->FieldByName("VALOR").OldValue(), q->FieldByName("VALOR").Value()); // as read
+        lido << QStringList{q->FieldByName("ID").AsString(), valor(),
+                            q->FieldByName("DATA").AsDateTime().toString("yyyy-MM-dd hh:mm:ss"),
+                            q->FieldByName("OBS").AsString()}
+                    .join('|');
+    }
+    EXPECT_EQ(lido, esperado);
+    // The values read are the row's values as read: the next change of the row passes the guard against
+    // lost updates, which compares them with the row's.
+    q->Edit();
+    q->FieldByName("OBS").SetAsString("agora");
+    q->Post();
+    q->ApplyUpdates();
+    q->CommitUpdates();
+    EXPECT_EQ(Scalar("SELECT obs FROM tst_item WHERE id = 3"), "agora");
+
+    // Whatever does not match reads the whole list again, as Refresh does.
+    struct Case {
+        const char* name;
+        const char* sql;    // the narrow read
+        const char* change; // on the server before it, or on the list ("pendente")
+    };
+    for (const Case c :
+         {Case{"a row added", "select id, nome, valor from tst_item order by id",
+               "INSERT INTO tst_item (id, nome, valor) VALUES (4, 'quatro', 4)"},
+          Case{"a row taken away", "select id, nome, valor from tst_item order by id",
+               "DELETE FROM tst_item WHERE id = 4"},
+          Case{"a key not matching", "select id + 10 id, nome, valor from tst_item order by id", ""},
+          Case{"a compared value changed", "select id, nome, valor from tst_item order by id",
+               "UPDATE tst_item SET nome = 'UM' WHERE id = 1"},
+          Case{"a column of another type", "select id, nome, valor::text valor from tst_item order by id",
+               ""},
+          Case{"a column the list has not", "select id, nome, valor, 1 extra from tst_item order by id", ""},
+          Case{"a change pending", "select id, nome, valor from tst_item order by id", "pendente"}}) {
+        SCOPED_TRACE(c.name);
+        Sql("UPDATE tst_item SET valor = valor + 1");
+        if (QLatin1String(c.change) == QLatin1String("pendente")) {
+            q->Edit();
+            q->FieldByName("OBS").SetAsString("pendente");
+            q->Post();
+        } else if (*c.change) {
+            Sql(c.change);
+        }
+        valores.SQL().SetText(c.sql);
+        log.clear();
+        notices.clear();
+        EXPECT_FALSE(q->RefreshValues(valores, "ID", "NOME"));
+        EXPECT_EQ(log, QStringList({"AfterScroll"}));
+        EXPECT_EQ(notices, QList<DataNotice::Kind>({DataNotice::Layout}));
+        EXPECT_FALSE(q->UpdatesPending());
+        EXPECT_EQ(q->LoadedRowCount(), Scalar("SELECT count(*) FROM tst_item").toInt());
+        QStringList servidor, lista;
+        for (q->First(); !q->Eof(); q->Next())
+            lista << q->FieldByName("NOME").AsString() + "=" + valor() + "=" +
+                         q->FieldByName("OBS").AsString();
+        servidor =
+            Scalar(
+                "SELECT string_agg(coalesce(nome, '') || '=' || coalesce(valor::float8::text, '') || '=' || "
+                "coalesce(obs, ''), ',' ORDER BY id) FROM tst_item")
+                .split(',');
+        EXPECT_EQ(lista, servidor);
+    }
+}
+
 TEST_F(DatasetTest, StoredProcReturnsOutputParameters) {
     Sql("CREATE SCHEMA IF NOT EXISTS tst_pkg_calc");
     Sql("CREATE OR REPLACE FUNCTION tst_pkg_calc.dobra(p_valor numeric, OUT resultado numeric, OUT texto "

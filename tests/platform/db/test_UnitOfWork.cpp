@@ -299,15 +299,20 @@ TEST_F(UnitOfWorkTest, AListReopenedInsideTheUnitIsReadAgainAfterTheRollback) {
 }
 
 TEST_F(UnitOfWorkTest, AListRefreshedInsideTheUnitIsReadAgainAfterTheRollback) {
-    // The list was not touched before the unit: reading it again, in place or by closing and opening
-    // it, enlists it.
+    // The list was not touched before the unit: reading it again, in place, its values only, or by
+    // closing and opening it, enlists it.
     auto q = list();
-    for (const bool refresh : {true, false}) {
-        SCOPED_TRACE(refresh ? "refreshed" : "reopened");
+    Query valores;
+    valores.SQL().Add("select id, nome from tst_uow order by id");
+    enum Way { Refresh, Values, Reopen };
+    for (const Way way : {Refresh, Values, Reopen}) {
+        SCOPED_TRACE(way);
         EXPECT_ANY_THROW(UnitOfWork::Run([&](UnitOfWork&) {
             Db().Exec("update tst_uow set nome = 'escrito' where id = 2");
-            if (refresh) {
+            if (way == Refresh) {
                 q->Refresh();
+            } else if (way == Values) {
+                EXPECT_TRUE(q->RefreshValues(valores, "ID"));
             } else {
                 q->Close();
                 q->Open();

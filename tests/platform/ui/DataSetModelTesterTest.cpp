@@ -1,12 +1,16 @@
 // The grid model under Qt's model tester, over an in-memory table and over a query: opening,
 // appending, editing, deleting, filtering, reordering, fetching more, emptying and closing. The
 // tester checks every answer and every change notice the model gives; what it reports fails the test.
+#include "platform/db/DataSource.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DataLink.h"
 #include "platform/ui/DataSetModel.h"
 #include "support/DbFixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -193,6 +197,52 @@ TEST_F(DataSetModelTesterDb, QueryFetchedInPagesEditedFilteredSortedAndClosed) {
     w.settle();
     EXPECT_EQ(w.model.rowCount(), 0);
 
+    EXPECT_EQ(w.reports.Reports().join(QLatin1Char('\n')).toStdString(), "");
+}
+
+// Values read again in place (Query::RefreshValues): the grid hears that every row's values changed,
+// with no reset (its columns are not measured again), and a bound control shows the new value.
+TEST_F(DataSetModelTesterDb, ValuesReadAgainInPlaceChangeTheCellsOnly) {
+    Sql("DROP TABLE IF EXISTS tst_valores");
+    Sql("CREATE TABLE tst_valores AS SELECT g id, 'nome ' || g nome, g * 1.25 valor FROM generate_series(1, "
+        "20) g");
+    Watched w;
+    db::Query q;
+    q.SQL().Add("select id, nome, valor from tst_valores order by id");
+    db::DataSource fonte(nullptr, &q);
+    ui::DBEdit edit;
+    edit.SetDataSource(&fonte);
+    edit.SetDataField(QStringLiteral("VALOR"));
+    // A control of a field the values read did not change does not load it again.
+    QObject controle;
+    ui::DataLink nome(&controle);
+    nome.SetDataSource(&fonte);
+    nome.SetFieldName(QStringLiteral("NOME"));
+    int nomeCarregado = 0;
+    nome.OnDataChange = [&] {
+        ++nomeCarregado;
+    };
+    w.model.SetDataSet(&q);
+    q.Open();
+    q.SetRecNo(5);
+    w.settle();
+    nomeCarregado = 0;
+    QSignalSpy resets(&w.model, &QAbstractItemModel::modelReset);
+    QSignalSpy cells(&w.model, &QAbstractItemModel::dataChanged);
+    Sql("UPDATE tst_valores SET valor = valor * 100");
+    db::Query valores;
+    valores.SQL().Add("select id, nome, valor from tst_valores order by id");
+    EXPECT_TRUE(q.RefreshValues(valores, "ID"));
+    w.settle();
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(cells.count(), 1);
+    EXPECT_EQ(cells.at(0).at(0).value<QModelIndex>(), w.model.index(0, 0));
+    EXPECT_EQ(cells.at(0).at(1).value<QModelIndex>(), w.model.index(19, 2));
+    EXPECT_EQ(q.RecNo(), 5);
+    EXPECT_EQ(db::VariantToText(w.model.Value(19, "VALOR")), "2500");
+    EXPECT_EQ(edit.text(), q.FieldByName("VALOR").DisplayText());
+    EXPECT_EQ(q.FieldByName("VALOR").AsFloat(), 625.0);
+    EXPECT_EQ(nomeCarregado, 0);
     EXPECT_EQ(w.reports.Reports().join(QLatin1Char('\n')).toStdString(), "");
 }
 
