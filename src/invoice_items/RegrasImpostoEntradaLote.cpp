@@ -6,19 +6,10 @@
 #include <QHash>
 #include <QStringList>
 #include <exception>
+#include <optional>
 
 namespace invoice_items {
 namespace {
-
-// A ladder run once for each classification of the list: the classification replaces the ladder's
-// parameter, the other keys stay bound.
-QString PorClassificacao(QString ladder) {
-    ladder.replace(QStringLiteral(":id_classificacao_fiscal"), QStringLiteral("lote_k.classificacao"));
-    return QStringLiteral("SELECT lote_k.classificacao AS classificacao_lote, r.*"
-                          "  FROM unnest(CAST(:classificacoes AS numeric[])) AS lote_k(classificacao)"
-                          "  LEFT JOIN LATERAL (") +
-           ladder + QStringLiteral(") r ON true");
-}
 
 QString Lista(const std::set<qint64>& valores) {
     QStringList t;
@@ -53,15 +44,15 @@ void VinculaPISCOFINS(db::Query& q, const ChavesRegraEntrada& chaves) {
 }
 
 const QString& SqlLoteICMS() {
-    static const QString sql = PorClassificacao(SqlRegraICMS());
+    static const QString sql = SqlRegrasICMS();
     return sql;
 }
 const QString& SqlLoteIPI() {
-    static const QString sql = PorClassificacao(SqlRegraIPI());
+    static const QString sql = SqlRegrasIPI();
     return sql;
 }
 const QString& SqlLotePISCOFINS() {
-    static const QString sql = PorClassificacao(SqlRegraPISCOFINS());
+    static const QString sql = SqlRegrasPISCOFINS();
     return sql;
 }
 
@@ -79,27 +70,40 @@ const Imposto kPISCOFINS{"BuscaRegrasPISCOFINS", &SqlLotePISCOFINS, &VinculaPISC
 std::unique_ptr<db::Query> Consulta(const Imposto& imposto, const ChavesRegraEntrada& chaves,
                                     const std::set<qint64>& classificacoes) {
     auto q = ConsultaPreparada(imposto.sql());
+    // Its plan does not depend on the values (the rule table by its category's index) and costs
+    // more to make than to run.
+    q->Prepare(db::PlanChoice::Generic);
     imposto.vincula(*q, chaves);
     q->ParamByName(QStringLiteral("classificacoes")).SetAsString(Lista(classificacoes));
     q->ParamByName(QStringLiteral("Data_entrada")).SetAsDate(chaves.dataEntrada.date());
     return q;
 }
 
-// The rule found for each classification of the open statement. The ladder's columns are the rule's
-// own, so the classifications that reach one rule share its row, read once (by its identifier).
+// The rule found for each classification of the open statement: its own row, or else the row of
+// every other classification (a Null number). The ladder's columns are the rule's own, so the
+// classifications that reach one rule share its row, read once (by its identifier).
 void Preenche(db::Query& q, RegrasPorClassificacao& r) {
     QHash<QString, TRetornaRegra> lidas;
+    std::set<qint64> proprias;
+    std::optional<TRetornaRegra> geral;
     for (q.First(); !q.Eof(); q.Next()) {
-        if (q.Fields(1).IsNull())
-            continue;
         TRetornaRegra& linha = lidas[q.Fields(1).AsString()];
         if (linha.isEmpty()) {
             linha.reserve(q.FieldCount() - 1);
             for (int i = 1; i < q.FieldCount(); ++i)
                 linha.append(q.Fields(i).Value());
         }
-        r[q.Fields(0).AsLargeInt()] = linha;
+        if (q.Fields(0).IsNull()) {
+            geral = linha;
+        } else {
+            r[q.Fields(0).AsLargeInt()] = linha;
+            proprias.insert(q.Fields(0).AsLargeInt());
+        }
     }
+    if (geral)
+        for (auto& [classificacao, regra] : r)
+            if (!proprias.count(classificacao))
+                regra = *geral;
 }
 
 RegrasPorClassificacao Busca(const Imposto& imposto, const ChavesRegraEntrada& chaves,

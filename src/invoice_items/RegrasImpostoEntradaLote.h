@@ -1,8 +1,8 @@
 #pragma once
 // The entry tax rules of many items of one invoice at once. The items of an invoice share every key
 // of a rule but the fiscal classification of their material, so each tax's rules are read in one
-// statement for all the classifications: the same ladder as the one-item lookups
-// (U_RegraImpostoEntrada), run for each classification, the same row chosen.
+// statement for all the classifications, ranked by the levels of the one-item lookups
+// (U_RegraImpostoEntrada): each classification gets the row the one-item lookup gives it.
 
 #include "invoice_items/U_RegraImpostoEntrada.h"
 
@@ -43,9 +43,12 @@ struct RegrasEntradaLote {
 RegrasEntradaLote BuscaRegrasEntrada(const ChavesRegraEntrada& chaves,
                                      const std::set<qint64>& classificacoes);
 
-// The one-item ladders' statements (their ":id_classificacao_fiscal" is the classification).
-QString SqlRegraICMS();
-QString SqlRegraIPI();
-QString SqlRegraPISCOFINS();
+// The ladders' statements for the classifications of ":classificacoes" (an array): a row per
+// classification a candidate rule names and has a rule for, its number first and then the rule's
+// columns, and a row of a Null number with the rule of every other classification (none when they
+// have no rule).
+QString SqlRegrasICMS();
+QString SqlRegrasIPI();
+QString SqlRegrasPISCOFINS();
 
 } // namespace invoice_items
