@@ -18,11 +18,12 @@ QString Lista(const std::set<qint64>& valores) {
     return QLatin1Char('{') + t.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
-// Every classification asked for starts as "no rule".
+// Every classification asked for starts as "no rule" (one list shared by all).
 RegrasPorClassificacao SemRegra(const std::set<qint64>& classificacoes) {
+    const TRetornaRegra nenhuma{QVariant(0)};
     RegrasPorClassificacao r;
     for (qint64 c : classificacoes)
-        r[c] = TRetornaRegra{QVariant(0)};
+        r.emplace_hint(r.end(), c, nenhuma);
     return r;
 }
 
@@ -66,15 +67,15 @@ const Imposto kICMS{"BuscaRegrasICMS", &SqlLoteICMS, &VinculaICMS};
 const Imposto kIPI{"BuscaRegrasIPI", &SqlLoteIPI, &VinculaIPI};
 const Imposto kPISCOFINS{"BuscaRegrasPISCOFINS", &SqlLotePISCOFINS, &VinculaPISCOFINS};
 
-// The tax's statement for the classifications, its keys bound, not run yet.
+// The tax's statement for the classifications (their array's text), its keys bound, not run yet.
 std::unique_ptr<db::Query> Consulta(const Imposto& imposto, const ChavesRegraEntrada& chaves,
-                                    const std::set<qint64>& classificacoes) {
+                                    const QString& classificacoes) {
     auto q = ConsultaPreparada(imposto.sql());
     // Its plan does not depend on the values (the rule table by its category's index) and costs
     // more to make than to run.
     q->Prepare(db::PlanChoice::Generic);
     imposto.vincula(*q, chaves);
-    q->ParamByName(QStringLiteral("classificacoes")).SetAsString(Lista(classificacoes));
+    q->ParamByName(QStringLiteral("classificacoes")).SetAsString(classificacoes);
     q->ParamByName(QStringLiteral("Data_entrada")).SetAsDate(chaves.dataEntrada.date());
     return q;
 }
@@ -112,7 +113,7 @@ RegrasPorClassificacao Busca(const Imposto& imposto, const ChavesRegraEntrada& c
     if (classificacoes.empty())
         return r;
     try {
-        const auto q = Consulta(imposto, chaves, classificacoes);
+        const auto q = Consulta(imposto, chaves, Lista(classificacoes));
         q->Open();
         Preenche(*q, r);
     } catch (const std::exception& e) {
@@ -142,13 +143,15 @@ RegrasPorClassificacao BuscaRegrasPISCOFINS(const ChavesRegraEntrada& chaves,
 
 RegrasEntradaLote BuscaRegrasEntrada(const ChavesRegraEntrada& chaves,
                                      const std::set<qint64>& classificacoes) {
-    RegrasEntradaLote r{SemRegra(classificacoes), SemRegra(classificacoes), SemRegra(classificacoes)};
+    const RegrasPorClassificacao semRegra = SemRegra(classificacoes);
+    RegrasEntradaLote r{semRegra, semRegra, semRegra};
     if (classificacoes.empty())
         return r;
     try {
-        const auto icms = Consulta(kICMS, chaves, classificacoes);
-        const auto ipi = Consulta(kIPI, chaves, classificacoes);
-        const auto pisCofins = Consulta(kPISCOFINS, chaves, classificacoes);
+        const QString lista = Lista(classificacoes);
+        const auto icms = Consulta(kICMS, chaves, lista);
+        const auto ipi = Consulta(kIPI, chaves, lista);
+        const auto pisCofins = Consulta(kPISCOFINS, chaves, lista);
         const std::vector<db::Query*> consultas{icms.get(), ipi.get(), pisCofins.get()};
         RegrasPorClassificacao* destinos[] = {&r.icms, &r.ipi, &r.pisCofins};
         // Each tax's rows are kept while the server runs the next tax's statement.
