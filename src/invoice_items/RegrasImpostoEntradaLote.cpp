@@ -141,22 +141,33 @@ RegrasPorClassificacao BuscaRegrasPISCOFINS(const ChavesRegraEntrada& chaves,
     return Busca(kPISCOFINS, chaves, classificacoes);
 }
 
+LeituraRegrasEntrada::LeituraRegrasEntrada(const ChavesRegraEntrada& chaves,
+                                           const std::set<qint64>& classificacoes) {
+    const RegrasPorClassificacao semRegra = SemRegra(classificacoes);
+    m_regras = {semRegra, semRegra, semRegra};
+    if (classificacoes.empty())
+        return;
+    const QString lista = Lista(classificacoes);
+    for (const Imposto* imposto : {&kICMS, &kIPI, &kPISCOFINS}) {
+        m_donas.push_back(Consulta(*imposto, chaves, lista));
+        m_consultas.push_back(m_donas.back().get());
+    }
+}
+
+LeituraRegrasEntrada::~LeituraRegrasEntrada() = default;
+
+void LeituraRegrasEntrada::Aberta(size_t i) {
+    RegrasPorClassificacao* destinos[] = {&m_regras.icms, &m_regras.ipi, &m_regras.pisCofins};
+    Preenche(*m_consultas[i], *destinos[i]);
+}
+
 RegrasEntradaLote BuscaRegrasEntrada(const ChavesRegraEntrada& chaves,
                                      const std::set<qint64>& classificacoes) {
-    const RegrasPorClassificacao semRegra = SemRegra(classificacoes);
-    RegrasEntradaLote r{semRegra, semRegra, semRegra};
-    if (classificacoes.empty())
-        return r;
     try {
-        const QString lista = Lista(classificacoes);
-        const auto icms = Consulta(kICMS, chaves, lista);
-        const auto ipi = Consulta(kIPI, chaves, lista);
-        const auto pisCofins = Consulta(kPISCOFINS, chaves, lista);
-        const std::vector<db::Query*> consultas{icms.get(), ipi.get(), pisCofins.get()};
-        RegrasPorClassificacao* destinos[] = {&r.icms, &r.ipi, &r.pisCofins};
+        LeituraRegrasEntrada leitura(chaves, classificacoes);
         // Each tax's rows are kept while the server runs the next tax's statement.
-        db::Query::OpenTogether(consultas, [&](size_t i) { Preenche(*consultas[i], *destinos[i]); });
-        return r;
+        db::Query::OpenTogether(leitura.Consultas(), [&](size_t i) { leitura.Aberta(i); });
+        return leitura.Regras();
     } catch (const std::exception&) {
         // One of them failed: each is read alone, its own failure logged and taken as no rule.
     }

@@ -9,7 +9,13 @@
 #include <QDateTime>
 #include <QString>
 #include <map>
+#include <memory>
 #include <set>
+#include <vector>
+
+namespace db {
+class Query;
+}
 
 namespace invoice_items {
 
@@ -42,6 +48,24 @@ struct RegrasEntradaLote {
 };
 RegrasEntradaLote BuscaRegrasEntrada(const ChavesRegraEntrada& chaves,
                                      const std::set<qint64>& classificacoes);
+
+// The three taxes' reads of the classifications, bound and not run, to be sent in one round trip,
+// alone or with other reads (db::Query::OpenTogether): Aberta(i) takes the rules of query i of
+// Consultas() once it is open; Regras() gives the rules taken ("no rule" for a classification none
+// reaches). When the round trip fails, the rules are to be read again (BuscaRegrasEntrada).
+class LeituraRegrasEntrada {
+public:
+    LeituraRegrasEntrada(const ChavesRegraEntrada& chaves, const std::set<qint64>& classificacoes);
+    ~LeituraRegrasEntrada();
+    const std::vector<db::Query*>& Consultas() const { return m_consultas; }
+    void Aberta(size_t i);
+    const RegrasEntradaLote& Regras() const { return m_regras; }
+
+private:
+    std::vector<std::unique_ptr<db::Query>> m_donas;
+    std::vector<db::Query*> m_consultas;
+    RegrasEntradaLote m_regras;
+};
 
 // The ladders' statements for the classifications of ":classificacoes" (an array): a row per
 // classification a candidate rule names and has a rule for, its number first and then the rule's

@@ -302,4 +302,19 @@ void FonteMapeamentoSql::PreparaGrade(GradeItensXml& grade, const std::vector<Li
     grade.PreparaLote(linhas);
 }
 
+// The rules' three statements go first in the grid's first round trip: the server runs them in a
+// moment and their rows are taken while it reads the grid's lookups. When that round trip is not
+// sent or fails, the rules are read on their own.
+invoice_items::RegrasEntradaLote
+FonteMapeamentoSql::RegrasEPreparaGrade(const invoice_items::ChavesRegraEntrada& chaves,
+                                        const std::set<qint64>& classificacoes, GradeItensXml& grade,
+                                        const std::vector<LinhaGradeXml>& linhas) {
+    invoice_items::LeituraRegrasEntrada regras(chaves, classificacoes);
+    LoteConsultasXml::OutrasLeituras outras{regras.Consultas(), [&](size_t i) {
+                                                regras.Aberta(i);
+                                            }};
+    grade.PreparaLote(linhas, &outras);
+    return outras.lidas ? regras.Regras() : invoice_items::BuscaRegrasEntrada(chaves, classificacoes);
+}
+
 } // namespace xml_import
