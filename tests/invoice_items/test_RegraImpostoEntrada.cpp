@@ -56,6 +56,34 @@ protected:
                 .arg(id));
     }
 
+    // The keys of the lookups of many classifications: category 9001, SC -> PR, natureza 2,
+    // enquadramento 5, entity 300.
+    static ChavesRegraEntrada Chaves() {
+        ChavesRegraEntrada chaves;
+        chaves.categoria = 9001;
+        chaves.ufOrigem = QStringLiteral("SC");
+        chaves.ufDestino = QStringLiteral("PR");
+        chaves.natureza = 2;
+        chaves.enquadramento = 5;
+        chaves.entidade = 300;
+        chaves.dataEntrada = kEntrada;
+        return chaves;
+    }
+    // "classification:rule" for each classification.
+    static QString Primeiros(const RegrasPorClassificacao& r) {
+        QStringList t;
+        for (const auto& [c, linha] : r)
+            t << QStringLiteral("%1:%2").arg(c).arg(linha.value(0).toInt());
+        return t.join(u' ');
+    }
+    // A rule's whole row as text (a Null column marked).
+    static std::string Texto(const TRetornaRegra& r) {
+        QStringList t;
+        for (const QVariant& v : r)
+            t << (v.isValid() ? v.toString() : QStringLiteral("<null>"));
+        return t.join(u'|').toStdString();
+    }
+
     static int RegraIcms(qint64 natureza, qint64 enquadramento, qint64 classificacao,
                          const QDateTime& entrada = kEntrada, const QString& origem = QStringLiteral("SC")) {
         TRetornaRegra r{QStringLiteral("lixo")};
@@ -273,22 +301,10 @@ TEST_F(Regras, AsTresRegrasLidasJuntasSaoAsDeCadaLeitura) {
     Ipi(21, "77", "300");
     Ipi(22, "NULL", "NULL");
     PisCofins(31, "77", "5", "300");
-    ChavesRegraEntrada chaves;
-    chaves.categoria = 9001;
-    chaves.ufOrigem = QStringLiteral("SC");
-    chaves.ufDestino = QStringLiteral("PR");
-    chaves.natureza = 2;
-    chaves.enquadramento = 5;
-    chaves.entidade = 300;
-    chaves.dataEntrada = kEntrada;
+    const ChavesRegraEntrada chaves = Chaves();
     // 77 and 99 have rules of their own, 0 and 88 only the rules for every classification.
     const std::set<qint64> classificacoes{0, 77, 88, 99};
-    auto primeiros = [](const RegrasPorClassificacao& r) {
-        QStringList t;
-        for (const auto& [c, linha] : r)
-            t << QStringLiteral("%1:%2").arg(c).arg(linha.value(0).toInt());
-        return t.join(u' ');
-    };
+    const auto primeiros = &Primeiros;
 
     const RegrasEntradaLote juntas = BuscaRegrasEntrada(chaves, classificacoes);
     EXPECT_EQ(juntas.icms, BuscaRegrasICMS(chaves, classificacoes));
@@ -304,12 +320,7 @@ TEST_F(Regras, AsTresRegrasLidasJuntasSaoAsDeCadaLeitura) {
         BuscaRegraICMS(9001, QStringLiteral("SC"), QStringLiteral("PR"), 2, 5, c, kEntrada, icms);
         BuscaRegraIPI(9001, c, 300, kEntrada, ipi);
         BuscaRegraPISCOFINS(9001, c, 5, 300, kEntrada, pisCofins);
-        auto texto = [](const TRetornaRegra& r) {
-            QStringList t;
-            for (const QVariant& v : r)
-                t << v.toString();
-            return t.join(u'|').toStdString();
-        };
+        const auto texto = &Texto;
         if (icms.value(0).toInt() != 0) {
             EXPECT_EQ(texto(juntas.icms.at(c)), texto(icms));
         }
@@ -391,27 +402,8 @@ TEST_F(Regras, VariasClassificacoesTemARegraDeCadaUma) {
          },
          "0:82 77:82 88:82", "0:0 77:0 88:0", "0:0 77:0 88:0"},
     };
-    ChavesRegraEntrada chaves;
-    chaves.categoria = 9001;
-    chaves.ufOrigem = QStringLiteral("SC");
-    chaves.ufDestino = QStringLiteral("PR");
-    chaves.natureza = 2;
-    chaves.enquadramento = 5;
-    chaves.entidade = 300;
-    chaves.dataEntrada = kEntrada;
+    const ChavesRegraEntrada chaves = Chaves();
     const std::set<qint64> classificacoes{0, 77, 88};
-    auto texto = [](const TRetornaRegra& r) {
-        QStringList t;
-        for (const QVariant& v : r)
-            t << (v.isValid() ? v.toString() : QStringLiteral("<null>"));
-        return t.join(u'|').toStdString();
-    };
-    auto primeiros = [](const RegrasPorClassificacao& r) {
-        QStringList t;
-        for (const auto& [c, linha] : r)
-            t << QStringLiteral("%1:%2").arg(c).arg(linha.value(0).toInt());
-        return t.join(u' ');
-    };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.caso);
         for (const char* tabela :
@@ -419,18 +411,18 @@ TEST_F(Regras, VariasClassificacoesTemARegraDeCadaUma) {
             Sql(QStringLiteral("DELETE FROM xelpa_fis.%1").arg(QString::fromLatin1(tabela)));
         caso.regras();
         const RegrasEntradaLote juntas = BuscaRegrasEntrada(chaves, classificacoes);
-        EXPECT_EQ(primeiros(juntas.icms), QString::fromLatin1(caso.icms));
-        EXPECT_EQ(primeiros(juntas.ipi), QString::fromLatin1(caso.ipi));
-        EXPECT_EQ(primeiros(juntas.pisCofins), QString::fromLatin1(caso.pisCofins));
+        EXPECT_EQ(Primeiros(juntas.icms), QString::fromLatin1(caso.icms));
+        EXPECT_EQ(Primeiros(juntas.ipi), QString::fromLatin1(caso.ipi));
+        EXPECT_EQ(Primeiros(juntas.pisCofins), QString::fromLatin1(caso.pisCofins));
         for (const qint64 c : classificacoes) {
             SCOPED_TRACE(c);
             TRetornaRegra icms, ipi, pisCofins;
             BuscaRegraICMS(9001, QStringLiteral("SC"), QStringLiteral("PR"), 2, 5, c, kEntrada, icms);
             BuscaRegraIPI(9001, c, 300, kEntrada, ipi);
             BuscaRegraPISCOFINS(9001, c, 5, 300, kEntrada, pisCofins);
-            EXPECT_EQ(texto(juntas.icms.at(c)), texto(icms));
-            EXPECT_EQ(texto(juntas.ipi.at(c)), texto(ipi));
-            EXPECT_EQ(texto(juntas.pisCofins.at(c)), texto(pisCofins));
+            EXPECT_EQ(Texto(juntas.icms.at(c)), Texto(icms));
+            EXPECT_EQ(Texto(juntas.ipi.at(c)), Texto(ipi));
+            EXPECT_EQ(Texto(juntas.pisCofins.at(c)), Texto(pisCofins));
         }
     }
 }
