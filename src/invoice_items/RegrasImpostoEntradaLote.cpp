@@ -143,8 +143,7 @@ RegrasPorClassificacao BuscaRegrasPISCOFINS(const ChavesRegraEntrada& chaves,
 
 LeituraRegrasEntrada::LeituraRegrasEntrada(const ChavesRegraEntrada& chaves,
                                            const std::set<qint64>& classificacoes) {
-    const RegrasPorClassificacao semRegra = SemRegra(classificacoes);
-    m_regras = {semRegra, semRegra, semRegra};
+    m_regras = {SemRegra(classificacoes), SemRegra(classificacoes), SemRegra(classificacoes)};
     if (classificacoes.empty())
         return;
     const QString lista = Lista(classificacoes);
@@ -167,7 +166,7 @@ RegrasEntradaLote BuscaRegrasEntrada(const ChavesRegraEntrada& chaves,
         LeituraRegrasEntrada leitura(chaves, classificacoes);
         // Each tax's rows are kept while the server runs the next tax's statement.
         db::Query::OpenTogether(leitura.Consultas(), [&](size_t i) { leitura.Aberta(i); });
-        return leitura.Regras();
+        return leitura.Toma();
     } catch (const std::exception&) {
         // One of them failed: each is read alone, its own failure logged and taken as no rule.
     }

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -51,7 +52,7 @@ RegrasEntradaLote BuscaRegrasEntrada(const ChavesRegraEntrada& chaves,
 
 // The three taxes' reads of the classifications, bound and not run, to be sent in one round trip,
 // alone or with other reads (db::Query::OpenTogether): Aberta(i) takes the rules of query i of
-// Consultas() once it is open; Regras() gives the rules taken ("no rule" for a classification none
+// Consultas() once it is open; Toma() gives the rules taken ("no rule" for a classification none
 // reaches). When the round trip fails, the rules are to be read again (BuscaRegrasEntrada).
 class LeituraRegrasEntrada {
 public:
@@ -59,7 +60,8 @@ public:
     ~LeituraRegrasEntrada();
     const std::vector<db::Query*>& Consultas() const { return m_consultas; }
     void Aberta(size_t i);
-    const RegrasEntradaLote& Regras() const { return m_regras; }
+    // The rules taken, moved out (the reading holds none after).
+    RegrasEntradaLote Toma() { return std::move(m_regras); }
 
 private:
     std::vector<std::unique_ptr<db::Query>> m_donas;

@@ -314,7 +314,7 @@ FonteMapeamentoSql::RegrasEPreparaGrade(const invoice_items::ChavesRegraEntrada&
                                                 regras.Aberta(i);
                                             }};
     grade.PreparaLote(linhas, &outras);
-    return outras.lidas ? regras.Regras() : invoice_items::BuscaRegrasEntrada(chaves, classificacoes);
+    return outras.lidas ? regras.Toma() : invoice_items::BuscaRegrasEntrada(chaves, classificacoes);
 }
 
 } // namespace xml_import
