@@ -6,19 +6,10 @@
 #include <QHash>
 #include <QStringList>
 #include <exception>
+#include <optional>
 
 namespace invoice_items {
 namespace {
-
-// A ladder run once for each classification of the list: the classification replaces the ladder's
-// parameter, the other keys stay bound.
-QString PorClassificacao(QString ladder) {
-    ladder.replace(QStringLiteral(":id_classificacao_fiscal"), QStringLiteral("lote_k.classificacao"));
-    return QStringLiteral("SELECT lote_k.classificacao AS classificacao_lote, r.*"
-                          "  FROM unnest(CAST(:classificacoes AS numeric[])) AS lote_k(classificacao)"
-                          "  LEFT JOIN LATERAL (") +
-           ladder + QStringLiteral(") r ON true");
-}
 
 QString Lista(const std::set<qint64>& valores) {
     QStringList t;
@@ -27,11 +18,12 @@ QString Lista(const std::set<qint64>& valores) {
     return QLatin1Char('{') + t.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
-// Every classification asked for starts as "no rule".
+// Every classification asked for starts as "no rule" (one list shared by all).
 RegrasPorClassificacao SemRegra(const std::set<qint64>& classificacoes) {
+    const TRetornaRegra nenhuma{QVariant(0)};
     RegrasPorClassificacao r;
     for (qint64 c : classificacoes)
-        r[c] = TRetornaRegra{QVariant(0)};
+        r.emplace_hint(r.end(), c, nenhuma);
     return r;
 }
 
@@ -53,15 +45,15 @@ void VinculaPISCOFINS(db::Query& q, const ChavesRegraEntrada& chaves) {
 }
 
 const QString& SqlLoteICMS() {
-    static const QString sql = PorClassificacao(SqlRegraICMS());
+    static const QString sql = SqlRegrasICMS();
     return sql;
 }
 const QString& SqlLoteIPI() {
-    static const QString sql = PorClassificacao(SqlRegraIPI());
+    static const QString sql = SqlRegrasIPI();
     return sql;
 }
 const QString& SqlLotePISCOFINS() {
-    static const QString sql = PorClassificacao(SqlRegraPISCOFINS());
+    static const QString sql = SqlRegrasPISCOFINS();
     return sql;
 }
 
@@ -75,31 +67,44 @@ const Imposto kICMS{"BuscaRegrasICMS", &SqlLoteICMS, &VinculaICMS};
 const Imposto kIPI{"BuscaRegrasIPI", &SqlLoteIPI, &VinculaIPI};
 const Imposto kPISCOFINS{"BuscaRegrasPISCOFINS", &SqlLotePISCOFINS, &VinculaPISCOFINS};
 
-// The tax's statement for the classifications, its keys bound, not run yet.
+// The tax's statement for the classifications (their array's text), its keys bound, not run yet.
 std::unique_ptr<db::Query> Consulta(const Imposto& imposto, const ChavesRegraEntrada& chaves,
-                                    const std::set<qint64>& classificacoes) {
+                                    const QString& classificacoes) {
     auto q = ConsultaPreparada(imposto.sql());
+    // Its plan does not depend on the values (the rule table by its category's index) and costs
+    // more to make than to run.
+    q->Prepare(db::PlanChoice::Generic);
     imposto.vincula(*q, chaves);
-    q->ParamByName(QStringLiteral("classificacoes")).SetAsString(Lista(classificacoes));
+    q->ParamByName(QStringLiteral("classificacoes")).SetAsString(classificacoes);
     q->ParamByName(QStringLiteral("Data_entrada")).SetAsDate(chaves.dataEntrada.date());
     return q;
 }
 
-// The rule found for each classification of the open statement. The ladder's columns are the rule's
-// own, so the classifications that reach one rule share its row, read once (by its identifier).
+// The rule found for each classification of the open statement: its own row, or else the row of
+// every other classification (a Null number). The ladder's columns are the rule's own, so the
+// classifications that reach one rule share its row, read once (by its identifier).
 void Preenche(db::Query& q, RegrasPorClassificacao& r) {
     QHash<QString, TRetornaRegra> lidas;
+    std::set<qint64> proprias;
+    std::optional<TRetornaRegra> geral;
     for (q.First(); !q.Eof(); q.Next()) {
-        if (q.Fields(1).IsNull())
-            continue;
         TRetornaRegra& linha = lidas[q.Fields(1).AsString()];
         if (linha.isEmpty()) {
             linha.reserve(q.FieldCount() - 1);
             for (int i = 1; i < q.FieldCount(); ++i)
                 linha.append(q.Fields(i).Value());
         }
-        r[q.Fields(0).AsLargeInt()] = linha;
+        if (q.Fields(0).IsNull()) {
+            geral = linha;
+        } else {
+            r[q.Fields(0).AsLargeInt()] = linha;
+            proprias.insert(q.Fields(0).AsLargeInt());
+        }
     }
+    if (geral)
+        for (auto& [classificacao, regra] : r)
+            if (!proprias.count(classificacao))
+                regra = *geral;
 }
 
 RegrasPorClassificacao Busca(const Imposto& imposto, const ChavesRegraEntrada& chaves,
@@ -108,7 +113,7 @@ RegrasPorClassificacao Busca(const Imposto& imposto, const ChavesRegraEntrada& c
     if (classificacoes.empty())
         return r;
     try {
-        const auto q = Consulta(imposto, chaves, classificacoes);
+        const auto q = Consulta(imposto, chaves, Lista(classificacoes));
         q->Open();
         Preenche(*q, r);
     } catch (const std::exception& e) {
@@ -136,20 +141,32 @@ RegrasPorClassificacao BuscaRegrasPISCOFINS(const ChavesRegraEntrada& chaves,
     return Busca(kPISCOFINS, chaves, classificacoes);
 }
 
+LeituraRegrasEntrada::LeituraRegrasEntrada(const ChavesRegraEntrada& chaves,
+                                           const std::set<qint64>& classificacoes) {
+    m_regras = {SemRegra(classificacoes), SemRegra(classificacoes), SemRegra(classificacoes)};
+    if (classificacoes.empty())
+        return;
+    const QString lista = Lista(classificacoes);
+    for (const Imposto* imposto : {&kICMS, &kIPI, &kPISCOFINS}) {
+        m_donas.push_back(Consulta(*imposto, chaves, lista));
+        m_consultas.push_back(m_donas.back().get());
+    }
+}
+
+LeituraRegrasEntrada::~LeituraRegrasEntrada() = default;
+
+void LeituraRegrasEntrada::Aberta(size_t i) {
+    RegrasPorClassificacao* destinos[] = {&m_regras.icms, &m_regras.ipi, &m_regras.pisCofins};
+    Preenche(*m_consultas[i], *destinos[i]);
+}
+
 RegrasEntradaLote BuscaRegrasEntrada(const ChavesRegraEntrada& chaves,
                                      const std::set<qint64>& classificacoes) {
-    RegrasEntradaLote r{SemRegra(classificacoes), SemRegra(classificacoes), SemRegra(classificacoes)};
-    if (classificacoes.empty())
-        return r;
     try {
-        const auto icms = Consulta(kICMS, chaves, classificacoes);
-        const auto ipi = Consulta(kIPI, chaves, classificacoes);
-        const auto pisCofins = Consulta(kPISCOFINS, chaves, classificacoes);
-        const std::vector<db::Query*> consultas{icms.get(), ipi.get(), pisCofins.get()};
-        RegrasPorClassificacao* destinos[] = {&r.icms, &r.ipi, &r.pisCofins};
+        LeituraRegrasEntrada leitura(chaves, classificacoes);
         // Each tax's rows are kept while the server runs the next tax's statement.
-        db::Query::OpenTogether(consultas, [&](size_t i) { Preenche(*consultas[i], *destinos[i]); });
-        return r;
+        db::Query::OpenTogether(leitura.Consultas(), [&](size_t i) { leitura.Aberta(i); });
+        return leitura.Toma();
     } catch (const std::exception&) {
         // One of them failed: each is read alone, its own failure logged and taken as no rule.
     }

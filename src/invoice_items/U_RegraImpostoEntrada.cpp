@@ -18,93 +18,136 @@ namespace {
 
 // Each ladder is one statement: every candidate row of the category (and states) inside its
 // validity gets the number of the first level whose conditions it meets, the levels being tried
-// from the most specific; the row of the lowest number wins. A row that meets no level is out.
-// "not informed" is a null or 0 column; "= :x" never matches a null column.
+// from the most specific; the row of the lowest number wins, of two on one level the lower
+// identifier. A row that meets no level is out. "not informed" is a null or 0 column; "= :x" never
+// matches a null column. A ladder is kept in parts, so that the one-item lookup and the lookup of
+// many classifications rank the rows by the same levels.
+struct Escada {
+    QString colunas;    // the rule's columns, in the order of the lookup's result
+    QString chave;      // the rule's identifier
+    QString tabela;     // the rule table
+    QString apoio;      // names the levels use for the row's key columns (after the table, aliased r)
+    QString candidatas; // the row's keys (besides the classification and the validity)
+    QString niveis;     // the CASE that gives the level; ":id_classificacao_fiscal" the item's
+};
 
 const QString kValidade =
     QStringLiteral("   AND (r.data_inicial IS NULL OR CAST(r.data_inicial AS date) <= :Data_entrada)"
                    "   AND (r.data_final IS NULL OR :Data_entrada <= CAST(r.data_final AS date))");
 
-const QString kIcms = QStringLiteral(
-    "SELECT id_parametro_imp_ent_icms, sequencial_categoria_entrada, uf_origem, uf_destino,"
-    "       natureza_estabelecimento, enquadramento_estabelecimento, data_inicial, data_final,"
-    "       codigo_natureza_operacao, codigo_situacao_tributaria, aliquota, aliquota_reducao,"
-    "       perc_st_interno, perc_st_mva, perc_st_reducao, aliquota_diferimento, usuario_criacao,"
-    "       data_criacao, usuario_alteracao, data_alteracao, id_classificacao_fiscal,"
-    "       aliquota_diferencial, credita_icms, credita_icms_st, credita_diferencial_aliquota,"
-    "       formato_icms_st_retido, aliquota_origem, aliquota_icms_interno"
-    "  FROM (SELECT r.*,"
-    "               CASE WHEN n = :natureza_estabelecimento AND e = :enquadramento_estabelecimento"
-    "                         AND c = :id_classificacao_fiscal THEN 1"
-    "                    WHEN n = :natureza_estabelecimento AND e = :enquadramento_estabelecimento"
-    "                         AND coalesce(c, 0) = 0 THEN 2"
-    "                    WHEN n = :natureza_estabelecimento AND coalesce(e, 0) = 0"
-    "                         AND c = :id_classificacao_fiscal THEN 3"
-    "                    WHEN coalesce(n, 0) = 0 AND e = :enquadramento_estabelecimento"
-    "                         AND c = :id_classificacao_fiscal THEN 4"
-    "                    WHEN n = :natureza_estabelecimento AND coalesce(e, 0) = 0"
-    "                         AND coalesce(c, 0) = 0 THEN 5"
-    "                    WHEN coalesce(n, 0) = 0 AND coalesce(e, 0) = 0"
-    "                         AND c = :id_classificacao_fiscal THEN 6"
-    "                    WHEN coalesce(n, 0) = 0 AND e = :enquadramento_estabelecimento"
-    "                         AND coalesce(c, 0) = 0 THEN 7"
-    "                    WHEN coalesce(n, 0) = 0 AND coalesce(e, 0) = 0 AND coalesce(c, 0) = 0 THEN 8"
-    "               END AS prioridade"
-    "          FROM xelpa_fis.parametro_imp_ent_icms r,"
-    "               LATERAL (SELECT r.natureza_estabelecimento AS n, r.enquadramento_estabelecimento AS e,"
-    "                               r.id_classificacao_fiscal AS c) k"
-    "         WHERE r.sequencial_categoria_entrada = :sequencial_categoria_entrada"
-    "           AND r.uf_origem = :uf_origem"
-    "           AND r.uf_destino = :uf_destino"
-    "%1) x"
-    " WHERE prioridade IS NOT NULL"
-    " ORDER BY prioridade"
-    " LIMIT 1");
+const Escada kIcms{
+    QStringLiteral(
+        "id_parametro_imp_ent_icms, sequencial_categoria_entrada, uf_origem, uf_destino,"
+        "       natureza_estabelecimento, enquadramento_estabelecimento, data_inicial, data_final,"
+        "       codigo_natureza_operacao, codigo_situacao_tributaria, aliquota, aliquota_reducao,"
+        "       perc_st_interno, perc_st_mva, perc_st_reducao, aliquota_diferimento, usuario_criacao,"
+        "       data_criacao, usuario_alteracao, data_alteracao, id_classificacao_fiscal,"
+        "       aliquota_diferencial, credita_icms, credita_icms_st, credita_diferencial_aliquota,"
+        "       formato_icms_st_retido, aliquota_origem, aliquota_icms_interno"),
+    QStringLiteral("id_parametro_imp_ent_icms"),
+    QStringLiteral("xelpa_fis.parametro_imp_ent_icms"),
+    QStringLiteral(", LATERAL (SELECT r.natureza_estabelecimento AS n, r.enquadramento_estabelecimento AS e,"
+                   "                  r.id_classificacao_fiscal AS c) k"),
+    QStringLiteral("r.sequencial_categoria_entrada = :sequencial_categoria_entrada"
+                   "   AND r.uf_origem = :uf_origem"
+                   "   AND r.uf_destino = :uf_destino"),
+    QStringLiteral("CASE WHEN n = :natureza_estabelecimento AND e = :enquadramento_estabelecimento"
+                   "          AND c = :id_classificacao_fiscal THEN 1"
+                   "     WHEN n = :natureza_estabelecimento AND e = :enquadramento_estabelecimento"
+                   "          AND coalesce(c, 0) = 0 THEN 2"
+                   "     WHEN n = :natureza_estabelecimento AND coalesce(e, 0) = 0"
+                   "          AND c = :id_classificacao_fiscal THEN 3"
+                   "     WHEN coalesce(n, 0) = 0 AND e = :enquadramento_estabelecimento"
+                   "          AND c = :id_classificacao_fiscal THEN 4"
+                   "     WHEN n = :natureza_estabelecimento AND coalesce(e, 0) = 0"
+                   "          AND coalesce(c, 0) = 0 THEN 5"
+                   "     WHEN coalesce(n, 0) = 0 AND coalesce(e, 0) = 0"
+                   "          AND c = :id_classificacao_fiscal THEN 6"
+                   "     WHEN coalesce(n, 0) = 0 AND e = :enquadramento_estabelecimento"
+                   "          AND coalesce(c, 0) = 0 THEN 7"
+                   "     WHEN coalesce(n, 0) = 0 AND coalesce(e, 0) = 0 AND coalesce(c, 0) = 0 THEN 8"
+                   " END")};
 
-const QString kIpi = QStringLiteral(
-    "SELECT id_parametro_imp_ent_ipi, sequencial_categoria_entrada, id_entidade, data_inicial,"
-    "       data_final, codigo_situacao_tributaria, aliquota, usuario_criacao, data_criacao,"
-    "       usuario_alteracao, data_alteracao, id_classificacao_fiscal, credita_ipi, debita_ipi"
-    "  FROM (SELECT r.*,"
-    "               CASE WHEN r.id_classificacao_fiscal = :id_classificacao_fiscal"
-    "                         AND r.id_entidade = :id_entidade THEN 1"
-    "                    WHEN r.id_classificacao_fiscal = :id_classificacao_fiscal THEN 2"
-    "                    WHEN coalesce(r.id_classificacao_fiscal, 0) = 0 THEN 3"
-    "               END AS prioridade"
-    "          FROM xelpa_fis.parametro_imp_ent_ipi r"
-    "         WHERE r.sequencial_categoria_entrada = :sequencial_categoria_entrada"
-    "%1) x"
-    " WHERE prioridade IS NOT NULL"
-    " ORDER BY prioridade"
-    " LIMIT 1");
+const Escada kIpi{
+    QStringLiteral(
+        "id_parametro_imp_ent_ipi, sequencial_categoria_entrada, id_entidade, data_inicial,"
+        "       data_final, codigo_situacao_tributaria, aliquota, usuario_criacao, data_criacao,"
+        "       usuario_alteracao, data_alteracao, id_classificacao_fiscal, credita_ipi, debita_ipi"),
+    QStringLiteral("id_parametro_imp_ent_ipi"),
+    QStringLiteral("xelpa_fis.parametro_imp_ent_ipi"),
+    QString(),
+    QStringLiteral("r.sequencial_categoria_entrada = :sequencial_categoria_entrada"),
+    QStringLiteral("CASE WHEN r.id_classificacao_fiscal = :id_classificacao_fiscal"
+                   "          AND r.id_entidade = :id_entidade THEN 1"
+                   "     WHEN r.id_classificacao_fiscal = :id_classificacao_fiscal THEN 2"
+                   "     WHEN coalesce(r.id_classificacao_fiscal, 0) = 0 THEN 3"
+                   " END")};
 
-const QString kPisCofins = QStringLiteral(
-    "SELECT id_parametro_imp_ent_piscofins, sequencial_categoria_entrada,"
-    "       enquadramento_estabelecimento, id_entidade, data_inicial, data_final, codigo_base_credito,"
-    "       codigo_tipo_credito, codigo_situacao_tributaria, aliquota_pis, aliquota_cofins,"
-    "       credito_presumido, usuario_criacao, data_criacao, usuario_alteracao, data_alteracao,"
-    "       id_classificacao_fiscal, credita_pis, credita_cofins"
-    "  FROM (SELECT r.*,"
-    "               CASE WHEN r.id_classificacao_fiscal = :id_classificacao_fiscal"
-    "                         AND coalesce(r.enquadramento_estabelecimento, 0)"
-    "                             = coalesce(:enquadramento_estabelecimento, 0)"
-    "                         AND coalesce(r.id_entidade, 0) = :id_entidade THEN 1"
-    "                    WHEN r.id_classificacao_fiscal = :id_classificacao_fiscal"
-    "                         AND coalesce(r.enquadramento_estabelecimento, 0)"
-    "                             = coalesce(:enquadramento_estabelecimento, 0)"
-    "                         AND coalesce(r.id_entidade, 0) = 0 THEN 2"
-    "                    WHEN r.id_classificacao_fiscal = :id_classificacao_fiscal"
-    "                         AND coalesce(r.enquadramento_estabelecimento, 0) = 0"
-    "                         AND r.id_entidade = :id_entidade THEN 3"
-    "                    WHEN r.id_classificacao_fiscal = :id_classificacao_fiscal THEN 4"
-    "                    WHEN coalesce(r.id_classificacao_fiscal, 0) = 0 THEN 5"
-    "               END AS prioridade"
-    "          FROM xelpa_fis.parametro_imp_ent_piscofins r"
-    "         WHERE r.sequencial_categoria_entrada = :sequencial_categoria_entrada"
-    "%1) x"
-    " WHERE prioridade IS NOT NULL"
-    " ORDER BY prioridade"
-    " LIMIT 1");
+const Escada kPisCofins{
+    QStringLiteral(
+        "id_parametro_imp_ent_piscofins, sequencial_categoria_entrada,"
+        "       enquadramento_estabelecimento, id_entidade, data_inicial, data_final,"
+        "       codigo_base_credito, codigo_tipo_credito, codigo_situacao_tributaria, aliquota_pis,"
+        "       aliquota_cofins, credito_presumido, usuario_criacao, data_criacao,"
+        "       usuario_alteracao, data_alteracao, id_classificacao_fiscal, credita_pis,"
+        "       credita_cofins"),
+    QStringLiteral("id_parametro_imp_ent_piscofins"),
+    QStringLiteral("xelpa_fis.parametro_imp_ent_piscofins"),
+    QString(),
+    QStringLiteral("r.sequencial_categoria_entrada = :sequencial_categoria_entrada"),
+    QStringLiteral("CASE WHEN r.id_classificacao_fiscal = :id_classificacao_fiscal"
+                   "          AND coalesce(r.enquadramento_estabelecimento, 0)"
+                   "              = coalesce(:enquadramento_estabelecimento, 0)"
+                   "          AND coalesce(r.id_entidade, 0) = :id_entidade THEN 1"
+                   "     WHEN r.id_classificacao_fiscal = :id_classificacao_fiscal"
+                   "          AND coalesce(r.enquadramento_estabelecimento, 0)"
+                   "              = coalesce(:enquadramento_estabelecimento, 0)"
+                   "          AND coalesce(r.id_entidade, 0) = 0 THEN 2"
+                   "     WHEN r.id_classificacao_fiscal = :id_classificacao_fiscal"
+                   "          AND coalesce(r.enquadramento_estabelecimento, 0) = 0"
+                   "          AND r.id_entidade = :id_entidade THEN 3"
+                   "     WHEN r.id_classificacao_fiscal = :id_classificacao_fiscal THEN 4"
+                   "     WHEN coalesce(r.id_classificacao_fiscal, 0) = 0 THEN 5"
+                   " END")};
+
+// The one-item lookup: the candidate rows ranked, the first one.
+QString UmItem(const Escada& e) {
+    return QStringLiteral("SELECT ") + e.colunas + QStringLiteral("  FROM (SELECT r.*, ") + e.niveis +
+           QStringLiteral(" AS prioridade FROM ") + e.tabela + QStringLiteral(" r") + e.apoio +
+           QStringLiteral(" WHERE ") + e.candidatas + kValidade +
+           QStringLiteral(") x WHERE prioridade IS NOT NULL ORDER BY prioridade, ") + e.chave +
+           QStringLiteral(" LIMIT 1");
+}
+
+// The lookup of many classifications (":classificacoes", an array) in one pass: the candidate rows
+// are read once, each classification is paired with the rows that can reach it (those of its own
+// classification and those of none), ranked by the same levels, and its first row kept.
+// Only the classifications a candidate row names are ranked for themselves; every other one is
+// ranked once, as a Null classification (classificacao_lote Null): for a classification no row names
+// the levels that compare it with the row's ("c = x") never hold, as for Null, so the same row wins.
+QString VariosItens(const Escada& e) {
+    QString niveis = e.niveis;
+    niveis.replace(QStringLiteral(":id_classificacao_fiscal"), QStringLiteral("r.classificacao_lote"));
+    return QStringLiteral("WITH regra AS (SELECT r.* FROM ") + e.tabela + QStringLiteral(" r WHERE ") +
+           e.candidatas + kValidade +
+           QStringLiteral(
+               "), lote AS (SELECT l.classificacao FROM unnest(CAST(:classificacoes AS numeric[]))"
+               " AS l(classificacao) WHERE l.classificacao IN (SELECT id_classificacao_fiscal FROM regra)"
+               " UNION ALL SELECT CAST(NULL AS numeric))"
+               " SELECT DISTINCT ON (classificacao_lote) classificacao_lote, ") +
+           e.colunas + QStringLiteral("  FROM (SELECT r.*, ") + niveis +
+           QStringLiteral(
+               " AS prioridade"
+               " FROM (SELECT lote.classificacao AS classificacao_lote, regra.* FROM lote JOIN regra"
+               "         ON regra.id_classificacao_fiscal = lote.classificacao"
+               "        AND regra.id_classificacao_fiscal <> 0"
+               "       UNION ALL"
+               "       SELECT lote.classificacao, regra.* FROM lote CROSS JOIN regra"
+               "        WHERE coalesce(regra.id_classificacao_fiscal, 0) = 0) r") +
+           e.apoio +
+           QStringLiteral(") x WHERE prioridade IS NOT NULL ORDER BY classificacao_lote, prioridade, ") +
+           e.chave;
+}
 
 TRetornaRegra SemRegra() {
     return TRetornaRegra{QVariant(0)};
@@ -155,7 +198,7 @@ QVariant InicioImpostoEntradaAutomatico() {
 void BuscaRegraICMS(qint64 categoria, const QString& ufOrigem, const QString& ufDestino, qint64 natureza,
                     qint64 enquadramento, qint64 classificacaoFiscal, const QDateTime& dataEntrada,
                     TRetornaRegra& resultado) {
-    static const QString sql = SqlRegraICMS();
+    static const QString sql = UmItem(kIcms);
     Busca(
         "BuscaRegraICMS", sql, dataEntrada,
         [&](db::Query& q) {
@@ -171,7 +214,7 @@ void BuscaRegraICMS(qint64 categoria, const QString& ufOrigem, const QString& uf
 
 void BuscaRegraIPI(qint64 categoria, qint64 classificacaoFiscal, qint64 entidade,
                    const QDateTime& dataEntrada, TRetornaRegra& resultado) {
-    static const QString sql = SqlRegraIPI();
+    static const QString sql = UmItem(kIpi);
     Busca(
         "BuscaRegraIPI", sql, dataEntrada,
         [&](db::Query& q) {
@@ -184,7 +227,7 @@ void BuscaRegraIPI(qint64 categoria, qint64 classificacaoFiscal, qint64 entidade
 
 void BuscaRegraPISCOFINS(qint64 categoria, qint64 classificacaoFiscal, qint64 enquadramento, qint64 entidade,
                          const QDateTime& dataEntrada, TRetornaRegra& resultado) {
-    static const QString sql = SqlRegraPISCOFINS();
+    static const QString sql = UmItem(kPisCofins);
     Busca(
         "BuscaRegraPISCOFINS", sql, dataEntrada,
         [&](db::Query& q) {
@@ -200,17 +243,17 @@ bool RegraEncontrada(const TRetornaRegra& regra) {
     return !regra.isEmpty() && regra.first().toDouble() > 0;
 }
 
-// The ladders' texts, for the lookups of many items at once.
-QString SqlRegraICMS() {
-    return kIcms.arg(kValidade);
+// The ladders' statements for many classifications at once.
+QString SqlRegrasICMS() {
+    return VariosItens(kIcms);
 }
 
-QString SqlRegraIPI() {
-    return kIpi.arg(kValidade);
+QString SqlRegrasIPI() {
+    return VariosItens(kIpi);
 }
 
-QString SqlRegraPISCOFINS() {
-    return kPisCofins.arg(kValidade);
+QString SqlRegrasPISCOFINS() {
+    return VariosItens(kPisCofins);
 }
 
 } // namespace invoice_items

@@ -132,6 +132,16 @@ public:
     // Reads beforehand what the item grid's rules will read for these rows, all rows at once; a source
     // that reads row by row leaves the rules to read for themselves.
     virtual void PreparaGrade(GradeItensXml& grade, const std::vector<LinhaGradeXml>& linhas) = 0;
+    // The rules of the classifications and the grid's reads for the rows: a source that can sends
+    // them together; by default the rules (Regras), then the grid (PreparaGrade).
+    virtual invoice_items::RegrasEntradaLote
+    RegrasEPreparaGrade(const invoice_items::ChavesRegraEntrada& chaves,
+                        const std::set<qint64>& classificacoes, GradeItensXml& grade,
+                        const std::vector<LinhaGradeXml>& linhas) {
+        invoice_items::RegrasEntradaLote r = Regras(chaves, classificacoes);
+        PreparaGrade(grade, linhas);
+        return r;
+    }
 };
 
 class FonteMapeamentoSql : public FonteMapeamento {
@@ -152,6 +162,10 @@ public:
     invoice_items::RegrasEntradaLote Regras(const invoice_items::ChavesRegraEntrada& chaves,
                                             const std::set<qint64>& classificacoes) override;
     void PreparaGrade(GradeItensXml& grade, const std::vector<LinhaGradeXml>& linhas) override;
+    invoice_items::RegrasEntradaLote RegrasEPreparaGrade(const invoice_items::ChavesRegraEntrada& chaves,
+                                                         const std::set<qint64>& classificacoes,
+                                                         GradeItensXml& grade,
+                                                         const std::vector<LinhaGradeXml>& linhas) override;
 };
 
 } // namespace xml_import

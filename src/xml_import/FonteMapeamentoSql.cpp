@@ -7,6 +7,7 @@
 #include "xml_import/GradeItensXml.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace xml_import {
 namespace {
@@ -184,30 +185,48 @@ RespostaDepara FonteMapeamentoSql::Depara(const PedidoDepara& p) {
         valores.insert(QStringLiteral("codigos"), codigos);
         return valores;
     };
-    if (!p.produtos.empty()) {
-        auto q = LeMapeamento(kLeProdutos, {{QStringLiteral("cnpj"), p.cnpjEmitente},
-                                            {QStringLiteral("codigos"), ListaTextos(p.produtos)}});
-        for (; !q->Eof(); q->Next())
-            r.produtos[q->Fields(0).AsString()] = {q->Fields(1).AsString(), q->Fields(2).AsLargeInt(),
-                                                   q->Fields(3).AsFloat()};
-    }
+    // Each table's read (only for the codes asked for) and what its rows give.
+    std::vector<std::unique_ptr<db::Query>> consultas;
+    std::vector<std::function<void(db::Query&)>> leituras;
+    auto le = [&](const QString& sql, const QVariantMap& valores, std::function<void(db::Query&)> linha) {
+        auto q = invoice_items::ConsultaPreparada(sql);
+        xelpa::DefineParametros(*q, valores);
+        consultas.push_back(std::move(q));
+        leituras.push_back([linha = std::move(linha)](db::Query& q) {
+            for (q.First(); !q.Eof(); q.Next())
+                linha(q);
+        });
+    };
+    if (!p.produtos.empty())
+        le(kLeProdutos,
+           {{QStringLiteral("cnpj"), p.cnpjEmitente}, {QStringLiteral("codigos"), ListaTextos(p.produtos)}},
+           [&](db::Query& q) {
+               r.produtos[q.Fields(0).AsString()] = {q.Fields(1).AsString(), q.Fields(2).AsLargeInt(),
+                                                     q.Fields(3).AsFloat()};
+           });
     if (!p.cfops.empty())
-        for (auto q = LeMapeamento(kLeCfops, comCodigos(categoria, ListaNumeros(p.cfops))); !q->Eof();
-             q->Next())
-            r.cfops[q->Fields(0).AsLargeInt()] = q->Fields(1).IsNull() ? QString() : q->Fields(1).AsString();
+        le(kLeCfops, comCodigos(categoria, ListaNumeros(p.cfops)), [&](db::Query& q) {
+            r.cfops[q.Fields(0).AsLargeInt()] = q.Fields(1).IsNull() ? QString() : q.Fields(1).AsString();
+        });
     if (!p.icms.empty())
-        for (auto q = LeMapeamento(kLeIcms, comCodigos(categoria, ListaTextos(p.icms))); !q->Eof(); q->Next())
-            r.icms[q->Fields(0).AsString()] = q->Fields(1).AsString();
+        le(kLeIcms, comCodigos(categoria, ListaTextos(p.icms)),
+           [&](db::Query& q) { r.icms[q.Fields(0).AsString()] = q.Fields(1).AsString(); });
     if (!p.ipi.empty())
-        for (auto q = LeMapeamento(kLeIpi, comCodigos(categoria, ListaTextos(p.ipi))); !q->Eof(); q->Next())
-            r.ipi[q->Fields(0).AsString()] = q->Fields(1).AsString();
+        le(kLeIpi, comCodigos(categoria, ListaTextos(p.ipi)),
+           [&](db::Query& q) { r.ipi[q.Fields(0).AsString()] = q.Fields(1).AsString(); });
     if (!p.pisCofins.empty()) {
         QVariantMap v = comCodigos(categoria, ListaTextos(p.pisCofins));
         v.insert(QStringLiteral("empresa"), p.codigoEmpresa);
-        for (auto q = LeMapeamento(kLePisCofins, v); !q->Eof(); q->Next())
-            r.pisCofins[q->Fields(0).AsString()] = {q->Fields(1).AsString(), TaxaOuNada(q->Fields(2)),
-                                                    TaxaOuNada(q->Fields(3))};
+        le(kLePisCofins, v, [&](db::Query& q) {
+            r.pisCofins[q.Fields(0).AsString()] = {q.Fields(1).AsString(), TaxaOuNada(q.Fields(2)),
+                                                   TaxaOuNada(q.Fields(3))};
+        });
     }
+    // One round trip: each table's rows are taken while the server reads the next tables.
+    std::vector<db::Query*> juntas;
+    for (const auto& q : consultas)
+        juntas.push_back(q.get());
+    db::Query::OpenTogether(juntas, [&](size_t i) { leituras[i](*juntas[i]); });
     return r;
 }
 
@@ -281,6 +300,21 @@ invoice_items::RegrasEntradaLote FonteMapeamentoSql::Regras(const invoice_items:
 
 void FonteMapeamentoSql::PreparaGrade(GradeItensXml& grade, const std::vector<LinhaGradeXml>& linhas) {
     grade.PreparaLote(linhas);
+}
+
+// The rules' three statements go first in the grid's first round trip: the server runs them in a
+// moment and their rows are taken while it reads the grid's lookups. When that round trip is not
+// sent or fails, the rules are read on their own.
+invoice_items::RegrasEntradaLote
+FonteMapeamentoSql::RegrasEPreparaGrade(const invoice_items::ChavesRegraEntrada& chaves,
+                                        const std::set<qint64>& classificacoes, GradeItensXml& grade,
+                                        const std::vector<LinhaGradeXml>& linhas) {
+    invoice_items::LeituraRegrasEntrada regras(chaves, classificacoes);
+    LoteConsultasXml::OutrasLeituras outras{regras.Consultas(), [&](size_t i) {
+                                                regras.Aberta(i);
+                                            }};
+    grade.PreparaLote(linhas, &outras);
+    return outras.lidas ? regras.Toma() : invoice_items::BuscaRegrasEntrada(chaves, classificacoes);
 }
 
 } // namespace xml_import

@@ -601,7 +601,8 @@ void GradeItensXml::reducaoIcmsTyped(const QString& texto) {
 
 // --- the item mapping's rows at once
 
-void GradeItensXml::PreparaLote(const std::vector<LinhaGradeXml>& linhas) {
+void GradeItensXml::PreparaLote(const std::vector<LinhaGradeXml>& linhas,
+                                LoteConsultasXml::OutrasLeituras* outras) {
     m_lote = std::make_unique<LoteConsultasXml>();
     // The material rules' lookups, bound as the rules bind them (each set its values in the order of
     // the names); the entry unit the material row gives is known once that row is read.
@@ -625,7 +626,8 @@ void GradeItensXml::PreparaLote(const std::vector<LinhaGradeXml>& linhas) {
         return;
     m_lote->PrecarregaJuntas({{kAplicacaoDireta, {}, porMaterial, materiais},
                               {kMaterialAtivo, {}, porAtivo, materiaisAtivos},
-                              {OrdensCompraXml::SqlDestinoSemOrdens(), {}, porEmpresa, almoxarifados}});
+                              {OrdensCompraXml::SqlDestinoSemOrdens(), {}, porEmpresa, almoxarifados}},
+                             outras);
     std::vector<QVariantList> unidades = std::move(materiaisUnidade);
     for (const QVariantList& mu : materiaisAtivos) {
         // The statement's third column: the entry unit.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "xml_import/GradeItensBase.h"
+#include "xml_import/LoteConsultasXml.h"
 
 namespace xml_import {
 
@@ -117,7 +118,9 @@ public:
 
     // The item mapping's rows about to be written: what the field rules will read for them is read
     // for all rows at once, and until EncerraLote each rule's lookup is answered once per value.
-    void PreparaLote(const std::vector<LinhaGradeXml>& linhas);
+    // `outras` go in the first round trip (not sent when no row has a material).
+    void PreparaLote(const std::vector<LinhaGradeXml>& linhas,
+                     LoteConsultasXml::OutrasLeituras* outras = nullptr);
 
 private:
     QVariant tipoTributacao(const QString& sql, const QString& codigo);

@@ -398,9 +398,12 @@ void LoteConsultasXml::Precarrega(const QString& sql, const QStringList& nomes,
     abre(monta(sql, nomes, conjuntos));
 }
 
-void LoteConsultasXml::PrecarregaJuntas(const std::vector<Leitura>& leituras) {
+void LoteConsultasXml::PrecarregaJuntas(const std::vector<Leitura>& leituras, OutrasLeituras* outras) {
     std::vector<std::unique_ptr<Pendente>> pendentes;
     std::vector<db::Query*> consultas;
+    if (outras)
+        consultas = outras->consultas;
+    const size_t primeira = consultas.size();
     for (const Leitura& l : leituras)
         if (auto p = l.nomes.isEmpty() ? monta(l.sql, l.conjuntos) : monta(l.sql, l.nomes, l.listas)) {
             consultas.push_back(p->consulta.get());
@@ -409,7 +412,14 @@ void LoteConsultasXml::PrecarregaJuntas(const std::vector<Leitura>& leituras) {
     // Each statement's answers are kept as they arrive, while the server reads the next ones (a kept
     // result stays alive among its statement's answers).
     try {
-        db::Query::OpenTogether(consultas, [&](size_t i) { guarda(*pendentes[i]); });
+        db::Query::OpenTogether(consultas, [&](size_t i) {
+            if (i < primeira)
+                outras->aberta(i);
+            else
+                guarda(*pendentes[i - primeira]);
+        });
+        if (outras)
+            outras->lidas = true;
         return;
     } catch (const core::Exception&) {
         // What was kept from the failed round trip is dropped (a result kept stays unused).

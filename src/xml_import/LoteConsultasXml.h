@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 
 namespace db {
 class DataSet;
+class Query;
 struct ParsedSql;
 } // namespace db
 
@@ -46,9 +48,18 @@ public:
         QStringList nomes = {};
         std::vector<QVariantList> listas = {};
     };
+    // Reads of another kind to send first in the same round trip: their queries (closed, independent
+    // of the batch's statements), what takes each one's rows once it is open, and whether the round
+    // trip read them (when it failed they are closed again and left to their owner to read).
+    struct OutrasLeituras {
+        std::vector<db::Query*> consultas;
+        std::function<void(size_t)> aberta;
+        bool lidas = false;
+    };
     // As Precarrega for each, the statements (distinct, independent of each other) sent in one round
-    // trip; when one of them fails, each is read again alone, as Precarrega reads it.
-    void PrecarregaJuntas(const std::vector<Leitura>& leituras);
+    // trip, after `outras` when given; when one of them fails, each is read again alone, as
+    // Precarrega reads it.
+    void PrecarregaJuntas(const std::vector<Leitura>& leituras, OutrasLeituras* outras = nullptr);
     // The answer of `sql` for `valores`: the kept first row (an empty dataset when there was none),
     // else the statement run now, its first row kept for the next ask.
     std::shared_ptr<db::DataSet> Le(const QString& sql, const QVariantMap& valores);

@@ -113,8 +113,10 @@ invoice_items::ChavesRegraEntrada MapeamentoItensXml::chavesRegras() const {
 }
 
 void MapeamentoItensXml::leRegras(const std::set<qint64>& classificacoes) {
-    const invoice_items::ChavesRegraEntrada chaves = chavesRegras();
-    invoice_items::RegrasEntradaLote regras = m_fonte.Regras(chaves, classificacoes);
+    guardaRegras(m_fonte.Regras(chavesRegras(), classificacoes));
+}
+
+void MapeamentoItensXml::guardaRegras(invoice_items::RegrasEntradaLote regras) {
     m_icms = std::move(regras.icms);
     m_ipi = std::move(regras.ipi);
     m_pisCofins = std::move(regras.pisCofins);
@@ -286,11 +288,10 @@ void MapeamentoItensXml::mapeiaNFe() {
 
     std::map<ChaveLancamento, QString> ultimos;
     std::vector<LinhaGradeXml> linhas;
+    std::set<qint64> classificacoes;
     if (automatico) {
-        std::set<qint64> classificacoes;
         for (const ItemXml& i : itens)
             classificacoes.insert(produto(i) ? produto(i)->idClassificacaoFiscal : 0);
-        leRegras(classificacoes);
     } else {
         std::set<ChaveLancamento> chaves;
         for (const ItemXml& i : itens)
@@ -306,7 +307,11 @@ void MapeamentoItensXml::mapeiaNFe() {
             l.material = p->codigoMaterial;
         linhas.push_back(l);
     }
-    m_fonte.PreparaGrade(grade, linhas);
+    // With automatic taxes the rules are read with the grid's lookups.
+    if (automatico)
+        guardaRegras(m_fonte.RegrasEPreparaGrade(chavesRegras(), classificacoes, grade, linhas));
+    else
+        m_fonte.PreparaGrade(grade, linhas);
     const auto encerra = qScopeGuard([&grade] { grade.EncerraLote(); });
 
     db::MemDataSet& d = m_imp.RxMemoryData;

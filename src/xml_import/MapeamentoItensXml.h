@@ -99,6 +99,7 @@ private:
     invoice_items::ChavesRegraEntrada chavesRegras() const;
     qint64 enquadramento() const;
     void leRegras(const std::set<qint64>& classificacoes);
+    void guardaRegras(invoice_items::RegrasEntradaLote regras);
     void aplicaRegraICMS();
     void aplicaRegraIPI();
     void aplicaRegraPISCOFINS();

@@ -6,6 +6,7 @@
 #include "support/Decimals.h"
 
 #include <QLoggingCategory>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace invoice_items;
@@ -53,6 +54,34 @@ protected:
         Sql(QStringLiteral("DELETE FROM xelpa_fis.%1 WHERE %2 = %3")
                 .arg(QString::fromLatin1(tabela), QString::fromLatin1(chave))
                 .arg(id));
+    }
+
+    // The keys of the lookups of many classifications: category 9001, SC -> PR, natureza 2,
+    // enquadramento 5, entity 300.
+    static ChavesRegraEntrada Chaves() {
+        ChavesRegraEntrada chaves;
+        chaves.categoria = 9001;
+        chaves.ufOrigem = QStringLiteral("SC");
+        chaves.ufDestino = QStringLiteral("PR");
+        chaves.natureza = 2;
+        chaves.enquadramento = 5;
+        chaves.entidade = 300;
+        chaves.dataEntrada = kEntrada;
+        return chaves;
+    }
+    // "classification:rule" for each classification.
+    static QString Primeiros(const RegrasPorClassificacao& r) {
+        QStringList t;
+        for (const auto& [c, linha] : r)
+            t << QStringLiteral("%1:%2").arg(c).arg(linha.value(0).toInt());
+        return t.join(u' ');
+    }
+    // A rule's whole row as text (a Null column marked).
+    static std::string Texto(const TRetornaRegra& r) {
+        QStringList t;
+        for (const QVariant& v : r)
+            t << (v.isValid() ? v.toString() : QStringLiteral("<null>"));
+        return t.join(u'|').toStdString();
     }
 
     static int RegraIcms(qint64 natureza, qint64 enquadramento, qint64 classificacao,
@@ -272,22 +301,10 @@ TEST_F(Regras, AsTresRegrasLidasJuntasSaoAsDeCadaLeitura) {
     Ipi(21, "77", "300");
     Ipi(22, "NULL", "NULL");
     PisCofins(31, "77", "5", "300");
-    ChavesRegraEntrada chaves;
-    chaves.categoria = 9001;
-    chaves.ufOrigem = QStringLiteral("SC");
-    chaves.ufDestino = QStringLiteral("PR");
-    chaves.natureza = 2;
-    chaves.enquadramento = 5;
-    chaves.entidade = 300;
-    chaves.dataEntrada = kEntrada;
+    const ChavesRegraEntrada chaves = Chaves();
     // 77 and 99 have rules of their own, 0 and 88 only the rules for every classification.
     const std::set<qint64> classificacoes{0, 77, 88, 99};
-    auto primeiros = [](const RegrasPorClassificacao& r) {
-        QStringList t;
-        for (const auto& [c, linha] : r)
-            t << QStringLiteral("%1:%2").arg(c).arg(linha.value(0).toInt());
-        return t.join(u' ');
-    };
+    const auto primeiros = &Primeiros;
 
     const RegrasEntradaLote juntas = BuscaRegrasEntrada(chaves, classificacoes);
     EXPECT_EQ(juntas.icms, BuscaRegrasICMS(chaves, classificacoes));
@@ -303,12 +320,7 @@ TEST_F(Regras, AsTresRegrasLidasJuntasSaoAsDeCadaLeitura) {
         BuscaRegraICMS(9001, QStringLiteral("SC"), QStringLiteral("PR"), 2, 5, c, kEntrada, icms);
         BuscaRegraIPI(9001, c, 300, kEntrada, ipi);
         BuscaRegraPISCOFINS(9001, c, 5, 300, kEntrada, pisCofins);
-        auto texto = [](const TRetornaRegra& r) {
-            QStringList t;
-            for (const QVariant& v : r)
-                t << v.toString();
-            return t.join(u'|').toStdString();
-        };
+        const auto texto = &Texto;
         if (icms.value(0).toInt() != 0) {
             EXPECT_EQ(texto(juntas.icms.at(c)), texto(icms));
         }
@@ -333,4 +345,84 @@ TEST_F(Regras, AsTresRegrasLidasJuntasSaoAsDeCadaLeitura) {
     EXPECT_EQ(primeiros(semIpi.pisCofins), QStringLiteral("0:0 77:31 88:0 99:0"));
     ASSERT_EQ(g_avisos.size(), 1) << g_avisos.join(u'\n').toStdString();
     EXPECT_TRUE(g_avisos.at(0).contains(QStringLiteral("BuscaRegrasIPI"))) << g_avisos.at(0).toStdString();
+}
+
+// The rules of many classifications read at once give each classification the row its one-item
+// lookup gives, in each way a classification meets the rules: named by a rule or not, a rule for
+// classification 0 against one for none (a classification 0 reaches the first at the levels of its
+// own classification), a rule naming the classification that no level reaches, no rule for every
+// classification, two rules on one level (the lower identifier).
+TEST_F(Regras, VariasClassificacoesTemARegraDeCadaUma) {
+    const struct {
+        const char* caso;
+        std::function<void()> regras;
+        const char *icms, *ipi, *pisCofins; // "classification:rule" for 0, 77 and 88
+    } casos[] = {
+        {"two rules for every classification on one level",
+         [&] {
+             Icms(41, "NULL", "NULL", "NULL");
+             Icms(40, "NULL", "NULL", "NULL");
+             Ipi(42, "NULL", "NULL");
+             Ipi(41, "0", "NULL");
+             PisCofins(44, "NULL", "5", "300");
+             PisCofins(43, "0", "5", "300");
+         },
+         "0:40 77:40 88:40", "0:41 77:41 88:41", "0:43 77:43 88:43"},
+        {"classification 0 against none",
+         [&] {
+             Icms(53, "2", "5", "0");
+             Icms(52, "2", "5", "NULL");
+             Ipi(1, "77", "400");
+             Ipi(3, "0", "NULL");
+             Ipi(2, "NULL", "NULL");
+             PisCofins(1, "77", "5", "300");
+             PisCofins(3, "0", "9", "999");
+             PisCofins(2, "NULL", "9", "999");
+         },
+         "0:53 77:52 88:52", "0:3 77:1 88:2", "0:3 77:1 88:2"},
+        {"a rule of the classification that no level reaches",
+         [&] {
+             Icms(61, "3", "5", "77");
+             Icms(62, "NULL", "NULL", "NULL");
+             Ipi(62, "NULL", "NULL");
+             PisCofins(61, "NULL", "NULL", "NULL");
+         },
+         "0:62 77:62 88:62", "0:62 77:62 88:62", "0:61 77:61 88:61"},
+        {"no rule for every classification",
+         [&] {
+             Icms(71, "2", "NULL", "77");
+             Ipi(71, "77", "NULL");
+             PisCofins(71, "77", "NULL", "300");
+         },
+         "0:0 77:71 88:0", "0:0 77:71 88:0", "0:0 77:71 88:0"},
+        {"a rule for every classification on a higher level than the classification's own",
+         [&] {
+             Icms(81, "NULL", "NULL", "77");
+             Icms(82, "2", "NULL", "NULL");
+         },
+         "0:82 77:82 88:82", "0:0 77:0 88:0", "0:0 77:0 88:0"},
+    };
+    const ChavesRegraEntrada chaves = Chaves();
+    const std::set<qint64> classificacoes{0, 77, 88};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        for (const char* tabela :
+             {"parametro_imp_ent_icms", "parametro_imp_ent_ipi", "parametro_imp_ent_piscofins"})
+            Sql(QStringLiteral("DELETE FROM xelpa_fis.%1").arg(QString::fromLatin1(tabela)));
+        caso.regras();
+        const RegrasEntradaLote juntas = BuscaRegrasEntrada(chaves, classificacoes);
+        EXPECT_EQ(Primeiros(juntas.icms), QString::fromLatin1(caso.icms));
+        EXPECT_EQ(Primeiros(juntas.ipi), QString::fromLatin1(caso.ipi));
+        EXPECT_EQ(Primeiros(juntas.pisCofins), QString::fromLatin1(caso.pisCofins));
+        for (const qint64 c : classificacoes) {
+            SCOPED_TRACE(c);
+            TRetornaRegra icms, ipi, pisCofins;
+            BuscaRegraICMS(9001, QStringLiteral("SC"), QStringLiteral("PR"), 2, 5, c, kEntrada, icms);
+            BuscaRegraIPI(9001, c, 300, kEntrada, ipi);
+            BuscaRegraPISCOFINS(9001, c, 5, 300, kEntrada, pisCofins);
+            EXPECT_EQ(Texto(juntas.icms.at(c)), Texto(icms));
+            EXPECT_EQ(Texto(juntas.ipi.at(c)), Texto(ipi));
+            EXPECT_EQ(Texto(juntas.pisCofins.at(c)), Texto(pisCofins));
+        }
+    }
 }

@@ -384,6 +384,63 @@ TEST_F(Mapeamento, RegrasDeImpostoAutomatico) {
     }
 }
 
+// The rules are read in the grid's first round trip; without it they are read on their own: when no
+// item has a material (the grid reads nothing) and when that round trip fails (a rule table missing:
+// the grid's lookups are read again alone and the other taxes' rules still come).
+TEST_F(Mapeamento, RegrasComAsLeiturasDaGradeOuSozinhas) {
+    Sql(QStringLiteral("update xelpa.config_xelpa set inicio_imposto_entrada_auto = '2026-01-01'"));
+    Sql(QStringLiteral("insert into xelpa_fis.parametro_imp_ent_icms (id_parametro_imp_ent_icms, "
+                       "sequencial_categoria_entrada,"
+                       " uf_origem, uf_destino, data_inicial, codigo_natureza_operacao, "
+                       "codigo_situacao_tributaria, aliquota)"
+                       " values (990901, 990501, 'SC', 'PR', '2026-01-01', 1101, '090', 7)"));
+    Sql(QStringLiteral("insert into xelpa_fis.parametro_imp_ent_ipi (id_parametro_imp_ent_ipi,"
+                       " sequencial_categoria_entrada, data_inicial, codigo_situacao_tributaria, aliquota)"
+                       " values (990902, 990501, '2026-01-01', '03', 0)"));
+    Sql(QStringLiteral("insert into xelpa_fis.parametro_imp_ent_piscofins (id_parametro_imp_ent_piscofins,"
+                       " sequencial_categoria_entrada, data_inicial, codigo_situacao_tributaria, "
+                       "aliquota_pis, aliquota_cofins)"
+                       " values (990903, 990501, '2026-01-01', '50', 1.65, 7.6)"));
+    auto mapeia = [this](const char* codigo) {
+        Carrega(NFe(Det(1, QLatin1String(codigo), kProd, kIcms00 + kPisCofins)));
+        imp.multiCte = true;
+        imp.DataEntrada = QDate(2026, 7, 10);
+        imp.HabilitaDesabilitaImpostoEntradaAutomatico();
+        ASSERT_TRUE(imp.Itens().vImpostoEntradaAutomatico);
+        imp.SaidaCategoria(kCategoria);
+    };
+    const std::initializer_list<const char*> regras{"id_parametro_imp_ent_ICMS", "id_parametro_imp_ent_IPI",
+                                                    "id_parametro_imp_ent_PISCOFINS", "CfopPara"};
+
+    mapeia("AB-12");
+    EXPECT_EQ(Linha(1, regras), QStringList({"990901", "990902", "990903", "1101"}));
+    EXPECT_EQ(Linha(1, {"DescricaoProdutoPara", "UnidadeMaterial"}),
+              QStringList({"Carne bovina resfriada", "CX"}));
+    EXPECT_EQ(Valor(1, "FatorConversao"), D("12"));
+
+    mapeia("ZZ-99");
+    EXPECT_EQ(Linha(1, {"ProdutoPara"}), QStringList({""}));
+    EXPECT_EQ(Linha(1, regras), QStringList({"990901", "990902", "990903", "1101"}));
+
+    Sql(QStringLiteral("alter table xelpa_fis.parametro_imp_ent_ipi rename to parametro_imp_ent_ipi_fora"));
+    try {
+        mapeia("AB-12");
+        ADD_FAILURE() << "a missing IPI rule passed";
+    } catch (const core::EAbort&) {
+        ADD_FAILURE() << "the batch road aborted silently";
+    } catch (const core::Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith(
+            QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de IPI: ")))
+            << e.Message().toStdString();
+    }
+    db::MemDataSet& d = imp.RxMemoryData;
+    EXPECT_EQ(d.FieldByName(QStringLiteral("id_parametro_imp_ent_ICMS")).AsString(), "990901");
+    EXPECT_EQ(d.FieldByName(QStringLiteral("DescricaoProdutoPara")).AsString(), "Carne bovina resfriada");
+    EXPECT_EQ(d.FieldByName(QStringLiteral("UnidadeMaterial")).AsString(), "CX");
+    EXPECT_EQ(d.FieldByName(QStringLiteral("FatorConversao")).AsBCD(), D("12"));
+    d.Cancel();
+}
+
 // A category left before the entry date is given maps without the rules (from the remembered
 // mappings); the date given afterwards switches automatic taxes on, but a second exit keeps the rows,
 // and with another category the PIS/COFINS rates become read-only again and the chosen purchase orders
