@@ -254,14 +254,15 @@ bool DataSet::refreshValues(const DataSet& source, const QString& keyFields, con
             return false;
         from[size_t(f->Index())] = j;
     }
-    // The fields compared: each names a column of both.
+    // The fields compared: each names a column of both (a name either lacks is a mismatch too).
     std::vector<std::pair<int, int>> compared;
     for (const QString& names : {keyFields, sameFields})
         for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const int i = FieldByName(n.trimmed()).Index(), j = source.FieldByName(n.trimmed()).Index();
-            if (i >= columns || j >= sourceColumns)
+            const Field* held = FindField(n.trimmed());
+            const Field* read = source.FindField(n.trimmed());
+            if (!held || !read || held->Index() >= columns || read->Index() >= sourceColumns)
                 return false;
-            compared.emplace_back(i, j);
+            compared.emplace_back(held->Index(), read->Index());
         }
     const auto textOf = [](const Record* r, int column, int* length) -> const char* {
         return r->raw.block->value(r->raw.row, column, length);
@@ -315,8 +316,8 @@ bool DataSet::refreshValues(const DataSet& source, const QString& keyFields, con
                 changed.push_back(f.get());
     }
 
-    // From here nothing fails. Inside a unit of work the values read now may hold what its rollback
-    // undoes: the rollback reads the rows again.
+    // From here nothing fails but a calculated field's handler. Inside a unit of work the values read
+    // now may hold what its rollback undoes: the rollback reads the rows again.
     touch();
     for (auto& j : m_journals)
         j->invalidate();
@@ -347,9 +348,16 @@ bool DataSet::refreshValues(const DataSet& source, const QString& keyFields, con
     }
     m_blocks.clear();
     m_blocks.push_back(std::move(block));
-    if (hasCalculatedFields())
-        for (Record* r : m_records)
-            calcRecord(r);
+    // A calculated field's handler may still refuse: the views then hear of every row anew.
+    if (hasCalculatedFields()) {
+        try {
+            for (Record* r : m_records)
+                calcRecord(r);
+        } catch (...) {
+            notifyLayout();
+            throw;
+        }
+    }
     notifyValues(changed);
     return true;
 }

@@ -517,6 +517,7 @@ TEST_F(DatasetTest, ARefreshOfValuesPutsThemIntoTheRowsHeld) {
           Case{"a column of another type", "select id, nome, valor::text valor from tst_item order by id",
                ""},
           Case{"a column the list has not", "select id, nome, valor, 1 extra from tst_item order by id", ""},
+          Case{"a compared field the read has not", "select id, valor from tst_item order by id", ""},
           Case{"a change pending", "select id, nome, valor from tst_item order by id", "pendente"}}) {
         SCOPED_TRACE(c.name);
         Sql("UPDATE tst_item SET valor = valor + 1");
