@@ -254,6 +254,7 @@ void Connection::Detach() {
     m_deferredCursors.clear();
     m_lostCursors.clear();
     m_prepared.clear(); // a new session knows none of them
+    m_arrayTypes.clear();
     m_unused.clear();
     m_readAhead.clear();
     m_inFlight.clear();
@@ -901,6 +902,22 @@ void Connection::ExecReads(const std::vector<Read>& reads,
 
 std::vector<unsigned> Connection::ArrayParamTypes(const QString& sql, const std::vector<unsigned>& types) {
     requireHandle();
+    const QByteArray text = sql.toUtf8();
+    const QByteArray key = statementKey(text, types);
+    if (const auto kept = m_arrayTypes.constFind(key); kept != m_arrayTypes.constEnd())
+        return *kept;
+    std::vector<unsigned> arrays = askArrayParamTypes(text, types);
+    if (!arrays.empty()) {
+        // Kept as many as the statements of one session's screens write; past that, asked again.
+        if (m_arrayTypes.size() >= 1024)
+            m_arrayTypes.clear();
+        m_arrayTypes.insert(key, arrays);
+    }
+    return arrays;
+}
+
+std::vector<unsigned> Connection::askArrayParamTypes(const QByteArray& text,
+                                                     const std::vector<unsigned>& types) {
     settle();
     // Inside a transaction a statement that cannot be prepared must not abort it.
     const bool guarded = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
@@ -908,7 +925,6 @@ std::vector<unsigned> Connection::ArrayParamTypes(const QString& sql, const std:
     if (guarded && !succeeded(execRaw(kSavepoint, none).get()))
         return {};
     std::vector<unsigned> elements;
-    const QByteArray text = sql.toUtf8();
     ResultPtr prepared(PQprepare(m_conn, "", text.constData(), int(types.size()),
                                  reinterpret_cast<const Oid*>(types.data())));
     ResultPtr described(succeeded(prepared.get()) ? PQdescribePrepared(m_conn, "") : nullptr);

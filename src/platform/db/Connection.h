@@ -162,6 +162,7 @@ public:
 
     // The array types of a statement's parameters as the server types them, given `types` (0: inferred
     // from the statement); empty when the statement cannot be prepared or a type has no array type.
+    // An answer found is kept for the session: the server is asked once per text and types.
     std::vector<unsigned> ArrayParamTypes(const QString& sql, const std::vector<unsigned>& types);
 
     // Server-side cursors of the queries that return rows. Outside a transaction of the system a cursor
@@ -211,6 +212,8 @@ private:
     static QByteArray statementKey(const QByteArray& text, const std::vector<unsigned>& types);
     // Forgets the statement kept for `key` (if any): its name is deallocated at the next chance.
     void giveUpStatement(const QByteArray& key);
+    // ArrayParamTypes asked of the server.
+    std::vector<unsigned> askArrayParamTypes(const QByteArray& text, const std::vector<unsigned>& types);
     void deallocatePrepared();
     // The kept statements: the name of the one kept for `key` (marked as just used), or null.
     const QByteArray* keptStatement(const QByteArray& key);
@@ -261,6 +264,9 @@ private:
         quint64 used = 0; // when it was last run (m_useClock)
     };
     QHash<QByteArray, Kept> m_prepared; // statements kept prepared: by text and types
+    // Array types of statements' parameters as the server typed them (ArrayParamTypes): by text and
+    // the types given.
+    QHash<QByteArray, std::vector<unsigned>> m_arrayTypes;
     quint64 m_useClock = 0;
     quint64 m_callStart = 0;    // m_useClock when the running call began: what it uses is not given up
     QList<QByteArray> m_unused; // names given up, to deallocate outside a transaction

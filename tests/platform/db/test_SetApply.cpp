@@ -157,6 +157,23 @@ void setRow(Query& q, int i, int id) {
     q.FieldByName("OBS").SetAsString(QString::fromUtf8(kTexts[(i + 3) % kinds]));
 }
 
+// The array types are the server's for each text and the types given, asked once and then kept: a
+// statement given other types is asked of the server again, not answered with another's types.
+TEST_F(SetApplyTest, ParameterArrayTypesAreTheServersForEachTextAndTypesGiven) {
+    const QString sql = QStringLiteral("update tst_set_a set obs = $1 where id = $2");
+    constexpr unsigned kText = 25, kInt4 = 23, kNumeric = 1700;
+    const std::vector<unsigned> inferred = Db().ArrayParamTypes(sql, {0, 0});
+    const std::vector<unsigned> given = Db().ArrayParamTypes(sql, {kText, kNumeric});
+    EXPECT_EQ(inferred, std::vector<unsigned>({1009, 1007}))
+        << "text[] and integer[] as the table types them";
+    EXPECT_EQ(given, std::vector<unsigned>({1009, 1231})) << "text[] and numeric[] as given";
+    for (int again = 0; again < 2; ++again) {
+        EXPECT_EQ(Db().ArrayParamTypes(sql, {0, 0}), inferred);
+        EXPECT_EQ(Db().ArrayParamTypes(sql, {kText, kNumeric}), given);
+    }
+    EXPECT_EQ(Db().ArrayParamTypes(sql, {kText, kInt4}), std::vector<unsigned>({1009, 1007}));
+}
+
 TEST_F(SetApplyTest, ManyRowsOfOneKindWriteWhatTheStatementPerRowWrites) {
     if (IsSkipped())
         return;
