@@ -31,9 +31,15 @@ template <typename Conjunto> QString ListaNumeros(const Conjunto& numeros) {
     return QLatin1Char('{') + t.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
-std::unique_ptr<db::Query> LeMapeamento(const QString& sql, const QVariantMap& valores) {
+// A mapping read kept prepared, its values bound, not run yet.
+std::unique_ptr<db::Query> ConsultaMapeamento(const QString& sql, const QVariantMap& valores) {
     auto q = invoice_items::ConsultaPreparada(sql);
     xelpa::DefineParametros(*q, valores);
+    return q;
+}
+
+std::unique_ptr<db::Query> LeMapeamento(const QString& sql, const QVariantMap& valores) {
+    auto q = ConsultaMapeamento(sql, valores);
     q->Open();
     return q;
 }
@@ -187,15 +193,12 @@ RespostaDepara FonteMapeamentoSql::Depara(const PedidoDepara& p) {
     };
     // Each table's read (only for the codes asked for) and what its rows give.
     std::vector<std::unique_ptr<db::Query>> consultas;
-    std::vector<std::function<void(db::Query&)>> leituras;
+    std::vector<db::Query*> juntas;
+    std::vector<std::function<void(db::Query&)>> linhas;
     auto le = [&](const QString& sql, const QVariantMap& valores, std::function<void(db::Query&)> linha) {
-        auto q = invoice_items::ConsultaPreparada(sql);
-        xelpa::DefineParametros(*q, valores);
-        consultas.push_back(std::move(q));
-        leituras.push_back([linha = std::move(linha)](db::Query& q) {
-            for (q.First(); !q.Eof(); q.Next())
-                linha(q);
-        });
+        consultas.push_back(ConsultaMapeamento(sql, valores));
+        juntas.push_back(consultas.back().get());
+        linhas.push_back(std::move(linha));
     };
     if (!p.produtos.empty())
         le(kLeProdutos,
@@ -223,10 +226,11 @@ RespostaDepara FonteMapeamentoSql::Depara(const PedidoDepara& p) {
         });
     }
     // One round trip: each table's rows are taken while the server reads the next tables.
-    std::vector<db::Query*> juntas;
-    for (const auto& q : consultas)
-        juntas.push_back(q.get());
-    db::Query::OpenTogether(juntas, [&](size_t i) { leituras[i](*juntas[i]); });
+    db::Query::OpenTogether(juntas, [&](size_t i) {
+        db::Query& q = *juntas[i];
+        for (q.First(); !q.Eof(); q.Next())
+            linhas[i](q);
+    });
     return r;
 }
 

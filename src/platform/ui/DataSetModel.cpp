@@ -46,12 +46,8 @@ void DataSetModel::SetDataSet(db::DataSet* dataSet) {
         });
         m_links << connect(dataSet, &db::DataSet::rowChanged, this, [this](int row) { valuesChanged(row); });
         // Values read again in place: every row's texts, the columns and the rows as they are.
-        m_links << connect(dataSet, &db::DataSet::valuesChanged, this, [this] {
-            m_summaryCache.clear();
-            if (m_rows > 0 && columnCount() > 0)
-                emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
-            emit summariesChanged();
-        });
+        m_links << connect(dataSet, &db::DataSet::valuesChanged, this,
+                           [this] { valuesChanged(0, m_rows - 1); });
         m_links << connect(dataSet, &db::DataSet::fieldChanged, this,
                            [this] { valuesChanged(m_ds ? m_ds->CurrentRow() : -1); });
         m_links << connect(dataSet, &db::DataSet::stateChanged, this, [this] {
@@ -429,10 +425,10 @@ void DataSetModel::reset() {
         emit currentRowChanged(m_ds->CurrentRow());
 }
 
-void DataSetModel::valuesChanged(int row) {
+void DataSetModel::valuesChanged(int first, int last) {
     m_summaryCache.clear();
-    if (row >= 0 && row < m_rows && columnCount() > 0)
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    if (first >= 0 && first <= last && last < m_rows && columnCount() > 0)
+        emit dataChanged(index(first, 0), index(last, columnCount() - 1));
     emit summariesChanged();
 }
 

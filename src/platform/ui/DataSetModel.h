@@ -95,7 +95,10 @@ private:
     void reset();
     // Runs a change's begin/end notices; see m_announcing.
     void announce(const std::function<void()>& change);
-    void valuesChanged(int row);
+    // The texts of rows first..last changed (one row: first == last; none when first < 0), and the
+    // footers' sums.
+    void valuesChanged(int first, int last);
+    void valuesChanged(int row) { valuesChanged(row, row); }
     void formatChanged(const db::Field* field);
     QString formatted(const QVariant& v, const db::Field& f, const QString& format) const;
     QVariant summarize(int column) const;
