@@ -5,8 +5,9 @@
 //   the tax book and writes the header totals (the editor's Grava and its commit hook);
 // - Save_Editor_Items: every item changed in the editor's item dataset, then the applied item post
 //   (the dataset apply of the 990 rows, the tax book regenerated, the header totals written);
-// - Save_RowPerStatement: one UPDATE per item, one INSERT per tax-book row and one UPDATE of the
-//   header, each its own round trip, in one transaction.
+// - Save_RowPerStatement: one UPDATE per item, one UPDATE per cost-distribution row, one INSERT per
+//   tax-book row and one UPDATE of the header, each its own round trip, in one transaction: every
+//   row the header's save writes.
 // Each size is an invoice of its own, open in the editor while its three benchmarks run, interleaved.
 // Every run ends with the ratios of the editor's saves to the row-per-statement one, per size.
 //
@@ -271,6 +272,11 @@ INSERT INTO xelpa_mat.tributacao_entrada (sequencial_tributacao_entrada, sequenc
        codigo_tipo_imposto, codigo_tipo_tributacao, codigo_natureza_operacao, base_calculo, aliquota,
        imposto_creditado, reducao_base_icms, imposto_calculado, diferencial_aliquota, origem)
 VALUES (nextval('xelpa_mat.sq_tributacao_entrada'), $1, $2, $3, $4, $5, $6, $7, $8, $9, $10, 'A'))";
+const char* const kCustoLido = R"(
+SELECT id_objeto_custo_item_entrada, valor
+  FROM xelpa_mat.objeto_custo_item_entrada WHERE sequencial_nota_entrada = $1 ORDER BY id_objeto_custo_item_entrada)";
+const char* const kCustoGravado =
+    "UPDATE xelpa_mat.objeto_custo_item_entrada SET valor = $2 WHERE id_objeto_custo_item_entrada = $1";
 const char* const kCabecalhoLido = R"(
 SELECT descontos, despesas_acessorias, frete, substituicao_icms, valor_imposto_importacao, valor_total
   FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = $1)";
@@ -287,6 +293,7 @@ void Save_RowPerStatement(benchmark::State& state) {
     PGconn* c = peer();
     const std::string nota = std::to_string(g_nota);
     const auto itens = linhas(c, kItemLido, nota);
+    const auto custos = linhas(c, kCustoLido, nota);
     const auto livro = linhas(c, kLivroLido, nota);
     const auto cabecalho = linhas(c, kCabecalhoLido, nota);
     limpaNoInicio();
@@ -297,6 +304,8 @@ void Save_RowPerStatement(benchmark::State& state) {
         executa(c, "BEGIN");
         for (const auto& item : itens)
             executa(c, kItemGravado, item);
+        for (const auto& custo : custos)
+            executa(c, kCustoGravado, custo);
         executa(c,
                 "DELETE FROM xelpa_mat.tributacao_entrada WHERE sequencial_nota_entrada = $1 "
                 "AND coalesce(origem, 'A') = 'A'",
@@ -312,6 +321,7 @@ void Save_RowPerStatement(benchmark::State& state) {
         executa(c, "COMMIT");
     }
     state.counters["book_rows"] = double(livro.size());
+    state.counters["cost_rows"] = double(custos.size());
 }
 BENCHMARK(Save_RowPerStatement)->Apply(tamanhos);
 

@@ -114,6 +114,14 @@ TEST_F(TotaisTest, TheResidueOfTheDiscountLandsOnTheLargestItemWhenTheHeaderIsSa
                                     "WHERE sequencial_nota_entrada = %1")
                          .arg(nota)),
               QStringLiteral("10.00/990.00"));
+    // Each material's stock cost less its share of the discount, by unit: (333.33 + IPI 51.22 +
+    // freight 34.83 - 3.33) / 26, (333.33 + 78.41 + 53.32 - 3.33) / 16, (333.34 + 141.35 + 96.12 -
+    // 3.33) / 101.
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(round(valor_unitario, 6)::text, ' ' ORDER BY "
+                                    "sequencial_item_entrada) FROM xelpa_mat.item_entrada "
+                                    "WHERE sequencial_nota_entrada = %1")
+                         .arg(nota)),
+              QStringLiteral("16.001923 28.858125 5.618614"));
 }
 
 // The re-apportioned ICMS of a taxed item: its rate over the base, or, in the country whose prices

@@ -350,19 +350,21 @@ UPDATE XELPA_MAT.OBJETO_CUSTO_ITEM_ENTRADA C SET VALOR = C.VALOR + D.DIFERENCA
   FROM D WHERE C.ID_OBJETO_CUSTO_ITEM_ENTRADA = D.ULTIMO AND D.DIFERENCA <> 0)"),
                             {{QStringLiteral("ITEM"), item}});
     }
-    // The unit cost follows the header discount; each material's value is computed once.
+    // The unit cost follows the header discount; each material's value is computed once. The
+    // products' total comes from the joined header, not a subquery, so that the server folds the
+    // function into the statement instead of planning its body at every save.
     if (desconto > Decimal())
         ExecutaSqlPreparada(
             QStringLiteral(R"(
 UPDATE XELPA_MAT.ITEM_ENTRADA I
    SET VALOR_UNITARIO = NVL(X.VALOR, 0) / CASE WHEN NVL(I.QUANTIDADE_UND, 0) = 0 THEN 1 ELSE I.QUANTIDADE_UND END
   FROM (SELECT I2.SEQUENCIAL_ITEM_ENTRADA, V.VALOR
-          FROM XELPA_MAT.ITEM_ENTRADA I2
-          LEFT JOIN xelpa_mat.calcula_valores_unitarios(
-                      CAST(:NOTA AS numeric), CAST(:DESCONTO AS numeric),
-                      (SELECT N.TOTAL_PRODUTOS FROM XELPA_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA)) V
+          FROM XELPA_MAT.NOTA_ENTRADA N
+          JOIN XELPA_MAT.ITEM_ENTRADA I2 ON I2.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA
+          LEFT JOIN LATERAL xelpa_mat.calcula_valores_unitarios(N.SEQUENCIAL_NOTA_ENTRADA, CAST(:DESCONTO AS numeric),
+                                                                N.TOTAL_PRODUTOS) V
                  ON V.CODIGO_MATERIAL = I2.CODIGO_MATERIAL
-         WHERE I2.SEQUENCIAL_NOTA_ENTRADA = :NOTA) X
+         WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA) X
  WHERE I.SEQUENCIAL_ITEM_ENTRADA = X.SEQUENCIAL_ITEM_ENTRADA)"),
             {{QStringLiteral("NOTA"), sequencial}, {QStringLiteral("DESCONTO"), var(desconto)}});
 }

@@ -6,6 +6,7 @@
 
 #include <QMetaMethod>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
@@ -135,8 +136,14 @@ Field& DataSet::FieldByName(const QString& name) const {
     throw DataSetError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), name));
 }
 
+quint64 DataSet::newFieldsStamp() {
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
 Field& DataSet::pushField(std::unique_ptr<Field> f) {
     m_indexKeysKnown = false;
+    m_fieldsStamp = newFieldsStamp();
     f->m_index = int(m_fields.size());
     m_fieldByName.try_emplace(f->FieldName(), f.get());
     m_fields.push_back(std::move(f));
@@ -145,6 +152,7 @@ Field& DataSet::pushField(std::unique_ptr<Field> f) {
 
 void DataSet::indexFields() {
     m_indexKeysKnown = false;
+    m_fieldsStamp = newFieldsStamp();
     m_fieldByName.clear();
     for (int i = 0; i < int(m_fields.size()); ++i) {
         m_fields[size_t(i)]->m_index = i;
@@ -373,6 +381,7 @@ void DataSet::load() {
     m_fields.clear();
     m_fieldByName.clear();
     m_indexKeysKnown = false;
+    m_fieldsStamp = newFieldsStamp();
     m_poolByName.clear();
     for (size_t i = 0; i < m_fieldPool.size(); ++i)
         if (m_fieldPool[i]->Kind() == FieldKind::Data)

@@ -98,6 +98,9 @@ public:
     int FieldCount() const { return int(m_fields.size()); }
     Field& Fields(int i) const { return *m_fields.at(i); }
     Field* FindField(const QString& name) const;
+    // Changes whenever the list of fields does (fields declared, dropped or renumbered), never to a
+    // value another dataset had: a field found by name is still this dataset's while it stays.
+    quint64 FieldsStamp() const { return m_fieldsStamp; }
     // Throws DataSetError "<dataset>: Field 'NAME' not found".
     Field& FieldByName(const QString& name) const;
     QVariant FieldValues(const QString& name) const { return FieldByName(name).Value(); }
@@ -366,6 +369,7 @@ private:
     // Appends a field, found by its name from now on (the first of a name wins, as in the order).
     Field& pushField(std::unique_ptr<Field> f);
     void indexFields();
+    static quint64 newFieldsStamp();
 
     std::vector<std::unique_ptr<Field>> m_fields;
     std::unordered_map<QString, Field*, FieldNameHash, FieldNameEqual> m_fieldByName;
@@ -395,6 +399,7 @@ private:
     QString m_indexFieldNames;
     mutable std::vector<const Field*> m_indexKeys; // of m_indexFieldNames, when m_indexKeysKnown
     mutable bool m_indexKeysKnown = false;
+    quint64 m_fieldsStamp = newFieldsStamp();
     int m_disableCount = 0;
     bool m_pendingLayout = false;
     quint64 m_nextId = 1;

@@ -48,14 +48,15 @@ QString DBEdit::cased(const QString& t) const {
     return t;
 }
 
-void DBEdit::applyMask() {
+bool DBEdit::applyMask() {
     db::Field* f = m_link->Field();
     const QString wanted = !m_ownMask.isEmpty() ? m_ownMask : (f ? f->EditMask : QString());
-    if (wanted != m_mask.Source()) {
-        m_mask = ui::EditMask(wanted);
-        setInputMask(m_mask.QtMask());
-        updateGeometry();
-    }
+    if (wanted == m_mask.Source())
+        return false;
+    m_mask = ui::EditMask(wanted);
+    setInputMask(m_mask.QtMask());
+    updateGeometry();
+    return true;
 }
 
 QSize DBEdit::withMask(QSize hint) const {
@@ -92,16 +93,20 @@ QString DBEdit::ValueText() const {
 
 void DBEdit::load() {
     m_loading = true;
-    applyMask();
+    const bool maskChanged = applyMask();
     db::Field* f = m_link->Field();
     if (!f) {
         clear();
-    } else if (hasFocus() || !m_mask.IsEmpty()) {
-        setText(cased(f->Text()));
+        m_loaded.Forget();
     } else {
-        setText(cased(f->DisplayText()));
+        const QString wanted = cased(!m_mask.IsEmpty() || hasFocus() ? f->Text() : f->DisplayText());
+        if (maskChanged || !m_loaded.Same(wanted, text())) {
+            setText(wanted);
+            m_loaded.Remember(wanted, text());
+        }
     }
-    if (f && f->Size() > 0 && m_mask.IsEmpty())
+    // Setting the length sets the text again: only a new length is set.
+    if (f && f->Size() > 0 && m_mask.IsEmpty() && maxLength() != f->Size())
         setMaxLength(f->Size());
     m_loading = false;
 }

@@ -45,7 +45,8 @@ private:
     void load();
     void store();
     void onTextEdited(const QString& text);
-    void applyMask();
+    // Puts the field's or the control's own mask on; whether it changed.
+    bool applyMask();
     QSize withMask(QSize hint) const;
     QString cased(const QString& text) const;
 
@@ -53,6 +54,7 @@ private:
     QString m_ownMask;
     ui::EditMask m_mask;
     bool m_loading = false;
+    LoadedText m_loaded;
 };
 
 } // namespace ui

@@ -24,10 +24,14 @@ DBMemo::DBMemo(QWidget* parent)
 }
 
 void DBMemo::load() {
-    m_loading = true;
     db::Field* f = m_link->Field();
-    setPlainText(f ? f->AsString() : QString());
+    const QString wanted = f ? f->AsString() : QString();
+    if (m_loaded.Same(wanted, toPlainText()))
+        return;
+    m_loading = true;
+    setPlainText(wanted);
     m_loading = false;
+    m_loaded.Remember(wanted, toPlainText());
 }
 
 bool DBMemo::beginChange() {

@@ -28,6 +28,7 @@ private:
     void load();
 
     bool m_loading = false;
+    LoadedText m_loaded;
 };
 
 } // namespace ui

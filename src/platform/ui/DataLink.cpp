@@ -42,6 +42,7 @@ void DataLink::SetDataSource(db::DataSource* source) {
 
 void DataLink::SetFieldName(const QString& name) {
     m_fieldName = name;
+    m_found = {};
     m_modified = false;
     dataChanged();
     if (OnStateChange)
@@ -99,7 +100,10 @@ db::Field* DataLink::Field() const {
     db::DataSet* ds = DataSet();
     if (!ds || !ds->Active() || m_fieldName.isEmpty())
         return nullptr;
-    return ds->FindField(m_fieldName);
+    // Found by name once for each list of fields of the dataset: every notice asks for it.
+    if (m_found.set != ds || m_found.stamp != ds->FieldsStamp())
+        m_found = {ds, ds->FieldsStamp(), ds->FindField(m_fieldName)};
+    return m_found.field;
 }
 
 bool DataLink::Editing() const {

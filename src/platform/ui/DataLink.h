@@ -18,6 +18,26 @@ namespace ui {
 // campo Número.").
 void WriteTyped(const std::function<void()>& write);
 
+// What a control was last given to show and what it then showed. Loading the same text again over
+// it would only lay the text out anew and lose the cursor's place.
+class LoadedText {
+public:
+    bool Same(const QString& wanted, const QString& shown) const {
+        return m_known && m_given == wanted && m_shown == shown;
+    }
+    void Remember(const QString& given, const QString& shown) {
+        m_known = true;
+        m_given = given;
+        m_shown = shown;
+    }
+    void Forget() { m_known = false; }
+
+private:
+    bool m_known = false;
+    QString m_given;
+    QString m_shown;
+};
+
 class DataLink : public QObject {
     Q_OBJECT
 public:
@@ -64,6 +84,13 @@ private:
     QPointer<db::DataSource> m_source;
     core::ScopedEventHandle m_observing;
     QString m_fieldName;
+    // The field of that name in a dataset's list of fields of that stamp.
+    struct Found {
+        const db::DataSet* set = nullptr;
+        quint64 stamp = 0;
+        db::Field* field = nullptr;
+    };
+    mutable Found m_found;
     bool m_modified = false;
     bool m_startingEdit = false;
     bool m_writing = false;

@@ -1,6 +1,7 @@
 // Data-aware controls over an in-memory dataset.
 #include "platform/db/DataSource.h"
 #include "platform/db/MemDataSet.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBComboBox.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/EditMask.h"
 #include "platform/ui/LookupKey.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "support/DbFixture.h"
 #include "support/FormDriver.h"
 #include "support/SignalWatch.h"
 
@@ -21,6 +23,7 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -231,6 +234,70 @@ TEST_F(Fixture, DateEditAndMemoWriteOnLeaving) {
     QTest::keyClicks(memo, QStringLiteral("linha"));
     nome->setFocus();
     EXPECT_EQ(ds.FieldByName(QStringLiteral("OBSERVACAO")).AsString(), QStringLiteral("linha"));
+}
+
+// A notice that leaves what a control would show as it is does not give the control its text again:
+// the cursor stays where the user put it. A changed value, and a text changed behind the binding,
+// are shown anew.
+TEST_F(Fixture, AControlIsGivenItsTextAgainOnlyWhenWhatItShowsWouldChange) {
+    auto* nome = bind<DBEdit>("NOME");
+    auto* memo = bind<DBMemo>("OBSERVACAO");
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("OBSERVACAO")).SetAsString(QStringLiteral("duas\nlinhas"));
+    ds.Post();
+    showForm();
+    nome->setCursorPosition(3);
+    QTextCursor cursor = memo->textCursor();
+    cursor.setPosition(2);
+    memo->setTextCursor(cursor);
+    // Edit and post tell every control of the state: each loads its field again.
+    ds.Edit();
+    ds.Post();
+    EXPECT_EQ(nome->cursorPosition(), 3);
+    EXPECT_EQ(memo->textCursor().position(), 2);
+
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Outro"));
+    ds.Post();
+    EXPECT_EQ(nome->text(), QStringLiteral("Outro"));
+    EXPECT_EQ(memo->textCursor().position(), 2);
+
+    nome->setText(QStringLiteral("mexido"));
+    memo->setPlainText(QStringLiteral("mexido"));
+    ds.Edit();
+    ds.Cancel();
+    EXPECT_EQ(nome->text(), QStringLiteral("Outro"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("duas\nlinhas"));
+}
+
+namespace {
+class DataControlsDb : public testsupport::DbTest {};
+} // namespace
+
+// A control finds its field again whenever the dataset's list of fields is not the one it found it
+// in: a reopening can drop the field it had, and declare a new one of the same name.
+TEST_F(DataControlsDb, AControlFollowsItsFieldAcrossReopeningsThatChangeTheFields) {
+    db::Query q;
+    db::DataSource fonte(nullptr, &q);
+    DBEdit edit;
+    edit.SetDataSource(&fonte);
+    edit.SetDataField(QStringLiteral("B"));
+    const auto abre = [&](const char* sql) {
+        q.Close();
+        q.SQL().SetText(QString::fromLatin1(sql));
+        q.Open();
+    };
+    abre("select 1 a, 'um' b");
+    EXPECT_EQ(edit.text(), QStringLiteral("um"));
+    abre("select 'dois' b");
+    EXPECT_EQ(edit.text(), QStringLiteral("dois"));
+    EXPECT_EQ(edit.Field(), &q.FieldByName(QStringLiteral("B")));
+    abre("select 3 c");
+    EXPECT_EQ(edit.Field(), nullptr);
+    EXPECT_EQ(edit.text(), QString());
+    abre("select 4 c, 'quatro' b");
+    EXPECT_EQ(edit.Field(), &q.FieldByName(QStringLiteral("B")));
+    EXPECT_EQ(edit.text(), QStringLiteral("quatro"));
 }
 
 TEST_F(Fixture, ReadOnlyLookAndF3) {
