@@ -124,11 +124,23 @@ double ProximaSequencia(const QString& sequenceName) {
     }
 }
 
-std::unique_ptr<db::Query> NovaConsulta(const QString& sql) {
+namespace {
+
+// A query of the text, whole at its opening. A prepared one is so before it is given its text: the
+// text's parse is then the one kept for it, not made again for each query.
+std::unique_ptr<db::Query> consulta(const QString& sql, bool preparada) {
     auto q = std::make_unique<db::Query>();
     q->SetFetchBlockSize(0);
+    if (preparada)
+        q->Prepare();
     q->SQL().SetText(sql);
     return q;
+}
+
+} // namespace
+
+std::unique_ptr<db::Query> NovaConsulta(const QString& sql) {
+    return consulta(sql, false);
 }
 
 namespace {
@@ -169,18 +181,14 @@ namespace {
 
 // A statement run now, kept prepared on the session or not.
 std::unique_ptr<db::Query> abre(const QString& sql, const QVariantMap& valores, bool preparada) {
-    auto q = NovaConsulta(sql);
-    if (preparada)
-        q->Prepare();
+    auto q = consulta(sql, preparada);
     DefineParametros(*q, valores);
     q->Open();
     return q;
 }
 
 qint64 executa(const QString& sql, const QVariantMap& valores, bool preparada) {
-    auto q = NovaConsulta(sql);
-    if (preparada)
-        q->Prepare();
+    auto q = consulta(sql, preparada);
     DefineParametros(*q, valores);
     q->ExecSQL();
     return q->RowsAffected();

@@ -276,14 +276,19 @@ SELECT I.SEQUENCIAL_ITEM_ENTRADA, I.ICMS, I.REDUCAO_ICMS, I.BASE_CALCULO_ICMS, I
               CAST(:BASES AS numeric[]), CAST(:VALORES AS numeric[]), CAST(:DESCONTOS AS numeric[]),
               CAST(:DESPESAS AS numeric[]), CAST(:DESCONTOS_VELHOS AS numeric[]), CAST(:DESPESAS_VELHAS AS numeric[]))
        AS N(ITEM, ALIQUOTA, REDUCAO, BASE, VALOR, DESCONTO, DESPESAS, DESCONTO_VELHO, DESPESAS_VELHAS))");
+        // The invoice's own items only: the server reaches them by the invoice, not the whole table.
+        QVariantMap notaEArrays = arrays;
+        notaEArrays.insert(QStringLiteral("NOTA"), nota);
         ExecutaSqlPreparada(QStringLiteral(R"(
 UPDATE XELPA_MAT.ITEM_ENTRADA I
    SET DESPESAS_ACESSORIAS = N.DESPESAS, ACRESCIMO_NOTA = N.DESPESAS, ICMS = N.ALIQUOTA, REDUCAO_ICMS = N.REDUCAO,
        BASE_CALCULO_ICMS = N.BASE, VALOR_ICMS_NFE = N.VALOR, TRIBUTACAO_ALTERADA_MANUAL = 0, DESCONTO_NOTA = N.DESCONTO,
        LIBERADO_VALOR_ICMS_NFE = 0, LIBERADO_VALOR_IPI_NFE = 0, LIBERADO_VALOR_PIS_NFE = 0,
        LIBERADO_VALOR_COFINS_NFE = 0, LIBERADO_VALOR_ISS = 0)") +
-                                linhas + QStringLiteral(" WHERE I.SEQUENCIAL_ITEM_ENTRADA = N.ITEM"),
-                            arrays);
+                                linhas +
+                                QStringLiteral(" WHERE I.SEQUENCIAL_ITEM_ENTRADA = N.ITEM"
+                                               " AND I.SEQUENCIAL_NOTA_ENTRADA = CAST(:NOTA AS numeric)"),
+                            notaEArrays);
         QVariantMap distribuicao = arrays;
         for (const char* fora : {"ALIQUOTAS", "REDUCOES", "BASES", "VALORES"})
             distribuicao.remove(QLatin1String(fora));

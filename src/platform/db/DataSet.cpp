@@ -173,7 +173,8 @@ Field& DataSet::AddField(const QString& name, FieldType type, int size, FieldKin
 
 Field& DataSet::declareField(const QString& name, FieldType type, int size) {
     // A field of the last opening of this name is taken again, with its settings.
-    if (const auto kept = m_poolByName.find(name); kept != m_poolByName.end()) {
+    if (const auto kept = m_poolByName.empty() ? m_poolByName.end() : m_poolByName.find(name);
+        kept != m_poolByName.end()) {
         std::unique_ptr<Field> f = std::move(m_fieldPool[kept->second]);
         m_poolByName.erase(kept);
         if (!f->m_persistent) {
@@ -405,12 +406,16 @@ void DataSet::load() {
         indexFields();
         throw;
     }
+    // The fields the source declared are numbered and found by name already; persistent fields it
+    // did not declare follow them.
+    const size_t declared = m_fields.size();
     for (auto& f : m_fieldPool)
         if (f && f->m_persistent)
             m_fields.push_back(std::move(f));
     m_fieldPool.clear();
     m_poolByName.clear();
-    indexFields();
+    if (m_fields.size() != declared)
+        indexFields();
     for (auto& r : m_records) {
         // Values given by the source cover the fields it declared; persistent ones follow.
         if (r->values)

@@ -235,8 +235,25 @@ QVariant ValueFromText(const char* data, int length, FieldType type) {
 }
 
 QString ColumnName(const char* name) {
-    const QString n = QString::fromUtf8(name);
-    return n == n.toLower() ? n.toUpper() : n;
+    // Names in plain ASCII, nearly all of them, are turned in place: every opening names each column.
+    const size_t length = std::strlen(name);
+    bool ascii = true;
+    bool capital = false;
+    for (size_t i = 0; i < length && ascii; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        ascii = c < 0x80;
+        capital = capital || (c >= 'A' && c <= 'Z');
+    }
+    if (!ascii) {
+        const QString n = QString::fromUtf8(name);
+        return n == n.toLower() ? n.toUpper() : n;
+    }
+    QString out = QString::fromLatin1(name, qsizetype(length));
+    if (!capital)
+        for (QChar& c : out)
+            if (c >= u'a' && c <= u'z')
+                c = QChar(char16_t(c.unicode() - (u'a' - u'A')));
+    return out;
 }
 
 } // namespace db

@@ -1,8 +1,10 @@
 // The name check for table, column and field-list texts spliced into SQL.
 #include "platform/db/DatabaseError.h"
+#include "platform/db/PgValue.h"
 #include "platform/db/SqlName.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace db;
 
@@ -132,3 +134,21 @@ TEST(SqlName, RefusalNamesWhatWasRefused) {
 }
 
 } // namespace
+
+// A column the server names in lower case only (unquoted in the statement) is read in capitals; a
+// name with a capital was quoted and is read as written.
+TEST(ColumnName, AnUnquotedNameReadsInCapitalsAndAQuotedOneAsWritten) {
+    const std::pair<const char*, const char16_t*> cases[] = {
+        {"valor_total", u"VALOR_TOTAL"},
+        {"VALOR", u"VALOR"},
+        {"Valor", u"Valor"},
+        {"x1_a", u"X1_A"},
+        {"?column?", u"?COLUMN?"},
+        {"", u""},
+        {"descrição", u"DESCRIÇÃO"},
+        {"Descrição", u"Descrição"},
+        {"ção", u"ÇÃO"},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(ColumnName(name), QString::fromUtf16(expected)) << name;
+}
