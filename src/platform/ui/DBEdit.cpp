@@ -95,19 +95,20 @@ void DBEdit::load() {
     m_loading = true;
     const bool maskChanged = applyMask();
     db::Field* f = m_link->Field();
+    // The field's length first: setting it sets the text again, cut to it, and the text below is
+    // then given whole and remembered as shown. Only a new length is set.
+    if (f && f->Size() > 0 && m_mask.IsEmpty() && maxLength() != f->Size())
+        setMaxLength(f->Size());
     if (!f) {
         clear();
         m_loaded.Forget();
     } else {
         const QString wanted = cased(!m_mask.IsEmpty() || hasFocus() ? f->Text() : f->DisplayText());
-        if (maskChanged || !m_loaded.Same(wanted, text())) {
+        if (maskChanged || !m_loaded.Same(wanted, text(), m_link->RecordMoves())) {
             setText(wanted);
-            m_loaded.Remember(wanted, text());
+            m_loaded.Remember(wanted, text(), m_link->RecordMoves());
         }
     }
-    // Setting the length sets the text again: only a new length is set.
-    if (f && f->Size() > 0 && m_mask.IsEmpty() && maxLength() != f->Size())
-        setMaxLength(f->Size());
     m_loading = false;
 }
 

@@ -26,12 +26,12 @@ DBMemo::DBMemo(QWidget* parent)
 void DBMemo::load() {
     db::Field* f = m_link->Field();
     const QString wanted = f ? f->AsString() : QString();
-    if (m_loaded.Same(wanted, toPlainText()))
+    if (m_loaded.Same(wanted, toPlainText(), m_link->RecordMoves()))
         return;
     m_loading = true;
     setPlainText(wanted);
     m_loading = false;
-    m_loaded.Remember(wanted, toPlainText());
+    m_loaded.Remember(wanted, toPlainText(), m_link->RecordMoves());
 }
 
 bool DBMemo::beginChange() {

@@ -30,6 +30,7 @@ void DataLink::SetDataSource(db::DataSource* source) {
         return;
     m_observing.Remove();
     m_source = source;
+    ++m_recordMoves;
     m_modified = false;
     if (source)
         m_observing = source->Observers += [this](const db::DataNotice& n) {
@@ -43,6 +44,7 @@ void DataLink::SetDataSource(db::DataSource* source) {
 void DataLink::SetFieldName(const QString& name) {
     m_fieldName = name;
     m_found = {};
+    ++m_recordMoves;
     m_modified = false;
     dataChanged();
     if (OnStateChange)
@@ -53,6 +55,7 @@ void DataLink::notice(const db::DataNotice& n) {
     switch (n.kind) {
     case db::DataNotice::DataSetSwap:
     case db::DataNotice::Layout:
+        ++m_recordMoves;
         m_modified = false;
         dataChanged();
         stateChanged();
@@ -65,6 +68,7 @@ void DataLink::notice(const db::DataNotice& n) {
         dataChanged();
         break;
     case db::DataNotice::Scroll:
+        ++m_recordMoves;
         m_modified = false;
         dataChanged();
         break;

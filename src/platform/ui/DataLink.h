@@ -18,17 +18,19 @@ namespace ui {
 // campo Número.").
 void WriteTyped(const std::function<void()>& write);
 
-// What a control was last given to show and what it then showed. Loading the same text again over
-// it would only lay the text out anew and lose the cursor's place.
+// What a control was last given to show and what it then showed, on which record. Loading the same
+// text again over it, on the same record, would only lay the text out anew and lose the cursor's
+// place; on another record the control starts afresh (its undo history is of the record it left).
 class LoadedText {
 public:
-    bool Same(const QString& wanted, const QString& shown) const {
-        return m_known && m_given == wanted && m_shown == shown;
+    bool Same(const QString& wanted, const QString& shown, quint64 record) const {
+        return m_known && m_record == record && m_given == wanted && m_shown == shown;
     }
-    void Remember(const QString& given, const QString& shown) {
+    void Remember(const QString& given, const QString& shown, quint64 record) {
         m_known = true;
         m_given = given;
         m_shown = shown;
+        m_record = record;
     }
     void Forget() { m_known = false; }
 
@@ -36,6 +38,7 @@ private:
     bool m_known = false;
     QString m_given;
     QString m_shown;
+    quint64 m_record = 0;
 };
 
 class DataLink : public QObject {
@@ -65,6 +68,10 @@ public:
     bool Modified() const { return m_modified; }
     // Writes the pending value (through OnUpdateData) and clears the flag. Throws what the field
     // throws (validation, conversion); the value stays pending then.
+    // Changes whenever the control may stand on another record: the dataset scrolled, was laid out
+    // anew or swapped, or the link was given another source or field.
+    quint64 RecordMoves() const { return m_recordMoves; }
+
     void UpdateRecord();
     // Drops the pending value and shows the field's value again.
     void Reset();
@@ -91,6 +98,7 @@ private:
         db::Field* field = nullptr;
     };
     mutable Found m_found;
+    quint64 m_recordMoves = 0;
     bool m_modified = false;
     bool m_startingEdit = false;
     bool m_writing = false;

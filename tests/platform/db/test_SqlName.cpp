@@ -1,4 +1,5 @@
-// The name check for table, column and field-list texts spliced into SQL.
+// The name check for table, column and field-list texts spliced into SQL, and the field names given
+// to the columns a result names.
 #include "platform/db/DatabaseError.h"
 #include "platform/db/PgValue.h"
 #include "platform/db/SqlName.h"

@@ -23,8 +23,8 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QTextCursor>
 #include <QTest>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -268,6 +268,34 @@ TEST_F(Fixture, AControlIsGivenItsTextAgainOnlyWhenWhatItShowsWouldChange) {
     ds.Cancel();
     EXPECT_EQ(nome->text(), QStringLiteral("Outro"));
     EXPECT_EQ(memo->toPlainText(), QStringLiteral("duas\nlinhas"));
+
+    // On another record of the same text the control starts afresh, as on any other record.
+    ds.Append();
+    ds.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Outro"));
+    ds.Post();
+    nome->setCursorPosition(2);
+    ds.First();
+    EXPECT_EQ(nome->text(), QStringLiteral("Outro"));
+    EXPECT_EQ(nome->cursorPosition(), 5);
+}
+
+// A control moved to a longer field shows the whole value, then and at every later load.
+TEST_F(Fixture, AControlMovedToALongerFieldShowsTheWholeValue) {
+    auto* nome = bind<DBEdit>("TIPO");
+    EXPECT_EQ(nome->maxLength(), 1);
+    db::MemDataSet outra;
+    outra.AddField(QStringLiteral("NOME"), db::FieldType::String, 20);
+    outra.Open();
+    outra.Append();
+    outra.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("abcdefghijkl"));
+    outra.Post();
+    db::DataSource fonte(nullptr, &outra);
+    nome->SetDataSource(&fonte);
+    nome->SetDataField(QStringLiteral("NOME"));
+    EXPECT_EQ(nome->text(), QStringLiteral("abcdefghijkl"));
+    outra.Edit();
+    outra.Post();
+    EXPECT_EQ(nome->text(), QStringLiteral("abcdefghijkl"));
 }
 
 namespace {
