@@ -66,12 +66,12 @@ public:
     // The control holds a value not yet written into the field.
     void SetModified() { m_modified = true; }
     bool Modified() const { return m_modified; }
-    // Writes the pending value (through OnUpdateData) and clears the flag. Throws what the field
-    // throws (validation, conversion); the value stays pending then.
     // Changes whenever the control may stand on another record: the dataset scrolled, was laid out
     // anew or swapped, or the link was given another source or field.
     quint64 RecordMoves() const { return m_recordMoves; }
 
+    // Writes the pending value (through OnUpdateData) and clears the flag. Throws what the field
+    // throws (validation, conversion); the value stays pending then.
     void UpdateRecord();
     // Drops the pending value and shows the field's value again.
     void Reset();
