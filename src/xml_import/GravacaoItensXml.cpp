@@ -435,13 +435,13 @@ void GravacaoItensXml::Prepara(const QDate& dataEntrada) {
     ordenaTitulos();
 }
 
-// The grid's rows folded into one item per material and shipment invoice: quantities added, or, for
-// a row ticked "Agrupar Qtde*", its own quantity for the whole group; values, bases and taxes added;
-// codes, units and warehouse from the last row that gives them.
 bool GravacaoItensXml::impostoAutomatico() const {
     return m_regras.impostoEntradaAutomatico && m_imp.vImpostoEntradaAutomatico;
 }
 
+// The grid's rows folded into one item per material and shipment invoice: quantities added, or, for
+// a row ticked "Agrupar Qtde*", its own quantity for the whole group; values, bases and taxes added;
+// codes, units and warehouse from the last row that gives them.
 void GravacaoItensXml::agrupa() {
     using namespace gravacao_itens;
     if (m_regras.porMaterialPrimeiraLinha) {

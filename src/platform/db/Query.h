@@ -113,9 +113,9 @@ private:
                                                 std::vector<qint64>& expected) const;
     std::vector<unsigned> setArrayTypes(const QString& rowSql, const std::vector<Connection::Execution>& rows,
                                         size_t first, size_t last) const;
-    // The first page by the kept statement; false when the list is longer (nothing is loaded then).
     // A statement's whole result as the rows (a statement that returns none is refused).
     void loadWhole(PGresult* res);
+    // The first page by the kept statement; false when the list is longer (nothing is loaded then).
     bool openPreparedPage(Connection& c, const QString& text, const std::vector<BoundValue>& values);
     void loadRows(const PGresult* res, int first, int count);
     void describe(PGresult* res);
