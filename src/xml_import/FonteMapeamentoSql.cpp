@@ -89,10 +89,19 @@ const QString kLeIcms = QStringLiteral(
     "SELECT codigo_st_de, codigo_st_para FROM xelpa_mat.depara_situacao_tributaria"
     " WHERE sequencial_categoria_entrada = :categoria AND codigo_st_de = ANY (CAST(:codigos AS varchar[]))");
 
-const QString kLeIpi = QStringLiteral(
-    "SELECT codigo_situacao_ipi_de, codigo_situacao_ipi_para FROM xelpa_mat.depara_situacao_tributaria_ipi"
-    " WHERE sequencial_categoria_entrada = :categoria"
-    "   AND codigo_situacao_ipi_de = ANY (CAST(:codigos AS varchar[]))");
+// The remembered own code is stored padded to three characters: it is given back as the entry
+// situation of the register it stands for (compared padded), as it stands when there is none.
+const QString kLeIpi =
+    QStringLiteral("SELECT d.codigo_situacao_ipi_de,"
+                   "       coalesce((SELECT s.codigo_situacao_ipi FROM xelpa_fis.situacao_tributaria_ipi s"
+                   "                  WHERE s.operacao = 'E' AND lpad(s.codigo_situacao_ipi, 3, '0') ="
+                   "                        lpad(d.codigo_situacao_ipi_para, 3, '0')"
+                   "                  ORDER BY s.codigo_situacao_ipi = d.codigo_situacao_ipi_para DESC,"
+                   "                           s.codigo_situacao_ipi LIMIT 1),"
+                   "                d.codigo_situacao_ipi_para) AS codigo_situacao_ipi_para"
+                   "  FROM xelpa_mat.depara_situacao_tributaria_ipi d"
+                   " WHERE d.sequencial_categoria_entrada = :categoria"
+                   "   AND d.codigo_situacao_ipi_de = ANY (CAST(:codigos AS varchar[]))");
 
 // The target situation's default rates: the non-cumulative ones when the company's incidence is
 // null or 1, else the cumulative ones.

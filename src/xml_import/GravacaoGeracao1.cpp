@@ -67,10 +67,8 @@ void GravacaoGeracao1::para(const QString& mensagem, const QString& titulo, cons
 
 void GravacaoGeracao1::verifica(const TelaGravacao& tela) {
     m_imp.geraCustoMedio = false;
-    if (xelpa::LeDireitos().NO_Insert)
-        para(QStringLiteral("Operação não realizada! O usuário não tem permissão para incluir notas de "
-                            "entrada."),
-             kTituloInformacao);
+    if (const QString semDireito = GravacaoImportacaoXml::SemDireitoDeInclusao(); !semDireito.isEmpty())
+        para(semDireito, kTituloInformacao);
     if (tela.categoria != 0)
         m_imp.SetSeqCategoriaEntrada(tela.categoria);
     GravacaoImportacaoXml::VerificaDatasECategoria(tela, [this](const QString& m, const QString& controle) {
@@ -225,30 +223,10 @@ double GravacaoGeracao1::insereNotaEntrada(const TelaGravacao& tela) {
     const bool devolucao = m_categoria.devolucao != 0;
     QVariantMap v = GravacaoImportacaoXml::ValoresNotaEntrada(*m_importacao, tela, nota, m_nfe, !m_nfe,
                                                               devolucao, m_codigoCliente);
-    v.insert(QStringLiteral("NOTA_ENTRADA"), i.NumeroNota.trimmed());
     // Without a model row the invoice's model is 0.
     if (db::IsNull(v.value(QStringLiteral("ID_MODELO_DOCUMENTO_EFD"))))
         v.insert(QStringLiteral("ID_MODELO_DOCUMENTO_EFD"), 0);
-    xelpa::ExecutaSql(QStringLiteral(R"(
-INSERT INTO XELPA_MAT.NOTA_ENTRADA
-  (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE,
-   DATA_EMISSAO, DATA_ENTRADA, DESPESAS_ACESSORIAS, VALOR_TOTAL, DESCONTOS, TOTAL_PRODUTOS, VALOR_SERVICO,
-   VALOR_IPI, FRETE, SENHA, SEQUENCIAL_CATEGORIA_ENTRADA, USUARIO, TIPO_FRETE, PESO_BRUTO, PESO_LIQUIDO,
-   ESPECIE_VOLUMES, DATA_LIVRO, SUBSTITUICAO_ICMS, UF, PLACA_VEICULO, UF_PLACA, CHAVE_ACESSO_NFE,
-   ID_MODELO_DOCUMENTO_EFD, CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO, CONFERIDA, SITUACAO, ORIGEM, IMPORTADA,
-   CODIGO_INDICE, SEQUENCIAL_CONDICAO_PAGAMENTO, BASE_ICMS, ALIQUOTA_ICMS, VALOR_ICMS, ISENTOS_ICMS,
-   OUTRAS_ICMS, BASE_IPI, ALIQUOTA_IPI, ISENTOS_IPI, OUTRAS_IPI, VALOR_TRANSFERIDO, COMPLEMENTO,
-   IMPRESSAO_BASE_ICMS, NECESSITA_AJUSTE_MANUAL, ACERTO_PESSOA_JURIDICA, VALOR_IMPOSTO_IMPORTACAO)
-VALUES
-  (:SEQUENCIAL_NOTA_ENTRADA, :CODIGO_FORNECEDOR, :CODIGO_CLIENTE, :CODIGO_EMPRESA, :NOTA_ENTRADA, :SERIE, :ESPECIE,
-   :DATA_EMISSAO, :DATA_ENTRADA, :DESPESAS_ACESSORIAS, :VALOR_TOTAL, :DESCONTOS, :TOTAL_PRODUTOS, :VALOR_SERVICO,
-   :VALOR_IPI, :FRETE, :SENHA, :SEQUENCIAL_CATEGORIA_ENTRADA, :USUARIO, :TIPO_FRETE, :PESO_BRUTO, :PESO_LIQUIDO,
-   :ESPECIE_VOLUMES, :DATA_LIVRO, :SUBSTITUICAO_ICMS, :UF, :PLACA_VEICULO, :UF_PLACA, :CHAVE_ACESSO_NFE,
-   :ID_MODELO_DOCUMENTO_EFD, :CODIGO_TIPO_LIGACAO, :CODIGO_GRUPO_TENSAO, 'N', 'A', 'M', 1,
-   1, NULL, 0, 0, 0, 0,
-   0, 0, 0, 0, 0, 0, 0,
-   0, 0, 0, 0))"),
-                      v);
+    GravacaoImportacaoXml::InsereNotaEntrada(v, i.NumeroNota);
     return nota;
 }
 

@@ -48,6 +48,7 @@ RegrasGravacao GravacaoGeracao2::Regras(ImportadorAnterior& imp) {
     r.destacaIpiDoMaterial = false;
     r.icmsStRetido = false;
     r.icmsCalculadoComRegras = true;
+    r.pisCofinsPeloAutomatico = true;
     r.quantidadeUndPorFator = true;
     r.parametroCtePorLinha = true;
     r.localCobrancaDosParametros = true;
@@ -60,6 +61,8 @@ RegrasGravacao GravacaoGeracao2::Regras(ImportadorAnterior& imp) {
 }
 
 ResultadoGravacao GravacaoGeracao2::B_GravaClick(const TelaGravacao& tela) {
+    if (const QString semDireito = GravacaoImportacaoXml::SemDireitoDeInclusao(); !semDireito.isEmpty())
+        m_imp.recusa(m_imp.nNF + QStringLiteral(" - ") + semDireito, QStringLiteral(".:: Informação ::."));
     // Every item of the document must have its row: a mapping a refused code stopped goes on at the
     // category's next exit.
     if (tela.categoria != 0 && !m_imp.MapeamentoCompleto())

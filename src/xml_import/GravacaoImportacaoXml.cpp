@@ -1,5 +1,6 @@
 #include "xml_import/GravacaoImportacaoXml.h"
 
+#include "framework/C_Global_Form.h"
 #include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/FechamentoNota.h"
 #include "inbound_invoice/RegrasCabecalhoNota.h"
@@ -539,6 +540,73 @@ QVariantMap GravacaoImportacaoXml::ValoresNotaEntrada(const ImportacaoGravada& i
     };
 }
 
+QString GravacaoImportacaoXml::SemDireitoDeInclusao() {
+    if (!xelpa::LeDireitos().NO_Insert)
+        return {};
+    return QStringLiteral(
+        "Operação não realizada! O usuário não tem permissão para incluir notas de entrada.");
+}
+
+void GravacaoImportacaoXml::InsereNotaEntrada(QVariantMap v, const QString& numeroNota) {
+    bool numeroOk = false;
+    const qlonglong numero = numeroNota.trimmed().toLongLong(&numeroOk);
+    if (!numeroOk)
+        throw core::Exception(QStringLiteral("'%1' não é um número de documento válido").arg(numeroNota));
+    v.insert(QStringLiteral("NOTA_ENTRADA"), numero);
+    // What a generation does not know is written as Null.
+    for (const char* coluna :
+         {"ORIGEM_FRETE", "DESTINO_FRETE", "ID_MODALIDADE_TRANSPORTE", "ID_CONTRATO", "VENCIMENTO_PARCELA"})
+        if (!v.contains(QLatin1String(coluna)))
+            v.insert(QLatin1String(coluna), QVariant());
+    static const QString kInsere = QStringLiteral(R"(
+INSERT INTO XELPA_MAT.NOTA_ENTRADA
+  (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE,
+   DATA_EMISSAO, DATA_ENTRADA, DESPESAS_ACESSORIAS, VALOR_TOTAL, DESCONTOS, TOTAL_PRODUTOS, SENHA, CONFERIDA,
+   BASE_ICMS, ALIQUOTA_ICMS, VALOR_ICMS, ISENTOS_ICMS, OUTRAS_ICMS, BASE_IPI, ALIQUOTA_IPI, ISENTOS_IPI,
+   OUTRAS_IPI, VALOR_IPI, FRETE, SITUACAO, VALOR_TRANSFERIDO, SEQUENCIAL_CATEGORIA_ENTRADA, USUARIO, TIPO_FRETE,
+   PESO_BRUTO, PESO_LIQUIDO, ESPECIE_VOLUMES, DATA_LIVRO, SUBSTITUICAO_ICMS, ORIGEM, UF, COMPLEMENTO,
+   IMPRESSAO_BASE_ICMS, NECESSITA_AJUSTE_MANUAL, ACERTO_PESSOA_JURIDICA, VALOR_IMPOSTO_IMPORTACAO,
+   VALOR_SERVICO, PLACA_VEICULO, CODIGO_INDICE, CHAVE_ACESSO_NFE, UF_PLACA, ID_MODELO_DOCUMENTO_EFD,
+   SEQUENCIAL_CONDICAO_PAGAMENTO, IMPORTADA, CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO, ORIGEM_FRETE,
+   DESTINO_FRETE, ID_MODALIDADE_TRANSPORTE, ID_CONTRATO, VENCIMENTO_PARCELA)
+VALUES
+  (:SEQUENCIAL_NOTA_ENTRADA, :CODIGO_FORNECEDOR, :CODIGO_CLIENTE, :CODIGO_EMPRESA, :NOTA_ENTRADA, :SERIE, :ESPECIE,
+   :DATA_EMISSAO, :DATA_ENTRADA, :DESPESAS_ACESSORIAS, :VALOR_TOTAL, :DESCONTOS, :TOTAL_PRODUTOS, :SENHA, 'N',
+   0, 0, 0, 0, 0, 0, 0, 0,
+   0, :VALOR_IPI, :FRETE, 'A', 0, :SEQUENCIAL_CATEGORIA_ENTRADA, :USUARIO, :TIPO_FRETE,
+   :PESO_BRUTO, :PESO_LIQUIDO, :ESPECIE_VOLUMES, :DATA_LIVRO, :SUBSTITUICAO_ICMS, 'M', :UF, 0,
+   0, 0, 0, 0,
+   :VALOR_SERVICO, :PLACA_VEICULO, 1, :CHAVE_ACESSO_NFE, :UF_PLACA, :ID_MODELO_DOCUMENTO_EFD,
+   NULL, 1, :CODIGO_TIPO_LIGACAO, :CODIGO_GRUPO_TENSAO, :ORIGEM_FRETE,
+   :DESTINO_FRETE, :ID_MODALIDADE_TRANSPORTE, :ID_CONTRATO, :VENCIMENTO_PARCELA))");
+    const QString chave = v.value(QStringLiteral("CHAVE_ACESSO_NFE")).toString();
+    // The insert in a savepoint of its own: a key already held by a live invoice of the company is
+    // refused by the database, and the message then names that invoice.
+    try {
+        db::UnitOfWork insercao;
+        xelpa::ExecutaSqlPreparada(kInsere, v);
+        insercao.Commit();
+    } catch (const db::DatabaseError& e) {
+        if (e.SqlState() != QLatin1String("23505") ||
+            !e.Message().contains(QLatin1String("nota_entrada_chave_viva")))
+            throw;
+        auto q = xelpa::AbreConsultaPreparada(
+            QStringLiteral(
+                "SELECT NOTA_ENTRADA, TO_CHAR(DATA_ENTRADA, 'DD/MM/YYYY') DATA_ENTRADA, "
+                "SEQUENCIAL_NOTA_ENTRADA FROM XELPA_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = :EMPRESA "
+                "AND CHAVE_ACESSO_NFE = :CHAVE AND COALESCE(SITUACAO, 'A') NOT IN ('C', 'R')"),
+            {{QStringLiteral("EMPRESA"), v.value(QStringLiteral("CODIGO_EMPRESA"))},
+             {QStringLiteral("CHAVE"), chave}});
+        QString texto =
+            QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema");
+        if (!q->Eof())
+            texto += QStringLiteral("\rDocumento: ") + q->Fields(0).AsString() +
+                     QStringLiteral("\rData Entrada: ") + q->Fields(1).AsString() +
+                     QStringLiteral("\rChave de Acesso: ") + chave;
+        throw core::Exception(texto);
+    }
+}
+
 double GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
     const ImportacaoGravada& i = m_imp;
     const double nota = xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA"));
@@ -565,14 +633,8 @@ double GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
                                     ? m_categoria.idModalidadeTransporte.toDouble(&modalidade)
                                     : 0;
     const bool contrato = m_grupos.contrato;
-    bool numeroOk = false;
-    const qlonglong numeroNota = i.NumeroNota.trimmed().toLongLong(&numeroOk);
-    if (!numeroOk)
-        throw core::Exception(QStringLiteral("'%1' não é um número de documento válido").arg(i.NumeroNota));
-
     QVariantMap v = ValoresNotaEntrada(i, tela, nota, m_nfe, servico, devolucao, m_codigoCliente);
     v.insert({
-        {QStringLiteral("NOTA_ENTRADA"), numeroNota},
         {QStringLiteral("ORIGEM_FRETE"),
          i.cMunicipioOrigem.isEmpty() ? QVariant() : cidade(i.cMunicipioOrigem)},
         {QStringLiteral("DESTINO_FRETE"),
@@ -583,52 +645,7 @@ double GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
         {QStringLiteral("VENCIMENTO_PARCELA"),
          Nulo(!contrato || !tela.vencimentoParcela.isValid(), tela.vencimentoParcela)},
     });
-    static const QString kInsere = QStringLiteral(R"(
-INSERT INTO XELPA_MAT.NOTA_ENTRADA
-  (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE,
-   DATA_EMISSAO, DATA_ENTRADA, DESPESAS_ACESSORIAS, VALOR_TOTAL, DESCONTOS, TOTAL_PRODUTOS, SENHA, CONFERIDA,
-   BASE_ICMS, ALIQUOTA_ICMS, VALOR_ICMS, ISENTOS_ICMS, OUTRAS_ICMS, BASE_IPI, ALIQUOTA_IPI, ISENTOS_IPI,
-   OUTRAS_IPI, VALOR_IPI, FRETE, SITUACAO, VALOR_TRANSFERIDO, SEQUENCIAL_CATEGORIA_ENTRADA, USUARIO, TIPO_FRETE,
-   PESO_BRUTO, PESO_LIQUIDO, ESPECIE_VOLUMES, DATA_LIVRO, SUBSTITUICAO_ICMS, ORIGEM, UF, COMPLEMENTO,
-   IMPRESSAO_BASE_ICMS, NECESSITA_AJUSTE_MANUAL, ACERTO_PESSOA_JURIDICA, VALOR_IMPOSTO_IMPORTACAO,
-   VALOR_SERVICO, PLACA_VEICULO, CODIGO_INDICE, CHAVE_ACESSO_NFE, UF_PLACA, ID_MODELO_DOCUMENTO_EFD,
-   SEQUENCIAL_CONDICAO_PAGAMENTO, IMPORTADA, CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO, ORIGEM_FRETE,
-   DESTINO_FRETE, ID_MODALIDADE_TRANSPORTE, ID_CONTRATO, VENCIMENTO_PARCELA)
-VALUES
-  (:SEQUENCIAL_NOTA_ENTRADA, :CODIGO_FORNECEDOR, :CODIGO_CLIENTE, :CODIGO_EMPRESA, :NOTA_ENTRADA, :SERIE, :ESPECIE,
-   :DATA_EMISSAO, :DATA_ENTRADA, :DESPESAS_ACESSORIAS, :VALOR_TOTAL, :DESCONTOS, :TOTAL_PRODUTOS, :SENHA, 'N',
-   0, 0, 0, 0, 0, 0, 0, 0,
-   0, :VALOR_IPI, :FRETE, 'A', 0, :SEQUENCIAL_CATEGORIA_ENTRADA, :USUARIO, :TIPO_FRETE,
-   :PESO_BRUTO, :PESO_LIQUIDO, :ESPECIE_VOLUMES, :DATA_LIVRO, :SUBSTITUICAO_ICMS, 'M', :UF, 0,
-   0, 0, 0, 0,
-   :VALOR_SERVICO, :PLACA_VEICULO, 1, :CHAVE_ACESSO_NFE, :UF_PLACA, :ID_MODELO_DOCUMENTO_EFD,
-   NULL, 1, :CODIGO_TIPO_LIGACAO, :CODIGO_GRUPO_TENSAO, :ORIGEM_FRETE,
-   :DESTINO_FRETE, :ID_MODALIDADE_TRANSPORTE, :ID_CONTRATO, :VENCIMENTO_PARCELA))");
-    const QString chave = ChaveSemPrefixo(i.ChaveAcessoNFe);
-    // The insert in a savepoint of its own: a key already held by a live invoice of the company is
-    // refused by the database, and the message then names that invoice.
-    try {
-        db::UnitOfWork insercao;
-        xelpa::ExecutaSqlPreparada(kInsere, v);
-        insercao.Commit();
-    } catch (const db::DatabaseError& e) {
-        if (e.SqlState() != QLatin1String("23505") ||
-            !e.Message().contains(QLatin1String("nota_entrada_chave_viva")))
-            throw;
-        auto q = xelpa::AbreConsultaPreparada(
-            QStringLiteral(
-                "SELECT NOTA_ENTRADA, TO_CHAR(DATA_ENTRADA, 'DD/MM/YYYY') DATA_ENTRADA, "
-                "SEQUENCIAL_NOTA_ENTRADA FROM XELPA_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = :EMPRESA "
-                "AND CHAVE_ACESSO_NFE = :CHAVE AND COALESCE(SITUACAO, 'A') NOT IN ('C', 'R')"),
-            {{QStringLiteral("EMPRESA"), numero(i.CodigoEmpresa)}, {QStringLiteral("CHAVE"), chave}});
-        QString texto =
-            QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema");
-        if (!q->Eof())
-            texto += QStringLiteral("\rDocumento: ") + q->Fields(0).AsString() +
-                     QStringLiteral("\rData Entrada: ") + q->Fields(1).AsString() +
-                     QStringLiteral("\rChave de Acesso: ") + chave;
-        throw core::Exception(texto);
-    }
+    InsereNotaEntrada(v, i.NumeroNota);
     return nota;
 }
 

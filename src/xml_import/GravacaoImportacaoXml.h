@@ -152,6 +152,9 @@ struct RegrasGravacao {
     bool quantidadeSemConversao = false;
     bool ipiSoSemCredito = false;
     bool pisCofinsLiberados = false;
+    // The PIS and COFINS values released as the ICMS, IPI and ISS ones are: unless the entry tax rules
+    // apply (else never released).
+    bool pisCofinsPeloAutomatico = false;
     // While the entry tax rules apply, the item's ICMS base and value computed from its values.
     bool icmsCalculadoComRegras = false;
     // QUANTIDADE_UND: the quantity in the document's unit times the material's purchase factor when
@@ -199,6 +202,8 @@ public:
     void gravaArquivoXML(double nota);
     // The same for any generation's document text.
     static void GravaXml(double nota, const QByteArray& xml);
+    // The refusal of a user without the right to insert inbound invoices; empty when the user has it.
+    static QString SemDireitoDeInclusao();
     // The entry and issue dates (neither empty nor after today) and the category (not 0) every
     // generation's save checks first; `para` shows the refusal, focusing the control named, and ends
     // the save.
@@ -212,6 +217,10 @@ public:
     static QVariantMap ValoresNotaEntrada(const ImportacaoGravada& importacao, const TelaGravacao& tela,
                                           double nota, bool nfe, bool servico, bool devolucao,
                                           double cliente);
+    // The invoice row of any generation, from those values and the document's number (a number, else
+    // refused), in a savepoint of its own: a key a live invoice of the company already holds is
+    // refused with the message that names that invoice (document, entry date, key).
+    static void InsereNotaEntrada(QVariantMap valores, const QString& numeroNota);
     // The referenced documents of a CT-e (category relacionar_documentos = 1), each with its key;
     // the invoice's kind of relation from the last one matched ("NE" inbound, "NS" outbound).
     void gravaDocumentosReferenciados(double nota);

@@ -1105,7 +1105,7 @@ void GravacaoItensXml::gravaDepara() {
             doDocumento = cofinsPorPosicao[size_t(linha) - 1];
         }
         linhas.push_back({CfopDepara(l.cfopDe), CodigoDoTexto(l.cfopPara), SituacaoIcmsDepara(l.icmsDe),
-                          l.icmsPara, SituacaoIpiDepara(l.ipiDe), l.ipiPara,
+                          l.icmsPara, SituacaoIpiDepara(l.ipiDe), SituacaoIpiParaDepara(l.ipiPara),
                           SituacaoPisCofinsDepara(doDocumento ? SituacaoDe(*doDocumento) : l.cofinsDe),
                           l.cofinsPara});
     }
@@ -1295,7 +1295,8 @@ SELECT nextval('xelpa_mat.sq_item_entrada'), :nota, x.material, x.almoxarifado, 
              {QStringLiteral("liberado"), automatico ? 0 : 1},
              {QStringLiteral("icms_nas_duas"), m_regras.situacaoIcmsNasDuasColunas ? 1 : 0},
              {QStringLiteral("destaca_do_material"), m_regras.destacaIpiDoMaterial ? 1 : 0},
-             {QStringLiteral("liberado_pis"), m_regras.pisCofinsLiberados ? 1 : 0}},
+             {QStringLiteral("liberado_pis"),
+              m_regras.pisCofinsLiberados || (m_regras.pisCofinsPeloAutomatico && !automatico) ? 1 : 0}},
             j.Valores("x", kColunas3)));
 }
 

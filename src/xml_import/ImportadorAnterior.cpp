@@ -11,6 +11,8 @@
 #include "xml_import/OrdensCompraAnterior.h"
 #include "xml_import/PesquisasXml.h"
 
+#include <QScopedValueRollback>
+
 namespace xml_import {
 namespace {
 
@@ -248,6 +250,9 @@ void ImportadorAnterior::defineCampos() {
                         {"Sequencial", FieldType::Integer},
                         {"DataVencimento", FieldType::Date},
                         {"Aprovado", FieldType::Integer}});
+    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).OnChange += [this](db::Field&) {
+        fornecedorTituloChange();
+    };
     Define(RxMemoryDocRelacionados, {{"Nota", FieldType::LargeInt},
                                      {"DataEmissao", FieldType::String, 100},
                                      {"especie", FieldType::String, 7},
@@ -364,6 +369,7 @@ void ImportadorAnterior::CarregaDadosNotaFiscal() {
 
 void ImportadorAnterior::insereTitulo(const std::optional<core::Decimal>& valor, const QString& numero,
                                       const QDate& vencimento, int aprovado) {
+    const QScopedValueRollback<bool> proprio(m_escrevendoTitulos, true);
     RxMTitulos.Append();
     RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsFloat(codigoFornecedorTitulos);
     RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(NomeRemetente);
@@ -375,6 +381,44 @@ void ImportadorAnterior::insereTitulo(const std::optional<core::Decimal>& valor,
         RxMTitulos.FieldByName(QStringLiteral("DataVencimento")).SetAsDate(vencimento);
     RxMTitulos.FieldByName(QStringLiteral("Aprovado")).SetAsInteger(aprovado);
     RxMTitulos.Post();
+}
+
+bool ImportadorAnterior::sbInserirTituloClick() {
+    if (TipoDocumentoImportacao != QLatin1String("CTe") || !permiteEditarTitulos)
+        return false;
+    insereTitulo(core::Decimal(), QStringLiteral("0"), DataDoTexto(DataEmissao), 0);
+    return true;
+}
+
+bool ImportadorAnterior::sbExcluirTituloClick() {
+    if (TipoDocumentoImportacao != QLatin1String("CTe") || !permiteEditarTitulos || RxMTitulos.IsEmpty())
+        return false;
+    RxMTitulos.Delete();
+    return true;
+}
+
+bool ImportadorAnterior::BotaoFornecedorTitulo() {
+    if (!permiteEditarTitulos || RxMTitulos.IsEmpty())
+        return false;
+    const QString codigo = pesquisaCampo(GradeItensXml::kFornecedor);
+    if (codigo.isEmpty())
+        return false;
+    if (RxMTitulos.State() == db::DataSetState::Browse)
+        RxMTitulos.Edit();
+    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsString(codigo);
+    return true;
+}
+
+void ImportadorAnterior::fornecedorTituloChange() {
+    const db::Field& fornecedor = RxMTitulos.FieldByName(QStringLiteral("Fornecedor"));
+    if (m_escrevendoTitulos || fornecedor.IsNull())
+        return;
+    const std::optional<QString> razao = m_fonte.RazaoSocialFornecedor(fornecedor.AsFloat());
+    if (!razao)
+        recusa((primeira() ? QString() : nNF + QStringLiteral(" - ")) +
+                   QStringLiteral("Fornecedor não existe!"),
+               QStringLiteral("Títulos"));
+    RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(*razao);
 }
 
 void ImportadorAnterior::criaTitulos() {
@@ -492,6 +536,17 @@ void ImportadorAnterior::SaidaCategoria(double categoria) {
             m_ordens->carregaOrdensCompraItens();
     }
     FSeqCategoriaEntrada = categoria;
+    geraTitulosAutomaticos();
+}
+
+void ImportadorAnterior::geraTitulosAutomaticos() {
+    if (TipoDocumentoImportacao != QLatin1String("CTe"))
+        return;
+    // Rows changed or added by hand go: the category's carrier rules decide again.
+    RxMTitulos.Cancel();
+    RxMTitulos.EmptyTable();
+    m_contador = 1;
+    criaTitulos();
 }
 
 bool ImportadorAnterior::MapeamentoCompleto() const {

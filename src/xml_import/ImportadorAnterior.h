@@ -107,8 +107,19 @@ public:
     // stopped goes on where it stopped (with the first category's mappings). An unknown category on
     // the first exit: "Categoria de entrada não cadastrada" and the silent abort (raised on the batch
     // road), nothing mapped. A missing entry tax rule (second generation) closes the screen
-    // (`aoFechar`).
+    // (`aoFechar`). Every exit with a positive category ends by making a CT-e's payables again
+    // (geraTitulosAutomaticos).
     void SaidaCategoria(double categoria);
+    // A CT-e's payables made again for the import's category (every exit with a positive category):
+    // the carrier's automatic instalments, which cannot be edited, else the document's invoice and
+    // the elements after it; rows changed or added by hand are dropped. Nothing for an NF-e.
+    void geraTitulosAutomaticos();
+    // "Inclui Titulo" (a CT-e whose payables may be edited): a row of value 0 due on the issue date,
+    // of the issuer's supplier; "Exclui Titulo" the current row. False when nothing changed.
+    bool sbInserirTituloClick();
+    bool sbExcluirTituloClick();
+    // The payable row's supplier search (F3): the chosen code goes into the current row.
+    bool BotaoFornecedorTitulo();
     QString DescricaoCategoria;
     // Every item of the document has its mapped row (the save refuses an import without).
     bool MapeamentoCompleto() const;
@@ -225,6 +236,9 @@ private:
     void criaReferencias();
     void insereTitulo(const std::optional<core::Decimal>& valor, const QString& numero,
                       const QDate& vencimento, int aprovado);
+    // A supplier code written into a payable row looks its name up; an unknown one stays in the row
+    // and is refused ("Fornecedor não existe!").
+    void fornecedorTituloChange();
 
     Geracao m_geracao;
     FonteImportacao& m_fonte;
@@ -232,6 +246,7 @@ private:
     std::unique_ptr<DocumentoXml> m_doc;
     CabecalhoXml m_cab;
     int m_contador = 1;
+    bool m_escrevendoTitulos = false; // the importer's own payable rows carry their names
     std::unique_ptr<OrdensCompraAnterior> m_ordens;
     std::unique_ptr<FonteMapeamentoSql> m_mapeamentoSql;
     FonteMapeamento* m_mapeamento = nullptr;

@@ -16,6 +16,11 @@ QString SituacaoIpiDepara(const QString& situacao) {
     return s.isEmpty() ? QStringLiteral("049") : s.rightJustified(3, QLatin1Char('0'));
 }
 
+QString SituacaoIpiParaDepara(const QString& situacao) {
+    const QString s = situacao.trimmed();
+    return s.isEmpty() ? s : s.rightJustified(3, QLatin1Char('0'));
+}
+
 QString SituacaoPisCofinsDepara(const QString& situacao) {
     return situacao.trimmed();
 }

@@ -18,6 +18,10 @@ QString SituacaoIcmsDepara(const QString& situacao);
 // "0" to three characters (longer codes unchanged); empty is "049", the situation an item without IPI
 // is remembered under.
 QString SituacaoIpiDepara(const QString& situacao);
+// The own IPI situation a mapping gives (`CODIGO_SITUACAO_IPI_PARA`): trimmed, left-padded with "0"
+// to three characters (longer codes unchanged); empty is no code. The mapping reads it back as the
+// register's situation it stands for.
+QString SituacaoIpiParaDepara(const QString& situacao);
 // A PIS/COFINS situation (`DEPARA_ST_PIS_COFINS.CODIGO_ST_PIS_COFINS_DE`): trimmed; an empty one is no
 // code.
 QString SituacaoPisCofinsDepara(const QString& situacao);

@@ -13,6 +13,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TNumEdit.h"
 #include "xml_import/ColunaComBotao.h"
+#include "xml_import/DanfeXml.h"
 #include "xml_import/GradeItensAnterior.h"
 #include "xml_import/PesquisasXml.h"
 #include "xml_import/RelatorioDivergencia.h"
@@ -141,11 +142,19 @@ void TelaImportadorAnterior::ligaTela() {
     for (QDateEdit* e : {edt_Data, edt_DataEmi})
         LimpaData(e);
 
-    ColunasGrade(*cxGrid2, {{"Fornecedor", "Fornecedor", 75},
+    ColunasGrade(*cxGrid2, {{"Fornecedor", "Fornecedor", 75, "", false},
                             {"RazaoSocial", "Razão Social", 200},
                             {"NumeroDuplicata", "Duplicata", 80},
-                            {"DataVencimento", "Data Vencimento", 100, "dd/mm/yyyy"},
-                            Somada({"Valor", "Valor", 100, "###,###,###,##0.00"})});
+                            {"DataVencimento", "Data Vencimento", 100, "dd/mm/yyyy", false},
+                            Somada({"Valor", "Valor", 100, "###,###,###,##0.00", false})});
+    // The payable's supplier: its search at the end of the cell, F3 the same.
+    cxGrid2->setItemDelegateForColumn(cxGrid2->ColumnByField(QStringLiteral("Fornecedor")),
+                                      new ColunaComBotao(cxGrid2, [this](const QModelIndex&, bool) {
+                                          m_importador->BotaoFornecedorTitulo();
+                                      }));
+    ui::Connect(sbInserirTitulo, &QPushButton::clicked, this, [this] { sbInserirTituloClick(); });
+    ui::Connect(sbExcluirTitulo, &QPushButton::clicked, this,
+                [this] { m_importador->sbExcluirTituloClick(); });
     ColunasGrade(*cxGrid3, {{"Nota", "Nota", 70},
                             {"serie", "Série", 40},
                             {"DataEmissao", "Data Emissão", 85},
@@ -283,9 +292,22 @@ void TelaImportadorAnterior::CarregaCabecalho() {
     if (emissao.isValid())
         edt_DataEmi->setDate(emissao);
     edt_DataEmi->setEnabled(!emissao.isValid());
-    sbInserirTitulo->setEnabled(imp.permiteEditarTitulos);
-    sbExcluirTitulo->setEnabled(imp.permiteEditarTitulos);
+    aplicaTitulos();
     depoisDoCabecalho();
+}
+
+void TelaImportadorAnterior::aplicaTitulos() {
+    const bool editaveis = m_importador->permiteEditarTitulos;
+    sbInserirTitulo->setEnabled(editaveis);
+    sbExcluirTitulo->setEnabled(editaveis);
+    cxGrid2->SetReadOnly(!editaveis);
+}
+
+void TelaImportadorAnterior::sbInserirTituloClick() {
+    if (!m_importador->sbInserirTituloClick())
+        return;
+    cxGrid2->setFocus();
+    cxGrid2->SetSelectedColumn(cxGrid2->ColumnByField(QStringLiteral("Fornecedor")));
 }
 
 void TelaImportadorAnterior::mostraMemo() {
@@ -301,11 +323,13 @@ void TelaImportadorAnterior::B_LimpaOCClick() {
 }
 
 void TelaImportadorAnterior::btnPreviewClick() {
-    if (!gerenciadorDanfe) {
-        ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK);
-        return;
-    }
-    xml_import::PreviaDanfe previa(gerenciadorDanfe());
+    // The document manager of the import's company, unless the creator handed one over.
+    xml_import::PreviaDanfe previa(
+        gerenciadorDanfe ? gerenciadorDanfe()
+                         : xml_import::GerenciadorDanfe::Do(
+                               xml_import::DanfeXml::GerenciadorDaEmpresa(m_importador->CodigoEmpresa)));
+    if (abrePdf)
+        previa.abre = abrePdf;
     previa.aoEsperar = [] {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
@@ -324,8 +348,13 @@ void TelaImportadorAnterior::edt_CategoriaEntradaExit() {
     // What the exit leaves is shown also when it stopped.
     const auto mostra = qScopeGuard([this] {
         lblCategoria->setText(m_importador->DescricaoCategoria);
+        aplicaTitulos();
         depoisDaCategoria();
     });
+    // The mapping looks the entry tax rules up by the dates the clerk gave.
+    m_importador->dataEntrada = DataVazia(edt_Data) ? QDate() : edt_Data->date();
+    if (!DataVazia(edt_DataEmi))
+        m_importador->dataEmissao = edt_DataEmi->date();
     m_importador->SaidaCategoria(edt_CategoriaEntrada->Value());
 }
 

@@ -39,8 +39,10 @@ public:
     // The header load, then the screen shows it (FormShow runs it; the batch may call it).
     void CarregaCabecalho();
 
-    // The document manager the DANFE is asked from (the creator's: the fetch dialog's, the list's).
+    // The document manager the DANFE is asked from; unset, the import company's (XELPA_NFE.PARAMETROS).
     std::function<xml_import::GerenciadorDanfe()> gerenciadorDanfe;
+    // Opens the DANFE written; the desktop's program when not set.
+    std::function<bool(const QString& arquivo)> abrePdf;
 
     void B_NovoClick() override;
     void B_GravaClick() override;
@@ -49,6 +51,8 @@ public:
     void btnPreviewClick();
     void b_PesquisaClick();
     void edt_CategoriaEntradaExit();
+    // "Inclui Titulo": the new row's supplier cell takes the focus.
+    void sbInserirTituloClick();
 
     QLabel *L_Remetente, *L_Documento, *L_Valor, *lblCategoria, *Label2;
     QDateEdit *edt_DataEmi, *edt_Data;
@@ -94,6 +98,8 @@ protected:
 
 private:
     void mostraMemo();
+    // The payables' buttons and grid as the importer allows their editing.
+    void aplicaTitulos();
     void ligaGradeItens();
 
     std::function<void()> m_limpaInstancia;

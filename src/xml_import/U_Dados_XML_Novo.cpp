@@ -643,8 +643,9 @@ bool TF_Dados_XML_Novo::inicializaDePara(const QByteArray& xml, const QString& s
     m_importador = criaImportador(geracao);
     if (!m_importador)
         return false;
-    m_importador->Define(codEmpresa.toDouble(), QString(), tipo == TipoXml::NFe ? m_chave : QString(),
-                         sEspecie);
+    // The company's state: the entry tax rules of ICMS are looked up by it.
+    m_importador->Define(codEmpresa.toDouble(), xml_import::FonteSql().UfEmpresa(codEmpresa.toDouble()),
+                         tipo == TipoXml::NFe ? m_chave : QString(), sEspecie);
     m_importador->ExecutaWS(xml, sEspecie);
     CNPJDestinatario = m_importador->CNPJDestinatario();
     return true;

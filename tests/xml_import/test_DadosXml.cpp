@@ -7,11 +7,13 @@
 
 #include "framework/EntryGridBase.h"
 #include "framework/Rotinas.h"
+#include "platform/db/MemDataSet.h"
 #include "platform/net/GerenciadorDocumentos.h"
 #include "platform/os/Settings.h"
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/TNumEdit.h"
 #include "support/DbFixture.h"
 #include "support/FormDriver.h"
 #include "support/LoopbackHttp.h"
@@ -19,14 +21,18 @@
 #include "xml_import/GeracoesImportador.h"
 #include "xml_import/TelaImportadorAnterior.h"
 #include "xml_import/U_Dados_XML_Novo.h"
+#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include <QAbstractButton>
+#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -469,7 +475,10 @@ TEST_F(DadosXmlTest, DestinatarioSoEmProducao) {
     manager.Reply(200, NFe400());
     bool aberto = false;
     Abre([&](TF_Dados_XML_Novo& dlg) {
-        EsperaImportador3([&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo&) { aberto = true; });
+        EsperaImportador3([&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
+            aberto = true;
+            EXPECT_EQ(f.Importador().UfEmpresa, "PR"); // the company's state, for the entry tax rules
+        });
         ImportaNFe(dlg, kChave);
         dlg.B_Sair->click();
     });
@@ -477,7 +486,9 @@ TEST_F(DadosXmlTest, DestinatarioSoEmProducao) {
 }
 
 // NF-e 2.00 and 3.10 go to the older generations' screens through their published entry, the
-// document loaded: the first generation's screen for a 2.00, the second's for a 3.10.
+// document loaded with the company and its state: the first generation's screen for a 2.00, the
+// second's for a 3.10. The screen's DANFE asks the company's document manager for the key's printout
+// and opens the PDF it names on its own host.
 TEST_F(DadosXmlTest, GeracoesAnterioresAbremSuasTelas) {
     Parametros(QStringLiteral("127.0.0.1"), QString::number(manager.Port()), QStringLiteral("2"));
     Sql(QStringLiteral(
@@ -496,9 +507,17 @@ TEST_F(DadosXmlTest, GeracoesAnterioresAbremSuasTelas) {
         {"11101284613439000180550010000004881093997017-nfeProt.xml",
          "F_Nota_Entrada_DE_PARA_Produtos_V2_Novo", "488", 990214},
     };
+    const QByteArray pdf = "%PDF-1.4\n1 0 obj << >> endobj\n%%EOF\n";
     for (const auto& c : casos) {
         SCOPED_TRACE(c.arquivo);
-        manager.Reply(200, Fixture(c.arquivo));
+        const QByteArray xml = Fixture(c.arquivo);
+        manager.Handle([&](const testsupport::PeerRequest& r) -> PeerReply {
+            if (r.target.startsWith("/ManagerAPIWeb/nfe/imprime"))
+                return {200, (manager.Url() + QStringLiteral("/danfe.pdf")).toUtf8(), {}, {}, false};
+            if (r.target == "/danfe.pdf")
+                return {200, pdf, {}, {}, false};
+            return {200, xml, {}, {}, false};
+        });
         bool aberto = false;
         Abre([&](TF_Dados_XML_Novo& dlg) {
             modais.Drive(QLatin1String(c.tela), [&](QDialog& d) {
@@ -506,7 +525,20 @@ TEST_F(DadosXmlTest, GeracoesAnterioresAbremSuasTelas) {
                 aberto = true;
                 EXPECT_EQ(f.L_Documento->text(), QLatin1String(c.documento));
                 EXPECT_EQ(f.Importador().CodigoEmpresa, kEmpresa);
+                EXPECT_EQ(f.Importador().UfEmpresa, "PR");
                 EXPECT_EQ(f.Importador().nEspecie, "NFE");
+                QString danfe;
+                f.abrePdf = [&danfe](const QString& arquivo) {
+                    danfe = arquivo;
+                    return true;
+                };
+                f.btnPreview->click();
+                EXPECT_TRUE(QFileInfo(danfe).fileName().startsWith(kChave)) << danfe.toStdString();
+                const QList<testsupport::PeerRequest> pedidos = manager.Requests();
+                ASSERT_GE(pedidos.size(), 2);
+                EXPECT_EQ(pedidos[pedidos.size() - 2].target,
+                          "/ManagerAPIWeb/nfe/imprime?ChaveNota=" + kChave.toLatin1() + "&Url=1");
+                QFile::remove(danfe);
                 EXPECT_EQ(f.Importador().codigo_fornecedor, c.fornecedor);
                 EXPECT_EQ(f.Importador().geracao() == xml_import::Geracao::Primeira,
                           QLatin1String(c.tela) == QLatin1String("F_Nota_Entrada_DE_PARA_Produtos"));
@@ -518,6 +550,82 @@ TEST_F(DadosXmlTest, GeracoesAnterioresAbremSuasTelas) {
         EXPECT_TRUE(aberto);
     }
     EXPECT_EQ(kRecursoIndisponivel, kRecursoIndisponivelTexto);
+}
+
+// The second generation from the fetch dialog as the clerk drives it, with automatic entry taxes: the
+// entry date typed and the category left, each item of the NF-e 3.10 takes the codes of the entry tax
+// rules written for the supplier's state and the company's (the dialog hands the importer the
+// company's state; the screen hands the mapping the entry date).
+TEST_F(DadosXmlTest, SegundaGeracaoPelasRegrasDoEstadoDaEmpresa) {
+    Parametros(QStringLiteral("127.0.0.1"), QString::number(manager.Port()), QStringLiteral("2"));
+    for (const char* comando :
+         {"insert into xelpa_ven.entidade (id_entidade, codigo_entidade, nome, cpf_cnpj, uf) values "
+          "(990204, 990204, 'Papelaria', '84613439000180', 'RO')",
+          "insert into xelpa_mat.fornecedor (codigo_fornecedor, razao_social, cgc, uf, id_entidade) values "
+          "(990214, 'Papelaria', '84613439000180', 'RO', 990204)",
+          "insert into xelpa_mat.almoxarifado (codigo_almoxarifado, nome, codigo_empresa) values "
+          "(990301, 'Central', 990101)",
+          "insert into xelpa_mat.unidade_medida (codigo_unidade_medida, descricao) values ('UND', "
+          "'Unidade'), ('H', 'Hora') on conflict do nothing",
+          "insert into xelpa_mat.material (codigo_material, nome, codigo_unidade_medida, situacao, "
+          "codigo_almoxarifado, aplicacao_direta) values (990401, 'Papel sulfite', 'UND', 'D', 990301, 0), "
+          "(990402, 'Serviço elétrico', 'H', 'D', 990301, 0)",
+          "insert into xelpa_mat.estoque (codigo_almoxarifado, codigo_material) values (990301, 990401), "
+          "(990301, 990402)",
+          "insert into xelpa_mat.conversao_unidade (codigo_material, unidade_medida_conversao, "
+          "fator_conversao) values (990401, 'UND', 1), (990402, 'H', 1)",
+          "insert into xelpa_mat.categoria_nota_entrada (sequencial_categoria_entrada, descricao, ativa) "
+          "values (990501, 'Compra importada', 1)",
+          "insert into xelpa_mat.material_fornecedor (sequencial_material_fornecedor, codigo_fornecedor, "
+          "codigo_material, codigo_material_fornecedor) values (990601, 990214, 990401, '7897393543541'), "
+          "(990602, 990214, 990402, 'MAO 0002')",
+          "insert into xelpa_mat.natureza_operacao (codigo_natureza_operacao, nome, tipo_natureza, operacao) "
+          "values (1102, 'Compra para comercialização', 'DE', 'E') on conflict do nothing",
+          "insert into xelpa_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, "
+          "codigo_tipo_tributacao) values ('040', 'Isenta', 2) on conflict do nothing",
+          "insert into xelpa_fis.situacao_tributaria_ipi (codigo_situacao_ipi, descricao, operacao, "
+          "codigo_tipo_tributacao) values ('03', 'Entrada não tributada', 'E', 2) on conflict do nothing",
+          "insert into xelpa_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, descricao, "
+          "operacao, codigo_tipo_tributacao) values ('70', 'Sem crédito', 'E', 2) on conflict do nothing",
+          "update xelpa.config_xelpa set inicio_imposto_entrada_auto = '2026-01-01'",
+          "insert into xelpa_fis.parametro_imp_ent_icms (id_parametro_imp_ent_icms, "
+          "sequencial_categoria_entrada, uf_origem, uf_destino, data_inicial, codigo_natureza_operacao, "
+          "codigo_situacao_tributaria, aliquota, aliquota_reducao) values (990901, 990501, 'RO', 'PR', "
+          "'2026-01-01', 1102, '040', 0, 0)",
+          "insert into xelpa_fis.parametro_imp_ent_ipi (id_parametro_imp_ent_ipi, "
+          "sequencial_categoria_entrada, data_inicial, codigo_situacao_tributaria, aliquota) values "
+          "(990902, 990501, '2026-01-01', '03', 0)",
+          "insert into xelpa_fis.parametro_imp_ent_piscofins (id_parametro_imp_ent_piscofins, "
+          "sequencial_categoria_entrada, data_inicial, codigo_situacao_tributaria, aliquota_pis, "
+          "aliquota_cofins) values (990903, 990501, '2026-01-01', '70', 0, 0)"})
+        Sql(QString::fromUtf8(comando));
+    manager.Reply(200, Fixture("11101284613439000180550010000004881093997017-nfeProt.xml"));
+    QStringList linhas;
+    Abre([&](TF_Dados_XML_Novo& dlg) {
+        modais.Drive(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V2_Novo"), [&](QDialog& d) {
+            auto& f = static_cast<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo&>(d);
+            f.edt_Data->setDate(QDate::currentDate());
+            EXPECT_TRUE(f.btnVisualizaRegrasImpostos->isVisible());
+            testsupport::Digita(f, QStringLiteral("edt_CategoriaEntrada"), QStringLiteral("990501"));
+            QTest::keyClick(f.edt_CategoriaEntrada, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            db::MemDataSet& itens = f.Importador().RxMemoryData;
+            for (itens.First(); !itens.Eof(); itens.Next()) {
+                QStringList l;
+                for (const char* c : {"ProdutoPara", "CfopPara", "IcmsPara", "IpiPara", "CofinsPara",
+                                      "id_parametro_imp_ent_ICMS", "id_parametro_imp_ent_IPI",
+                                      "id_parametro_imp_ent_PISCOFINS"})
+                    l << itens.FieldByName(QLatin1String(c)).AsString();
+                linhas << l.join(QLatin1Char('|'));
+            }
+            d.reject();
+        });
+        ImportaNFe(dlg, kChave);
+        dlg.B_Sair->click();
+    });
+    linhas.sort();
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("990401|1102|040|03|70|990901|990902|990903"),
+                                   QStringLiteral("990402|1102|040|03|70|990901|990902|990903")}));
 }
 
 // A CT-e from a file: the extension added, a missing file refused, the version's generation.

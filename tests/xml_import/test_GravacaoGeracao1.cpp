@@ -19,6 +19,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 using namespace xml_import;
@@ -53,6 +54,9 @@ protected:
         fonte.Parte("75277525000178", 990011, "FRIGORIFICO");
         fonte.Parte("79569018000169", 990013, "TRANSPORTADORA");
         fonte.partes[QStringLiteral("79569018000169")].idEntidade = 11;
+        // The payables' suppliers typed into their rows.
+        fonte.fornecedores = {{990011, QStringLiteral("Frigorifico do Estado")},
+                              {990013, QStringLiteral("Transportadora")}};
     }
     void TearDown() override {
         EXPECT_EQ(dialogs.Pending(), 0) << "a message expected did not come";
@@ -205,6 +209,24 @@ TEST_F(Geracao1Test, VerificacoesAntesDeGravar) {
         Sql(QStringLiteral("update xelpa_ven.entidade set ativa = 1"));
         Sql(QStringLiteral("select xelpa_pkg_xelpa.grava_permissao(0, 0, 0)"));
     }
+}
+
+// The same key again: the database refuses the second invoice inside the unit, the message names the
+// invoice that holds the key, and nothing of the second import stays.
+TEST_F(Geracao1Test, SegundaImportacaoDaChave) {
+    NFe();
+    Sucesso();
+    Grava(Tela());
+    ASSERT_EQ(Notas(), 1);
+    const int fornecedores = Conta(QStringLiteral("select count(*) from xelpa_mat.material_fornecedor"));
+    NFe();
+    EXPECT_EQ(Grava(Tela()),
+              QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema"
+                             "\rDocumento: 4321\rData Entrada: ") +
+                  QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) +
+                  QStringLiteral("\rChave de Acesso: 41101284613439000180550010000004881093997017"));
+    EXPECT_EQ(Notas(), 1);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from xelpa_mat.material_fornecedor")), fornecedores);
 }
 
 // Two lines of one material (10 @ 5.00 and 30 @ 5.00) are one item with the first line's rates; an
@@ -484,13 +506,15 @@ TEST_F(Geracao1Test, AmostrasPelaTela) {
         testsupport::Digita(*tela, QStringLiteral("edt_CategoriaEntrada"), QStringLiteral("990501"));
         QTest::keyClick(tela->edt_CategoriaEntrada, Qt::Key_Return);
         QCoreApplication::processEvents();
-        // The clerk's payable: the sample's duplicate (883.12) put right, the CT-e's added.
+        // The clerk's payable: the sample's duplicate (883.12) put right, the CT-e's added with
+        // "Inclui Titulo" (the issuer's supplier, due on the issue date).
         db::MemDataSet& t = i.RxMTitulos;
         if (t.IsEmpty()) {
-            t.Append();
-            t.FieldByName(QStringLiteral("Fornecedor")).SetAsString(QLatin1String(c.fornecedor));
+            tela->sbInserirTitulo->click();
+            ASSERT_EQ(t.RecordCount(), 1);
+            EXPECT_EQ(t.FieldByName(QStringLiteral("Fornecedor")).AsString(), QLatin1String(c.fornecedor));
+            t.Edit();
             t.FieldByName(QStringLiteral("DataVencimento")).SetAsDate(QDate::currentDate().addDays(30));
-            t.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(i.NomeRemetente);
         } else {
             t.First();
             t.Edit();

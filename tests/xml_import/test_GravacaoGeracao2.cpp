@@ -120,6 +120,8 @@ protected:
             p.nome = QStringLiteral("PARTE");
             p.uf = QStringLiteral("PR");
             fonte.partes[QLatin1String(cnpj)] = p;
+            // The payables' suppliers typed into their rows.
+            fonte.fornecedores[fornecedor] = QStringLiteral("PARTE");
         }
     }
     void TearDown() override {
@@ -423,6 +425,30 @@ TEST_F(GravacaoGeracao2Test, CategoriasEFalhas) {
         movidos = 0;
         Sql(QStringLiteral("DELETE FROM xelpa_mat.nota_entrada"));
     }
+}
+
+// Without the entry tax rules every computed value of the item (ICMS, IPI, ISS, PIS and COFINS) is
+// released for typing; with them none is (below). A user without the right to insert inbound invoices
+// is refused before anything is written.
+TEST_F(GravacaoGeracao2Test, LiberadosSemRegrasEDireitoDeInclusao) {
+    const QVariantMap codigos{{QStringLiteral("IcmsPara"), QStringLiteral("040")},
+                              {QStringLiteral("IpiPara"), QStringLiteral("03")},
+                              {QStringLiteral("CofinsPara"), QStringLiteral("70")}};
+    Sql(QStringLiteral("select xelpa_pkg_xelpa.grava_permissao(1, 0, 0)"));
+    Carrega(NFe(Det(1, "AB-12")));
+    Muda(1, codigos);
+    EXPECT_EQ(S(xml_import_teste::Recusa([&] { Grava(); })),
+              S(QStringLiteral(" - Operação não realizada! O usuário não tem permissão para incluir notas de "
+                               "entrada.")));
+    EXPECT_EQ(Linhas("xelpa_mat.nota_entrada"), 0);
+
+    Sql(QStringLiteral("select xelpa_pkg_xelpa.grava_permissao(0, 0, 0)"));
+    Carrega(NFe(Det(1, "AB-12")));
+    Muda(1, codigos);
+    Grava();
+    EXPECT_EQ(Itens("liberado_valor_icms_nfe, liberado_valor_ipi_nfe, liberado_valor_iss, "
+                    "liberado_valor_pis_nfe, liberado_valor_cofins_nfe"),
+              QStringList{QStringLiteral("1|1|1|1|1")});
 }
 
 // With the entry tax rules on, the ICMS the save computes for an item (value less discount, expenses,

@@ -185,7 +185,7 @@ TEST_F(GravacaoItens, UltimaLinhaDeCadaCodigoDecide) {
     EXPECT_EQ(S(Tabela(QStringLiteral(
                   "SELECT string_agg(codigo_situacao_ipi_de || '>' || codigo_situacao_ipi_para, ',' ORDER BY "
                   "codigo_situacao_ipi_de) FROM xelpa_mat.depara_situacao_tributaria_ipi"))),
-              "050>00,099>00");
+              "050>000,099>000");
     EXPECT_EQ(S(Tabela(QStringLiteral(
                   "SELECT string_agg(codigo_natureza_operacao_de || '>' || "
                   "codigo_natureza_operacao_para, ',') FROM xelpa_mat.depara_natureza_operacao"))),
@@ -194,7 +194,8 @@ TEST_F(GravacaoItens, UltimaLinhaDeCadaCodigoDecide) {
 
 // A supplier's codes, units and tax codes are stored in the normal form the mapping looks them up by,
 // so the next import of the category finds each: "AB-12" and "CD-12" are two products, an empty IPI
-// situation is "049" and "4" is "004"; a ticked row remembers its unit but no tax code, a row without
+// situation is "049" and "4" is "004", the own IPI situation is kept in three characters ("00" is
+// "000") and read back as the register's; a ticked row remembers its unit but no tax code, a row without
 // unit no conversion.
 TEST_F(GravacaoItens, CodigosLembradosSaoEncontradosNaProximaImportacao) {
     {
@@ -235,7 +236,7 @@ TEST_F(GravacaoItens, CodigosLembradosSaoEncontradosNaProximaImportacao) {
             "(SELECT string_agg(codigo_st_pis_cofins_de || '>' || codigo_st_pis_cofins_para, ',' ORDER BY "
             "codigo_st_pis_cofins_de) "
             "FROM xelpa_mat.depara_st_pis_cofins))"))),
-        "5102>1102 000>000 004>00,049>49 01>50,50>50");
+        "5102>1102 000>000 004>000,049>049 01>50,50>50");
     EXPECT_EQ(S(Tabela(QStringLiteral(
                   "SELECT string_agg(codigo_material || unidade_medida_conversao || '=' || "
                   "fator_conversao::float8, "

@@ -102,7 +102,6 @@ protected:
         tela.resize(1366, 768);
         testsupport::MostraAtiva(tela);
         tela.edt_Data->setDate(QDate(2026, 7, 10));
-        imp.dataEntrada = QDate(2026, 7, 10);
         testsupport::Digita(tela, QStringLiteral("edt_CategoriaEntrada"), QLatin1String(categoria));
         QTest::keyClick(tela.edt_CategoriaEntrada, Qt::Key_Return);
         QCoreApplication::processEvents();
@@ -234,6 +233,87 @@ TEST_F(MapeamentoAnteriorTest, CTePorComponente) {
             Linha(0, {"ProdutoDescricao", "ProdutoQtde", "ProdutoUnitario", "ProdutoValor", "ProdutoPara"}),
             QStringList({"FRETE", "1", "110", "110", ""}));
     }
+}
+
+// A CT-e's payables are made again at every exit with a category, in both generations: the carrier's
+// automatic instalments of the category (locked: no row added), else the document's invoice again,
+// open to edits; a row added by hand goes.
+TEST_F(MapeamentoAnteriorTest, TitulosDoCTeRefeitosNaSaidaDaCategoria) {
+    for (const Geracao g : {Geracao::Primeira, Geracao::Segunda}) {
+        SCOPED_TRACE(g == Geracao::Primeira ? "first generation" : "second generation");
+        QByteArray xml = CTeComComponentes(g, QString());
+        xml.replace("<infCTeNorm></infCTeNorm>",
+                    "<infCTeNorm><cobr><fat><nFat>1</nFat><vOrig>110.00</vOrig></fat></cobr></infCTeNorm>");
+        fonte.frete.reset();
+        ImportadorAnterior& imp = Carrega(g, xml, "CTE");
+        auto titulos = [&imp] {
+            QStringList r;
+            db::MemDataSet& t = imp.RxMTitulos;
+            for (t.First(); !t.Eof(); t.Next())
+                r << t.FieldByName(QStringLiteral("Valor")).AsBCD().ToString() + QLatin1Char('@') +
+                         t.FieldByName(QStringLiteral("DataVencimento"))
+                             .AsDate()
+                             .toString(QStringLiteral("dd/MM")) +
+                         QLatin1Char('/') + t.FieldByName(QStringLiteral("Aprovado")).AsString();
+            return r;
+        };
+        EXPECT_EQ(titulos(), QStringList{QStringLiteral("110.00@10/03/0")});
+        ASSERT_TRUE(imp.sbInserirTituloClick());
+        EXPECT_EQ(imp.RxMTitulos.RecordCount(), 2);
+
+        RegrasFrete r;
+        r.geraTituloFreteAuto = true;
+        r.criterio = QStringLiteral("S");
+        r.ultimaParcela = 2;
+        r.regras = {{1, D("30"), 10}, {2, D("70"), 20}};
+        fonte.frete = r;
+        imp.SaidaCategoria(kCategoriaAnterior);
+        EXPECT_EQ(titulos(), (QStringList{QStringLiteral("33.00@20/03/1"), QStringLiteral("77.00@30/03/0")}));
+        EXPECT_FALSE(imp.permiteEditarTitulos);
+        EXPECT_FALSE(imp.sbInserirTituloClick());
+        EXPECT_FALSE(imp.sbExcluirTituloClick());
+
+        fonte.frete.reset();
+        imp.SaidaCategoria(990502);
+        EXPECT_EQ(titulos(), QStringList{QStringLiteral("110.00@10/03/0")});
+        EXPECT_TRUE(imp.permiteEditarTitulos);
+    }
+}
+
+// The payables of a CT-e on the second screen: "Inclui Titulo" adds a row of the issuer due on the
+// issue date; a supplier typed into the grid brings its name, an unknown one is refused; the cell's
+// search (F3) chooses one; "Exclui Titulo" takes the row away.
+TEST_F(MapeamentoAnteriorTest, TitulosEditadosNaTela) {
+    PartesDasAmostras();
+    fonte.fornecedores = {{990013, QStringLiteral("Transportadora")}, {990014, QStringLiteral("Tecelagem")}};
+    xelpa::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo tela(nullptr, &fonte, &anterior);
+    MostraComCategoria(tela, Fixture("cte-2.00-hom-prot-canc.xml"), "CTE");
+    ui::DBGrid& g = *tela.cxGrid2;
+    ASSERT_EQ(g.model()->rowCount(), 0); // a dup without its invoice gives none
+    ASSERT_TRUE(tela.sbInserirTitulo->isEnabled());
+    tela.sbInserirTitulo->click();
+    ASSERT_EQ(g.model()->rowCount(), 1);
+    auto valor = [&g](const char* campo) {
+        return g.Value(0, QLatin1String(campo)).toString();
+    };
+    EXPECT_EQ(valor("Fornecedor"), "990013");
+    EXPECT_EQ(valor("RazaoSocial"), "TRANSPORTADORA");
+    EXPECT_EQ(tela.Importador().RxMTitulos.FieldByName(QStringLiteral("DataVencimento")).AsDate(),
+              tela.Importador().DataEmissaoLida());
+    Digita(g, 0, "Fornecedor", QStringLiteral("990014"));
+    EXPECT_EQ(valor("RazaoSocial"), "Tecelagem");
+    dialogs.Expect(QStringLiteral(" - Fornecedor não existe!"), [](const ui::Message& m) {
+        EXPECT_EQ(m.caption, QStringLiteral("Títulos"));
+        return ui::mrOk;
+    });
+    Digita(g, 0, "Fornecedor", QStringLiteral("990099"));
+    tela.Importador().RxMTitulos.Cancel();
+    Escolhe("Código", QStringLiteral("990013"));
+    F3(g, 0, "Fornecedor");
+    tela.Importador().RxMTitulos.Post();
+    EXPECT_EQ(valor("RazaoSocial"), "Transportadora");
+    tela.sbExcluirTitulo->click();
+    EXPECT_EQ(g.model()->rowCount(), 0);
 }
 
 // A component mapped by its freight parameter carries the ICMS the code credits: the row's value at the

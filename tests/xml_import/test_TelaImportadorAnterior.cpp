@@ -199,8 +199,8 @@ TEST_F(TelaAnterior, SegundaGeracaoCTe) {
                                          QStringLiteral("importador_g2_cte_1366x768.png")));
 }
 
-// The DANFE: the manager is asked for the key's printout with its identification, the PDF it names
-// on its own host is downloaded without it and opened; the screen's button does the same.
+// The DANFE: the manager handed over is asked for the key's printout with its identification, the PDF
+// it names on its own host is downloaded without it and opened.
 TEST_F(TelaAnterior, DanfeDoGerenciador) {
     testsupport::LoopbackHttpServer servidor;
     const QByteArray pdf = "%PDF-1.4\n1 0 obj << >> endobj\n%%EOF\n";
@@ -216,8 +216,6 @@ TEST_F(TelaAnterior, DanfeDoGerenciador) {
 
     TF_Nota_Entrada_DE_PARA_Produtos tela(nullptr, &fonte, &anterior);
     tela.Importador().nChaveAcesso = chave;
-    dialogs.ExpectContaining(QStringLiteral("Recurso ainda não disponível"));
-    tela.btnPreviewClick(); // no document manager handed over
     tela.gerenciadorDanfe = [&] {
         return GerenciadorDanfe{servidor.Url(), {{"Authorization", "Basic dXNlcjpzZWNyZXQ="}}};
     };
