@@ -1,6 +1,7 @@
 #include "inbound_invoice/ImportacaoMultiCTe.h"
 
 #include "framework/EntryGridBase.h"
+#include "framework/TextoXml.h"
 #include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/ImportadorDocumentoRecebido.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
@@ -182,7 +183,7 @@ double ImportacaoMultiCTe::ImportaMultiCTe(double empresa, const LinhaMultiCte& 
                               QStringLiteral(" não encontrada!"));
     DocumentoMultiCte d;
     d.empresa = empresa;
-    d.xml = xml->FieldByName(QStringLiteral("CTE_XML")).AsString().toUtf8();
+    d.xml = XmlDoTexto(xml->FieldByName(QStringLiteral("CTE_XML")).AsString());
     if (porta.versao) {
         const QString versao = porta.versao(d.xml, true);
         if (versao != u"4.00" && versao != u"3.00")

@@ -26,6 +26,8 @@ public:
                         const QString& especie) = 0;
     // Binds the document ("NFE" for an NF-e, else a CT-e); raises the importer's refusal.
     virtual void ExecutaWS(const QByteArray& xml, const QString& especie) = 0;
+    // The access key of the bound document (its Id without the prefix); empty before ExecutaWS.
+    virtual QString Chave() const = 0;
     // The parties' tax ids as the binding read them (CNPJ, else CPF).
     virtual QString CNPJDestinatario() const = 0;
     virtual QString CNPJEmitente() const = 0;
@@ -50,6 +52,16 @@ struct DocumentoMultiCte {
     QString descricaoConta;
     QString descricaoObjetoCusto;
 };
+
+// The refusal of a document that does not carry the key it was chosen by (an inbox or batch row's
+// key), both keys named; empty when they are the same key.
+inline QString ChaveDivergente(const QString& doDocumento, const QString& escolhida) {
+    if (doDocumento.compare(escolhida.trimmed(), Qt::CaseInsensitive) == 0)
+        return {};
+    return QStringLiteral(
+               "A chave de acesso do XML armazenado (%1) não é a chave do documento escolhido (%2).")
+        .arg(doDocumento, escolhida.trimmed());
+}
 
 struct PortaImportador {
     // A new importer screen owned by `dono`.

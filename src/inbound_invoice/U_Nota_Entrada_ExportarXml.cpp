@@ -2,6 +2,7 @@
 
 #include "framework/ColunasGrade.h"
 #include "framework/Rotinas.h"
+#include "framework/TextoXml.h"
 #include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_Controles.h"
 #include "inbound_invoice/MarcasDaLista.h"
@@ -317,9 +318,9 @@ void TF_Nota_Entrada_ExportarXml::B_GravaClick() {
         const auto xml =
             AbreConsulta(QStringLiteral("SELECT ARQUIVO_XML FROM XELPA_FIS.MDE_XMLNFE WHERE CHAVE = :CHAVE"),
                          {{QStringLiteral("CHAVE"), chave}});
-        const QByteArray conteudo = xml->IsEmpty()
-                                        ? QByteArray()
-                                        : xml->FieldByName(QStringLiteral("ARQUIVO_XML")).AsString().toUtf8();
+        const QByteArray conteudo =
+            xml->IsEmpty() ? QByteArray()
+                           : XmlDoTexto(xml->FieldByName(QStringLiteral("ARQUIVO_XML")).AsString());
         (gravaNovo(arquivo, conteudo) ? gravados : existentes) << arquivo;
     }
     QString texto =

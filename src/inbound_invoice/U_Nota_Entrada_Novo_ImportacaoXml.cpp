@@ -9,6 +9,7 @@
 #include "framework/ColunasGrade.h"
 #include "framework/EntryGridBase.h"
 #include "framework/Rotinas.h"
+#include "framework/TextoXml.h"
 #include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_Controles.h"
 #include "framework/U_XELPA_SQL.h"
@@ -86,11 +87,11 @@ const char* const kSqlImportaXml =
                    THEN CAST(REPLACE(SUBSTR(MDE.DHEMI, 1, 19), 'T', ' ') AS TIMESTAMP(0)) END DTEMISSAO) EMI
   LEFT JOIN LATERAL (
        SELECT FO.CODIGO_FORNECEDOR, FO.RAZAO_SOCIAL FROM XELPA_MAT.FORNECEDOR FO
-        WHERE FO.CGC = xelpa.normaliza_documento(COALESCE(CT.CNPJ, MDE.CNPJ_EMITENTE))
+        WHERE xelpa.normaliza_documento(FO.CGC) = xelpa.normaliza_documento(COALESCE(CT.CNPJ, MDE.CNPJ_EMITENTE))
         ORDER BY FO.CODIGO_FORNECEDOR LIMIT 1) F ON TRUE
   LEFT JOIN LATERAL (
        SELECT CL.CODIGO_CLIENTE FROM XELPA_FIN.CLIENTE CL
-        WHERE CL.CGC = xelpa.normaliza_documento(COALESCE(CT.CNPJ, MDE.CNPJ_EMITENTE))
+        WHERE xelpa.normaliza_documento(CL.CGC) = xelpa.normaliza_documento(COALESCE(CT.CNPJ, MDE.CNPJ_EMITENTE))
         ORDER BY CL.CODIGO_CLIENTE LIMIT 1) C ON TRUE
   LEFT JOIN LATERAL (
        SELECT HM.EVENTO FROM XELPA_NFE.HISTORICO_MANIFESTO HM
@@ -107,7 +108,7 @@ const char* const kSqlImportaXml =
 const char* const kSqlParametrosEDoc =
     R"SQL(SELECT P.XML_USUARIO, LOWER(P.XML_HOST) XML_HOST, P.XML_PORTA, P.XML_GRUPO,
        CASE WHEN xelpa_nfe.senha_xml(P.CODIGO_EMPRESA) IS NULL THEN 0 ELSE 1 END XML_SENHA_CONFIGURADA,
-       P.EDOC_SERIE_SCAN, P.EDOC_MOTIVOS_CONTINGENCIA, P.EDOC_DELIMITADOR, xelpa.so_numero(E.CGC) CNPJ,
+       P.EDOC_SERIE_SCAN, P.EDOC_MOTIVOS_CONTINGENCIA, P.EDOC_DELIMITADOR, xelpa.normaliza_documento(E.CGC) CNPJ,
        P.IDENTIFICACAO_AMBIENTE_NFE, UF.FUSO_HORARIO, E.UF, NVL(P.XML_HTTPS, 0) XML_HTTPS
   FROM XELPA_NFE.PARAMETROS P
   JOIN XELPA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA
@@ -597,9 +598,10 @@ void TF_Nota_Entrada_Novo::ImportaDocumentoRecebido(const QVariant& empresa, con
         if (q->IsEmpty())
             para(QStringLiteral("Erro ao importar XML da Chave de Acesso: ") + chave +
                  QStringLiteral(" não encontrada!"));
-        xml = q->FieldByName(QStringLiteral("ARQUIVO_XML")).AsString().toUtf8();
+        xml = XmlDoTexto(q->FieldByName(QStringLiteral("ARQUIVO_XML")).AsString());
+        // A document without a readable version goes on to the importer, which says what it is not.
         const QString versao = VersaoXML(xml, especie);
-        if (cte ? versao != u"4.00" && versao != u"3.00" : versao != u"4.00")
+        if (!versao.isEmpty() && (cte ? versao != u"4.00" && versao != u"3.00" : versao != u"4.00"))
             para(QStringLiteral(
                      "Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!") +
                  (cte ? QString() : QStringLiteral(" Chave de Acesso: ") + chave));
@@ -607,6 +609,8 @@ void TF_Nota_Entrada_Novo::ImportaDocumentoRecebido(const QVariant& empresa, con
         importador->Define(empresa.toDouble(), parametro("UF"), chave,
                            cte ? QStringLiteral("CTE") : QStringLiteral("NFE"));
         importador->ExecutaWS(xml, cte ? QStringLiteral("CTE") : QStringLiteral("NFE"));
+        if (const QString divergente = ChaveDivergente(importador->Chave(), chave); !divergente.isEmpty())
+            para(divergente);
     } catch (const core::EAbort&) {
         throw;
     } catch (const std::exception& e) {

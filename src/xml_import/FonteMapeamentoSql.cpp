@@ -74,8 +74,8 @@ const QString kLeProdutos = QStringLiteral(
     "       coalesce(m.id_classificacao_fiscal, 0) AS id_classificacao_fiscal, mf.codigo_fornecedor"
     "  FROM unnest(CAST(:codigos AS varchar[])) AS c(codigo)"
     "  JOIN xelpa_mat.material_fornecedor mf ON mf.codigo_material_fornecedor = c.codigo"
-    "  JOIN xelpa_mat.fornecedor f ON f.codigo_fornecedor = mf.codigo_fornecedor AND upper(f.cgc) = "
-    "upper(:cnpj)"
+    "  JOIN xelpa_mat.fornecedor f ON f.codigo_fornecedor = mf.codigo_fornecedor "
+    "   AND xelpa.normaliza_documento(f.cgc) = xelpa.normaliza_documento(:cnpj)"
     "  JOIN xelpa_mat.material m ON m.codigo_material = mf.codigo_material"
     " ORDER BY mf.codigo_material_fornecedor, mf.sequencial_material_fornecedor");
 

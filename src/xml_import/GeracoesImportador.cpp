@@ -19,30 +19,26 @@ namespace xelpa {
 using xml_import::TipoXml;
 
 QString VersaoDoDocumento(TipoXml tipo, const QByteArray& texto) {
-    if (tipo == TipoXml::NFe) {
-        if (texto.contains(R"(versao="2.00")"))
-            return QStringLiteral("2.00");
-        QString versao;
-        if (texto.contains(R"(versao="3.10")"))
-            versao = QStringLiteral("3.10");
-        if (texto.contains(R"(versao="4.00")"))
-            versao = QStringLiteral("4.00");
-        return versao;
-    }
-    // Only the version is read here: the importer that takes the document checks it whole.
+    // Only the version is read here: the importer that takes the document checks it whole, and
+    // tells why it refuses one that gives no version here (not XML, cut short, another root).
     if (texto.size() > xml_import::kTamanhoMaximoXml)
         return {};
     pugi::xml_document doc;
     if (!doc.load_buffer(texto.constData(), size_t(texto.size())))
         return {};
     const pugi::xml_node raiz = doc.document_element();
-    QString versao = QString::fromUtf8(raiz.attribute("versao").value()).trimmed();
-    if (versao.isEmpty())
-        versao = QString::fromUtf8(xml_import::Filho(raiz, "infCte").attribute("versao").value()).trimmed();
-    return versao;
+    const bool nfe = tipo == TipoXml::NFe;
+    pugi::xml_node documento = raiz;
+    if (xml_import::NomeLocal(raiz) == (nfe ? "nfeProc" : "cteProc"))
+        documento = xml_import::Filho(raiz, nfe ? "NFe" : "CTe");
+    if (const pugi::xml_node info = xml_import::Filho(documento, nfe ? "infNFe" : "infCte"))
+        return QString::fromUtf8(info.attribute("versao").value()).trimmed();
+    return QString::fromUtf8(raiz.attribute("versao").value()).trimmed();
 }
 
 int GeracaoDoImportador(TipoXml tipo, const QString& versao) {
+    if (versao.isEmpty())
+        return 3;
     if (tipo == TipoXml::NFe) {
         if (versao == u"2.00")
             return 1;
@@ -80,6 +76,10 @@ public:
     }
     void ExecutaWS(const QByteArray& xml, const QString& especie) override {
         m_form->ExecutaWS(xml, especie);
+    }
+    QString Chave() const override {
+        const xml_import::DocumentoXml* doc = m_form->Importador().Documento();
+        return doc ? doc->Chave() : QString();
     }
     QString CNPJDestinatario() const override { return m_form->Importador().CNPJDestinatario; }
     QString CNPJEmitente() const override { return m_form->Importador().CNPJEmitente; }

@@ -23,14 +23,15 @@ namespace xelpa {
 
 class TF_Dados_XML_Novo;
 
-// The layout version of a document: an NF-e's by its text (versao="2.00" wins over everything,
-// then "4.00" over "3.10"; empty when none of them is written), a CT-e's by the `versao` of its
-// root element, or of its infCte when the root carries none (a CT-e without its protocol).
+// The layout version of a document as its importer checks it: the `versao` of its infNFe / infCte
+// (under nfeProc/NFe, cteProc/CTe or the bare NFe, CTe), else of its root element; no other
+// group's `versao` is read. Empty when none can be read (not XML, cut short, over the size limit).
 QString VersaoDoDocumento(xml_import::TipoXml tipo, const QByteArray& texto);
 
 // The generation that imports a document of this kind and version: 1, 2 or 3; 0 for an NF-e of
 // any version but 2.00, 3.10 and 4.00 (refused). A CT-e 1.04 goes to the first, 3.00 and 4.00 to
-// the third, any other CT-e to the second.
+// the third, any other CT-e to the second. A document without a version goes to the third, whose
+// refusal says what the document is not.
 int GeracaoDoImportador(xml_import::TipoXml tipo, const QString& versao);
 
 // The third generation's screen, created with `dono` as its owner.

@@ -123,7 +123,8 @@ PesquisaXml GradeItensXml::cfopsDeEntrada() {
         return SQLRegraCFOPNFE;
     // The nature type the parties' states give: inside the state 'DE', else 'FE'; a category that
     // allows interstate transport and lists the company's state takes every entry CFOP.
-    auto f = le(QStringLiteral("select uf from xelpa_mat.fornecedor where upper(cgc) = upper(:cnpj) "
+    auto f = le(QStringLiteral("select uf from xelpa_mat.fornecedor "
+                               "where xelpa.normaliza_documento(cgc) = xelpa.normaliza_documento(:cnpj) "
                                "order by codigo_fornecedor limit 1"),
                 {{QStringLiteral("cnpj"), NuloSeVazio(m_imp.CNPJEmitente)}});
     const QString ufFornecedor = f->Eof() ? QString() : f->Fields(0).AsString();

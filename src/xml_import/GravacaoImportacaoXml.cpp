@@ -1,6 +1,7 @@
 #include "xml_import/GravacaoImportacaoXml.h"
 
 #include "framework/C_Global_Form.h"
+#include "framework/TextoXml.h"
 #include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/FechamentoNota.h"
 #include "inbound_invoice/RegrasCabecalhoNota.h"
@@ -24,6 +25,8 @@ namespace {
 
 const QString kInformacao = QStringLiteral(".:: Informação ::.");
 const QString kInconsistencias = QStringLiteral("Multi CTe importado com inconsistências.");
+const QString kTransacaoAlheia = QStringLiteral(
+    "A importação não pode ser gravada dentro de uma transação aberta fora de uma unidade de trabalho.");
 
 using core::Decimal;
 using core::RoundingMode;
@@ -769,12 +772,12 @@ void GravacaoImportacaoXml::gravaArquivoXML(double nota) {
 }
 
 void GravacaoImportacaoXml::GravaXml(double nota, const QByteArray& xml) {
-    // The document exactly as it came (its signature covers it), whatever its length.
+    // The document's characters as it came (its signature covers them), whatever its length.
     db::UnitOfWork::Run([&](db::UnitOfWork&) {
         xelpa::ExecutaSqlPreparada(
             QStringLiteral("UPDATE XELPA_MAT.NOTA_ENTRADA SET ARQUIVO_XML = :ARQUIVO_XML "
                            "WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
-            {{QStringLiteral("ARQUIVO_XML"), QString::fromUtf8(xml)},
+            {{QStringLiteral("ARQUIVO_XML"), xelpa::TextoDoXml(xml)},
              {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), QVariant::fromValue(Decimal::FromDouble(nota))}});
     });
 }
@@ -791,6 +794,10 @@ ResultadoGravacao GravacaoImportacaoXml::B_GravaClick(const TelaGravacao& tela) 
     try {
         db::UnitOfWork unit;
         outermost = unit.Outermost();
+        // Inside a transaction that no unit began nothing tells when it commits: the outcome, the
+        // XML and the close would come before the commit that may never be.
+        if (!outermost && !unit.Parent())
+            throw core::Exception(kTransacaoAlheia);
         r.nota = insereNotaEntrada(tela);
         gravaOrdensCompraAnimais(r.nota);
         gravaBoletins(r.nota);
@@ -816,20 +823,36 @@ ResultadoGravacao GravacaoImportacaoXml::B_GravaClick(const TelaGravacao& tela) 
     } catch (const core::Exception& e) {
         falha(e.Message());
     }
-    if (outermost) {
-        try {
-            aposCommit(r);
-        } catch (const core::EAbort&) {
-            throw;
-        } catch (const core::Exception& e) {
-            falha(e.Message());
-        }
-    }
+    if (outermost)
+        aposCommit(r);
     return r;
 }
 
+QString GravacaoImportacaoXml::TextoGravadaMas(const ResultadoGravacao& r) const {
+    const auto motivo = [](const QString& texto, bool conexao) {
+        return conexao ? QStringLiteral("a conexão com o banco de dados foi perdida") : texto;
+    };
+    QString texto = QStringLiteral("Documento ") + m_imp.NumeroNota +
+                    QStringLiteral(" - A nota de entrada foi gravada (sequencial ") +
+                    QString::number(qint64(r.nota)) + QStringLiteral("), mas:");
+    if (r.xmlPendente)
+        texto +=
+            QStringLiteral("\n- o XML não foi guardado com a nota: ") + motivo(r.motivoXml, r.conexaoPerdida);
+    if (r.inconsistencias)
+        texto += QStringLiteral("\n- a nota não foi fechada: ") + motivo(r.motivo, r.conexaoPerdida);
+    if (!r.motivoAposCommit.isEmpty())
+        texto += QStringLiteral("\n- ") + motivo(r.motivoAposCommit, r.conexaoPerdida);
+    return texto + QStringLiteral("\nAbra a nota no editor para concluí-la.");
+}
+
+// What follows the commit. The invoice is saved whatever fails here: a failure is told as what was
+// saved and what was not (never as a failed import), and the invoice stays open for the editor.
 void GravacaoImportacaoXml::aposCommit(ResultadoGravacao& r) {
-    {
+    const auto perdida = [&r](const core::Exception& e) {
+        const auto* banco = dynamic_cast<const db::DatabaseError*>(&e);
+        r.conexaoPerdida = r.conexaoPerdida || (banco && banco->SqlState().startsWith(QLatin1String("08")));
+    };
+    try {
         const bool tela = !m_imp.multiCte && aguarde;
         if (tela)
             aguarde(true);
@@ -837,21 +860,39 @@ void GravacaoImportacaoXml::aposCommit(ResultadoGravacao& r) {
             if (tela)
                 aguarde(false);
         });
-        if (!m_regras.xmlNaUnidade)
-            gravaArquivoXML(r.nota);
+        if (!m_regras.xmlNaUnidade) {
+            try {
+                gravaArquivoXML(r.nota);
+            } catch (const core::EAbort&) {
+                throw;
+            } catch (const core::Exception& e) {
+                r.xmlPendente = true;
+                r.motivoXml = e.Message();
+                perdida(e);
+            }
+        }
         if (m_regras.fechaNota)
             fechaNota(r);
         if (m_regras.aposCommit)
             m_regras.aposCommit(r);
+    } catch (const core::EAbort&) {
+        throw;
+    } catch (const core::Exception& e) {
+        r.motivoAposCommit = e.Message();
+        perdida(e);
     }
+    const bool incompleta = r.xmlPendente || r.conexaoPerdida || !r.motivoAposCommit.isEmpty();
     if (m_imp.multiCte) {
+        if (incompleta)
+            throw core::Exception(TextoGravadaMas(r));
         if (r.inconsistencias)
-            throw core::Exception(r.motivo.startsWith(kInconsistencias)
-                                      ? r.motivo
-                                      : kInconsistencias + QLatin1Char('\n') + r.motivo);
+            falha(r.motivo.startsWith(kInconsistencias) ? r.motivo
+                                                        : kInconsistencias + QLatin1Char('\n') + r.motivo);
         return;
     }
-    if (r.inconsistencias)
+    if (incompleta)
+        ui::MessageBox(TextoGravadaMas(r), QStringLiteral("Atenção"), ui::MB_OK | ui::MB_ICONWARNING);
+    else if (r.inconsistencias)
         ui::MessageBox(QStringLiteral("Documento ") + m_imp.NumeroNota +
                            QStringLiteral(" - Importado com inconsistências!"),
                        QStringLiteral("Atenção"), ui::MB_OK | ui::MB_ICONWARNING);
@@ -859,8 +900,18 @@ void GravacaoImportacaoXml::aposCommit(ResultadoGravacao& r) {
         ui::MessageBox(QStringLiteral("Documento ") + m_imp.NumeroNota +
                            QStringLiteral(" - Dados Importados com sucesso."),
                        QStringLiteral("Informação"), ui::MB_OK | ui::MB_ICONINFORMATION);
-    if (abreNota)
+    // Without the database the editor cannot open the invoice either.
+    if (!abreNota || r.conexaoPerdida)
+        return;
+    try {
         abreNota(r);
+    } catch (const core::EAbort&) {
+        throw;
+    } catch (const core::Exception& e) {
+        r.motivoAposCommit = e.Message();
+        perdida(e);
+        ui::MessageBox(TextoGravadaMas(r), QStringLiteral("Atenção"), ui::MB_OK | ui::MB_ICONWARNING);
+    }
 }
 
 // The invoice's close with its checks, as the editor closes an imported invoice without a screen:
@@ -876,9 +927,13 @@ void GravacaoImportacaoXml::fechaNota(ResultadoGravacao& r) {
         xelpa::FechamentoNota fechamento(cabecalho, fonte, pergunta);
         r.divergencias = fechamento.Executa(xelpa::ContextoFechamentoSemTela(cabecalho, r.nota, fonte))
                              .EncontrouDivergencia();
+    } catch (const core::EAbort&) {
+        throw;
     } catch (const core::Exception& e) {
         r.inconsistencias = true;
         r.motivo = e.Message();
+        const auto* banco = dynamic_cast<const db::DatabaseError*>(&e);
+        r.conexaoPerdida = r.conexaoPerdida || (banco && banco->SqlState().startsWith(QLatin1String("08")));
     }
 }
 

@@ -5,11 +5,14 @@
 // deliveries and payables (the step `etapaItens`) and the referenced documents; after the commit
 // the XML stored whole, the invoice closed, the outcome told and the invoice opened.
 //
-// The unit of work joins a transaction the caller began (a savepoint) and never commits or rolls
-// it back; what follows the commit runs after the caller's commit. A refusal before the unit shows
-// its message and ends silently on screen; on the batch road it raises its own text. A failure
-// inside the unit or after it raises "Erro ao importar nota N - " and the failure's text, with
-// nothing of the import left in the database when it came before the commit.
+// Inside a caller's unit of work the save's unit is nested (a savepoint) and never commits or rolls
+// it back; what follows the commit runs after the caller's commit. Inside a transaction that no
+// unit began the save refuses to run (nothing would tell it when that transaction commits). A
+// refusal before the unit shows its message and ends silently on screen; on the batch road it
+// raises its own text. A failure inside the unit raises "Erro ao importar nota N - " and the
+// failure's text, with nothing of the import left in the database. A failure after the commit (the
+// XML, the close, opening the editor) is told as what was saved and what was not, never as a
+// failed import: on screen a warning, on the batch road raised; the invoice stays open.
 
 #include "platform/core/Decimal.h"
 #include "xml_import/ImportacaoGravada.h"
@@ -94,6 +97,10 @@ struct ResultadoGravacao {
     bool inconsistencias = false; // the close after the import failed
     QString motivo;               // its text
     bool divergencias = false;    // the close found divergences: the editor opens on them
+    bool xmlPendente = false;     // storing the XML after the commit failed
+    QString motivoXml;            // its text
+    QString motivoAposCommit;     // another step after the commit failed (opening the editor)
+    bool conexaoPerdida = false;  // one of them lost the connection
 };
 
 // A generation's own rules in the shared save, each a switch or a step; the defaults are the newest
@@ -259,6 +266,9 @@ private:
     void gravaOrdensCompraAnimais(double nota);
     void gravaBoletins(double nota);
     void aposCommit(ResultadoGravacao& r);
+    // "Documento N - A nota de entrada foi gravada (sequencial S), mas:" and each step after the
+    // commit that failed, with its reason; the clerk completes the invoice in the editor.
+    QString TextoGravadaMas(const ResultadoGravacao& r) const;
     void fechaNota(ResultadoGravacao& r);
     void para(const QString& mensagem, const QString& controle = {});
     [[noreturn]] void falha(const QString& texto) const;

@@ -60,6 +60,11 @@ QString Chave(const QVariant& v) {
     return db::IsNull(v) ? QString() : v.toString();
 }
 
+// Two codes read the same way (CodigoDoTexto), both set and equal.
+bool MesmoCodigo(const QVariant& a, const QVariant& b) {
+    return !db::IsNull(a) && !db::IsNull(b) && Chave(a) == Chave(b);
+}
+
 // The rows of a set-based write, as one array parameter per column that the statement unnests
 // (`De`): every value bound, never spliced. A column a row does not set is Null in it.
 class LinhasArrays {
@@ -1006,11 +1011,17 @@ void GravacaoItensXml::gravaProdutosFornecedor() {
     // No supplier (a return's party is a customer): no supplier's codes to remember.
     if (m_regras.semProdutosEmDevolucao && m_categoria.devolucao == 1)
         return;
+    const RespostaDepara* lido = m_imp.DeparaLido(m_imp.FSeqCategoriaEntrada());
     LinhasArrays j;
     for (const Linha& l : m_linhas) {
         const QString codigo = CodigoFornecedorDepara(l.produtoDe);
         if (codigo.isEmpty() || db::IsNull(l.material))
             continue;
+        // The material the mapping found remembered and the clerk kept: nothing to write.
+        if (lido)
+            if (const auto p = lido->produtos.find(codigo);
+                p != lido->produtos.end() && MesmoCodigo(CodigoDoTexto(p->second.codigoMaterial), l.material))
+                continue;
         j.Linha();
         j("codigo", codigo)("material", l.material)("descricao", l.descricaoPara);
     }
@@ -1109,16 +1120,44 @@ void GravacaoItensXml::gravaDepara() {
                           SituacaoPisCofinsDepara(doDocumento ? SituacaoDe(*doDocumento) : l.cofinsDe),
                           l.cofinsPara});
     }
+    // What the mapping found remembered for the category, each code's own code as read: a row that
+    // still holds it writes nothing for that table (another import may have changed it meanwhile).
+    const RespostaDepara* lido = m_imp.DeparaLido(m_imp.FSeqCategoriaEntrada());
+    const auto mantido = [](const auto& lidos, const auto& de, const auto& para) {
+        const auto it = lidos.find(de);
+        return it != lidos.end() && it->second == para;
+    };
+    const auto cfopMantido = [&](const Codigos& c) {
+        if (!lido)
+            return false;
+        const auto it = lido->cfops.find(c.cfopDe.toLongLong());
+        return it != lido->cfops.end() && MesmoCodigo(CodigoDoTexto(it->second), c.cfopPara);
+    };
+    const auto pisMantido = [&](const Codigos& c) {
+        if (!lido)
+            return false;
+        const auto it = lido->pisCofins.find(c.pisDe);
+        return it != lido->pisCofins.end() && it->second.para == c.pisPara;
+    };
     // Only the rows that decide a code of some table are sent: per table and code, the last row that
     // gives it a new code (most rows of an invoice repeat the same few codes).
     std::vector<bool> decide(linhas.size(), false);
+    std::vector<Codigos> enviados = linhas;
     {
         auto chave = [](const QVariant& v) {
             return db::IsNull(v) ? QString() : v.toString();
         };
         std::map<QString, size_t> cfop, icms, ipi, pis;
         for (size_t i = 0; i < linhas.size(); ++i) {
-            const Codigos& c = linhas[i];
+            Codigos& c = enviados[i];
+            if (!db::IsNull(c.cfopDe) && !db::IsNull(c.cfopPara) && cfopMantido(c))
+                c.cfopPara = QVariant();
+            if (!c.icmsPara.isEmpty() && lido && mantido(lido->icms, c.icmsDe, c.icmsPara))
+                c.icmsPara.clear();
+            if (!c.ipiPara.isEmpty() && lido && mantido(lido->ipi, c.ipiDe, c.ipiPara))
+                c.ipiPara.clear();
+            if (!c.pisDe.isEmpty() && !c.pisPara.isEmpty() && pisMantido(c))
+                c.pisPara.clear();
             if (!db::IsNull(c.cfopDe) && !db::IsNull(c.cfopPara))
                 cfop[chave(c.cfopDe)] = i;
             if (!c.icmsPara.isEmpty())
@@ -1132,10 +1171,10 @@ void GravacaoItensXml::gravaDepara() {
             for (const auto& [codigo, i] : *m)
                 decide[i] = true;
     }
-    for (size_t i = 0; i < linhas.size(); ++i) {
+    for (size_t i = 0; i < enviados.size(); ++i) {
         if (!decide[i])
             continue;
-        const Codigos& c = linhas[i];
+        const Codigos& c = enviados[i];
         j.Linha();
         j("cfop_de", c.cfopDe)("cfop_para", c.cfopPara)("icms_de", c.icmsDe)("icms_para", c.icmsPara)(
             "ipi_de", c.ipiDe)("ipi_para", c.ipiPara)("pis_de", c.pisDe)("pis_para", c.pisPara);

@@ -77,6 +77,9 @@ ImportacaoGravada::ImportacaoGravada(ImportadorXml& i)
     m_defineCategoria = [&i](double c) {
         i.FSeqCategoriaEntrada = c;
     };
+    m_deparaLido = [&i](double categoria) -> const RespostaDepara* {
+        return i.deparaLido && i.deparaLidoCategoria == categoria ? &*i.deparaLido : nullptr;
+    };
     m_temOrdens = [&i] {
         return i.Ordens().TemOrdens();
     };

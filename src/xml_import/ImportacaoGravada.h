@@ -10,6 +10,7 @@
 
 #include "platform/core/Decimal.h"
 #include "platform/ui/Dialogs.h"
+#include "xml_import/FonteMapeamento.h"
 
 #include <QByteArray>
 #include <QString>
@@ -71,6 +72,12 @@ public:
     bool TemOrdens() const { return m_temOrdens(); }
     QVariantMap ValorChaveOrdens() const { return m_valorChaveOrdens(); }
 
+    // The remembered mappings the newest importer's mapping read for the category `categoria`; null
+    // when none were read for it (the older generations: every mapping is written).
+    const RespostaDepara* DeparaLido(double categoria) const {
+        return m_deparaLido ? m_deparaLido(categoria) : nullptr;
+    }
+
     // Every message of the save: on the batch road a refusal raises its own text.
     [[noreturn]] void recusa(const QString& mensagem, const QString& titulo) const;
     [[noreturn]] void recusa(const QString& mensagem, ui::MsgDlgType tipo) const;
@@ -99,6 +106,7 @@ private:
     std::function<void(const QString&, const QString&)> m_recusaTitulo;
     std::function<void(const QString&, ui::MsgDlgType)> m_recusaTipo;
     std::function<bool(const QString&)> m_pergunta;
+    std::function<const RespostaDepara*(double)> m_deparaLido;
 };
 
 } // namespace xml_import

@@ -18,6 +18,10 @@ double ImportaMultiCte(const xelpa::DocumentoMultiCte& documento, FonteImportaca
     importador.nEspecie = QStringLiteral("CTE");
     try {
         importador.ExecutaWS(documento.xml, importador.nEspecie);
+        if (const QString divergente =
+                xelpa::ChaveDivergente(importador.Documento()->Chave(), documento.chave);
+            !divergente.isEmpty())
+            throw core::Exception(divergente);
     } catch (const core::Exception& e) {
         throw core::Exception(QStringLiteral("Erro ao importar XML: ") + e.Message() +
                               QStringLiteral(" - Chave de Acesso: ") + documento.chave);

@@ -117,7 +117,8 @@ const char* const kSqlCfopAnterior = R"(
 select n.codigo_natureza_operacao as "Código", n.nome as "Descrição"
   from xelpa_mat.natureza_operacao n
  where n.operacao = 'E'
-   and n.tipo_natureza = case when (select f.uf from xelpa_mat.fornecedor f where upper(f.cgc) = upper(:cnpj)
+   and n.tipo_natureza = case when (select f.uf from xelpa_mat.fornecedor f
+                                     where xelpa.normaliza_documento(f.cgc) = xelpa.normaliza_documento(:cnpj)
                                      order by f.codigo_fornecedor limit 1)
                                    = (select e.uf from xelpa_fis.empresa e where e.codigo_empresa = :empresa)
                               then 'DE' else 'FE' end

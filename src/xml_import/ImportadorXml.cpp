@@ -1,6 +1,7 @@
 #include "xml_import/ImportadorXml.h"
 
 #include "framework/U_XELPA_Banco.h"
+#include "framework/U_XELPA_Fiscal.h"
 #include "invoice_items/U_MsgRegraNaoLocalizada.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
@@ -98,6 +99,19 @@ void DefineDistribuicao(db::MemDataSet& ds) {
 
 } // namespace
 
+void VerificaChaveDoDocumento(const QString& chave) {
+    QString mensagem;
+    try {
+        xelpa::ValidaChaveAcesso(chave, 0, QString(), QDateTime(), 0, 0, 0, QString(), mensagem);
+    } catch (const core::Exception&) {
+        // A character that no key holds there.
+        mensagem = QStringLiteral("Chave de Acesso Inválida!");
+    }
+    if (!mensagem.isEmpty())
+        throw RecusaXml(
+            QStringLiteral("A chave de acesso do XML (%1) não é válida: %2").arg(chave, mensagem.trimmed()));
+}
+
 QString DescricaoNaturezaEstabelecimento(int natureza) {
     return natureza == 0 ? QStringLiteral("Nulo") : invoice_items::DescricaoNatureza(natureza);
 }
@@ -193,6 +207,7 @@ void ImportadorXml::defineCampos() {
 void ImportadorXml::ExecutaWS(const QByteArray& xml, const QString& especie) {
     auto doc =
         std::make_unique<DocumentoXml>(xml, especie == QLatin1String("NFE") ? TipoXml::NFe : TipoXml::CTe);
+    VerificaChaveDoDocumento(doc->Chave());
     CabecalhoXml cab = LeCabecalho(*doc);
     // Read whole before anything changes: a refused document leaves the importer as it was.
     m_doc = std::move(doc);
@@ -255,6 +270,7 @@ void ImportadorXml::CarregaDadosNotaFiscal() {
     m_contador = 1;
     DataEmissao.clear();
     old_Categoria = 0; // a new document is mapped again
+    deparaLido.reset();
 
     vTipoDocumentoXML = nfe ? QStringLiteral("NFe") : QStringLiteral("CTe");
     for (db::MemDataSet* ds :
@@ -579,8 +595,10 @@ void ImportadorXml::geraTitulosAutomaticos() {
                          codFornec, razao, sequencial++, 0, p.aprovado ? 1 : 0, 0);
         return;
     }
+    // The `fat` (the first) keeps the header's value, its vOrig or else the total, which the
+    // payable check then holds; each element after it only its own vOrig.
     std::vector<DuplicataXml> proprias = m_cab.duplicatas;
-    for (size_t i = 0; i < proprias.size(); ++i)
+    for (size_t i = 1; i < proprias.size(); ++i)
         proprias[i].valor = m_cab.valoresOriginais.at(i);
     for (const ValorParcela& p : ParcelasDoDocumento(proprias, nValotTotalNF, adiantamento))
         insereTitulo(p.valor ? QVariant::fromValue(*p.valor) : QVariant(), NumeroNota, emissao, codFornec,

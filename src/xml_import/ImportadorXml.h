@@ -159,6 +159,10 @@ private:
     double m_empresa = 0;
 };
 
+// The document's access key checked by the rule every key of the register is checked by
+// (xelpa::ValidaChaveAcesso): 44 characters whose check digit matches. Raises RecusaXml naming it.
+void VerificaChaveDoDocumento(const QString& chave);
+
 class ImportadorXml : public QObject {
     Q_OBJECT
 public:
@@ -166,7 +170,8 @@ public:
     ~ImportadorXml() override;
 
     // Binds the document ("NFE" for an NF-e, anything else for a CT-e) and reads the parties' tax
-    // ids; raises RecusaXml for a document this importer does not take, changing nothing.
+    // ids; raises RecusaXml for a document this importer does not take, changing nothing: among
+    // them a key whose check digit fails (VerificaChaveDoDocumento).
     void ExecutaWS(const QByteArray& xml, const QString& especie);
     // The header load: see the class comment. Raises core::EAbort after telling the user (on the
     // batch road: raises the message) when the party is not registered.
@@ -205,8 +210,9 @@ public:
     void configuraColunaNotaRemessa();
     // A CT-e's payable rows made again for the category: the advance rows that the header load took
     // in stay, and the rest is made from the carrier's rules when the category is a freight one with
-    // automatic instalments (then the rows cannot be edited), else from the document's `fat` and each
-    // element after it (its own `vOrig`, else no value). The advances are taken off once, from the
+    // automatic instalments (then the rows cannot be edited), else from the document's `fat` (its
+    // `vOrig`, else the total, as the header load reads it) and each element after it (its own
+    // `vOrig`, else no value). The advances are taken off once, from the
     // earliest instalment on, as the header load takes them. Nothing happens on an NF-e.
     void geraTitulosAutomaticos();
     // "Inclui Titulo" of a CT-e whose payables may be edited: a row of value 0, number "0", due on the
@@ -246,6 +252,12 @@ public:
     QString nEspecie;
     double codigo_fornecedor = 0;
     double FSeqCategoriaEntrada = 0;
+
+    // The remembered mappings the category's mapping read (by normal code) and the category they
+    // were read for: the save writes a remembered mapping only where the row no longer holds what
+    // was read, so that a re-mapping made meanwhile by another import is not undone.
+    std::optional<RespostaDepara> deparaLido;
+    double deparaLidoCategoria = 0;
 
     // Bound by ExecutaWS.
     QByteArray XMLDocument1; // the document's text as the caller placed it

@@ -278,6 +278,8 @@ void MapeamentoItensXml::mapeiaNFe() {
             pedido.pisCofins.insert(c);
     }
     m_depara = m_fonte.Depara(pedido);
+    m_imp.deparaLido = m_depara;
+    m_imp.deparaLidoCategoria = m_imp.FSeqCategoriaEntrada;
     auto produto = [&](const ItemXml& i) {
         return Procura(m_depara.produtos, CodigoFornecedorDepara(i.cProd));
     };
@@ -475,6 +477,8 @@ void MapeamentoItensXml::mapeiaCTe() {
     pedido.icms.insert(SituacaoIcmsDepara(icms.cst));
     pedido.ipi.insert(SituacaoIpiDepara(QString()));
     m_depara = m_fonte.Depara(pedido);
+    m_imp.deparaLido = m_depara;
+    m_imp.deparaLidoCategoria = m_imp.FSeqCategoriaEntrada;
     const QVariant cfopNumero = CfopDepara(cfopDe);
     const std::optional<QString> cfopPara =
         cfopNumero.isValid() ? Procura(m_depara.cfops, cfopNumero.toLongLong()) : std::nullopt;

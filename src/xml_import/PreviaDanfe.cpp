@@ -12,6 +12,19 @@
 
 namespace xml_import {
 
+namespace {
+
+int PortaDe(const QUrl& url) {
+    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
+} // namespace
+
+bool MesmaOrigem(const QUrl& a, const QUrl& b) {
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && PortaDe(a) == PortaDe(b);
+}
+
 GerenciadorDanfe GerenciadorDanfe::Do(const net::ParametrosManager& p) {
     return {p.ServerURL(), {{"Cookie", p.Cookie()}}};
 }
@@ -54,7 +67,8 @@ QString PreviaDanfe::Baixa(const QString& chaveInformada) const {
 
     net::HttpRequest download;
     download.url = endereco.toString(QUrl::FullyEncoded);
-    if (identificaDownload)
+    // The manager's identification goes only to the manager itself: its scheme, host and port.
+    if (identificaDownload && MesmaOrigem(endereco, gerenciador))
         download.headers = m_gerenciador.cabecalhos;
     download.timeout = tempoLimite;
     download.onWait = aoEsperar;

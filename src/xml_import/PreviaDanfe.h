@@ -7,7 +7,8 @@
 // The key and the manager's answer are checked first: only a valid key is sent (44 characters,
 // letters only where the issuer's CNPJ stands, its check digit; percent-encoded), the answer is
 // followed only when it is an http or https address on the manager's own host without user
-// information, and the download is kept only when it is a PDF. Nothing else is ever fetched, written
+// information (its identification sent only to the manager's own scheme, host and port), and the
+// download is kept only when it is a PDF. Nothing else is ever fetched, written
 // or opened.
 
 #include "platform/net/GerenciadorDocumentos.h"
@@ -15,6 +16,7 @@
 
 #include <QList>
 #include <QString>
+#include <QUrl>
 #include <chrono>
 #include <functional>
 
@@ -29,6 +31,9 @@ struct GerenciadorDanfe {
     // The manager of a company's settings: the shared client's address and identification cookie.
     static GerenciadorDanfe Do(const net::ParametrosManager& p);
 };
+
+// Both addresses name the same scheme, host and port (a port left out is the scheme's own).
+bool MesmaOrigem(const QUrl& a, const QUrl& b);
 
 // The refusals' texts, as each importer screen words them. In `chaveInvalida` %1 is the key; in
 // `enderecoAlheio` %1 is the manager's host and %2 the address answered (scheme, host and port).
@@ -57,7 +62,8 @@ public:
     std::function<void()> aoEsperar; // runs while a reply is awaited
     // Where the file is written; the system's temporary folder when empty.
     QString pasta;
-    // The download carries the manager's headers too (it is on the manager's host); else none.
+    // The download carries the manager's headers too when it is on the manager's own scheme, host
+    // and port; else (and on another port or scheme of its host) none.
     bool identificaDownload = false;
     // Opens the written file; the desktop's program by default.
     std::function<bool(const QString& arquivo)> abre;

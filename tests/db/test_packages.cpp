@@ -304,6 +304,30 @@ const ReleaseCase kReleases[] = {
     {"no due date", {"1", "10", "NF123-1", "FULANO", std::nullopt}, "0"},
 };
 
+// A tax id written with its marks from its normal form: a CNPJ whose base holds letters is a CNPJ,
+// never a CPF; the normal form is the one the import compares tax ids by.
+TEST_F(DbTest, TaxIdsFormattedAndNormalised) {
+    const struct {
+        const char* texto;
+        const char* formatado;
+        const char* normal;
+    } casos[] = {
+        {"75277525000178", "75.277.525/0001-78", "75277525000178"},
+        {"75.277.525/0001-78", "75.277.525/0001-78", "75277525000178"},
+        {"12ABC34501DE35", "12.ABC.345/01DE-35", "12ABC34501DE35"},
+        {"12.abc.345/01de-35", "12.ABC.345/01DE-35", "12ABC34501DE35"},
+        {"12345678909", "123.456.789-09", "12345678909"},
+        {"123.456.789-09", "123.456.789-09", "12345678909"},
+        {"ABC45678909", "ABC45678909", "ABC45678909"},
+        {"123", "123", "123"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(db->Str("SELECT xelpa.formata_cnpj($1)", {c.texto}), c.formatado);
+        EXPECT_EQ(db->Str("SELECT xelpa.normaliza_documento($1)", {c.texto}), c.normal);
+    }
+}
+
 TEST_F(DbTest, DueDateReleaseOfAPayable) {
     db->Exec("BEGIN");
     db->Exec(

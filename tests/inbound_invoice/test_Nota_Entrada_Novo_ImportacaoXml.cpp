@@ -426,6 +426,12 @@ TEST_F(CaixaEntradaTest, GeneratingRefusesEachDocumentItCannotTakeWithItsLine) {
     NovoDocumento(710002, chaveCortada, "NFE", R"(<?xml version="1.0"?><nfeProc versao="4.00"><NFe>)");
     const QString chaveCteCortado = QStringLiteral("42261213678901000189570010000999991000000019");
     NovoDocumento(710003, chaveCteCortado, "CTE", R"(<cteProc versao="4.00"><CTe)");
+    // A row whose stored XML is another document (a public sample of another key).
+    QFile amostra(QStringLiteral(
+        XELPA_SOURCE_DIR "/tests/data/xml_import/42220575277525000178550030000292481295366801-procNFe.xml"));
+    ASSERT_TRUE(amostra.open(QIODevice::ReadOnly));
+    const QString chaveDeOutro = QStringLiteral("41261208123456000150550010000999991000000010");
+    NovoDocumento(710004, chaveDeOutro, "NFE", amostra.readAll());
     AbreCaixa();
     EXPECT_TRUE(Ids().contains(710003));
     struct Caso {
@@ -449,8 +455,14 @@ TEST_F(CaixaEntradaTest, GeneratingRefusesEachDocumentItCannotTakeWithItsLine) {
              "Erro ao importar XML: O arquivo não é um XML válido: erro de sintaxe na posição 48. - "
              "Chave de Acesso: ") +
              chaveCortada},
-        {"a CT-e cut short", 710003,
-         QStringLiteral("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!")},
+        {"a CT-e cut short: the importer's own words", 710003,
+         QStringLiteral("Erro ao importar XML: O XML está incompleto: o texto termina antes do fim do "
+                        "documento. - Chave de Acesso: ") +
+             chaveCteCortado},
+        {"the stored XML of another key", 710004,
+         QStringLiteral("A chave de acesso do XML armazenado (42220575277525000178550030000292481295366801) "
+                        "não é a chave do documento escolhido (") +
+             chaveDeOutro + QStringLiteral(").")},
         {"no supplier of the issuer", kSalinas,
          QStringLiteral("Fornecedor não cadastrado! Chave de Acesso: ") + Chave(kSalinas),
          [&] {

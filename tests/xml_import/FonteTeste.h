@@ -22,6 +22,23 @@ inline QByteArray Fixture(const char* nome) {
     return f.readAll();
 }
 
+// A document whose Id carries a key with a wrong check digit (the published CT-e 3.00 sample
+// cte-3.00-4312...0047 is one: the import refuses it), its key given the digit its other 43
+// characters make, wherever the key is written; any other document as it is.
+inline QByteArray ComDigitoDaChave(QByteArray xml) {
+    for (const char* const prefixo : {"Id=\"NFe", "Id=\"CTe"}) {
+        const qsizetype i = xml.indexOf(prefixo);
+        if (i < 0)
+            continue;
+        const QByteArray chave = xml.mid(i + qsizetype(qstrlen(prefixo)), 44);
+        const QByteArray certa =
+            chave.left(43) + xelpa::DigitoChaveAcesso(QString::fromLatin1(chave.left(43))).toLatin1();
+        if (chave.size() == 44 && certa != chave)
+            xml.replace(chave, certa);
+    }
+    return xml;
+}
+
 inline Decimal D(const char* s) {
     return Decimal::FromString(s);
 }

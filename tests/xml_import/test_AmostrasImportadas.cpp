@@ -63,7 +63,7 @@ TEST_F(AmostrasImportadas, CadaAmostraViraUmaNotaCompletaQueOEditorAbre) {
     for (const char* amostra : amostras) {
         SCOPED_TRACE(amostra);
         ++n;
-        const QByteArray xml = xml_import_teste::Fixture(amostra);
+        const QByteArray xml = xml_import_teste::ComDigitoDaChave(xml_import_teste::Fixture(amostra));
         const bool cte = QByteArray(amostra).startsWith("cte-");
         const DocumentoXml doc(xml, cte ? TipoXml::CTe : TipoXml::NFe);
         const pugi::xml_node info = doc.Info();

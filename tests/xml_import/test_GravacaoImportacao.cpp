@@ -456,6 +456,116 @@ TEST_F(GravacaoTest, ATransacaoDoChamadorFicaComOChamador) {
     EXPECT_EQ(Notas(), 1);
 }
 
+// Inside a transaction that no unit of work began nothing would tell the save when it commits (the
+// outcome, the XML and the close would come before a commit that may never be): the save refuses,
+// on both roads, before it writes anything.
+TEST_F(GravacaoTest, TransacaoSemUnidadeDeTrabalhoRecusada) {
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "screen");
+        ImportadorXml& i = Carrega(true, batch);
+        GravacaoImportacaoXml gravacao(i);
+        bool aberta = false;
+        gravacao.abreNota = [&](const ResultadoGravacao&) {
+            aberta = true;
+        };
+        Db().StartTransaction();
+        EXPECT_EQ(S(Recusa([&] { gravacao.B_GravaClick(Tela()); })),
+                  "Erro ao importar nota 29248 - A importação não pode ser gravada dentro de uma transação "
+                  "aberta fora de uma unidade de trabalho.");
+        EXPECT_TRUE(Db().InTransaction());
+        EXPECT_EQ(Notas(), 0);
+        Db().Commit();
+        EXPECT_EQ(Notas(), 0);
+        EXPECT_FALSE(aberta);
+        EXPECT_TRUE(dialogs.Messages().isEmpty()) << "no success told";
+    }
+}
+
+// A document in ISO-8859-1 keeps its letters: the text stored is its characters, its declaration
+// naming the UTF-8 that the column holds.
+TEST_F(GravacaoTest, XmlEmIso88591GuardadoComSuasLetras) {
+    const QString texto =
+        QString::fromUtf8(Fixture("42220575277525000178550030000292481295366801-procNFe.xml"))
+            .replace(QStringLiteral("<natOp>Venda</natOp>"),
+                     QStringLiteral("<natOp>Venda de produção</natOp>"))
+            .replace(QStringLiteral("encoding=\"utf-8\""), QStringLiteral("encoding=\"ISO-8859-1\""));
+    ASSERT_TRUE(texto.contains(QStringLiteral("encoding=\"ISO-8859-1\"")));
+    ASSERT_TRUE(texto.contains(QStringLiteral("produção")));
+    ImportadorXml& i = Carrega(true, true, texto.toLatin1());
+    GravacaoImportacaoXml gravacao(i);
+    gravacao.B_GravaClick(Tela());
+    EXPECT_EQ(Coluna("arquivo_xml"), QString(texto).replace(QStringLiteral("encoding=\"ISO-8859-1\""),
+                                                            QStringLiteral("encoding=\"UTF-8\"")));
+}
+
+// A failure after the commit (the XML store refused, or the connection lost on the way) leaves the
+// invoice saved, and the clerk is told what was saved and what was not, never that nothing was:
+// on screen a warning and, with the connection still there, the editor on the invoice; on the
+// batch road the same text raised.
+TEST_F(GravacaoTest, FalhaDepoisDoCommitDizOQueFoiGravado) {
+    Sql(QStringLiteral(R"(
+CREATE FUNCTION public.recusa_xml() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF NEW.arquivo_xml IS DISTINCT FROM OLD.arquivo_xml THEN
+    IF current_setting('teste.perde_conexao', true) = '1' THEN
+      PERFORM pg_terminate_backend(pg_backend_pid());
+    END IF;
+    RAISE EXCEPTION 'XML recusado no servidor';
+  END IF;
+  RETURN NEW;
+END $$)"));
+    Sql(QStringLiteral("CREATE TRIGGER recusa_xml BEFORE UPDATE ON xelpa_mat.nota_entrada "
+                       "FOR EACH ROW EXECUTE FUNCTION public.recusa_xml()"));
+    const struct {
+        const char* caso;
+        bool batch, perde;
+        QString motivos;
+    } casos[] = {
+        {"refused, screen", false, false,
+         QStringLiteral("\n- o XML não foi guardado com a nota: XML recusado no servidor")},
+        {"refused, batch", true, false,
+         QStringLiteral("\n- o XML não foi guardado com a nota: XML recusado no servidor")},
+        {"connection lost, screen", false, true,
+         QStringLiteral("\n- o XML não foi guardado com a nota: a conexão com o banco de dados foi perdida"
+                        "\n- a nota não foi fechada: a conexão com o banco de dados foi perdida")},
+        {"connection lost, batch", true, true,
+         QStringLiteral("\n- o XML não foi guardado com a nota: a conexão com o banco de dados foi perdida"
+                        "\n- a nota não foi fechada: a conexão com o banco de dados foi perdida")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Sql(QStringLiteral("DELETE FROM xelpa_mat.nota_entrada"));
+        ImportadorXml& i = Carrega(true, c.batch);
+        GravacaoImportacaoXml gravacao(i);
+        bool aberta = false;
+        gravacao.abreNota = [&](const ResultadoGravacao&) {
+            aberta = true;
+        };
+        if (c.perde)
+            Sql(QStringLiteral("SELECT set_config('teste.perde_conexao', '1', false)"));
+        if (!c.batch)
+            dialogs.ExpectAny();
+        const QString r = Recusa([&] { gravacao.B_GravaClick(Tela()); });
+        if (c.perde)
+            Db().Open(testsupport::TestConnInfo());
+        EXPECT_EQ(Notas(), 1);
+        const QString texto = QStringLiteral("Documento 29248 - A nota de entrada foi gravada (sequencial ") +
+                              Coluna("sequencial_nota_entrada") + QStringLiteral("), mas:") + c.motivos +
+                              QStringLiteral("\nAbra a nota no editor para concluí-la.");
+        EXPECT_EQ(S(c.batch ? r : dialogs.Messages().last().text), S(texto));
+        if (!c.batch) {
+            EXPECT_TRUE(r.isEmpty()) << S(r);
+        }
+        EXPECT_EQ(Coluna("coalesce(arquivo_xml, '-')"), "-");
+        if (c.perde) {
+            EXPECT_EQ(Coluna("situacao"), "A");
+        } else {
+            EXPECT_NE(Coluna("situacao"), "A") << "the close still runs while it can";
+        }
+        EXPECT_EQ(aberta, !c.batch && !c.perde);
+    }
+}
+
 // The whole XML is stored, however long.
 TEST_F(GravacaoTest, OXmlInteiroEGuardado) {
     QByteArray xml = Fixture("42220575277525000178550030000292481295366801-procNFe.xml");

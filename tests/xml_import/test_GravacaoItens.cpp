@@ -273,6 +273,69 @@ TEST_F(GravacaoItens, CodigosLembradosSaoEncontradosNaProximaImportacao) {
     EXPECT_EQ(linhas, (QStringList{"990101|1102|000|49|", "990102|1102|000|00|50"}));
 }
 
+// A remembered mapping is written only where the clerk changed it in this import: what another
+// import re-mapped meanwhile for the codes this one found remembered and kept stays, and a code
+// the clerk changed here is remembered as changed.
+TEST_F(GravacaoItens, MapeamentoRefeitoNoMeioNaoEDesfeito) {
+    Sql(QStringLiteral("UPDATE xelpa_mat.material SET aplicacao_direta = 0 WHERE codigo_material = 990101"));
+    {
+        ImportadorXml& i = SemTitulos();
+        Linha(i);
+        Linha(i, {{QStringLiteral("ProdutoPara"), QStringLiteral("990102")},
+                  {QStringLiteral("ProdutoDe"), QStringLiteral("CD-12")}});
+        GravacaoImportacaoXml(i).B_GravaClick(Tela());
+    }
+    const auto lembrados = [this] {
+        return S(Tabela(QStringLiteral(
+            "SELECT concat_ws(' ', (SELECT string_agg(codigo_material_fornecedor || '=' || codigo_material, "
+            "',' "
+            "ORDER BY codigo_material_fornecedor) FROM xelpa_mat.material_fornecedor WHERE codigo_fornecedor "
+            "= "
+            "990011), (SELECT string_agg(codigo_st_de || '>' || codigo_st_para, ',' ORDER BY codigo_st_de) "
+            "FROM xelpa_mat.depara_situacao_tributaria), (SELECT string_agg(codigo_situacao_ipi_de || '>' || "
+            "codigo_situacao_ipi_para, ',' ORDER BY codigo_situacao_ipi_de) FROM "
+            "xelpa_mat.depara_situacao_tributaria_ipi), (SELECT string_agg(codigo_st_pis_cofins_de || '>' || "
+            "codigo_st_pis_cofins_para, ',' ORDER BY codigo_st_pis_cofins_de) FROM "
+            "xelpa_mat.depara_st_pis_cofins))")));
+    };
+    ASSERT_EQ(lembrados(), "AB-12=990101,CD-12=990102 000>000 049>49 50>50");
+
+    // The next document of the issuer, mapped from what is remembered.
+    const QByteArray xml = QByteArrayLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<nfeProc xmlns="http://www.portalfiscal.inf.br/nfe" versao="4.00"><NFe><infNFe versao="4.00" Id="NFe42220575277525000178550030000292491295366809">
+<ide><mod>55</mod><serie>3</serie><nNF>29249</nNF><dhEmi>2026-07-03T09:00:00-03:00</dhEmi></ide>
+<emit><CNPJ>75277525000178</CNPJ><xNome>Frigorifico da Amostra</xNome></emit><dest><CNPJ>44555666000181</CNPJ></dest>
+<det nItem="1"><prod><cProd>AB-12</cProd><xProd>Carne</xProd><CFOP>5102</CFOP><uCom>KG</uCom><qCom>1</qCom><vUnCom>1</vUnCom><vProd>1.00</vProd></prod>
+<imposto><ICMS><ICMS00><orig>0</orig><CST>00</CST><vBC>1.00</vBC><pICMS>12.00</pICMS><vICMS>0.12</vICMS></ICMS00></ICMS>
+<PIS><PISNT><CST>50</CST></PISNT></PIS><COFINS><COFINSNT><CST>50</CST></COFINSNT></COFINS></imposto></det>
+<det nItem="2"><prod><cProd>CD-12</cProd><xProd>Miúdos</xProd><CFOP>5102</CFOP><uCom>KG</uCom><qCom>1</qCom><vUnCom>1</vUnCom><vProd>1.00</vProd></prod>
+<imposto><ICMS><ICMS00><orig>0</orig><CST>00</CST><vBC>1.00</vBC><pICMS>12.00</pICMS><vICMS>0.12</vICMS></ICMS00></ICMS>
+<PIS><PISNT><CST>50</CST></PISNT></PIS><COFINS><COFINSNT><CST>50</CST></COFINSNT></COFINS></imposto></det>
+<total><ICMSTot><vProd>2.00</vProd><vNF>2.00</vNF></ICMSTot></total></infNFe></NFe></nfeProc>)");
+    fonte.mapeamentoDoBanco = true;
+    ImportadorXml& j = Carrega(true, true, xml);
+    j.DataEntrada = QDate::currentDate();
+    j.SaidaCategoria(kCategoria);
+    // Meanwhile another import re-maps the product AB-12 and the situations the document uses.
+    Sql(QStringLiteral("UPDATE xelpa_mat.material_fornecedor SET codigo_material = 990102 "
+                       "WHERE codigo_fornecedor = 990011 AND codigo_material_fornecedor = 'AB-12'"));
+    Sql(QStringLiteral("UPDATE xelpa_mat.depara_situacao_tributaria SET codigo_st_para = '040'"));
+    Sql(QStringLiteral(
+        "UPDATE xelpa_mat.depara_situacao_tributaria_ipi SET codigo_situacao_ipi_para = '00'"));
+    Sql(QStringLiteral("UPDATE xelpa_mat.depara_st_pis_cofins SET codigo_st_pis_cofins_para = '73'"));
+    // This clerk keeps AB-12 and the situations as mapped, and changes CD-12's material.
+    db::MemDataSet& d = j.RxMemoryData;
+    ASSERT_TRUE(d.Locate(QStringLiteral("ProdutoDe"), QStringLiteral("CD-12")));
+    ASSERT_EQ(S(d.FieldByName(QStringLiteral("ProdutoPara")).AsString()), "990102");
+    d.Edit();
+    d.FieldByName(QStringLiteral("ProdutoPara")).SetAsString(QStringLiteral("990101"));
+    d.Post();
+    GravacaoImportacaoXml(j).B_GravaClick(Tela());
+    EXPECT_EQ(Conta(QStringLiteral("SELECT count(*) FROM xelpa_mat.nota_entrada WHERE nota_entrada = 29249")),
+              1);
+    EXPECT_EQ(lembrados(), "AB-12=990102,CD-12=990101 000>040 049>00 50>73");
+}
+
 // Each item's values and credits: the net value and the total with the IPI, a zero base filled with
 // the value less the discount plus expenses and freight, the credits each situation allows, a
 // quantity of zero.

@@ -49,7 +49,7 @@ std::vector<Titulo> Titulos(db::DataSet& ds) {
 QByteArray CTe(const QString& cobr, const QString& extra = {},
                const QString& cnpj = QStringLiteral("12ABC34501DE35")) {
     return QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
-<cteProc xmlns="http://www.portalfiscal.inf.br/cte" versao="4.00"><CTe><infCte versao="4.00" Id="CTe41260712ABC34501DE35570010000012341123456788">
+<cteProc xmlns="http://www.portalfiscal.inf.br/cte" versao="4.00"><CTe><infCte versao="4.00" Id="CTe41260712ABC34501DE35570010000012341123456785">
 <ide><mod>57</mod><serie>1</serie><nCT>1234</nCT><dhEmi>2026-07-03T09:00:00-03:00</dhEmi><cMunIni>4106902</cMunIni><cMunFim>4205407</cMunFim></ide>
 <emit><CNPJ>%1</CNPJ><xNome>Transportes</xNome></emit><dest><CNPJ>44555666000181</CNPJ></dest>
 <vPrest><vTPrest>100.00</vTPrest><vRec>100.00</vRec><Comp><xNome>FRETE</xNome><vComp>80.00</vComp></Comp></vPrest>
@@ -153,6 +153,24 @@ TEST_F(Importador, RecusasNaoMudamNada) {
          "NFE", "DOCTYPE"},
         {QByteArray(kTamanhoMaximoXml + 1, ' '), "NFE", "acima do limite"},
         {CTe({}, {}, QStringLiteral("12ABC34501DE36")), "CTE", "CNPJ do emitente"},
+        // The key by the register's own rule: its check digit, letters only in the issuer's CNPJ.
+        {QByteArray(nfe).replace("NFe42220575277525000178550030000292481295366801",
+                                 "NFe42220575277525000178550030000292481295366802"),
+         "NFE",
+         "A chave de acesso do XML (42220575277525000178550030000292481295366802) não é válida: Chave "
+         "de Acesso Inválida!"},
+        {CTe({}).replace("CTe41260712ABC34501DE35570010000012341123456785",
+                         "CTe41260712ABC34501DE35570010000012341123456780"),
+         "CTE", "A chave de acesso do XML (41260712ABC34501DE35570010000012341123456780) não é válida"},
+        {CTe({}).replace("CTe41260712ABC34501DE35570010000012341123456785",
+                         "CTe41260712ABC34501DE355700100000123411234567X5"),
+         "CTE", "não é válida: Chave de Acesso Inválida!"},
+        {QByteArray(nfe).replace("NFe42220575277525000178550030000292481295366801",
+                                 "NFe4222057527752500017855"),
+         "NFE", "não é válida: Chave de Acesso deve possuir 44 dígitos"},
+        // The published CT-e 3.00 sample carries a wrong check digit.
+        {Fixture("cte-3.00-43120178408960000182570010000000041000000047.xml"), "CTE",
+         "A chave de acesso do XML (43120178408960000182570010000000041000000047) não é válida"},
     };
     for (const auto& c : casos) {
         try {
@@ -223,7 +241,7 @@ TEST_F(Importador, CTeComLetrasEIbsCbs) {
                     "<IBSCBSTot><vBCIBSCBS>100.00</vBCIBSCBS><gIBS><vIBS>0.10</vIBS></gIBS></IBSCBSTot>")),
             "CTE");
     EXPECT_EQ(imp.CNPJEmitente, "12ABC34501DE35");
-    EXPECT_EQ(imp.ChaveAcessoNFe, "41260712ABC34501DE35570010000012341123456788"); // "CTe" cut off
+    EXPECT_EQ(imp.ChaveAcessoNFe, "41260712ABC34501DE35570010000012341123456785"); // "CTe" cut off
     EXPECT_EQ(imp.Especie, "57");
     EXPECT_EQ(imp.ValorTotal, "100.00");
     EXPECT_EQ(imp.valorServico, "100.00");
@@ -420,7 +438,8 @@ TEST_F(Importador, EspecieDiferenteDoXml) {
 
 // The category exit of a CT-e makes its payables again from the new category: from the carrier's
 // rules (the last instalment takes the rest, the first of several approved, nothing below a cent),
-// else from the document's `fat` and what follows it, each with its own original value only.
+// else from the document's `fat` (its original value, else the total) and what follows it, each
+// with its own original value only.
 TEST_F(Importador, TitulosAutomaticosNaSaidaDaCategoria) {
     const QString fatEDups = QStringLiteral("<cobr><fat><nFat>1</nFat><vOrig>1000.00</vOrig></"
                                             "fat><dup><nDup>1</nDup></dup><dup><nDup>2</nDup></dup></cobr>");
@@ -462,6 +481,11 @@ TEST_F(Importador, TitulosAutomaticosNaSaidaDaCategoria) {
          fatEDups,
          RegrasFrete{false, QStringLiteral("T"), 2, {{1, D("30"), 10}}, {}},
          {{"1000", "1234", emissao, 0, 0}, {"", "1234", emissao, 0, 0}, {"", "1234", emissao, 0, 0}},
+         true},
+        {"fat without vOrig: the document total, as the header load reads it",
+         QStringLiteral("<cobr><fat><nFat>1</nFat></fat><dup><nDup>1</nDup></dup></cobr>"),
+         std::nullopt,
+         {{"1000", "1234", emissao, 0, 0}, {"", "1234", emissao, 0, 0}},
          true},
         {"neither cobr nor rules: none", {}, std::nullopt, {}, true},
     };

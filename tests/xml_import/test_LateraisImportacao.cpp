@@ -125,6 +125,40 @@ TEST_F(DanfeTest, RecusaChaveEnderecoEConteudoQueNaoServem) {
     }
 }
 
+// The manager's login goes only to the manager's own scheme, host and port: a download address on
+// the manager's host but another port gets the PDF asked without it.
+TEST_F(DanfeTest, LoginSoParaOProprioGerenciador) {
+    testsupport::LoopbackHttpServer outraPorta;
+    outraPorta.Handle([](const testsupport::PeerRequest&) {
+        return testsupport::PeerReply{200, "%PDF-1.4\n%danfe\n", {}, {}, false};
+    });
+    for (const bool proprio : {true, false}) {
+        SCOPED_TRACE(proprio ? "the manager's own port" : "another port of its host");
+        const QString endereco = (proprio ? servidor.Url() : outraPorta.Url()) + QStringLiteral("/d.pdf");
+        servidor.Handle([&](const testsupport::PeerRequest& r) {
+            if (r.target.startsWith("/ManagerAPIWeb"))
+                return testsupport::PeerReply{200, endereco.toUtf8(), {}, {}, false};
+            return testsupport::PeerReply{200, "%PDF-1.4\n%danfe\n", {}, {}, false};
+        });
+        const int antes = outraPorta.RequestCount();
+        DanfeXml danfe(gerenciador);
+        danfe.abre = [](const QString&) {
+            return true;
+        };
+        danfe.btnPreviewClick(QLatin1String(kChaveNFe));
+        const QList<testsupport::PeerRequest> pedidos =
+            proprio ? servidor.Requests().mid(servidor.RequestCount() - 1) : outraPorta.Requests().mid(antes);
+        ASSERT_EQ(pedidos.size(), 1);
+        EXPECT_EQ(pedidos[0].target, "/d.pdf");
+        EXPECT_EQ(pedidos[0].Header("Cookie").isEmpty(), !proprio) << pedidos[0].raw.toStdString();
+        EXPECT_EQ(pedidos[0].raw.contains("s3gr"), proprio) << "the password nowhere else";
+    }
+    EXPECT_FALSE(MesmaOrigem(QUrl(QStringLiteral("http://h:80/")), QUrl(QStringLiteral("https://h:80/"))));
+    EXPECT_TRUE(MesmaOrigem(QUrl(QStringLiteral("http://H/a")), QUrl(QStringLiteral("http://h:80/b"))));
+    EXPECT_TRUE(MesmaOrigem(QUrl(QStringLiteral("https://h/a")), QUrl(QStringLiteral("https://h:443/b"))));
+    EXPECT_FALSE(MesmaOrigem(QUrl(QStringLiteral("https://h/a")), QUrl(QStringLiteral("https://h:8443/b"))));
+}
+
 namespace {
 
 class LateraisTest : public GravacaoTest {
@@ -146,6 +180,15 @@ protected:
 
 // A report of the issuer's customer (or of its head office) chosen: its first item goes into the
 // grid; an issuer that is no customer cannot add reports, nor can a report without items be added.
+// The company's CNPJ goes to the document manager in its normal form: its letters kept.
+TEST_F(LateraisTest, CnpjDaEmpresaAoGerenciadorComSuasLetras) {
+    Sql(QStringLiteral(
+        "UPDATE xelpa_fis.empresa SET cgc = '12.abc.345/01DE-35' WHERE codigo_empresa = 990031"));
+    Sql(QStringLiteral("INSERT INTO xelpa_nfe.parametros (codigo_empresa, xml_host, xml_porta, xml_grupo, "
+                       "xml_usuario) VALUES (990031, '127.0.0.1', '8080', 'grupo', 'clerk')"));
+    EXPECT_EQ(DanfeXml::GerenciadorDaEmpresa(kEmpresa).cnpj, "12ABC34501DE35");
+}
+
 TEST_F(LateraisTest, BoletinsDeOcorrenciaDoCliente) {
     ImportadorXml& i = Carrega();
     LateraisImportacaoXml& l = Laterais(i, QStringLiteral("990801"));

@@ -251,7 +251,7 @@ TEST_F(Mapeamento, NFeSemImpostoAutomatico) {
 }
 
 // A supplier's product code is remembered and found in one normal form: trimmed and upper case, its
-// letters and punctuation kept.
+// letters and punctuation kept; the supplier by its tax id in its normal form too.
 TEST_F(Mapeamento, CodigoDoFornecedorNaFormaNormal) {
     Sql(QStringLiteral(
         "insert into xelpa_mat.material_fornecedor (sequencial_material_fornecedor, codigo_fornecedor, "
@@ -268,11 +268,17 @@ TEST_F(Mapeamento, CodigoDoFornecedorNaFormaNormal) {
     int n = 0;
     for (const auto& c : casos)
         dets += Det(++n, QLatin1String(c.cProd), kProd, kIcms00 + kPisCofins);
-    Carrega(NFe(dets));
-    imp.SaidaCategoria(kCategoria);
-    n = 0;
-    for (const auto& c : casos)
-        EXPECT_EQ(Linha(++n, {"ProdutoPara"}), QStringList{QLatin1String(c.material)}) << c.cProd;
+    // The supplier is found by its tax id however the register writes it.
+    for (const char* cgc : {"75277525000178", "75.277.525/0001-78"}) {
+        SCOPED_TRACE(cgc);
+        Sql(QStringLiteral("update xelpa_mat.fornecedor set cgc = '%1' where codigo_fornecedor = 990011")
+                .arg(QLatin1String(cgc)));
+        Carrega(NFe(dets));
+        imp.SaidaCategoria(kCategoria);
+        n = 0;
+        for (const auto& c : casos)
+            EXPECT_EQ(Linha(++n, {"ProdutoPara"}), QStringList{QLatin1String(c.material)}) << c.cProd;
+    }
 }
 
 // The grid's material lookups of a mapping go to the server in one statement each, however many
@@ -492,7 +498,8 @@ TEST_F(Mapeamento, SaidasSeguintes) {
 // document's ICMS, IPI/PIS/COFINS at 0. With it: its material and codes and rates (the category's ICMS
 // mapping over its ICMS code), no ICMS base or value.
 TEST_F(Mapeamento, FreteDoCTe) {
-    const QByteArray cte = Fixture("cte-3.00-43120178408960000182570010000000041000000047.xml");
+    const QByteArray cte =
+        ComDigitoDaChave(Fixture("cte-3.00-43120178408960000182570010000000041000000047.xml"));
     const auto codigos = {
         "ProdutoPara", "DescricaoProdutoPara", "CfopDe",        "CfopPara", "IcmsDe", "IcmsPara",
         "IpiPara",     "CofinsPara",           "UnidadeMedida", "id_item"};
