@@ -23,6 +23,8 @@ CREATE INDEX cliente_cgc ON xelpa_fin.cliente (cgc);
 -- Rows joined to each invoice of the list: latest manifest event of the key, Multi CT-e items of
 -- the key, customer returns, transfers; the category permission.
 CREATE INDEX historico_manifesto_chave ON xelpa_nfe.historico_manifesto (chave_acesso, id_historico_manifesto);
+-- The inbox row of a key: a received document's XML and manifest events are seen through it.
+CREATE INDEX mde_consultaretorno_chave ON xelpa_fis.mde_consultaretorno (chave);
 CREATE INDEX item_multicte_chave ON xelpa_ven.item_multicte (cte_chave_acesso);
 CREATE INDEX devolucao_cliente_nota_entrada ON xelpa_ven.devolucao_cliente (sequencial_nota_entrada);
 CREATE INDEX entrada_transferencia_nota ON xelpa_mat.entrada_transferencia (sequencial_nota_entrada);

@@ -34,6 +34,89 @@ ALTER TABLE xelpa_mat.ordem_compra_entregue
   ADD CONSTRAINT fk_ordem_compra_entregue_nota FOREIGN KEY (sequencial_nota_entrada)
       REFERENCES xelpa_mat.nota_entrada;
 
+-- The invoice's other rows: divergence approvals and divergences (with the occurrence items of a
+-- divergence), its NF-e text file, stock adjustments, return and transfer links, asset notes,
+-- attachments, compensations, referenced documents, commercial-invoice shares, cattle-order
+-- links, and a freight invoice's apportionment. A goods invoice that another invoice apportions
+-- freight to or references is not deleted under it: the register refuses first, and so does the
+-- database. A supply order attached to the invoice is released.
+DO $$
+DECLARE
+  v_tabela text;
+BEGIN
+  FOREACH v_tabela IN ARRAY ARRAY[
+    'aprovacao_divergencia_workflow', 'arquivo_texto_nfe_entrada', 'conta_corrente_estoque_ajuste',
+    'entrada_nota_devolucao', 'entrada_transferencia', 'historico_nota_equipamento', 'nota_entrada_anexos',
+    'nota_entrada_compensacao', 'nota_entrada_divergencia', 'nota_entrada_documentos', 'nota_entrada_invoice',
+    'nota_entrada_ordem_compra_gado']
+  LOOP
+    EXECUTE format('ALTER TABLE xelpa_mat.%1$I ADD CONSTRAINT %2$I FOREIGN KEY (sequencial_nota_entrada)'
+                   '  REFERENCES xelpa_mat.nota_entrada ON DELETE CASCADE', v_tabela, 'fk_' || v_tabela || '_nota');
+    -- The cascade finds the rows through an index that leads with the invoice.
+    IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_index i
+                    WHERE i.indrelid = ('xelpa_mat.' || v_tabela)::regclass
+                      AND i.indkey[0] = (SELECT a.attnum FROM pg_catalog.pg_attribute a
+                                          WHERE a.attrelid = i.indrelid
+                                            AND a.attname = 'sequencial_nota_entrada')) THEN
+      EXECUTE format('CREATE INDEX %2$I ON xelpa_mat.%1$I (sequencial_nota_entrada)',
+                     v_tabela, v_tabela || '_nota');
+    END IF;
+  END LOOP;
+END;
+$$;
+ALTER TABLE xelpa_mat.nota_entrada_ocorr_item
+  ADD CONSTRAINT fk_nota_entrada_ocorr_item_divergencia FOREIGN KEY (id_nota_entrada_divergencia)
+      REFERENCES xelpa_mat.nota_entrada_divergencia ON DELETE CASCADE;
+ALTER TABLE xelpa_mat.frete_nota_entrada
+  ADD CONSTRAINT fk_frete_nota_entrada_frete FOREIGN KEY (sequencial_nota_frete)
+      REFERENCES xelpa_mat.nota_entrada ON DELETE CASCADE,
+  ADD CONSTRAINT fk_frete_nota_entrada_nota FOREIGN KEY (sequencial_nota_entrada)
+      REFERENCES xelpa_mat.nota_entrada;
+ALTER TABLE xelpa_mat.nota_entrada_documentos
+  ADD CONSTRAINT fk_nota_entrada_documentos_relacionada FOREIGN KEY (nota_entrada_relacionada)
+      REFERENCES xelpa_mat.nota_entrada;
+ALTER TABLE xelpa_pec.item_descricao_nota
+  ADD CONSTRAINT fk_item_descricao_nota_nota FOREIGN KEY (sequencial_nota_entrada)
+      REFERENCES xelpa_mat.nota_entrada ON DELETE CASCADE;
+ALTER TABLE xelpa_pec.item_especie_nota
+  ADD CONSTRAINT fk_item_especie_nota_nota FOREIGN KEY (sequencial_nota_entrada)
+      REFERENCES xelpa_mat.nota_entrada ON DELETE CASCADE;
+
+-- Documents of other modules that the invoice booked (a supply order attached to it, milk
+-- receptions, a cattle settlement's invoice, an export container, the retained ICMS-ST control, a
+-- customer return) stay, no longer booked: the reference is cleared.
+DO $$
+DECLARE
+  v_tabela text;
+BEGIN
+  FOREACH v_tabela IN ARRAY ARRAY[
+    'xelpa_fis.cte_viagem_abastecimento', 'xelpa_coop.recebimento_leite', 'xelpa_pec.acerto_nota_fiscal',
+    'xelpa_ven.container_export_indireta', 'xelpa_ven.controle_icmsst_retido', 'xelpa_ven.devolucao_cliente']
+  LOOP
+    EXECUTE format('ALTER TABLE %1$s ADD CONSTRAINT %2$I FOREIGN KEY (sequencial_nota_entrada)'
+                   '  REFERENCES xelpa_mat.nota_entrada ON DELETE SET NULL',
+                   v_tabela, 'fk_' || split_part(v_tabela, '.', 2) || '_nota');
+  END LOOP;
+END;
+$$;
+
+-- A payable's own rows go with it (and so with the invoice that raised it).
+DO $$
+DECLARE
+  v_tabela text;
+BEGIN
+  FOREACH v_tabela IN ARRAY ARRAY['custo_titulo_pagar', 'titulo_pagar_anexos', 'titulo_pagar_aprovacao',
+                                  'titulo_pagar_modalidade', 'historico_ocorrencia']
+  LOOP
+    EXECUTE format('ALTER TABLE xelpa_fin.%1$I ADD CONSTRAINT %2$I FOREIGN KEY (sequencial_titulo_pagar)'
+                   '  REFERENCES xelpa_fin.titulo_pagar ON DELETE CASCADE', v_tabela, 'fk_' || v_tabela || '_titulo');
+  END LOOP;
+END;
+$$;
+ALTER TABLE xelpa_fin.historico_ocorrencia
+  ADD CONSTRAINT fk_historico_ocorrencia_nota FOREIGN KEY (sequencial_nota_entrada)
+      REFERENCES xelpa_mat.nota_entrada ON DELETE CASCADE;
+
 -- The item's own rows: additions, assets and their CIAP instalments, withholding processes.
 ALTER TABLE xelpa_mat.item_entrada_adicao
   ADD CONSTRAINT fk_item_entrada_adicao_item FOREIGN KEY (sequencial_item_entrada)
@@ -47,11 +130,37 @@ ALTER TABLE xelpa_mat.item_entrada_bem_ciap
 ALTER TABLE xelpa_mat.item_entrada_processo
   ADD CONSTRAINT fk_item_entrada_processo_item FOREIGN KEY (sequencial_item_entrada)
       REFERENCES xelpa_mat.item_entrada ON DELETE CASCADE;
+-- ... its lots, lots transferred, components and asset locations.
+ALTER TABLE xelpa_mat.lote_validade
+  ADD CONSTRAINT fk_lote_validade_item FOREIGN KEY (sequencial_item_entrada)
+      REFERENCES xelpa_mat.item_entrada ON DELETE CASCADE;
+ALTER TABLE xelpa_mat.lote_validade_transferencia
+  ADD CONSTRAINT fk_lote_validade_transferencia_item FOREIGN KEY (sequencial_item_entrada)
+      REFERENCES xelpa_mat.item_entrada ON DELETE CASCADE;
+ALTER TABLE xelpa_mat.item_entrada_composto
+  ADD CONSTRAINT fk_item_entrada_composto_item FOREIGN KEY (sequencial_item_entrada)
+      REFERENCES xelpa_mat.item_entrada ON DELETE CASCADE;
+ALTER TABLE xelpa_fis.localizacao_bem
+  ADD CONSTRAINT fk_localizacao_bem_item FOREIGN KEY (sequencial_item_entrada)
+      REFERENCES xelpa_mat.item_entrada ON DELETE CASCADE;
+
+-- An invoice always belongs to a company: one without would be every user's.
+ALTER TABLE xelpa_mat.nota_entrada ALTER COLUMN codigo_empresa SET NOT NULL;
 
 -- A cascade finds the rows of the deleted parent through these (the others have theirs in
 -- zz_indexes.sql or in their primary key).
 CREATE INDEX vencimentos_nota_titulo ON xelpa_mat.vencimentos_nota (sequencial_titulo_pagar);
 CREATE INDEX item_entrada_adicao_item ON xelpa_mat.item_entrada_adicao (sequencial_item_entrada);
+CREATE INDEX IF NOT EXISTS frete_nota_entrada_nota ON xelpa_mat.frete_nota_entrada (sequencial_nota_entrada);
+CREATE INDEX IF NOT EXISTS frete_nota_entrada_frete ON xelpa_mat.frete_nota_entrada (sequencial_nota_frete);
+CREATE INDEX IF NOT EXISTS nota_entrada_documentos_relacionada
+  ON xelpa_mat.nota_entrada_documentos (nota_entrada_relacionada);
+CREATE INDEX IF NOT EXISTS nota_entrada_ocorr_item_divergencia
+  ON xelpa_mat.nota_entrada_ocorr_item (id_nota_entrada_divergencia);
+CREATE INDEX IF NOT EXISTS cte_viagem_abastecimento_nota ON xelpa_fis.cte_viagem_abastecimento (sequencial_nota_entrada);
+CREATE INDEX IF NOT EXISTS lote_validade_transferencia_item ON xelpa_mat.lote_validade_transferencia (sequencial_item_entrada);
+CREATE INDEX IF NOT EXISTS item_entrada_composto_item ON xelpa_mat.item_entrada_composto (sequencial_item_entrada);
+CREATE INDEX IF NOT EXISTS localizacao_bem_item ON xelpa_fis.localizacao_bem (sequencial_item_entrada);
 
 -- ---------------------------------------------------------------------------------------------
 -- Unique keys
@@ -78,3 +187,9 @@ ALTER TABLE xelpa_mat.depara_st_pis_cofins
   ADD CONSTRAINT uk_depara_st_pis_cofins UNIQUE (sequencial_categoria_entrada, codigo_st_pis_cofins_de);
 ALTER TABLE xelpa_mat.depara_natureza_operacao
   ADD CONSTRAINT uk_depara_natureza_operacao UNIQUE (sequencial_categoria_entrada, codigo_natureza_operacao_de);
+
+-- The numbers that the module's own layouts print on an inbound invoice (USO_INTERNO 'I'): one per
+-- company and series, whatever became of the invoice.
+CREATE UNIQUE INDEX nota_entrada_numero_impresso
+    ON xelpa_mat.nota_entrada (codigo_empresa, serie, nota_entrada) NULLS NOT DISTINCT
+ WHERE uso_interno = 'I';

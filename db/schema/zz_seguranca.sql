@@ -44,6 +44,72 @@ BEGIN
 END;
 $$;
 
+-- Rows that belong to a document carry no company of their own (an invoice's items, tax rows,
+-- costs, divergences, attachments, freight apportionment and referenced documents; an item's lots
+-- and assets; a payable's distribution and attachments): each is bound through the column that
+-- names its parent, whose own policy decides. Found by the column, so a table added later under
+-- an invoice, an item or a payable is bound without being named here. A row that goes with its
+-- parent (a cascading reference) is seen only through it; one that merely may name a document
+-- (a supply order not yet attached) is not hidden while it names none.
+-- The columns that name the document a row belongs to, with that document's table and key. The
+-- policies below and test_security read the same list.
+CREATE OR REPLACE FUNCTION xelpa.documento_pai(OUT coluna name, OUT pai regclass, OUT chave name)
+RETURNS SETOF record LANGUAGE sql STABLE AS $$
+  VALUES ('sequencial_nota_entrada'::name, 'xelpa_mat.nota_entrada'::regclass, 'sequencial_nota_entrada'::name),
+         ('sequencial_nota_frete', 'xelpa_mat.nota_entrada', 'sequencial_nota_entrada'),
+         ('sequencial_item_entrada', 'xelpa_mat.item_entrada', 'sequencial_item_entrada'),
+         ('id_nota_entrada_divergencia', 'xelpa_mat.nota_entrada_divergencia', 'id_nota_entrada_divergencia'),
+         ('sequencial_titulo_pagar', 'xelpa_fin.titulo_pagar', 'sequencial_titulo_pagar')
+$$;
+
+DO $$
+DECLARE
+  v record;
+BEGIN
+  FOR v IN
+    SELECT c.oid::regclass AS tabela,
+           string_agg(format(CASE WHEN EXISTS (SELECT 1 FROM pg_catalog.pg_constraint k
+                                                WHERE k.conrelid = c.oid AND k.contype = 'f'
+                                                  AND k.confdeltype = 'c' AND k.conkey = ARRAY[a.attnum])
+                                  THEN 'EXISTS (SELECT 1 FROM %2$s p WHERE p.%3$I = %4$I.%1$I)'
+                                  ELSE '(%1$I IS NULL OR EXISTS (SELECT 1 FROM %2$s p WHERE p.%3$I = %4$I.%1$I))' END,
+                             a.attname, p.pai, p.chave, c.relname), ' AND ' ORDER BY a.attnum) AS condicao
+      FROM xelpa.documento_pai() p
+      JOIN pg_catalog.pg_attribute a ON a.attname = p.coluna AND a.attnum > 0 AND NOT a.attisdropped
+      JOIN pg_catalog.pg_class c ON c.oid = a.attrelid AND c.relkind = 'r' AND c.oid <> p.pai
+      JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace AND n.nspname LIKE 'xelpa%'
+     WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_attribute e
+                        WHERE e.attrelid = c.oid AND e.attname = 'codigo_empresa' AND NOT e.attisdropped)
+     GROUP BY c.oid
+  LOOP
+    EXECUTE format('ALTER TABLE %s ENABLE ROW LEVEL SECURITY', v.tabela);
+    EXECUTE format('DROP POLICY IF EXISTS empresa_permitida ON %s', v.tabela);
+    EXECUTE format('CREATE POLICY empresa_permitida ON %s USING (%s)', v.tabela, v.condicao);
+  END LOOP;
+END;
+$$;
+
+-- A received document's XML and its manifest events are keyed by the access key: they are seen
+-- through the company's inbox row or invoice of that key.
+DO $$
+DECLARE
+  v record;
+BEGIN
+  FOR v IN
+    SELECT * FROM (VALUES ('xelpa_fis.mde_xmlnfe', 'chave'),
+                          ('xelpa_nfe.historico_manifesto', 'chave_acesso')) AS t (tabela, coluna)
+  LOOP
+    EXECUTE format('ALTER TABLE %s ENABLE ROW LEVEL SECURITY', v.tabela);
+    EXECUTE format('DROP POLICY IF EXISTS empresa_permitida ON %s', v.tabela);
+    EXECUTE format(
+      'CREATE POLICY empresa_permitida ON %1$s'
+      '  USING (EXISTS (SELECT 1 FROM xelpa_fis.mde_consultaretorno m WHERE m.chave = %3$I.%2$I)'
+      '         OR EXISTS (SELECT 1 FROM xelpa_mat.nota_entrada n WHERE n.chave_acesso_nfe = %3$I.%2$I))',
+      v.tabela, v.coluna, split_part(v.tabela, '.', 2));
+  END LOOP;
+END;
+$$;
+
 -- A policy runs before the reader's own conditions, and only comparisons known not to leak the
 -- values they see may pass it to serve as index conditions. The comparisons of numbers and of
 -- dates with timestamps raise no error and have no effect for any pair of values: they are

@@ -582,6 +582,25 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeDelete() {
         mostraRecusa(QStringLiteral("NÃO FOI POSSÍVEL EXCLUIR A NOTA PORQUE POSSUI ORDEM DE COMPRA. EXCLUA A "
                                     "ORDEM DE COMPRA ANTES DE EXCLUIR A NOTA"),
                      FormaRecusa::Mensagem, ui::mtError);
+    // What the invoice owns goes with it (the database cascades); another invoice that apportions
+    // its freight to this one or references it keeps it.
+    auto outra = AbreConsulta(
+        QStringLiteral("SELECT N.NOTA_ENTRADA FROM XELPA_MAT.NOTA_ENTRADA N\n"
+                       " WHERE N.SEQUENCIAL_NOTA_ENTRADA <> :NOTA\n"
+                       "   AND (N.SEQUENCIAL_NOTA_ENTRADA IN (SELECT F.SEQUENCIAL_NOTA_FRETE\n"
+                       "                                        FROM XELPA_MAT.FRETE_NOTA_ENTRADA F\n"
+                       "                                       WHERE F.SEQUENCIAL_NOTA_ENTRADA = :NOTA)\n"
+                       "     OR N.SEQUENCIAL_NOTA_ENTRADA IN (SELECT D.SEQUENCIAL_NOTA_ENTRADA\n"
+                       "                                        FROM XELPA_MAT.NOTA_ENTRADA_DOCUMENTOS D\n"
+                       "                                       WHERE D.NOTA_ENTRADA_RELACIONADA = :NOTA))\n"
+                       " ORDER BY N.SEQUENCIAL_NOTA_ENTRADA LIMIT 1"),
+        {{QStringLiteral("NOTA"),
+          Q_Nota_Entrada->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).Value()}});
+    if (!outra->Eof())
+        mostraRecusa(QStringLiteral("NÃO FOI POSSÍVEL EXCLUIR A NOTA PORQUE A NOTA %1 A REFERENCIA OU RATEIA "
+                                    "FRETE PARA ELA. EXCLUA O VÍNCULO ANTES DE EXCLUIR A NOTA")
+                         .arg(outra->FieldByName(QStringLiteral("NOTA_ENTRADA")).AsString()),
+                     FormaRecusa::Mensagem, ui::mtError);
 }
 
 TRetornoNFOrigem TF_Nota_Entrada_Novo::BuscaNFOrigem(const TRetornoNFOrigem& NF) {

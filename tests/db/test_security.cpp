@@ -6,6 +6,7 @@
 #include "db/PgSession.h"
 #include "support/TestDatabase.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
@@ -57,6 +58,17 @@ VALUES (1011, 1, 101), (4011, 4, 401), (4012, 4, 402);
 INSERT INTO xelpa_mat.vencimentos_nota (sequencial_nota_entrada, sequencial_titulo_pagar)
 VALUES (101, 1011), (401, 4011);
 INSERT INTO xelpa_mat.item_entrada_adicao (id_item_entrada_adicao, sequencial_item_entrada) VALUES (1011, 1011);
+INSERT INTO xelpa_mat.nota_entrada_divergencia (id_nota_entrada_divergencia, sequencial_nota_entrada)
+VALUES (1011, 101), (4011, 401);
+INSERT INTO xelpa_fis.mde_consultaretorno (id_mdeconsultaretorno, codigo_empresa, chave)
+VALUES (101, 1, '41000000000000000000550010000000021000000011'),
+       (401, 4, '42000000000000000000550010000000021000000012');
+INSERT INTO xelpa_fis.mde_xmlnfe (chave, arquivo_xml)
+VALUES ('41000000000000000000550010000000021000000011', '<nfeProc/>'),
+       ('42000000000000000000550010000000021000000012', '<nfeProc/>');
+INSERT INTO xelpa_nfe.historico_manifesto (id_historico_manifesto, chave_acesso, evento)
+VALUES (101, '41000000000000000000550010000000011000000011', '2'),
+       (401, '42000000000000000000550010000000021000000012', '2');
 INSERT INTO xelpa_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, emitente, serie, numero_documento)
 VALUES (101, 1, 0, '2', 500), (401, 4, 0, '2', 500), (402, 4, 0, '2', 501);
 INSERT INTO xelpa_nfe.parametros (codigo_empresa, xml_host, xml_senha, edoc_senha, csrt_resp_tecnico)
@@ -66,6 +78,75 @@ INSERT INTO xelpa_mat.material_fornecedor (sequencial_material_fornecedor, codig
   codigo_material_fornecedor) VALUES (1, 101, 1, 'A-1');
 INSERT INTO xelpa_mat.depara_situacao_tributaria (id_depara_st, sequencial_categoria_entrada, codigo_st_de,
   codigo_st_para) VALUES (1, 4, '00', '90');
+)SQL";
+
+// Every table whose rows belong to a document through a column that names it (xelpa.documento_pai)
+// gets two rows: one under company 4's documents, one under company 1's; the other columns that
+// must have a value get one of their type. t_seg_filhas keeps, per table, the conditions that pick
+// each row and the assignment (as SQL and as JSON) that moves a row under company 4. The received document's
+// XML and manifest events, keyed by the access key, are added by hand.
+const char* const kSeedFilhas = R"SQL(
+CREATE TABLE t_seg_filhas (tabela regclass PRIMARY KEY, de4 text, de1 text, para4 text, json4 jsonb);
+CREATE FUNCTION pg_temp.doc(p_pai regclass, p_empresa integer) RETURNS integer LANGUAGE sql AS $$
+  SELECT CASE WHEN p_pai = 'xelpa_mat.nota_entrada'::regclass THEN p_empresa * 100 + 1
+              ELSE p_empresa * 1000 + 11 END
+$$;
+DO $$
+DECLARE
+  v record;
+  v_colunas text;
+  v_valores4 text;
+  v_valores1 text;
+  v_n integer := 0;
+BEGIN
+  SET LOCAL session_replication_role = replica; -- the rows' other references are not the point
+  FOR v IN
+    SELECT DISTINCT c.oid
+      FROM xelpa.documento_pai() p
+      JOIN pg_attribute a ON a.attname = p.coluna AND a.attnum > 0 AND NOT a.attisdropped
+      JOIN pg_class c ON c.oid = a.attrelid AND c.relkind = 'r' AND c.oid <> p.pai
+      JOIN pg_namespace n ON n.oid = c.relnamespace AND n.nspname LIKE 'xelpa%'
+     WHERE NOT EXISTS (SELECT 1 FROM pg_attribute e WHERE e.attrelid = c.oid AND e.attname = 'codigo_empresa')
+  LOOP
+    v_n := v_n + 1;
+    WITH col AS (
+      SELECT a.attname, a.attnum, t.typcategory, p.pai
+        FROM pg_attribute a
+        JOIN pg_type t ON t.oid = a.atttypid
+        LEFT JOIN xelpa.documento_pai() p ON p.coluna = a.attname AND p.pai <> v.oid
+       WHERE a.attrelid = v.oid AND a.attnum > 0 AND NOT a.attisdropped
+         AND (p.coluna IS NOT NULL OR (a.attnotnull AND NOT a.atthasdef)))
+    SELECT string_agg(quote_ident(attname), ', ' ORDER BY attnum),
+           string_agg(CASE WHEN pai IS NOT NULL THEN pg_temp.doc(pai, 4)::text
+                           WHEN typcategory = 'N' THEN (9000 + v_n)::text
+                           WHEN typcategory = 'D' THEN 'localtimestamp' ELSE '''x''' END, ', ' ORDER BY attnum),
+           string_agg(CASE WHEN pai IS NOT NULL THEN pg_temp.doc(pai, 1)::text
+                           WHEN typcategory = 'N' THEN (9500 + v_n)::text
+                           WHEN typcategory = 'D' THEN 'localtimestamp' ELSE '''x''' END, ', ' ORDER BY attnum)
+      INTO v_colunas, v_valores4, v_valores1 FROM col;
+    EXECUTE format('INSERT INTO %s (%s) VALUES (%s), (%s) ON CONFLICT DO NOTHING', v.oid::regclass, v_colunas,
+                   v_valores4, v_valores1);
+    INSERT INTO t_seg_filhas
+    SELECT v.oid,
+           string_agg(format('%I = %s', p.coluna, pg_temp.doc(p.pai, 4)), ' AND '),
+           string_agg(format('%I = %s', p.coluna, pg_temp.doc(p.pai, 1)), ' AND '),
+           string_agg(format('%I = %s', p.coluna, pg_temp.doc(p.pai, 4)), ', '),
+           jsonb_object_agg(p.coluna, pg_temp.doc(p.pai, 4))
+      FROM xelpa.documento_pai() p
+      JOIN pg_attribute a ON a.attrelid = v.oid AND a.attname = p.coluna AND NOT a.attisdropped
+     WHERE p.pai <> v.oid;
+  END LOOP;
+END;
+$$;
+INSERT INTO t_seg_filhas VALUES
+  ('xelpa_fis.mde_xmlnfe', 'chave = ''42000000000000000000550010000000021000000012''',
+   'chave = ''41000000000000000000550010000000021000000011''',
+   'chave = ''42000000000000000000550010000000021000000012''',
+   '{"chave": "42000000000000000000550010000000021000000012"}'),
+  ('xelpa_nfe.historico_manifesto', 'chave_acesso = ''42000000000000000000550010000000021000000012''',
+   'chave_acesso = ''41000000000000000000550010000000011000000011''',
+   'chave_acesso = ''42000000000000000000550010000000021000000012''',
+   '{"chave_acesso": "42000000000000000000550010000000021000000012"}');
 )SQL";
 
 // The suite's database and roles. Everything a probe changes it undoes (a transaction rolled back),
@@ -82,6 +163,7 @@ protected:
                        "' IN ROLE xelpa_user");
         PgSession owner;
         owner.Exec(kSeed);
+        owner.Exec(kSeedFilhas);
         owner.Exec("INSERT INTO xelpa.usuario_empresa VALUES ($1, 1)", {upper(roleA())});
         owner.Exec("INSERT INTO xelpa.usuario_empresa VALUES ($1, 4)", {upper(roleB())});
     }
@@ -117,8 +199,8 @@ protected:
     }
 
     // SQLSTATE of a statement that must fail ("" and a test failure when it succeeds).
-    static std::string StateOf(PgSession& s, const std::string& sql) {
-        ResultPtr r = s.Run(sql);
+    static std::string StateOf(PgSession& s, const std::string& sql, const dbtest::Params& params = {}) {
+        ResultPtr r = s.Run(sql, params);
         const char* state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
         if (!state)
             ADD_FAILURE() << "expected an error from: " << sql;
@@ -189,6 +271,55 @@ TEST_F(SecurityTest, AUserReadsAndWritesOnlyTheDocumentsOfHisCompanies) {
     EXPECT_EQ(owner->Str("SELECT count(*) FROM xelpa_fin.titulo_pagar WHERE codigo_empresa = 4"), "2");
 }
 
+// Every row that belongs to a document of company 4 (an invoice's items, tax rows, costs,
+// divergences, attachments, freight, referenced documents; an item's rows; a payable's rows; a
+// received document's XML and events) is as hidden and as untouchable to A as the document
+// itself, and none of A's rows can be moved or written under it. The tables are every table of
+// the schemas that names such a parent, found in the catalogue (kSeedFilhas).
+TEST_F(SecurityTest, RowsOfADocumentAreBoundThroughTheirParent) {
+    const auto tabelas =
+        owner->Rows("SELECT tabela::text, de4, de1, para4, json4 FROM t_seg_filhas ORDER BY 1");
+    ASSERT_GT(tabelas.size(), 30u);
+    auto a = Login(roleA());
+    a->Exec("SET ROLE xelpa_user");
+    auto b = Login(roleB());
+    for (const auto& linha : tabelas) {
+        const std::string t = *linha[0], de4 = *linha[1], de1 = *linha[2], para4 = *linha[3],
+                          json4 = *linha[4];
+        SCOPED_TRACE(t);
+        a->Exec("BEGIN");
+        EXPECT_EQ(a->Str("SELECT count(*) FROM " + t + " WHERE " + de4), "0");
+        EXPECT_EQ(a->Str("SELECT count(*) > 0 FROM " + t + " WHERE " + de1), "t");
+        EXPECT_EQ(Touched(*a, "UPDATE " + t + " SET " + para4 + " WHERE " + de4), "0");
+        EXPECT_EQ(Touched(*a, "DELETE FROM " + t + " WHERE " + de4), "0");
+        EXPECT_EQ(StateOf(*a, "UPDATE " + t + " SET " + para4 + " WHERE " + de1), "42501");
+        a->Exec("ROLLBACK; BEGIN");
+        EXPECT_EQ(StateOf(*a,
+                          "INSERT INTO " + t + " SELECT (jsonb_populate_record(x, $1::jsonb)).* FROM " + t +
+                              " x WHERE " + de1,
+                          {json4}),
+                  "42501");
+        a->Exec("ROLLBACK");
+        EXPECT_EQ(b->Str("SELECT count(*) > 0 FROM " + t + " WHERE " + de4), "t");
+    }
+}
+
+// An invoice always has a company: emptying it would show the invoice to every user.
+TEST_F(SecurityTest, AnInvoicesCompanyCannotBeEmptied) {
+    auto a = Login(roleA());
+    a->Exec("SET ROLE xelpa_user; BEGIN");
+    EXPECT_EQ(
+        StateOf(
+            *a,
+            "UPDATE xelpa_mat.nota_entrada SET codigo_empresa = NULL WHERE sequencial_nota_entrada = 101"),
+        "23502");
+    a->Exec("ROLLBACK");
+    owner->Exec("BEGIN");
+    EXPECT_EQ(StateOf(*owner, "INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada) VALUES (909)"),
+              "23502");
+    owner->Exec("ROLLBACK");
+}
+
 // The filter must not cost the lists their indexes: a lookup by key, a company's period and a key
 // search by fragment are still index conditions once the policy runs first (their comparisons are
 // marked leakproof).
@@ -245,6 +376,25 @@ SELECT string_agg(n.nspname || '.' || c.relname, ', ' ORDER BY 1)
      'xelpa_ven.documentos_transportadora', 'xelpa_ven.ordem_venda', 'xelpa_ven.parametros',
      'xelpa_ven.produto_ean'))");
     EXPECT_EQ(unbound, "<null>");
+}
+
+// ... and every table that names the document its rows belong to (an invoice, an item, a
+// divergence, a payable) and has no company of its own is bound through that document.
+TEST_F(SecurityTest, EveryTableUnderADocumentIsBound) {
+    const std::string unbound = owner->Str(R"(
+SELECT string_agg(DISTINCT c.oid::regclass::text, ', ')
+  FROM xelpa.documento_pai() p
+  JOIN pg_attribute a ON a.attname = p.coluna AND a.attnum > 0 AND NOT a.attisdropped
+  JOIN pg_class c ON c.oid = a.attrelid AND c.relkind = 'r' AND c.oid <> p.pai
+  JOIN pg_namespace n ON n.oid = c.relnamespace AND n.nspname LIKE 'xelpa%'
+ WHERE NOT EXISTS (SELECT 1 FROM pg_attribute e WHERE e.attrelid = c.oid AND e.attname = 'codigo_empresa')
+   AND NOT (c.relrowsecurity AND EXISTS (SELECT 1 FROM pg_policy q WHERE q.polrelid = c.oid
+                                           AND pg_get_expr(q.polqual, q.polrelid) LIKE '%' || p.pai::text || '%')))");
+    EXPECT_EQ(unbound, "<null>");
+    // The parents are the documents: each is bound by a company, or through its own parent.
+    EXPECT_EQ(owner->Str("SELECT bool_and(c.relrowsecurity)::text FROM xelpa.documento_pai() p JOIN pg_class "
+                         "c ON c.oid = p.pai"),
+              "true");
 }
 
 // A view runs with its owner's rights, and the owner is not bound: a view over a bound table must
@@ -487,6 +637,44 @@ const IntegrityCase kIntegrity[] = {
      "codigo_st_de, "
      "codigo_st_para) VALUES (2, 4, '00', '00')",
      "23505"},
+    {"divergence without invoice",
+     "INSERT INTO xelpa_mat.nota_entrada_divergencia (id_nota_entrada_divergencia, sequencial_nota_entrada) "
+     "VALUES (9, 999)",
+     "23503"},
+    {"attachment without invoice",
+     "INSERT INTO xelpa_mat.nota_entrada_anexos (id_nota_entrada_anexos, sequencial_nota_entrada) VALUES (9, "
+     "999)",
+     "23503"},
+    {"lot without item",
+     "INSERT INTO xelpa_mat.lote_validade (id_lote_validade, sequencial_item_entrada) VALUES (9, 999)",
+     "23503"},
+    {"an invoice that another apportions freight to",
+     "INSERT INTO xelpa_mat.frete_nota_entrada (sequencial_frete_nota_entrada, sequencial_nota_frete, "
+     "sequencial_nota_entrada) VALUES (9, 102, 101); DELETE FROM xelpa_mat.nota_entrada WHERE "
+     "sequencial_nota_entrada = 101",
+     "23503"},
+    {"an invoice that another references",
+     "INSERT INTO xelpa_mat.nota_entrada_documentos (id_nota_entrada_documentos, sequencial_nota_entrada, "
+     "nota_entrada_relacionada) VALUES (9, 102, 101); DELETE FROM xelpa_mat.nota_entrada WHERE "
+     "sequencial_nota_entrada = 101",
+     "23503"},
+    {"the freight invoice goes with its apportionment",
+     "INSERT INTO xelpa_mat.frete_nota_entrada (sequencial_frete_nota_entrada, sequencial_nota_frete, "
+     "sequencial_nota_entrada) VALUES (9, 102, 101); DELETE FROM xelpa_mat.nota_entrada WHERE "
+     "sequencial_nota_entrada = 102",
+     ""},
+    {"a printed number issued twice in a series",
+     "UPDATE xelpa_mat.nota_entrada SET uso_interno = 'I', nota_entrada = 7, serie = '1' "
+     "WHERE sequencial_nota_entrada IN (101, 102)",
+     "23505"},
+    {"the same printed number in another series",
+     "UPDATE xelpa_mat.nota_entrada SET uso_interno = 'I', nota_entrada = 7, "
+     "serie = sequencial_nota_entrada::text WHERE sequencial_nota_entrada IN (101, 102)",
+     ""},
+    {"a supplier's numbers are not the module's",
+     "UPDATE xelpa_mat.nota_entrada SET nota_entrada = 7, serie = '1' WHERE sequencial_nota_entrada IN (101, "
+     "102)",
+     ""},
     {"an invoice with a purchase-order link",
      "INSERT INTO xelpa_mat.ordem_compra_entregue (sequencial_nota_entrada, ano_ordem_compra, "
      "numero_ordem_compra) "
@@ -494,18 +682,48 @@ const IntegrityCase kIntegrity[] = {
      "23503"},
 };
 
+// The owner meets the constraint itself; the application role may be stopped first by the policy
+// (a row under a missing parent is under no permitted document).
 TEST_F(SecurityTest, ReferencesAndUniqueKeysHoldForAnyWriter) {
     auto a = Login(roleA());
     a->Exec("SET ROLE xelpa_user");
-    for (const IntegrityCase& c : kIntegrity) {
-        SCOPED_TRACE(c.name);
-        a->Exec("BEGIN");
-        if (*c.sqlState)
-            EXPECT_EQ(StateOf(*a, c.sql), c.sqlState);
-        else
-            a->Exec(c.sql);
-        a->Exec("ROLLBACK");
+    for (PgSession* s : {owner.get(), a.get()}) {
+        for (const IntegrityCase& c : kIntegrity) {
+            SCOPED_TRACE(std::string(c.name) + (s == owner.get() ? " (owner)" : " (application role)"));
+            s->Exec("BEGIN");
+            if (!*c.sqlState)
+                s->Exec(c.sql);
+            else if (s == owner.get())
+                EXPECT_EQ(StateOf(*s, c.sql), c.sqlState);
+            else
+                EXPECT_THAT(StateOf(*s, c.sql), ::testing::AnyOf(std::string(c.sqlState), "42501"));
+            s->Exec("ROLLBACK");
+        }
     }
+}
+
+// Whoever deletes an invoice, nothing is left that names it or one of its items, payables or
+// divergences, in any table of the schemas: the invoice's rows go with it, another module's
+// document that it booked is released (kSeedFilhas wrote a row of invoice 101 into each).
+TEST_F(SecurityTest, DeletingAnInvoiceLeavesNothingThatNamesIt) {
+    owner->Exec("BEGIN; DELETE FROM xelpa_mat.ordem_compra_entregue"); // a purchase-order link refuses
+    EXPECT_EQ(Touched(*owner, "DELETE FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = 101"), "1");
+    const std::string left = owner->Str(R"(
+SELECT string_agg(f.tabela::text, ', ' ORDER BY 1)
+  FROM t_seg_filhas f
+ WHERE f.de1 ~ '= 101'
+   -- other modules' rows that name a payable (payments, advances) are the money road's to settle
+   AND (f.de1 !~ '^sequencial_titulo_pagar' OR EXISTS (SELECT 1 FROM pg_constraint k
+                                                        WHERE k.conrelid = f.tabela AND k.contype = 'f'))
+   AND (xpath('/row/n/text()', query_to_xml(format('SELECT count(*) AS n FROM %s WHERE %s', f.tabela, f.de1),
+                                            false, true, '')))[1]::text <> '0')");
+    EXPECT_EQ(left, "<null>");
+    EXPECT_EQ(
+        owner->Str(
+            "SELECT count(*) FROM xelpa_fis.cte_viagem_abastecimento WHERE sequencial_nota_entrada IS NULL"),
+        "1")
+        << "the supply order stays, released";
+    owner->Exec("ROLLBACK");
 }
 
 // The register deletes an invoice by its header row and the items tab an item by its row: what
@@ -519,16 +737,19 @@ TEST_F(SecurityTest, DeletingAnInvoiceOrAnItemTakesWhatBelongsToIt) {
                              " (SELECT count(*) FROM xelpa_mat.nota_entrada_custo) || ',' ||"
                              " (SELECT count(*) FROM xelpa_fin.titulo_pagar) || ',' ||"
                              " (SELECT count(*) FROM xelpa_mat.vencimentos_nota)";
-    EXPECT_EQ(a->Str(left), "4,1,2,2,1,2"); // A sees one payable, company 4's are not his
+    // A sees the rows of invoice 101 only (kSeed's and kSeedFilhas'): company 4's are not his.
+    EXPECT_EQ(a->Str(left), "3,2,2,2,1,1");
     EXPECT_EQ(Touched(*a, "DELETE FROM xelpa_mat.item_entrada WHERE sequencial_item_entrada = 1011"), "1");
-    EXPECT_EQ(a->Str(left), "3,0,2,2,1,2");
+    EXPECT_EQ(a->Str(left), "2,0,2,2,1,1");
+    a->Exec("DELETE FROM xelpa_mat.ordem_compra_entregue"); // the purchase-order link refuses (below)
     EXPECT_EQ(Touched(*a, "DELETE FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = 101"), "1");
-    EXPECT_EQ(a->Str(left), "2,0,1,1,0,1");
-    EXPECT_EQ(
-        a->Str(
-            "SELECT string_agg(sequencial_nota_entrada::text, ',' ORDER BY 1) FROM xelpa_mat.item_entrada"),
-        "401,403");
+    EXPECT_EQ(a->Str(left), "0,0,0,0,0,0");
     a->Exec("ROLLBACK");
+    // Nothing of another invoice went with them.
+    EXPECT_EQ(
+        owner->Str(
+            "SELECT string_agg(DISTINCT sequencial_nota_entrada::text, ',') FROM xelpa_mat.item_entrada"),
+        "101,401,403");
 }
 
 } // namespace

@@ -95,6 +95,30 @@ TEST_F(ConcorrenciaTest, TheSecondSaveIsRefusedAndKeepsWhatItsClerkTyped) {
     EXPECT_TRUE(dialogs.Verify().isEmpty()) << dialogs.Verify().join("\n").toStdString();
 }
 
+// The money columns are written through an expression (COALESCE(:FRETE, 0)): another clerk's
+// committed freight is not overwritten by a save that read the invoice before it, and a clerk's own
+// saves in a row are not refused for the Null its record sent.
+TEST_F(ConcorrenciaTest, AnotherClerksMoneyColumnIsNotOverwritten) {
+    const int nota = notaLimpa();
+    Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET frete = 0 WHERE sequencial_nota_entrada = %1")
+            .arg(nota));
+    Altera(nota, [&](QDialog& f) {
+        outro->Exec(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET frete = 12.34 "
+                                   "WHERE sequencial_nota_entrada = %1")
+                        .arg(nota));
+        F("PLACA_VEICULO").SetAsString(QStringLiteral("ABC1D23"));
+        dialogs.Expect(kAlterada);
+        editor->B_Grava->click();
+        EXPECT_TRUE(f.isVisible());
+        lista->Q_Nota_Entrada->Cancel();
+        lista->Q_Nota_Entrada->CancelUpdates();
+        editor->B_Sair->click();
+    });
+    EXPECT_EQ(coluna("frete", nota), QStringLiteral("12.34"));
+    EXPECT_EQ(coluna("coalesce(placa_veiculo, '-')", nota), QStringLiteral("-"));
+    EXPECT_TRUE(dialogs.Verify().isEmpty()) << dialogs.Verify().join("\n").toStdString();
+}
+
 TEST_F(ConcorrenciaTest, TheNearDuplicateQuestionIsAskedOnceWithNothingLocked) {
     const int nota = notaLimpa();
     const int parecida = notaLimpa();

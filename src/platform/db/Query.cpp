@@ -56,10 +56,10 @@ QHash<const Query*, RowGuardState>& rowGuards() {
     return kept;
 }
 
-// The guard of a query's modify statement: the columns it writes verbatim from fields that were read
-// as they are stored in that column of the table written (a plain column of the result, not an
-// expression, not another table's column of the same name), with the column's type; worked out
-// once per opening and statement text.
+// The guard of a query's modify statement: the columns it writes (verbatim or through an expression)
+// whose fields were read as they are stored in that column of the table written (a plain column of
+// the result, not an expression, not another table's column of the same name), with the column's
+// type; worked out once per opening and statement text.
 RowGuardState& guardOf(const Query& q, Connection& c, const QString& modify) {
     RowGuardState& g = rowGuards()[&q];
     if (g.modify == modify)
@@ -67,7 +67,7 @@ RowGuardState& guardOf(const Query& q, Connection& c, const QString& modify) {
     g.modify = modify;
     g.columns.clear();
     g.guarded.clear();
-    const QStringList written = WrittenColumns(modify);
+    const QStringList written = AssignedColumns(modify);
     const QString table = TargetTable(modify);
     if (written.isEmpty() || table.isEmpty())
         return g;
@@ -93,8 +93,10 @@ RowGuardState& guardOf(const Query& q, Connection& c, const QString& modify) {
         const Field* f = q.FindField(name);
         const auto column = columnOf.constFind(name);
         if (f && !f->Calculated() && size_t(f->Index()) < g.sources.size() && column != columnOf.constEnd() &&
-            g.sources[size_t(f->Index())] == column->source)
+            g.sources[size_t(f->Index())] == column->source) {
             g.columns.push_back(column->guard);
+            g.columns.back().expression = AssignedExpression(modify, name);
+        }
     }
     return g;
 }
@@ -531,7 +533,11 @@ void Query::doApplyUpdates(const std::vector<RowChange>& changes) {
             if (change.kind == UpdateKind::Modify && text != lines.Text()) {
                 modifyStatement = at->second;
                 const std::vector<ChangeParam>& full = params.back();
+                // Only an assignment "COL = :COL" is left out of a row that writes back what it read.
+                const QStringList verbatim = WrittenColumns(m_updateObject->ModifySQL.Text());
                 for (const GuardColumn& c : g->columns) {
+                    if (!verbatim.contains(c.name))
+                        continue;
                     const Field* f = FindField(c.name);
                     Droppable d{c.name, full.size(), full.size()};
                     for (size_t k = 0; f && k < full.size(); ++k) {

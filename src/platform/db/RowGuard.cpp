@@ -110,11 +110,13 @@ bool whereCondition(const QString& sql, const Shape& s, qsizetype& from, qsizety
 namespace {
 
 // The top-level assignments of an "UPDATE t SET a = ..., b = ... [WHERE|FROM|RETURNING ...]": each
-// one's span in the text and, for "COL = :COL", its column (upper case; empty for any other).
+// one's span in the text, its column (upper case; empty for a "(a, b) = ..." list) and, for
+// "COL = :COL", that column again (empty for any other).
 struct Assignments {
     struct One {
         qsizetype begin = 0;
         qsizetype end = 0;
+        QString column;
         QString verbatim;
     };
     std::vector<One> list;
@@ -141,6 +143,7 @@ std::optional<Assignments> readAssignments(const QString& sql) {
     }
     static const QRegularExpression verbatim(
         QStringLiteral("^([A-Za-z_][A-Za-z0-9_$#]*)\\s*=\\s*:([A-Za-z_][A-Za-z0-9_$#]*)$"));
+    static const QRegularExpression assigned(QStringLiteral("^([A-Za-z_][A-Za-z0-9_$#]*)\\s*=[^=]"));
     qsizetype from = s.words[size_t(set)].end;
     std::vector<qsizetype> cuts;
     for (qsizetype c : s.commas)
@@ -148,8 +151,11 @@ std::optional<Assignments> readAssignments(const QString& sql) {
             cuts.push_back(c);
     cuts.push_back(a.end);
     for (qsizetype cut : cuts) {
-        const QRegularExpressionMatch m = verbatim.match(s.clean.mid(from, cut - from).trimmed());
-        Assignments::One one{from, cut, {}};
+        const QString text = s.clean.mid(from, cut - from).trimmed();
+        const QRegularExpressionMatch m = verbatim.match(text);
+        Assignments::One one{from, cut, {}, {}};
+        if (const QRegularExpressionMatch target = assigned.match(text); target.hasMatch())
+            one.column = target.captured(1).toUpper();
         if (m.hasMatch() && m.captured(1).compare(m.captured(2), Qt::CaseInsensitive) == 0)
             one.verbatim = m.captured(1).toUpper();
         a.list.push_back(one);
@@ -182,6 +188,68 @@ QStringList WrittenColumns(const QString& modifySql) {
     return columns;
 }
 
+QStringList AssignedColumns(const QString& modifySql) {
+    const std::optional<Assignments> a = assignmentsOf(modifySql);
+    if (!a)
+        return {};
+    QStringList columns;
+    for (const Assignments::One& one : a->list)
+        if (!one.column.isEmpty() && !columns.contains(one.column))
+            columns << one.column;
+    return columns;
+}
+
+QString AssignedExpression(const QString& modifySql, const QString& column) {
+    const std::optional<Assignments> a = assignmentsOf(modifySql);
+    if (!a)
+        return {};
+    for (const Assignments::One& one : a->list) {
+        if (one.column != column || !one.verbatim.isEmpty())
+            continue;
+        const QString text = a->clean.mid(one.begin, one.end - one.begin);
+        return text.mid(text.indexOf(QLatin1Char('=')) + 1).trimmed();
+    }
+    return {};
+}
+
+namespace {
+
+// The expression with each parameter ":X" read as ":OLD_X" (those already old stay).
+QString withOldValues(const QString& expression) {
+    QString out;
+    const qsizetype end = expression.size();
+    for (qsizetype i = 0; i < end;) {
+        if (const std::optional<Skipped> skip = SkipQuotedOrComment(expression, i, end)) {
+            out += expression.mid(i, skip->next - i);
+            i = skip->next;
+            continue;
+        }
+        const QChar c = expression[i];
+        if (c == QLatin1Char(':') && i + 1 < end && expression[i + 1] == QLatin1Char(':')) {
+            out += QLatin1String("::");
+            i += 2;
+            continue;
+        }
+        if (c == QLatin1Char(':') && i + 1 < end &&
+            (expression[i + 1].isLetter() || expression[i + 1] == QLatin1Char('_'))) {
+            qsizetype j = i + 1;
+            while (j < end && wordChar(expression[j]))
+                ++j;
+            const QString name = expression.mid(i + 1, j - i - 1);
+            out += name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)
+                       ? QLatin1Char(':') + name
+                       : QLatin1String(":OLD_") + name;
+            i = j;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+} // namespace
+
 QString WithoutAssignments(const QString& modifySql, const QStringList& columns) {
     const std::optional<Assignments> a = assignmentsOf(modifySql);
     if (!a || a->list.empty())
@@ -206,9 +274,14 @@ QString GuardedStatement(const QString& sql, const std::vector<GuardColumn>& col
     if (!whereCondition(sql, s, from, to, where))
         return {};
     QStringList same;
-    for (const GuardColumn& c : columns)
-        same << QStringLiteral("%1 IS NOT DISTINCT FROM CAST(:OLD_%2 AS %3)")
-                    .arg(c.text ? QStringLiteral("NULLIF(%1, '')").arg(c.name) : c.name, c.name, c.type);
+    for (const GuardColumn& c : columns) {
+        const QString column = c.text ? QStringLiteral("NULLIF(%1, '')").arg(c.name) : c.name;
+        const QString asRead =
+            QStringLiteral("%1 IS NOT DISTINCT FROM CAST(:OLD_%2 AS %3)").arg(column, c.name, c.type);
+        same << (c.expression.isEmpty() ? asRead
+                                        : QStringLiteral("(%1 OR %2 IS NOT DISTINCT FROM CAST((%3) AS %4))")
+                                              .arg(asRead, column, withOldValues(c.expression), c.type));
+    }
     // The condition keeps its own parentheses and ends on its own line (it may end in a comment).
     return sql.left(from) + QLatin1String(" (") + sql.mid(from, to - from) + QLatin1String("\n) AND ") +
            same.join(QLatin1String(" AND ")) + QLatin1Char(' ') + sql.mid(to, s.end - to);

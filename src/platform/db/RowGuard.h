@@ -19,6 +19,15 @@ namespace db {
 // statement stored.
 QStringList WrittenColumns(const QString& modifySql);
 
+// Every column that an "UPDATE t SET ..." assigns, however ("VALOR = COALESCE(:VALOR, 0)",
+// "SITUACAO = 'F'" as well as "NOME = :NOME"), upper case, in order: the guard compares each one
+// the record read, since a second editor would overwrite it just the same.
+QStringList AssignedColumns(const QString& modifySql);
+
+// The expression that an "UPDATE t SET ..." assigns to a column (upper case) other than verbatim
+// from the field of its name, or an empty text (verbatim, or not assigned).
+QString AssignedExpression(const QString& modifySql, const QString& column);
+
 // The modify statement without its assignments "COL = :COL" of these columns (upper case), or an
 // empty text when its shape is not one WrittenColumns reads or no assignment would be left. A row
 // whose guard compares such a column with the value it writes back unchanged need not write it: the
@@ -26,11 +35,13 @@ QStringList WrittenColumns(const QString& modifySql);
 QString WithoutAssignments(const QString& modifySql, const QStringList& columns);
 
 // A column a modify or delete compares with the value its record read: its type as the server
-// writes it ("numeric(15,2)") and whether it holds text.
+// writes it ("numeric(15,2)"), whether it holds text, and the expression the modify writes it
+// through (empty when it writes the field verbatim).
 struct GuardColumn {
     QString name;
     QString type;
     bool text = false;
+    QString expression;
 };
 
 // The statement (":NAME" parameters, UPDATE or DELETE) with "COL IS NOT DISTINCT FROM
@@ -38,7 +49,10 @@ struct GuardColumn {
 // parentheses, before a RETURNING), or an empty text when it has no such WHERE, or nothing to add.
 // The value read is cast to the column's type, so that a value the record holds with more digits
 // than the column compares as it was stored; a text column compares as NULLIF(COL, ''), since an
-// empty text binds as Null.
+// empty text binds as Null. A column written through an expression also passes when it holds what
+// that expression gives for the values read (":X" read as ":OLD_X"): the record keeps the value it
+// sent ("COALESCE(:FRETE, 0)" sent Null, the row holds 0), and its next save must not be refused
+// for it.
 QString GuardedStatement(const QString& sql, const std::vector<GuardColumn>& columns);
 
 // The table that an "UPDATE t ..." or "DELETE FROM t ..." writes ("schema.table"), or an empty text.

@@ -20,6 +20,12 @@ TEST(RowGuardTest, ComparesTheColumnsWrittenVerbatimInTheOneTopLevelWhere) {
     EXPECT_EQ(WrittenColumns("update t set a = :A, b = coalesce(:B, 0), c = :c, d = :OUTRO, "
                              "e = (select max(x) from u where u.k = :E), f=:F where id = :OLD_ID"),
               QStringList({"A", "C", "F"}));
+    // The guard compares every column assigned, an expression's too.
+    EXPECT_EQ(AssignedColumns("update t set a = :A, b = coalesce(:B, 0), c = :c, d = :OUTRO, "
+                              "e = (select max(x) from u where u.k = :E), f=:F, g = 'F', (h, i) = (1, 2) "
+                              "where id = :OLD_ID"),
+              QStringList({"A", "B", "C", "D", "E", "F", "G"}));
+    EXPECT_EQ(AssignedColumns("delete from t where id = :OLD_ID"), QStringList());
     EXPECT_EQ(WrittenColumns("delete from t where id = :OLD_ID"), QStringList());
     EXPECT_EQ(WrittenColumns("update t set a = 'x, y = :Y', b = :B -- , c = :C\n where id = :OLD_ID"),
               QStringList({"B"}));
@@ -48,6 +54,18 @@ TEST(RowGuardTest, ComparesTheColumnsWrittenVerbatimInTheOneTopLevelWhere) {
         EXPECT_EQ(GuardedStatement(QString::fromUtf8(c.sql), a),
                   QString::fromUtf8(c.guarded).replace("#", QString::fromUtf8(same)));
     }
+    // A column written through an expression also passes holding what the expression gives for the
+    // values read: the record keeps what it sent, the row what the expression made of it.
+    EXPECT_EQ(
+        AssignedExpression("update t set a = :A, v = coalesce(:V, 0) + :W::numeric where id = :OLD_ID", "V"),
+        "coalesce(:V, 0) + :W::numeric");
+    EXPECT_EQ(AssignedExpression("update t set a = :A where id = :OLD_ID", "A"), "");
+    EXPECT_EQ(GuardedStatement("update t set v = coalesce(:V, 0) + :W::numeric where id = :OLD_ID",
+                               {{"V", "numeric(15,2)", false, "coalesce(:V, 0) + :W::numeric"}}),
+              "update t set v = coalesce(:V, 0) + :W::numeric where ( id = :OLD_ID\n) AND (V IS NOT DISTINCT "
+              "FROM CAST(:OLD_V AS numeric(15,2)) OR V IS NOT DISTINCT FROM CAST((coalesce(:OLD_V, 0) + "
+              ":OLD_W::numeric) AS numeric(15,2))) ");
+
     // A row that writes a compared column back unchanged leaves its assignment out.
     const struct {
         const char* sql;
@@ -146,8 +164,8 @@ TEST_F(LostUpdateTest, ASaveOverAnotherUsersCommittedChangeIsRefusedAndKeepsTheT
         {"value changed", "update tst_lost set valor = 9 where id = 2", false, true, false},
         {"row deleted", "delete from tst_lost where id = 2", true, true, false},
         {"row deleted, set-based", "delete from tst_lost where id = 2", true, true, true},
-        {"only a column written through an expression", "update tst_lost set conta = 7 where id = 2", false,
-         false, false},
+        {"a column written through an expression", "update tst_lost set conta = 7 where id = 2", false, true,
+         false},
         {"another row", "update tst_lost set obs = 'do outro' where id = 3", false, false, false},
     };
     for (const Case& c : cases) {
