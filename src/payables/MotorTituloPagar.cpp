@@ -99,6 +99,9 @@ MotorTituloPagar::MotorTituloPagar(bool comTela)
     q.AfterPost += [this](db::DataSet&) {
         Q_TituloPagarAfterPost();
     };
+    q.BeforeDelete += [this](db::DataSet&) {
+        Q_TituloPagarBeforeDelete();
+    };
 
     Q_BloqueiaAlteracaoTitulo->ParamByName(QStringLiteral("CODIGO_EMPRESA"))
         .SetAsFloat(xelpa::EmpresaAtual().toDouble());
@@ -341,6 +344,13 @@ void MotorTituloPagar::recusa(const QString& texto, ui::MsgDlgType tipo, const Q
 
 void MotorTituloPagar::GravaTitulo() {
     db::UnitOfWork unit(*Q_TituloPagar);
+    unit.Apply(*Q_TituloPagar);
+    unit.Commit();
+}
+
+void MotorTituloPagar::ExcluiTitulo() {
+    db::UnitOfWork unit(*Q_TituloPagar);
+    Q_TituloPagar->Delete();
     unit.Apply(*Q_TituloPagar);
     unit.Commit();
 }

@@ -65,6 +65,12 @@ struct FiltroTitulos {
     bool retornoPagFor = false;
 };
 
+// How an edit of the current payable starts.
+enum class Alteracao {
+    Editavel,      // the editor opens the row for change
+    SomenteLeitura // the editor only shows it
+};
+
 class MotorTituloPagar {
 public:
     explicit MotorTituloPagar(bool comTela);
@@ -93,6 +99,10 @@ public:
     // The payable of that key alone (CHAVE), every status.
     void AbreTitulo(double chave);
 
+    // Starting an edit of the current payable: a visa or an approval locks it unless the company's
+    // ALTERA_TITULO_PAGAR allows the change; a settled payable is always locked.
+    Alteracao IniciaAlteracao();
+
     // The emission-date window of a loose payable (origin 'D', being inserted).
     int DiasEmissaoTituloAvulso();
     bool habilitarDataEmissao(db::DataSet& dataSet);
@@ -103,6 +113,8 @@ public:
 
     // A post of the current row and the write of its cached changes, one unit of work.
     void GravaTitulo();
+    // The delete of the current row, its rules first, one unit of work.
+    void ExcluiTitulo();
 
 protected:
     // The dataset's events, in the order a caller meets them.
@@ -112,6 +124,7 @@ protected:
     void Q_TituloPagarAfterEdit();
     void Q_TituloPagarBeforePost();
     void Q_TituloPagarAfterPost();
+    void Q_TituloPagarBeforeDelete();
 
     // Shows (screen) or raises (none) a refusal; never returns.
     [[noreturn]] void recusa(const QString& texto, ui::MsgDlgType tipo, const QString& foco = {});

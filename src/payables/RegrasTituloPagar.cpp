@@ -1,4 +1,5 @@
-// The rules of a payable: the checks before a post and the emission-date window.
+// The rules of a payable: the checks before a post, the emission-date window, the editing lock and
+// the delete rules.
 
 #include "payables/MotorTituloPagar.h"
 #include "payables/TituloPagarComum.h"
@@ -247,6 +248,77 @@ bool MotorTituloPagar::ValidaDataEmissao(db::DataSet& dataSet) {
         throw RecusaTitulo(texto, ui::mtWarning, kDataEmissao);
     db::Tell([texto] { ui::MessageBox(texto, QStringLiteral("Atenção"), ui::MB_OK | ui::MB_ICONWARNING); });
     return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editing lock
+// ---------------------------------------------------------------------------------------------
+
+Alteracao MotorTituloPagar::IniciaAlteracao() {
+    db::Query& q = *Q_TituloPagar;
+    Q_BloqueiaAlteracaoTitulo->Close();
+    Q_BloqueiaAlteracaoTitulo->ParamByName(QStringLiteral("CODIGO_EMPRESA"))
+        .SetValue(campo(q, "CODIGO_EMPRESA").Value());
+    Q_BloqueiaAlteracaoTitulo->Open();
+    // Money that left the bank is not changed here, whatever the company allows.
+    if (!campo(q, "DATA_BAIXA").IsNull())
+        return Alteracao::SomenteLeitura;
+    const bool bloqueado =
+        campo(q, "EXISTE_VISTO").AsInteger() > 0 || campo(q, "EXISTE_APROVACAO").AsInteger() > 0;
+    const bool permite = !Q_BloqueiaAlteracaoTitulo->IsEmpty() &&
+                         campo(*Q_BloqueiaAlteracaoTitulo, "ALTERA_TITULO_PAGAR").AsInteger() != 0;
+    return !bloqueado || permite ? Alteracao::Editavel : Alteracao::SomenteLeitura;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Delete rules
+// ---------------------------------------------------------------------------------------------
+
+void MotorTituloPagar::Q_TituloPagarBeforeDelete() {
+    db::Query& q = *Q_TituloPagar;
+    const QString origem = campo(q, "ORIGEM").AsString();
+    if (v_origem != QLatin1String("O") && (origem == QLatin1String("M") || origem == QLatin1String("T") ||
+                                           origem == QLatin1String("A") || origem == QLatin1String("O")))
+        recusa(
+            QStringLiteral("Atenção! Só é permitido excluir Títulos de Origem Notas de Entrada, Contratos, "
+                           "Adiantamentos e Conversão por suas respectivas Telas!"),
+            ui::mtInformation);
+
+    const QVariant chave = campo(q, "SEQUENCIAL_TITULO_PAGAR").Value();
+    if (xelpa::BuscaConfig(QStringLiteral("APROVACAO_PAGAMENTO")).toInt() == 1) {
+        auto historico = AbreConsulta(QStringLiteral("SELECT COUNT(*) FILTER (WHERE TIPO = 'A') AS A,\n"
+                                                     "       COUNT(*) FILTER (WHERE TIPO = 'V') AS V,\n"
+                                                     "       COUNT(*) FILTER (WHERE TIPO = 'R') AS R\n"
+                                                     "  FROM XELPA_FIN.TITULO_PAGAR_APROVACAO\n"
+                                                     " WHERE SEQUENCIAL_TITULO_PAGAR = :CHAVE"),
+                                      {{QStringLiteral("CHAVE"), chave}});
+        if (campo(*historico, "A").AsInteger() > 0)
+            recusa(QStringLiteral("Atenção! Não é permitido excluir um título já aprovado!"),
+                   ui::mtInformation);
+        if (campo(*historico, "V").AsInteger() > 0)
+            recusa(QStringLiteral("Atenção! Não é permitido excluir um título já vistado!"),
+                   ui::mtInformation);
+        if (campo(*historico, "R").AsInteger() > 0)
+            recusa(QStringLiteral("Atenção! Não é permitido excluir um título reprovado!"),
+                   ui::mtInformation);
+    }
+
+    // A payable paid wholly or in part stays (the database refuses it too).
+    const bool pago =
+        !AbreConsulta(
+             QStringLiteral(
+                 "SELECT 1 FROM XELPA_FIN.TITULO_PAGAR T\n"
+                 " WHERE T.SEQUENCIAL_TITULO_PAGAR = :CHAVE\n"
+                 "   AND (T.DATA_BAIXA IS NOT NULL\n"
+                 "        OR EXISTS (SELECT 1 FROM XELPA_FIN.PAGAMENTO_TITULO P\n"
+                 "                    WHERE P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)\n"
+                 "        OR EXISTS (SELECT 1 FROM XELPA_FIN.PAGAMENTO_FATURA F\n"
+                 "                    WHERE F.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR))"),
+             {{QStringLiteral("CHAVE"), chave}})
+             ->IsEmpty();
+    if (pago)
+        recusa(QStringLiteral("Atenção! Não é permitido excluir um título liquidado ou com pagamentos!"),
+               ui::mtInformation);
 }
 
 } // namespace payables

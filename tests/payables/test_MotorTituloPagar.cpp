@@ -12,6 +12,7 @@
 
 namespace {
 
+using payables::Alteracao;
 using payables::FiltroTitulos;
 using payables::MotorTituloPagar;
 using payables::RecusaTitulo;
@@ -333,6 +334,96 @@ TEST_F(MotorTituloPagarTest, ALongObservationSurvivesAnUpdateThatDidNotTouchIt) 
                                     "xelpa_fin.titulo_pagar WHERE sequencial_titulo_pagar = %1")
                          .arg(titulo)),
               "900|778899");
+}
+
+TEST_F(MotorTituloPagarTest, AnApprovalOrASettlementLocksTheEdit) {
+    const int aprovado = NovoTitulo("D", "A");
+    const int vistado = NovoTitulo("D", "V");
+    const int livre = NovoTitulo("D", "");
+    const int liquidado = Titulo(1, true);
+    ComoUsuario(1);
+    MotorTituloPagar motor(false);
+    auto alteracao = [&motor](int chave) {
+        motor.AbreTitulo(chave);
+        return motor.IniciaAlteracao();
+    };
+    EXPECT_EQ(alteracao(aprovado), Alteracao::SomenteLeitura);
+    EXPECT_EQ(alteracao(vistado), Alteracao::SomenteLeitura);
+    EXPECT_EQ(alteracao(livre), Alteracao::Editavel);
+    EXPECT_EQ(alteracao(liquidado), Alteracao::SomenteLeitura);
+
+    Sql("RESET SESSION AUTHORIZATION");
+    Sql("UPDATE xelpa_fin.parametros SET altera_titulo_pagar = 1 WHERE codigo_empresa = 1");
+    ComoUsuario(1);
+    EXPECT_EQ(alteracao(aprovado), Alteracao::Editavel) << "the company allows changing approved payables";
+    EXPECT_EQ(alteracao(liquidado), Alteracao::SomenteLeitura) << "never a settled one";
+}
+
+TEST_F(MotorTituloPagarTest, WithTheApprovalWorkflowAnyHistoryForbidsTheDelete) {
+    Config(QStringLiteral("APROVACAO_PAGAMENTO"), QStringLiteral("1"));
+    struct Caso {
+        const char* historico;
+        const char* mensagem;
+    } casos[] = {
+        {"A", "Atenção! Não é permitido excluir um título já aprovado!"},
+        {"V", "Atenção! Não é permitido excluir um título já vistado!"},
+        {"R", "Atenção! Não é permitido excluir um título reprovado!"},
+        {"", ""},
+    };
+    QList<int> chaves;
+    for (const Caso& c : casos)
+        chaves << NovoTitulo("P", c.historico);
+    ComoUsuario(1);
+    MotorTituloPagar motor(false);
+    motor.v_origem = QStringLiteral("T"); // the list is shown
+    for (int i = 0; i < chaves.size(); ++i) {
+        SCOPED_TRACE(casos[i].historico);
+        motor.AbreTitulo(chaves[i]);
+        EXPECT_EQ(Recusa([&] { motor.ExcluiTitulo(); }), QString::fromUtf8(casos[i].mensagem));
+        EXPECT_EQ(Conta(QStringLiteral("SELECT count(*) FROM xelpa_fin.titulo_pagar WHERE "
+                                       "sequencial_titulo_pagar = %1")
+                            .arg(chaves[i])),
+                  *casos[i].historico ? 1 : 0);
+    }
+}
+
+TEST_F(MotorTituloPagarTest, TheListDeletesOnlyItsOwnOriginsAndNobodyAPaidPayable) {
+    const int daNota = NovoTitulo("M", "");
+    const int liquidado = Titulo(1, true);
+    ComoUsuario(1);
+    MotorTituloPagar motor(false);
+    motor.v_origem = QStringLiteral("T");
+    motor.AbreTitulo(daNota);
+    EXPECT_EQ(
+        Recusa([&] { motor.ExcluiTitulo(); }),
+        "Atenção! Só é permitido excluir Títulos de Origem Notas de Entrada, Contratos, Adiantamentos e "
+        "Conversão por suas respectivas Telas!");
+    motor.v_origem = QStringLiteral("O"); // the invoice editor deletes its own
+    motor.AbreTitulo(liquidado);
+    EXPECT_EQ(Recusa([&] { motor.ExcluiTitulo(); }),
+              "Atenção! Não é permitido excluir um título liquidado ou com pagamentos!");
+    motor.AbreTitulo(daNota);
+    EXPECT_EQ(Recusa([&] { motor.ExcluiTitulo(); }), "");
+    EXPECT_EQ(
+        Conta(QStringLiteral("SELECT count(*) FROM xelpa_fin.titulo_pagar WHERE sequencial_titulo_pagar IN "
+                             "(%1, %2)")
+                  .arg(daNota)
+                  .arg(liquidado)),
+        1);
+}
+
+// With a screen the refusal is shown once the unit of work has ended, and the action ends silently.
+TEST_F(MotorTituloPagarTest, TheListFormShowsARefusalAndEndsTheAction) {
+    const int daNota = NovoTitulo("M", "");
+    ComoUsuario(1);
+    payables::TF_Titulo_Pagar lista;
+    lista.v_origem = QStringLiteral("T");
+    lista.AbreTitulo(daNota);
+    dialogs.Expect(
+        QStringLiteral("Atenção! Só é permitido excluir Títulos de Origem Notas de Entrada, Contratos, "
+                       "Adiantamentos e Conversão por suas respectivas Telas!"));
+    EXPECT_THROW(lista.ExcluiTitulo(), core::EAbort);
+    EXPECT_EQ(lista.Q_TituloPagar->RecordCount(), 1);
 }
 
 } // namespace
