@@ -3,7 +3,9 @@
 // exception handler (the error dialog once DBSync installed it).
 
 #include "inbound_invoice/ImportadorDocumentoRecebido.h"
+#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "payables/PortaEditorNota.h"
 #include "platform/ui/Application.h"
 #include "printing/ExportacoesImpressao.h"
 #include "shell/ModuleInterface.h"
@@ -22,6 +24,11 @@ __attribute__((constructor)) void moduleLoaded() {
     shell::SetRegisterFactory([](QWidget* owner) { return new xelpa::TF_Nota_Entrada_Novo(owner); });
     // The register's inbox reaches the newest importer, whose library builds on the register's rules.
     xelpa::DefinePortaImportador(xelpa::PortaImportadorCaixaEntrada());
+    // A new payable reads the invoice the invoice editor is editing.
+    payables::DefinePortaEditorNota({[]() -> db::DataSet* {
+        return xelpa::F_Nota_Entrada_Detalhe_Novo ? xelpa::F_Nota_Entrada_Detalhe_Novo->MainTable.data()
+                                                  : nullptr;
+    }});
     ui::Run([] { shell::Startup(); });
 }
 
