@@ -1,6 +1,7 @@
 // Speed and memory of the dataset layer beside its peers, on the same 100,000-row result (integer,
 // text, numeric, timestamp) from a generated series and from a table: bare libpq (a cursor in a
-// transaction, single-row mode, the whole result, pipeline mode, COPY) and Qt's PostgreSQL driver.
+// transaction, the same in one round trip, single-row mode, the whole result, COPY out with the
+// same conversions, pipeline mode, COPY in) and Qt's PostgreSQL driver.
 // Every run ends with a table of ratios to the peers, the figures to read.
 // Run through a test cluster: XELPA_TEST_PGHOST/XELPA_TEST_PGPORT as ./test sets them.
 #include "BenchStart.h"
@@ -17,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <libpq-fe.h>
 #include <malloc.h>
 #include <map>
@@ -118,6 +120,28 @@ void FirstPage_LibpqCursor(benchmark::State& state, const char* sql) {
 BENCHMARK_CAPTURE(FirstPage_LibpqCursor, series, kSeries)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FirstPage_LibpqCursor, table, kTable)->Unit(benchmark::kMillisecond);
 
+// The floor of a first page through a cursor: the transaction, the cursor, its first rows, its close
+// and the commit sent together, one round trip.
+void FirstPage_LibpqOneTrip(benchmark::State& state, const char* sql) {
+    PGconn* c = peer();
+    const std::string trip =
+        std::string("BEGIN; DECLARE c NO SCROLL CURSOR FOR ") + sql + "; FETCH 100 FROM c; CLOSE c; COMMIT";
+    for (auto _ : state) {
+        if (!PQsendQuery(c, trip.c_str()))
+            throw std::runtime_error(PQerrorMessage(c));
+        while (PgResult r{PQgetResult(c)}) {
+            const auto st = PQresultStatus(r.get());
+            if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+                throw std::runtime_error(PQresultErrorMessage(r.get()));
+            for (int i = 0; i < PQntuples(r.get()); ++i)
+                benchmark::DoNotOptimize(
+                    QString::fromUtf8(PQgetvalue(r.get(), i, 1), PQgetlength(r.get(), i, 1)));
+        }
+    }
+}
+BENCHMARK_CAPTURE(FirstPage_LibpqOneTrip, series, kSeries)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FirstPage_LibpqOneTrip, table, kTable)->Unit(benchmark::kMillisecond);
+
 // ---------------------------------------------------------------- reading every row
 
 // Every row's four columns, each converted to its type (integer, text, floating point, date and time),
@@ -200,6 +224,64 @@ void ReadAll_LibpqSingleRow(benchmark::State& state, const char* sql) {
 }
 BENCHMARK_CAPTURE(ReadAll_LibpqSingleRow, series, kSeries)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadAll_LibpqSingleRow, table, kTable)->Unit(benchmark::kMillisecond);
+
+// A text of COPY's text format, its escapes read (a backslash and the character it escapes).
+QString copyText(const char* s, int len) {
+    if (!std::memchr(s, '\\', size_t(len)))
+        return QString::fromUtf8(s, len);
+    QByteArray plain;
+    plain.reserve(len);
+    for (int i = 0; i < len; ++i) {
+        if (s[i] != '\\' || i + 1 == len) {
+            plain += s[i];
+            continue;
+        }
+        const char e = s[++i];
+        plain += e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+    }
+    return QString::fromUtf8(plain);
+}
+
+// COPY's floor of a whole read: the rows as one stream, each line split at its tabs and its four
+// columns converted as the other libpq peers convert them.
+void ReadAll_LibpqCopy(benchmark::State& state, const char* sql) {
+    PGconn* c = peer();
+    const std::string copy = std::string("COPY (") + sql + ") TO STDOUT";
+    for (auto _ : state) {
+        PgResult start(PQexec(c, copy.c_str()));
+        if (PQresultStatus(start.get()) != PGRES_COPY_OUT)
+            throw std::runtime_error(PQresultErrorMessage(start.get()));
+        Soma soma;
+        char* line = nullptr;
+        int len = 0;
+        while ((len = PQgetCopyData(c, &line, 0)) > 0) {
+            const char* col[4];
+            int size[4];
+            const char* p = line;
+            const char* end = line + len - 1; // the line's newline left out
+            for (int k = 0; k < 4; ++k) {
+                const char* tab =
+                    k < 3 ? static_cast<const char*>(std::memchr(p, '\t', size_t(end - p))) : end;
+                if (!tab)
+                    throw std::runtime_error("a COPY line of fewer than four columns");
+                col[k] = p;
+                size[k] = int(tab - p);
+                p = tab + 1;
+            }
+            soma.add(textInteger(col[0], size[0]), copyText(col[1], size[1]), textFloat(col[2], size[2]),
+                     textTimestamp(col[3], size[3]));
+            PQfreemem(line);
+        }
+        if (len == -2)
+            throw std::runtime_error(PQerrorMessage(c));
+        while (PgResult r{PQgetResult(c)})
+            if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+                throw std::runtime_error(PQresultErrorMessage(r.get()));
+        benchmark::DoNotOptimize(soma.n);
+    }
+}
+BENCHMARK_CAPTURE(ReadAll_LibpqCopy, series, kSeries)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadAll_LibpqCopy, table, kTable)->Unit(benchmark::kMillisecond);
 
 void ReadAll_LibpqWholeResult(benchmark::State& state, const char* sql) {
     PGconn* c = peer();
@@ -395,10 +477,13 @@ public:
         for (const std::string src : {"series", "table"}) {
             ratio("first page, " + src + " / libpq cursor", "FirstPage_Dataset/" + src,
                   "FirstPage_LibpqCursor/" + src);
+            ratio("first page, " + src + " / libpq cursor in one trip", "FirstPage_Dataset/" + src,
+                  "FirstPage_LibpqOneTrip/" + src);
             for (const std::string block : {"500", "5000", "0"}) {
                 const std::string mine = "ReadAll_Dataset/" + src + "/" + block;
                 ratio("read all, block " + block + ", " + src + " / libpq single-row", mine,
                       "ReadAll_LibpqSingleRow/" + src);
+                ratio("read all, block " + block + ", " + src + " / COPY", mine, "ReadAll_LibpqCopy/" + src);
                 ratio("read all, block " + block + ", " + src + " / Qt driver", mine,
                       "ReadAll_QtDriver/" + src);
             }

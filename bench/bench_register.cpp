@@ -1,8 +1,8 @@
 // The register of inbound invoices on 100,000 demo invoices: opening its list and reading the first
 // page, a search by access key, and a company/state/period filter, each through the register's own
-// search and beside the same statement and parameters through bare libpq, read as the dataset layer
-// reads a list: a cursor declared in a read-only transaction, one fetch of a page, then the cursor
-// closed and the transaction committed (a cursor closed before the commit keeps no rows).
+// search and beside the same statement and parameters through bare libpq, kept prepared as the
+// register keeps it (prepared once on the peer's session, then run with the values) and read as the
+// register reads a kept list's first page: the statement limited to a page and one row.
 //
 // Run through the test cluster (XELPA_TEST_PGHOST/XELPA_TEST_PGPORT as ./test sets them): the
 // program builds the demo installation with 100,000 invoices once (about half a minute), or takes
@@ -23,8 +23,11 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <map>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -80,7 +83,9 @@ struct Registro {
 Registro* g_registro = nullptr;
 QString g_chave;
 
-// The same statement and parameters as the register's last search, through bare libpq.
+// The same statement and parameters as the register's last search, through bare libpq: the first
+// page, by the statement limited to a page and one row (the register's page), prepared once on the
+// peer's session.
 struct Libpq {
     QByteArray sql;
     std::vector<QByteArray> values;
@@ -88,7 +93,7 @@ struct Libpq {
 
     explicit Libpq(db::Query& q) {
         const db::ParsedSql parsed = db::ParseSql(q.SQL().Text());
-        sql = "DECLARE bench_c NO SCROLL CURSOR WITH HOLD FOR " + parsed.text.toUtf8();
+        sql = "SELECT * FROM (" + parsed.text.toUtf8() + "\n) pagina LIMIT 501";
         for (const QString& name : parsed.names) {
             const db::Param& p = q.ParamByName(name);
             switch (p.DataType()) {
@@ -114,22 +119,31 @@ struct Libpq {
                 values.back() = QByteArray();
         }
     }
-    int FirstPage(PGconn* conn) const {
+    // The statement's name on the session, prepared the first time its text runs there.
+    std::string Prepared(PGconn* conn) const {
+        static std::map<QByteArray, std::string> names;
+        auto [it, added] = names.try_emplace(sql, "bench_page_" + std::to_string(names.size()));
+        if (added) {
+            ResultPtr p(PQprepare(conn, it->second.c_str(), sql.constData(), int(types.size()), types.data()),
+                        &PQclear);
+            if (PQresultStatus(p.get()) != PGRES_COMMAND_OK) {
+                fprintf(stderr, "%s\n", PQresultErrorMessage(p.get()));
+                std::exit(1);
+            }
+        }
+        return it->second;
+    }
+    int FirstPage(PGconn* conn, const std::string& name) const {
         std::vector<const char*> v;
         for (const QByteArray& b : values)
             v.push_back(b.isNull() ? nullptr : b.constData());
-        bench::ExecOrDie(conn, "BEGIN READ ONLY");
-        ResultPtr d(
-            PQexecParams(conn, sql.constData(), int(v.size()), types.data(), v.data(), nullptr, nullptr, 0),
-            &PQclear);
-        if (PQresultStatus(d.get()) != PGRES_COMMAND_OK) {
-            fprintf(stderr, "%s\n", PQresultErrorMessage(d.get()));
+        ResultPtr r(PQexecPrepared(conn, name.c_str(), int(v.size()), v.data(), nullptr, nullptr, 0),
+                    &PQclear);
+        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+            fprintf(stderr, "%s\n", PQresultErrorMessage(r.get()));
             std::exit(1);
         }
-        ResultPtr f(PQexec(conn, "FETCH FORWARD 500 FROM bench_c"), &PQclear);
-        const int rows = PQntuples(f.get());
-        bench::ExecOrDie(conn, "CLOSE bench_c; COMMIT");
-        return rows;
+        return std::min(PQntuples(r.get()), 500);
     }
 };
 
@@ -154,9 +168,10 @@ template <class Prepara> void viaLibpq(benchmark::State& state, Prepara prepara)
     g_registro->Pesquisa();
     const Libpq peer(*g_registro->form.Q_Nota_Entrada);
     PGconn* conn = libpqConnection();
+    const std::string name = peer.Prepared(conn);
     int rows = 0;
     for (auto _ : state)
-        rows = peer.FirstPage(conn);
+        rows = peer.FirstPage(conn, name);
     state.counters["rows"] = rows;
 }
 

@@ -549,8 +549,9 @@ struct DocumentoBench {
 
 const DocumentoBench& DocumentoDaImportacao(int itens) {
     static const DocumentoBench dez{10, DocumentoDeItens(10)};
+    static const DocumentoBench noventaENove{99, DocumentoDeItens(99)};
     static const DocumentoBench todos{990, documento()};
-    return itens == 10 ? dez : todos;
+    return itens == 10 ? dez : itens == 99 ? noventaENove : todos;
 }
 
 // Binds, loads, maps and saves the document of `itens` items (the saved invoice deleted again,
@@ -632,7 +633,7 @@ private:
 void RatioReporter::importacoes() const {
     std::printf(
         "\nWhole import, real time (ms): the save / one statement per row, ratio, and per item (ms)\n");
-    for (const char* itens : {"10", "990"}) {
+    for (const char* itens : {"10", "99", "990"}) {
         const auto um = m_real.find(std::string("Importacao_Gravacao/") + itens + "/real_time");
         const auto outro = m_real.find(std::string("Importacao_LinhaALinha/") + itens + "/real_time");
         if (um == m_real.end() || outro == m_real.end())
@@ -664,6 +665,7 @@ int main(int argc, char** argv) {
                                std::pair{"Importacao_LinhaALinha", &Importacao_LinhaALinha}})
             benchmark::RegisterBenchmark(nome, f)
                 ->Arg(10)
+                ->Arg(99)
                 ->Arg(990)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
