@@ -2,6 +2,7 @@
 // the carrier defaults, the payables' running line, the set-up dialog once per printer object,
 // the printed mark in its own unit of work, and a demo invoice's page as PDF.
 
+#include "PaginaInteira.h"
 #include "printing/ExportacoesImpressao.h"
 #include "printing/U_ImprimeNotaEntradaIsmerad.h"
 
@@ -115,6 +116,7 @@ VALUES (91001, 91001, '4567/1', 910001, '2026-04-01', 650.00),
 
 TEST_F(IsmeradTest, ThePageMatchesItsGoldenTextAndTheInvoiceIsMarked) {
     const QStringList linhas = Imprime();
+    notateste::EsperaTextosDentroDaPagina(*impressora.UltimoDocumento());
     const QByteArray pagina = pageprinter::PaginasTexto(*impressora.UltimoDocumento());
     QFile golden(Golden(QStringLiteral("ismerad.txt")));
     if (qEnvironmentVariableIsSet("XELPA_GRAVA_GOLDEN")) {
@@ -235,18 +237,20 @@ TEST_F(IsmeradTest, PayablesBeyondTheHeaderTakeItemLinesInsteadOfOverprintingThe
 
 TEST_F(IsmeradTest, SetupDialogOncePerPrinterObject) {
     impressora.Tag = 0;
+    // Cancelled: nothing is delivered or marked, and the next print asks again.
     modals.Drive(QStringLiteral("RDprintSetup"), [](QDialog& d) { d.reject(); });
+    EXPECT_THROW(Imprime(), core::EAbort);
+    EXPECT_EQ(impressora.Entregues(), 0);
+    EXPECT_FALSE(impressora.Aberto());
+    EXPECT_TRUE(Marca().isEmpty());
+    EXPECT_EQ(impressora.Tag, 0);
+
+    modals.Drive(QStringLiteral("RDprintSetup"), [](QDialog& d) { d.accept(); });
     Imprime();
     EXPECT_EQ(impressora.Tag, 1);
+    EXPECT_EQ(Marca(), QStringLiteral("I"));
     Imprime(); // a second print through the same object: no dialog (the strict modals would fail)
     EXPECT_EQ(impressora.Entregues(), 2);
-    EXPECT_EQ(Marca(), QStringLiteral("I")); // cancelling the dialog still prints and marks
-
-    TRDprint outra;
-    outra.Destino = TRDprint::Saida::Memoria;
-    modals.Drive(QStringLiteral("RDprintSetup"), [](QDialog& d) { d.accept(); });
-    printing::ImprimeNotaEntradaIsmerad(nullptr, outra, kNota);
-    EXPECT_EQ(outra.Tag, 1);
 }
 
 TEST_F(IsmeradTest, AKeyWithoutHeaderRowPrintsAndMarksNothing) {

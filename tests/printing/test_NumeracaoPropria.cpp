@@ -3,6 +3,7 @@
 // own (already numbered, the skipped numbers, a failure, no counter, two stations at once), the
 // continued pages and the caller that may ask for them.
 
+#include "PaginaInteira.h"
 #include "printing/ExportacoesImpressao.h"
 #include "printing/ImprimeNotaEntradaVastrel.h"
 #include "printing/ImprimeNotaEntradaYselmor.h"
@@ -119,6 +120,7 @@ VALUES (1, 93001, 'ANTES', 92001), (2, 93002, 'ANTES', 92002), (3, 93003, 'OUTRA
         return impressora.UltimoDocumento() ? int(impressora.UltimoDocumento()->paginas.size()) : 0;
     }
     void ComparaGolden(const QString& nome) {
+        notateste::EsperaTextosDentroDaPagina(*impressora.UltimoDocumento());
         const QByteArray paginas = pageprinter::PaginasTexto(*impressora.UltimoDocumento());
         QFile golden(Golden(nome));
         if (qEnvironmentVariableIsSet("XELPA_GRAVA_GOLDEN")) {
@@ -284,6 +286,31 @@ TEST_F(NumeracaoTest, ItemsRunOverContinuedPagesWithCarriedTotals) {
     Yselmor(lista);
     for (int pg = 0; pg < Paginas(); ++pg)
         EXPECT_FALSE(Linhas(pg)[39].contains(QStringLiteral("ZZ ITEM"))) << pg;
+}
+
+TEST_F(NumeracaoTest, ObservationsNeverPrintOverItemLines) {
+    // The observations take lines 36 to 38 of the last page: its items end at line 35, whatever
+    // the number of items (18 to 20 used to run under them on one page, 36 over two).
+    ListaDeNotas lista(kNota);
+    Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET observacoes = repeat('o', 240)"));
+    int itens = 2; // the invoice's own
+    for (const int total : {17, 18, 19, 20, 21, 35, 36, 37, 38, 55}) {
+        SCOPED_TRACE(total);
+        Itens(total - itens);
+        itens = total;
+        Yselmor(lista);
+        const pageprinter::Documento& d = *impressora.UltimoDocumento();
+        notateste::EsperaNadaSobreposto(d);
+        const QStringList ultima = Linhas(Paginas() - 1);
+        EXPECT_EQ(ultima[36], QString(32, u' ') + QString(80, u'o'));
+        EXPECT_EQ(ultima[38], QString(32, u' ') + QString(80, u'o'));
+        // Every item printed once.
+        int impressos = 0;
+        for (int pg = 0; pg < Paginas(); ++pg)
+            for (const QString& linha : Linhas(pg))
+                impressos += linha.contains(QStringLiteral("ZZ ITEM DE TESTE"));
+        EXPECT_EQ(impressos, total - 2);
+    }
 }
 
 TEST_F(NumeracaoTest, RatesClientsAndPropertiesWithoutValues) {
@@ -505,11 +532,21 @@ TEST_F(NumeracaoTest, VastrelContinuesAPageOnlyWhenMoreItemsFollow) {
     EXPECT_TRUE(p2[25].contains(QStringLiteral("Devolucao parcial.")));
     EXPECT_TRUE(p2[44].contains(QStringLiteral("12.600,00")));
 
+    // Without a carrier and without the carrier row 0: nothing is numbered or printed, and the
+    // clerk is told why.
+    Sql(QStringLiteral(
+        "UPDATE xelpa_mat.nota_entrada SET sequencial_transportadora = NULL, uso_interno = NULL"));
+    ListaDeNotas semTransportadora(kNota);
+    const QString antes = Estado();
+    const int entregues = impressora.Entregues();
+    dialogs.ExpectContaining(QStringLiteral("não possui transportadora e não há transportadora de código 0"));
+    EXPECT_THROW(Vastrel(semTransportadora), core::EAbort);
+    EXPECT_EQ(Estado(), antes);
+    EXPECT_EQ(impressora.Entregues(), entregues);
+
     // Without a carrier the carrier row 0 prints, "O Mesmo" when it has no name.
     Sql(QStringLiteral(
         "INSERT INTO xelpa_ven.transportadora (sequencial_transportadora, razao_social) VALUES (0, '')"));
-    Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET sequencial_transportadora = NULL"));
-    ListaDeNotas semTransportadora(kNota);
     Vastrel(semTransportadora);
     EXPECT_EQ(Linhas(1)[47].mid(3, 7), QStringLiteral("O Mesmo"));
 }

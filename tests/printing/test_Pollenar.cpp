@@ -2,6 +2,7 @@
 // services, the page against its golden text, carried totals, and the mark only after the document
 // was delivered (a failure discards the pages and leaves the invoice unmarked).
 
+#include "PaginaInteira.h"
 #include "printing/ExportacoesImpressao.h"
 #include "printing/ImprimeNotaEntradaPollenar.h"
 
@@ -132,6 +133,7 @@ VALUES (93001, 930001, 11, 40.00), (93002, 930001, 11, NULL), (93003, 930001, 1,
 TEST_F(PollenarTest, ThePageMatchesItsGoldenTextAndIsMarkedAfterDelivery) {
     printing::ExecutaExportacao(QStringLiteral("ex_imprime_nota_entrada_pollenar"), nullptr, &impressora,
                                 kNota);
+    notateste::EsperaTextosDentroDaPagina(*impressora.UltimoDocumento());
     const QByteArray pagina = pageprinter::PaginasTexto(*impressora.UltimoDocumento());
     QFile golden(QStringLiteral(XELPA_SOURCE_DIR "/tests/data/printing/pollenar.txt"));
     if (qEnvironmentVariableIsSet("XELPA_GRAVA_GOLDEN")) {

@@ -1,0 +1,487 @@
+// Pages worked out by hand from each layout's page map and the fixture's rows (not captured from a
+// print): every cell's line, column and text as the form's map gives it, the values formatted by
+// hand. A layout's page must be exactly this page.
+
+#include "NotaDeTeste.h"
+
+#include "printing/ImprimeNotaEntradaLutebrin.h"
+#include "printing/ImprimeNotaEntradaPemrose.h"
+#include "printing/ImprimeNotaEntradaQuenby.h"
+#include "printing/ImprimeNotaEntradaTolvane.h"
+#include "printing/ImprimeNotaEntradaVelquist.h"
+#include "printing/ImprimeNotaEntradaWendrix.h"
+#include "printing/ImprimeNotaEntradaZantorep.h"
+
+using notateste::kNota;
+
+namespace {
+
+struct Casa {
+    int linha;
+    int coluna;
+    QString texto;
+};
+
+// The text page of `linhas` lines with each cell's text from its column (a later cell covers an
+// earlier one), blanks at a line's end dropped, "\n" after each line, "\f" after the page.
+QString Folha(int linhas, const std::vector<Casa>& casas) {
+    std::vector<QString> l(linhas);
+    for (const Casa& c : casas) {
+        QString& linha = l.at(c.linha - 1);
+        linha = linha.leftJustified(c.coluna - 1 + c.texto.size(), u' ');
+        linha.replace(c.coluna - 1, c.texto.size(), c.texto);
+    }
+    QString out;
+    for (QString& linha : l) {
+        while (linha.endsWith(u' '))
+            linha.chop(1);
+        out += linha + u'\n';
+    }
+    return out + u'\f';
+}
+
+class PaginasDoMapaTest : public notateste::PaginaUnicaTest {
+protected:
+    QString Impressa() const {
+        return QString::fromUtf8(pageprinter::PaginasTexto(*impressora.UltimoDocumento()));
+    }
+};
+
+} // namespace
+
+TEST_F(PaginasDoMapaTest, Zantorep) {
+    // Printed before: the stored number (a first print's number is its own test).
+    Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET uso_interno = 'I'"));
+    printing::ImprimeNotaEntradaZantorep(nullptr, impressora, kNota);
+    const QString esperada =
+        Folha(66, {
+                      {4, 124, QStringLiteral("XX")},
+                      {4, 144, QStringLiteral("004567")},
+                      {9, 2, QStringLiteral("COMPRA PARA INDUSTRIALIZACAO OU PRODUCAO")},
+                      {9, 49, QStringLiteral("1101")},
+                      {12, 2, QStringLiteral(" 00004321 - FRIGORIFICO FORNECEDOR LTDA")},
+                      {12, 104, QStringLiteral("12.345.678/0001-95")},
+                      {12, 148, QStringLiteral("02/03/2026")},
+                      {14, 4, QStringLiteral("RUA DAS PALMEIRAS 150")},
+                      {14, 124, QStringLiteral("79000-000")},
+                      {14, 148, QStringLiteral("05/03/2026")},
+                      {16, 4, QStringLiteral("CAMPO GRANDE")},
+                      {16, 66, QStringLiteral("(67) 3333-4444")},
+                      {16, 95, QStringLiteral("MS")},
+                      {16, 106, QStringLiteral("283456789")},
+                      // Items by material name; zero values are not printed.
+                      {19, 2, QStringLiteral("91003")},
+                      {19, 12, QStringLiteral("CAIXA PAPELAO")},
+                      {19, 81, QStringLiteral("CX")},
+                      {19, 120, QStringLiteral("    221,75")},
+                      {20, 2, QStringLiteral("91002")},
+                      {20, 12, QStringLiteral("EMBALAGEM A VACUO 30X40 COM IMPRESSAO EM")},
+                      {20, 81, QStringLiteral("UN")},
+                      {20, 87, QStringLiteral("1000,5")},
+                      {20, 100, QStringLiteral("      0,50")},
+                      {20, 120, QStringLiteral("    500,25")},
+                      {20, 136, QStringLiteral("12,0")},
+                      {21, 2, QStringLiteral("91001")},
+                      {21, 12, QStringLiteral("SAL GROSSO")},
+                      {21, 81, QStringLiteral("SC")},
+                      {21, 87, QStringLiteral("025")},
+                      {21, 100, QStringLiteral("     20,50")},
+                      {21, 120, QStringLiteral("    512,50")},
+                      {21, 136, QStringLiteral("12,0")},
+                      {33, 7, QStringLiteral("Entrega parcial do pedido 77. Conferir lacres.")},
+                      {39, 12, QStringLiteral("1.012,75")},
+                      {39, 44, QStringLiteral("121,53")},
+                      {39, 80, QStringLiteral("0,00")},
+                      {39, 110, QStringLiteral("0,00")},
+                      {39, 138, QStringLiteral("  1.234,50")},
+                      {41, 12, QStringLiteral("65,50")},
+                      {41, 44, QStringLiteral("0,00")},
+                      {41, 80, QStringLiteral("0,00")},
+                      {41, 110, QStringLiteral("0,00")},
+                      {41, 138, QStringLiteral("  1.300,00")},
+                      {44, 2, QStringLiteral("TRANSPORTES RAPIDO SAO JOAO")},
+                      {44, 99, QStringLiteral("2")},
+                      {44, 102, QStringLiteral("ABC1D23")},
+                      {44, 128, QStringLiteral("98.765.432/0001-10")},
+                      {46, 2, QStringLiteral("AV. BRASIL 2000")},
+                      {46, 82, QStringLiteral("DOURADOS")},
+                      {46, 120, QStringLiteral("MS")},
+                      {46, 128, QStringLiteral("281234567")},
+                      {48, 12, QStringLiteral("1025,5")},
+                      {48, 20, QStringLiteral("CAIXAS")},
+                      {48, 116, QStringLiteral("  1.250,50")},
+                      {48, 142, QStringLiteral("  1.200,00")},
+                      {62, 144, QStringLiteral("004567")},
+                  });
+    EXPECT_EQ(Impressa().toStdString(), esperada.toStdString());
+}
+
+TEST_F(PaginasDoMapaTest, Wendrix) {
+    // The host's call: the invoice's own client and carrier.
+    printing::ImprimeNotaEntradaWendrix(nullptr, impressora, kNota);
+    const QString esperada = Folha(
+        72, {
+                {6, 61, QStringLiteral("XX")},
+                {6, 70, QStringLiteral("004567")},
+                {11, 2, QStringLiteral("COMPRA PARA INDUSTRIALIZACAO OU PRODUCAO")},
+                {11, 28, QStringLiteral("1101")}, // condensed on paper: on the grid over the nature's cells
+                {14, 2, QStringLiteral("ACOUGUE BOI BOM LTDA")},
+                {14, 53, QStringLiteral("11.222.333/0001-81")},
+                {14, 73, QStringLiteral("02/03/2026")},
+                {16, 2, QStringLiteral("AV. DOS BANDEIRANTES 77")},
+                {16, 62, QStringLiteral("78000-100")},
+                {16, 73, QStringLiteral("05/03/2026 14:30:00")},
+                {18, 2, QStringLiteral("CUIABA")},
+                {18, 38, QStringLiteral("(65) 3222-1111")},
+                {18, 49, QStringLiteral("MT")},
+                {18, 53, QStringLiteral("131234567")},
+                // Items from line 25 by material name; the classification is the material's first
+                // product's (none for 91002).
+                {25, 2, QStringLiteral("91003")},
+                {25, 8, QStringLiteral("CAIXA PAPELAO")},
+                {25, 36, QStringLiteral("2501")},
+                {25, 40, QStringLiteral("090")},
+                {25, 44, QStringLiteral("CX")},
+                {25, 65, QStringLiteral("    221,75")},
+                {26, 2, QStringLiteral("91002")},
+                {26, 8, QStringLiteral("EMBALAGEM A VACUO 30X40 COM ")},
+                {26, 40, QStringLiteral("020")},
+                {26, 44, QStringLiteral("UN")},
+                {26, 46, QStringLiteral("  1.000,50")},
+                {26, 57, QStringLiteral("   0,50")},
+                {26, 65, QStringLiteral("    500,25")},
+                {26, 76, QStringLiteral("12")},
+                {27, 2, QStringLiteral("91001")},
+                {27, 8, QStringLiteral("SAL GROSSO")},
+                {27, 36, QStringLiteral("4819")},
+                {27, 40, QStringLiteral("000")},
+                {27, 44, QStringLiteral("SC")},
+                {27, 46, QStringLiteral("     25,00")},
+                {27, 57, QStringLiteral("  20,50")},
+                {27, 65, QStringLiteral("    512,50")},
+                {27, 76, QStringLiteral("12")},
+                // The observation's lines as stored, from the line below the last item.
+                {28, 8, QStringLiteral("Entrega parcial do pedido 77.")},
+                {29, 8, QStringLiteral("  Conferir lacres.")},
+                {47, 3, QStringLiteral("1.012,75")},
+                {47, 20, QStringLiteral("121,53")},
+                {47, 70, QStringLiteral("  1.234,50")},
+                {49, 3, QStringLiteral("65,50")},
+                {49, 36, QStringLiteral("0,00")},
+                {49, 50, QStringLiteral("0,00")},
+                {49, 70, QStringLiteral("  1.300,00")},
+                {52, 2, QStringLiteral("TRANSPORTES RÁPIDO SÃO JOÃO")},
+                {52, 50, QStringLiteral("2")},
+                {52, 65, QStringLiteral("98.765.432/0001-10")},
+                {54, 2, QStringLiteral("AV. BRASIL 2000")},
+                {54, 44, QStringLiteral("DOURADOS")},
+                {54, 62, QStringLiteral("MS")},
+                {54, 66, QStringLiteral("281234567")},
+                {56, 6, QStringLiteral("1025,5")},
+                {56, 19, QStringLiteral("CAIXAS")},
+                {56, 56, QStringLiteral("  1.250,50")},
+                {56, 70, QStringLiteral("  1.200,00")},
+                {69, 71, QStringLiteral("004567")},
+            });
+    EXPECT_EQ(Impressa().toStdString(), esperada.toStdString());
+}
+
+TEST_F(PaginasDoMapaTest, Tolvane) {
+    printing::ImprimeNotaEntradaTolvane(nullptr, impressora, kNota);
+    const QString esperada =
+        Folha(96, {
+                      {4, 125, QStringLiteral("XX")},
+                      {4, 155, QStringLiteral("004567")},
+                      {11, 2, QStringLiteral("COMPRA PARA INDUSTRIALIZACAO OU PRODUCAO")},
+                      {11, 62, QStringLiteral("1101")},
+                      {15, 2, QStringLiteral("ACOUGUE BOI BOM LTDA")},
+                      {15, 110, QStringLiteral("11.222.333/0001-81")},
+                      {15, 151, QStringLiteral("02/03/2026")},
+                      {17, 2, QStringLiteral("AV. DOS BANDEIRANTES 77")},
+                      {17, 90, QStringLiteral("VILA NOVA")},
+                      {17, 130, QStringLiteral("78000-100")},
+                      {17, 151, QStringLiteral("05/03/2026 14:30:00")},
+                      {20, 2, QStringLiteral("CUIABA")},
+                      {20, 75, QStringLiteral("(65) 3222-1111")},
+                      {20, 103, QStringLiteral("MT")},
+                      {20, 115, QStringLiteral("131234567")},
+                      // Items from line 32; the quantity starts where the unit does and covers it.
+                      {32, 1, QStringLiteral("91003")},
+                      {32, 11, QStringLiteral("CAIXA PAPELAO")},
+                      {32, 87, QStringLiteral("2501")},
+                      {32, 93, QStringLiteral("090")},
+                      {32, 100, QStringLiteral("CX")},
+                      {32, 145, QStringLiteral("    221,75")},
+                      {33, 1, QStringLiteral("91002")},
+                      {33, 11, QStringLiteral("EMBALAGEM A VACUO 30X40 COM ")},
+                      {33, 93, QStringLiteral("020")},
+                      {33, 100, QStringLiteral("UN")},
+                      {33, 100, QStringLiteral("  1.000,50")},
+                      {33, 122, QStringLiteral("   0,50")},
+                      {33, 145, QStringLiteral("    500,25")},
+                      {33, 160, QStringLiteral("12")},
+                      {34, 1, QStringLiteral("91001")},
+                      {34, 11, QStringLiteral("SAL GROSSO")},
+                      {34, 87, QStringLiteral("4819")},
+                      {34, 93, QStringLiteral("000")},
+                      {34, 100, QStringLiteral("SC")},
+                      {34, 100, QStringLiteral("     25,00")},
+                      {34, 122, QStringLiteral("  20,50")},
+                      {34, 145, QStringLiteral("    512,50")},
+                      {34, 160, QStringLiteral("12")},
+                      {35, 2, QStringLiteral("Entrega parcial do pedido 77.")},
+                      {36, 2, QStringLiteral("  Conferir lacres.")},
+                      {60, 3, QStringLiteral("1.012,75")},
+                      {60, 40, QStringLiteral("121,53")},
+                      {60, 145, QStringLiteral("  1.234,50")},
+                      {63, 3, QStringLiteral("65,50")},
+                      {63, 110, QStringLiteral("0,00")},
+                      {63, 145, QStringLiteral("  1.300,00")},
+                      {67, 2, QStringLiteral("TRANSPORTES RÁPIDO SÃO JOÃO")},
+                      {67, 89, QStringLiteral("2")},
+                      {67, 135, QStringLiteral("98.765.432/0001-10")},
+                      {69, 2, QStringLiteral("AV. BRASIL 2000")},
+                      {69, 75, QStringLiteral("DOURADOS")},
+                      {69, 124, QStringLiteral("MS")},
+                      {69, 135, QStringLiteral("281234567")},
+                      {72, 6, QStringLiteral("1025,5")},
+                      {72, 30, QStringLiteral("CAIXAS")},
+                      {72, 128, QStringLiteral("  1.250,50")},
+                      {72, 150, QStringLiteral("  1.200,00")},
+                      {90, 151, QStringLiteral("004567")},
+                  });
+    EXPECT_EQ(Impressa().toStdString(), esperada.toStdString());
+}
+
+TEST_F(PaginasDoMapaTest, Velquist) {
+    printing::ImprimeNotaEntradaVelquist(nullptr, impressora, kNota);
+    const QString esperada =
+        Folha(86, {
+                      {5, 116, QStringLiteral("004567")},
+                      {7, 116, QStringLiteral("XX")},
+                      {12, 1, QStringLiteral("1101")},
+                      {12, 6, QStringLiteral("COMPRA PARA INDUSTRIALIZACAO OU PRODUCAO")},
+                      {15, 1, QStringLiteral(" 00004321 - FRIGORIFICO FORNECEDOR LTDA")},
+                      {15, 96, QStringLiteral("12.345.678/0001-95")},
+                      {15, 136, QStringLiteral("02/03/2026")},
+                      {17, 1, QStringLiteral("RUA DAS PALMEIRAS 150")},
+                      {17, 112, QStringLiteral("79000-000")},
+                      {17, 136, QStringLiteral("05/03/2026")},
+                      {19, 1, QStringLiteral("CAMPO GRANDE")},
+                      {19, 63, QStringLiteral("(67) 3333-4444")},
+                      {19, 89, QStringLiteral("MS")},
+                      {19, 96, QStringLiteral("283456789")},
+                      {22, 58, QStringLiteral("MIL E TREZENTOS REAIS")},
+                      // The two payables of species TIT (the advance is of another species).
+                      {22, 1, QStringLiteral("4567/1")},
+                      {22, 22, QStringLiteral("    650,00")},
+                      {22, 40, QStringLiteral("01/04/2026")},
+                      {23, 1, QStringLiteral("4567/2")},
+                      {23, 22, QStringLiteral("    650,00")},
+                      {23, 40, QStringLiteral("01/05/2026")},
+                      // Items from line 30; the classification is the material's own (none for 91003).
+                      {30, 1, QStringLiteral("91003")},
+                      {30, 11, QStringLiteral("CAIXA PAPELAO")},
+                      {30, 70, QStringLiteral("090")},
+                      {30, 77, QStringLiteral("CX")},
+                      {30, 119, QStringLiteral("    221,75")},
+                      {31, 1, QStringLiteral("91002")},
+                      {31, 11, QStringLiteral("EMBALAGEM A VACUO 30X40 COM IMPRESSAO EM")},
+                      {31, 65, QStringLiteral("3923")},
+                      {31, 70, QStringLiteral("020")},
+                      {31, 77, QStringLiteral("UN")},
+                      {31, 87, QStringLiteral("1000,5")},
+                      {31, 97, QStringLiteral("      0,50")},
+                      {31, 119, QStringLiteral("    500,25")},
+                      {31, 131, QStringLiteral("12,0")},
+                      {32, 1, QStringLiteral("91001")},
+                      {32, 11, QStringLiteral("SAL GROSSO")},
+                      {32, 65, QStringLiteral("2501")},
+                      {32, 70, QStringLiteral("000")},
+                      {32, 77, QStringLiteral("SC")},
+                      {32, 87, QStringLiteral("025")},
+                      {32, 97, QStringLiteral("     20,50")},
+                      {32, 119, QStringLiteral("    512,50")},
+                      {32, 131, QStringLiteral("12,0")},
+                      {33, 11, QStringLiteral("Entrega parcial do pedido 77. Conferir lacres.")},
+                      {66, 19, QStringLiteral("1.012,75")},
+                      {66, 48, QStringLiteral("121,53")},
+                      {66, 77, QStringLiteral("0,00")},
+                      {66, 104, QStringLiteral("0,00")},
+                      {66, 133, QStringLiteral("  1.234,50")},
+                      {68, 19, QStringLiteral("65,50")},
+                      {68, 48, QStringLiteral("0,00")},
+                      {68, 77, QStringLiteral("0,00")},
+                      {68, 104, QStringLiteral("0,00")},
+                      {68, 133, QStringLiteral("  1.300,00")},
+                      {71, 2, QStringLiteral("TRANSPORTES RÁPIDO SÃO JOÃO")},
+                      {71, 85, QStringLiteral("2")},
+                      {71, 90, QStringLiteral("ABC1D23")},
+                      {71, 126, QStringLiteral("98.765.432/0001-10")},
+                      {73, 2, QStringLiteral("AV. BRASIL 2000")},
+                      {73, 90, QStringLiteral("DOURADOS")},
+                      {73, 105, QStringLiteral("MS")},
+                      {73, 126, QStringLiteral("281234567")},
+                      {75, 11, QStringLiteral("1025,5")},
+                      {75, 20, QStringLiteral("CAIXAS")},
+                      {75, 106, QStringLiteral("  1.250,50")},
+                      {75, 133, QStringLiteral("  1.200,00")},
+                  });
+    EXPECT_EQ(Impressa().toStdString(), esperada.toStdString());
+}
+
+TEST_F(PaginasDoMapaTest, LutebrinAndPemrose) {
+    // The two pages' table: the text, then its line and column on Lutebrin and on Pemrose (line 0:
+    // not printed there).
+    struct Linha {
+        QString texto;
+        int lLinha, lColuna, pLinha, pColuna;
+    };
+    const std::vector<Linha> mapa = {
+        {QStringLiteral("004567"), 6, 113, 1, 127},
+        {QStringLiteral("COMPRA PARA INDUSTRIALIZACAO OU PRODUCAO"), 14, 12, 11, 12},
+        {QStringLiteral("1101"), 14, 56, 11, 59},
+        {QStringLiteral(" 00004321 - FRIGORIFICO FORNECEDOR LTDA"), 18, 12, 15, 12},
+        {QStringLiteral("12.345.678/0001-95"), 18, 101, 15, 114},
+        {QStringLiteral("02/03/2026"), 18, 140, 15, 149},
+        {QStringLiteral("RUA DAS PALMEIRAS 150"), 20, 12, 17, 12},
+        {QStringLiteral("CENTRO"), 0, 0, 17, 89},
+        {QStringLiteral("79000-000"), 20, 112, 17, 121},
+        {QStringLiteral("05/03/2026"), 20, 140, 17, 149},
+        {QStringLiteral("CAMPO GRANDE"), 23, 12, 20, 12},
+        {QStringLiteral("(67) 3333-4444"), 23, 65, 20, 66},
+        {QStringLiteral("MS"), 23, 91, 20, 98},
+        {QStringLiteral("283456789"), 23, 98, 20, 106},
+        {QStringLiteral("1.012,75"), 57, 23, 58, 23},
+        {QStringLiteral("121,53"), 57, 52, 58, 52},
+        {QStringLiteral("0,00"), 57, 83, 58, 83},
+        {QStringLiteral("0,00"), 57, 111, 58, 111},
+        {QStringLiteral("  1.234,50"), 57, 141, 58, 141},
+        {QStringLiteral("65,50"), 59, 23, 61, 23},
+        {QStringLiteral("0,00"), 59, 52, 61, 52},
+        {QStringLiteral("0,00"), 59, 83, 61, 83},
+        {QStringLiteral("0,00"), 59, 111, 61, 111},
+        {QStringLiteral("  1.300,00"), 59, 141, 61, 141},
+        {QStringLiteral("TRANSPORTES RÁPIDO SÃO JOÃO"), 63, 12, 65, 12},
+        {QStringLiteral("2"), 63, 93, 65, 102},
+        {QStringLiteral("ABC1D23"), 63, 100, 65, 107},
+        {QStringLiteral("98.765.432/0001-10"), 63, 126, 65, 133},
+        {QStringLiteral("AV. BRASIL 2000"), 65, 12, 67, 12},
+        {QStringLiteral("DOURADOS"), 65, 85, 67, 87},
+        {QStringLiteral("MS"), 65, 118, 67, 128},
+        {QStringLiteral("281234567"), 65, 124, 67, 133},
+        {QStringLiteral("1025,5"), 68, 15, 70, 15},
+        {QStringLiteral("CAIXAS"), 68, 38, 70, 28},
+        {QStringLiteral("  1.250,50"), 68, 120, 70, 120},
+        {QStringLiteral("  1.200,00"), 68, 141, 70, 145},
+    };
+    // Item cells: code, description, unit, quantity, unit value, total, rate (empty: not printed).
+    const QStringList itens[] = {
+        {QStringLiteral("91003"), QStringLiteral("CAIXA PAPELAO"), QStringLiteral("CX"), QString(), QString(),
+         QStringLiteral("    221,75"), QString()},
+        {QStringLiteral("91002"), QStringLiteral("EMBALAGEM A VACUO 30X40 COM IMPRESSAO EM"),
+         QStringLiteral("UN"), QStringLiteral("1000,5"), QStringLiteral("      0,50"),
+         QStringLiteral("    500,25"), QStringLiteral("12,0")},
+        {QStringLiteral("91001"), QStringLiteral("SAL GROSSO"), QStringLiteral("SC"), QStringLiteral("025"),
+         QStringLiteral("     20,50"), QStringLiteral("    512,50"), QStringLiteral("12,0")},
+    };
+    const struct {
+        printing::RotinaImpressao rotina;
+        bool lutebrin;
+        int linhas, primeiroItem;
+        std::array<int, 7> colunas;
+    } paginas[] = {
+        {&printing::ImprimeNotaEntradaLutebrin, true, 86, 29, {12, 22, 91, 96, 109, 133, 147}},
+        {&printing::ImprimeNotaEntradaPemrose, false, 100, 26, {11, 21, 99, 109, 124, 145, 157}},
+    };
+    for (const auto& pg : paginas) {
+        SCOPED_TRACE(pg.lutebrin ? "lutebrin" : "pemrose");
+        std::vector<Casa> casas;
+        for (const Linha& l : mapa)
+            if ((pg.lutebrin ? l.lLinha : l.pLinha) > 0)
+                casas.push_back(
+                    {pg.lutebrin ? l.lLinha : l.pLinha, pg.lutebrin ? l.lColuna : l.pColuna, l.texto});
+        for (int n = 0; n < 3; ++n)
+            for (int c = 0; c < 7; ++c)
+                casas.push_back({pg.primeiroItem + n, pg.colunas[c], itens[n][c]});
+        // One line left empty below the last item, then the observation.
+        casas.push_back(
+            {pg.primeiroItem + 4, 22, QStringLiteral("Entrega parcial do pedido 77. Conferir lacres.")});
+        pg.rotina(nullptr, impressora, kNota);
+        EXPECT_EQ(Impressa().toStdString(), Folha(pg.linhas, casas).toStdString());
+    }
+}
+
+TEST_F(PaginasDoMapaTest, Quenby) {
+    modals.Drive(QStringLiteral("RDprintSetup"), [](QDialog& d) { d.accept(); });
+    printing::ImprimeNotaEntradaQuenby(nullptr, impressora, kNota);
+    const QString esperada =
+        Folha(72, {
+                      {7, 150, QStringLiteral("004567")},
+                      {8, 119, QStringLiteral("XX")}, // the parameters' IMPRIME_TIPO_NOTA is 2
+                      {14, 8, QStringLiteral("COMPRA PARA INDUSTRIALIZACAO OU PRODUCAO")},
+                      {14, 52, QStringLiteral("1101")},
+                      {17, 9, QStringLiteral(" 00004321 - FRIGORIFICO FORNECEDOR LTDA")},
+                      {17, 115, QStringLiteral("12.345.678/0001-95")},
+                      {17, 150, QStringLiteral("02/03/2026")},
+                      {19, 9, QStringLiteral("RUA DAS PALMEIRAS 150")},
+                      {19, 128, QStringLiteral("79000-000")},
+                      {19, 150, QStringLiteral("05/03/2026")},
+                      {21, 9, QStringLiteral("CAMPO GRANDE")},
+                      {21, 70, QStringLiteral("(67) 3333-4444")},
+                      {21, 98, QStringLiteral("MS")},
+                      {21, 120, QStringLiteral("283456789")},
+                      {24, 9, QStringLiteral("4567/1 - 01/04/2026 - 650,004567/2 - 01/05/2026 - 650,00")},
+                      // Items from line 28, every value printed; the unit value is the item's stored one.
+                      {28, 6, QStringLiteral("91003")},
+                      {28, 18, QStringLiteral("CAIXA PAPELAO")},
+                      {28, 91, QStringLiteral("090")},
+                      {28, 99, QStringLiteral("CX")},
+                      {28, 110, QStringLiteral("000")},
+                      {28, 122, QStringLiteral("      0,00")},
+                      {28, 148, QStringLiteral("    221,75")},
+                      {28, 159, QStringLiteral("0,00")},
+                      {29, 6, QStringLiteral("91002")},
+                      {29, 18, QStringLiteral("EMBALAGEM A VACUO 30X40 COM IMPRESSAO EM")},
+                      {29, 91, QStringLiteral("020")},
+                      {29, 99, QStringLiteral("UN")},
+                      {29, 110, QStringLiteral("1000,5")},
+                      {29, 122, QStringLiteral("      0,50")},
+                      {29, 148, QStringLiteral("    500,25")},
+                      {29, 159, QStringLiteral("12,00")},
+                      {30, 6, QStringLiteral("91001")},
+                      {30, 18, QStringLiteral("SAL GROSSO")},
+                      {30, 91, QStringLiteral("000")},
+                      {30, 99, QStringLiteral("SC")},
+                      {30, 110, QStringLiteral("025")},
+                      {30, 122, QStringLiteral("     20,40")},
+                      {30, 148, QStringLiteral("    512,50")},
+                      {30, 159, QStringLiteral("12,00")},
+                      // The stored text's first 80 characters, its line break printed as a blank.
+                      {41, 7, QStringLiteral("Entrega parcial do pedido 77.   Conferir lacres.")},
+                      {45, 26, QStringLiteral("1.012,75")},
+                      {45, 60, QStringLiteral("121,53")},
+                      {45, 90, QStringLiteral("0,00")},
+                      {45, 120, QStringLiteral("0,00")},
+                      {45, 148, QStringLiteral("  1.234,50")},
+                      {47, 26, QStringLiteral("65,50")},
+                      {47, 60, QStringLiteral("0,00")},
+                      {47, 90, QStringLiteral("0,00")},
+                      {47, 120, QStringLiteral("0,00")},
+                      {47, 148, QStringLiteral("  1.300,00")},
+                      {50, 9, QStringLiteral("TRANSPORTES RÁPIDO SÃO JOÃO")},
+                      {50, 92, QStringLiteral("2")},
+                      {50, 103, QStringLiteral("ABC1D23")},
+                      {50, 138, QStringLiteral("98.765.432/0001-10")},
+                      {52, 9, QStringLiteral("AV. BRASIL 2000")},
+                      {52, 79, QStringLiteral("DOURADOS")},
+                      {52, 122, QStringLiteral("MS")},
+                      {52, 138, QStringLiteral("281234567")},
+                      {54, 20, QStringLiteral("1025,5")},
+                      {54, 34, QStringLiteral("CAIXAS")},
+                      {54, 130, QStringLiteral("  1.250,50")},
+                      {54, 152, QStringLiteral("  1.200,00")},
+                      {68, 107, QStringLiteral("004567")},
+                  });
+    EXPECT_EQ(Impressa().toStdString(), esperada.toStdString());
+}
