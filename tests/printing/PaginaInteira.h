@@ -2,11 +2,13 @@
 // Checks of a composed document: every text lies whole on its painted page (PDF, preview,
 // spooler), from its column in the page's default pitch, its characters in its own pitch, up to the
 // page's width, and on one of the page's lines (a form whose fields run past its declared columns
-// must not lose them); and no text is printed over another.
+// must not lose them); and no text is printed over another. And the text page of a page worked out
+// by hand from a layout's page map (`Folha`).
 
 #include "platform/pageprinter/Documento.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace notateste {
 
@@ -42,6 +44,30 @@ inline void EsperaNadaSobreposto(const pageprinter::Documento& d) {
                     << b.coluna;
             }
     }
+}
+
+struct Casa {
+    int linha;
+    int coluna;
+    QString texto;
+};
+
+// The text page of `linhas` lines with each cell's text from its column (a later cell covers an
+// earlier one), blanks at a line's end dropped, "\n" after each line, "\f" after the page.
+inline QString Folha(int linhas, const std::vector<Casa>& casas) {
+    std::vector<QString> l(linhas);
+    for (const Casa& c : casas) {
+        QString& linha = l.at(c.linha - 1);
+        linha = linha.leftJustified(c.coluna - 1 + c.texto.size(), u' ');
+        linha.replace(c.coluna - 1, c.texto.size(), c.texto);
+    }
+    QString out;
+    for (QString& linha : l) {
+        while (linha.endsWith(u' '))
+            linha.chop(1);
+        out += linha + u'\n';
+    }
+    return out + u'\f';
 }
 
 } // namespace notateste

@@ -208,6 +208,125 @@ TEST_F(NumeracaoTest, TheNewerTwinPrintsTheIpiColumns) {
     ComparaGolden(QStringLiteral("yselmor_novo.txt"));
 }
 
+// Yselmor's page worked out by hand from its page map: the rows that both twins print alike.
+std::vector<notateste::Casa> FechoYselmor() {
+    return {
+        {36, 33, QStringLiteral("Devolucao parcial. Animais conferidos na balanca.")},
+        {41, 24, QStringLiteral("           0,00")},
+        {41, 41, QStringLiteral("           0,00")},
+        {41, 72, QStringLiteral("0,00")},
+        {41, 94, QStringLiteral("0,00")},
+        {41, 105, QStringLiteral("            12.500,00")},
+        {43, 24, QStringLiteral("         100,00")},
+        {43, 52, QStringLiteral("0,00")},
+        {43, 94, QStringLiteral("0,00")},
+        {43, 105, QStringLiteral("            12.600,00")},
+        {46, 24, QStringLiteral("TRANSPORTES BOIADEIRO LTDA")},
+        {46, 91, QStringLiteral("2")},
+        {46, 109, QStringLiteral("MS")},
+        {46, 114, QStringLiteral("55666777000188")},
+        {48, 24, QStringLiteral("AV. DAS NACOES 900")},
+        {48, 81, QStringLiteral("CAMPO GRANDE")},
+        {50, 30, QStringLiteral("12,5")},
+        {50, 46, QStringLiteral("CABECAS")},
+        {50, 102, QStringLiteral("9.000,000")},
+        {50, 119, QStringLiteral("8.800,000")},
+        {53, 78, QStringLiteral("CODIGO DO POSTO FISCAL: 0417-MS")},
+        {64, 124, QStringLiteral("1501")},
+    };
+}
+
+TEST_F(NumeracaoTest, YselmorsPageIsItsPageMap) {
+    // At the chosen property, which has no CNPJ, district, city or state of its own.
+    ListaDeNotas lista(kNota);
+    lista.nota_.id_propriedade = 92001;
+    Yselmor(lista);
+    std::vector<notateste::Casa> casas = {
+        {3, 130, QStringLiteral("1501")},
+        {3, 112, QStringLiteral("X")},
+        {8, 24, QStringLiteral("DEVOLUCAO DE VENDA DE PRO")},
+        {8, 50, QStringLiteral("1201")},
+        {11, 24, QStringLiteral("92001- AGROPECUARIA CLIENTE LTDA")},
+        {11, 101, QStringLiteral("11.222.333/0001-44")},
+        {11, 126, QStringLiteral("02/03/2026")},
+        {13, 24, QStringLiteral("FAZENDA BOA VISTA")},
+        {13, 109, QStringLiteral("79100000")},
+        {13, 126, QStringLiteral("05/03/2026")},
+        {15, 75, QStringLiteral("(67) 3272-1000")},
+        {15, 102, QStringLiteral("PR-5566")},
+        {15, 126, QStringLiteral(" 14:30:00")},
+        {19, 24, QStringLiteral("  92001")},
+        {19, 33, QStringLiteral("BOI GORDO")},
+        {19, 89, QStringLiteral("000")},
+        {19, 93, QStringLiteral("CB")},
+        {19, 95, QStringLiteral("    10,000")},
+        {19, 107, QStringLiteral("  1.000,00")},
+        {19, 122, QStringLiteral("  10.000,00")},
+        {19, 133, QStringLiteral("  12%")},
+        {20, 24, QStringLiteral("  92002")},
+        {20, 33, QStringLiteral("NOVILHA")},
+        {20, 89, QStringLiteral("040")},
+        {20, 93, QStringLiteral("CB")},
+        {20, 95, QStringLiteral("     2,500")},
+        {20, 107, QStringLiteral("  1.000,00")},
+        {20, 122, QStringLiteral("   2.500,00")},
+        {20, 133, QStringLiteral("    %")},
+    };
+    for (const notateste::Casa& c : FechoYselmor())
+        casas.push_back(c);
+    EXPECT_EQ(QString::fromUtf8(pageprinter::PaginasTexto(*impressora.UltimoDocumento())).toStdString(),
+              notateste::Folha(68, casas).toStdString());
+}
+
+TEST_F(NumeracaoTest, YselmorNovosPageIsItsPageMap) {
+    // At the client's own address; the item columns moved for the IPI's (later texts cover earlier
+    // ones where the map makes them meet).
+    ListaDeNotas lista(kNota);
+    printing::ImprimeNotaEntradaYselmorNovo(&lista, impressora, kNota);
+    std::vector<notateste::Casa> casas = {
+        {3, 130, QStringLiteral("1501")},
+        {3, 112, QStringLiteral("X")},
+        {8, 24, QStringLiteral("DEVOLUCAO DE VENDA DE PRO")},
+        {8, 50, QStringLiteral("1201")},
+        {11, 24, QStringLiteral("92001- AGROPECUARIA CLIENTE LTDA")},
+        {11, 101, QStringLiteral("11.222.333/0001-44")},
+        {11, 126, QStringLiteral("02/03/2026")},
+        {13, 24, QStringLiteral("RODOVIA BR 163 KM 12")},
+        {13, 81, QStringLiteral("ZONA RURAL")},
+        {13, 109, QStringLiteral("79170000")},
+        {13, 126, QStringLiteral("05/03/2026")},
+        {15, 24, QStringLiteral("SIDROLANDIA")},
+        {15, 75, QStringLiteral("(67) 3272-1000")},
+        {15, 92, QStringLiteral("MS")},
+        {15, 102, QStringLiteral("280011223")},
+        {15, 126, QStringLiteral(" 14:30:00")},
+        {19, 24, QStringLiteral("  92001")},
+        {19, 33, QStringLiteral("BOI GORDO")},
+        {19, 80, QStringLiteral("000")},
+        {19, 88, QStringLiteral("CB")},
+        {19, 89, QStringLiteral("    10,000")},
+        {19, 96, QStringLiteral("  1.000,00")},
+        {19, 111, QStringLiteral("  10.000,00")},
+        {19, 123, QStringLiteral("12%")},
+        {19, 127, QStringLiteral(" 5%")},
+        {19, 129, QStringLiteral("   500,00")},
+        {20, 24, QStringLiteral("  92002")},
+        {20, 33, QStringLiteral("NOVILHA")},
+        {20, 80, QStringLiteral("040")},
+        {20, 88, QStringLiteral("CB")},
+        {20, 89, QStringLiteral("     2,500")},
+        {20, 96, QStringLiteral("  1.000,00")},
+        {20, 111, QStringLiteral("   2.500,00")},
+        {20, 123, QStringLiteral("  %")},
+        {20, 127, QStringLiteral("  %")},
+        {20, 129, QStringLiteral("     0,00")},
+    };
+    for (const notateste::Casa& c : FechoYselmor())
+        casas.push_back(c);
+    EXPECT_EQ(QString::fromUtf8(pageprinter::PaginasTexto(*impressora.UltimoDocumento())).toStdString(),
+              notateste::Folha(68, casas).toStdString());
+}
+
 TEST_F(NumeracaoTest, AnInvoiceAlreadyNumberedChangesNoTableNorTheListRow) {
     Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET uso_interno = 'I', nota_entrada = 1234567"));
     ListaDeNotas lista(kNota);

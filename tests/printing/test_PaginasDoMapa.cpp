@@ -14,31 +14,9 @@
 
 using notateste::kNota;
 
+using notateste::Folha;
+
 namespace {
-
-struct Casa {
-    int linha;
-    int coluna;
-    QString texto;
-};
-
-// The text page of `linhas` lines with each cell's text from its column (a later cell covers an
-// earlier one), blanks at a line's end dropped, "\n" after each line, "\f" after the page.
-QString Folha(int linhas, const std::vector<Casa>& casas) {
-    std::vector<QString> l(linhas);
-    for (const Casa& c : casas) {
-        QString& linha = l.at(c.linha - 1);
-        linha = linha.leftJustified(c.coluna - 1 + c.texto.size(), u' ');
-        linha.replace(c.coluna - 1, c.texto.size(), c.texto);
-    }
-    QString out;
-    for (QString& linha : l) {
-        while (linha.endsWith(u' '))
-            linha.chop(1);
-        out += linha + u'\n';
-    }
-    return out + u'\f';
-}
 
 class PaginasDoMapaTest : public notateste::PaginaUnicaTest {
 protected:
@@ -396,7 +374,7 @@ TEST_F(PaginasDoMapaTest, LutebrinAndPemrose) {
     };
     for (const auto& pg : paginas) {
         SCOPED_TRACE(pg.lutebrin ? "lutebrin" : "pemrose");
-        std::vector<Casa> casas;
+        std::vector<notateste::Casa> casas;
         for (const Linha& l : mapa)
             if ((pg.lutebrin ? l.lLinha : l.pLinha) > 0)
                 casas.push_back(
