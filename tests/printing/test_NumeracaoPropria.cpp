@@ -632,6 +632,71 @@ TEST_F(NumeracaoTest, VastrelPrintsItsPageAndNumbersAfterTheSetupDialog) {
     EXPECT_EQ(Linhas()[23].mid(90, 6), QStringLiteral("    0%"));
 }
 
+TEST_F(NumeracaoTest, VastrelsPageIsItsPageMap) {
+    ListaDeNotas lista(kNota);
+    Vastrel(lista);
+    const QString esperada = notateste::Folha(
+        66, {
+                {2, 75, QStringLiteral("XX")},
+                {7, 1, QStringLiteral("DEVOLUCAO DE VENDA DE PRO")},
+                {7, 33, QStringLiteral("1201")},
+                {10, 2, QStringLiteral("AGROPECUARIA CLIENTE LTDA")},
+                {10, 63, QStringLiteral("11.222.333/0001-44")},
+                {10, 86, QStringLiteral("02/03/2026")},
+                {12, 2, QStringLiteral("RODOVIA BR 163 KM 12")},
+                {12, 48, QStringLiteral("ZONA RURAL")},
+                {12, 73, QStringLiteral("79170000")},
+                {12, 86, QStringLiteral("05/03/2026")},
+                {14, 2, QStringLiteral("SIDROLANDIA")},
+                {14, 45, QStringLiteral("(67) 3272-1000")},
+                {14, 59, QStringLiteral("MS")},
+                {14, 63, QStringLiteral("280011223")},
+                {22, 1, QStringLiteral("92001")},
+                {22, 7, QStringLiteral("BOI GORDO")},
+                {22, 48, QStringLiteral("000")},
+                {22, 52, QStringLiteral("CB")},
+                {22, 55, QStringLiteral("   010")},
+                {22, 65, QStringLiteral("1.000,0000")},
+                {22, 79, QStringLiteral("  10.000,00")},
+                {22, 91, QStringLiteral("   12%")},
+                {23, 1, QStringLiteral("92002")},
+                {23, 7, QStringLiteral("NOVILHA")},
+                {23, 48, QStringLiteral("040")},
+                {23, 52, QStringLiteral("CB")},
+                {23, 55, QStringLiteral(" 002,5")},
+                {23, 65, QStringLiteral("1.000,0000")},
+                {23, 79, QStringLiteral("   2.500,00")},
+                {23, 91, QStringLiteral("    0%")},
+                // The observation's lines below the last item (where they start is this system's
+                // choice: right below the items).
+                {24, 20, QStringLiteral("Devolucao parcial.")},
+                {25, 20, QStringLiteral("Animais conferidos na balanca.")},
+                {42, 8, QStringLiteral("        0,00")},
+                {42, 24, QStringLiteral("       0,00")},
+                {42, 50, QStringLiteral("0,00")},
+                {42, 70, QStringLiteral("0,00")},
+                {42, 80, QStringLiteral("       12.500,00")},
+                {44, 8, QStringLiteral("      100,00")},
+                {44, 24, QStringLiteral("0,00")},
+                {44, 50, QStringLiteral("0,00")},
+                {44, 70, QStringLiteral("0,00")},
+                {44, 80, QStringLiteral("       12.600,00")},
+                {47, 4, QStringLiteral("TRANSPORTES BOIADEIRO LTDA")},
+                {47, 58, QStringLiteral("2")},
+                {47, 75, QStringLiteral("55666777000188")},
+                {49, 4, QStringLiteral("AV. DAS NACOES 900")},
+                {49, 48, QStringLiteral("CAMPO GRANDE")},
+                {49, 71, QStringLiteral("MS")},
+                {49, 75, QStringLiteral("283334445")},
+                {51, 10, QStringLiteral("12,5")},
+                {51, 20, QStringLiteral("CABECAS")},
+                {51, 72, QStringLiteral("  9.000,000")},
+                {51, 85, QStringLiteral("  8.800,000")},
+            });
+    EXPECT_EQ(QString::fromUtf8(pageprinter::PaginasTexto(*impressora.UltimoDocumento())).toStdString(),
+              esperada.toStdString());
+}
+
 TEST_F(NumeracaoTest, VastrelContinuesAPageOnlyWhenMoreItemsFollow) {
     ListaDeNotas lista(kNota);
     Itens(12); // 14 items: one page
