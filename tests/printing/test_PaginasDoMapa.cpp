@@ -4,6 +4,9 @@
 
 #include "NotaDeTeste.h"
 
+#include "printing/ImprimeNotaEntradaCordaine.h"
+#include "printing/ImprimeNotaEntradaCordaineMordale.h"
+#include "printing/ImprimeNotaEntradaCordaineTarnwold.h"
 #include "printing/ImprimeNotaEntradaLutebrin.h"
 #include "printing/ImprimeNotaEntradaPemrose.h"
 #include "printing/ImprimeNotaEntradaQuenby.h"
@@ -22,6 +25,11 @@ class PaginasDoMapaTest : public notateste::PaginaUnicaTest {
 protected:
     QString Impressa() const {
         return QString::fromUtf8(pageprinter::PaginasTexto(*impressora.UltimoDocumento()));
+    }
+    // The printed page with the time of the print (the Cordaine layouts') as HH:MM:SS.
+    QString ImpressaSemHora() const {
+        return Impressa().replace(QRegularExpression(QStringLiteral("\\b\\d\\d:\\d\\d:\\d\\d\\b")),
+                                  QStringLiteral("HH:MM:SS"));
     }
 };
 
@@ -462,4 +470,178 @@ TEST_F(PaginasDoMapaTest, Quenby) {
                       {68, 107, QStringLiteral("004567")},
                   });
     EXPECT_EQ(Impressa().toStdString(), esperada.toStdString());
+}
+
+// The Cordaine layouts' party is the invoice's client (its entity), printed at the time of the print.
+const QString kClienteCordaine = QStringLiteral(" 00008765 - ACOUGUE BOI BOM LTDA");
+
+TEST_F(PaginasDoMapaTest, Cordaine) {
+    printing::ImprimeNotaEntradaCordaine(nullptr, impressora, kNota);
+    const QString esperada =
+        Folha(86, {
+                      {6, 116, QStringLiteral("XX")},
+                      {4, 117, QStringLiteral("004567")},
+                      {12, 1, QStringLiteral("COMPRA PARA INDUSTRIALIZACAO OU PRODUCAO")},
+                      {12, 51, QStringLiteral("1101")},
+                      {16, 1, kClienteCordaine},
+                      {16, 96, QStringLiteral("11.222.333/0001-81")},
+                      {16, 140, QStringLiteral("02/03/2026")},
+                      {19, 1, QStringLiteral("AV. DOS BANDEIRANTES 77")},
+                      {19, 112, QStringLiteral("78000-100")},
+                      {19, 140, QStringLiteral("05/03/2026")},
+                      {21, 1, QStringLiteral("CUIABA")},
+                      {21, 61, QStringLiteral("(65) 3222-1111")},
+                      {21, 89, QStringLiteral("MT")},
+                      {21, 96, QStringLiteral("131234567")},
+                      {21, 140, QStringLiteral("HH:MM:SS")},
+                      {27, 14, QStringLiteral("MIL E TREZENTOS REAIS")},
+                      // The payables from the amount in words' last line.
+                      {27, 101, QStringLiteral("4567/1")},
+                      {27, 123, QStringLiteral("01/04/2026")},
+                      {27, 145, QStringLiteral("    650,00")},
+                      {28, 101, QStringLiteral("4567/2")},
+                      {28, 123, QStringLiteral("01/05/2026")},
+                      {28, 145, QStringLiteral("    650,00")},
+                      {33, 1, QStringLiteral("91003")},
+                      {33, 11, QStringLiteral("CAIXA PAPELAO")},
+                      {33, 84, QStringLiteral("CX")},
+                      {33, 135, QStringLiteral("    221,75")},
+                      {34, 1, QStringLiteral("91002")},
+                      {34, 11, QStringLiteral("EMBALAGEM A VACUO 30X40 COM IMPRESSAO EM")},
+                      {34, 84, QStringLiteral("UN")},
+                      {34, 97, QStringLiteral("1000,5")},
+                      {34, 113, QStringLiteral("      0,50")},
+                      {34, 135, QStringLiteral("    500,25")},
+                      {34, 149, QStringLiteral("12,0")},
+                      {35, 1, QStringLiteral("91001")},
+                      {35, 11, QStringLiteral("SAL GROSSO")},
+                      {35, 84, QStringLiteral("SC")},
+                      {35, 97, QStringLiteral("025")},
+                      {35, 113, QStringLiteral("     20,50")},
+                      {35, 135, QStringLiteral("    512,50")},
+                      {35, 149, QStringLiteral("12,0")},
+                      {36, 11, QStringLiteral("Entrega parcial do pedido 77. Conferir lacres.")},
+                      {56, 19, QStringLiteral("1.012,75")},
+                      {56, 50, QStringLiteral("121,53")},
+                      {56, 85, QStringLiteral("0,00")},
+                      {56, 115, QStringLiteral("0,00")},
+                      {56, 145, QStringLiteral("  1.234,50")},
+                      {59, 19, QStringLiteral("65,50")},
+                      {59, 50, QStringLiteral("0,00")},
+                      {59, 85, QStringLiteral("0,00")},
+                      {59, 115, QStringLiteral("0,00")},
+                      {59, 145, QStringLiteral("  1.300,00")},
+                      {63, 2, QStringLiteral("TRANSPORTES RÁPIDO SÃO JOÃO")},
+                      {63, 95, QStringLiteral("2")},
+                      {63, 100, QStringLiteral("ABC1D23")},
+                      {63, 126, QStringLiteral("98.765.432/0001-10")},
+                      {65, 2, QStringLiteral("AV. BRASIL 2000")},
+                      {65, 90, QStringLiteral("DOURADOS")},
+                      {65, 120, QStringLiteral("MS")},
+                      {65, 126, QStringLiteral("281234567")},
+                      {68, 11, QStringLiteral("1025,5")},
+                      {68, 20, QStringLiteral("CAIXAS")},
+                      {68, 120, QStringLiteral("  1.250,50")},
+                      {68, 146, QStringLiteral("  1.200,00")},
+                  });
+    EXPECT_EQ(ImpressaSemHora().toStdString(), esperada.toStdString());
+}
+
+TEST_F(PaginasDoMapaTest, CordaineTarnwoldAndMordale) {
+    // The twins' table: the text, then its line and column on Tarnwold and on Mordale (line 0: not
+    // printed there).
+    struct Linha {
+        QString texto;
+        int tLinha, tColuna, mLinha, mColuna;
+    };
+    const std::vector<Linha> mapa = {
+        {QStringLiteral("XX"), 3, 100, 2, 85},
+        {QStringLiteral("004567"), 3, 120, 2, 120},
+        {QStringLiteral("COMPRA PARA INDUSTRIALIZACAO OU PRODUCAO"), 8, 5, 7, 5},
+        {QStringLiteral("1101"), 8, 48, 7, 47},
+        {kClienteCordaine, 11, 5, 10, 5},
+        {QStringLiteral("11.222.333/0001-81"), 11, 92, 11, 88},
+        {QStringLiteral("02/03/2026"), 11, 123, 11, 123},
+        {QStringLiteral("AV. DOS BANDEIRANTES 77"), 13, 5, 12, 5},
+        {QStringLiteral("VILA NOVA"), 0, 0, 13, 81},
+        {QStringLiteral("78000-100"), 13, 104, 13, 104},
+        {QStringLiteral("05/03/2026"), 13, 123, 13, 123},
+        {QStringLiteral("CUIABA"), 15, 5, 14, 5},
+        {QStringLiteral("(65) 3222-1111"), 15, 61, 15, 61},
+        {QStringLiteral("MT"), 15, 83, 15, 81},
+        {QStringLiteral("131234567"), 15, 92, 15, 92},
+        {QStringLiteral("HH:MM:SS"), 15, 123, 15, 123},
+        // Payable slots 1 and 2: line 17, left and right.
+        {QStringLiteral("4567/1"), 17, 12, 17, 12},
+        {QStringLiteral("01/04/2026"), 17, 38, 17, 38},
+        {QStringLiteral("    650,00"), 17, 57, 17, 57},
+        {QStringLiteral("4567/2"), 17, 79, 17, 79},
+        {QStringLiteral("01/05/2026"), 17, 104, 17, 104},
+        {QStringLiteral("    650,00"), 17, 123, 17, 123},
+        {QStringLiteral("1.012,75"), 43, 21, 39, 21},
+        {QStringLiteral("121,53"), 43, 46, 39, 46},
+        {QStringLiteral("0,00"), 43, 75, 39, 75},
+        {QStringLiteral("0,00"), 43, 101, 39, 101},
+        {QStringLiteral("  1.234,50"), 43, 126, 39, 126},
+        {QStringLiteral("65,50"), 45, 21, 41, 21},
+        {QStringLiteral("0,00"), 45, 46, 41, 46},
+        {QStringLiteral("0,00"), 45, 75, 41, 75},
+        {QStringLiteral("0,00"), 45, 101, 41, 101},
+        {QStringLiteral("  1.300,00"), 45, 126, 41, 126},
+        {QStringLiteral("TRANSPORTES RÁPIDO SÃO JOÃO"), 48, 5, 44, 5},
+        {QStringLiteral("2"), 48, 89, 45, 89},
+        {QStringLiteral("ABC1D23"), 48, 92, 45, 92},
+        {QStringLiteral("98.765.432/0001-10"), 48, 120, 45, 118},
+        {QStringLiteral("AV. BRASIL 2000"), 50, 5, 46, 5},
+        {QStringLiteral("DOURADOS"), 50, 74, 47, 74},
+        {QStringLiteral("MS"), 50, 102, 47, 102},
+        {QStringLiteral("281234567"), 50, 120, 47, 120},
+        {QStringLiteral("1025,5"), 52, 11, 48, 11},
+        {QStringLiteral("CAIXAS"), 52, 32, 48, 32},
+        {QStringLiteral("  1.250,50"), 52, 100, 49, 100},
+        {QStringLiteral("  1.200,00"), 52, 120, 49, 120},
+        {QStringLiteral("004567"), 66, 118, 64, 118},
+    };
+    // Item cells: code, description, unit, quantity, unit value, total, rate (empty: not printed).
+    const QStringList itens[] = {
+        {QStringLiteral("91003"), QStringLiteral("CAIXA PAPELAO"), QStringLiteral("CX"), QString(), QString(),
+         QStringLiteral("    221,75"), QString()},
+        {QStringLiteral("91002"), QStringLiteral("EMBALAGEM A VACUO 30X40 COM IMPRESSAO EM"),
+         QStringLiteral("UN"), QStringLiteral("1000,5"), QStringLiteral("      0,50"),
+         QStringLiteral("    500,25"), QStringLiteral("12,0")},
+        {QStringLiteral("91001"), QStringLiteral("SAL GROSSO"), QStringLiteral("SC"), QStringLiteral("025"),
+         QStringLiteral("     20,50"), QStringLiteral("    512,50"), QStringLiteral("12,0")},
+    };
+    const struct {
+        printing::RotinaImpressao rotina;
+        bool tarnwold;
+        int primeiroItem;
+        std::array<int, 7> colunas;
+    } paginas[] = {
+        {&printing::ImprimeNotaEntradaCordaineTarnwold, true, 22, {9, 16, 82, 91, 104, 122, 134}},
+        {&printing::ImprimeNotaEntradaCordaineMordale, false, 21, {6, 16, 87, 72, 100, 118, 133}},
+    };
+    for (const auto& pg : paginas) {
+        SCOPED_TRACE(pg.tarnwold ? "tarnwold" : "mordale");
+        std::vector<notateste::Casa> casas;
+        for (const Linha& l : mapa)
+            if ((pg.tarnwold ? l.tLinha : l.mLinha) > 0)
+                casas.push_back(
+                    {pg.tarnwold ? l.tLinha : l.mLinha, pg.tarnwold ? l.tColuna : l.mColuna, l.texto});
+        for (int n = 0; n < 3; ++n)
+            for (int c = 0; c < 7; ++c)
+                casas.push_back({pg.primeiroItem + n, pg.colunas[c], itens[n][c]});
+        casas.push_back(
+            {pg.primeiroItem + 3, 16, QStringLiteral("Entrega parcial do pedido 77. Conferir lacres.")});
+        // Tarnwold lists the items again from line 72: code, description, quantity, unit value, total.
+        if (pg.tarnwold)
+            for (int n = 0; n < 3; ++n) {
+                const int colunas[] = {9, 17, 0, 101, 108, 122};
+                for (int c = 0; c < 6; ++c)
+                    if (colunas[c] > 0)
+                        casas.push_back({72 + n, colunas[c], itens[n][c]});
+            }
+        pg.rotina(nullptr, impressora, kNota);
+        EXPECT_EQ(ImpressaSemHora().toStdString(), Folha(96, casas).toStdString());
+    }
 }
