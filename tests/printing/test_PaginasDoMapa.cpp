@@ -5,9 +5,13 @@
 #include "NotaDeTeste.h"
 
 #include "printing/ImprimeNotaEntradaCordaine.h"
+#include "printing/ImprimeNotaEntradaCordaineCalvenor.h"
+#include "printing/ImprimeNotaEntradaCordaineContinuo.h"
 #include "printing/ImprimeNotaEntradaCordaineMordale.h"
+#include "printing/ImprimeNotaEntradaCordaineSephory.h"
 #include "printing/ImprimeNotaEntradaCordaineTarnwold.h"
 #include "printing/ImprimeNotaEntradaLutebrin.h"
+#include "printing/ImprimeNotaEntradaOndraselKettimar.h"
 #include "printing/ImprimeNotaEntradaPemrose.h"
 #include "printing/ImprimeNotaEntradaQuenby.h"
 #include "printing/ImprimeNotaEntradaTolvane.h"
@@ -643,5 +647,113 @@ TEST_F(PaginasDoMapaTest, CordaineTarnwoldAndMordale) {
             }
         pg.rotina(nullptr, impressora, kNota);
         EXPECT_EQ(ImpressaSemHora().toStdString(), Folha(96, casas).toStdString());
+    }
+}
+
+TEST_F(PaginasDoMapaTest, ContinuousForms) {
+    // The four maps' table: the text, then its line and column on OndraselKettimar, Continuo,
+    // Sephory and Calvenor (line 0: not printed there).
+    struct Linha {
+        QString texto;
+        std::array<std::pair<int, int>, 4> onde;
+    };
+    const std::vector<Linha> mapa = {
+        {QStringLiteral("XX"), {{{3, 126}, {3, 122}, {3, 122}, {2, 122}}}},
+        {QStringLiteral("004567"), {{{2, 147}, {4, 147}, {1, 147}, {3, 147}}}},
+        {QStringLiteral("004567"), {{{83, 147}, {84, 147}, {81, 147}, {83, 147}}}}, // the stub
+        {QStringLiteral("COMPRA PARA INDUSTRIALIZACAO OU PRODUCAO"), {{{9, 1}, {10, 2}, {9, 2}, {9, 3}}}},
+        {QStringLiteral("1101"), {{{9, 61}, {10, 55}, {9, 48}, {9, 55}}}},
+        {kClienteCordaine, {{{12, 1}, {13, 2}, {13, 3}, {12, 3}}}},
+        {QStringLiteral("11.222.333/0001-81"), {{{12, 108}, {13, 104}, {13, 104}, {12, 108}}}},
+        {QStringLiteral("02/03/2026"), {{{12, 142}, {13, 150}, {13, 150}, {12, 150}}}},
+        {QStringLiteral("AV. DOS BANDEIRANTES 77"), {{{14, 1}, {15, 2}, {16, 3}, {14, 3}}}},
+        {QStringLiteral("VILA NOVA"), {{{14, 84}, {0, 0}, {0, 0}, {0, 0}}}},
+        {QStringLiteral("78000-100"), {{{14, 120}, {15, 119}, {16, 119}, {14, 119}}}},
+        {QStringLiteral("05/03/2026"), {{{14, 142}, {15, 150}, {16, 150}, {14, 150}}}},
+        {QStringLiteral("CUIABA"), {{{16, 1}, {17, 2}, {19, 3}, {16, 3}}}},
+        {QStringLiteral("(65) 3222-1111"), {{{16, 72}, {17, 64}, {19, 66}, {16, 64}}}},
+        {QStringLiteral("MT"), {{{16, 101}, {17, 93}, {19, 95}, {16, 93}}}},
+        {QStringLiteral("131234567"), {{{16, 107}, {17, 103}, {19, 103}, {16, 103}}}},
+        {QStringLiteral("HH:MM:SS"), {{{16, 142}, {17, 150}, {19, 150}, {16, 150}}}},
+        {QStringLiteral("1.012,75"), {{{59, 17}, {57, 17}, {53, 18}, {52, 19}}}},
+        {QStringLiteral("121,53"), {{{59, 45}, {57, 50}, {53, 45}, {52, 50}}}},
+        {QStringLiteral("0,00"), {{{59, 83}, {57, 85}, {53, 80}, {52, 85}}}},
+        {QStringLiteral("0,00"), {{{59, 115}, {57, 115}, {53, 110}, {52, 115}}}},
+        {QStringLiteral("  1.234,50"), {{{59, 145}, {57, 145}, {53, 145}, {52, 145}}}},
+        {QStringLiteral("65,50"), {{{61, 17}, {59, 17}, {56, 19}, {54, 19}}}},
+        {QStringLiteral("0,00"), {{{61, 45}, {59, 50}, {56, 45}, {54, 50}}}},
+        {QStringLiteral("0,00"), {{{61, 83}, {59, 85}, {56, 80}, {54, 85}}}},
+        {QStringLiteral("0,00"), {{{61, 115}, {59, 115}, {56, 110}, {54, 115}}}},
+        {QStringLiteral("  1.300,00"), {{{61, 145}, {59, 145}, {56, 145}, {54, 145}}}},
+        {QStringLiteral("TRANSPORTES RÁPIDO SÃO JOÃO"), {{{64, 3}, {63, 3}, {60, 3}, {58, 3}}}},
+        {QStringLiteral("2"), {{{64, 101}, {63, 99}, {60, 92}, {58, 99}}}},
+        {QStringLiteral("ABC1D23"), {{{64, 107}, {63, 107}, {60, 98}, {58, 107}}}},
+        {QStringLiteral("98.765.432/0001-10"), {{{64, 135}, {63, 133}, {60, 135}, {58, 133}}}},
+        {QStringLiteral("AV. BRASIL 2000"), {{{66, 3}, {65, 2}, {62, 3}, {60, 2}}}},
+        {QStringLiteral("DOURADOS"), {{{66, 76}, {65, 96}, {62, 80}, {60, 100}}}},
+        {QStringLiteral("MS"), {{{66, 129}, {65, 126}, {62, 119}, {60, 132}}}},
+        {QStringLiteral("281234567"), {{{66, 135}, {65, 133}, {62, 133}, {60, 138}}}},
+        {QStringLiteral("1025,5"), {{{68, 11}, {67, 11}, {65, 11}, {62, 11}}}},
+        {QStringLiteral("CAIXAS"), {{{68, 27}, {67, 23}, {65, 23}, {62, 23}}}},
+        {QStringLiteral("  1.250,50"), {{{68, 123}, {67, 125}, {65, 117}, {62, 125}}}},
+        {QStringLiteral("  1.200,00"), {{{68, 149}, {67, 149}, {65, 145}, {62, 149}}}},
+        // OndraselKettimar's stub: the client and the total; Calvenor's number on line 69.
+        {QStringLiteral("Cliente:  00008765 - ACOUGUE BOI BOM LTDA"), {{{83, 35}, {0, 0}, {0, 0}, {0, 0}}}},
+        {QStringLiteral("Valor Total: 1.300,00"), {{{83, 100}, {0, 0}, {0, 0}, {0, 0}}}},
+        {QStringLiteral("004567"), {{{0, 0}, {0, 0}, {0, 0}, {69, 108}}}},
+    };
+    // Item cells: code, description, unit, quantity, unit value, total, rate (empty: not printed).
+    const QStringList itens[] = {
+        {QStringLiteral("91003"), QStringLiteral("CAIXA PAPELAO"), QStringLiteral("CX"), QString(), QString(),
+         QStringLiteral("    221,75"), QString()},
+        {QStringLiteral("91002"), QStringLiteral("EMBALAGEM A VACUO 30X40 COM IMPRESSAO EM"),
+         QStringLiteral("UN"), QStringLiteral("1000,5"), QStringLiteral("      0,50"),
+         QStringLiteral("    500,25"), QStringLiteral("12,0")},
+        {QStringLiteral("91001"), QStringLiteral("SAL GROSSO"), QStringLiteral("SC"), QStringLiteral("025"),
+         QStringLiteral("     20,50"), QStringLiteral("    512,50"), QStringLiteral("12,0")},
+    };
+    const struct {
+        const char* nome;
+        printing::RotinaImpressao rotina;
+        int primeiroItem;
+        std::array<int, 7> colunas;
+        int colunaObservacao;
+    } formularios[] = {
+        {"ondrasel_kettimar",
+         &printing::ImprimeNotaEntradaOndraselKettimar,
+         24,
+         {2, 11, 79, 86, 105, 137, 149},
+         11},
+        {"cordaine_continuo",
+         &printing::ImprimeNotaEntradaCordaineContinuo,
+         28,
+         {2, 14, 89, 100, 120, 140, 153},
+         11},
+        {"cordaine_sephory",
+         &printing::ImprimeNotaEntradaCordaineSephory,
+         28,
+         {1, 10, 75, 79, 88, 110, 132},
+         10},
+        {"cordaine_calvenor",
+         &printing::ImprimeNotaEntradaCordaineCalvenor,
+         26,
+         {2, 14, 89, 61, 120, 140, 153},
+         11},
+    };
+    for (std::size_t f = 0; f < std::size(formularios); ++f) {
+        const auto& fm = formularios[f];
+        SCOPED_TRACE(fm.nome);
+        std::vector<notateste::Casa> casas;
+        for (const Linha& l : mapa)
+            if (l.onde[f].first > 0)
+                casas.push_back({l.onde[f].first, l.onde[f].second, l.texto});
+        for (int n = 0; n < 3; ++n)
+            for (int c = 0; c < 7; ++c)
+                casas.push_back({fm.primeiroItem + n, fm.colunas[c], itens[n][c]});
+        // The observation right below the last item.
+        casas.push_back({fm.primeiroItem + 3, fm.colunaObservacao,
+                         QStringLiteral("Entrega parcial do pedido 77. Conferir lacres.")});
+        fm.rotina(nullptr, impressora, kNota);
+        EXPECT_EQ(ImpressaSemHora().toStdString(), Folha(88, casas).toStdString());
     }
 }
