@@ -235,6 +235,75 @@ TEST_F(IsmeradTest, PayablesBeyondTheHeaderTakeItemLinesInsteadOfOverprintingThe
     EXPECT_TRUE(Marca().isEmpty());
 }
 
+TEST_F(IsmeradTest, ThePageIsItsPageMap) {
+    // Worked out by hand from the page map and the fixture's rows.
+    Imprime();
+    const QString esperada =
+        notateste::Folha(66, {
+                                 {4, 111, QStringLiteral("XX")},
+                                 {4, 128, QStringLiteral("004567")},
+                                 {9, 1, QStringLiteral("COMPRA PARA INDUSTRIALIZACAO OU PRODUCAO")},
+                                 {9, 52, QStringLiteral("1101")},
+                                 {12, 1, QStringLiteral(" 00004321 - FRIGORIFICO FORNECEDOR LTDA")},
+                                 {12, 96, QStringLiteral("12.345.678/0001-95")},
+                                 {12, 138, QStringLiteral("02/03/2026")},
+                                 {14, 1, QStringLiteral("RUA DAS PALMEIRAS 150")},
+                                 {14, 83, QStringLiteral("CENTRO")},
+                                 {14, 111, QStringLiteral("79000-000")},
+                                 {14, 138, QStringLiteral("05/03/2026")},
+                                 {16, 1, QStringLiteral("CAMPO GRANDE")},
+                                 {16, 68, QStringLiteral("(67) 3333-4444")},
+                                 {16, 89, QStringLiteral("MS")},
+                                 {21, 96, QStringLiteral("283456789")},
+                                 // The payables of species TIT in one running line, nine blanks between two.
+                                 {18, 1, QStringLiteral("4567/1  01/04/2026  650,00")},
+                                 {18, 36, QStringLiteral("4567/2  01/05/2026  650,00")},
+                                 {22, 1, QStringLiteral("91003")},
+                                 {22, 9, QStringLiteral("CAIXA PAPELAO")},
+                                 {22, 93, QStringLiteral("CX")},
+                                 {22, 127, QStringLiteral("    221,75")},
+                                 {23, 1, QStringLiteral("91002")},
+                                 {23, 9, QStringLiteral("EMBALAGEM A VACUO 30X40 COM IMPRESSAO EM")},
+                                 {23, 93, QStringLiteral("UN")},
+                                 {23, 97, QStringLiteral("1000,5")},
+                                 {23, 108, QStringLiteral("      0,50")},
+                                 {23, 127, QStringLiteral("    500,25")},
+                                 {23, 145, QStringLiteral("12,0")},
+                                 {24, 1, QStringLiteral("91001")},
+                                 {24, 9, QStringLiteral("SAL GROSSO")},
+                                 {24, 93, QStringLiteral("SC")},
+                                 {24, 97, QStringLiteral("025")},
+                                 {24, 108, QStringLiteral("     20,50")},
+                                 {24, 127, QStringLiteral("    512,50")},
+                                 {24, 145, QStringLiteral("12,0")},
+                                 {25, 9, QStringLiteral("Entrega parcial do pedido 77. Conferir lacres.")},
+                                 {41, 19, QStringLiteral("1.012,75")},
+                                 {41, 50, QStringLiteral("121,53")},
+                                 {41, 85, QStringLiteral("0,00")},
+                                 {41, 115, QStringLiteral("0,00")},
+                                 {41, 140, QStringLiteral("  1.234,50")},
+                                 {43, 19, QStringLiteral("65,50")},
+                                 {43, 50, QStringLiteral("0,00")},
+                                 {43, 85, QStringLiteral("0,00")},
+                                 {43, 115, QStringLiteral("0,00")},
+                                 {43, 140, QStringLiteral("  1.300,00")},
+                                 {46, 2, QStringLiteral("TRANSPORTES RAPIDO LTDA")},
+                                 {46, 73, QStringLiteral("2")},
+                                 {46, 79, QStringLiteral("ABC1D23")},
+                                 {46, 105, QStringLiteral("98.765.432/0001-10")},
+                                 {48, 2, QStringLiteral("AV. BRASIL 2000")},
+                                 {48, 70, QStringLiteral("DOURADOS")},
+                                 {48, 97, QStringLiteral("MS")},
+                                 {48, 105, QStringLiteral("281234567")},
+                                 {50, 11, QStringLiteral("1025,5")},
+                                 {50, 20, QStringLiteral("CAIXAS")},
+                                 {50, 105, QStringLiteral("  1.250,50")},
+                                 {50, 138, QStringLiteral("  1.200,00")},
+                             });
+    EXPECT_EQ(QString::fromUtf8(pageprinter::PaginasTexto(*impressora.UltimoDocumento())).toStdString(),
+              esperada.toStdString());
+}
+
 TEST_F(IsmeradTest, SetupDialogOncePerPrinterObject) {
     impressora.Tag = 0;
     // Cancelled: nothing is delivered or marked, and the next print asks again.
