@@ -70,4 +70,9 @@ inline QString Folha(int linhas, const std::vector<Casa>& casas) {
     return out + u'\f';
 }
 
+// The document's text pages are exactly the page worked out by hand.
+inline void EsperaPagina(const pageprinter::Documento& d, const QString& esperada) {
+    EXPECT_EQ(QString::fromUtf8(pageprinter::PaginasTexto(d)).toStdString(), esperada.toStdString());
+}
+
 } // namespace notateste

@@ -300,8 +300,7 @@ TEST_F(IsmeradTest, ThePageIsItsPageMap) {
                                  {50, 105, QStringLiteral("  1.250,50")},
                                  {50, 138, QStringLiteral("  1.200,00")},
                              });
-    EXPECT_EQ(QString::fromUtf8(pageprinter::PaginasTexto(*impressora.UltimoDocumento())).toStdString(),
-              esperada.toStdString());
+    notateste::EsperaPagina(*impressora.UltimoDocumento(), esperada);
 }
 
 TEST_F(IsmeradTest, SetupDialogOncePerPrinterObject) {

@@ -209,8 +209,15 @@ TEST_F(NumeracaoTest, TheNewerTwinPrintsTheIpiColumns) {
 }
 
 // Yselmor's page worked out by hand from its page map: the rows that both twins print alike.
-std::vector<notateste::Casa> FechoYselmor() {
+std::vector<notateste::Casa> ComunsYselmor() {
     return {
+        {3, 130, QStringLiteral("1501")},
+        {3, 112, QStringLiteral("X")},
+        {8, 24, QStringLiteral("DEVOLUCAO DE VENDA DE PRO")},
+        {8, 50, QStringLiteral("1201")},
+        {11, 24, QStringLiteral("92001- AGROPECUARIA CLIENTE LTDA")},
+        {11, 101, QStringLiteral("11.222.333/0001-44")},
+        {11, 126, QStringLiteral("02/03/2026")},
         {36, 33, QStringLiteral("Devolucao parcial. Animais conferidos na balanca.")},
         {41, 24, QStringLiteral("           0,00")},
         {41, 41, QStringLiteral("           0,00")},
@@ -242,13 +249,6 @@ TEST_F(NumeracaoTest, YselmorsPageIsItsPageMap) {
     lista.nota_.id_propriedade = 92001;
     Yselmor(lista);
     std::vector<notateste::Casa> casas = {
-        {3, 130, QStringLiteral("1501")},
-        {3, 112, QStringLiteral("X")},
-        {8, 24, QStringLiteral("DEVOLUCAO DE VENDA DE PRO")},
-        {8, 50, QStringLiteral("1201")},
-        {11, 24, QStringLiteral("92001- AGROPECUARIA CLIENTE LTDA")},
-        {11, 101, QStringLiteral("11.222.333/0001-44")},
-        {11, 126, QStringLiteral("02/03/2026")},
         {13, 24, QStringLiteral("FAZENDA BOA VISTA")},
         {13, 109, QStringLiteral("79100000")},
         {13, 126, QStringLiteral("05/03/2026")},
@@ -272,10 +272,9 @@ TEST_F(NumeracaoTest, YselmorsPageIsItsPageMap) {
         {20, 122, QStringLiteral("   2.500,00")},
         {20, 133, QStringLiteral("    %")},
     };
-    for (const notateste::Casa& c : FechoYselmor())
+    for (const notateste::Casa& c : ComunsYselmor())
         casas.push_back(c);
-    EXPECT_EQ(QString::fromUtf8(pageprinter::PaginasTexto(*impressora.UltimoDocumento())).toStdString(),
-              notateste::Folha(68, casas).toStdString());
+    notateste::EsperaPagina(*impressora.UltimoDocumento(), notateste::Folha(68, casas));
 }
 
 TEST_F(NumeracaoTest, YselmorNovosPageIsItsPageMap) {
@@ -284,13 +283,6 @@ TEST_F(NumeracaoTest, YselmorNovosPageIsItsPageMap) {
     ListaDeNotas lista(kNota);
     printing::ImprimeNotaEntradaYselmorNovo(&lista, impressora, kNota);
     std::vector<notateste::Casa> casas = {
-        {3, 130, QStringLiteral("1501")},
-        {3, 112, QStringLiteral("X")},
-        {8, 24, QStringLiteral("DEVOLUCAO DE VENDA DE PRO")},
-        {8, 50, QStringLiteral("1201")},
-        {11, 24, QStringLiteral("92001- AGROPECUARIA CLIENTE LTDA")},
-        {11, 101, QStringLiteral("11.222.333/0001-44")},
-        {11, 126, QStringLiteral("02/03/2026")},
         {13, 24, QStringLiteral("RODOVIA BR 163 KM 12")},
         {13, 81, QStringLiteral("ZONA RURAL")},
         {13, 109, QStringLiteral("79170000")},
@@ -321,10 +313,9 @@ TEST_F(NumeracaoTest, YselmorNovosPageIsItsPageMap) {
         {20, 127, QStringLiteral("  %")},
         {20, 129, QStringLiteral("     0,00")},
     };
-    for (const notateste::Casa& c : FechoYselmor())
+    for (const notateste::Casa& c : ComunsYselmor())
         casas.push_back(c);
-    EXPECT_EQ(QString::fromUtf8(pageprinter::PaginasTexto(*impressora.UltimoDocumento())).toStdString(),
-              notateste::Folha(68, casas).toStdString());
+    notateste::EsperaPagina(*impressora.UltimoDocumento(), notateste::Folha(68, casas));
 }
 
 TEST_F(NumeracaoTest, AnInvoiceAlreadyNumberedChangesNoTableNorTheListRow) {
@@ -693,8 +684,7 @@ TEST_F(NumeracaoTest, VastrelsPageIsItsPageMap) {
                                  {51, 72, QStringLiteral("  9.000,000")},
                                  {51, 85, QStringLiteral("  8.800,000")},
                              });
-    EXPECT_EQ(QString::fromUtf8(pageprinter::PaginasTexto(*impressora.UltimoDocumento())).toStdString(),
-              esperada.toStdString());
+    notateste::EsperaPagina(*impressora.UltimoDocumento(), esperada);
 }
 
 TEST_F(NumeracaoTest, VastrelContinuesAPageOnlyWhenMoreItemsFollow) {

@@ -25,6 +25,26 @@ using notateste::Folha;
 
 namespace {
 
+// The fixture's items by material name as the supplier layouts' item lines print them: code,
+// description (the first 40 characters of the details, else the material's name), unit, quantity,
+// unit value, total, rate; an empty cell is a zero value, not printed.
+const QStringList kItens[] = {
+    {QStringLiteral("91003"), QStringLiteral("CAIXA PAPELAO"), QStringLiteral("CX"), QString(), QString(),
+     QStringLiteral("    221,75"), QString()},
+    {QStringLiteral("91002"), QStringLiteral("EMBALAGEM A VACUO 30X40 COM IMPRESSAO EM"),
+     QStringLiteral("UN"), QStringLiteral("1000,5"), QStringLiteral("      0,50"),
+     QStringLiteral("    500,25"), QStringLiteral("12,0")},
+    {QStringLiteral("91001"), QStringLiteral("SAL GROSSO"), QStringLiteral("SC"), QStringLiteral("025"),
+     QStringLiteral("     20,50"), QStringLiteral("    512,50"), QStringLiteral("12,0")},
+};
+
+// The three item lines from `primeiro`, each cell at its column.
+void PoeItens(std::vector<notateste::Casa>& casas, int primeiro, const std::array<int, 7>& colunas) {
+    for (int n = 0; n < 3; ++n)
+        for (int c = 0; c < 7; ++c)
+            casas.push_back({primeiro + n, colunas[c], kItens[n][c]});
+}
+
 class PaginasDoMapaTest : public notateste::PaginaUnicaTest {
 protected:
     QString Impressa() const {
@@ -365,16 +385,6 @@ TEST_F(PaginasDoMapaTest, LutebrinAndPemrose) {
         {QStringLiteral("  1.250,50"), 68, 120, 70, 120},
         {QStringLiteral("  1.200,00"), 68, 141, 70, 145},
     };
-    // Item cells: code, description, unit, quantity, unit value, total, rate (empty: not printed).
-    const QStringList itens[] = {
-        {QStringLiteral("91003"), QStringLiteral("CAIXA PAPELAO"), QStringLiteral("CX"), QString(), QString(),
-         QStringLiteral("    221,75"), QString()},
-        {QStringLiteral("91002"), QStringLiteral("EMBALAGEM A VACUO 30X40 COM IMPRESSAO EM"),
-         QStringLiteral("UN"), QStringLiteral("1000,5"), QStringLiteral("      0,50"),
-         QStringLiteral("    500,25"), QStringLiteral("12,0")},
-        {QStringLiteral("91001"), QStringLiteral("SAL GROSSO"), QStringLiteral("SC"), QStringLiteral("025"),
-         QStringLiteral("     20,50"), QStringLiteral("    512,50"), QStringLiteral("12,0")},
-    };
     const struct {
         printing::RotinaImpressao rotina;
         bool lutebrin;
@@ -391,9 +401,7 @@ TEST_F(PaginasDoMapaTest, LutebrinAndPemrose) {
             if ((pg.lutebrin ? l.lLinha : l.pLinha) > 0)
                 casas.push_back(
                     {pg.lutebrin ? l.lLinha : l.pLinha, pg.lutebrin ? l.lColuna : l.pColuna, l.texto});
-        for (int n = 0; n < 3; ++n)
-            for (int c = 0; c < 7; ++c)
-                casas.push_back({pg.primeiroItem + n, pg.colunas[c], itens[n][c]});
+        PoeItens(casas, pg.primeiroItem, pg.colunas);
         // One line left empty below the last item, then the observation.
         casas.push_back(
             {pg.primeiroItem + 4, 22, QStringLiteral("Entrega parcial do pedido 77. Conferir lacres.")});
@@ -606,16 +614,6 @@ TEST_F(PaginasDoMapaTest, CordaineTarnwoldAndMordale) {
         {QStringLiteral("  1.200,00"), 52, 120, 49, 120},
         {QStringLiteral("004567"), 66, 118, 64, 118},
     };
-    // Item cells: code, description, unit, quantity, unit value, total, rate (empty: not printed).
-    const QStringList itens[] = {
-        {QStringLiteral("91003"), QStringLiteral("CAIXA PAPELAO"), QStringLiteral("CX"), QString(), QString(),
-         QStringLiteral("    221,75"), QString()},
-        {QStringLiteral("91002"), QStringLiteral("EMBALAGEM A VACUO 30X40 COM IMPRESSAO EM"),
-         QStringLiteral("UN"), QStringLiteral("1000,5"), QStringLiteral("      0,50"),
-         QStringLiteral("    500,25"), QStringLiteral("12,0")},
-        {QStringLiteral("91001"), QStringLiteral("SAL GROSSO"), QStringLiteral("SC"), QStringLiteral("025"),
-         QStringLiteral("     20,50"), QStringLiteral("    512,50"), QStringLiteral("12,0")},
-    };
     const struct {
         printing::RotinaImpressao rotina;
         bool tarnwold;
@@ -632,9 +630,7 @@ TEST_F(PaginasDoMapaTest, CordaineTarnwoldAndMordale) {
             if ((pg.tarnwold ? l.tLinha : l.mLinha) > 0)
                 casas.push_back(
                     {pg.tarnwold ? l.tLinha : l.mLinha, pg.tarnwold ? l.tColuna : l.mColuna, l.texto});
-        for (int n = 0; n < 3; ++n)
-            for (int c = 0; c < 7; ++c)
-                casas.push_back({pg.primeiroItem + n, pg.colunas[c], itens[n][c]});
+        PoeItens(casas, pg.primeiroItem, pg.colunas);
         casas.push_back(
             {pg.primeiroItem + 3, 16, QStringLiteral("Entrega parcial do pedido 77. Conferir lacres.")});
         // Tarnwold lists the items again from line 72: code, description, quantity, unit value, total.
@@ -643,7 +639,7 @@ TEST_F(PaginasDoMapaTest, CordaineTarnwoldAndMordale) {
                 const int colunas[] = {9, 17, 0, 101, 108, 122};
                 for (int c = 0; c < 6; ++c)
                     if (colunas[c] > 0)
-                        casas.push_back({72 + n, colunas[c], itens[n][c]});
+                        casas.push_back({72 + n, colunas[c], kItens[n][c]});
             }
         pg.rotina(nullptr, impressora, kNota);
         EXPECT_EQ(ImpressaSemHora().toStdString(), Folha(96, casas).toStdString());
@@ -702,16 +698,6 @@ TEST_F(PaginasDoMapaTest, ContinuousForms) {
         {QStringLiteral("Valor Total: 1.300,00"), {{{83, 100}, {0, 0}, {0, 0}, {0, 0}}}},
         {QStringLiteral("004567"), {{{0, 0}, {0, 0}, {0, 0}, {69, 108}}}},
     };
-    // Item cells: code, description, unit, quantity, unit value, total, rate (empty: not printed).
-    const QStringList itens[] = {
-        {QStringLiteral("91003"), QStringLiteral("CAIXA PAPELAO"), QStringLiteral("CX"), QString(), QString(),
-         QStringLiteral("    221,75"), QString()},
-        {QStringLiteral("91002"), QStringLiteral("EMBALAGEM A VACUO 30X40 COM IMPRESSAO EM"),
-         QStringLiteral("UN"), QStringLiteral("1000,5"), QStringLiteral("      0,50"),
-         QStringLiteral("    500,25"), QStringLiteral("12,0")},
-        {QStringLiteral("91001"), QStringLiteral("SAL GROSSO"), QStringLiteral("SC"), QStringLiteral("025"),
-         QStringLiteral("     20,50"), QStringLiteral("    512,50"), QStringLiteral("12,0")},
-    };
     const struct {
         const char* nome;
         printing::RotinaImpressao rotina;
@@ -747,9 +733,7 @@ TEST_F(PaginasDoMapaTest, ContinuousForms) {
         for (const Linha& l : mapa)
             if (l.onde[f].first > 0)
                 casas.push_back({l.onde[f].first, l.onde[f].second, l.texto});
-        for (int n = 0; n < 3; ++n)
-            for (int c = 0; c < 7; ++c)
-                casas.push_back({fm.primeiroItem + n, fm.colunas[c], itens[n][c]});
+        PoeItens(casas, fm.primeiroItem, fm.colunas);
         // The observation right below the last item.
         casas.push_back({fm.primeiroItem + 3, fm.colunaObservacao,
                          QStringLiteral("Entrega parcial do pedido 77. Conferir lacres.")});

@@ -212,8 +212,7 @@ TEST_F(PollenarTest, ThePageIsItsPageMap) {
                                  {67, 85, QStringLiteral("     11,00")},
                                  {84, 87, QStringLiteral("008812")},
                              });
-    EXPECT_EQ(QString::fromUtf8(pageprinter::PaginasTexto(*impressora.UltimoDocumento())).toStdString(),
-              esperada.toStdString());
+    notateste::EsperaPagina(*impressora.UltimoDocumento(), esperada);
 }
 
 TEST_F(PollenarTest, TenGoodsLinesAPageWithCarriedTotals) {
