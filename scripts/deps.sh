@@ -10,6 +10,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev libpugixml-dev nlohmann-json3-dev libxlsxwriter-dev libqpdf-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core xvfb xauth poppler-utils unzip python3
+  cups-client  # lp: the page printer's raw pages to a dot-matrix printer's queue
 )
 
 missing=()

@@ -107,7 +107,7 @@ void ImprimeNotaEntradaQuenby(QObject*, pageprinter::TRDprint& p, double sequenc
 
     ConfiguraPagina(p, {pageprinter::Tamanho::S20cpp, kColunas, 72, pageprinter::Espacamento::Seis, {}, {}});
     DocumentoImpressao documento(p);
-    p.Setup();
+    SetupOuAborta(p);
     if (cab->Eof())
         return;
 

@@ -8,7 +8,6 @@
 #include "platform/db/Query.h"
 #include "platform/text/Format.h"
 #include "platform/text/Numbers.h"
-#include "platform/ui/Application.h"
 
 #include <QRegularExpression>
 
@@ -104,12 +103,13 @@ void ImprimeNotaEntradaVastrel(QObject* dono, pageprinter::TRDprint& p, double s
     p.TamanhoQteLPP = pageprinter::Espacamento::Seis;
     p.UsaGerenciadorImpr = true;
     DocumentoImpressao documento(p);
-    if (!p.Setup())
-        ui::Abort();
+    SetupOuAborta(p);
 
-    // No client with the list's code, or no carrier: nothing is numbered or printed.
-    if (cab->Eof())
+    // No client with the list's code, or no carrier (which is said): nothing is numbered or printed.
+    if (cab->Eof()) {
+        VerificaTransportadora(sequencial, numeroDaLista(lista, "SEQUENCIAL_TRANSPORTADORA"));
         return;
+    }
     auto campo = [&](const char* nome) {
         return cab->FieldByName(QLatin1String(nome)).AsString();
     };

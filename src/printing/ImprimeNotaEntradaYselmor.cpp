@@ -19,6 +19,8 @@ namespace {
 const QString kTag = QStringLiteral("/*PRG# 1688*/");
 constexpr int kPrimeiraLinha = 18;
 constexpr int kItensPorPagina = 19;
+// The closing block's observations take lines 36 to 38: the last page's items end above them.
+constexpr int kUltimaLinhaItensDaUltimaPagina = 35;
 const QString kMoeda = QStringLiteral("###,###,##0.00");
 
 QString sqlCabecalho() {
@@ -174,8 +176,7 @@ void imprime(QObject* dono, pageprinter::TRDprint& p, double sequencial, bool no
 
         auto itens =
             xelpa::AbreConsulta(sqlItens(novo), {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial}});
-        const int quantos = itens->RecordCount();
-        const int paginas = (quantos + 19) / 20;
+        int restantes = itens->RecordCount();
 
         cabecalho(false);
         ItensTransportados pagina(p, kPrimeiraLinha, kItensPorPagina, 32, 32);
@@ -198,9 +199,11 @@ void imprime(QObject* dono, pageprinter::TRDprint& p, double sequencial, bool no
                 p.Imp(linha, 129, MascaraDireita(QStringLiteral("###,##0.00"), item("VALOR_IPI").AsBCD(), 9));
             }
             pagina.Soma(item("VALOR_TOTAL").AsBCD());
-            // A full page of an invoice of more than one page goes on to the next; every full page
-            // does, so items never run into the closing block.
-            if (pagina.PaginaCheia() && paginas > 1) {
+            --restantes;
+            // A full page goes on to the next. The last page's items end above the observations:
+            // when the last item took a line below that, the closing block goes to a page of its own.
+            const bool ultimo = restantes == 0;
+            if ((!ultimo && pagina.PaginaCheia()) || (ultimo && linha > kUltimaLinhaItensDaUltimaPagina)) {
                 pagina.ATransportar();
                 enchimento();
                 p.Imp(53, 78, postoFiscal);

@@ -1,8 +1,13 @@
 #include "ImprimeNotaEntradaZantorep.h"
 
+#include "NumeracaoNotaPropria.h"
 #include "PaginaUnica.h"
 #include "framework/U_XELPA_Banco.h"
+#include "platform/core/Exception.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
 
 namespace printing {
 namespace {
@@ -67,8 +72,9 @@ constexpr Celula kRodape[] = {
 };
 
 // The company's next number: by the sales parameters' species and series when they control the
-// numbering, else by species "NF"; returned invoices (origin "D") aside. No row without parameters.
-QVariant ProximoNumero(const QVariant& empresa) {
+// numbering, else by species "NF"; returned invoices (origin "D") aside. The parameters row is
+// locked, so that two prints of one company never take one number. Invalid without parameters.
+QVariant numeroSeguinte(const QVariant& empresa) {
     auto q = xelpa::AbreConsulta(QStringLiteral(R"(SELECT %1
        CASE WHEN P.CONTROLA_NUMERACAO_NOTA = 1 THEN
             (SELECT COALESCE(MAX(N.NOTA_ENTRADA), 0) + 1 FROM XELPA_MAT.NOTA_ENTRADA N
@@ -79,10 +85,31 @@ QVariant ProximoNumero(const QVariant& empresa) {
                 AND COALESCE(N.ORIGEM, ' ') <> 'D')
        END NOTA_ENTRADA
   FROM XELPA_VEN.PARAMETROS P
- WHERE P.CODIGO_EMPRESA = :EMPRESA)")
+ WHERE P.CODIGO_EMPRESA = :EMPRESA
+   FOR UPDATE OF P)")
                                      .arg(kTag),
                                  {{QStringLiteral("EMPRESA"), empresa}});
-    return q->Eof() ? QVariant(0) : q->FieldByName(QStringLiteral("NOTA_ENTRADA")).Value();
+    return q->Eof() ? QVariant() : q->FieldByName(QStringLiteral("NOTA_ENTRADA")).Value();
+}
+
+// The page with `numero` (already "000000"), up to its end.
+void compoe(pageprinter::TRDprint& p, const db::Query& cab, const QString& numero, double sequencial) {
+    p.ImpF(4, 144, numero, comp12);
+    ImprimeCelulas(p, cab, kCabecalho);
+
+    auto itens = AbreComChave(SqlItens(kTag), sequencial);
+    int contador = 0;
+    ImprimeItens(p, *itens, kItens, kLinhaAntesDosItens, contador, kLimiteItens);
+    VerificaLimiteItens(contador, kLimiteItens);
+
+    const QStringList obs = PecasObservacao(cab.FieldByName(QStringLiteral("OBSERVACOES")).AsString(), 80, 3);
+    for (int i = 0; i < obs.size(); ++i)
+        p.Imp(33 + i, 7, i == 2 ? obs[i].trimmed() : obs[i]);
+    // Line 39, column 138 is the form's products total: TOTAL_PRODUTOS alone prints there (the net
+    // value of the products, less discounts and expenses, has no box of its own).
+    ImprimeCelulas(p, cab, kRodape);
+    p.ImpF(62, 144, numero, comp12);
+    p.Novapagina();
 }
 
 } // namespace
@@ -94,31 +121,53 @@ void ImprimeNotaEntradaZantorep(QObject*, pageprinter::TRDprint& p, double seque
     DocumentoImpressao documento(p);
     if (cab->Eof())
         return;
+    if (cab->FieldByName(QStringLiteral("USO_INTERNO")).AsString() == QStringLiteral("I")) {
+        compoe(p, *cab, NumeroNota(cab->FieldByName(QStringLiteral("NOTA_ENTRADA")).Value()), sequencial);
+        SetupUmaVez(p);
+        EntregaEMarca(documento, sequencial, kTag);
+        return;
+    }
 
-    const QString numero =
-        NumeroNota(cab->FieldByName(QStringLiteral("USO_INTERNO")).AsString() == QStringLiteral("I")
-                       ? cab->FieldByName(QStringLiteral("NOTA_ENTRADA")).Value()
-                       : ProximoNumero(cab->FieldByName(QStringLiteral("CODIGO_EMPRESA")).Value()));
-    p.ImpF(4, 144, numero, comp12);
-    ImprimeCelulas(p, *cab, kCabecalho);
-
-    auto itens = AbreComChave(SqlItens(kTag), sequencial);
-    int contador = 0;
-    ImprimeItens(p, *itens, kItens, kLinhaAntesDosItens, contador, kLimiteItens);
-    // The products' net value, then (in the totals) the products total on the same cells.
-    const core::Decimal liquido = cab->FieldByName(QStringLiteral("TOTAL_PRODUTOS")).AsBCD() -
-                                  cab->FieldByName(QStringLiteral("DESCONTO")).AsBCD() -
-                                  cab->FieldByName(QStringLiteral("DESPESAS_ACESSORIAS")).AsBCD();
-    p.Imp(39, 138, DinheiroDireita(liquido));
-    VerificaLimiteItens(contador, kLimiteItens);
-
-    const QStringList obs =
-        PecasObservacao(cab->FieldByName(QStringLiteral("OBSERVACOES")).AsString(), 80, 3);
-    for (int i = 0; i < obs.size(); ++i)
-        p.Imp(33 + i, 7, i == 2 ? obs[i].trimmed() : obs[i]);
-    ImprimeCelulas(p, *cab, kRodape);
-    p.ImpF(62, 144, numero, comp12);
-    ConcluiImpressao(p, documento, sequencial, kTag);
+    // A first print: the number printed is stored with the mark, in one unit under the lock of the
+    // company's numbering, so that no other invoice prints it and a later print repeats it. The
+    // set-up dialog comes first: no dialog of it waits with the numbering locked.
+    SetupUmaVez(p);
+    const QVariant empresa = cab->FieldByName(QStringLiteral("CODIGO_EMPRESA")).Value();
+    bool semParametros = false;
+    db::UnitOfWork::Run([&](db::UnitOfWork& unidade) {
+        TravaSequencias(unidade.connection(), empresa);
+        auto nota = AbreComChave(
+            QStringLiteral("SELECT %1 USO_INTERNO, NOTA_ENTRADA FROM XELPA_MAT.NOTA_ENTRADA\n"
+                           " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA FOR UPDATE")
+                .arg(kTag),
+            sequencial);
+        if (nota->Eof())
+            throw core::Exception(QStringLiteral("A nota de entrada %1 não existe mais.").arg(sequencial));
+        // Printed meanwhile by another station: its number stands.
+        const QVariant numero =
+            nota->FieldByName(QStringLiteral("USO_INTERNO")).AsString() == QStringLiteral("I")
+                ? nota->FieldByName(QStringLiteral("NOTA_ENTRADA")).Value()
+                : numeroSeguinte(empresa);
+        if (!numero.isValid()) {
+            semParametros = true;
+            return;
+        }
+        compoe(p, *cab, NumeroNota(numero), sequencial);
+        if (!documento.Fecha())
+            return;
+        xelpa::ExecutaSql(
+            QStringLiteral("UPDATE %1 XELPA_MAT.NOTA_ENTRADA SET USO_INTERNO = 'I', NOTA_ENTRADA = :NOTA\n"
+                           " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA")
+                .arg(kTag),
+            {{QStringLiteral("NOTA"), numero}, {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial}});
+    });
+    if (semParametros) {
+        ui::MessageDlg(QStringLiteral("A empresa %1 não possui parâmetros de vendas (XELPA_VEN.PARAMETROS) "
+                                      "para numerar a nota. A nota não foi numerada nem impressa.")
+                           .arg(empresa.toString()),
+                       ui::mtWarning, ui::mbOK);
+        ui::Abort();
+    }
 }
 
 } // namespace printing

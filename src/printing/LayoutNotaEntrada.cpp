@@ -213,11 +213,35 @@ void VerificaLimiteItens(int contados, int limite) {
     ui::Abort();
 }
 
+void SetupOuAborta(pageprinter::TRDprint& impressora) {
+    if (!impressora.Setup())
+        ui::Abort();
+}
+
 void SetupUmaVez(pageprinter::TRDprint& impressora) {
     if (impressora.Tag != 0)
         return;
-    impressora.Setup();
+    SetupOuAborta(impressora);
     impressora.Tag = 1;
+}
+
+void VerificaTransportadora(double sequencial, double transportadora) {
+    auto q = xelpa::AbreConsulta(
+        QStringLiteral("SELECT NE.NOTA_ENTRADA FROM XELPA_MAT.NOTA_ENTRADA NE\n"
+                       " WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
+                       "   AND NOT EXISTS (SELECT 1 FROM XELPA_VEN.TRANSPORTADORA T\n"
+                       "                    WHERE T.SEQUENCIAL_TRANSPORTADORA =\n"
+                       "                          COALESCE(NE.SEQUENCIAL_TRANSPORTADORA, :TRANSPORTADORA))"),
+        {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial},
+         {QStringLiteral("TRANSPORTADORA"), transportadora}});
+    if (q->Eof())
+        return;
+    ui::MessageDlg(QStringLiteral("A nota %1 não possui transportadora e não há transportadora de código %2 "
+                                  "cadastrada. Informe a transportadora da nota para imprimi-la.")
+                       .arg(q->FieldByName(QStringLiteral("NOTA_ENTRADA")).AsString())
+                       .arg(transportadora, 0, 'f', 0),
+                   ui::mtWarning, ui::mbOK);
+    ui::Abort();
 }
 
 void MarcaImpressa(double sequencial, const QString& tag) {

@@ -90,8 +90,17 @@ QStringList PecasObservacao(const QString& observacoes, int tamanho, int pecas);
 int ImprimeTitulosEmLinha(pageprinter::TRDprint& impressora, db::Query& titulos, int linha, int limite = 146);
 // Over the limit: "A nota possui mais itens que o permitido!" and the silent abort.
 void VerificaLimiteItens(int contados, int limite);
-// The printer's set-up dialog when the object has not shown it yet (Tag 0), then Tag 1.
+// The printer's set-up dialog when the object has not shown it yet (Tag 0), then Tag 1. Cancelled,
+// the print ends with the silent abort: nothing is delivered or marked, and Tag stays 0, so the
+// next print asks again.
 void SetupUmaVez(pageprinter::TRDprint& impressora);
+// The printer's set-up dialog now; cancelled, the silent abort.
+void SetupOuAborta(pageprinter::TRDprint& impressora);
+// The client-party headers join the invoice's carrier, or else the carrier row of the caller's key
+// (`transportadora`, 0 for none). When neither exists the header has no row: the clerk is told why
+// ("... não possui transportadora ...") and the print ends with the silent abort. Returns when the
+// invoice has a carrier to print, or is no invoice at all.
+void VerificaTransportadora(double sequencial, double transportadora);
 // USO_INTERNO := 'I' on the invoice, in a unit of work of its own: it commits only itself (a
 // caller's pending work is no part of it; inside a caller's unit it is a savepoint of that unit).
 void MarcaImpressa(double sequencial, const QString& tag);

@@ -54,6 +54,14 @@ NotaEmImpressao& NotaDoChamador(QObject* dono, double sequencial) {
     return nota;
 }
 
+std::unique_ptr<db::Query> TravaSequencias(db::Connection& conexao, const QVariant& empresa) {
+    return abre(conexao,
+                QStringLiteral("SELECT COUNT(*) LINHAS, MAX(COALESCE(S.SEQUENCIA_NOTA, 0)) ULTIMA\n"
+                               "  FROM (SELECT SEQUENCIA_NOTA FROM XELPA_MAT.NOTA_SAIDA_SEQUENCIA\n"
+                               "         WHERE CODIGO_EMPRESA = :EMPRESA FOR UPDATE) S"),
+                {{kEmpresa, empresa}});
+}
+
 qint64 ProximoNumero(qint64 ultimo) {
     qint64 numero = ultimo + 1;
     if (numero >= 1000000 && numero % 1000000 == 0)
@@ -91,12 +99,7 @@ qint64 NumeraNota(db::Connection& conexao, const PedidoNumeracao& pedido) {
     db::UnitOfWork::Run(conexao, [&](db::UnitOfWork& unidade) {
         // The company's counter rows first, then the invoice: every station takes the locks in
         // this order.
-        auto contador =
-            abre(conexao,
-                 QStringLiteral("SELECT COUNT(*) LINHAS, MAX(COALESCE(S.SEQUENCIA_NOTA, 0)) ULTIMA\n"
-                                "  FROM (SELECT SEQUENCIA_NOTA FROM XELPA_MAT.NOTA_SAIDA_SEQUENCIA\n"
-                                "         WHERE CODIGO_EMPRESA = :EMPRESA FOR UPDATE) S"),
-                 {{kEmpresa, pedido.empresa}});
+        auto contador = TravaSequencias(conexao, pedido.empresa);
         if (contador->FieldByName(QStringLiteral("LINHAS")).AsInteger() == 0) {
             semSequencia = true;
             return;

@@ -15,9 +15,12 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 namespace db {
 class Connection;
 class DataSet;
+class Query;
 } // namespace db
 
 namespace printing {
@@ -47,6 +50,11 @@ struct PedidoNumeracao {
 // changes and a company without a counter row (message and silent abort). On a failure nothing
 // of the numbering remains, the list row included, and the error passes on.
 qint64 NumeraNota(db::Connection& conexao, const PedidoNumeracao& pedido);
+
+// Locks the company's counter rows (FOR UPDATE) in the caller's unit of work on `conexao`: every
+// layout that gives an invoice a number of the company takes this lock first, then the invoice row.
+// Returns the rows' count (LINHAS) and highest number (ULTIMA).
+std::unique_ptr<db::Query> TravaSequencias(db::Connection& conexao, const QVariant& empresa);
 
 // The next number after `ultimo`: a number of more than six digits whose last six are zeros is
 // skipped, because it would print as "000000".

@@ -200,10 +200,13 @@ ClienteTransportadora ClienteDaChamada(QObject* dono, double sequencial) {
 
 std::unique_ptr<db::Query> AbreCabecalhoCliente(const QString& tag, QObject* dono, double sequencial) {
     const ClienteTransportadora chamada = ClienteDaChamada(dono, sequencial);
-    return xelpa::AbreConsulta(SqlCabecalhoCliente(tag),
-                               {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial},
-                                {QStringLiteral("CODIGO_CLIENTE"), chamada.cliente},
-                                {QStringLiteral("TRANSPORTADORA"), chamada.transportadora}});
+    auto cab = xelpa::AbreConsulta(SqlCabecalhoCliente(tag),
+                                   {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial},
+                                    {QStringLiteral("CODIGO_CLIENTE"), chamada.cliente},
+                                    {QStringLiteral("TRANSPORTADORA"), chamada.transportadora}});
+    if (cab->Eof())
+        VerificaTransportadora(sequencial, chamada.transportadora);
+    return cab;
 }
 
 void ConcluiImpressao(pageprinter::TRDprint& p, DocumentoImpressao& documento, double sequencial,

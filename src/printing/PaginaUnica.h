@@ -149,6 +149,7 @@ struct ClienteTransportadora {
     double transportadora = 0;
 };
 ClienteTransportadora ClienteDaChamada(QObject* dono, double sequencial);
+// Without a carrier row the clerk is told why nothing prints (VerificaTransportadora).
 std::unique_ptr<db::Query> AbreCabecalhoCliente(const QString& tag, QObject* dono, double sequencial);
 
 // The end of a composed page: Novapagina, the set-up dialog once per printer object, delivery,

@@ -2,8 +2,10 @@
 // An invoice of its own for the single-page layouts: a supplier and a client, a carrier whose name
 // has accents, three items (one of them all zeros), two payables of species TIT and one of another
 // species, the company's sales parameters; and the goldens of a print: the page as text and the
-// call list (page settings, every text placed with its font set, pages and delivery).
+// call list (page settings, every text placed with its font set, pages and delivery), each text on
+// its painted page.
 
+#include "PaginaInteira.h"
 #include "printing/LayoutNotaEntrada.h"
 
 #include "support/ScriptedDbTest.h"
@@ -200,6 +202,7 @@ VALUES (91, 0, 'NFE', '1', 2)
     // The page and the call list of the last print against their goldens <base>.txt and
     // <base>.chamadas.txt.
     void Goldens(const QString& base, bool mascaraHora = false) const {
+        EsperaTextosDentroDaPagina(*impressora.UltimoDocumento());
         Golden(base + QStringLiteral(".txt"), pageprinter::PaginasTexto(*impressora.UltimoDocumento()),
                mascaraHora);
         Golden(base + QStringLiteral(".chamadas.txt"), Chamadas(), mascaraHora);

@@ -2,6 +2,7 @@
 // the carrier defaults, the payables' running line, the set-up dialog once per printer object,
 // the printed mark in its own unit of work, and a demo invoice's page as PDF.
 
+#include "PaginaInteira.h"
 #include "printing/ExportacoesImpressao.h"
 #include "printing/U_ImprimeNotaEntradaIsmerad.h"
 
@@ -115,6 +116,7 @@ VALUES (91001, 91001, '4567/1', 910001, '2026-04-01', 650.00),
 
 TEST_F(IsmeradTest, ThePageMatchesItsGoldenTextAndTheInvoiceIsMarked) {
     const QStringList linhas = Imprime();
+    notateste::EsperaTextosDentroDaPagina(*impressora.UltimoDocumento());
     const QByteArray pagina = pageprinter::PaginasTexto(*impressora.UltimoDocumento());
     QFile golden(Golden(QStringLiteral("ismerad.txt")));
     if (qEnvironmentVariableIsSet("XELPA_GRAVA_GOLDEN")) {
@@ -233,20 +235,90 @@ TEST_F(IsmeradTest, PayablesBeyondTheHeaderTakeItemLinesInsteadOfOverprintingThe
     EXPECT_TRUE(Marca().isEmpty());
 }
 
+TEST_F(IsmeradTest, ThePageIsItsPageMap) {
+    // Worked out by hand from the page map and the fixture's rows.
+    Imprime();
+    const QString esperada =
+        notateste::Folha(66, {
+                                 {4, 111, QStringLiteral("XX")},
+                                 {4, 128, QStringLiteral("004567")},
+                                 {9, 1, QStringLiteral("COMPRA PARA INDUSTRIALIZACAO OU PRODUCAO")},
+                                 {9, 52, QStringLiteral("1101")},
+                                 {12, 1, QStringLiteral(" 00004321 - FRIGORIFICO FORNECEDOR LTDA")},
+                                 {12, 96, QStringLiteral("12.345.678/0001-95")},
+                                 {12, 138, QStringLiteral("02/03/2026")},
+                                 {14, 1, QStringLiteral("RUA DAS PALMEIRAS 150")},
+                                 {14, 83, QStringLiteral("CENTRO")},
+                                 {14, 111, QStringLiteral("79000-000")},
+                                 {14, 138, QStringLiteral("05/03/2026")},
+                                 {16, 1, QStringLiteral("CAMPO GRANDE")},
+                                 {16, 68, QStringLiteral("(67) 3333-4444")},
+                                 {16, 89, QStringLiteral("MS")},
+                                 {21, 96, QStringLiteral("283456789")},
+                                 // The payables of species TIT in one running line, nine blanks between two.
+                                 {18, 1, QStringLiteral("4567/1  01/04/2026  650,00")},
+                                 {18, 36, QStringLiteral("4567/2  01/05/2026  650,00")},
+                                 {22, 1, QStringLiteral("91003")},
+                                 {22, 9, QStringLiteral("CAIXA PAPELAO")},
+                                 {22, 93, QStringLiteral("CX")},
+                                 {22, 127, QStringLiteral("    221,75")},
+                                 {23, 1, QStringLiteral("91002")},
+                                 {23, 9, QStringLiteral("EMBALAGEM A VACUO 30X40 COM IMPRESSAO EM")},
+                                 {23, 93, QStringLiteral("UN")},
+                                 {23, 97, QStringLiteral("1000,5")},
+                                 {23, 108, QStringLiteral("      0,50")},
+                                 {23, 127, QStringLiteral("    500,25")},
+                                 {23, 145, QStringLiteral("12,0")},
+                                 {24, 1, QStringLiteral("91001")},
+                                 {24, 9, QStringLiteral("SAL GROSSO")},
+                                 {24, 93, QStringLiteral("SC")},
+                                 {24, 97, QStringLiteral("025")},
+                                 {24, 108, QStringLiteral("     20,50")},
+                                 {24, 127, QStringLiteral("    512,50")},
+                                 {24, 145, QStringLiteral("12,0")},
+                                 {25, 9, QStringLiteral("Entrega parcial do pedido 77. Conferir lacres.")},
+                                 {41, 19, QStringLiteral("1.012,75")},
+                                 {41, 50, QStringLiteral("121,53")},
+                                 {41, 85, QStringLiteral("0,00")},
+                                 {41, 115, QStringLiteral("0,00")},
+                                 {41, 140, QStringLiteral("  1.234,50")},
+                                 {43, 19, QStringLiteral("65,50")},
+                                 {43, 50, QStringLiteral("0,00")},
+                                 {43, 85, QStringLiteral("0,00")},
+                                 {43, 115, QStringLiteral("0,00")},
+                                 {43, 140, QStringLiteral("  1.300,00")},
+                                 {46, 2, QStringLiteral("TRANSPORTES RAPIDO LTDA")},
+                                 {46, 73, QStringLiteral("2")},
+                                 {46, 79, QStringLiteral("ABC1D23")},
+                                 {46, 105, QStringLiteral("98.765.432/0001-10")},
+                                 {48, 2, QStringLiteral("AV. BRASIL 2000")},
+                                 {48, 70, QStringLiteral("DOURADOS")},
+                                 {48, 97, QStringLiteral("MS")},
+                                 {48, 105, QStringLiteral("281234567")},
+                                 {50, 11, QStringLiteral("1025,5")},
+                                 {50, 20, QStringLiteral("CAIXAS")},
+                                 {50, 105, QStringLiteral("  1.250,50")},
+                                 {50, 138, QStringLiteral("  1.200,00")},
+                             });
+    notateste::EsperaPagina(*impressora.UltimoDocumento(), esperada);
+}
+
 TEST_F(IsmeradTest, SetupDialogOncePerPrinterObject) {
     impressora.Tag = 0;
+    // Cancelled: nothing is delivered or marked, and the next print asks again.
     modals.Drive(QStringLiteral("RDprintSetup"), [](QDialog& d) { d.reject(); });
+    EXPECT_THROW(Imprime(), core::EAbort);
+    EXPECT_EQ(impressora.Entregues(), 0);
+    EXPECT_FALSE(impressora.Aberto());
+    EXPECT_TRUE(Marca().isEmpty());
+    EXPECT_EQ(impressora.Tag, 0);
+
+    modals.Drive(QStringLiteral("RDprintSetup"), [](QDialog& d) { d.accept(); });
     Imprime();
     EXPECT_EQ(impressora.Tag, 1);
+    EXPECT_EQ(Marca(), QStringLiteral("I"));
     Imprime(); // a second print through the same object: no dialog (the strict modals would fail)
     EXPECT_EQ(impressora.Entregues(), 2);
-    EXPECT_EQ(Marca(), QStringLiteral("I")); // cancelling the dialog still prints and marks
-
-    TRDprint outra;
-    outra.Destino = TRDprint::Saida::Memoria;
-    modals.Drive(QStringLiteral("RDprintSetup"), [](QDialog& d) { d.accept(); });
-    printing::ImprimeNotaEntradaIsmerad(nullptr, outra, kNota);
-    EXPECT_EQ(outra.Tag, 1);
 }
 
 TEST_F(IsmeradTest, AKeyWithoutHeaderRowPrintsAndMarksNothing) {

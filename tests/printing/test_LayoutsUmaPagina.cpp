@@ -21,9 +21,9 @@ namespace {
 
 class LayoutsUmaPaginaTest : public notateste::PaginaUnicaTest {
 protected:
-    // Quenby's set-up dialog at the start of every print, cancelled.
+    // Quenby's set-up dialog at the start of every print, confirmed.
     void SetupDeQuenby() {
-        modals.Drive(QStringLiteral("RDprintSetup"), [](QDialog& d) { d.reject(); });
+        modals.Drive(QStringLiteral("RDprintSetup"), [](QDialog& d) { d.accept(); });
     }
 };
 
@@ -43,6 +43,35 @@ TEST_F(LayoutsUmaPaginaTest, PagesAndCallListsMatchTheirGoldens) {
         Goldens(QLatin1String(nome));
         EXPECT_EQ(Marca(), QStringLiteral("I"));
     }
+}
+
+TEST_F(LayoutsUmaPaginaTest, ACancelledSetupDialogPrintsAndMarksNothing) {
+    // Every layout that shows the printer's set-up dialog, on a printer object that has not shown
+    // it yet; Quenby's dialog at the start of the print is cancelled too. The self-numbering
+    // layouts are the list's (their set-up: Vastrel's tests); Pollenar shows none.
+    const QStringList semSetup{QStringLiteral("ex_imprime_nota_entrada_yselmor"),
+                               QStringLiteral("ex_ImprimeNotaEntradaYselmorNovo"),
+                               QStringLiteral("ex_imprime_nota_entrada_vastrel"),
+                               QStringLiteral("ex_imprime_nota_entrada_pollenar")};
+    for (const printing::ExportacaoImpressao& e : printing::TabelaExportacoes()) {
+        if (semSetup.contains(e.exportacao))
+            continue;
+        SCOPED_TRACE(e.exportacao.toStdString());
+        Desmarca();
+        impressora.Tag = 0;
+        modals.Drive(QStringLiteral("RDprintSetup"), [](QDialog& d) { d.reject(); });
+        EXPECT_THROW(printing::ExecutaExportacao(e.exportacao, nullptr, &impressora, kNota), core::EAbort);
+        EXPECT_EQ(impressora.Entregues(), 0);
+        EXPECT_FALSE(impressora.Aberto());
+        EXPECT_TRUE(Marca().isEmpty());
+        EXPECT_EQ(impressora.Tag, 0); // the next print asks again
+    }
+    // Quenby's second dialog (the object's first), cancelled after the first was confirmed.
+    modals.Drive(QStringLiteral("RDprintSetup"), [](QDialog& d) { d.accept(); });
+    modals.Drive(QStringLiteral("RDprintSetup"), [](QDialog& d) { d.reject(); });
+    EXPECT_THROW(printing::ImprimeNotaEntradaQuenby(nullptr, impressora, kNota), core::EAbort);
+    EXPECT_EQ(impressora.Entregues(), 0);
+    EXPECT_TRUE(Marca().isEmpty());
 }
 
 TEST_F(LayoutsUmaPaginaTest, CompanyThreeComesOutAsVelquistAndIsMarkedOnce) {
@@ -171,10 +200,15 @@ TEST_F(LayoutsUmaPaginaTest, ClientAndCarrierComeFromTheCallingRegistersRow) {
                        "CAST(NULL AS numeric) sequencial_transportadora FROM xelpa_mat.nota_entrada"));
     q->Open();
 
-    // Without a carrier row 0 nothing is printed, no message, no mark.
-    printing::ImprimeNotaEntradaTolvane(&lista, impressora, kNota);
-    EXPECT_EQ(impressora.Entregues(), 0);
-    EXPECT_TRUE(Marca().isEmpty());
+    // Without a carrier row 0 nothing is printed or marked, and the clerk is told why.
+    for (auto* rotina : {&printing::ImprimeNotaEntradaTolvane, &printing::ImprimeNotaEntradaWendrix}) {
+        dialogs.Expect(
+            QStringLiteral("A nota 4567 não possui transportadora e não há transportadora de "
+                           "código 0 cadastrada. Informe a transportadora da nota para imprimi-la."));
+        EXPECT_THROW(rotina(&lista, impressora, kNota), core::EAbort);
+        EXPECT_EQ(impressora.Entregues(), 0);
+        EXPECT_TRUE(Marca().isEmpty());
+    }
 
     // With carrier row 0 it is the invoice's carrier; a client in "EX" prints no state,
     // registration or postal code.

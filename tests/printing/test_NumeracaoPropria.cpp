@@ -3,6 +3,7 @@
 // own (already numbered, the skipped numbers, a failure, no counter, two stations at once), the
 // continued pages and the caller that may ask for them.
 
+#include "PaginaInteira.h"
 #include "printing/ExportacoesImpressao.h"
 #include "printing/ImprimeNotaEntradaVastrel.h"
 #include "printing/ImprimeNotaEntradaYselmor.h"
@@ -119,6 +120,7 @@ VALUES (1, 93001, 'ANTES', 92001), (2, 93002, 'ANTES', 92002), (3, 93003, 'OUTRA
         return impressora.UltimoDocumento() ? int(impressora.UltimoDocumento()->paginas.size()) : 0;
     }
     void ComparaGolden(const QString& nome) {
+        notateste::EsperaTextosDentroDaPagina(*impressora.UltimoDocumento());
         const QByteArray paginas = pageprinter::PaginasTexto(*impressora.UltimoDocumento());
         QFile golden(Golden(nome));
         if (qEnvironmentVariableIsSet("XELPA_GRAVA_GOLDEN")) {
@@ -206,6 +208,116 @@ TEST_F(NumeracaoTest, TheNewerTwinPrintsTheIpiColumns) {
     ComparaGolden(QStringLiteral("yselmor_novo.txt"));
 }
 
+// Yselmor's page worked out by hand from its page map: the rows that both twins print alike.
+std::vector<notateste::Casa> ComunsYselmor() {
+    return {
+        {3, 130, QStringLiteral("1501")},
+        {3, 112, QStringLiteral("X")},
+        {8, 24, QStringLiteral("DEVOLUCAO DE VENDA DE PRO")},
+        {8, 50, QStringLiteral("1201")},
+        {11, 24, QStringLiteral("92001- AGROPECUARIA CLIENTE LTDA")},
+        {11, 101, QStringLiteral("11.222.333/0001-44")},
+        {11, 126, QStringLiteral("02/03/2026")},
+        {36, 33, QStringLiteral("Devolucao parcial. Animais conferidos na balanca.")},
+        {41, 24, QStringLiteral("           0,00")},
+        {41, 41, QStringLiteral("           0,00")},
+        {41, 72, QStringLiteral("0,00")},
+        {41, 94, QStringLiteral("0,00")},
+        {41, 105, QStringLiteral("            12.500,00")},
+        {43, 24, QStringLiteral("         100,00")},
+        {43, 52, QStringLiteral("0,00")},
+        {43, 94, QStringLiteral("0,00")},
+        {43, 105, QStringLiteral("            12.600,00")},
+        {46, 24, QStringLiteral("TRANSPORTES BOIADEIRO LTDA")},
+        {46, 91, QStringLiteral("2")},
+        {46, 109, QStringLiteral("MS")},
+        {46, 114, QStringLiteral("55666777000188")},
+        {48, 24, QStringLiteral("AV. DAS NACOES 900")},
+        {48, 81, QStringLiteral("CAMPO GRANDE")},
+        {50, 30, QStringLiteral("12,5")},
+        {50, 46, QStringLiteral("CABECAS")},
+        {50, 102, QStringLiteral("9.000,000")},
+        {50, 119, QStringLiteral("8.800,000")},
+        {53, 78, QStringLiteral("CODIGO DO POSTO FISCAL: 0417-MS")},
+        {64, 124, QStringLiteral("1501")},
+    };
+}
+
+TEST_F(NumeracaoTest, YselmorsPageIsItsPageMap) {
+    // At the chosen property, which has no CNPJ, district, city or state of its own.
+    ListaDeNotas lista(kNota);
+    lista.nota_.id_propriedade = 92001;
+    Yselmor(lista);
+    std::vector<notateste::Casa> casas = {
+        {13, 24, QStringLiteral("FAZENDA BOA VISTA")},
+        {13, 109, QStringLiteral("79100000")},
+        {13, 126, QStringLiteral("05/03/2026")},
+        {15, 75, QStringLiteral("(67) 3272-1000")},
+        {15, 102, QStringLiteral("PR-5566")},
+        {15, 126, QStringLiteral(" 14:30:00")},
+        {19, 24, QStringLiteral("  92001")},
+        {19, 33, QStringLiteral("BOI GORDO")},
+        {19, 89, QStringLiteral("000")},
+        {19, 93, QStringLiteral("CB")},
+        {19, 95, QStringLiteral("    10,000")},
+        {19, 107, QStringLiteral("  1.000,00")},
+        {19, 122, QStringLiteral("  10.000,00")},
+        {19, 133, QStringLiteral("  12%")},
+        {20, 24, QStringLiteral("  92002")},
+        {20, 33, QStringLiteral("NOVILHA")},
+        {20, 89, QStringLiteral("040")},
+        {20, 93, QStringLiteral("CB")},
+        {20, 95, QStringLiteral("     2,500")},
+        {20, 107, QStringLiteral("  1.000,00")},
+        {20, 122, QStringLiteral("   2.500,00")},
+        {20, 133, QStringLiteral("    %")},
+    };
+    for (const notateste::Casa& c : ComunsYselmor())
+        casas.push_back(c);
+    notateste::EsperaPagina(*impressora.UltimoDocumento(), notateste::Folha(68, casas));
+}
+
+TEST_F(NumeracaoTest, YselmorNovosPageIsItsPageMap) {
+    // At the client's own address; the item columns moved for the IPI's (later texts cover earlier
+    // ones where the map makes them meet).
+    ListaDeNotas lista(kNota);
+    printing::ImprimeNotaEntradaYselmorNovo(&lista, impressora, kNota);
+    std::vector<notateste::Casa> casas = {
+        {13, 24, QStringLiteral("RODOVIA BR 163 KM 12")},
+        {13, 81, QStringLiteral("ZONA RURAL")},
+        {13, 109, QStringLiteral("79170000")},
+        {13, 126, QStringLiteral("05/03/2026")},
+        {15, 24, QStringLiteral("SIDROLANDIA")},
+        {15, 75, QStringLiteral("(67) 3272-1000")},
+        {15, 92, QStringLiteral("MS")},
+        {15, 102, QStringLiteral("280011223")},
+        {15, 126, QStringLiteral(" 14:30:00")},
+        {19, 24, QStringLiteral("  92001")},
+        {19, 33, QStringLiteral("BOI GORDO")},
+        {19, 80, QStringLiteral("000")},
+        {19, 88, QStringLiteral("CB")},
+        {19, 89, QStringLiteral("    10,000")},
+        {19, 96, QStringLiteral("  1.000,00")},
+        {19, 111, QStringLiteral("  10.000,00")},
+        {19, 123, QStringLiteral("12%")},
+        {19, 127, QStringLiteral(" 5%")},
+        {19, 129, QStringLiteral("   500,00")},
+        {20, 24, QStringLiteral("  92002")},
+        {20, 33, QStringLiteral("NOVILHA")},
+        {20, 80, QStringLiteral("040")},
+        {20, 88, QStringLiteral("CB")},
+        {20, 89, QStringLiteral("     2,500")},
+        {20, 96, QStringLiteral("  1.000,00")},
+        {20, 111, QStringLiteral("   2.500,00")},
+        {20, 123, QStringLiteral("  %")},
+        {20, 127, QStringLiteral("  %")},
+        {20, 129, QStringLiteral("     0,00")},
+    };
+    for (const notateste::Casa& c : ComunsYselmor())
+        casas.push_back(c);
+    notateste::EsperaPagina(*impressora.UltimoDocumento(), notateste::Folha(68, casas));
+}
+
 TEST_F(NumeracaoTest, AnInvoiceAlreadyNumberedChangesNoTableNorTheListRow) {
     Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET uso_interno = 'I', nota_entrada = 1234567"));
     ListaDeNotas lista(kNota);
@@ -284,6 +396,31 @@ TEST_F(NumeracaoTest, ItemsRunOverContinuedPagesWithCarriedTotals) {
     Yselmor(lista);
     for (int pg = 0; pg < Paginas(); ++pg)
         EXPECT_FALSE(Linhas(pg)[39].contains(QStringLiteral("ZZ ITEM"))) << pg;
+}
+
+TEST_F(NumeracaoTest, ObservationsNeverPrintOverItemLines) {
+    // The observations take lines 36 to 38 of the last page: its items end at line 35, whatever
+    // the number of items (18 to 20 used to run under them on one page, 36 over two).
+    ListaDeNotas lista(kNota);
+    Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET observacoes = repeat('o', 240)"));
+    int itens = 2; // the invoice's own
+    for (const int total : {17, 18, 19, 20, 21, 35, 36, 37, 38, 55}) {
+        SCOPED_TRACE(total);
+        Itens(total - itens);
+        itens = total;
+        Yselmor(lista);
+        const pageprinter::Documento& d = *impressora.UltimoDocumento();
+        notateste::EsperaNadaSobreposto(d);
+        const QStringList ultima = Linhas(Paginas() - 1);
+        EXPECT_EQ(ultima[36], QString(32, u' ') + QString(80, u'o'));
+        EXPECT_EQ(ultima[38], QString(32, u' ') + QString(80, u'o'));
+        // Every item printed once.
+        int impressos = 0;
+        for (int pg = 0; pg < Paginas(); ++pg)
+            for (const QString& linha : Linhas(pg))
+                impressos += linha.contains(QStringLiteral("ZZ ITEM DE TESTE"));
+        EXPECT_EQ(impressos, total - 2);
+    }
 }
 
 TEST_F(NumeracaoTest, RatesClientsAndPropertiesWithoutValues) {
@@ -486,6 +623,70 @@ TEST_F(NumeracaoTest, VastrelPrintsItsPageAndNumbersAfterTheSetupDialog) {
     EXPECT_EQ(Linhas()[23].mid(90, 6), QStringLiteral("    0%"));
 }
 
+TEST_F(NumeracaoTest, VastrelsPageIsItsPageMap) {
+    ListaDeNotas lista(kNota);
+    Vastrel(lista);
+    const QString esperada =
+        notateste::Folha(66, {
+                                 {2, 75, QStringLiteral("XX")},
+                                 {7, 1, QStringLiteral("DEVOLUCAO DE VENDA DE PRO")},
+                                 {7, 33, QStringLiteral("1201")},
+                                 {10, 2, QStringLiteral("AGROPECUARIA CLIENTE LTDA")},
+                                 {10, 63, QStringLiteral("11.222.333/0001-44")},
+                                 {10, 86, QStringLiteral("02/03/2026")},
+                                 {12, 2, QStringLiteral("RODOVIA BR 163 KM 12")},
+                                 {12, 48, QStringLiteral("ZONA RURAL")},
+                                 {12, 73, QStringLiteral("79170000")},
+                                 {12, 86, QStringLiteral("05/03/2026")},
+                                 {14, 2, QStringLiteral("SIDROLANDIA")},
+                                 {14, 45, QStringLiteral("(67) 3272-1000")},
+                                 {14, 59, QStringLiteral("MS")},
+                                 {14, 63, QStringLiteral("280011223")},
+                                 {22, 1, QStringLiteral("92001")},
+                                 {22, 7, QStringLiteral("BOI GORDO")},
+                                 {22, 48, QStringLiteral("000")},
+                                 {22, 52, QStringLiteral("CB")},
+                                 {22, 55, QStringLiteral("   010")},
+                                 {22, 65, QStringLiteral("1.000,0000")},
+                                 {22, 79, QStringLiteral("  10.000,00")},
+                                 {22, 91, QStringLiteral("   12%")},
+                                 {23, 1, QStringLiteral("92002")},
+                                 {23, 7, QStringLiteral("NOVILHA")},
+                                 {23, 48, QStringLiteral("040")},
+                                 {23, 52, QStringLiteral("CB")},
+                                 {23, 55, QStringLiteral(" 002,5")},
+                                 {23, 65, QStringLiteral("1.000,0000")},
+                                 {23, 79, QStringLiteral("   2.500,00")},
+                                 {23, 91, QStringLiteral("    0%")},
+                                 // The observation's lines below the last item (where they start is this
+                                 // system's choice: right below the items).
+                                 {24, 20, QStringLiteral("Devolucao parcial.")},
+                                 {25, 20, QStringLiteral("Animais conferidos na balanca.")},
+                                 {42, 8, QStringLiteral("        0,00")},
+                                 {42, 24, QStringLiteral("       0,00")},
+                                 {42, 50, QStringLiteral("0,00")},
+                                 {42, 70, QStringLiteral("0,00")},
+                                 {42, 80, QStringLiteral("       12.500,00")},
+                                 {44, 8, QStringLiteral("      100,00")},
+                                 {44, 24, QStringLiteral("0,00")},
+                                 {44, 50, QStringLiteral("0,00")},
+                                 {44, 70, QStringLiteral("0,00")},
+                                 {44, 80, QStringLiteral("       12.600,00")},
+                                 {47, 4, QStringLiteral("TRANSPORTES BOIADEIRO LTDA")},
+                                 {47, 58, QStringLiteral("2")},
+                                 {47, 75, QStringLiteral("55666777000188")},
+                                 {49, 4, QStringLiteral("AV. DAS NACOES 900")},
+                                 {49, 48, QStringLiteral("CAMPO GRANDE")},
+                                 {49, 71, QStringLiteral("MS")},
+                                 {49, 75, QStringLiteral("283334445")},
+                                 {51, 10, QStringLiteral("12,5")},
+                                 {51, 20, QStringLiteral("CABECAS")},
+                                 {51, 72, QStringLiteral("  9.000,000")},
+                                 {51, 85, QStringLiteral("  8.800,000")},
+                             });
+    notateste::EsperaPagina(*impressora.UltimoDocumento(), esperada);
+}
+
 TEST_F(NumeracaoTest, VastrelContinuesAPageOnlyWhenMoreItemsFollow) {
     ListaDeNotas lista(kNota);
     Itens(12); // 14 items: one page
@@ -505,11 +706,21 @@ TEST_F(NumeracaoTest, VastrelContinuesAPageOnlyWhenMoreItemsFollow) {
     EXPECT_TRUE(p2[25].contains(QStringLiteral("Devolucao parcial.")));
     EXPECT_TRUE(p2[44].contains(QStringLiteral("12.600,00")));
 
+    // Without a carrier and without the carrier row 0: nothing is numbered or printed, and the
+    // clerk is told why.
+    Sql(QStringLiteral(
+        "UPDATE xelpa_mat.nota_entrada SET sequencial_transportadora = NULL, uso_interno = NULL"));
+    ListaDeNotas semTransportadora(kNota);
+    const QString antes = Estado();
+    const int entregues = impressora.Entregues();
+    dialogs.ExpectContaining(QStringLiteral("não possui transportadora e não há transportadora de código 0"));
+    EXPECT_THROW(Vastrel(semTransportadora), core::EAbort);
+    EXPECT_EQ(Estado(), antes);
+    EXPECT_EQ(impressora.Entregues(), entregues);
+
     // Without a carrier the carrier row 0 prints, "O Mesmo" when it has no name.
     Sql(QStringLiteral(
         "INSERT INTO xelpa_ven.transportadora (sequencial_transportadora, razao_social) VALUES (0, '')"));
-    Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET sequencial_transportadora = NULL"));
-    ListaDeNotas semTransportadora(kNota);
     Vastrel(semTransportadora);
     EXPECT_EQ(Linhas(1)[47].mid(3, 7), QStringLiteral("O Mesmo"));
 }

@@ -2,6 +2,7 @@
 // services, the page against its golden text, carried totals, and the mark only after the document
 // was delivered (a failure discards the pages and leaves the invoice unmarked).
 
+#include "PaginaInteira.h"
 #include "printing/ExportacoesImpressao.h"
 #include "printing/ImprimeNotaEntradaPollenar.h"
 
@@ -132,6 +133,7 @@ VALUES (93001, 930001, 11, 40.00), (93002, 930001, 11, NULL), (93003, 930001, 1,
 TEST_F(PollenarTest, ThePageMatchesItsGoldenTextAndIsMarkedAfterDelivery) {
     printing::ExecutaExportacao(QStringLiteral("ex_imprime_nota_entrada_pollenar"), nullptr, &impressora,
                                 kNota);
+    notateste::EsperaTextosDentroDaPagina(*impressora.UltimoDocumento());
     const QByteArray pagina = pageprinter::PaginasTexto(*impressora.UltimoDocumento());
     QFile golden(QStringLiteral(XELPA_SOURCE_DIR "/tests/data/printing/pollenar.txt"));
     if (qEnvironmentVariableIsSet("XELPA_GRAVA_GOLDEN")) {
@@ -144,6 +146,73 @@ TEST_F(PollenarTest, ThePageMatchesItsGoldenTextAndIsMarkedAfterDelivery) {
     EXPECT_TRUE(impressora.OpcoesPreview.Preview);
     EXPECT_EQ(impressora.Tag, 0); // no set-up dialog
     EXPECT_EQ(Marca(), QStringLiteral("I"));
+}
+
+TEST_F(PollenarTest, ThePageIsItsPageMap) {
+    // Worked out by hand from the page map and the fixture's rows: goods by material name from line
+    // 26, the service from line 42, the observation's lines below the goods.
+    Imprime();
+    const QString esperada =
+        notateste::Folha(88, {
+                                 {4, 74, QStringLiteral("XX")},
+                                 {3, 86, QStringLiteral("008812")},
+                                 {11, 1, QStringLiteral("AQUISICAO DE SERVICO TRIBUTADO PELO ISSQ")},
+                                 {11, 33, QStringLiteral("1933")},
+                                 {14, 2, QStringLiteral(" 00005678 - MANUTENCAO INDUSTRIAL LTDA")},
+                                 {14, 63, QStringLiteral("22.333.444/0001-55")},
+                                 {14, 86, QStringLiteral("01/04/2026")},
+                                 {16, 2, QStringLiteral("RUA DO COMERCIO 45")},
+                                 {16, 49, QStringLiteral("CENTRO")},
+                                 {16, 73, QStringLiteral("79002-000")},
+                                 {16, 86, QStringLiteral("02/04/2026")},
+                                 {18, 2, QStringLiteral("CAMPO GRANDE")},
+                                 {18, 45, QStringLiteral("(67) 3321-0000")},
+                                 {18, 59, QStringLiteral("MS")},
+                                 {18, 63, QStringLiteral("284445556")},
+                                 {26, 1, QStringLiteral("93002")},
+                                 {26, 11, QStringLiteral("GRAXA DE LITIO EP2")},
+                                 {26, 57, QStringLiteral("040")},
+                                 {26, 62, QStringLiteral("KG")},
+                                 {26, 65, QStringLiteral("   2,00")},
+                                 {26, 74, QStringLiteral("  30,00")},
+                                 {26, 84, QStringLiteral("     60,00")},
+                                 {27, 1, QStringLiteral("93001")},
+                                 {27, 11, QStringLiteral("ROLAMENTO 6205")},
+                                 {27, 57, QStringLiteral("000")},
+                                 {27, 62, QStringLiteral("UN")},
+                                 {27, 65, QStringLiteral("   4,00")},
+                                 {27, 74, QStringLiteral("  30,00")},
+                                 {27, 84, QStringLiteral("    120,00")},
+                                 {27, 95, QStringLiteral("12")},
+                                 {28, 2, QStringLiteral("Ordem de servico 554.")},
+                                 {29, 2, QStringLiteral("Garantia de 90 dias.")},
+                                 // The service by the material's name, not the item's details.
+                                 {42, 5, QStringLiteral("MAO DE OBRA MECANICA")},
+                                 {42, 50, QStringLiteral("  10,00")},
+                                 {42, 65, QStringLiteral("  80,00")},
+                                 {42, 74, QStringLiteral("    800,00")},
+                                 {53, 84, QStringLiteral("    800,00")},
+                                 {48, 84, QStringLiteral("     40,00")}, // ISS: 40,00 and a Null credit
+                                 {58, 8, QStringLiteral("0,00")},
+                                 {58, 24, QStringLiteral("0,00")},
+                                 {58, 50, QStringLiteral("0,00")},
+                                 {58, 70, QStringLiteral("0,00")},
+                                 {58, 82, QStringLiteral("    180,00")},
+                                 {60, 8, QStringLiteral("0,00")},
+                                 {60, 24, QStringLiteral("0,00")},
+                                 {60, 70, QStringLiteral("0,00")},
+                                 {60, 82, QStringLiteral("    980,00")},
+                                 // No carrier: "O Mesmo", and an empty tax id keeps its separators.
+                                 {63, 4, QStringLiteral("O Mesmo")},
+                                 {63, 56, QStringLiteral("2")},
+                                 {63, 75, QStringLiteral("..-")},
+                                 {67, 10, QStringLiteral("16")},
+                                 {67, 20, QStringLiteral("VOLUMES")},
+                                 {67, 72, QStringLiteral("     12,00")},
+                                 {67, 85, QStringLiteral("     11,00")},
+                                 {84, 87, QStringLiteral("008812")},
+                             });
+    notateste::EsperaPagina(*impressora.UltimoDocumento(), esperada);
 }
 
 TEST_F(PollenarTest, TenGoodsLinesAPageWithCarriedTotals) {

@@ -1,11 +1,18 @@
-// The Zantorep layout (its own next number until printed, 13 items) and the Velquist layout (two
-// payables beside the amount in words, 20 item and observation lines): goldens and limits.
+// The Zantorep layout (its own next number, stored with the mark under the numbering lock, 13 items) and the
+// Velquist layout (two payables beside the amount in words, 20 item and observation lines): goldens and
+// limits.
 
 #include "NotaDeTeste.h"
 
 #include "printing/ExportacoesImpressao.h"
 #include "printing/ImprimeNotaEntradaVelquist.h"
 #include "printing/ImprimeNotaEntradaZantorep.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
+#include "support/TestDatabase.h"
 
 using notateste::kNota;
 
@@ -18,7 +25,8 @@ TEST_F(ZantorepVelquistTest, PagesAndCallListsMatchTheirGoldens) {
                                 kNota);
     Goldens(QStringLiteral("zantorep"));
     EXPECT_EQ(Marca(), QStringLiteral("I"));
-    Desmarca();
+    // Zantorep stored the number it printed; Velquist prints the invoice's own.
+    Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET uso_interno = NULL, nota_entrada = 4567"));
     printing::ImprimeNotaEntradaVelquist(nullptr, impressora, kNota);
     Goldens(QStringLiteral("velquist"));
     EXPECT_EQ(Marca(), QStringLiteral("I"));
@@ -35,25 +43,113 @@ TEST_F(ZantorepVelquistTest, ZantorepNumbersByTheSalesParametersUntilPrinted) {
         EXPECT_EQ(linhas[4].mid(143), linhas[62].mid(143)); // the same number at the foot
         return linhas[4].mid(143);
     };
-    // Not controlling: one above the company's species "NF" (returns aside).
+    auto guardado = [&] {
+        return Scalar(QStringLiteral("SELECT nota_entrada FROM xelpa_mat.nota_entrada WHERE "
+                                     "sequencial_nota_entrada = %1")
+                          .arg(kNota));
+    };
+    auto desnumera = [&] {
+        Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET uso_interno = NULL, nota_entrada = 4567 "
+                           "WHERE sequencial_nota_entrada = %1")
+                .arg(kNota));
+    };
+    // Not controlling: one above the company's species "NF" (returns aside), stored with the mark.
     EXPECT_EQ(numero(), QStringLiteral("000121"));
+    EXPECT_EQ(guardado(), QStringLiteral("121"));
+    EXPECT_EQ(Marca(), QStringLiteral("I"));
     // Printed once: the stored number.
-    EXPECT_EQ(numero(), QStringLiteral("004567"));
-    Desmarca();
+    EXPECT_EQ(numero(), QStringLiteral("000121"));
+    desnumera();
     // Controlling: one above the parameters' species and series (this invoice's 4567 among them).
     Sql(QStringLiteral("UPDATE xelpa_ven.parametros SET controla_numeracao_nota = 1"));
     EXPECT_EQ(numero(), QStringLiteral("004568"));
-    Desmarca();
+    desnumera();
     Sql(QStringLiteral("UPDATE xelpa_ven.parametros SET serie = '9'"));
     EXPECT_EQ(numero(), QStringLiteral("000001"));
-    Desmarca();
+    EXPECT_EQ(guardado(), QStringLiteral("1"));
+    desnumera();
+    // Without sales parameters there is no number to give: refused, nothing stored or printed.
     Sql(QStringLiteral("DELETE FROM xelpa_ven.parametros"));
-    EXPECT_EQ(numero(), QStringLiteral("000000"));
-    // The number printed is never stored.
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT nota_entrada FROM xelpa_mat.nota_entrada WHERE "
-                                    "sequencial_nota_entrada = %1")
-                         .arg(kNota)),
-              QStringLiteral("4567"));
+    const int antes = impressora.Entregues();
+    dialogs.Expect(QStringLiteral("A empresa 91 não possui parâmetros de vendas (XELPA_VEN.PARAMETROS) para "
+                                  "numerar a nota. A nota não foi numerada nem impressa."));
+    EXPECT_THROW(printing::ImprimeNotaEntradaZantorep(nullptr, impressora, kNota), core::EAbort);
+    EXPECT_EQ(impressora.Entregues(), antes);
+    EXPECT_EQ(guardado(), QStringLiteral("4567"));
+    EXPECT_TRUE(Marca().isEmpty());
+}
+
+TEST_F(ZantorepVelquistTest, ZantorepNeverPrintsOneNumberOnTwoInvoicesNorTwoOnOne) {
+    // Two unprinted invoices of species "NF" of one company.
+    const int kOutra = 910002;
+    Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET especie = 'NF'"));
+    Sql(QStringLiteral("INSERT INTO xelpa_mat.nota_entrada SELECT * FROM jsonb_populate_record("
+                       "NULL::xelpa_mat.nota_entrada, (SELECT to_jsonb(n) || jsonb_build_object("
+                       "'sequencial_nota_entrada', %2, 'nota_entrada', 10) FROM xelpa_mat.nota_entrada n "
+                       "WHERE sequencial_nota_entrada = %1))")
+            .arg(kNota)
+            .arg(kOutra));
+    auto numero = [&](int nota) {
+        printing::ImprimeNotaEntradaZantorep(nullptr, impressora, nota);
+        return Linhas()[4].mid(143);
+    };
+    auto estado = [&] {
+        return Scalar(
+            QStringLiteral("SELECT string_agg(sequencial_nota_entrada || ':' || nota_entrada || ':' || "
+                           "COALESCE(uso_interno, '-'), ',' ORDER BY sequencial_nota_entrada) "
+                           "FROM xelpa_mat.nota_entrada"));
+    };
+
+    // A cancelled set-up dialog or a preview closed without printing stores nothing.
+    impressora.Tag = 0;
+    modals.Drive(QStringLiteral("RDprintSetup"), [](QDialog& d) { d.reject(); });
+    EXPECT_THROW(numero(kNota), core::EAbort);
+    impressora.Tag = 1;
+    impressora.Destino = pageprinter::TRDprint::Saida::Impressora;
+    impressora.OpcoesPreview.Preview = true;
+    modals.Drive(QStringLiteral("RDprintPreview"), [](QDialog& preview) { preview.reject(); });
+    printing::ImprimeNotaEntradaZantorep(nullptr, impressora, kNota);
+    EXPECT_EQ(impressora.Entregues(), 0);
+    EXPECT_EQ(estado(), QStringLiteral("910001:4567:-,910002:10:-"));
+    impressora.Destino = pageprinter::TRDprint::Saida::Memoria;
+    impressora.OpcoesPreview.Preview = false;
+
+    EXPECT_EQ(numero(kNota), QStringLiteral("004568"));
+    EXPECT_EQ(numero(kOutra), QStringLiteral("004569"));
+    EXPECT_EQ(numero(kNota), QStringLiteral("004568"));
+    EXPECT_EQ(estado(), QStringLiteral("910001:4568:I,910002:4569:I"));
+}
+
+TEST_F(ZantorepVelquistTest, ZantorepHoldsTheCompanysNumberingLockUntilTheNumberIsStored) {
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_mat.nota_saida_sequencia (codigo_empresa, sequencia_nota) VALUES (91, 10)"));
+    db::Connection outra(nullptr, QStringLiteral("Outra_Estacao"));
+    outra.Open(testsupport::TestConnInfo());
+    auto tenta = [&](const QString& sql) {
+        db::Query q(nullptr, &outra);
+        q.SQL().SetText(sql + QStringLiteral(" FOR UPDATE NOWAIT"));
+        try {
+            db::UnitOfWork unidade(outra);
+            q.Open();
+            return true;
+        } catch (const db::DatabaseError&) {
+            return false;
+        }
+    };
+    const QString sequencias =
+        QStringLiteral("SELECT * FROM xelpa_mat.nota_saida_sequencia WHERE codigo_empresa = 91");
+    const QString parametros = QStringLiteral("SELECT * FROM xelpa_ven.parametros WHERE codigo_empresa = 91");
+    {
+        // Inside a caller's unit the locks last until the caller ends.
+        db::UnitOfWork minha(Db());
+        printing::ImprimeNotaEntradaZantorep(nullptr, impressora, kNota);
+        EXPECT_FALSE(tenta(sequencias)); // the self-numbering layouts' lock
+        EXPECT_FALSE(tenta(parametros));
+        minha.Commit();
+    }
+    EXPECT_TRUE(tenta(sequencias));
+    EXPECT_TRUE(tenta(parametros));
+    EXPECT_EQ(Marca(), QStringLiteral("I"));
 }
 
 TEST_F(ZantorepVelquistTest, LimitsRefuseWithoutMark) {
@@ -100,8 +196,12 @@ TEST_F(ZantorepVelquistTest, ZantorepPagePositions) {
     EXPECT_EQ(linhas[32], QString());
     EXPECT_EQ(linhas[33], QString(6, u' ') + QString(80, u'a'));
     EXPECT_EQ(linhas[35], QString(6, u' ') + QString(74, u'c')); // the third piece trimmed
-    // The products' total covers the net value placed before it on the same cells.
+    // The products total alone at line 39, column 138 (one text there, nothing struck over it).
     EXPECT_EQ(linhas[39].mid(137), QStringLiteral("  1.234,50"));
+    int naCasa = 0;
+    for (const pageprinter::Texto& t : impressora.UltimoDocumento()->paginas[0].textos)
+        naCasa += t.linha == 39 && t.coluna == 138;
+    EXPECT_EQ(naCasa, 1);
     // The carrier's name without accents.
     EXPECT_EQ(linhas[44].mid(1, 27), QStringLiteral("TRANSPORTES RAPIDO SAO JOAO"));
 }

@@ -34,8 +34,20 @@ double LinhasPorPolegada(Espacamento e) {
     return e == Espacamento::Oito ? 8 : 6;
 }
 
+double Documento::Inicio(const Texto& texto) const {
+    return (texto.coluna - 1) / CaracteresPorPolegada(fonte);
+}
+
+double Documento::Fim(const Texto& texto) const {
+    return Inicio(texto) + texto.texto.size() / Pitch(texto.fontes);
+}
+
 double Documento::Largura() const {
-    return colunas / CaracteresPorPolegada(fonte);
+    double largura = colunas / CaracteresPorPolegada(fonte);
+    for (const Pagina& pagina : paginas)
+        for (const Texto& t : pagina.textos)
+            largura = std::max(largura, Fim(t));
+    return margemEsquerda + largura;
 }
 
 double Documento::Altura() const {
@@ -126,7 +138,6 @@ QByteArray EscP(const Documento& doc) {
     out += "\x1b"
            "C";
     out += char(std::clamp(doc.linhas, 1, 127)); // page length in lines
-    const double cpi = CaracteresPorPolegada(doc.fonte);
     for (const Pagina& pagina : doc.paginas) {
         std::vector<const Texto*> textos;
         for (const Texto& t : pagina.textos)
@@ -143,7 +154,7 @@ QByteArray EscP(const Documento& doc) {
                 ++linha;
             }
             // Absolute head position in 1/60 inch.
-            const int posicao = int(std::lround((t->coluna - 1) * 60.0 / cpi));
+            const int posicao = int(std::lround((doc.margemEsquerda + doc.Inicio(*t)) * 60.0));
             out += "\x1b$";
             out += char(posicao % 256);
             out += char(posicao / 256);
@@ -168,28 +179,32 @@ QByteArray EscP(const Documento& doc) {
 
 void PintaPagina(QPainter& painter, const Documento& doc, const Pagina& pagina, double dpi) {
     const double alturaLinha = dpi / LinhasPorPolegada(doc.espacamento);
-    const double larguraColuna = dpi / CaracteresPorPolegada(doc.fonte);
+    const double celulaPadrao = dpi / CaracteresPorPolegada(doc.fonte);
+    // A glyph of a monospaced font is about 0.6 of its size wide: the size that fills a cell of the
+    // page's default pitch, never taller than the line. Every pitch keeps this height.
+    const int tamanho = std::max(1, int(std::min(alturaLinha * 0.9, celulaPadrao / 0.6)));
     for (const Texto& t : pagina.textos) {
         if (t.linha < 1 || t.coluna < 1 || t.texto.isEmpty())
             continue;
-        const double celula = dpi / doc.Pitch(t.fontes);
         QFont fonte(QStringLiteral("DejaVu Sans Mono"));
         fonte.setStyleHint(QFont::Monospace);
         fonte.setFixedPitch(true);
         fonte.setBold(t.fontes & negrito);
         fonte.setItalic(t.fontes & italico);
         fonte.setUnderline(t.fontes & sublinhado);
-        // A glyph of a monospaced font is about 0.6 of its size wide: the size that fills the cell,
-        // never taller than the line.
-        fonte.setPixelSize(std::max(1, int(std::min(alturaLinha * 0.9, celula / 0.6))));
+        fonte.setPixelSize(tamanho);
         const QFontMetricsF metricas(fonte, painter.device());
-        const double avanco = metricas.horizontalAdvance(QLatin1Char('M'));
-        fonte.setLetterSpacing(QFont::AbsoluteSpacing, celula - avanco);
-        painter.setFont(fonte);
-        const double x = (t.coluna - 1) * larguraColuna;
+        // The font scaled in width so that one character's advance is one cell of the text's pitch.
+        const double escala = dpi / doc.Pitch(t.fontes) / metricas.horizontalAdvance(QLatin1Char('M'));
+        const double x = (doc.margemEsquerda + doc.Inicio(t)) * dpi;
         const double y =
             (t.linha - 1) * alturaLinha + (alturaLinha + metricas.ascent() - metricas.descent()) / 2;
-        painter.drawText(QPointF(x, y), t.texto);
+        painter.save();
+        painter.setFont(fonte);
+        painter.translate(x, y);
+        painter.scale(escala, 1);
+        painter.drawText(QPointF(0, 0), t.texto);
+        painter.restore();
     }
 }
 

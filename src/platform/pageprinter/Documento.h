@@ -52,13 +52,22 @@ struct Documento {
     int colunas = 80;
     int linhas = 66;
     Espacamento espacamento = Espacamento::Seis;
+    // Inches of blank paper left of column 1 on painted and raw pages, so that no column falls in
+    // the printer's unprintable margin.
+    double margemEsquerda = 0;
     std::vector<Pagina> paginas;
 
-    // The page's width and height in inches.
+    // The painted page's width in inches: the left margin and the declared columns, or further when
+    // a placed text runs past them (a form's fields may reach beyond its declared width), so that
+    // every text is on the page whole.
     double Largura() const;
+    // The page's height in inches.
     double Altura() const;
     // Characters an inch of a text in these attributes.
     double Pitch(Fontes fontes) const;
+    // Inches from column 1 to the start and to the end of a text.
+    double Inicio(const Texto& texto) const;
+    double Fim(const Texto& texto) const;
 };
 
 // The pages as text: every page has its `linhas` lines, each with its characters at their columns
@@ -68,12 +77,14 @@ QByteArray PaginasTexto(const Documento& doc);
 
 // The pages for a dot-matrix printer on a raw queue (ESC/P): printer reset, line spacing and page
 // length, then each text at its absolute head position in its pitch and attributes; lines end in
-// CR LF, pages in a form feed. Accented letters are sent without their accents (printers differ
-// in their character tables; every one prints plain ASCII).
+// CR LF, pages in a form feed; the left margin moves every head position. Accented letters are sent without
+// their accents (printers differ in their character tables; every one prints plain ASCII).
 QByteArray EscP(const Documento& doc);
 
 // Paints one page in a fixed-pitch font, each character in its cell, the page's top left corner at
-// the painter's origin and `dpi` device units an inch.
+// the painter's origin and `dpi` device units an inch. Every text has the height of the page's
+// default size (as on a dot-matrix printer); a compressed or expanded text is that font scaled in
+// width to its pitch, so its characters are narrower or wider, not spaced apart.
 void PintaPagina(QPainter& painter, const Documento& doc, const Pagina& pagina, double dpi);
 // Paints every page on a paged device (a PDF writer, a printer), one device page each.
 void PintaDocumento(QPagedPaintDevice& device, const Documento& doc);

@@ -68,11 +68,23 @@ bool TRDprint::Setup() {
     tela.CbImpressora->addItems(QPrinterInfo::availablePrinterNames());
     tela.CbImpressora->setCurrentText(Impressora.isEmpty() ? QPrinterInfo::defaultPrinterName() : Impressora);
     tela.SpCopias->setValue(std::max(Copias, 1));
+    tela.SpMargem->setValue(MargemEsquerdaEfetivaMm());
+    const double margemMostrada = tela.SpMargem->value();
     if (ui::ShowModal(&dialogo) != QDialog::Accepted)
         return false;
     Impressora = tela.CbImpressora->currentText().trimmed();
     Copias = tela.SpCopias->value();
+    // A margin left as shown keeps following the destination's default.
+    if (tela.SpMargem->value() != margemMostrada)
+        MargemEsquerdaMm = tela.SpMargem->value();
     return true;
+}
+
+double TRDprint::MargemEsquerdaEfetivaMm() const {
+    if (MargemEsquerdaMm >= 0)
+        return MargemEsquerdaMm;
+    const bool spooler = Destino == Saida::Impressora && (UsaGerenciadorImpr || OpcoesPreview.Preview);
+    return spooler ? kMargemEsquerdaSpoolerMm : 0;
 }
 
 bool TRDprint::Fechar() {
@@ -83,6 +95,7 @@ bool TRDprint::Fechar() {
     // Novapagina after the last page leaves an empty page that is no part of the document.
     if (doc.paginas.size() > 1 && doc.paginas.back().textos.empty())
         doc.paginas.pop_back();
+    doc.margemEsquerda = Destino == Saida::Texto ? 0 : MargemEsquerdaEfetivaMm() / 25.4;
     if (!entrega(doc))
         return false;
     m_ultimo = std::move(doc);

@@ -23,7 +23,7 @@ namespace pageprinter {
 class TRDprint : public QObject {
     Q_OBJECT
     // Raised when the object's layout changes: the module checks it on the caller's object.
-    Q_CLASSINFO("InterfaceImpressora", "2")
+    Q_CLASSINFO("InterfaceImpressora", "3")
 
 public:
     enum class Saida { Impressora, Texto, Pdf, Memoria };
@@ -50,6 +50,14 @@ public:
     QString Arquivo;
     QString Impressora;
     int Copias = 1;
+    // Blank paper left of column 1, in millimetres, on painted pages (PDF, preview, spooler) and raw
+    // pages. Below 0, the default: kMargemEsquerdaSpoolerMm on a printer through the spooler, whose
+    // printable area does not start at the paper's edge; none on a PDF file or a raw queue (a
+    // dot-matrix printer starts at its own margin).
+    double MargemEsquerdaMm = -1;
+    static constexpr double kMargemEsquerdaSpoolerMm = 5;
+    // The margin Fechar applies with the current destination, in millimetres.
+    double MargemEsquerdaEfetivaMm() const;
 
     // Begins a document with the current settings (an open one is discarded).
     void Abrir();
@@ -58,7 +66,8 @@ public:
     void ImpF(int linha, int coluna, const QString& texto, Fontes fontes);
     // Ends the current page and starts the next; the last page left empty is not printed.
     void Novapagina();
-    // The set-up dialog (printer or queue, copies); false when cancelled, which changes nothing.
+    // The set-up dialog (printer or queue, copies, left margin); false when cancelled, which changes
+    // nothing.
     bool Setup();
     // Ends the document and delivers it; false when the user closed the preview without printing
     // (nothing was delivered). Raises when delivery fails (the document is dropped).
