@@ -5,6 +5,7 @@
 // invoice, a return writing no supplier link; the carrier's instalments (table).
 
 #include "SementeAnterior.h"
+#include "TelaAnteriorTeste.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/DBRadioGroup.h"
@@ -139,12 +140,7 @@ protected:
                const char* imagem) {
         ImportadorAnterior& i = tela.Importador();
         EXPECT_EQ(i.UfEmpresa, "PR");
-        tela.setWindowState(Qt::WindowNoState);
-        tela.resize(1366, 768);
-        tela.edt_Data->setDate(QDate::currentDate());
-        testsupport::Digita(tela, QStringLiteral("edt_CategoriaEntrada"), QStringLiteral("990501"));
-        QTest::keyClick(tela.edt_CategoriaEntrada, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        DigitaDataECategoria(tela, QStringLiteral("990501"));
         // The clerk's payable: the sample's duplicate (883.12) put right, the CT-e's added with
         // "Inclui Titulo" (the issuer's supplier, due on the issue date).
         db::MemDataSet& t = i.RxMTitulos;
@@ -550,16 +546,7 @@ TEST_F(Geracao1Test, AmostrasPelaTela) {
                 viva = tela;
                 Salva(*tela, c.fornecedor, c.total, c.imagem);
             });
-            if (!nfe) {
-                dlg.RGPTIPO->Button(1)->click();
-                testsupport::Digita(dlg, QStringLiteral("edt_ChaveAcesso"),
-                                    QStringLiteral(XELPA_SOURCE_DIR "/tests/data/xml_import/") +
-                                        QLatin1String(c.arquivo));
-            } else {
-                testsupport::Digita(dlg, QStringLiteral("edt_ChaveAcesso"),
-                                    QString::fromLatin1(c.arquivo).left(44));
-            }
-            testsupport::Clica(dlg, QStringLiteral("B_Importa"));
+            PedeNoDialogo(dlg, c.arquivo, nfe);
             // The first generation's save empties the dialog's key (or file) after the import.
             EXPECT_TRUE(dlg.edt_ChaveAcesso->text().isEmpty());
             dlg.B_Sair->click();

@@ -6,6 +6,7 @@
 // after. Pictures of the screen before the save and of the editor after it.
 
 #include "FonteAnteriorTeste.h"
+#include "TelaAnteriorTeste.h"
 #include "support/DemoFixture.h"
 #include "support/FormDriver.h"
 #include "support/LoopbackHttp.h"
@@ -103,16 +104,7 @@ protected:
                 aberta = ImportaNaTela(static_cast<xelpa::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo&>(tela),
                                        especie, documento, picture);
             });
-            if (!nfe) {
-                dlg.RGPTIPO->Button(1)->click();
-                testsupport::Digita(dlg, QStringLiteral("edt_ChaveAcesso"),
-                                    QStringLiteral(XELPA_SOURCE_DIR "/tests/data/xml_import/") +
-                                        QLatin1String(amostra));
-            } else {
-                testsupport::Digita(dlg, QStringLiteral("edt_ChaveAcesso"),
-                                    QString::fromLatin1(amostra).left(44));
-            }
-            testsupport::Clica(dlg, QStringLiteral("B_Importa"));
+            xml_import_teste::PedeNoDialogo(dlg, amostra, nfe);
             dlg.B_Sair->click();
         });
         xelpa::AbreDadosXml(lista.get(), 1);
@@ -124,12 +116,7 @@ protected:
         xml_import::ImportadorAnterior& imp = tela.Importador();
         EXPECT_EQ(imp.UfEmpresa,
                   Scalar(QStringLiteral("SELECT uf FROM xelpa_fis.empresa WHERE codigo_empresa = 1")));
-        tela.setWindowState(Qt::WindowNoState);
-        tela.resize(1366, 768);
-        tela.edt_Data->setDate(QDate::currentDate());
-        testsupport::Digita(tela, QStringLiteral("edt_CategoriaEntrada"), QStringLiteral("990501"));
-        QTest::keyClick(tela.edt_CategoriaEntrada, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        xml_import_teste::DigitaDataECategoria(tela, QStringLiteral("990501"));
         EXPECT_TRUE(imp.MapeamentoCompleto());
         EXPECT_TRUE(tela.B_Grava->isEnabled());
         EXPECT_TRUE(testsupport::SavePicture(tela, QStringLiteral("xml_import"), QLatin1String(picture)));
