@@ -57,6 +57,56 @@ AvisoDocumentoReferenciado AvisoDoDocumento(int notaNaoEncontrada, const QString
     return a;
 }
 
+void LigaRegrasDistribuicao(db::MemDataSet& distribuicao, db::MemDataSet& copia,
+                            std::function<double()> empresa, std::function<void(const QString&)> recusa,
+                            std::function<void(const QString&)> semValor) {
+    db::MemDataSet* c = &distribuicao;
+    c->FieldByName(QStringLiteral("CodigoContaContabil")).OnValidate += [c, empresa, recusa](db::Field& f) {
+        db::Field& descricao = c->FieldByName(QStringLiteral("ContaContabil"));
+        if (f.IsNull()) {
+            descricao.Clear();
+            return;
+        }
+        auto q = xelpa::AbreConsulta(
+            QString::fromUtf8(kSqlConta).arg(invoice_items::EmpresaDaConta()),
+            {{QStringLiteral("conta"), f.AsString()}, {QStringLiteral("EMPRESA"), empresa()}});
+        if (q->Eof()) {
+            recusa(QStringLiteral("Conta Contábil não existe!"));
+            core::Abort();
+        }
+        descricao.SetAsString(q->Fields(0).AsString());
+    };
+    for (db::MemDataSet* ds : {c, &copia})
+        ds->FieldByName(QStringLiteral("CodigoObjetoCusto")).OnValidate += [c, recusa](db::Field& f) {
+            const QString codigo = f.AsString().trimmed();
+            const bool principal = f.Owner() == c;
+            if (codigo.isEmpty()) {
+                if (principal)
+                    c->FieldByName(QStringLiteral("ObjetoCusto")).Clear();
+                return;
+            }
+            auto q = xelpa::AbreConsulta(QStringLiteral("select descricao from xelpa_ger.objeto_custo where "
+                                                        "codigo_objeto_custo = :codigo_objeto_custo"),
+                                         {{QStringLiteral("codigo_objeto_custo"), CodigoDoTexto(codigo)}});
+            if (q->Eof()) {
+                recusa(QStringLiteral("Objeto de Custo não existe!"));
+                core::Abort();
+            }
+            // The save's copy only checks: its source row already carries the description.
+            if (principal)
+                c->FieldByName(QStringLiteral("ObjetoCusto")).SetAsString(q->Fields(0).AsString());
+        };
+    // A row with an account needs a value; one without may be worth nothing.
+    c->BeforePost += [c, semValor](db::DataSet&) {
+        const db::Field& conta = c->FieldByName(QStringLiteral("CodigoContaContabil"));
+        if (c->FieldByName(QStringLiteral("Valor")).AsBCD().IsZero() && !conta.IsNull() &&
+            conta.AsFloat() > 0) {
+            semValor(kInformarValor);
+            core::Abort();
+        }
+    };
+}
+
 DistribuicaoCustoXml::DistribuicaoCustoXml(ImportadorXml& importador)
     : m_imp(importador) {
     ligaEventos();
@@ -79,52 +129,11 @@ void DistribuicaoCustoXml::ligaEventos() {
         m_imp.Itens().MostraDistribuicao(itens.FieldByName(QStringLiteral("AplicacaoDireta")).AsInteger() ==
                                          1);
     };
-    c.FieldByName(QStringLiteral("CodigoContaContabil")).OnValidate += [this](db::Field& f) {
-        contaContabilValidate(f);
+    auto levanta = [](const QString& texto) {
+        throw core::Exception(texto);
     };
-    for (db::MemDataSet* ds : {&c, &aux})
-        ds->FieldByName(QStringLiteral("CodigoObjetoCusto")).OnValidate += [this](db::Field& f) {
-            objetoCustoValidate(f);
-        };
-    // A row with an account needs a value; one without may be worth nothing.
-    c.BeforePost += [&c](db::DataSet&) {
-        const db::Field& conta = c.FieldByName(QStringLiteral("CodigoContaContabil"));
-        if (c.FieldByName(QStringLiteral("Valor")).AsBCD().IsZero() && !conta.IsNull() && conta.AsFloat() > 0)
-            throw core::Exception(kInformarValor);
-    };
-}
-
-void DistribuicaoCustoXml::contaContabilValidate(db::Field& f) {
-    db::Field& descricao = m_imp.RxMDistribuicaoCusto.FieldByName(QStringLiteral("ContaContabil"));
-    if (f.IsNull()) {
-        descricao.Clear();
-        return;
-    }
-    auto q = xelpa::AbreConsulta(
-        QString::fromUtf8(kSqlConta).arg(invoice_items::EmpresaDaConta()),
-        {{QStringLiteral("conta"), f.AsString()}, {QStringLiteral("EMPRESA"), m_imp.CodigoEmpresa}});
-    if (q->Eof())
-        throw core::Exception(QStringLiteral("Conta Contábil não existe!"));
-    descricao.SetAsString(q->Fields(0).AsString());
-}
-
-void DistribuicaoCustoXml::objetoCustoValidate(db::Field& f) {
-    const QString codigo = f.AsString().trimmed();
-    const bool principal = f.Owner() == &m_imp.RxMDistribuicaoCusto;
-    if (codigo.isEmpty()) {
-        if (principal)
-            m_imp.RxMDistribuicaoCusto.FieldByName(QStringLiteral("ObjetoCusto")).Clear();
-        return;
-    }
-    auto q = xelpa::AbreConsulta(QStringLiteral("select descricao from xelpa_ger.objeto_custo where "
-                                                "codigo_objeto_custo = :codigo_objeto_custo"),
-                                 {{QStringLiteral("codigo_objeto_custo"), CodigoDoTexto(codigo)}});
-    if (q->Eof())
-        throw core::Exception(QStringLiteral("Objeto de Custo não existe!"));
-    // The save's copy only checks: its source row already carries the description.
-    if (principal)
-        m_imp.RxMDistribuicaoCusto.FieldByName(QStringLiteral("ObjetoCusto"))
-            .SetAsString(q->Fields(0).AsString());
+    LigaRegrasDistribuicao(
+        c, aux, [this] { return m_imp.CodigoEmpresa; }, levanta, levanta);
 }
 
 void DistribuicaoCustoXml::novaLinha(const Linha& l) {

@@ -15,6 +15,7 @@
 #include <QColor>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 namespace xml_import {
@@ -32,6 +33,16 @@ struct AvisoDocumentoReferenciado {
 // not closed (red, the same panel), an outbound invoice that is not authorised (blue, its panel).
 AvisoDocumentoReferenciado AvisoDoDocumento(int notaNaoEncontrada, const QString& tipoDoc,
                                             const QString& situacao);
+
+// The rules of a distribution dataset and of its save-time copy that every generation binds: an
+// account set is checked in the company's chart (its own or its head office's) and described; a cost
+// object set is checked (in the copy too) and described in the distribution; a row with an account
+// and no value is not posted. `recusa` refuses a code the register does not hold ("Conta Contábil não
+// existe!", "Objeto de Custo não existe!"), `semValor` the row without value ("É necessário informar o
+// Valor! "); each raises (or shows and ends silently), the code left in the row.
+void LigaRegrasDistribuicao(db::MemDataSet& distribuicao, db::MemDataSet& copia,
+                            std::function<double()> empresa, std::function<void(const QString&)> recusa,
+                            std::function<void(const QString&)> semValor);
 
 class DistribuicaoCustoXml {
 public:
@@ -78,8 +89,6 @@ private:
     void ligaEventos();
     // The search of `tipo`; the chosen code goes into the current row's `campo`.
     bool botao(int tipo, const char* campo);
-    void contaContabilValidate(db::Field& f);
-    void objetoCustoValidate(db::Field& f);
     std::vector<GrupoDasOrdens> gruposDasOrdens(const QVariant& material);
     void insereGrupos(const std::vector<GrupoDasOrdens>& grupos);
     // A row of the current item: the account and the cost object (Null: none) go through their

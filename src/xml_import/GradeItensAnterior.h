@@ -72,6 +72,8 @@ public:
     // material of direct application chosen in the search shows its cost distribution
     // (DistribuicaoVisivel).
     bool ColunasImpostoEditaveis() const;
+    // The cost distribution of the current row's material shown (filtered to it), or hidden.
+    void mostraDistribuicao(bool visivel);
 
     // The unit-cost refresh after a save that took a tax credit (geraCustoMedio): every item of the
     // invoice costed again by the generation's unit-cost routine (the first generation the older item
@@ -89,7 +91,6 @@ private:
     void armazena(const char* nome, const QString& valor, bool grava);
     void ligaCampos();
     QVariant tipoTributacao(const QString& sql, const QString& codigo);
-    void mostraDistribuicao(bool visivel);
 
     void cfopParaValidate();
     void icmsParaValidate();

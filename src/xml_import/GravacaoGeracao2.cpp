@@ -9,6 +9,8 @@
 #include "xml_import/ImportadorAnterior.h"
 #include "xml_import/OrdensCompraAnterior.h"
 
+#include <QScopedValueRollback>
+
 namespace xml_import {
 
 GravacaoGeracao2::GravacaoGeracao2(ImportadorAnterior& importador)
@@ -70,6 +72,7 @@ ResultadoGravacao GravacaoGeracao2::B_GravaClick(const TelaGravacao& tela) {
                                                 "mapeamento. Saia da Categoria de Entrada para mapeá-los."),
                      QStringLiteral(".:: Informação ::."));
     m_imp.geraCustoMedio = false;
+    const QScopedValueRollback<bool> gravando(m_imp.gravando, true);
 
     RegrasGravacao regras = Regras(m_imp);
     const GravacaoImportacaoXml* feita = nullptr;

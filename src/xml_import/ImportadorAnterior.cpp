@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
 #include "xml_import/CamposImportador.h"
+#include "xml_import/DistribuicaoCustoXml.h"
 #include "xml_import/GradeItensAnterior.h"
 #include "xml_import/MapeamentoAnterior.h"
 #include "xml_import/OrdensCompraAnterior.h"
@@ -223,6 +224,14 @@ ImportadorAnterior::ImportadorAnterior(Geracao geracao, FonteImportacao& fonte, 
         if (RxMemoryData.State() != db::DataSetState::Browse)
             RxMemoryData.Post();
     };
+    // The item grid moved: an item of direct application shows its material's distribution (not while
+    // the save walks the items: it reads the whole distribution).
+    if (!primeira())
+        RxMemoryData.AfterScroll += [this](db::DataSet&) {
+            if (!gravando)
+                m_itens->mostraDistribuicao(
+                    RxMemoryData.FieldByName(QStringLiteral("AplicacaoDireta")).AsInteger() == 1);
+        };
     m_mapeamento = fonte.Mapeamento();
     if (!m_mapeamento) {
         m_mapeamentoSql = std::make_unique<FonteMapeamentoSql>();
@@ -273,6 +282,12 @@ void ImportadorAnterior::defineCampos() {
     Define(RxMemoryOrdemCompra, {{"NUMERO_ORDEM_COMPRA", FieldType::String, 15}});
     for (db::MemDataSet* ds : {&RxMDistribuicaoCusto, &RxMDistribuicaoCustoAux, &RxMemoryOrdemCompra})
         ds->Open();
+    LigaRegrasDistribuicao(
+        RxMDistribuicaoCusto, RxMDistribuicaoCustoAux, [this] { return CodigoEmpresa; },
+        [this](const QString& texto) {
+            recusa(nNF + QStringLiteral(" - ") + texto, QStringLiteral("Distribuição de Custo"));
+        },
+        [this](const QString& texto) { recusa(texto, ui::mtError); });
 }
 
 void ImportadorAnterior::SetSeqCategoriaEntrada(const QVariant& categoria) {
@@ -407,6 +422,47 @@ bool ImportadorAnterior::BotaoFornecedorTitulo() {
     if (RxMTitulos.State() == db::DataSetState::Browse)
         RxMTitulos.Edit();
     RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsString(codigo);
+    return true;
+}
+
+bool ImportadorAnterior::BIncluirDistribuicaoClick() {
+    if (primeira() || RxMemoryData.IsEmpty())
+        return false;
+    db::MemDataSet& c = RxMDistribuicaoCusto;
+    c.Append();
+    try {
+        c.FieldByName(QStringLiteral("Valor")).SetAsBCD(core::Decimal());
+        for (const char* campo : {"id_item", "ProdutoPara", "CodigoAlmoxarifado"})
+            c.FieldByName(QLatin1String(campo))
+                .SetValue(RxMemoryData.FieldByName(QLatin1String(campo)).Value());
+        c.Post();
+    } catch (...) {
+        c.Cancel();
+        throw;
+    }
+    return true;
+}
+
+bool ImportadorAnterior::BExcluirDistribuicaoClick() {
+    if (primeira() || RxMDistribuicaoCusto.IsEmpty())
+        return false;
+    RxMDistribuicaoCusto.Delete();
+    return true;
+}
+
+bool ImportadorAnterior::BotaoDistribuicao(const QString& campo) {
+    const int indice = campo == QLatin1String("CodigoContaContabil") ? 8
+                       : campo == QLatin1String("CodigoObjetoCusto") ? 9
+                                                                     : -1;
+    db::MemDataSet& c = RxMDistribuicaoCusto;
+    if (indice < 0 || primeira() || c.IsEmpty())
+        return false;
+    const QString codigo = pesquisaCampo(indice);
+    if (codigo.isEmpty())
+        return false;
+    if (c.State() == db::DataSetState::Browse)
+        c.Edit();
+    c.FieldByName(campo).SetAsString(codigo);
     return true;
 }
 

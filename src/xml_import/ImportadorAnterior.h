@@ -120,6 +120,14 @@ public:
     bool sbExcluirTituloClick();
     // The payable row's supplier search (F3): the chosen code goes into the current row.
     bool BotaoFornecedorTitulo();
+    // The cost distribution (second generation): "Inclui Distribuição Financeira" adds a row of value
+    // 0 for the current item (its item, material and warehouse); "Exclui Distribuição Financeira"
+    // deletes the current row, without asking; the search of the account's or the cost object's
+    // column (`campo`; F3) puts the chosen code into the current row, where it is checked and
+    // described. False when nothing changed.
+    bool BIncluirDistribuicaoClick();
+    bool BExcluirDistribuicaoClick();
+    bool BotaoDistribuicao(const QString& campo);
     QString DescricaoCategoria;
     // Every item of the document has its mapped row (the save refuses an import without).
     bool MapeamentoCompleto() const;
@@ -159,6 +167,8 @@ public:
     [[noreturn]] void recusa(const QString& mensagem, ui::MsgDlgType tipo);
 
     bool multiCte = false;
+    // Set while the save runs: moving through the items no longer filters the distribution.
+    bool gravando = false;
 
     // Published properties: plain stores that nothing in the import reads.
     QString ChaveNFe;

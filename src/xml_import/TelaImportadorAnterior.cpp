@@ -23,6 +23,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -152,6 +153,7 @@ void TelaImportadorAnterior::ligaTela() {
                                       new ColunaComBotao(cxGrid2, [this](const QModelIndex&, bool) {
                                           m_importador->BotaoFornecedorTitulo();
                                       }));
+    menuDaGrade(cxGrid2, sbInserirTitulo, sbExcluirTitulo);
     ui::Connect(sbInserirTitulo, &QPushButton::clicked, this, [this] { sbInserirTituloClick(); });
     ui::Connect(sbExcluirTitulo, &QPushButton::clicked, this,
                 [this] { m_importador->sbExcluirTituloClick(); });
@@ -172,6 +174,18 @@ void TelaImportadorAnterior::ligaTela() {
     ui::Connect(btnPreview, &QPushButton::clicked, this, [this] { btnPreviewClick(); });
     FirstTabField = edt_DataEmi;
     setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TelaImportadorAnterior::menuDaGrade(ui::DBGrid* grade, QPushButton* inclui, QPushButton* exclui) {
+    auto* menu = new QMenu(grade);
+    // No keys of their own: Insert is the form's "&Novo".
+    QAction* adiciona = menu->addAction(QStringLiteral("&Adiciona"));
+    QAction* remove = menu->addAction(QStringLiteral("&Exclui"));
+    grade->setContextMenuPolicy(Qt::CustomContextMenu);
+    ui::Connect(grade, &QWidget::customContextMenuRequested, menu,
+                [menu, grade](const QPoint& p) { menu->popup(grade->viewport()->mapToGlobal(p)); });
+    ui::Connect(adiciona, &QAction::triggered, inclui, [inclui] { inclui->click(); });
+    ui::Connect(remove, &QAction::triggered, exclui, [exclui] { exclui->click(); });
 }
 
 void TelaImportadorAnterior::ligaGradeItens() {

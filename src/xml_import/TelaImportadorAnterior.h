@@ -83,6 +83,8 @@ protected:
     virtual void aplicaColunas() {}
     virtual void mostraDistribuicao() {}
 
+    // The grid's pop-up menu "&Adiciona" and "&Exclui", which press the buttons.
+    static void menuDaGrade(ui::DBGrid* grade, QPushButton* inclui, QPushButton* exclui);
     static bool DataVazia(const QDateEdit* e);
     static void LimpaData(QDateEdit* e);
 

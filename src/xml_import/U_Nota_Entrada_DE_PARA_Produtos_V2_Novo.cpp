@@ -7,6 +7,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/TNumEdit.h"
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
+#include "xml_import/ColunaComBotao.h"
 #include "xml_import/GradeItensAnterior.h"
 #include "xml_import/GravacaoGeracao2.h"
 #include "xml_import/U_Dados_XML_Novo.h"
@@ -53,7 +54,28 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
     ui::Connect(edt_CategoriaEntrada, &QLineEdit::textChanged, this, [this] { mostraPreenchimento(); });
     ui::Connect(btnVisualizaRegrasImpostos, &QPushButton::clicked, this,
                 [this] { btnVisualizaRegrasImpostosClick(); });
+    ligaDistribuicao();
     publicaInstancia(F_Nota_Entrada_DE_PARA_Produtos_V2_Novo, this);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ligaDistribuicao() {
+    // The account's and the cost object's searches at the end of their cells, F3 the same.
+    auto* botoes = new ColunaComBotao(cxGrid5, [this](const QModelIndex& cell, bool) {
+        Importador().BotaoDistribuicao(cxGrid5->Column(cell.column()).fieldName);
+    });
+    for (const char* campo : {"CodigoContaContabil", "CodigoObjetoCusto"})
+        cxGrid5->setItemDelegateForColumn(cxGrid5->ColumnByField(QLatin1String(campo)), botoes);
+    menuDaGrade(cxGrid5, BIncluirDistribuicao, BExcluirDistribuicao);
+    ui::Connect(BIncluirDistribuicao, &QPushButton::clicked, this, [this] { BIncluirDistribuicaoClick(); });
+    ui::Connect(BExcluirDistribuicao, &QPushButton::clicked, this,
+                [this] { Importador().BExcluirDistribuicaoClick(); });
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::BIncluirDistribuicaoClick() {
+    if (!Importador().BIncluirDistribuicaoClick())
+        return;
+    cxGrid5->setFocus();
+    cxGrid5->SetSelectedColumn(cxGrid5->ColumnByField(QStringLiteral("CodigoContaContabil")));
 }
 
 QWidget* TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::areaItens() const {

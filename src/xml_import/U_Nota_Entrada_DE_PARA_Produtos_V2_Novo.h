@@ -20,6 +20,8 @@ public:
                                                       xml_import::FonteImportacao* fonte = nullptr,
                                                       xml_import::FonteAnterior* fonteAnterior = nullptr);
 
+    // "Inclui Distribuição Financeira": a row for the current item, its account cell focused.
+    void BIncluirDistribuicaoClick();
     // The rules of the current item, in the viewer; nothing on an empty grid.
     void btnVisualizaRegrasImpostosClick();
     // "&Importar": the second generation's save (GravacaoGeracao2); the screen closes after it.
@@ -44,6 +46,7 @@ protected:
     void mostraDistribuicao() override;
 
 private:
+    void ligaDistribuicao();
     void mostraPreenchimento();
     void configuraImpostoEntradaAutomatico();
 };

@@ -5,19 +5,26 @@
 // invoice, a return writing no supplier link; the carrier's instalments (table).
 
 #include "SementeAnterior.h"
+#include "TelaAnteriorTeste.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/core/Exception.h"
+#include "platform/ui/DBRadioGroup.h"
+#include "platform/ui/ModalRunner.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/TNumEdit.h"
 #include "support/DbFixture.h"
 #include "support/FormDriver.h"
+#include "support/LoopbackHttp.h"
 #include "support/TestOutput.h"
 #include "xml_import/GravacaoGeracao1.h"
 #include "xml_import/ImportadorAnterior.h"
+#include "xml_import/U_Dados_XML_Novo.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
 
+#include <QAbstractButton>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -127,10 +134,38 @@ protected:
                           .arg(QLatin1String(colunas)));
     }
 
+    // The clerk's work on the first screen the fetch dialog opened: today's entry date, the category
+    // typed and left, the payable put right (or added), then the save.
+    void Salva(xelpa::TF_Nota_Entrada_DE_PARA_Produtos& tela, const char* fornecedor, const char* total,
+               const char* imagem) {
+        ImportadorAnterior& i = tela.Importador();
+        EXPECT_EQ(i.UfEmpresa, "PR");
+        DigitaDataECategoria(tela, QStringLiteral("990501"));
+        // The clerk's payable: the sample's duplicate (883.12) put right, the CT-e's added with
+        // "Inclui Titulo" (the issuer's supplier, due on the issue date).
+        db::MemDataSet& t = i.RxMTitulos;
+        if (t.IsEmpty()) {
+            tela.sbInserirTitulo->click();
+            ASSERT_EQ(t.RecordCount(), 1);
+            EXPECT_EQ(t.FieldByName(QStringLiteral("Fornecedor")).AsString(), QLatin1String(fornecedor));
+            t.Edit();
+            t.FieldByName(QStringLiteral("DataVencimento")).SetAsDate(QDate::currentDate().addDays(30));
+        } else {
+            t.First();
+            t.Edit();
+        }
+        t.FieldByName(QStringLiteral("Valor")).SetAsBCD(D(total));
+        t.Post();
+        EXPECT_TRUE(testsupport::SavePicture(tela, QStringLiteral("xml_import"), QLatin1String(imagem)));
+        Sucesso();
+        testsupport::Clica(tela, QStringLiteral("B_Grava"));
+    }
+
     FonteTeste fonte;
     FonteAnteriorTeste anterior;
     std::unique_ptr<ImportadorAnterior> imp;
     ui::ScriptedDialogs dialogs;
+    ui::ScriptedModals modais;
     int entregues = 0;
 };
 
@@ -457,9 +492,11 @@ TEST_F(Geracao1Test, RecusaNoItemEDevolucao) {
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from xelpa_mat.material_fornecedor")), links);
 }
 
-// Through the real screen over the public NF-e 2.00 and CT-e 1.04: the entry date and the category
-// typed, the payable as the clerk leaves it, "Gravar"; the invoice's items, taxes and payables agree
-// with the document's totals, the screen closes. Pictures before each save.
+// Through the real screen over the public NF-e 2.00 and CT-e 1.04, reached as the clerk reaches it (the
+// company's fetch dialog: the NF-e by its key from a loopback document manager, the CT-e from its
+// file): the entry date and the category typed, the payable as the clerk leaves it, "Gravar"; the
+// invoice's items, taxes and payables agree with the document's totals, the screen closes and the
+// dialog's key is emptied. Pictures before each save.
 TEST_F(Geracao1Test, AmostrasPelaTela) {
     Sql(QStringLiteral(
         "insert into xelpa_ven.entidade (id_entidade, codigo_entidade, nome, cpf_cnpj, uf, ativa) values "
@@ -489,47 +526,36 @@ TEST_F(Geracao1Test, AmostrasPelaTela) {
         {"cte-1.04-0008.xml", "CTE", "990016", "50635.27", "50635.27",
          "importador_g1_cte_antes_de_gravar_1366x768.png", "base_calculo_icms", "8608.00"},
     };
+    // The company's document manager, a loopback peer that answers with the NF-e fetched.
+    testsupport::LoopbackHttpServer manager;
+    Sql(QStringLiteral(
+            "insert into xelpa_nfe.parametros (codigo_empresa, identificacao_ambiente_nfe, xml_host, "
+            "xml_porta, xml_grupo, xml_usuario, xml_senha, edoc_delimitador, xml_https) values "
+            "(990031, 2, '127.0.0.1', '%1', 'G', 'u', 's', '#', 0)")
+            .arg(manager.Port()));
     for (const auto& c : casos) {
         SCOPED_TRACE(c.arquivo);
-        auto* tela = new xelpa::TF_Nota_Entrada_DE_PARA_Produtos(nullptr, &fonte, &anterior);
-        QPointer<QWidget> viva(tela);
-        ImportadorAnterior& i = tela->Importador();
-        i.CodigoEmpresa = kEmpresaAnterior;
-        i.UfEmpresa = QStringLiteral("PR");
-        i.nEspecie = QLatin1String(c.especie);
-        tela->ExecutaWS(Fixture(c.arquivo), i.nEspecie);
-        tela->setAttribute(Qt::WA_DeleteOnClose);
-        tela->setWindowState(Qt::WindowNoState);
-        tela->resize(1366, 768);
-        testsupport::MostraAtiva(*tela);
-        tela->edt_Data->setDate(QDate::currentDate());
-        testsupport::Digita(*tela, QStringLiteral("edt_CategoriaEntrada"), QStringLiteral("990501"));
-        QTest::keyClick(tela->edt_CategoriaEntrada, Qt::Key_Return);
-        QCoreApplication::processEvents();
-        // The clerk's payable: the sample's duplicate (883.12) put right, the CT-e's added with
-        // "Inclui Titulo" (the issuer's supplier, due on the issue date).
-        db::MemDataSet& t = i.RxMTitulos;
-        if (t.IsEmpty()) {
-            tela->sbInserirTitulo->click();
-            ASSERT_EQ(t.RecordCount(), 1);
-            EXPECT_EQ(t.FieldByName(QStringLiteral("Fornecedor")).AsString(), QLatin1String(c.fornecedor));
-            t.Edit();
-            t.FieldByName(QStringLiteral("DataVencimento")).SetAsDate(QDate::currentDate().addDays(30));
-        } else {
-            t.First();
-            t.Edit();
-        }
-        t.FieldByName(QStringLiteral("Valor")).SetAsBCD(D(c.total));
-        t.Post();
-        EXPECT_TRUE(testsupport::SavePicture(*tela, QStringLiteral("xml_import"), QLatin1String(c.imagem)));
-        Sucesso();
-        testsupport::Clica(*tela, QStringLiteral("B_Grava"));
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(viva.isNull()) << "the screen closes after the save";
-        delete viva.data();
+        const bool nfe = QLatin1String(c.especie) == u"NFE";
+        manager.Reply(200, Fixture(c.arquivo));
+        QWidget dono; // the register, which owns the dialog
+        QPointer<QWidget> viva;
+        modais.Drive(QStringLiteral("F_Dados_XML_Novo"), [&](QDialog& d) {
+            auto& dlg = static_cast<xelpa::TF_Dados_XML_Novo&>(d);
+            modais.Drive(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos"), [&](QDialog& d) {
+                auto* tela = static_cast<xelpa::TF_Nota_Entrada_DE_PARA_Produtos*>(&d);
+                viva = tela;
+                Salva(*tela, c.fornecedor, c.total, c.imagem);
+            });
+            PedeNoDialogo(dlg, c.arquivo, nfe);
+            // The first generation's save empties the dialog's key (or file) after the import.
+            EXPECT_TRUE(dlg.edt_ChaveAcesso->text().isEmpty());
+            dlg.B_Sair->click();
+        });
+        xelpa::AbreDadosXml(&dono, kEmpresaAnterior);
+        EXPECT_TRUE(viva.isNull()) << "the screen is released after the save";
         const QString nota =
             QStringLiteral("(select max(sequencial_nota_entrada) from xelpa_mat.nota_entrada)");
+
         EXPECT_EQ(
             Scalar(
                 QStringLiteral(

@@ -316,6 +316,89 @@ TEST_F(MapeamentoAnteriorTest, TitulosEditadosNaTela) {
     EXPECT_EQ(g.model()->rowCount(), 0);
 }
 
+// The cost distribution of an item of direct application on the second screen: the group shows on
+// the item's row; "Inclui Distribuição Financeira" adds a row for the item; an unknown account or cost
+// object is refused with its message, the account's search (F3) chooses one and both are described;
+// a row with an account and no value is not posted; "Exclui" takes a row away. The import is then
+// saved with its distribution.
+TEST_F(MapeamentoAnteriorTest, DistribuicaoNaTela) {
+    for (const char* comando :
+         {"update xelpa_mat.material set codigo_familia = 99, codigo_grupo = 1 where codigo_material = "
+          "990105",
+          "insert into xelpa_mat.grupo (codigo_familia, codigo_grupo, codigo_empenho, "
+          "permite_todas_contas_consumo) values (99, 1, 3101, 0)",
+          "insert into xelpa_ger.grupo_empenho (codigo_grupo_empenho, tipo) values (990951, 'D')",
+          "insert into xelpa_ger.empenho (codigo_empenho, descricao, ativo, codigo_grupo_empenho) values "
+          "(3101, 'Consumo', 1, 990951)",
+          "insert into xelpa_fis.conta_contabil (codigo_conta_contabil, conta, descricao, codigo_empresa) "
+          "values (990961, '3101', 'Material de consumo', 990031)",
+          "insert into xelpa_ger.objeto_custo (codigo_objeto_custo, descricao, ativo) values (990971, "
+          "'Abate', 1)",
+          "insert into xelpa_mat.material_fornecedor (sequencial_material_fornecedor, codigo_fornecedor, "
+          "codigo_material, codigo_material_fornecedor) values (990607, 990011, 990105, 'SAL-1')",
+          "insert into xelpa_ven.entidade (id_entidade, codigo_entidade, nome, cpf_cnpj, uf, ativa) values "
+          "(10, 10, 'FRIGORIFICO', '75277525000178', 'SC', 1)",
+          "update xelpa_mat.fornecedor set id_entidade = 10 where codigo_fornecedor = 990011",
+          "insert into xelpa_mat.conversao_unidade (codigo_material, unidade_medida_conversao, "
+          "fator_conversao) values (990105, 'KG', 1)"})
+        Sql(QString::fromUtf8(comando));
+    xelpa::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo tela(nullptr, &fonte, &anterior);
+    MostraComCategoria(
+        tela, NFeDoEmitente(Geracao::Segunda, "75277525000178", DetAnterior(1, "SAL-1", "5102", "3", "KG")),
+        "NFE");
+    ImportadorAnterior& imp = tela.Importador();
+    db::MemDataSet& itens = imp.RxMemoryData;
+    itens.First();
+    ASSERT_EQ(itens.FieldByName(QStringLiteral("AplicacaoDireta")).AsInteger(), 1);
+    EXPECT_TRUE(tela.GBDistribuicao->isVisible());
+
+    db::MemDataSet& d = imp.RxMDistribuicaoCusto;
+    ui::DBGrid& g = *tela.cxGrid5;
+    tela.BIncluirDistribuicao->click();
+    tela.BIncluirDistribuicao->click();
+    ASSERT_EQ(g.model()->rowCount(), 2);
+    tela.BExcluirDistribuicao->click();
+    ASSERT_EQ(g.model()->rowCount(), 1);
+    d.First();
+    EXPECT_EQ(d.FieldByName(QStringLiteral("ProdutoPara")).AsString(), "990105");
+    EXPECT_EQ(d.FieldByName(QStringLiteral("id_item")).AsInteger(), 1);
+
+    auto recusa = [this](const char* texto) {
+        dialogs.Expect(QString::fromUtf8(texto), [](const ui::Message& m) {
+            EXPECT_EQ(m.caption, QStringLiteral("Distribuição de Custo"));
+            return ui::mrOk;
+        });
+    };
+    recusa(" - Conta Contábil não existe!");
+    Digita(g, 0, "CodigoContaContabil", QStringLiteral("9999"));
+    d.Cancel();
+    Escolhe("Conta Contábil", QStringLiteral("3101"));
+    F3(g, 0, "CodigoContaContabil");
+    EXPECT_EQ(d.FieldByName(QStringLiteral("ContaContabil")).AsString(), "Material de consumo");
+    dialogs.Expect(QStringLiteral("É necessário informar o Valor! "), [](const ui::Message& m) {
+        EXPECT_EQ(m.type, ui::mtError);
+        return ui::mrOk;
+    });
+    EXPECT_THROW(d.Post(), core::EAbort);
+    recusa(" - Objeto de Custo não existe!");
+    d.FieldByName(QStringLiteral("CodigoObjetoCusto")).Clear();
+    EXPECT_THROW(d.FieldByName(QStringLiteral("CodigoObjetoCusto")).SetAsString(QStringLiteral("990972")),
+                 core::EAbort);
+    d.FieldByName(QStringLiteral("CodigoObjetoCusto")).SetAsString(QStringLiteral("990971"));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("ObjetoCusto")).AsString(), "Abate");
+    d.FieldByName(QStringLiteral("Valor")).SetAsBCD(D("30.00"));
+    d.Post();
+
+    dialogs.Expect(QStringLiteral("Documento 4321 - Dados Importados com sucesso."));
+    tela.B_Grava->click();
+    EXPECT_EQ(
+        Scalar(QStringLiteral("select concat_ws('|', o.codigo_material, o.codigo_empenho, "
+                              "o.codigo_objeto_custo, o.valor) from xelpa_mat.objeto_custo_item_entrada o "
+                              "join xelpa_mat.nota_entrada n using (sequencial_nota_entrada) "
+                              "where n.codigo_empresa = 990031")),
+        "990105|3101|990971|30.00");
+}
+
 // A component mapped by its freight parameter carries the ICMS the code credits: the row's value at the
 // row's rate, in cents with halves to the even neighbour, so the components add up to the document's
 // ICMS; a code without credit carries none. The category's ICMS mapping over the parameter's code

@@ -44,6 +44,10 @@ protected:
             "(990203, 'Matriz', '84613439000101', null, 'RS'), "
             "(990204, 'Outro', '11222333000181', null, 'RS')"));
         Sql(QStringLiteral("insert into xelpa_fis.empresa (codigo_empresa, uf) values (990031, 'RS')"));
+        // The commitments the orders charge, in the company's chart.
+        Sql(QStringLiteral("insert into xelpa_fis.conta_contabil (codigo_conta_contabil, conta, descricao, "
+                           "codigo_empresa) values (990951, '990301', 'Manutenção', 990031), "
+                           "(990952, '990302', 'Consumo', 990031), (990953, '990303', 'Obras', 990031)"));
         // year 2026, number, supplier, company, sent, approved, written off, direct.
         const char* ordens[] = {
             "(2026, 1, 990201, 990031, 1, 'S', null, 1)",
@@ -290,6 +294,7 @@ TEST_F(OrdensAnterioresTest, PesquisasDosCampos) {
     imp.RxMemoryData.Post();
     imp.RxMDistribuicaoCusto.Append();
     imp.RxMDistribuicaoCusto.FieldByName(QStringLiteral("CodigoContaContabil")).SetAsInteger(990301);
+    imp.RxMDistribuicaoCusto.FieldByName(QStringLiteral("Valor")).SetAsBCD(D("1.00"));
     imp.RxMDistribuicaoCusto.Post();
     for (int i = 0; i <= 9; ++i) {
         const std::optional<PesquisaXml> p = imp.Pesquisa(i);

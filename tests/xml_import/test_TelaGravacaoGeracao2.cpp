@@ -1,18 +1,25 @@
 // "&Importar" on the second generation's screen over the public NF-e 3.10 and CT-e 2.00, with the demo
-// register open: the category typed maps the grid, the save writes items, taxes and payables that
-// agree with the document's totals, tells the outcome and opens the editor on the new invoice; the
-// importer closes after. Pictures of the screen before the save and of the editor after it.
+// register open, reached as the clerk reaches it: the fetch dialog of the company (the NF-e by its key
+// from a loopback document manager, the CT-e from its file) opens the screen; the entry date and the
+// category typed map the grid, the save writes items, taxes and payables that agree with the
+// document's totals, tells the outcome and opens the editor on the new invoice; the importer closes
+// after. Pictures of the screen before the save and of the editor after it.
 
 #include "FonteAnteriorTeste.h"
+#include "TelaAnteriorTeste.h"
 #include "support/DemoFixture.h"
 #include "support/FormDriver.h"
+#include "support/LoopbackHttp.h"
 #include "support/TestOutput.h"
+#include "xml_import/U_Dados_XML_Novo.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
+#include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/TNumEdit.h"
 
+#include <QAbstractButton>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPointer>
@@ -78,38 +85,41 @@ protected:
         for (const QString& c : QString::fromUtf8(kSemente).split(QStringLiteral(";\n")))
             if (!c.trimmed().isEmpty())
                 Sql(c);
-        fonte.mapeamentoDoBanco = true;
-        for (const auto& [cnpj, fornecedor, entidade] :
-             {std::tuple{"84613439000180", 990015.0, 990005.0}, {"79569018000169", 990016.0, 990006.0}}) {
-            xml_import::ParteXml p;
-            p.codigoFornecedor = fornecedor;
-            p.idEntidade = entidade;
-            p.nome = QStringLiteral("PARTE");
-            p.uf = QStringLiteral("PR");
-            fonte.partes[QLatin1String(cnpj)] = p;
-        }
     }
 
-    // The screen over the sample, at the office size, with today's entry date and the category typed
-    // and left; then "&Importar", answered by the outcome and the editor on the new invoice.
+    // The sample fetched through the company's dialog (an NF-e by its key, a CT-e from its file), its
+    // screen at the office size, today's entry date and the category typed and left; then
+    // "&Importar", answered by the outcome and the editor on the new invoice.
     QString Importa(const char* amostra, const char* especie, const char* documento, const char* picture) {
-        auto* form = new xelpa::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo(lista.get(), &fonte, &anterior);
-        QPointer<QWidget> vivo(form);
-        xml_import::ImportadorAnterior& imp = form->Importador();
-        imp.CodigoEmpresa = 1;
-        imp.UfEmpresa = QStringLiteral("PR");
-        imp.nEspecie = QLatin1String(especie);
-        form->ExecutaWS(xml_import_teste::Fixture(amostra), imp.nEspecie);
-        form->setWindowState(Qt::WindowNoState);
-        form->resize(1366, 768);
-        testsupport::MostraAtiva(*form);
-        form->edt_Data->setDate(QDate::currentDate());
-        testsupport::Digita(*form, QStringLiteral("edt_CategoriaEntrada"), QStringLiteral("990501"));
-        QTest::keyClick(form->edt_CategoriaEntrada, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        const bool nfe = QLatin1String(especie) == u"NFE";
+        testsupport::LoopbackHttpServer manager;
+        manager.Reply(200, xml_import_teste::Fixture(amostra));
+        Sql(QStringLiteral("UPDATE xelpa_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = '%1', "
+                           "xml_https = 0 WHERE codigo_empresa = 1")
+                .arg(manager.Port()));
+        QString aberta;
+        modals.Drive(QStringLiteral("F_Dados_XML_Novo"), [&](QDialog& d) {
+            auto& dlg = static_cast<xelpa::TF_Dados_XML_Novo&>(d);
+            modals.Drive(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V2_Novo"), [&](QDialog& tela) {
+                aberta = ImportaNaTela(static_cast<xelpa::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo&>(tela),
+                                       especie, documento, picture);
+            });
+            xml_import_teste::PedeNoDialogo(dlg, amostra, nfe);
+            dlg.B_Sair->click();
+        });
+        xelpa::AbreDadosXml(lista.get(), 1);
+        return aberta;
+    }
+    QString ImportaNaTela(xelpa::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo& tela, const char* especie,
+                          const char* documento, const char* picture) {
+        QPointer<QWidget> vivo(&tela);
+        xml_import::ImportadorAnterior& imp = tela.Importador();
+        EXPECT_EQ(imp.UfEmpresa,
+                  Scalar(QStringLiteral("SELECT uf FROM xelpa_fis.empresa WHERE codigo_empresa = 1")));
+        xml_import_teste::DigitaDataECategoria(tela, QStringLiteral("990501"));
         EXPECT_TRUE(imp.MapeamentoCompleto());
-        EXPECT_TRUE(form->B_Grava->isEnabled());
-        EXPECT_TRUE(testsupport::SavePicture(*form, QStringLiteral("xml_import"), QLatin1String(picture)));
+        EXPECT_TRUE(tela.B_Grava->isEnabled());
+        EXPECT_TRUE(testsupport::SavePicture(tela, QStringLiteral("xml_import"), QLatin1String(picture)));
 
         dialogs.Expect(
             QStringLiteral("Documento %1 - Dados Importados com sucesso.").arg(QLatin1String(documento)));
@@ -128,11 +138,9 @@ protected:
                 dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
             editor->B_Sair->click();
         });
-        form->B_Grava->click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        tela.B_Grava->click();
         EXPECT_TRUE(!vivo || !vivo->isVisible()); // the importer closed
         xelpa::NotaGeradaPorImportacao = false;
-        delete vivo.data();
         return aberta;
     }
     // The invoice's total, its items' value with their taxes, and its payables.
@@ -146,9 +154,6 @@ protected:
                 "FROM xelpa_mat.nota_entrada n WHERE n.sequencial_nota_entrada = %1")
                 .arg(nota));
     }
-
-    xml_import_teste::FonteTeste fonte;
-    xml_import_teste::FonteAnteriorTeste anterior;
 };
 
 } // namespace
