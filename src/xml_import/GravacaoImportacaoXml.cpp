@@ -31,6 +31,12 @@ const QString kTransacaoAlheia = QStringLiteral(
 using core::Decimal;
 using core::RoundingMode;
 
+// The failure is the database connection's (SQLSTATE class 08): nothing else reaches it either.
+bool ConexaoPerdida(const core::Exception& e) {
+    const auto* banco = dynamic_cast<const db::DatabaseError*>(&e);
+    return banco && banco->SqlState().startsWith(QLatin1String("08"));
+}
+
 QVariant Nulo(bool nulo, const QVariant& valor) {
     return nulo ? QVariant() : valor;
 }
@@ -849,8 +855,7 @@ QString GravacaoImportacaoXml::TextoGravadaMas(const ResultadoGravacao& r) const
 // saved and what was not (never as a failed import), and the invoice stays open for the editor.
 void GravacaoImportacaoXml::aposCommit(ResultadoGravacao& r) {
     const auto perdida = [&r](const core::Exception& e) {
-        const auto* banco = dynamic_cast<const db::DatabaseError*>(&e);
-        r.conexaoPerdida = r.conexaoPerdida || (banco && banco->SqlState().startsWith(QLatin1String("08")));
+        r.conexaoPerdida = r.conexaoPerdida || ConexaoPerdida(e);
     };
     try {
         const bool tela = !m_imp.multiCte && aguarde;
@@ -927,13 +932,10 @@ void GravacaoImportacaoXml::fechaNota(ResultadoGravacao& r) {
         xelpa::FechamentoNota fechamento(cabecalho, fonte, pergunta);
         r.divergencias = fechamento.Executa(xelpa::ContextoFechamentoSemTela(cabecalho, r.nota, fonte))
                              .EncontrouDivergencia();
-    } catch (const core::EAbort&) {
-        throw;
     } catch (const core::Exception& e) {
         r.inconsistencias = true;
         r.motivo = e.Message();
-        const auto* banco = dynamic_cast<const db::DatabaseError*>(&e);
-        r.conexaoPerdida = r.conexaoPerdida || (banco && banco->SqlState().startsWith(QLatin1String("08")));
+        r.conexaoPerdida = r.conexaoPerdida || ConexaoPerdida(e);
     }
 }
 

@@ -1,12 +1,19 @@
 // The import save's item steps on the test database: the grid's rows folded into items, the supplier's
 // codes, units and tax codes remembered and found again by the next import, each item's values and
 // credits, the warehouse and unit checks on both roads, the CT-e freight parameter, the cost rows, the
-// purchase-order deliveries and the payables with their numbers, costs and approval.
+// purchase-order deliveries and the payables with their numbers, costs and approval; every column
+// written of the invoice, its items and its payable against the document; remembered mappings
+// written only where changed.
 
 #include "GravacaoTeste.h"
 #include "platform/db/Connection.h"
 #include "xml_import/GravacaoItensXml.h"
 #include "xml_import/OrdensCompraXml.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <map>
+#include <pugixml.hpp>
 
 using namespace xml_import_teste;
 
@@ -106,6 +113,8 @@ INSERT INTO xelpa_mat.conversao_unidade (codigo_material, unidade_medida_convers
                 .arg(nota, 0, 'f', 0));
     }
     QString Tabela(const QString& sql) { return Scalar(sql); }
+    void ConfereColunas(const char* tabela, const QString& sql, const std::map<QString, QVariant>& esperadas,
+                        const QStringList& outras);
 };
 
 const QVariant kSim = QStringLiteral("True");
@@ -271,6 +280,342 @@ TEST_F(GravacaoItens, CodigosLembradosSaoEncontradosNaProximaImportacao) {
                               d.FieldByName(QStringLiteral("CofinsPara")).AsString()}
                       .join(QLatin1Char('|'));
     EXPECT_EQ(linhas, (QStringList{"990101|1102|000|49|", "990102|1102|000|00|50"}));
+}
+
+namespace {
+
+// An NF-e of two items whose every value differs from the others, so that a value written into the
+// wrong column, or left out, shows: an item with ICMS reduction and ST, IPI, PIS and COFINS, its
+// discount, freight and expenses, another plainly taxed; a vehicle and a carrier of different
+// states, one volume, one instalment.
+const QByteArray kNFeColunas = QByteArrayLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<nfeProc xmlns="http://www.portalfiscal.inf.br/nfe" versao="4.00"><NFe><infNFe versao="4.00" Id="NFe42260775277525000178550030000292601295366800">
+<ide><cUF>42</cUF><mod>55</mod><serie>3</serie><nNF>29260</nNF><dhEmi>2026-07-03T09:00:00-03:00</dhEmi></ide>
+<emit><CNPJ>75277525000178</CNPJ><xNome>Frigorifico da Amostra</xNome></emit><dest><CNPJ>44555666000181</CNPJ></dest>
+<det nItem="1"><prod><cProd>AB-12</cProd><xProd>Carne</xProd><CFOP>5102</CFOP><uCom>KG</uCom><qCom>10.0000</qCom><vUnCom>12.5000000000</vUnCom><vProd>125.00</vProd><vFrete>3.10</vFrete><vDesc>5.20</vDesc><vOutro>2.30</vOutro></prod>
+<imposto><ICMS><ICMS70><orig>0</orig><CST>70</CST><modBC>3</modBC><pRedBC>20.00</pRedBC><vBC>100.16</vBC><pICMS>12.00</pICMS><vICMS>12.02</vICMS><modBCST>4</modBCST><vBCST>150.40</vBCST><pICMSST>18.00</pICMSST><vICMSST>6.05</vICMSST></ICMS70></ICMS>
+<IPI><cEnq>999</cEnq><IPITrib><CST>50</CST><vBC>125.00</vBC><pIPI>5.00</pIPI><vIPI>6.25</vIPI></IPITrib></IPI>
+<PIS><PISAliq><CST>01</CST><vBC>119.80</vBC><pPIS>1.65</pPIS><vPIS>1.98</vPIS></PISAliq></PIS>
+<COFINS><COFINSAliq><CST>01</CST><vBC>119.80</vBC><pCOFINS>7.60</pCOFINS><vCOFINS>9.10</vCOFINS></COFINSAliq></COFINS></imposto></det>
+<det nItem="2"><prod><cProd>CD-12</cProd><xProd>Miudos</xProd><CFOP>5102</CFOP><uCom>KG</uCom><qCom>4.0000</qCom><vUnCom>7.7500000000</vUnCom><vProd>31.00</vProd></prod>
+<imposto><ICMS><ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>31.00</vBC><pICMS>7.00</pICMS><vICMS>2.17</vICMS></ICMS00></ICMS>
+<PIS><PISAliq><CST>01</CST><vBC>31.00</vBC><pPIS>1.65</pPIS><vPIS>0.51</vPIS></PISAliq></PIS>
+<COFINS><COFINSAliq><CST>01</CST><vBC>31.00</vBC><pCOFINS>7.60</pCOFINS><vCOFINS>2.36</vCOFINS></COFINSAliq></COFINS></imposto></det>
+<total><ICMSTot><vBC>131.16</vBC><vICMS>14.19</vICMS><vBCST>150.40</vBCST><vST>6.05</vST><vProd>156.00</vProd><vFrete>3.10</vFrete><vDesc>5.20</vDesc><vIPI>6.25</vIPI><vOutro>2.30</vOutro><vNF>168.50</vNF></ICMSTot></total>
+<transp><modFrete>1</modFrete><transporta><xNome>Transportes</xNome><UF>RS</UF></transporta><veicTransp><placa>ABC1D23</placa><UF>PR</UF></veicTransp>
+<vol><qVol>3</qVol><esp>CAIXAS</esp><pesoL>160.125</pesoL><pesoB>171.250</pesoB></vol></transp>
+<cobr><dup><nDup>001</nDup><dVenc>2026-08-10</dVenc><vDup>168.50</vDup></dup></cobr>
+</infNFe></NFe></nfeProc>)");
+
+} // namespace
+
+// The columns of the row `sql` selects, each as the server's text (a Null as null), against
+// `esperadas`: numbers compared as numbers ("171.250" is "171.2500"), dates as "yyyy-MM-dd". A
+// column set that `esperadas` does not name fails too, unless it is one of `outras` (keys).
+void GravacaoItens::ConfereColunas(const char* tabela, const QString& sql,
+                                   const std::map<QString, QVariant>& esperadas, const QStringList& outras) {
+    SCOPED_TRACE(tabela);
+    const QString json = Scalar(QStringLiteral("SELECT (SELECT jsonb_object_agg(key, value) FROM "
+                                               "jsonb_each_text(to_jsonb(t)))::text FROM (%1) t")
+                                    .arg(sql));
+    const QJsonObject real = QJsonDocument::fromJson(json.toUtf8()).object();
+    ASSERT_FALSE(real.isEmpty()) << "no row: " << S(sql);
+    for (const auto& [coluna, valor] : esperadas) {
+        SCOPED_TRACE(S(coluna));
+        if (!real.contains(coluna)) {
+            ADD_FAILURE() << "no such column";
+            continue;
+        }
+        const QJsonValue v = real.value(coluna);
+        if (!valor.isValid()) {
+            EXPECT_TRUE(v.isNull()) << S(v.toString());
+            continue;
+        }
+        if (v.isNull()) {
+            ADD_FAILURE() << "Null, expected " << S(valor.toString());
+            continue;
+        }
+        QString lido = v.toString();
+        if (lido.endsWith(QLatin1String("T00:00:00")))
+            lido.chop(9);
+        const QString e = valor.toString();
+        const auto a = Decimal::Parse(lido.toStdString()), b = Decimal::Parse(e.toStdString());
+        if (a && b)
+            EXPECT_TRUE((*a - *b).IsZero()) << S(lido) << " != " << S(e);
+        else
+            EXPECT_EQ(S(lido), S(e));
+    }
+    for (auto it = real.begin(); it != real.end(); ++it)
+        if (!it.value().isNull() && !esperadas.count(it.key()) && !outras.contains(it.key()))
+            ADD_FAILURE() << tabela << "." << S(it.key()) << " = " << S(it.value().toString())
+                          << " is written but not checked";
+}
+
+// Every column the save writes of the invoice, its items and its payable, against the value the
+// document (or the save's own rule over it) gives: a value written into another column, or one
+// column left out, shows.
+TEST_F(GravacaoItens, CadaColunaDaNotaDosItensEDoTituloVemDoXml) {
+    Comandos(QStringLiteral(R"(
+UPDATE xelpa_mat.material SET aplicacao_direta = 0, codigo_almoxarifado = 990201 WHERE codigo_material IN (990101, 990102);
+INSERT INTO xelpa_fis.situacao_tributaria (codigo_situacao_tributaria, descricao, codigo_tipo_tributacao,
+  codigo_tipo_reducao) VALUES ('070', 'Com redução e ST', 1, 1) ON CONFLICT (codigo_situacao_tributaria) DO UPDATE
+  SET codigo_tipo_tributacao = 1, codigo_tipo_reducao = 1;
+INSERT INTO xelpa_mat.material_fornecedor (sequencial_material_fornecedor, codigo_fornecedor, codigo_material,
+  codigo_material_fornecedor) VALUES (nextval('xelpa_mat.sq_material_fornecedor'), 990011, 990101, 'AB-12'),
+  (nextval('xelpa_mat.sq_material_fornecedor'), 990011, 990102, 'CD-12');
+INSERT INTO xelpa_mat.depara_natureza_operacao (id_depara_natureza_operacao, sequencial_categoria_entrada,
+  codigo_natureza_operacao_de, codigo_natureza_operacao_para)
+  VALUES (nextval('xelpa_mat.sq_depara_natureza_operacao'), 990101, 5102, 1102);
+INSERT INTO xelpa_mat.depara_situacao_tributaria (id_depara_st, sequencial_categoria_entrada, codigo_st_de,
+  codigo_st_para) VALUES (nextval('xelpa_mat.sq_depara_situacao_tributaria'), 990101, '070', '070'),
+  (nextval('xelpa_mat.sq_depara_situacao_tributaria'), 990101, '000', '000');
+INSERT INTO xelpa_mat.depara_situacao_tributaria_ipi (id_depara_st_ipi, sequencial_categoria_entrada,
+  codigo_situacao_ipi_de, codigo_situacao_ipi_para) VALUES (nextval('xelpa_mat.sq_depara_st_ipi'), 990101, '050', '00'),
+  (nextval('xelpa_mat.sq_depara_st_ipi'), 990101, '049', '49');
+INSERT INTO xelpa_mat.depara_st_pis_cofins (id_depara_st_pis_cofins, sequencial_categoria_entrada,
+  codigo_st_pis_cofins_de, codigo_st_pis_cofins_para)
+  VALUES (nextval('xelpa_mat.sq_depara_st_pis_cofins'), 990101, '01', '50'))"));
+    fonte.mapeamentoDoBanco = true;
+    ImportadorXml& i = Carrega(true, true, kNFeColunas);
+    i.DataEntrada = QDate::currentDate();
+    i.SaidaCategoria(kCategoria);
+    const ResultadoGravacao r = GravacaoImportacaoXml(i).B_GravaClick(Tela());
+    const QString nota = QString::number(qint64(r.nota));
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+
+    // The document as the expectations read it.
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(kNFeColunas.constData(), size_t(kNFeColunas.size())));
+    const pugi::xml_node info = Caminho(doc.document_element(), {"NFe", "infNFe"});
+    const auto x = [&](pugi::xml_node no, std::initializer_list<std::string_view> caminho) {
+        const QString t = Texto(no, caminho);
+        return t.isEmpty() ? QStringLiteral("0") : t;
+    };
+    const auto num = [](const QString& t) {
+        return Decimal::FromString(t);
+    };
+    // rate % of a base, in cents (halves to even), as the save computes a tax.
+    const auto pct = [](const Decimal& base, const Decimal& taxa) {
+        return Decimal::Div(base * taxa, Decimal(100), 2, core::RoundingMode::HalfEven).ToString();
+    };
+    const pugi::xml_node tot = Caminho(info, {"total", "ICMSTot"});
+    const QString nNF = Texto(info, {"ide", "nNF"});
+
+    std::map<QString, QVariant> esperadaNota{
+        {"sequencial_nota_entrada", nota},
+        {"codigo_fornecedor", "990011"},
+        {"codigo_cliente", QVariant()},
+        {"codigo_empresa", "990031"},
+        {"nota_entrada", nNF},
+        {"serie", Texto(info, {"ide", "serie"})},
+        {"especie", "NFe"},
+        {"data_emissao", hoje},
+        {"data_entrada", hoje},
+        {"data_livro", hoje},
+        {"despesas_acessorias", x(tot, {"vOutro"})},
+        {"valor_total", x(tot, {"vNF"})},
+        {"descontos", x(tot, {"vDesc"})},
+        {"total_produtos", x(tot, {"vProd"})},
+        {"valor_ipi", x(tot, {"vIPI"})},
+        {"frete", x(tot, {"vFrete"})},
+        {"substituicao_icms", x(tot, {"vST"})},
+        {"conferida", "N"},
+        {"base_icms", "0"},
+        {"aliquota_icms", "0"},
+        {"valor_icms", "0"},
+        {"isentos_icms", "0"},
+        {"outras_icms", "0"},
+        {"base_ipi", "0"},
+        {"aliquota_ipi", "0"},
+        {"isentos_ipi", "0"},
+        {"outras_ipi", "0"},
+        {"situacao", "F"}, // closed after the commit
+        {"valor_transferido", "0"},
+        {"sequencial_categoria_entrada", "990101"},
+        {"usuario", Scalar(QStringLiteral("SELECT upper(session_user)"))},
+        // modFrete other than 0: "F"
+        {"tipo_frete", Texto(info, {"transp", "modFrete"}) == u"0" ? "C" : "F"},
+        {"peso_bruto", x(info, {"transp", "vol", "pesoB"})},
+        {"peso_liquido", x(info, {"transp", "vol", "pesoL"})},
+        {"especie_volumes", Texto(info, {"transp", "vol", "esp"})},
+        {"origem", "M"},
+        {"uf", "SC"}, // the issuer's
+        {"complemento", "0"},
+        {"impressao_base_icms", "0"},
+        {"necessita_ajuste_manual", "0"},
+        {"acerto_pessoa_juridica", "0"},
+        {"valor_imposto_importacao", "0"},
+        {"valor_servico", "0"}, // not a service category
+        {"placa_veiculo", Texto(info, {"transp", "veicTransp", "placa"})},
+        {"uf_placa", Texto(info, {"transp", "transporta", "UF"})},
+        {"codigo_indice", "1"},
+        {"chave_acesso_nfe", QString::fromUtf8(info.attribute("Id").value()).mid(3)},
+        {"id_modelo_documento_efd", "990155"},
+        {"sequencial_condicao_pagamento", QVariant()},
+        {"importada", "1"},
+        {"codigo_tipo_ligacao", QVariant()},
+        {"codigo_grupo_tensao", QVariant()},
+        {"origem_frete", QVariant()},
+        {"destino_frete", QVariant()},
+        {"id_modalidade_transporte", QVariant()},
+        {"id_contrato", QVariant()},
+        {"vencimento_parcela", QVariant()},
+        {"arquivo_xml", QString::fromUtf8(kNFeColunas)},
+        {"valor_ressarcimento", "0"}, // the table's default
+    };
+    ConfereColunas(
+        "nota_entrada",
+        QStringLiteral("SELECT * FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = %1").arg(nota),
+        esperadaNota, {"senha"});
+
+    // The items, in the document's order: each value from its det by the save's rules.
+    const std::map<QString, QString> material{{"AB-12", "990101"}, {"CD-12", "990102"}};
+    int n = 0;
+    for (pugi::xml_node det = Filho(info, "det"); det; det = ProximoIrmao(det, "det")) {
+        ++n;
+        SCOPED_TRACE(n);
+        const pugi::xml_node prod = Filho(det, "prod"), imposto = Filho(det, "imposto");
+        pugi::xml_node icms = Filho(imposto, "ICMS").first_child();
+        const pugi::xml_node ipi = Filho(Filho(imposto, "IPI"), "IPITrib");
+        const pugi::xml_node pis = Filho(imposto, "PIS").first_child(),
+                             cofins = Filho(imposto, "COFINS").first_child();
+        const Decimal liquido = num(x(prod, {"vProd"})) - num(x(prod, {"vDesc"}));
+        const bool temIpi = bool(ipi);
+        const Decimal valorIpi = num(x(ipi, {"vIPI"}));
+        // The mapping adds the IPI to a PIS base the document gives (never to the COFINS one).
+        const Decimal basePis = num(x(pis, {"vBC"})) + valorIpi, baseCofins = num(x(cofins, {"vBC"}));
+        const bool st = !num(x(icms, {"vICMSST"})).IsZero();
+        std::map<QString, QVariant> item{
+            {"sequencial_nota_entrada", nota},
+            {"codigo_material", material.at(Texto(prod, {"cProd"}))},
+            {"codigo_almoxarifado", "990201"},
+            {"codigo_unidade_medida", Texto(prod, {"uCom"})},
+            {"unidade_entrada", "KG"},
+            {"quantidade", x(prod, {"qCom"})},
+            {"quantidade_und", x(prod, {"qCom"})},
+            {"quantidade_conversao", x(prod, {"qCom"})},
+            {"valor_unitario",
+             Decimal::Div(num(x(prod, {"vProd"})), num(x(prod, {"qCom"})), 10, core::RoundingMode::HalfEven)
+                 .ToString()},
+            {"valor_unitario_item", x(prod, {"vUnCom"})},
+            {"valor_mercadoria", liquido.ToString()},
+            {"valor_total", (liquido + valorIpi).ToString()},
+            {"valor_desconto_item", x(prod, {"vDesc"})},
+            {"despesas_acessorias", x(prod, {"vOutro"})},
+            {"valor_frete", x(prod, {"vFrete"})},
+            {"aplicacao_direta", "0"},
+            {"codigo_natureza_operacao", "1102"},
+            {"codigo_situacao_tributaria", x(icms, {"orig"}) + x(icms, {"CST"})},
+            {"situacao_tributaria_icms", QVariant()},
+            // 050 is remembered as 00 (a credit), no IPI as 49 (none)
+            {"situacao_tributaria_ipi", temIpi ? "00" : "49"},
+            {"situacao_tributaria_pis", "50"},
+            {"situacao_tributaria_cofins", "50"},
+            {"ipi", x(ipi, {"pIPI"})},
+            {"valor_ipi", valorIpi.ToString()},
+            {"credita_ipi", temIpi ? "1" : "0"},
+            {"aliquota_ipi_nfe", x(ipi, {"pIPI"})},
+            {"base_calculo_ipi", x(ipi, {"vBC"})},
+            {"valor_ipi_nfe", pct(num(x(ipi, {"vBC"})), num(x(ipi, {"pIPI"})))},
+            {"icms", x(icms, {"pICMS"})},
+            {"aliquota_icms_nfe", x(icms, {"pICMS"})},
+            {"valor_icms_nfe", x(icms, {"vICMS"})},
+            {"credita_icms", "1"},
+            {"credita_icms_st", "0"},
+            {"reducao_icms", x(icms, {"pRedBC"})},
+            {"aliquota_reducao_icms_st", x(icms, {"pRedBC"})},
+            {"base_calculo_icms", x(icms, {"vBC"})},
+            {"base_calculo_icms_st", x(icms, {"vBCST"})},
+            {"aliquota_icms_st", x(icms, {"pICMSST"})},
+            {"valor_icms_st", x(icms, {"vICMSST"})},
+            {"credita_pis", "1"},
+            {"credita_cofins", "1"},
+            {"aliquota_pis", x(pis, {"pPIS"})},
+            {"aliquota_percentual_pis", x(pis, {"pPIS"})},
+            {"aliquota_cofins", x(cofins, {"pCOFINS"})},
+            {"aliquota_percentual_cofins", x(cofins, {"pCOFINS"})},
+            {"base_calculo_pis", basePis.ToString()},
+            {"base_calculo_cofins", baseCofins.ToString()},
+            {"valor_pis_nfe", pct(basePis, num(x(pis, {"pPIS"})))},
+            {"valor_cofins_nfe", pct(baseCofins, num(x(cofins, {"pCOFINS"})))},
+            {"base_calculo_icms_st_retido", x(icms, {"vBCST"})},
+            {"aliquota_icms_st_retido", x(icms, {"pICMSST"})},
+            {"aliquota_red_icms_st_retido", x(icms, {"pRedBCST"})},
+            {"formato_icms_st_retido", st ? QVariant("1") : QVariant()},
+            {"valor_icms_st_retido", x(icms, {"vICMSST"})},
+            {"sequencial_nota_saida", QVariant()},
+            {"liberado_valor_icms_nfe", "1"},
+            {"liberado_valor_ipi_nfe", "1"},
+            {"liberado_valor_iss", "1"},
+            {"id_parametro_imp_ent_icms", QVariant()},
+            {"id_parametro_imp_ent_ipi", QVariant()},
+            {"id_parametro_imp_ent_piscofins", QVariant()},
+        };
+        for (const char* zero : {"percentual_desconto",
+                                 "percentual_acrescimo",
+                                 "valor_desconto",
+                                 "valor_acrescimo",
+                                 "percentual_desconto_item",
+                                 "desconto_nota",
+                                 "acrescimo_nota",
+                                 "credito_presumido_pis_cofins",
+                                 "base_calculo_iss",
+                                 "aliquota_iss",
+                                 "valor_iss",
+                                 "tributacao_alterada_manual",
+                                 "numero_parcela_ciap_bem",
+                                 "valor_original_ciap_bem",
+                                 "despesas_aduaneiras",
+                                 "base_calculo_importacao",
+                                 "valor_imposto_importacao",
+                                 "iof",
+                                 "liberado_valor_pis_nfe",
+                                 "liberado_valor_cofins_nfe"})
+            item[QLatin1String(zero)] = QStringLiteral("0");
+        ConfereColunas(
+            "item_entrada",
+            QStringLiteral("SELECT * FROM xelpa_mat.item_entrada WHERE sequencial_nota_entrada = %1 "
+                           "ORDER BY sequencial_item_entrada OFFSET %2 LIMIT 1")
+                .arg(nota)
+                .arg(n - 1),
+            item, {"sequencial_item_entrada"});
+    }
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(
+        Conta(QStringLiteral("SELECT count(*) FROM xelpa_mat.item_entrada WHERE sequencial_nota_entrada = %1")
+                  .arg(nota)),
+        n);
+
+    // The payable of the instalment.
+    const pugi::xml_node dup = Caminho(info, {"cobr", "dup"});
+    const std::map<QString, QVariant> titulo{
+        {"codigo_fornecedor", "990011"},
+        {"data_emissao", hoje},
+        {"data_vencimento_original", Texto(dup, {"dVenc"})},
+        {"data_vencimento", Texto(dup, {"dVenc"})},
+        {"valor", x(dup, {"vDup"})},
+        {"numero_titulo", nNF + QStringLiteral("-1")},
+        {"multa", "0"},
+        {"mora_diaria", "0"},
+        {"desconto", "0"},
+        {"valor_pago", "0"},
+        {"abatimento", "0"},
+        {"despesas", "0"},
+        {"desconto_diario", "0"},
+        {"juros_multa", "0"},
+        {"juros_mora", "0"},
+        {"sequencial_especie_titulo", QVariant()}, // no parameter of the company
+        {"origem", "M"},
+        {"codigo_empresa", "990031"},
+        {"codigo_indice", "1"},
+        {"numero_titulo_banco", "."},
+        {"sequencial_nota_entrada", nota},
+        {"codigo_empresa_local", "990031"},
+    };
+    ConfereColunas(
+        "titulo_pagar",
+        QStringLiteral("SELECT * FROM xelpa_fin.titulo_pagar WHERE sequencial_nota_entrada = %1").arg(nota),
+        titulo, {"sequencial_titulo_pagar"});
 }
 
 // A remembered mapping is written only where the clerk changed it in this import: what another
