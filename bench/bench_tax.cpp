@@ -71,8 +71,8 @@ INSERT INTO xelpa_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins
   incide_custo_medio) VALUES ('50', 1, 1);
 INSERT INTO xelpa_mat.natureza_operacao (codigo_natureza_operacao, tipo_natureza) VALUES (1102, 'DE');
 INSERT INTO xelpa_mat.categoria_nota_entrada (sequencial_categoria_entrada) VALUES (7);
-INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, sequencial_categoria_entrada)
-VALUES (1, 7), (2, 7), (3, 7);
+INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, sequencial_categoria_entrada)
+VALUES (1, 1, 7), (2, 1, 7), (3, 1, 7);
 INSERT INTO xelpa_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, valor_total,
   desconto_nota, despesas_acessorias)
 SELECT p + g, n, 100 + g, 1, 0

@@ -189,7 +189,7 @@ ALTER TABLE xelpa_mat.depara_natureza_operacao
   ADD CONSTRAINT uk_depara_natureza_operacao UNIQUE (sequencial_categoria_entrada, codigo_natureza_operacao_de);
 
 -- The numbers that the module's own layouts print on an inbound invoice (USO_INTERNO 'I'): one per
--- company and series, whatever became of the invoice.
+-- company and series (no series is one series), whatever became of the invoice.
 CREATE UNIQUE INDEX nota_entrada_numero_impresso
-    ON xelpa_mat.nota_entrada (codigo_empresa, serie, nota_entrada) NULLS NOT DISTINCT
+    ON xelpa_mat.nota_entrada (codigo_empresa, coalesce(serie, ''), nota_entrada)
  WHERE uso_interno = 'I';

@@ -12,6 +12,8 @@
 
 namespace xelpa {
 
+const QString kEmpresaNaoPermitida = QStringLiteral("Empresa não permitida ou não cadastrada!");
+
 const QString kSqlBuscaNFOrigem = QStringLiteral(
     "SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.CODIGO_EMPRESA, N.NOTA_ENTRADA, N.SERIE, N.NOTA_COMPLEMENTO,\n"
     "       N.SERIE_COMPLEMENTO, NVL(C.DEVOLUCAO, 0) DEVOLUCAO,\n"
@@ -478,6 +480,14 @@ void DefineCamposCabecalhoNota(db::DataSet& q) {
             throw core::Exception(QStringLiteral("O campo ") + f.DisplayLabel() +
                                   QStringLiteral(" não aceita valor negativo! Por favor, verifique!"));
     };
+    // A series longer than its column is refused as it is typed, in words, not by the database.
+    if (db::Field* serie = q.FindField(QStringLiteral("SERIE")); serie && serie->Size() > 0)
+        serie->OnValidate += [](db::Field& f) {
+            if (f.AsString().size() > f.Size())
+                throw core::Exception(
+                    QStringLiteral("O campo ") + f.DisplayLabel() +
+                    QStringLiteral(" aceita no máximo %1 caracteres! Por favor, verifique!").arg(f.Size()));
+        };
 }
 
 void ConfirmaDatasCabecalho(const db::DataSet& nota, Perguntador& perguntador) {
@@ -624,7 +634,7 @@ ResultadoCabecalho Execucao::Executa() {
     if ((inserindo || db::VariantToText(campo("CODIGO_EMPRESA").Value()) !=
                           db::VariantToText(campo("CODIGO_EMPRESA").OldValue())) &&
         !fonte.EmpresaPermitida(campo("CODIGO_EMPRESA").Value()))
-        recusa(QStringLiteral("Empresa não permitida ou não cadastrada!"), ui::mtError, "DBEdit5");
+        recusa(kEmpresaNaoPermitida, ui::mtError, "DBEdit5");
 
     // A key the tax authority reports as not usable.
     const QString situacaoSefaz = e.situacaoChaveSefaz.trimmed();

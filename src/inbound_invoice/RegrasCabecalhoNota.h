@@ -49,6 +49,10 @@ TRetornoNFOrigem BuscaNFOrigem(db::Query& q, const TRetornoNFOrigem& nf);
 // The statement of that walk, one step.
 extern const QString kSqlBuscaNFOrigem;
 
+// The refusal of an invoice for a company the session's user may not use (or that does not exist):
+// the header's save and the import's save say it before anything is written.
+extern const QString kEmpresaNaoPermitida;
+
 // The accounting account of a commitment (CODIGO_EMPENHO) for a company (CODIGO_EMPRESA): its
 // cost-centre switch, how many cost objects it allows and the only one when there is one.
 extern const QString kSqlContaContabil;

@@ -94,7 +94,8 @@ void TF_Nota_Entrada_Frete_Novo::ObtemSequencialNota() {
     bool inteiro = false;
     const qint64 numero = texto.toLongLong(&inteiro);
     if (!inteiro)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(DBEdit2->text()));
+        // The clerk reads the conversion error: it says in the system's language what was typed.
+        throw EConvertError(QStringLiteral("\"%1\" não é um número de nota válido.").arg(DBEdit2->text()));
     db::DataSet& q = *MainTable;
     const QVariantMap valores = {
         {QStringLiteral("NOTA_ENTRADA"), numero},

@@ -231,7 +231,10 @@ bool GravacaoImportacaoXml::verificaCategoriaObrigaOrdemCompra(double categoria)
 // ------------------------------------------------------------------ the checks
 
 void GravacaoImportacaoXml::VerificaDatasECategoria(
-    const TelaGravacao& tela, const std::function<void(const QString&, const QString&)>& para) {
+    const TelaGravacao& tela, double empresa,
+    const std::function<void(const QString&, const QString&)>& para) {
+    if (!xelpa::FonteCabecalhoBanco().EmpresaPermitida(empresa))
+        para(xelpa::kEmpresaNaoPermitida, {});
     const QDate hoje = QDate::currentDate();
     if (!tela.dataEntrada.isValid())
         para(QStringLiteral("Operação não realizada! Data Entrada deve ser informada"),
@@ -252,7 +255,8 @@ void GravacaoImportacaoXml::verifica(const TelaGravacao& tela) {
     if (tela.categoria != 0)
         m_imp.DefineCategoria(tela.categoria);
     VerificaDatasECategoria(
-        tela, [this](const QString& mensagem, const QString& controle) { para(mensagem, controle); });
+        tela, m_imp.CodigoEmpresa,
+        [this](const QString& mensagem, const QString& controle) { para(mensagem, controle); });
 
     m_nfe = m_imp.vTipoDocumentoXML == QLatin1String("NFe");
     m_categoria = CategoriaGravacao::Le(tela.categoria);

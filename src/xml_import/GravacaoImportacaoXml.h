@@ -211,11 +211,11 @@ public:
     static void GravaXml(double nota, const QByteArray& xml);
     // The refusal of a user without the right to insert inbound invoices; empty when the user has it.
     static QString SemDireitoDeInclusao();
-    // The entry and issue dates (neither empty nor after today) and the category (not 0) every
-    // generation's save checks first; `para` shows the refusal, focusing the control named, and ends
-    // the save.
+    // The company (one the session's user may use), the entry and issue dates (neither empty nor
+    // after today) and the category (not 0) every generation's save checks first; `para` shows the
+    // refusal, focusing the control named, and ends the save.
     static void VerificaDatasECategoria(
-        const TelaGravacao& tela,
+        const TelaGravacao& tela, double empresa,
         const std::function<void(const QString& mensagem, const QString& controle)>& para);
     // The invoice row's values every generation writes alike (all but NOTA_ENTRADA): the parties
     // (the client's code for a return, else the supplier's), the company, series, species, dates,

@@ -707,7 +707,7 @@ INSERT INTO xelpa_fis.situacao_tributaria (codigo_situacao_tributaria, codigo_ti
 INSERT INTO xelpa_fis.situacao_tributaria_ipi (codigo_situacao_ipi, codigo_tipo_tributacao) VALUES ('00', 1), ('49', 3);
 INSERT INTO xelpa_fis.situacao_tributaria_pis_cofins (codigo_situacao_pis_cofins, codigo_tipo_tributacao)
 VALUES ('50', 1), ('70', 3);
-INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada) VALUES (9001), (9002);
+INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa) VALUES (9001, 1), (9002, 1);
 INSERT INTO xelpa_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_natureza_operacao,
        valor_total, codigo_situacao_tributaria, base_calculo_icms, icms, valor_icms_nfe, credita_icms,
        situacao_tributaria_ipi, base_calculo_ipi, ipi, valor_ipi_nfe, credita_ipi, situacao_tributaria_pis,

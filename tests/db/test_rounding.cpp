@@ -119,7 +119,8 @@ TEST_F(Rounding, ApportionmentRoutinesRoundHalvesToEven) {
                 " xelpa_ger_pkg_tabela_rateio_item.partes(91001, 1.00) WITH ORDINALITY p(e, o, valor, n)"),
         "0.12 0.12 0.76");
 
-    db->Exec("INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada) VALUES (9100001)");
+    db->Exec(
+        "INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa) VALUES (9100001, 1)");
     db->Exec("INSERT INTO xelpa_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, "
              "codigo_material,"
              " codigo_almoxarifado, valor_total) VALUES (9100001, 9100001, 1, 1, 1.00), (9100002, 9100001, "

@@ -182,10 +182,12 @@ protected:
         owner = std::make_unique<PgSession>();
     }
 
-    // A direct login of the role: its password over the cluster's socket, no SET ROLE.
+    // A direct login of the role: its password over the cluster's socket, no SET ROLE. The seeded
+    // tables are never analysed, so the planner's guesses through the parents' policies would have
+    // every probe compiled by JIT (close to a second each): it is off for the probes.
     static std::unique_ptr<PgSession> Login(const std::string& role) {
         return std::make_unique<PgSession>(testsupport::TestConnInfo().toStdString() + " user=" + role +
-                                           " password=" + kSenha);
+                                           " password=" + kSenha + " options='-c jit=off'");
     }
 
     // Rows a statement touched ("" and a test failure when it failed).
@@ -492,6 +494,53 @@ TEST_F(SecurityTest, AuditLinesRecordTheLoginUserThroughTheirRoutine) {
         upper(roleA()) + "|F_TESTE|ALTERA");
     owner->Exec("DELETE FROM xelpa.log_xelpa WHERE observacao = 'nota 101'");
     EXPECT_EQ(owner->Str("SELECT ativa_log_auditoria FROM xelpa.config_xelpa"), "1");
+}
+
+// The line of a changed invoice number is written by the change itself: its numbers are the row's
+// and its user the session's login user, whatever the client says; the module's own numbering of
+// a layout and the first number of an invoice write none, nor does anything while the switch is off.
+TEST_F(SecurityTest, AChangedInvoiceNumberIsAuditedByTheChangeItself) {
+    auto a = Login(roleA());
+    a->Exec("SET ROLE xelpa_user");
+    const std::string linhas =
+        "SELECT coalesce(string_agg(usuario || '|' || form || '|' || action || '|' || "
+        "observacao, ';'), '-') FROM xelpa.log_xelpa WHERE observacao LIKE '(Alteração)%'";
+    struct Caso {
+        const char* nome;
+        const char* ativa; // ativa_log_auditoria: 0 switches the audit on
+        const char* sql;
+        bool linha;
+    };
+    const Caso casos[] = {
+        {"number changed", "0",
+         "UPDATE xelpa_mat.nota_entrada SET nota_entrada = 77 WHERE sequencial_nota_entrada = 101", true},
+        {"audit off", "1",
+         "UPDATE xelpa_mat.nota_entrada SET nota_entrada = 77 WHERE sequencial_nota_entrada = 101", false},
+        {"same number", "0",
+         "UPDATE xelpa_mat.nota_entrada SET nota_entrada = 1 WHERE sequencial_nota_entrada = 101", false},
+        {"numbered by a layout", "0",
+         "UPDATE xelpa_mat.nota_entrada SET nota_entrada = 77, uso_interno = 'I' WHERE "
+         "sequencial_nota_entrada = 101",
+         false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        owner->Exec(std::string("UPDATE xelpa.config_xelpa SET ativa_log_auditoria = ") + c.ativa);
+        a->Exec("BEGIN");
+        a->Exec(c.sql);
+        const std::string linha = a->Str(linhas);
+        if (c.linha)
+            EXPECT_EQ(linha, upper(roleA()) +
+                                 "|F_Nota_Entrada_Detalhe|update|(Alteração) Numero Antigo da Nota: 1 - "
+                                 "Numero Novo da Nota: 77 - Usuário: " +
+                                 upper(roleA()) +
+                                 " - Data: " + a->Str("SELECT to_char(current_date, 'DD/MM/YYYY')"));
+        else
+            EXPECT_EQ(linha, "-");
+        a->Exec("ROLLBACK");
+    }
+    owner->Exec("UPDATE xelpa.config_xelpa SET ativa_log_auditoria = 1");
+    EXPECT_EQ(owner->Str(linhas), "-");
 }
 
 // The key check's reader gets the password of a company the user may use, and of no other.

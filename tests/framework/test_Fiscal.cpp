@@ -461,7 +461,8 @@ protected:
     static void TresItens(const QString& descontos, const QString& despesas) {
         testsupport::ExecSql(
             QStringLiteral(
-                "INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_indice) VALUES (1, 1);"
+                "INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_indice) "
+                "VALUES (1, 1, 1);"
                 "INSERT INTO xelpa_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada,"
                 " valor_total, desconto_nota, despesas_acessorias) VALUES"
                 " (11, 1, 333.33, %1, %2), (12, 1, 333.33, %1, %2), (13, 1, 333.34, %1, %2);")
@@ -521,7 +522,8 @@ TEST_F(FiscalDb, RateioDasDespesasComResiduoNoMaiorItem) {
 
 TEST_F(FiscalDb, RateioSemOutrosItensNaoAjusta) {
     testsupport::ExecSql(QStringLiteral(
-        "INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_indice) VALUES (2, 1);"
+        "INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_indice) VALUES "
+        "(2, 1, 1);"
         "INSERT INTO xelpa_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, valor_total)"
         " VALUES (21, 2, 100);"));
     Decimal desconto = D("3.33"), despesas = 0;
@@ -562,10 +564,10 @@ TEST_F(FiscalDb, TributadoComReducaoEDiferimento) {
 }
 
 TEST_F(FiscalDb, PaisComImpostoIncluido) {
-    testsupport::ExecSql(
-        QStringLiteral("UPDATE xelpa.config_xelpa SET codigo_pais_empresa = 5860, moeda_nacional = 1;"
-                       "INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_indice) VALUES "
-                       "(1, 1), (2, 2), (3, NULL);"));
+    testsupport::ExecSql(QStringLiteral(
+        "UPDATE xelpa.config_xelpa SET codigo_pais_empresa = 5860, moeda_nacional = 1;"
+        "INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_indice) "
+        "VALUES (1, 1, 1), (2, 1, 2), (3, 1, NULL);"));
     const struct {
         double nota;
         const char *aliquota, *base, *diferido, *baseFinal, *icms;

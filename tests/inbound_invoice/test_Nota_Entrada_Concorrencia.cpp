@@ -54,26 +54,32 @@ protected:
         return n;
     }
 
+    // The other clerk commits `doOutro` (a SET clause) on the invoice after this editor read it; this
+    // clerk's plate then saves over it: refused, with the plate kept on screen until left.
+    void segundaGravacaoRecusada(int nota, const QString& doOutro) {
+        Altera(nota, [&](QDialog& f) {
+            outro->Exec(
+                QStringLiteral("UPDATE xelpa_mat.nota_entrada SET %1 WHERE sequencial_nota_entrada = %2")
+                    .arg(doOutro)
+                    .arg(nota));
+            F("PLACA_VEICULO").SetAsString(QStringLiteral("ABC1D23"));
+            dialogs.Expect(kAlterada);
+            editor->B_Grava->click();
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(F("PLACA_VEICULO").AsString(), QStringLiteral("ABC1D23"));
+            EXPECT_NE(lista->Q_Nota_Entrada->State(), db::DataSetState::Browse);
+            lista->Q_Nota_Entrada->Cancel();
+            lista->Q_Nota_Entrada->CancelUpdates();
+            editor->B_Sair->click();
+        });
+    }
+
     std::unique_ptr<db::Connection> outro;
 };
 
 TEST_F(ConcorrenciaTest, TheSecondSaveIsRefusedAndKeepsWhatItsClerkTyped) {
     const int nota = notaLimpa();
-    Altera(nota, [&](QDialog& f) {
-        // The other clerk saves the invoice's observation after this editor read it.
-        outro->Exec(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET observacoes = 'do outro' "
-                                   "WHERE sequencial_nota_entrada = %1")
-                        .arg(nota));
-        F("PLACA_VEICULO").SetAsString(QStringLiteral("ABC1D23"));
-        dialogs.Expect(kAlterada);
-        editor->B_Grava->click();
-        EXPECT_TRUE(f.isVisible());
-        EXPECT_EQ(F("PLACA_VEICULO").AsString(), QStringLiteral("ABC1D23"));
-        EXPECT_NE(lista->Q_Nota_Entrada->State(), db::DataSetState::Browse);
-        lista->Q_Nota_Entrada->Cancel();
-        lista->Q_Nota_Entrada->CancelUpdates();
-        editor->B_Sair->click();
-    });
+    segundaGravacaoRecusada(nota, QStringLiteral("observacoes = 'do outro'"));
     EXPECT_EQ(coluna("observacoes", nota), QStringLiteral("do outro"));
     EXPECT_EQ(coluna("coalesce(placa_veiculo, '-')", nota), QStringLiteral("-"));
 
@@ -96,26 +102,18 @@ TEST_F(ConcorrenciaTest, TheSecondSaveIsRefusedAndKeepsWhatItsClerkTyped) {
 }
 
 // The money columns are written through an expression (COALESCE(:FRETE, 0)): another clerk's
-// committed freight is not overwritten by a save that read the invoice before it, and a clerk's own
-// saves in a row are not refused for the Null its record sent.
+// committed value is not overwritten by a save that read the invoice before it.
 TEST_F(ConcorrenciaTest, AnotherClerksMoneyColumnIsNotOverwritten) {
-    const int nota = notaLimpa();
-    Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET frete = 0 WHERE sequencial_nota_entrada = %1")
-            .arg(nota));
-    Altera(nota, [&](QDialog& f) {
-        outro->Exec(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET frete = 12.34 "
-                                   "WHERE sequencial_nota_entrada = %1")
-                        .arg(nota));
-        F("PLACA_VEICULO").SetAsString(QStringLiteral("ABC1D23"));
-        dialogs.Expect(kAlterada);
-        editor->B_Grava->click();
-        EXPECT_TRUE(f.isVisible());
-        lista->Q_Nota_Entrada->Cancel();
-        lista->Q_Nota_Entrada->CancelUpdates();
-        editor->B_Sair->click();
-    });
-    EXPECT_EQ(coluna("frete", nota), QStringLiteral("12.34"));
-    EXPECT_EQ(coluna("coalesce(placa_veiculo, '-')", nota), QStringLiteral("-"));
+    for (const char* coluna_ : {"frete", "descontos", "valor_ipi", "valor_servico", "despesas_acessorias"}) {
+        SCOPED_TRACE(coluna_);
+        const int nota = notaLimpa();
+        const QString c = QLatin1String(coluna_);
+        const QString doOutro = QStringLiteral("coalesce(%1, 0) + 12.34").arg(c);
+        const QString esperado = coluna(doOutro.toLatin1().constData(), nota);
+        segundaGravacaoRecusada(nota, c + QStringLiteral(" = ") + doOutro);
+        EXPECT_EQ(coluna(coluna_, nota), esperado);
+        EXPECT_EQ(coluna("coalesce(placa_veiculo, '-')", nota), QStringLiteral("-"));
+    }
     EXPECT_TRUE(dialogs.Verify().isEmpty()) << dialogs.Verify().join("\n").toStdString();
 }
 

@@ -157,7 +157,13 @@ TEST_F(RateioFreteTest, ANumberThatIsNoIntegerStopsTheSaveAndAnUnknownSupplierHa
             for (const char* numero : {"", "70a1", "7001.5"}) {
                 SCOPED_TRACE(numero);
                 d.DBEdit2->setText(QString::fromUtf8(numero));
-                EXPECT_THROW(d.ObtemSequencialNota(), EConvertError);
+                try {
+                    d.ObtemSequencialNota();
+                    ADD_FAILURE() << "no conversion error";
+                } catch (const EConvertError& e) {
+                    EXPECT_EQ(e.Message(), QStringLiteral("\"%1\" não é um número de nota válido.")
+                                               .arg(QString::fromUtf8(numero)));
+                }
             }
             d.MainTable->FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).SetValue(999999);
             d.DBEdit1Exit();

@@ -367,6 +367,26 @@ TEST_F(EntradaInvalidaTest, TheNumberIsAPositiveInteger) {
     lista->Q_Nota_Entrada->Cancel();
 }
 
+// A series longer than its column (three characters), set on a paper invoice (model 01) as an
+// importer or a screen sets it, is refused in words: the database's own text never reaches the
+// clerk, and the series keeps its value.
+TEST_F(EntradaInvalidaTest, TheSeriesFitsItsColumn) {
+    Posiciona(*lista, NotaDeServicos());
+    lista->Q_Nota_Entrada->Edit();
+    const QString antes = Campo("SERIE").AsString();
+    try {
+        Campo("SERIE").SetAsString(QStringLiteral("ABCD"));
+        ADD_FAILURE() << "a series of four characters was taken";
+    } catch (const core::Exception& e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("O campo Série aceita no máximo 3 caracteres! Por favor, verifique!"));
+    }
+    EXPECT_EQ(Campo("SERIE").AsString(), antes);
+    Campo("SERIE").SetAsString(QStringLiteral("ABC"));
+    EXPECT_EQ(Campo("SERIE").AsString(), QStringLiteral("ABC"));
+    lista->Q_Nota_Entrada->Cancel();
+}
+
 // --- totals
 
 TEST_F(EntradaInvalidaTest, ATotalThatIsNegativeOrDiffersFromItsPartsIsRefused) {

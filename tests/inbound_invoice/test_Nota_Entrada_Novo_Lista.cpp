@@ -299,29 +299,68 @@ TEST_F(ListaTest, TheConsoleSettingShowsTheAnalysisBoxes) {
     }
 }
 
+// A delivered purchase order, or another invoice that apportions its freight to the invoice or
+// references it, refuses the delete; else the invoice goes with everything that is its own.
 TEST_F(ListaTest, DeleteIsRefusedForAnInvoiceWithADeliveredPurchaseOrder) {
-    Sql("INSERT INTO xelpa_mat.ordem_compra_entregue (sequencial_nota_entrada, ano_ordem_compra, "
-        "numero_ordem_compra) VALUES (1, 2026, 1)");
+    for (const char* sql :
+         {"INSERT INTO xelpa_mat.ordem_compra_entregue (sequencial_nota_entrada, ano_ordem_compra, "
+          "numero_ordem_compra) VALUES (1, 2026, 1)",
+          "INSERT INTO xelpa_mat.frete_nota_entrada (sequencial_frete_nota_entrada, sequencial_nota_frete, "
+          "sequencial_nota_entrada) VALUES (990001, 1, 4), (990002, 10, 1)",
+          "INSERT INTO xelpa_mat.nota_entrada_divergencia (id_nota_entrada_divergencia, "
+          "sequencial_nota_entrada) "
+          "VALUES (990001, 10)",
+          "INSERT INTO xelpa_mat.nota_entrada_anexos (id_nota_entrada_anexos, sequencial_nota_entrada) "
+          "VALUES (990001, 10)",
+          "INSERT INTO xelpa_mat.nota_entrada_documentos (id_nota_entrada_documentos, "
+          "sequencial_nota_entrada, "
+          "nota_entrada_relacionada) VALUES (990001, 10, 1)",
+          "INSERT INTO xelpa_mat.nota_entrada_ordem_compra_gado (id_nota_entrada_ord_comp_gado, "
+          "sequencial_nota_entrada) VALUES (990001, 10)"})
+        Sql(QString::fromUtf8(sql));
+    Sql("UPDATE xelpa_mat.nota_entrada_parametros SET utiliza_console_divergencia = 1 WHERE codigo_empresa = "
+        "1");
+    const QString numero1 =
+        Scalar("SELECT nota_entrada FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = 1");
     auto form = Abre();
     db::Query& q = *form->Q_Nota_Entrada;
     struct Caso {
         int nota;
-        bool excluida;
+        QString recusa; // empty: deleted
     };
-    for (const Caso c : {Caso{1, false}, Caso{10, true}}) {
+    const Caso casos[] = {
+        {1, QStringLiteral("NÃO FOI POSSÍVEL EXCLUIR A NOTA PORQUE POSSUI ORDEM DE COMPRA. EXCLUA A "
+                           "ORDEM DE COMPRA ANTES DE EXCLUIR A NOTA")},
+        {4,
+         QStringLiteral("NÃO FOI POSSÍVEL EXCLUIR A NOTA PORQUE A NOTA %1 A REFERENCIA OU RATEIA FRETE PARA "
+                        "ELA. EXCLUA O VÍNCULO ANTES DE EXCLUIR A NOTA")
+             .arg(numero1)},
+        {10, {}},
+    };
+    for (const Caso& c : casos) {
         SCOPED_TRACE(c.nota);
         ASSERT_TRUE(q.Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), c.nota));
         dialogs.Expect(QStringLiteral("Deseja excluir registro?"), ui::mrYes);
-        if (!c.excluida)
-            dialogs.Expect(
-                QStringLiteral("NÃO FOI POSSÍVEL EXCLUIR A NOTA PORQUE POSSUI ORDEM DE COMPRA. EXCLUA A "
-                               "ORDEM DE COMPRA ANTES DE EXCLUIR A NOTA"));
+        if (!c.recusa.isEmpty())
+            dialogs.Expect(c.recusa);
         Clica(*form, QStringLiteral("B_Exclui"));
         EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM xelpa_mat.nota_entrada WHERE "
                                         "sequencial_nota_entrada = %1")
                              .arg(c.nota)),
-                  c.excluida ? QStringLiteral("0") : QStringLiteral("1"));
+                  c.recusa.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"));
     }
+    // Invoice 10's own rows went with it, its apportionment to invoice 1 too.
+    EXPECT_EQ(
+        Scalar("SELECT (SELECT count(*) FROM xelpa_mat.nota_entrada_divergencia WHERE "
+               "id_nota_entrada_divergencia = 990001)"
+               " + (SELECT count(*) FROM xelpa_mat.nota_entrada_anexos WHERE id_nota_entrada_anexos = 990001)"
+               " + (SELECT count(*) FROM xelpa_mat.nota_entrada_documentos WHERE id_nota_entrada_documentos "
+               "= 990001)"
+               " + (SELECT count(*) FROM xelpa_mat.nota_entrada_ordem_compra_gado WHERE "
+               "id_nota_entrada_ord_comp_gado = 990001)"
+               " + (SELECT count(*) FROM xelpa_mat.frete_nota_entrada WHERE sequencial_frete_nota_entrada = "
+               "990002)"),
+        QStringLiteral("0"));
 }
 
 TEST_F(ListaTest, NewAndChangeGoThroughTheEditorIntoTheTable) {

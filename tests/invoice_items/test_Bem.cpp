@@ -232,6 +232,9 @@ TEST_F(BemTest, AssetsTakeTheirLocationsCostObjectsInOrder) {
         "codigo_objeto_custo) VALUES (15, 105, 1, 900101, 63), (11, 101, 1, 900101, 63), "
         "(12, 102, 1, 900101, NULL), (14, 104, 1, 900101, NULL), (13, 103, 1, 900101, NULL), "
         "(20, 200, 1, 555, 63);"
+        "INSERT INTO xelpa_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada) "
+        "SELECT 555, sequencial_nota_entrada FROM xelpa_mat.item_entrada WHERE sequencial_item_entrada = "
+        "900101;"
         "INSERT INTO xelpa_fis.localizacao_bem VALUES (2, 900101, 62, 2), (1, 900101, 61, 2), "
         "(3, 555, 61, 1)"));
     DistribuiBensLocalizacoes(900101);

@@ -560,8 +560,8 @@ protected:
               " VALUES (2551, 'FE');"
               "INSERT INTO xelpa_mat.categoria_nota_entrada (sequencial_categoria_entrada, importacao)"
               " VALUES (9001, 1);"
-              "INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, sequencial_categoria_entrada)"
-              " VALUES (7001, 9001);"
+              "INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, "
+              "sequencial_categoria_entrada) VALUES (7001, 1, 9001);"
               "INSERT INTO xelpa_mat.fornecedor (codigo_fornecedor, liminar_excluir_icms_base_pis) VALUES "
               "(801, 1);"
               "INSERT INTO xelpa_fis.empresa (codigo_empresa, deduz_icms_pis) VALUES (91, 1);")) {}
@@ -640,7 +640,8 @@ TEST_F(VerificaDb, LinhaDoDataSetComOsCadastros) {
 // total last); an item's save is seen by the next run, or by this one after Esquece.
 TEST_F(VerificaDb, RateioDosOutrosItensUmaLeituraPorNotaEmCadaExecucao) {
     Varias(QStringLiteral(
-        "INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada) VALUES (7002), (7003);"
+        "INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa) VALUES (7002, 1), "
+        "(7003, 1);"
         "INSERT INTO xelpa_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, valor_total,"
         " desconto_nota, despesas_acessorias) VALUES"
         " (11, 7002, 333.34, 3.33, 1), (12, 7002, 333.33, 3.33, NULL), (13, 7002, 333.34, 3.34, 2),"

@@ -236,8 +236,9 @@ TEST_F(DifalBanco, PacoteDaBaseEDoValor) {
 }
 
 TEST_F(DifalBanco, CteComDifalEMarcacaoAutomatica) {
-    Sql(QStringLiteral("INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, uf, uf_destino)"
-                       " VALUES (7751, 'SP', 'PR'), (7752, 'PR', 'PR')"));
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, uf, uf_destino)"
+        " VALUES (7751, 1, 'SP', 'PR'), (7752, 1, 'PR', 'PR')"));
     EXPECT_TRUE(CteCalculaDifal(QStringLiteral("57"), 7751));
     EXPECT_FALSE(CteCalculaDifal(QStringLiteral("57"), 7752));
     EXPECT_FALSE(CteCalculaDifal(QStringLiteral("55"), 7751));

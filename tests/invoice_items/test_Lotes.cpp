@@ -124,6 +124,9 @@ TEST_F(LotesTest, LotsMayNotExceedTheItemsQuantity) {
 
 TEST_F(LotesTest, TransferredLotsShowAndCountTheTransferredQuantity) {
     Varias(QStringLiteral(
+        "INSERT INTO xelpa_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada) "
+        "SELECT 777, sequencial_nota_entrada FROM xelpa_mat.item_entrada WHERE sequencial_item_entrada = "
+        "900101;"
         "INSERT INTO xelpa_mat.lote_validade (id_lote_validade, sequencial_item_entrada, sequencial_produto, "
         "quantidade, numero_lote_fabrica) VALUES (1, 900101, 800001, 3, 'PROPRIO'), (2, 777, 800002, 5, 'DE "
         "OUTRO');"

@@ -319,7 +319,9 @@ TEST_F(NumeracaoTest, YselmorNovosPageIsItsPageMap) {
 }
 
 TEST_F(NumeracaoTest, AnInvoiceAlreadyNumberedChangesNoTableNorTheListRow) {
-    Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET uso_interno = 'I', nota_entrada = 1234567"));
+    Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET uso_interno = 'I', nota_entrada = 1234567 "
+                       "WHERE sequencial_nota_entrada = %1")
+            .arg(kNota));
     ListaDeNotas lista(kNota);
     const QString antes = Estado();
     Yselmor(lista);

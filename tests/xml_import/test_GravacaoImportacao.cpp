@@ -4,6 +4,7 @@
 // caller, and one invoice per key even when two sessions import it at once.
 
 #include "GravacaoTeste.h"
+#include "inbound_invoice/RegrasCabecalhoNota.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Connection.h"
 #include "platform/db/UnitOfWork.h"
@@ -47,6 +48,30 @@ TEST_F(GravacaoTest, NotaGravadaComCadaColunaDaSuaOrigem) {
             "990155|990101|t|-|-|t")));
     EXPECT_EQ(Coluna("arquivo_xml"),
               QString::fromUtf8(Fixture("42220575277525000178550030000292481295366801-procNFe.xml")));
+}
+
+// A company the session's user may not use is refused first with the editor's message: the
+// database would refuse the invoice row too, but with its own technical text.
+TEST_F(GravacaoTest, ACompanyTheUserMayNotUseIsRefusedFirst) {
+    const QString papel = QStringLiteral("t_imp_%1").arg(QCoreApplication::applicationPid());
+    Sql(QStringLiteral("DROP ROLE IF EXISTS %1").arg(papel));
+    Sql(QStringLiteral("CREATE ROLE %1 IN ROLE xelpa_user").arg(papel));
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "screen");
+        ImportadorXml& i = Carrega(true, batch);
+        const TelaGravacao tela = Tela();
+        GravacaoImportacaoXml gravacao(i);
+        // A user with no company: the one of the document is not his.
+        Sql(QStringLiteral("SET SESSION AUTHORIZATION %1").arg(papel));
+        Sql(QStringLiteral("SET ROLE xelpa_user"));
+        if (!batch)
+            dialogs.Expect(xelpa::kEmpresaNaoPermitida);
+        EXPECT_EQ(S(Recusa([&] { gravacao.B_GravaClick(tela); })),
+                  batch ? xelpa::kEmpresaNaoPermitida.toStdString() : std::string("<abort>"));
+        Sql(QStringLiteral("RESET SESSION AUTHORIZATION"));
+        EXPECT_EQ(Notas(), 0);
+    }
+    Sql(QStringLiteral("DROP ROLE %1").arg(papel));
 }
 
 // Each check of the screen stops the save before anything is written: on screen with its message

@@ -85,14 +85,9 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick() {
         const bool numeroMudou = editavel && auxT == 1 && campo("NOTA_ENTRADA").toDouble() != numero_antigo;
         const QString numeroNovo = campo("NOTA_ENTRADA").toString();
         Grava();
-        // The audit line is written once the change is saved, so a refused save leaves none.
+        // The audit line of a changed number is the database's own, written by the update itself
+        // (xelpa_mat.log_numero_nota_entrada), so a refused save leaves none.
         if (numeroMudou) {
-            const QString linha =
-                QStringLiteral("(Alteração) Numero Antigo da Nota: ") +
-                QString::number(numero_antigo, 'f', 0) + QStringLiteral(" - Numero Novo da Nota: ") +
-                numeroNovo + QStringLiteral(" - Usuário: ") + UsuarioAtual() + QStringLiteral(" - Data: ") +
-                DataHoraServidor().date().toString(QStringLiteral("dd/MM/yyyy"));
-            GravaLogAuditoria(linha, QStringLiteral("update"), QStringLiteral("F_Nota_Entrada_Detalhe"));
             const double antigo = numero_antigo;
             acao.OnRollback([this, antigo] { numero_antigo = antigo; });
             numero_antigo = numeroNovo.toDouble();
