@@ -160,6 +160,7 @@ LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
   DELETE FROM xelpa_demo.carga;
+  PERFORM xelpa_demo.apaga_titulos_pagar();
   DELETE FROM xelpa_fin.custo_titulo_pagar c USING xelpa_fin.titulo_pagar t
    WHERE c.sequencial_titulo_pagar = t.sequencial_titulo_pagar AND t.sequencial_nota_entrada IS NOT NULL;
   DELETE FROM xelpa_fin.titulo_pagar_anexos a USING xelpa_fin.titulo_pagar t
@@ -654,6 +655,7 @@ BEGIN
   PERFORM xelpa_demo.gera_livro_fiscal();
   PERFORM xelpa_demo.gera_vinculos(s, p_data_base);
   PERFORM xelpa_demo.gera_financeiro(s, p_data_base);
+  PERFORM xelpa_demo.gera_titulos_pagar(p_data_base);
   PERFORM xelpa_demo.gera_estoque(s);
   -- The morning's inbox of received documents, one of them among the invoices above.
   PERFORM xelpa_demo.gera_caixa_entrada(p_data_base);

@@ -1,6 +1,7 @@
 -- Payables: what the database itself keeps of their rules, for every client of the application
 -- role (the owner of the tables, who installs and migrates, is not bound). Loaded after the
--- company policies (zz_seguranca.sql), which bind xelpa_fin.titulo_pagar to the user's companies.
+-- company policies (zz_seguranca.sql), which bind xelpa_fin.titulo_pagar to the user's companies
+-- and the rows of a payable through it.
 
 -- The day of a bank movement: a reversal's line counts from the reversed movement's day to the
 -- day of the movement the reversal generated (xelpa_fin_pkg_titulo_pagar.valor_liquidado).
@@ -15,30 +16,6 @@ CREATE INDEX IF NOT EXISTS titulo_pagar_aprovacao_titulo
 CREATE INDEX IF NOT EXISTS titulo_pagar_modalidade_titulo
   ON xelpa_fin.titulo_pagar_modalidade (sequencial_titulo_pagar);
 CREATE INDEX IF NOT EXISTS historico_ocorrencia_titulo ON xelpa_fin.historico_ocorrencia (sequencial_titulo_pagar);
-
--- The rows of a payable carry no company: each is seen and written only when its payable is,
--- that is when the user may use the payable's company. A row of no payable is not hidden.
-DO $$
-DECLARE
-  v_tabela text;
-BEGIN
-  FOREACH v_tabela IN ARRAY ARRAY[
-    'xelpa_fin.adiantamento_fornecedor', 'xelpa_fin.contrato_cambio', 'xelpa_fin.custo_titulo_pagar',
-    'xelpa_fin.estorno_pagamento_titulo', 'xelpa_fin.historico_cancelamento_pagfor',
-    'xelpa_fin.historico_ocorrencia', 'xelpa_fin.item_pagamento_eletronico', 'xelpa_fin.pagamento_fatura',
-    'xelpa_fin.pagamento_titulo', 'xelpa_fin.titulo_pagar_anexos', 'xelpa_fin.titulo_pagar_aprovacao',
-    'xelpa_fin.titulo_pagar_modalidade']
-  LOOP
-    EXECUTE format('ALTER TABLE %s ENABLE ROW LEVEL SECURITY', v_tabela);
-    EXECUTE format('DROP POLICY IF EXISTS titulo_permitido ON %s', v_tabela);
-    EXECUTE format(
-      'CREATE POLICY titulo_permitido ON %1$s'
-      '  USING (%1$s.sequencial_titulo_pagar IS NULL OR EXISTS (SELECT 1 FROM xelpa_fin.titulo_pagar t'
-      '         WHERE t.sequencial_titulo_pagar = %1$s.sequencial_titulo_pagar))',
-      v_tabela);
-  END LOOP;
-END;
-$$;
 
 -- A payable that was paid, wholly or in part, stays: its payments and the books refer to it.
 CREATE OR REPLACE FUNCTION xelpa_fin.impede_exclusao_titulo_liquidado()

@@ -413,13 +413,20 @@ TEST_F(DemoTest, CostDistributionAndPayablesAddUp) {
          "IS "
          "DISTINCT FROM (n.codigo_empresa, n.codigo_fornecedor, 'M', 1::numeric) OR t.data_vencimento < "
          "n.data_emissao OR t.data_vencimento_original <> t.data_vencimento OR t.valor <= 0"},
-        {"paid exactly when due before the load on a closed invoice, approved once paid",
+        {"paid when due before the load on a closed invoice, else open or cancelled; what was paid is its "
+         "payments; approved once paid",
          "SELECT count(*) FROM xelpa_fin.titulo_pagar t JOIN xelpa_mat.nota_entrada n USING "
-         "(sequencial_nota_entrada) WHERE (t.data_baixa IS NOT NULL) <> (n.situacao = 'F' AND "
-         "t.data_vencimento < "
-         "(SELECT data_base FROM xelpa_demo.carga)) OR t.valor_pago <> CASE WHEN t.data_baixa IS NULL THEN 0 "
-         "ELSE "
-         "t.valor END OR t.situacao_aprovacao <> CASE WHEN t.data_baixa IS NULL THEN 'N' ELSE 'A' END"},
+         "(sequencial_nota_entrada) WHERE (t.data_baixa IS NOT NULL AND t.codigo_tipo_baixa = 1) <> "
+         "(n.situacao = 'F' AND t.data_vencimento < (SELECT data_base FROM xelpa_demo.carga)) OR "
+         "(t.data_baixa IS NOT NULL) <> (t.codigo_tipo_baixa IS NOT NULL) OR (t.codigo_tipo_baixa = 2 AND "
+         "t.valor_pago <> 0) OR t.valor_pago <> coalesce((SELECT sum(p.valor_bruto) FROM "
+         "xelpa_fin.pagamento_titulo p WHERE p.sequencial_titulo_pagar = t.sequencial_titulo_pagar), 0) OR "
+         "(t.codigo_tipo_baixa = 1 AND t.situacao_aprovacao <> 'A')"},
+        {"an approval state of its own history",
+         "SELECT count(*) FROM xelpa_fin.titulo_pagar t WHERE coalesce(t.situacao_aprovacao, 'N') <> "
+         "coalesce((SELECT max(a.tipo) FROM xelpa_fin.titulo_pagar_aprovacao a WHERE a.sequencial_titulo_pagar = "
+         "t.sequencial_titulo_pagar AND a.tipo <> 'V'), (SELECT max(a.tipo) FROM xelpa_fin.titulo_pagar_aprovacao "
+         "a WHERE a.sequencial_titulo_pagar = t.sequencial_titulo_pagar), 'N')"},
         {"a payable's cost rows are its value",
          "SELECT count(*) FROM xelpa_fin.titulo_pagar t LEFT JOIN (SELECT sequencial_titulo_pagar, "
          "sum(valor) v "
@@ -432,6 +439,12 @@ TEST_F(DemoTest, CostDistributionAndPayablesAddUp) {
     });
     EXPECT_GT(Count("SELECT count(*) FROM xelpa_fin.titulo_pagar WHERE data_baixa IS NOT NULL"), 0);
     EXPECT_GT(Count("SELECT count(*) FROM xelpa_fin.titulo_pagar WHERE data_baixa IS NULL"), 0);
+    // What a clerk meets besides: partly paid, approved, vistado, rejected, cancelled, in dollars.
+    for (const char* estado :
+         {"valor_pago > 0 AND data_baixa IS NULL", "situacao_aprovacao = 'A' AND data_baixa IS NULL",
+          "situacao_aprovacao = 'V'", "situacao_aprovacao = 'R'", "codigo_tipo_baixa = 2",
+          "codigo_indice <> 1 AND valor_pago > 0"})
+        EXPECT_GT(Count(std::string("SELECT count(*) FROM xelpa_fin.titulo_pagar WHERE ") + estado), 0) << estado;
     EXPECT_GT(
         Count("SELECT count(*) FROM (SELECT 1 FROM xelpa_fin.titulo_pagar GROUP BY sequencial_nota_entrada "
               "HAVING count(*) > 1) d"),
@@ -535,7 +548,8 @@ TEST_F(DemoTest, EveryRowBelongsToItsInvoice) {
         {"xelpa_mat.nota_entrada_divergencia", "sequencial_nota_entrada"},
         {"xelpa_mat.ordem_compra_entregue", "sequencial_nota_entrada"},
         {"xelpa_mat.historico_nota_equipamento", "sequencial_nota_entrada"},
-        {"xelpa_fin.titulo_pagar", "sequencial_nota_entrada"},
+        // A loose payable (another origin than an invoice) belongs to no invoice.
+        {"(SELECT * FROM xelpa_fin.titulo_pagar WHERE origem = 'M')", "sequencial_nota_entrada"},
     };
     for (const auto& f : filhos)
         EXPECT_EQ(db->Str(std::string("SELECT count(*) FROM ") + f[0] +

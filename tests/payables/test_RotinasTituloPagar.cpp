@@ -214,4 +214,58 @@ TEST_F(RotinasTituloPagarTest, TheDatabaseKeepsThePayablesOfTheUsersCompaniesAnd
         << "the savepoint took the delete back";
 }
 
+// The payable row keeps every column the payables read and write, with its type.
+TEST_F(RotinasTituloPagarTest, ThePayableRowKeepsEveryColumnWithItsType) {
+    const QString esperadas =
+        "sequencial_titulo_pagar numeric(12),codigo_empresa numeric(12),codigo_empresa_local numeric(12),"
+        "codigo_fornecedor numeric(12),codigo_cliente numeric(12),codigo_favorecido numeric(12),"
+        "razao_social_favorecido varchar,tipo_pessoa_favorecido varchar(1),cnpj_cpf_favorecido varchar(18),"
+        "id_conta_corrente_entidade numeric(12),sequencial_especie_titulo numeric(12),"
+        "numero_titulo varchar(30),numero_titulo_banco varchar(30),documento varchar,origem varchar(1),"
+        "sequencial_nota_entrada numeric(12),sequencial_tributacao_entrada numeric(12),"
+        "id_contrato numeric(12),id_contrato_cambio numeric(12),id_cte_viagem numeric(12),"
+        "id_boletim_ocorrencia_dev numeric(12),id_boletim_ocorrencia_gnre numeric(12),"
+        "id_adiantamento_fornecedor numeric(12),sequencial_romaneio numeric(12),codigo_empenho numeric(12),"
+        "codigo_objeto_custo numeric(12),codigo_representante numeric(12),codigo_indice numeric(12),"
+        "usuario_criacao varchar(30),codigo_usuario numeric(12),data_criacao timestamp(0),"
+        "data_emissao timestamp(0),data_vencimento_original timestamp(0),data_vencimento timestamp(0),"
+        "data_desconto timestamp(0),data_baixa timestamp(0),data_fechamento_cambio timestamp(0),"
+        "valor numeric(15,2),valor_pago numeric(15,2),valor_documento numeric(15,2),"
+        "valor_carteira numeric(15,2),taxa_boleto numeric(15,2),valor_fechamento_cambio numeric(15,2),"
+        "valor_juros numeric(15,2),multa numeric(15,2),mora_diaria numeric(15,2),juros_multa numeric(15,2),"
+        "juros_mora numeric(15,2),desconto numeric(15,2),tipo_desconto varchar(1),"
+        "desconto_diario numeric(15,2),abatimento numeric(15,2),despesas numeric(15,2),"
+        "situacao_aprovacao varchar(1),usuario_aprovacao_pagto varchar(30),"
+        "data_aprovacao_pagto timestamp(0),modalidade_pagamento varchar(2),codigo_banco numeric(12),"
+        "campo_livre varchar(25),codigo_banco_fornecedor numeric(12),codigo_agencia_fornecedor varchar(10),"
+        "digito_agencia_fornecedor varchar(2),conta_corrente_fornecedor varchar(20),"
+        "digito_conta_fornecedor varchar(2),tipo_documento varchar(2),finalidade_doc varchar(5),"
+        "tipo_conta varchar(2),instrucao varchar,carteira varchar(5),fator_vencimento varchar(4),"
+        "digito_codigo_barra varchar(1),nosso_numero varchar(20),ano_nosso_numero numeric(4),"
+        "observacao_pagfor varchar,observacao varchar(4000),status_pagfor varchar(2),"
+        "data_baixa_pagfor timestamp(0),compra_gado_aprovada numeric(1),usuario_baixa varchar(30),"
+        "codigo_tipo_baixa numeric(12),justificativa varchar,pedido_cheque numeric(1),"
+        "finalidade_cheque varchar,finalidade_titulo varchar,numero_recno_dataflex numeric(12),"
+        "usuario_redirecionamento varchar(30),data_redirecionamento timestamp(0),"
+        "data_integracao timestamp(0),data_envio timestamp(0),excluir_fluxo_caixa numeric(1),"
+        "id_integracao_contabil numeric(12),titulo_icms_frete numeric(1),"
+        "pagamento_antecipado_liberado numeric(1)";
+    QStringList colunas;
+    for (const QString& c : esperadas.split(QLatin1Char(',')))
+        colunas << c.section(QLatin1Char(' '), 0, 0);
+    const QString reais = Scalar(
+        QStringLiteral(
+            "SELECT string_agg(a.attname || ' ' || replace(replace(replace(format_type(a.atttypid, "
+            "a.atttypmod), "
+            "'character varying', 'varchar'), ' without time zone', ''), ',0)', ')'), ',' ORDER BY a.attnum) "
+            "FROM pg_attribute a WHERE a.attrelid = 'xelpa_fin.titulo_pagar'::regclass AND a.attnum > 0 AND "
+            "NOT "
+            "a.attisdropped AND a.attname = ANY (string_to_array('%1', ','))")
+            .arg(colunas.join(QLatin1Char(','))));
+    QStringList a = esperadas.split(QLatin1Char(',')), b = reais.split(QLatin1Char(','));
+    a.sort();
+    b.sort();
+    EXPECT_EQ(b, a);
+}
+
 } // namespace
