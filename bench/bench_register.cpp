@@ -2,7 +2,8 @@
 // page, a search by access key, and a company/state/period filter, each through the register's own
 // search and beside the same statement and parameters through bare libpq, kept prepared as the
 // register keeps it (prepared once on the peer's session, then run with the values) and read as the
-// register reads a kept list's first page: the statement limited to a page and one row.
+// register reads a kept list's first page: the statement limited to a page and one row, or, for a
+// list longer than a page, to the rows of the register's first screen.
 //
 // Run through the test cluster (XELPA_TEST_PGHOST/XELPA_TEST_PGPORT as ./test sets them): the
 // program builds the demo installation with 100,000 invoices once (about half a minute), or takes
@@ -84,8 +85,8 @@ Registro* g_registro = nullptr;
 QString g_chave;
 
 // The same statement and parameters as the register's last search, through bare libpq: the first
-// page, by the statement limited to a page and one row (the register's page), prepared once on the
-// peer's session.
+// page, by the statement limited to a page and one row (the register's page; a longer list's first
+// screen, as many rows as the register shows first), prepared once on the peer's session.
 struct Libpq {
     QByteArray sql;
     std::vector<QByteArray> values;
@@ -93,7 +94,10 @@ struct Libpq {
 
     explicit Libpq(db::Query& q) {
         const db::ParsedSql parsed = db::ParseSql(q.SQL().Text());
-        sql = "SELECT * FROM (" + parsed.text.toUtf8() + "\n) pagina LIMIT 501";
+        // A list longer than a page is read by the register through a cursor, its first screen first:
+        // the peer reads as many rows.
+        const int limit = q.CanFetchMore() ? q.LoadedRowCount() : 501;
+        sql = "SELECT * FROM (" + parsed.text.toUtf8() + "\n) pagina LIMIT " + QByteArray::number(limit);
         for (const QString& name : parsed.names) {
             const db::Param& p = q.ParamByName(name);
             switch (p.DataType()) {

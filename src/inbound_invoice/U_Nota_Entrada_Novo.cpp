@@ -170,6 +170,10 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
         "SELECT MASCARA_NUMERO_DOCUMENTO, PERMITE_VARIAS_ORDENS_COMPRA, UTILIZA_CONSOLE_DIVERGENCIA\n"
         "  FROM XELPA_MAT.NOTA_ENTRADA_PARAMETROS\n"
         " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
+    // Read again after every search: by its statement kept prepared and read whole, one round trip
+    // without a cursor or a read transaction.
+    Q_NotaEntradaParametro->SetFetchBlockSize(0);
+    Q_NotaEntradaParametro->Prepare(db::PlanChoice::Generic);
     qryFluxoEntrada = new db::Query(this);
     qryFluxoEntrada->setObjectName(QStringLiteral("qryFluxoEntrada"));
     qryFluxoEntrada->SQL().SetText(QStringLiteral(
