@@ -812,6 +812,8 @@ ResultadoGravacao GravacaoImportacaoXml::B_GravaClick(const TelaGravacao& tela) 
 }
 
 void GravacaoImportacaoXml::aposCommit(ResultadoGravacao& r) {
+    // The import's switch ends with the import: the next invoice, imported or typed, starts without it.
+    const auto fim = qScopeGuard([] { xelpa::NotaGeradaPorImportacao = false; });
     {
         const bool tela = !m_imp.multiCte && aguarde;
         if (tela)
