@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -467,10 +468,8 @@ void TF_Nota_Entrada_Novo::alteraNotaAtual(bool importada, bool divergencia) {
     editor.b_empresa->setEnabled(false);
     HabilitaEdicaoCampo(editor.DBDateEdit1, false);
     editor.PageControl1->setCurrentWidget(editor.TabSheetItens);
-    if (!importada) {
-        NotaGeradaPorImportacao = false;
-        editor.NotaImportadaXML = false;
-    }
+    if (!importada)
+        EsqueceImportacao();
     encontrouDivergencia = divergencia;
     geraCustoMedio = false;
     editor.HabilitaFornecedorOuCliente(Q_Nota_Entrada->FieldByName(QStringLiteral("DEVOLUCAO")).AsInteger());
@@ -490,7 +489,19 @@ void TF_Nota_Entrada_Novo::AbreNotaImportada(double empresa, double nota, bool d
     if (q.IsEmpty())
         return;
     F_Nota_Entrada_Detalhe_Novo->SequenceNotaEntradaImportacao = nota;
+    // The import ends when the editor on its invoice is left, however it is left.
+    const auto fim = qScopeGuard([this] { EsqueceImportacao(); });
     alteraNotaAtual(true, divergencia);
+}
+
+void TF_Nota_Entrada_Novo::EsqueceImportacao() {
+    NotaGeradaPorImportacao = false;
+    encontrouDivergencia = false;
+    geraCustoMedio = false;
+    if (!F_Nota_Entrada_Detalhe_Novo)
+        return;
+    F_Nota_Entrada_Detalhe_Novo->NotaImportadaXML = false;
+    F_Nota_Entrada_Detalhe_Novo->SequenceNotaEntradaImportacao = QVariant();
 }
 
 void TF_Nota_Entrada_Novo::B_ExcluiClick() {

@@ -858,6 +858,8 @@ QString GravacaoImportacaoXml::TextoGravadaMas(const ResultadoGravacao& r) const
 // What follows the commit. The invoice is saved whatever fails here: a failure is told as what was
 // saved and what was not (never as a failed import), and the invoice stays open for the editor.
 void GravacaoImportacaoXml::aposCommit(ResultadoGravacao& r) {
+    // The import's switch ends with the import: the next invoice, imported or typed, starts without it.
+    const auto fim = qScopeGuard([] { xelpa::NotaGeradaPorImportacao = false; });
     const auto perdida = [&r](const core::Exception& e) {
         r.conexaoPerdida = r.conexaoPerdida || ConexaoPerdida(e);
     };

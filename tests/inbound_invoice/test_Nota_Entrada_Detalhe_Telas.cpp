@@ -244,6 +244,50 @@ TEST_F(TelasTest, TheCostDistributionGridShowsTheScreensColumns) {
     });
 }
 
+// The asset's cost-object locations: the screen's captions, the footer's sum, and only the cost object
+// and the quantity typed; the row's keys are no column of the grid.
+TEST_F(TelasTest, TheLocationGridShowsTheScreensColumnsAndNoKey) {
+    NotaEmPapel();
+    MaquinaPatrimonial("A");
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_ger.objeto_custo VALUES (9501, 'DESOSSA', 1), (9502, 'EXPEDIÇÃO', 1)"));
+    Sql(QStringLiteral("INSERT INTO xelpa_fis.localizacao_bem VALUES "
+                       "(nextval('xelpa_fis.sq_localizacao_bem'), %1, 9501, 1), "
+                       "(nextval('xelpa_fis.sq_localizacao_bem'), %1, 9502, 1)")
+            .arg(chave));
+    AbreItem([&](QDialog& f) {
+        item->PageControl1->SetActivePage(item->TabSheet1);
+        item->pcPatrimonio->SetActivePage(item->tsLocalizacao);
+        item->pcLocalizacao->SetActivePage(item->TabSheet9);
+        auto* localizacoes = item->TabSheet9->findChild<ui::DBGrid*>(QStringLiteral("cxGridLocalizacao"));
+        ASSERT_TRUE(localizacoes);
+        ui::DBGrid& grade = *localizacoes;
+        ASSERT_EQ(grade.DataSet()->RecordCount(), 2);
+        EXPECT_EQ(Titulos(grade), QStringList({QStringLiteral("Objeto Custo"), QStringLiteral("Descrição"),
+                                               QStringLiteral("Quantidade")}));
+        for (int c = 0; c < grade.ColumnCount(); ++c) {
+            const QString campo = grade.Column(c).fieldName;
+            SCOPED_TRACE(campo.toStdString());
+            EXPECT_EQ(grade.Column(c).readOnly,
+                      campo != QLatin1String("CODIGO_OBJETO_CUSTO") && campo != QLatin1String("QUANTIDADE"));
+        }
+        for (const char* chaveDaLinha : {"ID_LOCALIZACAO_BEM", "SEQUENCIAL_ITEM_ENTRADA"})
+            EXPECT_EQ(grade.ColumnByField(QLatin1String(chaveDaLinha)), -1) << chaveDaLinha;
+        EXPECT_EQ(grade.Model().DisplayText(1, grade.ColumnByField(QStringLiteral("DESCRICAO"))),
+                  QStringLiteral("EXPEDIÇÃO"));
+        EXPECT_EQ(grade.FooterText(grade.ColumnByField(QStringLiteral("QUANTIDADE"))), QStringLiteral("2"));
+        f.showNormal();
+        f.resize(kTelaEscritorio);
+        testsupport::SettleLayouts();
+        for (QWidget* w = grade.parentWidget(); w; w = w->parentWidget())
+            if (auto* rolagem = qobject_cast<QScrollArea*>(w))
+                rolagem->ensureWidgetVisible(&grade);
+        NaTelaDoEscritorio(f, "editor_item_localizacao_1366x768.png");
+        // The locations hold the purchase quantity: the item saves without a question.
+        item->B_Grava->click();
+    });
+}
+
 TEST_F(TelasTest, TheCiapGridShowsTheScreensColumns) {
     NotaEmPapel();
     MaquinaPatrimonial("T");

@@ -58,6 +58,11 @@ void TF_Nota_Entrada_Detalhe_Novo::B_NovoClick() {
     DBEdit5->setPalette(p);
 }
 
+void TF_Nota_Entrada_Detalhe_Novo::Novo() {
+    m_lista.EsqueceImportacao();
+    TF_DetailGrid2::Novo();
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick() {
     // The save's checks and its number audit go by the state the user saved in: the divergence
     // check below may close the invoice.

@@ -206,6 +206,9 @@ public:
 
     // The base save; a queued reclassification clears EnviaWebHooks once the save committed.
     void Grava() override;
+    // A new invoice, from the register or the editor's own "Novo": none of an import's state
+    // carries over to it.
+    void Novo() override;
 
     // Handlers
     void B_NovoClick() override;

@@ -69,6 +69,16 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::criaAbaBem() {
     b_ExcluiHistorico = botao(QStringLiteral("b_ExcluiHistorico"), QStringLiteral("Exclui"));
     cxGridLocalizacao = gradeNaPagina(TabSheet9, Q_Localizacao_Bem, QStringLiteral("cxGridLocalizacao"),
                                       {b_AdicionaHistorico, b_ExcluiHistorico});
+    // A location names its cost object and quantity; its keys are set by "Adiciona" and never typed.
+    ColunasGrade(
+        *cxGridLocalizacao,
+        {{.campo = "CODIGO_OBJETO_CUSTO", .titulo = "Objeto Custo", .largura = 90, .somenteLeitura = false},
+         {"DESCRICAO", "Descrição", 260},
+         xelpa::Somada({.campo = "QUANTIDADE",
+                        .titulo = "Quantidade",
+                        .largura = 90,
+                        .somenteLeitura = false,
+                        .formatoRodape = "0"})});
     // Each location row is written as soon as it is posted.
     Q_Localizacao_Bem->AfterPost += [this](db::DataSet& q) {
         db::UnitOfWork::Run([&](db::UnitOfWork& unit) { unit.Apply(q); });
