@@ -1133,6 +1133,13 @@ void GravacaoItensXml::gravaDepara() {
         const auto it = lido->cfops.find(c.cfopDe.toLongLong());
         return it != lido->cfops.end() && MesmoCodigo(CodigoDoTexto(it->second), c.cfopPara);
     };
+    // The IPI code is read back as the register's situation and written padded to three characters.
+    const auto ipiMantido = [&](const Codigos& c) {
+        if (!lido)
+            return false;
+        const auto it = lido->ipi.find(c.ipiDe);
+        return it != lido->ipi.end() && SituacaoIpiParaDepara(it->second) == c.ipiPara;
+    };
     const auto pisMantido = [&](const Codigos& c) {
         if (!lido)
             return false;
@@ -1154,7 +1161,7 @@ void GravacaoItensXml::gravaDepara() {
                 c.cfopPara = QVariant();
             if (!c.icmsPara.isEmpty() && lido && mantido(lido->icms, c.icmsDe, c.icmsPara))
                 c.icmsPara.clear();
-            if (!c.ipiPara.isEmpty() && lido && mantido(lido->ipi, c.ipiDe, c.ipiPara))
+            if (!c.ipiPara.isEmpty() && ipiMantido(c))
                 c.ipiPara.clear();
             if (!c.pisDe.isEmpty() && !c.pisPara.isEmpty() && pisMantido(c))
                 c.pisPara.clear();

@@ -643,7 +643,7 @@ TEST_F(GravacaoItens, MapeamentoRefeitoNoMeioNaoEDesfeito) {
             "codigo_st_pis_cofins_para, ',' ORDER BY codigo_st_pis_cofins_de) FROM "
             "xelpa_mat.depara_st_pis_cofins))")));
     };
-    ASSERT_EQ(lembrados(), "AB-12=990101,CD-12=990102 000>000 049>49 50>50");
+    ASSERT_EQ(lembrados(), "AB-12=990101,CD-12=990102 000>000 049>049 50>50");
 
     // The next document of the issuer, mapped from what is remembered.
     const QByteArray xml = QByteArrayLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>

@@ -39,11 +39,18 @@ namespace {
 
 class MapeamentoAnteriorTest : public testsupport::DbTest {
 protected:
+    // A test that saves takes a database of its own with no transaction around it: the save refuses
+    // to run inside work that no unit of work began.
+    void SemTransacao() {
+        UseOwnDatabase();
+        m_transacao = false;
+    }
     void SetUp() override {
         DbTest::SetUp();
         if (IsSkipped())
             return;
-        Db().StartTransaction(); // rolled back after each test
+        if (m_transacao)
+            Db().StartTransaction(); // rolled back after each test
         for (const QString& comando : QString::fromUtf8(kSementeAnterior).split(QLatin1Char(';')))
             if (!comando.trimmed().isEmpty())
                 Sql(comando);
@@ -125,6 +132,7 @@ protected:
     ui::ScriptedDialogs dialogs;
     ui::ScriptedModals modais;
     std::unique_ptr<ImportadorAnterior> m_imp;
+    bool m_transacao = true;
 };
 
 } // namespace
@@ -321,7 +329,12 @@ TEST_F(MapeamentoAnteriorTest, TitulosEditadosNaTela) {
 // object is refused with its message, the account's search (F3) chooses one and both are described;
 // a row with an account and no value is not posted; "Exclui" takes a row away. The import is then
 // saved with its distribution.
-TEST_F(MapeamentoAnteriorTest, DistribuicaoNaTela) {
+class MapeamentoAnteriorGravacaoTest : public MapeamentoAnteriorTest {
+protected:
+    MapeamentoAnteriorGravacaoTest() { SemTransacao(); }
+};
+
+TEST_F(MapeamentoAnteriorGravacaoTest, DistribuicaoNaTela) {
     for (const char* comando :
          {"update xelpa_mat.material set codigo_familia = 99, codigo_grupo = 1 where codigo_material = "
           "990105",
