@@ -372,6 +372,28 @@ TEST_F(MultiCteTest, TheImporterTakesTheRowAndTheParametersOfMultiCte) {
     EXPECT_EQ(Log(kPantanal), QString());
 }
 
+// A CT-e whose `fat` carries no original value: its instalment keeps the document total through the
+// category exit, so the payables still add up to the total and the batch books it.
+TEST_F(MultiCteTest, AFatWithoutItsOriginalValueTakesTheTotal) {
+    ImpostoAutomatico();
+    Sql(QStringLiteral("UPDATE xelpa_ven.item_multicte SET cte_xml = regexp_replace(cte_xml, "
+                       "'<vOrig>[^<]*</vOrig>', '') WHERE id_item_multicte = %1")
+            .arg(kPantanal));
+    ASSERT_FALSE(Coluna(kPantanal, "cte_xml").contains(QStringLiteral("<vOrig>")));
+    Clerk();
+    DefinePortaImportador(PortaImportadorCaixaEntrada());
+    ImportacaoMultiCTe lote;
+    const double nota = lote.Importa(1, Linha(kPantanal));
+    EXPECT_EQ(Log(kPantanal), QString());
+    ASSERT_GT(nota, 0);
+    EXPECT_EQ(
+        Scalar(QStringLiteral("SELECT (SELECT valor_total FROM xelpa_mat.nota_entrada WHERE "
+                              "sequencial_nota_entrada = %1) = (SELECT valor FROM xelpa_fin.titulo_pagar "
+                              "WHERE sequencial_nota_entrada = %1 ORDER BY sequencial_titulo_pagar LIMIT 1)")
+                   .arg(nota, 0, 'f', 0)),
+        QStringLiteral("t"));
+}
+
 // A refusal inside the save (the editor's item checks raise in batch mode) rolls the whole import
 // back: no invoice row, the reason in the log; the next row runs and is imported. A document of a
 // layout the batch does not take is logged as the binding's error.

@@ -577,7 +577,9 @@ END $$)"));
         const QString texto = QStringLiteral("Documento 29248 - A nota de entrada foi gravada (sequencial ") +
                               Coluna("sequencial_nota_entrada") + QStringLiteral("), mas:") + c.motivos +
                               QStringLiteral("\nAbra a nota no editor para concluí-la.");
-        EXPECT_EQ(S(c.batch ? r : dialogs.Messages().last().text), S(texto));
+        const QString dito =
+            c.batch ? r : (dialogs.Messages().isEmpty() ? QString() : dialogs.Messages().last().text);
+        EXPECT_EQ(S(dito), S(texto)) << S(r);
         if (!c.batch) {
             EXPECT_TRUE(r.isEmpty()) << S(r);
         }
