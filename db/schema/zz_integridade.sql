@@ -42,24 +42,40 @@ ALTER TABLE xelpa_mat.ordem_compra_entregue
 -- database. A supply order attached to the invoice is released.
 DO $$
 DECLARE
-  v_tabela text;
+  v record;
 BEGIN
-  FOREACH v_tabela IN ARRAY ARRAY[
-    'aprovacao_divergencia_workflow', 'arquivo_texto_nfe_entrada', 'conta_corrente_estoque_ajuste',
-    'entrada_nota_devolucao', 'entrada_transferencia', 'historico_nota_equipamento', 'nota_entrada_anexos',
-    'nota_entrada_compensacao', 'nota_entrada_divergencia', 'nota_entrada_documentos', 'nota_entrada_invoice',
-    'nota_entrada_ordem_compra_gado']
+  FOR v IN
+    SELECT ('xelpa_mat.' || t)::regclass AS tabela, 'sequencial_nota_entrada' AS coluna,
+           'xelpa_mat.nota_entrada' AS pai, 'CASCADE' AS acao, t || '_nota' AS nome
+      FROM unnest(ARRAY[
+        'aprovacao_divergencia_workflow', 'arquivo_texto_nfe_entrada', 'conta_corrente_estoque_ajuste',
+        'entrada_nota_devolucao', 'entrada_transferencia', 'historico_nota_equipamento', 'nota_entrada_anexos',
+        'nota_entrada_compensacao', 'nota_entrada_divergencia', 'nota_entrada_documentos', 'nota_entrada_invoice',
+        'nota_entrada_ordem_compra_gado']) t
+    UNION ALL
+    -- Documents of other modules that the invoice booked (a supply order attached to it, milk
+    -- receptions, a cattle settlement's invoice, an export container, the retained ICMS-ST control,
+    -- a customer return) stay, no longer booked: the reference is cleared.
+    SELECT t::regclass, 'sequencial_nota_entrada', 'xelpa_mat.nota_entrada', 'SET NULL',
+           split_part(t, '.', 2) || '_nota'
+      FROM unnest(ARRAY[
+        'xelpa_fis.cte_viagem_abastecimento', 'xelpa_coop.recebimento_leite', 'xelpa_pec.acerto_nota_fiscal',
+        'xelpa_ven.container_export_indireta', 'xelpa_ven.controle_icmsst_retido', 'xelpa_ven.devolucao_cliente']) t
+    UNION ALL
+    -- A payable's own rows go with it (and so with the invoice that raised it).
+    SELECT ('xelpa_fin.' || t)::regclass, 'sequencial_titulo_pagar', 'xelpa_fin.titulo_pagar', 'CASCADE',
+           t || '_titulo'
+      FROM unnest(ARRAY['custo_titulo_pagar', 'titulo_pagar_anexos', 'titulo_pagar_aprovacao',
+                        'titulo_pagar_modalidade', 'historico_ocorrencia']) t
   LOOP
-    EXECUTE format('ALTER TABLE xelpa_mat.%1$I ADD CONSTRAINT %2$I FOREIGN KEY (sequencial_nota_entrada)'
-                   '  REFERENCES xelpa_mat.nota_entrada ON DELETE CASCADE', v_tabela, 'fk_' || v_tabela || '_nota');
-    -- The cascade finds the rows through an index that leads with the invoice.
+    EXECUTE format('ALTER TABLE %s ADD CONSTRAINT %I FOREIGN KEY (%I) REFERENCES %s ON DELETE %s',
+                   v.tabela, 'fk_' || v.nome, v.coluna, v.pai, v.acao);
+    -- The reference finds the rows through an index that leads with its column.
     IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_index i
-                    WHERE i.indrelid = ('xelpa_mat.' || v_tabela)::regclass
+                    WHERE i.indrelid = v.tabela
                       AND i.indkey[0] = (SELECT a.attnum FROM pg_catalog.pg_attribute a
-                                          WHERE a.attrelid = i.indrelid
-                                            AND a.attname = 'sequencial_nota_entrada')) THEN
-      EXECUTE format('CREATE INDEX %2$I ON xelpa_mat.%1$I (sequencial_nota_entrada)',
-                     v_tabela, v_tabela || '_nota');
+                                          WHERE a.attrelid = i.indrelid AND a.attname = v.coluna)) THEN
+      EXECUTE format('CREATE INDEX %I ON %s (%I)', v.nome, v.tabela, v.coluna);
     END IF;
   END LOOP;
 END;
@@ -82,37 +98,6 @@ ALTER TABLE xelpa_pec.item_especie_nota
   ADD CONSTRAINT fk_item_especie_nota_nota FOREIGN KEY (sequencial_nota_entrada)
       REFERENCES xelpa_mat.nota_entrada ON DELETE CASCADE;
 
--- Documents of other modules that the invoice booked (a supply order attached to it, milk
--- receptions, a cattle settlement's invoice, an export container, the retained ICMS-ST control, a
--- customer return) stay, no longer booked: the reference is cleared.
-DO $$
-DECLARE
-  v_tabela text;
-BEGIN
-  FOREACH v_tabela IN ARRAY ARRAY[
-    'xelpa_fis.cte_viagem_abastecimento', 'xelpa_coop.recebimento_leite', 'xelpa_pec.acerto_nota_fiscal',
-    'xelpa_ven.container_export_indireta', 'xelpa_ven.controle_icmsst_retido', 'xelpa_ven.devolucao_cliente']
-  LOOP
-    EXECUTE format('ALTER TABLE %1$s ADD CONSTRAINT %2$I FOREIGN KEY (sequencial_nota_entrada)'
-                   '  REFERENCES xelpa_mat.nota_entrada ON DELETE SET NULL',
-                   v_tabela, 'fk_' || split_part(v_tabela, '.', 2) || '_nota');
-  END LOOP;
-END;
-$$;
-
--- A payable's own rows go with it (and so with the invoice that raised it).
-DO $$
-DECLARE
-  v_tabela text;
-BEGIN
-  FOREACH v_tabela IN ARRAY ARRAY['custo_titulo_pagar', 'titulo_pagar_anexos', 'titulo_pagar_aprovacao',
-                                  'titulo_pagar_modalidade', 'historico_ocorrencia']
-  LOOP
-    EXECUTE format('ALTER TABLE xelpa_fin.%1$I ADD CONSTRAINT %2$I FOREIGN KEY (sequencial_titulo_pagar)'
-                   '  REFERENCES xelpa_fin.titulo_pagar ON DELETE CASCADE', v_tabela, 'fk_' || v_tabela || '_titulo');
-  END LOOP;
-END;
-$$;
 ALTER TABLE xelpa_fin.historico_ocorrencia
   ADD CONSTRAINT fk_historico_ocorrencia_nota FOREIGN KEY (sequencial_nota_entrada)
       REFERENCES xelpa_mat.nota_entrada ON DELETE CASCADE;
@@ -157,7 +142,6 @@ CREATE INDEX IF NOT EXISTS nota_entrada_documentos_relacionada
   ON xelpa_mat.nota_entrada_documentos (nota_entrada_relacionada);
 CREATE INDEX IF NOT EXISTS nota_entrada_ocorr_item_divergencia
   ON xelpa_mat.nota_entrada_ocorr_item (id_nota_entrada_divergencia);
-CREATE INDEX IF NOT EXISTS cte_viagem_abastecimento_nota ON xelpa_fis.cte_viagem_abastecimento (sequencial_nota_entrada);
 CREATE INDEX IF NOT EXISTS lote_validade_transferencia_item ON xelpa_mat.lote_validade_transferencia (sequencial_item_entrada);
 CREATE INDEX IF NOT EXISTS item_entrada_composto_item ON xelpa_mat.item_entrada_composto (sequencial_item_entrada);
 CREATE INDEX IF NOT EXISTS localizacao_bem_item ON xelpa_fis.localizacao_bem (sequencial_item_entrada);

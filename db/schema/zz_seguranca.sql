@@ -81,31 +81,19 @@ BEGIN
      WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_attribute e
                         WHERE e.attrelid = c.oid AND e.attname = 'codigo_empresa' AND NOT e.attisdropped)
      GROUP BY c.oid
+    UNION ALL
+    -- A received document's XML and its manifest events are keyed by the access key: they are
+    -- seen through the company's inbox row or invoice of that key.
+    SELECT t.tabela::regclass,
+           format('EXISTS (SELECT 1 FROM xelpa_fis.mde_consultaretorno m WHERE m.chave = %2$I.%1$I)'
+                  ' OR EXISTS (SELECT 1 FROM xelpa_mat.nota_entrada n WHERE n.chave_acesso_nfe = %2$I.%1$I)',
+                  t.coluna, split_part(t.tabela, '.', 2))
+      FROM (VALUES ('xelpa_fis.mde_xmlnfe', 'chave'),
+                   ('xelpa_nfe.historico_manifesto', 'chave_acesso')) AS t (tabela, coluna)
   LOOP
     EXECUTE format('ALTER TABLE %s ENABLE ROW LEVEL SECURITY', v.tabela);
     EXECUTE format('DROP POLICY IF EXISTS empresa_permitida ON %s', v.tabela);
     EXECUTE format('CREATE POLICY empresa_permitida ON %s USING (%s)', v.tabela, v.condicao);
-  END LOOP;
-END;
-$$;
-
--- A received document's XML and its manifest events are keyed by the access key: they are seen
--- through the company's inbox row or invoice of that key.
-DO $$
-DECLARE
-  v record;
-BEGIN
-  FOR v IN
-    SELECT * FROM (VALUES ('xelpa_fis.mde_xmlnfe', 'chave'),
-                          ('xelpa_nfe.historico_manifesto', 'chave_acesso')) AS t (tabela, coluna)
-  LOOP
-    EXECUTE format('ALTER TABLE %s ENABLE ROW LEVEL SECURITY', v.tabela);
-    EXECUTE format('DROP POLICY IF EXISTS empresa_permitida ON %s', v.tabela);
-    EXECUTE format(
-      'CREATE POLICY empresa_permitida ON %1$s'
-      '  USING (EXISTS (SELECT 1 FROM xelpa_fis.mde_consultaretorno m WHERE m.chave = %3$I.%2$I)'
-      '         OR EXISTS (SELECT 1 FROM xelpa_mat.nota_entrada n WHERE n.chave_acesso_nfe = %3$I.%2$I))',
-      v.tabela, v.coluna, split_part(v.tabela, '.', 2));
   END LOOP;
 END;
 $$;

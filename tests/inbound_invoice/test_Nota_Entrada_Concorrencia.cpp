@@ -8,6 +8,8 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Questions.h"
 #include "platform/db/RowGuard.h"
+#include "platform/db/UnitOfWork.h"
+#include "platform/text/Format.h"
 #include "support/TestDatabase.h"
 
 #include <QToolButton>
@@ -115,6 +117,39 @@ TEST_F(ConcorrenciaTest, AnotherClerksMoneyColumnIsNotOverwritten) {
         EXPECT_EQ(coluna("coalesce(placa_veiculo, '-')", nota), QStringLiteral("-"));
     }
     EXPECT_TRUE(dialogs.Verify().isEmpty()) << dialogs.Verify().join("\n").toStdString();
+}
+
+// The items' money is written through expressions too (VALOR_TOTAL = COALESCE(:VALOR_TOTAL, 0)): an
+// item saved by the editor after another clerk committed its total is refused, and the other's
+// total stays.
+TEST_F(ConcorrenciaTest, AnotherClerksItemTotalIsNotOverwritten) {
+    const int nota = NovaNota(8, QStringLiteral("A"));
+    Altera(nota, [&](QDialog&) {
+        db::Query& itens = *editor->Q_Item_Entrada;
+        ASSERT_FALSE(itens.IsEmpty());
+        itens.First();
+        const QString item = itens.FieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).AsString();
+        const QString total = QStringLiteral("SELECT valor_total FROM xelpa_mat.item_entrada WHERE "
+                                             "sequencial_item_entrada = ") +
+                              item;
+        outro->Exec(QStringLiteral("UPDATE xelpa_mat.item_entrada SET valor_total = valor_total + 12.34 "
+                                   "WHERE sequencial_item_entrada = ") +
+                    item);
+        const QString doOutro = Scalar(total);
+        itens.Edit();
+        itens.FieldByName(QStringLiteral("QUANTIDADE_CONFERIDA")).SetAsBCD(core::Decimal(1));
+        // The item's post warns of its cost distribution (the demo's service item has none).
+        dialogs.Expect(
+            QStringLiteral("O total do rateio custo ( 0,00 ) não confere com o \nvalor da nota ( %1 ) !")
+                .arg(text::FormatFloat(QStringLiteral("##,###,###,##0.00"),
+                                       itens.FieldByName(QStringLiteral("VALOR_TOTAL")).AsBCD())));
+        itens.Post();
+        EXPECT_THROW(db::UnitOfWork::Run([&](db::UnitOfWork& unit) { unit.Apply(itens); }),
+                     db::RecordChangedError);
+        EXPECT_EQ(Scalar(total), doOutro);
+        itens.CancelUpdates();
+        editor->B_Sair->click();
+    });
 }
 
 TEST_F(ConcorrenciaTest, TheNearDuplicateQuestionIsAskedOnceWithNothingLocked) {
