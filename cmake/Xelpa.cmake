@@ -90,19 +90,25 @@ function(xelpa_use_pch target)
   endif()
 endfunction()
 
-# xelpa_unity(TARGET): the target's sources compile in batches of XELPA_UNITY_BATCH (XELPA_UNITY),
-# but for those XELPA_UNITY_SKIP names.
+# xelpa_unity(TARGET [FOLDER DIR SKIP FILE...]): the target's sources compile in batches of
+# XELPA_UNITY_BATCH (XELPA_UNITY), but for the files kept out: by default those XELPA_UNITY_SKIP
+# names (relative to src/), or with FOLDER the SKIP files relative to DIR (a test program's folder).
 function(xelpa_unity target)
+  cmake_parse_arguments(ARG "" "FOLDER" "SKIP" ${ARGN})
   if(NOT XELPA_UNITY)
     return()
   endif()
+  if(NOT ARG_FOLDER)
+    set(ARG_FOLDER ${CMAKE_SOURCE_DIR}/src)
+    set(ARG_SKIP ${XELPA_UNITY_SKIP})
+  endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${XELPA_UNITY_BATCH})
-  foreach(skip ${XELPA_UNITY_SKIP})
-    if(NOT EXISTS ${CMAKE_SOURCE_DIR}/src/${skip})
+  foreach(skip ${ARG_SKIP})
+    if(NOT EXISTS ${ARG_FOLDER}/${skip})
       # A moved or renamed file would otherwise join a batch unnoticed and clash there.
-      message(FATAL_ERROR "XELPA_UNITY_SKIP names src/${skip}, which does not exist: update the list")
+      message(FATAL_ERROR "The unity skip list names ${ARG_FOLDER}/${skip}, which does not exist: update the list")
     endif()
-    set_source_files_properties(${CMAKE_SOURCE_DIR}/src/${skip} TARGET_DIRECTORY ${target}
+    set_source_files_properties(${ARG_FOLDER}/${skip} TARGET_DIRECTORY ${target}
       PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
 endfunction()
@@ -135,18 +141,27 @@ function(xelpa_library name)
   set_target_properties(${name} PROPERTIES AUTOUIC ON)
 endfunction()
 
-# xelpa_test(NAME [SHARDS N] [DEPS ...]): one GoogleTest program from every source in the current
-# folder, registered with CTest as one test, or as N tests that each run a shard of its cases
-# (GoogleTest's own sharding), so that a large program's wall time falls with the cores. Each
-# process gets a fresh database of its own from the shared main.
+# xelpa_test(NAME [SHARDS N] [UNITY_SKIP FILE...] [DEPS ...]): one GoogleTest program from every
+# source in the current folder, registered with CTest as one test, or as N tests that each run a
+# shard of its cases (GoogleTest's own sharding), so that a large program's wall time falls with
+# the cores. Each process gets a fresh database of its own from the shared main. Its sources compile
+# in batches like a library's; UNITY_SKIP names the files of the folder that compile alone (a
+# file-local helper or fixture whose name another file of the folder uses too).
 function(xelpa_test name)
-  cmake_parse_arguments(ARG "" "SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "UNITY_SKIP;DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
     ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
   add_executable(${name} ${srcs})
   target_compile_options(${name} PRIVATE ${XELPA_WARNINGS})
   target_link_libraries(${name} PRIVATE test_support ${ARG_DEPS})
   xelpa_use_pch(${name})
+  xelpa_unity(${name} FOLDER ${CMAKE_CURRENT_SOURCE_DIR} SKIP ${ARG_UNITY_SKIP})
+  if(XELPA_UNITY)
+    # A fixture in a file's anonymous namespace with its cases outside it: in a batch GCC takes the
+    # file for a header and warns that the cases' classes have a base of internal linkage. Each
+    # file is still compiled once, in one batch, so there is no second definition to differ.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   # Each .ui becomes the target's private ui_<name>.h; promoted controls name their headers from src/.
   set_target_properties(${name} PROPERTIES AUTOUIC ON)
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)

@@ -398,7 +398,8 @@ TEST_F(DadosXmlTest, GerenciadorQueNaoRespondeDentroDoTempo) {
     manager.Reply(PeerReply{200, NFe400(), {}, 20s, false});
     QElapsedTimer relogio;
     Abre([&](TF_Dados_XML_Novo& dlg) {
-        dlg.tempoLimite = 800ms;
+        // The manager answers after 20 s: any shorter limit runs out, so the test waits little.
+        dlg.tempoLimite = 200ms;
         dialogs.ExpectContaining(QStringLiteral("Tempo esgotado"));
         dialogs.ExpectContaining(QStringLiteral("Tempo esgotado"));
         relogio.start();

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <future>
 #include <libpq-fe.h>
+#include <string_view>
 #include <thread>
 
 using namespace xml_import_teste;
@@ -653,8 +654,18 @@ TEST_F(GravacaoTest, DuasSessoesComAMesmaChaveDeixamUmaNota) {
                  "777, DATE '2026-01-02', 'A', '42220575277525000178550030000292481295366801')");
         inserida.set_value();
         pode.get_future().wait();
-        // The other session is waiting on the key by now.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Commits as soon as the other session waits on the key (at most 10 s).
+        const auto esperaPelaChave = [c] {
+            PGresult* r =
+                PQexec(c, "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                          "AND wait_event_type = 'Lock'");
+            const bool espera =
+                PQresultStatus(r) == PGRES_TUPLES_OK && std::string_view(PQgetvalue(r, 0, 0)) != "0";
+            PQclear(r);
+            return espera;
+        };
+        for (int vez = 0; vez < 1000 && !esperaPelaChave(); ++vez)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const bool confirmou = ok && exec("COMMIT");
         PQfinish(c);
         return confirmou;

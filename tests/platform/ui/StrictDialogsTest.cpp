@@ -1,5 +1,6 @@
 // The shared test main's strict dialogs: a message, a modal form or a blocking window that the
 // test did not script fails the test at once, with its text, instead of waiting for an answer.
+#include "support/StrictDialogs.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/ui/ScriptedDialogs.h"
@@ -118,6 +119,9 @@ TEST(StrictDialogs, AWindowBlockingInItsOwnLoopIsClosedWithinSecondsAndFailsTheT
          "Salvar planilha"},
         {"form", [] { LabelledDialog().exec(); }, "Confirma a baixa do título?"},
     };
+    // A watchdog of its own with a short grace, so that the test waits little; the program's
+    // watchdog (a second of grace) works the same way.
+    testsupport::ModalWatchdog watchdog(std::chrono::milliseconds(200));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QElapsedTimer clock;
@@ -129,13 +133,14 @@ TEST(StrictDialogs, AWindowBlockingInItsOwnLoopIsClosedWithinSecondsAndFailsTheT
 }
 
 TEST(StrictDialogs, AFormThatADriverWorksOnIsLeftOpenWhileTheDriverWaits) {
+    testsupport::ModalWatchdog watchdog(std::chrono::milliseconds(200));
     ScriptedModals modals;
     LabelledDialog form;
     bool openAfterWait = false;
     modals.Drive(QStringLiteral("F_Pergunta"), [&](QDialog& d) {
-        // Longer than the time a blocking window is given.
+        // Longer than the grace of the watchdog above.
         QEventLoop wait;
-        QTimer::singleShot(1500, &wait, &QEventLoop::quit);
+        QTimer::singleShot(600, &wait, &QEventLoop::quit);
         wait.exec();
         openAfterWait = d.isVisible();
         d.done(mrOk);
