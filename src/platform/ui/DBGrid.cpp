@@ -77,9 +77,21 @@ int DBGrid::AddColumn(const GridColumn& column) {
     return index;
 }
 
+int DBGrid::captionWidth(const QString& caption) const {
+    if (m_header->font() != m_captionFont || m_header->logicalDpiX() != m_captionDpi) {
+        m_captionWidths.clear();
+        m_captionFont = m_header->font();
+        m_captionDpi = m_header->logicalDpiX();
+    }
+    auto known = m_captionWidths.constFind(caption);
+    if (known == m_captionWidths.constEnd())
+        known = m_captionWidths.insert(caption, m_header->fontMetrics().horizontalAdvance(caption));
+    return *known;
+}
+
 int DBGrid::configuredWidth(int column) const {
     // A column is never narrower than its caption: a given width below it grows to it.
-    const int caption = m_header->fontMetrics().horizontalAdvance(m_model->ColumnCaption(column)) + 12;
+    const int caption = captionWidth(m_model->ColumnCaption(column)) + 12;
     const GridColumn& c = m_model->Column(column);
     if (c.width > 0)
         return std::max(c.width, caption);

@@ -10,6 +10,8 @@
 #include "platform/ui/DataBinding.h"
 #include "platform/ui/DataSetModel.h"
 
+#include <QFont>
+#include <QHash>
 #include <QPointer>
 #include <QTableView>
 #include <optional>
@@ -96,6 +98,7 @@ private:
     bool columnShown(int column) const;
     void applyColumn(int column);
     int configuredWidth(int column) const;
+    int captionWidth(const QString& caption) const;
     int footerHeight() const;
 
     DataSetModel* m_model;
@@ -108,6 +111,11 @@ private:
     bool m_syncing = false;
     bool m_applying = false;
     bool m_inGeometry = false;
+    // The captions' widths in the header's font and resolution they were measured in: every list read
+    // again applies the same columns.
+    mutable QHash<QString, int> m_captionWidths;
+    mutable QFont m_captionFont;
+    mutable int m_captionDpi = 0;
 };
 
 } // namespace ui
