@@ -194,12 +194,12 @@ bool FonteCabecalhoBanco::ModeloEletronico(const QVariant& codigoModelo) {
 }
 
 // The document is the property's own CNPJ, else its producer's (CPF or CNPJ as the producer
-// holds), else its entity's digits; the state is the one of the property's own city, as the
-// editor's exits take it.
+// holds), else its entity's tax id in its normal form (a lettered CNPJ keeps its letters); the
+// state is the one of the property's own city, as the editor's exits take it.
 PropriedadeRural FonteCabecalhoBanco::Propriedade(const QVariant& propriedade) {
     auto q = AbreConsultaPreparada(
         QStringLiteral("SELECT COALESCE(p.cnpj_propriedade, CASE WHEN pec.possui_cnpj = 0 THEN pec.cpf_cnpj "
-                       "ELSE pec.cnpj END, xelpa.so_numero(en.cpf_cnpj)) DOCUMENTO, ci.uf UF\n"
+                       "ELSE pec.cnpj END, xelpa.normaliza_documento(en.cpf_cnpj)) DOCUMENTO, ci.uf UF\n"
                        "  FROM XELPA_PEC.PROPRIEDADE_RURAL p\n"
                        "  LEFT JOIN XELPA_PEC.PECUARISTA pec ON pec.id_pecuarista = p.id_pecuarista\n"
                        "  LEFT JOIN XELPA_VEN.ENTIDADE en ON en.id_entidade = p.id_entidade\n"
@@ -216,7 +216,7 @@ PropriedadeRural FonteCabecalhoBanco::Propriedade(const QVariant& propriedade) {
 }
 
 QString FonteCabecalhoBanco::DocumentoEmpresa(const QVariant& empresa) {
-    return BuscaCampo(QStringLiteral("XELPA_FIS.EMPRESA"), QStringLiteral("xelpa.so_numero(CGC)"),
+    return BuscaCampo(QStringLiteral("XELPA_FIS.EMPRESA"), QStringLiteral("xelpa.normaliza_documento(CGC)"),
                       QStringLiteral("CODIGO_EMPRESA"), QString(), empresa)
         .toString();
 }

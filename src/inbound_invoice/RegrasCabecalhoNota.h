@@ -148,6 +148,7 @@ public:
     virtual std::optional<QString> FornecedorAtivo(const QVariant& fornecedor) = 0;
     virtual bool ModeloEletronico(const QVariant& codigoModelo) = 0;
     virtual PropriedadeRural Propriedade(const QVariant& propriedade) = 0;
+    // The company's tax id in its normal form (xelpa.normaliza_documento: letters kept, marks out).
     virtual QString DocumentoEmpresa(const QVariant& empresa) = 0;
     // The company is registered and the session's user may use it.
     virtual bool EmpresaPermitida(const QVariant& empresa) = 0;

@@ -305,6 +305,7 @@ void ImportadorAnterior::recusa(const QString& mensagem, ui::MsgDlgType tipo) {
 void ImportadorAnterior::ExecutaWS(const QByteArray& xml, const QString& especie) {
     const TipoXml tipo = especie == QLatin1String("NFE") ? TipoXml::NFe : TipoXml::CTe;
     auto doc = std::make_unique<DocumentoXml>(xml, tipo, Versoes(m_geracao, tipo));
+    VerificaChaveDoDocumento(doc->Chave());
     LeituraCabecalho leitura;
     // The first generation knows an NF-e issuer by its CNPJ only and dates a 2.00 by dEmi.
     leitura.cpfDoEmitente = !primeira();

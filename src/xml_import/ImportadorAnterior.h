@@ -88,7 +88,8 @@ public:
 
     // Binds the document ("NFE" for an NF-e, anything else a CT-e) and reads the parties' tax ids
     // (the first generation also the CT-e's freight taker); raises RecusaXml for a document this
-    // generation does not take, changing nothing.
+    // generation does not take, changing nothing: among them a key whose check digit fails
+    // (VerificaChaveDoDocumento, the newest importer's check).
     void ExecutaWS(const QByteArray& xml, const QString& especie);
     // The header load. When the party is not registered: "Entidade não cadastrada" and the silent
     // abort (on the batch road the message is raised); the header values stay read, the grids empty.

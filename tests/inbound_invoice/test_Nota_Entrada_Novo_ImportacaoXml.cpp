@@ -8,6 +8,7 @@
 #include "framework/U_XELPA_Controles.h"
 #include "inbound_invoice/ImportadorDocumentoRecebido.h"
 #include "inbound_invoice/U_HistoricoManifesto.h"
+#include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "inbound_invoice/U_Notas_Destinadas_Mde.h"
 #include "platform/ui/DBGrid.h"
 #include "support/FormDriver.h"
@@ -15,6 +16,8 @@
 #include "support/TestOutput.h"
 #include "support/XlsxReader.h"
 #include "xml_import/ImportadorCaixaEntrada.h"
+#include "xml_import/NormalizaDepara.h"
+#include "xml_import/U_Dados_XML_Novo.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include <QCheckBox>
@@ -161,6 +164,92 @@ protected:
             dialogo.SpeedButton2->click();
         });
         Clica(*form, QStringLiteral("b_mde"));
+    }
+
+    // The salt supplier's NF-e (CFOP 6101, ICMS 00, IPI 53, PIS/COFINS 01) under a new category that
+    // remembers its codes; its product is a remembered one of the demo, made available ('D': the
+    // importers offer no other material; the demo's are 'A').
+    void CategoriaDoSal() {
+        Sql(QStringLiteral("UPDATE xelpa_mat.material SET situacao = 'D' WHERE codigo_material = 3001"));
+        Sql(QStringLiteral("INSERT INTO xelpa_mat.categoria_nota_entrada (sequencial_categoria_entrada, "
+                           "descricao, ativa) VALUES (990501, 'Compra importada', 1)"));
+        Sql(QStringLiteral(
+            "INSERT INTO xelpa_mat.depara_natureza_operacao VALUES (990701, 990501, 6101, 2101)"));
+        Sql(QStringLiteral(
+                "INSERT INTO xelpa_mat.depara_situacao_tributaria VALUES (990711, 990501, '%1', '000')")
+                .arg(xml_import::SituacaoIcmsDepara(QStringLiteral("000"))));
+        Sql(QStringLiteral(
+                "INSERT INTO xelpa_mat.depara_situacao_tributaria_ipi VALUES (990721, 990501, '%1', '%2')")
+                .arg(xml_import::SituacaoIpiDepara(QStringLiteral("53")),
+                     xml_import::SituacaoIpiParaDepara(QStringLiteral("03"))));
+        Sql(QStringLiteral("INSERT INTO xelpa_mat.depara_st_pis_cofins VALUES (990731, 990501, '%1', '50')")
+                .arg(xml_import::SituacaoPisCofinsDepara(QStringLiteral("01"))));
+        // Automatic entry taxes, with the category's rules for the supplier's state (RN) into the
+        // company's (PR): they match only when the importer was given the company's state.
+        // The installation's setting is no clerk's to write.
+        Sql(QStringLiteral("RESET SESSION AUTHORIZATION"));
+        Config(QStringLiteral("inicio_imposto_entrada_auto"), QStringLiteral("'2026-01-01'"));
+        Sessao(1, QStringLiteral("XELPA_DEMO"));
+        Sql(QStringLiteral(
+            "INSERT INTO xelpa_fis.parametro_imp_ent_icms (id_parametro_imp_ent_icms, "
+            "sequencial_categoria_entrada, uf_origem, uf_destino, data_inicial, "
+            "codigo_natureza_operacao, codigo_situacao_tributaria, aliquota, aliquota_reducao) "
+            "VALUES (990901, 990501, 'RN', 'PR', '2026-01-01', 2101, '000', 7, 0)"));
+        Sql(QStringLiteral(
+            "INSERT INTO xelpa_fis.parametro_imp_ent_ipi (id_parametro_imp_ent_ipi, "
+            "sequencial_categoria_entrada, data_inicial, codigo_situacao_tributaria, aliquota) "
+            "VALUES (990902, 990501, '2026-01-01', '03', 0)"));
+        Sql(QStringLiteral(
+            "INSERT INTO xelpa_fis.parametro_imp_ent_piscofins (id_parametro_imp_ent_piscofins, "
+            "sequencial_categoria_entrada, data_inicial, codigo_situacao_tributaria, aliquota_pis, "
+            "aliquota_cofins) VALUES (990903, 990501, '2026-01-01', '50', 1.65, 7.6)"));
+    }
+    // On the newest importer's screen, as the clerk does: today's entry date and the category typed
+    // and left, "&Importar", the outcome answered and the editor opened on the new invoice left.
+    // Returns the key of the invoice the editor showed.
+    QString ImportaNaTela(TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& tela) {
+        tela.setWindowState(Qt::WindowNoState);
+        tela.resize(1366, 768);
+        tela.edt_Data->setDate(QDate::currentDate());
+        Digita(tela, QStringLiteral("edt_CategoriaEntrada"), QStringLiteral("990501"));
+        QTest::keyClick(tela.edt_CategoriaEntrada, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        db::MemDataSet& itens = tela.Importador().RxMemoryData;
+        itens.First();
+        QStringList regras;
+        for (const char* c :
+             {"id_parametro_imp_ent_ICMS", "id_parametro_imp_ent_IPI", "id_parametro_imp_ent_PISCOFINS"})
+            regras << itens.FieldByName(QLatin1String(c)).AsString();
+        EXPECT_EQ(regras, (QStringList{QStringLiteral("990901"), QStringLiteral("990902"),
+                                       QStringLiteral("990903")}));
+        EXPECT_TRUE(tela.B_Grava->isEnabled());
+        dialogs.ExpectContaining(QStringLiteral(" - Dados Importados com sucesso."));
+        QString aberta;
+        modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog& editor) {
+            db::Query& q = *form->Q_Nota_Entrada;
+            aberta = q.FieldByName(QStringLiteral("CHAVE_ACESSO_NFE")).AsString();
+            EXPECT_TRUE(NotaGeradaPorImportacao);
+            if (q.Modified())
+                dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+            if (q.FieldByName(QStringLiteral("SITUACAO")).AsString() == QLatin1String("D"))
+                dialogs.Expect(
+                    QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"),
+                    ui::mrYes);
+            Clica(editor, QStringLiteral("B_Sair"));
+        });
+        tela.B_Grava->click();
+        return aberta;
+    }
+    // The booked invoice of the key: company, supplier, category, entered today, its XML stored,
+    // its items.
+    QString Contabilizada(const QString& chave) {
+        return Scalar(
+            QStringLiteral("SELECT concat_ws('|', n.codigo_empresa, n.codigo_fornecedor, "
+                           "n.sequencial_categoria_entrada, n.data_entrada = current_date, "
+                           "n.arquivo_xml IS NOT NULL, (SELECT count(*) FROM xelpa_mat.item_entrada i "
+                           "WHERE i.sequencial_nota_entrada = n.sequencial_nota_entrada)) "
+                           "FROM xelpa_mat.nota_entrada n WHERE n.chave_acesso_nfe = '%1'")
+                .arg(chave));
     }
 
     std::unique_ptr<TF_Nota_Entrada_Novo> form;
@@ -569,6 +658,59 @@ TEST_F(CaixaEntradaTest, GeneratingOpensTheNewestImporterOnTheDocument) {
     }
     EXPECT_FALSE(Ids().contains(kSalinas)) << "the saved document left the inbox";
     EXPECT_TRUE(Ids().contains(kPantanal));
+}
+
+// The clerk's whole road from the inbox: the document marked and generated, the date and category
+// typed on the newest importer (the company, its state and the key are the inbox's own), and
+// "&Importar": the invoice is booked with the document's key and XML, the editor opens on it, and
+// the document leaves the inbox.
+TEST_F(CaixaEntradaTest, AClerkBooksTheDocumentFromTheInboxThroughTheNewestImporter) {
+    CategoriaDoSal();
+    const QString chave = Chave(kSalinas);
+    AbreCaixa();
+    Marca(kSalinas);
+    QString aberta;
+    modals.Drive(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [&](QDialog& d) {
+        aberta = ImportaNaTela(static_cast<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo&>(d));
+    });
+    Clica(*form, QStringLiteral("b_importa_nota"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    NotaGeradaPorImportacao = false;
+    EXPECT_EQ(aberta, chave);
+    EXPECT_EQ(Contabilizada(chave), QStringLiteral("1|106|990501|t|t|1"));
+    EXPECT_FALSE(Ids().contains(kSalinas)) << "the booked document left the inbox";
+}
+
+// The same document through the company's fetch dialog: its key typed, the document manager
+// answers the XML, the newest importer opens and the clerk books it as from the inbox.
+TEST_F(CaixaEntradaTest, AClerkBooksTheDocumentFromTheFetchDialogThroughTheNewestImporter) {
+    CategoriaDoSal();
+    const QString chave = Chave(kSalinas);
+    testsupport::LoopbackHttpServer manager;
+    manager.Reply(
+        200,
+        Scalar(QStringLiteral("SELECT arquivo_xml FROM xelpa_fis.mde_xmlnfe WHERE chave = '%1'").arg(chave))
+            .toUtf8());
+    Sql(QStringLiteral(
+            "UPDATE xelpa_nfe.parametros SET xml_host = '127.0.0.1', xml_porta = '%1', xml_https = 0 "
+            "WHERE codigo_empresa = 1")
+            .arg(manager.Port()));
+    form = Abre(false);
+    QString aberta;
+    modals.Drive(QStringLiteral("F_Dados_XML_Novo"), [&](QDialog& d) {
+        auto& dlg = static_cast<TF_Dados_XML_Novo&>(d);
+        modals.Drive(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [&](QDialog& tela) {
+            aberta = ImportaNaTela(static_cast<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo&>(tela));
+        });
+        Digita(dlg, QStringLiteral("edt_ChaveAcesso"), chave);
+        Clica(dlg, QStringLiteral("B_Importa"));
+        dlg.B_Sair->click();
+    });
+    AbreDadosXml(form.get(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    NotaGeradaPorImportacao = false;
+    EXPECT_EQ(aberta, chave);
+    EXPECT_EQ(Contabilizada(chave), QStringLiteral("1|106|990501|t|t|1"));
 }
 
 // In production the recipient must be the company; in homologation a document addressed to

@@ -684,6 +684,37 @@ TEST_F(RegrasCabecalhoTest, AKeyMismatchIsAWarningCarriedBackWithoutAScreen) {
     }
 }
 
+// A key issued under the company's own lettered CNPJ (stored with its marks) agrees with the
+// company: the company's tax id is compared in its normal form, letters kept.
+TEST_F(RegrasCabecalhoTest, AKeyOfTheCompanysLetteredCnpjShowsNoDivergence) {
+    Executa(
+        QStringLiteral("UPDATE xelpa_fis.empresa SET cgc = '12.ABC.345/01DE-35' WHERE codigo_empresa = 1"));
+    const int chave = NovaNota(1, QStringLiteral("A"), false);
+    SemForm f(chave);
+    f.q.Edit();
+    FonteCabecalhoBanco fonte;
+    EXPECT_EQ(fonte.DocumentoEmpresa(1), QStringLiteral("12ABC34501DE35"));
+    const QString orgao =
+        Valor(QStringLiteral("SELECT codigo_orgao_sefaz FROM xelpa_mat.estado WHERE uf = '%1'")
+                  .arg(f.q.FieldByName(QStringLiteral("UF_CLIENTE_FORNECEDOR")).AsString()));
+    const QString base =
+        QStringLiteral("%1%2%3%4%5%6")
+            .arg(orgao.toInt(), 2, 10, QLatin1Char('0'))
+            .arg(
+                f.q.FieldByName(QStringLiteral("DATA_EMISSAO")).AsDateTime().toString(QStringLiteral("yyMM")))
+            .arg(QStringLiteral("12ABC34501DE35"))
+            .arg(55, 2, 10, QLatin1Char('0'))
+            .arg(f.q.FieldByName(QStringLiteral("SERIE")).AsInteger(), 3, 10, QLatin1Char('0'))
+            .arg(f.q.FieldByName(QStringLiteral("NOTA_ENTRADA")).AsInteger(), 9, 10, QLatin1Char('0')) +
+        QStringLiteral("112345678");
+    Poe(f.q, "CHAVE_ACESSO_NFE", base + DigitoChaveAcesso(base));
+    PerguntadorSemTela semTela;
+    const ResultadoCabecalho r =
+        RegrasCabecalhoNota(fonte, semTela).AntesDeGravar(f.q, EstadoSemTela(f.q, fonte));
+    EXPECT_TRUE(r.avisos.empty()) << (r.avisos.empty() ? "" : r.avisos[0].texto.toStdString());
+    EXPECT_FALSE(r.encontrouDivergencia);
+}
+
 // The Multi CT-e batch drives the register without a screen: nothing is shown, a question is
 // answered No, and every refusal raises the batch's heading with its own text on the next line.
 TEST_F(RegrasCabecalhoTest, TheBatchRunShowsNothingAndRaisesEachReason) {

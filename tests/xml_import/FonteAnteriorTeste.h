@@ -26,7 +26,7 @@ public:
 inline QByteArray NFeAnterior(const QString& versao, const QString& ide, const QString& emitente,
                               const QString& det = {}, const QString& transp = {}, const QString& cobr = {}) {
     return QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
-<nfeProc xmlns="http://www.portalfiscal.inf.br/nfe" versao="%1"><NFe><infNFe versao="%1" Id="NFe41101284613439000180550010000004881093997017">
+<nfeProc xmlns="http://www.portalfiscal.inf.br/nfe" versao="%1"><NFe><infNFe versao="%1" Id="NFe41101284613439000180550010000004881093997016">
 <ide><mod>55</mod><serie>2</serie><nNF>4321</nNF>%2</ide><emit>%3</emit><dest><CNPJ>04428897000100</CNPJ></dest>%4
 <total><ICMSTot><vProd>100.00</vProd><vDesc>0.00</vDesc><vIPI>5.00</vIPI><vFrete>0.00</vFrete><vST>0.00</vST><vOutro>0.00</vOutro><vNF>105.00</vNF></ICMSTot></total>
 <transp>%5</transp>%6</infNFe></NFe></nfeProc>)")

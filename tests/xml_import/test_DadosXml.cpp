@@ -565,6 +565,51 @@ TEST_F(DadosXmlTest, GeracoesAnterioresAbremSuasTelas) {
     EXPECT_EQ(kRecursoIndisponivel, kRecursoIndisponivelTexto);
 }
 
+// A document of an older version whose access key fails its check digit is refused in the dialog's
+// error box before any older screen opens: the NF-e 3.10 the manager answers, the CT-e 2.00 of a file.
+TEST_F(DadosXmlTest, GeracoesAnterioresRecusamChaveComDigitoErrado) {
+    Sql(QStringLiteral(
+        "insert into xelpa_ven.entidade (id_entidade, codigo_entidade, nome, cpf_cnpj, uf) values "
+        "(990204, 990204, 'Papelaria', '84613439000180', 'RO'), "
+        "(990205, 990205, 'Transportadora', '79569018000169', 'PR')"));
+    QByteArray nfe = Fixture("11101284613439000180550010000004881093997017-nfeProt.xml");
+    nfe.replace("NFe11101284613439000180550010000004881093997017",
+                "NFe11101284613439000180550010000004881093997010");
+    manager.Reply(200, nfe);
+    QTemporaryDir pasta;
+    QFile cte(pasta.filePath(QStringLiteral("cte200.xml")));
+    ASSERT_TRUE(cte.open(QIODevice::WriteOnly));
+    cte.write(Fixture("cte-2.00-hom-prot-canc.xml")
+                  .replace("CTe41160379569018000169570010000010031820538334",
+                           "CTe41160379569018000169570010000010031820538330"));
+    cte.close();
+    Abre([&](TF_Dados_XML_Novo& dlg) {
+        dialogs.ExpectAny().ExpectAny(); // the box, then the module's error display
+        ImportaNFe(dlg, kChave);
+        ASSERT_GE(dialogs.Messages().size(), 2);
+        ui::Message caixa = dialogs.Messages()[dialogs.Messages().size() - 2];
+        EXPECT_EQ(caixa.caption, QStringLiteral("Erro ao importar XML"));
+        EXPECT_TRUE(caixa.text.contains(
+            QStringLiteral("A chave de acesso do XML (11101284613439000180550010000004881093997010) não é "
+                           "válida: Chave de Acesso Inválida!")))
+            << caixa.text.toStdString();
+
+        EscolheCTe(dlg, false);
+        dialogs.ExpectAny().ExpectAny();
+        testsupport::Digita(dlg, QStringLiteral("edt_ChaveAcesso"), cte.fileName());
+        testsupport::Clica(dlg, QStringLiteral("B_Importa"));
+        ASSERT_GE(dialogs.Messages().size(), 4);
+        caixa = dialogs.Messages()[dialogs.Messages().size() - 2];
+        EXPECT_EQ(caixa.caption, QStringLiteral("Erro ao Recuperar XML do Cte! "));
+        EXPECT_TRUE(caixa.text.contains(
+            QStringLiteral("A chave de acesso do XML (41160379569018000169570010000010031820538330) não é "
+                           "válida")))
+            << caixa.text.toStdString();
+        dlg.B_Sair->click();
+    });
+    EXPECT_EQ(modais.Opened(), QStringList{QStringLiteral("F_Dados_XML_Novo")}); // no older screen
+}
+
 // The second generation from the fetch dialog as the clerk drives it, with automatic entry taxes: the
 // entry date typed and the category left, each item of the NF-e 3.10 takes the codes of the entry tax
 // rules written for the supplier's state and the company's (the dialog hands the importer the

@@ -259,7 +259,7 @@ TEST_F(Geracao1Test, SegundaImportacaoDaChave) {
               QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema"
                              "\rDocumento: 4321\rData Entrada: ") +
                   QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) +
-                  QStringLiteral("\rChave de Acesso: 41101284613439000180550010000004881093997017"));
+                  QStringLiteral("\rChave de Acesso: 41101284613439000180550010000004881093997016"));
     EXPECT_EQ(Notas(), 1);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from xelpa_mat.material_fornecedor")), fornecedores);
 }
@@ -378,7 +378,7 @@ TEST_F(Geracao1Test, ParametroCtePorItem) {
     QByteArray segundo = CTeComComponentes(
         Geracao::Primeira, QStringLiteral("<Comp><xNome>frete PESO</xNome><vComp>110.00</vComp></Comp>"));
     segundo.replace("CTe41160379569018000169570010000010031820538334",
-                    "CTe41160379569018000169570010000010041820538335");
+                    "CTe41160379569018000169570010000010041820538331");
     ImportadorAnterior& j = Carrega(segundo, "CTE", categoria);
     EXPECT_EQ(j.RxMemoryData.FieldByName(QStringLiteral("ProdutoPara")).AsString(), "990104");
     Sucesso();

@@ -74,6 +74,19 @@ TEST_F(ImportadorAnteriorTest, LayoutsDeCadaGeracao) {
     const QByteArray cte104 = Fixture("cte-1.04-0008.xml");
     const QByteArray cte200 = Fixture("cte-2.00-hom-prot-canc.xml");
     const QByteArray cte300 = Fixture("cte-3.00-hom-com-prot.xml");
+    // The same documents with the last digit of their key changed: the check digit fails.
+    const auto digitoErrado = [](QByteArray xml, const char* prefixo, const QByteArray& chave) {
+        const QByteArray errada = chave.left(43) + (chave.endsWith('0') ? "1" : "0");
+        return xml.replace(prefixo + chave, prefixo + errada);
+    };
+    const QByteArray nfe200Errada =
+        digitoErrado(nfe200, "NFe", "35101158716523000119550010000000011003000000");
+    const QByteArray nfe310Errada =
+        digitoErrado(nfe310, "NFe", "11101284613439000180550010000004881093997017");
+    const QByteArray cte104Errada =
+        digitoErrado(cte104, "CTe", "51121006145774000197570010000000131004100705");
+    const QByteArray cte200Errada =
+        digitoErrado(cte200, "CTe", "41160379569018000169570010000010031820538334");
     const struct {
         Geracao geracao;
         const QByteArray* xml;
@@ -94,6 +107,16 @@ TEST_F(ImportadorAnteriorTest, LayoutsDeCadaGeracao) {
         {Geracao::Segunda, &cte104, "CTE",
          "Apenas permitidas versões 2.0 e 2.00 do layout do CTe! Versão do documento: 1.04"},
         {Geracao::Segunda, &nfe310, "CTE", "O XML não é um CT-e"}, // the kind named is checked
+        // The key by the register's own rule, as the newest importer checks it.
+        {Geracao::Primeira, &nfe200Errada, "NFE",
+         "A chave de acesso do XML (35101158716523000119550010000000011003000001) não é válida: Chave "
+         "de Acesso Inválida!"},
+        {Geracao::Primeira, &cte104Errada, "CTE",
+         "A chave de acesso do XML (51121006145774000197570010000000131004100700) não é válida"},
+        {Geracao::Segunda, &nfe310Errada, "NFE",
+         "A chave de acesso do XML (11101284613439000180550010000004881093997010) não é válida"},
+        {Geracao::Segunda, &cte200Errada, "CTE",
+         "A chave de acesso do XML (41160379569018000169570010000010031820538330) não é válida"},
     };
     for (const auto& c : casos) {
         ImportadorAnterior imp(c.geracao, fonte, anterior);
