@@ -512,6 +512,29 @@ TEST_F(ProdutorTest, ANewProducerNoteFollowsItsModelAndItsKeyMustCarryTheProduce
               QStringLiteral("P/4/NFP/4321/1/%1").arg(propriedade.toString()));
 }
 
+// The entity's tax id is compared and shown as every tax id is: a lettered CNPJ keeps its letters.
+TEST_F(ProdutorTest, AProducersLetteredCnpjIsComparedWithItsLetters) {
+    Sql(QStringLiteral("UPDATE xelpa_pec.propriedade_rural SET id_pecuarista = NULL, cnpj_propriedade = "
+                       "'12.ABC.345/01DE-35' WHERE id_propriedade_rural = %1")
+            .arg(propriedade.toString()));
+    const int nota = Nota("NP");
+    Adiciona(nota, [&](Dialogo& dlg, db::DataSet& q) {
+        Campo(q, "NP_MODELO_DOCUMENTO_FISCAL", 5);
+        dlg.DBLookupComboBox1Exit();
+        Campo(q, "CODIGO_ENTIDADE", produtor);
+        dlg.DBEdit2Exit();
+        Campo(q, "NUMERO_DOCUMENTO", QStringLiteral("4321"));
+        Campo(q, "SERIE", QStringLiteral("1"));
+        const QString outro = QStringLiteral("99888777000166");
+        Campo(q, "CHAVE_ACESSO",
+              QStringLiteral("412603") + outro + QStringLiteral("550010000043211000043210"));
+        Recusa(dlg, QStringLiteral("O CNPJ ") + outro +
+                        QStringLiteral(" informado na chave de acesso diverge do CNPJ cadastrado na Propriedade "
+                                       "rural ou Entidade 12ABC34501DE35 !"));
+    });
+    EXPECT_EQ(Linhas(nota), QString());
+}
+
 TEST_F(DocumentosTest, PicturesOfTheTabAndTheRowDialog) {
     const int nota = Nota();
     const auto e = Entradas(nota, 1);

@@ -530,7 +530,8 @@ SELECT E.ID_ENTIDADE
     for (const auto& [campoNota, mensagem] : obrigatorios)
         if (vazio(F(q, campoNota)))
             recusa(QString::fromUtf8(mensagem));
-    // The key of an NF-e carries the document number of the property (or of its producer).
+    // The key of an NF-e carries the document number of the property (or of its producer), compared
+    // as every tax id is: marks taken out, a lettered CNPJ with its letters.
     if (F(q, "ESPECIE").AsString() != QLatin1String("NFe"))
         return;
     const QString chave = F(q, "CHAVE_ACESSO").AsString();
@@ -539,8 +540,9 @@ SELECT E.ID_ENTIDADE
     auto propriedade =
         AbreConsulta(QStringLiteral(R"(
 SELECT NVL(UF.CODIGO_ORGAO_SEFAZ, 0) CODIGO_UF,
-       COALESCE(P.CNPJ_PROPRIEDADE, CASE WHEN NVL(PC.POSSUI_CNPJ, 0) = 0 THEN PC.CPF_CNPJ ELSE PC.CNPJ END,
-                XELPA.SO_NUMERO(E.CPF_CNPJ)) DOCUMENTO
+       XELPA.NORMALIZA_DOCUMENTO(COALESCE(P.CNPJ_PROPRIEDADE,
+                                          CASE WHEN NVL(PC.POSSUI_CNPJ, 0) = 0 THEN PC.CPF_CNPJ ELSE PC.CNPJ END,
+                                          E.CPF_CNPJ)) DOCUMENTO
   FROM XELPA_PEC.PROPRIEDADE_RURAL P
   LEFT JOIN XELPA_FIN.CEP CP ON CP.CEP = P.CEP
   LEFT JOIN XELPA_FIN.CIDADE CI ON CI.ID_CIDADE = CP.CODIGO_CIDADE
