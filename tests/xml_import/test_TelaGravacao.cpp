@@ -5,6 +5,7 @@
 #include "FonteTeste.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 #include "support/DemoFixture.h"
+#include "support/FormDriver.h"
 #include "support/TestOutput.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
@@ -12,6 +13,7 @@
 
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -53,10 +55,11 @@ TEST_F(TelaGravacaoTest, ImportarAbreOEditorNaNovaNota) {
     i.nChaveAcesso = QStringLiteral("42220575277525000178550030000292481295366801");
     form->ExecutaWS(xml_import_teste::Fixture("42220575277525000178550030000292481295366801-procNFe.xml"),
                     QStringLiteral("NFE"));
-    form->setWindowState(Qt::WindowNoState);
-    form->resize(1366, 768);
-    form->show();
-    form->edt_Data->setDate(QDate::currentDate());
+    testsupport::MostraAtiva(*form);
+    // The entry date typed as a clerk types it.
+    form->edt_Data->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(form->edt_Data, QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
+    QTest::keyClick(form->edt_Data, Qt::Key_Tab);
     form->edt_CategoriaEntrada->setText(QStringLiteral("990101"));
     EXPECT_TRUE(form->B_Grava->isEnabled());
     EXPECT_TRUE(testsupport::SavePicture(*form, QStringLiteral("xml_import"),
@@ -70,7 +73,6 @@ TEST_F(TelaGravacaoTest, ImportarAbreOEditorNaNovaNota) {
         EXPECT_EQ(editor->SequenceNotaEntradaImportacao.toDouble(),
                   lista->Q_Nota_Entrada->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).AsFloat());
         EXPECT_TRUE(xelpa::NotaGeradaPorImportacao);
-        editor->resize(1366, 768);
         EXPECT_TRUE(testsupport::SavePicture(*editor, QStringLiteral("xml_import"),
                                              QStringLiteral("editor_nota_importada_1366x768.png")));
         if (lista->Q_Nota_Entrada->Modified())
