@@ -225,8 +225,8 @@ TEST_F(PesquisaTest, Global5ColumnsAreAsWideAsWhatTheyShow) {
     const auto confere = [&] {
         const int nome = f.DBGrid1->ColumnByField(QStringLiteral("NOME"));
         ASSERT_GE(nome, 0);
-        const int largura = f.DBGrid1->fontMetrics().horizontalAdvance(
-            QStringLiteral("Cooperativa Agroindustrial Sul"));
+        const int largura =
+            f.DBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("Cooperativa Agroindustrial Sul"));
         EXPECT_GE(f.DBGrid1->columnWidth(nome), largura);
     };
     modals.Drive([&](QDialog&) {

@@ -880,6 +880,15 @@ TEST_F(CaixaEntradaTest, EveryDocumentOfTheDemoInboxBecomesABookedInvoice) {
             for (const auto& item : c.materiais)
                 testsupport::DigitaNaCelula(grade, linhaDe(QLatin1String(item.de)), "ProdutoPara",
                                             QLatin1String(item.material));
+            if (!c.materiais.isEmpty()) {
+                // Esc after typing asks first; No keeps the importer with what was typed.
+                dialogs.Expect(
+                    QStringLiteral(
+                        "Os dados informados na importação serão perdidos. Deseja realmente sair?"),
+                    ui::mrNo);
+                QTest::keyClick(&tela, Qt::Key_Escape);
+                EXPECT_TRUE(tela.isVisible());
+            }
             dialogs.ExpectContaining(QStringLiteral(" - Dados Importados com sucesso."));
             modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog& editor) {
                 if (form->Q_Nota_Entrada->Modified())
