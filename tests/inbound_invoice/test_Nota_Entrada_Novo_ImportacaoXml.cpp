@@ -8,6 +8,7 @@
 #include "framework/U_XELPA_Controles.h"
 #include "inbound_invoice/ImportadorDocumentoRecebido.h"
 #include "inbound_invoice/U_HistoricoManifesto.h"
+#include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "inbound_invoice/U_Notas_Destinadas_Mde.h"
 #include "platform/ui/DBGrid.h"
 #include "support/FormDriver.h"
@@ -74,7 +75,6 @@ protected:
     // The register shown on its inbox tab, searched as the tab change searches it.
     void AbreCaixa() {
         form = Abre();
-        form->resize(1366, 740);
         form->pgPrincipal->setCurrentWidget(form->tsImportacaoXML);
         QTest::qWait(10);
     }
@@ -557,7 +557,6 @@ TEST_F(CaixaEntradaTest, GeneratingOpensTheNewestImporterOnTheDocument) {
             }
             EXPECT_GT(imp.codFornec, 0) << "the issuer's supplier was found by its formatted tax id";
             if (c.id == kSalinas) {
-                d.resize(1366, 740);
                 testsupport::SavePicture(d, QStringLiteral("inbound_invoice"),
                                          QStringLiteral("caixa_importador_nfe.png"));
                 // The save is the importer's: here it is as if it had written the invoice.
@@ -813,6 +812,121 @@ TEST_F(CaixaEntradaTest, TheExcelExportWritesTheListAsShown) {
          {"Nome Emitente", "Chave", "Frigotrans Logística Frigorificada Ltda", "Desacordo"})
         EXPECT_TRUE(textos.contains(QString::fromUtf8(esperado))) << esperado;
     EXPECT_FALSE(textos.contains(QStringLiteral("Sim/Confirmado"))) << "hidden columns stay out";
+}
+
+// The documents of the demo's morning whose XML is stored or held by the manager (not cancelled,
+// no disagreement sent; but for those of direct-application items, whose cost distribution is
+// typed by hand) become booked invoices the way a clerk takes them: checked on the inbox,
+// "&Gerar Nota Entrada", in the importer the entry date and the category typed, the material typed
+// for each item no mapping remembers, "&Importar", the editor closed. The NF-e go first, so the
+// CT-e find the invoices of the goods they carried.
+TEST_F(CaixaEntradaTest, EveryDocumentOfTheDemoInboxBecomesABookedInvoice) {
+    struct Caso {
+        int id;
+        int empresa;
+        const char* categoria;
+        // The material typed for each supplier's code no mapping remembers.
+        struct Item {
+            const char* de;
+            const char* material;
+        };
+        QList<Item> materiais = {};
+        bool buscaXml = false; // the manager holds the XML: "Forçar download" first
+    };
+    const Caso casos[] = {
+        {kSalinas, 1, "5"},
+        {kEmbalagens, 1, "4"},
+        {kQuimica, 1, "5", {{"QH-0450", "3003"}, {"QH-0712", "3004"}}, true},
+        {kFrigotrans, 1, "9"},
+        {kPantanal, 1, "9"},
+        {kMultiCteComplementar, 1, "9"},
+        {kEmpresa2Nfe, 2, "5"},
+        {kEmpresa3, 3, "5", {{"CG-TOSC", "3002"}}},
+    };
+    int empresa = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.id);
+        if (c.empresa != empresa) {
+            empresa = c.empresa;
+            form.reset();
+            Sessao(empresa, QStringLiteral("XELPA_DEMO"));
+            AbreCaixa();
+        }
+        const QString chave = Chave(c.id);
+        if (c.buscaXml) {
+            Posiciona(c.id);
+            Clica(*form, QStringLiteral("btnForcarDownloadXML"));
+        }
+        Clica(*form, QStringLiteral("b_DesmarcarTodos"));
+        Marca(c.id);
+        modals.Drive(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [&](QDialog& d) {
+            auto& tela = static_cast<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo&>(d);
+            testsupport::MostraAtiva(tela);
+            tela.edt_Data->setFocus(Qt::OtherFocusReason);
+            QTest::keyClicks(tela.edt_Data, QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
+            QTest::keyClick(tela.edt_Data, Qt::Key_Tab);
+            EXPECT_EQ(tela.edt_Data->date(), QDate::currentDate());
+            testsupport::Digita(tela, QStringLiteral("edt_CategoriaEntrada"), QLatin1String(c.categoria));
+            QTest::keyClick(tela.edt_CategoriaEntrada, Qt::Key_Tab);
+            ui::DBGrid& grade = *tela.cxGrid1DBBandedTableView1;
+            const auto linhaDe = [&](const QString& de) {
+                for (int r = 0; r < grade.model()->rowCount(); ++r)
+                    if (grade.model()->index(r, grade.ColumnByField(QStringLiteral("ProdutoDe"))).data() ==
+                        de)
+                        return r;
+                ADD_FAILURE() << de.toStdString();
+                return 0;
+            };
+            if (c.id == kQuimica) {
+                // Neither item has its material: the first cell to fill is in view, "&Importar"
+                // names both at once and goes back to the first.
+                EXPECT_EQ(grade.Column(grade.currentIndex().column()).fieldName, "ProdutoPara");
+                EXPECT_TRUE(testsupport::SavePicture(tela, QStringLiteral("inbound_invoice"),
+                                                     QStringLiteral("caixa_importador_sem_material.png")));
+                dialogs.Expect(QStringLiteral("Existem campos Para que devem ser informados:\n"
+                                              "Item 1 (QH-0450): Material\nItem 2 (QH-0712): Material"));
+                tela.B_Grava->click();
+                EXPECT_EQ(grade.currentIndex().row(), linhaDe(QStringLiteral("QH-0450")));
+                EXPECT_EQ(grade.Column(grade.currentIndex().column()).fieldName, "ProdutoPara");
+            }
+            for (const auto& item : c.materiais)
+                testsupport::DigitaNaCelula(grade, linhaDe(QLatin1String(item.de)), "ProdutoPara",
+                                            QLatin1String(item.material));
+            if (!c.materiais.isEmpty()) {
+                // Esc after typing asks first; No keeps the importer with what was typed.
+                dialogs.Expect(
+                    QStringLiteral(
+                        "Os dados informados na importação serão perdidos. Deseja realmente sair?"),
+                    ui::mrNo);
+                QTest::keyClick(&tela, Qt::Key_Escape);
+                EXPECT_TRUE(tela.isVisible());
+            }
+            dialogs.ExpectContaining(QStringLiteral(" - Dados Importados com sucesso."));
+            modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog& editor) {
+                if (form->Q_Nota_Entrada->Modified())
+                    dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+                Clica(editor, QStringLiteral("B_Sair"));
+            });
+            tela.B_Grava->click();
+        });
+        Clica(*form, QStringLiteral("b_importa_nota"));
+        EXPECT_TRUE(form->redtResultado->toPlainText().isEmpty())
+            << form->redtResultado->toPlainText().toStdString();
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(situacao, ',') FROM xelpa_mat.nota_entrada "
+                                        "WHERE chave_acesso_nfe = '%1' AND codigo_empresa = %2")
+                             .arg(chave)
+                             .arg(c.empresa)),
+                  QStringLiteral("F"))
+            << "one booked invoice of the document";
+        EXPECT_FALSE(Ids().contains(c.id)) << "the document left the inbox";
+        // The invoices' list is the search of the screen again (closed ones shown now), on the new one.
+        db::Query& notas = *form->Q_Nota_Entrada;
+        EXPECT_GT(Chaves(notas).size(), 1) << "the list with its filters";
+        EXPECT_EQ(notas.FieldByName(QStringLiteral("CHAVE_ACESSO_NFE")).AsString(), chave);
+        EXPECT_TRUE(form->CkbFechadas->isChecked());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        NotaGeradaPorImportacao = false;
+    }
 }
 
 TEST_F(CaixaEntradaTest, PictureOfTheInboxOnTheDemo) {

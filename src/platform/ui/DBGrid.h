@@ -107,6 +107,7 @@ private:
     std::optional<bool> m_footerVisible;
     bool m_syncing = false;
     bool m_applying = false;
+    int m_columnBeforeReset = -1;
     bool m_inGeometry = false;
 };
 
