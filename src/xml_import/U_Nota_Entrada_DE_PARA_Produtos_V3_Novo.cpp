@@ -395,13 +395,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaGrades() {
     ui::DBGrid* itens = cxGrid1DBBandedTableView1;
     auto* botoesItens = new ColunaComBotao(
         itens,
-        [this](const QModelIndex& cell, bool f3) {
-            const QString campo = cxGrid1DBBandedTableView1->Column(cell.column()).fieldName;
-            xml_import::GradeItensXml& r = m_importador->Itens();
-            if (f3)
-                r.TeclaF3(campo);
-            else
-                r.BotaoDaColuna(campo);
+        // F3 is the button's key, on a CT-e's row as on an NF-e's.
+        [this](const QModelIndex& cell, bool) {
+            m_importador->Itens().BotaoDaColuna(cxGrid1DBBandedTableView1->Column(cell.column()).fieldName);
         },
         // A material typed into the grid applies every row's material again, once the edit has ended.
         [this](const QModelIndex& cell, const QString& texto) {
