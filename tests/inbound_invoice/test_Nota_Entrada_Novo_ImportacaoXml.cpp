@@ -815,10 +815,10 @@ TEST_F(CaixaEntradaTest, TheExcelExportWritesTheListAsShown) {
 }
 
 // The documents of the demo's morning whose XML is stored or held by the manager (not cancelled,
-// no disagreement sent; but for those of direct-application items, whose cost distribution is
-// typed by hand) become booked invoices the way a clerk takes them: checked on the inbox,
+// no disagreement sent) become booked invoices the way a clerk takes them: checked on the inbox,
 // "&Gerar Nota Entrada", in the importer the entry date and the category typed, the material typed
-// for each item no mapping remembers, "&Importar", the editor closed. The NF-e go first, so the
+// for each item no mapping remembers, the cost distribution of each item of direct application
+// typed, "&Importar", the editor closed. The NF-e go first, so the
 // CT-e find the invoices of the goods they carried.
 TEST_F(CaixaEntradaTest, EveryDocumentOfTheDemoInboxBecomesABookedInvoice) {
     struct Caso {
@@ -832,11 +832,26 @@ TEST_F(CaixaEntradaTest, EveryDocumentOfTheDemoInboxBecomesABookedInvoice) {
         };
         QList<Item> materiais = {};
         bool buscaXml = false; // the manager holds the XML: "Forçar download" first
+        // The cost distribution typed for each item of direct application: its whole net value on
+        // one account and cost object.
+        struct Rateio {
+            const char* de;
+            const char* conta;
+            const char* objeto;
+        };
+        QList<Rateio> distribuicao = {};
     };
     const Caso casos[] = {
         {kSalinas, 1, "5"},
         {kEmbalagens, 1, "4"},
         {kQuimica, 1, "5", {{"QH-0450", "3003"}, {"QH-0712", "3004"}}, true},
+        {kEpi,
+         1,
+         "6",
+         {{"LUV-NIT-M", "4001"}, {"BOT-PVC-40", "4002"}},
+         true,
+         {{"LUV-NIT-M", "31104", "2"}, {"BOT-PVC-40", "31104", "7"}}},
+        {kSemanaPassada, 1, "15", {{"LAM-SC16", "5103"}}, false, {{"LAM-SC16", "31106", "9"}}},
         {kFrigotrans, 1, "9"},
         {kPantanal, 1, "9"},
         {kMultiCteComplementar, 1, "9"},
@@ -852,6 +867,13 @@ TEST_F(CaixaEntradaTest, EveryDocumentOfTheDemoInboxBecomesABookedInvoice) {
             Sessao(empresa, QStringLiteral("XELPA_DEMO"));
             AbreCaixa();
         }
+        // Last week's document: the clerk widens the period first, and narrows it again after.
+        const auto periodo = [&](int dias) {
+            form->cxDataInicial->setDate(QDate::currentDate().addDays(-dias));
+            Clica(*form, QStringLiteral("btnLocaliza"));
+        };
+        if (c.id == kSemanaPassada)
+            periodo(7);
         const QString chave = Chave(c.id);
         if (c.buscaXml) {
             Posiciona(c.id);
@@ -892,6 +914,32 @@ TEST_F(CaixaEntradaTest, EveryDocumentOfTheDemoInboxBecomesABookedInvoice) {
             for (const auto& item : c.materiais)
                 testsupport::DigitaNaCelula(grade, linhaDe(QLatin1String(item.de)), "ProdutoPara",
                                             QLatin1String(item.material));
+            // Each item of direct application clicked, its distribution row added and typed: the
+            // item's net value, the account, the cost object.
+            ui::DBGrid& distribuicao = *tela.cxGridDBDistribuicaoFinanceira;
+            db::MemDataSet& itens = tela.Importador().RxMemoryData;
+            for (const auto& r : c.distribuicao) {
+                SCOPED_TRACE(r.de);
+                ASSERT_TRUE(itens.Locate(QStringLiteral("ProdutoDe"), QLatin1String(r.de)));
+                ClicaCelula(grade, grade.model()->index(itens.CurrentRow(),
+                                                        grade.ColumnByField(QStringLiteral("ProdutoDe"))));
+                ASSERT_EQ(itens.FieldByName(QStringLiteral("ProdutoDe")).AsString(), QLatin1String(r.de));
+                EXPECT_TRUE(tela.GBDistribuicao->isVisible());
+                EXPECT_EQ(distribuicao.model()->rowCount(), 0) << "the other item's rows are not shown";
+                tela.BIncluirDistribuicao->click();
+                const int nova = distribuicao.currentIndex().row();
+                const core::Decimal valor = itens.FieldByName(QStringLiteral("ProdutoValorLiquido")).AsBCD();
+                testsupport::DigitaNaCelula(distribuicao, nova, "Valor",
+                                            valor.ToString().replace(QLatin1Char('.'), QLatin1Char(',')));
+                testsupport::DigitaNaCelula(distribuicao, nova, "CodigoContaContabil",
+                                            QLatin1String(r.conta));
+                testsupport::DigitaNaCelula(distribuicao, nova, "CodigoObjetoCusto", QLatin1String(r.objeto));
+                db::MemDataSet& linhas = tela.Importador().RxMDistribuicaoCusto;
+                EXPECT_EQ(linhas.FieldByName(QStringLiteral("Valor")).AsBCD(), valor);
+                EXPECT_EQ(linhas.FieldByName(QStringLiteral("CodigoContaContabil")).AsString(),
+                          QLatin1String(r.conta));
+                EXPECT_FALSE(linhas.FieldByName(QStringLiteral("ObjetoCusto")).AsString().isEmpty());
+            }
             if (!c.materiais.isEmpty()) {
                 // Esc after typing asks first; No keeps the importer with what was typed.
                 dialogs.Expect(
@@ -926,6 +974,8 @@ TEST_F(CaixaEntradaTest, EveryDocumentOfTheDemoInboxBecomesABookedInvoice) {
         EXPECT_TRUE(form->CkbFechadas->isChecked());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         NotaGeradaPorImportacao = false;
+        if (c.id == kSemanaPassada)
+            periodo(0);
     }
 }
 
