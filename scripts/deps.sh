@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6sql6-psql libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6sql6-psql libgl-dev qt6-translations-l10n
   libpq-dev postgresql-15 postgresql-15-orafce postgresql-contrib
   libcurl4-openssl-dev libssl-dev libpugixml-dev nlohmann-json3-dev libxlsxwriter-dev libqpdf-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -202,8 +202,20 @@ QVariant PesquisaBase::valorColuna(int coluna) const {
 
 void PesquisaBase::Shown() {
     m_mostrando = true;
+    if (colunasPeloConteudo)
+        ajustaColunas();
     BaseForm::Shown();
     m_mostrando = false;
+}
+
+void PesquisaBase::ajustaColunas() {
+    // Each column as wide as the values the grid shows and its caption; none takes more than half
+    // of the grid, so that the others stay in view.
+    DBGrid1->resizeColumnsToContents();
+    const int limite = std::max(DBGrid1->viewport()->width() / 2, 240);
+    for (int c = 0; c < DBGrid1->ColumnCount(); ++c)
+        if (DBGrid1->columnWidth(c) > limite)
+            DBGrid1->setColumnWidth(c, limite);
 }
 
 void PesquisaBase::clicaOK() {

@@ -122,6 +122,10 @@ protected:
     // closes only once it is up).
     void clicaOK();
     void Shown() override;
+    // The grid's columns sized to what they show: when the dialog shows (unless the heir has its
+    // own widths) and after each search that sets the columns again.
+    void ajustaColunas();
+    bool colunasPeloConteudo = true;
 
     // The search item and the search box's Enter: run the search (the search box's item then
     // focuses the grid).

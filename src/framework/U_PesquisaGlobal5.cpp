@@ -108,6 +108,7 @@ QVariant PesquisaGlobal5(const QString& sql, const QVariantMap& valores, int res
 
 void TF_PesquisaGlobal5::QueryAfterOpen() {
     escondeRowid(*DBGrid1, *Query);
+    ajustaColunas();
 }
 
 void TF_PesquisaGlobal5::B_LocalizaClick() {

@@ -38,6 +38,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     : PesquisaLocalizaBase(parent, QStringLiteral("F_PesquisaGlobal5Report")) {
     Ui::TF_PesquisaGlobal5Report tela;
     SetupClient(tela);
+    // Its columns take the widths its own rule gives them.
+    colunasPeloConteudo = false;
     Panel1 = tela.Panel1;
     Panel3 = tela.Panel3;
     Panel4 = tela.Panel4;

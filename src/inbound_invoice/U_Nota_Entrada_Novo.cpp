@@ -212,16 +212,8 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
                                          {.campo = "MDE", .visivel = false},
                                      });
     view_NotasEntrada->SetOnCustomDraw([this](int row, int, ui::CellStyle& style) {
-        const QString situacao = view_NotasEntrada->Value(row, QStringLiteral("SITUACAO")).toString();
-        const QCheckBox* origem = situacao == QLatin1String("D")   ? CkbDivergentes
-                                  : situacao == QLatin1String("A") ? CkbAbertas
-                                  : situacao == QLatin1String("F") ? CkbFechadas
-                                  : situacao == QLatin1String("V") ? CkbAdvertencia
-                                  : situacao == QLatin1String("C") ? CkbCanceladas
-                                  : situacao == QLatin1String("R") ? CkbDenegadas
-                                  : situacao == QLatin1String("O") ? ChkAgAnalise
-                                  : situacao == QLatin1String("L") ? ChkAnalisado
-                                                                   : nullptr;
+        const QCheckBox* origem =
+            caixaDaSituacao(view_NotasEntrada->Value(row, QStringLiteral("SITUACAO")).toString());
         style.foreground = origem ? origem->palette().color(QPalette::WindowText) : QColor(Qt::black);
     });
     Grid = view_NotasEntrada;
@@ -492,6 +484,28 @@ void TF_Nota_Entrada_Novo::AbreNotaImportada(double empresa, double nota, bool d
     // The import ends when the editor on its invoice is left, however it is left.
     const auto fim = qScopeGuard([this] { EsqueceImportacao(); });
     alteraNotaAtual(true, divergencia);
+    // Once the editor closes the list is the search the screen holds again, on the new invoice; a
+    // state the filters hide is shown too (its box checked), so the new invoice is in the list.
+    const QString situacao = q.FieldByName(QStringLiteral("SITUACAO")).AsString();
+    localizaNotas();
+    if (q.Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), nota))
+        return;
+    if (QCheckBox* caixa = caixaDaSituacao(situacao); caixa && !caixa->isChecked()) {
+        caixa->setChecked(true);
+        localizaNotas();
+        q.Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), nota);
+    }
+}
+
+QCheckBox* TF_Nota_Entrada_Novo::caixaDaSituacao(const QString& situacao) const {
+    const std::pair<const char*, QCheckBox*> caixas[] = {
+        {"D", CkbDivergentes}, {"A", CkbAbertas},   {"F", CkbFechadas},  {"V", CkbAdvertencia},
+        {"C", CkbCanceladas},  {"R", CkbDenegadas}, {"O", ChkAgAnalise}, {"L", ChkAnalisado},
+    };
+    for (const auto& [letra, caixa] : caixas)
+        if (situacao == QLatin1String(letra))
+            return caixa;
+    return nullptr;
 }
 
 void TF_Nota_Entrada_Novo::EsqueceImportacao() {
@@ -683,6 +697,10 @@ void TF_Nota_Entrada_Novo::btnLocalizaClick() {
         localizaMultiCte();
         return;
     }
+    localizaNotas();
+}
+
+void TF_Nota_Entrada_Novo::localizaNotas() {
     db::Query& q = *Q_Nota_Entrada;
     const CondicaoDaPesquisa c = condicaoDaPesquisa(&colunaPesquisa);
 
@@ -708,6 +726,8 @@ void TF_Nota_Entrada_Novo::btnLocalizaClick() {
         mostradas.emplace_back(letra, porChave || caixa->isChecked());
     q.ParamByName(QStringLiteral("SITUACOES")).SetAsString(listaSituacoes(mostradas));
     q.ParamByName(QStringLiteral("CHAVE")).SetAsFloat(0);
+    // Any invoice: an imported one opened alone (AbreNotaImportada) leaves the list's search.
+    q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).Clear();
     const QDate hoje = QDate::currentDate();
     q.ParamByName(QStringLiteral("DATA_INICIAL"))
         .SetAsDate(DataInicialEd->date().isValid() ? DataInicialEd->date() : hoje);

@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <memory>
 
+class QCheckBox;
 class QColor;
 class QDateEdit;
 class QWidget;
@@ -235,6 +236,11 @@ private:
     // the search bar's condition on the tab's columns, the selected company, the emission period.
     void preparaPesquisaDaAba(db::Query& q, const QString& sql, QString (*coluna)(const QString& campo),
                               const QDateEdit& inicial, const QDateEdit& final);
+
+    // The invoices' search with the screen's filters (period, states, search bar, company).
+    void localizaNotas();
+    // The filter box of an invoice state (its letter); nullptr for another letter.
+    QCheckBox* caixaDaSituacao(const QString& situacao) const;
 
     // The inbox (U_Nota_Entrada_Novo_ImportacaoXml.cpp).
     void criaImportacaoXml();

@@ -7,6 +7,7 @@
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "payables/PortaEditorNota.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/QtTranslations.h"
 #include "printing/ExportacoesImpressao.h"
 #include "shell/ModuleInterface.h"
 #include "shell/Reconexao.h"
@@ -21,6 +22,8 @@ namespace {
 __attribute__((constructor)) void moduleLoaded() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
+    // The module's screens speak Portuguese, Qt's own dialogs and calendars too.
+    ui::InstallQtTranslations();
     shell::SetRegisterFactory([](QWidget* owner) { return new xelpa::TF_Nota_Entrada_Novo(owner); });
     // The register's inbox reaches the newest importer, whose library builds on the register's rules.
     xelpa::DefinePortaImportador(xelpa::PortaImportadorCaixaEntrada());

@@ -42,6 +42,8 @@ TF_Erro::TF_Erro(QWidget* parent)
     Memo1 = tela.Memo1;
     SpeedButton1 = tela.SpeedButton1;
     Image2->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(48, 48));
+    // Borderless, it still names itself to the window system (task bar, window lists).
+    setWindowTitle(QStringLiteral("Erro"));
 
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Copiarinformaestcnicas1 = PopupMenu1->addAction(QStringLiteral("Copiar informações técnicas"));

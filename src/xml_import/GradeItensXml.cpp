@@ -340,12 +340,6 @@ bool GradeItensXml::BotaoDaColuna(const QString& nomeCampo) {
     return true;
 }
 
-bool GradeItensXml::TeclaF3(const QString& nomeCampo) {
-    if (!nfe() || vImpostoEntradaAutomatico)
-        return false;
-    return BotaoDaColuna(nomeCampo);
-}
-
 // --- material, units and factor
 
 int GradeItensXml::aplicacaoDiretaDoMaterial(const QString& codigo) {

@@ -82,11 +82,10 @@ public:
 
     // Whether the grid's column showing `campo` has a search button.
     static bool TemBotao(const QString& campo);
-    // The search button of the column showing `campo`: the search, and the chosen value stored in the
-    // current row. False when the column has none.
+    // The search button of the column showing `campo`, which F3 in the cell also runs on every row
+    // (a CT-e's too): the search, and the chosen value stored in the current row. False when the
+    // column has none.
     bool BotaoDaColuna(const QString& campo);
-    // F3 in a cell of the column: its button's action, on an NF-e without automatic entry taxes.
-    bool TeclaF3(const QString& campo);
 
     // The category's switches (set by the category exit).
     bool vImpostoEntradaAutomatico = false;

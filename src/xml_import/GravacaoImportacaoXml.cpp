@@ -426,34 +426,45 @@ void GravacaoImportacaoXml::validaCfopEntrada() {
 void GravacaoImportacaoXml::verificaDistribuicao() {
     db::MemDataSet& itens = m_imp.RxMemoryData;
     db::MemDataSet& dist = m_imp.RxMDistribuicaoCusto;
-    dist.SetFiltered(false);
     itens.SetIndexFieldNames(QStringLiteral("ProdutoPara;AgruparMaterial"));
-    std::vector<QString> materiais;
+    struct Total {
+        QString material;
+        Decimal itens, distribuicao;
+    };
+    std::vector<Total> totais;
     for (itens.First(); !itens.Eof(); itens.Next())
         if (itens.FieldByName(QStringLiteral("AplicacaoDireta")).AsInteger() == 1) {
             const QString m = ComoNumero(itens.FieldByName(QStringLiteral("ProdutoPara")).AsString());
-            if (std::find(materiais.begin(), materiais.end(), m) == materiais.end())
-                materiais.push_back(m);
+            if (std::none_of(totais.begin(), totais.end(), [&m](const Total& t) { return t.material == m; }))
+                totais.push_back({m, {}, {}});
         }
-    for (const QString& material : materiais) {
-        Decimal totalItens, totalDistribuicao;
-        for (itens.First(); !itens.Eof(); itens.Next())
-            if (ComoNumero(itens.FieldByName(QStringLiteral("ProdutoPara")).AsString()) == material)
-                totalItens =
-                    totalItens + itens.FieldByName(QStringLiteral("ProdutoValorLiquido")).AsBCD() +
-                    (m_regras.stNaDistribuicao ? itens.FieldByName(QStringLiteral("ValorIcmsST")).AsBCD()
-                                               : Decimal());
-        for (dist.First(); !dist.Eof(); dist.Next())
-            if (ComoNumero(dist.FieldByName(QStringLiteral("ProdutoPara")).AsString()) == material)
-                totalDistribuicao = totalDistribuicao + dist.FieldByName(QStringLiteral("Valor")).AsBCD();
-        if (Centavos(totalItens) != Centavos(totalDistribuicao))
+    const auto total = [&totais](const db::Field& material) -> Total* {
+        const QString m = ComoNumero(material.AsString());
+        const auto t =
+            std::find_if(totais.begin(), totais.end(), [&m](const Total& t) { return t.material == m; });
+        return t == totais.end() ? nullptr : &*t;
+    };
+    for (itens.First(); !itens.Eof(); itens.Next())
+        if (Total* t = total(itens.FieldByName(QStringLiteral("ProdutoPara"))))
+            t->itens = t->itens + itens.FieldByName(QStringLiteral("ProdutoValorLiquido")).AsBCD() +
+                       (m_regras.stNaDistribuicao ? itens.FieldByName(QStringLiteral("ValorIcmsST")).AsBCD()
+                                                  : Decimal());
+    // Every move of the item grid filters the distribution to the current item's rows again: the
+    // rows are read unfiltered only once the items have been walked, and the clerk's view comes back.
+    const bool filtrada = dist.Filtered();
+    dist.SetFiltered(false);
+    for (dist.First(); !dist.Eof(); dist.Next())
+        if (Total* t = total(dist.FieldByName(QStringLiteral("ProdutoPara"))))
+            t->distribuicao = t->distribuicao + dist.FieldByName(QStringLiteral("Valor")).AsBCD();
+    dist.SetFiltered(filtrada);
+    for (const Total& t : totais)
+        if (Centavos(t.itens) != Centavos(t.distribuicao))
             falha(m_regras.textoDistribuicao
-                      ? m_regras.textoDistribuicao(material, totalDistribuicao, totalItens)
+                      ? m_regras.textoDistribuicao(t.material, t.distribuicao, t.itens)
                       : QStringLiteral(" - Valor da Distribuição Financeira ") +
-                            text::FormatFloat(QStringLiteral("0.00"), totalDistribuicao) +
-                            QStringLiteral(" não confere com os itens da nota. Item:") + material +
-                            QStringLiteral(" = ") + text::FormatFloat(QStringLiteral("0.00"), totalItens));
-    }
+                            text::FormatFloat(QStringLiteral("0.00"), t.distribuicao) +
+                            QStringLiteral(" não confere com os itens da nota. Item:") + t.material +
+                            QStringLiteral(" = ") + text::FormatFloat(QStringLiteral("0.00"), t.itens));
 }
 
 // The payables add up to the document's total, in cents.

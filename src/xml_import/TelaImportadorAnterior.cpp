@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataBinding.h"
+#include "platform/ui/DateTyping.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TNumEdit.h"
 #include "xml_import/ColunaComBotao.h"
@@ -140,8 +141,10 @@ void TelaImportadorAnterior::ligaTela() {
     // The save comes with the item mapping; until then nothing is imported from here.
     B_Grava->setEnabled(false);
     edt_CategoriaEntrada->SetDecimals(0);
-    for (QDateEdit* e : {edt_Data, edt_DataEmi})
+    for (QDateEdit* e : {edt_Data, edt_DataEmi}) {
         LimpaData(e);
+        ui::TypeDates(e);
+    }
 
     ColunasGrade(*cxGrid2, {{"Fornecedor", "Fornecedor", 75, "", false},
                             {"RazaoSocial", "Razão Social", 200},

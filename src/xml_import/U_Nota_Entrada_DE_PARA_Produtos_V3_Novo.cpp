@@ -10,6 +10,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/DataBinding.h"
+#include "platform/ui/DateTyping.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HourGlass.h"
 #include "platform/ui/ModalRunner.h"
@@ -279,8 +280,20 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
     ligaGrades();
     ligaOrdensEDistribuicao();
     ligaLaterais();
-    for (QDateEdit* e : {edt_Data, edt_DataEmi, edtDataVencimento})
+    // What the clerk types in a grid (a cell's editor writing its value) is what leaving would lose.
+    for (ui::DBGrid* grade :
+         {cxGrid1DBBandedTableView1, cxGrid2DBTableView1, cxGridDBDistribuicaoFinanceira}) {
+        QList<QAbstractItemDelegate*> delegados{grade->itemDelegate()};
+        for (int c = 0; c < grade->ColumnCount(); ++c)
+            if (QAbstractItemDelegate* d = grade->itemDelegateForColumn(c); d && !delegados.contains(d))
+                delegados << d;
+        for (QAbstractItemDelegate* d : delegados)
+            connect(d, &QAbstractItemDelegate::commitData, this, [this] { m_digitado = true; });
+    }
+    for (QDateEdit* e : {edt_Data, edt_DataEmi, edtDataVencimento}) {
         Limpa(e);
+        ui::TypeDates(e);
+    }
     FirstTabField = edt_Data;
     F_Nota_Entrada_DE_PARA_Produtos_V3_Novo = this;
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -382,13 +395,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ligaGrades() {
     ui::DBGrid* itens = cxGrid1DBBandedTableView1;
     auto* botoesItens = new ColunaComBotao(
         itens,
-        [this](const QModelIndex& cell, bool f3) {
-            const QString campo = cxGrid1DBBandedTableView1->Column(cell.column()).fieldName;
-            xml_import::GradeItensXml& r = m_importador->Itens();
-            if (f3)
-                r.TeclaF3(campo);
-            else
-                r.BotaoDaColuna(campo);
+        // F3 is the button's key, on a CT-e's row as on an NF-e's.
+        [this](const QModelIndex& cell, bool) {
+            m_importador->Itens().BotaoDaColuna(cxGrid1DBBandedTableView1->Column(cell.column()).fieldName);
         },
         // A material typed into the grid applies every row's material again, once the edit has ended.
         [this](const QModelIndex& cell, const QString& texto) {
@@ -494,6 +503,59 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit() {
         throw;
     }
     regraPreenchimento();
+    // The first code the clerk still has to give, in view.
+    if (const QList<Falta> f = faltas(); !f.isEmpty())
+        mostraFalta(f.first(), false);
+}
+
+namespace {
+
+// The "Para" columns a save needs filled, with the name the clerk reads.
+const std::pair<const char*, const char*> kParas[] = {
+    {"ProdutoPara", "Material"}, {"CfopPara", "CFOP"},         {"IcmsPara", "ICMS"},
+    {"IpiPara", "IPI"},          {"CofinsPara", "PIS/Cofins"},
+};
+
+} // namespace
+
+QList<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::Falta>
+TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::faltas() const {
+    const ui::DBGrid& itens = *cxGrid1DBBandedTableView1;
+    const QAbstractItemModel& m = *itens.model();
+    const int de = itens.ColumnByField(QStringLiteral("ProdutoDe"));
+    const int agrupar = itens.ColumnByField(QStringLiteral("AgruparMaterial"));
+    QList<Falta> r;
+    for (int linha = 0; linha < m.rowCount(); ++linha) {
+        // A row grouped into another takes that row's codes.
+        if (agrupar >= 0 && m.index(linha, agrupar).data(Qt::EditRole).toBool())
+            continue;
+        QStringList nomes;
+        int primeira = -1;
+        for (const auto& [campo, nome] : kParas) {
+            const int c = itens.ColumnByField(QLatin1String(campo));
+            if (c < 0 || !m.index(linha, c).data(Qt::EditRole).toString().trimmed().isEmpty())
+                continue;
+            nomes << QLatin1String(nome);
+            if (primeira < 0)
+                primeira = c;
+        }
+        if (!nomes.isEmpty())
+            r.append({linha, primeira,
+                      QStringLiteral("Item %1 (%2): %3")
+                          .arg(linha + 1)
+                          .arg(de >= 0 ? m.index(linha, de).data().toString() : QString(),
+                               nomes.join(QStringLiteral(", ")))});
+    }
+    return r;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::mostraFalta(const Falta& f, bool foca) {
+    ui::DBGrid& itens = *cxGrid1DBBandedTableView1;
+    const QModelIndex celula = itens.model()->index(f.linha, f.coluna);
+    itens.setCurrentIndex(celula);
+    itens.scrollTo(celula);
+    if (foca)
+        itens.setFocus();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaChange() {
@@ -661,6 +723,20 @@ xml_import::TelaGravacao TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::DadosDaTela()
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick() {
+    // With the date and the category given, every code still missing is said at once, and the
+    // first one is shown to be filled.
+    if (m_importador->RxMemoryData.State() != db::DataSetState::Browse)
+        m_importador->RxMemoryData.Post();
+    if (const QList<Falta> f = faltas(); !f.isEmpty() && !Vazia(edt_Data) && DadosDaTela().categoria > 0) {
+        QStringList linhas;
+        for (const Falta& falta : f)
+            linhas << falta.texto;
+        ui::MessageDlg(QStringLiteral("Existem campos Para que devem ser informados:\n") +
+                           linhas.join(QLatin1Char('\n')),
+                       ui::mtInformation, ui::mbOK);
+        mostraFalta(f.first(), true);
+        ui::Abort();
+    }
     xml_import::GravacaoImportacaoXml gravacao(*m_importador);
     gravacao.foca = [this](const QString& controle) {
         if (auto* w = findChild<QWidget*>(controle))
@@ -676,7 +752,17 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick() {
             F_Nota_Entrada_Novo->AbreNotaImportada(m_importador->CodigoEmpresa, r.nota, r.divergencias);
     };
     gravacao.B_GravaClick(DadosDaTela());
+    m_digitado = false;
     close();
+}
+
+bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormClose() {
+    if (m_digitado &&
+        ui::MessageDlg(QStringLiteral("Os dados informados na importação serão perdidos. Deseja "
+                                      "realmente sair?"),
+                       ui::mtConfirmation, ui::mbYes | ui::mbNo) != ui::mrYes)
+        return false;
+    return TF_DetailGrid5::FormClose();
 }
 
 // ------------------------------------------------------------------ side functions

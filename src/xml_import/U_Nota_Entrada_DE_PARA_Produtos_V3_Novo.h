@@ -9,6 +9,8 @@
 #include "xml_import/ImportadorXml.h"
 #include "xml_import/LateraisImportacaoXml.h"
 
+#include <QList>
+#include <QString>
 #include <memory>
 
 class QAction;
@@ -103,6 +105,8 @@ public:
 
 protected:
     void FormShow() override;
+    // Leaving after the clerk typed in a grid asks first; after the save it does not.
+    bool FormClose() override;
 
 private:
     void mostraCabecalho();
@@ -118,8 +122,19 @@ private:
     void ligaLaterais();
     void mostraContrato();
 
+    // A grid row still missing "Para" codes: its first such column and the line that names them.
+    struct Falta {
+        int linha;
+        int coluna;
+        QString texto;
+    };
+    QList<Falta> faltas() const;
+    // The cell of the missing code made current and scrolled into view (and focused).
+    void mostraFalta(const Falta& f, bool foca);
+
     std::unique_ptr<xml_import::FonteSql> m_fonteSql;
     std::unique_ptr<xml_import::ImportadorXml> m_importador;
+    bool m_digitado = false;
 };
 
 // Set while an importer is alive.

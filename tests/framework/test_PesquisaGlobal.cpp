@@ -218,6 +218,28 @@ TEST_F(PesquisaTest, DefaultOperatorCountsInEachDialogsOwnList) {
     }
 }
 
+// A column of texts without a declared length (a category's description) shows them whole, as
+// wide as its widest value; the search's reopened list keeps that.
+TEST_F(PesquisaTest, Global5ColumnsAreAsWideAsWhatTheyShow) {
+    TF_PesquisaGlobal5 f;
+    const auto confere = [&] {
+        const int nome = f.DBGrid1->ColumnByField(QStringLiteral("NOME"));
+        ASSERT_GE(nome, 0);
+        const int largura =
+            f.DBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("Cooperativa Agroindustrial Sul"));
+        EXPECT_GE(f.DBGrid1->columnWidth(nome), largura);
+    };
+    modals.Drive([&](QDialog&) {
+        confere();
+        Pesquisa(f, QStringLiteral("NOME"), QStringLiteral("Contendo"), QStringLiteral("sul"),
+                 f.RadioMaiuscula, QStringLiteral("B_Localiza"));
+        confere();
+        f.B_Cancela->click();
+    });
+    f.Open(QStringLiteral("SELECT codigo, nome::text AS nome FROM tst_pesquisa ORDER BY codigo"), 1, 2, 1,
+           pgWordSearch);
+}
+
 TEST_F(PesquisaTest, Global5HidesRowidAndNeverOffersIt) {
     TF_PesquisaGlobal5 f;
     modals.Drive([&](QDialog&) {

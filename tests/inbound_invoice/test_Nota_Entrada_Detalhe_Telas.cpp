@@ -189,8 +189,10 @@ TEST_F(TelasTest, BothEditorsFitAnOfficeScreen) {
         modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& i) {
             ASSERT_TRUE(item->GroupBox1->isVisible());
             ASSERT_TRUE(item->PageControl1->isVisible());
-            // The form's own height on a screen that holds it.
-            EXPECT_EQ(i.height(), std::min(742, i.screen()->availableGeometry().height() - 34));
+            // The form's own height on a screen that holds it with its frame, else the screen's.
+            const int disponivel = i.screen()->availableGeometry().height();
+            EXPECT_EQ(i.height(), std::min(742, disponivel - (i.frameGeometry().height() - i.height())));
+            EXPECT_LE(i.frameGeometry().height(), disponivel);
             NaTelaDoEscritorio(i, "editor_item_1366x768.png");
             item->B_Sair->click();
         });

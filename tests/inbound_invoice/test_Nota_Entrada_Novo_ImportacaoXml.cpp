@@ -77,7 +77,6 @@ protected:
     // The register shown on its inbox tab, searched as the tab change searches it.
     void AbreCaixa() {
         form = Abre();
-        form->resize(1366, 740);
         form->pgPrincipal->setCurrentWidget(form->tsImportacaoXML);
         QTest::qWait(10);
     }
@@ -646,7 +645,6 @@ TEST_F(CaixaEntradaTest, GeneratingOpensTheNewestImporterOnTheDocument) {
             }
             EXPECT_GT(imp.codFornec, 0) << "the issuer's supplier was found by its formatted tax id";
             if (c.id == kSalinas) {
-                d.resize(1366, 740);
                 testsupport::SavePicture(d, QStringLiteral("inbound_invoice"),
                                          QStringLiteral("caixa_importador_nfe.png"));
                 // The save is the importer's: here it is as if it had written the invoice.
@@ -955,6 +953,171 @@ TEST_F(CaixaEntradaTest, TheExcelExportWritesTheListAsShown) {
          {"Nome Emitente", "Chave", "Frigotrans Logística Frigorificada Ltda", "Desacordo"})
         EXPECT_TRUE(textos.contains(QString::fromUtf8(esperado))) << esperado;
     EXPECT_FALSE(textos.contains(QStringLiteral("Sim/Confirmado"))) << "hidden columns stay out";
+}
+
+// The documents of the demo's morning whose XML is stored or held by the manager (not cancelled,
+// no disagreement sent) become booked invoices the way a clerk takes them: checked on the inbox,
+// "&Gerar Nota Entrada", in the importer the entry date and the category typed, the material typed
+// for each item no mapping remembers, the cost distribution of each item of direct application
+// typed, "&Importar", the editor closed. The NF-e go first, so the
+// CT-e find the invoices of the goods they carried.
+TEST_F(CaixaEntradaTest, EveryDocumentOfTheDemoInboxBecomesABookedInvoice) {
+    struct Caso {
+        int id;
+        int empresa;
+        const char* categoria;
+        // The material typed for each supplier's code no mapping remembers.
+        struct Item {
+            const char* de;
+            const char* material;
+        };
+        QList<Item> materiais = {};
+        bool buscaXml = false; // the manager holds the XML: "Forçar download" first
+        // The cost distribution typed for each item of direct application: its whole net value on
+        // one account and cost object.
+        struct Rateio {
+            const char* de;
+            const char* conta;
+            const char* objeto;
+        };
+        QList<Rateio> distribuicao = {};
+    };
+    const Caso casos[] = {
+        {kSalinas, 1, "5"},
+        {kEmbalagens, 1, "4"},
+        {kQuimica, 1, "5", {{"QH-0450", "3003"}, {"QH-0712", "3004"}}, true},
+        {kEpi,
+         1,
+         "6",
+         {{"LUV-NIT-M", "4001"}, {"BOT-PVC-40", "4002"}},
+         true,
+         {{"LUV-NIT-M", "31104", "2"}, {"BOT-PVC-40", "31104", "7"}}},
+        {kSemanaPassada, 1, "15", {{"LAM-SC16", "5103"}}, false, {{"LAM-SC16", "31106", "9"}}},
+        {kFrigotrans, 1, "9"},
+        {kPantanal, 1, "9"},
+        {kMultiCteComplementar, 1, "9"},
+        {kEmpresa2Nfe, 2, "5"},
+        {kEmpresa3, 3, "5", {{"CG-TOSC", "3002"}}},
+    };
+    int empresa = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.id);
+        if (c.empresa != empresa) {
+            empresa = c.empresa;
+            form.reset();
+            Sessao(empresa, QStringLiteral("XELPA_DEMO"));
+            AbreCaixa();
+        }
+        // Last week's document: the clerk widens the period first, and narrows it again after.
+        const auto periodo = [&](int dias) {
+            form->cxDataInicial->setDate(QDate::currentDate().addDays(-dias));
+            Clica(*form, QStringLiteral("btnLocaliza"));
+        };
+        if (c.id == kSemanaPassada)
+            periodo(7);
+        const QString chave = Chave(c.id);
+        if (c.buscaXml) {
+            Posiciona(c.id);
+            Clica(*form, QStringLiteral("btnForcarDownloadXML"));
+        }
+        Clica(*form, QStringLiteral("b_DesmarcarTodos"));
+        Marca(c.id);
+        modals.Drive(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [&](QDialog& d) {
+            auto& tela = static_cast<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo&>(d);
+            testsupport::MostraAtiva(tela);
+            tela.edt_Data->setFocus(Qt::OtherFocusReason);
+            QTest::keyClicks(tela.edt_Data, QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
+            QTest::keyClick(tela.edt_Data, Qt::Key_Tab);
+            EXPECT_EQ(tela.edt_Data->date(), QDate::currentDate());
+            testsupport::Digita(tela, QStringLiteral("edt_CategoriaEntrada"), QLatin1String(c.categoria));
+            QTest::keyClick(tela.edt_CategoriaEntrada, Qt::Key_Tab);
+            ui::DBGrid& grade = *tela.cxGrid1DBBandedTableView1;
+            const auto linhaDe = [&](const QString& de) {
+                for (int r = 0; r < grade.model()->rowCount(); ++r)
+                    if (grade.model()->index(r, grade.ColumnByField(QStringLiteral("ProdutoDe"))).data() ==
+                        de)
+                        return r;
+                ADD_FAILURE() << de.toStdString();
+                return 0;
+            };
+            if (c.id == kQuimica) {
+                // Neither item has its material: the first cell to fill is in view, "&Importar"
+                // names both at once and goes back to the first.
+                EXPECT_EQ(grade.Column(grade.currentIndex().column()).fieldName, "ProdutoPara");
+                EXPECT_TRUE(testsupport::SavePicture(tela, QStringLiteral("inbound_invoice"),
+                                                     QStringLiteral("caixa_importador_sem_material.png")));
+                dialogs.Expect(QStringLiteral("Existem campos Para que devem ser informados:\n"
+                                              "Item 1 (QH-0450): Material\nItem 2 (QH-0712): Material"));
+                tela.B_Grava->click();
+                EXPECT_EQ(grade.currentIndex().row(), linhaDe(QStringLiteral("QH-0450")));
+                EXPECT_EQ(grade.Column(grade.currentIndex().column()).fieldName, "ProdutoPara");
+            }
+            for (const auto& item : c.materiais)
+                testsupport::DigitaNaCelula(grade, linhaDe(QLatin1String(item.de)), "ProdutoPara",
+                                            QLatin1String(item.material));
+            // Each item of direct application clicked, its distribution row added and typed: the
+            // item's net value, the account, the cost object.
+            ui::DBGrid& distribuicao = *tela.cxGridDBDistribuicaoFinanceira;
+            db::MemDataSet& itens = tela.Importador().RxMemoryData;
+            for (const auto& r : c.distribuicao) {
+                SCOPED_TRACE(r.de);
+                ASSERT_TRUE(itens.Locate(QStringLiteral("ProdutoDe"), QLatin1String(r.de)));
+                ClicaCelula(grade, grade.model()->index(itens.CurrentRow(),
+                                                        grade.ColumnByField(QStringLiteral("ProdutoDe"))));
+                ASSERT_EQ(itens.FieldByName(QStringLiteral("ProdutoDe")).AsString(), QLatin1String(r.de));
+                EXPECT_TRUE(tela.GBDistribuicao->isVisible());
+                EXPECT_EQ(distribuicao.model()->rowCount(), 0) << "the other item's rows are not shown";
+                tela.BIncluirDistribuicao->click();
+                const int nova = distribuicao.currentIndex().row();
+                const core::Decimal valor = itens.FieldByName(QStringLiteral("ProdutoValorLiquido")).AsBCD();
+                testsupport::DigitaNaCelula(distribuicao, nova, "Valor",
+                                            valor.ToString().replace(QLatin1Char('.'), QLatin1Char(',')));
+                testsupport::DigitaNaCelula(distribuicao, nova, "CodigoContaContabil",
+                                            QLatin1String(r.conta));
+                testsupport::DigitaNaCelula(distribuicao, nova, "CodigoObjetoCusto", QLatin1String(r.objeto));
+                db::MemDataSet& linhas = tela.Importador().RxMDistribuicaoCusto;
+                EXPECT_EQ(linhas.FieldByName(QStringLiteral("Valor")).AsBCD(), valor);
+                EXPECT_EQ(linhas.FieldByName(QStringLiteral("CodigoContaContabil")).AsString(),
+                          QLatin1String(r.conta));
+                EXPECT_FALSE(linhas.FieldByName(QStringLiteral("ObjetoCusto")).AsString().isEmpty());
+            }
+            if (!c.materiais.isEmpty()) {
+                // Esc after typing asks first; No keeps the importer with what was typed.
+                dialogs.Expect(
+                    QStringLiteral(
+                        "Os dados informados na importação serão perdidos. Deseja realmente sair?"),
+                    ui::mrNo);
+                QTest::keyClick(&tela, Qt::Key_Escape);
+                EXPECT_TRUE(tela.isVisible());
+            }
+            dialogs.ExpectContaining(QStringLiteral(" - Dados Importados com sucesso."));
+            modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog& editor) {
+                if (form->Q_Nota_Entrada->Modified())
+                    dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+                Clica(editor, QStringLiteral("B_Sair"));
+            });
+            tela.B_Grava->click();
+        });
+        Clica(*form, QStringLiteral("b_importa_nota"));
+        EXPECT_TRUE(form->redtResultado->toPlainText().isEmpty())
+            << form->redtResultado->toPlainText().toStdString();
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(situacao, ',') FROM xelpa_mat.nota_entrada "
+                                        "WHERE chave_acesso_nfe = '%1' AND codigo_empresa = %2")
+                             .arg(chave)
+                             .arg(c.empresa)),
+                  QStringLiteral("F"))
+            << "one booked invoice of the document";
+        EXPECT_FALSE(Ids().contains(c.id)) << "the document left the inbox";
+        // The invoices' list is the search of the screen again (closed ones shown now), on the new one.
+        db::Query& notas = *form->Q_Nota_Entrada;
+        EXPECT_GT(Chaves(notas).size(), 1) << "the list with its filters";
+        EXPECT_EQ(notas.FieldByName(QStringLiteral("CHAVE_ACESSO_NFE")).AsString(), chave);
+        EXPECT_TRUE(form->CkbFechadas->isChecked());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        NotaGeradaPorImportacao = false;
+        if (c.id == kSemanaPassada)
+            periodo(0);
+    }
 }
 
 TEST_F(CaixaEntradaTest, PictureOfTheInboxOnTheDemo) {

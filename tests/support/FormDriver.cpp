@@ -1,5 +1,7 @@
 #include "support/FormDriver.h"
 
+#include "platform/ui/DBGrid.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -20,6 +22,18 @@ void Digita(QWidget& form, const QString& name, const QString& text) {
         else
             QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
+}
+
+void DigitaNaCelula(ui::DBGrid& grade, int linha, const char* campo, const QString& texto, Qt::Key tecla) {
+    grade.setFocus();
+    grade.setCurrentIndex(grade.model()->index(linha, grade.ColumnByField(QLatin1String(campo))));
+    QTest::keyClicks(&grade, texto.left(1));
+    auto* editor = qobject_cast<QLineEdit*>(grade.indexWidget(grade.currentIndex()));
+    ASSERT_NE(editor, nullptr) << campo;
+    QTest::keyClicks(editor, texto.mid(1));
+    QTest::keyClick(editor, tecla);
+    // The editor writes its text on Enter once the key has been handled.
+    QCoreApplication::processEvents();
 }
 
 void Clica(QWidget& form, const QString& name) {

@@ -11,10 +11,19 @@ class QAction;
 class QToolButton;
 class QWidget;
 
+namespace ui {
+class DBGrid;
+}
+
 namespace testsupport {
 
 // Types into the line edit named `name` (focus first, its text selected, so the typing replaces it).
 void Digita(QWidget& form, const QString& name, const QString& text);
+
+// Types into the grid's cell of row `linha` and the column of `campo` as a user does: the first
+// character opens the cell's editor, the rest goes into it, then `tecla` (Enter by default).
+void DigitaNaCelula(ui::DBGrid& grade, int linha, const char* campo, const QString& texto,
+                    Qt::Key tecla = Qt::Key_Return);
 
 // Clicks the tool button named `name`.
 void Clica(QWidget& form, const QString& name);

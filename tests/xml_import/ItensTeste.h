@@ -102,15 +102,7 @@ inline QStringList Oferecidas(const PesquisaXml& p) {
 // Types into the grid's cell as a user does (the first key opens the editor) and ends with `tecla`.
 inline void Digita(ui::DBGrid& g, int linha, const char* campo, const QString& texto,
                    Qt::Key tecla = Qt::Key_Return) {
-    g.setFocus();
-    g.setCurrentIndex(g.model()->index(linha, g.ColumnByField(QLatin1String(campo))));
-    QTest::keyClicks(&g, texto.left(1));
-    auto* editor = qobject_cast<QLineEdit*>(g.indexWidget(g.currentIndex()));
-    ASSERT_NE(editor, nullptr) << campo;
-    QTest::keyClicks(editor, texto.mid(1));
-    QTest::keyClick(editor, tecla);
-    // The editor writes its text on Enter once the key has been handled.
-    QCoreApplication::processEvents();
+    testsupport::DigitaNaCelula(g, linha, campo, texto, tecla);
 }
 
 // Opens the cell's editor (F2) and presses F3 in it.

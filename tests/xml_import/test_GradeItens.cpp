@@ -441,6 +441,53 @@ TEST_F(GradeItens, TitulosDigitados) {
                                          QStringLiteral("importador_titulos_cte_1366x768.png")));
 }
 
+// F3 in a lookup cell of a CT-e's row is the cell button's key, as on an NF-e: the material chosen
+// completes the row, and every other lookup column shown opens its search (closed without a choice,
+// the cell keeps its value).
+TEST_F(GradeItens, F3NaLinhaDeUmCTe) {
+    fonte.Parte("28796029000140", 990012, "TRANSPORTADORA DA AMOSTRA");
+    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr, &fonte);
+    Mostra(form, Fixture("cte-3.00-hom-com-prot.xml"), "CTE");
+    xml_import::ImportadorXml& imp = form.Importador();
+    ASSERT_EQ(imp.vTipoDocumentoXML, "CTe");
+    // The freight row, as the category's freight parameter writes it.
+    Itens(imp, {{"FRETE", "6353", "000", "1", "UN"}});
+    db::MemDataSet& d = imp.RxMemoryData;
+    const int linha = d.CurrentRow();
+    ui::DBGrid& g = *form.cxGrid1DBBandedTableView1;
+    const auto pesquisas = [&] {
+        return modais.Opened().count(QStringLiteral("F_PesquisaGlobal5"));
+    };
+
+    modais.Drive(QStringLiteral("F_PesquisaGlobal5"), [](QDialog& dlg) {
+        auto& p = static_cast<xelpa::TF_PesquisaGlobal5&>(dlg);
+        ASSERT_TRUE(p.Query->Locate(QStringLiteral("Código Material"), QStringLiteral("990101")));
+        testsupport::Clica(dlg, QStringLiteral("B_OK"));
+    });
+    F3(g, linha, "ProdutoPara");
+    EXPECT_EQ(pesquisas(), 1);
+    EXPECT_EQ(d.FieldByName(QStringLiteral("ProdutoPara")).AsString(), "990101");
+    EXPECT_EQ(d.FieldByName(QStringLiteral("DescricaoProdutoPara")).AsString(), "Carne bovina resfriada");
+
+    QStringList abertas;
+    for (int c = 0; c < g.ColumnCount(); ++c) {
+        const QString campo = g.Column(c).fieldName;
+        if (campo == QLatin1String("ProdutoPara") || !xml_import::GradeItensXml::TemBotao(campo) ||
+            g.isColumnHidden(c))
+            continue;
+        SCOPED_TRACE(campo.toStdString());
+        const QString antes = d.FieldByName(campo).AsString();
+        const qsizetype n = pesquisas();
+        modais.Drive(QStringLiteral("F_PesquisaGlobal5"), [](QDialog& dlg) { dlg.reject(); });
+        F3(g, linha, campo.toLatin1().constData());
+        EXPECT_EQ(pesquisas(), n + 1);
+        EXPECT_EQ(d.FieldByName(campo).AsString(), antes);
+        abertas << campo;
+    }
+    for (const char* campo : {"CfopPara", "IcmsPara", "IpiPara", "CofinsPara"})
+        EXPECT_TRUE(abertas.contains(QLatin1String(campo))) << campo;
+}
+
 // A picture of each band of the item grid, scrolled to it, over two mapped items.
 TEST_F(GradeItens, FotosDasBandas) {
     TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo form(nullptr, &fonte);

@@ -215,26 +215,63 @@ TEST_F(GravacaoTest, TitulosConferemComOTotalEmCentavos) {
     }
 }
 
-// The cost distribution of each material of direct application against its items, in cents.
+// The cost distribution of each material of direct application against its items, in cents: the
+// rows of every material count, not only those the distribution grid shows for the current item.
 TEST_F(GravacaoTest, DistribuicaoConfereComOsItensEmCentavos) {
-    for (const char* distribuido : {"150.10", "150.09"}) {
-        SCOPED_TRACE(distribuido);
+    struct Linha {
+        const char* material;
+        const char* valor;
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<Linha> itens, distribuicao;
+        const char* recusa; // none: the distribution agrees
+    };
+    const Caso casos[] = {
+        {"one material, two items",
+         {{"990101", "100.00"}, {"990101", "50.10"}},
+         {{"990101", "150.10"}},
+         nullptr},
+        {"one material, a cent short",
+         {{"990101", "100.00"}, {"990101", "50.10"}},
+         {{"990101", "150.09"}},
+         "Erro ao importar nota 29248 -  - Valor da Distribuição Financeira 150,09 não confere com "
+         "os itens da nota. Item:990101 = 150,10"},
+        {"two materials, each distributed",
+         {{"990101", "100.00"}, {"990102", "50.10"}},
+         {{"990101", "60.00"}, {"990101", "40.00"}, {"990102", "50.10"}},
+         nullptr},
+        {"two materials, the second short",
+         {{"990101", "100.00"}, {"990102", "50.10"}},
+         {{"990101", "100.00"}, {"990102", "50.00"}},
+         "Erro ao importar nota 29248 -  - Valor da Distribuição Financeira 50,00 não confere com "
+         "os itens da nota. Item:990102 = 50,10"},
+    };
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_mat.material (codigo_material, nome, codigo_unidade_medida, situacao, "
+        "aplicacao_direta) VALUES (990102, 'Luva descartável', 'KG', 'D', 1)"));
+    Sql(QStringLiteral("INSERT INTO xelpa_mat.conversao_unidade (codigo_material, unidade_medida_conversao, "
+                       "fator_conversao) VALUES (990102, 'KG', 1)"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
         ImportadorXml& i = Carrega(true, true);
         i.RxMTitulos.EmptyTable();
-        for (const char* valor : {"100.00", "50.10"})
-            Item(i, {{QStringLiteral("ProdutoPara"), QStringLiteral("990101")},
+        for (const Linha& item : c.itens)
+            Item(i, {{QStringLiteral("ProdutoPara"), QLatin1String(item.material)},
                      {QStringLiteral("CfopDe"), QStringLiteral("5102")},
                      {QStringLiteral("CfopPara"), QStringLiteral("1102")},
                      {QStringLiteral("IcmsPara"), QStringLiteral("000")},
                      {QStringLiteral("IpiPara"), QStringLiteral("49")},
                      {QStringLiteral("CofinsPara"), QStringLiteral("50")},
                      {QStringLiteral("AplicacaoDireta"), 1},
-                     {QStringLiteral("ProdutoValorLiquido"), QVariant::fromValue(D(valor))}});
-        i.RxMDistribuicaoCusto.Append();
-        i.RxMDistribuicaoCusto.FieldByName(QStringLiteral("ProdutoPara"))
-            .SetAsString(QStringLiteral("990101"));
-        i.RxMDistribuicaoCusto.FieldByName(QStringLiteral("Valor")).SetAsBCD(D(distribuido));
-        i.RxMDistribuicaoCusto.Post();
+                     {QStringLiteral("ProdutoValorLiquido"), QVariant::fromValue(D(item.valor))}});
+        for (const Linha& linha : c.distribuicao) {
+            i.RxMDistribuicaoCusto.Append();
+            i.RxMDistribuicaoCusto.FieldByName(QStringLiteral("ProdutoPara"))
+                .SetAsString(QLatin1String(linha.material));
+            i.RxMDistribuicaoCusto.FieldByName(QStringLiteral("Valor")).SetAsBCD(D(linha.valor));
+            i.RxMDistribuicaoCusto.Post();
+        }
         GravacaoImportacaoXml gravacao(i);
         int geradas = 0;
         gravacao.geraDistribuicoes = [&] {
@@ -242,11 +279,8 @@ TEST_F(GravacaoTest, DistribuicaoConfereComOsItensEmCentavos) {
         };
         const QString r = Recusa([&] { gravacao.B_GravaClick(Tela()); });
         EXPECT_EQ(geradas, 1);
-        if (QLatin1String(distribuido) == QLatin1String("150.09"))
-            EXPECT_EQ(
-                S(r),
-                "Erro ao importar nota 29248 -  - Valor da Distribuição Financeira 150,09 não confere com "
-                "os itens da nota. Item:990101 = 150,10");
+        if (c.recusa)
+            EXPECT_EQ(S(r), c.recusa);
         else
             EXPECT_FALSE(r.contains(QStringLiteral("Distribuição"))) << S(r);
     }

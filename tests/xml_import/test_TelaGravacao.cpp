@@ -5,6 +5,7 @@
 #include "FonteTeste.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 #include "support/DemoFixture.h"
+#include "support/FormDriver.h"
 #include "support/TestOutput.h"
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -59,10 +61,11 @@ protected:
         i.nEspecie = QStringLiteral("NFE");
         i.nChaveAcesso = QLatin1String(kChave);
         form->ExecutaWS(xml_import_teste::Fixture(kAmostra), QStringLiteral("NFE"));
-        form->setWindowState(Qt::WindowNoState);
-        form->resize(1366, 768);
-        form->show();
-        form->edt_Data->setDate(QDate::currentDate());
+        testsupport::MostraAtiva(*form);
+        // The entry date typed as a clerk types it.
+        form->edt_Data->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(form->edt_Data, QDate::currentDate().toString(QStringLiteral("ddMMyyyy")));
+        QTest::keyClick(form->edt_Data, Qt::Key_Tab);
         form->edt_CategoriaEntrada->setText(QStringLiteral("990101"));
         return form;
     }
@@ -105,7 +108,6 @@ TEST_F(TelaGravacaoTest, ImportarAbreOEditorNaNovaNota) {
         EXPECT_EQ(editor->SequenceNotaEntradaImportacao.toDouble(),
                   lista->Q_Nota_Entrada->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).AsFloat());
         EXPECT_TRUE(xelpa::NotaGeradaPorImportacao);
-        editor->resize(1366, 768);
         EXPECT_TRUE(testsupport::SavePicture(*editor, QStringLiteral("xml_import"),
                                              QStringLiteral("editor_nota_importada_1366x768.png")));
         SaiDaNotaImportada();

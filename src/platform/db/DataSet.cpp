@@ -740,8 +740,14 @@ void DataSet::SetCurrentRow(int row) {
     ensureActive("SetCurrentRow");
     if (row == m_cur)
         return;
+    // The row names a record of the view as it is now; posting the current record may move the
+    // records (an index order), so that record is found again after the post.
+    const quint64 alvo = row >= 0 && row < int(m_view.size()) ? m_view[row]->id : 0;
     CheckBrowseMode();
-    if (row < 0 || row >= int(m_view.size()))
+    row = alvo ? indexOfRecord(alvo) : -1;
+    if (row < 0)
+        return;
+    if (row == m_cur && current() && current()->id == alvo)
         return;
     fire(BeforeScroll);
     m_bof = m_eof = false;

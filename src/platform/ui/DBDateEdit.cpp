@@ -1,6 +1,7 @@
 #include "platform/ui/DBDateEdit.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/DateTyping.h"
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@ DBDateEdit::DBDateEdit(QWidget* parent)
     setSpecialValueText(QStringLiteral(" "));
     setCalendarPopup(true);
     QDateEdit::setDate(kEmptyDate);
+    TypeDates(this);
     m_link->OnDataChange = [this] {
         load();
     };

@@ -35,9 +35,13 @@ DBGrid::DBGrid(QWidget* parent)
         m_header->viewport()->update();
     });
     connect(m_header, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
+    // The dataset read again (refreshed, filtered, sorted) keeps the column the user was in.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_columnBeforeReset = currentIndex().isValid() ? currentIndex().column() : -1; });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         ApplyColumns();
         followDataSet(DataSet() ? DataSet()->CurrentRow() : -1);
+        m_columnBeforeReset = -1;
     });
     connect(m_model, &DataSetModel::currentRowChanged, this, &DBGrid::followDataSet);
     m_model->OnUpdateRecord = [this] {
@@ -324,7 +328,7 @@ void DBGrid::followDataSet(int row) {
     if (currentIndex().isValid() && currentIndex().row() == row)
         return;
     m_syncing = true;
-    int column = currentIndex().isValid() ? currentIndex().column() : -1;
+    int column = currentIndex().isValid() ? currentIndex().column() : m_columnBeforeReset;
     if (column < 0 || isColumnHidden(column)) {
         column = 0;
         while (column < m_model->columnCount() && isColumnHidden(column))

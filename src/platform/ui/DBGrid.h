@@ -110,6 +110,7 @@ private:
     std::optional<bool> m_footerVisible;
     bool m_syncing = false;
     bool m_applying = false;
+    int m_columnBeforeReset = -1;
     bool m_inGeometry = false;
     // The captions' widths in the header's font and resolution they were measured in: every list read
     // again applies the same columns.

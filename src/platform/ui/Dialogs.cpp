@@ -176,7 +176,8 @@ Dialogs* Dialogs::Install(Dialogs* dialogs) {
 
 int WidgetDialogs::Show(const Message& message) {
     QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(message.caption);
+    // A box without a caption of its own takes its type's.
+    box.setWindowTitle(message.caption.isEmpty() ? DefaultCaption(message.type) : message.caption);
     box.setText(message.text);
     switch (message.type) {
     case mtWarning:

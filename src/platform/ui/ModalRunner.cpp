@@ -1,6 +1,7 @@
 #include "platform/ui/ModalRunner.h"
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Sizing.h"
 
 #include <QApplication>
 
@@ -55,6 +56,9 @@ struct HideOnExit {
 } // namespace
 
 int ShowModal(QDialog* dialog) {
+    // A form opens at a size that shows its content, as far as its screen holds it.
+    if (!dialog->isVisible() && !(dialog->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        dialog->resize(FitToScreen(dialog, dialog->size().expandedTo(dialog->sizeHint())));
     if (ScriptedModals* scripted = current())
         return scripted->run(dialog);
     return modalResultOf(dialog->exec());

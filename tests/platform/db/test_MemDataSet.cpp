@@ -193,6 +193,24 @@ TEST(MemDataSet, CalculatedFieldsFollowTheRowAndServeOrderFilterAndLocate) {
     EXPECT_EQ(p.m.RecNo(), 2);
 }
 
+// Moving to a row posts the record in edit first; when that post moves records in the index order,
+// the move still lands on the record the row named (the one the user clicked), not on whatever
+// took its place.
+TEST(MemDataSet, AMoveToARowLandsOnItsRecordWhenThePostBeforeReordersTheRows) {
+    MemDataSet m;
+    declareItems(m);
+    m.Open();
+    for (const auto& [id, de] : {std::pair{1, "QH-0450"}, std::pair{2, "QH-0712"}, std::pair{3, "QH-0900"}})
+        appendRow(m, {{"id_item", id}, {"ProdutoDe", de}, {"ProdutoPara", ""}});
+    m.SetIndexFieldNames("ProdutoPara;id_item");
+    m.SetCurrentRow(0);
+    m.Edit();
+    m.FieldByName("ProdutoPara").SetAsString("3003"); // moves the first row to the end once posted
+    m.SetCurrentRow(1);                               // the row of QH-0712 as shown
+    EXPECT_EQ(m.FieldByName("ProdutoDe").AsString(), "QH-0712");
+    EXPECT_EQ(column(m, "ProdutoDe"), QStringList({"QH-0712", "QH-0900", "QH-0450"}));
+}
+
 TEST(MemDataSet, LocateFindsTheFirstMatchInTheCurrentOrderAndFilter) {
     MemDataSet m;
     declareItems(m);

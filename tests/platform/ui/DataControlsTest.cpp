@@ -236,6 +236,20 @@ TEST_F(Fixture, DateEditAndMemoWriteOnLeaving) {
     EXPECT_EQ(ds.FieldByName(QStringLiteral("OBSERVACAO")).AsString(), QStringLiteral("linha"));
 }
 
+// An empty date edit takes a date typed from the keyboard (ui::TypeDates) and writes it when Tab
+// leaves it.
+TEST_F(Fixture, AnEmptyDateEditTakesTheTypedDate) {
+    auto* emissao = bind<DBDateEdit>("EMISSAO");
+    auto* nome = bind<DBEdit>("NOME");
+    showForm();
+    ASSERT_TRUE(emissao->IsEmpty());
+    emissao->setFocus();
+    QTest::keyClicks(emissao, QStringLiteral("07082026"));
+    QTest::keyClick(emissao, Qt::Key_Tab);
+    EXPECT_TRUE(nome->hasFocus());
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("EMISSAO")).AsDate(), QDate(2026, 8, 7));
+}
+
 // A notice that leaves what a control would show as it is does not give the control its text again:
 // the cursor stays where the user put it. A changed value, and a text changed behind the binding,
 // are shown anew.
