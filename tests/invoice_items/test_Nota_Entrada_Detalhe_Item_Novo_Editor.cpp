@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -506,6 +507,55 @@ TEST_F(EditorItemTest, NewItemTakesTheMaterialDefaults) {
         });
         EXPECT_EQ(Scalar(itensDoMaterial), antes);
     }
+}
+
+TEST_F(EditorItemTest, TabbingThroughAnUnchangedItemLeavesWithoutAQuestion) {
+    // The clerk tabs through every field of every tab page of a stored item and leaves: an exit
+    // of a field left as it was recomputes nothing (the demo item's stored ICMS base is not
+    // worked out again), so no "Dados alterados" is asked (an unexpected question fails the
+    // test) and the stored row is as it was.
+    const Nota n = NotaAberta();
+    const QString linha = QStringLiteral("SELECT row_to_json(i)::text FROM xelpa_mat.item_entrada i "
+                                         "WHERE sequencial_item_entrada = %1")
+                              .arg(n.item);
+    const QVariant antes = Scalar(linha);
+    AbreItem(n.nota, n.item, [&](QDialog& f) {
+        testsupport::MostraAtiva(f);
+        int campos = 0;
+        // Tab from the first field of `area` until the focus leaves it or comes back to a field
+        // already passed.
+        auto percorre = [&](QWidget* area) {
+            QWidget* primeiro = nullptr;
+            for (QWidget* w : area->findChildren<QWidget*>())
+                if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                    primeiro = w;
+                    break;
+                }
+            if (!primeiro)
+                return;
+            primeiro->setFocus(Qt::TabFocusReason);
+            QSet<QWidget*> passados;
+            while (QWidget* foco = QApplication::focusWidget()) {
+                if (!area->isAncestorOf(foco) || passados.contains(foco) || passados.size() > 300)
+                    break;
+                passados.insert(foco);
+                QTest::keyClick(foco, Qt::Key_Tab);
+            }
+            campos += int(passados.size());
+        };
+        percorre(&f);
+        for (ui::PageControl* abas : f.findChildren<ui::PageControl*>())
+            for (int i = 0; i < abas->PageCount(); ++i)
+                if (abas->isVisible() && abas->isTabVisible(i) && abas->isTabEnabled(i)) {
+                    abas->SetActivePageIndex(i);
+                    percorre(abas->Pages(i));
+                }
+        EXPECT_GT(campos, 20);
+        EXPECT_TRUE(item->isVisible());
+        item->B_Sair->click();
+        EXPECT_FALSE(item->isVisible());
+    });
+    EXPECT_EQ(Scalar(linha), antes);
 }
 
 TEST_F(EditorItemTest, Picture) {

@@ -115,6 +115,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventos() {
         if (std::exchange(m_abaClicada, false))
             PageControl1Change();
     });
+    xelpa::SetOnEnter(DBEdit1, [this] { m_materialAoEntrar = campo("CODIGO_MATERIAL").toString(); });
     xelpa::SetOnExit(DBEdit1, [this](QObject*) { DBEdit1Exit(); });
     xelpa::SetOnExit(Edit1, [this](QObject*) { Edit1Exit(); });
     xelpa::SetOnExit(DBEdit11, [this](QObject*) { DBEdit11Exit(); });

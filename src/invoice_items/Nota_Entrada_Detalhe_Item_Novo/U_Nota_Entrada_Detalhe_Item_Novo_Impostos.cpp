@@ -135,9 +135,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaAbasImpostos() {
     ligaEntrada(edit("DBEdit51"),
                 [this] { sit_trib_pis_cofins_old = campo("SITUACAO_TRIBUTARIA_PIS").toString(); });
     xelpa::SetOnExit(DBEdit18, [this](QObject*) { DBEdit18Exit(); });
-    xelpa::SetOnExit(edit("DBEdit20"), [this](QObject*) { DBEdit20Exit(); });
-    xelpa::SetOnExit(edit("DBEdit38"), [this](QObject*) { DBEdit38Exit(); });
-    xelpa::SetOnExit(edit("DBEdit51"), [this](QObject*) { DBEdit51Exit(); });
+    xelpa::SetOnExit(edit("DBEdit20"), [this](QObject*) { DBEdit20Exit(true); });
+    xelpa::SetOnExit(edit("DBEdit38"), [this](QObject*) { DBEdit38Exit(true); });
+    xelpa::SetOnExit(edit("DBEdit51"), [this](QObject*) { DBEdit51Exit(true); });
     xelpa::SetOnExit(edit("DBEdit49"), [this](QObject*) { DBEdit49Exit(); });
     xelpa::SetOnExit(edit("DBEdit50"), [this](QObject*) { DBEdit50Exit(); });
     m_saidasPorCampo[QStringLiteral("CODIGO_NATUREZA_OPERACAO")] = [this] {
@@ -250,13 +250,26 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaAbasImpostos() {
         Valor_Unitario();
         MarcaCreditoDiferencialAliquota();
     };
+    // Both recompute only a value the clerk changed.
+    const QString diferencial = QStringLiteral("DIFERENCIAL_ALIQUOTA");
+    const QString baseDiferencial = QStringLiteral("BASE_DIFERENCIAL_ALIQUOTA");
+    for (const QString& nome : {diferencial, baseDiferencial})
+        xelpa::SetOnEnter(
+            editDoCampo(nome == diferencial ? "DBEdit45" : "DBEditBASEDIFERENCIAL", qPrintable(nome)),
+            [this, nome] { m_valorNaEntrada[nome] = item().FieldByName(nome).Value(); });
     xelpa::SetOnExit(editDoCampo("DBEdit45", "DIFERENCIAL_ALIQUOTA"),
-                     [saidaDiferencial](QObject*) { saidaDiferencial(); });
-    m_saidasPorCampo[QStringLiteral("DIFERENCIAL_ALIQUOTA")] = saidaDiferencial;
-    xelpa::SetOnExit(editDoCampo("DBEditBASEDIFERENCIAL", "BASE_DIFERENCIAL_ALIQUOTA"), [this](QObject*) {
-        AtualizaDiferencialAliquota();
-        recalculaDifal();
-    });
+                     [this, diferencial, saidaDiferencial](QObject*) {
+                         if (mudouDesdeEntrada(diferencial))
+                             saidaDiferencial();
+                     });
+    m_saidasPorCampo[diferencial] = saidaDiferencial;
+    xelpa::SetOnExit(editDoCampo("DBEditBASEDIFERENCIAL", "BASE_DIFERENCIAL_ALIQUOTA"),
+                     [this, baseDiferencial](QObject*) {
+                         if (!mudouDesdeEntrada(baseDiferencial))
+                             return;
+                         AtualizaDiferencialAliquota();
+                         recalculaDifal();
+                     });
 
     // The release boxes: a click by the user; a change by code runs the same handler from
     // reabreCaixas.
@@ -303,16 +316,18 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaSaidaImposto(const SaidaImposto& s) 
         if (s.passos & AliquotaIcms)
             aliq_Old = item().FieldByName(campoNome).AsBCD();
     });
-    auto saida = [this, s, campoNome] {
+    // `doUsuario`: the clerk left the edit; a value left as it was then recomputes nothing, so
+    // tabbing through an item writes nothing. The rule step runs every step it asks for.
+    auto saida = [this, s, campoNome](bool doUsuario) {
         if (!emEdicao())
             return;
-        if (s.passos & ValorUnitarioAntes)
-            Valor_Unitario();
         if (s.passos & AliquotaIcms)
             aliq_New = item().FieldByName(campoNome).AsBCD();
         const bool mudou = mudouDesdeEntrada(campoNome);
-        if (!mudou && (s.passos & SoSeMudou))
+        if (!mudou && (doUsuario || (s.passos & SoSeMudou)))
             return;
+        if (s.passos & ValorUnitarioAntes)
+            Valor_Unitario();
         if (mudou)
             reabreCaixas(s.caixas);
         verificaImpostos(chavesLiberadas(ChavesDe(s.chaves | (mudou ? s.chavesSeMudou : 0u))));
@@ -328,8 +343,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaSaidaImposto(const SaidaImposto& s) 
         if (s.passos & ValorUnitarioDepois)
             Valor_Unitario();
     };
-    xelpa::SetOnExit(e, [saida](QObject*) { saida(); });
-    m_saidasPorCampo[campoNome] = saida;
+    xelpa::SetOnExit(e, [saida](QObject*) { saida(true); });
+    m_saidasPorCampo[campoNome] = [saida] {
+        saida(false);
+    };
 }
 
 bool TF_Nota_Entrada_Detalhe_Item_Novo::liberado(CaixaLiberacao caixa) const {
@@ -764,7 +781,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::calculaDesoneracao() {
     AplicaDesoneracaoIcms(item(), CalculaDesoneracaoIcms(e));
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit() {
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit(bool doUsuario) {
     auto* codigo = editDoCampo("DBEdit20", "CODIGO_SITUACAO_TRIBUTARIA");
     if (codigo->text().trimmed().isEmpty()) {
         gravaCampo("DESCRICAO_SITUACAO_TRIBUTARIA", QVariant());
@@ -789,18 +806,22 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit() {
             return;
         }
     }
-    habilitaCamposDesoneracao();
+    habilitaCamposDesoneracao(mudou || !doUsuario);
     gravaCampo("DESCRICAO_SITUACAO_TRIBUTARIA",
                xelpa::BuscaCampo(QStringLiteral("XELPA_FIS.SITUACAO_TRIBUTARIA"), QStringLiteral("DESCRICAO"),
                                  QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"), QString(), sit_trib_New));
     V_CodigoTipoTributacao = TipoTributacaoIcms(sit_trib_New);
     observacaoAposCodigo(mudou, sit_trib_Old);
+    HabilitaIcmsDestacadoNfe(Edt_ValorIcmsDestacadoNfe, situacaoNota(), V_CodigoTipoTributacao);
+    // A code the clerk left as it was changes no tax: the stored base, amounts and differential
+    // stay as they are, so passing over the field writes nothing.
+    if (!mudou && doUsuario)
+        return;
     if (mudou)
         gravaCampo("VALOR_ICMS_DESTACADO_NFE", 0);
     verificaImpostos(chavesLiberadas(ChavesDe(ValorImposto)));
     Valor_Unitario();
     CalculaDiferencialAliquotaItem(item(), notaDifal(), CKLIBERABASEDIF && CKLIBERABASEDIF->isChecked());
-    HabilitaIcmsDestacadoNfe(Edt_ValorIcmsDestacadoNfe, situacaoNota(), V_CodigoTipoTributacao);
     if (mudou && liminarPisCofins())
         verificaImpostos(chavesLiberadas(ChavesDe(BasePisCofins | ValorPis | ValorCofins)));
     if (mudou)
@@ -836,7 +857,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::liminarPisCofins() const {
     return fonte.LiminarExcluiIcmsBasePis(cabecalhoCampo("CODIGO_FORNECEDOR")) == 1;
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit38Exit() {
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit38Exit(bool doUsuario) {
     const QString cst = campo("SITUACAO_TRIBUTARIA_IPI").toString();
     if (cst.trimmed().isEmpty()) {
         gravaCampo("DESCRICAO_SITUACAO_IPI", QVariant());
@@ -857,11 +878,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit38Exit() {
                xelpa::BuscaCampo(QStringLiteral("XELPA_FIS.SITUACAO_TRIBUTARIA_IPI"),
                                  QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO_SITUACAO_IPI"),
                                  QString(), cst));
+    // A code the clerk left as it was recomputes nothing.
+    if (!mudou && doUsuario)
+        return;
     verificaImpostos(chavesLiberadas(ChavesDe(ValorIpi | (mudou ? BaseIpi : 0u))));
     Valor_Unitario();
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit() {
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit(bool doUsuario) {
     const QString cst = campo("SITUACAO_TRIBUTARIA_PIS").toString();
     if (cst.trimmed().isEmpty()) {
         gravaCampo("DESCRICAO_SITUACAO_PIS_COFINS", QVariant());
@@ -880,7 +904,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit() {
                xelpa::BuscaCampo(QStringLiteral("XELPA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"),
                                  QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO_SITUACAO_PIS_COFINS"),
                                  QStringLiteral("OPERACAO = 'E'"), cst));
-    // A closed invoice keeps its rates, flags and credits.
+    // A code the clerk left as it was recomputes nothing; a closed invoice keeps its rates,
+    // flags and credits.
+    if (!mudou && doUsuario)
+        return;
     if (situacaoNota() != QLatin1String("F"))
         if (const auto padrao = BuscaPadraoPisCofins(cst, cabecalhoCampo("CODIGO_EMPRESA")))
             AplicaPadraoPisCofins(item(), *padrao, mudou);
@@ -889,21 +916,22 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::impostosAposValor(bool alterado, bool comDesoneracao) {
-    if (alterado) {
-        reabreCaixas({K::BaseIcms, K::ValorIcms, K::ValorIpi, K::ValorPis, K::ValorCofins, K::ValorIss});
-        if (comDesoneracao)
-            reabreCaixas({K::Desoneracao});
-    }
-    unsigned c = Base | ValorImposto | ValorIpi | ValorPis | ValorCofins | ValorIss;
-    if (alterado)
-        c |= BaseIpi | BasePisCofins | BaseIss;
-    verificaImpostos(chavesLiberadas(ChavesDe(c)));
+    // A value left as it was changes no tax: the stored bases and amounts stay as they are, so
+    // tabbing through an item writes nothing.
+    if (!alterado)
+        return;
+    reabreCaixas({K::BaseIcms, K::ValorIcms, K::ValorIpi, K::ValorPis, K::ValorCofins, K::ValorIss});
+    if (comDesoneracao)
+        reabreCaixas({K::Desoneracao});
+    verificaImpostos(chavesLiberadas(ChavesDe(Base | ValorImposto | ValorIpi | ValorPis | ValorCofins |
+                                              ValorIss | BaseIpi | BasePisCofins | BaseIss)));
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::impostosAposValorIpi(bool alterado) {
-    if (alterado)
-        reabreCaixas({K::BaseIcms, K::ValorIcms, K::ValorIpi});
-    verificaImpostos(chavesLiberadas(ChavesDe(Base | ValorImposto | ValorIpi | (alterado ? BaseIpi : 0u))));
+    if (!alterado)
+        return;
+    reabreCaixas({K::BaseIcms, K::ValorIcms, K::ValorIpi});
+    verificaImpostos(chavesLiberadas(ChavesDe(Base | ValorImposto | ValorIpi | BaseIpi)));
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::impostosNaoConsideraDesconto() {

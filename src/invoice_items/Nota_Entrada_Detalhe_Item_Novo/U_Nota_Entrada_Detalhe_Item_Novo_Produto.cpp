@@ -60,10 +60,19 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::gravaCampo(const char* nome, const QVari
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit() {
     db::Query& it = item();
+    // A stored item's material passed over without a change: its tax rules, bases and
+    // differential stay as stored (tabbing through an item changes nothing). The field the form
+    // opens in was not entered: its code then is the stored one.
+    const QString anterior =
+        m_materialAoEntrar.isNull()
+            ? db::VariantToText(it.FieldByName(QStringLiteral("CODIGO_MATERIAL")).OldValue())
+            : m_materialAoEntrar;
+    const bool mesmoMaterial = !inserindo() && campo("CODIGO_MATERIAL").toString() == anterior;
+    m_materialAoEntrar = QString();
     if (!campo("CODIGO_MATERIAL").toString().isEmpty() && xelpa::RegistroAlterado(&it))
         padroesDoMaterial();
     // B. The automatic entry tax rules; a missing rule ends the exit.
-    if (emEdicao() && !DBEdit1->text().isEmpty() && !aplicaRegrasImpostoProduto())
+    if (emEdicao() && !mesmoMaterial && !DBEdit1->text().isEmpty() && !aplicaRegrasImpostoProduto())
         return;
     // C.
     VerificaAplicacaoDireta();
@@ -72,7 +81,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit() {
         PageControl1->SetActivePage(TabSheet2);
         Q_SeriePlaca->Close();
     }
-    recalculaDifal();
+    if (!mesmoMaterial)
+        recalculaDifal();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::padroesDoMaterial() {

@@ -155,6 +155,8 @@ public:
 
     // --- product entry (_Produto.cpp)
     void DBEdit1Exit();
+    // The material code when the focus entered its field; null when it did not.
+    QString m_materialAoEntrar;
     void b_fornecedorClick();
     void Edit1Exit();
     void DBEdit11Exit();
@@ -501,9 +503,9 @@ private:
     // Opens a search over `pesquisa`; a chosen code goes to `campo` and the edit's exit runs.
     void pesquisaCodigo(QWidget* edit, const Pesquisa& pesquisa, const char* campo,
                         const std::function<void()>& saida);
-    void DBEdit20Exit();
-    void DBEdit38Exit();
-    void DBEdit51Exit();
+    void DBEdit20Exit(bool doUsuario = false);
+    void DBEdit38Exit(bool doUsuario = false);
+    void DBEdit51Exit(bool doUsuario = false);
     void DBEdit49Exit();
     void DBEdit50Exit();
     // The credit base or type exit: `edit` holds the code of `campoCodigo`, checked against the CFOP.
