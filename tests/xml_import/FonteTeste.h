@@ -39,9 +39,7 @@ inline QByteArray ComDigitoDaChave(QByteArray xml) {
     return xml;
 }
 
-inline Decimal D(const char* s) {
-    return Decimal::FromString(s);
-}
+using testsupport::D;
 
 // The category exit's reads, as a test sets them: every positive category exists, nothing is
 // remembered, automatic entry taxes are off.
