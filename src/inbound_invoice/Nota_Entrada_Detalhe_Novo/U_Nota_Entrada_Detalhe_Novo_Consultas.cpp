@@ -1,6 +1,7 @@
 // The editor's datasets (everything that hangs off the invoice, read for its key) and the columns
 // of its grids.
 #include "framework/ColunasGrade.h"
+#include "framework/TextosSql.h"
 #include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 #include "inbound_invoice/RegrasCabecalhoNota.h"
@@ -20,95 +21,16 @@ void colunas(ui::DBGrid* grid, std::initializer_list<ColunaGrade> lista) {
     grid->SetReadOnly(true);
 }
 
-// The components of the invoice's composite products, per product: the sum of what each source
-// moved (the server's conference movements, the same the reception comparison sums per invoice
-// material), under the parent item material; a material that is no component is left out.
-const char* const kRecepcaoFisicaComponentes = R"(
-SELECT F.CODIGO_MATERIAL_PAI, F.CODIGO_MATERIAL, M.NOME DESCRICAO_PRODUTO, M.CODIGO_UNIDADE_MEDIDA UNIDADE,
-       SUM(F.QTDE_RECEPCAO) QTDE_RECEPCAO, SUM(F.PESO_RECEPCAO) PESO_RECEPCAO,
-       SUM(F.QTDE_REFATURAMENTO) QTDE_REFATURAMENTO, SUM(F.PESO_REFATURAMENTO) PESO_REFATURAMENTO,
-       SUM(F.QTDE_COMPLEMENTO) QTDE_COMPLEMENTO, SUM(F.PESO_COMPLEMENTO) PESO_COMPLEMENTO,
-       SUM(F.QTDE_DEVOLUCAO) QTDE_DEVOLUCAO, SUM(F.PESO_DEVOLUCAO) PESO_DEVOLUCAO,
-       SUM(F.AJUSTE_ENTRADA) AJUSTE_ENTRADA, SUM(F.AJUSTE_SAIDA) AJUSTE_SAIDA
-  FROM xelpa_mat_pkg_nota_entrada.movimentos_conferencia(:P_SEQUENCIAL_NOTA) F
-  LEFT JOIN XELPA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = F.CODIGO_MATERIAL
- WHERE F.CODIGO_MATERIAL_PAI IS NOT NULL
- GROUP BY F.CODIGO_MATERIAL_PAI, F.CODIGO_MATERIAL, M.NOME, M.CODIGO_UNIDADE_MEDIDA
- ORDER BY F.CODIGO_MATERIAL_PAI, F.CODIGO_MATERIAL)";
-
-// Pieces of the item list that its narrow read (Q_Item_Valores) reads too.
-// The invoice's header columns the list shows.
-const char* const kNota =
-    R"(       N.CODIGO_EMPRESA, N.TOTAL_PRODUTOS TOTAL_PRODUTOS_NOTA, N.DESCONTOS DESCONTOS_NOTA,
-       N.DESPESAS_ACESSORIAS DESPESAS_ACESSORIAS_NOTA, N.FRETE FRETE_NOTA,)";
-// The origin state's rate, worked out from the item's own rates.
-const char* const kAliquotaOrigem =
-    R"(       CASE WHEN I.DIFERENCIAL_ALIQUOTA > 0 AND I.ALIQUOTA_ESTADO_ORIGEM IS NULL AND I.ALIQUOTA_ICMS_INTERNO > 0
-            THEN I.ALIQUOTA_ICMS_INTERNO - I.DIFERENCIAL_ALIQUOTA END ALIQUOTAESTADOORIGEM,
-)";
-// The item's withholding processes and totals (kJuncaoProcessos).
-const char* const kRetencoes =
-    R"(       COALESCE(PR.PRINCIPAL, 0) PREV_VALOR_PROCESSO_PRINCIPAL, COALESCE(PR.ADICIONAL, 0) PREV_VALOR_PROCESSO_ADICIONAL,
-       PT.TOTAL_PRINCIPAL PREV_TOTAL_PRINCIPAL, PT.TOTAL_ADICIONAL PREV_TOTAL_ADICIONAL,
-       PT.TOTAL_PRINCIPAL + PT.TOTAL_ADICIONAL PREV_TOTAL_GERAL,
-)";
-// The item's release switches, 0 for Null.
-const char* const kLiberados =
-    R"(       NVL(I.LIBERADO_VALOR_ICMS_NFE, 0) LIBERADO_VALOR_ICMS_NFE1, NVL(I.LIBERADO_VALOR_IPI_NFE, 0) LIBERADO_VALOR_IPI_NFE1,
-       NVL(I.LIBERADO_VALOR_PIS_NFE, 0) LIBERADO_VALOR_PIS_NFE1,
-       NVL(I.LIBERADO_VALOR_COFINS_NFE, 0) LIBERADO_VALOR_COFINS_NFE1, NVL(I.LIBERADO_VALOR_ISS, 0) LIBERADO_VALOR_ISS1,
-       NVL(I.LIBERA_VALOR_DESONERACAO, 0) LIBERA_VALOR_DESONERACAO1,
-)";
-// The item's values in the tax books (kJuncaoLivros).
-const char* const kLivros =
-    R"(       COALESCE(VI.VALOR_ICMS_ISENTAS, 0) VALOR_ICMS_ISENTAS, COALESCE(VI.VALOR_ICMS_OUTRAS, 0) VALOR_ICMS_OUTRAS,
-       COALESCE(VI.VALOR_IPI_ISENTAS, 0) VALOR_IPI_ISENTAS, COALESCE(VI.VALOR_IPI_OUTRAS, 0) VALOR_IPI_OUTRAS,
-       COALESCE(VP.VALOR_PIS_MI, 0) VALOR_PIS_MI, COALESCE(VP.VALOR_PIS_NT, 0) VALOR_PIS_NT,
-       COALESCE(VP.VALOR_PIS_EX, 0) VALOR_PIS_EX, COALESCE(VP.VALOR_COFINS_MI, 0) VALOR_COFINS_MI,
-       COALESCE(VP.VALOR_COFINS_NT, 0) VALOR_COFINS_NT, COALESCE(VP.VALOR_COFINS_EX, 0) VALOR_COFINS_EX,
-       COALESCE(VP.BASE_PIS_MI, 0) BASE_PIS_MI, COALESCE(VP.BASE_PIS_NT, 0) BASE_PIS_NT,
-       COALESCE(VP.BASE_PIS_EX, 0) BASE_PIS_EX, COALESCE(VP.BASE_COFINS_MI, 0) BASE_COFINS_MI,
-       COALESCE(VP.BASE_COFINS_NT, 0) BASE_COFINS_NT, COALESCE(VP.BASE_COFINS_EX, 0) BASE_COFINS_EX,
-       COALESCE(VP.BASE_CREDITO_PIS, 0) BASE_CREDITO_PIS, COALESCE(VP.VALOR_CREDITO_PIS, 0) VALOR_CREDITO_PIS,
-       COALESCE(VP.BASE_CREDITO_COFINS, 0) BASE_CREDITO_COFINS,
-       COALESCE(VP.VALOR_CREDITO_COFINS, 0) VALOR_CREDITO_COFINS
-)";
-const char* const kJuncaoLivros =
-    R"(  -- The item's values in the tax books (0 while the invoice does not count in them).
-  LEFT JOIN XELPA_FIS.V_NOTA_ENTRADA_ICMS VI
-         ON VI.ID_ITEM_NOTA = I.SEQUENCIAL_ITEM_ENTRADA AND VI.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
-  LEFT JOIN XELPA_FIS.V_NOTA_ENTRADA_PIS_COFINS VP
-         ON VP.ID_ITEM_NOTA = I.SEQUENCIAL_ITEM_ENTRADA AND VP.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
-)";
-const char* const kJuncaoConta = R"(  -- The invoice's first cost account, the same for every item.
-  LEFT JOIN (SELECT CC.CONTA FROM XELPA_MAT.NOTA_ENTRADA_CUSTO NC
-               JOIN XELPA_FIS.CONTA_CONTABIL CC ON CC.CODIGO_CONTA_CONTABIL = NC.CODIGO_CONTA_CONTABIL
-              WHERE NC.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
-              ORDER BY NC.ID_NOTA_ENTRADA_CUSTO LIMIT 1) CT ON TRUE
-)";
-const char* const kJuncaoProcessos = R"(  -- Each item's withholding processes, summed by kind.
-  LEFT JOIN (SELECT P.SEQUENCIAL_ITEM_ENTRADA,
-                    COALESCE(SUM(P.VALOR) FILTER (WHERE P.TIPO = 'P'), 0) PRINCIPAL,
-                    COALESCE(SUM(P.VALOR) FILTER (WHERE P.TIPO = 'A'), 0) ADICIONAL
-               FROM XELPA_MAT.ITEM_ENTRADA_PROCESSO P
-               JOIN XELPA_MAT.ITEM_ENTRADA IP ON IP.SEQUENCIAL_ITEM_ENTRADA = P.SEQUENCIAL_ITEM_ENTRADA
-              WHERE IP.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
-              GROUP BY P.SEQUENCIAL_ITEM_ENTRADA) PR ON PR.SEQUENCIAL_ITEM_ENTRADA = I.SEQUENCIAL_ITEM_ENTRADA
-  -- The withholding totals as the editor computes them, so that showing it changes nothing.
-  CROSS JOIN LATERAL (
-       SELECT CAST(COALESCE(I.PREV_RETENCAO_PRINCIPAL, 0) - COALESCE(I.PREV_RETENCAO_SUBCONTRATADO, 0)
-                   - COALESCE(PR.PRINCIPAL, 0) AS numeric(15,2)) TOTAL_PRINCIPAL,
-              CAST(COALESCE(I.PREV_RETENCAO_ADICIONAL, 0) - COALESCE(PR.ADICIONAL, 0) AS numeric(15,2)) TOTAL_ADICIONAL) PT
-)";
-// The invoice's items, in key order.
-const char* const kFiltro = R"( WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
-   AND I.CODIGO_ALMOXARIFADO > 0 AND I.CODIGO_MATERIAL > 0 AND I.SEQUENCIAL_NOTA_ENTRADA > 0
- ORDER BY I.SEQUENCIAL_ITEM_ENTRADA)";
-
 const char* const kValor = "###,###,##0.00";
 const char* const kData = "dd/mm/yyyy";
 
 } // namespace
+
+TextosSql TextosConsultasEditorNota() {
+    return TextosSql(QStringLiteral(":/consultas/editor_nota"),
+                     {{QStringLiteral("conta_contabil"), kSqlContaContabil},
+                      {QStringLiteral("prazo_pagamento_ordem"), kPrazoPagamentoOrdem}});
+}
 
 db::UpdateSql* TF_Nota_Entrada_Detalhe_Novo::escritorEmCache(db::Query& q, const char* nome,
                                                              const QString& insere, const QString& modifica,
@@ -124,532 +46,77 @@ db::UpdateSql* TF_Nota_Entrada_Detalhe_Novo::escritorEmCache(db::Query& q, const
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::criaConsultas() {
-    // --- the frame's own
-    Q_Parametros = ConsultaDaTela(this, "Q_Parametros", nullptr, QStringLiteral(R"(
-SELECT P.SERIE_MATERIA_PRIMA, P.ESPECIE_MATERIA_PRIMA, P.CONTROLA_NUMERACAO_NOTA, P.ESPECIE_DEVOLUCAO_SAIDA,
-       P.SERIE_DEVOLUCAO_SAIDA, P.FECHAMENTO_FRETE_FATURAMENTO, P.GERA_DESC_TIT_ACORDO_COMERCIAL,
-       P.SERIE_NFE_ENT_PRODUTOR_RURAL, P.SERIE_NFE_SAI_PRODUTOR_RURAL, P.ESPECIE_NFE_ENT_PRODUTOR_RURAL,
-       P.ESPECIE_NFE_SAI_PRODUTOR_RURAL, P.LIMITE_QUEBRA_PESO, NVL(P.VERSAO_XML_NFE, '3.10') VERSAO_XML_NFE,
-       NVL(PF.UTILIZA_COMPENSACAO_FINANCEIRA, 0) UTILIZA_COMPENSACAO_FINANCEIRA
-  FROM XELPA_VEN.PARAMETROS P
-  LEFT JOIN XELPA_FIN.PARAMETROS PF ON PF.CODIGO_EMPRESA = P.CODIGO_EMPRESA
- WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA)"));
-    // The document manager's password is read by the key check where a request needs it.
-    Q_ParametrosEDoc = ConsultaDaTela(this, "Q_ParametrosEDoc", nullptr, QStringLiteral(R"(
-SELECT P.XML_USUARIO, P.XML_HOST, P.XML_PORTA, P.XML_GRUPO, P.EDOC_SERIE_SCAN, P.EDOC_MOTIVOS_CONTINGENCIA,
-       P.EDOC_DELIMITADOR, XELPA.NORMALIZA_DOCUMENTO(E.CGC) CNPJ, P.IDENTIFICACAO_AMBIENTE_NFE, UF.FUSO_HORARIO
-  FROM XELPA_NFE.PARAMETROS P
-  JOIN XELPA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA
-  JOIN XELPA_MAT.ESTADO UF ON UF.UF = E.UF
- WHERE P.CODIGO_EMPRESA = xelpa_pkg_xelpa.get_empresa())"));
-    Q_EspecieSerie = ConsultaDaTela(this, "Q_EspecieSerie", nullptr, QStringLiteral(R"(
-SELECT E.ESPECIE_PADRAO, E.SERIE_PADRAO,
-       CASE WHEN E.SERIE_PADRAO ~ '^ *[0-9]+ *$'
-            THEN LTRIM(TO_CHAR(CAST(E.SERIE_PADRAO AS numeric), E.FORMATO_SERIE)) END SERIE_FORMATADA,
-       E.FORMATO_SERIE
-  FROM XELPA_FIS.MODELO_DOCUMENTO_EFD E
- WHERE E.CODIGO = :CODIGO)"));
-    Q_ModalidadeFrete = ConsultaDaTela(this, "Q_ModalidadeFrete", "DS_ModalidadeFrete", QStringLiteral(R"(
-SELECT M.CODIGO_MODALIDADE_FRETE, SUBSTR(M.CODIGO_MODALIDADE_FRETE || ' - ' || M.DESCRICAO, 1, 120) DESCRICAO,
-       CASE M.CODIGO_MODALIDADE_FRETE WHEN 0 THEN 'C' WHEN 1 THEN 'F'
-            ELSE CAST(M.CODIGO_MODALIDADE_FRETE AS varchar) END CODIGO
-  FROM XELPA_FIS.MODALIDADE_FRETE_NFE M
- WHERE M.CODIGO_MODALIDADE_FRETE IN (0, 1, 2, 3, 4, 9)
-    OR SUBSTR(CAST(:VERSAO_XML_NFE AS varchar), 1, 1) BETWEEN '4' AND '9'
- ORDER BY M.CODIGO_MODALIDADE_FRETE)"));
-    Q_ModalidadeTransporte = ConsultaDaTela(this, "Q_ModalidadeTransporte", nullptr, QStringLiteral(R"(
-SELECT C.TIPO_FRETE, C.ID_MODALIDADE_TRANSPORTE
-  FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA C
- WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA
-   AND (C.TIPO_FRETE IS NOT NULL OR C.ID_MODALIDADE_TRANSPORTE IS NOT NULL))"));
-    Q_UF = ConsultaDaTela(this, "Q_UF", "DS_UF", QStringLiteral(R"(
-SELECT UF FROM XELPA_MAT.ESTADO
-UNION ALL
-SELECT CAST(NULL AS varchar) UF
- ORDER BY 1 NULLS FIRST)"));
-    Q_CartaFrete = ConsultaDaTela(this, "Q_CartaFrete", "DS_CartaFrete", QStringLiteral(R"(
-SELECT CTE.ID_CTE CHAVE_CTE, CTE.NUMERO_DOCUMENTO NUMERO_CTE, CTE.VALOR_PRESTACAO_SERVICO_TOTAL VALOR_CTE,
-       CF.SEQUENCIAL_CARTA_FRETE CHAVE_CARTA_FRETE, CTE.SERIE || CTE.NUMERO_DOCUMENTO NUMERO_CARTA_FRETE,
-       CF.VALOR_SUBCONTRATACAO VALOR_CARTA_FRETE, CTE.CODIGO_EMPRESA || ' - ' || E.RAZAO_SOCIAL EMPRESA_CTE
-  FROM XELPA_FIS.CTE_CARTA_FRETE CF
-  JOIN XELPA_FIS.CTE CTE ON CTE.ID_CTE = CF.ID_CTE
-  JOIN XELPA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = CTE.CODIGO_EMPRESA
- WHERE CF.SEQUENCIAL_CARTA_FRETE = :SEQUENCIAL_CARTA_FRETE)"));
-    Q_VerificaNotasReferenciadas = ConsultaDaTela(
-        this, "Q_VerificaNotasReferenciadas", nullptr,
-        QStringLiteral("SELECT xelpa_mat_pkg_nota_entrada.verificanotareferenciada(:SEQUENCIAL_NOTA_ENTRADA) "
-                       "REFERENCIADA"));
-    qryTipoLigacao = ConsultaDaTela(
-        this, "qryTipoLigacao", "DS_TipoLigacao",
-        QStringLiteral("SELECT CODIGO, DESCRICAO FROM XELPA_FIS.V_TIPO_LIGACAO ORDER BY CODIGO"));
-    qryGrupoTensao = ConsultaDaTela(
-        this, "qryGrupoTensao", "DS_GrupoTensao",
-        QStringLiteral("SELECT CODIGO, DESCRICAO FROM XELPA_FIS.V_GRUPO_TENSAO ORDER BY CODIGO"));
-    Q_NumeroNFe = ConsultaDaTela(
-        this, "Q_NumeroNFe", nullptr,
-        QStringLiteral("SELECT xelpa_mat.gerar_numero_nfe(:CODIGO_EMPRESA, :TIPO_NOTA) NUMERO_NOTA"));
-    Q_ContaContabil = ConsultaDaTela(this, "Q_ContaContabil", nullptr, kSqlContaContabil);
-
-    // --- items
-    Q_Item_Entrada = ConsultaDaTela(
-        this, "Q_Item_Entrada", "DS_Item_Entrada",
-        QStringLiteral(R"(
-SELECT 0 SELECIONADO, I.*,
-       BP.DESCRICAO DESCRICAO_BASE_CREDITO, TP.DESCRICAO DESCRICAO_TIPO_CREDITO,
-)") + QLatin1String(kNota) +
-            QStringLiteral(R"( M.ID_CLASSIFICACAO_FISCAL,
-       U.DESCRICAO DESC_UNIDADE_ENTRADA, CF.CODIGO_NCM,
-       CASE WHEN EXISTS (SELECT 1 FROM XELPA_VEN.PRODUTO PC
-                           JOIN XELPA_VEN.COMPOSICAO CP ON CP.SEQUENCIAL_PRODUTO = PC.SEQUENCIAL_PRODUTO
-                          WHERE PC.CODIGO_MATERIAL = I.CODIGO_MATERIAL) THEN 1 ELSE 0 END POSSUI_COMPOSICAO,
-       N.CODIGO_FORNECEDOR, CM.CUSTO_MEDIO,
-)") + QLatin1String(kAliquotaOrigem) +
-            QStringLiteral(R"(       (SELECT 'Pedido: ' || B.SEQUENCIAL_PEDIDO || ' - ' ||
-               CASE WHEN B.OPERACAO = 'I' THEN 'Integral' ELSE 'Parcial' END
-          FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
-         WHERE B.ID_BOLETIM_OCORRENCIA_DEV = I.ID_BOLETIM_OCORRENCIA_DEV) DESC_BOLETIM,
-       (SELECT OB.DESCRICAO FROM XELPA_GER.OBJETO_CUSTO OB
-         WHERE OB.CODIGO_OBJETO_CUSTO = I.CODIGO_OBJETO_CUSTO_BEM) DESC_OBJETO_CUSTO,
-       (SELECT LB.DESCRICAO FROM XELPA_FIS.LOCAL LB WHERE LB.ID_LOCAL = I.ID_LOCAL_BEM) DESC_LOCAL,
-       UF.NOME UF_DESEMBARACO_DESCRICAO,
-       FX.CODIGO_FORNECEDOR CODIGO_FORNECEDOR_EXPORTADOR, FX.RAZAO_SOCIAL RAZAO_FORNECEDOR_EXPORTADOR,
-       EI.NOME NOME_INTERMEDIADOR,
-       TI.DESCRICAO DESCRICAO_TIPO_IMPOSTO, TI.PERMITIR_ALIQUOTAS_DIVERSAS,
-       TS.DESCRICAO DESCRICAO_TIPO_SERVICO,
-)") + QLatin1String(kRetencoes) +
-            QStringLiteral(R"(       M.NOME NOME_MATERIAL,
-       TO_CHAR(I.CODIGO_MATERIAL, 'FM000009') || ' - ' || SUBSTR(M.NOME, 1, 200) MATERIAL,
-       TO_CHAR(I.CODIGO_ALMOXARIFADO, 'FM0009') || ' - ' || SUBSTR(A.NOME, 1, 50) ALMOXARIFADO,
-       M.CODIGO_UNIDADE_MEDIDA UNIDADE_ESTOQUE, M.UTILIZA_LOTE_VALIDADE, A.NOME NOME_ALMOXARIFADO,
-       NO.NOME DESCRICAO_NATUREZA_OPERACAO, NS.NOTA_SAIDA NOTA_REMESSA,
-       MF.CODIGO_MATERIAL_FORNECEDOR, CT.CONTA CODIGO_CONTA_CONTABIL,
-       ST.DESCRICAO DESCRICAO_SITUACAO_TRIBUTARIA, ST.CODIGO_TIPO_TRIBUTACAO,
-       SO.DESCRICAO DESC_CST_OBS_ICMS, SI.DESCRICAO DESCRICAO_SITUACAO_IPI,
-       SP.DESCRICAO DESCRICAO_SITUACAO_PIS_COFINS,
-       NVL(SP.POSSUI_EXCECAO_BASE_PIS_COFINS, 0) POSSUI_EXCECAO_BASE_PIS_COFINS,
-       NVL(SP.DEDUZ_ICMS_BASE_PIS, 0) DEDUZ_ICMS_BASE_PIS, NVL(SP.DEDUZ_ICMS_BASE_COFINS, 0) DEDUZ_ICMS_BASE_COFINS,
-       NVL(SP.DEDUZ_FECP_BASE_PIS, 0) DEDUZ_FECP_BASE_PIS, NVL(SP.DEDUZ_FECP_BASE_COFINS, 0) DEDUZ_FECP_BASE_COFINS,
-)") + QLatin1String(kLiberados) +
-            QStringLiteral(
-                R"(       B.CODIGO_BEM, MB.CODIGO_MARCA_BEM, MD.CODIGO_MODELO_BEM, CTG.CALCULAR_DEPRECIACAO,
-       CTG.DESCRICAO DESC_CATEGORIA, MB.DESCRICAO DESC_MARCA_BEM, MD.DESCRICAO DESC_MODELO_BEM,
-       AG.CODIGO_BEM CODIGO_AGREGADO, AG.DESCRICAO DESC_AGREGADO,
-)") + QLatin1String(kLivros) +
-            QStringLiteral(R"(  FROM XELPA_MAT.ITEM_ENTRADA I
-  JOIN XELPA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA
-  JOIN XELPA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL
-  JOIN XELPA_MAT.ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO
-  LEFT JOIN XELPA_MAT.NATUREZA_OPERACAO NO ON NO.CODIGO_NATUREZA_OPERACAO = I.CODIGO_NATUREZA_OPERACAO
-  LEFT JOIN XELPA_FIS.SITUACAO_TRIBUTARIA ST ON ST.CODIGO_SITUACAO_TRIBUTARIA = I.CODIGO_SITUACAO_TRIBUTARIA
-  LEFT JOIN XELPA_FIS.SITUACAO_TRIBUTARIA SO ON SO.CODIGO_SITUACAO_TRIBUTARIA = I.IMPRIME_OBS_CST_ICMS_NOTA
-  LEFT JOIN XELPA_FIS.SITUACAO_TRIBUTARIA_IPI SI ON SI.CODIGO_SITUACAO_IPI = I.SITUACAO_TRIBUTARIA_IPI
-  LEFT JOIN XELPA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS SP ON SP.CODIGO_SITUACAO_PIS_COFINS = I.SITUACAO_TRIBUTARIA_PIS
-  LEFT JOIN XELPA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = I.SEQUENCIAL_NOTA_SAIDA
-  LEFT JOIN XELPA_FIS.BEM AG ON AG.ID_BEM = I.ID_AGREGADO
-  LEFT JOIN XELPA_FIS.BASE_CREDITO_PIS_COFINS BP ON BP.CODIGO_CREDITO = I.CODIGO_BASE_CREDITO
-  LEFT JOIN XELPA_FIS.TIPO_CREDITO_PIS_COFINS TP ON TP.CODIGO_CREDITO = I.CODIGO_TIPO_CREDITO
-  LEFT JOIN XELPA_MAT.UNIDADE_MEDIDA U ON U.CODIGO_UNIDADE_MEDIDA = I.UNIDADE_ENTRADA
-  LEFT JOIN XELPA_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL
-  LEFT JOIN XELPA_MAT.ESTADO UF ON UF.UF = I.UF_DESEMBARACO AND UF.UF <> 'EX'
-  LEFT JOIN XELPA_VEN.ENTIDADE EI ON EI.ID_ENTIDADE = I.IMPORT_ID_ENTIDADE_INTER
-  LEFT JOIN XELPA_FIS.TIPO_IMPOSTO TI ON TI.CODIGO_TIPO_IMPOSTO = I.CODIGO_TIPO_IMPOSTO
-  LEFT JOIN XELPA_FIS.V_REINF_CLASSIFICACAO_SERVICOS TS ON TS.CODIGO = I.CODIGO_TIPO_SERVICO
-  LEFT JOIN XELPA_FIS.BEM B ON B.ID_BEM = I.ID_BEM
-  LEFT JOIN XELPA_FIS.MARCA_BEM MB ON MB.ID_MARCA_BEM = I.ID_MARCA_BEM
-  LEFT JOIN XELPA_FIS.MODELO_BEM MD ON MD.ID_MODELO_BEM = I.ID_MODELO_BEM
-  LEFT JOIN XELPA_FIS.CATEGORIA CTG ON CTG.ID_CATEGORIA = I.ID_CATEGORIA_BEM
-)") + QLatin1String(kJuncaoLivros) +
-            QStringLiteral(
-                R"(  -- The exporter's supplier of lowest code, among the exporters of this invoice's items.
-  LEFT JOIN (SELECT DISTINCT ON (F.ID_ENTIDADE) F.ID_ENTIDADE, F.CODIGO_FORNECEDOR, F.RAZAO_SOCIAL
-               FROM XELPA_MAT.FORNECEDOR F
-              WHERE F.ID_ENTIDADE IN (SELECT IX.ID_ENTIDADE_EXPORTADOR FROM XELPA_MAT.ITEM_ENTRADA IX
-                                       WHERE IX.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)
-              ORDER BY F.ID_ENTIDADE, F.CODIGO_FORNECEDOR) FX ON FX.ID_ENTIDADE = I.ID_ENTIDADE_EXPORTADOR
-  -- The supplier's own code of each material, for the invoice's supplier.
-  LEFT JOIN (SELECT MF.CODIGO_MATERIAL, MAX(MF.CODIGO_MATERIAL_FORNECEDOR) CODIGO_MATERIAL_FORNECEDOR
-               FROM XELPA_MAT.MATERIAL_FORNECEDOR MF
-               JOIN XELPA_MAT.NOTA_ENTRADA NF ON NF.CODIGO_FORNECEDOR = MF.CODIGO_FORNECEDOR
-              WHERE NF.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
-              GROUP BY MF.CODIGO_MATERIAL) MF ON MF.CODIGO_MATERIAL = I.CODIGO_MATERIAL
-)") + QLatin1String(kJuncaoConta) +
-            QStringLiteral(
-                R"(  -- The average cost of each material of the invoice, worked out once per material.
-  LEFT JOIN (SELECT IM.CODIGO_MATERIAL,
-                    XELPA_MAT.CUSTO_MEDIO(IM.CODIGO_MATERIAL, LOCALTIMESTAMP(0), NM.CODIGO_EMPRESA) CUSTO_MEDIO
-               FROM (SELECT DISTINCT IX.CODIGO_MATERIAL FROM XELPA_MAT.ITEM_ENTRADA IX
-                      WHERE IX.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA) IM
-               JOIN XELPA_MAT.NOTA_ENTRADA NM ON NM.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA) CM
-         ON CM.CODIGO_MATERIAL = I.CODIGO_MATERIAL
-)") + QLatin1String(kJuncaoProcessos) +
-            QLatin1String(kFiltro));
-    // What a save can change in the list, read by the same key: the item's own columns, the header's
-    // columns the list shows, the values worked out from the item's columns, the cost account and the
-    // tax books. The descriptions are joined by codes (releItensGravados compares them) and the average
-    // cost of a material does not follow an open invoice's save.
-    Q_Item_Valores = ConsultaDaTela(this, "Q_Item_Valores", nullptr,
-                                    QStringLiteral(R"(
-SELECT I.*,
-)") + QLatin1String(kNota) + QStringLiteral(R"( N.CODIGO_FORNECEDOR,
-)") + QLatin1String(kAliquotaOrigem) + QLatin1String(kRetencoes) +
-                                        QStringLiteral(R"(       CT.CONTA CODIGO_CONTA_CONTABIL,
-)") + QLatin1String(kLiberados) + QLatin1String(kLivros) +
-                                        QStringLiteral(R"(  FROM XELPA_MAT.ITEM_ENTRADA I
-  JOIN XELPA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA
-)") + QLatin1String(kJuncaoLivros) + QLatin1String(kJuncaoConta) +
-                                        QLatin1String(kJuncaoProcessos) + QLatin1String(kFiltro));
+    // Each dataset by the name of its statement (consultas/<name>.sql) and its data source, if the
+    // screen shows it; in this order they are the form's children.
+    using Editor = TF_Nota_Entrada_Detalhe_Novo;
+    struct Consulta {
+        db::Query* Editor::*membro;
+        const char* nome;
+        const char* fonte;
+    };
+    static constexpr Consulta kConsultas[] = {
+        // the frame's own
+        {&Editor::Q_Parametros, "Q_Parametros", nullptr},
+        // The document manager's password is read by the key check where a request needs it.
+        {&Editor::Q_ParametrosEDoc, "Q_ParametrosEDoc", nullptr},
+        {&Editor::Q_EspecieSerie, "Q_EspecieSerie", nullptr},
+        {&Editor::Q_ModalidadeFrete, "Q_ModalidadeFrete", "DS_ModalidadeFrete"},
+        {&Editor::Q_ModalidadeTransporte, "Q_ModalidadeTransporte", nullptr},
+        {&Editor::Q_UF, "Q_UF", "DS_UF"},
+        {&Editor::Q_CartaFrete, "Q_CartaFrete", "DS_CartaFrete"},
+        {&Editor::Q_VerificaNotasReferenciadas, "Q_VerificaNotasReferenciadas", nullptr},
+        {&Editor::qryTipoLigacao, "qryTipoLigacao", "DS_TipoLigacao"},
+        {&Editor::qryGrupoTensao, "qryGrupoTensao", "DS_GrupoTensao"},
+        {&Editor::Q_NumeroNFe, "Q_NumeroNFe", nullptr},
+        {&Editor::Q_ContaContabil, "Q_ContaContabil", nullptr},
+        // items; Q_Item_Valores is what a save can change in the list, read by the same key: the
+        // item's own columns, the header's columns the list shows, the values worked out from the
+        // item's columns, the cost account and the tax books. The descriptions are joined by codes
+        // (releItensGravados compares them) and the average cost of a material does not follow an
+        // open invoice's save.
+        {&Editor::Q_Item_Entrada, "Q_Item_Entrada", "DS_Item_Entrada"},
+        {&Editor::Q_Item_Valores, "Q_Item_Valores", nullptr},
+        // taxes
+        {&Editor::Q_Grid_Tributacao, "Q_Grid_Tributacao", "ds_grid_tributacao"},
+        {&Editor::Q_Outra_Tributacao, "Q_Outra_Tributacao", "DS_Outra_Tributacao"},
+        // freight apportionment
+        {&Editor::Q_Frete_Nota, "Q_Frete_Nota", "DS_Frete_Nota"},
+        // financial: cost distribution, payables, compensated receivables
+        {&Editor::Q_DistribuicaoCusto, "Q_DistribuicaoCusto", "DS_DistribuicaoCusto"},
+        {&Editor::Q_Total_Custo, "Q_Total_Custo", "DS_Total_Custo"},
+        {&Editor::Q_Titulo_Pagar, "Q_Titulo_Pagar", "DS_Titulo_Pagar"},
+        {&Editor::Q_Titulo_Compensacao, "Q_Titulo_Compensacao", "DS_Titulo_Compensacao"},
+        // asset history, commercial invoices
+        {&Editor::Q_HistoricoEquip, "Q_HistoricoEquip", "DS_HistoricoEquip"},
+        {&Editor::Q_NotaEntradaInvoice, "Q_NotaEntradaInvoice", "DS_NotaEntradaInvoice"},
+        // referenced documents: one row per stored reference, described from what it references
+        {&Editor::Q_TipoDocRelacionados, "Q_TipoDocRelacionados", "DS_TipoDocRelacionados"},
+        {&Editor::q_DocumentosRelacionados, "q_DocumentosRelacionados", "DS_DocumentosRelacionados"},
+        // attachments: the invoice's own and those of its payables
+        {&Editor::Q_NotaEntradaAnexos, "Q_NotaEntradaAnexos", "DS_NotaEntradaAnexos"},
+        // header groups: purchase orders, cattle orders, supply orders, occurrence reports
+        {&Editor::Q_Ordem_Compra_Entregue, "Q_Ordem_Compra_Entregue", "DS_Ordem_Compra_Entregue"},
+        {&Editor::Q_ItensOrdemCompra, "Q_ItensOrdemCompra", "DS_ItensOrdemCompra"},
+        {&Editor::qryOrdCompAnimais, "qryOrdCompAnimais", "DS_OrdCompAnimais"},
+        {&Editor::Q_OrdemAbastecimento, "Q_OrdemAbastecimento", "DS_OrdemAbastecimento"},
+        {&Editor::Q_BO, "Q_BO", "DS_BO"},
+        // conference
+        {&Editor::Q_Compra, "Q_Compra", "DS_Compra"},
+        {&Editor::Q_DivergenciaCompra, "Q_DivergenciaCompra", "DS_DivergenciaCompra"},
+        {&Editor::Q_ItensOcorencias, "Q_ItensOcorencias", "DS_ItensOcorencias"},
+        // The physical-reception comparison comes from a server routine of the divergence area;
+        // the tab opens it once the routine is installed.
+        {&Editor::Q_DivergenciaRecepcaoFisica, "Q_DivergenciaRecepcaoFisica", "DS_DivergenciaRecepcaoFisica"},
+        {&Editor::Q_DivergenciaRecepcaoFisicaDet, "Q_DivergenciaRecepcaoFisicaDet",
+         "DS_DivergenciaRecepcaoFisicaDet"},
+        {&Editor::qryWorkflow, "qryWorkflow", "DS_Workflow"},
+    };
+    const TextosSql textos = TextosConsultasEditorNota();
+    for (const Consulta& c : kConsultas)
+        this->*c.membro = ConsultaDaTela(this, c.nome, c.fonte, textos.Texto(QLatin1String(c.nome)));
     // Read whole by its statement kept with its generic plan, as the list is.
     Q_Item_Valores->SetFetchBlockSize(0);
     Q_Item_Valores->Prepare(db::PlanChoice::Generic);
-
-    // --- taxes
-    Q_Grid_Tributacao = ConsultaDaTela(this, "Q_Grid_Tributacao", "ds_grid_tributacao", QStringLiteral(R"(
-SELECT CASE T.CODIGO_TIPO_IMPOSTO
-            WHEN 1 THEN CASE WHEN (SELECT MAX(C.CODIGO_PAIS_EMPRESA) FROM XELPA.CONFIG_XELPA C) = 5860
-                             THEN 'IVA' ELSE 'ICMS' END
-            WHEN 2 THEN 'IPI' WHEN 3 THEN 'PIS' WHEN 4 THEN 'COFINS' WHEN 11 THEN 'ISS' END TIPO_IMPOSTO,
-       T.*,
-       CASE T.CODIGO_TIPO_TRIBUTACAO WHEN 1 THEN 'Tributado' WHEN 2 THEN 'Isentas' WHEN 3 THEN 'Outras'
-            WHEN 4 THEN 'Diferença' WHEN 5 THEN 'Substituição Tributária' END TRIBUTACAO,
-       NO.NOME DESCRICAO_NATUREZA_OPERACAO
-  FROM XELPA_MAT.TRIBUTACAO_ENTRADA T
-  LEFT JOIN XELPA_MAT.NATUREZA_OPERACAO NO ON NO.CODIGO_NATUREZA_OPERACAO = T.CODIGO_NATUREZA_OPERACAO
- WHERE T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
-   AND T.CODIGO_TIPO_IMPOSTO IN (1, 2, 3, 4, 11)
-   AND (T.CODIGO_TIPO_IMPOSTO <> 11 OR :FRETE = 0)
-   AND T.CODIGO_TIPO_TRIBUTACAO BETWEEN 1 AND 5
- ORDER BY 1, T.SEQUENCIAL_TRIBUTACAO_ENTRADA)"));
-    Q_Outra_Tributacao = ConsultaDaTela(this, "Q_Outra_Tributacao", "DS_Outra_Tributacao", QStringLiteral(R"(
-SELECT T.*, TI.DESCRICAO NOME_IMPOSTO, TI.RETENCAO_FONTE, TI.BASE_CALCULO_CUMULATIVA,
-       TI.TIPO_ALIQUOTA_IMP_RETENCAO, R.CODIGO_RETENCAO, R.DESCRICAO DESCRICAO_CODIGO_RETENCAO
-  FROM XELPA_MAT.TRIBUTACAO_ENTRADA T
-  JOIN XELPA_FIS.TIPO_IMPOSTO TI ON TI.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO
-  LEFT JOIN XELPA_FIS.TIPO_RETENCAO_IRRF R ON R.ID_TIPO_RETENCAO_IRRF = T.ID_TIPO_RETENCAO_IRRF
- WHERE T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
-   AND T.CODIGO_TIPO_TRIBUTACAO = 1
-   AND (:CODIGO_PAIS <> 55 OR T.CODIGO_TIPO_IMPOSTO NOT IN (1, 2, 3, 4, 11)
-        OR (:FRETE = 1 AND T.CODIGO_TIPO_IMPOSTO = 11))
- ORDER BY T.SEQUENCIAL_TRIBUTACAO_ENTRADA)"));
-
-    // --- freight apportionment
-    Q_Frete_Nota = ConsultaDaTela(this, "Q_Frete_Nota", "DS_Frete_Nota", QStringLiteral(R"(
-SELECT FN.SEQUENCIAL_FRETE_NOTA_ENTRADA, FN.SEQUENCIAL_NOTA_FRETE, FN.SEQUENCIAL_NOTA_ENTRADA,
-       N.NOTA_ENTRADA, N.SERIE, N.ESPECIE, N.DATA_ENTRADA, N.VALOR_TOTAL, F.RAZAO_SOCIAL, F.CODIGO_FORNECEDOR
-  FROM XELPA_MAT.FRETE_NOTA_ENTRADA FN
-  JOIN XELPA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = FN.SEQUENCIAL_NOTA_ENTRADA
-  LEFT JOIN XELPA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR
- WHERE FN.SEQUENCIAL_NOTA_FRETE = :SEQUENCIAL_NOTA_ENTRADA
- ORDER BY FN.SEQUENCIAL_FRETE_NOTA_ENTRADA)"));
-
-    // --- financial: cost distribution, payables, compensated receivables
-    Q_DistribuicaoCusto =
-        ConsultaDaTela(this, "Q_DistribuicaoCusto", "DS_DistribuicaoCusto", QStringLiteral(R"(
-SELECT C.*, E.DESCRICAO DESCRICAO_EMPENHO, O.DESCRICAO DESCRICAO_OBJETO_CUSTO,
-       CC.DESCRICAO DESCRICAO_CONTA_CONTABIL, CC.CONTA
-  FROM XELPA_MAT.NOTA_ENTRADA_CUSTO C
-  LEFT JOIN XELPA_GER.EMPENHO E ON E.CODIGO_EMPENHO = C.CODIGO_EMPENHO
-  LEFT JOIN XELPA_GER.OBJETO_CUSTO O ON O.CODIGO_OBJETO_CUSTO = C.CODIGO_OBJETO_CUSTO
-  LEFT JOIN XELPA_FIS.CONTA_CONTABIL CC ON CC.CODIGO_CONTA_CONTABIL = C.CODIGO_CONTA_CONTABIL
- WHERE C.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
- ORDER BY C.ID_NOTA_ENTRADA_CUSTO)"));
-    Q_Total_Custo = ConsultaDaTela(this, "Q_Total_Custo", "DS_Total_Custo", QStringLiteral(R"(
-SELECT D.VALOR_DISTRIBUIDO,
-       CASE WHEN NVL(N.VALOR_TOTAL, 0) = 0 AND CN.NOTA_TRANSFERENCIA_ICMS = 1
-            THEN NVL((SELECT SUM(T.IMPOSTO_CREDITADO) FROM XELPA_MAT.TRIBUTACAO_ENTRADA T
-                       WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND T.CODIGO_TIPO_IMPOSTO = 1
-                         AND T.CODIGO_TIPO_TRIBUTACAO <> 2 AND T.IMPOSTO_CREDITADO > 0), 0)
-            ELSE N.VALOR_TOTAL END - D.VALOR_DISTRIBUIDO A_DISTRIBUIR
-  FROM XELPA_MAT.NOTA_ENTRADA N
-  LEFT JOIN XELPA_MAT.CATEGORIA_NOTA_ENTRADA CN ON CN.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA
-  CROSS JOIN (SELECT NVL(SUM(C.VALOR), 0) VALOR_DISTRIBUIDO FROM XELPA_MAT.NOTA_ENTRADA_CUSTO C
-               WHERE C.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA) D
- WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)"));
-    Q_Titulo_Pagar = ConsultaDaTela(this, "Q_Titulo_Pagar", "DS_Titulo_Pagar", QStringLiteral(R"(
-SELECT T.*, I.CIFRA, T.VALOR VALOR_TITULO, SUM(T.VALOR) OVER () VALOR_TOTAL
-  FROM XELPA_FIN.TITULO_PAGAR T
-  LEFT JOIN XELPA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE
- WHERE T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
-   AND NOT EXISTS (SELECT 1 FROM XELPA_MAT.VENCIMENTOS_NOTA VN
-                    WHERE VN.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)
-UNION ALL
-SELECT T.*, I.CIFRA, VN.VALOR_PAGO VALOR_TITULO, SUM(VN.VALOR_PAGO) OVER () VALOR_TOTAL
-  FROM XELPA_MAT.VENCIMENTOS_NOTA VN
-  JOIN XELPA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = VN.SEQUENCIAL_TITULO_PAGAR
-  LEFT JOIN XELPA_FIN.INDICE I ON I.CODIGO_INDICE = T.CODIGO_INDICE
- WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
- ORDER BY DATA_VENCIMENTO)"));
-    Q_Titulo_Compensacao =
-        ConsultaDaTela(this, "Q_Titulo_Compensacao", "DS_Titulo_Compensacao", QStringLiteral(R"(
-SELECT DISTINCT TR.SEQUENCIAL_TITULO_RECEBER, TR.NUMERO_TITULO, TR.DATA_EMISSAO, TR.DATA_VENCIMENTO, TR.VALOR,
-       TR.MORA_DIARIA, TR.MULTA, I.CIFRA
-  FROM XELPA_MAT.NOTA_ENTRADA_COMPENSACAO C
-  JOIN XELPA_FIN.TITULO_RECEBER TR ON TR.SEQUENCIAL_TITULO_RECEBER = C.SEQUENCIAL_TITULO_RECEBER
-  LEFT JOIN XELPA_FIN.INDICE I ON I.CODIGO_INDICE = TR.CODIGO_INDICE
- WHERE C.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
- ORDER BY TR.DATA_VENCIMENTO)"));
-
-    // --- asset history, commercial invoices
-    Q_HistoricoEquip = ConsultaDaTela(this, "Q_HistoricoEquip", "DS_HistoricoEquip", QStringLiteral(R"(
-SELECT B.DESCRICAO, H.ID_HISTORICO_NOTA_EQUIPAMENTO, H.ID_BEM, H.SEQUENCIAL_NOTA_ENTRADA, H.OBSERVACOES,
-       B.CODIGO_BEM, RPAD(H.OBSERVACOES, 50) OBSERVACAO
-  FROM XELPA_MAT.HISTORICO_NOTA_EQUIPAMENTO H
-  JOIN XELPA_FIS.BEM B ON B.ID_BEM = H.ID_BEM
- WHERE H.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
- ORDER BY H.ID_HISTORICO_NOTA_EQUIPAMENTO)"));
-    Q_NotaEntradaInvoice =
-        ConsultaDaTela(this, "Q_NotaEntradaInvoice", "DS_NotaEntradaInvoice", QStringLiteral(R"(
-SELECT NI.*, I.NUMERO_INVOICE, I.ID_ORDEM_VENDA, OV.DESCRICAO, OV.CODIGO_EMPRESA
-  FROM XELPA_MAT.NOTA_ENTRADA_INVOICE NI
-  LEFT JOIN XELPA_VEN.INVOICE I ON I.ID_INVOICE = NI.ID_INVOICE
-  LEFT JOIN XELPA_VEN.ORDEM_VENDA OV ON OV.ID_ORDEM_VENDA = I.ID_ORDEM_VENDA
- WHERE NI.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
- ORDER BY NI.ID_NOTA_ENTRADA_INVOICE)"));
-
-    // --- referenced documents: one row per stored reference, described from what it references
-    Q_TipoDocRelacionados =
-        ConsultaDaTela(this, "Q_TipoDocRelacionados", "DS_TipoDocRelacionados", QStringLiteral(R"(
-SELECT CODIGO, DESCRICAO
-  FROM (VALUES (1, 'NE', 'Nota Entrada'), (2, 'NS', 'Nota Saída'), (3, 'RG', 'Recebimento de Gado'),
-               (4, 'NP', 'Nota Fiscal Produtor'), (5, 'CT', 'CT-e')) T (ORDEM, CODIGO, DESCRICAO)
- ORDER BY ORDEM)"));
-    q_DocumentosRelacionados =
-        ConsultaDaTela(this, "q_DocumentosRelacionados", "DS_DocumentosRelacionados", QStringLiteral(R"(
-SELECT CASE WHEN D.TIPO = 'I' THEN 'Inconsistência'
-            WHEN CT.ID_CTE IS NOT NULL THEN 'CT-e'
-            WHEN EN.ID_ENTIDADE IS NOT NULL THEN 'Nota Fiscal Produtor'
-            WHEN NE.SEQUENCIAL_NOTA_ENTRADA IS NOT NULL THEN 'Entrada'
-            WHEN NS.SEQUENCIAL_NOTA_SAIDA IS NOT NULL THEN 'Saída'
-            ELSE 'Recebimento' END TIPO_DOCUMENTO,
-       CAST(CASE WHEN CT.ID_CTE IS NOT NULL THEN CAST(CT.ESPECIE AS varchar)
-                 WHEN EN.ID_ENTIDADE IS NOT NULL THEN D.NP_ESPECIE
-                 ELSE COALESCE(NE.ESPECIE, NS.ESPECIE, NFP.ESPECIE, D.MODELO) END AS varchar) ESPECIE,
-       CAST(CASE WHEN CT.ID_CTE IS NOT NULL THEN CAST(CT.SERIE AS varchar)
-                 WHEN EN.ID_ENTIDADE IS NOT NULL THEN D.NP_SERIE
-                 ELSE COALESCE(NE.SERIE, NS.SERIE, NFP.SERIE, D.SERIE) END AS varchar) SERIE,
-       CAST(CASE WHEN CT.ID_CTE IS NOT NULL THEN CAST(CT.NUMERO_DOCUMENTO AS varchar)
-                 WHEN EN.ID_ENTIDADE IS NOT NULL THEN CAST(D.NP_NUMERO_NOTA_FISCAL_PRODUTOR AS varchar)
-                 ELSE COALESCE(CAST(NE.NOTA_ENTRADA AS varchar), CAST(NS.NOTA_SAIDA AS varchar),
-                               CAST(NFP.NUMERO_NOTA_FISCAL_PRODUTOR AS varchar), D.NUMERO_DOCUMENTO) END
-            AS varchar) NUMERO_DOCUMENTO,
-       CASE WHEN CT.ID_CTE IS NOT NULL THEN CT.DATA_EMISSAO
-            WHEN EN.ID_ENTIDADE IS NOT NULL THEN D.NP_DATA_EMISSAO
-            ELSE COALESCE(NE.DATA_EMISSAO, NS.DATA_EMISSAO, NFP.DATA_EMISSAO, D.DATA_EMISSAO) END DATA_EMISSAO,
-       CASE WHEN CT.ID_CTE IS NOT NULL THEN CT.DATA_EMISSAO
-            WHEN EN.ID_ENTIDADE IS NOT NULL THEN D.NP_DATA_EMISSAO
-            ELSE COALESCE(NE.DATA_ENTRADA, NS.DATA_EMISSAO, NFP.DATA_EMISSAO, D.DATA_EMISSAO) END DATA_ENTRADA,
-       CAST(CASE WHEN CT.ID_CTE IS NOT NULL THEN COALESCE(HF.RAZAO_SOCIAL, HC.RAZAO_SOCIAL)
-                 WHEN EN.ID_ENTIDADE IS NOT NULL THEN EN.NOME
-                 ELSE COALESCE(F.RAZAO_SOCIAL, CL.RAZAO_SOCIAL, CLS.RAZAO_SOCIAL, FP.RAZAO_SOCIAL) END
-            AS varchar) CLIENTE_FORNECEDOR,
-       CAST(CASE WHEN CT.ID_CTE IS NOT NULL THEN CT.VALOR_PRESTACAO_SERVICO_TOTAL
-                 WHEN EN.ID_ENTIDADE IS NOT NULL THEN D.VALOR_RATEIO
-                 ELSE COALESCE(NE.VALOR_TOTAL, NS.VALOR_TOTAL, NFP.VALOR_TOTAL, 0) END AS numeric) VALOR_TOTAL,
-       D.ID_NOTA_ENTRADA_DOCUMENTOS,
-       CAST(CASE WHEN CT.ID_CTE IS NOT NULL THEN COALESCE(HF.CGC, HC.CGC)
-                 WHEN EN.ID_ENTIDADE IS NOT NULL THEN EN.CPF_CNPJ
-                 ELSE COALESCE(F.CGC, CL.CGC, FP.CGC) END AS varchar) CODIGO_FORNECEDOR,
-       CASE WHEN EN.ID_ENTIDADE IS NOT NULL THEN EN.CODIGO_ENTIDADE END CODIGO_ENTIDADE,
-       CAST(CASE WHEN F.CODIGO_FORNECEDOR IS NOT NULL THEN F.RAZAO_SOCIAL
-                 WHEN NFP.ID_NOTA_FISCAL_PRODUTOR IS NOT NULL THEN FP.RAZAO_SOCIAL
-                 WHEN CT.ID_CTE IS NULL AND EN.ID_ENTIDADE IS NULL AND NE.SEQUENCIAL_NOTA_ENTRADA IS NULL
-                  AND NS.SEQUENCIAL_NOTA_SAIDA IS NULL AND D.ID_NOTA_FISCAL_PRODUTOR IS NULL
-                 THEN CASE WHEN D.MODELO = 'NFP' THEN 'NFP não encontrada' ELSE 'nfe não encontrada' END
-            END AS varchar) DESCRICAO_FORNECEDOR,
-       CAST(CASE WHEN NFP.ID_NOTA_FISCAL_PRODUTOR IS NOT NULL
-                 THEN NFP.NUMERO_NOTA_FISCAL_PRODUTOR || ' - ' || TO_CHAR(NFP.DATA_EMISSAO, 'DD/MM/YYYY') END
-            AS varchar) DESCRICAO_NOTA,
-       COALESCE(D.ID_RECEBIMENTO_GADO, RG.ID_RECEBIMENTO_GADO) ID_RECEBIMENTO_GADO, D.ID_NOTA_FISCAL_PRODUTOR,
-       D.SEQUENCIAL_NOTA_ENTRADA, NS.SEQUENCIAL_NOTA_SAIDA, D.NOTA_ENTRADA_RELACIONADA, D.NOTA_SAIDA_RELACIONADA,
-       COALESCE(D.SEQUENCIAL_ROMANEIO, NS.SEQUENCIAL_ROMANEIO) SEQUENCIAL_ROMANEIO,
-       CAST(CASE WHEN F.CODIGO_FORNECEDOR IS NOT NULL THEN
-                      (SELECT NVL(SUM(OC.FRETE), 0) FROM XELPA_MAT.ORDEM_COMPRA OC
-                        WHERE (OC.ANO_ORDEM_COMPRA, OC.NUMERO_ORDEM_COMPRA) IN
-                              (SELECT E.ANO_ORDEM_COMPRA, E.NUMERO_ORDEM_COMPRA
-                                 FROM XELPA_MAT.ORDEM_COMPRA_ENTREGUE E
-                                 JOIN XELPA_MAT.NOTA_ENTRADA_DOCUMENTOS D2
-                                   ON D2.NOTA_ENTRADA_RELACIONADA = E.SEQUENCIAL_NOTA_ENTRADA
-                                WHERE D2.SEQUENCIAL_NOTA_ENTRADA = D.SEQUENCIAL_NOTA_ENTRADA))
-                 WHEN NS.SEQUENCIAL_NOTA_SAIDA IS NOT NULL THEN NVL(PD.VALOR_FRETE_PAGAR, 0)
-                 WHEN NFP.ID_NOTA_FISCAL_PRODUTOR IS NOT NULL THEN NVL(RG.VALOR_FRETE, 0)
-                 ELSE 0 END AS numeric) VALOR_FRETE,
-       CAST(CASE WHEN CT.ID_CTE IS NOT NULL THEN CT.CHAVE_ACESSO
-                 WHEN EN.ID_ENTIDADE IS NOT NULL THEN D.NP_CHAVE_ACESSO
-                 WHEN NE.SEQUENCIAL_NOTA_ENTRADA IS NOT NULL THEN COALESCE(NFE.CHAVE_ACESSO, NE.CHAVE_ACESSO_NFE)
-                 WHEN NS.SEQUENCIAL_NOTA_SAIDA IS NOT NULL THEN COALESCE(NFS.CHAVE_ACESSO, NS.CHAVE_ACESSO_NFE)
-                 WHEN NFP.ID_NOTA_FISCAL_PRODUTOR IS NOT NULL THEN ' '
-                 ELSE D.CHAVE_ACESSO END AS varchar) CHAVE_ACESSO,
-       CAST(CASE WHEN NS.SEQUENCIAL_NOTA_SAIDA IS NOT NULL OR NFP.ID_NOTA_FISCAL_PRODUTOR IS NOT NULL THEN 0
-                 ELSE NVL(D.VALOR_RATEIO, 0) END AS numeric) VALOR_RATEIO,
-       CAST(D.NP_MODELO_DOCUMENTO_FISCAL AS numeric) NP_MODELO_DOCUMENTO_FISCAL, D.NP_ID_PROPRIEDADE_RURAL,
-       PR.DESCRICAO DESC_PROPRIEDADE_RURAL, D.NP_ID_ENTIDADE, D.ID_CTE, D.TIPO
-  FROM XELPA_MAT.NOTA_ENTRADA_DOCUMENTOS D
-  JOIN XELPA_MAT.NOTA_ENTRADA H ON H.SEQUENCIAL_NOTA_ENTRADA = D.SEQUENCIAL_NOTA_ENTRADA
-  LEFT JOIN XELPA_MAT.FORNECEDOR HF ON HF.CODIGO_FORNECEDOR = H.CODIGO_FORNECEDOR
-  LEFT JOIN XELPA_FIN.CLIENTE HC ON HC.CODIGO_CLIENTE = H.CODIGO_CLIENTE
-  LEFT JOIN XELPA_FIS.CTE CT ON CT.ID_CTE = D.ID_CTE AND D.TIPO = 'C'
-  LEFT JOIN XELPA_VEN.ENTIDADE EN
-    ON EN.ID_ENTIDADE = D.NP_ID_ENTIDADE AND D.TIPO IN ('P', 'I') AND CT.ID_CTE IS NULL
-  LEFT JOIN XELPA_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = D.NP_ID_PROPRIEDADE_RURAL
-  LEFT JOIN XELPA_MAT.NOTA_ENTRADA NE
-    ON NE.SEQUENCIAL_NOTA_ENTRADA = D.NOTA_ENTRADA_RELACIONADA AND CT.ID_CTE IS NULL AND EN.ID_ENTIDADE IS NULL
-  LEFT JOIN XELPA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = NE.CODIGO_FORNECEDOR
-  LEFT JOIN XELPA_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = NE.CODIGO_CLIENTE
-  LEFT JOIN XELPA_NFE.NOTA_FISCAL NFE ON NFE.ID_NOTA_FISCAL = NE.ID_NOTA_FISCAL
-  LEFT JOIN XELPA_MAT.NOTA_SAIDA NS
-    ON NS.SEQUENCIAL_NOTA_SAIDA = D.NOTA_SAIDA_RELACIONADA AND NE.SEQUENCIAL_NOTA_ENTRADA IS NULL
-   AND CT.ID_CTE IS NULL AND EN.ID_ENTIDADE IS NULL
-  LEFT JOIN XELPA_FIN.CLIENTE CLS ON CLS.CODIGO_CLIENTE = NS.CODIGO_CLIENTE
-  LEFT JOIN XELPA_NFE.NOTA_FISCAL NFS ON NFS.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL
-  LEFT JOIN XELPA_VEN.PEDIDO PD ON PD.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO
-  LEFT JOIN XELPA_PEC.NOTA_FISCAL_PRODUTOR NFP
-    ON NFP.ID_NOTA_FISCAL_PRODUTOR = D.ID_NOTA_FISCAL_PRODUTOR AND NE.SEQUENCIAL_NOTA_ENTRADA IS NULL
-   AND NS.SEQUENCIAL_NOTA_SAIDA IS NULL AND CT.ID_CTE IS NULL AND EN.ID_ENTIDADE IS NULL
-  LEFT JOIN LATERAL (SELECT R.ID_RECEBIMENTO_GADO, R.VALOR_FRETE FROM XELPA_PEC.RECEBIMENTO_GADO R
-                      WHERE R.ID_RECEBIMENTO_GADO = D.ID_RECEBIMENTO_GADO
-                         OR D.ID_RECEBIMENTO_GADO IS NULL AND R.ID_ORDEM_COMPRA_GADO = NFP.ID_ORDEM_COMPRA_GADO
-                      ORDER BY R.ID_RECEBIMENTO_GADO LIMIT 1) RG ON NFP.ID_NOTA_FISCAL_PRODUTOR IS NOT NULL
-  LEFT JOIN LATERAL (SELECT X.RAZAO_SOCIAL, X.CGC FROM XELPA_MAT.FORNECEDOR X
-                      WHERE X.ID_ENTIDADE = NFP.ID_ENTIDADE ORDER BY X.CODIGO_FORNECEDOR LIMIT 1) FP ON TRUE
- WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
- ORDER BY D.ID_NOTA_ENTRADA_DOCUMENTOS)"));
-
-    // --- attachments: the invoice's own and those of its payables
-    Q_NotaEntradaAnexos =
-        ConsultaDaTela(this, "Q_NotaEntradaAnexos", "DS_NotaEntradaAnexos", QStringLiteral(R"(
-SELECT 'N' TIPO, 'Nota Entrada' ORIGEM, A.DESCRICAO, A.NOME_ARQUIVO, A.ID_NOTA_ENTRADA_ANEXOS,
-       A.SEQUENCIAL_NOTA_ENTRADA, A.ID_NOTA_ENTRADA_ANEXOS ID_ANEXO
-  FROM XELPA_MAT.NOTA_ENTRADA_ANEXOS A
- WHERE A.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
-UNION ALL
-SELECT 'T', 'Título' || ' - ' || T.NUMERO_TITULO, TA.DESCRICAO, TA.NOME_ARQUIVO, NULL, NULL, TA.ID_TITULO_PAGAR_ANEXOS
-  FROM XELPA_FIN.TITULO_PAGAR_ANEXOS TA
-  JOIN XELPA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = TA.SEQUENCIAL_TITULO_PAGAR
- WHERE (T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
-        AND NOT EXISTS (SELECT 1 FROM XELPA_MAT.VENCIMENTOS_NOTA VN
-                         WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)
-        AND NOT EXISTS (SELECT 1 FROM XELPA_PEC.ACERTO_FORMA_PAGAMENTO AF
-                         WHERE AF.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR))
-    OR T.SEQUENCIAL_TITULO_PAGAR IN (SELECT VN.SEQUENCIAL_TITULO_PAGAR FROM XELPA_MAT.VENCIMENTOS_NOTA VN
-                                      WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)
-    OR T.SEQUENCIAL_TITULO_PAGAR IN (SELECT AF.SEQUENCIAL_TITULO_PAGAR
-                                       FROM XELPA_PEC.ACERTO_FORMA_PAGAMENTO AF
-                                       JOIN XELPA_PEC.ACERTO_NOTA_FISCAL AN ON AN.ID_ACERTO = AF.ID_ACERTO
-                                      WHERE AN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)
- ORDER BY 1, 7)"));
-
-    // --- header groups: purchase orders, cattle orders, supply orders, occurrence reports
-    Q_Ordem_Compra_Entregue = ConsultaDaTela(this, "Q_Ordem_Compra_Entregue", "DS_Ordem_Compra_Entregue",
-                                             QStringLiteral("SELECT V.*,\n       (SELECT ") +
-                                                 kPrazoPagamentoOrdem + QStringLiteral(R"(
-          FROM XELPA_MAT.ORDEM_COMPRA O
-         WHERE O.ANO_ORDEM_COMPRA = V.ANO_ORDEM_COMPRA AND O.NUMERO_ORDEM_COMPRA = V.NUMERO_ORDEM_COMPRA) PRAZO_PAGAMENTO
-  FROM XELPA_MAT.V_ORDEM_COMPRA_ENTREGUE V
- WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
- ORDER BY V.ANO_ORDEM_COMPRA, V.NUMERO_ORDEM_COMPRA)"));
-    Q_ItensOrdemCompra = ConsultaDaTela(this, "Q_ItensOrdemCompra", "DS_ItensOrdemCompra", QStringLiteral(R"(
-SELECT IC.ANO_ORDEM_COMPRA, IC.NUMERO_ORDEM_COMPRA, IC.ID_ITEM_COMPRA, IC.CODIGO_MATERIAL, M.NOME DESCR_MATERIAL,
-       IC.QUANTIDADE, IC.QUANTIDADE_RECEBIDA, IC.CODIGO_UNIDADE_MEDIDA, IC.VALOR_UNITARIO, IC.FRETE,
-       IC.VALOR_ICMS_ST + IC.VALOR_IPI VALOR_IMPOSTOS, IC.DESCONTO_VALOR, IC.ACRESCIMO_VALOR, IC.VALOR_TOTAL,
-       IC.ANO_ORDEM_COMPRA || '/' || IC.NUMERO_ORDEM_COMPRA ANO_NUMERO_ORDEM_COMPRA,
-       NVL(IC.QUANTIDADE, 0) - NVL(IC.QUANTIDADE_RECEBIDA, 0) QUANTIDADE_SALDO,
-       IC.CODIGO_MATERIAL::TEXT || ' - ' || M.NOME CODIGO_DESCRICAO_MATERIAL
-  FROM XELPA_MAT.ORDEM_COMPRA_ENTREGUE E
-  JOIN XELPA_MAT.ITEM_COMPRA IC ON IC.ANO_ORDEM_COMPRA = E.ANO_ORDEM_COMPRA AND IC.NUMERO_ORDEM_COMPRA = E.NUMERO_ORDEM_COMPRA
-  LEFT JOIN XELPA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = IC.CODIGO_MATERIAL
- WHERE E.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND IC.CODIGO_MATERIAL = :CODIGO_MATERIAL
- ORDER BY IC.ANO_ORDEM_COMPRA, IC.NUMERO_ORDEM_COMPRA, IC.ID_ITEM_COMPRA)"));
-    qryOrdCompAnimais = ConsultaDaTela(this, "qryOrdCompAnimais", "DS_OrdCompAnimais", QStringLiteral(R"(
-SELECT G.ID_NOTA_ENTRADA_ORD_COMP_GADO, G.SEQUENCIAL_NOTA_ENTRADA, G.ID_ORDEM_COMPRA_GADO,
-       E.NOME PECUARISTA, P.DESCRICAO PROPRIEDADE, O.VALOR_TOTAL
-  FROM XELPA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO G
-  LEFT JOIN XELPA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = G.ID_ORDEM_COMPRA_GADO
-  LEFT JOIN XELPA_PEC.PROPRIEDADE_RURAL P ON P.ID_PROPRIEDADE_RURAL = O.ID_PROPRIEDADE_RURAL
-  LEFT JOIN XELPA_PEC.PECUARISTA PC ON PC.ID_PECUARISTA = P.ID_PECUARISTA
-  LEFT JOIN XELPA_VEN.ENTIDADE E ON E.ID_ENTIDADE = PC.ID_ENTIDADE
- WHERE G.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
- ORDER BY G.ID_NOTA_ENTRADA_ORD_COMP_GADO)"));
-    Q_OrdemAbastecimento =
-        ConsultaDaTela(this, "Q_OrdemAbastecimento", "DS_OrdemAbastecimento", QStringLiteral(R"(
-SELECT A.*, V.DATA_EMISSAO
-  FROM XELPA_FIS.CTE_VIAGEM_ABASTECIMENTO A
-  LEFT JOIN XELPA_FIS.CTE_VIAGEM V ON V.ID_CTE_VIAGEM = A.ID_CTE_VIAGEM
- WHERE A.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
- ORDER BY A.ID_CTE_VIAGEM_ABASTECIMENTO)"));
-    Q_BO = ConsultaDaTela(this, "Q_BO", "DS_BO", QStringLiteral(R"(
-SELECT B.ID_BOLETIM_OCORRENCIA_DEV, B.DATA, B.SEQUENCIAL_PEDIDO,
-       CASE WHEN B.GERA_RECEPCAO_FISICA = 1 THEN 'Sim' ELSE 'Não' END DESC_RECEPCAO_FISICA, NS.NOTA_SAIDA NF,
-       CASE B.OPERACAO WHEN 'I' THEN 'Integral' WHEN 'P' THEN 'Parcial' END TIPO_DEVOLUCAO
-  FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
-  JOIN XELPA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO
- WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND B.OPERACAO <> 'R'
-UNION
-SELECT B.ID_BOLETIM_OCORRENCIA_DEV, B.DATA, B.SEQUENCIAL_PEDIDO,
-       CASE WHEN B.GERA_RECEPCAO_FISICA = 1 THEN 'Sim' ELSE 'Não' END, NS.NOTA_SAIDA,
-       CASE B.OPERACAO WHEN 'I' THEN 'Integral' WHEN 'P' THEN 'Parcial' END
-  FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
-  JOIN XELPA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = B.SEQUENCIAL_NOTA_SAIDA
- WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND B.OPCAO_DEVOLUCAO IN ('C', 'N')
-   AND B.OPERACAO <> 'R'
- ORDER BY 1)"));
-
-    // --- conference
-    Q_Compra = ConsultaDaTela(this, "Q_Compra", "DS_Compra", QStringLiteral(R"(
-SELECT D.ID_NOTA_ENTRADA_DIVERGENCIA, D.SEQUENCIAL_NOTA_ENTRADA, D.TIPO, D.DESCRICAO OCORRENCIA, D.VALOR_A,
-       D.VALOR_B, D.TIPO_DIVERGENCIA, N.SITUACAO SITUACAO_NOTA,
-       CASE WHEN N.SITUACAO IN ('F', 'C', 'R') THEN 'R' ELSE 'P' END SITUACAO
-  FROM XELPA_MAT.NOTA_ENTRADA_DIVERGENCIA D
-  JOIN XELPA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = D.SEQUENCIAL_NOTA_ENTRADA
- WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
-   AND (:CONSOLE = 0 OR NOT EXISTS (SELECT 1 FROM XELPA_MAT.NOTA_ENTRADA_OCORR_ITEM OI
-                                      WHERE OI.ID_NOTA_ENTRADA_DIVERGENCIA = D.ID_NOTA_ENTRADA_DIVERGENCIA))
- ORDER BY D.ID_NOTA_ENTRADA_DIVERGENCIA)"));
-    Q_DivergenciaCompra =
-        ConsultaDaTela(this, "Q_DivergenciaCompra", "DS_DivergenciaCompra", QStringLiteral(R"(
-SELECT D.ID_NOTA_ENTRADA_DIVERGENCIA, D.TIPO, D.DESCRICAO OCORRENCIA, D.VALOR_A, D.VALOR_B,
-       N.SITUACAO SITUACAO_NOTA,
-       CASE WHEN N.SITUACAO IN ('F', 'C', 'R') OR OI.SITUACAO = 'A' THEN 'R' ELSE 'P' END SITUACAO,
-       OI.ID_NOTA_ENTRADA_OCORRENCIA,
-       CASE O.SITUACAO WHEN 'A' THEN 'Aguardando Aprovação' WHEN 'R' THEN 'Resolvida' ELSE 'Pendente' END
-         SITUACAO_OCORRENCIA
-  FROM XELPA_MAT.NOTA_ENTRADA_DIVERGENCIA D
-  JOIN XELPA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = D.SEQUENCIAL_NOTA_ENTRADA
-  JOIN XELPA_MAT.NOTA_ENTRADA_OCORR_ITEM OI ON OI.ID_NOTA_ENTRADA_DIVERGENCIA = D.ID_NOTA_ENTRADA_DIVERGENCIA
-  JOIN XELPA_MAT.NOTA_ENTRADA_OCORRENCIA O ON O.ID_NOTA_ENTRADA_OCORRENCIA = OI.ID_NOTA_ENTRADA_OCORRENCIA
- WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND NVL(O.SITUACAO, 'P') <> 'R'
- ORDER BY D.ID_NOTA_ENTRADA_DIVERGENCIA)"));
-    Q_ItensOcorencias = ConsultaDaTela(this, "Q_ItensOcorencias", "DS_ItensOcorencias", QStringLiteral(R"(
-SELECT OI.*, D.DESCRICAO,
-       CASE OI.TIPO_DIVERGENCIA WHEN 'NO' THEN 'Nota Entrada x Ordem Compra'
-            WHEN 'NF' THEN 'Nota Entrada x Físico' END DESCRICAO_TIPO_DIVERGENCIA,
-       CASE OI.SITUACAO WHEN 'N' THEN 'Aguardando Aprovação' WHEN 'A' THEN 'Aprovada' WHEN 'R' THEN 'Reprovada'
-            ELSE 'Pendente' END DESCRICAO_SITUACAO,
-       OC.DESCRICAO DESCRICAO_OCORRENCIA, OC.NECESSITA_JUSTIFICATIVA, NVL(OC.NECESSITA_APROVACAO, 0)
-         NECESSITA_APROVACAO, OC.OPERACAO, 'Resolvida' SITUACAO_OCORRENCIA
-  FROM XELPA_MAT.NOTA_ENTRADA_OCORR_ITEM OI
-  JOIN XELPA_MAT.NOTA_ENTRADA_DIVERGENCIA D ON D.ID_NOTA_ENTRADA_DIVERGENCIA = OI.ID_NOTA_ENTRADA_DIVERGENCIA
-  JOIN XELPA_MAT.NOTA_ENTRADA_OCORRENCIA O ON O.ID_NOTA_ENTRADA_OCORRENCIA = OI.ID_NOTA_ENTRADA_OCORRENCIA
-  LEFT JOIN XELPA_MAT.OCORRENCIAS_COMPRAS OC ON OC.ID_OCORRENCIAS_COMPRAS = OI.ID_OCORRENCIAS_COMPRAS
- WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND O.SITUACAO = 'R'
- ORDER BY OI.ID_NOTA_ENTRADA_OCORRENCIA, OI.ID_NOTA_ENTRADA_DIVERGENCIA)"));
-    // The physical-reception comparison comes from a server routine of the divergence area; the
-    // tab opens it once the routine is installed.
-    Q_DivergenciaRecepcaoFisica =
-        ConsultaDaTela(this, "Q_DivergenciaRecepcaoFisica", "DS_DivergenciaRecepcaoFisica", QStringLiteral(R"(
-SELECT R.*, SUBSTR(R.CODIGO_MATERIAL || ' - ' || R.DESCRICAO_MATERIAL, 1, 255) PRODUTO,
-       LPAD(REPLACE(TO_CHAR(NVL(R.TOLERANCIA, 0), 'FM999990.00'), '.', ',') || '%', 9) TOLERANCIA_DESC
-  FROM xelpa_mat_pkg_nota_entrada.ppl_divergencia_nota(:P_SEQUENCIAL_NOTA_ENTRADA) R
- ORDER BY R.CODIGO_MATERIAL)"));
-    Q_DivergenciaRecepcaoFisicaDet =
-        ConsultaDaTela(this, "Q_DivergenciaRecepcaoFisicaDet", "DS_DivergenciaRecepcaoFisicaDet",
-                       QString::fromUtf8(kRecepcaoFisicaComponentes));
-    qryWorkflow = ConsultaDaTela(this, "qryWorkflow", "DS_Workflow", QStringLiteral(R"(
-SELECT W.DATA, W.USUARIO, W.JUSTIFICATIVA, W.SITUACAO,
-       CASE W.SITUACAO WHEN 'R' THEN 'Reprovado' WHEN 'A' THEN 'Aprovado' WHEN 'V' THEN 'Vistado'
-            ELSE 'Pendente' END DESCRICAO_SITUACAO
-  FROM XELPA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW W
- WHERE W.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
- ORDER BY W.ID_APROVACAO_DIVERG_WORKFLOW
- LIMIT 1)"));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::criaColunas() {

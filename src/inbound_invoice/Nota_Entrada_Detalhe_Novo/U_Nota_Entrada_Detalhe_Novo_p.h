@@ -64,6 +64,12 @@ class TF_Nota_Entrada_Frete_Novo;
 class TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo;
 class TF_Nota_Entrada_Detalhe_Custo_Novo;
 class TF_Nota_Entrada_Detalhe_Ordem_Novo;
+class TextosSql;
+
+// The editor's statements, one per dataset by its name (the folder's consultas/*.sql), with the
+// pieces they share with other units of the register (the cost account's read, an order's
+// payment terms).
+TextosSql TextosConsultasEditorNota();
 
 class TF_Nota_Entrada_Detalhe_Novo : public EditorNotaEntrada,
                                      public Ui::TF_Nota_Entrada_Detalhe_Novo_Impostos,

@@ -1,0 +1,1 @@
+{{conta_contabil}}

@@ -1,0 +1,2 @@
+SELECT xelpa_mat_pkg_nota_entrada.verificanotareferenciada(:SEQUENCIAL_NOTA_ENTRADA) REFERENCIADA
+
