@@ -4,6 +4,9 @@
 The system's names are the forms (`TF_...`), their screens (.ui files), the module's exports, the
 datasets and update objects (`Q_...`, `Upd_...`), the routines (PascalCase functions and methods
 outside the platform, whose API keeps the platform's own vocabulary) and the stored packages.
+Names whose routine was folded into another (a check that became a step of a service, a handler
+that became a connected lambda) are listed in docs/names_folded.md with the routine or file that
+does their work; each place is looked up in the tree, and one that is not found fails the run.
 
   scripts/names_index.py           rewrites docs/names.md
   scripts/names_index.py --check   fails, saying so, when docs/names.md is not current
@@ -15,6 +18,8 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 OUT = ROOT / "docs" / "names.md"
+FOLDED = ROOT / "docs" / "names_folded.md"
+FOLDED_ROW = re.compile(r"^\|\s*`(\w+)`\s*\|\s*`([^`]+)`\s*\|")
 SOURCES = ["src", "host"]
 
 FORM = re.compile(r"^\s*class\s+(TF_\w+)\b[^;]*$")
@@ -90,6 +95,37 @@ def collect():
     return forms, sorted(screens), exports, datasets, routines, packages
 
 
+def definitions(target):
+    """The files that define `target`: a routine (`Class::name` or a free `name`) or a file path."""
+    if "/" in target or "." in target.split("::")[-1]:
+        return [target] if (ROOT / target).is_file() else []
+    pattern = re.compile(r"^(?:[\w:<>,\*&]+\s+)*?[\w:<>,\*&]*?\b" + re.escape(target) + r"\s*\(")
+    found = []
+    for path in files({".cpp", ".h"}):
+        for line in path.read_text(encoding="utf-8", errors="replace").splitlines():
+            if not line[:1].isspace() and not line.startswith("//") and pattern.match(line) and not line.rstrip().endswith(";"):
+                found.append(rel(path))
+                break
+    return found
+
+
+def folded():
+    """docs/names_folded.md: each folded name with the place that does its work, and the places not found."""
+    rows, missing = [], []
+    if not FOLDED.exists():
+        return rows, missing
+    for line in FOLDED.read_text(encoding="utf-8").splitlines():
+        m = FOLDED_ROW.match(line)
+        if not m:
+            continue
+        name, target = m.groups()
+        where = definitions(target)
+        if not where:
+            missing.append(f"{name}: {target}")
+        rows.append((name, f"`{target}` — " + (", ".join(where) if where else "not found")))
+    return sorted(rows), missing
+
+
 def table(header, rows):
     out = [f"| {header[0]} | {header[1]} |", "|---|---|"]
     out += [f"| `{name}` | {where} |" for name, where in rows]
@@ -98,6 +134,7 @@ def table(header, rows):
 
 def render():
     forms, screens, exports, datasets, routines, packages = collect()
+    folded_rows, _ = folded()
     lines = [
         "# Names and where they live",
         "",
@@ -117,12 +154,19 @@ def render():
     lines += table(("Name", "Declared in"), [(n, ", ".join(sorted(f))) for n, f in sorted(datasets.items())])
     lines += ["", "## Routines (outside the platform)", ""]
     lines += table(("Routine", "Class — file"), [(n, "<br>".join(sorted(f))) for n, f in sorted(routines.items())])
+    lines += ["", "## Names folded into other routines (docs/names_folded.md)", ""]
+    lines += table(("Name", "Done by — file"), folded_rows)
     lines += ["", "## Stored packages and routines", ""]
     lines += [f"- {p}" for p in packages]
     return "\n".join(lines) + "\n"
 
 
 def main():
+    _, missing = folded()
+    if missing:
+        print("docs/names_folded.md names places that are not in the tree:\n  " + "\n  ".join(missing),
+              file=sys.stderr)
+        return 1
     text = render()
     if "--check" in sys.argv[1:]:
         if not OUT.exists() or OUT.read_text(encoding="utf-8") != text:
