@@ -3,6 +3,7 @@
 // the printed mark in its own unit of work, and a demo invoice's page as PDF.
 
 #include "PaginaInteira.h"
+#include "PaginasPdf.h"
 #include "printing/ExportacoesImpressao.h"
 #include "printing/U_ImprimeNotaEntradaIsmerad.h"
 
@@ -192,6 +193,22 @@ TEST_F(IsmeradTest, WithoutCarrierPrintsTheDefaults) {
     Sql(QStringLiteral(
         "UPDATE xelpa_ven.entidade SET cpf_cnpj = '123.456.789-09' WHERE id_entidade = 91001"));
     EXPECT_EQ(Imprime()[12].mid(95, 14), QStringLiteral("123.456.789-09"));
+}
+
+// The pages as they reach the paper, before and after a change of the layout's code: the fixture's
+// invoice, then payables that take item lines with items up to the limit.
+TEST_F(IsmeradTest, ThePrintedPagesKeepEveryWordInPlace) {
+    Imprime();
+    notateste::ComparaPdf(*impressora.UltimoDocumento(), QStringLiteral("ismerad"));
+    Sql(QStringLiteral(
+            "INSERT INTO xelpa_fin.titulo_pagar (sequencial_titulo_pagar, sequencial_especie_titulo, "
+            "numero_titulo, sequencial_nota_entrada, data_vencimento, valor) "
+            "SELECT 91100 + g, 91001, 'T' || lpad(g::text, 5, '0'), %1, date '2026-05-01' + g, 100 "
+            "FROM generate_series(1, 14) g")
+            .arg(kNota));
+    Itens(7);
+    Imprime();
+    notateste::ComparaPdf(*impressora.UltimoDocumento(), QStringLiteral("ismerad_titulos"));
 }
 
 TEST_F(IsmeradTest, PayablesRunInOneLineAndWrapAtColumn146) {
