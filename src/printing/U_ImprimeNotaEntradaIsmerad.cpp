@@ -6,10 +6,68 @@
 namespace printing {
 namespace {
 
+using pageprinter::comp12;
+using pageprinter::expandido;
+
 const QString kTag = QStringLiteral("/*PRG#7783*/");
 constexpr int kLinhaTitulos = 18;
 constexpr int kPrimeiraLinhaItens = 22;
 constexpr int kLimiteLinhas = 13;
+constexpr int kTamanhoObservacao = 80;
+constexpr int kColunaObservacao = 9;
+
+constexpr Celula kCabecalho[] = {
+    CFixo(4, 111, "XX"),
+    CNota(4, 128, "NOTA_ENTRADA", expandido),
+    CCorta(9, 1, "DESCRICAO_NATUREZA_OPERACAO", 40),
+    CTexto(9, 52, "CODIGO_NATUREZA_OPERACAO"),
+    CTexto(12, 1, "RAZAO_SOCIAL_FORNECEDOR"),
+    CCpfCnpj(12, 96, "CGC_FORNECEDOR"),
+    CTexto(12, 138, "DATA_EMISSAO"),
+    CTexto(14, 1, "ENDERECO_FORNECEDOR"),
+    CTexto(14, 83, "BAIRRO_FORNECEDOR"),
+    CTexto(14, 111, "CEP_FORNECEDOR"),
+    CTexto(14, 138, "DATA_ENTRADA"),
+    CTexto(16, 1, "CIDADE_FORNECEDOR"),
+    CTexto(16, 68, "FONE_FORNECEDOR"),
+    CTexto(16, 89, "UF_FORNECEDOR"),
+    CTexto(21, 96, "IE_FORNECEDOR"),
+};
+
+constexpr Celula kItens[] = {
+    CTexto(0, 1, "CODIGO_MATERIAL"),
+    CCorta(0, 9, "DESCRICAO", 40),
+    CTexto(0, 93, "UNIDADE_ENTRADA"),
+    CPositivo(0, 97, "QUANTIDADE_UND", "00#.###"),
+    CPositivo(0, 108, "VALOR_UNITARIO", kMascaraDinheiro, 10),
+    CPositivo(0, 127, "VALOR_TOTAL", kMascaraDinheiro, 10),
+    CPositivo(0, 145, "ALIQUOTA_ICMS", "#0.0"),
+};
+
+constexpr Celula kRodape[] = {
+    CDinheiro(41, 19, "BASE_CALCULO_ICMS"),
+    CDinheiro(41, 50, "VALOR_ICMS"),
+    CFixo(41, 85, "0,00"),
+    CFixo(41, 115, "0,00"),
+    CDinheiro(41, 140, "TOTAL_PRODUTOS", 10),
+    CDinheiro(43, 19, "FRETE"),
+    CFixo(43, 50, "0,00"),
+    CFixo(43, 85, "0,00"),
+    CDinheiro(43, 115, "VALOR_IPI"),
+    CDinheiro(43, 140, "VALOR_TOTAL", 10),
+    CTexto(46, 2, "RAZAO_SOCIAL_TRANSPORTADORA"),
+    CTexto(46, 73, "TIPO_FRETE"),
+    CTexto(46, 79, "PLACA_CAMINHAO", comp12),
+    CCpfCnpj(46, 105, "CGC_TRANSPORTADORA"),
+    CTexto(48, 2, "ENDERECO_TRANSPORTADORA"),
+    CTexto(48, 70, "CIDADE_TRANSPORTADORA"),
+    CTexto(48, 97, "UF_TRANSPORTADORA"),
+    CTexto(48, 105, "IE_TRANSPORTADORA"),
+    CSimples(50, 11, "QUANTIDADE_VOLUMES"),
+    CTexto(50, 20, "ESPECIE_VOLUMES"),
+    CDinheiro(50, 105, "PESO_BRUTO", 10),
+    CDinheiro(50, 138, "PESO_LIQUIDO", 10),
+};
 
 } // namespace
 
@@ -17,39 +75,13 @@ void ImprimeNotaEntradaIsmerad(QObject*, pageprinter::TRDprint& p, double sequen
     auto cab = AbreComChave(SqlCabecalho(kTag, Parte::Fornecedor), sequencial);
     auto titulos = AbreComChave(SqlTitulos(), sequencial);
 
-    p.FonteTamanhoPadrao = pageprinter::Tamanho::S20cpp;
-    p.TamanhoQteColunas = 160;
-    p.TamanhoQteLinhas = 66;
-    p.TamanhoQteLPP = pageprinter::Espacamento::Seis;
-    p.UsaGerenciadorImpr = true;
+    ConfiguraPagina(p, {pageprinter::Tamanho::S20cpp, 160, 66, pageprinter::Espacamento::Seis, true, {}});
     DocumentoImpressao documento(p);
 
     // The key selects one row at most; without one nothing is printed or marked.
     if (cab->Eof())
         return;
-    auto campo = [&](const char* nome) {
-        return cab->FieldByName(QLatin1String(nome)).AsString();
-    };
-    auto valor = [&](const char* nome) {
-        return cab->FieldByName(QLatin1String(nome)).AsBCD();
-    };
-
-    p.Imp(4, 111, QStringLiteral("XX"));
-    p.ImpF(4, 128, NumeroNota(cab->FieldByName(QStringLiteral("NOTA_ENTRADA")).Value()),
-           pageprinter::expandido);
-    p.Imp(9, 1, Corta(campo("DESCRICAO_NATUREZA_OPERACAO"), 40));
-    p.Imp(9, 52, campo("CODIGO_NATUREZA_OPERACAO"));
-    p.Imp(12, 1, campo("RAZAO_SOCIAL_FORNECEDOR"));
-    p.Imp(12, 96, MascaraCpfCnpj(campo("CGC_FORNECEDOR")));
-    p.Imp(12, 138, campo("DATA_EMISSAO"));
-    p.Imp(14, 1, campo("ENDERECO_FORNECEDOR"));
-    p.Imp(14, 83, campo("BAIRRO_FORNECEDOR"));
-    p.Imp(14, 111, campo("CEP_FORNECEDOR"));
-    p.Imp(14, 138, campo("DATA_ENTRADA"));
-    p.Imp(16, 1, campo("CIDADE_FORNECEDOR"));
-    p.Imp(16, 68, campo("FONE_FORNECEDOR"));
-    p.Imp(16, 89, campo("UF_FORNECEDOR"));
-    p.Imp(21, 96, campo("IE_FORNECEDOR"));
+    ImprimeCelulas(p, *cab, kCabecalho);
 
     // Payables in one running line from line 18. Lines they take beyond the header's take item
     // lines (and count towards the limit), so they never print over the items or the totals.
@@ -57,65 +89,16 @@ void ImprimeNotaEntradaIsmerad(QObject*, pageprinter::TRDprint& p, double sequen
     titulos.reset();
     int linha = std::max(kPrimeiraLinhaItens - 1, ultimaTitulos);
     int contador = linha - (kPrimeiraLinhaItens - 1);
-
     {
         auto itens = AbreComChave(SqlItens(kTag), sequencial);
-        for (; !itens->Eof(); itens->Next()) {
-            ++linha;
-            ++contador;
-            // Over the limit nothing more is placed: the page is discarded below.
-            if (contador > kLimiteLinhas)
-                continue;
-            auto item = [&](const char* nome) -> db::Field& {
-                return itens->FieldByName(QLatin1String(nome));
-            };
-            p.Imp(linha, 1, item("CODIGO_MATERIAL").AsString());
-            p.Imp(linha, 9, Corta(item("DESCRICAO").AsString(), 40));
-            p.Imp(linha, 93, item("UNIDADE_ENTRADA").AsString());
-            p.Imp(linha, 97, SePositivo(item("QUANTIDADE_UND").AsBCD(), Quantidade));
-            p.Imp(linha, 108, SePositivo(item("VALOR_UNITARIO").AsBCD(), [](const core::Decimal& v) {
-                      return DinheiroDireita(v);
-                  }));
-            p.Imp(linha, 127, SePositivo(item("VALOR_TOTAL").AsBCD(), [](const core::Decimal& v) {
-                      return DinheiroDireita(v);
-                  }));
-            p.Imp(linha, 145, SePositivo(item("ALIQUOTA_ICMS").AsBCD(), Aliquota));
-        }
+        linha = ImprimeItens(p, *itens, kItens, linha, contador, kLimiteLinhas);
     }
-
-    ++linha;
-    for (const QString& peca : PecasObservacao(campo("OBSERVACOES"), 80, 3)) {
-        ++contador;
-        if (contador <= kLimiteLinhas)
-            p.Imp(linha, 9, peca);
-        ++linha;
-    }
+    ImprimeLinhasContadas(
+        p, PecasObservacao(cab->FieldByName(QStringLiteral("OBSERVACOES")).AsString(), kTamanhoObservacao, 3),
+        linha + 1, kColunaObservacao, contador, kLimiteLinhas);
     VerificaLimiteItens(contador, kLimiteLinhas);
 
-    p.Imp(41, 19, Dinheiro(valor("BASE_CALCULO_ICMS")));
-    p.Imp(41, 50, Dinheiro(valor("VALOR_ICMS")));
-    p.Imp(41, 85, QStringLiteral("0,00"));
-    p.Imp(41, 115, QStringLiteral("0,00"));
-    p.Imp(41, 140, DinheiroDireita(valor("TOTAL_PRODUTOS")));
-    p.Imp(43, 19, Dinheiro(valor("FRETE")));
-    p.Imp(43, 50, QStringLiteral("0,00"));
-    p.Imp(43, 85, QStringLiteral("0,00"));
-    p.Imp(43, 115, Dinheiro(valor("VALOR_IPI")));
-    p.Imp(43, 140, DinheiroDireita(valor("VALOR_TOTAL")));
-
-    p.Imp(46, 2, campo("RAZAO_SOCIAL_TRANSPORTADORA"));
-    p.Imp(46, 73, campo("TIPO_FRETE"));
-    p.ImpF(46, 79, campo("PLACA_CAMINHAO"), pageprinter::comp12);
-    p.Imp(46, 105, MascaraCpfCnpj(campo("CGC_TRANSPORTADORA")));
-    p.Imp(48, 2, campo("ENDERECO_TRANSPORTADORA"));
-    p.Imp(48, 70, campo("CIDADE_TRANSPORTADORA"));
-    p.Imp(48, 97, campo("UF_TRANSPORTADORA"));
-    p.Imp(48, 105, campo("IE_TRANSPORTADORA"));
-    p.Imp(50, 11, NumeroSimples(cab->FieldByName(QStringLiteral("QUANTIDADE_VOLUMES"))));
-    p.Imp(50, 20, campo("ESPECIE_VOLUMES"));
-    p.Imp(50, 105, DinheiroDireita(valor("PESO_BRUTO")));
-    p.Imp(50, 138, DinheiroDireita(valor("PESO_LIQUIDO")));
-
+    ImprimeCelulas(p, *cab, kRodape);
     ConcluiImpressao(p, documento, sequencial, kTag);
 }
 
