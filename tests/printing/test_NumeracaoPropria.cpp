@@ -4,6 +4,7 @@
 // continued pages and the caller that may ask for them.
 
 #include "PaginaInteira.h"
+#include "PaginasPdf.h"
 #include "printing/ExportacoesImpressao.h"
 #include "printing/ImprimeNotaEntradaVastrel.h"
 #include "printing/ImprimeNotaEntradaYselmor.h"
@@ -316,6 +317,32 @@ TEST_F(NumeracaoTest, YselmorNovosPageIsItsPageMap) {
     for (const notateste::Casa& c : ComunsYselmor())
         casas.push_back(c);
     notateste::EsperaPagina(*impressora.UltimoDocumento(), notateste::Folha(68, casas));
+}
+
+// The pages as they reach the paper, before and after a change of the layouts' code: each twin on
+// the fixture's invoice and over continued pages, Vastrel with observations carried to the next page.
+TEST_F(NumeracaoTest, ThePrintedPagesKeepEveryWordInPlace) {
+    ListaDeNotas lista(kNota);
+    lista.nota_.id_propriedade = 92001;
+    Yselmor(lista);
+    notateste::ComparaPdf(*impressora.UltimoDocumento(), QStringLiteral("yselmor"));
+    printing::ImprimeNotaEntradaYselmorNovo(&lista, impressora, kNota);
+    notateste::ComparaPdf(*impressora.UltimoDocumento(), QStringLiteral("yselmor_novo"));
+    Vastrel(lista);
+    notateste::ComparaPdf(*impressora.UltimoDocumento(), QStringLiteral("vastrel"));
+    Itens(19);
+    Yselmor(lista);
+    notateste::ComparaPdf(*impressora.UltimoDocumento(), QStringLiteral("yselmor_paginas"));
+    printing::ImprimeNotaEntradaYselmorNovo(&lista, impressora, kNota);
+    notateste::ComparaPdf(*impressora.UltimoDocumento(), QStringLiteral("yselmor_novo_paginas"));
+    Vastrel(lista);
+    notateste::ComparaPdf(*impressora.UltimoDocumento(), QStringLiteral("vastrel_paginas"));
+    QStringList texto;
+    for (int i = 1; i <= 40; ++i)
+        texto << QStringLiteral("OBS %1").arg(i, 2, 10, QLatin1Char('0'));
+    Sql(QStringLiteral("UPDATE xelpa_mat.nota_entrada SET observacoes = '%1'").arg(texto.join(u'\n')));
+    Vastrel(lista);
+    notateste::ComparaPdf(*impressora.UltimoDocumento(), QStringLiteral("vastrel_observacoes"));
 }
 
 TEST_F(NumeracaoTest, AnInvoiceAlreadyNumberedChangesNoTableNorTheListRow) {

@@ -3,6 +3,7 @@
 // was delivered (a failure discards the pages and leaves the invoice unmarked).
 
 #include "PaginaInteira.h"
+#include "PaginasPdf.h"
 #include "printing/ExportacoesImpressao.h"
 #include "printing/ImprimeNotaEntradaPollenar.h"
 
@@ -213,6 +214,19 @@ TEST_F(PollenarTest, ThePageIsItsPageMap) {
                                  {84, 87, QStringLiteral("008812")},
                              });
     notateste::EsperaPagina(*impressora.UltimoDocumento(), esperada);
+}
+
+// The pages as they reach the paper, before and after a change of the layout's code: the fixture's
+// invoice, then goods over two pages with carried totals, then services over two pages too.
+TEST_F(PollenarTest, ThePrintedPagesKeepEveryWordInPlace) {
+    Imprime();
+    notateste::ComparaPdf(*impressora.UltimoDocumento(), QStringLiteral("pollenar"));
+    Itens(93004, 9, 10);
+    Imprime();
+    notateste::ComparaPdf(*impressora.UltimoDocumento(), QStringLiteral("pollenar_transporte"));
+    Itens(93005, 13, 5);
+    Imprime();
+    notateste::ComparaPdf(*impressora.UltimoDocumento(), QStringLiteral("pollenar_servicos"));
 }
 
 TEST_F(PollenarTest, TenGoodsLinesAPageWithCarriedTotals) {
