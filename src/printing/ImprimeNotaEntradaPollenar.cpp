@@ -1,12 +1,8 @@
 #include "ImprimeNotaEntradaPollenar.h"
 
-#include "LayoutNotaEntrada.h"
 #include "NumeracaoNotaPropria.h"
-#include "framework/Rotinas.h"
-#include "framework/U_XELPA_Banco.h"
+#include "PaginaUnica.h"
 #include "platform/db/Query.h"
-#include "platform/text/Format.h"
-#include "platform/text/Numbers.h"
 
 #include <QRegularExpression>
 
@@ -45,10 +41,96 @@ std::vector<core::Decimal> totais(db::Query& itens) {
     return out;
 }
 
-QString positivo(const db::Field& f, const char* mascara, int largura) {
-    const core::Decimal v = f.AsBCD();
-    return v.Sign() > 0 ? MascaraDireita(QLatin1String(mascara), v, largura) : QString();
-}
+constexpr Celula kCabecalho[] = {
+    CFixo(4, 74, "XX"),
+    CNota(3, 86, "NOTA_ENTRADA"),
+    CCorta(11, 1, "DESCRICAO_NATUREZA_OPERACAO", 40),
+    CTexto(11, 33, "CODIGO_NATUREZA_OPERACAO"),
+    CTexto(14, 2, "RAZAO_SOCIAL_FORNECEDOR"),
+    CCpfCnpj(14, 63, "CGC_FORNECEDOR"),
+    CTexto(14, 86, "DATA_EMISSAO"),
+    CTexto(16, 2, "ENDERECO_FORNECEDOR"),
+    CTexto(16, 49, "BAIRRO_FORNECEDOR"),
+    CTexto(16, 73, "CEP_FORNECEDOR"),
+    CTexto(16, 86, "DATA_ENTRADA"),
+    CTexto(18, 2, "CIDADE_FORNECEDOR"),
+    CTexto(18, 45, "FONE_FORNECEDOR"),
+    CTexto(18, 59, "UF_FORNECEDOR"),
+    CTexto(18, 63, "IE_FORNECEDOR"),
+};
+
+constexpr Celula kProduto[] = {
+    CDireita(0, 1, "CODIGO_MATERIAL", 5),
+    CCorta(0, 11, "DESCRICAO", 28),
+    CTexto(0, 57, "CODIGO_SITUACAO_TRIBUTARIA"),
+    CTexto(0, 62, "UNIDADE_ENTRADA"),
+    CPositivo(0, 65, "QUANTIDADE_UND", "#,##0.00", 7),
+    CPositivo(0, 74, "VALOR_UNITARIO", kMascaraDinheiro, 7),
+    CPositivo(0, 84, "VALOR_TOTAL", kMascaraDinheiro, 10),
+    CPositivo(0, 95, "ALIQUOTA_ICMS", "#0"),
+};
+
+constexpr Celula kServico[] = {
+    CCorta(0, 5, "DESCRICAO", 28),
+    CPositivo(0, 50, "QUANTIDADE_UND", "#,##0.00", 7),
+    CPositivo(0, 65, "VALOR_UNITARIO", kMascaraDinheiro, 7),
+    CPositivo(0, 74, "VALOR_TOTAL", kMascaraDinheiro, 10),
+};
+
+// A continued page: its boxes filled, the services' boxes only when the invoice has services.
+constexpr Celula kAsteriscosServicos[] = {CFixo(53, 86, "******"), CFixo(48, 86, "******")};
+constexpr Celula kAsteriscos[] = {
+    CFixo(58, 8, "******"),
+    CFixo(58, 24, "******"),
+    CFixo(58, 50, "******"),
+    CFixo(58, 70, "******"),
+    CFixo(58, 82, "******"),
+    CFixo(60, 8, "******"),
+    CFixo(60, 24, "******"),
+    CFixo(60, 50, "******"),
+    CFixo(60, 70, "******"),
+    CFixo(60, 82, "******"),
+    CFixo(63, 4, "****************"),
+    CFixo(63, 56, "*"),
+    CFixo(63, 60, "********"),
+    CFixo(63, 75, "********"),
+    CFixo(65, 4, "****************"),
+    CFixo(65, 48, "****************"),
+    CFixo(65, 70, "**"),
+    CFixo(65, 75, "*********"),
+    CFixo(67, 10, "***"),
+    CFixo(67, 20, "*****"),
+    CFixo(67, 72, "*******"),
+    CFixo(67, 85, "*******"),
+};
+
+constexpr Celula kRodape[] = {
+    CDinheiro(58, 8, "BASE_CALCULO_ICMS"),
+    CDinheiro(58, 24, "VALOR_ICMS"),
+    CFixo(58, 50, "0,00"),
+    CFixo(58, 70, "0,00"),
+    CDinheiro(58, 82, "TOTAL_PRODUTOS", 10),
+    CDinheiro(60, 8, "FRETE"),
+    CFixo(60, 24, "0,00"),
+    CDinheiro(60, 70, "VALOR_IPI"),
+    CDinheiro(60, 82, "VALOR_TOTAL", 10),
+    CTexto(63, 4, "RAZAO_SOCIAL_TRANSPORTADORA"),
+    CTexto(63, 56, "TIPO_FRETE"),
+    CCpfCnpj(63, 75, "CGC_TRANSPORTADORA"),
+    CTexto(65, 4, "ENDERECO_TRANSPORTADORA"),
+    CTexto(65, 48, "CIDADE_TRANSPORTADORA"),
+    CTexto(65, 70, "UF_TRANSPORTADORA"),
+    CTexto(65, 75, "IE_TRANSPORTADORA"),
+    CSimples(67, 10, "QUANTIDADE_VOLUMES"),
+    CTexto(67, 20, "ESPECIE_VOLUMES"),
+    CDinheiro(67, 72, "PESO_BRUTO", 10),
+    CDinheiro(67, 85, "PESO_LIQUIDO", 10),
+    CNota(84, 87, "NOTA_ENTRADA"),
+};
+
+// The number at the foot of a continued page: its digits, unpadded.
+constexpr int kLinhaNumeroContinuacao = 84;
+constexpr int kColunaNumeroContinuacao = 87;
 
 } // namespace
 
@@ -90,113 +172,50 @@ std::vector<PassoPollenar> PaginacaoPollenar(const std::vector<core::Decimal>& p
 void ImprimeNotaEntradaPollenar(QObject*, pageprinter::TRDprint& p, double sequencial) {
     auto cab = AbreComChave(SqlCabecalho(kTag, Parte::Fornecedor), sequencial);
 
-    p.TamanhoQteLinhas = 88;
-    p.TamanhoQteColunas = 166;
-    p.TamanhoQteLPP = pageprinter::Espacamento::Oito;
-    p.FonteTamanhoPadrao = pageprinter::Tamanho::S12cpp;
-    p.UsaGerenciadorImpr = true;
-    p.OpcoesPreview.Preview = true;
+    ConfiguraPagina(p, {pageprinter::Tamanho::S12cpp, 166, 88, pageprinter::Espacamento::Oito, true, true});
     DocumentoImpressao documento(p);
 
     // The key selects one row at most; without one nothing is printed or marked.
     if (cab->Eof())
         return;
-    auto campo = [&](const char* nome) {
-        return cab->FieldByName(QLatin1String(nome)).AsString();
-    };
-    auto valor = [&](const char* nome) {
-        return cab->FieldByName(QLatin1String(nome)).AsBCD();
-    };
+    const QString observacoesTexto = cab->FieldByName(QStringLiteral("OBSERVACOES")).AsString();
     const QVariant numero = cab->FieldByName(QStringLiteral("NOTA_ENTRADA")).Value();
-
-    auto cabecalho = [&] {
-        p.Imp(4, 74, QStringLiteral("XX"));
-        p.Imp(3, 86, NumeroNota(numero));
-        p.Imp(11, 1, Corta(campo("DESCRICAO_NATUREZA_OPERACAO"), 40));
-        p.Imp(11, 33, campo("CODIGO_NATUREZA_OPERACAO"));
-        p.Imp(14, 2, campo("RAZAO_SOCIAL_FORNECEDOR"));
-        p.Imp(14, 63, MascaraCpfCnpj(campo("CGC_FORNECEDOR")));
-        p.Imp(14, 86, campo("DATA_EMISSAO"));
-        p.Imp(16, 2, campo("ENDERECO_FORNECEDOR"));
-        p.Imp(16, 49, campo("BAIRRO_FORNECEDOR"));
-        p.Imp(16, 73, campo("CEP_FORNECEDOR"));
-        p.Imp(16, 86, campo("DATA_ENTRADA"));
-        p.Imp(18, 2, campo("CIDADE_FORNECEDOR"));
-        p.Imp(18, 45, campo("FONE_FORNECEDOR"));
-        p.Imp(18, 59, campo("UF_FORNECEDOR"));
-        p.Imp(18, 63, campo("IE_FORNECEDOR"));
-    };
 
     auto produtos = AbreComChave(sqlItens(false), sequencial);
     auto servicos = AbreComChave(sqlItens(true), sequencial);
     const bool temServicos = !servicos->IsEmpty();
 
-    cabecalho();
+    ImprimeCelulas(p, *cab, kCabecalho);
     TotalTransportado totalProdutos(QStringLiteral("A TRANSPORTAR....    "),
                                     QStringLiteral("DE TRANSPORTE ..... "), QStringLiteral("###,###,##0.00"));
     TotalTransportado totalServicos = totalProdutos;
     int linhaProdutos = kLinhaProdutos, linhaServicos = kLinhaServicos, linhasProdutosNaPagina = 0;
     for (const PassoPollenar passo : PaginacaoPollenar(totais(*produtos), totais(*servicos))) {
         switch (passo) {
-        case PassoPollenar::Produto: {
-            auto item = [&](const char* nome) -> const db::Field& {
-                return produtos->FieldByName(QLatin1String(nome));
-            };
-            totalProdutos.Soma(item("VALOR_TOTAL").AsBCD());
-            p.Imp(linhaProdutos, 1, xelpa::AlinhaDireita(item("CODIGO_MATERIAL").AsString(), 5));
-            p.Imp(linhaProdutos, 11, Corta(item("DESCRICAO").AsString(), 28));
-            p.Imp(linhaProdutos, 57, item("CODIGO_SITUACAO_TRIBUTARIA").AsString());
-            p.Imp(linhaProdutos, 62, item("UNIDADE_ENTRADA").AsString());
-            p.Imp(linhaProdutos, 65, positivo(item("QUANTIDADE_UND"), "#,##0.00", 7));
-            p.Imp(linhaProdutos, 74, positivo(item("VALOR_UNITARIO"), "###,###,##0.00", 7));
-            p.Imp(linhaProdutos, 84, positivo(item("VALOR_TOTAL"), "###,###,##0.00", 10));
-            p.Imp(linhaProdutos, 95, positivo(item("ALIQUOTA_ICMS"), "#0", 0));
+        case PassoPollenar::Produto:
+            totalProdutos.Soma(produtos->FieldByName(QStringLiteral("VALOR_TOTAL")).AsBCD());
+            ImprimeCelulas(p, *produtos, kProduto, linhaProdutos);
             produtos->Next();
             ++linhaProdutos;
             ++linhasProdutosNaPagina;
             break;
-        }
-        case PassoPollenar::Servico: {
-            auto item = [&](const char* nome) -> const db::Field& {
-                return servicos->FieldByName(QLatin1String(nome));
-            };
-            totalServicos.Soma(item("VALOR_TOTAL").AsBCD());
-            p.Imp(linhaServicos, 5, Corta(item("DESCRICAO").AsString(), 28));
-            p.Imp(linhaServicos, 50, positivo(item("QUANTIDADE_UND"), "#,##0.00", 7));
-            p.Imp(linhaServicos, 65, positivo(item("VALOR_UNITARIO"), "###,###,##0.00", 7));
-            p.Imp(linhaServicos, 74, positivo(item("VALOR_TOTAL"), "###,###,##0.00", 10));
+        case PassoPollenar::Servico:
+            totalServicos.Soma(servicos->FieldByName(QStringLiteral("VALOR_TOTAL")).AsBCD());
+            ImprimeCelulas(p, *servicos, kServico, linhaServicos);
             servicos->Next();
             ++linhaServicos;
             break;
-        }
-        case PassoPollenar::Quebra: {
+        case PassoPollenar::Quebra:
             if (totalProdutos.Total().Sign() > 0)
                 totalProdutos.ImprimeATransportar(p, linhaProdutos, 28);
             if (totalServicos.Total().Sign() > 0)
                 totalServicos.ImprimeATransportar(p, linhaServicos, 28);
-            const QString asteriscos(6, u'*');
-            if (temServicos) {
-                p.Imp(53, 86, asteriscos);
-                p.Imp(48, 86, asteriscos);
-            }
-            for (int linha : {58, 60})
-                for (int coluna : {8, 24, 50, 70, 82})
-                    p.Imp(linha, coluna, asteriscos);
-            p.Imp(63, 4, QString(16, u'*'));
-            p.Imp(63, 56, QStringLiteral("*"));
-            p.Imp(63, 60, QString(8, u'*'));
-            p.Imp(63, 75, QString(8, u'*'));
-            p.Imp(65, 4, QString(16, u'*'));
-            p.Imp(65, 48, QString(16, u'*'));
-            p.Imp(65, 70, QStringLiteral("**"));
-            p.Imp(65, 75, QString(9, u'*'));
-            p.Imp(67, 10, QStringLiteral("***"));
-            p.Imp(67, 20, QString(5, u'*'));
-            p.Imp(67, 72, QString(7, u'*'));
-            p.Imp(67, 85, QString(7, u'*'));
-            p.Imp(84, 87, TextoNumero(numero));
+            if (temServicos)
+                ImprimeCelulas(p, *cab, kAsteriscosServicos);
+            ImprimeCelulas(p, *cab, kAsteriscos);
+            p.Imp(kLinhaNumeroContinuacao, kColunaNumeroContinuacao, TextoNumero(numero));
             p.Novapagina();
-            cabecalho();
+            ImprimeCelulas(p, *cab, kCabecalho);
             linhaProdutos = kLinhaProdutos;
             linhaServicos = kLinhaServicos;
             linhasProdutosNaPagina = 0;
@@ -211,15 +230,15 @@ void ImprimeNotaEntradaPollenar(QObject*, pageprinter::TRDprint& p, double seque
             }
             break;
         }
-        }
     }
 
     // Every line of the observations, whole, below the last page's goods.
-    const QStringList observacoes =
-        campo("OBSERVACOES").split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    if (!campo("OBSERVACOES").isEmpty())
+    if (!observacoesTexto.isEmpty()) {
+        const QStringList observacoes =
+            observacoesTexto.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
         for (int i = 0; i < observacoes.size(); ++i)
             p.Imp(kLinhaProdutos + linhasProdutosNaPagina + i, 2, observacoes[i]);
+    }
 
     if (temServicos) {
         const auto soma = [&](const QString& sql) {
@@ -244,28 +263,7 @@ void ImprimeNotaEntradaPollenar(QObject*, pageprinter::TRDprint& p, double seque
                             10));
     }
 
-    p.Imp(58, 8, Dinheiro(valor("BASE_CALCULO_ICMS")));
-    p.Imp(58, 24, Dinheiro(valor("VALOR_ICMS")));
-    p.Imp(58, 50, QStringLiteral("0,00"));
-    p.Imp(58, 70, QStringLiteral("0,00"));
-    p.Imp(58, 82, DinheiroDireita(valor("TOTAL_PRODUTOS")));
-    p.Imp(60, 8, Dinheiro(valor("FRETE")));
-    p.Imp(60, 24, QStringLiteral("0,00"));
-    p.Imp(60, 70, Dinheiro(valor("VALOR_IPI")));
-    p.Imp(60, 82, DinheiroDireita(valor("VALOR_TOTAL")));
-    p.Imp(63, 4, campo("RAZAO_SOCIAL_TRANSPORTADORA"));
-    p.Imp(63, 56, campo("TIPO_FRETE"));
-    p.Imp(63, 75, MascaraCpfCnpj(campo("CGC_TRANSPORTADORA")));
-    p.Imp(65, 4, campo("ENDERECO_TRANSPORTADORA"));
-    p.Imp(65, 48, campo("CIDADE_TRANSPORTADORA"));
-    p.Imp(65, 70, campo("UF_TRANSPORTADORA"));
-    p.Imp(65, 75, campo("IE_TRANSPORTADORA"));
-    const db::Field& volumes = cab->FieldByName(QStringLiteral("QUANTIDADE_VOLUMES"));
-    p.Imp(67, 10, NumeroSimples(volumes));
-    p.Imp(67, 20, campo("ESPECIE_VOLUMES"));
-    p.Imp(67, 72, DinheiroDireita(valor("PESO_BRUTO")));
-    p.Imp(67, 85, DinheiroDireita(valor("PESO_LIQUIDO")));
-    p.Imp(84, 87, NumeroNota(numero));
+    ImprimeCelulas(p, *cab, kRodape);
 
     // Delivered first, marked after: a print that failed, or whose preview was closed without
     // printing, stays unmarked.
