@@ -1,13 +1,10 @@
 #include "ImprimeNotaEntradaVastrel.h"
 
-#include "LayoutNotaEntrada.h"
 #include "NumeracaoNotaPropria.h"
-#include "framework/Rotinas.h"
+#include "PaginaUnica.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
-#include "platform/text/Format.h"
-#include "platform/text/Numbers.h"
 
 #include <QRegularExpression>
 
@@ -17,7 +14,7 @@ namespace {
 constexpr int kItensPrimeiraPagina = 14;
 constexpr int kUltimaLinhaItens = 41;
 
-const QString kCabecalho = QStringLiteral(
+const QString kSqlCabecalho = QStringLiteral(
     R"(SELECT NE.SEQUENCIAL_NOTA_ENTRADA, NE.NOTA_ENTRADA, NE.CODIGO_FORNECEDOR, NE.CODIGO_EMPRESA,
        NE.ESPECIE, NE.SERIE, NE.DATA_ENTRADA, NE.DATA_EMISSAO, NE.TOTAL_PRODUTOS, NE.VALOR_TOTAL, NE.FRETE,
        NE.DESPESAS_ACESSORIAS, NE.USO_INTERNO, NE.ESPECIE_VOLUMES, NE.SITUACAO, NE.SEQUENCIAL_LANCAMENTO,
@@ -49,7 +46,7 @@ const QString kCabecalho = QStringLiteral(
          ON NAT.CODIGO_NATUREZA_OPERACAO = XELPA_MAT.NATUREZA_DEVOLUCAO(NE.SEQUENCIAL_NOTA_ENTRADA)
  WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)");
 
-const QString kItens = QStringLiteral(
+const QString kSqlItens = QStringLiteral(
     R"(SELECT I.QUANTIDADE_UND, I.UNIDADE_ENTRADA, I.VALOR_UNITARIO_ITEM VALOR_UNITARIO, I.VALOR_TOTAL,
        M.CODIGO_MATERIAL, M.NOME, C.CODIGO_NCM, I.CODIGO_SITUACAO_TRIBUTARIA, 0 DESCONTO, I.ICMS ALIQUOTA_ICMS
   FROM XELPA_MAT.ITEM_ENTRADA I
@@ -58,34 +55,90 @@ const QString kItens = QStringLiteral(
  WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
  ORDER BY M.NOME, I.SEQUENCIAL_ITEM_ENTRADA)");
 
-QString formato(const char* mascara, const db::Field& f, int largura) {
-    return MascaraDireita(QLatin1String(mascara), f.AsBCD(), largura);
-}
-
 // A code field of the list row as a number; Null and empty read as 0.
 double numeroDaLista(const db::Query& lista, const char* nome) {
     const db::Field& f = lista.FieldByName(QLatin1String(nome));
     return f.IsNull() || f.AsString().isEmpty() ? 0.0 : f.AsFloat();
 }
 
-void asteriscos(pageprinter::TRDprint& p) {
-    const QString seis(6, u'*');
-    for (int linha : {42, 44})
-        for (int coluna : {8, 24, 50, 70, 82})
-            p.Imp(linha, coluna, seis);
-    p.Imp(47, 4, QString(16, u'*'));
-    p.Imp(47, 58, QString(3, u'*'));
-    p.Imp(47, 60, QString(8, u'*'));
-    p.Imp(47, 75, QString(3, u'*'));
-    p.Imp(49, 4, QString(16, u'*'));
-    p.Imp(49, 48, QString(16, u'*'));
-    p.Imp(49, 71, QString(3, u'*'));
-    p.Imp(49, 75, QString(9, u'*'));
-    p.Imp(51, 10, QString(3, u'*'));
-    p.Imp(51, 20, QString(5, u'*'));
-    p.Imp(51, 72, QString(7, u'*'));
-    p.Imp(51, 85, QString(7, u'*'));
-}
+constexpr Celula kCabecalho[] = {
+    CFixo(2, 75, "XX"),
+    CCorta(7, 1, "DESCRICAO_NATUREZA_OPERACAO", 25),
+    CTexto(7, 33, "CODIGO_NATUREZA_OPERACAO"),
+    CTexto(10, 2, "RAZAO_SOCIAL_CLIENTE"),
+    CTexto(10, 63, "CGC_CLIENTE"),
+    CDataHora(10, 86, "DATA_EMISSAO"),
+    CTexto(12, 2, "ENDERECO_CLIENTE"),
+    CTexto(12, 48, "BAIRRO_CLIENTE"),
+    CTexto(12, 73, "CEP_CLIENTE"),
+    CData(12, 86, "DATA_ENTRADA"),
+    CTexto(14, 2, "CIDADE_CLIENTE"),
+    CTexto(14, 45, "FONE_CLIENTE"),
+    CTexto(14, 59, "UF_CLIENTE"),
+    CTexto(14, 63, "INSCRICAO_ESTADUAL_CLIENTE"),
+};
+
+// An empty ICMS rate prints "0%".
+constexpr Celula kItem[] = {
+    CDireita(0, 1, "CODIGO_MATERIAL", 5),
+    CCorta(0, 7, "NOME", 35),
+    CTexto(0, 48, "CODIGO_SITUACAO_TRIBUTARIA"),
+    CTexto(0, 52, "UNIDADE_ENTRADA"),
+    CMascara(0, 55, "QUANTIDADE_UND", "00#.###", 6),
+    CMascara(0, 65, "VALOR_UNITARIO", ",##0.0000", 10),
+    CMascara(0, 79, "VALOR_TOTAL", ",##0.00", 11),
+    CMascara(0, 91, "ALIQUOTA_ICMS", "0%", 6),
+};
+
+// A continued page's totals and carrier boxes.
+constexpr Celula kAsteriscos[] = {
+    CFixo(42, 8, "******"),
+    CFixo(42, 24, "******"),
+    CFixo(42, 50, "******"),
+    CFixo(42, 70, "******"),
+    CFixo(42, 82, "******"),
+    CFixo(44, 8, "******"),
+    CFixo(44, 24, "******"),
+    CFixo(44, 50, "******"),
+    CFixo(44, 70, "******"),
+    CFixo(44, 82, "******"),
+    CFixo(47, 4, "****************"),
+    CFixo(47, 58, "***"),
+    CFixo(47, 60, "********"),
+    CFixo(47, 75, "***"),
+    CFixo(49, 4, "****************"),
+    CFixo(49, 48, "****************"),
+    CFixo(49, 71, "***"),
+    CFixo(49, 75, "*********"),
+    CFixo(51, 10, "***"),
+    CFixo(51, 20, "*****"),
+    CFixo(51, 72, "*******"),
+    CFixo(51, 85, "*******"),
+};
+
+constexpr Celula kRodape[] = {
+    CMascara(42, 8, "BASE_ICMS", kMascaraDinheiro, 12),
+    CMascara(42, 24, "IMPOSTO_ICMS", kMascaraDinheiro, 11),
+    CFixo(42, 50, "0,00"),
+    CFixo(42, 70, "0,00"),
+    CMascara(42, 80, "TOTAL_PRODUTOS", kMascaraDinheiro, 16),
+    CMascara(44, 8, "FRETE", kMascaraDinheiro, 12),
+    CFixo(44, 24, "0,00"),
+    CFixo(44, 50, "0,00"),
+    CFixo(44, 70, "0,00"),
+    CMascara(44, 80, "VALOR_TOTAL", kMascaraDinheiro, 16),
+    CTexto(47, 4, "RAZAO_SOCIAL_TRANSPORTADORA"),
+    CTexto(47, 58, "TIPO_FRETE"),
+    CTexto(47, 75, "CGC_TRANSPORTADORA"),
+    CTexto(49, 4, "ENDERECO_TRANSPORTADORA"),
+    CTexto(49, 48, "CIDADE_TRANSPORTADORA"),
+    CTexto(49, 71, "UF_TRANSPORTADORA"),
+    CTexto(49, 75, "INSCRICAO_ESTADUAL_TRANSP"),
+    CSimples(51, 10, "QUANTIDADE_VOLUMES"),
+    CTexto(51, 20, "ESPECIE_VOLUMES"),
+    CMascara(51, 72, "PESO_BRUTO", "#,##0.000", 11),
+    CMascara(51, 85, "PESO_LIQUIDO", "#,##0.000", 11),
+};
 
 } // namespace
 
@@ -93,15 +146,12 @@ void ImprimeNotaEntradaVastrel(QObject* dono, pageprinter::TRDprint& p, double s
     NotaEmImpressao& nota = NotaDoChamador(dono, sequencial);
     db::Query& lista = *nota.Q_Nota_Entrada;
     auto cab = xelpa::AbreConsulta(
-        kCabecalho, {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial},
-                     {QStringLiteral("CODIGO_CLIENTE"), numeroDaLista(lista, "CODIGO_CLIENTE")},
-                     {QStringLiteral("TRANSPORTADORA"), numeroDaLista(lista, "SEQUENCIAL_TRANSPORTADORA")}});
+        kSqlCabecalho,
+        {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial},
+         {QStringLiteral("CODIGO_CLIENTE"), numeroDaLista(lista, "CODIGO_CLIENTE")},
+         {QStringLiteral("TRANSPORTADORA"), numeroDaLista(lista, "SEQUENCIAL_TRANSPORTADORA")}});
 
-    p.FonteTamanhoPadrao = pageprinter::Tamanho::S12cpp;
-    p.TamanhoQteColunas = 166;
-    p.TamanhoQteLinhas = 66;
-    p.TamanhoQteLPP = pageprinter::Espacamento::Seis;
-    p.UsaGerenciadorImpr = true;
+    ConfiguraPagina(p, {pageprinter::Tamanho::S12cpp, 166, 66, pageprinter::Espacamento::Seis, true, {}});
     DocumentoImpressao documento(p);
     SetupOuAborta(p);
 
@@ -126,53 +176,23 @@ void ImprimeNotaEntradaVastrel(QObject* dono, pageprinter::TRDprint& p, double s
         NumeraNota(*conexao, pedido);
     }
 
-    auto cabecalho = [&] {
-        p.Imp(2, 75, QStringLiteral("XX"));
-        p.Imp(7, 1, Corta(campo("DESCRICAO_NATUREZA_OPERACAO"), 25));
-        p.Imp(7, 33, campo("CODIGO_NATUREZA_OPERACAO"));
-        p.Imp(10, 2, campo("RAZAO_SOCIAL_CLIENTE"));
-        p.Imp(10, 63, campo("CGC_CLIENTE"));
-        p.Imp(10, 86, DataHoraTexto(f("DATA_EMISSAO").Value()));
-        p.Imp(12, 2, campo("ENDERECO_CLIENTE"));
-        p.Imp(12, 48, campo("BAIRRO_CLIENTE"));
-        p.Imp(12, 73, campo("CEP_CLIENTE"));
-        p.Imp(12, 86, DataHoraTexto(f("DATA_ENTRADA").Value()).left(10));
-        p.Imp(14, 2, campo("CIDADE_CLIENTE"));
-        p.Imp(14, 45, campo("FONE_CLIENTE"));
-        p.Imp(14, 59, campo("UF_CLIENTE"));
-        p.Imp(14, 63, campo("INSCRICAO_ESTADUAL_CLIENTE"));
-    };
-
-    cabecalho();
+    ImprimeCelulas(p, *cab, kCabecalho);
     ItensTransportados pagina(p, 21, kItensPrimeiraPagina, 1, 28);
     // A page that goes on: the carry-forward line below its last line, the fillers in place of the
     // totals, and the next page's header.
     const auto continua = [&] {
         pagina.ATransportar();
-        asteriscos(p);
+        ImprimeCelulas(p, *cab, kAsteriscos);
         p.Novapagina();
-        cabecalho();
+        ImprimeCelulas(p, *cab, kCabecalho);
         pagina.NovaPagina(22);
     };
     {
-        auto itens = xelpa::AbreConsulta(kItens, {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial}});
+        auto itens =
+            xelpa::AbreConsulta(kSqlItens, {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), sequencial}});
         for (itens->First(); !itens->Eof();) {
-            auto item = [&](const char* nome) -> const db::Field& {
-                return itens->FieldByName(QLatin1String(nome));
-            };
-            const int linha = pagina.ProximaLinha();
-            p.Imp(linha, 1, xelpa::AlinhaDireita(item("CODIGO_MATERIAL").AsString(), 5));
-            p.Imp(linha, 7, Corta(item("NOME").AsString(), 35));
-            p.Imp(linha, 48, item("CODIGO_SITUACAO_TRIBUTARIA").AsString());
-            p.Imp(linha, 52, item("UNIDADE_ENTRADA").AsString());
-            p.Imp(linha, 55, formato("00#.###", item("QUANTIDADE_UND"), 6));
-            p.Imp(linha, 65, formato(",##0.0000", item("VALOR_UNITARIO"), 10));
-            p.Imp(linha, 79, formato(",##0.00", item("VALOR_TOTAL"), 11));
-            const db::Field& aliquota = item("ALIQUOTA_ICMS");
-            p.Imp(linha, 91,
-                  aliquota.IsNull() ? xelpa::AlinhaDireita(QStringLiteral("0%"), 6)
-                                    : formato("0%", aliquota, 6));
-            pagina.Soma(item("VALOR_TOTAL").AsBCD());
+            ImprimeCelulas(p, *itens, kItem, pagina.ProximaLinha());
+            pagina.Soma(itens->FieldByName(QStringLiteral("VALOR_TOTAL")).AsBCD());
             itens->Next();
             if (pagina.PaginaCheia() && !itens->Eof())
                 continua();
@@ -201,27 +221,7 @@ void ImprimeNotaEntradaVastrel(QObject* dono, pageprinter::TRDprint& p, double s
     while (proxima < observacoes.size())
         imprimeObservacao();
 
-    p.Imp(42, 8, formato("###,###,##0.00", f("BASE_ICMS"), 12));
-    p.Imp(42, 24, formato("###,###,##0.00", f("IMPOSTO_ICMS"), 11));
-    p.Imp(42, 50, QStringLiteral("0,00"));
-    p.Imp(42, 70, QStringLiteral("0,00"));
-    p.Imp(42, 80, formato("###,###,##0.00", f("TOTAL_PRODUTOS"), 16));
-    p.Imp(44, 8, formato("###,###,##0.00", f("FRETE"), 12));
-    for (int coluna : {24, 50, 70})
-        p.Imp(44, coluna, QStringLiteral("0,00"));
-    p.Imp(44, 80, formato("###,###,##0.00", f("VALOR_TOTAL"), 16));
-    p.Imp(47, 4, campo("RAZAO_SOCIAL_TRANSPORTADORA"));
-    p.Imp(47, 58, campo("TIPO_FRETE"));
-    p.Imp(47, 75, campo("CGC_TRANSPORTADORA"));
-    p.Imp(49, 4, campo("ENDERECO_TRANSPORTADORA"));
-    p.Imp(49, 48, campo("CIDADE_TRANSPORTADORA"));
-    p.Imp(49, 71, campo("UF_TRANSPORTADORA"));
-    p.Imp(49, 75, campo("INSCRICAO_ESTADUAL_TRANSP"));
-    const db::Field& volumes = f("QUANTIDADE_VOLUMES");
-    p.Imp(51, 10, NumeroSimples(volumes));
-    p.Imp(51, 20, campo("ESPECIE_VOLUMES"));
-    p.Imp(51, 72, formato("#,##0.000", f("PESO_BRUTO"), 11));
-    p.Imp(51, 85, formato("#,##0.000", f("PESO_LIQUIDO"), 11));
+    ImprimeCelulas(p, *cab, kRodape);
 
     p.Novapagina();
     documento.Fecha();

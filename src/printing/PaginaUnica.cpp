@@ -1,5 +1,6 @@
 #include "PaginaUnica.h"
 
+#include "NumeracaoNotaPropria.h"
 #include "framework/Rotinas.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/db/Query.h"
@@ -38,6 +39,14 @@ QString TextoCelula(const db::Query& linha, const Celula& celula) {
     }
     case Formato::TextoDireita:
         return xelpa::AlinhaDireita(f.AsString(), celula.largura);
+    case Formato::DataHora:
+        return DataHoraTexto(f.Value());
+    case Formato::Data:
+        return DataHoraTexto(f.Value()).left(10);
+    case Formato::Taxa:
+        return xelpa::AlinhaDireita(f.IsNull() ? text::FormatFloat(QStringLiteral("###%"), core::Decimal())
+                                               : text::FormatFloat(QStringLiteral("0%"), f.AsBCD()),
+                                    celula.largura);
     }
     return QString();
 }

@@ -28,6 +28,9 @@ enum class Formato {
     Mascara,      // a number in `mascara`, right-aligned in `largura` columns when it is not 0
     SePositivo,   // the same, only when the value is greater than zero (else an empty text)
     TextoDireita, // the text right-aligned in `largura` columns
+    DataHora,     // a date-time as "dd/mm/yyyy", with " hh:mm:ss" when it carries a time of day
+    Data,         // the date part of the same ("dd/mm/yyyy")
+    Taxa,         // a rate as a whole number and "%" ("%" alone for Null), right-aligned in `largura`
 };
 
 struct Celula {
@@ -80,6 +83,16 @@ constexpr Celula CPositivo(int l, int c, const char* campo, const char* mascara,
 constexpr Celula CDireita(int l, int c, const char* campo, int largura,
                           pageprinter::Fontes f = pageprinter::normal) {
     return {l, c, campo, Formato::TextoDireita, largura, "", f};
+}
+
+constexpr Celula CDataHora(int l, int c, const char* campo) {
+    return {l, c, campo, Formato::DataHora};
+}
+constexpr Celula CData(int l, int c, const char* campo) {
+    return {l, c, campo, Formato::Data};
+}
+constexpr Celula CTaxa(int l, int c, const char* campo, int largura) {
+    return {l, c, campo, Formato::Taxa, largura};
 }
 
 // The text of a cell on the row's current record.
