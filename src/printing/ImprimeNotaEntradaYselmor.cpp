@@ -1,14 +1,11 @@
 #include "ImprimeNotaEntradaYselmor.h"
 
-#include "LayoutNotaEntrada.h"
 #include "NumeracaoNotaPropria.h"
-#include "framework/Rotinas.h"
+#include "PaginaUnica.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/os/Settings.h"
-#include "platform/text/Format.h"
-#include "platform/text/Numbers.h"
 
 namespace printing {
 
@@ -21,7 +18,6 @@ constexpr int kPrimeiraLinha = 18;
 constexpr int kItensPorPagina = 19;
 // The closing block's observations take lines 36 to 38: the last page's items end above them.
 constexpr int kUltimaLinhaItensDaUltimaPagina = 35;
-const QString kMoeda = QStringLiteral("###,###,##0.00");
 
 QString sqlCabecalho() {
     return QStringLiteral(R"(SELECT %1
@@ -76,21 +72,91 @@ QString sqlItens(bool novo) {
         .arg(kTag, novo ? QStringLiteral(", I.IPI ALIQUOTA_IPI, I.VALOR_IPI") : QString());
 }
 
-QString moeda(const db::Field& f, int largura) {
-    return MascaraDireita(kMoeda, f.AsBCD(), largura);
-}
+constexpr const char* kMoeda = "###,###,##0.00";
 
-// A rate as a whole number and "%"; a Null rate prints "%" alone.
-QString taxa(const db::Field& f, int largura) {
-    return xelpa::AlinhaDireita(f.IsNull() ? text::FormatFloat(QStringLiteral("###%"), core::Decimal())
-                                           : text::FormatFloat(QStringLiteral("0%"), f.AsBCD()),
-                                largura);
-}
+// The header's cells; the number, the client's code and name, the tax id (the property's when it
+// has one) and the CEP (with its dash on continued pages) are placed by the print itself.
+constexpr Celula kCabecalho[] = {
+    CFixo(3, 112, "X"),
+    CCorta(8, 24, "DESCRICAO_NATUREZA_OPERACAO", 25),
+    CTexto(8, 50, "CODIGO_NATUREZA_OPERACAO"),
+    CDataHora(11, 126, "DATA_EMISSAO"),
+    CTexto(13, 24, "ENDERECO_CLIENTE"),
+    CSemNull(13, 81, "BAIRRO_CLIENTE"),
+    CData(13, 126, "DATA_ENTRADA"),
+    CSemNull(15, 24, "CIDADE_CLIENTE"),
+    CTexto(15, 75, "FONE_CLIENTE"),
+    CSemNull(15, 92, "UF_CLIENTE"),
+    CTexto(15, 102, "INSCRICAO_ESTADUAL_CLIENTE"),
+    CHora(15, 126, "DATA_ENTRADA"),
+};
 
-// A property column left without a value reads "null": nothing is printed for it.
-QString semNull(const QString& texto) {
-    return texto == QStringLiteral("null") ? QString() : texto;
-}
+constexpr Celula kItem[] = {
+    CMascara(0, 24, "CODIGO_MATERIAL", "######", 7),   CCorta(0, 33, "NOME", 34),
+    CTexto(0, 89, "CODIGO_SITUACAO_TRIBUTARIA"),       CTexto(0, 93, "UNIDADE_ENTRADA"),
+    CMascara(0, 95, "QUANTIDADE_UND", "##0.000#", 10), CMascara(0, 107, "VALOR_UNITARIO", kMoeda, 10),
+    CMascara(0, 122, "VALOR_TOTAL", kMoeda, 11),       CTaxa(0, 133, "ALIQUOTA_ICMS", 5),
+};
+
+// The newer twin's item row: the IPI rate and value beside the ICMS rate.
+constexpr Celula kItemNovo[] = {
+    CMascara(0, 24, "CODIGO_MATERIAL", "######", 7),
+    CCorta(0, 33, "NOME", 34),
+    CTexto(0, 80, "CODIGO_SITUACAO_TRIBUTARIA"),
+    CTexto(0, 88, "UNIDADE_ENTRADA"),
+    CMascara(0, 89, "QUANTIDADE_UND", "##0.000#", 10),
+    CMascara(0, 96, "VALOR_UNITARIO", kMoeda, 10),
+    CMascara(0, 111, "VALOR_TOTAL", kMoeda, 11),
+    CTaxa(0, 123, "ALIQUOTA_ICMS", 3),
+    CTaxa(0, 127, "ALIQUOTA_IPI", 3),
+    CMascara(0, 129, "VALOR_IPI", "###,##0.00", 9),
+};
+
+// A continued page's totals and carrier boxes.
+constexpr Celula kEnchimento[] = {
+    CFixo(41, 24, "******"),
+    CFixo(41, 52, "******"),
+    CFixo(41, 72, "******"),
+    CFixo(41, 94, "******"),
+    CFixo(41, 114, "******"),
+    CFixo(43, 24, "******"),
+    CFixo(43, 52, "******"),
+    CFixo(43, 94, "******"),
+    CFixo(43, 114, "******"),
+    CFixo(46, 24, "****************"),
+    CFixo(46, 109, "***"),
+    CFixo(46, 114, "********"),
+    CFixo(48, 24, "****************"),
+    CFixo(48, 81, "*******"),
+    CFixo(48, 114, "*********"),
+    CFixo(50, 30, "***"),
+    CFixo(50, 46, "*****"),
+    CFixo(50, 64, "DIVERSAS"),
+    CFixo(50, 102, "*******"),
+    CFixo(50, 119, "*******"),
+};
+
+constexpr Celula kRodape[] = {
+    CMascara(41, 24, "BASE_ICMS", kMoeda, 15),
+    CMascara(41, 41, "IMPOSTO_ICMS", kMoeda, 15),
+    CFixo(41, 72, "0,00"),
+    CFixo(41, 94, "0,00"),
+    CMascara(41, 105, "TOTAL_PRODUTOS", kMoeda, 21),
+    CMascara(43, 24, "FRETE", kMoeda, 15),
+    CFixo(43, 52, "0,00"),
+    CFixo(43, 94, "0,00"),
+    CMascara(43, 105, "VALOR_TOTAL", kMoeda, 21),
+    CTexto(46, 24, "RAZAO_SOCIAL_TRANSPORTADORA"),
+    CTexto(46, 91, "TIPO_FRETE"),
+    CTexto(46, 109, "UF_TRANSPORTADORA"),
+    CTexto(46, 114, "CGC_TRANSPORTADORA"),
+    CTexto(48, 24, "ENDERECO_TRANSPORTADORA"),
+    CTexto(48, 81, "CIDADE_TRANSPORTADORA"),
+    CSimples(50, 30, "QUANTIDADE_VOLUMES"),
+    CTexto(50, 46, "ESPECIE_VOLUMES"),
+    CMascara(50, 102, "PESO_BRUTO", "#,##0.000", 9),
+    CMascara(50, 119, "PESO_LIQUIDO", "#,##0.000", 9),
+};
 
 void imprime(QObject* dono, pageprinter::TRDprint& p, double sequencial, bool novo) {
     NotaEmImpressao& nota = NotaDoChamador(dono, sequencial);
@@ -104,10 +170,7 @@ void imprime(QObject* dono, pageprinter::TRDprint& p, double sequencial, bool no
     const QString postoFiscal =
         QStringLiteral("CODIGO DO POSTO FISCAL: ") + os::Settings().ReadString(kChavePostoFiscal);
 
-    p.FonteTamanhoPadrao = pageprinter::Tamanho::S17cpp;
-    p.TamanhoQteColunas = 80;
-    p.TamanhoQteLinhas = 68;
-    p.TamanhoQteLPP = pageprinter::Espacamento::Oito;
+    ConfiguraPagina(p, {pageprinter::Tamanho::S17cpp, 80, 68, pageprinter::Espacamento::Oito, {}, {}});
     DocumentoImpressao documento(p);
 
     // No client with the list's code or no invoice with the key: nothing is numbered or printed.
@@ -137,41 +200,12 @@ void imprime(QObject* dono, pageprinter::TRDprint& p, double sequencial, bool no
 
         auto cabecalho = [&](bool continuacao) {
             p.Imp(3, 130, textoNumero);
-            p.Imp(3, 112, QStringLiteral("X"));
-            p.Imp(8, 24, Corta(campo("DESCRICAO_NATUREZA_OPERACAO"), 25));
-            p.Imp(8, 50, campo("CODIGO_NATUREZA_OPERACAO"));
+            ImprimeCelulas(p, *cab, kCabecalho);
             p.Imp(11, 24, campo("CODIGO_CLIENTE") + QStringLiteral("- ") + campo("RAZAO_SOCIAL_CLIENTE"));
             const QString cnpjPropriedade = comPropriedade ? campo("CNPJ_PROPRIEDADE") : QString();
             p.Imp(11, 101, cnpjPropriedade.isEmpty() ? campo("CGC_CLIENTE") : cnpjPropriedade);
-            p.Imp(11, 126, DataHoraTexto(f("DATA_EMISSAO").Value()));
-            p.Imp(13, 24, campo("ENDERECO_CLIENTE"));
-            p.Imp(13, 81, semNull(campo("BAIRRO_CLIENTE")));
             const QString cep = campo("CEP_CLIENTE");
             p.Imp(13, 109, continuacao ? cep.mid(0, 5) + u'-' + cep.mid(5, 3) : cep);
-            const QString entrada = DataHoraTexto(f("DATA_ENTRADA").Value());
-            p.Imp(13, 126, entrada.mid(0, 10));
-            p.Imp(15, 24, semNull(campo("CIDADE_CLIENTE")));
-            p.Imp(15, 75, campo("FONE_CLIENTE"));
-            p.Imp(15, 92, semNull(campo("UF_CLIENTE")));
-            p.Imp(15, 102, campo("INSCRICAO_ESTADUAL_CLIENTE"));
-            p.Imp(15, 126, entrada.mid(10, 20));
-        };
-        auto enchimento = [&] {
-            for (int coluna : {24, 52, 72, 94, 114})
-                p.Imp(41, coluna, QString(6, u'*'));
-            for (int coluna : {24, 52, 94, 114})
-                p.Imp(43, coluna, QString(6, u'*'));
-            p.Imp(46, 24, QString(16, u'*'));
-            p.Imp(46, 109, QString(3, u'*'));
-            p.Imp(46, 114, QString(8, u'*'));
-            p.Imp(48, 24, QString(16, u'*'));
-            p.Imp(48, 81, QString(7, u'*'));
-            p.Imp(48, 114, QString(9, u'*'));
-            p.Imp(50, 30, QString(3, u'*'));
-            p.Imp(50, 46, QString(5, u'*'));
-            p.Imp(50, 64, QStringLiteral("DIVERSAS"));
-            p.Imp(50, 102, QString(7, u'*'));
-            p.Imp(50, 119, QString(7, u'*'));
         };
 
         auto itens =
@@ -181,31 +215,17 @@ void imprime(QObject* dono, pageprinter::TRDprint& p, double sequencial, bool no
         cabecalho(false);
         ItensTransportados pagina(p, kPrimeiraLinha, kItensPorPagina, 32, 32);
         for (itens->First(); !itens->Eof(); itens->Next()) {
-            auto item = [&](const char* nome) -> const db::Field& {
-                return itens->FieldByName(QLatin1String(nome));
-            };
             const int linha = pagina.ProximaLinha();
-            p.Imp(linha, 24, MascaraDireita(QStringLiteral("######"), item("CODIGO_MATERIAL").AsBCD(), 7));
-            p.Imp(linha, 33, Corta(item("NOME").AsString(), 34));
-            p.Imp(linha, novo ? 80 : 89, item("CODIGO_SITUACAO_TRIBUTARIA").AsString());
-            p.Imp(linha, novo ? 88 : 93, item("UNIDADE_ENTRADA").AsString());
-            p.Imp(linha, novo ? 89 : 95,
-                  MascaraDireita(QStringLiteral("##0.000#"), item("QUANTIDADE_UND").AsBCD(), 10));
-            p.Imp(linha, novo ? 96 : 107, moeda(item("VALOR_UNITARIO"), 10));
-            p.Imp(linha, novo ? 111 : 122, moeda(item("VALOR_TOTAL"), 11));
-            p.Imp(linha, novo ? 123 : 133, taxa(item("ALIQUOTA_ICMS"), novo ? 3 : 5));
-            if (novo) {
-                p.Imp(linha, 127, taxa(item("ALIQUOTA_IPI"), 3));
-                p.Imp(linha, 129, MascaraDireita(QStringLiteral("###,##0.00"), item("VALOR_IPI").AsBCD(), 9));
-            }
-            pagina.Soma(item("VALOR_TOTAL").AsBCD());
+            ImprimeCelulas(p, *itens,
+                           novo ? std::span<const Celula>(kItemNovo) : std::span<const Celula>(kItem), linha);
+            pagina.Soma(itens->FieldByName(QStringLiteral("VALOR_TOTAL")).AsBCD());
             --restantes;
             // A full page goes on to the next. The last page's items end above the observations:
             // when the last item took a line below that, the closing block goes to a page of its own.
             const bool ultimo = restantes == 0;
             if ((!ultimo && pagina.PaginaCheia()) || (ultimo && linha > kUltimaLinhaItensDaUltimaPagina)) {
                 pagina.ATransportar();
-                enchimento();
+                ImprimeCelulas(p, *cab, kEnchimento);
                 p.Imp(53, 78, postoFiscal);
                 p.Imp(64, 124, textoNumero);
                 p.Novapagina();
@@ -219,26 +239,7 @@ void imprime(QObject* dono, pageprinter::TRDprint& p, double sequencial, bool no
         p.Imp(36, 33, observacoes.mid(0, 80));
         p.Imp(37, 33, observacoes.mid(80, 80));
         p.Imp(38, 33, observacoes.mid(160, 80).trimmed());
-        p.Imp(41, 24, moeda(f("BASE_ICMS"), 15));
-        p.Imp(41, 41, moeda(f("IMPOSTO_ICMS"), 15));
-        p.Imp(41, 72, QStringLiteral("0,00"));
-        p.Imp(41, 94, QStringLiteral("0,00"));
-        p.Imp(41, 105, moeda(f("TOTAL_PRODUTOS"), 21));
-        p.Imp(43, 24, moeda(f("FRETE"), 15));
-        p.Imp(43, 52, QStringLiteral("0,00"));
-        p.Imp(43, 94, QStringLiteral("0,00"));
-        p.Imp(43, 105, moeda(f("VALOR_TOTAL"), 21));
-        p.Imp(46, 24, campo("RAZAO_SOCIAL_TRANSPORTADORA"));
-        p.Imp(46, 91, campo("TIPO_FRETE"));
-        p.Imp(46, 109, campo("UF_TRANSPORTADORA"));
-        p.Imp(46, 114, campo("CGC_TRANSPORTADORA"));
-        p.Imp(48, 24, campo("ENDERECO_TRANSPORTADORA"));
-        p.Imp(48, 81, campo("CIDADE_TRANSPORTADORA"));
-        const db::Field& volumes = f("QUANTIDADE_VOLUMES");
-        p.Imp(50, 30, NumeroSimples(volumes));
-        p.Imp(50, 46, campo("ESPECIE_VOLUMES"));
-        p.Imp(50, 102, MascaraDireita(QStringLiteral("#,##0.000"), f("PESO_BRUTO").AsBCD(), 9));
-        p.Imp(50, 119, MascaraDireita(QStringLiteral("#,##0.000"), f("PESO_LIQUIDO").AsBCD(), 9));
+        ImprimeCelulas(p, *cab, kRodape);
         p.Imp(53, 78, postoFiscal);
         p.Imp(64, 124, textoNumero);
     }

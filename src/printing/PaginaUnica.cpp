@@ -43,6 +43,10 @@ QString TextoCelula(const db::Query& linha, const Celula& celula) {
         return DataHoraTexto(f.Value());
     case Formato::Data:
         return DataHoraTexto(f.Value()).left(10);
+    case Formato::Hora:
+        return DataHoraTexto(f.Value()).mid(10);
+    case Formato::SemNull:
+        return f.AsString() == QLatin1String("null") ? QString() : f.AsString();
     case Formato::Taxa:
         return xelpa::AlinhaDireita(f.IsNull() ? text::FormatFloat(QStringLiteral("###%"), core::Decimal())
                                                : text::FormatFloat(QStringLiteral("0%"), f.AsBCD()),

@@ -30,6 +30,8 @@ enum class Formato {
     TextoDireita, // the text right-aligned in `largura` columns
     DataHora,     // a date-time as "dd/mm/yyyy", with " hh:mm:ss" when it carries a time of day
     Data,         // the date part of the same ("dd/mm/yyyy")
+    Hora,         // the rest of the same after the date (" hh:mm:ss", or nothing)
+    SemNull,      // the text, nothing when a column left without a value reads "null"
     Taxa,         // a rate as a whole number and "%" ("%" alone for Null), right-aligned in `largura`
 };
 
@@ -90,6 +92,12 @@ constexpr Celula CDataHora(int l, int c, const char* campo) {
 }
 constexpr Celula CData(int l, int c, const char* campo) {
     return {l, c, campo, Formato::Data};
+}
+constexpr Celula CHora(int l, int c, const char* campo) {
+    return {l, c, campo, Formato::Hora};
+}
+constexpr Celula CSemNull(int l, int c, const char* campo) {
+    return {l, c, campo, Formato::SemNull};
 }
 constexpr Celula CTaxa(int l, int c, const char* campo, int largura) {
     return {l, c, campo, Formato::Taxa, largura};

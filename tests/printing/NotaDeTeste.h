@@ -5,6 +5,7 @@
 // call list (page settings, every text placed with its font set, pages and delivery), each text on
 // its painted page.
 
+#include "Golden.h"
 #include "PaginaInteira.h"
 #include "printing/LayoutNotaEntrada.h"
 
@@ -189,15 +190,7 @@ VALUES (91, 0, 'NFE', '1', 2)
                         .replace(QRegularExpression(QStringLiteral("\\b\\d\\d:\\d\\d:\\d\\d\\b")),
                                  QStringLiteral("HH:MM:SS"))
                         .toUtf8();
-        QFile golden(QStringLiteral(XELPA_SOURCE_DIR "/tests/data/printing/") + nome);
-        if (qEnvironmentVariableIsSet("XELPA_GRAVA_GOLDEN")) {
-            ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
-            golden.write(atual);
-            return;
-        }
-        ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << nome.toStdString();
-        EXPECT_EQ(QString::fromUtf8(atual).toStdString(), QString::fromUtf8(golden.readAll()).toStdString())
-            << nome.toStdString();
+        ComparaComGolden(nome, atual);
     }
     // The page and the call list of the last print against their goldens <base>.txt and
     // <base>.chamadas.txt.

@@ -4,6 +4,7 @@
 // moved to another line or column, a changed pitch or expansion (a word's width) and a text lost
 // or added, on every page of the print.
 
+#include "Golden.h"
 #include "platform/pageprinter/Documento.h"
 #include "support/PdfText.h"
 #include "support/TestOutput.h"
@@ -40,17 +41,7 @@ inline QByteArray PalavrasPdf(const pageprinter::Documento& doc, const QString& 
 
 // The last print's words against tests/data/printing/<nome>.pdf.txt; XELPA_GRAVA_GOLDEN writes it.
 inline void ComparaPdf(const pageprinter::Documento& doc, const QString& nome) {
-    const QByteArray atual = PalavrasPdf(doc, nome);
-    QFile golden(QStringLiteral(XELPA_SOURCE_DIR "/tests/data/printing/") + nome +
-                 QStringLiteral(".pdf.txt"));
-    if (qEnvironmentVariableIsSet("XELPA_GRAVA_GOLDEN")) {
-        ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
-        golden.write(atual);
-        return;
-    }
-    ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << nome.toStdString();
-    EXPECT_EQ(QString::fromUtf8(atual).toStdString(), QString::fromUtf8(golden.readAll()).toStdString())
-        << nome.toStdString();
+    ComparaComGolden(nome + QStringLiteral(".pdf.txt"), PalavrasPdf(doc, nome));
 }
 
 } // namespace notateste
