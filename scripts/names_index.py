@@ -95,14 +95,25 @@ def collect():
     return forms, sorted(screens), exports, datasets, routines, packages
 
 
+_SOURCES = []
+
+
+def sources():
+    """Every .cpp and .h of the tree with its lines, read once."""
+    if not _SOURCES:
+        _SOURCES.extend((path, path.read_text(encoding="utf-8", errors="replace").splitlines())
+                        for path in files({".cpp", ".h"}))
+    return _SOURCES
+
+
 def definitions(target):
     """The files that define `target`: a routine (`Class::name` or a free `name`) or a file path."""
     if "/" in target or "." in target.split("::")[-1]:
         return [target] if (ROOT / target).is_file() else []
     pattern = re.compile(r"^(?:[\w:<>,\*&]+\s+)*?[\w:<>,\*&]*?\b" + re.escape(target) + r"\s*\(")
     found = []
-    for path in files({".cpp", ".h"}):
-        for line in path.read_text(encoding="utf-8", errors="replace").splitlines():
+    for path, lines in sources():
+        for line in lines:
             if not line[:1].isspace() and not line.startswith("//") and pattern.match(line) and not line.rstrip().endswith(";"):
                 found.append(rel(path))
                 break
