@@ -11,7 +11,7 @@
 // and focuses); the importers and the Multi CT-e batch call the rules with EstadoSemTela and
 // PerguntadorSemTela, so every question is answered No and every refusal raises.
 
-#include "inbound_invoice/Perguntador.h"
+#include "framework/Perguntador.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/Dialogs.h"
 

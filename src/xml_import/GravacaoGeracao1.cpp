@@ -249,15 +249,14 @@ double GravacaoGeracao1::B_GravaClick(const TelaGravacao& tela) {
         diretas = diretas || (!db::IsNull(i.aplicacaoDireta) && i.aplicacaoDireta.toInt() == 1);
     auto depois = [this, diretas](double n) {
         gravaXMLNotaEntrada(n);
-        if (!m_imp.multiCte) {
-            ui::MessageBox(QStringLiteral("Dados Importados com sucesso."), kTituloInformacao,
-                           ui::MB_OK | ui::MB_ICONINFORMATION);
-            if (diretas)
-                ui::MessageBox(QStringLiteral("No documento importado existem itens de aplicação direta.\r"
-                                              "Antes de fechar esta nota de entrada deverá ser informado a "
-                                              "distribuição de custos do item."),
-                               QStringLiteral("Importação XML"), ui::MB_OK | ui::MB_ICONINFORMATION);
-        }
+        xelpa::Perguntador& perguntas = m_imp.Perguntas();
+        perguntas.Informa(QStringLiteral("Dados Importados com sucesso."), kTituloInformacao,
+                          ui::MB_ICONINFORMATION);
+        if (diretas)
+            perguntas.Informa(QStringLiteral("No documento importado existem itens de aplicação direta.\r"
+                                             "Antes de fechar esta nota de entrada deverá ser informado a "
+                                             "distribuição de custos do item."),
+                              QStringLiteral("Importação XML"), ui::MB_ICONINFORMATION);
         if (aposGravar)
             aposGravar();
         m_imp.Itens().atualizaDadosCustoMedioUnitario(n);

@@ -5,7 +5,6 @@
 #include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/FechamentoNota.h"
 #include "inbound_invoice/RegrasCabecalhoNota.h"
-#include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/core/Exception.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
@@ -834,9 +833,11 @@ ResultadoGravacao GravacaoImportacaoXml::B_GravaClick(const TelaGravacao& tela) 
         if (m_regras.xmlNaUnidade)
             gravaArquivoXML(r.nota);
         // The editor works on the new invoice as an imported one from the commit on.
-        const bool antes = xelpa::NotaGeradaPorImportacao;
-        unit.OnRollback([antes] { xelpa::NotaGeradaPorImportacao = antes; });
-        xelpa::NotaGeradaPorImportacao = true;
+        if (bool* importada = notaImportada) {
+            const bool antes = *importada;
+            unit.OnRollback([importada, antes] { *importada = antes; });
+            *importada = true;
+        }
         if (!outermost)
             // Inside the caller's transaction: what follows the commit waits for the caller's.
             unit.AfterCommit([this, r]() mutable { aposCommit(r); });
@@ -870,7 +871,10 @@ QString GravacaoImportacaoXml::TextoGravadaMas(const ResultadoGravacao& r) const
 // saved and what was not (never as a failed import), and the invoice stays open for the editor.
 void GravacaoImportacaoXml::aposCommit(ResultadoGravacao& r) {
     // The import's switch ends with the import: the next invoice, imported or typed, starts without it.
-    const auto fim = qScopeGuard([] { xelpa::NotaGeradaPorImportacao = false; });
+    const auto fim = qScopeGuard([this] {
+        if (notaImportada)
+            *notaImportada = false;
+    });
     const auto perdida = [&r](const core::Exception& e) {
         r.conexaoPerdida = r.conexaoPerdida || ConexaoPerdida(e);
     };
@@ -912,16 +916,17 @@ void GravacaoImportacaoXml::aposCommit(ResultadoGravacao& r) {
                                                         : kInconsistencias + QLatin1Char('\n') + r.motivo);
         return;
     }
+    xelpa::Perguntador& perguntas = m_imp.Perguntas();
     if (incompleta)
-        ui::MessageBox(TextoGravadaMas(r), QStringLiteral("Atenção"), ui::MB_OK | ui::MB_ICONWARNING);
+        perguntas.Informa(TextoGravadaMas(r), QStringLiteral("Atenção"), ui::MB_ICONWARNING);
     else if (r.inconsistencias)
-        ui::MessageBox(QStringLiteral("Documento ") + m_imp.NumeroNota +
-                           QStringLiteral(" - Importado com inconsistências!"),
-                       QStringLiteral("Atenção"), ui::MB_OK | ui::MB_ICONWARNING);
+        perguntas.Informa(QStringLiteral("Documento ") + m_imp.NumeroNota +
+                              QStringLiteral(" - Importado com inconsistências!"),
+                          QStringLiteral("Atenção"), ui::MB_ICONWARNING);
     else
-        ui::MessageBox(QStringLiteral("Documento ") + m_imp.NumeroNota +
-                           QStringLiteral(" - Dados Importados com sucesso."),
-                       QStringLiteral("Informação"), ui::MB_OK | ui::MB_ICONINFORMATION);
+        perguntas.Informa(QStringLiteral("Documento ") + m_imp.NumeroNota +
+                              QStringLiteral(" - Dados Importados com sucesso."),
+                          QStringLiteral("Informação"), ui::MB_ICONINFORMATION);
     // Without the database the editor cannot open the invoice either.
     if (!abreNota || r.conexaoPerdida)
         return;
@@ -932,7 +937,7 @@ void GravacaoImportacaoXml::aposCommit(ResultadoGravacao& r) {
     } catch (const core::Exception& e) {
         r.motivoAposCommit = e.Message();
         perdida(e);
-        ui::MessageBox(TextoGravadaMas(r), QStringLiteral("Atenção"), ui::MB_OK | ui::MB_ICONWARNING);
+        perguntas.Informa(TextoGravadaMas(r), QStringLiteral("Atenção"), ui::MB_ICONWARNING);
     }
 }
 

@@ -250,6 +250,9 @@ public:
     std::function<void(bool)> aguarde;
     // Opens the editor on the new invoice when the outcome told nothing wrong (screen road only).
     std::function<void(const ResultadoGravacao&)> abreNota;
+    // The editor's imported-invoice switch, which the screen hands in (screen road only): on from
+    // the commit (back as it was when the unit rolls back), off once what follows the commit is over.
+    bool* notaImportada = nullptr;
 
     // The values the save kept (read by the tests and the screen).
     double codigoParte() const { return m_codigoParte; }

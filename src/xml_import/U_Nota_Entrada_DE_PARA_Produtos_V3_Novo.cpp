@@ -2,6 +2,7 @@
 
 #include "framework/ColunasGrade.h"
 #include "framework/U_Preview.h"
+#include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "platform/db/DataSource.h"
@@ -751,6 +752,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick() {
         if (F_Nota_Entrada_Novo)
             F_Nota_Entrada_Novo->AbreNotaImportada(m_importador->CodigoEmpresa, r.nota, r.divergencias);
     };
+    gravacao.notaImportada = &xelpa::NotaGeradaPorImportacao;
     gravacao.B_GravaClick(DadosDaTela());
     m_digitado = false;
     close();
