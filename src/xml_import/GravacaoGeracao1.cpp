@@ -71,10 +71,10 @@ void GravacaoGeracao1::verifica(const TelaGravacao& tela) {
         para(semDireito, kTituloInformacao);
     if (tela.categoria != 0)
         m_imp.SetSeqCategoriaEntrada(tela.categoria);
-    GravacaoImportacaoXml::VerificaDatasECategoria(
-        tela, m_imp.CodigoEmpresa, [this](const QString& m, const QString& controle) {
-            para(m, QStringLiteral(".:: Informação ::."), controle);
-        });
+    GravacaoImportacaoXml::VerificaCabecalho(tela, m_imp.CodigoEmpresa, m_imp.ValorTotal,
+                                             [this](const QString& m, const QString& controle) {
+                                                 para(m, QStringLiteral(".:: Informação ::."), controle);
+                                             });
     m_nfe = m_imp.TipoDocumentoImportacao == QLatin1String("NFe");
     m_categoria = CategoriaGravacao::Le(tela.categoria);
     verificaParas();

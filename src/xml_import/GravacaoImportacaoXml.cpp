@@ -5,6 +5,7 @@
 #include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/FechamentoNota.h"
 #include "inbound_invoice/RegrasCabecalhoNota.h"
+#include "inbound_invoice/VerificacaoCabecalho.h"
 #include "platform/core/Exception.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
@@ -229,11 +230,16 @@ bool GravacaoImportacaoXml::verificaCategoriaObrigaOrdemCompra(double categoria)
 
 // ------------------------------------------------------------------ the checks
 
-void GravacaoImportacaoXml::VerificaDatasECategoria(
-    const TelaGravacao& tela, double empresa,
+void GravacaoImportacaoXml::VerificaCabecalho(
+    const TelaGravacao& tela, double empresa, const QString& valorTotal,
     const std::function<void(const QString&, const QString&)>& para) {
-    if (!xelpa::FonteCabecalhoBanco().EmpresaPermitida(empresa))
-        para(xelpa::kEmpresaNaoPermitida, {});
+    xelpa::FonteCabecalhoBanco fonte;
+    if (const QString recusa = xelpa::RecusaEmpresa(fonte, empresa); !recusa.isEmpty())
+        para(recusa, {});
+    // A total that is no number is refused as the invoice row's values are written.
+    if (const QString recusa = xelpa::RecusaTotal(Decimal::Parse(valorTotal.trimmed().toStdString()));
+        !recusa.isEmpty())
+        para(recusa, {});
     const QDate hoje = QDate::currentDate();
     if (!tela.dataEntrada.isValid())
         para(QStringLiteral("Operação não realizada! Data Entrada deve ser informada"),
@@ -253,9 +259,8 @@ void GravacaoImportacaoXml::VerificaDatasECategoria(
 void GravacaoImportacaoXml::verifica(const TelaGravacao& tela) {
     if (tela.categoria != 0)
         m_imp.DefineCategoria(tela.categoria);
-    VerificaDatasECategoria(
-        tela, m_imp.CodigoEmpresa,
-        [this](const QString& mensagem, const QString& controle) { para(mensagem, controle); });
+    VerificaCabecalho(tela, m_imp.CodigoEmpresa, m_imp.ValorTotal,
+                      [this](const QString& mensagem, const QString& controle) { para(mensagem, controle); });
 
     m_nfe = m_imp.vTipoDocumentoXML == QLatin1String("NFe");
     m_categoria = CategoriaGravacao::Le(tela.categoria);
@@ -613,20 +618,7 @@ VALUES
         if (e.SqlState() != QLatin1String("23505") ||
             !e.Message().contains(QLatin1String("nota_entrada_chave_viva")))
             throw;
-        auto q = xelpa::AbreConsultaPreparada(
-            QStringLiteral(
-                "SELECT NOTA_ENTRADA, TO_CHAR(DATA_ENTRADA, 'DD/MM/YYYY') DATA_ENTRADA, "
-                "SEQUENCIAL_NOTA_ENTRADA FROM XELPA_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = :EMPRESA "
-                "AND CHAVE_ACESSO_NFE = :CHAVE AND COALESCE(SITUACAO, 'A') NOT IN ('C', 'R')"),
-            {{QStringLiteral("EMPRESA"), v.value(QStringLiteral("CODIGO_EMPRESA"))},
-             {QStringLiteral("CHAVE"), chave}});
-        QString texto =
-            QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema");
-        if (!q->Eof())
-            texto += QStringLiteral("\rDocumento: ") + q->Fields(0).AsString() +
-                     QStringLiteral("\rData Entrada: ") + q->Fields(1).AsString() +
-                     QStringLiteral("\rChave de Acesso: ") + chave;
-        throw core::Exception(texto);
+        throw core::Exception(xelpa::RecusaChaveRepetida(v.value(QStringLiteral("CODIGO_EMPRESA")), chave));
     }
 }
 
