@@ -19,7 +19,7 @@
 // with ContextoFechamentoSemTela and PerguntadorSemTela: every question is answered No and
 // every refusal raises with its text.
 
-#include "inbound_invoice/Perguntador.h"
+#include "framework/Perguntador.h"
 #include "platform/core/Decimal.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/Dialogs.h"

@@ -2,8 +2,9 @@
 // The newest supplier-XML importer as the register's inbox drives it (the XML fetch dialog drives
 // every generation's importer the same way): one document bound, its parties' tax ids read back,
 // the supplier set, the screen shown once; and the fetch dialog itself. The importer's library
-// builds on the register's rules (its save runs the header, close and category rules), so the
-// register does not link it: the module, the composition root, hands the register this port
+// builds on the register's rules (its save runs the header's checks of every road,
+// VerificacaoCabecalho, and the close, FechamentoNota, and opens the header record by its key), so
+// the register does not link it: the module, the composition root, hands the register this port
 // (DefinePortaImportador) and the register reaches the importer only through it.
 
 #include <QByteArray>

@@ -2,6 +2,7 @@
 
 #include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_Fiscal.h"
+#include "inbound_invoice/VerificacaoCabecalho.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -631,10 +632,10 @@ ResultadoCabecalho Execucao::Executa() {
 
     // The company of a new invoice, or a changed one, is registered and the user's: whatever way it
     // came into the record (the edit's exit refuses it as it is left).
-    if ((inserindo || db::VariantToText(campo("CODIGO_EMPRESA").Value()) !=
-                          db::VariantToText(campo("CODIGO_EMPRESA").OldValue())) &&
-        !fonte.EmpresaPermitida(campo("CODIGO_EMPRESA").Value()))
-        recusa(kEmpresaNaoPermitida, ui::mtError, "DBEdit5");
+    if (inserindo || db::VariantToText(campo("CODIGO_EMPRESA").Value()) !=
+                         db::VariantToText(campo("CODIGO_EMPRESA").OldValue()))
+        if (const QString empresa = RecusaEmpresa(fonte, campo("CODIGO_EMPRESA").Value()); !empresa.isEmpty())
+            recusa(empresa, ui::mtError, "DBEdit5");
 
     // A key the tax authority reports as not usable.
     const QString situacaoSefaz = e.situacaoChaveSefaz.trimmed();
@@ -839,11 +840,10 @@ void Execucao::partes() {
 // (rounded to cents when they were set): a discount above the total is refused whatever parts the
 // invoice has, and the stored total never differs from its stored parts.
 void Execucao::totais() {
-    const QString negativo = QStringLiteral(
-        "O valor total não pode ser negativo! Por favor, verifique se já foi informado o valor "
-        "total dos Produtos ou dos Serviços ou se o valor do desconto não está deixando o total "
-        "da nota com valor Negativo!");
-    if (!campo("VALOR_TOTAL").IsNull() && campo("VALOR_TOTAL").AsBCD() < core::Decimal())
+    if (const QString negativo = RecusaTotal(
+            campo("VALOR_TOTAL").IsNull() ? std::nullopt
+                                          : std::optional<core::Decimal>(campo("VALOR_TOTAL").AsBCD()));
+        !negativo.isEmpty())
         recusa(negativo);
     if (!e.totalDasParcelas)
         return;
@@ -859,7 +859,7 @@ void Execucao::totais() {
     if (!alterado)
         return;
     if (parcelas < core::Decimal())
-        recusa(negativo);
+        recusa(kTotalNegativo);
     const core::Decimal total = campo("VALOR_TOTAL").AsBCD();
     if (total != parcelas) {
         const QString mascara = QStringLiteral("###,###,##0.00");

@@ -8,10 +8,12 @@
 // go on is passed to it as well and kept in the result, and a refusal raises RecusaCabecalho with
 // the refusal's own text, the way it is to be shown and the control to focus. The register's
 // BeforePost is the screen adapter (it gathers the state from the editor, asks the user, shows
-// and focuses); the importers and the Multi CT-e batch call the rules with EstadoSemTela and
-// PerguntadorSemTela, so every question is answered No and every refusal raises.
+// and focuses). A caller without a screen runs the rules with EstadoSemTela and PerguntadorSemTela,
+// so every question is answered No and every refusal raises. The XML import does not run them: it
+// inserts the invoice with its own statement and keeps, of these rules, the checks every road
+// keeps (VerificacaoCabecalho.h).
 
-#include "inbound_invoice/Perguntador.h"
+#include "framework/Perguntador.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/Dialogs.h"
 

@@ -38,17 +38,21 @@ QDate DataDoTexto(const QString& ddmmyyyy) {
     return QDate::fromString(ddmmyyyy, QStringLiteral("dd/MM/yyyy"));
 }
 
-void RecusaDoImportador(bool lote, const QString& mensagem, const QString& titulo) {
-    if (lote)
-        throw core::Exception(mensagem);
-    ui::MessageBox(mensagem, titulo, ui::MB_OK | ui::MB_ICONINFORMATION);
+xelpa::Perguntador& PerguntadorDoImportador(xelpa::Perguntador* dado, bool lote) {
+    static xelpa::PerguntadorSemTela semTela;
+    static xelpa::PerguntadorTela tela;
+    if (dado)
+        return *dado;
+    return lote ? static_cast<xelpa::Perguntador&>(semTela) : tela;
+}
+
+void RecusaDoImportador(xelpa::Perguntador& perguntas, const QString& mensagem, const QString& titulo) {
+    perguntas.Recusa(mensagem, titulo);
     core::Abort();
 }
 
-void RecusaDoImportador(bool lote, const QString& mensagem, ui::MsgDlgType tipo) {
-    if (lote)
-        throw core::Exception(mensagem);
-    ui::MessageDlg(mensagem, tipo, ui::mbOK);
+void RecusaDoImportador(xelpa::Perguntador& perguntas, const QString& mensagem, ui::MsgDlgType tipo) {
+    perguntas.Recusa(mensagem, tipo);
     core::Abort();
 }
 

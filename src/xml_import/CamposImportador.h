@@ -4,6 +4,7 @@
 // refusal that is raised on the batch road and shown on screen. Which fields each dataset has is
 // each generation's own (their fields, order and sizes differ on purpose).
 
+#include "framework/Perguntador.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/ui/Dialogs.h"
 
@@ -35,10 +36,16 @@ void ZeraAliquotasDeItemNovo(db::MemDataSet& itens);
 // A date written dd/MM/yyyy; invalid when the text is none.
 QDate DataDoTexto(const QString& ddmmyyyy);
 
-// The importers' refusal: on the batch road (`lote`) raised as core::Exception with its text; on
-// screen shown in a message box with the title and the action stopped silently.
-[[noreturn]] void RecusaDoImportador(bool lote, const QString& mensagem, const QString& titulo);
+// Who an importer's rules ask and tell (`framework/Perguntador.h`): the asker its caller gave,
+// else the road's own, the answer-No asker on the batch road (`lote`), the user's on screen.
+xelpa::Perguntador& PerguntadorDoImportador(xelpa::Perguntador* dado, bool lote);
+
+// The importers' refusal through their asker: without a screen raised as core::Exception with its
+// text; on screen shown in a message box with the title and the action stopped silently.
+[[noreturn]] void RecusaDoImportador(xelpa::Perguntador& perguntas, const QString& mensagem,
+                                     const QString& titulo);
 // The same in a message dialog of the kind (warning, error) with its OK button.
-[[noreturn]] void RecusaDoImportador(bool lote, const QString& mensagem, ui::MsgDlgType tipo);
+[[noreturn]] void RecusaDoImportador(xelpa::Perguntador& perguntas, const QString& mensagem,
+                                     ui::MsgDlgType tipo);
 
 } // namespace xml_import

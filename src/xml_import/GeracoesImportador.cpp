@@ -1,6 +1,7 @@
 #include "xml_import/GeracoesImportador.h"
 
 #include "framework/EntryGridBase.h"
+#include "framework/Perguntador.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ModalRunner.h"
 #include "xml_import/ImportacaoMultiCte.h"
@@ -116,7 +117,7 @@ std::unique_ptr<ImportadorDocumentoRecebido> CriaImportadorGeracaoAnterior(int g
     if (geracao == 2)
         return std::make_unique<ImportadorNaTela<TelaImportadorAnterior>>(
             new TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo(&dialogo));
-    ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK);
+    xelpa::PerguntadorTela().Avisa(kRecursoIndisponivel, ui::mtInformation);
     return nullptr;
 }
 

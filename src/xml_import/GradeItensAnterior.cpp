@@ -258,9 +258,7 @@ bool GradeItensAnterior::validaAlmoxarifadoMaterial(double almoxarifado, double 
         QStringLiteral("!\r\n") +
         QStringLiteral("Verifique no Cadastro de Materiais, aba Estoque, os almoxarifados "
                        "permitidos.");
-    if (m_imp.multiCte)
-        throw core::Exception(mensagem);
-    ui::MessageDlg(mensagem, ui::mtInformation, ui::mbOK);
+    m_imp.Perguntas().Recusa(mensagem, ui::mtInformation);
     return false;
 }
 
@@ -411,9 +409,8 @@ void GradeItensAnterior::atualizaDadosMaterial() {
                 {QStringLiteral("unidade"), NuloSeVazio(campo("UnidadeMedida").AsString())}});
     if (!q || q->Eof()) {
         // Not a refusal: the row keeps no product and the work goes on.
-        if (!m_imp.multiCte)
-            ui::MessageBox(prefixo() + kMaterialBloqueadoAnterior, QStringLiteral("Material"),
-                           ui::MB_OK | ui::MB_ICONINFORMATION);
+        m_imp.Perguntas().Informa(prefixo() + kMaterialBloqueadoAnterior, QStringLiteral("Material"),
+                                  ui::MB_ICONINFORMATION);
         campo("ProdutoPara").SetAsString(QString());
         campo("DescricaoProdutoPara").SetAsString(QString());
         return;

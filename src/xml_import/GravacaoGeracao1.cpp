@@ -71,10 +71,10 @@ void GravacaoGeracao1::verifica(const TelaGravacao& tela) {
         para(semDireito, kTituloInformacao);
     if (tela.categoria != 0)
         m_imp.SetSeqCategoriaEntrada(tela.categoria);
-    GravacaoImportacaoXml::VerificaDatasECategoria(
-        tela, m_imp.CodigoEmpresa, [this](const QString& m, const QString& controle) {
-            para(m, QStringLiteral(".:: Informação ::."), controle);
-        });
+    GravacaoImportacaoXml::VerificaCabecalho(tela, m_imp.CodigoEmpresa, m_imp.ValorTotal,
+                                             [this](const QString& m, const QString& controle) {
+                                                 para(m, QStringLiteral(".:: Informação ::."), controle);
+                                             });
     m_nfe = m_imp.TipoDocumentoImportacao == QLatin1String("NFe");
     m_categoria = CategoriaGravacao::Le(tela.categoria);
     verificaParas();
@@ -249,15 +249,14 @@ double GravacaoGeracao1::B_GravaClick(const TelaGravacao& tela) {
         diretas = diretas || (!db::IsNull(i.aplicacaoDireta) && i.aplicacaoDireta.toInt() == 1);
     auto depois = [this, diretas](double n) {
         gravaXMLNotaEntrada(n);
-        if (!m_imp.multiCte) {
-            ui::MessageBox(QStringLiteral("Dados Importados com sucesso."), kTituloInformacao,
-                           ui::MB_OK | ui::MB_ICONINFORMATION);
-            if (diretas)
-                ui::MessageBox(QStringLiteral("No documento importado existem itens de aplicação direta.\r"
-                                              "Antes de fechar esta nota de entrada deverá ser informado a "
-                                              "distribuição de custos do item."),
-                               QStringLiteral("Importação XML"), ui::MB_OK | ui::MB_ICONINFORMATION);
-        }
+        xelpa::Perguntador& perguntas = m_imp.Perguntas();
+        perguntas.Informa(QStringLiteral("Dados Importados com sucesso."), kTituloInformacao,
+                          ui::MB_ICONINFORMATION);
+        if (diretas)
+            perguntas.Informa(QStringLiteral("No documento importado existem itens de aplicação direta.\r"
+                                             "Antes de fechar esta nota de entrada deverá ser informado a "
+                                             "distribuição de custos do item."),
+                              QStringLiteral("Importação XML"), ui::MB_ICONINFORMATION);
         if (aposGravar)
             aposGravar();
         m_imp.Itens().atualizaDadosCustoMedioUnitario(n);

@@ -98,6 +98,7 @@ ResultadoGravacao GravacaoGeracao2::B_GravaClick(const TelaGravacao& tela) {
     gravacao.foca = foca;
     gravacao.aguarde = aguarde;
     gravacao.abreNota = abreNota;
+    gravacao.notaImportada = notaImportada;
     return gravacao.B_GravaClick(tela);
 }
 

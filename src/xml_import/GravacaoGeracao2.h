@@ -40,6 +40,8 @@ public:
     std::function<void(bool)> aguarde;
     // After the outcome: the register shows the new invoice and the editor opens on it.
     std::function<void(const ResultadoGravacao&)> abreNota;
+    // The editor's imported-invoice switch (GravacaoImportacaoXml::notaImportada).
+    bool* notaImportada = nullptr;
     // After the commit: the CT-e of a folder import moved to the backup folder (the fetch dialog's).
     std::function<void()> moverXML;
 

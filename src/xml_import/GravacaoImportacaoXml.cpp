@@ -5,7 +5,7 @@
 #include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/FechamentoNota.h"
 #include "inbound_invoice/RegrasCabecalhoNota.h"
-#include "inbound_invoice/U_Nota_Entrada_Globais.h"
+#include "inbound_invoice/VerificacaoCabecalho.h"
 #include "platform/core/Exception.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
@@ -230,11 +230,16 @@ bool GravacaoImportacaoXml::verificaCategoriaObrigaOrdemCompra(double categoria)
 
 // ------------------------------------------------------------------ the checks
 
-void GravacaoImportacaoXml::VerificaDatasECategoria(
-    const TelaGravacao& tela, double empresa,
+void GravacaoImportacaoXml::VerificaCabecalho(
+    const TelaGravacao& tela, double empresa, const QString& valorTotal,
     const std::function<void(const QString&, const QString&)>& para) {
-    if (!xelpa::FonteCabecalhoBanco().EmpresaPermitida(empresa))
-        para(xelpa::kEmpresaNaoPermitida, {});
+    xelpa::FonteCabecalhoBanco fonte;
+    if (const QString recusa = xelpa::RecusaEmpresa(fonte, empresa); !recusa.isEmpty())
+        para(recusa, {});
+    // A total that is no number is refused as the invoice row's values are written.
+    if (const QString recusa = xelpa::RecusaTotal(Decimal::Parse(valorTotal.trimmed().toStdString()));
+        !recusa.isEmpty())
+        para(recusa, {});
     const QDate hoje = QDate::currentDate();
     if (!tela.dataEntrada.isValid())
         para(QStringLiteral("Operação não realizada! Data Entrada deve ser informada"),
@@ -254,9 +259,8 @@ void GravacaoImportacaoXml::VerificaDatasECategoria(
 void GravacaoImportacaoXml::verifica(const TelaGravacao& tela) {
     if (tela.categoria != 0)
         m_imp.DefineCategoria(tela.categoria);
-    VerificaDatasECategoria(
-        tela, m_imp.CodigoEmpresa,
-        [this](const QString& mensagem, const QString& controle) { para(mensagem, controle); });
+    VerificaCabecalho(tela, m_imp.CodigoEmpresa, m_imp.ValorTotal,
+                      [this](const QString& mensagem, const QString& controle) { para(mensagem, controle); });
 
     m_nfe = m_imp.vTipoDocumentoXML == QLatin1String("NFe");
     m_categoria = CategoriaGravacao::Le(tela.categoria);
@@ -614,20 +618,7 @@ VALUES
         if (e.SqlState() != QLatin1String("23505") ||
             !e.Message().contains(QLatin1String("nota_entrada_chave_viva")))
             throw;
-        auto q = xelpa::AbreConsultaPreparada(
-            QStringLiteral(
-                "SELECT NOTA_ENTRADA, TO_CHAR(DATA_ENTRADA, 'DD/MM/YYYY') DATA_ENTRADA, "
-                "SEQUENCIAL_NOTA_ENTRADA FROM XELPA_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = :EMPRESA "
-                "AND CHAVE_ACESSO_NFE = :CHAVE AND COALESCE(SITUACAO, 'A') NOT IN ('C', 'R')"),
-            {{QStringLiteral("EMPRESA"), v.value(QStringLiteral("CODIGO_EMPRESA"))},
-             {QStringLiteral("CHAVE"), chave}});
-        QString texto =
-            QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema");
-        if (!q->Eof())
-            texto += QStringLiteral("\rDocumento: ") + q->Fields(0).AsString() +
-                     QStringLiteral("\rData Entrada: ") + q->Fields(1).AsString() +
-                     QStringLiteral("\rChave de Acesso: ") + chave;
-        throw core::Exception(texto);
+        throw core::Exception(xelpa::RecusaChaveRepetida(v.value(QStringLiteral("CODIGO_EMPRESA")), chave));
     }
 }
 
@@ -834,9 +825,11 @@ ResultadoGravacao GravacaoImportacaoXml::B_GravaClick(const TelaGravacao& tela) 
         if (m_regras.xmlNaUnidade)
             gravaArquivoXML(r.nota);
         // The editor works on the new invoice as an imported one from the commit on.
-        const bool antes = xelpa::NotaGeradaPorImportacao;
-        unit.OnRollback([antes] { xelpa::NotaGeradaPorImportacao = antes; });
-        xelpa::NotaGeradaPorImportacao = true;
+        if (bool* importada = notaImportada) {
+            const bool antes = *importada;
+            unit.OnRollback([importada, antes] { *importada = antes; });
+            *importada = true;
+        }
         if (!outermost)
             // Inside the caller's transaction: what follows the commit waits for the caller's.
             unit.AfterCommit([this, r]() mutable { aposCommit(r); });
@@ -870,7 +863,10 @@ QString GravacaoImportacaoXml::TextoGravadaMas(const ResultadoGravacao& r) const
 // saved and what was not (never as a failed import), and the invoice stays open for the editor.
 void GravacaoImportacaoXml::aposCommit(ResultadoGravacao& r) {
     // The import's switch ends with the import: the next invoice, imported or typed, starts without it.
-    const auto fim = qScopeGuard([] { xelpa::NotaGeradaPorImportacao = false; });
+    const auto fim = qScopeGuard([this] {
+        if (notaImportada)
+            *notaImportada = false;
+    });
     const auto perdida = [&r](const core::Exception& e) {
         r.conexaoPerdida = r.conexaoPerdida || ConexaoPerdida(e);
     };
@@ -912,16 +908,17 @@ void GravacaoImportacaoXml::aposCommit(ResultadoGravacao& r) {
                                                         : kInconsistencias + QLatin1Char('\n') + r.motivo);
         return;
     }
+    xelpa::Perguntador& perguntas = m_imp.Perguntas();
     if (incompleta)
-        ui::MessageBox(TextoGravadaMas(r), QStringLiteral("Atenção"), ui::MB_OK | ui::MB_ICONWARNING);
+        perguntas.Informa(TextoGravadaMas(r), QStringLiteral("Atenção"), ui::MB_ICONWARNING);
     else if (r.inconsistencias)
-        ui::MessageBox(QStringLiteral("Documento ") + m_imp.NumeroNota +
-                           QStringLiteral(" - Importado com inconsistências!"),
-                       QStringLiteral("Atenção"), ui::MB_OK | ui::MB_ICONWARNING);
+        perguntas.Informa(QStringLiteral("Documento ") + m_imp.NumeroNota +
+                              QStringLiteral(" - Importado com inconsistências!"),
+                          QStringLiteral("Atenção"), ui::MB_ICONWARNING);
     else
-        ui::MessageBox(QStringLiteral("Documento ") + m_imp.NumeroNota +
-                           QStringLiteral(" - Dados Importados com sucesso."),
-                       QStringLiteral("Informação"), ui::MB_OK | ui::MB_ICONINFORMATION);
+        perguntas.Informa(QStringLiteral("Documento ") + m_imp.NumeroNota +
+                              QStringLiteral(" - Dados Importados com sucesso."),
+                          QStringLiteral("Informação"), ui::MB_ICONINFORMATION);
     // Without the database the editor cannot open the invoice either.
     if (!abreNota || r.conexaoPerdida)
         return;
@@ -932,7 +929,7 @@ void GravacaoImportacaoXml::aposCommit(ResultadoGravacao& r) {
     } catch (const core::Exception& e) {
         r.motivoAposCommit = e.Message();
         perdida(e);
-        ui::MessageBox(TextoGravadaMas(r), QStringLiteral("Atenção"), ui::MB_OK | ui::MB_ICONWARNING);
+        perguntas.Informa(TextoGravadaMas(r), QStringLiteral("Atenção"), ui::MB_ICONWARNING);
     }
 }
 

@@ -211,12 +211,14 @@ public:
     static void GravaXml(double nota, const QByteArray& xml);
     // The refusal of a user without the right to insert inbound invoices; empty when the user has it.
     static QString SemDireitoDeInclusao();
-    // The company (one the session's user may use), the entry and issue dates (neither empty nor
-    // after today) and the category (not 0) every generation's save checks first; `para` shows the
+    // What every generation's save checks first of the invoice's header: the company (one the
+    // session's user may use) and the total (never negative; `valorTotal` as the document writes
+    // it), the header's checks of every road (inbound_invoice/VerificacaoCabecalho.h); the entry
+    // and issue dates (neither empty nor after today) and the category (not 0). `para` shows the
     // refusal, focusing the control named, and ends the save.
-    static void VerificaDatasECategoria(
-        const TelaGravacao& tela, double empresa,
-        const std::function<void(const QString& mensagem, const QString& controle)>& para);
+    static void
+    VerificaCabecalho(const TelaGravacao& tela, double empresa, const QString& valorTotal,
+                      const std::function<void(const QString& mensagem, const QString& controle)>& para);
     // The invoice row's values every generation writes alike (all but NOTA_ENTRADA): the parties
     // (the client's code for a return, else the supplier's), the company, series, species, dates,
     // totals (a service's in VALOR_SERVICO), the password, category, user, freight kind, weights,
@@ -250,6 +252,9 @@ public:
     std::function<void(bool)> aguarde;
     // Opens the editor on the new invoice when the outcome told nothing wrong (screen road only).
     std::function<void(const ResultadoGravacao&)> abreNota;
+    // The editor's imported-invoice switch, which the screen hands in (screen road only): on from
+    // the commit (back as it was when the unit rolls back), off once what follows the commit is over.
+    bool* notaImportada = nullptr;
 
     // The values the save kept (read by the tests and the screen).
     double codigoParte() const { return m_codigoParte; }

@@ -450,10 +450,7 @@ void GravacaoItensXml::verificaItens() {
                                   QStringLiteral(" não está permitido para o material/produto ") + material +
                                   QStringLiteral("!\r\nVerifique no Cadastro de Materiais, aba Estoque, os "
                                                  "almoxarifados permitidos.");
-            if (m_imp.multiCte)
-                throw core::Exception(texto);
-            ui::MessageDlg(texto, ui::mtInformation, ui::mbOK);
-            core::Abort();
+            m_imp.recusa(texto, ui::mtInformation);
         }
         if (!existentes.count(i.unidadeMaterial.toUpper()))
             throw core::Exception(

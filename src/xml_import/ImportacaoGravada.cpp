@@ -64,8 +64,7 @@ ImportacaoGravada::ImportacaoGravada(Importador& i, const Proprios& p)
     , vRealizaApontamentoRetornoNotaRemessa(p.vRealizaApontamentoRetornoNotaRemessa)
     , calcula_qtd(i.calcula_qtd)
     , m_documento([&i] { return i.Documento(); })
-    , m_recusaTitulo([&i](const QString& m, const QString& t) { i.recusa(m, t); })
-    , m_recusaTipo([&i](const QString& m, ui::MsgDlgType t) { i.recusa(m, t); }) {}
+    , m_perguntas([&i]() -> xelpa::Perguntador& { return i.Perguntas(); }) {}
 
 ImportacaoGravada::ImportacaoGravada(ImportadorXml& i)
     : ImportacaoGravada(i, Proprios{&i.RxMemoryBO, &i.RxMemoryOcAnimais, i.vTipoDocumentoXML, i.codFornecNf,
@@ -111,13 +110,11 @@ ImportacaoGravada::ImportacaoGravada(ImportadorAnterior& i)
 }
 
 void ImportacaoGravada::recusa(const QString& mensagem, const QString& titulo) const {
-    m_recusaTitulo(mensagem, titulo);
-    core::Abort();
+    RecusaDoImportador(Perguntas(), mensagem, titulo);
 }
 
 void ImportacaoGravada::recusa(const QString& mensagem, ui::MsgDlgType tipo) const {
-    m_recusaTipo(mensagem, tipo);
-    core::Abort();
+    RecusaDoImportador(Perguntas(), mensagem, tipo);
 }
 
 } // namespace xml_import

@@ -8,6 +8,7 @@
 // The view holds references to the importer's own members, so it always reads what the importer
 // holds now; it lives no longer than the importer. A dataset a generation does not have is null.
 
+#include "framework/Perguntador.h"
 #include "platform/core/Decimal.h"
 #include "platform/ui/Dialogs.h"
 #include "xml_import/FonteMapeamento.h"
@@ -78,10 +79,12 @@ public:
         return m_deparaLido ? m_deparaLido(categoria) : nullptr;
     }
 
-    // Every message of the save: on the batch road a refusal raises its own text.
+    // Every message of the save goes to the importer's asker: without a screen a refusal raises its
+    // own text and a notice is dropped.
+    xelpa::Perguntador& Perguntas() const { return m_perguntas(); }
     [[noreturn]] void recusa(const QString& mensagem, const QString& titulo) const;
     [[noreturn]] void recusa(const QString& mensagem, ui::MsgDlgType tipo) const;
-    // A question; No on the batch road. Only the newest importer asks.
+    // A question; No without a screen. Only the newest importer asks.
     bool pergunta(const QString& texto) const { return m_pergunta ? m_pergunta(texto) : false; }
 
 private:
@@ -103,8 +106,7 @@ private:
     std::function<void(double)> m_defineCategoria;
     std::function<bool()> m_temOrdens;
     std::function<QVariantMap()> m_valorChaveOrdens;
-    std::function<void(const QString&, const QString&)> m_recusaTitulo;
-    std::function<void(const QString&, ui::MsgDlgType)> m_recusaTipo;
+    std::function<xelpa::Perguntador&()> m_perguntas;
     std::function<bool(const QString&)> m_pergunta;
     std::function<const RespostaDepara*(double)> m_deparaLido;
 };

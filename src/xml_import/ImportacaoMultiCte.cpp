@@ -11,7 +11,10 @@ namespace xml_import {
 double ImportaMultiCte(const xelpa::DocumentoMultiCte& documento, FonteImportacao& fonte,
                        const std::function<void(ImportadorXml&, GravacaoImportacaoXml&)>& antesDaGravacao) {
     ImportadorXml importador(fonte);
+    // No window: every question is answered No, every refusal raises its text for the row's log.
+    xelpa::PerguntadorSemTela semTela;
     importador.multiCte = true;
+    importador.perguntador = &semTela;
     importador.CodigoEmpresa = documento.empresa;
     importador.UfEmpresa = documento.ufEmpresa;
     importador.nChaveAcesso = documento.chave;

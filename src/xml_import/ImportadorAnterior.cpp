@@ -295,11 +295,11 @@ void ImportadorAnterior::SetSeqCategoriaEntrada(const QVariant& categoria) {
 }
 
 void ImportadorAnterior::recusa(const QString& mensagem, const QString& titulo) {
-    RecusaDoImportador(multiCte, mensagem, titulo);
+    RecusaDoImportador(Perguntas(), mensagem, titulo);
 }
 
 void ImportadorAnterior::recusa(const QString& mensagem, ui::MsgDlgType tipo) {
-    RecusaDoImportador(multiCte, mensagem, tipo);
+    RecusaDoImportador(Perguntas(), mensagem, tipo);
 }
 
 void ImportadorAnterior::ExecutaWS(const QByteArray& xml, const QString& especie) {

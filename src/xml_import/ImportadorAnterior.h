@@ -163,11 +163,16 @@ public:
     // The category exit's reads (the database's unless the source gives its own).
     FonteMapeamento& Mapeamento() { return *m_mapeamento; }
 
-    // Every message of the import: on the batch road a refusal raises with its own text.
+    // Every message of the import goes to its asker: without a screen a refusal raises with its
+    // own text.
     [[noreturn]] void recusa(const QString& mensagem, const QString& titulo);
     [[noreturn]] void recusa(const QString& mensagem, ui::MsgDlgType tipo);
+    // The asker the caller gave (`perguntador`), else the road's: answer-No on the batch road.
+    xelpa::Perguntador& Perguntas() { return PerguntadorDoImportador(perguntador, multiCte); }
 
     bool multiCte = false;
+    // Who the import's rules ask and tell.
+    xelpa::Perguntador* perguntador = nullptr;
     // Set while the save runs: moving through the items no longer filters the distribution.
     bool gravando = false;
 

@@ -218,18 +218,15 @@ void ImportadorXml::ExecutaWS(const QByteArray& xml, const QString& especie) {
 }
 
 void ImportadorXml::recusa(const QString& mensagem, const QString& titulo) {
-    RecusaDoImportador(multiCte, mensagem, titulo);
+    RecusaDoImportador(Perguntas(), mensagem, titulo);
 }
 
 void ImportadorXml::recusa(const QString& mensagem, ui::MsgDlgType tipo) {
-    if (multiCte)
-        throw core::Exception(mensagem);
-    ui::MessageDlg(mensagem, tipo, ui::mbOK);
-    core::Abort();
+    RecusaDoImportador(Perguntas(), mensagem, tipo);
 }
 
 bool ImportadorXml::pergunta(const QString& texto) {
-    return !multiCte && ui::MessageDlg(texto, ui::mtConfirmation, ui::mbYes | ui::mbNo) == ui::mrYes;
+    return Perguntas().Pergunta(texto, ui::mtConfirmation);
 }
 
 core::Decimal ImportadorXml::somaAdiantamentos() {
@@ -403,8 +400,7 @@ bool ImportadorXml::AdicionaAdiantamentos(const std::set<double>& escolhidos,
                                           const core::Decimal& valorTotal) {
     db::DataSet& titulos = m_fonte.Adiantamentos(CNPJEmitente, CodigoEmpresa);
     if (escolhidos.empty()) {
-        ui::MessageDlg(QStringLiteral("ATENÇÃO: É necessário selecionar o(s) Titulo(s) !"), ui::mtError,
-                       ui::mbOK);
+        Perguntas().Recusa(QStringLiteral("ATENÇÃO: É necessário selecionar o(s) Titulo(s) !"), ui::mtError);
         return false;
     }
     if (escolhidos.size() > 1) {
@@ -413,17 +409,17 @@ bool ImportadorXml::AdicionaAdiantamentos(const std::set<double>& escolhidos,
             if (escolhidos.count(titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat()))
                 soma = soma + titulos.FieldByName(QStringLiteral("VALOR_ABERTO")).AsBCD();
         if (soma.IsZero() && valorTotal.IsZero()) {
-            ui::MessageDlg(
+            Perguntas().Recusa(
                 QStringLiteral("Atenção! Não é possível adicionar título, pois o valor total da nota é "
                                "igual a zero!"),
-                ui::mtWarning, ui::mbOK);
+                ui::mtWarning);
             return false;
         }
         if (soma > valorTotal) {
-            ui::MessageDlg(
+            Perguntas().Recusa(
                 QStringLiteral("Atenção! Não é possível adicionar título, pois a somatória dos títulos é "
                                "superior ao valor total da nota!"),
-                ui::mtWarning, ui::mbOK);
+                ui::mtWarning);
             return false;
         }
     }
@@ -434,11 +430,11 @@ bool ImportadorXml::AdicionaAdiantamentos(const std::set<double>& escolhidos,
         if (!escolhidos.count(seq) || RxMTitulos.Locate(QStringLiteral("SequencialTitulo"), seq))
             continue;
         if (titulos.FieldByName(QStringLiteral("DATA_BAIXA")).IsNull()) {
-            ui::MessageDlg(
+            Perguntas().Recusa(
                 QStringLiteral("O adiantamento não está liquidado! Efetue a liquidação deste título (%1) "
                                "para poder inclui-lo nos Vencimentos desta Nota!")
                     .arg(titulos.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString()),
-                ui::mtError, ui::mbOK);
+                ui::mtError);
             completo = false;
             break;
         }

@@ -12,6 +12,7 @@
 #include "platform/db/MemDataSet.h"
 #include "platform/ui/Dialogs.h"
 #include "xml_import/CabecalhoXml.h"
+#include "xml_import/CamposImportador.h"
 #include "xml_import/DocumentoXml.h"
 #include "xml_import/FonteMapeamento.h"
 #include "xml_import/GravacaoImportacaoXml.h"
@@ -233,14 +234,19 @@ public:
     // contract) and the category search.
     LateraisImportacaoXml& Laterais() { return *m_laterais; }
 
-    // Every message of the import: on the batch road each refusal raises with its own text, on
-    // screen it is shown and the action ends silently; every question is answered No on the batch.
+    // Every message of the import goes to its asker (`Perguntas()`): without a screen each refusal
+    // raises with its own text and every question is answered No; on screen a refusal is shown
+    // and the action ends silently.
     void recusa(const QString& mensagem, const QString& titulo);
     void recusa(const QString& mensagem, ui::MsgDlgType tipo);
     bool pergunta(const QString& texto);
+    // The asker the caller gave (`perguntador`), else the road's: answer-No on the batch road.
+    xelpa::Perguntador& Perguntas() { return PerguntadorDoImportador(perguntador, multiCte); }
 
-    // The batch road: no window, questions answered No, refusals raised.
+    // The batch road: no window, the batch's own cost rows and texts.
     bool multiCte = false;
+    // Who the import's rules ask and tell; the batch passes the answer-No asker.
+    xelpa::Perguntador* perguntador = nullptr;
     // The screen road's advance picker: shown when several advances are offered and the user
     // wants to choose. Unset (the batch road), nothing is chosen.
     std::function<void(db::DataSet& titulos, const core::Decimal& valorTotal)> escolheAdiantamentos;

@@ -517,13 +517,15 @@ void MapeamentoAnterior::leRegras(const std::set<qint64>& classificacoes) {
 }
 
 // A failed rule step: on screen the missing rule's warning (when one is missing), the error of the
-// step, and the screen closes; on the batch road the error is raised. The mapping stops either way.
+// step, and the screen closes; on the batch road the error, naming the missing rule, is raised. The
+// mapping stops either way.
 void MapeamentoAnterior::falhaDaRegra(const char* imposto, const QString& aviso, const QString& falha) {
+    xelpa::Perguntador& perguntas = m_imp.Perguntas();
     if (m_imp.multiCte)
-        throw core::Exception(MensagemErroRegra(imposto, aviso.isEmpty() ? falha : aviso));
+        perguntas.Recusa(MensagemErroRegra(imposto, aviso.isEmpty() ? falha : aviso), ui::mtError);
     if (!aviso.isEmpty())
-        ui::MessageDlg(aviso, ui::mtWarning, ui::mbOK);
-    ui::MessageDlg(MensagemErroRegra(imposto, falha), ui::mtError, ui::mbOK);
+        perguntas.Avisa(aviso, ui::mtWarning);
+    perguntas.Recusa(MensagemErroRegra(imposto, falha), ui::mtError);
     if (m_imp.aoFechar)
         m_imp.aoFechar();
     // The rest of the mapping would go with the closed screen.

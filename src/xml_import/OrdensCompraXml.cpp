@@ -266,9 +266,7 @@ void OrdensCompraXml::aplicaMaterial(const QVariant& boletim) {
     if (d.State() == db::DataSetState::Browse)
         d.Edit();
     if (!m.existe) {
-        if (m_imp.multiCte)
-            throw core::Exception(kMaterialBloqueado);
-        ui::MessageBox(kMaterialBloqueado, QStringLiteral("Material"), ui::MB_OK | ui::MB_ICONINFORMATION);
+        m_imp.Perguntas().Recusa(kMaterialBloqueado, QStringLiteral("Material"));
         campo("ProdutoPara").SetAsString(QString());
         campo("DescricaoProdutoPara").SetAsString(QString());
         d.Post();

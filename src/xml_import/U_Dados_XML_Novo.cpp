@@ -13,7 +13,6 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HourGlass.h"
 #include "platform/ui/ModalRunner.h"
-#include "ui_U_Dados_XML_Novo.h"
 #include "xml_import/CabecalhoXml.h"
 #include "xml_import/DocumentoXml.h"
 #include "xml_import/GeracoesImportador.h"
@@ -97,23 +96,8 @@ QString pastaPadrao(QWidget* pai, const QString& titulo, const QString& inicio) 
 TF_Dados_XML_Novo::TF_Dados_XML_Novo(QWidget* parent)
     : TF_Single_Form5(parent) {
     setObjectName(QStringLiteral("F_Dados_XML_Novo"));
-    Ui::TF_Dados_XML_Novo tela;
-    SetupClient(tela);
-    MoveToToolBar(tela.Botoes_ToolBar1);
-    RGPTIPO = tela.RGPTIPO;
-    RGTipoImportacao = tela.RGTipoImportacao;
-    lblComando = tela.lblComando;
-    lblChaveAcesso = tela.lblChaveAcesso;
-    lblCaminhoBackup = tela.lblCaminhoBackup;
-    lblTipoDocumento = tela.lblTipoDocumento;
-    lblTipoImportacao = tela.lblTipoImportacao;
-    edt_ChaveAcesso = tela.edt_ChaveAcesso;
-    edtChaveAcesso = tela.edtChaveAcesso;
-    edtCaminhoBackup = tela.edtCaminhoBackup;
-    b_arquivo = tela.b_arquivo;
-    btnImportacaoPasta = tela.btnImportacaoPasta;
-    btnCaminhoBackup = tela.btnCaminhoBackup;
-    B_Importa = tela.B_Importa;
+    SetupClient(static_cast<Ui::TF_Dados_XML_Novo&>(*this));
+    MoveToToolBar(Botoes_ToolBar1);
     setFixedSize(520, 270);
 
     RGPTIPO->SetItems({QStringLiteral("NFe"), QStringLiteral("CTe")});

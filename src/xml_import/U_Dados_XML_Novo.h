@@ -13,6 +13,8 @@
 #include "framework/C_Global_Form.h"
 #include "platform/net/GerenciadorDocumentos.h"
 
+#include "ui_U_Dados_XML_Novo.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -42,7 +44,8 @@ extern const QString kChaveRegistroImportacaoXml;
 // The reply of the document manager for a key it does not hold.
 extern const QString kMsgNotaNaoEncontrada;
 
-class TF_Dados_XML_Novo : public TF_Single_Form5 {
+// The form is its Designer class: the controls are its own members.
+class TF_Dados_XML_Novo : public TF_Single_Form5, public Ui::TF_Dados_XML_Novo {
     Q_OBJECT
 public:
     explicit TF_Dados_XML_Novo(QWidget* parent = nullptr);
@@ -86,10 +89,6 @@ public:
     // password's message.
     net::GerenciadorDocumentos IdHTTP1() const;
 
-    ui::DBRadioGroup *RGPTIPO, *RGTipoImportacao;
-    QLabel *lblComando, *lblChaveAcesso, *lblCaminhoBackup, *lblTipoDocumento, *lblTipoImportacao;
-    QLineEdit *edt_ChaveAcesso, *edtChaveAcesso, *edtCaminhoBackup;
-    QToolButton *b_arquivo, *btnImportacaoPasta, *btnCaminhoBackup, *B_Importa;
     QAction* Importar1;
     db::Query* Q_ParametrosEDoc;
 

@@ -1,6 +1,7 @@
 #include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 
 #include "framework/ColunasGrade.h"
+#include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "platform/ui/Application.h"
@@ -166,6 +167,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick() {
     gravacao.abreNota = [this](const xml_import::ResultadoGravacao& r) {
         CarregaNotaImportada(r.nota);
     };
+    gravacao.notaImportada = &xelpa::NotaGeradaPorImportacao;
     gravacao.B_GravaClick(t);
     close();
 }

@@ -2,6 +2,7 @@
 
 #include "framework/ColunasGrade.h"
 #include "framework/U_Preview.h"
+#include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "platform/db/DataSource.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HourGlass.h"
 #include "platform/ui/ModalRunner.h"
-#include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 #include "xml_import/ColunaComBotao.h"
 #include "xml_import/DanfeXml.h"
 #include "xml_import/DistribuicaoCustoXml.h"
@@ -135,56 +135,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
                             {&imp.RxMemoryOcAnimais, "DS_RxMemoryOcAnimais"}})
         (new db::DataSource(this, ds))->setObjectName(QLatin1String(nome));
 
-    Ui::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo tela;
-    SetupClient(tela);
-    L_Remetente = tela.L_Remetente;
-    L_Documento = tela.L_Documento;
-    L_Valor = tela.L_Valor;
-    lblCategoria = tela.lblCategoria;
-    lbPreenchimento = tela.lbPreenchimento;
-    edt_Data = tela.edt_Data;
-    edt_DataEmi = tela.edt_DataEmi;
-    edt_CategoriaEntrada = tela.edt_CategoriaEntrada;
-    b_Pesquisa = tela.b_Pesquisa;
-    btnPreview = tela.btnPreview;
-    sbInserirTitulo = tela.sbInserirTitulo;
-    sbExcluirTitulo = tela.sbExcluirTitulo;
-    b_add_ordem = tela.b_add_ordem;
-    b_exclui_ordem = tela.b_exclui_ordem;
-    BIncluirDistribuicao = tela.BIncluirDistribuicao;
-    BExcluirDistribuicao = tela.BExcluirDistribuicao;
-    lbDocRefNaoEncontrado = tela.lbDocRefNaoEncontrado;
-    Memo_OrdemCompra = tela.Memo_OrdemCompra;
-    view_OC = tela.view_OC;
-    pTituloPagar = tela.pTituloPagar;
-    pnlDocRefNaoEncontrado = tela.pnlDocRefNaoEncontrado;
-    pnlDocRefNaoEncontradoSaida = tela.pnlDocRefNaoEncontradoSaida;
-    gbBoletimOcorrencia = tela.gbBoletimOcorrencia;
-    gbOrdemCompra = tela.gbOrdemCompra;
-    gbOrdemCompraAnimais = tela.gbOrdemCompraAnimais;
-    grpDocReferenciados = tela.grpDocReferenciados;
-    grpTituloPagar = tela.grpTituloPagar;
-    GBDistribuicao = tela.GBDistribuicao;
-    cxGrid1DBBandedTableView1 = tela.cxGrid1DBBandedTableView1;
-    cxGridDBTableView1 = tela.cxGridDBTableView1;
-    cxGrid2DBTableView1 = tela.cxGrid2DBTableView1;
-    cxGridDBDistribuicaoFinanceira = tela.cxGridDBDistribuicaoFinanceira;
-    btnAdicionaBO = tela.btnAdicionaBO;
-    btnExcluiBO = tela.btnExcluiBO;
-    btnAdicionaOcAnimais = tela.btnAdicionaOcAnimais;
-    btnExcluiOcAnimais = tela.btnExcluiOcAnimais;
-    btnVisualizaRegrasImpostos = tela.btnVisualizaRegrasImpostos;
-    pnlGerandoNota = tela.pnlGerandoNota;
-    gbContratoDespesas = tela.gbContratoDespesas;
-    edtContrato = tela.edtContrato;
-    edtParcela = tela.edtParcela;
-    btnContrato = tela.btnContrato;
-    btnParcela = tela.btnParcela;
-    edtDataVencimento = tela.edtDataVencimento;
-    txtContrato = tela.txtContrato;
-    txtValor = tela.txtValor;
-    GRB_RegraFinanceira = tela.GRB_RegraFinanceira;
-    cxDB_RegraFinanceira = tela.cxDB_RegraFinanceira;
+    SetupClient(static_cast<Ui::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo&>(*this));
     cxDB_RegraFinanceira->SetItems({QStringLiteral("Reembolso"), QStringLiteral("Compensação")},
                                    {QStringLiteral("R"), QStringLiteral("C")});
     cxDB_RegraFinanceira->SetColumns(2);
@@ -244,16 +195,16 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
                   {"AliquotaPis", "Alíq.PIS", 65, ",0.0000", false},
                   {"AliquotaCofins", "Alíq.COF", 65, ",0.0000", false}});
     // The category's side lists (read only).
-    ColunasGrade(*tela.view_BoletimOcorrencia, {{"ID_BOLETIM_OCORRENCIA_DEV", "B.O.", 60},
-                                                {"DATA", "Data", 80, "dd/mm/yyyy"},
-                                                {"SEQUENCIAL_PEDIDO", "Pedido", 70},
-                                                {"DESC_RECEPCAO_FISICA", "", 0, "", true, false},
-                                                {"NF", "N.F.", 70},
-                                                {"TIPO_DEVOLUCAO", "Tipo Devolução", 100}});
-    ColunasGrade(*tela.view_OrdCompAnimais, {{"ID_ORDEM_COMPRA_GADO", "Número", 70},
-                                             {"PECUARISTA", "Pecuarista", 150},
-                                             {"PROPRIEDADE", "Propriedade", 120},
-                                             {"VALOR_TOTAL", "Valor Total", 90, "###,###,###,##0.00"}});
+    ColunasGrade(*view_BoletimOcorrencia, {{"ID_BOLETIM_OCORRENCIA_DEV", "B.O.", 60},
+                                           {"DATA", "Data", 80, "dd/mm/yyyy"},
+                                           {"SEQUENCIAL_PEDIDO", "Pedido", 70},
+                                           {"DESC_RECEPCAO_FISICA", "", 0, "", true, false},
+                                           {"NF", "N.F.", 70},
+                                           {"TIPO_DEVOLUCAO", "Tipo Devolução", 100}});
+    ColunasGrade(*view_OrdCompAnimais, {{"ID_ORDEM_COMPRA_GADO", "Número", 70},
+                                        {"PECUARISTA", "Pecuarista", 150},
+                                        {"PROPRIEDADE", "Propriedade", 120},
+                                        {"VALOR_TOTAL", "Valor Total", 90, "###,###,###,##0.00"}});
     ColunasGrade(*cxGridDBTableView1, {{"Mod", "Modelo", 45},
                                        {"Nota", "Nota", 70},
                                        {"DataEmissao", "Data Emissão", 80},
@@ -751,6 +702,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick() {
         if (F_Nota_Entrada_Novo)
             F_Nota_Entrada_Novo->AbreNotaImportada(m_importador->CodigoEmpresa, r.nota, r.divergencias);
     };
+    gravacao.notaImportada = &xelpa::NotaGeradaPorImportacao;
     gravacao.B_GravaClick(DadosDaTela());
     m_digitado = false;
     close();

@@ -9,29 +9,19 @@
 #include "xml_import/ImportadorXml.h"
 #include "xml_import/LateraisImportacaoXml.h"
 
+#include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+
 #include <QList>
 #include <QString>
 #include <memory>
 
 class QAction;
-class QDateEdit;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-
-namespace db {
-class DataSource;
-}
-namespace ui {
-class DBGrid;
-class DBRadioGroup;
-} // namespace ui
 
 namespace xelpa {
 
-class TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo : public TF_DetailGrid5 {
+// The form is its Designer class: the controls are its own members.
+class TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo : public TF_DetailGrid5,
+                                                 public Ui::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo {
     Q_OBJECT
 public:
     // Reads the database through `fonte` when given, else through its own FonteSql.
@@ -81,27 +71,8 @@ public:
     // Opens the DANFE's PDF; the desktop's program by default (tests record it instead).
     std::function<bool(const QString& arquivo)> abrePdf;
 
-    QLabel *L_Remetente, *L_Documento, *L_Valor, *lblCategoria, *lbPreenchimento;
-    QDateEdit *edt_Data, *edt_DataEmi;
-    QLineEdit* edt_CategoriaEntrada;
-    QPushButton *b_Pesquisa, *btnPreview, *sbInserirTitulo, *sbExcluirTitulo, *b_add_ordem, *b_exclui_ordem,
-        *BIncluirDistribuicao, *BExcluirDistribuicao;
-    QLabel* lbDocRefNaoEncontrado;
-    QPlainTextEdit* Memo_OrdemCompra;
-    QWidget *pTituloPagar, *pnlDocRefNaoEncontrado, *pnlDocRefNaoEncontradoSaida;
-    QGroupBox *gbBoletimOcorrencia, *gbOrdemCompra, *gbOrdemCompraAnimais, *grpDocReferenciados,
-        *grpTituloPagar, *GBDistribuicao;
+    // The menu actions of the payables and the distribution grids (made in code).
     QAction *Adiciona1, *Exclui1, *Adiciona4, *Exclui4;
-    QGroupBox *gbContratoDespesas, *GRB_RegraFinanceira;
-    QLineEdit *edtContrato, *edtParcela;
-    QPushButton *btnContrato, *btnParcela, *btnAdicionaBO, *btnExcluiBO, *btnAdicionaOcAnimais,
-        *btnExcluiOcAnimais, *btnVisualizaRegrasImpostos;
-    QDateEdit* edtDataVencimento;
-    QLabel *txtContrato, *txtValor;
-    QLabel* pnlGerandoNota; // the save's busy panel
-    ui::DBRadioGroup* cxDB_RegraFinanceira;
-    ui::DBGrid *cxGrid1DBBandedTableView1, *cxGridDBTableView1, *cxGrid2DBTableView1,
-        *cxGridDBDistribuicaoFinanceira, *view_OC;
 
 protected:
     void FormShow() override;

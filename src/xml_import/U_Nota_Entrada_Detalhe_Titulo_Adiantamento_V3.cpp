@@ -4,8 +4,6 @@
 #include "platform/db/DataSource.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataBinding.h"
-#include "ui_U_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3.h"
-#include "ui_U_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3_Barra.h"
 #include "xml_import/ImportadorXml.h"
 
 #include <QItemSelectionModel>
@@ -22,12 +20,8 @@ TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3::TF_Nota_Entrada_Detalhe_Titulo_A
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3"));
     setWindowTitle(QStringLiteral("Titulo Adiantamento"));
     DS_Titulo_Adiantamento->setObjectName(QStringLiteral("DS_Titulo_Adiantamento"));
-    Ui::TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3_Barra barra;
-    SetupToolBar(barra);
-    btnAdicionaVencimento = barra.btnAdicionaVencimento;
-    Ui::TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3 tela;
-    SetupClient(tela);
-    DBGrid1 = tela.DBGrid1;
+    SetupToolBar(static_cast<Ui::TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3_Barra&>(*this));
+    SetupClient(static_cast<Ui::TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3&>(*this));
     ui::BindDataControls(this);
     ColunasGrade(*DBGrid1, {
                                {"CODIGO_EMPRESA", "Empresa", 55},

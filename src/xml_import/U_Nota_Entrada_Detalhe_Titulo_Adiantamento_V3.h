@@ -5,6 +5,9 @@
 #include "framework/C_Global_Form.h"
 #include "platform/core/Decimal.h"
 
+#include "ui_U_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3.h"
+#include "ui_U_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3_Barra.h"
+
 #include <set>
 
 class QToolButton;
@@ -22,7 +25,12 @@ class ImportadorXml;
 
 namespace xelpa {
 
-class TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3 : public TF_Single_Form {
+// The form is its Designer classes (the client area and the tool-bar buttons): the controls are its
+// own members.
+class TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3
+    : public TF_Single_Form,
+      public Ui::TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3,
+      public Ui::TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3_Barra {
     Q_OBJECT
 public:
     TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3(xml_import::ImportadorXml& importador,
@@ -31,8 +39,6 @@ public:
 
     core::Decimal rVALOR_TOTAL;
     db::DataSource* DS_Titulo_Adiantamento;
-    ui::DBGrid* DBGrid1;
-    QToolButton* btnAdicionaVencimento;
 
     // The advances selected in the grid, by SEQUENCIAL_TITULO_PAGAR.
     std::set<double> Selecionados();

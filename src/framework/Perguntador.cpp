@@ -1,10 +1,21 @@
-#include "inbound_invoice/Perguntador.h"
+#include "framework/Perguntador.h"
 
+#include "platform/core/Exception.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Questions.h"
 #include "platform/db/UnitOfWork.h"
 
 namespace xelpa {
+
+void Perguntador::Informa(const QString&, const QString&, unsigned) {}
+
+void Perguntador::Recusa(const QString& texto, ui::MsgDlgType) {
+    throw core::Exception(texto);
+}
+
+void Perguntador::Recusa(const QString& texto, const QString&) {
+    throw core::Exception(texto);
+}
 
 // Never while a save holds its rows: a question asked then undoes the save, is asked, and the save
 // runs again with the answer (db::Ask); a warning shows once the save committed.
@@ -21,6 +32,18 @@ void PerguntadorTela::Avisa(const QString& texto, ui::MsgDlgType tipo) {
         unit->AfterCommit(mostra);
     else
         mostra();
+}
+
+void PerguntadorTela::Informa(const QString& texto, const QString& titulo, unsigned icone) {
+    ui::MessageBox(texto, titulo, ui::MB_OK | icone);
+}
+
+void PerguntadorTela::Recusa(const QString& texto, ui::MsgDlgType tipo) {
+    ui::MessageDlg(texto, tipo, ui::mbOK);
+}
+
+void PerguntadorTela::Recusa(const QString& texto, const QString& titulo) {
+    ui::MessageBox(texto, titulo, ui::MB_OK | ui::MB_ICONINFORMATION);
 }
 
 } // namespace xelpa
