@@ -22,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -283,7 +284,65 @@ TEST_F(TituloPagarDetalheTest, ADueDateBeforeTheDiscountDateClearsTheDiscountDat
     });
 }
 
+TEST_F(TituloPagarDetalheTest, ANewPayablesValueIsConvertedAtTodaysQuotation) {
+    Sql("DELETE FROM xelpa_fin.indice_valor WHERE codigo_indice = 2 AND data = current_date");
+    Sql("INSERT INTO xelpa_fin.indice_valor (codigo_indice, data, valor) VALUES (2, current_date, 5.1234)");
+    ComoUsuario();
+    lista->AbreTitulo(1);
+    editor->AtivaOuDesativa = true;
+    struct Caso {
+        int moeda;
+        const char* total;
+        const char* titulo;
+        const char* atualizado;
+    };
+    // In reais the value is the title's; in dollars the title is worth the value times the index.
+    const Caso casos[] = {{1, "100.00", "100.00", "100.00"}, {2, "100.00", "512.34", "512.34"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.moeda);
+        Titulo().Insert();
+        Campo("CODIGO_INDICE").SetAsInteger(c.moeda);
+        modals.Drive(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](QDialog& d) {
+            auto& f = static_cast<TF_Titulo_Pagar_Detalhe&>(d);
+            testsupport::MostraAtiva(f);
+            QApplication::processEvents();
+            DigitaESai(f, "DBEdit7", QStringLiteral("100"), f.dbMultaPerc);
+            EXPECT_EQ(Campo("VALOR_TOTAL").AsBCD(), Decimal::FromString(c.total));
+            EXPECT_EQ(Campo("VALOR_TITULO").AsBCD(), Decimal::FromString(c.titulo));
+            EXPECT_EQ(Campo("VALOR_ATUALIZADO").AsBCD(), Decimal::FromString(c.atualizado));
+            EXPECT_EQ(Campo("VALOR_ABERTO").AsBCD(), Decimal(100));
+            SaiSemGravar(f);
+        });
+        ui::ShowModal(editor);
+    }
+}
+
 // ------------------------------------------------------------------ header
+
+TEST_F(TituloPagarDetalheTest, TheSpeciesAndCompanyExitsRefuseWhatTheUserMayNotUse) {
+    ComoUsuario();
+    Edita(3, [&](TF_Titulo_Pagar_Detalhe& f) {
+        // An empty species is not allowed: the message, the species cleared, the focus kept.
+        dialogs.Expect(
+            QStringLiteral("Espécie de título não permitida para o usuário! Por favor, verifique!"));
+        testsupport::Digita(f, QStringLiteral("DBEdit15"), QString());
+        QTest::keyClick(f.DBEdit15, Qt::Key_Delete);
+        Sai(f.DBEdit15, f.DBEdit1);
+        EXPECT_TRUE(Campo("CODIGO_ESPECIE").IsNull());
+        EXPECT_EQ(f.focusWidget(), f.DBEdit15);
+        // An allowed species gives its description.
+        DigitaESai(f, "DBEdit15", QStringLiteral("DP"), f.DBEdit1);
+        EXPECT_EQ(Campo("DESCRICAO_ESPECIE_TITULO").AsString(), QStringLiteral("DUPLICATA"));
+        // A company the session may not use is refused.
+        dialogs.ExpectContaining(QStringLiteral("Empresa não permitida!"));
+        DigitaESai(f, "DBEdit13", QStringLiteral("99"), f.DBEdit1);
+        EXPECT_EQ(f.focusWidget(), f.DBEdit13);
+        DigitaESai(f, "DBEdit13", QStringLiteral("2"), f.DBEdit1);
+        EXPECT_EQ(Campo("RAZAO_SOCIAL_LOCAL").AsString(),
+                  Scalar("SELECT razao_social FROM xelpa_fis.empresa WHERE codigo_empresa = 2"));
+        SaiSemGravar(f);
+    });
+}
 
 TEST_F(TituloPagarDetalheTest, TheTitleNumberReplacesSymbolsAndAccentsAndKeepsTheCedilla) {
     EXPECT_EQ(payables::MapaNumeroTitulo(QStringLiteral("$@^`~ª´º")), QStringLiteral("........"));
