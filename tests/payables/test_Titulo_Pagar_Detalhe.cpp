@@ -415,6 +415,33 @@ TEST_F(TituloPagarDetalheTest, CancelOnTheSaveQuestionStaysNoLeavesTheDatabaseAs
     EXPECT_TRUE(antes.Unchanged());
 }
 
+TEST_F(TituloPagarDetalheTest, TheSaveNeedsANumberAndASpeciesAndTheChequeRequestIsTold) {
+    Sql("UPDATE xelpa_fin.titulo_pagar SET pedido_cheque = 1 WHERE sequencial_titulo_pagar = 3");
+    ComoUsuario();
+    const testsupport::RowPicture antes({"xelpa_fin.titulo_pagar"});
+    dialogs.Expect(QStringLiteral("ATENÇÃO: Já foi efetuado um pedido de cheque para este título !"));
+    Edita(3, [&](TF_Titulo_Pagar_Detalhe& f) {
+        EXPECT_EQ(Titulo().State(), db::DataSetState::Edit) << "the payable stays editable";
+        const std::pair<const char*, const char*> faltas[] = {
+            {"NUMERO_TITULO", "Numero do Titulo Precisa Ser Preenchido !"},
+            {"CODIGO_ESPECIE", "Espécie de Título não permitida para o usuário! Por favor, verifique!"},
+        };
+        for (const auto& [coluna, mensagem] : faltas) {
+            SCOPED_TRACE(coluna);
+            const QVariant antes = Campo(coluna).Value();
+            Campo(coluna).Clear();
+            dialogs.Expect(QString::fromUtf8(mensagem));
+            f.B_Grava->click();
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(dialogs.Messages().last().type, ui::mtError);
+            Campo(coluna).SetValue(antes);
+        }
+        f.B_Sair->click(); // nothing changed: no question
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_TRUE(antes.Unchanged());
+}
+
 TEST_F(TituloPagarDetalheTest, TheSaveWritesThePayableAndItsTabsRowsInOneUnitOfWork) {
     ComoUsuario();
     auto* aba = new AbaQueGrava(editor->Contexto(),
