@@ -124,21 +124,24 @@ AS $$
    WHERE t.sequencial_titulo_pagar = p_sequencial_titulo_pagar;
 $$;
 
--- The amount due on day p_data, in the payable's currency, in cents: the open value less the
--- rebate, with the fine and the daily interest once late, the fixed interest, less the discount
--- up to its limit day (or, without one, the daily discount before the due day), plus the slip fee.
--- A due day on a weekend paid on the Monday after is not late. 0 once nothing is open.
-CREATE OR REPLACE FUNCTION xelpa_fin_pkg_titulo_pagar.valor_atualizado(p_sequencial_titulo_pagar numeric,
-                                                                       p_data timestamp)
+-- The net value of a payable's amounts on day p_hoje, in cents: the value less the rebate, with the
+-- fine and the daily interest once late, the fixed interest, less the discount up to its limit day
+-- (p_tipo_desconto 'P': a percentage of the value) or the daily discount before the due day, plus
+-- the slip fee. A due day on a Saturday or Sunday paid on the Monday after is not late; without a
+-- due day the fine applies and the daily interest does not (it has no day to count from). With a
+-- rebate only one of the two discounts applies, the discount first. The editor computes the value
+-- being typed with it, and valor_atualizado the stored payable's: one formula.
+CREATE OR REPLACE FUNCTION xelpa_fin_pkg_titulo_pagar.valor_liquido(
+  p_valor numeric, p_abatimento numeric, p_vencimento_original timestamp, p_multa numeric,
+  p_mora_diaria numeric, p_valor_juros numeric, p_desconto numeric, p_tipo_desconto varchar,
+  p_data_desconto timestamp, p_desconto_diario numeric, p_taxa_boleto numeric, p_hoje date)
 RETURNS numeric
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql IMMUTABLE
 AS $$
 DECLARE
-  t         xelpa_fin.titulo_pagar%ROWTYPE;
-  v_hoje    date := p_data::date;
-  v_aberto  numeric;
-  v_base    numeric;
-  v_venc    date;
+  v_valor   numeric := coalesce(p_valor, 0);
+  v_abat    numeric := coalesce(p_abatimento, 0);
+  v_venc    date := p_vencimento_original::date;
   v_atraso  integer;
   v_multa   numeric := 0;
   v_mora    numeric := 0;
@@ -146,6 +149,53 @@ DECLARE
   v_desc    numeric := 0;
   v_diario  numeric := 0;
   v_total   numeric;
+BEGIN
+  IF v_venc IS NOT NULL AND extract(isodow FROM p_hoje) = 1 THEN
+    IF extract(isodow FROM v_venc) = 6 THEN
+      v_venc := v_venc + 2;
+    ELSIF extract(isodow FROM v_venc) = 7 THEN
+      v_venc := v_venc + 1;
+    END IF;
+  END IF;
+  v_atraso := CASE WHEN v_venc IS NULL THEN 1 ELSE p_hoje - v_venc END;
+  IF v_atraso > 0 AND coalesce(p_multa, 0) > 0 THEN
+    v_multa := p_multa;
+  END IF;
+  IF v_atraso > 0 AND coalesce(p_mora_diaria, 0) > 0 AND v_venc IS NOT NULL THEN
+    v_mora := v_atraso * p_mora_diaria;
+  END IF;
+  IF coalesce(p_valor_juros, 0) > 0 THEN
+    v_juros := p_valor_juros;
+  END IF;
+  IF p_data_desconto IS NOT NULL AND p_data_desconto::date >= p_hoje AND coalesce(p_desconto, 0) > 0 THEN
+    v_desc := CASE WHEN p_tipo_desconto = 'P' THEN p_desconto / 100 * v_valor ELSE p_desconto END;
+  END IF;
+  IF p_vencimento_original IS NOT NULL AND p_vencimento_original::date > p_hoje
+     AND coalesce(p_desconto_diario, 0) > 0 THEN
+    v_diario := p_desconto_diario * (p_vencimento_original::date - p_hoje);
+  END IF;
+  v_total := v_valor - greatest(v_abat, 0) + v_multa + v_mora + v_juros;
+  IF v_abat <= 0 THEN
+    v_total := v_total - v_desc - v_diario;
+  ELSIF v_desc > 0 THEN
+    v_total := v_total - v_desc;
+  ELSE
+    v_total := v_total - v_diario;
+  END IF;
+  RETURN round(coalesce(p_taxa_boleto, 0) + v_total, 2);
+END;
+$$;
+
+-- The amount due on day p_data of a stored payable, in its currency, in cents: valor_liquido of its
+-- amounts on the value still open. 0 once nothing is open.
+CREATE OR REPLACE FUNCTION xelpa_fin_pkg_titulo_pagar.valor_atualizado(p_sequencial_titulo_pagar numeric,
+                                                                       p_data timestamp)
+RETURNS numeric
+LANGUAGE plpgsql STABLE
+AS $$
+DECLARE
+  t         xelpa_fin.titulo_pagar%ROWTYPE;
+  v_aberto  numeric;
 BEGIN
   SELECT * INTO t FROM xelpa_fin.titulo_pagar WHERE sequencial_titulo_pagar = p_sequencial_titulo_pagar;
   IF NOT FOUND THEN
@@ -155,42 +205,10 @@ BEGIN
   IF v_aberto = 0 THEN
     RETURN 0;
   END IF;
-  v_base := v_aberto - greatest(coalesce(t.abatimento, 0), 0);
-
-  v_venc := t.data_vencimento_original::date;
-  IF v_venc IS NOT NULL AND extract(isodow FROM v_hoje) = 1 THEN
-    IF extract(isodow FROM v_venc) = 6 THEN
-      v_venc := v_venc + 2;
-    ELSIF extract(isodow FROM v_venc) = 7 THEN
-      v_venc := v_venc + 1;
-    END IF;
-  END IF;
-  v_atraso := CASE WHEN v_venc IS NULL THEN 1 ELSE v_hoje - v_venc END;
-  IF v_atraso > 0 AND coalesce(t.multa, 0) > 0 THEN
-    v_multa := t.multa;
-  END IF;
-  IF v_atraso > 0 AND coalesce(t.mora_diaria, 0) > 0 AND v_venc IS NOT NULL THEN
-    v_mora := v_atraso * t.mora_diaria;
-  END IF;
-  IF coalesce(t.valor_juros, 0) > 0 THEN
-    v_juros := t.valor_juros;
-  END IF;
-  IF t.data_desconto IS NOT NULL AND t.data_desconto::date >= v_hoje AND coalesce(t.desconto, 0) > 0 THEN
-    v_desc := CASE WHEN t.tipo_desconto = 'P' THEN t.desconto / 100 * v_aberto ELSE t.desconto END;
-  END IF;
-  IF t.data_vencimento_original IS NOT NULL AND t.data_vencimento_original::date > v_hoje
-     AND coalesce(t.desconto_diario, 0) > 0 THEN
-    v_diario := t.desconto_diario * (t.data_vencimento_original::date - v_hoje);
-  END IF;
-  v_total := v_base + v_multa + v_mora + v_juros;
-  IF coalesce(t.abatimento, 0) <= 0 THEN
-    v_total := v_total - v_desc - v_diario;
-  ELSIF v_desc > 0 THEN
-    v_total := v_total - v_desc;
-  ELSE
-    v_total := v_total - v_diario;
-  END IF;
-  RETURN round(coalesce(t.taxa_boleto, 0) + v_total, 2);
+  RETURN xelpa_fin_pkg_titulo_pagar.valor_liquido(v_aberto, t.abatimento, t.data_vencimento_original, t.multa,
+                                                  t.mora_diaria, t.valor_juros, t.desconto, t.tipo_desconto,
+                                                  t.data_desconto, t.desconto_diario, t.taxa_boleto,
+                                                  p_data::date);
 END;
 $$;
 
@@ -230,6 +248,8 @@ GRANT EXECUTE ON FUNCTION
   xelpa_fin_pkg_titulo_pagar.valor_aberto(numeric, timestamp),
   xelpa_fin_pkg_titulo_pagar.valor_aberto(numeric),
   xelpa_fin_pkg_titulo_pagar.valor_pago(numeric),
+  xelpa_fin_pkg_titulo_pagar.valor_liquido(numeric, numeric, timestamp, numeric, numeric, numeric, numeric,
+                                           varchar, timestamp, numeric, numeric, date),
   xelpa_fin_pkg_titulo_pagar.valor_atualizado(numeric, timestamp),
   xelpa_fin_pkg_titulo_pagar.especie_permitida(numeric, varchar),
   xelpa_fin_pkg_titulo_pagar.especie_padrao(varchar)

@@ -275,7 +275,9 @@ void DetailEditorBase::FormActivate() {
     SaveObjectsNow = false;
 }
 
-bool DetailEditorBase::perguntaGravar(const QString& pergunta) {
+bool DetailEditorBase::perguntaGravar(const QString& pergunta, bool alteradoFora, int* resposta) {
+    if (resposta)
+        *resposta = ui::mrNone;
     // A value typed into the focused control and not yet written into the record's field (a tool-bar
     // button takes no focus, and a refused save leaves the refused text there) is a change too.
     QWidget* foco = focusWidget();
@@ -283,9 +285,11 @@ bool DetailEditorBase::perguntaGravar(const QString& pergunta) {
         foco ? foco->findChild<ui::DataLink*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (pendente && (!pendente->Modified() || pendente->DataSet() != MainTable.data()))
         pendente = nullptr;
-    if (!MainTable->UpdatesPending() && !RegistroAlterado(MainTable) && !pendente)
+    if (!MainTable->UpdatesPending() && !RegistroAlterado(MainTable) && !pendente && !alteradoFora)
         return true;
     const int answer = ui::MessageDlg(pergunta, ui::mtConfirmation, ui::mbYesNoCancel);
+    if (resposta)
+        *resposta = answer;
     if (answer == ui::mrYes) {
         gravaRegistro();
     } else if (answer == ui::mrNo) {

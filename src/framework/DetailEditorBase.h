@@ -135,8 +135,10 @@ protected:
     }
     void ligaComandos();
     // The tail of FormClose: nothing pending, or the `pergunta` answered with Yes (save), No
-    // (discard) or Cancel (stay open).
-    bool perguntaGravar(const QString& pergunta);
+    // (discard) or Cancel (stay open). `alteradoFora`: changes the form holds outside MainTable
+    // (its tabs' rows) count as pending too. `resposta`, when given, gets the answer (mrNone when
+    // nothing was asked).
+    bool perguntaGravar(const QString& pergunta, bool alteradoFora = false, int* resposta = nullptr);
 
     // Cancels the record the form left in edit or insert state.
     void semEdicaoPendente();

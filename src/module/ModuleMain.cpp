@@ -27,11 +27,20 @@ __attribute__((constructor)) void moduleLoaded() {
     shell::SetRegisterFactory([](QWidget* owner) { return new xelpa::TF_Nota_Entrada_Novo(owner); });
     // The register's inbox reaches the newest importer, whose library builds on the register's rules.
     xelpa::DefinePortaImportador(xelpa::PortaImportadorCaixaEntrada());
-    // A new payable reads the invoice the invoice editor is editing.
-    payables::DefinePortaEditorNota({[]() -> db::DataSet* {
-        return xelpa::F_Nota_Entrada_Detalhe_Novo ? xelpa::F_Nota_Entrada_Detalhe_Novo->MainTable.data()
-                                                  : nullptr;
-    }});
+    // A new payable reads the invoice the invoice editor is editing; the payable editor its action.
+    payables::DefinePortaEditorNota(
+        {[]() -> db::DataSet* {
+             return xelpa::F_Nota_Entrada_Detalhe_Novo ? xelpa::F_Nota_Entrada_Detalhe_Novo->MainTable.data()
+                                                       : nullptr;
+         },
+         [] {
+             return xelpa::F_Nota_Entrada_Detalhe_Novo ? xelpa::F_Nota_Entrada_Detalhe_Novo->flag : QString();
+         },
+         [] {
+             return xelpa::F_Nota_Entrada_Detalhe_Novo
+                        ? xelpa::F_Nota_Entrada_Detalhe_Novo->InsereDataVencimentoTitulo
+                        : QString();
+         }});
     ui::Run([] { shell::Startup(); });
 }
 

@@ -21,4 +21,12 @@ db::DataSet* CabecalhoNotaAberta() {
     return porta().cabecalho ? porta().cabecalho() : nullptr;
 }
 
+QString FlagEditorNota() {
+    return porta().flag ? porta().flag() : QString();
+}
+
+QString InsereDataVencimentoTituloNota() {
+    return porta().InsereDataVencimentoTitulo ? porta().InsereDataVencimentoTitulo() : QString();
+}
+
 } // namespace payables

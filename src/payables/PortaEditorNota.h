@@ -3,6 +3,8 @@
 // tabs call the payable editor), so the payables never include it: the module, the composition
 // root, hands them this port (DefinePortaEditorNota) and a new payable reads the invoice through it.
 
+#include <QString>
+
 #include <functional>
 
 namespace db {
@@ -17,6 +19,12 @@ struct PortaEditorNota {
     // CODIGO_FORNECEDOR (Null for a client party), CODIGO_CLIENTE, DATA_ENTRADA, VALOR_TOTAL,
     // NOTA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA, ESPECIE.
     std::function<db::DataSet*()> cabecalho;
+    // The invoice editor's action on its payables: "Adiciona" while it adds one, "Modifica" while
+    // it changes one (the last action's word stays).
+    std::function<QString()> flag = {};
+    // "S" when the invoice editor derived the new payable's due date from the invoice's orders,
+    // empty when it found none (the payable editor then leaves the due dates to the clerk).
+    std::function<QString()> InsereDataVencimentoTitulo = {};
 };
 
 // The port used from now on; an empty port (the default) means no invoice editor.
@@ -24,5 +32,8 @@ void DefinePortaEditorNota(PortaEditorNota porta);
 const PortaEditorNota& PortaDoEditorNota();
 // The invoice header through the port, or null.
 db::DataSet* CabecalhoNotaAberta();
+// The invoice editor's flag and InsereDataVencimentoTitulo through the port; empty without one.
+QString FlagEditorNota();
+QString InsereDataVencimentoTituloNota();
 
 } // namespace payables

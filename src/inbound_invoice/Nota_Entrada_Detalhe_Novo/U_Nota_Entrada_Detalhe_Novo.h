@@ -57,6 +57,13 @@ public:
     // key rule last decided; a locked screen disables the key's edit but not this.
     bool chaveDigitavel = true;
 
+    // --- the payables: the action on the invoice's payables ("Adiciona" while adding one,
+    // "Modifica" while changing one; the last word stays) and "S" when the payable being added
+    // got its due date from the invoice's orders (empty when none was found). The payable editor
+    // reads both through its port.
+    QString flag;
+    QString InsereDataVencimentoTitulo;
+
     // --- the register and the importers
     // The invoice a headless run works on (the importer's new invoice); Null on the screen.
     QVariant SequenceNotaEntradaImportacao;
