@@ -1,5 +1,7 @@
 #include "PaginaUnica.h"
 
+#include "NumeracaoNotaPropria.h"
+
 #include "framework/Rotinas.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/db/Query.h"
@@ -178,9 +180,10 @@ ClienteTransportadora ClienteDaChamada(QObject* dono, double sequencial) {
     auto numero = [](const db::Field* f) {
         return f && !f->IsNull() && !f->AsString().trimmed().isEmpty() ? f->AsFloat() : 0.0;
     };
-    // The register's current row, when it is the invoice of the key: what the pre-print dialog
-    // just wrote there.
-    db::Query* lista = dono ? dono->findChild<db::Query*>(QStringLiteral("Q_Nota_Entrada")) : nullptr;
+    // The calling list's current row (the register, through the interface it offers the layouts),
+    // when it is the invoice of the key: what the pre-print dialog just wrote there.
+    auto* chamador = dynamic_cast<ListaEmImpressao*>(dono);
+    db::Query* lista = chamador ? chamador->NotaImpressa().Q_Nota_Entrada : nullptr;
     if (lista && lista->Active() && !lista->IsEmpty()) {
         const db::Field* chave = lista->FindField(QStringLiteral("sequencial_nota_entrada"));
         if (chave && !chave->IsNull() && chave->AsFloat() == sequencial)

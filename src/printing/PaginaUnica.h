@@ -142,8 +142,9 @@ QStringList ValorPorExtenso(const core::Decimal& valor, int tamanho, int pecas);
 // The client-party header (Wendrix, Tolvane): the invoice by key with the client of :CODIGO_CLIENTE
 // and the invoice's carrier, or the carrier of :TRANSPORTADORA when it has none.
 QString SqlCabecalhoCliente(const QString& tag);
-// The client and carrier of the print: the calling form's current invoice row (the register's
-// Q_Nota_Entrada) when it is the invoice of the key, else the invoice's own; an empty value is 0.
+// The client and carrier of the print: the calling list's current invoice row (a ListaEmImpressao
+// caller, the register) when it is the invoice of the key, else the invoice's own; an empty value
+// is 0.
 struct ClienteTransportadora {
     double cliente = 0;
     double transportadora = 0;
