@@ -87,7 +87,7 @@ std::vector<PassoPollenar> PaginacaoPollenar(const std::vector<core::Decimal>& p
     return passos;
 }
 
-void ImprimeNotaEntradaPollenar(QObject*, pageprinter::TRDprint& p, double sequencial) {
+void ImprimeNotaEntradaPollenar(QObject*, pageprinter::ImpressoraPaginas& p, double sequencial) {
     auto cab = AbreComChave(SqlCabecalho(kTag, Parte::Fornecedor), sequencial);
 
     p.TamanhoQteLinhas = 88;

@@ -68,7 +68,7 @@ double numeroDaLista(const db::Query& lista, const char* nome) {
     return f.IsNull() || f.AsString().isEmpty() ? 0.0 : f.AsFloat();
 }
 
-void asteriscos(pageprinter::TRDprint& p) {
+void asteriscos(pageprinter::ImpressoraPaginas& p) {
     const QString seis(6, u'*');
     for (int linha : {42, 44})
         for (int coluna : {8, 24, 50, 70, 82})
@@ -89,7 +89,7 @@ void asteriscos(pageprinter::TRDprint& p) {
 
 } // namespace
 
-void ImprimeNotaEntradaVastrel(QObject* dono, pageprinter::TRDprint& p, double sequencial) {
+void ImprimeNotaEntradaVastrel(QObject* dono, pageprinter::ImpressoraPaginas& p, double sequencial) {
     NotaEmImpressao& nota = NotaDoChamador(dono, sequencial);
     db::Query& lista = *nota.Q_Nota_Entrada;
     auto cab = xelpa::AbreConsulta(

@@ -44,13 +44,13 @@ QString TextoCelula(const db::Query& linha, const Celula& celula) {
     return QString();
 }
 
-void ImprimeCelulas(pageprinter::TRDprint& p, const db::Query& linha, std::span<const Celula> celulas,
-                    int linhaItem) {
+void ImprimeCelulas(pageprinter::ImpressoraPaginas& p, const db::Query& linha,
+                    std::span<const Celula> celulas, int linhaItem) {
     for (const Celula& c : celulas)
         p.ImpF(c.linha > 0 ? c.linha : linhaItem, c.coluna, TextoCelula(linha, c), c.fontes);
 }
 
-void ConfiguraPagina(pageprinter::TRDprint& p, const Pagina& pagina) {
+void ConfiguraPagina(pageprinter::ImpressoraPaginas& p, const Pagina& pagina) {
     p.FonteTamanhoPadrao = pagina.fonte;
     p.TamanhoQteColunas = pagina.colunas;
     p.TamanhoQteLinhas = pagina.linhas;
@@ -61,8 +61,8 @@ void ConfiguraPagina(pageprinter::TRDprint& p, const Pagina& pagina) {
         p.OpcoesPreview.Preview = *pagina.preview;
 }
 
-int ImprimeItens(pageprinter::TRDprint& p, db::Query& itens, std::span<const Celula> celulas, int linha,
-                 int& contador, int limite) {
+int ImprimeItens(pageprinter::ImpressoraPaginas& p, db::Query& itens, std::span<const Celula> celulas,
+                 int linha, int& contador, int limite) {
     for (itens.First(); !itens.Eof(); itens.Next()) {
         ++linha;
         ++contador;
@@ -73,7 +73,7 @@ int ImprimeItens(pageprinter::TRDprint& p, db::Query& itens, std::span<const Cel
     return linha;
 }
 
-int ImprimeLinhasContadas(pageprinter::TRDprint& p, const QStringList& textos, int linha, int coluna,
+int ImprimeLinhasContadas(pageprinter::ImpressoraPaginas& p, const QStringList& textos, int linha, int coluna,
                           int& contador, int limite) {
     for (const QString& texto : textos) {
         ++contador;
@@ -84,7 +84,7 @@ int ImprimeLinhasContadas(pageprinter::TRDprint& p, const QStringList& textos, i
     return linha;
 }
 
-void ImprimeAreaItens(pageprinter::TRDprint& p, db::Query& itens, const QString& observacoes,
+void ImprimeAreaItens(pageprinter::ImpressoraPaginas& p, db::Query& itens, const QString& observacoes,
                       const QStringList& outrasLinhas, const AreaItens& area) {
     int contador = 0;
     int linha = ImprimeItens(p, itens, area.celulas, area.linhaAntes, contador, area.limite);
@@ -212,7 +212,7 @@ std::unique_ptr<db::Query> AbreCabecalhoCliente(const QString& tag, QObject* don
     return cab;
 }
 
-void ConcluiImpressao(pageprinter::TRDprint& p, DocumentoImpressao& documento, double sequencial,
+void ConcluiImpressao(pageprinter::ImpressoraPaginas& p, DocumentoImpressao& documento, double sequencial,
                       const QString& tag) {
     p.Novapagina();
     SetupUmaVez(p);
