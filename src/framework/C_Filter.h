@@ -45,6 +45,9 @@ class TFilter5 : public BaseForm, public Ui::TFilter5_ToolBar {
 public:
     explicit TFilter5(QWidget* parent = nullptr);
 
+    // Every control of the tool bar's .ui is a member of the generated class this form inherits:
+    // SpeedButton2 is OK, SpeedButton1 Cancela.
+
     // OK: the focused editor writes its value and runs its exit rule, then the OK result.
     virtual void SpeedButton2Click();
     // Cancela: the same, then the Cancel result.

@@ -50,9 +50,13 @@ class TF_FiltroGlobal : public OKCancelaForm, public Ui::TF_FiltroGlobal {
 public:
     explicit TF_FiltroGlobal(QWidget* parent = nullptr);
 
-    // Page "Critério de Seleção"
-    // Page "Classificação"
-    // Test query (the tool bar's B_OK and B_Cancela come from the base)
+    // Every control of U_FiltroGlobal.ui is a member of the generated class this form inherits. The
+    // buttons: SpeedButton1 "&Limpar", SpeedButton2 "&Restaurar"; SpeedButton3 =, SpeedButton6 <>,
+    // SpeedButton14 <, SpeedButton16 >, SpeedButton13 <=, SpeedButton15 >=, SpeedButton4 (,
+    // SpeedButton5 ), SpeedButton9 E, SpeedButton8 OU, SpeedButton7 "Iniciado por", SpeedButton11
+    // "Contendo", SpeedButton10 "Finalizado por", SpeedButton12 "Período".
+
+    // The test query (the tool bar's B_OK and B_Cancela come from the base)
     db::Query* Query1;
 
     QString SQLCommand;

@@ -37,7 +37,11 @@ class TF_FiltroGlobal2 : public OKCancelaForm, public Ui::TF_FiltroGlobal2 {
 public:
     explicit TF_FiltroGlobal2(QWidget* parent = nullptr);
 
-    // The criteria rows; the controls below edit the current row.
+    // Every control of U_FiltroGlobal2.ui is a member of the generated class this form inherits:
+    // DBComboBox3 the connector, DBComboBox1 the field, DBComboBox2 the operator, DBEdit1 and DBEdit2
+    // the two values.
+
+    // The criteria rows; the controls edit the current row.
     db::Query* Q_Criterio;
     db::UpdateSql* Upd_Criterio;
     db::DataSource* DS_Criterio;

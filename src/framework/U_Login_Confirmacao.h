@@ -38,6 +38,9 @@ class TF_Login_Confirmacao : public TFilter, public Ui::TF_Login_Confirmacao {
 public:
     explicit TF_Login_Confirmacao(QWidget* parent = nullptr);
 
+    // Every control of U_Login_Confirmacao.ui is a member of the generated class this form
+    // inherits; Usuario takes its entry in upper case.
+
     QMenu* PopupMenu1;
     QAction* Ok1;
     QAction* Cancel1;

@@ -63,6 +63,9 @@ public:
     explicit TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo(QWidget* parent = nullptr);
     ~TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo() override;
 
+    // Every control of the .ui is a member of the generated class this form inherits: DBEdit3 the
+    // value, DBEdit2 the commitment, DBEdit4 the asset, DBEdit1 the cost object.
+
     ContextoDistribuicao Contexto;
     // The configuration switch, read at every show.
     int plano_contas_unificado = 0;
