@@ -12,13 +12,13 @@ namespace xelpa {
 
 BaseForm::BaseForm(QWidget* parent, const QString& name)
     : QDialog(parent)
-    , m_ui(std::make_unique<Ui::BaseForm>()) {
+    , m_ui(std::make_unique<Ui::BaseForm>())
+    , Panel_ToolBar(m_ui->Panel_ToolBar)
+    , Panel_TopToolBar(m_ui->Panel_TopToolBar)
+    , ToolBar1(m_ui->ToolBar1)
+    , Bevel_Panel(m_ui->Bevel_Panel) {
     setObjectName(name);
     m_ui->setupUi(this);
-    Panel_ToolBar = m_ui->Panel_ToolBar;
-    Panel_TopToolBar = m_ui->Panel_TopToolBar;
-    ToolBar1 = m_ui->ToolBar1;
-    Bevel_Panel = m_ui->Bevel_Panel;
 }
 
 BaseForm::~BaseForm() = default;

@@ -25,13 +25,18 @@ inline constexpr Qt::WindowFlags kJanelaFixa = Qt::Dialog | Qt::MSWindowsFixedSi
                                                Qt::WindowCloseButtonHint;
 
 class BaseForm : public QDialog {
+    // The frame's generated Ui object, held (not inherited: its layout ClientLayout would hide the
+    // function of that name, and its class name the form's in every heir).
+    std::unique_ptr<Ui::BaseForm> m_ui;
+
 public:
     ~BaseForm() override;
 
-    QFrame* Panel_ToolBar;
-    QWidget* Panel_TopToolBar;
-    QFrame* ToolBar1;
-    QFrame* Bevel_Panel;
+    // The frame's widgets: names bound to the held Ui object's own members, no copies of them.
+    QFrame* const& Panel_ToolBar;
+    QWidget* const& Panel_TopToolBar;
+    QFrame* const& ToolBar1;
+    QFrame* const& Bevel_Panel;
 
     // The area below the tool bar and its layout, where the form's content goes.
     QWidget* ClientArea() const;
@@ -73,8 +78,6 @@ protected:
 
 private:
     void addToClient(QWidget* content);
-
-    std::unique_ptr<Ui::BaseForm> m_ui;
 };
 
 } // namespace xelpa

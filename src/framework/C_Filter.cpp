@@ -17,10 +17,7 @@ namespace xelpa {
 OKCancelaForm::OKCancelaForm(QWidget* parent, const QString& name)
     : BaseForm(parent, name) {
     setWindowFlags(kJanelaFixa);
-    Ui::BarraOKCancela bar;
-    SetupToolBar(bar);
-    B_OK = bar.B_OK;
-    B_Cancela = bar.B_Cancela;
+    SetupToolBar(static_cast<Ui::BarraOKCancela&>(*this));
 }
 
 // ------------------------------------------------------------------ TFilter
@@ -64,10 +61,7 @@ void TFilter::B_CancelaClick() {
 TFilter5::TFilter5(QWidget* parent)
     : BaseForm(parent, QStringLiteral("Filter5")) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    Ui::TFilter5_ToolBar bar;
-    SetupToolBar(bar);
-    SpeedButton2 = bar.SpeedButton2;
-    SpeedButton1 = bar.SpeedButton1;
+    SetupToolBar(static_cast<Ui::TFilter5_ToolBar&>(*this));
     ui::Connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
     ui::Connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     ui::EnterAsTab::Install(this, ui::EnterRules::Filter5);

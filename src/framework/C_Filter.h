@@ -7,6 +7,8 @@
 // dialog open.
 
 #include "framework/BaseForm.h"
+#include "ui_BarraOKCancela.h"
+#include "ui_C_Filter_Filter5.h"
 
 class QToolButton;
 
@@ -14,11 +16,8 @@ namespace xelpa {
 
 // A fixed-size dialog whose tool bar holds B_OK and B_Cancela: TFilter and the filter builders.
 // No Q_OBJECT here: the heirs carry the meta-object.
-class OKCancelaForm : public BaseForm {
+class OKCancelaForm : public BaseForm, public Ui::BarraOKCancela {
 public:
-    QToolButton* B_OK;
-    QToolButton* B_Cancela;
-
 protected:
     OKCancelaForm(QWidget* parent, const QString& name);
 };
@@ -41,13 +40,13 @@ private:
     int m_pending = 0;
 };
 
-class TFilter5 : public BaseForm {
+class TFilter5 : public BaseForm, public Ui::TFilter5_ToolBar {
     Q_OBJECT
 public:
     explicit TFilter5(QWidget* parent = nullptr);
 
-    QToolButton* SpeedButton2; // OK
-    QToolButton* SpeedButton1; // Cancela
+    // Every control of the tool bar's .ui is a member of the generated class this form inherits:
+    // SpeedButton2 is OK, SpeedButton1 Cancela.
 
     // OK: the focused editor writes its value and runs its exit rule, then the OK result.
     virtual void SpeedButton2Click();

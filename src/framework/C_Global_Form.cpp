@@ -300,9 +300,7 @@ TF_Single_Form::TF_Single_Form(QWidget* parent)
     PopupMenu3 = CriaPopupMenu(this, QStringLiteral("PopupMenu3"), true);
     Sair1 = CriaItemMenu(PopupMenu3, this, QStringLiteral("Sair1"), QStringLiteral("&Salir"),
                          QKeySequence(Qt::Key_Escape));
-    Ui::TF_Single_Form_ToolBar bar;
-    SetupToolBar(bar);
-    B_Sair = bar.B_Sair;
+    SetupToolBar(static_cast<Ui::TF_Single_Form_ToolBar&>(*this));
     ui::Connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(); });
     ui::Connect(Sair1, &QAction::triggered, this, [this] { Sair1Click(); });
     ui::EnterAsTab::Install(this, ui::EnterRules::SingleForm);
@@ -320,9 +318,7 @@ void TF_Single_Form::Sair1Click() {
 
 TF_Global_Form5::TF_Global_Form5(QWidget* parent)
     : GlobalFormBase(parent, QStringLiteral("F_Global_Form5")) {
-    Ui::TF_Global_Form5_ToolBar bar;
-    SetupToolBar(bar);
-    Panel_Separator_1 = bar.Panel_Separator_1;
+    SetupToolBar(static_cast<Ui::TF_Global_Form5_ToolBar&>(*this));
     formCreate();
 }
 
@@ -333,9 +329,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent)
     setObjectName(QStringLiteral("F_Single_Form5"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    Ui::TF_Single_Form5_ToolBar bar;
-    SetupToolBar(bar);
-    B_Sair = bar.B_Sair;
+    SetupToolBar(static_cast<Ui::TF_Single_Form5_ToolBar&>(*this));
     PopupMenu3 = CriaPopupMenu(this, QStringLiteral("PopupMenu3"), true);
     Sair1 = CriaItemMenu(PopupMenu3, this, QStringLiteral("Sair1"), QStringLiteral("&Sair"),
                          QKeySequence(Qt::Key_Escape));

@@ -10,6 +10,9 @@
 #include "framework/BaseForm.h"
 #include "platform/core/Event.h"
 
+#include "ui_C_Global_Form_Global5.h"
+#include "ui_C_Global_Form_Single.h"
+#include "ui_C_Global_Form_Single5.h"
 #include <QPointer>
 #include <functional>
 
@@ -130,34 +133,30 @@ public:
     explicit TF_Global_Form(QWidget* parent = nullptr);
 };
 
-class TF_Single_Form : public TF_Global_Form {
+class TF_Single_Form : public TF_Global_Form, public Ui::TF_Single_Form_ToolBar {
     Q_OBJECT
 public:
     explicit TF_Single_Form(QWidget* parent = nullptr);
 
     QMenu* PopupMenu3;
     QAction* Sair1;
-    QToolButton* B_Sair;
 
     void B_SairClick() override;
     // Esc: clicks B_Sair, so whatever a heir binds to it runs too.
     void Sair1Click();
 };
 
-class TF_Global_Form5 : public GlobalFormBase {
+class TF_Global_Form5 : public GlobalFormBase, public Ui::TF_Global_Form5_ToolBar {
     Q_OBJECT
 public:
     explicit TF_Global_Form5(QWidget* parent = nullptr);
-
-    QWidget* Panel_Separator_1;
 };
 
-class TF_Single_Form5 : public TF_Global_Form5 {
+class TF_Single_Form5 : public TF_Global_Form5, public Ui::TF_Single_Form5_ToolBar {
     Q_OBJECT
 public:
     explicit TF_Single_Form5(QWidget* parent = nullptr);
 
-    QToolButton* B_Sair;
     QMenu* PopupMenu3;
     QAction* Sair1;
 

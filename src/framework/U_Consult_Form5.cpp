@@ -12,13 +12,7 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget* parent)
     : TF_Single_Form5(parent) {
     setObjectName(QStringLiteral("F_Consult_Form5"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
-    Ui::TF_Consult_Form5_ToolBar bar;
-    SetupToolBar(bar);
-    ToolButton1 = bar.ToolButton1;
-    B_Localiza = bar.B_Localiza;
-    b_detalhe = bar.b_detalhe;
-    b_imprime = bar.b_imprime;
-    b_grafico = bar.b_grafico;
+    SetupToolBar(static_cast<Ui::TF_Consult_Form5_ToolBar&>(*this));
     ui::Connect(B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(); });
 }
 

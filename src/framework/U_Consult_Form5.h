@@ -3,20 +3,16 @@
 
 #include "framework/C_Global_Form.h"
 
+#include "ui_U_Consult_Form5.h"
 #include <QPrinter>
 
 namespace xelpa {
 
-class TF_Consult_Form5 : public TF_Single_Form5 {
+class TF_Consult_Form5 : public TF_Single_Form5, public Ui::TF_Consult_Form5_ToolBar {
     Q_OBJECT
 public:
     explicit TF_Consult_Form5(QWidget* parent = nullptr);
 
-    QWidget* ToolButton1;
-    QToolButton* B_Localiza;
-    QToolButton* b_detalhe;
-    QToolButton* b_imprime;
-    QToolButton* b_grafico;
     QPrinter PrintDialog1{QPrinter::HighResolution};
 
     // Clears the active control, so that a pending edit is written; heirs add the search.

@@ -140,39 +140,7 @@ QDate LeDataDigitada(const QString& text) {
 
 TF_FiltroGlobal::TF_FiltroGlobal(QWidget* parent)
     : OKCancelaForm(parent, QStringLiteral("F_FiltroGlobal")) {
-    Ui::TF_FiltroGlobal tela;
-    SetupClient(tela);
-    PageControl1 = tela.PageControl1;
-    TabSheet1 = tela.TabSheet1;
-    Label1 = tela.Label1;
-    ListFieldWhere = tela.ListFieldWhere;
-    Label2 = tela.Label2;
-    MemoWhere = tela.MemoWhere;
-    SpeedButton1 = tela.SpeedButton1;
-    SpeedButton2 = tela.SpeedButton2;
-    GroupBox1 = tela.GroupBox1;
-    SpeedButton3 = tela.SpeedButton3;
-    SpeedButton6 = tela.SpeedButton6;
-    SpeedButton14 = tela.SpeedButton14;
-    SpeedButton16 = tela.SpeedButton16;
-    SpeedButton13 = tela.SpeedButton13;
-    SpeedButton15 = tela.SpeedButton15;
-    SpeedButton4 = tela.SpeedButton4;
-    SpeedButton5 = tela.SpeedButton5;
-    SpeedButton9 = tela.SpeedButton9;
-    SpeedButton8 = tela.SpeedButton8;
-    SpeedButton7 = tela.SpeedButton7;
-    SpeedButton11 = tela.SpeedButton11;
-    SpeedButton10 = tela.SpeedButton10;
-    SpeedButton12 = tela.SpeedButton12;
-    TabSheet2 = tela.TabSheet2;
-    Label3 = tela.Label3;
-    ListFieldOrder = tela.ListFieldOrder;
-    Label4 = tela.Label4;
-    ListFieldOrderSelect = tela.ListFieldOrderSelect;
-    ckDesc = tela.ckDesc;
-    B_adiciona = tela.B_adiciona;
-    B_Remove = tela.B_Remove;
+    SetupClient(static_cast<Ui::TF_FiltroGlobal&>(*this));
 
     Query1 = new db::Query(this);
     Query1->setObjectName(QStringLiteral("Query1"));

@@ -11,6 +11,7 @@
 #include "framework/C_Filter.h"
 #include "platform/db/Types.h"
 
+#include "ui_U_FiltroGlobal.h"
 #include <QVector>
 
 class QCheckBox;
@@ -44,45 +45,18 @@ QStringList TextoVirgulaParaLista(const QString& text);
 // Reads a date typed as dd/mm/yyyy; an invalid QDate when unreadable.
 QDate LeDataDigitada(const QString& text);
 
-class TF_FiltroGlobal : public OKCancelaForm {
+class TF_FiltroGlobal : public OKCancelaForm, public Ui::TF_FiltroGlobal {
     Q_OBJECT
 public:
     explicit TF_FiltroGlobal(QWidget* parent = nullptr);
 
-    // Page "Critério de Seleção"
-    ui::PageControl* PageControl1;
-    QWidget* TabSheet1;
-    QLabel* Label1;
-    QListWidget* ListFieldWhere;
-    QLabel* Label2;
-    QPlainTextEdit* MemoWhere;
-    QToolButton* SpeedButton1; // &Limpar
-    QToolButton* SpeedButton2; // &Restaurar
-    QGroupBox* GroupBox1;
-    QToolButton* SpeedButton3;  // =
-    QToolButton* SpeedButton6;  // <>
-    QToolButton* SpeedButton14; // <
-    QToolButton* SpeedButton16; // >
-    QToolButton* SpeedButton13; // <=
-    QToolButton* SpeedButton15; // >=
-    QToolButton* SpeedButton4;  // (
-    QToolButton* SpeedButton5;  // )
-    QToolButton* SpeedButton9;  // E
-    QToolButton* SpeedButton8;  // OU
-    QToolButton* SpeedButton7;  // Iniciado por
-    QToolButton* SpeedButton11; // Contendo
-    QToolButton* SpeedButton10; // Finalizado por
-    QToolButton* SpeedButton12; // Período
-    // Page "Classificação"
-    QWidget* TabSheet2;
-    QLabel* Label3;
-    QListWidget* ListFieldOrder;
-    QLabel* Label4;
-    QListWidget* ListFieldOrderSelect;
-    QCheckBox* ckDesc;
-    QToolButton* B_adiciona;
-    QToolButton* B_Remove;
-    // Test query (the tool bar's B_OK and B_Cancela come from the base)
+    // Every control of U_FiltroGlobal.ui is a member of the generated class this form inherits. The
+    // buttons: SpeedButton1 "&Limpar", SpeedButton2 "&Restaurar"; SpeedButton3 =, SpeedButton6 <>,
+    // SpeedButton14 <, SpeedButton16 >, SpeedButton13 <=, SpeedButton15 >=, SpeedButton4 (,
+    // SpeedButton5 ), SpeedButton9 E, SpeedButton8 OU, SpeedButton7 "Iniciado por", SpeedButton11
+    // "Contendo", SpeedButton10 "Finalizado por", SpeedButton12 "Período".
+
+    // The test query (the tool bar's B_OK and B_Cancela come from the base)
     db::Query* Query1;
 
     QString SQLCommand;

@@ -93,22 +93,7 @@ void CopiaCriterios(db::Query& from, db::Query& to) {
 
 TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* parent)
     : OKCancelaForm(parent, QStringLiteral("F_FiltroGlobal2")) {
-    Ui::TF_FiltroGlobal2 tela;
-    SetupClient(tela);
-    Panel2 = tela.Panel2;
-    Label5 = tela.Label5;
-    Label1 = tela.Label1;
-    Label2 = tela.Label2;
-    Label3 = tela.Label3;
-    DBNavigator1 = tela.DBNavigator1;
-    DBNavigator1_Insert = tela.DBNavigator1_Insert;
-    DBNavigator1_Delete = tela.DBNavigator1_Delete;
-    DBCtrlGrid1 = tela.DBCtrlGrid1;
-    DBComboBox3 = tela.DBComboBox3;
-    DBComboBox1 = tela.DBComboBox1;
-    DBComboBox2 = tela.DBComboBox2;
-    DBEdit1 = tela.DBEdit1;
-    DBEdit2 = tela.DBEdit2;
+    SetupClient(static_cast<Ui::TF_FiltroGlobal2&>(*this));
 
     Q_Criterio = new db::Query(this);
     Q_Criterio->setObjectName(QStringLiteral("Q_Criterio"));

@@ -6,6 +6,7 @@
 
 #include "framework/C_Filter.h"
 
+#include "ui_U_FiltroGlobal2.h"
 #include <QVector>
 
 class QLabel;
@@ -31,26 +32,16 @@ void PreparaConsultaCriterios(db::Query& query, db::UpdateSql& update);
 // Copies every row of `from` into `to` (closed and reopened first), fields by position.
 void CopiaCriterios(db::Query& from, db::Query& to);
 
-class TF_FiltroGlobal2 : public OKCancelaForm {
+class TF_FiltroGlobal2 : public OKCancelaForm, public Ui::TF_FiltroGlobal2 {
     Q_OBJECT
 public:
     explicit TF_FiltroGlobal2(QWidget* parent = nullptr);
 
-    QWidget* Panel2;
-    QLabel* Label5;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QWidget* DBNavigator1;
-    QToolButton* DBNavigator1_Insert;
-    QToolButton* DBNavigator1_Delete;
-    // The criteria rows; the controls below edit the current row.
-    ui::DBGrid* DBCtrlGrid1;
-    ui::DBComboBox* DBComboBox3; // CONECTOR
-    ui::DBComboBox* DBComboBox1; // CAMPO
-    ui::DBComboBox* DBComboBox2; // OPERADOR
-    ui::DBEdit* DBEdit1;         // VALOR1
-    ui::DBEdit* DBEdit2;         // VALOR2
+    // Every control of U_FiltroGlobal2.ui is a member of the generated class this form inherits:
+    // DBComboBox3 the connector, DBComboBox1 the field, DBComboBox2 the operator, DBEdit1 and DBEdit2
+    // the two values.
+
+    // The criteria rows; the controls edit the current row.
     db::Query* Q_Criterio;
     db::UpdateSql* Upd_Criterio;
     db::DataSource* DS_Criterio;

@@ -125,14 +125,7 @@ ResultadoLogin ConfirmaLogin(const QString& servidor, const QString& usuario, co
 TF_Login_Confirmacao::TF_Login_Confirmacao(QWidget* parent)
     : TFilter(parent) {
     setObjectName(QStringLiteral("F_Login_Confirmacao"));
-    Ui::TF_Login_Confirmacao tela;
-    SetupClient(tela);
-    Label1 = tela.Label1;
-    Label2 = tela.Label2;
-    Label3 = tela.Label3;
-    Image1 = tela.Image1;
-    Usuario = tela.Usuario;
-    Senha = tela.Senha;
+    SetupClient(static_cast<Ui::TF_Login_Confirmacao&>(*this));
     Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(48, 48));
     connect(Usuario, &QLineEdit::textEdited, this, [this](const QString& texto) {
         const int posicao = Usuario->cursorPosition();

@@ -5,6 +5,7 @@
 // never kept: the edit is cleared after each try.
 
 #include "framework/C_Filter.h"
+#include "ui_U_Login_Confirmacao.h"
 
 class QLabel;
 class QLineEdit;
@@ -32,17 +33,14 @@ ResultadoLogin ConfirmaLogin(const QString& servidor, const QString& usuario, co
 // The connection options of a live connection without its login: host, port, database, SSL...
 QString ServidorDaConexao(const db::Query& query);
 
-class TF_Login_Confirmacao : public TFilter {
+class TF_Login_Confirmacao : public TFilter, public Ui::TF_Login_Confirmacao {
     Q_OBJECT
 public:
     explicit TF_Login_Confirmacao(QWidget* parent = nullptr);
 
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Image1;
-    QLineEdit* Usuario; // upper-case entry
-    QLineEdit* Senha;
+    // Every control of U_Login_Confirmacao.ui is a member of the generated class this form
+    // inherits; Usuario takes its entry in upper case.
+
     QMenu* PopupMenu1;
     QAction* Ok1;
     QAction* Cancel1;

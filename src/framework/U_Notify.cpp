@@ -165,24 +165,8 @@ TF_Notify::TF_Notify(QWidget* parent)
     , dsDestinatario(new db::DataSource(this, qryDestinatario))
     , qryRemetente(new db::Query(this)) {
     setObjectName(QStringLiteral("F_Notify"));
-    Ui::TF_Notify tela;
-    SetupClient(tela);
-    MoveToToolBar(tela.Botoes_ToolBar1);
-    btnEnviar = tela.btnEnviar;
-    cmbRemetente = tela.cmbRemetente;
-    grpDestinatarios = tela.grpDestinatarios;
-    grdDestinatario = tela.grdDestinatario;
-    btnEmailDestinatario = tela.btnEmailDestinatario;
-    b_SelecionarTodos = tela.b_SelecionarTodos;
-    b_DesmarcarTodos = tela.b_DesmarcarTodos;
-    b_InverterSelecao = tela.b_InverterSelecao;
-    edtAssunto = tela.edtAssunto;
-    btnLocalizarAssunto = tela.btnLocalizarAssunto;
-    meMensagens = tela.meMensagens;
-    pnlAnexo = tela.pnlAnexo;
-    lvAnexos = tela.lvAnexos;
-    btnAnexarArquivo = tela.btnAnexarArquivo;
-    btnRemoverAnexo = tela.btnRemoverAnexo;
+    SetupClient(static_cast<Ui::TF_Notify&>(*this));
+    MoveToToolBar(Botoes_ToolBar1);
     resize(1016, 563 + 40);
 
     // The recipients live in memory only; nothing of them is written back.

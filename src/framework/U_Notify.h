@@ -10,6 +10,7 @@
 
 #include "framework/C_Global_Form.h"
 
+#include "ui_U_Notify.h"
 #include <QVariant>
 #include <vector>
 
@@ -88,27 +89,11 @@ QString getTamanhoArquivoFormatado(const QString& Caminho);
 // Every placeholder of the list replaced, in list order, by its value, ignoring case.
 QString SubstituiVariavelMensagem(const std::vector<TTag>& ListaTags, const QString& mensagemOriginal);
 
-class TF_Notify : public TF_Single_Form5 {
+class TF_Notify : public TF_Single_Form5, public Ui::TF_Notify {
     Q_OBJECT
 public:
     explicit TF_Notify(QWidget* parent = nullptr);
     ~TF_Notify() override;
-
-    QToolButton* btnEnviar;
-    QComboBox* cmbRemetente;
-    QGroupBox* grpDestinatarios;
-    ui::DBGrid* grdDestinatario;
-    QToolButton* btnEmailDestinatario;
-    QToolButton* b_SelecionarTodos;
-    QToolButton* b_DesmarcarTodos;
-    QToolButton* b_InverterSelecao;
-    QLineEdit* edtAssunto;
-    QToolButton* btnLocalizarAssunto;
-    QPlainTextEdit* meMensagens;
-    QWidget* pnlAnexo;
-    QTreeWidget* lvAnexos;
-    QToolButton* btnAnexarArquivo;
-    QToolButton* btnRemoverAnexo;
 
     db::MemDataSet* qryDestinatario;
     db::DataSource* dsDestinatario;

@@ -43,20 +43,7 @@ constexpr int kPassosPagina = 10;
 
 TF_Preview::TF_Preview(QWidget* parent)
     : QDialog(parent) {
-    Ui::TF_Preview tela;
-    tela.setupUi(this);
-    ppViewer1 = tela.ppViewer1;
-    Panel1 = tela.Panel1;
-    L_Status = tela.L_Status;
-    B_Sair = tela.B_Sair;
-    B_Imprime = tela.B_Imprime;
-    B_Salva = tela.B_Salva;
-    SpeedButton3 = tela.SpeedButton3;
-    SpeedButton4 = tela.SpeedButton4;
-    SpeedButton5 = tela.SpeedButton5;
-    SpeedButton6 = tela.SpeedButton6;
-    NumEdit1 = tela.NumEdit1;
-    TessumComboBox1 = tela.TessumComboBox1;
+    Ui::TF_Preview::setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     setWindowState(Qt::WindowMaximized);

@@ -2,6 +2,7 @@
 // The module's report preview: the pages of one run of a report, with page navigation, a page
 // box, zoom choices, print, save as PDF and leave. Shown modally through Execute.
 
+#include "ui_U_Preview.h"
 #include <QDialog>
 #include <memory>
 
@@ -24,7 +25,7 @@ class Viewer;
 
 namespace xelpa {
 
-class TF_Preview : public QDialog {
+class TF_Preview : public QDialog, public Ui::TF_Preview {
     Q_OBJECT
 public:
     explicit TF_Preview(QWidget* parent = nullptr);
@@ -35,18 +36,6 @@ public:
     // The pages shown (null before Execute).
     const report::PreparedReport* Pages() const { return m_pages.get(); }
 
-    report::Viewer* ppViewer1;
-    QFrame* Panel1;
-    QLabel* L_Status;
-    QToolButton* B_Sair;
-    QToolButton* B_Imprime;
-    QToolButton* B_Salva;
-    QToolButton* SpeedButton3;
-    QToolButton* SpeedButton4;
-    QToolButton* SpeedButton5;
-    QToolButton* SpeedButton6;
-    ui::TNumEdit* NumEdit1;
-    QComboBox* TessumComboBox1;
     QMenu* PopupMenu1;
     QAction* Imprime1;
     QAction* Irparapgina1;

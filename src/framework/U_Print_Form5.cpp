@@ -26,13 +26,7 @@ TF_Print_Form5* F_Print_Form5 = nullptr;
 TF_Print_Form5::TF_Print_Form5(QWidget* parent)
     : BaseForm(parent, QStringLiteral("F_Print_Form5")) {
     setWindowFlags(kJanelaFixa);
-    Ui::TF_Print_Form5_ToolBar bar;
-    SetupToolBar(bar);
-    B_Visualiza = bar.B_Visualiza;
-    B_Imprime = bar.B_Imprime;
-    B_Exportar = bar.B_Exportar;
-    B_Envia = bar.B_Envia;
-    B_Sair = bar.B_Sair;
+    SetupToolBar(static_cast<Ui::TF_Print_Form5_ToolBar&>(*this));
     ui::Connect(B_Visualiza, &QToolButton::clicked, this, [this] { VisualizaProtegido(); });
     ui::Connect(B_Imprime, &QToolButton::clicked, this, [this] { ImprimeProtegido(); });
     ui::Connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(); });

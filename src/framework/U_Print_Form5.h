@@ -5,6 +5,7 @@
 
 #include "framework/BaseForm.h"
 
+#include "ui_U_Print_Form5.h"
 #include <QPrinter>
 
 class QToolButton;
@@ -20,16 +21,11 @@ class Report;
 
 namespace xelpa {
 
-class TF_Print_Form5 : public BaseForm {
+class TF_Print_Form5 : public BaseForm, public Ui::TF_Print_Form5_ToolBar {
     Q_OBJECT
 public:
     explicit TF_Print_Form5(QWidget* parent = nullptr);
 
-    QToolButton* B_Visualiza;
-    QToolButton* B_Imprime;
-    QToolButton* B_Exportar;
-    QToolButton* B_Envia;
-    QToolButton* B_Sair;
     // The printer the heirs print on (PrintDialog1 sets it up).
     QPrinter PrintDialog1{QPrinter::HighResolution};
 

@@ -19,13 +19,7 @@ TF_RelatorioExportar* F_RelatorioExportar = nullptr;
 TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent)
     : TF_Consult_Form5(parent) {
     setObjectName(QStringLiteral("F_RelatorioExportar"));
-    Ui::TF_RelatorioExportar tela;
-    SetupClient(tela);
-    Label11 = tela.Label11;
-    caminho = tela.caminho;
-    b_arquivo = tela.b_arquivo;
-    Label1 = tela.Label1;
-    cxComboFormaExportar = tela.cxComboFormaExportar;
+    SetupClient(static_cast<Ui::TF_RelatorioExportar&>(*this));
     B_Localiza->setText(QStringLiteral("&Salvar"));
     B_Localiza->setToolTip(QStringLiteral("Salvar"));
     b_detalhe->hide();

@@ -2,6 +2,7 @@
 // The export dialog: a path and a format (Excel or PDF) for a query's rows or a report.
 
 #include "framework/U_Consult_Form5.h"
+#include "ui_U_RelatorioExportar.h"
 
 class QComboBox;
 class QLabel;
@@ -19,17 +20,11 @@ namespace xelpa {
 
 class TF_Print_Form5;
 
-class TF_RelatorioExportar : public TF_Consult_Form5 {
+class TF_RelatorioExportar : public TF_Consult_Form5, public Ui::TF_RelatorioExportar {
     Q_OBJECT
 public:
     explicit TF_RelatorioExportar(QWidget* parent = nullptr);
     ~TF_RelatorioExportar() override;
-
-    QLabel* Label11;
-    QLineEdit* caminho;
-    QToolButton* b_arquivo;
-    QLabel* Label1;
-    QComboBox* cxComboFormaExportar;
 
     // The query to export as a spreadsheet and the report to export as PDF.
     db::Query* Q_Registro = nullptr;

@@ -376,24 +376,17 @@ void GravaLogAuditoria(const QString& log, const QString& action, const QString&
         return;
     if (!AuditoriaHabilitada)
         return;
-    // The routine swallows its own insert errors. Inside an action's unit of work the line is part
-    // of it (an action that rolls back leaves no line); otherwise the write commits the session, the
-    // pending work of a transaction opened by hand included.
+    // The routine swallows its own insert errors. The line is written in the action's unit of work
+    // when one is open (an action that rolls back leaves no line), else in a unit of its own; a
+    // transaction opened by hand is left to its owner, neither committed nor rolled back here.
     auto q = novaConsulta({"select xelpa.grava_log_xelpa(:form, :action, :log)"});
     q->ParamByName(QStringLiteral("form")).SetAsString(form);
     q->ParamByName(QStringLiteral("action")).SetAsString(action);
     q->ParamByName(QStringLiteral("log")).SetAsString(log);
-    db::Connection& c = *q->Database();
-    if (db::UnitOfWork::Current(c)) {
-        db::UnitOfWork::Run(c, [&](db::UnitOfWork&) {
-            q->Open();
-            q->Close();
-        });
-        return;
-    }
-    q->Open();
-    q->Close();
-    c.Commit();
+    db::UnitOfWork::Run(*q->Database(), [&](db::UnitOfWork&) {
+        q->Open();
+        q->Close();
+    });
 }
 
 void LimpaClausulaIn(int key) {

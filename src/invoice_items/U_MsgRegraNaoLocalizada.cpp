@@ -88,26 +88,17 @@ TF_MsgRegraNaoLocalizada::TF_MsgRegraNaoLocalizada(const DadosRegraNaoLocalizada
     : QDialog(parent)
     , m_dados(dados) {
     setObjectName(QStringLiteral("F_MsgRegraNaoLocalizada"));
-    Ui::TF_MsgRegraNaoLocalizada tela;
-    tela.setupUi(this);
-    GroupBoxItem = tela.GroupBoxItem;
-    GroupBoxICMS = tela.GroupBoxICMS;
-    GroupBoxIPI = tela.GroupBoxIPI;
-    GroupBoxPISCOFINS = tela.GroupBoxPISCOFINS;
-    EdtNatureza = tela.EdtNatureza;
-    EdtEnquadramentoICMS = tela.EdtEnquadramentoICMS;
-    EdtEnquadramentoPISCOFINS = tela.EdtEnquadramentoPISCOFINS;
-    cxButton1 = tela.cxButton1;
+    Ui::TF_MsgRegraNaoLocalizada::setupUi(this);
 
-    tela.EdtDataEntrada->setText(dados.dataEntrada.toDate().toString(QStringLiteral("dd/MM/yyyy")));
-    tela.EdtCategoria->setText(CodigoNome(dados.categoria, dados.nomeCategoria));
-    tela.EdtProduto->setText(CodigoNome(dados.material, dados.nomeMaterial));
-    tela.EdtUfOrigem->setText(dados.ufOrigem);
-    tela.EdtUfDestino->setText(dados.ufDestino);
+    EdtDataEntrada->setText(dados.dataEntrada.toDate().toString(QStringLiteral("dd/MM/yyyy")));
+    EdtCategoria->setText(CodigoNome(dados.categoria, dados.nomeCategoria));
+    EdtProduto->setText(CodigoNome(dados.material, dados.nomeMaterial));
+    EdtUfOrigem->setText(dados.ufOrigem);
+    EdtUfDestino->setText(dados.ufDestino);
     const QString fornecedor = CodigoNome(dados.fornecedor, dados.razaoFornecedor);
-    tela.EdtFornecedorIPI->setText(fornecedor);
-    tela.EdtFornecedorPISCOFINS->setText(fornecedor);
-    for (QLineEdit* ncm : {tela.EdtNcmICMS, tela.EdtNcmIPI, tela.EdtNcmPISCOFINS})
+    EdtFornecedorIPI->setText(fornecedor);
+    EdtFornecedorPISCOFINS->setText(fornecedor);
+    for (QLineEdit* ncm : {EdtNcmICMS, EdtNcmIPI, EdtNcmPISCOFINS})
         ncm->setText(dados.ncm);
     ui::Connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
 }

@@ -2,6 +2,7 @@
 // The notice shown when the item editor's product has no entry tax rule for one or more taxes:
 // the item's invoice facts and one group per missing rule with the keys it was looked up by.
 
+#include "ui_U_MsgRegraNaoLocalizada.h"
 #include <QDialog>
 #include <QVariant>
 
@@ -29,19 +30,10 @@ struct DadosRegraNaoLocalizada {
 QString DescricaoNatureza(int natureza);
 QString DescricaoEnquadramento(int enquadramento);
 
-class TF_MsgRegraNaoLocalizada : public QDialog {
+class TF_MsgRegraNaoLocalizada : public QDialog, public Ui::TF_MsgRegraNaoLocalizada {
     Q_OBJECT
 public:
     explicit TF_MsgRegraNaoLocalizada(const DadosRegraNaoLocalizada& dados, QWidget* parent = nullptr);
-
-    QGroupBox* GroupBoxItem;
-    QGroupBox* GroupBoxICMS;
-    QGroupBox* GroupBoxIPI;
-    QGroupBox* GroupBoxPISCOFINS;
-    QLineEdit* EdtNatureza;
-    QLineEdit* EdtEnquadramentoICMS;
-    QLineEdit* EdtEnquadramentoPISCOFINS;
-    QPushButton* cxButton1;
 
     // Shows the group of each missing rule, fills the texts and shows the notice modally.
     void ChamaTela(bool FaltaICMS, bool FaltaIPI, bool FaltaPISCOFINS);

@@ -78,13 +78,7 @@ TF_NotaEntradaDetalheItemAdicao_Novo::TF_NotaEntradaDetalheItemAdicao_Novo(db::D
     , DS_Adicao(new db::DataSource(this, &adicoes)) {
     setObjectName(QStringLiteral("F_NotaEntradaDetalheItemAdicao_Novo"));
     DS_Adicao->setObjectName(QStringLiteral("DS_Adicao"));
-    Ui::TF_NotaEntradaDetalheItemAdicao_Novo tela;
-    SetupClient(tela);
-    DBEdit1 = tela.DBEdit1;
-    DBEdtCodFabricante = tela.DBEdtCodFabricante;
-    B_CodFabricante = tela.B_CodFabricante;
-    DBTxtEsportador = tela.DBTxtEsportador;
-    DBEdit3 = tela.DBEdit3;
+    SetupClient(static_cast<Ui::TF_NotaEntradaDetalheItemAdicao_Novo&>(*this));
     ui::BindDataControls(this);
     FirstTabField = DBEdit1;
     resize(430, 190);

@@ -4,6 +4,7 @@
 
 #include "framework/C_DetailGrid5.h"
 
+#include "ui_U_NotaEntradaDetalheItemAdicao_Novo.h"
 #include <functional>
 
 class QLabel;
@@ -31,7 +32,8 @@ void PreparaAdicoes(db::Query& adicoes, db::UpdateSql& update, std::function<QVa
 // Reopens the additions of an item.
 void AbreAdicoes(db::Query& adicoes, const QVariant& sequencialItemEntrada);
 
-class TF_NotaEntradaDetalheItemAdicao_Novo : public xelpa::TF_DetailGrid5 {
+class TF_NotaEntradaDetalheItemAdicao_Novo : public xelpa::TF_DetailGrid5,
+                                             public Ui::TF_NotaEntradaDetalheItemAdicao_Novo {
     Q_OBJECT
 public:
     // The dialog edits the rows of `adicoes` (the item editor's additions).
@@ -39,11 +41,6 @@ public:
     ~TF_NotaEntradaDetalheItemAdicao_Novo() override;
 
     db::DataSource* DS_Adicao;
-    ui::DBEdit* DBEdit1;
-    ui::DBEdit* DBEdtCodFabricante;
-    QToolButton* B_CodFabricante;
-    ui::DBText* DBTxtEsportador;
-    ui::DBEdit* DBEdit3;
 
     void B_CodFabricanteClick();
     void DBEdtCodFabricanteExit();

@@ -57,19 +57,8 @@ TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::TF_Nota_Entrada_Detalhe_Item_Despesa_
     DS_ViagemDespesa = new db::DataSource(this, Q_ViagemDespesa);
     DS_ViagemDespesa->setObjectName(QStringLiteral("DS_ViagemDespesa"));
 
-    Ui::TF_Nota_Entrada_Detalhe_Item_Despesa_Novo tela;
-    SetupClient(tela);
+    SetupClient(static_cast<Ui::TF_Nota_Entrada_Detalhe_Item_Despesa_Novo&>(*this));
     setWindowTitle(QStringLiteral("Distribuição Financiera de Despesa"));
-    cxGridDespesa = tela.cxGridDespesa;
-    cbCampo = tela.cbCampo;
-    cbOperador = tela.cbOperador;
-    edPesquisa = tela.edPesquisa;
-    btnLocalizar = tela.btnLocalizar;
-    btnMarcarTodosImportar = tela.btnMarcarTodosImportar;
-    btnDesmarcarTodosImportar = tela.btnDesmarcarTodosImportar;
-    btnInverterTodosImportar = tela.btnInverterTodosImportar;
-    lblTotal = tela.lblTotal;
-    btnGravar = tela.btnGravar;
     ui::BindDataControls(this);
 
     int bandas[3];

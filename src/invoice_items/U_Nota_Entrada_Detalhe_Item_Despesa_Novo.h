@@ -5,6 +5,7 @@
 
 #include "framework/C_EntryGrid2.h"
 
+#include "ui_U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
 #include <QPointer>
 
 class QComboBox;
@@ -18,7 +19,8 @@ class DataSource;
 
 namespace invoice_items {
 
-class TF_Nota_Entrada_Detalhe_Item_Despesa_Novo : public xelpa::TF_EntryGrid2 {
+class TF_Nota_Entrada_Detalhe_Item_Despesa_Novo : public xelpa::TF_EntryGrid2,
+                                                  public Ui::TF_Nota_Entrada_Detalhe_Item_Despesa_Novo {
     Q_OBJECT
 public:
     // `item`: the current item row (invoice, material, warehouse).
@@ -27,16 +29,6 @@ public:
 
     db::Query* Q_ViagemDespesa;
     db::DataSource* DS_ViagemDespesa;
-    ui::DBGrid* cxGridDespesa;
-    QComboBox* cbCampo;
-    QComboBox* cbOperador;
-    QLineEdit* edPesquisa;
-    QPushButton* btnLocalizar;
-    QPushButton* btnMarcarTodosImportar;
-    QPushButton* btnDesmarcarTodosImportar;
-    QPushButton* btnInverterTodosImportar;
-    QLabel* lblTotal;
-    QPushButton* btnGravar;
 
     // Opens the expenses of the supplier whose account belongs to the company.
     void AbreDespesas(const QVariant& codigoEmpresa, const QVariant& codigoFornecedor);

@@ -113,33 +113,8 @@ TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::
     TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo(QWidget* parent)
     : TF_DetailGrid2(parent) {
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo"));
-    Ui::TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo tela;
-    SetupClient(tela);
+    SetupClient(static_cast<Ui::TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo&>(*this));
     setWindowTitle(QStringLiteral("Detalhes da Distribuição Financeira"));
-    lblDistribuido = tela.lblDistribuido;
-    DBTextDistribuido = tela.DBTextDistribuido;
-    DBTextADistribuir = tela.DBTextADistribuir;
-    GroupBox1 = tela.GroupBox1;
-    DBEdit3 = tela.DBEdit3;
-    DBEdit2 = tela.DBEdit2;
-    b_empenho = tela.b_empenho;
-    pnBem = tela.pnBem;
-    DBEdit4 = tela.DBEdit4;
-    b_equipamento = tela.b_equipamento;
-    pnObjetoCusto = tela.pnObjetoCusto;
-    DBEdit1 = tela.DBEdit1;
-    b_objeto_custo = tela.b_objeto_custo;
-    gbFrotas = tela.gbFrotas;
-    DBEditQuantidade = tela.DBEditQuantidade;
-    DBEditKm = tela.DBEditKm;
-    gbManutencaoIndustrial = tela.gbManutencaoIndustrial;
-    DBEditQtdeOS = tela.DBEditQtdeOS;
-    DBEditNROS = tela.DBEditNROS;
-    b_pesquisaOrdemServicoFrotas = tela.b_pesquisaOrdemServicoFrotas;
-    gbOrdemServicoFrotas = tela.gbOrdemServicoFrotas;
-    DBEditQtdeOSFrotas = tela.DBEditQtdeOSFrotas;
-    DBEdit6 = tela.DBEdit6;
-    b_OrdemServicoFrotas = tela.b_OrdemServicoFrotas;
 
     DS_Objeto_Custo_Empenho = new db::DataSource(this);
     DS_Objeto_Custo_Empenho->setObjectName(QStringLiteral("DS_Objeto_Custo_Empenho"));

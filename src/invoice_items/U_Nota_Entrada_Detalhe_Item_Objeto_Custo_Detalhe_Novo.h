@@ -7,6 +7,7 @@
 #include "framework/C_DetailGrid2.h"
 #include "invoice_items/DistribuicaoItemEntrada.h"
 
+#include "ui_U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
 #include <QPointer>
 
 class QGroupBox;
@@ -54,11 +55,16 @@ QString CondicaoObjetoDoUsuario(const QString& coluna);
 // object, those allowed for the account CONTA. The second column is the object's code.
 QString SqlObjetosCusto(bool porCodigo, bool unificado, int objetosDaConta, bool soAtivos = true);
 
-class TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo : public xelpa::TF_DetailGrid2 {
+class TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo
+    : public xelpa::TF_DetailGrid2,
+      public Ui::TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo {
     Q_OBJECT
 public:
     explicit TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo(QWidget* parent = nullptr);
     ~TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo() override;
+
+    // Every control of the .ui is a member of the generated class this form inherits: DBEdit3 the
+    // value, DBEdit2 the commitment, DBEdit4 the asset, DBEdit1 the cost object.
 
     ContextoDistribuicao Contexto;
     // The configuration switch, read at every show.
@@ -69,31 +75,6 @@ public:
     db::DataSource* DS_Objeto_Custo_Empenho;
     db::DataSource* DS_Total_Custo;
     db::Query* Q_INFORMAR_EQUIPAMENTO;
-
-    QLabel* lblDistribuido;
-    ui::DBText* DBTextDistribuido;
-    ui::DBText* DBTextADistribuir;
-    QGroupBox* GroupBox1;
-    ui::DBEdit* DBEdit3; // value
-    ui::DBEdit* DBEdit2; // commitment
-    QToolButton* b_empenho;
-    QWidget* pnBem;
-    ui::DBEdit* DBEdit4; // asset
-    QToolButton* b_equipamento;
-    QWidget* pnObjetoCusto;
-    ui::DBEdit* DBEdit1; // cost object
-    QToolButton* b_objeto_custo;
-    QGroupBox* gbFrotas;
-    ui::DBEdit* DBEditQuantidade;
-    ui::DBEdit* DBEditKm;
-    QGroupBox* gbManutencaoIndustrial;
-    ui::DBEdit* DBEditQtdeOS;
-    ui::DBEdit* DBEditNROS;
-    QToolButton* b_pesquisaOrdemServicoFrotas;
-    QGroupBox* gbOrdemServicoFrotas;
-    ui::DBEdit* DBEditQtdeOSFrotas;
-    ui::DBEdit* DBEdit6;
-    QToolButton* b_OrdemServicoFrotas;
 
     void verifica_conta_contabil(const QVariant& codigo_empenho);
     // Reopens the item editor's balance.

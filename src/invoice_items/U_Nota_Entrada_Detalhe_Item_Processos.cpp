@@ -72,12 +72,8 @@ TF_Nota_Entrada_Detalhe_Item_Processos::TF_Nota_Entrada_Detalhe_Item_Processos(
     , FCodigoEmpresa(pCodigoEmpresa) {
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Item_Processos"));
     dsItemProcesso->setObjectName(QStringLiteral("dsItemProcesso"));
-    Ui::TF_Nota_Entrada_Detalhe_Item_Processos tela;
-    SetupClient(tela);
-    MoveToToolBar(tela.Botoes_ToolBar1);
-    grdProcessosItemEntrada = tela.grdProcessosItemEntrada;
-    b_add_obj_custo_empenho = tela.b_add_obj_custo_empenho;
-    b_exc_obj_custo_empenho = tela.b_exc_obj_custo_empenho;
+    SetupClient(static_cast<Ui::TF_Nota_Entrada_Detalhe_Item_Processos&>(*this));
+    MoveToToolBar(Botoes_ToolBar1);
     resize(980, 360);
     criaConsulta();
     ui::BindDataControls(this);

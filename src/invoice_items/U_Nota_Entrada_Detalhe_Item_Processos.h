@@ -6,6 +6,7 @@
 #include "framework/C_Global_Form.h"
 #include "platform/core/Decimal.h"
 
+#include "ui_U_Nota_Entrada_Detalhe_Item_Processos.h"
 #include <QVariant>
 
 class QToolButton;
@@ -22,7 +23,8 @@ class DBGrid;
 
 namespace invoice_items {
 
-class TF_Nota_Entrada_Detalhe_Item_Processos : public xelpa::TF_Single_Form5 {
+class TF_Nota_Entrada_Detalhe_Item_Processos : public xelpa::TF_Single_Form5,
+                                               public Ui::TF_Nota_Entrada_Detalhe_Item_Processos {
     Q_OBJECT
 public:
     TF_Nota_Entrada_Detalhe_Item_Processos(QWidget* AOwner, const QVariant& pSequencialItemEntrada,
@@ -34,9 +36,6 @@ public:
     db::Query* qryItemProcesso;
     db::UpdateSql* updItemProcesso;
     db::DataSource* dsItemProcesso;
-    ui::DBGrid* grdProcessosItemEntrada;
-    QToolButton* b_add_obj_custo_empenho;
-    QToolButton* b_exc_obj_custo_empenho;
 
     void FormShow() override;
     void B_SairClick() override;

@@ -104,14 +104,7 @@ void Reabre(db::Query* q, const char* parametro, double id) {
 TF_Nota_Entrada_Detalhe_Item_RegrasImposto::TF_Nota_Entrada_Detalhe_Item_RegrasImposto(QWidget* parent)
     : TF_Single_Form5(parent) {
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Item_RegrasImposto"));
-    Ui::TF_Nota_Entrada_Detalhe_Item_RegrasImposto tela;
-    SetupClient(tela);
-    GroupBoxICMS = tela.GroupBoxICMS;
-    GroupBoxIPI = tela.GroupBoxIPI;
-    GroupBoxPISCOFINS = tela.GroupBoxPISCOFINS;
-    GridICMS = tela.GridICMS;
-    GridIPI = tela.GridIPI;
-    GridPISCOFINS = tela.GridPISCOFINS;
+    SetupClient(static_cast<Ui::TF_Nota_Entrada_Detalhe_Item_RegrasImposto&>(*this));
 
     Q_ICMS = xelpa::ConsultaDaTela(this, "Q_ICMS", nullptr, kSqlIcms);
     Q_IPI = xelpa::ConsultaDaTela(this, "Q_IPI", nullptr, kSqlIpi.arg(kFornecedor));

@@ -3,6 +3,7 @@
 // given, each in a read-only record grid. An id of 0 (a tax without rule) shows an empty grid.
 
 #include "framework/C_Global_Form.h"
+#include "ui_U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 
 class QGroupBox;
 
@@ -17,17 +18,12 @@ class DBVerticalGrid;
 
 namespace invoice_items {
 
-class TF_Nota_Entrada_Detalhe_Item_RegrasImposto : public xelpa::TF_Single_Form5 {
+class TF_Nota_Entrada_Detalhe_Item_RegrasImposto : public xelpa::TF_Single_Form5,
+                                                   public Ui::TF_Nota_Entrada_Detalhe_Item_RegrasImposto {
     Q_OBJECT
 public:
     explicit TF_Nota_Entrada_Detalhe_Item_RegrasImposto(QWidget* parent = nullptr);
 
-    QGroupBox* GroupBoxICMS;
-    QGroupBox* GroupBoxIPI;
-    QGroupBox* GroupBoxPISCOFINS;
-    ui::DBVerticalGrid* GridICMS;
-    ui::DBVerticalGrid* GridIPI;
-    ui::DBVerticalGrid* GridPISCOFINS;
     db::Query* Q_ICMS;
     db::Query* Q_IPI;
     db::Query* Q_PISCOFINS;

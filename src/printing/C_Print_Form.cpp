@@ -28,11 +28,7 @@ TF_Print_Form::TF_Print_Form(QWidget* parent)
     Sair1 = xelpa::CriaItemMenu(PopupMenu1, this, QStringLiteral("Sair1"), QStringLiteral("&Sair"),
                                 QKeySequence(Qt::Key_Escape));
 
-    Ui::TF_Print_Form_ToolBar bar;
-    SetupToolBar(bar);
-    B_Visualiza = bar.B_Visualiza;
-    B_Imprime = bar.B_Imprime;
-    B_Sair = bar.B_Sair;
+    SetupToolBar(static_cast<Ui::TF_Print_Form_ToolBar&>(*this));
     ui::Connect(B_Visualiza, &QToolButton::clicked, this, [this] { VisualizaProtegido(); });
     ui::Connect(B_Imprime, &QToolButton::clicked, this, [this] { ImprimeProtegido(); });
     ui::Connect(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(); });

@@ -9,6 +9,7 @@
 
 #include "framework/BaseForm.h"
 
+#include "ui_C_Print_Form.h"
 #include <QPrinter>
 
 class QAction;
@@ -17,14 +18,11 @@ class QToolButton;
 
 namespace printing {
 
-class TF_Print_Form : public xelpa::BaseForm {
+class TF_Print_Form : public xelpa::BaseForm, public Ui::TF_Print_Form_ToolBar {
     Q_OBJECT
 public:
     explicit TF_Print_Form(QWidget* parent = nullptr);
 
-    QToolButton* B_Visualiza;
-    QToolButton* B_Imprime;
-    QToolButton* B_Sair;
     // The printer the heirs print on: the printer dialog (B_ConfiguraClick, or the heir's own
     // print) sets its queue, copies and page range.
     QPrinter PrintDialog1{QPrinter::HighResolution};

@@ -76,7 +76,7 @@ void ExecutaExportacao(const QString& nome, QObject* dono, QObject* impressora, 
     if (!e)
         throw core::Exception(
             QStringLiteral("\"%1\" não é um layout de impressão de notas de entrada.").arg(nome));
-    pageprinter::TRDprint* p = pageprinter::TRDprint::DoChamador(impressora);
+    pageprinter::ImpressoraPaginas* p = pageprinter::ImpressoraPaginas::DoChamador(impressora);
     if (!p)
         throw core::Exception(
             QStringLiteral(

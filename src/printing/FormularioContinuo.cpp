@@ -14,7 +14,8 @@ const QString kMascaraTransporte = QStringLiteral("##,###,##0.00");
 
 } // namespace
 
-void ImprimeFormularioContinuo(const MapaContinuo& mapa, pageprinter::TRDprint& p, double sequencial) {
+void ImprimeFormularioContinuo(const MapaContinuo& mapa, pageprinter::ImpressoraPaginas& p,
+                               double sequencial) {
     auto cab = AbreComChave(SqlCabecalho(kTag, Parte::Cliente), sequencial);
     ConfiguraPagina(
         p,

@@ -26,11 +26,12 @@ struct MapaContinuo {
     std::span<const Celula> ultimaPagina; // totals, carrier, volumes and the foot of the last page
     std::span<const Celula> asteriscos;   // the same boxes on every page that is not the last
     // Texts of the last page that are more than a cell (the client and total of a stub line).
-    void (*rodape)(pageprinter::TRDprint& p, const db::Query& cabecalho) = nullptr;
+    void (*rodape)(pageprinter::ImpressoraPaginas& p, const db::Query& cabecalho) = nullptr;
 };
 
 inline constexpr const char* kAsteriscos = "********";
 
-void ImprimeFormularioContinuo(const MapaContinuo& mapa, pageprinter::TRDprint& p, double sequencial);
+void ImprimeFormularioContinuo(const MapaContinuo& mapa, pageprinter::ImpressoraPaginas& p,
+                               double sequencial);
 
 } // namespace printing

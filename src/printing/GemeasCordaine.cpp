@@ -13,7 +13,8 @@ constexpr int kColunaObservacao = 16;
 
 } // namespace
 
-void ImprimeGemeaCordaine(const MapaGemeaCordaine& mapa, pageprinter::TRDprint& p, double sequencial) {
+void ImprimeGemeaCordaine(const MapaGemeaCordaine& mapa, pageprinter::ImpressoraPaginas& p,
+                          double sequencial) {
     auto cab = AbreComChave(SqlCabecalho(mapa.tag, Parte::Cliente), sequencial);
     QString sqlTitulos = SqlTitulos();
     if (mapa.tagNosTitulos)
@@ -47,14 +48,14 @@ void ImprimeGemeaCordaine(const MapaGemeaCordaine& mapa, pageprinter::TRDprint& 
     ConcluiImpressao(p, documento, sequencial, mapa.tag);
 }
 
-void DespachaPlantaCordaine(QObject* dono, pageprinter::TRDprint& p, double sequencial,
+void DespachaPlantaCordaine(QObject* dono, pageprinter::ImpressoraPaginas& p, double sequencial,
                             LeituraEmpresa leitura) {
     DespachaPorEmpresa(dono, p, sequencial,
                        {{4, &ImprimeNotaEntradaCordaineTarnwold}, {5, &ImprimeNotaEntradaCordaineMordale}},
                        leitura);
 }
 
-void ImprimeContinuoCordaine(const MapaContinuo& mapa, QObject* dono, pageprinter::TRDprint& p,
+void ImprimeContinuoCordaine(const MapaContinuo& mapa, QObject* dono, pageprinter::ImpressoraPaginas& p,
                              double sequencial) {
     DespachaPlantaCordaine(dono, p, sequencial, LeituraEmpresa::ComAviso);
     ImprimeFormularioContinuo(mapa, p, sequencial);

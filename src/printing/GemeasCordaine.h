@@ -26,17 +26,18 @@ struct MapaGemeaCordaine {
     std::span<const Celula> segundaLista;
 };
 
-void ImprimeGemeaCordaine(const MapaGemeaCordaine& mapa, pageprinter::TRDprint& p, double sequencial);
+void ImprimeGemeaCordaine(const MapaGemeaCordaine& mapa, pageprinter::ImpressoraPaginas& p,
+                          double sequencial);
 
 // The plant dispatch of the Cordaine layouts: company 4 prints through Tarnwold, company 5 through
 // Mordale, and the call then ends in the silent abort; any other company returns to be printed by
 // the calling layout.
-void DespachaPlantaCordaine(QObject* dono, pageprinter::TRDprint& p, double sequencial,
+void DespachaPlantaCordaine(QObject* dono, pageprinter::ImpressoraPaginas& p, double sequencial,
                             LeituraEmpresa leitura);
 
 // The Cordaine continuous forms (Continuo, Sephory, Calvenor): the plant dispatch, its company read
 // warned, then the continuous-form run on the layout's map.
-void ImprimeContinuoCordaine(const MapaContinuo& mapa, QObject* dono, pageprinter::TRDprint& p,
+void ImprimeContinuoCordaine(const MapaContinuo& mapa, QObject* dono, pageprinter::ImpressoraPaginas& p,
                              double sequencial);
 
 } // namespace printing

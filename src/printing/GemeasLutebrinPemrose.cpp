@@ -5,7 +5,7 @@
 
 namespace printing {
 
-void ImprimeLutebrinPemrose(const MapaLutebrinPemrose& mapa, QObject* dono, pageprinter::TRDprint& p,
+void ImprimeLutebrinPemrose(const MapaLutebrinPemrose& mapa, QObject* dono, pageprinter::ImpressoraPaginas& p,
                             double sequencial) {
     DespachaPorEmpresa(dono, p, sequencial, {{3, &ImprimeNotaEntradaVelquist}});
 

@@ -16,7 +16,7 @@ struct MapaLutebrinPemrose {
     std::span<const Celula> rodape;
 };
 
-void ImprimeLutebrinPemrose(const MapaLutebrinPemrose& mapa, QObject* dono, pageprinter::TRDprint& p,
+void ImprimeLutebrinPemrose(const MapaLutebrinPemrose& mapa, QObject* dono, pageprinter::ImpressoraPaginas& p,
                             double sequencial);
 
 } // namespace printing

@@ -6,7 +6,7 @@
 
 namespace printing {
 
-void ImprimeWendrixTolvane(const MapaWendrixTolvane& mapa, QObject* dono, pageprinter::TRDprint& p,
+void ImprimeWendrixTolvane(const MapaWendrixTolvane& mapa, QObject* dono, pageprinter::ImpressoraPaginas& p,
                            double sequencial) {
     const QString tag = QStringLiteral("/*PRG #7653*/");
     auto cab = AbreCabecalhoCliente(tag, dono, sequencial);

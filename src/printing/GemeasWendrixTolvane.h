@@ -19,7 +19,7 @@ struct MapaWendrixTolvane {
     std::span<const Celula> rodape;
 };
 
-void ImprimeWendrixTolvane(const MapaWendrixTolvane& mapa, QObject* dono, pageprinter::TRDprint& p,
+void ImprimeWendrixTolvane(const MapaWendrixTolvane& mapa, QObject* dono, pageprinter::ImpressoraPaginas& p,
                            double sequencial);
 
 } // namespace printing

@@ -8,6 +8,6 @@
 
 namespace printing {
 
-void ImprimeNotaEntradaCordaine(QObject* dono, pageprinter::TRDprint& impressora, double sequencial);
+void ImprimeNotaEntradaCordaine(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial);
 
 } // namespace printing

@@ -76,7 +76,8 @@ constexpr Celula kAsteriscosPagina[] = {
 
 } // namespace
 
-void ImprimeNotaEntradaCordaineCalvenor(QObject* dono, pageprinter::TRDprint& impressora, double sequencial) {
+void ImprimeNotaEntradaCordaineCalvenor(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
+                                        double sequencial) {
     const MapaContinuo mapa{.colunas = 165,
                             .spooler = false,
                             .cabecalho = kCabecalho,

@@ -8,6 +8,7 @@
 
 namespace printing {
 
-void ImprimeNotaEntradaCordaineCalvenor(QObject* dono, pageprinter::TRDprint& impressora, double sequencial);
+void ImprimeNotaEntradaCordaineCalvenor(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
+                                        double sequencial);
 
 } // namespace printing

@@ -75,7 +75,8 @@ constexpr Celula kAsteriscosPagina[] = {
 
 } // namespace
 
-void ImprimeNotaEntradaCordaineContinuo(QObject* dono, pageprinter::TRDprint& impressora, double sequencial) {
+void ImprimeNotaEntradaCordaineContinuo(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
+                                        double sequencial) {
     const MapaContinuo mapa{.colunas = 160,
                             .spooler = true,
                             .cabecalho = kCabecalho,

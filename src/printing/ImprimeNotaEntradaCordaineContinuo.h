@@ -7,6 +7,7 @@
 
 namespace printing {
 
-void ImprimeNotaEntradaCordaineContinuo(QObject* dono, pageprinter::TRDprint& impressora, double sequencial);
+void ImprimeNotaEntradaCordaineContinuo(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
+                                        double sequencial);
 
 } // namespace printing

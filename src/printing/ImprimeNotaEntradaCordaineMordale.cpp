@@ -72,7 +72,8 @@ constexpr Celula kRodape[] = {
 
 } // namespace
 
-void ImprimeNotaEntradaCordaineMordale(QObject*, pageprinter::TRDprint& impressora, double sequencial) {
+void ImprimeNotaEntradaCordaineMordale(QObject*, pageprinter::ImpressoraPaginas& impressora,
+                                       double sequencial) {
     const MapaGemeaCordaine mapa{
         QStringLiteral("/*PRG#7921*/"), true, kCabecalho, kSlots, 20, kItens, kRodape, 0, {}};
     ImprimeGemeaCordaine(mapa, impressora, sequencial);

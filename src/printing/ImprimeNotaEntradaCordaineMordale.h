@@ -6,6 +6,7 @@
 
 namespace printing {
 
-void ImprimeNotaEntradaCordaineMordale(QObject* dono, pageprinter::TRDprint& impressora, double sequencial);
+void ImprimeNotaEntradaCordaineMordale(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
+                                       double sequencial);
 
 } // namespace printing

@@ -76,7 +76,8 @@ constexpr Celula kAsteriscosPagina[] = {
 
 } // namespace
 
-void ImprimeNotaEntradaCordaineSephory(QObject* dono, pageprinter::TRDprint& impressora, double sequencial) {
+void ImprimeNotaEntradaCordaineSephory(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
+                                       double sequencial) {
     const MapaContinuo mapa{.colunas = 165,
                             .spooler = true,
                             .cabecalho = kCabecalho,

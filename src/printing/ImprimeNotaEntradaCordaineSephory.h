@@ -7,6 +7,7 @@
 
 namespace printing {
 
-void ImprimeNotaEntradaCordaineSephory(QObject* dono, pageprinter::TRDprint& impressora, double sequencial);
+void ImprimeNotaEntradaCordaineSephory(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
+                                       double sequencial);
 
 } // namespace printing

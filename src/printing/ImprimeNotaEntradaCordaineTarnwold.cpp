@@ -78,7 +78,8 @@ constexpr Celula kSegundaLista[] = {
 
 } // namespace
 
-void ImprimeNotaEntradaCordaineTarnwold(QObject*, pageprinter::TRDprint& impressora, double sequencial) {
+void ImprimeNotaEntradaCordaineTarnwold(QObject*, pageprinter::ImpressoraPaginas& impressora,
+                                        double sequencial) {
     const MapaGemeaCordaine mapa{
         QStringLiteral("/*PRG#7783*/"), false, kCabecalho, kSlots, 21, kItens, kRodape, 71, kSegundaLista};
     ImprimeGemeaCordaine(mapa, impressora, sequencial);

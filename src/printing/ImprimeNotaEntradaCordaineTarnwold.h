@@ -6,6 +6,7 @@
 
 namespace printing {
 
-void ImprimeNotaEntradaCordaineTarnwold(QObject* dono, pageprinter::TRDprint& impressora, double sequencial);
+void ImprimeNotaEntradaCordaineTarnwold(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
+                                        double sequencial);
 
 } // namespace printing

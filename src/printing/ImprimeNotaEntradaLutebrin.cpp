@@ -61,7 +61,8 @@ constexpr Celula kRodape[] = {
 
 } // namespace
 
-void ImprimeNotaEntradaLutebrin(QObject* dono, pageprinter::TRDprint& impressora, double sequencial) {
+void ImprimeNotaEntradaLutebrin(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
+                                double sequencial) {
     ImprimeLutebrinPemrose({86, kCabecalho, 28, kItens, kRodape}, dono, impressora, sequencial);
 }
 

@@ -6,6 +6,6 @@
 
 namespace printing {
 
-void ImprimeNotaEntradaLutebrin(QObject* dono, pageprinter::TRDprint& impressora, double sequencial);
+void ImprimeNotaEntradaLutebrin(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial);
 
 } // namespace printing

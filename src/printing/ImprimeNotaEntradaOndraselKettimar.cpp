@@ -77,7 +77,7 @@ constexpr Celula kAsteriscosPagina[] = {
 };
 
 // The stub line of the last page: the client and the invoice total.
-void rodape(pageprinter::TRDprint& p, const db::Query& cab) {
+void rodape(pageprinter::ImpressoraPaginas& p, const db::Query& cab) {
     p.Imp(83, 35,
           Corta(QStringLiteral("Cliente: ") +
                     cab.FieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).AsString(),
@@ -88,7 +88,8 @@ void rodape(pageprinter::TRDprint& p, const db::Query& cab) {
 
 } // namespace
 
-void ImprimeNotaEntradaOndraselKettimar(QObject*, pageprinter::TRDprint& impressora, double sequencial) {
+void ImprimeNotaEntradaOndraselKettimar(QObject*, pageprinter::ImpressoraPaginas& impressora,
+                                        double sequencial) {
     // The company is not used here; a failed read is only reported.
     EmpresaDaNota(sequencial, LeituraEmpresa::ComAviso);
     const MapaContinuo mapa{.colunas = 165,

@@ -8,6 +8,7 @@
 
 namespace printing {
 
-void ImprimeNotaEntradaOndraselKettimar(QObject* dono, pageprinter::TRDprint& impressora, double sequencial);
+void ImprimeNotaEntradaOndraselKettimar(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
+                                        double sequencial);
 
 } // namespace printing

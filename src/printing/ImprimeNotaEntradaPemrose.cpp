@@ -62,7 +62,7 @@ constexpr Celula kRodape[] = {
 
 } // namespace
 
-void ImprimeNotaEntradaPemrose(QObject* dono, pageprinter::TRDprint& impressora, double sequencial) {
+void ImprimeNotaEntradaPemrose(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial) {
     ImprimeLutebrinPemrose({100, kCabecalho, 25, kItens, kRodape}, dono, impressora, sequencial);
 }
 

@@ -6,6 +6,6 @@
 
 namespace printing {
 
-void ImprimeNotaEntradaPemrose(QObject* dono, pageprinter::TRDprint& impressora, double sequencial);
+void ImprimeNotaEntradaPemrose(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial);
 
 } // namespace printing

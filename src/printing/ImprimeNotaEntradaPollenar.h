@@ -15,7 +15,7 @@
 
 namespace printing {
 
-void ImprimeNotaEntradaPollenar(QObject* dono, pageprinter::TRDprint& impressora, double sequencial);
+void ImprimeNotaEntradaPollenar(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial);
 
 // The order in which the two areas fill their pages: a goods line, a service line, a page break.
 enum class PassoPollenar { Produto, Servico, Quebra };

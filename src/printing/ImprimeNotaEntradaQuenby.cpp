@@ -70,7 +70,7 @@ constexpr Celula kRodape[] = {
 // The payables one after the other from (24, 9), nothing between two. A payable that would pass
 // the page's last column starts the next line at column 9, so none is cut off the paper.
 // Returns the last line used.
-int ImprimeTitulos(pageprinter::TRDprint& p, const std::vector<Titulo>& titulos) {
+int ImprimeTitulos(pageprinter::ImpressoraPaginas& p, const std::vector<Titulo>& titulos) {
     int linha = kLinhaTitulos;
     QString texto;
     for (const Titulo& t : titulos) {
@@ -96,7 +96,7 @@ QString UmaLinha(QString texto) {
 
 } // namespace
 
-void ImprimeNotaEntradaQuenby(QObject*, pageprinter::TRDprint& p, double sequencial) {
+void ImprimeNotaEntradaQuenby(QObject*, pageprinter::ImpressoraPaginas& p, double sequencial) {
     auto cab = AbreComChave(SqlCabecalho(QString(), Parte::Fornecedor), sequencial);
     const std::vector<Titulo> titulos = LeTitulos(*AbreComChave(SqlTitulos(), sequencial));
     std::unique_ptr<db::Query> parametros;

@@ -7,6 +7,6 @@
 
 namespace printing {
 
-void ImprimeNotaEntradaQuenby(QObject* dono, pageprinter::TRDprint& impressora, double sequencial);
+void ImprimeNotaEntradaQuenby(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial);
 
 } // namespace printing

@@ -6,6 +6,6 @@
 
 namespace printing {
 
-void ImprimeNotaEntradaTolvane(QObject* dono, pageprinter::TRDprint& impressora, double sequencial);
+void ImprimeNotaEntradaTolvane(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial);
 
 } // namespace printing

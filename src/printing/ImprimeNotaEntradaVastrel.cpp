@@ -142,7 +142,7 @@ constexpr Celula kRodape[] = {
 
 } // namespace
 
-void ImprimeNotaEntradaVastrel(QObject* dono, pageprinter::TRDprint& p, double sequencial) {
+void ImprimeNotaEntradaVastrel(QObject* dono, pageprinter::ImpressoraPaginas& p, double sequencial) {
     NotaEmImpressao& nota = NotaDoChamador(dono, sequencial);
     db::Query& lista = *nota.Q_Nota_Entrada;
     auto cab = xelpa::AbreConsulta(

@@ -13,6 +13,6 @@
 
 namespace printing {
 
-void ImprimeNotaEntradaVastrel(QObject* dono, pageprinter::TRDprint& impressora, double sequencial);
+void ImprimeNotaEntradaVastrel(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial);
 
 } // namespace printing

@@ -7,6 +7,6 @@
 
 namespace printing {
 
-void ImprimeNotaEntradaVelquist(QObject* dono, pageprinter::TRDprint& impressora, double sequencial);
+void ImprimeNotaEntradaVelquist(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial);
 
 } // namespace printing

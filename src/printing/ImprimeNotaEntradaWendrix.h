@@ -6,6 +6,6 @@
 
 namespace printing {
 
-void ImprimeNotaEntradaWendrix(QObject* dono, pageprinter::TRDprint& impressora, double sequencial);
+void ImprimeNotaEntradaWendrix(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial);
 
 } // namespace printing

@@ -158,7 +158,7 @@ constexpr Celula kRodape[] = {
     CMascara(50, 119, "PESO_LIQUIDO", "#,##0.000", 9),
 };
 
-void imprime(QObject* dono, pageprinter::TRDprint& p, double sequencial, bool novo) {
+void imprime(QObject* dono, pageprinter::ImpressoraPaginas& p, double sequencial, bool novo) {
     NotaEmImpressao& nota = NotaDoChamador(dono, sequencial);
     db::Query& lista = *nota.Q_Nota_Entrada;
     const db::Field& cliente = lista.FieldByName(QStringLiteral("CODIGO_CLIENTE"));
@@ -248,11 +248,12 @@ void imprime(QObject* dono, pageprinter::TRDprint& p, double sequencial, bool no
 
 } // namespace
 
-void ImprimeNotaEntradaYselmor(QObject* dono, pageprinter::TRDprint& impressora, double sequencial) {
+void ImprimeNotaEntradaYselmor(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial) {
     imprime(dono, impressora, sequencial, false);
 }
 
-void ImprimeNotaEntradaYselmorNovo(QObject* dono, pageprinter::TRDprint& impressora, double sequencial) {
+void ImprimeNotaEntradaYselmorNovo(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
+                                   double sequencial) {
     imprime(dono, impressora, sequencial, true);
 }
 

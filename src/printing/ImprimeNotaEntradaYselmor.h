@@ -9,8 +9,9 @@
 
 namespace printing {
 
-void ImprimeNotaEntradaYselmor(QObject* dono, pageprinter::TRDprint& impressora, double sequencial);
-void ImprimeNotaEntradaYselmorNovo(QObject* dono, pageprinter::TRDprint& impressora, double sequencial);
+void ImprimeNotaEntradaYselmor(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial);
+void ImprimeNotaEntradaYselmorNovo(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
+                                   double sequencial);
 
 // Where the installation keeps the fiscal-post code that every page prints (the settings store).
 extern const QString kChavePostoFiscal;

@@ -93,7 +93,8 @@ QVariant numeroSeguinte(const QVariant& empresa) {
 }
 
 // The page with `numero` (already "000000"), up to its end.
-void compoe(pageprinter::TRDprint& p, const db::Query& cab, const QString& numero, double sequencial) {
+void compoe(pageprinter::ImpressoraPaginas& p, const db::Query& cab, const QString& numero,
+            double sequencial) {
     p.ImpF(4, 144, numero, comp12);
     ImprimeCelulas(p, cab, kCabecalho);
 
@@ -114,7 +115,7 @@ void compoe(pageprinter::TRDprint& p, const db::Query& cab, const QString& numer
 
 } // namespace
 
-void ImprimeNotaEntradaZantorep(QObject*, pageprinter::TRDprint& p, double sequencial) {
+void ImprimeNotaEntradaZantorep(QObject*, pageprinter::ImpressoraPaginas& p, double sequencial) {
     auto cab = AbreComChave(SqlCabecalho(kTag, Parte::Fornecedor), sequencial);
     ConfiguraPagina(p,
                     {pageprinter::Tamanho::S20cpp, kColunas, 66, pageprinter::Espacamento::Seis, false, {}});

@@ -7,6 +7,6 @@
 
 namespace printing {
 
-void ImprimeNotaEntradaZantorep(QObject* dono, pageprinter::TRDprint& impressora, double sequencial);
+void ImprimeNotaEntradaZantorep(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial);
 
 } // namespace printing

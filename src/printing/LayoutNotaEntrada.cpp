@@ -13,7 +13,7 @@
 
 namespace printing {
 
-DocumentoImpressao::DocumentoImpressao(pageprinter::TRDprint& impressora)
+DocumentoImpressao::DocumentoImpressao(pageprinter::ImpressoraPaginas& impressora)
     : m_impressora(impressora) {
     m_impressora.Abrir();
 }
@@ -188,7 +188,8 @@ QStringList PecasObservacao(const QString& observacoes, int tamanho, int pecas) 
     return out;
 }
 
-int ImprimeTitulosEmLinha(pageprinter::TRDprint& impressora, db::Query& titulos, int linha, int limite) {
+int ImprimeTitulosEmLinha(pageprinter::ImpressoraPaginas& impressora, db::Query& titulos, int linha,
+                          int limite) {
     int coluna = 1;
     for (titulos.First(); !titulos.Eof(); titulos.Next()) {
         const QString texto =
@@ -213,12 +214,12 @@ void VerificaLimiteItens(int contados, int limite) {
     ui::Abort();
 }
 
-void SetupOuAborta(pageprinter::TRDprint& impressora) {
+void SetupOuAborta(pageprinter::ImpressoraPaginas& impressora) {
     if (!impressora.Setup())
         ui::Abort();
 }
 
-void SetupUmaVez(pageprinter::TRDprint& impressora) {
+void SetupUmaVez(pageprinter::ImpressoraPaginas& impressora) {
     if (impressora.Tag != 0)
         return;
     SetupOuAborta(impressora);
@@ -266,11 +267,13 @@ TotalTransportado::TotalTransportado(QString rotuloATransportar, QString rotuloD
     , m_deTransporte(std::move(rotuloDeTransporte))
     , m_mascara(std::move(mascara)) {}
 
-void TotalTransportado::ImprimeATransportar(pageprinter::TRDprint& impressora, int linha, int coluna) const {
+void TotalTransportado::ImprimeATransportar(pageprinter::ImpressoraPaginas& impressora, int linha,
+                                            int coluna) const {
     impressora.Imp(linha, coluna, m_aTransportar + text::FormatFloat(m_mascara, m_total));
 }
 
-void TotalTransportado::ImprimeDeTransporte(pageprinter::TRDprint& impressora, int linha, int coluna) const {
+void TotalTransportado::ImprimeDeTransporte(pageprinter::ImpressoraPaginas& impressora, int linha,
+                                            int coluna) const {
     impressora.Imp(linha, coluna, m_deTransporte + text::FormatFloat(m_mascara, m_total));
 }
 
@@ -293,7 +296,7 @@ QVariant EmpresaDaNota(double sequencial, LeituraEmpresa leitura) {
     }
 }
 
-void DespachaPorEmpresa(QObject* dono, pageprinter::TRDprint& impressora, double sequencial,
+void DespachaPorEmpresa(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial,
                         const std::map<int, RotinaImpressao>& rotinas, LeituraEmpresa leitura) {
     const QVariant empresa = EmpresaDaNota(sequencial, leitura);
     if (!empresa.isValid() || empresa.isNull())

@@ -19,14 +19,15 @@ class Query;
 namespace printing {
 
 // A layout routine: (the calling form, the caller's page printer, SEQUENCIAL_NOTA_ENTRADA).
-using RotinaImpressao = void (*)(QObject* dono, pageprinter::TRDprint& impressora, double sequencial);
+using RotinaImpressao = void (*)(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
+                                 double sequencial);
 
 // The document of one print: Abrir on creation; Fecha hands it to the printer. Left in any other
 // way (the item limit, no header row, a database error) the document is discarded, so nothing of
 // it reaches the paper or the next print through the same printer.
 class DocumentoImpressao {
 public:
-    explicit DocumentoImpressao(pageprinter::TRDprint& impressora);
+    explicit DocumentoImpressao(pageprinter::ImpressoraPaginas& impressora);
     ~DocumentoImpressao();
     DocumentoImpressao(const DocumentoImpressao&) = delete;
     DocumentoImpressao& operator=(const DocumentoImpressao&) = delete;
@@ -36,7 +37,7 @@ public:
     bool Fecha();
 
 private:
-    pageprinter::TRDprint& m_impressora;
+    pageprinter::ImpressoraPaginas& m_impressora;
     bool m_fechado = false;
 };
 
@@ -87,15 +88,16 @@ QStringList PecasObservacao(const QString& observacoes, int tamanho, int pecas);
 // The payables in one running line from (linha, 1): "numero  vencimento  valor", nine blanks
 // between two; a payable that would pass `limite` starts the next line at column 1.
 // Returns the last line used (linha when there is none).
-int ImprimeTitulosEmLinha(pageprinter::TRDprint& impressora, db::Query& titulos, int linha, int limite = 146);
+int ImprimeTitulosEmLinha(pageprinter::ImpressoraPaginas& impressora, db::Query& titulos, int linha,
+                          int limite = 146);
 // Over the limit: "A nota possui mais itens que o permitido!" and the silent abort.
 void VerificaLimiteItens(int contados, int limite);
 // The printer's set-up dialog when the object has not shown it yet (Tag 0), then Tag 1. Cancelled,
 // the print ends with the silent abort: nothing is delivered or marked, and Tag stays 0, so the
 // next print asks again.
-void SetupUmaVez(pageprinter::TRDprint& impressora);
+void SetupUmaVez(pageprinter::ImpressoraPaginas& impressora);
 // The printer's set-up dialog now; cancelled, the silent abort.
-void SetupOuAborta(pageprinter::TRDprint& impressora);
+void SetupOuAborta(pageprinter::ImpressoraPaginas& impressora);
 // The client-party headers join the invoice's carrier, or else the carrier row of the caller's key
 // (`transportadora`, 0 for none). When neither exists the header has no row: the clerk is told why
 // ("... não possui transportadora ...") and the print ends with the silent abort. Returns when the
@@ -115,8 +117,8 @@ public:
     TotalTransportado(QString rotuloATransportar, QString rotuloDeTransporte, QString mascara);
     void Soma(const core::Decimal& valor) { m_total += valor; }
     const core::Decimal& Total() const { return m_total; }
-    void ImprimeATransportar(pageprinter::TRDprint& impressora, int linha, int coluna) const;
-    void ImprimeDeTransporte(pageprinter::TRDprint& impressora, int linha, int coluna) const;
+    void ImprimeATransportar(pageprinter::ImpressoraPaginas& impressora, int linha, int coluna) const;
+    void ImprimeDeTransporte(pageprinter::ImpressoraPaginas& impressora, int linha, int coluna) const;
 
     // Labels of the continuous-form layouts (28 characters each).
     static const QString kATransportar;
@@ -136,7 +138,7 @@ QVariant EmpresaDaNota(double sequencial, LeituraEmpresa leitura);
 
 // Company dispatch: when the invoice's company has a routine in `rotinas`, that routine prints it
 // with the same arguments and the print ends with the silent abort; otherwise returns.
-void DespachaPorEmpresa(QObject* dono, pageprinter::TRDprint& impressora, double sequencial,
+void DespachaPorEmpresa(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial,
                         const std::map<int, RotinaImpressao>& rotinas,
                         LeituraEmpresa leitura = LeituraEmpresa::Direta);
 

@@ -176,7 +176,7 @@ QString DataHoraTexto(const QVariant& valor) {
     return texto;
 }
 
-ItensTransportados::ItensTransportados(pageprinter::TRDprint& impressora, int linhaAntesDoPrimeiro,
+ItensTransportados::ItensTransportados(pageprinter::ImpressoraPaginas& impressora, int linhaAntesDoPrimeiro,
                                        int porPagina, int colunaDeTransporte, int colunaATransportar)
     : m_impressora(impressora)
     , m_total(QStringLiteral("A TRANSPORTAR....    "), QStringLiteral("DE TRANSPORTE .....  "),

@@ -72,7 +72,7 @@ QString DataHoraTexto(const QVariant& valor);
 // continued page whose carried total is not zero.
 class ItensTransportados {
 public:
-    ItensTransportados(pageprinter::TRDprint& impressora, int linhaAntesDoPrimeiro, int porPagina,
+    ItensTransportados(pageprinter::ImpressoraPaginas& impressora, int linhaAntesDoPrimeiro, int porPagina,
                        int colunaDeTransporte, int colunaATransportar);
     // The line of the next item (below the brought-forward line when one is due).
     int ProximaLinha();
@@ -87,7 +87,7 @@ public:
     int Linha() const { return m_linha; }
 
 private:
-    pageprinter::TRDprint& m_impressora;
+    pageprinter::ImpressoraPaginas& m_impressora;
     TotalTransportado m_total;
     int m_linha, m_porPagina, m_colunaDeTransporte, m_colunaATransportar;
     int m_naPagina = 0;

@@ -55,13 +55,13 @@ QString TextoCelula(const db::Query& linha, const Celula& celula) {
     return QString();
 }
 
-void ImprimeCelulas(pageprinter::TRDprint& p, const db::Query& linha, std::span<const Celula> celulas,
-                    int linhaItem) {
+void ImprimeCelulas(pageprinter::ImpressoraPaginas& p, const db::Query& linha,
+                    std::span<const Celula> celulas, int linhaItem) {
     for (const Celula& c : celulas)
         p.ImpF(c.linha > 0 ? c.linha : linhaItem, c.coluna, TextoCelula(linha, c), c.fontes);
 }
 
-void ConfiguraPagina(pageprinter::TRDprint& p, const Pagina& pagina) {
+void ConfiguraPagina(pageprinter::ImpressoraPaginas& p, const Pagina& pagina) {
     p.FonteTamanhoPadrao = pagina.fonte;
     p.TamanhoQteColunas = pagina.colunas;
     p.TamanhoQteLinhas = pagina.linhas;
@@ -72,8 +72,8 @@ void ConfiguraPagina(pageprinter::TRDprint& p, const Pagina& pagina) {
         p.OpcoesPreview.Preview = *pagina.preview;
 }
 
-int ImprimeItens(pageprinter::TRDprint& p, db::Query& itens, std::span<const Celula> celulas, int linha,
-                 int& contador, int limite) {
+int ImprimeItens(pageprinter::ImpressoraPaginas& p, db::Query& itens, std::span<const Celula> celulas,
+                 int linha, int& contador, int limite) {
     for (itens.First(); !itens.Eof(); itens.Next()) {
         ++linha;
         ++contador;
@@ -84,7 +84,7 @@ int ImprimeItens(pageprinter::TRDprint& p, db::Query& itens, std::span<const Cel
     return linha;
 }
 
-int ImprimeLinhasContadas(pageprinter::TRDprint& p, const QStringList& textos, int linha, int coluna,
+int ImprimeLinhasContadas(pageprinter::ImpressoraPaginas& p, const QStringList& textos, int linha, int coluna,
                           int& contador, int limite) {
     for (const QString& texto : textos) {
         ++contador;
@@ -95,7 +95,7 @@ int ImprimeLinhasContadas(pageprinter::TRDprint& p, const QStringList& textos, i
     return linha;
 }
 
-void ImprimeAreaItens(pageprinter::TRDprint& p, db::Query& itens, const QString& observacoes,
+void ImprimeAreaItens(pageprinter::ImpressoraPaginas& p, db::Query& itens, const QString& observacoes,
                       const QStringList& outrasLinhas, const AreaItens& area) {
     int contador = 0;
     int linha = ImprimeItens(p, itens, area.celulas, area.linhaAntes, contador, area.limite);
@@ -191,9 +191,10 @@ ClienteTransportadora ClienteDaChamada(QObject* dono, double sequencial) {
     auto numero = [](const db::Field* f) {
         return f && !f->IsNull() && !f->AsString().trimmed().isEmpty() ? f->AsFloat() : 0.0;
     };
-    // The register's current row, when it is the invoice of the key: what the pre-print dialog
-    // just wrote there.
-    db::Query* lista = dono ? dono->findChild<db::Query*>(QStringLiteral("Q_Nota_Entrada")) : nullptr;
+    // The calling list's current row (the register, through the interface it offers the layouts),
+    // when it is the invoice of the key: what the pre-print dialog just wrote there.
+    auto* chamador = dynamic_cast<ListaEmImpressao*>(dono);
+    db::Query* lista = chamador ? chamador->NotaImpressa().Q_Nota_Entrada : nullptr;
     if (lista && lista->Active() && !lista->IsEmpty()) {
         const db::Field* chave = lista->FindField(QStringLiteral("sequencial_nota_entrada"));
         if (chave && !chave->IsNull() && chave->AsFloat() == sequencial)
@@ -222,7 +223,7 @@ std::unique_ptr<db::Query> AbreCabecalhoCliente(const QString& tag, QObject* don
     return cab;
 }
 
-void ConcluiImpressao(pageprinter::TRDprint& p, DocumentoImpressao& documento, double sequencial,
+void ConcluiImpressao(pageprinter::ImpressoraPaginas& p, DocumentoImpressao& documento, double sequencial,
                       const QString& tag) {
     p.Novapagina();
     SetupUmaVez(p);

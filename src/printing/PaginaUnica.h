@@ -106,8 +106,8 @@ constexpr Celula CTaxa(int l, int c, const char* campo, int largura) {
 // The text of a cell on the row's current record.
 QString TextoCelula(const db::Query& linha, const Celula& celula);
 // Places every cell; item cells (line 0) go on `linhaItem`.
-void ImprimeCelulas(pageprinter::TRDprint& p, const db::Query& linha, std::span<const Celula> celulas,
-                    int linhaItem = 0);
+void ImprimeCelulas(pageprinter::ImpressoraPaginas& p, const db::Query& linha,
+                    std::span<const Celula> celulas, int linhaItem = 0);
 
 // Page settings; a setting without a value stays as the caller's object has it.
 struct Pagina {
@@ -118,14 +118,14 @@ struct Pagina {
     std::optional<bool> spooler;
     std::optional<bool> preview;
 };
-void ConfiguraPagina(pageprinter::TRDprint& p, const Pagina& pagina);
+void ConfiguraPagina(pageprinter::ImpressoraPaginas& p, const Pagina& pagina);
 
 // Items one a line from the line after `linha`, each counted into `contador`. Lines past `limite`
 // are composed no further (the print is refused after them). Returns the last item line.
-int ImprimeItens(pageprinter::TRDprint& p, db::Query& itens, std::span<const Celula> celulas, int linha,
-                 int& contador, int limite);
+int ImprimeItens(pageprinter::ImpressoraPaginas& p, db::Query& itens, std::span<const Celula> celulas,
+                 int linha, int& contador, int limite);
 // Texts one a line from `linha` at `coluna`, each counted; returns the line after the last.
-int ImprimeLinhasContadas(pageprinter::TRDprint& p, const QStringList& textos, int linha, int coluna,
+int ImprimeLinhasContadas(pageprinter::ImpressoraPaginas& p, const QStringList& textos, int linha, int coluna,
                           int& contador, int limite);
 
 // The item area of the layouts that count items and observation pieces together: the items from
@@ -140,7 +140,7 @@ struct AreaItens {
     int colunaObservacao;
     int linhasEmBranco = 0;
 };
-void ImprimeAreaItens(pageprinter::TRDprint& p, db::Query& itens, const QString& observacoes,
+void ImprimeAreaItens(pageprinter::ImpressoraPaginas& p, db::Query& itens, const QString& observacoes,
                       const QStringList& outrasLinhas, const AreaItens& area);
 
 // One payable as the payables query gives it.
@@ -163,8 +163,9 @@ QStringList ValorPorExtenso(const core::Decimal& valor, int tamanho, int pecas);
 // The client-party header (Wendrix, Tolvane): the invoice by key with the client of :CODIGO_CLIENTE
 // and the invoice's carrier, or the carrier of :TRANSPORTADORA when it has none.
 QString SqlCabecalhoCliente(const QString& tag);
-// The client and carrier of the print: the calling form's current invoice row (the register's
-// Q_Nota_Entrada) when it is the invoice of the key, else the invoice's own; an empty value is 0.
+// The client and carrier of the print: the calling list's current invoice row (a ListaEmImpressao
+// caller, the register) when it is the invoice of the key, else the invoice's own; an empty value
+// is 0.
 struct ClienteTransportadora {
     double cliente = 0;
     double transportadora = 0;
@@ -175,7 +176,7 @@ std::unique_ptr<db::Query> AbreCabecalhoCliente(const QString& tag, QObject* don
 
 // The end of a composed page: Novapagina, the set-up dialog once per printer object, delivery,
 // then the printed mark with the layout's tag when the document was delivered.
-void ConcluiImpressao(pageprinter::TRDprint& p, DocumentoImpressao& documento, double sequencial,
+void ConcluiImpressao(pageprinter::ImpressoraPaginas& p, DocumentoImpressao& documento, double sequencial,
                       const QString& tag);
 
 } // namespace printing

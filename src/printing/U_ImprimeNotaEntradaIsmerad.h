@@ -6,6 +6,6 @@
 
 namespace printing {
 
-void ImprimeNotaEntradaIsmerad(QObject* dono, pageprinter::TRDprint& impressora, double sequencial);
+void ImprimeNotaEntradaIsmerad(QObject* dono, pageprinter::ImpressoraPaginas& impressora, double sequencial);
 
 } // namespace printing

@@ -49,20 +49,7 @@ TF_Nota_Entrada_Impressao::TF_Nota_Entrada_Impressao(NotaEmImpressao& nota, QWid
     setObjectName(QStringLiteral("F_Nota_Entrada_Impressao"));
     DS_Nota_Entrada = new db::DataSource(this, nota.Q_Nota_Entrada);
     DS_Nota_Entrada->setObjectName(QStringLiteral("DS_Nota_Entrada"));
-    Ui::TF_Nota_Entrada_Impressao tela;
-    SetupClient(tela);
-    Label1 = tela.Label1;
-    Label2 = tela.Label2;
-    Label3 = tela.Label3;
-    DBEdit1 = tela.DBEdit1;
-    DBEdit2 = tela.DBEdit2;
-    DBText1 = tela.DBText1;
-    Edit_Propriedade = tela.Edit_Propriedade;
-    b_Cliente = tela.b_Cliente;
-    b_transportadora = tela.b_transportadora;
-    b_propriedade = tela.b_propriedade;
-    Lb_Transportadora = tela.Lb_Transportadora;
-    Lb_Propriedade = tela.Lb_Propriedade;
+    SetupClient(static_cast<Ui::TF_Nota_Entrada_Impressao&>(*this));
     ui::BindDataControls(this);
 
     ui::Connect(b_Cliente, &QToolButton::clicked, this, [this] { b_ClienteClick(); });

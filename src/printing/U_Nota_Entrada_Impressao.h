@@ -7,6 +7,7 @@
 // OK writes the row in one unit of work; Cancel cancels the row's edit.
 
 #include "framework/C_Filter.h"
+#include "ui_U_Nota_Entrada_Impressao.h"
 
 class QLabel;
 class QLineEdit;
@@ -31,24 +32,12 @@ struct NotaEmImpressao {
     double id_propriedade = 0;
 };
 
-class TF_Nota_Entrada_Impressao : public xelpa::TFilter {
+class TF_Nota_Entrada_Impressao : public xelpa::TFilter, public Ui::TF_Nota_Entrada_Impressao {
     Q_OBJECT
 public:
     explicit TF_Nota_Entrada_Impressao(NotaEmImpressao& nota, QWidget* parent = nullptr);
     ~TF_Nota_Entrada_Impressao() override;
 
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    ui::DBEdit* DBEdit1;
-    ui::DBEdit* DBEdit2;
-    ui::DBText* DBText1;
-    QLineEdit* Edit_Propriedade;
-    QToolButton* b_Cliente;
-    QToolButton* b_transportadora;
-    QToolButton* b_propriedade;
-    QLabel* Lb_Transportadora;
-    QLabel* Lb_Propriedade;
     db::DataSource* DS_Nota_Entrada;
 
     void b_ClienteClick();

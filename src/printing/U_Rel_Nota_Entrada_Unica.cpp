@@ -22,18 +22,7 @@ TF_Rel_Nota_Entrada_Unica::TF_Rel_Nota_Entrada_Unica(db::Query& notas, QWidget* 
     : TF_Print_Form(parent)
     , m_notas(notas) {
     setObjectName(QStringLiteral("F_Rel_Nota_Entrada_Unica"));
-    Ui::TF_Rel_Nota_Entrada_Unica tela;
-    SetupClient(tela);
-    Label2 = tela.Label2;
-    NotaEntradaID = tela.NotaEntradaID;
-    GroupBox1 = tela.GroupBox1;
-    Label1 = tela.Label1;
-    EmpresaOrigemID = tela.EmpresaOrigemID;
-    EmpresaOrigemRazaoSocial = tela.EmpresaOrigemRazaoSocial;
-    lbAlmoxOrigem = tela.lbAlmoxOrigem;
-    EmpresaDestinoID = tela.EmpresaDestinoID;
-    BtnPesquisaEmpresaDestino = tela.BtnPesquisaEmpresaDestino;
-    EmpresaDestinoRazaoSocial = tela.EmpresaDestinoRazaoSocial;
+    SetupClient(static_cast<Ui::TF_Rel_Nota_Entrada_Unica&>(*this));
 
     BuscaEmpresa = new db::Query(this);
     BuscaEmpresa->setObjectName(QStringLiteral("BuscaEmpresa"));

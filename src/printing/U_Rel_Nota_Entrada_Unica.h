@@ -4,6 +4,7 @@
 // printer dialog) the single-invoice report.
 
 #include "C_Print_Form.h"
+#include "ui_U_Rel_Nota_Entrada_Unica.h"
 
 class QGroupBox;
 class QLabel;
@@ -16,23 +17,13 @@ class Query;
 
 namespace printing {
 
-class TF_Rel_Nota_Entrada_Unica : public TF_Print_Form {
+class TF_Rel_Nota_Entrada_Unica : public TF_Print_Form, public Ui::TF_Rel_Nota_Entrada_Unica {
     Q_OBJECT
 public:
     // `notas`: the register's header record; its current row is the invoice.
     explicit TF_Rel_Nota_Entrada_Unica(db::Query& notas, QWidget* parent = nullptr);
     ~TF_Rel_Nota_Entrada_Unica() override;
 
-    QLabel* Label2;
-    QLineEdit* NotaEntradaID;
-    QGroupBox* GroupBox1;
-    QLabel* Label1;
-    QLineEdit* EmpresaOrigemID;
-    QLineEdit* EmpresaOrigemRazaoSocial;
-    QLabel* lbAlmoxOrigem;
-    QLineEdit* EmpresaDestinoID;
-    QToolButton* BtnPesquisaEmpresaDestino;
-    QLineEdit* EmpresaDestinoRazaoSocial;
     db::Query* BuscaEmpresa;
 
     // The typed destination company exists.

@@ -35,12 +35,7 @@ void executa(const QString& sql) {
 TF_Erro::TF_Erro(QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
     , PopupMenu1(new QMenu(this)) {
-    Ui::TF_Erro tela;
-    tela.setupUi(this);
-    Image1 = tela.Image1;
-    Image2 = tela.Image2;
-    Memo1 = tela.Memo1;
-    SpeedButton1 = tela.SpeedButton1;
+    Ui::TF_Erro::setupUi(this);
     Image2->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(48, 48));
     // Borderless, it still names itself to the window system (task bar, window lists).
     setWindowTitle(QStringLiteral("Erro"));

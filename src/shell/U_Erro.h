@@ -2,6 +2,7 @@
 // The error dialog and the application's exception handler: the user sees the database's
 // translation of the message, support staff can copy the raw text.
 
+#include "ui_U_Erro.h"
 #include <QDialog>
 #include <exception>
 
@@ -12,7 +13,7 @@ class QToolButton;
 
 namespace shell {
 
-class TF_Erro : public QDialog {
+class TF_Erro : public QDialog, public Ui::TF_Erro {
     Q_OBJECT
 public:
     explicit TF_Erro(QWidget* parent = nullptr);
@@ -22,10 +23,6 @@ public:
     void SpeedButton1Click();
     void Copiarinformaestcnicas1Click();
 
-    QLabel* Image1;
-    QLabel* Image2;
-    QPlainTextEdit* Memo1;
-    QToolButton* SpeedButton1;
     QMenu* PopupMenu1;
     QAction* Copiarinformaestcnicas1;
     QAction* Fechar1;

@@ -23,11 +23,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     , Q_Inconsistencia(new db::Query(this))
     , DS_Inconsistencia(new db::DataSource(this, Q_Inconsistencia)) {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
-    Ui::TF_ProcessarContabilizacaoInconsistencia tela;
-    SetupClient(tela);
-    MoveToToolBar(tela.Botoes_ToolBar1);
-    cxGrid1 = tela.cxGrid1;
-    B_Imprime = tela.B_Imprime;
+    SetupClient(static_cast<Ui::TF_ProcessarContabilizacaoInconsistencia&>(*this));
+    MoveToToolBar(Botoes_ToolBar1);
     resize(885, 560);
 
     Q_Inconsistencia->setObjectName(QStringLiteral("Q_Inconsistencia"));

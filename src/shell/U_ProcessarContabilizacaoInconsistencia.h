@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
 
+#include "ui_U_ProcessarContabilizacaoInconsistencia.h"
 #include <memory>
 
 class QToolButton;
@@ -16,7 +17,8 @@ class DBGrid;
 
 namespace shell {
 
-class TF_ProcessarContabilizacaoInconsistencia : public xelpa::TF_Single_Form5 {
+class TF_ProcessarContabilizacaoInconsistencia : public xelpa::TF_Single_Form5,
+                                                 public Ui::TF_ProcessarContabilizacaoInconsistencia {
     Q_OBJECT
 public:
     explicit TF_ProcessarContabilizacaoInconsistencia(QWidget* parent = nullptr);
@@ -29,8 +31,6 @@ public:
 
     db::Query* Q_Inconsistencia;
     db::DataSource* DS_Inconsistencia;
-    ui::DBGrid* cxGrid1;
-    QToolButton* B_Imprime;
     // The A4 list of the same rows, printed by B_Imprime.
     std::unique_ptr<report::Report> Relatorio;
     report::Label* pplbEmpresa;

@@ -1,4 +1,5 @@
 #include "framework/U_XELPA_Banco.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/DbFixture.h"
 
@@ -219,16 +220,33 @@ TEST_F(BancoGravaTest, GravaLogAuditoriaFollowsSwitchUserAndForms) {
     }
 
     Sql("update xelpa.config_xelpa set ativa_log_auditoria = 0");
+    // A transaction opened by hand stays its owner's: the line joins it and goes with its rollback,
+    // and the owner's pending work is not committed behind its back.
     Db().StartTransaction();
     Sql("insert into tst_busca values (7, 'pendente', null, 7)");
     GravaLogAuditoria("log", "ALTERAR", "F_Teste");
-    EXPECT_FALSE(Db().InTransaction()); // the audit write commits the session's pending work too
+    EXPECT_TRUE(Db().InTransaction());
     EXPECT_EQ(count(), "1");
-    EXPECT_EQ(Scalar("select nome from tst_busca where codigo = 7"), "pendente");
+    Db().Rollback();
+    EXPECT_EQ(count(), "0");
+    EXPECT_EQ(Scalar("select count(*) from tst_busca where codigo = 7"), "0");
+    // An action's unit of work that rolls back leaves no line; one that commits keeps it.
+    {
+        db::UnitOfWork unit(Db());
+        GravaLogAuditoria("log", "ALTERAR", "F_Teste");
+        EXPECT_EQ(count(), "1");
+    }
+    EXPECT_EQ(count(), "0");
+    db::UnitOfWork::Run(Db(), [](db::UnitOfWork&) { GravaLogAuditoria("log", "ALTERAR", "F_Teste"); });
+    EXPECT_EQ(count(), "1");
+    // Outside any transaction the line is a unit of its own, committed.
+    GravaLogAuditoria("log", "ALTERAR", "F_Teste");
+    EXPECT_FALSE(Db().InTransaction());
+    EXPECT_EQ(count(), "2");
 
     AuditoriaHabilitada = false;
     GravaLogAuditoria("log", "ALTERAR", "F_Teste");
-    EXPECT_EQ(count(), "1");
+    EXPECT_EQ(count(), "2");
     AuditoriaHabilitada = true;
 
     // The schema owner's sessions are never audited.
@@ -238,7 +256,7 @@ TEST_F(BancoGravaTest, GravaLogAuditoriaFollowsSwitchUserAndForms) {
     EXPECT_EQ(UsuarioAtual(), "XELPA");
     GravaLogAuditoria("log", "ALTERAR", "F_Teste");
     Sql("RESET SESSION AUTHORIZATION");
-    EXPECT_EQ(count(), "1");
+    EXPECT_EQ(count(), "2");
     AuditoriaHabilitada = false;
 }
 

@@ -11,6 +11,7 @@
 #include "printing/ImprimeNotaEntradaTolvane.h"
 #include "printing/ImprimeNotaEntradaVelquist.h"
 #include "printing/ImprimeNotaEntradaWendrix.h"
+#include "printing/NumeracaoNotaPropria.h"
 
 #include "framework/U_XELPA_Banco.h"
 #include "platform/db/Query.h"
@@ -186,10 +187,14 @@ TEST_F(LayoutsUmaPaginaTest, ObservationLinesThatWouldReachTheTotalsAreRefused) 
 }
 
 TEST_F(LayoutsUmaPaginaTest, ClientAndCarrierComeFromTheCallingRegistersRow) {
-    // The calling form's current invoice row: another client, no carrier.
-    QObject lista;
+    // The calling list's current invoice row: another client, no carrier.
+    struct Lista : QObject, printing::ListaEmImpressao {
+        printing::NotaEmImpressao nota;
+        printing::NotaEmImpressao& NotaImpressa() override { return nota; }
+    } lista;
     auto* q = new db::Query(&lista);
     q->setObjectName(QStringLiteral("Q_Nota_Entrada"));
+    lista.nota.Q_Nota_Entrada = q;
     Sql(QStringLiteral(
         "INSERT INTO xelpa_fin.cliente (codigo_cliente, razao_social, cgc, inscricao_estadual, "
         "cep, uf, cidade) VALUES (91002, 'IMPORTADORA DO EXTERIOR', '', 'ISENTO', '00000', 'EX', "
@@ -222,9 +227,15 @@ TEST_F(LayoutsUmaPaginaTest, ClientAndCarrierComeFromTheCallingRegistersRow) {
     EXPECT_TRUE(linhas[67].startsWith(QStringLiteral(" RETIRA NO LOCAL")));
     EXPECT_EQ(Marca(), QStringLiteral("I"));
 
-    // A caller that is not the register (the host): the invoice's own client.
+    // A caller that is not the register (the host), even one holding a query of that name: the
+    // invoice's own client.
     printing::ImprimeNotaEntradaTolvane(nullptr, impressora, kNota);
     EXPECT_TRUE(Linhas()[15].startsWith(QStringLiteral(" ACOUGUE BOI BOM LTDA")));
+    QObject outro;
+    q->setParent(&outro);
+    printing::ImprimeNotaEntradaTolvane(&outro, impressora, kNota);
+    EXPECT_TRUE(Linhas()[15].startsWith(QStringLiteral(" ACOUGUE BOI BOM LTDA")));
+    q->setParent(&lista);
 }
 
 TEST_F(LayoutsUmaPaginaTest, QuenbyTypeMarkByTheSalesParameters) {

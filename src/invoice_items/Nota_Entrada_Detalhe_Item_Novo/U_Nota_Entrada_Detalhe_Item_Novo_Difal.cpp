@@ -35,7 +35,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::mostraAbaDifal() {}
 
 // The tab opens on its destination base.
 void TF_Nota_Entrada_Detalhe_Item_Novo::tbDifalShow() {
-    foca(tbDifal->findChild<QWidget*>(QStringLiteral("edtDifalBaseDestino")));
+    foca(edtDifalBaseDestino);
 }
 
 NotaDifal TF_Nota_Entrada_Detalhe_Item_Novo::notaDifal() const {

@@ -170,20 +170,4 @@ void TRDprint::enviaBruto(const Documento& doc) {
                                   .arg(Impressora.isEmpty() ? QStringLiteral("padrão") : Impressora, erro));
 }
 
-TRDprint* TRDprint::DoChamador(QObject* objeto) {
-    if (!objeto)
-        return nullptr;
-    if (auto* proprio = qobject_cast<TRDprint*>(objeto))
-        return proprio;
-    // The host's object is of the host's copy of this class: same name and interface version.
-    const QMetaObject* meta = objeto->metaObject();
-    if (qstrcmp(meta->className(), staticMetaObject.className()) != 0)
-        return nullptr;
-    const int minha = staticMetaObject.indexOfClassInfo("InterfaceImpressora");
-    const int dele = meta->indexOfClassInfo("InterfaceImpressora");
-    if (dele < 0 || qstrcmp(meta->classInfo(dele).value(), staticMetaObject.classInfo(minha).value()) != 0)
-        return nullptr;
-    return static_cast<TRDprint*>(objeto);
-}
-
 } // namespace pageprinter

@@ -11,6 +11,7 @@
 // preview that the user closes without printing delivers nothing, and Fechar says so.
 
 #include "platform/pageprinter/Documento.h"
+#include "platform/pageprinter/ImpressoraPaginas.h"
 
 #include <QObject>
 #include <QString>
@@ -20,29 +21,17 @@ class QWidget;
 
 namespace pageprinter {
 
-class TRDprint : public QObject {
+// The page settings and the printing calls are those of ImpressoraPaginas, the interface through
+// which the layouts reach the caller's object.
+class TRDprint : public QObject, public ImpressoraPaginas {
     Q_OBJECT
-    // Raised when the object's layout changes: the module checks it on the caller's object.
-    Q_CLASSINFO("InterfaceImpressora", "3")
+    Q_INTERFACES(pageprinter::ImpressoraPaginas)
 
 public:
     enum class Saida { Impressora, Texto, Pdf, Memoria };
 
     explicit TRDprint(QObject* parent = nullptr);
     ~TRDprint() override;
-
-    // Page settings, read by Abrir.
-    Tamanho FonteTamanhoPadrao = Tamanho::S10cpp;
-    int TamanhoQteColunas = 80;
-    int TamanhoQteLinhas = 66;
-    Espacamento TamanhoQteLPP = Espacamento::Seis;
-    // Print through the operating system's spooler (painted pages) instead of raw bytes.
-    bool UsaGerenciadorImpr = false;
-    struct {
-        bool Preview = false;
-    } OpcoesPreview;
-    // The caller's free integer (the layouts remember the set-up dialog in it).
-    int Tag = 0;
 
     // Where Fechar delivers: the file of Texto and Pdf, the printer or queue of Impressora (empty:
     // the system's default printer).
@@ -59,30 +48,19 @@ public:
     // The margin Fechar applies with the current destination, in millimetres.
     double MargemEsquerdaEfetivaMm() const;
 
-    // Begins a document with the current settings (an open one is discarded).
-    void Abrir();
-    // Puts a text at a line and column (from 1) of the current page.
-    void Imp(int linha, int coluna, const QString& texto);
-    void ImpF(int linha, int coluna, const QString& texto, Fontes fontes);
-    // Ends the current page and starts the next; the last page left empty is not printed.
-    void Novapagina();
-    // The set-up dialog (printer or queue, copies, left margin); false when cancelled, which changes
-    // nothing.
-    bool Setup();
-    // Ends the document and delivers it; false when the user closed the preview without printing
-    // (nothing was delivered). Raises when delivery fails (the document is dropped).
-    bool Fechar();
-    // Drops the open document without delivering anything.
-    void Descartar();
+    void Abrir() override;
+    void Imp(int linha, int coluna, const QString& texto) override;
+    void ImpF(int linha, int coluna, const QString& texto, Fontes fontes) override;
+    void Novapagina() override;
+    // The set-up dialog (printer or queue, copies, left margin).
+    bool Setup() override;
+    bool Fechar() override;
+    void Descartar() override;
 
     bool Aberto() const { return m_aberto.has_value(); }
     // Documents delivered by this object, and the last one.
     int Entregues() const { return m_entregues; }
     const Documento* UltimoDocumento() const { return m_ultimo ? &*m_ultimo : nullptr; }
-
-    // The caller's printer object as a page printer, or null when it is none (or of another build:
-    // the host and the module each hold this class, compiled from the same sources).
-    static TRDprint* DoChamador(QObject* objeto);
 
     // The set-up dialog's parent.
     void SetJanela(QWidget* janela) { m_janela = janela; }

@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Refuses forms that copy widget pointers out of a generated Ui object into members.
+
+A form inherits its generated Ui class (every control is then its own member under its Designer
+name) or holds the Ui object and reaches the controls through it; a line such as
+`B_Grava = tela.B_Grava;` keeps a second copy of a pointer that the Ui object already holds.
+
+The check reads every .h and .cpp under src/, finds the names of the Ui objects each file declares
+(`Ui::X tela;`, `Ui::X* ui`, `std::unique_ptr<Ui::X> m_ui`, a template set-up helper's
+`Bar& bar`) and counts the assignments whose right
+side is a member of one of them. A file may keep no more copies than ALLOWED grants it; a file
+that keeps fewer than granted must have its entry lowered (or removed), so the list only shrinks.
+
+    scripts/ui_copies.py           report and exit 1 on a refusal
+"""
+import pathlib
+import re
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+
+# Files that still copy, with the number of copies they may keep.
+ALLOWED = {
+    # The importer's screens, restructured in their own folder.
+    "src/xml_import/U_Nota_Entrada_DE_PARA_Produtos.cpp": 4,
+    "src/xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.cpp": 7,
+    # Shared bases whose own code and callers reach the heir's controls through the base's members
+    # (the search dialogs' Panel1, DBGrid1 and search panel; the twins' tool-bar buttons).
+    "src/framework/PesquisaBase.cpp": 9,
+    "src/framework/U_PesquisaGlobal.cpp": 8,
+    "src/framework/U_PesquisaGlobal2.cpp": 9,
+    "src/framework/U_PesquisaGlobal5.cpp": 8,
+    "src/framework/U_PesquisaGlobal5Report.cpp": 19,
+    "src/framework/DetailEditorBase.h": 3,
+    "src/framework/EntryGridBase.h": 6,
+    "src/framework/C_DetailGrid5.cpp": 2,
+    "src/framework/C_EntryGrid2.cpp": 2,
+    "src/framework/C_EntryGrid5.cpp": 5,
+}
+
+UI_OBJECT = re.compile(
+    r"\bUi::\w+\s*(?:\*\s*|&\s*)?(\w+)\s*[;={(]"  # Ui::X tela;  Ui::X* ui = ...;
+    r"|unique_ptr<\s*Ui::\w+\s*>\s*(\w+)"  # std::unique_ptr<Ui::X> m_ui
+)
+
+
+def copies(text):
+    names = {a or b for a, b in UI_OBJECT.findall(text)}
+    # A set-up helper's parameter of a template type: the Ui object its caller hands over.
+    for t in re.findall(r"template\s*<\s*(?:class|typename)\s+(\w+)\s*>", text):
+        names.update(re.findall(r"\b%s\s*&\s*(\w+)" % t, text))
+    names.discard("setupUi")
+    if not names:
+        return []
+    alt = "|".join(re.escape(n) for n in sorted(names))
+    copy = re.compile(r"^\s*(?:this->)?\w+\s*=\s*(?:%s)\s*(?:\.|->)\s*\w+\s*;" % alt)
+    return [i + 1 for i, line in enumerate(text.splitlines()) if copy.match(line)]
+
+
+def main():
+    refused = []
+    found = {}
+    for path in sorted((ROOT / "src").rglob("*")):
+        if path.suffix not in (".h", ".cpp"):
+            continue
+        rel = path.relative_to(ROOT).as_posix()
+        lines = copies(path.read_text(encoding="utf-8"))
+        if lines:
+            found[rel] = lines
+    for rel, lines in found.items():
+        allowed = ALLOWED.get(rel, 0)
+        if len(lines) > allowed:
+            refused.append(
+                "%s copies %d widget pointer(s) out of a Ui object (lines %s); inherit the Ui class "
+                "or reach the controls through the held Ui object" % (rel, len(lines), ", ".join(map(str, lines))))
+        elif len(lines) < allowed:
+            refused.append("%s now keeps %d copies: lower its entry in ALLOWED (%d) of %s" % (
+                rel, len(lines), allowed, pathlib.Path(__file__).name))
+    for rel, allowed in ALLOWED.items():
+        if rel not in found:
+            refused.append("%s keeps no copies: remove its entry from ALLOWED of %s" % (
+                rel, pathlib.Path(__file__).name))
+    for r in refused:
+        print(r)
+    return 1 if refused else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
