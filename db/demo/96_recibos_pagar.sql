@@ -1,8 +1,8 @@
--- What the payment receipts need besides the paid payables of 56_titulos_pagar.sql, loaded after
--- the generator (which writes the payments again): the settlement types that a receipt of the day
--- lists (a bank settlement and a cheque), a loose payable of Toledo's second supplier paid in part
--- by two payments on one day (its receipt reads "parcial"), and the receipt button shown on the
--- payable list.
+-- What the payment receipts need besides the paid payables of 56_titulos_pagar.sql, which calls
+-- this file's generator once it is loaded (so the rows come again with the generated payables):
+-- the settlement types that a receipt of the day lists (a bank settlement and a cheque), a loose
+-- payable of Toledo's second supplier paid in part by two payments on one day (its receipt reads
+-- "parcial"), and the receipt button shown on the payable list.
 
 INSERT INTO xelpa_fin.tipo_baixa (codigo_tipo_baixa, descricao, pagar, tipo) VALUES
   (3, 'BAIXA BANCÁRIA', 1, 'B'),
@@ -30,6 +30,13 @@ BEGIN
     FROM xelpa_mat.fornecedor f
    ORDER BY f.codigo_fornecedor
   OFFSET 1 LIMIT 1;
+
+  INSERT INTO xelpa_fin.custo_titulo_pagar (id_custo_titulo_pagar, sequencial_titulo_pagar, codigo_empenho,
+                                            codigo_objeto_custo, valor)
+  SELECT nextval('xelpa_fin.sq_custo_titulo_pagar'), v_titulo, c.codigo_empenho, c.codigo_objeto_custo, 3600.00
+    FROM xelpa_fin.custo_titulo_pagar c
+   ORDER BY c.id_custo_titulo_pagar
+   LIMIT 1;
 
   INSERT INTO xelpa_fin.movimento_bancario (sequencial_movimento_bancario, situacao, codigo_especie_movimento,
                                             documento, sequencial_conta_corrente, data)

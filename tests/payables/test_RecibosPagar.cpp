@@ -242,7 +242,11 @@ TEST_F(RecibosPagarTest, EveryLayoutPrintsItsReceiptToLookAt) {
          1,
          {QStringLiteral("Através das formas de pagamento:"), QStringLiteral(" Via"),
           QStringLiteral("(mil e quinhentos reais)")}},
-        {"'LAYOUT_E'", "layout_e", false, 2, {QStringLiteral("Vencimento(s):")}},
+        {"'LAYOUT_E'",
+         "layout_e",
+         false,
+         2,
+         {QStringLiteral("Vencimento(s):"), QStringLiteral("(mil e quinhentos reais)")}},
         {"'LAYOUT_F'",
          "layout_f",
          false,
@@ -252,6 +256,7 @@ TEST_F(RecibosPagarTest, EveryLayoutPrintsItsReceiptToLookAt) {
           QStringLiteral("Inscrição Estadual:")}},
     };
     auto lista = AbreTodos();
+    // B, E and F spell the paid sum (1,500.00 of the payable's 3,600.00), as their figures show it.
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.layout);
         Sql("RESET SESSION AUTHORIZATION");
