@@ -70,7 +70,7 @@ const ColunaLista kColunasLista[] = {
     {"CODIGO_ESPECIE", "Espécie", "", 60},
     {"NUMERO_TITULO", "Número", "", 100},
     {"CODIGO_FORNECEDOR", "Fornecedor", "", 80},
-    {"RAZAO_SOCIAL_FORNECEDOR", "Favorecido", "", 230},
+    {"RAZAO_SOCIAL_FORNECEDOR", "Favorecido", "", 330},
     {"DATA_VENCIMENTO", "Vencimento", "dd/mm/yyyy", 85},
     {"CIFRA", "Moeda", "", 55},
     {"VALOR", "Valor", "###,###,##0.00", 100},

@@ -252,8 +252,8 @@ TEST_F(RecibosPagarTest, EveryLayoutPrintsItsReceiptToLookAt) {
          false,
          2,
          {QStringLiteral("Através das formas de Pagamento:"), QStringLiteral("Tipo: BAIXA BANCÁRIA"),
-          QStringLiteral("Por ser verdade, firmo o presente recibo. "),
-          QStringLiteral("Inscrição Estadual:")}},
+          QStringLiteral("Por ser verdade, firmo o presente recibo. "), QStringLiteral("Inscrição Estadual:"),
+          QStringLiteral("(mil e quinhentos reais)")}},
     };
     auto lista = AbreTodos();
     // B, E and F spell the paid sum (1,500.00 of the payable's 3,600.00), as their figures show it.
