@@ -90,7 +90,10 @@ void startMode(const HostOptions& options, ModuleLibrary& module, MainWindow& wi
                 },
                 &window);
             try {
-                module.OpenRegister(false);
+                if (options.payables)
+                    module.OpenPayables(false);
+                else
+                    module.OpenRegister(false);
             } catch (const HostError& e) {
                 ReportError(e, false);
                 QCoreApplication::exit(1);
@@ -100,7 +103,10 @@ void startMode(const HostOptions& options, ModuleLibrary& module, MainWindow& wi
     }
 
     const bool modal = !options.modeless;
-    QTimer::singleShot(0, &window, [&window, modal] { window.OpenRegister(modal); });
+    if (options.payables)
+        QTimer::singleShot(0, &window, [&window, modal] { window.OpenPayables(modal); });
+    else
+        QTimer::singleShot(0, &window, [&window, modal] { window.OpenRegister(modal); });
 }
 
 // What the module needs to get its session back: the login's handle and settings.

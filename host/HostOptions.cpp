@@ -28,6 +28,10 @@ const std::vector<OptionSpec>& optionSpecs() {
         {QStringLiteral("--modeless"),
          {},
          QStringLiteral("Abre o cadastro sem esperar que ele seja fechado.")},
+        {QStringLiteral("--titulos-pagar"),
+         {},
+         QStringLiteral("Abre a lista de títulos a pagar em vez do cadastro de notas de entrada (também com "
+                        "--modeless e --screenshot).")},
         {QStringLiteral("--print"), QStringLiteral("EXPORTACAO"),
          QStringLiteral("Imprime a nota SEQUENCIAL com a exportação de impressão EXPORTACAO e termina.")},
         {QStringLiteral("--out"), QStringLiteral("ARQUIVO"), QStringLiteral("Arquivo de saída de --print.")},
@@ -129,6 +133,7 @@ HostOptions ParseCommandLine(const QStringList& arguments) {
     o.settingsFile = o.settingsGiven ? valueOf("--settings") : DefaultSettingsFile();
     o.modulePath = valueOf("--module");
     o.modeless = given("--modeless");
+    o.payables = given("--titulos-pagar");
     o.printExport = valueOf("--print");
     o.printOut = valueOf("--out");
     o.screenshotFile = valueOf("--screenshot");
@@ -151,6 +156,8 @@ HostOptions ParseCommandLine(const QStringList& arguments) {
             throw HostError(QStringLiteral("--print pede --out ARQUIVO."));
         if (o.screenshotRun())
             throw HostError(QStringLiteral("--print e --screenshot não podem ser usados juntos."));
+        if (o.payables)
+            throw HostError(QStringLiteral("--print e --titulos-pagar não podem ser usados juntos."));
     } else {
         if (!positional.isEmpty())
             throw HostError(QStringLiteral("Argumento inesperado: \"%1\".").arg(positional.first()));

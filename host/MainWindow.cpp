@@ -27,6 +27,9 @@ MainWindow::MainWindow(ModuleLibrary& module, const QString& session, QWidget* p
     QAction* modeless = menu->addAction(QStringLiteral("Abrir notas de entrada (não modal)"), this,
                                         [this] { OpenRegister(false); });
     modeless->setObjectName(QStringLiteral("AcNotaEntradaNaoModal"));
+    QAction* payables =
+        menu->addAction(QStringLiteral("Abrir títulos a pagar"), this, [this] { OpenPayables(true); });
+    payables->setObjectName(QStringLiteral("AcTituloPagar"));
     QAction* print = menu->addAction(QStringLiteral("Imprimir nota..."), this, [this] { printNote(); });
     print->setObjectName(QStringLiteral("AcImprimirNota"));
     menu->addSeparator();
@@ -42,6 +45,14 @@ MainWindow::MainWindow(ModuleLibrary& module, const QString& session, QWidget* p
 void MainWindow::OpenRegister(bool modal) {
     try {
         m_module.OpenRegister(modal);
+    } catch (const HostError& e) {
+        ReportError(e, true);
+    }
+}
+
+void MainWindow::OpenPayables(bool modal) {
+    try {
+        m_module.OpenPayables(modal);
     } catch (const HostError& e) {
         ReportError(e, true);
     }

@@ -16,6 +16,8 @@ public:
 
     // Opens the register; a failure is shown, and the host keeps running.
     void OpenRegister(bool modal);
+    // Opens the payable list; a failure is shown, and the host keeps running.
+    void OpenPayables(bool modal);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

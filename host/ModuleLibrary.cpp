@@ -60,6 +60,7 @@ ModuleLibrary::ModuleLibrary(const QStringList& candidates) {
     m_dbSync = reinterpret_cast<DBSyncFn>(resolve(kDBSync));
     m_dbSetReconnect = reinterpret_cast<DBSetReconnectFn>(resolve(kDBSetReconnect));
     m_exNotaEntradaNovo = reinterpret_cast<ExNotaEntradaNovoFn>(resolve(kExNotaEntradaNovo));
+    m_exTituloPagar = reinterpret_cast<ExTituloPagarFn>(resolve(kExTituloPagar));
     const char* missing = !m_libExit             ? kLibExit
                           : !m_dbSync            ? kDBSync
                           : !m_exNotaEntradaNovo ? kExNotaEntradaNovo
@@ -105,6 +106,13 @@ void ModuleLibrary::OpenRegister(bool modal) {
     guarded(QLatin1String(kExNotaEntradaNovo), [&] { m_exNotaEntradaNovo(nullptr, modal); });
 }
 
+void ModuleLibrary::OpenPayables(bool modal) {
+    if (!m_exTituloPagar)
+        throw HostError(
+            QStringLiteral("O módulo %1 não exporta %2.").arg(m_path, QLatin1String(kExTituloPagar)));
+    guarded(QLatin1String(kExTituloPagar), [&] { m_exTituloPagar(nullptr, modal); });
+}
+
 void ModuleLibrary::Print(PrintExportFn fn, const QString& name, QObject* owner, QObject* printer,
                           double sequencial) {
     guarded(name, [&] { fn(owner, printer, sequencial); });
@@ -117,6 +125,7 @@ void ModuleLibrary::Unload() {
     m_libExit = nullptr;
     m_dbSync = nullptr;
     m_exNotaEntradaNovo = nullptr;
+    m_exTituloPagar = nullptr;
     QString failure;
     if (libExit) {
         try {

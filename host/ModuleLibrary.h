@@ -34,6 +34,8 @@ public:
     // not offer reconnection).
     void SetReconnect(module_interface::ReconnectFn reconnect, void* context);
     void OpenRegister(bool modal);
+    // The payable list; throws HostError when the module has none.
+    void OpenPayables(bool modal);
     void Print(module_interface::PrintExportFn fn, const QString& name, QObject* owner, QObject* printer,
                double sequencial);
 
@@ -48,6 +50,7 @@ private:
     module_interface::DBSyncFn m_dbSync = nullptr;
     module_interface::DBSetReconnectFn m_dbSetReconnect = nullptr; // optional
     module_interface::ExNotaEntradaNovoFn m_exNotaEntradaNovo = nullptr;
+    module_interface::ExTituloPagarFn m_exTituloPagar = nullptr; // optional
     module_interface::LibExitFn m_libExit = nullptr;
 };
 

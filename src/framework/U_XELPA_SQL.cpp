@@ -19,6 +19,16 @@ QString SubstituiTexto(const QString& text, const QString& oldText, const QStrin
     return out;
 }
 
+QString SqlEmpresasDaLista() {
+    return QStringLiteral(
+        "SELECT 0 CODIGO_EMPRESA, '<Todas>' DESCRICAO\n"
+        "UNION ALL\n"
+        "SELECT E.CODIGO_EMPRESA, '(' || LPAD(E.CODIGO_EMPRESA::TEXT, 2, '0') || ') ' || E.RAZAO_SOCIAL\n"
+        "  FROM XELPA_FIS.EMPRESA E\n"
+        " WHERE E.CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM XELPA.EMPRESAS_PERMITIDAS)\n"
+        " ORDER BY 2");
+}
+
 void AtivaBlocosSQL(db::Query& query, const QStringList& names, bool activate) {
     QString text = query.SQL().Text();
     for (const QString& name : names) {

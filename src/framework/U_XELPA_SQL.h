@@ -10,6 +10,9 @@ namespace xelpa {
 // Switches the named optional blocks of the query's SQL on ("/*N(I)*/ ... /*N(F)*/") or off
 // ("/*N(R) ... N(R)*/", with every ':' written "::" inside).
 void AtivaBlocosSQL(db::Query& query, const QStringList& names, bool activate);
+// The companies of a list's company box: "<Todas>" with code 0, then each company the user may use
+// as "(" + code with two digits + ") " + name, ordered by that text (CODIGO_EMPRESA, DESCRICAO).
+QString SqlEmpresasDaLista();
 // Replaces every occurrence, left to right, never rescanning inserted text.
 QString SubstituiTexto(const QString& text, const QString& oldText, const QString& newText);
 // SubstituiTexto on each line of the query's SQL.

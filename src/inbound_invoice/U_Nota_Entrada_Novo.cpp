@@ -152,13 +152,7 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
     DS_Nota_Entrada->setObjectName(QStringLiteral("DS_Nota_Entrada"));
     Q_Empresa = new db::Query(this);
     Q_Empresa->setObjectName(QStringLiteral("Q_Empresa"));
-    Q_Empresa->SQL().SetText(QStringLiteral(
-        "SELECT 0 CODIGO_EMPRESA, '<Todas>' DESCRICAO\n"
-        "UNION ALL\n"
-        "SELECT E.CODIGO_EMPRESA, '(' || LPAD(E.CODIGO_EMPRESA::TEXT, 2, '0') || ') ' || E.RAZAO_SOCIAL\n"
-        "  FROM XELPA_FIS.EMPRESA E\n"
-        " WHERE E.CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM XELPA.EMPRESAS_PERMITIDAS)\n"
-        " ORDER BY 2"));
+    Q_Empresa->SQL().SetText(SqlEmpresasDaLista());
     DS_Empresa = new db::DataSource(this, Q_Empresa);
     DS_Empresa->setObjectName(QStringLiteral("DS_Empresa"));
     Q_ConfigXelpa = new db::Query(this);

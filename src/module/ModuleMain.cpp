@@ -6,7 +6,9 @@
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "payables/PortaEditorNota.h"
+#include "payables/U_Titulo_Pagar.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ModalRunner.h"
 #include "platform/ui/QtTranslations.h"
 #include "printing/ExportacoesImpressao.h"
 #include "shell/ModuleInterface.h"
@@ -63,6 +65,20 @@ __attribute__((visibility("default"))) void DBSetReconnect(module_interface::Rec
 
 __attribute__((visibility("default"))) void Ex_F_Nota_Entrada_Novo(void*, bool modal) {
     ui::Run([modal] { shell::ExFNotaEntradaNovo(modal); });
+}
+
+// The payable list, which the module itself never shows: a clerk reaches it from the host.
+__attribute__((visibility("default"))) void Ex_F_Titulo_Pagar(void*, bool modal) {
+    ui::Run([modal] {
+        if (!modal) {
+            auto* lista = new payables::TF_Titulo_Pagar();
+            lista->setAttribute(Qt::WA_DeleteOnClose);
+            lista->show();
+            return;
+        }
+        payables::TF_Titulo_Pagar lista;
+        ui::ShowModal(&lista);
+    });
 }
 
 __attribute__((visibility("default"))) void LibExit() {

@@ -166,6 +166,8 @@ void MotorTituloPagar::Q_TituloPagarBeforeOpen() {
     q.ParamByName(QStringLiteral("HOJE"))
         .SetAsDateTime(QDateTime(xelpa::DataHoraServidor().date(), QTime(0, 0)));
     q.ParamByName(QStringLiteral("USUARIO")).SetAsString(usuarioDaEspecie());
+    if (passoDaPesquisa)
+        passoDaPesquisa(q);
 }
 
 void MotorTituloPagar::Q_TituloPagarAfterOpen() {

@@ -93,6 +93,9 @@ public:
     EditorDoTitulo editor;
     // The company of the list's company box (0 for none): the company of a new payable.
     std::function<double()> empresaDaLista;
+    // The list's search, the last step of the opening: its block, operator and value (after the
+    // status blocks, so that a search keeps the status filters).
+    std::function<void(db::Query&)> passoDaPesquisa;
 
     // Closes Q_TituloPagar, sets its parameters and opens it.
     void AbreTitulos(const FiltroTitulos& filtro);

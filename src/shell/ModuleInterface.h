@@ -11,6 +11,9 @@ namespace module_interface {
 using DBSyncFn = void (*)(void* ignored1, pg_conn* handle, void* ignored3);
 // Ex_F_Nota_Entrada_Novo(ignored, modal): opens the inbound-invoice register.
 using ExNotaEntradaNovoFn = void (*)(void* ignored, bool modal);
+// Ex_F_Titulo_Pagar(ignored, modal): opens the payable list (optional: a module without it has no
+// payable list).
+using ExTituloPagarFn = void (*)(void* ignored, bool modal);
 // LibExit(): frees the start-up objects before the host unloads the module.
 using LibExitFn = void (*)();
 // A print export: (calling form as owner, the host's page-printer object, SEQUENCIAL_NOTA_ENTRADA).
@@ -54,6 +57,7 @@ using DBSetReconnectFn = void (*)(ReconnectFn reconnect, void* context);
 inline constexpr const char* kDBSync = "DBSync";
 inline constexpr const char* kDBSetReconnect = "DBSetReconnect";
 inline constexpr const char* kExNotaEntradaNovo = "Ex_F_Nota_Entrada_Novo";
+inline constexpr const char* kExTituloPagar = "Ex_F_Titulo_Pagar";
 inline constexpr const char* kLibExit = "LibExit";
 inline constexpr const char* kModuleFile = "libxelpa_nota_entrada.so";
 

@@ -29,6 +29,10 @@ TEST(HostCommandLine, RefusesAMalformedLineInPortuguese) {
         {{"--print", "ex_imprime_nota_entrada_vastrel", "x", "--out", "f"},
          QStringLiteral("SEQUENCIAL_NOTA_ENTRADA inválido: \"x\".")},
         {{"--db=dbname=x", "--modeless", "--screenshot", "a.png"}, {}},
+        {{"--titulos-pagar=1"}, QStringLiteral("A opção --titulos-pagar não leva valor.")},
+        {{"--titulos-pagar", "--print", "ex_imprime_nota_entrada_vastrel", "1", "--out", "f"},
+         QStringLiteral("--print e --titulos-pagar não podem ser usados juntos.")},
+        {{"--titulos-pagar", "--screenshot", "t.png"}, {}},
         {{"--print=ex_imprime_nota_entrada_vastrel", "--out", "n.txt", "--", "12"}, {}},
     };
     for (const Case& c : cases) {
@@ -48,6 +52,8 @@ TEST(HostCommandLine, RefusesAMalformedLineInPortuguese) {
     EXPECT_EQ(shot.conninfo, QStringLiteral("dbname=x"));
     EXPECT_TRUE(shot.modeless);
     EXPECT_EQ(shot.screenshotFile, QStringLiteral("a.png"));
+    EXPECT_FALSE(shot.payables);
+    EXPECT_TRUE(host::ParseCommandLine({"xelpa-host", "--titulos-pagar"}).payables);
     const host::HostOptions print = host::ParseCommandLine(
         {"xelpa-host", "--print=ex_imprime_nota_entrada_vastrel", "--out", "n.txt", "--", "12"});
     EXPECT_EQ(print.printExport, QStringLiteral("ex_imprime_nota_entrada_vastrel"));
@@ -61,8 +67,9 @@ TEST(HostCommandLine, RefusesAMalformedLineInPortuguese) {
 TEST(HostCommandLine, HelpNamesEveryOptionInPortuguese) {
     const QString help = host::HelpText(QStringLiteral("xelpa-host"));
     EXPECT_TRUE(help.startsWith(QStringLiteral("Uso: xelpa-host [opções]\n"))) << help.toStdString();
-    for (const char* option : {"--db CONEXAO", "--settings ARQUIVO", "--module CAMINHO", "--modeless",
-                               "--print EXPORTACAO", "--out ARQUIVO", "--screenshot ARQUIVO", "-h, --help"})
+    for (const char* option :
+         {"--db CONEXAO", "--settings ARQUIVO", "--module CAMINHO", "--modeless", "--titulos-pagar",
+          "--print EXPORTACAO", "--out ARQUIVO", "--screenshot ARQUIVO", "-h, --help"})
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
     for (const char* english : {"Usage", "Options", "Displays", "help on"})
         EXPECT_FALSE(help.contains(QLatin1String(english))) << english;
