@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMetaProperty>
 #include <QScrollBar>
+#include <utility>
 
 namespace ui {
 
@@ -36,8 +37,14 @@ DBGrid::DBGrid(QWidget* parent)
     });
     connect(m_header, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
     // The dataset read again (refreshed, filtered, sorted) keeps the column the user was in.
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
-            [this] { m_columnBeforeReset = currentIndex().isValid() ? currentIndex().column() : -1; });
+    // A read that finds no current cell (the list closed, then opened) keeps the column of the
+    // last one that did.
+    const auto keepColumn = [this] {
+        if (currentIndex().isValid())
+            m_columnBeforeReset = currentIndex().column();
+    };
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, keepColumn);
+    connect(m_model, &DataSetModel::rowsAboutToBeReread, this, keepColumn);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         ApplyColumns();
         followDataSet(DataSet() ? DataSet()->CurrentRow() : -1);
@@ -325,10 +332,13 @@ void DBGrid::writeOpenEditor() {
 void DBGrid::followDataSet(int row) {
     if (row < 0 || row >= m_model->rowCount())
         return;
-    if (currentIndex().isValid() && currentIndex().row() == row)
+    // The column the user was in before the rows were read again, once.
+    const int columnBefore = std::exchange(m_columnBeforeReset, -1);
+    if (currentIndex().isValid() && currentIndex().row() == row &&
+        (columnBefore < 0 || currentIndex().column() == columnBefore))
         return;
     m_syncing = true;
-    int column = currentIndex().isValid() ? currentIndex().column() : m_columnBeforeReset;
+    int column = columnBefore >= 0 ? columnBefore : currentIndex().isValid() ? currentIndex().column() : -1;
     if (column < 0 || isColumnHidden(column)) {
         column = 0;
         while (column < m_model->columnCount() && isColumnHidden(column))

@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 
 #include <QFont>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -407,14 +408,80 @@ void DataSetModel::announce(const std::function<void()>& change) {
         syncRowCount();
 }
 
+QString DataSetModel::layoutSignature() const {
+    // What the views lay their columns out from: the captions and the fields' widths.
+    QString signature;
+    for (int column = 0; column < ColumnCount(); ++column) {
+        const db::Field* f = ColumnField(column);
+        signature += ColumnCaption(column) + QChar(0x1f) +
+                     (f ? QString::number(f->DisplayWidth) + QLatin1Char(',') + QString::number(f->Size())
+                        : QStringLiteral("-")) +
+                     QChar(0x1e);
+    }
+    return signature;
+}
+
+bool DataSetModel::sameColumnsAfterReread() const {
+    if (!m_ds)
+        return false;
+    // A closed dataset keeps the layout of its last read.
+    if (!m_ds->Active())
+        return true;
+    if (m_columns.empty()) {
+        const std::vector<GridColumn> before = m_defaultColumns;
+        rebuildDefaultColumns();
+        const bool same =
+            std::equal(before.begin(), before.end(), m_defaultColumns.begin(), m_defaultColumns.end(),
+                       [](const GridColumn& a, const GridColumn& b) { return a.fieldName == b.fieldName; });
+        if (!same) {
+            m_defaultColumns = before;
+            return false;
+        }
+    }
+    // An open one keeps it when it would come out the same.
+    return layoutSignature() == m_layout;
+}
+
+void DataSetModel::rereadRows() {
+    emit rowsAboutToBeReread();
+    announce([&] {
+        const int now = m_ds ? m_ds->LoadedRowCount() : 0;
+        m_summaryCache.clear();
+        m_paintErrors.Reset();
+        if (now < m_rows) {
+            beginRemoveRows({}, now, m_rows - 1);
+            m_rows = now;
+            endRemoveRows();
+        } else if (now > m_rows) {
+            beginInsertRows({}, m_rows, now - 1);
+            m_rows = now;
+            endInsertRows();
+        }
+        if (columnCount() > 0)
+            emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+        if (m_rows > 0 && columnCount() > 0)
+            emit dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
+    });
+}
+
 void DataSetModel::reset() {
     if (m_announcing) {
         m_resetAfter = true;
         return;
     }
+    // The dataset read again with the same columns (closed, opened, refreshed, filtered): its rows
+    // are announced as rows, so the views keep their columns as they were laid out.
+    if (sameColumnsAfterReread()) {
+        rereadRows();
+        emit summariesChanged();
+        if (m_ds && m_ds->CurrentRow() >= 0)
+            emit currentRowChanged(m_ds->CurrentRow());
+        return;
+    }
     announce([&] {
         beginResetModel();
         rebuildDefaultColumns();
+        m_layout = m_ds && m_ds->Active() ? layoutSignature() : QString();
         m_rows = m_ds ? m_ds->LoadedRowCount() : 0;
         m_summaryCache.clear();
         m_paintErrors.Reset();

@@ -84,6 +84,9 @@ signals:
     void currentRowChanged(int row);
     // Values changed: footers must be recomputed.
     void summariesChanged();
+    // The dataset's rows are about to be read again under the same columns (announced as removed
+    // and inserted rows, not as a reset).
+    void rowsAboutToBeReread();
 
 private:
     QVariant cellData(const QModelIndex& index, int role) const;
@@ -93,6 +96,12 @@ private:
     int fieldIndex(int column) const;
     void syncRowCount();
     void reset();
+    // The columns stay what they are after the dataset was read again (explicit columns, or the
+    // same visible fields); the default columns are then those of the new read.
+    bool sameColumnsAfterReread() const;
+    QString layoutSignature() const;
+    // The rows of a dataset read again under the same columns: rows removed or added, every text.
+    void rereadRows();
     // Runs a change's begin/end notices; see m_announcing.
     void announce(const std::function<void()>& change);
     // The texts of rows first..last changed (one row: first == last; none when first < 0), and the
@@ -107,6 +116,8 @@ private:
     std::vector<GridColumn> m_columns;
     mutable std::vector<GridColumn> m_defaultColumns;
     int m_rows = 0;
+    // The layout signature of the last reset over an open dataset (empty for none).
+    QString m_layout;
     bool m_readOnly = false;
     bool m_fetching = false;
     // Rows inserted or the model reset are being announced: a fetch asked meanwhile waits, and a

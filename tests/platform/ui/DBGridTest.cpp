@@ -37,11 +37,14 @@ public:
     explicit PagedDataSet(int total)
         : m_total(total) {}
     int fetches = 0;
+    // The display width VALOR gets at each open (0: the field's own).
+    int valorWidth = 0;
 
 protected:
     void doOpen() override {
         declareField(QStringLiteral("ID"), db::FieldType::Integer, 0);
         declareField(QStringLiteral("VALOR"), db::FieldType::Float, 0);
+        FieldByName(QStringLiteral("VALOR")).DisplayWidth = valorWidth;
         m_next = 0;
         loadPage();
     }
@@ -157,6 +160,33 @@ TEST(DataSetModel, FetchesRowsInPagesAsTheViewAsks) {
 
     ds.Close();
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST(DBGrid, AListReadAgainKeepsItsLayoutUnlessItsFieldsChange) {
+    PagedDataSet ds(25);
+    ds.Open();
+    DBGrid grid;
+    grid.SetDataSet(&ds);
+    grid.resize(500, 300);
+    grid.show();
+    ASSERT_EQ(grid.Model().columnCount(), 2);
+    grid.horizontalHeader()->resizeSection(1, 200);
+    grid.setCurrentIndex(grid.Model().index(3, 1));
+
+    // Closed and opened again, the same fields: the width the user gave and the column stay.
+    ds.Close();
+    ds.Open();
+    EXPECT_EQ(grid.columnWidth(1), 200);
+    EXPECT_EQ(grid.Model().rowCount(), 10);
+    EXPECT_EQ(grid.currentIndex().column(), 1);
+    EXPECT_EQ(grid.currentIndex().row(), ds.CurrentRow());
+
+    // Read with a field that shows wider: the columns are laid out again from the fields.
+    ds.valorWidth = 40;
+    ds.Close();
+    ds.Open();
+    EXPECT_GT(grid.columnWidth(1), grid.fontMetrics().horizontalAdvance(QLatin1Char('0')) * 40);
+    EXPECT_EQ(grid.Model().rowCount(), 10);
 }
 
 TEST(DataSetModel, FooterSummariesCoverEveryRow) {
