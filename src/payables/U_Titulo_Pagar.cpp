@@ -4,6 +4,7 @@
 #include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_SQL.h"
 #include "payables/Titulo_Pagar_Impressao/RelatoriosTitulosPagar.h"
+#include "payables/Titulo_Pagar_Detalhe/U_Titulo_Pagar_Detalhe.h"
 #include "payables/Titulo_Pagar_Impressao/U_Titulo_Pagar_DataPagamento.h"
 #include "platform/core/Decimal.h"
 #include "platform/core/Exception.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/DataBinding.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HourGlass.h"
+#include "platform/ui/ModalRunner.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -220,6 +222,8 @@ TF_Titulo_Pagar::TF_Titulo_Pagar(QWidget* parent)
     Grid = DBGrid1;
 
     F_Titulo_Pagar_DataPagamento = new TF_Titulo_Pagar_DataPagamento(this);
+    // The payable editor, owned by the list: every new or altered payable of the list goes through it.
+    F_Titulo_Pagar_Detalhe = CriaEditorTitulo(*this);
     empresaDaLista = [this] {
         return Q_Empresa->Active() ? Combo_Empresa->KeyValue().toDouble() : 0.0;
     };
@@ -403,9 +407,18 @@ void TF_Titulo_Pagar::Registra_Log_XELPA(QString& log, const QString& action, co
     log.clear();
 }
 
-bool TF_Titulo_Pagar::mostraEditor(bool, bool) {
-    ui::MessageDlg(xelpa::kRecursoIndisponivel, ui::mtInformation, ui::mbOK);
-    return false;
+bool TF_Titulo_Pagar::mostraEditor(bool ativaOuDesativa, bool novo) {
+    EditorTituloPagar& editor = *F_Titulo_Pagar_Detalhe;
+    editor.AtivaOuDesativa = ativaOuDesativa;
+    editor.gravou = false;
+    editor.HabilitaGeracaoParcelas(novo);
+    if (novo)
+        editor.NovoRegistro(*Q_TituloPagar);
+    else if (ativaOuDesativa)
+        editor.AlteraRegistro(*Q_TituloPagar);
+    else
+        ui::ShowModal(&editor); // view only: the row stays as it is
+    return editor.gravou;
 }
 
 void TF_Titulo_Pagar::B_NovoClick() {

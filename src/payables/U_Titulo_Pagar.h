@@ -20,6 +20,7 @@ class DataSource;
 namespace payables {
 
 class TF_Titulo_Pagar_DataPagamento;
+class EditorTituloPagar;
 
 // How a row of the list is coloured: overdue and open red, open and not yet due blue, settled in
 // the grid's own colour.
@@ -46,6 +47,8 @@ public:
     db::DataSource* DS_Empresa = nullptr;
     // The payment-date dialog, which owns the receipts; lives as long as the list.
     TF_Titulo_Pagar_DataPagamento* F_Titulo_Pagar_DataPagamento = nullptr;
+    // The payable editor (a child of the list).
+    EditorTituloPagar* F_Titulo_Pagar_Detalhe = nullptr;
 
     void B_PesquisaClick();
     void Combo_EmpresaCloseUp();

@@ -2,11 +2,13 @@
 // the status filters, the colours, the picture at the office size, the delete with its audit line,
 // the editor's hook and the cheque request.
 #include "framework/U_Preview.h"
+#include "payables/Titulo_Pagar_Detalhe/U_Titulo_Pagar_Detalhe.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "platform/db/Query.h"
 #include "platform/report/Render.h"
 #include "platform/ui/DBLookupComboBox.h"
 #include "support/DemoFixture.h"
+#include "support/FormDriver.h"
 #include "support/PdfPrinter.h"
 #include "support/PdfText.h"
 #include "support/TestOutput.h"
@@ -321,11 +323,45 @@ TEST_F(ListaTitulosPagarTest, AlterOpensTheEditorEditableOrViewOnlyAndAuditsASav
     ASSERT_EQ(lista->chamadas.size(), 3);
     EXPECT_TRUE(lista->chamadas[2].ativa && lista->chamadas[2].novo);
 
-    // Without the editor on this list, the action says so.
-    TF_Titulo_Pagar simples;
-    simples.show();
-    dialogs.Expect(QStringLiteral("Recurso ainda não disponível nesta versão."));
-    simples.B_Novo->click();
+}
+
+TEST_F(ListaTitulosPagarTest, TheListsAlterOpensThePayableEditorAndASaveThereIsAudited) {
+    const int aberto = NovoTitulo(QStringLiteral("EDT-0001"), QStringLiteral("77.00"));
+    Sessao(1, QStringLiteral("XELPA_DEMO"));
+    TF_Titulo_Pagar lista;
+    lista.show();
+    Pesquisa(lista, 0, QStringLiteral("Iniciado"), QStringLiteral("EDT-"));
+    ASSERT_TRUE(lista.Q_TituloPagar->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), aberto));
+
+    // Left without a change: nothing saved, no audit line.
+    modals.Drive(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](QDialog& d) {
+        auto& editor = static_cast<payables::EditorTituloPagar&>(d);
+        EXPECT_TRUE(editor.AtivaOuDesativa);
+        EXPECT_EQ(lista.Q_TituloPagar->State(), db::DataSetState::Edit);
+        editor.B_Sair->click();
+    });
+    lista.DBGrid1DblClick();
+    EXPECT_EQ(Conta("SELECT count(*) FROM xelpa.log_xelpa WHERE observacao LIKE 'Chave: " +
+                    QString::number(aberto) + ";%'"),
+              0);
+
+    // A new number typed and saved: the payable stored and the alter audited.
+    modals.Drive(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](QDialog& d) {
+        auto& editor = static_cast<payables::EditorTituloPagar&>(d);
+        testsupport::MostraAtiva(d);
+        testsupport::Digita(d, QStringLiteral("DBEdit1"), QStringLiteral("EDT-0002"));
+        editor.B_Grava->click();
+        EXPECT_FALSE(d.isVisible());
+    });
+    lista.B_Altera->click();
+    Sql("RESET SESSION AUTHORIZATION");
+    EXPECT_EQ(Scalar("SELECT numero_titulo FROM xelpa_fin.titulo_pagar WHERE sequencial_titulo_pagar = " +
+                     QString::number(aberto)),
+              QStringLiteral("EDT-0002"));
+    EXPECT_EQ(Conta("SELECT count(*) FROM xelpa.log_xelpa WHERE action = 'Alterar' AND observacao LIKE "
+                    "'Chave: " +
+                    QString::number(aberto) + ";%'"),
+              1);
     EXPECT_TRUE(dialogs.Verify().isEmpty()) << dialogs.Verify().join(QLatin1Char('\n')).toStdString();
 }
 

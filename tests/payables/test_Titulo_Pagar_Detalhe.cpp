@@ -62,7 +62,7 @@ protected:
     void ComoUsuario() {
         Sessao(1, QStringLiteral("XELPA_DEMO"));
         lista = std::make_unique<TF_Titulo_Pagar>();
-        editor = new TF_Titulo_Pagar_Detalhe(*lista);
+        editor = static_cast<TF_Titulo_Pagar_Detalhe*>(lista->F_Titulo_Pagar_Detalhe);
     }
 
     db::Query& Titulo() { return *lista->Q_TituloPagar; }

@@ -256,6 +256,11 @@ void TF_Titulo_Pagar_Detalhe::gravaTituloEAbas() {
         OnCommit(false);
     unit.Commit();
     m_desvinculaNotas = false;
+    gravou = true;
+}
+
+void TF_Titulo_Pagar_Detalhe::HabilitaGeracaoParcelas(bool habilita) {
+    b_parcela->setEnabled(habilita);
 }
 
 void TF_Titulo_Pagar_Detalhe::Gravar(db::DataSet& tabela) {

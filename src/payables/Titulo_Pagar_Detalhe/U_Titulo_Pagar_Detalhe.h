@@ -23,10 +23,14 @@ public:
     bool v_nota_entrada_fechado = false;
     // The user answered No to saving on close: the payable was left as it was stored.
     bool nao_gravou = false;
+    // The payable was saved while the editor was shown (the caller clears it before showing).
+    bool gravou = false;
 
     // Puts a tab into its page of PageControl1 (its objectName, e.g. "TabSheet2"); the editor owns
     // it and calls it at its show (in the order tabs are added), tab change, close and save.
     virtual void AdicionaAba(const QString& pagina, std::unique_ptr<AbaTituloPagar> aba) = 0;
+    // The instalment button "G&erar Parcelas": enabled for a new payable, disabled for an edit.
+    virtual void HabilitaGeracaoParcelas(bool habilita) = 0;
     // The context the tabs read.
     virtual ContextoEditorTitulo& Contexto() = 0;
     // Recomputes VALOR_ATUALIZADO and VALOR_LIQUIDO of the row being edited.

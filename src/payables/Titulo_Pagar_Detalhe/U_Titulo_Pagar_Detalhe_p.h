@@ -56,6 +56,7 @@ public:
 
     // --- the face
     void AdicionaAba(const QString& pagina, std::unique_ptr<AbaTituloPagar> aba) override;
+    void HabilitaGeracaoParcelas(bool habilita) override;
     ContextoEditorTitulo& Contexto() override { return m_contexto; }
     void Calcula_Valor_Liquido() override;
     void Gravar(db::DataSet& tabela) override;
