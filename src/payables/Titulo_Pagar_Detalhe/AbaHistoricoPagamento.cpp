@@ -18,8 +18,8 @@ namespace payables {
 namespace {
 
 // One row per event of the payable, from five sources: its payments (the first source, where a
-// caller may add a condition at the marker), its invoice settlements, the settlements awaiting
-// approval, and each reversal twice, seen from the reversed movement (black) and from the
+// caller may add a condition at the marker), its invoice settlements and the settlements awaiting
+// approval (read together), and each reversal twice, seen from the reversed movement (black) and from the
 // movement the reversal generated (red). VALOR_LIQUIDADO sums the approved rows, a reversal's red
 // row taking back what its black row counted.
 const char* const kSqlBaixa = R"SQL(WITH CFG AS (
@@ -60,19 +60,19 @@ SELECT 0 AS ESTORNO, CAST('Aprovado' AS VARCHAR) AS SITUACAO, pagamento_titulo.D
   LEFT JOIN XELPA_FIN.INDICE I ON I.CODIGO_INDICE = pagamento_titulo.MOEDA_PAGAMENTO
  WHERE pagamento_titulo.SEQUENCIAL_TITULO_PAGAR = (SELECT CHAVE FROM PAR) /*FILTRO*/
 UNION ALL
-SELECT 0, 'Aprovado', F.DATA, F.USUARIO, F.DATA, 0, '', '0',
+SELECT 0, F.SITUACAO, F.DATA, F.USUARIO, F.DATA, 0, '', '0',
        COALESCE('(DEV-NF: ' || DEV.NOTA_SAIDA || ')', '(' || COALESCE(F.CODIGO_ESPECIE, '') || ') ' ||
                 COALESCE(F.NUMERO_TITULO, '')),
        '', (SELECT CIFRA FROM CIF), 0, NULL, NULL, 0, 0, F.VALOR_LIQUIDO, F.VALOR_BRUTO
-  FROM XELPA_FIN.PAGAMENTO_FATURA F CROSS JOIN DEV
- WHERE F.SEQUENCIAL_TITULO_PAGAR = (SELECT CHAVE FROM PAR)
-UNION ALL
-SELECT 0, 'Aguardando Aprovação', W.DATA, W.USUARIO, W.DATA, 0, '', '0',
-       COALESCE('(DEV-NF: ' || DEV.NOTA_SAIDA || ')', '(' || COALESCE(W.CODIGO_ESPECIE, '') || ') ' ||
-                COALESCE(W.NUMERO_TITULO, '')),
-       '', (SELECT CIFRA FROM CIF), 0, NULL, NULL, 0, 0, W.VALOR_LIQUIDO, W.VALOR_BRUTO
-  FROM XELPA_GER.PAGAMENTO_FATURA_WF W CROSS JOIN DEV
- WHERE W.SEQUENCIAL_TITULO_PAGAR = (SELECT CHAVE FROM PAR) AND W.SITUACAO = 'P'
+  FROM (SELECT 'Aprovado' AS SITUACAO, S.CODIGO_ESPECIE, S.NUMERO_TITULO, S.DATA, S.USUARIO, S.VALOR_LIQUIDO,
+               S.VALOR_BRUTO
+          FROM XELPA_FIN.PAGAMENTO_FATURA S WHERE S.SEQUENCIAL_TITULO_PAGAR = (SELECT CHAVE FROM PAR)
+        UNION ALL
+        SELECT 'Aguardando Aprovação', W.CODIGO_ESPECIE, W.NUMERO_TITULO, W.DATA, W.USUARIO, W.VALOR_LIQUIDO,
+               W.VALOR_BRUTO
+          FROM XELPA_GER.PAGAMENTO_FATURA_WF W
+         WHERE W.SEQUENCIAL_TITULO_PAGAR = (SELECT CHAVE FROM PAR) AND W.SITUACAO = 'P') F
+ CROSS JOIN DEV
 UNION ALL
 SELECT X.ESTORNO, 'Aprovado', M.DATA, NULL, M.DATA, COALESCE(AG.CODIGO_BANCO, 0),
        CAST(COALESCE(AG.CODIGO_AGENCIA, '0') AS VARCHAR), CAST(COALESCE(CC.NUMERO_CONTA, '0') AS VARCHAR),
