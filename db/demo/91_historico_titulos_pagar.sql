@@ -15,11 +15,15 @@ BEGIN
   DELETE FROM xelpa_fin.estorno_pagamento_titulo;
   DELETE FROM xelpa_fin.estorno_pagamento;
   DELETE FROM xelpa_ger.pagamento_fatura_wf;
-  DELETE FROM xelpa_fin.pagamento_titulo p USING xelpa_fin.titulo_pagar t
-   WHERE p.sequencial_titulo_pagar = t.sequencial_titulo_pagar AND t.numero_titulo LIKE 'FRT-%'
-     AND t.usuario_criacao = 'XELPA_DEMO' AND t.sequencial_nota_entrada IS NULL;
-  DELETE FROM xelpa_fin.titulo_pagar
+  DROP TABLE IF EXISTS pg_temp.demo_frete;
+  CREATE TEMP TABLE demo_frete AS
+  SELECT sequencial_titulo_pagar FROM xelpa_fin.titulo_pagar
    WHERE numero_titulo LIKE 'FRT-%' AND usuario_criacao = 'XELPA_DEMO' AND sequencial_nota_entrada IS NULL;
+  DELETE FROM xelpa_fin.pagamento_titulo WHERE sequencial_titulo_pagar IN (SELECT * FROM demo_frete);
+  DELETE FROM xelpa_fin.titulo_pagar_aprovacao WHERE sequencial_titulo_pagar IN (SELECT * FROM demo_frete);
+  DELETE FROM xelpa_fin.custo_titulo_pagar WHERE sequencial_titulo_pagar IN (SELECT * FROM demo_frete);
+  DELETE FROM xelpa_fin.titulo_pagar WHERE sequencial_titulo_pagar IN (SELECT * FROM demo_frete);
+  DROP TABLE demo_frete;
 
   v_titulo := nextval('xelpa_fin.sq_titulo_pagar');
   INSERT INTO xelpa_fin.titulo_pagar
@@ -43,6 +47,14 @@ BEGIN
     FROM xelpa_fin.custo_titulo_pagar c
    ORDER BY c.id_custo_titulo_pagar
    LIMIT 1;
+
+  -- Its visa, then its approval.
+  INSERT INTO xelpa_fin.titulo_pagar_aprovacao (id_titulo_pagar_aprovacao, sequencial_titulo_pagar, tipo, usuario,
+                                                data)
+  SELECT m.id + v.n, v_titulo, v.tipo, v.usuario, v.data
+    FROM (SELECT coalesce(max(id_titulo_pagar_aprovacao), 0) AS id FROM xelpa_fin.titulo_pagar_aprovacao) m
+   CROSS JOIN (VALUES (1, 'V', 'XELPA_DEMO', p_data_base - 19 + time '17:20'),
+                      (2, 'A', 'XELPA', p_data_base - 18 + time '08:50')) AS v (n, tipo, usuario, data);
 
   SELECT coalesce(max(sequencial_movimento_bancario), 0) INTO v_movimento FROM xelpa_fin.movimento_bancario;
   INSERT INTO xelpa_fin.movimento_bancario (sequencial_movimento_bancario, situacao, codigo_especie_movimento,
