@@ -38,19 +38,19 @@ struct Coluna {
     bool direita;
 };
 constexpr Coluna kColunas[] = {
-    {"Conc.", "CONCILIADO", 26, "", false},
-    {"Data", "DATA", 54, "dd/mm/yyyy", false},
-    {"Tipo", "CODIGO_TIPO_BAIXA", 26, "", false},
-    {"Moeda", "CIFRA", 34, "", false},
+    {"Conc.", "CONCILIADO", 30, "", false},
+    {"Data", "DATA", 58, "dd/mm/yyyy", false},
+    {"Tipo", "CODIGO_TIPO_BAIXA", 28, "", false},
+    {"Moeda", "CIFRA", 38, "", false},
     {"Bruto", "VALOR_BRUTO", 62, "##,###,##0.00", true},
-    {"Acréscimos", "ACRESCIMOS", 56, "##,###,##0.00", true},
-    {"Descontos", "DESCONTOS", 54, "##,###,##0.00", true},
+    {"Acréscimos", "ACRESCIMOS", 62, "##,###,##0.00", true},
+    {"Descontos", "DESCONTOS", 58, "##,###,##0.00", true},
     {"Líquido", "VALOR_LIQUIDO", 62, "##,###,##0.00", true},
-    {"Banco", "CODIGO_BANCO", 34, "", true},
-    {"Agência", "CODIGO_AGENCIA", 42, "", false},
-    {"Conta", "NUMERO_CONTA", 54, "", false},
-    {"Documento", "DOCUMENTO", 112, "", false},
-    {"Usuário", "USUARIO", 66, "", false},
+    {"Banco", "CODIGO_BANCO", 36, "", true},
+    {"Agência", "CODIGO_AGENCIA", 44, "", false},
+    {"Conta", "NUMERO_CONTA", 52, "", false},
+    {"Documento", "DOCUMENTO", 110, "", false},
+    {"Usuário", "USUARIO", 70, "", false},
 };
 
 } // namespace
@@ -101,7 +101,8 @@ RelatorioHistoricoPagamento::RelatorioHistoricoPagamento(db::DataSet& baixas, db
     for (const Coluna& c : kColunas) {
         const Qt::Alignment a = c.direita ? Qt::AlignRight : Qt::AlignLeft;
         rotulo(QRBandCabecalho, QStringLiteral("QRLabel_") + QLatin1String(c.campo),
-               QString::fromUtf8(c.titulo), esquerda, cabecalho, c.largura - 2, a);
+               QString::fromUtf8(c.titulo), esquerda, cabecalho, c.largura - 2, a)
+            .Font.setPointSizeF(7);
         campo(QRBandDetalhe, nullptr, QLatin1String(c.campo), esquerda, 0, c.largura - 2,
               QLatin1String(c.mascara), a)
             .Font.setPointSizeF(7);

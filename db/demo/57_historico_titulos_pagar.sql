@@ -1,7 +1,8 @@
 -- What the payment history of a payable shows besides plain payments (56_titulos_pagar.sql): a
 -- loose payable in US dollars (an international freight of Toledo's first supplier), paid in part
--- through an exchange contract, a second transfer reversed by the bank two days later, and a rebate settlement
--- awaiting approval. Written for the base date of the load; written again by a new call.
+-- through an exchange contract, a second transfer reversed by the bank two days later, and a
+-- rebate settlement awaiting approval. The generator writes them after the payables
+-- (50_gerador.sql).
 
 CREATE OR REPLACE FUNCTION xelpa_demo.gera_historico_titulos_pagar(p_data_base date)
 RETURNS void
@@ -88,9 +89,3 @@ END;
 $$;
 
 REVOKE EXECUTE ON FUNCTION xelpa_demo.gera_historico_titulos_pagar(date) FROM PUBLIC;
-
-DO $$
-BEGIN
-  PERFORM xelpa_demo.gera_historico_titulos_pagar(data_base) FROM xelpa_demo.carga;
-END;
-$$;
