@@ -656,6 +656,7 @@ BEGIN
   PERFORM xelpa_demo.gera_vinculos(s, p_data_base);
   PERFORM xelpa_demo.gera_financeiro(s, p_data_base);
   PERFORM xelpa_demo.gera_titulos_pagar(p_data_base);
+  PERFORM xelpa_demo.gera_historico_titulos_pagar(p_data_base);
   PERFORM xelpa_demo.gera_estoque(s);
   -- The morning's inbox of received documents, one of them among the invoices above.
   PERFORM xelpa_demo.gera_caixa_entrada(p_data_base);
