@@ -7,6 +7,9 @@
 #include "framework/U_XELPA_Controles.h"
 #include "framework/U_XELPA_SQL.h"
 #include "payables/PortaEditorNota.h"
+#include "payables/Titulo_Pagar_Detalhe/AbaHistoricoPagamento.h"
+#include "payables/Titulo_Pagar_Detalhe/AbasTitulosRelacionados.h"
+#include "payables/Titulo_Pagar_Detalhe/ControlesTituloPagar.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -69,6 +72,23 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar& lista)
     m_contexto.lista = &lista;
     m_contexto.editor = this;
     nao_gravou = false;
+
+    // The tabs, in the order their datasets open at the show.
+    poeAba<AbaHistoricoPagamento>(TabSheet3);
+    poeAba<AbaCancelamentoPagFor>(TabSheet7);
+    poeAba<AbaHistoricoAprovacao>(tbsHistoricoAprovacao);
+    poeAba<AbaNotaEntrada>(TabSheet6);
+    poeAba<AbaConversao>(tbs_Conversao);
+    poeAba<AbaTitulosAdiantamento>(tabTitulosAdiantamento);
+    poeAba<AbaCancelamentoBaixa>(tbHistoricoCancelamentoBaixa);
+}
+
+template <class T>
+void TF_Titulo_Pagar_Detalhe::poeAba(QWidget* pagina) {
+    // The tab is owned by the editor's list of tabs and shown inside its page.
+    auto aba = std::make_unique<T>(m_contexto, pagina);
+    pagina->layout()->addWidget(aba.get());
+    AdicionaAba(pagina->objectName(), std::move(aba));
 }
 
 TF_Titulo_Pagar_Detalhe::~TF_Titulo_Pagar_Detalhe() = default;
@@ -110,7 +130,8 @@ void TF_Titulo_Pagar_Detalhe::preencheOrigens() {
 
 void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle() {
     // The enabling rules of the controls by the payable's state are a function of their own,
-    // applied to this form by the controls' names; the editor calls it where they apply.
+    // applied to this form by the controls' names.
+    payables::AtivaDesativaControle(*this, m_contexto);
 }
 
 // ------------------------------------------------------------------ tabs
