@@ -2,6 +2,7 @@
 // on the lines of invoices that keep their distribution, the unified chart's cost object, the
 // lines made by the database kept pending until the editor's save, and the tab and line dialog as
 // a clerk sees them.
+#include "payables/PortaEditorNota.h"
 #include "payables/Titulo_Pagar_Detalhe/AbaCustoTituloPagar.h"
 #include "payables/Titulo_Pagar_Detalhe/DistribuicaoTituloPagar.h"
 #include "payables/Titulo_Pagar_Detalhe/U_Titulo_Pagar_Detalhe_Custo.h"
@@ -378,6 +379,69 @@ TEST_F(DistribuicaoTituloPagarTest, TheDialogsSaveKeepsTheLinePendingAndRefusesA
     EXPECT_EQ(Linhas().FieldByName(QStringLiteral("VALOR")).AsBCD(), Dec("100.00"));
     EXPECT_TRUE(m_aba->Alterada());
     EXPECT_EQ(Guardadas(m_titulo), linhas) << "the line waits for the editor's save";
+}
+
+TEST_F(DistribuicaoTituloPagarTest, TheLinesOfANewPayableTakeTheKeyItGetsAtItsPost) {
+    const int nota =
+        Conta("SELECT min(sequencial_nota_entrada) FROM xelpa_mat.nota_entrada WHERE situacao = 'A'"
+              " AND codigo_fornecedor IS NOT NULL AND valor_total > 0 AND codigo_empresa = 2");
+    ASSERT_GT(nota, 0);
+    Sql("INSERT INTO xelpa_fin.especie_titulo_usuario (id_especie_titulo, usuario)"
+        " SELECT e.sequencial_especie_titulo, 'XELPA_DEMO' FROM xelpa_fin.especie_titulo e"
+        " WHERE NOT EXISTS (SELECT 1 FROM xelpa_fin.especie_titulo_usuario u"
+        " WHERE u.id_especie_titulo = e.sequencial_especie_titulo AND u.usuario = 'XELPA_DEMO')");
+    // The invoice leaves its payables' distribution free.
+    Config(QStringLiteral("data_sistema_custo_ne"), QStringLiteral("NULL"));
+    Sessao(1, QStringLiteral("XELPA_DEMO"));
+    db::Query cabecalho;
+    cabecalho.SQL().SetText(
+        QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
+                       " CODIGO_CLIENTE, DATA_ENTRADA, VALOR_TOTAL, NOTA_ENTRADA,"
+                       " SEQUENCIAL_CATEGORIA_ENTRADA, ESPECIE FROM XELPA_MAT.NOTA_ENTRADA"
+                       " WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+            .arg(nota));
+    cabecalho.Open();
+    payables::DefinePortaEditorNota({[&cabecalho] {
+        return static_cast<db::DataSet*>(&cabecalho);
+    }});
+    struct Porta {
+        ~Porta() { payables::DefinePortaEditorNota({}); }
+    } porta;
+
+    // The payable the invoice editor adds, with the tab open on it before its post.
+    m_lista = std::make_unique<payables::TF_Titulo_Pagar>();
+    m_lista->AbreTitulo(1);
+    Titulo().Insert();
+    Titulo()
+        .FieldByName(QStringLiteral("DATA_VENCIMENTO"))
+        .SetAsDateTime(QDateTime(QDate::currentDate().addDays(30), QTime(0, 0)));
+    contexto.lista = m_lista.get();
+    contexto.AtivaOuDesativa = true;
+    m_pagina = std::make_unique<QWidget>();
+    contexto.editor = m_pagina.get();
+    m_aba = std::make_unique<AbaCustoTituloPagar>(contexto, m_pagina.get());
+    m_aba->Abre();
+    db::Query& q = Linhas();
+    q.Append();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("VALOR")).AsBCD(),
+              Titulo().FieldByName(QStringLiteral("VALOR")).AsBCD())
+        << "a payable without lines proposes its whole value";
+    q.FieldByName(QStringLiteral("CODIGO_EMPENHO")).SetAsInteger(31106);
+    q.FieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).SetAsInteger(2);
+    q.Post();
+
+    // The key is given at the post.
+    const int chave = Conta("SELECT nextval('xelpa_fin.sq_titulo_pagar')");
+    Titulo().FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).SetAsInteger(chave);
+    db::UnitOfWork::Run([&](db::UnitOfWork& unit) {
+        unit.Apply(Titulo());
+        m_aba->Grava();
+    });
+    EXPECT_EQ(Conta(QStringLiteral("SELECT count(*) FROM xelpa_fin.custo_titulo_pagar WHERE "
+                                   "sequencial_titulo_pagar = %1 AND codigo_empenho = 31106")
+                        .arg(chave)),
+              1);
+    EXPECT_FALSE(m_aba->Alterada());
 }
 
 TEST_F(DistribuicaoTituloPagarTest, PicturesOfTheTabAndTheLineDialog) {

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 
 namespace payables {
@@ -45,8 +46,6 @@ AbaCustoTituloPagar::AbaCustoTituloPagar(ContextoEditorTitulo& contexto, QWidget
     DS_Total_Custo = new db::DataSource(this, m_distribuicao->Q_Total_Custo);
     DS_Total_Custo->setObjectName(QStringLiteral("DS_Total_Custo"));
     ui::BindDataControls(this);
-    DBText_ValorTitulo->SetDataSource(contexto.lista->DS_TituloPagar);
-    DBText_ValorTitulo->SetDataField(QStringLiteral("VALOR"));
 
     DBGrid1->SetReadOnly(true);
     DBGrid1->SetRowSelect(true);
@@ -81,25 +80,33 @@ AbaCustoTituloPagar::AbaCustoTituloPagar(ContextoEditorTitulo& contexto, QWidget
                                                   contexto.editor ? contexto.editor : this);
 
     // The engine asks the editor for its cost lines and their regeneration after a post.
-    EditorDoTitulo& editor = contexto.lista->editor;
-    editor.temDistribuicao = [this] {
-        return m_distribuicao->Q_Custo_Titulo_Pagar->Active() &&
-               !m_distribuicao->Q_Custo_Titulo_Pagar->IsEmpty();
-    };
-    editor.geraCustoTituloPagar = [this] {
-        GeraCustoTituloPagar();
-    };
 }
 
 AbaCustoTituloPagar::~AbaCustoTituloPagar() {
-    if (contexto().lista) {
-        contexto().lista->editor.temDistribuicao = nullptr;
-        contexto().lista->editor.geraCustoTituloPagar = nullptr;
-    }
     delete m_dialogo;
 }
 
+void AbaCustoTituloPagar::ligaAoTitulo() {
+    TF_Titulo_Pagar& lista = *contexto().lista;
+    if (DBText_ValorTitulo->DataSource() != lista.DS_TituloPagar) {
+        DBText_ValorTitulo->SetDataSource(lista.DS_TituloPagar);
+        DBText_ValorTitulo->SetDataField(QStringLiteral("VALOR"));
+    }
+    // The engine asks the editor for its cost lines and their regeneration after a post; a tab
+    // gone (its editor freed before the list) answers nothing.
+    QPointer<AbaCustoTituloPagar> aba(this);
+    lista.editor.temDistribuicao = [aba] {
+        return aba && aba->m_distribuicao->Q_Custo_Titulo_Pagar->Active() &&
+               !aba->m_distribuicao->Q_Custo_Titulo_Pagar->IsEmpty();
+    };
+    lista.editor.geraCustoTituloPagar = [aba] {
+        if (aba)
+            aba->GeraCustoTituloPagar();
+    };
+}
+
 void AbaCustoTituloPagar::Abre() {
+    ligaAoTitulo();
     m_distribuicao->Abre();
     // The apportionment tables and the account column belong to the unified chart.
     const bool unificado = contexto().plano_contas_unificado == 1;

@@ -25,7 +25,8 @@ class TF_Titulo_Pagar_Detalhe_Custo;
 class AbaCustoTituloPagar : public QWidget, public AbaTituloPagar, public Ui::AbaCustoTituloPagar {
     Q_OBJECT
 public:
-    // Sets the engine's editor hooks (the payable's cost lines, their regeneration after a post).
+    // Abre sets the engine's editor hooks (the payable's cost lines, their regeneration after a
+    // post) on the list form the context names.
     explicit AbaCustoTituloPagar(ContextoEditorTitulo& contexto, QWidget* parent = nullptr);
     ~AbaCustoTituloPagar() override;
 
@@ -56,6 +57,7 @@ public:
     void GeraCustoTituloPagar();
 
 private:
+    void ligaAoTitulo();
     void mostraTotais();
     void emEdicao();
 
