@@ -444,6 +444,32 @@ TEST_F(DistribuicaoTituloPagarTest, TheLinesOfANewPayableTakeTheKeyItGetsAtItsPo
     EXPECT_FALSE(m_aba->Alterada());
 }
 
+TEST_F(DistribuicaoTituloPagarTest, AnApportionmentTableFillsWhatIsLeftInThePendingLines) {
+    Config(QStringLiteral("data_sistema_custo_ne"), QStringLiteral("NULL"));
+    Sql("INSERT INTO xelpa_ger.tabela_rateio (id_tabela_rateio, descricao) VALUES (900, 'RATEIO "
+        "MANUTENÇÃO')");
+    Sql("INSERT INTO xelpa_ger.tabela_rateio_item (id_tabela_rateio_item, id_tabela_rateio, codigo_empenho,"
+        " codigo_objeto_custo, percentual) VALUES (9001, 900, 31106, 2, 33.333333), (9002, 900, 31106, 9, "
+        "66.666667)");
+    Abre(m_titulo);
+    const QString linhas = Guardadas(m_titulo);
+    db::Query& q = Linhas();
+    const int antes = q.RecordCount();
+    while (!q.IsEmpty())
+        q.Delete();
+    Dist().IncluiTabelaRateio(900);
+    core::Decimal soma;
+    for (q.First(); !q.Eof(); q.Next())
+        soma = soma + q.FieldByName(QStringLiteral("VALOR")).AsBCD();
+    EXPECT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(soma, Titulo().FieldByName(QStringLiteral("VALOR")).AsBCD());
+    EXPECT_EQ(Dist().ADistribuir(), core::Decimal());
+    EXPECT_EQ(Guardadas(m_titulo), linhas) << "pending until the editor's save";
+    m_aba->Cancela();
+    EXPECT_EQ(q.RecordCount(), antes);
+    EXPECT_FALSE(m_aba->Alterada());
+}
+
 TEST_F(DistribuicaoTituloPagarTest, PicturesOfTheTabAndTheLineDialog) {
     Config(QStringLiteral("data_sistema_custo_ne"), QStringLiteral("NULL"));
     Abre(m_titulo);
