@@ -178,13 +178,14 @@ BEGIN
   PERFORM xelpa_demo.continua_sequencia('xelpa_fin.sq_titulo_pagar', 'xelpa_fin.titulo_pagar',
                                         'sequencial_titulo_pagar');
 
-  -- Each payable's share of the invoice's distribution; its last row takes the rounding.
+  -- Each payable's share of the invoice's distribution; its last row takes the rounding. The rows
+  -- are the invoice's own (origin 'N'): the payable editor makes them again when the value changes.
   INSERT INTO xelpa_fin.custo_titulo_pagar (id_custo_titulo_pagar, sequencial_titulo_pagar, codigo_empenho,
-                                            codigo_objeto_custo, valor)
+                                            codigo_objeto_custo, valor, origem)
   SELECT row_number() OVER (ORDER BY x.sequencial_titulo_pagar, x.id_nota_entrada_custo), x.sequencial_titulo_pagar,
          x.codigo_empenho, x.codigo_objeto_custo,
          CASE WHEN x.ultimo THEN x.titulo - (sum(x.parte) OVER (PARTITION BY x.sequencial_titulo_pagar) - x.parte)
-              ELSE x.parte END
+              ELSE x.parte END, 'N'
     FROM (SELECT t.sequencial_titulo_pagar, t.valor AS titulo, c.id_nota_entrada_custo, c.codigo_empenho,
                  c.codigo_objeto_custo, round(c.valor * t.valor / t.valor_total, 2) AS parte,
                  c.id_nota_entrada_custo = max(c.id_nota_entrada_custo)
