@@ -322,7 +322,6 @@ TEST_F(ListaTitulosPagarTest, AlterOpensTheEditorEditableOrViewOnlyAndAuditsASav
     lista->B_Novo->click();
     ASSERT_EQ(lista->chamadas.size(), 3);
     EXPECT_TRUE(lista->chamadas[2].ativa && lista->chamadas[2].novo);
-
 }
 
 TEST_F(ListaTitulosPagarTest, TheListsAlterOpensThePayableEditorAndASaveThereIsAudited) {

@@ -350,13 +350,16 @@ TEST_F(TituloPagarDetalheTest, TheTitleNumberReplacesSymbolsAndAccentsAndKeepsTh
               QStringLiteral("AEIOUaeiouÇçÑñ-9/1"));
     ComoUsuario();
     Edita(3, [&](TF_Titulo_Pagar_Detalhe& f) {
-        DigitaESai(f, "DBEdit1", QStringLiteral("NF$Ã-ção1"), f.DBEdit2);
+        // An invoice's payable keeps the invoice's supplier: the number is left for the memo.
+        DigitaESai(f, "DBEdit1", QStringLiteral("NF$Ã-ção1"), f.edmObservacao);
         EXPECT_EQ(Campo("NUMERO_TITULO").AsString(), QStringLiteral("NF.A-çao1"));
         SaiSemGravar(f);
     });
 }
 
 TEST_F(TituloPagarDetalheTest, TheSupplierExitRefusesABlockedSupplierAndAnInactiveEntity) {
+    // A loose payable: its supplier is typed (an invoice's payable keeps the invoice's).
+    Sql("UPDATE xelpa_fin.titulo_pagar SET origem = 'D' WHERE sequencial_titulo_pagar = 3");
     Sql("UPDATE xelpa_mat.fornecedor SET bloqueado = 1 WHERE codigo_fornecedor = 108");
     Sql("UPDATE xelpa_ven.entidade SET ativa = 0 WHERE id_entidade = (SELECT id_entidade FROM "
         "xelpa_mat.fornecedor WHERE codigo_fornecedor = 106)");
@@ -400,7 +403,7 @@ TEST_F(TituloPagarDetalheTest, CancelOnTheSaveQuestionStaysNoLeavesTheDatabaseAs
     const QString numero = Armazenado(3, "numero_titulo");
     const testsupport::RowPicture antes({"xelpa_fin.titulo_pagar", "xelpa_mat.vencimentos_nota"});
     Edita(3, [&](TF_Titulo_Pagar_Detalhe& f) {
-        DigitaESai(f, "DBEdit1", QStringLiteral("ALTERADO-1"), f.DBEdit2);
+        DigitaESai(f, "DBEdit1", QStringLiteral("ALTERADO-1"), f.edmObservacao);
         dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrCancel);
         f.B_Sair->click();
         EXPECT_TRUE(f.isVisible()) << "Cancel keeps the editor open";

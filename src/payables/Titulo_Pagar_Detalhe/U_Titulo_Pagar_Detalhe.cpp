@@ -7,6 +7,7 @@
 #include "framework/U_XELPA_Controles.h"
 #include "framework/U_XELPA_SQL.h"
 #include "payables/PortaEditorNota.h"
+#include "payables/Titulo_Pagar_Detalhe/AbaCustoTituloPagar.h"
 #include "payables/Titulo_Pagar_Detalhe/AbaHistoricoPagamento.h"
 #include "payables/Titulo_Pagar_Detalhe/AbasTitulosRelacionados.h"
 #include "payables/Titulo_Pagar_Detalhe/ControlesTituloPagar.h"
@@ -75,6 +76,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar& lista)
 
     // The tabs, in the order their datasets open at the show.
     poeAba<AbaHistoricoPagamento>(TabSheet3);
+    poeAba<AbaCustoTituloPagar>(TabSheet2);
     poeAba<AbaCancelamentoPagFor>(TabSheet7);
     poeAba<AbaHistoricoAprovacao>(tbsHistoricoAprovacao);
     poeAba<AbaNotaEntrada>(TabSheet6);
@@ -83,8 +85,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar& lista)
     poeAba<AbaCancelamentoBaixa>(tbHistoricoCancelamentoBaixa);
 }
 
-template <class T>
-void TF_Titulo_Pagar_Detalhe::poeAba(QWidget* pagina) {
+template <class T> void TF_Titulo_Pagar_Detalhe::poeAba(QWidget* pagina) {
     // The tab is owned by the editor's list of tabs and shown inside its page.
     auto aba = std::make_unique<T>(m_contexto, pagina);
     pagina->layout()->addWidget(aba.get());

@@ -133,8 +133,7 @@ private:
     // The enabling rules of the controls (a headless function of the payable's state).
     void AtivaDesativaControle();
     // Puts a tab of class T into `pagina` and adds it to the tabs.
-    template <class T>
-    void poeAba(QWidget* pagina);
+    template <class T> void poeAba(QWidget* pagina);
     // The invoice tab is shown for the origins that carry invoices (M, T, A).
     void RegraV(const QString& origem);
     // The company is locked while data are replicated, except for a new payable.
