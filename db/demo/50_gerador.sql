@@ -657,6 +657,10 @@ BEGIN
   PERFORM xelpa_demo.gera_financeiro(s, p_data_base);
   PERFORM xelpa_demo.gera_titulos_pagar(p_data_base);
   PERFORM xelpa_demo.gera_historico_titulos_pagar(p_data_base);
+  -- The payables the receipts need (96_recibos_pagar.sql, loaded after this generator's first run).
+  IF to_regprocedure('xelpa_demo.gera_recibos_pagar(date)') IS NOT NULL THEN
+    EXECUTE 'SELECT xelpa_demo.gera_recibos_pagar($1)' USING p_data_base;
+  END IF;
   PERFORM xelpa_demo.gera_estoque(s);
   -- The morning's inbox of received documents, one of them among the invoices above.
   PERFORM xelpa_demo.gera_caixa_entrada(p_data_base);

@@ -160,11 +160,6 @@ BEGIN
             FROM xelpa_fin.titulo_pagar t
            WHERE t.situacao_aprovacao = 'A') h;
 
-  -- The payables the receipts need (96_recibos_pagar.sql), once that file is loaded.
-  IF to_regprocedure('xelpa_demo.gera_recibos_pagar(date)') IS NOT NULL THEN
-    EXECUTE 'SELECT xelpa_demo.gera_recibos_pagar($1)' USING p_data_base;
-  END IF;
-
   DROP TABLE demo_estado_titulo, demo_pagamento;
   ANALYZE xelpa_fin.titulo_pagar;
 END;
