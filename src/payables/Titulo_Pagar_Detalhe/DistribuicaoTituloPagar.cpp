@@ -14,6 +14,7 @@
 #include "platform/text/Format.h"
 
 #include <QDate>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <vector>
 
@@ -613,11 +614,7 @@ void DistribuicaoTituloPagar::geraPeloBanco(const std::function<void()>& rotina)
     }
     // The lines read become the pending lines: those gone deleted, the new ones added, the others
     // changed where they differ.
-    m_interno = true;
-    struct Fim {
-        bool& interno;
-        ~Fim() { interno = false; }
-    } fim{m_interno};
+    const QScopedValueRollback<bool> interno(m_interno, true);
     q.DisableControls();
     struct Controles {
         db::Query& q;
@@ -709,11 +706,7 @@ void DistribuicaoTituloPagar::Grava() {
     // The lines take the payable's key as it was given at its post.
     const QVariant chave = campo(t, "SEQUENCIAL_TITULO_PAGAR").Value();
     {
-        m_interno = true;
-        struct Fim {
-            bool& interno;
-            ~Fim() { interno = false; }
-        } fim{m_interno};
+        const QScopedValueRollback<bool> interno(m_interno, true);
         for (q.First(); !q.Eof(); q.Next())
             if (campo(q, "SEQUENCIAL_TITULO_PAGAR").Value() != chave) {
                 q.Edit();
