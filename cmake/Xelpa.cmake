@@ -113,15 +113,32 @@ function(xelpa_unity target)
   endforeach()
 endfunction()
 
-# xelpa_library(NAME [NO_UNITY] [DEPS ...]): a static library from every source in the current
-# folder, its screens' Qt Designer files (*.ui) included. NO_UNITY compiles each source on its own:
-# for folders whose units each keep file-local tables under the same names (the print layouts'
-# page maps).
+# xelpa_library(NAME [NO_UNITY] [SUBFOLDERS] [EXCLUDE FOLDER...] [DEPS ...]): a static library from
+# every source in the current folder, its screens' Qt Designer files (*.ui) included. SUBFOLDERS
+# adds the sources of every sub-folder (a large form or a dialog family in a room of its own) but
+# those named by EXCLUDE (a library of their own). NO_UNITY compiles each source on its own: for
+# folders whose units each keep file-local tables under the same names (the print layouts' page
+# maps).
 function(xelpa_library name)
-  cmake_parse_arguments(ARG "NO_UNITY" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
-  file(GLOB cpps CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "NO_UNITY;SUBFOLDERS" "" "DEPS;EXCLUDE" ${ARGN})
+  set(folders ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_SUBFOLDERS)
+    file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    foreach(child ${children})
+      get_filename_component(child_name ${child} NAME)
+      if(IS_DIRECTORY ${child} AND NOT child_name IN_LIST ARG_EXCLUDE)
+        list(APPEND folders ${child})
+      endif()
+    endforeach()
+  endif()
+  set(srcs)
+  set(cpps)
+  foreach(folder ${folders})
+    file(GLOB folder_srcs CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h ${folder}/*.ui)
+    file(GLOB folder_cpps CONFIGURE_DEPENDS ${folder}/*.cpp)
+    list(APPEND srcs ${folder_srcs})
+    list(APPEND cpps ${folder_cpps})
+  endforeach()
   if(NOT cpps)
     # A folder without sources yet: an interface library keeps its dependants building.
     add_library(${name} INTERFACE)
