@@ -118,6 +118,9 @@ configure() {
   set_conf fsync "$durable" && RESTART=1
   set_conf synchronous_commit "$durable" && RESTART=1
   set_conf full_page_writes "$durable" && RESTART=1
+  # The module's statements read a few rows each; compiling its wide queries to machine code costs
+  # seconds a statement (opening one payable took 8.7 s of compilation for 2 ms of work).
+  set_conf jit off && RESTART=1
   if [ "$durable" = on ] && [ "$was_fsync" = off ]; then SYNC=1; fi
   return 0
 }

@@ -85,7 +85,7 @@ RowGuardState& guardOf(const Query& q, Connection& c, const QString& modify) {
     for (int k = 0; k < PQntuples(r.get()); ++k) {
         const QString name = QString::fromUtf8(PQgetvalue(r.get(), k, 0));
         columnOf.insert(
-            name, {{name, QString::fromUtf8(PQgetvalue(r.get(), k, 1)), PQgetvalue(r.get(), k, 4)[0] == 't'},
+            name, {{name, QString::fromUtf8(PQgetvalue(r.get(), k, 1)), PQgetvalue(r.get(), k, 4)[0] == 't', {}},
                    {QByteArray(PQgetvalue(r.get(), k, 2)).toUInt(),
                     QByteArray(PQgetvalue(r.get(), k, 3)).toInt()}});
     }

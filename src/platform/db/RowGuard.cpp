@@ -292,7 +292,8 @@ QString TargetTable(const QString& sql) {
         QStringLiteral("^\\s*(?:UPDATE|DELETE\\s+FROM)\\s+(?:ONLY\\s+)?([A-Za-z_][A-Za-z0-9_$]*(?:\\.[A-Za-z_"
                        "][A-Za-z0-9_$]*)?)(?:\\s|$)"),
         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = target.match(sql);
+    // A comment between the verb and the table ("UPDATE /*PRG #1*/ t SET ...") is read as a blank.
+    const QRegularExpressionMatch m = target.match(shapeOf(sql).clean);
     return m.hasMatch() ? m.captured(1) : QString();
 }
 

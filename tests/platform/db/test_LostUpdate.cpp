@@ -34,7 +34,7 @@ TEST(RowGuardTest, ComparesTheColumnsWrittenVerbatimInTheOneTopLevelWhere) {
         const char* sql;
         const char* guarded; // "" when the statement keeps no guard
     };
-    const std::vector<GuardColumn> a = {{"A", "integer", false}, {"B", "character varying(40)", true}};
+    const std::vector<GuardColumn> a = {{"A", "integer", false, {}}, {"B", "character varying(40)", true, {}}};
     const char* same =
         "A IS NOT DISTINCT FROM CAST(:OLD_A AS integer) AND NULLIF(B, '') IS NOT DISTINCT FROM "
         "CAST(:OLD_B AS character varying(40))";
@@ -91,6 +91,10 @@ TEST(RowGuardTest, ComparesTheColumnsWrittenVerbatimInTheOneTopLevelWhere) {
     }
     EXPECT_EQ(TargetTable("UPDATE xelpa_mat.nota_entrada n SET x = 1"), "xelpa_mat.nota_entrada");
     EXPECT_EQ(TargetTable("delete from only tst where id = 1"), "tst");
+    // A program comment between the verb and the table does not hide the table from the guard.
+    EXPECT_EQ(TargetTable("UPDATE /*PRG #4043*/ XELPA_FIN.TITULO_PAGAR SET VALOR = :VALOR"),
+              "XELPA_FIN.TITULO_PAGAR");
+    EXPECT_EQ(TargetTable("DELETE /*PRG #4043*/ FROM t -- x\n WHERE id = 1"), "t");
     // The guard keeps the set-based form of a plain statement.
     EXPECT_FALSE(
         SetBasedStatement(ParseSql(GuardedStatement("update t set a = :A where id = :OLD_ID", a)).text,
