@@ -152,6 +152,45 @@ TEST_F(ConcorrenciaTest, AnotherClerksItemTotalIsNotOverwritten) {
     });
 }
 
+// The invoice's other taxes (withheld ISS, IRRF and the like): a row saved by the editor after
+// another clerk committed its base and credited tax is refused, and the other's value stays.
+TEST_F(ConcorrenciaTest, AnotherClerksOtherTaxValueIsNotOverwritten) {
+    const int nota = NovaNota(8, QStringLiteral("A"));
+    const int imposto = 906;
+    Sql("INSERT INTO xelpa_fis.tipo_imposto (codigo_tipo_imposto, descricao, entrada, retencao_fonte) "
+        "VALUES (906, 'ISS RETIDO', 1, 1)");
+    Sql("INSERT INTO xelpa_fis.pais_tipo_imposto (id_pais, codigo_tipo_imposto) SELECT id_pais, 906 "
+        "FROM xelpa_fis.pais");
+    const int linha = Conta("SELECT nextval('xelpa_mat.sq_tributacao_entrada')");
+    Sql(QStringLiteral("INSERT INTO xelpa_mat.tributacao_entrada (sequencial_tributacao_entrada, "
+                       "sequencial_nota_entrada, codigo_tipo_imposto, codigo_tipo_tributacao, base_calculo, "
+                       "aliquota, imposto_calculado, origem) VALUES (%1, %2, %3, 1, 100, 5, 5, 'M')")
+            .arg(linha)
+            .arg(nota)
+            .arg(imposto));
+    const QString valor = QStringLiteral("SELECT base_calculo || '/' || imposto_creditado FROM xelpa_mat.tributacao_entrada WHERE "
+                                         "sequencial_tributacao_entrada = %1")
+                              .arg(linha);
+    Altera(nota, [&](QDialog&) {
+        db::Query& impostos = *editor->Q_Outra_Tributacao;
+        ASSERT_TRUE(impostos.Active());
+        ASSERT_TRUE(impostos.Locate(QStringLiteral("SEQUENCIAL_TRIBUTACAO_ENTRADA"), linha));
+        outro->Exec(QStringLiteral("UPDATE xelpa_mat.tributacao_entrada SET base_calculo = 222.22, "
+                                   "imposto_creditado = 7.77 "
+                                   "WHERE sequencial_tributacao_entrada = %1")
+                        .arg(linha));
+        impostos.Edit();
+        impostos.FieldByName(QStringLiteral("DESTACADO")).SetAsInteger(1);
+        impostos.Post();
+        EXPECT_THROW(db::UnitOfWork::Run([&](db::UnitOfWork& unit) { unit.Apply(impostos); }),
+                     db::RecordChangedError);
+        EXPECT_EQ(Scalar(valor), QStringLiteral("222.22/7.77"));
+        impostos.CancelUpdates();
+        editor->B_Sair->click();
+    });
+    EXPECT_TRUE(dialogs.Verify().isEmpty()) << dialogs.Verify().join("\n").toStdString();
+}
+
 TEST_F(ConcorrenciaTest, TheNearDuplicateQuestionIsAskedOnceWithNothingLocked) {
     const int nota = notaLimpa();
     const int parecida = notaLimpa();
