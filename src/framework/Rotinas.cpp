@@ -1,5 +1,7 @@
 #include "framework/Rotinas.h"
 
+#include "platform/text/CheckDigits.h"
+
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
@@ -14,12 +16,7 @@ namespace {
 
 constexpr QChar kBranco = u' ';
 
-// Value of a digit character; anything else is the conversion error of reading it as a number.
-int ValorDigito(QChar c) {
-    if (c < u'0' || c > u'9')
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(c));
-    return c.unicode() - u'0';
-}
+using text::DigitValue;
 
 // Value of a character of a tax id or access key: its code minus 48 for 0-9 and A-Z (either
 // case); anything else is a conversion error.
@@ -41,20 +38,6 @@ QString DigitoModulo11Fiscal(QStringView texto) {
     }
     const int resto = soma % 11;
     return resto <= 1 ? QStringLiteral("0") : QString::number(11 - resto);
-}
-
-// The modulus-10 digit of bank-slip fields: weights 2, 1, ... from the right, two-digit
-// products added digit by digit; 0 when the sum is a multiple of 10.
-int DigitoModulo10(const QString& campo) {
-    int soma = 0;
-    int peso = 2;
-    for (qsizetype i = campo.size() - 1; i >= 0; --i) {
-        const int produto = ValorDigito(campo.at(i)) * peso;
-        soma += produto / 10 + produto % 10;
-        peso = peso == 2 ? 1 : 2;
-    }
-    const int resto = soma % 10;
-    return resto == 0 ? 0 : 10 - resto;
 }
 
 // Accent table: every listed character and what replaces it; 93 characters in all.
@@ -257,17 +240,7 @@ QString CaminhoBiblioteca() {
 // Check digits
 
 QString Modulo11(const QString& digitos, int pesoMaximo, bool somenteResto) {
-    int soma = 0;
-    int peso = 2;
-    for (qsizetype i = digitos.size() - 1; i >= 0; --i) {
-        soma += ValorDigito(digitos.at(i)) * peso;
-        if (++peso > pesoMaximo)
-            peso = 2;
-    }
-    const int resto = soma % 11;
-    if (somenteResto)
-        return QString::number(resto);
-    return resto <= 1 ? QStringLiteral("0") : QString::number(11 - resto);
+    return text::Modulus11(digitos, pesoMaximo, somenteResto);
 }
 
 QString NormalizaDocumento(const QString& documento) {
@@ -311,62 +284,21 @@ QString DigitoModulo11Base7(const QString& numero) {
     const QString n = ZerosEsquerda(numero, 7);
     int soma = 0;
     for (int i = 0; i < 7 && i < n.size(); ++i)
-        soma += ValorDigito(n.at(i)) * pesos[i];
+        soma += DigitValue(n.at(i)) * pesos[i];
     const int resto = soma % 11;
     return resto <= 1 ? QStringLiteral("0") : QString::number(11 - resto);
 }
 
 int DigitoArrecadacao(const QString& bloco, int modulo) {
-    if (modulo != 10 && modulo != 11)
-        return 0;
-    int soma = 0;
-    int peso = 2;
-    for (qsizetype i = bloco.size() - 1; i >= 0; --i) {
-        const QChar c = bloco.at(i);
-        if (c < u'0' || c > u'9')
-            continue;
-        const int produto = (c.unicode() - u'0') * peso;
-        if (modulo == 10) {
-            soma += produto / 10 + produto % 10;
-            peso = peso == 2 ? 1 : 2;
-        } else {
-            soma += produto;
-            peso = peso == 9 ? 2 : peso + 1;
-        }
-    }
-    const int resto = soma < 1 ? 0 : soma % modulo;
-    if (modulo == 10)
-        return resto == 0 ? 0 : 10 - resto;
-    return resto <= 1 ? 0 : 11 - resto;
+    return text::CollectionDigit(bloco, modulo);
 }
 
 bool ValidaCodigoBarras(const QString& codigoBarras) {
-    if (codigoBarras.size() != 44)
-        return false;
-    const QString semDigito = codigoBarras.left(4) + codigoBarras.mid(5);
-    int soma = 0;
-    int peso = 2;
-    for (qsizetype i = semDigito.size() - 1; i >= 0; --i) {
-        soma += ValorDigito(semDigito.at(i)) * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    const int resto = soma % 11;
-    const int digito = (resto >= 2 && resto <= 9) ? 11 - resto : 1;
-    return digito == ValorDigito(codigoBarras.at(4));
+    return text::SlipBarCodeValid(codigoBarras);
 }
 
 bool ValidaLinhaDigitavel(const QString& linhaDigitavel) {
-    if (linhaDigitavel.size() != 47)
-        return false;
-    const auto confere = [&](int inicio, int tamanho) {
-        return DigitoModulo10(linhaDigitavel.mid(inicio, tamanho)) ==
-               ValorDigito(linhaDigitavel.at(inicio + tamanho));
-    };
-    // Evaluate all three so a non-digit anywhere in them raises, as the system does.
-    const bool campo1 = confere(0, 9);
-    const bool campo2 = confere(10, 10);
-    const bool campo3 = confere(21, 10);
-    return campo1 && campo2 && campo3;
+    return text::SlipTypedLineValid(linhaDigitavel);
 }
 
 // ---------------------------------------------------------------------------------------------

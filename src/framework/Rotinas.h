@@ -15,11 +15,7 @@
 namespace xelpa {
 
 // Conversion error: a text that had to be read as a number holds something else.
-class EConvertError : public core::Exception {
-public:
-    explicit EConvertError(QString message)
-        : core::Exception(std::move(message)) {}
-};
+using EConvertError = core::EConvertError;
 
 // ---------------------------------------------------------------------------------------------
 // Text. "Blank" is the space character only.
@@ -62,7 +58,8 @@ void DecodificaDataHora(std::array<quint16, 7>& partes, const QDateTime& valor);
 QString CaminhoBiblioteca();
 
 // ---------------------------------------------------------------------------------------------
-// Check digits. A non-digit where a digit is read raises EConvertError.
+// Check digits. A non-digit where a digit is read raises EConvertError. The bank-slip and
+// collection-slip digits are those of platform/text/CheckDigits.h, under the module's names.
 
 // Weights 2..pesoMaximo from the right, cyclically. With `somenteResto` the text of sum mod 11,
 // else "0" for remainders 0 and 1 and 11 - remainder otherwise (the access-key digit with 9).

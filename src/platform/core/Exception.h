@@ -20,6 +20,13 @@ private:
     QByteArray m_utf8;
 };
 
+// Conversion error: a text that had to be read as a number holds something else.
+class EConvertError : public Exception {
+public:
+    explicit EConvertError(QString message)
+        : Exception(std::move(message)) {}
+};
+
 // The silent abort: ends the current user action; never shown by the error display.
 class EAbort : public Exception {
 public:
