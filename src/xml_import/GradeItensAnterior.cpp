@@ -230,11 +230,8 @@ void GradeItensAnterior::produtoEscolhido(const QString& codigo) {
 }
 
 void GradeItensAnterior::mostraDistribuicao(bool visivel) {
-    if (visivel) {
-        db::MemDataSet& d = m_imp.RxMDistribuicaoCusto;
-        d.SetFilter(QStringLiteral("ProdutoPara = '%1'").arg(campo("ProdutoPara").AsString().trimmed()));
-        d.SetFiltered(true);
-    }
+    if (visivel)
+        m_imp.FiltraDistribuicao(campo("ProdutoPara").AsString().trimmed());
     defineDistribuicao(visivel);
 }
 

@@ -28,6 +28,11 @@ QVariant CodigoDoTexto(const QString& texto);
 // An empty text is bound as Null.
 QVariant NuloSeVazio(const QString& texto);
 
+// The item grid's tax mapping columns: what the screens lock while the entry tax rules write them.
+inline constexpr const char* kColunasImpostoDaGrade[] = {"CfopPara",    "IcmsPara",      "AliquotaIcms",
+                                                         "IpiPara",     "AliquotaIPI",   "CofinsPara",
+                                                         "AliquotaPis", "AliquotaCofins"};
+
 class GradeItensBase {
 public:
     // Rate fields the situation codes leave read-only.

@@ -288,6 +288,12 @@ void ImportadorAnterior::defineCampos() {
             recusa(nNF + QStringLiteral(" - ") + texto, QStringLiteral("Distribuição de Custo"));
         },
         [this](const QString& texto) { recusa(texto, ui::mtError); });
+    RxMDistribuicaoCusto.OnFilterRecord += [this](db::DataSet& d) {
+        if (!m_materialDistribuicao)
+            return true;
+        const db::Field& produto = d.FieldByName(QStringLiteral("ProdutoPara"));
+        return db::CompareFieldValues(produto.Value(), *m_materialDistribuicao, produto.DataType()) == 0;
+    };
 }
 
 void ImportadorAnterior::SetSeqCategoriaEntrada(const QVariant& categoria) {
@@ -465,6 +471,19 @@ bool ImportadorAnterior::BotaoDistribuicao(const QString& campo) {
         c.Edit();
     c.FieldByName(campo).SetAsString(codigo);
     return true;
+}
+
+void ImportadorAnterior::FiltraDistribuicao(const QString& material) {
+    db::MemDataSet& c = RxMDistribuicaoCusto;
+    m_materialDistribuicao = c.FieldByName(QStringLiteral("ProdutoPara")).Coerce(material);
+    // Filtered again with the new material.
+    c.SetFiltered(false);
+    c.SetFiltered(true);
+}
+
+void ImportadorAnterior::MostraTodaDistribuicao() {
+    m_materialDistribuicao.reset();
+    RxMDistribuicaoCusto.SetFiltered(false);
 }
 
 void ImportadorAnterior::fornecedorTituloChange() {

@@ -129,6 +129,10 @@ public:
     bool BIncluirDistribuicaoClick();
     bool BExcluirDistribuicaoClick();
     bool BotaoDistribuicao(const QString& campo);
+    // The cost distribution shows only the rows of `material`, compared with each row's product as
+    // a value (a typed code is data, never read as a filter text), or every row again.
+    void FiltraDistribuicao(const QString& material);
+    void MostraTodaDistribuicao();
     QString DescricaoCategoria;
     // Every item of the document has its mapped row (the save refuses an import without).
     bool MapeamentoCompleto() const;
@@ -263,6 +267,8 @@ private:
     CabecalhoXml m_cab;
     int m_contador = 1;
     bool m_escrevendoTitulos = false; // the importer's own payable rows carry their names
+    // The material the distribution shows, as its product field holds it; unset: every row.
+    std::optional<QVariant> m_materialDistribuicao;
     std::unique_ptr<OrdensCompraAnterior> m_ordens;
     std::unique_ptr<FonteMapeamentoSql> m_mapeamentoSql;
     FonteMapeamento* m_mapeamento = nullptr;

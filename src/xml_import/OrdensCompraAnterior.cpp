@@ -230,9 +230,7 @@ void OrdensCompraAnterior::distribui(const QVariant& material, bool diretas) {
 
 void OrdensCompraAnterior::geraDistribuicaoCustoItem(double codigoMaterial) {
     db::MemDataSet& d = m_imp.RxMDistribuicaoCusto;
-    const QString material = QString::number(qint64(codigoMaterial));
-    d.SetFilter(QStringLiteral("ProdutoPara = '%1'").arg(material));
-    d.SetFiltered(true);
+    m_imp.FiltraDistribuicao(QString::number(qint64(codigoMaterial)));
     if (!d.IsEmpty())
         return;
     distribui(qint64(codigoMaterial), false);
@@ -240,8 +238,7 @@ void OrdensCompraAnterior::geraDistribuicaoCustoItem(double codigoMaterial) {
 
 void OrdensCompraAnterior::geraDistribuicaoCustoOrdens() {
     db::MemDataSet& d = m_imp.RxMDistribuicaoCusto;
-    d.SetFiltered(false);
-    d.SetFilter(QString());
+    m_imp.MostraTodaDistribuicao();
     if (!d.IsEmpty() || !TemOrdensListadas(m_memo))
         return;
     db::MemDataSet& itens = m_imp.RxMemoryData;

@@ -108,10 +108,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::aplicaColunas() {
     const xml_import::GradeItensAnterior& regras = Importador().Itens();
     const std::set<QString>& fixas = regras.AliquotasSomenteLeitura();
     // While the entry tax rules write the tax columns, none of them is edited.
-    static const char* const kColunasImposto[] = {"CfopPara",    "IcmsPara",      "AliquotaIcms",
-                                                  "IpiPara",     "AliquotaIPI",   "CofinsPara",
-                                                  "AliquotaPis", "AliquotaCofins"};
-    for (const char* campo : kColunasImposto)
+    for (const char* campo : xml_import::kColunasImpostoDaGrade)
         if (const int c = itens.ColumnByField(QLatin1String(campo)); c >= 0)
             itens.EditColumn(c).readOnly =
                 fixas.count(QLatin1String(campo)) > 0 || !regras.ColunasImpostoEditaveis();

@@ -406,9 +406,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaColunas() {
     xml_import::ImportadorXml& imp = *m_importador;
     const std::set<QString>& fixas = imp.Itens().AliquotasSomenteLeitura();
     // With automatic entry taxes the rules write the tax mapping columns: none of them is edited.
-    static const char* const kImpostos[] = {"CfopPara",    "IcmsPara",   "AliquotaIcms", "IpiPara",
-                                            "AliquotaIPI", "CofinsPara", "AliquotaPis",  "AliquotaCofins"};
-    for (const char* campo : kImpostos) {
+    for (const char* campo : xml_import::kColunasImpostoDaGrade) {
         const int c = itens.ColumnByField(QLatin1String(campo));
         if (c >= 0)
             itens.EditColumn(c).readOnly =

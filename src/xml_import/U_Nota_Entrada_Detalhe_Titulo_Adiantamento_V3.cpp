@@ -2,6 +2,7 @@
 
 #include "framework/ColunasGrade.h"
 #include "platform/db/DataSource.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataBinding.h"
 #include "xml_import/ImportadorXml.h"
@@ -39,7 +40,7 @@ TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3::TF_Nota_Entrada_Detalhe_Titulo_A
                            });
     DBGrid1->SetRowSelect(true);
     DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    connect(btnAdicionaVencimento, &QToolButton::clicked, this, [this] { btnAdicionaVencimentoClick(); });
+    ui::Connect(btnAdicionaVencimento, &QToolButton::clicked, this, [this] { btnAdicionaVencimentoClick(); });
     resize(1100, 400);
 }
 
