@@ -111,4 +111,29 @@ private:
     std::unique_ptr<xml_import::ImportadorAnterior> m_importador;
 };
 
+// An older screen over its Designer class: the controls are the screen's own members, and those
+// both screens share are the base's (found by their names, so that the shared handlers and the
+// callers holding a TelaImportadorAnterior reach them).
+template <class UiTela> class TelaAnteriorDoDesigner : public TelaImportadorAnterior, public UiTela {
+public:
+    using TelaImportadorAnterior::L_Remetente, TelaImportadorAnterior::L_Documento,
+        TelaImportadorAnterior::L_Valor, TelaImportadorAnterior::lblCategoria, TelaImportadorAnterior::Label2,
+        TelaImportadorAnterior::edt_DataEmi, TelaImportadorAnterior::edt_Data,
+        TelaImportadorAnterior::edt_CategoriaEntrada, TelaImportadorAnterior::b_Pesquisa,
+        TelaImportadorAnterior::btnPreview, TelaImportadorAnterior::B_OrdemCompra,
+        TelaImportadorAnterior::B_LimpaOC, TelaImportadorAnterior::sbInserirTitulo,
+        TelaImportadorAnterior::sbExcluirTitulo, TelaImportadorAnterior::Memo_OrdemCompra,
+        TelaImportadorAnterior::pTituloPagar, TelaImportadorAnterior::grpTituloPagar,
+        TelaImportadorAnterior::grpDocReferenciados, TelaImportadorAnterior::cxGrid1,
+        TelaImportadorAnterior::cxGrid2, TelaImportadorAnterior::cxGrid3;
+
+protected:
+    using TelaImportadorAnterior::TelaImportadorAnterior;
+    // The Designer file set up as the client area, then the shared controls bound.
+    void montaTela() {
+        SetupClient(static_cast<UiTela&>(*this));
+        ligaTela();
+    }
+};
+
 } // namespace xelpa

@@ -4,7 +4,6 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/TNumEdit.h"
-#include "ui_U_Nota_Entrada_DE_PARA_Produtos.h"
 #include "xml_import/GravacaoGeracao1.h"
 #include "xml_import/U_Dados_XML_Novo.h"
 
@@ -19,15 +18,9 @@ TF_Nota_Entrada_DE_PARA_Produtos* F_Nota_Entrada_DE_PARA_Produtos = nullptr;
 TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* parent,
                                                                    xml_import::FonteImportacao* fonte,
                                                                    xml_import::FonteAnterior* fonteAnterior)
-    : TelaImportadorAnterior(xml_import::Geracao::Primeira, parent, fonte, fonteAnterior) {
+    : TelaAnteriorDoDesigner(xml_import::Geracao::Primeira, parent, fonte, fonteAnterior) {
     setObjectName(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos"));
-    Ui::TF_Nota_Entrada_DE_PARA_Produtos tela;
-    SetupClient(tela);
-    pgcItens = tela.pgcItens;
-    tsItensNota = tela.tsItensNota;
-    tsItensCompra = tela.tsItensCompra;
-    grdItensCompra = tela.grdItensCompra;
-    ligaTela();
+    montaTela();
 
     colunasItens(false);
     ColunasGrade(*grdItensCompra, {{"ORDEM_COMPRA", "Ordem Compra", 100},

@@ -6,23 +6,18 @@
 
 #include "xml_import/TelaImportadorAnterior.h"
 
-namespace ui {
-class PageControl;
-}
+#include "ui_U_Nota_Entrada_DE_PARA_Produtos.h"
 
 namespace xelpa {
 
-class TF_Nota_Entrada_DE_PARA_Produtos : public TelaImportadorAnterior {
+// The form is its Designer class: the controls are its own members.
+class TF_Nota_Entrada_DE_PARA_Produtos : public TelaAnteriorDoDesigner<Ui::TF_Nota_Entrada_DE_PARA_Produtos> {
     Q_OBJECT
 public:
     // Reads the database through the sources given, else through its own.
     explicit TF_Nota_Entrada_DE_PARA_Produtos(QWidget* parent = nullptr,
                                               xml_import::FonteImportacao* fonte = nullptr,
                                               xml_import::FonteAnterior* fonteAnterior = nullptr);
-
-    ui::PageControl* pgcItens;
-    QWidget *tsItensNota, *tsItensCompra;
-    ui::DBGrid* grdItensCompra;
 
     // "Gravar": the first generation's save (GravacaoGeracao1) over the screen's dates and category;
     // after the commit the fetch dialog's key is cleared and the screen closes.

@@ -7,7 +7,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/TNumEdit.h"
-#include "ui_U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xml_import/ColunaComBotao.h"
 #include "xml_import/GradeItensAnterior.h"
 #include "xml_import/GravacaoGeracao2.h"
@@ -24,18 +23,9 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo* F_Nota_Entrada_DE_PARA_Produtos_V2_Nov
 
 TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo(
     QWidget* parent, xml_import::FonteImportacao* fonte, xml_import::FonteAnterior* fonteAnterior)
-    : TelaImportadorAnterior(xml_import::Geracao::Segunda, parent, fonte, fonteAnterior) {
+    : TelaAnteriorDoDesigner(xml_import::Geracao::Segunda, parent, fonte, fonteAnterior) {
     setObjectName(QStringLiteral("F_Nota_Entrada_DE_PARA_Produtos_V2_Novo"));
-    Ui::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo tela;
-    SetupClient(tela);
-    lbPreenchimento = tela.lbPreenchimento;
-    pnlGerandoNota = tela.pnlGerandoNota;
-    btnVisualizaRegrasImpostos = tela.btnVisualizaRegrasImpostos;
-    BIncluirDistribuicao = tela.BIncluirDistribuicao;
-    BExcluirDistribuicao = tela.BExcluirDistribuicao;
-    GBDistribuicao = tela.GBDistribuicao;
-    cxGrid5 = tela.cxGrid5;
-    ligaTela();
+    montaTela();
     B_Grava->setText(QStringLiteral("&Importar"));
     B_Grava->setEnabled(true);
     RegrasImposto = new invoice_items::TF_Nota_Entrada_Detalhe_Item_RegrasImposto(this);

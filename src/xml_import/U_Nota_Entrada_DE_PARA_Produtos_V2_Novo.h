@@ -6,13 +6,17 @@
 
 #include "xml_import/TelaImportadorAnterior.h"
 
+#include "ui_U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
+
 namespace invoice_items {
 class TF_Nota_Entrada_Detalhe_Item_RegrasImposto;
 }
 
 namespace xelpa {
 
-class TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo : public TelaImportadorAnterior {
+// The form is its Designer class: the controls are its own members.
+class TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo
+    : public TelaAnteriorDoDesigner<Ui::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo> {
     Q_OBJECT
 public:
     // Reads the database through the sources given, else through its own.
@@ -29,10 +33,6 @@ public:
     // After the commit: the register shows the new invoice alone and the editor opens on it.
     void CarregaNotaImportada(double sequencial);
 
-    QLabel *lbPreenchimento, *pnlGerandoNota;
-    QPushButton *btnVisualizaRegrasImpostos, *BIncluirDistribuicao, *BExcluirDistribuicao;
-    QGroupBox* GBDistribuicao;
-    ui::DBGrid* cxGrid5;
     // The viewer of the entry tax rules, made with the screen and released with it.
     invoice_items::TF_Nota_Entrada_Detalhe_Item_RegrasImposto* RegrasImposto;
 
