@@ -6,7 +6,7 @@
 #include "FonteAnteriorTeste.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/ScriptedDialogs.h"
-#include "xml_import/ImportadorAnterior.h"
+#include "xml_import/older/ImportadorAnterior.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "platform/ui/ModalRunner.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/TestOutput.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
-#include "xml_import/U_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3.h"
+#include "xml_import/screens/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/screens/U_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
