@@ -13,11 +13,11 @@
 #include "platform/db/Types.h"
 #include "support/DbFixture.h"
 #include "support/TestDatabase.h"
-#include "xml_import/FonteMapeamento.h"
-#include "xml_import/GradeItensXml.h"
-#include "xml_import/GravacaoImportacaoXml.h"
-#include "xml_import/ImportadorXml.h"
-#include "xml_import/NormalizaDepara.h"
+#include "xml_import/newest/GradeItensXml.h"
+#include "xml_import/newest/ImportadorXml.h"
+#include "xml_import/shared/FonteMapeamento.h"
+#include "xml_import/shared/GravacaoImportacaoXml.h"
+#include "xml_import/shared/NormalizaDepara.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>

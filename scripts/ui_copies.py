@@ -21,9 +21,6 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 
 # Files that still copy, with the number of copies they may keep.
 ALLOWED = {
-    # The importer's screens, restructured in their own folder.
-    "src/xml_import/U_Nota_Entrada_DE_PARA_Produtos.cpp": 4,
-    "src/xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.cpp": 7,
     # Shared bases whose own code and callers reach the heir's controls through the base's members
     # (the search dialogs' Panel1, DBGrid1 and search panel; the twins' tool-bar buttons).
     "src/framework/PesquisaBase.cpp": 9,

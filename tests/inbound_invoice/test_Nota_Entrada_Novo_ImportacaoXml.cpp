@@ -16,9 +16,9 @@
 #include "support/TestOutput.h"
 #include "support/XlsxReader.h"
 #include "xml_import/ImportadorCaixaEntrada.h"
-#include "xml_import/NormalizaDepara.h"
-#include "xml_import/U_Dados_XML_Novo.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/screens/U_Dados_XML_Novo.h"
+#include "xml_import/screens/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/shared/NormalizaDepara.h"
 
 #include <QCheckBox>
 #include <QComboBox>

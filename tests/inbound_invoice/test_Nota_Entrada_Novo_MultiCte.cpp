@@ -14,11 +14,11 @@
 #include "platform/ui/DBGrid.h"
 #include "support/FormDriver.h"
 #include "support/TestOutput.h"
-#include "xml_import/DistribuicaoCustoXml.h"
-#include "xml_import/GravacaoImportacaoXml.h"
-#include "xml_import/ImportacaoMultiCte.h"
 #include "xml_import/ImportadorCaixaEntrada.h"
-#include "xml_import/ImportadorXml.h"
+#include "xml_import/newest/DistribuicaoCustoXml.h"
+#include "xml_import/newest/ImportacaoCteDoLote.h"
+#include "xml_import/newest/ImportadorXml.h"
+#include "xml_import/shared/GravacaoImportacaoXml.h"
 
 #include <QComboBox>
 #include <QDateEdit>

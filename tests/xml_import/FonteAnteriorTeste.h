@@ -3,7 +3,7 @@
 // tests build.
 
 #include "FonteTeste.h"
-#include "xml_import/ImportadorAnterior.h"
+#include "xml_import/older/ImportadorAnterior.h"
 
 #include <map>
 

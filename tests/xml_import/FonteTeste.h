@@ -4,7 +4,7 @@
 #include "framework/Rotinas.h"
 #include "support/Decimals.h"
 #include "support/Textos.h"
-#include "xml_import/ImportadorXml.h"
+#include "xml_import/newest/ImportadorXml.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

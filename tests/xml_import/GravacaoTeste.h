@@ -7,7 +7,7 @@
 #include "platform/core/Exception.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/DbFixture.h"
-#include "xml_import/GravacaoImportacaoXml.h"
+#include "xml_import/shared/GravacaoImportacaoXml.h"
 
 namespace xml_import_teste {
 

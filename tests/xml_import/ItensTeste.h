@@ -10,8 +10,8 @@
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/DbFixture.h"
 #include "support/FormDriver.h"
-#include "xml_import/GradeItensXml.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/newest/GradeItensXml.h"
+#include "xml_import/screens/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -5,8 +5,8 @@
 // lines, accounts and cost objects, a referenced inbound invoice and a shipment invoice.
 
 #include "ItensTeste.h"
-#include "xml_import/DistribuicaoCustoXml.h"
-#include "xml_import/OrdensCompraXml.h"
+#include "xml_import/newest/DistribuicaoCustoXml.h"
+#include "xml_import/newest/OrdensCompraXml.h"
 
 namespace xml_import_teste {
 

@@ -5,8 +5,8 @@
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/TNumEdit.h"
 #include "support/FormDriver.h"
-#include "xml_import/TelaImportadorAnterior.h"
-#include "xml_import/U_Dados_XML_Novo.h"
+#include "xml_import/screens/TelaImportadorAnterior.h"
+#include "xml_import/screens/U_Dados_XML_Novo.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

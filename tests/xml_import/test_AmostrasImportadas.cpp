@@ -7,9 +7,9 @@
 
 #include "ItensTeste.h"
 #include "support/DemoFixture.h"
-#include "xml_import/ImpostosXml.h"
-#include "xml_import/NormalizaDepara.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/reading/ImpostosXml.h"
+#include "xml_import/screens/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/shared/NormalizaDepara.h"
 
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"

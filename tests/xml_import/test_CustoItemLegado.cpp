@@ -6,7 +6,7 @@
 #include "platform/db/MemDataSet.h"
 #include "support/DbFixture.h"
 #include "support/Decimals.h"
-#include "xml_import/CustoItemLegado.h"
+#include "xml_import/older/CustoItemLegado.h"
 
 #include <gtest/gtest.h>
 

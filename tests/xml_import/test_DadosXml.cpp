@@ -18,11 +18,11 @@
 #include "support/FormDriver.h"
 #include "support/LoopbackHttp.h"
 #include "support/TestOutput.h"
-#include "xml_import/GeracoesImportador.h"
-#include "xml_import/TelaImportadorAnterior.h"
-#include "xml_import/U_Dados_XML_Novo.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/screens/GeracoesImportador.h"
+#include "xml_import/screens/TelaImportadorAnterior.h"
+#include "xml_import/screens/U_Dados_XML_Novo.h"
+#include "xml_import/screens/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
+#include "xml_import/screens/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include <QAbstractButton>
 #include <QDateEdit>

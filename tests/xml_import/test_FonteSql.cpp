@@ -8,9 +8,9 @@
 #include "platform/ui/ModalRunner.h"
 #include "support/DbFixture.h"
 #include "support/TestOutput.h"
-#include "xml_import/ImportadorXml.h"
-#include "xml_import/RelatorioDivergencia.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/newest/ImportadorXml.h"
+#include "xml_import/screens/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/shared/RelatorioDivergencia.h"
 
 #include <QToolButton>
 

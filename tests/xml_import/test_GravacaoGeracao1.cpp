@@ -16,10 +16,10 @@
 #include "support/FormDriver.h"
 #include "support/LoopbackHttp.h"
 #include "support/TestOutput.h"
-#include "xml_import/GravacaoGeracao1.h"
-#include "xml_import/ImportadorAnterior.h"
-#include "xml_import/U_Dados_XML_Novo.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
+#include "xml_import/older/GravacaoGeracao1.h"
+#include "xml_import/older/ImportadorAnterior.h"
+#include "xml_import/screens/U_Dados_XML_Novo.h"
+#include "xml_import/screens/U_Nota_Entrada_DE_PARA_Produtos.h"
 
 #include <QAbstractButton>
 #include <QDateEdit>

@@ -11,9 +11,9 @@
 #include "platform/db/UnitOfWork.h"
 #include "support/DbFixture.h"
 #include "support/TestDatabase.h"
-#include "xml_import/GravacaoGeracao2.h"
-#include "xml_import/ImportadorAnterior.h"
-#include "xml_import/OrdensCompraAnterior.h"
+#include "xml_import/older/GravacaoGeracao2.h"
+#include "xml_import/older/ImportadorAnterior.h"
+#include "xml_import/older/OrdensCompraAnterior.h"
 
 #include <libpq-fe.h>
 

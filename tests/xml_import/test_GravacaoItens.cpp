@@ -7,8 +7,8 @@
 
 #include "GravacaoTeste.h"
 #include "platform/db/Connection.h"
-#include "xml_import/GravacaoItensXml.h"
-#include "xml_import/OrdensCompraXml.h"
+#include "xml_import/newest/OrdensCompraXml.h"
+#include "xml_import/shared/GravacaoItensXml.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -3,8 +3,8 @@
 // and its rules applied to the mapped material, then the save's checks and its unit of work.
 
 #include "GravacaoTeste.h"
-#include "xml_import/GradeItensXml.h"
-#include "xml_import/OrdensCompraXml.h"
+#include "xml_import/newest/GradeItensXml.h"
+#include "xml_import/newest/OrdensCompraXml.h"
 
 using namespace xml_import_teste;
 

@@ -6,7 +6,7 @@
 #include "FonteAnteriorTeste.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/ScriptedDialogs.h"
-#include "xml_import/ImportadorAnterior.h"
+#include "xml_import/older/ImportadorAnterior.h"
 
 #include <gtest/gtest.h>
 
@@ -566,4 +566,40 @@ TEST_F(ImportadorAnteriorTest, ImpostoEntradaAutomatico) {
         EXPECT_EQ(imp.vImpostoEntradaAutomatico, c.ligado) << c.entrada.toString(Qt::ISODate).toStdString();
         EXPECT_EQ(imp.vDataImpostoEntradaAutomatico.toDate(), QDate(2026, 7, 1));
     }
+}
+
+// The distribution shown for a material compares each row's product with the code as a value: a code
+// holding a quote, a percent sign or a filter's own words shows its own rows and no other.
+TEST_F(ImportadorAnteriorTest, DistribuicaoDoMaterialComparaOCodigoComoDado) {
+    ImportadorAnterior imp(Geracao::Segunda, fonte, anterior);
+    db::MemDataSet& d = imp.RxMDistribuicaoCusto;
+    for (const char* produto : {"1", "10", "1'0", "1%", "10%"}) {
+        d.Append();
+        d.FieldByName(QStringLiteral("ProdutoPara")).SetAsString(QLatin1String(produto));
+        d.FieldByName(QStringLiteral("Valor")).SetAsBCD(D("1.00"));
+        d.Post();
+    }
+    auto mostrados = [&d] {
+        QStringList r;
+        for (d.First(); !d.Eof(); d.Next())
+            r << d.FieldByName(QStringLiteral("ProdutoPara")).AsString();
+        return r;
+    };
+    const struct {
+        const char* material;
+        QStringList linhas;
+    } casos[] = {
+        {"10", {"10"}},
+        {"1'0", {"1'0"}},
+        {"1%", {"1%"}},
+        {"1' and ProdutoPara <> '", {}},
+        {"10' or ProdutoPara = '1", {}},
+        {"99", {}},
+    };
+    for (const auto& c : casos) {
+        EXPECT_NO_THROW(imp.FiltraDistribuicao(QString::fromUtf8(c.material))) << c.material;
+        EXPECT_EQ(mostrados(), c.linhas) << c.material;
+    }
+    imp.MostraTodaDistribuicao();
+    EXPECT_EQ(mostrados(), QStringList({"1", "10", "1'0", "1%", "10%"}));
 }

@@ -1,15 +1,15 @@
 // The importer's binding and header load without a database: the document's reading, refusals,
 // instalments, carrier rules, referenced documents, advances and the batch road.
 
-#include "xml_import/ImportadorXml.h"
+#include "xml_import/newest/ImportadorXml.h"
 
 #include "FonteTeste.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ScriptedDialogs.h"
-#include "xml_import/GradeItensXml.h"
-#include "xml_import/LateraisImportacaoXml.h"
-#include "xml_import/OrdensCompraXml.h"
+#include "xml_import/newest/GradeItensXml.h"
+#include "xml_import/newest/LateraisImportacaoXml.h"
+#include "xml_import/newest/OrdensCompraXml.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

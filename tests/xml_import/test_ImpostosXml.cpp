@@ -1,8 +1,8 @@
 // The tax groups of a document item as the item mapping reads them, and the one normal form of the
 // codes a remembered mapping is stored and looked up under. No database.
 
-#include "xml_import/ImpostosXml.h"
-#include "xml_import/NormalizaDepara.h"
+#include "xml_import/reading/ImpostosXml.h"
+#include "xml_import/shared/NormalizaDepara.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -8,8 +8,8 @@
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
 #include "support/LoopbackHttp.h"
-#include "xml_import/DanfeXml.h"
-#include "xml_import/LateraisImportacaoXml.h"
+#include "xml_import/newest/DanfeXml.h"
+#include "xml_import/newest/LateraisImportacaoXml.h"
 
 #include <QDir>
 #include <QFile>

@@ -20,9 +20,9 @@
 #include "support/DbFixture.h"
 #include "support/FormDriver.h"
 #include "support/TestOutput.h"
-#include "xml_import/GradeItensAnterior.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
+#include "xml_import/older/GradeItensAnterior.h"
+#include "xml_import/screens/U_Nota_Entrada_DE_PARA_Produtos.h"
+#include "xml_import/screens/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 
 #include <QAction>
 #include <QDateEdit>

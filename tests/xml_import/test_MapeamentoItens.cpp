@@ -12,9 +12,9 @@
 #include "support/DbFixture.h"
 #include "support/FormDriver.h"
 #include "support/TestOutput.h"
-#include "xml_import/GradeItensXml.h"
-#include "xml_import/LoteConsultasXml.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/newest/GradeItensXml.h"
+#include "xml_import/screens/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/shared/LoteConsultasXml.h"
 
 #include <QDateEdit>
 #include <QGroupBox>

@@ -11,9 +11,9 @@
 #include "platform/ui/ModalRunner.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/DbFixture.h"
-#include "xml_import/OrdensCompraAnterior.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
+#include "xml_import/older/OrdensCompraAnterior.h"
+#include "xml_import/screens/U_Nota_Entrada_DE_PARA_Produtos.h"
+#include "xml_import/screens/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 
 #include <QToolButton>
 

@@ -7,7 +7,7 @@
 #include "support/DemoFixture.h"
 #include "support/FormDriver.h"
 #include "support/TestOutput.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/screens/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"
 

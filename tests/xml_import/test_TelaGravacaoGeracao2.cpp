@@ -11,8 +11,8 @@
 #include "support/FormDriver.h"
 #include "support/LoopbackHttp.h"
 #include "support/TestOutput.h"
-#include "xml_import/U_Dados_XML_Novo.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
+#include "xml_import/screens/U_Dados_XML_Novo.h"
+#include "xml_import/screens/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 #include "inbound_invoice/U_Nota_Entrada_Globais.h"

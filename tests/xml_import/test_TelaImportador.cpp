@@ -1,13 +1,16 @@
 // The importer's screen over a loaded NF-e and a loaded CT-e (pictures in the test output), and the
-// advance picker driven as the user would: several advances offered, two selected and added.
+// advance picker driven as the user would: several advances offered, two selected and added, and a database
+// failure inside it.
 
 #include "FonteTeste.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/TestOutput.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
-#include "xml_import/U_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3.h"
+#include "xml_import/screens/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "xml_import/screens/U_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -112,4 +115,35 @@ TEST_F(TelaImportador, EscolheAdiantamentosNaTela) {
     ASSERT_EQ(t.RecordCount(), 3);
     t.Last();
     EXPECT_EQ(t.FieldByName(QStringLiteral("Valor")).AsBCD(), D("61237.04"));
+}
+
+// The advances read again after the add fail as a lost connection does: the error goes to the
+// application's handler as any action's does, never across the event loop; the list stays as read.
+TEST_F(TelaImportador, FalhaDoBancoNoSeletorDeAdiantamentos) {
+    struct FonteQueFalha : FonteTeste {
+        bool falha = false;
+        void ReabreAdiantamentos() override {
+            if (falha)
+                throw db::DatabaseError(QStringLiteral("a conexão com o servidor foi perdida"),
+                                        QStringLiteral("08006"));
+            FonteTeste::ReabreAdiantamentos();
+        }
+    } fonteFalha;
+    fonteFalha.abertos = {{501, "AD-1", "1000.00", true}, {502, "AD-2", "2000.00", true}};
+    xml_import::ImportadorXml imp(fonteFalha);
+    db::DataSet& titulos = fonteFalha.Adiantamentos(QString(), 1);
+    TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3 picker(imp, titulos, nullptr);
+    picker.rVALOR_TOTAL = D("5000.00");
+    QStringList erros;
+    struct Tratador {
+        ui::ExceptionHandler anterior;
+        ~Tratador() { ui::SetExceptionHandler(anterior); }
+    } tratador{
+        ui::SetExceptionHandler([&erros](const std::exception& e) { erros << QString::fromUtf8(e.what()); })};
+    picker.DBGrid1->selectionModel()->select(picker.DBGrid1->model()->index(0, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    fonteFalha.falha = true;
+    EXPECT_NO_THROW(picker.btnAdicionaVencimento->click());
+    EXPECT_EQ(erros, QStringList({"a conexão com o servidor foi perdida"}));
+    EXPECT_EQ(picker.DBGrid1->model()->rowCount(), 2); // the list as it was read
 }

@@ -12,9 +12,9 @@
 #include "support/FormDriver.h"
 #include "support/LoopbackHttp.h"
 #include "support/TestOutput.h"
-#include "xml_import/PreviaDanfe.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos.h"
-#include "xml_import/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
+#include "xml_import/screens/U_Nota_Entrada_DE_PARA_Produtos.h"
+#include "xml_import/screens/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
+#include "xml_import/shared/PreviaDanfe.h"
 
 #include <QDateEdit>
 #include <QDesktopServices>

@@ -1,0 +1,641 @@
+#include "xml_import/newest/ImportadorXml.h"
+
+#include "framework/U_XELPA_Banco.h"
+#include "framework/U_XELPA_Fiscal.h"
+#include "invoice_items/U_MsgRegraNaoLocalizada.h"
+#include "platform/core/Exception.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Dialogs.h"
+#include "xml_import/newest/DistribuicaoCustoXml.h"
+#include "xml_import/newest/GradeItensXml.h"
+#include "xml_import/newest/LateraisImportacaoXml.h"
+#include "xml_import/newest/MapeamentoItensXml.h"
+#include "xml_import/newest/OrdensCompraXml.h"
+#include "xml_import/shared/CamposImportador.h"
+
+#include <QScopedValueRollback>
+
+namespace xml_import {
+namespace {
+
+using db::FieldType;
+
+using campos::Campo;
+using campos::Define;
+using campos::kMoeda;
+
+// The item rows' fields; the scratch copy has all but two, and a shorter material name.
+void DefineItens(db::MemDataSet& ds, bool copia) {
+    Define(ds, {{"ProdutoDe", FieldType::String},
+                {"ProdutoPara", FieldType::String},
+                {"ProdutoDescricao", FieldType::String, 40},
+                {"ProdutoQtde", FieldType::BCD, 0, "#,###,##0.00"},
+                {"ProdutoUnitario", FieldType::BCD, 0, kMoeda},
+                {"ProdutoValor", FieldType::BCD, 0, kMoeda},
+                {"ProdutoValorLiquido", FieldType::BCD, 0, kMoeda},
+                {"UnidadeMedida", FieldType::String},
+                {"DescricaoProdutoPara", FieldType::String, copia ? 40 : 60},
+                {"UnidadeMaterial", FieldType::String},
+                {"FatorConversao", FieldType::BCD},
+                {"QuantidadeConvertida", FieldType::BCD, 0, "#,0.000"},
+                {"QuantidadeCompra", FieldType::BCD, 0, "#,0.000"},
+                {"UnidadeEstoque", FieldType::String},
+                {"QtdeCxPc", FieldType::Integer},
+                {"CodigoAlmoxarifado", FieldType::LargeInt},
+                {"AplicacaoDireta", FieldType::Integer},
+                {"id_item", FieldType::Integer},
+                {"SequencialNotaSaida", FieldType::Integer},
+                {"CfopDe", FieldType::String},
+                {"CfopPara", FieldType::String},
+                {"IcmsDe", FieldType::String},
+                {"IcmsPara", FieldType::String},
+                {"IpiDe", FieldType::String},
+                {"IpiPara", FieldType::String},
+                {"CofinsDe", FieldType::String},
+                {"CofinsPara", FieldType::String},
+                {"AliquotaIcms", FieldType::BCD, 0, ",00.00"},
+                {"ReducaoIcms", FieldType::BCD},
+                {"AliquotaIPI", FieldType::BCD, 0, ",00.00"},
+                {"AliquotaPis", FieldType::BCD, 0, ",00.0000"},
+                {"AliquotaCofins", FieldType::BCD, 0, ",00.0000"},
+                {"BaseCalculoIcms", FieldType::BCD},
+                {"ValorIcms", FieldType::BCD},
+                {"BaseCalculoIcmsST", FieldType::BCD},
+                {"AliquotaIcmsST", FieldType::BCD},
+                {"ValorIcmsST", FieldType::BCD},
+                {"BaseCalculoIPI", FieldType::BCD},
+                {"ValorIPI", FieldType::BCD},
+                {"BaseCalculoPIS", FieldType::BCD},
+                {"ValorPIS", FieldType::BCD},
+                {"BaseCalculoCofins", FieldType::BCD},
+                {"ValorCofins", FieldType::BCD},
+                {"DescontoItem", FieldType::BCD},
+                {"ValorFrete", FieldType::BCD},
+                {"DespesasAcessorias", FieldType::BCD},
+                {"PctReducaoAliq", FieldType::Integer},
+                {"id_parametro_imp_ent_ICMS", FieldType::LargeInt},
+                {"id_parametro_imp_ent_IPI", FieldType::LargeInt},
+                {"id_parametro_imp_ent_PISCOFINS", FieldType::LargeInt},
+                {"FORMATO_ICMS_ST_RETIDO", FieldType::Integer},
+                {"BASE_CALCULO_ICMS_ST_RETIDO", FieldType::BCD},
+                {"ALIQUOTA_ICMS_ST_RETIDO", FieldType::BCD},
+                {"ALIQUOTA_RED_ICMS_ST_RETIDO", FieldType::BCD},
+                {"VALOR_ICMS_ST_RETIDO", FieldType::BCD}});
+    if (!copia)
+        Define(ds, {{"AgruparMaterial", FieldType::String}, {"NotaRemessa", FieldType::Integer}});
+    ZeraAliquotasDeItemNovo(ds);
+}
+
+void DefineDistribuicao(db::MemDataSet& ds) {
+    Define(ds, {{"CodigoContaContabil", FieldType::LargeInt},
+                {"ContaContabil", FieldType::String, 100},
+                {"CodigoObjetoCusto", FieldType::String, 7},
+                {"ObjetoCusto", FieldType::String, 19},
+                {"Valor", FieldType::BCD, 0, kMoeda},
+                {"ProdutoPara", FieldType::String},
+                {"CodigoAlmoxarifado", FieldType::LargeInt},
+                {"id_item", FieldType::Integer}});
+}
+
+} // namespace
+
+void VerificaChaveDoDocumento(const QString& chave) {
+    QString mensagem;
+    try {
+        xelpa::ValidaChaveAcesso(chave, 0, QString(), QDateTime(), 0, 0, 0, QString(), mensagem);
+    } catch (const core::Exception&) {
+        // A character that no key holds there.
+        mensagem = QStringLiteral("Chave de Acesso Inválida!");
+    }
+    if (!mensagem.isEmpty())
+        throw RecusaXml(
+            QStringLiteral("A chave de acesso do XML (%1) não é válida: %2").arg(chave, mensagem.trimmed()));
+}
+
+QString DescricaoNaturezaEstabelecimento(int natureza) {
+    return natureza == 0 ? QStringLiteral("Nulo") : invoice_items::DescricaoNatureza(natureza);
+}
+
+QString DescricaoEnquadramento(int enquadramento) {
+    return enquadramento == 0 ? QStringLiteral("Nulo") : invoice_items::DescricaoEnquadramento(enquadramento);
+}
+
+ImportadorXml::ImportadorXml(FonteImportacao& fonte, QObject* parent)
+    : QObject(parent)
+    , m_fonte(fonte) {
+    defineCampos();
+    m_itens = std::make_unique<GradeItensXml>(*this);
+    m_mapeamento = fonte.Mapeamento();
+    if (!m_mapeamento) {
+        m_mapeamentoSql = std::make_unique<FonteMapeamentoSql>();
+        m_mapeamento = m_mapeamentoSql.get();
+    }
+    m_ordens = std::make_unique<OrdensCompraXml>(*this);
+    m_distribuicao = std::make_unique<DistribuicaoCustoXml>(*this);
+    m_laterais = std::make_unique<LateraisImportacaoXml>(*this);
+}
+
+ImportadorXml::~ImportadorXml() = default;
+
+void ImportadorXml::defineCampos() {
+    DefineItens(RxMemoryData, false);
+    DefineItens(RxMemoryDataAux, true);
+    Define(RxMTitulos, {{"Fornecedor", FieldType::LargeInt},
+                        {"RazaoSocial", FieldType::String, 100},
+                        {"NumeroDuplicata", FieldType::String, 7},
+                        {"DataVencimento", FieldType::Date},
+                        {"Valor", FieldType::BCD, 0, kMoeda},
+                        {"Sequencial", FieldType::Integer},
+                        {"Aprovado", FieldType::Integer},
+                        {"Adiantamento", FieldType::Integer},
+                        {"SequencialTitulo", FieldType::LargeInt}});
+    RxMTitulos.AddField(QStringLiteral("AdiantamentoDescricao"), FieldType::String, 40,
+                        db::FieldKind::Calculated);
+    RxMTitulos.OnCalcFields += [this](db::DataSet&) {
+        RxMTitulos.FieldByName(QStringLiteral("AdiantamentoDescricao"))
+            .SetAsString(RxMTitulos.FieldByName(QStringLiteral("Adiantamento")).AsInteger() == 1
+                             ? QStringLiteral("Adiantamento")
+                             : QString());
+    };
+    RxMTitulos.OnNewRecord += [this](db::DataSet&) {
+        RxMTitulos.FieldByName(QStringLiteral("Adiantamento")).SetAsInteger(0);
+        RxMTitulos.FieldByName(QStringLiteral("Sequencial")).SetAsInteger(0);
+    };
+    // An advance row is what the advance title gives: it cannot be edited (refused silently).
+    RxMTitulos.BeforeEdit += [this](db::DataSet&) {
+        if (RxMTitulos.FieldByName(QStringLiteral("Adiantamento")).AsInteger() == 1)
+            core::Abort();
+    };
+    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).OnChange += [this](db::Field&) {
+        fornecedorChange();
+    };
+    DefineDistribuicao(RxMDistribuicaoCusto);
+    DefineDistribuicao(RxMDistribuicaoCustoAux);
+    Define(RxMemoryDocRelacionados, {{"Nota", FieldType::LargeInt},
+                                     {"DataEmissao", FieldType::String, 100},
+                                     {"especie", FieldType::String, 7},
+                                     {"serie", FieldType::String, 19},
+                                     {"chaveacesso", FieldType::String, 44},
+                                     {"Mod", FieldType::String},
+                                     {"Valor", FieldType::String},
+                                     {"NotaNaoEncontrada", FieldType::Integer},
+                                     {"sequencial_nota", FieldType::LargeInt},
+                                     {"tipo_doc", FieldType::String, 10},
+                                     {"situacao", FieldType::String, 30}});
+    Define(RxMemoryOrdemCompra, {{"NUMERO_ORDEM_COMPRA", FieldType::String, 15},
+                                 {"ANO_ORDEM_COMPRA", FieldType::LargeInt},
+                                 {"CODIGO_EMPENHO", FieldType::LargeInt},
+                                 {"PRAZO_PAGAMENTO", FieldType::String, 40}});
+    Define(RxMemoryBO, {{"ID_BOLETIM_OCORRENCIA_DEV", FieldType::LargeInt},
+                        {"DATA", FieldType::DateTime},
+                        {"SEQUENCIAL_PEDIDO", FieldType::LargeInt},
+                        {"DESC_RECEPCAO_FISICA", FieldType::String, 3},
+                        {"NF", FieldType::LargeInt},
+                        {"TIPO_DEVOLUCAO", FieldType::String, 8}});
+    Define(RxMemoryOcAnimais, {{"ID_NOTA_ENTRADA_ORD_COMP_GADO", FieldType::LargeInt},
+                               {"SEQUENCIAL_NOTA_ENTRADA", FieldType::LargeInt},
+                               {"ID_ORDEM_COMPRA_GADO", FieldType::LargeInt},
+                               {"PECUARISTA", FieldType::String, 100},
+                               {"PROPRIEDADE", FieldType::String, 40},
+                               {"VALOR_TOTAL", FieldType::BCD, 0, kMoeda}});
+    for (db::MemDataSet* ds :
+         {&RxMemoryData, &RxMemoryDataAux, &RxMTitulos, &RxMDistribuicaoCusto, &RxMDistribuicaoCustoAux,
+          &RxMemoryDocRelacionados, &RxMemoryOrdemCompra, &RxMemoryBO, &RxMemoryOcAnimais})
+        ds->Open();
+}
+
+void ImportadorXml::ExecutaWS(const QByteArray& xml, const QString& especie) {
+    auto doc =
+        std::make_unique<DocumentoXml>(xml, especie == QLatin1String("NFE") ? TipoXml::NFe : TipoXml::CTe);
+    VerificaChaveDoDocumento(doc->Chave());
+    CabecalhoXml cab = LeCabecalho(*doc);
+    // Read whole before anything changes: a refused document leaves the importer as it was.
+    m_doc = std::move(doc);
+    m_cab = std::move(cab);
+    XMLDocument1 = xml;
+    CNPJDestinatario = m_cab.cnpjDestinatario;
+    CNPJEmitente = m_cab.cnpjEmitente;
+}
+
+void ImportadorXml::recusa(const QString& mensagem, const QString& titulo) {
+    RecusaDoImportador(Perguntas(), mensagem, titulo);
+}
+
+void ImportadorXml::recusa(const QString& mensagem, ui::MsgDlgType tipo) {
+    RecusaDoImportador(Perguntas(), mensagem, tipo);
+}
+
+bool ImportadorXml::pergunta(const QString& texto) {
+    return Perguntas().Pergunta(texto, ui::mtConfirmation);
+}
+
+core::Decimal ImportadorXml::somaAdiantamentos() {
+    core::Decimal soma;
+    for (RxMTitulos.First(); !RxMTitulos.Eof(); RxMTitulos.Next())
+        if (RxMTitulos.FieldByName(QStringLiteral("Adiantamento")).AsInteger() == 1)
+            soma = soma + RxMTitulos.FieldByName(QStringLiteral("Valor")).AsBCD();
+    return soma;
+}
+
+void ImportadorXml::insereTitulo(const QVariant& valor, const QString& numero, const QDate& vencimento,
+                                 double fornecedor, const QString& razao, double sequencial,
+                                 double sequencialTitulo, int aprovado, int adiantamento) {
+    const QScopedValueRollback<bool> proprio(m_escrevendoTitulos, true);
+    RxMTitulos.Append();
+    RxMTitulos.FieldByName(QStringLiteral("Valor")).SetAsVariant(valor);
+    RxMTitulos.FieldByName(QStringLiteral("NumeroDuplicata")).SetAsString(numero);
+    if (vencimento.isValid())
+        RxMTitulos.FieldByName(QStringLiteral("DataVencimento")).SetAsDate(vencimento);
+    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsFloat(fornecedor);
+    RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(razao);
+    RxMTitulos.FieldByName(QStringLiteral("Sequencial")).SetAsFloat(sequencial);
+    if (sequencialTitulo != 0)
+        RxMTitulos.FieldByName(QStringLiteral("SequencialTitulo")).SetAsFloat(sequencialTitulo);
+    RxMTitulos.FieldByName(QStringLiteral("Aprovado")).SetAsInteger(aprovado);
+    RxMTitulos.FieldByName(QStringLiteral("Adiantamento")).SetAsInteger(adiantamento);
+    RxMTitulos.Post();
+}
+
+void ImportadorXml::CarregaDadosNotaFiscal() {
+    if (!m_doc)
+        throw core::Exception(QStringLiteral("Nenhum XML foi carregado para a importação."));
+    const bool nfe = nEspecie == QLatin1String("NFE");
+    // The kind the caller names must be the kind bound: the header would be read by the wrong map.
+    if (nfe != (m_doc->Tipo() == TipoXml::NFe))
+        throw core::Exception(QStringLiteral("O XML carregado não é %1.")
+                                  .arg(nfe ? QStringLiteral("uma NF-e") : QStringLiteral("um CT-e")));
+    m_contador = 1;
+    DataEmissao.clear();
+    old_Categoria = 0; // a new document is mapped again
+    deparaLido.reset();
+
+    vTipoDocumentoXML = nfe ? QStringLiteral("NFe") : QStringLiteral("CTe");
+    for (db::MemDataSet* ds :
+         {&RxMemoryData, &RxMemoryDataAux, &RxMDistribuicaoCusto, &RxMDistribuicaoCustoAux,
+          &RxMemoryOrdemCompra, &RxMemoryBO, &RxMemoryOcAnimais})
+        ds->EmptyTable();
+    m_ordens->Limpa();
+
+    const CabecalhoXml& c = m_cab;
+    CopiaCabecalho(c, *this);
+    cMunicipioOrigem = c.cMunicipioOrigem;
+    cMunicipioDestino = c.cMunicipioDestino;
+
+    const std::optional<ParteXml> parte = m_fonte.Parte(codigo_fornecedor, CNPJEmitente);
+    if (!parte)
+        recusa(QStringLiteral("Entidade não cadastrada"), QStringLiteral("Importação XML"));
+    codFornec = codigo_fornecedor = codFornecNf = parte->codigoFornecedor;
+    IdEntidade = parte->idEntidade;
+    UF = parte->uf;
+    NomeRemetente = parte->nome;
+    ClassificaParte(*parte, *this);
+    UfDestinatario = m_fonte.UfEmpresa(CodigoEmpresa);
+
+    CopiaTransporte(c, *this);
+
+    RxMTitulos.EmptyTable();
+    RxMemoryDocRelacionados.EmptyTable();
+    nValotTotalNF = c.valorTotalNumero;
+    ofereceAdiantamentos();
+    criaParcelas();
+    if (!nfe)
+        criaReferencias();
+
+    RxMemoryData.SetIndexFieldNames(QStringLiteral("ProdutoPara"));
+    Confere = true;
+}
+
+void ImportadorXml::ofereceAdiantamentos() {
+    m_fonte.LimpaAdiantamentosTomados();
+    db::DataSet& titulos = m_fonte.Adiantamentos(CNPJEmitente, CodigoEmpresa);
+    m_fonte.ReabreAdiantamentos();
+    const int n = titulos.RecordCount();
+    if (n == 1) {
+        if (!pergunta(QStringLiteral(
+                "Foi localizado um título de adiantamento lançado para esse fornecedor. Deseja "
+                "adicionar esse título na Nota Entrada?")))
+            return;
+        titulos.First();
+        const core::Decimal aberto = titulos.FieldByName(QStringLiteral("VALOR_ABERTO")).AsBCD();
+        const double seq = titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat();
+        insereTitulo(QVariant::fromValue(std::min(aberto, nValotTotalNF)),
+                     titulos.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString(),
+                     titulos.FieldByName(QStringLiteral("DATA_VENCIMENTO")).AsDate(), codFornec,
+                     NomeRemetente, seq, seq,
+                     titulos.FieldByName(QStringLiteral("SITUACAO_APROVACAO")).AsInteger(), 1);
+    } else if (n > 1) {
+        if (!pergunta(QStringLiteral("Foram localizados adiantamentos lançados para esse fornecedor. Deseja "
+                                     "selecionar os títulos para adicionar na Nota Entrada?")))
+            return;
+        if (escolheAdiantamentos)
+            escolheAdiantamentos(titulos, nValotTotalNF);
+    }
+}
+
+void ImportadorXml::criaParcelas() {
+    const core::Decimal adiantamento = somaAdiantamentos();
+    const bool nfe = vTipoDocumentoXML == QLatin1String("NFe");
+    if (!nfe) {
+        const std::optional<RegrasFrete> frete = m_fonte.Frete(codFornec, FSeqCategoriaEntrada);
+        permiteEditarTitulos = true;
+        if (frete && frete->geraTituloFreteAuto) {
+            permiteEditarTitulos = false;
+            if (!(nValotTotalNF.IsZero() || nValotTotalNF > adiantamento))
+                return;
+            const QDate emissao = DataDoTexto(DataEmissao);
+            for (const ParcelaFrete& p : ParcelasFrete(frete->regras, nValotTotalNF - adiantamento,
+                                                       frete->criterio, frete->ultimaParcela))
+                insereTitulo(QVariant::fromValue(p.valor), NumeroNota, emissao.addDays(p.diasVencimento),
+                             codFornec, NomeRemetente, m_contador++, 0, p.aprovado ? 1 : 0, 0);
+            return;
+        }
+    }
+    for (const ValorParcela& p : ParcelasDoDocumento(m_cab.duplicatas, nValotTotalNF, adiantamento)) {
+        const DuplicataXml& d = m_cab.duplicatas[p.origem];
+        const QVariant valor = p.valor ? QVariant::fromValue(*p.valor) : QVariant();
+        if (nfe)
+            insereTitulo(valor, d.numero, DataDoTexto(DataDoDocumento(d.vencimento)), codFornec,
+                         NomeRemetente, m_contador++, 0, 0, 0);
+        else
+            insereTitulo(valor, NumeroNota, DataDoTexto(DataEmissao), codFornec, NomeRemetente, m_contador++,
+                         0, 0, 0);
+    }
+}
+
+void ImportadorXml::criaReferencias() {
+    db::MemDataSet& r = RxMemoryDocRelacionados;
+    for (const ReferenciaXml& ref : m_cab.referencias) {
+        const std::optional<NotaReferenciada> nota = m_fonte.NotaDaChave(ref.chave, CodigoEmpresa);
+        r.Append();
+        r.FieldByName(QStringLiteral("chaveacesso")).SetAsString(ref.chave);
+        if (nota) {
+            r.FieldByName(QStringLiteral("DataEmissao")).SetAsString(nota->dataEmissao);
+            r.FieldByName(QStringLiteral("serie")).SetAsString(nota->serie);
+            r.FieldByName(QStringLiteral("Nota")).SetAsInteger(nota->nota);
+            r.FieldByName(QStringLiteral("Mod")).SetAsString(nota->modelo);
+            r.FieldByName(QStringLiteral("Valor")).SetAsString(nota->valor);
+            r.FieldByName(QStringLiteral("especie")).SetAsString(nota->especie);
+            r.FieldByName(QStringLiteral("sequencial_nota")).SetAsFloat(nota->sequencialNota);
+            r.FieldByName(QStringLiteral("NotaNaoEncontrada")).SetAsInteger(0);
+            r.FieldByName(QStringLiteral("tipo_doc")).SetAsString(nota->tipoDoc);
+            r.FieldByName(QStringLiteral("situacao")).SetAsString(nota->situacao);
+        } else {
+            const ReferenciaDaChave corte = CorteDaChave(ref.chave);
+            r.FieldByName(QStringLiteral("NotaNaoEncontrada")).SetAsInteger(1);
+            r.FieldByName(QStringLiteral("serie")).SetAsString(corte.serie);
+            bool ok = false;
+            const qint64 numero = corte.numero.toLongLong(&ok);
+            if (ok)
+                r.FieldByName(QStringLiteral("Nota")).SetAsInteger(numero);
+            r.FieldByName(QStringLiteral("Mod")).SetAsString(corte.modelo);
+            r.FieldByName(QStringLiteral("especie")).SetAsString(ref.especie);
+            r.FieldByName(QStringLiteral("sequencial_nota")).SetAsInteger(0);
+            r.FieldByName(QStringLiteral("tipo_doc")).SetAsString(QStringLiteral("Não Encon."));
+        }
+        r.Post();
+    }
+}
+
+bool ImportadorXml::AdicionaAdiantamentos(const std::set<double>& escolhidos,
+                                          const core::Decimal& valorTotal) {
+    db::DataSet& titulos = m_fonte.Adiantamentos(CNPJEmitente, CodigoEmpresa);
+    if (escolhidos.empty()) {
+        Perguntas().Recusa(QStringLiteral("ATENÇÃO: É necessário selecionar o(s) Titulo(s) !"), ui::mtError);
+        return false;
+    }
+    if (escolhidos.size() > 1) {
+        core::Decimal soma;
+        for (titulos.First(); !titulos.Eof(); titulos.Next())
+            if (escolhidos.count(titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat()))
+                soma = soma + titulos.FieldByName(QStringLiteral("VALOR_ABERTO")).AsBCD();
+        if (soma.IsZero() && valorTotal.IsZero()) {
+            Perguntas().Recusa(
+                QStringLiteral("Atenção! Não é possível adicionar título, pois o valor total da nota é "
+                               "igual a zero!"),
+                ui::mtWarning);
+            return false;
+        }
+        if (soma > valorTotal) {
+            Perguntas().Recusa(
+                QStringLiteral("Atenção! Não é possível adicionar título, pois a somatória dos títulos é "
+                               "superior ao valor total da nota!"),
+                ui::mtWarning);
+            return false;
+        }
+    }
+    m_fonte.LimpaAdiantamentosTomados();
+    bool completo = true;
+    for (titulos.First(); !titulos.Eof(); titulos.Next()) {
+        const double seq = titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat();
+        if (!escolhidos.count(seq) || RxMTitulos.Locate(QStringLiteral("SequencialTitulo"), seq))
+            continue;
+        if (titulos.FieldByName(QStringLiteral("DATA_BAIXA")).IsNull()) {
+            Perguntas().Recusa(
+                QStringLiteral("O adiantamento não está liquidado! Efetue a liquidação deste título (%1) "
+                               "para poder inclui-lo nos Vencimentos desta Nota!")
+                    .arg(titulos.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString()),
+                ui::mtError);
+            completo = false;
+            break;
+        }
+        const core::Decimal aberto = titulos.FieldByName(QStringLiteral("VALOR_ABERTO")).AsBCD();
+        insereTitulo(QVariant::fromValue(std::min(aberto, valorTotal)),
+                     titulos.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString(),
+                     titulos.FieldByName(QStringLiteral("DATA_VENCIMENTO")).AsDate(),
+                     titulos.FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).AsFloat(),
+                     titulos.FieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).AsString(), seq, seq,
+                     titulos.FieldByName(QStringLiteral("SITUACAO_APROVACAO")).AsInteger() == 1 ? 1 : 0, 1);
+        m_fonte.TomaAdiantamento(seq);
+    }
+    m_fonte.ReabreAdiantamentos();
+    return completo;
+}
+
+void ImportadorXml::SaidaCategoria(double categoria) {
+    vRealizaApontamentoRetornoNotaRemessa = 0;
+    vIdModalidadeTransporte = 0;
+    const std::optional<CategoriaEntradaXml> lida = m_mapeamento->Categoria(categoria);
+    DescricaoCategoria = lida ? lida->descricao : QString();
+    if (categoria > 0) {
+        if (categoria != old_Categoria)
+            m_itens->permiteAlterarAliqPISCOFINS = false;
+        q_CategoriaEntrada = lida;
+        colunaQtdeCxPcVisivel = lida && lida->utilizaQuantidadeCaixa == 1;
+        if (!lida)
+            throw core::Exception(QStringLiteral("Categoria de entrada não cadastrada"));
+        FSeqCategoriaEntrada = categoria;
+        if (old_Categoria == 0) {
+            buscaDeParaCategoria();
+            m_ordens->atualizaOrdensCompra();
+        }
+        // A later category leaves the rates of the rows as they are, but no longer open to edits.
+        if (!m_itens->permiteAlterarAliqPISCOFINS && vTipoDocumentoXML == QLatin1String("NFe"))
+            m_itens->BloqueiaAliquotasPisCofins();
+        const CategoriaEntradaXml& c = *q_CategoriaEntrada;
+        vRealizaApontamentoRetornoNotaRemessa = c.realizarApontamentoRetRem;
+        vCategoriaServico = c.servicos;
+        vIdModalidadeTransporte = c.idModalidadeTransporte;
+        m_itens->vPermiteTrasporteInterestadual = c.permitirTranspInterestadual == 1;
+        quantidadesEditaveis = c.devolucao == 1 || c.notaComplemento == 1;
+        geraTitulosAutomaticos();
+    }
+    configuraColunaNotaRemessa();
+    if (!RxMemoryData.IsEmpty()) {
+        const QString de = RxMemoryData.FieldByName(QStringLiteral("IcmsDe")).AsString();
+        const std::optional<SituacaoIcmsXml> s =
+            m_mapeamento->SituacaoIcms(de.isEmpty() ? QStringLiteral("0") : de);
+        const bool tributada = s && s->tipoTributacao == 1;
+        colunaReducaoIcmsVisivel = tributada && s->tipoReducao != 0;
+        // A taxed situation without reduction takes the reduction of the row being copied away.
+        if (tributada && s->tipoReducao == 0 &&
+            (RxMemoryDataAux.State() == db::DataSetState::Edit ||
+             RxMemoryDataAux.State() == db::DataSetState::Insert)) {
+            if (RxMemoryData.State() == db::DataSetState::Browse)
+                RxMemoryData.Edit();
+            RxMemoryData.FieldByName(QStringLiteral("ReducaoIcms")).SetAsBCD(core::Decimal());
+            RxMemoryDataAux.FieldByName(QStringLiteral("ReducaoIcms")).SetAsBCD(core::Decimal());
+        }
+        limpaDadosCategoria();
+        configuraGruposCategoria();
+    }
+    HabilitaDesabilitaImpostoEntradaAutomatico();
+}
+
+void ImportadorXml::configuraColunaNotaRemessa() {
+    colunaNotaRemessaVisivel = vRealizaApontamentoRetornoNotaRemessa == 1;
+}
+
+void ImportadorXml::HabilitaDesabilitaImpostoEntradaAutomatico() {
+    const std::optional<QDate> inicio = m_mapeamento->InicioImpostoEntradaAutomatico();
+    bool automatico = false;
+    vDataImpostoEntradaAutomatico = inicio ? QVariant(QDateTime(*inicio, QTime(0, 0))) : QVariant();
+    if (inicio)
+        automatico = DataEntrada.isValid() && DataEntrada >= *inicio;
+    m_itens->vImpostoEntradaAutomatico = automatico;
+    btnVisualizaRegrasImpostosVisivel = automatico;
+    HabilitaDesabilitaColunasImpostoAuto();
+}
+
+void ImportadorXml::HabilitaDesabilitaColunasImpostoAuto() {
+    colunasImpostoFocaveis = !m_itens->vImpostoEntradaAutomatico;
+}
+
+void ImportadorXml::buscaDeParaCategoria() {
+    if (FSeqCategoriaEntrada <= 0 || !q_CategoriaEntrada)
+        return;
+    // Done once, even when it stops part-way.
+    old_Categoria = FSeqCategoriaEntrada;
+    MapeamentoItensXml(*this, *m_mapeamento, *q_CategoriaEntrada).buscaDeParaCategoria();
+}
+
+void ImportadorXml::limpaDadosCategoria() {
+    m_laterais->Limpa();
+    m_ordens->Limpa();
+    RxMemoryBO.EmptyTable();
+    RxMemoryOcAnimais.EmptyTable();
+    m_itens->solicita_boletim_ocorrencia = 0;
+    contrato_despesa = 0;
+    ordem_compra_animais = 0;
+}
+
+void ImportadorXml::configuraGruposCategoria() {
+    CategoriaGravacao c;
+    if (q_CategoriaEntrada) {
+        c.existe = true;
+        c.solicitarBoletim = q_CategoriaEntrada->solicitarBoletimOcorrencia;
+        c.contratoDespesa = q_CategoriaEntrada->contratoDespesa;
+        c.exigeOrdemCompraAnimais = q_CategoriaEntrada->exigeOrdemCompraAnimais;
+    }
+    const std::optional<QDate> inicio = m_mapeamento->InicioNovaDevFinanceira();
+    // The save decides the groups by the same rule, so what the clerk was asked for is what it checks.
+    grupos = GruposGravacao::Da(c, vTipoDocumentoXML == QLatin1String("NFe"), DataEntrada,
+                                inicio ? QVariant(*inicio) : QVariant());
+    m_itens->solicita_boletim_ocorrencia = grupos.boletim ? 1 : 0;
+    contrato_despesa = grupos.contrato ? 1 : 0;
+    ordem_compra_animais = grupos.ordemCompraAnimais ? 1 : 0;
+}
+
+bool ImportadorXml::verificaRegraFinanceira() {
+    const std::optional<QDate> inicio = m_mapeamento->InicioNovaDevFinanceira();
+    return inicio && DataEntrada.isValid() && DataEntrada >= *inicio;
+}
+
+void ImportadorXml::geraTitulosAutomaticos() {
+    if (vTipoDocumentoXML != QLatin1String("CTe"))
+        return;
+    const std::optional<RegrasFrete> frete = m_fonte.Frete(codFornec, FSeqCategoriaEntrada);
+    permiteEditarTitulos = true;
+    // The advances the header load took in stay; every other row is made again.
+    RxMTitulos.Cancel();
+    for (RxMTitulos.First(); !RxMTitulos.Eof();) {
+        if (RxMTitulos.FieldByName(QStringLiteral("Adiantamento")).AsInteger() == 1)
+            RxMTitulos.Next();
+        else
+            RxMTitulos.Delete();
+    }
+    const core::Decimal adiantamento = somaAdiantamentos();
+    const QString razao = frete ? frete->razaoSocial : QString();
+    const QDate emissao = DataDoTexto(DataEmissao);
+    int sequencial = 0;
+    if (frete && frete->geraTituloFreteAuto) {
+        permiteEditarTitulos = false;
+        if (!(nValotTotalNF.IsZero() || nValotTotalNF > adiantamento))
+            return;
+        // A rule set without instalments is one instalment holding the whole value, due on issue.
+        std::vector<RegraParcelaFrete> regras = frete->regras;
+        if (regras.empty())
+            regras.push_back({});
+        for (const ParcelaFrete& p :
+             ParcelasFrete(regras, nValotTotalNF - adiantamento, QStringLiteral("S"), frete->ultimaParcela))
+            insereTitulo(QVariant::fromValue(p.valor), NumeroNota, emissao.addDays(p.diasVencimento),
+                         codFornec, razao, sequencial++, 0, p.aprovado ? 1 : 0, 0);
+        return;
+    }
+    // The `fat` (the first) keeps the header's value, its vOrig or else the total, which the
+    // payable check then holds; each element after it only its own vOrig.
+    std::vector<DuplicataXml> proprias = m_cab.duplicatas;
+    for (size_t i = 1; i < proprias.size(); ++i)
+        proprias[i].valor = m_cab.valoresOriginais.at(i);
+    for (const ValorParcela& p : ParcelasDoDocumento(proprias, nValotTotalNF, adiantamento))
+        insereTitulo(p.valor ? QVariant::fromValue(*p.valor) : QVariant(), NumeroNota, emissao, codFornec,
+                     razao, sequencial++, 0, 0, 0);
+}
+
+bool ImportadorXml::sbInserirTituloClick() {
+    if (vTipoDocumentoXML != QLatin1String("CTe") || !permiteEditarTitulos)
+        return false;
+    const QScopedValueRollback<bool> proprio(m_escrevendoTitulos, true);
+    RxMTitulos.Append();
+    RxMTitulos.FieldByName(QStringLiteral("Valor")).SetAsBCD(core::Decimal());
+    RxMTitulos.FieldByName(QStringLiteral("NumeroDuplicata")).SetAsString(QStringLiteral("0"));
+    const QDate emissao = DataDoTexto(DataEmissao);
+    if (emissao.isValid())
+        RxMTitulos.FieldByName(QStringLiteral("DataVencimento")).SetAsDate(emissao);
+    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsFloat(codFornec);
+    RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(NomeRemetente);
+    RxMTitulos.Post();
+    return true;
+}
+
+bool ImportadorXml::sbExcluirTituloClick() {
+    if (vTipoDocumentoXML != QLatin1String("CTe") || !permiteEditarTitulos || RxMTitulos.IsEmpty())
+        return false;
+    RxMTitulos.Delete();
+    return true;
+}
+
+void ImportadorXml::fornecedorChange() {
+    const db::Field& fornecedor = RxMTitulos.FieldByName(QStringLiteral("Fornecedor"));
+    // Rows the importer writes carry their name already.
+    if (m_escrevendoTitulos || fornecedor.IsNull())
+        return;
+    const std::optional<QString> razao = m_fonte.RazaoSocialFornecedor(fornecedor.AsFloat());
+    // The code stays in the row; the message says it is no supplier.
+    if (!razao)
+        throw core::Exception(QStringLiteral("Fornecedor não existe!"));
+    if (RxMTitulos.State() == db::DataSetState::Browse)
+        RxMTitulos.Edit();
+    RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(*razao);
+}
+
+} // namespace xml_import

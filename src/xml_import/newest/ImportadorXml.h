@@ -1,0 +1,343 @@
+#pragma once
+// The newest importer's working state, without a screen: the bound document, the nine in-memory
+// working datasets, the state fields, the binding (ExecutaWS) and the header load
+// (CarregaDadosNotaFiscal). The form shows and edits this state; the Multi CT-e batch drives it
+// alone, and then no window ever opens: each question is answered No and each refusal raises with
+// its own text.
+//
+// What the header load reads of the database comes through FonteImportacao, so that the rules can
+// be driven by tests and the batch alike; FonteSql is the database's.
+
+#include "platform/core/Decimal.h"
+#include "platform/db/MemDataSet.h"
+#include "platform/ui/Dialogs.h"
+#include "xml_import/reading/CabecalhoXml.h"
+#include "xml_import/reading/DocumentoXml.h"
+#include "xml_import/shared/CamposImportador.h"
+#include "xml_import/shared/FonteMapeamento.h"
+#include "xml_import/shared/GravacaoImportacaoXml.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace db {
+class Query;
+}
+
+namespace xml_import {
+
+class DistribuicaoCustoXml;
+class GradeItensXml;
+class LateraisImportacaoXml;
+class OrdensCompraXml;
+
+// The issuing party as the party query finds it.
+struct ParteXml {
+    double idEntidade = 0;
+    QString nome;
+    QString uf;
+    double codigoEntidade = 0;
+    double codigoFornecedor = 0; // 0 when the entity is no supplier
+    int naturezaEstabelecimento = 0;
+    int enquadramentoCliente = 0;
+    int enquadramentoFornecedor = 0;
+};
+
+// A carrier's freight rules for a supplier and category: automatic instalments or not, and its rules.
+struct RegrasFrete {
+    bool geraTituloFreteAuto = false;
+    QString criterio = QStringLiteral("T");
+    int ultimaParcela = 0;
+    std::vector<RegraParcelaFrete> regras;
+    QString razaoSocial; // the carrier's; empty when the supplier is no carrier
+};
+
+// An invoice of the company holding a referenced key.
+struct NotaReferenciada {
+    QString dataEmissao;
+    QString serie;
+    qint64 nota = 0;
+    QString modelo;
+    QString valor;
+    QString especie;
+    double sequencialNota = 0;
+    QString tipoDoc; // "Entrada" or "Saida"
+    QString situacao;
+};
+
+// The description of a party's classification for the entry tax rules: "Nulo" for 0, else the item
+// rules' text (empty for a value that has none: the caller's description then stays as it was).
+QString DescricaoNaturezaEstabelecimento(int natureza);
+QString DescricaoEnquadramento(int enquadramento);
+
+// What every importer generation copies from the header it read and from the party it found into
+// its holders of the same names.
+template <class Importador> void CopiaCabecalho(const CabecalhoXml& c, Importador& i) {
+    i.ChaveAcessoNFe = c.chaveAcessoNFe;
+    i.DataEmissao = c.dataEmissao;
+    i.NumeroNota = c.numeroNota;
+    i.Serie = c.serie;
+    i.Especie = c.especie;
+    i.DespesasAcessorias = c.despesasAcessorias;
+    i.ValorTotal = c.valorTotal;
+    i.Descontos = c.descontos;
+    i.TotalProdutos = c.totalProdutos;
+    i.valorServico = c.valorServico;
+    i.ValorIPINota = c.valorIPINota;
+    i.ValorFrete = c.valorFrete;
+    i.SubstituicaoICMS = c.substituicaoICMS;
+}
+template <class Importador> void CopiaTransporte(const CabecalhoXml& c, Importador& i) {
+    i.PesoBruto = c.pesoBruto;
+    i.EspVol = c.espVol;
+    i.PesoLiquido = c.pesoLiquido;
+    i.PlacaTransporte = c.placaTransporte;
+    i.UFTransportadora = c.ufTransportadora;
+}
+template <class Importador> void ClassificaParte(const ParteXml& p, Importador& i) {
+    i.NaturezaEstabelecimento = p.naturezaEstabelecimento;
+    i.EnquadramentoCliente = p.enquadramentoCliente;
+    i.EnquadramentoFornecedor = p.enquadramentoFornecedor;
+    if (const QString d = DescricaoNaturezaEstabelecimento(p.naturezaEstabelecimento); !d.isEmpty())
+        i.NaturezaEstabelecimentoDescricao = d;
+    if (const QString d = DescricaoEnquadramento(p.enquadramentoCliente); !d.isEmpty())
+        i.EnquadramentoClienteDescricao = d;
+    if (const QString d = DescricaoEnquadramento(p.enquadramentoFornecedor); !d.isEmpty())
+        i.EnquadramentoFornecedorDescricao = d;
+}
+
+class FonteImportacao {
+public:
+    virtual ~FonteImportacao() = default;
+    // The party by supplier code when it is not zero, else by the entity's tax id; the first row.
+    virtual std::optional<ParteXml> Parte(double codigoFornecedor, const QString& cnpj) = 0;
+    // The company's state; empty when the company has none.
+    virtual QString UfEmpresa(double codigoEmpresa) = 0;
+    // The open advance titles of the supplier (the columns of the advance list); it is reopened
+    // (Close, Open) after the picker adds titles, and then leaves out those it added.
+    virtual db::DataSet& Adiantamentos(const QString& cnpjEmitente, double codigoEmpresa) = 0;
+    // Forgets the titles taken by an earlier load or click.
+    virtual void LimpaAdiantamentosTomados() = 0;
+    // Marks a title as taken: the reopened list leaves it out.
+    virtual void TomaAdiantamento(double sequencialTitulo) = 0;
+    // Reads the advance list again (Close, Open).
+    virtual void ReabreAdiantamentos() = 0;
+    // The carrier's rules; nothing when the category does not exist.
+    virtual std::optional<RegrasFrete> Frete(double codigoFornecedor, double categoria) = 0;
+    // An inbound or outbound invoice of the company with the key; the first.
+    virtual std::optional<NotaReferenciada> NotaDaChave(const QString& chave, double codigoEmpresa) = 0;
+    // The supplier's company name; nothing when there is no such supplier.
+    virtual std::optional<QString> RazaoSocialFornecedor(double codigoFornecedor) = 0;
+    // The category exit's reads; null: the database's (FonteMapeamentoSql).
+    virtual FonteMapeamento* Mapeamento() { return nullptr; }
+};
+
+// The database's reads, on the shared connection, every value bound.
+class FonteSql : public FonteImportacao {
+public:
+    FonteSql();
+    ~FonteSql() override;
+    std::optional<ParteXml> Parte(double codigoFornecedor, const QString& cnpj) override;
+    QString UfEmpresa(double codigoEmpresa) override;
+    db::DataSet& Adiantamentos(const QString& cnpjEmitente, double codigoEmpresa) override;
+    void LimpaAdiantamentosTomados() override;
+    void TomaAdiantamento(double sequencialTitulo) override;
+    void ReabreAdiantamentos() override;
+    std::optional<RegrasFrete> Frete(double codigoFornecedor, double categoria) override;
+    std::optional<NotaReferenciada> NotaDaChave(const QString& chave, double codigoEmpresa) override;
+    std::optional<QString> RazaoSocialFornecedor(double codigoFornecedor) override;
+
+private:
+    std::unique_ptr<db::Query> m_adiantamentos;
+    QString m_cnpj;
+    double m_empresa = 0;
+};
+
+// The document's access key checked by the rule every key of the register is checked by
+// (xelpa::ValidaChaveAcesso): 44 characters whose check digit matches. Raises RecusaXml naming it.
+void VerificaChaveDoDocumento(const QString& chave);
+
+class ImportadorXml : public QObject {
+    Q_OBJECT
+public:
+    explicit ImportadorXml(FonteImportacao& fonte, QObject* parent = nullptr);
+    ~ImportadorXml() override;
+
+    // Binds the document ("NFE" for an NF-e, anything else for a CT-e) and reads the parties' tax
+    // ids; raises RecusaXml for a document this importer does not take, changing nothing: among
+    // them a key whose check digit fails (VerificaChaveDoDocumento).
+    void ExecutaWS(const QByteArray& xml, const QString& especie);
+    // The header load: see the class comment. Raises core::EAbort after telling the user (on the
+    // batch road: raises the message) when the party is not registered.
+    void CarregaDadosNotaFiscal();
+    // The sum of the payable rows that are advances.
+    core::Decimal somaAdiantamentos();
+
+    // Adds the chosen advances (by SEQUENCIAL_TITULO_PAGAR) of the advance list to the payables,
+    // each worth its open value but at most `valorTotal`. Refuses with a message an empty choice and,
+    // for more than one, a sum above the total (or a total of zero); stops at an unsettled advance,
+    // those before it in the list staying added. Returns whether every chosen advance was added.
+    bool AdicionaAdiantamentos(const std::set<double>& escolhidos, const core::Decimal& valorTotal);
+
+    // The exit of the entry category with `categoria` (edt_CategoriaEntradaExit): shows its
+    // description; a positive one must exist (else "Categoria de entrada não cadastrada" is raised,
+    // nothing mapped) and becomes the import's category; the first one maps the items
+    // (buscaDeParaCategoria), later ones leave the rows as they are. Then the category's flags, a
+    // CT-e's payables made again, the column states and side groups and the automatic entry taxes'
+    // switch. The screen applies the state fields below after it, also when it raised.
+    void SaidaCategoria(double categoria);
+    // Whether automatic entry taxes apply: configured, and the entry date (DataEntrada) on or after
+    // their start (an empty date is before it); then the tax columns' states.
+    void HabilitaDesabilitaImpostoEntradaAutomatico();
+    void HabilitaDesabilitaColunasImpostoAuto();
+    // The item mapping of the category in FSeqCategoriaEntrada (MapeamentoItensXml); marks the mapping
+    // done (old_Categoria) before the first item is read.
+    void buscaDeParaCategoria();
+    // The category's side data emptied: expense contract, purchase orders (Ordens().Limpa),
+    // occurrence reports, cattle orders and their flags.
+    void limpaDadosCategoria();
+    // The side groups the category asks for (grupos, decided by GruposGravacao::Da as the save
+    // decides them) and their flags, Itens().solicita_boletim_ocorrencia among them.
+    void configuraGruposCategoria();
+    // The new financial rule applies: its configured start is set and the entry date is on or after it.
+    bool verificaRegraFinanceira();
+    void configuraColunaNotaRemessa();
+    // A CT-e's payable rows made again for the category: the advance rows that the header load took
+    // in stay, and the rest is made from the carrier's rules when the category is a freight one with
+    // automatic instalments (then the rows cannot be edited), else from the document's `fat` (its
+    // `vOrig`, else the total, as the header load reads it) and each element after it (its own
+    // `vOrig`, else no value). The advances are taken off once, from the
+    // earliest instalment on, as the header load takes them. Nothing happens on an NF-e.
+    void geraTitulosAutomaticos();
+    // "Inclui Titulo" of a CT-e whose payables may be edited: a row of value 0, number "0", due on the
+    // issue date, of the issuer. Returns whether a row was added.
+    bool sbInserirTituloClick();
+    // "Exclui Titulo" of a CT-e whose payables may be edited: the current row goes, without asking.
+    bool sbExcluirTituloClick();
+
+    // The item grid's rules.
+    GradeItensXml& Itens() { return *m_itens; }
+    // The category exit's reads.
+    FonteMapeamento& Mapeamento() { return *m_mapeamento; }
+    // The purchase orders of the import and the material rules they decide.
+    OrdensCompraXml& Ordens() { return *m_ordens; }
+    // The cost distribution of the items of direct application.
+    DistribuicaoCustoXml& Distribuicao() { return *m_distribuicao; }
+    // The side functions the category switches on (occurrence reports, cattle orders, expense
+    // contract) and the category search.
+    LateraisImportacaoXml& Laterais() { return *m_laterais; }
+
+    // Every message of the import goes to its asker (`Perguntas()`): without a screen each refusal
+    // raises with its own text and every question is answered No; on screen a refusal is shown
+    // and the action ends silently.
+    void recusa(const QString& mensagem, const QString& titulo);
+    void recusa(const QString& mensagem, ui::MsgDlgType tipo);
+    bool pergunta(const QString& texto);
+    // The asker the caller gave (`perguntador`), else the road's: answer-No on the batch road.
+    xelpa::Perguntador& Perguntas() { return PerguntadorDoImportador(perguntador, multiCte); }
+
+    // The batch road: no window, the batch's own cost rows and texts.
+    bool multiCte = false;
+    // Who the import's rules ask and tell; the batch passes the answer-No asker.
+    xelpa::Perguntador* perguntador = nullptr;
+    // The screen road's advance picker: shown when several advances are offered and the user
+    // wants to choose. Unset (the batch road), nothing is chosen.
+    std::function<void(db::DataSet& titulos, const core::Decimal& valorTotal)> escolheAdiantamentos;
+
+    // Caller's values.
+    double CodigoEmpresa = 0;
+    QString UfEmpresa;
+    QString nChaveAcesso;
+    QString nEspecie;
+    double codigo_fornecedor = 0;
+    double FSeqCategoriaEntrada = 0;
+
+    // The remembered mappings the category's mapping read (by normal code) and the category they
+    // were read for: the save writes a remembered mapping only where the row no longer holds what
+    // was read, so that a re-mapping made meanwhile by another import is not undone.
+    std::optional<RespostaDepara> deparaLido;
+    double deparaLidoCategoria = 0;
+
+    // Bound by ExecutaWS.
+    QByteArray XMLDocument1; // the document's text as the caller placed it
+    QString CNPJDestinatario;
+    QString CNPJEmitente;
+    const DocumentoXml* Documento() const { return m_doc.get(); }
+    const CabecalhoXml& Cabecalho() const { return m_cab; }
+
+    // Filled by the header load.
+    double codFornec = 0, codFornecNf = 0, IdEntidade = 0;
+    QString UF, UfDestinatario, NomeRemetente;
+    QString ChaveAcessoNFe, DataEmissao, NumeroNota, Serie, Especie;
+    QString DespesasAcessorias, ValorTotal, Descontos, TotalProdutos, valorServico, ValorIPINota, ValorFrete,
+        SubstituicaoICMS;
+    core::Decimal nValotTotalNF;
+    QString PesoBruto, PesoLiquido, EspVol, PlacaTransporte, UFTransportadora;
+    QString cMunicipioOrigem, cMunicipioDestino;
+    int NaturezaEstabelecimento = 0, EnquadramentoCliente = 0, EnquadramentoFornecedor = 0;
+    QString NaturezaEstabelecimentoDescricao, EnquadramentoClienteDescricao, EnquadramentoFornecedorDescricao;
+    bool Confere = false;
+    bool permiteEditarTitulos = true; // sbInserirTitulo / sbExcluirTitulo and the payables grid
+    QString vTipoDocumentoXML;        // "NFe" or "CTe"
+
+    // The entry category and what it decides.
+    QDate DataEntrada;        // edt_Data; invalid while empty
+    double old_Categoria = 0; // the category of the item mapping; 0 until a mapping has run
+    std::optional<CategoriaEntradaXml> q_CategoriaEntrada; // the category last read
+    QString DescricaoCategoria;                            // lblCategoria
+    int vRealizaApontamentoRetornoNotaRemessa = 0, vCategoriaServico = 0, vIdModalidadeTransporte = 0;
+    int contrato_despesa = 0, ordem_compra_animais = 0; // solicita_boletim_ocorrencia: on Itens()
+    double calcula_qtd = 0;
+    qint64 IdClassificacaoFiscal = 0;
+    QVariant vDataImpostoEntradaAutomatico;
+    // The side groups the screen shows for the category.
+    GruposGravacao grupos;
+    bool btnVisualizaRegrasImpostosVisivel = false;
+    bool colunaQtdeCxPcVisivel = false;
+    bool quantidadesEditaveis = false; // "Qtde Estoque" and "Qtde Compra"
+    bool colunaNotaRemessaVisivel = false;
+    std::optional<bool> colunaReducaoIcmsVisivel; // decided when the grid has rows
+    bool colunasImpostoFocaveis = true;           // the twelve tax mapping columns
+
+    // The working datasets.
+    db::MemDataSet RxMemoryData;
+    db::MemDataSet RxMemoryDataAux;
+    db::MemDataSet RxMTitulos;
+    db::MemDataSet RxMDistribuicaoCusto;
+    db::MemDataSet RxMDistribuicaoCustoAux;
+    db::MemDataSet RxMemoryDocRelacionados;
+    db::MemDataSet RxMemoryOrdemCompra;
+    db::MemDataSet RxMemoryBO;
+    db::MemDataSet RxMemoryOcAnimais;
+
+private:
+    void defineCampos();
+    void fornecedorChange();
+    void ofereceAdiantamentos();
+    void criaParcelas();
+    void criaReferencias();
+    void insereTitulo(const QVariant& valor, const QString& numero, const QDate& vencimento,
+                      double fornecedor, const QString& razao, double sequencial, double sequencialTitulo,
+                      int aprovado, int adiantamento);
+
+    FonteImportacao& m_fonte;
+    std::unique_ptr<DocumentoXml> m_doc;
+    CabecalhoXml m_cab;
+    int m_contador = 1;
+    bool m_escrevendoTitulos = false;
+    std::unique_ptr<GradeItensXml> m_itens;
+    std::unique_ptr<FonteMapeamentoSql> m_mapeamentoSql;
+    FonteMapeamento* m_mapeamento = nullptr;
+    std::unique_ptr<OrdensCompraXml> m_ordens;
+    std::unique_ptr<DistribuicaoCustoXml> m_distribuicao;
+    std::unique_ptr<LateraisImportacaoXml> m_laterais;
+};
+
+} // namespace xml_import

@@ -1,0 +1,71 @@
+#pragma once
+// The importer's side functions that the entry category switches on, without a screen: the
+// occurrence reports of returned goods, the cattle purchase orders, the expense contract with the
+// instalment it pays, and the entry-category search. Each search goes through the importer's search
+// dialog (GradeItensXml::escolhe; on the batch road nothing is chosen); a refusal is the importer's
+// (`recusa`: shown and ended silently on screen, raised on the batch road). The screen shows the
+// state kept here.
+
+#include "xml_import/newest/GradeItensXml.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace xml_import {
+
+class ImportadorXml;
+
+// The expense contract and its instalment as the contract group shows them.
+struct ContratoXml {
+    QString contrato;  // edtContrato
+    QString descricao; // txtContrato
+    QString parcela;   // edtParcela
+    QString valor;     // txtValor, ",0.00"
+    QDate vencimento;  // edtDataVencimento
+};
+
+class LateraisImportacaoXml {
+public:
+    explicit LateraisImportacaoXml(ImportadorXml& importador);
+
+    // Occurrence reports: the issuer's customer, a report of that customer (or of its head office)
+    // chosen, its first item appended to RxMemoryBO.
+    void btnAdicionaBOClick();
+    // Cattle purchase orders: one chosen and appended to RxMemoryOcAnimais.
+    void btnAdicionaOcAnimaisClick();
+    // "Confirma exclusão do registro selecionado?" and the current row deleted on Yes.
+    void btnExcluiBOClick();
+    void btnExcluiOcAnimaisClick();
+
+    // The expense contract of the supplier and the instalment it pays.
+    void btnContratoClick();
+    void edtContratoExit();
+    void btnParcelaClick();
+    void edtParcelaExit();
+    // The instalment's due date against the entry date, when the category asks for a contract.
+    void edtDataVencimentoExit(const QDate& dataEntrada, bool contratoDespesa);
+    ContratoXml contrato;
+    QString NumeroTitulo;
+    double SeqTituloPagar = 0;
+    // The contract and its instalment emptied (the category's data cleared).
+    void Limpa();
+    // The statements of the searches (the tests and the screen read them).
+    static PesquisaXml PesquisaContratos(double fornecedor);
+    static PesquisaXml PesquisaParcelas(double contrato);
+
+    // The entry categories, by description; the chosen code, nothing when none was chosen.
+    std::optional<QString> b_PesquisaClick();
+
+    double ClienteBOCodigo = 0;
+    QString ClienteBOCnpj;
+
+private:
+    QString escolhe(const PesquisaXml& p);
+    void limpaContrato();
+    double numeroContrato() const;
+
+    ImportadorXml& m_imp;
+};
+
+} // namespace xml_import

@@ -1,0 +1,562 @@
+#include "xml_import/newest/MapeamentoItensXml.h"
+
+#include "platform/core/Exception.h"
+#include "platform/db/MemDataSet.h"
+#include "platform/db/Types.h"
+#include "xml_import/newest/GradeItensXml.h"
+#include "xml_import/newest/ImportadorXml.h"
+#include "xml_import/reading/DocumentoXml.h"
+#include "xml_import/shared/NormalizaDepara.h"
+
+#include <QScopeGuard>
+
+namespace xml_import {
+namespace {
+
+using core::Decimal;
+
+const QChar kCR(13);
+
+// The element of a rule's row, Null when the row is shorter.
+QVariant ElementoDaRegra(const invoice_items::TRetornaRegra& regra, int i) {
+    return i < regra.size() ? regra.at(i) : QVariant();
+}
+
+template <typename Mapa, typename Chave>
+std::optional<typename Mapa::mapped_type> Procura(const Mapa& mapa, const Chave& chave) {
+    const auto it = mapa.find(chave);
+    return it == mapa.end() ? std::nullopt : std::optional<typename Mapa::mapped_type>(it->second);
+}
+
+QString TextoDoNumero(double v) {
+    return QString::number(v, 'f', 0);
+}
+
+} // namespace
+
+MapeamentoItensXml::MapeamentoItensXml(ImportadorXml& importador, FonteMapeamento& fonte,
+                                       const CategoriaEntradaXml& categoria)
+    : m_imp(importador)
+    , m_fonte(fonte)
+    , m_categoria(categoria) {}
+
+void MapeamentoItensXml::buscaDeParaCategoria() {
+    if (m_imp.vTipoDocumentoXML == QLatin1String("NFe"))
+        mapeiaNFe();
+    else
+        mapeiaCTe();
+}
+
+// --- writing the row
+
+// A field of the rows, found by its name once.
+db::Field& MapeamentoItensXml::campo(const char* nome) {
+    db::Field*& f = m_campos[nome];
+    if (!f)
+        f = &m_imp.RxMemoryData.FieldByName(QLatin1String(nome));
+    return *f;
+}
+
+void MapeamentoItensXml::texto(const char* nome, const QString& valor) {
+    campo(nome).SetAsString(valor);
+}
+
+// A number of the document ('.' its separator) goes into its field only when it was written. A
+// short text of plain characters is read without a copy of its own.
+void MapeamentoItensXml::numero(const char* nome, const QString& texto) {
+    if (texto.isEmpty())
+        return;
+    char ascii[48];
+    const qsizetype n = texto.size();
+    bool simples = n <= qsizetype(sizeof ascii);
+    for (qsizetype i = 0; simples && i < n; ++i) {
+        const char16_t c = texto.at(i).unicode();
+        simples = c < 0x80;
+        ascii[i] = char(c);
+    }
+    decimal(nome,
+            simples ? Decimal::FromString(std::string_view(ascii, size_t(n))) : Decimal::FromString(texto));
+}
+
+void MapeamentoItensXml::decimal(const char* nome, const Decimal& valor) {
+    campo(nome).SetAsBCD(valor);
+}
+
+Decimal MapeamentoItensXml::valor(const char* nome) {
+    return campo(nome).AsBCD();
+}
+
+// The material runs the grid's material rule (name, units, factor, warehouse); the row stays in edit.
+void MapeamentoItensXml::material(const QString& codigo) {
+    db::MemDataSet& d = m_imp.RxMemoryData;
+    texto("ProdutoPara", codigo);
+    if (d.State() == db::DataSetState::Browse)
+        d.Edit();
+}
+
+// --- the entry tax rules
+
+qint64 MapeamentoItensXml::enquadramento() const {
+    return m_categoria.devolucao == 1 ? m_imp.EnquadramentoCliente : m_imp.EnquadramentoFornecedor;
+}
+
+invoice_items::ChavesRegraEntrada MapeamentoItensXml::chavesRegras() const {
+    invoice_items::ChavesRegraEntrada c;
+    c.categoria = qint64(m_imp.FSeqCategoriaEntrada);
+    c.ufOrigem = m_imp.UF;
+    c.ufDestino = m_imp.UfEmpresa;
+    c.natureza = m_imp.NaturezaEstabelecimento;
+    c.enquadramento = enquadramento();
+    c.entidade = qint64(m_imp.IdEntidade);
+    c.dataEntrada = QDateTime(m_imp.DataEntrada, QTime(0, 0));
+    return c;
+}
+
+void MapeamentoItensXml::leRegras(const std::set<qint64>& classificacoes) {
+    guardaRegras(m_fonte.Regras(chavesRegras(), classificacoes));
+}
+
+void MapeamentoItensXml::guardaRegras(invoice_items::RegrasEntradaLote regras) {
+    m_icms = std::move(regras.icms);
+    m_ipi = std::move(regras.ipi);
+    m_pisCofins = std::move(regras.pisCofins);
+}
+
+QString MensagemRegraNaoEncontrada(const char* imposto, const FatosDaRegraXml& f) {
+    const bool ipi = QLatin1String(imposto) == QLatin1String("IPI");
+    QString m = QStringLiteral("Não foi encontrado uma Regra de impostos de %1 para entrada desse produto: ")
+                    .arg(QLatin1String(imposto)) +
+                kCR + QStringLiteral(" Produto: ") + f.produto + QStringLiteral(" - ") + f.descricaoProduto +
+                kCR + QStringLiteral(" Categoria: ") + TextoDoNumero(f.categoria) + QStringLiteral(" - ") +
+                f.descricaoCategoria + kCR;
+    const QString data = f.dataEntrada.toString(QStringLiteral("dd/MM/yyyy"));
+    if (ipi)
+        return m + QStringLiteral(" Fornecedor: ") + TextoDoNumero(f.entidade) + QStringLiteral(" - ") +
+               f.fornecedor + kCR + QStringLiteral(" Data Entrada: ") + data + kCR +
+               QStringLiteral("Classificação Fiscal: ") + QString::number(f.classificacao);
+    m += QStringLiteral(" UF Origem: ") + f.ufOrigem + kCR + QStringLiteral(" UF Destino: ") + f.ufDestino +
+         kCR + QStringLiteral(" Natureza: ") + QString::number(f.natureza) + kCR +
+         QStringLiteral(" Enquadramento: ") + f.enquadramento;
+    if (QLatin1String(imposto) == QLatin1String("ICMS"))
+        m += kCR + QStringLiteral(" Data Entrada: ") + data;
+    return m;
+}
+
+QString MensagemErroRegra(const char* imposto, const QString& falha) {
+    return QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de %1: ")
+               .arg(QLatin1String(imposto)) +
+           kCR + falha;
+}
+
+FatosDaRegraXml MapeamentoItensXml::fatosDaRegra() {
+    // The category number as the importer holds it (the row of the category read may be the test's).
+    FatosDaRegraXml f = FatosDaRegra(m_imp, m_imp.RxMemoryData, m_categoria, m_imp.DataEntrada);
+    f.categoria = m_imp.FSeqCategoriaEntrada;
+    return f;
+}
+
+QString MapeamentoItensXml::mensagemRegraICMS(const char* imposto) {
+    return MensagemRegraNaoEncontrada(imposto, fatosDaRegra());
+}
+
+QString MapeamentoItensXml::mensagemRegraIPI(const char* imposto) {
+    return MensagemRegraNaoEncontrada(imposto, fatosDaRegra());
+}
+
+// A rule's step: any failure (the rule missing, a value the grid refuses) reaches the user wrapped in
+// the step's text and stops the mapping; a refusal already shown stops it silently.
+template <typename Passo> void MapeamentoItensXml::passoDaRegra(const char* imposto, Passo passo) {
+    try {
+        passo();
+    } catch (const core::EAbort&) {
+        throw;
+    } catch (const core::Exception& e) {
+        m_imp.recusa(MensagemErroRegra(imposto, e.Message()), ui::mtError);
+    }
+}
+
+// A rule's step: the rule of the item's classification, its elements written to their fields.
+void MapeamentoItensXml::aplicaRegra(const char* imposto, const invoice_items::RegrasPorClassificacao& regras,
+                                     QString (MapeamentoItensXml::*mensagem)(const char*),
+                                     std::initializer_list<Escrita> escritas) {
+    passoDaRegra(imposto, [&] {
+        const invoice_items::TRetornaRegra r =
+            Procura(regras, m_imp.IdClassificacaoFiscal).value_or(invoice_items::TRetornaRegra{});
+        if (!invoice_items::RegraEncontrada(r))
+            throw core::Exception((this->*mensagem)(imposto));
+        for (const Escrita& e : escritas)
+            campo(e.campo).SetValue(ElementoDaRegra(r, e.elemento));
+    });
+}
+
+void MapeamentoItensXml::aplicaRegraICMS() {
+    aplicaRegra("ICMS", m_icms, &MapeamentoItensXml::mensagemRegraICMS,
+                {{"id_parametro_imp_ent_ICMS", 0},
+                 {"CfopPara", 8},
+                 {"IcmsPara", 9},
+                 {"AliquotaIcms", 10},
+                 {"ReducaoIcms", 11},
+                 {"FORMATO_ICMS_ST_RETIDO", 25}});
+}
+
+void MapeamentoItensXml::aplicaRegraIPI() {
+    aplicaRegra("IPI", m_ipi, &MapeamentoItensXml::mensagemRegraIPI,
+                {{"id_parametro_imp_ent_IPI", 0}, {"IpiPara", 5}, {"AliquotaIPI", 6}});
+}
+
+void MapeamentoItensXml::aplicaRegraPISCOFINS() {
+    aplicaRegra("PISCOFINS", m_pisCofins, &MapeamentoItensXml::mensagemRegraICMS,
+                {{"id_parametro_imp_ent_PISCOFINS", 0},
+                 {"CofinsPara", 8},
+                 {"AliquotaPis", 9},
+                 {"AliquotaCofins", 10}});
+}
+
+// --- NF-e
+
+ProdutoDoItemXml LeProdutoDoItem(const FilhosXml& det) {
+    // Each element's children read once: an item's product has eleven texts read.
+    const FilhosXml prod = det.De("prod");
+    ProdutoDoItemXml i;
+    i.cProd = prod.Texto("cProd");
+    i.xProd = prod.Texto("xProd");
+    i.nItem = QString::fromUtf8(det.No().attribute("nItem").value()).trimmed();
+    i.qCom = prod.Texto("qCom");
+    i.uCom = prod.Texto("uCom");
+    i.vUnCom = prod.Texto("vUnCom");
+    i.vProd = prod.Texto("vProd");
+    i.vFrete = prod.Texto("vFrete");
+    i.vDesc = prod.Texto("vDesc");
+    i.vOutro = prod.Texto("vOutro");
+    i.cfop = prod.Texto("CFOP");
+    i.xPed = prod.Texto("xPed");
+    return i;
+}
+
+ProdutoDoItemXml LeProdutoDoItem(pugi::xml_node det) {
+    return LeProdutoDoItem(FilhosXml(det));
+}
+
+std::vector<MapeamentoItensXml::ItemXml> MapeamentoItensXml::itensNFe() const {
+    const FilhosXml info(m_imp.Documento()->Info());
+    const std::vector<pugi::xml_node> dets = info.Todos("det");
+    std::vector<ItemXml> itens;
+    itens.reserve(dets.size());
+    for (const pugi::xml_node no : dets) {
+        const FilhosXml det = info.De(no);
+        const FilhosXml imposto = det.De("imposto");
+        ItemXml i;
+        static_cast<ProdutoDoItemXml&>(i) = LeProdutoDoItem(det);
+        i.icms = retornaImpostoICMS(imposto.De("ICMS"));
+        i.ipi = retornaImpostoIPI(imposto.De("IPI"));
+        i.cofins = retornaImpostoCOFINS(imposto.De("COFINS"));
+        i.pis = retornaImpostoPIS(imposto.De("PIS"));
+        itens.push_back(std::move(i));
+    }
+    return itens;
+}
+
+void MapeamentoItensXml::mapeiaNFe() {
+    m_imp.calcula_qtd = m_categoria.informarQtdeAuxMovEstoque;
+    const std::vector<ItemXml> itens = itensNFe();
+    GradeItensXml& grade = m_imp.Itens();
+    const bool automatico = grade.vImpostoEntradaAutomatico;
+
+    // Every item's remembered mappings, earlier entries and rules, read before the first row.
+    PedidoDepara pedido;
+    pedido.cnpjEmitente = m_imp.CNPJEmitente;
+    pedido.categoria = m_imp.FSeqCategoriaEntrada;
+    pedido.codigoEmpresa = m_imp.CodigoEmpresa;
+    for (const ItemXml& i : itens) {
+        if (const QString p = CodigoFornecedorDepara(i.cProd); !p.isEmpty())
+            pedido.produtos.insert(p);
+        if (const QVariant c = CfopDepara(i.cfop); c.isValid())
+            pedido.cfops.insert(c.toLongLong());
+        pedido.icms.insert(SituacaoIcmsDepara(i.icms.cst));
+        pedido.ipi.insert(SituacaoIpiDepara(i.ipi.cst));
+        if (const QString c = SituacaoPisCofinsDepara(i.cofins.cst); !c.isEmpty())
+            pedido.pisCofins.insert(c);
+    }
+    m_depara = m_fonte.Depara(pedido);
+    m_imp.deparaLido = m_depara;
+    m_imp.deparaLidoCategoria = m_imp.FSeqCategoriaEntrada;
+    auto produto = [&](const ItemXml& i) {
+        return Procura(m_depara.produtos, CodigoFornecedorDepara(i.cProd));
+    };
+    auto cfopPara = [&](const ItemXml& i) -> std::optional<QString> {
+        const QVariant c = CfopDepara(i.cfop);
+        return c.isValid() ? Procura(m_depara.cfops, c.toLongLong()) : std::nullopt;
+    };
+
+    std::map<ChaveLancamento, QString> ultimos;
+    std::vector<LinhaGradeXml> linhas;
+    std::set<qint64> classificacoes;
+    if (automatico) {
+        for (const ItemXml& i : itens)
+            classificacoes.insert(produto(i) ? produto(i)->idClassificacaoFiscal : 0);
+    } else {
+        std::set<ChaveLancamento> chaves;
+        for (const ItemXml& i : itens)
+            if (const auto p = produto(i); p && i.ipi.cst.isEmpty())
+                chaves.insert(
+                    {p->codigoMaterial, cfopPara(i) ? cfopPara(i)->toLongLong() : 0, p->codigoFornecedor});
+        ultimos = m_fonte.UltimosLancamentos(chaves);
+    }
+    for (const ItemXml& i : itens) {
+        LinhaGradeXml l;
+        l.unidadeMedida = i.uCom;
+        if (const auto p = produto(i))
+            l.material = p->codigoMaterial;
+        linhas.push_back(l);
+    }
+    // With automatic taxes the rules are read with the grid's lookups.
+    if (automatico)
+        guardaRegras(m_fonte.RegrasEPreparaGrade(chavesRegras(), classificacoes, grade, linhas));
+    else
+        m_fonte.PreparaGrade(grade, linhas);
+    const auto encerra = qScopeGuard([&grade] { grade.EncerraLote(); });
+
+    db::MemDataSet& d = m_imp.RxMemoryData;
+    for (const ItemXml& i : itens) {
+        d.Append();
+        texto("ProdutoDe", i.cProd);
+        texto("ProdutoDescricao", i.xProd);
+        campo("id_item").SetAsInteger(i.nItem.toInt());
+        numero("ProdutoQtde", i.qCom);
+        texto("UnidadeMedida", i.uCom);
+        numero("ProdutoUnitario", i.vUnCom);
+        numero("ProdutoValor", i.vProd);
+        numero("ValorFrete", i.vFrete);
+        numero("DescontoItem", i.vDesc);
+        numero("DespesasAcessorias", i.vOutro);
+        // The net value: less the discount, plus the other expenses (not the freight).
+        Decimal liquido = valor("ProdutoValor");
+        if (valor("DescontoItem") > Decimal())
+            liquido -= valor("DescontoItem");
+        if (valor("DespesasAcessorias") > Decimal())
+            liquido += valor("DespesasAcessorias");
+        decimal("ProdutoValorLiquido", liquido);
+        texto("CfopDe", i.cfop);
+
+        const std::optional<MaterialFornecedorXml> p = produto(i);
+        if (p) {
+            m_imp.IdClassificacaoFiscal = p->idClassificacaoFiscal;
+            material(p->codigoMaterial);
+        } else {
+            m_imp.IdClassificacaoFiscal = 0;
+            texto("ProdutoPara", QString());
+            texto("DescricaoProdutoPara", QString());
+            campo("CodigoAlmoxarifado").Clear();
+            campo("AplicacaoDireta").Clear();
+        }
+        const std::optional<QString> cfop = cfopPara(i);
+
+        // ICMS
+        texto("IcmsDe", SituacaoDe(i.icms.cst));
+        const std::optional<QString> icmsPara = Procura(m_depara.icms, SituacaoIcmsDepara(i.icms.cst));
+        if (automatico) {
+            aplicaRegraICMS();
+            passoDaRegra("ICMS", [&] {
+                numero("ALIQUOTA_ICMS_ST_RETIDO", i.icms.aliquotaST);
+                numero("BASE_CALCULO_ICMS_ST_RETIDO", i.icms.baseST);
+                numero("ALIQUOTA_RED_ICMS_ST_RETIDO", i.icms.reducaoST);
+                numero("VALOR_ICMS_ST_RETIDO", i.icms.valorST);
+            });
+        } else {
+            texto("CfopPara", cfop.value_or(QString()));
+            texto("IcmsPara", icmsPara.value_or(QString()));
+        }
+
+        // IPI
+        texto("IpiDe", SituacaoDe(i.ipi.cst));
+        if (automatico) {
+            aplicaRegraIPI();
+        } else {
+            texto("IpiPara", Procura(m_depara.ipi, SituacaoIpiDepara(i.ipi.cst)).value_or(QString()));
+            // Without the document's IPI situation, an earlier entry of the material, mapped CFOP and
+            // supplier gives it, over any mapping.
+            if (i.ipi.cst.isEmpty() && p)
+                if (const auto u =
+                        Procura(ultimos, ChaveLancamento{p->codigoMaterial, cfop ? cfop->toLongLong() : 0,
+                                                         p->codigoFornecedor}))
+                    texto("IpiPara", *u);
+        }
+
+        // PIS/COFINS: the column shows the PIS situation, the mapping is the COFINS one's.
+        texto("CofinsDe", SituacaoDe(i.cofins.cst));
+        texto("CofinsDe", SituacaoDe(i.pis.cst));
+        if (automatico) {
+            aplicaRegraPISCOFINS();
+            m_imp.btnVisualizaRegrasImpostosVisivel = true;
+        } else {
+            numero("AliquotaCofins", i.cofins.aliquota);
+            numero("BaseCalculoCofins", i.cofins.base);
+            numero("ValorCofins", i.cofins.valor);
+            numero("AliquotaPis", i.pis.aliquota);
+            numero("BaseCalculoPIS", i.pis.base);
+            numero("ValorPIS", i.pis.valor);
+            if (const auto pc = Procura(m_depara.pisCofins, SituacaoPisCofinsDepara(i.cofins.cst))) {
+                struct Taxa {
+                    const std::optional<Decimal>& padrao;
+                    const char* aliquota;
+                    const char* base;
+                    const char* valor;
+                };
+                for (const Taxa& t :
+                     {Taxa{pc->aliquotaPis, "AliquotaPis", "BaseCalculoPIS", "ValorPIS"},
+                      Taxa{pc->aliquotaCofins, "AliquotaCofins", "BaseCalculoCofins", "ValorCofins"}}) {
+                    if (!t.padrao || !(*t.padrao > Decimal()))
+                        continue;
+                    // The default rate recomputes the value, over the net value when the base is 0.
+                    decimal(t.aliquota, *t.padrao);
+                    if (valor(t.base).IsZero())
+                        decimal(t.base, valor("ProdutoValorLiquido"));
+                    decimal(t.valor, Decimal::Div(*t.padrao * valor(t.base), Decimal(100), 2,
+                                                  core::RoundingMode::HalfEven));
+                    grade.permiteAlterarAliqPISCOFINS = true;
+                }
+                texto("CofinsPara", pc->para);
+            } else {
+                texto("CofinsPara", QString());
+            }
+        }
+
+        // The document's ICMS and IPI values, without automatic taxes.
+        if (!automatico) {
+            numero("AliquotaIcms", i.icms.aliquota);
+            numero("AliquotaIcmsST", i.icms.aliquotaST);
+            numero("AliquotaIPI", i.ipi.aliquota);
+            numero("ReducaoIcms", i.icms.reducao);
+            numero("BaseCalculoIcms", i.icms.base);
+            numero("BaseCalculoIcmsST", i.icms.baseST);
+            numero("BaseCalculoIPI", i.ipi.base);
+            numero("ValorIcms", i.icms.valor);
+            numero("ValorIcmsST", i.icms.valorST);
+            numero("VALOR_ICMS_ST_RETIDO", i.icms.valorST);
+            numero("ALIQUOTA_ICMS_ST_RETIDO", i.icms.aliquotaST);
+            numero("ALIQUOTA_RED_ICMS_ST_RETIDO", i.icms.reducaoST);
+            numero("BASE_CALCULO_ICMS_ST_RETIDO", i.icms.baseST);
+            // Retained ST of the supplier: only a value that is not zero.
+            db::Field& formato = campo("FORMATO_ICMS_ST_RETIDO");
+            if (!i.icms.valorST.isEmpty() && !Decimal::FromString(i.icms.valorST).IsZero())
+                formato.SetAsInteger(1);
+            else
+                formato.Clear();
+            if (!i.ipi.valor.isEmpty()) {
+                const Decimal ipi = Decimal::FromString(i.ipi.valor);
+                decimal("ValorIPI", ipi);
+                decimal("ProdutoValorLiquido", valor("ProdutoValorLiquido") + ipi);
+                // The IPI joins a PIS base the document gives, never the COFINS base.
+                if (!valor("BaseCalculoPIS").IsZero())
+                    decimal("BaseCalculoPIS", valor("BaseCalculoPIS") + ipi);
+            }
+            m_imp.btnVisualizaRegrasImpostosVisivel = false;
+        }
+        d.Post();
+    }
+}
+
+// --- CT-e
+
+void MapeamentoItensXml::mapeiaCTe() {
+    GradeItensXml& grade = m_imp.Itens();
+    const bool automatico = grade.vImpostoEntradaAutomatico;
+    const pugi::xml_node info = m_imp.Documento()->Info();
+    const QString cfopDe = Texto(info, {"ide", "CFOP"});
+    const IcmsXml icms = retornaImpostoICMSCTe(Filho(info, "imp"));
+    const QString descricao = QStringLiteral("FRETE");
+
+    const std::optional<ParametroFreteXml> frete =
+        m_fonte.ParametroFrete(m_imp.FSeqCategoriaEntrada, descricao);
+    PedidoDepara pedido;
+    pedido.cnpjEmitente = m_imp.CNPJEmitente;
+    pedido.categoria = m_imp.FSeqCategoriaEntrada;
+    pedido.codigoEmpresa = m_imp.CodigoEmpresa;
+    if (const QVariant c = CfopDepara(cfopDe); c.isValid())
+        pedido.cfops.insert(c.toLongLong());
+    pedido.icms.insert(SituacaoIcmsDepara(icms.cst));
+    pedido.ipi.insert(SituacaoIpiDepara(QString()));
+    m_depara = m_fonte.Depara(pedido);
+    m_imp.deparaLido = m_depara;
+    m_imp.deparaLidoCategoria = m_imp.FSeqCategoriaEntrada;
+    const QVariant cfopNumero = CfopDepara(cfopDe);
+    const std::optional<QString> cfopPara =
+        cfopNumero.isValid() ? Procura(m_depara.cfops, cfopNumero.toLongLong()) : std::nullopt;
+    const std::optional<QString> icmsPara = Procura(m_depara.icms, SituacaoIcmsDepara(icms.cst));
+    if (automatico)
+        leRegras({frete ? frete->idClassificacaoFiscal : 0});
+
+    db::MemDataSet& d = m_imp.RxMemoryData;
+    d.Append();
+    texto("ProdutoDe", QString());
+    campo("id_item").SetAsInteger(0);
+    texto("ProdutoDescricao", descricao);
+    numero("ProdutoUnitario", Texto(info, {"vPrest", "vTPrest"}));
+    numero("ProdutoValor", Texto(info, {"vPrest", "vTPrest"}));
+    decimal("ProdutoValorLiquido", valor("ProdutoValor"));
+    decimal("ProdutoQtde", Decimal(1));
+    if (frete) {
+        m_imp.IdClassificacaoFiscal = frete->idClassificacaoFiscal;
+        texto("UnidadeMedida", frete->unidadeMedida);
+        material(frete->codigoMaterial);
+        texto("DescricaoProdutoPara", frete->materialDescricaoDe);
+    } else {
+        m_imp.IdClassificacaoFiscal = 0;
+        texto("UnidadeMedida", QString());
+        texto("ProdutoPara", QString());
+        texto("DescricaoProdutoPara", QString());
+        campo("AplicacaoDireta").Clear();
+    }
+    texto("CfopDe", cfopDe);
+    texto("IcmsDe", SituacaoDe(icms.cst));
+
+    if (automatico) {
+        aplicaRegraICMS();
+        aplicaRegraIPI();
+        aplicaRegraPISCOFINS();
+        if (!frete)
+            for (const char* c : {"BaseCalculoCofins", "ValorCofins", "BaseCalculoPIS", "ValorPIS"})
+                decimal(c, Decimal());
+        m_imp.btnVisualizaRegrasImpostosVisivel = true;
+    } else if (frete) {
+        // The parameter's codes and rates; the category's ICMS mapping over the parameter's code.
+        texto("IcmsPara", frete->cstIcms);
+        texto("IpiPara", frete->cstIpi);
+        texto("CofinsPara", frete->cstPisCofins);
+        decimal("AliquotaIPI", frete->aliquotaIpi);
+        decimal("AliquotaPis", frete->aliquotaPis);
+        decimal("AliquotaCofins", frete->aliquotaCofins);
+        decimal("AliquotaIcms", frete->aliquotaIcms);
+        texto("CfopPara", cfopPara.value_or(QString()));
+        if (icmsPara)
+            texto("IcmsPara", *icmsPara);
+        m_imp.btnVisualizaRegrasImpostosVisivel = false;
+    } else {
+        texto("IpiDe", QString());
+        texto("CfopPara", cfopPara.value_or(QString()));
+        texto("IcmsPara", icmsPara.value_or(QString()));
+        for (const char* c : {"AliquotaIPI", "BaseCalculoIPI", "ValorIPI"})
+            decimal(c, Decimal());
+        if (const auto ipi = Procura(m_depara.ipi, SituacaoIpiDepara(QString())))
+            texto("IpiPara", *ipi);
+        texto("CofinsDe", QString());
+        texto("CofinsPara", QString());
+        for (const char* c : {"AliquotaCofins", "BaseCalculoCofins", "ValorCofins", "AliquotaPis",
+                              "BaseCalculoPIS", "ValorPIS"})
+            decimal(c, Decimal());
+        numero("AliquotaIcms", icms.aliquota);
+        numero("AliquotaIcmsST", icms.aliquotaST);
+        numero("BaseCalculoIcms", icms.base);
+        numero("BaseCalculoIcmsST", icms.baseST);
+        numero("ValorIcms", icms.valor);
+        numero("ValorIcmsST", icms.valorST);
+        m_imp.btnVisualizaRegrasImpostosVisivel = false;
+    }
+    for (const char* c : {"ValorFrete", "DescontoItem", "DespesasAcessorias"})
+        decimal(c, Decimal());
+    // The parameter's unit served the material rule only.
+    texto("UnidadeMedida", QString());
+    d.Post();
+}
+
+} // namespace xml_import

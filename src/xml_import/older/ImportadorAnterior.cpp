@@ -1,0 +1,720 @@
+#include "xml_import/older/ImportadorAnterior.h"
+
+#include "framework/U_XELPA_Banco.h"
+#include "invoice_items/U_RegraImpostoEntrada.h"
+#include "platform/core/Exception.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Dialogs.h"
+#include "xml_import/newest/DistribuicaoCustoXml.h"
+#include "xml_import/older/GradeItensAnterior.h"
+#include "xml_import/older/MapeamentoAnterior.h"
+#include "xml_import/older/OrdensCompraAnterior.h"
+#include "xml_import/shared/CamposImportador.h"
+#include "xml_import/shared/PesquisasXml.h"
+
+#include <QScopedValueRollback>
+
+namespace xml_import {
+namespace {
+
+using db::FieldType;
+
+using campos::Define;
+using campos::kMoeda;
+
+// The item rows: the fields of both generations, then the second generation's own.
+void CamposItensAnteriores(db::MemDataSet& ds, Geracao geracao) {
+    const bool segunda = geracao == Geracao::Segunda;
+    Define(ds, {{"ProdutoDe", FieldType::String, 20},
+                {"ProdutoPara", FieldType::String, 20},
+                {"ProdutoDescricao", FieldType::String, 40},
+                {"ProdutoQtde", FieldType::BCD, 0, "#,###,##0.00"},
+                {"ProdutoUnitario", FieldType::BCD, 0, kMoeda},
+                {"ProdutoValor", FieldType::BCD, 0, kMoeda},
+                {"CfopDe", FieldType::String, 20},
+                {"CfopPara", FieldType::String, 20}});
+    if (segunda)
+        Define(ds, {{"AgruparMaterial", FieldType::String, 20}});
+    Define(ds, {{"IcmsDe", FieldType::String, 20},
+                {"IcmsPara", FieldType::String, 20},
+                {"IpiDe", FieldType::String, 20},
+                {"IpiPara", FieldType::String, 20},
+                {"CofinsDe", FieldType::String, 20},
+                {"CofinsPara", FieldType::String, 20},
+                {"AliquotaIPI", FieldType::BCD},
+                {"AliquotaIcms", FieldType::BCD},
+                {"ReducaoIcms", FieldType::BCD},
+                {"AliquotaPis", FieldType::BCD},
+                {"AliquotaCofins", FieldType::BCD},
+                {"AliquotaIcmsST", FieldType::BCD},
+                {"BaseCalculoIcms", FieldType::BCD},
+                {"ValorIcms", FieldType::BCD},
+                {"BaseCalculoIcmsST", FieldType::BCD},
+                {"ValorIcmsST", FieldType::BCD},
+                {"BaseCalculoIPI", FieldType::BCD},
+                {"ValorIPI", FieldType::BCD},
+                {"BaseCalculoPIS", FieldType::BCD},
+                {"ValorPIS", FieldType::BCD},
+                {"BaseCalculoCofins", FieldType::BCD},
+                {"ValorCofins", FieldType::BCD},
+                {"DescontoItem", FieldType::BCD},
+                {"ValorFrete", FieldType::BCD},
+                {"DespesasAcessorias", FieldType::BCD},
+                {"UnidadeMedida", FieldType::String, 20},
+                {"DescricaoProdutoPara", FieldType::String, segunda ? 60 : 40},
+                {"UnidadeMaterial", FieldType::String, 20},
+                {"FatorConversao", FieldType::BCD},
+                {"QuantidadeConvertida", FieldType::BCD, 0, "#,0.000"},
+                {"CodigoAlmoxarifado", FieldType::LargeInt},
+                {"AplicacaoDireta", FieldType::Integer}});
+    if (!segunda)
+        return;
+    Define(ds, {{"id_item", FieldType::Integer},
+                {"ProdutoValorLiquido", FieldType::BCD, 0, kMoeda},
+                {"QuantidadeCompra", FieldType::BCD, 0, "#,0.000"},
+                {"UnidadeEstoque", FieldType::String, 20},
+                {"id_parametro_imp_ent_ICMS", FieldType::LargeInt},
+                {"id_parametro_imp_ent_IPI", FieldType::LargeInt},
+                {"id_parametro_imp_ent_PISCOFINS", FieldType::LargeInt}});
+}
+
+void CamposDistribuicaoAnterior(db::MemDataSet& ds) {
+    Define(ds, {{"CodigoContaContabil", FieldType::LargeInt},
+                {"ContaContabil", FieldType::String, 100},
+                {"CodigoObjetoCusto", FieldType::String, 7},
+                {"ObjetoCusto", FieldType::String, 19},
+                {"Valor", FieldType::BCD, 0, kMoeda},
+                {"ProdutoPara", FieldType::String, 20},
+                {"CodigoAlmoxarifado", FieldType::LargeInt},
+                {"id_item", FieldType::Integer}});
+}
+
+// A date the document writes that is no date stops the load, as an unreadable number does.
+QDate DataValidaAnterior(const QString& ddmmyyyy) {
+    const QDate d = DataDoTexto(ddmmyyyy);
+    if (!d.isValid())
+        throw core::Exception(QStringLiteral("'%1' não é uma data válida.").arg(ddmmyyyy));
+    return d;
+}
+
+// The kind of a paper document by its model.
+QString EspeciePapelAnterior(const QString& modelo) {
+    if (modelo == u"01" || modelo == u"1")
+        return QStringLiteral("NF");
+    if (modelo == u"04" || modelo == u"4")
+        return QStringLiteral("NFP");
+    return {};
+}
+
+const char* const kSqlNfePropriaAnterior = R"(
+select to_char(n.data_emissao, 'DD/MM/YYYY') as data_emissao, n.serie, n.numero_documento
+  from xelpa_nfe.nota_fiscal n
+ where n.chave_acesso = :chave_acesso and n.codigo_empresa = :codigo_empresa
+ order by n.id_nota_fiscal
+ limit 1)";
+
+// Entry CFOPs of the nature type the parties' states give: inside the company's state 'DE', else 'FE'.
+const char* const kSqlCfopAnterior = R"(
+select n.codigo_natureza_operacao as "Código", n.nome as "Descrição"
+  from xelpa_mat.natureza_operacao n
+ where n.operacao = 'E'
+   and n.tipo_natureza = case when (select f.uf from xelpa_mat.fornecedor f
+                                     where xelpa.normaliza_documento(f.cgc) = xelpa.normaliza_documento(:cnpj)
+                                     order by f.codigo_fornecedor limit 1)
+                                   = (select e.uf from xelpa_fis.empresa e where e.codigo_empresa = :empresa)
+                              then 'DE' else 'FE' end
+ order by 1)";
+
+// Commitments of type D or I a material's group allows: its own, else those linked to its family
+// and group, or every one when the group allows all consumption accounts.
+const char* const kSqlContasAnterior = R"(
+select e.codigo_empenho as "Conta Contábil", e.descricao as "Descrição"
+  from xelpa_ger.empenho e
+  join xelpa_ger.grupo_empenho ge on ge.codigo_grupo_empenho = e.codigo_grupo_empenho and ge.tipo in ('D', 'I')
+  join xelpa_mat.material m on m.codigo_material = :material
+  join xelpa_mat.grupo g on g.codigo_familia = m.codigo_familia and g.codigo_grupo = m.codigo_grupo
+ where e.ativo = 1
+   and ((coalesce(g.permite_todas_contas_consumo, 0) = 0 and g.codigo_empenho is not null
+         and e.codigo_empenho = g.codigo_empenho)
+     or (coalesce(g.permite_todas_contas_consumo, 0) = 0 and g.codigo_empenho is null
+         and e.codigo_empenho in (select x.codigo_empenho from xelpa_mat.grupo_objeto_empenho x
+                                   where x.codigo_familia = g.codigo_familia and x.codigo_grupo = g.codigo_grupo))
+     or g.permite_todas_contas_consumo = 1)
+ order by 1)";
+
+// Active cost objects of the user's employee; an account that allows more than one cost object
+// narrows them to those it lists.
+const char* const kSqlObjetosCustoAnterior = R"(
+with conta as (
+  select cc.codigo_conta_contabil,
+         (select count(*) from xelpa_fis.conta_contabil_objeto_custo x
+           where x.codigo_conta_contabil = cc.codigo_conta_contabil) as possui_objeto_custo
+    from xelpa_fis.conta_contabil cc
+   where cc.conta = cast(:conta as varchar)
+     and (cc.codigo_empresa = :empresa
+          or cc.codigo_empresa in (select f.codigo_empresa from xelpa_fis.filial f
+                                    where f.codigo_empresa_filial = :empresa))
+   order by cc.codigo_conta_contabil
+   limit 1)
+select o.codigo_objeto_custo as "Código", o.descricao as "Descrição"
+  from xelpa_ger.objeto_custo o
+ where o.ativo = 1
+   and exists (select 1 from xelpa_ger.objeto_custo_funcionario ocf
+                 join xelpa_rh.funcionario f on f.codigo_funcionario = ocf.codigo_funcionario
+                where ocf.codigo_objeto_custo = o.codigo_objeto_custo and upper(f.username) = upper(session_user))
+   and (coalesce((select possui_objeto_custo from conta), 0) <= 1
+        or o.codigo_objeto_custo in (select x.codigo_objeto_custo from xelpa_fis.conta_contabil_objeto_custo x
+                                      where x.codigo_conta_contabil = (select codigo_conta_contabil from conta)))
+ order by 1)";
+
+} // namespace
+
+std::optional<NfePropria> FonteSqlAnterior::NfeDaEmpresa(const QString& chave, double codigoEmpresa) {
+    auto q = xelpa::AbreConsulta(
+        QString::fromUtf8(kSqlNfePropriaAnterior),
+        {{QStringLiteral("chave_acesso"), chave}, {QStringLiteral("codigo_empresa"), codigoEmpresa}});
+    if (q->Eof())
+        return std::nullopt;
+    return NfePropria{q->FieldByName(QStringLiteral("DATA_EMISSAO")).AsString(),
+                      q->FieldByName(QStringLiteral("SERIE")).AsString(),
+                      q->FieldByName(QStringLiteral("NUMERO_DOCUMENTO")).Value()};
+}
+
+std::optional<QDate> FonteSqlAnterior::InicioImpostoEntradaAutomatico() {
+    if (!invoice_items::VerificaImpostoEntradaAutomatico())
+        return std::nullopt;
+    return invoice_items::InicioImpostoEntradaAutomatico().toDate();
+}
+
+TomadorCTe buscaCNPJTomador(const DocumentoXml& cte) {
+    const pugi::xml_node info = cte.Info();
+    const pugi::xml_node ide = Filho(info, "ide");
+    QString codigo = xml_import::Texto(ide, {"toma3", "toma"});
+    if (codigo.isEmpty())
+        codigo = xml_import::Texto(ide, {"toma03", "toma"});
+    const struct {
+        const char* codigo;
+        const char* parte;
+        const char* papel;
+    } papeis[] = {{"1", "exped", "Expedidor"}, {"2", "receb", "Recebedor"}, {"3", "dest", "Destinatario"}};
+    for (const auto& p : papeis)
+        if (codigo == QLatin1String(p.codigo))
+            return {xml_import::Texto(info, {std::string_view(p.parte), "CNPJ"}), QLatin1String(p.papel)};
+    return {xml_import::Texto(info, {"rem", "CNPJ"}), QStringLiteral("Remetente")};
+}
+
+ImportadorAnterior::ImportadorAnterior(Geracao geracao, FonteImportacao& fonte, FonteAnterior& fonteAnterior,
+                                       QObject* parent)
+    : QObject(parent)
+    , m_geracao(geracao)
+    , m_fonte(fonte)
+    , m_fonteAnterior(fonteAnterior) {
+    defineCampos();
+    m_ordens = std::make_unique<OrdensCompraAnterior>(*this);
+    m_itens = std::make_unique<GradeItensAnterior>(*this);
+    // After the order list changed: every row's product (second generation), or the current row's.
+    m_ordens->resolveProdutos = [this](bool todas) {
+        if (todas) {
+            m_itens->atualizaMateriaisGrade();
+            return;
+        }
+        if (RxMemoryData.IsEmpty())
+            return;
+        m_itens->atualizaDadosMaterial();
+        if (RxMemoryData.State() != db::DataSetState::Browse)
+            RxMemoryData.Post();
+    };
+    // The item grid moved: an item of direct application shows its material's distribution (not while
+    // the save walks the items: it reads the whole distribution).
+    if (!primeira())
+        RxMemoryData.AfterScroll += [this](db::DataSet&) {
+            if (!gravando)
+                m_itens->mostraDistribuicao(
+                    RxMemoryData.FieldByName(QStringLiteral("AplicacaoDireta")).AsInteger() == 1);
+        };
+    m_mapeamento = fonte.Mapeamento();
+    if (!m_mapeamento) {
+        m_mapeamentoSql = std::make_unique<FonteMapeamentoSql>();
+        m_mapeamento = m_mapeamentoSql.get();
+    }
+}
+
+ImportadorAnterior::~ImportadorAnterior() = default;
+
+QStringList ImportadorAnterior::Versoes(Geracao geracao, TipoXml tipo) {
+    if (tipo == TipoXml::NFe)
+        return {geracao == Geracao::Primeira ? QStringLiteral("2.00") : QStringLiteral("3.10")};
+    // The batch hands the first generation the CT-e it reads as "2.0" too.
+    if (geracao == Geracao::Primeira)
+        return {QStringLiteral("1.04"), QStringLiteral("2.0"), QStringLiteral("2.00")};
+    return {QStringLiteral("2.0"), QStringLiteral("2.00")};
+}
+
+void ImportadorAnterior::defineCampos() {
+    CamposItensAnteriores(RxMemoryData, m_geracao);
+    CamposItensAnteriores(RxMemoryDataAux, m_geracao);
+    Define(RxMTitulos, {{"Fornecedor", FieldType::LargeInt},
+                        {"RazaoSocial", FieldType::String, 100},
+                        {"NumeroDuplicata", FieldType::String, 7},
+                        {"Valor", FieldType::BCD, 0, kMoeda},
+                        {"Sequencial", FieldType::Integer},
+                        {"DataVencimento", FieldType::Date},
+                        {"Aprovado", FieldType::Integer}});
+    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).OnChange += [this](db::Field&) {
+        fornecedorTituloChange();
+    };
+    Define(RxMemoryDocRelacionados, {{"Nota", FieldType::LargeInt},
+                                     {"DataEmissao", FieldType::String, 100},
+                                     {"especie", FieldType::String, 7},
+                                     {"serie", FieldType::String, 19},
+                                     {"chaveacesso", FieldType::String, 44},
+                                     {"Mod", FieldType::String, 20},
+                                     {"Valor", FieldType::String, 20}});
+    std::initializer_list<db::MemDataSet*> abertos = {&RxMemoryData, &RxMemoryDataAux, &RxMTitulos,
+                                                      &RxMemoryDocRelacionados};
+    for (db::MemDataSet* ds : abertos)
+        ds->Open();
+    if (primeira())
+        return;
+    ZeraAliquotasDeItemNovo(RxMemoryData);
+    CamposDistribuicaoAnterior(RxMDistribuicaoCusto);
+    CamposDistribuicaoAnterior(RxMDistribuicaoCustoAux);
+    Define(RxMemoryOrdemCompra, {{"NUMERO_ORDEM_COMPRA", FieldType::String, 15}});
+    for (db::MemDataSet* ds : {&RxMDistribuicaoCusto, &RxMDistribuicaoCustoAux, &RxMemoryOrdemCompra})
+        ds->Open();
+    LigaRegrasDistribuicao(
+        RxMDistribuicaoCusto, RxMDistribuicaoCustoAux, [this] { return CodigoEmpresa; },
+        [this](const QString& texto) {
+            recusa(nNF + QStringLiteral(" - ") + texto, QStringLiteral("Distribuição de Custo"));
+        },
+        [this](const QString& texto) { recusa(texto, ui::mtError); });
+    RxMDistribuicaoCusto.OnFilterRecord += [this](db::DataSet& d) {
+        if (!m_materialDistribuicao)
+            return true;
+        const db::Field& produto = d.FieldByName(QStringLiteral("ProdutoPara"));
+        return db::CompareFieldValues(produto.Value(), *m_materialDistribuicao, produto.DataType()) == 0;
+    };
+}
+
+void ImportadorAnterior::SetSeqCategoriaEntrada(const QVariant& categoria) {
+    FSeqCategoriaEntrada = categoria;
+}
+
+void ImportadorAnterior::recusa(const QString& mensagem, const QString& titulo) {
+    RecusaDoImportador(Perguntas(), mensagem, titulo);
+}
+
+void ImportadorAnterior::recusa(const QString& mensagem, ui::MsgDlgType tipo) {
+    RecusaDoImportador(Perguntas(), mensagem, tipo);
+}
+
+void ImportadorAnterior::ExecutaWS(const QByteArray& xml, const QString& especie) {
+    const TipoXml tipo = especie == QLatin1String("NFE") ? TipoXml::NFe : TipoXml::CTe;
+    auto doc = std::make_unique<DocumentoXml>(xml, tipo, Versoes(m_geracao, tipo));
+    VerificaChaveDoDocumento(doc->Chave());
+    LeituraCabecalho leitura;
+    // The first generation knows an NF-e issuer by its CNPJ only and dates a 2.00 by dEmi.
+    leitura.cpfDoEmitente = !primeira();
+    leitura.dataSemHora = primeira();
+    CabecalhoXml cab = LeCabecalho(*doc, leitura);
+    TomadorCTe tomador;
+    if (primeira() && tipo == TipoXml::CTe)
+        tomador = buscaCNPJTomador(*doc);
+    // Read whole before anything changes: a refused document leaves the importer as it was.
+    m_mapeamentoItens.reset();
+    m_doc = std::move(doc);
+    m_cab = std::move(cab);
+    XMLDocument1 = xml;
+    CNPJDestinatario = m_cab.cnpjDestinatario;
+    CNPJEmitente = m_cab.cnpjEmitente;
+    CNPJEmitenteCTe = tomador.cnpj;
+    CNPJTipoCTe = tomador.papel;
+}
+
+QDate ImportadorAnterior::DataEmissaoLida() const {
+    return DataEmissao == QLatin1String("//") ? QDate() : DataDoTexto(DataEmissao);
+}
+
+void ImportadorAnterior::CarregaDadosNotaFiscal() {
+    if (!m_doc)
+        throw core::Exception(QStringLiteral("Nenhum XML foi carregado para a importação."));
+    const bool nfe = m_doc->Tipo() == TipoXml::NFe;
+    m_contador = 1;
+    TipoDocumentoImportacao = nfe ? QStringLiteral("NFe") : QStringLiteral("CTe");
+    // The load starts a new mapping.
+    Confere = false;
+    old_Categoria = 0;
+    m_mapeamentoItens.reset();
+    RxMemoryData.Cancel();
+    RxMemoryData.EmptyTable();
+    if (!primeira()) {
+        RxMDistribuicaoCusto.EmptyTable();
+        RxMemoryOrdemCompra.EmptyTable();
+    }
+
+    const CabecalhoXml& c = m_cab;
+    CopiaCabecalho(c, *this);
+    if (!primeira()) {
+        if (!nfe)
+            ValorIPI = QStringLiteral("0");
+        cMunicipioOrigem = c.cMunicipioOrigem;
+        cMunicipioDestino = c.cMunicipioDestino;
+    }
+
+    const std::optional<ParteXml> parte = m_fonte.Parte(codigo_fornecedor, CNPJEmitente);
+    if (!parte)
+        recusa(QStringLiteral("Entidade não cadastrada"), QStringLiteral("Importação XML"));
+    if (primeira()) {
+        // The entity is the first generation's party; its supplier code goes on the payables.
+        codFornec = codigo_fornecedor = parte->idEntidade;
+        codigoFornecedorTitulos = parte->codigoFornecedor;
+        IdEntidade = parte->idEntidade;
+    } else {
+        codFornec = codigo_fornecedor = codigoFornecedorTitulos = parte->codigoFornecedor;
+        IdEntidade = parte->idEntidade;
+        ClassificaParte(*parte, *this);
+    }
+    UF = parte->uf;
+    NomeRemetente = parte->nome;
+
+    if (DataEmissao != QLatin1String("//"))
+        dataEmissao = DataValidaAnterior(DataEmissao);
+
+    CopiaTransporte(c, *this);
+
+    RxMTitulos.EmptyTable();
+    criaTitulos();
+    RxMemoryDocRelacionados.EmptyTable();
+    if (!nfe)
+        criaReferencias();
+    Confere = true;
+}
+
+void ImportadorAnterior::insereTitulo(const std::optional<core::Decimal>& valor, const QString& numero,
+                                      const QDate& vencimento, int aprovado) {
+    const QScopedValueRollback<bool> proprio(m_escrevendoTitulos, true);
+    RxMTitulos.Append();
+    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsFloat(codigoFornecedorTitulos);
+    RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(NomeRemetente);
+    RxMTitulos.FieldByName(QStringLiteral("Sequencial")).SetAsInteger(m_contador++);
+    if (valor)
+        RxMTitulos.FieldByName(QStringLiteral("Valor")).SetAsBCD(*valor);
+    RxMTitulos.FieldByName(QStringLiteral("NumeroDuplicata")).SetAsString(numero);
+    if (vencimento.isValid())
+        RxMTitulos.FieldByName(QStringLiteral("DataVencimento")).SetAsDate(vencimento);
+    RxMTitulos.FieldByName(QStringLiteral("Aprovado")).SetAsInteger(aprovado);
+    RxMTitulos.Post();
+}
+
+bool ImportadorAnterior::sbInserirTituloClick() {
+    if (TipoDocumentoImportacao != QLatin1String("CTe") || !permiteEditarTitulos)
+        return false;
+    insereTitulo(core::Decimal(), QStringLiteral("0"), DataDoTexto(DataEmissao), 0);
+    return true;
+}
+
+bool ImportadorAnterior::sbExcluirTituloClick() {
+    if (TipoDocumentoImportacao != QLatin1String("CTe") || !permiteEditarTitulos || RxMTitulos.IsEmpty())
+        return false;
+    RxMTitulos.Delete();
+    return true;
+}
+
+bool ImportadorAnterior::BotaoFornecedorTitulo() {
+    if (!permiteEditarTitulos || RxMTitulos.IsEmpty())
+        return false;
+    const QString codigo = pesquisaCampo(GradeItensXml::kFornecedor);
+    if (codigo.isEmpty())
+        return false;
+    if (RxMTitulos.State() == db::DataSetState::Browse)
+        RxMTitulos.Edit();
+    RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsString(codigo);
+    return true;
+}
+
+bool ImportadorAnterior::BIncluirDistribuicaoClick() {
+    if (primeira() || RxMemoryData.IsEmpty())
+        return false;
+    db::MemDataSet& c = RxMDistribuicaoCusto;
+    c.Append();
+    try {
+        c.FieldByName(QStringLiteral("Valor")).SetAsBCD(core::Decimal());
+        for (const char* campo : {"id_item", "ProdutoPara", "CodigoAlmoxarifado"})
+            c.FieldByName(QLatin1String(campo))
+                .SetValue(RxMemoryData.FieldByName(QLatin1String(campo)).Value());
+        c.Post();
+    } catch (...) {
+        c.Cancel();
+        throw;
+    }
+    return true;
+}
+
+bool ImportadorAnterior::BExcluirDistribuicaoClick() {
+    if (primeira() || RxMDistribuicaoCusto.IsEmpty())
+        return false;
+    RxMDistribuicaoCusto.Delete();
+    return true;
+}
+
+bool ImportadorAnterior::BotaoDistribuicao(const QString& campo) {
+    const int indice = campo == QLatin1String("CodigoContaContabil") ? 8
+                       : campo == QLatin1String("CodigoObjetoCusto") ? 9
+                                                                     : -1;
+    db::MemDataSet& c = RxMDistribuicaoCusto;
+    if (indice < 0 || primeira() || c.IsEmpty())
+        return false;
+    const QString codigo = pesquisaCampo(indice);
+    if (codigo.isEmpty())
+        return false;
+    if (c.State() == db::DataSetState::Browse)
+        c.Edit();
+    c.FieldByName(campo).SetAsString(codigo);
+    return true;
+}
+
+void ImportadorAnterior::FiltraDistribuicao(const QString& material) {
+    db::MemDataSet& c = RxMDistribuicaoCusto;
+    m_materialDistribuicao = c.FieldByName(QStringLiteral("ProdutoPara")).Coerce(material);
+    // Filtered again with the new material.
+    c.SetFiltered(false);
+    c.SetFiltered(true);
+}
+
+void ImportadorAnterior::MostraTodaDistribuicao() {
+    m_materialDistribuicao.reset();
+    RxMDistribuicaoCusto.SetFiltered(false);
+}
+
+void ImportadorAnterior::fornecedorTituloChange() {
+    const db::Field& fornecedor = RxMTitulos.FieldByName(QStringLiteral("Fornecedor"));
+    if (m_escrevendoTitulos || fornecedor.IsNull())
+        return;
+    const std::optional<QString> razao = m_fonte.RazaoSocialFornecedor(fornecedor.AsFloat());
+    if (!razao)
+        recusa((primeira() ? QString() : nNF + QStringLiteral(" - ")) +
+                   QStringLiteral("Fornecedor não existe!"),
+               QStringLiteral("Títulos"));
+    RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(*razao);
+}
+
+void ImportadorAnterior::criaTitulos() {
+    if (TipoDocumentoImportacao == QLatin1String("NFe")) {
+        for (const DuplicataXml& d : m_cab.duplicatas) {
+            // The first generation reads every instalment's value; one without value stops the load.
+            if (primeira() && !d.valor)
+                throw core::Exception(
+                    QStringLiteral("A duplicata %1 do XML não tem valor (vDup).").arg(d.numero));
+            insereTitulo(d.valor, d.numero, DataDoTexto(DataDoDocumento(d.vencimento)), 0);
+        }
+        return;
+    }
+    const double categoria = FSeqCategoriaEntrada.toDouble();
+    const std::optional<RegrasFrete> frete = m_fonte.Frete(codigoFornecedorTitulos, categoria);
+    permiteEditarTitulos = true;
+    if (frete && frete->geraTituloFreteAuto) {
+        permiteEditarTitulos = false;
+        const QDate emissao = DataValidaAnterior(DataEmissao);
+        for (const ParcelaFrete& p :
+             ParcelasFrete(frete->regras, m_cab.valorTotalNumero, frete->criterio, frete->ultimaParcela))
+            insereTitulo(p.valor, NumeroNota, emissao.addDays(p.diasVencimento), p.aprovado ? 1 : 0);
+        return;
+    }
+    // The invoice and each element after it, each with its own original value or none.
+    for (const std::optional<core::Decimal>& valor : m_cab.valoresOriginais)
+        insereTitulo(valor, NumeroNota, DataDoTexto(DataEmissao), 0);
+}
+
+void ImportadorAnterior::criaReferencias() {
+    const pugi::xml_node info = m_doc->Info();
+    const pugi::xml_node norm = Filho(info, "infCTeNorm");
+    // The first generation finds the transported documents under the sender (the paper ones under
+    // the normal CT-e when the sender lists none); the second under infCTeNorm/infDoc.
+    pugi::xml_node papel, eletronico;
+    if (primeira()) {
+        const pugi::xml_node rem = Filho(info, "rem");
+        papel = Filho(rem, "infNF");
+        if (!papel)
+            papel = Filho(norm, "infNF");
+        eletronico = Filho(rem, "infNFe");
+    } else {
+        const pugi::xml_node doc = Filho(norm, "infDoc");
+        papel = Filho(doc, "infNF");
+        eletronico = Filho(doc, "infNFe");
+    }
+    db::MemDataSet& r = RxMemoryDocRelacionados;
+    auto campo = [&r](const char* nome) -> db::Field& {
+        return r.FieldByName(QLatin1String(nome));
+    };
+    for (pugi::xml_node n = papel; n; n = ProximoIrmao(n, "infNF")) {
+        r.Append();
+        campo("chaveacesso").SetAsString(QString());
+        campo("DataEmissao").SetAsString(DataDoDocumento(xml_import::Texto(n, {"dEmi"})));
+        campo("serie").SetAsString(xml_import::Texto(n, {"serie"}));
+        campo("Nota").SetAsVariant(CodigoDoTexto(xml_import::Texto(n, {"nDoc"})));
+        const QString modelo = xml_import::Texto(n, {"mod"});
+        campo("Mod").SetAsString(modelo);
+        campo("Valor").SetAsString(xml_import::Texto(n, {"vNF"}));
+        if (const QString especie = EspeciePapelAnterior(modelo); !especie.isEmpty())
+            campo("especie").SetAsString(especie);
+        r.Post();
+    }
+    for (pugi::xml_node n = eletronico; n; n = ProximoIrmao(n, "infNFe")) {
+        const QString chave = xml_import::Texto(n, {"chave"});
+        const std::optional<NfePropria> nota = m_fonteAnterior.NfeDaEmpresa(chave, CodigoEmpresa);
+        r.Append();
+        campo("chaveacesso").SetAsString(chave);
+        if (nota) {
+            campo("DataEmissao").SetAsString(nota->dataEmissao);
+            campo("serie").SetAsString(nota->serie);
+            campo("Nota").SetAsVariant(nota->numeroDocumento);
+        }
+        campo("especie").SetAsString(QStringLiteral("NFe"));
+        campo("Mod").SetAsString(QStringLiteral("NFe"));
+        r.Post();
+    }
+}
+
+void ImportadorAnterior::ConfiguraImpostoEntradaAutomatico(const QDate& entrada) {
+    const std::optional<QDate> inicio = m_fonteAnterior.InicioImpostoEntradaAutomatico();
+    vImpostoEntradaAutomatico = inicio.has_value();
+    if (!inicio)
+        return;
+    vDataImpostoEntradaAutomatico = *inicio;
+    if (!entrada.isValid() || entrada < *inicio)
+        vImpostoEntradaAutomatico = false;
+}
+
+void ImportadorAnterior::SaidaCategoria(double categoria) {
+    const std::optional<CategoriaEntradaXml> lida =
+        categoria > 0 ? m_mapeamento->Categoria(categoria) : std::optional<CategoriaEntradaXml>();
+    DescricaoCategoria = lida ? lida->descricao : QString();
+    if (categoria <= 0)
+        return;
+    const bool primeiraSaida = old_Categoria == 0;
+    if (primeiraSaida || !MapeamentoCompleto()) {
+        if (!m_doc || !Confere)
+            throw core::Exception(QStringLiteral("Nenhum XML foi carregado para a importação."));
+        if (primeiraSaida) {
+            if (!lida) {
+                if (aoRecusarCategoria && !multiCte)
+                    aoRecusarCategoria();
+                recusa((primeira() ? QString() : nNF + QStringLiteral(" - ")) +
+                           QStringLiteral("Categoria de entrada não cadastrada"),
+                       QStringLiteral(".:: Informação ::."));
+            }
+            FSeqCategoriaEntrada = categoria;
+            old_Categoria = categoria;
+            m_mapeamentoItens = std::make_unique<MapeamentoAnterior>(*this, *m_mapeamento, *lida);
+        }
+        m_mapeamentoItens->buscaDeParaCategoria();
+        // The orders the items name join the list, and the products are resolved again.
+        if (!primeira())
+            m_ordens->carregaOrdensCompraItens();
+    }
+    FSeqCategoriaEntrada = categoria;
+    geraTitulosAutomaticos();
+}
+
+void ImportadorAnterior::geraTitulosAutomaticos() {
+    if (TipoDocumentoImportacao != QLatin1String("CTe"))
+        return;
+    // Rows changed or added by hand go: the category's carrier rules decide again.
+    RxMTitulos.Cancel();
+    RxMTitulos.EmptyTable();
+    m_contador = 1;
+    criaTitulos();
+}
+
+bool ImportadorAnterior::MapeamentoCompleto() const {
+    return m_mapeamentoItens && m_mapeamentoItens->Completo();
+}
+
+int ImportadorAnterior::ItensDoDocumento() const {
+    return m_mapeamentoItens ? m_mapeamentoItens->ItensDoDocumento() : 0;
+}
+
+void ImportadorAnterior::guardaIcms(const IcmsDoItem& i) {
+    CstICMS = i.cst;
+    AliquotaICMS = i.aliquota;
+    BaseICMS = i.base;
+    ValorICMS = i.valor;
+    AliquotaICMSST = i.aliquotaST;
+    BaseICMSST = i.baseST;
+    ValorICMSST = i.valorST;
+}
+
+void ImportadorAnterior::retornaIcms(pugi::xml_node icms) {
+    guardaIcms(xml_import::retornaIcms(icms, m_geracao));
+}
+
+void ImportadorAnterior::retornaIcmsCTe(pugi::xml_node imp) {
+    guardaIcms(xml_import::retornaIcmsCTe(imp));
+}
+
+void ImportadorAnterior::retornaIpi(pugi::xml_node ipi) {
+    std::tie(CstIPI, AliquotaIPI, BaseIPI, ValorIPI) = TextosDoTributo(xml_import::retornaIpi(ipi));
+}
+
+void ImportadorAnterior::retornaCofins(pugi::xml_node cofins) {
+    std::tie(CstCOFINS, AliquotaCOFINS, BaseCOFINS, ValorCOFINS) =
+        TextosDoTributo(xml_import::retornaCofins(cofins));
+}
+
+void ImportadorAnterior::retornaPis(pugi::xml_node pis) {
+    std::tie(CstPIS, AliquotaPIS, BasePIS, ValorPIS) = TextosDoTributo(xml_import::retornaPis(pis));
+}
+
+std::optional<PesquisaXml> ImportadorAnterior::Pesquisa(int indice) {
+    const QVariant material =
+        CodigoDoTexto(RxMemoryData.FieldByName(QStringLiteral("ProdutoPara")).AsString());
+    switch (indice) {
+    case GradeItensXml::kMaterial:
+        return m_ordens->PesquisaMateriais();
+    case GradeItensXml::kCfop:
+        // The second generation narrows the CFOPs by the row's own when its first digit asks so.
+        if (!primeira()) {
+            m_itens->defineRegraCfopNFe();
+            if (ExisteRegraNFE)
+                return SQLRegraCFOPNFE;
+        }
+        return PesquisaXml{
+            QString::fromUtf8(kSqlCfopAnterior),
+            {{QStringLiteral("cnpj"), CNPJEmitente}, {QStringLiteral("empresa"), CodigoEmpresa}}};
+    case GradeItensXml::kIcms:
+    case GradeItensXml::kIpi:
+    case GradeItensXml::kPisCofins:
+    case GradeItensXml::kAlmoxarifado:
+    case GradeItensXml::kFornecedor:
+    case GradeItensXml::kUnidade:
+        return PesquisaDeCadastro(indice, CodigoEmpresa, material);
+    case 8:
+        if (primeira())
+            return std::nullopt;
+        return PesquisaXml{QString::fromUtf8(kSqlContasAnterior), {{QStringLiteral("material"), material}}};
+    case 9:
+        if (primeira())
+            return std::nullopt;
+        return PesquisaXml{
+            QString::fromUtf8(kSqlObjetosCustoAnterior),
+            {{QStringLiteral("conta"),
+              RxMDistribuicaoCusto.FieldByName(QStringLiteral("CodigoContaContabil")).AsString()},
+             {QStringLiteral("empresa"), CodigoEmpresa}}};
+    default:
+        return std::nullopt;
+    }
+}
+
+QString ImportadorAnterior::abrePesquisa(const PesquisaXml& pesquisa) {
+    if (!escolhe)
+        return {};
+    const QVariant v = escolhe(pesquisa);
+    return db::IsNull(v) ? QString() : v.toString();
+}
+
+QString ImportadorAnterior::pesquisaCampo(int indice) {
+    const std::optional<PesquisaXml> p = Pesquisa(indice);
+    return p ? abrePesquisa(*p) : QString();
+}
+
+} // namespace xml_import

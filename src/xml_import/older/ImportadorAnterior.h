@@ -1,0 +1,279 @@
+#pragma once
+// The working state of the two older importer generations, without a screen: the bound document,
+// the in-memory datasets, the state fields under their names, the binding (ExecutaWS, with the
+// first generation's CT-e freight taker), the header load (CarregaDadosNotaFiscal), the tax-group
+// readers the item mapping calls per item, the field searches and the purchase orders
+// (OrdensCompraAnterior). The first generation takes NF-e 2.00 and CT-e 1.04 (and CT-e 2.0/2.00
+// handed to it by the batch), the second NF-e 3.10 and CT-e 2.00; one class serves both, the
+// differences set by `Geracao`.
+//
+// The screens (TF_Nota_Entrada_DE_PARA_Produtos, TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo) show
+// and edit this state. A caller that imports without a screen drives it alone, in this order:
+// create it; set CodigoEmpresa, UfEmpresa, nChaveAcesso and nEspecie; ExecutaWS; optionally
+// codigo_fornecedor; CarregaDadosNotaFiscal; set dataEmissao and dataEntrada and call SaidaCategoria
+// with the entry category; then the save; release it. With `multiCte` set nothing is ever shown:
+// each refusal raises with its own text.
+//
+// The header load reads the party, the carrier's rules and the company's own documents through
+// FonteImportacao and FonteAnterior; the searches and the purchase orders read the shared connection
+// directly, every value bound.
+
+#include "platform/core/Decimal.h"
+#include "platform/db/MemDataSet.h"
+#include "xml_import/newest/GradeItensXml.h"
+#include "xml_import/newest/ImportadorXml.h"
+#include "xml_import/reading/CabecalhoXml.h"
+#include "xml_import/reading/DocumentoXml.h"
+#include "xml_import/reading/ImpostosAnterior.h"
+#include "xml_import/shared/FonteMapeamento.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace xml_import {
+
+class GradeItensAnterior;
+class MapeamentoAnterior;
+class OrdensCompraAnterior;
+
+// An electronic document of the company itself (xelpa_nfe.nota_fiscal), by its key.
+struct NfePropria {
+    QString dataEmissao; // dd/mm/yyyy
+    QString serie;
+    QVariant numeroDocumento;
+};
+
+// What the older generations read of the database beyond FonteImportacao.
+class FonteAnterior {
+public:
+    virtual ~FonteAnterior() = default;
+    // The company's own electronic document with the key; nothing when there is none.
+    virtual std::optional<NfePropria> NfeDaEmpresa(const QString& chave, double codigoEmpresa) = 0;
+    // The start date of automatic entry taxes; nothing when they are not configured.
+    virtual std::optional<QDate> InicioImpostoEntradaAutomatico() = 0;
+};
+
+// The database's, on the shared connection, every value bound.
+class FonteSqlAnterior : public FonteAnterior {
+public:
+    std::optional<NfePropria> NfeDaEmpresa(const QString& chave, double codigoEmpresa) override;
+    std::optional<QDate> InicioImpostoEntradaAutomatico() override;
+};
+
+// The freight taker of a CT-e by its taker code (`ide/toma03/toma`, or `ide/toma3/toma` as later
+// layouts name the group): "0" or no code the sender, "1" the dispatcher, "2" the receiver, "3" the
+// recipient; its CNPJ and its role.
+struct TomadorCTe {
+    QString cnpj;
+    QString papel; // "Remetente", "Expedidor", "Recebedor", "Destinatario"
+};
+TomadorCTe buscaCNPJTomador(const DocumentoXml& cte);
+
+class ImportadorAnterior : public QObject {
+    Q_OBJECT
+public:
+    ImportadorAnterior(Geracao geracao, FonteImportacao& fonte, FonteAnterior& fonteAnterior,
+                       QObject* parent = nullptr);
+    ~ImportadorAnterior() override;
+
+    Geracao geracao() const { return m_geracao; }
+    // The layout versions a generation takes for a kind of document.
+    static QStringList Versoes(Geracao geracao, TipoXml tipo);
+
+    // Binds the document ("NFE" for an NF-e, anything else a CT-e) and reads the parties' tax ids
+    // (the first generation also the CT-e's freight taker); raises RecusaXml for a document this
+    // generation does not take, changing nothing: among them a key whose check digit fails
+    // (VerificaChaveDoDocumento, the newest importer's check).
+    void ExecutaWS(const QByteArray& xml, const QString& especie);
+    // The header load. When the party is not registered: "Entidade não cadastrada" and the silent
+    // abort (on the batch road the message is raised); the header values stay read, the grids empty.
+    void CarregaDadosNotaFiscal();
+    // The issue date the header load read; invalid when the document gives none ("//").
+    QDate DataEmissaoLida() const;
+
+    // Automatic entry taxes (second generation): on when configured and the entry date is on or
+    // after their start (an invalid date is before it).
+    void ConfiguraImpostoEntradaAutomatico(const QDate& dataEntrada);
+
+    // The exit of the entry category: the category's description (DescricaoCategoria); a positive
+    // one becomes the import's category and, on the first exit, fills and maps the item grid
+    // (MapeamentoAnterior), then the second generation lists the orders the items name and resolves
+    // the products again. A later category never maps again, except that a mapping a refused code
+    // stopped goes on where it stopped (with the first category's mappings). An unknown category on
+    // the first exit: "Categoria de entrada não cadastrada" and the silent abort (raised on the batch
+    // road), nothing mapped. A missing entry tax rule (second generation) closes the screen
+    // (`aoFechar`). Every exit with a positive category ends by making a CT-e's payables again
+    // (geraTitulosAutomaticos).
+    void SaidaCategoria(double categoria);
+    // A CT-e's payables made again for the import's category (every exit with a positive category):
+    // the carrier's automatic instalments, which cannot be edited, else the document's invoice and
+    // the elements after it; rows changed or added by hand are dropped. Nothing for an NF-e.
+    void geraTitulosAutomaticos();
+    // "Inclui Titulo" (a CT-e whose payables may be edited): a row of value 0 due on the issue date,
+    // of the issuer's supplier; "Exclui Titulo" the current row. False when nothing changed.
+    bool sbInserirTituloClick();
+    bool sbExcluirTituloClick();
+    // The payable row's supplier search (F3): the chosen code goes into the current row.
+    bool BotaoFornecedorTitulo();
+    // The cost distribution (second generation): "Inclui Distribuição Financeira" adds a row of value
+    // 0 for the current item (its item, material and warehouse); "Exclui Distribuição Financeira"
+    // deletes the current row, without asking; the search of the account's or the cost object's
+    // column (`campo`; F3) puts the chosen code into the current row, where it is checked and
+    // described. False when nothing changed.
+    bool BIncluirDistribuicaoClick();
+    bool BExcluirDistribuicaoClick();
+    bool BotaoDistribuicao(const QString& campo);
+    // The cost distribution shows only the rows of `material`, compared with each row's product as
+    // a value (a typed code is data, never read as a filter text), or every row again.
+    void FiltraDistribuicao(const QString& material);
+    void MostraTodaDistribuicao();
+    QString DescricaoCategoria;
+    // Every item of the document has its mapped row (the save refuses an import without).
+    bool MapeamentoCompleto() const;
+    // How many rows the document gives; 0 before the first mapping.
+    int ItensDoDocumento() const;
+    // The screen: focus on the category before its refusal shows; closing after a failed rule.
+    std::function<void()> aoRecusarCategoria;
+    std::function<void()> aoFechar;
+    // The rule viewer's button (second generation), as the last mapping step left it.
+    bool btnVisualizaRegrasImpostosVisivel = false;
+
+    // The tax-group readers: each fills the per-item holders below from one item's group.
+    void guardaIcms(const IcmsDoItem& icms);
+    void retornaIcms(pugi::xml_node icms);
+    void retornaIcmsCTe(pugi::xml_node imp);
+    void retornaIpi(pugi::xml_node ipi);
+    void retornaCofins(pugi::xml_node cofins);
+    void retornaPis(pugi::xml_node pis);
+
+    // The field searches by index (0 product, 1 entry CFOP, 2 ICMS, 3 IPI, 4 PIS/COFINS, 5 warehouse,
+    // 6 supplier, 7 unit; second generation 8 account, 9 cost object); nothing for another index.
+    std::optional<PesquisaXml> Pesquisa(int indice);
+    // The search opened through `escolhe`; the chosen code as text, empty when cancelled.
+    QString pesquisaCampo(int indice);
+    QString abrePesquisa(const PesquisaXml& pesquisa);
+    // The screen's grid search; unset (the batch road) nothing is ever chosen.
+    std::function<QVariant(const PesquisaXml&)> escolhe;
+
+    OrdensCompraAnterior& Ordens() { return *m_ordens; }
+    // The item grid's rules.
+    GradeItensAnterior& Itens() { return *m_itens; }
+    // The category exit's reads (the database's unless the source gives its own).
+    FonteMapeamento& Mapeamento() { return *m_mapeamento; }
+
+    // Every message of the import goes to its asker: without a screen a refusal raises with its
+    // own text.
+    [[noreturn]] void recusa(const QString& mensagem, const QString& titulo);
+    [[noreturn]] void recusa(const QString& mensagem, ui::MsgDlgType tipo);
+    // The asker the caller gave (`perguntador`), else the road's: answer-No on the batch road.
+    xelpa::Perguntador& Perguntas() { return PerguntadorDoImportador(perguntador, multiCte); }
+
+    bool multiCte = false;
+    // Who the import's rules ask and tell.
+    xelpa::Perguntador* perguntador = nullptr;
+    // Set while the save runs: moving through the items no longer filters the distribution.
+    bool gravando = false;
+
+    // Published properties: plain stores that nothing in the import reads.
+    QString ChaveNFe;
+    QString UrlWebService;
+    // The entry category the header load, the mapping and the save read.
+    void SetSeqCategoriaEntrada(const QVariant& categoria);
+    QVariant SeqCategoriaEntrada() const { return FSeqCategoriaEntrada; }
+
+    // Caller's values (the first generation's come from the fetch dialog that creates it).
+    double CodigoEmpresa = 0;
+    QString UfEmpresa;
+    QString nChaveAcesso;
+    QString nEspecie; // "NFE" for an NF-e, anything else a CT-e
+    double codigo_fornecedor = 0;
+    // The dates of the screen's edits (edt_DataEmi, edt_Data); the headless caller sets them.
+    QDate dataEmissao, dataEntrada;
+
+    // Bound by ExecutaWS.
+    QByteArray XMLDocument1; // the document's text as the caller handed it (the save stores it)
+    QString CNPJEmitente, CNPJDestinatario;
+    QString CNPJEmitenteCTe, CNPJTipoCTe; // first generation
+    const DocumentoXml* Documento() const { return m_doc.get(); }
+    const CabecalhoXml& Cabecalho() const { return m_cab; }
+
+    // Filled by the header load, as the document writes them.
+    QString TipoDocumentoImportacao; // "NFe" or "CTe"
+    bool Confere = false;
+    QVariant FSeqCategoriaEntrada;
+    double codFornec = 0;
+    double codigoFornecedorTitulos = 0; // the supplier code of the payable rows
+    QString NomeRemetente;              // L_Remetente
+    double old_Categoria = 0;
+    int ordemCompraDireta = 0;
+    bool geraCustoMedio = false;
+    QString UF, ChaveAcessoNFe, DataEmissao, NumeroNota, Serie, Especie;
+    QString DespesasAcessorias, ValorTotal, Descontos, TotalProdutos, valorServico, ValorFrete,
+        SubstituicaoICMS, ValorIPINota;
+    QString PlacaTransporte, UFTransportadora, PesoBruto, PesoLiquido, EspVol;
+    bool permiteEditarTitulos = true; // sbInserirTitulo / sbExcluirTitulo
+    // Per item, filled by the tax-group readers.
+    QString CstICMS, CstIPI, CstCOFINS, CstPIS;
+    QString ValorICMS, ValorICMSST, ValorIPI, ValorCOFINS, ValorPIS;
+    QString AliquotaICMS, AliquotaICMSST, AliquotaIPI, AliquotaCOFINS, AliquotaPIS;
+    QString BaseICMS, BaseICMSST, BaseIPI, BaseCOFINS, BasePIS;
+    // The party's entity, read by the header load of both generations.
+    double IdEntidade = 0;
+    // Second generation.
+    int NaturezaEstabelecimento = 0, EnquadramentoFornecedor = 0, EnquadramentoCliente = 0;
+    QString NaturezaEstabelecimentoDescricao, EnquadramentoFornecedorDescricao, EnquadramentoClienteDescricao;
+    int IdClassificacaoFiscal = 0;
+    QString cMunicipioOrigem, cMunicipioDestino;
+    QString nNF;
+    bool vImpostoEntradaAutomatico = false;
+    QVariant vDataImpostoEntradaAutomatico;
+    double calcula_qtd = 0;
+    double CodigoProdutoAux = 0;
+    bool ExisteRegraCTE = false, ExisteRegraNFE = false;
+    QString SQLRegraCFOPCTE;
+    PesquisaXml SQLRegraCFOPNFE;
+
+    // The working datasets; the distribution and order datasets belong to the second generation
+    // (in the first they have no fields and stay closed).
+    db::MemDataSet RxMemoryData;
+    db::MemDataSet RxMemoryDataAux;
+    db::MemDataSet RxMTitulos;
+    db::MemDataSet RxMemoryDocRelacionados;
+    db::MemDataSet RxMDistribuicaoCusto;
+    db::MemDataSet RxMDistribuicaoCustoAux;
+    db::MemDataSet RxMemoryOrdemCompra;
+
+private:
+    bool primeira() const { return m_geracao == Geracao::Primeira; }
+    void defineCampos();
+    void criaTitulos();
+    void criaReferencias();
+    void insereTitulo(const std::optional<core::Decimal>& valor, const QString& numero,
+                      const QDate& vencimento, int aprovado);
+    // A supplier code written into a payable row looks its name up; an unknown one stays in the row
+    // and is refused ("Fornecedor não existe!").
+    void fornecedorTituloChange();
+
+    Geracao m_geracao;
+    FonteImportacao& m_fonte;
+    FonteAnterior& m_fonteAnterior;
+    std::unique_ptr<DocumentoXml> m_doc;
+    CabecalhoXml m_cab;
+    int m_contador = 1;
+    bool m_escrevendoTitulos = false; // the importer's own payable rows carry their names
+    // The material the distribution shows, as its product field holds it; unset: every row.
+    std::optional<QVariant> m_materialDistribuicao;
+    std::unique_ptr<OrdensCompraAnterior> m_ordens;
+    std::unique_ptr<FonteMapeamentoSql> m_mapeamentoSql;
+    FonteMapeamento* m_mapeamento = nullptr;
+    std::unique_ptr<GradeItensAnterior> m_itens;
+    std::unique_ptr<MapeamentoAnterior> m_mapeamentoItens;
+};
+
+} // namespace xml_import

@@ -1,0 +1,106 @@
+#pragma once
+// The item mapping of the older importer generations' category exit, without a screen: each `det` of
+// an NF-e, or each component (`Comp`) of a CT-e's service value (one "FRETE" row without any), becomes
+// a row of RxMemoryData, mapped to the company's material, CFOP and tax situations by the category's
+// remembered mappings and the supplier's remembered product (both generations), the CT-e freight
+// parameter of the component, or, in the second generation while automatic entry taxes apply, the
+// entry tax rules. The grid's field rules (GradeItensAnterior) run on every value written.
+//
+// Everything is read before the first row, for all items at once (FonteMapeamento, the grid's batch).
+// The mapping is a list of steps, each a write the grid's rules may refuse: a refusal (shown and the
+// silent abort on screen, raised on the batch road) stops it after the refused step, the row being
+// mapped left in edit, and the next call (the next exit of the category) goes on from the next step,
+// so that no item of the document is left out of the grid.
+
+#include "xml_import/newest/MapeamentoItensXml.h"
+#include "xml_import/reading/ImpostosAnterior.h"
+#include "xml_import/shared/FonteMapeamento.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <pugixml.hpp>
+#include <vector>
+
+namespace db {
+class Field;
+}
+
+namespace xml_import {
+
+class ImportadorAnterior;
+
+class MapeamentoAnterior {
+public:
+    MapeamentoAnterior(ImportadorAnterior& importador, FonteMapeamento& fonte, CategoriaEntradaXml categoria);
+    ~MapeamentoAnterior();
+
+    // Maps the items of the bound document, or goes on where the last call stopped.
+    void buscaDeParaCategoria();
+    // Every item of the document has its row, mapped.
+    bool Completo() const { return m_preparado && m_proximo >= m_passos.size(); }
+    // How many rows the document gives (its `det`, its components, or the one freight row).
+    int ItensDoDocumento() const { return m_itens; }
+    const CategoriaEntradaXml& Categoria() const { return m_categoria; }
+
+private:
+    // One item of the document as it writes it.
+    struct ItemAnterior : ProdutoDoItemXml {
+        IcmsDoItem icms;
+        TributoDoItem ipi, cofins, pis;
+        std::optional<ParametroFreteXml> parametro; // CT-e: the component's freight parameter
+    };
+    struct Passo {
+        int item;
+        bool insere;
+        std::function<void()> faz;
+    };
+
+    void prepara();
+    std::vector<ItemAnterior> itensNFe() const;
+    std::vector<ItemAnterior> itensCTe() const;
+    void passosNFe(int n, const ItemAnterior& i);
+    void passosCTe(int n, const ItemAnterior& i);
+    void passo(int item, std::function<void()> faz, bool insere = false);
+    // The row of the item being mapped, current and in edit.
+    bool vaiParaLinha(const Passo& p);
+
+    bool segunda() const;
+    bool automatico() const;
+    db::Field& campo(const char* nome);
+    void texto(const char* campo, const QString& valor);
+    void numero(const char* campo, const QString& texto);
+    void decimal(const char* campo, const core::Decimal& valor);
+    void material(const QString& codigo);
+    std::optional<QString> cfopPara(const QString& cfop) const;
+    void icmsDoParametro();
+
+    // The entry tax rules (second generation).
+    invoice_items::ChavesRegraEntrada chavesRegras() const;
+    void leRegras(const std::set<qint64>& classificacoes);
+    void regraICMS();
+    void regraIPI();
+    void regraPISCOFINS();
+    struct Escrita {
+        const char* campo;
+        int elemento;
+    };
+    void aplicaRegra(const char* imposto, const invoice_items::RegrasPorClassificacao& regras,
+                     std::initializer_list<Escrita> escritas);
+    [[noreturn]] void falhaDaRegra(const char* imposto, const QString& aviso, const QString& falha);
+
+    ImportadorAnterior& m_imp;
+    FonteMapeamento& m_fonte;
+    CategoriaEntradaXml m_categoria;
+    RespostaDepara m_depara;
+    invoice_items::RegrasPorClassificacao m_icms, m_ipi, m_pisCofins;
+    std::vector<ItemAnterior> m_documento;
+    std::vector<Passo> m_passos;
+    std::vector<size_t> m_inicioDoItem; // the first step of each item
+    size_t m_proximo = 0;
+    int m_itens = 0;
+    bool m_preparado = false;
+    quint64 m_linha = 0; // the bookmark of the row being mapped
+};
+
+} // namespace xml_import

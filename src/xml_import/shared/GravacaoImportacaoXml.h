@@ -1,0 +1,291 @@
+#pragma once
+// The import save ("&Importar") of the newest importer, without a screen: the checks of the screen,
+// the items, the cost distribution and the payables first, then one unit of work that writes the
+// invoice row with its cattle orders, occurrence reports and financial rule, the items, costs,
+// deliveries and payables (the step `etapaItens`) and the referenced documents; after the commit
+// the XML stored whole, the invoice closed, the outcome told and the invoice opened.
+//
+// Inside a caller's unit of work the save's unit is nested (a savepoint) and never commits or rolls
+// it back; what follows the commit runs after the caller's commit. Inside a transaction that no
+// unit began the save refuses to run (nothing would tell it when that transaction commits). A
+// refusal before the unit shows its message and ends silently on screen; on the batch road it
+// raises its own text. A failure inside the unit raises "Erro ao importar nota N - " and the
+// failure's text, with nothing of the import left in the database. A failure after the commit (the
+// XML, the close, opening the editor) is told as what was saved and what was not, never as a
+// failed import: on screen a warning, on the batch road raised; the invoice stays open.
+
+#include "platform/core/Decimal.h"
+#include "xml_import/shared/ImportacaoGravada.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace xml_import {
+
+class DocumentoXml;
+class GravacaoItensXml;
+class ImportadorXml;
+
+// An amount of the document as written ('.' for decimals); an empty text is 0, a text that is no
+// number raises.
+core::Decimal ValorXml(const QString& texto);
+// Money as compared between the document and the save: in cents, halves to even.
+core::Decimal Centavos(const core::Decimal& v);
+
+// What the save reads of the screen; the Multi CT-e batch gives it from its row.
+struct TelaGravacao {
+    QDate dataEntrada;       // edt_Data; invalid when empty
+    QDate dataEmissao;       // edt_DataEmi; invalid when empty
+    double categoria = 0;    // edt_CategoriaEntrada as a number; 0 when empty or not a number
+    QString contrato;        // edtContrato as typed
+    QDate vencimentoParcela; // edtDataVencimento; invalid when empty
+};
+
+// The entry category's row as the save reads it (every flag 0 when Null).
+struct CategoriaGravacao {
+    bool existe = false;
+    int devolucao = 0, notaComplemento = 0, servicos = 0, relacionarDocumentos = 0;
+    int solicitarBoletim = 0, contratoDespesa = 0, exigeOrdemCompraAnimais = 0, imprimeNotaDevolucao = 0;
+    int permiteTranspInterestadual = 0, realizaApontamentoRetRem = 0, obrigatorioOrdemCompra = 0;
+    QVariant idModalidadeTransporte;
+    static CategoriaGravacao Le(double categoria);
+};
+
+// What the invoice row takes of the document's kind, alike in every generation.
+struct ModeloGravacao {
+    QVariant idModelo;                 // ID_MODELO_DOCUMENTO_EFD of the kind's code; Null when none
+    QVariant tipoLigacao, grupoTensao; // the company's, only for the models "06", "28" and "29"
+    QString especie;                   // ESPECIE: "NFe" (55), "CTe" (57), else "NF"
+    static ModeloGravacao Do(const QString& especie, double empresa);
+    // TIPO_FRETE: an NF-e's "C" when its modFrete is "0", else "F"; a CT-e's "C".
+    static QString TipoFrete(bool nfe, const DocumentoXml& documento);
+};
+
+// The side groups the category shows, and the flags they stand for. On screen the category's exit
+// shows them; the save decides them from the category itself, so both roads check alike.
+struct GruposGravacao {
+    bool ordemCompra = false;        // gbOrdemCompra
+    bool boletim = false;            // gbBoletimOcorrencia: solicita_boletim_ocorrencia
+    bool regraFinanceira = false;    // GRB_RegraFinanceira
+    bool contrato = false;           // gbContratoDespesas: contrato_despesa
+    bool ordemCompraAnimais = false; // gbOrdemCompraAnimais: ordem_compra_animais
+    // `inicioNovaDevolucao`: INICIO_NOVA_DEV_FINANCEIRA of the configuration.
+    static GruposGravacao Da(const CategoriaGravacao& c, bool nfe, const QDate& dataEntrada,
+                             const QVariant& inicioNovaDevolucao);
+    bool operator==(const GruposGravacao&) const = default;
+};
+
+// The session's replication mode, on while the object lives (the approvals of an import's payables
+// run inside it) and off again however the block is left.
+class ModoReplicacao {
+public:
+    ModoReplicacao();
+    ~ModoReplicacao();
+    ModoReplicacao(const ModoReplicacao&) = delete;
+    ModoReplicacao& operator=(const ModoReplicacao&) = delete;
+};
+
+// The outcome of a save that committed.
+struct ResultadoGravacao {
+    double nota = 0;              // the new invoice's key
+    bool inconsistencias = false; // the close after the import failed
+    QString motivo;               // its text
+    bool divergencias = false;    // the close found divergences: the editor opens on them
+    bool xmlPendente = false;     // storing the XML after the commit failed
+    QString motivoXml;            // its text
+    QString motivoAposCommit;     // another step after the commit failed (opening the editor)
+    bool conexaoPerdida = false;  // one of them lost the connection
+};
+
+// A generation's own rules in the shared save, each a switch or a step; the defaults are the newest
+// importer's, so it builds the save with none of them set.
+struct RegrasGravacao {
+    // The checks' messages begin with this (the second generation: the document's number and " - ").
+    QString prefixo;
+    // The category's side groups (an order required, the expense contract, cattle orders, occurrence
+    // reports, the transport modality), the payables' supplier question, a CT-e's referenced documents
+    // entered first and the shipment invoice of a return of goods: the newest importer's checks.
+    bool gruposDaCategoria = true;
+    // A grid row's own CFOP against the document (the current row of RxMemoryData); unset:
+    // validaCfopEntrada. Raises its text, or shows it and ends silently.
+    std::function<void()> verificaCfop;
+    // TOTAL_PRODUTOS and VALOR_SERVICO by the category's SERVICOS; otherwise by the kind of document
+    // (an NF-e's products, a CT-e's service).
+    bool servicoPelaCategoria = true;
+    // The text a failure of the save raises, from the failure's own; unset: "Erro ao importar nota N - ".
+    std::function<QString(const QString& texto)> textoFalha;
+    // The referenced documents' writer, inside the unit; unset: gravaDocumentosReferenciados.
+    std::function<void(double nota)> gravaReferencias;
+    // The XML stored inside the unit (else after the commit, in a unit of its own); the invoice closed
+    // after the import (the newest importer).
+    bool xmlNaUnidade = false;
+    bool fechaNota = true;
+    // After the commit, before the outcome is told (the file moved, the unit costs refreshed).
+    std::function<void(const ResultadoGravacao&)> aposCommit;
+
+    // The items.
+    // One item per own material with the codes, units, warehouse and rates of its first row, the
+    // quantities, values, bases and taxes added, no expenses or freight carried; a first row without
+    // converted quantity is refused unless the category is a complement (an empty one always). Else
+    // one item per material and shipment invoice ("Agrupar Qtde*").
+    bool porMaterialPrimeiraLinha = false;
+    // The taxes as the document gives them (no IPI, PIS or COFINS value computed from base and rate),
+    // a CT-e's bases filled as an NF-e's, and every base still zero (the ST one and an IPI without
+    // credit included) the item's value less its discount.
+    bool impostosDoDocumento = false;
+    // The entry tax rules as the importer decided them (off: never applied).
+    bool impostoEntradaAutomatico = true;
+    // A return's party is a customer: no supplier's product codes are remembered for it.
+    bool semProdutosEmDevolucao = false;
+    // A return's rows need their quantity too (only a complement's may have none).
+    bool quantidadeEmDevolucao = false;
+    // The ICMS reduction goes with the rates (a CT-e's from its first row, an NF-e's from its last);
+    // otherwise it is the last row's.
+    bool reducaoComAliquotas = false;
+    // VALOR_TOTAL holds the item's IPI; SITUACAO_TRIBUTARIA_ICMS repeats the ICMS situation;
+    // DESTACA_IPI_BASE_CALCULO_ICMS comes from the material (else 0); the retained ST's format is kept.
+    bool ipiNoValorTotal = true;
+    bool situacaoIcmsNasDuasColunas = false;
+    bool destacaIpiDoMaterial = true;
+    bool icmsStRetido = true;
+    // QUANTIDADE and QUANTIDADE_CONVERSAO written also without a converted quantity; VALOR_IPI only
+    // for an item without IPI credit; the PIS and COFINS values released.
+    bool quantidadeSemConversao = false;
+    bool ipiSoSemCredito = false;
+    bool pisCofinsLiberados = false;
+    // The PIS and COFINS values released as the ICMS, IPI and ISS ones are: unless the entry tax rules
+    // apply (else never released).
+    bool pisCofinsPeloAutomatico = false;
+    // While the entry tax rules apply, the item's ICMS base and value computed from its values.
+    bool icmsCalculadoComRegras = false;
+    // QUANTIDADE_UND: the quantity in the document's unit times the material's purchase factor when
+    // the category does not ask for the auxiliary quantity (`calcula_qtd` 0); else the quantity.
+    bool quantidadeUndPorFator = false;
+    // A CT-e's freight parameter remembered for every grid row's description (else the first row's),
+    // or for each item by its first row's description, with the item's own values.
+    bool parametroCtePorLinha = false;
+    bool parametroCtePorItem = false;
+    // The payables' collection place falls back on the company's financial parameters.
+    bool localCobrancaDosParametros = false;
+    // The cost rows of the importer's distribution dataset (off: only those the save's own rules
+    // give, `GravacaoItensXml::DefineCustos`).
+    bool distribuicaoDoImportador = true;
+    // The distribution of an item counts its retained ST; the refusal's text (unset: the newest's).
+    bool stNaDistribuicao = true;
+    std::function<QString(const QString& material, const core::Decimal& distribuido,
+                          const core::Decimal& itens)>
+        textoDistribuicao;
+};
+
+class GravacaoImportacaoXml {
+public:
+    explicit GravacaoImportacaoXml(ImportadorXml& importador);
+    // Any generation's save over its importer's view, with the generation's rules; the steps of the
+    // importer's other parts (`geraDistribuicoes`) are the caller's to set.
+    GravacaoImportacaoXml(const ImportacaoGravada& importacao, RegrasGravacao regras);
+    ~GravacaoImportacaoXml();
+
+    // The whole save. Returns only after the commit and what follows it (the caller's commit when
+    // it began a transaction); raises as the class comment says.
+    ResultadoGravacao B_GravaClick(const TelaGravacao& tela);
+
+    // --- the save's rules, also used by the item grid and the tests
+    // The current item row's own CFOP against the document (NF-e: the supplier's CFOP's first digit;
+    // CT-e: the party's and the company's states, with the category's state exceptions). Raises
+    // " - O CFOP informado ...".
+    void validaCfopEntrada();
+    // The party's code of an entity: its supplier code, or for a return its customer code; nothing when
+    // the entity is none.
+    static std::optional<double> CodigoDaParte(double idEntidade, bool devolucao);
+    // OBRIGATORIO_ORDEM_COMPRA of the category is 1.
+    static bool verificaCategoriaObrigaOrdemCompra(double categoria);
+    // The whole XML text of the document stored with the invoice, in a unit of its own.
+    void gravaArquivoXML(double nota);
+    // The same for any generation's document text.
+    static void GravaXml(double nota, const QByteArray& xml);
+    // The refusal of a user without the right to insert inbound invoices; empty when the user has it.
+    static QString SemDireitoDeInclusao();
+    // What every generation's save checks first of the invoice's header: the company (one the
+    // session's user may use) and the total (never negative; `valorTotal` as the document writes
+    // it), the header's checks of every road (inbound_invoice/VerificacaoCabecalho.h); the entry
+    // and issue dates (neither empty nor after today) and the category (not 0). `para` shows the
+    // refusal, focusing the control named, and ends the save.
+    static void
+    VerificaCabecalho(const TelaGravacao& tela, double empresa, const QString& valorTotal,
+                      const std::function<void(const QString& mensagem, const QString& controle)>& para);
+    // The invoice row's values every generation writes alike (all but NOTA_ENTRADA): the parties
+    // (the client's code for a return, else the supplier's), the company, series, species, dates,
+    // totals (a service's in VALOR_SERVICO), the password, category, user, freight kind, weights,
+    // volumes, states, plate, key and the document model's columns.
+    static QVariantMap ValoresNotaEntrada(const ImportacaoGravada& importacao, const TelaGravacao& tela,
+                                          double nota, bool nfe, bool servico, bool devolucao,
+                                          double cliente);
+    // The invoice row of any generation, from those values and the document's number (a number, else
+    // refused), in a savepoint of its own: a key a live invoice of the company already holds is
+    // refused with the message that names that invoice (document, entry date, key).
+    static void InsereNotaEntrada(QVariantMap valores, const QString& numeroNota);
+    // The referenced documents of a CT-e (category relacionar_documentos = 1), each with its key;
+    // the invoice's kind of relation from the last one matched ("NE" inbound, "NS" outbound).
+    void gravaDocumentosReferenciados(double nota);
+    // An occurrence report of the invoice belongs to a sales order charged by card ('CT').
+    static bool verificaBOPedidoCartao(double nota);
+
+    // --- steps of the importer's other parts (each set by the constructor; a test may replace one)
+    // Before the checks of the cost distribution: whether the listed orders are direct, then the cost
+    // rows made from the purchase orders, the Multi CT-e row and the freight rows.
+    std::function<void()> geraDistribuicoes;
+    // Inside the unit, after the invoice row and its links: the supplier links, the remembered
+    // mappings, the item rows, the cost rows, the purchase-order deliveries and the payables of the
+    // invoice `nota` (GravacaoItensXml, prepared before the unit).
+    std::function<void(double nota)> etapaItens;
+
+    // --- the screen
+    // Focuses a control by its name after a refusal (screen road only).
+    std::function<void(const QString& controle)> foca;
+    // Shows (true) or hides the busy panel after the commit (screen road only).
+    std::function<void(bool)> aguarde;
+    // Opens the editor on the new invoice when the outcome told nothing wrong (screen road only).
+    std::function<void(const ResultadoGravacao&)> abreNota;
+    // The editor's imported-invoice switch, which the screen hands in (screen road only): on from
+    // the commit (back as it was when the unit rolls back), off once what follows the commit is over.
+    bool* notaImportada = nullptr;
+
+    // The values the save kept (read by the tests and the screen).
+    double codigoParte() const { return m_codigoParte; }
+    // The item steps of the last save that passed its checks; null before.
+    const GravacaoItensXml* Itens() const { return m_itens.get(); }
+
+private:
+    void verifica(const TelaGravacao& tela);
+    void verificaItens();
+    void verificaDistribuicao();
+    void verificaTitulos();
+    void resolveParte();
+    double insereNotaEntrada(const TelaGravacao& tela);
+    void gravaOrdensCompraAnimais(double nota);
+    void gravaBoletins(double nota);
+    void aposCommit(ResultadoGravacao& r);
+    // "Documento N - A nota de entrada foi gravada (sequencial S), mas:" and each step after the
+    // commit that failed, with its reason; the clerk completes the invoice in the editor.
+    QString TextoGravadaMas(const ResultadoGravacao& r) const;
+    void fechaNota(ResultadoGravacao& r);
+    void para(const QString& mensagem, const QString& controle = {});
+    [[noreturn]] void falha(const QString& texto) const;
+
+    ImportacaoGravada m_imp;
+    RegrasGravacao m_regras;
+    CategoriaGravacao m_categoria;
+    GruposGravacao m_grupos;
+    bool m_nfe = true;
+    double m_codigoParte = 0;
+    double m_codigoCliente = 0;
+    std::unique_ptr<GravacaoItensXml> m_itens;
+};
+
+} // namespace xml_import

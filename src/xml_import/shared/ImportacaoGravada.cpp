@@ -1,0 +1,120 @@
+#include "xml_import/shared/ImportacaoGravada.h"
+
+#include "platform/core/Exception.h"
+#include "xml_import/newest/GradeItensXml.h"
+#include "xml_import/newest/ImportadorXml.h"
+#include "xml_import/newest/OrdensCompraXml.h"
+#include "xml_import/older/ImportadorAnterior.h"
+#include "xml_import/older/OrdensCompraAnterior.h"
+#include "xml_import/shared/CamposImportador.h"
+#include "xml_import/shared/OrdensListadas.h"
+
+namespace xml_import {
+namespace {
+
+// What an older generation does not hold reads as nothing.
+const QString kVazio;
+const double kZero = 0;
+const int kNenhum = 0;
+const core::Decimal kNada;
+
+} // namespace
+
+template <typename Importador>
+ImportacaoGravada::ImportacaoGravada(Importador& i, const Proprios& p)
+    : RxMemoryData(i.RxMemoryData)
+    , RxMemoryDataAux(i.RxMemoryDataAux)
+    , RxMTitulos(i.RxMTitulos)
+    , RxMDistribuicaoCusto(i.RxMDistribuicaoCusto)
+    , RxMemoryDocRelacionados(i.RxMemoryDocRelacionados)
+    , RxMemoryOrdemCompra(i.RxMemoryOrdemCompra)
+    , RxMemoryBO(p.RxMemoryBO)
+    , RxMemoryOcAnimais(p.RxMemoryOcAnimais)
+    , multiCte(i.multiCte)
+    , XMLDocument1(i.XMLDocument1)
+    , vTipoDocumentoXML(p.vTipoDocumentoXML)
+    , CodigoEmpresa(i.CodigoEmpresa)
+    , IdEntidade(i.IdEntidade)
+    , codFornec(i.codFornec)
+    , codigo_fornecedor(i.codigo_fornecedor)
+    , codFornecNf(p.codFornecNf)
+    , UF(i.UF)
+    , UfDestinatario(p.UfDestinatario)
+    , NumeroNota(i.NumeroNota)
+    , Serie(i.Serie)
+    , Especie(i.Especie)
+    , ChaveAcessoNFe(i.ChaveAcessoNFe)
+    , DespesasAcessorias(i.DespesasAcessorias)
+    , ValorTotal(i.ValorTotal)
+    , Descontos(i.Descontos)
+    , TotalProdutos(i.TotalProdutos)
+    , valorServico(i.valorServico)
+    , ValorIPINota(i.ValorIPINota)
+    , ValorFrete(i.ValorFrete)
+    , SubstituicaoICMS(i.SubstituicaoICMS)
+    , PesoBruto(i.PesoBruto)
+    , PesoLiquido(i.PesoLiquido)
+    , EspVol(i.EspVol)
+    , PlacaTransporte(i.PlacaTransporte)
+    , UFTransportadora(i.UFTransportadora)
+    , cMunicipioOrigem(i.cMunicipioOrigem)
+    , cMunicipioDestino(i.cMunicipioDestino)
+    , nValotTotalNF(p.nValotTotalNF)
+    , vImpostoEntradaAutomatico(p.vImpostoEntradaAutomatico)
+    , vRealizaApontamentoRetornoNotaRemessa(p.vRealizaApontamentoRetornoNotaRemessa)
+    , calcula_qtd(i.calcula_qtd)
+    , m_documento([&i] { return i.Documento(); })
+    , m_perguntas([&i]() -> xelpa::Perguntador& { return i.Perguntas(); }) {}
+
+ImportacaoGravada::ImportacaoGravada(ImportadorXml& i)
+    : ImportacaoGravada(i, Proprios{&i.RxMemoryBO, &i.RxMemoryOcAnimais, i.vTipoDocumentoXML, i.codFornecNf,
+                                    i.UfDestinatario, i.nValotTotalNF, i.Itens().vImpostoEntradaAutomatico,
+                                    i.vRealizaApontamentoRetornoNotaRemessa}) {
+    m_categoria = [&i] {
+        return i.FSeqCategoriaEntrada;
+    };
+    m_defineCategoria = [&i](double c) {
+        i.FSeqCategoriaEntrada = c;
+    };
+    m_deparaLido = [&i](double categoria) -> const RespostaDepara* {
+        return i.deparaLido && i.deparaLidoCategoria == categoria ? &*i.deparaLido : nullptr;
+    };
+    m_temOrdens = [&i] {
+        return i.Ordens().TemOrdens();
+    };
+    m_valorChaveOrdens = [&i] {
+        return i.Ordens().ValorChave();
+    };
+    m_pergunta = [&i](const QString& texto) {
+        return i.pergunta(texto);
+    };
+}
+
+ImportacaoGravada::ImportacaoGravada(ImportadorAnterior& i)
+    : ImportacaoGravada(i, Proprios{nullptr, nullptr, i.TipoDocumentoImportacao, kZero, kVazio, kNada,
+                                    i.vImpostoEntradaAutomatico, kNenhum}) {
+    m_categoria = [&i] {
+        bool ok = false;
+        const double c = i.SeqCategoriaEntrada().toDouble(&ok);
+        return ok ? c : 0.0;
+    };
+    m_defineCategoria = [&i](double c) {
+        i.SetSeqCategoriaEntrada(c);
+    };
+    m_temOrdens = [&i] {
+        return TemOrdensListadas(i.Ordens().Memo_OrdemCompra());
+    };
+    m_valorChaveOrdens = [&i] {
+        return EscreveOrdensListadas(kChaveOrdensAnteriores, i.Ordens().Memo_OrdemCompra());
+    };
+}
+
+void ImportacaoGravada::recusa(const QString& mensagem, const QString& titulo) const {
+    RecusaDoImportador(Perguntas(), mensagem, titulo);
+}
+
+void ImportacaoGravada::recusa(const QString& mensagem, ui::MsgDlgType tipo) const {
+    RecusaDoImportador(Perguntas(), mensagem, tipo);
+}
+
+} // namespace xml_import

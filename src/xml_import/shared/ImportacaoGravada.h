@@ -1,0 +1,114 @@
+#pragma once
+// What an import save reads and writes of its importer, whichever generation's: the working
+// datasets, the header's texts, the parties, the entry category, the listed purchase orders and the
+// messages. The save's writers (GravacaoImportacaoXml, GravacaoItensXml) work on this view, so the
+// newest importer and the older generations share them; a generation's own rules are the save's
+// `RegrasGravacao`.
+//
+// The view holds references to the importer's own members, so it always reads what the importer
+// holds now; it lives no longer than the importer. A dataset a generation does not have is null.
+
+#include "framework/Perguntador.h"
+#include "platform/core/Decimal.h"
+#include "platform/ui/Dialogs.h"
+#include "xml_import/shared/FonteMapeamento.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+namespace db {
+class MemDataSet;
+}
+
+namespace xml_import {
+
+class DocumentoXml;
+class ImportadorAnterior;
+class ImportadorXml;
+
+class ImportacaoGravada {
+public:
+    explicit ImportacaoGravada(ImportadorXml& importador);
+    explicit ImportacaoGravada(ImportadorAnterior& importador);
+
+    // The working datasets.
+    db::MemDataSet &RxMemoryData, &RxMemoryDataAux, &RxMTitulos, &RxMDistribuicaoCusto,
+        &RxMemoryDocRelacionados, &RxMemoryOrdemCompra;
+    // The newest importer's side groups; null in the older generations.
+    db::MemDataSet *RxMemoryBO, *RxMemoryOcAnimais;
+
+    const bool& multiCte;
+    const QByteArray& XMLDocument1;
+    const DocumentoXml* Documento() const { return m_documento(); }
+    const QString& vTipoDocumentoXML; // "NFe" or "CTe"
+
+    // Caller's values and the parties.
+    const double& CodigoEmpresa;
+    const double& IdEntidade;
+    double &codFornec, &codigo_fornecedor;
+    const double& codFornecNf; // the payables' supplier the newest importer compares with
+    // The entry category; set through `DefineCategoria`, which the importer follows.
+    double FSeqCategoriaEntrada() const { return m_categoria(); }
+    void DefineCategoria(double categoria) { m_defineCategoria(categoria); }
+
+    // The header's texts, as the document writes them.
+    const QString &UF, &UfDestinatario, &NumeroNota, &Serie, &Especie, &ChaveAcessoNFe;
+    const QString &DespesasAcessorias, &ValorTotal, &Descontos, &TotalProdutos, &valorServico, &ValorIPINota,
+        &ValorFrete, &SubstituicaoICMS;
+    const QString &PesoBruto, &PesoLiquido, &EspVol, &PlacaTransporte, &UFTransportadora;
+    const QString &cMunicipioOrigem, &cMunicipioDestino;
+    // The document's total as a number (the newest importer's advances).
+    const core::Decimal& nValotTotalNF;
+
+    // What the category exit decided.
+    const bool& vImpostoEntradaAutomatico;
+    const int& vRealizaApontamentoRetornoNotaRemessa;
+    // The category's INFORMAR_QTDE_AUX_MOV_ESTOQUE (the older generations' purchase quantity).
+    const double& calcula_qtd;
+
+    // The listed purchase orders: whether any is listed, and the value of :chave_ordens after their
+    // lines were written to the IN-list (CondicaoOrdemListada reads them).
+    bool TemOrdens() const { return m_temOrdens(); }
+    QVariantMap ValorChaveOrdens() const { return m_valorChaveOrdens(); }
+
+    // The remembered mappings the newest importer's mapping read for the category `categoria`; null
+    // when none were read for it (the older generations: every mapping is written).
+    const RespostaDepara* DeparaLido(double categoria) const {
+        return m_deparaLido ? m_deparaLido(categoria) : nullptr;
+    }
+
+    // Every message of the save goes to the importer's asker: without a screen a refusal raises its
+    // own text and a notice is dropped.
+    xelpa::Perguntador& Perguntas() const { return m_perguntas(); }
+    [[noreturn]] void recusa(const QString& mensagem, const QString& titulo) const;
+    [[noreturn]] void recusa(const QString& mensagem, ui::MsgDlgType tipo) const;
+    // A question; No without a screen. Only the newest importer asks.
+    bool pergunta(const QString& texto) const { return m_pergunta ? m_pergunta(texto) : false; }
+
+private:
+    // What a generation holds under its own name or not at all.
+    struct Proprios {
+        db::MemDataSet *RxMemoryBO, *RxMemoryOcAnimais;
+        const QString& vTipoDocumentoXML;
+        const double& codFornecNf;
+        const QString& UfDestinatario;
+        const core::Decimal& nValotTotalNF;
+        const bool& vImpostoEntradaAutomatico;
+        const int& vRealizaApontamentoRetornoNotaRemessa;
+    };
+    // The members both generations hold under the same names.
+    template <typename Importador> ImportacaoGravada(Importador& i, const Proprios& p);
+
+    std::function<const DocumentoXml*()> m_documento;
+    std::function<double()> m_categoria;
+    std::function<void(double)> m_defineCategoria;
+    std::function<bool()> m_temOrdens;
+    std::function<QVariantMap()> m_valorChaveOrdens;
+    std::function<xelpa::Perguntador&()> m_perguntas;
+    std::function<bool(const QString&)> m_pergunta;
+    std::function<const RespostaDepara*(double)> m_deparaLido;
+};
+
+} // namespace xml_import
