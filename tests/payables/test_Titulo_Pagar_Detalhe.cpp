@@ -386,12 +386,15 @@ TEST_F(TituloPagarDetalheTest, TheSupplierExitRefusesABlockedSupplierAndAnInacti
             EXPECT_TRUE(Campo("RAZAO_SOCIAL_FORNECEDOR").IsNull());
             EXPECT_EQ(int(dialogs.Messages().size()), antes);
         }
-        // A registered, active supplier gives its name and tax id.
+        // A registered, active supplier gives its name and tax id, written with its marks.
         DigitaESai(f, "DBEdit2", QStringLiteral("101"), f.DBEdit1);
         EXPECT_EQ(Campo("RAZAO_SOCIAL_FORNECEDOR").AsString(),
                   Scalar("SELECT razao_social FROM xelpa_mat.fornecedor WHERE codigo_fornecedor = 101"));
         EXPECT_EQ(Campo("CGC_FORNECEDOR").AsString(),
-                  Scalar("SELECT cgc FROM xelpa_mat.fornecedor WHERE codigo_fornecedor = 101"));
+                  Scalar("SELECT xelpa.formata_cnpj(cgc) FROM xelpa_mat.fornecedor WHERE codigo_fornecedor = 101"));
+        EXPECT_TRUE(Campo("CGC_FORNECEDOR").AsString().contains(QLatin1Char('/')) ||
+                    Campo("CGC_FORNECEDOR").AsString().contains(QLatin1Char('-')))
+            << Campo("CGC_FORNECEDOR").AsString().toStdString();
         SaiSemGravar(f);
     });
 }

@@ -283,7 +283,7 @@ void TF_Titulo_Pagar_Detalhe::DBEdit2Exit() {
     if (DBEdit2->text().trimmed().isEmpty() || !editando())
         return;
     auto f = xelpa::AbreConsulta(
-        QStringLiteral("SELECT F.CODIGO_FORNECEDOR, F.RAZAO_SOCIAL, F.CGC, "
+        QStringLiteral("SELECT F.CODIGO_FORNECEDOR, F.RAZAO_SOCIAL, XELPA.FORMATA_CNPJ(F.CGC) AS CGC, "
                        "XELPA_MAT.SITUACAO_FORNECEDOR(F.CODIGO_FORNECEDOR) AS SITUACAO, F.TIPO_PESSOA, "
                        "F.ID_ENTIDADE FROM XELPA_MAT.FORNECEDOR F "
                        "WHERE F.CODIGO_FORNECEDOR = CAST(:FORNECEDOR AS numeric) AND F.SITUACAO = 'A'"),
