@@ -111,6 +111,78 @@ protected:
     TF_Titulo_Pagar_Detalhe_Modalidade* editor = nullptr;
 };
 
+TEST_F(ModalidadeTest, TheRowsShowTheSupplierAccountWhereTheyHaveNoneAndTheirReturnSums) {
+    const int chave = TituloDoBanco(341);
+    ASSERT_GT(chave, 0);
+    const QString fornecedor =
+        Scalar(QStringLiteral(
+                   "SELECT codigo_fornecedor FROM xelpa_fin.titulo_pagar WHERE sequencial_titulo_pagar = %1")
+                   .arg(chave));
+    // The supplier has no bank data of its own, its entity an inactive and an active account.
+    Sql(QStringLiteral(
+            "UPDATE xelpa_mat.fornecedor SET codigo_banco = NULL, codigo_agencia = NULL, "
+            "digito_agencia = NULL, conta_corrente_fornecedor = NULL, digito_conta_corrente = NULL "
+            "WHERE codigo_fornecedor = %1")
+            .arg(fornecedor));
+    Sql(QStringLiteral(
+            "INSERT INTO xelpa_fin.conta_corrente_entidade (id_conta_corrente_entidade, id_entidade, "
+            "codigo_banco, agencia, digito_agencia, conta, digito_conta, ativa) SELECT m + 1, "
+            "f.id_entidade, 1, '0719', '5', '11111', '1', 0 FROM xelpa_mat.fornecedor f, (SELECT "
+            "coalesce(max(id_conta_corrente_entidade), 0) m FROM xelpa_fin.conta_corrente_entidade) x "
+            "WHERE f.codigo_fornecedor = %1")
+            .arg(fornecedor));
+    Sql(QStringLiteral(
+            "INSERT INTO xelpa_fin.conta_corrente_entidade (id_conta_corrente_entidade, id_entidade, "
+            "codigo_banco, agencia, digito_agencia, conta, digito_conta, ativa) SELECT m + 1, "
+            "f.id_entidade, 33, '0042', '9', '0007788', '3', 1 FROM xelpa_mat.fornecedor f, (SELECT "
+            "coalesce(max(id_conta_corrente_entidade), 0) m FROM xelpa_fin.conta_corrente_entidade) x "
+            "WHERE f.codigo_fornecedor = %1")
+            .arg(fornecedor));
+    // One row without an account, one with its own branch; the first settled, the second rejected,
+    // a third without an electronic-payment item.
+    Sql(QStringLiteral("UPDATE xelpa_fin.titulo_pagar_modalidade SET codigo_banco_fornecedor = NULL, "
+                       "codigo_agencia_fornecedor = NULL, digito_agencia_fornecedor = NULL, "
+                       "conta_corrente_fornecedor = NULL, digito_conta_fornecedor = NULL, valor = 100 "
+                       "WHERE sequencial_titulo_pagar = %1")
+            .arg(chave));
+    Sql(QStringLiteral("INSERT INTO xelpa_fin.titulo_pagar_modalidade (id_titulo_pagar_modalidade, "
+                       "sequencial_titulo_pagar, valor, codigo_banco_modalidade, codigo_agencia_fornecedor) "
+                       "SELECT nextval('xelpa_fin.sq_titulo_pagar_modalidade') + g, %1, 10 * g, 341, "
+                       "CASE g WHEN 1 THEN '5555' END FROM generate_series(1, 2) g")
+            .arg(chave));
+    Sql(QStringLiteral("INSERT INTO xelpa_fin.item_pagamento_eletronico (id_titulo_pagar_modalidade, "
+                       "sequencial_titulo_pagar, retorno) SELECT id_titulo_pagar_modalidade, %1, "
+                       "CASE WHEN valor = 100 THEN 'O' ELSE 'R' END FROM xelpa_fin.titulo_pagar_modalidade "
+                       "WHERE sequencial_titulo_pagar = %1 AND valor IN (100, 10)")
+            .arg(chave));
+    Abre(chave);
+    db::Query& m = Modalidades();
+    ASSERT_EQ(m.RecordCount(), 3);
+    const auto conta = [&] {
+        return QStringList{
+            Campo("CODIGO_BANCO_FORNECEDOR").AsString(), Campo("CODIGO_AGENCIA_FORNECEDOR").AsString(),
+            Campo("DIGITO_AGENCIA_FORNECEDOR").AsString(), Campo("CONTA_CORRENTE_FORNECEDOR").AsString(),
+            Campo("DIGITO_CONTA_FORNECEDOR").AsString()}
+            .join(QLatin1Char('|'));
+    };
+    m.First();
+    EXPECT_EQ(conta(), QStringLiteral("33|0042|9|0007788|3"));
+    // The bank's name is the stored account bank's: none here.
+    EXPECT_TRUE(Campo("BANCO_CREDITO").IsNull());
+    EXPECT_EQ(Campo("BANCO_MODALIDADE").AsString(),
+              Scalar(QStringLiteral("SELECT nome FROM xelpa_fin.banco WHERE codigo_banco = 341")));
+    m.Next();
+    EXPECT_EQ(conta(), QStringLiteral("33|5555|9|0007788|3"));
+    EXPECT_EQ(Campo("VALOR_TOTAL_LIQUIDADO").AsBCD(), core::Decimal::FromString("100"));
+    EXPECT_EQ(Campo("VALOR_TOTAL_REJEITADO").AsBCD(), core::Decimal::FromString("10"));
+    EXPECT_EQ(Campo("VALOR_TOTAL_LANCADO").AsBCD(), core::Decimal::FromString("130"));
+    // The totals: every row but the rejected one, one identical row per modality row.
+    db::Query& t = *aba->Q_Total_Modalidade();
+    EXPECT_EQ(t.RecordCount(), 3);
+    EXPECT_EQ(t.FieldByName(QStringLiteral("VALOR_TOTAL")).AsBCD(), core::Decimal::FromString("120"));
+    EXPECT_EQ(t.FieldByName(QStringLiteral("VALOR_MODALIDADE_BAIXADA")).AsBCD(), core::Decimal());
+}
+
 TEST_F(ModalidadeTest, ShowsThePageOfTheModalityBankAndLayout) {
     Abre(TituloDoBanco(237));
     editor->MainTable = &Modalidades();
@@ -136,7 +208,7 @@ TEST_F(ModalidadeTest, ShowsThePageOfTheModalityBankAndLayout) {
         {637, "", "tabSofisa"},
         {745, "", "TabCitibank"},
         {756, "", "TbSSicoob"},
-        {104, "CNAB 240", ""},
+        {9901, "CNAB 240", ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::to_string(c.banco) + " '" + c.leiaute + "'");
@@ -159,13 +231,18 @@ TEST_F(ModalidadeTest, ABankWithoutElectronicPaymentIsRefusedAndHidesEveryPage) 
     editor->MainTable = &Modalidades();
     Modalidades().Edit();
     // A bank of the registry with electronic payment: its name, its layout, its page.
+    Sql(QStringLiteral("UPDATE xelpa_fin.banco SET leiaute_pagfor = 'CNAB 240' WHERE codigo_banco = 237"));
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_fin.banco (codigo_banco, nome) VALUES (9901, 'BANCO SEM PAGAMENTO') "
+        "ON CONFLICT (codigo_banco) DO UPDATE SET remessa_pagamento_eletronico = NULL"));
     Campo("CODIGO_BANCO_MODALIDADE").SetAsInteger(237);
     editor->DBEdit2Exit();
-    EXPECT_EQ(Campo("BANCO_MODALIDADE").AsString(), QStringLiteral("BANCO BRADESCO S.A."));
+    EXPECT_EQ(Campo("BANCO_MODALIDADE").AsString(),
+              Scalar(QStringLiteral("SELECT nome FROM xelpa_fin.banco WHERE codigo_banco = 237")));
     EXPECT_EQ(editor->leiaute_pagfor, QStringLiteral("CNAB 240"));
     EXPECT_EQ(PaginasVisiveis(), QStringList{QStringLiteral("TabBradescoCNAB240")});
     // One without: refused, every page hidden; an unknown one alike.
-    for (int banco : {104, 999}) {
+    for (int banco : {9901, 9902}) {
         SCOPED_TRACE(banco);
         Campo("CODIGO_BANCO_MODALIDADE").SetAsInteger(banco);
         dialogs.Expect(QStringLiteral("Banco não Localizado! Por favor, verifique!"));
@@ -345,6 +422,20 @@ TEST_F(ModalidadeTest, AFavouredPartyLocksTheAccountOnEveryPage) {
         aba = nullptr;
         host.reset();
     }
+}
+
+TEST_F(ModalidadeTest, AClosedInvoiceOpensTheEditorReadOnly) {
+    contexto.v_nota_entrada_fechado = true;
+    Abre(TituloDoBanco(237));
+    Modalidades().Edit();
+    Mostra([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        for (QWidget* w : std::initializer_list<QWidget*>{f.DBEdit2, f.SpeedButton6, f.SpeedButton7, f.B_Novo,
+                                                          f.B_Grava, f.B_AtualizaCadForn, f.B_Leitor})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_TRUE(f.dbeContaBradescoCNAB->isReadOnly());
+        EXPECT_FALSE(f.psqBancoBradesco->isEnabled());
+    });
+    Modalidades().Cancel();
 }
 
 TEST_F(ModalidadeTest, TheModalityBankProposesTheAccountBank) {
