@@ -2,9 +2,11 @@
 // No exception may leave an exported function: whatever a call raises goes to the application's
 // exception handler (the error dialog once DBSync installed it).
 
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "inbound_invoice/ImportadorDocumentoRecebido.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "payables/PortaEditorModalidade.h"
 #include "payables/PortaEditorNota.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "platform/ui/Application.h"
@@ -43,6 +45,8 @@ __attribute__((constructor)) void moduleLoaded() {
                         ? xelpa::F_Nota_Entrada_Detalhe_Novo->InsereDataVencimentoTitulo
                         : QString();
          }});
+    // The payable editor's modality tab opens the modality editor, which builds on the payables.
+    payables::DefinePortaEditorModalidade(banking::PortaEditorModalidade());
     ui::Run([] { shell::Startup(); });
 }
 

@@ -5,13 +5,13 @@
 namespace payables {
 namespace {
 
-constexpr qreal kLinha = 14;
+constexpr qreal kLinhaHistorico = 14;
 const QString kValor = QStringLiteral("##,###,##0.00");
 
 report::Label& rotulo(report::Band& band, const QString& name, const QString& caption, qreal left, qreal top,
                       qreal width, Qt::Alignment alinhamento = Qt::AlignLeft) {
     auto& l = band.Add<report::Label>(name);
-    l.SetBounds(left, top, width, kLinha - 1);
+    l.SetBounds(left, top, width, kLinhaHistorico - 1);
     l.Caption = caption;
     l.Font.setBold(true);
     l.Alignment = alinhamento | Qt::AlignTop;
@@ -21,7 +21,7 @@ report::Label& rotulo(report::Band& band, const QString& name, const QString& ca
 report::DBText& campo(report::Band& band, db::DataSet* dados, const QString& field, qreal left, qreal top,
                       qreal width, const QString& mascara = {}, Qt::Alignment alinhamento = Qt::AlignLeft) {
     auto& t = band.Add<report::DBText>(QStringLiteral("QRDBText_") + field);
-    t.SetBounds(left, top, width, kLinha - 1);
+    t.SetBounds(left, top, width, kLinhaHistorico - 1);
     t.DataSet = dados;
     t.DataField = field;
     t.DisplayFormat = mascara;
@@ -58,18 +58,18 @@ constexpr Coluna kColunas[] = {
 RelatorioHistoricoPagamento::RelatorioHistoricoPagamento(db::DataSet& baixas, db::DataSet& titulo,
                                                          db::DataSet& resumo)
     : QRBandCabecalho(
-          AddBand(report::BandKind::ColumnHeader, 5 * kLinha + 8, QStringLiteral("QRBandCabecalho")))
-    , QRBandDetalhe(AddBand(report::BandKind::Detail, kLinha, QStringLiteral("QRBandDetalhe")))
-    , QRBandResumo(AddBand(report::BandKind::Summary, 5 * kLinha + 8, QStringLiteral("QRBandResumo")))
+          AddBand(report::BandKind::ColumnHeader, 5 * kLinhaHistorico + 8, QStringLiteral("QRBandCabecalho")))
+    , QRBandDetalhe(AddBand(report::BandKind::Detail, kLinhaHistorico, QStringLiteral("QRBandDetalhe")))
+    , QRBandResumo(AddBand(report::BandKind::Summary, 5 * kLinhaHistorico + 8, QStringLiteral("QRBandResumo")))
     , QRLabelLiquidadoN(rotulo(QRBandResumo, QStringLiteral("QRLabelLiquidadoN"), QStringLiteral("Liquidado"),
-                               470, 4 + 2 * kLinha, 150))
+                               470, 4 + 2 * kLinhaHistorico, 150))
     , QRLabelLiquidado1(rotulo(QRBandResumo, QStringLiteral("QRLabelLiquidado1"), QStringLiteral("Liquidado"),
-                               470, 4 + 3 * kLinha, 150))
+                               470, 4 + 3 * kLinhaHistorico, 150))
     , QRDBTextLiquidado1(campo(QRBandResumo, &resumo, QStringLiteral("VALOR_LIQUIDADO1_E"), 620,
-                               4 + 3 * kLinha, 100, kValor, Qt::AlignRight))
+                               4 + 3 * kLinhaHistorico, 100, kValor, Qt::AlignRight))
     , QRLabelEmAberto(rotulo(QRBandResumo, QStringLiteral("QRLabelEmAberto"), QStringLiteral("Em Aberto"),
-                             470, 4 + 4 * kLinha, 150))
-    , QRDBTextEmAberto(campo(QRBandResumo, &baixas, QStringLiteral("VALOR_ABERTO"), 620, 4 + 4 * kLinha, 100,
+                             470, 4 + 4 * kLinhaHistorico, 150))
+    , QRDBTextEmAberto(campo(QRBandResumo, &baixas, QStringLiteral("VALOR_ABERTO"), 620, 4 + 4 * kLinhaHistorico, 100,
                              kValor, Qt::AlignRight)) {
     Name = QStringLiteral("RB_Relatorio");
     Title = QStringLiteral("Histórico Pagamento");
@@ -80,24 +80,24 @@ RelatorioHistoricoPagamento::RelatorioHistoricoPagamento(db::DataSet& baixas, db
     // The payable.
     rotulo(QRBandCabecalho, QStringLiteral("QRLabelEmpresa"), QStringLiteral("Empresa:"), 4, 2, 80);
     campo(QRBandCabecalho, &titulo, QStringLiteral("RAZAO_SOCIAL_EMPRESA"), 86, 2, 440);
-    rotulo(QRBandCabecalho, QStringLiteral("QRLabelFornecedor"), QStringLiteral("Fornecedor:"), 4, 2 + kLinha,
+    rotulo(QRBandCabecalho, QStringLiteral("QRLabelFornecedor"), QStringLiteral("Fornecedor:"), 4, 2 + kLinhaHistorico,
            80);
-    campo(QRBandCabecalho, &titulo, QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"), 86, 2 + kLinha, 440);
-    rotulo(QRBandCabecalho, QStringLiteral("QRLabelTitulo"), QStringLiteral("N° Título:"), 4, 2 + 2 * kLinha,
+    campo(QRBandCabecalho, &titulo, QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"), 86, 2 + kLinhaHistorico, 440);
+    rotulo(QRBandCabecalho, QStringLiteral("QRLabelTitulo"), QStringLiteral("N° Título:"), 4, 2 + 2 * kLinhaHistorico,
            80);
-    campo(QRBandCabecalho, &titulo, QStringLiteral("NUMERO_TITULO"), 86, 2 + 2 * kLinha, 150);
+    campo(QRBandCabecalho, &titulo, QStringLiteral("NUMERO_TITULO"), 86, 2 + 2 * kLinhaHistorico, 150);
     rotulo(QRBandCabecalho, QStringLiteral("QRLabelVencimento"), QStringLiteral("Vencimento:"), 250,
-           2 + 2 * kLinha, 80);
-    campo(QRBandCabecalho, &titulo, QStringLiteral("DATA_VENCIMENTO"), 332, 2 + 2 * kLinha, 80,
+           2 + 2 * kLinhaHistorico, 80);
+    campo(QRBandCabecalho, &titulo, QStringLiteral("DATA_VENCIMENTO"), 332, 2 + 2 * kLinhaHistorico, 80,
           QStringLiteral("dd/mm/yyyy"));
-    rotulo(QRBandCabecalho, QStringLiteral("QRLabelValor"), QStringLiteral("Valor:"), 430, 2 + 2 * kLinha,
+    rotulo(QRBandCabecalho, QStringLiteral("QRLabelValor"), QStringLiteral("Valor:"), 430, 2 + 2 * kLinhaHistorico,
            50);
-    campo(QRBandCabecalho, &titulo, QStringLiteral("VALOR"), 482, 2 + 2 * kLinha, 100, kValor,
+    campo(QRBandCabecalho, &titulo, QStringLiteral("VALOR"), 482, 2 + 2 * kLinhaHistorico, 100, kValor,
           Qt::AlignRight);
 
     // The history's columns, side by side.
     qreal esquerda = 2;
-    const qreal cabecalho = 4 + 3.5 * kLinha;
+    const qreal cabecalho = 4 + 3.5 * kLinhaHistorico;
     for (const Coluna& c : kColunas) {
         const Qt::Alignment a = c.direita ? Qt::AlignRight : Qt::AlignLeft;
         rotulo(QRBandCabecalho, QStringLiteral("QRLabel_") + QLatin1String(c.campo),
@@ -118,11 +118,11 @@ RelatorioHistoricoPagamento::RelatorioHistoricoPagamento(db::DataSet& baixas, db
     topo.SetBounds(0, 1, BandWidth(), 1);
     rotulo(QRBandResumo, QStringLiteral("QRLabelOriginal"), QStringLiteral("Original"), 470, 4, 150);
     campo(QRBandResumo, &titulo, QStringLiteral("VALOR"), 620, 4, 100, kValor, Qt::AlignRight);
-    rotulo(QRBandResumo, QStringLiteral("QRLabelAtualizado"), QStringLiteral("Atualizado"), 470, 4 + kLinha,
+    rotulo(QRBandResumo, QStringLiteral("QRLabelAtualizado"), QStringLiteral("Atualizado"), 470, 4 + kLinhaHistorico,
            150);
-    campo(QRBandResumo, &titulo, QStringLiteral("VALOR_LIQUIDO"), 620, 4 + kLinha, 100, kValor,
+    campo(QRBandResumo, &titulo, QStringLiteral("VALOR_LIQUIDO"), 620, 4 + kLinhaHistorico, 100, kValor,
           Qt::AlignRight);
-    campo(QRBandResumo, &resumo, QStringLiteral("VALOR_LIQUIDADO_N"), 620, 4 + 2 * kLinha, 100, kValor,
+    campo(QRBandResumo, &resumo, QStringLiteral("VALOR_LIQUIDADO_N"), 620, 4 + 2 * kLinhaHistorico, 100, kValor,
           Qt::AlignRight);
 }
 

@@ -9,6 +9,7 @@
 #include "payables/PortaEditorNota.h"
 #include "payables/Titulo_Pagar_Detalhe/AbaCustoTituloPagar.h"
 #include "payables/Titulo_Pagar_Detalhe/AbaHistoricoPagamento.h"
+#include "payables/Titulo_Pagar_Detalhe/AbaModalidade.h"
 #include "payables/Titulo_Pagar_Detalhe/AbasTitulosRelacionados.h"
 #include "payables/Titulo_Pagar_Detalhe/ControlesTituloPagar.h"
 #include "payables/U_Titulo_Pagar.h"
@@ -77,6 +78,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar& lista)
     // The tabs, in the order their datasets open at the show.
     poeAba<AbaHistoricoPagamento>(TabSheet3);
     poeAba<AbaCustoTituloPagar>(TabSheet2);
+    poeAba<AbaModalidade>(TabSheet4);
     poeAba<AbaCancelamentoPagFor>(TabSheet7);
     poeAba<AbaHistoricoAprovacao>(tbsHistoricoAprovacao);
     poeAba<AbaNotaEntrada>(TabSheet6);

@@ -1,0 +1,41 @@
+// The Bradesco for payment-file layouts other than CNAB 240 page of the modality editor.
+
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
+#include "framework/C_Global_Form.h"
+#include "framework/U_XELPA_Banco.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+
+#include "platform/ui/DBComboBox.h"
+#include "platform/ui/DBRadioGroup.h"
+
+#include <QLayout>
+
+namespace banking {
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaBradesco() {
+    auto* pagina = new QWidget(TabBradesco);
+    Ui::PaginaBradesco::setupUi(pagina);
+    TabBradesco->layout()->addWidget(pagina);
+    preencheFormas(DBComboBox1, 237, false);
+    rg_Linha_Barra->SetItems({QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
+    xelpa::SetOnExit(DBEdit19, [this](QObject*) { DBEdit19Exit(); });
+    rgTipoPessoaBradesco->SetItems({QStringLiteral("Física"), QStringLiteral("Jurídica")},
+                                   {QStringLiteral("F"), QStringLiteral("J")});
+    rgTipoPessoaBradesco->SetColumns(2);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit19Exit() {
+    // The name of the account's bank; a lookup that fails leaves it empty.
+    QVariant nome;
+    try {
+        nome =
+            xelpa::BuscaCampo(QStringLiteral("XELPA_FIN.BANCO"), QStringLiteral("NOME"),
+                              QStringLiteral("CODIGO_BANCO"), {}, campo("CODIGO_BANCO_FORNECEDOR").Value());
+    } catch (const core::Exception&) {
+    }
+    if (emEdicao())
+        campo("BANCO_CREDITO").SetValue(nome);
+}
+
+} // namespace banking

@@ -1,0 +1,22 @@
+// The Safra page of the modality editor.
+
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
+
+#include "platform/ui/DBComboBox.h"
+#include "platform/ui/DBRadioGroup.h"
+
+#include <QLayout>
+
+namespace banking {
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaSafra() {
+    auto* pagina = new QWidget(tabSafra);
+    Ui::PaginaSafra::setupUi(pagina);
+    tabSafra->layout()->addWidget(pagina);
+    // The launch forms come from the bank's list (Q_ModalidadePagFor).
+    rgTipoPessoaSafra->SetItems({QStringLiteral("Física"), QStringLiteral("Jurídica")},
+                                {QStringLiteral("F"), QStringLiteral("J")});
+    rgTipoPessoaSafra->SetColumns(2);
+}
+
+} // namespace banking

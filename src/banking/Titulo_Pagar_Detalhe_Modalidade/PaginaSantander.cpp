@@ -1,0 +1,25 @@
+// The Santander page of the modality editor.
+
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
+
+#include "platform/ui/DBComboBox.h"
+#include "platform/ui/DBRadioGroup.h"
+
+#include <QLayout>
+
+namespace banking {
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaSantander() {
+    auto* pagina = new QWidget(TabSantander);
+    Ui::PaginaSantander::setupUi(pagina);
+    TabSantander->layout()->addWidget(pagina);
+    preencheFormas(dbFormaLancamentoSantander, 33, false);
+    rgTipoLayoutSantander->SetItems({QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
+    rgTipoLayoutSantanderCtaTriComCodigoBarra->SetItems(
+        {QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
+    rgTipoPessoaSantander->SetItems({QStringLiteral("Física"), QStringLiteral("Jurídica")},
+                                    {QStringLiteral("F"), QStringLiteral("J")});
+    rgTipoPessoaSantander->SetColumns(2);
+}
+
+} // namespace banking

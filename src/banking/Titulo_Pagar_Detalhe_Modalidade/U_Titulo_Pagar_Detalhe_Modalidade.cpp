@@ -1,0 +1,452 @@
+// The modality editor's frame: creation, the opening, the choice of the modality bank and its
+// page, and the save.
+
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
+
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/FormasLancamento.h"
+#include "framework/C_Global_Form.h"
+#include "framework/U_PesquisaGlobal.h"
+#include "framework/U_XELPA_Banco.h"
+#include "framework/U_XELPA_Controles.h"
+#include "payables/Titulo_Pagar_Detalhe/AbaTituloPagar.h"
+#include "payables/U_Titulo_Pagar.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBComboBox.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBMemo.h"
+#include "platform/ui/DBRadioGroup.h"
+#include "platform/ui/DataBinding.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/LookupKey.h"
+#include "platform/ui/PageControl.h"
+
+#include <QLineEdit>
+#include <QSet>
+#include <QToolButton>
+
+namespace banking {
+
+namespace {
+
+// The banks whose launch forms, purposes and service types come from their lists.
+bool bancoComListas(int banco) {
+    return banco == 41 || banco == 422 || banco == 637 || banco == 756;
+}
+
+const QString kCnab240 = QStringLiteral("CNAB 240");
+
+db::Query* lista(QObject* dono, const char* nome, const QString& sql) {
+    return xelpa::CriaConsulta(dono, QLatin1String(nome), sql);
+}
+
+} // namespace
+
+payables::PortaEditorModalidade PortaEditorModalidade() {
+    return {[](payables::ContextoEditorTitulo& contexto, db::DataSource& modalidades,
+               QWidget* dono) -> xelpa::TF_DetailGrid2* {
+        return new TF_Titulo_Pagar_Detalhe_Modalidade(contexto, modalidades, dono);
+    }};
+}
+
+TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(
+    payables::ContextoEditorTitulo& contexto, db::DataSource& modalidades, QWidget* parent)
+    : TF_DetailGrid2(parent)
+    , m_contexto(contexto) {
+    setObjectName(QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade"));
+    DS_Titulo_Modalidade = new db::DataSource(this, modalidades.GetDataSet());
+    DS_Titulo_Modalidade->setObjectName(QStringLiteral("DS_Titulo_Modalidade"));
+    Q_ModalidadePagFor =
+        lista(this, "Q_ModalidadePagFor",
+              QStringLiteral("SELECT modalidade_pagamento, descricao_modalidade, codigo_banco, tipo,"
+                             " eviar_observacao FROM xelpa_fin.v_descricao_modalidade_pagto"
+                             " WHERE codigo_banco = CAST(:CODIGO_BANCO AS numeric)"
+                             " ORDER BY descricao_modalidade"));
+    Q_FinalidadeDocPagto =
+        lista(this, "Q_FinalidadeDocPagto",
+              QStringLiteral(
+                  "SELECT finalidade_doc, descricao_finalidade_doc, codigo_banco"
+                  " FROM xelpa_fin.v_finalidade_doc_pagto WHERE codigo_banco = CAST(:CODIGO_BANCO AS numeric)"
+                  " ORDER BY descricao_finalidade_doc"));
+    Q_CompTipoServicoPagto = lista(
+        this, "Q_CompTipoServicoPagto",
+        QStringLiteral(
+            "SELECT comp_tipo_servico, descricao_comp_tipo_servico, codigo_banco"
+            " FROM xelpa_fin.v_comp_tipo_servico_pagto"
+            " WHERE codigo_banco = CAST(:CODIGO_BANCO AS numeric) ORDER BY descricao_comp_tipo_servico"));
+    Q_FinalidadeTedPagto =
+        lista(this, "Q_FinalidadeTedPagto",
+              QStringLiteral(
+                  "SELECT finalidade_ted, descricao_finalidade_ted, codigo_banco"
+                  " FROM xelpa_fin.v_finalidade_ted_pagto WHERE codigo_banco = CAST(:CODIGO_BANCO AS numeric)"
+                  " ORDER BY descricao_finalidade_ted"));
+    const std::pair<db::DataSource**, std::pair<db::Query*, const char*>> fontes[] = {
+        {&DS_ModalidadePagFor, {Q_ModalidadePagFor, "DS_ModalidadePagFor"}},
+        {&DS_FinalidadeDocPagto, {Q_FinalidadeDocPagto, "DS_FinalidadeDocPagto"}},
+        {&DS_CompTipoServicoPagto, {Q_CompTipoServicoPagto, "DS_CompTipoServicoPagto"}},
+        {&DS_FinalidadeTedPagto, {Q_FinalidadeTedPagto, "DS_FinalidadeTedPagto"}}};
+    for (const auto& [fonte, q] : fontes) {
+        *fonte = new db::DataSource(this, q.first);
+        (*fonte)->setObjectName(QLatin1String(q.second));
+    }
+
+    SetupClient(static_cast<Ui::TF_Titulo_Pagar_Detalhe_Modalidade&>(*this));
+    MoveToToolBar(Botoes_ToolBar1);
+    setWindowTitle(QStringLiteral("Modalidade de Pagamento"));
+    montaPaginaBrasil();
+    montaPaginaSantander();
+    montaPaginaBanrisul();
+    montaPaginaBradesco();
+    montaPaginaBradescoCNAB240();
+    montaPaginaItau();
+    montaPaginaReal();
+    montaPaginaHSBC();
+    montaPaginaUnibanco();
+    montaPaginaSafra();
+    montaPaginaSofisa();
+    montaPaginaCitibank();
+    montaPaginaSicoob();
+    if (auto* coluna = qobject_cast<QBoxLayout*>(PageControl1->parentWidget()->layout()))
+        coluna->setStretchFactor(PageControl1, 1);
+    ui::BindDataControls(this);
+    // Fits a 1366×768 screen with the taskbar.
+    resize(1000, 640);
+    FirstTabField = DBEdit2;
+
+    ui::Connect(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
+    ui::SetLookupButton(DBEdit2, SpeedButton6);
+    xelpa::SetOnExit(DBEdit2, [this](QObject*) { DBEdit2Exit(); });
+    ui::Connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+
+    // FormCreate: the search lists.
+    SQL_TipoDocUnb = SqlTipoDocUnb();
+    SQL_FilialCitiBank = SqlFilialCitiBank();
+    SQL_Boleto = SqlBoleto();
+}
+
+TF_Titulo_Pagar_Detalhe_Modalidade::~TF_Titulo_Pagar_Detalhe_Modalidade() = default;
+
+db::DataSet& TF_Titulo_Pagar_Detalhe_Modalidade::modalidade() const {
+    return xelpa::TabelaDefinida(MainTable);
+}
+
+db::Field& TF_Titulo_Pagar_Detalhe_Modalidade::campo(const char* nome) const {
+    return modalidade().FieldByName(QLatin1String(nome));
+}
+
+bool TF_Titulo_Pagar_Detalhe_Modalidade::emEdicao() const {
+    const db::DataSetState s = modalidade().State();
+    return s == db::DataSetState::Edit || s == db::DataSetState::Insert;
+}
+
+double TF_Titulo_Pagar_Detalhe_Modalidade::bancoModalidade() const {
+    return campo("CODIGO_BANCO_MODALIDADE").AsFloat();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::preencheFormas(QWidget* combo, double banco, bool cnab240) {
+    QStringList itens;
+    for (const FormaLancamento& f : FormasLancamento(banco, cnab240))
+        itens << f.descricao;
+    static_cast<ui::DBComboBox*>(combo)->SetItems(itens);
+}
+
+// ------------------------------------------------------------------ pages
+
+QWidget* TF_Titulo_Pagar_Detalhe_Modalidade::PaginaDoBanco(double banco, const QString& leiaute) const {
+    switch (static_cast<int>(banco)) {
+    case 1:
+        return TabBrasil;
+    case 33:
+        return TabSantander;
+    case 41:
+        return tabBanrisul;
+    case 237:
+        return leiaute == kCnab240 ? TabBradescoCNAB240 : TabBradesco;
+    case 341:
+        return TabItau;
+    case 356:
+        return TabReal;
+    case 399:
+        return TabHSBC;
+    case 409:
+        return TabUnibanco;
+    case 745:
+        return TabCitibank;
+    case 637:
+        return tabSofisa;
+    case 756:
+        return TbSSicoob;
+    case 422:
+        return tabSafra;
+    default:
+        return nullptr;
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::MostraTabBanco() {
+    const bool aberta = MainTable && MainTable->Active();
+    QWidget* visivel = aberta ? PaginaDoBanco(bancoModalidade(), leiaute_pagfor) : nullptr;
+    for (int i = 0; i < PageControl1->count(); ++i) {
+        QWidget* pagina = PageControl1->widget(i);
+        PageControl1->SetTabVisible(pagina, pagina == visivel);
+    }
+    if (visivel)
+        PageControl1->SetActivePage(visivel);
+    V_ModalidadePagamento.clear();
+    if (aberta && bancoComListas(static_cast<int>(bancoModalidade())))
+        AbreConsultasModalidade();
+    MostraCamposModalidade();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::AbreConsultasModalidade() {
+    for (db::Query* q :
+         {Q_ModalidadePagFor, Q_FinalidadeDocPagto, Q_CompTipoServicoPagto, Q_FinalidadeTedPagto}) {
+        q->Close();
+        q->ParamByName(QStringLiteral("CODIGO_BANCO")).SetAsFloat(bancoModalidade());
+        q->Open();
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposModalidade() {
+    // The PIX sub-page of the CNAB 240 Bradesco page belongs to the PIX launch forms; the other
+    // fields of each launch form are laid out by the pages' own rules.
+    if (!MainTable || !MainTable->Active())
+        return;
+    const QString forma = campo("MODALIDADE_PAGAMENTO").AsString();
+    pgFormaLancBradesco->SetTabVisible(TabPix, forma == QLatin1String("45") || forma == QLatin1String("47"));
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::SetaModalidadeBrasil() {
+    // Acts only for Banco do Brasil: its launch-form code follows the selector's item.
+    if (!MainTable || bancoModalidade() != 1 || !emEdicao())
+        return;
+    const QString codigo = CodigoDaForma(1, false, campo("DESCRICAO_MODALIDADE").AsString());
+    if (!codigo.isEmpty())
+        campo("MODALIDADE_PAGAMENTO").SetAsString(codigo);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::PageControl1Change() {
+    MostraCamposModalidade();
+}
+
+// ------------------------------------------------------------------ the modality bank
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::SpeedButton6Click() {
+    DBEdit2->setFocus(Qt::OtherFocusReason);
+    const QVariant escolha = xelpa::PesquisaGlobal(
+        QStringLiteral("SELECT NOME \"Nome\", CODIGO_BANCO \"Código\" FROM XELPA_FIN.BANCO"
+                       " WHERE REMESSA_PAGAMENTO_ELETRONICO IS NOT NULL AND NOME LIKE :WordSearch"),
+        {}, 2, true);
+    if (db::IsNull(escolha))
+        return;
+    campo("CODIGO_BANCO_MODALIDADE").SetAsFloat(escolha.toDouble());
+    DBEdit2Exit();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::propoeBancoDaConta() {
+    // The stored row's account bank, else the supplier's, else its first active account's.
+    auto proposta = xelpa::AbreConsulta(
+        QStringLiteral(
+            "SELECT COALESCE((SELECT M.CODIGO_BANCO_FORNECEDOR FROM XELPA_FIN.TITULO_PAGAR_MODALIDADE M"
+            " WHERE M.ID_TITULO_PAGAR_MODALIDADE = CAST(:TITULO_MODALIDADE AS numeric)), F.CODIGO_BANCO,"
+            " (SELECT C.CODIGO_BANCO FROM XELPA_FIN.CONTA_CORRENTE_ENTIDADE C WHERE C.ID_ENTIDADE = "
+            "F.ID_ENTIDADE"
+            " AND C.ATIVA = 1 ORDER BY C.ID_CONTA_CORRENTE_ENTIDADE LIMIT 1)) CODIGO_BANCO\n"
+            "  FROM XELPA_FIN.TITULO_PAGAR T\n"
+            "  JOIN XELPA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR\n"
+            " WHERE T.SEQUENCIAL_TITULO_PAGAR = CAST(:TITULO AS numeric)"),
+        {{QStringLiteral("TITULO"), campo("SEQUENCIAL_TITULO_PAGAR").AsString()},
+         {QStringLiteral("TITULO_MODALIDADE"), campo("ID_TITULO_PAGAR_MODALIDADE").AsString()}});
+    if (proposta->IsEmpty())
+        return;
+    db::Field& banco = campo("CODIGO_BANCO_FORNECEDOR");
+    const QVariant proposto = proposta->FieldByName(QStringLiteral("CODIGO_BANCO")).Value();
+    const db::DataSetState estado = modalidade().State();
+    if (banco.ReadOnly)
+        return;
+    if (estado == db::DataSetState::Insert && banco.IsNull())
+        banco.SetValue(proposto);
+    else if (estado == db::DataSetState::Edit)
+        banco.SetValue(proposto);
+    campo("BANCO_CREDITO")
+        .SetValue(xelpa::BuscaCampo(QStringLiteral("XELPA_FIN.BANCO"), QStringLiteral("NOME"),
+                                    QStringLiteral("CODIGO_BANCO"), {}, banco.Value()));
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit() {
+    db::Field& banco = campo("CODIGO_BANCO_MODALIDADE");
+    if (!banco.IsNull() && banco.AsFloat() != 0) {
+        if (emEdicao())
+            propoeBancoDaConta();
+        auto registro =
+            xelpa::BuscaRegistro(QStringLiteral("XELPA_FIN.BANCO"), QStringLiteral("NOME, LEIAUTE_PAGFOR"),
+                                 QStringLiteral("CODIGO_BANCO"),
+                                 QStringLiteral("REMESSA_PAGAMENTO_ELETRONICO IS NOT NULL"), banco.Value());
+        const QString nome = registro ? registro->ParamByName(QStringLiteral("NOME")).AsString() : QString();
+        leiaute_pagfor =
+            registro ? registro->ParamByName(QStringLiteral("LEIAUTE_PAGFOR")).AsString() : QString();
+        if (emEdicao())
+            campo("BANCO_MODALIDADE").SetValue(nome.isEmpty() ? QVariant() : QVariant(nome));
+        if (leiaute_pagfor.trimmed().isEmpty()) {
+            ui::MessageDlg(QStringLiteral("Banco não Localizado! Por favor, verifique!"), ui::mtError,
+                           ui::mbOK);
+            for (int i = 0; i < PageControl1->count(); ++i)
+                PageControl1->SetTabVisible(PageControl1->widget(i), false);
+            ui::Abort();
+        }
+    }
+    MostraTabBanco();
+}
+
+// ------------------------------------------------------------------ the opening
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow() {
+    FirstTabField = DBEdit2;
+    MainTable = DS_Titulo_Modalidade->GetDataSet();
+    // The payable list never works in return mode here, so a new modality may always follow.
+    B_Novo->setEnabled(true);
+    if (modalidade().State() == db::DataSetState::Edit)
+        leiaute_pagfor = campo("LEIAUTE_PAGFOR").AsString();
+    MostraTabBanco();
+    TF_DetailGrid2::FormShow();
+
+    const QString forma = campo("MODALIDADE_PAGAMENTO").AsString();
+    if (forma != QLatin1String("45") && forma != QLatin1String("47") && !DBEdit19->text().isEmpty())
+        DBEdit19Exit();
+    // Every opening starts with empty bar codes and the bar-code layout.
+    for (QLineEdit* e : {ed_Codigo_Barra, edtCodBarHSBC, edtCodBarBB, edtCodBarReal, edtCodBarUnb,
+                         edtCodBarCtb, edtCodBarItau, edtCodBarSantander, edtCodBarBradesco})
+        e->clear();
+    for (ui::DBRadioGroup* g :
+         {rg_Linha_Barra, rgTipoLayoutHSBC, rgTipoLayoutBB, rgTipoLayoutReal, rgTipoLayoutUnb,
+          rgTipoLayoutCtb, rgTipoLayoutItau, rgTipoLayoutSantander, rgTipoLayoutBradesco, RdGTipoLayoutSicoob,
+          RdGTipoLayoutTributosSicoob, rgTipoLayoutSantanderCtaTriComCodigoBarra,
+          rgTipoLayoutBradescoCtaTriComCodigoBarra})
+        g->SetItemIndex(0);
+    pgFormaLancBradesco->SetTabVisible(TabPix, false);
+    SetaModalidadeBrasil();
+    MostraCamposModalidade();
+
+    if (modalidade().State() == db::DataSetState::Insert)
+        preencheContaDoFornecedor();
+    limpaPix();
+    const db::Field& favorecido = m_contexto.Titulo().FieldByName(QStringLiteral("CODIGO_FAVORECIDO"));
+    B_AtualizaCadForn->setEnabled(favorecido.IsNull() || favorecido.AsFloat() == 0);
+
+    if (m_contexto.v_nota_entrada_fechado) {
+        xelpa::HabilitaControles(PageControl1, false);
+        for (QWidget* w : std::initializer_list<QWidget*>{DBEdit2, SpeedButton6, SpeedButton7, B_Novo,
+                                                          B_Grava, B_AtualizaCadForn, B_Leitor})
+            w->setEnabled(false);
+    }
+    if (!favorecido.IsNull() && favorecido.AsFloat() > 0)
+        travaContaDoFavorecido();
+    NovoCodBanco = campo("CODIGO_BANCO_FORNECEDOR").AsFloat();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::preencheContaDoFornecedor() {
+    // Each empty account column of a new row from the payable's supplier, each on its own.
+    const QVariant fornecedor = m_contexto.Titulo().FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).Value();
+    const std::pair<const char*, const char*> colunas[] = {
+        {"CODIGO_BANCO_FORNECEDOR", "CODIGO_BANCO"},
+        {"CONTA_CORRENTE_FORNECEDOR", "CONTA_CORRENTE_FORNECEDOR"},
+        {"DIGITO_CONTA_FORNECEDOR", "DIGITO_CONTA_CORRENTE"},
+        {"CODIGO_AGENCIA_FORNECEDOR", "CODIGO_AGENCIA"},
+        {"DIGITO_AGENCIA_FORNECEDOR", "DIGITO_AGENCIA"}};
+    for (const auto& [coluna, doFornecedor] : colunas) {
+        db::Field& f = campo(coluna);
+        if (!f.IsNull() && !f.AsString().isEmpty())
+            continue;
+        try {
+            const QVariant valor =
+                xelpa::BuscaCampo(QStringLiteral("XELPA_MAT.FORNECEDOR"), QLatin1String(doFornecedor),
+                                  QStringLiteral("CODIGO_FORNECEDOR"), {}, fornecedor);
+            if (!db::IsNull(valor))
+                f.SetValue(valor);
+        } catch (const core::Exception&) {
+        }
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::limpaPix() {
+    // A PIX transfer goes by key and a QR-code payment by its code: neither by account.
+    const QString forma = campo("MODALIDADE_PAGAMENTO").AsString();
+    const bool transferencia = forma == QLatin1String("45");
+    const bool qrcode = forma == QLatin1String("47") && modalidade().State() == db::DataSetState::Edit;
+    if (!(transferencia || qrcode) || !emEdicao())
+        return;
+    for (const char* c :
+         {"CODIGO_BANCO_FORNECEDOR", "BANCO_CREDITO", "CODIGO_AGENCIA_FORNECEDOR",
+          "DIGITO_AGENCIA_FORNECEDOR", "CONTA_CORRENTE_FORNECEDOR", "DIGITO_CONTA_FORNECEDOR"})
+        campo(c).Clear();
+    if (transferencia) {
+        campo("PIX_QRCODE").Clear();
+    } else {
+        campo("TIPO_CHAVE").Clear();
+        campo("CHAVE_PIX").Clear();
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::travaContaDoFavorecido() {
+    for (QWidget* b : std::initializer_list<QWidget*>{SpeedButton29, SpeedButton2, SpeedButton8, psqBancoBB1,
+                                                      psqBancoReal1, psqBancoUnb1, psqBancoCtb1,
+                                                      psqBancoItau1, psqBancoSantander1, psqBancoBradesco})
+        b->setEnabled(false);
+    static const QSet<QString> daConta{
+        QStringLiteral("CODIGO_BANCO_FORNECEDOR"),   QStringLiteral("CODIGO_AGENCIA_FORNECEDOR"),
+        QStringLiteral("DIGITO_AGENCIA_FORNECEDOR"), QStringLiteral("DIGITO_CONTA_FORNECEDOR"),
+        QStringLiteral("RAZAO_SOCIAL_FAVORECIDO"),   QStringLiteral("CONTA_CORRENTE_FORNECEDOR"),
+        QStringLiteral("CNPJ_CPF_FAVORECIDO")};
+    const QList<ui::DBEdit*> edits = findChildren<ui::DBEdit*>();
+    for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
+        ui::DBEdit* e = *it;
+        if (daConta.contains(e->DataField().toUpper()))
+            e->SetReadOnly(true);
+        if (e->isReadOnly()) {
+            QPalette p = e->palette();
+            p.setColor(QPalette::Base, p.color(QPalette::Button));
+            e->setPalette(p);
+        }
+    }
+    for (ui::DBRadioGroup* g : findChildren<ui::DBRadioGroup*>())
+        if (g->DataField().compare(QLatin1String("TIPO_PESSOA_FAVORECIDO"), Qt::CaseInsensitive) == 0)
+            g->SetReadOnly(true);
+}
+
+// ------------------------------------------------------------------ the save
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::Grava() {
+    if (bancoModalidade() == 41) {
+        const QString titulo = QStringLiteral(".:: Opção Não Disponível ::.");
+        // Only the PIX transfer launch form itself ("45") goes by PIX.
+        const bool transferenciaPix = campo("MODALIDADE_PAGAMENTO").AsString() == QLatin1String("45");
+        if (rgpBanrisulCamaraCompensacao->ItemIndex() == 2 && !transferenciaPix) {
+            ui::MessageBox(QStringLiteral("Atenção: Somente é permitido PIX para Forma de Lançamento = "
+                                          "\"Transferências via PIX\""),
+                           titulo, ui::MB_ICONINFORMATION);
+            ui::Abort();
+        }
+        if (transferenciaPix) {
+            const int tipo = ckb_Banrisul_tipo_chave_pix->ItemIndex();
+            if (tipo < 0) {
+                ui::MessageBox(
+                    QStringLiteral("Atenção: para Forma de Lançamento = \"Transferências via PIX\" é "
+                                   "obrigatório o campo \"Tipo PIX\" prenchido! Por favor verifique"),
+                    titulo, ui::MB_ICONINFORMATION);
+                ui::Abort();
+            }
+            if (tipo <= 3 && edt_Banrisul_chave_pix->toPlainText().trimmed().isEmpty()) {
+                ui::MessageBox(
+                    QStringLiteral("Atenção: para Forma de Lançamento = \"Transferências via PIX\" é "
+                                   "obrigatório o campo \"CHAVE PIX\" prenchido! Por favor verifique"),
+                    titulo, ui::MB_ICONINFORMATION);
+                ui::Abort();
+            }
+        }
+    }
+    TF_DetailGrid2::Grava();
+}
+
+} // namespace banking

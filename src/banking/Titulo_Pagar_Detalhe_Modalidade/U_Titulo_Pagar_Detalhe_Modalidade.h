@@ -1,0 +1,137 @@
+#pragma once
+// The payment modality editor "Modalidade de Pagamento": the modal detail editor of one modality
+// row of a payable, a row of the payable editor's Q_Titulo_Modalidade (its MainTable while shown),
+// whose controls are bound to that dataset. Below the tool bar the header holds the modality bank
+// (DBEdit2); PageControl1 holds one page per bank, and only the modality bank's page is shown.
+//
+// The frame is this unit; each bank page has its own .ui and its own source (Pagina<Banco>.cpp),
+// which sets the page up into its place of PageControl1 and holds the page's handlers.
+
+#include "framework/C_DetailGrid2.h"
+#include "payables/PortaEditorModalidade.h"
+
+#include "ui_PaginaBanrisul.h"
+#include "ui_PaginaBradesco.h"
+#include "ui_PaginaBradescoCNAB240.h"
+#include "ui_PaginaBrasil.h"
+#include "ui_PaginaCitibank.h"
+#include "ui_PaginaHSBC.h"
+#include "ui_PaginaItau.h"
+#include "ui_PaginaReal.h"
+#include "ui_PaginaSafra.h"
+#include "ui_PaginaSantander.h"
+#include "ui_PaginaSicoob.h"
+#include "ui_PaginaSofisa.h"
+#include "ui_PaginaUnibanco.h"
+#include "ui_U_Titulo_Pagar_Detalhe_Modalidade.h"
+
+#include <QString>
+
+namespace db {
+class DataSource;
+class Query;
+} // namespace db
+
+namespace payables {
+struct ContextoEditorTitulo;
+} // namespace payables
+
+namespace banking {
+
+class TF_Titulo_Pagar_Detalhe_Modalidade : public xelpa::TF_DetailGrid2,
+                                           public Ui::TF_Titulo_Pagar_Detalhe_Modalidade,
+                                           public Ui::PaginaBrasil,
+                                           public Ui::PaginaSantander,
+                                           public Ui::PaginaBanrisul,
+                                           public Ui::PaginaBradesco,
+                                           public Ui::PaginaBradescoCNAB240,
+                                           public Ui::PaginaItau,
+                                           public Ui::PaginaReal,
+                                           public Ui::PaginaHSBC,
+                                           public Ui::PaginaUnibanco,
+                                           public Ui::PaginaSafra,
+                                           public Ui::PaginaSofisa,
+                                           public Ui::PaginaCitibank,
+                                           public Ui::PaginaSicoob {
+    Q_OBJECT
+public:
+    // Over the modality rows `modalidades` shows, for the payable the context shows.
+    TF_Titulo_Pagar_Detalhe_Modalidade(payables::ContextoEditorTitulo& contexto, db::DataSource& modalidades,
+                                       QWidget* parent);
+    ~TF_Titulo_Pagar_Detalhe_Modalidade() override;
+
+    // The payable editor's modality rows, under the name the controls bind to.
+    db::DataSource* DS_Titulo_Modalidade = nullptr;
+    // The lists of the modality bank (banks 41, 422, 637 and 756), parameter CODIGO_BANCO.
+    db::Query* Q_ModalidadePagFor = nullptr;
+    db::Query* Q_FinalidadeDocPagto = nullptr;
+    db::Query* Q_CompTipoServicoPagto = nullptr;
+    db::Query* Q_FinalidadeTedPagto = nullptr;
+    db::DataSource* DS_ModalidadePagFor = nullptr;
+    db::DataSource* DS_FinalidadeDocPagto = nullptr;
+    db::DataSource* DS_CompTipoServicoPagto = nullptr;
+    db::DataSource* DS_FinalidadeTedPagto = nullptr;
+
+    // The search lists built at the creation.
+    QString SQL_TipoDocUnb;
+    QString SQL_FilialCitiBank;
+    QString SQL_Boleto;
+    // The launch form the page was last prepared for; cleared whenever the bank page is chosen.
+    QString V_ModalidadePagamento;
+    // LEIAUTE_PAGFOR of the modality bank: "CNAB 240" selects the CNAB 240 Bradesco page.
+    QString leiaute_pagfor;
+    // The last favoured-party bank whose default bar-code type was looked up.
+    double NovoCodBanco = 0;
+
+    // The Banrisul PIX checks, then the base save.
+    void Grava() override;
+    // Shows the modality bank's page (none for a bank without one) and lays out its launch form.
+    void MostraTabBanco();
+
+    void DBEdit2Exit();
+    void SpeedButton6Click();
+    void PageControl1Change();
+    void DBEdit19Exit();
+
+    // The page of a modality bank and payment-file layout; null for a bank without a page.
+    QWidget* PaginaDoBanco(double banco, const QString& leiaute) const;
+
+protected:
+    void FormShow() override;
+
+private:
+    db::DataSet& modalidade() const;
+    db::Field& campo(const char* nome) const;
+    bool emEdicao() const;
+    double bancoModalidade() const;
+    void AbreConsultasModalidade();
+    void MostraCamposModalidade();
+    void SetaModalidadeBrasil();
+    // The account of a payable with a favoured party is that party's: locked on every page.
+    void travaContaDoFavorecido();
+    void preencheContaDoFornecedor();
+    void limpaPix();
+    void propoeBancoDaConta();
+    // Fills a page's launch-form selector from the bank's fixed table.
+    static void preencheFormas(QWidget* combo, double banco, bool cnab240);
+    void montaPaginaBrasil();
+    void montaPaginaSantander();
+    void montaPaginaBanrisul();
+    void montaPaginaBradesco();
+    void montaPaginaBradescoCNAB240();
+    void montaPaginaItau();
+    void montaPaginaReal();
+    void montaPaginaHSBC();
+    void montaPaginaUnibanco();
+    void montaPaginaSafra();
+    void montaPaginaSofisa();
+    void montaPaginaCitibank();
+    void montaPaginaSicoob();
+
+    payables::ContextoEditorTitulo& m_contexto;
+};
+
+// The port the module hands the payable editor: it creates this editor.
+payables::PortaEditorModalidade PortaEditorModalidade();
+
+} // namespace banking
