@@ -18,6 +18,7 @@
 #include "support/DemoFixture.h"
 #include "support/FormDriver.h"
 #include "support/RowPicture.h"
+#include "support/TestOutput.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -410,6 +411,8 @@ protected:
             auto& g = static_cast<payables::TF_GerarParcelasContasPagar&>(d);
             EXPECT_EQ(g.Edit1->text(), QStringLiteral("1"));
             EXPECT_EQ(g.Label7->text(), QStringLiteral("100,00"));
+            EXPECT_TRUE(testsupport::SavePicture(g, QStringLiteral("payables"),
+                                                 QStringLiteral("gerar_parcelas.png")));
             g.Edit1->setText(QLatin1String(n));
             dialogs.Expect(QStringLiteral("Confirma a criação das parcelas?"), ui::mrYes);
             dialogs.Expect(mensagem);
@@ -528,6 +531,8 @@ TEST_F(ParcelasTest, TheInvoicesPayablesAreListedOnceWithOpenAndPaidAmounts) {
     modals.Drive(QStringLiteral("F_Titulo_Pagar_Vencimentos_Notas_Entrada"), [&](QDialog& d) {
         auto& v = static_cast<payables::TF_Titulo_Pagar_Vencimentos_Notas_Entrada&>(d);
         EXPECT_EQ(v.windowTitle(), QStringLiteral("Vencimentos da Nota de Entrada"));
+        EXPECT_TRUE(testsupport::SavePicture(v, QStringLiteral("payables"),
+                                             QStringLiteral("vencimentos_nota_entrada.png")));
         db::Query& q = *v.Q_VencimentosNotaEntrada;
         QStringList chaves;
         for (q.First(); !q.Eof(); q.Next()) {
