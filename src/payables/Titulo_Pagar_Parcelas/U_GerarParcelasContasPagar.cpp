@@ -5,6 +5,7 @@
 #include "framework/U_XELPA_Controles.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/Questions.h"
 #include "platform/db/UnitOfWork.h"
 #include "platform/text/Format.h"
 #include "platform/ui/Application.h"
@@ -209,10 +210,13 @@ void TF_GerarParcelasContasPagar::B_OKClick() {
             editor.grava(unit);
         pedido.chaveOrigem = titulo.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat();
         geradas = GeraParcelas(pedido);
+        unit.AfterCommit([] {
+            ui::MessageDlg(QStringLiteral("Parcelas geradas com sucesso !"), ui::mtInformation, ui::mbOK);
+        });
         unit.Commit();
     } catch (const RecusaParcelas& recusa) {
-        // Shown once the unit has rolled back: nothing is held while the clerk reads it.
-        ui::MessageDlg(recusa.Message(), recusa.tipo, ui::mbOK);
+        // Shown once the units have ended: nothing is held while the clerk reads it.
+        db::Tell([texto = recusa.Message(), tipo = recusa.tipo] { ui::MessageDlg(texto, tipo, ui::mbOK); });
         xelpa::FocaControle(Edit1);
         return;
     }
@@ -220,7 +224,6 @@ void TF_GerarParcelasContasPagar::B_OKClick() {
     v_numero_titulo = geradas.numeros.back();
     if (geradas.saldoNaUltima)
         Label7->setText(text::FormatFloat(QStringLiteral("##,###,##0.00"), geradas.valores.back()));
-    ui::MessageDlg(QStringLiteral("Parcelas geradas com sucesso !"), ui::mtInformation, ui::mbOK);
     xelpa::FocaControle(Edit1);
 }
 
