@@ -49,7 +49,7 @@ TEST_F(AbasRelacionadasTest, TheInvoiceTabShowsTheInvoiceOfAnInvoicePayableOnly)
               lista->Q_TituloPagar->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).AsString());
     EXPECT_TRUE(aba->p_Total->isHidden());
     EXPECT_TRUE(aba->gbTipoBaixa->isHidden());
-    EXPECT_FALSE(aba->SpeedButton6->isEnabled());
+    EXPECT_TRUE(aba->SpeedButton6->isEnabled()) << "\"&Vencimentos\" opens the invoice payables list";
 
     const int avulso = Titulo("origem = 'D'");
     ASSERT_GT(avulso, 0);

@@ -1,6 +1,7 @@
 #include "framework/ColunasGrade.h"
 #include "framework/U_XELPA_Banco.h"
 #include "payables/Titulo_Pagar_Detalhe/AbasTitulosRelacionados.h"
+#include "payables/Titulo_Pagar_Vencimentos/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -143,6 +144,9 @@ AbaNotaEntrada::AbaNotaEntrada(ContextoEditorTitulo& contexto, QWidget* parent)
                                            {"DATA_BAIXA", "Data Baixa", 90, "dd/mm/yyyy"},
                                            xelpa::Somada({"VALOR_PAGO", "Valor Pago", 110, ",0.00"})});
     ui::Connect(SpeedButton6, &QPushButton::clicked, this, [this] { SpeedButton6Click(); });
+    AbreVencimentosNota = [this](qint64 nota) {
+        MostraVencimentosNota(this->contexto().editor ? this->contexto().editor : this, nota);
+    };
 }
 
 bool AbaNotaEntrada::adiantamento() const {

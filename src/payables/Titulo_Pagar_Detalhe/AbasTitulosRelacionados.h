@@ -34,7 +34,7 @@ public:
     db::Query* Q_NotaEntrada = nullptr;
     db::Query* Q_TipoBaixa = nullptr;
     db::Query* Q_Total = nullptr;
-    // Opens the due dates of an invoice (the invoice payables list); the module sets it.
+    // Opens the due dates of an invoice: the invoice payables list over the editor.
     std::function<void(qint64 sequencialNotaEntrada)> AbreVencimentosNota;
 
     void Abre() override;

@@ -70,6 +70,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar& lista)
     preencheOrigens();
     FirstTabField = DBEdit15;
     ligaEventos();
+    ui::Connect(b_parcela, &QToolButton::clicked, this, [this] { b_parcelaClick(); });
 
     m_contexto.lista = &lista;
     m_contexto.editor = this;

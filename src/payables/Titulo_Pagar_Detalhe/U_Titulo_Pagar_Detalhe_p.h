@@ -31,6 +31,8 @@ class Query;
 
 namespace payables {
 
+class TF_GerarParcelasContasPagar;
+
 // The title number as stored: the symbols $ @ ^ ` ~ ª ´ º become ".", accented vowels their plain
 // letter; Ç, ç, Ñ and ñ are kept.
 QString MapaNumeroTitulo(const QString& numero);
@@ -75,6 +77,12 @@ public:
     void B_NovoClick() override;
     void Grava() override;
     void PageControl1Change();
+    // "G&erar Parcelas": the instalment generator over the payable, then the editor on the last
+    // instalment generated (or on the same payable, stored).
+    void b_parcelaClick();
+
+    // The instalment generator, made at its first use and kept.
+    TF_GerarParcelasContasPagar* F_GerarParcelasContasPagar = nullptr;
 
     // --- header (searches, exits, origin)
     void B_LocalClick();
@@ -157,6 +165,8 @@ private:
     // The save's unit of work: the payable, the invoices unlinked by the origin, the tabs' rows.
     void gravaTituloEAbas();
     bool alteradoNasAbas() const;
+    // The payable `chave` read again into the row, in edit, with its tabs.
+    void reabreTitulo(double chave);
     void cancelaAbas();
 
     TF_Titulo_Pagar& m_lista;
