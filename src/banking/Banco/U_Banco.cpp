@@ -158,14 +158,16 @@ TF_Banco::TF_Banco(QWidget* parent)
     SetupClient(static_cast<Ui::TF_Banco&>(*this));
     ui::BindDataControls(this);
     Permisses1->setVisible(false);
-    resize(640, 520);
+    B_Print->setEnabled(true);
+    Imprime1->setEnabled(true);
+    resize(720, 560);
 
     DBGrid1->SetReadOnly(true);
     DBGrid1->SetRowSelect(true);
     DBGrid1->AddColumn(
         {.fieldName = QStringLiteral("CODIGO_BANCO"), .caption = QStringLiteral("Código"), .width = 70});
     DBGrid1->AddColumn(
-        {.fieldName = QStringLiteral("NOME"), .caption = QStringLiteral("Nome"), .width = 300});
+        {.fieldName = QStringLiteral("NOME"), .caption = QStringLiteral("Nome"), .width = 360});
     DBGrid1->AddColumn(
         {.fieldName = QStringLiteral("HOME_PAGE"), .caption = QStringLiteral("Home Page"), .width = 220});
     Grid = DBGrid1;

@@ -155,11 +155,15 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(TF_Banco& lista)
     SetupClient(static_cast<Ui::TF_Banco_Detalhe&>(*this));
     ui::BindDataControls(this);
     FirstTabField = DBEdit1;
-    resize(820, 560);
+    resize(1100, 600);
 
     for (ui::DBEdit* e : {DBEdit9, DBEdit10, DBEditVersaoLayoutArquivoPagFor, DBEditDensidadeGravacaoPagfor})
         e->SetCharCase(ui::CharCase::LowerCase);
     edtNumeroInicialRemessa->SetCharCase(ui::CharCase::UpperCase);
+    // The short codes take the width of what they hold.
+    for (ui::DBEdit* e : {edtCodigoISPB, DBEditVersaoLayoutArquivoPagFor, DBEditDensidadeGravacaoPagfor,
+                          edtNumeroInicialRemessa, DBEdit15, DBEdit12, DBEdit13, DBEdit14})
+        e->setMaximumWidth(120);
     cxDBComboBox1->SetItems(LeiautesPagFor());
     // Only digits reach the ISPB box.
     edtCodigoISPB->setValidator(
