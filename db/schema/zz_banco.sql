@@ -11,7 +11,7 @@ SELECT c.sequencial_config_boleto, c.id_tipo_codbar, c.codigo_banco, c.tipo, c.o
 
 -- The columns of the payment modality row that a field map may fill, named in upper case as the
 -- catalogue names them. A field name is checked against it exactly as typed: "valor" is no column.
-CREATE OR REPLACE VIEW xelpa_fin.v_campo_titulo_pagar_modalidade AS
+CREATE OR REPLACE VIEW xelpa_fin.v_campo_titulo_pagar_modalidade WITH (security_invoker = true) AS
 SELECT upper(a.attname)::varchar(63) AS nome_campo
   FROM pg_catalog.pg_attribute a
  WHERE a.attrelid = 'xelpa_fin.titulo_pagar_modalidade'::regclass
