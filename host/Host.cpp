@@ -92,6 +92,8 @@ void startMode(const HostOptions& options, ModuleLibrary& module, MainWindow& wi
             try {
                 if (options.payables)
                     module.OpenPayables(false);
+                else if (options.banks)
+                    module.OpenBanks(false);
                 else
                     module.OpenRegister(false);
             } catch (const HostError& e) {
@@ -105,6 +107,8 @@ void startMode(const HostOptions& options, ModuleLibrary& module, MainWindow& wi
     const bool modal = !options.modeless;
     if (options.payables)
         QTimer::singleShot(0, &window, [&window, modal] { window.OpenPayables(modal); });
+    else if (options.banks)
+        QTimer::singleShot(0, &window, [&window, modal] { window.OpenBanks(modal); });
     else
         QTimer::singleShot(0, &window, [&window, modal] { window.OpenRegister(modal); });
 }

@@ -32,6 +32,10 @@ const std::vector<OptionSpec>& optionSpecs() {
          {},
          QStringLiteral("Abre a lista de títulos a pagar em vez do cadastro de notas de entrada (também com "
                         "--modeless e --screenshot).")},
+        {QStringLiteral("--bancos"),
+         {},
+         QStringLiteral("Abre a lista de bancos em vez do cadastro de notas de entrada (também com "
+                        "--modeless e --screenshot).")},
         {QStringLiteral("--print"), QStringLiteral("EXPORTACAO"),
          QStringLiteral("Imprime a nota SEQUENCIAL com a exportação de impressão EXPORTACAO e termina.")},
         {QStringLiteral("--out"), QStringLiteral("ARQUIVO"), QStringLiteral("Arquivo de saída de --print.")},
@@ -134,10 +138,13 @@ HostOptions ParseCommandLine(const QStringList& arguments) {
     o.modulePath = valueOf("--module");
     o.modeless = given("--modeless");
     o.payables = given("--titulos-pagar");
+    o.banks = given("--bancos");
     o.printExport = valueOf("--print");
     o.printOut = valueOf("--out");
     o.screenshotFile = valueOf("--screenshot");
 
+    if (o.payables && o.banks)
+        throw HostError(QStringLiteral("--titulos-pagar e --bancos não podem ser usados juntos."));
     if (given("--print") && o.printExport.isEmpty())
         throw HostError(QStringLiteral("--print pede o nome de uma exportação de impressão."));
     if (o.printRun()) {
@@ -158,6 +165,8 @@ HostOptions ParseCommandLine(const QStringList& arguments) {
             throw HostError(QStringLiteral("--print e --screenshot não podem ser usados juntos."));
         if (o.payables)
             throw HostError(QStringLiteral("--print e --titulos-pagar não podem ser usados juntos."));
+        if (o.banks)
+            throw HostError(QStringLiteral("--print e --bancos não podem ser usados juntos."));
     } else {
         if (!positional.isEmpty())
             throw HostError(QStringLiteral("Argumento inesperado: \"%1\".").arg(positional.first()));

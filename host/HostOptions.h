@@ -15,6 +15,7 @@ struct HostOptions {
     QString modulePath;    // --module PATH; empty: the default places
     bool modeless = false; // --modeless: open the register without waiting
     bool payables = false; // --titulos-pagar: the payable list instead of the register
+    bool banks = false;    // --bancos: the bank list instead of the register
     QString printExport;   // --print EXPORT SEQUENCIAL --out FILE
     double printSequencial = 0;
     QString printOut;

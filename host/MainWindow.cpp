@@ -30,6 +30,8 @@ MainWindow::MainWindow(ModuleLibrary& module, const QString& session, QWidget* p
     QAction* payables =
         menu->addAction(QStringLiteral("Abrir títulos a pagar"), this, [this] { OpenPayables(true); });
     payables->setObjectName(QStringLiteral("AcTituloPagar"));
+    QAction* banks = menu->addAction(QStringLiteral("Abrir bancos"), this, [this] { OpenBanks(true); });
+    banks->setObjectName(QStringLiteral("AcBanco"));
     QAction* print = menu->addAction(QStringLiteral("Imprimir nota..."), this, [this] { printNote(); });
     print->setObjectName(QStringLiteral("AcImprimirNota"));
     menu->addSeparator();
@@ -53,6 +55,14 @@ void MainWindow::OpenRegister(bool modal) {
 void MainWindow::OpenPayables(bool modal) {
     try {
         m_module.OpenPayables(modal);
+    } catch (const HostError& e) {
+        ReportError(e, true);
+    }
+}
+
+void MainWindow::OpenBanks(bool modal) {
+    try {
+        m_module.OpenBanks(modal);
     } catch (const HostError& e) {
         ReportError(e, true);
     }

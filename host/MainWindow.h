@@ -18,6 +18,7 @@ public:
     void OpenRegister(bool modal);
     // Opens the payable list; a failure is shown, and the host keeps running.
     void OpenPayables(bool modal);
+    void OpenBanks(bool modal);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

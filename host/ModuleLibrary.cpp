@@ -61,6 +61,7 @@ ModuleLibrary::ModuleLibrary(const QStringList& candidates) {
     m_dbSetReconnect = reinterpret_cast<DBSetReconnectFn>(resolve(kDBSetReconnect));
     m_exNotaEntradaNovo = reinterpret_cast<ExNotaEntradaNovoFn>(resolve(kExNotaEntradaNovo));
     m_exTituloPagar = reinterpret_cast<ExTituloPagarFn>(resolve(kExTituloPagar));
+    m_exBanco = reinterpret_cast<ExBancoFn>(resolve(kExBanco));
     const char* missing = !m_libExit             ? kLibExit
                           : !m_dbSync            ? kDBSync
                           : !m_exNotaEntradaNovo ? kExNotaEntradaNovo
@@ -113,6 +114,12 @@ void ModuleLibrary::OpenPayables(bool modal) {
     guarded(QLatin1String(kExTituloPagar), [&] { m_exTituloPagar(nullptr, modal); });
 }
 
+void ModuleLibrary::OpenBanks(bool modal) {
+    if (!m_exBanco)
+        throw HostError(QStringLiteral("O módulo %1 não exporta %2.").arg(m_path, QLatin1String(kExBanco)));
+    guarded(QLatin1String(kExBanco), [&] { m_exBanco(nullptr, modal); });
+}
+
 void ModuleLibrary::Print(PrintExportFn fn, const QString& name, QObject* owner, QObject* printer,
                           double sequencial) {
     guarded(name, [&] { fn(owner, printer, sequencial); });
@@ -126,6 +133,7 @@ void ModuleLibrary::Unload() {
     m_dbSync = nullptr;
     m_exNotaEntradaNovo = nullptr;
     m_exTituloPagar = nullptr;
+    m_exBanco = nullptr;
     QString failure;
     if (libExit) {
         try {

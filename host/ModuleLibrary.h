@@ -36,6 +36,8 @@ public:
     void OpenRegister(bool modal);
     // The payable list; throws HostError when the module has none.
     void OpenPayables(bool modal);
+    // The bank list; throws HostError when the module has none.
+    void OpenBanks(bool modal);
     void Print(module_interface::PrintExportFn fn, const QString& name, QObject* owner, QObject* printer,
                double sequencial);
 
@@ -51,6 +53,7 @@ private:
     module_interface::DBSetReconnectFn m_dbSetReconnect = nullptr; // optional
     module_interface::ExNotaEntradaNovoFn m_exNotaEntradaNovo = nullptr;
     module_interface::ExTituloPagarFn m_exTituloPagar = nullptr; // optional
+    module_interface::ExBancoFn m_exBanco = nullptr;             // optional
     module_interface::LibExitFn m_libExit = nullptr;
 };
 

@@ -2,6 +2,7 @@
 // No exception may leave an exported function: whatever a call raises goes to the application's
 // exception handler (the error dialog once DBSync installed it).
 
+#include "banking/Banco/U_Banco.h"
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "inbound_invoice/ImportadorDocumentoRecebido.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
@@ -50,6 +51,20 @@ __attribute__((constructor)) void moduleLoaded() {
     ui::Run([] { shell::Startup(); });
 }
 
+// A list opened by one of the host's exports, modal or left open.
+template <class Lista> void abreListaDoHost(bool modal) {
+    ui::Run([modal] {
+        if (!modal) {
+            auto* lista = new Lista();
+            lista->setAttribute(Qt::WA_DeleteOnClose);
+            lista->show();
+            return;
+        }
+        Lista lista;
+        ui::ShowModal(&lista);
+    });
+}
+
 } // namespace
 
 extern "C" {
@@ -71,18 +86,13 @@ __attribute__((visibility("default"))) void Ex_F_Nota_Entrada_Novo(void*, bool m
     ui::Run([modal] { shell::ExFNotaEntradaNovo(modal); });
 }
 
-// The payable list, which the module itself never shows: a clerk reaches it from the host.
+// The lists the module itself never shows: a clerk reaches them from the host.
 __attribute__((visibility("default"))) void Ex_F_Titulo_Pagar(void*, bool modal) {
-    ui::Run([modal] {
-        if (!modal) {
-            auto* lista = new payables::TF_Titulo_Pagar();
-            lista->setAttribute(Qt::WA_DeleteOnClose);
-            lista->show();
-            return;
-        }
-        payables::TF_Titulo_Pagar lista;
-        ui::ShowModal(&lista);
-    });
+    abreListaDoHost<payables::TF_Titulo_Pagar>(modal);
+}
+
+__attribute__((visibility("default"))) void Ex_F_Banco(void*, bool modal) {
+    abreListaDoHost<banking::TF_Banco>(modal);
 }
 
 __attribute__((visibility("default"))) void LibExit() {

@@ -14,6 +14,8 @@ using ExNotaEntradaNovoFn = void (*)(void* ignored, bool modal);
 // Ex_F_Titulo_Pagar(ignored, modal): opens the payable list (optional: a module without it has no
 // payable list).
 using ExTituloPagarFn = void (*)(void* ignored, bool modal);
+// Ex_F_Banco(ignored, modal): opens the bank list (optional, as the payable list).
+using ExBancoFn = void (*)(void* ignored, bool modal);
 // LibExit(): frees the start-up objects before the host unloads the module.
 using LibExitFn = void (*)();
 // A print export: (calling form as owner, the host's page-printer object, SEQUENCIAL_NOTA_ENTRADA).
@@ -58,6 +60,7 @@ inline constexpr const char* kDBSync = "DBSync";
 inline constexpr const char* kDBSetReconnect = "DBSetReconnect";
 inline constexpr const char* kExNotaEntradaNovo = "Ex_F_Nota_Entrada_Novo";
 inline constexpr const char* kExTituloPagar = "Ex_F_Titulo_Pagar";
+inline constexpr const char* kExBanco = "Ex_F_Banco";
 inline constexpr const char* kLibExit = "LibExit";
 inline constexpr const char* kModuleFile = "libxelpa_nota_entrada.so";
 

@@ -33,6 +33,11 @@ TEST(HostCommandLine, RefusesAMalformedLineInPortuguese) {
         {{"--titulos-pagar", "--print", "ex_imprime_nota_entrada_vastrel", "1", "--out", "f"},
          QStringLiteral("--print e --titulos-pagar não podem ser usados juntos.")},
         {{"--titulos-pagar", "--screenshot", "t.png"}, {}},
+        {{"--bancos", "--print", "ex_imprime_nota_entrada_vastrel", "1", "--out", "f"},
+         QStringLiteral("--print e --bancos não podem ser usados juntos.")},
+        {{"--bancos", "--titulos-pagar"},
+         QStringLiteral("--titulos-pagar e --bancos não podem ser usados juntos.")},
+        {{"--bancos", "--modeless", "--screenshot", "b.png"}, {}},
         {{"--print=ex_imprime_nota_entrada_vastrel", "--out", "n.txt", "--", "12"}, {}},
     };
     for (const Case& c : cases) {
@@ -54,6 +59,8 @@ TEST(HostCommandLine, RefusesAMalformedLineInPortuguese) {
     EXPECT_EQ(shot.screenshotFile, QStringLiteral("a.png"));
     EXPECT_FALSE(shot.payables);
     EXPECT_TRUE(host::ParseCommandLine({"xelpa-host", "--titulos-pagar"}).payables);
+    EXPECT_TRUE(host::ParseCommandLine({"xelpa-host", "--bancos"}).banks);
+    EXPECT_FALSE(shot.banks);
     const host::HostOptions print = host::ParseCommandLine(
         {"xelpa-host", "--print=ex_imprime_nota_entrada_vastrel", "--out", "n.txt", "--", "12"});
     EXPECT_EQ(print.printExport, QStringLiteral("ex_imprime_nota_entrada_vastrel"));
@@ -69,7 +76,7 @@ TEST(HostCommandLine, HelpNamesEveryOptionInPortuguese) {
     EXPECT_TRUE(help.startsWith(QStringLiteral("Uso: xelpa-host [opções]\n"))) << help.toStdString();
     for (const char* option :
          {"--db CONEXAO", "--settings ARQUIVO", "--module CAMINHO", "--modeless", "--titulos-pagar",
-          "--print EXPORTACAO", "--out ARQUIVO", "--screenshot ARQUIVO", "-h, --help"})
+          "--bancos", "--print EXPORTACAO", "--out ARQUIVO", "--screenshot ARQUIVO", "-h, --help"})
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
     for (const char* english : {"Usage", "Options", "Displays", "help on"})
         EXPECT_FALSE(help.contains(QLatin1String(english))) << english;
