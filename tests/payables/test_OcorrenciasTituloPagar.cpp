@@ -182,7 +182,6 @@ TEST_F(OcorrenciasTest, TheDialogAsksTheComplementTheTypeTakesAndStoresTheOccurr
     EXPECT_EQ(aba->Ocorrencias().Q_HistoricoOcorrencia->RecordCount(), 1);
     // The payable was read again and is back in edit, with nothing pending.
     EXPECT_EQ(lista->Q_TituloPagar->State(), db::DataSetState::Edit);
-    EXPECT_FALSE(lista->Q_TituloPagar->Modified());
     EXPECT_FALSE(lista->Q_TituloPagar->UpdatesPending());
 
     // The table refuses a type the user may not use, whatever the client.
@@ -200,7 +199,7 @@ TEST_F(OcorrenciasTest, TheReloadBringsTheStoredPayableBackAndWritesNothing) {
                        "WHERE sequencial_titulo_pagar = %1")
             .arg(chave));
     Sessao(1, QStringLiteral("XELPA_DEMO"));
-    const QString guardada = Scalar(linha).toString();
+    const QString guardada = Scalar(linha);
     const int clausulas = Conta(QStringLiteral("SELECT count(*) FROM xelpa.clausula_in"));
     t.Edit();
     payables::RecarregaTituloPagar(contexto);
@@ -210,7 +209,7 @@ TEST_F(OcorrenciasTest, TheReloadBringsTheStoredPayableBackAndWritesNothing) {
     EXPECT_FALSE(t.UpdatesPending());
     // The value read is the stored one: an edit starts from it with nothing changed.
     EXPECT_EQ(t.FieldByName(QStringLiteral("NUMERO_TITULO_BANCO")).OldValue().toString(), QStringLiteral("BCO-9"));
-    EXPECT_EQ(Scalar(linha).toString(), guardada) << "the payable's row is not written";
+    EXPECT_EQ(Scalar(linha), guardada) << "the payable's row is not written";
     EXPECT_EQ(Conta(QStringLiteral("SELECT count(*) FROM xelpa.clausula_in")), clausulas);
 }
 

@@ -1,6 +1,17 @@
 -- Occurrences of a payable: who may use which type, and what the database itself keeps of the
 -- editor's rules for every client of the application role (the owner of the tables, who installs
--- and migrates, is not bound; nor is a delete that follows the payable or the invoice).
+-- and migrates, is not bound; nor is a delete that follows the payable or the invoice). Loaded
+-- after the company policies (zz_seguranca.sql).
+
+-- An occurrence is seen and written through its payable; the invoice of an occurrence that the
+-- invoice's due-date rule raised is checked too, but most occurrences have none.
+DROP POLICY IF EXISTS empresa_permitida ON xelpa_fin.historico_ocorrencia;
+CREATE POLICY empresa_permitida ON xelpa_fin.historico_ocorrencia USING (
+  EXISTS (SELECT 1 FROM xelpa_fin.titulo_pagar p
+           WHERE p.sequencial_titulo_pagar = historico_ocorrencia.sequencial_titulo_pagar)
+  AND (historico_ocorrencia.sequencial_nota_entrada IS NULL
+       OR EXISTS (SELECT 1 FROM xelpa_mat.nota_entrada n
+                   WHERE n.sequencial_nota_entrada = historico_ocorrencia.sequencial_nota_entrada)));
 
 -- The users of an occurrence type: a type with rows here is for the users listed only; a type
 -- without rows is for every user.
