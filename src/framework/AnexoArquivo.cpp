@@ -92,21 +92,27 @@ QString AnexoArquivo::NomeBase(const QString& nome) {
 
 bool AnexoArquivo::Executavel(const QString& nome, const QByteArray& conteudo) {
     static const QStringList tipos{
-        QStringLiteral("exe"),      QStringLiteral("com"),  QStringLiteral("bat"), QStringLiteral("cmd"),
-        QStringLiteral("msi"),      QStringLiteral("scr"),  QStringLiteral("pif"), QStringLiteral("cpl"),
-        QStringLiteral("dll"),      QStringLiteral("lnk"),  QStringLiteral("reg"), QStringLiteral("hta"),
-        QStringLiteral("vbs"),      QStringLiteral("vbe"),  QStringLiteral("js"),  QStringLiteral("jse"),
-        QStringLiteral("wsf"),      QStringLiteral("wsh"),  QStringLiteral("ps1"), QStringLiteral("jar"),
-        QStringLiteral("sh"),       QStringLiteral("bash"), QStringLiteral("csh"), QStringLiteral("zsh"),
-        QStringLiteral("run"),      QStringLiteral("bin"),  QStringLiteral("elf"), QStringLiteral("so"),
-        QStringLiteral("appimage"), QStringLiteral("desktop"), QStringLiteral("py"), QStringLiteral("pl"),
-        QStringLiteral("rb"),       QStringLiteral("php"),  QStringLiteral("deb"), QStringLiteral("rpm"),
-        QStringLiteral("apk"),      QStringLiteral("flatpakref"), QStringLiteral("snap")};
+        QStringLiteral("exe"),  QStringLiteral("com"),        QStringLiteral("bat"),
+        QStringLiteral("cmd"),  QStringLiteral("msi"),        QStringLiteral("scr"),
+        QStringLiteral("pif"),  QStringLiteral("cpl"),        QStringLiteral("dll"),
+        QStringLiteral("lnk"),  QStringLiteral("reg"),        QStringLiteral("hta"),
+        QStringLiteral("vbs"),  QStringLiteral("vbe"),        QStringLiteral("js"),
+        QStringLiteral("jse"),  QStringLiteral("wsf"),        QStringLiteral("wsh"),
+        QStringLiteral("ps1"),  QStringLiteral("jar"),        QStringLiteral("sh"),
+        QStringLiteral("bash"), QStringLiteral("csh"),        QStringLiteral("zsh"),
+        QStringLiteral("run"),  QStringLiteral("bin"),        QStringLiteral("elf"),
+        QStringLiteral("so"),   QStringLiteral("appimage"),   QStringLiteral("desktop"),
+        QStringLiteral("py"),   QStringLiteral("pl"),         QStringLiteral("rb"),
+        QStringLiteral("php"),  QStringLiteral("deb"),        QStringLiteral("rpm"),
+        QStringLiteral("apk"),  QStringLiteral("flatpakref"), QStringLiteral("snap")};
     const QString sufixo = QFileInfo(NomeBase(nome)).suffix().toLower();
     if (tipos.contains(sufixo))
         return true;
     // A script or a program the desktop may run whatever its name says.
-    return conteudo.startsWith("#!") || conteudo.startsWith("\x7f" "ELF") || conteudo.startsWith("MZ");
+    return conteudo.startsWith("#!") ||
+           conteudo.startsWith("\x7f"
+                               "ELF") ||
+           conteudo.startsWith("MZ");
 }
 
 void AnexoArquivo::GravaConteudo(TabelaAnexo tabela, const QVariant& id, const QByteArray& conteudo) {
@@ -167,7 +173,8 @@ QString AnexoArquivo::AbreConteudo(const QString& nome, const QByteArray& conteu
             throw core::Exception(QStringLiteral("Não foi possível abrir o arquivo \"%1\".").arg(base));
         return caminho;
     }
-    throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\" na pasta temporária.").arg(base));
+    throw core::Exception(
+        QStringLiteral("Não foi possível gravar o arquivo \"%1\" na pasta temporária.").arg(base));
 }
 
 } // namespace xelpa

@@ -56,7 +56,8 @@ TEST(AnexoArquivoTest, TheStoredNameIsReducedToItsBaseName) {
         {"", "anexo"},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(xelpa::AnexoArquivo::NomeBase(QString::fromUtf8(c.nome)), QString::fromUtf8(c.base)) << c.nome;
+        EXPECT_EQ(xelpa::AnexoArquivo::NomeBase(QString::fromUtf8(c.nome)), QString::fromUtf8(c.base))
+            << c.nome;
 }
 
 TEST(AnexoArquivoTest, AFileOpensInsideThePrivateFolderAndNeverOverAnother) {
@@ -96,7 +97,10 @@ TEST(AnexoArquivoTest, AProgramIsOpenedOnlyWhenTheUserSaysSo) {
         {"setup.EXE", "MZ", true},
         {"atualiza.sh", "echo", true},
         {"leia-me.txt", "#!/bin/sh\nrm -rf ~", true},
-        {"foto.jpg", "\x7f" "ELF", true},
+        {"foto.jpg",
+         "\x7f"
+         "ELF",
+         true},
         {"atalho.desktop", "[Desktop Entry]", true},
     };
     for (const auto& c : casos) {

@@ -35,10 +35,11 @@ protected:
         DemoTest::SetUp();
         if (IsSkipped())
             return;
-        chave = Conta(QStringLiteral("SELECT min(t.sequencial_titulo_pagar) FROM xelpa_fin.titulo_pagar t "
-                                     "WHERE t.codigo_empresa = 1 AND t.data_baixa IS NULL AND t.origem = 'M' AND NOT EXISTS"
-                                     " (SELECT 1 FROM xelpa_fin.titulo_pagar_anexos a"
-                                     "   WHERE a.sequencial_titulo_pagar = t.sequencial_titulo_pagar)"));
+        chave = Conta(QStringLiteral(
+            "SELECT min(t.sequencial_titulo_pagar) FROM xelpa_fin.titulo_pagar t "
+            "WHERE t.codigo_empresa = 1 AND t.data_baixa IS NULL AND t.origem = 'M' AND NOT EXISTS"
+            " (SELECT 1 FROM xelpa_fin.titulo_pagar_anexos a"
+            "   WHERE a.sequencial_titulo_pagar = t.sequencial_titulo_pagar)"));
         ASSERT_GT(chave, 0);
         Sessao(1, QStringLiteral("XELPA_DEMO"));
         lista = std::make_unique<payables::TF_Titulo_Pagar>();
@@ -70,7 +71,9 @@ protected:
     // then "Grava"; `recusa` is the message expected.
     void Preenche(const QString& arquivo, const QString& descricao, const QString& recusa = {}) {
         auto* dialogo = aba->F_Titulo_Pagar_Detalhe_Anexos();
-        dialogo->EscolheArquivo = [arquivo](QWidget*) { return arquivo; };
+        dialogo->EscolheArquivo = [arquivo](QWidget*) {
+            return arquivo;
+        };
         modals.Drive(QStringLiteral("F_Titulo_Pagar_Detalhe_Anexos"), [=, this](QDialog&) {
             if (!arquivo.isEmpty())
                 testsupport::Clica(*dialogo, QStringLiteral("B_Anexo"));
@@ -96,8 +99,10 @@ protected:
             .toLatin1();
     }
     int Anexos() {
-        return Conta(QStringLiteral("SELECT count(*) FROM xelpa_fin.titulo_pagar_anexos WHERE sequencial_titulo_pagar = %1")
-                         .arg(chave));
+        return Conta(
+            QStringLiteral(
+                "SELECT count(*) FROM xelpa_fin.titulo_pagar_anexos WHERE sequencial_titulo_pagar = %1")
+                .arg(chave));
     }
 
     int chave = 0;
@@ -118,11 +123,13 @@ TEST_F(AnexosTest, AnAttachmentWithoutAFileOrADescriptionIsRefused) {
         {false, "Contrato", "OPERAÇÃO NÃO PERMITIDA! É Obrigatório anexar um arquivo. Por favor verifique."},
         // The file is checked first.
         {false, "", "OPERAÇÃO NÃO PERMITIDA! É Obrigatório anexar um arquivo. Por favor verifique."},
-        {true, "  ", "OPERAÇÃO NÃO PERMITIDA! É Obrigatório informar a Descrição do Arquivo. Por favor verifique."},
+        {true, "  ",
+         "OPERAÇÃO NÃO PERMITIDA! É Obrigatório informar a Descrição do Arquivo. Por favor verifique."},
     };
     const QString arquivo = Arquivo(QStringLiteral("contrato.pdf"), "%PDF-1.4 contrato");
     for (const auto& c : casos) {
-        Preenche(c.arquivo ? arquivo : QString(), QString::fromUtf8(c.descricao), QString::fromUtf8(c.recusa));
+        Preenche(c.arquivo ? arquivo : QString(), QString::fromUtf8(c.descricao),
+                 QString::fromUtf8(c.recusa));
         testsupport::Clica(*aba, QStringLiteral("B_AdicionaAnexos"));
         EXPECT_EQ(Anexos(), 0) << c.recusa;
     }
@@ -138,10 +145,11 @@ TEST_F(AnexosTest, TheFileIsStoredWithItsRowAndADescriptionChangeKeepsIt) {
                                         "WHERE sequencial_titulo_pagar = %1")
                              .arg(chave));
     EXPECT_EQ(Conteudo(id), bytes.toHex());
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT nome_arquivo || '|' || descricao FROM xelpa_fin.titulo_pagar_anexos "
-                                    "WHERE id_titulo_pagar_anexos = %1")
-                         .arg(id)),
-              QStringLiteral("boleto março.pdf|Boleto da parcela"));
+    EXPECT_EQ(
+        Scalar(QStringLiteral("SELECT nome_arquivo || '|' || descricao FROM xelpa_fin.titulo_pagar_anexos "
+                              "WHERE id_titulo_pagar_anexos = %1")
+                   .arg(id)),
+        QStringLiteral("boleto março.pdf|Boleto da parcela"));
     EXPECT_TRUE(aba->B_ModificaAnexos->isEnabled());
     EXPECT_EQ(lista->Q_TituloPagar->State(), db::DataSetState::Edit);
 
@@ -149,9 +157,11 @@ TEST_F(AnexosTest, TheFileIsStoredWithItsRowAndADescriptionChangeKeepsIt) {
     Preenche(QString(), QStringLiteral("Boleto da primeira parcela"));
     testsupport::Clica(*aba, QStringLiteral("B_ModificaAnexos"));
     EXPECT_EQ(Conteudo(id), bytes.toHex());
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT descricao FROM xelpa_fin.titulo_pagar_anexos WHERE id_titulo_pagar_anexos = %1")
-                         .arg(id)),
-              QStringLiteral("Boleto da primeira parcela"));
+    EXPECT_EQ(
+        Scalar(QStringLiteral(
+                   "SELECT descricao FROM xelpa_fin.titulo_pagar_anexos WHERE id_titulo_pagar_anexos = %1")
+                   .arg(id)),
+        QStringLiteral("Boleto da primeira parcela"));
 
     // Opening it writes the same bytes into the private folder.
     aba->AbreArquivo(0);
@@ -168,10 +178,12 @@ TEST_F(AnexosTest, TheFileIsStoredWithItsRowAndADescriptionChangeKeepsIt) {
 }
 
 TEST_F(AnexosTest, AStoredNameWithFoldersOpensAsItsBaseNameInThePrivateFolder) {
-    Sql(QStringLiteral("INSERT INTO xelpa_fin.titulo_pagar_anexos VALUES"
-                       " (nextval('xelpa_fin.sq_titulo_pagar_anexos'), %1, 'a', '../../../tmp/cuidado.pdf', 'um'::bytea),"
-                       " (nextval('xelpa_fin.sq_titulo_pagar_anexos'), %1, 'b', '..\\..\\cuidado.pdf', 'dois'::bytea),"
-                       " (nextval('xelpa_fin.sq_titulo_pagar_anexos'), %1, 'c', 'instala.exe', 'MZ'::bytea)")
+    Sql(QStringLiteral(
+            "INSERT INTO xelpa_fin.titulo_pagar_anexos VALUES"
+            " (nextval('xelpa_fin.sq_titulo_pagar_anexos'), %1, 'a', '../../../tmp/cuidado.pdf', "
+            "'um'::bytea),"
+            " (nextval('xelpa_fin.sq_titulo_pagar_anexos'), %1, 'b', '..\\..\\cuidado.pdf', 'dois'::bytea),"
+            " (nextval('xelpa_fin.sq_titulo_pagar_anexos'), %1, 'c', 'instala.exe', 'MZ'::bytea)")
             .arg(chave));
     aba->Abre();
     aba->AbreArquivo(0);
@@ -180,7 +192,8 @@ TEST_F(AnexosTest, AStoredNameWithFoldersOpensAsItsBaseNameInThePrivateFolder) {
     const QString privada = QFileInfo(xelpa::AnexoArquivo::PastaPrivada()).absoluteFilePath();
     for (const QString& caminho : abertos) {
         EXPECT_EQ(QFileInfo(caminho).absolutePath(), privada) << caminho.toStdString();
-        EXPECT_TRUE(QFileInfo(caminho).fileName().startsWith(QLatin1String("cuidado"))) << caminho.toStdString();
+        EXPECT_TRUE(QFileInfo(caminho).fileName().startsWith(QLatin1String("cuidado")))
+            << caminho.toStdString();
     }
     EXPECT_NE(abertos[0], abertos[1]) << "two files of one name do not overwrite each other";
     // A program is not handed on without a Yes.
@@ -191,25 +204,28 @@ TEST_F(AnexosTest, AStoredNameWithFoldersOpensAsItsBaseNameInThePrivateFolder) {
 
 TEST_F(AnexosTest, TheInvoiceWindowListsTheInvoiceAndItsPayablesAttachments) {
     // An invoice with a file of its own and a payable of its own, which gets a file too.
-    const int nota = Conta(QStringLiteral("SELECT min(a.sequencial_nota_entrada) FROM xelpa_mat.nota_entrada_anexos a "
-                                          "WHERE EXISTS (SELECT 1 FROM xelpa_fin.titulo_pagar t "
-                                          "               WHERE t.sequencial_nota_entrada = a.sequencial_nota_entrada) "
-                                          "AND NOT EXISTS (SELECT 1 FROM xelpa_mat.vencimentos_nota v "
-                                          "                 WHERE v.sequencial_nota_entrada = a.sequencial_nota_entrada)"));
+    const int nota = Conta(
+        QStringLiteral("SELECT min(a.sequencial_nota_entrada) FROM xelpa_mat.nota_entrada_anexos a "
+                       "WHERE EXISTS (SELECT 1 FROM xelpa_fin.titulo_pagar t "
+                       "               WHERE t.sequencial_nota_entrada = a.sequencial_nota_entrada) "
+                       "AND NOT EXISTS (SELECT 1 FROM xelpa_mat.vencimentos_nota v "
+                       "                 WHERE v.sequencial_nota_entrada = a.sequencial_nota_entrada)"));
     ASSERT_GT(nota, 0);
-    Sql(QStringLiteral("INSERT INTO xelpa_fin.titulo_pagar_anexos SELECT nextval('xelpa_fin.sq_titulo_pagar_anexos'),"
-                       " min(sequencial_titulo_pagar), 'Comprovante', 'comprovante.pdf', '%PDF'::bytea"
-                       " FROM xelpa_fin.titulo_pagar WHERE sequencial_nota_entrada = %1")
+    Sql(QStringLiteral(
+            "INSERT INTO xelpa_fin.titulo_pagar_anexos SELECT nextval('xelpa_fin.sq_titulo_pagar_anexos'),"
+            " min(sequencial_titulo_pagar), 'Comprovante', 'comprovante.pdf', '%PDF'::bytea"
+            " FROM xelpa_fin.titulo_pagar WHERE sequencial_nota_entrada = %1")
             .arg(nota));
     payables::TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada janela(*aba->Abridor);
     ASSERT_TRUE(janela.AbreNota(nota));
     db::Query& q = *janela.Q_NotaEntradaAnexos;
     EXPECT_EQ(q.FieldByName(QStringLiteral("ORIGEM")).AsString(), QStringLiteral("Nota Entrada"));
     q.Last();
-    const QString numero = Scalar(QStringLiteral("SELECT numero_titulo FROM xelpa_fin.titulo_pagar t "
-                                                 "JOIN xelpa_fin.titulo_pagar_anexos a USING (sequencial_titulo_pagar) "
-                                                 "WHERE a.id_titulo_pagar_anexos = %1")
-                                      .arg(q.FieldByName(QStringLiteral("ID_ANEXO")).AsString()));
+    const QString numero =
+        Scalar(QStringLiteral("SELECT numero_titulo FROM xelpa_fin.titulo_pagar t "
+                              "JOIN xelpa_fin.titulo_pagar_anexos a USING (sequencial_titulo_pagar) "
+                              "WHERE a.id_titulo_pagar_anexos = %1")
+                   .arg(q.FieldByName(QStringLiteral("ID_ANEXO")).AsString()));
     EXPECT_EQ(q.FieldByName(QStringLiteral("ORIGEM")).AsString(), QStringLiteral("Título - ") + numero);
     janela.AbreAnexo(0);
     janela.AbreAnexo(q.RecordCount() - 1);
@@ -217,11 +233,14 @@ TEST_F(AnexosTest, TheInvoiceWindowListsTheInvoiceAndItsPayablesAttachments) {
     EXPECT_TRUE(QFileInfo(abertos[0]).fileName().endsWith(QLatin1String(".pdf")));
 
     // An invoice without attachments anywhere gives the warning and no window.
-    const int sem = Conta(QStringLiteral("SELECT min(n.sequencial_nota_entrada) FROM xelpa_mat.nota_entrada n WHERE NOT EXISTS"
-                                         " (SELECT 1 FROM xelpa_mat.nota_entrada_anexos a WHERE a.sequencial_nota_entrada = n.sequencial_nota_entrada)"
-                                         " AND NOT EXISTS (SELECT 1 FROM xelpa_fin.titulo_pagar t JOIN xelpa_fin.titulo_pagar_anexos a"
-                                         " USING (sequencial_titulo_pagar) WHERE t.sequencial_nota_entrada = n.sequencial_nota_entrada)"
-                                         " AND NOT EXISTS (SELECT 1 FROM xelpa_mat.vencimentos_nota v WHERE v.sequencial_nota_entrada = n.sequencial_nota_entrada)"));
+    const int sem = Conta(QStringLiteral(
+        "SELECT min(n.sequencial_nota_entrada) FROM xelpa_mat.nota_entrada n WHERE NOT EXISTS"
+        " (SELECT 1 FROM xelpa_mat.nota_entrada_anexos a WHERE a.sequencial_nota_entrada = "
+        "n.sequencial_nota_entrada)"
+        " AND NOT EXISTS (SELECT 1 FROM xelpa_fin.titulo_pagar t JOIN xelpa_fin.titulo_pagar_anexos a"
+        " USING (sequencial_titulo_pagar) WHERE t.sequencial_nota_entrada = n.sequencial_nota_entrada)"
+        " AND NOT EXISTS (SELECT 1 FROM xelpa_mat.vencimentos_nota v WHERE v.sequencial_nota_entrada = "
+        "n.sequencial_nota_entrada)"));
     ASSERT_GT(sem, 0);
     dialogs.Expect(QStringLiteral("ATENÇÃO! A Nota Fiscal selecionada não possue anexos."));
     payables::AbreAnexosNotaEntrada(nullptr, sem, *aba->Abridor);

@@ -17,7 +17,8 @@ namespace payables {
 
 namespace {
 
-const char* const kSqlAnexos = R"SQL(SELECT A.ID_TITULO_PAGAR_ANEXOS, A.SEQUENCIAL_TITULO_PAGAR, A.DESCRICAO, A.NOME_ARQUIVO
+const char* const kSqlAnexos =
+    R"SQL(SELECT A.ID_TITULO_PAGAR_ANEXOS, A.SEQUENCIAL_TITULO_PAGAR, A.DESCRICAO, A.NOME_ARQUIVO
   FROM XELPA_FIN.TITULO_PAGAR_ANEXOS A
  WHERE A.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR
  ORDER BY A.ID_TITULO_PAGAR_ANEXOS)SQL";
@@ -26,12 +27,14 @@ const char* const kInsereAnexo =
     " NOME_ARQUIVO)\nVALUES (:ID_TITULO_PAGAR_ANEXOS, :SEQUENCIAL_TITULO_PAGAR, :DESCRICAO, :NOME_ARQUIVO)";
 const char* const kAlteraAnexo =
     "UPDATE XELPA_FIN.TITULO_PAGAR_ANEXOS SET ID_TITULO_PAGAR_ANEXOS = :ID_TITULO_PAGAR_ANEXOS,"
-    " SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR, DESCRICAO = :DESCRICAO, NOME_ARQUIVO = :NOME_ARQUIVO\n"
+    " SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR, DESCRICAO = :DESCRICAO, NOME_ARQUIVO = "
+    ":NOME_ARQUIVO\n"
     " WHERE ID_TITULO_PAGAR_ANEXOS = :OLD_ID_TITULO_PAGAR_ANEXOS";
 const char* const kExcluiAnexo =
     "DELETE FROM XELPA_FIN.TITULO_PAGAR_ANEXOS WHERE ID_TITULO_PAGAR_ANEXOS = :OLD_ID_TITULO_PAGAR_ANEXOS";
 
-const char* const kSqlAnexosDaNota = R"SQL(SELECT 'N' AS TIPO, 'Nota Entrada' AS ORIGEM, A.DESCRICAO, A.NOME_ARQUIVO,
+const char* const kSqlAnexosDaNota =
+    R"SQL(SELECT 'N' AS TIPO, 'Nota Entrada' AS ORIGEM, A.DESCRICAO, A.NOME_ARQUIVO,
        A.ID_NOTA_ENTRADA_ANEXOS AS ID_ANEXO
   FROM XELPA_MAT.NOTA_ENTRADA_ANEXOS A
  WHERE A.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
@@ -62,9 +65,9 @@ SELECT 'T', 'Título' || ' - ' || T.NUMERO_TITULO, TA.DESCRICAO, TA.NOME_ARQUIVO
 AnexosTituloPagar::AnexosTituloPagar(ContextoEditorTitulo& contexto)
     : m_contexto(contexto)
     , m_dono(std::make_unique<QObject>()) {
-    Q_TituloPagarAnexos =
-        xelpa::CriaConsulta(m_dono.get(), QStringLiteral("Q_TituloPagarAnexos"), QLatin1String(kSqlAnexos),
-                            QLatin1String(kInsereAnexo), QLatin1String(kAlteraAnexo), QLatin1String(kExcluiAnexo));
+    Q_TituloPagarAnexos = xelpa::CriaConsulta(m_dono.get(), QStringLiteral("Q_TituloPagarAnexos"),
+                                              QLatin1String(kSqlAnexos), QLatin1String(kInsereAnexo),
+                                              QLatin1String(kAlteraAnexo), QLatin1String(kExcluiAnexo));
     db::Query& q = *Q_TituloPagarAnexos;
     q.AfterInsert += [this](db::DataSet& ds) {
         ds.FieldByName(QStringLiteral("ID_TITULO_PAGAR_ANEXOS"))
@@ -72,7 +75,9 @@ AnexosTituloPagar::AnexosTituloPagar(ContextoEditorTitulo& contexto)
         ds.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))
             .SetValue(m_contexto.Titulo().FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).Value());
     };
-    q.BeforePost += [this](db::DataSet&) { VerificaGravacao(); };
+    q.BeforePost += [this](db::DataSet&) {
+        VerificaGravacao();
+    };
 }
 
 AnexosTituloPagar::~AnexosTituloPagar() = default;
@@ -88,7 +93,8 @@ void AnexosTituloPagar::Abre() {
 void AnexosTituloPagar::VerificaGravacao() const {
     const db::Query& q = *Q_TituloPagarAnexos;
     if (q.FieldByName(QStringLiteral("NOME_ARQUIVO")).AsString().trimmed().isEmpty())
-        recusaAnexo(QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É Obrigatório anexar um arquivo. Por favor verifique."));
+        recusaAnexo(
+            QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É Obrigatório anexar um arquivo. Por favor verifique."));
     if (q.FieldByName(QStringLiteral("DESCRICAO")).AsString().trimmed().isEmpty())
         recusaAnexo(QStringLiteral(
             "OPERAÇÃO NÃO PERMITIDA! É Obrigatório informar a Descrição do Arquivo. Por favor verifique."));
@@ -98,7 +104,8 @@ void AnexosTituloPagar::Grava(const QString& arquivoAnexado, const std::function
     db::Query& q = *Q_TituloPagarAnexos;
     VerificaGravacao();
     // The file is read before anything is written: one that cannot be read writes nothing.
-    const QByteArray conteudo = arquivoAnexado.isEmpty() ? QByteArray() : xelpa::AnexoArquivo::LeArquivo(arquivoAnexado);
+    const QByteArray conteudo =
+        arquivoAnexado.isEmpty() ? QByteArray() : xelpa::AnexoArquivo::LeArquivo(arquivoAnexado);
     db::UnitOfWork unit(q);
     if (gravaTitulo) {
         gravaTitulo();

@@ -97,7 +97,8 @@ TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada::TF_Titulo_Pagar_Detalhe_Anexos_Nota
     cxGridAnexos->SetRowSelect(true);
     cxGridAnexos->AddColumn({QStringLiteral("ORIGEM"), QStringLiteral("Origem"), 160});
     cxGridAnexos->AddColumn({QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 300});
-    const int arquivo = cxGridAnexos->AddColumn({QStringLiteral("NOME_ARQUIVO"), QStringLiteral("Arquivo"), 220});
+    const int arquivo =
+        cxGridAnexos->AddColumn({QStringLiteral("NOME_ARQUIVO"), QStringLiteral("Arquivo"), 220});
     // The file name is a link.
     cxGridAnexos->SetOnCustomDraw([arquivo](int, int coluna, ui::CellStyle& estilo) {
         if (coluna == arquivo)
@@ -123,11 +124,12 @@ void TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada::AbreAnexo(int linha) {
         return;
     const QString tipo = q.RowValue(linha, q.FieldByName(QStringLiteral("TIPO")).Index()).toString();
     const QVariant id = q.RowValue(linha, q.FieldByName(QStringLiteral("ID_ANEXO")).Index());
-    m_abridor.Abre(tipo == QLatin1String("N") ? xelpa::TabelaAnexo::NotaEntrada : xelpa::TabelaAnexo::TituloPagar,
-                   id);
+    m_abridor.Abre(
+        tipo == QLatin1String("N") ? xelpa::TabelaAnexo::NotaEntrada : xelpa::TabelaAnexo::TituloPagar, id);
 }
 
-void AbreAnexosNotaEntrada(QWidget* parent, const QVariant& sequencialNotaEntrada, xelpa::AnexoArquivo& abridor) {
+void AbreAnexosNotaEntrada(QWidget* parent, const QVariant& sequencialNotaEntrada,
+                           xelpa::AnexoArquivo& abridor) {
     TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada janela(abridor, parent);
     if (janela.AbreNota(sequencialNotaEntrada))
         ui::ShowModal(&janela);

@@ -28,7 +28,8 @@ namespace payables {
 
 class AnexosTituloPagar;
 
-class TF_Titulo_Pagar_Detalhe_Anexos : public xelpa::TF_DetailGrid5, public Ui::TF_Titulo_Pagar_Detalhe_Anexos {
+class TF_Titulo_Pagar_Detalhe_Anexos : public xelpa::TF_DetailGrid5,
+                                       public Ui::TF_Titulo_Pagar_Detalhe_Anexos {
     Q_OBJECT
 public:
     TF_Titulo_Pagar_Detalhe_Anexos(AnexosTituloPagar& anexos, QWidget* parent = nullptr);
@@ -77,6 +78,7 @@ private:
 
 // " &Anexos" of the editor's invoice tab: the window over the invoice's attachments, shown
 // modally, or the warning that it has none.
-void AbreAnexosNotaEntrada(QWidget* parent, const QVariant& sequencialNotaEntrada, xelpa::AnexoArquivo& abridor);
+void AbreAnexosNotaEntrada(QWidget* parent, const QVariant& sequencialNotaEntrada,
+                           xelpa::AnexoArquivo& abridor);
 
 } // namespace payables

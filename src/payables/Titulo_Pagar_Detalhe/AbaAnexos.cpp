@@ -2,9 +2,9 @@
 
 #include "framework/AnexoArquivo.h"
 #include "framework/Perguntador.h"
+#include "payables/TituloPagarComum.h"
 #include "payables/Titulo_Pagar_Anexos/AnexosTituloPagar.h"
 #include "payables/Titulo_Pagar_Anexos/U_Titulo_Pagar_Detalhe_Anexos.h"
-#include "payables/TituloPagarComum.h"
 #include "payables/Titulo_Pagar_Detalhe/RecarregaTituloPagar.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -34,7 +34,8 @@ AbaAnexos::AbaAnexos(ContextoEditorTitulo& contexto, QWidget* parent)
     cxGridAnexos->SetReadOnly(true);
     cxGridAnexos->SetRowSelect(true);
     cxGridAnexos->AddColumn({QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 420});
-    m_colunaArquivo = cxGridAnexos->AddColumn({QStringLiteral("NOME_ARQUIVO"), QStringLiteral("Arquivo"), 260});
+    m_colunaArquivo =
+        cxGridAnexos->AddColumn({QStringLiteral("NOME_ARQUIVO"), QStringLiteral("Arquivo"), 260});
     // The file name is a link.
     cxGridAnexos->SetOnCustomDraw([this](int, int coluna, ui::CellStyle& estilo) {
         if (coluna == m_colunaArquivo)
@@ -107,7 +108,9 @@ std::function<void()> AbaAnexos::gravaTituloNovo() {
     if (contexto().Titulo().State() != db::DataSetState::Insert)
         return {};
     ContextoEditorTitulo& c = contexto();
-    return [&c] { GravaTituloDoEditor(c); };
+    return [&c] {
+        GravaTituloDoEditor(c);
+    };
 }
 
 void AbaAnexos::B_AdicionaAnexosClick() {
@@ -136,7 +139,8 @@ void AbaAnexos::B_ModificaAnexosClick() {
 void AbaAnexos::B_ExcluiAnexosClick() {
     if (!B_ExcluiAnexos->isEnabled() || m_anexos->Q_TituloPagarAnexos->IsEmpty())
         return;
-    if (ui::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+    if (ui::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::mtConfirmation, ui::mbYesNo) !=
+        ui::mrYes)
         return;
     m_anexos->Exclui();
     m_anexos->Abre();

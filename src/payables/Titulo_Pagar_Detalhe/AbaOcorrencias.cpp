@@ -37,7 +37,8 @@ AbaOcorrencias::AbaOcorrencias(ContextoEditorTitulo& contexto, QWidget* parent)
     DBGrid4->SetReadOnly(true);
     DBGrid4->SetRowSelect(true);
     DBGrid4->AddColumn({QStringLiteral("ID_HISTORICO_OCORRENCIA"), QStringLiteral("Id"), 60});
-    DBGrid4->AddColumn({QStringLiteral("DATA"), QStringLiteral("Data"), 80, true, {}, QStringLiteral("dd/mm/yyyy")});
+    DBGrid4->AddColumn(
+        {QStringLiteral("DATA"), QStringLiteral("Data"), 80, true, {}, QStringLiteral("dd/mm/yyyy")});
     DBGrid4->AddColumn({QStringLiteral("USUARIO"), QStringLiteral("Usuário"), 100});
     DBGrid4->AddColumn({QStringLiteral("ID_OCORRENCIA_PAGAR"), QStringLiteral("Ocorrência"), 70});
     DBGrid4->AddColumn({QStringLiteral("DESCRICAO_OCORRENCIA"), QStringLiteral("Descrição"), 220});
@@ -117,7 +118,8 @@ void AbaOcorrencias::b_del_ocorrenciaClick() {
     if (!q.Active() || q.IsEmpty())
         return;
     m_ocorrencias->VerificaPermissaoExclusao();
-    if (ui::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+    if (ui::MessageDlg(QStringLiteral("Deseja excluir registro?"), ui::mtConfirmation, ui::mbYesNo) !=
+        ui::mrYes)
         return;
     ContextoEditorTitulo& c = contexto();
     const bool grava = contexto().Titulo().State() == db::DataSetState::Edit &&

@@ -1,14 +1,14 @@
 #include "payables/Titulo_Pagar_Detalhe/RecarregaTituloPagar.h"
 
+#include "framework/C_DetailGrid2.h"
 #include "payables/Titulo_Pagar_Detalhe/AbaCustoTituloPagar.h"
 #include "payables/Titulo_Pagar_Detalhe/AbaTituloPagar.h"
 #include "payables/Titulo_Pagar_Detalhe/DistribuicaoTituloPagar.h"
-#include "framework/C_DetailGrid2.h"
 #include "payables/U_Titulo_Pagar.h"
-#include "platform/db/UnitOfWork.h"
 #include "platform/db/Field.h"
 #include "platform/db/Param.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -17,8 +17,8 @@ namespace payables {
 
 namespace {
 
-// The stored rows of the list (in its order), with the columns of Q_TituloPagar an occurrence can change: read in the same
-// types, so that the values go into the row read (Query::RefreshValues).
+// The stored rows of the list (in its order), with the columns of Q_TituloPagar an occurrence can change:
+// read in the same types, so that the values go into the row read (Query::RefreshValues).
 const char* const kSqlTituloGuardado = R"SQL(SELECT /*PRG #4043*/ T.*, E.CODIGO_ESPECIE,
        XELPA_FIN_PKG_TITULO_PAGAR.VALOR_ATUALIZADO(T.SEQUENCIAL_TITULO_PAGAR, CURRENT_DATE) AS VALOR_LIQUIDO,
        XELPA_FIN_PKG_TITULO_PAGAR.VALOR_ATUALIZADO(T.SEQUENCIAL_TITULO_PAGAR, CURRENT_DATE) AS VALOR_ATUALIZADO
@@ -75,8 +75,8 @@ void RecarregaTituloPagar(ContextoEditorTitulo& contexto) {
     db::Query guardado;
     guardado.SetDatabase(titulo.Database());
     guardado.SQL().SetText(QLatin1String(kSqlTituloGuardado));
-    guardado.ParamByName(QStringLiteral("CHAVES")).SetAsString(QLatin1Char('{') + chaves.join(QLatin1Char(',')) +
-                                                               QLatin1Char('}'));
+    guardado.ParamByName(QStringLiteral("CHAVES"))
+        .SetAsString(QLatin1Char('{') + chaves.join(QLatin1Char(',')) + QLatin1Char('}'));
     // The values go into the rows as read (no pending change, no event). A list that no longer
     // matches is read again whole by its own parameters, and the payable found again in it.
     if (!titulo.RefreshValues(guardado, campoChave))

@@ -16,7 +16,8 @@ namespace payables {
 
 namespace {
 
-const char* const kSqlHistorico = R"SQL(SELECT H.ID_HISTORICO_OCORRENCIA, H.ID_OCORRENCIA_PAGAR, H.SEQUENCIAL_TITULO_PAGAR, H.DATA,
+const char* const kSqlHistorico =
+    R"SQL(SELECT H.ID_HISTORICO_OCORRENCIA, H.ID_OCORRENCIA_PAGAR, H.SEQUENCIAL_TITULO_PAGAR, H.DATA,
        H.USUARIO, H.COMPLEMENTO, H.OBSERVACAO, H.DATA_CRIACAO, H.SEQUENCIAL_NOTA_ENTRADA, H.ORIGEM,
        O.DESCRICAO AS DESCRICAO_OCORRENCIA, O.CAMPO_MODIFICACAO, O.ATUALIZA_TITULO,
        CAST(SUBSTR(H.OBSERVACAO, 1, 250) AS VARCHAR) AS OBSERVACAO_MOSTRAR,
@@ -60,10 +61,9 @@ QString semPermissaoNoTipo(const QString& descricao) {
 OcorrenciasTituloPagar::OcorrenciasTituloPagar(ContextoEditorTitulo& contexto)
     : m_contexto(contexto)
     , m_dono(std::make_unique<QObject>()) {
-    Q_HistoricoOcorrencia =
-        xelpa::CriaConsulta(m_dono.get(), QStringLiteral("Q_HistoricoOcorrencia"), QLatin1String(kSqlHistorico),
-                            QLatin1String(kInsereHistorico), QLatin1String(kAlteraHistorico),
-                            QLatin1String(kExcluiHistorico));
+    Q_HistoricoOcorrencia = xelpa::CriaConsulta(
+        m_dono.get(), QStringLiteral("Q_HistoricoOcorrencia"), QLatin1String(kSqlHistorico),
+        QLatin1String(kInsereHistorico), QLatin1String(kAlteraHistorico), QLatin1String(kExcluiHistorico));
     db::Query& q = *Q_HistoricoOcorrencia;
     // The new occurrence's defaults: its key, the payable, the user, the server's day and time.
     q.AfterInsert += [this](db::DataSet& ds) {
@@ -103,9 +103,10 @@ TipoOcorrencia OcorrenciasTituloPagar::LeTipo(const QVariant& idOcorrenciaPagar)
     if (!numero)
         return tipo;
     auto q = xelpa::AbreConsulta(
-        QStringLiteral("SELECT O.DESCRICAO, O.COMPLEMENTO, O.TIPO_COMPLEMENTO, O.CAMPO_MODIFICACAO, O.ATUALIZA_TITULO,"
-                       " XELPA_FIN_PKG_OCORRENCIA_PAGAR.PERMISSAO_USUARIO(O.ID_OCORRENCIA_PAGAR) AS PERMISSAO_USUARIO"
-                       "  FROM XELPA_FIN.OCORRENCIA_PAGAR O WHERE O.ID_OCORRENCIA_PAGAR = CAST(:ID AS numeric)"),
+        QStringLiteral(
+            "SELECT O.DESCRICAO, O.COMPLEMENTO, O.TIPO_COMPLEMENTO, O.CAMPO_MODIFICACAO, O.ATUALIZA_TITULO,"
+            " XELPA_FIN_PKG_OCORRENCIA_PAGAR.PERMISSAO_USUARIO(O.ID_OCORRENCIA_PAGAR) AS PERMISSAO_USUARIO"
+            "  FROM XELPA_FIN.OCORRENCIA_PAGAR O WHERE O.ID_OCORRENCIA_PAGAR = CAST(:ID AS numeric)"),
         {{QStringLiteral("ID"), id}});
     if (q->IsEmpty())
         return tipo;
@@ -120,11 +121,12 @@ TipoOcorrencia OcorrenciasTituloPagar::LeTipo(const QVariant& idOcorrenciaPagar)
 }
 
 QString OcorrenciasTituloPagar::SqlPesquisaTipos() {
-    return QStringLiteral("SELECT O.DESCRICAO \"Descrição\", O.ID_OCORRENCIA_PAGAR \"Código\"\n"
-                          "  FROM XELPA_FIN.OCORRENCIA_PAGAR O\n"
-                          " WHERE UPPER(O.DESCRICAO) LIKE UPPER(:WORDSEARCH)\n"
-                          "   AND XELPA_FIN_PKG_OCORRENCIA_PAGAR.PERMISSAO_USUARIO(O.ID_OCORRENCIA_PAGAR) = 1\n"
-                          " ORDER BY O.DESCRICAO");
+    return QStringLiteral(
+        "SELECT O.DESCRICAO \"Descrição\", O.ID_OCORRENCIA_PAGAR \"Código\"\n"
+        "  FROM XELPA_FIN.OCORRENCIA_PAGAR O\n"
+        " WHERE UPPER(O.DESCRICAO) LIKE UPPER(:WORDSEARCH)\n"
+        "   AND XELPA_FIN_PKG_OCORRENCIA_PAGAR.PERMISSAO_USUARIO(O.ID_OCORRENCIA_PAGAR) = 1\n"
+        " ORDER BY O.DESCRICAO");
 }
 
 void OcorrenciasTituloPagar::VerificaGravacao(const std::function<void()>& foco) const {
@@ -150,9 +152,10 @@ void OcorrenciasTituloPagar::Grava(const std::function<void()>& gravaTitulo) {
 
 void OcorrenciasTituloPagar::VerificaPermissaoExclusao() const {
     auto f = xelpa::AbreConsulta(
-        QStringLiteral("SELECT F.PERMITE_EXCLUIR_OCORRENCIA,"
-                       " XELPA_FIN_PKG_OCORRENCIA_PAGAR.PERMISSAO_USUARIO(CAST(:ID AS numeric)) AS PERMISSAO_USUARIO"
-                       "  FROM XELPA_RH.FUNCIONARIO F WHERE F.USERNAME = :USUARIO"),
+        QStringLiteral(
+            "SELECT F.PERMITE_EXCLUIR_OCORRENCIA,"
+            " XELPA_FIN_PKG_OCORRENCIA_PAGAR.PERMISSAO_USUARIO(CAST(:ID AS numeric)) AS PERMISSAO_USUARIO"
+            "  FROM XELPA_RH.FUNCIONARIO F WHERE F.USERNAME = :USUARIO"),
         {{QStringLiteral("ID"), valor("ID_OCORRENCIA_PAGAR")},
          {QStringLiteral("USUARIO"), xelpa::UsuarioAtual().trimmed()}});
     if (f->IsEmpty() || f->FieldByName(QStringLiteral("PERMITE_EXCLUIR_OCORRENCIA")).AsInteger() == 0)
@@ -172,22 +175,26 @@ void OcorrenciasTituloPagar::VerificaPermissaoExclusao() const {
 void OcorrenciasTituloPagar::VerificaExclusao() const {
     if (!db::IsNull(valor("SEQUENCIAL_NOTA_ENTRADA")) && valor("ORIGEM").toString() == QLatin1String("A") &&
         valor("OBSERVACAO").toString().startsWith(QLatin1String("(CVF)")))
-        recusa(QStringLiteral("Operação não Permitida. A Ocorrência foi gerada automaticamente conforme Regra de "
-                              "Vencimento em dias Fixo. Por favor verifique."),
+        recusa(QStringLiteral(
+                   "Operação não Permitida. A Ocorrência foi gerada automaticamente conforme Regra de "
+                   "Vencimento em dias Fixo. Por favor verifique."),
                ui::mtError);
     if (LeTipo(valor("ID_OCORRENCIA_PAGAR")).atualiza_titulo != 1)
         return;
     // The newest of the payable's updating occurrences as stored, not as the list shows them.
     auto ultima = xelpa::AbreConsulta(
-        QStringLiteral("SELECT MAX(H.DATA_CRIACAO) AS DATA_CRIACAO FROM XELPA_FIN.HISTORICO_OCORRENCIA H"
-                       "  JOIN XELPA_FIN.OCORRENCIA_PAGAR O ON O.ID_OCORRENCIA_PAGAR = H.ID_OCORRENCIA_PAGAR"
-                       " WHERE H.SEQUENCIAL_TITULO_PAGAR = CAST(:CHAVE AS numeric) AND O.ATUALIZA_TITULO = 1"),
+        QStringLiteral(
+            "SELECT MAX(H.DATA_CRIACAO) AS DATA_CRIACAO FROM XELPA_FIN.HISTORICO_OCORRENCIA H"
+            "  JOIN XELPA_FIN.OCORRENCIA_PAGAR O ON O.ID_OCORRENCIA_PAGAR = H.ID_OCORRENCIA_PAGAR"
+            " WHERE H.SEQUENCIAL_TITULO_PAGAR = CAST(:CHAVE AS numeric) AND O.ATUALIZA_TITULO = 1"),
         {{QStringLiteral("CHAVE"), valor("SEQUENCIAL_TITULO_PAGAR")}});
     const db::Field& data = ultima->FieldByName(QStringLiteral("DATA_CRIACAO"));
-    if (!data.IsNull() && data.AsDateTime() != Q_HistoricoOcorrencia->FieldByName(QStringLiteral("DATA_CRIACAO")).AsDateTime())
-        recusa(QStringLiteral("Exclusão Não Permitida! As instruções que estão configuradas para atualizar dados do "
-                              "titulo devem ser excluídas de acordo com a ordem de criação das mesmas, a última "
-                              "criada deverá ser a primeira a ser excluída."),
+    if (!data.IsNull() &&
+        data.AsDateTime() != Q_HistoricoOcorrencia->FieldByName(QStringLiteral("DATA_CRIACAO")).AsDateTime())
+        recusa(QStringLiteral(
+                   "Exclusão Não Permitida! As instruções que estão configuradas para atualizar dados do "
+                   "titulo devem ser excluídas de acordo com a ordem de criação das mesmas, a última "
+                   "criada deverá ser a primeira a ser excluída."),
                ui::mtError);
 }
 

@@ -101,14 +101,16 @@ void TF_Titulo_Pagar_Detalhe_Ocorrencia::DBEdit1Exit() {
     db::DataSet& l = linha();
     if (l.State() != db::DataSetState::Edit && l.State() != db::DataSetState::Insert)
         return;
-    const TipoOcorrencia tipo = OcorrenciasTituloPagar::LeTipo(l.FieldByName(QStringLiteral("ID_OCORRENCIA_PAGAR")).Value());
+    const TipoOcorrencia tipo =
+        OcorrenciasTituloPagar::LeTipo(l.FieldByName(QStringLiteral("ID_OCORRENCIA_PAGAR")).Value());
     db::Field& complemento = l.FieldByName(QStringLiteral("COMPLEMENTO"));
     if (tipo.existe) {
         TessumMaskEdit1->setInputMask(QString());
         if (tipo.permissao_usuario == 0) {
-            ui::MessageDlg(QStringLiteral("Operação não permitida! Usuário: \"") + xelpa::UsuarioAtual().trimmed() +
-                               QStringLiteral("\", não tem permissão na oocorrencia a pagar: \"") + tipo.descricao +
-                               QStringLiteral("\".  Por favor, verifique!"),
+            ui::MessageDlg(QStringLiteral("Operação não permitida! Usuário: \"") +
+                               xelpa::UsuarioAtual().trimmed() +
+                               QStringLiteral("\", não tem permissão na oocorrencia a pagar: \"") +
+                               tipo.descricao + QStringLiteral("\".  Por favor, verifique!"),
                            ui::mtError, ui::mbOK);
             focaCodigo();
             ui::Abort();
@@ -122,7 +124,8 @@ void TF_Titulo_Pagar_Detalhe_Ocorrencia::DBEdit1Exit() {
                 if (tipo.campo_modificacao == QLatin1String("U")) {
                     TessumMaskEdit1->setText(titulo.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString());
                 } else if (tipo.campo_modificacao == QLatin1String("R")) {
-                    TessumMaskEdit1->setText(titulo.FieldByName(QStringLiteral("NUMERO_TITULO_BANCO")).AsString());
+                    TessumMaskEdit1->setText(
+                        titulo.FieldByName(QStringLiteral("NUMERO_TITULO_BANCO")).AsString());
                 } else if (tipo.campo_modificacao == QLatin1String("G")) {
                     TessumMaskEdit1->setText(QStringLiteral("."));
                     TessumMaskEdit1->setEnabled(false);
