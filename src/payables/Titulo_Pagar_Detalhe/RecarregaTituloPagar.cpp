@@ -56,13 +56,14 @@ private:
 } // namespace
 
 void RecarregaTituloPagar(ContextoEditorTitulo& contexto) {
-    ReabreCusto custo(contexto);
     db::Query& titulo = *contexto.lista->Q_TituloPagar;
-    if (!titulo.Active() || titulo.IsEmpty())
+    // A payable not yet stored has nothing to bring back (and its pending cost lines stay).
+    if (!titulo.Active() || titulo.IsEmpty() || titulo.State() == db::DataSetState::Insert)
         return;
+    ReabreCusto custo(contexto);
     const QString campoChave = QStringLiteral("SEQUENCIAL_TITULO_PAGAR");
     const QVariant chave = titulo.FieldByName(campoChave).Value();
-    if (titulo.State() == db::DataSetState::Edit || titulo.State() == db::DataSetState::Insert)
+    if (titulo.State() == db::DataSetState::Edit)
         titulo.Cancel();
     if (titulo.UpdatesPending())
         titulo.CancelUpdates();

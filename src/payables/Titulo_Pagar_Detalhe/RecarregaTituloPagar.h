@@ -11,7 +11,8 @@ struct ContextoEditorTitulo;
 // Puts the stored payable's columns (with its species code and its net and updated values of
 // today) into the current row of the list form's Q_TituloPagar, by its key, and reopens the
 // editor's cost lines (also when the reading fails). An edit in progress is dropped: the callers
-// store the payable before the change that makes them reload. The row is left in browse state.
+// store the payable before the change that makes them reload. The row is left in browse state; a
+// payable still being inserted is left as it is.
 void RecarregaTituloPagar(ContextoEditorTitulo& contexto);
 
 // Stores the payable before a row of its own is written (an occurrence, an attachment), as the
