@@ -661,6 +661,10 @@ BEGIN
   IF to_regprocedure('xelpa_demo.gera_recibos_pagar(date)') IS NOT NULL THEN
     EXECUTE 'SELECT xelpa_demo.gera_recibos_pagar($1)' USING p_data_base;
   END IF;
+  -- The occurrences and attachments the payable editor shows (97_ocorrencias_anexos_pagar.sql).
+  IF to_regprocedure('xelpa_demo.gera_ocorrencias_anexos_pagar(date)') IS NOT NULL THEN
+    EXECUTE 'SELECT xelpa_demo.gera_ocorrencias_anexos_pagar($1)' USING p_data_base;
+  END IF;
   PERFORM xelpa_demo.gera_estoque(s);
   -- The morning's inbox of received documents, one of them among the invoices above.
   PERFORM xelpa_demo.gera_caixa_entrada(p_data_base);

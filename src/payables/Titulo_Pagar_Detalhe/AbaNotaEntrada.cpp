@@ -1,5 +1,8 @@
+#include "framework/AnexoArquivo.h"
 #include "framework/ColunasGrade.h"
+#include "framework/Perguntador.h"
 #include "framework/U_XELPA_Banco.h"
+#include "payables/Titulo_Pagar_Anexos/U_Titulo_Pagar_Detalhe_Anexos.h"
 #include "payables/Titulo_Pagar_Detalhe/AbasTitulosRelacionados.h"
 #include "payables/Titulo_Pagar_Vencimentos/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
 #include "payables/U_Titulo_Pagar.h"
@@ -147,6 +150,7 @@ AbaNotaEntrada::AbaNotaEntrada(ContextoEditorTitulo& contexto, QWidget* parent)
     AbreVencimentosNota = [this](qint64 nota) {
         MostraVencimentosNota(this->contexto().editor ? this->contexto().editor : this, nota);
     };
+    ui::Connect(B_AnexosNotaEntrada, &QPushButton::clicked, this, [this] { B_AnexosNotaEntradaClick(); });
 }
 
 bool AbaNotaEntrada::adiantamento() const {
@@ -171,6 +175,7 @@ void AbaNotaEntrada::Abre() {
     layout_AbaNotaEntrada->setStretchFactor(gbTipoBaixa, a ? 1 : 0);
     gbNotaEntrada->setMaximumHeight(a ? 132 : QWIDGETSIZE_MAX);
     SpeedButton6->setEnabled(static_cast<bool>(AbreVencimentosNota));
+    B_AnexosNotaEntrada->setEnabled(!Q_NotaEntrada->IsEmpty());
 }
 
 bool AbaNotaEntrada::Visivel() const {
@@ -188,6 +193,15 @@ void AbaNotaEntrada::SpeedButton6Click() {
     const qint64 nota = Q_NotaEntrada->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).AsLargeInt();
     if (nota >= 1)
         AbreVencimentosNota(nota);
+}
+
+void AbaNotaEntrada::B_AnexosNotaEntradaClick() {
+    if (!Q_NotaEntrada->Active() || Q_NotaEntrada->IsEmpty())
+        return;
+    xelpa::PerguntadorTela perguntador;
+    xelpa::AnexoArquivo abridor(perguntador);
+    AbreAnexosNotaEntrada(contexto().editor ? contexto().editor : this,
+                          Q_NotaEntrada->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).Value(), abridor);
 }
 
 } // namespace payables

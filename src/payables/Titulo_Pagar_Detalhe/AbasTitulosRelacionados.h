@@ -43,6 +43,8 @@ public:
     QString Titulo() const;
     // "&Vencimentos": the due dates of the current invoice.
     void SpeedButton6Click();
+    // " &Anexos": the attachments of the current invoice and of its payables.
+    void B_AnexosNotaEntradaClick();
 
 private:
     bool adiantamento() const;

@@ -7,9 +7,11 @@
 #include "framework/U_XELPA_Controles.h"
 #include "framework/U_XELPA_SQL.h"
 #include "payables/PortaEditorNota.h"
+#include "payables/Titulo_Pagar_Detalhe/AbaAnexos.h"
 #include "payables/Titulo_Pagar_Detalhe/AbaCustoTituloPagar.h"
 #include "payables/Titulo_Pagar_Detalhe/AbaHistoricoPagamento.h"
 #include "payables/Titulo_Pagar_Detalhe/AbaModalidade.h"
+#include "payables/Titulo_Pagar_Detalhe/AbaOcorrencias.h"
 #include "payables/Titulo_Pagar_Detalhe/AbasTitulosRelacionados.h"
 #include "payables/Titulo_Pagar_Detalhe/ControlesTituloPagar.h"
 #include "payables/U_Titulo_Pagar.h"
@@ -86,6 +88,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar& lista)
     poeAba<AbaConversao>(tbs_Conversao);
     poeAba<AbaTitulosAdiantamento>(tabTitulosAdiantamento);
     poeAba<AbaCancelamentoBaixa>(tbHistoricoCancelamentoBaixa);
+    poeAba<AbaOcorrencias>(TabSheet5);
+    poeAba<AbaAnexos>(tabAnexos);
 }
 
 template <class T> void TF_Titulo_Pagar_Detalhe::poeAba(QWidget* pagina) {
