@@ -28,13 +28,6 @@ namespace payables {
 
 using detail::campo;
 
-namespace {
-
-bool editando(const db::DataSet& ds) {
-    return ds.State() == db::DataSetState::Edit || ds.State() == db::DataSetState::Insert;
-}
-
-} // namespace
 
 AbaCustoTituloPagar::AbaCustoTituloPagar(ContextoEditorTitulo& contexto, QWidget* parent)
     : QWidget(parent)
@@ -142,7 +135,7 @@ void AbaCustoTituloPagar::mostraTotais() {
 
 void AbaCustoTituloPagar::emEdicao() {
     db::DataSet& titulo = contexto().Titulo();
-    if (!editando(titulo))
+    if (!detail::emEdicaoOuInsercao(titulo))
         titulo.Edit();
 }
 
@@ -152,7 +145,7 @@ void AbaCustoTituloPagar::b_adicionaClick() {
     db::Field& valor = campo(titulo, "VALOR");
     const bool valorGuardado = core::DecimalFromVariant(valor.OldValue()) == valor.AsBCD();
     // A payable only shown, its value as stored, takes no line.
-    if (editando(titulo) || !valorGuardado) {
+    if (detail::emEdicaoOuInsercao(titulo) || !valorGuardado) {
         emEdicao();
         m_dialogo->NovoRegistro(*m_distribuicao->Q_Custo_Titulo_Pagar);
     }

@@ -2,6 +2,7 @@
 // add, change and remove buttons, which open the modality editor.
 
 #include "payables/Titulo_Pagar_Detalhe/AbaModalidade.h"
+#include "payables/TituloPagarComum.h"
 
 #include "framework/C_DetailGrid2.h"
 #include "payables/PortaEditorModalidade.h"
@@ -22,13 +23,6 @@
 
 namespace payables {
 
-namespace {
-
-bool editando(const db::DataSet& ds) {
-    return ds.State() == db::DataSetState::Edit || ds.State() == db::DataSetState::Insert;
-}
-
-} // namespace
 
 AbaModalidade::AbaModalidade(ContextoEditorTitulo& contexto, QWidget* parent)
     : QWidget(parent)
@@ -95,7 +89,7 @@ void AbaModalidade::Abre() {
 }
 
 void AbaModalidade::emEdicao() {
-    if (!editando(titulo()))
+    if (!detail::emEdicaoOuInsercao(titulo()))
         titulo().Edit();
 }
 
@@ -144,7 +138,7 @@ void AbaModalidade::naUnidadeDoTitulo(bool gravaTitulo, const std::function<void
 void AbaModalidade::SpeedButton1Click() {
     const bool fechada = contexto().v_nota_entrada_fechado;
     if (SpeedButton1->isEnabled()) {
-        if (editando(titulo()))
+        if (detail::emEdicaoOuInsercao(titulo()))
             naUnidadeDoTitulo(true, [this] { m_editor->NovoRegistro(*m_modalidades.Q_Titulo_Modalidade); });
         if (!fechada)
             emEdicao();
