@@ -1,10 +1,10 @@
 -- The per-bank lists the modality editor offers for banks whose launch forms, purposes and service
 -- types come from the installation rather than from a fixed table (Banrisul, Safra, Sofisa,
 -- SICOOB): one table per list, kept by the installation, read through a view of the name the
--- editor reads.
+-- editor reads. A bank's code may be changed in the bank registry: its lists follow it.
 
 CREATE TABLE IF NOT EXISTS xelpa_fin.descricao_modalidade_pagto (
-  codigo_banco          numeric(12) NOT NULL REFERENCES xelpa_fin.banco (codigo_banco) ON DELETE CASCADE,
+  codigo_banco          numeric(12) NOT NULL REFERENCES xelpa_fin.banco (codigo_banco) ON DELETE CASCADE ON UPDATE CASCADE,
   modalidade_pagamento  varchar(3) NOT NULL,
   descricao_modalidade  varchar NOT NULL,
   tipo                  varchar(2),
@@ -13,21 +13,21 @@ CREATE TABLE IF NOT EXISTS xelpa_fin.descricao_modalidade_pagto (
 );
 
 CREATE TABLE IF NOT EXISTS xelpa_fin.finalidade_doc_pagto (
-  codigo_banco             numeric(12) NOT NULL REFERENCES xelpa_fin.banco (codigo_banco) ON DELETE CASCADE,
+  codigo_banco             numeric(12) NOT NULL REFERENCES xelpa_fin.banco (codigo_banco) ON DELETE CASCADE ON UPDATE CASCADE,
   finalidade_doc           varchar(5) NOT NULL,
   descricao_finalidade_doc varchar NOT NULL,
   PRIMARY KEY (codigo_banco, finalidade_doc)
 );
 
 CREATE TABLE IF NOT EXISTS xelpa_fin.comp_tipo_servico_pagto (
-  codigo_banco                numeric(12) NOT NULL REFERENCES xelpa_fin.banco (codigo_banco) ON DELETE CASCADE,
+  codigo_banco                numeric(12) NOT NULL REFERENCES xelpa_fin.banco (codigo_banco) ON DELETE CASCADE ON UPDATE CASCADE,
   comp_tipo_servico           varchar(5) NOT NULL,
   descricao_comp_tipo_servico varchar NOT NULL,
   PRIMARY KEY (codigo_banco, comp_tipo_servico)
 );
 
 CREATE TABLE IF NOT EXISTS xelpa_fin.finalidade_ted_pagto (
-  codigo_banco             numeric(12) NOT NULL REFERENCES xelpa_fin.banco (codigo_banco) ON DELETE CASCADE,
+  codigo_banco             numeric(12) NOT NULL REFERENCES xelpa_fin.banco (codigo_banco) ON DELETE CASCADE ON UPDATE CASCADE,
   finalidade_ted           varchar(5) NOT NULL,
   descricao_finalidade_ted varchar NOT NULL,
   PRIMARY KEY (codigo_banco, finalidade_ted)
