@@ -271,7 +271,8 @@ TEST_F(TitulosNotaTest, TheCarriersRuleRaisesItsInstalmentsAndTheirDeleteTakesTh
             .arg(nota));
     Sql(QStringLiteral(
             "INSERT INTO xelpa_ven.transportadora (sequencial_transportadora, razao_social, id_entidade, "
-            "id_transp_parametros_regras) SELECT 9901, 'TRANSPORTES TESTE', f.id_entidade, 77 FROM "
+            "id_transp_parametros_regras, criterio_aprovacao_parcelas) SELECT 9901, 'TRANSPORTES TESTE', "
+            "f.id_entidade, 77, 'S' FROM "
             "xelpa_mat.fornecedor f JOIN xelpa_mat.nota_entrada n ON n.codigo_fornecedor = "
             "f.codigo_fornecedor WHERE n.sequencial_nota_entrada = %1")
             .arg(nota));
@@ -286,6 +287,12 @@ TEST_F(TitulosNotaTest, TheCarriersRuleRaisesItsInstalmentsAndTheirDeleteTakesTh
         Clica(editor->b_add_vencimento);
         EXPECT_EQ(Titulos(), "30.00|M|30 30.00|M|60 40.01|M|90");
         EXPECT_EQ(editor->Q_Titulo_Pagar->RecordCount(), 3);
+        // The carrier approves the first instalment at once.
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(coalesce(situacao_aprovacao, '-'), ' ' ORDER BY "
+                                        "sequencial_titulo_pagar) FROM xelpa_fin.titulo_pagar WHERE "
+                                        "sequencial_nota_entrada = %1")
+                             .arg(nota)),
+                  "A - -");
         // No question on this road: all of the invoice's payables go at once.
         Clica(editor->b_exclui_vencimento);
         EXPECT_EQ(Titulos(), "");

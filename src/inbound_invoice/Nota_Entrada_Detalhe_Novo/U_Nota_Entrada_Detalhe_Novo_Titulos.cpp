@@ -225,13 +225,10 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick() {
         return;
     }
     const Decimal restante = total - vinculado;
-    const int usaCompensacao =
-        AbreConsulta(
-            QStringLiteral("SELECT COALESCE(UTILIZA_COMPENSACAO_FINANCEIRA, 0) FROM XELPA_FIN.PARAMETROS "
-                           "WHERE CODIGO_EMPRESA = :EMPRESA"),
-            {{QStringLiteral("EMPRESA"), EmpresaAtual()}})
-            ->Fields(0)
-            .AsInteger();
+    auto parametros = AbreConsulta(QStringLiteral("SELECT COALESCE(UTILIZA_COMPENSACAO_FINANCEIRA, 0) FROM "
+                                                  "XELPA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"),
+                                   {{QStringLiteral("EMPRESA"), EmpresaAtual()}});
+    const int usaCompensacao = parametros->IsEmpty() ? 0 : parametros->Fields(0).AsInteger();
     InseriuCompensacao = false;
 
     const Decimal retido = somaDecimal(QStringLiteral(R"(SELECT SUM(T.IMPOSTO_CREDITADO)
@@ -357,14 +354,15 @@ SELECT :CHAVE, :FORNECEDOR, :EMISSAO, :VENCIMENTO, :VENCIMENTO, :VALOR, :NUMERO,
             QStringLiteral("SELECT XELPA_MAT_PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(CAST(:NOTA AS "
                            "numeric), CAST(:CHAVE AS numeric))"),
             chaves);
-        if (aprovaPrimeira && p.numero == 1 && parcelas.size() > 1)
-            ExecutaSql(QStringLiteral(R"(WITH R AS (SELECT XELPA_PKG_RPL.ENABLE_REPLICATION_MODE()),
-     A AS (UPDATE XELPA_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A'
-            WHERE SEQUENCIAL_TITULO_PAGAR = :CHAVE AND SITUACAO_APROVACAO IS DISTINCT FROM 'A'
-              AND (SELECT 1 FROM R) = 1
-           RETURNING 1)
-SELECT XELPA_PKG_RPL.DISABLE_REPLICATION_MODE() FROM (SELECT COUNT(*) FROM A) X)"),
-                       chaves);
+        // The carrier approves its first instalment at once when the rule says so.
+        if (aprovaPrimeira && p.numero == 1 && parcelas.size() > 1) {
+            ExecutaSql(QStringLiteral("SELECT XELPA_PKG_RPL.ENABLE_REPLICATION_MODE()"));
+            ExecutaSql(QStringLiteral(
+                           "UPDATE XELPA_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A' WHERE "
+                           "SEQUENCIAL_TITULO_PAGAR = :CHAVE AND SITUACAO_APROVACAO IS DISTINCT FROM 'A'"),
+                       {{QStringLiteral("CHAVE"), chave}});
+            ExecutaSql(QStringLiteral("SELECT XELPA_PKG_RPL.DISABLE_REPLICATION_MODE()"));
+        }
     }
     unit.Commit();
     reabreDaNota(*Q_Titulo_Pagar);
@@ -413,7 +411,7 @@ double TF_Nota_Entrada_Detalhe_Novo::adicionaPeloEditorTitulo(const Decimal& tot
     // The contractual discount of the returned sales orders' items.
     Decimal taxaDesconto;
     Decimal desconto;
-    if (F(*Q_Parametros, "GERA_DESC_TIT_ACORDO_COMERCIAL").AsInteger() == 1) {
+    if (!Q_Parametros->IsEmpty() && F(*Q_Parametros, "GERA_DESC_TIT_ACORDO_COMERCIAL").AsInteger() == 1) {
         auto taxa = AbreConsulta(QStringLiteral(R"(SELECT MAX(COALESCE(IP.DESCONTO_CONTRATUAL, 0))
   FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
   JOIN XELPA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI ON BI.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV
