@@ -80,7 +80,7 @@ const char* const kSqlNotas = R"SQL(SELECT 0 "CHECK", N.SEQUENCIAL_NOTA_ENTRADA,
 const char* const kSqlNotasFim = R"SQL(   AND N.DATA_ENTRADA BETWEEN :DATA_INICIAL AND :DATA_FINAL
  ORDER BY N.DATA_ENTRADA DESC, N.SEQUENCIAL_NOTA_ENTRADA DESC)SQL";
 
-const QString kCheck = QStringLiteral("CHECK");
+const QString kColunaMarca = QStringLiteral("CHECK");
 const QString kInformacao = QStringLiteral("Informação");
 
 QColor corDe(const QWidget* w) {
@@ -186,7 +186,7 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(TF_Nota_Entrada_Novo& l
         style.foreground = rotulo ? corDe(rotulo) : QColor(Qt::black);
     });
     // The check column: a click on it or the space bar, posted at once.
-    LigaMarcacao(grade, kCheck, this, [this] { AlternaMarca(*Q_Nota_Entrada, kCheck); });
+    LigaMarcacao(grade, kColunaMarca, this, [this] { AlternaMarca(*Q_Nota_Entrada, kColunaMarca); });
     Q_Empresa->AfterScroll += [this](db::DataSet&) {
         Q_EmpresaAfterScroll();
     };
@@ -245,15 +245,15 @@ void TF_Nota_Entrada_ExportarXml::Q_EmpresaAfterScroll() {
 }
 
 void TF_Nota_Entrada_ExportarXml::b_SelecionarTodosClick() {
-    MarcaTodos(*Q_Nota_Entrada, kCheck, Marcacao::Todos);
+    MarcaTodos(*Q_Nota_Entrada, kColunaMarca, Marcacao::Todos);
 }
 
 void TF_Nota_Entrada_ExportarXml::b_DesmarcarTodosClick() {
-    MarcaTodos(*Q_Nota_Entrada, kCheck, Marcacao::Nenhum);
+    MarcaTodos(*Q_Nota_Entrada, kColunaMarca, Marcacao::Nenhum);
 }
 
 void TF_Nota_Entrada_ExportarXml::b_InverterSelecaoClick() {
-    MarcaTodos(*Q_Nota_Entrada, kCheck, Marcacao::Inverte);
+    MarcaTodos(*Q_Nota_Entrada, kColunaMarca, Marcacao::Inverte);
 }
 
 void TF_Nota_Entrada_ExportarXml::B_GravaClick() {
@@ -261,7 +261,7 @@ void TF_Nota_Entrada_ExportarXml::B_GravaClick() {
     int marcadas = 0;
     if (q.Active()) {
         q.FetchAll();
-        const int check = q.FieldByName(kCheck).Index();
+        const int check = q.FieldByName(kColunaMarca).Index();
         for (int r = 0; r < q.LoadedRowCount(); ++r)
             marcadas += q.RowValue(r, check).toInt() == 1 ? 1 : 0;
     }
@@ -294,9 +294,9 @@ void TF_Nota_Entrada_ExportarXml::B_GravaClick() {
     QStringList recusadas;
     const MantemRegistroAtual mantem(q);
     for (q.First(); !q.Eof(); q.Next()) {
-        const bool marcada = q.FieldByName(kCheck).AsInteger() == 1;
+        const bool marcada = q.FieldByName(kColunaMarca).AsInteger() == 1;
         q.Edit();
-        q.FieldByName(kCheck).SetAsInteger(0);
+        q.FieldByName(kColunaMarca).SetAsInteger(0);
         q.Post();
         if (!marcada)
             continue;

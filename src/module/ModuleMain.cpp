@@ -5,10 +5,9 @@
 #include "banking/Banco/U_Banco.h"
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "inbound_invoice/ImportadorDocumentoRecebido.h"
-#include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "module/PortaTitulosNota.h"
 #include "payables/PortaEditorModalidade.h"
-#include "payables/PortaEditorNota.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ModalRunner.h"
@@ -32,20 +31,8 @@ __attribute__((constructor)) void moduleLoaded() {
     shell::SetRegisterFactory([](QWidget* owner) { return new xelpa::TF_Nota_Entrada_Novo(owner); });
     // The register's inbox reaches the newest importer, whose library builds on the register's rules.
     xelpa::DefinePortaImportador(xelpa::PortaImportadorCaixaEntrada());
-    // A new payable reads the invoice the invoice editor is editing; the payable editor its action.
-    payables::DefinePortaEditorNota(
-        {[]() -> db::DataSet* {
-             return xelpa::F_Nota_Entrada_Detalhe_Novo ? xelpa::F_Nota_Entrada_Detalhe_Novo->MainTable.data()
-                                                       : nullptr;
-         },
-         [] {
-             return xelpa::F_Nota_Entrada_Detalhe_Novo ? xelpa::F_Nota_Entrada_Detalhe_Novo->flag : QString();
-         },
-         [] {
-             return xelpa::F_Nota_Entrada_Detalhe_Novo
-                        ? xelpa::F_Nota_Entrada_Detalhe_Novo->InsereDataVencimentoTitulo
-                        : QString();
-         }});
+    // The invoice editor and the payable forms, each through the other's port.
+    modulo::LigaTitulosDaNota();
     // The payable editor's modality tab opens the modality editor, which builds on the payables.
     payables::DefinePortaEditorModalidade(banking::PortaEditorModalidade());
     ui::Run([] { shell::Startup(); });

@@ -58,6 +58,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(TF_Nota_Entrada_Novo&
     criaCusto();
     criaOrdemCompra();
     criaBoletim();
+    criaTitulos();
     ajustaTela();
 
     // FormCreate. The sub-dialogs of the tabs come with their own areas; none exists yet.
@@ -117,6 +118,8 @@ void TF_Nota_Entrada_Detalhe_Novo::ajustaTela() {
     // the column scrolls when they need more than the header's height.
     for (ui::DBGrid* grade : {grd_BoletimOcorrencia, view_OrdCompAnimais, view_OC, view_OrdemAbastecimento})
         ui::SetMinimumRows(grade, 2);
+    // The payables of an invoice paid in instalments show at least three.
+    ui::SetMinimumRows(grd_Titulo_Pagar, 3);
     ui::ScrollContents(pnTopoDireito);
     // The tabs keep a few rows of their grids, a tall page scrolling inside; a window lower than
     // the whole form scrolls.
@@ -175,9 +178,8 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
         ui::SetLookupButton(campo, botao);
 
     // The tab actions of areas not built yet.
-    for (QToolButton* b :
-         {btnContrato, btnParcela, b_add_vencimento, b_modifica_vencimento, b_exclui_vencimento, SpeedButton4,
-          SpeedButton6, B_AdicionaAnexos, B_ModificaAnexos, B_ExcluiAnexos})
+    for (QToolButton* b : {btnContrato, btnParcela, SpeedButton4, SpeedButton6, B_AdicionaAnexos,
+                           B_ModificaAnexos, B_ExcluiAnexos})
         ui::Connect(b, &QToolButton::clicked, this, [this] { recursoIndisponivel(); });
     ligaCabecalho();
 }

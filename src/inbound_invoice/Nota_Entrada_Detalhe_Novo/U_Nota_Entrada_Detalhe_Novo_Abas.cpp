@@ -69,8 +69,10 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change() {
     // Editability for the invoice's state.
     ativaDesativaTela(ehEditavel());
     Panel13->hide();
-    if (ativa == TabSheetCusto)
+    if (ativa == TabSheetCusto) {
         reabreDaNota(*Q_Titulo_Pagar);
+        controlaBotoesTitulosPagar();
+    }
     if (ativa == tsDocumentosRelacionados) {
         if (!Q_Parametros->Active()) {
             Q_Parametros->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetValue(campo("CODIGO_EMPRESA"));

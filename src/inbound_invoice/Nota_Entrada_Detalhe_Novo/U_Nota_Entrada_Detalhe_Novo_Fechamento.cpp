@@ -129,6 +129,7 @@ void TF_Nota_Entrada_Detalhe_Novo::atualizaAposFechamento(const ResultadoFechame
     if (PageControl1->ActivePage() == TabSheetCusto)
         PageControl1Change();
     aplicaControles(r);
+    controlaBotoesTitulosPagar();
     exibeConsultaChaveAcesso();
 }
 

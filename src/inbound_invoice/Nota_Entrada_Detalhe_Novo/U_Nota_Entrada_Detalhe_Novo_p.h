@@ -436,6 +436,24 @@ public:
     // :FORNECEDOR of the supplier-group condition: the header's CGC_MATRIZ, else its CGC_FORNECEDOR.
     QVariant fornecedorDoGrupo() const;
 
+    // --- payables of the invoice (U_Nota_Entrada_Detalhe_Novo_Titulos.cpp): the list of the financial
+    // tab and the actions that drive the payable forms through their port
+    QMenu* PopupMenu3 = nullptr; // payables
+    // The compensation dialog recorded receivables in this add action.
+    bool InseriuCompensacao = false;
+    void b_add_vencimentoClick();
+    void b_modifica_vencimentoClick();
+    void b_exclui_vencimentoClick();
+    // False, after the warning, when a withheld tax that raises payables is not configured for them.
+    bool Valida_GeracaoTitPagar_ImpostosRetidos(const QVariant& Sequencial_Nota_Entrada);
+    // The first due date the orders' payment terms suggest ("dd/MM/yyyy"), empty for none.
+    void sugereDataVencimento(bool porOrdemCompra, QString& vencimento);
+    // The three buttons by the category's flags.
+    void controlaBotoesTitulosPagar();
+    void Q_Titulo_PagarAfterOpen();
+    void Q_Titulo_PagarAfterScroll();
+    void view_Titulo_PagarDblClick();
+
 protected:
     void FormShow() override;
     bool FormClose() override;
@@ -690,6 +708,29 @@ private:
     // employee row forbids changing the distribution.
     bool tituloAprovadoBloqueia() const;
     void alteraLinhaCusto();
+
+    // --- payables of the invoice
+    void criaTitulos();
+    // The collection company of a new payable: the session company's financial parameter, else the
+    // user's collection place for the invoice's company, else the session company.
+    QVariant localCobrancaTitulo() const;
+    // The invoice's supplier, else its client when the client's entity is a supplier; else the
+    // refusal ends the action.
+    QVariant fornecedorDoTitulo();
+    // The number of the invoice's next payable.
+    QString numeroDoTitulo();
+    // The carrier's instalments written at once, one unit of work; the last one's key.
+    double geraParcelasTransportadora(const core::Decimal& restante, const core::Decimal& retido,
+                                      const QVariant& fornecedor, const QVariant& local);
+    // The payable editor on a new payable pre-filled from the invoice; its key once saved, else 0.
+    double adicionaPeloEditorTitulo(const core::Decimal& total, const core::Decimal& restante,
+                                    const core::Decimal& retido, const QVariant& fornecedor,
+                                    const QVariant& local);
+    // The cost line of a payable written before its editor opens (from the cost-system start on).
+    void insereCustoDoTituloAutomatico(double chave, const core::Decimal& total);
+    // The receivables compensated on the invoice linked to the payable (the last one raised, else the
+    // current one of the list).
+    void ligaCompensacao(double chave);
 
     // --- purchase orders linked to the invoice
     friend class TF_Nota_Entrada_Detalhe_Ordem_Novo;
