@@ -75,8 +75,7 @@ bool GravarBoleto(const QString& arquivo, const QString& origem, qint64 sequenci
                         {QStringLiteral("ORIGEM"), origem},
                         {QStringLiteral("VALOR"), QVariant::fromValue(valor)},
                         {QStringLiteral("MENSAGEM"), mensagem.join(u'\n')},
-                        {QStringLiteral("JUSTIFICATIVA"), justificativa.isEmpty() ? QVariant() : QVariant(justificativa)},
-                        {QStringLiteral("LINHA_DIGITAVEL"), linhaDigitavel}};
+                        {QStringLiteral("JUSTIFICATIVA"), justificativa.isEmpty() ? QVariant() : QVariant(justificativa)}};
     for (int i = 0; i < 8; ++i)
         valores.insert(QStringLiteral("LINHA%1").arg(i + 1),
                        linhas[size_t(i)].isEmpty() ? QVariant() : QVariant(linhas[size_t(i)]));
