@@ -16,9 +16,10 @@ TEST(FatorVencimento, ContaDiasDesdeABaseERecomecaEm1000) {
         QDate data;
         int fator;
     } casos[] = {
-        {QDate(1997, 10, 7), 0},     {QDate(2000, 7, 3), 1000},  {QDate(2025, 2, 21), 9999},
-        {QDate(2025, 2, 22), 1000},  {QDate(2026, 12, 31), 1677}, {QDate(2049, 10, 13), 9999},
-        {QDate(2049, 10, 14), 1000},   {QDate(), 0},
+        {QDate(1997, 10, 7), 0},     {QDate(2000, 7, 3), 1000},
+        {QDate(2025, 2, 21), 9999},  {QDate(2025, 2, 22), 1000},
+        {QDate(2026, 12, 31), 1677}, {QDate(2049, 10, 13), 9999},
+        {QDate(2049, 10, 14), 1000}, {QDate(), 0},
     };
     for (const auto& c : casos)
         EXPECT_EQ(codbar::FatorVencimento(c.data), c.fator) << c.data.toString(Qt::ISODate).toStdString();
@@ -26,13 +27,18 @@ TEST(FatorVencimento, ContaDiasDesdeABaseERecomecaEm1000) {
 
 TEST(CodigoBarraBoleto, RecusaCampoLivreValorEBancoForaDoFormato) {
     const QString campo(25, u'0');
-    EXPECT_THROW(codbar::CodigoBarraBoleto("237", "9", 1000, core::Decimal(1), campo.left(24)), codbar::CodigoRecusado);
+    EXPECT_THROW(codbar::CodigoBarraBoleto("237", "9", 1000, core::Decimal(1), campo.left(24)),
+                 codbar::CodigoRecusado);
     EXPECT_THROW(codbar::CodigoBarraBoleto("23", "9", 1000, core::Decimal(1), campo), codbar::CodigoRecusado);
-    EXPECT_THROW(codbar::CodigoBarraBoleto("237", "9", 10000, core::Decimal(1), campo), codbar::CodigoRecusado);
-    EXPECT_THROW(codbar::CodigoBarraBoleto("237", "9", 1000, core::Decimal(100000000), campo), codbar::CodigoRecusado);
-    EXPECT_THROW(codbar::CodigoBarraBoleto("237", "9", 1000, core::Decimal(-1), campo), codbar::CodigoRecusado);
+    EXPECT_THROW(codbar::CodigoBarraBoleto("237", "9", 10000, core::Decimal(1), campo),
+                 codbar::CodigoRecusado);
+    EXPECT_THROW(codbar::CodigoBarraBoleto("237", "9", 1000, core::Decimal(100000000), campo),
+                 codbar::CodigoRecusado);
+    EXPECT_THROW(codbar::CodigoBarraBoleto("237", "9", 1000, core::Decimal(-1), campo),
+                 codbar::CodigoRecusado);
     // The largest value that fits: 99,999,999.99.
-    EXPECT_EQ(codbar::CodigoBarraBoleto("237", "9", 1000, core::Decimal::FromString("99999999.99"), campo).mid(9, 10),
+    EXPECT_EQ(codbar::CodigoBarraBoleto("237", "9", 1000, core::Decimal::FromString("99999999.99"), campo)
+                  .mid(9, 10),
               QStringLiteral("9999999999"));
 }
 
@@ -67,7 +73,8 @@ std::vector<CasoBanco> Casos() {
         t.Cedente.ContaBancaria.NumeroConta = "12345";
         t.Carteira = "09";
         t.NossoNumero = "1";
-        casos.push_back({"237", t, "1234090000000000100123450", "23797167700001234561234090000000000100123450",
+        casos.push_back({"237", t, "1234090000000000100123450",
+                         "23797167700001234561234090000000000100123450",
                          "23791.23405 90000.000001 01001.234507 7 16770000123456"});
     }
     {
@@ -78,7 +85,8 @@ std::vector<CasoBanco> Casos() {
         t.Cedente.CodigoConvenio = "1234567";
         t.Carteira = "17";
         t.NossoNumero = "1";
-        casos.push_back({"001", t, "0000001234567000000000117", "00191167700001234560000001234567000000000117",
+        casos.push_back({"001", t, "0000001234567000000000117",
+                         "00191167700001234560000001234567000000000117",
                          "00190.00009 01234.567004 00000.001172 1 16770000123456"});
     }
     {
@@ -91,7 +99,8 @@ std::vector<CasoBanco> Casos() {
         t.Cedente.ContaBancaria.NumeroConta = "12345";
         t.Carteira = "109";
         t.NossoNumero = "12345678";
-        casos.push_back({"341", t, "1091234567800057123457000", "34194167700001234561091234567800057123457000",
+        casos.push_back({"341", t, "1091234567800057123457000",
+                         "34194167700001234561091234567800057123457000",
                          "34191.09123 34567.800056 71234.570001 4 16770000123456"});
     }
     {
@@ -101,17 +110,19 @@ std::vector<CasoBanco> Casos() {
         t.Cedente.CodigoCedente = "1234567";
         t.Carteira = "101";
         t.NossoNumero = "1234";
-        casos.push_back({"033", t, "9123456700000000123430101", "03398167700001234569123456700000000123430101",
+        casos.push_back({"033", t, "9123456700000000123430101",
+                         "03398167700001234569123456700000000123430101",
                          "03399.12347 56700.000005 01234.301016 8 16770000123456"});
     }
     {
-        // 104 (SIGCB): code 123456 and its digit (weights 2..7.. to 9: 77, remainder 0, digit 0),
-        // our number 14 000000000000123 spread as 000 1 000 4 000000123, and the field's digit (154,
-        // remainder 0, digit 0). Bar code sum 496 = 45 x 11 + 1: digit 1.
+        // 104 (SIGCB): code 123456 and its digit (weights 2..9 from the right: 77 = 7 x 11, remainder 0,
+        // digit 0), our number 14 000000000000123 spread as 000 1 000 4 000000123, and the field's digit
+        // (154, remainder 0, digit 0). Bar code sum 496 = 45 x 11 + 1: digit 1.
         TgbTitulo t = Boleto("104");
         t.Cedente.CodigoCedente = "123456";
         t.NossoNumero = "123";
-        casos.push_back({"104", t, "1234560000100040000001230", "10491167700001234561234560000100040000001230",
+        casos.push_back({"104", t, "1234560000100040000001230",
+                         "10491167700001234561234560000100040000001230",
                          "10491.23456 60000.100044 00000.012302 1 16770000123456"});
     }
     {
@@ -124,7 +135,8 @@ std::vector<CasoBanco> Casos() {
         t.Carteira = "1";
         t.NossoNumero = "21";
         t.Parcela = "001";
-        casos.push_back({"756", t, "1432701012345600000217001", "75691167700001234561432701012345600000217001",
+        casos.push_back({"756", t, "1432701012345600000217001",
+                         "75691167700001234561432701012345600000217001",
                          "75691.43279 01012.345607 00002.170017 1 16770000123456"});
     }
     return casos;

@@ -39,7 +39,8 @@ TEST(LinhasInstrucao, ObservacaoCortadaNosPontosFinais) {
     DadosBoleto d = Dados();
     d.titulo.Define("DATA_DESCONTO", QDate(2026, 12, 20));
     d.titulo.Define("DIAS_PROTESTO", 5);
-    d.observacaoBoleto = QStringLiteral("Desconto até <data desconto>.\r\nApós o vencimento: <dias protesto>.");
+    d.observacaoBoleto =
+        QStringLiteral("Desconto até <data desconto>.\r\nApós o vencimento: <dias protesto>.");
     d.gerarObsPadraoVariaveis = 1;
     const BoletoPreenchido b = PreencheBoleto(d);
     EXPECT_EQ(b.ObservacaoDiasProtesto, 1);
@@ -67,26 +68,30 @@ TEST(LinhasInstrucao, SemPontoOitoLinhasVaziasLinhaCortadaEm70) {
 }
 
 TEST(Tags, SubstituidasComSeparadoresBrasileirosEValorIlegivelFica) {
-    EXPECT_EQ(SubstituiMulta("<multa>% e <percentual multa>%", QVariant::fromValue(core::Decimal::FromString("2.5"))),
+    EXPECT_EQ(SubstituiMulta("<multa>% e <percentual multa>%",
+                             QVariant::fromValue(core::Decimal::FromString("2.5"))),
               QStringLiteral("2,50% e 2,50%"));
     int marcado = 0;
-    EXPECT_EQ(SubstituiValorAbatimento("A<valor abatimento>", 1, QVariant::fromValue(core::Decimal::FromString("1234.5")), 0,
-                                       marcado),
+    EXPECT_EQ(SubstituiValorAbatimento("A<valor abatimento>", 1,
+                                       QVariant::fromValue(core::Decimal::FromString("1234.5")), 0, marcado),
               QStringLiteral("A Conceder Abatimento de R$1.234,50 sobre o Valor do Título"));
     EXPECT_EQ(marcado, 1);
     marcado = 0;
-    EXPECT_EQ(SubstituiValorAbatimento("<valor abatimento>", 0, QVariant::fromValue(core::Decimal::FromString("1234.5")), 0,
-                                       marcado),
+    EXPECT_EQ(SubstituiValorAbatimento("<valor abatimento>", 0,
+                                       QVariant::fromValue(core::Decimal::FromString("1234.5")), 0, marcado),
               QStringLiteral("1.234,50"));
     // A value that cannot be read leaves the tag, and the flag stays clear.
     marcado = 0;
-    EXPECT_EQ(SubstituiDiasProtesto("<dias protesto>", 1, QVariant(), marcado), QStringLiteral("<dias protesto>"));
+    EXPECT_EQ(SubstituiDiasProtesto("<dias protesto>", 1, QVariant(), marcado),
+              QStringLiteral("<dias protesto>"));
     EXPECT_EQ(marcado, 0);
     EXPECT_EQ(SubstituiDiasProtesto("<dias protesto>", 0, 10, marcado), QStringLiteral("10"));
-    EXPECT_EQ(SubstituiValorMultaTitulo("<valor_multa>", "<valor_multa>", QVariant::fromValue(core::Decimal::FromString("12345.6"))),
+    EXPECT_EQ(SubstituiValorMultaTitulo("<valor_multa>", "<valor_multa>",
+                                        QVariant::fromValue(core::Decimal::FromString("12345.6"))),
               QStringLiteral("12345,60"));
     EXPECT_EQ(SubstituiDataDesconto("até <data desconto>", QVariant()), QStringLiteral("até "));
-    EXPECT_EQ(SubstituiCodigoClienteAgente("<codigo cliente>/<codigo agente>", 15, 7), QStringLiteral("15/7"));
+    EXPECT_EQ(SubstituiCodigoClienteAgente("<codigo cliente>/<codigo agente>", 15, 7),
+              QStringLiteral("15/7"));
 }
 
 TEST(FormataCnpjAvalista, AoMenos14Digitos) {
@@ -99,11 +104,15 @@ TEST(PreencheBoleto, CodigoCedenteDoBanco33) {
     const struct {
         const char* codigo;
         const char* impresso;
-    } casos[] = {{"1234567", "1234567"}, {"12345", "0012345"}, {"12345678", "012345678"}, {"1234567890", "1234567890"}};
+    } casos[] = {{"1234567", "1234567"},
+                 {"12345", "0012345"},
+                 {"12345678", "012345678"},
+                 {"1234567890", "1234567890"}};
     for (const auto& c : casos) {
         DadosBoleto d = Dados(33);
         d.titulo.Define("CODIGO_CEDENTE", c.codigo);
-        EXPECT_EQ(PreencheBoleto(d).titulo.Cedente.CodigoCedente, QString::fromLatin1(c.impresso)) << c.codigo;
+        EXPECT_EQ(PreencheBoleto(d).titulo.Cedente.CodigoCedente, QString::fromLatin1(c.impresso))
+            << c.codigo;
     }
     // Any other bank: nine digits.
     EXPECT_EQ(PreencheBoleto(Dados(237)).titulo.Cedente.CodigoCedente, QStringLiteral("001234567"));
@@ -117,7 +126,9 @@ TEST(PreencheBoleto, Bancos107E741ComoBradescoE741NaCarteira19) {
                 d.titulo.Define("CARTEIRA_IMPRESSAO", "25");
             const TgbTitulo t = PreencheBoleto(d).titulo;
             EXPECT_EQ(t.Cedente.ContaBancaria.Banco.Codigo, QStringLiteral("237")) << banco;
-            EXPECT_EQ(t.Carteira, banco == 741 ? QStringLiteral("19") : impressao ? QStringLiteral("25") : QStringLiteral("09"))
+            EXPECT_EQ(t.Carteira, banco == 741 ? QStringLiteral("19")
+                                  : impressao  ? QStringLiteral("25")
+                                               : QStringLiteral("09"))
                 << banco << impressao;
             EXPECT_EQ(LeiautePorBanco(t.Cedente.ContaBancaria.Banco.Codigo, 1), LeiauteBoleto::Padrao);
         }
@@ -140,8 +151,8 @@ TEST(PreencheBoleto, ProtestoDoMetodoBMudaAcimaDe300) {
         d.titulo.Define("VALOR", QVariant::fromValue(core::Decimal::FromString(c.valor)));
         d.titulo.Define("CODIGO_CLIENTE_REPRESENTANTE", "15/7");
         d.titulo.Define("NOTA_SAIDA", 4321);
-        const QStringList esperado{"  ", c.protesto, "  ", "C.N.P.J./CEDENTE - 11.222.333/0001-81", "  ", "  ", "  ",
-                                   "(15/7) (NF: 4321)"};
+        const QStringList esperado{"  ", c.protesto, "  ", "C.N.P.J./CEDENTE - 11.222.333/0001-81",
+                                   "  ", "  ",       "  ", "(15/7) (NF: 4321)"};
         EXPECT_EQ(PreencheBoleto(d).titulo.Instrucoes, esperado) << c.valor;
     }
 }

@@ -46,14 +46,17 @@ QString LeI25(const QImage& img, int y) {
         return {};
     const auto [mn, mx] = std::minmax_element(runs.begin(), runs.end());
     const double limite = (*mn + *mx) / 2.0;
-    const auto largo = [&](size_t i) { return runs[i] > limite; };
+    const auto largo = [&](size_t i) {
+        return runs[i] > limite;
+    };
     for (size_t i = 0; i < 4; ++i)
         if (largo(i))
             return {};
     const size_t fim = runs.size() - 3;
     if (!largo(fim) || largo(fim + 1) || largo(fim + 2))
         return {};
-    static const char* padroes[] = {"nnwwn", "wnnnw", "nwnnw", "wwnnn", "nnwnw", "wnwnn", "nwwnn", "nnnww", "wnnwn", "nwnwn"};
+    static const char* padroes[] = {"nnwwn", "wnnnw", "nwnnw", "wwnnn", "nnwnw",
+                                    "wnwnn", "nwwnn", "nnnww", "wnnwn", "nwnwn"};
     const auto digito = [&](size_t primeiro) -> int {
         QString p;
         for (size_t k = 0; k < 5; ++k)
@@ -80,15 +83,21 @@ protected:
         if (IsSkipped())
             return;
         Db().StartTransaction(); // the fixture rolls the rows back
-        Sql("INSERT INTO xelpa_fin.banco (codigo_banco, nome, observacao_boleto) VALUES (237, 'Bradesco', 'Obs do banco.') "
+        Sql("INSERT INTO xelpa_fin.banco (codigo_banco, nome, observacao_boleto) VALUES (237, 'Bradesco', "
+            "'Obs do banco.') "
             "ON CONFLICT (codigo_banco) DO UPDATE SET observacao_boleto = excluded.observacao_boleto");
-        Sql("INSERT INTO xelpa_fin.agencia (sequencial_agencia, codigo_banco, codigo_agencia, digito_agencia) "
+        Sql("INSERT INTO xelpa_fin.agencia (sequencial_agencia, codigo_banco, codigo_agencia, "
+            "digito_agencia) "
             "VALUES (990001, 237, '1234', '5')");
-        Sql("INSERT INTO xelpa_fin.conta_corrente (sequencial_conta_corrente, sequencial_agencia, numero_conta, digito, "
+        Sql("INSERT INTO xelpa_fin.conta_corrente (sequencial_conta_corrente, sequencial_agencia, "
+            "numero_conta, digito, "
             "numero_boleto, observacao_boleto, utiliza_observacao_boleto, gerar_obs_padrao_variaveis) VALUES "
-            "(990011, 990001, '12345', '6', 41, 'Pedido <numero pedido>, cliente <codigo cliente>. Multa de <multa>%.', 1, 0)");
-        Sql("INSERT INTO xelpa_fin.titulo_receber (sequencial_titulo_receber, codigo_cliente, codigo_representante, "
-            "numero_titulo, valor, seq_conta_corrente_default) VALUES (990101, 15, 7, '4321/1', 1234.56, 990011)");
+            "(990011, 990001, '12345', '6', 41, 'Pedido <numero pedido>, cliente <codigo cliente>. Multa de "
+            "<multa>%.', 1, 0)");
+        Sql("INSERT INTO xelpa_fin.titulo_receber (sequencial_titulo_receber, codigo_cliente, "
+            "codigo_representante, "
+            "numero_titulo, valor, seq_conta_corrente_default) VALUES (990101, 15, 7, '4321/1', 1234.56, "
+            "990011)");
         m_titulo = Valores(QVariantHash{
             {"SEQUENCIAL_TITULO_RECEBER", 990101},
             {"CODIGO_BANCO", 237},
@@ -111,7 +120,8 @@ protected:
             {"UF", "SC"},
             {"CEP", "89800000"},
         });
-        m_contexto.cedente = Valores(QVariantHash{{"CEDENTE", "Empresa Cedente SA"}, {"CGC", "11.222.333/0001-81"}});
+        m_contexto.cedente =
+            Valores(QVariantHash{{"CEDENTE", "Empresa Cedente SA"}, {"CGC", "11.222.333/0001-81"}});
     }
 
     Valores m_titulo;
@@ -121,8 +131,9 @@ protected:
 TEST_F(EmissaoBoletoTest, NossoNumeroPelaRotinaEMantidoNaSegunda) {
     EXPECT_EQ(GerarNossoNumero(990101), QStringLiteral("42"));
     EXPECT_EQ(GerarNossoNumero(990101), QStringLiteral("42"));
-    EXPECT_EQ(Scalar("SELECT numero_boleto FROM xelpa_fin.conta_corrente WHERE sequencial_conta_corrente = 990011"),
-              QStringLiteral("42"));
+    EXPECT_EQ(
+        Scalar("SELECT numero_boleto FROM xelpa_fin.conta_corrente WHERE sequencial_conta_corrente = 990011"),
+        QStringLiteral("42"));
 }
 
 TEST_F(EmissaoBoletoTest, PdfGravadoComLinhaDigitavelEBarrasLegiveis) {
@@ -132,15 +143,19 @@ TEST_F(EmissaoBoletoTest, PdfGravadoComLinhaDigitavelEBarrasLegiveis) {
     // Stored: the PDF's bytes, its lines and the title's typed line.
     QFile f(e.arquivo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(Scalar("SELECT md5(boleto_impresso) FROM xelpa_fin.titulo_receber_boleto WHERE sequencial_titulo_receber = 990101"),
+    EXPECT_EQ(Scalar("SELECT md5(boleto_impresso) FROM xelpa_fin.titulo_receber_boleto WHERE "
+                     "sequencial_titulo_receber = 990101"),
               QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex()));
-    EXPECT_EQ(Scalar("SELECT linha_instrucao_1 || '|' || linha_instrucao_2 || '|' || coalesce(linha_instrucao_3, '') "
-                     "FROM xelpa_fin.titulo_receber_boleto WHERE sequencial_titulo_receber = 990101"),
-              QStringLiteral("Pedido , cliente 15.|Multa de 2,00%.|"));
+    EXPECT_EQ(
+        Scalar(
+            "SELECT linha_instrucao_1 || '|' || linha_instrucao_2 || '|' || coalesce(linha_instrucao_3, '') "
+            "FROM xelpa_fin.titulo_receber_boleto WHERE sequencial_titulo_receber = 990101"),
+        QStringLiteral("Pedido , cliente 15.|Multa de 2,00%.|"));
     EXPECT_EQ(Scalar("SELECT valor_boleto || origem || nome_arquivo FROM xelpa_fin.titulo_receber_boleto "
                      "WHERE sequencial_titulo_receber = 990101"),
               QStringLiteral("1234.56A") + QFileInfo(e.arquivo).fileName());
-    EXPECT_EQ(Scalar("SELECT linha_digitavel_boleto FROM xelpa_fin.titulo_receber WHERE sequencial_titulo_receber = 990101"),
+    EXPECT_EQ(Scalar("SELECT linha_digitavel_boleto FROM xelpa_fin.titulo_receber WHERE "
+                     "sequencial_titulo_receber = 990101"),
               e.linhaDigitavel);
     EXPECT_TRUE(ExisteBoletoGerado(990101));
     // Wallet 09, our number 42, agency 1234, account 12345.
@@ -180,12 +195,19 @@ TEST_F(EmissaoBoletoTest, GravacaoTodaOuNada) {
         f.write("%PDF-1.4 teste");
     }
     // A typed line the title cannot hold: the slip row written before it goes too.
-    EXPECT_ANY_THROW(GravarBoleto(arquivo, "A", 990101, core::Decimal(10), QString(), QString(60, u'1'), {}, QString(), {}));
-    EXPECT_EQ(Conta("SELECT count(*) FROM xelpa_fin.titulo_receber_boleto WHERE sequencial_titulo_receber = 990101"), 0);
-    EXPECT_TRUE(GravarBoleto(arquivo, "M", 990101, core::Decimal(10), "Reemissão", "123", {"a"}, QString(), {"a", "b"}));
-    EXPECT_EQ(Scalar("SELECT linha_instrucao_1 || mensagem_completa || justificativa || (linha_instrucao_2 IS NULL) "
-                     "FROM xelpa_fin.titulo_receber_boleto WHERE sequencial_titulo_receber = 990101"),
-              QStringLiteral("aa\nbReemissãotrue"));
+    EXPECT_ANY_THROW(GravarBoleto(arquivo, "A", 990101, core::Decimal(10), QString(), QString(60, u'1'), {},
+                                  QString(), {}));
+    EXPECT_EQ(
+        Conta(
+            "SELECT count(*) FROM xelpa_fin.titulo_receber_boleto WHERE sequencial_titulo_receber = 990101"),
+        0);
+    EXPECT_TRUE(GravarBoleto(arquivo, "M", 990101, core::Decimal(10), "Reemissão", "123", {"a"}, QString(),
+                             {"a", "b"}));
+    EXPECT_EQ(
+        Scalar(
+            "SELECT linha_instrucao_1 || mensagem_completa || justificativa || (linha_instrucao_2 IS NULL) "
+            "FROM xelpa_fin.titulo_receber_boleto WHERE sequencial_titulo_receber = 990101"),
+        QStringLiteral("aa\nbReemissãotrue"));
     QFile::remove(arquivo);
 }
 

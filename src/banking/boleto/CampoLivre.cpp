@@ -1,20 +1,13 @@
 #include "banking/boleto/CampoLivreBancos.h"
 
 #include "banking/codbar/CodBarFEBRABAN.h"
+#include "framework/Rotinas.h"
 #include "platform/text/CheckDigits.h"
 
 namespace boleto {
 
-QString Digitos(const QString& texto) {
-    QString r;
-    for (const QChar c : texto)
-        if (c >= u'0' && c <= u'9')
-            r += c;
-    return r;
-}
-
 QString Direita(const QString& texto, int n) {
-    const QString d = Digitos(texto);
+    const QString d = xelpa::SoNumeros(texto);
     return d.size() >= n ? d.right(n) : d.rightJustified(n, u'0');
 }
 
@@ -22,15 +15,18 @@ QString DigitoNossoNumero(const TgbTitulo& t) {
     const QString banco = t.Cedente.ContaBancaria.Banco.Codigo;
     if (banco == QLatin1String("237")) {
         // Modulus 11 with weights 2..7 over wallet and number; remainder 1 prints "P", 0 "0".
-        const int resto = text::Modulus11(Direita(t.Carteira, 2) + Direita(t.NossoNumero, 11), 7, true).toInt();
-        return resto == 0 ? QStringLiteral("0") : resto == 1 ? QStringLiteral("P") : QString::number(11 - resto);
+        const int resto =
+            text::Modulus11(Direita(t.Carteira, 2) + Direita(t.NossoNumero, 11), 7, true).toInt();
+        return resto == 0   ? QStringLiteral("0")
+               : resto == 1 ? QStringLiteral("P")
+                            : QString::number(11 - resto);
     }
     if (banco == QLatin1String("33"))
         return text::Modulus11(Direita(t.NossoNumero, 12), 9, false);
     if (banco == QLatin1String("756")) {
         // Weights 3, 1, 9, 7 from the left over agency, client code (10) and number (7).
-        const QString base = Direita(t.Cedente.ContaBancaria.CodigoAgencia, 4) + Direita(t.Cedente.CodigoCedente, 10) +
-                             Direita(t.NossoNumero, 7);
+        const QString base = Direita(t.Cedente.ContaBancaria.CodigoAgencia, 4) +
+                             Direita(t.Cedente.CodigoCedente, 10) + Direita(t.NossoNumero, 7);
         static constexpr int pesos[] = {3, 1, 9, 7};
         int soma = 0;
         for (qsizetype i = 0; i < base.size(); ++i)
@@ -58,8 +54,9 @@ QString DigitoItau(const TgbTitulo& t) {
     const QString carteira = Direita(t.Carteira, 3);
     const QString nn = Direita(t.NossoNumero, 8);
     // The wallets of "escritural" and direct collection take the digit over wallet and number only.
-    static const QStringList soCarteira = {QStringLiteral("126"), QStringLiteral("131"), QStringLiteral("146"),
-                                           QStringLiteral("150"), QStringLiteral("168")};
+    static const QStringList soCarteira = {QStringLiteral("126"), QStringLiteral("131"),
+                                           QStringLiteral("146"), QStringLiteral("150"),
+                                           QStringLiteral("168")};
     const QString base = soCarteira.contains(carteira)
                              ? carteira + nn
                              : Direita(t.Cedente.ContaBancaria.CodigoAgencia, 4) +
@@ -68,7 +65,7 @@ QString DigitoItau(const TgbTitulo& t) {
 }
 
 QString NossoNumeroCaixa(const TgbTitulo& t) {
-    const QString nn = Digitos(t.NossoNumero);
+    const QString nn = xelpa::SoNumeros(t.NossoNumero);
     if (nn.size() == 17)
         return nn;
     // Wallet 1 registered or 2 unregistered, issued by the assignor (4), and 15 digits.
@@ -80,7 +77,8 @@ QString CampoLivre(const TgbTitulo& t) {
     const QString banco = c.Banco.Codigo;
     const QString agencia = Direita(c.CodigoAgencia, 4);
     if (banco == QLatin1String("1") || banco == QLatin1String("001")) {
-        QString convenio = Digitos(t.Cedente.CodigoConvenio.isEmpty() ? t.Cedente.CodigoCedente : t.Cedente.CodigoConvenio);
+        QString convenio = xelpa::SoNumeros(t.Cedente.CodigoConvenio.isEmpty() ? t.Cedente.CodigoCedente
+                                                                               : t.Cedente.CodigoConvenio);
         // An agreement of 7 significant digits has the 17-digit our number; a shorter one the
         // 5-digit number with agency and account.
         while (convenio.startsWith(u'0'))
@@ -91,17 +89,18 @@ QString CampoLivre(const TgbTitulo& t) {
                Direita(t.Carteira, 2);
     }
     if (banco == QLatin1String("33"))
-        return u'9' + Direita(t.Cedente.CodigoCedente, 7) + Direita(t.NossoNumero, 12) + DigitoNossoNumero(t) + u'0' +
-               Direita(t.Carteira, 3);
+        return u'9' + Direita(t.Cedente.CodigoCedente, 7) + Direita(t.NossoNumero, 12) +
+               DigitoNossoNumero(t) + u'0' + Direita(t.Carteira, 3);
     if (banco == QLatin1String("104")) {
         const QString cedente = Direita(t.Cedente.CodigoCedente, 6);
         const QString nn = NossoNumeroCaixa(t);
-        const QString campo = cedente + text::Modulus11(cedente, 9, false) + nn.mid(2, 3) + nn.at(0) + nn.mid(5, 3) +
-                              nn.at(1) + nn.mid(8, 9);
+        const QString campo = cedente + text::Modulus11(cedente, 9, false) + nn.mid(2, 3) + nn.at(0) +
+                              nn.mid(5, 3) + nn.at(1) + nn.mid(8, 9);
         return campo + text::Modulus11(campo, 9, false);
     }
     if (banco == QLatin1String("237"))
-        return agencia + Direita(t.Carteira, 2) + Direita(t.NossoNumero, 11) + Direita(c.NumeroConta, 7) + u'0';
+        return agencia + Direita(t.Carteira, 2) + Direita(t.NossoNumero, 11) + Direita(c.NumeroConta, 7) +
+               u'0';
     if (banco == QLatin1String("341")) {
         const QString conta = Direita(c.NumeroConta, 5);
         return Direita(t.Carteira, 3) + Direita(t.NossoNumero, 8) + DigitoItau(t) + agencia + conta +
@@ -109,9 +108,11 @@ QString CampoLivre(const TgbTitulo& t) {
     }
     if (banco == QLatin1String("756"))
         return Direita(t.Carteira, 1) + agencia + QStringLiteral("01") + Direita(t.Cedente.CodigoCedente, 7) +
-               Direita(t.NossoNumero, 7) + DigitoNossoNumero(t) + Direita(t.Parcela.isEmpty() ? QStringLiteral("1") : t.Parcela, 3);
+               Direita(t.NossoNumero, 7) + DigitoNossoNumero(t) +
+               Direita(t.Parcela.isEmpty() ? QStringLiteral("1") : t.Parcela, 3);
     throw codbar::CodigoRecusado(
-        QStringLiteral("O banco %1 não tem leiaute de boleto disponível para gerar o código de barras!").arg(banco));
+        QStringLiteral("O banco %1 não tem leiaute de boleto disponível para gerar o código de barras!")
+            .arg(banco));
 }
 
 LeiauteBoleto LeiautePorBanco(const QString& codigoBanco, int cobrancaRegistrada) {
@@ -126,8 +127,9 @@ LeiauteBoleto LeiautePorBanco(const QString& codigoBanco, int cobrancaRegistrada
 
 TCodigoBarra TgbTitulo::CodigoBarra() const {
     const QString banco = Direita(Cedente.ContaBancaria.Banco.Codigo, 3);
-    const QString codigo = codbar::CodigoBarraBoleto(banco, QStringLiteral("9"), codbar::FatorVencimento(DataVencimento),
-                                                     ValorDocumento, CampoLivre(*this));
+    const QString codigo =
+        codbar::CodigoBarraBoleto(banco, QStringLiteral("9"), codbar::FatorVencimento(DataVencimento),
+                                  ValorDocumento, CampoLivre(*this));
     return {codigo, codbar::FormataLinhaDigitavel(codbar::CodigoBarraParaLinhaDigitavel(codigo))};
 }
 

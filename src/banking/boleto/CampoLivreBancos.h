@@ -5,8 +5,6 @@
 
 namespace boleto {
 
-// The digits of a text.
-QString Digitos(const QString& texto);
 // The digits of a text in exactly n places: left-padded with zeros, or its rightmost n.
 QString Direita(const QString& texto, int n);
 // The check digit of the our number where the bank prints one (237, 33, 756); '' otherwise.

@@ -135,8 +135,10 @@ QString SubstituiNumeroPedido(const QString& texto, const QString& numeroPedido)
     return xelpa::SubstituiTexto(texto, QStringLiteral("<numero pedido>"), numeroPedido);
 }
 
-QString SubstituiCodigoClienteAgente(const QString& texto, const QVariant& codigoCliente, const QVariant& codigoAgente) {
-    const QString r = xelpa::SubstituiTexto(texto, QStringLiteral("<codigo cliente>"), TextoCodigo(codigoCliente));
+QString SubstituiCodigoClienteAgente(const QString& texto, const QVariant& codigoCliente,
+                                     const QVariant& codigoAgente) {
+    const QString r =
+        xelpa::SubstituiTexto(texto, QStringLiteral("<codigo cliente>"), TextoCodigo(codigoCliente));
     return xelpa::SubstituiTexto(r, QStringLiteral("<codigo agente>"), TextoCodigo(codigoAgente));
 }
 
@@ -151,7 +153,8 @@ QString SubstituiValorAbatimento(const QString& texto, int gerarPadrao, const QV
     substituiu = 1;
     if (gerarPadrao == 1) {
         const QString frase = d->Sign() > 0 && opcaoValor == 0
-                                  ? QStringLiteral(" Conceder Abatimento de R$") + text::FormatFloat(QStringLiteral(",0.00"), *d) +
+                                  ? QStringLiteral(" Conceder Abatimento de R$") +
+                                        text::FormatFloat(QStringLiteral(",0.00"), *d) +
                                         QStringLiteral(" sobre o Valor do Título")
                                   : QString();
         return xelpa::SubstituiTexto(texto, tag, frase);
@@ -163,7 +166,8 @@ QString SubstituiValorMultaTitulo(const QString& texto, const QString& tag, cons
     return SubstituiNumero(texto, tag, valorMulta);
 }
 
-QString SubstituiDiasProtesto(const QString& texto, int gerarPadrao, const QVariant& diasProtesto, int& substituiu) {
+QString SubstituiDiasProtesto(const QString& texto, int gerarPadrao, const QVariant& diasProtesto,
+                              int& substituiu) {
     const QString tag = QStringLiteral("<dias protesto>");
     if (!texto.contains(tag))
         return texto;
@@ -181,16 +185,18 @@ QString SubstituiDiasProtesto(const QString& texto, int gerarPadrao, const QVari
 }
 
 QString SubstituiMulta(const QString& texto, const QVariant& multa) {
-    return SubstituiNumero(SubstituiNumero(texto, QStringLiteral("<multa>"), multa), QStringLiteral("<percentual multa>"),
-                           multa);
+    return SubstituiNumero(SubstituiNumero(texto, QStringLiteral("<multa>"), multa),
+                           QStringLiteral("<percentual multa>"), multa);
 }
 
-QString SubstituiMoraDiaria(const QString& texto, const QVariant& moraDiaria, const QVariant& percentualMoraDiaria) {
+QString SubstituiMoraDiaria(const QString& texto, const QVariant& moraDiaria,
+                            const QVariant& percentualMoraDiaria) {
     return SubstituiNumero(SubstituiNumero(texto, QStringLiteral("<valor mora diaria>"), moraDiaria),
                            QStringLiteral("<percentual mora diaria>"), percentualMoraDiaria);
 }
 
-QString SubstituiDesconto(const QString& texto, const QVariant& valorDesconto, const QVariant& percentualDesconto) {
+QString SubstituiDesconto(const QString& texto, const QVariant& valorDesconto,
+                          const QVariant& percentualDesconto) {
     return SubstituiNumero(SubstituiNumero(texto, QStringLiteral("<valor desconto>"), valorDesconto),
                            QStringLiteral("<percentual desconto>"), percentualDesconto);
 }
@@ -204,12 +210,8 @@ QString SubstituiDataProtesto(const QString& texto, const QVariant& dataProtesto
 }
 
 QString FormataCnpjAvalista(const QString& texto) {
-    QString d = Digitos(texto);
-    if (d.isEmpty())
-        return QStringLiteral("000000000000000");
-    while (d.size() > 1 && d.startsWith(u'0'))
-        d.remove(0, 1);
-    return d.rightJustified(14, u'0');
+    const QString d = xelpa::SoNumeros(texto);
+    return d.isEmpty() ? QStringLiteral("000000000000000") : CodigoFormatado(d, 14);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -218,7 +220,8 @@ QString FormataCnpjAvalista(const QString& texto) {
 namespace {
 
 QString Wallet(const Valores& t, qint64 banco, const QString& metodo) {
-    const qint64 registrada = t.Nulo(QStringLiteral("COBRANCA_REGISTRADA")) ? 1 : t.Inteiro(QStringLiteral("COBRANCA_REGISTRADA"));
+    const qint64 registrada =
+        t.Nulo(QStringLiteral("COBRANCA_REGISTRADA")) ? 1 : t.Inteiro(QStringLiteral("COBRANCA_REGISTRADA"));
     const qint64 tipoCarteira = t.Inteiro(QStringLiteral("TIPO_COBRANCA_CARTEIRA"));
     if (t.Nulo(QStringLiteral("CARTEIRA_IMPRESSAO"))) {
         if (banco == 453)
@@ -248,14 +251,15 @@ QString Observacao(const DadosBoleto& d, BoletoPreenchido& r) {
     o = SubstituiNumeroPedido(o, d.numeroPedido);
     o = SubstituiCodigoClienteAgente(o, d.codigoCliente, d.codigoAgente);
     r.ObservacaoValorAbatimento = 0;
-    o = SubstituiValorAbatimento(o, g, t.Valor(QStringLiteral("DESCONTO_ABATIMENTO")), t.Inteiro(QStringLiteral("OPCAO_VALOR")),
-                                 r.ObservacaoValorAbatimento);
+    o = SubstituiValorAbatimento(o, g, t.Valor(QStringLiteral("DESCONTO_ABATIMENTO")),
+                                 t.Inteiro(QStringLiteral("OPCAO_VALOR")), r.ObservacaoValorAbatimento);
     o = SubstituiValorMultaTitulo(o, QStringLiteral("<valor_multa>"), t.Valor(QStringLiteral("VALOR_MULTA")));
     r.ObservacaoDiasProtesto = 0;
     o = SubstituiDiasProtesto(o, g, t.Valor(QStringLiteral("DIAS_PROTESTO")), r.ObservacaoDiasProtesto);
     o = SubstituiValorMultaTitulo(o, QStringLiteral("<valor multa>"), t.Valor(QStringLiteral("VALOR_MULTA")));
     o = SubstituiMulta(o, t.Valor(QStringLiteral("MULTA")));
-    o = SubstituiMoraDiaria(o, t.Valor(QStringLiteral("MORA_DIARIA")), t.Valor(QStringLiteral("PERCENTUAL_MORA_DIARIA")));
+    o = SubstituiMoraDiaria(o, t.Valor(QStringLiteral("MORA_DIARIA")),
+                            t.Valor(QStringLiteral("PERCENTUAL_MORA_DIARIA")));
     o = SubstituiDesconto(o, t.Valor(QStringLiteral("VALOR_DESCONTO")), t.Valor(QStringLiteral("DESCONTO")));
     o = SubstituiDataDesconto(o, t.Valor(QStringLiteral("DATA_DESCONTO")));
     o = SubstituiDataProtesto(o, t.Valor(QStringLiteral("DATA_PROTESTO")));
@@ -268,12 +272,15 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
     BoletoPreenchido r;
     TgbTitulo& b = r.titulo;
     const Valores& t = d.titulo;
-    const auto texto = [&t](const char* c) { return t.Texto(QString::fromLatin1(c)); };
+    const auto texto = [&t](const char* c) {
+        return t.Texto(QString::fromLatin1(c));
+    };
     const qint64 banco = t.Inteiro(QStringLiteral("CODIGO_BANCO"));
     const QString correspondente = texto("BANCO_CORRESPONDENTE");
     const QString& metodo = d.metodoFaturamento;
     const qint64 opcaoValor = t.Inteiro(QStringLiteral("OPCAO_VALOR"));
-    const qint64 registrada = t.Nulo(QStringLiteral("COBRANCA_REGISTRADA")) ? 1 : t.Inteiro(QStringLiteral("COBRANCA_REGISTRADA"));
+    const qint64 registrada =
+        t.Nulo(QStringLiteral("COBRANCA_REGISTRADA")) ? 1 : t.Inteiro(QStringLiteral("COBRANCA_REGISTRADA"));
 
     // 1-2. Local of payment and dates.
     if (!t.Nulo(QStringLiteral("LOCAL_PAGAMENTO")))
@@ -286,14 +293,18 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
     b.DataVencimento = t.Data(QStringLiteral("DATA_VENCIMENTO"));
     b.DataJuliana = texto("VENCIMENTO_JULIANO");
     b.Parcela = texto("PARCELA");
-    b.TipoIdentificadorBoleto = t.Nulo(QStringLiteral("TIPO_IDENTIFICADOR_BOLETO")) ? 4 : int(t.Inteiro(QStringLiteral("TIPO_IDENTIFICADOR_BOLETO")));
+    b.TipoIdentificadorBoleto = t.Nulo(QStringLiteral("TIPO_IDENTIFICADOR_BOLETO"))
+                                    ? 4
+                                    : int(t.Inteiro(QStringLiteral("TIPO_IDENTIFICADOR_BOLETO")));
     b.CobrancaRegistrada = int(registrada);
 
     // 3. Banks 107 and 741 are printed as 237.
-    b.Cedente.ContaBancaria.Banco.Codigo = banco == 107 || banco == 741 ? QStringLiteral("237") : QString::number(banco);
+    b.Cedente.ContaBancaria.Banco.Codigo =
+        banco == 107 || banco == 741 ? QStringLiteral("237") : QString::number(banco);
 
     // 4-5. Assignor.
-    b.Cedente.Nome = !texto("NOME_CEDENTE").isEmpty() ? texto("NOME_CEDENTE") : d.cedente.Texto(QStringLiteral("CEDENTE"));
+    b.Cedente.Nome =
+        !texto("NOME_CEDENTE").isEmpty() ? texto("NOME_CEDENTE") : d.cedente.Texto(QStringLiteral("CEDENTE"));
     if (banco == 604)
         b.Cedente.Nome = texto("NOME_BENEFICIARIO");
     if (t.Inteiro(QStringLiteral("IMPRIME_ENDERECO_CEDENTE")) == 1)
@@ -308,7 +319,8 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
         b.Cedente.DigitoCodigoCedente = texto("DIGITO_CEDENTE_DAYCOVAL");
         b.Cedente.CodigoConvenio = texto("OPERACAO_DAYCOVAL");
     } else {
-        b.Cedente.CodigoCedente = CodigoFormatado(codigoCedente, banco == 33 && codigoCedente.size() <= 7 ? 7 : 9);
+        b.Cedente.CodigoCedente =
+            CodigoFormatado(codigoCedente, banco == 33 && codigoCedente.size() <= 7 ? 7 : 9);
         b.Cedente.DigitoCodigoCedente = texto("DIGITO_CEDENTE");
         b.Cedente.CodigoConvenio = banco == 224 ? texto("OPERACAO_DAYCOVAL") : texto("CODIGO_EMPRESA_BANCO");
     }
@@ -324,7 +336,8 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
     c.ImprimirDigitoBoleto = int(t.Inteiro(QStringLiteral("IMPRIME_DIGITO_VERIFICADOR")));
     c.CIP = texto("CIP");
     c.NossoNumeroRegraPadrao = int(t.Inteiro(QStringLiteral("NOSSO_NUMERO_REGRA_PADRAO")));
-    c.BoletoResponsabilidade = texto("BOLETO_RESPONSABILIDADE").isEmpty() ? QStringLiteral("B") : texto("BOLETO_RESPONSABILIDADE");
+    c.BoletoResponsabilidade =
+        texto("BOLETO_RESPONSABILIDADE").isEmpty() ? QStringLiteral("B") : texto("BOLETO_RESPONSABILIDADE");
     b.AceiteDocumento = texto("ACEITE_COBRANCA") == QLatin1String("S") ? TAceite::adSim : TAceite::adNao;
 
     // 9. Agreement and contract of some banks.
@@ -362,8 +375,11 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
     c.DigitoContaCorrespondente = a.Texto(QStringLiteral("DIGITO_CONTA_CORRESPONDENTE"));
     c.PostoAgencia = a.Texto(QStringLiteral("POSTO_AGENCIA"));
     r.V_PostoAgencia = c.PostoAgencia;
-    r.V_DadosAgenciaBoleto = QStringList{c.CodigoAgencia, c.DigitoAgencia, c.CodigoAgenciaCorrespondente,
-                                         c.DigitoAgenciaCorrespondente, c.NumeroContaCorrespondente,
+    r.V_DadosAgenciaBoleto = QStringList{c.CodigoAgencia,
+                                         c.DigitoAgencia,
+                                         c.CodigoAgenciaCorrespondente,
+                                         c.DigitoAgenciaCorrespondente,
+                                         c.NumeroContaCorrespondente,
                                          c.DigitoContaCorrespondente}
                                  .join(u'|');
 
@@ -377,7 +393,8 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
     // 15. Values.
     b.ValorDocumento = t.Decimal(QStringLiteral("VALOR"));
     if (opcaoValor != 2) {
-        if (metodo == QLatin1String("METODO_C") || metodo == QLatin1String("METODO_H") || metodo == QLatin1String("METODO_E")) {
+        if (metodo == QLatin1String("METODO_C") || metodo == QLatin1String("METODO_H") ||
+            metodo == QLatin1String("METODO_E")) {
             b.ValorAbatimento = t.Decimal(QStringLiteral("VALOR_DESCONTO"));
             if (metodo == QLatin1String("METODO_E"))
                 b.DataAbatimento = t.Data(QStringLiteral("DATA_DESCONTO"));
@@ -388,8 +405,8 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
         if (d.calculoMora == QLatin1String("METODO_C")) {
             // A percentage of the value, exact: dividing by 100 needs two more decimals.
             const core::Decimal produto = b.ValorDocumento * t.Decimal(QStringLiteral("MORA_DIARIA"));
-            b.ValorMoraJuros = core::Decimal::Div(produto, core::Decimal(100), std::min(produto.Scale() + 2, 38),
-                                                  core::RoundingMode::HalfEven);
+            b.ValorMoraJuros = core::Decimal::Div(
+                produto, core::Decimal(100), std::min(produto.Scale() + 2, 38), core::RoundingMode::HalfEven);
         } else {
             b.ValorMoraJuros = t.Decimal(QStringLiteral("MORA_DIARIA"));
         }
@@ -416,17 +433,22 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
         b.EspecieDocumento = TEspecieDocumento::edDuplicataMercantialIndicacao;
 
     // 19. Fixed instructions by invoicing method.
-    const auto multa = [&]() { return text::DecimalToStrBR(t.Decimal(QStringLiteral("MULTA")).Normalized()); };
+    const auto multa = [&]() {
+        return text::DecimalToStrBR(t.Decimal(QStringLiteral("MULTA")).Normalized());
+    };
     if (metodo == QLatin1String("METODO_B") && t.Inteiro(QStringLiteral("EMPRESA_LOCAL")) == 1) {
         b.Instrucoes << QStringLiteral("  ")
-                     << (b.ValorDocumento > core::Decimal(300) ? QStringLiteral("PROTESTAR APOS 05 DIAS CORRIDOS DO VENCIMENTO")
-                                                               : QStringLiteral("PROTESTAR APOS 20 DIAS CORRIDOS DO VENCIMENTO"))
-                     << QStringLiteral("  ") << QStringLiteral("C.N.P.J./CEDENTE - ") + d.cedente.Texto(QStringLiteral("CGC"))
+                     << (b.ValorDocumento > core::Decimal(300)
+                             ? QStringLiteral("PROTESTAR APOS 05 DIAS CORRIDOS DO VENCIMENTO")
+                             : QStringLiteral("PROTESTAR APOS 20 DIAS CORRIDOS DO VENCIMENTO"))
+                     << QStringLiteral("  ")
+                     << QStringLiteral("C.N.P.J./CEDENTE - ") + d.cedente.Texto(QStringLiteral("CGC"))
                      << QStringLiteral("  ");
         if (!r.observacaoUsada)
             b.Instrucoes << QStringLiteral("  ") << QStringLiteral("  ");
-        b.Instrucoes << QStringLiteral("(") + texto("CODIGO_CLIENTE_REPRESENTANTE") + QStringLiteral(") (NF: ") +
-                            TextoCodigo(t.Valor(QStringLiteral("NOTA_SAIDA"))) + QStringLiteral(")");
+        b.Instrucoes << QStringLiteral("(") + texto("CODIGO_CLIENTE_REPRESENTANTE") +
+                            QStringLiteral(") (NF: ") + TextoCodigo(t.Valor(QStringLiteral("NOTA_SAIDA"))) +
+                            QStringLiteral(")");
     } else if (metodo == QLatin1String("METODO_E") && !r.observacaoUsada) {
         if (banco == 453) {
             b.EspecieDocumento = TEspecieDocumento::edFatura;
@@ -437,7 +459,8 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
             b.EspecieDocumento = TEspecieDocumento::edFatura;
             if (banco != 1) {
                 if (opcaoValor != 2)
-                    b.Instrucoes << QStringLiteral("Apos o vencimento cobrar ") + multa() + QStringLiteral("%");
+                    b.Instrucoes << QStringLiteral("Apos o vencimento cobrar ") + multa() +
+                                        QStringLiteral("%");
                 b.Instrucoes << QStringLiteral("***Ordem de pagamento nao quita o boleto***");
                 if (r.ObservacaoDiasProtesto == 0)
                     b.Instrucoes << QStringLiteral("Sujeito a protesto apos 03 dias do vencimento");
@@ -447,15 +470,19 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
         b.EspecieDocumento = TEspecieDocumento::edFatura;
         if (opcaoValor != 2)
             b.Instrucoes << QStringLiteral("Após o vencimento cobrar R$") +
-                                text::FormatFloat(QStringLiteral(",0.00"), t.Decimal(QStringLiteral("MULTA")) * b.ValorDocumento) +
+                                text::FormatFloat(QStringLiteral(",0.00"),
+                                                  t.Decimal(QStringLiteral("MULTA")) * b.ValorDocumento) +
                                 QStringLiteral(" diários, referentes a mora.");
-        b.Instrucoes << QStringLiteral("Crédito empenhado ao banco BBM o pagamento somente pode ser feito por este boleto.");
+        b.Instrucoes << QStringLiteral(
+            "Crédito empenhado ao banco BBM o pagamento somente pode ser feito por este boleto.");
     }
 
     // 20. A slip of the updated value.
     if (opcaoValor == 2)
-        b.Instrucoes << QStringLiteral("ESTE BOLETO DESTINA-SE A PAGAMENTO EXCLUSIVO ATÉ A DATA EXPRESSA NO CAMPO VENCIMENTO.")
-                     << QStringLiteral("VALOR COBRADO ATUALIZADO COM JUROS, MULTA E DEDUÇÕES DEVIDOS.");
+        b.Instrucoes
+            << QStringLiteral(
+                   "ESTE BOLETO DESTINA-SE A PAGAMENTO EXCLUSIVO ATÉ A DATA EXPRESSA NO CAMPO VENCIMENTO.")
+            << QStringLiteral("VALOR COBRADO ATUALIZADO COM JUROS, MULTA E DEDUÇÕES DEVIDOS.");
 
     // 21. Payer: a person's tax id as typed, a company's as 15 digits.
     b.Sacado.Nome = texto("NOME_CLIENTE");
@@ -481,7 +508,8 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
         b.SacadoAvalista.NumeroCPFCGC = FormataCnpjAvalista(texto("SACADOR_AVALISTA_CNPJ"));
     }
     if (d.imprimeComprovanteEntrega)
-        b.ImprimeComprovanteEntrega = *d.imprimeComprovanteEntrega == 1 ? TComprovante::aSim : TComprovante::aNao;
+        b.ImprimeComprovanteEntrega =
+            *d.imprimeComprovanteEntrega == 1 ? TComprovante::aSim : TComprovante::aNao;
     return r;
 }
 

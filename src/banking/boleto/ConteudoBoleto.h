@@ -42,10 +42,10 @@ struct DadosBoleto {
     // Q_Observacao_Banco
     QVariant observacaoBoleto;
     int gerarObsPadraoVariaveis = 0;
-    int descontoAbatimentoBoleto = 0;                     // Q_Parametros
-    std::optional<int> imprimeComprovanteEntrega;         // Q_ParametrosFinanceiro; nothing when no row
-    QString metodoFaturamento;                            // calculo_faturamento
-    QString calculoMora;                                  // calculo_mora
+    int descontoAbatimentoBoleto = 0;             // Q_Parametros
+    std::optional<int> imprimeComprovanteEntrega; // Q_ParametrosFinanceiro; nothing when no row
+    QString metodoFaturamento;                    // calculo_faturamento
+    QString calculoMora;                          // calculo_mora
     QString nossoNumero;
     // The tags' values read for the title: invoice and order ('' when none), client and agent.
     QString numeroNota, numeroPedido;
@@ -66,17 +66,21 @@ struct BoletoPreenchido {
 // The tag helpers of the observation template: each replaces every occurrence of its tags.
 QString SubstituiNumeroNota(const QString& texto, const QString& numeroNota);
 QString SubstituiNumeroPedido(const QString& texto, const QString& numeroPedido);
-QString SubstituiCodigoClienteAgente(const QString& texto, const QVariant& codigoCliente, const QVariant& codigoAgente);
+QString SubstituiCodigoClienteAgente(const QString& texto, const QVariant& codigoCliente,
+                                     const QVariant& codigoAgente);
 // "<valor abatimento>"; `substituiu` is set when the tag was there.
 QString SubstituiValorAbatimento(const QString& texto, int gerarPadrao, const QVariant& descontoAbatimento,
                                  qint64 opcaoValor, int& substituiu);
 // A fine's value tag ("<valor_multa>" or "<valor multa>").
 QString SubstituiValorMultaTitulo(const QString& texto, const QString& tag, const QVariant& valorMulta);
 // "<dias protesto>"; `substituiu` is set when the tag was there.
-QString SubstituiDiasProtesto(const QString& texto, int gerarPadrao, const QVariant& diasProtesto, int& substituiu);
+QString SubstituiDiasProtesto(const QString& texto, int gerarPadrao, const QVariant& diasProtesto,
+                              int& substituiu);
 QString SubstituiMulta(const QString& texto, const QVariant& multa);
-QString SubstituiMoraDiaria(const QString& texto, const QVariant& moraDiaria, const QVariant& percentualMoraDiaria);
-QString SubstituiDesconto(const QString& texto, const QVariant& valorDesconto, const QVariant& percentualDesconto);
+QString SubstituiMoraDiaria(const QString& texto, const QVariant& moraDiaria,
+                            const QVariant& percentualMoraDiaria);
+QString SubstituiDesconto(const QString& texto, const QVariant& valorDesconto,
+                          const QVariant& percentualDesconto);
 QString SubstituiDataDesconto(const QString& texto, const QVariant& dataDesconto);
 QString SubstituiDataProtesto(const QString& texto, const QVariant& dataProtesto);
 

@@ -29,9 +29,10 @@ bool ExisteBoletoGerado(qint64 sequencialTitulo);
 // lines, the message as printed and the justification) and the title's LINHA_DIGITAVEL_BOLETO.
 // The local of payment is not a column of the slip row and is not stored. True when stored; a
 // file that cannot be read or a refused write raises and stores nothing.
-bool GravarBoleto(const QString& arquivo, const QString& origem, qint64 sequencialTitulo, const core::Decimal& valor,
-                  const QString& justificativa, const QString& linhaDigitavel, const std::array<QString, 8>& linhas,
-                  const QString& localPagamento, const QStringList& mensagem);
+bool GravarBoleto(const QString& arquivo, const QString& origem, qint64 sequencialTitulo,
+                  const core::Decimal& valor, const QString& justificativa, const QString& linhaDigitavel,
+                  const std::array<QString, 8>& linhas, const QString& localPagamento,
+                  const QStringList& mensagem);
 
 // What serves every slip of a run: the invoicing and interest methods of the configuration, the
 // assignor company (Q_DadosCedente; under METODO_E local company 1 issues as 3 and 2 as 4) and the

@@ -5,6 +5,7 @@
 #include "banking/boleto/CampoLivreBancos.h"
 #include "banking/boleto/KitBoleto.h"
 
+#include "framework/Rotinas.h"
 #include "framework/U_XELPA_Arquivos.h"
 #include "platform/core/Exception.h"
 #include "platform/os/Folders.h"
@@ -92,6 +93,7 @@ public:
                bool direita = false, bool negrito = false) {
         Linha(x, y, x + w, y);
         Linha(x, y, x, y + h);
+        Linha(x + w, y, x + w, y + h);
         Texto(x + 0.8, y + 0.3, w - 1.6, 2.6, rotulo, 5.5);
         Texto(x + 0.8, y + h - 4.0, w - 1.6, 3.8, valor, 8, direita, negrito);
     }
@@ -117,10 +119,10 @@ public:
             return;
         const double modulo = kLarguraCodigoMm / largura;
         for (const QRectF& b : barras)
-            m_p.fillRect(QRectF(Px(x + b.left() * modulo), Px(y), Px(b.width() * modulo), Px(kAlturaCodigoMm)),
-                         Qt::black);
+            m_p.fillRect(
+                QRectF(Px(x + b.left() * modulo), Px(y), Px(b.width() * modulo), Px(kAlturaCodigoMm)),
+                Qt::black);
     }
-    void NovaPagina() { m_p.end(); }
 
 private:
     QPainter m_p;
@@ -135,9 +137,10 @@ void TgbTitulo::GerarPDF(const QString& Operacao, const QString& OrigemGeracao, 
     const TCodigoBarra codigo = CodigoBarra();
     const LeiauteBoleto leiaute = LeiautePorBanco(Cedente.ContaBancaria.Banco.Codigo, CobrancaRegistrada);
 
-    const QString nome = QStringLiteral("Tit") + NossoNumero + NumeroDocumento +
-                         Digitos(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))) +
-                         QStringLiteral(".pdf");
+    const QString nome =
+        QStringLiteral("Tit") + NossoNumero + NumeroDocumento +
+        xelpa::SoNumeros(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))) +
+        QStringLiteral(".pdf");
     arquivo = QDir(os::TempFolder()).filePath(NomeArquivoValido(nome));
 
     MensagemInstrucao.clear();
@@ -161,15 +164,22 @@ void TgbTitulo::GerarPDF(const QString& Operacao, const QString& OrigemGeracao, 
         const TContaBancaria& c = Cedente.ContaBancaria;
         const QString agenciaCodigo =
             c.CodigoAgencia + (c.DigitoAgencia.isEmpty() ? QString() : u'-' + c.DigitoAgencia) + u'/' +
-            Cedente.CodigoCedente + (Cedente.DigitoCodigoCedente.isEmpty() ? QString() : u'-' + Cedente.DigitoCodigoCedente);
-        const QString rotuloCodigo = leiaute == LeiauteBoleto::Caixa104 ? QStringLiteral("Agência / Código do Beneficiário (SIGCB)")
-                                     : leiaute == LeiauteBoleto::HsbcSemRegistro399 ? QStringLiteral("Código do Beneficiário (CNR)")
-                                                                                    : QStringLiteral("Agência / Código do Beneficiário");
-        const QString beneficiario = Cedente.Nome + (Cedente.NumeroCPFCGC.isEmpty() ? QString() : QStringLiteral(" - CNPJ ") + Cedente.NumeroCPFCGC);
+            Cedente.CodigoCedente +
+            (Cedente.DigitoCodigoCedente.isEmpty() ? QString() : u'-' + Cedente.DigitoCodigoCedente);
+        const QString rotuloCodigo = leiaute == LeiauteBoleto::Caixa104
+                                         ? QStringLiteral("Agência / Código do Beneficiário (SIGCB)")
+                                     : leiaute == LeiauteBoleto::HsbcSemRegistro399
+                                         ? QStringLiteral("Código do Beneficiário (CNR)")
+                                         : QStringLiteral("Agência / Código do Beneficiário");
+        const QString beneficiario =
+            Cedente.Nome +
+            (Cedente.NumeroCPFCGC.isEmpty() ? QString() : QStringLiteral(" - CNPJ ") + Cedente.NumeroCPFCGC);
         const QString nossoNumero = NossoNumeroImpresso(*this);
-        const QString pagador = Sacado.Nome + QStringLiteral(" - ") +
-                                (Sacado.TipoInscricao == TTipoInscricao::tiPessoaFisica ? QStringLiteral("CPF ") : QStringLiteral("CNPJ ")) +
-                                Sacado.NumeroCPFCGC;
+        const QString pagador =
+            Sacado.Nome + QStringLiteral(" - ") +
+            (Sacado.TipoInscricao == TTipoInscricao::tiPessoaFisica ? QStringLiteral("CPF ")
+                                                                    : QStringLiteral("CNPJ ")) +
+            Sacado.NumeroCPFCGC;
         const QString enderecoPagador = Sacado.Endereco.Rua + QStringLiteral(" - ") + Sacado.Endereco.Bairro +
                                         QStringLiteral(" - ") + Sacado.Endereco.CEP + QStringLiteral(" - ") +
                                         Sacado.Endereco.Cidade + u'/' + Sacado.Endereco.Estado;
@@ -190,7 +200,8 @@ void TgbTitulo::GerarPDF(const QString& Operacao, const QString& OrigemGeracao, 
         p.Campo(x, y, 50, 8, QStringLiteral("Número do Documento"), NumeroDocumento);
         p.Campo(x + 50, y, 35, 8, QStringLiteral("Data do Documento"), Data(DataDocumento));
         p.Campo(x + 85, y, 35, 8, QStringLiteral("Parcela"), Parcela);
-        p.Campo(x + 120, y, 70, 8, QStringLiteral("(=) Valor do Documento"), Moeda(ValorDocumento), true, true);
+        p.Campo(x + 120, y, 70, 8, QStringLiteral("(=) Valor do Documento"), Moeda(ValorDocumento), true,
+                true);
         y += 8;
         p.Linha(x, y, x + w, y);
         p.Texto(x, y + 1, w, 4, QStringLiteral("Linha digitável: ") + codigo.LinhaDigitavel, 8);
@@ -214,8 +225,10 @@ void TgbTitulo::GerarPDF(const QString& Operacao, const QString& OrigemGeracao, 
         p.Campo(x, y, 30, 9, QStringLiteral("Data do Documento"), Data(DataDocumento));
         p.Campo(x + 30, y, 40, 9, QStringLiteral("Nº do Documento"), NumeroDocumento);
         p.Campo(x + 70, y, 25, 9, QStringLiteral("Espécie Doc."), TextoEspecie(EspecieDocumento));
-        p.Campo(x + 95, y, 20, 9, QStringLiteral("Aceite"), AceiteDocumento == TAceite::adSim ? QStringLiteral("S") : QStringLiteral("N"));
-        p.Campo(x + 115, y, 35, 9, QStringLiteral("Data Processamento"), DataProcessamento.date().toString(QStringLiteral("dd/MM/yyyy")));
+        p.Campo(x + 95, y, 20, 9, QStringLiteral("Aceite"),
+                AceiteDocumento == TAceite::adSim ? QStringLiteral("S") : QStringLiteral("N"));
+        p.Campo(x + 115, y, 35, 9, QStringLiteral("Data Processamento"),
+                DataProcessamento.date().toString(QStringLiteral("dd/MM/yyyy")));
         p.Campo(x + 150, y, 40, 9, QStringLiteral("Nosso Número"), nossoNumero, true);
         y += 9;
         p.Campo(x, y, 30, 9, QStringLiteral("Uso do Banco"), c.UsoBanco);
@@ -223,11 +236,13 @@ void TgbTitulo::GerarPDF(const QString& Operacao, const QString& OrigemGeracao, 
         p.Campo(x + 55, y, 15, 9, QStringLiteral("Espécie"), QStringLiteral("R$"));
         p.Campo(x + 70, y, 45, 9, QStringLiteral("Quantidade"), QString());
         p.Campo(x + 115, y, 35, 9, QStringLiteral("Valor"), QString());
-        p.Campo(x + 150, y, 40, 9, QStringLiteral("(=) Valor do Documento"), Moeda(ValorDocumento), true, true);
+        p.Campo(x + 150, y, 40, 9, QStringLiteral("(=) Valor do Documento"), Moeda(ValorDocumento), true,
+                true);
         y += 9;
         const double yInstrucoes = y;
         p.Linha(x, y, x + 150, y);
-        p.Texto(x + 0.8, y + 0.3, 148, 2.6, QStringLiteral("Instruções (Texto de responsabilidade do beneficiário)"), 5.5);
+        p.Texto(x + 0.8, y + 0.3, 148, 2.6,
+                QStringLiteral("Instruções (Texto de responsabilidade do beneficiário)"), 5.5);
         double yl = y + 3.5;
         for (const QString& linha : MensagemInstrucao) {
             if (yl > yInstrucoes + 42)
@@ -248,6 +263,7 @@ void TgbTitulo::GerarPDF(const QString& Operacao, const QString& OrigemGeracao, 
             y += 9;
         }
         p.Linha(x, yInstrucoes, x, y);
+        p.Linha(x + w, yInstrucoes, x + w, y);
         p.Linha(x, y, x + w, y);
         p.Texto(x + 0.8, y + 0.3, 30, 2.6, QStringLiteral("Pagador"), 5.5);
         p.Texto(x + 12, y + 0.5, w - 13, 3.8, pagador, 8);
@@ -255,10 +271,12 @@ void TgbTitulo::GerarPDF(const QString& Operacao, const QString& OrigemGeracao, 
         y += 9;
         p.Texto(x + 0.8, y, 40, 3.8, QStringLiteral("Sacador / Avalista"), 5.5);
         if (!SacadoAvalista.Nome.isEmpty())
-            p.Texto(x + 25, y, w - 26, 3.8, SacadoAvalista.Nome + QStringLiteral(" - ") + SacadoAvalista.NumeroCPFCGC, 8);
+            p.Texto(x + 25, y, w - 26, 3.8,
+                    SacadoAvalista.Nome + QStringLiteral(" - ") + SacadoAvalista.NumeroCPFCGC, 8);
         y += 4;
         p.Linha(x, y, x + w, y);
-        p.Texto(x + w - 70, y + 0.5, 70, 3, QStringLiteral("Autenticação Mecânica - Ficha de Compensação"), 5.5, true);
+        p.Texto(x + w - 70, y + 0.5, 70, 3, QStringLiteral("Autenticação Mecânica - Ficha de Compensação"),
+                5.5, true);
         y += 4;
         p.Barras(x, y, BarrasI25(codigo.Codigo));
         if (ImprimeComprovanteEntrega == TComprovante::aSim) {
@@ -274,7 +292,8 @@ void TgbTitulo::GerarPDF(const QString& Operacao, const QString& OrigemGeracao, 
             y += 8;
             p.Campo(x, y, 120, 10, QStringLiteral("Recebi(emos) o bloqueto com as características acima"),
                     QStringLiteral("Data ____/____/______   Assinatura"));
-            p.Campo(x + 120, y, 70, 10, QStringLiteral("(=) Valor do Documento"), Moeda(ValorDocumento), true);
+            p.Campo(x + 120, y, 70, 10, QStringLiteral("(=) Valor do Documento"), Moeda(ValorDocumento),
+                    true);
         }
     }
     if (!QFile::exists(arquivo))

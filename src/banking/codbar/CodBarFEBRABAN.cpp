@@ -60,21 +60,23 @@ int FatorVencimento(const QDate& vencimento) {
     return int((dias - 1000) % 9000 + 1000);
 }
 
-QString CodigoBarraBoleto(const QString& banco, const QString& moeda, int fator,
-                          const core::Decimal& valor, const QString& campoLivre) {
-    const auto digitos = [](const QString& t, qsizetype n) { return t.size() == n && SoDigitos(t); };
+QString CodigoBarraBoleto(const QString& banco, const QString& moeda, int fator, const core::Decimal& valor,
+                          const QString& campoLivre) {
+    const auto digitos = [](const QString& t, qsizetype n) {
+        return t.size() == n && SoDigitos(t);
+    };
     if (!digitos(banco, 3) || !digitos(moeda, 1))
-        throw CodigoRecusado(QStringLiteral("Banco ou moeda inválidos para o código de barras: %1 %2")
-                                 .arg(banco, moeda));
-    if (!digitos(campoLivre, 25))
         throw CodigoRecusado(
-            QStringLiteral("Campo livre do banco %1 inválido: \"%2\" (são 25 dígitos).").arg(banco, campoLivre));
+            QStringLiteral("Banco ou moeda inválidos para o código de barras: %1 %2").arg(banco, moeda));
+    if (!digitos(campoLivre, 25))
+        throw CodigoRecusado(QStringLiteral("Campo livre do banco %1 inválido: \"%2\" (são 25 dígitos).")
+                                 .arg(banco, campoLivre));
     if (fator < 0 || fator > 9999)
         throw CodigoRecusado(QStringLiteral("Fator de vencimento inválido: %1").arg(fator));
     const qint64 centavos = (valor * core::Decimal(100)).ToInt64(core::RoundingMode::HalfAwayFromZero);
     if (centavos < 0 || centavos > Q_INT64_C(9999999999))
-        throw CodigoRecusado(QStringLiteral("Valor do boleto fora do código de barras: %1")
-                                 .arg(text::DecimalToStrBR(valor)));
+        throw CodigoRecusado(
+            QStringLiteral("Valor do boleto fora do código de barras: %1").arg(text::DecimalToStrBR(valor)));
     const QString valorTexto = QString::number(centavos);
     const QString semDigito = banco + moeda + QStringLiteral("%1").arg(fator, 4, 10, QChar(u'0')) +
                               valorTexto.rightJustified(10, u'0') + campoLivre;

@@ -57,8 +57,8 @@ int FatorVencimento(const QDate& vencimento);
 // 25-digit free field. Raises CodigoRecusado when the bank, currency or free field are not of
 // digits and of their lengths, the factor is outside 0..9999, or the value is negative or does
 // not fit in 10 digits of cents.
-QString CodigoBarraBoleto(const QString& banco, const QString& moeda, int fator,
-                          const core::Decimal& valor, const QString& campoLivre);
+QString CodigoBarraBoleto(const QString& banco, const QString& moeda, int fator, const core::Decimal& valor,
+                          const QString& campoLivre);
 // The typed line printed on the slip, in its groups: "00190.00009 01234.567891 23456.789012 3
 // 45670000012345" (54 characters) for a 47-digit line; any other text as it stands.
 QString FormataLinhaDigitavel(const QString& linhaDigitavel);
