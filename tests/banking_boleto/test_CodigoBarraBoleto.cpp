@@ -139,6 +139,38 @@ std::vector<CasoBanco> Casos() {
                          "75691167700001234561432701012345600000217001",
                          "75691.43279 01012.345607 00002.170017 1 16770000123456"});
     }
+    {
+        // 399 CNR (unregistered): code 1234567, number 0000000000042, Julian date of 2026-12-31
+        // (day 365, year ending in 6: 3656), product 2. Bar code sum 659 = 59 x 11 + 10: digit 1.
+        // Fields: 399912345 -> 48, digit 2; 6700000000 -> 11, digit 9; 0004236562 -> 33, digit 7.
+        TgbTitulo t = Boleto("399");
+        t.CobrancaRegistrada = 0;
+        t.Cedente.CodigoCedente = "1234567";
+        t.NossoNumero = "42";
+        casos.push_back({"399 CNR", t, "1234567000000000004236562",
+                         "39991167700001234561234567000000000004236562",
+                         "39991.23452 67000.000009 00042.365627 1 16770000123456"});
+        // 399 CSB (registered): number 0000000042 and its digit (weights 2..7: 16, remainder 5,
+        // digit 6), agency 1234, account 0012345, wallet 00, application 1. Sum 584, remainder 1: 1.
+        t.CobrancaRegistrada = 1;
+        t.Cedente.ContaBancaria.CodigoAgencia = "1234";
+        t.Cedente.ContaBancaria.NumeroConta = "12345";
+        casos.push_back({"399 CSB", t, "0000000042612340012345001",
+                         "39991167700001234560000000042612340012345001",
+                         "39990.00007 00042.612341 00123.450017 1 16770000123456"});
+    }
+    {
+        // 422: "7", agency 01234, account 000123456, number 000000042, collection type 2.
+        // Bar code sum 551 = 50 x 11 + 1: digit 1. Fields 422970123 -> 38, 2; 4000123456 -> 28,
+        // 2; 0000000422 -> 14, 6.
+        TgbTitulo t = Boleto("422");
+        t.Cedente.ContaBancaria.CodigoAgencia = "1234";
+        t.Cedente.ContaBancaria.NumeroConta = "123456";
+        t.NossoNumero = "42";
+        casos.push_back({"422", t, "7012340001234560000000422",
+                         "42291167700001234567012340001234560000000422",
+                         "42297.01232 40001.234562 00000.004226 1 16770000123456"});
+    }
     return casos;
 }
 
@@ -167,6 +199,11 @@ TEST(CodigoBarraBoleto, BancoSemLeiauteRecusadoComMensagem) {
     } catch (const codbar::CodigoRecusado& e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("banco 999"))) << e.Message().toStdString();
     }
+    // A Caixa slip of a 7-position assignor code has a layout the kit does not have.
+    TgbTitulo caixa = Boleto("104");
+    caixa.Cedente.CodigoCedente = "1234567";
+    caixa.Cedente.Cedente7posicoes = true;
+    EXPECT_THROW(caixa.CodigoBarra(), codbar::CodigoRecusado);
 }
 
 } // namespace

@@ -23,6 +23,8 @@ QString DigitoNossoNumero(const TgbTitulo& t) {
     }
     if (banco == QLatin1String("33"))
         return text::Modulus11(Direita(t.NossoNumero, 12), 9, false);
+    if (banco == QLatin1String("399") && t.CobrancaRegistrada != 0)
+        return text::Modulus11(Direita(t.NossoNumero, 10), 7, false);
     if (banco == QLatin1String("756")) {
         // Weights 3, 1, 9, 7 from the left over agency, client code (10) and number (7).
         const QString base = Direita(t.Cedente.ContaBancaria.CodigoAgencia, 4) +
@@ -47,6 +49,8 @@ QString NossoNumeroImpresso(const TgbTitulo& t) {
         return Direita(t.NossoNumero, banco == QLatin1String("33") ? 12 : 7) + u'-' + DigitoNossoNumero(t);
     if (banco == QLatin1String("104"))
         return NossoNumeroCaixa(t);
+    if (banco == QLatin1String("399") && t.CobrancaRegistrada != 0)
+        return Direita(t.NossoNumero, 10) + u'-' + DigitoNossoNumero(t);
     return t.NossoNumero;
 }
 
@@ -92,6 +96,10 @@ QString CampoLivre(const TgbTitulo& t) {
         return u'9' + Direita(t.Cedente.CodigoCedente, 7) + Direita(t.NossoNumero, 12) +
                DigitoNossoNumero(t) + u'0' + Direita(t.Carteira, 3);
     if (banco == QLatin1String("104")) {
+        if (t.Cedente.Cedente7posicoes)
+            throw codbar::CodigoRecusado(
+                QStringLiteral("O banco 104 com código do beneficiário de 7 posições não tem leiaute "
+                               "de boleto disponível para gerar o código de barras!"));
         const QString cedente = Direita(t.Cedente.CodigoCedente, 6);
         const QString nn = NossoNumeroCaixa(t);
         const QString campo = cedente + text::Modulus11(cedente, 9, false) + nn.mid(2, 3) + nn.at(0) +
@@ -110,6 +118,25 @@ QString CampoLivre(const TgbTitulo& t) {
         return Direita(t.Carteira, 1) + agencia + QStringLiteral("01") + Direita(t.Cedente.CodigoCedente, 7) +
                Direita(t.NossoNumero, 7) + DigitoNossoNumero(t) +
                Direita(t.Parcela.isEmpty() ? QStringLiteral("1") : t.Parcela, 3);
+    if (banco == QLatin1String("399")) {
+        if (t.CobrancaRegistrada == 0) {
+            // CNR: assignor code, 13-digit number, the due date as day of the year and last digit
+            // of the year, product 2.
+            const QString juliana = t.DataJuliana.isEmpty() && t.DataVencimento.isValid()
+                                        ? QStringLiteral("%1%2")
+                                              .arg(t.DataVencimento.dayOfYear(), 3, 10, QChar(u'0'))
+                                              .arg(t.DataVencimento.year() % 10)
+                                        : t.DataJuliana;
+            return Direita(t.Cedente.CodigoCedente, 7) + Direita(t.NossoNumero, 13) + Direita(juliana, 4) +
+                   u'2';
+        }
+        // CSB: the 10-digit number and its digit, agency, account, wallet 00, application 1.
+        return Direita(t.NossoNumero, 10) + DigitoNossoNumero(t) + agencia + Direita(c.NumeroConta, 7) +
+               QStringLiteral("001");
+    }
+    if (banco == QLatin1String("422"))
+        return u'7' + Direita(c.CodigoAgencia, 5) + Direita(c.NumeroConta, 9) + Direita(t.NossoNumero, 9) +
+               u'2';
     throw codbar::CodigoRecusado(
         QStringLiteral("O banco %1 não tem leiaute de boleto disponível para gerar o código de barras!")
             .arg(banco));

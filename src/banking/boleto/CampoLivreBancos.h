@@ -7,7 +7,7 @@ namespace boleto {
 
 // The digits of a text in exactly n places: left-padded with zeros, or its rightmost n.
 QString Direita(const QString& texto, int n);
-// The check digit of the our number where the bank prints one (237, 33, 756); '' otherwise.
+// The check digit of the our number where the bank prints one (237, 33, 756, registered 399); '' otherwise.
 QString DigitoNossoNumero(const TgbTitulo& t);
 // The digit (DAC) of an Itaú our number.
 QString DigitoItau(const TgbTitulo& t);
