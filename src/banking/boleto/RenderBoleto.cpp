@@ -294,6 +294,7 @@ void TgbTitulo::GerarPDF(const QString& Operacao, const QString& OrigemGeracao, 
                     QStringLiteral("Data ____/____/______   Assinatura"));
             p.Campo(x + 120, y, 70, 10, QStringLiteral("(=) Valor do Documento"), Moeda(ValorDocumento),
                     true);
+            p.Linha(x, y + 10, x + w, y + 10);
         }
     }
     if (!QFile::exists(arquivo))
