@@ -9,6 +9,7 @@ PACKAGES=(
   libpq-dev postgresql-15 postgresql-15-orafce postgresql-contrib
   libcurl4-openssl-dev libssl-dev libpugixml-dev nlohmann-json3-dev libxlsxwriter-dev libqpdf-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libzint-dev  # the Interleaved 2 of 5 bar code of bank slips
   fonts-dejavu-core xvfb xauth poppler-utils unzip python3
   cups-client  # lp: the page printer's raw pages to a dot-matrix printer's queue
 )

@@ -1,6 +1,9 @@
 #include "banking/codbar/CodBarFEBRABAN.h"
 
 #include "platform/text/CheckDigits.h"
+#include "platform/text/Numbers.h"
+
+#include <algorithm>
 
 namespace codbar {
 
@@ -46,6 +49,45 @@ QString CodigoBarraParaLinhaDigitavel(const QString& codigoBarra) {
     };
     return comDigito(campo1) + comDigito(campo2) + comDigito(campo3) + codigoBarra.mid(4, 1) +
            codigoBarra.mid(5, 14);
+}
+
+int FatorVencimento(const QDate& vencimento) {
+    if (!vencimento.isValid())
+        return 0;
+    const qint64 dias = QDate(1997, 10, 7).daysTo(vencimento);
+    if (dias < 10000)
+        return int(std::max<qint64>(dias, 0));
+    return int((dias - 1000) % 9000 + 1000);
+}
+
+QString CodigoBarraBoleto(const QString& banco, const QString& moeda, int fator, const core::Decimal& valor,
+                          const QString& campoLivre) {
+    const auto digitos = [](const QString& t, qsizetype n) {
+        return t.size() == n && SoDigitos(t);
+    };
+    if (!digitos(banco, 3) || !digitos(moeda, 1))
+        throw CodigoRecusado(
+            QStringLiteral("Banco ou moeda inválidos para o código de barras: %1 %2").arg(banco, moeda));
+    if (!digitos(campoLivre, 25))
+        throw CodigoRecusado(QStringLiteral("Campo livre do banco %1 inválido: \"%2\" (são 25 dígitos).")
+                                 .arg(banco, campoLivre));
+    if (fator < 0 || fator > 9999)
+        throw CodigoRecusado(QStringLiteral("Fator de vencimento inválido: %1").arg(fator));
+    const qint64 centavos = (valor * core::Decimal(100)).ToInt64(core::RoundingMode::HalfAwayFromZero);
+    if (centavos < 0 || centavos > Q_INT64_C(9999999999))
+        throw CodigoRecusado(
+            QStringLiteral("Valor do boleto fora do código de barras: %1").arg(text::DecimalToStrBR(valor)));
+    const QString valorTexto = QString::number(centavos);
+    const QString semDigito = banco + moeda + QStringLiteral("%1").arg(fator, 4, 10, QChar(u'0')) +
+                              valorTexto.rightJustified(10, u'0') + campoLivre;
+    return semDigito.left(4) + QString::number(text::SlipBarCodeDigit(semDigito)) + semDigito.mid(4);
+}
+
+QString FormataLinhaDigitavel(const QString& l) {
+    if (l.size() != 47 || !SoDigitos(l))
+        return l;
+    return l.mid(0, 5) + u'.' + l.mid(5, 5) + u' ' + l.mid(10, 5) + u'.' + l.mid(15, 6) + u' ' +
+           l.mid(21, 5) + u'.' + l.mid(26, 6) + u' ' + l.mid(32, 1) + u' ' + l.mid(33, 14);
 }
 
 int ModuloArrecadacao(const QString& codigo) {

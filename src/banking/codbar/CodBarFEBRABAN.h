@@ -48,6 +48,21 @@ QString LinhaDigitavelParaCodigoBarra(const QString& linhaDigitavel);
 // and currency raises core::EConvertError.
 QString CodigoBarraParaLinhaDigitavel(const QString& codigoBarra);
 
+// The due-date factor of a bank slip: the days since 1997-10-07, so 1000 on 2000-07-03 and 9999
+// on 2025-02-21; from 2025-02-22 on the factor starts again at 1000 and runs through 9999 every
+// 9000 days. 0 for a null date (a slip without a due date).
+int FatorVencimento(const QDate& vencimento);
+// The 44-digit bar code of a bank slip: the bank (3 digits), the currency (1 digit, 9 for the
+// real), the general check digit, the due-date factor (4), the value in cents (10) and the bank's
+// 25-digit free field. Raises CodigoRecusado when the bank, currency or free field are not of
+// digits and of their lengths, the factor is outside 0..9999, or the value is negative or does
+// not fit in 10 digits of cents.
+QString CodigoBarraBoleto(const QString& banco, const QString& moeda, int fator, const core::Decimal& valor,
+                          const QString& campoLivre);
+// The typed line printed on the slip, in its groups: "00190.00009 01234.567891 23456.789012 3
+// 45670000012345" (54 characters) for a 47-digit line; any other text as it stands.
+QString FormataLinhaDigitavel(const QString& linhaDigitavel);
+
 // ---------------------------------------------------------------------------------------------
 // Utility and tax collection slips.
 

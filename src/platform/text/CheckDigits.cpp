@@ -60,19 +60,21 @@ int CollectionDigit(const QString& block, int modulus) {
     return remainder <= 1 ? 0 : 11 - remainder;
 }
 
-bool SlipBarCodeValid(const QString& barCode) {
-    if (barCode.size() != 44)
-        return false;
-    const QString withoutDigit = barCode.left(4) + barCode.mid(5);
+int SlipBarCodeDigit(const QString& otherDigits) {
     int sum = 0;
     int weight = 2;
-    for (qsizetype i = withoutDigit.size() - 1; i >= 0; --i) {
-        sum += DigitValue(withoutDigit.at(i)) * weight;
+    for (qsizetype i = otherDigits.size() - 1; i >= 0; --i) {
+        sum += DigitValue(otherDigits.at(i)) * weight;
         weight = weight == 9 ? 2 : weight + 1;
     }
     const int remainder = sum % 11;
-    const int digit = (remainder >= 2 && remainder <= 9) ? 11 - remainder : 1;
-    return digit == DigitValue(barCode.at(4));
+    return (remainder >= 2 && remainder <= 9) ? 11 - remainder : 1;
+}
+
+bool SlipBarCodeValid(const QString& barCode) {
+    if (barCode.size() != 44)
+        return false;
+    return SlipBarCodeDigit(barCode.left(4) + barCode.mid(5)) == DigitValue(barCode.at(4));
 }
 
 bool SlipTypedLineValid(const QString& typedLine) {

@@ -22,6 +22,11 @@ QString Modulus11(const QString& digits, int maxWeight, bool remainderOnly);
 // modulus 10 or 11 (any other modulus gives 0). Non-digits are skipped.
 int CollectionDigit(const QString& block, int modulus);
 
+// The general check digit (position 5) of a bank-slip bar code, over its other 43 digits:
+// modulus 11 with weights 2..9 from the right, 1 where 11 - remainder is 0, 10 or 11. A non-digit
+// raises.
+int SlipBarCodeDigit(const QString& otherDigits);
+
 // The general check digit (position 5) of a 44-digit bank-slip bar code matches; false for any
 // other length. A non-digit raises.
 bool SlipBarCodeValid(const QString& barCode);
