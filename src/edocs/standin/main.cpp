@@ -3,6 +3,7 @@
 // Prints "listening 127.0.0.1:PORT" once it accepts connections; stops on SIGINT or SIGTERM.
 // One request per connection, answered in order.
 #include "edocs/standin/ManagerSimulado.h"
+#include "platform/net/HttpPeer.h"
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -20,49 +21,13 @@ void aoSinal(int) {
     g_parar = 1;
 }
 
-QByteArray cabecalho(const QList<QByteArray>& linhas, const QByteArray& nome) {
-    for (const QByteArray& l : linhas) {
-        const qsizetype i = l.indexOf(':');
-        if (i > 0 && l.left(i).trimmed().compare(nome, Qt::CaseInsensitive) == 0)
-            return l.mid(i + 1).trimmed();
-    }
-    return {};
-}
-
 void atende(int fd, edocs::ManagerSimulado& manager) {
-    QByteArray dados;
-    qsizetype fim = -1;
-    qsizetype tamanho = 0;
-    while (fim < 0 || dados.size() < fim + 4 + tamanho) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 5000) <= 0)
-            return;
-        char buf[8192];
-        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n <= 0)
-            return;
-        dados.append(buf, n);
-        if (dados.size() > 32 * 1024 * 1024)
-            return;
-        if (fim < 0 && (fim = dados.indexOf("\r\n\r\n")) >= 0)
-            tamanho = cabecalho(dados.left(fim).split('\n'), "Content-Length").toLongLong();
-    }
-    const QList<QByteArray> linhas = dados.left(fim).split('\n');
-    const QList<QByteArray> pedido = linhas.value(0).trimmed().split(' ');
-    const edocs::RespostaSimulada r =
-        manager.Atende(pedido.value(0), pedido.value(1), dados.mid(fim + 4, tamanho),
-                       cabecalho(linhas, "Host"), cabecalho(linhas, "Cookie"));
-    QByteArray saida = "HTTP/1.1 " + QByteArray::number(r.status) + (r.status == 200 ? " OK" : " Erro") +
-                       "\r\nContent-Type: " + r.tipo +
-                       "\r\nContent-Length: " + QByteArray::number(r.corpo.size()) +
-                       "\r\nConnection: close\r\n\r\n" + r.corpo;
-    for (qsizetype enviado = 0; enviado < saida.size();) {
-        const ssize_t n =
-            ::send(fd, saida.constData() + enviado, size_t(saida.size() - enviado), MSG_NOSIGNAL);
-        if (n <= 0)
-            return;
-        enviado += n;
-    }
+    net::RequisicaoRecebida r;
+    if (net::LeRequisicao(fd, r, std::chrono::milliseconds(5000)) != net::LeituraRequisicao::Completa)
+        return;
+    const edocs::RespostaSimulada resposta =
+        manager.Atende(r.method, r.target, r.body, r.Header("Host"), r.Header("Cookie"));
+    net::EscreveResposta(fd, resposta.status, {{"Content-Type", resposta.tipo}}, resposta.corpo);
 }
 
 } // namespace
