@@ -127,6 +127,8 @@ CREATE TABLE IF NOT EXISTS xelpa_nfe.parametros (
   nome_resp_tecnico          varchar,
   email_resp_tecnico         varchar,
   fone_resp_tecnico          varchar(20),
+  -- The console's document manager: 1 reaches it over https; http (the default) otherwise.
+  edoc_https                 numeric(1),
   -- Access-key check: 1 reaches the document manager over https whatever its stored address says;
   -- the address of the XML web service queried for the documents received from the tax authority.
   xml_https                  numeric(1),

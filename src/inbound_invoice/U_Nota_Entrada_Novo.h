@@ -4,7 +4,7 @@
 
 #include "framework/C_EntryGrid2.h"
 #include "inbound_invoice/RegrasCabecalhoNota.h"
-#include "platform/net/GerenciadorDocumentos.h"
+#include "edocs/manager/GerenciadorDocumentos.h"
 #include "printing/NumeracaoNotaPropria.h"
 #include "ui_U_Nota_Entrada_Novo.h"
 
@@ -168,7 +168,7 @@ public:
     void EnviaManifesto(const QString& especie, const QString& arquivoInvalido,
                         const QString& cienciaConfirmada);
     // The document manager's client of the selected company, its password read for the request.
-    net::GerenciadorDocumentos IdHTTP1() const;
+    edocs::GerenciadorDocumentos IdHTTP1() const;
     // "Exportar XML em pasta local": the period's invoices with a stored XML, each checked one
     // written under the company's base folder (TF_Nota_Entrada_ExportarXml).
     void cxButton2Click();
@@ -259,7 +259,7 @@ private:
     // The Multi CT-e list's column that a search field compares.
     static QString colunaPesquisaMultiCte(const QString& campo);
 
-    net::ParametrosManager m_manager; // ConfiguraConexaoEDoc's, without its password
+    edocs::ParametrosManager m_manager; // ConfiguraConexaoEDoc's, without its password
 
     printing::NotaEmImpressao m_notaImpressa;
 };

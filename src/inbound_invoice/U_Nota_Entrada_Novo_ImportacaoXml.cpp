@@ -671,7 +671,7 @@ void TF_Nota_Entrada_Novo::ConfiguraConexaoEDoc() {
     Q_ParametrosEDoc->Close();
     Q_ParametrosEDoc->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(EmpresaSelecionada());
     Q_ParametrosEDoc->Open();
-    const net::ParametrosManager p = inbound_invoice::ParametrosDaLinha(*Q_ParametrosEDoc);
+    const edocs::ParametrosManager p = inbound_invoice::ParametrosDaLinha(*Q_ParametrosEDoc);
     const bool senha =
         !Q_ParametrosEDoc->IsEmpty() &&
         Q_ParametrosEDoc->FieldByName(QStringLiteral("XML_SENHA_CONFIGURADA")).AsString() == u"1";
@@ -688,14 +688,14 @@ void TF_Nota_Entrada_Novo::ConfiguraConexaoEDoc() {
                    Qt::black);
 }
 
-net::GerenciadorDocumentos TF_Nota_Entrada_Novo::IdHTTP1() const {
-    net::ParametrosManager p = m_manager;
+edocs::GerenciadorDocumentos TF_Nota_Entrada_Novo::IdHTTP1() const {
+    edocs::ParametrosManager p = m_manager;
     const auto q =
         AbreConsulta(QStringLiteral("SELECT xelpa_nfe.senha_xml(:CODIGO_EMPRESA) XML_SENHA"),
                      {{QStringLiteral("CODIGO_EMPRESA"),
                        EmpresaSelecionada() != 0 ? EmpresaSelecionada() : EmpresaAtual().toDouble()}});
     p.senha = q->FieldByName(QStringLiteral("XML_SENHA")).AsString();
-    net::GerenciadorDocumentos cliente(std::move(p));
+    edocs::GerenciadorDocumentos cliente(std::move(p));
     cliente.aoEsperar = [] {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };

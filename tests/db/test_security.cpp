@@ -553,6 +553,16 @@ TEST_F(SecurityTest, ThePasswordRoutineAnswersOnlyForThePermittedCompanies) {
     EXPECT_EQ(Login(roleB())->Str("SELECT xelpa_nfe.senha_xml(4)"), "segredo-4");
 }
 
+// The console's reader likewise, for the console's own password.
+TEST_F(SecurityTest, TheConsolePasswordRoutineAnswersOnlyForThePermittedCompanies) {
+    auto a = Login(roleA());
+    a->Exec("SET ROLE xelpa_user");
+    EXPECT_EQ(a->Str("SELECT xelpa_nfe.senha_edoc(1)"), "edoc-1");
+    EXPECT_EQ(a->Str("SELECT xelpa_nfe.senha_edoc(4)"), "<null>");
+    EXPECT_EQ(a->Str("SELECT xelpa_nfe.senha_edoc(NULL)"), "<null>");
+    EXPECT_EQ(Login(roleB())->Str("SELECT xelpa_nfe.senha_edoc(4)"), "edoc-4");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Session-private accounting messages
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "support/LoopbackHttp.h"
 
+#include "platform/net/HttpPeer.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -27,21 +29,6 @@ std::pair<int, int> abreLocal() {
         throw std::runtime_error("bind");
     }
     return {fd, ntohs(a.sin_port)};
-}
-
-QByteArray razao(int status) {
-    switch (status) {
-    case 200:
-        return "OK";
-    case 401:
-        return "Unauthorized";
-    case 404:
-        return "Not Found";
-    case 500:
-        return "Internal Server Error";
-    default:
-        return "Status";
-    }
 }
 
 } // namespace
@@ -138,47 +125,25 @@ void LoopbackHttpServer::serve() {
 }
 
 void LoopbackHttpServer::answer(int fd) {
-    // Reads the head, then as much body as Content-Length says; gives up after 5 s of silence.
-    QByteArray dados;
-    qsizetype fimCabecalho = -1;
-    qsizetype tamanho = 0;
+    // Gives up after 5 s of silence.
+    net::RequisicaoRecebida recebida;
+    const net::LeituraRequisicao leitura = net::LeRequisicao(fd, recebida, std::chrono::milliseconds(5000));
+    if (leitura == net::LeituraRequisicao::Silencio)
+        return;
     PeerRequest r;
-    for (;;) {
-        if (fimCabecalho >= 0 && dados.size() >= fimCabecalho + 4 + tamanho)
-            break;
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 5000) <= 0)
-            return;
-        char buf[8192];
-        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n <= 0)
-            return;
-        dados.append(buf, n);
-        if (static_cast<unsigned char>(dados[0]) == 0x16) {
-            // A secure handshake reaches a plain peer: recorded, answered in plain text.
-            r.method = "TLS";
-            r.raw = dados;
-            next(r);
-            static const char kPlano[] = "HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n";
-            (void)::send(fd, kPlano, sizeof kPlano - 1, MSG_NOSIGNAL);
-            return;
-        }
-        if (fimCabecalho < 0 && (fimCabecalho = dados.indexOf("\r\n\r\n")) >= 0) {
-            const QList<QByteArray> linhas = dados.left(fimCabecalho).split('\n');
-            const QList<QByteArray> inicio = linhas.value(0).trimmed().split(' ');
-            r.method = inicio.value(0);
-            r.target = inicio.value(1);
-            for (qsizetype i = 1; i < linhas.size(); ++i) {
-                const QByteArray l = linhas[i].trimmed();
-                const qsizetype dois = l.indexOf(':');
-                if (dois > 0)
-                    r.headers.append({l.left(dois).trimmed(), l.mid(dois + 1).trimmed()});
-            }
-            tamanho = r.Header("Content-Length").toLongLong();
-        }
+    r.raw = recebida.raw;
+    if (leitura == net::LeituraRequisicao::Handshake) {
+        // A secure handshake reaches a plain peer: recorded, answered in plain text.
+        r.method = "TLS";
+        next(r);
+        static const char kPlano[] = "HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n";
+        (void)::send(fd, kPlano, sizeof kPlano - 1, MSG_NOSIGNAL);
+        return;
     }
-    r.body = dados.mid(fimCabecalho + 4, tamanho);
-    r.raw = dados;
+    r.method = recebida.method;
+    r.target = recebida.target;
+    r.headers = recebida.headers;
+    r.body = recebida.body;
     const PeerReply reply = next(r);
     if (reply.delay.count() > 0) {
         std::unique_lock lock(m_mutex);
@@ -188,19 +153,7 @@ void LoopbackHttpServer::answer(int fd) {
     }
     if (reply.hangUp)
         return;
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + razao(reply.status) + "\r\n";
-    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n";
-    for (const auto& [n, v] : reply.headers)
-        out += n + ": " + v + "\r\n";
-    out += "\r\n" + reply.body;
-    qsizetype enviado = 0;
-    while (enviado < out.size()) {
-        const ssize_t n =
-            ::send(fd, out.constData() + enviado, static_cast<size_t>(out.size() - enviado), MSG_NOSIGNAL);
-        if (n <= 0)
-            return;
-        enviado += n;
-    }
+    net::EscreveResposta(fd, reply.status, reply.headers, reply.body);
 }
 
 } // namespace testsupport

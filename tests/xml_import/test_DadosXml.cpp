@@ -8,7 +8,7 @@
 #include "framework/EntryGridBase.h"
 #include "framework/Rotinas.h"
 #include "platform/db/MemDataSet.h"
-#include "platform/net/GerenciadorDocumentos.h"
+#include "edocs/manager/GerenciadorDocumentos.h"
 #include "platform/os/Settings.h"
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/ModalRunner.h"

@@ -113,7 +113,7 @@ std::pair<QDate, QDate> JanelaConsulta(const QDate& entrada, const QDate& emissa
 }
 
 QString ServicosChaveAcesso::Sincroniza() const {
-    net::GerenciadorDocumentos manager(m_p);
+    edocs::GerenciadorDocumentos manager(m_p);
     manager.tempoLimite = tempoLimite;
     manager.aoEsperar = aoEsperar;
     return manager.Sincroniza();

@@ -4,7 +4,7 @@
 // is queried for one key among them. The invoice editor's flow (panel, timer, messages) is in
 // U_Nota_Entrada_Detalhe_Novo_ChaveAcesso.cpp.
 
-#include "platform/net/GerenciadorDocumentos.h"
+#include "edocs/manager/GerenciadorDocumentos.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -15,10 +15,10 @@
 
 namespace xelpa {
 
-// The document manager's settings of the session company (net::ParametrosManager, shared with
+// The document manager's settings of the session company (edocs::ParametrosManager, shared with
 // the XML fetch dialog), and the address of the XML web service. The password lives only as long
 // as one check.
-struct ParametrosManager : net::ParametrosManager {
+struct ParametrosManager : edocs::ParametrosManager {
     QString urlServicoXml; // the XML web service's address
 };
 

@@ -175,7 +175,7 @@ void TF_Dados_XML_Novo::ImportaXML(QObject*, const QVariant& CodigoEmpresa) {
     DefineParametros(*Q_ParametrosEDoc, {{QStringLiteral("CODIGO_EMPRESA"), CodigoEmpresa.toDouble()}});
     Q_ParametrosEDoc->Open();
     codEmpresa = CodigoEmpresa;
-    const net::ParametrosManager p = inbound_invoice::ParametrosDaLinha(*Q_ParametrosEDoc);
+    const edocs::ParametrosManager p = inbound_invoice::ParametrosDaLinha(*Q_ParametrosEDoc);
     const auto texto = [&](const char* nome) {
         return Q_ParametrosEDoc->IsEmpty()
                    ? QString()
@@ -196,14 +196,14 @@ void TF_Dados_XML_Novo::ImportaXML(QObject*, const QVariant& CodigoEmpresa) {
     ui::ShowModal(this);
 }
 
-net::GerenciadorDocumentos TF_Dados_XML_Novo::IdHTTP1() const {
-    net::ParametrosManager p = m_manager;
+edocs::GerenciadorDocumentos TF_Dados_XML_Novo::IdHTTP1() const {
+    edocs::ParametrosManager p = m_manager;
     const auto q = AbreConsulta(QStringLiteral("SELECT xelpa_nfe.senha_xml(:CODIGO_EMPRESA) XML_SENHA"),
                                 {{QStringLiteral("CODIGO_EMPRESA"), codEmpresa.toDouble()}});
     p.senha = q->FieldByName(QStringLiteral("XML_SENHA")).AsString();
     if (p.senha.isEmpty())
         throw core::Exception(QStringLiteral("Atenção! Senha não configurada!"));
-    net::GerenciadorDocumentos cliente(std::move(p));
+    edocs::GerenciadorDocumentos cliente(std::move(p));
     cliente.tempoLimite = tempoLimite;
     cliente.aoEsperar = [] {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

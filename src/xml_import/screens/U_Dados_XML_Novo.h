@@ -1,7 +1,7 @@
 #pragma once
 // The XML fetch dialog "Dados XML": obtains one supplier document and hands it to the importer
 // generation of its layout version (GeracoesImportador.h). An NF-e comes by its access key from
-// the document manager (net::GerenciadorDocumentos, the client the invoice editor's key check
+// the document manager (edocs::GerenciadorDocumentos, the client the invoice editor's key check
 // uses too); a CT-e from one file, or from a folder by a key its file name holds. Then the NF-e
 // checks (key already entered, recipient, supplier) run and the importer is shown.
 //
@@ -11,7 +11,7 @@
 // settings store under kChaveRegistroImportacaoXml.
 
 #include "framework/C_Global_Form.h"
-#include "platform/net/GerenciadorDocumentos.h"
+#include "edocs/manager/GerenciadorDocumentos.h"
 
 #include "ui_U_Dados_XML_Novo.h"
 
@@ -87,7 +87,7 @@ public:
 
     // The document manager's client of the company, its password read now; raises the missing
     // password's message.
-    net::GerenciadorDocumentos IdHTTP1() const;
+    edocs::GerenciadorDocumentos IdHTTP1() const;
 
     QAction* Importar1;
     db::Query* Q_ParametrosEDoc;
@@ -125,7 +125,7 @@ private:
     bool procuraNaPasta();
     std::unique_ptr<ImportadorDocumentoRecebido> criaImportador(int geracao);
 
-    net::ParametrosManager m_manager; // without its password
+    edocs::ParametrosManager m_manager; // without its password
     QString m_chave;                  // the NF-e key being imported
     bool m_permiteModoDesenvolvedor = false;
     std::unique_ptr<ImportadorDocumentoRecebido> m_importador;

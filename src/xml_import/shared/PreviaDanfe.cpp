@@ -12,20 +12,7 @@
 
 namespace xml_import {
 
-namespace {
-
-int PortaDe(const QUrl& url) {
-    return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
-}
-
-} // namespace
-
-bool MesmaOrigem(const QUrl& a, const QUrl& b) {
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && PortaDe(a) == PortaDe(b);
-}
-
-GerenciadorDanfe GerenciadorDanfe::Do(const net::ParametrosManager& p) {
+GerenciadorDanfe GerenciadorDanfe::Do(const edocs::ParametrosManager& p) {
     return {p.ServerURL(), {{"Cookie", p.Cookie()}}};
 }
 
@@ -49,7 +36,8 @@ QString PreviaDanfe::Baixa(const QString& chaveInformada) const {
 
     net::HttpRequest pedido;
     pedido.url = m_gerenciador.endereco + QStringLiteral("/ManagerAPIWeb/nfe/imprime?ChaveNota=") +
-                 QString::fromLatin1(QUrl::toPercentEncoding(chave)) + QStringLiteral("&Url=1");
+                 QString::fromLatin1(edocs::CodificaUrl(chave, edocs::Codificacao::Rfc3986)) +
+                 QStringLiteral("&Url=1");
     pedido.headers = m_gerenciador.cabecalhos;
     pedido.timeout = tempoLimite;
     pedido.onWait = aoEsperar;
@@ -57,10 +45,7 @@ QString PreviaDanfe::Baixa(const QString& chaveInformada) const {
 
     // Only an http or https address on the manager's own host, without user information, is followed.
     const QUrl endereco(resposta, QUrl::StrictMode);
-    const QString esquema = endereco.scheme().toLower();
-    if (!endereco.isValid() || (esquema != u"http" && esquema != u"https") || endereco.host().isEmpty() ||
-        endereco.host().compare(gerenciador.host(), Qt::CaseInsensitive) != 0 ||
-        !endereco.userInfo().isEmpty())
+    if (!edocs::EnderecoNoServidor(endereco, gerenciador))
         throw core::Exception(QString(m_textos.enderecoAlheio)
                                   .replace(QLatin1String("%1"), gerenciador.host())
                                   .replace(QLatin1String("%2"), net::EnderecoVisivel(resposta)));

@@ -11,7 +11,7 @@
 // download is kept only when it is a PDF. Nothing else is ever fetched, written
 // or opened.
 
-#include "platform/net/GerenciadorDocumentos.h"
+#include "edocs/manager/GerenciadorDocumentos.h"
 #include "platform/net/Http.h"
 
 #include <QList>
@@ -29,11 +29,11 @@ struct GerenciadorDanfe {
     QList<net::HttpHeader> cabecalhos;
 
     // The manager of a company's settings: the shared client's address and identification cookie.
-    static GerenciadorDanfe Do(const net::ParametrosManager& p);
+    static GerenciadorDanfe Do(const edocs::ParametrosManager& p);
 };
 
-// Both addresses name the same scheme, host and port (a port left out is the scheme's own).
-bool MesmaOrigem(const QUrl& a, const QUrl& b);
+// Both addresses name the same scheme, host and port (the client's own check).
+using edocs::MesmaOrigem;
 
 // The refusals' texts, as each importer screen words them. In `chaveInvalida` %1 is the key; in
 // `enderecoAlheio` %1 is the manager's host and %2 the address answered (scheme, host and port).

@@ -1,0 +1,263 @@
+#include "edocs/standin/ManagerSimulado.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUrl>
+
+namespace edocs {
+
+namespace {
+
+QString decodifica(QByteArray v) {
+    v.replace('+', ' ');
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(v));
+}
+
+// name=value fields of a query string or form body; a first line "A=x&B=y" of a body counts too.
+QMap<QString, QString> campos(const QByteArray& texto) {
+    QMap<QString, QString> m;
+    for (const QByteArray& par : texto.split('&')) {
+        if (par.isEmpty())
+            continue;
+        const qsizetype i = par.indexOf('=');
+        const QString nome = decodifica(i < 0 ? par : par.left(i)).toLower();
+        m.insert(nome, i < 0 ? QString() : decodifica(par.mid(i + 1)));
+    }
+    return m;
+}
+
+const QRegularExpression kChave(QStringLiteral("^(?:NFe|CTe|MDFe)?(\\d{44})$"));
+
+// A TX2 block is well formed when its parts and items open and close in order and every other
+// line is name=value.
+bool blocoBemFormado(const QStringList& linhas) {
+    QStringList abertos;
+    for (const QString& l : linhas) {
+        const QString u = l.toUpper();
+        if (u == u"INCLUIRITEM" || u == u"INCLUIRCOBRANCA" || u.startsWith(u"INCLUIRPARTE=")) {
+            abertos << u.mid(7);
+        } else if (u == u"SALVARITEM" || u == u"SALVARCOBRANCA" || u.startsWith(u"SALVARPARTE=")) {
+            if (abertos.isEmpty() || abertos.takeLast() != u.mid(6))
+                return false;
+        } else if (!l.contains(QLatin1Char('=')) || l.startsWith(QLatin1Char('='))) {
+            return false;
+        }
+    }
+    return abertos.isEmpty();
+}
+
+QString chaveDoBloco(const QStringList& linhas) {
+    for (const QString& l : linhas) {
+        const qsizetype i = l.indexOf(QLatin1Char('='));
+        if (i > 0 && l.left(i).toUpper().startsWith(u"ID_")) {
+            const auto m = kChave.match(l.mid(i + 1).trimmed());
+            if (m.hasMatch())
+                return m.captured(1);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+QString ManagerSimulado::excecao(const QString& classe, const QString& texto) const {
+    return QStringLiteral("EXCEPTION") + m_d + classe + m_d + texto;
+}
+
+QString ManagerSimulado::linhaDe(const Documento& d, bool comXml) const {
+    const QString serie = QString::number(d.chave.mid(22, 3).toInt());
+    const QString numero = QString::number(d.chave.mid(25, 9).toInt());
+    const bool autorizada = d.situacao == u"AUTORIZADA" || d.situacao == u"CANCELADA";
+    QStringList f{d.protocolo,
+                  d.chave,
+                  d.cstat,
+                  d.motivo,
+                  d.situacao,
+                  QStringLiteral("0"),
+                  QString(),
+                  d.dataCancelamento,
+                  autorizada ? QStringLiteral("02/01/2024 10:00:00") : QString(),
+                  numero,
+                  serie,
+                  d.protocoloCancelamento};
+    QString s = f.join(m_d);
+    if (comXml && autorizada)
+        s += m_d + QStringLiteral("<xmldest><nfeProc versao=\"4.00\"><NFe><infNFe Id=\"NFe") + d.chave +
+             QStringLiteral("\"/></NFe><protNFe><nProt>") + d.protocolo +
+             QStringLiteral("</nProt></protNFe></nfeProc>");
+    return s;
+}
+
+QString ManagerSimulado::envia(const QString& arquivo) {
+    const QStringList linhas =
+        arquivo.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts);
+    QString lote;
+    bool tx2 = false;
+    for (const QString& l : linhas) {
+        if (l.startsWith(u"NumLote=", Qt::CaseInsensitive))
+            lote = l.mid(8).trimmed();
+        else if (l.compare(u"Formato=tx2", Qt::CaseInsensitive) == 0)
+            tx2 = true;
+    }
+    if (lote.isEmpty() || !tx2)
+        return excecao(QStringLiteral("EDuzoManException"),
+                       QStringLiteral("Lote TX2 inválido: NumLote e Formato=tx2 são obrigatórios"));
+    QStringList chaves;
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        if (linhas[i].compare(u"INCLUIR", Qt::CaseInsensitive) != 0)
+            continue;
+        QStringList bloco;
+        qsizetype j = i + 1;
+        while (j < linhas.size() && linhas[j].compare(u"SALVAR", Qt::CaseInsensitive) != 0 &&
+               linhas[j].compare(u"INCLUIR", Qt::CaseInsensitive) != 0)
+            bloco << linhas[j++];
+        const bool fechado = j < linhas.size() && linhas[j].compare(u"SALVAR", Qt::CaseInsensitive) == 0;
+        const QString chave = chaveDoBloco(bloco);
+        if (chave.isEmpty())
+            continue; // a block without a key cannot be reported on
+        Documento d;
+        d.chave = chave;
+        if (fechado && blocoBemFormado(bloco)) {
+            d.cstat = QStringLiteral("100");
+            d.motivo = QStringLiteral("Autorizado o uso da NF-e");
+            d.situacao = QStringLiteral("AUTORIZADA");
+            d.protocolo = QStringLiteral("1359%1").arg(++m_protocolos, 11, 10, QLatin1Char('0'));
+        } else {
+            d.cstat = QStringLiteral("225");
+            d.motivo = QStringLiteral("Rejeicao: Falha no Schema XML do lote de NFe");
+            d.situacao = QStringLiteral("REJEITADA");
+        }
+        m_documentos.insert(chave, d);
+        chaves << chave;
+        i = j - 1;
+    }
+    m_lotes.insert(lote, chaves);
+    return QStringLiteral("OK") + m_d + lote;
+}
+
+QString ManagerSimulado::consulta(const QMap<QString, QString>& q) const {
+    const QString filtro = q.value(QStringLiteral("filtro"));
+    const bool comXml = q.value(QStringLiteral("campos")).contains(QLatin1String("xmldestinatario"));
+    QStringList linhas;
+    if (filtro.startsWith(u"lote=", Qt::CaseInsensitive)) {
+        for (const QString& chave : m_lotes.value(filtro.mid(5).trimmed()))
+            if (m_documentos.contains(chave))
+                linhas << linhaDe(m_documentos.value(chave), comXml);
+    } else if (filtro.startsWith(u"chave=", Qt::CaseInsensitive)) {
+        const QString chave = filtro.mid(6).trimmed();
+        if (!m_documentos.contains(chave))
+            return excecao(QStringLiteral("EDuzoManNFeHandleNotFoundException"),
+                           QStringLiteral("Documento não encontrado: ") + chave);
+        const Documento& d = m_documentos[chave];
+        if (q.value(QStringLiteral("campos")) == u"xmlcancdestinatario")
+            return QStringLiteral("<xmlcanc>") + QStringLiteral("<procCancNFe><chNFe>") + chave +
+                   QStringLiteral("</chNFe><nProt>") + d.protocoloCancelamento +
+                   QStringLiteral("</nProt></procCancNFe>");
+        linhas << linhaDe(d, comXml);
+    }
+    if (linhas.isEmpty())
+        return excecao(QStringLiteral("EDuzoManNFeHandleNotFoundException"),
+                       QStringLiteral("Nenhum registro foi encontrado"));
+    return linhas.join(QStringLiteral("\r\n"));
+}
+
+QString ManagerSimulado::cancela(const QMap<QString, QString>& c) {
+    const QString chave = c.value(QStringLiteral("chavenota")).trimmed();
+    if (!m_documentos.contains(chave))
+        return excecao(QStringLiteral("EDuzoManNFeHandleNotFoundException"),
+                       QStringLiteral("Documento não encontrado: ") + chave);
+    Documento& d = m_documentos[chave];
+    if (d.situacao != u"AUTORIZADA")
+        return excecao(QStringLiteral("EDuzoManException"),
+                       QStringLiteral("Rejeicao: NF-e não está autorizada"));
+    if (c.value(QStringLiteral("justificativa")).trimmed().size() < 15)
+        return excecao(QStringLiteral("EDuzoManException"),
+                       QStringLiteral("Rejeicao: Justificativa deve ter no mínimo 15 caracteres"));
+    d.situacao = QStringLiteral("CANCELADA");
+    d.cstat = QStringLiteral("135");
+    d.motivo = QStringLiteral("Evento registrado e vinculado a NF-e");
+    d.protocoloCancelamento = QStringLiteral("1359%1").arg(++m_protocolos, 11, 10, QLatin1Char('0'));
+    d.dataCancelamento = QStringLiteral("03/01/2024 11:00:00");
+    return linhaDe(d, false);
+}
+
+RespostaSimulada ManagerSimulado::Atende(const QByteArray& metodo, const QByteArray& alvo,
+                                         const QByteArray& corpo, const QByteArray& host,
+                                         const QByteArray& cookie) {
+    std::lock_guard lock(m_mutex);
+    const qsizetype interrogacao = alvo.indexOf('?');
+    const QString caminho = QString::fromUtf8(interrogacao < 0 ? alvo : alvo.left(interrogacao));
+    const QMap<QString, QString> q = campos(interrogacao < 0 ? QByteArray() : alvo.mid(interrogacao + 1));
+    const QMap<QString, QString> b = campos(corpo);
+    const auto texto = [](const QString& s) {
+        return RespostaSimulada{200, s.toUtf8(), "text/plain; charset=utf-8"};
+    };
+
+    static const QRegularExpression rota(QStringLiteral("^/ManagerAPIWeb/(nfe|cte|mdfe|nfse|nfce)/(\\w+)$"));
+    static const QRegularExpression pdf(QStringLiteral("^/ManagerAPIWeb/pdf/(\\d{44})\\.pdf$"));
+    if (const auto m = pdf.match(caminho); m.hasMatch() && metodo == "GET") {
+        if (!m_documentos.contains(m.captured(1)))
+            return {404, "documento desconhecido", "text/plain"};
+        return {200,
+                "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[]/Count "
+                "0>>endobj\n"
+                "% DANFE " +
+                    m.captured(1).toLatin1() + " (stand-in)\ntrailer<</Root 1 0 R>>\n%%EOF\n",
+                "application/pdf"};
+    }
+    const auto m = rota.match(caminho);
+    if (!m.hasMatch())
+        return {404, "caminho desconhecido", "text/plain"};
+    if (!cookie.contains("ManagerAPIWeb=") || !cookie.contains("senha="))
+        return texto(
+            excecao(QStringLiteral("EDuzoManException"), QStringLiteral("Usuário não identificado")));
+    const QString op = m.captured(2).toLower();
+    const bool post = metodo == "POST";
+
+    if (op == u"envia" && post)
+        return texto(envia(b.value(QStringLiteral("arquivo"))));
+    if (op == u"consulta" && !post)
+        return texto(consulta(q));
+    if (op == u"cancela" && post)
+        return texto(cancela(b));
+    if ((op == u"resolve" || op == u"descarta") && post) {
+        const QString chave = b.value(QStringLiteral("chavenota")).trimmed();
+        if (!m_documentos.contains(chave))
+            return texto(excecao(QStringLiteral("DuzoManNFeHandleNotFoundException"),
+                                 QStringLiteral("Documento não encontrado: ") + chave));
+        if (op == u"descarta")
+            m_documentos.remove(chave);
+        return texto(QStringLiteral("OK"));
+    }
+    if (op == u"xml" && !post) {
+        const QString chave = q.value(QStringLiteral("chavenota")).trimmed();
+        if (!m_documentos.contains(chave))
+            return texto(excecao(QStringLiteral("EDuzoManNFeHandleNotFoundException"),
+                                 QStringLiteral("Documento não encontrado: ") + chave));
+        return texto(linhaDe(m_documentos.value(chave), true).section(m_d, 12).mid(9));
+    }
+    if (op == u"imprime" && !post) {
+        const QString chave = q.value(QStringLiteral("chavenota")).trimmed();
+        if (!m_documentos.contains(chave))
+            return texto(excecao(QStringLiteral("EDuzoManNFeHandleNotFoundException"),
+                                 QStringLiteral("Documento não encontrado: ") + chave));
+        return texto(QStringLiteral("http://") + QString::fromLatin1(host) +
+                     QStringLiteral("/ManagerAPIWeb/pdf/") + chave + QStringLiteral(".pdf"));
+    }
+    if (op == u"status" && !post)
+        return texto(QStringLiteral("AMBIENTE=2 - Homologação") + m_d + QStringLiteral("MODOATUAL=Normal") +
+                     m_d + QStringLiteral("SCAN=107 Serviço em Operação") + m_d +
+                     QStringLiteral("NORMAL=107 Serviço em Operação") + m_d +
+                     QStringLiteral("[Estatística]Documentos=") + QString::number(m_documentos.size()));
+    if (op == u"modo" && !post) {
+        if (q.contains(QStringLiteral("modo")))
+            return texto(QStringLiteral("OK") + m_d + QStringLiteral("Modo alterado para ") +
+                         q.value(QStringLiteral("modo")));
+        return texto(QStringLiteral("NumeroAutomatico=0\r\nModoOperacao=Normal"));
+    }
+    if ((op == u"email" || op == u"inutiliza") && post)
+        return texto(QStringLiteral("OK"));
+    return {404, "operação desconhecida", "text/plain"};
+}
+
+} // namespace edocs
