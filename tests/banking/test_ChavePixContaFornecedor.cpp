@@ -248,4 +248,42 @@ TEST_F(ChavePixContaFornecedorTest, APixPaymentWritesTheKeyAfterItsCheck) {
     aba->Q_Titulo_Modalidade()->Cancel();
 }
 
+// The row's checks run when the modality dataset posts, whoever posts it.
+TEST_F(ChavePixContaFornecedorTest, ThePostOfAModalityRowRunsItsChecks) {
+    // The installation's setting is written by its owner.
+    Sql(QStringLiteral("RESET SESSION AUTHORIZATION"));
+    Config(QStringLiteral("validar_cnpj_cpf"), QStringLiteral("0"));
+    Sessao(1, QStringLiteral("XELPA_DEMO"));
+    Abre(341);
+    db::Query& m = *aba->Q_Titulo_Modalidade();
+    const core::Decimal liquido = lista->Q_TituloPagar->FieldByName(QStringLiteral("VALOR_LIQUIDO")).AsBCD();
+    const core::Decimal outras = Campo("VALOR_TOTAL_LANCADO").AsBCD() - Campo("VALOR").AsBCD();
+    m.Edit();
+    Campo("VALOR_DOCUMENTO").Clear();
+    Campo("VALOR").SetAsBCD(liquido - outras + core::Decimal::FromString("0.01"));
+    dialogs.Expect(QStringLiteral("O valor a pagar não pode ser maior que o valor do título!"));
+    EXPECT_THROW(m.Post(), core::EAbort);
+    EXPECT_EQ(m.State(), db::DataSetState::Edit);
+
+    // Bank 399: a transfer to another bank only between different banks.
+    Campo("VALOR").SetAsBCD(liquido - outras);
+    Campo("CODIGO_BANCO_MODALIDADE").SetAsInteger(399);
+    Campo("MODALIDADE_PAGAMENTO").SetAsString(QStringLiteral("03"));
+    Campo("CODIGO_BANCO_FORNECEDOR").SetAsInteger(399);
+    dialogs.Expect(QStringLiteral(
+        "Atenção! Esta modalidade de pagamento só é permitida entre contas de bancos diferentes"));
+    EXPECT_THROW(m.Post(), core::EAbort);
+
+    // The equal value passes; the account type of a PIX transfer is stored with two digits.
+    Campo("CODIGO_BANCO_MODALIDADE").SetAsInteger(237);
+    Campo("MODALIDADE_PAGAMENTO").SetAsString(QStringLiteral("45"));
+    Campo("TIPO_CHAVE").SetAsString(QStringLiteral("04"));
+    Campo("CHAVE_PIX").SetAsString(QStringLiteral("ABC"));
+    Campo("TIPO_CONTA").SetAsString(QStringLiteral("2"));
+    Campo("FINALIDADE_DOC").SetAsString(QStringLiteral("01"));
+    m.Post();
+    EXPECT_EQ(Campo("TIPO_CONTA").AsString(), QStringLiteral("02"));
+    m.CancelUpdates();
+}
+
 } // namespace chave_pix_conta_fornecedor_test

@@ -470,6 +470,10 @@ TEST_F(ModalidadeTest, TheModalityBankProposesTheAccountBank) {
 
 TEST_F(ModalidadeTest, AddChangeAndRemoveAModalityFromThePayable) {
     const int chave = TituloDoBanco(237);
+    // The demo row pays the whole payable: it leaves room for the new one.
+    Sql(QStringLiteral(
+            "UPDATE xelpa_fin.titulo_pagar_modalidade SET valor = 0 WHERE sequencial_titulo_pagar = %1")
+            .arg(chave));
     Abre(chave);
     const auto linhas = [&] {
         return Conta(QStringLiteral("SELECT count(*) FROM xelpa_fin.titulo_pagar_modalidade WHERE "
