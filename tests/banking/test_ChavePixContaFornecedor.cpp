@@ -1,25 +1,18 @@
 // The PIX key input rules (as pure rules and typed into the Banrisul key memo), the save's key
 // check, and the supplier's bank data written from a modality row: the right of its own, the
 // audit row, agency and account kept as typed, "Dados atualizados!" only for a changed row.
+#include "ModalidadeFixture.h"
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/AtualizaContaFornecedor.h"
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/ChavePix.h"
-#include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
-#include "payables/PortaEditorModalidade.h"
-#include "payables/Titulo_Pagar_Detalhe/AbaModalidade.h"
-#include "payables/U_Titulo_Pagar.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBMemo.h"
 #include "platform/ui/DBRadioGroup.h"
-#include "support/DemoFixture.h"
 
 #include <QTest>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace chave_pix_conta_fornecedor_test {
-
-using banking::TF_Titulo_Pagar_Detalhe_Modalidade;
 
 // What typing `teclas` into an empty key of `tipo` leaves, by the rules alone.
 QString Digita(const QString& tipo, const QString& teclas) {
@@ -86,42 +79,15 @@ TEST(ChavePix, TheRulesOfEachKeyType) {
     EXPECT_FALSE(banking::EscritaPixFornecedor(33, QStringLiteral("45")));
 }
 
-class ChavePixContaFornecedorTest : public registro::DemoTest {
+class ChavePixContaFornecedorTest : public testsupport::ModalidadeTest {
 protected:
-    void SetUp() override {
-        DemoTest::SetUp();
-        if (IsSkipped())
-            return;
-        Sessao(1, QStringLiteral("XELPA_DEMO"));
-        payables::DefinePortaEditorModalidade(banking::PortaEditorModalidade());
-    }
-    void TearDown() override {
-        host.reset();
-        lista.reset();
-        payables::DefinePortaEditorModalidade({});
-        DemoTest::TearDown();
-    }
-    void Abre(int banco) {
-        const int chave =
-            Conta(QStringLiteral("SELECT min(sequencial_titulo_pagar) FROM xelpa_fin.titulo_pagar_modalidade "
-                                 "WHERE codigo_banco_modalidade = %1")
-                      .arg(banco));
+    // The editor over the first demo payable paid by `banco`, its rows the editor's MainTable.
+    void AbreBanco(int banco) {
+        const int chave = TituloDoBanco(banco);
         ASSERT_GT(chave, 0);
-        lista = std::make_unique<payables::TF_Titulo_Pagar>();
-        lista->AbreTitulo(chave);
-        contexto.lista = lista.get();
-        host = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(host.get());
-        aba = new payables::AbaModalidade(contexto, host.get());
-        layout->addWidget(aba);
-        aba->Abre();
-        editor = static_cast<TF_Titulo_Pagar_Detalhe_Modalidade*>(aba->F_Titulo_Pagar_Detalhe_Modalidade());
-        ASSERT_NE(editor, nullptr);
+        Abre(chave);
         editor->MainTable = aba->Q_Titulo_Modalidade();
-        fornecedor = lista->Q_TituloPagar->FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).AsString();
-    }
-    db::Field& Campo(const char* nome) {
-        return aba->Q_Titulo_Modalidade()->FieldByName(QLatin1String(nome));
+        fornecedor = CampoTitulo("CODIGO_FORNECEDOR").AsString();
     }
     void Direito(int permite) {
         Sql(QStringLiteral("UPDATE xelpa_rh.funcionario SET permite_alterar_conta_fornecedor = %1 "
@@ -143,16 +109,11 @@ protected:
     const QString confirma =
         QStringLiteral("Confirma a atualização dos dados referente \r a banco, agência e "
                        "conta-corrente no cadastro do fornecedor?");
-    payables::ContextoEditorTitulo contexto;
-    std::unique_ptr<payables::TF_Titulo_Pagar> lista;
-    std::unique_ptr<QWidget> host;
-    payables::AbaModalidade* aba = nullptr;
-    TF_Titulo_Pagar_Detalhe_Modalidade* editor = nullptr;
     QString fornecedor;
 };
 
 TEST_F(ChavePixContaFornecedorTest, APhoneKeyTypedIntoTheMemoGetsTheCountryPrefix) {
-    Abre(41);
+    AbreBanco(41);
     aba->Q_Titulo_Modalidade()->Edit();
     Campo("TIPO_CHAVE").SetAsString(QStringLiteral("01"));
     Campo("CHAVE_PIX").Clear();
@@ -166,7 +127,7 @@ TEST_F(ChavePixContaFornecedorTest, APhoneKeyTypedIntoTheMemoGetsTheCountryPrefi
 }
 
 TEST_F(ChavePixContaFornecedorTest, TheAccountReachesTheSupplierAsTypedWithItsRightAndAnAuditRow) {
-    Abre(341);
+    AbreBanco(341);
     aba->Q_Titulo_Modalidade()->Edit();
     Campo("MODALIDADE_PAGAMENTO").SetAsString(QStringLiteral("01"));
     Campo("CODIGO_BANCO_FORNECEDOR").SetAsInteger(341);
@@ -220,7 +181,7 @@ TEST_F(ChavePixContaFornecedorTest, TheAccountReachesTheSupplierAsTypedWithItsRi
 }
 
 TEST_F(ChavePixContaFornecedorTest, APixPaymentWritesTheKeyAfterItsCheck) {
-    Abre(341);
+    AbreBanco(341);
     Direito(1);
     aba->Q_Titulo_Modalidade()->Edit();
     Campo("MODALIDADE_PAGAMENTO").SetAsString(QStringLiteral("45"));
@@ -254,7 +215,7 @@ TEST_F(ChavePixContaFornecedorTest, ThePostOfAModalityRowRunsItsChecks) {
     Sql(QStringLiteral("RESET SESSION AUTHORIZATION"));
     Config(QStringLiteral("validar_cnpj_cpf"), QStringLiteral("0"));
     Sessao(1, QStringLiteral("XELPA_DEMO"));
-    Abre(341);
+    AbreBanco(341);
     db::Query& m = *aba->Q_Titulo_Modalidade();
     const core::Decimal liquido = lista->Q_TituloPagar->FieldByName(QStringLiteral("VALOR_LIQUIDO")).AsBCD();
     const core::Decimal outras = Campo("VALOR_TOTAL_LANCADO").AsBCD() - Campo("VALOR").AsBCD();
