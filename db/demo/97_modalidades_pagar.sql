@@ -90,3 +90,6 @@ SELECT nextval('xelpa_fin.sq_titulo_pagar_modalidade'), t.sequencial_titulo_paga
          ORDER BY p.sequencial_titulo_pagar
          LIMIT 3) t
   JOIN xelpa_mat.fornecedor f ON f.codigo_fornecedor = t.codigo_fornecedor;
+
+-- The demo user may write a supplier's bank account and PIX key from a payment modality.
+UPDATE xelpa_rh.funcionario SET permite_alterar_conta_fornecedor = 1 WHERE username = 'XELPA_DEMO';

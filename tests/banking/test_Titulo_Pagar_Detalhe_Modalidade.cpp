@@ -3,6 +3,7 @@
 // payment, the Banrisul PIX save checks, the opening's PIX clean-up, supplier account and
 // favoured-party lock, the proposed account bank, adding, changing and removing a modality from
 // the tab, and a picture of the editor.
+#include "ModalidadeFixture.h"
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/FormasLancamento.h"
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "payables/PortaEditorModalidade.h"
@@ -43,73 +44,8 @@ TEST(FormasLancamento, KeepTheBanksCodesAndCaptions) {
         "NIT/PIS/PASEP'")));
 }
 
-class ModalidadeTest : public registro::DemoTest {
-protected:
-    void SetUp() override {
-        DemoTest::SetUp();
-        if (IsSkipped())
-            return;
-        Sessao(1, QStringLiteral("XELPA_DEMO"));
-        payables::DefinePortaEditorModalidade(banking::PortaEditorModalidade());
-    }
-    void TearDown() override {
-        aba = nullptr;
-        host.reset();
-        lista.reset();
-        payables::DefinePortaEditorModalidade({});
-        DemoTest::TearDown();
-    }
-    // The modality tab over the payable, as the payable editor holds it.
-    void Abre(int chave) {
-        lista = std::make_unique<payables::TF_Titulo_Pagar>();
-        lista->AbreTitulo(chave);
-        ASSERT_FALSE(lista->Q_TituloPagar->IsEmpty());
-        contexto.lista = lista.get();
-        host = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(host.get());
-        aba = new payables::AbaModalidade(contexto, host.get());
-        layout->addWidget(aba);
-        aba->Abre();
-        editor = static_cast<TF_Titulo_Pagar_Detalhe_Modalidade*>(aba->F_Titulo_Pagar_Detalhe_Modalidade());
-        ASSERT_NE(editor, nullptr);
-    }
-    // The demo payable whose modality is on `banco`.
-    int TituloDoBanco(int banco) {
-        return Conta(
-            QStringLiteral("SELECT min(sequencial_titulo_pagar) FROM xelpa_fin.titulo_pagar_modalidade "
-                           "WHERE codigo_banco_modalidade = %1")
-                .arg(banco));
-    }
-    db::Query& Modalidades() { return *aba->Q_Titulo_Modalidade(); }
-    db::Field& Campo(const char* nome) { return Modalidades().FieldByName(QLatin1String(nome)); }
-    db::Field& CampoTitulo(const char* nome) {
-        return lista->Q_TituloPagar->FieldByName(QLatin1String(nome));
-    }
-    QStringList PaginasVisiveis() {
-        QStringList v;
-        for (int i = 0; i < editor->PageControl1->count(); ++i)
-            if (editor->PageControl1->isTabVisible(i))
-                v << editor->PageControl1->widget(i)->objectName();
-        return v;
-    }
-    // Shows the editor on the row as it stands (inserted or edited by the test) and runs `driver`.
-    void Mostra(const std::function<void(TF_Titulo_Pagar_Detalhe_Modalidade&)>& driver) {
-        modals.Drive(QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade"), [&](QDialog& d) {
-            testsupport::MostraAtiva(d);
-            QApplication::processEvents();
-            driver(static_cast<TF_Titulo_Pagar_Detalhe_Modalidade&>(d));
-            // Closed without the close question: the test puts the row back itself.
-            d.QDialog::done(0);
-        });
-        ui::ShowModal(editor);
-    }
-
-    payables::ContextoEditorTitulo contexto;
-    std::unique_ptr<payables::TF_Titulo_Pagar> lista;
-    std::unique_ptr<QWidget> host;
-    payables::AbaModalidade* aba = nullptr;
-    TF_Titulo_Pagar_Detalhe_Modalidade* editor = nullptr;
-};
+// The modality tab over a demo payable with its editor (ModalidadeFixture.h).
+using testsupport::ModalidadeTest;
 
 TEST_F(ModalidadeTest, TheRowsShowTheSupplierAccountWhereTheyHaveNoneAndTheirReturnSums) {
     const int chave = TituloDoBanco(341);
@@ -470,6 +406,10 @@ TEST_F(ModalidadeTest, TheModalityBankProposesTheAccountBank) {
 
 TEST_F(ModalidadeTest, AddChangeAndRemoveAModalityFromThePayable) {
     const int chave = TituloDoBanco(237);
+    // The demo row pays the whole payable: it leaves room for the new one.
+    Sql(QStringLiteral(
+            "UPDATE xelpa_fin.titulo_pagar_modalidade SET valor = 0 WHERE sequencial_titulo_pagar = %1")
+            .arg(chave));
     Abre(chave);
     const auto linhas = [&] {
         return Conta(QStringLiteral("SELECT count(*) FROM xelpa_fin.titulo_pagar_modalidade WHERE "

@@ -2,6 +2,9 @@
 
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/ChavePix.h"
+#include "framework/U_XELPA_Controles.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBRadioGroup.h"
 
@@ -27,6 +30,17 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaBanrisul() {
     rgTipoPessoaBanrisul->SetItems({QStringLiteral("Física"), QStringLiteral("Jurídica")},
                                    {QStringLiteral("F"), QStringLiteral("J")});
     rgTipoPessoaBanrisul->SetColumns(2);
+    InstalaRegrasChavePix(ckb_Banrisul_tipo_chave_pix, edt_Banrisul_chave_pix, false);
+    // A key of types "01" to "04" pays to the key, not to the supplier's account.
+    ui::Connect(ckb_Banrisul_tipo_chave_pix, &ui::DBRadioGroup::itemClicked, this, [this](int) {
+        const int tipo = ckb_Banrisul_tipo_chave_pix->ItemIndex();
+        const bool porChave = ckb_Banrisul_tipo_chave_pix->isEnabled() && tipo >= 0 && tipo <= 3;
+        for (QWidget* e :
+             std::initializer_list<QWidget*>{edtBanrisulBancoFornecedor, dbeAgenciaBanrisul,
+                                             dbeDigAgenciaBanrisul, dbeContaBanrisul, dbeDigContaBanrisul})
+            xelpa::HabilitaEdicaoCampo(e, !porChave);
+        btnBanrisulBancoFornecedor->setEnabled(!porChave);
+    });
 }
 
 } // namespace banking

@@ -3,6 +3,8 @@
 
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/AtualizaContaFornecedor.h"
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/ChavePix.h"
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/FormasLancamento.h"
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal.h"
@@ -119,6 +121,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(
     ui::SetLookupButton(DBEdit2, SpeedButton6);
     xelpa::SetOnExit(DBEdit2, [this](QObject*) { DBEdit2Exit(); });
     ui::Connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+    ui::Connect(B_AtualizaCadForn, &QToolButton::clicked, this, [this] { B_AtualizaCadFornClick(); });
 
     // FormCreate: the search lists.
     SQL_TipoDocUnb = SqlTipoDocUnb();
@@ -287,8 +290,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit() {
         const QString nome = registro ? registro->ParamByName(QStringLiteral("NOME")).AsString() : QString();
         leiaute_pagfor =
             registro ? registro->ParamByName(QStringLiteral("LEIAUTE_PAGFOR")).AsString() : QString();
-        if (emEdicao())
+        if (emEdicao()) {
             campo("BANCO_MODALIDADE").SetValue(nome.isEmpty() ? QVariant() : QVariant(nome));
+            // The row's checks before it is stored read the layout of the paying bank.
+            campo("LEIAUTE_PAGFOR")
+                .SetValue(leiaute_pagfor.isEmpty() ? QVariant() : QVariant(leiaute_pagfor));
+        }
         if (leiaute_pagfor.trimmed().isEmpty()) {
             ui::MessageDlg(QStringLiteral("Banco não Localizado! Por favor, verifique!"), ui::mtError,
                            ui::mbOK);
@@ -447,6 +454,75 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::Grava() {
         }
     }
     TF_DetailGrid2::Grava();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::checaChaveDaLinha() {
+    db::Field& chave = campo("CHAVE_PIX");
+    const QString recusa = RecusaChave(campo("TIPO_CHAVE").AsString(), chave.AsString());
+    if (!recusa.isEmpty()) {
+        ui::MessageDlg(recusa, ui::mtError, ui::mbOK);
+        ui::Abort();
+    }
+    const QString maiusculas = chave.AsString().toUpper();
+    if (emEdicao() && !chave.IsNull() && maiusculas != chave.AsString())
+        chave.SetAsString(maiusculas);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::B_GravaClick() {
+    // What is being typed reaches the row first.
+    ExecutaOnExit();
+    if (campo("MODALIDADE_PAGAMENTO").AsString() == QLatin1String("45"))
+        checaChaveDaLinha();
+    TF_DetailGrid2::B_GravaClick();
+}
+
+// ------------------------------------------------------------------ the supplier's bank data
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::AtualizaContaFornecedor() {
+    ContaFornecedor dados;
+    dados.codigoFornecedor = m_contexto.Titulo().FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).Value();
+    dados.banco = campo("CODIGO_BANCO_FORNECEDOR").Value();
+    dados.agencia = campo("CODIGO_AGENCIA_FORNECEDOR").AsString();
+    dados.digitoAgencia = campo("DIGITO_AGENCIA_FORNECEDOR").AsString();
+    dados.conta = campo("CONTA_CORRENTE_FORNECEDOR").AsString();
+    dados.digitoConta = campo("DIGITO_CONTA_FORNECEDOR").AsString();
+    if (banking::AtualizaContaFornecedor(dados) > 0)
+        ui::MessageDlg(QStringLiteral("Dados atualizados!"), ui::mtWarning, ui::mbOK);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::B_AtualizaCadFornClick() {
+    if (ui::MessageDlg(QStringLiteral("Confirma a atualização dos dados referente \r a banco, agência e "
+                                      "conta-corrente no cadastro do fornecedor?"),
+                       ui::mtInformation, ui::mbYesNo) != ui::mrYes)
+        return;
+    // The right is the database's (the routine checks it again); told before anything is tried.
+    if (!xelpa::AbreConsulta(QStringLiteral("SELECT xelpa_mat.permite_alterar_conta_fornecedor() PERMITE"))
+             ->FieldByName(QStringLiteral("PERMITE"))
+             .AsBoolean()) {
+        ui::MessageDlg(QStringLiteral("Usuário sem permissão para alterar a conta corrente ou a chave PIX "
+                                      "do fornecedor!"),
+                       ui::mtWarning, ui::mbOK);
+        ui::Abort();
+    }
+    try {
+        if (EscritaPixFornecedor(static_cast<int>(bancoModalidade()),
+                                 campo("MODALIDADE_PAGAMENTO").AsString())) {
+            checaChaveDaLinha();
+            ContaFornecedor dados;
+            dados.codigoFornecedor =
+                m_contexto.Titulo().FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).Value();
+            dados.pix = true;
+            dados.tipoChave = campo("TIPO_CHAVE").AsString();
+            dados.chavePix = campo("CHAVE_PIX").AsString();
+            banking::AtualizaContaFornecedor(dados);
+        } else {
+            AtualizaContaFornecedor();
+        }
+    } catch (const core::Exception&) {
+        ui::MessageDlg(QStringLiteral("Não foi possível atualizar os dados no cad. do forncedor!"),
+                       ui::mtWarning, ui::mbOK);
+        ui::Abort();
+    }
 }
 
 } // namespace banking

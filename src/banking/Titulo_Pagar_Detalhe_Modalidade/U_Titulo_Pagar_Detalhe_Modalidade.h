@@ -85,6 +85,11 @@ public:
 
     // The Banrisul PIX checks, then the base save.
     void Grava() override;
+    // A PIX transfer's key checked as on leaving a key memo, then the base save.
+    void B_GravaClick() override;
+    // After a confirmation, the row's PIX key (a PIX payment of banks 341, 237, 41 and 637) or its
+    // bank account (AtualizaContaFornecedor) written to the payable's supplier.
+    void B_AtualizaCadFornClick();
     // Shows the modality bank's page (none for a bank without one) and lays out its launch form.
     void MostraTabBanco();
 
@@ -109,6 +114,12 @@ private:
     void SetaModalidadeBrasil();
     // The account of a payable with a favoured party is that party's: locked on every page.
     void travaContaDoFavorecido();
+    // The row's PIX key: an e-mail without "@" or a CPF/CNPJ not of 11 or 14 characters is refused
+    // (error box, abort); an accepted key is stored in upper case.
+    void checaChaveDaLinha();
+    // The bank-account write of the current row to the supplier; "Dados atualizados!" when a row
+    // changed.
+    void AtualizaContaFornecedor();
     void preencheContaDoFornecedor();
     void limpaPix();
     void propoeBancoDaConta();

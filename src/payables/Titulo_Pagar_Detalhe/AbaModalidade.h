@@ -11,6 +11,7 @@
 // pending in the editor again, for the editor's save to decide.
 
 #include "payables/Titulo_Pagar_Detalhe/AbaTituloPagar.h"
+#include "payables/Titulo_Pagar_Detalhe/RegrasModalidade.h"
 #include "ui_AbaModalidade.h"
 
 #include <QWidget>
@@ -52,9 +53,11 @@ public:
     void AbreTotais();
 
 private:
-    // A new row until the payable's modality rules are in place: its key, its payable, the
-    // credit-to-account launch form, the neutral amounts and what no live unpaid row covers.
+    // A new row's defaults: its key, its payable, the credit-to-account launch form, the neutral amounts and
+    // what no live unpaid row covers.
     void Q_Titulo_ModalidadeAfterInsert();
+    // The row's checks by paying bank (RegrasModalidade.h); a refusal is shown and aborts the post.
+    void Q_Titulo_ModalidadeBeforePost();
 
     ContextoEditorTitulo& m_contexto;
     std::unique_ptr<QObject> m_dono;

@@ -1,5 +1,5 @@
-// The payable's modality rows without a screen: their statements and the new row's stand-in
-// defaults.
+// The payable's modality rows without a screen: their statements, the new row's defaults and
+// the checks before a row is stored.
 
 #include "framework/U_XELPA_Banco.h"
 #include "payables/TituloPagarComum.h"
@@ -7,6 +7,8 @@
 #include "platform/core/Decimal.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QStringList>
 
@@ -224,6 +226,9 @@ ModalidadesTituloPagar::ModalidadesTituloPagar(ContextoEditorTitulo& contexto)
     q.AfterInsert += [this](db::DataSet&) {
         Q_Titulo_ModalidadeAfterInsert();
     };
+    q.BeforePost += [this](db::DataSet&) {
+        Q_Titulo_ModalidadeBeforePost();
+    };
     Q_Total_Modalidade =
         xelpa::CriaConsulta(m_dono.get(), QStringLiteral("Q_Total_Modalidade"), kTotalModalidade);
 }
@@ -268,6 +273,40 @@ void ModalidadesTituloPagar::Q_Titulo_ModalidadeAfterInsert() {
         QStringLiteral("CODIGO_FORNECEDOR"), {}, campo(titulo, "CODIGO_FORNECEDOR").Value());
     campo(m, "TIPO_CONTA")
         .SetAsString(tipoConta.toString() == QLatin1String("2") ? QStringLiteral("2") : QStringLiteral("1"));
+}
+
+void ModalidadesTituloPagar::Q_Titulo_ModalidadeBeforePost() {
+    db::DataSet& m = *Q_Titulo_Modalidade;
+    const LinhaModalidade linha{[&m](const QString& c) {
+                                    const db::Field* f = m.FindField(c);
+                                    return f ? f->Value() : QVariant();
+                                },
+                                [&m](const QString& c, const QVariant& v) {
+                                    if (db::Field* f = m.FindField(c))
+                                        f->SetValue(v);
+                                }};
+    db::DataSet& titulo = m_contexto.Titulo();
+    AbreTotais();
+    db::Query& t = *Q_Total_Modalidade;
+    TituloDaModalidade dados;
+    dados.valorLiquido = campo(titulo, "VALOR_LIQUIDO").AsBCD();
+    dados.valor = campo(titulo, "VALOR").AsBCD();
+    dados.valorAberto = campo(titulo, "VALOR_ABERTO").AsBCD();
+    dados.valorAtualizado = campo(titulo, "VALOR_ATUALIZADO").AsBCD();
+    dados.valorTotal = decimalDe(t, "VALOR_TOTAL");
+    dados.valorModalidadeBaixada = decimalDe(t, "VALOR_MODALIDADE_BAIXADA");
+    if (m.State() == db::DataSetState::Edit) {
+        const QVariant armazenado = campo(m, "VALOR").OldValue();
+        dados.valorArmazenado =
+            db::IsNull(armazenado) ? core::Decimal() : core::Decimal::FromString(armazenado.toString());
+    }
+    dados.leiautePagFor = linha.texto("LEIAUTE_PAGFOR");
+    dados.validarCnpjCpf = xelpa::BuscaConfig(QStringLiteral("VALIDAR_CNPJ_CPF")).toInt() == 1;
+    if (const ResultadoModalidade recusa = ValidaModalidade(linha, dados)) {
+        ui::MessageDlg(recusa->mensagem,
+                       recusa->tipo == RecusaModalidade::Tipo::Erro ? ui::mtError : ui::mtWarning, ui::mbOK);
+        ui::Abort();
+    }
 }
 
 } // namespace payables

@@ -9,6 +9,7 @@
 #include "payables/PortaEditorNota.h"
 #include "payables/Titulo_Pagar_Detalhe/AbaAnexos.h"
 #include "payables/Titulo_Pagar_Detalhe/AbaCustoTituloPagar.h"
+#include "payables/Titulo_Pagar_Detalhe/AbaFavorecido.h"
 #include "payables/Titulo_Pagar_Detalhe/AbaHistoricoPagamento.h"
 #include "payables/Titulo_Pagar_Detalhe/AbaModalidade.h"
 #include "payables/Titulo_Pagar_Detalhe/AbaOcorrencias.h"
@@ -82,6 +83,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar& lista)
     poeAba<AbaHistoricoPagamento>(TabSheet3);
     poeAba<AbaCustoTituloPagar>(TabSheet2);
     poeAba<AbaModalidade>(TabSheet4);
+    poeAba<AbaFavorecido>(tbFavorecido);
     poeAba<AbaCancelamentoPagFor>(TabSheet7);
     poeAba<AbaHistoricoAprovacao>(tbsHistoricoAprovacao);
     poeAba<AbaNotaEntrada>(TabSheet6);
