@@ -46,15 +46,7 @@ struct Linha {
         };
         Leiaute l = banking::LeiauteModalidade(e);
         // The controls keep what the layout set and the row takes its writes, as in the editor.
-        for (const auto& [n, s] : l.estados) {
-            auto& g = estados[n];
-            if (s.visivel)
-                g.visivel = s.visivel;
-            if (s.habilitado)
-                g.habilitado = s.habilitado;
-            if (s.legenda)
-                g.legenda = s.legenda;
-        }
+        banking::GuardaEstados(estados, l.estados);
         for (const auto& [c, v] : l.escritas)
             linha[c] = v;
         codigoAnterior = l.codigoAplicado;

@@ -1044,6 +1044,18 @@ void aplicaPadroes(Montagem& m, const EntradaLeiaute& e, bool novos) {
 
 } // namespace
 
+void GuardaEstados(EstadosControles& guardados, const EstadosControles& novos) {
+    for (const auto& [nome, estado] : novos) {
+        EstadoControle& g = guardados[nome];
+        if (estado.visivel)
+            g.visivel = estado.visivel;
+        if (estado.habilitado)
+            g.habilitado = estado.habilitado;
+        if (estado.legenda)
+            g.legenda = estado.legenda;
+    }
+}
+
 Leiaute LeiauteModalidade(const EntradaLeiaute& e) {
     Montagem m(e);
     m.define(QStringLiteral("TabPix"), false);

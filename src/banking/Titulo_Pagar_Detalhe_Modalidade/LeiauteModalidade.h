@@ -53,6 +53,9 @@ struct Leiaute {
     QString codigoAplicado; // the new codigoAnterior
 };
 
+// Keeps in `guardados` each property `novos` sets.
+void GuardaEstados(EstadosControles& guardados, const EstadosControles& novos);
+
 // Lays the modality bank's page out for the row's launch-form code, then applies the favoured
 // party, payer and drawer defaults.
 Leiaute LeiauteModalidade(const EntradaLeiaute& entrada);

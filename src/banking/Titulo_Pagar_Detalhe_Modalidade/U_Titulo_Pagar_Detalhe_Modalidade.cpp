@@ -282,16 +282,9 @@ bool TF_Titulo_Pagar_Detalhe_Modalidade::visivelAgora(const QString& nome) const
 void TF_Titulo_Pagar_Detalhe_Modalidade::aplicaLeiaute(const Leiaute& leiaute) {
     // The states by object name; a control this form does not hold keeps its state only in the
     // record, which the favoured-party defaults read.
-    for (const auto& [nome, estado] : leiaute.estados) {
-        EstadoControle& guardado = m_estadosLeiaute[nome];
-        if (estado.visivel)
-            guardado.visivel = estado.visivel;
-        if (estado.habilitado)
-            guardado.habilitado = estado.habilitado;
-        if (estado.legenda)
-            guardado.legenda = estado.legenda;
+    GuardaEstados(m_estadosLeiaute, leiaute.estados);
+    for (const auto& [nome, estado] : leiaute.estados)
         AplicaEstadoControle(this, nome, estado);
-    }
     for (const auto& [controle, pagina] : leiaute.ativas) {
         auto* pc = findChild<ui::PageControl*>(controle);
         auto* p = findChild<QWidget*>(pagina);
