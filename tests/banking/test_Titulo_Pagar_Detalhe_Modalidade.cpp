@@ -402,6 +402,85 @@ TEST_F(ModalidadeTest, TheModalityBankProposesTheAccountBank) {
     Modalidades().Cancel();
 }
 
+// The launch-form layout reaches the widgets: Banco do Brasil's slip of taxes without FGTS.
+TEST_F(ModalidadeTest, TheLaunchFormLaysTheBankPageOut) {
+    Abre(TituloDoBanco(237));
+    Modalidades().Insert();
+    Campo("CODIGO_BANCO_MODALIDADE").SetAsInteger(1);
+    Campo("DESCRICAO_MODALIDADE")
+        .SetAsString(QStringLiteral("Pagamento de Contas e Tributos com Código de Barras"));
+    Campo("PAGAMENTO_FGTS").SetAsInteger(0);
+    Mostra([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        EXPECT_EQ(Campo("MODALIDADE_PAGAMENTO").AsString(), QStringLiteral("11"));
+        EXPECT_EQ(f.pgFormaLancBB->ActivePage(), f.TabDupBancariaBB);
+        EXPECT_FALSE(f.pgFormaLancBB->TabVisible(f.TabTributoBB));
+        EXPECT_EQ(Campo("FINALIDADE_DOC").AsString(), QStringLiteral("98"));
+        // With the FGTS box ticked the service type chosen stays.
+        Campo("PAGAMENTO_FGTS").SetAsInteger(1);
+        Campo("FINALIDADE_DOC").SetAsString(QStringLiteral("20"));
+        f.PageControl1Change();
+        EXPECT_EQ(Campo("FINALIDADE_DOC").AsString(), QStringLiteral("20"));
+    });
+    Modalidades().Cancel();
+    // Itaú PIX: the PIX sub-page shows next to the credit one, which stays active.
+    Modalidades().Insert();
+    Campo("CODIGO_BANCO_MODALIDADE").SetAsInteger(341);
+    Campo("MODALIDADE_PAGAMENTO").SetAsString(QStringLiteral("45"));
+    Mostra([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        EXPECT_TRUE(f.pgFormaLancItau->TabVisible(f.tbPIX));
+        EXPECT_FALSE(f.pgFormaLancItau->TabVisible(f.TabTributoItau));
+        EXPECT_NE(f.pgFormaLancItau->ActivePage(), f.tbPIX);
+        EXPECT_EQ(Campo("FINALIDADE_DOC").AsString(), QStringLiteral("20"));
+    });
+    Modalidades().Cancel();
+}
+
+// A new row of a payable with a favoured party takes that party's name, tax id and account; the
+// page chosen again keeps what the user typed since.
+TEST_F(ModalidadeTest, ANewRowTakesTheFavouredPartyOnceForItsLaunchForm) {
+    const int chave = TituloDoBanco(237);
+    const int favorecido = Conta(
+        QStringLiteral(
+            "SELECT min(f.codigo_fornecedor) FROM xelpa_mat.fornecedor f JOIN xelpa_fin.titulo_pagar t ON "
+            "t.sequencial_titulo_pagar = %1 WHERE f.codigo_fornecedor <> t.codigo_fornecedor")
+            .arg(chave));
+    ASSERT_GT(favorecido, 0);
+    // The favoured party's account is the payable's account of an entity.
+    Sql(QStringLiteral(
+            "INSERT INTO xelpa_fin.conta_corrente_entidade (id_conta_corrente_entidade, id_entidade, "
+            "id_entidade_favorecido, codigo_banco, agencia, digito_agencia, conta, digito_conta, "
+            "tipo_pessoa_favorecido, ativa) SELECT 990001, id_entidade, id_entidade, 341, '0457', '1', "
+            "'99881', '7', 'J', 1 FROM xelpa_mat.fornecedor WHERE codigo_fornecedor = %1")
+            .arg(favorecido));
+    Sql(QStringLiteral(
+            "UPDATE xelpa_fin.titulo_pagar SET codigo_favorecido = %1, id_conta_corrente_entidade = 990001 "
+            "WHERE sequencial_titulo_pagar = %2")
+            .arg(favorecido)
+            .arg(chave));
+    Abre(chave);
+    Modalidades().Insert();
+    Campo("CODIGO_BANCO_MODALIDADE").SetAsInteger(1);
+    Campo("DESCRICAO_MODALIDADE").SetAsString(QStringLiteral("DOC/TED - Documento de Crédito"));
+    Mostra([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        EXPECT_EQ(Campo("RAZAO_SOCIAL_FAVORECIDO").AsString(), CampoTitulo("RAZAO_FAVORECIDO").AsString());
+        EXPECT_FALSE(Campo("RAZAO_SOCIAL_FAVORECIDO").AsString().isEmpty());
+        ASSERT_FALSE(CampoTitulo("CONTA_FAVORECIDO_CCE").AsString().isEmpty());
+        EXPECT_EQ(Campo("CONTA_CORRENTE_FORNECEDOR").AsString(),
+                  CampoTitulo("CONTA_FAVORECIDO_CCE").AsString());
+        EXPECT_EQ(Campo("CODIGO_AGENCIA_FORNECEDOR").AsString(),
+                  CampoTitulo("AGENCIA_FAVORECIDO_CCE").AsString());
+        EXPECT_EQ(Campo("CODIGO_BANCO_FORNECEDOR").AsString(),
+                  CampoTitulo("CODIGO_BANCO_FAVORECIDO_CCE").AsString());
+        EXPECT_EQ(Campo("CNPJ_CPF_FAVORECIDO").AsString(), CampoTitulo("CGC_FAVORECIDO").AsString());
+        // The account fields are locked for a favoured party; the row is changed underneath.
+        Campo("CONTA_CORRENTE_FORNECEDOR").ReadOnly = false;
+        Campo("CONTA_CORRENTE_FORNECEDOR").SetAsString(QStringLiteral("12345"));
+        f.PageControl1Change();
+        EXPECT_EQ(Campo("CONTA_CORRENTE_FORNECEDOR").AsString(), QStringLiteral("12345"));
+    });
+    Modalidades().Cancel();
+}
+
 // ------------------------------------------------------------------ the payable editor's buttons
 
 TEST_F(ModalidadeTest, AddChangeAndRemoveAModalityFromThePayable) {

@@ -3,6 +3,7 @@
 
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/AplicaLeiaute.h"
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/AtualizaContaFornecedor.h"
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/ChavePix.h"
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/FormasLancamento.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/LookupKey.h"
 #include "platform/ui/PageControl.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QSet>
 #include <QToolButton>
@@ -213,21 +215,113 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AbreConsultasModalidade() {
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposModalidade() {
-    // The PIX sub-page of the CNAB 240 Bradesco page belongs to the PIX launch forms; the other
-    // fields of each launch form are laid out by the pages' own rules.
     if (!MainTable || !MainTable->Active())
         return;
-    const QString forma = campo("MODALIDADE_PAGAMENTO").AsString();
-    pgFormaLancBradesco->SetTabVisible(TabPix, forma == QLatin1String("45") || forma == QLatin1String("47"));
+    db::DataSet& linha = modalidade();
+    const db::DataSet& titulo = m_contexto.Titulo();
+    const auto leitor = [](const db::DataSet& d) {
+        return [&d](const QString& c) {
+            const db::Field* f = d.FindField(c);
+            return f ? f->Value() : QVariant();
+        };
+    };
+    EntradaLeiaute entrada;
+    entrada.banco = bancoModalidade();
+    entrada.leiaute = leiaute_pagfor;
+    entrada.insercao = linha.State() == db::DataSetState::Insert;
+    entrada.codigoAnterior = V_ModalidadePagamento;
+    entrada.textoSeletor = textoDoSeletor();
+    entrada.linha = leitor(linha);
+    entrada.titulo = leitor(titulo);
+    entrada.empresaLocal = [&titulo]() -> std::optional<std::map<QString, QVariant>> {
+        auto q =
+            xelpa::AbreConsulta(QStringLiteral("SELECT razao_social, tipo_pessoa, cgc FROM xelpa_fis.empresa"
+                                               " WHERE codigo_empresa = CAST(:EMPRESA AS numeric)"),
+                                {{QStringLiteral("EMPRESA"),
+                                  titulo.FieldByName(QStringLiteral("CODIGO_EMPRESA_LOCAL")).AsString()}});
+        if (q->IsEmpty())
+            return std::nullopt;
+        std::map<QString, QVariant> empresa;
+        for (const char* c : {"razao_social", "tipo_pessoa", "cgc"})
+            empresa[QLatin1String(c)] = q->FieldByName(QLatin1String(c)).Value();
+        return empresa;
+    };
+    entrada.visivelAgora = [this](const QString& nome) {
+        return visivelAgora(nome);
+    };
+    const Leiaute leiaute = LeiauteModalidade(entrada);
+    V_ModalidadePagamento = leiaute.codigoAplicado;
+    aplicaLeiaute(leiaute);
+}
+
+QString TF_Titulo_Pagar_Detalhe_Modalidade::textoDoSeletor() const {
+    // The launch-form selector of the modality bank's page.
+    const char* nome = nullptr;
+    switch (static_cast<int>(bancoModalidade())) {
+    case 1:
+        nome = "dbFormaLancamento";
+        break;
+    case 33:
+        nome = "dbFormaLancamentoSantander";
+        break;
+    default:
+        return {};
+    }
+    auto* seletor = findChild<QComboBox*>(QLatin1String(nome));
+    return seletor ? seletor->currentText() : QString();
+}
+
+bool TF_Titulo_Pagar_Detalhe_Modalidade::visivelAgora(const QString& nome) const {
+    if (auto* w = findChild<QWidget*>(nome)) {
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto* pc = qobject_cast<ui::PageControl*>(p))
+                return pc->indexOf(w) >= 0 ? pc->TabVisible(w) : !w->isHidden();
+        return !w->isHidden();
+    }
+    const auto it = m_estadosLeiaute.find(nome);
+    return it != m_estadosLeiaute.end() && it->second.visivel.value_or(false);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::aplicaLeiaute(const Leiaute& leiaute) {
+    // The states by object name; a control this form does not hold keeps its state only in the
+    // record, which the favoured-party defaults read.
+    GuardaEstados(m_estadosLeiaute, leiaute.estados);
+    for (const auto& [nome, estado] : leiaute.estados)
+        AplicaEstadoControle(this, nome, estado);
+    for (const auto& [controle, pagina] : leiaute.ativas) {
+        auto* pc = findChild<ui::PageControl*>(controle);
+        auto* p = findChild<QWidget*>(pagina);
+        if (pc && p)
+            pc->SetActivePage(p);
+    }
+    escreve(leiaute.escritas);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::SetaModalidadeBrasil() {
     // Acts only for Banco do Brasil: its launch-form code follows the selector's item.
     if (!MainTable || bancoModalidade() != 1 || !emEdicao())
         return;
-    const QString codigo = CodigoDaForma(1, false, campo("DESCRICAO_MODALIDADE").AsString());
-    if (!codigo.isEmpty())
-        campo("MODALIDADE_PAGAMENTO").SetAsString(codigo);
+    const QString descricao = campo("DESCRICAO_MODALIDADE").AsString();
+    const std::vector<FormaLancamento>& formas = FormasLancamento(1);
+    int item = -1;
+    for (std::size_t i = 0; i < formas.size() && item < 0; ++i)
+        if (formas[i].descricao == descricao)
+            item = static_cast<int>(i);
+    escreve(EscritasModalidadeBrasil(1, modalidade().State() == db::DataSetState::Insert, item));
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::escreve(const std::vector<std::pair<QString, QVariant>>& escritas) {
+    // A column that already holds the value is left alone, so that a layout alone marks no change.
+    for (const auto& [coluna, valor] : escritas) {
+        db::Field* f = modalidade().FindField(coluna);
+        if (!f)
+            continue;
+        const QVariant atual = f->Value();
+        const bool nulo = db::IsNull(valor);
+        if (nulo ? f->IsNull() : (!f->IsNull() && atual.toString() == valor.toString()))
+            continue;
+        f->SetValue(valor);
+    }
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::PageControl1Change() {
@@ -332,7 +426,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow() {
           RdGTipoLayoutTributosSicoob, rgTipoLayoutSantanderCtaTriComCodigoBarra,
           rgTipoLayoutBradescoCtaTriComCodigoBarra})
         g->SetItemIndex(0);
-    pgFormaLancBradesco->SetTabVisible(TabPix, false);
     SetaModalidadeBrasil();
     MostraCamposModalidade();
 

@@ -7,6 +7,7 @@
 // The frame is this unit; each bank page has its own .ui and its own source (Pagina<Banco>.cpp),
 // which sets the page up into its place of PageControl1 and holds the page's handlers.
 
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/LeiauteModalidade.h"
 #include "framework/C_DetailGrid2.h"
 #include "payables/PortaEditorModalidade.h"
 
@@ -112,6 +113,11 @@ private:
     void AbreConsultasModalidade();
     void MostraCamposModalidade();
     void SetaModalidadeBrasil();
+    // The launch-form layout's states applied to the controls and its writes to the row.
+    void aplicaLeiaute(const Leiaute& leiaute);
+    QString textoDoSeletor() const;
+    bool visivelAgora(const QString& nome) const;
+    void escreve(const std::vector<std::pair<QString, QVariant>>& escritas);
     // The account of a payable with a favoured party is that party's: locked on every page.
     void travaContaDoFavorecido();
     // The row's PIX key: an e-mail without "@" or a CPF/CNPJ not of 11 or 14 characters is refused
@@ -140,6 +146,8 @@ private:
     void montaPaginaSicoob();
 
     payables::ContextoEditorTitulo& m_contexto;
+    // The control states the launch-form layouts have set, which the next layout reads.
+    EstadosControles m_estadosLeiaute;
 };
 
 // The port the module hands the payable editor: it creates this editor.
