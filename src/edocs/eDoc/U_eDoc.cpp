@@ -10,6 +10,7 @@
 #include "platform/text/Format.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ModalRunner.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -320,7 +321,7 @@ TNFe TF_eDoc::nfeAtual() const {
 TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal) {
     TNFe nfe;
     if (preparaNFe(id_nota_fiscal)) {
-        exec();
+        ui::ShowModal(this);
         nfe = nfeAtual();
     }
     V_ExistGuiaRecolhimento = false;
