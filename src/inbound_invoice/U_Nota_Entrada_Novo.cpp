@@ -1,5 +1,6 @@
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "framework/ColunasGrade.h"
+#include "inbound_invoice/PortaEDoc.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/Rotinas.h"
@@ -762,8 +763,11 @@ void TF_Nota_Entrada_Novo::BtneDocClick() {
             ui::mtInformation, ui::mbOK);
         ui::Abort();
     }
-    // The electronic-document console comes with its own work.
-    ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK);
+    if (!EDocDisponivel()) {
+        ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK);
+        return;
+    }
+    GerenciaNFe(Q_Nota_Entrada->FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsInteger());
 }
 
 } // namespace xelpa

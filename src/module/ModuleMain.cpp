@@ -6,6 +6,7 @@
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "inbound_invoice/ImportadorDocumentoRecebido.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "module/PortaEDocNota.h"
 #include "module/PortaTitulosNota.h"
 #include "payables/PortaEditorModalidade.h"
 #include "payables/U_Titulo_Pagar.h"
@@ -33,6 +34,8 @@ __attribute__((constructor)) void moduleLoaded() {
     xelpa::DefinePortaImportador(xelpa::PortaImportadorCaixaEntrada());
     // The invoice editor and the payable forms, each through the other's port.
     modulo::LigaTitulosDaNota();
+    // The register's "eDoc" button opens the electronic-document console.
+    modulo::LigaEDoc();
     // The payable editor's modality tab opens the modality editor, which builds on the payables.
     payables::DefinePortaEditorModalidade(banking::PortaEditorModalidade());
     ui::Run([] { shell::Startup(); });
