@@ -191,19 +191,59 @@ TEST(CodigoBarraBoleto, CampoLivreCodigoELinhaDosBancos) {
     }
 }
 
-TEST(CodigoBarraBoleto, BancoSemLeiauteRecusadoComMensagem) {
-    TgbTitulo t = Boleto("999");
+// The message of the kit's refusal of a slip's code; '' when the code was built.
+QString Recusa(const TgbTitulo& t) {
     try {
         t.CodigoBarra();
-        FAIL() << "sem recusa";
     } catch (const codbar::CodigoRecusado& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("banco 999"))) << e.Message().toStdString();
+        return e.Message();
     }
+    return {};
+}
+
+TEST(CodigoBarraBoleto, BancoSemLeiauteRecusadoComMensagem) {
+    const QString recusa = Recusa(Boleto("999"));
+    EXPECT_TRUE(recusa.contains(QStringLiteral("banco 999"))) << recusa.toStdString();
     // A Caixa slip of a 7-position assignor code has a layout the kit does not have.
     TgbTitulo caixa = Boleto("104");
     caixa.Cedente.CodigoCedente = "1234567";
     caixa.Cedente.Cedente7posicoes = true;
     EXPECT_THROW(caixa.CodigoBarra(), codbar::CodigoRecusado);
+}
+
+// The banks whose slips the content fills (assignor code, agreement, contract, wallet, name) but
+// whose free field the kit does not build: each is refused by name, filled as the content fills
+// it, and never gets a code; the Caixa code of 7 positions says why.
+TEST(CodigoBarraBoleto, BancosSemCampoLivreRecusadosPeloNome) {
+    const struct {
+        const char* banco;
+        const char* convenio;
+        const char* carteira;
+    } casos[] = {
+        {"707", "1234567", "121"}, {"224", "1234567", "121"}, {"453", "", "CS-46"}, {"246", "123456", "1"},
+        {"643", "123456", "1"},    {"604", "", "1"},          {"021", "", "1"},     {"21", "", "1"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.banco);
+        TgbTitulo t = Boleto(c.banco);
+        t.Cedente.CodigoCedente = "000123456";
+        t.Cedente.CodigoConvenio = c.convenio;
+        t.Carteira = c.carteira;
+        if (QLatin1String(c.banco) == QLatin1String("453")) {
+            t.Cedente.ContaBancaria.TipoContrato = "01";
+            t.Cedente.ContaBancaria.NumeroContrato = "1234567";
+            t.Cedente.ContaBancaria.DigitoContrato = "8";
+        }
+        const QString recusa = Recusa(t);
+        EXPECT_TRUE(recusa.contains(QStringLiteral("O banco %1 não tem leiaute").arg(c.banco)))
+            << recusa.toStdString();
+        EXPECT_THROW(CampoLivre(t), codbar::CodigoRecusado);
+    }
+    TgbTitulo caixa = Boleto("104");
+    caixa.Cedente.CodigoCedente = "1234567";
+    caixa.Cedente.Cedente7posicoes = true;
+    const QString recusa = Recusa(caixa);
+    EXPECT_TRUE(recusa.contains(QStringLiteral("7 posições"))) << recusa.toStdString();
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 //
 // What it covers: the assignor, account, payer, guarantor, dates, values, wallet, species and
 // instruction lines of one slip; the free field of the banks 001, 033, 104, 237, 341, 399 (CSB and CNR), 422
-// and 756 (a slip of any other bank is refused with a message naming the bank); the layouts of "104", of
+// and 756 (a slip of any other bank, 707, 224, 453, 246, 643, 604 and 021 among them, and a Caixa
+// code of 7 positions, is refused with a message naming the bank); the layouts of "104", of
 // "021", of unregistered collection of "399" and the standard one (they differ in the heading of
 // the assignor's code and in the local of payment); the PDF in the temporary folder. What it
 // does not: print or preview by itself (GerarPDF's operations "I" and "V" hand the file to the
