@@ -105,17 +105,14 @@ QByteArray AnexoArquivo::LeArquivo(const QString& caminho) {
     return f.readAll();
 }
 
-void AnexoArquivo::VerificaGravacao(const db::DataSet& linha) {
-    const auto recusa = [](const QString& texto) {
-        db::Tell([texto] { ui::MessageDlg(texto, ui::mtError, ui::mbOK); });
-        core::Abort();
-    };
+QString AnexoArquivo::RecusaGravacao(const db::DataSet& linha) {
     if (linha.FieldByName(QStringLiteral("NOME_ARQUIVO")).AsString().trimmed().isEmpty())
-        recusa(
-            QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É Obrigatório anexar um arquivo. Por favor verifique."));
+        return QStringLiteral(
+            "OPERAÇÃO NÃO PERMITIDA! É Obrigatório anexar um arquivo. Por favor verifique.");
     if (linha.FieldByName(QStringLiteral("DESCRICAO")).AsString().trimmed().isEmpty())
-        recusa(QStringLiteral(
-            "OPERAÇÃO NÃO PERMITIDA! É Obrigatório informar a Descrição do Arquivo. Por favor verifique."));
+        return QStringLiteral(
+            "OPERAÇÃO NÃO PERMITIDA! É Obrigatório informar a Descrição do Arquivo. Por favor verifique.");
+    return {};
 }
 
 QString AnexoArquivo::SqlAnexosNotaEntrada() {

@@ -44,9 +44,9 @@ public:
     static QString NomeBase(const QString& nome);
     // A type the desktop would run (by its extension, or a content that starts as a program).
     static bool Executavel(const QString& nome, const QByteArray& conteudo);
-    // The row about to be stored has NOME_ARQUIVO and DESCRICAO; otherwise the refusal is shown
-    // and core::Abort raised.
-    static void VerificaGravacao(const db::DataSet& linha);
+    // Why the row about to be stored is refused (no NOME_ARQUIVO, no DESCRICAO); empty when it
+    // may be stored.
+    static QString RecusaGravacao(const db::DataSet& linha);
     // Writes `conteudo` into ARQUIVO of the row `id` (inside the caller's unit of work).
     static void GravaConteudo(TabelaAnexo tabela, const QVariant& id, const QByteArray& conteudo);
     // Q_NotaEntradaAnexos: an invoice's own attachments and its payables' (by

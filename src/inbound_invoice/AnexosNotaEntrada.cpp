@@ -2,6 +2,7 @@
 
 #include "framework/AnexoArquivo.h"
 #include "framework/DetailEditorBase.h"
+#include "framework/Perguntador.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
@@ -54,7 +55,12 @@ bool AnexosNotaEntrada::Propria(const db::DataSet& lista) {
 }
 
 void AnexosNotaEntrada::VerificaGravacao() const {
-    xelpa::AnexoArquivo::VerificaGravacao(m_lista);
+    const QString recusa = xelpa::AnexoArquivo::RecusaGravacao(m_lista);
+    if (recusa.isEmpty())
+        return;
+    // Shown once the action's units have ended; the action ends with the silent abort.
+    db::Tell([recusa] { xelpa::PerguntadorTela().Recusa(recusa, ui::mtError); });
+    core::Abort();
 }
 
 void AnexosNotaEntrada::Grava(const QString& arquivoAnexado, const std::function<void()>& gravaNota) {

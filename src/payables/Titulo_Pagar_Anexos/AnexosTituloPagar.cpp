@@ -2,6 +2,7 @@
 
 #include "framework/AnexoArquivo.h"
 #include "framework/DetailEditorBase.h"
+#include "framework/Perguntador.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
@@ -64,7 +65,12 @@ void AnexosTituloPagar::Abre() {
 }
 
 void AnexosTituloPagar::VerificaGravacao() const {
-    xelpa::AnexoArquivo::VerificaGravacao(*Q_TituloPagarAnexos);
+    const QString recusa = xelpa::AnexoArquivo::RecusaGravacao(*Q_TituloPagarAnexos);
+    if (recusa.isEmpty())
+        return;
+    // Shown once the action's units have ended; the action ends with the silent abort.
+    db::Tell([recusa] { xelpa::PerguntadorTela().Recusa(recusa, ui::mtError); });
+    core::Abort();
 }
 
 void AnexosTituloPagar::Grava(const QString& arquivoAnexado, const std::function<void()>& gravaTitulo) {
