@@ -5,7 +5,9 @@
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/Questions.h"
 #include "platform/os/Desktop.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,31 @@
 namespace xelpa {
 
 namespace {
+
+// The invoice's own attachments (TIPO "N") and those of its payables (TIPO "T"): the payables of
+// the invoice when it has no instalment rows and they pay no cattle settlement, those of its
+// instalment rows, and those paying a cattle settlement that includes it.
+const char* const kSqlAnexosNotaEntrada =
+    R"SQL(SELECT 'N' TIPO, 'Nota Entrada' ORIGEM, A.DESCRICAO, A.NOME_ARQUIVO, A.ID_NOTA_ENTRADA_ANEXOS,
+       A.SEQUENCIAL_NOTA_ENTRADA, A.ID_NOTA_ENTRADA_ANEXOS ID_ANEXO
+  FROM XELPA_MAT.NOTA_ENTRADA_ANEXOS A
+ WHERE A.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
+UNION ALL
+SELECT 'T', 'Título' || ' - ' || T.NUMERO_TITULO, TA.DESCRICAO, TA.NOME_ARQUIVO, NULL, NULL, TA.ID_TITULO_PAGAR_ANEXOS
+  FROM XELPA_FIN.TITULO_PAGAR_ANEXOS TA
+  JOIN XELPA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = TA.SEQUENCIAL_TITULO_PAGAR
+ WHERE (T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
+        AND NOT EXISTS (SELECT 1 FROM XELPA_MAT.VENCIMENTOS_NOTA VN
+                         WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)
+        AND NOT EXISTS (SELECT 1 FROM XELPA_PEC.ACERTO_FORMA_PAGAMENTO AF
+                         WHERE AF.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR))
+    OR T.SEQUENCIAL_TITULO_PAGAR IN (SELECT VN.SEQUENCIAL_TITULO_PAGAR FROM XELPA_MAT.VENCIMENTOS_NOTA VN
+                                      WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)
+    OR T.SEQUENCIAL_TITULO_PAGAR IN (SELECT AF.SEQUENCIAL_TITULO_PAGAR
+                                       FROM XELPA_PEC.ACERTO_FORMA_PAGAMENTO AF
+                                       JOIN XELPA_PEC.ACERTO_NOTA_FISCAL AN ON AN.ID_ACERTO = AF.ID_ACERTO
+                                      WHERE AN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)
+ ORDER BY 1, 7)SQL";
 
 struct Tabela {
     const char* leitura;
@@ -76,6 +103,20 @@ QByteArray AnexoArquivo::LeArquivo(const QString& caminho) {
         throw core::Exception(QStringLiteral("Não foi possível ler o arquivo \"%1\": %2")
                                   .arg(QDir::toNativeSeparators(caminho), f.errorString()));
     return f.readAll();
+}
+
+QString AnexoArquivo::RecusaGravacao(const db::DataSet& linha) {
+    if (linha.FieldByName(QStringLiteral("NOME_ARQUIVO")).AsString().trimmed().isEmpty())
+        return QStringLiteral(
+            "OPERAÇÃO NÃO PERMITIDA! É Obrigatório anexar um arquivo. Por favor verifique.");
+    if (linha.FieldByName(QStringLiteral("DESCRICAO")).AsString().trimmed().isEmpty())
+        return QStringLiteral(
+            "OPERAÇÃO NÃO PERMITIDA! É Obrigatório informar a Descrição do Arquivo. Por favor verifique.");
+    return {};
+}
+
+QString AnexoArquivo::SqlAnexosNotaEntrada() {
+    return QString::fromUtf8(kSqlAnexosNotaEntrada);
 }
 
 QString AnexoArquivo::NomeBase(const QString& nome) {

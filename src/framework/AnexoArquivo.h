@@ -14,6 +14,10 @@
 
 #include <functional>
 
+namespace db {
+class DataSet;
+} // namespace db
+
 namespace xelpa {
 
 class Perguntador;
@@ -40,8 +44,16 @@ public:
     static QString NomeBase(const QString& nome);
     // A type the desktop would run (by its extension, or a content that starts as a program).
     static bool Executavel(const QString& nome, const QByteArray& conteudo);
+    // Why the row about to be stored is refused (no NOME_ARQUIVO, no DESCRICAO); empty when it
+    // may be stored.
+    static QString RecusaGravacao(const db::DataSet& linha);
     // Writes `conteudo` into ARQUIVO of the row `id` (inside the caller's unit of work).
     static void GravaConteudo(TabelaAnexo tabela, const QVariant& id, const QByteArray& conteudo);
+    // Q_NotaEntradaAnexos: an invoice's own attachments and its payables' (by
+    // :SEQUENCIAL_NOTA_ENTRADA), read by the invoice editor and by the payables alike: TIPO "N"
+    // (the invoice) or "T" (a payable), ORIGEM, DESCRICAO, NOME_ARQUIVO, ID_NOTA_ENTRADA_ANEXOS and
+    // SEQUENCIAL_NOTA_ENTRADA (Null for a payable's), ID_ANEXO (the key in its own table).
+    static QString SqlAnexosNotaEntrada();
     // The session's private folder for opened attachments, made (0700) when it does not exist.
     static QString PastaPrivada();
 

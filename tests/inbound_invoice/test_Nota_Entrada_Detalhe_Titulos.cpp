@@ -1,6 +1,7 @@
 // The invoice's payables on the editor's financial tab, through the real payable forms wired as the
 // module wires them: the carrier's instalment split, the add action's refusals, a payable added,
 // changed and deleted, leaving the payable editor without saving, and the tab's picture.
+#include "framework/Rotinas.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 #include "inbound_invoice/TitulosNotaEntrada.h"
 #include "module/PortaTitulosNota.h"

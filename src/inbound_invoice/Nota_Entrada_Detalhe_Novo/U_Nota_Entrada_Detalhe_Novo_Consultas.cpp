@@ -1,5 +1,6 @@
 // The editor's datasets (everything that hangs off the invoice, read for its key) and the columns
 // of its grids.
+#include "framework/AnexoArquivo.h"
 #include "framework/ColunasGrade.h"
 #include "framework/TextosSql.h"
 #include "framework/U_XELPA_Banco.h"
@@ -29,7 +30,8 @@ const char* const kData = "dd/mm/yyyy";
 TextosSql TextosConsultasEditorNota() {
     return TextosSql(QStringLiteral(":/consultas/editor_nota"),
                      {{QStringLiteral("conta_contabil"), kSqlContaContabil},
-                      {QStringLiteral("prazo_pagamento_ordem"), kPrazoPagamentoOrdem}});
+                      {QStringLiteral("prazo_pagamento_ordem"), kPrazoPagamentoOrdem},
+                      {QStringLiteral("anexos_nota_entrada"), AnexoArquivo::SqlAnexosNotaEntrada()}});
 }
 
 db::UpdateSql* TF_Nota_Entrada_Detalhe_Novo::escritorEmCache(db::Query& q, const char* nome,

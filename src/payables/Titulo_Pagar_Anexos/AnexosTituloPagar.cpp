@@ -2,6 +2,7 @@
 
 #include "framework/AnexoArquivo.h"
 #include "framework/DetailEditorBase.h"
+#include "framework/Perguntador.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
@@ -32,33 +33,6 @@ const char* const kAlteraAnexo =
     " WHERE ID_TITULO_PAGAR_ANEXOS = :OLD_ID_TITULO_PAGAR_ANEXOS";
 const char* const kExcluiAnexo =
     "DELETE FROM XELPA_FIN.TITULO_PAGAR_ANEXOS WHERE ID_TITULO_PAGAR_ANEXOS = :OLD_ID_TITULO_PAGAR_ANEXOS";
-
-const char* const kSqlAnexosDaNota =
-    R"SQL(SELECT 'N' AS TIPO, 'Nota Entrada' AS ORIGEM, A.DESCRICAO, A.NOME_ARQUIVO,
-       A.ID_NOTA_ENTRADA_ANEXOS AS ID_ANEXO
-  FROM XELPA_MAT.NOTA_ENTRADA_ANEXOS A
- WHERE A.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
-UNION ALL
-SELECT 'T', 'Título' || ' - ' || T.NUMERO_TITULO, TA.DESCRICAO, TA.NOME_ARQUIVO, TA.ID_TITULO_PAGAR_ANEXOS
-  FROM XELPA_FIN.TITULO_PAGAR_ANEXOS TA
-  JOIN XELPA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = TA.SEQUENCIAL_TITULO_PAGAR
- WHERE (T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA
-        AND NOT EXISTS (SELECT 1 FROM XELPA_MAT.VENCIMENTOS_NOTA VN
-                         WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)
-        AND NOT EXISTS (SELECT 1 FROM XELPA_PEC.ACERTO_FORMA_PAGAMENTO AF
-                         WHERE AF.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR))
-    OR T.SEQUENCIAL_TITULO_PAGAR IN (SELECT VN.SEQUENCIAL_TITULO_PAGAR FROM XELPA_MAT.VENCIMENTOS_NOTA VN
-                                      WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)
-    OR T.SEQUENCIAL_TITULO_PAGAR IN (SELECT AF.SEQUENCIAL_TITULO_PAGAR
-                                       FROM XELPA_PEC.ACERTO_FORMA_PAGAMENTO AF
-                                       JOIN XELPA_PEC.ACERTO_NOTA_FISCAL AN ON AN.ID_ACERTO = AF.ID_ACERTO
-                                      WHERE AN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)
- ORDER BY 1, 5)SQL";
-
-[[noreturn]] void recusaAnexo(const QString& texto) {
-    db::Tell([texto] { ui::MessageDlg(texto, ui::mtError, ui::mbOK); });
-    core::Abort();
-}
 
 } // namespace
 
@@ -91,13 +65,12 @@ void AnexosTituloPagar::Abre() {
 }
 
 void AnexosTituloPagar::VerificaGravacao() const {
-    const db::Query& q = *Q_TituloPagarAnexos;
-    if (q.FieldByName(QStringLiteral("NOME_ARQUIVO")).AsString().trimmed().isEmpty())
-        recusaAnexo(
-            QStringLiteral("OPERAÇÃO NÃO PERMITIDA! É Obrigatório anexar um arquivo. Por favor verifique."));
-    if (q.FieldByName(QStringLiteral("DESCRICAO")).AsString().trimmed().isEmpty())
-        recusaAnexo(QStringLiteral(
-            "OPERAÇÃO NÃO PERMITIDA! É Obrigatório informar a Descrição do Arquivo. Por favor verifique."));
+    const QString recusa = xelpa::AnexoArquivo::RecusaGravacao(*Q_TituloPagarAnexos);
+    if (recusa.isEmpty())
+        return;
+    // Shown once the action's units have ended; the action ends with the silent abort.
+    db::Tell([recusa] { xelpa::PerguntadorTela().Recusa(recusa, ui::mtError); });
+    core::Abort();
 }
 
 void AnexosTituloPagar::Grava(const QString& arquivoAnexado, const std::function<void()>& gravaTitulo) {
@@ -121,10 +94,6 @@ void AnexosTituloPagar::Grava(const QString& arquivoAnexado, const std::function
 
 void AnexosTituloPagar::Exclui() {
     xelpa::ExcluiRegistroAtual(*Q_TituloPagarAnexos, {});
-}
-
-QString AnexosTituloPagar::SqlAnexosDaNota() {
-    return QString::fromUtf8(kSqlAnexosDaNota);
 }
 
 } // namespace payables

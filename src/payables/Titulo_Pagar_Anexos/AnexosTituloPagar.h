@@ -2,8 +2,7 @@
 // The attachments of a payable, without a screen: Q_TituloPagarAnexos over
 // XELPA_FIN.TITULO_PAGAR_ANEXOS (cached updates, never the content), the checks before one is
 // stored, its save with its content (the file chosen, read before anything is written), its
-// delete, and opening one; also the list of an invoice's attachments and of its payables'
-// (Q_NotaEntradaAnexos). The content is stored and opened through xelpa::AnexoArquivo.
+// delete, and opening one. The content is stored and opened through xelpa::AnexoArquivo.
 //
 // An attachment commits on its own, the payable stored first when it is new, in one unit of work:
 // row and content together, or neither. A change without a new file keeps the stored content.
@@ -47,10 +46,6 @@ public:
     void Grava(const QString& arquivoAnexado, const std::function<void()>& gravaTitulo = {});
     // Deletes the current row, committed.
     void Exclui();
-
-    // The invoice's own attachments and its payables', by origin: TIPO "N" (the invoice) or "T"
-    // (a payable), ORIGEM, DESCRICAO, NOME_ARQUIVO, ID_ANEXO.
-    static QString SqlAnexosDaNota();
 
 private:
     ContextoEditorTitulo& m_contexto;

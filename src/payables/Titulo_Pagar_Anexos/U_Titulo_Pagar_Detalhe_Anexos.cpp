@@ -88,7 +88,7 @@ TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada::TF_Titulo_Pagar_Detalhe_Anexos_Nota
     , m_abridor(abridor) {
     setObjectName(QStringLiteral("F_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada"));
     Q_NotaEntradaAnexos = xelpa::ConsultaDaTela(this, "Q_NotaEntradaAnexos", "DS_NotaEntradaAnexos",
-                                                AnexosTituloPagar::SqlAnexosDaNota());
+                                                xelpa::AnexoArquivo::SqlAnexosNotaEntrada());
     DS_NotaEntradaAnexos = findChild<db::DataSource*>(QStringLiteral("DS_NotaEntradaAnexos"));
     SetupClient(static_cast<Ui::TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada&>(*this));
     setWindowTitle(QStringLiteral("Titulo Pagar Detalhe Anexos Nota Entrada"));
