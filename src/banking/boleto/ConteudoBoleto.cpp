@@ -282,7 +282,7 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
     const qint64 registrada =
         t.Nulo(QStringLiteral("COBRANCA_REGISTRADA")) ? 1 : t.Inteiro(QStringLiteral("COBRANCA_REGISTRADA"));
 
-    // 1-2. Local of payment and dates.
+    // Local of payment and dates.
     if (!t.Nulo(QStringLiteral("LOCAL_PAGAMENTO")))
         b.LocalPagamento = texto("LOCAL_PAGAMENTO");
     else if (banco == 341)
@@ -298,11 +298,11 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
                                     : int(t.Inteiro(QStringLiteral("TIPO_IDENTIFICADOR_BOLETO")));
     b.CobrancaRegistrada = int(registrada);
 
-    // 3. Banks 107 and 741 are printed as 237.
+    // Banks 107 and 741 are printed as 237.
     b.Cedente.ContaBancaria.Banco.Codigo =
         banco == 107 || banco == 741 ? QStringLiteral("237") : QString::number(banco);
 
-    // 4-5. Assignor.
+    // Assignor.
     b.Cedente.Nome =
         !texto("NOME_CEDENTE").isEmpty() ? texto("NOME_CEDENTE") : d.cedente.Texto(QStringLiteral("CEDENTE"));
     if (banco == 604)
@@ -312,7 +312,7 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
     b.Cedente.IdentificacaoEmpresa = texto("IDENTIFICACAO_EMPRESA_COBRANCA");
     b.Cedente.CodigoEmpresaBanco = texto("CODIGO_EMPRESA_BANCO");
 
-    // 6. Assignor code, digit and agreement by bank.
+    // Assignor code, digit and agreement by bank.
     const QString codigoCedente = texto("CODIGO_CEDENTE").trimmed();
     if (banco == 707) {
         b.Cedente.CodigoCedente = CodigoFormatado(texto("CODIGO_CEDENTE_DAYCOVAL"), 9);
@@ -326,7 +326,7 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
     }
     b.Cedente.Cedente7posicoes = banco == 104 && codigoCedente.size() == 7;
 
-    // 7-8. Account.
+    // Account.
     TContaBancaria& c = b.Cedente.ContaBancaria;
     c.NumeroConta = texto("CONTA_CORRENTE_DEFAULT");
     c.DigitoConta = texto("DIGITO_CONTA_CORRENTE_DEFAULT");
@@ -340,7 +340,7 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
         texto("BOLETO_RESPONSABILIDADE").isEmpty() ? QStringLiteral("B") : texto("BOLETO_RESPONSABILIDADE");
     b.AceiteDocumento = texto("ACEITE_COBRANCA") == QLatin1String("S") ? TAceite::adSim : TAceite::adNao;
 
-    // 9. Agreement and contract of some banks.
+    // Agreement and contract of some banks.
     if (banco == 246 || banco == 643)
         b.Cedente.CodigoConvenio = texto("CODIGO_CONVENIO_PAGAMENTO");
     if (banco == 453) {
@@ -350,7 +350,7 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
         c.DigitoContrato = id.mid(13, 1);
     }
 
-    // 10-11. The assignor's own data.
+    // The assignor's own data.
     if (correspondente == QLatin1String("320")) {
         b.Cedente.RazaoSocial = d.cedente.Texto(QStringLiteral("CEDENTE"));
         b.Cedente.NumeroCPFCGC = xelpa::NumeroQuinzeDigitos(d.cedente.Texto(QStringLiteral("CGC")));
@@ -365,7 +365,7 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
         b.Cedente.Endereco.Complemento = texto("COMPLEMENTO_CEDENTE");
     }
 
-    // 12. Agency.
+    // The agency, its correspondent and post come from the slip's account.
     const Valores& a = d.agencia;
     c.CodigoAgencia = a.Texto(QStringLiteral("CODIGO_AGENCIA_DEFAULT"));
     c.DigitoAgencia = a.Texto(QStringLiteral("DIGITO_AGENCIA_DEFAULT"));
@@ -383,14 +383,14 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
                                          c.DigitoContaCorrespondente}
                                  .join(u'|');
 
-    // 13-14. Document and wallet.
+    // The document is the title's number (as a file name can hold it), issued on its emission date.
     b.DataDocumento = t.Data(QStringLiteral("DATA_EMISSAO"));
     b.NumeroDocumento = NomeArquivoValido(texto("NUMERO_TITULO"));
     b.DataProcessamento = d.agora.isValid() ? d.agora : QDateTime::currentDateTime();
     b.NossoNumero = d.nossoNumero;
     b.Carteira = Wallet(t, banco, metodo);
 
-    // 15. Values.
+    // The document value is the title's; the discount, fine and interest follow the invoicing method.
     b.ValorDocumento = t.Decimal(QStringLiteral("VALOR"));
     if (opcaoValor != 2) {
         if (metodo == QLatin1String("METODO_C") || metodo == QLatin1String("METODO_H") ||
@@ -412,7 +412,7 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
         }
     }
 
-    // 16-17. Observation.
+    // Observation.
     b.GeraObsevacaoPadraoVariaveis = 0;
     b.Instrucoes.clear();
     if (!d.observacaoBoleto.isNull() && d.observacaoBoleto.isValid()) {
@@ -425,14 +425,13 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
     }
     r.V_ObservacaoBoleto = d.observacaoBoleto.toString();
 
-    // 18. Species.
     const QString especie = texto("ESPECIE_BOLETO").trimmed();
     if (especie == QLatin1String("DM"))
         b.EspecieDocumento = TEspecieDocumento::edDuplicataMercantil;
     else if (especie == QLatin1String("DMI"))
         b.EspecieDocumento = TEspecieDocumento::edDuplicataMercantialIndicacao;
 
-    // 19. Fixed instructions by invoicing method.
+    // Fixed instructions by invoicing method.
     const auto multa = [&]() {
         return text::DecimalToStrBR(t.Decimal(QStringLiteral("MULTA")).Normalized());
     };
@@ -477,14 +476,14 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
             "Crédito empenhado ao banco BBM o pagamento somente pode ser feito por este boleto.");
     }
 
-    // 20. A slip of the updated value.
+    // A slip of the updated value.
     if (opcaoValor == 2)
         b.Instrucoes
             << QStringLiteral(
                    "ESTE BOLETO DESTINA-SE A PAGAMENTO EXCLUSIVO ATÉ A DATA EXPRESSA NO CAMPO VENCIMENTO.")
             << QStringLiteral("VALOR COBRADO ATUALIZADO COM JUROS, MULTA E DEDUÇÕES DEVIDOS.");
 
-    // 21. Payer: a person's tax id as typed, a company's as 15 digits.
+    // Payer: a person's tax id as typed, a company's as 15 digits.
     b.Sacado.Nome = texto("NOME_CLIENTE");
     if (texto("TIPO_INSCRICAO") == QLatin1String("F")) {
         b.Sacado.TipoInscricao = TTipoInscricao::tiPessoaFisica;
@@ -499,7 +498,7 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
     b.Sacado.Endereco.Cidade = texto("CIDADE");
     b.Sacado.Endereco.Estado = texto("UF").left(2);
 
-    // 22-24. Rebate, guarantor, delivery receipt.
+    // Rebate, guarantor, delivery receipt.
     b.ValorDescontoAbatimento = d.descontoAbatimentoBoleto == 1 && r.ObservacaoValorAbatimento == 0
                                     ? t.Decimal(QStringLiteral("DESCONTO_ABATIMENTO"))
                                     : core::Decimal();
