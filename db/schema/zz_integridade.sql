@@ -67,6 +67,29 @@ BEGIN
            t || '_titulo'
       FROM unnest(ARRAY['custo_titulo_pagar', 'titulo_pagar_anexos', 'titulo_pagar_aprovacao',
                         'titulo_pagar_modalidade', 'historico_ocorrencia']) t
+    UNION ALL
+    -- The money documents that name a payable keep it: a payable that a payment, a reversal, an
+    -- electronic-payment item, an advance, an exchange contract, a trip advance, an account
+    -- movement, a settlement, a rebate, a compensation or an invoice's contract instalment names
+    -- is not deleted. Checked at the end of the statement, so a delete that takes those rows
+    -- along (an invoice with its compensations) passes.
+    SELECT t::regclass, c, 'xelpa_fin.titulo_pagar', 'NO ACTION', split_part(t, '.', 2) || '_' || c
+      FROM (VALUES ('xelpa_fin.adiantamento_fornecedor', 'sequencial_titulo_pagar'),
+                   ('xelpa_fin.contrato_cambio', 'sequencial_titulo_pagar'),
+                   ('xelpa_fin.estorno_pagamento_titulo', 'sequencial_titulo_pagar'),
+                   ('xelpa_fin.historico_cancelamento_pagfor', 'sequencial_titulo_pagar'),
+                   ('xelpa_fin.item_pagamento_eletronico', 'sequencial_titulo_pagar'),
+                   ('xelpa_fin.pagamento_fatura', 'sequencial_titulo_pagar'),
+                   ('xelpa_fin.pagamento_tit_com_adiantamento', 'sequencial_titulo_pagar'),
+                   ('xelpa_fin.pagamento_tit_com_adiantamento', 'sequencial_titulo_adiantamento'),
+                   ('xelpa_fin.pagamento_titulo', 'sequencial_titulo_pagar'),
+                   ('xelpa_ger.pagamento_fatura_wf', 'sequencial_titulo_pagar'),
+                   ('xelpa_mat.nota_devolucao_abatimento', 'sequencial_titulo_pagar'),
+                   ('xelpa_mat.nota_entrada', 'sequencial_titulo_pagar'),
+                   ('xelpa_mat.nota_entrada_compensacao', 'sequencial_titulo_pagar'),
+                   ('xelpa_pec.acerto_forma_pagamento', 'sequencial_titulo_pagar'),
+                   ('xelpa_ven.adiantamento_viagem', 'sequencial_titulo_pagar'),
+                   ('xelpa_ven.conta_corrente_entidade', 'sequencial_titulo_pagar')) r (t, c)
   LOOP
     EXECUTE format('ALTER TABLE %s ADD CONSTRAINT %I FOREIGN KEY (%I) REFERENCES %s ON DELETE %s',
                    v.tabela, 'fk_' || v.nome, v.coluna, v.pai, v.acao);

@@ -412,6 +412,64 @@ TEST_F(MotorTituloPagarTest, TheListDeletesOnlyItsOwnOriginsAndNobodyAPaidPayabl
         1);
 }
 
+// A payable that another module's money document names stays, by the engine's message and by the
+// database's own reference; once the document lets it go, the payable can be deleted.
+TEST_F(MotorTituloPagarTest, APayableThatAnotherMoneyDocumentNamesIsNotDeleted) {
+    struct Caso {
+        const char* insere; // %1: the payable's key
+        const char* documento;
+        const char* solta;
+    };
+    const Caso casos[] = {
+        {"INSERT INTO xelpa_ven.adiantamento_viagem (sequencial_titulo_pagar) VALUES (%1)",
+         "Adiantamento de Viagem",
+         "DELETE FROM xelpa_ven.adiantamento_viagem WHERE sequencial_titulo_pagar = %1"},
+        {"INSERT INTO xelpa_fin.contrato_cambio (id_contrato_cambio, sequencial_titulo_pagar) VALUES (%1, "
+         "%1)",
+         "Contrato de Câmbio",
+         "UPDATE xelpa_fin.contrato_cambio SET sequencial_titulo_pagar = NULL WHERE "
+         "id_contrato_cambio = %1"},
+        {"INSERT INTO xelpa_fin.pagamento_tit_com_adiantamento (sequencial_titulo_adiantamento, "
+         "sequencial_titulo_pagar) VALUES (%1, NULL)",
+         "Pagamento com Adiantamento",
+         "DELETE FROM xelpa_fin.pagamento_tit_com_adiantamento WHERE sequencial_titulo_adiantamento = %1"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.documento);
+        Sql("RESET SESSION AUTHORIZATION");
+        const int chave = NovoTitulo("P", "");
+        Sql(QString::fromUtf8(c.insere).arg(chave));
+        ComoUsuario(1);
+        {
+            MotorTituloPagar motor(false);
+            motor.v_origem = QStringLiteral("O");
+            motor.AbreTitulo(chave);
+            EXPECT_EQ(Recusa([&] { motor.ExcluiTitulo(); }),
+                      QStringLiteral("Atenção! Não é permitido excluir um título vinculado a: ") +
+                          QString::fromUtf8(c.documento) + QStringLiteral("!"));
+        }
+        EXPECT_ANY_THROW(
+            Sql(QStringLiteral("DELETE FROM xelpa_fin.titulo_pagar WHERE sequencial_titulo_pagar = %1")
+                    .arg(chave)))
+            << "the database refuses it too";
+        EXPECT_EQ(Conta(QStringLiteral("SELECT count(*) FROM xelpa_fin.titulo_pagar WHERE "
+                                       "sequencial_titulo_pagar = %1")
+                            .arg(chave)),
+                  1);
+        Sql("RESET SESSION AUTHORIZATION");
+        Sql(QString::fromUtf8(c.solta).arg(chave));
+        ComoUsuario(1);
+        MotorTituloPagar motor(false);
+        motor.v_origem = QStringLiteral("O");
+        motor.AbreTitulo(chave);
+        EXPECT_EQ(Recusa([&] { motor.ExcluiTitulo(); }), "");
+        EXPECT_EQ(Conta(QStringLiteral("SELECT count(*) FROM xelpa_fin.titulo_pagar WHERE "
+                                       "sequencial_titulo_pagar = %1")
+                            .arg(chave)),
+                  0);
+    }
+}
+
 // With a screen the refusal is shown once the unit of work has ended, and the action ends silently.
 TEST_F(MotorTituloPagarTest, TheListFormShowsARefusalAndEndsTheAction) {
     const int daNota = NovoTitulo("M", "");
