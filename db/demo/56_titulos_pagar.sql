@@ -37,6 +37,8 @@ LANGUAGE plpgsql VOLATILE
 AS $$
 BEGIN
   DELETE FROM xelpa_fin.pagamento_titulo;
+  DELETE FROM xelpa_fin.estorno_pagamento_titulo;
+  DELETE FROM xelpa_ger.pagamento_fatura_wf;
   DELETE FROM xelpa_fin.movimento_bancario;
   DELETE FROM xelpa_fin.titulo_pagar_aprovacao;
   DELETE FROM xelpa_fin.indice_valor WHERE codigo_indice = 2;

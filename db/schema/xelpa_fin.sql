@@ -888,6 +888,8 @@ CREATE TABLE IF NOT EXISTS xelpa_fin.titulo_receber (
   mora_diaria                 numeric(15,2),
   multa                       numeric(15,2),
   percentual_desconto         numeric(7,4),
+  desconto                    numeric(15,2),
+  data_desconto               timestamp(0),
   id_especie_cobranca         numeric(12),
   sequencial_conta_corrente   numeric(12),
   seq_conta_correspondente    numeric(12),

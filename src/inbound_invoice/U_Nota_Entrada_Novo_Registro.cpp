@@ -601,6 +601,24 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeDelete() {
                                     "FRETE PARA ELA. EXCLUA O VÍNCULO ANTES DE EXCLUIR A NOTA")
                          .arg(outra->FieldByName(QStringLiteral("NOTA_ENTRADA")).AsString()),
                      FormaRecusa::Mensagem, ui::mtError);
+    // Its payables go with it, but not one that another money document names (a payment, an
+    // advance, an exchange contract and the like): the database refuses it too.
+    auto titulo = AbreConsulta(
+        QStringLiteral(
+            "SELECT T.NUMERO_TITULO, D.DOCUMENTOS FROM XELPA_FIN.TITULO_PAGAR T\n"
+            " CROSS JOIN LATERAL (SELECT XELPA_FIN.DOCUMENTOS_DO_TITULO(T.SEQUENCIAL_TITULO_PAGAR,\n"
+            "                                 T.SEQUENCIAL_NOTA_ENTRADA) DOCUMENTOS) D\n"
+            " WHERE T.SEQUENCIAL_NOTA_ENTRADA = CAST(:NOTA AS numeric) AND D.DOCUMENTOS <> ''\n"
+            " ORDER BY T.SEQUENCIAL_TITULO_PAGAR LIMIT 1"),
+        {{QStringLiteral("NOTA"),
+          Q_Nota_Entrada->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).Value()}});
+    if (!titulo->Eof())
+        mostraRecusa(
+            QStringLiteral("NÃO FOI POSSÍVEL EXCLUIR A NOTA PORQUE O TÍTULO %1 ESTÁ VINCULADO A: %2. "
+                           "EXCLUA O VÍNCULO ANTES DE EXCLUIR A NOTA")
+                .arg(titulo->FieldByName(QStringLiteral("NUMERO_TITULO")).AsString(),
+                     titulo->FieldByName(QStringLiteral("DOCUMENTOS")).AsString()),
+            FormaRecusa::Mensagem, ui::mtError);
 }
 
 TRetornoNFOrigem TF_Nota_Entrada_Novo::BuscaNFOrigem(const TRetornoNFOrigem& NF) {

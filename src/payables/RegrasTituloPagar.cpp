@@ -274,40 +274,6 @@ Alteracao MotorTituloPagar::IniciaAlteracao() {
 // Delete rules
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-
-// The documents of other modules that name a payable, by the name a clerk knows them by.
-const char* const kDocumentosDoTitulo = R"(
-SELECT ARRAY_TO_STRING(ARRAY[
-  CASE WHEN EXISTS (SELECT 1 FROM XELPA_FIN.ADIANTAMENTO_FORNECEDOR X WHERE X.SEQUENCIAL_TITULO_PAGAR = :CHAVE)
-       THEN 'Adiantamento a Fornecedor' END,
-  CASE WHEN EXISTS (SELECT 1 FROM XELPA_FIN.CONTRATO_CAMBIO X WHERE X.SEQUENCIAL_TITULO_PAGAR = :CHAVE)
-       THEN 'Contrato de Câmbio' END,
-  CASE WHEN EXISTS (SELECT 1 FROM XELPA_FIN.ESTORNO_PAGAMENTO_TITULO X WHERE X.SEQUENCIAL_TITULO_PAGAR = :CHAVE)
-       THEN 'Estorno de Pagamento' END,
-  CASE WHEN EXISTS (SELECT 1 FROM XELPA_FIN.HISTORICO_CANCELAMENTO_PAGFOR X WHERE X.SEQUENCIAL_TITULO_PAGAR = :CHAVE)
-         OR EXISTS (SELECT 1 FROM XELPA_FIN.ITEM_PAGAMENTO_ELETRONICO X WHERE X.SEQUENCIAL_TITULO_PAGAR = :CHAVE)
-       THEN 'Pagamento Eletrônico' END,
-  CASE WHEN EXISTS (SELECT 1 FROM XELPA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO X
-                     WHERE :CHAVE IN (X.SEQUENCIAL_TITULO_PAGAR, X.SEQUENCIAL_TITULO_ADIANTAMENTO))
-       THEN 'Pagamento com Adiantamento' END,
-  CASE WHEN EXISTS (SELECT 1 FROM XELPA_GER.PAGAMENTO_FATURA_WF X WHERE X.SEQUENCIAL_TITULO_PAGAR = :CHAVE)
-       THEN 'Aprovação de Pagamento de Fatura' END,
-  CASE WHEN EXISTS (SELECT 1 FROM XELPA_MAT.NOTA_DEVOLUCAO_ABATIMENTO X WHERE X.SEQUENCIAL_TITULO_PAGAR = :CHAVE)
-       THEN 'Abatimento de Nota de Devolução' END,
-  CASE WHEN EXISTS (SELECT 1 FROM XELPA_MAT.NOTA_ENTRADA X WHERE X.SEQUENCIAL_TITULO_PAGAR = :CHAVE)
-       THEN 'Parcela de Contrato de Nota de Entrada' END,
-  CASE WHEN EXISTS (SELECT 1 FROM XELPA_MAT.NOTA_ENTRADA_COMPENSACAO X WHERE X.SEQUENCIAL_TITULO_PAGAR = :CHAVE)
-       THEN 'Compensação de Nota de Entrada' END,
-  CASE WHEN EXISTS (SELECT 1 FROM XELPA_PEC.ACERTO_FORMA_PAGAMENTO X WHERE X.SEQUENCIAL_TITULO_PAGAR = :CHAVE)
-       THEN 'Acerto de Pecuária' END,
-  CASE WHEN EXISTS (SELECT 1 FROM XELPA_VEN.ADIANTAMENTO_VIAGEM X WHERE X.SEQUENCIAL_TITULO_PAGAR = :CHAVE)
-       THEN 'Adiantamento de Viagem' END,
-  CASE WHEN EXISTS (SELECT 1 FROM XELPA_VEN.CONTA_CORRENTE_ENTIDADE X WHERE X.SEQUENCIAL_TITULO_PAGAR = :CHAVE)
-       THEN 'Conta Corrente de Entidade' END], ', ') AS DOCUMENTOS)";
-
-} // namespace
-
 void MotorTituloPagar::Q_TituloPagarBeforeDelete() {
     db::Query& q = *Q_TituloPagar;
     const QString origem = campo(q, "ORIGEM").AsString();
@@ -357,7 +323,9 @@ void MotorTituloPagar::Q_TituloPagarBeforeDelete() {
     // A payable that another money document names stays while that document names it (the
     // database refuses it too).
     const QString documentos =
-        campo(*AbreConsulta(QString::fromUtf8(kDocumentosDoTitulo), {{QStringLiteral("CHAVE"), chave}}),
+        campo(*AbreConsulta(
+                  QStringLiteral("SELECT XELPA_FIN.DOCUMENTOS_DO_TITULO(CAST(:CHAVE AS numeric)) DOCUMENTOS"),
+                  {{QStringLiteral("CHAVE"), chave}}),
               "DOCUMENTOS")
             .AsString();
     if (!documentos.isEmpty())

@@ -764,8 +764,33 @@ TEST_F(SecurityTest, ReferencesAndUniqueKeysHoldForAnyWriter) {
 // Whoever deletes an invoice, nothing is left that names it or one of its items, payables or
 // divergences, in any table of the schemas: the invoice's rows go with it, another module's
 // document that it booked is released (kSeedFilhas wrote a row of invoice 101 into each).
+// Releases the payable of invoice 101 from the money documents of other modules that name it (a
+// reversal, an advance and the like): until then neither the payable nor its invoice is deleted.
+const char* const kSoltaTitulo101 = R"SQL(
+DO $$
+DECLARE
+  r record;
+BEGIN
+  FOR r IN SELECT c.conrelid::regclass AS tabela, a.attname AS coluna
+             FROM pg_constraint c
+             JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = c.conkey[1]
+            WHERE c.contype = 'f' AND c.confrelid = 'xelpa_fin.titulo_pagar'::regclass AND c.confdeltype = 'a'
+              AND c.conrelid NOT IN ('xelpa_mat.nota_entrada'::regclass, 'xelpa_mat.nota_entrada_compensacao'::regclass)
+  LOOP
+    EXECUTE format('DELETE FROM %s WHERE %I = 1011', r.tabela, r.coluna);
+  END LOOP;
+END;
+$$)SQL";
+
 TEST_F(SecurityTest, DeletingAnInvoiceLeavesNothingThatNamesIt) {
     owner->Exec("BEGIN; DELETE FROM xelpa_mat.ordem_compra_entregue"); // a purchase-order link refuses
+    // Its payable is named by other modules' money documents: the database refuses the delete.
+    owner->Exec("SAVEPOINT antes");
+    ResultPtr recusa = owner->Run("DELETE FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = 101");
+    EXPECT_EQ(PQresultStatus(recusa.get()), PGRES_FATAL_ERROR);
+    EXPECT_NE(std::string(PQresultErrorMessage(recusa.get())).find("titulo_pagar"), std::string::npos);
+    owner->Exec("ROLLBACK TO SAVEPOINT antes");
+    owner->Exec(kSoltaTitulo101);
     EXPECT_EQ(Touched(*owner, "DELETE FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = 101"), "1");
     const std::string left = owner->Str(R"(
 SELECT string_agg(f.tabela::text, ', ' ORDER BY 1)
@@ -801,6 +826,7 @@ TEST_F(SecurityTest, DeletingAnInvoiceOrAnItemTakesWhatBelongsToIt) {
     EXPECT_EQ(Touched(*a, "DELETE FROM xelpa_mat.item_entrada WHERE sequencial_item_entrada = 1011"), "1");
     EXPECT_EQ(a->Str(left), "2,0,2,2,1,1");
     a->Exec("DELETE FROM xelpa_mat.ordem_compra_entregue"); // the purchase-order link refuses (below)
+    a->Exec(kSoltaTitulo101);                               // so do the payable's money documents
     EXPECT_EQ(Touched(*a, "DELETE FROM xelpa_mat.nota_entrada WHERE sequencial_nota_entrada = 101"), "1");
     EXPECT_EQ(a->Str(left), "0,0,0,0,0,0");
     a->Exec("ROLLBACK");

@@ -299,8 +299,9 @@ TEST_F(ListaTest, TheConsoleSettingShowsTheAnalysisBoxes) {
     }
 }
 
-// A delivered purchase order, or another invoice that apportions its freight to the invoice or
-// references it, refuses the delete; else the invoice goes with everything that is its own.
+// A delivered purchase order, another invoice that apportions its freight to the invoice or
+// references it, or another module's money document that names its payable refuses the delete;
+// else the invoice goes with everything that is its own.
 TEST_F(ListaTest, DeleteIsRefusedForAnInvoiceWithADeliveredPurchaseOrder) {
     for (const char* sql :
          {"INSERT INTO xelpa_mat.ordem_compra_entregue (sequencial_nota_entrada, ano_ordem_compra, "
@@ -316,7 +317,11 @@ TEST_F(ListaTest, DeleteIsRefusedForAnInvoiceWithADeliveredPurchaseOrder) {
           "sequencial_nota_entrada, "
           "nota_entrada_relacionada) VALUES (990001, 10, 1)",
           "INSERT INTO xelpa_mat.nota_entrada_ordem_compra_gado (id_nota_entrada_ord_comp_gado, "
-          "sequencial_nota_entrada) VALUES (990001, 10)"})
+          "sequencial_nota_entrada) VALUES (990001, 10)",
+          "INSERT INTO xelpa_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, "
+          "sequencial_nota_entrada, "
+          "numero_titulo, valor) VALUES (990101, 1, 10, 'NT-990101', 10)",
+          "INSERT INTO xelpa_ven.adiantamento_viagem (sequencial_titulo_pagar) VALUES (990101)"})
         Sql(QString::fromUtf8(sql));
     Sql("UPDATE xelpa_mat.nota_entrada_parametros SET utiliza_console_divergencia = 1 WHERE codigo_empresa = "
         "1");
@@ -326,7 +331,8 @@ TEST_F(ListaTest, DeleteIsRefusedForAnInvoiceWithADeliveredPurchaseOrder) {
     db::Query& q = *form->Q_Nota_Entrada;
     struct Caso {
         int nota;
-        QString recusa; // empty: deleted
+        QString recusa;              // empty: deleted
+        const char* antes = nullptr; // run first
     };
     const Caso casos[] = {
         {1, QStringLiteral("NÃO FOI POSSÍVEL EXCLUIR A NOTA PORQUE POSSUI ORDEM DE COMPRA. EXCLUA A "
@@ -335,10 +341,16 @@ TEST_F(ListaTest, DeleteIsRefusedForAnInvoiceWithADeliveredPurchaseOrder) {
          QStringLiteral("NÃO FOI POSSÍVEL EXCLUIR A NOTA PORQUE A NOTA %1 A REFERENCIA OU RATEIA FRETE PARA "
                         "ELA. EXCLUA O VÍNCULO ANTES DE EXCLUIR A NOTA")
              .arg(numero1)},
-        {10, {}},
+        // Its payable is named by a trip advance, until the advance lets it go.
+        {10, QStringLiteral(
+                 "NÃO FOI POSSÍVEL EXCLUIR A NOTA PORQUE O TÍTULO NT-990101 ESTÁ VINCULADO A: Adiantamento "
+                 "de Viagem. EXCLUA O VÍNCULO ANTES DE EXCLUIR A NOTA")},
+        {10, {}, "DELETE FROM xelpa_ven.adiantamento_viagem WHERE sequencial_titulo_pagar = 990101"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nota);
+        if (c.antes)
+            Sql(QString::fromUtf8(c.antes));
         ASSERT_TRUE(q.Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), c.nota));
         dialogs.Expect(QStringLiteral("Deseja excluir registro?"), ui::mrYes);
         if (!c.recusa.isEmpty())
