@@ -313,8 +313,10 @@ CREATE TABLE IF NOT EXISTS xelpa_fin.custo_titulo_pagar (
   id_historico            numeric(12)
 );
 
--- Differences found by the slip homologation check (delete all, insert).
+-- Differences found by the slip homologation check. Each session keeps the divergences of its own last check: a check deletes only the session's
+-- rows, so two clerks printing slips do not wipe each other's list.
 CREATE TABLE IF NOT EXISTS xelpa_fin.divergencia_homologacao_boleto (
+  sessao                    varchar(40) NOT NULL DEFAULT xelpa.sessao_atual(),
   sequencial_conta_corrente numeric(12),
   id_especie_cobranca       numeric(12),
   sequencial_titulo_receber numeric(12),

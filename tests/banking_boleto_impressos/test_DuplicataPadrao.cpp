@@ -66,9 +66,9 @@ TEST_F(DuplicataPadraoTest, TwoCopiesATitleTheOrdersTitleAtTheInvoiceTotalAndOnl
     ASSERT_EQ(paginas.size(), 2u);
     const QString primeira = paginas[0].text();
     for (const char* esperado :
-         {"Açougue Bom Corte Ltda", "12.345.678/0001-95", "4512-1", "650,00", "1.300,00",
-          "31/12/2026", "6,50", "26/12/2026", "**seiscentos e cinquenta reais**", "Cascavel",
-          "Assinatura do emitente", "pagarei à"})
+         {"Açougue Bom Corte Ltda", "12.345.678/0001-95", "4512-1", "650,00", "1.300,00", "31/12/2026",
+          "6,50", "26/12/2026", "**seiscentos e cinquenta reais**", "Cascavel", "Assinatura do emitente",
+          "pagarei à"})
         EXPECT_TRUE(primeira.contains(QString::fromUtf8(esperado))) << esperado;
     EXPECT_EQ(primeira.count(QStringLiteral("D U P L I C A T A")), 2) << "two identical copies";
     EXPECT_EQ(primeira.count(QStringLiteral(" Via")), 2) << "the copies' numbers";
