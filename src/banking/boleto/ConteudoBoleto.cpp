@@ -244,18 +244,25 @@ QString Wallet(const Valores& t, qint64 banco, const QString& metodo) {
 }
 
 QString Observacao(const DadosBoleto& d, BoletoPreenchido& r) {
+    return ObservacaoComTags(d, d.titulo.Inteiro(QStringLiteral("OPCAO_VALOR")), r.ObservacaoValorAbatimento,
+                             r.ObservacaoDiasProtesto);
+}
+
+} // namespace
+
+QString ObservacaoComTags(const DadosBoleto& d, qint64 opcaoValor, int& valorAbatimento, int& diasProtesto) {
     const Valores& t = d.titulo;
     const int g = d.gerarObsPadraoVariaveis;
     QString o = d.observacaoBoleto.toString();
     o = SubstituiNumeroNota(o, d.numeroNota);
     o = SubstituiNumeroPedido(o, d.numeroPedido);
     o = SubstituiCodigoClienteAgente(o, d.codigoCliente, d.codigoAgente);
-    r.ObservacaoValorAbatimento = 0;
-    o = SubstituiValorAbatimento(o, g, t.Valor(QStringLiteral("DESCONTO_ABATIMENTO")),
-                                 t.Inteiro(QStringLiteral("OPCAO_VALOR")), r.ObservacaoValorAbatimento);
+    valorAbatimento = 0;
+    o = SubstituiValorAbatimento(o, g, t.Valor(QStringLiteral("DESCONTO_ABATIMENTO")), opcaoValor,
+                                 valorAbatimento);
     o = SubstituiValorMultaTitulo(o, QStringLiteral("<valor_multa>"), t.Valor(QStringLiteral("VALOR_MULTA")));
-    r.ObservacaoDiasProtesto = 0;
-    o = SubstituiDiasProtesto(o, g, t.Valor(QStringLiteral("DIAS_PROTESTO")), r.ObservacaoDiasProtesto);
+    diasProtesto = 0;
+    o = SubstituiDiasProtesto(o, g, t.Valor(QStringLiteral("DIAS_PROTESTO")), diasProtesto);
     o = SubstituiValorMultaTitulo(o, QStringLiteral("<valor multa>"), t.Valor(QStringLiteral("VALOR_MULTA")));
     o = SubstituiMulta(o, t.Valor(QStringLiteral("MULTA")));
     o = SubstituiMoraDiaria(o, t.Valor(QStringLiteral("MORA_DIARIA")),
@@ -265,8 +272,6 @@ QString Observacao(const DadosBoleto& d, BoletoPreenchido& r) {
     o = SubstituiDataProtesto(o, t.Valor(QStringLiteral("DATA_PROTESTO")));
     return o;
 }
-
-} // namespace
 
 BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
     BoletoPreenchido r;

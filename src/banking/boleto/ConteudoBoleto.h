@@ -88,6 +88,11 @@ QString SubstituiDataProtesto(const QString& texto, const QVariant& dataProtesto
 // "000000000000000" when it holds no digit.
 QString FormataCnpjAvalista(const QString& texto);
 
+// The observation template with its tags replaced; `opcaoValor` is the "<valor abatimento>" option,
+// the two flags are set when their tags were there.
+QString ObservacaoComTags(const DadosBoleto& dados, qint64 opcaoValor, int& valorAbatimento,
+                          int& diasProtesto);
+
 // Fills the slip by the bank's rules.
 BoletoPreenchido PreencheBoleto(const DadosBoleto& dados);
 

@@ -6,7 +6,7 @@
 #include "framework/U_Preview.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/db/Query.h"
-#include "platform/report/Report.h"
+#include "platform/report/Layout.h"
 #include "platform/text/Extenso.h"
 
 #include <QImage>
@@ -79,24 +79,13 @@ public:
     }
 
 private:
-    report::Label& texto(report::Band& b, qreal x, qreal y, qreal largura, const QString& caption,
-                         qreal pontos = 10, bool negrito = false) {
-        auto& l = b.Add<report::Label>();
-        l.SetBounds(x, y, largura, pontos * 0.5);
-        l.Caption = caption;
-        l.Font.setPointSizeF(pontos);
-        l.Font.setBold(negrito);
-        return l;
+    static report::Label& texto(report::Band& b, qreal x, qreal y, qreal largura, const QString& caption,
+                                qreal pontos = 10, bool negrito = false) {
+        return report::AddLabel(b, x, y, largura, caption, pontos, negrito);
     }
-    report::DBText& campo(report::Band& b, qreal x, qreal y, qreal largura, const char* nome,
-                          qreal pontos = 10, bool negrito = false, const QString& mascara = {}) {
-        auto& t = b.Add<report::DBText>();
-        t.SetBounds(x, y, largura, pontos * 0.5);
-        t.DataField = QString::fromUtf8(nome);
-        t.DisplayFormat = mascara;
-        t.Font.setPointSizeF(pontos);
-        t.Font.setBold(negrito);
-        return t;
+    static report::DBText& campo(report::Band& b, qreal x, qreal y, qreal largura, const char* nome,
+                                 qreal pontos = 10, bool negrito = false, const QString& mascara = {}) {
+        return report::AddDBText(b, x, y, largura, QString::fromUtf8(nome), pontos, negrito, mascara);
     }
     static void emissor(report::TextPrintable& t, qreal pontos, bool negrito) {
         t.Font.setFamily(QStringLiteral("DejaVu Serif"));

@@ -9,7 +9,7 @@
 #include "framework/U_XELPA_SQL.h"
 #include "platform/db/Query.h"
 #include "platform/db/UnitOfWork.h"
-#include "platform/report/Report.h"
+#include "platform/report/Layout.h"
 #include "platform/text/Embaralha.h"
 
 namespace boleto {
@@ -365,20 +365,12 @@ public:
     }
 
 private:
-    report::Label& texto(report::Band& b, qreal x, qreal y, qreal w, const QString& caption, qreal pontos = 9,
-                         bool negrito = false) {
-        auto& l = b.Add<report::Label>();
-        l.SetBounds(x, y, w, pontos * 0.5);
-        l.Caption = caption;
-        l.Font.setPointSizeF(pontos);
-        l.Font.setBold(negrito);
-        return l;
+    static report::Label& texto(report::Band& b, qreal x, qreal y, qreal w, const QString& caption,
+                                qreal pontos = 9, bool negrito = false) {
+        return report::AddLabel(b, x, y, w, caption, pontos, negrito);
     }
-    report::DBText& campo(report::Band& b, qreal x, qreal y, qreal w, const char* nome) {
-        auto& t = b.Add<report::DBText>();
-        t.SetBounds(x, y, w, 4.5);
-        t.DataField = QString::fromUtf8(nome);
-        return t;
+    static report::DBText& campo(report::Band& b, qreal x, qreal y, qreal w, const char* nome) {
+        return report::AddDBText(b, x, y, w, QString::fromUtf8(nome), 9);
     }
 };
 
