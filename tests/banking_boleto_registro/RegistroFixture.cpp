@@ -81,7 +81,7 @@ std::unique_ptr<db::Query> RegistroTest::Observacao(db::DataSet& titulos) {
 std::unique_ptr<db::Query> RegistroTest::Solicitados() {
     return xelpa::AbreConsulta(QStringLiteral(
         "SELECT SEQUENCIAL_TITULO_RECEBER, VALOR, ID_INTEGRACAO_PLUGBOLETO FROM XELPA_FIN.TITULO_RECEBER "
-        "WHERE SEQUENCIAL_TITULO_RECEBER IN (990101, 990102) ORDER BY SEQUENCIAL_TITULO_RECEBER"));
+        "WHERE SEQUENCIAL_TITULO_RECEBER IN (990101, 990102, 990103) ORDER BY SEQUENCIAL_TITULO_RECEBER"));
 }
 
 } // namespace registro

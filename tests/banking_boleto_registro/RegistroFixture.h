@@ -36,7 +36,7 @@ protected:
     std::unique_ptr<db::Query> Titulos();
     // The observation of the current title's account (reopened for each title).
     std::unique_ptr<db::Query> Observacao(db::DataSet& titulos);
-    // The titles chosen for slips, with their service ids.
+    // The titles chosen for slips, with their service ids (990103, which the PDF tests add, has none).
     std::unique_ptr<db::Query> Solicitados();
 
     boleto::LogPlugBoleto Log() {

@@ -11,6 +11,10 @@
 #include "platform/text/Windows1252.h"
 #include "support/DbFixture.h"
 
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 using namespace boleto;
@@ -166,4 +170,18 @@ TEST(Windows1252, IdaEVolta) {
     EXPECT_EQ(bytes, QByteArray("A\xE7\xE3o \x80 \x93x\x94 ?"));
     EXPECT_EQ(text::FromWindows1252(bytes), QStringLiteral("Ação € “x” ?"));
     EXPECT_EQ(text::ToWindows1252(QString::fromUtf8("\xF0\x9F\x98\x80")), QByteArray("?"));
+}
+
+TEST(ExibirLogPlugBoleto, CorENegrito) {
+    QTextEdit box;
+    ExibirLogPlugBoleto(&box, "passo", QColor(Qt::black));
+    ExibirLogPlugBoleto(&box, "falha", QColor(Qt::red));
+    ExibirLogPlugBoleto(nullptr, "sem caixa", QColor(Qt::red));
+    EXPECT_EQ(box.toPlainText(), "passo\nfalha");
+    QTextCursor c(box.document()->findBlockByNumber(0));
+    EXPECT_EQ(c.charFormat().fontWeight(), QFont::Normal);
+    c = QTextCursor(box.document()->findBlockByNumber(1));
+    c.movePosition(QTextCursor::EndOfBlock);
+    EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
+    EXPECT_EQ(c.charFormat().foreground().color(), QColor(Qt::red));
 }
