@@ -3,6 +3,7 @@
 #include "platform/core/Exception.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -16,6 +17,11 @@ QString settingsKey(const QString& keyPath) {
     key.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QStringList parts = key.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     return parts.join(QLatin1Char('/'));
+}
+
+// The store holds service tokens among its values: it is its user's alone.
+void soDoUsuario(const QString& fileName) {
+    QFile::setPermissions(fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace
@@ -46,6 +52,7 @@ void Settings::WriteString(const QString& keyPath, const QString& value) {
     if (store.status() != QSettings::NoError)
         throw core::Exception(
             QStringLiteral("Não foi possível gravar a configuração em %1.").arg(m_fileName));
+    soDoUsuario(m_fileName);
 }
 
 bool Settings::ValueExists(const QString& keyPath) const {
@@ -60,6 +67,7 @@ void Settings::DeleteValue(const QString& keyPath) {
     QSettings store(m_fileName, QSettings::IniFormat);
     store.remove(key);
     store.sync();
+    soDoUsuario(m_fileName);
 }
 
 } // namespace os

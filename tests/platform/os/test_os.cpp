@@ -57,6 +57,9 @@ TEST(Settings, RoundTripInTheUsersConfigFolder) {
     writer.WriteString(key, value);
     writer.WriteString(QStringLiteral("Software\\Xelpa\\DadosXML\\caminhoBackup"), QStringLiteral("/bkp"));
     EXPECT_TRUE(QFileInfo::exists(writer.FileName()));
+    // The store keeps service tokens: only its user reads it.
+    EXPECT_EQ(QFileInfo(writer.FileName()).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     const os::Settings reader; // a second instance sees the file as written
     EXPECT_EQ(reader.ReadString(key), value);
