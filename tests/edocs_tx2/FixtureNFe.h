@@ -8,6 +8,7 @@
 #include "edocs/tx2/TextoTX2.h"
 
 #include "support/DbFixture.h"
+#include "support/Textos.h"
 
 #include <QFile>
 

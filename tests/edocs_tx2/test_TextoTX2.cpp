@@ -3,6 +3,7 @@
 
 #include "platform/db/Query.h"
 #include "support/DbFixture.h"
+#include "support/Textos.h"
 
 #include <gtest/gtest.h>
 
