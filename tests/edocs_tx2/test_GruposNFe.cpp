@@ -188,3 +188,21 @@ TEST_F(GruposNFeTest, CartaoComBandeiraEIntermediadorForaDoGrupoYA) {
                   (QStringList{u"CNPJ_YB02=55666777000190"_qs, u"idCadIntTran_YB03=LOJA-XELPA"_qs}));
     }
 }
+
+TEST_F(GruposNFeTest, BoletoNomeiaAAgenciaDoPrimeiroTitulo) {
+    Sql(QStringLiteral("INSERT INTO xelpa_fin.agencia (sequencial_agencia, cnpj, uf) VALUES "
+                       "(88981, '00.360.305/0001-04', 'PR'), (88982, '60.701.190/0001-04', 'SP')"));
+    Sql(QStringLiteral("INSERT INTO xelpa_fin.conta_corrente (sequencial_conta_corrente, sequencial_agencia) "
+                       "VALUES (88983, 88981), (88984, 88982)"));
+    Sql(QStringLiteral("INSERT INTO xelpa_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, "
+                       "sequencial_conta_corrente) VALUES (88986, 8801, 88984), (88985, 8801, 88983)"));
+    Sql(QStringLiteral("INSERT INTO xelpa_fin.relacionamento_titulo_receber (sequencial_titulo_receber, "
+                       "sequencial_nota_saida) VALUES (88985, 88801), (88986, 88801)"));
+    // Before the note is in force: neither field.
+    EXPECT_EQ(Parte(Monta(), QStringLiteral("YA")),
+              (QStringList{u"TPAG_YA02=15"_qs, u"VPAG_YA03=1215.50"_qs}));
+    Vigencia("2023.004", "1.11", "2024-01-01");
+    EXPECT_EQ(Parte(Monta(), QStringLiteral("YA")),
+              (QStringList{u"TPAG_YA02=15"_qs, u"VPAG_YA03=1215.50"_qs, u"CNPJPag_YA03c=00360305000104"_qs,
+                           u"UFPag_YA03d=PR"_qs}));
+}
