@@ -185,6 +185,12 @@ CREATE TABLE IF NOT EXISTS xelpa_pdv.nota_tecnica_vigencia (
   data_vigencia  timestamp(0) NOT NULL
 );
 GRANT SELECT ON xelpa_pdv.nota_tecnica_vigencia TO xelpa_user;
+-- A company's own dates are seen only by its users (as every table with a company is bound).
+ALTER TABLE xelpa_pdv.nota_tecnica_vigencia ENABLE ROW LEVEL SECURITY;
+DROP POLICY IF EXISTS empresa_permitida ON xelpa_pdv.nota_tecnica_vigencia;
+CREATE POLICY empresa_permitida ON xelpa_pdv.nota_tecnica_vigencia
+  USING (codigo_empresa IS NULL OR (SELECT xelpa.ve_todas_empresas())
+         OR codigo_empresa = ANY (ARRAY(SELECT e.codigo_empresa FROM xelpa.empresas_permitidas e)));
 
 -- The day the note's version comes into force: the company's own row, else the row for every
 -- company; Null when the note is not listed (never in force).
@@ -400,7 +406,8 @@ SELECT n.id_nota_fiscal AS id_nota,
        pa.nome_resp_tecnico AS xcontato_zd04,
        pa.email_resp_tecnico AS email_zd05,
        pa.fone_resp_tecnico AS fone_zd06,
-       CASE WHEN pa.envia_hash_resp_tecnico = 1 THEN pa.id_csrt_resp_tecnico::text END AS idcsrt_zd08
+       -- The technical manager's public CSRT id (idCSRT).
+       CASE WHEN pa.envia_hash_resp_tecnico = 1 THEN pa.id_csrt_resp_tecnico::text END AS id_resp_tecnico_zd08
   FROM xelpa_nfe.nota_fiscal n
   JOIN xelpa_nfe.parametros pa ON pa.codigo_empresa = n.codigo_empresa
   JOIN xelpa_fis.empresa em ON em.codigo_empresa = n.codigo_empresa

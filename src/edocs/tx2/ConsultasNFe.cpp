@@ -5,7 +5,8 @@ namespace edocs::tx2 {
 namespace {
 
 // The header's layout identifiers, in the layout's order; xelpa_nfe.vw_nfe2 has a column of each
-// name in lower case (but the printer, the hash and the key, which the query itself gives).
+// name in lower case (but the printer and the hash, which the query itself gives, and the CSRT's id,
+// named id_resp_tecnico_zd08).
 const char* const kCabecalho[] = {"versao_A02",
                                   "ID_A03",
                                   "cUF_B02",
@@ -157,7 +158,8 @@ QString coluna(const QString& campo) {
         return QStringLiteral("CAST(:IMPRESSORA_EDOC AS varchar) ") + nome;
     // The technical manager's CSRT goes only while its technical note is in force.
     if (campo == u"idCSRT_ZD08" || campo == u"hashCSRT_ZD09") {
-        const QString valor = campo == u"idCSRT_ZD08" ? vista : QStringLiteral("CAST(:HASHCSRT AS varchar)");
+        const QString valor = campo == u"idCSRT_ZD08" ? QStringLiteral("V.ID_RESP_TECNICO_ZD08")
+                                                      : QStringLiteral("CAST(:HASHCSRT AS varchar)");
         return QStringLiteral(
                    "CASE WHEN xelpa_pdv.nota_tecnica_vigente('2020.005', V.CODIGO_EMPRESA, V.MOD_B06, "
                    "1.20, :AMBIENTE) THEN ") +

@@ -41,7 +41,8 @@ QString SqlDetExportIndireta();
 QString SqlBuscaDrawBack();
 QString SqlTagsNFeItemIndicadorOrigemCombustivel();
 
-// Payments: :ID_NOTA_FISCAL, :ENVIOU_B25C, :CNPJ_INTERMED, :EMPRESA, :MODELO_DOC, :AMBIENTE.
+// Payments: :ID_NOTA_FISCAL, :ENVIOU_B25C (the intermediary indicator, "1" or "0"), :CNPJ_INTERMED and
+// :AMBIENTE (the environment letter; the technical notes are looked up for the NF-e's company and model).
 QString SqlTagsNFePagamentoCartao();
 QString SqlParteNFe();
 // The intermediary group: :ENVIOU_B25C, :CNPJ_INTERMED, :ID_PERFIL.
