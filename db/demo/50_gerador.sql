@@ -648,6 +648,11 @@ BEGIN
   ANALYZE xelpa_mat.nota_entrada;
   ANALYZE xelpa_mat.item_entrada;
   ANALYZE xelpa_nfe.nota_fiscal;
+  -- The fields and items the TX2 builder reads of the own NF-e being entered (91_nfe_tx2.sql,
+  -- loaded after the first run).
+  IF to_regprocedure('xelpa_demo.nfe_propria_tx2()') IS NOT NULL THEN
+    PERFORM xelpa_demo.nfe_propria_tx2();
+  END IF;
   ANALYZE xelpa_nfe.historico_manifesto;
 
   -- What hangs off the invoices, each from the rows above: the tax book; the documents, orders,

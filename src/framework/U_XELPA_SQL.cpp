@@ -2,6 +2,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/db/SqlParser.h"
+#include "platform/text/Linhas.h"
 
 namespace xelpa {
 
@@ -64,17 +65,7 @@ void SubstituiTextoSQL(db::Query& query, const QString& oldText, const QString& 
     query.SQL().SetText(lines.join(QLatin1Char('\n')));
 }
 
-QString JuntaLinhas(const QString& text) {
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (t.endsWith(QLatin1Char('\n')))
-        t.chop(1);
-    QString out;
-    if (!text.isEmpty())
-        for (const QString& line : t.split(QLatin1Char('\n')))
-            out += line.trimmed() + QLatin1Char(' ');
-    return out.trimmed();
-}
+QString JuntaLinhas(const QString& text) { return text::JuntaLinhas(text); }
 
 QStringList SeparaTexto(const QString& text, const QString& delimiters) {
     QString t = text;

@@ -1,0 +1,86 @@
+#pragma once
+// The TX2 text the document manager takes: name=value lines framed by markers, and the batch
+// around the documents. One writer for every document kind (NF-e, CT-e, MDF-e, NFC-e, RPS): a
+// builder says which tag rows and markers go in which order; the writer alone knows the line rule.
+//
+// Line rule: a field is "NAME=value". A Null value writes no line; a value of blanks only writes
+// "NAME=" and nothing after it; a value of several lines becomes one (each line trimmed, joined by
+// one blank, the whole trimmed). No other formatting or escaping: the tag queries deliver every
+// value in the layout's form. Every line of the text, the last included, ends with CR LF.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+namespace db {
+class Connection;
+class DataSet;
+} // namespace db
+
+namespace edocs::tx2 {
+
+// Markers of a document, of an item, of a repeatable group and of a billing block.
+inline const QString kIncluir = QStringLiteral("INCLUIR");
+inline const QString kSalvar = QStringLiteral("SALVAR");
+inline const QString kIncluirItem = QStringLiteral("INCLUIRITEM");
+inline const QString kSalvarItem = QStringLiteral("SALVARITEM");
+inline const QString kIncluirCobranca = QStringLiteral("INCLUIRCOBRANCA");
+inline const QString kSalvarCobranca = QStringLiteral("SALVARCOBRANCA");
+inline QString IncluirParte(const QString& grupo) {
+    return QStringLiteral("INCLUIRPARTE=") + grupo;
+}
+inline QString SalvarParte(const QString& grupo) {
+    return QStringLiteral("SALVARPARTE=") + grupo;
+}
+
+// The text of one value by the line rule; a null string for a Null value (no line).
+QString ValorTX2(const QVariant& valor);
+
+// The lines of one document (or of a batch) being built.
+class TextoTX2 {
+public:
+    // A line as it stands: a marker, or a line a builder composes ("nDraw_I51=" + number).
+    void Linha(const QString& linha) { m_linhas.append(linha); }
+    // One field by the line rule.
+    void Campo(const QString& nome, const QVariant& valor);
+    // The current row of an open tag query: every column but the last (the query's key, which
+    // never becomes a line), each named as the query reports it. A query of fewer than two columns
+    // writes nothing.
+    void Tags(const db::DataSet& consulta);
+    // The current row of `consulta` between two markers.
+    void Bloco(const QString& abre, const QString& fecha, const db::DataSet& consulta);
+    // Every row of `consulta` from its first, each between INCLUIRPARTE=grupo and
+    // SALVARPARTE=grupo; the number of rows.
+    int Partes(const QString& grupo, db::DataSet& consulta);
+    // Every row of `consulta` from its first, each between two markers; the number of rows.
+    int Blocos(const QString& abre, const QString& fecha, db::DataSet& consulta);
+
+    // The position of the first field line of that name (letter case ignored), or -1.
+    int IndiceDoCampo(const QString& nome) const;
+    // The value written in the first field line of that name; a null string when there is none.
+    QString ValorDoCampo(const QString& nome) const;
+    void Remove(int indice) { m_linhas.removeAt(indice); }
+
+    const QStringList& Linhas() const { return m_linhas; }
+    void Acrescenta(const QStringList& linhas) { m_linhas.append(linhas); }
+    bool Vazio() const { return m_linhas.isEmpty(); }
+    // Every line followed by CR LF.
+    QString Texto() const;
+
+private:
+    QStringList m_linhas;
+};
+
+// Lines as TX2 text: every line followed by CR LF.
+QString TextoDasLinhas(const QStringList& linhas);
+
+// The next batch number (sequence xelpa_nfe.sq_numero_lote).
+qint64 ProximoNumeroLote(db::Connection& conexao);
+
+// A batch: "NumLote=" + number, "Formato=tx2", the documents' blocks in order and, when one
+// document is sent again on its own, a last line "ignorarmodo=true".
+QStringList LinhasDoLote(qint64 numero, const std::vector<QStringList>& blocos, bool ignorarModo = false);
+
+} // namespace edocs::tx2
