@@ -231,3 +231,16 @@ TEST(EnderecoEmissorWeb, OnlyAHostAndAPortMakeTheAddress) {
                   QString::fromUtf8(c.endereco))
             << c.ip << " " << c.porta;
 }
+
+TEST_F(NFeTextoTest, TheDemoUserGeneratesAndStoresInHisCompany) {
+    // The clerk's own rights: the sources, the key lists and the stored text under his login.
+    Sessao(1, QStringLiteral("XELPA_DEMO"));
+    Registro registro;
+    Gera({kNotaEmpresa}, registro);
+    EXPECT_EQ(Arquivos().size(), 1);
+    EXPECT_EQ(registro.mensagens.size(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT usuario_criacao FROM xelpa_mat.arquivo_texto_nfe_entrada WHERE "
+                                    "sequencial_nota_entrada = %1")
+                         .arg(kNotaEmpresa)),
+              QStringLiteral("XELPA_DEMO"));
+}
