@@ -3,7 +3,6 @@
 #include "ExportacoesImpressao.h"
 #include "U_Nota_Entrada_Impressao.h"
 #include "edocs/nfetxt/U_NFe.h"
-#include "framework/EntryGridBase.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
