@@ -2,7 +2,7 @@
 
 #include "ExportacoesImpressao.h"
 #include "U_Nota_Entrada_Impressao.h"
-#include "framework/EntryGridBase.h"
+#include "edocs/nfetxt/U_NFe.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
@@ -25,10 +25,13 @@ void ImprimeNotaDaLista(QWidget* lista, NotaEmImpressao& nota, pageprinter::TRDp
             return;
     }
     if (utiliza_nfe == 1) {
-        if (q.FieldByName(QStringLiteral("IMPRIME_NOTA")).AsInteger() == 1)
-            // The NF-e text file comes with the electronic documents.
-            ui::MessageDlg(xelpa::kRecursoIndisponivel, ui::mtInformation, ui::mbOK);
-        else
+        if (q.FieldByName(QStringLiteral("IMPRIME_NOTA")).AsInteger() == 1) {
+            // The invoice's NF-e text file, through the generator's window.
+            edocs::TF_NFe F_NFe(lista);
+            edocs::TNronf nronf{};
+            nronf[0] = q.FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).AsInteger();
+            F_NFe.gerarNFe(nronf, 1, QStringLiteral("ES"), -1, 1);
+        } else
             ui::MessageDlg(QStringLiteral("Não foi possível gerar o arquivo NF-e!\nA opção Imprime notas do "
                                           "cadastro de Categoria de nota de entrada, codigo ") +
                                q.FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).AsString() +

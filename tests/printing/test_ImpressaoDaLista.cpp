@@ -149,8 +149,7 @@ TEST_F(ListaImprimeTest, ThePrintRoadRefusesWhatCannotPrint) {
          0,
          false,
          {}},
-        // A company that issues NF-e prints no layout in production; the NF-e text comes with the
-        // electronic documents, or the category does not print.
+        // A company that issues NF-e prints no layout in production; the category does not print.
         {"NF-e in production",
          QStringLiteral("ex_imprime_nota_entrada_yselmor"),
          1,
@@ -183,7 +182,8 @@ TEST_F(ListaImprimeTest, ThePrintRoadRefusesWhatCannotPrint) {
     Posiciona(*lista, nota);
     Layout(QStringLiteral("ex_imprime_nota_entrada_yselmor"));
     lista->tipo_ambiente = 2;
-    dialogs.Expect(xelpa::kRecursoIndisponivel);
+    // An emitter that takes no text file: the NF-e step reads the invoice and writes nothing.
+    Sql(QStringLiteral("UPDATE xelpa_ven.parametros SET tipo_emissor = 0"));
     Imprime();
     EXPECT_EQ(Estado(), QStringLiteral("4101|4101|I"));
     EXPECT_EQ(lista->RDprint->Entregues(), 1);
