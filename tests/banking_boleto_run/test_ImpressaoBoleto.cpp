@@ -199,6 +199,11 @@ TEST_F(ImpressaoBoletoTest, ViewModeOfTheEmployeeOpensTheMergeInsteadOfPrinting)
     EXPECT_TRUE(s.impressos.isEmpty());
     ASSERT_EQ(s.abertos.size(), 1);
     EXPECT_EQ(testsupport::ReadPdf(s.abertos[0]).size(), 2u);
+
+    // Nothing to merge: told, and nothing handed on.
+    EXPECT_TRUE(run.ImprimeBoletosGerados({}));
+    EXPECT_EQ(g.textos, QStringList{QStringLiteral("Nenhum Boleto a Ser Impresso!")});
+    EXPECT_EQ(s.abertos.size(), 1);
 }
 
 TEST_F(ImpressaoBoletoTest, ResendQueuesTheStoredSlipAndGeneratesOnlyWhereNoneIsStored) {

@@ -104,6 +104,22 @@ bool ImpressaoBoleto::GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bool Envi
                        SomenteLinhaDigitavel);
 }
 
+// What one call of GerarBoleto decides and keeps from title to title.
+struct ImpressaoBoleto::Estado {
+    QString Origem, Operacao, Justificativa;
+    bool Enviar = false;
+    bool SomenteLinhaDigitavel = false;
+    bool regerar = false;
+    ContextoEmissao contexto{};
+    bool resultado = true;
+    // Print at end: set and cleared by the titles; its value after the last one decides.
+    bool imprimeFinal = false;
+    // The flags of the title in hand (a property value other than 0 and 1 keeps the last ones).
+    bool enviar = false;
+    bool listar = false;
+    QStringList arquivos{};
+};
+
 bool ImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& Operacao, int OpcaoValor,
                                   const QDate& DataBase, const QString& Justificativa, bool regerar,
                                   bool Enviar, bool SomenteLinhaDigitavel) {
@@ -118,104 +134,115 @@ bool ImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& Operacao
     const std::vector<Valores> titulos = LeTitulos(avulsa, Origem, OpcaoValor, DataBase);
     if (titulos.empty())
         recusa(QStringLiteral("Não há boletos a serem impressos!"));
-    const Valores& primeiro = titulos.front();
-    if (primeiro.Texto(QStringLiteral("SUPPLIER_CODIGO_AUTORIZACAO")).trimmed().isEmpty()) {
-        if (primeiro.Nulo(QStringLiteral("CODIGO_BANCO")))
-            recusa(QStringLiteral("O título referente a nota ") +
-                   primeiro.Texto(QStringLiteral("NOTA_SAIDA")) +
-                   QStringLiteral(" não esta relacionado a nenhum banco!"));
-        if (primeiro.Nulo(QStringLiteral("CONTA_CORRENTE_DEFAULT")))
-            recusa(QStringLiteral(
-                "Não existe Conta Corrente cadastrada no título e nenhuma conta default neste banco!"));
-    }
+    verificaPrimeiroTitulo(titulos.front());
+
+    Estado e{.Origem = Origem,
+             .Operacao = Operacao,
+             .Justificativa = Justificativa,
+             .Enviar = Enviar,
+             .SomenteLinhaDigitavel = SomenteLinhaDigitavel,
+             .regerar = regerar};
     // The PDF merge is built in: there are no components to install.
-    const ContextoEmissao contexto = LeContextoEmissao(primeiro.Inteiro(QStringLiteral("CODIGO_EMPRESA")),
-                                                       primeiro.Inteiro(QStringLiteral("EMPRESA_LOCAL")));
-
-    QStringList arquivos;
-    bool resultado = true;
-    bool imprimeFinal = false;
-    bool enviar = false;
-    bool listar = false;
-    for (const Valores& t : titulos) {
-        const qint64 titulo = t.Inteiro(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"));
-        if (t.Texto(QStringLiteral("SITUACAO_APROVACAO")) != QLatin1String("A") && !SomenteLinhaDigitavel)
-            recusa(QStringLiteral(
-                "Atenção! Não é permitido gerar Boleto de Títulos a Receber originados de Notas "
-                "de Saída não autorizada!"));
-
-        if (Origem == QLatin1String("A") && Enviar &&
-            t.Inteiro(QStringLiteral("NAO_EMITE_BOLETO_FATURAMENTO")) == 1) {
-            enviar = false;
-            listar = false;
-        } else if (m_enviaBoletoApenasSeNaoExistir == 1) {
-            listar = imprimeFinal = !ExisteBoletoGerado(titulo);
-            enviar = Enviar;
-        } else if (m_enviaBoletoApenasSeNaoExistir == 0) {
-            listar = imprimeFinal = true;
-            enviar = Enviar;
+    e.contexto = LeContextoEmissao(titulos.front().Inteiro(QStringLiteral("CODIGO_EMPRESA")),
+                                   titulos.front().Inteiro(QStringLiteral("EMPRESA_LOCAL")));
+    try {
+        for (const Valores& t : titulos) {
+            marcaTitulo(e, t);
+            const qint64 titulo = t.Inteiro(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"));
+            bool encontrado = false;
+            QString arquivo = e.regerar ? QString() : reusaBoleto(e, titulo, encontrado);
+            if (e.regerar || !encontrado)
+                arquivo = geraBoleto(e, t);
+            if (e.listar && !arquivo.isEmpty())
+                e.arquivos << arquivo;
         }
-        // A slip the supplier-finance service authorised is never made again.
-        if (!t.Texto(QStringLiteral("SUPPLIER_CODIGO_AUTORIZACAO")).trimmed().isEmpty())
-            regerar = false;
-
-        QString arquivo;
-        bool encontrado = false;
-        if (!regerar) {
-            arquivo = carregarBoleto(titulo);
-            if (Operacao == QLatin1String("N")) {
-                if (!arquivo.isEmpty()) {
-                    encontrado = true;
-                    if (m_email.GerarNotificacaoEnvioBoleto(titulo, enviar)) {
-                        resultado = true;
-                    } else {
-                        imprimeFinal = false;
-                        resultado = false;
-                    }
-                }
-            } else if (!arquivo.isEmpty()) {
-                encontrado = true;
-                resultado = true;
-            }
-        }
-
-        if (regerar || !encontrado) {
-            // The outside slip component prints its own slips and does not exist here: the title is
-            // left for it and reported, and the run goes on with the next titles.
-            if (t.Inteiro(QStringLiteral("UTILIZA_COBREBEMX")) == 1) {
-                m_ignorados.push_back(
-                    {titulo, t.Texto(QStringLiteral("NUMERO_TITULO")), t.Texto(QStringLiteral("NOTA_SAIDA")),
-                     QStringLiteral("a conta de cobrança usa o componente de boleto externo, "
-                                    "que não está disponível nesta versão.")});
-                continue;
-            }
-            const bool correspondente = !t.Nulo(QStringLiteral("BANCO_CORRESPONDENTE"));
-            const QVariant bancoNN = t.Valor(correspondente ? QStringLiteral("BANCO_CORRESPONDENTE")
-                                                            : QStringLiteral("CODIGO_BANCO"));
-            const QVariant sequencialConta =
-                t.Valor(correspondente ? QStringLiteral("SEQ_CONTA_CORRESPONDENTE")
-                                       : QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT"));
-            const BoletoEmitido e = EmiteBoleto(t, contexto, Origem, Justificativa, [&] {
-                VerificaFaixaNossoNumero(bancoNN, sequencialConta, m_avisoFaixa);
-            });
-            arquivo = e.arquivo;
-            resultado = true;
-            if (Origem == QLatin1String("A")) {
-                if (!m_email.GerarNotificacaoEnvioBoleto(titulo, enviar)) {
-                    imprimeFinal = false;
-                    resultado = false;
-                }
-            } else {
-                m_email.GerarNotificacaoEnvioBoleto(titulo, arquivo, enviar);
-            }
-        }
-        if (listar && !arquivo.isEmpty())
-            arquivos << arquivo;
+    } catch (...) {
+        informaIgnorados();
+        throw;
     }
     informaIgnorados();
-    if (imprimeFinal)
-        resultado = ImprimeBoletosGerados(arquivos);
-    return resultado;
+    if (e.imprimeFinal)
+        e.resultado = ImprimeBoletosGerados(e.arquivos);
+    return e.resultado;
+}
+
+void ImpressaoBoleto::verificaPrimeiroTitulo(const Valores& primeiro) {
+    if (!primeiro.Texto(QStringLiteral("SUPPLIER_CODIGO_AUTORIZACAO")).trimmed().isEmpty())
+        return;
+    if (primeiro.Nulo(QStringLiteral("CODIGO_BANCO")))
+        recusa(QStringLiteral("O título referente a nota ") + primeiro.Texto(QStringLiteral("NOTA_SAIDA")) +
+               QStringLiteral(" não esta relacionado a nenhum banco!"));
+    if (primeiro.Nulo(QStringLiteral("CONTA_CORRENTE_DEFAULT")))
+        recusa(QStringLiteral(
+            "Não existe Conta Corrente cadastrada no título e nenhuma conta default neste banco!"));
+}
+
+void ImpressaoBoleto::marcaTitulo(Estado& e, const Valores& t) {
+    if (t.Texto(QStringLiteral("SITUACAO_APROVACAO")) != QLatin1String("A") && !e.SomenteLinhaDigitavel)
+        recusa(
+            QStringLiteral("Atenção! Não é permitido gerar Boleto de Títulos a Receber originados de Notas "
+                           "de Saída não autorizada!"));
+    if (e.Origem == QLatin1String("A") && e.Enviar &&
+        t.Inteiro(QStringLiteral("NAO_EMITE_BOLETO_FATURAMENTO")) == 1) {
+        e.enviar = false;
+        e.listar = false;
+    } else if (m_enviaBoletoApenasSeNaoExistir == 1) {
+        e.listar = e.imprimeFinal =
+            !ExisteBoletoGerado(t.Inteiro(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")));
+        e.enviar = e.Enviar;
+    } else if (m_enviaBoletoApenasSeNaoExistir == 0) {
+        e.listar = e.imprimeFinal = true;
+        e.enviar = e.Enviar;
+    }
+    // A slip the supplier-finance service authorised is never made again.
+    if (!t.Texto(QStringLiteral("SUPPLIER_CODIGO_AUTORIZACAO")).trimmed().isEmpty())
+        e.regerar = false;
+}
+
+QString ImpressaoBoleto::reusaBoleto(Estado& e, qint64 titulo, bool& encontrado) {
+    const QString arquivo = carregarBoleto(titulo);
+    encontrado = !arquivo.isEmpty();
+    if (!encontrado)
+        return arquivo;
+    if (e.Operacao != QLatin1String("N")) {
+        e.resultado = true;
+    } else if (m_email.GerarNotificacaoEnvioBoleto(titulo, e.enviar)) {
+        e.resultado = true;
+    } else {
+        e.imprimeFinal = false;
+        e.resultado = false;
+    }
+    return arquivo;
+}
+
+QString ImpressaoBoleto::geraBoleto(Estado& e, const Valores& t) {
+    const qint64 titulo = t.Inteiro(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"));
+    // The outside slip component prints its own slips and does not exist here: the title is left
+    // for it, before an our number is drawn, and reported; the run goes on with the next titles.
+    if (t.Inteiro(QStringLiteral("UTILIZA_COBREBEMX")) == 1) {
+        m_ignorados.push_back(
+            {titulo, t.Texto(QStringLiteral("NUMERO_TITULO")), t.Texto(QStringLiteral("NOTA_SAIDA")),
+             QStringLiteral("a conta de cobrança usa o componente de boleto externo, que não "
+                            "está disponível nesta versão.")});
+        return {};
+    }
+    // The range of the correspondent bank and account when the title has one.
+    const bool correspondente = !t.Nulo(QStringLiteral("BANCO_CORRESPONDENTE"));
+    const QVariant bancoNN =
+        t.Valor(correspondente ? QStringLiteral("BANCO_CORRESPONDENTE") : QStringLiteral("CODIGO_BANCO"));
+    const QVariant sequencialConta = t.Valor(correspondente ? QStringLiteral("SEQ_CONTA_CORRESPONDENTE")
+                                                            : QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT"));
+    const BoletoEmitido emitido = EmiteBoleto(t, e.contexto, e.Origem, e.Justificativa, [&] {
+        VerificaFaixaNossoNumero(bancoNN, sequencialConta, m_avisoFaixa);
+    });
+    e.resultado = true;
+    if (e.Origem != QLatin1String("A")) {
+        m_email.GerarNotificacaoEnvioBoleto(titulo, emitido.arquivo, e.enviar);
+    } else if (!m_email.GerarNotificacaoEnvioBoleto(titulo, e.enviar)) {
+        e.imprimeFinal = false;
+        e.resultado = false;
+    }
+    return emitido.arquivo;
 }
 
 QString ImpressaoBoleto::carregarBoleto(qint64 SequencialTitulo) {

@@ -86,8 +86,18 @@ public:
     const QString& ArquivoUnido() const { return m_arquivoUnido; }
 
 private:
-    void recusa(const QString& texto);
+    struct Estado;
+    // A refusal told, then the silent abort.
+    [[noreturn]] void recusa(const QString& texto);
     void informaIgnorados();
+    // The first title names its bank and account (unless the supplier-finance service made it).
+    void verificaPrimeiroTitulo(const Valores& primeiro);
+    // The title's flags: whether it is mailed and listed for the final print.
+    void marcaTitulo(Estado& e, const Valores& t);
+    // The title's stored slip, re-queued for operation "N"; `encontrado` when there is one.
+    QString reusaBoleto(Estado& e, qint64 titulo, bool& encontrado);
+    // A new slip of the title, stored and queued; '' when the title is left out.
+    QString geraBoleto(Estado& e, const Valores& t);
 
     xelpa::Perguntador& m_perguntas;
     const ConsoleBoleto* m_console;
