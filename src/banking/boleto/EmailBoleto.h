@@ -32,8 +32,9 @@ public:
 
     // Queues the slip's e-mail; `Caminho` is the slip PDF, '' for the title's newest stored one.
     // True when queued or when nothing is to be queued (sending not asked, the company does not
-    // e-mail slips, no notification settings, a missing address already told); false when the
-    // composer refused the rows or a missing sender or recipient is told for the first time.
+    // e-mail slips, no notification settings, a missing address already told in this run or with
+    // no console to tell it); false when the composer refused the rows (told through the asker) or
+    // a missing sender or recipient is told, in red in the console's log, for the first time.
     bool GerarNotificacaoEnvioBoleto(qint64 SequencialTitulo, const QString& Caminho, bool Enviar);
     bool GerarNotificacaoEnvioBoleto(qint64 SequencialTitulo, bool Enviar);
 
