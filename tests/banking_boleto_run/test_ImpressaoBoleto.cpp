@@ -6,9 +6,12 @@
 #include "banking/boleto/ImpressaoBoleto.h"
 
 #include "banking/boleto/EmissaoBoleto.h"
+#include "banking/boleto/U_EdocImpressaoBoleto.h"
+#include "banking/boleto/U_MensagemNossoNumero.h"
 #include "framework/Perguntador.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/core/Exception.h"
+#include "platform/ui/ModalRunner.h"
 
 #include "support/DbFixture.h"
 #include "support/PdfText.h"
@@ -51,6 +54,38 @@ public:
         return true;
     }
     QStringList abertos, impressos;
+};
+
+// A stand-in "lp" first on the path, for the object's lifetime: it writes each argument it
+// receives on a line of its own.
+class LpSubstituto {
+public:
+    LpSubstituto()
+        : m_path(qgetenv("PATH")) {
+        QFile lp(m_bin.filePath("lp"));
+        EXPECT_TRUE(lp.open(QIODevice::WriteOnly));
+        const QString registro = m_bin.filePath("argumentos");
+        lp.write(("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + registro +
+                  ".tmp'\nmv '" + registro + ".tmp' '" + registro + "'\n")
+                     .toUtf8());
+        lp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", m_bin.path().toUtf8() + ':' + m_path);
+    }
+    ~LpSubstituto() { qputenv("PATH", m_path); }
+
+    // What "lp" received ('' when it was not run within ten seconds).
+    QString Argumentos() const {
+        QElapsedTimer espera;
+        espera.start();
+        QFile f(m_bin.filePath("argumentos"));
+        while (!f.exists() && espera.elapsed() < 10000)
+            QThread::msleep(50);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+private:
+    QTemporaryDir m_bin;
+    QByteArray m_path;
 };
 
 } // namespace
@@ -383,36 +418,46 @@ TEST_F(ImpressaoBoletoTest, PrintingHandsTheFileToCupsAsOneArgument) {
     ArmazenaBoletos();
     Sql("UPDATE xelpa_fin.titulo_receber_boleto SET nome_arquivo = 'Tit $(touch x) ; `y` \"z\".pdf' WHERE "
         "sequencial_titulo_receber = 990101");
-    // A stand-in "lp" first on the path writes each argument it receives on a line of its own.
-    QTemporaryDir bin;
-    const QString registro = bin.filePath("argumentos");
-    {
-        QFile lp(bin.filePath("lp"));
-        ASSERT_TRUE(lp.open(QIODevice::WriteOnly));
-        lp.write(("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + registro +
-                  ".tmp'\nmv '" + registro + ".tmp' '" + registro + "'\n")
-                     .toUtf8());
-        lp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", bin.path().toUtf8() + ':' + path);
+    LpSubstituto lp;
     Gravador g;
     ImpressaoBoleto run(g); // the default output: the desktop and CUPS
-    const bool impresso = run.ImprimeBoletoGerado(990101, false);
-    qputenv("PATH", path);
-    ASSERT_TRUE(impresso);
-    QElapsedTimer espera;
-    espera.start();
-    while (!QFile::exists(registro) && espera.elapsed() < 10000)
-        QThread::msleep(50);
-    QFile f(registro);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "lp was not run";
+    ASSERT_TRUE(run.ImprimeBoletoGerado(990101, false));
     // The double quotes are no part of a file name here (they become "-"); the rest is kept as stored.
     const QString esperado = QDir(QDir::tempPath()).filePath(QStringLiteral("Tit $(touch x) ; `y` -z-.pdf"));
     m_arquivos << esperado;
-    EXPECT_EQ(QString::fromUtf8(f.readAll()).toStdString(),
-              (QFileInfo(esperado).absoluteFilePath() + u'\n').toStdString());
+    EXPECT_EQ(lp.Argumentos().toStdString(), (QFileInfo(esperado).absoluteFilePath() + u'\n').toStdString());
     EXPECT_FALSE(QFile::exists(QStringLiteral("x")));
+}
+
+TEST_F(ImpressaoBoletoTest, TheWorkerShowsTheRangeWarningAndPrintsTheRun) {
+    // Numbered per account: 42 is drawn with 43 left, then 43, the last of the range.
+    Sql("UPDATE xelpa_fin.banco SET tipo_numeracao_boleto = 'C' WHERE codigo_banco = 237");
+    Sql("UPDATE xelpa_fin.conta_corrente SET nosso_numero_fim = 43 WHERE sequencial_conta_corrente = 990011");
+    LpSubstituto lp;
+    ui::ScriptedModals modais;
+    QStringList avisos;
+    for (int i = 0; i < 2; ++i)
+        modais.Drive(QStringLiteral("F_MensagemNossoNumero"), [&](QDialog& d) {
+            auto& f = dynamic_cast<TF_MensagemNossoNumero&>(d);
+            avisos << f.lblMensagem->text();
+            f.B_Sair->click();
+        });
+    TF_eDocImpressaoBoleto worker;
+    worker.SetEnviaBoletoApenasSeNaoExistir(0);
+    EXPECT_TRUE(worker.GerenciarGeracaoBoleto(TOperacaoBoleto::opEnviar, true, false));
+    m_arquivos << worker.Execucao().ArquivoUnido();
+    EXPECT_TRUE(modais.Verify().isEmpty()) << modais.Verify().join(u'\n').toStdString();
+    ASSERT_EQ(avisos.size(), 2);
+    EXPECT_TRUE(avisos[0].contains(QStringLiteral(" Atual  -> 43\n Limite -> 43")))
+        << avisos[0].toStdString();
+    EXPECT_TRUE(avisos[1].contains(QStringLiteral(" Atual  -> 44\n Limite -> 43")))
+        << avisos[1].toStdString();
+    EXPECT_EQ(Slips(), 2);
+    EXPECT_EQ(Notificacoes(), 2);
+    EXPECT_EQ(
+        lp.Argumentos().toStdString(),
+        (QFileInfo(QDir(QDir::tempPath()).filePath(QStringLiteral("Merge.pdf"))).absoluteFilePath() + u'\n')
+            .toStdString());
 }
 
 TEST_F(ImpressaoBoletoTest, TheConsolesViewFromItsNfsePageIssuesTheListedTitlesAndChecksTheRange) {
