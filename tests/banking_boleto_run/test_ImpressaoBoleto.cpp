@@ -323,6 +323,47 @@ TEST_F(ImpressaoBoletoTest, ATitleOfTheOutsideSlipComponentIsReportedAndTheRunGo
     EXPECT_TRUE(log[0].contains(QStringLiteral("componente de boleto externo")));
 }
 
+TEST_F(ImpressaoBoletoTest, AComponentThatPrintsTakesItsTitleAndOneThatRefusesLeavesItReported) {
+    Sql("UPDATE xelpa_fin.conta_corrente SET utiliza_cobrebemx = 1 WHERE sequencial_conta_corrente = 990012");
+    Sql("UPDATE xelpa_fin.titulo_receber SET seq_conta_corrente_default = 990012 WHERE "
+        "sequencial_titulo_receber = "
+        "990101");
+    for (const bool imprime : {true, false}) {
+        SCOPED_TRACE(imprime);
+        Sql("SAVEPOINT caso");
+        Gravador g;
+        SaidaGravada s;
+        ImpressaoBoleto run(g, nullptr, &s);
+        std::vector<qint64> entregues;
+        run.SetImprimeComponente([&](const Valores& titulo, const ContextoEmissao& contexto) {
+            entregues.push_back(titulo.Inteiro("SEQUENCIAL_TITULO_RECEBER"));
+            EXPECT_EQ(contexto.cedente.Texto("CEDENTE"), QStringLiteral("Frigorífico Cedente SA"));
+            return imprime;
+        });
+        EXPECT_TRUE(Executa(run, "N", true));
+        EXPECT_EQ(entregues, std::vector<qint64>{990101});
+        // Its number was drawn for the component (the account's counter after 70); nothing of it is
+        // stored, mailed or merged; the next title is issued as usual.
+        EXPECT_EQ(
+            Scalar("SELECT numero_titulo_banco FROM xelpa_fin.titulo_receber WHERE sequencial_titulo_receber "
+                   "= 990101"),
+            QStringLiteral("71"));
+        EXPECT_EQ(
+            Scalar("SELECT string_agg(sequencial_titulo_receber::varchar, ',') FROM "
+                   "xelpa_fin.titulo_receber_boleto WHERE sequencial_titulo_receber IN (990101, 990102)"),
+            QStringLiteral("990102"));
+        EXPECT_EQ(Notificacoes(), 1);
+        ASSERT_EQ(s.impressos.size(), 1);
+        EXPECT_EQ(testsupport::ReadPdf(s.impressos[0]).size(), 1u);
+        EXPECT_EQ(run.TitulosIgnorados().size(), imprime ? 0u : 1u);
+        if (!imprime) {
+            EXPECT_EQ(run.TitulosIgnorados()[0].motivo,
+                      QStringLiteral("o componente de boleto externo não imprimiu o boleto."));
+        }
+        Sql("ROLLBACK TO SAVEPOINT caso");
+    }
+}
+
 TEST_F(ImpressaoBoletoTest, RefusalsEndTheRunBeforeAnythingIsWritten) {
     struct Caso {
         const char* preparo;

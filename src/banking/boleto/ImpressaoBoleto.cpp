@@ -217,24 +217,34 @@ QString ImpressaoBoleto::reusaBoleto(Estado& e, qint64 titulo, bool& encontrado)
 
 QString ImpressaoBoleto::geraBoleto(Estado& e, const Valores& t) {
     const qint64 titulo = t.Inteiro(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"));
-    // The outside slip component prints its own slips and does not exist here: the title is left
-    // for it, before an our number is drawn, and reported; the run goes on with the next titles.
-    if (t.Inteiro(QStringLiteral("UTILIZA_COBREBEMX")) == 1) {
-        m_ignorados.push_back(
-            {titulo, t.Texto(QStringLiteral("NUMERO_TITULO")), t.Texto(QStringLiteral("NOTA_SAIDA")),
-             QStringLiteral("a conta de cobrança usa o componente de boleto externo, que não "
-                            "está disponível nesta versão.")});
-        return {};
-    }
     // The range of the correspondent bank and account when the title has one.
     const bool correspondente = !t.Nulo(QStringLiteral("BANCO_CORRESPONDENTE"));
     const QVariant bancoNN =
         t.Valor(correspondente ? QStringLiteral("BANCO_CORRESPONDENTE") : QStringLiteral("CODIGO_BANCO"));
     const QVariant sequencialConta = t.Valor(correspondente ? QStringLiteral("SEQ_CONTA_CORRESPONDENTE")
                                                             : QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT"));
-    const BoletoEmitido emitido = EmiteBoleto(t, e.contexto, e.Origem, e.Justificativa, [&] {
+    const auto verificaFaixa = [&] {
         VerificaFaixaNossoNumero(bancoNN, sequencialConta, m_avisoFaixa);
-    });
+    };
+
+    // An account on the outside slip component prints there, one title at a time, nothing stored,
+    // mailed or merged. A title it does not print is reported and the run goes on with the next.
+    if (t.Inteiro(QStringLiteral("UTILIZA_COBREBEMX")) == 1) {
+        QString motivo = QStringLiteral(
+            "a conta de cobrança usa o componente de boleto externo, que não está disponível nesta versão.");
+        if (m_imprimeComponente) {
+            GerarNossoNumero(titulo);
+            verificaFaixa();
+            if (m_imprimeComponente(t, e.contexto))
+                return {};
+            motivo = QStringLiteral("o componente de boleto externo não imprimiu o boleto.");
+        }
+        m_ignorados.push_back({titulo, t.Texto(QStringLiteral("NUMERO_TITULO")),
+                               t.Texto(QStringLiteral("NOTA_SAIDA")), motivo});
+        return {};
+    }
+
+    const BoletoEmitido emitido = EmiteBoleto(t, e.contexto, e.Origem, e.Justificativa, verificaFaixa);
     e.resultado = true;
     if (e.Origem != QLatin1String("A")) {
         m_email.GerarNotificacaoEnvioBoleto(titulo, emitido.arquivo, e.enviar);

@@ -8,6 +8,7 @@
 // ConsoleBoleto.
 
 #include "banking/boleto/EmailBoleto.h"
+#include "banking/boleto/EmissaoBoleto.h"
 #include "banking/boleto/FaixaNossoNumero.h"
 
 #include <QDate>
@@ -79,6 +80,13 @@ public:
     // an empty list; false when the merge or the hand-over fails.
     bool ImprimeBoletosGerados(const QStringList& Boletos);
 
+    // Prints one title's slip through the outside slip component, once its our number is drawn
+    // and its range checked; false when it did not (no component, or a refusal it told). Without
+    // one (the default: the component does not exist on this system) such titles are left out
+    // before a number is drawn. Either way a title left out is reported and the run goes on.
+    using ImprimeComponente = std::function<bool(const Valores& titulo, const ContextoEmissao& contexto)>;
+    void SetImprimeComponente(ImprimeComponente imprime) { m_imprimeComponente = std::move(imprime); }
+
     EmailBoleto& Email() { return m_email; }
     // The titles the last run left without a slip, in query order.
     const std::vector<TituloIgnorado>& TitulosIgnorados() const { return m_ignorados; }
@@ -105,6 +113,7 @@ private:
     SaidaBoleto* m_saida;
     ExibeAvisoFaixa m_avisoFaixa;
     EmailBoleto m_email;
+    ImprimeComponente m_imprimeComponente;
     int m_enviaBoletoApenasSeNaoExistir = 0;
     std::vector<TituloIgnorado> m_ignorados;
     QString m_arquivoUnido;
