@@ -25,6 +25,9 @@ ALTER TABLE xelpa_fin.conta_corrente
   ADD COLUMN IF NOT EXISTS sacador_avalista varchar,
   ADD COLUMN IF NOT EXISTS sacador_avalista_cnpj varchar(18);
 
+-- The title's discount date, printed on its slip.
+ALTER TABLE xelpa_fin.titulo_receber ADD COLUMN IF NOT EXISTS data_desconto timestamp(0);
+
 -- The slips stored for a title, newest first (the run reads the newest, and whether one exists).
 CREATE INDEX IF NOT EXISTS titulo_receber_boleto_titulo
   ON xelpa_fin.titulo_receber_boleto (sequencial_titulo_receber, data_criacao DESC);

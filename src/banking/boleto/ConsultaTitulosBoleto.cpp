@@ -27,7 +27,7 @@ SELECT X.*,
                CASE WHEN CAR.DIAS_PROTESTO > 0
                     THEN TO_CHAR(V.DATA_VENCIMENTO + CAST(CAR.DIAS_PROTESTO || ' days' AS interval), 'DD/MM/YYYY')
                END DATA_PROTESTO,
-               CAST(NULL AS timestamp) DATA_DESCONTO,
+               T.DATA_DESCONTO,
                COALESCE(T.VALOR, 0) VALOR,
                T.PERCENTUAL_DESCONTO DESCONTO,
                E.MORA_DIARIA,
