@@ -32,3 +32,8 @@ ALTER TABLE xelpa_fin.titulo_receber ADD COLUMN IF NOT EXISTS data_desconto time
 CREATE INDEX IF NOT EXISTS titulo_receber_boleto_titulo
   ON xelpa_fin.titulo_receber_boleto (sequencial_titulo_receber, data_criacao DESC);
 CREATE INDEX IF NOT EXISTS entidade_email_entidade ON xelpa_ven.entidade_email (id_entidade, tipo_mail);
+-- A title's invoices and an invoice's titles: the run's selection by invoice and its lookups.
+CREATE INDEX IF NOT EXISTS relacionamento_titulo_receber_titulo
+  ON xelpa_fin.relacionamento_titulo_receber (sequencial_titulo_receber);
+CREATE INDEX IF NOT EXISTS relacionamento_titulo_receber_nota
+  ON xelpa_fin.relacionamento_titulo_receber (sequencial_nota_saida);
