@@ -76,14 +76,16 @@ public:
 };
 
 // The failure of a send as the user reads it.
-void mostraErro(const std::exception& e) {
+QString textoErro(const std::exception& e) {
     const auto* c = dynamic_cast<const core::Exception*>(&e);
     const QString texto = c ? c->Message() : QString::fromUtf8(e.what());
-    ui::MessageDlg((dynamic_cast<const ErroAnexo*>(&e)
-                        ? QStringLiteral("Erro ao gerar Anexo Notificação. Erro: ")
-                        : QStringLiteral("Erro ao gerar Notificação. Erro: ")) +
-                       texto,
-                   ui::mtError, ui::mbOK);
+    return (dynamic_cast<const ErroAnexo*>(&e) ? QStringLiteral("Erro ao gerar Anexo Notificação. Erro: ")
+                                               : QStringLiteral("Erro ao gerar Notificação. Erro: ")) +
+           texto;
+}
+
+void mostraErro(const std::exception& e) {
+    ui::MessageDlg(textoErro(e), ui::mtError, ui::mbOK);
 }
 
 } // namespace
@@ -496,7 +498,10 @@ void TF_Notify::GravaEmailsEntidade(const ListaNotificacoes& lista) {
     }
 }
 
-void TF_Notify::gravaNotificacoes(ListaNotificacoes& lista) {
+namespace {
+
+// Writes the rows of the notifications on the current transaction; throws on failure.
+void gravaNotificacoes(ListaNotificacoes& lista) {
     // Checks first: every attachment file is read before any row is written.
     std::vector<std::vector<QByteArray>> conteudos;
     for (const TNotificacoes& n : lista) {
@@ -554,14 +559,24 @@ void TF_Notify::gravaNotificacoes(ListaNotificacoes& lista) {
     }
 }
 
-bool TF_Notify::notificar(ListaNotificacoes& pListaNotificacoes) {
+} // namespace
+
+bool GravaNotificacoes(ListaNotificacoes& lista, QString& erro) {
     try {
-        db::UnitOfWork::Run([&](db::UnitOfWork&) { gravaNotificacoes(pListaNotificacoes); });
+        db::UnitOfWork::Run([&](db::UnitOfWork&) { gravaNotificacoes(lista); });
         return true;
     } catch (const std::exception& e) {
-        mostraErro(e);
+        erro = textoErro(e);
         return false;
     }
+}
+
+bool TF_Notify::notificar(ListaNotificacoes& pListaNotificacoes) {
+    QString erro;
+    if (GravaNotificacoes(pListaNotificacoes, erro))
+        return true;
+    ui::MessageDlg(erro, ui::mtError, ui::mbOK);
+    return false;
 }
 
 void TF_Notify::btnEnviarClick() {

@@ -89,6 +89,12 @@ QString getTamanhoArquivoFormatado(const QString& Caminho);
 // Every placeholder of the list replaced, in list order, by its value, ignoring case.
 QString SubstituiVariavelMensagem(const std::vector<TTag>& ListaTags, const QString& mensagemOriginal);
 
+// Queues the notifications without a screen: one unit of work writes every message row with its
+// attachment rows, or nothing (every attachment file is read before any row is written). On a
+// failure it answers false with the text the composer shows: "Erro ao gerar Notificação. Erro: "
+// or "Erro ao gerar Anexo Notificação. Erro: " and the cause.
+bool GravaNotificacoes(ListaNotificacoes& lista, QString& erro);
+
 class TF_Notify : public TF_Single_Form5, public Ui::TF_Notify {
     Q_OBJECT
 public:
@@ -144,8 +150,6 @@ protected:
 private:
     void adicionaLinhaAnexo(const TAnexo& anexo);
     void marca(int (*novo)(int atual));
-    // Writes the rows of the notifications on the current transaction; throws on failure.
-    void gravaNotificacoes(ListaNotificacoes& lista);
 };
 
 extern TF_Notify* F_Notify;

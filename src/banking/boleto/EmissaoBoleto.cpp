@@ -228,9 +228,11 @@ DadosBoleto LeDadosBoleto(const Valores& titulo, const ContextoEmissao& contexto
 }
 
 BoletoEmitido EmiteBoleto(const Valores& titulo, const ContextoEmissao& contexto, const QString& origem,
-                          const QString& justificativa) {
+                          const QString& justificativa, const std::function<void()>& aposNossoNumero) {
     const qint64 sequencial = titulo.Inteiro(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"));
     const QString nossoNumero = GerarNossoNumero(sequencial);
+    if (aposNossoNumero)
+        aposNossoNumero();
     BoletoEmitido e;
     e.preenchido = PreencheBoleto(LeDadosBoleto(titulo, contexto, nossoNumero));
     const TgbTitulo& b = e.preenchido.titulo;

@@ -6,6 +6,7 @@
 #include "banking/boleto/ConteudoBoleto.h"
 
 #include <array>
+#include <functional>
 
 namespace db {
 class DataSet;
@@ -58,8 +59,9 @@ struct BoletoEmitido {
 
 // The slip of one title row: our number, content, PDF, storage. The our number is committed on its
 // own (a later failure keeps it, as the database decided it); the slip row and the typed line are
-// one unit of work.
+// one unit of work. `aposNossoNumero`, when given, runs once the number is drawn (the run's range
+// check).
 BoletoEmitido EmiteBoleto(const Valores& titulo, const ContextoEmissao& contexto, const QString& origem,
-                          const QString& justificativa);
+                          const QString& justificativa, const std::function<void()>& aposNossoNumero = {});
 
 } // namespace boleto
