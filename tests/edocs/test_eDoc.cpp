@@ -2,6 +2,7 @@
 // the coloured log box and the selection buttons.
 #include "edocs/eDoc/U_eDoc.h"
 
+#include "edocs/EDocDbTest.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/db/Query.h"
@@ -17,15 +18,12 @@ using namespace edocs;
 
 namespace {
 
-class eDocTest : public testsupport::DbTest {
+class eDocTest : public edocstest::EDocDbTest {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
+        EDocDbTest::SetUp();
         if (IsSkipped())
             return;
-        Sql(QStringLiteral("BEGIN"));
-        Sql(QStringLiteral("INSERT INTO xelpa_fis.empresa (codigo_empresa, cgc, uf, cidade) VALUES "
-                           "(9901, '12.345.678/0001-99', 'PR', 'CURITIBA')"));
         Sql(QStringLiteral(
             "INSERT INTO xelpa_ven.parametros (codigo_empresa, utiliza_nfe) VALUES (9901, 0)"));
         Sql(QStringLiteral(
