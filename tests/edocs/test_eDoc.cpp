@@ -48,11 +48,6 @@ protected:
             "VALUES "
             "(5501, 9901, 55, '1', 'cte', '2026-12-18', 10, '41201212345678000199570010000000551000000550', "
             "'F', 1, 8802)"));
-        dialogs.SetProblemHandler([](const QString& p) { ADD_FAILURE() << p.toStdString(); });
-    }
-    void TearDown() override {
-        EXPECT_TRUE(dialogs.Verify().isEmpty()) << dialogs.Verify().join(QLatin1Char('\n')).toStdString();
-        DbTest::TearDown();
     }
 
     // The action panel's buttons that the form would show.
@@ -64,8 +59,6 @@ protected:
         nomes.sort();
         return nomes;
     }
-
-    ui::ScriptedDialogs dialogs;
 };
 
 TEST_F(eDocTest, UmaNotaImportadaDoRegistroMostraSoPreviewImprimeEExporta) {

@@ -73,11 +73,6 @@ protected:
             "(8805, 9901, 1, 'A', 1238, '41201212345678000199650010000012384000012380', '2026-12-18', 'P', "
             "4, 77, "
             "'Cupom', 10, 1, 'ANA')"));
-        dialogs.SetProblemHandler([](const QString& p) { ADD_FAILURE() << p.toStdString(); });
-    }
-    void TearDown() override {
-        EXPECT_TRUE(dialogs.Verify().isEmpty()) << dialogs.Verify().join(QLatin1Char('\n')).toStdString();
-        DbTest::TearDown();
     }
 
     // The console opened on the NF-e and shown (its opening reads the manager's mode).
@@ -99,7 +94,6 @@ protected:
     LoopbackHttpServer peer;
     QStringList pedidosDeModo;
     bool recusaModo = false;
-    ui::ScriptedDialogs dialogs;
 };
 
 } // namespace

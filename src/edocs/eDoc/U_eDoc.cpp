@@ -6,6 +6,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DataBinding.h"
 
 #include <QMenu>
 #include <QTimer>
@@ -31,6 +32,8 @@ TF_eDoc::TF_eDoc(QWidget* parent)
     Q_ParametrosVendas->setObjectName(QStringLiteral("Q_ParametrosVendas"));
     Q_Parametros = new db::Query(this);
     Q_Parametros->setObjectName(QStringLiteral("Q_Parametros"));
+    criaRomaneio();
+    ui::BindDataControls(this);
 
     // The received-documents page shows only for an imported invoice.
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheetDFe), false);
@@ -76,6 +79,11 @@ db::DataSet* TF_eDoc::documentoAtual() const {
 }
 
 void TF_eDoc::RegistraListaSelecao(QWidget* pagina, db::DataSet* lista) {
+    for (auto& [p, l] : m_listasSelecao)
+        if (p == pagina) {
+            l = lista;
+            return;
+        }
     m_listasSelecao.emplace_back(pagina, lista);
 }
 

@@ -58,8 +58,12 @@ inline const QColor kCorFalha = Qt::red;
 enum class Marcacao { Marca, Desmarca, Inverte };
 
 // Sets SEL of every row of `lista` (1, 0 or its opposite), posting each change; the current row
-// is kept. Rows whose SEL is Null count as unticked.
-void MarcaLista(db::DataSet& lista, Marcacao modo);
+// is kept. Rows whose SEL is Null count as unticked. With a limit, ticking ticks only the first
+// `limite` rows and unticks the others.
+void MarcaLista(db::DataSet& lista, Marcacao modo, int limite = -1);
+
+// The load page ticks at most this many invoices at once when the user accepts the offer.
+inline constexpr int kLimiteSelecaoRomaneio = 50;
 
 class TF_eDoc : public xelpa::TF_Single_Form5, public Ui::TF_eDoc {
     Q_OBJECT
@@ -73,6 +77,10 @@ public:
     // The console's parameters of the company in view (the manager's connection, the NF-e
     // settings, the contingency reasons, the printers).
     db::Query* Q_Parametros = nullptr;
+    // The load page's invoices: those of the loads the caller put in IN-list key 14.
+    db::Query* Q_Romaneio = nullptr;
+    db::DataSource* DS_Romaneio = nullptr;
+    int v_sequencial_romaneio_selecionado = 0;
 
     // Releases the status button three minutes after a status query.
     QTimer* TimerAtualizaStatus = nullptr;
@@ -101,6 +109,15 @@ public:
     // The screen of gerenciarNFe without the modal show: true when there is something to show.
     // `mostra` is called in its place (the tests look at the screen there).
     bool preparaNFe(int id_nota_fiscal);
+    // Opens the console modally on the invoices of the loads in IN-list key 14 (filled by the
+    // caller); the key is emptied and the console's queries closed afterwards.
+    void gerenciarRomaneio();
+    // The screen of gerenciarRomaneio without the modal show: true when there is something to show.
+    bool preparaRomaneio();
+    // Ticks again, in the list of the document in view (opened again), the documents of a
+    // selection after an operation (by ID_NOTA_FISCAL); on the NF-e page a cancelled one shows the
+    // cancellation group. A failure is logged.
+    void remarcarSelecionados(db::DataSet& selecao);
 
     // Appends one line to the progress log, bold unless black; an empty text is a blank line.
     void exibirLog(const QString& texto, const QColor& cor);
@@ -111,7 +128,7 @@ public:
     bool ehDFe() const { return m_dfe; }
 
     // The page lists the selection buttons act on, in the order they are looked at; a page
-    // registers its list when it is built.
+    // registers its list when it is built (again: the new list takes the page's place).
     void RegistraListaSelecao(QWidget* pagina, db::DataSet* lista);
 
     void b_SelecionarTodosClick();
@@ -190,6 +207,10 @@ private:
     void abreNFe(int id_nota_fiscal);
     void preparaDFe();
     void preparaNFePropria();
+    void preparaPaineis(int altura);
+    void abreParametrosVendas();
+    void mostraSoAPagina(QWidget* pagina);
+    void criaRomaneio();
     bool utilizaNFe() const;
     bool configuraManager();
     void marcaPagina(Marcacao modo);

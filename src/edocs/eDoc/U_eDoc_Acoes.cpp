@@ -4,7 +4,9 @@
 #include "edocs/eDoc/U_eDoc_Interno.h"
 
 #include "framework/U_XELPA_Banco.h"
+#include "platform/core/Exception.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -15,16 +17,19 @@ namespace edocs {
 
 using namespace interno;
 
-void MarcaLista(db::DataSet& lista, Marcacao modo) {
+void MarcaLista(db::DataSet& lista, Marcacao modo, int limite) {
     if (!lista.Active() || lista.IsEmpty())
         return;
     lista.CheckBrowseMode();
     const db::Bookmark onde = lista.GetBookmark();
     lista.DisableControls();
-    for (lista.First(); !lista.Eof(); lista.Next()) {
+    int linha = 0;
+    for (lista.First(); !lista.Eof(); lista.Next(), ++linha) {
         db::Field& sel = lista.FieldByName(QStringLiteral("SEL"));
         const int atual = sel.IsNull() ? 0 : sel.AsInteger();
-        const int novo = modo == Marcacao::Marca ? 1 : modo == Marcacao::Desmarca ? 0 : (atual == 1 ? 0 : 1);
+        int novo = modo == Marcacao::Marca ? 1 : modo == Marcacao::Desmarca ? 0 : (atual == 1 ? 0 : 1);
+        if (modo == Marcacao::Marca && limite >= 0 && linha >= limite)
+            novo = 0;
         if (sel.IsNull() || novo != atual) {
             lista.Edit();
             sel.SetAsInteger(novo);
@@ -67,9 +72,42 @@ void TF_eDoc::marcaPagina(Marcacao modo) {
     // The page in view's list; the NF-e page has none.
     for (const auto& [pagina, lista] : m_listasSelecao)
         if (pagina == PageControl1->currentWidget()) {
-            MarcaLista(*lista, modo);
+            int limite = -1;
+            if (pagina == TabSheetRomaneio && modo == Marcacao::Marca &&
+                lista->RecordCount() > kLimiteSelecaoRomaneio &&
+                ui::MessageDlg(QStringLiteral("Deseja selecionar apenas as 50 primeiras NFe´s ?"),
+                               ui::mtConfirmation, ui::mbYesNo) == ui::mrYes)
+                limite = kLimiteSelecaoRomaneio;
+            MarcaLista(*lista, modo, limite);
             return;
         }
+}
+
+void TF_eDoc::remarcarSelecionados(db::DataSet& selecao) {
+    try {
+        db::DataSet* lista = documentoAtual();
+        if (!lista || !selecao.Active())
+            return;
+        if (auto* q = dynamic_cast<db::Query*>(lista)) {
+            q->Close();
+            q->Open();
+        }
+        const bool comSel = lista->FindField(QStringLiteral("SEL")) != nullptr;
+        for (selecao.First(); !selecao.Eof(); selecao.Next()) {
+            if (!lista->Locate(QStringLiteral("ID_NOTA_FISCAL"),
+                               selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).Value()))
+                continue;
+            if (comSel) {
+                lista->Edit();
+                lista->FieldByName(QStringLiteral("SEL")).SetAsInteger(1);
+                lista->Post();
+            }
+            if (PageControl1->currentWidget() == TabSheetNFe && texto(*lista, "SITUACAO") == u"C")
+                GroupCancelamento->setVisible(true);
+        }
+    } catch (const core::Exception& erro) {
+        exibirLog(erro.Message(), kCorProgresso);
+    }
 }
 
 void TF_eDoc::b_SelecionarTodosClick() {

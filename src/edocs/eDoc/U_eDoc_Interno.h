@@ -8,6 +8,9 @@
 
 namespace edocs::interno {
 
+inline const QString kNenhumDocumento =
+    QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado");
+
 inline QString texto(const db::DataSet& d, const char* campo) {
     return d.FieldByName(QString::fromLatin1(campo)).AsString();
 }

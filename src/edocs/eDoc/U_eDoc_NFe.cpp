@@ -49,9 +49,21 @@ const char* const kSqlParametrosVendas = R"(SELECT P.UTILIZA_NFE, P.UTILIZA_MONI
   FROM XELPA_VEN.PARAMETROS P
  WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA)";
 
-const QString kNenhumDocumento = QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado");
-
 } // namespace
+
+void TF_eDoc::abreParametrosVendas() {
+    Q_ParametrosVendas->Close();
+    Q_ParametrosVendas->SQL().SetText(QString::fromUtf8(kSqlParametrosVendas));
+    if (const db::DataSet* atual = documentoAtual()) {
+        Q_ParametrosVendas->ParamByName(QStringLiteral("CODIGO_EMPRESA"))
+            .SetAsInteger(atual->FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsInteger());
+        Q_ParametrosVendas->Open();
+    }
+    utilizaSistemaMonitoramento =
+        Q_ParametrosVendas->Active() && sim(*Q_ParametrosVendas, "UTILIZA_MONITORAMENTO_VIAGEM");
+    utilizaIntegracaoSafeTrace =
+        Q_ParametrosVendas->Active() && sim(*Q_ParametrosVendas, "INTEGRA_SAFE_TRACE");
+}
 
 void TF_eDoc::abreNFe(int id_nota_fiscal) {
     Q_NFe->Close();
@@ -64,17 +76,7 @@ void TF_eDoc::abreNFe(int id_nota_fiscal) {
         Q_NotasDestinadas->ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetAsInteger(id_nota_fiscal);
         Q_NotasDestinadas->Open();
     }
-    Q_ParametrosVendas->Close();
-    Q_ParametrosVendas->SQL().SetText(QString::fromUtf8(kSqlParametrosVendas));
-    if (const db::DataSet* atual = documentoAtual()) {
-        Q_ParametrosVendas->ParamByName(QStringLiteral("CODIGO_EMPRESA"))
-            .SetAsInteger(atual->FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsInteger());
-        Q_ParametrosVendas->Open();
-    }
-    utilizaSistemaMonitoramento =
-        Q_ParametrosVendas->Active() && sim(*Q_ParametrosVendas, "UTILIZA_MONITORAMENTO_VIAGEM");
-    utilizaIntegracaoSafeTrace =
-        Q_ParametrosVendas->Active() && sim(*Q_ParametrosVendas, "INTEGRA_SAFE_TRACE");
+    abreParametrosVendas();
 
     if (!Q_NFe->IsEmpty()) {
         const db::DataSet& n = *Q_NFe;
@@ -152,9 +154,8 @@ void TF_eDoc::preparaDFe() {
     }
 }
 
-void TF_eDoc::preparaNFePropria() {
-    m_dfe = false;
-    GroupCancelamento->setVisible(Q_NFe->FieldByName(QStringLiteral("SITUACAO")).AsString() == u"C");
+void TF_eDoc::preparaPaineis(int altura) {
+    // A company that issues no NF-e prints its invoices from the print panel.
     if (!utilizaNFe()) {
         Panel1->setVisible(false);
         pnlVerificaCertificado->setVisible(false);
@@ -164,7 +165,7 @@ void TF_eDoc::preparaNFePropria() {
     } else {
         Panel1->setVisible(true);
         Pnl_Impressao->setVisible(false);
-        resize(width(), 605);
+        resize(width(), altura);
         if (configuraManager())
             VerificaVencimentoCertificado(QStringLiteral("nfe"));
     }
@@ -174,11 +175,21 @@ void TF_eDoc::preparaNFePropria() {
                                                        : QString());
 }
 
-bool TF_eDoc::preparaNFe(int id_nota_fiscal) {
-    const int nfe = PageControl1->indexOf(TabSheetNFe);
+void TF_eDoc::preparaNFePropria() {
+    m_dfe = false;
+    GroupCancelamento->setVisible(Q_NFe->FieldByName(QStringLiteral("SITUACAO")).AsString() == u"C");
+    preparaPaineis(605);
+}
+
+void TF_eDoc::mostraSoAPagina(QWidget* pagina) {
+    const int aba = PageControl1->indexOf(pagina);
     for (int i = 0; i < PageControl1->count(); ++i)
-        PageControl1->setTabVisible(i, i == nfe);
-    PageControl1->setCurrentIndex(nfe);
+        PageControl1->setTabVisible(i, i == aba);
+    PageControl1->setCurrentIndex(aba);
+}
+
+bool TF_eDoc::preparaNFe(int id_nota_fiscal) {
+    mostraSoAPagina(TabSheetNFe);
     btnExportaRomaneioExcel->setVisible(false);
     Panel4->setVisible(false);
     btnComprovante->setVisible(true);
