@@ -12,6 +12,10 @@ namespace edocstest {
 
 class EDocDbTest : public testsupport::DbTest {
 protected:
+    // With `utilizaNFe` (0 or 1), company 9901's sales parameters say whether it issues NF-e.
+    explicit EDocDbTest(int utilizaNFe = -1)
+        : m_utilizaNFe(utilizaNFe) {}
+
     void SetUp() override {
         DbTest::SetUp();
         if (IsSkipped())
@@ -20,6 +24,10 @@ protected:
         Sql(QStringLiteral(
             "INSERT INTO xelpa_fis.empresa (codigo_empresa, cgc, uf, cidade) VALUES "
             "(9901, '12.345.678/0001-99', 'PR', 'CURITIBA'), (9902, '98.765.432/0001-55', 'SP', 'SANTOS')"));
+        if (m_utilizaNFe >= 0)
+            Sql(QStringLiteral(
+                    "INSERT INTO xelpa_ven.parametros (codigo_empresa, utiliza_nfe) VALUES (9901, %1)")
+                    .arg(m_utilizaNFe));
         dialogs.SetProblemHandler([](const QString& p) { ADD_FAILURE() << p.toStdString(); });
     }
     void TearDown() override {
@@ -28,6 +36,9 @@ protected:
     }
 
     ui::ScriptedDialogs dialogs;
+
+private:
+    int m_utilizaNFe;
 };
 
 } // namespace edocstest

@@ -20,12 +20,12 @@ namespace {
 
 class eDocTest : public edocstest::EDocDbTest {
 protected:
+    eDocTest()
+        : EDocDbTest(0) {}
     void SetUp() override {
         EDocDbTest::SetUp();
         if (IsSkipped())
             return;
-        Sql(QStringLiteral(
-            "INSERT INTO xelpa_ven.parametros (codigo_empresa, utiliza_nfe) VALUES (9901, 0)"));
         Sql(QStringLiteral(
             "INSERT INTO xelpa_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, tipo_documento, origem, "
             "numero_documento, chave_acesso, data_emissao, situacao, forma_emissao, id_entidade_dest, "

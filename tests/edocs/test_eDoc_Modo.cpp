@@ -25,7 +25,8 @@ namespace {
 
 class ModoConsoleTest : public edocstest::EDocDbTest {
 protected:
-    ModoConsoleTest() {
+    ModoConsoleTest()
+        : EDocDbTest(1) {
         peer.Handle([this](const PeerRequest& r) {
             const QString alvo = QString::fromUtf8(r.target);
             if (alvo.contains(u"modo?Modo="))
@@ -43,8 +44,6 @@ protected:
         EDocDbTest::SetUp();
         if (IsSkipped())
             return;
-        Sql(QStringLiteral(
-            "INSERT INTO xelpa_ven.parametros (codigo_empresa, utiliza_nfe) VALUES (9901, 1)"));
         Sql(QStringLiteral(
                 "INSERT INTO xelpa_nfe.parametros (codigo_empresa, edoc_host, edoc_porta, edoc_grupo, "
                 "edoc_usuario, "

@@ -17,12 +17,12 @@ namespace {
 
 class RomaneioTest : public edocstest::EDocDbTest {
 protected:
+    RomaneioTest()
+        : EDocDbTest(0) {}
     void SetUp() override {
         EDocDbTest::SetUp();
         if (IsSkipped())
             return;
-        Sql(QStringLiteral(
-            "INSERT INTO xelpa_ven.parametros (codigo_empresa, utiliza_nfe) VALUES (9901, 0)"));
         // Load 501 with 51 invoices, load 502 with one, load 503 (not asked for) with one.
         Sql(QStringLiteral(
             "INSERT INTO xelpa_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, numero_documento, situacao, "

@@ -33,6 +33,7 @@ TF_eDoc::TF_eDoc(QWidget* parent)
     Q_Parametros = new db::Query(this);
     Q_Parametros->setObjectName(QStringLiteral("Q_Parametros"));
     criaRomaneio();
+    criaOrdemCompra();
     ui::BindDataControls(this);
 
     // The received-documents page shows only for an imported invoice.

@@ -80,6 +80,9 @@ public:
     // The load page's invoices: those of the loads the caller put in IN-list key 14.
     db::Query* Q_Romaneio = nullptr;
     db::DataSource* DS_Romaneio = nullptr;
+    // The purchase-order page's invoices: the NF-e of the settlements of one cattle purchase order.
+    db::Query* Q_OrdemCompra = nullptr;
+    db::DataSource* DS_OrdemCompra = nullptr;
     int v_sequencial_romaneio_selecionado = 0;
 
     // Releases the status button three minutes after a status query.
@@ -109,6 +112,15 @@ public:
     // The screen of gerenciarNFe without the modal show: true when there is something to show.
     // `mostra` is called in its place (the tests look at the screen there).
     bool preparaNFe(int id_nota_fiscal);
+    // Opens the console modally on the NF-e of one cattle purchase order's settlements, with the
+    // order's slaughter-assessment and collection-guide flags set while it is open.
+    void gerenciarOrdemCompra(int id_ordem_compra);
+    bool preparaOrdemCompra(int id_ordem_compra);
+    // A slaughter lot settled for the order is in a closed, not annulled SIGSIF assessment of its
+    // slaughter date.
+    bool apuracaoAbateFechada(int id_ordem_compra_gado) const;
+    // The company's cattle purchase parameters ask for ICMS collection guides and the order has one.
+    bool existeGuiaRecolhimento(const QVariant& id_ordem_compra_gado, const QVariant& codigo_empresa) const;
     // Opens the console modally on the invoices of the loads in IN-list key 14 (filled by the
     // caller); the key is emptied and the console's queries closed afterwards.
     void gerenciarRomaneio();
@@ -211,6 +223,9 @@ private:
     void abreParametrosVendas();
     void mostraSoAPagina(QWidget* pagina);
     void criaRomaneio();
+    void criaOrdemCompra();
+    void preparaManager();
+    void preparaModos();
     bool utilizaNFe() const;
     bool configuraManager();
     void marcaPagina(Marcacao modo);

@@ -4,6 +4,7 @@
 #include "edocs/eDoc/U_eDoc_Interno.h"
 
 #include "edocs/manager/ParametrosEDoc.h"
+#include "framework/U_XELPA_Banco.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
@@ -169,6 +170,16 @@ void TF_eDoc::preparaPaineis(int altura) {
         if (configuraManager())
             VerificaVencimentoCertificado(QStringLiteral("nfe"));
     }
+    preparaModos();
+}
+
+void TF_eDoc::preparaManager() {
+    if (configuraManager())
+        VerificaVencimentoCertificado(QStringLiteral("nfe"));
+    preparaModos();
+}
+
+void TF_eDoc::preparaModos() {
     vPermiteContigenciaFSDA = permiteContingenciaFSDA(empresaAtual());
     carregarModosNFe();
     carregarMotivosContingencia(Q_Parametros->Active() ? texto(*Q_Parametros, "EDOC_MOTIVOS_CONTINGENCIA")
@@ -179,6 +190,19 @@ void TF_eDoc::preparaNFePropria() {
     m_dfe = false;
     GroupCancelamento->setVisible(Q_NFe->FieldByName(QStringLiteral("SITUACAO")).AsString() == u"C");
     preparaPaineis(605);
+    // The NF-e of a cattle purchase settlement: the order's collection guides.
+    V_ExistGuiaRecolhimento = false;
+    if (texto(*Q_NFe, "ORIGEM") == u"FE") {
+        auto q = xelpa::NovaConsulta(QStringLiteral(
+            "SELECT A.ID_ORDEM_COMPRA_GADO FROM XELPA_PEC.ACERTO_NOTA_FISCAL AN JOIN XELPA_PEC.ACERTO A "
+            "ON A.ID_ACERTO = AN.ID_ACERTO WHERE AN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA LIMIT 1"));
+        xelpa::DefineParametros(*q, {{QStringLiteral("SEQUENCIAL_NOTA"),
+                                      Q_NFe->FieldByName(QStringLiteral("SEQUENCIAL_NOTA")).Value()}});
+        q->Open();
+        const QVariant ordem = q->IsEmpty() ? QVariant() : q->Fields(0).Value();
+        if (!ordem.isNull())
+            V_ExistGuiaRecolhimento = existeGuiaRecolhimento(ordem, empresaAtual());
+    }
 }
 
 void TF_eDoc::mostraSoAPagina(QWidget* pagina) {
