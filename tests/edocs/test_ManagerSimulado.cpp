@@ -1,6 +1,7 @@
 // The client against the document-manager stand-in: a batch sent, consulted and read into row
 // states, a cancellation refused and accepted, the printout's address and PDF, and the program
 // itself answering on 127.0.0.1.
+#include "edocs/SimuladoNoLoopback.h"
 #include "edocs/manager/GerenciadorDocumentos.h"
 #include "edocs/manager/RetornoManager.h"
 #include "edocs/standin/ManagerSimulado.h"
@@ -31,21 +32,8 @@ QString lote() {
 class StandIn : public ::testing::Test {
 protected:
     StandIn() {
-        peer.Handle([this](const PeerRequest& r) {
-            const RespostaSimulada s =
-                manager.Atende(r.method, r.target, r.body, r.Header("Host"), r.Header("Cookie"));
-            return PeerReply{s.status, s.corpo, {{"Content-Type", s.tipo}}, {}, false};
-        });
-        ParametrosManager p;
-        p.host = QStringLiteral("127.0.0.1");
-        p.porta = QString::number(peer.Port());
-        p.grupo = QStringLiteral("G1");
-        p.usuario = QStringLiteral("u1");
-        p.senha = QStringLiteral("s e g");
-        p.delimitador = QStringLiteral("|");
-        p.cnpj = QStringLiteral("12345678000199");
-        cliente.Configura(p);
-        cliente.tempoLimite = std::chrono::milliseconds(3000);
+        edocstest::Serve(peer, manager);
+        edocstest::ConfiguraCliente(cliente, peer.Port(), QStringLiteral("s e g"));
     }
     TRetornoManager le(const QString& linha) {
         LeituraRetorno l;

@@ -1,4 +1,5 @@
 // The console's parameter row read from the database and turned into the manager's connection.
+#include "edocs/EDocDbTest.h"
 #include "edocs/manager/GerenciadorDocumentos.h"
 #include "edocs/manager/ParametrosEDoc.h"
 
@@ -12,16 +13,12 @@ using namespace edocs;
 
 namespace {
 
-class ParametrosEDocTest : public testsupport::DbTest {
+class ParametrosEDocTest : public edocstest::EDocDbTest {
 protected:
     void SetUp() override {
-        DbTest::SetUp();
+        EDocDbTest::SetUp();
         if (IsSkipped())
             return;
-        Sql(QStringLiteral("BEGIN"));
-        Sql(QStringLiteral(
-            "INSERT INTO xelpa_fis.empresa (codigo_empresa, cgc, uf, cidade) VALUES "
-            "(9901, '12.345.678/0001-99', 'PR', 'CURITIBA'), (9902, '98.765.432/0001-55', 'SP', 'SANTOS')"));
         Sql(QStringLiteral(
             "INSERT INTO xelpa_nfe.parametros (codigo_empresa, edoc_host, edoc_porta, edoc_grupo, "
             "edoc_usuario, edoc_senha, edoc_delimitador, edoc_https) VALUES "

@@ -2,6 +2,7 @@
 // the coloured log box and the selection buttons.
 #include "edocs/eDoc/U_eDoc.h"
 
+#include "edocs/EDocDbTest.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/db/Query.h"
@@ -17,17 +18,14 @@ using namespace edocs;
 
 namespace {
 
-class eDocTest : public testsupport::DbTest {
+class eDocTest : public edocstest::EDocDbTest {
 protected:
+    eDocTest()
+        : EDocDbTest(0) {}
     void SetUp() override {
-        DbTest::SetUp();
+        EDocDbTest::SetUp();
         if (IsSkipped())
             return;
-        Sql(QStringLiteral("BEGIN"));
-        Sql(QStringLiteral("INSERT INTO xelpa_fis.empresa (codigo_empresa, cgc, uf, cidade) VALUES "
-                           "(9901, '12.345.678/0001-99', 'PR', 'CURITIBA')"));
-        Sql(QStringLiteral(
-            "INSERT INTO xelpa_ven.parametros (codigo_empresa, utiliza_nfe) VALUES (9901, 0)"));
         Sql(QStringLiteral(
             "INSERT INTO xelpa_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, tipo_documento, origem, "
             "numero_documento, chave_acesso, data_emissao, situacao, forma_emissao, id_entidade_dest, "
@@ -50,11 +48,6 @@ protected:
             "VALUES "
             "(5501, 9901, 55, '1', 'cte', '2026-12-18', 10, '41201212345678000199570010000000551000000550', "
             "'F', 1, 8802)"));
-        dialogs.SetProblemHandler([](const QString& p) { ADD_FAILURE() << p.toStdString(); });
-    }
-    void TearDown() override {
-        EXPECT_TRUE(dialogs.Verify().isEmpty()) << dialogs.Verify().join(QLatin1Char('\n')).toStdString();
-        DbTest::TearDown();
     }
 
     // The action panel's buttons that the form would show.
@@ -66,8 +59,6 @@ protected:
         nomes.sort();
         return nomes;
     }
-
-    ui::ScriptedDialogs dialogs;
 };
 
 TEST_F(eDocTest, UmaNotaImportadaDoRegistroMostraSoPreviewImprimeEExporta) {

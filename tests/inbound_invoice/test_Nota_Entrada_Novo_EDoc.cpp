@@ -2,12 +2,14 @@
 // the current invoice's NF-e (through the port the module fills), and a picture of it.
 #include "support/DemoFixture.h"
 
+#include "edocs/SimuladoNoLoopback.h"
 #include "edocs/eDoc/U_eDoc.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "module/PortaEDocNota.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "support/FormDriver.h"
+#include "support/LoopbackHttp.h"
 #include "support/TestOutput.h"
 
 #include <QTabWidget>
@@ -26,6 +28,12 @@ protected:
 };
 
 TEST_F(EDocRegistroTest, OBotaoEDocAbreOConsoleNaNotaAtual) {
+    // The demo's manager is the stand-in, here on a port of this test's own.
+    edocs::ManagerSimulado simulado;
+    testsupport::LoopbackHttpServer peer;
+    edocstest::Serve(peer, simulado);
+    Sql(QStringLiteral("UPDATE xelpa_nfe.parametros SET edoc_porta = '%1' WHERE edoc_host = '127.0.0.1'")
+            .arg(peer.Port()));
     Sessao(1, QStringLiteral("XELPA_DEMO"));
     auto form = Abre();
     db::Query& q = *form->Q_Nota_Entrada;

@@ -1,104 +1,20 @@
 #include "edocs/eDoc/U_eDoc.h"
+#include "edocs/eDoc/U_eDoc_Interno.h"
 
 #include "edocs/manager/ParametrosEDoc.h"
-#include "framework/U_XELPA_Banco.h"
-#include "platform/core/Decimal.h"
-#include "platform/core/Exception.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
-#include "platform/text/Format.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/ModalRunner.h"
+#include "platform/ui/DataBinding.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 
 namespace edocs {
 
-namespace {
-
-// The NF-e in view. Outside Brazil (country code 5860) only the rows marked to be shown count.
-const char* const kSqlNFe = R"(SELECT N.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.ORIGEM, N.SEQUENCIAL_NOTA,
-       CASE WHEN N.TIPO_DOCUMENTO = 1 THEN 'Saída' ELSE 'Entrada' END TIPO,
-       N.NUMERO_DOCUMENTO, N.ID_ENTIDADE_DEST, N.NOME_DEST, N.DATA_EMISSAO, N.VALOR_TOTAL,
-       N.CHAVE_ACESSO, N.SITUACAO,
-       SUBSTR(xelpa_nfe.descricao_situacao(N.SITUACAO), 1, 100) SITUACAO_NOTA,
-       SUBSTR(xelpa_nfe.descricao_forma_emissao(N.FORMA_EMISSAO), 1, 100) MODO,
-       N.NUMERO_PROTOCOLO || ' - ' || TO_CHAR(N.DATA_AUTORIZACAO, 'dd/mm/yyyy HH24:MI:SS') PROTOCOLO,
-       N.NUMERO_PROTOCOLO_CANCELAMENTO || ' - ' ||
-         TO_CHAR(N.DATA_CANCELAMENTO, 'dd/mm/yyyy HH24:MI:SS') PROTOCOLO_CANCELAMENTO,
-       N.USUARIO_CRIACAO
-  FROM XELPA_NFE.NOTA_FISCAL N
- WHERE N.ID_NOTA_FISCAL = :ID_NOTA_FISCAL
-   AND (COALESCE((SELECT C.CODIGO_PAIS_EMPRESA FROM XELPA.CONFIG_XELPA C LIMIT 1), 0) = 5860
-        OR N.VISUALIZAR = 1))";
-
-// The register's inbound invoice of that NF-e, in a company the user may see.
-const char* const kSqlNotasDestinadas = R"(SELECT E.SEQUENCIAL_NOTA_ENTRADA, E.CODIGO_EMPRESA, E.IMPORTADA,
-       E.ESPECIE, E.SERIE, E.NOTA_ENTRADA, E.CHAVE_ACESSO_NFE, E.DATA_EMISSAO, E.VALOR_TOTAL,
-       COALESCE(F.RAZAO_SOCIAL, CL.RAZAO_SOCIAL) ENTIDADE,
-       CASE E.SITUACAO WHEN 'A' THEN 'Aberta' WHEN 'F' THEN 'Fechada' WHEN 'C' THEN 'Cancelada'
-            WHEN 'R' THEN 'Denegada' WHEN 'D' THEN 'Divergencias' WHEN 'V' THEN 'Advertencias'
-            WHEN 'O' THEN 'Ag. Análise' WHEN 'L' THEN 'Análisado' ELSE 'Desconhecida' END SITUACAO
-  FROM XELPA_MAT.NOTA_ENTRADA E
-  LEFT JOIN XELPA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = E.CODIGO_FORNECEDOR
-  LEFT JOIN XELPA_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = E.CODIGO_CLIENTE
- WHERE E.ID_NOTA_FISCAL = :ID_NOTA_FISCAL
-   AND E.CODIGO_EMPRESA IN (SELECT P.CODIGO_EMPRESA FROM XELPA.EMPRESAS_PERMITIDAS P))";
-
-const char* const kSqlParametrosVendas = R"(SELECT P.UTILIZA_NFE, P.UTILIZA_MONITORAMENTO_VIAGEM,
-       P.INTEGRA_SAFE_TRACE
-  FROM XELPA_VEN.PARAMETROS P
- WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA)";
-
-const QString kNenhumDocumento = QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado");
-
-QString texto(const db::DataSet& d, const char* campo) {
-    return d.FieldByName(QString::fromLatin1(campo)).AsString();
-}
-
-bool sim(const db::DataSet& d, const char* campo) {
-    return !d.IsEmpty() && d.FieldByName(QString::fromLatin1(campo)).AsInteger() == 1;
-}
-
-QString valor(const db::DataSet& d, const char* campo) {
-    const db::Field& f = d.FieldByName(QString::fromLatin1(campo));
-    return f.IsNull() ? QString() : text::FormatFloat(QStringLiteral("#,0.00"), f.AsBCD());
-}
-
-QString dataDe(const db::DataSet& d, const char* campo) {
-    const db::Field& f = d.FieldByName(QString::fromLatin1(campo));
-    return f.IsNull() ? QString() : text::FormatDateTime(QStringLiteral("dd/mm/yyyy"), f.AsDateTime());
-}
-
-} // namespace
-
-void MarcaLista(db::DataSet& lista, Marcacao modo) {
-    if (!lista.Active() || lista.IsEmpty())
-        return;
-    lista.CheckBrowseMode();
-    const db::Bookmark onde = lista.GetBookmark();
-    lista.DisableControls();
-    for (lista.First(); !lista.Eof(); lista.Next()) {
-        db::Field& sel = lista.FieldByName(QStringLiteral("SEL"));
-        const int atual = sel.IsNull() ? 0 : sel.AsInteger();
-        const int novo = modo == Marcacao::Marca ? 1 : modo == Marcacao::Desmarca ? 0 : (atual == 1 ? 0 : 1);
-        if (sel.IsNull() || novo != atual) {
-            lista.Edit();
-            sel.SetAsInteger(novo);
-            lista.Post();
-        }
-    }
-    if (lista.BookmarkValid(onde))
-        lista.GotoBookmark(onde);
-    lista.EnableControls();
-}
+using namespace interno;
 
 TF_eDoc::TF_eDoc(QWidget* parent)
     : TF_Single_Form5(parent) {
@@ -108,15 +24,17 @@ TF_eDoc::TF_eDoc(QWidget* parent)
 
     Q_NFe = new db::Query(this);
     Q_NFe->setObjectName(QStringLiteral("Q_NFe"));
-    Q_NFe->SQL().SetText(QString::fromUtf8(kSqlNFe));
     DS_NFe = new db::DataSource(this, Q_NFe);
     DS_NFe->setObjectName(QStringLiteral("DS_NFe"));
     Q_NotasDestinadas = new db::Query(this);
     Q_NotasDestinadas->setObjectName(QStringLiteral("Q_NotasDestinadas"));
-    Q_NotasDestinadas->SQL().SetText(QString::fromUtf8(kSqlNotasDestinadas));
     Q_ParametrosVendas = new db::Query(this);
     Q_ParametrosVendas->setObjectName(QStringLiteral("Q_ParametrosVendas"));
-    Q_ParametrosVendas->SQL().SetText(QString::fromUtf8(kSqlParametrosVendas));
+    Q_Parametros = new db::Query(this);
+    Q_Parametros->setObjectName(QStringLiteral("Q_Parametros"));
+    criaRomaneio();
+    criaOrdemCompra();
+    ui::BindDataControls(this);
 
     // The received-documents page shows only for an imported invoice.
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheetDFe), false);
@@ -137,23 +55,17 @@ TF_eDoc::TF_eDoc(QWidget* parent)
     ui::Connect(b_SelecionarTodos, &QToolButton::clicked, this, [this] { b_SelecionarTodosClick(); });
     ui::Connect(b_DesmarcarTodos, &QToolButton::clicked, this, [this] { b_DesmarcarTodosClick(); });
     ui::Connect(b_InverterSelecao, &QToolButton::clicked, this, [this] { b_InverterSelecaoClick(); });
-}
 
-void TF_eDoc::exibirLog(const QString& linha, const QColor& cor) {
-    QTextCursor fim = RichProgresso->textCursor();
-    fim.movePosition(QTextCursor::End);
-    RichProgresso->setTextCursor(fim);
-    RichProgresso->setTextColor(cor);
-    RichProgresso->setFontWeight(cor == QColor(Qt::black) ? QFont::Normal : QFont::Bold);
-    RichProgresso->append(linha);
-    if (RichProgresso->isVisible() && RichProgresso->isEnabled())
-        RichProgresso->setFocus();
-    if (!linha.isEmpty() && xelpa::BuscaConfig(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860)
-        ui::MessageDlg(QStringLiteral("Ocorreu um erro ao tentar executar o processo solicitado. Segue "
-                                      "abaixo o erro retornado.\r") +
-                           linha,
-                       ui::mtWarning, ui::mbOK);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    TimerAtualizaStatus = new QTimer(this);
+    TimerAtualizaStatus->setObjectName(QStringLiteral("TimerAtualizaStatus"));
+    TimerAtualizaStatus->setInterval(180000);
+    TimerStandBy = new QTimer(this);
+    TimerStandBy->setObjectName(QStringLiteral("TimerStandBy"));
+    TimerStandBy->setInterval(60000);
+    ligaModo();
+    ui::Connect(CheckUtilizaImpressaoEdoc, &QCheckBox::clicked, this,
+                [this] { CheckUtilizaImpressaoEdocClick(); });
+    ui::Connect(ComboBoxImpressoras, &QComboBox::activated, this, [this] { ComboBoxImpressorasCloseUp(); });
 }
 
 db::DataSet* TF_eDoc::documentoAtual() const {
@@ -168,164 +80,21 @@ db::DataSet* TF_eDoc::documentoAtual() const {
 }
 
 void TF_eDoc::RegistraListaSelecao(QWidget* pagina, db::DataSet* lista) {
+    for (auto& [p, l] : m_listasSelecao)
+        if (p == pagina) {
+            l = lista;
+            return;
+        }
     m_listasSelecao.emplace_back(pagina, lista);
 }
 
-void TF_eDoc::abreNFe(int id_nota_fiscal) {
-    Q_NFe->Close();
-    Q_NFe->ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetAsInteger(id_nota_fiscal);
-    Q_NFe->Open();
-    Q_NotasDestinadas->Close();
-    if (vIdentificador == kOrigemNotaEntrada) {
-        Q_NotasDestinadas->ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetAsInteger(id_nota_fiscal);
-        Q_NotasDestinadas->Open();
-    }
-    Q_ParametrosVendas->Close();
-    if (const db::DataSet* atual = documentoAtual()) {
-        Q_ParametrosVendas->ParamByName(QStringLiteral("CODIGO_EMPRESA"))
-            .SetAsInteger(atual->FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsInteger());
-        Q_ParametrosVendas->Open();
-    }
-    utilizaSistemaMonitoramento =
-        Q_ParametrosVendas->Active() && sim(*Q_ParametrosVendas, "UTILIZA_MONITORAMENTO_VIAGEM");
-    utilizaIntegracaoSafeTrace =
-        Q_ParametrosVendas->Active() && sim(*Q_ParametrosVendas, "INTEGRA_SAFE_TRACE");
-
-    if (!Q_NFe->IsEmpty()) {
-        const db::DataSet& n = *Q_NFe;
-        DBTextIdNotaFiscal->setText(texto(n, "ID_NOTA_FISCAL"));
-        DBTextTipo->setText(texto(n, "TIPO"));
-        DBTextDocumento->setText(texto(n, "NUMERO_DOCUMENTO"));
-        DBTextEntidade->setText(texto(n, "ID_ENTIDADE_DEST"));
-        DBTextRazaoSocial->setText(texto(n, "NOME_DEST"));
-        DBTextDataEmissao->setText(dataDe(n, "DATA_EMISSAO"));
-        DBTextValor->setText(valor(n, "VALOR_TOTAL"));
-        DBText4->setText(texto(n, "CHAVE_ACESSO"));
-        DBTextSituacao->setText(texto(n, "SITUACAO_NOTA"));
-        DBTextModo->setText(texto(n, "MODO"));
-        DBTextProtocolo->setText(texto(n, "PROTOCOLO"));
-        DBTextFeitoPor->setText(texto(n, "USUARIO_CRIACAO"));
-        DBTextProtocoloCancelamento->setText(texto(n, "PROTOCOLO_CANCELAMENTO"));
-    }
-    if (Q_NotasDestinadas->Active() && !Q_NotasDestinadas->IsEmpty()) {
-        const db::DataSet& d = *Q_NotasDestinadas;
-        DBTextEspecieDFe->setText(texto(d, "ESPECIE"));
-        DBTextDocumentoDFe->setText(texto(d, "NOTA_ENTRADA"));
-        DBTextSerieDFe->setText(texto(d, "SERIE"));
-        DBTextEntidadeDFe->setText(texto(d, "ENTIDADE"));
-        DBTextDataEmissaoDFe->setText(dataDe(d, "DATA_EMISSAO"));
-        DBTextValorDFe->setText(valor(d, "VALOR_TOTAL"));
-        DBText18->setText(texto(d, "CHAVE_ACESSO_NFE"));
-        DBTextSituacaoDFe->setText(texto(d, "SITUACAO"));
-    }
+QVariant TF_eDoc::empresaAtual() const {
+    const db::DataSet* atual = documentoAtual();
+    return atual ? atual->FieldByName(QStringLiteral("CODIGO_EMPRESA")).Value() : QVariant();
 }
 
-bool TF_eDoc::utilizaNFe() const {
-    return Q_ParametrosVendas->Active() && sim(*Q_ParametrosVendas, "UTILIZA_NFE");
-}
-
-void TF_eDoc::configuraManager() {
-    // A missing setting is shown in the configuration box; the console still opens.
-    try {
-        db::Query parametros(this);
-        const db::DataSet* atual = documentoAtual();
-        AbreParametrosEDoc(parametros,
-                           atual ? atual->FieldByName(QStringLiteral("CODIGO_EMPRESA")).Value() : QVariant());
-        manager.configurarParametrosEDoc(parametros, QVariant());
-    } catch (const core::Exception& erro) {
-        ui::MessageDlg(erro.Message(), ui::mtWarning, ui::mbOK);
-    }
-}
-
-void TF_eDoc::preparaDFe() {
-    m_dfe = true;
-    PageControl1->setTabVisible(PageControl1->indexOf(TabSheetNFe), false);
-    PageControl1->setTabVisible(PageControl1->indexOf(TabSheetDFe), true);
-    PageControl1->setCurrentWidget(TabSheetDFe);
-    comboModo->setEnabled(false);
-    Panel1->setVisible(true);
-    for (QWidget* some : std::initializer_list<QWidget*>{
-             pnlVerificaCertificado, Pnl_Impressao, GroupCancelamento, GroupBoxEdoc, lblOperacoes, lblExtras,
-             btnEnvia, btnResolve, btnComprovante, btnDocumentos, btnTermoCompromisso, btnEncerra,
-             btnInutiliza, BtnCertificados, btnCancela, btnReenvia, BtnMonitoramento})
-        some->setVisible(false);
-    for (QWidget* mostra : {btnPreview, btnImprime, btnExporta})
-        mostra->setVisible(true);
-    const QString especie = Q_NotasDestinadas->FieldByName(QStringLiteral("ESPECIE")).AsString().toUpper();
-    const int aba = PageControl1->indexOf(TabSheetDFe);
-    if (especie == u"NFE") {
-        LblDanfeDacte->setText(QStringLiteral("DANFE"));
-        PageControl1->setTabText(aba, QStringLiteral(" NFe "));
-    } else if (especie == u"CTE") {
-        LblDanfeDacte->setText(QStringLiteral("DACTE"));
-        PageControl1->setTabText(aba, QStringLiteral(" CTe "));
-    }
-    if (utilizaNFe()) {
-        configuraManager();
-        Pnl_Impressao->setVisible(false);
-        resize(width(), 531);
-    }
-}
-
-void TF_eDoc::preparaNFePropria() {
-    m_dfe = false;
-    GroupCancelamento->setVisible(Q_NFe->FieldByName(QStringLiteral("SITUACAO")).AsString() == u"C");
-    if (!utilizaNFe()) {
-        Panel1->setVisible(false);
-        pnlVerificaCertificado->setVisible(false);
-        Pnl_Impressao->setVisible(true);
-        BtnCancelaFormulario->setEnabled(false);
-        resize(width(), 607 - Panel1->height());
-    } else {
-        configuraManager();
-        Panel1->setVisible(true);
-        Pnl_Impressao->setVisible(false);
-        resize(width(), 605);
-    }
-}
-
-bool TF_eDoc::preparaNFe(int id_nota_fiscal) {
-    const int nfe = PageControl1->indexOf(TabSheetNFe);
-    for (int i = 0; i < PageControl1->count(); ++i)
-        PageControl1->setTabVisible(i, i == nfe);
-    PageControl1->setCurrentIndex(nfe);
-    btnExportaRomaneioExcel->setVisible(false);
-    Panel4->setVisible(false);
-    btnComprovante->setVisible(true);
-
-    abreNFe(id_nota_fiscal);
-    if (vIdentificador == kOrigemNotaEntrada && Q_NotasDestinadas->Active() &&
-        !Q_NotasDestinadas->IsEmpty() && sim(*Q_NotasDestinadas, "IMPORTADA")) {
-        preparaDFe();
-        return true;
-    }
-    if (Q_NFe->IsEmpty()) {
-        ui::MessageDlg(kNenhumDocumento, ui::mtWarning, ui::mbOK);
-        return false;
-    }
-    preparaNFePropria();
-    return true;
-}
-
-TNFe TF_eDoc::nfeAtual() const {
-    TNFe nfe;
-    if (Q_NFe->Active() && !Q_NFe->IsEmpty()) {
-        nfe.id_nota = Q_NFe->FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsInteger();
-        nfe.chave_acesso = texto(*Q_NFe, "CHAVE_ACESSO");
-        nfe.situacao = texto(*Q_NFe, "SITUACAO");
-        nfe.descricao_situacao = texto(*Q_NFe, "SITUACAO_NOTA");
-    }
-    return nfe;
-}
-
-TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal) {
-    TNFe nfe;
-    if (preparaNFe(id_nota_fiscal)) {
-        ui::ShowModal(this);
-        nfe = nfeAtual();
-    }
-    V_ExistGuiaRecolhimento = false;
-    return nfe;
+void TF_eDoc::abreParametros() {
+    AbreParametrosEDoc(*Q_Parametros, empresaAtual());
 }
 
 void TF_eDoc::FormShow() {
@@ -336,6 +105,9 @@ void TF_eDoc::FormShow() {
         GroupBoxEdoc->setVisible(false);
         return;
     }
+    carregarPreferenciasImpressao();
+    if (m_managerConfigurado)
+        atualizarModoEmissao();
     const bool naNFe = PageControl1->currentWidget() == TabSheetNFe;
     BtnCertificados->setVisible(naNFe && Q_NFe->Active() && !Q_NFe->IsEmpty() &&
                                 texto(*Q_NFe, "ORIGEM") == u"A" && texto(*Q_NFe, "SITUACAO") == u"A");
@@ -345,32 +117,20 @@ void TF_eDoc::FormShow() {
     btnTermoCompromisso->setVisible(pagina == TabSheetRomaneio);
     btnImprimeNota->setEnabled(true);
     BtnMonitoramento->setVisible(utilizaSistemaMonitoramento);
+
+    // The EPEC watch; without an interval the rest of the opening is cut short.
+    TimerAtualizaStatus->start();
+    if (!HabilitarControleContingenciaEPEC(true))
+        return;
+    TrataIndicadoresContingencia(retornaFormaEmissaoNFe());
 }
 
-void TF_eDoc::marcaPagina(Marcacao modo) {
-    // The page in view's list; the NF-e page has none.
-    for (const auto& [pagina, lista] : m_listasSelecao)
-        if (pagina == PageControl1->currentWidget()) {
-            MarcaLista(*lista, modo);
-            return;
-        }
-}
-
-void TF_eDoc::b_SelecionarTodosClick() {
-    marcaPagina(Marcacao::Marca);
-}
-
-void TF_eDoc::b_DesmarcarTodosClick() {
-    marcaPagina(Marcacao::Desmarca);
-}
-
-void TF_eDoc::b_InverterSelecaoClick() {
-    marcaPagina(Marcacao::Inverte);
-}
-
-void TF_eDoc::CopiarChaveAcesso1Click() {
-    if (Q_NFe->Active() && !Q_NFe->IsEmpty())
-        QApplication::clipboard()->setText(texto(*Q_NFe, "CHAVE_ACESSO"));
+void TF_eDoc::done(int r) {
+    TimerStandBy->stop();
+    TimerAtualizaStatus->stop();
+    ui::Run([this] { salvarPreferenciasImpressao(); });
+    RichProgresso->clear();
+    TF_Single_Form5::done(r);
 }
 
 } // namespace edocs

@@ -1,11 +1,17 @@
 #pragma once
 // The electronic-document console "Gerenciador e-Doc": one modal form with a page per document
-// kind, an action panel, the manager's status box and a coloured progress log. This unit holds
-// the form's creation state, its NF-e entry operations (an own NF-e, or an imported inbound invoice
-// opened from the register), the button visibility of each, the log box and the selection buttons.
-// The send, consult, resolve and cancel roads are added by their own units.
+// kind, an action panel, the manager's status box and a coloured progress log. The form is one
+// class whose code is split by road: U_eDoc.cpp (creation, show, close), U_eDoc_Acoes.cpp (the
+// shared action pattern: the log box, the buttons of a long operation, the selection buttons),
+// U_eDoc_NFe.cpp (the NF-e page and its entry operations), U_eDoc_Modo.cpp (emission modes,
+// contingency, the EPEC watch), U_eDoc_Certificado.cpp (the certificate warning) and
+// U_eDoc_Impressao.cpp (the user's printer preference). The send, consult, resolve and cancel
+// roads are added by their own units.
 
+#include "edocs/contingencia/Contingencia.h"
 #include "edocs/manager/GerenciadorDocumentos.h"
+#include "edocs/manager/ModoEmissao.h"
+#include "edocs/manager/RetornoManager.h"
 #include "framework/C_Global_Form.h"
 #include "ui_U_eDoc.h"
 
@@ -15,6 +21,8 @@
 
 #include <functional>
 #include <vector>
+
+class QTimer;
 
 namespace db {
 class DataSet;
@@ -34,19 +42,6 @@ struct TNFe {
     QString descricao_situacao;
 };
 
-struct TFormaEmissao {
-    qint16 codigo = 1;
-    QString descricao;
-    QString MotivoContingencia;
-};
-
-struct TStatusNFCe {
-    QString Ambiente;
-    QString SitScan;
-    QString SitSefaz;
-    int Modo = 0;
-};
-
 enum class TTipoConexao { tcBDE, tcDBE };
 enum class TTipoEnvioNFCe { teNFCE, TeNFE, TeCFE };
 enum class TOrigemEnvio_Log { oePDV, oeGerenciadoreDOC, oeThreadEnvio };
@@ -63,8 +58,12 @@ inline const QColor kCorFalha = Qt::red;
 enum class Marcacao { Marca, Desmarca, Inverte };
 
 // Sets SEL of every row of `lista` (1, 0 or its opposite), posting each change; the current row
-// is kept. Rows whose SEL is Null count as unticked.
-void MarcaLista(db::DataSet& lista, Marcacao modo);
+// is kept. Rows whose SEL is Null count as unticked. With a limit, ticking ticks only the first
+// `limite` rows and unticks the others.
+void MarcaLista(db::DataSet& lista, Marcacao modo, int limite = -1);
+
+// The load page ticks at most this many invoices at once when the user accepts the offer.
+inline constexpr int kLimiteSelecaoRomaneio = 50;
 
 class TF_eDoc : public xelpa::TF_Single_Form5, public Ui::TF_eDoc {
     Q_OBJECT
@@ -75,6 +74,21 @@ public:
     db::DataSource* DS_NFe = nullptr;
     db::Query* Q_NotasDestinadas = nullptr;
     db::Query* Q_ParametrosVendas = nullptr;
+    // The console's parameters of the company in view (the manager's connection, the NF-e
+    // settings, the contingency reasons, the printers).
+    db::Query* Q_Parametros = nullptr;
+    // The load page's invoices: those of the loads the caller put in IN-list key 14.
+    db::Query* Q_Romaneio = nullptr;
+    db::DataSource* DS_Romaneio = nullptr;
+    // The purchase-order page's invoices: the NF-e of the settlements of one cattle purchase order.
+    db::Query* Q_OrdemCompra = nullptr;
+    db::DataSource* DS_OrdemCompra = nullptr;
+    int v_sequencial_romaneio_selecionado = 0;
+
+    // Releases the status button three minutes after a status query.
+    QTimer* TimerAtualizaStatus = nullptr;
+    // The EPEC watch: refreshes the alert strip every configured number of minutes.
+    QTimer* TimerStandBy = nullptr;
 
     // Origin set by the caller before an entry operation.
     QString vIdentificador;
@@ -98,6 +112,24 @@ public:
     // The screen of gerenciarNFe without the modal show: true when there is something to show.
     // `mostra` is called in its place (the tests look at the screen there).
     bool preparaNFe(int id_nota_fiscal);
+    // Opens the console modally on the NF-e of one cattle purchase order's settlements, with the
+    // order's slaughter-assessment and collection-guide flags set while it is open.
+    void gerenciarOrdemCompra(int id_ordem_compra);
+    bool preparaOrdemCompra(int id_ordem_compra);
+    // A slaughter lot settled for the order is in a closed, not annulled SIGSIF assessment of its
+    // slaughter date.
+    bool apuracaoAbateFechada(int id_ordem_compra_gado) const;
+    // The company's cattle purchase parameters ask for ICMS collection guides and the order has one.
+    bool existeGuiaRecolhimento(const QVariant& id_ordem_compra_gado, const QVariant& codigo_empresa) const;
+    // Opens the console modally on the invoices of the loads in IN-list key 14 (filled by the
+    // caller); the key is emptied and the console's queries closed afterwards.
+    void gerenciarRomaneio();
+    // The screen of gerenciarRomaneio without the modal show: true when there is something to show.
+    bool preparaRomaneio();
+    // Ticks again, in the list of the document in view (opened again), the documents of a
+    // selection after an operation (by ID_NOTA_FISCAL); on the NF-e page a cancelled one shows the
+    // cancellation group. A failure is logged.
+    void remarcarSelecionados(db::DataSet& selecao);
 
     // Appends one line to the progress log, bold unless black; an empty text is a blank line.
     void exibirLog(const QString& texto, const QColor& cor);
@@ -108,7 +140,7 @@ public:
     bool ehDFe() const { return m_dfe; }
 
     // The page lists the selection buttons act on, in the order they are looked at; a page
-    // registers its list when it is built.
+    // registers its list when it is built (again: the new list takes the page's place).
     void RegistraListaSelecao(QWidget* pagina, db::DataSet* lista);
 
     void b_SelecionarTodosClick();
@@ -116,19 +148,98 @@ public:
     void b_InverterSelecaoClick();
     void CopiarChaveAcesso1Click();
 
+    // ---- the buttons of a long operation
+    // Enables or disables the action buttons; with manterDocumentos the observation, document,
+    // commitment-term, cattle-observation and receipt buttons stay enabled.
+    void habilitaBotoes(bool habilitar, bool manterDocumentos);
+
+    // ---- emission modes and contingency
+    // The mode chosen in the selector (NF-e and CT-e readings).
+    TFormaEmissao retornaFormaEmissaoNFe() const;
+    TFormaEmissao retornaFormaEmissaoCTe() const;
+    // The contingency reason shown; empty when none is chosen.
+    QString retornaMotivoContingencia() const;
+    // Fills the reason list from a ";"-separated text, with nothing selected.
+    void carregarMotivosContingencia(const QString& motivos);
+    // Reloads the selector for the NF-e page (the company's backup authoriser) or the transport
+    // documents; FS-DA is marked disabled when the company does not permit it.
+    void carregarModosNFe();
+    void carregarModosCTe();
+    // Marks one selector entry disabled (once): its text gets " (Desabilitado)", it cannot be
+    // chosen and is drawn as disabled; a selected entry leaves the kept position at -1.
+    void DesabilitarItemModo(QComboBox* combo, int index, bool desabilitar);
+    bool permiteContingenciaFSDA(const QVariant& codigo_empresa) const;
+    // Stores a mode on one NF-e row (committed).
+    void setarFormaEmissaoNFe(int id_nota, int forma_emissao, const QString& justificativa);
+    // Stamps the selected mode and reason on an NF-e about to be sent from mode 1.
+    void aplicarFormaEmissaoNFe(TNFe& nfe);
+    // One log line of a document's result (prefixo "NFe", "NFS-e").
+    void exibirRetornoNFe(const TRetornoManager& retorno, const QString& prefixo);
+    // Logs the reply of a mode request that passed the reply check.
+    void validarModo(const QString& retorno);
+    // Refreshes the EPEC alert strip for the mode given.
+    void TrataIndicadoresContingencia(const TFormaEmissao& Forma_Emissao);
+    // Arms or stops the EPEC watch by the NF-e settings; false when the watch is on without an
+    // interval (warned, and the caller's action ends).
+    bool HabilitarControleContingenciaEPEC(bool Habilitar);
+    // Recognises a paralysed tax-authority service and logs it in red.
+    bool ServicoSefazParalisado(const QString& retorno);
+    // The selector's position from the manager's current mode (at opening).
+    void atualizarModoEmissao();
+    // The NF-e mode change: request, reply check, log, information box. True when the manager
+    // accepted it; a failure is shown in an error box and the selector goes back.
+    bool alterarModoNFe(const QString& modo);
+    void alterarModoFacade();
+
+    void comboModoChange(int index);
+    void comboModoCloseUp();
+    void TimerAtualizaStatusTimer();
+    void TimerStandByTimer();
+    void btnContingenciaClick();
+
+    // ---- the certificate
+    // Asks the manager for the certificate's expiry date (tipo: "nfe", "cte", "mdfe", "nfse") and
+    // shows the warning banner.
+    void VerificaVencimentoCertificado(const QString& tipo);
+
+    // ---- the printer preference
+    void carregarPreferenciasImpressao();
+    void CheckUtilizaImpressaoEdocClick();
+    void carregarImpressorasEdoc(const QString& lista, const QString& salva);
+    void ComboBoxImpressorasCloseUp();
+    void salvarPreferenciasImpressao();
+
 protected:
     void FormShow() override;
+    // The close saves the printer preference (a failure is shown, the close goes on), stops the
+    // EPEC watch and clears the log.
+    void done(int r) override;
 
 private:
     void abreNFe(int id_nota_fiscal);
     void preparaDFe();
     void preparaNFePropria();
+    void preparaPaineis(int altura);
+    void abreParametrosVendas();
+    void mostraSoAPagina(QWidget* pagina);
+    void criaRomaneio();
+    void criaOrdemCompra();
+    void preparaManager();
+    void preparaModos();
     bool utilizaNFe() const;
-    void configuraManager();
+    bool configuraManager();
     void marcaPagina(Marcacao modo);
     TNFe nfeAtual() const;
+    QVariant empresaAtual() const;
+    void abreParametros();
+    void mostraMotivo();
+    void voltaModo();
+    void ligaModo();
 
     bool m_dfe = false;
+    bool m_managerConfigurado = false;
+    PreferenciaImpressao m_preferencia;
+    bool m_preferenciaCarregada = false;
     std::vector<std::pair<QWidget*, db::DataSet*>> m_listasSelecao;
 };
 

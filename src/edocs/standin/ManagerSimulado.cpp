@@ -181,6 +181,57 @@ QString ManagerSimulado::cancela(const QMap<QString, QString>& c) {
     return linhaDe(d, false);
 }
 
+void ManagerSimulado::DefineVencimentoCertificado(const QDateTime& vencimento) {
+    std::lock_guard lock(m_mutex);
+    m_vencimentoDefinido = true;
+    m_vencimento = vencimento;
+}
+
+QString ManagerSimulado::Modo(const QString& tipo) const {
+    std::lock_guard lock(m_mutex);
+    return m_modos.value(tipo, QStringLiteral("Normal"));
+}
+
+// The status reply: the environment, the mode in force, then the backup and the normal
+// authoriser, each after a marker of 13 characters.
+QString ManagerSimulado::status(const QString& tipo) const {
+    return QStringLiteral("AMBIENTE=2 - Homologação") + m_d + QStringLiteral("MODOATUAL=") +
+           m_modos.value(tipo, QStringLiteral("Normal")) + m_d + QStringLiteral("SCAN=[Autorizador] ") +
+           QStringLiteral("107 - Serviço em Operação") + m_d + QStringLiteral("NORMAL=[Autorizador] ") +
+           QStringLiteral("107 - Serviço em Operação") + m_d + QStringLiteral("[Estatística]Documentos=") +
+           QString::number(m_documentos.size());
+}
+
+// The mode requests: a change (the manager's mode words), the configuration and the certificate's
+// expiry.
+QString ManagerSimulado::modo(const QString& tipo, const QMap<QString, QString>& q) {
+    static const QStringList kNFe{QStringLiteral("Normal"), QStringLiteral("FSDA"), QStringLiteral("EPEC"),
+                                  QStringLiteral("DPEC"),   QStringLiteral("SCAN"), QStringLiteral("SVCAN"),
+                                  QStringLiteral("SVCRS"),  QStringLiteral("SVCSP")};
+    static const QStringList kNFCe{QStringLiteral("1"), QStringLiteral("FSDA"), QStringLiteral("10")};
+    if (q.contains(QStringLiteral("getvencimentocertificado"))) {
+        const QDateTime vence = m_vencimentoDefinido
+                                    ? m_vencimento
+                                    : QDateTime(QDate::currentDate().addDays(365), QTime(23, 59, 59));
+        return vence.isValid() ? vence.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString();
+    }
+    if (q.contains(QStringLiteral("modo"))) {
+        const QString pedido = q.value(QStringLiteral("modo")).trimmed();
+        const QStringList& validos = tipo == u"nfce" ? kNFCe : kNFe;
+        qsizetype achado = -1;
+        for (qsizetype k = 0; k < validos.size(); ++k)
+            if (validos[k].compare(pedido, Qt::CaseInsensitive) == 0)
+                achado = k;
+        if (achado < 0)
+            return excecao(QStringLiteral("EDuzoManConfigException"),
+                           QStringLiteral("Modo inválido: ") + pedido);
+        m_modos.insert(tipo, validos[achado]);
+        return QStringLiteral("OK") + m_d + QStringLiteral("Modo alterado para ") + validos[achado];
+    }
+    return QStringLiteral("NumeroAutomatico=0\r\nModoOperacao=") +
+           m_modos.value(tipo, QStringLiteral("Normal"));
+}
+
 RespostaSimulada ManagerSimulado::Atende(const QByteArray& metodo, const QByteArray& alvo,
                                          const QByteArray& corpo, const QByteArray& host,
                                          const QByteArray& cookie) {
@@ -245,16 +296,9 @@ RespostaSimulada ManagerSimulado::Atende(const QByteArray& metodo, const QByteAr
                      QStringLiteral("/ManagerAPIWeb/pdf/") + chave + QStringLiteral(".pdf"));
     }
     if (op == u"status" && !post)
-        return texto(QStringLiteral("AMBIENTE=2 - Homologação") + m_d + QStringLiteral("MODOATUAL=Normal") +
-                     m_d + QStringLiteral("SCAN=107 Serviço em Operação") + m_d +
-                     QStringLiteral("NORMAL=107 Serviço em Operação") + m_d +
-                     QStringLiteral("[Estatística]Documentos=") + QString::number(m_documentos.size()));
-    if (op == u"modo" && !post) {
-        if (q.contains(QStringLiteral("modo")))
-            return texto(QStringLiteral("OK") + m_d + QStringLiteral("Modo alterado para ") +
-                         q.value(QStringLiteral("modo")));
-        return texto(QStringLiteral("NumeroAutomatico=0\r\nModoOperacao=Normal"));
-    }
+        return texto(status(m.captured(1)));
+    if (op == u"modo" && !post)
+        return texto(modo(m.captured(1), q));
     if ((op == u"email" || op == u"inutiliza") && post)
         return texto(QStringLiteral("OK"));
     return {404, "operação desconhecida", "text/plain"};

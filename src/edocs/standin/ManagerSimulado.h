@@ -7,6 +7,7 @@
 // PDF. It signs nothing and talks to no tax authority.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -31,6 +32,12 @@ public:
     RespostaSimulada Atende(const QByteArray& metodo, const QByteArray& alvo, const QByteArray& corpo,
                             const QByteArray& host, const QByteArray& cookie);
 
+    // The certificate's expiry that GETVENCIMENTOCERTIFICADO answers (by default a year from the
+    // day it is asked, at 23:59:59); an invalid one answers an empty reply.
+    void DefineVencimentoCertificado(const QDateTime& vencimento);
+    // The mode word a document kind ("nfe", "nfce", ...) is in ("Normal" until changed).
+    QString Modo(const QString& tipo) const;
+
 private:
     struct Documento {
         QString chave, cstat, motivo, situacao, protocolo, protocoloCancelamento, dataCancelamento;
@@ -40,12 +47,17 @@ private:
     QString envia(const QString& arquivo);
     QString consulta(const QMap<QString, QString>& q) const;
     QString cancela(const QMap<QString, QString>& campos);
+    QString modo(const QString& tipo, const QMap<QString, QString>& q);
+    QString status(const QString& tipo) const;
 
     QString m_d;
     mutable std::mutex m_mutex;
     QMap<QString, Documento> m_documentos; // by key
     QMap<QString, QStringList> m_lotes;    // batch number -> keys
     int m_protocolos = 0;
+    QMap<QString, QString> m_modos; // by document kind
+    bool m_vencimentoDefinido = false;
+    QDateTime m_vencimento;
 };
 
 } // namespace edocs
