@@ -41,40 +41,47 @@ char16_t letra(const QString& operacao) {
     return operacao.isEmpty() ? u'\0' : operacao.at(0).toUpper().unicode();
 }
 
-struct Verbo {
-    QByteArray metodo;
-    bool comCorpo;
-};
-
-Verbo verboDe(const QString& operacao) {
-    switch (letra(operacao)) {
-    case 'I':
-        return {"POST", true};
-    case 'U':
-        return {"PUT", true};
-    case 'D':
-        return {"DELETE", true};
-    case 'G':
-        return {"GET", false};
-    default:
-        return {"PATCH", true};
-    }
-}
-
 } // namespace
 
-std::unique_ptr<db::Connection> AbreConexaoPropria(db::Connection* sessao) {
+std::unique_ptr<db::Connection> AbreConexaoPropria(db::Connection* sessao, bool formatosNacionais) {
     if (!sessao)
         sessao = db::Connection::Default();
     if (!sessao || !sessao->Handle())
         throw core::Exception(QStringLiteral("Não foi possível conectar ao banco de dados."));
     auto conexao = std::make_unique<db::Connection>(nullptr, nomeDaConexao());
     // Membership of the application role stands in for a role password.
-    conexao->AfterConnect = [](db::Connection& c) {
+    conexao->AfterConnect = [formatosNacionais](db::Connection& c) {
         c.Exec(QStringLiteral("SET ROLE xelpa_user"));
+        if (formatosNacionais)
+            c.Exec(QStringLiteral("SELECT xelpa.set_nls_parameters()"));
     };
     conexao->Open(opcoesDaSessao(sessao->Handle()));
     return conexao;
+}
+
+QByteArray VerboDaOperacao(const QString& operacao) {
+    switch (letra(operacao)) {
+    case 'I':
+        return "POST";
+    case 'U':
+        return "PUT";
+    case 'D':
+        return "DELETE";
+    case 'G':
+        return "GET";
+    default:
+        return "PATCH";
+    }
+}
+
+QByteArray AutorizacaoBasica(const QString& usuario, const QString& senha) {
+    return "Basic " + (usuario + QLatin1Char(':') + senha).toUtf8().toBase64();
+}
+
+qint64 NumeroOuZero(const QString& texto) {
+    bool ok = false;
+    const qint64 n = texto.trimmed().toLongLong(&ok);
+    return ok ? n : 0;
 }
 
 QString TextoJson(const Json& v) {
@@ -145,13 +152,14 @@ bool TConexao::RecursoHabilitado(const QString& nomeApi, const QString& nomeRecu
 // columns are the code's own names.
 QString TConexao::colunaDoRecurso(const QString& nomeApi, const char* procurada, const char* dada,
                                   const QString& valor) {
-    auto q = Consulta(*m_sessao,
-                      QStringLiteral("SELECT ir.%1 FROM xelpa_mat.integracao_recurso ir "
-                                     "JOIN xelpa_mat.integracao_api ia ON ia.id_integracao_api = ir.id_integracao_api "
-                                     "WHERE upper(ir.%2) = upper(:VALOR) AND strpos(upper(ia.nome), upper(:API)) > 0 "
-                                     "AND ia.url IS NOT NULL LIMIT 1")
-                          .arg(QLatin1String(procurada), QLatin1String(dada)),
-                      {{QStringLiteral("VALOR"), valor}, {QStringLiteral("API"), nomeApi}});
+    auto q = Consulta(
+        *m_sessao,
+        QStringLiteral("SELECT ir.%1 FROM xelpa_mat.integracao_recurso ir "
+                       "JOIN xelpa_mat.integracao_api ia ON ia.id_integracao_api = ir.id_integracao_api "
+                       "WHERE upper(ir.%2) = upper(:VALOR) AND strpos(upper(ia.nome), upper(:API)) > 0 "
+                       "AND ia.url IS NOT NULL LIMIT 1")
+            .arg(QLatin1String(procurada), QLatin1String(dada)),
+        {{QStringLiteral("VALOR"), valor}, {QStringLiteral("API"), nomeApi}});
     q->Open();
     return q->IsEmpty() ? valor : q->Fields(0).AsString();
 }
@@ -164,11 +172,15 @@ QString TConexao::retornaNomeRecurso(const QString& nomeApi, const QString& serv
     return colunaDoRecurso(nomeApi, "nome_recurso", "stored_procedure", servico);
 }
 
-DadosAPI TConexao::TDadosAPI(const QString& nomeApi) {
-    auto q = Consulta(*m_conexao,
-                      QStringLiteral("SELECT id_integracao_api, nome, url, usuario, senha, token "
-                                     "FROM xelpa_mat.dados_integracao_api(:NOME)"),
-                      {{QStringLiteral("NOME"), nomeApi}});
+namespace {
+
+DadosAPI leDadosAPI(db::Connection& conexao, const QString& funcao, const QVariant& chave) {
+    auto q =
+        Consulta(conexao,
+                 QStringLiteral("SELECT id_integracao_api, nome, url, usuario, senha, token, validade_token "
+                                "FROM xelpa_mat.%1(:CHAVE)")
+                     .arg(funcao),
+                 {{QStringLiteral("CHAVE"), chave}});
     q->Open();
     DadosAPI api;
     if (q->IsEmpty())
@@ -180,7 +192,22 @@ DadosAPI TConexao::TDadosAPI(const QString& nomeApi) {
     api.usuario = q->FieldByName(QStringLiteral("USUARIO")).AsString();
     api.senha = q->FieldByName(QStringLiteral("SENHA")).AsString();
     api.token = q->FieldByName(QStringLiteral("TOKEN")).AsString();
+    api.validadeToken = q->FieldByName(QStringLiteral("VALIDADE_TOKEN")).AsDateTime();
     return api;
+}
+
+} // namespace
+
+DadosAPI DadosAPIPorNome(db::Connection& conexao, const QString& nomeApi) {
+    return leDadosAPI(conexao, QStringLiteral("dados_integracao_api"), nomeApi);
+}
+
+DadosAPI DadosAPIPorId(db::Connection& conexao, qint64 idApi) {
+    return leDadosAPI(conexao, QStringLiteral("dados_integracao_api_por_id"), idApi);
+}
+
+DadosAPI TConexao::TDadosAPI(const QString& nomeApi) {
+    return DadosAPIPorNome(*m_conexao, nomeApi);
 }
 
 void TConexao::gravaLog(const QString& nomeApi, const QString& servico, const QString& metodoLog, int status,
@@ -202,23 +229,15 @@ SELECT ir.id_integracao_recurso
     q->Open();
     if (q->IsEmpty())
         return;
-    const QStringList segredos{api.senha, api.token};
-    RegistroIntegracao r;
-    r.idRecurso = q->Fields(0).AsVariant().toLongLong();
-    r.identificador = CodigoOperacao(metodoLog);
-    r.chave = chave;
-    r.status = status;
-    r.jsonEnvio = MascaraSegredos(envio, segredos);
-    r.jsonRetorno = MascaraSegredos(retorno, segredos);
-    r.mensagem = mensagem.isEmpty() ? QString() : MascaraSegredos(mensagem, segredos);
-    GravaLog(*m_conexao, r);
+    GravaLog(*m_conexao, RegistroMascarado(q->Fields(0).AsVariant().toLongLong(), CodigoOperacao(metodoLog),
+                                           chave, status, envio, retorno, mensagem, {api.senha, api.token}));
 }
 
 QString TConexao::RequestJson(const QString& nomeApi, const QString& operacao, const QString& servico,
                               const QString& idIntegracao, const Json& json, int& statusCode,
                               const QString& metodoLog, const QString& jsonRetorno) {
     const QString envio = QString::fromStdString(json.dump());
-    const Verbo verbo = verboDe(operacao);
+    const QByteArray verbo = VerboDaOperacao(operacao);
     const DadosAPI api = TDadosAPI(nomeApi);
     if (!api.encontrada || api.url.isEmpty())
         return RetornaJsonErro(QStringLiteral("URL API não informado."));
@@ -230,7 +249,7 @@ QString TConexao::RequestJson(const QString& nomeApi, const QString& operacao, c
     QString retornoGuardado;
     try {
         net::HttpRequest pedido;
-        pedido.method = verbo.metodo;
+        pedido.method = verbo;
         pedido.url = api.url + QLatin1Char('/') + servico;
         pedido.statusIsError = false;
         pedido.connectTimeout = TempoConexao;
@@ -241,9 +260,9 @@ QString TConexao::RequestJson(const QString& nomeApi, const QString& operacao, c
             {"Content-Encoding", "UTF-8"},
             {"Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"},
             {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"},
-            {"Authorization", "Basic " + (api.usuario + QLatin1Char(':') + api.senha).toUtf8().toBase64()},
+            {"Authorization", AutorizacaoBasica(api.usuario, api.senha)},
         };
-        if (verbo.comCorpo)
+        if (verbo != "GET")
             pedido.body = envio.toUtf8();
         const net::HttpResponse resposta = net::Send(pedido);
         statusCode = resposta.status;

@@ -9,6 +9,7 @@
 
 #include "integrations/IntegracaoLog.h"
 
+#include <QDateTime>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -32,12 +33,29 @@ struct DadosAPI {
     QString usuario;
     QString senha;
     QString token;
+    QDateTime validadeToken;
 };
+
+// The API row with its credentials, by its name (exact, ignoring case) or by its key; read through
+// the database's own routines (the role cannot read the secret columns).
+DadosAPI DadosAPIPorNome(db::Connection& conexao, const QString& nomeApi);
+DadosAPI DadosAPIPorId(db::Connection& conexao, qint64 idApi);
+
+// The HTTP verb of an operation letter: I POST, U PUT, D DELETE, G GET, any other PATCH.
+QByteArray VerboDaOperacao(const QString& operacao);
+
+// The value of a Basic Authorization header.
+QByteArray AutorizacaoBasica(const QString& usuario, const QString& senha);
 
 // A database session of its own with the login of the session's shared connection (`sessao`, the
 // default one when null), with the application role enabled by membership. Raises when it cannot
-// connect or enable the role.
-std::unique_ptr<db::Connection> AbreConexaoPropria(db::Connection* sessao = nullptr);
+// connect or enable the role. `formatosNacionais` also sets the session's national formats
+// (xelpa.set_nls_parameters).
+std::unique_ptr<db::Connection> AbreConexaoPropria(db::Connection* sessao = nullptr,
+                                                   bool formatosNacionais = false);
+
+// A key given as text read as a whole number: 0 when it is not one.
+qint64 NumeroOuZero(const QString& texto);
 
 // A JSON value as text: a string's own text, anything else as compact JSON.
 QString TextoJson(const Json& v);
@@ -93,7 +111,8 @@ public:
     std::function<void()> AoEsperar;
 
 private:
-    QString colunaDoRecurso(const QString& nomeApi, const char* procurada, const char* dada, const QString& valor);
+    QString colunaDoRecurso(const QString& nomeApi, const char* procurada, const char* dada,
+                            const QString& valor);
     QString retornaNomeRecurso(const QString& nomeApi, const QString& servico);
     void gravaLog(const QString& nomeApi, const QString& servico, const QString& metodoLog, int status,
                   const QString& chave, const QString& envio, const QString& retorno, const QString& mensagem,

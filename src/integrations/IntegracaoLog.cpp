@@ -69,6 +69,20 @@ QString MascaraSegredos(const QString& texto, const QStringList& segredos) {
     return saida;
 }
 
+RegistroIntegracao RegistroMascarado(qint64 idRecurso, const QString& identificador, const QString& chave,
+                                     int status, const QString& envio, const QString& retorno,
+                                     const QString& mensagem, const QStringList& segredos) {
+    RegistroIntegracao r;
+    r.idRecurso = idRecurso;
+    r.identificador = identificador;
+    r.chave = chave;
+    r.status = status;
+    r.jsonEnvio = MascaraSegredos(envio, segredos);
+    r.jsonRetorno = MascaraSegredos(retorno, segredos);
+    r.mensagem = mensagem.isEmpty() ? QString() : MascaraSegredos(mensagem, segredos);
+    return r;
+}
+
 qint64 GravaLog(db::Connection& conexao, const RegistroIntegracao& r) {
     const SituacaoIntegracao s = SituacaoDoStatus(r.status);
     const QString mensagem = r.mensagem.isEmpty() ? r.jsonRetorno : r.mensagem;
@@ -86,8 +100,11 @@ UPDATE xelpa_mat.integracao_log
                              {QStringLiteral("RECURSO"), r.idRecurso},
                              {QStringLiteral("IDENTIFICADOR"), r.identificador},
                              {QStringLiteral("CHAVE"), r.chave}});
-    resolve->ExecSQL();
-    const bool resolveu = resolve->RowsAffected() > 0;
+    bool resolveu = false;
+    if (r.resolveSerie) {
+        resolve->ExecSQL();
+        resolveu = resolve->RowsAffected() > 0;
+    }
 
     Consulta(conexao, QStringLiteral(R"(
 INSERT INTO xelpa_mat.integracao_log (id_integracao_log, id_integracao_recurso, timestamp_log, identificador,

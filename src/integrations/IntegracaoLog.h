@@ -40,7 +40,15 @@ struct RegistroIntegracao {
     QString jsonRetorno;
     QString mensagem; // empty: the reply text
     QDateTime momento = QDateTime::currentDateTime();
+    // False: earlier pending rows stay as they are and the resource is stamped at every call (the
+    // checkout connection's log).
+    bool resolveSerie = true;
 };
+
+// The row of a call with its texts masked (MascaraSegredos with `segredos`).
+RegistroIntegracao RegistroMascarado(qint64 idRecurso, const QString& identificador, const QString& chave,
+                                     int status, const QString& envio, const QString& retorno,
+                                     const QString& mensagem, const QStringList& segredos);
 
 // Writes the row on `conexao` (the key drawn from xelpa_mat.sq_integracao_log on the session's
 // shared connection), resolving the series and stamping the resource, as one transaction; returns

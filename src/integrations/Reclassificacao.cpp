@@ -56,13 +56,6 @@ lotes AS (
     LEFT JOIN xelpa_ven.produto pc ON pc.sequencial_produto = cc.sequencial_produto
    WHERE :TIPO = 'FAT' AND pd.sequencial_romaneio = :ID_RECLASSIFICACAO AND {{produto_efd}}))");
 
-// The document's id as the queries read it: 0 when it is not a number.
-qint64 numeroDoTexto(const QString& id) {
-    bool ok = false;
-    const qint64 n = id.trimmed().toLongLong(&ok);
-    return ok ? n : 0;
-}
-
 } // namespace
 
 Json LinhaJson(const db::DataSet& ds) {
@@ -157,7 +150,7 @@ QString TReclassificacao::Post_Reclassificacao(const QString& idReclassificacao,
     if (!conexao.RecursoHabilitado(kApiWebhooks, kRecursoReclassificacao))
         return QStringLiteral("OK");
     try {
-        const QVariantMap valores{{QStringLiteral("ID_RECLASSIFICACAO"), numeroDoTexto(idReclassificacao)},
+        const QVariantMap valores{{QStringLiteral("ID_RECLASSIFICACAO"), NumeroOuZero(idReclassificacao)},
                                   {QStringLiteral("TIPO"), tipoReclassificacao}};
         auto cabecalho = xelpa::AbreConsulta(SqlReclassificacao(), valores);
         if (cabecalho->IsEmpty())
