@@ -46,9 +46,12 @@ void RemetenteSaida::Registra(const QString& nomeApi, const QString& nomeRecurso
 
 RemetenteSaida::Resultado RemetenteSaida::EnviaPendentes() {
     // The messages due now, read once: each is tried at most once in a run, whatever its outcome.
+    // Only the login user's own: the documents they are about are read with the rights of the user
+    // who saved them, so another user's sender could find nothing and report a document that does
+    // not qualify.
     auto devidas = Consulta(*m_conexao, QStringLiteral(R"(
 SELECT id_integracao_saida FROM xelpa_mat.integracao_saida
- WHERE situacao = 'P' AND proxima_tentativa <= localtimestamp(0)
+ WHERE situacao = 'P' AND proxima_tentativa <= localtimestamp(0) AND usuario_criacao = upper(session_user)
  ORDER BY id_integracao_saida)"));
     devidas->Open();
     std::vector<qint64> ids;

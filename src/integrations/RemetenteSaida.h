@@ -5,6 +5,8 @@
 // the attempts are spent. A message is taken under its row lock (FOR UPDATE SKIP LOCKED) until its
 // outcome is committed, so two senders never post it twice, and a message waits while an earlier
 // one of the same service, resource and row is still waiting, so a row's messages arrive in order.
+// A sender takes only the messages that its own login user queued (their documents are read with
+// that user's rights).
 
 #include "integrations/Conexao.h"
 

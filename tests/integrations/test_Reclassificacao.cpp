@@ -265,6 +265,14 @@ TEST_F(RemetenteSaidaTest, SalvamentoDesfeitoNaoEnviaNada) {
     EXPECT_EQ(peer.RequestCount(), 0);
 }
 
+TEST_F(RemetenteSaidaTest, MensagemDeOutroUsuarioFicaParaOSeuRemetente) {
+    EnfileiraNota(QStringLiteral("9501"), QStringLiteral("I"));
+    Sql(QStringLiteral("UPDATE xelpa_mat.integracao_saida SET usuario_criacao = 'OUTRO_USUARIO'"));
+    EXPECT_EQ(remetente->EnviaPendentes().enviadas, 0);
+    EXPECT_EQ(peer.RequestCount(), 0);
+    EXPECT_EQ(Situacoes(), u"9501:P0");
+}
+
 TEST_F(RemetenteSaidaTest, ORelogioDoModuloEnviaForaDasAcoesDaSessao) {
     remetente.reset();
     peer.Handle([](const testsupport::PeerRequest&) {
