@@ -258,3 +258,43 @@ TEST_F(CieloCheckoutTest, ConexaoDoCheckoutNuncaLevantaELogaAFalha) {
                                     "id_integracao_log) FROM xelpa_mat.integracao_log")),
               u"Integração Pendente (Cliente)/1 Integração Pendente (Servidor)/1");
 }
+
+TEST_F(CieloCheckoutTest, LinkConsultadoAtualizadoEExcluido) {
+    // Not configured: nothing is sent and nothing recorded.
+    EXPECT_EQ(checkout.ConsultarLinkPagamento(QStringLiteral("9961"), retorno), u"OK");
+    EXPECT_EQ(peer.RequestCount(), 0);
+    EXPECT_EQ(Historico(), u"A:1300.00:1");
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, "
+        "nome_recurso, stored_procedure) VALUES (929, 902, 'ConsultarLinkPagamento', 'links')"));
+    Responde(
+        "/links/lnk-1", 200,
+        R"({"id":"lnk-1","shortUrl":"https://pague/x","price":"130000","expirationDate":"2027-01-10T12:00:00Z"})");
+    EXPECT_EQ(checkout.ConsultarLinkPagamento(QStringLiteral("9961"), retorno), u"OK");
+    ASSERT_EQ(peer.RequestCount(), 1);
+    EXPECT_EQ(peer.Requests()[0].method, "GET");
+    EXPECT_TRUE(peer.Requests()[0].body.isEmpty());
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT to_char(max(vigencia_autorizacao), 'YYYY-MM-DD HH24:MI') FROM "
+                                    "xelpa_ven.historico_transacao_cartao WHERE sequencial_pedido = 9961")),
+              u"2027-01-10 12:00");
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, "
+        "nome_recurso, stored_procedure) VALUES (928, 902, 'AtualizarLinkPagamento', 'links')"));
+    EXPECT_EQ(checkout.AtualizarLinkPagamento(QStringLiteral("9961"), retorno), u"OK");
+    ASSERT_EQ(peer.RequestCount(), 2);
+    EXPECT_EQ(peer.Requests()[1].method, "PUT");
+    EXPECT_FALSE(Json::parse(peer.Requests()[1].body.toStdString()).contains("showDescription"));
+
+    Responde("/links/lnk-1", 204, "");
+    EXPECT_EQ(checkout.ExcluirLinkPagamento(QStringLiteral("9961"), retorno), u"OK");
+    EXPECT_EQ(peer.Requests()[2].method, "DELETE");
+    EXPECT_EQ(Pedido("id_link") + Pedido("url_link") + Pedido("cartao_situacao"), u"C");
+    EXPECT_EQ(Historico(), u"A:1300.00:1 A:1300.00:1 A:1300.00:1 C:-:5");
+    EXPECT_EQ(checkout.ExcluirLinkPagamento(QStringLiteral("9961"), retorno),
+              u"ID Link Checkout Cielo não localizado, Verifique.");
+    // An order whose charging species is not the card checkout's.
+    Sql(QStringLiteral("UPDATE xelpa_fin.especie_cobranca SET tipo_integracao_api = 2"));
+    EXPECT_EQ(checkout.CriarLinkPagamento(QStringLiteral("9961"), retorno),
+              u"Espécie de Cobrança não configurada para Checkout Cielo, Verifique.");
+    EXPECT_EQ(peer.RequestCount(), 3);
+}
