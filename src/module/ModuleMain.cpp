@@ -6,6 +6,7 @@
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "inbound_invoice/ImportadorDocumentoRecebido.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "integrations/RemetenteSaida.h"
 #include "module/PortaEDocNota.h"
 #include "module/PortaTitulosNota.h"
 #include "payables/PortaEditorModalidade.h"
@@ -60,7 +61,11 @@ template <class Lista> void abreListaDoHost(bool modal) {
 extern "C" {
 
 __attribute__((visibility("default"))) void DBSync(void*, pg_conn* handle, void*) {
-    ui::Run([handle] { shell::DBSync(handle); });
+    ui::Run([handle] {
+        shell::DBSync(handle);
+        // What the saves queued for outside services is posted after their commit, with retries.
+        integrations::LigaRemetenteSaida(QCoreApplication::instance());
+    });
 }
 
 __attribute__((visibility("default"))) void DBSetReconnect(module_interface::ReconnectFn reconnect,
@@ -86,7 +91,10 @@ __attribute__((visibility("default"))) void Ex_F_Banco(void*, bool modal) {
 }
 
 __attribute__((visibility("default"))) void LibExit() {
-    ui::Run([] { shell::LibExit(); });
+    ui::Run([] {
+        integrations::DesligaRemetenteSaida();
+        shell::LibExit();
+    });
 }
 
 // The print exports: (calling form, the caller's page printer, SEQUENCIAL_NOTA_ENTRADA). Each runs
