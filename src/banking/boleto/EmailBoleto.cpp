@@ -12,7 +12,7 @@ namespace boleto {
 
 namespace {
 
-const QColor kVermelho(Qt::red);
+const QColor kVermelhoEmail(Qt::red);
 
 // qryDadosEmail: the title, its customer, the company's e-mail settings and text template with its
 // notification process, the company and the title's first invoice.
@@ -104,7 +104,7 @@ bool EmailBoleto::GerarNotificacaoEnvioBoleto(qint64 SequencialTitulo, const QSt
         if (m_console && m_console->exibirLog)
             m_console->exibirLog(
                 QStringLiteral("Esta empresa não está com parâmetros de Notificação configurados."),
-                kVermelho);
+                kVermelhoEmail);
         else
             m_perguntas.Avisa(
                 QStringLiteral("ATENÇÃO! Esta empresa não está com parâmetros de Notificação configurados."),
@@ -174,12 +174,12 @@ bool EmailBoleto::GerarNotificacaoEnvioBoleto(qint64 SequencialTitulo, const QSt
         m_console->exibirLog(
             QStringLiteral("É necessário informar o email do remetente(Processo Notificação 1) para a NFe ") +
                 numero + QStringLiteral(" série ") + serie,
-            kVermelho);
+            kVermelhoEmail);
     if (destinatarios.trimmed().isEmpty())
         m_console->exibirLog(QStringLiteral("É necessário informar o email do destinatário(Grupo Financeiro "
                                             "dos emails da Entidade) para a NFe ") +
                                  numero + QStringLiteral(" série ") + serie,
-                             kVermelho);
+                             kVermelhoEmail);
     AvisoNotificacaoExibido = true;
     return false;
 }
