@@ -157,6 +157,47 @@ TEST(PreencheBoleto, ProtestoDoMetodoBMudaAcimaDe300) {
     }
 }
 
+// The slip printed straight to the printer: nine-digit assignor code with its agreement, no
+// beneficiary name, METODO_B without protest, METODO_E with the late fee always and bank 1 too.
+TEST(PreencheBoleto, ImpressaoDiretaMudaCedenteEInstrucoes) {
+    const auto direta = [](qint64 banco) {
+        DadosBoleto d = Dados(banco);
+        d.impressaoDireta = true;
+        d.titulo.Define("CODIGO_EMPRESA_BANCO", "4455");
+        d.titulo.Define("NOME_BENEFICIARIO", "Beneficiário");
+        d.titulo.Define("MULTA", QVariant::fromValue(core::Decimal(2)));
+        return d;
+    };
+    DadosBoleto d33 = direta(33);
+    const TgbTitulo t33 = PreencheBoleto(d33).titulo;
+    EXPECT_EQ(t33.Cedente.CodigoCedente, QStringLiteral("001234567")) << "nine digits, bank 33 too";
+    EXPECT_EQ(t33.Cedente.CodigoConvenio, QStringLiteral("4455"));
+    EXPECT_NE(PreencheBoleto(direta(604)).titulo.Cedente.Nome, QStringLiteral("Beneficiário"));
+    DadosBoleto d104 = direta(104);
+    EXPECT_FALSE(PreencheBoleto(d104).titulo.Cedente.Cedente7posicoes);
+
+    DadosBoleto b = direta(237);
+    b.metodoFaturamento = "METODO_B";
+    b.titulo.Define("EMPRESA_LOCAL", 1);
+    b.titulo.Define("CODIGO_CLIENTE_REPRESENTANTE", "15/7");
+    b.titulo.Define("NOTA_SAIDA", 4321);
+    EXPECT_EQ(PreencheBoleto(b).titulo.Instrucoes, (QStringList{"  ", "C.N.P.J./CEDENTE - 11.222.333/0001-81",
+                                                                "  ", "  ", "  ", "(15/7) (NF: 4321)"}));
+
+    for (const qint64 banco : {237, 1}) {
+        DadosBoleto e = direta(banco);
+        e.metodoFaturamento = "METODO_E";
+        EXPECT_EQ(PreencheBoleto(e).titulo.Instrucoes,
+                  (QStringList{"Apos o vencimento cobrar 2%", "Sujeito a protesto apos 03 dias do vencimento",
+                               "***Ordem de pagamento nao quita o boleto***"}))
+            << banco;
+    }
+    // Outside the direct print, bank 1 keeps its exception.
+    DadosBoleto normal = Dados(1);
+    normal.metodoFaturamento = "METODO_E";
+    EXPECT_TRUE(PreencheBoleto(normal).titulo.Instrucoes.isEmpty());
+}
+
 TEST(PreencheBoleto, PagadorPessoaFisicaMantemDocumento) {
     DadosBoleto d = Dados();
     d.titulo.Define("TIPO_INSCRICAO", "F");

@@ -323,6 +323,47 @@ TEST_F(ImpressaoBoletoTest, ATitleOfTheOutsideSlipComponentIsReportedAndTheRunGo
     EXPECT_TRUE(log[0].contains(QStringLiteral("componente de boleto externo")));
 }
 
+// The form's own direct print: every collectible title of the invoices of key 9, in invoice
+// order, one slip each straight to the printer; nothing stored or mailed.
+TEST_F(ImpressaoBoletoTest, TheDirectPrintPrintsEachTitleInInvoiceOrderAndStoresNothing) {
+    Sql("INSERT INTO xelpa_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, "
+        "codigo_empresa_local, "
+        "codigo_cliente, numero_titulo, data_emissao, data_vencimento, valor, id_especie_cobranca, "
+        "seq_conta_corrente_default) VALUES (990103, 990, 990, 990301, '5001/2', '2026-12-01', '2027-01-31', "
+        "10.00, 990201, 990011)");
+    Sql("INSERT INTO xelpa_fin.relacionamento_titulo_receber (sequencial_titulo_receber, "
+        "sequencial_nota_saida) "
+        "VALUES (990103, 990601)");
+    Gravador g;
+    SaidaGravada s;
+    ImpressaoBoleto run(g, nullptr, &s);
+    EXPECT_EQ(run.ImprimeBoletosDiretos(QDateTime(QDate(2026, 12, 20), QTime(9, 0))), 3);
+    ASSERT_EQ(s.impressos.size(), 3);
+    EXPECT_TRUE(s.abertos.isEmpty());
+    EXPECT_EQ(Slips(), 0) << "nothing stored";
+    EXPECT_EQ(
+        Conta(
+            "SELECT count(*) FROM xelpa_fin.titulo_receber_boleto WHERE sequencial_titulo_receber = 990103"),
+        0);
+    EXPECT_EQ(Notificacoes(), 0) << "nothing mailed";
+    for (const QString& f : s.impressos)
+        EXPECT_FALSE(QFile::exists(f)) << "the page handed to the printer is not kept";
+    // The titles' our numbers were drawn, in invoice order.
+    EXPECT_EQ(
+        Scalar("SELECT string_agg(sequencial_titulo_receber::varchar, ',' ORDER BY numero_titulo_banco) "
+               "FROM xelpa_fin.titulo_receber WHERE sequencial_titulo_receber IN (990101, 990102, 990103)"),
+        QStringLiteral("990101,990103,990102"));
+    EXPECT_TRUE(g.textos.isEmpty()) << g.textos.join(u'|').toStdString();
+
+    // No invoice in key 9: the run says so and prints nothing.
+    xelpa::LimpaClausulaIn(9);
+    SaidaGravada vazia;
+    ImpressaoBoleto semNotas(g, nullptr, &vazia);
+    EXPECT_THROW(semNotas.ImprimeBoletosDiretos(QDateTime(QDate(2026, 12, 20), QTime(9, 0))), core::EAbort);
+    EXPECT_EQ(g.textos, QStringList(QStringLiteral("Não há boletos a serem impressos!")));
+    EXPECT_TRUE(vazia.impressos.isEmpty());
+}
+
 TEST_F(ImpressaoBoletoTest, AComponentThatPrintsTakesItsTitleAndOneThatRefusesLeavesItReported) {
     Sql("UPDATE xelpa_fin.conta_corrente SET utiliza_cobrebemx = 1 WHERE sequencial_conta_corrente = 990012");
     Sql("UPDATE xelpa_fin.titulo_receber SET seq_conta_corrente_default = 990012 WHERE "

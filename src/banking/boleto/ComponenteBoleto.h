@@ -7,6 +7,9 @@
 // settings can take its place.
 
 #include "banking/boleto/ConteudoBoleto.h"
+#include "banking/boleto/EmissaoBoleto.h"
+
+#include <functional>
 
 #include <QVariant>
 #include <memory>
@@ -57,5 +60,12 @@ bool PreencherDocumentoCobreBemX(ComponenteBoleto& componente, const DadosCompon
 // filled and printed without preview. False when there is no component here or a step refused.
 bool ImprimirBoletoCobreBemX(ComponenteBoleto* componente, const DadosComponente& d,
                              xelpa::Perguntador& perguntador);
+
+// The run's road to the installed component for a title whose our number is drawn and range
+// checked (ImpressaoBoleto::SetImprimeComponente): the title's slip data read, a component created
+// for it and the slip printed. Empty when there is no component here, so that the run leaves such
+// titles out before drawing their numbers.
+std::function<bool(const Valores& titulo, const ContextoEmissao& contexto)>
+ImprimeNoComponente(xelpa::Perguntador& perguntador);
 
 } // namespace boleto

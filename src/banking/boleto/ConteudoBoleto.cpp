@@ -310,7 +310,7 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
     // Assignor.
     b.Cedente.Nome =
         !texto("NOME_CEDENTE").isEmpty() ? texto("NOME_CEDENTE") : d.cedente.Texto(QStringLiteral("CEDENTE"));
-    if (banco == 604)
+    if (banco == 604 && !d.impressaoDireta)
         b.Cedente.Nome = texto("NOME_BENEFICIARIO");
     if (t.Inteiro(QStringLiteral("IMPRIME_ENDERECO_CEDENTE")) == 1)
         b.Cedente.EnderecoCedente = texto("ENDERECO_CEDENTE");
@@ -319,7 +319,11 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
 
     // Assignor code, digit and agreement by bank.
     const QString codigoCedente = texto("CODIGO_CEDENTE").trimmed();
-    if (banco == 707) {
+    if (d.impressaoDireta) {
+        b.Cedente.CodigoCedente = CodigoFormatado(codigoCedente, 9);
+        b.Cedente.DigitoCodigoCedente = texto("DIGITO_CEDENTE");
+        b.Cedente.CodigoConvenio = texto("CODIGO_EMPRESA_BANCO");
+    } else if (banco == 707) {
         b.Cedente.CodigoCedente = CodigoFormatado(texto("CODIGO_CEDENTE_DAYCOVAL"), 9);
         b.Cedente.DigitoCodigoCedente = texto("DIGITO_CEDENTE_DAYCOVAL");
         b.Cedente.CodigoConvenio = texto("OPERACAO_DAYCOVAL");
@@ -329,7 +333,7 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
         b.Cedente.DigitoCodigoCedente = texto("DIGITO_CEDENTE");
         b.Cedente.CodigoConvenio = banco == 224 ? texto("OPERACAO_DAYCOVAL") : texto("CODIGO_EMPRESA_BANCO");
     }
-    b.Cedente.Cedente7posicoes = banco == 104 && codigoCedente.size() == 7;
+    b.Cedente.Cedente7posicoes = !d.impressaoDireta && banco == 104 && codigoCedente.size() == 7;
 
     // Account.
     TContaBancaria& c = b.Cedente.ContaBancaria;
@@ -441,18 +445,33 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
         return text::DecimalToStrBR(t.Decimal(QStringLiteral("MULTA")).Normalized());
     };
     if (metodo == QLatin1String("METODO_B") && t.Inteiro(QStringLiteral("EMPRESA_LOCAL")) == 1) {
-        b.Instrucoes << QStringLiteral("  ")
-                     << (b.ValorDocumento > core::Decimal(300)
-                             ? QStringLiteral("PROTESTAR APOS 05 DIAS CORRIDOS DO VENCIMENTO")
-                             : QStringLiteral("PROTESTAR APOS 20 DIAS CORRIDOS DO VENCIMENTO"))
-                     << QStringLiteral("  ")
-                     << QStringLiteral("C.N.P.J./CEDENTE - ") + d.cedente.Texto(QStringLiteral("CGC"))
+        // The direct print has no protest instruction and one blank line less.
+        b.Instrucoes << QStringLiteral("  ");
+        if (!d.impressaoDireta)
+            b.Instrucoes << (b.ValorDocumento > core::Decimal(300)
+                                 ? QStringLiteral("PROTESTAR APOS 05 DIAS CORRIDOS DO VENCIMENTO")
+                                 : QStringLiteral("PROTESTAR APOS 20 DIAS CORRIDOS DO VENCIMENTO"))
+                         << QStringLiteral("  ");
+        b.Instrucoes << QStringLiteral("C.N.P.J./CEDENTE - ") + d.cedente.Texto(QStringLiteral("CGC"))
                      << QStringLiteral("  ");
         if (!r.observacaoUsada)
             b.Instrucoes << QStringLiteral("  ") << QStringLiteral("  ");
         b.Instrucoes << QStringLiteral("(") + texto("CODIGO_CLIENTE_REPRESENTANTE") +
                             QStringLiteral(") (NF: ") + TextoCodigo(t.Valor(QStringLiteral("NOTA_SAIDA"))) +
                             QStringLiteral(")");
+    } else if (metodo == QLatin1String("METODO_E") && !r.observacaoUsada && d.impressaoDireta) {
+        // The direct print: the late fee always, bank 1 not excepted, the protest before the order.
+        if (banco == 453) {
+            b.EspecieDocumento = TEspecieDocumento::edFatura;
+            b.Instrucoes << QStringLiteral("Apos o vencimento cobrar ") + multa() + QStringLiteral("%")
+                         << QStringLiteral("Sujeito a protesto apos 05 dias do vencimento");
+        } else if (correspondente != QLatin1String("320")) {
+            b.EspecieDocumento = TEspecieDocumento::edFatura;
+            b.Instrucoes << QStringLiteral("Apos o vencimento cobrar ") + multa() + QStringLiteral("%");
+            if (r.ObservacaoDiasProtesto == 0)
+                b.Instrucoes << QStringLiteral("Sujeito a protesto apos 03 dias do vencimento");
+            b.Instrucoes << QStringLiteral("***Ordem de pagamento nao quita o boleto***");
+        }
     } else if (metodo == QLatin1String("METODO_E") && !r.observacaoUsada) {
         if (banco == 453) {
             b.EspecieDocumento = TEspecieDocumento::edFatura;
@@ -482,7 +501,7 @@ BoletoPreenchido PreencheBoleto(const DadosBoleto& d) {
     }
 
     // A slip of the updated value.
-    if (opcaoValor == 2)
+    if (opcaoValor == 2 && !d.impressaoDireta)
         b.Instrucoes
             << QStringLiteral(
                    "ESTE BOLETO DESTINA-SE A PAGAMENTO EXCLUSIVO ATÉ A DATA EXPRESSA NO CAMPO VENCIMENTO.")

@@ -51,6 +51,9 @@ struct DadosBoleto {
     QString numeroNota, numeroPedido;
     QVariant codigoCliente, codigoAgente;
     QDateTime agora;
+    // The slip printed straight to the printer (nothing stored): the assignor code always of nine
+    // digits with its agreement, no beneficiary name, and the fixed instructions of that print.
+    bool impressaoDireta = false;
 };
 
 // The filled slip and what the filling left for the output and the homologation record.

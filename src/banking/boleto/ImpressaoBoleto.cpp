@@ -166,8 +166,8 @@ bool ImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& Operacao
     return e.resultado;
 }
 
-void ImpressaoBoleto::verificaPrimeiroTitulo(const Valores& primeiro) {
-    if (!primeiro.Texto(QStringLiteral("SUPPLIER_CODIGO_AUTORIZACAO")).trimmed().isEmpty())
+void ImpressaoBoleto::verificaPrimeiroTitulo(const Valores& primeiro, bool sempre) {
+    if (!sempre && !primeiro.Texto(QStringLiteral("SUPPLIER_CODIGO_AUTORIZACAO")).trimmed().isEmpty())
         return;
     if (primeiro.Nulo(QStringLiteral("CODIGO_BANCO")))
         recusa(QStringLiteral("O título referente a nota ") + primeiro.Texto(QStringLiteral("NOTA_SAIDA")) +
@@ -215,34 +215,44 @@ QString ImpressaoBoleto::reusaBoleto(Estado& e, qint64 titulo, bool& encontrado)
     return arquivo;
 }
 
-QString ImpressaoBoleto::geraBoleto(Estado& e, const Valores& t) {
-    const qint64 titulo = t.Inteiro(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"));
+std::function<void()> ImpressaoBoleto::verificacaoFaixa(const Valores& t) const {
     // The range of the correspondent bank and account when the title has one.
     const bool correspondente = !t.Nulo(QStringLiteral("BANCO_CORRESPONDENTE"));
     const QVariant bancoNN =
         t.Valor(correspondente ? QStringLiteral("BANCO_CORRESPONDENTE") : QStringLiteral("CODIGO_BANCO"));
     const QVariant sequencialConta = t.Valor(correspondente ? QStringLiteral("SEQ_CONTA_CORRESPONDENTE")
                                                             : QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT"));
-    const auto verificaFaixa = [&] {
+    return [this, bancoNN, sequencialConta] {
         VerificaFaixaNossoNumero(bancoNN, sequencialConta, m_avisoFaixa);
     };
+}
 
+bool ImpressaoBoleto::viaComponente(const Valores& t, const ContextoEmissao& contexto,
+                                    const std::function<void()>& verificaFaixa) {
     // An account on the outside slip component prints there, one title at a time, nothing stored,
     // mailed or merged. A title it does not print is reported and the run goes on with the next.
-    if (t.Inteiro(QStringLiteral("UTILIZA_COBREBEMX")) == 1) {
-        QString motivo = QStringLiteral(
-            "a conta de cobrança usa o componente de boleto externo, que não está disponível nesta versão.");
-        if (m_imprimeComponente) {
-            GerarNossoNumero(titulo);
-            verificaFaixa();
-            if (m_imprimeComponente(t, e.contexto))
-                return {};
-            motivo = QStringLiteral("o componente de boleto externo não imprimiu o boleto.");
-        }
-        m_ignorados.push_back({titulo, t.Texto(QStringLiteral("NUMERO_TITULO")),
-                               t.Texto(QStringLiteral("NOTA_SAIDA")), motivo});
-        return {};
+    if (t.Inteiro(QStringLiteral("UTILIZA_COBREBEMX")) != 1)
+        return false;
+    const qint64 titulo = t.Inteiro(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"));
+    QString motivo = QStringLiteral(
+        "a conta de cobrança usa o componente de boleto externo, que não está disponível nesta versão.");
+    if (m_imprimeComponente) {
+        GerarNossoNumero(titulo);
+        verificaFaixa();
+        if (m_imprimeComponente(t, contexto))
+            return true;
+        motivo = QStringLiteral("o componente de boleto externo não imprimiu o boleto.");
     }
+    m_ignorados.push_back(
+        {titulo, t.Texto(QStringLiteral("NUMERO_TITULO")), t.Texto(QStringLiteral("NOTA_SAIDA")), motivo});
+    return true;
+}
+
+QString ImpressaoBoleto::geraBoleto(Estado& e, const Valores& t) {
+    const qint64 titulo = t.Inteiro(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"));
+    const std::function<void()> verificaFaixa = verificacaoFaixa(t);
+    if (viaComponente(t, e.contexto, verificaFaixa))
+        return {};
 
     const BoletoEmitido emitido = EmiteBoleto(t, e.contexto, e.Origem, e.Justificativa, verificaFaixa);
     e.resultado = true;
@@ -253,6 +263,51 @@ QString ImpressaoBoleto::geraBoleto(Estado& e, const Valores& t) {
         e.resultado = false;
     }
     return emitido.arquivo;
+}
+
+int ImpressaoBoleto::ImprimeBoletosDiretos(const QDateTime& DataBase) {
+    m_ignorados.clear();
+    const bool avulsa = m_console && m_console->exibido && m_console->paginaNFe;
+    const std::vector<Valores> titulos = LeTitulos(avulsa, QStringLiteral("A"), 0, DataBase.date());
+    if (titulos.empty())
+        recusa(QStringLiteral("Não há boletos a serem impressos!"));
+    verificaPrimeiroTitulo(titulos.front(), true);
+    const ContextoEmissao contexto =
+        LeContextoEmissao(titulos.front().Inteiro(QStringLiteral("CODIGO_EMPRESA")),
+                          titulos.front().Inteiro(QStringLiteral("EMPRESA_LOCAL")));
+    int impressos = 0;
+    try {
+        for (const Valores& t : titulos) {
+            const std::function<void()> verificaFaixa = verificacaoFaixa(t);
+            if (viaComponente(t, contexto, verificaFaixa))
+                continue;
+            const QString nossoNumero =
+                GerarNossoNumero(t.Inteiro(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")));
+            verificaFaixa();
+            DadosBoleto dados = LeDadosBoleto(t, contexto, nossoNumero);
+            dados.impressaoDireta = true;
+            // The delivery receipt follows the financial parameters of the title's own company.
+            dados.imprimeComprovanteEntrega = LeContextoEmissao(t.Inteiro(QStringLiteral("CODIGO_EMPRESA")),
+                                                                t.Inteiro(QStringLiteral("EMPRESA_LOCAL")))
+                                                  .imprimeComprovanteEntrega;
+            const BoletoPreenchido preenchido = PreencheBoleto(dados);
+            // The printer takes the page as a file of the temporary folder, removed once handed on.
+            QString arquivo;
+            QStringList mensagem;
+            preenchido.titulo.GerarPDF(QStringLiteral("X"), QStringLiteral("A"), arquivo, mensagem);
+            const bool impresso = m_saida->Imprime(arquivo);
+            QFile::remove(arquivo);
+            if (!impresso)
+                recusa(QStringLiteral("Não foi possível imprimir o boleto do título ") +
+                       t.Texto(QStringLiteral("NUMERO_TITULO")) + QStringLiteral("."));
+            ++impressos;
+        }
+    } catch (...) {
+        informaIgnorados();
+        throw;
+    }
+    informaIgnorados();
+    return impressos;
 }
 
 QString ImpressaoBoleto::carregarBoleto(qint64 SequencialTitulo) {

@@ -87,6 +87,13 @@ public:
     using ImprimeComponente = std::function<bool(const Valores& titulo, const ContextoEmissao& contexto)>;
     void SetImprimeComponente(ImprimeComponente imprime) { m_imprimeComponente = std::move(imprime); }
 
+    // The slips of the invoices of IN-list key 9 printed one by one straight to the printer
+    // (B_ImpressaoLaserClick): in invoice order, each title's our number drawn and its range
+    // checked, an account on the outside slip component handed to it, every other slip filled for
+    // the direct print (ConteudoBoleto.h) and printed. Nothing is stored or mailed. A refusal
+    // ends the run (the slips printed stay printed). Answers the number of slips printed.
+    int ImprimeBoletosDiretos(const QDateTime& DataBase);
+
     EmailBoleto& Email() { return m_email; }
     // The titles the last run left without a slip, in query order.
     const std::vector<TituloIgnorado>& TitulosIgnorados() const { return m_ignorados; }
@@ -98,8 +105,15 @@ private:
     // A refusal told, then the silent abort.
     [[noreturn]] void recusa(const QString& texto);
     void informaIgnorados();
-    // The first title names its bank and account (unless the supplier-finance service made it).
-    void verificaPrimeiroTitulo(const Valores& primeiro);
+    // The first title names its bank and account (unless the supplier-finance service made it and
+    // the check is not `sempre`).
+    void verificaPrimeiroTitulo(const Valores& primeiro, bool sempre = false);
+    // The range check of the title's bank and account, run once its our number is drawn.
+    std::function<void()> verificacaoFaixa(const Valores& t) const;
+    // A title of an account on the outside slip component: printed there or reported; false for
+    // any other account.
+    bool viaComponente(const Valores& t, const ContextoEmissao& contexto,
+                       const std::function<void()>& verificaFaixa);
     // The title's flags: whether it is mailed and listed for the final print.
     void marcaTitulo(Estado& e, const Valores& t);
     // The title's stored slip, re-queued for operation "N"; `encontrado` when there is one.

@@ -1,6 +1,8 @@
 #include "banking/boleto/U_EdocImpressaoBoleto.h"
 
+#include "banking/boleto/ComponenteBoleto.h"
 #include "banking/boleto/U_MensagemNossoNumero.h"
+#include "framework/U_XELPA_Banco.h"
 #include "platform/ui/Application.h"
 
 #include <QToolButton>
@@ -20,8 +22,11 @@ TF_eDocImpressaoBoleto::TF_eDocImpressaoBoleto(QWidget* parent, const ConsoleBol
         b->setEnabled(false);
         b->setVisible(false);
     }
+    // The direct print is the form's own action, not offered to users.
     B_ImpressaoLaser->setVisible(false);
+    m_run.SetImprimeComponente(ImprimeNoComponente(m_perguntas));
     ui::Connect(b_Sair, &QToolButton::clicked, this, [this] { b_SairClick(); });
+    ui::Connect(B_ImpressaoLaser, &QToolButton::clicked, this, [this] { B_ImpressaoLaserClick(); });
 }
 
 TF_eDocImpressaoBoleto::~TF_eDocImpressaoBoleto() {
@@ -32,6 +37,10 @@ TF_eDocImpressaoBoleto::~TF_eDocImpressaoBoleto() {
 void TF_eDocImpressaoBoleto::FormShow() {
     xelpa::TFilter::FormShow();
     ObservacaoDiasProtesto = 0;
+}
+
+void TF_eDocImpressaoBoleto::B_ImpressaoLaserClick() {
+    m_run.ImprimeBoletosDiretos(xelpa::DataHoraServidor());
 }
 
 void TF_eDocImpressaoBoleto::b_SairClick() {

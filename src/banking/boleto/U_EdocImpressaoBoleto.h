@@ -47,6 +47,8 @@ public:
     ImpressaoBoleto& Execucao() { return m_run; }
 
     void b_SairClick();
+    // The slips of the invoices of IN-list key 9 straight to the printer, nothing stored.
+    void B_ImpressaoLaserClick();
 
 protected:
     void FormShow() override;
