@@ -18,6 +18,8 @@
 #include "ui_U_Nota_Entrada_Detalhe_Novo_Impostos.h"
 #include "ui_U_Nota_Entrada_Detalhe_Novo_Invoice.h"
 
+#include "platform/core/Decimal.h"
+
 #include <QString>
 #include <QVariant>
 #include <chrono>
@@ -64,6 +66,10 @@ class TF_Nota_Entrada_Frete_Novo;
 class TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo;
 class TF_Nota_Entrada_Detalhe_Custo_Novo;
 class TF_Nota_Entrada_Detalhe_Ordem_Novo;
+class TF_Nota_Entrada_Detalhe_Anexos_Novo;
+class AnexosNotaEntrada;
+class AnexoArquivo;
+class Perguntador;
 class TextosSql;
 
 // The editor's statements, one per dataset by its name (the folder's consultas/*.sql), with the
@@ -513,7 +519,6 @@ private:
     // routine is not installed.
     bool geraNoServidor(const QString& routine);
     void gravaCabecalhoAntesDeGerar();
-    void recursoIndisponivel();
     bool abaVisivel(QWidget* page) const;
 
     TF_Nota_Entrada_Novo& m_lista;
@@ -768,6 +773,62 @@ private:
     // The settlement rule may be chosen while the screen is editable (`status`), unless a report
     // of the invoice comes from a card-paid order.
     void configuraRegraFinanceira(bool status);
+
+    // --- attachments of the invoice (U_Nota_Entrada_Detalhe_Novo_Anexos.cpp)
+public:
+    TF_Nota_Entrada_Detalhe_Anexos_Novo* F_Nota_Entrada_Detalhe_Anexos_Novo = nullptr;
+    QMenu* PopupMenu14 = nullptr; // attachments
+    // Opens the files (it asks through the screen; a test puts its own).
+    std::unique_ptr<AnexoArquivo> AbridorAnexos;
+    AnexosNotaEntrada& Anexos() const { return *m_anexos; }
+    void B_AdicionaAnexosClick();
+    void B_ModificaAnexosClick();
+    void B_ExcluiAnexosClick();
+    void Q_NotaEntradaAnexosAfterScroll();
+    // A click on the file name of the list's row `linha`: the file opened; the path written, empty
+    // when nothing was opened.
+    QString cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(int linha);
+
+private:
+    void criaAnexos();
+    void habilitaAnexos(const QStringList& fechadas);
+    std::unique_ptr<Perguntador> m_perguntadorAnexos;
+    std::unique_ptr<AnexosNotaEntrada> m_anexos;
+
+    // --- expense shares over commercial invoices (U_Nota_Entrada_Detalhe_Novo_Invoice.cpp)
+public:
+    db::UpdateSql* Upd_NotaEntradaInvoice = nullptr;
+    QMenu* PopupMenu11 = nullptr; // expense shares
+    void SpeedButton4Click();
+    void SpeedButton6Click();
+    void cxGrid1DBTableView1NUMERO_INVOICEPropertiesButtonClick();
+    void Q_NotaEntradaInvoiceBeforePost();
+
+private:
+    void criaInvoices();
+    // The posted or deleted share written at once, its own unit of work.
+    void gravaInvoices();
+    // The footer's sum was computed again: kept in valor_total_invoice, and a sum above the
+    // invoice's total told once.
+    void somaInvoicesCalculada();
+    std::optional<core::Decimal> m_somaInvoicesAvisada;
+
+    // --- expense contract and its instalment (U_Nota_Entrada_Detalhe_Novo_Contrato.cpp)
+public:
+    void btnContratoClick();
+    void edtContratoExit();
+    void btnParcelaClick();
+    void edtParcelaExit();
+    void edtDataVencimentoExit();
+
+private:
+    void criaContrato();
+    // The group reacts only while the invoice is open ('A' or 'D').
+    bool contratoAberto() const;
+    // The header's fields cleared (the header put in edit).
+    void limpaContrato(std::initializer_list<const char*> campos);
+    // Without a supplier the group is cleared and the action refused.
+    void exigeFornecedorDoContrato();
 };
 
 // The stored routine ("schema.name") is installed in the database.
