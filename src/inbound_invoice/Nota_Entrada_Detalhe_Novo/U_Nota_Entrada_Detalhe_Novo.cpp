@@ -1,5 +1,8 @@
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
+#include "framework/AnexoArquivo.h"
+#include "framework/Perguntador.h"
+#include "inbound_invoice/AnexosNotaEntrada.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"

@@ -67,6 +67,7 @@ class TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo;
 class TF_Nota_Entrada_Detalhe_Custo_Novo;
 class TF_Nota_Entrada_Detalhe_Ordem_Novo;
 class TF_Nota_Entrada_Detalhe_Anexos_Novo;
+class TF_Nota_Entrada_Detalhe_Titulo_Adiantamento;
 class AnexosNotaEntrada;
 class AnexoArquivo;
 class Perguntador;
@@ -829,6 +830,22 @@ private:
     void limpaContrato(std::initializer_list<const char*> campos);
     // Without a supplier the group is cleared and the action refused.
     void exigeFornecedorDoContrato();
+
+    // --- advances and compensated receivables of the add action (_Adiantamentos.cpp)
+public:
+    // Binds, order by order of `ordens`, the first paid advance of the order in the advances list
+    // while the invoice's bound advances stay below `total`; each binding is told.
+    void vinculaAdiantamentosOrdemCompra(TF_Nota_Entrada_Detalhe_Titulo_Adiantamento& adiantamentos,
+                                         db::Query& ordens, const core::Decimal& total,
+                                         const QVariant& sequencialNotaEntrada);
+
+private:
+    // While the bound advances stay below `total`: the advances bound per purchase order, then the
+    // advances dialog when some are left to choose.
+    void ofereceAdiantamentos(const core::Decimal& total);
+    // A non-return invoice: the key-3 list emptied and, when the company compensates
+    // (`usaCompensacao` 1) and the client has open receivables, the compensation dialog offered.
+    void ofereceCompensacao(int usaCompensacao);
 };
 
 // The stored routine ("schema.name") is installed in the database.
