@@ -175,13 +175,16 @@ void TF_Nota_Entrada_Detalhe_Novo::somaInvoicesCalculada() {
     const auto total = core::DecimalFromVariant(campo("VALOR_TOTAL"));
     const bool excede = soma && *soma > core::Decimal() && (!total || *soma > *total);
     if (!excede) {
-        m_somaInvoicesAvisada.reset();
+        m_somaInvoicesAvisada.clear();
         return;
     }
-    // The box is raised once for a sum; a recalculation of the same sum does not raise it again.
-    if (m_somaInvoicesAvisada == *soma)
+    // The box is raised once for a sum of an invoice; a recalculation of the same sum does not
+    // raise it again.
+    const QString avisada =
+        campo("SEQUENCIAL_NOTA_ENTRADA").toString() + QLatin1Char('|') + soma->Normalized().ToString();
+    if (m_somaInvoicesAvisada == avisada)
         return;
-    m_somaInvoicesAvisada = *soma;
+    m_somaInvoicesAvisada = avisada;
     ui::MessageDlg(
         QStringLiteral("A soma das despesas por Invoice não pode ultrapassar o Valor Total da Nota! "),
         ui::mtError, ui::mbOK);

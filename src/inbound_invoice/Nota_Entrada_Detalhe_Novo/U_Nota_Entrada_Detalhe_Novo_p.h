@@ -18,8 +18,6 @@
 #include "ui_U_Nota_Entrada_Detalhe_Novo_Impostos.h"
 #include "ui_U_Nota_Entrada_Detalhe_Novo_Invoice.h"
 
-#include "platform/core/Decimal.h"
-
 #include <QString>
 #include <QVariant>
 #include <chrono>
@@ -812,7 +810,8 @@ private:
     // The footer's sum was computed again: kept in valor_total_invoice, and a sum above the
     // invoice's total told once.
     void somaInvoicesCalculada();
-    std::optional<core::Decimal> m_somaInvoicesAvisada;
+    // The invoice and the sum last told ("key|sum"), empty when none.
+    QString m_somaInvoicesAvisada;
 
     // --- expense contract and its instalment (U_Nota_Entrada_Detalhe_Novo_Contrato.cpp)
 public:
