@@ -74,9 +74,9 @@ TEST_F(CargaTest, EachInvoiceShowsItsOwnPlateFieldsAndPropertyPanel) {
     }
 }
 
-// The contract and instalment fields take nothing typed, whatever the invoice's state; the
-// buttons answer while the invoice is open.
-TEST_F(CargaTest, TheExpenseContractFieldsAreReadOnly) {
+// The contract and instalment fields and buttons work while the invoice is open ('A' or 'D') and
+// take nothing typed once it is closed.
+TEST_F(CargaTest, TheExpenseContractFieldsAreEditableOnlyWhileTheInvoiceIsOpen) {
     const int contrato = NovaCategoria(8, QStringLiteral("contrato_despesa = 1"));
     for (const char* situacao : {"A", "D", "F"}) {
         SCOPED_TRACE(situacao);
@@ -87,11 +87,13 @@ TEST_F(CargaTest, TheExpenseContractFieldsAreReadOnly) {
                      .arg(nota));
         Altera(nota, [&] {
             ASSERT_TRUE(editor->grbContratoDespesas->isVisibleTo(editor));
+            const bool aberta = QByteArray(situacao) != "F";
             for (QWidget* w : std::initializer_list<QWidget*>{editor->edtContrato, editor->edtParcela})
-                EXPECT_FALSE(w->isEnabled() && !static_cast<QLineEdit*>(w)->isReadOnly())
+                EXPECT_EQ(w->isEnabled() && !static_cast<QLineEdit*>(w)->isReadOnly(), aberta)
                     << w->objectName().toStdString();
-            EXPECT_FALSE(editor->edtDataVencimento->isEnabled() && !editor->edtDataVencimento->isReadOnly());
-            EXPECT_EQ(editor->btnContrato->isEnabled(), QByteArray(situacao) != "F");
+            EXPECT_EQ(editor->edtDataVencimento->isEnabled() && !editor->edtDataVencimento->isReadOnly(),
+                      aberta);
+            EXPECT_EQ(editor->btnContrato->isEnabled(), aberta);
             if (QByteArray(situacao) == "D")
                 dialogs.Expect(
                     QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?"),

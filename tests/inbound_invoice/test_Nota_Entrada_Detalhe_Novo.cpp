@@ -427,14 +427,16 @@ $$)"));
     EXPECT_EQ(Conta(QStringLiteral("SELECT count(*) FROM public.chamadas_geracao")), 1);
 }
 
-TEST_F(EditorNotaTest, ActionsOfLaterAreasSaySoInsteadOfActing) {
-    const int nota = NovaNota(1, QStringLiteral("A"));
+TEST_F(EditorNotaTest, TheAttachmentsActionActsInsteadOfSayingItIsMissing) {
+    const int nota = NovaNota(8, QStringLiteral("A"));
     Altera(nota, [&](QDialog&) {
-        for (const char* botao : {"B_AdicionaAnexos", "btnContrato"}) {
-            SCOPED_TRACE(botao);
-            dialogs.Expect(QStringLiteral("Recurso ainda não disponível nesta versão."));
-            editor->findChild<QToolButton*>(QLatin1String(botao))->click();
-        }
+        // The attachment dialog opens (and is left without a file).
+        modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Anexos_Novo"), [this](QDialog& d) {
+            dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+            d.close();
+        });
+        editor->findChild<QToolButton*>(QStringLiteral("B_AdicionaAnexos"))->click();
+        EXPECT_TRUE(editor->Q_NotaEntradaAnexos->IsEmpty());
         editor->B_Sair->click();
     });
 }

@@ -1,6 +1,8 @@
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
 
-#include "framework/EntryGridBase.h"
+#include "framework/AnexoArquivo.h"
+#include "framework/Perguntador.h"
+#include "inbound_invoice/AnexosNotaEntrada.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -59,6 +61,9 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(TF_Nota_Entrada_Novo&
     criaOrdemCompra();
     criaBoletim();
     criaTitulos();
+    criaAnexos();
+    criaInvoices();
+    criaContrato();
     ajustaTela();
 
     // FormCreate. The sub-dialogs of the tabs come with their own areas; none exists yet.
@@ -177,15 +182,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaEventos() {
     for (const auto& [campo, botao] : lupas)
         ui::SetLookupButton(campo, botao);
 
-    // The tab actions of areas not built yet.
-    for (QToolButton* b : {btnContrato, btnParcela, SpeedButton4, SpeedButton6, B_AdicionaAnexos,
-                           B_ModificaAnexos, B_ExcluiAnexos})
-        ui::Connect(b, &QToolButton::clicked, this, [this] { recursoIndisponivel(); });
     ligaCabecalho();
-}
-
-void TF_Nota_Entrada_Detalhe_Novo::recursoIndisponivel() {
-    ui::MessageDlg(kRecursoIndisponivel, ui::mtWarning, ui::mbOK);
 }
 
 } // namespace xelpa

@@ -172,14 +172,6 @@ void TF_Nota_Entrada_Detalhe_Novo::preparaAbaFinanceiro() {
         reabreDaNota(*Q_Titulo_Compensacao);
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::preparaAbaAnexos() {
-    const bool propria =
-        Q_NotaEntradaAnexos->Active() && !Q_NotaEntradaAnexos->IsEmpty() &&
-        Q_NotaEntradaAnexos->FieldByName(QStringLiteral("TIPO")).AsString() == QLatin1String("N");
-    B_ModificaAnexos->setEnabled(propria);
-    B_ExcluiAnexos->setEnabled(propria);
-}
-
 bool rotinaInstalada(const QString& routine) {
     return RotinaInstalada(routine);
 }

@@ -196,7 +196,9 @@ void TF_Nota_Entrada_Detalhe_Novo::criaColunas() {
                                      {"CIFRA", "Moeda", 50},
                                      {"MORA_DIARIA", "Mora Diária", 80, ",0.00"},
                                      {"MULTA", "Multa", 80, ",0.00"},
-                                     Somada({"VALOR", "Valor", 100, ",0.00"})});
+                                     Somada({"VALOR", "Valor", 100, ",0.00"}),
+                                     Somada({"VALOR_ABERTO", "Valor Aberto", 100, ",0.00"}),
+                                     Somada({"VALOR_COMPENSADO", "Valor Compensado", 110, ",0.00"})});
     colunas(grd_HistoricoEquip,
             {{"CODIGO_BEM", "Bem", 80}, {"DESCRICAO", "Descrição", 260}, {"OBSERVACAO", "Observação", 320}});
     colunas(grd_NotaEntradaInvoice, {{"CODIGO_EMPRESA", "Empresa", 60},

@@ -171,14 +171,13 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status) {
     // Divergence, protocol and menu buttons.
     configuraBotoesSituacao();
 
-    // The expense contract's buttons answer while the invoice is open; its fields stay read-only
-    //    until the contract and instalment area exists (nothing would check or use what is typed).
-    const bool contrato = situacao() == QLatin1String("A") || situacao() == QLatin1String("D");
+    // The expense contract is chosen while the invoice is open.
+    const bool contrato = contratoAberto();
     for (QWidget* w : std::initializer_list<QWidget*>{btnContrato, btnParcela})
         w->setEnabled(contrato);
     for (QWidget* w : std::initializer_list<QWidget*>{edtContrato, edtParcela, edtDataVencimento}) {
-        w->setEnabled(false);
-        somenteLeitura(w, true);
+        w->setEnabled(contrato);
+        somenteLeitura(w, !contrato);
     }
 
     // Generated tax rows are neither changed nor deleted by hand.

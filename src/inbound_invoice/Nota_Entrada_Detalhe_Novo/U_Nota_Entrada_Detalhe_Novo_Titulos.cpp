@@ -203,6 +203,8 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick() {
     if (total.IsZero() && NFE_transferenciaICMS == 1)
         total = ValorNotaTransferenciaICMS(nota);
 
+    ofereceAdiantamentos(total);
+
     // What the advances and contract payables bound to the invoice already cover (those raised for a
     // withheld tax aside).
     const Decimal vinculado = somaDecimal(QStringLiteral(R"(SELECT SUM(VN.VALOR_PAGO)
@@ -230,6 +232,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick() {
                                    {{QStringLiteral("EMPRESA"), EmpresaAtual()}});
     const int usaCompensacao = parametros->IsEmpty() ? 0 : parametros->Fields(0).AsInteger();
     InseriuCompensacao = false;
+    ofereceCompensacao(usaCompensacao);
 
     const Decimal retido = somaDecimal(QStringLiteral(R"(SELECT SUM(T.IMPOSTO_CREDITADO)
   FROM XELPA_MAT.TRIBUTACAO_ENTRADA T
@@ -531,8 +534,8 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaCompensacao(double chave) {
         } else {
             // The receivables already compensated on the invoice, linked to the new payable too.
             ExecutaSql(QStringLiteral(R"(INSERT INTO XELPA_MAT.NOTA_ENTRADA_COMPENSACAO
-       (ID_NOTA_ENTRADA_COMPENSACAO, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_TITULO_PAGAR)
-SELECT DISTINCT NULL::numeric, C.SEQUENCIAL_NOTA_ENTRADA, C.SEQUENCIAL_TITULO_RECEBER, CAST(:CHAVE AS numeric)
+       (SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_TITULO_PAGAR)
+SELECT DISTINCT C.SEQUENCIAL_NOTA_ENTRADA, C.SEQUENCIAL_TITULO_RECEBER, CAST(:CHAVE AS numeric)
   FROM XELPA_MAT.NOTA_ENTRADA_COMPENSACAO C
  WHERE C.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND C.SEQUENCIAL_TITULO_RECEBER IS NOT NULL
    AND NOT EXISTS (SELECT 1 FROM XELPA_MAT.NOTA_ENTRADA_COMPENSACAO X
@@ -647,7 +650,7 @@ DELETE FROM XELPA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR IN (SELECT 
         db::UnitOfWork::Run([&](db::UnitOfWork&) {
             ExecutaSql(QStringLiteral("UPDATE XELPA_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = NULL "
                                       "WHERE SEQUENCIAL_TITULO_PAGAR = :CHAVE"),
-                       valores);
+                       {{QStringLiteral("CHAVE"), valores.value(QStringLiteral("CHAVE"))}});
             ExecutaSql(QStringLiteral(
                            "DELETE FROM XELPA_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA "
                            "AND SEQUENCIAL_TITULO_PAGAR = :CHAVE AND CODIGO_FORNECEDOR IS NOT DISTINCT FROM "

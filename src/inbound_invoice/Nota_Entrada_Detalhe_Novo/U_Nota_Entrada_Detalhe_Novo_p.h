@@ -64,6 +64,11 @@ class TF_Nota_Entrada_Frete_Novo;
 class TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo;
 class TF_Nota_Entrada_Detalhe_Custo_Novo;
 class TF_Nota_Entrada_Detalhe_Ordem_Novo;
+class TF_Nota_Entrada_Detalhe_Anexos_Novo;
+class TF_Nota_Entrada_Detalhe_Titulo_Adiantamento;
+class AnexosNotaEntrada;
+class AnexoArquivo;
+class Perguntador;
 class TextosSql;
 
 // The editor's statements, one per dataset by its name (the folder's consultas/*.sql), with the
@@ -513,7 +518,6 @@ private:
     // routine is not installed.
     bool geraNoServidor(const QString& routine);
     void gravaCabecalhoAntesDeGerar();
-    void recursoIndisponivel();
     bool abaVisivel(QWidget* page) const;
 
     TF_Nota_Entrada_Novo& m_lista;
@@ -768,6 +772,79 @@ private:
     // The settlement rule may be chosen while the screen is editable (`status`), unless a report
     // of the invoice comes from a card-paid order.
     void configuraRegraFinanceira(bool status);
+
+    // --- attachments of the invoice (U_Nota_Entrada_Detalhe_Novo_Anexos.cpp)
+public:
+    TF_Nota_Entrada_Detalhe_Anexos_Novo* F_Nota_Entrada_Detalhe_Anexos_Novo = nullptr;
+    QMenu* PopupMenu14 = nullptr; // attachments
+    // Opens the files (it asks through the screen; a test puts its own).
+    std::unique_ptr<AnexoArquivo> AbridorAnexos;
+    AnexosNotaEntrada& Anexos() const { return *m_anexos; }
+    void B_AdicionaAnexosClick();
+    void B_ModificaAnexosClick();
+    void B_ExcluiAnexosClick();
+    void Q_NotaEntradaAnexosAfterScroll();
+    // A click on the file name of the list's row `linha`: the file opened; the path written, empty
+    // when nothing was opened.
+    QString cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(int linha);
+
+private:
+    void criaAnexos();
+    void habilitaAnexos(const QStringList& fechadas);
+    std::unique_ptr<Perguntador> m_perguntadorAnexos;
+    std::unique_ptr<AnexosNotaEntrada> m_anexos;
+
+    // --- expense shares over commercial invoices (U_Nota_Entrada_Detalhe_Novo_Invoice.cpp)
+public:
+    db::UpdateSql* Upd_NotaEntradaInvoice = nullptr;
+    QMenu* PopupMenu11 = nullptr; // expense shares
+    void SpeedButton4Click();
+    void SpeedButton6Click();
+    void cxGrid1DBTableView1NUMERO_INVOICEPropertiesButtonClick();
+    void Q_NotaEntradaInvoiceBeforePost();
+
+private:
+    void criaInvoices();
+    // The posted or deleted share written at once, its own unit of work.
+    void gravaInvoices();
+    // The footer's sum was computed again: kept in valor_total_invoice, and a sum above the
+    // invoice's total told once.
+    void somaInvoicesCalculada();
+    // The invoice and the sum last told ("key|sum"), empty when none.
+    QString m_somaInvoicesAvisada;
+
+    // --- expense contract and its instalment (U_Nota_Entrada_Detalhe_Novo_Contrato.cpp)
+public:
+    void btnContratoClick();
+    void edtContratoExit();
+    void btnParcelaClick();
+    void edtParcelaExit();
+    void edtDataVencimentoExit();
+
+private:
+    void criaContrato();
+    // The group reacts only while the invoice is open ('A' or 'D').
+    bool contratoAberto() const;
+    // The header's fields cleared (the header put in edit).
+    void limpaContrato(std::initializer_list<const char*> campos);
+    // Without a supplier the group is cleared and the action refused.
+    void exigeFornecedorDoContrato();
+
+    // --- advances and compensated receivables of the add action (_Adiantamentos.cpp)
+public:
+    // Binds, order by order of `ordens`, the first paid advance of the order in the advances list
+    // while the invoice's bound advances stay below `total`; each binding is told.
+    void vinculaAdiantamentosOrdemCompra(TF_Nota_Entrada_Detalhe_Titulo_Adiantamento& adiantamentos,
+                                         db::Query& ordens, const core::Decimal& total,
+                                         const QVariant& sequencialNotaEntrada);
+
+private:
+    // While the bound advances stay below `total`: the advances bound per purchase order, then the
+    // advances dialog when some are left to choose.
+    void ofereceAdiantamentos(const core::Decimal& total);
+    // A non-return invoice: the key-3 list emptied and, when the company compensates
+    // (`usaCompensacao` 1) and the client has open receivables, the compensation dialog offered.
+    void ofereceCompensacao(int usaCompensacao);
 };
 
 // The stored routine ("schema.name") is installed in the database.
