@@ -24,7 +24,9 @@
 #include "platform/ui/ModalRunner.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -82,6 +84,16 @@ void escreveSeEditando(TF_Titulo_Pagar_Detalhe_Modalidade& f, const char* coluna
 void ligaPesquisa(QWidget* edit, QAbstractButton* botao, bool teclaF3 = true) {
     if (edit && botao && teclaF3)
         ui::SetLookupButton(edit, botao);
+}
+
+// The focus to `alvo` from inside the exit of `deixado`, without running that exit again.
+void focaDe(QWidget* deixado, QWidget* alvo) {
+    if (!alvo)
+        return;
+    if (deixado && deixado != alvo)
+        xelpa::SemOnExit(deixado, [alvo] { alvo->setFocus(Qt::OtherFocusReason); });
+    else
+        alvo->setFocus(Qt::OtherFocusReason);
 }
 
 QVariant pesquisaBanco() {
@@ -162,8 +174,7 @@ void saidaTipoCodBar(TF_Titulo_Pagar_Detalhe_Modalidade& f, const MembroBoleto& 
     db::Field& banco = f.campo("CODIGO_BANCO_FORNECEDOR");
     if (campoVazio(banco)) {
         ui::MessageBox(kInformeBanco, kAdvertencia, ui::MB_ICONWARNING);
-        if (auto* e = membroDo(f, m.bancoEdit))
-            e->setFocus(Qt::OtherFocusReason);
+        focaDe(membroDo(f, m.tipoEdit), membroDo(f, m.bancoEdit));
         ui::Abort();
     }
     QString descricao;
@@ -223,7 +234,7 @@ void saidaCodigo(TF_Titulo_Pagar_Detalhe_Modalidade& f, const MembroBoleto& m, Q
     auto* banco = membroDo(f, m.bancoEdit);
     if (banco && textoDe(banco).trimmed().isEmpty() && !edit->text().trimmed().isEmpty()) {
         ui::MessageBox(kInformeBanco, kAdvertencia, ui::MB_ICONWARNING);
-        banco->setFocus(Qt::OtherFocusReason);
+        focaDe(edit, banco);
         ui::Abort();
     }
     const codbar::TipoLayout layout = layoutDo(f, m.layout);
@@ -265,8 +276,7 @@ void instalaBoleto(TF_Titulo_Pagar_Detalhe_Modalidade& f) {
                 if (campoVazio(codigoBanco)) {
                     if (!m.tipoSoComBanco)
                         ui::MessageBox(kInformeBanco, kAdvertencia, ui::MB_ICONWARNING);
-                    if (banco)
-                        banco->setFocus(Qt::OtherFocusReason);
+                    focaDe(QApplication::focusWidget(), banco);
                     return;
                 }
                 tipo->setFocus(Qt::OtherFocusReason);
@@ -303,8 +313,15 @@ void instalaBoleto(TF_Titulo_Pagar_Detalhe_Modalidade& f) {
                     codigo->setFocus(Qt::OtherFocusReason);
                 });
         }
-        if (auto* grade = membroDo<QTableView>(f, m.grade))
+        if (auto* grade = membroDo<QTableView>(f, m.grade)) {
             grade->setModel(f.Q_Grid);
+            // The description and the value; the column's name is the grid's own business.
+            grade->setColumnHidden(CamposBoletoModel::NOME_CAMPO, true);
+            grade->horizontalHeader()->setSectionResizeMode(CamposBoletoModel::DESCRICAO_CAMPO,
+                                                            QHeaderView::ResizeToContents);
+            grade->horizontalHeader()->setStretchLastSection(true);
+            grade->verticalHeader()->hide();
+        }
     }
 }
 
@@ -350,8 +367,7 @@ void saidaBloco(TF_Titulo_Pagar_Detalhe_Modalidade& f, const MembroTributo& m, Q
             foco = membroDo(f, m.codigo);
         else if (m.focoNoInicio && recusa.erro)
             foco = bloco1;
-        if (foco)
-            foco->setFocus(Qt::OtherFocusReason);
+        focaDe(bloco, foco);
         ui::Abort();
     }
     QString linha, codigo;
@@ -407,11 +423,11 @@ void saidaCodigoInss(TF_Titulo_Pagar_Detalhe_Modalidade& f) {
         return;
     std::unique_ptr<db::Query> q;
     try {
-        q = xelpa::AbreConsulta(
-            QStringLiteral("SELECT /*PRG #6018 */ ID_PARAMETRO_PAGAMENTO_INSS, DESCRICAO"
-                           "   FROM XELPA_RH.PARAMETRO_PAGAMENTO_INSS"
-                           "  WHERE CODIGO = CAST(:CODIGO_PARAMETRO_PAG_INSS AS integer)"),
-            {{QStringLiteral("CODIGO_PARAMETRO_PAG_INSS"), codigo.AsString().trimmed().toLongLong()}});
+        q = xelpa::AbreConsulta(QStringLiteral("SELECT /*PRG #6018 */ ID_PARAMETRO_PAGAMENTO_INSS, DESCRICAO"
+                                               "   FROM XELPA_RH.PARAMETRO_PAGAMENTO_INSS"
+                                               "  WHERE CODIGO = :CODIGO_PARAMETRO_PAG_INSS"),
+                                {{QStringLiteral("CODIGO_PARAMETRO_PAG_INSS"),
+                                  QString::number(codigo.AsString().trimmed().toLongLong())}});
     } catch (const core::Exception&) {
         return;
     }
@@ -645,13 +661,14 @@ const std::vector<MembroBoleto>& MembrosBoleto() {
 const std::vector<MembroTributo>& MembrosTributo() {
     const auto membro = [](int banco, const char* pagina, const char* codigo, QStringList blocos,
                            const char* vencimento, const char* layout, const char* limpaCodigo,
-                           const char* limpaLinha) {
+                           const char* limpaLinha, const char* valor) {
         MembroTributo m;
         m.banco = banco;
         m.pagina = QLatin1String(pagina);
         m.codigo = QLatin1String(codigo);
         m.blocos = std::move(blocos);
         m.vencimento = QLatin1String(vencimento);
+        m.valor = QLatin1String(valor);
         m.layout = QLatin1String(layout);
         m.limpaCodigo = QLatin1String(limpaCodigo);
         m.limpaLinha = QLatin1String(limpaLinha);
@@ -669,23 +686,24 @@ const std::vector<MembroTributo>& MembrosTributo() {
         membro(33, "TabContasTributosComCodigoBarrasSantander", "edtCodBarraSantanderCtaTriComCodigoBarra",
                blocos("edtLinDig1SantanderCtaTriComCodigoBarra", "edtLinDig%1SantanderCtaTriComCodigoBarra"),
                "edtDataVencimentoSantanderCtaTriComCodigoBarra", "rgTipoLayoutSantanderCtaTriComCodigoBarra",
-               "SpeedButton24", "SpeedButton28"),
+               "SpeedButton24", "SpeedButton28", "edtValorSantanderCtaTri"),
         membro(237, "TabContasTributosComCodigoBarras", "edtCodBarraBradescoCtaTriComCodigoBarra",
                blocos("edtLinDig1BradescoCtaTriComCodigoBarra", "edtLinDig%1BradescoCtaTriComCodigoBarra"),
                "edtDataVencimentoCtaTriComCodigoBarra", "rgTipoLayoutBradescoCtaTriComCodigoBarra",
-               "SpeedButton27", "SpeedButton13"),
+               "SpeedButton27", "SpeedButton13", "edtValorBradescoCtaTri"),
         membro(756, "TbSContasTributosComCodigoBarrasSicoob", "EdtCodBarraSicoobCtaTriComCodigoBarra",
                blocos("EdtLinDig1SicoobCtaTriComCodigoBarra", "EdtLinDig%1SicoobCtaTriComCodigoBarra"),
                "EdtDataVencimentoSicoobCtaTriComCodigoBarra", "RdGTipoLayoutTributosSicoob", "SpeedButton30",
-               "SpeedButton32"),
+               "SpeedButton32", "edtValorSicoobCtaTri"),
         membro(637, "tabSofisaContasTributosComCodigoBarras", "EdtCodBarraSofisaCtaTriComCodigoBarra",
                blocos("EdtLinDig1SofisaCtaTriComCodigoBarra", "EdtLinDig%1SofisaCtaTriComCodigoBarra"),
                "EdtDataVencimentoSofisaCtaTriComCodigoBarra", "RdGTipoLayoutTributosSofisa",
-               "btnCodBarraSofisaCtaTriComCodigoBarra", "btnSofisaCodBrrasLimpaLinhaDigitavel"),
+               "btnCodBarraSofisaCtaTriComCodigoBarra", "btnSofisaCodBrrasLimpaLinhaDigitavel",
+               "edtValorSofisaCtaTri"),
         membro(41, "tabBanrisulContasTributosComCodigoBarras", "EdtCodBarraBanrisulCtaTriComCodigoBarra",
                blocos("EdtLinDig1BanrisulCtaTriComCodigoBarra", "edtLinDig%1BanrisulCtaTriComCodigoBarra"),
                "edtDataVencimentoBanrisulCtaTriComCodigoBarra", "RdGTipoLayoutTributosBanrisul",
-               "SpeedButton39", "btnBanrisulCodBrrasLimpaLinhaDigitavel"),
+               "SpeedButton39", "btnBanrisulCodBrrasLimpaLinhaDigitavel", "edtValorBanrisulCtaTri"),
     };
     return m;
 }

@@ -52,7 +52,7 @@ struct MembroTributo {
     int banco = 0;
     QString pagina, codigo;
     QStringList blocos; // the four typed-line block edits
-    QString vencimento, layout, limpaCodigo, limpaLinha;
+    QString vencimento, valor, layout, limpaCodigo, limpaLinha;
     // Banks 41 and 637 send the focus to the bar-code edit or block 1 after a refusal.
     bool focoNoInicio = false;
     // Santander also writes the decoded value to VALOR_DOCUMENTO.

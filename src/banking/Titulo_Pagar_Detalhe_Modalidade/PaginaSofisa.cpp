@@ -39,6 +39,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaSofisa() {
          QStringLiteral("13"), QStringLiteral("16"), QStringLiteral("17"), QStringLiteral("18"),
          QStringLiteral("19")});
     ckb_sofisa_tipo_do_pagamento->SetColumns(3);
+    rgpSofisaCamaraCompensacao->SetItems({QStringLiteral("DOC"), QStringLiteral("TED")},
+                                         {QStringLiteral("700"), QStringLiteral("018")});
+    rgpSofisaCamaraCompensacao->SetColumns(2);
 }
 
 } // namespace banking

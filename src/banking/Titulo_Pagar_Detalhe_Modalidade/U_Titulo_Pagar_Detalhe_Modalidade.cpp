@@ -162,6 +162,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaLayoutTributo(const QString& letr
     for (const QString& b : m->blocos)
         editavel(b, edicao->blocosSomenteLeitura);
     editavel(m->vencimento, edicao->vencimentoSomenteLeitura);
+    editavel(m->valor, edicao->valorSomenteLeitura);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::EscreveCamposBoleto() {
