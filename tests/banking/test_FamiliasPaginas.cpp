@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace familias_paginas_test {
@@ -210,6 +211,36 @@ TEST_F(FamiliasPaginasTest, PixAsTheClearingHouseOutsideAPixTransfer) {
         f.rgpBanrisulCamaraCompensacao->Button(0)->click();
         EXPECT_FALSE(f.pnlBanrisulPix->isEnabled());
         EXPECT_EQ(Campo("CODIGO_COMPENSACAO").AsString(), QStringLiteral("700"));
+    });
+}
+
+// K5.1: the slip entry checks the code's length for the launch forms the page checks, and asks for
+// the slip bank first; K3: the FGTS box of a row being changed lays the page out and leaves the
+// taxpayer type.
+TEST_F(FamiliasPaginasTest, TheSlipEntryAndTheFgtsBox) {
+    NaBanrisul("30", [&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        QLineEdit* codigo = f.edtBanrisulCodBarraTT;
+        Campo("CODIGO_BANCO_FORNECEDOR").Clear();
+        codigo->setText(QString(45, QLatin1Char('1')));
+        dialogs.Expect(QStringLiteral("Informe o banco do fornecedor/pagamento para continuar!"));
+        EXPECT_THROW(xelpa::ExecutaOnExitDe(codigo), core::EAbort);
+        EXPECT_EQ(Foco(), f.edtBanrisulBancoFornecedorTT);
+
+        Campo("CODIGO_BANCO_FORNECEDOR").SetAsInteger(237);
+        dialogs.Expect(QStringLiteral("Atenção! Quantidade de dígitos do Código de Barra Incorreta!"));
+        EXPECT_THROW(xelpa::ExecutaOnExitDe(codigo), core::EAbort);
+        // A launch form the page does not check passes the same code.
+        Campo("MODALIDADE_PAGAMENTO").SetAsString(QStringLiteral("20"));
+        xelpa::ExecutaOnExitDe(codigo);
+        f.btnBanrisulCodBarraLimpa->click();
+        EXPECT_TRUE(codigo->text().isEmpty());
+
+        Campo("MODALIDADE_PAGAMENTO").SetAsString(QStringLiteral("11"));
+        Campo("TIPO_CONTRIBUINTE").SetAsInteger(1);
+        f.cxDBCheckBox2->click();
+        EXPECT_EQ(Campo("PAGAMENTO_FGTS").AsString(), QStringLiteral("1"));
+        EXPECT_EQ(Campo("TIPO_CONTRIBUINTE").AsInteger(), 1);
+        EXPECT_EQ(f.pgcBanrisulTipoDocumentos->currentWidget(), f.tabBanrisulContasTributosComCodigoBarras);
     });
 }
 

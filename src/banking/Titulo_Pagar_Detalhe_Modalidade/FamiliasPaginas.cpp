@@ -29,6 +29,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 
@@ -557,6 +558,39 @@ void instalaDemais(TF_Titulo_Pagar_Detalhe_Modalidade& f) {
                 if (!e->text().isEmpty() && f.emEdicao())
                     f.campo("TIPO_PESSOA_FAVORECIDO").SetAsString(QStringLiteral("F"));
             });
+
+    // F11: showing these pages draws these groups in the normal style.
+    const std::pair<const char*, std::initializer_list<const char*>> mostras[] = {
+        {"TabBrasil", {"rgTipoPessoaBB"}},
+        {"TabReal", {"rgTipoPessoaReal"}},
+        {"TabCreditoCCBB", {"rgCamaraCompensacaoReal", "rgTipoServicoReal"}},
+        {"TabCreditoCCReal", {"rgCamaraCompensacaoReal", "rgTipoServicoReal"}},
+        {"TabCreditoCCUnb", {"rgCamaraCompensacaoReal", "rgTipoServicoReal"}},
+        {"TabCreditoCCItau", {"rgCamaraCompensacaoReal", "rgTipoServicoReal"}},
+        {"TabCreditoCCSantander", {"rgCamaraCompensacaoReal", "rgTipoServicoReal"}},
+        {"TabCreditoCCBradesco", {"rgCamaraCompensacaoReal", "rgTipoServicoReal"}}};
+    for (const auto& [nomePagina, grupos] : mostras) {
+        QWidget* pagina = membroDo(f, QLatin1String(nomePagina));
+        QTabWidget* abas = nullptr;
+        for (QWidget* p = pagina ? pagina->parentWidget() : nullptr; p && !abas; p = p->parentWidget())
+            abas = qobject_cast<QTabWidget*>(p);
+        if (!abas)
+            continue;
+        QStringList nomes;
+        for (const char* g : grupos)
+            nomes << QLatin1String(g);
+        ui::Connect(abas, &QTabWidget::currentChanged, &f, [&f, abas, pagina, nomes] {
+            if (abas->currentWidget() != pagina)
+                return;
+            for (const QString& n : nomes)
+                if (QWidget* g = membroDo(f, n)) {
+                    QFont fonte = g->font();
+                    fonte.setBold(false);
+                    fonte.setItalic(false);
+                    g->setFont(fonte);
+                }
+        });
+    }
 
     // K6: a value typed into the field grid goes into the row at once.
     ui::Connect(f.Q_Grid, &QAbstractItemModel::dataChanged, &f,
