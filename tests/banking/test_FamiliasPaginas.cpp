@@ -6,6 +6,7 @@
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/FamiliasPaginas.h"
 #include "framework/C_Global_Form.h"
 #include "framework/Rotinas.h"
+#include "framework/U_PesquisaGlobal.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBEdit.h"
@@ -103,6 +104,24 @@ TEST_F(FamiliasPaginasTest, TheSlipBankAndItsBarCodeType) {
         EXPECT_EQ(Campo("ID_TIPO_CODBAR").AsFloat(), outroTipo);
         EXPECT_FALSE(f.LblBancoFornBanrisul->text().isEmpty());
         EXPECT_EQ(f.LblTipoCodigoBarraBanrisul->text(), descricao);
+
+        // The type search lists the slip bank's types only, the bank bound as a value.
+        QStringList oferecidos;
+        modals.Drive(QStringLiteral("F_PesquisaGlobal"), [&](QDialog& p) {
+            auto& pesquisa = static_cast<xelpa::TF_PesquisaGlobal&>(p);
+            pesquisa.B_Pesquisa->click();
+            db::Query& r = *pesquisa.Query;
+            for (r.First(); !r.Eof(); r.Next())
+                oferecidos << r.Fields(1).AsString();
+            testsupport::Clica(p, QStringLiteral("B_Cancela"));
+        });
+        f.btnBanrisulTipoCodigoBarra->click();
+        EXPECT_EQ(
+            oferecidos.join(QLatin1Char(',')),
+            Scalar(QStringLiteral("SELECT string_agg(id_tipo_codbar::text, ',' ORDER BY descricao) FROM "
+                                  "xelpa_fin.tipo_codbar WHERE codigo_banco = 237")));
+        EXPECT_EQ(Campo("ID_TIPO_CODBAR").AsFloat(), outroTipo);
+        testsupport::MostraAtiva(f);
 
         Campo("CODIGO_BANCO_FORNECEDOR").SetAsInteger(341);
         xelpa::ExecutaOnExitDe(f.edtBanrisulBancoFornecedorTT);
@@ -242,6 +261,47 @@ TEST_F(FamiliasPaginasTest, TheSlipEntryAndTheFgtsBox) {
         EXPECT_EQ(Campo("TIPO_CONTRIBUINTE").AsInteger(), 1);
         EXPECT_EQ(f.pgcBanrisulTipoDocumentos->currentWidget(), f.tabBanrisulContasTributosComCodigoBarras);
     });
+}
+
+// A new Banrisul row prepared for its launch form by the editor: from a slip to a credit the
+// bar-code type and its labels go, from another credit they stay; "10" fixes the clearing house.
+TEST_F(FamiliasPaginasTest, ANewBanrisulRowIsPreparedForItsLaunchForm) {
+    Abre(TituloDoBanco(41));
+    Modalidades().Insert();
+    Campo("CODIGO_BANCO_MODALIDADE").SetAsInteger(41);
+    Mostra([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        f.DBEdit2Exit();
+        const auto escolhe = [&](const char* codigo) {
+            Campo("MODALIDADE_PAGAMENTO").SetAsString(QLatin1String(codigo));
+            f.MostraCamposModalidade();
+        };
+        const auto comTipo = [&] {
+            Campo("ID_TIPO_CODBAR").SetAsInteger(7);
+            f.LblBancoFornBanrisul->setText(QStringLiteral("BANCO"));
+            f.LblTipoCodigoBarraBanrisul->setText(QStringLiteral("TIPO"));
+        };
+        escolhe("30");
+        EXPECT_EQ(Campo("FINALIDADE_DOC").AsString(), QStringLiteral("3"));
+        comTipo();
+        escolhe("01");
+        EXPECT_TRUE(Campo("ID_TIPO_CODBAR").IsNull());
+        EXPECT_TRUE(f.LblBancoFornBanrisul->text().isEmpty());
+        EXPECT_TRUE(f.LblTipoCodigoBarraBanrisul->text().isEmpty());
+        EXPECT_TRUE(f.rgpBanrisulCamaraCompensacao->isEnabled());
+
+        escolhe("03");
+        EXPECT_EQ(Campo("CODIGO_COMPENSACAO").AsString(), QStringLiteral("700"));
+        comTipo();
+        escolhe("01");
+        EXPECT_EQ(Campo("ID_TIPO_CODBAR").AsInteger(), 7);
+        EXPECT_EQ(f.LblTipoCodigoBarraBanrisul->text(), QStringLiteral("TIPO"));
+
+        escolhe("10");
+        EXPECT_EQ(Campo("CODIGO_COMPENSACAO").AsString(), QStringLiteral("018"));
+        EXPECT_FALSE(f.rgpBanrisulCamaraCompensacao->isEnabled());
+        EXPECT_EQ(f.rgpBanrisulCamaraCompensacao->ItemIndex(), 1);
+    });
+    Modalidades().Cancel();
 }
 
 // Pictures of the sub-pages these families work on, at the editor's size on a 1366x768 screen.

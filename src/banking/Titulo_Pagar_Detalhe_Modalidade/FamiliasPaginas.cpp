@@ -280,12 +280,13 @@ void instalaBoleto(TF_Titulo_Pagar_Detalhe_Modalidade& f) {
                     focaDe(QApplication::focusWidget(), banco);
                     return;
                 }
+                const QString bancoDoBoleto = codigoBanco.AsString();
                 tipo->setFocus(Qt::OtherFocusReason);
                 const QVariant escolha = xelpa::PesquisaGlobal(
                     QStringLiteral(
                         "SELECT DESCRICAO \"Descrição\", ID_TIPO_CODBAR \"Código\" FROM XELPA_FIN.TIPO_CODBAR"
                         " WHERE CODIGO_BANCO = CAST(:BANCO AS numeric) AND DESCRICAO LIKE :WordSearch"),
-                    {{QStringLiteral("BANCO"), codigoBanco.AsString()}}, 2, true);
+                    {{QStringLiteral("BANCO"), bancoDoBoleto}}, 2, true);
                 if (db::IsNull(escolha) || !f.emEdicao())
                     return;
                 f.campo("ID_TIPO_CODBAR").SetValue(escolha);
