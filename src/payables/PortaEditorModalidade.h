@@ -4,6 +4,8 @@
 // include it: the module, the composition root, hands them this port (DefinePortaEditorModalidade)
 // and the payable editor's modality tab creates its editor through it.
 
+#include "payables/Titulo_Pagar_Detalhe/RegrasModalidade.h"
+
 #include <functional>
 
 class QWidget;
@@ -19,6 +21,17 @@ class TF_DetailGrid2;
 namespace payables {
 
 struct ContextoEditorTitulo;
+
+// What the checks of a modality row ask of the modality editor while it exists (the editor the
+// port creates implements it).
+class EditorModalidade {
+public:
+    virtual ~EditorModalidade() = default;
+    // The values of its bar-code field grid, written into the row before the row's checks run.
+    virtual void EscreveCamposBoleto() = 0;
+    // After a refusal: the focus to the control the refusal names, when that control can take it.
+    virtual void FocaRecusa(RecusaModalidade::Foco foco) = 0;
+};
 
 struct PortaEditorModalidade {
     // A new modality editor (a detail editor whose MainTable becomes the modality rows' dataset

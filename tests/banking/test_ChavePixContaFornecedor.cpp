@@ -2,13 +2,17 @@
 // check, and the supplier's bank data written from a modality row: the right of its own, the
 // audit row, agency and account kept as typed, "Dados atualizados!" only for a changed row.
 #include "ModalidadeFixture.h"
+#include "banking/CamposBoleto/CamposBoleto.h"
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/AtualizaContaFornecedor.h"
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/ChavePix.h"
+#include "framework/C_Global_Form.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBMemo.h"
 #include "platform/ui/DBRadioGroup.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -245,6 +249,99 @@ TEST_F(ChavePixContaFornecedorTest, ThePostOfAModalityRowRunsItsChecks) {
     m.Post();
     EXPECT_EQ(Campo("TIPO_CONTA").AsString(), QStringLiteral("02"));
     m.CancelUpdates();
+}
+
+// The key memos of the Itaú, Bradesco CNAB 240 and Sofisa PIX sub-pages take the same rules as
+// the Banrisul one; only the Itaú memo starts afresh when the key type changes.
+TEST_F(ChavePixContaFornecedorTest, TheKeyMemosOfEveryPixSubPageFollowTheSameRules) {
+    AbreBanco(341);
+    db::Query& m = *aba->Q_Titulo_Modalidade();
+    m.Edit();
+    struct {
+        ui::DBRadioGroup* tipo;
+        ui::DBMemo* chave;
+        bool limpaAoMudar;
+    } const memos[] = {{editor->cxTipoChave, editor->memoChave, true},
+                       {editor->cxDBRG_tipo_chave_pix, editor->DBM_chave_pix, false},
+                       {editor->ckb_Sofisa_tipo_chave_pix, editor->edt_Sofisa_chave_pix, false},
+                       {editor->ckb_Banrisul_tipo_chave_pix, editor->edt_Banrisul_chave_pix, false}};
+    for (const auto& p : memos) {
+        SCOPED_TRACE(p.chave->objectName().toStdString());
+        ASSERT_EQ(p.tipo->Values().size() >= 4, true);
+        Campo("TIPO_CHAVE").SetAsString(QStringLiteral("01"));
+        Campo("CHAVE_PIX").Clear();
+        QTest::keyClicks(p.chave, QStringLiteral("1a+19"));
+        EXPECT_EQ(p.chave->toPlainText(), QStringLiteral("+55119"));
+        QTest::keyClicks(p.chave, QStringLiteral("99999999999"));
+        EXPECT_EQ(p.chave->toPlainText(), QStringLiteral("+5511999999999"));
+        // The memo's text reaches the row when the memo is left.
+        Campo("CHAVE_PIX").SetAsString(p.chave->toPlainText());
+        xelpa::ExecutaOnExitDe(p.chave);
+
+        // E-mail chosen on the group: the Itaú key is emptied, the others keep theirs.
+        p.tipo->Button(1)->click();
+        EXPECT_EQ(Campo("TIPO_CHAVE").AsString(), QStringLiteral("02"));
+        EXPECT_EQ(Campo("CHAVE_PIX").IsNull(), p.limpaAoMudar);
+        Campo("CHAVE_PIX").SetAsString(QStringLiteral("fulano.exemplo"));
+        dialogs.Expect(QStringLiteral("O padrão do Tipo Chave E-mail está incorreto\r\nFavor verificar."));
+        EXPECT_THROW(xelpa::ExecutaOnExitDe(p.chave), core::EAbort);
+        EXPECT_EQ(Campo("CHAVE_PIX").AsString(), QStringLiteral("fulano.exemplo"));
+        Campo("CHAVE_PIX").SetAsString(QStringLiteral("fulano@exemplo"));
+        xelpa::ExecutaOnExitDe(p.chave);
+        EXPECT_EQ(Campo("CHAVE_PIX").AsString(), QStringLiteral("FULANO@EXEMPLO"));
+
+        p.tipo->Button(2)->click();
+        Campo("CHAVE_PIX").SetAsString(QStringLiteral("123456789012"));
+        dialogs.Expect(
+            QStringLiteral("Tipo Chave CPF/CNPJ precisa conter 11 ou 14 caracteres!\r\nFavor verificar."));
+        EXPECT_THROW(xelpa::ExecutaOnExitDe(p.chave), core::EAbort);
+    }
+    // The Bradesco CNAB 240 QR code is stored in upper case.
+    Campo("PIX_QRCODE").SetAsString(QStringLiteral("00020126br.gov.bcb.pix"));
+    xelpa::ExecutaOnExitDe(editor->DBM_pix_qrcode);
+    EXPECT_EQ(Campo("PIX_QRCODE").AsString(), QStringLiteral("00020126BR.GOV.BCB.PIX"));
+    m.Cancel();
+}
+
+// The field grid's values reach the row before its checks, and a refusal gives the focus to the
+// field it names on the page on view.
+TEST_F(ChavePixContaFornecedorTest, TheChecksSeeTheFieldGridAndARefusalFocusesItsField) {
+    Sql(QStringLiteral("RESET SESSION AUTHORIZATION"));
+    Config(QStringLiteral("validar_cnpj_cpf"), QStringLiteral("0"));
+    Sessao(1, QStringLiteral("XELPA_DEMO"));
+    AbreBanco(237);
+    db::Query& m = *aba->Q_Titulo_Modalidade();
+    m.Edit();
+    Mostra([&](banking::TF_Titulo_Pagar_Detalhe_Modalidade& d) {
+        Campo("CODIGO_BANCO_FORNECEDOR").SetAsInteger(237);
+        Campo("VALOR_DOCUMENTO").Clear();
+        Campo("ID_TIPO_CODBAR").SetAsFloat(static_cast<double>(banking::TipoCodBarPadrao(237)));
+        d.Q_Grid->MontaGridCamposBoleto(m, codbar::TipoLayout::CodigoBarra);
+        int linha = -1;
+        for (std::size_t i = 0; i < d.Q_Grid->Linhas().size(); ++i)
+            if (d.Q_Grid->Linhas()[i].nomeCampo == QLatin1String("VALOR_DOCUMENTO"))
+                linha = static_cast<int>(i);
+        ASSERT_GE(linha, 0);
+        d.Q_Grid->setData(d.Q_Grid->index(linha, banking::CamposBoletoModel::VALOR_CAMPO),
+                          QStringLiteral("0.07"));
+        dialogs.Expect(QStringLiteral("Atenção! O valor aberto do título é diferente do valor contido na "
+                                      "linha digitável do Boleto. Verifique!"));
+        EXPECT_THROW(m.Post(), core::EAbort);
+        EXPECT_EQ(Campo("VALOR_DOCUMENTO").AsString(), QStringLiteral("0.07"));
+
+        // Too much for the payable: the focus goes to the value edit of the page shown.
+        d.Q_Grid->Fecha();
+        Campo("VALOR_DOCUMENTO").Clear();
+        Campo("VALOR").SetAsBCD(CampoTitulo("VALOR_LIQUIDO").AsBCD() + core::Decimal::FromString("1"));
+        d.B_Novo->setFocus();
+        dialogs.Expect(QStringLiteral("O valor a pagar não pode ser maior que o valor do título!"));
+        EXPECT_THROW(m.Post(), core::EAbort);
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_NE(foco, nullptr);
+        EXPECT_EQ(foco->property("dataField").toString().toUpper(), QStringLiteral("VALOR"));
+        EXPECT_TRUE(foco->isVisibleTo(&d));
+    });
+    m.Cancel();
 }
 
 } // namespace chave_pix_conta_fornecedor_test

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -24,6 +25,8 @@ struct Linha {
     QString codigoAnterior{};
     QString texto{};
     banking::EstadosControles estados{};
+    std::map<QString, int> itens{}; // the item each radio group shows
+    Valores fornecedor{};           // the payable's supplier
 
     Leiaute Roda() {
         EntradaLeiaute e;
@@ -40,6 +43,11 @@ struct Linha {
         };
         e.linha = leitor(linha);
         e.titulo = leitor(titulo);
+        e.fornecedor = leitor(fornecedor);
+        e.itemEscolhido = [this](const QString& g) {
+            const auto it = itens.find(g);
+            return it == itens.end() ? -1 : it->second;
+        };
         e.visivelAgora = [this](const QString& n) {
             const auto it = estados.find(n);
             return it != estados.end() && it->second.visivel.value_or(false);
@@ -352,6 +360,176 @@ TEST(LeiauteModalidade, BancoDoBrasilSelectorWritesTheCodeAndItsDefaults) {
                 w[QStringLiteral("CONTA_CORRENTE_FORNECEDOR")].isNull());
     EXPECT_FALSE(escritas(1, false, -1).count(QStringLiteral("MODALIDADE_PAGAMENTO")));
     EXPECT_TRUE(banking::EscritasModalidadeBrasil(33, true, 0).empty());
+}
+
+// The columns a row's preparation writes (after the layout's own writes).
+std::set<QString> EscritasDaLinha(const Leiaute& l) {
+    std::set<QString> c;
+    for (std::size_t i = l.inicioLinha; i < l.escritas.size(); ++i)
+        c.insert(l.escritas[i].first);
+    return c;
+}
+bool Limpa(const Leiaute& l, const char* n) {
+    return std::find(l.limpaTextos.begin(), l.limpaTextos.end(), QLatin1String(n)) != l.limpaTextos.end();
+}
+
+// Banrisul: a new row going from a slip to a credit loses its bar-code type and labels, one going
+// from another credit keeps them; the clearing house follows the launch form.
+TEST(LeiauteListas, BanrisulCreditRowsAfterSlipsAndOtherCredits) {
+    Linha r{.banco = 41, .insercao = true};
+    r.linha[QStringLiteral("CODIGO_BANCO_FORNECEDOR")] = 237;
+    r.linha[QStringLiteral("ID_TIPO_CODBAR")] = 7;
+    Leiaute l = r.Roda("30");
+    EXPECT_EQ(Ativas(l), QStringList{QStringLiteral("pgcBanrisulTipoDocumentos/tabBanrisulTT")});
+    EXPECT_TRUE(l.montaGradeBoleto);
+    EXPECT_EQ(l.saidas, std::vector<QString>{QStringLiteral("edtBanrisulBancoFornecedorTT")});
+    EXPECT_EQ(r.Valor("FINALIDADE_DOC").toString(), QStringLiteral("3"));
+    EXPECT_EQ(r.Valor("TIPO_PESSOA_FAVORECIDO").toString(), QStringLiteral("F"));
+    r.linha[QStringLiteral("ID_TIPO_CODBAR")] = 7;
+    l = r.Roda("01");
+    EXPECT_EQ(Escrita(l, "ID_TIPO_CODBAR"), std::optional<QVariant>(QVariant()));
+    EXPECT_TRUE(Limpa(l, "LblBancoFornBanrisul"));
+    EXPECT_TRUE(Limpa(l, "LblTipoCodigoBarraBanrisul"));
+    EXPECT_TRUE(Limpa(l, "edtBanrisulCodBarraTT"));
+    EXPECT_TRUE(l.fechaGrade);
+    EXPECT_EQ(r.Valor("FINALIDADE_TED").toString(), QStringLiteral("5"));
+    // Banrisul fills the service defaults only where they are empty: the slip's "3" stays.
+    EXPECT_EQ(r.Valor("FINALIDADE_DOC").toString(), QStringLiteral("3"));
+    EXPECT_EQ(r.Valor("COMP_TIPO_SERVICO").toString(), QStringLiteral("01"));
+    EXPECT_TRUE(r.Valor("CODIGO_COMPENSACAO").isNull());
+    EXPECT_EQ(Habilitado(l, "rgpBanrisulCamaraCompensacao"), true);
+    EXPECT_TRUE(l.cliqueTipoChave);
+
+    Linha c{.banco = 41, .insercao = true};
+    c.linha[QStringLiteral("ID_TIPO_CODBAR")] = 7;
+    l = c.Roda("03");
+    EXPECT_EQ(c.Valor("CODIGO_COMPENSACAO").toString(), QStringLiteral("700"));
+    l = c.Roda("01");
+    EXPECT_FALSE(Escrita(l, "ID_TIPO_CODBAR"));
+    EXPECT_FALSE(Limpa(l, "LblBancoFornBanrisul"));
+    EXPECT_FALSE(Limpa(l, "LblTipoCodigoBarraBanrisul"));
+    EXPECT_EQ(c.Valor("ID_TIPO_CODBAR").toInt(), 7);
+
+    // "10": the layout enables the clearing house, the row's preparation fixes it to TED.
+    l = c.Roda("10");
+    EXPECT_EQ(c.Valor("CODIGO_COMPENSACAO").toString(), QStringLiteral("018"));
+    EXPECT_EQ(Habilitado(l, "rgpBanrisulCamaraCompensacao"), false);
+
+    // A row being changed is only laid out: its columns stay.
+    Linha e{.banco = 41};
+    e.linha[QStringLiteral("FINALIDADE_TED")] = QStringLiteral("9");
+    l = e.Roda("01");
+    EXPECT_EQ(l.inicioLinha, static_cast<std::size_t>(-1));
+    EXPECT_EQ(e.Valor("FINALIDADE_TED").toString(), QStringLiteral("9"));
+    EXPECT_EQ(Ativas(l), QStringList{QStringLiteral("pgcBanrisulTipoDocumentos/tabBanrisulContaCorrente")});
+}
+
+// Banrisul PIX transfer on a new row: the account goes, the key comes from the supplier.
+TEST(LeiauteListas, BanrisulPixTransferTakesTheSuppliersKey) {
+    Linha r{.banco = 41, .insercao = true};
+    r.linha[QStringLiteral("CODIGO_BANCO_FORNECEDOR")] = 41;
+    r.linha[QStringLiteral("CONTA_CORRENTE_FORNECEDOR")] = QStringLiteral("01234");
+    r.linha[QStringLiteral("TIPO_CHAVE")] = QStringLiteral("02");
+    r.fornecedor[QStringLiteral("TIPO_CHAVE")] = QStringLiteral("04");
+    r.fornecedor[QStringLiteral("CHAVE_PIX")] = QStringLiteral("CHAVE-DO-FORNECEDOR");
+    const Leiaute l = r.Roda("45");
+    EXPECT_TRUE(r.Valor("CODIGO_BANCO_FORNECEDOR").isNull());
+    EXPECT_TRUE(r.Valor("CONTA_CORRENTE_FORNECEDOR").isNull());
+    EXPECT_EQ(r.Valor("TIPO_CHAVE").toString(), QStringLiteral("04"));
+    EXPECT_EQ(r.Valor("CHAVE_PIX").toString(), QStringLiteral("CHAVE-DO-FORNECEDOR"));
+    EXPECT_EQ(r.Valor("CODIGO_COMPENSACAO").toString(), QStringLiteral("009"));
+    EXPECT_EQ(Habilitado(l, "pnlBanrisulPix"), true);
+    // The layout locks the clearing house; a new row's preparation opens it again.
+    EXPECT_EQ(Habilitado(l, "rgpBanrisulCamaraCompensacao"), true);
+    Linha e{.banco = 41};
+    EXPECT_EQ(Habilitado(e.Roda("45"), "rgpBanrisulCamaraCompensacao"), false);
+    EXPECT_TRUE(l.cliqueTipoChaveLinha);
+    // A supplier without a key leaves both empty.
+    Linha s{.banco = 41, .insercao = true};
+    s.Roda("45");
+    EXPECT_EQ(s.Valor("TIPO_CHAVE").toString(), QString());
+    EXPECT_EQ(s.Valor("CHAVE_PIX").toString(), QString());
+}
+
+// Sofisa "04" shows the credit sub-page, but the row gets only the common writes; tax codes set
+// the exercise and the reference controls; PIX codes enable the key or the QR code.
+TEST(LeiauteListas, SofisaCreditTaxAndPixSubPages) {
+    Linha r{.banco = 637, .insercao = true};
+    r.linha[QStringLiteral("CODIGO_BANCO_FORNECEDOR")] = 0;
+    Leiaute l = r.Roda("04");
+    EXPECT_EQ(Ativas(l), QStringList{QStringLiteral("pgcSofisaTipoDocumentos/tabSofisaContaCorrente")});
+    EXPECT_EQ(Visivel(l, "tabSofisaContaCorrente"), true);
+    EXPECT_EQ(EscritasDaLinha(l), (std::set<QString>{QStringLiteral("TIPO_PESSOA_FAVORECIDO"),
+                                                     QStringLiteral("TIPO_CONTRIBUINTE"),
+                                                     QStringLiteral("CODIGO_BANCO_FORNECEDOR")}));
+    EXPECT_TRUE(l.codigoAplicado.isEmpty());
+
+    struct {
+        const char* codigo;
+        bool referencia;
+        const char* exercicio;
+        int tamanho;
+    } const tributos[] = {{"16", true, "Exercício (DDMMAAAA)", 8},
+                          {"17", false, "Exercício (MMAAAA)", 6},
+                          {"18", false, "Exercício (DDMMAAAA)", 8},
+                          {"27", false, "Exercício (MMAAAA)", 6}};
+    for (const auto& t : tributos) {
+        Linha x{.banco = 637};
+        l = x.Roda(t.codigo);
+        EXPECT_EQ(Ativas(l), QStringList{QStringLiteral("pgcSofisaTipoDocumentos/tabSofisaTributo")})
+            << t.codigo;
+        EXPECT_EQ(Visivel(l, "pnlSofisaFavorecido"), false) << t.codigo;
+        EXPECT_EQ(Visivel(l, "edtSofisaTributoCodPagamento"), t.referencia) << t.codigo;
+        EXPECT_EQ(Legenda(l, "LblExercicioSofisa"), QString::fromUtf8(t.exercicio)) << t.codigo;
+        EXPECT_EQ(l.estados.at(QStringLiteral("edtExercicioSofisa")).tamanhoMaximo, t.tamanho) << t.codigo;
+    }
+    Linha p{.banco = 637, .insercao = true};
+    p.linha[QStringLiteral("CHAVE_PIX")] = QStringLiteral("X");
+    l = p.Roda("47");
+    EXPECT_EQ(Habilitado(l, "edt_sofisa_pix_qrcode"), true);
+    EXPECT_EQ(Habilitado(l, "edt_Sofisa_chave_pix"), false);
+    EXPECT_EQ(p.Valor("FINALIDADE_DOC").toString(), QStringLiteral("01"));
+    EXPECT_TRUE(p.Valor("CHAVE_PIX").isNull());
+    EXPECT_TRUE(l.codigoAplicado.isEmpty());
+}
+
+// Safra: a cashier's cheque has no clearing house; a DOC shows it again with "DOC" chosen.
+TEST(LeiauteListas, SafraChequeHidesTheClearingHouse) {
+    Linha r{.banco = 422};
+    Leiaute l = r.Roda("CHQ");
+    EXPECT_EQ(Visivel(l, "pnlSafraCamaraCompensacao"), false);
+    EXPECT_EQ(Legenda(l, "tabSafraContaCorrente"), QStringLiteral("Cheque Administrativo"));
+    EXPECT_FALSE(Escrita(l, "CODIGO_COMPENSACAO"));
+    l = r.Roda("DOC");
+    EXPECT_EQ(Visivel(l, "pnlSafraCamaraCompensacao"), true);
+    EXPECT_EQ(r.Valor("CODIGO_COMPENSACAO").toString(), QStringLiteral("01"));
+    EXPECT_EQ(Habilitado(l, "rgpSafraCamaraCompensacao"), false);
+    EXPECT_EQ(Legenda(l, "tabSafraContaCorrente"), QStringLiteral("DOC / TED / Crédito em Conta"));
+    EXPECT_EQ(r.Valor("TIPO_DOCUMENTO").toString(), QStringLiteral("OUT"));
+    l = r.Roda("COB");
+    EXPECT_EQ(Legenda(l, "tabSafraTitulo"), QStringLiteral("Liquidação de cobrança"));
+    EXPECT_TRUE(l.montaGradeBoleto);
+}
+
+// SICOOB: an existing credit row loses its clearing house and keeps the group enabled; the
+// utility and tax sub-page follows its layout group; an unknown code shows only the header.
+TEST(LeiauteListas, SicoobClearingHouseTaxLayoutAndUnknownCodes) {
+    Linha r{.banco = 756};
+    r.linha[QStringLiteral("CODIGO_COMPENSACAO")] = QStringLiteral("700");
+    Leiaute l = r.Roda("01");
+    EXPECT_TRUE(r.Valor("CODIGO_COMPENSACAO").isNull());
+    EXPECT_EQ(Habilitado(l, "cxDBRadioGroup28"), true);
+    l = r.Roda("41");
+    EXPECT_EQ(r.Valor("CODIGO_COMPENSACAO").toString(), QStringLiteral("018"));
+    r.itens[QStringLiteral("RdGTipoLayoutTributosSicoob")] = 1;
+    l = r.Roda("11");
+    EXPECT_EQ(l.alternaTributo, QStringLiteral("L"));
+    r.itens[QStringLiteral("RdGTipoLayoutTributosSicoob")] = 0;
+    EXPECT_EQ(r.Roda("11").alternaTributo, QStringLiteral("B"));
+    l = r.Roda("");
+    EXPECT_EQ(Visivel(l, "PgCSicoob"), false);
+    EXPECT_EQ(Visivel(l, "PnlFavorecidoCPF_CNPJSicoob"), true);
+    EXPECT_TRUE(l.ativas.empty());
 }
 
 } // namespace

@@ -339,8 +339,9 @@ TEST_F(ModalidadeTest, AFavouredPartyLocksTheAccountOnEveryPage) {
                 ++daContaNoTotal;
                 travados += e->isReadOnly() ? 1 : 0;
             }
-            // Seven account edits on each of the thirteen pages.
-            EXPECT_EQ(daContaNoTotal, 13 * 7);
+            // Seven account edits on each of the thirteen pages, and the slip-bank edits of the
+            // four pages whose launch forms come from their lists.
+            EXPECT_EQ(daContaNoTotal, 13 * 7 + 4);
             EXPECT_EQ(travados, favorecido ? daContaNoTotal : 0);
             for (QToolButton* b :
                  {f.SpeedButton29, f.SpeedButton2, f.SpeedButton8, f.psqBancoBB1, f.psqBancoReal1,
@@ -549,6 +550,69 @@ TEST_F(ModalidadeTest, AddChangeAndRemoveAModalityFromThePayable) {
     lista->Q_TituloPagar->Cancel();
 }
 
+// Opening the rows keeps the wallet value of a payable being changed at what no live modality
+// covers, never negative, and enables adding only while something is left; the payable is changed
+// in its edit buffer only, and one nobody changed is left as it is.
+TEST_F(ModalidadeTest, OpeningTheRowsSetsTheWalletValueAndTheAddButton) {
+    const int chave = TituloDoBanco(341);
+    Sql(QStringLiteral(
+            "UPDATE xelpa_fin.titulo_pagar SET data_baixa = NULL WHERE sequencial_titulo_pagar = %1")
+            .arg(chave));
+    const core::Decimal lancado = core::Decimal::FromString(
+        Scalar(QStringLiteral("SELECT sum(valor) FROM xelpa_fin.titulo_pagar_modalidade "
+                              "WHERE sequencial_titulo_pagar = %1")
+                   .arg(chave)));
+    const auto carteiraGravada = [&] {
+        return Scalar(QStringLiteral("SELECT coalesce(valor_carteira::text, '') FROM xelpa_fin.titulo_pagar "
+                                     "WHERE sequencial_titulo_pagar = %1")
+                          .arg(chave));
+    };
+    const QString gravada = carteiraGravada();
+    core::Decimal atual = lancado + core::Decimal::FromString("10.25");
+    int recalculos = 0;
+    contexto.AtivaOuDesativa = true;
+    contexto.ValorAtualSemModalidade = [&] {
+        return atual;
+    };
+    contexto.RecalculaValorLiquido = [&] {
+        ++recalculos;
+    };
+    Abre(chave);
+    EXPECT_TRUE(aba->SpeedButton1->isEnabled());
+    EXPECT_EQ(lista->Q_TituloPagar->State(), db::DataSetState::Browse);
+    lista->Q_TituloPagar->Edit();
+    CampoTitulo("OBSERVACAO").SetAsString(QStringLiteral("Carteira revista."));
+    aba->Abre();
+    EXPECT_EQ(CampoTitulo("VALOR_CARTEIRA").AsBCD(), core::Decimal::FromString("10.25"));
+    EXPECT_EQ(lista->Q_TituloPagar->State(), db::DataSetState::Edit);
+    EXPECT_EQ(recalculos, 1);
+    EXPECT_EQ(carteiraGravada(), gravada);
+
+    // Everything covered: adding is disabled and the wallet is empty.
+    atual = lancado;
+    aba->Abre();
+    EXPECT_FALSE(aba->SpeedButton1->isEnabled());
+    EXPECT_EQ(CampoTitulo("VALOR_CARTEIRA").AsBCD(), core::Decimal());
+    // More than the payable's value already launched: never a negative wallet.
+    atual = lancado - core::Decimal::FromString("5");
+    aba->Abre();
+    EXPECT_FALSE(aba->SpeedButton1->isEnabled());
+    EXPECT_EQ(CampoTitulo("VALOR_CARTEIRA").AsBCD(), core::Decimal());
+    lista->Q_TituloPagar->Cancel();
+
+    // A closed invoice never enables adding; a payable shown for reading keeps its wallet.
+    atual = lancado + core::Decimal::FromString("1");
+    contexto.v_nota_entrada_fechado = true;
+    aba->SpeedButton1->setEnabled(false);
+    contexto.AtivaOuDesativa = false;
+    const core::Decimal antes = CampoTitulo("VALOR_CARTEIRA").AsBCD();
+    aba->Abre();
+    EXPECT_FALSE(aba->SpeedButton1->isEnabled());
+    EXPECT_EQ(CampoTitulo("VALOR_CARTEIRA").AsBCD(), antes);
+    EXPECT_EQ(lista->Q_TituloPagar->State(), db::DataSetState::Browse);
+    EXPECT_EQ(carteiraGravada(), gravada);
+}
+
 TEST_F(ModalidadeTest, ARefusedModalityLeavesThePayablePendingAndWritesNothing) {
     const int chave = TituloDoBanco(41);
     Abre(chave);
@@ -563,6 +627,9 @@ TEST_F(ModalidadeTest, ARefusedModalityLeavesThePayablePendingAndWritesNothing) 
     modals.Drive(QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade"), [&](QDialog& d) {
         auto& f = static_cast<TF_Titulo_Pagar_Detalhe_Modalidade&>(d);
         Campo("CODIGO_BANCO_MODALIDADE").SetAsInteger(41);
+        // The bank left first (its page prepares the new row), then the clearing house chosen.
+        f.DBEdit2Exit();
+        f.dbeValorBanrisul->setFocus();
         f.rgpBanrisulCamaraCompensacao->SetItemIndex(2);
         Campo("CODIGO_COMPENSACAO").SetAsString(QStringLiteral("009"));
         dialogs.ExpectContaining(QStringLiteral("Somente é permitido PIX"));

@@ -1,11 +1,13 @@
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/AplicaLeiaute.h"
 
+#include "framework/U_XELPA_Controles.h"
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/PageControl.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 
 namespace banking {
 
@@ -53,6 +55,11 @@ bool AplicaEstadoControle(QWidget* form, const QString& nome, const EstadoContro
     }
     if (estado.habilitado)
         w->setEnabled(*estado.habilitado);
+    if (estado.editavel)
+        xelpa::HabilitaEdicaoCampo(w, *estado.editavel);
+    if (estado.tamanhoMaximo)
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->setMaxLength(*estado.tamanhoMaximo);
     if (estado.legenda) {
         if (pc)
             pc->setTabText(pc->indexOf(w), *estado.legenda);

@@ -10,6 +10,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QKeyEvent>
+#include <QStringList>
 #include <QTextCursor>
 
 namespace banking {
@@ -98,6 +99,48 @@ QString RecusaChave(const QString& tipo, const QString& chave) {
     return {};
 }
 
+void ItensTipoChave(ui::DBRadioGroup* grupo, bool dadosBancarios) {
+    QStringList itens{QStringLiteral("Telefone"), QStringLiteral("E-mail"), QStringLiteral("CPF/CNPJ"),
+                      QStringLiteral("Chave Aleatória")};
+    QStringList valores{QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"),
+                        QStringLiteral("04")};
+    if (dadosBancarios) {
+        itens << QStringLiteral("Dados Bancários");
+        valores << QStringLiteral("05");
+    }
+    grupo->SetItems(itens, valores);
+    grupo->SetColumns(static_cast<int>(itens.size()));
+}
+
+void ItensTipoConta(ui::DBRadioGroup* grupo) {
+    grupo->SetItems({QStringLiteral("Conta Corrente"), QStringLiteral("Conta Pagamento"),
+                     QStringLiteral("Conta Poupança")},
+                    {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")});
+    grupo->SetColumns(3);
+}
+
+namespace {
+
+// A memo's new text: through its field while the row is edited, else on the memo alone.
+void trocaTexto(QPlainTextEdit* memo, const QString& texto) {
+    if (texto == memo->toPlainText())
+        return;
+    auto* db = qobject_cast<ui::DBMemo*>(memo);
+    db::Field* campo = db ? db->Field() : nullptr;
+    if (campo && campo->Owner() &&
+        (campo->Owner()->State() == db::DataSetState::Edit ||
+         campo->Owner()->State() == db::DataSetState::Insert))
+        campo->SetAsString(texto);
+    else
+        memo->setPlainText(texto);
+}
+
+} // namespace
+
+void SaidaQRCode(QPlainTextEdit* memo) {
+    trocaTexto(memo, memo->toPlainText().toUpper());
+}
+
 void SaidaChavePix(const ui::DBRadioGroup* tipo, QPlainTextEdit* chave) {
     const QString recusa = RecusaChave(tipoEscolhido(tipo), chave->toPlainText());
     if (!recusa.isEmpty()) {
@@ -105,17 +148,7 @@ void SaidaChavePix(const ui::DBRadioGroup* tipo, QPlainTextEdit* chave) {
         chave->setFocus(Qt::OtherFocusReason);
         ui::Abort();
     }
-    const QString maiusculas = chave->toPlainText().toUpper();
-    if (maiusculas == chave->toPlainText())
-        return;
-    auto* memo = qobject_cast<ui::DBMemo*>(chave);
-    db::Field* campo = memo ? memo->Field() : nullptr;
-    if (campo && campo->Owner() &&
-        (campo->Owner()->State() == db::DataSetState::Edit ||
-         campo->Owner()->State() == db::DataSetState::Insert))
-        campo->SetAsString(maiusculas);
-    else
-        chave->setPlainText(maiusculas);
+    trocaTexto(chave, chave->toPlainText().toUpper());
 }
 
 void InstalaRegrasChavePix(ui::DBRadioGroup* tipo, QPlainTextEdit* chave, bool limpaAoMudar) {

@@ -39,6 +39,15 @@ QString RecusaChave(const QString& tipo, const QString& chave);
 // key in upper case.
 void InstalaRegrasChavePix(ui::DBRadioGroup* tipo, QPlainTextEdit* chave, bool limpaAoMudar);
 
+// The key-type items "Telefone" "01" to "Chave Aleatória" "04", with "Dados Bancários" "05" when
+// the page can pay to the account instead; the account-type items "Conta Corrente" "01", "Conta
+// Pagamento" "02", "Conta Poupança" "03".
+void ItensTipoChave(ui::DBRadioGroup* grupo, bool dadosBancarios);
+void ItensTipoConta(ui::DBRadioGroup* grupo);
+
+// Leaving a QR-code memo: its text in upper case.
+void SaidaQRCode(QPlainTextEdit* memo);
+
 // Leaving `chave` with the key type chosen in `tipo`: the refusal is shown and the exit aborted,
 // else the text is turned to upper case.
 void SaidaChavePix(const ui::DBRadioGroup* tipo, QPlainTextEdit* chave);

@@ -3,6 +3,7 @@
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/LeiauteModalidade.h"
 
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/FormasLancamento.h"
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/LeiauteModalidade_p.h"
 
 #include <QStringList>
 
@@ -12,48 +13,7 @@ namespace banking {
 
 namespace {
 
-using Nomes = QStringList;
-
-// The single items `numeros` of a radio group, as the layout names them.
-Nomes itens(const char* grupo, std::initializer_list<int> numeros) {
-    Nomes n;
-    for (int i : numeros)
-        n << QStringLiteral("%1.%2").arg(QLatin1String(grupo)).arg(i);
-    return n;
-}
-
-Nomes faixa(const char* grupo, int de, int ate) {
-    Nomes n;
-    for (int i = de; i <= ate; ++i)
-        n += itens(grupo, {i});
-    return n;
-}
-
-// One row of a bank's table.
-struct Regra {
-    Nomes codigos{};
-    QString subPagina{}; // empty: no sub-page touched
-    bool ativa = true;   // made active, or only made visible
-    Nomes preservadas{}; // sub-pages of the same control left as they were
-    Nomes mostra{}, oculta{}, habilita{}, desabilita{};
-    std::vector<std::pair<QString, QString>> legendas{};
-    bool grade = false;
-    QString tributo{};
-    // The sub-page caption: the selector's text, optionally after a prefix.
-    std::optional<QString> legendaSubPagina{};
-};
-
-struct TabelaBanco {
-    QString controle; // the page control of the sub-pages
-    Nomes subPaginas;
-    std::vector<Regra> regras;
-    Regra outra; // any other code
-};
-
-Nomes sem(Nomes a, const QString& n) {
-    a.removeAll(n);
-    return a;
-}
+using namespace leiaute_detalhe;
 
 // ------------------------------------------------------------------ Banco do Brasil
 
@@ -866,75 +826,6 @@ const TabelaBanco& tabelaCitibank() {
 
 // ------------------------------------------------------------------ the layout
 
-bool vazio(const QVariant& v) {
-    return !v.isValid() || v.isNull() || v.toString().isEmpty();
-}
-
-class Montagem {
-public:
-    explicit Montagem(const EntradaLeiaute& e)
-        : m_e(e) {}
-
-    Leiaute resultado;
-
-    void define(const QString& n, bool visivel) { resultado.estados[n].visivel = visivel; }
-    void habilita(const QString& n, bool sim) { resultado.estados[n].habilitado = sim; }
-
-    // The Visible property as it stands after this layout's changes.
-    bool visivel(const QString& n) const {
-        if (auto it = resultado.estados.find(n); it != resultado.estados.end() && it->second.visivel)
-            return *it->second.visivel;
-        return m_e.visivelAgora && m_e.visivelAgora(n);
-    }
-
-    QVariant linha(const QString& c) const {
-        for (auto it = resultado.escritas.rbegin(); it != resultado.escritas.rend(); ++it)
-            if (it->first == c)
-                return it->second;
-        return m_e.linha ? m_e.linha(c) : QVariant();
-    }
-    QVariant titulo(const char* c) const { return m_e.titulo ? m_e.titulo(QLatin1String(c)) : QVariant(); }
-    void escreve(const char* c, const QVariant& v) { resultado.escritas.emplace_back(QLatin1String(c), v); }
-
-    void aplica(const TabelaBanco& t, const Regra& r) {
-        if (!r.subPagina.isEmpty()) {
-            for (const QString& s : t.subPaginas)
-                if (s != r.subPagina && !r.preservadas.contains(s))
-                    define(s, false);
-            define(r.subPagina, true);
-            if (r.ativa)
-                resultado.ativas.emplace_back(t.controle, r.subPagina);
-        }
-        for (const QString& n : r.mostra)
-            define(n, true);
-        for (const QString& n : r.oculta)
-            define(n, false);
-        for (const QString& n : r.habilita)
-            habilita(n, true);
-        for (const QString& n : r.desabilita)
-            habilita(n, false);
-        for (const auto& [n, texto] : r.legendas)
-            resultado.estados[n].legenda = texto;
-        if (r.legendaSubPagina && !r.subPagina.isEmpty()) {
-            const QString texto = m_e.textoSeletor.isEmpty()
-                                      ? linha(QStringLiteral("DESCRICAO_MODALIDADE")).toString()
-                                      : m_e.textoSeletor;
-            resultado.estados[r.subPagina].legenda = *r.legendaSubPagina + texto;
-        }
-        resultado.alternaTributo = r.tributo;
-        resultado.montaGradeBoleto = r.grade;
-    }
-
-    const Regra& regra(const TabelaBanco& t, const QString& codigo) {
-        for (const Regra& r : t.regras)
-            if (r.codigos.contains(codigo))
-                return r;
-        return t.outra;
-    }
-
-    const EntradaLeiaute& m_e;
-};
-
 bool fgtsMarcado(const QVariant& v) {
     return !vazio(v) && v.toDouble() != 0;
 }
@@ -1044,6 +935,10 @@ void aplicaPadroes(Montagem& m, const EntradaLeiaute& e, bool novos) {
 
 } // namespace
 
+bool BancoComListas(int banco) {
+    return banco == 41 || banco == 422 || banco == 637 || banco == 756;
+}
+
 void GuardaEstados(EstadosControles& guardados, const EstadosControles& novos) {
     for (const auto& [nome, estado] : novos) {
         EstadoControle& g = guardados[nome];
@@ -1053,6 +948,10 @@ void GuardaEstados(EstadosControles& guardados, const EstadosControles& novos) {
             g.habilitado = estado.habilitado;
         if (estado.legenda)
             g.legenda = estado.legenda;
+        if (estado.editavel)
+            g.editavel = estado.editavel;
+        if (estado.tamanhoMaximo)
+            g.tamanhoMaximo = estado.tamanhoMaximo;
     }
 }
 
@@ -1118,11 +1017,19 @@ Leiaute LeiauteModalidade(const EntradaLeiaute& e) {
     case 745:
         m.aplica(tabelaCitibank(), m.regra(tabelaCitibank(), codigo));
         break;
+    case 41:
+    case 422:
+    case 637:
+    case 756:
+        LeiauteListas(m, e, codigo);
+        break;
     default:
         break;
     }
     aplicaPadroes(m, e, novos);
-    m.resultado.codigoAplicado = e.insercao ? codigo : e.codigoAnterior;
+    // The list-driven pages set the code themselves, for the launch forms they prepare.
+    if (!BancoComListas(static_cast<int>(e.banco)))
+        m.resultado.codigoAplicado = e.insercao ? codigo : e.codigoAnterior;
     return std::move(m.resultado);
 }
 

@@ -22,6 +22,8 @@ struct EstadoControle {
     std::optional<bool> visivel;
     std::optional<bool> habilitado;
     std::optional<QString> legenda;
+    std::optional<bool> editavel;     // HabilitaEdicaoCampo: typeable, or read-only and grey
+    std::optional<int> tamanhoMaximo; // an edit's maximum length
 };
 
 using EstadosControles = std::map<QString, EstadoControle>;
@@ -42,6 +44,10 @@ struct EntradaLeiaute {
     // The Visible property (a sub-page's: its tab's) a control holds now, before this layout;
     // null, or false for a control the form holds nowhere and no layout has set: hidden.
     std::function<bool(const QString&)> visivelAgora;
+    // The item a radio group shows now (0-based; -1 none or no such group).
+    std::function<int(const QString&)> itemEscolhido;
+    // A column of the payable's supplier (XELPA_MAT.FORNECEDOR); null when it has none.
+    std::function<QVariant(const QString&)> fornecedor;
 };
 
 struct Leiaute {
@@ -51,7 +57,21 @@ struct Leiaute {
     bool montaGradeBoleto = false;                      // MontaGridCamposBoleto
     QString alternaTributo; // AlternaLayoutTributo's layout letter; empty: not run
     QString codigoAplicado; // the new codigoAnterior
+
+    // The list-driven pages (banks 41, 422, 637 and 756) also run handlers: after the layout's
+    // writes, the exits of these controls in order and the Banrisul key-type click; then the
+    // row's preparation, escritas from `inicioLinha` on, with the texts emptied, the field grid
+    // closed and the key-type click again.
+    std::vector<QString> saidas;
+    bool cliqueTipoChave = false;
+    std::size_t inicioLinha = static_cast<std::size_t>(-1);
+    std::vector<QString> limpaTextos;
+    bool fechaGrade = false;
+    bool cliqueTipoChaveLinha = false;
 };
+
+// The banks whose launch forms, purposes and service types come from their lists.
+bool BancoComListas(int banco);
 
 // Keeps in `guardados` each property `novos` sets.
 void GuardaEstados(EstadosControles& guardados, const EstadosControles& novos);

@@ -21,26 +21,25 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaBanrisul() {
         {QStringLiteral("DOC"), QStringLiteral("TED"), QStringLiteral("PIX")},
         {QStringLiteral("700"), QStringLiteral("018"), QStringLiteral("009")});
     rgpBanrisulCamaraCompensacao->SetColumns(3);
-    ckb_Banrisul_tipo_chave_pix->SetItems({QStringLiteral("Telefone"), QStringLiteral("E-mail"),
-                                           QStringLiteral("CPF/CNPJ"), QStringLiteral("Chave Aleatória"),
-                                           QStringLiteral("Dados Bancários")},
-                                          {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"),
-                                           QStringLiteral("04"), QStringLiteral("05")});
-    ckb_Banrisul_tipo_chave_pix->SetColumns(5);
+    ItensTipoChave(ckb_Banrisul_tipo_chave_pix, true);
     rgTipoPessoaBanrisul->SetItems({QStringLiteral("Física"), QStringLiteral("Jurídica")},
                                    {QStringLiteral("F"), QStringLiteral("J")});
     rgTipoPessoaBanrisul->SetColumns(2);
     InstalaRegrasChavePix(ckb_Banrisul_tipo_chave_pix, edt_Banrisul_chave_pix, false);
     // A key of types "01" to "04" pays to the key, not to the supplier's account.
-    ui::Connect(ckb_Banrisul_tipo_chave_pix, &ui::DBRadioGroup::itemClicked, this, [this](int) {
-        const int tipo = ckb_Banrisul_tipo_chave_pix->ItemIndex();
-        const bool porChave = ckb_Banrisul_tipo_chave_pix->isEnabled() && tipo >= 0 && tipo <= 3;
-        for (QWidget* e :
-             std::initializer_list<QWidget*>{edtBanrisulBancoFornecedor, dbeAgenciaBanrisul,
-                                             dbeDigAgenciaBanrisul, dbeContaBanrisul, dbeDigContaBanrisul})
-            xelpa::HabilitaEdicaoCampo(e, !porChave);
-        btnBanrisulBancoFornecedor->setEnabled(!porChave);
-    });
+    ui::Connect(ckb_Banrisul_tipo_chave_pix, &ui::DBRadioGroup::itemClicked, this,
+                [this](int) { ckb_Banrisul_tipo_chave_pixClick(); });
+    ItensTipoConta(ckb_Banrisul_tipo_conta_pix);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::ckb_Banrisul_tipo_chave_pixClick() {
+    const int tipo = ckb_Banrisul_tipo_chave_pix->ItemIndex();
+    const bool porChave = ckb_Banrisul_tipo_chave_pix->isEnabled() && tipo >= 0 && tipo <= 3;
+    for (QWidget* e : std::initializer_list<QWidget*>{
+             edtBanrisulBancoFornecedor, edtBanrisulAgenciaFornecedor, edtBanrisulDigitoAgenciaFornecedor,
+             edtBanrisulContaCorrenteFornecedor, edtBanrisulDigitoContaCorrenteFornecedor})
+        xelpa::HabilitaEdicaoCampo(e, !porChave);
+    btnBanrisulBancoFornecedor->setEnabled(!porChave);
 }
 
 } // namespace banking

@@ -19,23 +19,14 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaBradesco() {
     TabBradesco->layout()->addWidget(pagina);
     preencheFormas(DBComboBox1, 237, false);
     rg_Linha_Barra->SetItems({QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
-    xelpa::SetOnExit(DBEdit19, [this](QObject*) { DBEdit19Exit(); });
     rgTipoPessoaBradesco->SetItems({QStringLiteral("Física"), QStringLiteral("Jurídica")},
                                    {QStringLiteral("F"), QStringLiteral("J")});
     rgTipoPessoaBradesco->SetColumns(2);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit19Exit() {
-    // The name of the account's bank; a lookup that fails leaves it empty.
-    QVariant nome;
-    try {
-        nome =
-            xelpa::BuscaCampo(QStringLiteral("XELPA_FIN.BANCO"), QStringLiteral("NOME"),
-                              QStringLiteral("CODIGO_BANCO"), {}, campo("CODIGO_BANCO_FORNECEDOR").Value());
-    } catch (const core::Exception&) {
-    }
-    if (emEdicao())
-        campo("BANCO_CREDITO").SetValue(nome);
+    // The name of the account's bank (the supplier-bank family's exit).
+    xelpa::ExecutaOnExitDe(DBEdit19);
 }
 
 } // namespace banking

@@ -2,6 +2,8 @@
 
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/ChavePix.h"
+#include "framework/C_Global_Form.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBRadioGroup.h"
 
@@ -20,6 +22,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaBradescoCNAB240() {
     rgTipoPessoaBradescoCNAB->SetItems({QStringLiteral("Física"), QStringLiteral("Jurídica")},
                                        {QStringLiteral("F"), QStringLiteral("J")});
     rgTipoPessoaBradescoCNAB->SetColumns(2);
+    ItensTipoChave(cxDBRG_tipo_chave_pix, false);
+    ItensTipoConta(cxDBRG_tipo_conta);
+    InstalaRegrasChavePix(cxDBRG_tipo_chave_pix, DBM_chave_pix, false);
+    xelpa::SetOnExit(DBM_pix_qrcode, [this](QObject*) { SaidaQRCode(DBM_pix_qrcode); });
 }
 
 } // namespace banking

@@ -2,6 +2,7 @@
 
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/ChavePix.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBRadioGroup.h"
 
@@ -18,6 +19,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaItau() {
     rgTipoPessoaItau->SetItems({QStringLiteral("Física"), QStringLiteral("Jurídica")},
                                {QStringLiteral("F"), QStringLiteral("J")});
     rgTipoPessoaItau->SetColumns(2);
+    ItensTipoChave(cxTipoChave, false);
+    ItensTipoConta(rgTipoConta);
+    // A change of key type starts the key afresh.
+    InstalaRegrasChavePix(cxTipoChave, memoChave, true);
 }
 
 } // namespace banking

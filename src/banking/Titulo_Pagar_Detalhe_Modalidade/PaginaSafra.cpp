@@ -17,6 +17,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaSafra() {
     rgTipoPessoaSafra->SetItems({QStringLiteral("Física"), QStringLiteral("Jurídica")},
                                 {QStringLiteral("F"), QStringLiteral("J")});
     rgTipoPessoaSafra->SetColumns(2);
+    rgpSafraCamaraCompensacao->SetItems({QStringLiteral("DOC"), QStringLiteral("TED"), QStringLiteral("CC")},
+                                        {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")});
+    rgpSafraCamaraCompensacao->SetColumns(3);
 }
 
 } // namespace banking

@@ -20,6 +20,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaSicoob() {
     rgTipoPessoaSicoob->SetItems({QStringLiteral("Física"), QStringLiteral("Jurídica")},
                                  {QStringLiteral("F"), QStringLiteral("J")});
     rgTipoPessoaSicoob->SetColumns(2);
+    cxDBRadioGroup28->SetItems({QStringLiteral("DOC"), QStringLiteral("TED")},
+                               {QStringLiteral("700"), QStringLiteral("018")});
+    cxDBRadioGroup28->SetColumns(2);
 }
 
 } // namespace banking

@@ -3,9 +3,11 @@
 
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
+#include "banking/CamposBoleto/CamposBoleto.h"
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/AplicaLeiaute.h"
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/AtualizaContaFornecedor.h"
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/ChavePix.h"
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/FamiliasPaginas.h"
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/FormasLancamento.h"
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal.h"
@@ -27,6 +29,7 @@
 #include "platform/ui/PageControl.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSet>
 #include <QToolButton>
@@ -34,11 +37,6 @@
 namespace banking {
 
 namespace {
-
-// The banks whose launch forms, purposes and service types come from their lists.
-bool bancoComListas(int banco) {
-    return banco == 41 || banco == 422 || banco == 637 || banco == 756;
-}
 
 const QString kCnab240 = QStringLiteral("CNAB 240");
 
@@ -96,6 +94,8 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(
         (*fonte)->setObjectName(QLatin1String(q.second));
     }
 
+    Q_Grid = new CamposBoletoModel(this);
+    Q_Grid->setObjectName(QStringLiteral("Q_Grid"));
     SetupClient(static_cast<Ui::TF_Titulo_Pagar_Detalhe_Modalidade&>(*this));
     MoveToToolBar(Botoes_ToolBar1);
     setWindowTitle(QStringLiteral("Modalidade de Pagamento"));
@@ -129,6 +129,62 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(
     SQL_TipoDocUnb = SqlTipoDocUnb();
     SQL_FilialCitiBank = SqlFilialCitiBank();
     SQL_Boleto = SqlBoleto();
+    InstalaFamiliasPaginas(*this);
+}
+
+QDate TF_Titulo_Pagar_Detalhe_Modalidade::EmissaoTitulo() const {
+    const db::Field* emissao = m_contexto.Titulo().FindField(QStringLiteral("DATA_EMISSAO"));
+    return emissao && !emissao->IsNull() ? emissao->AsDateTime().date() : QDate();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::MontaGridCamposBoleto(codbar::TipoLayout layout) {
+    if (MainTable)
+        Q_Grid->MontaGridCamposBoleto(modalidade(), layout);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::AplicaLayoutTributo(const QString& letraDada) {
+    const MembroTributo* m = TributoDoBanco(static_cast<int>(bancoModalidade()));
+    if (!m || !MainTable || (m->banco == 237 && leiaute_pagfor != kCnab240))
+        return;
+    auto* grupo = findChild<ui::DBRadioGroup*>(m->layout);
+    const QString letra = !letraDada.isEmpty()               ? letraDada
+                          : grupo && grupo->ItemIndex() == 1 ? QStringLiteral("L")
+                                                             : QStringLiteral("B");
+    const auto edicao = codbar::AlternaLayoutTributo(m->banco, letra, campo("CODIGO_BARRA_BOLETO").AsString(),
+                                                     EmissaoTitulo());
+    if (!edicao)
+        return;
+    const auto editavel = [this](const QString& nome, bool somenteLeitura) {
+        if (auto* w = findChild<QWidget*>(nome))
+            xelpa::HabilitaEdicaoCampo(w, !somenteLeitura);
+    };
+    editavel(m->codigo, edicao->codigoBarraSomenteLeitura);
+    for (const QString& b : m->blocos)
+        editavel(b, edicao->blocosSomenteLeitura);
+    editavel(m->vencimento, edicao->vencimentoSomenteLeitura);
+    editavel(m->valor, edicao->valorSomenteLeitura);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::EscreveCamposBoleto() {
+    if (MainTable && Q_Grid->Aberta())
+        Q_Grid->SetaValorCampoBoleto(modalidade());
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::FocaRecusa(payables::RecusaModalidade::Foco foco) {
+    QWidget* alvo = nullptr;
+    if (foco == payables::RecusaModalidade::Foco::DescricaoBradesco) {
+        alvo = DBComboBox1;
+    } else if (foco == payables::RecusaModalidade::Foco::Valor) {
+        // The value edit of the page on view.
+        for (ui::DBEdit* e : findChildren<ui::DBEdit*>())
+            if (e->DataField().compare(QLatin1String("VALOR"), Qt::CaseInsensitive) == 0 &&
+                e->isVisibleTo(this) && e->isEnabled()) {
+                alvo = e;
+                break;
+            }
+    }
+    if (alvo && alvo->isVisibleTo(this) && alvo->isEnabled() && alvo->focusPolicy() != Qt::NoFocus)
+        alvo->setFocus(Qt::OtherFocusReason);
 }
 
 TF_Titulo_Pagar_Detalhe_Modalidade::~TF_Titulo_Pagar_Detalhe_Modalidade() = default;
@@ -200,7 +256,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraTabBanco() {
     if (visivel)
         PageControl1->SetActivePage(visivel);
     V_ModalidadePagamento.clear();
-    if (aberta && bancoComListas(static_cast<int>(bancoModalidade())))
+    if (aberta && BancoComListas(static_cast<int>(bancoModalidade())))
         AbreConsultasModalidade();
     MostraCamposModalidade();
 }
@@ -249,6 +305,19 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MostraCamposModalidade() {
     entrada.visivelAgora = [this](const QString& nome) {
         return visivelAgora(nome);
     };
+    entrada.itemEscolhido = [this](const QString& nome) {
+        auto* g = findChild<ui::DBRadioGroup*>(nome);
+        return g ? g->ItemIndex() : -1;
+    };
+    entrada.fornecedor = [&titulo](const QString& coluna) {
+        try {
+            return xelpa::BuscaCampo(QStringLiteral("XELPA_MAT.FORNECEDOR"), coluna,
+                                     QStringLiteral("CODIGO_FORNECEDOR"), {},
+                                     titulo.FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).Value());
+        } catch (const core::Exception&) {
+            return QVariant();
+        }
+    };
     const Leiaute leiaute = LeiauteModalidade(entrada);
     V_ModalidadePagamento = leiaute.codigoAplicado;
     aplicaLeiaute(leiaute);
@@ -294,7 +363,33 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::aplicaLeiaute(const Leiaute& leiaute) {
         if (pc && p)
             pc->SetActivePage(p);
     }
-    escreve(leiaute.escritas);
+    // The layout's writes and handlers, then the preparation of a new row.
+    const auto inicio = std::min(leiaute.inicioLinha, leiaute.escritas.size());
+    escreve({leiaute.escritas.begin(), leiaute.escritas.begin() + static_cast<std::ptrdiff_t>(inicio)});
+    if (leiaute.montaGradeBoleto) {
+        auto* grupo = findChild<ui::DBRadioGroup*>(
+            GrupoLayoutBoleto(static_cast<int>(bancoModalidade()), leiaute_pagfor));
+        MontaGridCamposBoleto(grupo && grupo->ItemIndex() == 1 ? codbar::TipoLayout::LinhaDigitavel
+                                                               : codbar::TipoLayout::CodigoBarra);
+    }
+    if (!leiaute.alternaTributo.isEmpty())
+        AplicaLayoutTributo(leiaute.alternaTributo);
+    for (const QString& nome : leiaute.saidas)
+        if (auto* w = findChild<QWidget*>(nome))
+            xelpa::ExecutaOnExitDe(w);
+    if (leiaute.cliqueTipoChave)
+        ckb_Banrisul_tipo_chave_pixClick();
+    escreve({leiaute.escritas.begin() + static_cast<std::ptrdiff_t>(inicio), leiaute.escritas.end()});
+    for (const QString& nome : leiaute.limpaTextos) {
+        if (auto* e = findChild<QLineEdit*>(nome))
+            e->clear();
+        else if (auto* l = findChild<QLabel*>(nome))
+            l->clear();
+    }
+    if (leiaute.fechaGrade)
+        Q_Grid->Fecha();
+    if (leiaute.cliqueTipoChaveLinha)
+        ckb_Banrisul_tipo_chave_pixClick();
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::SetaModalidadeBrasil() {
@@ -311,6 +406,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SetaModalidadeBrasil() {
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::escreve(const std::vector<std::pair<QString, QVariant>>& escritas) {
+    // A row that is only being shown is never written.
+    if (!emEdicao())
+        return;
     // A column that already holds the value is left alone, so that a layout alone marks no change.
     for (const auto& [coluna, valor] : escritas) {
         db::Field* f = modalidade().FindField(coluna);

@@ -8,6 +8,7 @@
 // which sets the page up into its place of PageControl1 and holds the page's handlers.
 
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/LeiauteModalidade.h"
+#include "banking/codbar/CodBarFEBRABAN.h"
 #include "framework/C_DetailGrid2.h"
 #include "payables/PortaEditorModalidade.h"
 
@@ -26,6 +27,7 @@
 #include "ui_PaginaUnibanco.h"
 #include "ui_U_Titulo_Pagar_Detalhe_Modalidade.h"
 
+#include <QDate>
 #include <QString>
 
 namespace db {
@@ -39,7 +41,10 @@ struct ContextoEditorTitulo;
 
 namespace banking {
 
+class CamposBoletoModel;
+
 class TF_Titulo_Pagar_Detalhe_Modalidade : public xelpa::TF_DetailGrid2,
+                                           public payables::EditorModalidade,
                                            public Ui::TF_Titulo_Pagar_Detalhe_Modalidade,
                                            public Ui::PaginaBrasil,
                                            public Ui::PaginaSantander,
@@ -84,6 +89,15 @@ public:
     // The last favoured-party bank whose default bar-code type was looked up.
     double NovoCodBanco = 0;
 
+    // The bar-code field grid of the row's bar-code type (Q_Grid / DS_Grid): the model every
+    // page's field grid shows.
+    CamposBoletoModel* Q_Grid = nullptr;
+
+    // The rows' checks before a post: the field grid's values into the row first; after a
+    // refusal, the focus to the value edit or the Bradesco launch-form selector of the page shown.
+    void EscreveCamposBoleto() override;
+    void FocaRecusa(payables::RecusaModalidade::Foco foco) override;
+
     // The Banrisul PIX checks, then the base save.
     void Grava() override;
     // A PIX transfer's key checked as on leaving a key memo, then the base save.
@@ -102,16 +116,28 @@ public:
     // The page of a modality bank and payment-file layout; null for a bank without a page.
     QWidget* PaginaDoBanco(double banco, const QString& leiaute) const;
 
-protected:
-    void FormShow() override;
-
-private:
+    // What the pages' handlers read and run.
     db::DataSet& modalidade() const;
     db::Field& campo(const char* nome) const;
     bool emEdicao() const;
     double bancoModalidade() const;
-    void AbreConsultasModalidade();
+    // The payable's issue date (DATA_EMISSAO).
+    QDate EmissaoTitulo() const;
+    // The launch-form dispatcher: lays the modality bank's page out for the row's code.
     void MostraCamposModalidade();
+    // Rebuilds the bar-code field grid from the row's type, for a layout of the page.
+    void MontaGridCamposBoleto(codbar::TipoLayout layout);
+    // Which edits of the modality bank's utility and tax sub-page take typing, for the layout letter
+    // ("B" bar code, "L" typed line; empty: by the sub-page's layout group).
+    void AplicaLayoutTributo(const QString& letra = {});
+    // The Banrisul key type: a key "01" to "04" pays to the key, so the account edits are locked.
+    void ckb_Banrisul_tipo_chave_pixClick();
+
+protected:
+    void FormShow() override;
+
+private:
+    void AbreConsultasModalidade();
     void SetaModalidadeBrasil();
     // The launch-form layout's states applied to the controls and its writes to the row.
     void aplicaLeiaute(const Leiaute& leiaute);

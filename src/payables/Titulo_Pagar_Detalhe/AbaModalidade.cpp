@@ -5,10 +5,12 @@
 #include "payables/TituloPagarComum.h"
 
 #include "framework/C_DetailGrid2.h"
+#include "framework/U_XELPA_SQL.h"
 #include "payables/PortaEditorModalidade.h"
 #include "payables/Titulo_Pagar_Detalhe/U_Titulo_Pagar_Detalhe.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/UnitOfWork.h"
 #include "platform/ui/Application.h"
@@ -21,8 +23,9 @@
 #include <QMenu>
 #include <QToolButton>
 
-namespace payables {
+#include <optional>
 
+namespace payables {
 
 AbaModalidade::AbaModalidade(ContextoEditorTitulo& contexto, QWidget* parent)
     : QWidget(parent)
@@ -75,6 +78,7 @@ AbaModalidade::AbaModalidade(ContextoEditorTitulo& contexto, QWidget* parent)
     // The modality editor lives as long as the payable editor (or the tab, standing alone).
     if (const auto& cria = PortaDoEditorModalidade().cria)
         m_editor = cria(contexto, *DS_Titulo_Modalidade, contexto.editor ? contexto.editor : this);
+    m_modalidades.editor = dynamic_cast<EditorModalidade*>(m_editor);
 }
 
 AbaModalidade::~AbaModalidade() = default;
@@ -86,6 +90,46 @@ void AbaModalidade::Abre() {
         DBText_ValorCarteira->SetDataField(QStringLiteral("VALOR_CARTEIRA"));
     }
     m_modalidades.Abre();
+    Q_Titulo_ModalidadeAfterOpen();
+}
+
+void AbaModalidade::Q_Titulo_ModalidadeAfterOpen() {
+    if (!contexto().ValorAtualSemModalidade)
+        return;
+    const core::Decimal atual = contexto().ValorAtualSemModalidade();
+    db::Query& q = *m_modalidades.Q_Titulo_Modalidade;
+    core::Decimal cobertos;
+    if (!q.IsEmpty())
+        cobertos = q.FieldByName(QStringLiteral("VALOR_TOTAL_LANCADO")).AsBCD() -
+                   q.FieldByName(QStringLiteral("VALOR_TOTAL_REJEITADO")).AsBCD();
+    const core::Decimal restante = atual - cobertos;
+    const core::Decimal zero;
+    if (!(zero < restante))
+        SpeedButton1->setEnabled(false);
+    else if (!contexto().v_nota_entrada_fechado)
+        SpeedButton1->setEnabled(true);
+
+    db::DataSet& t = titulo();
+    if (!t.FieldByName(QStringLiteral("DATA_BAIXA")).IsNull())
+        return;
+    std::optional<core::Decimal> carteira;
+    if (q.IsEmpty())
+        carteira = atual < zero ? zero : atual;
+    else if (zero < atual)
+        carteira = restante < zero ? zero : restante;
+    db::Field& valorCarteira = t.FieldByName(QStringLiteral("VALOR_CARTEIRA"));
+    // A payable shown for reading only, or already holding the value, is left alone; so is one
+    // nobody has changed: the wallet goes with a save the user makes, and opening alone never
+    // stores the payable nor turns it into a changed one.
+    const bool alterado =
+        t.State() == db::DataSetState::Insert || t.UpdatesPending() || xelpa::RegistroAlterado(&t);
+    if (!carteira || !contexto().AtivaOuDesativa || !alterado ||
+        (!valorCarteira.IsNull() && valorCarteira.AsBCD() == *carteira))
+        return;
+    emEdicao();
+    valorCarteira.SetAsBCD(*carteira);
+    if (contexto().RecalculaValorLiquido)
+        contexto().RecalculaValorLiquido();
 }
 
 void AbaModalidade::emEdicao() {
@@ -95,6 +139,7 @@ void AbaModalidade::emEdicao() {
 
 void AbaModalidade::reabre() {
     m_modalidades.Abre();
+    Q_Titulo_ModalidadeAfterOpen();
 }
 
 xelpa::TF_DetailGrid2& AbaModalidade::editor() {
@@ -160,7 +205,7 @@ void AbaModalidade::SpeedButton3Click() {
     if (SpeedButton3->isEnabled() && !m_modalidades.Q_Titulo_Modalidade->IsEmpty()) {
         // Asks "Deseja excluir registro?", then deletes and commits in a unit of its own.
         editor().ExcluiRegistro(*m_modalidades.Q_Titulo_Modalidade);
-        m_modalidades.Abre();
+        reabre();
     }
     m_modalidades.AbreTotais();
 }

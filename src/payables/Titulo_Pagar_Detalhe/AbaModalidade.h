@@ -32,6 +32,8 @@ class TF_DetailGrid2;
 
 namespace payables {
 
+class EditorModalidade;
+
 // The modality rows of the payable a context shows, without a screen.
 class ModalidadesTituloPagar {
 public:
@@ -47,6 +49,9 @@ public:
     // VALOR_TOTAL (every row less the rejected ones) and VALOR_MODALIDADE_BAIXADA (the rows paid),
     // one identical row per modality row, none without rows.
     db::Query* Q_Total_Modalidade = nullptr;
+
+    // The modality editor, told before the checks of a row and after a refusal; null without one.
+    EditorModalidade* editor = nullptr;
 
     // Opens both for the payable shown.
     void Abre();
@@ -88,6 +93,10 @@ public:
     void SpeedButton2Click();
     void SpeedButton3Click();
     void DBGrid3DblClick();
+    // After the rows are opened: the add button by what remains to be covered, and, for a payable
+    // being inserted or already changed, its VALOR_CARTEIRA (never negative) with its net value
+    // recomputed, in the payable's edit buffer only: the payable's own save stores it.
+    void Q_Titulo_ModalidadeAfterOpen();
 
 private:
     db::DataSet& titulo() const { return contexto().Titulo(); }

@@ -2,6 +2,7 @@
 // the checks before a row is stored.
 
 #include "framework/U_XELPA_Banco.h"
+#include "payables/PortaEditorModalidade.h"
 #include "payables/TituloPagarComum.h"
 #include "payables/Titulo_Pagar_Detalhe/AbaModalidade.h"
 #include "platform/core/Decimal.h"
@@ -286,6 +287,9 @@ void ModalidadesTituloPagar::Q_Titulo_ModalidadeBeforePost() {
                                         f->SetValue(v);
                                 }};
     db::DataSet& titulo = m_contexto.Titulo();
+    // What the field grid holds is part of the row the checks see.
+    if (editor)
+        editor->EscreveCamposBoleto();
     AbreTotais();
     db::Query& t = *Q_Total_Modalidade;
     TituloDaModalidade dados;
@@ -305,6 +309,8 @@ void ModalidadesTituloPagar::Q_Titulo_ModalidadeBeforePost() {
     if (const ResultadoModalidade recusa = ValidaModalidade(linha, dados)) {
         ui::MessageDlg(recusa->mensagem,
                        recusa->tipo == RecusaModalidade::Tipo::Erro ? ui::mtError : ui::mtWarning, ui::mbOK);
+        if (editor)
+            editor->FocaRecusa(recusa->foco);
         ui::Abort();
     }
 }

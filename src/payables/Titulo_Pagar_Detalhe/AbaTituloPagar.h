@@ -5,8 +5,12 @@
 // A tab never commits: what it writes goes into the editor's save, one unit of work with the
 // payable.
 
+#include "platform/core/Decimal.h"
+
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 namespace db {
 class DataSet;
@@ -33,6 +37,12 @@ struct ContextoEditorTitulo {
     int plano_contas_unificado = 0;
     // The user may change the distribution of approved or vistado payables.
     bool altera_distribuicao = false;
+
+    // The payable's net value as of today less what was settled outside payment modalities, and
+    // the recomputation of the net value of the payable being edited; set by the payable editor
+    // (empty: the modality tab keeps the wallet value as it is).
+    std::function<core::Decimal()> ValorAtualSemModalidade;
+    std::function<void()> RecalculaValorLiquido;
 
     // The payable shown (the list form's Q_TituloPagar); the list must be set.
     db::DataSet& Titulo() const;

@@ -92,6 +92,16 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(TF_Titulo_Pagar& lista)
     poeAba<AbaCancelamentoBaixa>(tbHistoricoCancelamentoBaixa);
     poeAba<AbaOcorrencias>(TabSheet5);
     poeAba<AbaAnexos>(tabAnexos);
+
+    m_contexto.ValorAtualSemModalidade = [this] {
+        for (Aba& a : m_abas)
+            if (auto* historico = dynamic_cast<AbaHistoricoPagamento*>(a.aba.get()))
+                return ValorLiquidoCalculado() - historico->TotalBaixadoSemModalidade();
+        return ValorLiquidoCalculado();
+    };
+    m_contexto.RecalculaValorLiquido = [this] {
+        Calcula_Valor_Liquido();
+    };
 }
 
 template <class T> void TF_Titulo_Pagar_Detalhe::poeAba(QWidget* pagina) {
