@@ -49,6 +49,18 @@ int blocosMaiusculos(TextoTX2& lista, const QString& grupo, db::Query& q) {
     return blocos(lista, QStringLiteral("INCLUIR"), QStringLiteral("SALVAR"), grupo, q);
 }
 
+// One block per row whose inner blocks (written by `dentro`, given the row's key column) stand
+// between the row's tag lines and its closing line.
+void comDentro(TextoTX2& lista, const QString& grupo, db::Query& q, const QString& chave,
+               const std::function<void(qint64)>& dentro) {
+    for (q.First(); !q.Eof(); q.Next()) {
+        lista.Linha(QStringLiteral("incluir") + grupo);
+        lista.Tags(q);
+        dentro(q.FieldByName(chave).AsLargeInt());
+        lista.Linha(QStringLiteral("salvar") + grupo);
+    }
+}
+
 void documentos(TextoTX2& lista, db::Connection& conexao, const TMDFe& mdfe, qint64 municipio,
                 const QString& sql, const QString& grupo) {
     auto q = abre(conexao, sql, mdfe, [municipio](db::Query& c) {
@@ -169,18 +181,14 @@ void gerarInfPercurso(TextoTX2& lista, db::Connection& conexao, const TMDFe& mdf
 }
 
 void gerarInfMunDescarga(TextoTX2& lista, db::Connection& conexao, const TMDFe& mdfe, const ContextoMDFe&) {
-    const QString grupo = QStringLiteral("infMunDescarga");
     auto municipios = abre(conexao, SqlTagsMunicipioDescarga(), mdfe);
-    for (municipios->First(); !municipios->Eof(); municipios->Next()) {
-        const qint64 municipio = municipios->FieldByName(QStringLiteral("CODIGO_MUNICIPIO")).AsLargeInt();
-        lista.Linha(QStringLiteral("incluir") + grupo);
-        lista.Tags(*municipios);
-        gerarInfCTe(lista, conexao, mdfe, municipio);
-        gerarInfCT(lista, conexao, mdfe, municipio);
-        gerarInfNFe(lista, conexao, mdfe, municipio);
-        gerarInfNF(lista, conexao, mdfe, municipio);
-        lista.Linha(QStringLiteral("salvar") + grupo);
-    }
+    comDentro(lista, QStringLiteral("infMunDescarga"), *municipios, QStringLiteral("CODIGO_MUNICIPIO"),
+              [&](qint64 municipio) {
+                  gerarInfCTe(lista, conexao, mdfe, municipio);
+                  gerarInfCT(lista, conexao, mdfe, municipio);
+                  gerarInfNFe(lista, conexao, mdfe, municipio);
+                  gerarInfNF(lista, conexao, mdfe, municipio);
+              });
 }
 
 void gerarInfCTe(TextoTX2& lista, db::Connection& conexao, const TMDFe& mdfe, qint64 municipio) {
@@ -239,18 +247,13 @@ void gerarInfContratante(TextoTX2& lista, db::Connection& conexao, const TMDFe& 
 }
 
 void gerarSeg(TextoTX2& lista, db::Connection& conexao, const TMDFe& mdfe, const ContextoMDFe&) {
-    const QString grupo = QStringLiteral("seg");
     auto seguros = abre(conexao, SqlTagsMDFeSeguro(), mdfe);
-    for (seguros->First(); !seguros->Eof(); seguros->Next()) {
-        const qint64 seguro = seguros->FieldByName(QStringLiteral("ID_MDFE_SEGURO")).AsLargeInt();
-        lista.Linha(QStringLiteral("incluir") + grupo);
-        lista.Tags(*seguros);
+    comDentro(lista, QStringLiteral("seg"), *seguros, QStringLiteral("ID_MDFE_SEGURO"), [&](qint64 seguro) {
         auto averbacoes = abre(conexao, SqlTagsMDFeAverbacao(), mdfe, [seguro](db::Query& q) {
             q.ParamByName(QStringLiteral("ID_MDFE_SEGURO")).SetAsInteger(seguro);
         });
         blocosMaiusculos(lista, QStringLiteral("NAVER"), *averbacoes);
-        lista.Linha(QStringLiteral("salvar") + grupo);
-    }
+    });
 }
 
 void gerarInfPag(TextoTX2& lista, db::Connection& conexao, const TMDFe& mdfe, const ContextoMDFe& contexto) {
