@@ -42,8 +42,8 @@ void primeiraLinha(TextoTX2& lista, db::Connection& conexao, const QString& sql,
         lista.Tags(*q);
 }
 
-// The technical manager's hash: Base64 of the SHA-1 of the CSRT followed by the access key. The CSRT
-// comes from the database's own routine and goes nowhere but into the digest.
+// The technical manager's hash of the NF-e. The CSRT comes from the database's own routine and goes
+// nowhere but into the digest.
 QString hashCSRT(db::Connection& conexao, qint64 id_nota) {
     db::Query q(nullptr, &conexao);
     q.SQL().SetText(
@@ -53,10 +53,8 @@ QString hashCSRT(db::Connection& conexao, qint64 id_nota) {
     q.Open();
     if (q.IsEmpty() || q.FieldByName(QStringLiteral("CSRT")).IsNull())
         return {};
-    const QByteArray dados = (q.FieldByName(QStringLiteral("CSRT")).AsString() +
-                              q.FieldByName(QStringLiteral("CHAVE_ACESSO")).AsString().trimmed())
-                                 .toUtf8();
-    return QString::fromLatin1(QCryptographicHash::hash(dados, QCryptographicHash::Sha1).toBase64());
+    return HashCSRT(q.FieldByName(QStringLiteral("CSRT")).AsString(),
+                    q.FieldByName(QStringLiteral("CHAVE_ACESSO")).AsString());
 }
 
 // The company's sales parameter of the NF-e that leaves out the carrier between municipalities.
@@ -81,6 +79,11 @@ bool emitentePessoaFisica(db::Connection& conexao, qint64 id_nota) {
 }
 
 } // namespace
+
+QString HashCSRT(const QString& csrt, const QString& chave) {
+    const QByteArray dados = (csrt + chave.trimmed()).toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(dados, QCryptographicHash::Sha1).toBase64());
+}
 
 QString LetraAmbiente(const QString& ambiente) {
     const QString t = ambiente.trimmed();

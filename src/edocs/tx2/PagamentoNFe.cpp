@@ -16,26 +16,6 @@ namespace {
 
 const QString kIndicadorIntermediador = QStringLiteral("indIntermed_B25c");
 
-QDateTime vigencia(db::Connection& conexao, const QString& nota, qint64 empresa, const QString& modelo,
-                   const QString& ambiente) {
-    db::Query q(nullptr, &conexao);
-    q.SQL().SetText(QStringLiteral(
-        "SELECT xelpa_pdv.datavigencianotatecnica(:NOTA, :EMPRESA, :MODELO, 1, :AMBIENTE) VIGENCIA"));
-    q.ParamByName(QStringLiteral("NOTA")).SetAsString(nota);
-    q.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(empresa);
-    q.ParamByName(QStringLiteral("MODELO")).SetAsString(modelo);
-    q.ParamByName(QStringLiteral("AMBIENTE")).SetAsString(ambiente);
-    q.Open();
-    return q.FieldByName(QStringLiteral("VIGENCIA")).AsDateTime();
-}
-
-QDateTime horaDoServidor(db::Connection& conexao) {
-    db::Query q(nullptr, &conexao);
-    q.SQL().SetText(QStringLiteral("SELECT localtimestamp(0) AGORA"));
-    q.Open();
-    return q.FieldByName(QStringLiteral("AGORA")).AsDateTime();
-}
-
 bool codigoAindaNaoValido(const QString& tpag, const QDateTime& hoje, const QDateTime& validade) {
     bool ok = false;
     const int codigo = tpag.trimmed().toInt(&ok);
@@ -63,7 +43,8 @@ void montarTagsPagamentoNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_
 
     const qint64 empresa = retornaEmpresaNFe(conexao, id_nota);
     const QString modelo = retornaModeloNFe(conexao, id_nota);
-    const QDateTime validade = vigencia(conexao, QStringLiteral("2020.006"), empresa, modelo, letra);
+    const QDateTime validade =
+        vigenciaNotaTecnica(conexao, QStringLiteral("2020.006"), empresa, modelo, QStringLiteral("1"), letra);
     const QDateTime hoje = contexto.agora ? contexto.agora() : QDateTime::currentDateTime();
     const QString cnpjIntermediador = CnpjIntermediadorDaNota(conexao, id_nota);
     const bool saida = retornaTipoDocumentoNFe(conexao, id_nota) == 1;
@@ -113,7 +94,7 @@ void montarTagsPagamentoNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_
     // The intermediary indicator stays only once the note is in force, and only for a validity
     // date after the first day of 2021; otherwise the header's line goes.
     const QDateTime inicio(QDate(2021, 1, 1), QTime(0, 0));
-    if (!(validade.isValid() && validade > inicio && horaDoServidor(conexao) >= validade)) {
+    if (!(validade.isValid() && validade > inicio && HoraDoServidor(conexao) >= validade)) {
         if (indice > 0)
             lista.Remove(indice);
         enviou = QStringLiteral("0");
@@ -126,6 +107,27 @@ void montarTagsPagamentoNFe(TextoTX2& lista, db::Connection& conexao, qint64 id_
     lista.Partes(QStringLiteral("YA"), outros);
     if (enviou == u"1" && saida && !yb.IsEmpty())
         lista.Bloco(IncluirParte(QStringLiteral("YB")), SalvarParte(QStringLiteral("YB")), yb);
+}
+
+QDateTime vigenciaNotaTecnica(db::Connection& conexao, const QString& nota, qint64 empresa,
+                              const QString& modelo, const QString& versao, const QString& ambiente) {
+    db::Query q(nullptr, &conexao);
+    q.SQL().SetText(QStringLiteral("SELECT xelpa_pdv.datavigencianotatecnica(:NOTA, :EMPRESA, :MODELO, "
+                                   "CAST(:VERSAO AS numeric), :AMBIENTE) VIGENCIA"));
+    q.ParamByName(QStringLiteral("NOTA")).SetAsString(nota);
+    q.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(empresa);
+    q.ParamByName(QStringLiteral("MODELO")).SetAsString(modelo);
+    q.ParamByName(QStringLiteral("VERSAO")).SetAsString(versao);
+    q.ParamByName(QStringLiteral("AMBIENTE")).SetAsString(ambiente);
+    q.Open();
+    return q.FieldByName(QStringLiteral("VIGENCIA")).AsDateTime();
+}
+
+QDateTime HoraDoServidor(db::Connection& conexao) {
+    db::Query q(nullptr, &conexao);
+    q.SQL().SetText(QStringLiteral("SELECT localtimestamp(0) AGORA"));
+    q.Open();
+    return q.FieldByName(QStringLiteral("AGORA")).AsDateTime();
 }
 
 } // namespace edocs::tx2
