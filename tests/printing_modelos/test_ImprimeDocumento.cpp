@@ -14,8 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace printing::modelos;
@@ -31,11 +31,15 @@ protected:
                                 "<text:p>Romaneios: &lt;&lt;ROMANEIOS&gt;&gt;</text:p>"));
         Consulta(1, "PRINCIPAL",
                  "SELECT c.nome AS CLIENTE, to_char(:DATA, 'dd/mm/yyyy') AS DIA,"
-                 " (SELECT string_agg(caracter, ', ' ORDER BY caracter) FROM xelpa.clausula_in WHERE chave = 3) AS ROMANEIOS"
-                 " FROM (VALUES (10, 'Açougue Central'), (20, 'Mercado Norte')) c(codigo, nome) WHERE c.codigo = :CLIENTE");
-        Consulta(2, "BUSCA_CLIENTE", "SELECT 10 AS CODIGO, 'Açougue Central' AS NOME UNION ALL SELECT 20, 'Mercado Norte'",
+                 " (SELECT string_agg(caracter, ', ' ORDER BY caracter) FROM xelpa.clausula_in WHERE chave = "
+                 "3) AS ROMANEIOS"
+                 " FROM (VALUES (10, 'Açougue Central'), (20, 'Mercado Norte')) c(codigo, nome) WHERE "
+                 "c.codigo = :CLIENTE");
+        Consulta(2, "BUSCA_CLIENTE",
+                 "SELECT 10 AS CODIGO, 'Açougue Central' AS NOME UNION ALL SELECT 20, 'Mercado Norte'",
                  "NULL", 1);
-        Sql("INSERT INTO xelpa.modelo_documento_parametro (id_modelo_documento, id_modelo_documento_query, nome, label,"
+        Sql("INSERT INTO xelpa.modelo_documento_parametro (id_modelo_documento, id_modelo_documento_query, "
+            "nome, label,"
             " tipo, valor_default, tamanho, ordem, pesquisa_descricao, parametro_interno) VALUES"
             " (880001, 2, 'CLIENTE', 'Cliente:', 'Numérico', '10', 60, 1, 1, 0),"
             " (880001, NULL, 'DATA', 'Data:', 'Data', NULL, 90, 2, 0, 0),"
@@ -104,7 +108,8 @@ TEST_F(ImprimeDocumentoTest, ScreenlessEntryFillsThePanelFromTheCallersValues) {
     ui::ScriptedDialogs dialogos;
     dialogos.Expect(kProcessoConcluido);
     TF_ImprimeDocumento d;
-    d.VisualizaDocumentoSemTela(kModelo, {{"ROMANEIOS", "7001\n7002"}, {"DATA", QDate(2026, 1, 5)}, {"NADA", "x"}});
+    d.VisualizaDocumentoSemTela(kModelo,
+                                {{"ROMANEIOS", "7001\n7002"}, {"DATA", QDate(2026, 1, 5)}, {"NADA", "x"}});
     EXPECT_FALSE(d.isVisible());
     ASSERT_EQ(processador.abertos.size(), 1);
     QFile f(processador.abertos[0]);

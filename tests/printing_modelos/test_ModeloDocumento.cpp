@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 using namespace printing::modelos;
 using namespace testmodelos;
@@ -262,6 +263,38 @@ TEST_F(ModeloDocumentoTest, FilledDocumentsBecomePdfThroughTheWordProcessor) {
               QStringLiteral("Contrato Alfa Carnes Contrato de Alfa Carnes Valor: 10,50 em 01/02/2026"));
     EXPECT_TRUE(testsupport::ReadPdf(pdfs[1])[0].text().contains(QStringLiteral("Beta Frios")));
     QFile::copy(pdfs[0], testsupport::TestOutputPath("printing_modelos", "documento_odt.pdf"));
+}
+
+} // namespace
+
+namespace {
+
+// The demo's templates print: its report template is our format, its ODT fills.
+TEST_F(ModeloDocumentoTest, DemoTemplatesPrint) {
+    QFile demo(QStringLiteral(XELPA_SOURCE_DIR "/db/demo/59_modelos_documento.sql"));
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    // the file's statements as the demo loads them: all of them in one simple query
+    PGresult* r = PQexec(Db().Handle(), demo.readAll().constData());
+    ASSERT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQresultErrorMessage(r);
+    PQclear(r);
+    Sql("INSERT INTO xelpa.grupo_documento_usuario (id_grupo_documento, usuario) VALUES (1, "
+        "upper(session_user))");
+    Sql("INSERT INTO xelpa_mat.fornecedor (codigo_fornecedor, razao_social, cgc) VALUES (880001, 'Fazenda "
+        "Boa Vista Ltda',"
+        " '12345678000190')");
+    const QStringList relatorio = PdfsDoModelo(1, {}, pasta.path());
+    EXPECT_TRUE(relatorio.isEmpty()); // no invoices here, and the report does not print empty
+    if (!ProcessadorTexto::Atual().Disponivel())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    const QStringList termo = PdfsDoModelo(2, {{"FORNECEDOR", "880001"}}, pasta.path());
+    ASSERT_EQ(termo.size(), 1);
+    const auto paginas = testsupport::ReadPdf(termo[0]);
+    ASSERT_EQ(paginas.size(), 1u);
+    EXPECT_TRUE(paginas[0].text().contains(
+        "Pelo presente termo, Fazenda Boa Vista Ltda, inscrita no CNPJ 12345678000190"))
+        << paginas[0].text().toStdString();
+    EXPECT_FALSE(paginas[0].text().contains("<<"));
+    QFile::copy(termo[0], testsupport::TestOutputPath("printing_modelos", "termo_compromisso_demo.pdf"));
 }
 
 } // namespace

@@ -168,9 +168,11 @@ void TF_ImprimeDocumento::MontaParametros(qint64 id) {
                 descricao->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
                 descricao->setGeometry(x + 25, topo + 3, 220, 17);
                 descricao->show();
-                ui::Connect(botao, &QToolButton::clicked, this, [this, nome] { PesquisaParametroClick(nome); });
+                ui::Connect(botao, &QToolButton::clicked, this,
+                            [this, nome] { PesquisaParametroClick(nome); });
                 if (auto* texto = qobject_cast<QLineEdit*>(entrada))
-                    ui::Connect(texto, &QLineEdit::editingFinished, this, [this, nome] { ParametroExit(nome); });
+                    ui::Connect(texto, &QLineEdit::editingFinished, this,
+                                [this, nome] { ParametroExit(nome); });
             }
             new TeclaPesquisa(entrada, [botao] { botao->click(); });
         }
@@ -186,10 +188,17 @@ void TF_ImprimeDocumento::MontaParametros(qint64 id) {
     setMinimumWidth(qMax(kLarguraMinima, direita + 40));
 }
 
-void TF_ImprimeDocumento::PesquisaParametroClick(const QString& nome) {
+QString TF_ImprimeDocumento::comandoPesquisa(const QString& nome) const {
+    // The search dialog runs the text as it stands: it must be one statement that reads.
     const QString sql = ComandoPesquisa(idDocumento(), nome);
     if (!UmSelect(sql))
-        throw core::Exception(QStringLiteral("A pesquisa do parâmetro %1 não é um único comando SELECT.").arg(nome));
+        throw core::Exception(
+            QStringLiteral("A pesquisa do parâmetro %1 não é um único comando SELECT.").arg(nome));
+    return sql;
+}
+
+void TF_ImprimeDocumento::PesquisaParametroClick(const QString& nome) {
+    const QString sql = comandoPesquisa(nome);
     const QVariant valor = xelpa::PesquisaGlobal5(sql, {}, 1);
     QWidget* alvo = gbParametros->findChild<QWidget*>(nome);
     if (auto* texto = qobject_cast<QLineEdit*>(alvo); texto && !valor.isNull()) {
@@ -220,16 +229,15 @@ void TF_ImprimeDocumento::ParametroExit(const QString& nome) {
 }
 
 void TF_ImprimeDocumento::PesquisaListaClick(const QString& nome) {
-    const QString sql = ComandoPesquisa(idDocumento(), nome);
-    if (!UmSelect(sql))
-        throw core::Exception(QStringLiteral("A pesquisa do parâmetro %1 não é um único comando SELECT.").arg(nome));
+    const QString sql = comandoPesquisa(nome);
     // The lookup may name the other inputs: their current values are bound.
     QVariantMap valores;
     const ValoresParametros painel = ValoresDoPainel();
     for (const QString& p : db::ParseSql(sql).names)
         for (auto it = painel.cbegin(); it != painel.cend(); ++it)
             if (it.key().compare(p, Qt::CaseInsensitive) == 0)
-                valores.insert(p, it->typeId() == QMetaType::QStringList ? QVariant(it->toStringList().value(0)) : *it);
+                valores.insert(
+                    p, it->typeId() == QMetaType::QStringList ? QVariant(it->toStringList().value(0)) : *it);
     GravaListas(Parametros(idDocumento(), false), painel);
     const QVariant valor = xelpa::PesquisaGlobal5(sql, valores, 1, QString(), 2);
     auto* lista = gbParametros->findChild<QPlainTextEdit*>(nome);
@@ -255,16 +263,21 @@ ValoresParametros TF_ImprimeDocumento::ValoresDoPainel() const {
 
 void TF_ImprimeDocumento::executa(bool visualiza) {
     if (edtDocumento->text().trimmed().isEmpty()) {
-        ui::MessageBox(QStringLiteral("Informe um modelo antes !!!"), ui::kCaptionAdvertencia, ui::MB_ICONWARNING);
+        ui::MessageBox(QStringLiteral("Informe um modelo antes !!!"), ui::kCaptionAdvertencia,
+                       ui::MB_ICONWARNING);
         return;
     }
     edtDocumentoExit();
     ExecutaModelo(idDocumento(), ValoresDoPainel(), visualiza ? Estrada::Visualiza : Estrada::Imprime, this);
 }
 
-void TF_ImprimeDocumento::B_VisualizaClick() { executa(true); }
+void TF_ImprimeDocumento::B_VisualizaClick() {
+    executa(true);
+}
 
-void TF_ImprimeDocumento::B_ImprimeClick() { executa(false); }
+void TF_ImprimeDocumento::B_ImprimeClick() {
+    executa(false);
+}
 
 bool TF_ImprimeDocumento::preencheSemTela(qint64 id, const ValoresParametros& params) {
     edtDocumento->setText(QString::number(id));
@@ -278,11 +291,13 @@ bool TF_ImprimeDocumento::preencheSemTela(qint64 id, const ValoresParametros& pa
         if (auto* texto = qobject_cast<QLineEdit*>(w))
             texto->setText(it->toString());
         else if (auto* data = qobject_cast<QDateEdit*>(w))
-            data->setDate(it->toDate().isValid() ? it->toDate()
-                                                 : QDate::fromString(it->toString(), QStringLiteral("dd/MM/yyyy")));
+            data->setDate(it->toDate().isValid()
+                              ? it->toDate()
+                              : QDate::fromString(it->toString(), QStringLiteral("dd/MM/yyyy")));
         else if (auto* lista = qobject_cast<QPlainTextEdit*>(w))
-            lista->setPlainText(it->typeId() == QMetaType::QStringList ? it->toStringList().join(QLatin1Char('\n'))
-                                                                        : it->toString());
+            lista->setPlainText(it->typeId() == QMetaType::QStringList
+                                    ? it->toStringList().join(QLatin1Char('\n'))
+                                    : it->toString());
     }
     return true;
 }

@@ -44,6 +44,7 @@ public:
 
 private:
     qint64 idDocumento() const;
+    QString comandoPesquisa(const QString& nome) const;
     void executa(bool visualiza);
     bool preencheSemTela(qint64 id, const ValoresParametros& params);
     void cresce(int pixels);
