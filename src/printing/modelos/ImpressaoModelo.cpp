@@ -25,27 +25,10 @@ void advertencia(const QString& texto, unsigned icone = ui::MB_ICONWARNING) {
     ui::MessageBox(texto, ui::kCaptionAdvertencia, icone);
 }
 
-void grava(const QString& arquivo, const QByteArray& bytes) {
-    QFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivo));
-}
-
 QString arquivoDoModelo(const Modelo& modelo, const QString& pasta) {
     if (modelo.NomeArquivo.isEmpty())
         throw core::Exception(QStringLiteral("O modelo não tem nome de arquivo cadastrado."));
     return QDir(pasta).filePath(modelo.NomeArquivo);
-}
-
-void estradaRelatorio(const Modelo& modelo, DadosModelo& dados, Estrada estrada) {
-    auto relatorio = MontaRelatorio(modelo.Conteudo, dados, modelo.Descricao);
-    if (estrada == Estrada::Visualiza) {
-        xelpa::Preview(*relatorio);
-        return;
-    }
-    QPrinter impressora(QPrinter::HighResolution);
-    if (report::ChoosePrinter(impressora, 0))
-        report::Print(*relatorio, impressora);
 }
 
 void estradaTexto(const Modelo& modelo, const ValoresParametros& valores, Estrada estrada, QWidget* parent) {
@@ -80,6 +63,23 @@ void estradaTexto(const Modelo& modelo, const ValoresParametros& valores, Estrad
 
 } // namespace
 
+void EstradaRelatorio(const Modelo& modelo, DadosModelo& dados, Estrada estrada, bool pergunta) {
+    auto relatorio = MontaRelatorio(modelo.Conteudo, dados, modelo.Descricao);
+    if (estrada == Estrada::Visualiza) {
+        xelpa::Preview(*relatorio);
+        return;
+    }
+    QPrinter impressora(QPrinter::HighResolution);
+    if (!pergunta || report::ChoosePrinter(impressora, 0))
+        report::Print(*relatorio, impressora);
+}
+
+void GravaArquivo(const QString& arquivo, const QByteArray& bytes) {
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivo));
+}
+
 QString PastaDocumentos() {
     const QString pasta = QDir::temp().filePath(QStringLiteral("xelpa-modelos"));
     QDir().mkpath(pasta);
@@ -88,7 +88,7 @@ QString PastaDocumentos() {
 
 QStringList GeraDocumentosTexto(const Modelo& modelo, DadosModelo& dados, const QString& pasta) {
     const QString arquivo = arquivoDoModelo(modelo, pasta);
-    grava(arquivo, modelo.Conteudo);
+    GravaArquivo(arquivo, modelo.Conteudo);
     const std::vector<db::DataSet*> masters = dados.Masters();
     if (masters.empty())
         return {arquivo};
@@ -104,7 +104,7 @@ QStringList GeraDocumentosTexto(const Modelo& modelo, DadosModelo& dados, const 
                                                          .arg(info.completeBaseName())
                                                          .arg(documentos.size())
                                                          .arg(info.suffix()));
-            grava(nome, PreencheOdt(modelo.Conteudo, CamposDaLinha(*master)));
+            GravaArquivo(nome, PreencheOdt(modelo.Conteudo, CamposDaLinha(*master)));
             documentos << nome;
         }
     }
@@ -127,7 +127,7 @@ void ExecutaModelo(qint64 id, const ValoresParametros& valores, Estrada estrada,
     }
     try {
         DadosModelo dados(id, valores);
-        estradaRelatorio(*modelo, dados, estrada);
+        EstradaRelatorio(*modelo, dados, estrada);
     } catch (const core::Exception& e) {
         advertencia(e.Message());
     }

@@ -24,6 +24,9 @@ inline const QString kModeloInacessivel =
 inline const QString kProblemasModelo =
     QStringLiteral("Problemas ao buscar o modelo. Verifique o cadastro de modelos!");
 
+// Writes a document's bytes, replacing the file; raises with a message.
+void GravaArquivo(const QString& arquivo, const QByteArray& bytes);
+
 // The folder where the documents of the templates are written.
 QString PastaDocumentos();
 
@@ -36,6 +39,10 @@ QStringList GeraDocumentosTexto(const Modelo& modelo, DadosModelo& dados, const 
 // Views or prints the allowed template `id` with the panel's values: "R" through the report
 // engine, any other type through the word processor. Failures are shown, never raised.
 void ExecutaModelo(qint64 id, const ValoresParametros& valores, Estrada estrada, QWidget* parent = nullptr);
+
+// A report template's report over the data of a run: to the preview, or to the printer (asked for
+// when `pergunta`, else the default printer). Raises with a message.
+void EstradaRelatorio(const Modelo& modelo, DadosModelo& dados, Estrada estrada, bool pergunta = true);
 
 // PDF files of the template: one for a report template, one per document of a word-processor one.
 // Raises with a message; for callers without a screen.
