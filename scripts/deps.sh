@@ -12,6 +12,8 @@ PACKAGES=(
   libzint-dev  # the Interleaved 2 of 5 bar code of bank slips
   fonts-dejavu-core xvfb xauth poppler-utils unzip python3
   cups-client  # lp: the page printer's raw pages to a dot-matrix printer's queue
+  libzip-dev libreoffice-writer-nogui  # document templates: ODT filled in memory, PDF by LibreOffice headless
+  libreoffice-calc-nogui  # the spreadsheet export is read back by the office suite in the tests
 )
 
 missing=()
