@@ -469,3 +469,34 @@ TEST_F(EnvioTest, ConexaoDerrubadaNoMeioDoLoteDeixaTudoResolvivel) {
     for (int id : notas)
         EXPECT_EQ(Valor(QStringLiteral("situacao"), id), u"D") << id;
 }
+
+TEST_F(EnvioTest, ConexaoDerrubadaAoBuscarOXmlNaoDeixaOutrasNotasParaTras) {
+    const QList<int> notas = NotasDaDemonstracao();
+    ASSERT_GE(notas.size(), 4);
+    // The batch consult without the recipients' XML, and every XML request cut off.
+    Roteiro([this](const PeerRequest& r) -> std::optional<PeerReply> {
+        if (r.target.contains("/xml?"))
+            return Desliga();
+        if (!r.target.contains("Filtro=lote"))
+            return std::nullopt;
+        PeerReply p = edocstest::Responde(simulado, r);
+        QList<QByteArray> linhas = p.body.split('\n');
+        for (QByteArray& l : linhas)
+            if (l.contains("|<xmldest>"))
+                l = l.left(l.indexOf("|<xmldest>")) + (l.endsWith('\r') ? "\r" : "");
+        p.body = linhas.join('\n');
+        return p;
+    });
+    TF_eDoc form;
+    Abre(form);
+    form.enviarNFeFacade(Seleciona(form, notas));
+    for (int id : notas) {
+        EXPECT_EQ(Valor(QStringLiteral("situacao"), id), u"A") << id << Log(form).toStdString();
+        EXPECT_TRUE(Valor(QStringLiteral("arquivo_nfe"), id).isEmpty()) << id;
+    }
+    EXPECT_EQ(Pedidos("/xml?").size(), notas.size());
+    Roteiro({});
+    form.resolverNFeFacade(Seleciona(form, notas));
+    for (int id : notas)
+        EXPECT_TRUE(Valor(QStringLiteral("arquivo_nfe"), id).contains(QStringLiteral("<nfeProc"))) << id;
+}

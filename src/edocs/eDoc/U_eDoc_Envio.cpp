@@ -261,8 +261,16 @@ void TF_eDoc::processarRetornoNFe(const TRetornoManager& r, bool reenviarEPEC) {
     const auto id = static_cast<qint64>(r.id_documento);
     if (r.situacao == u"A") {
         setarSituacaoNFeAutorizada(r);
-        const XmlSalvo xml = salvarXMLNFe(manager, r);
-        // An XML the manager could not hand back is fetched again by a resolve.
+        // An XML the manager could not hand back is fetched again by a resolve; the other replies
+        // of the batch are applied all the same.
+        XmlSalvo xml;
+        try {
+            xml = salvarXMLNFe(manager, r);
+        } catch (const core::EAbort&) {
+            throw;
+        } catch (const core::Exception& erro) {
+            xml.erro = erro.Message();
+        }
         if (!xml.salvo)
             exibirLog(QStringLiteral("NFe ") + r.numero_documento +
                           QStringLiteral(": o XML autorizado não foi obtido do Manager eDoc (") + xml.erro +
