@@ -100,3 +100,35 @@ TEST_F(RomaneioTest, SemNotasAvisaEAChaveFicaVazia) {
     form.gerenciarRomaneio();
     EXPECT_EQ(Conta(QStringLiteral("SELECT count(*) FROM xelpa.clausula_in WHERE chave = 14")), 0);
 }
+
+TEST_F(RomaneioTest, AsLinhasMarcadasSaoASelecaoDeNFe) {
+    TF_eDoc form;
+    ASSERT_TRUE(form.preparaRomaneio());
+    EXPECT_EQ(form.gridAtiva(), form.DBTVRomaneio);
+    xelpa::InsereClausulaIn(10, 1);
+    for (int id : {7010, 7003}) {
+        ASSERT_TRUE(form.Q_Romaneio->Locate(QStringLiteral("ID_NOTA_FISCAL"), id));
+        form.Q_Romaneio->Edit();
+        form.Q_Romaneio->FieldByName(QStringLiteral("SEL")).SetAsInteger(1);
+        form.Q_Romaneio->Post();
+    }
+    db::Query* selecao = form.selecionarNFe();
+    ASSERT_EQ(selecao, form.Q_NFeSelecionada);
+    QList<int> ids;
+    for (selecao->First(); !selecao->Eof(); selecao->Next())
+        ids << selecao->FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsInteger();
+    // In number order, whatever order they were ticked in.
+    EXPECT_EQ(ids, (QList<int>{7003, 7010}));
+    EXPECT_EQ(Conta(QStringLiteral("SELECT count(*) FROM xelpa.clausula_in WHERE chave = 1")), 2);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT count(*) FROM xelpa.clausula_in WHERE chave = 10")), 0);
+    EXPECT_EQ(form.V_QtdeReentradaSelecionado, 0);
+
+    // On the NF-e page the selection is the NF-e in view, and there is no grid.
+    TF_eDoc nfe;
+    ASSERT_TRUE(nfe.preparaNFe(7005));
+    EXPECT_EQ(nfe.gridAtiva(), nullptr);
+    ids.clear();
+    for (selecao = nfe.selecionarNFe(); !selecao->Eof(); selecao->Next())
+        ids << selecao->FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsInteger();
+    EXPECT_EQ(ids, QList<int>{7005});
+}

@@ -1,5 +1,7 @@
 #include "edocs/contingencia/Contingencia.h"
 
+#include "edocs/manager/LigaSql.h"
+
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
 #include "platform/db/Param.h"
@@ -13,13 +15,9 @@ namespace edocs {
 
 namespace {
 
-using Valores = std::initializer_list<std::pair<const char*, QVariant>>;
-
-void liga(db::Query& q, const char* sql, Valores valores) {
-    q.SQL().SetText(QString::fromUtf8(sql));
-    for (const auto& [nome, valor] : valores)
-        q.ParamByName(QString::fromLatin1(nome)).SetValue(valor);
-}
+using sql::liga;
+using sql::textoOuNulo;
+using sql::Valores;
 
 QVariant umValor(const char* sql, Valores valores) {
     db::Query q;
@@ -34,11 +32,6 @@ void executa(db::Connection& conexao, const char* sql, Valores valores) {
     liga(q, sql, valores);
     q.ExecSQL();
     unit.Commit();
-}
-
-// An empty text is stored as Null.
-QVariant textoOuNulo(const QString& s) {
-    return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
 }
 
 } // namespace

@@ -34,6 +34,7 @@ TF_eDoc::TF_eDoc(QWidget* parent)
     Q_Parametros->setObjectName(QStringLiteral("Q_Parametros"));
     criaRomaneio();
     criaOrdemCompra();
+    criaSelecao();
     ui::BindDataControls(this);
 
     // The received-documents page shows only for an imported invoice.
@@ -63,6 +64,7 @@ TF_eDoc::TF_eDoc(QWidget* parent)
     TimerStandBy->setObjectName(QStringLiteral("TimerStandBy"));
     TimerStandBy->setInterval(60000);
     ligaModo();
+    ligaEnvio();
     ui::Connect(CheckUtilizaImpressaoEdoc, &QCheckBox::clicked, this,
                 [this] { CheckUtilizaImpressaoEdocClick(); });
     ui::Connect(ComboBoxImpressoras, &QComboBox::activated, this, [this] { ComboBoxImpressorasCloseUp(); });

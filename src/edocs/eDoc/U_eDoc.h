@@ -5,8 +5,9 @@
 // shared action pattern: the log box, the buttons of a long operation, the selection buttons),
 // U_eDoc_NFe.cpp (the NF-e page and its entry operations), U_eDoc_Modo.cpp (emission modes,
 // contingency, the EPEC watch), U_eDoc_Certificado.cpp (the certificate warning) and
-// U_eDoc_Impressao.cpp (the user's printer preference). The send, consult, resolve and cancel
-// roads are added by their own units.
+// U_eDoc_Impressao.cpp (the user's printer preference), U_eDoc_Selecao.cpp (the NF-e selection and
+// its checks) and U_eDoc_Envio.cpp (the NF-e send, consult and resolve road). The cancel road is
+// added by its own unit.
 
 #include "edocs/contingencia/Contingencia.h"
 #include "edocs/manager/GerenciadorDocumentos.h"
@@ -23,6 +24,10 @@
 #include <vector>
 
 class QTimer;
+
+namespace edocs::tx2 {
+struct ContextoNFe;
+}
 
 namespace db {
 class DataSet;
@@ -148,6 +153,67 @@ public:
     void b_InverterSelecaoClick();
     void CopiarChaveAcesso1Click();
 
+    // ---- the NF-e selection (U_eDoc_Selecao.cpp)
+    // The NF-e of the selection (the ids in IN-list key 1) with their company and its sales
+    // parameters, ordered by creation date, series, species and number.
+    db::Query* Q_NFeSelecionada = nullptr;
+    // The ticked load rows flagged for re-delivery.
+    int V_QtdeReentradaSelecionado = 0;
+    // "1" when the cancellation selection holds an outbound note (for the cancellation dialog).
+    QString vSaidaCancelamento = QStringLiteral("0");
+    // The notes the cancellation check refused for their return occurrence report: the
+    // cancellation loop leaves them out.
+    QList<qint64> notasComOcorrenciaDevolucao;
+
+    // Puts the selection of the page in view into IN-list key 1 (key 10 emptied) and reopens
+    // Q_NFeSelecionada.
+    db::Query* selecionarNFe();
+    void selecionarOrdemCompra();
+    void selecionarRomaneio();
+    // The grid of the page in view: the purchase orders' or the loads' invoices, else none.
+    ui::DBGrid* gridAtiva() const;
+    // The send ("E") or resolve ("R") check of Q_NFeSelecionada: every refusal is shown; false
+    // when one refused.
+    bool validarSelecaoNFe(const QString& operacao);
+    // The checks of the XML export, the e-mail re-send, the cancellation and the documents of
+    // authorised notes, from the query's current row: a refusal is shown and ends the operation
+    // (the silent abort).
+    void verificaSelecaoExportaXml(db::DataSet& query);
+    void verificaSelecaoReenviarEmail(db::DataSet& query);
+    void verificaSelecaoCancelamento(db::DataSet& query);
+    void verificaSelecaoAutorizada(db::DataSet& query);
+    // The note's outbound invoice belongs to a sales order with a return occurrence report.
+    bool VerificaBO(qint64 id_nota) const;
+
+    // ---- the NF-e send, consult and resolve road (U_eDoc_Envio.cpp)
+    void btnEnviaClick();
+    void btnResolveClick();
+    // The send and resolve of the page in view (the NF-e roads; the other pages' come with them).
+    void enviarFacade();
+    void resolverFacade();
+    void enviarNFeFacade(db::DataSet& selecao);
+    // Builds the selection into one batch, posts it, consults it and applies each reply; the
+    // record of the last line applied. Errors are raised.
+    TRetornoManager enviarLoteNFe(db::DataSet& selecao);
+    // Sends one NF-e again in a batch of its own, with "ignorarmodo=true".
+    TRetornoManager reenviarNFe(qint64 id, const QString& chave);
+    // Moves the NF-e row to the state of one reply.
+    void processarRetornoNFe(const TRetornoManager& retorno, bool reenviarEPEC);
+    void resolverNFeFacade(db::DataSet& Q_Notas);
+    // Resolves one NF-e at the manager; errors are logged, not raised.
+    TRetornoManager resolverNFe(qint64 id, const QString& chave);
+    // The manager's state of one NF-e by its key.
+    void consultarNFe(const QString& chave, TRetornoManager& retorno, double id);
+    // Removes a document from the manager.
+    void descartarNFe(const QString& chave);
+    // The cancellation state of an NF-e whose reply says it is cancelled, with its cancellation XML.
+    void setarSituacaoNFeCancelada(const QString& chave, const QString& protocolo, const QString& data,
+                                   qint64 id);
+    // The cancellation XML of one NF-e; `xml` is left as it was when it cannot be had.
+    void buscarXMLCancelamentoNFe(const QString& chave, QString& xml);
+    // The billing-date control of the load page; false after its error box.
+    bool validarDataFaturamento();
+
     // ---- the buttons of a long operation
     // Enables or disables the action buttons; with manterDocumentos the observation, document,
     // commitment-term, cattle-observation and receipt buttons stay enabled.
@@ -235,6 +301,15 @@ private:
     void mostraMotivo();
     void voltaModo();
     void ligaModo();
+    void criaSelecao();
+    // The billing-date control and the process-control check of a send or resolve: false when the
+    // action must not run (its message shown).
+    bool acaoControlada(const QString& acao);
+    void ligaEnvio();
+    LeituraRetorno leituraNFe() const;
+    tx2::ContextoNFe contextoNFe();
+    QString consultaLote(qint64 numero);
+    void mostraNFeAtualizada();
 
     bool m_dfe = false;
     bool m_managerConfigurado = false;
