@@ -1,0 +1,47 @@
+-- What the NF-e text file's sources of the stand-alone outbound invoices read besides what the
+-- invoice already holds: its payment condition, transport and totals, and each item's operation
+-- code and taxes as the invoice was typed.
+
+ALTER TABLE xelpa_mat.nota_saida
+  ADD COLUMN IF NOT EXISTS sequencial_condicao_pagamento numeric(12),
+  -- 'C' by the issuer (CIF), 'F' by the recipient (FOB).
+  ADD COLUMN IF NOT EXISTS tipo_frete                    varchar(1),
+  ADD COLUMN IF NOT EXISTS sequencial_transportadora     numeric(12),
+  ADD COLUMN IF NOT EXISTS uf_placa                      varchar(2),
+  ADD COLUMN IF NOT EXISTS especie_volumes               varchar(60),
+  ADD COLUMN IF NOT EXISTS total_produtos                numeric(15,2),
+  ADD COLUMN IF NOT EXISTS valor_frete                   numeric(15,2),
+  ADD COLUMN IF NOT EXISTS valor_seguro                  numeric(15,2),
+  ADD COLUMN IF NOT EXISTS despesas_acessorias           numeric(15,2),
+  -- The rural producer's property the invoice is issued to (a producer's registration).
+  ADD COLUMN IF NOT EXISTS id_propriedade_rural          numeric(12);
+
+ALTER TABLE xelpa_mat.item_nota_servico
+  ADD COLUMN IF NOT EXISTS codigo_natureza_operacao   numeric(6),
+  ADD COLUMN IF NOT EXISTS situacao_tributaria_icms   varchar(3),
+  ADD COLUMN IF NOT EXISTS situacao_tributaria_ipi    varchar(3),
+  ADD COLUMN IF NOT EXISTS situacao_tributaria_pis    varchar(3),
+  ADD COLUMN IF NOT EXISTS situacao_tributaria_cofins varchar(3),
+  ADD COLUMN IF NOT EXISTS modalidade_icms            numeric(1),
+  ADD COLUMN IF NOT EXISTS base_calculo_icms          numeric(15,2),
+  ADD COLUMN IF NOT EXISTS aliquota_icms              numeric(7,4),
+  ADD COLUMN IF NOT EXISTS valor_icms                 numeric(15,2),
+  ADD COLUMN IF NOT EXISTS reducao_icms               numeric(7,4),
+  -- Null: the item has no ICMS ST.
+  ADD COLUMN IF NOT EXISTS modalidade_icms_st         numeric(1),
+  ADD COLUMN IF NOT EXISTS base_calculo_icms_st       numeric(15,2),
+  ADD COLUMN IF NOT EXISTS aliquota_icms_st           numeric(7,4),
+  ADD COLUMN IF NOT EXISTS valor_icms_st              numeric(15,2),
+  ADD COLUMN IF NOT EXISTS base_calculo_ipi           numeric(15,2),
+  ADD COLUMN IF NOT EXISTS aliquota_ipi               numeric(7,4),
+  ADD COLUMN IF NOT EXISTS valor_ipi                  numeric(15,2),
+  ADD COLUMN IF NOT EXISTS base_calculo_pis           numeric(15,2),
+  ADD COLUMN IF NOT EXISTS aliquota_pis               numeric(7,4),
+  ADD COLUMN IF NOT EXISTS valor_pis                  numeric(15,2),
+  ADD COLUMN IF NOT EXISTS base_calculo_cofins        numeric(15,2),
+  ADD COLUMN IF NOT EXISTS aliquota_cofins            numeric(7,4),
+  ADD COLUMN IF NOT EXISTS valor_cofins               numeric(15,2);
+
+-- A representative's commission type (whose composition "R" keeps the receivable off the NF-e's
+-- invoice group).
+ALTER TABLE xelpa_fin.representante ADD COLUMN IF NOT EXISTS codigo_tipo_comissao numeric(12);
