@@ -45,3 +45,55 @@ ALTER TABLE xelpa_mat.item_nota_servico
 -- A representative's commission type (whose composition "R" keeps the receivable off the NF-e's
 -- invoice group).
 ALTER TABLE xelpa_fin.representante ADD COLUMN IF NOT EXISTS codigo_tipo_comissao numeric(12);
+
+-- The cattle settlement's invoice: its species and description lines with their quantities,
+-- values and ICMS, the species and their groups, the weighings of a purchase order, and the
+-- settlement's own payment forms with their days.
+CREATE TABLE IF NOT EXISTS xelpa_pec.especie (
+  id_especie       numeric(12) PRIMARY KEY,
+  descricao        varchar,
+  id_grupo_especie numeric(12)
+);
+
+ALTER TABLE xelpa_pec.grupo_especie
+  ADD COLUMN IF NOT EXISTS id_grupo_especie        numeric(12),
+  ADD COLUMN IF NOT EXISTS id_classificacao_fiscal numeric(12);
+
+ALTER TABLE xelpa_pec.item_especie_nota
+  ADD COLUMN IF NOT EXISTS id_especie               numeric(12),
+  ADD COLUMN IF NOT EXISTS codigo_unidade_medida    varchar(6),
+  ADD COLUMN IF NOT EXISTS quantidade               numeric(15,4),
+  ADD COLUMN IF NOT EXISTS peso                     numeric(15,4),
+  ADD COLUMN IF NOT EXISTS valor_unitario           numeric(21,10),
+  ADD COLUMN IF NOT EXISTS valor_total              numeric(15,2),
+  ADD COLUMN IF NOT EXISTS situacao_tributaria_icms varchar(3),
+  ADD COLUMN IF NOT EXISTS base_calculo_icms        numeric(15,2),
+  ADD COLUMN IF NOT EXISTS aliquota_icms            numeric(7,4),
+  ADD COLUMN IF NOT EXISTS valor_icms               numeric(15,2);
+
+ALTER TABLE xelpa_pec.item_descricao_nota
+  ADD COLUMN IF NOT EXISTS descricao                varchar,
+  ADD COLUMN IF NOT EXISTS codigo_unidade_medida    varchar(6),
+  ADD COLUMN IF NOT EXISTS quantidade               numeric(15,4),
+  ADD COLUMN IF NOT EXISTS peso                     numeric(15,4),
+  ADD COLUMN IF NOT EXISTS valor_unitario           numeric(21,10),
+  ADD COLUMN IF NOT EXISTS valor_total              numeric(15,2),
+  ADD COLUMN IF NOT EXISTS situacao_tributaria_icms varchar(3),
+  ADD COLUMN IF NOT EXISTS base_calculo_icms        numeric(15,2),
+  ADD COLUMN IF NOT EXISTS aliquota_icms            numeric(7,4),
+  ADD COLUMN IF NOT EXISTS valor_icms               numeric(15,2);
+
+ALTER TABLE xelpa_pec.pesagem_gado
+  ADD COLUMN IF NOT EXISTS id_pesagem_gado      numeric(12),
+  ADD COLUMN IF NOT EXISTS id_ordem_compra_gado numeric(12),
+  ADD COLUMN IF NOT EXISTS peso_liquido         numeric(15,4);
+
+CREATE TABLE IF NOT EXISTS xelpa_pec.forma_pagamento (
+  id_forma_pagamento numeric(12) PRIMARY KEY,
+  descricao          varchar,
+  dias               numeric(4)
+);
+
+ALTER TABLE xelpa_pec.acerto_forma_pagamento ADD COLUMN IF NOT EXISTS id_forma_pagamento numeric(12);
+
+GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE xelpa_pec.especie, xelpa_pec.forma_pagamento TO xelpa_user;
