@@ -97,3 +97,22 @@ CREATE TABLE IF NOT EXISTS xelpa_pec.forma_pagamento (
 ALTER TABLE xelpa_pec.acerto_forma_pagamento ADD COLUMN IF NOT EXISTS id_forma_pagamento numeric(12);
 
 GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE xelpa_pec.especie, xelpa_pec.forma_pagamento TO xelpa_user;
+
+-- A customer's return: each returned line's product, price, operation code and taxes.
+ALTER TABLE xelpa_ven.devolucao_cliente_item
+  ADD COLUMN IF NOT EXISTS sequencial_produto         numeric(12),
+  ADD COLUMN IF NOT EXISTS valor_unitario             numeric(21,10),
+  ADD COLUMN IF NOT EXISTS codigo_natureza_operacao   numeric(6),
+  ADD COLUMN IF NOT EXISTS situacao_tributaria_icms   varchar(3),
+  ADD COLUMN IF NOT EXISTS situacao_tributaria_ipi    varchar(3),
+  ADD COLUMN IF NOT EXISTS situacao_tributaria_pis    varchar(3),
+  ADD COLUMN IF NOT EXISTS situacao_tributaria_cofins varchar(3),
+  ADD COLUMN IF NOT EXISTS base_calculo_icms          numeric(15,2),
+  ADD COLUMN IF NOT EXISTS aliquota_icms              numeric(7,4),
+  ADD COLUMN IF NOT EXISTS valor_icms                 numeric(15,2),
+  ADD COLUMN IF NOT EXISTS base_calculo_pis           numeric(15,2),
+  ADD COLUMN IF NOT EXISTS aliquota_pis               numeric(7,4),
+  ADD COLUMN IF NOT EXISTS valor_pis                  numeric(15,2),
+  ADD COLUMN IF NOT EXISTS base_calculo_cofins        numeric(15,2),
+  ADD COLUMN IF NOT EXISTS aliquota_cofins            numeric(7,4),
+  ADD COLUMN IF NOT EXISTS valor_cofins               numeric(15,2);
