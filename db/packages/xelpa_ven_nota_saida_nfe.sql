@@ -49,18 +49,20 @@ CREATE OR REPLACE FUNCTION xelpa_fis.base_icms_substituicao(p_sequencial numeric
 RETURNS numeric
 LANGUAGE sql STABLE
 AS $$
-  SELECT coalesce(sum(i.base_calculo_icms_st), 0)
-    FROM xelpa_mat.item_nota_servico i
-   WHERE i.sequencial_nota_saida = p_sequencial;
+  SELECT coalesce((SELECT sum(i.base_calculo_icms_st) FROM xelpa_mat.item_nota_servico i
+                    WHERE i.sequencial_nota_saida = p_sequencial), 0) +
+         coalesce((SELECT sum(i.base_calculo_icms_st) FROM xelpa_ven.item_saida_produto i
+                    WHERE i.sequencial_nota_saida = p_sequencial), 0);
 $$;
 
 CREATE OR REPLACE FUNCTION xelpa_fis.valor_icms_substituicao(p_sequencial numeric)
 RETURNS numeric
 LANGUAGE sql STABLE
 AS $$
-  SELECT coalesce(sum(i.valor_icms_st), 0)
-    FROM xelpa_mat.item_nota_servico i
-   WHERE i.sequencial_nota_saida = p_sequencial;
+  SELECT coalesce((SELECT sum(i.valor_icms_st) FROM xelpa_mat.item_nota_servico i
+                    WHERE i.sequencial_nota_saida = p_sequencial), 0) +
+         coalesce((SELECT sum(i.valor_icms_st) FROM xelpa_ven.item_saida_produto i
+                    WHERE i.sequencial_nota_saida = p_sequencial), 0);
 $$;
 
 GRANT EXECUTE ON FUNCTION xelpa_ven.concatena_cfop_saida(numeric), xelpa_ven.codigo_natureza(numeric),

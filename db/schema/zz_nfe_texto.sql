@@ -116,3 +116,32 @@ ALTER TABLE xelpa_ven.devolucao_cliente_item
   ADD COLUMN IF NOT EXISTS base_calculo_cofins        numeric(15,2),
   ADD COLUMN IF NOT EXISTS aliquota_cofins            numeric(7,4),
   ADD COLUMN IF NOT EXISTS valor_cofins               numeric(15,2);
+
+-- An invoiced sale's items as invoiced: operation code, discount, taxes; the weight of each batch.
+ALTER TABLE xelpa_ven.item_saida_produto
+  ADD COLUMN IF NOT EXISTS codigo_natureza_operacao   numeric(6),
+  ADD COLUMN IF NOT EXISTS percentual_desconto        numeric(7,4),
+  ADD COLUMN IF NOT EXISTS situacao_tributaria_icms   varchar(3),
+  ADD COLUMN IF NOT EXISTS situacao_tributaria_ipi    varchar(3),
+  ADD COLUMN IF NOT EXISTS situacao_tributaria_pis    varchar(3),
+  ADD COLUMN IF NOT EXISTS situacao_tributaria_cofins varchar(3),
+  ADD COLUMN IF NOT EXISTS modalidade_icms            numeric(1),
+  ADD COLUMN IF NOT EXISTS base_calculo_icms          numeric(15,2),
+  ADD COLUMN IF NOT EXISTS aliquota_icms              numeric(7,4),
+  ADD COLUMN IF NOT EXISTS valor_icms                 numeric(15,2),
+  -- The ICMS base reduction (and the ST base's, for an item with an ST modality).
+  ADD COLUMN IF NOT EXISTS aliquota_reducao           numeric(7,4),
+  ADD COLUMN IF NOT EXISTS modalidade_icms_st         numeric(1),
+  ADD COLUMN IF NOT EXISTS base_calculo_icms_st       numeric(15,2),
+  ADD COLUMN IF NOT EXISTS aliquota_icms_st           numeric(7,4),
+  ADD COLUMN IF NOT EXISTS valor_icms_st              numeric(15,2),
+  ADD COLUMN IF NOT EXISTS base_calculo_pis           numeric(15,2),
+  ADD COLUMN IF NOT EXISTS aliquota_pis               numeric(7,4),
+  ADD COLUMN IF NOT EXISTS valor_pis                  numeric(15,2),
+  ADD COLUMN IF NOT EXISTS base_calculo_cofins        numeric(15,2),
+  ADD COLUMN IF NOT EXISTS aliquota_cofins            numeric(7,4),
+  ADD COLUMN IF NOT EXISTS valor_cofins               numeric(15,2);
+
+ALTER TABLE xelpa_ven.item_saida_produto_lote
+  ADD COLUMN IF NOT EXISTS id_item_saida_produto_lote numeric(12),
+  ADD COLUMN IF NOT EXISTS peso                       numeric(15,4);
