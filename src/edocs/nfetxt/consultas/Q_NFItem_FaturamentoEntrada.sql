@@ -18,11 +18,7 @@ SELECT /*PRG #8110*/ ROW_NUMBER() OVER (ORDER BY L.PARTE, L.ID) nItem,
        ' ' vFrete,
        ' ' vSeg,
        ' ' vDesc,
-       CASE S.ICMS WHEN '00' THEN '02' WHEN '10' THEN '03' WHEN '20' THEN '04' WHEN '30' THEN '05'
-                   WHEN '40' THEN '06' WHEN '51' THEN '07' WHEN '60' THEN '08' WHEN '70' THEN '09'
-                   WHEN '90' THEN '10' ELSE '06' END TAG_N,
-       '0' orig,
-       S.ICMS CST,
+{{grupo_icms}}
        '3' modBC,
        COALESCE(TO_CHAR(L.BASE_ICMS, 'FM999999999999990.00'), ' ') vBC,
        COALESCE(TO_CHAR(L.ALIQUOTA_ICMS, 'FM99990.00'), ' ') pICMS,

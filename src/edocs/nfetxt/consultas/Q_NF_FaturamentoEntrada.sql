@@ -29,18 +29,7 @@ SELECT /*PRG #8110*/ NE.SEQUENCIAL_NOTA_ENTRADA SEQUENCIAL_NOTA, NE.ID_NOTA_FISC
        ' ' IEst,
        ' ' IM,
        ' ' CNAE,
-       LPAD(COALESCE(XELPA.SO_NUMERO(E.CGC), ''), 14, '0') CNPJ,
-       TRIM(E.ENDERECO) xLgr,
-       COALESCE(NULLIF(TRIM(E.NUMERO), ''), 'SN') nro,
-       ' ' xCpl,
-       TRIM(E.BAIRRO) xBairro,
-       CID.CODIGO_MUNICIPIO_IBGE cMun,
-       INITCAP(TRIM(E.CIDADE)) xMun,
-       E.UF UF,
-       REPLACE(E.CEP, '-', '') CEP,
-       '1058' cPais,
-       'BRASIL' xPais,
-       REPLACE(SUBSTR(LPAD(XELPA.SO_NUMERO(E.FONE), 11, ' '), 2), ' ', '') fone,
+{{emitente}}
        TRIM(ENT_FOR.NOME) xNomedest,
        CASE WHEN PR.ID_PROPRIEDADE_RURAL IS NULL
             THEN XELPA.COMPLETAR_IE(ENT_FOR.RG_INSCRICAO, ENT_FOR.UF, ENT_FOR.TIPO_ENTIDADE)
