@@ -72,6 +72,14 @@ void NFeTextoTest::Gera(std::initializer_list<int> notas, Registro& registro, in
     edocs::GeraNFe(nronf, n, QStringLiteral("ES"), -1, funcao, registro);
 }
 
+void NFeTextoTest::Gera(const QString& origem, std::initializer_list<int> notas, Registro& registro) {
+    edocs::TNronf nronf{};
+    int n = 0;
+    for (int nota : notas)
+        nronf[size_t(n++)] = nota;
+    edocs::GeraNFe(nronf, n, origem, -1, 1, registro);
+}
+
 QStringList NFeTextoTest::Arquivos() const {
     return QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
@@ -85,6 +93,12 @@ QString NFeTextoTest::Armazenado(int nota) {
     return Scalar(QStringLiteral("SELECT nfe FROM xelpa_mat.arquivo_texto_nfe_entrada WHERE "
                                  "sequencial_nota_entrada = %1")
                       .arg(nota));
+}
+
+QString NFeTextoTest::ArmazenadoSaida(int nota) {
+    return Scalar(
+        QStringLiteral("SELECT nfe FROM xelpa_mat.arquivo_texto_nfe WHERE sequencial_nota_saida = %1")
+            .arg(nota));
 }
 
 QByteArray Golden(const QString& nome, const QByteArray& atual) {

@@ -47,14 +47,26 @@ protected:
     void CriaNotas();
     // The run of `notas` (origin "ES", interactive unless `funcao` says otherwise).
     void Gera(std::initializer_list<int> notas, Registro& registro, int funcao = 1);
+    // The run of `notas` of origin `origem` (interactive).
+    void Gera(const QString& origem, std::initializer_list<int> notas, Registro& registro);
     // The files of the folder.
     QStringList Arquivos() const;
     QByteArray Conteudo(const QString& arquivo) const;
     // The stored text of an invoice, or Null.
     QString Armazenado(int nota);
+    // The stored text of an outbound invoice, or Null.
+    QString ArmazenadoSaida(int nota);
 
     QTemporaryDir pasta;
 };
+
+// The records of a text, one per carriage return.
+inline QStringList Registros(const QString& texto) {
+    QStringList r = texto.split(u'\r');
+    if (!r.isEmpty() && r.last().isEmpty())
+        r.removeLast();
+    return r;
+}
 
 // The golden file's bytes (tests/data/edocs_nfetxt); with XELPA_GRAVA_GOLDEN set, `atual` is written
 // there first.

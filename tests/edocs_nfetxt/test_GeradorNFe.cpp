@@ -14,18 +14,6 @@
 
 using namespace nfetexto;
 
-namespace {
-
-// The records of a text, one per carriage return.
-QStringList Registros(const QString& texto) {
-    QStringList r = texto.split(u'\r');
-    if (!r.isEmpty() && r.last().isEmpty())
-        r.removeLast();
-    return r;
-}
-
-} // namespace
-
 TEST_F(NFeTextoTest, TwoSupplyInvoicesMatchTheirGoldenFilesByteForByte) {
     Registro registro;
     Gera({kNotaEmpresa, kNotaProdutor}, registro);

@@ -24,24 +24,60 @@ const xelpa::TextosSql& textos() {
     return t;
 }
 
-// The text sources of one origin.
+// The text sources of one origin, by the names of their files.
+struct OrigemNFe {
+    const char16_t* origem;
+    const char* requisicao;    // one requested document: NOTA, SERIE, DESTINATARIO
+    const char* cabecalho;     // Q_NF: the documents in key 1 of XELPA.CLAUSULA_IN
+    const char* itens;         // Q_NFItem: the items of :SEQUENCIAL_NOTA
+    const char* referenciadas; // Q_NF_Referenciadas of :SEQUENCIAL_NOTA, or none
+    bool entrada;              // the text is kept in ARQUIVO_TEXTO_NFE_ENTRADA
+};
+
+const OrigemNFe kOrigens[] = {
+    {u"F", "Q_Requisicao_SaidaCliente", "Q_NF_Faturamento", "Q_NFItem_Faturamento", nullptr, false},
+    {u"A", "Q_Requisicao_SaidaCliente", "Q_NF_Avulsa", "Q_NFItem_Avulsa", "Q_NF_ReferenciadasAvulsa", false},
+    {u"DE", "Q_Requisicao_SaidaFornecedor", "Q_NF_DevolucaoEntrada", "Q_NFItem_DevolucaoEntrada",
+     "Q_NF_ReferenciadasDevEntrada", false},
+    {u"DS", "Q_Requisicao_EntradaCliente", "Q_NF_DevolucaoSaida", "Q_NFItem_DevolucaoSaida",
+     "Q_NF_ReferenciadasDevSaida", true},
+    {u"FE", "Q_Requisicao_EntradaFornecedor", "Q_NF_FaturamentoEntrada", "Q_NFItem_FaturamentoEntrada",
+     nullptr, true},
+    {u"ES", "Q_Requisicao_EntradaFornecedor", "Q_NF_EntradaSuprimento", "Q_NFItem_EntradaSuprimento", nullptr,
+     true},
+    {u"EC", "Q_Requisicao_EntradaFornecedor", "Q_NF_Cooperados", "Q_NFItem_Cooperados", nullptr, true},
+};
+
 struct FontesOrigem {
-    QString requisicao;  // one requested document: NOTA, SERIE, DESTINATARIO
-    QString cabecalho;   // Q_NF: the documents in key 1 of XELPA.CLAUSULA_IN
-    QString itens;       // Q_NFItem: the items of :SEQUENCIAL_NOTA
-    bool entrada = true; // the text is kept in ARQUIVO_TEXTO_NFE_ENTRADA
+    QString requisicao;
+    QString cabecalho;
+    QString itens;
+    QString referenciadas; // empty: the origin references no documents
+    bool entrada = true;
 };
 
 FontesOrigem fontesDe(const QString& tpnf) {
-    if (tpnf == u"ES")
-        return {textos().Texto(QStringLiteral("Q_Requisicao_EntradaFornecedor")),
-                textos().Texto(QStringLiteral("Q_NF_EntradaSuprimento")),
-                textos().Texto(QStringLiteral("Q_NFItem_EntradaSuprimento")), true};
-    static const QStringList outras{QStringLiteral("F"),  QStringLiteral("A"),  QStringLiteral("DE"),
-                                    QStringLiteral("DS"), QStringLiteral("FE"), QStringLiteral("EC")};
-    if (outras.contains(tpnf))
-        throw core::Exception(xelpa::kRecursoIndisponivel);
+    const auto texto = [](const char* nome) {
+        return textos().Texto(QString::fromLatin1(nome));
+    };
+    for (const OrigemNFe& o : kOrigens) {
+        if (tpnf != QStringView(o.origem))
+            continue;
+        // An origin whose sources this version does not have yet.
+        if (!textos().Nomes().contains(QString::fromLatin1(o.cabecalho)))
+            throw core::Exception(xelpa::kRecursoIndisponivel);
+        return {texto(o.requisicao), texto(o.cabecalho), texto(o.itens),
+                o.referenciadas ? texto(o.referenciadas) : QString(), o.entrada};
+    }
     throw core::Exception(QStringLiteral("Origem de nota fiscal desconhecida: ") + tpnf);
+}
+
+// The origins whose documents carry extra observations (Q_infCpl) and receivables (Q_Titulo).
+bool temObservacoes(const QString& tpnf) {
+    return tpnf == u"F" || tpnf == u"A" || tpnf == u"DE" || tpnf == u"FE" || tpnf == u"DS";
+}
+bool temTitulos(const QString& tpnf) {
+    return tpnf == u"F" || tpnf == u"A";
 }
 
 const char* const kSqlParametros =
@@ -81,6 +117,52 @@ template <typename F> auto comPrefixo(const QString& prefixo, F&& passo) -> decl
 const QString kErroNotas = QStringLiteral(" - Erro ao selecionar os dados da(s) nota(s): \r");
 const QString kErroItens = QStringLiteral(" - Erro ao selecionar os dados do(s) item(ns) da nota: \r");
 const QString kErroRegistro = QStringLiteral(" - Erro ao registro de log: \r");
+const QString kErroObservacoes =
+    QStringLiteral(" - Erro ao selecionar as informações adicionais da nota: \r");
+const QString kErroReferenciadas =
+    QStringLiteral(" - Erro ao selecionar os dados da(s) nota(s) referenciada(s): \r");
+const QString kErroTitulos = QStringLiteral(" - Erro ao selecionar as informações do(s) título(s): \r");
+
+// Reopens `q` with `parametros`.
+void reabre(db::Query& q, const QVariantMap& parametros) {
+    q.Close();
+    xelpa::DefineParametros(q, parametros);
+    q.Open();
+}
+
+// The extra observation text of the current document of `nf` (at most kTamanhoObservacaoNFe
+// characters): its observation rows, each followed by a blank; for a cattle settlement's invoice
+// also the producer invoices' total and the settlement's payments.
+QString observacaoDe(const QString& tpnf, const db::DataSet& nf, db::Query& infCpl, db::Query& totalNfp,
+                     db::Query& npr) {
+    if (!temObservacoes(tpnf))
+        return {};
+    return comPrefixo(kErroObservacoes, [&] {
+        const auto campo = [&](const char* nome) {
+            return nf.FieldByName(QString::fromLatin1(nome)).AsVariant();
+        };
+        QString texto;
+        reabre(infCpl, {{QStringLiteral("SEQUENCIAL_NOTA"), campo("SEQUENCIAL_NOTA")},
+                        {QStringLiteral("CODIGO_EMPRESA"), campo("CODIGO_EMPRESA")},
+                        {QStringLiteral("TPNF"), tpnf}});
+        for (infCpl.First(); !infCpl.Eof(); infCpl.Next())
+            texto += infCpl.FieldByName(QStringLiteral("OBSERVACAO")).AsString() + u' ';
+        if (tpnf == u"FE") {
+            reabre(totalNfp, {{QStringLiteral("SEQUENCIAL_NOTA"), campo("SEQUENCIAL_NOTA")},
+                              {QStringLiteral("ID_PROPRIEDADE_RURAL"), campo("ID_PROPRIEDADE_RURAL")},
+                              {QStringLiteral("ID_ORDEM_COMPRA_GADO"), campo("ID_ORDEM_COMPRA_GADO")}});
+            if (!totalNfp.IsEmpty())
+                texto += totalNfp.FieldByName(QStringLiteral("NFP_VALOR_TOTAL")).AsString();
+            reabre(npr, {{QStringLiteral("ID_ACERTO"), campo("ID_ACERTO")}});
+            if (!npr.IsEmpty()) {
+                texto += QStringLiteral(" Desdobramento da(s) NPR(s).:");
+                for (npr.First(); !npr.Eof(); npr.Next())
+                    texto += npr.FieldByName(QStringLiteral("NPR")).AsString();
+            }
+        }
+        return texto.left(kTamanhoObservacaoNFe);
+    });
+}
 
 // One document built in the run, stored with the others after the loop.
 struct TextoGerado {
@@ -165,6 +247,17 @@ void GeraNFe(const TNronf& nronf, int count, const QString& tpnf, double nfini, 
         xelpa::LimpaClausulaIn(2);
         auto Q_NFItem = xelpa::NovaConsulta(fontes.itens);
         Q_NFItem->setObjectName(QStringLiteral("Q_NFItem"));
+        const auto consulta = [](const QString& sql, const char* nome) {
+            auto q = xelpa::NovaConsulta(sql);
+            q->setObjectName(QString::fromLatin1(nome));
+            return q;
+        };
+        auto Q_NF_Referenciadas =
+            fontes.referenciadas.isEmpty() ? nullptr : consulta(fontes.referenciadas, "Q_NF_Referenciadas");
+        auto Q_infCpl = consulta(textos().Texto(QStringLiteral("Q_infCpl")), "Q_infCpl");
+        auto Q_TotalNFP = consulta(textos().Texto(QStringLiteral("Q_TotalNFP")), "Q_TotalNFP");
+        auto Q_NPR = consulta(textos().Texto(QStringLiteral("Q_NPR")), "Q_NPR");
+        auto Q_Titulo = consulta(textos().Texto(QStringLiteral("Q_Titulo")), "Q_Titulo");
         for (Q_NF->First(); !Q_NF->Eof(); Q_NF->Next()) {
             // A document without an NF-e has nothing for the conference DANFE.
             const db::Field& idNota = Q_NF->FieldByName(QStringLiteral("ID_NOTA_FISCAL"));
@@ -176,6 +269,7 @@ void GeraNFe(const TNronf& nronf, int count, const QString& tpnf, double nfini, 
             const int sequencial = Q_NF->FieldByName(QStringLiteral("SEQUENCIAL_NOTA")).AsInteger();
             if (processadas.size() < kMaximoNotasNFe)
                 processadas << QString::number(sequencial);
+            const QString observacao = observacaoDe(tpnf, *Q_NF, *Q_infCpl, *Q_TotalNFP, *Q_NPR);
             // Only the outbound invoiced sales are renumbered (in homologation, from nfini).
             qint64 numero = Q_NF->FieldByName(QStringLiteral("nNF")).AsLargeInt();
             if (tpnf == u"F" && nfini > -1 && parametros.ambiente == 2)
@@ -189,11 +283,23 @@ void GeraNFe(const TNronf& nronf, int count, const QString& tpnf, double nfini, 
                 Q_NFItem->ParamByName(QStringLiteral("SEQUENCIAL_NOTA")).SetAsInteger(sequencial);
                 Q_NFItem->Open();
             });
+            if (Q_NF_Referenciadas)
+                comPrefixo(kErroReferenciadas, [&] {
+                    reabre(*Q_NF_Referenciadas, {{QStringLiteral("SEQUENCIAL_NOTA"), sequencial}});
+                });
+            if (temTitulos(tpnf))
+                comPrefixo(kErroTitulos, [&] {
+                    reabre(*Q_Titulo, {{QStringLiteral("SEQUENCIAL_NOTA"), sequencial},
+                                       {QStringLiteral("NFAT"), numero}});
+                });
             DocumentoNFe documento;
             documento.nf = Q_NF.get();
             documento.itens = Q_NFItem.get();
+            documento.referenciadas = Q_NF_Referenciadas.get();
+            documento.titulos = temTitulos(tpnf) ? Q_Titulo.get() : nullptr;
             documento.origem = tpnf;
             documento.numero = numero;
+            documento.observacao = observacao;
             const TextoDocumentoNFe texto = MontaRegistrosNFe(documento);
             if (!texto.romaneio.isEmpty())
                 romaneio = texto.romaneio;

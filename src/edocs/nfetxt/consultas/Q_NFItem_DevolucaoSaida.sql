@@ -1,0 +1,54 @@
+SELECT /*PRG #8110*/ ROW_NUMBER() OVER (ORDER BY I.ID_DEVOLUCAO_CLIENTE_ITEM) nItem,
+       ' ' infAdProd,
+       TRIM(P.CODIGO_PRODUTO) cProd,
+       ' ' cEAN,
+       TRIM(SUBSTR(COALESCE(P.DESCRICAO_FATURAMENTO, P.DESCRICAO), 1, 120)) xProd,
+       ' ' NCM,
+       ' ' EX_TIPI,
+       ' ' genero,
+       TO_CHAR(TRUNC(I.CODIGO_NATUREZA_OPERACAO), 'FM0000') CFOP,
+       U.UNIDADE uCom,
+       TO_CHAR(U.QUANTIDADE, 'FM999999999990.0000') qCom,
+       TO_CHAR(I.VALOR_UNITARIO, 'FM9999999999999990.0000') vUnCom,
+       TO_CHAR(ROUND(U.QUANTIDADE * I.VALOR_UNITARIO, 2), 'FM999999999999990.00') vProd,
+       ' ' cEANtrib,
+       U.UNIDADE uTrib,
+       TO_CHAR(U.QUANTIDADE, 'FM999999999990.0000') qTrib,
+       TO_CHAR(I.VALOR_UNITARIO, 'FM9999999999999990.0000') vUnTrib,
+       ' ' vFrete,
+       ' ' vSeg,
+       ' ' vDesc,
+{{grupo_icms}}
+       '3' modBC,
+       COALESCE(TO_CHAR(I.BASE_CALCULO_ICMS, 'FM999999999999990.00'), ' ') vBC,
+       COALESCE(TO_CHAR(I.ALIQUOTA_ICMS, 'FM99990.00'), ' ') pICMS,
+       TO_CHAR(COALESCE(I.VALOR_ICMS, 0), 'FM999999999999990.00') vICMS,
+       '3' modBCST,
+       ' ' pMVast,
+       ' ' pRedBCST,
+       ' ' vBCST,
+       ' ' pICMSST,
+       ' ' vICMSST,
+       ' ' pRedBC,
+       CASE WHEN C.RECUPERA_IPI = 1 THEN 'SIM' ELSE 'NAO' END CRIA_TAG_O,
+       ' ' clEnq,
+       ' ' CNPJProd,
+       ' ' cSelo,
+       ' ' qSelo,
+       '999' cEnq,
+       CASE WHEN S.IPI IN ('00', '49', '50', '99') THEN '07' ELSE '08' END TAG_O07_O08,
+       S.IPI CST_IPI,
+       ' ' vIPI,
+       ' ' vBCIPI,
+       ' ' pIPI,
+{{contribuicoes}}
+  FROM XELPA_VEN.DEVOLUCAO_CLIENTE DC
+  JOIN XELPA_VEN.DEVOLUCAO_CLIENTE_ITEM I ON I.ID_DEVOLUCAO_CLIENTE = DC.ID_DEVOLUCAO_CLIENTE
+  JOIN XELPA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO
+  LEFT JOIN (SELECT X.RECUPERA_IPI FROM XELPA.CONFIG_XELPA X LIMIT 1) C ON TRUE
+  -- The product's unit; the returned weight is the quantity.
+  CROSS JOIN LATERAL (SELECT COALESCE(NULLIF(TRIM(P.CODIGO_UNIDADE_MEDIDA), ''), 'UN') UNIDADE,
+                             COALESCE(I.PESO, 0) QUANTIDADE, COALESCE(I.PESO, 0) QBC) U
+{{situacoes}}
+ WHERE DC.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA
+ ORDER BY I.ID_DEVOLUCAO_CLIENTE_ITEM
