@@ -482,25 +482,7 @@ int TCieloCheckout::RetornaCodigoStatus(const QString& status) {
 }
 
 QString TCieloCheckout::getCamposJsonString(const QString& json, const QString& value) {
-    const Json j = Json::parse(json.toStdString(), nullptr, false);
-    if (j.is_discarded() || !j.is_object())
-        return {};
-    std::function<QString(const Json&)> procura = [&](const Json& o) -> QString {
-        if (o.is_array())
-            return o.empty() ? QString() : procura(o[0]);
-        if (!o.is_object())
-            return {};
-        for (auto it = o.begin(); it != o.end(); ++it)
-            if (QString::fromStdString(it.key()).compare(value, Qt::CaseInsensitive) == 0 &&
-                !it->is_structured())
-                return TextoJson(*it);
-        for (auto it = o.begin(); it != o.end(); ++it)
-            if (it->is_structured())
-                if (QString achado = procura(*it); !achado.isEmpty())
-                    return achado;
-        return {};
-    };
-    return procura(j);
+    return integrations::getCamposJsonString(json, value);
 }
 
 namespace {

@@ -27,9 +27,7 @@ public:
     QString CapturarTransacao(const QString& idPedido, QString& jsonRetorno);
     QString CancelarTransacao(const QString& idPedido, QString& jsonRetorno);
 
-    // The value of the first key named `value` (ignoring case) holding a plain value, searched
-    // depth-first through nested objects and the first element of each array; "" when there is
-    // none or the text is not a JSON object.
+    // The value of the first key named `value` holding a plain value (integrations::getCamposJsonString).
     static QString getCamposJsonString(const QString& json, const QString& value);
 
     // The checkout status code of a status text (upper-cased with Unicode rules): 1 pending, 2 paid,

@@ -9,6 +9,7 @@
 #include "platform/net/Http.h"
 
 #include <QAtomicInt>
+#include <functional>
 #include <libpq-fe.h>
 
 namespace integrations {
@@ -86,6 +87,41 @@ qint64 NumeroOuZero(const QString& texto) {
 
 QString TextoJson(const Json& v) {
     return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString::fromStdString(v.dump());
+}
+
+QString getCamposJsonString(const QString& json, const QString& chave) {
+    QByteArray ascii;
+    ascii.reserve(json.size());
+    for (const QChar c : json)
+        ascii.append(c.unicode() < 0x80 ? char(c.unicode()) : '?');
+    const Json j = Json::parse(ascii.constData(), nullptr, false);
+    if (j.is_discarded() || !j.is_object())
+        return {};
+    // The walk ends at the first value found, or at a dead end (an empty array, an array whose
+    // first element is not an object): nothing is searched after it.
+    struct FimDaBusca {};
+    std::function<QString(const Json&)> procura = [&](const Json& objeto) -> QString {
+        for (auto it = objeto.begin(); it != objeto.end(); ++it) {
+            QString achado;
+            if (it->is_object()) {
+                achado = procura(*it);
+            } else if (it->is_array()) {
+                if (it->empty() || !it->front().is_object())
+                    throw FimDaBusca{};
+                achado = procura(it->front());
+            } else if (QString::fromStdString(it.key()).trimmed().compare(chave, Qt::CaseInsensitive) == 0) {
+                achado = it->is_null() ? QString() : TextoJson(*it);
+            }
+            if (!achado.isEmpty())
+                return achado;
+        }
+        return {};
+    };
+    try {
+        return procura(j);
+    } catch (const FimDaBusca&) {
+        return {};
+    }
 }
 
 QString RetornaJsonErro(const QString& texto) {

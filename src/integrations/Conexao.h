@@ -60,6 +60,13 @@ qint64 NumeroOuZero(const QString& texto);
 // A JSON value as text: a string's own text, anything else as compact JSON.
 QString TextoJson(const Json& v);
 
+// The first non-empty plain value of the key `chave` (trimmed names, ignoring case) in a JSON
+// object, searched depth-first in the order of its pairs: objects recursively, arrays in their
+// first element, which must be an object. The text is reduced to 7-bit ASCII first (any other
+// character becomes "?"). An unparsable text, an empty array or a first element that is not an
+// object on the way give "".
+QString getCamposJsonString(const QString& json, const QString& chave);
+
 // The error object: {"errorCode": "404", "status": "Erro", "message": texto}, as compact text.
 QString RetornaJsonErro(const QString& texto);
 

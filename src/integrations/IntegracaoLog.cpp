@@ -48,6 +48,8 @@ SituacaoIntegracao SituacaoDoStatus(int status) {
         return {QStringLiteral("Integração Pendente (Cliente)"), pendencias, 1};
     if (status >= 500 && status <= 511)
         return {QStringLiteral("Integração Pendente (Servidor)"), pendencias, 1};
+    if (status == kStatusFalha)
+        return {QStringLiteral("Integração Pendente (Falha)"), pendencias, 1};
     if (status == kStatusConexaoRecusada)
         return {QStringLiteral("Conexão Recusada (Servidor não está online)"),
                 QStringLiteral("Não Houve Integração"), 1};
@@ -123,7 +125,7 @@ VALUES (:ID, :RECURSO, CAST(:MOMENTO AS timestamp(0)), :IDENTIFICADOR, :CHAVE, :
               {QStringLiteral("PENDENTE"), s.pendente}})
         ->ExecSQL();
 
-    if (!resolveu)
+    if (!resolveu && r.carimbaRecurso)
         Consulta(conexao, QStringLiteral(R"(
 UPDATE xelpa_mat.integracao_recurso SET ponteiro_integracao = :MOMENTO, ultima_mensagem = :ULTIMA
  WHERE id_integracao_recurso = :RECURSO)"),

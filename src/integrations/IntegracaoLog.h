@@ -17,6 +17,8 @@ namespace integrations {
 
 // The status the log records for a refused connection.
 inline constexpr int kStatusConexaoRecusada = 10061;
+// The status the log records for a call that failed without a reply.
+inline constexpr int kStatusFalha = 999;
 
 // What the log says of an HTTP status.
 struct SituacaoIntegracao {
@@ -43,6 +45,8 @@ struct RegistroIntegracao {
     // False: earlier pending rows stay as they are and the resource is stamped at every call (the
     // checkout connection's log).
     bool resolveSerie = true;
+    // False: the resource's pointer and last message stay as they are.
+    bool carimbaRecurso = true;
 };
 
 // The row of a call with its texts masked (MascaraSegredos with `segredos`).
