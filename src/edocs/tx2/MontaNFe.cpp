@@ -8,8 +8,6 @@
 #include "platform/db/Query.h"
 #include "platform/db/UnitOfWork.h"
 
-#include <QCryptographicHash>
-
 #include <memory>
 
 namespace edocs::tx2 {
@@ -53,10 +51,8 @@ QString hashCSRT(db::Connection& conexao, qint64 id_nota) {
     q.Open();
     if (q.IsEmpty() || q.FieldByName(QStringLiteral("CSRT")).IsNull())
         return {};
-    const QByteArray dados = (q.FieldByName(QStringLiteral("CSRT")).AsString() +
-                              q.FieldByName(QStringLiteral("CHAVE_ACESSO")).AsString().trimmed())
-                                 .toUtf8();
-    return QString::fromLatin1(QCryptographicHash::hash(dados, QCryptographicHash::Sha1).toBase64());
+    return HashCSRT(q.FieldByName(QStringLiteral("CSRT")).AsString(),
+                    q.FieldByName(QStringLiteral("CHAVE_ACESSO")).AsString());
 }
 
 // The company's sales parameter of the NF-e that leaves out the carrier between municipalities.
@@ -261,14 +257,7 @@ qint64 montarLoteNFe(TextoTX2& lista, db::Connection& conexao) {
 }
 
 void salvarTX2NFe(db::Connection& conexao, qint64 id_nota, const QStringList& linhas) {
-    db::UnitOfWork unidade(conexao);
-    db::Query q(nullptr, &conexao);
-    q.SQL().SetText(
-        QStringLiteral("UPDATE XELPA_NFE.NOTA_FISCAL SET ARQUIVO_TX2 = :TX2 WHERE ID_NOTA_FISCAL = :ID"));
-    q.ParamByName(QStringLiteral("TX2")).SetAsString(TextoDasLinhas(linhas));
-    q.ParamByName(QStringLiteral("ID")).SetAsInteger(id_nota);
-    q.ExecSQL();
-    unidade.Commit();
+    GuardaArquivoTX2(conexao, ArquivoTX2::NotaFiscal, id_nota, linhas);
 }
 
 void setarSituacaoNFeDigitacao(db::Connection& conexao, qint64 id_nota) {
