@@ -3,17 +3,7 @@
 namespace tx2test {
 
 void CTeTest::SetUp() {
-    DbTest::SetUp();
-    if (IsSkipped())
-        return;
-    Sql(QStringLiteral("BEGIN"));
-    const QString fixture = QStringLiteral(R"(
-INSERT INTO xelpa_mat.estado (uf, nome, codigo_orgao_sefaz, fuso_horario) VALUES
-  ('PR', 'Paraná', 41, '-03:00'), ('SP', 'São Paulo', 35, '-03:00')
-ON CONFLICT (uf) DO UPDATE SET codigo_orgao_sefaz = excluded.codigo_orgao_sefaz, fuso_horario = excluded.fuso_horario;
-INSERT INTO xelpa_fin.cidade (id_cidade, descricao, uf, codigo_municipio_ibge) VALUES
-  (4127700, 'Toledo', 'PR', 4127700), (3550308, 'São Paulo', 'SP', 3550308)
-ON CONFLICT (id_cidade) DO NOTHING;
+    Prepara(QStringLiteral(R"(
 INSERT INTO xelpa_fis.empresa (codigo_empresa, razao_social, cgc, uf, cidade, regime_tributario)
 VALUES (8811, 'Transportadora Teste Ltda', '11.222.333/0001-81', 'PR', 'Toledo', 3);
 INSERT INTO xelpa_nfe.parametros (codigo_empresa, identificacao_ambiente_nfe, versao_cte_modal, envia_hash_resp_tecnico,
@@ -77,10 +67,7 @@ INSERT INTO xelpa_fis.cte_veiculo (id_cte, renavam, placa_veiculo, tara, capacid
   (890002, '11223344', 'QWE4R56', 8000, 26000, 85, '03', '02', 'P', 'PR');
 INSERT INTO xelpa_fis.cte_motorista (id_cte, nome, cpf) VALUES
   (890001, 'João da Estrada', '12345678909'), (890002, 'Maria Rodovia', '98765432100');
-)");
-    for (const QString& comando : fixture.split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
-        if (!comando.trimmed().isEmpty())
-            Sql(comando);
+)"));
 }
 
 QStringList CTeTest::MontaCTe(qint64 id_cte) {

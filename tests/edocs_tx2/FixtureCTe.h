@@ -6,14 +6,14 @@
 
 #include "edocs/tx2/MontaCTe.h"
 
-#include "support/DbFixture.h"
+#include "FixtureNFe.h"
 
 namespace tx2test {
 
 inline constexpr qint64 kCTe300 = 890001;
 inline constexpr qint64 kCTe400 = 890002;
 
-class CTeTest : public testsupport::DbTest {
+class CTeTest : public FixtureTX2 {
 protected:
     void SetUp() override;
 
@@ -21,7 +21,7 @@ protected:
     QStringList MontaCTe(qint64 id_cte);
     // The lines between the n-th "incluir" + grupo and its "salvar" + grupo.
     static QStringList Bloco(const QStringList& linhas, const QString& grupo, int qual = 0);
-    using DbTest::Conta;
+    using FixtureTX2::Conta;
     static int Conta(const QStringList& linhas, const QString& linha) { return int(linhas.count(linha)); }
 
     QStringList log;
