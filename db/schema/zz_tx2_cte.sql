@@ -106,14 +106,14 @@ CREATE INDEX IF NOT EXISTS viagem_pedido_docanterior_pedido
   ON xelpa_fis.viagem_pedido_docanterior (id_cte_viagem_pedido);
 
 -- Measure types of the cargo (tpMed) by unit code.
-CREATE OR REPLACE VIEW xelpa_fis.v_cte_tipo_medida AS
+CREATE OR REPLACE VIEW xelpa_fis.v_cte_tipo_medida WITH (security_invoker = true) AS
 SELECT codigo::varchar(2) AS codigo, descricao::varchar AS descricao
   FROM (VALUES ('00', 'M3'), ('01', 'KG'), ('02', 'TON'), ('03', 'UNIDADE'), ('04', 'LITROS'),
                ('05', 'MMBTU')) AS t (codigo, descricao);
 
 -- A party (entity) in the layout's form: CNPJ or CPF by the number of digits, digits-only phone and
 -- postal code, the municipality's code by its name and state.
-CREATE OR REPLACE VIEW xelpa_fis.v_cte_parte AS
+CREATE OR REPLACE VIEW xelpa_fis.v_cte_parte WITH (security_invoker = true) AS
 SELECT e.id_entidade,
        CASE WHEN length(xelpa_nfe.tx2_digitos(e.cpf_cnpj)) = 14 THEN xelpa_nfe.tx2_digitos(e.cpf_cnpj) END AS cnpj,
        CASE WHEN length(xelpa_nfe.tx2_digitos(e.cpf_cnpj)) = 11 THEN xelpa_nfe.tx2_digitos(e.cpf_cnpj) END AS cpf,
@@ -129,7 +129,7 @@ SELECT e.id_entidade,
 
 -- One row per CT-e with every header field under its layout id, in the header's order (the builder
 -- adds hashCSRT_476 and the key).
-CREATE OR REPLACE VIEW xelpa_fis.v_cte AS
+CREATE OR REPLACE VIEW xelpa_fis.v_cte WITH (security_invoker = true) AS
 WITH c AS (
   SELECT t.*,
          CASE WHEN t.versao_modal IN ('3.00', '4.00') THEN t.versao_modal ELSE 'old' END AS lay,
