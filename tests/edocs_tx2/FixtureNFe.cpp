@@ -4,18 +4,26 @@
 
 namespace tx2test {
 
-void NFeTest::SetUp() {
+void FixtureTX2::Prepara(const QString& script) {
     DbTest::SetUp();
     if (IsSkipped())
         return;
     Sql(QStringLiteral("BEGIN"));
-    const QString fixture = QStringLiteral(R"(
+    const QString estados = QStringLiteral(R"(
 INSERT INTO xelpa_mat.estado (uf, nome, codigo_orgao_sefaz, fuso_horario) VALUES
   ('PR', 'Paraná', 41, '-03:00'), ('SP', 'São Paulo', 35, '-03:00')
 ON CONFLICT (uf) DO UPDATE SET codigo_orgao_sefaz = excluded.codigo_orgao_sefaz, fuso_horario = excluded.fuso_horario;
 INSERT INTO xelpa_fin.cidade (id_cidade, descricao, uf, codigo_municipio_ibge) VALUES
   (4127700, 'Toledo', 'PR', 4127700), (3550308, 'São Paulo', 'SP', 3550308)
 ON CONFLICT (id_cidade) DO NOTHING;
+)");
+    for (const QString& comando : (estados + script).split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
+        if (!comando.trimmed().isEmpty())
+            Sql(comando);
+}
+
+void NFeTest::SetUp() {
+    Prepara(QStringLiteral(R"(
 INSERT INTO xelpa_fis.modelo_documento_efd (id_modelo_documento_efd, codigo, descricao, eletronico)
 VALUES (88055, '55', 'Nota Fiscal Eletrônica', 1);
 INSERT INTO xelpa_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cgc, inscricao_estadual, tipo_pessoa, uf,
@@ -85,10 +93,7 @@ INSERT INTO xelpa_nfe.nota_fiscal_exportacao (id_nota_fiscal, ordem, uf_embarque
 INSERT INTO xelpa_nfe.nota_fiscal_obs_contribuinte (id_nota_fiscal, ordem, campo, texto) VALUES
   (880001, 1, 'Pedido', '4711'), (880001, 2, 'Outro', 'ignorado');
 INSERT INTO xelpa_nfe.nota_fiscal_autoriza_xml (id_nota_fiscal, id_entidade) VALUES (880001, 880203), (880001, 880204);
-)");
-    for (const QString& comando : fixture.split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
-        if (!comando.trimmed().isEmpty())
-            Sql(comando);
+)"));
 }
 
 edocs::tx2::ContextoNFe NFeTest::Contexto(const QString& ambiente) {

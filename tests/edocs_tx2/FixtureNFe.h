@@ -19,7 +19,15 @@ inline constexpr qint64 kItem1 = 880101;
 inline constexpr qint64 kItem2 = 880102;
 inline const QString kChave = QStringLiteral("41260311222333000181550020000012341000012345");
 
-class NFeTest : public testsupport::DbTest {
+// A test in a transaction of its own over the states and municipalities (PR, SP; Toledo, São
+// Paulo) of every fixture's parties, with the fixture's own rows.
+class FixtureTX2 : public testsupport::DbTest {
+protected:
+    // Sets the database up, begins the transaction, runs the script (statements ended by ";\n").
+    void Prepara(const QString& script);
+};
+
+class NFeTest : public FixtureTX2 {
 protected:
     void SetUp() override;
 

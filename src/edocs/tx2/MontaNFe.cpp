@@ -8,8 +8,6 @@
 #include "platform/db/Query.h"
 #include "platform/db/UnitOfWork.h"
 
-#include <QCryptographicHash>
-
 #include <memory>
 
 namespace edocs::tx2 {
@@ -264,14 +262,7 @@ qint64 montarLoteNFe(TextoTX2& lista, db::Connection& conexao) {
 }
 
 void salvarTX2NFe(db::Connection& conexao, qint64 id_nota, const QStringList& linhas) {
-    db::UnitOfWork unidade(conexao);
-    db::Query q(nullptr, &conexao);
-    q.SQL().SetText(
-        QStringLiteral("UPDATE XELPA_NFE.NOTA_FISCAL SET ARQUIVO_TX2 = :TX2 WHERE ID_NOTA_FISCAL = :ID"));
-    q.ParamByName(QStringLiteral("TX2")).SetAsString(TextoDasLinhas(linhas));
-    q.ParamByName(QStringLiteral("ID")).SetAsInteger(id_nota);
-    q.ExecSQL();
-    unidade.Commit();
+    GuardaArquivoTX2(conexao, ArquivoTX2::NotaFiscal, id_nota, linhas);
 }
 
 void setarSituacaoNFeDigitacao(db::Connection& conexao, qint64 id_nota) {

@@ -77,6 +77,7 @@ void validarCategoriaEntrada(db::Connection& conexao, int tpNF, qint64 id_nota, 
 void validarSeriePessoaFisica(int serie, bool pessoaFisica);
 
 // Stores the block's text (its lines, each with CR LF) in ARQUIVO_TX2, in a unit of work of its own.
+// Never raises: a failed store leaves the old text.
 void salvarTX2NFe(db::Connection& conexao, qint64 id_nota, const QStringList& linhas);
 // Puts the NF-e back to 'D' (being entered), in a unit of work of its own.
 void setarSituacaoNFeDigitacao(db::Connection& conexao, qint64 id_nota);

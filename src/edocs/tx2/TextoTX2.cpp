@@ -4,7 +4,12 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/text/Linhas.h"
+
+#include <QCryptographicHash>
+
+#include <exception>
 
 namespace edocs::tx2 {
 
@@ -27,26 +32,47 @@ void TextoTX2::Campo(const QString& nome, const QVariant& valor) {
 }
 
 void TextoTX2::Tags(const db::DataSet& consulta) {
+    Tags(consulta, {});
+}
+
+void TextoTX2::Tags(const db::DataSet& consulta, const QStringList& grafias) {
     const int colunas = consulta.FieldCount();
     if (colunas < 2)
         return;
     for (int i = 0; i < colunas - 1; ++i) {
         const db::Field& campo = consulta.Fields(i);
-        if (!campo.IsNull())
-            Campo(campo.FieldName(), campo.AsString());
+        if (campo.IsNull())
+            continue;
+        QString nome = campo.FieldName();
+        for (const QString& grafia : grafias)
+            if (grafia.compare(nome, Qt::CaseInsensitive) == 0) {
+                nome = grafia;
+                break;
+            }
+        Campo(nome, campo.AsString());
     }
 }
 
 void TextoTX2::Bloco(const QString& abre, const QString& fecha, const db::DataSet& consulta) {
+    Bloco(abre, fecha, consulta, {});
+}
+
+void TextoTX2::Bloco(const QString& abre, const QString& fecha, const db::DataSet& consulta,
+                     const QStringList& grafias) {
     Linha(abre);
-    Tags(consulta);
+    Tags(consulta, grafias);
     Linha(fecha);
 }
 
 int TextoTX2::Blocos(const QString& abre, const QString& fecha, db::DataSet& consulta) {
+    return Blocos(abre, fecha, consulta, {});
+}
+
+int TextoTX2::Blocos(const QString& abre, const QString& fecha, db::DataSet& consulta,
+                     const QStringList& grafias) {
     int linhas = 0;
     for (consulta.First(); !consulta.Eof(); consulta.Next(), ++linhas)
-        Bloco(abre, fecha, consulta);
+        Bloco(abre, fecha, consulta, grafias);
     return linhas;
 }
 
@@ -78,11 +104,37 @@ QString TextoDasLinhas(const QStringList& linhas) {
     return texto;
 }
 
-qint64 ProximoNumeroLote(db::Connection& conexao) {
+qint64 ProximoNumeroLote(db::Connection& conexao, const QString& sequencia) {
     db::Query q(nullptr, &conexao);
-    q.SQL().SetText(QStringLiteral("SELECT nextval('xelpa_nfe.sq_numero_lote') NUMERO"));
+    q.SQL().SetText(QStringLiteral("SELECT nextval(CAST(:SEQUENCIA AS regclass)) NUMERO"));
+    q.ParamByName(QStringLiteral("SEQUENCIA")).SetAsString(sequencia);
     q.Open();
     return q.FieldByName(QStringLiteral("NUMERO")).AsLargeInt();
+}
+
+bool GuardaArquivoTX2(db::Connection& conexao, ArquivoTX2 onde, qint64 id, const QStringList& linhas) {
+    try {
+        db::UnitOfWork unidade(conexao);
+        db::Query q(nullptr, &conexao);
+        q.SQL().SetText(onde == ArquivoTX2::CTe
+                            ? QStringLiteral("UPDATE XELPA_FIS.CTE SET ARQUIVO_TX2 = :TX2 WHERE ID_CTE = :ID")
+                            : QStringLiteral("UPDATE XELPA_NFE.NOTA_FISCAL SET ARQUIVO_TX2 = :TX2 "
+                                             "WHERE ID_NOTA_FISCAL = :ID"));
+        q.ParamByName(QStringLiteral("TX2")).SetAsString(TextoDasLinhas(linhas));
+        q.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
+        q.ExecSQL();
+        unidade.Commit();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QString HashCSRT(const QString& csrt, const QString& chave) {
+    if (csrt.isEmpty())
+        return {};
+    const QByteArray dados = (csrt + chave.trimmed()).toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(dados, QCryptographicHash::Sha1).toBase64());
 }
 
 QStringList LinhasDoLote(qint64 numero, const std::vector<QStringList>& blocos, bool ignorarModo) {

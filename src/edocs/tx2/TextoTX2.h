@@ -49,13 +49,20 @@ public:
     // never becomes a line), each named as the query reports it. A query of fewer than two columns
     // writes nothing.
     void Tags(const db::DataSet& consulta);
+    // The same, each column named as spelt in `grafias` when one of them is its name but for
+    // letter case: the database reports an all-lower-case name in upper case, and a layout whose
+    // ids are in lower case (the CT-e's "versao_2") needs its own spelling back.
+    void Tags(const db::DataSet& consulta, const QStringList& grafias);
     // The current row of `consulta` between two markers.
     void Bloco(const QString& abre, const QString& fecha, const db::DataSet& consulta);
+    void Bloco(const QString& abre, const QString& fecha, const db::DataSet& consulta,
+               const QStringList& grafias);
     // Every row of `consulta` from its first, each between INCLUIRPARTE=grupo and
     // SALVARPARTE=grupo; the number of rows.
     int Partes(const QString& grupo, db::DataSet& consulta);
     // Every row of `consulta` from its first, each between two markers; the number of rows.
     int Blocos(const QString& abre, const QString& fecha, db::DataSet& consulta);
+    int Blocos(const QString& abre, const QString& fecha, db::DataSet& consulta, const QStringList& grafias);
 
     // The position of the first field line of that name (letter case ignored), or -1.
     int IndiceDoCampo(const QString& nome) const;
@@ -76,8 +83,19 @@ private:
 // Lines as TX2 text: every line followed by CR LF.
 QString TextoDasLinhas(const QStringList& linhas);
 
-// The next batch number (sequence xelpa_nfe.sq_numero_lote).
-qint64 ProximoNumeroLote(db::Connection& conexao);
+// The next batch number of a document kind's sequence (the NF-e's by default).
+qint64 ProximoNumeroLote(db::Connection& conexao,
+                         const QString& sequencia = QStringLiteral("xelpa_nfe.sq_numero_lote"));
+
+// Where a document's text is kept: XELPA_NFE.NOTA_FISCAL or XELPA_FIS.CTE, column ARQUIVO_TX2.
+enum class ArquivoTX2 { NotaFiscal, CTe };
+// Stores the lines as TX2 text on the document's row, in a unit of work of its own (a savepoint
+// inside the caller's). Never raises: a failed store leaves the old text and answers false.
+bool GuardaArquivoTX2(db::Connection& conexao, ArquivoTX2 onde, qint64 id, const QStringList& linhas);
+
+// The technical responsible's hash: Base64 of the SHA-1 of the CSRT code followed by the access
+// key (trimmed); empty without a code.
+QString HashCSRT(const QString& csrt, const QString& chave);
 
 // A batch: "NumLote=" + number, "Formato=tx2", the documents' blocks in order and, when one
 // document is sent again on its own, a last line "ignorarmodo=true".
