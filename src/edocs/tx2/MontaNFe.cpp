@@ -78,11 +78,6 @@ bool emitentePessoaFisica(db::Connection& conexao, qint64 id_nota) {
 
 } // namespace
 
-QString HashCSRT(const QString& csrt, const QString& chave) {
-    const QByteArray dados = (csrt + chave.trimmed()).toUtf8();
-    return QString::fromLatin1(QCryptographicHash::hash(dados, QCryptographicHash::Sha1).toBase64());
-}
-
 QString LetraAmbiente(const QString& ambiente) {
     const QString t = ambiente.trimmed();
     return t.isEmpty() ? QStringLiteral("P") : t.left(1).toUpper();

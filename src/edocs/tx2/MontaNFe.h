@@ -86,9 +86,6 @@ void setarSituacaoNFeDigitacao(db::Connection& conexao, qint64 id_nota);
 QString LetraAmbiente(const QString& ambiente);
 
 // Shared with the other document builders:
-// The technical responsible's hash of a document: the Base64 text of the SHA-1 digest of the CSRT
-// followed by the (trimmed) access key.
-QString HashCSRT(const QString& csrt, const QString& chave);
 // The day version `versao` ("1", "1.01") of a technical note comes into force for the company's
 // document model in the environment of that letter (xelpa_pdv.datavigencianotatecnica); an
 // invalid date-time when the note is not listed.
