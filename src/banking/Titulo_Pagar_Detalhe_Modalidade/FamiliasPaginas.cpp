@@ -140,6 +140,20 @@ void saidaBancoFornecedor(TF_Titulo_Pagar_Detalhe_Modalidade& f, const MembroBan
         escreveSeEditando(f, "BANCO_CREDITO", nome);
         break;
     }
+    case Saida::Avisa: {
+        if (campoVazio(banco)) {
+            escreveSeEditando(f, "BANCO_CREDITO", QVariant());
+            break;
+        }
+        const QString nome = nomeDoBanco(banco.Value());
+        escreveSeEditando(f, "BANCO_CREDITO", ouNulo(nome));
+        // The exit goes on: the code stays to be corrected, and each exit tells it again.
+        if (nome.isEmpty()) {
+            ui::MessageDlg(QStringLiteral("Banco não encontrado. Verifique!"), ui::mtError, ui::mbOK);
+            edit->setFocus(Qt::OtherFocusReason);
+        }
+        break;
+    }
     }
     if (m.compensacaoBB && !banco.IsNull() && banco.AsFloat() == 1)
         escreveSeEditando(f, "CODIGO_COMPENSACAO", QString(""));
@@ -619,6 +633,9 @@ const std::vector<MembroBancoFornecedor>& MembrosBancoFornecedor() {
         membro("dbeCodBancoFornReal", "psqBancoReal1", Saida::LimpaSemBanco),
         membro("dbeCodBancoFornUnb", "psqBancoUnb1", Saida::LimpaSemBanco),
         membro("dbeCodBancoFornCtb", "psqBancoCtb1", Saida::LimpaSemBanco),
+        membro("dbeCodBancoFornItau", "psqBancoItau1", Saida::LimpaSemBanco),
+        membro("dbeCodBancoFornSantander", "psqBancoSantander1", Saida::LimpaSemBanco),
+        membro("dbeCodBancoFornBradesco", "psqBancoBradesco", Saida::Avisa),
         membro("edtBanrisulBancoFornecedor", "btnBanrisulBancoFornecedor", Saida::Recusa),
         membro("DBEdit156", "SpeedButton29", Saida::Recusa),
         membro("edtSafraBancoFornecedor", "btnSafraBancoFornecedor", Saida::Recusa),

@@ -2,6 +2,10 @@
 
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/EscolhaForma.h"
+#include "payables/Titulo_Pagar_Detalhe/AbaTituloPagar.h"
+#include "platform/ui/Application.h"
+
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBRadioGroup.h"
 
@@ -14,6 +18,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaSantander() {
     Ui::PaginaSantander::setupUi(pagina);
     TabSantander->layout()->addWidget(pagina);
     preencheFormas(dbFormaLancamentoSantander, 33, false);
+    // The combo has stored the caption by then: the choice writes its code and lays the page out.
+    ui::Connect(dbFormaLancamentoSantander, qOverload<int>(&QComboBox::activated), this,
+                [this] { FormaSantanderChange(*this, m_contexto.Titulo()); });
     rgTipoLayoutSantander->SetItems({QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
     rgTipoLayoutSantanderCtaTriComCodigoBarra->SetItems(
         {QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
