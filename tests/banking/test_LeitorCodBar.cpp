@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -146,6 +147,8 @@ TEST_F(LeitorCodBarTest, LinesReachTheBankEditWhileTheEditorIsShown) {
         leitor = f.findChild<banking::LeitorCodBar*>();
         ASSERT_NE(leitor, nullptr);
         ASSERT_TRUE(leitor->Porta().isOpen()) << leitor->Porta().errorString().toStdString();
+        EXPECT_EQ(f.lblCodBarraItau->text(), QStringLiteral("Leitor CodBar ativado"));
+        EXPECT_EQ(f.Label235->text(), QStringLiteral("Leitor CodBar ativado"));
         // A line arrives trimmed, split from what follows it.
         pty.Escreve(QByteArrayLiteral("  34191790010104351004791020150008291070026000 \r\n1234"));
         EXPECT_TRUE(Espera([&] { return !f.edtCodBarItau->text().isEmpty(); }));
@@ -163,6 +166,8 @@ TEST_F(LeitorCodBarTest, LinesReachTheBankEditWhileTheEditorIsShown) {
     });
     // Hidden: the port is closed, and a line written now reaches nothing.
     EXPECT_FALSE(leitor->Porta().isOpen());
+    EXPECT_EQ(editor->findChild<QLabel*>(QStringLiteral("lblCodBarraItau"))->text(),
+              QStringLiteral("Leitor CodBar desativado"));
     pty.Escreve(QByteArrayLiteral("777\r\n"));
     Espera([] { return false; }, 300);
     EXPECT_EQ(editor->findChild<QLineEdit*>(QStringLiteral("edtCodBarItau"))->text(),

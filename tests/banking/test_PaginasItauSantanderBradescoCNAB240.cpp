@@ -6,9 +6,12 @@
 #include "platform/db/Field.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBEdit.h"
+#include "support/TestOutput.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace paginas_itau_santander_test {
@@ -156,6 +159,46 @@ TEST_F(PaginasTest, BradescoCnab240CaptionsAndUnknownBank) {
         xelpa::ExecutaOnExitDe(f.dbeCodBancoFornBradesco);
         EXPECT_TRUE(Campo("BANCO_CREDITO").IsNull());
     });
+}
+
+// The slip sheet of the three pages: its clear button, and pictures of the pages at the editor's
+// size on a 1366x768 screen.
+TEST_F(PaginasTest, TheSlipSheetsAndPicturesOfThePages) {
+    Abre(TituloDoBanco(341));
+    Modalidades().Edit();
+    Mostra([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        struct {
+            int banco;
+            const char* codigo;
+            QLineEdit* edit;
+            QAbstractButton* limpa;
+            QWidget* folha;
+        } const vistas[] = {
+            {341, "31", f.edtCodBarItau, f.SpeedButton22, f.TabDupBancariaItau},
+            {341, "45", nullptr, nullptr, f.tbPIX},
+            {33, "31", f.edtCodBarSantander, f.SpeedButton23, f.TabDupBancariaSantander},
+            {33, "11", nullptr, nullptr, f.TabContasTributosComCodigoBarrasSantander},
+            {237, "31", f.edtCodBarBradesco, f.SpeedButton26, f.TabDupBancariaBradesco},
+            {237, "45", nullptr, nullptr, f.TabPix},
+        };
+        for (const auto& v : vistas) {
+            Campo("CODIGO_BANCO_MODALIDADE").SetAsInteger(v.banco);
+            Campo("MODALIDADE_PAGAMENTO").SetAsString(QLatin1String(v.codigo));
+            f.DBEdit2Exit();
+            QApplication::processEvents();
+            EXPECT_TRUE(v.folha->isVisible()) << v.banco << " " << v.codigo;
+            if (v.edit) {
+                v.edit->setText(QStringLiteral("123"));
+                v.limpa->click();
+                EXPECT_TRUE(v.edit->text().isEmpty());
+                EXPECT_EQ(QApplication::focusWidget(), v.edit);
+            }
+            EXPECT_TRUE(testsupport::SavePicture(
+                f, QStringLiteral("banking"),
+                QStringLiteral("modalidade_%1_%2_1366x768.png").arg(v.banco).arg(QLatin1String(v.codigo))));
+        }
+    });
+    Modalidades().Cancel();
 }
 
 } // namespace paginas_itau_santander_test

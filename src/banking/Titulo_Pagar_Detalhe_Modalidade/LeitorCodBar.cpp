@@ -11,6 +11,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 
@@ -24,6 +25,26 @@ QString texto(const std::map<QString, QVariant>& p, const char* coluna) {
     const auto it = p.find(QLatin1String(coluna));
     return it == p.end() || db::IsNull(it->second) ? QString() : it->second.toString().trimmed();
 }
+
+// The reader lights of the pages and the label beside each.
+constexpr std::pair<const char*, const char*> kLuzes[] = {
+    {"ComLed1", "lblCodBarBrd"},
+    {"ComLed2", "lblCodBarHSBC"},
+    {"ComLed3", "lblCodBarBrasil"},
+    {"ComLed4", "lblCodBarraReal"},
+    {"ComLed5", "lblCodBarraUnb"},
+    {"ComLed6", "lblCodBarraCtb"},
+    {"ComLed7", "lblCodBarraItau"},
+    {"ComLed8", "lblCodBarraSantander"},
+    {"ComLed11", "Label269"},
+    {"ComLed9", "Label235"},
+    {"ComLed10", "Label263"},
+    {"ComLedSicoob", "LblCodBarSicoob"},
+    {"ComLedCtoSicoob", "LblCodBarCtoSicoob"},
+    {"ComLed12", "lblSofisaLeitorCodBarraDesativado"},
+    {"ComLed13", "lblBanrisulLeitorCodBarraDesativado"},
+    {"ComLed14", "lblSafraLeitorCodBarraDesativado"},
+};
 
 } // namespace
 
@@ -156,7 +177,19 @@ LeitorCodBar::LeitorCodBar(TF_Titulo_Pagar_Detalhe_Modalidade& editor)
     m_porta.setStopBits(QSerialPort::OneStop);
     m_porta.setFlowControl(QSerialPort::HardwareControl);
     ui::Connect(&m_porta, &QSerialPort::readyRead, this, [this] { leDados(); });
+    ui::Connect(this, &LeitorCodBar::conectado, this, [this](bool ligado) { acende(ligado); });
+    acende(false, false);
     editor.installEventFilter(this);
+}
+
+void LeitorCodBar::acende(bool ligado, bool legendas) {
+    for (const auto& [luz, legenda] : kLuzes) {
+        if (auto* l = m_editor.findChild<QLabel*>(QLatin1String(luz)))
+            l->setStyleSheet(ligado ? QStringLiteral("color: #1a9e1a;") : QStringLiteral("color: #7a7a7a;"));
+        if (auto* l = m_editor.findChild<QLabel*>(QLatin1String(legenda)); l && legendas)
+            l->setText(ligado ? QStringLiteral("Leitor CodBar ativado")
+                              : QStringLiteral("Leitor CodBar desativado"));
+    }
 }
 
 bool LeitorCodBar::eventFilter(QObject* alvo, QEvent* evento) {

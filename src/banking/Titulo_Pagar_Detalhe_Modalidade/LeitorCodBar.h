@@ -51,6 +51,8 @@ protected:
 
 private:
     void leDados();
+    // Every reader light of the pages follows the port; with `legendas`, the label beside each too.
+    void acende(bool ligado, bool legendas = true);
     void fecha();
     void abre();
 

@@ -24,6 +24,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaBradescoCNAB240() {
     ui::Connect(DBCBFormaLancamentoBradesco, qOverload<int>(&QComboBox::activated), this,
                 [this] { FormaBradescoCNAB240Change(*this, m_contexto.Titulo()); });
     rgTipoLayoutBradesco->SetItems({QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
+    rgTipoServicoDupBradesco->SetItems({QStringLiteral("Pagamento Fornecedores"),
+                                        QStringLiteral("Pagamentos Diversos"), QStringLiteral("Tributos")},
+                                       {QStringLiteral("20"), QStringLiteral("98"), QStringLiteral("22")});
     rgTipoLayoutBradescoCtaTriComCodigoBarra->SetItems(
         {QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
     rgTipoPessoaBradescoCNAB->SetItems({QStringLiteral("Física"), QStringLiteral("Jurídica")},

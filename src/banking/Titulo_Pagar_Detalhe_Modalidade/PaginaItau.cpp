@@ -23,6 +23,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaItau() {
     ui::Connect(dbFormaLancamentoItau, qOverload<int>(&QComboBox::activated), this,
                 [this] { FormaItauChange(*this, m_contexto.Titulo()); });
     rgTipoLayoutItau->SetItems({QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
+    rgTipoServicoDupItau->SetItems({QStringLiteral("Pagamento Fornecedores"),
+                                    QStringLiteral("Pagamentos Diversos"), QStringLiteral("Tributos")},
+                                   {QStringLiteral("20"), QStringLiteral("98"), QStringLiteral("22")});
     rgTipoPessoaItau->SetItems({QStringLiteral("Física"), QStringLiteral("Jurídica")},
                                {QStringLiteral("F"), QStringLiteral("J")});
     rgTipoPessoaItau->SetColumns(2);

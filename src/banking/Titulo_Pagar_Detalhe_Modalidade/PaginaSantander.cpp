@@ -22,6 +22,19 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaSantander() {
     ui::Connect(dbFormaLancamentoSantander, qOverload<int>(&QComboBox::activated), this,
                 [this] { FormaSantanderChange(*this, m_contexto.Titulo()); });
     rgTipoLayoutSantander->SetItems({QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
+    cxDBRadioGroup16->SetItems(
+        {QStringLiteral("Bloqueto Eletrônico"), QStringLiteral("Pagamento Dividendos"),
+         QStringLiteral("Consulta de Tributos a Pagar"), QStringLiteral("Pagamento Fornecedor"),
+         QStringLiteral("Pagamento de Contas, Tributos e Impostos"), QStringLiteral("Alegação do Sacado"),
+         QStringLiteral("Pagamento Sinistros Segurados"),
+         QStringLiteral("Pagamento Despesas Viajante em Trânsito"), QStringLiteral("Pagamento Autorizado"),
+         QStringLiteral("Pagamento Credenciados"), QStringLiteral("Pagamento Representantes/Vendedores "),
+         QStringLiteral("Pagamento Benefícios"), QStringLiteral("Pagamentos Diversos")},
+        {QStringLiteral("03"), QStringLiteral("10"), QStringLiteral("14"), QStringLiteral("20"),
+         QStringLiteral("22"), QStringLiteral("29"), QStringLiteral("50"), QStringLiteral("60"),
+         QStringLiteral("70"), QStringLiteral("75"), QStringLiteral("80"), QStringLiteral("90"),
+         QStringLiteral("98")});
+    cxDBRadioGroup16->SetColumns(2);
     rgTipoLayoutSantanderCtaTriComCodigoBarra->SetItems(
         {QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
     rgTipoPessoaSantander->SetItems({QStringLiteral("Física"), QStringLiteral("Jurídica")},
