@@ -173,13 +173,16 @@ TEST_F(PaginasTest, TheSlipSheetsAndPicturesOfThePages) {
             QLineEdit* edit;
             QAbstractButton* limpa;
             QWidget* folha;
+            QWidget* bancoBoleto;
         } const vistas[] = {
-            {341, "31", f.edtCodBarItau, f.SpeedButton22, f.TabDupBancariaItau},
-            {341, "45", nullptr, nullptr, f.tbPIX},
-            {33, "31", f.edtCodBarSantander, f.SpeedButton23, f.TabDupBancariaSantander},
-            {33, "11", nullptr, nullptr, f.TabContasTributosComCodigoBarrasSantander},
-            {237, "31", f.edtCodBarBradesco, f.SpeedButton26, f.TabDupBancariaBradesco},
-            {237, "45", nullptr, nullptr, f.TabPix},
+            {341, "31", f.edtCodBarItau, f.SpeedButton22, f.TabDupBancariaItau, f.dbtCodBancoFornItau},
+            {341, "45", nullptr, nullptr, f.tbPIX, nullptr},
+            {33, "31", f.edtCodBarSantander, f.SpeedButton23, f.TabDupBancariaSantander,
+             f.dbtCodBancoFornSantander},
+            {33, "11", nullptr, nullptr, f.TabContasTributosComCodigoBarrasSantander, nullptr},
+            {237, "31", f.edtCodBarBradesco, f.SpeedButton26, f.TabDupBancariaBradesco,
+             f.dbtCodBancoFornBradesco},
+            {237, "45", nullptr, nullptr, f.TabPix, nullptr},
         };
         for (const auto& v : vistas) {
             Campo("CODIGO_BANCO_MODALIDADE").SetAsInteger(v.banco);
@@ -188,6 +191,8 @@ TEST_F(PaginasTest, TheSlipSheetsAndPicturesOfThePages) {
             QApplication::processEvents();
             EXPECT_TRUE(v.folha->isVisible()) << v.banco << " " << v.codigo;
             if (v.edit) {
+                // The slip bank's exit names the bank and brings its default bar-code type.
+                xelpa::ExecutaOnExitDe(v.bancoBoleto);
                 v.edit->setText(QStringLiteral("123"));
                 v.limpa->click();
                 EXPECT_TRUE(v.edit->text().isEmpty());
