@@ -140,6 +140,20 @@ void saidaBancoFornecedor(TF_Titulo_Pagar_Detalhe_Modalidade& f, const MembroBan
         escreveSeEditando(f, "BANCO_CREDITO", nome);
         break;
     }
+    case Saida::Avisa: {
+        if (campoVazio(banco)) {
+            escreveSeEditando(f, "BANCO_CREDITO", QVariant());
+            break;
+        }
+        const QString nome = nomeDoBanco(banco.Value());
+        escreveSeEditando(f, "BANCO_CREDITO", ouNulo(nome));
+        // The exit goes on: the code stays to be corrected, and each exit tells it again.
+        if (nome.isEmpty()) {
+            ui::MessageDlg(QStringLiteral("Banco não encontrado. Verifique!"), ui::mtError, ui::mbOK);
+            edit->setFocus(Qt::OtherFocusReason);
+        }
+        break;
+    }
     }
     if (m.compensacaoBB && !banco.IsNull() && banco.AsFloat() == 1)
         escreveSeEditando(f, "CODIGO_COMPENSACAO", QString(""));
@@ -305,10 +319,13 @@ void instalaBoleto(TF_Titulo_Pagar_Detalhe_Modalidade& f) {
                     f.MontaGridCamposBoleto(layoutDo(f, m.layout));
             });
         }
-        if (auto* codigo = membroDo<QLineEdit>(f, m.codigoEdit); codigo && m.listas) {
+        auto* codigo = membroDo<QLineEdit>(f, m.codigoEdit);
+        if (codigo && m.listas) {
             xelpa::SetOnExit(codigo, [&f, m, codigo](QObject*) { saidaCodigo(f, m, codigo); });
             ui::Connect(codigo, &QLineEdit::returnPressed, &f,
                         [&f, m, codigo] { enterCodigo(f, m, codigo); });
+        }
+        if (codigo) {
             if (auto* limpa = membroDo<QAbstractButton>(f, m.limpa))
                 ui::Connect(limpa, &QAbstractButton::clicked, &f, [codigo] {
                     codigo->clear();
@@ -619,6 +636,9 @@ const std::vector<MembroBancoFornecedor>& MembrosBancoFornecedor() {
         membro("dbeCodBancoFornReal", "psqBancoReal1", Saida::LimpaSemBanco),
         membro("dbeCodBancoFornUnb", "psqBancoUnb1", Saida::LimpaSemBanco),
         membro("dbeCodBancoFornCtb", "psqBancoCtb1", Saida::LimpaSemBanco),
+        membro("dbeCodBancoFornItau", "psqBancoItau1", Saida::LimpaSemBanco),
+        membro("dbeCodBancoFornSantander", "psqBancoSantander1", Saida::LimpaSemBanco),
+        membro("dbeCodBancoFornBradesco", "psqBancoBradesco", Saida::Avisa),
         membro("edtBanrisulBancoFornecedor", "btnBanrisulBancoFornecedor", Saida::Recusa),
         membro("DBEdit156", "SpeedButton29", Saida::Recusa),
         membro("edtSafraBancoFornecedor", "btnSafraBancoFornecedor", Saida::Recusa),
@@ -642,13 +662,18 @@ const std::vector<MembroBoleto>& MembrosBoleto() {
         m.layoutNome = QLatin1String(layoutNome);
         return m;
     };
-    const auto lista = [&](MembroBoleto m, const char* codigo, const char* limpa, QStringList formas,
-                           const char* grade) {
+    // A page whose slip entry is its own: the sheet's clear button and field grid.
+    const auto folha = [](MembroBoleto m, const char* codigo, const char* limpa, const char* grade) {
         m.codigoEdit = QLatin1String(codigo);
         m.limpa = QLatin1String(limpa);
+        m.grade = QLatin1String(grade);
+        return m;
+    };
+    const auto lista = [&](MembroBoleto m, const char* codigo, const char* limpa, QStringList formas,
+                           const char* grade) {
+        m = folha(std::move(m), codigo, limpa, grade);
         m.formasConferidas = std::move(formas);
         m.listas = true;
-        m.grade = QLatin1String(grade);
         return m;
     };
     static const std::vector<MembroBoleto> m = [&] {
@@ -665,6 +690,17 @@ const std::vector<MembroBoleto>& MembrosBoleto() {
                    "psqTipoCodBarUnb", "lblTipoCodBarUnb", "rgTipoLayoutUnb", "lblCodBarUnb"),
             membro("dbtCodBancoFornCtb", "psqBancoCtb", "lblBancoFornCtb", "dbtTipoCodBarCtb",
                    "psqTipoCodBarCtb", "lblTipoCodBarCtb", "rgTipoLayoutCtb", "lblCodBarCtb"),
+            folha(membro("dbtCodBancoFornItau", "psqBancoItau", "lblBancoFornItau", "dbtTipoCodBarItau",
+                         "psqTipoCodBarItau", "lblTipoCodBarItau", "rgTipoLayoutItau", "lblCodBarItau"),
+                  "edtCodBarItau", "SpeedButton22", "DBCtrlGrid5"),
+            folha(membro("dbtCodBancoFornSantander", "psqBancoSantander", "lblBancoFornSantander",
+                         "dbtTipoCodBarSantander", "psqTipoCodBarSantander", "lblTipoCodBarSantander",
+                         "rgTipoLayoutSantander", "lblCodBarSantander"),
+                  "edtCodBarSantander", "SpeedButton23", "DBCtrlGrid6"),
+            folha(membro("dbtCodBancoFornBradesco", "psqBancoBradesco1", "lblBancoFornBradesco",
+                         "dbtTipoCodBarBradesco", "psqTipoCodBarbradesco", "lblTipoCodBarBradesco",
+                         "rgTipoLayoutBradesco", "Label230"),
+                  "edtCodBarBradesco", "SpeedButton26", "DBCtrlGrid7"),
             lista(membro("DBEdtCodBancoFornSicoob", "SpBBancoFornSicoob", "LblBancoFornSicoob",
                          "DBEdTipoCodBarSicoob", "SpBTipoCodigoBarraSicoob", "LblTipoCodigoBarraSicoob",
                          "RdGTipoLayoutSicoob", "Label296"),

@@ -26,6 +26,7 @@ struct MembroBancoFornecedor {
         LimpaSemBanco, // C: a bank; none clears the name
         SoComBanco,    // C without the clearing
         Recusa,        // D: an unknown bank is refused
+        Avisa,         // an unknown bank is told and keeps the focus; none clears the name
         Nenhuma,       // no exit of its own
     };
     QString edit, botao;

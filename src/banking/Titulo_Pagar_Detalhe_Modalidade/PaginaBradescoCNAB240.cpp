@@ -2,6 +2,10 @@
 
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/EscolhaForma.h"
+#include "payables/Titulo_Pagar_Detalhe/AbaTituloPagar.h"
+#include "platform/ui/Application.h"
+
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/ChavePix.h"
 #include "framework/C_Global_Form.h"
 #include "platform/ui/DBComboBox.h"
@@ -16,7 +20,13 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaBradescoCNAB240() {
     Ui::PaginaBradescoCNAB240::setupUi(pagina);
     TabBradescoCNAB240->layout()->addWidget(pagina);
     preencheFormas(DBCBFormaLancamentoBradesco, 237, true);
+    // The combo has stored the caption by then: the choice writes its code and lays the page out.
+    ui::Connect(DBCBFormaLancamentoBradesco, qOverload<int>(&QComboBox::activated), this,
+                [this] { FormaBradescoCNAB240Change(*this, m_contexto.Titulo()); });
     rgTipoLayoutBradesco->SetItems({QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
+    rgTipoServicoDupBradesco->SetItems({QStringLiteral("Pagamento Fornecedores"),
+                                        QStringLiteral("Pagamentos Diversos"), QStringLiteral("Tributos")},
+                                       {QStringLiteral("20"), QStringLiteral("98"), QStringLiteral("22")});
     rgTipoLayoutBradescoCtaTriComCodigoBarra->SetItems(
         {QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
     rgTipoPessoaBradescoCNAB->SetItems({QStringLiteral("Física"), QStringLiteral("Jurídica")},

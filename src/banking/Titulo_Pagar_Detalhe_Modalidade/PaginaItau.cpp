@@ -2,6 +2,10 @@
 
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/EscolhaForma.h"
+#include "payables/Titulo_Pagar_Detalhe/AbaTituloPagar.h"
+#include "platform/ui/Application.h"
+
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/ChavePix.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBRadioGroup.h"
@@ -15,7 +19,13 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaItau() {
     Ui::PaginaItau::setupUi(pagina);
     TabItau->layout()->addWidget(pagina);
     preencheFormas(dbFormaLancamentoItau, 341, false);
+    // The combo has stored the caption by then: the choice writes its code and lays the page out.
+    ui::Connect(dbFormaLancamentoItau, qOverload<int>(&QComboBox::activated), this,
+                [this] { FormaItauChange(*this, m_contexto.Titulo()); });
     rgTipoLayoutItau->SetItems({QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
+    rgTipoServicoDupItau->SetItems({QStringLiteral("Pagamento Fornecedores"),
+                                    QStringLiteral("Pagamentos Diversos"), QStringLiteral("Tributos")},
+                                   {QStringLiteral("20"), QStringLiteral("98"), QStringLiteral("22")});
     rgTipoPessoaItau->SetItems({QStringLiteral("Física"), QStringLiteral("Jurídica")},
                                {QStringLiteral("F"), QStringLiteral("J")});
     rgTipoPessoaItau->SetColumns(2);

@@ -7,8 +7,10 @@
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/AplicaLeiaute.h"
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/AtualizaContaFornecedor.h"
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/ChavePix.h"
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/EscolhaForma.h"
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/FamiliasPaginas.h"
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/FormasLancamento.h"
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/LeitorCodBar.h"
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal.h"
 #include "framework/U_XELPA_Banco.h"
@@ -130,6 +132,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(
     SQL_FilialCitiBank = SqlFilialCitiBank();
     SQL_Boleto = SqlBoleto();
     InstalaFamiliasPaginas(*this);
+    new LeitorCodBar(*this);
 }
 
 QDate TF_Titulo_Pagar_Detalhe_Modalidade::EmissaoTitulo() const {
@@ -442,22 +445,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SpeedButton6Click() {
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::propoeBancoDaConta() {
     // The stored row's account bank, else the supplier's, else its first active account's.
-    auto proposta = xelpa::AbreConsulta(
-        QStringLiteral(
-            "SELECT COALESCE((SELECT M.CODIGO_BANCO_FORNECEDOR FROM XELPA_FIN.TITULO_PAGAR_MODALIDADE M"
-            " WHERE M.ID_TITULO_PAGAR_MODALIDADE = CAST(:TITULO_MODALIDADE AS numeric)), F.CODIGO_BANCO,"
-            " (SELECT C.CODIGO_BANCO FROM XELPA_FIN.CONTA_CORRENTE_ENTIDADE C WHERE C.ID_ENTIDADE = "
-            "F.ID_ENTIDADE"
-            " AND C.ATIVA = 1 ORDER BY C.ID_CONTA_CORRENTE_ENTIDADE LIMIT 1)) CODIGO_BANCO\n"
-            "  FROM XELPA_FIN.TITULO_PAGAR T\n"
-            "  JOIN XELPA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR\n"
-            " WHERE T.SEQUENCIAL_TITULO_PAGAR = CAST(:TITULO AS numeric)"),
-        {{QStringLiteral("TITULO"), campo("SEQUENCIAL_TITULO_PAGAR").AsString()},
-         {QStringLiteral("TITULO_MODALIDADE"), campo("ID_TITULO_PAGAR_MODALIDADE").AsString()}});
-    if (proposta->IsEmpty())
+    const QVariant proposto = BancoPropostoDaConta(campo("SEQUENCIAL_TITULO_PAGAR").Value(),
+                                                   campo("ID_TITULO_PAGAR_MODALIDADE").Value());
+    if (db::IsNull(proposto))
         return;
     db::Field& banco = campo("CODIGO_BANCO_FORNECEDOR");
-    const QVariant proposto = proposta->FieldByName(QStringLiteral("CODIGO_BANCO")).Value();
     const db::DataSetState estado = modalidade().State();
     if (banco.ReadOnly)
         return;
