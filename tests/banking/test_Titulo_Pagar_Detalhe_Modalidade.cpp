@@ -339,9 +339,10 @@ TEST_F(ModalidadeTest, AFavouredPartyLocksTheAccountOnEveryPage) {
                 ++daContaNoTotal;
                 travados += e->isReadOnly() ? 1 : 0;
             }
-            // Seven account edits on each of the thirteen pages, and the slip-bank edits of the
-            // four pages whose launch forms come from their lists.
-            EXPECT_EQ(daContaNoTotal, 13 * 7 + 4);
+            // Seven account edits on each of the thirteen pages, the slip-bank edits of the
+            // four pages whose launch forms come from their lists, the Bradesco page's DOC,
+            // cheque, slip and DDA sheets (thirteen) and the HSBC and Banco do Brasil slip banks.
+            EXPECT_EQ(daContaNoTotal, 13 * 7 + 4 + 13 + 2);
             EXPECT_EQ(travados, favorecido ? daContaNoTotal : 0);
             for (QToolButton* b :
                  {f.SpeedButton29, f.SpeedButton2, f.SpeedButton8, f.psqBancoBB1, f.psqBancoReal1,

@@ -305,7 +305,7 @@ void instalaBoleto(TF_Titulo_Pagar_Detalhe_Modalidade& f) {
                     f.MontaGridCamposBoleto(layoutDo(f, m.layout));
             });
         }
-        if (auto* codigo = membroDo<QLineEdit>(f, m.codigoEdit); codigo && m.listas) {
+        if (auto* codigo = membroDo<QLineEdit>(f, m.codigoEdit)) {
             xelpa::SetOnExit(codigo, [&f, m, codigo](QObject*) { saidaCodigo(f, m, codigo); });
             ui::Connect(codigo, &QLineEdit::returnPressed, &f,
                         [&f, m, codigo] { enterCodigo(f, m, codigo); });
@@ -449,6 +449,7 @@ void instalaCodigoInss(TF_Titulo_Pagar_Detalhe_Modalidade& f) {
     const std::pair<const char*, const char*> membros[] = {
         {"dbtCodigoPagamentoItau", "psqCodigoPagamentoItau"},
         {"dbtCodigoPagamentoBradesco", "psqCodigoPagamentoBradesco"},
+        {"DBEdit11", "SpeedButton9"},
         {"Edt_CodigoPagamentoSicoob", "SpBCodigoPagamentoSicoob"},
         {"edtBanrisulTributoCodPagamento", "btnBanrisulTributoCodPagamento"},
         {"edtSofisaTributoCodPagamento", "btnSofisaTributoCodPagamento"}};
@@ -478,7 +479,7 @@ void instalaCodigoInss(TF_Titulo_Pagar_Detalhe_Modalidade& f) {
 // ------------------------------------------------------------------ K3, K4, K7
 
 void instalaFgtsELancamento(TF_Titulo_Pagar_Detalhe_Modalidade& f) {
-    for (const char* nome : {"CkBPgtoFGTSSicoob", "cxDBCheckBox1", "cxDBCheckBox2"})
+    for (const char* nome : {"CkBPgtoFGTSSicoob", "cxDBCheckBox1", "cxDBCheckBox2", "ckPagFGTSBB"})
         if (auto* caixa = membroDo<ui::DBCheckBox>(f, QLatin1String(nome)))
             ui::Connect(caixa, &QAbstractButton::clicked, &f, [&f] {
                 if (!f.emEdicao())
@@ -614,6 +615,7 @@ const std::vector<MembroBancoFornecedor>& MembrosBancoFornecedor() {
     static const std::vector<MembroBancoFornecedor> m = {
         membro("DBEdit19", "SpeedButton2", Saida::Sempre),
         membro("DBEdit26", "SpeedButton3", Saida::Nenhuma, false, "DBEdit19"),
+        membro("DBEdit115", "SpeedButton4", Saida::Sempre),
         membro("DBEdit6", "SpeedButton8", Saida::ComBanco),
         membro("dbeCodBancoForn", "psqBancoBB1", Saida::SoComBanco, true),
         membro("dbeCodBancoFornReal", "psqBancoReal1", Saida::LimpaSemBanco),
@@ -688,6 +690,17 @@ const std::vector<MembroBoleto>& MembrosBoleto() {
         };
         v[0].layoutReexecutaBanco = true;
         v[2].tipoSoComBanco = true;
+        // The slip entry and the field grid of the Bradesco, HSBC and Banco do Brasil pages.
+        const auto entrada = [&](MembroBoleto& b, const char* codigo, const char* limpa, QStringList formas,
+                                 const char* grade) {
+            b.codigoEdit = QLatin1String(codigo);
+            b.limpa = QLatin1String(limpa);
+            b.formasConferidas = std::move(formas);
+            b.grade = QLatin1String(grade);
+        };
+        entrada(v[0], "ed_Codigo_Barra", "SpeedButton1", {QStringLiteral("31")}, "DBCtrlGrid1");
+        entrada(v[1], "edtCodBarHSBC", "SpeedButton12", {QStringLiteral("31")}, "DBCtrlGrid2");
+        entrada(v[2], "edtCodBarBB", "btnApagaCodBarBB", {QStringLiteral("30"), QStringLiteral("31")}, "DBCtrlGrid3");
         return v;
     }();
     return m;
@@ -800,6 +813,10 @@ RecusaBloco ConfereBloco(const QString& bloco, const QString& bloco1) {
     if (xelpa::DigitoArrecadacao(bloco.left(11), modulo) != digito(bloco.at(11)))
         return {QStringLiteral("Atenção! Dígito Verificardo não confere!"), true, false};
     return {};
+}
+
+void FocaDe(QWidget* deixado, QWidget* alvo) {
+    focaDe(deixado, alvo);
 }
 
 void InstalaFamiliasPaginas(TF_Titulo_Pagar_Detalhe_Modalidade& f) {
