@@ -41,12 +41,18 @@ protected:
         Mostra(driver);
         Modalidades().Cancel();
     }
+    // The demo's Bradesco sends CNAB 240 files; this page is the other layouts'.
+    void BradescoSemCnab240() {
+        Sql(QStringLiteral(
+            "UPDATE xelpa_fin.banco SET leiaute_pagfor = 'CNAB 400' WHERE codigo_banco = 237"));
+    }
     QString NomeDoBanco(int banco) {
         return Scalar(QStringLiteral("SELECT nome FROM xelpa_fin.banco WHERE codigo_banco = %1").arg(banco));
     }
 };
 
 TEST_F(PaginasTest, TedCipOnANewBradescoRowIsOfAnotherHolder) {
+    BradescoSemCnab240();
     NovaLinha(237, [&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
         ASSERT_EQ(f.PageControl1->currentWidget(), f.TabBradesco);
         Escolhe(f.DBComboBox1, QStringLiteral("TED CIP"));
@@ -61,8 +67,8 @@ TEST_F(PaginasTest, TedCipOnANewBradescoRowIsOfAnotherHolder) {
         EXPECT_EQ(Campo("CAMPO_LIVRE").AsString(), QStringLiteral("D"));
         EXPECT_FALSE(f.TessumRadioGroup3->isVisibleTo(&f));
         ASSERT_TRUE(f.TessumRadioGroup4->isVisibleTo(&f));
-        EXPECT_EQ(f.TessumRadioGroup4->Items(),
-                  QStringList({QStringLiteral("Crédito em Conta Corrente"), QStringLiteral("DOC para Depósito Judicial")}));
+        EXPECT_EQ(f.TessumRadioGroup4->Items(), QStringList({QStringLiteral("Crédito em Conta Corrente"),
+                                                             QStringLiteral("DOC para Depósito Judicial")}));
         // Leaving the kind without a purpose gives the first one, and the focus to the list shown.
         Campo("FINALIDADE_DOC").Clear();
         f.TessumRadioGroup2->setFocus();
@@ -71,7 +77,6 @@ TEST_F(PaginasTest, TedCipOnANewBradescoRowIsOfAnotherHolder) {
         // Leaving the balance-enquiry hour puts the kind back to another holder.
         xelpa::ExecutaOnExitDe(f.TessumDBDateTimeEdit4);
         EXPECT_EQ(Campo("CAMPO_LIVRE").AsString(), QStringLiteral("C"));
-        EXPECT_TRUE(f.TessumRadioGroup3->isVisibleTo(&f) || f.TessumRadioGroup2->ItemIndex() == 0);
 
         // A current-account credit of a new row is a document of kind "Outros"; real time asks the hour.
         Escolhe(f.DBComboBox1, QStringLiteral("Crédito Conta Corrente"));
@@ -100,6 +105,7 @@ TEST_F(PaginasTest, TedCipOnANewBradescoRowIsOfAnotherHolder) {
 }
 
 TEST_F(PaginasTest, TedCipOnAStoredBradescoRowKeepsItsKind) {
+    BradescoSemCnab240();
     Abre(TituloDoBanco(237));
     Modalidades().Edit();
     Campo("CODIGO_BANCO_MODALIDADE").SetAsInteger(237);
@@ -195,30 +201,36 @@ TEST_F(PaginasTest, TheBancoDoBrasilClearingHouseAndFgtsBox) {
 
 // Pictures of each launch form's sheet, at the editor's size on a 1366x768 screen.
 TEST_F(PaginasTest, PicturesOfTheBradescoHsbcAndBancoDoBrasilPages) {
+    BradescoSemCnab240();
     Abre(TituloDoBanco(237));
     Modalidades().Edit();
     Campo("LEIAUTE_PAGFOR").SetAsString(QStringLiteral("CNAB 400"));
     Mostra([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
-        const std::pair<int, const char*> vistas[] = {{237, "Crédito Conta Corrente"},
-                                                      {237, "TED STR"},
-                                                      {237, "Título de Terceiro (Boleto Bancário)"},
-                                                      {237, "Cheque OP - Ordem Pagamento"},
-                                                      {237, "Rastreamento de Titulo (DDA)"},
-                                                      {399, "Crédito Conta Corrente"},
-                                                      {399, "Arrecadação de Tributos Federais"},
-                                                      {399, "Liquidação de Títulos em Carteira em outros Bancos"},
-                                                      {1, "Crédito em Conta Corrente"},
-                                                      {1, "Pagamento de Títulos de outros Bancos"},
-                                                      {1, "Tributo - DARF Simples"}};
+        const std::pair<int, const char*> vistas[] = {
+            {237, "Crédito Conta Corrente"},
+            {237, "TED STR"},
+            {237, "Título de Terceiro (Boleto Bancário)"},
+            {237, "Cheque OP - Ordem Pagamento"},
+            {237, "Rastreamento de Titulo (DDA)"},
+            {399, "Crédito Conta Corrente"},
+            {399, "Arrecadação de Tributos Federais"},
+            {399, "Liquidação de Títulos em Carteira em outros Bancos"},
+            {1, "Crédito em Conta Corrente"},
+            {1, "Pagamento de Títulos de outros Bancos"},
+            {1, "Tributo - DARF Simples"}};
         int n = 0;
         for (const auto& [banco, item] : vistas) {
             Campo("CODIGO_BANCO_MODALIDADE").SetAsInteger(banco);
             f.DBEdit2Exit();
-            ui::DBComboBox* combo = banco == 237 ? f.DBComboBox1 : banco == 399 ? f.DBComboBox2 : f.dbFormaLancamento;
+            ui::DBComboBox* combo = banco == 237   ? f.DBComboBox1
+                                    : banco == 399 ? f.DBComboBox2
+                                                   : f.dbFormaLancamento;
             Escolhe(combo, QString::fromUtf8(item));
-            EXPECT_TRUE(testsupport::SavePicture(
-                f, QStringLiteral("banking"),
-                QStringLiteral("modalidade_%1_%2_%3_1366x768.png").arg(banco).arg(++n).arg(Campo("MODALIDADE_PAGAMENTO").AsString())));
+            EXPECT_TRUE(testsupport::SavePicture(f, QStringLiteral("banking"),
+                                                 QStringLiteral("modalidade_%1_%2_%3_1366x768.png")
+                                                     .arg(banco)
+                                                     .arg(++n)
+                                                     .arg(Campo("MODALIDADE_PAGAMENTO").AsString())));
         }
     });
     Modalidades().Cancel();

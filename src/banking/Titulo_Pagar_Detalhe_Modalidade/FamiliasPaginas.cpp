@@ -644,13 +644,18 @@ const std::vector<MembroBoleto>& MembrosBoleto() {
         m.layoutNome = QLatin1String(layoutNome);
         return m;
     };
+    // The slip entry (K5) and the field grid of a slip sheet.
+    const auto entrada = [](MembroBoleto& b, const char* codigo, const char* limpa, QStringList formas,
+                            const char* grade) {
+        b.codigoEdit = QLatin1String(codigo);
+        b.limpa = QLatin1String(limpa);
+        b.formasConferidas = std::move(formas);
+        b.grade = QLatin1String(grade);
+    };
     const auto lista = [&](MembroBoleto m, const char* codigo, const char* limpa, QStringList formas,
                            const char* grade) {
-        m.codigoEdit = QLatin1String(codigo);
-        m.limpa = QLatin1String(limpa);
-        m.formasConferidas = std::move(formas);
+        entrada(m, codigo, limpa, std::move(formas), grade);
         m.listas = true;
-        m.grade = QLatin1String(grade);
         return m;
     };
     static const std::vector<MembroBoleto> m = [&] {
@@ -690,17 +695,10 @@ const std::vector<MembroBoleto>& MembrosBoleto() {
         };
         v[0].layoutReexecutaBanco = true;
         v[2].tipoSoComBanco = true;
-        // The slip entry and the field grid of the Bradesco, HSBC and Banco do Brasil pages.
-        const auto entrada = [&](MembroBoleto& b, const char* codigo, const char* limpa, QStringList formas,
-                                 const char* grade) {
-            b.codigoEdit = QLatin1String(codigo);
-            b.limpa = QLatin1String(limpa);
-            b.formasConferidas = std::move(formas);
-            b.grade = QLatin1String(grade);
-        };
         entrada(v[0], "ed_Codigo_Barra", "SpeedButton1", {QStringLiteral("31")}, "DBCtrlGrid1");
         entrada(v[1], "edtCodBarHSBC", "SpeedButton12", {QStringLiteral("31")}, "DBCtrlGrid2");
-        entrada(v[2], "edtCodBarBB", "btnApagaCodBarBB", {QStringLiteral("30"), QStringLiteral("31")}, "DBCtrlGrid3");
+        entrada(v[2], "edtCodBarBB", "btnApagaCodBarBB", {QStringLiteral("30"), QStringLiteral("31")},
+                "DBCtrlGrid3");
         return v;
     }();
     return m;

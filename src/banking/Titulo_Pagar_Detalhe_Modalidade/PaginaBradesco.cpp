@@ -51,36 +51,43 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaBradesco() {
         {QStringLiteral("Crédito em Conta Corrente"), QStringLiteral("Pagamento de Aluguel/Condomínios"),
          QStringLiteral("Pagamento de Duplicatas/Títulos"), QStringLiteral("Pagamento de Dividendos"),
          QStringLiteral("Pagamento de Mensalidades Escolares"), QStringLiteral("Pagamento de Salários"),
-         QStringLiteral("Pagamento de Fornec/Honor."), QStringLiteral("Operações de Câmbio/Fundos/Bolsa Valores"),
+         QStringLiteral("Pagamento de Fornec/Honor."),
+         QStringLiteral("Operações de Câmbio/Fundos/Bolsa Valores"),
          QStringLiteral("Repasse Arrec./Pagto Tributos"), QStringLiteral("Transferência Internac. em Reais"),
          QStringLiteral("DOC/TED para Poupança"), QStringLiteral("DOC/TED para Depósito Judicial"),
          QStringLiteral("Pensão Alimentícia"), QStringLiteral("Restituição de Imposto de Renda"),
          QStringLiteral("Outros")},
-        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
-         QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10"),
-         QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("14"),
-         QStringLiteral("99")});
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+         QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
+         QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12"),
+         QStringLiteral("13"), QStringLiteral("14"), QStringLiteral("99")});
     TessumRadioGroup3->SetColumns(3);
-    TessumRadioGroup4->SetItems({QStringLiteral("Crédito em Conta Corrente"), QStringLiteral("DOC para Depósito Judicial")},
-                                {QStringLiteral("1"), QStringLiteral("12")});
-    TessumRadioGroup2->SetItems({QStringLiteral("C (Outra Titularidade)"), QStringLiteral("D (Mesma Titularidade)")},
-                                {QStringLiteral("C"), QStringLiteral("D")});
+    TessumRadioGroup4->SetItems(
+        {QStringLiteral("Crédito em Conta Corrente"), QStringLiteral("DOC para Depósito Judicial")},
+        {QStringLiteral("1"), QStringLiteral("12")});
+    TessumRadioGroup2->SetItems(
+        {QStringLiteral("C (Outra Titularidade)"), QStringLiteral("D (Mesma Titularidade)")},
+        {QStringLiteral("C"), QStringLiteral("D")});
     TessumDBRadioGroup1->SetItems(
         {QStringLiteral("Conta Corrente Individual"), QStringLiteral("Conta Poupança Individual"),
-         QStringLiteral("Cota Depósito judicial/Dep. consignação Individual"), QStringLiteral("Conta Corrente Conjunta"),
-         QStringLiteral("Conta Poupança Conjunta"), QStringLiteral("Conta depósito judicial/Dep. consignação conjunta")},
-        {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("11"), QStringLiteral("12"),
-         QStringLiteral("13")});
+         QStringLiteral("Cota Depósito judicial/Dep. consignação Individual"),
+         QStringLiteral("Conta Corrente Conjunta"), QStringLiteral("Conta Poupança Conjunta"),
+         QStringLiteral("Conta depósito judicial/Dep. consignação conjunta")},
+        {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("11"),
+         QStringLiteral("12"), QStringLiteral("13")});
     TessumDBRadioGroup1->SetColumns(2);
 
     // The combo stores its caption first (its own activation), then the page follows the code.
-    ui::Connect(DBComboBox1, qOverload<int>(&QComboBox::activated), this, [this](int) { DBComboBox1Change(); });
-    ui::Connect(TessumRadioGroup2, &ui::DBRadioGroup::itemClicked, this, [this](int) { TessumRadioGroup2Click(); });
+    ui::Connect(DBComboBox1, qOverload<int>(&QComboBox::activated), this,
+                [this](int) { DBComboBox1Change(); });
+    ui::Connect(TessumRadioGroup2, &ui::DBRadioGroup::itemClicked, this,
+                [this](int) { TessumRadioGroup2Click(); });
     xelpa::SetOnExit(TessumRadioGroup2, [this](QObject*) {
         if (!emEdicao() || !campo("FINALIDADE_DOC").IsNull())
             return;
         campo("FINALIDADE_DOC").SetAsInteger(1);
-        FocaDe(TessumRadioGroup2, TessumRadioGroup3->isVisibleTo(this) ? TessumRadioGroup3 : TessumRadioGroup4);
+        FocaDe(TessumRadioGroup2,
+               TessumRadioGroup3->isVisibleTo(this) ? TessumRadioGroup3 : TessumRadioGroup4);
     });
     xelpa::SetOnExit(TessumRadioGroup3, [this](QObject*) {
         db::Field& conta = campo("TIPO_CONTA");

@@ -24,30 +24,33 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaBrasil() {
     rgCamaraCompensacaoBB->SetColumns(2);
     rgTipoServicoBB->SetItems(
         {QStringLiteral("Pagamento Fornecedor"), QStringLiteral("Pagamento Salários"),
-         QStringLiteral("Pagamento Sinistros Segurados"), QStringLiteral("Pagamento Despesas Viajante em Trânsito"),
-         QStringLiteral("Pagamento Autorizado"), QStringLiteral("Pagamento Credenciados"),
-         QStringLiteral("Pagto Representantes/Vendedores Autorizados"), QStringLiteral("Pagamento Benefícios"),
-         QStringLiteral("Pagamento Diversos"), QStringLiteral("Pagamento de Contas, Tributos e Impostos")},
-        {QStringLiteral("20"), QStringLiteral("30"), QStringLiteral("50"), QStringLiteral("60"), QStringLiteral("70"),
-         QStringLiteral("75"), QStringLiteral("80"), QStringLiteral("90"), QStringLiteral("98"),
-         QStringLiteral("22")});
+         QStringLiteral("Pagamento Sinistros Segurados"),
+         QStringLiteral("Pagamento Despesas Viajante em Trânsito"), QStringLiteral("Pagamento Autorizado"),
+         QStringLiteral("Pagamento Credenciados"),
+         QStringLiteral("Pagto Representantes/Vendedores Autorizados"),
+         QStringLiteral("Pagamento Benefícios"), QStringLiteral("Pagamento Diversos"),
+         QStringLiteral("Pagamento de Contas, Tributos e Impostos")},
+        {QStringLiteral("20"), QStringLiteral("30"), QStringLiteral("50"), QStringLiteral("60"),
+         QStringLiteral("70"), QStringLiteral("75"), QStringLiteral("80"), QStringLiteral("90"),
+         QStringLiteral("98"), QStringLiteral("22")});
     rgTipoServicoBB->SetColumns(2);
     // The slip and the tax sheets offer the same four services.
     for (ui::DBRadioGroup* g : {rgTipoServicoDupBB, cxDBRadioGroup6}) {
         g->SetItems({QStringLiteral("Consulta de Tributos a pagar"),
-                     QStringLiteral("Pagamento de Contas, Tributos e Impostos"), QStringLiteral("Pagamento Benefícios"),
-                     QStringLiteral("Pagamentos Diversos")},
+                     QStringLiteral("Pagamento de Contas, Tributos e Impostos"),
+                     QStringLiteral("Pagamento Benefícios"), QStringLiteral("Pagamentos Diversos")},
                     {QStringLiteral("14"), QStringLiteral("22"), QStringLiteral("90"), QStringLiteral("98")});
         g->SetColumns(2);
     }
-    cxDBRadioGroup5->SetItems({QStringLiteral("CNPJ"), QStringLiteral("CPF"), QStringLiteral("NIT / PIS / PASEP"),
-                               QStringLiteral("CEI"), QStringLiteral("NB"), QStringLiteral("Nº do Título"),
-                               QStringLiteral("DEBCAD"), QStringLiteral("REFERÊNCIA")},
-                              {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-                               QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")});
+    cxDBRadioGroup5->SetItems(
+        {QStringLiteral("CNPJ"), QStringLiteral("CPF"), QStringLiteral("NIT / PIS / PASEP"),
+         QStringLiteral("CEI"), QStringLiteral("NB"), QStringLiteral("Nº do Título"),
+         QStringLiteral("DEBCAD"), QStringLiteral("REFERÊNCIA")},
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+         QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")});
     cxDBRadioGroup5->SetColumns(4);
-    for (ui::DBEdit* e : {DBEdit15, DBEdit38, DBEdit41, DBEdit78, DBEdit79, DBEdit80, DBEdit81, DBEdit82, DBEdit83,
-                          DBEdit84, DBEdit86, DBEdit94, DBEdit95, DBEdit96})
+    for (ui::DBEdit* e : {DBEdit15, DBEdit38, DBEdit41, DBEdit78, DBEdit79, DBEdit80, DBEdit81, DBEdit82,
+                          DBEdit83, DBEdit84, DBEdit86, DBEdit94, DBEdit95, DBEdit96})
         e->SetCharCase(ui::CharCase::UpperCase);
     // The combo stores its caption first; the code and the sheet follow it.
     ui::Connect(dbFormaLancamento, qOverload<int>(&QComboBox::activated), this, [this](int) {

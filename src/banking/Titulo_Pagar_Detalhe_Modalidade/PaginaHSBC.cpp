@@ -29,7 +29,7 @@ struct FormaHSBC {
     const char* legendaAbertura; // on opening, when it differs
     bool boleto;
     Conta conta;
-    bool banco399;     // an empty supplier bank becomes 399
+    bool banco399;       // an empty supplier bank becomes 399
     bool valorNaMudanca; // the value edit opened on change (always on opening)
 };
 
@@ -40,7 +40,8 @@ constexpr FormaHSBC kFormas[] = {
     {"05", "Crédito em Conta Poupança", nullptr, false, Conta::SoConta, true, true},
     {"07", "Emissão de Cheque Salário", nullptr, false, Conta::Fechada, true, false},
     {"34", "Arrecadação de Tributos Federeais", nullptr, false, Conta::Fechada, true, false},
-    {"30", "Liquidação de Títulos em Carteira de Cobrança no HSBC", nullptr, true, Conta::Aberta, false, false},
+    {"30", "Liquidação de Títulos em Carteira de Cobrança no HSBC", nullptr, true, Conta::Aberta, false,
+     false},
     {"31", "Liquidação de Títulos em Carteira de Cobrança em outros Bancos",
      "Liquidação de Títulos em Carteira em outros Bancos", true, Conta::Aberta, false, false},
 };
@@ -74,20 +75,22 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaHSBC() {
          QStringLiteral("Paramento de Tributos de Impostos"), QStringLiteral("Pagamento de Empréstimos"),
          QStringLiteral("Pagamento de Comissões"), QStringLiteral("Pagamento de Lojistas"),
          QStringLiteral("Pagamento Despesas Viajante em Trânsito"),
-         QStringLiteral("Pag. Adiantamento/Acerto despesa de Viagens"), QStringLiteral("Reembolso de Despesas"),
-         QStringLiteral("Reembolso Autorizado"),
+         QStringLiteral("Pag. Adiantamento/Acerto despesa de Viagens"),
+         QStringLiteral("Reembolso de Despesas"), QStringLiteral("Reembolso Autorizado"),
          QStringLiteral("Pagamento de Benefícios (Complementação Aposentaria/Pensão)"),
          QStringLiteral("Pagamento Assistência Médica/Odontológica"), QStringLiteral("Pagamento PIS/PASEP"),
          QStringLiteral("Pagamento da Guia da Previdência Social"), QStringLiteral("Pagamento Salário"),
          QStringLiteral("Pagamento Adiantamento Salário"), QStringLiteral("Pagamento Décimo Terceiro"),
          QStringLiteral("Pagamento de Férias"), QStringLiteral("Pagamento Aposentadoria/Outras")},
-        {QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("22"), QStringLiteral("34"), QStringLiteral("36"),
-         QStringLiteral("40"), QStringLiteral("60"), QStringLiteral("61"), QStringLiteral("62"), QStringLiteral("70"),
-         QStringLiteral("90"), QStringLiteral("91"), QStringLiteral("92"), QStringLiteral("95"), QStringLiteral("30"),
-         QStringLiteral("31"), QStringLiteral("32"), QStringLiteral("33"), QStringLiteral("39")});
+        {QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("22"), QStringLiteral("34"),
+         QStringLiteral("36"), QStringLiteral("40"), QStringLiteral("60"), QStringLiteral("61"),
+         QStringLiteral("62"), QStringLiteral("70"), QStringLiteral("90"), QStringLiteral("91"),
+         QStringLiteral("92"), QStringLiteral("95"), QStringLiteral("30"), QStringLiteral("31"),
+         QStringLiteral("32"), QStringLiteral("33"), QStringLiteral("39")});
     TessumDBRadioGroup12->SetColumns(3);
 
-    ui::Connect(DBComboBox2, qOverload<int>(&QComboBox::activated), this, [this](int) { DBComboBox2Change(); });
+    ui::Connect(DBComboBox2, qOverload<int>(&QComboBox::activated), this,
+                [this](int) { DBComboBox2Change(); });
     // A credit without a purpose pays a supplier.
     for (QWidget* w : std::initializer_list<QWidget*>{DBEdit5, TessumDBRadioGroup6})
         xelpa::SetOnExit(w, [this](QObject*) {
@@ -136,7 +139,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::estadosHSBC(const QString& codigo, bool
                 banco.SetAsInteger(399);
         }
         const db::Field& banco = campo("CODIGO_BANCO_FORNECEDOR");
-        if ((mudanca && codigo == QLatin1String("30")) || (!mudanca && !banco.IsNull() && banco.AsFloat() > 0))
+        if ((mudanca && codigo == QLatin1String("30")) ||
+            (!mudanca && !banco.IsNull() && banco.AsFloat() > 0))
             xelpa::ExecutaOnExitDe(DBEdit13);
         return;
     }
