@@ -341,8 +341,9 @@ TEST_F(ModalidadeTest, AFavouredPartyLocksTheAccountOnEveryPage) {
             }
             // Seven account edits on each of the thirteen pages, the slip-bank edits of the
             // four pages whose launch forms come from their lists, the Bradesco page's DOC,
-            // cheque, slip and DDA sheets (thirteen) and the HSBC and Banco do Brasil slip banks.
-            EXPECT_EQ(daContaNoTotal, 13 * 7 + 4 + 13 + 2);
+            // cheque, slip and DDA sheets (thirteen) and the slip banks of the HSBC, Banco do
+            // Brasil, Real, Unibanco and Citibank pages.
+            EXPECT_EQ(daContaNoTotal, 13 * 7 + 4 + 13 + 5);
             EXPECT_EQ(travados, favorecido ? daContaNoTotal : 0);
             for (QToolButton* b :
                  {f.SpeedButton29, f.SpeedButton2, f.SpeedButton8, f.psqBancoBB1, f.psqBancoReal1,

@@ -479,7 +479,8 @@ void instalaCodigoInss(TF_Titulo_Pagar_Detalhe_Modalidade& f) {
 // ------------------------------------------------------------------ K3, K4, K7
 
 void instalaFgtsELancamento(TF_Titulo_Pagar_Detalhe_Modalidade& f) {
-    for (const char* nome : {"CkBPgtoFGTSSicoob", "cxDBCheckBox1", "cxDBCheckBox2", "ckPagFGTSBB"})
+    for (const char* nome :
+         {"CkBPgtoFGTSSicoob", "cxDBCheckBox1", "cxDBCheckBox2", "ckPagFGTSBB", "ckPagFGTSReal"})
         if (auto* caixa = membroDo<ui::DBCheckBox>(f, QLatin1String(nome)))
             ui::Connect(caixa, &QAbstractButton::clicked, &f, [&f] {
                 if (!f.emEdicao())
@@ -699,6 +700,11 @@ const std::vector<MembroBoleto>& MembrosBoleto() {
         entrada(v[1], "edtCodBarHSBC", "SpeedButton12", {QStringLiteral("31")}, "DBCtrlGrid2");
         entrada(v[2], "edtCodBarBB", "btnApagaCodBarBB", {QStringLiteral("30"), QStringLiteral("31")},
                 "DBCtrlGrid3");
+        entrada(v[3], "edtCodBarReal", "SpeedButton16", {QStringLiteral("30"), QStringLiteral("31")},
+                "DBCtrlGrid4");
+        entrada(v[4], "edtCodBarUnb", "SpeedButton18", {QStringLiteral("30"), QStringLiteral("31")},
+                "dbCtrlGrdUnb");
+        entrada(v[5], "edtCodBarCtb", "SpeedButton20", {QStringLiteral("081")}, "dbCtrlGrdCtb");
         return v;
     }();
     return m;

@@ -35,20 +35,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaBrasil() {
          QStringLiteral("98"), QStringLiteral("22")});
     rgTipoServicoBB->SetColumns(2);
     // The slip and the tax sheets offer the same four services.
-    for (ui::DBRadioGroup* g : {rgTipoServicoDupBB, cxDBRadioGroup6}) {
-        g->SetItems({QStringLiteral("Consulta de Tributos a pagar"),
-                     QStringLiteral("Pagamento de Contas, Tributos e Impostos"),
-                     QStringLiteral("Pagamento Benefícios"), QStringLiteral("Pagamentos Diversos")},
-                    {QStringLiteral("14"), QStringLiteral("22"), QStringLiteral("90"), QStringLiteral("98")});
-        g->SetColumns(2);
-    }
-    cxDBRadioGroup5->SetItems(
-        {QStringLiteral("CNPJ"), QStringLiteral("CPF"), QStringLiteral("NIT / PIS / PASEP"),
-         QStringLiteral("CEI"), QStringLiteral("NB"), QStringLiteral("Nº do Título"),
-         QStringLiteral("DEBCAD"), QStringLiteral("REFERÊNCIA")},
-        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-         QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")});
-    cxDBRadioGroup5->SetColumns(4);
+    for (ui::DBRadioGroup* g : {rgTipoServicoDupBB, cxDBRadioGroup6})
+        itensServicoTributo(g);
+    itensContribuinte(cxDBRadioGroup5);
     for (ui::DBEdit* e : {DBEdit15, DBEdit38, DBEdit41, DBEdit78, DBEdit79, DBEdit80, DBEdit81, DBEdit82,
                           DBEdit83, DBEdit84, DBEdit86, DBEdit94, DBEdit95, DBEdit96})
         e->SetCharCase(ui::CharCase::UpperCase);
@@ -57,6 +46,25 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaBrasil() {
         SetaModalidadeBrasil();
         MostraCamposModalidade();
     });
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::itensServicoTributo(ui::DBRadioGroup* g) {
+    g->SetItems({QStringLiteral("Consulta de Tributos a pagar"),
+                 QStringLiteral("Pagamento de Contas, Tributos e Impostos"),
+                 QStringLiteral("Pagamento Benefícios"), QStringLiteral("Pagamentos Diversos")},
+                {QStringLiteral("14"), QStringLiteral("22"), QStringLiteral("90"), QStringLiteral("98")});
+    g->SetColumns(2);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::itensContribuinte(ui::DBRadioGroup* g, bool cnpjDois) {
+    g->SetItems({QStringLiteral("CNPJ"), QStringLiteral("CPF"), QStringLiteral("NIT / PIS / PASEP"),
+                 QStringLiteral("CEI"), QStringLiteral("NB"), QStringLiteral("Nº do Título"),
+                 QStringLiteral("DEBCAD"), QStringLiteral("REFERÊNCIA")},
+                {cnpjDois ? QStringLiteral("2") : QStringLiteral("1"),
+                 cnpjDois ? QStringLiteral("1") : QStringLiteral("2"), QStringLiteral("3"),
+                 QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
+                 QStringLiteral("9")});
+    g->SetColumns(4);
 }
 
 } // namespace banking

@@ -181,6 +181,13 @@ private:
     void DBComboBox2Change();
     void abrePaginaHSBC();
     void estadosHSBC(const QString& codigo, bool mudanca);
+    // The Real, Unibanco and Citibank combos: the item's writes (EscritasForma), then the layout.
+    void mudaFormaFixa(QComboBox* combo, double banco);
+    void mostraFilialCitibank();
+    // The lists the tax sheets share: the four services, and the contributor types (the Unibanco
+    // page numbers CNPJ 2 and CPF 1).
+    static void itensServicoTributo(ui::DBRadioGroup* g);
+    static void itensContribuinte(ui::DBRadioGroup* g, bool cnpjDois = false);
 
     payables::ContextoEditorTitulo& m_contexto;
     // The control states the launch-form layouts have set, which the next layout reads.

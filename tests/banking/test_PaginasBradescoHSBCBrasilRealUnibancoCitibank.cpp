@@ -1,20 +1,26 @@
-// The Bradesco (payment-file layouts other than CNAB 240), HSBC and Banco do Brasil pages of the
-// modality editor over a demo payable: the launch-form combos and what each item sets, the
-// DOC/TED kind, the HSBC account states and INSS code, the Banco do Brasil clearing house and FGTS
-// box; and a picture of each page.
+// The Bradesco (payment-file layouts other than CNAB 240), HSBC, Banco do Brasil, Real, Unibanco
+// and Citibank pages of the modality editor over a demo payable: the launch-form combos and what
+// each item sets, the DOC/TED kind, the HSBC account states and INSS code, the Banco do Brasil
+// clearing house and FGTS box, the Real and Unibanco defaults, the Citibank branch; and a picture
+// of each page.
 #include "ModalidadeFixture.h"
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/EscritasFormas.h"
 #include "framework/C_Global_Form.h"
+#include "framework/U_PesquisaGlobal.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBRadioGroup.h"
+#include "support/FormDriver.h"
 #include "support/TestOutput.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <gtest/gtest.h>
+#include <map>
 
-namespace paginas_bradesco_hsbc_brasil_test {
+namespace paginas_bancos_fixos_test {
 
 using banking::TF_Titulo_Pagar_Detalhe_Modalidade;
 
@@ -45,6 +51,28 @@ protected:
     void BradescoSemCnab240() {
         Sql(QStringLiteral(
             "UPDATE xelpa_fin.banco SET leiaute_pagfor = 'CNAB 400' WHERE codigo_banco = 237"));
+    }
+    // A picture of the page of each (bank, launch form), at the editor's size on a 1366x768 screen.
+    void Fotografa(const std::vector<std::pair<int, const char*>>& vistas) {
+        Abre(TituloDoBanco(237));
+        Modalidades().Edit();
+        Mostra([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+            const std::map<int, ui::DBComboBox*> combos = {
+                {237, f.DBComboBox1},           {399, f.DBComboBox2},          {1, f.dbFormaLancamento},
+                {356, f.dbFormaLancamentoReal}, {409, f.dbFormaLancamentoUnb}, {745, f.dbFormaLancamentoCtb}};
+            int n = 0;
+            for (const auto& [banco, item] : vistas) {
+                Campo("CODIGO_BANCO_MODALIDADE").SetAsInteger(banco);
+                f.DBEdit2Exit();
+                Escolhe(combos.at(banco), QString::fromUtf8(item));
+                EXPECT_TRUE(testsupport::SavePicture(f, QStringLiteral("banking"),
+                                                     QStringLiteral("modalidade_%1_%2_%3_1366x768.png")
+                                                         .arg(banco)
+                                                         .arg(++n)
+                                                         .arg(Campo("MODALIDADE_PAGAMENTO").AsString())));
+            }
+        });
+        Modalidades().Cancel();
     }
     QString NomeDoBanco(int banco) {
         return Scalar(QStringLiteral("SELECT nome FROM xelpa_fin.banco WHERE codigo_banco = %1").arg(banco));
@@ -202,38 +230,130 @@ TEST_F(PaginasTest, TheBancoDoBrasilClearingHouseAndFgtsBox) {
 // Pictures of each launch form's sheet, at the editor's size on a 1366x768 screen.
 TEST_F(PaginasTest, PicturesOfTheBradescoHsbcAndBancoDoBrasilPages) {
     BradescoSemCnab240();
-    Abre(TituloDoBanco(237));
-    Modalidades().Edit();
-    Campo("LEIAUTE_PAGFOR").SetAsString(QStringLiteral("CNAB 400"));
-    Mostra([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
-        const std::pair<int, const char*> vistas[] = {
-            {237, "Crédito Conta Corrente"},
-            {237, "TED STR"},
-            {237, "Título de Terceiro (Boleto Bancário)"},
-            {237, "Cheque OP - Ordem Pagamento"},
-            {237, "Rastreamento de Titulo (DDA)"},
-            {399, "Crédito Conta Corrente"},
-            {399, "Arrecadação de Tributos Federais"},
-            {399, "Liquidação de Títulos em Carteira em outros Bancos"},
-            {1, "Crédito em Conta Corrente"},
-            {1, "Pagamento de Títulos de outros Bancos"},
-            {1, "Tributo - DARF Simples"}};
-        int n = 0;
-        for (const auto& [banco, item] : vistas) {
-            Campo("CODIGO_BANCO_MODALIDADE").SetAsInteger(banco);
-            f.DBEdit2Exit();
-            ui::DBComboBox* combo = banco == 237   ? f.DBComboBox1
-                                    : banco == 399 ? f.DBComboBox2
-                                                   : f.dbFormaLancamento;
-            Escolhe(combo, QString::fromUtf8(item));
-            EXPECT_TRUE(testsupport::SavePicture(f, QStringLiteral("banking"),
-                                                 QStringLiteral("modalidade_%1_%2_%3_1366x768.png")
-                                                     .arg(banco)
-                                                     .arg(++n)
-                                                     .arg(Campo("MODALIDADE_PAGAMENTO").AsString())));
-        }
-    });
-    Modalidades().Cancel();
+    Fotografa({{237, "Crédito Conta Corrente"},
+               {237, "TED STR"},
+               {237, "Título de Terceiro (Boleto Bancário)"},
+               {237, "Cheque OP - Ordem Pagamento"},
+               {237, "Rastreamento de Titulo (DDA)"},
+               {399, "Crédito Conta Corrente"},
+               {399, "Arrecadação de Tributos Federais"},
+               {399, "Liquidação de Títulos em Carteira em outros Bancos"},
+               {1, "Crédito em Conta Corrente"},
+               {1, "Pagamento de Títulos de outros Bancos"},
+               {1, "Tributo - DARF Simples"}});
 }
 
-} // namespace paginas_bradesco_hsbc_brasil_test
+TEST_F(PaginasTest, TheRealDefaultsOfItsLaunchForms) {
+    NovaLinha(356, [&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        ASSERT_EQ(f.PageControl1->currentWidget(), f.TabReal);
+        Campo("CODIGO_BANCO_FORNECEDOR").SetAsInteger(341);
+        Escolhe(f.dbFormaLancamentoReal, QStringLiteral("Crédito em Conta Corrente"));
+        EXPECT_EQ(Campo("MODALIDADE_PAGAMENTO").AsString(), QStringLiteral("01"));
+        EXPECT_EQ(Campo("CODIGO_BANCO_FORNECEDOR").AsInteger(), 356);
+        EXPECT_EQ(f.pgFormaLancReal->ActivePage(), f.TabCreditoCCReal);
+
+        Campo("RAZAO_SOCIAL_FAVORECIDO").SetAsString(QStringLiteral("FAVORECIDO"));
+        Escolhe(f.dbFormaLancamentoReal, QStringLiteral("Tributo - DARF Simples"));
+        EXPECT_EQ(Campo("MODALIDADE_PAGAMENTO").AsString(), QStringLiteral("18"));
+        EXPECT_EQ(Campo("CODIGO_RECEITA_TRIBUTO").AsString(), QStringLiteral("6106"));
+        EXPECT_EQ(Campo("FINALIDADE_DOC").AsString(), QStringLiteral("22"));
+        EXPECT_EQ(Campo("VALOR_RECEITA_BRUTA_ACUMULADA").AsString(), QStringLiteral("0"));
+        EXPECT_TRUE(Campo("RAZAO_SOCIAL_FAVORECIDO").AsString().isEmpty());
+        EXPECT_TRUE(Campo("TIPO_PESSOA_FAVORECIDO").AsString().isEmpty());
+        EXPECT_EQ(f.pgFormaLancReal->ActivePage(), f.TabTributoReal);
+
+        // Bills with a bar code: purpose 98 without FGTS, 22 with it.
+        for (const auto& [fgts, finalidade] : {std::pair{0, "98"}, std::pair{1, "22"}}) {
+            Campo("PAGAMENTO_FGTS").SetAsInteger(fgts);
+            Escolhe(f.dbFormaLancamentoReal,
+                    QStringLiteral("Pagamento de Contas e Tributos com Código de Barras"));
+            EXPECT_EQ(Campo("FINALIDADE_DOC").AsString(), QLatin1String(finalidade)) << fgts;
+        }
+    });
+}
+
+// A stored row keeps what only a new row takes: the tax items change its code and clear the
+// favoured party; licensing and DPVAT also set the purpose (DPVAT: the instalment 5).
+TEST(EscritasForma, AStoredRowTakesOnlyTheWritesOfEveryRow) {
+    const auto colunas = [](const std::vector<std::pair<QString, QVariant>>& w) {
+        QStringList c;
+        for (const auto& [coluna, valor] : w)
+            c << coluna + QLatin1Char('=') + valor.toString();
+        return c.join(QLatin1Char(' '));
+    };
+    const QString comum = QStringLiteral("CODIGO_PARAMETRO_PAG_INSS= ID_PARAMETRO_PAGAMENTO_INSS=");
+    const struct {
+        double banco;
+        const char* codigo;
+        const char* escritas;
+    } casos[] = {
+        {356, "18", "RAZAO_SOCIAL_FAVORECIDO= TIPO_PESSOA_FAVORECIDO="},
+        {356, "27",
+         "FINALIDADE_DOC=22 NUMERO_PARCELA_NOTIFICACAO=5 RAZAO_SOCIAL_FAVORECIDO= TIPO_PESSOA_FAVORECIDO="},
+        {409, "05", "TIPO_CONTRIBUINTE=1 FINALIDADE_DOC=6"},
+        {409, "02", "TIPO_CONTRIBUINTE= ID_CONTRIBUINTE= CODIGO_BANCO_FORNECEDOR=409"},
+        {745, "073", "FINALIDADE_DOC= CODIGO_COMPENSACAO="},
+        {745, "081", "FINALIDADE_DOC= CODIGO_COMPENSACAO= CODIGO_FILIAL="},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(colunas(banking::EscritasForma(c.banco, false, QLatin1String(c.codigo))),
+                  QStringLiteral("MODALIDADE_PAGAMENTO=%1 ").arg(QLatin1String(c.codigo)) + comum +
+                      QLatin1Char(' ') + QLatin1String(c.escritas))
+            << c.banco << " " << c.codigo;
+    EXPECT_TRUE(banking::EscritasForma(341, true, QStringLiteral("01")).empty());
+}
+
+TEST_F(PaginasTest, TheUnibancoAndCitibankLaunchForms) {
+    NovaLinha(409, [&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        ASSERT_EQ(f.PageControl1->currentWidget(), f.TabUnibanco);
+        Campo("CODIGO_BANCO_FORNECEDOR").SetAsInteger(341);
+        Escolhe(f.dbFormaLancamentoUnb, QStringLiteral("Crédito em Conta Corrente do Unibanco"));
+        EXPECT_EQ(Campo("MODALIDADE_PAGAMENTO").AsString(), QStringLiteral("02"));
+        EXPECT_EQ(Campo("CODIGO_BANCO_FORNECEDOR").AsInteger(), 409);
+        EXPECT_EQ(Campo("CODIGO_COMPENSACAO").AsString(), QStringLiteral("5"));
+        Escolhe(f.dbFormaLancamentoUnb, QStringLiteral("Tributo - DARF Simples"));
+        EXPECT_EQ(Campo("CODIGO_RECEITA_TRIBUTO").AsString(), QStringLiteral("6106"));
+        EXPECT_EQ(Campo("TIPO_CONTRIBUINTE").AsString(), QStringLiteral("1"));
+        EXPECT_EQ(Campo("FINALIDADE_DOC").AsString(), QStringLiteral("6"));
+        EXPECT_EQ(f.pgFormaLancUnb->ActivePage(), f.TabTributoUnb);
+        // The GPS list gives the document type its one digit.
+        // The list opens at once, without a word to search.
+        modals.Drive(QStringLiteral("F_PesquisaGlobal"), [&](QDialog& p) {
+            auto& pesquisa = static_cast<xelpa::TF_PesquisaGlobal&>(p);
+            EXPECT_FALSE(pesquisa.Query->IsEmpty());
+            testsupport::Clica(p, QStringLiteral("B_OK"));
+        });
+        f.psqTipoDocUnb->click();
+        EXPECT_EQ(Campo("TIPO_DOCUMENTO").AsString().size(), 1);
+    });
+    NovaLinha(745, [&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        ASSERT_EQ(f.PageControl1->currentWidget(), f.TabCitibank);
+        Escolhe(f.dbFormaLancamentoCtb, QStringLiteral("Cheque administrativo"));
+        EXPECT_EQ(Campo("MODALIDADE_PAGAMENTO").AsString(), QStringLiteral("073"));
+        for (const auto& [filial, nome] : {std::pair{"003", "RIO DE JANEIRO"}, std::pair{"005", ""}}) {
+            Campo("CODIGO_FILIAL").SetAsString(QLatin1String(filial));
+            xelpa::ExecutaOnExitDe(f.dbeFilialCitiBank);
+            EXPECT_EQ(f.lblFilialCitiBank->text(), QString::fromUtf8(nome)) << filial;
+        }
+        Campo("CODIGO_FILIAL").SetAsString(QStringLiteral("003"));
+        Escolhe(f.dbFormaLancamentoCtb, QStringLiteral("Cheque administrativo"));
+        EXPECT_EQ(Campo("CODIGO_FILIAL").AsString(), QStringLiteral("003"));
+        Escolhe(f.dbFormaLancamentoCtb, QStringLiteral("DOC COMPE"));
+        EXPECT_EQ(Campo("MODALIDADE_PAGAMENTO").AsString(), QStringLiteral("071"));
+        EXPECT_TRUE(Campo("CODIGO_FILIAL").IsNull());
+    });
+}
+
+TEST_F(PaginasTest, PicturesOfTheRealUnibancoAndCitibankPages) {
+    Fotografa({{356, "DOC / TED"},
+               {356, "Tributo - DARF Simples"},
+               {356, "Tributo - IPVA SP"},
+               {356, "Pagamento de Títulos de Outros Bancos"},
+               {409, "Crédito em Conta Corrente do Unibanco"},
+               {409, "Tributo - GPS (Guia da Previdência Social)"},
+               {409, "Pagamento de Títulos de Outros Bancos"},
+               {745, "Cheque administrativo"},
+               {745, "Pagamento de título bancário (Ficha de Compensação)"}});
+}
+
+} // namespace paginas_bancos_fixos_test
