@@ -339,10 +339,12 @@ TEST_F(ModalidadeTest, AFavouredPartyLocksTheAccountOnEveryPage) {
                 ++daContaNoTotal;
                 travados += e->isReadOnly() ? 1 : 0;
             }
-            // Seven account edits on each of the thirteen pages, and the slip-bank edits of the
-            // four pages whose launch forms come from their lists and of the Itaú, Santander and
-            // CNAB 240 Bradesco pages.
-            EXPECT_EQ(daContaNoTotal, 13 * 7 + 4 + 3);
+            // Seven account edits on each of the thirteen pages, the slip-bank edits of the
+            // four pages whose launch forms come from their lists, the Bradesco page's DOC,
+            // cheque, slip and DDA sheets (thirteen), the slip banks of the HSBC, Banco do
+            // Brasil, Real, Unibanco and Citibank pages, and of the Itaú, Santander and CNAB 240
+            // Bradesco pages.
+            EXPECT_EQ(daContaNoTotal, 13 * 7 + 4 + 13 + 5 + 3);
             EXPECT_EQ(travados, favorecido ? daContaNoTotal : 0);
             for (QToolButton* b :
                  {f.SpeedButton29, f.SpeedButton2, f.SpeedButton8, f.psqBancoBB1, f.psqBancoReal1,

@@ -319,8 +319,10 @@ void instalaBoleto(TF_Titulo_Pagar_Detalhe_Modalidade& f) {
                     f.MontaGridCamposBoleto(layoutDo(f, m.layout));
             });
         }
+        // The slip entry goes on a sheet whose launch forms it checks (the list-driven pages check
+        // theirs by their tables).
         auto* codigo = membroDo<QLineEdit>(f, m.codigoEdit);
-        if (codigo && m.listas) {
+        if (codigo && (m.listas || !m.formasConferidas.isEmpty())) {
             xelpa::SetOnExit(codigo, [&f, m, codigo](QObject*) { saidaCodigo(f, m, codigo); });
             ui::Connect(codigo, &QLineEdit::returnPressed, &f,
                         [&f, m, codigo] { enterCodigo(f, m, codigo); });
@@ -466,6 +468,7 @@ void instalaCodigoInss(TF_Titulo_Pagar_Detalhe_Modalidade& f) {
     const std::pair<const char*, const char*> membros[] = {
         {"dbtCodigoPagamentoItau", "psqCodigoPagamentoItau"},
         {"dbtCodigoPagamentoBradesco", "psqCodigoPagamentoBradesco"},
+        {"DBEdit11", "SpeedButton9"},
         {"Edt_CodigoPagamentoSicoob", "SpBCodigoPagamentoSicoob"},
         {"edtBanrisulTributoCodPagamento", "btnBanrisulTributoCodPagamento"},
         {"edtSofisaTributoCodPagamento", "btnSofisaTributoCodPagamento"}};
@@ -495,7 +498,8 @@ void instalaCodigoInss(TF_Titulo_Pagar_Detalhe_Modalidade& f) {
 // ------------------------------------------------------------------ K3, K4, K7
 
 void instalaFgtsELancamento(TF_Titulo_Pagar_Detalhe_Modalidade& f) {
-    for (const char* nome : {"CkBPgtoFGTSSicoob", "cxDBCheckBox1", "cxDBCheckBox2"})
+    for (const char* nome :
+         {"CkBPgtoFGTSSicoob", "cxDBCheckBox1", "cxDBCheckBox2", "ckPagFGTSBB", "ckPagFGTSReal"})
         if (auto* caixa = membroDo<ui::DBCheckBox>(f, QLatin1String(nome)))
             ui::Connect(caixa, &QAbstractButton::clicked, &f, [&f] {
                 if (!f.emEdicao())
@@ -631,6 +635,7 @@ const std::vector<MembroBancoFornecedor>& MembrosBancoFornecedor() {
     static const std::vector<MembroBancoFornecedor> m = {
         membro("DBEdit19", "SpeedButton2", Saida::Sempre),
         membro("DBEdit26", "SpeedButton3", Saida::Nenhuma, false, "DBEdit19"),
+        membro("DBEdit115", "SpeedButton4", Saida::Sempre),
         membro("DBEdit6", "SpeedButton8", Saida::ComBanco),
         membro("dbeCodBancoForn", "psqBancoBB1", Saida::SoComBanco, true),
         membro("dbeCodBancoFornReal", "psqBancoReal1", Saida::LimpaSemBanco),
@@ -662,17 +667,22 @@ const std::vector<MembroBoleto>& MembrosBoleto() {
         m.layoutNome = QLatin1String(layoutNome);
         return m;
     };
+    // The slip entry (K5) and the field grid of a slip sheet.
+    const auto entrada = [](MembroBoleto& b, const char* codigo, const char* limpa, QStringList formas,
+                            const char* grade) {
+        b.codigoEdit = QLatin1String(codigo);
+        b.limpa = QLatin1String(limpa);
+        b.formasConferidas = std::move(formas);
+        b.grade = QLatin1String(grade);
+    };
     // A page whose slip entry is its own: the sheet's clear button and field grid.
-    const auto folha = [](MembroBoleto m, const char* codigo, const char* limpa, const char* grade) {
-        m.codigoEdit = QLatin1String(codigo);
-        m.limpa = QLatin1String(limpa);
-        m.grade = QLatin1String(grade);
+    const auto folha = [&](MembroBoleto m, const char* codigo, const char* limpa, const char* grade) {
+        entrada(m, codigo, limpa, {}, grade);
         return m;
     };
     const auto lista = [&](MembroBoleto m, const char* codigo, const char* limpa, QStringList formas,
                            const char* grade) {
-        m = folha(std::move(m), codigo, limpa, grade);
-        m.formasConferidas = std::move(formas);
+        entrada(m, codigo, limpa, std::move(formas), grade);
         m.listas = true;
         return m;
     };
@@ -724,6 +734,15 @@ const std::vector<MembroBoleto>& MembrosBoleto() {
         };
         v[0].layoutReexecutaBanco = true;
         v[2].tipoSoComBanco = true;
+        entrada(v[0], "ed_Codigo_Barra", "SpeedButton1", {QStringLiteral("31")}, "DBCtrlGrid1");
+        entrada(v[1], "edtCodBarHSBC", "SpeedButton12", {QStringLiteral("31")}, "DBCtrlGrid2");
+        entrada(v[2], "edtCodBarBB", "btnApagaCodBarBB", {QStringLiteral("30"), QStringLiteral("31")},
+                "DBCtrlGrid3");
+        entrada(v[3], "edtCodBarReal", "SpeedButton16", {QStringLiteral("30"), QStringLiteral("31")},
+                "DBCtrlGrid4");
+        entrada(v[4], "edtCodBarUnb", "SpeedButton18", {QStringLiteral("30"), QStringLiteral("31")},
+                "dbCtrlGrdUnb");
+        entrada(v[5], "edtCodBarCtb", "SpeedButton20", {QStringLiteral("081")}, "dbCtrlGrdCtb");
         return v;
     }();
     return m;
@@ -836,6 +855,10 @@ RecusaBloco ConfereBloco(const QString& bloco, const QString& bloco1) {
     if (xelpa::DigitoArrecadacao(bloco.left(11), modulo) != digito(bloco.at(11)))
         return {QStringLiteral("Atenção! Dígito Verificardo não confere!"), true, false};
     return {};
+}
+
+void FocaDe(QWidget* deixado, QWidget* alvo) {
+    focaDe(deixado, alvo);
 }
 
 void InstalaFamiliasPaginas(TF_Titulo_Pagar_Detalhe_Modalidade& f) {

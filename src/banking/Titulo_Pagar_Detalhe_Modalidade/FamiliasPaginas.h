@@ -84,6 +84,9 @@ RecusaBloco ConfereBloco(const QString& bloco, const QString& bloco1);
 // outside a PIX transfer is refused.
 void CamaraCompensacaoClick(TF_Titulo_Pagar_Detalhe_Modalidade& f);
 
+// The focus to `alvo` from inside the exit of `deixado`, without running that exit again.
+void FocaDe(QWidget* deixado, QWidget* alvo);
+
 // Installs every family on the editor's controls.
 void InstalaFamiliasPaginas(TF_Titulo_Pagar_Detalhe_Modalidade& f);
 

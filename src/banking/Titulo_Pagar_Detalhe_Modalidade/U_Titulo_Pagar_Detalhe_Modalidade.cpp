@@ -518,6 +518,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow() {
         g->SetItemIndex(0);
     SetaModalidadeBrasil();
     MostraCamposModalidade();
+    // The pages whose own handlers set the states of the stored launch form.
+    if (bancoModalidade() == 237 && leiaute_pagfor != kCnab240)
+        abrePaginaBradesco();
+    else if (bancoModalidade() == 399)
+        abrePaginaHSBC();
 
     if (modalidade().State() == db::DataSetState::Insert)
         preencheContaDoFornecedor();

@@ -170,6 +170,24 @@ private:
     void montaPaginaSofisa();
     void montaPaginaCitibank();
     void montaPaginaSicoob();
+    // The Bradesco (other layouts than CNAB 240) page: the launch form's sheet states, on change
+    // (`mudanca`) and on opening.
+    void DBComboBox1Change();
+    void abrePaginaBradesco();
+    void estadosBradesco(const QString& codigo, bool mudanca);
+    void TessumRadioGroup2Click();
+    void mostraDetalheDda();
+    // The HSBC page: the launch form's sheet, account edits and INSS code.
+    void DBComboBox2Change();
+    void abrePaginaHSBC();
+    void estadosHSBC(const QString& codigo, bool mudanca);
+    // The Real, Unibanco and Citibank combos: the item's writes (EscritasForma), then the layout.
+    void mudaFormaFixa(QComboBox* combo, double banco);
+    void mostraFilialCitibank();
+    // The lists the tax sheets share: the four services, and the contributor types (the Unibanco
+    // page numbers CNPJ 2 and CPF 1).
+    static void itensServicoTributo(ui::DBRadioGroup* g);
+    static void itensContribuinte(ui::DBRadioGroup* g, bool cnpjDois = false);
 
     payables::ContextoEditorTitulo& m_contexto;
     // The control states the launch-form layouts have set, which the next layout reads.
