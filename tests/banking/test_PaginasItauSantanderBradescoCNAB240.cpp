@@ -18,7 +18,7 @@ namespace paginas_itau_santander_test {
 
 using banking::TF_Titulo_Pagar_Detalhe_Modalidade;
 
-class PaginasTest : public testsupport::ModalidadeTest {
+class PaginasItauSantanderCnab240Test : public testsupport::ModalidadeTest {
 protected:
     // The demo row of `banco` in edit (moved to `outroBanco` when given), on the editor shown.
     void NaPagina(int banco, int outroBanco,
@@ -46,7 +46,7 @@ protected:
 
 // A PIX transfer takes the supplier's key and leaves the account; a QR-code payment afterwards
 // leaves the key too.
-TEST_F(PaginasTest, ItauPixTransferThenQrCode) {
+TEST_F(PaginasItauSantanderCnab240Test, ItauPixTransferThenQrCode) {
     Sql(QStringLiteral("RESET SESSION AUTHORIZATION"));
     Sql(QStringLiteral(
             "UPDATE xelpa_mat.fornecedor SET tipo_chave = '02', chave_pix = 'PIX@FORNECEDOR.COM' "
@@ -81,7 +81,7 @@ TEST_F(PaginasTest, ItauPixTransferThenQrCode) {
 
 // A credit to a Santander account needs the supplier at bank 33: told, and the bank becomes 33; a
 // transfer to another bank brings the supplier's own bank back.
-TEST_F(PaginasTest, SantanderCreditToAccountForcesItsBank) {
+TEST_F(PaginasItauSantanderCnab240Test, SantanderCreditToAccountForcesItsBank) {
     NaPagina(341, 33, [&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
         ASSERT_TRUE(f.TabSantander->isVisible());
         Campo("CODIGO_BANCO_FORNECEDOR").SetAsInteger(237);
@@ -107,7 +107,7 @@ TEST_F(PaginasTest, SantanderCreditToAccountForcesItsBank) {
 
 // The electronic-payment observation of the payable is told only for the launch forms after the
 // first four (codes 01, 03, 05 and 10), and the choice is kept.
-TEST_F(PaginasTest, SantanderObservationWarning) {
+TEST_F(PaginasItauSantanderCnab240Test, SantanderObservationWarning) {
     NaPagina(341, 33, [&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
         db::Field& observacao = CampoTitulo("OBSERVACAO_PAGFOR");
         lista->Q_TituloPagar->Edit();
@@ -131,7 +131,7 @@ TEST_F(PaginasTest, SantanderObservationWarning) {
 
 // CNAB 240 captions are stored as the list holds them, trailing blank and TAB included; a supplier
 // bank no bank row has is told on every exit and keeps the focus, and an empty one clears the name.
-TEST_F(PaginasTest, BradescoCnab240CaptionsAndUnknownBank) {
+TEST_F(PaginasItauSantanderCnab240Test, BradescoCnab240CaptionsAndUnknownBank) {
     NaPagina(237, 0, [&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
         ASSERT_TRUE(f.TabBradescoCNAB240->isVisible());
         Escolhe(f.DBCBFormaLancamentoBradesco, QStringLiteral("Cadastro de favorecidos \t"));
@@ -163,7 +163,7 @@ TEST_F(PaginasTest, BradescoCnab240CaptionsAndUnknownBank) {
 
 // The slip sheet of the three pages: its clear button, and pictures of the pages at the editor's
 // size on a 1366x768 screen.
-TEST_F(PaginasTest, TheSlipSheetsAndPicturesOfThePages) {
+TEST_F(PaginasItauSantanderCnab240Test, TheSlipSheetsAndPicturesOfThePages) {
     Abre(TituloDoBanco(341));
     Modalidades().Edit();
     Mostra([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
