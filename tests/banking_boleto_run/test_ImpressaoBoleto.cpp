@@ -376,7 +376,7 @@ TEST_F(ImpressaoBoletoTest, AComponentThatPrintsTakesItsTitleAndOneThatRefusesLe
         SaidaGravada s;
         ImpressaoBoleto run(g, nullptr, &s);
         std::vector<qint64> entregues;
-        run.SetImprimeComponente([&](const Valores& titulo, const ContextoEmissao& contexto) {
+        run.SetImprimeComponente([&](const Valores& titulo, const ContextoEmissao& contexto, const QString&) {
             entregues.push_back(titulo.Inteiro("SEQUENCIAL_TITULO_RECEBER"));
             EXPECT_EQ(contexto.cedente.Texto("CEDENTE"), QStringLiteral("Frigorífico Cedente SA"));
             return imprime;

@@ -181,27 +181,27 @@ bool ImprimirBoletoCobreBemX(ComponenteBoleto* componente, const DadosComponente
     return true;
 }
 
-std::function<bool(const Valores& titulo, const ContextoEmissao& contexto)>
+std::function<bool(const Valores& titulo, const ContextoEmissao& contexto, const QString& nossoNumero)>
 ImprimeNoComponente(xelpa::Perguntador& perguntador) {
     if (!CriaComponenteBoleto())
         return {};
-    return [&perguntador](const Valores& titulo, const ContextoEmissao& contexto) {
-        DadosComponente d;
-        d.dados = LeDadosBoleto(
-            titulo, contexto, GerarNossoNumero(titulo.Inteiro(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"))));
-        auto financeiros = xelpa::AbreConsulta(
-            QStringLiteral("SELECT CAMINHO_IMAGENS_COBREBEMX FROM XELPA_FIN.PARAMETROS "
-                           "WHERE CODIGO_EMPRESA = CAST(:EMPRESA AS numeric)"),
-            {{QStringLiteral("EMPRESA"), titulo.Valor(QStringLiteral("CODIGO_EMPRESA"))}});
-        if (!financeiros->IsEmpty())
-            d.parametrosFinanceiros.Define(
-                QStringLiteral("CAMINHO_IMAGENS_COBREBEMX"),
-                financeiros->FieldByName(QStringLiteral("CAMINHO_IMAGENS_COBREBEMX")).Value());
-        d.calculoMulta = xelpa::BuscaConfig(QStringLiteral("CALCULO_MULTA")).toString();
-        d.hoje = QDate::currentDate();
-        const std::unique_ptr<ComponenteBoleto> componente = CriaComponenteBoleto();
-        return ImprimirBoletoCobreBemX(componente.get(), d, perguntador);
-    };
+    return
+        [&perguntador](const Valores& titulo, const ContextoEmissao& contexto, const QString& nossoNumero) {
+            DadosComponente d;
+            d.dados = LeDadosBoleto(titulo, contexto, nossoNumero);
+            auto financeiros = xelpa::AbreConsulta(
+                QStringLiteral("SELECT CAMINHO_IMAGENS_COBREBEMX FROM XELPA_FIN.PARAMETROS "
+                               "WHERE CODIGO_EMPRESA = CAST(:EMPRESA AS numeric)"),
+                {{QStringLiteral("EMPRESA"), titulo.Valor(QStringLiteral("CODIGO_EMPRESA"))}});
+            if (!financeiros->IsEmpty())
+                d.parametrosFinanceiros.Define(
+                    QStringLiteral("CAMINHO_IMAGENS_COBREBEMX"),
+                    financeiros->FieldByName(QStringLiteral("CAMINHO_IMAGENS_COBREBEMX")).Value());
+            d.calculoMulta = xelpa::BuscaConfig(QStringLiteral("CALCULO_MULTA")).toString();
+            d.hoje = QDate::currentDate();
+            const std::unique_ptr<ComponenteBoleto> componente = CriaComponenteBoleto();
+            return ImprimirBoletoCobreBemX(componente.get(), d, perguntador);
+        };
 }
 
 } // namespace boleto

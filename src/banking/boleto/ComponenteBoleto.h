@@ -65,7 +65,7 @@ bool ImprimirBoletoCobreBemX(ComponenteBoleto* componente, const DadosComponente
 // checked (ImpressaoBoleto::SetImprimeComponente): the title's slip data read, a component created
 // for it and the slip printed. Empty when there is no component here, so that the run leaves such
 // titles out before drawing their numbers.
-std::function<bool(const Valores& titulo, const ContextoEmissao& contexto)>
+std::function<bool(const Valores& titulo, const ContextoEmissao& contexto, const QString& nossoNumero)>
 ImprimeNoComponente(xelpa::Perguntador& perguntador);
 
 } // namespace boleto

@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <map>
+#include <optional>
 
 namespace boleto {
 
@@ -237,9 +239,9 @@ bool ImpressaoBoleto::viaComponente(const Valores& t, const ContextoEmissao& con
     QString motivo = QStringLiteral(
         "a conta de cobrança usa o componente de boleto externo, que não está disponível nesta versão.");
     if (m_imprimeComponente) {
-        GerarNossoNumero(titulo);
+        const QString nossoNumero = GerarNossoNumero(titulo);
         verificaFaixa();
-        if (m_imprimeComponente(t, contexto))
+        if (m_imprimeComponente(t, contexto, nossoNumero))
             return true;
         motivo = QStringLiteral("o componente de boleto externo não imprimiu o boleto.");
     }
@@ -275,6 +277,20 @@ int ImpressaoBoleto::ImprimeBoletosDiretos(const QDateTime& DataBase) {
     const ContextoEmissao contexto =
         LeContextoEmissao(titulos.front().Inteiro(QStringLiteral("CODIGO_EMPRESA")),
                           titulos.front().Inteiro(QStringLiteral("EMPRESA_LOCAL")));
+    // The delivery receipt follows the financial parameters of each title's own company, read once
+    // per company of the run.
+    std::map<std::pair<qint64, qint64>, std::optional<int>> comprovantePorEmpresa;
+    const auto comprovante = [&](const Valores& t) {
+        const std::pair<qint64, qint64> empresa{t.Inteiro(QStringLiteral("CODIGO_EMPRESA")),
+                                                t.Inteiro(QStringLiteral("EMPRESA_LOCAL"))};
+        auto it = comprovantePorEmpresa.find(empresa);
+        if (it == comprovantePorEmpresa.end())
+            it = comprovantePorEmpresa
+                     .emplace(empresa,
+                              LeContextoEmissao(empresa.first, empresa.second).imprimeComprovanteEntrega)
+                     .first;
+        return it->second;
+    };
     int impressos = 0;
     try {
         for (const Valores& t : titulos) {
@@ -286,10 +302,7 @@ int ImpressaoBoleto::ImprimeBoletosDiretos(const QDateTime& DataBase) {
             verificaFaixa();
             DadosBoleto dados = LeDadosBoleto(t, contexto, nossoNumero);
             dados.impressaoDireta = true;
-            // The delivery receipt follows the financial parameters of the title's own company.
-            dados.imprimeComprovanteEntrega = LeContextoEmissao(t.Inteiro(QStringLiteral("CODIGO_EMPRESA")),
-                                                                t.Inteiro(QStringLiteral("EMPRESA_LOCAL")))
-                                                  .imprimeComprovanteEntrega;
+            dados.imprimeComprovanteEntrega = comprovante(t);
             const BoletoPreenchido preenchido = PreencheBoleto(dados);
             // The printer takes the page as a file of the temporary folder, removed once handed on.
             QString arquivo;

@@ -80,11 +80,12 @@ public:
     // an empty list; false when the merge or the hand-over fails.
     bool ImprimeBoletosGerados(const QStringList& Boletos);
 
-    // Prints one title's slip through the outside slip component, once its our number is drawn
-    // and its range checked; false when it did not (no component, or a refusal it told). Without
+    // Prints one title's slip through the outside slip component, once its our number (handed in)
+    // is drawn and its range checked; false when it did not (no component, or a refusal it told). Without
     // one (the default: the component does not exist on this system) such titles are left out
     // before a number is drawn. Either way a title left out is reported and the run goes on.
-    using ImprimeComponente = std::function<bool(const Valores& titulo, const ContextoEmissao& contexto)>;
+    using ImprimeComponente = std::function<bool(const Valores& titulo, const ContextoEmissao& contexto,
+                                                 const QString& nossoNumero)>;
     void SetImprimeComponente(ImprimeComponente imprime) { m_imprimeComponente = std::move(imprime); }
 
     // The slips of the invoices of IN-list key 9 printed one by one straight to the printer
