@@ -145,3 +145,69 @@ ALTER TABLE xelpa_ven.item_saida_produto
 ALTER TABLE xelpa_ven.item_saida_produto_lote
   ADD COLUMN IF NOT EXISTS id_item_saida_produto_lote numeric(12),
   ADD COLUMN IF NOT EXISTS peso                       numeric(15,4);
+
+-- Returns of purchases to suppliers: the supplier, transport and operation of the return, and its
+-- lines (cattle first, then materials) with the taxes as the return was typed.
+ALTER TABLE xelpa_mat.nota_devolucao
+  ADD COLUMN IF NOT EXISTS codigo_fornecedor        numeric(12),
+  ADD COLUMN IF NOT EXISTS uf_placa                 varchar(2),
+  ADD COLUMN IF NOT EXISTS especie_volumes          varchar(60),
+  ADD COLUMN IF NOT EXISTS codigo_natureza_operacao numeric(6);
+
+ALTER TABLE xelpa_mat.item_nota_devolucao
+  ADD COLUMN IF NOT EXISTS sequencial_item_nota_devolucao numeric(12),
+  ADD COLUMN IF NOT EXISTS valor_unitario                 numeric(15,4),
+  ADD COLUMN IF NOT EXISTS codigo_natureza_operacao       numeric(6);
+
+ALTER TABLE xelpa_pec.item_nota_devolucao
+  ADD COLUMN IF NOT EXISTS sequencial_nota_devolucao numeric(12),
+  ADD COLUMN IF NOT EXISTS descricao                 varchar,
+  ADD COLUMN IF NOT EXISTS codigo_unidade_medida     varchar(6),
+  ADD COLUMN IF NOT EXISTS quantidade                numeric(15,4),
+  ADD COLUMN IF NOT EXISTS valor_unitario            numeric(15,4);
+
+DO $$
+DECLARE
+  t text;
+BEGIN
+  FOREACH t IN ARRAY ARRAY['xelpa_mat.item_nota_devolucao', 'xelpa_pec.item_nota_devolucao'] LOOP
+    EXECUTE format('ALTER TABLE %s
+      ADD COLUMN IF NOT EXISTS situacao_tributaria_icms   varchar(3),
+      ADD COLUMN IF NOT EXISTS situacao_tributaria_ipi    varchar(3),
+      ADD COLUMN IF NOT EXISTS situacao_tributaria_pis    varchar(3),
+      ADD COLUMN IF NOT EXISTS situacao_tributaria_cofins varchar(3),
+      ADD COLUMN IF NOT EXISTS modalidade_icms            numeric(1),
+      ADD COLUMN IF NOT EXISTS base_calculo_icms          numeric(15,2),
+      ADD COLUMN IF NOT EXISTS aliquota_icms              numeric(7,4),
+      ADD COLUMN IF NOT EXISTS valor_icms                 numeric(15,2),
+      ADD COLUMN IF NOT EXISTS reducao_icms               numeric(7,4),
+      ADD COLUMN IF NOT EXISTS modalidade_icms_st         numeric(1),
+      ADD COLUMN IF NOT EXISTS reducao_base_icms_st       numeric(7,4),
+      ADD COLUMN IF NOT EXISTS base_calculo_icms_st       numeric(15,2),
+      ADD COLUMN IF NOT EXISTS aliquota_icms_st           numeric(7,4),
+      ADD COLUMN IF NOT EXISTS valor_icms_st              numeric(15,2),
+      ADD COLUMN IF NOT EXISTS base_calculo_ipi           numeric(15,2),
+      ADD COLUMN IF NOT EXISTS aliquota_ipi               numeric(7,4),
+      ADD COLUMN IF NOT EXISTS valor_ipi                  numeric(15,2),
+      ADD COLUMN IF NOT EXISTS base_calculo_pis           numeric(15,2),
+      ADD COLUMN IF NOT EXISTS aliquota_pis               numeric(7,4),
+      ADD COLUMN IF NOT EXISTS valor_pis                  numeric(15,2),
+      ADD COLUMN IF NOT EXISTS base_calculo_cofins        numeric(15,2),
+      ADD COLUMN IF NOT EXISTS aliquota_cofins            numeric(7,4),
+      ADD COLUMN IF NOT EXISTS valor_cofins               numeric(15,2)', t);
+  END LOOP;
+END
+$$;
+
+-- Milk received from cooperative members: each reception's lines and their composition lines, by
+-- milk type, with the converted quantity and the price paid.
+ALTER TABLE xelpa_coop.item_recebimento
+  ADD COLUMN IF NOT EXISTS id_recebimento_leite  numeric(12),
+  ADD COLUMN IF NOT EXISTS id_leite              numeric(12),
+  ADD COLUMN IF NOT EXISTS quantidade_convertida numeric(15,4),
+  ADD COLUMN IF NOT EXISTS preco_unitario        numeric(15,4);
+
+ALTER TABLE xelpa_coop.item_recebimento_composicao
+  ADD COLUMN IF NOT EXISTS id_leite              numeric(12),
+  ADD COLUMN IF NOT EXISTS quantidade_convertida numeric(15,4),
+  ADD COLUMN IF NOT EXISTS preco_unitario        numeric(15,4);

@@ -68,6 +68,15 @@ inline QStringList Registros(const QString& texto) {
     return r;
 }
 
+// Field `campo` of every record with tag `tag`, in order.
+inline QStringList Campos(const QStringList& registros, const QString& tag, int campo) {
+    QStringList r;
+    for (const QString& linha : registros)
+        if (linha.startsWith(tag + u'|'))
+            r << linha.section(u'|', campo, campo);
+    return r;
+}
+
 // The golden file's bytes (tests/data/edocs_nfetxt); with XELPA_GRAVA_GOLDEN set, `atual` is written
 // there first.
 QByteArray Golden(const QString& nome, const QByteArray& atual);

@@ -4,7 +4,6 @@
 
 #include "NFeFixture.h"
 
-#include "framework/EntryGridBase.h"
 #include "platform/core/Exception.h"
 #include "platform/text/Windows1252.h"
 
@@ -212,13 +211,13 @@ TEST_F(OrigensNFeTest, WhatTheStandAloneRecordsTakeFromTheInvoice) {
         << zAvulsa.toStdString();
 }
 
-TEST_F(OrigensNFeTest, AnOriginWithoutItsSourcesYetIsRefused) {
+TEST_F(OrigensNFeTest, AnUnknownOriginIsRefused) {
     Registro registro;
     try {
-        Gera(QStringLiteral("EC"), {kAvulsa}, registro);
+        Gera(QStringLiteral("XX"), {kAvulsa}, registro);
         ADD_FAILURE() << "no failure";
     } catch (const core::Exception& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), xelpa::kRecursoIndisponivel);
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Origem de nota fiscal desconhecida: XX"));
     }
     EXPECT_TRUE(Arquivos().isEmpty());
 }

@@ -1,7 +1,6 @@
 #include "edocs/nfetxt/GeradorNFe.h"
 
 #include "edocs/nfetxt/RegistrosNFe.h"
-#include "framework/EntryGridBase.h"
 #include "framework/TextosSql.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/core/Exception.h"
@@ -63,9 +62,6 @@ FontesOrigem fontesDe(const QString& tpnf) {
     for (const OrigemNFe& o : kOrigens) {
         if (tpnf != QStringView(o.origem))
             continue;
-        // An origin whose sources this version does not have yet.
-        if (!textos().Nomes().contains(QString::fromLatin1(o.cabecalho)))
-            throw core::Exception(xelpa::kRecursoIndisponivel);
         return {texto(o.requisicao), texto(o.cabecalho), texto(o.itens),
                 o.referenciadas ? texto(o.referenciadas) : QString(), o.entrada};
     }
