@@ -211,3 +211,19 @@ ALTER TABLE xelpa_coop.item_recebimento_composicao
   ADD COLUMN IF NOT EXISTS id_leite              numeric(12),
   ADD COLUMN IF NOT EXISTS quantidade_convertida numeric(15,4),
   ADD COLUMN IF NOT EXISTS preco_unitario        numeric(15,4);
+
+-- The ICMS rate of the freight that an invoiced sale's observations state
+-- (PARAMETROS.IMPRIME_ICMS_FRETE_NOTA 1).
+ALTER TABLE xelpa_ven.parametros ADD COLUMN IF NOT EXISTS aliquota_frete numeric(7,4);
+
+-- The sales price tables, by number: CONFIG_XELPA.TABELA_PAUTA names the one that holds the
+-- products' list values ("pauta fiscal"), which an invoiced sale below them states per item.
+CREATE TABLE IF NOT EXISTS xelpa_ven.tabela_preco_produto (
+  id_tabela_preco_produto numeric(12)   PRIMARY KEY,
+  codigo_tabela           numeric(4)    NOT NULL,
+  sequencial_produto      numeric(12)   NOT NULL,
+  preco                   numeric(15,4) NOT NULL
+);
+CREATE INDEX IF NOT EXISTS tabela_preco_produto_produto
+  ON xelpa_ven.tabela_preco_produto (codigo_tabela, sequencial_produto);
+GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE xelpa_ven.tabela_preco_produto TO xelpa_user;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace nfetexto {
 
@@ -99,6 +100,30 @@ QString NFeTextoTest::ArmazenadoSaida(int nota) {
     return Scalar(
         QStringLiteral("SELECT nfe FROM xelpa_mat.arquivo_texto_nfe WHERE sequencial_nota_saida = %1")
             .arg(nota));
+}
+
+void NFeTextoTest::NaFazenda(const QString& tabela, const QString& coluna, int documento) {
+    Sql(QStringLiteral("UPDATE xelpa_fis.empresa SET ramo_atividade = 'AGRI' WHERE codigo_empresa = 1"));
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_agr.propriedade_rural (id_propriedade_rural, inscricao_estadual, "
+        "endereco, complemento, cidade, uf, cep, telefone) VALUES (9909, '9087654321', "
+        "'Estrada Rural Sanga Funda', 'Lote 3', 'Cascavel', 'PR', '85810-030', '(45) 3225-7788')"));
+    Sql(QStringLiteral("UPDATE %1 SET id_propriedade_rural = 9909 WHERE %2 = %3")
+            .arg(tabela, coluna)
+            .arg(documento));
+}
+
+void NFeTextoTest::ConfereFazenda(const QStringList& registros) {
+    EXPECT_EQ(Campos(registros, QStringLiteral("E"), 2),
+              QStringList{Scalar(QStringLiteral("SELECT xelpa.completar_ie('9087654321', 'PR', 'J')"))});
+    const QString cidade = Scalar(QStringLiteral(
+        "SELECT ci.codigo_municipio_ibge FROM xelpa_fin.cep c JOIN xelpa_fin.cidade ci ON ci.id_cidade = "
+        "c.codigo_cidade WHERE c.cep = '85810-030'"));
+    const QStringList endereco = registros.filter(QRegularExpression(QStringLiteral("^E05\\|")));
+    EXPECT_EQ(endereco,
+              QStringList{QStringLiteral("E05|Estrada Rural Sanga Funda|SN| |Sem bairro|%1|Cascavel|PR|"
+                                         "85810030|1058|BRASIL|4532257788|")
+                              .arg(cidade)});
 }
 
 QByteArray Golden(const QString& nome, const QByteArray& atual) {

@@ -56,6 +56,12 @@ protected:
     QString Armazenado(int nota);
     // The stored text of an outbound invoice, or Null.
     QString ArmazenadoSaida(int nota);
+    // The company becomes one of agriculture and document `documento` (the key column `coluna` of
+    // `tabela`) names its farm 9909 in Cascavel.
+    void NaFazenda(const QString& tabela, const QString& coluna, int documento);
+    // The recipient's records of a document issued to that farm: its registration and address,
+    // no number, "Sem bairro", the city and country of its postal code, its phone.
+    void ConfereFazenda(const QStringList& registros);
 
     QTemporaryDir pasta;
 };

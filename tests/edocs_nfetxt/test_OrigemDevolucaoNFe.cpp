@@ -112,3 +112,12 @@ TEST_F(OrigemDevolucaoNFeTest, AReturnFromAbroadMatchesItsGoldenFileAndOneWithou
                                           "|3201|KG|48.5000|20.0000|970.00| |KG|48.5000|20.0000| | | |")))
         << registros.join(u'\n').toStdString();
 }
+
+// An agriculture company issues to the farm the document names, before any rule of the customer's.
+TEST_F(OrigemDevolucaoNFeTest, AnAgricultureCompanyIssuesToTheFarmTheDocumentNames) {
+    NaFazenda(QStringLiteral("xelpa_mat.nota_entrada"), QStringLiteral("sequencial_nota_entrada"),
+              kDevolucaoExterior);
+    Registro registro;
+    Gera(QStringLiteral("DS"), {kDevolucaoExterior}, registro);
+    ConfereFazenda(Registros(Armazenado(kDevolucaoExterior)));
+}

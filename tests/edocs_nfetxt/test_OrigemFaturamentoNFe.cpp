@@ -152,3 +152,43 @@ TEST_F(OrigemFaturamentoNFeTest, NoProducerStatementWhenTheCompanyDoesNotPrintIt
     EXPECT_FALSE(z.contains(QStringLiteral("MERCADORIA PRODUZIDA POR"))) << z.toStdString();
     EXPECT_TRUE(z.contains(QStringLiteral("|Romaneio: 9904. "))) << z.toStdString();
 }
+
+// A sale below the product's list value states it on the item; a freight with its ICMS stated
+// by the parameters states the base, the tax and the rate.
+TEST_F(OrigemFaturamentoNFeTest, TheListValueAndTheFreightIcmsAreStatedWhenConfigured) {
+    Config(QStringLiteral("tabela_pauta"), QStringLiteral("2"));
+    Sql(QStringLiteral("INSERT INTO xelpa_ven.tabela_preco_produto (id_tabela_preco_produto, codigo_tabela, "
+                       "sequencial_produto, preco) SELECT 9901 + k, t, sequencial_produto, p FROM "
+                       "xelpa_ven.produto, (VALUES (0, 2, 25.0), (1, 2, 22.5), (2, 1, 40.0)) v(k, t, p) "
+                       "WHERE codigo_produto = '007001'"));
+    Sql(QStringLiteral("UPDATE xelpa_ven.parametros SET imprime_icms_frete_nota = 1, aliquota_frete = 12 "
+                       "WHERE codigo_empresa = 1"));
+    Sql(QStringLiteral("UPDATE xelpa_mat.nota_saida SET valor_frete = 50 WHERE sequencial_nota_saida = %1")
+            .arg(kVenda));
+    Registro registro;
+    Gera(QStringLiteral("F"), {kVenda}, registro);
+    const QStringList registros = Registros(ArmazenadoSaida(kVenda));
+    EXPECT_EQ(Campos(registros, QStringLiteral("H"), 2),
+              (QStringList{QStringLiteral("Pauta Fiscal: Prod.: 007001 Valor Pauta: 25,00."),
+                           QStringLiteral("Pauta Fiscal: Prod.: 007001 Valor Pauta: 25,00.")}));
+    EXPECT_TRUE(registros.last().contains(QStringLiteral(
+        "Valor frete: 50,00.  Base Calculo Frete: 50,00 Valor ICMS frete: 6,00 Aliq.: 12,00. ")))
+        << registros.last().toStdString();
+
+    // Sold at the list value or above: nothing is stated.
+    Sql(QStringLiteral(
+            "UPDATE xelpa_ven.item_saida_produto SET valor_unitario = 25 WHERE sequencial_nota_saida = %1")
+            .arg(kVenda));
+    Gera(QStringLiteral("F"), {kVenda}, registro);
+    EXPECT_EQ(Campos(Registros(ArmazenadoSaida(kVenda)), QStringLiteral("H"), 2),
+              (QStringList{QStringLiteral(" "), QStringLiteral(" ")}));
+}
+
+// An agriculture company issues to the farm the document names, before any rule of the customer's.
+TEST_F(OrigemFaturamentoNFeTest, AnAgricultureCompanyIssuesToTheFarmTheDocumentNames) {
+    NaFazenda(QStringLiteral("xelpa_mat.nota_saida"), QStringLiteral("sequencial_nota_saida"),
+              kVendaExterior);
+    Registro registro;
+    Gera(QStringLiteral("F"), {kVendaExterior}, registro);
+    ConfereFazenda(Registros(ArmazenadoSaida(kVendaExterior)));
+}

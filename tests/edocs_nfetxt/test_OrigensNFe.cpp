@@ -221,3 +221,11 @@ TEST_F(OrigensNFeTest, AnUnknownOriginIsRefused) {
     }
     EXPECT_TRUE(Arquivos().isEmpty());
 }
+
+// An agriculture company issues to the farm the document names, before any rule of the customer's.
+TEST_F(OrigensNFeTest, AnAgricultureCompanyIssuesToTheFarmTheDocumentNames) {
+    NaFazenda(QStringLiteral("xelpa_mat.nota_saida"), QStringLiteral("sequencial_nota_saida"), kAvulsa);
+    Registro registro;
+    Gera(QStringLiteral("A"), {kAvulsa}, registro);
+    ConfereFazenda(Registros(ArmazenadoSaida(kAvulsa)));
+}

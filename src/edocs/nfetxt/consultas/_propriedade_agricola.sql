@@ -1,0 +1,7 @@
+  -- A company of agriculture (RAMO_ATIVIDADE "AGRI") invoices to the rural property the document
+  -- names (DOC.ID_PROPRIEDADE_RURAL), with its registration, address, city and country.
+  LEFT JOIN XELPA_AGR.PROPRIEDADE_RURAL PA ON PA.ID_PROPRIEDADE_RURAL = DOC.ID_PROPRIEDADE_RURAL
+                                          AND TRIM(E.RAMO_ATIVIDADE) = 'AGRI'
+  LEFT JOIN XELPA_FIN.CEP CEP_PA ON CEP_PA.CEP = PA.CEP
+  LEFT JOIN XELPA_FIN.CIDADE CID_PA ON CID_PA.ID_CIDADE = CEP_PA.CODIGO_CIDADE
+  LEFT JOIN XELPA_FIS.PAIS PAIS_PA ON PAIS_PA.ID_PAIS = PA.CODIGO_PAIS
