@@ -437,3 +437,27 @@ GRANT EXECUTE ON FUNCTION xelpa_nfe.tx2_valor(numeric), xelpa_nfe.tx2_digitos(va
   xelpa_pdv.datavigencianotatecnica(varchar, numeric, varchar, numeric, varchar),
   xelpa_pdv.nota_tecnica_vigente(varchar, numeric, varchar, numeric, varchar)
   TO xelpa_user;
+
+-- The items of an NF-e as its conference DANFE prints them (the unit value as a text with ".",
+-- the other values as numbers).
+CREATE OR REPLACE VIEW xelpa_nfe.vw_item_nfe2 WITH (security_invoker = true) AS
+SELECT i.id_nota_fiscal,
+       i.id_item_nota,
+       i.numero_item,
+       i.codigo_produto,
+       i.descricao,
+       i.ncm,
+       i.cst_icms AS cst,
+       i.cfop,
+       i.unidade_medida AS unidade,
+       i.quantidade,
+       to_char(i.valor_unitario, 'FM9999999999990.0000')::varchar(30) AS valor_unitario,
+       i.valor_produto AS valor_total,
+       i.base_icms,
+       i.valor_icms,
+       i.valor_ipi,
+       i.aliquota_icms,
+       i.aliquota_ipi
+  FROM xelpa_nfe.item_nota i;
+
+GRANT SELECT ON xelpa_nfe.vw_item_nfe2 TO xelpa_user;

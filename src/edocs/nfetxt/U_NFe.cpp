@@ -1,5 +1,6 @@
 #include "edocs/nfetxt/U_NFe.h"
 
+#include "edocs/nfetxt/DanfeConferencia.h"
 #include "edocs/nfetxt/U_NFe_Msg.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ModalRunner.h"
@@ -77,6 +78,10 @@ void TF_NFe::Faltantes(const TMnota& notas, int linhas) {
 void TF_NFe::Fecha() {
     negrito(lblGravandoNFe, false);
     close();
+}
+
+bool TF_NFe::Conferencia() {
+    return MostraDanfeConferencia();
 }
 
 bool TF_NFe::PerguntaTransmitir() {

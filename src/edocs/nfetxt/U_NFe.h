@@ -27,6 +27,7 @@ public:
     void Informa(const QString& mensagem) override;
     void Faltantes(const TMnota& notas, int linhas) override;
     void Fecha() override;
+    bool Conferencia() override;
     bool PerguntaTransmitir() override;
     void AbreEmissorWeb(const QUrl& endereco) override;
 
