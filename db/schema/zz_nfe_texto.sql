@@ -16,31 +16,44 @@ ALTER TABLE xelpa_mat.nota_saida
   -- The rural producer's property the invoice is issued to (a producer's registration).
   ADD COLUMN IF NOT EXISTS id_propriedade_rural          numeric(12);
 
-ALTER TABLE xelpa_mat.item_nota_servico
-  ADD COLUMN IF NOT EXISTS codigo_natureza_operacao   numeric(6),
-  ADD COLUMN IF NOT EXISTS situacao_tributaria_icms   varchar(3),
-  ADD COLUMN IF NOT EXISTS situacao_tributaria_ipi    varchar(3),
-  ADD COLUMN IF NOT EXISTS situacao_tributaria_pis    varchar(3),
-  ADD COLUMN IF NOT EXISTS situacao_tributaria_cofins varchar(3),
-  ADD COLUMN IF NOT EXISTS modalidade_icms            numeric(1),
-  ADD COLUMN IF NOT EXISTS base_calculo_icms          numeric(15,2),
-  ADD COLUMN IF NOT EXISTS aliquota_icms              numeric(7,4),
-  ADD COLUMN IF NOT EXISTS valor_icms                 numeric(15,2),
-  ADD COLUMN IF NOT EXISTS reducao_icms               numeric(7,4),
-  -- Null: the item has no ICMS ST.
-  ADD COLUMN IF NOT EXISTS modalidade_icms_st         numeric(1),
-  ADD COLUMN IF NOT EXISTS base_calculo_icms_st       numeric(15,2),
-  ADD COLUMN IF NOT EXISTS aliquota_icms_st           numeric(7,4),
-  ADD COLUMN IF NOT EXISTS valor_icms_st              numeric(15,2),
-  ADD COLUMN IF NOT EXISTS base_calculo_ipi           numeric(15,2),
-  ADD COLUMN IF NOT EXISTS aliquota_ipi               numeric(7,4),
-  ADD COLUMN IF NOT EXISTS valor_ipi                  numeric(15,2),
-  ADD COLUMN IF NOT EXISTS base_calculo_pis           numeric(15,2),
-  ADD COLUMN IF NOT EXISTS aliquota_pis               numeric(7,4),
-  ADD COLUMN IF NOT EXISTS valor_pis                  numeric(15,2),
-  ADD COLUMN IF NOT EXISTS base_calculo_cofins        numeric(15,2),
-  ADD COLUMN IF NOT EXISTS aliquota_cofins            numeric(7,4),
-  ADD COLUMN IF NOT EXISTS valor_cofins               numeric(15,2);
+ALTER TABLE xelpa_mat.item_nota_servico ADD COLUMN IF NOT EXISTS codigo_natureza_operacao numeric(6);
+
+-- The taxes of a line as it was typed: the stand-alone invoices' items and the lines of the returns
+-- to suppliers.
+DO $$
+DECLARE
+  t text;
+BEGIN
+  FOREACH t IN ARRAY ARRAY['xelpa_mat.item_nota_servico', 'xelpa_mat.item_nota_devolucao',
+                           'xelpa_pec.item_nota_devolucao'] LOOP
+    EXECUTE format('ALTER TABLE %s
+      ADD COLUMN IF NOT EXISTS situacao_tributaria_icms   varchar(3),
+      ADD COLUMN IF NOT EXISTS situacao_tributaria_ipi    varchar(3),
+      ADD COLUMN IF NOT EXISTS situacao_tributaria_pis    varchar(3),
+      ADD COLUMN IF NOT EXISTS situacao_tributaria_cofins varchar(3),
+      ADD COLUMN IF NOT EXISTS modalidade_icms            numeric(1),
+      ADD COLUMN IF NOT EXISTS base_calculo_icms          numeric(15,2),
+      ADD COLUMN IF NOT EXISTS aliquota_icms              numeric(7,4),
+      ADD COLUMN IF NOT EXISTS valor_icms                 numeric(15,2),
+      ADD COLUMN IF NOT EXISTS reducao_icms               numeric(7,4),
+      -- Null: the line has no ICMS ST.
+      ADD COLUMN IF NOT EXISTS modalidade_icms_st         numeric(1),
+      ADD COLUMN IF NOT EXISTS reducao_base_icms_st       numeric(7,4),
+      ADD COLUMN IF NOT EXISTS base_calculo_icms_st       numeric(15,2),
+      ADD COLUMN IF NOT EXISTS aliquota_icms_st           numeric(7,4),
+      ADD COLUMN IF NOT EXISTS valor_icms_st              numeric(15,2),
+      ADD COLUMN IF NOT EXISTS base_calculo_ipi           numeric(15,2),
+      ADD COLUMN IF NOT EXISTS aliquota_ipi               numeric(7,4),
+      ADD COLUMN IF NOT EXISTS valor_ipi                  numeric(15,2),
+      ADD COLUMN IF NOT EXISTS base_calculo_pis           numeric(15,2),
+      ADD COLUMN IF NOT EXISTS aliquota_pis               numeric(7,4),
+      ADD COLUMN IF NOT EXISTS valor_pis                  numeric(15,2),
+      ADD COLUMN IF NOT EXISTS base_calculo_cofins        numeric(15,2),
+      ADD COLUMN IF NOT EXISTS aliquota_cofins            numeric(7,4),
+      ADD COLUMN IF NOT EXISTS valor_cofins               numeric(15,2)', t);
+  END LOOP;
+END
+$$;
 
 -- A representative's commission type (whose composition "R" keeps the receivable off the NF-e's
 -- invoice group).
@@ -166,38 +179,6 @@ ALTER TABLE xelpa_pec.item_nota_devolucao
   ADD COLUMN IF NOT EXISTS quantidade                numeric(15,4),
   ADD COLUMN IF NOT EXISTS valor_unitario            numeric(15,4);
 
-DO $$
-DECLARE
-  t text;
-BEGIN
-  FOREACH t IN ARRAY ARRAY['xelpa_mat.item_nota_devolucao', 'xelpa_pec.item_nota_devolucao'] LOOP
-    EXECUTE format('ALTER TABLE %s
-      ADD COLUMN IF NOT EXISTS situacao_tributaria_icms   varchar(3),
-      ADD COLUMN IF NOT EXISTS situacao_tributaria_ipi    varchar(3),
-      ADD COLUMN IF NOT EXISTS situacao_tributaria_pis    varchar(3),
-      ADD COLUMN IF NOT EXISTS situacao_tributaria_cofins varchar(3),
-      ADD COLUMN IF NOT EXISTS modalidade_icms            numeric(1),
-      ADD COLUMN IF NOT EXISTS base_calculo_icms          numeric(15,2),
-      ADD COLUMN IF NOT EXISTS aliquota_icms              numeric(7,4),
-      ADD COLUMN IF NOT EXISTS valor_icms                 numeric(15,2),
-      ADD COLUMN IF NOT EXISTS reducao_icms               numeric(7,4),
-      ADD COLUMN IF NOT EXISTS modalidade_icms_st         numeric(1),
-      ADD COLUMN IF NOT EXISTS reducao_base_icms_st       numeric(7,4),
-      ADD COLUMN IF NOT EXISTS base_calculo_icms_st       numeric(15,2),
-      ADD COLUMN IF NOT EXISTS aliquota_icms_st           numeric(7,4),
-      ADD COLUMN IF NOT EXISTS valor_icms_st              numeric(15,2),
-      ADD COLUMN IF NOT EXISTS base_calculo_ipi           numeric(15,2),
-      ADD COLUMN IF NOT EXISTS aliquota_ipi               numeric(7,4),
-      ADD COLUMN IF NOT EXISTS valor_ipi                  numeric(15,2),
-      ADD COLUMN IF NOT EXISTS base_calculo_pis           numeric(15,2),
-      ADD COLUMN IF NOT EXISTS aliquota_pis               numeric(7,4),
-      ADD COLUMN IF NOT EXISTS valor_pis                  numeric(15,2),
-      ADD COLUMN IF NOT EXISTS base_calculo_cofins        numeric(15,2),
-      ADD COLUMN IF NOT EXISTS aliquota_cofins            numeric(7,4),
-      ADD COLUMN IF NOT EXISTS valor_cofins               numeric(15,2)', t);
-  END LOOP;
-END
-$$;
 
 -- Milk received from cooperative members: each reception's lines and their composition lines, by
 -- milk type, with the converted quantity and the price paid.

@@ -1,5 +1,6 @@
 #include "ExportacoesImpressao.h"
 
+#include "GuiaTransitoQuenby.h"
 #include "ImprimeNotaEntradaCordaine.h"
 #include "ImprimeNotaEntradaCordaineCalvenor.h"
 #include "ImprimeNotaEntradaCordaineContinuo.h"
@@ -59,6 +60,11 @@ const std::vector<ExportacaoImpressao>& TabelaExportacoes() {
          &ImprimeNotaEntradaQuenby},
         {QStringLiteral("ex_imprime_nota_entrada_vastrel"), QStringLiteral("ImprimeNotaEntradaVastrel"),
          &ImprimeNotaEntradaVastrel},
+        {QStringLiteral("ex_impressao_guia_transito_quenby"), QStringLiteral("ImpressaoGuiaTransitoQuenby"),
+         &ImpressaoGuiaTransitoQuenby, TipoImpressao::GuiaCertificado},
+        {QStringLiteral("ex_impressao_certificado_sanitario_quenby"),
+         QStringLiteral("ImpressaoCertificadoSanitarioQuenby"), &ImpressaoCertificadoSanitarioQuenby,
+         TipoImpressao::GuiaCertificado},
     };
     return tabela;
 }

@@ -10,10 +10,16 @@
 
 namespace printing {
 
+// What a layout prints: an inbound invoice for the register's print road (its caller the list,
+// the argument the invoice's key), or a transit guide or sanitary certificate for the guide dialog
+// (its caller the dialog, the argument the outbound invoice's key).
+enum class TipoImpressao { NotaEntrada, GuiaCertificado };
+
 struct ExportacaoImpressao {
     QString exportacao;      // the exported symbol's name
     QString rotina;          // the layout routine's name
     RotinaImpressao executa; // null while the layout is not built
+    TipoImpressao tipo = TipoImpressao::NotaEntrada;
 };
 
 const std::vector<ExportacaoImpressao>& TabelaExportacoes();

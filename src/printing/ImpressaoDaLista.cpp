@@ -41,7 +41,8 @@ void ImprimeNotaDaLista(QWidget* lista, NotaEmImpressao& nota, pageprinter::TRDp
     if (utiliza_nfe != 0 && tipo_ambiente != 2)
         return;
     const QString layout = LayoutConfigurado();
-    if (layout.isEmpty() || !BuscaExportacao(layout)) {
+    const ExportacaoImpressao* exportacao = layout.isEmpty() ? nullptr : BuscaExportacao(layout);
+    if (!exportacao || exportacao->tipo != TipoImpressao::NotaEntrada) {
         ui::MessageDlg(QStringLiteral("Não foi possível executar a impressão da nota!"), ui::mtError,
                        ui::mbOK);
         return;

@@ -42,7 +42,9 @@ using PrintExportFn = void (*)(QObject* owner, QObject* printer, double sequenci
     X(ex_ImprimeNotaEntradaPemrose)                                                                          \
     X(ex_imprime_nota_entrada_tolvane)                                                                       \
     X(ex_imprime_nota_entrada_quenby)                                                                        \
-    X(ex_imprime_nota_entrada_vastrel)
+    X(ex_imprime_nota_entrada_vastrel)                                                                       \
+    X(ex_impressao_guia_transito_quenby)                                                                     \
+    X(ex_impressao_certificado_sanitario_quenby)
 
 #define XELPA_PRINT_EXPORT_NAME(name) #name,
 inline constexpr const char* kPrintExports[] = {XELPA_PRINT_EXPORTS(XELPA_PRINT_EXPORT_NAME)};

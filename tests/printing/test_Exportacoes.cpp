@@ -18,7 +18,7 @@ TEST(ExportacoesImpressao, TheTableIsTheModulesListAndTheModuleExportsEachName) 
     for (const ExportacaoImpressao& e : TabelaExportacoes())
         tabela << e.exportacao;
     EXPECT_EQ(tabela, lista);
-    EXPECT_EQ(tabela.size(), 18);
+    EXPECT_EQ(tabela.size(), 20);
 
     QProcess nm;
     nm.start(QStringLiteral("nm"),

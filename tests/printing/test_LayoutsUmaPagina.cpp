@@ -55,7 +55,8 @@ TEST_F(LayoutsUmaPaginaTest, ACancelledSetupDialogPrintsAndMarksNothing) {
                                QStringLiteral("ex_imprime_nota_entrada_vastrel"),
                                QStringLiteral("ex_imprime_nota_entrada_pollenar")};
     for (const printing::ExportacaoImpressao& e : printing::TabelaExportacoes()) {
-        if (semSetup.contains(e.exportacao))
+        // The guides and certificates print from their own dialog.
+        if (semSetup.contains(e.exportacao) || e.tipo != printing::TipoImpressao::NotaEntrada)
             continue;
         SCOPED_TRACE(e.exportacao.toStdString());
         Desmarca();

@@ -68,6 +68,7 @@ TF_eDoc::TF_eDoc(QWidget* parent)
     ui::Connect(CheckUtilizaImpressaoEdoc, &QCheckBox::clicked, this,
                 [this] { CheckUtilizaImpressaoEdocClick(); });
     ui::Connect(ComboBoxImpressoras, &QComboBox::activated, this, [this] { ComboBoxImpressorasCloseUp(); });
+    ui::Connect(BtnCertificados, &QToolButton::clicked, this, [this] { BtnCertificadosClick(); });
 }
 
 db::DataSet* TF_eDoc::documentoAtual() const {

@@ -310,6 +310,8 @@ private:
     tx2::ContextoNFe contextoNFe();
     QString consultaLote(qint64 numero);
     void mostraNFeAtualizada();
+    // Transit guides and sanitary certificates: the dialog of each selected NF-e's invoice.
+    void BtnCertificadosClick();
 
     bool m_dfe = false;
     bool m_managerConfigurado = false;

@@ -1,0 +1,15 @@
+#pragma once
+// The Quenby transit guide and sanitary certificate: the products of the invoice, ten to a form,
+// the remarks and the plate, and the form's closing block. They print only from the guide dialog
+// (TF_Rel_Nota_Avulsa_Certificado_Inspecao), which is their caller.
+
+#include "LayoutNotaEntrada.h"
+
+namespace printing {
+
+void ImpressaoGuiaTransitoQuenby(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
+                                 double sequencial);
+void ImpressaoCertificadoSanitarioQuenby(QObject* dono, pageprinter::ImpressoraPaginas& impressora,
+                                         double sequencial);
+
+} // namespace printing
