@@ -57,6 +57,11 @@ Registro& Registro::Lista(const QString& nome, QList<Registro> itens) {
     return *this;
 }
 
+Registro& Registro::Filho(const QString& nome, Registro valor) {
+    campo(nome).itens = {std::move(valor)};
+    return *this;
+}
+
 const Campo* Registro::Busca(const QString& nome) const {
     for (const Campo& c : campos)
         if (c.nome == nome)
@@ -94,6 +99,9 @@ void EscreveCampos(pugi::xml_node no, const Registro& registro) {
             break;
         case TipoCampo::Decimal:
             net::AppendText(no, nome.constData(), TextoDecimal(c.decimal));
+            break;
+        case TipoCampo::Registro:
+            EscreveCampos(no.append_child(nome.constData()), c.itens.value(0, Registro(QString(), {})));
             break;
         case TipoCampo::Lista: {
             pugi::xml_node lista = no.append_child(nome.constData());

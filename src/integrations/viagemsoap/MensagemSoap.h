@@ -15,7 +15,8 @@
 
 namespace viagemsoap {
 
-enum class TipoCampo { Texto, Inteiro, Booleano, DataHora, Decimal, Lista };
+// A nested record (Registro) is held as the one entry of `itens`.
+enum class TipoCampo { Texto, Inteiro, Booleano, DataHora, Decimal, Lista, Registro };
 
 struct Registro;
 
@@ -49,6 +50,7 @@ struct Registro {
     Registro& DataHora(const QString& nome, const QDateTime& valor);
     Registro& Decimal(const QString& nome, const core::Decimal& valor);
     Registro& Lista(const QString& nome, QList<Registro> itens);
+    Registro& Filho(const QString& nome, Registro valor);
 
     // The field of the name; null when the type has none.
     const Campo* Busca(const QString& nome) const;
@@ -69,7 +71,8 @@ QString TextoDecimal(const core::Decimal& valor);
 // Appends under `no` one element per field that is set, in order, in the namespace of `no`: texts
 // as they are, integers in decimal digits, Booleans "true"/"false", date-times as stored, without
 // a zone ("2026-03-05T08:00:00"), decimals by TextoDecimal; a list is an element holding one
-// element per entry, named after the entry's type. A field left unset is not written.
+// element per entry, named after the entry's type, and a nested record an element named after the
+// field holding its fields. A field left unset is not written.
 void EscreveCampos(pugi::xml_node no, const Registro& registro);
 
 } // namespace viagemsoap

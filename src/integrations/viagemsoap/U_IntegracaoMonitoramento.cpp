@@ -112,6 +112,7 @@ QString textoCopia(const Campo& c) {
     case TipoCampo::Decimal:
         return c.preenchido ? TextoDecimal(c.decimal) : QString();
     case TipoCampo::Lista:
+    case TipoCampo::Registro:
         break;
     }
     return {};
@@ -120,6 +121,11 @@ QString textoCopia(const Campo& c) {
 void serializaCampos(pugi::xml_node elemento, const Registro& objeto) {
     for (const Campo& c : objeto.campos) {
         pugi::xml_node filho = elemento.append_child(c.nome.toUtf8().constData());
+        if (c.tipo == TipoCampo::Registro) {
+            if (!c.itens.isEmpty())
+                serializaCampos(filho, c.itens.first());
+            continue;
+        }
         if (c.tipo != TipoCampo::Lista) {
             const QString t = textoCopia(c);
             if (!t.isEmpty())
