@@ -124,27 +124,16 @@ QList<NotaDestinada> ServicosChaveAcesso::ConsultaNotasDestinadas(const QDate& i
     ValidaChaveConsulta(chave);
     if (m_p.urlServicoXml.trimmed().isEmpty())
         throw core::Exception(QStringLiteral("Atenção! Endereço do serviço de consulta não configurado!"));
-    net::HttpRequest q = pedidoPost(m_p.urlServicoXml.trimmed(), tempoLimite, aoEsperar);
-    q.headers = {{"Content-Type", "text/xml; charset=utf-8"},
-                 {"SOAPAction", "\"" + kServicoXmlNs.toUtf8() + "#ConsultaNotasDestinadas\""}};
-    q.body =
+    const net::SoapReply resposta = net::SoapCall(
+        pedidoPost(m_p.urlServicoXml.trimmed(), tempoLimite, aoEsperar),
+        kServicoXmlNs + QStringLiteral("#ConsultaNotasDestinadas"),
         net::SoapEnvelope(kServicoXmlNs, QStringLiteral("ConsultaNotasDestinadas"),
                           {{QStringLiteral("grupo"), m_p.grupo},
                            {QStringLiteral("cnpj"), m_p.cnpj},
                            {QStringLiteral("datainicial"), dataServico(inicial)},
                            {QStringLiteral("datafinal"), dataServico(final)},
                            {QStringLiteral("limit"), QStringLiteral("50")},
-                           {QStringLiteral("customwhere"), QStringLiteral(" chave like '%1'").arg(chave)}});
-    // A Fault comes with status 500: its text is the service's message.
-    q.statusIsError = false;
-    const net::HttpResponse r = net::Send(q);
-    if (r.status >= 400 && !r.body.contains("Fault>"))
-        throw net::HttpError(net::HttpErrorKind::Status,
-                             QStringLiteral("%1 respondeu com o estado HTTP %2.")
-                                 .arg(net::EnderecoVisivel(q.url))
-                                 .arg(r.status),
-                             r.status, r.body);
-    const net::SoapReply resposta(r.body);
+                           {QStringLiteral("customwhere"), QStringLiteral(" chave like '%1'").arg(chave)}}));
     QList<NotaDestinada> notas;
     coletaNotas(resposta.Result(), notas);
     return notas;

@@ -1,6 +1,7 @@
 // SOAP envelopes: values stay text whatever they hold; a Fault or a text that is no envelope is an
 // error with a message for the user.
 #include "platform/net/Soap.h"
+#include "support/LoopbackHttp.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,54 @@ TEST(Soap, RepliesAreReadOrRefused) {
         } catch (const net::SoapError& e) {
             EXPECT_EQ(e.Message(), c.mensagem);
         }
+    }
+}
+
+TEST(Soap, DocumentEnvelopeQualifiesEveryParameterByTheNamespace) {
+    const QByteArray xml = net::SoapEnvelopeDocumento(
+        QStringLiteral("urn:Servico"), QStringLiteral("Operacao"), [](pugi::xml_node& op) {
+            net::AppendText(op, "a", QStringLiteral("1 < 2"));
+            net::AppendText(op.append_child("b"), "c", QStringLiteral("x"));
+        });
+    EXPECT_EQ(
+        xml,
+        QByteArray(
+            R"(<?xml version="1.0" encoding="UTF-8"?><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/" )"
+            R"(xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xmlns:xsd="http://www.w3.org/2001/XMLSchema">)"
+            R"(<soap:Body><Operacao xmlns="urn:Servico"><a>1 &lt; 2</a><b><c>x</c></b></Operacao></soap:Body></soap:Envelope>)"));
+}
+
+// The call posts the envelope with its action; a Fault (status 500) is the service's message, any
+// other error status an HTTP error.
+TEST(Soap, CallPostsTheEnvelopeAndReadsTheReply) {
+    testsupport::LoopbackHttpServer peer;
+    peer.Reply(
+        200,
+        R"(<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body><OperacaoResponse><r>ok</r></OperacaoResponse></s:Body></s:Envelope>)");
+    peer.Reply(
+        500,
+        R"(<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body><s:Fault><faultstring>Token inválido</faultstring></s:Fault></s:Body></s:Envelope>)");
+    peer.Reply(503, "fora do ar");
+    net::HttpRequest pedido;
+    pedido.url = peer.Url() + QStringLiteral("/servico");
+    const net::SoapReply r = net::SoapCall(pedido, QStringLiteral("urn:Servico/Operacao"), "<envelope/>");
+    EXPECT_EQ(net::ChildText(r.Result(), QStringLiteral("r")), QStringLiteral("ok"));
+    const auto recebido = peer.Requests().at(0);
+    EXPECT_EQ(recebido.method, "POST");
+    EXPECT_EQ(recebido.body, "<envelope/>");
+    EXPECT_EQ(recebido.Header("SOAPAction"), "\"urn:Servico/Operacao\"");
+    EXPECT_EQ(recebido.Header("Content-Type"), "text/xml; charset=utf-8");
+    try {
+        net::SoapCall(pedido, QStringLiteral("a"), "<envelope/>");
+        ADD_FAILURE();
+    } catch (const net::SoapError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Token inválido"));
+    }
+    try {
+        net::SoapCall(pedido, QStringLiteral("a"), "<envelope/>");
+        ADD_FAILURE();
+    } catch (const net::HttpError& e) {
+        EXPECT_EQ(e.Status(), 503);
     }
 }
 
