@@ -10,6 +10,7 @@
 // added by its own unit.
 
 #include "edocs/contingencia/Contingencia.h"
+#include "edocs/manager/Cancelamento.h"
 #include "edocs/manager/GerenciadorDocumentos.h"
 #include "edocs/manager/ModoEmissao.h"
 #include "edocs/manager/RetornoManager.h"
@@ -316,6 +317,47 @@ private:
     PreferenciaImpressao m_preferencia;
     bool m_preferenciaCarregada = false;
     std::vector<std::pair<QWidget*, db::DataSet*>> m_listasSelecao;
+
+    // ---- the cancellation road (U_eDoc_Cancelamento.cpp)
+public:
+    void btnCancelaClick();
+    // Keeps the reason dialog's answer for the cancellation that follows.
+    void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime,
+                           int id_recepcao_produto, int sequencial_pedido_destino, bool cancelamento_nota);
+    // The dialog's answer; cleared before the dialog opens.
+    DadosCancelamento cancelamento;
+    bool vVariosDocumentosComLeitor = false;
+    // The result messages of the last NF-e / NFS-e and the last CT-e cancellation.
+    QString resultadoCancelamento;
+    QString resultadoCancelamentoCTe;
+    // One row of XELPA_NFE.NOTA_FISCAL by :ID_NOTA_FISCAL with its cancellation date or now
+    // (DATA_CANCELAMENTO_NFE).
+    db::Query* Q_cancelamento = nullptr;
+    // The NF-e (or NFS-e) road of "Cancela": selection check, question, dialog, the walk.
+    void cancelarFacadeNFe();
+    // Asks the reason dialog and, when confirmed, cancels each selected NF-e.
+    void gerenciaCancelamento(db::DataSet& query);
+    // Asks the reason dialog and, when confirmed, cancels each CT-e of the selection (ID_CTE).
+    void gerenciaCancelamentoCTe(db::DataSet& query);
+    // Cancels one NF-e, or one NFS-e when the NFS-e page is in view: the database cancellation and
+    // the manager's cancel in one transaction, committed only when the manager reports the document
+    // cancelled. Errors are shown and raised.
+    void cancelarNFe(const QString& chave, double id);
+    // Cancels one CT-e likewise; success is the tax authority's code 101 or 135.
+    void cancelarCTe(double id_cte);
+    // The result message of the cancel reply and the manager's state of the document afterwards.
+    void validaRetornoCancelamento(const QString& retorno, const QString& chave, TRetornoManager& resultado,
+                                   double id);
+    // The database cancellations, inside the road's transaction.
+    void cancelarNFeBanco(qint64 id_nota_fiscal, const QDateTime& data);
+    void cancelarCTeBanco(qint64 id_cte, const QString& data);
+
+private:
+    void criaCancelamento();
+    void abreCancelamento(qint64 id);
+    bool utilizaNFeVendas();
+    QString justificativaDoCancelamento(const QVariant& gravada) const;
+    DadosCancelamento perguntaCancelamento();
 };
 
 } // namespace edocs

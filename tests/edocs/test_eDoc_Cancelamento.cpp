@@ -1,0 +1,356 @@
+// The cancellation road of the console against the manager's stand-in: an NF-e cancelled with its
+// database cancellation run once, a justification that cannot add a field, the state and manifest
+// checks, a cancellation the manager's consult does not confirm rolled back, the NFS-e counted
+// only on the consult's word, the CT-e answered 135 or 999, a CT-e issued outside the system, and
+// the reason dialog (the justification's length, the default, its filter however it closes).
+#include "edocs/EDocDbTest.h"
+#include "edocs/eDoc/U_eDoc.h"
+#include "edocs/eDoc/U_eDocCancelamento.h"
+
+#include "edocs/SimuladoNoLoopback.h"
+#include "framework/U_XELPA_Banco.h"
+#include "platform/core/Exception.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
+#include "platform/ui/ModalRunner.h"
+#include "support/LoopbackHttp.h"
+
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+
+using namespace edocs;
+using testsupport::PeerReply;
+using testsupport::PeerRequest;
+
+namespace {
+
+const QString kChaveNFe = QStringLiteral("41201212345678000199550010000012341000012340");
+const QString kChaveCTe = QStringLiteral("41201212345678000199570010000004561000004560");
+const QString kJustificativa = QStringLiteral("Cliente desistiu da compra &CNPJ=1");
+
+PeerReply Texto(const QByteArray& corpo) {
+    return PeerReply{200, corpo, {{"Content-Type", "text/plain"}}, {}, false};
+}
+
+class CancelamentoTest : public edocstest::EDocDbTest {
+protected:
+    CancelamentoTest()
+        : EDocDbTest(1) {
+        peer.Handle([this](const PeerRequest& r) {
+            std::optional<PeerReply> roteirizada;
+            {
+                std::lock_guard lock(m_mutex);
+                if (roteiro)
+                    roteirizada = roteiro(r);
+            }
+            return roteirizada ? *roteirizada : edocstest::Responde(simulado, r);
+        });
+    }
+    void SetUp() override {
+        EDocDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        Sql(QStringLiteral(
+                "INSERT INTO xelpa_nfe.parametros (codigo_empresa, edoc_host, edoc_porta, edoc_grupo, "
+                "edoc_usuario, edoc_senha, edoc_delimitador) VALUES "
+                "(9901, '127.0.0.1', '%1', 'G1', 'u1', 's1', '|')")
+                .arg(peer.Port()));
+        Sql(QStringLiteral(
+                "INSERT INTO xelpa_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, tipo_documento, origem, "
+                "numero_documento, serie, chave_acesso, data_emissao, situacao, forma_emissao, "
+                "id_entidade_dest, "
+                "nome_dest, valor_total, visualizar, usuario_criacao, justificativa_cancelamento) VALUES "
+                "(8801, 9901, 1, 'A', 1234, '1', '%1', '2026-12-18', 'A', 1, 77, 'Frigorífico Alfa', 100, 1, "
+                "'ANA', NULL), "
+                "(8802, 9901, 1, 'A', 1235, '1', '41201212345678000199550010000012351000012350', "
+                "'2026-12-18', "
+                "'P', 1, 77, 'Frigorífico Alfa', 10, 1, 'ANA', NULL)")
+                .arg(kChaveNFe));
+        Sql(QStringLiteral(
+            "INSERT INTO xelpa_fis.categoria_cte (id_categoria_cte, documento_emitido_fora_sistema) "
+            "VALUES (9701, 0), (9702, 1)"));
+        Sql(QStringLiteral(
+                "INSERT INTO xelpa_fis.cte (id_cte, numero_documento, serie, chave_acesso, codigo_empresa, "
+                "situacao, forma_emissao, id_categoria_cte) VALUES "
+                "(9601, 456, '1', '%1', 9901, 'A', 1, 9701), (9602, 457, '1', NULL, 9901, 'A', 1, 9702)")
+                .arg(kChaveCTe));
+        Autoriza(QStringLiteral("nfe"), QStringLiteral("NFe") + kChaveNFe);
+        Autoriza(QStringLiteral("cte"), QStringLiteral("CTe") + kChaveCTe);
+    }
+    void TearDown() override {
+        Roteiro({});
+        EXPECT_TRUE(modals.Verify().isEmpty()) << modals.Verify().join(QLatin1Char('\n')).toStdString();
+        EDocDbTest::TearDown();
+    }
+
+    // The stand-in authorises a one-document batch of that kind.
+    void Autoriza(const QString& tipo, const QString& id) {
+        const QByteArray lote =
+            "NumLote=1\r\nFormato=tx2\r\nINCLUIR\r\nId_A03=" + id.toLatin1() + "\r\nSALVAR\r\n";
+        simulado.Atende("POST", "/ManagerAPIWeb/" + tipo.toLatin1() + "/envia",
+                        "arquivo=" + QUrl::toPercentEncoding(QString::fromLatin1(lote)), "h",
+                        "ManagerAPIWeb=senha=x");
+    }
+    void Roteiro(std::function<std::optional<PeerReply>(const PeerRequest&)> r) {
+        std::lock_guard lock(m_mutex);
+        roteiro = std::move(r);
+    }
+    void Abre(TF_eDoc& form) {
+        ASSERT_TRUE(form.preparaNFe(8801));
+        form.show();
+    }
+    // The dialog gets the justification and "&OK".
+    void Confirma(const QString& justificativa) {
+        modals.Drive(QStringLiteral("F_eDocCancelamento"), [justificativa](QDialog& d) {
+            auto& f = static_cast<TF_eDocCancelamento&>(d);
+            f.MemoJustificativaCancelamento->setPlainText(justificativa);
+            f.B_Sair->click();
+        });
+    }
+    QString Nota(const char* coluna, int id = 8801) {
+        return Scalar(QStringLiteral("SELECT %1 FROM xelpa_nfe.nota_fiscal WHERE id_nota_fiscal = %2")
+                          .arg(QString::fromLatin1(coluna))
+                          .arg(id));
+    }
+    QString CTe(const char* coluna, int id = 9601) {
+        return Scalar(QStringLiteral("SELECT %1 FROM xelpa_fis.cte WHERE id_cte = %2")
+                          .arg(QString::fromLatin1(coluna))
+                          .arg(id));
+    }
+    int Cancelamentos(const char* acao, int id) {
+        return Conta(
+            QStringLiteral("SELECT count(*) FROM xelpa.log_xelpa WHERE action = '%1' AND observacao LIKE "
+                           "'%2 %3 %'")
+                .arg(QString::fromLatin1(acao), QString::fromLatin1(acao[9] == 'N' ? "NFe" : "CTe"))
+                .arg(id));
+    }
+    QList<PeerRequest> Pedidos(const char* trecho) const {
+        QList<PeerRequest> achados;
+        for (const PeerRequest& r : peer.Requests())
+            if (r.target.contains(trecho))
+                achados << r;
+        return achados;
+    }
+    static QString Log(const TF_eDoc& form) { return form.RichProgresso->toPlainText(); }
+
+    ManagerSimulado simulado;
+    testsupport::LoopbackHttpServer peer;
+    ui::ScriptedModals modals;
+    std::function<std::optional<PeerReply>(const PeerRequest&)> roteiro;
+
+private:
+    std::mutex m_mutex;
+};
+
+} // namespace
+
+TEST_F(CancelamentoTest, CancelaANFeUmaVezNoBancoComAJustificativaComoUmCampo) {
+    TF_eDoc form;
+    Abre(form);
+    dialogs.Expect(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), ui::mrYes);
+    Confirma(kJustificativa);
+    form.btnCancelaClick();
+
+    EXPECT_EQ(Nota("situacao"), u"C") << Log(form).toStdString();
+    EXPECT_TRUE(Nota("numero_protocolo_cancelamento").startsWith(u"1359"));
+    EXPECT_TRUE(Nota("xml_cancelamento").contains(u"<procCancNFe>"));
+    EXPECT_EQ(Nota("justificativa_cancelamento"), kJustificativa);
+    EXPECT_EQ(Nota("to_char(data_cancelamento, 'DD/MM/YYYY HH24:MI:SS')"), u"03/01/2024 11:00:00");
+    // The database cancellation ran once.
+    EXPECT_EQ(Cancelamentos("CANCELAR_NFE", 8801), 1);
+    // The justification reached the manager whole, as one field; the company's tax id is its own.
+    EXPECT_EQ(simulado.Justificativa(kChaveNFe), kJustificativa);
+    ASSERT_EQ(Pedidos("/nfe/cancela").size(), 1);
+    const QByteArray corpo = Pedidos("/nfe/cancela").first().body;
+    EXPECT_TRUE(corpo.contains("CNPJ=12345678000199")) << corpo.toStdString();
+    EXPECT_FALSE(corpo.contains("&CNPJ=1&")) << corpo.toStdString();
+    EXPECT_TRUE(form.GroupCancelamento->isVisible());
+    EXPECT_TRUE(Log(form).contains(u"Evento registrado e vinculado a NF-e")) << Log(form).toStdString();
+    EXPECT_TRUE(form.btnCancela->isEnabled());
+    EXPECT_FALSE(form.Q_NFeSelecionada->Filtered());
+}
+
+TEST_F(CancelamentoTest, ANotaEmProcessamentoEAVinculadaAUmMDFeEmVigorSaoRecusadas) {
+    TF_eDoc form;
+    Abre(form);
+    form.dadosCancelamento(kJustificativa, QStringLiteral("D"), 0, 0, 0, true);
+    dialogs.Expect(QStringLiteral(
+        "Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Autorizada\"!"));
+    form.cancelarNFe(QString(), 8802);
+    EXPECT_EQ(Nota("situacao", 8802), u"P");
+
+    Sql(QStringLiteral("INSERT INTO xelpa_fis.mdfe (id_mdfe, situacao_mdfe) VALUES (9501, 'A')"));
+    Sql(QStringLiteral("INSERT INTO xelpa_fis.mdfe_documento (id_mdfe, id_nota_fiscal) VALUES (9501, 8801)"));
+    dialogs.Expect(
+        QStringLiteral("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que "
+                       "está com a situação \"Autorizada\"!"));
+    form.cancelarNFe(kChaveNFe, 8801);
+    EXPECT_EQ(Nota("situacao"), u"A");
+    EXPECT_TRUE(Pedidos("/cancela").isEmpty());
+
+    // A cancelled manifest no longer holds it.
+    Sql(QStringLiteral("UPDATE xelpa_fis.mdfe SET situacao_mdfe = 'C' WHERE id_mdfe = 9501"));
+    form.cancelarNFe(kChaveNFe, 8801);
+    EXPECT_EQ(Nota("situacao"), u"C") << Log(form).toStdString();
+}
+
+TEST_F(CancelamentoTest, UmaConsultaAindaAutorizadaDesfazOCancelamentoNoBanco) {
+    // The manager takes the request but its consult still reports the note authorised.
+    Roteiro([](const PeerRequest& r) -> std::optional<PeerReply> {
+        if (r.target.contains("/nfe/cancela"))
+            return Texto("OK|1|Cancelamento recebido");
+        return std::nullopt;
+    });
+    TF_eDoc form;
+    Abre(form);
+    form.dadosCancelamento(kJustificativa, QStringLiteral("D"), 0, 0, 0, true);
+    form.cancelarNFe(kChaveNFe, 8801);
+
+    EXPECT_EQ(Nota("situacao"), u"P");
+    EXPECT_EQ(Nota("justificativa_cancelamento"), u"");
+    EXPECT_EQ(Cancelamentos("CANCELAR_NFE", 8801), 0);
+    EXPECT_TRUE(Log(form).contains(u"Cancelamento recebido")) << Log(form).toStdString();
+}
+
+TEST_F(CancelamentoTest, ANFSeSoContaComoCanceladaQuandoAConsultaDiz) {
+    QByteArray situacao = "PROCESSANDO";
+    Roteiro([&situacao](const PeerRequest& r) -> std::optional<PeerReply> {
+        if (r.target.contains("/nfse/cancela"))
+            return Texto("OK|1|Cancelamento solicitado");
+        if (r.target.contains("/nfse/consulta"))
+            return Texto("123|8801|Motivo|" + situacao + "|0||||1234|1|");
+        return std::nullopt;
+    });
+    TF_eDoc form;
+    Abre(form);
+    form.PageControl1->setTabVisible(form.PageControl1->indexOf(form.TabSheetNFSe), true);
+    form.PageControl1->setCurrentWidget(form.TabSheetNFSe);
+    form.dadosCancelamento(kJustificativa, QStringLiteral("D"), 0, 0, 0, true);
+
+    form.cancelarNFe(kChaveNFe, 8801);
+    EXPECT_EQ(Cancelamentos("CANCELAR_NFE", 8801), 0) << Log(form).toStdString();
+    EXPECT_TRUE(Log(form).contains(u"não consta como cancelada")) << Log(form).toStdString();
+    ASSERT_EQ(Pedidos("/nfse/cancela").size(), 1);
+    const QByteArray corpo = Pedidos("/nfse/cancela").first().body;
+    for (const char* campo :
+         {"NomeCidade=CURITIBA", "SerieRPS=1", "NumRPS=1234", "IDIntegracao=8801", "Grupo=G1"})
+        EXPECT_TRUE(corpo.contains(campo)) << campo << " in " << corpo.toStdString();
+    EXPECT_TRUE(Pedidos("Filtro=idintegracao%3D8801").size() == 1)
+        << peer.Requests().last().target.toStdString();
+
+    Sql(QStringLiteral("UPDATE xelpa_nfe.nota_fiscal SET situacao = 'A' WHERE id_nota_fiscal = 8801"));
+    situacao = "CANCELADA";
+    form.cancelarNFe(kChaveNFe, 8801);
+    EXPECT_EQ(Cancelamentos("CANCELAR_NFE", 8801), 1);
+    EXPECT_TRUE(Log(form).contains(u"Cancelamento de NFSe feito com sucesso!"));
+}
+
+TEST_F(CancelamentoTest, ACTeRespondidaCom135ECanceladaECom999Desfeita) {
+    TF_eDoc form;
+    Abre(form);
+    form.dadosCancelamento(kJustificativa, QStringLiteral("D"), 0, 0, 0, true);
+    form.cancelarCTe(9601);
+    EXPECT_EQ(CTe("situacao"), u"C") << Log(form).toStdString();
+    EXPECT_TRUE(CTe("numero_protocolo_cancelamento").startsWith(u"1359"));
+    EXPECT_EQ(CTe("justificativa_cancelamento"), kJustificativa);
+    EXPECT_EQ(Cancelamentos("CANCELAR_CTE", 9601), 1);
+    EXPECT_EQ(simulado.Justificativa(kChaveCTe), kJustificativa);
+    EXPECT_EQ(form.resultadoCancelamentoCTe, u"Evento registrado e vinculado a CT-e");
+
+    Sql(QStringLiteral("UPDATE xelpa_fis.cte SET situacao = 'A', numero_protocolo_cancelamento = NULL, "
+                       "justificativa_cancelamento = NULL WHERE id_cte = 9601"));
+    Sql(QStringLiteral("DELETE FROM xelpa.log_xelpa WHERE action = 'CANCELAR_CTE'"));
+    Roteiro([](const PeerRequest& r) -> std::optional<PeerReply> {
+        if (r.target.contains("/cte/cancela"))
+            return Texto("|999|Rejeicao: Erro nao catalogado");
+        return std::nullopt;
+    });
+    dialogs.Expect(
+        QStringLiteral("Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada "
+                       "em vermelho no campo \"Progresso\" !"));
+    EXPECT_THROW(form.cancelarCTe(9601), core::Exception);
+    EXPECT_EQ(CTe("situacao"), u"P");
+    EXPECT_EQ(CTe("numero_protocolo_cancelamento"), u"");
+    EXPECT_EQ(Cancelamentos("CANCELAR_CTE", 9601), 0);
+    EXPECT_TRUE(Log(form).contains(u"Rejeicao: Erro nao catalogado"));
+}
+
+TEST_F(CancelamentoTest, ACTeEmitidaForaDoSistemaECanceladaEGravadaSemOManager) {
+    TF_eDoc form;
+    Abre(form);
+    form.dadosCancelamento(kJustificativa, QStringLiteral("D"), 0, 0, 0, true);
+    form.cancelarCTe(9602);
+    EXPECT_EQ(CTe("situacao", 9602), u"C") << Log(form).toStdString();
+    EXPECT_EQ(CTe("justificativa_cancelamento", 9602), kJustificativa);
+    EXPECT_EQ(Cancelamentos("CANCELAR_CTE", 9602), 1);
+    EXPECT_TRUE(Pedidos("/cte/cancela").isEmpty());
+    EXPECT_EQ(db::UnitOfWork::Current(*db::Connection::Default()), nullptr);
+}
+
+TEST_F(CancelamentoTest, AJustificativaPadraoSemJustificativaDigitada) {
+    EXPECT_EQ(justificativaCancelamento(QStringLiteral("   "), QVariant()),
+              u"Erro na Digitação da Nota Fiscal");
+    EXPECT_EQ(justificativaCancelamento(QString(), QStringLiteral("Gravada antes do envio")),
+              u"Gravada antes do envio");
+    EXPECT_EQ(justificativaCancelamento(QStringLiteral("Digitada agora"), QStringLiteral("Gravada")),
+              u"Digitada agora");
+    // Without reception and order both are Null; the reader's several documents take the row's.
+    EXPECT_TRUE(valorDoCancelamento(0, 0, false).isNull());
+    EXPECT_EQ(valorDoCancelamento(5, 7, false).toInt(), 5);
+    EXPECT_EQ(valorDoCancelamento(5, 7, true).toInt(), 7);
+
+    // The database receives the default when nothing was typed.
+    TF_eDoc form;
+    Abre(form);
+    form.dadosCancelamento(QString(), QStringLiteral("D"), 0, 0, 0, true);
+    db::UnitOfWork unidade;
+    form.cancelarNFeBanco(8801, QDateTime(QDate(2026, 12, 19), QTime(10, 0)));
+    EXPECT_EQ(Nota("justificativa_cancelamento"), u"Erro na Digitação da Nota Fiscal");
+    EXPECT_EQ(Conta(QStringLiteral("SELECT count(*) FROM xelpa.log_xelpa WHERE action = 'CANCELAR_NFE' AND "
+                                   "observacao LIKE '%recepcao nula pedido nulo'")),
+              1);
+}
+
+TEST_F(CancelamentoTest, ODialogoPedeQuinzeCaracteresEDesligaOFiltroComoQuerQueFeche) {
+    TF_eDoc form;
+    Abre(form);
+    form.selecionarNFe();
+    PedidoCancelamento pedido;
+    pedido.selecao = form.Q_NFeSelecionada;
+
+    // 14 characters refused, the dialog stays; 15 accepted.
+    modals.Drive(QStringLiteral("F_eDocCancelamento"), [&](QDialog& d) {
+        auto& f = static_cast<TF_eDocCancelamento&>(d);
+        EXPECT_TRUE(form.Q_NFeSelecionada->Filtered());
+        f.MemoJustificativaCancelamento->setPlainText(QStringLiteral("12345678901234"));
+        f.B_Sair->click();
+        EXPECT_TRUE(f.isVisible());
+        f.MemoJustificativaCancelamento->setPlainText(QStringLiteral("1234567890123 5"));
+        f.B_Sair->click();
+    });
+    dialogs.Expect(QStringLiteral("A justificativa deve conter mais de 15 caracteres!"));
+    DadosCancelamento d = PerguntaCancelamento(&form, pedido);
+    EXPECT_TRUE(d.cancelamento_nota);
+    EXPECT_EQ(d.justificativa, u"1234567890123 5");
+    EXPECT_EQ(d.motivo, u"D");
+    EXPECT_EQ(d.id_recepcao_produto, 0);
+    EXPECT_FALSE(form.Q_NFeSelecionada->Filtered());
+
+    // "&Sair" hands back a cancellation not confirmed; the window's own close hands nothing back.
+    modals.Drive(QStringLiteral("F_eDocCancelamento"),
+                 [](QDialog& dlg) { static_cast<TF_eDocCancelamento&>(dlg).SpeedButton3->click(); });
+    EXPECT_FALSE(PerguntaCancelamento(&form, pedido).cancelamento_nota);
+    EXPECT_FALSE(form.Q_NFeSelecionada->Filtered());
+    modals.Drive(QStringLiteral("F_eDocCancelamento"), [](QDialog& dlg) { dlg.close(); });
+    d = PerguntaCancelamento(&form, pedido);
+    EXPECT_FALSE(d.cancelamento_nota);
+    EXPECT_TRUE(d.justificativa.isEmpty());
+    EXPECT_FALSE(form.Q_NFeSelecionada->Filtered());
+    // The filter keeps only documents shipped by the label reader; with it off, the walk sees all.
+    EXPECT_EQ(form.Q_NFeSelecionada->RecordCount(), 1);
+}
