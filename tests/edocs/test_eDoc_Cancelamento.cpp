@@ -41,15 +41,7 @@ class CancelamentoTest : public edocstest::EDocDbTest {
 protected:
     CancelamentoTest()
         : EDocDbTest(1) {
-        peer.Handle([this](const PeerRequest& r) {
-            std::optional<PeerReply> roteirizada;
-            {
-                std::lock_guard lock(m_mutex);
-                if (roteiro)
-                    roteirizada = roteiro(r);
-            }
-            return roteirizada ? *roteirizada : edocstest::Responde(simulado, r);
-        });
+        edocstest::ServeComRoteiro(peer, simulado, roteiro);
     }
     void SetUp() override {
         EDocDbTest::SetUp();
@@ -96,10 +88,7 @@ protected:
                         "arquivo=" + QUrl::toPercentEncoding(QString::fromLatin1(lote)), "h",
                         "ManagerAPIWeb=senha=x");
     }
-    void Roteiro(std::function<std::optional<PeerReply>(const PeerRequest&)> r) {
-        std::lock_guard lock(m_mutex);
-        roteiro = std::move(r);
-    }
+    void Roteiro(edocstest::Roteiro::Resposta r) { roteiro.Define(std::move(r)); }
     void Abre(TF_eDoc& form) {
         ASSERT_TRUE(form.preparaNFe(8801));
         form.show();
@@ -129,22 +118,13 @@ protected:
                 .arg(QString::fromLatin1(acao), QString::fromLatin1(acao[9] == 'N' ? "NFe" : "CTe"))
                 .arg(id));
     }
-    QList<PeerRequest> Pedidos(const char* trecho) const {
-        QList<PeerRequest> achados;
-        for (const PeerRequest& r : peer.Requests())
-            if (r.target.contains(trecho))
-                achados << r;
-        return achados;
-    }
+    QList<PeerRequest> Pedidos(const char* trecho) const { return edocstest::Pedidos(peer, trecho); }
     static QString Log(const TF_eDoc& form) { return form.RichProgresso->toPlainText(); }
 
     ManagerSimulado simulado;
+    edocstest::Roteiro roteiro;
     testsupport::LoopbackHttpServer peer;
     ui::ScriptedModals modals;
-    std::function<std::optional<PeerReply>(const PeerRequest&)> roteiro;
-
-private:
-    std::mutex m_mutex;
 };
 
 } // namespace

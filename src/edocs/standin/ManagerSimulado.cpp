@@ -164,14 +164,7 @@ QString ManagerSimulado::consulta(const QMap<QString, QString>& q) const {
 QString ManagerSimulado::cancela(const QMap<QString, QString>& c) {
     if (const QString recusa = recusaCancelamento(c); !recusa.isEmpty())
         return recusa;
-    Documento& d = m_documentos[c.value(QStringLiteral("chavenota")).trimmed()];
-    d.situacao = QStringLiteral("CANCELADA");
-    d.cstat = QStringLiteral("135");
-    d.motivo = QStringLiteral("Evento registrado e vinculado a NF-e");
-    d.protocoloCancelamento = QStringLiteral("1359%1").arg(++m_protocolos, 11, 10, QLatin1Char('0'));
-    d.dataCancelamento = QStringLiteral("03/01/2024 11:00:00");
-    d.justificativa = c.value(QStringLiteral("justificativa"));
-    return linhaDe(d, false);
+    return linhaDe(cancelado(c, QStringLiteral("Evento registrado e vinculado a NF-e")), false);
 }
 
 void ManagerSimulado::DefineVencimentoCertificado(const QDateTime& vencimento) {

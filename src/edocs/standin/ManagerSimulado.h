@@ -56,6 +56,7 @@ private:
     // reply, protocol, status code and reason.
     QString recusaCancelamento(const QMap<QString, QString>& campos) const;
     QString cancelaCTe(const QMap<QString, QString>& campos);
+    Documento& cancelado(const QMap<QString, QString>& campos, const QString& motivo);
 
     QString m_d;
     mutable std::mutex m_mutex;

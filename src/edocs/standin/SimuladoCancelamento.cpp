@@ -18,16 +18,23 @@ QString ManagerSimulado::recusaCancelamento(const QMap<QString, QString>& c) con
     return {};
 }
 
-QString ManagerSimulado::cancelaCTe(const QMap<QString, QString>& c) {
-    if (const QString recusa = recusaCancelamento(c); !recusa.isEmpty())
-        return recusa;
+// The document of an accepted request, cancelled with its protocol, date and justification.
+ManagerSimulado::Documento& ManagerSimulado::cancelado(const QMap<QString, QString>& c,
+                                                       const QString& motivo) {
     Documento& d = m_documentos[c.value(QStringLiteral("chavenota")).trimmed()];
     d.situacao = QStringLiteral("CANCELADA");
     d.cstat = QStringLiteral("135");
-    d.motivo = QStringLiteral("Evento registrado e vinculado a CT-e");
+    d.motivo = motivo;
     d.protocoloCancelamento = QStringLiteral("1359%1").arg(++m_protocolos, 11, 10, QLatin1Char('0'));
     d.dataCancelamento = QStringLiteral("03/01/2024 11:00:00");
     d.justificativa = c.value(QStringLiteral("justificativa"));
+    return d;
+}
+
+QString ManagerSimulado::cancelaCTe(const QMap<QString, QString>& c) {
+    if (const QString recusa = recusaCancelamento(c); !recusa.isEmpty())
+        return recusa;
+    const Documento& d = cancelado(c, QStringLiteral("Evento registrado e vinculado a CT-e"));
     return d.protocoloCancelamento + m_d + d.cstat + m_d + d.motivo;
 }
 
