@@ -36,6 +36,7 @@ TF_eDoc::TF_eDoc(QWidget* parent)
     criaOrdemCompra();
     criaSelecao();
     criaCancelamento();
+    ligaFachadas();
     ui::BindDataControls(this);
 
     // The received-documents page shows only for an imported invoice.

@@ -333,8 +333,6 @@ public:
     // One row of XELPA_NFE.NOTA_FISCAL by :ID_NOTA_FISCAL with its cancellation date or now
     // (DATA_CANCELAMENTO_NFE).
     db::Query* Q_cancelamento = nullptr;
-    // The NF-e (or NFS-e) road of "Cancela": selection check, question, dialog, the walk.
-    void cancelarFacadeNFe();
     // Asks the reason dialog and, when confirmed, cancels each selected NF-e.
     void gerenciaCancelamento(db::DataSet& query);
     // Asks the reason dialog and, when confirmed, cancels each CT-e of the selection (ID_CTE).
@@ -358,6 +356,36 @@ private:
     bool utilizaNFeVendas();
     QString justificativaDoCancelamento(const QVariant& gravada) const;
     DadosCancelamento perguntaCancelamento();
+
+    // ---- the button facades, NF-e e-mail, XML export and service status (U_eDoc_Fachadas.cpp)
+public:
+    // The facades of "Inutiliza", "Exporta XML", "Reenvia Email" and "Cancela": by the page in view,
+    // the selection, its check, the question and the walk, the buttons disabled while it runs.
+    void inutilizarFacade();
+    void exportarXmlFacade();
+    void reenviarEmailFacade();
+    void cancelarFacade();
+    // The per-selection walks of the export and the e-mail re-send.
+    void gerenciaExportacao(db::DataSet& query, const QString& caminho);
+    void gerenciaReenvioemails(db::DataSet& query);
+    // Sends one NF-e's XML and PDF to each billing address of the recipient entity.
+    void enviarEmailNFe(const QString& chave, const QString& destinatario, const QString& numero,
+                        double id_entidade);
+    // Saves one NF-e's (NFS-e's on the NFS-e page) XML into the folder; errors are shown and raised.
+    void exportarXMLNFe(const QString& chave, const QString& pasta, double id);
+    // "Atualiza": the NF-e service status into the e-Doc box.
+    void btnAtualizaStatusClick();
+    void statusServicoNFe();
+    // Reads a status reply into the e-Doc box; `modo` receives the mode word.
+    void validarStatus(const QString& retorno, QString& modo);
+    // The folder of an export (the system's folder browser); empty when the user cancelled.
+    std::function<QString()> siSelecionaPasta;
+
+private:
+    void ligaFachadas();
+    bool paginaMDFeAtiva() const;
+    bool paginaCTeAtivaNaTela() const;
+    bool paginaNFSeAtiva() const;
 };
 
 } // namespace edocs

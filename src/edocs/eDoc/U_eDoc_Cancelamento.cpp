@@ -88,10 +88,16 @@ DadosCancelamento TF_eDoc::perguntaCancelamento() {
 void TF_eDoc::btnCancelaClick() {
     if (!acaoControlada(QStringLiteral("Não poder ser efetuado o Cancelamento do Documento Fiscal")))
         return;
-    cancelarFacadeNFe();
+    cancelarFacade();
 }
 
-void TF_eDoc::cancelarFacadeNFe() {
+void TF_eDoc::cancelarFacade() {
+    // The manifests' and the transport documents' cancellations come with their pages.
+    if (paginaMDFeAtiva() || paginaCTeAtivaNaTela()) {
+        ui::MessageDlg(QStringLiteral("Recurso ainda não disponível nesta versão."), ui::mtInformation,
+                       ui::mbOK);
+        return;
+    }
     db::DataSet& selecao = *selecionarNFe();
     verificaSelecaoCancelamento(selecao);
     if (ui::MessageDlg(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), ui::mtConfirmation,
@@ -189,7 +195,7 @@ void TF_eDoc::cancelarNFe(const QString& chave, double id) {
     if (!cancelamento.cancelamento_nota)
         return;
 
-    const bool nfse = TabSheetNFSe->isVisible();
+    const bool nfse = paginaNFSeAtiva();
     try {
         exibirLog(QStringLiteral("Configurando Cancelamento..."), kCorProgresso);
         db::UnitOfWork unidade;

@@ -285,8 +285,10 @@ RespostaSimulada ManagerSimulado::Atende(const QByteArray& metodo, const QByteAr
         return texto(status(m.captured(1)));
     if (op == u"modo" && !post)
         return texto(modo(m.captured(1), q));
-    if ((op == u"email" || op == u"inutiliza") && post)
-        return texto(QStringLiteral("OK"));
+    if (op == u"email" && post)
+        return texto(email(b));
+    if (op == u"inutiliza" && post)
+        return texto(inutiliza(b));
     return {404, "operação desconhecida", "text/plain"};
 }
 

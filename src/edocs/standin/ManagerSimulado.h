@@ -56,6 +56,9 @@ private:
     // reply, protocol, status code and reason.
     QString recusaCancelamento(const QMap<QString, QString>& campos) const;
     QString cancelaCTe(const QMap<QString, QString>& campos);
+    // E-mail and voiding (SimuladoInutilizacao.cpp).
+    QString email(const QMap<QString, QString>& campos) const;
+    QString inutiliza(const QMap<QString, QString>& campos);
     Documento& cancelado(const QMap<QString, QString>& campos, const QString& motivo);
 
     QString m_d;
