@@ -1,4 +1,5 @@
 #include "edocs/eDoc/U_Inutilizacao_CTe.h"
+#include "edocs/eDoc/U_Inutilizacao_Comum.h"
 
 #include "edocs/manager/GerenciadorDocumentos.h"
 #include "edocs/manager/ParametrosEDoc.h"
@@ -137,23 +138,18 @@ void TF_Inutilizacao_CTe::atualizaGrid() {
 }
 
 FaixaInutilizacao TF_Inutilizacao_CTe::faixa() const {
-    return {SERIE->text(), NUMERO_INICIAL->text(), NUMERO_FINAL->text(), MOTIVO->text()};
+    return inutilizacao::faixaDe(SERIE, NUMERO_INICIAL, NUMERO_FINAL, MOTIVO);
 }
 
 void TF_Inutilizacao_CTe::B_GravaClick() {
-    if (ui::MessageDlg(QStringLiteral("Deseja realmente Inutilizar essa faixa de numeração?"),
-                       ui::mtConfirmation, ui::mbYesNo) == ui::mrYes)
+    if (inutilizacao::confirma())
         inutiliza();
 }
 
 void TF_Inutilizacao_CTe::inutiliza() {
     const FaixaInutilizacao f = faixa();
-    const bool temEmitente = id_entidade_emit.isValid() && !id_entidade_emit.isNull();
-    if (const auto recusa = recusaFaixa(f, true, temEmitente)) {
-        ui::MessageDlg(recusa->mensagem, recusa->aviso ? ui::mtWarning : ui::mtError, ui::mbOK);
-        return;
-    }
-    enviarInutilizacao(f);
+    if (inutilizacao::faixaAceita(f, true, id_entidade_emit.isValid() && !id_entidade_emit.isNull()))
+        enviarInutilizacao(f);
 }
 
 void TF_Inutilizacao_CTe::enviarInutilizacao(const FaixaInutilizacao& f) {
@@ -165,7 +161,7 @@ void TF_Inutilizacao_CTe::enviarInutilizacao(const FaixaInutilizacao& f) {
                        ui::mtError, ui::mbOK);
         return;
     }
-    try {
+    inutilizacao::envia([&] {
         db::Query emitente;
         emitente.SQL().SetText(QString::fromUtf8(kSqlEmitente) + QStringLiteral(" AND E.ID_ENTIDADE = :ID"));
         emitente.ParamByName(QStringLiteral("ID")).SetValue(id_entidade_emit);
@@ -180,13 +176,7 @@ void TF_Inutilizacao_CTe::enviarInutilizacao(const FaixaInutilizacao& f) {
             camposInutilizacaoCTe(manager.Parametros().cnpj, anoDoBanco(*db::Connection::Default()), f));
         validaExceptionInutilizacao(retorno);
         validaRetornoInutilizacao(retorno);
-    } catch (const core::EAbort&) {
-        throw;
-    } catch (const std::exception& erro) {
-        ui::MessageDlg(QStringLiteral("Problemas ao inutilizar faixa de numeração!\r") +
-                           QString::fromUtf8(erro.what()),
-                       ui::mtError, ui::mbOK);
-    }
+    });
 }
 
 void TF_Inutilizacao_CTe::validaRetornoInutilizacao(const QString& retorno) {
@@ -197,8 +187,7 @@ void TF_Inutilizacao_CTe::validaRetornoInutilizacao(const QString& retorno) {
     gravarInutilizacaoCTe(*db::Connection::Default(), faixa(), empresaEscolhida(), id_entidade_emit,
                           protocolo);
     ui::MessageDlg(retornoEdoc, ui::mtInformation, ui::mbOK);
-    for (QLineEdit* e : {SERIE, NUMERO_INICIAL, NUMERO_FINAL, MOTIVO})
-        e->clear();
+    inutilizacao::limpa({SERIE, NUMERO_INICIAL, NUMERO_FINAL, MOTIVO});
     atualizaGrid();
 }
 

@@ -1,4 +1,5 @@
 #include "edocs/eDoc/U_Inutilizacao_eDoc.h"
+#include "edocs/eDoc/U_Inutilizacao_Comum.h"
 
 #include "edocs/manager/ParametrosEDoc.h"
 #include "framework/ColunasGrade.h"
@@ -75,31 +76,26 @@ void TF_Inutilizacao_eDoc::abreInutilizacoes() {
 }
 
 void TF_Inutilizacao_eDoc::limpa() {
-    for (QLineEdit* e : {SERIE, NUMERO_INICIAL, NUMERO_FINAL, MOTIVO})
-        e->clear();
+    inutilizacao::limpa({SERIE, NUMERO_INICIAL, NUMERO_FINAL, MOTIVO});
 }
 
 FaixaInutilizacao TF_Inutilizacao_eDoc::faixa() const {
-    return {SERIE->text(), NUMERO_INICIAL->text(), NUMERO_FINAL->text(), MOTIVO->text()};
+    return inutilizacao::faixaDe(SERIE, NUMERO_INICIAL, NUMERO_FINAL, MOTIVO);
 }
 
 void TF_Inutilizacao_eDoc::B_GravaClick() {
-    if (ui::MessageDlg(QStringLiteral("Deseja realmente Inutilizar essa faixa de numeração?"),
-                       ui::mtConfirmation, ui::mbYesNo) == ui::mrYes)
+    if (inutilizacao::confirma())
         inutiliza();
 }
 
 void TF_Inutilizacao_eDoc::inutiliza() {
     const FaixaInutilizacao f = faixa();
-    if (const auto recusa = recusaFaixa(f, false, false)) {
-        ui::MessageDlg(recusa->mensagem, recusa->aviso ? ui::mtWarning : ui::mtError, ui::mbOK);
-        return;
-    }
-    enviarInutilizacao(f);
+    if (inutilizacao::faixaAceita(f, false, false))
+        enviarInutilizacao(f);
 }
 
 void TF_Inutilizacao_eDoc::enviarInutilizacao(const FaixaInutilizacao& f) {
-    try {
+    inutilizacao::envia([&] {
         db::Query parametros;
         AbreParametrosEDoc(parametros, codigo_empresa);
         GerenciadorDocumentos manager;
@@ -110,13 +106,7 @@ void TF_Inutilizacao_eDoc::enviarInutilizacao(const FaixaInutilizacao& f) {
                          camposInutilizacaoNFe(p.grupo, p.cnpj, anoDoBanco(*db::Connection::Default()), f));
         validaExceptionInutilizacao(retorno);
         validaRetornoInutilizacao(retorno);
-    } catch (const core::EAbort&) {
-        throw;
-    } catch (const std::exception& erro) {
-        ui::MessageDlg(QStringLiteral("Problemas ao inutilizar faixa de numeração!\r") +
-                           QString::fromUtf8(erro.what()),
-                       ui::mtError, ui::mbOK);
-    }
+    });
 }
 
 void TF_Inutilizacao_eDoc::validaRetornoInutilizacao(const QString& retorno) {

@@ -109,48 +109,46 @@ int anoDoBanco(db::Connection& conexao) {
     return q.Fields(0).AsInteger();
 }
 
-void gravarInutilizacaoNFe(db::Connection& conexao, const FaixaInutilizacao& f,
-                           const QVariant& codigo_empresa, int indicador_operacao, const QString& protocolo) {
-    db::UnitOfWork unidade(conexao);
-    db::Query q(nullptr, &conexao);
-    liga(
-        q,
-        "INSERT INTO XELPA_MAT.INUTILIZACAO_NFE (ID_INUTILIZACAO_NFE, SERIE, NUMERO_INICIAL, NUMERO_FINAL, "
-        "DATA_CRIACAO, USUARIO_CRIACAO, MOTIVO, CODIGO_EMPRESA, NUMERO_PROTOCOLO, INDICADOR_OPERACAO) VALUES "
-        "(nextval('xelpa_mat.sq_inutilizacao_nfe'), :SERIE, CAST(:INICIAL AS numeric), CAST(:FINAL AS "
-        "numeric), "
-        "LOCALTIMESTAMP(0), upper(session_user), :MOTIVO, :EMPRESA, :PROTOCOLO, :OPERACAO)",
-        {{"SERIE", f.serie.trimmed()},
-         {"INICIAL", f.numeroInicial.trimmed()},
-         {"FINAL", f.numeroFinal.trimmed()},
-         {"MOTIVO", f.motivo},
-         {"EMPRESA", codigo_empresa},
-         {"PROTOCOLO", protocolo},
-         {"OPERACAO", indicador_operacao}});
-    q.ExecSQL();
-    unidade.Commit();
-}
+namespace {
 
-void gravarInutilizacaoCTe(db::Connection& conexao, const FaixaInutilizacao& f,
-                           const QVariant& codigo_empresa, const QVariant& id_entidade_emit,
-                           const QString& protocolo) {
+// One voided range: the columns both tables share, and the one each adds (`coluna` :EXTRA).
+void gravaFaixa(db::Connection& conexao, const char* tabela, const char* chave, const char* sequencia,
+                const char* coluna, const FaixaInutilizacao& f, const QVariant& codigo_empresa,
+                const QVariant& extra, const QString& protocolo) {
     db::UnitOfWork unidade(conexao);
     db::Query q(nullptr, &conexao);
-    liga(q,
-         "INSERT INTO XELPA_FIS.CTE_INUTILIZACAO (ID_CTE_INUTILIZACAO, SERIE, NUMERO_INICIAL, NUMERO_FINAL, "
-         "DATA_CRIACAO, USUARIO_CRIACAO, MOTIVO, CODIGO_EMPRESA, NUMERO_PROTOCOLO, ID_ENTIDADE_EMIT) VALUES "
-         "(nextval('xelpa_fis.sq_cte_inutilizacao'), :SERIE, CAST(:INICIAL AS numeric), CAST(:FINAL AS "
-         "numeric), "
-         "LOCALTIMESTAMP(0), upper(session_user), :MOTIVO, :EMPRESA, :PROTOCOLO, :EMITENTE)",
+    const QByteArray sql =
+        QByteArray("INSERT INTO ") + tabela + " (" + chave +
+        ", SERIE, NUMERO_INICIAL, NUMERO_FINAL, DATA_CRIACAO, USUARIO_CRIACAO, MOTIVO, "
+        "CODIGO_EMPRESA, NUMERO_PROTOCOLO, " +
+        coluna + ") VALUES (nextval('" + sequencia +
+        "'), :SERIE, CAST(:INICIAL AS numeric), CAST(:FINAL AS numeric), LOCALTIMESTAMP(0), "
+        "upper(session_user), :MOTIVO, :EMPRESA, :PROTOCOLO, :EXTRA)";
+    liga(q, sql.constData(),
          {{"SERIE", f.serie.trimmed()},
           {"INICIAL", f.numeroInicial.trimmed()},
           {"FINAL", f.numeroFinal.trimmed()},
           {"MOTIVO", f.motivo},
           {"EMPRESA", codigo_empresa},
           {"PROTOCOLO", protocolo},
-          {"EMITENTE", id_entidade_emit}});
+          {"EXTRA", extra}});
     q.ExecSQL();
     unidade.Commit();
+}
+
+} // namespace
+
+void gravarInutilizacaoNFe(db::Connection& conexao, const FaixaInutilizacao& f,
+                           const QVariant& codigo_empresa, int indicador_operacao, const QString& protocolo) {
+    gravaFaixa(conexao, "XELPA_MAT.INUTILIZACAO_NFE", "ID_INUTILIZACAO_NFE", "xelpa_mat.sq_inutilizacao_nfe",
+               "INDICADOR_OPERACAO", f, codigo_empresa, indicador_operacao, protocolo);
+}
+
+void gravarInutilizacaoCTe(db::Connection& conexao, const FaixaInutilizacao& f,
+                           const QVariant& codigo_empresa, const QVariant& id_entidade_emit,
+                           const QString& protocolo) {
+    gravaFaixa(conexao, "XELPA_FIS.CTE_INUTILIZACAO", "ID_CTE_INUTILIZACAO", "xelpa_fis.sq_cte_inutilizacao",
+               "ID_ENTIDADE_EMIT", f, codigo_empresa, id_entidade_emit, protocolo);
 }
 
 } // namespace edocs
