@@ -6,8 +6,9 @@
 // U_eDoc_NFe.cpp (the NF-e page and its entry operations), U_eDoc_Modo.cpp (emission modes,
 // contingency, the EPEC watch), U_eDoc_Certificado.cpp (the certificate warning) and
 // U_eDoc_Impressao.cpp (the user's printer preference), U_eDoc_Selecao.cpp (the NF-e selection and
-// its checks) and U_eDoc_Envio.cpp (the NF-e send, consult and resolve road). The cancel road is
-// added by its own unit.
+// its checks), U_eDoc_Envio.cpp (the NF-e send, consult and resolve road), U_eDoc_Cancelamento.cpp
+// (the cancellation road) and U_eDoc_Fachadas.cpp (the shared buttons' facades, the NF-e e-mail,
+// XML export and service status).
 
 #include "edocs/contingencia/Contingencia.h"
 #include "edocs/manager/Cancelamento.h"
