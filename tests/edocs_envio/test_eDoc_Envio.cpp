@@ -40,17 +40,7 @@ PeerReply Desliga() {
 
 class EnvioTest : public registro::DemoTest {
 protected:
-    EnvioTest() {
-        peer.Handle([this](const PeerRequest& r) {
-            std::optional<PeerReply> roteirizada;
-            {
-                std::lock_guard lock(m_mutex);
-                if (roteiro)
-                    roteirizada = roteiro(r);
-            }
-            return roteirizada ? *roteirizada : edocstest::Responde(simulado, r);
-        });
-    }
+    EnvioTest() { edocstest::ServeComRoteiro(peer, simulado, roteiro); }
     void SetUp() override {
         DemoTest::SetUp();
         if (IsSkipped())
@@ -63,10 +53,7 @@ protected:
         DemoTest::TearDown();
     }
 
-    void Roteiro(std::function<std::optional<PeerReply>(const PeerRequest&)> r) {
-        std::lock_guard lock(m_mutex);
-        roteiro = std::move(r);
-    }
+    void Roteiro(edocstest::Roteiro::Resposta r) { roteiro.Define(std::move(r)); }
     // The console opened on one NF-e and shown.
     void Abre(TF_eDoc& form, int nota = kVenda) {
         ASSERT_TRUE(form.preparaNFe(nota));
@@ -79,13 +66,7 @@ protected:
     }
     QString Chave(int nota = kVenda) { return Valor(QStringLiteral("chave_acesso"), nota); }
     // The requests whose target holds `trecho` (a path word such as "/envia").
-    QList<PeerRequest> Pedidos(const char* trecho) const {
-        QList<PeerRequest> achados;
-        for (const PeerRequest& r : peer.Requests())
-            if (r.target.contains(trecho))
-                achados << r;
-        return achados;
-    }
+    QList<PeerRequest> Pedidos(const char* trecho) const { return edocstest::Pedidos(peer, trecho); }
     // The demo's own NF-e being typed that build (the outbound sales and the entries with items).
     QList<int> NotasDaDemonstracao() {
         QList<int> ids;
@@ -109,11 +90,8 @@ protected:
     static QString Log(const TF_eDoc& form) { return form.RichProgresso->toPlainText(); }
 
     ManagerSimulado simulado;
+    edocstest::Roteiro roteiro;
     testsupport::LoopbackHttpServer peer;
-    std::function<std::optional<PeerReply>(const PeerRequest&)> roteiro;
-
-private:
-    std::mutex m_mutex;
 };
 
 } // namespace

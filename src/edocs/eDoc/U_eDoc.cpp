@@ -35,6 +35,8 @@ TF_eDoc::TF_eDoc(QWidget* parent)
     criaRomaneio();
     criaOrdemCompra();
     criaSelecao();
+    criaCancelamento();
+    ligaFachadas();
     ui::BindDataControls(this);
 
     // The received-documents page shows only for an imported invoice.

@@ -6,10 +6,12 @@
 // U_eDoc_NFe.cpp (the NF-e page and its entry operations), U_eDoc_Modo.cpp (emission modes,
 // contingency, the EPEC watch), U_eDoc_Certificado.cpp (the certificate warning) and
 // U_eDoc_Impressao.cpp (the user's printer preference), U_eDoc_Selecao.cpp (the NF-e selection and
-// its checks) and U_eDoc_Envio.cpp (the NF-e send, consult and resolve road). The cancel road is
-// added by its own unit.
+// its checks), U_eDoc_Envio.cpp (the NF-e send, consult and resolve road), U_eDoc_Cancelamento.cpp
+// (the cancellation road) and U_eDoc_Fachadas.cpp (the shared buttons' facades, the NF-e e-mail,
+// XML export and service status).
 
 #include "edocs/contingencia/Contingencia.h"
+#include "edocs/manager/Cancelamento.h"
 #include "edocs/manager/GerenciadorDocumentos.h"
 #include "edocs/manager/ModoEmissao.h"
 #include "edocs/manager/RetornoManager.h"
@@ -318,6 +320,75 @@ private:
     PreferenciaImpressao m_preferencia;
     bool m_preferenciaCarregada = false;
     std::vector<std::pair<QWidget*, db::DataSet*>> m_listasSelecao;
+
+    // ---- the cancellation road (U_eDoc_Cancelamento.cpp)
+public:
+    void btnCancelaClick();
+    // Keeps the reason dialog's answer for the cancellation that follows.
+    void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime,
+                           int id_recepcao_produto, int sequencial_pedido_destino, bool cancelamento_nota);
+    // The dialog's answer; cleared before the dialog opens.
+    DadosCancelamento cancelamento;
+    bool vVariosDocumentosComLeitor = false;
+    // The result messages of the last NF-e / NFS-e and the last CT-e cancellation.
+    QString resultadoCancelamento;
+    QString resultadoCancelamentoCTe;
+    // One row of XELPA_NFE.NOTA_FISCAL by :ID_NOTA_FISCAL with its cancellation date or now
+    // (DATA_CANCELAMENTO_NFE).
+    db::Query* Q_cancelamento = nullptr;
+    // Asks the reason dialog and, when confirmed, cancels each selected NF-e.
+    void gerenciaCancelamento(db::DataSet& query);
+    // Asks the reason dialog and, when confirmed, cancels each CT-e of the selection (ID_CTE).
+    void gerenciaCancelamentoCTe(db::DataSet& query);
+    // Cancels one NF-e, or one NFS-e when the NFS-e page is in view: the database cancellation and
+    // the manager's cancel in one transaction, committed only when the manager reports the document
+    // cancelled. Errors are shown and raised.
+    void cancelarNFe(const QString& chave, double id);
+    // Cancels one CT-e likewise; success is the tax authority's code 101 or 135.
+    void cancelarCTe(double id_cte);
+    // The result message of the cancel reply and the manager's state of the document afterwards.
+    void validaRetornoCancelamento(const QString& retorno, const QString& chave, TRetornoManager& resultado,
+                                   double id);
+    // The database cancellations, inside the road's transaction.
+    void cancelarNFeBanco(qint64 id_nota_fiscal, const QDateTime& data);
+    void cancelarCTeBanco(qint64 id_cte, const QString& data);
+
+private:
+    void criaCancelamento();
+    void abreCancelamento(qint64 id);
+    bool utilizaNFeVendas();
+    QString justificativaDoCancelamento(const QVariant& gravada) const;
+    DadosCancelamento perguntaCancelamento();
+
+    // ---- the button facades, NF-e e-mail, XML export and service status (U_eDoc_Fachadas.cpp)
+public:
+    // The facades of "Inutiliza", "Exporta XML", "Reenvia Email" and "Cancela": by the page in view,
+    // the selection, its check, the question and the walk, the buttons disabled while it runs.
+    void inutilizarFacade();
+    void exportarXmlFacade();
+    void reenviarEmailFacade();
+    void cancelarFacade();
+    // The per-selection walks of the export and the e-mail re-send.
+    void gerenciaExportacao(db::DataSet& query, const QString& caminho);
+    void gerenciaReenvioemails(db::DataSet& query);
+    // Sends one NF-e's XML and PDF to each billing address of the recipient entity.
+    void enviarEmailNFe(const QString& chave, const QString& destinatario, const QString& numero,
+                        double id_entidade);
+    // Saves one NF-e's (NFS-e's on the NFS-e page) XML into the folder; errors are shown and raised.
+    void exportarXMLNFe(const QString& chave, const QString& pasta, double id);
+    // "Atualiza": the NF-e service status into the e-Doc box.
+    void btnAtualizaStatusClick();
+    void statusServicoNFe();
+    // Reads a status reply into the e-Doc box; `modo` receives the mode word.
+    void validarStatus(const QString& retorno, QString& modo);
+    // The folder of an export (the system's folder browser); empty when the user cancelled.
+    std::function<QString()> siSelecionaPasta;
+
+private:
+    void ligaFachadas();
+    bool paginaMDFeAtiva() const;
+    bool paginaCTeAtivaNaTela() const;
+    bool paginaNFSeAtiva() const;
 };
 
 } // namespace edocs

@@ -14,6 +14,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
@@ -37,20 +38,6 @@ bool aResolver(const QString& situacao) {
 QStringList linhasDe(const QString& resposta) {
     return resposta.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts);
 }
-
-db::Connection& conexao() {
-    return *db::Connection::Default();
-}
-
-// Enables the action buttons again however the road ends.
-struct BotoesDesabilitados {
-    explicit BotoesDesabilitados(TF_eDoc& f)
-        : form(f) {
-        form.habilitaBotoes(false, false);
-    }
-    ~BotoesDesabilitados() { form.habilitaBotoes(true, false); }
-    TF_eDoc& form;
-};
 
 } // namespace
 
@@ -412,9 +399,19 @@ void TF_eDoc::buscarXMLCancelamentoNFe(const QString& chave, QString& xml) {
 
 void TF_eDoc::setarSituacaoNFeCancelada(const QString& chave, const QString& protocolo, const QString& data,
                                         qint64 id) {
+    // A document found cancelled at the manager: its database cancellation and its row change
+    // together.
     QString xml;
     buscarXMLCancelamentoNFe(chave, xml);
+    abreCancelamento(id);
+    const QDateTime quando =
+        Q_cancelamento->IsEmpty()
+            ? QDateTime::currentDateTime()
+            : Q_cancelamento->FieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).AsDateTime();
+    db::UnitOfWork unidade;
+    cancelarNFeBanco(id, quando);
     edocs::setarSituacaoNFeCancelada(id, protocolo, data, xml);
+    unidade.Commit();
 }
 
 } // namespace edocs

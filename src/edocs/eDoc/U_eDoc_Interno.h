@@ -2,6 +2,8 @@
 // What the console's units share and nobody else needs: reading a row's fields as the console's
 // labels show them.
 
+#include "edocs/eDoc/U_eDoc.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/text/Format.h"
@@ -33,5 +35,22 @@ inline QString dataDe(const db::DataSet& d, const char* campo) {
     const db::Field& f = d.FieldByName(QString::fromLatin1(campo));
     return f.IsNull() ? QString() : text::FormatDateTime(QStringLiteral("dd/mm/yyyy"), f.AsDateTime());
 }
+
+// The shared connection the console's roads write on.
+inline db::Connection& conexao() {
+    return *db::Connection::Default();
+}
+
+// Disables the action buttons for a road and enables them again however it ends.
+struct BotoesDesabilitados {
+    explicit BotoesDesabilitados(TF_eDoc& f)
+        : form(f) {
+        form.habilitaBotoes(false, false);
+    }
+    ~BotoesDesabilitados() { form.habilitaBotoes(true, false); }
+    BotoesDesabilitados(const BotoesDesabilitados&) = delete;
+    BotoesDesabilitados& operator=(const BotoesDesabilitados&) = delete;
+    TF_eDoc& form;
+};
 
 } // namespace edocs::interno

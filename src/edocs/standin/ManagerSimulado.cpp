@@ -162,23 +162,9 @@ QString ManagerSimulado::consulta(const QMap<QString, QString>& q) const {
 }
 
 QString ManagerSimulado::cancela(const QMap<QString, QString>& c) {
-    const QString chave = c.value(QStringLiteral("chavenota")).trimmed();
-    if (!m_documentos.contains(chave))
-        return excecao(QStringLiteral("EDuzoManNFeHandleNotFoundException"),
-                       QStringLiteral("Documento não encontrado: ") + chave);
-    Documento& d = m_documentos[chave];
-    if (d.situacao != u"AUTORIZADA")
-        return excecao(QStringLiteral("EDuzoManException"),
-                       QStringLiteral("Rejeicao: NF-e não está autorizada"));
-    if (c.value(QStringLiteral("justificativa")).trimmed().size() < 15)
-        return excecao(QStringLiteral("EDuzoManException"),
-                       QStringLiteral("Rejeicao: Justificativa deve ter no mínimo 15 caracteres"));
-    d.situacao = QStringLiteral("CANCELADA");
-    d.cstat = QStringLiteral("135");
-    d.motivo = QStringLiteral("Evento registrado e vinculado a NF-e");
-    d.protocoloCancelamento = QStringLiteral("1359%1").arg(++m_protocolos, 11, 10, QLatin1Char('0'));
-    d.dataCancelamento = QStringLiteral("03/01/2024 11:00:00");
-    return linhaDe(d, false);
+    if (const QString recusa = recusaCancelamento(c); !recusa.isEmpty())
+        return recusa;
+    return linhaDe(cancelado(c, QStringLiteral("Evento registrado e vinculado a NF-e")), false);
 }
 
 void ManagerSimulado::DefineVencimentoCertificado(const QDateTime& vencimento) {
@@ -270,7 +256,7 @@ RespostaSimulada ManagerSimulado::Atende(const QByteArray& metodo, const QByteAr
     if (op == u"consulta" && !post)
         return texto(consulta(q));
     if (op == u"cancela" && post)
-        return texto(cancela(b));
+        return texto(m.captured(1) == u"cte" ? cancelaCTe(b) : cancela(b));
     if ((op == u"resolve" || op == u"descarta") && post) {
         const QString chave = b.value(QStringLiteral("chavenota")).trimmed();
         if (!m_documentos.contains(chave))
@@ -299,8 +285,10 @@ RespostaSimulada ManagerSimulado::Atende(const QByteArray& metodo, const QByteAr
         return texto(status(m.captured(1)));
     if (op == u"modo" && !post)
         return texto(modo(m.captured(1), q));
-    if ((op == u"email" || op == u"inutiliza") && post)
-        return texto(QStringLiteral("OK"));
+    if (op == u"email" && post)
+        return texto(email(b));
+    if (op == u"inutiliza" && post)
+        return texto(inutiliza(b));
     return {404, "operação desconhecida", "text/plain"};
 }
 

@@ -37,10 +37,13 @@ public:
     void DefineVencimentoCertificado(const QDateTime& vencimento);
     // The mode word a document kind ("nfe", "nfce", ...) is in ("Normal" until changed).
     QString Modo(const QString& tipo) const;
+    // The cancellation: the justification the last accepted cancel request of a key carried.
+    QString Justificativa(const QString& chave) const;
 
 private:
     struct Documento {
         QString chave, cstat, motivo, situacao, protocolo, protocoloCancelamento, dataCancelamento;
+        QString justificativa;
     };
     QString linhaDe(const Documento& d, bool comXml) const;
     QString excecao(const QString& classe, const QString& texto) const;
@@ -49,6 +52,14 @@ private:
     QString cancela(const QMap<QString, QString>& campos);
     QString modo(const QString& tipo, const QMap<QString, QString>& q);
     QString status(const QString& tipo) const;
+    // The cancellation (SimuladoCancelamento.cpp): the checks of a cancel request, and the CT-e's
+    // reply, protocol, status code and reason.
+    QString recusaCancelamento(const QMap<QString, QString>& campos) const;
+    QString cancelaCTe(const QMap<QString, QString>& campos);
+    // E-mail and voiding (SimuladoInutilizacao.cpp).
+    QString email(const QMap<QString, QString>& campos) const;
+    QString inutiliza(const QMap<QString, QString>& campos);
+    Documento& cancelado(const QMap<QString, QString>& campos, const QString& motivo);
 
     QString m_d;
     mutable std::mutex m_mutex;
