@@ -35,6 +35,7 @@ TF_eDoc::TF_eDoc(QWidget* parent)
     criaRomaneio();
     criaOrdemCompra();
     criaSelecao();
+    criaCTe();
     ui::BindDataControls(this);
 
     // The received-documents page shows only for an imported invoice.
@@ -65,6 +66,7 @@ TF_eDoc::TF_eDoc(QWidget* parent)
     TimerStandBy->setInterval(60000);
     ligaModo();
     ligaEnvio();
+    ligaCTe();
     ui::Connect(CheckUtilizaImpressaoEdoc, &QCheckBox::clicked, this,
                 [this] { CheckUtilizaImpressaoEdocClick(); });
     ui::Connect(ComboBoxImpressoras, &QComboBox::activated, this, [this] { ComboBoxImpressorasCloseUp(); });

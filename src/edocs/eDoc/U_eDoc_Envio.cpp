@@ -34,14 +34,6 @@ bool aResolver(const QString& situacao) {
     return kEstados.contains(situacao);
 }
 
-QStringList linhasDe(const QString& resposta) {
-    return resposta.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts);
-}
-
-db::Connection& conexao() {
-    return *db::Connection::Default();
-}
-
 // Enables the action buttons again however the road ends.
 struct BotoesDesabilitados {
     explicit BotoesDesabilitados(TF_eDoc& f)
@@ -125,10 +117,14 @@ void TF_eDoc::btnResolveClick() {
 }
 
 void TF_eDoc::enviarFacade() {
+    if (paginaCTeAtiva())
+        return enviarCTeFacade(*selecionarCTe());
     enviarNFeFacade(*selecionarNFe());
 }
 
 void TF_eDoc::resolverFacade() {
+    if (paginaCTeAtiva())
+        return resolverCTeFacade(*selecionarCTe());
     resolverNFeFacade(*selecionarNFe());
 }
 
