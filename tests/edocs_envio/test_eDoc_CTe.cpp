@@ -524,5 +524,43 @@ TEST_F(CTeConsoleTest, ChecagensDosDadosDoCTe) {
     // Asked for an invoice, the CT-e's MDF-e does not count.
     EXPECT_FALSE(form.documentoVinculadoMDFe(0, 9000001));
     EXPECT_EQ(form.documentoEmitidoForaSistema(kCTe400), 0);
+    Sql(QStringLiteral("UPDATE xelpa_fis.categoria_cte SET documento_emitido_fora_sistema = 1"));
+    EXPECT_EQ(form.documentoEmitidoForaSistema(kCTe400), 1);
+
+    // A receivable of the CT-e received blocks its cancellation; one still open does not.
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_fin.titulo_receber (sequencial_titulo_receber, valor, data_baixa) VALUES "
+        "(929801, 2310.40, NULL)"));
+    Sql(QStringLiteral(
+            "INSERT INTO xelpa_fis.cte_titulo_receber (id_cte, sequencial_titulo_receber) VALUES (%1, "
+            "929801)")
+            .arg(kCTe400));
     EXPECT_FALSE(form.cteComTituloRecebido(kCTe400));
+    Sql(QStringLiteral("UPDATE xelpa_fin.titulo_receber SET data_baixa = localtimestamp(0) WHERE "
+                       "sequencial_titulo_receber = 929801"));
+    EXPECT_TRUE(form.cteComTituloRecebido(kCTe400));
+
+    // The slips of invoices whose receivables are all settled are not reissued here.
+    Sql(QStringLiteral("INSERT INTO xelpa_fin.relacionamento_titulo_receber (sequencial_titulo_receber, "
+                       "sequencial_nota_saida) VALUES (929801, 929701)"));
+    xelpa::LimpaClausulaIn(9);
+    xelpa::InsereClausulaIn(9, 929701.0);
+    EXPECT_TRUE(form.titulosReceberBaixados());
+    Sql(QStringLiteral(
+        "UPDATE xelpa_fin.titulo_receber SET data_baixa = NULL WHERE sequencial_titulo_receber = 929801"));
+    EXPECT_FALSE(form.titulosReceberBaixados());
+
+    // The DACTE conference's vehicles of the CT-e: the tractor before the trailer.
+    auto conferencia = xelpa::AbreConsulta(QStringLiteral("SELECT %1 ID_CTE").arg(kCTe300));
+    Sql(QStringLiteral(
+            "INSERT INTO xelpa_fis.cte_veiculo (id_cte, placa_veiculo, tipo_rodado, uf) VALUES (%1, "
+            "'FRG1D23', '03', 'PR'), (%1, 'FRG9K88', '00', 'PR')")
+            .arg(kCTe300));
+    form.ppDetailBand4BeforePrint(*conferencia);
+    ASSERT_EQ(form.Q_DacteTransportador->RecordCount(), 2);
+    EXPECT_EQ(form.Q_DacteTransportador->FieldByName(QStringLiteral("TIPO_VEICULO")).AsString(), u"Tração");
+    EXPECT_EQ(form.Q_DacteTransportador->FieldByName(QStringLiteral("TIPO_RODADO")).AsString(),
+              u"Cavalo Mecânico");
+    form.Q_DacteTransportador->Last();
+    EXPECT_EQ(form.Q_DacteTransportador->FieldByName(QStringLiteral("TIPO_VEICULO")).AsString(), u"Reboque");
 }

@@ -158,4 +158,28 @@ int documentoEmitidoForaSistema(db::Connection& conexao, qint64 id_cte) {
     return q->IsEmpty() ? 0 : int(q->Fields(0).AsInteger());
 }
 
+bool titulosReceberBaixados(db::Connection& conexao) {
+    db::Query q(nullptr, &conexao);
+    q.SQL().SetText(QStringLiteral(R"(SELECT 1 FROM XELPA_FIN.TITULO_RECEBER T
+  JOIN XELPA_FIN.RELACIONAMENTO_TITULO_RECEBER R ON R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER
+ WHERE R.SEQUENCIAL_NOTA_SAIDA IN (SELECT I.NUMERO FROM XELPA.CLAUSULA_IN I WHERE I.CHAVE = 9)
+   AND T.DATA_BAIXA IS NULL
+ LIMIT 1)"));
+    q.Open();
+    return q.IsEmpty();
+}
+
+QString SqlDacteTransportador() {
+    return QStringLiteral(R"(SELECT V.ID_CTE,
+       CASE WHEN V.TIPO_RODADO = '00' THEN 'Reboque' ELSE 'Tração' END TIPO_VEICULO,
+       CASE V.TIPO_RODADO WHEN '00' THEN 'Não Aplicável' WHEN '01' THEN 'Truck' WHEN '02' THEN 'Toco'
+            WHEN '03' THEN 'Cavalo Mecânico' WHEN '04' THEN 'VAN' WHEN '05' THEN 'Utilitário'
+            WHEN '06' THEN 'Outros' END TIPO_RODADO,
+       V.PLACA_VEICULO, V.UF, V.RNTRC_PROPRIETARIO
+  FROM XELPA_FIS.CTE_VEICULO V
+ WHERE V.ID_CTE = :ID_CTE
+ GROUP BY V.ID_CTE, V.TIPO_RODADO, V.PLACA_VEICULO, V.UF, V.RNTRC_PROPRIETARIO
+ ORDER BY V.ID_CTE, V.TIPO_RODADO DESC, V.PLACA_VEICULO, V.UF, V.RNTRC_PROPRIETARIO)");
+}
+
 } // namespace edocs::cte

@@ -41,5 +41,12 @@ bool cteComTituloRecebido(db::Connection& conexao, qint64 id_cte);
 // documento_emitido_fora_sistema of the CT-e's category (0 when Null): only a CT-e whose value is
 // 0 is cancelled at the manager.
 int documentoEmitidoForaSistema(db::Connection& conexao, qint64 id_cte);
+// No receivable of the outbound invoices in IN-list key 9 is still open (also when they have none):
+// their slips are reprinted from the receivables, not from the console.
+bool titulosReceberBaixados(db::Connection& conexao);
+
+// The vehicles of a CT-e (:ID_CTE) as the DACTE conference lists them: TIPO_VEICULO, TIPO_RODADO,
+// PLACA_VEICULO, UF, RNTRC_PROPRIETARIO.
+QString SqlDacteTransportador();
 
 } // namespace edocs::cte

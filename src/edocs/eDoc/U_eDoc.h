@@ -413,6 +413,10 @@ public:
     bool documentoVinculadoMDFe(qint64 id_cte, qint64 id_nota_fiscal);
     bool cteComTituloRecebido(qint64 id_cte);
     int documentoEmitidoForaSistema(qint64 id_cte);
+    bool titulosReceberBaixados();
+    // The DACTE conference's vehicles of the report's current CT-e (its ID_CTE).
+    db::Query* Q_DacteTransportador = nullptr;
+    void ppDetailBand4BeforePrint(const db::DataSet& conferencia);
 
     // XML export and e-mail re-send of the selection (from its current row): the checks end the
     // operation silently after their warning.

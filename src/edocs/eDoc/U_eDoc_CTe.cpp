@@ -131,6 +131,7 @@ void TF_eDoc::criaCTe() {
     RegistraListaSelecao(TabSheetViagem, Q_Viagem);
     Q_CTeSelecionado = novaLista(this, "Q_CTeSelecionado", QString::fromUtf8(kSqlCTeSelecionado));
     Q_email = novaLista(this, "Q_email", QString::fromUtf8(kSqlEmail));
+    Q_DacteTransportador = novaLista(this, "Q_DacteTransportador", cte::SqlDacteTransportador());
 
     const std::initializer_list<xelpa::ColunaGrade> colunas{
         {.campo = "SEL", .titulo = " ", .largura = 24, .somenteLeitura = false, .caixa = true},
@@ -358,6 +359,17 @@ bool TF_eDoc::cteComTituloRecebido(qint64 id_cte) {
 
 int TF_eDoc::documentoEmitidoForaSistema(qint64 id_cte) {
     return cte::documentoEmitidoForaSistema(conexao(), id_cte);
+}
+
+bool TF_eDoc::titulosReceberBaixados() {
+    return cte::titulosReceberBaixados(conexao());
+}
+
+void TF_eDoc::ppDetailBand4BeforePrint(const db::DataSet& conferencia) {
+    Q_DacteTransportador->Close();
+    Q_DacteTransportador->ParamByName(QStringLiteral("ID_CTE"))
+        .SetAsInteger(conferencia.FieldByName(QStringLiteral("ID_CTE")).AsLargeInt());
+    Q_DacteTransportador->Open();
 }
 
 } // namespace edocs
