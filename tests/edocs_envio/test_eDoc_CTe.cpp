@@ -335,6 +335,42 @@ TEST_F(CTeConsoleTest, ResolveDoQueOManagerNaoConhece) {
     EXPECT_TRUE(Log(form).contains(u"DuzoManCTeHandleNotFoundException"));
 }
 
+TEST_F(CTeConsoleTest, CanceladoNoManagerEncontradoAoResolver) {
+    Sql(QStringLiteral("UPDATE xelpa_fis.cte SET situacao = 'P' WHERE id_cte = %1").arg(kCTe400));
+    // The manager reports it cancelled, with the cancellation's date and event.
+    const QString chave = Chave();
+    Roteiro([chave](const PeerRequest& r) -> std::optional<PeerReply> {
+        if (r.target.contains("xmlctecancelamento"))
+            return edocstest::Texto(
+                ("<xmlcanc><procEventoCTe><chCTe>" + chave + "</chCTe></procEventoCTe><assinatura/>")
+                    .toUtf8());
+        if (r.target.contains("Filtro=chave"))
+            return edocstest::Texto(
+                ("1359|" + chave +
+                 "|101|Cancelamento de CT-e homologado|CANCELADA|0||03/01/2024 11:00:00|02/01/"
+                 "2024 10:00:00|102|1|135900000099")
+                    .toUtf8());
+        return std::nullopt;
+    });
+    TF_eDoc form;
+    Abre(form, {kCTe400});
+    form.btnResolveClick();
+    EXPECT_EQ(Valor(QStringLiteral("situacao")), u"C") << Log(form).toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("to_char(data_cancelamento, 'DD/MM/YYYY HH24:MI')")), u"03/01/2024 11:00");
+    EXPECT_EQ(Valor(QStringLiteral("xml_cancelamento")),
+              QStringLiteral("<procEventoCTe><chCTe>") + chave + QStringLiteral("</chCTe></procEventoCTe>"));
+    // Found when consulting: the database's cancellation ran, and nothing was resolved.
+    EXPECT_EQ(Conta(QStringLiteral("SELECT count(*) FROM xelpa.log_xelpa WHERE action = 'CANCELAR_CTE' AND "
+                                   "observacao = 'CTe %1 C'")
+                        .arg(kCTe400)),
+              1);
+    EXPECT_TRUE(Pedidos("/cte/resolve").isEmpty());
+    EXPECT_TRUE(Log(form).contains(u"CTe: 102 : Resultado: Cancelamento de CT-e homologado"))
+        << Log(form).toStdString();
+    // Its authorised XML is not the resolve's to fetch again.
+    EXPECT_FALSE(Log(form).contains(u"Utilize o botão Resolve"));
+}
+
 TEST_F(CTeConsoleTest, StatusModoEPainelDeFalha) {
     TF_eDoc form;
     Abre(form);

@@ -295,7 +295,8 @@ void TF_eDoc::salvarXMLCTe(const TRetornoManager& r) {
         r.xmlDestinatario.trimmed().isEmpty())
         return;
     const XmlSalvo xml = cte::salvarXMLCTe(conexao(), manager, r);
-    if (!xml.salvo)
+    // A resolve fetches again only an authorised CT-e's XML.
+    if (!xml.salvo && r.situacao == u"A")
         exibirLog(QStringLiteral("CTe ") + r.numero_documento +
                       QStringLiteral(": o XML autorizado não foi obtido do Manager eDoc (") + xml.erro +
                       QStringLiteral("). Utilize o botão Resolve para buscá-lo novamente."),
