@@ -4,7 +4,7 @@
 // XML the manager could not hand back, a connection dropped in the middle of a batch, and a picture.
 #include "edocs/eDoc/U_eDoc.h"
 
-#include "edocs/SimuladoNoLoopback.h"
+#include "SimuladoDemo.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
@@ -28,9 +28,7 @@ namespace {
 // The demo's outbound sale of company 1, being typed.
 constexpr int kVenda = 9000001;
 
-PeerReply Texto(const QByteArray& corpo) {
-    return PeerReply{200, corpo, {{"Content-Type", "text/plain"}}, {}, false};
-}
+using edocstest::Texto;
 
 PeerReply Desliga() {
     PeerReply r;
@@ -38,22 +36,8 @@ PeerReply Desliga() {
     return r;
 }
 
-class EnvioTest : public registro::DemoTest {
+class EnvioTest : public edocstest::SimuladoDemoTest {
 protected:
-    EnvioTest() { edocstest::ServeComRoteiro(peer, simulado, roteiro); }
-    void SetUp() override {
-        DemoTest::SetUp();
-        if (IsSkipped())
-            return;
-        Sql(QStringLiteral("UPDATE xelpa_nfe.parametros SET edoc_porta = '%1' WHERE codigo_empresa <= 3")
-                .arg(peer.Port()));
-    }
-    void TearDown() override {
-        Roteiro({});
-        DemoTest::TearDown();
-    }
-
-    void Roteiro(edocstest::Roteiro::Resposta r) { roteiro.Define(std::move(r)); }
     // The console opened on one NF-e and shown.
     void Abre(TF_eDoc& form, int nota = kVenda) {
         ASSERT_TRUE(form.preparaNFe(nota));
@@ -65,8 +49,6 @@ protected:
                           .arg(nota));
     }
     QString Chave(int nota = kVenda) { return Valor(QStringLiteral("chave_acesso"), nota); }
-    // The requests whose target holds `trecho` (a path word such as "/envia").
-    QList<PeerRequest> Pedidos(const char* trecho) const { return edocstest::Pedidos(peer, trecho); }
     // The demo's own NF-e being typed that build (the outbound sales and the entries with items).
     QList<int> NotasDaDemonstracao() {
         QList<int> ids;
@@ -87,11 +69,6 @@ protected:
         form.Q_NFeSelecionada->Open();
         return *form.Q_NFeSelecionada;
     }
-    static QString Log(const TF_eDoc& form) { return form.RichProgresso->toPlainText(); }
-
-    ManagerSimulado simulado;
-    edocstest::Roteiro roteiro;
-    testsupport::LoopbackHttpServer peer;
 };
 
 } // namespace

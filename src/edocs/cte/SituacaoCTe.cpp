@@ -1,8 +1,6 @@
 #include "edocs/cte/SituacaoCTe.h"
 
-#include "platform/core/Exception.h"
-#include "platform/db/Query.h"
-#include "platform/db/UnitOfWork.h"
+#include "edocs/cte/Escrita.h"
 
 #include <exception>
 
@@ -10,30 +8,10 @@ namespace edocs::cte {
 
 namespace {
 
+using escrita::emUnidade;
+using escrita::executa;
+
 const QString kMascaraData = QStringLiteral("DD/MM/YYYY HH24:MI:SS");
-
-// Runs `escreve` in a unit of work of its own; a failure raises `mensagem` + the error's text.
-template <typename F> void emUnidade(db::Connection& conexao, const QString& mensagem, F&& escreve) {
-    try {
-        db::UnitOfWork unidade(conexao);
-        escreve();
-        unidade.Commit();
-    } catch (const core::EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw core::Exception(mensagem + QString::fromUtf8(e.what()));
-    }
-}
-
-void executa(db::Connection& conexao, const QString& sql, qint64 id_cte,
-             const std::function<void(db::Query&)>& parametros = {}) {
-    db::Query q(nullptr, &conexao);
-    q.SQL().SetText(sql);
-    q.ParamByName(QStringLiteral("ID_CTE")).SetAsInteger(id_cte);
-    if (parametros)
-        parametros(q);
-    q.ExecSQL();
-}
 
 // The database's cancellation of the CT-e with state `tipo`, dated now.
 void cancelarCTeBanco(db::Connection& conexao, qint64 id_cte, const QString& tipo) {

@@ -37,6 +37,7 @@ TF_eDoc::TF_eDoc(QWidget* parent)
     criaSelecao();
     criaCancelamento();
     ligaFachadas();
+    criaCTe();
     ui::BindDataControls(this);
 
     // The received-documents page shows only for an imported invoice.
@@ -67,6 +68,7 @@ TF_eDoc::TF_eDoc(QWidget* parent)
     TimerStandBy->setInterval(60000);
     ligaModo();
     ligaEnvio();
+    ligaCTe();
     ui::Connect(CheckUtilizaImpressaoEdoc, &QCheckBox::clicked, this,
                 [this] { CheckUtilizaImpressaoEdocClick(); });
     ui::Connect(ComboBoxImpressoras, &QComboBox::activated, this, [this] { ComboBoxImpressorasCloseUp(); });

@@ -389,6 +389,128 @@ private:
     bool paginaMDFeAtiva() const;
     bool paginaCTeAtivaNaTela() const;
     bool paginaNFSeAtiva() const;
+    // ---- the CT-e road (U_eDoc_CTe*.cpp): the CT-e and trip pages, send, consult, resolve, status,
+    // mode, XML export and e-mail, and the CT-e checks
+public:
+    // The CT-e page's list: the closed CT-e in IN-list key 15 (filled by the caller), SEL 1 on
+    // those that may be sent or resolved; the ticks live in the list.
+    db::Query* Q_Cte = nullptr;
+    db::DataSource* DS_CTe = nullptr;
+    // The trip page's list: the closed CT-e of the trips in IN-list key 14.
+    db::Query* Q_Viagem = nullptr;
+    db::DataSource* DS_Viagem = nullptr;
+    // The CT-e of the selection (IN-list key 1), in number order.
+    db::Query* Q_CTeSelecionado = nullptr;
+    // The billing addresses of one entity (:ID_ENTIDADE).
+    db::Query* Q_email = nullptr;
+    // The reason text of the last CT-e cancellation reply.
+    QString ultimaMensagemCancelamentoCTe;
+    // The state description of the MDF-e the last documentoVinculadoMDFe found.
+    QString descricaoSituacaoMDFeVinculado;
+
+    // Opens the console modally on the CT-e in IN-list key 15, or on the trips in key 14.
+    void gerenciarCTe();
+    void gerenciarViagem();
+    // The screens of the two without the modal show: true when there is something to show.
+    bool preparaCTe();
+    bool preparaViagem();
+    // The CT-e page is in view, or the trip page is visible and on screen.
+    bool paginaCTeAtiva() const;
+    // The number formats of a CT-e list.
+    void Q_CteAfterOpen(db::DataSet& lista);
+
+    // The CT-e row's states (each committed on its own; a failure raises its message).
+    void setarSituacaoCTeAutorizada(const TRetornoManager& retorno);
+    void setarSituacaoCTeDenegado(qint64 id_cte);
+    void setarSituacaoCTeDigitacao(qint64 id_cte);
+    void setarSituacaoCTeProcessamento(qint64 id_cte);
+    // 'C' with the consult's date and the event's XML; tipo "R" (found when consulting) also runs
+    // the database's cancellation, "N" (the console's own) does not.
+    void setarSituacaoCTeCancelado(qint64 id_cte, const QString& chave_acesso, const QString& tipo);
+    // The manager's reply to a cancellation request, inside the cancellation road's transaction:
+    // the status code; a code other than 101 or 135 raises the reason text.
+    QString validaRetornoCancelamentoCTe(const QString& retorno, qint64 id_cte, const QString& justificativa);
+
+    // Puts the ticked rows of the page in view (the CT-e page, else the trip page) into IN-list
+    // key 1 and reopens Q_CTeSelecionado.
+    db::Query* selecionarCTe();
+    // The send ("E") or resolve ("R") check of Q_CTeSelecionado: every refusal is shown; false when
+    // one refused.
+    bool validarSelecaoCTe(const QString& operacao);
+    void enviarCTeFacade(db::DataSet& selecao);
+    // Sends the selection (one batch before layout 4.00, else one CT-e at a time) and applies the
+    // replies; the record of the last CT-e applied. Errors are raised.
+    TRetornoManager enviarCTe(db::DataSet& selecao);
+    // Stamps the selector's mode on a CT-e row; its description.
+    QString setarFormaEmissaoCTe(qint64 id_cte);
+    // The manager's state of one CT-e by its key.
+    void consultarCTe(const QString& chave, TRetornoManager& retorno, double id);
+    // The consult by key of the road in view.
+    void consultarDocumento(const QString& chave, TRetornoManager& retorno, double id);
+    // Moves the CT-e row to the state of one result; "D" discards and goes back to typing only when
+    // descartaDigitacao (resolving).
+    void processarRetornoCTe(const TRetornoManager& retorno, bool descartaDigitacao);
+    // Stores the authorised XML; one the manager could not hand back is logged in red and left to
+    // a resolve.
+    void salvarXMLCTe(const TRetornoManager& retorno);
+    void descartarCTe(const QString& chave);
+    void exibirRetornoCTe(const TRetornoManager& retorno);
+    // The cancellation event's XML of one CT-e; `xml` is left as it was when it cannot be had.
+    void buscarXMLCancelamentoCTe(const QString& chave, QString& xml);
+    // Ticks the selection again in the page's list after an operation.
+    void remarcarSelecao(db::DataSet& selecao);
+
+    void resolverCTeFacade(db::DataSet& selecao);
+    // Resolves one CT-e at the manager; errors are logged, not raised.
+    TRetornoManager resolverCTe(qint64 id, const QString& chave);
+    // "Atualiza": the service status of the road in view (nothing with country code 5860).
+    void statusServicoFacade();
+    void statusServicoCTe();
+    void exibirStatusServicoCTe(const QString& retorno);
+    void alterarModoCTe(const QString& descricao);
+    // "NORMAL" or "CONTINGENCIA" from the manager's CT-e configuration (the selector, the
+    // environment and the reason group follow a contingency).
+    QString retornaModoCTe();
+    // The selector's position from the manager's CT-e mode at opening; a failure shows the panel.
+    void atualizarModoEmissaoCTe();
+    // The panel that replaces the work area when the manager cannot be reached.
+    void exibirFalhaComunicacao(bool mostrar, const QString& texto);
+    // An expired certificate in a reply shows the panel; true when it did.
+    bool verificarCertificadoVencido(const QString& retorno);
+
+    // The CT-e checks: the data before a send (logged; false keeps it out), the state-code rule,
+    // the guards of a cancellation.
+    bool validarTagsCTe(const QString& numero, qint64 id_cte);
+    static bool UFValida(const QString& uf);
+    bool documentoVinculadoMDFe(qint64 id_cte, qint64 id_nota_fiscal);
+    bool cteComTituloRecebido(qint64 id_cte);
+    int documentoEmitidoForaSistema(qint64 id_cte);
+    bool titulosReceberBaixados();
+    // The DACTE conference's vehicles of the report's current CT-e (its ID_CTE).
+    db::Query* Q_DacteTransportador = nullptr;
+    void ppDetailBand4BeforePrint(const db::DataSet& conferencia);
+
+    // XML export and e-mail re-send of the selection (from its current row): the checks end the
+    // operation silently after their warning.
+    void verificaSelecaoExportaXMLCTe(db::DataSet& query);
+    void verificaSelecaoReenviarEmailCTe(db::DataSet& query);
+    // Saves the XML of one CT-e as caminho/key.xml; a failure is shown and raised.
+    void exportarXMLCTe(const QString& chave, const QString& caminho);
+    // E-mails every CT-e of the selection to its payer's billing addresses.
+    void gerenciaReenvioEmailsCte(db::DataSet& query);
+    void enviarEmailCTe(const QString& chave, const QString& razao_social, const QString& numero_documento,
+                        qint64 id_entidade);
+
+private:
+    void criaCTe();
+    void ligaCTe();
+    void botoesCTe();
+    bool abreListaCTe(db::Query& lista);
+    // Runs a CT-e action on the selection and ticks it again afterwards; an error is logged in red.
+    void naSelecaoCTe(db::DataSet& selecao, const std::function<void()>& acao);
+    // A mode change the manager refused: logged, shown, and the selector back to the mode in force.
+    void recusaModo(const QString& mensagem);
+    LeituraRetorno leituraCTe() const;
 };
 
 } // namespace edocs

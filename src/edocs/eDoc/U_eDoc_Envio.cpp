@@ -35,9 +35,6 @@ bool aResolver(const QString& situacao) {
     return kEstados.contains(situacao);
 }
 
-QStringList linhasDe(const QString& resposta) {
-    return resposta.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts);
-}
 
 } // namespace
 
@@ -112,10 +109,14 @@ void TF_eDoc::btnResolveClick() {
 }
 
 void TF_eDoc::enviarFacade() {
+    if (paginaCTeAtiva())
+        return enviarCTeFacade(*selecionarCTe());
     enviarNFeFacade(*selecionarNFe());
 }
 
 void TF_eDoc::resolverFacade() {
+    if (paginaCTeAtiva())
+        return resolverCTeFacade(*selecionarCTe());
     resolverNFeFacade(*selecionarNFe());
 }
 

@@ -8,6 +8,9 @@
 #include "platform/db/Field.h"
 #include "platform/text/Format.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 namespace edocs::interno {
 
 inline const QString kNenhumDocumento =
@@ -34,6 +37,38 @@ inline QString valor(const db::DataSet& d, const char* campo) {
 inline QString dataDe(const db::DataSet& d, const char* campo) {
     const db::Field& f = d.FieldByName(QString::fromLatin1(campo));
     return f.IsNull() ? QString() : text::FormatDateTime(QStringLiteral("dd/mm/yyyy"), f.AsDateTime());
+}
+
+// The ids of the ticked rows of a page list, in its order; the current row is kept.
+template <typename Cada> void linhasMarcadas(db::DataSet& lista, Cada&& cada) {
+    if (!lista.Active() || lista.IsEmpty())
+        return;
+    const db::Bookmark onde = lista.GetBookmark();
+    lista.DisableControls();
+    for (lista.First(); !lista.Eof(); lista.Next())
+        cada(lista, inteiro(lista, "SEL") == 1);
+    if (lista.BookmarkValid(onde))
+        lista.GotoBookmark(onde);
+    lista.EnableControls();
+}
+
+// From the query's current row to its end: the rows counted and the numbers of those neither
+// authorised nor cancelled.
+inline int naoAutorizadasNemCanceladas(db::DataSet& query, QStringList& numeros) {
+    int contadas = 0;
+    for (; !query.Eof(); query.Next()) {
+        ++contadas;
+        const QString situacao = texto(query, "SITUACAO");
+        if (situacao != u"A" && situacao != u"C")
+            numeros << texto(query, "NUMERO_DOCUMENTO");
+    }
+    return contadas;
+}
+
+// The lines of a manager's reply, empty ones left out.
+inline QStringList linhasDe(const QString& resposta) {
+    static const QRegularExpression kFimDeLinha(QStringLiteral("\r\n|\n|\r"));
+    return resposta.split(kFimDeLinha, Qt::SkipEmptyParts);
 }
 
 // The shared connection the console's roads write on.

@@ -144,7 +144,9 @@ void TF_eDoc::comboModoCloseUp() {
 }
 
 void TF_eDoc::alterarModoFacade() {
-    // The transport documents' and the MDF-e pages' mode changes come with their pages.
+    // The MDF-e page's mode change comes with its page.
+    if (paginaCTeAtiva())
+        return alterarModoCTe(retornaFormaEmissaoCTe().descricao);
     if (alterarModoNFe(retornaFormaEmissaoNFe().descricao))
         HabilitarControleContingenciaEPEC(true);
 }
@@ -157,12 +159,7 @@ bool TF_eDoc::alterarModoNFe(const QString& modo) {
         exibirLog(QStringLiteral("recuperando retorno ..."), kCorProgresso);
         validarModo(retorno);
     } catch (const core::Exception& erro) {
-        exibirLog(erro.Message(), kCorFalha);
-        ui::MessageDlg(QStringLiteral("Problemas ao alterar Modo! Verifique a mensagem em vermelho no campo "
-                                      "Progresso!\r") +
-                           erro.Message(),
-                       ui::mtError, ui::mbOK);
-        voltaModo();
+        recusaModo(erro.Message());
         return false;
     }
     // Reported only now that the manager's reply passed the check.
@@ -172,11 +169,22 @@ bool TF_eDoc::alterarModoNFe(const QString& modo) {
     return true;
 }
 
+void TF_eDoc::recusaModo(const QString& mensagem) {
+    exibirLog(mensagem, kCorFalha);
+    ui::MessageDlg(
+        QStringLiteral("Problemas ao alterar Modo! Verifique a mensagem em vermelho no campo Progresso!\r") +
+            mensagem,
+        ui::mtError, ui::mbOK);
+    voltaModo();
+}
+
 void TF_eDoc::validarModo(const QString& retorno) {
     exibirLog(TextoDoModo(retorno, manager.delimitador()), kCorProgresso);
 }
 
 void TF_eDoc::atualizarModoEmissao() {
+    if (paginaCTeAtiva())
+        return atualizarModoEmissaoCTe();
     try {
         const int posicao = PosicaoDoModo(ModoOperacaoManager(manager, QStringLiteral("nfe")));
         if (posicao >= 0 && posicao < comboModo->count() && !desabilitado(*comboModo, posicao)) {

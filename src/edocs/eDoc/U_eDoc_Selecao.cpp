@@ -64,32 +64,6 @@ qint64 idDe(const db::DataSet& d) {
     return d.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt();
 }
 
-// The ids of the ticked rows of a page list, in its order; the current row is kept.
-template <typename Cada> void linhasMarcadas(db::DataSet& lista, Cada&& cada) {
-    if (!lista.Active() || lista.IsEmpty())
-        return;
-    const db::Bookmark onde = lista.GetBookmark();
-    lista.DisableControls();
-    for (lista.First(); !lista.Eof(); lista.Next())
-        cada(lista, inteiro(lista, "SEL") == 1);
-    if (lista.BookmarkValid(onde))
-        lista.GotoBookmark(onde);
-    lista.EnableControls();
-}
-
-// From the query's current row to its end: the rows counted and the numbers of those neither
-// authorised nor cancelled.
-int naoAutorizadasNemCanceladas(db::DataSet& query, QStringList& numeros) {
-    int contadas = 0;
-    for (; !query.Eof(); query.Next()) {
-        ++contadas;
-        const QString situacao = texto(query, "SITUACAO");
-        if (situacao != u"A" && situacao != u"C")
-            numeros << texto(query, "NUMERO_DOCUMENTO");
-    }
-    return contadas;
-}
-
 } // namespace
 
 void TF_eDoc::criaSelecao() {

@@ -82,10 +82,25 @@ QString ManagerSimulado::linhaDe(const Documento& d, bool comXml) const {
                   d.protocoloCancelamento};
     QString s = f.join(m_d);
     if (comXml && autorizada)
-        s += m_d + QStringLiteral("<xmldest><nfeProc versao=\"4.00\"><NFe><infNFe Id=\"NFe") + d.chave +
-             QStringLiteral("\"/></NFe><protNFe><nProt>") + d.protocolo +
-             QStringLiteral("</nProt></protNFe></nfeProc>");
+        s += m_d + QStringLiteral("<xmldest>") + XmlAutorizado(d.chave, d.protocolo);
     return s;
+}
+
+void ManagerSimulado::julga(const QString& chave, bool aceito, const QString& autorizado,
+                            const QString& rejeitado) {
+    Documento d;
+    d.chave = chave;
+    if (aceito) {
+        d.cstat = QStringLiteral("100");
+        d.motivo = autorizado;
+        d.situacao = QStringLiteral("AUTORIZADA");
+        d.protocolo = QStringLiteral("1359%1").arg(++m_protocolos, 11, 10, QLatin1Char('0'));
+    } else {
+        d.cstat = QStringLiteral("225");
+        d.motivo = rejeitado;
+        d.situacao = QStringLiteral("REJEITADA");
+    }
+    m_documentos.insert(chave, d);
 }
 
 QString ManagerSimulado::envia(const QString& arquivo) {
@@ -115,19 +130,8 @@ QString ManagerSimulado::envia(const QString& arquivo) {
         const QString chave = chaveDoBloco(bloco);
         if (chave.isEmpty())
             continue; // a block without a key cannot be reported on
-        Documento d;
-        d.chave = chave;
-        if (fechado && blocoBemFormado(bloco)) {
-            d.cstat = QStringLiteral("100");
-            d.motivo = QStringLiteral("Autorizado o uso da NF-e");
-            d.situacao = QStringLiteral("AUTORIZADA");
-            d.protocolo = QStringLiteral("1359%1").arg(++m_protocolos, 11, 10, QLatin1Char('0'));
-        } else {
-            d.cstat = QStringLiteral("225");
-            d.motivo = QStringLiteral("Rejeicao: Falha no Schema XML do lote de NFe");
-            d.situacao = QStringLiteral("REJEITADA");
-        }
-        m_documentos.insert(chave, d);
+        julga(chave, fechado && blocoBemFormado(bloco), QStringLiteral("Autorizado o uso da NF-e"),
+              QStringLiteral("Rejeicao: Falha no Schema XML do lote de NFe"));
         chaves << chave;
         i = j - 1;
     }
@@ -137,7 +141,8 @@ QString ManagerSimulado::envia(const QString& arquivo) {
 
 QString ManagerSimulado::consulta(const QMap<QString, QString>& q) const {
     const QString filtro = q.value(QStringLiteral("filtro"));
-    const bool comXml = q.value(QStringLiteral("campos")).contains(QLatin1String("xmldestinatario"));
+    const bool comXml = q.value(QStringLiteral("campos")).contains(QLatin1String("xmldestinatario")) ||
+                        q.value(QStringLiteral("campos")).contains(QLatin1String("xmlcteautorizado"));
     QStringList linhas;
     if (filtro.startsWith(u"lote=", Qt::CaseInsensitive)) {
         for (const QString& chave : m_lotes.value(filtro.mid(5).trimmed()))
@@ -149,6 +154,8 @@ QString ManagerSimulado::consulta(const QMap<QString, QString>& q) const {
             return excecao(QStringLiteral("EDuzoManNFeHandleNotFoundException"),
                            QStringLiteral("Documento não encontrado: ") + chave);
         const Documento& d = m_documentos[chave];
+        if (q.value(QStringLiteral("campos")) == u"xmlctecancelamento")
+            return cancelamentoCTe(d);
         if (q.value(QStringLiteral("campos")) == u"xmlcancdestinatario")
             return QStringLiteral("<xmlcanc>") + QStringLiteral("<procCancNFe><chNFe>") + chave +
                    QStringLiteral("</chNFe><nProt>") + d.protocoloCancelamento +
@@ -181,9 +188,11 @@ QString ManagerSimulado::Modo(const QString& tipo) const {
 // The status reply: the environment, the mode in force, then the backup and the normal
 // authoriser, each after a marker of 13 characters.
 QString ManagerSimulado::status(const QString& tipo) const {
+    // The CT-e's markers are followed by 4 characters of the manager's.
+    const QString autorizador = tipo == u"cte" ? QStringLiteral("[RS]") : QStringLiteral("[Autorizador] ");
     return QStringLiteral("AMBIENTE=2 - Homologação") + m_d + QStringLiteral("MODOATUAL=") +
-           m_modos.value(tipo, QStringLiteral("Normal")) + m_d + QStringLiteral("SCAN=[Autorizador] ") +
-           QStringLiteral("107 - Serviço em Operação") + m_d + QStringLiteral("NORMAL=[Autorizador] ") +
+           m_modos.value(tipo, QStringLiteral("Normal")) + m_d + QStringLiteral("SCAN=") + autorizador +
+           QStringLiteral("107 - Serviço em Operação") + m_d + QStringLiteral("NORMAL=") + autorizador +
            QStringLiteral("107 - Serviço em Operação") + m_d + QStringLiteral("[Estatística]Documentos=") +
            QString::number(m_documentos.size());
 }
@@ -252,7 +261,8 @@ RespostaSimulada ManagerSimulado::Atende(const QByteArray& metodo, const QByteAr
     const bool post = metodo == "POST";
 
     if (op == u"envia" && post)
-        return texto(envia(b.value(QStringLiteral("arquivo"))));
+        return texto(m.captured(1) == u"cte" ? enviaCTe(b.value(QStringLiteral("arquivo")))
+                                             : envia(b.value(QStringLiteral("arquivo"))));
     if (op == u"consulta" && !post)
         return texto(consulta(q));
     if (op == u"cancela" && post)

@@ -47,6 +47,8 @@ private:
     };
     QString linhaDe(const Documento& d, bool comXml) const;
     QString excecao(const QString& classe, const QString& texto) const;
+    // Keeps a document sent under its key, authorised (with the next protocol) or rejected.
+    void julga(const QString& chave, bool aceito, const QString& autorizado, const QString& rejeitado);
     QString envia(const QString& arquivo);
     QString consulta(const QMap<QString, QString>& q) const;
     QString cancela(const QMap<QString, QString>& campos);
@@ -60,6 +62,12 @@ private:
     QString email(const QMap<QString, QString>& campos) const;
     QString inutiliza(const QMap<QString, QString>& campos);
     Documento& cancelado(const QMap<QString, QString>& campos, const QString& motivo);
+    // The CT-e's answers (SimuladoCTe.cpp): a TX2 text of lower-case blocks, the authorised XML of a
+    // key (cteProc for a CT-e, nfeProc otherwise), the cancellation event's XML.
+    QString enviaCTe(const QString& arquivo);
+    static bool EhCTe(const QString& chave);
+    static QString XmlAutorizado(const QString& chave, const QString& protocolo);
+    QString cancelamentoCTe(const Documento& d) const;
 
     QString m_d;
     mutable std::mutex m_mutex;
