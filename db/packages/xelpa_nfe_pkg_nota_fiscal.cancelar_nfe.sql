@@ -28,18 +28,3 @@ END;
 $$;
 GRANT EXECUTE ON FUNCTION xelpa_nfe_pkg_nota_fiscal.cancelar_nfe(numeric, numeric, varchar, timestamp,
   varchar, numeric, numeric) TO xelpa_user;
-
--- The amount received of a receivable: here a title counts as received in full once it has a
--- settlement date.
-CREATE SCHEMA IF NOT EXISTS xelpa_fin_pkg_titulo_receber;
-GRANT USAGE ON SCHEMA xelpa_fin_pkg_titulo_receber TO xelpa_user;
-
-CREATE OR REPLACE FUNCTION xelpa_fin_pkg_titulo_receber.valor_recebido_todos(p_sequencial_titulo_receber numeric)
-RETURNS numeric
-LANGUAGE sql STABLE
-AS $$
-  SELECT coalesce((SELECT CASE WHEN t.data_baixa IS NULL THEN 0 ELSE coalesce(t.valor, 0) END
-                     FROM xelpa_fin.titulo_receber t
-                    WHERE t.sequencial_titulo_receber = p_sequencial_titulo_receber), 0)
-$$;
-GRANT EXECUTE ON FUNCTION xelpa_fin_pkg_titulo_receber.valor_recebido_todos(numeric) TO xelpa_user;

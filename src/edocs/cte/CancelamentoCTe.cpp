@@ -45,42 +45,6 @@ CTeACancelar lerCTeACancelar(db::Connection& conexao, qint64 id_cte) {
     return c;
 }
 
-int documentoEmitidoForaSistema(db::Connection& conexao, qint64 id_cte) {
-    db::Query q(nullptr, &conexao);
-    consulta(
-        q,
-        "SELECT COALESCE(G.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0) FROM XELPA_FIS.CTE C "
-        "JOIN XELPA_FIS.CATEGORIA_CTE G ON G.ID_CATEGORIA_CTE = C.ID_CATEGORIA_CTE WHERE C.ID_CTE = :ID_CTE",
-        id_cte);
-    return q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
-}
-
-bool verificarTituloRecebidoCTe(db::Connection& conexao, qint64 id_cte) {
-    db::Query q(nullptr, &conexao);
-    consulta(q,
-             "SELECT 1 FROM XELPA_FIS.CTE_TITULO_RECEBER T WHERE T.ID_CTE = :ID_CTE "
-             "AND xelpa_fin_pkg_titulo_receber.valor_recebido_todos(T.SEQUENCIAL_TITULO_RECEBER) > 0 LIMIT 1",
-             id_cte);
-    return !q.IsEmpty();
-}
-
-void setarSituacaoCTeProcessamento(db::Connection& conexao, qint64 id_cte) {
-    try {
-        db::UnitOfWork unidade(conexao);
-        db::Query q(nullptr, &conexao);
-        q.SQL().SetText(QStringLiteral("UPDATE XELPA_FIS.CTE SET SITUACAO = 'P', USUARIO_TRANSMISSAO = "
-                                       "TRIM(CAST(session_user AS varchar)) WHERE ID_CTE = :ID_CTE"));
-        q.ParamByName(QStringLiteral("ID_CTE")).SetAsInteger(id_cte);
-        q.ExecSQL();
-        unidade.Commit();
-    } catch (const core::EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw core::Exception(QStringLiteral("Problemas ao setar a CTe em processamento\r") +
-                              QString::fromUtf8(e.what()));
-    }
-}
-
 void cancelamentoCTeBanco(db::Connection& conexao, qint64 id_cte, const QString& data) {
     db::Query usuario(nullptr, &conexao);
     usuario.SQL().SetText(

@@ -1,8 +1,8 @@
 #pragma once
 // What the CT-e cancellation reads and writes in the database besides the state writers of
-// SituacaoCTe.h: the CT-e to cancel, its category's "issued outside the system" flag, the check of a
-// receivable already settled, the state in processing and the database's cancellation, which runs
-// inside the road's transaction together with the manager's cancellation.
+// SituacaoCTe.h, the checks of ChecagensCTe.h and the processing state of EnvioCTe.h: the CT-e to
+// cancel and the database's cancellation, which runs inside the road's transaction together with
+// the manager's cancellation.
 
 #include <QString>
 
@@ -21,13 +21,6 @@ struct CTeACancelar {
 };
 CTeACancelar lerCTeACancelar(db::Connection& conexao, qint64 id_cte);
 
-// documento_emitido_fora_sistema of the CT-e's category (0 when Null or without a category).
-int documentoEmitidoForaSistema(db::Connection& conexao, qint64 id_cte);
-// A receivable of the CT-e has an amount received.
-bool verificarTituloRecebidoCTe(db::Connection& conexao, qint64 id_cte);
-// 'P' with the transmitting user, committed on its own; a failure raises "Problemas ao setar a CTe
-// em processamento\r" and the database's message.
-void setarSituacaoCTeProcessamento(db::Connection& conexao, qint64 id_cte);
 // The database's cancellation of the CT-e ('C') dated `data` (day/month/year
 // hours:minutes:seconds), for the session user, inside the caller's transaction.
 void cancelamentoCTeBanco(db::Connection& conexao, qint64 id_cte, const QString& data);

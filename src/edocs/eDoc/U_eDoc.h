@@ -183,6 +183,7 @@ public:
     void verificaSelecaoExportaXml(db::DataSet& query);
     void verificaSelecaoReenviarEmail(db::DataSet& query);
     void verificaSelecaoCancelamento(db::DataSet& query);
+    void verificaSelecaoCancelamentoCTe(db::DataSet& query);
     void verificaSelecaoAutorizada(db::DataSet& query);
     // The note's outbound invoice belongs to a sales order with a return occurrence report.
     bool VerificaBO(qint64 id_nota) const;

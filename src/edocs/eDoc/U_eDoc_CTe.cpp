@@ -157,7 +157,6 @@ void TF_eDoc::criaCTe() {
 }
 
 void TF_eDoc::ligaCTe() {
-    ui::Connect(btnAtualizaStatus, &QToolButton::clicked, this, [this] { statusServicoFacade(); });
     // The cargo-insurance registration comes with the insurer's road.
     ui::Connect(btnAverbarSeguro, &QToolButton::clicked, this, [] {
         ui::MessageDlg(QStringLiteral("Recurso ainda não disponível nesta versão."), ui::mtInformation,

@@ -103,9 +103,10 @@ void TF_eDoc::statusServicoFacade() {
     if (xelpa::BuscaConfig(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt() == 5860)
         return;
     try {
-        // The NF-e, NFS-e and MDF-e statuses come with their roads.
         if (paginaCTeAtiva())
             statusServicoCTe();
+        else
+            statusServicoNFe();
     } catch (const core::EAbort&) {
         throw;
     } catch (const core::Exception& erro) {

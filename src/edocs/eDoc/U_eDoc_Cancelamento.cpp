@@ -7,6 +7,8 @@
 #include "edocs/eDoc/U_eDoc_Interno.h"
 
 #include "edocs/cte/CancelamentoCTe.h"
+#include "edocs/cte/ChecagensCTe.h"
+#include "edocs/cte/EnvioCTe.h"
 #include "edocs/cte/SituacaoCTe.h"
 #include "edocs/eDoc/U_eDocCancelamento.h"
 #include "edocs/manager/SituacaoNFe.h"
@@ -92,10 +94,30 @@ void TF_eDoc::btnCancelaClick() {
 }
 
 void TF_eDoc::cancelarFacade() {
-    // The manifests' and the transport documents' cancellations come with their pages.
-    if (paginaMDFeAtiva() || paginaCTeAtivaNaTela()) {
+    // The manifests' cancellation comes with their page.
+    if (paginaMDFeAtiva()) {
         ui::MessageDlg(QStringLiteral("Recurso ainda não disponível nesta versão."), ui::mtInformation,
                        ui::mbOK);
+        return;
+    }
+    if (paginaCTeAtivaNaTela()) {
+        db::DataSet& selecao = *selecionarCTe();
+        verificaSelecaoCancelamentoCTe(selecao);
+        if (ui::MessageDlg(QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?"), ui::mtConfirmation,
+                           ui::mbYesNo) != ui::mrYes)
+            return;
+        RichProgresso->clear();
+        cancelamento = DadosCancelamento{};
+        const BotoesDesabilitados botoes(*this);
+        try {
+            gerenciaCancelamentoCTe(*selecionarCTe());
+        } catch (const core::EAbort&) {
+            remarcarSelecao(*selecionarCTe());
+        } catch (const core::Exception& erro) {
+            remarcarSelecao(*selecionarCTe());
+            exibirLog(QString(), kCorFalha);
+            exibirLog(erro.Message(), kCorFalha);
+        }
         return;
     }
     db::DataSet& selecao = *selecionarNFe();
@@ -305,7 +327,7 @@ void TF_eDoc::cancelarCTe(double id_cte) {
             ui::mtWarning, ui::mbOK);
         return;
     }
-    if (cte::verificarTituloRecebidoCTe(conexao(), id)) {
+    if (cte::cteComTituloRecebido(conexao(), id)) {
         ui::MessageDlg(
             QStringLiteral("Atenção! O CTe não poderá ser cancelado pois existe titulo receber baixado. "
                            "Por favor cancele a baixa do Titulo se quiser continuar o Cancelamento!\""),

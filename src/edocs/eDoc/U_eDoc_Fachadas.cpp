@@ -114,14 +114,18 @@ void TF_eDoc::inutilizarFacade() {
 
 void TF_eDoc::exportarXmlFacade() {
     // The received document of the register and the other pages' exports come with their roads.
-    if (paginaMDFeAtiva() || paginaCTeAtivaNaTela() ||
+    if (paginaMDFeAtiva() ||
         (vIdentificador == kOrigemNotaEntrada && Q_NotasDestinadas->Active() &&
          !Q_NotasDestinadas->IsEmpty() && inteiro(*Q_NotasDestinadas, "IMPORTADA") == 1)) {
         exibirLog(kRecursoIndisponivel, kCorFalha);
         return;
     }
+    const bool cte = paginaCTeAtivaNaTela();
     const BotoesAoFim botoes(*this);
-    verificaSelecaoExportaXml(*selecionarNFe());
+    if (cte)
+        verificaSelecaoExportaXMLCTe(*selecionarCTe());
+    else
+        verificaSelecaoExportaXml(*selecionarNFe());
     if (!confirma(QStringLiteral("Deseja realmente Exportar o XML?")))
         return;
     try {
@@ -130,7 +134,7 @@ void TF_eDoc::exportarXmlFacade() {
         if (pasta.isEmpty())
             return;
         RichProgresso->clear();
-        gerenciaExportacao(*selecionarNFe(), pasta);
+        gerenciaExportacao(cte ? *selecionarCTe() : *selecionarNFe(), pasta);
         exibirLog(QString(), kCorSucesso);
         exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, kCorSucesso);
     } catch (const core::EAbort&) {
@@ -142,11 +146,21 @@ void TF_eDoc::exportarXmlFacade() {
 }
 
 void TF_eDoc::reenviarEmailFacade() {
-    if (paginaMDFeAtiva() || paginaCTeAtivaNaTela() || paginaNFSeAtiva()) {
+    if (paginaMDFeAtiva() || paginaNFSeAtiva()) {
         exibirLog(kRecursoIndisponivel, kCorFalha);
         return;
     }
     const BotoesAoFim botoes(*this);
+    if (paginaCTeAtivaNaTela()) {
+        verificaSelecaoReenviarEmailCTe(*selecionarCTe());
+        if (confirma(QStringLiteral("Deseja reenviar o email da CTe?"))) {
+            RichProgresso->clear();
+            habilitaBotoes(false, false);
+            RichProgresso->clear();
+            gerenciaReenvioEmailsCte(*selecionarCTe());
+        }
+        return;
+    }
     verificaSelecaoReenviarEmail(*selecionarNFe());
     if (confirma(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?"))) {
         RichProgresso->clear();
@@ -163,9 +177,14 @@ void TF_eDoc::reenviarEmailFacade() {
 // ------------------------------------------------------------------ the walks
 
 void TF_eDoc::gerenciaExportacao(db::DataSet& query, const QString& caminho) {
-    for (query.First(); !query.Eof(); query.Next())
-        exportarXMLNFe(texto(query, "CHAVE_ACESSO"), caminho,
-                       query.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsFloat());
+    const bool cte = paginaCTeAtivaNaTela();
+    for (query.First(); !query.Eof(); query.Next()) {
+        if (cte)
+            exportarXMLCTe(texto(query, "CHAVE_ACESSO"), caminho);
+        else
+            exportarXMLNFe(texto(query, "CHAVE_ACESSO"), caminho,
+                           query.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsFloat());
+    }
 }
 
 void TF_eDoc::gerenciaReenvioemails(db::DataSet& query) {
@@ -262,13 +281,7 @@ void TF_eDoc::exportarXMLNFe(const QString& chave, const QString& pasta, double 
 // ------------------------------------------------------------------ service status
 
 void TF_eDoc::btnAtualizaStatusClick() {
-    try {
-        statusServicoNFe();
-    } catch (const core::EAbort&) {
-        throw;
-    } catch (const core::Exception& erro) {
-        exibirLog(erro.Message(), kCorFalha);
-    }
+    statusServicoFacade();
 }
 
 void TF_eDoc::statusServicoNFe() {

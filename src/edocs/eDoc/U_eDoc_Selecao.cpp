@@ -231,6 +231,30 @@ void TF_eDoc::verificaSelecaoCancelamento(db::DataSet& query) {
                            "Guia Recolhimento ICMS Antes de prosseguir com o cancelamento."));
 }
 
+void TF_eDoc::verificaSelecaoCancelamentoCTe(db::DataSet& query) {
+    vSaidaCancelamento = QStringLiteral("0");
+    int contadas = 0;
+    int scan = 0;
+    QStringList numeros;
+    for (; !query.Eof(); query.Next()) {
+        ++contadas;
+        if (texto(query, "SITUACAO") != u"A")
+            numeros << texto(query, "NUMERO_DOCUMENTO");
+        if (inteiro(query, "FORMA_EMISSAO") == 3)
+            ++scan;
+    }
+    if (!numeros.isEmpty())
+        recusa(QStringLiteral("Não é permitido o cancelamento da(s) CTe(s) ") +
+               numeros.join(QLatin1Char(',')) +
+               QStringLiteral(" pois somente é permitido o cancelamento de CTe Autorizadas! "));
+    if (contadas == 0)
+        recusa(QStringLiteral("Atenção! Selecione uma CTe para prosseguir! "));
+    // As for the NF-e: the mode is asked for only when the selector can show SCAN.
+    if (scan > 0 && comboModo->findText(QStringLiteral("SCAN")) >= 0 && comboModo->currentText() != u"SCAN")
+        recusa(QStringLiteral("Atenção! Para prosseguir altere o modo de emissão para SCAN, pois existe CTe "
+                              "selecionada transmitida em Contigência SCAN "));
+}
+
 void TF_eDoc::verificaSelecaoAutorizada(db::DataSet& query) {
     int contadas = 0;
     QStringList numeros;
