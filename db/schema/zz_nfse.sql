@@ -1,0 +1,11 @@
+-- What the service invoice's RPS text reads beyond the first schema: the taker's municipal
+-- registration and the federal withholdings of a service item (percentages of the item's total).
+ALTER TABLE xelpa_ven.entidade
+  ADD COLUMN IF NOT EXISTS inscricao_municipal varchar(20);
+
+ALTER TABLE xelpa_mat.item_nota_servico
+  ADD COLUMN IF NOT EXISTS percentual_csll numeric(7,4),
+  ADD COLUMN IF NOT EXISTS percentual_irrf numeric(7,4),
+  ADD COLUMN IF NOT EXISTS percentual_inss numeric(7,4);
+
+CREATE INDEX IF NOT EXISTS item_nota_servico_item ON xelpa_mat.item_nota_servico (id_item_nota);
