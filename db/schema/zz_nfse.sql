@@ -9,3 +9,7 @@ ALTER TABLE xelpa_mat.item_nota_servico
   ADD COLUMN IF NOT EXISTS percentual_inss numeric(7,4);
 
 CREATE INDEX IF NOT EXISTS item_nota_servico_item ON xelpa_mat.item_nota_servico (id_item_nota);
+
+-- The document model an order category issues (a service invoice's model when its own is not set).
+ALTER TABLE xelpa_ven.categoria_pedido
+  ADD COLUMN IF NOT EXISTS id_modelo_documento_efd numeric(12);

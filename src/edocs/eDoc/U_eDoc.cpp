@@ -35,6 +35,7 @@ TF_eDoc::TF_eDoc(QWidget* parent)
     criaRomaneio();
     criaOrdemCompra();
     criaSelecao();
+    criaNFSe();
     ui::BindDataControls(this);
 
     // The received-documents page shows only for an imported invoice.

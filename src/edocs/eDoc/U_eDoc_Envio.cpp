@@ -34,10 +34,6 @@ bool aResolver(const QString& situacao) {
     return kEstados.contains(situacao);
 }
 
-QStringList linhasDe(const QString& resposta) {
-    return resposta.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts);
-}
-
 db::Connection& conexao() {
     return *db::Connection::Default();
 }
@@ -125,10 +121,14 @@ void TF_eDoc::btnResolveClick() {
 }
 
 void TF_eDoc::enviarFacade() {
+    if (abaNFSeAtiva())
+        return enviarNFSe(*selecionarNFSe());
     enviarNFeFacade(*selecionarNFe());
 }
 
 void TF_eDoc::resolverFacade() {
+    if (abaNFSeAtiva())
+        return resolverNFSe(*selecionarNFSe());
     resolverNFeFacade(*selecionarNFe());
 }
 

@@ -6,6 +6,8 @@
 #include "platform/db/Field.h"
 #include "platform/text/Format.h"
 
+#include <QRegularExpression>
+
 namespace edocs::interno {
 
 inline const QString kNenhumDocumento =
@@ -32,6 +34,13 @@ inline QString valor(const db::DataSet& d, const char* campo) {
 inline QString dataDe(const db::DataSet& d, const char* campo) {
     const db::Field& f = d.FieldByName(QString::fromLatin1(campo));
     return f.IsNull() ? QString() : text::FormatDateTime(QStringLiteral("dd/mm/yyyy"), f.AsDateTime());
+}
+
+// ---- shared by the NF-e and NFS-e roads
+// The non-empty lines of a manager's reply, whatever its line ends.
+inline QStringList linhasDe(const QString& resposta) {
+    static const QRegularExpression fim(QStringLiteral("\r\n|\n|\r"));
+    return resposta.split(fim, Qt::SkipEmptyParts);
 }
 
 } // namespace edocs::interno
