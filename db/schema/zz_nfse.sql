@@ -13,3 +13,12 @@ CREATE INDEX IF NOT EXISTS item_nota_servico_item ON xelpa_mat.item_nota_servico
 -- The document model an order category issues (a service invoice's model when its own is not set).
 ALTER TABLE xelpa_ven.categoria_pedido
   ADD COLUMN IF NOT EXISTS id_modelo_documento_efd numeric(12);
+
+-- A number of the RPS text as the module shows it: decimal comma, no trailing zeros ("9,75").
+CREATE OR REPLACE FUNCTION xelpa_nfe.tx2_numero_br(p_valor numeric)
+RETURNS varchar
+LANGUAGE sql IMMUTABLE
+AS $$
+  SELECT replace(trim_scale(p_valor)::text, '.', ',');
+$$;
+GRANT EXECUTE ON FUNCTION xelpa_nfe.tx2_numero_br(numeric) TO xelpa_user;

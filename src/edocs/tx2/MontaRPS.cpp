@@ -41,37 +41,39 @@ const char* const kFontes = R"(
  WHERE N.ID_NOTA_FISCAL = :ID_NOTA_FISCAL
    AND (upper(btrim(EM.CIDADE)) = 'LUNDERBY') = (:MUNICIPAL = 1))";
 
-// Numbers are written as the module shows them: a decimal comma, no trailing zeros ("9,75").
+// Numbers are written as the module shows them (xelpa_nfe.tx2_numero_br: a decimal comma, no
+// trailing zeros, "9,75").
 // The municipal registration the RPS names: 555555 in homologation.
 const char* const kInscricaoPrestador =
     "CASE WHEN PA.IDENTIFICACAO_AMBIENTE_NFE = 2 THEN '555555' ELSE EM.INSCRICAO_MUNICIPAL END";
 
 QString sqlTagsGeral() {
-    return QStringLiteral(
-               R"(SELECT N.NUMERO_DOCUMENTO "NumeroRps", N.SERIE "SerieRps", N.DATA_EMISSAO::date "DataEmissao",
-       6 "TipoTributacao", CE.CODIGO_MUNICIPIO_IBGE "CodigoCidadePrestacao",
-       coalesce(DE.NOME, N.NOME_DEST) "RazaoSocialTomador", DE.ENDERECO "EnderecoTomador", DE.NUMERO "NumeroTomador",
-       DE.CIDADE "DescricaoCidadeTomador", CD.CODIGO_MUNICIPIO_IBGE "CodigoCidadeTomador", DE.UF "UfTomador",
-       'BRASIL' "PaisTomador", xelpa_nfe.tx2_digitos(DE.FONE) "TelefoneTomador",
-       xelpa_nfe.tx2_digitos(DE.CEP) "CepTomador", DE.BAIRRO "BairroTomador",
-       xelpa_nfe.tx2_digitos(DE.CPF_CNPJ) "CpfCnpjTomador", DE.RG_INSCRICAO "InscricaoEstadualTomador",
-       )") +
-           QLatin1String(kInscricaoPrestador) +
-           QStringLiteral(R"( "InscricaoMunicipalPrestador", EM.RAZAO_SOCIAL "razaoSocialPrestador",
-       NS.CODIGO_ATIVIDADE_SERVICO "CodigoTributacaoMunicipio", DE.INSCRICAO_MUNICIPAL "InscricaoMunicipalTomador",
-       replace(trim_scale(IT.PIS)::text, '.', ',') "ValorPis", replace(trim_scale(IT.COFINS)::text, '.', ',') "ValorCofins", replace(trim_scale(IT.CSLL)::text, '.', ',') "ValorCsll", replace(trim_scale(IT.IRRF)::text, '.', ',') "ValorIr", replace(trim_scale(IT.INSS)::text, '.', ',') "ValorInss",
-       replace(trim_scale(IT.QUANTIDADE)::text, '.', ',') "QuantidadeServicos", IT.DESCRICAO "DiscriminacaoServico", replace(trim_scale(IT.UNITARIO)::text, '.', ',') "ValorUnitarioServico",
-       replace(trim_scale(IT.ALIQUOTA)::text, '.', ',') "AliquotaISS", 2 "IssRetido", N.ID_NOTA_FISCAL "idIntegracao",
-       CAST(:DADOS_IMPRESSAO AS varchar) || '|Observacao=' || coalesce(NS.OBSERVACOES_CORPO, '') "dadosimpressao",
+    return QStringLiteral(R"(SELECT N.NUMERO_DOCUMENTO "NumeroRps", N.SERIE "SerieRps",
+       N.DATA_EMISSAO::date "DataEmissao", 6 "TipoTributacao",
+       CE.CODIGO_MUNICIPIO_IBGE "CodigoCidadePrestacao", coalesce(DE.NOME, N.NOME_DEST) "RazaoSocialTomador",
+       DE.ENDERECO "EnderecoTomador", DE.NUMERO "NumeroTomador", DE.CIDADE "DescricaoCidadeTomador",
+       CD.CODIGO_MUNICIPIO_IBGE "CodigoCidadeTomador", DE.UF "UfTomador", 'BRASIL' "PaisTomador",
+       xelpa_nfe.tx2_digitos(DE.FONE) "TelefoneTomador", xelpa_nfe.tx2_digitos(DE.CEP) "CepTomador",
+       DE.BAIRRO "BairroTomador", xelpa_nfe.tx2_digitos(DE.CPF_CNPJ) "CpfCnpjTomador",
+       DE.RG_INSCRICAO "InscricaoEstadualTomador", )") +
+           QLatin1String(kInscricaoPrestador) + QStringLiteral(R"( "InscricaoMunicipalPrestador",
+       EM.RAZAO_SOCIAL "razaoSocialPrestador", NS.CODIGO_ATIVIDADE_SERVICO "CodigoTributacaoMunicipio",
+       DE.INSCRICAO_MUNICIPAL "InscricaoMunicipalTomador", xelpa_nfe.tx2_numero_br(IT.PIS) "ValorPis",
+       xelpa_nfe.tx2_numero_br(IT.COFINS) "ValorCofins", xelpa_nfe.tx2_numero_br(IT.CSLL) "ValorCsll",
+       xelpa_nfe.tx2_numero_br(IT.IRRF) "ValorIr", xelpa_nfe.tx2_numero_br(IT.INSS) "ValorInss",
+       xelpa_nfe.tx2_numero_br(IT.QUANTIDADE) "QuantidadeServicos", IT.DESCRICAO "DiscriminacaoServico",
+       xelpa_nfe.tx2_numero_br(IT.UNITARIO) "ValorUnitarioServico",
+       xelpa_nfe.tx2_numero_br(IT.ALIQUOTA) "AliquotaISS", 2 "IssRetido", N.ID_NOTA_FISCAL "idIntegracao",
+       CAST(:DADOS_IMPRESSAO AS varchar) || '|Observacao=' || coalesce(NS.OBSERVACOES_CORPO, '')
+         "dadosimpressao",
        N.ID_NOTA_FISCAL "ID")") +
            QLatin1String(kFontes);
 }
 
 QString sqlTagsMunicipal() {
-    return QStringLiteral(
-               R"(SELECT N.NUMERO_DOCUMENTO "Numerort", N.SERIE "codigoseriert", N.DATA_EMISSAO::date "DataEmissaoRT",
-       0 "NumeroNfd", N.SERIE "CodSerieDocumento", IT.NATUREZA "CodNaturezaOperacao",
-       CE.CODIGO_MUNICIPIO_IBGE "CodigoCidade", )") +
+    return QStringLiteral(R"(SELECT N.NUMERO_DOCUMENTO "Numerort", N.SERIE "codigoseriert",
+       N.DATA_EMISSAO::date "DataEmissaoRT", 0 "NumeroNfd", N.SERIE "CodSerieDocumento",
+       IT.NATUREZA "CodNaturezaOperacao", CE.CODIGO_MUNICIPIO_IBGE "CodigoCidade", )") +
            QLatin1String(kInscricaoPrestador) +
            QStringLiteral(R"( "InscricaoMunicipalEmissor", N.DATA_EMISSAO::date "DataEmissao",
        coalesce(DE.NOME, N.NOME_DEST) "RazaoTomador", coalesce(DE.NOME, N.NOME_DEST) "NomeFantasiaTomador",
@@ -82,17 +84,20 @@ QString sqlTagsMunicipal() {
        xelpa_nfe.tx2_digitos(DE.CPF_CNPJ) "CpfCnpjTomador", DE.RG_INSCRICAO "InscricaoEstadualTomador",
        DE.INSCRICAO_MUNICIPAL "InscricaoMunicipalTomador", NS.OBSERVACOES_CORPO "Observacao",
        TR.RAZAO_SOCIAL "RazaoTransportadora", xelpa_nfe.tx2_digitos(TR.CGC) "CpfCnpjTransportadora",
-       NULL::varchar "EnderecoTransportadora", replace(trim_scale(IT.PIS)::text, '.', ',') "Pis", replace(trim_scale(IT.COFINS)::text, '.', ',') "Cofins", replace(trim_scale(IT.CSLL)::text, '.', ',') "Csll", replace(trim_scale(IT.IRRF)::text, '.', ',') "Irrf",
-       replace(trim_scale(IT.INSS)::text, '.', ',') "Inss", NULL::varchar "DescDeducoesConstrucao", 0 "TotalDeducoesConstrucao",
-       'True' "TributadoNoMunicipio", CAST(:DADOS_IMPRESSAO AS varchar) "DADOSIMPRESSAO",
-       N.ID_NOTA_FISCAL "idIntegracao", N.ID_NOTA_FISCAL "ID")") +
+       NULL::varchar "EnderecoTransportadora", xelpa_nfe.tx2_numero_br(IT.PIS) "Pis",
+       xelpa_nfe.tx2_numero_br(IT.COFINS) "Cofins", xelpa_nfe.tx2_numero_br(IT.CSLL) "Csll",
+       xelpa_nfe.tx2_numero_br(IT.IRRF) "Irrf", xelpa_nfe.tx2_numero_br(IT.INSS) "Inss",
+       NULL::varchar "DescDeducoesConstrucao", 0 "TotalDeducoesConstrucao", 'True' "TributadoNoMunicipio",
+       CAST(:DADOS_IMPRESSAO AS varchar) "DADOSIMPRESSAO", N.ID_NOTA_FISCAL "idIntegracao",
+       N.ID_NOTA_FISCAL "ID")") +
            QLatin1String(kFontes);
 }
 
 const char* const kItensMunicipal =
-    R"(SELECT replace(trim_scale(I.QUANTIDADE)::text, '.', ',') "Quantidade", I.DESCRICAO "Descricao",
-       NS.CODIGO_ATIVIDADE_SERVICO "Codatividade", replace(trim_scale(I.VALOR_UNITARIO)::text, '.', ',') "ValorUnitario",
-       replace(trim_scale(I.ALIQUOTA_ISSQN_NFE)::text, '.', ',') "Aliquota", 'False' "ImpostoRetido"
+    R"(SELECT xelpa_nfe.tx2_numero_br(I.QUANTIDADE) "Quantidade", I.DESCRICAO "Descricao",
+       NS.CODIGO_ATIVIDADE_SERVICO "Codatividade",
+       xelpa_nfe.tx2_numero_br(I.VALOR_UNITARIO) "ValorUnitario",
+       xelpa_nfe.tx2_numero_br(I.ALIQUOTA_ISSQN_NFE) "Aliquota", 'False' "ImpostoRetido"
   FROM XELPA_MAT.ITEM_NOTA_SERVICO S
   JOIN XELPA_NFE.ITEM_NOTA I ON I.ID_ITEM_NOTA = S.ID_ITEM_NOTA
   JOIN XELPA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = I.ID_NOTA_FISCAL
