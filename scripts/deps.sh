@@ -14,6 +14,7 @@ PACKAGES=(
   cups-client  # lp: the page printer's raw pages to a dot-matrix printer's queue
   libzip-dev libreoffice-writer-nogui  # document templates: ODT filled in memory, PDF by LibreOffice headless
   libreoffice-calc-nogui  # the spreadsheet export is read back by the office suite in the tests
+  unixodbc-dev odbc-postgresql  # the NFS-e key dialog writes the document manager's table over ODBC
 )
 
 missing=()

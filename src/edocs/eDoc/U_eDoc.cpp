@@ -38,6 +38,7 @@ TF_eDoc::TF_eDoc(QWidget* parent)
     criaCancelamento();
     ligaFachadas();
     criaCTe();
+    criaNFSe();
     ui::BindDataControls(this);
 
     // The received-documents page shows only for an imported invoice.

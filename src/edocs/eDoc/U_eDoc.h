@@ -387,9 +387,9 @@ public:
 
 private:
     void ligaFachadas();
+    db::Query* selecionarNotas();
     bool paginaMDFeAtiva() const;
     bool paginaCTeAtivaNaTela() const;
-    bool paginaNFSeAtiva() const;
     // ---- the CT-e road (U_eDoc_CTe*.cpp): the CT-e and trip pages, send, consult, resolve, status,
     // mode, XML export and e-mail, and the CT-e checks
 public:
@@ -512,6 +512,62 @@ private:
     // A mode change the manager refused: logged, shown, and the selector back to the mode in force.
     void recusaModo(const QString& mensagem);
     LeituraRetorno leituraCTe() const;
+    // ---- the NFS-e road (U_eDoc_NFSe.cpp: page, selection, status, e-mail; U_eDoc_NFSe_Envio.cpp)
+public:
+    // The service invoices listed under an IN-list key, ticked by SEL in the list only.
+    db::Query* Q_NFSe = nullptr;
+    db::DataSource* DS_NFSe = nullptr;
+    // Opens the console modally on the service invoices its caller listed under the IN-list key.
+    void gerenciarNFSe(int id_nota_fiscal);
+    // The screen of gerenciarNFSe without the modal show: true when there is something to show.
+    bool preparaNFSe(int id_nota_fiscal);
+    bool abaNFSeAtiva() const;
+    // The ticked rows of the list into IN-list key 1; Q_NFeSelecionada reopened.
+    db::Query* selecionarNFSe();
+    // Send and resolve of the selection (the checks first; failures are logged per line or
+    // document, the others go on).
+    void enviarNFSe(db::DataSet& selecao);
+    void gerenciaEnvioNFSe(db::DataSet& selecao);
+    void resolverNFSe(db::DataSet& selecao);
+    void gerenciaResolveNFSe(db::DataSet& selecao);
+    // The page's status: production, normal mode; the manager is not asked.
+    void atualizarStatusNFSe();
+    // One status line of an NFS-e consult (nprotocolo, idintegracao, motivo, situacao, envemail,
+    // email, dtCancelamento, dtAutorizacao, nrps, serie, nprotcanc) into the record: the integration
+    // id becomes the invoice, "REGISTRADA" and "PENDENTE" become 'D'.
+    void lerRetornoNFSe(const QString& linha, TRetornoManager& retorno);
+    void atualizarSituacaoNFSe(const TRetornoManager& retorno);
+    // Discards the document at the manager; a failure raises "Problemas ao descartar NFse do
+    // Manager e-Doc!" followed by its text.
+    void descartarNFSe(double id);
+    // The manager's handle of the invoice; raises when the manager does not know it.
+    void buscarHandleNFSe(QString& handle, double id);
+    QString consultarNFSePorHandle(const QString& handle);
+    QString consultarNFSePorIdIntegracao(double id);
+    QString consultarNFSePorRps(const QString& numero, const QString& serie);
+    // The consult by the RPS number and series written in a reply line ("rps(...)", "série(...)").
+    QString consultarNFSeExistente(const QString& linha);
+    bool NFSeLocalizada(const QString& resposta);
+    // E-mails one invoice to each billing address of its taker.
+    void enviarEmailNFSe(int id_nota_fiscal, const QString& nome_dest, const QString& numero_documento,
+                         double id_entidade_dest);
+    // The re-send: its checks (refused with their warning and the silent abort), a confirmation,
+    // then each selected invoice; gerenciaEnvioemailsNFSe mails every row without either.
+    void gerenciaReenvioemailsNFSe(db::DataSet& query);
+    void verificaSelecaoReenviarEmailNFSe(db::DataSet& query);
+    void gerenciaEnvioemailsNFSe(db::DataSet& query);
+
+private:
+    void criaNFSe();
+    // The company's city as stored, named in every request of the road.
+    QString cidadeNFSe() const;
+    QString consultaNFSe(const QString& visao, const QString& filtro);
+    // The selection check of the operation ("E", "R"), the status refresh, the road, the log's
+    // blank line and the re-marked selection; a failure is logged.
+    void acaoNFSe(const QString& operacao, db::DataSet& selecao, void (TF_eDoc::*gerencia)(db::DataSet&));
+    // Opens the key dialog for the RPS the manager keeps under the handle (else the one given).
+    void informarChaveNFSe(const QString& handle, QString numero, QString serie);
+    void emailsDaSelecaoNFSe(db::DataSet& query);
 };
 
 } // namespace edocs

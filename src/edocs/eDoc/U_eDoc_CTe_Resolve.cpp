@@ -105,6 +105,8 @@ void TF_eDoc::statusServicoFacade() {
     try {
         if (paginaCTeAtiva())
             statusServicoCTe();
+        else if (abaNFSeAtiva())
+            atualizarStatusNFSe();
         else
             statusServicoNFe();
     } catch (const core::EAbort&) {

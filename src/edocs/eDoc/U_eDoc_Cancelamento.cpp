@@ -120,7 +120,7 @@ void TF_eDoc::cancelarFacade() {
         }
         return;
     }
-    db::DataSet& selecao = *selecionarNFe();
+    db::DataSet& selecao = *selecionarNotas();
     verificaSelecaoCancelamento(selecao);
     if (ui::MessageDlg(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), ui::mtConfirmation,
                        ui::mbYesNo) != ui::mrYes)
@@ -134,9 +134,9 @@ void TF_eDoc::cancelarFacade() {
         if (cancelamento.cancelamento_nota && TabSheetNFe->isVisible())
             GroupCancelamento->setVisible(true);
     } catch (const core::EAbort&) {
-        remarcarSelecionados(*selecionarNFe());
+        remarcarSelecionados(*selecionarNotas());
     } catch (const core::Exception& erro) {
-        remarcarSelecionados(*selecionarNFe());
+        remarcarSelecionados(*selecionarNotas());
         exibirLog(QString(), kCorFalha);
         exibirLog(erro.Message(), kCorFalha);
     }
@@ -217,7 +217,7 @@ void TF_eDoc::cancelarNFe(const QString& chave, double id) {
     if (!cancelamento.cancelamento_nota)
         return;
 
-    const bool nfse = paginaNFSeAtiva();
+    const bool nfse = abaNFSeAtiva();
     try {
         exibirLog(QStringLiteral("Configurando Cancelamento..."), kCorProgresso);
         db::UnitOfWork unidade;

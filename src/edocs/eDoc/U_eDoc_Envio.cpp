@@ -111,12 +111,16 @@ void TF_eDoc::btnResolveClick() {
 void TF_eDoc::enviarFacade() {
     if (paginaCTeAtiva())
         return enviarCTeFacade(*selecionarCTe());
+    if (abaNFSeAtiva())
+        return enviarNFSe(*selecionarNFSe());
     enviarNFeFacade(*selecionarNFe());
 }
 
 void TF_eDoc::resolverFacade() {
     if (paginaCTeAtiva())
         return resolverCTeFacade(*selecionarCTe());
+    if (abaNFSeAtiva())
+        return resolverNFSe(*selecionarNFSe());
     resolverNFeFacade(*selecionarNFe());
 }
 

@@ -89,11 +89,12 @@ bool TF_eDoc::paginaCTeAtivaNaTela() const {
                                TabSheetViagem->isVisible());
 }
 
-bool TF_eDoc::paginaNFSeAtiva() const {
-    return TabSheetNFSe->isVisible();
-}
-
 // ------------------------------------------------------------------ facades
+
+// The selection of the NF-e page, or of the NFS-e page when it is in view.
+db::Query* TF_eDoc::selecionarNotas() {
+    return abaNFSeAtiva() ? selecionarNFSe() : selecionarNFe();
+}
 
 void TF_eDoc::inutilizarFacade() {
     if (paginaMDFeAtiva()) {
@@ -108,7 +109,7 @@ void TF_eDoc::inutilizarFacade() {
     TF_Inutilizacao_eDoc F_Inutilizacao_eDoc(this);
     if (const QVariant empresa = empresaAtual(); !empresa.isNull())
         F_Inutilizacao_eDoc.codigo_empresa = empresa;
-    F_Inutilizacao_eDoc.setarTipoInutilizacao(paginaNFSeAtiva() ? 1 : 0);
+    F_Inutilizacao_eDoc.setarTipoInutilizacao(abaNFSeAtiva() ? 1 : 0);
     ui::ShowModal(&F_Inutilizacao_eDoc);
 }
 
@@ -125,7 +126,7 @@ void TF_eDoc::exportarXmlFacade() {
     if (cte)
         verificaSelecaoExportaXMLCTe(*selecionarCTe());
     else
-        verificaSelecaoExportaXml(*selecionarNFe());
+        verificaSelecaoExportaXml(*selecionarNotas());
     if (!confirma(QStringLiteral("Deseja realmente Exportar o XML?")))
         return;
     try {
@@ -134,7 +135,7 @@ void TF_eDoc::exportarXmlFacade() {
         if (pasta.isEmpty())
             return;
         RichProgresso->clear();
-        gerenciaExportacao(cte ? *selecionarCTe() : *selecionarNFe(), pasta);
+        gerenciaExportacao(cte ? *selecionarCTe() : *selecionarNotas(), pasta);
         exibirLog(QString(), kCorSucesso);
         exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, kCorSucesso);
     } catch (const core::EAbort&) {
@@ -146,11 +147,16 @@ void TF_eDoc::exportarXmlFacade() {
 }
 
 void TF_eDoc::reenviarEmailFacade() {
-    if (paginaMDFeAtiva() || paginaNFSeAtiva()) {
+    if (paginaMDFeAtiva()) {
         exibirLog(kRecursoIndisponivel, kCorFalha);
         return;
     }
     const BotoesAoFim botoes(*this);
+    // The service invoices' e-mails: no check and no question.
+    if (abaNFSeAtiva()) {
+        gerenciaReenvioemailsNFSe(*selecionarNFSe());
+        return;
+    }
     if (paginaCTeAtivaNaTela()) {
         verificaSelecaoReenviarEmailCTe(*selecionarCTe());
         if (confirma(QStringLiteral("Deseja reenviar o email da CTe?"))) {
@@ -241,7 +247,7 @@ void TF_eDoc::enviarEmailNFe(const QString& chave, const QString& destinatario, 
 void TF_eDoc::exportarXMLNFe(const QString& chave, const QString& pasta, double id) {
     try {
         exibirLog(QStringLiteral("Recuperando XML"), kCorProgresso);
-        if (paginaNFSeAtiva()) {
+        if (abaNFSeAtiva()) {
             abreCancelamento(static_cast<qint64>(id));
             const QString numero = texto(*Q_cancelamento, "NUMERO_DOCUMENTO");
             const QString emissao = dataDe(*Q_cancelamento, "DATA_EMISSAO");
