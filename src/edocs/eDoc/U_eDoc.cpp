@@ -35,6 +35,7 @@ TF_eDoc::TF_eDoc(QWidget* parent)
     criaRomaneio();
     criaOrdemCompra();
     criaSelecao();
+    criaMDFe();
     ui::BindDataControls(this);
 
     // The received-documents page shows only for an imported invoice.
@@ -108,7 +109,7 @@ void TF_eDoc::FormShow() {
         return;
     }
     carregarPreferenciasImpressao();
-    if (m_managerConfigurado)
+    if (m_managerConfigurado && !abaMDFeAtiva())
         atualizarModoEmissao();
     const bool naNFe = PageControl1->currentWidget() == TabSheetNFe;
     BtnCertificados->setVisible(naNFe && Q_NFe->Active() && !Q_NFe->IsEmpty() &&

@@ -125,10 +125,14 @@ void TF_eDoc::btnResolveClick() {
 }
 
 void TF_eDoc::enviarFacade() {
+    if (abaMDFeAtiva())
+        return enviarMDFeFacade(*selecionarMDFe());
     enviarNFeFacade(*selecionarNFe());
 }
 
 void TF_eDoc::resolverFacade() {
+    if (abaMDFeAtiva())
+        return resolverMDFeFacade(*selecionarMDFe());
     resolverNFeFacade(*selecionarNFe());
 }
 

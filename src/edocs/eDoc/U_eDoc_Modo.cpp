@@ -144,7 +144,12 @@ void TF_eDoc::comboModoCloseUp() {
 }
 
 void TF_eDoc::alterarModoFacade() {
-    // The transport documents' and the MDF-e pages' mode changes come with their pages.
+    // The transport documents' mode change comes with its page.
+    if (abaMDFeAtiva() && !alterarModoMDFe(comboModo->currentIndex() == 1 ? QStringLiteral("CONTINGENCIA")
+                                                                          : QStringLiteral("NORMAL")))
+        return voltaModo();
+    if (abaMDFeAtiva())
+        return;
     if (alterarModoNFe(retornaFormaEmissaoNFe().descricao))
         HabilitarControleContingenciaEPEC(true);
 }
