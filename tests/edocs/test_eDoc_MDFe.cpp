@@ -11,6 +11,7 @@
 #include "platform/db/UnitOfWork.h"
 #include "support/LoopbackHttp.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -256,22 +257,30 @@ TEST_F(MDFeConsoleTest, PreviewUneAsImprimiveisEAvisaDasOutras) {
         return;
     TF_eDoc form;
     Prepara(form);
-    Marca(form, {7801});
+    Marca(form, {7801, 7803});
     Envia(form);
     ASSERT_EQ(situacao(7801), u"A");
-    // 7802 in typing and normal emission is skipped.
+    // 7802 in typing and normal emission is skipped; 7803, in typing but emitted in contingency,
+    // prints.
+    Sql(QStringLiteral(
+        "UPDATE xelpa_fis.mdfe SET situacao_mdfe = 'D', forma_emissao = 2 WHERE id_mdfe = 7803"));
+    const QString chave3 =
+        Scalar(QStringLiteral("SELECT chave_acesso FROM xelpa_fis.mdfe WHERE id_mdfe = 7803"));
+    QFile::remove(QDir::tempPath() + u"/"_qs + chave3 + u".pdf"_qs);
     QStringList abertos;
     form.abreArquivoMDFe = [&abertos](const QString& f) {
         abertos << f;
     };
     form.Q_MDFe->Close();
     form.Q_MDFe->Open();
-    Marca(form, {7801, 7802});
+    Marca(form, {7801, 7802, 7803});
     dialogs.Expect(
         QStringLiteral("Os Documentos 882 não serão impressos pois não se encontram Autorizados, "
                        "Cancelados ou Denegados!\rOS outros Documentos Selecionados foram impressos!"));
     form.previewMDFe();
     ASSERT_EQ(abertos.size(), 1);
+    EXPECT_TRUE(QFile::exists(QDir::tempPath() + u"/"_qs + chave3 + u".pdf"_qs));
+    EXPECT_EQ(pedidos("imprime"), 2);
     QFile unido(abertos[0]);
     ASSERT_TRUE(unido.open(QIODevice::ReadOnly));
     EXPECT_TRUE(unido.readAll().startsWith("%PDF-"));
