@@ -32,6 +32,9 @@ MainWindow::MainWindow(ModuleLibrary& module, const QString& session, QWidget* p
     payables->setObjectName(QStringLiteral("AcTituloPagar"));
     QAction* banks = menu->addAction(QStringLiteral("Abrir bancos"), this, [this] { OpenBanks(true); });
     banks->setObjectName(QStringLiteral("AcBanco"));
+    QAction* manifests =
+        menu->addAction(QStringLiteral("Abrir manifestos (MDF-e)"), this, [this] { OpenManifests(); });
+    manifests->setObjectName(QStringLiteral("AcManifestos"));
     QAction* print = menu->addAction(QStringLiteral("Imprimir nota..."), this, [this] { printNote(); });
     print->setObjectName(QStringLiteral("AcImprimirNota"));
     menu->addSeparator();
@@ -63,6 +66,14 @@ void MainWindow::OpenPayables(bool modal) {
 void MainWindow::OpenBanks(bool modal) {
     try {
         m_module.OpenBanks(modal);
+    } catch (const HostError& e) {
+        ReportError(e, true);
+    }
+}
+
+void MainWindow::OpenManifests() {
+    try {
+        m_module.OpenManifests(true);
     } catch (const HostError& e) {
         ReportError(e, true);
     }

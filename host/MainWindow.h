@@ -19,6 +19,7 @@ public:
     // Opens the payable list; a failure is shown, and the host keeps running.
     void OpenPayables(bool modal);
     void OpenBanks(bool modal);
+    void OpenManifests();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

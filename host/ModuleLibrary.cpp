@@ -62,6 +62,7 @@ ModuleLibrary::ModuleLibrary(const QStringList& candidates) {
     m_exNotaEntradaNovo = reinterpret_cast<ExNotaEntradaNovoFn>(resolve(kExNotaEntradaNovo));
     m_exTituloPagar = reinterpret_cast<ExTituloPagarFn>(resolve(kExTituloPagar));
     m_exBanco = reinterpret_cast<ExBancoFn>(resolve(kExBanco));
+    m_exEDocMDFe = reinterpret_cast<ExEDocMDFeFn>(resolve(kExEDocMDFe));
     const char* missing = !m_libExit             ? kLibExit
                           : !m_dbSync            ? kDBSync
                           : !m_exNotaEntradaNovo ? kExNotaEntradaNovo
@@ -120,6 +121,13 @@ void ModuleLibrary::OpenBanks(bool modal) {
     guarded(QLatin1String(kExBanco), [&] { m_exBanco(nullptr, modal); });
 }
 
+void ModuleLibrary::OpenManifests(bool modal) {
+    if (!m_exEDocMDFe)
+        throw HostError(
+            QStringLiteral("O módulo %1 não exporta %2.").arg(m_path, QLatin1String(kExEDocMDFe)));
+    guarded(QLatin1String(kExEDocMDFe), [&] { m_exEDocMDFe(nullptr, modal); });
+}
+
 void ModuleLibrary::Print(PrintExportFn fn, const QString& name, QObject* owner, QObject* printer,
                           double sequencial) {
     guarded(name, [&] { fn(owner, printer, sequencial); });
@@ -134,6 +142,7 @@ void ModuleLibrary::Unload() {
     m_exNotaEntradaNovo = nullptr;
     m_exTituloPagar = nullptr;
     m_exBanco = nullptr;
+    m_exEDocMDFe = nullptr;
     QString failure;
     if (libExit) {
         try {

@@ -38,6 +38,9 @@ public:
     void OpenPayables(bool modal);
     // The bank list; throws HostError when the module has none.
     void OpenBanks(bool modal);
+    // The document console on the company's transport manifests; throws HostError when the module
+    // has none.
+    void OpenManifests(bool modal);
     void Print(module_interface::PrintExportFn fn, const QString& name, QObject* owner, QObject* printer,
                double sequencial);
 
@@ -54,6 +57,7 @@ private:
     module_interface::ExNotaEntradaNovoFn m_exNotaEntradaNovo = nullptr;
     module_interface::ExTituloPagarFn m_exTituloPagar = nullptr; // optional
     module_interface::ExBancoFn m_exBanco = nullptr;             // optional
+    module_interface::ExEDocMDFeFn m_exEDocMDFe = nullptr;       // optional
     module_interface::LibExitFn m_libExit = nullptr;
 };
 

@@ -56,3 +56,27 @@ INSERT INTO xelpa_pdv.nota_tecnica_vigencia (codigo, versao, modelo, ambiente, d
 SELECT n.codigo, n.versao, '58', a.ambiente, TIMESTAMP '2022-06-01 00:00:00'
   FROM (VALUES ('2021.001', 1.01), ('2021.002', 1.02), ('2022.001', 1.00)) AS n (codigo, versao)
  CROSS JOIN (VALUES ('P'), ('H')) AS a (ambiente);
+
+-- Both manifests are closed for transmission, so the console's MDF-e page lists them: the second,
+-- a copy of the first carrying only the butcher's NF-e, lets the demo close one trip and cancel
+-- the other.
+INSERT INTO xelpa_fis.mdfe
+SELECT (jsonb_populate_record(m, jsonb_build_object(
+          'id_mdfe', 9100002, 'numero_mdfe', 2, 'total_quantidade_nfe', 1, 'total_valor_mercadoria_transp', 1240.00,
+          'chave_acesso', k.chave || xelpa_demo.digito_chave_nfe(k.chave)))).*
+  FROM xelpa_fis.mdfe m
+ CROSS JOIN LATERAL (SELECT substr(m.chave_acesso, 1, 25) || lpad('2', 9, '0') || '1' || lpad('9100002', 8, '0')
+                            AS chave) k
+ WHERE m.id_mdfe = 9100001;
+INSERT INTO xelpa_fis.mdfe_veiculo
+SELECT (jsonb_populate_record(v, jsonb_build_object('id_mdfe', 9100002))).* FROM xelpa_fis.mdfe_veiculo v
+ WHERE v.id_mdfe = 9100001;
+INSERT INTO xelpa_fis.mdfe_local_carregamento (id_mdfe, municipio_codigo, municipio_nome)
+SELECT 9100002, municipio_codigo, municipio_nome FROM xelpa_fis.mdfe_local_carregamento WHERE id_mdfe = 9100001;
+INSERT INTO xelpa_fis.mdfe_documento (id_mdfe, municipio_descarregamento_id, modelo_tipo, chave_acesso,
+                                      valor_total_carga, destinatario_id_entidade)
+SELECT 9100002, municipio_descarregamento_id, modelo_tipo, chave_acesso, valor_total_carga, destinatario_id_entidade
+  FROM xelpa_fis.mdfe_documento WHERE id_mdfe = 9100001 AND id_nota_fiscal IS NULL;
+INSERT INTO xelpa_fis.mdfe_motorista (id_mdfe_motorista, id_mdfe, nome, cpf)
+VALUES (nextval('xelpa_fis.sq_mdfe_motorista'), 9100002, 'Carlos Alberto Ferreira', '52998224725');
+UPDATE xelpa_fis.mdfe SET situacao_fechamento = 'F' WHERE id_mdfe IN (9100001, 9100002);

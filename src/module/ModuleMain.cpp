@@ -90,6 +90,10 @@ __attribute__((visibility("default"))) void Ex_F_Banco(void*, bool modal) {
     abreListaDoHost<banking::TF_Banco>(modal);
 }
 
+__attribute__((visibility("default"))) void Ex_F_eDoc_MDFe(void*, bool) {
+    ui::Run([] { modulo::GerenciaMDFeDaEmpresa(); });
+}
+
 __attribute__((visibility("default"))) void LibExit() {
     ui::Run([] {
         integrations::DesligaRemetenteSaida();

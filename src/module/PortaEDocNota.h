@@ -8,5 +8,7 @@ namespace modulo {
 void LigaEDoc();
 // The port emptied again.
 void DesligaEDoc();
+// The console on the session company's closed transport manifests (IN-list key 16).
+void GerenciaMDFeDaEmpresa();
 
 } // namespace modulo

@@ -1,4 +1,6 @@
 #include "edocs/eDoc/U_eDoc.h"
+
+#include "edocs/eDoc/U_eDocCancelamento.h"
 #include "edocs/eDoc/U_eDoc_Interno.h"
 
 #include "edocs/manager/ParametrosEDoc.h"
@@ -39,6 +41,13 @@ TF_eDoc::TF_eDoc(QWidget* parent)
     ligaFachadas();
     criaCTe();
     criaNFSe();
+    criaMDFe();
+    // The manifests' cancellation asks the reason dialog every road uses.
+    justificativaCancelamentoMDFe = [this](QString& justificativa) {
+        const DadosCancelamento d = PerguntaCancelamento(this, PedidoCancelamento{});
+        justificativa = d.justificativa;
+        return d.cancelamento_nota;
+    };
     ui::BindDataControls(this);
 
     // The received-documents page shows only for an imported invoice.
@@ -114,7 +123,7 @@ void TF_eDoc::FormShow() {
         return;
     }
     carregarPreferenciasImpressao();
-    if (m_managerConfigurado)
+    if (m_managerConfigurado && !abaMDFeAtiva())
         atualizarModoEmissao();
     const bool naNFe = PageControl1->currentWidget() == TabSheetNFe;
     BtnCertificados->setVisible(naNFe && Q_NFe->Active() && !Q_NFe->IsEmpty() &&

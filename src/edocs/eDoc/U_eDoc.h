@@ -39,6 +39,8 @@ class Query;
 
 namespace edocs {
 
+struct EstradaMDFe;
+
 // One NF-e as the console leaves it.
 struct TNFe {
     int id_nota = 0;
@@ -369,6 +371,9 @@ public:
     void exportarXmlFacade();
     void reenviarEmailFacade();
     void cancelarFacade();
+    // "Imprime" and "Preview" by the page in view.
+    void imprimeFacade();
+    void previewFacade();
     // The per-selection walks of the export and the e-mail re-send.
     void gerenciaExportacao(db::DataSet& query, const QString& caminho);
     void gerenciaReenvioemails(db::DataSet& query);
@@ -388,7 +393,6 @@ public:
 private:
     void ligaFachadas();
     db::Query* selecionarNotas();
-    bool paginaMDFeAtiva() const;
     bool paginaCTeAtivaNaTela() const;
     // ---- the CT-e road (U_eDoc_CTe*.cpp): the CT-e and trip pages, send, consult, resolve, status,
     // mode, XML export and e-mail, and the CT-e checks
@@ -568,6 +572,67 @@ private:
     // Opens the key dialog for the RPS the manager keeps under the handle (else the one given).
     void informarChaveNFSe(const QString& handle, QString numero, QString serie);
     void emailsDaSelecaoNFSe(db::DataSet& query);
+    // ---- the MDF-e page (U_eDoc_MDFe.cpp, U_eDoc_MDFe_Eventos.cpp)
+public:
+    // The manifests the caller put in IN-list key 16 (closed ones, SITUACAO_FECHAMENTO 'F'), each
+    // ticked when the list opens; the selection of the current action (IN-list key 1).
+    db::Query* Q_MDFe = nullptr;
+    db::DataSource* DS_MDFe = nullptr;
+    db::Query* Q_MDFeSelecionado = nullptr;
+    // What the dialogs built elsewhere hand over: the cancellation's justification (false: not
+    // confirmed) and the observation edited (false: not saved). Unset, the action answers that it is
+    // not available yet.
+    std::function<bool(QString& justificativa)> justificativaCancelamentoMDFe;
+    std::function<bool(QString& observacao)> editarObservacaoMDFe;
+    // The search of the driver, the export folder and the opening of the merged DAMDFE (the
+    // tests set them; unset, the search dialog, a folder dialog and the desktop).
+    std::function<QVariant()> pesquisaCondutorMDFe;
+    std::function<QString()> escolhePastaMDFe;
+    std::function<void(const QString&)> abreArquivoMDFe;
+
+    // Opens the console modally on the manifests of IN-list key 16; the key is emptied and the
+    // lists closed afterwards.
+    void gerenciarMDFe();
+    // The screen of gerenciarMDFe without the modal show: true when there is something to show.
+    bool preparaMDFe();
+    bool abaMDFeAtiva() const;
+    // Puts the ticked manifests into IN-list key 1 and reopens Q_MDFeSelecionado on its first row.
+    db::Query* selecionarMDFe();
+    // Reads the list again and ticks the selection's manifests.
+    void atualizarGridMDFe(db::DataSet& selecao);
+    // The MDF-e service status: environment, mode and the authority's status (skipped while the
+    // status button is disabled, as during an action).
+    void consultarStatusServicoMDFe();
+    void enviarMDFeFacade(db::DataSet& selecao);
+    TRetornoManager enviarLoteMDFe(db::DataSet& selecao);
+    void resolverMDFeFacade(db::DataSet& selecao);
+    // modo: "NORMAL" or "CONTINGENCIA". True when the manager accepted it.
+    bool alterarModoMDFe(const QString& modo);
+    // The events and outputs of the page's buttons.
+    void cancelarMDFeFacade();
+    // Cancels the selection's manifests with the dialog's justification.
+    void cancelarMDFeSelecionadas(db::DataSet& selecao, const QString& justificativa);
+    void btnEncerraClick();
+    void encerrarFacade();
+    void btnInserirCondutorClick();
+    void inserirCondutorMDFeFacade();
+    QVariant pesquisarCondutor();
+    void btnObservacaoMDFeClick();
+    void reenviarEmailMDFeFacade();
+    void exportarXmlMDFeFacade();
+    void previewMDFe();
+    void imprimeMDFe();
+
+private:
+    void criaMDFe();
+    void carregarModosMDFe();
+    EstradaMDFe estradaMDFe();
+    void damdfe(bool imprimir);
+    // Runs an action on the selection and reads the list again however it ends; a failure is
+    // logged in red (after an empty red line with `linhaVazia`).
+    void acaoMDFe(db::DataSet& selecao, const std::function<void()>& acao, bool linhaVazia = false);
+    // The ticked manifests when the check has no warning and the user confirms; else null.
+    db::Query* selecaoMDFeConfirmada(QString (*verifica)(), const QString& pergunta);
 };
 
 } // namespace edocs

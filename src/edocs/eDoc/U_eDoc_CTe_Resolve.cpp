@@ -107,6 +107,8 @@ void TF_eDoc::statusServicoFacade() {
             statusServicoCTe();
         else if (abaNFSeAtiva())
             atualizarStatusNFSe();
+        else if (abaMDFeAtiva())
+            consultarStatusServicoMDFe();
         else
             statusServicoNFe();
     } catch (const core::EAbort&) {

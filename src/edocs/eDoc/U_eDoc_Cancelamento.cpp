@@ -94,12 +94,8 @@ void TF_eDoc::btnCancelaClick() {
 }
 
 void TF_eDoc::cancelarFacade() {
-    // The manifests' cancellation comes with their page.
-    if (paginaMDFeAtiva()) {
-        ui::MessageDlg(QStringLiteral("Recurso ainda não disponível nesta versão."), ui::mtInformation,
-                       ui::mbOK);
-        return;
-    }
+    if (abaMDFeAtiva())
+        return cancelarMDFeFacade();
     if (paginaCTeAtivaNaTela()) {
         db::DataSet& selecao = *selecionarCTe();
         verificaSelecaoCancelamentoCTe(selecao);

@@ -113,6 +113,8 @@ void TF_eDoc::enviarFacade() {
         return enviarCTeFacade(*selecionarCTe());
     if (abaNFSeAtiva())
         return enviarNFSe(*selecionarNFSe());
+    if (abaMDFeAtiva())
+        return enviarMDFeFacade(*selecionarMDFe());
     enviarNFeFacade(*selecionarNFe());
 }
 
@@ -121,6 +123,8 @@ void TF_eDoc::resolverFacade() {
         return resolverCTeFacade(*selecionarCTe());
     if (abaNFSeAtiva())
         return resolverNFSe(*selecionarNFSe());
+    if (abaMDFeAtiva())
+        return resolverMDFeFacade(*selecionarMDFe());
     resolverNFeFacade(*selecionarNFe());
 }
 

@@ -78,10 +78,8 @@ void TF_eDoc::ligaFachadas() {
     ui::Connect(btnExporta, &QToolButton::clicked, this, [this] { exportarXmlFacade(); });
     ui::Connect(btnReenvia, &QToolButton::clicked, this, [this] { reenviarEmailFacade(); });
     ui::Connect(btnAtualizaStatus, &QToolButton::clicked, this, [this] { btnAtualizaStatusClick(); });
-}
-
-bool TF_eDoc::paginaMDFeAtiva() const {
-    return TabSheetMDFe->isVisible();
+    ui::Connect(btnImprime, &QToolButton::clicked, this, [this] { imprimeFacade(); });
+    ui::Connect(btnPreview, &QToolButton::clicked, this, [this] { previewFacade(); });
 }
 
 bool TF_eDoc::paginaCTeAtivaNaTela() const {
@@ -97,7 +95,7 @@ db::Query* TF_eDoc::selecionarNotas() {
 }
 
 void TF_eDoc::inutilizarFacade() {
-    if (paginaMDFeAtiva()) {
+    if (abaMDFeAtiva()) {
         ui::MessageDlg(QStringLiteral("Falta Desenvolver!"), ui::mtWarning, ui::mbOK);
         return;
     }
@@ -115,8 +113,9 @@ void TF_eDoc::inutilizarFacade() {
 
 void TF_eDoc::exportarXmlFacade() {
     // The received document of the register and the other pages' exports come with their roads.
-    if (paginaMDFeAtiva() ||
-        (vIdentificador == kOrigemNotaEntrada && Q_NotasDestinadas->Active() &&
+    if (abaMDFeAtiva())
+        return exportarXmlMDFeFacade();
+    if ((vIdentificador == kOrigemNotaEntrada && Q_NotasDestinadas->Active() &&
          !Q_NotasDestinadas->IsEmpty() && inteiro(*Q_NotasDestinadas, "IMPORTADA") == 1)) {
         exibirLog(kRecursoIndisponivel, kCorFalha);
         return;
@@ -147,10 +146,8 @@ void TF_eDoc::exportarXmlFacade() {
 }
 
 void TF_eDoc::reenviarEmailFacade() {
-    if (paginaMDFeAtiva()) {
-        exibirLog(kRecursoIndisponivel, kCorFalha);
-        return;
-    }
+    if (abaMDFeAtiva())
+        return reenviarEmailMDFeFacade();
     const BotoesAoFim botoes(*this);
     // The service invoices' e-mails: no check and no question.
     if (abaNFSeAtiva()) {
@@ -178,6 +175,19 @@ void TF_eDoc::reenviarEmailFacade() {
     if (Q_Parametros->Active() && inteiro(*Q_Parametros, "ENVIAR_EMAIL_BOLETO") == 1 &&
         confirma(QStringLiteral("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?")))
         exibirLog(kRecursoIndisponivel, kCorFalha);
+}
+
+// Printing and previewing: the manifests' merged DAMDFE; the other documents' prints are not built.
+void TF_eDoc::imprimeFacade() {
+    if (abaMDFeAtiva())
+        return imprimeMDFe();
+    exibirLog(kRecursoIndisponivel, kCorFalha);
+}
+
+void TF_eDoc::previewFacade() {
+    if (abaMDFeAtiva())
+        return previewMDFe();
+    exibirLog(kRecursoIndisponivel, kCorFalha);
 }
 
 // ------------------------------------------------------------------ the walks

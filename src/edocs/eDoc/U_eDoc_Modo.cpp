@@ -144,9 +144,14 @@ void TF_eDoc::comboModoCloseUp() {
 }
 
 void TF_eDoc::alterarModoFacade() {
-    // The MDF-e page's mode change comes with its page.
     if (paginaCTeAtiva())
         return alterarModoCTe(retornaFormaEmissaoCTe().descricao);
+    if (abaMDFeAtiva()) {
+        if (!alterarModoMDFe(comboModo->currentIndex() == 1 ? QStringLiteral("CONTINGENCIA")
+                                                            : QStringLiteral("NORMAL")))
+            voltaModo();
+        return;
+    }
     if (alterarModoNFe(retornaFormaEmissaoNFe().descricao))
         HabilitarControleContingenciaEPEC(true);
 }

@@ -2,8 +2,10 @@
 // The headless database units of the electronic documents bind their statements one way: each
 // value by name, an empty text as Null.
 
+#include "platform/core/Exception.h"
 #include "platform/db/Param.h"
 #include "platform/db/Query.h"
+#include "platform/db/UnitOfWork.h"
 
 #include <QVariant>
 
@@ -23,6 +25,26 @@ inline void liga(db::Query& q, const char* texto, Valores valores) {
 // An empty text is stored as Null.
 inline QVariant textoOuNulo(const QString& s) {
     return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
+}
+
+// One statement in a unit of work of its own, committed unless `confirma` is false (a check); a
+// failure raises `erro` + "\r" + the database's message.
+inline void grava(const char* erro, const char* texto, Valores valores, bool confirma = true) {
+    try {
+        db::UnitOfWork unit;
+        db::Query q;
+        liga(q, texto, valores);
+        if (q.SQL().Text().startsWith(u"SELECT"))
+            q.Open();
+        else
+            q.ExecSQL();
+        if (confirma)
+            unit.Commit();
+    } catch (const core::EAbort&) {
+        throw;
+    } catch (const core::Exception& e) {
+        throw core::Exception(QString::fromUtf8(erro) + QLatin1Char('\r') + e.Message());
+    }
 }
 
 } // namespace edocs::sql

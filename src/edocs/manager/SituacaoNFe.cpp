@@ -11,28 +11,10 @@ namespace edocs {
 
 namespace {
 
+using sql::grava;
 using sql::liga;
 using sql::textoOuNulo;
 using sql::Valores;
-
-// One statement in a unit of its own, committed unless `confirma` is false (a check).
-void grava(const char* erro, const char* sql, Valores valores, bool confirma = true) {
-    try {
-        db::UnitOfWork unit;
-        db::Query q;
-        liga(q, sql, valores);
-        if (q.SQL().Text().startsWith(u"SELECT"))
-            q.Open();
-        else
-            q.ExecSQL();
-        if (confirma)
-            unit.Commit();
-    } catch (const core::EAbort&) {
-        throw;
-    } catch (const core::Exception& e) {
-        throw core::Exception(QString::fromUtf8(erro) + QLatin1Char('\r') + e.Message());
-    }
-}
 
 } // namespace
 

@@ -242,7 +242,7 @@ RespostaSimulada ManagerSimulado::Atende(const QByteArray& metodo, const QByteAr
     static const QRegularExpression rota(QStringLiteral("^/ManagerAPIWeb/(nfe|cte|mdfe|nfse|nfce)/(\\w+)$"));
     static const QRegularExpression pdf(QStringLiteral("^/ManagerAPIWeb/pdf/(\\d{44})\\.pdf$"));
     if (const auto m = pdf.match(caminho); m.hasMatch() && metodo == "GET") {
-        if (!m_documentos.contains(m.captured(1)))
+        if (!m_documentos.contains(m.captured(1)) && !m_mdfes.contains(m.captured(1)))
             return {404, "documento desconhecido", "text/plain"};
         return {200,
                 "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[]/Count "
@@ -259,6 +259,8 @@ RespostaSimulada ManagerSimulado::Atende(const QByteArray& metodo, const QByteAr
             excecao(QStringLiteral("EDuzoManException"), QStringLiteral("Usuário não identificado")));
     const QString op = m.captured(2).toLower();
     const bool post = metodo == "POST";
+    if (m.captured(1) == u"mdfe")
+        return texto(atendeMDFe(op, post, q, b, host));
 
     if (op == u"envia" && post)
         return texto(m.captured(1) == u"cte" ? enviaCTe(b.value(QStringLiteral("arquivo")))

@@ -69,8 +69,22 @@ private:
     static QString XmlAutorizado(const QString& chave, const QString& protocolo);
     QString cancelamentoCTe(const Documento& d) const;
 
+    // The manifests (MDF-e), with their closing and the driver inclusions they received.
+    struct Manifesto {
+        QString chave, cstat, motivo, situacao, protocolo, protocoloCancelamento, dataCancelamento,
+            dataAutorizacao, dataEncerramento, protocoloEncerramento;
+        int condutoresIncluidos = 0;
+    };
+    QString atendeMDFe(const QString& op, bool post, const QMap<QString, QString>& q,
+                       const QMap<QString, QString>& b, const QByteArray& host);
+    QString enviaMDFe(const QString& arquivo);
+    QString consultaMDFe(const QMap<QString, QString>& q) const;
+    QString eventoMDFe(const QString& op, const QMap<QString, QString>& b);
+    QString linhaMDFe(const Manifesto& m) const;
+
     QString m_d;
     mutable std::mutex m_mutex;
+    QMap<QString, Manifesto> m_mdfes;      // by key
     QMap<QString, Documento> m_documentos; // by key
     QMap<QString, QStringList> m_lotes;    // batch number -> keys
     int m_protocolos = 0;
