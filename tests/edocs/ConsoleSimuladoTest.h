@@ -71,10 +71,12 @@ protected:
         EDocDbTest::TearDown();
     }
 
-    // The stand-in authorises a one-document batch of that kind.
+    // The stand-in authorises a one-document batch of that kind (a CT-e in the CT-e's own text).
     void Autoriza(const QString& tipo, const QString& id) {
         const QByteArray lote =
-            "NumLote=1\r\nFormato=tx2\r\nINCLUIR\r\nId_A03=" + id.toLatin1() + "\r\nSALVAR\r\n";
+            tipo == u"cte"
+                ? "idLote=1\r\nFormato=tx2\r\nincluirCTe\r\nid_3=" + id.toLatin1() + "\r\nsalvarCTe\r\n"
+                : "NumLote=1\r\nFormato=tx2\r\nINCLUIR\r\nId_A03=" + id.toLatin1() + "\r\nSALVAR\r\n";
         simulado.Atende("POST", "/ManagerAPIWeb/" + tipo.toLatin1() + "/envia",
                         "arquivo=" + QUrl::toPercentEncoding(QString::fromLatin1(lote)), "h",
                         "ManagerAPIWeb=senha=x");

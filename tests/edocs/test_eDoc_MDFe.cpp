@@ -6,6 +6,7 @@
 #include "edocs/eDoc/U_eDoc.h"
 #include "edocs/standin/ManagerSimulado.h"
 #include "framework/U_XELPA_Banco.h"
+#include "platform/ui/ModalRunner.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/UnitOfWork.h"
@@ -106,6 +107,7 @@ protected:
     }
 
     ManagerSimulado simulado;
+    ui::ScriptedModals modals;
     LoopbackHttpServer peer;
     bool statusNormalMaiusculo = false;
 };
@@ -193,11 +195,14 @@ TEST_F(MDFeConsoleTest, EnviaEncerraECancelaPeloConsole) {
     ASSERT_TRUE(form.Q_MDFe->Locate(QStringLiteral("ID_MDFE"), 7802));
     EXPECT_EQ(form.Q_MDFe->FieldByName(QStringLiteral("DESCRICAO_SITUACAO")).AsString(), u"Cancelada");
 
-    // Without the cancellation dialog hooked the action says it is not there yet.
-    dialogs.Expect(QStringLiteral("Deseja realmente Cancelar esta(s) MDFe(s)?"), ui::mrYes)
-        .Expect(QStringLiteral("Recurso ainda não disponível nesta versão."));
+    // The console's reason dialog asks for the justification: left without confirming, nothing is
+    // cancelled.
+    dialogs.Expect(QStringLiteral("Deseja realmente Cancelar esta(s) MDFe(s)?"), ui::mrYes);
+    modals.Drive(QStringLiteral("F_eDocCancelamento"), [](QDialog& d) { d.reject(); });
     Marca(form, {7801});
     form.cancelarMDFeFacade();
+    EXPECT_TRUE(modals.Verify().isEmpty()) << modals.Verify().join(u'\n').toStdString();
+    EXPECT_EQ(situacao(7801), u"E");
     form.justificativaCancelamentoMDFe = [](QString& j) {
         j = QStringLiteral("Carga não embarcada no veículo");
         return true;

@@ -6,7 +6,9 @@
 namespace edocs {
 
 QString ManagerSimulado::email(const QMap<QString, QString>& c) const {
-    // The body is one encoded line of "Name=value" lines.
+    // The body is form fields, or one encoded line of "Name=value" lines.
+    if (c.contains(QStringLiteral("emaildestinatario")))
+        return QStringLiteral("OK,E-mail enviado para ") + c.value(QStringLiteral("emaildestinatario"));
     const QString linhas = c.isEmpty() ? QString() : c.firstKey();
     const qsizetype i = linhas.indexOf(QLatin1String("emaildestinatario="));
     if (i < 0)
