@@ -33,6 +33,8 @@ namespace integrations {
 inline const QColor kCorMonitoramentoProgresso = Qt::black;
 inline const QColor kCorMonitoramentoSucesso = QColor(0x00, 0x80, 0x00);
 inline const QColor kCorMonitoramentoFalha = Qt::red;
+// Things already done: the system's highlight colour.
+QColor CorMonitoramentoDestaque();
 
 // Where the progress lines go instead of the form's own box: a window (the electronic-document
 // console) and its log writer. Lines go there only while the window exists and is visible.
@@ -66,22 +68,46 @@ inline constexpr int kStatusSemChamada = kStatusFalha;
 // The validity of a bearer token from its request.
 inline constexpr int kMinutosValidadeToken = 120;
 
+// How an operation ends when its resource row or the API's login is missing.
+enum class ChecagemRecurso {
+    Aborta,   // the login line, then the silent abort
+    Sinaliza, // the login line and, without the row, the resource line; false with vErro set
+};
+
+// How an operation ends when its call or the handling of its reply fails.
+enum class FimFalha {
+    Retorna,        // false
+    RetornaComErro, // false with vErro set
+    Aborta,         // the silent abort
+    Relanca,        // the failure goes on to the button's handler
+};
+
 // One REST operation of a provider, as its steps describe it.
 struct OperacaoMonitoramento {
-    QString inicio;  // the start text, logged in black
-    QString recurso; // the resource name under the current API
-    // The address: the resource's, followed by `chave` or with `marcador` replaced everywhere by
-    // `valor` (both percent-encoded: plates and tax ids carry no URL syntax).
+    QString inicio;      // the start text, logged in black (none when empty)
+    QString recurso;     // the resource name under the current API
+    QString nomeProprio; // the failure context's resource, when it is not `recurso`
+    // The address: the resource's, followed by `chave`, with each placeholder of `marcadores`
+    // replaced everywhere by its value (keys and values percent-encoded: plates, tax ids and
+    // city names carry no URL syntax).
     QString chave;
-    QString marcador;
-    QString valor;
+    QList<QPair<QString, QString>> marcadores;
     QByteArray metodo = "GET";
     Json corpo = Json::object();
+    QString corpoTexto;                              // a fixed body, sent as it stands instead of `corpo`
     QList<QPair<QByteArray, QByteArray>> cabecalhos; // extra headers (a provider's application code)
     QString identificadorPendente;                   // the failure context's identifier
-    QString textoFalha;                              // "Atenção! Falha ...", followed by the reply or error
-    // Without the resource or the login: false, with vErro set; otherwise the silent abort.
-    bool retornaSemRecurso = false;
+    // The failure line: `textoFalha`, the reply's text (the failure's own when no reply came) and
+    // `fechoFalha`.
+    QString textoFalha;
+    QString fechoFalha;
+    ChecagemRecurso checagem = ChecagemRecurso::Aborta;
+    FimFalha fim = FimFalha::RetornaComErro;
+    // The start text only once the resource and the login passed.
+    bool inicioAposChecagem = false;
+
+    QString Recurso() const { return nomeProprio.isEmpty() ? recurso : nomeProprio; }
+    QString Envio() const;
 };
 
 // A reply of a provider: the HTTP status, the text and the text read as a JSON object.
@@ -178,6 +204,55 @@ public:
     // Limits of each request and the wait handler (the screen repaints from it).
     std::chrono::milliseconds TempoLimite{30000};
 
+    // ---- Ravex ("X"): the invoiced trip, its deliveries, invoices and items, the vehicle load and
+    // the order delivery to the routing service (ravex/). Each member copies the provider's id of
+    // what it created into the company's row, so a later run skips what the provider knows.
+    double vCodigoEquipamento = 0; // the vehicle of "Envia Carga", chosen by the caller
+    db::Query* Q_ViagemFaturada = nullptr;
+    db::Query* Q_Entregas = nullptr;
+    db::Query* Q_NotasFiscais = nullptr;
+    db::Query* Q_ItensNotasFiscais = nullptr;
+    db::Query* Q_TipoVeiculo = nullptr;
+    db::Query* Q_Veiculo = nullptr;
+    db::Query* Q_Pedido = nullptr;
+    db::Query* Q_ValidaClienteRavex = nullptr;
+    db::Query* Q_ItemPedido = nullptr;
+
+    bool localizarViagemFaturadaIdentificador(const QString& recurso, int idApi);
+    bool enviarViagemFaturada(const QString& recurso, int idApi);
+    bool localizarEntrega(const QString& recurso, int idApi);
+    bool enviarEntrega(const QString& recurso, int idApi);
+    bool enviarNotasFiscais(const QString& recurso, int idApi);
+    bool enviarItensNotasFiscais(const QString& recurso, int idApi);
+    bool cancelarViagemFaturada(const QString& recurso, int idApi);
+    bool enviarTipoVeiculo(const QString& recurso, int idApi);
+    bool localizarTransportadora(const QString& recurso, int idApi);
+    bool enviarVeiculoRavex(const QString& recurso, int idApi);
+    bool alterarVeiculoRavex(const QString& recurso, int idApi);
+    bool enviarGrupoReferencia(const QString& recurso, int idApi);
+    bool ObterEstado(const QString& recurso, int idApi);
+    bool ObterCidade(const QString& recurso, int idApi);
+    bool enviarPontoReferencia(const QString& recurso, int idApi);
+    bool alterarPontoReferencia(const QString& recurso, int idApi);
+    bool enviarProdutos(const QString& recurso, int idApi);
+    bool enviarPedido(const QString& recurso, int idApi);
+    bool enviarItensPedido(const QString& recurso, int idApi);
+    // The order delivery of one order (vSequencialPedido): what the provider does not know yet of
+    // its client type, state and city, client, products, the order and its items, then the order
+    // marked as sent. False when a step failed (the order stays unmarked).
+    bool EnviaPedidoRavex(int idApi);
+    // The orders listed under key 1 of XELPA.CLAUSULA_IN, in turn, until one fails.
+    bool EnviaPedidosRavex(int idApi);
+    // "MonitoramentoRavex": the trip, its deliveries and invoices of the manifest;
+    // "EnviaPedidoRavex": the order vSequencialPedido and its client's ids. Only for "X".
+    void openQuerys(const QString& processo);
+    // The invoice items of one NF-e of the manifest.
+    void AbreItensNotasFiscais(double idNotaFiscal);
+    // The vehicle type and the vehicle of the equipment.
+    void AbreVeiculoRavex(double codigoEquipamento);
+    // The items of the order vSequencialPedido.
+    void AbreItensPedido();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -192,6 +267,19 @@ private:
     void contextoFalha(int status, const QString& recurso, const QString& envio,
                        const QString& identificador);
     QStringList segredos() const;
+
+    // Ravex: the datasets of its members, made with the screen.
+    void criaConsultasRavex();
+    // One member's request in the family's shape: accepted (status 200 and "success" true), the
+    // reply handed to `aceita`; any other reply to `recusa`.
+    bool executaRavex(OperacaoMonitoramento op,
+                      const std::function<bool(const RespostaMonitoramento&)>& aceita,
+                      const std::function<bool(const RespostaMonitoramento&)>& recusa);
+    // An accepted vehicle (sent or updated): its provider id, the green line and the log row.
+    bool gravaVeiculoRavex(const QString& recurso, const OperacaoMonitoramento& op,
+                           const RespostaMonitoramento& r, int idApi);
+    // The order's state or city id (the delivery place's row, else the client's).
+    void gravaLocalidadeRavex(const char* coluna, const QString& id);
 
     Autenticador m_autenticador = Autenticador::Nenhum;
     QString m_usuario;
