@@ -4,13 +4,11 @@
 // their authorised NF-e of three items each, a CT-e on the first, a vehicle of a known type and
 // owner, and the orders' items.
 
+#include "PeerDeTabela.h"
 #include "integrations/monitoramento/U_IntegracaoMonitoramentoViagens.h"
 #include "support/DbFixture.h"
-#include "support/LoopbackHttp.h"
 
 #include <QFile>
-#include <QHash>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -32,15 +30,6 @@ protected:
         DbTest::SetUp();
         if (IsSkipped())
             return;
-        peer.Handle([this](const testsupport::PeerRequest& r) {
-            QMutexLocker trava(&m_trava);
-            const QByteArray caminho =
-                r.target.left(r.target.indexOf('?') < 0 ? r.target.size() : r.target.indexOf('?'));
-            const auto achada = m_respostas.constFind(caminho);
-            if (achada != m_respostas.constEnd())
-                return *achada;
-            return testsupport::PeerReply{404, R"({"success":false,"message":"sem rota"})", {}, {}, false};
-        });
         testsupport::ExecSql(QStringLiteral(R"(
 INSERT INTO xelpa_fis.empresa (codigo_empresa, razao_social) VALUES (9901, 'FRIGORIFICO RAVEX');
 INSERT INTO xelpa_ven.parametros (codigo_empresa, layout_integracao, id_api_ravex, id_empresa_ravex, id_embarcador_ravex)
@@ -128,8 +117,7 @@ VALUES (99621, 99511, 99611, 99311), (99622, 99512, 99611, 99312);
 
     // The answer to every request to the path (the query left out).
     void Responde(const QByteArray& caminho, int status, const QByteArray& corpo) {
-        QMutexLocker trava(&m_trava);
-        m_respostas[caminho] = testsupport::PeerReply{status, corpo, {}, {}, false};
+        tabela.Responde(caminho, status, corpo);
     }
 
     // The form for the manifest, authenticated with the stored token.
@@ -167,11 +155,12 @@ VALUES (99621, 99511, 99611, 99311), (99622, 99512, 99611, 99312);
         return integrations::Json::parse(r.body.toStdString());
     }
 
-    testsupport::LoopbackHttpServer peer;
-
-private:
-    QMutex m_trava;
-    QHash<QByteArray, testsupport::PeerReply> m_respostas;
+    monitoramento_teste::PeerDeTabela tabela{
+        [](const testsupport::PeerRequest& r) {
+            return r.target.left(r.target.indexOf('?') < 0 ? r.target.size() : r.target.indexOf('?'));
+        },
+        {404, R"({"success":false,"message":"sem rota"})", {}, {}, false}};
+    testsupport::LoopbackHttpServer& peer = tabela.peer;
 };
 
 } // namespace ravex_teste

@@ -4,7 +4,7 @@
 
 #include "RavexFixture.h"
 
-#include "integrations/monitoramento/ravex/RavexComum.h"
+#include "integrations/monitoramento/MonitoramentoComum.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
 
@@ -88,8 +88,8 @@ TEST_F(RavexTest, ViagemFaturadaAceitaRecusadaESemIdEscalar) {
     db::Query q;
     q.SQL().SetText(QStringLiteral("SELECT '12,5' texto, CAST(1234.5 AS numeric(15,2)) numero"));
     q.Open();
-    EXPECT_EQ(ravex::Ponto(q, "texto"), Json("12.5"));
-    EXPECT_EQ(ravex::Ponto(q, "numero"), Json("1234.5"));
+    EXPECT_EQ(monitoramento::Ponto(q, "texto"), Json("12.5"));
+    EXPECT_EQ(monitoramento::Ponto(q, "numero"), Json("1234.5"));
 }
 
 TEST_F(RavexTest, RecursoAusenteSinalizaSemEnviar) {

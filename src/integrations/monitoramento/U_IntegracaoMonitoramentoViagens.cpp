@@ -110,6 +110,7 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(QWidget* pa
     Q_BuscaAjudanteRomaneio = novaQuery(this, "Q_BuscaAjudanteRomaneio", kSqlAjudantes);
     Q_ValidaStatusRomaneio = novaQuery(this, "Q_ValidaStatusRomaneio", kSqlStatusRomaneio);
     criaConsultasRavex();
+    criaConsultasTrafegus();
     for (ui::DBText* t : {DBTextRomaneio, DBTextMotorista, DBTextNome, DBTextPlaca})
         t->SetDataSource(DS_Romaneio);
     mmRequest->hide();
@@ -159,6 +160,7 @@ void TF_IntegracaoMonitoramentoViagens::CarregaDadosRomaneio(int codigoEmpresa, 
         DBTextNome->SetDataField(QStringLiteral("nome"));
     } else if (letra == u"T") {
         abreRomaneio(*Q_BuscaAjudanteRomaneio, codigoEmpresa, sequencialRomaneio);
+        abreRomaneio(*Q_InserirViagemTrafegus, codigoEmpresa, sequencialRomaneio);
     }
 }
 

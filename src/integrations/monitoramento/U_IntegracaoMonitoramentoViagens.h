@@ -68,6 +68,14 @@ inline constexpr int kStatusSemChamada = kStatusFalha;
 // The validity of a bearer token from its request.
 inline constexpr int kMinutosValidadeToken = 120;
 
+// A reply of a provider: the HTTP status, the text and the text read as a JSON object.
+struct RespostaMonitoramento {
+    QString endereco; // where the request went
+    int status = 0;
+    QString texto;
+    Json json;
+};
+
 // How an operation ends when its resource row or the API's login is missing.
 enum class ChecagemRecurso {
     Aborta,   // the login line, then the silent abort
@@ -101,6 +109,10 @@ struct OperacaoMonitoramento {
     // `fechoFalha`.
     QString textoFalha;
     QString fechoFalha;
+    // What the failure line shows of the reply, when it is not the reply's text.
+    std::function<QString(const RespostaMonitoramento&)> textoResposta;
+    // The failure context records "Apenas url: " and the address as what was sent.
+    bool envioEhEndereco = false;
     ChecagemRecurso checagem = ChecagemRecurso::Aborta;
     FimFalha fim = FimFalha::RetornaComErro;
     // The start text only once the resource and the login passed.
@@ -108,13 +120,6 @@ struct OperacaoMonitoramento {
 
     QString Recurso() const { return nomeProprio.isEmpty() ? recurso : nomeProprio; }
     QString Envio() const;
-};
-
-// A reply of a provider: the HTTP status, the text and the text read as a JSON object.
-struct RespostaMonitoramento {
-    int status = 0;
-    QString texto;
-    Json json;
 };
 
 class TF_IntegracaoMonitoramentoViagens : public QWidget, public Ui::TF_IntegracaoMonitoramentoViagens {
@@ -253,6 +258,38 @@ public:
     // The items of the order vSequencialPedido.
     void AbreItensPedido();
 
+    // ---- Trafegus ("T"): the vehicle, driver, assistant and carrier found or registered, the trip
+    // inserted, effected and cancelled (trafegus/). Every request carries the application code the
+    // provider issued, the Trafegus API's domain (INTEGRACAO_API.DOMINIO).
+    db::Query* Q_InserirViagemTrafegus = nullptr;
+
+    bool BuscarVeiculoTrafegus(const QString& recurso, int idApi);
+    bool EnviarVeiculoTrafegus(const QString& recurso, int idApi);
+    bool BuscarMotorista(const QString& recurso, int idApi);
+    bool EnviarMotorista(const QString& recurso, int idApi);
+    bool BuscarAjudante(const QString& recurso, int idApi);
+    bool EnviarAjudante(const QString& recurso, int idApi);
+    bool BuscarTransportador(const QString& recurso, int idApi);
+    bool EnviarTransportador(const QString& recurso, int idApi);
+    bool InserirViagem(const QString& recurso, int idApi);
+    // The trip's effect and cancellation: false (with vErro) when the provider answered other than
+    // with 201.
+    bool AtualizarViagem(const QString& recurso, int idApi);
+    bool CancelarViagem(const QString& recurso, int idApi);
+    // The trip message of the manifest, indented (the trip dataset open).
+    QString MensagemViagemTrafegus();
+    // The header of the application code.
+    QList<QPair<QByteArray, QByteArray>> cabecalhoTrafegus(const QString& recurso) const;
+    // The manifest's monitoring status (and the provider's trip id), written at once.
+    void gravaStatusRomaneio(const QString& status, const QString& idViagem = QString());
+
+    // ---- Pathfind ("P"): the loading confirmed, the release asked for, queried and reverted
+    // (pathfind/).
+    bool ConfirmarCarregamento(const QString& recurso, int idApi);
+    bool LiberarViagem(const QString& recurso, int idApi);
+    bool ConsultarLiberacaoViagem(const QString& recurso, int idApi);
+    bool ReverterLiberacaoViagem(const QString& recurso, int idApi);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -268,6 +305,8 @@ private:
                        const QString& identificador);
     QStringList segredos() const;
 
+    // Trafegus: its datasets, made with the screen.
+    void criaConsultasTrafegus();
     // Ravex: the datasets of its members, made with the screen.
     void criaConsultasRavex();
     // One member's request in the family's shape: accepted (status 200 and "success" true), the

@@ -222,16 +222,19 @@ bool TF_IntegracaoMonitoramentoViagens::ExecutaOperacao(
         exibirLog(op.inicio, kCorMonitoramentoProgresso);
     const QString envio = op.Envio();
     RespostaMonitoramento resposta;
+    resposta.endereco = EnderecoOperacao(r->recurso, op);
     try {
-        envia(EnderecoOperacao(r->recurso, op), op.metodo, envio.toUtf8(), "application/json", op.cabecalhos,
-              resposta);
+        envia(resposta.endereco, op.metodo, envio.toUtf8(), "application/json", op.cabecalhos, resposta);
         return julga(resposta);
     } catch (const std::exception& e) {
         // A step of the judgement that ended silently (an operation it ran) is this one's failure.
         const QString falha = MascaraSegredos(QString::fromUtf8(e.what()), segredos());
-        const QString retorno = MascaraSegredos(resposta.texto, segredos());
-        contextoFalha(resposta.status, op.Recurso(), envio, op.identificadorPendente);
-        vJsonRetorno = retorno.isEmpty() ? falha : retorno;
+        const QString retorno =
+            MascaraSegredos(op.textoResposta ? op.textoResposta(resposta) : resposta.texto, segredos());
+        contextoFalha(resposta.status, op.Recurso(),
+                      op.envioEhEndereco ? QStringLiteral("Apenas url: ") + resposta.endereco : envio,
+                      op.identificadorPendente);
+        vJsonRetorno = retorno.isEmpty() && !op.textoResposta ? falha : retorno;
         exibirLog(op.textoFalha + vJsonRetorno + op.fechoFalha, kCorMonitoramentoFalha);
         switch (op.fim) {
         case FimFalha::Retorna:

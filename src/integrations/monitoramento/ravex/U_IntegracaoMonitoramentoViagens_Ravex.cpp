@@ -5,7 +5,7 @@
 
 #include "framework/U_XELPA_Banco.h"
 #include "integrations/Consultas.h"
-#include "integrations/monitoramento/ravex/RavexComum.h"
+#include "integrations/monitoramento/MonitoramentoComum.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
@@ -13,7 +13,7 @@
 
 namespace integrations {
 
-using namespace ravex;
+using namespace monitoramento;
 
 bool TF_IntegracaoMonitoramentoViagens::executaRavex(
     OperacaoMonitoramento op, const std::function<bool(const RespostaMonitoramento&)>& aceita,

@@ -1,4 +1,4 @@
-#include "integrations/monitoramento/ravex/RavexComum.h"
+#include "integrations/monitoramento/MonitoramentoComum.h"
 
 #include "integrations/Consultas.h"
 #include "platform/core/Exception.h"
@@ -7,7 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/UnitOfWork.h"
 
-namespace integrations::ravex {
+namespace integrations::monitoramento {
 
 namespace {
 
@@ -65,4 +65,4 @@ void Grava(const QString& sql, const QVariantMap& valores) {
     unit.Commit();
 }
 
-} // namespace integrations::ravex
+} // namespace integrations::monitoramento

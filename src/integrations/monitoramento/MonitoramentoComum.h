@@ -1,5 +1,5 @@
 #pragma once
-// What the Ravex members share: the values of their bodies, the write-back of an id and the
+// What the providers' members share: the values of their bodies, the write-back of an id and the
 // texts of their failure lines.
 
 #include "integrations/monitoramento/U_IntegracaoMonitoramentoViagens.h"
@@ -12,7 +12,7 @@ namespace db {
 class Query;
 }
 
-namespace integrations::ravex {
+namespace integrations::monitoramento {
 
 // The closing texts of the failure lines (the provider's family spells the first one so).
 inline const QString kFechoVerique = QStringLiteral(", verique no console de integração");
@@ -40,4 +40,4 @@ OperacaoMonitoramento Operacao(const QString& recurso, const QString& inicio, co
 // One statement on the shared connection, applied at once (inside a caller's unit it joins it).
 void Grava(const QString& sql, const QVariantMap& valores);
 
-} // namespace integrations::ravex
+} // namespace integrations::monitoramento
