@@ -111,6 +111,7 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(QWidget* pa
     Q_ValidaStatusRomaneio = novaQuery(this, "Q_ValidaStatusRomaneio", kSqlStatusRomaneio);
     criaConsultasRavex();
     criaConsultasTrafegus();
+    LigaBotoes();
     for (ui::DBText* t : {DBTextRomaneio, DBTextMotorista, DBTextNome, DBTextPlaca})
         t->SetDataSource(DS_Romaneio);
     mmRequest->hide();

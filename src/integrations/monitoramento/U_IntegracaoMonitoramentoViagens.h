@@ -102,7 +102,8 @@ struct OperacaoMonitoramento {
     QList<QPair<QString, QString>> marcadores;
     QByteArray metodo = "GET";
     Json corpo = Json::object();
-    QString corpoTexto;                              // a fixed body, sent as it stands instead of `corpo`
+    QString corpoTexto; // a fixed body, sent as it stands instead of `corpo`
+    QString consulta;   // a query the operation built from its own values, appended as it stands
     QList<QPair<QByteArray, QByteArray>> cabecalhos; // extra headers (a provider's application code)
     QString identificadorPendente;                   // the failure context's identifier
     // The failure line: `textoFalha`, the reply's text (the failure's own when no reply came) and
@@ -253,6 +254,9 @@ public:
     void openQuerys(const QString& processo);
     // The invoice items of one NF-e of the manifest.
     void AbreItensNotasFiscais(double idNotaFiscal);
+    // The items of the invoice vSequencialNota not yet known to the provider, sent in turn until
+    // one fails (false).
+    bool EnviaItensNotaRavex(const QString& inicio, int idApi);
     // The vehicle type and the vehicle of the equipment.
     void AbreVeiculoRavex(double codigoEquipamento);
     // The items of the order vSequencialPedido.
@@ -290,6 +294,40 @@ public:
     bool ConsultarLiberacaoViagem(const QString& recurso, int idApi);
     bool ReverterLiberacaoViagem(const QString& recurso, int idApi);
 
+    // ---- The buttons and their sequences per provider letter (the dispatch). Each handler sets
+    // actionButton, clears the failure context, runs its sequence and handles its failure: the
+    // shown text in the log box and a log row; no failure goes further.
+    void btn_EnviaClick();
+    void btnCorrigeClick();
+    void btnCancelaClick();
+    void btnEnviaCargaClick();
+    void btnEnviaPedidosClick();
+    void btnProcessaRetornoClick();
+    void btnCancelaRotaClick();
+    void OperacaoEnvia(int idApi, const QString& letra);
+    void OperacaoResolve(int idApi, const QString& letra);
+    void OperacaoCancela(int idApi, const QString& letra);
+    void OperacaoEnviaCarga(int idApi, const QString& letra);
+    void OperacaoEnviaPedido(int idApi, const QString& letra);
+    void OperacaoRoteirizadorRetorno(int idApi, const QString& letra);
+    void OperacaoRoteirizadorCancelaRotas(int idApi, const QString& letra);
+    void OperacaoRoteirizadorCancelaPedidos(int idApi, const QString& letra);
+    // The routing provider's trip and vehicle sequences.
+    void SequenciaViagemRavex(int idApi);
+    void SequenciaVeiculoRavex(int idApi);
+
+    // ---- The route import of the routing provider (ravex/): each route becomes a load manifest
+    // with its orders linked; a route can be cancelled at the provider.
+    QString vIdRota;                   // the route being imported
+    double vidRetornoRoteirizador = 0; // the route import whose routes a cancellation cancels
+    bool obterRotas(const QString& recurso, int idApi);
+    bool obterItensRota(const QString& recurso, const QString& placa, double idRetorno, int idApi);
+    bool cancelarRota(const QString& recurso, int idApi);
+    bool cancelarPedido(const QString& recurso, int idApi);
+    bool pedidoForaDaEmpresa(const QString& placa, int empresa, double pedido);
+    bool pedidoJaVinculado(const QString& placa, int empresa, double pedido);
+    bool pedidoCancelado(const QString& placa, int empresa, double pedido, double romaneio);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -307,6 +345,12 @@ private:
 
     // Trafegus: its datasets, made with the screen.
     void criaConsultasTrafegus();
+    // The buttons' handlers connected.
+    void LigaBotoes();
+    // A button: its action, its sequence and the handling of its failure.
+    enum class TratamentoFalha { Envia, EnviaCarga, Outros };
+    void executaBotao(const QString& acao, TratamentoFalha tratamento,
+                      const std::function<void()>& sequencia);
     // Ravex: the datasets of its members, made with the screen.
     void criaConsultasRavex();
     // One member's request in the family's shape: accepted (status 200 and "success" true), the

@@ -55,7 +55,7 @@ QString TF_IntegracaoMonitoramentoViagens::EnderecoOperacao(const QString& recur
                      [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
     for (const auto& [marcador, valor] : marcadores)
         endereco.replace(marcador, codificado(valor));
-    return endereco + codificado(op.chave);
+    return endereco + codificado(op.chave) + op.consulta;
 }
 
 void TF_IntegracaoMonitoramentoViagens::envia(const QString& endereco, const QByteArray& metodo,

@@ -218,24 +218,29 @@ bool TF_IntegracaoMonitoramentoViagens::enviarNotasFiscais(const QString& recurs
                                QStringLiteral("Confirmação de Envio de Nota Fiscal Concluído"), r.texto,
                                op.Envio(), Numero(vSequencialNota), vStatusCode, idApi);
             // Its items; an item's silent abort is this invoice's failure.
-            AbreItensNotasFiscais(vSequencialNota);
-            exibirLog(QStringLiteral("Enviando Itens da Nota Fiscal"), kCorMonitoramentoProgresso);
-            for (Q_ItensNotasFiscais->First(); !Q_ItensNotasFiscais->Eof(); Q_ItensNotasFiscais->Next()) {
-                const QString item = Valor(*Q_ItensNotasFiscais, "id_item_nota");
-                if (!Valor(*Q_ItensNotasFiscais, "id_integracao_monitoramento").isEmpty()) {
-                    exibirLog(QStringLiteral("Item Nota Fiscal: ") + item +
-                                  QStringLiteral(" já está integrado com Ravex"),
-                              CorMonitoramentoDestaque());
-                    continue;
-                }
-                vSequencialItemNota = item.toDouble();
-                exibirLog(QStringLiteral("Item Nota Fiscal: ") + item, kCorMonitoramentoProgresso);
-                if (!enviarItensNotasFiscais(QStringLiteral("enviarItensNotasFiscais"), idApi))
-                    break;
-            }
+            EnviaItensNotaRavex(QStringLiteral("Enviando Itens da Nota Fiscal"), idApi);
             return true;
         },
         FalhaNaRecusa);
+}
+
+bool TF_IntegracaoMonitoramentoViagens::EnviaItensNotaRavex(const QString& inicio, int idApi) {
+    AbreItensNotasFiscais(vSequencialNota);
+    exibirLog(inicio, kCorMonitoramentoProgresso);
+    for (Q_ItensNotasFiscais->First(); !Q_ItensNotasFiscais->Eof(); Q_ItensNotasFiscais->Next()) {
+        const QString item = Valor(*Q_ItensNotasFiscais, "id_item_nota");
+        if (!Valor(*Q_ItensNotasFiscais, "id_integracao_monitoramento").isEmpty()) {
+            exibirLog(QStringLiteral("Item Nota Fiscal: ") + item +
+                          QStringLiteral(" já está integrado com Ravex"),
+                      CorMonitoramentoDestaque());
+            continue;
+        }
+        vSequencialItemNota = item.toDouble();
+        exibirLog(QStringLiteral("Item Nota Fiscal: ") + item, kCorMonitoramentoProgresso);
+        if (!enviarItensNotasFiscais(QStringLiteral("enviarItensNotasFiscais"), idApi))
+            return false;
+    }
+    return true;
 }
 
 bool TF_IntegracaoMonitoramentoViagens::enviarItensNotasFiscais(const QString& recurso, int idApi) {
