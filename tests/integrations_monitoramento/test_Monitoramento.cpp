@@ -69,8 +69,8 @@ TEST(MonitoramentoTextos, StatusHttpCamposJsonEEnderecos) {
     op.chave = QStringLiteral("ABC 1D23");
     EXPECT_EQ(TF_IntegracaoMonitoramentoViagens::EnderecoOperacao(QStringLiteral("http://h/v/"), op),
               u"http://h/v/ABC%201D23");
-    op.marcador = QStringLiteral(":cpf");
-    op.valor = QStringLiteral("12.345.678/0001-90?x=1#");
+    op.chave.clear();
+    op.marcadores = {{QStringLiteral(":cpf"), QStringLiteral("12.345.678/0001-90?x=1#")}};
     EXPECT_EQ(
         TF_IntegracaoMonitoramentoViagens::EnderecoOperacao(QStringLiteral("http://h/m/:cpf/a/:cpf"), op),
         u"http://h/m/12.345.678%2F0001-90%3Fx%3D1%23/a/12.345.678%2F0001-90%3Fx%3D1%23");
@@ -244,11 +244,10 @@ TEST_F(MonitoramentoTest, TrafegusComBasicoEFalhaDeStatus) {
     OperacaoMonitoramento op;
     op.inicio = QStringLiteral("Consultando viagem");
     op.recurso = QStringLiteral("Viagem");
-    op.marcador = QStringLiteral(":id_viagem");
-    op.valor = QStringLiteral("77");
+    op.marcadores = {{QStringLiteral(":id_viagem"), QStringLiteral("77")}};
     op.cabecalhos = {{"X-App-Trafegus", "app-1"}};
     op.identificadorPendente = QStringLiteral("Consultando viagem Pendente");
-    op.textoFalha = QStringLiteral("Atenção! Falha ao consultar a viagem:");
+    op.textoFalha = QStringLiteral("Atenção! Falha ao consultar a viagem: ");
     EXPECT_FALSE(f->ExecutaOperacao(op, [](const RespostaMonitoramento& r) {
         TF_IntegracaoMonitoramentoViagens::ValidaStatusHttp(r.status);
         return true;
@@ -267,9 +266,13 @@ TEST_F(MonitoramentoTest, TrafegusComBasicoEFalhaDeStatus) {
     // An operation whose resource is missing ends silently, or returns false when it says so.
     op.recurso = QStringLiteral("Inexistente");
     EXPECT_THROW(f->ExecutaOperacao(op, [](const RespostaMonitoramento&) { return true; }), core::EAbort);
-    op.retornaSemRecurso = true;
+    op.checagem = ChecagemRecurso::Sinaliza;
     EXPECT_FALSE(f->ExecutaOperacao(op, [](const RespostaMonitoramento&) { return true; }));
-    EXPECT_EQ(Linhas(*f).last(), kLogin);
+    EXPECT_EQ(
+        Linhas(*f).mid(Linhas(*f).size() - 2),
+        (QStringList{kLogin, QStringLiteral("Atenção, recurso Inexistente não parametrizado na API 982, "
+                                            "verifique no console de Integração.")}));
+    EXPECT_EQ(f->vIdentificador, u"Recurso Pendente");
     EXPECT_EQ(peer.RequestCount(), 1);
 }
 

@@ -94,6 +94,10 @@ QString chaveDaPlaca(const QString& placa) {
 
 } // namespace
 
+QColor CorMonitoramentoDestaque() {
+    return QApplication::palette().color(QPalette::Highlight);
+}
+
 TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(QWidget* parent)
     : QWidget(parent) {
     setupUi(this);
@@ -105,6 +109,9 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(QWidget* pa
     DS_Romaneio->setObjectName(QStringLiteral("DS_Romaneio"));
     Q_BuscaAjudanteRomaneio = novaQuery(this, "Q_BuscaAjudanteRomaneio", kSqlAjudantes);
     Q_ValidaStatusRomaneio = novaQuery(this, "Q_ValidaStatusRomaneio", kSqlStatusRomaneio);
+    criaConsultasRavex();
+    criaConsultasTrafegus();
+    LigaBotoes();
     for (ui::DBText* t : {DBTextRomaneio, DBTextMotorista, DBTextNome, DBTextPlaca})
         t->SetDataSource(DS_Romaneio);
     mmRequest->hide();
@@ -154,6 +161,7 @@ void TF_IntegracaoMonitoramentoViagens::CarregaDadosRomaneio(int codigoEmpresa, 
         DBTextNome->SetDataField(QStringLiteral("nome"));
     } else if (letra == u"T") {
         abreRomaneio(*Q_BuscaAjudanteRomaneio, codigoEmpresa, sequencialRomaneio);
+        abreRomaneio(*Q_InserirViagemTrafegus, codigoEmpresa, sequencialRomaneio);
     }
 }
 

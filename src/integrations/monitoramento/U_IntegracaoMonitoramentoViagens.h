@@ -33,6 +33,8 @@ namespace integrations {
 inline const QColor kCorMonitoramentoProgresso = Qt::black;
 inline const QColor kCorMonitoramentoSucesso = QColor(0x00, 0x80, 0x00);
 inline const QColor kCorMonitoramentoFalha = Qt::red;
+// Things already done: the system's highlight colour.
+QColor CorMonitoramentoDestaque();
 
 // Where the progress lines go instead of the form's own box: a window (the electronic-document
 // console) and its log writer. Lines go there only while the window exists and is visible.
@@ -66,29 +68,59 @@ inline constexpr int kStatusSemChamada = kStatusFalha;
 // The validity of a bearer token from its request.
 inline constexpr int kMinutosValidadeToken = 120;
 
-// One REST operation of a provider, as its steps describe it.
-struct OperacaoMonitoramento {
-    QString inicio;  // the start text, logged in black
-    QString recurso; // the resource name under the current API
-    // The address: the resource's, followed by `chave` or with `marcador` replaced everywhere by
-    // `valor` (both percent-encoded: plates and tax ids carry no URL syntax).
-    QString chave;
-    QString marcador;
-    QString valor;
-    QByteArray metodo = "GET";
-    Json corpo = Json::object();
-    QList<QPair<QByteArray, QByteArray>> cabecalhos; // extra headers (a provider's application code)
-    QString identificadorPendente;                   // the failure context's identifier
-    QString textoFalha;                              // "Atenção! Falha ...", followed by the reply or error
-    // Without the resource or the login: false, with vErro set; otherwise the silent abort.
-    bool retornaSemRecurso = false;
-};
-
 // A reply of a provider: the HTTP status, the text and the text read as a JSON object.
 struct RespostaMonitoramento {
+    QString endereco; // where the request went
     int status = 0;
     QString texto;
     Json json;
+};
+
+// How an operation ends when its resource row or the API's login is missing.
+enum class ChecagemRecurso {
+    Aborta,   // the login line, then the silent abort
+    Sinaliza, // the login line and, without the row, the resource line; false with vErro set
+};
+
+// How an operation ends when its call or the handling of its reply fails.
+enum class FimFalha {
+    Retorna,        // false
+    RetornaComErro, // false with vErro set
+    Aborta,         // the silent abort
+    Relanca,        // the failure goes on to the button's handler
+};
+
+// One REST operation of a provider, as its steps describe it.
+struct OperacaoMonitoramento {
+    QString inicio;      // the start text, logged in black (none when empty)
+    QString recurso;     // the resource name under the current API
+    QString nomeProprio; // the failure context's resource, when it is not `recurso`
+    // The address: the resource's, followed by `chave`, with each placeholder of `marcadores`
+    // replaced everywhere by its value (keys and values percent-encoded: plates, tax ids and
+    // city names carry no URL syntax).
+    QString chave;
+    QList<QPair<QString, QString>> marcadores;
+    QByteArray metodo = "GET";
+    Json corpo = Json::object();
+    QString corpoTexto; // a fixed body, sent as it stands instead of `corpo`
+    QString consulta;   // a query the operation built from its own values, appended as it stands
+    QList<QPair<QByteArray, QByteArray>> cabecalhos; // extra headers (a provider's application code)
+    QString identificadorPendente;                   // the failure context's identifier
+    // The failure line: `textoFalha`, the reply's text (the failure's own when no reply came) and
+    // `fechoFalha`.
+    QString textoFalha;
+    QString fechoFalha;
+    // What the failure line shows of the reply, when it is not the reply's text.
+    std::function<QString(const RespostaMonitoramento&)> textoResposta;
+    // The failure context records "Apenas url: " and the address as what was sent.
+    bool envioEhEndereco = false;
+    ChecagemRecurso checagem = ChecagemRecurso::Aborta;
+    FimFalha fim = FimFalha::RetornaComErro;
+    // The start text only once the resource and the login passed.
+    bool inicioAposChecagem = false;
+
+    QString Recurso() const { return nomeProprio.isEmpty() ? recurso : nomeProprio; }
+    QString Envio() const;
 };
 
 class TF_IntegracaoMonitoramentoViagens : public QWidget, public Ui::TF_IntegracaoMonitoramentoViagens {
@@ -178,6 +210,124 @@ public:
     // Limits of each request and the wait handler (the screen repaints from it).
     std::chrono::milliseconds TempoLimite{30000};
 
+    // ---- Ravex ("X"): the invoiced trip, its deliveries, invoices and items, the vehicle load and
+    // the order delivery to the routing service (ravex/). Each member copies the provider's id of
+    // what it created into the company's row, so a later run skips what the provider knows.
+    double vCodigoEquipamento = 0; // the vehicle of "Envia Carga", chosen by the caller
+    db::Query* Q_ViagemFaturada = nullptr;
+    db::Query* Q_Entregas = nullptr;
+    db::Query* Q_NotasFiscais = nullptr;
+    db::Query* Q_ItensNotasFiscais = nullptr;
+    db::Query* Q_TipoVeiculo = nullptr;
+    db::Query* Q_Veiculo = nullptr;
+    db::Query* Q_Pedido = nullptr;
+    db::Query* Q_ValidaClienteRavex = nullptr;
+    db::Query* Q_ItemPedido = nullptr;
+
+    bool localizarViagemFaturadaIdentificador(const QString& recurso, int idApi);
+    bool enviarViagemFaturada(const QString& recurso, int idApi);
+    bool localizarEntrega(const QString& recurso, int idApi);
+    bool enviarEntrega(const QString& recurso, int idApi);
+    bool enviarNotasFiscais(const QString& recurso, int idApi);
+    bool enviarItensNotasFiscais(const QString& recurso, int idApi);
+    bool cancelarViagemFaturada(const QString& recurso, int idApi);
+    bool enviarTipoVeiculo(const QString& recurso, int idApi);
+    bool localizarTransportadora(const QString& recurso, int idApi);
+    bool enviarVeiculoRavex(const QString& recurso, int idApi);
+    bool alterarVeiculoRavex(const QString& recurso, int idApi);
+    bool enviarGrupoReferencia(const QString& recurso, int idApi);
+    bool ObterEstado(const QString& recurso, int idApi);
+    bool ObterCidade(const QString& recurso, int idApi);
+    bool enviarPontoReferencia(const QString& recurso, int idApi);
+    bool alterarPontoReferencia(const QString& recurso, int idApi);
+    bool enviarProdutos(const QString& recurso, int idApi);
+    bool enviarPedido(const QString& recurso, int idApi);
+    bool enviarItensPedido(const QString& recurso, int idApi);
+    // The order delivery of one order (vSequencialPedido): what the provider does not know yet of
+    // its client type, state and city, client, products, the order and its items, then the order
+    // marked as sent. False when a step failed (the order stays unmarked).
+    bool EnviaPedidoRavex(int idApi);
+    // The orders listed under key 1 of XELPA.CLAUSULA_IN, in turn, until one fails.
+    bool EnviaPedidosRavex(int idApi);
+    // "MonitoramentoRavex": the trip, its deliveries and invoices of the manifest;
+    // "EnviaPedidoRavex": the order vSequencialPedido and its client's ids. Only for "X".
+    void openQuerys(const QString& processo);
+    // The invoice items of one NF-e of the manifest.
+    void AbreItensNotasFiscais(double idNotaFiscal);
+    // The items of the invoice vSequencialNota not yet known to the provider, sent in turn until
+    // one fails (false).
+    bool EnviaItensNotaRavex(const QString& inicio, int idApi);
+    // The vehicle type and the vehicle of the equipment.
+    void AbreVeiculoRavex(double codigoEquipamento);
+    // The items of the order vSequencialPedido.
+    void AbreItensPedido();
+
+    // ---- Trafegus ("T"): the vehicle, driver, assistant and carrier found or registered, the trip
+    // inserted, effected and cancelled (trafegus/). Every request carries the application code the
+    // provider issued, the Trafegus API's domain (INTEGRACAO_API.DOMINIO).
+    db::Query* Q_InserirViagemTrafegus = nullptr;
+
+    bool BuscarVeiculoTrafegus(const QString& recurso, int idApi);
+    bool EnviarVeiculoTrafegus(const QString& recurso, int idApi);
+    bool BuscarMotorista(const QString& recurso, int idApi);
+    bool EnviarMotorista(const QString& recurso, int idApi);
+    bool BuscarAjudante(const QString& recurso, int idApi);
+    bool EnviarAjudante(const QString& recurso, int idApi);
+    bool BuscarTransportador(const QString& recurso, int idApi);
+    bool EnviarTransportador(const QString& recurso, int idApi);
+    bool InserirViagem(const QString& recurso, int idApi);
+    // The trip's effect and cancellation: false (with vErro) when the provider answered other than
+    // with 201.
+    bool AtualizarViagem(const QString& recurso, int idApi);
+    bool CancelarViagem(const QString& recurso, int idApi);
+    // The trip message of the manifest, indented (the trip dataset open).
+    QString MensagemViagemTrafegus();
+    // The header of the application code.
+    QList<QPair<QByteArray, QByteArray>> cabecalhoTrafegus(const QString& recurso) const;
+    // The manifest's monitoring status (and the provider's trip id), written at once.
+    void gravaStatusRomaneio(const QString& status, const QString& idViagem = QString());
+
+    // ---- Pathfind ("P"): the loading confirmed, the release asked for, queried and reverted
+    // (pathfind/).
+    bool ConfirmarCarregamento(const QString& recurso, int idApi);
+    bool LiberarViagem(const QString& recurso, int idApi);
+    bool ConsultarLiberacaoViagem(const QString& recurso, int idApi);
+    bool ReverterLiberacaoViagem(const QString& recurso, int idApi);
+
+    // ---- The buttons and their sequences per provider letter (the dispatch). Each handler sets
+    // actionButton, clears the failure context, runs its sequence and handles its failure: the
+    // shown text in the log box and a log row; no failure goes further.
+    void btn_EnviaClick();
+    void btnCorrigeClick();
+    void btnCancelaClick();
+    void btnEnviaCargaClick();
+    void btnEnviaPedidosClick();
+    void btnProcessaRetornoClick();
+    void btnCancelaRotaClick();
+    void OperacaoEnvia(int idApi, const QString& letra);
+    void OperacaoResolve(int idApi, const QString& letra);
+    void OperacaoCancela(int idApi, const QString& letra);
+    void OperacaoEnviaCarga(int idApi, const QString& letra);
+    void OperacaoEnviaPedido(int idApi, const QString& letra);
+    void OperacaoRoteirizadorRetorno(int idApi, const QString& letra);
+    void OperacaoRoteirizadorCancelaRotas(int idApi, const QString& letra);
+    void OperacaoRoteirizadorCancelaPedidos(int idApi, const QString& letra);
+    // The routing provider's trip and vehicle sequences.
+    void SequenciaViagemRavex(int idApi);
+    void SequenciaVeiculoRavex(int idApi);
+
+    // ---- The route import of the routing provider (ravex/): each route becomes a load manifest
+    // with its orders linked; a route can be cancelled at the provider.
+    QString vIdRota;                   // the route being imported
+    double vidRetornoRoteirizador = 0; // the route import whose routes a cancellation cancels
+    bool obterRotas(const QString& recurso, int idApi);
+    bool obterItensRota(const QString& recurso, const QString& placa, double idRetorno, int idApi);
+    bool cancelarRota(const QString& recurso, int idApi);
+    bool cancelarPedido(const QString& recurso, int idApi);
+    bool pedidoForaDaEmpresa(const QString& placa, int empresa, double pedido);
+    bool pedidoJaVinculado(const QString& placa, int empresa, double pedido);
+    bool pedidoCancelado(const QString& placa, int empresa, double pedido, double romaneio);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -192,6 +342,27 @@ private:
     void contextoFalha(int status, const QString& recurso, const QString& envio,
                        const QString& identificador);
     QStringList segredos() const;
+
+    // Trafegus: its datasets, made with the screen.
+    void criaConsultasTrafegus();
+    // The buttons' handlers connected.
+    void LigaBotoes();
+    // A button: its action, its sequence and the handling of its failure.
+    enum class TratamentoFalha { Envia, EnviaCarga, Outros };
+    void executaBotao(const QString& acao, TratamentoFalha tratamento,
+                      const std::function<void()>& sequencia);
+    // Ravex: the datasets of its members, made with the screen.
+    void criaConsultasRavex();
+    // One member's request in the family's shape: accepted (status 200 and "success" true), the
+    // reply handed to `aceita`; any other reply to `recusa`.
+    bool executaRavex(OperacaoMonitoramento op,
+                      const std::function<bool(const RespostaMonitoramento&)>& aceita,
+                      const std::function<bool(const RespostaMonitoramento&)>& recusa);
+    // An accepted vehicle (sent or updated): its provider id, the green line and the log row.
+    bool gravaVeiculoRavex(const QString& recurso, const OperacaoMonitoramento& op,
+                           const RespostaMonitoramento& r, int idApi);
+    // The order's state or city id (the delivery place's row, else the client's).
+    void gravaLocalidadeRavex(const char* coluna, const QString& id);
 
     Autenticador m_autenticador = Autenticador::Nenhum;
     QString m_usuario;

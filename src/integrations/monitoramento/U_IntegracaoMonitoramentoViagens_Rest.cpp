@@ -42,11 +42,20 @@ void TF_IntegracaoMonitoramentoViagens::contextoFalha(int status, const QString&
     vIdentificador = identificador;
 }
 
+QString OperacaoMonitoramento::Envio() const {
+    return corpoTexto.isEmpty() ? QString::fromStdString(corpo.dump()) : corpoTexto;
+}
+
 QString TF_IntegracaoMonitoramentoViagens::EnderecoOperacao(const QString& recurso,
                                                             const OperacaoMonitoramento& op) {
-    if (!op.marcador.isEmpty())
-        return QString(recurso).replace(op.marcador, codificado(op.valor));
-    return recurso + codificado(op.chave);
+    QString endereco = recurso;
+    // The longer placeholder first: one that begins another never eats into it.
+    QList<QPair<QString, QString>> marcadores = op.marcadores;
+    std::stable_sort(marcadores.begin(), marcadores.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    for (const auto& [marcador, valor] : marcadores)
+        endereco.replace(marcador, codificado(valor));
+    return endereco + codificado(op.chave) + op.consulta;
 }
 
 void TF_IntegracaoMonitoramentoViagens::envia(const QString& endereco, const QByteArray& metodo,
@@ -189,30 +198,55 @@ bool TF_IntegracaoMonitoramentoViagens::requisitaToken(const RecursoMonitorament
 
 bool TF_IntegracaoMonitoramentoViagens::ExecutaOperacao(
     const OperacaoMonitoramento& op, const std::function<bool(const RespostaMonitoramento&)>& julga) {
-    exibirLog(op.inicio, kCorMonitoramentoProgresso);
+    if (!op.inicioAposChecagem && !op.inicio.isEmpty())
+        exibirLog(op.inicio, kCorMonitoramentoProgresso);
     const std::optional<RecursoMonitoramento> r = ParametrosIntegracao(vIdApi, op.recurso);
     if (semLogin(r)) {
-        contextoFalha(kStatusSemChamada, op.recurso, {}, QStringLiteral("Autenticação Pendente"));
+        contextoFalha(kStatusSemChamada, op.Recurso(), {}, QStringLiteral("Autenticação Pendente"));
         exibirLog(kMsgLoginNaoParametrizado, kCorMonitoramentoFalha);
-        if (!op.retornaSemRecurso)
+        if (op.checagem == ChecagemRecurso::Aborta)
             core::Abort();
+        // The lookup ignores case: a row found always bears the name asked for.
+        if (!r) {
+            contextoFalha(kStatusSemChamada, op.Recurso(), {}, QStringLiteral("Recurso Pendente"));
+            exibirLog(QStringLiteral("Atenção, recurso %1 não parametrizado na API %2, verifique no console "
+                                     "de Integração.")
+                          .arg(op.recurso)
+                          .arg(vIdApi),
+                      kCorMonitoramentoFalha);
+        }
         vErro = true;
         return false;
     }
-    const QString envio = QString::fromStdString(op.corpo.dump());
+    if (op.inicioAposChecagem && !op.inicio.isEmpty())
+        exibirLog(op.inicio, kCorMonitoramentoProgresso);
+    const QString envio = op.Envio();
     RespostaMonitoramento resposta;
+    resposta.endereco = EnderecoOperacao(r->recurso, op);
     try {
-        envia(EnderecoOperacao(r->recurso, op), op.metodo, envio.toUtf8(), "application/json", op.cabecalhos,
-              resposta);
+        envia(resposta.endereco, op.metodo, envio.toUtf8(), "application/json", op.cabecalhos, resposta);
         return julga(resposta);
-    } catch (const core::EAbort&) {
-        throw;
     } catch (const std::exception& e) {
+        // A step of the judgement that ended silently (an operation it ran) is this one's failure.
         const QString falha = MascaraSegredos(QString::fromUtf8(e.what()), segredos());
-        contextoFalha(resposta.status, op.recurso, envio, op.identificadorPendente);
-        vJsonRetorno = MascaraSegredos(resposta.texto.isEmpty() ? falha : resposta.texto, segredos());
-        exibirLog(op.textoFalha + QLatin1Char(' ') + falha, kCorMonitoramentoFalha);
-        vErro = true;
+        const QString retorno =
+            MascaraSegredos(op.textoResposta ? op.textoResposta(resposta) : resposta.texto, segredos());
+        contextoFalha(resposta.status, op.Recurso(),
+                      op.envioEhEndereco ? QStringLiteral("Apenas url: ") + resposta.endereco : envio,
+                      op.identificadorPendente);
+        vJsonRetorno = retorno.isEmpty() && !op.textoResposta ? falha : retorno;
+        exibirLog(op.textoFalha + vJsonRetorno + op.fechoFalha, kCorMonitoramentoFalha);
+        switch (op.fim) {
+        case FimFalha::Retorna:
+            return false;
+        case FimFalha::RetornaComErro:
+            vErro = true;
+            return false;
+        case FimFalha::Aborta:
+            core::Abort();
+        case FimFalha::Relanca:
+            throw;
+        }
         return false;
     }
 }
