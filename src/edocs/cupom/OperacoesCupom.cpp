@@ -1,6 +1,7 @@
 #include "edocs/cupom/OperacoesCupom.h"
 
 #include "edocs/cupom/ConsultasCupom.h"
+#include "edocs/cupom/MontaNFCe.h"
 #include "edocs/cupom/RetornoCupom.h"
 #include "edocs/manager/ParametrosEDoc.h"
 #include "integrations/Conexao.h"
@@ -258,6 +259,32 @@ void CupomEDoc::GravarXMLRetornoSefaz(const QString& XMLEnvio_RetornadoSEFAZ, co
         throw core::Exception(QStringLiteral("Ocorreu o seguinte erro ao gravar o XML de retorno: ") +
                               TextoDoErro(e));
     }
+}
+
+// ------------------------------------------------------------------ the coupon's TX2
+
+void CupomEDoc::gerarNFCe(TNFCe& nfce, Fita* mmFita) {
+    ContextoNFCe contexto;
+    contexto.ambiente = lblAmbiente;
+    contexto.ambienteDoManager = [this] {
+        return ValidarStatusNFCe(m_manager.Get(Caminho(Documento::NFCe, Operacao::Status))).Ambiente;
+    };
+    contexto.logFalha = [this, mmFita](const QString& texto) {
+        CorDaFita(mmFita, CorFita::Falha);
+        RegistrarLogNFCe(texto, mmFita, 0);
+        CorDaFita(mmFita, CorFita::Normal);
+    };
+    // The point-of-sale connection first: it refuses to open without a session.
+    db::Connection& pdv = ConexaoPDV();
+    cupom::gerarNFCe(nfce, pdv, m_sessao ? *m_sessao : *db::Connection::Default(), parametros, contexto);
+}
+
+qint64 CupomEDoc::GerarNFCeNumeroLote(TTipoEnvioNFCe TipoEnvio) {
+    return cupom::GerarNFCeNumeroLote(ConexaoPDV(), TipoEnvio);
+}
+
+void CupomEDoc::gravarTX2NFCe(const TNFCe& nfce) {
+    cupom::gravarTX2NFCe(ConexaoPDV(), nfce);
 }
 
 // ------------------------------------------------------------------ the coupon row

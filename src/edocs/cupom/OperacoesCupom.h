@@ -88,6 +88,13 @@ public:
     QString descricaoSituacaoNFCe(const QString& situacao);
     QVariant empresaCupom(double idCupom);
 
+    // ---- the coupon's TX2
+    // The block of the coupon `nfce.id_NFCe` as `nfce.TipoEnvio` into `nfce.NFCe` (the settings of
+    // setarParametrosEDocNFCe); its refusals are logged in red in the memo.
+    void gerarNFCe(TNFCe& nfce, Fita* mmFita);
+    qint64 GerarNFCeNumeroLote(TTipoEnvioNFCe TipoEnvio);
+    void gravarTX2NFCe(const TNFCe& nfce);
+
     // The colour of the memo's next lines (only when there is a memo).
     static void CorDaFita(Fita* mmFita, CorFita cor);
 
@@ -97,6 +104,7 @@ public:
     TTipoConexao FtipoConexao = TTipoConexao::tcDBE;
     TOrigemEnvio_Log fOrigemEnvioNota = TOrigemEnvio_Log::oePDV;
     bool exceptionStandBy = false;
+    QString lblAmbiente; // the environment caption of the console; empty for a front end
     ParametrosCupom parametros;
 
 private:
