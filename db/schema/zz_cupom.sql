@@ -103,3 +103,5 @@ ALTER TABLE xelpa_pdv.cupom_recebimento
 
 GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE xelpa_pdv.natureza_operacao, xelpa_pdv.operadora_cartao
   TO xelpa_user;
+-- The SAT series the SAT coupon takes is the equipment's (nine digits).
+ALTER TABLE xelpa_pdv.cupom ALTER COLUMN serie_nfe TYPE varchar(20);

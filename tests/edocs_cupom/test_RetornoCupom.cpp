@@ -148,7 +148,7 @@ TEST(RetornoCupom, TheCouponsStatusReply) {
 
 TEST(RetornoCupom, ReplaceCaracteres) {
     EXPECT_EQ(ReplaceCaracteres(QStringLiteral("Ação nº 5")), u"Acao n. 5");
-    EXPECT_EQ(ReplaceCaracteres(QStringLiteral("ÁÉÍÓÚ àèìòù ÂÊÎÔÛ ãõ ÃÕ Ç ª ËÜ")),
-              u"AEIOU aeiou AEIOU ao AO C . eu");
+    EXPECT_EQ(ReplaceCaracteres(QStringLiteral("ÁÉÍÓÚ àèìòù ÂÊÎÔÛ ãõ ÃÕ Ç ª ëü ËÜ")),
+              u"AEIOU aeiou AEIOU ao AO C . eu EU");
     EXPECT_EQ(ReplaceCaracteres(QStringLiteral("ñ ö x")), u"ñ ö x");
 }

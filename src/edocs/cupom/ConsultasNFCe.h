@@ -6,6 +6,11 @@
 
 namespace edocs::cupom {
 
+// The coupon's settings row (alias P) of its company, the point of sale's own before the company's
+// row of point of sale 0, as a join after the coupon C: the columns named (the password column
+// cannot be selected).
+QString ParametrosDoCupom(const char* colunas);
+
 // Q_TagsNFCe: :P_ID_CUPOM, :PTIPO_ENVIO ("NFCE" or "NFE"), :PVERSAO_XML, :PVERSAO_XML_NFE,
 // :AMBIENTE, :EMPRESA, :MODELO_DOC.
 QString SqlTagsNFCe();

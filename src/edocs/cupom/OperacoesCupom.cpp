@@ -13,7 +13,7 @@
 namespace edocs::cupom {
 
 QString ReplaceCaracteres(const QString& valor) {
-    static const QString kDe = QStringLiteral("áçéíóúàèìòùâêîôûãõËÜÁÇÉÍÓÚÀÈÌÒÙÂÊÎÔÛÃÕËÜºª");
+    static const QString kDe = QStringLiteral("áçéíóúàèìòùâêîôûãõëüÁÇÉÍÓÚÀÈÌÒÙÂÊÎÔÛÃÕËÜºª");
     static const QString kPara = QStringLiteral("aceiouaeiouaeiouaoeuACEIOUAEIOUAEIOUAOEU..");
     QString s = valor;
     for (QChar& c : s)

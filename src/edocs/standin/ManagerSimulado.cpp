@@ -243,6 +243,8 @@ RespostaSimulada ManagerSimulado::Atende(const QByteArray& metodo, const QByteAr
     const auto texto = [](const QString& s) {
         return RespostaSimulada{200, s.toUtf8(), "text/plain; charset=utf-8"};
     };
+    if (RespostaSimulada sat; atendeSAT(metodo, caminho, q, corpo, host, cookie, sat))
+        return sat;
 
     static const QRegularExpression rota(QStringLiteral("^/ManagerAPIWeb/(nfe|cte|mdfe|nfse|nfce)/(\\w+)$"));
     static const QRegularExpression pdf(QStringLiteral("^/ManagerAPIWeb/pdf/(\\d{44})\\.pdf$"));

@@ -49,6 +49,10 @@ private:
     QString cancela(const QMap<QString, QString>& campos);
     QString modo(const QString& tipo, const QMap<QString, QString>& q);
     QString status(const QString& tipo) const;
+    // The SAT service of a point of sale (SimuladoCupom.cpp): true when the request was its.
+    bool atendeSAT(const QByteArray& metodo, const QString& caminho, const QMap<QString, QString>& q,
+                   const QByteArray& corpo, const QByteArray& host, const QByteArray& cookie,
+                   RespostaSimulada& resposta);
 
     QString m_d;
     mutable std::mutex m_mutex;
@@ -56,6 +60,10 @@ private:
     QMap<QString, QStringList> m_lotes;    // batch number -> keys
     int m_protocolos = 0;
     QMap<QString, QString> m_modos; // by document kind
+    struct CupomSat {
+        QString chave, numero, estado; // estado: the SAT status, 06000 issued or 07000 cancelled
+    };
+    QMap<QString, CupomSat> m_sat; // by the coupon's integration id
     bool m_vencimentoDefinido = false;
     QDateTime m_vencimento;
 };
