@@ -5,6 +5,7 @@
 #include "edocs/cupom/ConsultasCupom.h"
 #include "edocs/cupom/OperacoesCupom.h"
 #include "module/InterfaceCupom.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -61,6 +62,17 @@ public:
 } // namespace
 
 struct TF_eDocNFCe {
+    TF_eDocNFCe() {
+        edoc.avisa = [](const QString& aviso) {
+            ui::MessageDlg(aviso, ui::mtWarning, ui::mbOK);
+        };
+        edoc.mostraErro = [](const QString& erro) {
+            ui::MessageDlg(erro, ui::mtError, ui::mbOK);
+        };
+        edoc.confirma = [](const QString& pergunta) {
+            return ui::MessageDlg(pergunta, ui::mtConfirmation, ui::mbYes | ui::mbNo) == ui::mrYes;
+        };
+    }
     edocs::cupom::CupomEDoc edoc;
     QByteArray erro;
     std::deque<QByteArray> textos; // the texts of the last result
@@ -245,5 +257,96 @@ XELPA_EXPORTA int GravarXMLRetornoSefaz(TF_eDocNFCe* h, const char* XMLEnvio_Ret
         return 1;
     return h->executa([&] {
         h->edoc.GravarXMLRetornoSefaz(texto(XMLEnvio_RetornadoSEFAZ), texto(RetornoSEFAZ), id_cupom);
+    });
+}
+
+namespace {
+
+edocs::TFormaEmissao formaEmissao(int codigo, const char* descricao, const char* motivo) {
+    return edocs::TFormaEmissao{static_cast<qint16>(codigo), texto(descricao), texto(motivo)};
+}
+
+} // namespace
+
+XELPA_EXPORTA int EnviarNFCe(TF_eDocNFCe* h, double idCupom, QObject* mmFita, int codigo,
+                             const char* descricao, const char* MotivoContingencia, int TipoEnvio,
+                             int* resultado) {
+    if (!h)
+        return 1;
+    return h->executa([&] {
+        const bool ok =
+            h->edoc.EnviarNFCe(idCupom, fita(mmFita).get(),
+                               formaEmissao(codigo, descricao, MotivoContingencia), tipoEnvio(TipoEnvio));
+        if (resultado)
+            *resultado = ok ? 1 : 0;
+    });
+}
+
+XELPA_EXPORTA int ReenviarNFCe(TF_eDocNFCe* h, double idCupom, QObject* mmFita, int codigo,
+                               const char* descricao, const char* MotivoContingencia, const char* UserName,
+                               int TipoEnvio, int docPendente, int* resultado) {
+    if (!h)
+        return 1;
+    return h->executa([&] {
+        const bool ok = h->edoc.ReenviarNFCe(idCupom, fita(mmFita).get(),
+                                             formaEmissao(codigo, descricao, MotivoContingencia),
+                                             texto(UserName), tipoEnvio(TipoEnvio), docPendente);
+        if (resultado)
+            *resultado = ok ? 1 : 0;
+    });
+}
+
+XELPA_EXPORTA int CancelarNFCe(TF_eDocNFCe* h, double id_Cupom, const char* chave_Acesso,
+                               const char* Justificativa, QObject* mmFita, const char* UserName,
+                               int TipoEnvio) {
+    if (!h)
+        return 1;
+    return h->executa([&] {
+        h->edoc.CancelarNFCe(id_Cupom, texto(chave_Acesso), texto(Justificativa), fita(mmFita).get(),
+                             texto(UserName), tipoEnvio(TipoEnvio));
+    });
+}
+
+XELPA_EXPORTA int InutilizarNFCe(TF_eDocNFCe* h, const char* Serie, const char* NotaIni, const char* NotaFin,
+                                 const char* motivo, int MostrarExcecao, int TipoEnvio,
+                                 TRetornoManagerNFCe* retorno) {
+    if (!h)
+        return 1;
+    return h->executa([&] {
+        copia(h,
+              h->edoc.InutilizarNFCe(texto(Serie), texto(NotaIni), texto(NotaFin), texto(motivo),
+                                     MostrarExcecao != 0, tipoEnvio(TipoEnvio)),
+              retorno);
+    });
+}
+
+XELPA_EXPORTA int ImprimirNFCe(TF_eDocNFCe* h, const char* chave_acesso, QObject* mmFita) {
+    if (!h)
+        return 1;
+    return h->executa([&] { h->edoc.ImprimirNFCe(texto(chave_acesso), fita(mmFita).get()); });
+}
+
+XELPA_EXPORTA int PreviewNFCe(TF_eDocNFCe* h, const char* chave_acesso, QObject* mmFita) {
+    if (!h)
+        return 1;
+    return h->executa([&] { h->edoc.PreviewNFCe(texto(chave_acesso), fita(mmFita).get()); });
+}
+
+XELPA_EXPORTA int EnviarEmailNFCe(TF_eDocNFCe* h, double idCupom, const char* Emails,
+                                  const char* Chave_Acesso, QObject* mmFita, int TipoEnvio) {
+    if (!h)
+        return 1;
+    return h->executa([&] {
+        h->edoc.EnviarEmailNFCe(idCupom, texto(Emails), texto(Chave_Acesso), fita(mmFita).get(),
+                                tipoEnvio(TipoEnvio));
+    });
+}
+
+XELPA_EXPORTA int RecuperarXMLNFCe(TF_eDocNFCe* h, const char* chave_acesso, QObject* mmFita, double id_Cupom,
+                                   int TipoEnvio) {
+    if (!h)
+        return 1;
+    return h->executa([&] {
+        h->edoc.RecuperarXMLNFCe(texto(chave_acesso), fita(mmFita).get(), id_Cupom, tipoEnvio(TipoEnvio));
     });
 }

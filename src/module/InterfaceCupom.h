@@ -68,6 +68,31 @@ typedef int (*TratarRejeicaoManagerNFCeFn)(TF_eDocNFCe* edoc, const char* retorn
 typedef int (*GravarXMLRetornoSefazFn)(TF_eDocNFCe* edoc, const char* XMLEnvio_RetornadoSEFAZ,
                                        const char* RetornoSEFAZ, double id_cupom);
 
+// The emission mode the front end chose (TFormaEmissao): its code (1 normal, 9 offline
+// contingency, ...), its name and the contingency reason. `resultado` gets the operation's Boolean
+// (0 or 1); the pre-send refusals are shown in the warning box.
+typedef int (*EnviarNFCeFn)(TF_eDocNFCe* edoc, double idCupom, QObject* mmFita, int codigo,
+                            const char* descricao, const char* MotivoContingencia, int TipoEnvio,
+                            int* resultado);
+typedef int (*ReenviarNFCeFn)(TF_eDocNFCe* edoc, double idCupom, QObject* mmFita, int codigo,
+                              const char* descricao, const char* MotivoContingencia, const char* UserName,
+                              int TipoEnvio, int docPendente, int* resultado);
+
+// Cancellation (a refusal or failure is shown in the message boxes and answers 1), voiding (its
+// result as a status line: protocolo, codigoRetorno, descricaoRetorno, retorno_completo), the
+// reprint and preview, the e-mail and the XML recovery.
+typedef int (*CancelarNFCeFn)(TF_eDocNFCe* edoc, double id_Cupom, const char* chave_Acesso,
+                              const char* Justificativa, QObject* mmFita, const char* UserName,
+                              int TipoEnvio);
+typedef int (*InutilizarNFCeFn)(TF_eDocNFCe* edoc, const char* Serie, const char* NotaIni,
+                                const char* NotaFin, const char* motivo, int MostrarExcecao, int TipoEnvio,
+                                TRetornoManagerNFCe* retorno);
+typedef int (*ImprimirNFCeFn)(TF_eDocNFCe* edoc, const char* chave_acesso, QObject* mmFita);
+typedef int (*EnviarEmailNFCeFn)(TF_eDocNFCe* edoc, double idCupom, const char* Emails,
+                                 const char* Chave_Acesso, QObject* mmFita, int TipoEnvio);
+typedef int (*RecuperarXMLNFCeFn)(TF_eDocNFCe* edoc, const char* chave_acesso, QObject* mmFita,
+                                  double id_Cupom, int TipoEnvio);
+
 #ifdef __cplusplus
 } // extern "C"
 #endif

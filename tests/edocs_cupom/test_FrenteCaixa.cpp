@@ -2,6 +2,7 @@
 // session with DBSync as the host does and drives the exported coupon operations by their names.
 #include "CupomFixture.h"
 
+#include "edocs/SimuladoNoLoopback.h"
 #include "module/InterfaceCupom.h"
 #include "support/TestDatabase.h"
 
@@ -25,8 +26,13 @@ struct Modulo {
         return reinterpret_cast<F>(p);
     }
 
-    static Modulo& Um() {
+    // The program's one instance, loaded or not.
+    static Modulo& Instancia() {
         static Modulo m;
+        return m;
+    }
+    static Modulo& Um() {
+        Modulo& m = Instancia();
         if (!m.so) {
             m.so = dlopen(REAL_MODULE, RTLD_NOW | RTLD_LOCAL);
             EXPECT_NE(m.so, nullptr) << dlerror();
@@ -45,6 +51,17 @@ QString texto(const char* s) {
 
 class FrenteCaixaTest : public CupomTest {
 protected:
+    // The module lets go of its session before the program ends, as the host does.
+    static void TearDownTestSuite() {
+        Modulo& m = Modulo::Instancia();
+        if (!m.so)
+            return;
+        m.fn<void (*)()>("LibExit")();
+        PQfinish(m.sessao);
+        m.sessao = nullptr;
+        m.so = nullptr;
+    }
+
     void SetUp() override {
         CupomTest::SetUp();
         if (IsSkipped())
@@ -154,5 +171,26 @@ TEST_F(FrenteCaixaTest, TheMemoIsLoggedOnTheCouponAndFailuresComeBackAsText) {
     EXPECT_EQ(validarStatus(h, "AMBIENTE=1 - Produção|MODOATUAL=DPEC|NORMAL=[OK]ok|", &s), 0);
     EXPECT_EQ(texto(s.Ambiente), u"1 - Produção");
     EXPECT_EQ(s.Modo, 2);
+    liberar(h);
+}
+
+TEST_F(FrenteCaixaTest, ACouponIsSentAndCancelledThroughTheExports) {
+    edocs::ManagerSimulado simulado;
+    edocstest::Serve(peer, simulado);
+    Sql(QStringLiteral("UPDATE xelpa_pdv.cupom SET situacao = 'D' WHERE id_cupom = 501"));
+    TF_eDocNFCe* h = criar();
+    ASSERT_EQ(setar(h, 9901, 1, 1, 0), 0) << erro(h);
+    QTextEdit memo;
+    int enviado = -1;
+    ASSERT_EQ(Modulo::Um().fn<EnviarNFCeFn>("EnviarNFCe")(h, 501, &memo, 1, "Normal", "", 0, &enviado), 0)
+        << erro(h);
+    EXPECT_EQ(enviado, 1);
+    EXPECT_EQ(Coluna("situacao"), u"A");
+    EXPECT_TRUE(memo.toPlainText().contains(u"Autorizado o uso da NFCe")) << memo.toPlainText().toStdString();
+    ASSERT_EQ(Modulo::Um().fn<CancelarNFCeFn>("CancelarNFCe")(
+                  h, 501, kChave.toUtf8().constData(), "Venda lançada em duplicidade", &memo, "CAIXA1", 0),
+              0)
+        << erro(h);
+    EXPECT_EQ(Coluna("situacao"), u"C");
     liberar(h);
 }

@@ -257,3 +257,51 @@ TEST_F(SATTest, TwoClientsAliveAtOnceShareNothing) {
     EXPECT_EQ(segundo.enviarCFESat(0, cfe, parametros, nullptr).situacao, u"A");
     EXPECT_EQ(segundo.ConsultarCFeSAT().situacao, u"A");
 }
+
+TEST_F(SATTest, TheConsoleReSendsAnUnknownCouponAsSatAndCancelsIt) {
+    Sql(QStringLiteral(
+        "UPDATE xelpa_pdv.cupom SET situacao = 'P', criacao_data = localtimestamp - interval '1 day' "
+        "WHERE id_cupom = 801"));
+    CupomEDoc edoc;
+    Configura(edoc);
+    QStringList erros;
+    edoc.mostraErro = [&](const QString& e) {
+        erros << e;
+    };
+    cupomteste::FitaGravada fita;
+    // Unknown to the equipment and in P: back to D and sent as a SAT coupon, whatever kind was asked.
+    EXPECT_TRUE(edoc.ReenviarCFe(801, &fita, edocs::TFormaEmissao{1, QStringLiteral("Normal"), QString()},
+                                 QStringLiteral("CAIXA1"), TTipoEnvioNFCe::TeNFE));
+    EXPECT_EQ(Coluna("situacao", 801), u"A");
+    EXPECT_TRUE(fita.linhas.contains(QStringLiteral("      Autorizado o uso da CFe")));
+    const QString chave = Coluna("chave_acesso", 801);
+
+    // After the cash closing the equipment is never asked.
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_pdv.fechamento (data_fechamento, sequencial_pdv) VALUES (localtimestamp, 1)"));
+    const int antes = peer.RequestCount();
+    EXPECT_THROW(edoc.CancelarCFe(801, chave, QStringLiteral("Cliente desistiu"), &fita,
+                                  QStringLiteral("CAIXA1"), TTipoEnvioNFCe::TeCFE),
+                 core::EAbort);
+    EXPECT_EQ(erros, QStringList{QStringLiteral(
+                         "Ocorreu um erro durante o cancelamento do Cupom! Fechamento de caixa já "
+                         "realizado.")});
+    EXPECT_EQ(peer.RequestCount(), antes);
+    EXPECT_EQ(Coluna("situacao", 801), u"A");
+
+    Sql(QStringLiteral("DELETE FROM xelpa_pdv.fechamento"));
+    edoc.CancelarCFe(801, chave, QStringLiteral("Cliente desistiu"), &fita, QStringLiteral("CAIXA1"),
+                     TTipoEnvioNFCe::TeCFE);
+    EXPECT_EQ(Coluna("situacao", 801), u"C");
+    EXPECT_EQ(Coluna("cancelamento_motivo", 801), u"Cliente desistiu");
+    // A second cancellation the equipment refuses only warns: the coupon is no longer authorised.
+    QStringList avisos;
+    edoc.avisa = [&](const QString& a) {
+        avisos << a;
+    };
+    edoc.CancelarCFe(801, chave, QStringLiteral("Outra vez"), &fita, QStringLiteral("CAIXA1"),
+                     TTipoEnvioNFCe::TeCFE);
+    EXPECT_EQ(avisos,
+              QStringList{QStringLiteral("Atenção! Somente é permitido cancelar um CFe-SAT na situação "
+                                         "\"Autorizada\"!")});
+}

@@ -15,15 +15,6 @@ using sql::liga;
 using sql::textoOuNulo;
 using sql::Valores;
 
-// One statement committed on its own on the point-of-sale connection.
-void executa(db::Connection& c, const char* texto, Valores valores) {
-    db::UnitOfWork unit(c);
-    db::Query q(nullptr, &c);
-    liga(q, texto, valores);
-    q.ExecSQL();
-    unit.Commit();
-}
-
 QVariant abre(db::Connection& c, const char* texto, Valores valores) {
     db::Query q(nullptr, &c);
     liga(q, texto, valores);
@@ -32,6 +23,14 @@ QVariant abre(db::Connection& c, const char* texto, Valores valores) {
 }
 
 } // namespace
+
+void ExecutaCupom(db::Connection& c, const char* texto, sql::Valores valores) {
+    db::UnitOfWork unit(c);
+    db::Query q(nullptr, &c);
+    liga(q, texto, valores);
+    q.ExecSQL();
+    unit.Commit();
+}
 
 QString TextoDoErro(const std::exception& e) {
     if (const auto* x = dynamic_cast<const core::Exception*>(&e))
@@ -87,18 +86,18 @@ QString LogVendaDoCupom(db::Connection& c, double idCupom) {
 }
 
 void GravaLogVenda(db::Connection& c, double idCupom, const QString& log) {
-    executa(c, "UPDATE XELPA_PDV.CUPOM SET LOG_OPERACAO_VENDA = :LOG WHERE ID_CUPOM = :ID",
-            {{"LOG", textoOuNulo(log)}, {"ID", idCupom}});
+    ExecutaCupom(c, "UPDATE XELPA_PDV.CUPOM SET LOG_OPERACAO_VENDA = :LOG WHERE ID_CUPOM = :ID",
+                 {{"LOG", textoOuNulo(log)}, {"ID", idCupom}});
 }
 
 void GravaLogEnvio(db::Connection& c, double idCupom, const QString& log) {
-    executa(c, "UPDATE XELPA_PDV.CUPOM SET LOG_OPERACAO_ENVIO = :LOG WHERE ID_CUPOM = :ID",
-            {{"LOG", textoOuNulo(log)}, {"ID", idCupom}});
+    ExecutaCupom(c, "UPDATE XELPA_PDV.CUPOM SET LOG_OPERACAO_ENVIO = :LOG WHERE ID_CUPOM = :ID",
+                 {{"LOG", textoOuNulo(log)}, {"ID", idCupom}});
 }
 
 void GravaAutorizada(db::Connection& c, const TRetornoManager& s) {
     try {
-        executa(
+        ExecutaCupom(
             c,
             "UPDATE XELPA_PDV.CUPOM SET SITUACAO = 'A', NUMERO_PROTOCOLO = :PROTOCOLO, "
             "DATA_AUTORIZACAO = COALESCE(TO_TIMESTAMP(:DATA, 'DD/MM/YYYY HH24:MI:SS'), LOCALTIMESTAMP(0)), "
@@ -115,23 +114,24 @@ void GravaAutorizada(db::Connection& c, const TRetornoManager& s) {
 
 void GravaSituacao(db::Connection& c, double idCupom, QChar situacao, const QString& erro) {
     try {
-        executa(c, "UPDATE XELPA_PDV.CUPOM SET SITUACAO = :SITUACAO WHERE ID_CUPOM = :ID",
-                {{"SITUACAO", QString(situacao)}, {"ID", idCupom}});
+        ExecutaCupom(c, "UPDATE XELPA_PDV.CUPOM SET SITUACAO = :SITUACAO WHERE ID_CUPOM = :ID",
+                     {{"SITUACAO", QString(situacao)}, {"ID", idCupom}});
     } catch (const std::exception& e) {
         throw core::Exception(erro + TextoDoErro(e));
     }
 }
 
 void NaoResolverContingencia(db::Connection& c, double idCupom) {
-    executa(c,
-            "UPDATE XELPA_PDV.CUPOM SET RESOLVER_CONTINGENCIA_OFFLINE = 0 "
-            "WHERE ID_CUPOM = :ID AND RESOLVER_CONTINGENCIA_OFFLINE = 1",
-            {{"ID", idCupom}});
+    ExecutaCupom(c,
+                 "UPDATE XELPA_PDV.CUPOM SET RESOLVER_CONTINGENCIA_OFFLINE = 0 "
+                 "WHERE ID_CUPOM = :ID AND RESOLVER_CONTINGENCIA_OFFLINE = 1",
+                 {{"ID", idCupom}});
 }
 
 void GravaRetornoSefaz(db::Connection& c, double idCupom, const QString& xml, const QString& retorno) {
-    executa(c, "UPDATE XELPA_PDV.CUPOM SET XML_SEFAZ = :XML, RETORNO_SEFAZ = :RETORNO WHERE ID_CUPOM = :ID",
-            {{"XML", textoOuNulo(xml)}, {"RETORNO", textoOuNulo(retorno)}, {"ID", idCupom}});
+    ExecutaCupom(c,
+                 "UPDATE XELPA_PDV.CUPOM SET XML_SEFAZ = :XML, RETORNO_SEFAZ = :RETORNO WHERE ID_CUPOM = :ID",
+                 {{"XML", textoOuNulo(xml)}, {"RETORNO", textoOuNulo(retorno)}, {"ID", idCupom}});
 }
 
 QString DescricaoSituacao(db::Connection& c, const QString& situacao) {

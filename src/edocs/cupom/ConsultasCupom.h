@@ -4,6 +4,7 @@
 // lookups. Every value is bound.
 
 #include "edocs/cupom/OperacoesCupom.h"
+#include "edocs/manager/LigaSql.h"
 
 namespace db {
 class Connection;
@@ -11,6 +12,9 @@ class Query;
 } // namespace db
 
 namespace edocs::cupom {
+
+// One statement committed on its own on the connection, its values bound by name.
+void ExecutaCupom(db::Connection& c, const char* texto, sql::Valores valores);
 
 // The text of a failure, whatever raised it.
 QString TextoDoErro(const std::exception& e);

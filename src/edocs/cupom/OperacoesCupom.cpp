@@ -36,6 +36,12 @@ db::Connection& CupomEDoc::ConexaoPDV() {
     return *m_conexao;
 }
 
+db::Connection& CupomEDoc::sessao() {
+    // The point-of-sale connection first: it refuses to open without a session.
+    ConexaoPDV();
+    return m_sessao ? *m_sessao : *db::Connection::Default();
+}
+
 void CupomEDoc::CorDaFita(Fita* mmFita, CorFita cor) {
     if (mmFita)
         mmFita->Cor(cor);
@@ -63,6 +69,8 @@ void CupomEDoc::setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, d
         throw core::Exception(faltam.first());
     m_manager.Configura(p);
     fOrigemEnvioNota = Origem_Envio_log;
+    m_empresa = empresa;
+    m_sequencialPdv = Sequencial_PDV;
     if (tipoConexao == TTipoConexao::tcDBE)
         parametros = LeParametrosCupom(q);
 }
@@ -274,9 +282,7 @@ void CupomEDoc::gerarNFCe(TNFCe& nfce, Fita* mmFita) {
         RegistrarLogNFCe(texto, mmFita, 0);
         CorDaFita(mmFita, CorFita::Normal);
     };
-    // The point-of-sale connection first: it refuses to open without a session.
-    db::Connection& pdv = ConexaoPDV();
-    cupom::gerarNFCe(nfce, pdv, m_sessao ? *m_sessao : *db::Connection::Default(), parametros, contexto);
+    cupom::gerarNFCe(nfce, ConexaoPDV(), sessao(), parametros, contexto);
 }
 
 qint64 CupomEDoc::GerarNFCeNumeroLote(TTipoEnvioNFCe TipoEnvio) {

@@ -15,6 +15,7 @@
 #include "edocs/manager/RetornoManager.h"
 
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -88,6 +89,67 @@ public:
     QString descricaoSituacaoNFCe(const QString& situacao);
     QVariant empresaCupom(double idCupom);
 
+    // ---- send and re-send (EnvioCupom.cpp)
+    // Sends the coupon in the mode chosen: false after a refusal of the pre-send check, a failed
+    // send or, in normal emission, a coupon not authorised; every failure is logged, none rises.
+    bool EnviarNFCe(double idCupom, Fita* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                    TTipoEnvioNFCe TipoEnvio);
+    // Brings a pending coupon in line with the manager, sending it again when the manager does not
+    // hold it.
+    bool ReenviarNFCe(double idCupom, Fita* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                      const QString& UserName, TTipoEnvioNFCe TipoEnvio, int docPendente);
+    TRetornoManager transmitirNFCe(Fita* mmFita, const TFormaEmissao& forma, TTipoEnvioNFCe TipoEnvio,
+                                   double idCupom);
+    TRetornoManager interpretarRetornoEnvioNFCe(const QString& linha, double idCupom,
+                                                const TFormaEmissao& forma, TTipoEnvioNFCe TipoEnvio);
+    bool validarSituacaoEnvioNFCe(double idCupom, const TFormaEmissao& forma);
+    void atualizarDataEmissaoNFCe(double idCupom);
+    // The coupon cancelled on this side: date (day/month/year hours:minutes:seconds), reason, user.
+    void setarSituacaoNFCeCancelada(const QString& data, const QString& motivo, const QString& usuario,
+                                    double idCupom);
+
+    // ---- cancellation, voiding, e-mail, XML (CancelamentoCupom.cpp)
+    // Cancels an authorised coupon: the local marking and the manager's cancellation in one
+    // transaction of the point-of-sale connection, kept only when the manager's consult shows it
+    // cancelled. A failure is shown (mostraErro), rolled back, logged and ends silently (EAbort).
+    void CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa,
+                      Fita* mmFita, const QString& UserName, TTipoEnvioNFCe TipoEnvio);
+    // Voids a number range; with MostrarExcecao an error reply or a rejection raises (a
+    // homologated voiding, code 102, is the success it reports).
+    TRetornoManager InutilizarNFCe(const QString& Serie, const QString& NotaIni, const QString& NotaFin,
+                                   const QString& motivo, bool MostrarExcecao, TTipoEnvioNFCe TipoEnvio);
+    void ImprimirNFCe(const QString& chave_acesso, Fita* mmFita);
+    void PreviewNFCe(const QString& chave_acesso, Fita* mmFita);
+    void EnviarEmailNFCe(double idCupom, const QString& Emails, const QString& Chave_Acesso, Fita* mmFita,
+                         TTipoEnvioNFCe TipoEnvio);
+    void RecuperarXMLNFCe(const QString& chave_acesso, Fita* mmFita, double id_Cupom,
+                          TTipoEnvioNFCe TipoEnvio);
+    bool existeFechamentoCaixa(double idCupom);
+    std::function<void(const QString& erro)> mostraErro;     // the error box
+    std::function<bool(const QString& pergunta)> confirma;   // a Yes/No question (No without one)
+    std::function<void(const QString& arquivo)> abreArquivo; // opens a file with its program
+
+    // ---- SAT coupons (SATCupom.cpp): each operation makes its own SAT client and frees it
+    TRetornoManager EnviarCFeSAT(double id_Cupom, Fita* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                                 TTipoEnvioNFCe TipoEnvio);
+    bool ReenviarCFe(double idCupom, Fita* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                     const QString& UserName, TTipoEnvioNFCe TipoEnvio);
+    void CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, Fita* mmFita,
+                     const QString& UserName, TTipoEnvioNFCe TipoEnvio);
+
+    // ---- printing through the manager
+    // Print kind "I" (first print after authorisation) or "R" (reprint), by the point of sale's
+    // print form; a PDF is fetched only from the manager's host, only as a PDF, and named by a key
+    // of 44 digits.
+    QString ImprimirNFe_NFCeManagerEdoc(double ID_CUPOM, const QString& chave_acesso,
+                                        const QString& TipoImpressao, TTipoEnvioNFCe TipoEnvio);
+    // Prints or opens a downloaded PDF (by default the system's print command, and its opener).
+    std::function<void(const QString& arquivo)> imprimePdf;
+    std::function<void(const QString& arquivo)> abrePdf;
+    QString pastaTemporaria; // where PDFs are downloaded (the temporary folder by default)
+    // A warning the front end shows (the pre-send refusals).
+    std::function<void(const QString& aviso)> avisa;
+
     // ---- the coupon's TX2
     // The block of the coupon `nfce.id_NFCe` as `nfce.TipoEnvio` into `nfce.NFCe` (the settings of
     // setarParametrosEDocNFCe); its refusals are logged in red in the memo.
@@ -108,7 +170,17 @@ public:
     ParametrosCupom parametros;
 
 private:
+    db::Connection& sessao();
+    // The cancellation both roads share: the coupon must be authorised (else `aviso`), its cash day
+    // open; the local marking and `cancelaFora` (the manager's or the equipment's cancellation,
+    // which logs its refusal and answers whether it was confirmed) form one transaction.
+    void cancelaCupom(double id_Cupom, Fita* mmFita, const QString& nome, const QString& aviso,
+                      const QString& Justificativa, const QString& UserName,
+                      const std::function<bool(const QString& chave)>& cancelaFora);
+
     db::Connection* m_sessao;
+    int m_empresa = 0; // the company and point of sale of the settings in force
+    double m_sequencialPdv = 0;
     std::unique_ptr<db::Connection> m_conexao;
     GerenciadorDocumentos m_manager;
 };

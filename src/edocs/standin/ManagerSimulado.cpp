@@ -26,7 +26,9 @@ QMap<QString, QString> campos(const QByteArray& texto) {
     return m;
 }
 
-const QRegularExpression kChave(QStringLiteral("^(?:NFe|CTe|MDFe)?(\\d{44})$"));
+// A block's id: the kind ("NFE", "NFCE" of a coupon, "CTe", ...) and the key.
+const QRegularExpression kChave(QStringLiteral("^(?:NFe|NFCe|CTe|MDFe)?(\\d{44})$"),
+                                QRegularExpression::CaseInsensitiveOption);
 
 // A TX2 block is well formed when its parts and items open and close in order and every other
 // line is name=value.
