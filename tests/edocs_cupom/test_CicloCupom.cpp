@@ -74,6 +74,34 @@ TEST_F(EnvioCupomTest, ACouponIsAuthorisedThroughTheStandIn) {
     for (const auto& r : peer.Requests())
         EXPECT_FALSE(r.target.contains("imprime")) << r.target.toStdString();
     EXPECT_TRUE(avisos.isEmpty());
+    // The manager's password went in the cookie and nowhere else.
+    EXPECT_FALSE(fita.linhas.join(u'\n').contains(u"s3nh4"));
+    EXPECT_FALSE(Coluna("log_operacao_venda", 701).contains(u"s3nh4"));
+    EXPECT_FALSE(Coluna("txt2", 701).contains(u"s3nh4"));
+}
+
+TEST_F(EnvioCupomTest, APdfIsTakenOnlyFromTheManagersHostAndOnlyAsAPdf) {
+    Sql(QStringLiteral("UPDATE xelpa_pdv.pdv SET forma_impressao = 'L'"));
+    CupomEDoc edoc;
+    prepara(edoc);
+    QTemporaryDir pasta;
+    edoc.pastaTemporaria = pasta.path();
+    int impressos = 0;
+    edoc.imprimePdf = [&](const QString&) {
+        ++impressos;
+    };
+    const QString chave = cupomteste::detalhe::kChave701;
+    for (const QByteArray& endereco : {QByteArray("http://outro.exemplo.com/ManagerAPIWeb/pdf/cupom.pdf"),
+                                       peer.Url().toUtf8() + "/ManagerAPIWeb/pdf/nao-e-pdf"}) {
+        peer.Handle([&](const testsupport::PeerRequest& r) {
+            return r.target.contains("imprime")
+                       ? testsupport::PeerReply{200, endereco, {}, {}, false}
+                       : testsupport::PeerReply{200, "<html>nada</html>", {}, {}, false};
+        });
+        EXPECT_THROW(edoc.ImprimirNFCe(chave, nullptr), core::Exception) << endereco.toStdString();
+    }
+    EXPECT_EQ(impressos, 0);
+    EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(EnvioCupomTest, ACouponInProcessingIsRefusedAfterItsTypeAndDateAreBroughtUpToDate) {
