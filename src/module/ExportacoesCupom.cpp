@@ -350,3 +350,41 @@ XELPA_EXPORTA int RecuperarXMLNFCe(TF_eDocNFCe* h, const char* chave_acesso, QOb
         h->edoc.RecuperarXMLNFCe(texto(chave_acesso), fita(mmFita).get(), id_Cupom, tipoEnvio(TipoEnvio));
     });
 }
+
+XELPA_EXPORTA int EnviarCFeSAT(TF_eDocNFCe* h, double id_Cupom, QObject* mmFita, int codigo,
+                               const char* descricao, const char* MotivoContingencia, int TipoEnvio,
+                               TRetornoManagerNFCe* retorno) {
+    if (!h)
+        return 1;
+    return h->executa([&] {
+        copia(h,
+              h->edoc.EnviarCFeSAT(id_Cupom, fita(mmFita).get(),
+                                   formaEmissao(codigo, descricao, MotivoContingencia), tipoEnvio(TipoEnvio)),
+              retorno);
+    });
+}
+
+XELPA_EXPORTA int ReenviarCFe(TF_eDocNFCe* h, double idCupom, QObject* mmFita, int codigo,
+                              const char* descricao, const char* MotivoContingencia, const char* UserName,
+                              int TipoEnvio, int* resultado) {
+    if (!h)
+        return 1;
+    return h->executa([&] {
+        const bool ok = h->edoc.ReenviarCFe(idCupom, fita(mmFita).get(),
+                                            formaEmissao(codigo, descricao, MotivoContingencia),
+                                            texto(UserName), tipoEnvio(TipoEnvio));
+        if (resultado)
+            *resultado = ok ? 1 : 0;
+    });
+}
+
+XELPA_EXPORTA int CancelarCFe(TF_eDocNFCe* h, double id_Cupom, const char* chave_Acesso,
+                              const char* Justificativa, QObject* mmFita, const char* UserName,
+                              int TipoEnvio) {
+    if (!h)
+        return 1;
+    return h->executa([&] {
+        h->edoc.CancelarCFe(id_Cupom, texto(chave_Acesso), texto(Justificativa), fita(mmFita).get(),
+                            texto(UserName), tipoEnvio(TipoEnvio));
+    });
+}

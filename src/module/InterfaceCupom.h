@@ -93,6 +93,16 @@ typedef int (*EnviarEmailNFCeFn)(TF_eDocNFCe* edoc, double idCupom, const char* 
 typedef int (*RecuperarXMLNFCeFn)(TF_eDocNFCe* edoc, const char* chave_acesso, QObject* mmFita,
                                   double id_Cupom, int TipoEnvio);
 
+// The SAT coupons: send (the result's status line), re-send (`resultado` 0 or 1) and cancellation.
+typedef int (*EnviarCFeSATFn)(TF_eDocNFCe* edoc, double id_Cupom, QObject* mmFita, int codigo,
+                              const char* descricao, const char* MotivoContingencia, int TipoEnvio,
+                              TRetornoManagerNFCe* retorno);
+typedef int (*ReenviarCFeFn)(TF_eDocNFCe* edoc, double idCupom, QObject* mmFita, int codigo,
+                             const char* descricao, const char* MotivoContingencia, const char* UserName,
+                             int TipoEnvio, int* resultado);
+typedef int (*CancelarCFeFn)(TF_eDocNFCe* edoc, double id_Cupom, const char* chave_Acesso,
+                             const char* Justificativa, QObject* mmFita, const char* UserName, int TipoEnvio);
+
 #ifdef __cplusplus
 } // extern "C"
 #endif
