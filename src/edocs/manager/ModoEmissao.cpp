@@ -113,23 +113,45 @@ QString MensagemModoAlterado(const QString& modo) {
     return QStringLiteral("Modo de Emissão alterado com sucesso para ") + modo;
 }
 
-void ValidarStatusNFeParametros(const QString& retorno, TStatusNFCe& status) {
+namespace {
+
+struct PalavraModo {
+    const char* palavra;
+    int codigo;
+};
+
+// A status reply cut at its markers: the mode is the text before `fimDoModo`, read by `modos` (an
+// unlisted word keeps the record's mode); `salto` characters of the manager's follow "SCAN=" and
+// "NORMAL=".
+void leStatus(const QString& retorno, TStatusNFCe& status, const QString& fimDoModo, int salto,
+              std::initializer_list<PalavraModo> modos) {
     QString s = QString(retorno).replace(QStringLiteral("\r\n"), QStringLiteral(" ")).trimmed();
     cortaAte(s, QStringLiteral("AMBIENTE="));
     status.Ambiente = tomaAntes(s, QStringLiteral("MODOATUAL"));
     cortaAte(s, QStringLiteral("MODOATUAL="));
-    const QString modo = tomaAntes(s, QStringLiteral("SCAN="));
-    static const std::pair<const char*, int> kModos[] = {{"Normal", 0}, {"FSDA", 1}, {"FS", 1},
-                                                         {"DPEC", 2},   {"SCAN", 3}, {"SVCAN", 4},
-                                                         {"EPEC", 4},   {"SVCRS", 5}};
-    for (const auto& [palavra, codigo] : kModos)
+    const QString modo = tomaAntes(s, fimDoModo);
+    for (const auto& [palavra, codigo] : modos)
         if (modo == QLatin1String(palavra))
             status.Modo = codigo;
-    // The manager's fixed 13 characters after SCAN= and NORMAL= are part of its format.
-    cortaAte(s, QStringLiteral("SCAN="), 13);
+    cortaAte(s, QStringLiteral("SCAN="), salto);
     status.SitScan = tomaAntes(s, QStringLiteral("NORMAL="));
-    cortaAte(s, QStringLiteral("NORMAL="), 13);
+    cortaAte(s, QStringLiteral("NORMAL="), salto);
     status.SitSefaz = tomaAntes(s, QStringLiteral("[Estatística]"));
+}
+
+} // namespace
+
+void ValidarStatusNFeParametros(const QString& retorno, TStatusNFCe& status) {
+    // The manager's fixed 13 characters after SCAN= and NORMAL= are part of its format.
+    leStatus(retorno, status, QStringLiteral("SCAN="), 13,
+             {{"Normal", 0},
+              {"FSDA", 1},
+              {"FS", 1},
+              {"DPEC", 2},
+              {"SCAN", 3},
+              {"SVCAN", 4},
+              {"EPEC", 4},
+              {"SVCRS", 5}});
 }
 
 QString ValorDaConfiguracao(const QString& retorno, const QString& nome) {
@@ -261,6 +283,13 @@ QString VencimentoCertificado(const GerenciadorDocumentos& manager, const QStrin
     const QString retorno = manager.Get(kModo.arg(tipo), campos);
     manager.validaException(retorno);
     return retorno.trimmed();
+}
+
+TStatusNFCe ValidarStatusNFCe(const QString& retorno) {
+    TStatusNFCe status;
+    leStatus(retorno, status, QStringLiteral("NORMAL="), 4,
+             {{"Normal", 0}, {"FSDA", 1}, {"FS", 1}, {"DPEC", 2}, {"SCAN", 3}});
+    return status;
 }
 
 } // namespace edocs

@@ -124,4 +124,9 @@ QString ModoOperacaoManager(const GerenciadorDocumentos& manager, const QString&
 QString VencimentoCertificado(const GerenciadorDocumentos& manager, const QString& tipo, const QString& grupo,
                               const QString& cnpj, const QString& cidade);
 
+// The coupons' reading of a status reply: the mode is the text before "NORMAL=" ("Normal" 0, "FSDA"
+// or "FS" 1, "DPEC" 2, "SCAN" 3; any other text keeps the record's mode) and the manager's marks
+// after "SCAN=" and "NORMAL=" are 4 characters.
+TStatusNFCe ValidarStatusNFCe(const QString& retorno);
+
 } // namespace edocs

@@ -26,7 +26,9 @@ QMap<QString, QString> campos(const QByteArray& texto) {
     return m;
 }
 
-const QRegularExpression kChave(QStringLiteral("^(?:NFe|CTe|MDFe)?(\\d{44})$"));
+// A block's id: the kind ("NFE", "NFCE" of a coupon, "CTe", ...) and the key.
+const QRegularExpression kChave(QStringLiteral("^(?:NFe|NFCe|CTe|MDFe)?(\\d{44})$"),
+                                QRegularExpression::CaseInsensitiveOption);
 
 // A TX2 block is well formed when its parts and items open and close in order and every other
 // line is name=value.
@@ -238,6 +240,8 @@ RespostaSimulada ManagerSimulado::Atende(const QByteArray& metodo, const QByteAr
     const auto texto = [](const QString& s) {
         return RespostaSimulada{200, s.toUtf8(), "text/plain; charset=utf-8"};
     };
+    if (RespostaSimulada sat; atendeSAT(metodo, caminho, q, corpo, host, cookie, sat))
+        return sat;
 
     static const QRegularExpression rota(QStringLiteral("^/ManagerAPIWeb/(nfe|cte|mdfe|nfse|nfce)/(\\w+)$"));
     static const QRegularExpression pdf(QStringLiteral("^/ManagerAPIWeb/pdf/(\\d{44})\\.pdf$"));

@@ -81,6 +81,10 @@ private:
     QString consultaMDFe(const QMap<QString, QString>& q) const;
     QString eventoMDFe(const QString& op, const QMap<QString, QString>& b);
     QString linhaMDFe(const Manifesto& m) const;
+    // The SAT service of a point of sale (SimuladoCupom.cpp): true when the request was its.
+    bool atendeSAT(const QByteArray& metodo, const QString& caminho, const QMap<QString, QString>& q,
+                   const QByteArray& corpo, const QByteArray& host, const QByteArray& cookie,
+                   RespostaSimulada& resposta);
 
     QString m_d;
     mutable std::mutex m_mutex;
@@ -89,6 +93,10 @@ private:
     QMap<QString, QStringList> m_lotes;    // batch number -> keys
     int m_protocolos = 0;
     QMap<QString, QString> m_modos; // by document kind
+    struct CupomSat {
+        QString chave, numero, estado; // estado: the SAT status, 06000 issued or 07000 cancelled
+    };
+    QMap<QString, CupomSat> m_sat; // by the coupon's integration id
     bool m_vencimentoDefinido = false;
     QDateTime m_vencimento;
 };

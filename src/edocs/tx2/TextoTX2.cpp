@@ -118,6 +118,8 @@ bool GuardaArquivoTX2(db::Connection& conexao, ArquivoTX2 onde, qint64 id, const
         db::Query q(nullptr, &conexao);
         q.SQL().SetText(onde == ArquivoTX2::CTe
                             ? QStringLiteral("UPDATE XELPA_FIS.CTE SET ARQUIVO_TX2 = :TX2 WHERE ID_CTE = :ID")
+                        : onde == ArquivoTX2::Cupom
+                            ? QStringLiteral("UPDATE XELPA_PDV.CUPOM SET TXT2 = :TX2 WHERE ID_CUPOM = :ID")
                             : QStringLiteral("UPDATE XELPA_NFE.NOTA_FISCAL SET ARQUIVO_TX2 = :TX2 "
                                              "WHERE ID_NOTA_FISCAL = :ID"));
         q.ParamByName(QStringLiteral("TX2")).SetAsString(TextoDasLinhas(linhas));

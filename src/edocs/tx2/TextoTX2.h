@@ -87,8 +87,9 @@ QString TextoDasLinhas(const QStringList& linhas);
 qint64 ProximoNumeroLote(db::Connection& conexao,
                          const QString& sequencia = QStringLiteral("xelpa_nfe.sq_numero_lote"));
 
-// Where a document's text is kept: XELPA_NFE.NOTA_FISCAL or XELPA_FIS.CTE, column ARQUIVO_TX2.
-enum class ArquivoTX2 { NotaFiscal, CTe };
+// Where a document's text is kept: XELPA_NFE.NOTA_FISCAL or XELPA_FIS.CTE, column ARQUIVO_TX2, or
+// a point-of-sale coupon's XELPA_PDV.CUPOM.TXT2.
+enum class ArquivoTX2 { NotaFiscal, CTe, Cupom };
 // Stores the lines as TX2 text on the document's row, in a unit of work of its own (a savepoint
 // inside the caller's). Never raises: a failed store leaves the old text and answers false.
 bool GuardaArquivoTX2(db::Connection& conexao, ArquivoTX2 onde, qint64 id, const QStringList& linhas);
