@@ -128,10 +128,11 @@ TEST_F(TrafegusTest, DespachoPathfindResolveLiberaDepoisConsulta) {
 TEST_F(TrafegusTest, DespachoApisulPressionaOsBotoesEscondidos) {
     testsupport::ExecSql(QStringLiteral(R"(
 INSERT INTO xelpa_ven.parametros (codigo_empresa, layout_integracao, id_api_apisul) VALUES (9703, 'A', 973);
-INSERT INTO xelpa_mat.integracao_api (id_integracao_api, nome, url, usuario, senha) VALUES (973, 'Apisul', 'http://x/', 'u', 's');
+INSERT INTO xelpa_mat.integracao_api (id_integracao_api, nome, url, usuario, senha, token) VALUES (973, 'Apisul', '%1/', 'u', 's', '12345');
 INSERT INTO xelpa_mat.integracao_recurso (id_integracao_recurso, id_integracao_api, nome_recurso, stored_procedure)
 VALUES (97301, 973, 'SMP', 'smp');
-UPDATE xelpa_ven.romaneio SET codigo_empresa = 9703 WHERE sequencial_romaneio = 97100;)"));
+UPDATE xelpa_ven.romaneio SET codigo_empresa = 9703 WHERE sequencial_romaneio = 97100;)")
+                                            .arg(peer.Url()));
     auto f = Console(9703, kRomaneioTG);
     QStringList apertados;
     for (QPushButton* b : {f->btn_EnviaApisul, f->btn_BuscaApisul, f->btn_CancelaApisul})
@@ -144,5 +145,9 @@ UPDATE xelpa_ven.romaneio SET codigo_empresa = 9703 WHERE sequencial_romaneio = 
     f->btnCancelaClick();
     EXPECT_EQ(apertados, (QStringList{QStringLiteral("btn_EnviaApisul"), QStringLiteral("btn_BuscaApisul"),
                                       QStringLiteral("btn_CancelaApisul")}));
-    EXPECT_EQ(peer.RequestCount(), 0);
+    // The hidden buttons run the risk-management operations at the SMP resource with the API's token:
+    // the insert is posted (the load has no SMP yet, so there is nothing to query or cancel).
+    ASSERT_GE(peer.RequestCount(), 1);
+    EXPECT_EQ(peer.Requests().at(0).Header("SOAPAction"), "\"http://tempuri.org/ISMP/InsereSMP\"");
+    EXPECT_TRUE(peer.Requests().at(0).body.contains("12345"));
 }

@@ -27,6 +27,10 @@ class DataSource;
 class Query;
 } // namespace db
 
+namespace viagemsoap {
+struct ContextoSmp;
+}
+
 namespace integrations {
 
 // The colours of the log box: progress, success, failure.
@@ -332,6 +336,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    viagemsoap::ContextoSmp contextoSmp();
     enum class Autenticador { Nenhum, Basico, Portador };
     // Sends one request with the installed authenticator into `resposta`; raises for a network
     // failure, for a reply of status 500 or above and for a reply text that is not a JSON object.

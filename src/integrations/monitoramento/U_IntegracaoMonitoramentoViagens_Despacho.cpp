@@ -4,6 +4,7 @@
 #include "integrations/monitoramento/U_IntegracaoMonitoramentoViagens.h"
 
 #include "integrations/monitoramento/MonitoramentoComum.h"
+#include "integrations/viagemsoap/SmpApisul.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -24,6 +25,36 @@ void TF_IntegracaoMonitoramentoViagens::LigaBotoes() {
     ui::Connect(btn_EnviaPedidos, &QPushButton::clicked, this, [this] { btnEnviaPedidosClick(); });
     ui::Connect(btn_ProcessaRetorno, &QPushButton::clicked, this, [this] { btnProcessaRetornoClick(); });
     ui::Connect(btn_CancelarRotas, &QPushButton::clicked, this, [this] { btnCancelaRotaClick(); });
+    // The risk-management trip (letter "A"): the SMP operations with the screen's state.
+    ui::Connect(btn_EnviaApisul, &QPushButton::clicked, this, [this] { viagemsoap::ApisulEnvia(contextoSmp()); });
+    ui::Connect(btn_BuscaApisul, &QPushButton::clicked, this, [this] { viagemsoap::ApisulBusca(contextoSmp()); });
+    ui::Connect(btn_CancelaApisul, &QPushButton::clicked, this,
+                [this] { viagemsoap::ApisulCancela(contextoSmp()); });
+}
+
+// The SMP resource of the company's risk-management API: its address and token (the one the
+// authentication stored), the screen's log box and the integration log under that resource.
+viagemsoap::ContextoSmp TF_IntegracaoMonitoramentoViagens::contextoSmp() {
+    const std::optional<RecursoMonitoramento> r = ParametrosIntegracao(vIdApi, QStringLiteral("SMP"));
+    viagemsoap::ContextoSmp c;
+    c.codigoEmpresa = vCodigoEmpresa;
+    c.sequencialRomaneio = vSequencialRomaneio;
+    if (r) {
+        c.endereco = r->recurso;
+        c.token = accessToken.isEmpty() ? r->token : accessToken;
+    }
+    c.exibeLog = [this](const QString& texto, const QColor& cor) {
+        exibirLog(texto, cor);
+    };
+    c.textoLog = [this] {
+        return memoRetorno->toPlainText();
+    };
+    const QString recurso = r ? r->nome_recurso : QStringLiteral("SMP");
+    c.gravaLog = [this, recurso](const QString& acao, const QString& retorno, const QString& envio, int status) {
+        GravaLogIntegracao(recurso, toInclusao, acao, retorno, envio, QString::number(vSequencialRomaneio, 'f', 0),
+                           status, vIdApi);
+    };
+    return c;
 }
 
 void TF_IntegracaoMonitoramentoViagens::executaBotao(const QString& acao, TratamentoFalha tratamento,
