@@ -26,6 +26,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaBanrisul() {
     ItensPessoa(rgpBanrisulTipoFavorecido);
     // The tax sub-page numbers CNPJ 2 and CPF 1.
     itensContribuinte(rgpBanrisulTributoTipo, true);
+    rgpBanrisulTributoTipo->SetColumns(8);
     Maiusculas({edtBanrisulFavorecido, edtBanrisulIdentificadorFGTS, edtBanrisulLacreConectividade,
                 edtBanrisulDigitoLacreConectividade, edtBanrisulTributoCodigoReceita,
                 edtBanrisulTributoNumeroReferencia, edtBanrisulTributoIdentificacaoContrubuicao,

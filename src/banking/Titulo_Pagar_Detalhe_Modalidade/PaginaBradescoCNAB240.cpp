@@ -39,6 +39,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaBradescoCNAB240() {
     ItensServicoTributoPagamento(cxDBRadioGroup25);
     itensContribuinte(cxDBRadioGroup26);
     ItensParcelaIpva(cxDBRadioGroup27);
+    // The contributor types in one line.
+    cxDBRadioGroup24->SetColumns(8);
+    cxDBRadioGroup26->SetColumns(8);
     Maiusculas({DBEdit150, DBEdit160, DBEdit161, DBEdit162, DBEdit163, DBEdit164, DBEdit165, DBEdit166,
                 DBEdit167, DBEdit168, DBEdit169, DBEdit170, DBEdit171, DBEdit172, DBEdit173, DBEdit175,
                 DBEdit176, DBEdit177, DBEdit178, DBEdit179, DBEdit180, DBEdit181, DBEdit182});

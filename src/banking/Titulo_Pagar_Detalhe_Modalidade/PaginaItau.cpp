@@ -37,6 +37,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaItau() {
     ItensServicoTributoPagamento(cxDBRadioGroup11);
     itensContribuinte(cxDBRadioGroup12);
     ItensParcelaIpva(cxDBRadioGroup13);
+    // The contributor types in one line.
+    cxDBRadioGroup9->SetColumns(8);
+    cxDBRadioGroup12->SetColumns(8);
     Maiusculas({DBEdit152, DBEdit154, DBEdit69,  DBEdit85, DBEdit87, DBEdit88, DBEdit12,
                 DBEdit110, DBEdit111, DBEdit112, DBEdit93, DBEdit92, DBEdit89, DBEdit113,
                 DBEdit90,  DBEdit91,  DBEdit31,  DBEdit97, DBEdit98, DBEdit99, DBEdit100,

@@ -35,7 +35,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaSantander() {
          QStringLiteral("22"), QStringLiteral("29"), QStringLiteral("50"), QStringLiteral("60"),
          QStringLiteral("70"), QStringLiteral("75"), QStringLiteral("80"), QStringLiteral("90"),
          QStringLiteral("98")});
-    cxDBRadioGroup16->SetColumns(2);
+    cxDBRadioGroup16->SetColumns(4);
     rgTipoLayoutSantanderCtaTriComCodigoBarra->SetItems(
         {QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
     ItensPessoa(cxDBRadioGroup19);

@@ -23,6 +23,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaSicoob() {
     ItensFormaDebito(cxDBRadioGroup29);
     // The tax sub-page numbers CNPJ 2 and CPF 1.
     itensContribuinte(cxDBRadioGroup30, true);
+    cxDBRadioGroup30->SetColumns(8);
     Maiusculas({DBEditRazaoSocialFavorecidoSicoob, DBEdit185, DBEdit186, DBEdit187, DBEdit188, DBEdit189,
                 DBEdit190, DBEdit191, DBEdit192, DBEdit193, DBEdit194, DBEditExercicioSicoob, DBEdit196});
     cxDBRadioGroup28->SetItems({QStringLiteral("DOC"), QStringLiteral("TED")},

@@ -20,6 +20,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaSofisa() {
     ItensFormaDebito(cxDBRadioGroup32);
     // The tax sub-page numbers CNPJ 2 and CPF 1.
     itensContribuinte(cxDBRadioGroup33, true);
+    cxDBRadioGroup33->SetColumns(8);
     Maiusculas({edtSofisaFavorecido, DBEdit202, DBEdit203, DBEdit204, DBEdit205,
                 edtSofisaTributoNumeroReferencia, DBEdit207, DBEdit208, DBEdit209, edtExercicioSofisa,
                 DBEdit211, DBEdit213, DBEdit214});
