@@ -353,6 +353,8 @@ void instalaBoleto(TF_Titulo_Pagar_Detalhe_Modalidade& f) {
             grade->horizontalHeader()->setSectionResizeMode(CamposBoletoModel::DESCRICAO_CAMPO,
                                                             QHeaderView::ResizeToContents);
             grade->horizontalHeader()->setStretchLastSection(true);
+            // Each line is a field's caption and its value: the columns need no heading.
+            grade->horizontalHeader()->hide();
             grade->verticalHeader()->hide();
         }
     }

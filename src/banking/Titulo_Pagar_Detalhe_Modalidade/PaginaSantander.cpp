@@ -51,13 +51,13 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaSantander() {
     itensContribuinte(cxDBRadioGroup15, true);
     itensServicoTributo(cxDBRadioGroup14);
     itensContribuinte(cxDBRadioGroup17);
-    // The payable's electronic-payment observation, shown only.
+    // The payable's electronic-payment observation, shown as the payable holds it.
     edtObservacaoPagFor->SetReadOnly(true);
-    Maiusculas(
-        {DBEdit145, edtObservacaoPagFor, DBEdit122, DBEdit123, DBEdit124, dbeReferenciaTributoSantander,
-         DBEdit126, DBEdit127,           DBEdit128, DBEdit129, DBEdit130, DBEdit131,
-         DBEdit132, DBEdit133,           DBEdit134, DBEdit137, DBEdit138, DBEdit139,
-         DBEdit140, DBEdit141,           DBEdit142, DBEdit143, DBEdit144, DBEdit114});
+    Maiusculas({DBEdit145, DBEdit122, DBEdit123, DBEdit124, dbeReferenciaTributoSantander,
+                DBEdit126, DBEdit127, DBEdit128, DBEdit129, DBEdit130,
+                DBEdit131, DBEdit132, DBEdit133, DBEdit134, DBEdit137,
+                DBEdit138, DBEdit139, DBEdit140, DBEdit141, DBEdit142,
+                DBEdit143, DBEdit144, DBEdit114});
 }
 
 } // namespace banking
