@@ -446,4 +446,19 @@ TEST_F(PaginasItauSantanderCnab240Test, BradescoCnab240UnknownSlipBank) {
     });
 }
 
+// The CNAB 240 PIX launch forms show their purpose group on " Crédito em Conta", the only sub-page
+// left visible.
+TEST_F(PaginasItauSantanderCnab240Test, BradescoCnab240PixPurpose) {
+    NaPagina(237, 0, [&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        Escolhe(f.DBCBFormaLancamentoBradesco, QStringLiteral("Pix Transferência"));
+        EXPECT_EQ(Campo("FINALIDADE_DOC").AsString(), QStringLiteral("01"));
+        EXPECT_EQ(f.cxDBRG_tipo_do_pagamento->ItemIndex(), 0);
+        EXPECT_EQ(f.cxDBRG_tipo_do_pagamento->Button(0)->text(), QStringLiteral(" Crédito em Conta"));
+        EXPECT_FALSE(f.DBM_pix_qrcode->isEnabled());
+        for (int i = 0; i < f.pgFormaLancBradesco->count(); ++i)
+            EXPECT_EQ(f.pgFormaLancBradesco->isTabVisible(i), f.pgFormaLancBradesco->widget(i) == f.TabPix)
+                << i;
+    });
+}
+
 } // namespace paginas_itau_santander_test
