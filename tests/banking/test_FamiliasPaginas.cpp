@@ -136,7 +136,7 @@ TEST_F(FamiliasPaginasTest, TheSlipBankAndItsBarCodeType) {
         EXPECT_THROW(xelpa::ExecutaOnExitDe(f.edtBanrisulTipoCodBarraTT), core::EAbort);
         EXPECT_EQ(Foco(), f.edtBanrisulBancoFornecedorTT);
         // The search lists the slip bank's types: without a bank it asks for one and opens nothing.
-        xelpa::SemOnExit(f.edtBanrisulBancoFornecedorTT, [&] { f.dbeValorBanrisul->setFocus(); });
+        xelpa::SemOnExit(f.edtBanrisulBancoFornecedorTT, [&] { f.edtBanrisulValor->setFocus(); });
         dialogs.Expect(informe);
         f.btnBanrisulTipoCodigoBarra->click();
         EXPECT_EQ(Foco(), f.edtBanrisulBancoFornecedorTT);

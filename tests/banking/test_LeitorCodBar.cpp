@@ -3,13 +3,18 @@
 // while it is shown, and nothing once it is hidden.
 #include "ModalidadeFixture.h"
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/LeitorCodBar.h"
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/PortaLeitor.h"
 #include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_Controles.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -172,6 +177,67 @@ TEST_F(LeitorCodBarTest, LinesReachTheBankEditWhileTheEditorIsShown) {
     Espera([] { return false; }, 300);
     EXPECT_EQ(editor->findChild<QLineEdit*>(QStringLiteral("edtCodBarItau"))->text(),
               QStringLiteral("12345"));
+    Modalidades().Cancel();
+}
+
+// The "Leitor" button: the port closes for its settings dialog and opens with what the clerk chose
+// there; without a settings row the editor opens with the port closed. All lights follow it.
+TEST_F(LeitorCodBarTest, TheReaderButtonSetsThePortUp) {
+    Pty pty;
+    ASSERT_FALSE(pty.Escravo().isEmpty());
+    Abre(TituloDoBanco(341));
+    Modalidades().Edit();
+    Mostra([&](TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+        Campo("CODIGO_BANCO_MODALIDADE").SetAsInteger(33);
+        f.DBEdit2Exit();
+        Campo("MODALIDADE_PAGAMENTO").SetAsString(QStringLiteral("31"));
+        auto* leitor = f.findChild<banking::LeitorCodBar*>();
+        ASSERT_NE(leitor, nullptr);
+        ASSERT_FALSE(leitor->Porta().isOpen());
+        EXPECT_EQ(f.B_Leitor->toolTip(),
+                  QStringLiteral("Possibilita configurar o Dispositivo Óptico (Leitor CodBar)"));
+        modals.Drive(QStringLiteral("TF_PortaLeitor"), [&](QDialog& d) {
+            auto& dialogo = static_cast<banking::TF_PortaLeitor&>(d);
+            // The port's own settings are shown.
+            EXPECT_EQ(dialogo.cbVelocidade->currentText(), QStringLiteral("9600"));
+            EXPECT_EQ(dialogo.cbParidade->currentText(), QStringLiteral("Nenhum"));
+            dialogo.cbPorta->setCurrentText(pty.Escravo());
+            dialogo.cbVelocidade->setCurrentText(QStringLiteral("19200"));
+            dialogo.cbBitsParada->setCurrentText(QStringLiteral("2"));
+            dialogo.cbFluxo->setCurrentText(QStringLiteral("Nenhum"));
+            dialogo.botoes->button(QDialogButtonBox::Ok)->click();
+        });
+        f.B_Leitor->click();
+        ASSERT_TRUE(leitor->Porta().isOpen()) << leitor->Porta().errorString().toStdString();
+        EXPECT_EQ(leitor->Porta().baudRate(), 19200);
+        EXPECT_EQ(leitor->Porta().stopBits(), QSerialPort::TwoStop);
+        for (QLabel* l : {f.lblCodBarraSantander, f.Label269, f.LblCodBarSicoob, f.LblCodBarCtoSicoob,
+                          f.lblBanrisulLeitorCodBarraDesativado, f.lblSafraLeitorCodBarraDesativado,
+                          f.lblSofisaLeitorCodBarraDesativado, f.Label263})
+            EXPECT_EQ(l->text(), QStringLiteral("Leitor CodBar ativado")) << l->objectName().toStdString();
+        pty.Escreve(QByteArrayLiteral("23790001192110001210904475617405975870000002000\r\n"));
+        EXPECT_TRUE(Espera([&] { return !f.edtCodBarSantander->text().isEmpty(); }));
+
+        // Cancelled, the dialog changes nothing, and the port it closed opens again.
+        modals.Drive(QStringLiteral("TF_PortaLeitor"), [&](QDialog& d) {
+            EXPECT_FALSE(leitor->Porta().isOpen());
+            static_cast<banking::TF_PortaLeitor&>(d).cbVelocidade->setCurrentText(QStringLiteral("2400"));
+            d.reject();
+        });
+        f.B_Leitor->click();
+        EXPECT_TRUE(leitor->Porta().isOpen());
+        EXPECT_EQ(leitor->Porta().baudRate(), 19200);
+
+        // A port that does not open: no message, the lights go dark.
+        modals.Drive(QStringLiteral("TF_PortaLeitor"), [&](QDialog& d) {
+            auto& dialogo = static_cast<banking::TF_PortaLeitor&>(d);
+            dialogo.cbPorta->setCurrentText(QStringLiteral("/dev/nao-existe"));
+            dialogo.accept();
+        });
+        f.B_Leitor->click();
+        EXPECT_FALSE(leitor->Porta().isOpen());
+        EXPECT_EQ(f.lblCodBarraSantander->text(), QStringLiteral("Leitor CodBar desativado"));
+    });
     Modalidades().Cancel();
 }
 

@@ -372,7 +372,7 @@ TEST_F(ModalidadeTest, AClosedInvoiceOpensTheEditorReadOnly) {
         for (QWidget* w : std::initializer_list<QWidget*>{f.DBEdit2, f.SpeedButton6, f.SpeedButton7, f.B_Novo,
                                                           f.B_Grava, f.B_AtualizaCadForn, f.B_Leitor})
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-        EXPECT_TRUE(f.dbeContaBradescoCNAB->isReadOnly());
+        EXPECT_TRUE(f.dbCcFornBradesco->isReadOnly());
         EXPECT_FALSE(f.psqBancoBradesco->isEnabled());
     });
     Modalidades().Cancel();
@@ -632,7 +632,7 @@ TEST_F(ModalidadeTest, ARefusedModalityLeavesThePayablePendingAndWritesNothing) 
         Campo("CODIGO_BANCO_MODALIDADE").SetAsInteger(41);
         // The bank left first (its page prepares the new row), then the clearing house chosen.
         f.DBEdit2Exit();
-        f.dbeValorBanrisul->setFocus();
+        f.edtBanrisulValor->setFocus();
         f.rgpBanrisulCamaraCompensacao->SetItemIndex(2);
         Campo("CODIGO_COMPENSACAO").SetAsString(QStringLiteral("009"));
         dialogs.ExpectContaining(QStringLiteral("Somente é permitido PIX"));

@@ -209,8 +209,14 @@ void saidaTipoCodBar(TF_Titulo_Pagar_Detalhe_Modalidade& f, const MembroBoleto& 
 
 void saidaBancoBoleto(TF_Titulo_Pagar_Detalhe_Modalidade& f, const MembroBoleto& m, QWidget* edit) {
     db::Field& banco = f.campo("CODIGO_BANCO_FORNECEDOR");
-    if (auto* l = membroDo<QLabel>(f, m.bancoNome))
+    if (auto* l = membroDo<QLabel>(f, m.bancoNome)) {
         l->setText(campoVazio(banco) ? QString() : nomeDoBanco(banco.Value()));
+        // The exit goes on: the code stays to be corrected, and each exit tells it again.
+        if (m.avisaBancoDesconhecido && l->text().isEmpty() && !campoVazio(banco)) {
+            ui::MessageDlg(QStringLiteral("Banco não encontrado. Verifique!"), ui::mtError, ui::mbOK);
+            edit->setFocus(Qt::OtherFocusReason);
+        }
+    }
     auto* tipo = membroDo(f, m.tipoEdit);
     const bool outroBanco = !textoDe(edit).trimmed().isEmpty() && banco.AsFloat() != f.NovoCodBanco;
     if (!outroBanco && !campoVazio(f.campo("ID_TIPO_CODBAR"))) {
@@ -259,6 +265,12 @@ void saidaCodigo(TF_Titulo_Pagar_Detalhe_Modalidade& f, const MembroBoleto& m, Q
         const QString recusa = codbar::ConfereCodigoBoleto(edit->text(), layout);
         if (!recusa.isEmpty())
             recusaCodigo(edit, recusa);
+        // A checked code is the row's bar code, a typed line turned into one.
+        if (m.gravaCodigo && f.emEdicao())
+            f.campo("CODIGO_BARRA_BOLETO")
+                .SetAsString(layout == codbar::TipoLayout::LinhaDigitavel
+                                 ? codbar::LinhaDigitavelParaCodigoBarra(edit->text())
+                                 : edit->text());
     }
     if (layout == codbar::TipoLayout::LinhaDigitavel)
         enterCodigo(f, m, edit);
@@ -341,6 +353,8 @@ void instalaBoleto(TF_Titulo_Pagar_Detalhe_Modalidade& f) {
             grade->horizontalHeader()->setSectionResizeMode(CamposBoletoModel::DESCRICAO_CAMPO,
                                                             QHeaderView::ResizeToContents);
             grade->horizontalHeader()->setStretchLastSection(true);
+            // Each line is a field's caption and its value: the columns need no heading.
+            grade->horizontalHeader()->hide();
             grade->verticalHeader()->hide();
         }
     }
@@ -675,9 +689,10 @@ const std::vector<MembroBoleto>& MembrosBoleto() {
         b.formasConferidas = std::move(formas);
         b.grade = QLatin1String(grade);
     };
-    // A page whose slip entry is its own: the sheet's clear button and field grid.
-    const auto folha = [&](MembroBoleto m, const char* codigo, const char* limpa, const char* grade) {
-        entrada(m, codigo, limpa, {}, grade);
+    // A sheet of a page whose launch forms are a fixed table.
+    const auto folha = [&](MembroBoleto m, const char* codigo, const char* limpa, QStringList formas,
+                           const char* grade) {
+        entrada(m, codigo, limpa, std::move(formas), grade);
         return m;
     };
     const auto lista = [&](MembroBoleto m, const char* codigo, const char* limpa, QStringList formas,
@@ -702,25 +717,30 @@ const std::vector<MembroBoleto>& MembrosBoleto() {
                    "psqTipoCodBarCtb", "lblTipoCodBarCtb", "rgTipoLayoutCtb", "lblCodBarCtb"),
             folha(membro("dbtCodBancoFornItau", "psqBancoItau", "lblBancoFornItau", "dbtTipoCodBarItau",
                          "psqTipoCodBarItau", "lblTipoCodBarItau", "rgTipoLayoutItau", "lblCodBarItau"),
-                  "edtCodBarItau", "SpeedButton22", "DBCtrlGrid5"),
+                  "edtCodBarItau", "SpeedButton22",
+                  {QStringLiteral("13"), QStringLiteral("19"), QStringLiteral("28"), QStringLiteral("30"),
+                   QStringLiteral("31")},
+                  "DBCtrlGrid5"),
             folha(membro("dbtCodBancoFornSantander", "psqBancoSantander", "lblBancoFornSantander",
                          "dbtTipoCodBarSantander", "psqTipoCodBarSantander", "lblTipoCodBarSantander",
                          "rgTipoLayoutSantander", "lblCodBarSantander"),
-                  "edtCodBarSantander", "SpeedButton23", "DBCtrlGrid6"),
+                  "edtCodBarSantander", "SpeedButton23",
+                  {QStringLiteral("11"), QStringLiteral("30"), QStringLiteral("31")}, "DBCtrlGrid6"),
             folha(membro("dbtCodBancoFornBradesco", "psqBancoBradesco1", "lblBancoFornBradesco",
                          "dbtTipoCodBarBradesco", "psqTipoCodBarbradesco", "lblTipoCodBarBradesco",
                          "rgTipoLayoutBradesco", "Label230"),
-                  "edtCodBarBradesco", "SpeedButton26", "DBCtrlGrid7"),
+                  "edtCodBarBradesco", "SpeedButton26",
+                  {QStringLiteral("19"), QStringLiteral("30"), QStringLiteral("31")}, "DBCtrlGrid7"),
             lista(membro("DBEdtCodBancoFornSicoob", "SpBBancoFornSicoob", "LblBancoFornSicoob",
                          "DBEdTipoCodBarSicoob", "SpBTipoCodigoBarraSicoob", "LblTipoCodigoBarraSicoob",
                          "RdGTipoLayoutSicoob", "Label296"),
                   "EdtCodBarraSicoob", "SpBCodigoBarraSicoob", {QStringLiteral("30"), QStringLiteral("31")},
-                  "grdSicoobCodigoBarras"),
+                  "DBCtrlGrid8"),
             lista(membro("edtBanrisulBancoFornecedorTT", "btnBanrisulBancoTT", "LblBancoFornBanrisul",
                          "edtBanrisulTipoCodBarraTT", "btnBanrisulTipoCodigoBarra",
                          "LblTipoCodigoBarraBanrisul", "rgpBanrisulTipoLayout", "lblBanrisulCodBarras"),
                   "edtBanrisulCodBarraTT", "btnBanrisulCodBarraLimpa",
-                  {QStringLiteral("30"), QStringLiteral("31")}, "grdBanrisulCodigoBarras"),
+                  {QStringLiteral("30"), QStringLiteral("31")}, "DBCtrlGrid10"),
             lista(membro("edtSafraBancoFornecedorTT", "btnSafraBancoTT", "LblBancoFornSafra",
                          "edtSafraTipoCodBarraTT", "btnSafraTipoCodigoBarra", "LblTipoCodigoBarraSafra",
                          "rgpSafraTipoLayout", "lblSafraCodBarras"),
@@ -730,10 +750,12 @@ const std::vector<MembroBoleto>& MembrosBoleto() {
                          "edtSofisaTipoCodBarraTT", "btnSofisaTipoCodigoBarra", "LblTipoCodigoBarraSofisa",
                          "rgpSofisaTipoLayout", "lblSofisaCodBarras"),
                   "edtSofisaCodBarraTT", "btnSofisaCodBarraLimpa",
-                  {QStringLiteral("30"), QStringLiteral("31")}, "grdSofisaCodigoBarras"),
+                  {QStringLiteral("30"), QStringLiteral("31")}, "DBCtrlGrid9"),
         };
         v[0].layoutReexecutaBanco = true;
         v[2].tipoSoComBanco = true;
+        v[7].gravaCodigo = true;
+        v[8].avisaBancoDesconhecido = true;
         entrada(v[0], "ed_Codigo_Barra", "SpeedButton1", {QStringLiteral("31")}, "DBCtrlGrid1");
         entrada(v[1], "edtCodBarHSBC", "SpeedButton12", {QStringLiteral("31")}, "DBCtrlGrid2");
         entrada(v[2], "edtCodBarBB", "btnApagaCodBarBB", {QStringLiteral("30"), QStringLiteral("31")},
@@ -776,24 +798,25 @@ const std::vector<MembroTributo>& MembrosTributo() {
         membro(33, "TabContasTributosComCodigoBarrasSantander", "edtCodBarraSantanderCtaTriComCodigoBarra",
                blocos("edtLinDig1SantanderCtaTriComCodigoBarra", "edtLinDig%1SantanderCtaTriComCodigoBarra"),
                "edtDataVencimentoSantanderCtaTriComCodigoBarra", "rgTipoLayoutSantanderCtaTriComCodigoBarra",
-               "SpeedButton24", "SpeedButton28", "edtValorSantanderCtaTri"),
+               "SpeedButton24", "SpeedButton28", "edtValorSantanderCtaTriComCodigoBarra"),
         membro(237, "TabContasTributosComCodigoBarras", "edtCodBarraBradescoCtaTriComCodigoBarra",
                blocos("edtLinDig1BradescoCtaTriComCodigoBarra", "edtLinDig%1BradescoCtaTriComCodigoBarra"),
                "edtDataVencimentoCtaTriComCodigoBarra", "rgTipoLayoutBradescoCtaTriComCodigoBarra",
-               "SpeedButton27", "SpeedButton13", "edtValorBradescoCtaTri"),
+               "SpeedButton27", "SpeedButton13", "edtValorCtaTriComCodigoBarra"),
         membro(756, "TbSContasTributosComCodigoBarrasSicoob", "EdtCodBarraSicoobCtaTriComCodigoBarra",
                blocos("EdtLinDig1SicoobCtaTriComCodigoBarra", "EdtLinDig%1SicoobCtaTriComCodigoBarra"),
                "EdtDataVencimentoSicoobCtaTriComCodigoBarra", "RdGTipoLayoutTributosSicoob", "SpeedButton30",
-               "SpeedButton32", "edtValorSicoobCtaTri"),
+               "SpeedButton32", "edtValorSicoobCtaTriComCodigoBarra"),
         membro(637, "tabSofisaContasTributosComCodigoBarras", "EdtCodBarraSofisaCtaTriComCodigoBarra",
                blocos("EdtLinDig1SofisaCtaTriComCodigoBarra", "EdtLinDig%1SofisaCtaTriComCodigoBarra"),
                "EdtDataVencimentoSofisaCtaTriComCodigoBarra", "RdGTipoLayoutTributosSofisa",
                "btnCodBarraSofisaCtaTriComCodigoBarra", "btnSofisaCodBrrasLimpaLinhaDigitavel",
-               "edtValorSofisaCtaTri"),
+               "edtValorSofisaCtaTriComCodigoBarra"),
         membro(41, "tabBanrisulContasTributosComCodigoBarras", "EdtCodBarraBanrisulCtaTriComCodigoBarra",
                blocos("EdtLinDig1BanrisulCtaTriComCodigoBarra", "edtLinDig%1BanrisulCtaTriComCodigoBarra"),
                "edtDataVencimentoBanrisulCtaTriComCodigoBarra", "RdGTipoLayoutTributosBanrisul",
-               "SpeedButton39", "btnBanrisulCodBrrasLimpaLinhaDigitavel", "edtValorBanrisulCtaTri"),
+               "SpeedButton39", "btnBanrisulCodBrrasLimpaLinhaDigitavel",
+               "edtValorBanrisulCtaTriComCodigoBarra"),
     };
     return m;
 }

@@ -45,6 +45,8 @@ struct MembroBoleto {
     bool listas = false;                      // a page whose launch forms come from its list (K5)
     bool tipoSoComBanco = false;              // F3 search stops without a message when the bank is empty
     bool layoutReexecutaBanco = false;        // F5 runs the slip bank's exit instead (Bradesco)
+    bool avisaBancoDesconhecido = false;      // F2 tells an unknown slip bank and keeps the focus
+    bool gravaCodigo = false;                 // K5: a checked code is also stored as the bar code
     QString grade;                            // the view of the field grid
 };
 

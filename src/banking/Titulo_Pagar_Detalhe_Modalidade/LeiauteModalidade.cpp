@@ -881,7 +881,9 @@ void aplicaPadroes(Montagem& m, const EntradaLeiaute& e, bool novos) {
                          "pnlFavorecidoSantander", "pnlFavorecidoUnb", "pnlFavorecidoCtb",
                          "PnlFavorecidoSicoob", "TabBradesco", "TabBradescoCNAB240", "TabHSBC"}))
         m.escreve("RAZAO_SOCIAL_FAVORECIDO", m.titulo("RAZAO_SOCIAL_FORNECEDOR"));
-    const bool itau = m.visivel(QStringLiteral("pnlFavorecidoItau"));
+    // The payer and drawer are the Itaú page's: a row of another bank never takes them, though the
+    // Itaú panel stays visible on its hidden page.
+    const bool itau = static_cast<int>(e.banco) == 341 && m.visivel(QStringLiteral("pnlFavorecidoItau"));
     if (itau) {
         const auto empresa = e.empresaLocal ? e.empresaLocal() : std::nullopt;
         if (vazio(L("RAZAO_SOCIAL_SACADOR")))

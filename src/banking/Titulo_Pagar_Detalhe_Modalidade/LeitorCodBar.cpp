@@ -2,6 +2,7 @@
 
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/LeitorCodBar.h"
 
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/PortaLeitor.h"
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_Controles.h"
@@ -9,11 +10,13 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ModalRunner.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QToolButton>
 
 namespace banking {
 
@@ -180,6 +183,7 @@ LeitorCodBar::LeitorCodBar(TF_Titulo_Pagar_Detalhe_Modalidade& editor)
     ui::Connect(this, &LeitorCodBar::conectado, this, [this](bool ligado) { acende(ligado); });
     acende(false, false);
     editor.installEventFilter(this);
+    ui::Connect(editor.B_Leitor, &QToolButton::clicked, this, [this] { B_LeitorClick(); });
 }
 
 void LeitorCodBar::acende(bool ligado, bool legendas) {
@@ -211,11 +215,20 @@ void LeitorCodBar::fecha() {
     emit conectado(false);
 }
 
-void LeitorCodBar::abre() {
+bool LeitorCodBar::abre() {
     if (!m_porta.open(QIODevice::ReadOnly))
-        throw core::Exception(m_porta.errorString());
+        return false;
     m_pendente.clear();
     emit conectado(true);
+    return true;
+}
+
+void LeitorCodBar::B_LeitorClick() {
+    fecha();
+    TF_PortaLeitor dialogo(m_porta, &m_editor);
+    ui::ShowModal(&dialogo);
+    if (!m_porta.isOpen())
+        abre();
 }
 
 void LeitorCodBar::ConfiguraLeitorCodBar() {
@@ -232,7 +245,8 @@ void LeitorCodBar::ConfiguraLeitorCodBar() {
         for (int i = 0; i < q->FieldCount(); ++i)
             parametros[q->Fields(i).FieldName().toLower()] = q->Fields(i).Value();
         AplicaParametrosLeitor(m_porta, parametros);
-        abre();
+        if (!abre())
+            throw core::Exception(m_porta.errorString());
     } catch (const core::Exception&) {
         ui::MessageDlg(
             QStringLiteral("Problemas ao abrir conexão com o leitor de CodBar!\rVerifique as suas "

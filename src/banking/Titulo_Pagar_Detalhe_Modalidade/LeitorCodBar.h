@@ -39,6 +39,9 @@ public:
     // Closes the port and opens it again with the settings row of the session's company and
     // workstation; no row leaves it closed. A failure is told and leaves the port as it is.
     void ConfiguraLeitorCodBar();
+    // The "Leitor" button: the port closed, its settings dialog, the port opened again; a port that
+    // does not open leaves the lights dark, without a message.
+    void B_LeitorClick();
     // One line read (without its CR LF) into the bar-code edit of the modality's bank.
     void ComDataPacketLeitorPacket(const QString& linha);
 
@@ -54,7 +57,8 @@ private:
     // Every reader light of the pages follows the port; with `legendas`, the label beside each too.
     void acende(bool ligado, bool legendas = true);
     void fecha();
-    void abre();
+    // Opens the port; false when it does not open.
+    bool abre();
 
     TF_Titulo_Pagar_Detalhe_Modalidade& m_editor;
     QSerialPort m_porta;

@@ -3,6 +3,7 @@
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/ChavePix.h"
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/ItensPaginas.h"
 #include "framework/U_XELPA_Controles.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBComboBox.h"
@@ -22,9 +23,17 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaBanrisul() {
         {QStringLiteral("700"), QStringLiteral("018"), QStringLiteral("009")});
     rgpBanrisulCamaraCompensacao->SetColumns(3);
     ItensTipoChave(ckb_Banrisul_tipo_chave_pix, true);
-    rgTipoPessoaBanrisul->SetItems({QStringLiteral("Física"), QStringLiteral("Jurídica")},
-                                   {QStringLiteral("F"), QStringLiteral("J")});
-    rgTipoPessoaBanrisul->SetColumns(2);
+    ItensPessoa(rgpBanrisulTipoFavorecido);
+    // The tax sub-page numbers CNPJ 2 and CPF 1.
+    itensContribuinte(rgpBanrisulTributoTipo, true);
+    rgpBanrisulTributoTipo->SetColumns(8);
+    Maiusculas({edtBanrisulFavorecido, edtBanrisulIdentificadorFGTS, edtBanrisulLacreConectividade,
+                edtBanrisulDigitoLacreConectividade, edtBanrisulTributoCodigoReceita,
+                edtBanrisulTributoNumeroReferencia, edtBanrisulTributoIdentificacaoContrubuicao,
+                edtBanrisulTributoNomeContribuinte, edtBanrisulTributoIdentificacaoFGTS, edtExercicioBanrisul,
+                edtBanrisulTributoValorOutras, edtBanrisulTributoLacreConec,
+                edtBanrisulTributoDigitoLacreconec});
+    edtBanrisulAgenciaFornecedor->setMaxLength(5);
     InstalaRegrasChavePix(ckb_Banrisul_tipo_chave_pix, edt_Banrisul_chave_pix, false);
     // A key of types "01" to "04" pays to the key, not to the supplier's account.
     ui::Connect(ckb_Banrisul_tipo_chave_pix, &ui::DBRadioGroup::itemClicked, this,

@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/ChavePix.h"
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/ItensPaginas.h"
 #include "framework/C_Global_Form.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBRadioGroup.h"
@@ -29,9 +30,21 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaBradescoCNAB240() {
                                        {QStringLiteral("20"), QStringLiteral("98"), QStringLiteral("22")});
     rgTipoLayoutBradescoCtaTriComCodigoBarra->SetItems(
         {QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
-    rgTipoPessoaBradescoCNAB->SetItems({QStringLiteral("Física"), QStringLiteral("Jurídica")},
-                                       {QStringLiteral("F"), QStringLiteral("J")});
-    rgTipoPessoaBradescoCNAB->SetColumns(2);
+    ItensPessoa(cxDBRadioGroup20);
+    // The purpose of a credit and of a PIX payment.
+    ItensFinalidadeCnab240(rgTipoServicoBradesco);
+    ItensFinalidadeCnab240(cxDBRG_tipo_do_pagamento);
+    // This page numbers CNPJ 1 and CPF 2 on both tax sub-pages.
+    itensContribuinte(cxDBRadioGroup24);
+    ItensServicoTributoPagamento(cxDBRadioGroup25);
+    itensContribuinte(cxDBRadioGroup26);
+    ItensParcelaIpva(cxDBRadioGroup27);
+    // The contributor types in one line.
+    cxDBRadioGroup24->SetColumns(8);
+    cxDBRadioGroup26->SetColumns(8);
+    Maiusculas({DBEdit150, DBEdit160, DBEdit161, DBEdit162, DBEdit163, DBEdit164, DBEdit165, DBEdit166,
+                DBEdit167, DBEdit168, DBEdit169, DBEdit170, DBEdit171, DBEdit172, DBEdit173, DBEdit175,
+                DBEdit176, DBEdit177, DBEdit178, DBEdit179, DBEdit180, DBEdit181, DBEdit182});
     ItensTipoChave(cxDBRG_tipo_chave_pix, false);
     ItensTipoConta(cxDBRG_tipo_conta);
     InstalaRegrasChavePix(cxDBRG_tipo_chave_pix, DBM_chave_pix, false);

@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/ChavePix.h"
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/ItensPaginas.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBRadioGroup.h"
 
@@ -26,9 +27,23 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaItau() {
     rgTipoServicoDupItau->SetItems({QStringLiteral("Pagamento Fornecedores"),
                                     QStringLiteral("Pagamentos Diversos"), QStringLiteral("Tributos")},
                                    {QStringLiteral("20"), QStringLiteral("98"), QStringLiteral("22")});
-    rgTipoPessoaItau->SetItems({QStringLiteral("Física"), QStringLiteral("Jurídica")},
-                               {QStringLiteral("F"), QStringLiteral("J")});
-    rgTipoPessoaItau->SetColumns(2);
+    // The favoured party, the payer and the drawer of a slip.
+    for (ui::DBRadioGroup* g : {cxDBRadioGroup22, cxDBRadioGroup23, rgTipoPessoaItau})
+        ItensPessoa(g);
+    // The service type of a credit and of a PIX payment.
+    ItensServicoItau(rgTipoServicoItau);
+    ItensServicoItau(cxDBRG_itau_pix);
+    itensContribuinte(cxDBRadioGroup9, true);
+    ItensServicoTributoPagamento(cxDBRadioGroup11);
+    itensContribuinte(cxDBRadioGroup12);
+    ItensParcelaIpva(cxDBRadioGroup13);
+    // The contributor types in one line.
+    cxDBRadioGroup9->SetColumns(8);
+    cxDBRadioGroup12->SetColumns(8);
+    Maiusculas({DBEdit152, DBEdit154, DBEdit69,  DBEdit85, DBEdit87, DBEdit88, DBEdit12,
+                DBEdit110, DBEdit111, DBEdit112, DBEdit93, DBEdit92, DBEdit89, DBEdit113,
+                DBEdit90,  DBEdit91,  DBEdit31,  DBEdit97, DBEdit98, DBEdit99, DBEdit100,
+                DBEdit101, DBEdit102, DBEdit103, DBEdit104});
     ItensTipoChave(cxTipoChave, false);
     ItensTipoConta(rgTipoConta);
     // A change of key type starts the key afresh.

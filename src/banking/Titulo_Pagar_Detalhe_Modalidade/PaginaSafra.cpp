@@ -2,7 +2,9 @@
 
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/ItensPaginas.h"
 #include "platform/ui/DBComboBox.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/DBRadioGroup.h"
 
 #include <QLayout>
@@ -14,9 +16,14 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaSafra() {
     Ui::PaginaSafra::setupUi(pagina);
     tabSafra->layout()->addWidget(pagina);
     // The launch forms come from the bank's list (Q_ModalidadePagFor).
-    rgTipoPessoaSafra->SetItems({QStringLiteral("Física"), QStringLiteral("Jurídica")},
-                                {QStringLiteral("F"), QStringLiteral("J")});
-    rgTipoPessoaSafra->SetColumns(2);
+    ItensPessoa(rgpSafraTipoFavorecido);
+    // Both sheets carry the occurrence and the document kind of Safra's file.
+    for (ui::DBRadioGroup* g : {rgSafraCodigoOcorrencia, rgSafraCodigoOcorrenciaTT})
+        ItensOcorrenciaSafra(g);
+    for (ui::DBRadioGroup* g : {rgSafraTipoDocumento, rgSafraTipoDocumentoTT})
+        ItensDocumentoSafra(g);
+    Maiusculas({edtSafraFavorecido});
+    edtSafraAgenciaFornecedor->setMaxLength(5);
     rgpSafraCamaraCompensacao->SetItems({QStringLiteral("DOC"), QStringLiteral("TED"), QStringLiteral("CC")},
                                         {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")});
     rgpSafraCamaraCompensacao->SetColumns(3);

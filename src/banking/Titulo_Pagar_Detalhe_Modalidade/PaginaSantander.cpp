@@ -3,6 +3,7 @@
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/EscolhaForma.h"
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/ItensPaginas.h"
 #include "payables/Titulo_Pagar_Detalhe/AbaTituloPagar.h"
 #include "platform/ui/Application.h"
 
@@ -34,12 +35,29 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaSantander() {
          QStringLiteral("22"), QStringLiteral("29"), QStringLiteral("50"), QStringLiteral("60"),
          QStringLiteral("70"), QStringLiteral("75"), QStringLiteral("80"), QStringLiteral("90"),
          QStringLiteral("98")});
-    cxDBRadioGroup16->SetColumns(2);
+    cxDBRadioGroup16->SetColumns(4);
     rgTipoLayoutSantanderCtaTriComCodigoBarra->SetItems(
         {QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
-    rgTipoPessoaSantander->SetItems({QStringLiteral("Física"), QStringLiteral("Jurídica")},
-                                    {QStringLiteral("F"), QStringLiteral("J")});
-    rgTipoPessoaSantander->SetColumns(2);
+    ItensPessoa(cxDBRadioGroup19);
+    rgTipoServicoSantander->SetItems(cxDBRadioGroup16->Items(), cxDBRadioGroup16->Values());
+    rgTipoServicoSantander->SetColumns(3);
+    cxDBRadioGroup21->SetItems({QStringLiteral("1 - Conta Corrente"), QStringLiteral("2 - Poupança")},
+                               {QStringLiteral("CC"), QStringLiteral("PP")});
+    rgCamaraCompensacaoSantander->SetItems(
+        {QStringLiteral("TED CIP"), QStringLiteral("TED STR"), QStringLiteral("DOC"),
+         QStringLiteral("TED CIP ou STR")},
+        {QStringLiteral("018"), QStringLiteral("810"), QStringLiteral("700"), QStringLiteral("888")});
+    rgCamaraCompensacaoSantander->SetColumns(2);
+    itensContribuinte(cxDBRadioGroup15, true);
+    itensServicoTributo(cxDBRadioGroup14);
+    itensContribuinte(cxDBRadioGroup17);
+    // The payable's electronic-payment observation, shown as the payable holds it.
+    edtObservacaoPagFor->SetReadOnly(true);
+    Maiusculas({DBEdit145, DBEdit122, DBEdit123, DBEdit124, dbeReferenciaTributoSantander,
+                DBEdit126, DBEdit127, DBEdit128, DBEdit129, DBEdit130,
+                DBEdit131, DBEdit132, DBEdit133, DBEdit134, DBEdit137,
+                DBEdit138, DBEdit139, DBEdit140, DBEdit141, DBEdit142,
+                DBEdit143, DBEdit144, DBEdit114});
 }
 
 } // namespace banking

@@ -3,6 +3,7 @@
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/ChavePix.h"
+#include "banking/Titulo_Pagar_Detalhe_Modalidade/ItensPaginas.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBRadioGroup.h"
 
@@ -15,30 +16,18 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginaSofisa() {
     Ui::PaginaSofisa::setupUi(pagina);
     tabSofisa->layout()->addWidget(pagina);
     // The launch forms come from the bank's list (Q_ModalidadePagFor).
-    rgTipoPessoaSofisa->SetItems({QStringLiteral("Física"), QStringLiteral("Jurídica")},
-                                 {QStringLiteral("F"), QStringLiteral("J")});
-    rgTipoPessoaSofisa->SetColumns(2);
+    ItensPessoa(rgpSofisaTipoFavorecido);
+    ItensFormaDebito(cxDBRadioGroup32);
+    // The tax sub-page numbers CNPJ 2 and CPF 1.
+    itensContribuinte(cxDBRadioGroup33, true);
+    cxDBRadioGroup33->SetColumns(8);
+    Maiusculas({edtSofisaFavorecido, DBEdit202, DBEdit203, DBEdit204, DBEdit205,
+                edtSofisaTributoNumeroReferencia, DBEdit207, DBEdit208, DBEdit209, edtExercicioSofisa,
+                DBEdit211, DBEdit213, DBEdit214});
     ItensTipoChave(ckb_Sofisa_tipo_chave_pix, false);
     ItensTipoConta(cxDBRadioGroup34);
     InstalaRegrasChavePix(ckb_Sofisa_tipo_chave_pix, edt_Sofisa_chave_pix, false);
-    ckb_sofisa_tipo_do_pagamento->SetItems(
-        {QStringLiteral(" Crédito em Conta"), QStringLiteral("Pagamento de Aluguel/Condomínio"),
-         QStringLiteral("Pagamento de Duplicata/Títulos"), QStringLiteral("Pagamento de Dividendos"),
-         QStringLiteral("Pagamento de Mensalidade Escolar"), QStringLiteral("Pagamento de Salários"),
-         QStringLiteral("Pagamento a Fornecedores"),
-         QStringLiteral("Operações de Câmbios/Fundos/Bolsa de Valores"),
-         QStringLiteral("Repasse de Arrecadação/Pagamento de Tributos"),
-         QStringLiteral("Transferência Internacional em Real"), QStringLiteral("DOC para Poupança"),
-         QStringLiteral("DOC para Depósito Judicial"), QStringLiteral("Outros"),
-         QStringLiteral("Pagamento de bolsa auxílio"), QStringLiteral("Remuneração à cooperado"),
-         QStringLiteral("Pagamento de honorários"),
-         QStringLiteral("Pagamento de prebenda (Remuneração a padres e sacerdotes)")},
-        {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
-         QStringLiteral("05"), QStringLiteral("06"), QStringLiteral("07"), QStringLiteral("08"),
-         QStringLiteral("09"), QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12"),
-         QStringLiteral("13"), QStringLiteral("16"), QStringLiteral("17"), QStringLiteral("18"),
-         QStringLiteral("19")});
-    ckb_sofisa_tipo_do_pagamento->SetColumns(3);
+    ItensFinalidadeCnab240(ckb_sofisa_tipo_do_pagamento);
     rgpSofisaCamaraCompensacao->SetItems({QStringLiteral("DOC"), QStringLiteral("TED")},
                                          {QStringLiteral("700"), QStringLiteral("018")});
     rgpSofisaCamaraCompensacao->SetColumns(2);

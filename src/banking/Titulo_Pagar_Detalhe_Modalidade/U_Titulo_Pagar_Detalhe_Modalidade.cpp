@@ -62,6 +62,8 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(
     setObjectName(QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade"));
     DS_Titulo_Modalidade = new db::DataSource(this, modalidades.GetDataSet());
     DS_Titulo_Modalidade->setObjectName(QStringLiteral("DS_Titulo_Modalidade"));
+    DS_TituloPagar = new db::DataSource(this, contexto.lista ? &contexto.Titulo() : nullptr);
+    DS_TituloPagar->setObjectName(QStringLiteral("DS_TituloPagar"));
     Q_ModalidadePagFor =
         lista(this, "Q_ModalidadePagFor",
               QStringLiteral("SELECT modalidade_pagamento, descricao_modalidade, codigo_banco, tipo,"

@@ -68,6 +68,8 @@ public:
 
     // The payable editor's modality rows, under the name the controls bind to.
     db::DataSource* DS_Titulo_Modalidade = nullptr;
+    // The payable (its electronic-payment observation on the Santander page).
+    db::DataSource* DS_TituloPagar = nullptr;
     // The lists of the modality bank (banks 41, 422, 637 and 756), parameter CODIGO_BANCO.
     db::Query* Q_ModalidadePagFor = nullptr;
     db::Query* Q_FinalidadeDocPagto = nullptr;
