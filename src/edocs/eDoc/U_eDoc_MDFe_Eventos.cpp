@@ -26,15 +26,6 @@ using namespace interno;
 namespace {
 
 // Enables the action buttons again however the operation ends.
-struct BotoesDesabilitadosMDFe {
-    explicit BotoesDesabilitadosMDFe(TF_eDoc& f)
-        : form(f) {
-        form.habilitaBotoes(false, false);
-    }
-    ~BotoesDesabilitadosMDFe() { form.habilitaBotoes(true, false); }
-    TF_eDoc& form;
-};
-
 void mostraAviso(const QString& texto) {
     ui::MessageDlg(texto, ui::mtWarning, ui::mbOK);
 }
@@ -94,7 +85,7 @@ void TF_eDoc::cancelarMDFeSelecionadas(db::DataSet& selecao, const QString& just
         mostraAviso(QStringLiteral("A justificativa deve conter mais de 15 caracteres!"));
         return;
     }
-    const BotoesDesabilitadosMDFe botoes(*this);
+    const BotoesDesabilitados botoes(*this);
     acaoMDFe(selecao, [&] {
         consultarStatusServicoMDFe();
         const EstradaMDFe estrada = estradaMDFe();
@@ -116,7 +107,7 @@ void TF_eDoc::encerrarFacade() {
     if (!abaMDFeAtiva() || !confirma(QStringLiteral("Deseja realmente Encerrar esta(s) MDFe(s)?")))
         return;
     RichProgresso->clear();
-    const BotoesDesabilitadosMDFe botoes(*this);
+    const BotoesDesabilitados botoes(*this);
     db::Query& selecao = *selecionarMDFe();
     acaoMDFe(
         selecao,
@@ -164,7 +155,7 @@ void TF_eDoc::inserirCondutorMDFeFacade() {
                   kCorFalha);
         return;
     }
-    const BotoesDesabilitadosMDFe botoes(*this);
+    const BotoesDesabilitados botoes(*this);
     acaoMDFe(selecao, [&] {
         const EstradaMDFe estrada = estradaMDFe();
         for (selecao.First(); !selecao.Eof(); selecao.Next()) {
@@ -213,7 +204,7 @@ void TF_eDoc::reenviarEmailMDFeFacade() {
         return;
     db::Query& selecao = *confirmada;
     RichProgresso->clear();
-    const BotoesDesabilitadosMDFe botoes(*this);
+    const BotoesDesabilitados botoes(*this);
     const EstradaMDFe estrada = estradaMDFe();
     for (selecao.First(); !selecao.Eof(); selecao.Next())
         enviarEmailMDFe(estrada, texto(selecao, "CHAVE_ACESSO"), idDe(selecao),
@@ -226,7 +217,7 @@ void TF_eDoc::exportarXmlMDFeFacade() {
     if (!confirmada)
         return;
     db::Query& selecao = *confirmada;
-    const BotoesDesabilitadosMDFe botoes(*this);
+    const BotoesDesabilitados botoes(*this);
     const QString pasta = escolhePastaMDFe
                               ? escolhePastaMDFe()
                               : QFileDialog::getExistingDirectory(this, QStringLiteral("Selecione a pasta"));
@@ -259,7 +250,7 @@ void TF_eDoc::imprimeMDFe() {
 }
 
 void TF_eDoc::damdfe(bool imprimir) {
-    const BotoesDesabilitadosMDFe botoes(*this);
+    const BotoesDesabilitados botoes(*this);
     db::Query& selecao = *selecionarMDFe();
     if (selecao.IsEmpty()) {
         mostraAviso(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"));
