@@ -345,10 +345,11 @@ TEST_F(PaginasItauSantanderCnab240Test, TheTaxSubPagesShowThePanelsOfTheirLaunch
                 EXPECT_FALSE(f.findChild<QWidget*>(QLatin1String(n))->isHidden()) << caso << " " << n;
             for (const char* n : c.ocultos)
                 EXPECT_TRUE(f.findChild<QWidget*>(QLatin1String(n))->isHidden()) << caso << " " << n;
-            if (c.exercicio)
+            if (c.exercicio) {
                 EXPECT_EQ(f.findChild<QLabel*>(QLatin1String(c.exercicio))->text(),
                           QString::fromUtf8(c.rotuloExercicio))
                     << caso;
+            }
         }
     });
 }

@@ -2,6 +2,7 @@
 #include "framework/U_XELPA_Arquivos.h"
 
 #include "platform/core/Exception.h"
+#include "platform/os/Folders.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -40,6 +41,8 @@ protected:
     }
     QString tempFolder() const { return m_dir.path(); }
     QString path(const QString& name) const { return m_dir.filePath(name); }
+    // Where the module writes its temporary files: its own folder under TMPDIR.
+    static QString saida(const QString& name) { return QDir(os::TempFolder()).filePath(name); }
 
     // A PDF of `pages` pages of the given size.
     QString makePdf(const QString& name, int pages, QPageSize::PageSizeId size) const {
@@ -101,7 +104,7 @@ TEST_F(UneArquivosPdfTest, MergesInListOrderIntoTheTemporaryFolder) {
     const QString b = makePdf(QStringLiteral("b.pdf"), 1, QPageSize::A5);
     QString output;
     UneArquivosPdf({b, a}, QStringLiteral("Merge.pdf"), output);
-    EXPECT_EQ(output, path(QStringLiteral("Merge.pdf")));
+    EXPECT_EQ(output, saida(QStringLiteral("Merge.pdf")));
     EXPECT_EQ(pageWidths(output), (std::vector<int>{kA5Width, kA4Width, kA4Width}));
 
     // The same name again replaces the older file.
@@ -113,7 +116,7 @@ TEST_F(UneArquivosPdfTest, SingleFileGivesACopyUnderTheNewName) {
     const QString a = makePdf(QStringLiteral("a.pdf"), 2, QPageSize::A4);
     QString output;
     UneArquivosPdf({a}, QStringLiteral("Danfe12052024103000.pdf"), output);
-    EXPECT_EQ(output, path(QStringLiteral("Danfe12052024103000.pdf")));
+    EXPECT_EQ(output, saida(QStringLiteral("Danfe12052024103000.pdf")));
     EXPECT_EQ(pageWidths(output).size(), 2u);
 }
 
@@ -121,7 +124,7 @@ TEST_F(UneArquivosPdfTest, OutputNameCannotLeaveTheTemporaryFolder) {
     const QString a = makePdf(QStringLiteral("a.pdf"), 1, QPageSize::A4);
     QString output;
     UneArquivosPdf({a}, QStringLiteral("../fora.pdf"), output);
-    EXPECT_EQ(QFileInfo(output).absolutePath(), QFileInfo(tempFolder()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(output).absolutePath(), QFileInfo(os::TempFolder()).absoluteFilePath());
     EXPECT_EQ(QFileInfo(output).fileName(), QStringLiteral("..-fora.pdf"));
     EXPECT_THROW(UneArquivosPdf({a}, QStringLiteral(".."), output), core::Exception);
 }
@@ -141,7 +144,7 @@ TEST_F(UneArquivosPdfTest, FailureRaisesAndLeavesNothing) {
     EXPECT_THROW(UneArquivosPdf({}, QStringLiteral("M3.pdf"), output), core::Exception);
     EXPECT_EQ(output, untouched);
     for (const char* name : {"M1.pdf", "M2.pdf", "M3.pdf"})
-        EXPECT_FALSE(QFileInfo::exists(path(QString::fromLatin1(name)))) << name;
+        EXPECT_FALSE(QFileInfo::exists(saida(QString::fromLatin1(name)))) << name;
 }
 
 class UrlRecorder : public QObject {

@@ -8,6 +8,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/UnitOfWork.h"
+#include "platform/os/Folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -238,7 +239,7 @@ void CupomEDoc::RecuperarXMLNFCe(const QString& chave_acesso, Fita* mmFita, doub
     const QString xml = limparCDATA(resposta);
     // The key names the file: 44 digits only, so that it cannot point anywhere else.
     if (!xml.trimmed().isEmpty() && chaveDeArquivo(chave)) {
-        const QString arquivo = QDir(pastaTemporaria.isEmpty() ? QDir::tempPath() : pastaTemporaria)
+        const QString arquivo = QDir(pastaTemporaria.isEmpty() ? os::TempFolder() : pastaTemporaria)
                                     .filePath(chave + QStringLiteral(".xml"));
         QFile f(arquivo);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(xml.toUtf8()) < 0)

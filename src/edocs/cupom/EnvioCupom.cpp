@@ -9,6 +9,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/UnitOfWork.h"
+#include "platform/os/Folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -322,7 +323,7 @@ QString CupomEDoc::ImprimirNFe_NFCeManagerEdoc(double, const QString& chave_aces
                 throw core::Exception(QStringLiteral("Chave de acesso inválida para o arquivo: ") + chave);
             const QString endereco = m_manager.Get(Caminho(d, Operacao::Imprime), campos).trimmed();
             const QByteArray pdf = m_manager.BaixaPdf(endereco);
-            const QString arquivo = QDir(pastaTemporaria.isEmpty() ? QDir::tempPath() : pastaTemporaria)
+            const QString arquivo = QDir(pastaTemporaria.isEmpty() ? os::TempFolder() : pastaTemporaria)
                                         .filePath(chave + QStringLiteral(".pdf"));
             QFile f(arquivo);
             if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size())

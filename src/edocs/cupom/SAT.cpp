@@ -9,6 +9,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/UnitOfWork.h"
+#include "platform/os/Folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -280,7 +281,7 @@ QString TSAT::ImprimirCFE(const QString& chaveAcesso) {
                                 {QStringLiteral("Url"), QStringLiteral("1")},
                                 {QStringLiteral("ModoImpressao"), QStringLiteral("PDF")}});
     const QByteArray pdf = m_servico.BaixaPdf(retorno.trimmed());
-    const QString pasta = pastaTemporaria.isEmpty() ? QDir::tempPath() : pastaTemporaria;
+    const QString pasta = pastaTemporaria.isEmpty() ? os::TempFolder() : pastaTemporaria;
     const QString arquivo = QDir(pasta).filePath(chaveAcesso + QStringLiteral(".pdf"));
     QFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size())

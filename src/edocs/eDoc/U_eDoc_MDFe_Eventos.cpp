@@ -14,6 +14,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/os/Folders.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -269,7 +270,7 @@ void TF_eDoc::damdfe(bool imprimir) {
             if (imprimir)
                 imprimirDamdfe(estrada, chave);
             else
-                arquivos << baixarDamdfe(estrada, chave, QDir::tempPath() + QLatin1Char('/'));
+                arquivos << baixarDamdfe(estrada, chave, os::TempFolder() + QLatin1Char('/'));
             ++impressos;
         }
         const QString lista = pulados.join(QStringLiteral(", "));

@@ -6,7 +6,10 @@
 
 namespace os {
 
-// The folder for temporary files (TMPDIR, else /tmp).
+// The folder for the temporary files the module hands to printers, viewers and mail (slips,
+// invoices, merged PDFs): a folder of this process's own under TMPDIR (else /tmp), readable by its
+// user alone, since the shared folder is readable by every user of the machine. Raises when it
+// cannot be made.
 QString TempFolder();
 
 // The data folder shared by every user of the machine: the first folder of XDG_DATA_DIRS

@@ -89,7 +89,13 @@ TEST(Folders, FollowTheEnvironment) {
     ASSERT_TRUE(tmp.isValid());
     {
         ScopedEnv env("TMPDIR", QFile::encodeName(tmp.path()));
-        EXPECT_EQ(QDir(os::TempFolder()).canonicalPath(), QDir(tmp.path()).canonicalPath());
+        // A folder of the process's own under TMPDIR, readable by its user alone, the same each time.
+        const QString pasta = os::TempFolder();
+        EXPECT_EQ(QFileInfo(pasta).dir().canonicalPath(), QDir(tmp.path()).canonicalPath());
+        EXPECT_EQ(QFileInfo(pasta).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                                    QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                  QFileDevice::Permissions());
+        EXPECT_EQ(os::TempFolder(), pasta);
     }
     {
         ScopedEnv env("XDG_DATA_DIRS", "relative:/opt/comum/:/usr/share");
