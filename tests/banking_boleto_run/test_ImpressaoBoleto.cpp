@@ -13,6 +13,7 @@
 #include "platform/core/Exception.h"
 #include "platform/ui/ModalRunner.h"
 
+#include "platform/os/Folders.h"
 #include "support/DbFixture.h"
 #include "support/PdfText.h"
 
@@ -490,7 +491,7 @@ TEST_F(ImpressaoBoletoTest, TheStoredSlipIsWrittenUnderItsOwnNameInTheTemporaryF
     ImpressaoBoleto run(g);
     const QString arquivo = run.carregarBoleto(990101);
     m_arquivos << arquivo;
-    EXPECT_EQ(QFileInfo(arquivo).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(arquivo).absolutePath(), QFileInfo(os::TempFolder()).absoluteFilePath());
     EXPECT_EQ(QFileInfo(arquivo).fileName(), QStringLiteral("Tit 5001; x.pdf"));
     EXPECT_EQ(testsupport::ReadPdf(arquivo).size(), 1u);
     EXPECT_EQ(run.carregarBoleto(990999), QString());
@@ -505,7 +506,7 @@ TEST_F(ImpressaoBoletoTest, PrintingHandsTheFileToCupsAsOneArgument) {
     ImpressaoBoleto run(g); // the default output: the desktop and CUPS
     ASSERT_TRUE(run.ImprimeBoletoGerado(990101, false));
     // The double quotes are no part of a file name here (they become "-"); the rest is kept as stored.
-    const QString esperado = QDir(QDir::tempPath()).filePath(QStringLiteral("Tit $(touch x) ; `y` -z-.pdf"));
+    const QString esperado = QDir(os::TempFolder()).filePath(QStringLiteral("Tit $(touch x) ; `y` -z-.pdf"));
     m_arquivos << esperado;
     EXPECT_EQ(lp.Argumentos().toStdString(), (QFileInfo(esperado).absoluteFilePath() + u'\n').toStdString());
     EXPECT_FALSE(QFile::exists(QStringLiteral("x")));
@@ -538,7 +539,7 @@ TEST_F(ImpressaoBoletoTest, TheWorkerShowsTheRangeWarningAndPrintsTheRun) {
     EXPECT_EQ(Notificacoes(), 2);
     EXPECT_EQ(
         lp.Argumentos().toStdString(),
-        (QFileInfo(QDir(QDir::tempPath()).filePath(QStringLiteral("Merge.pdf"))).absoluteFilePath() + u'\n')
+        (QFileInfo(QDir(os::TempFolder()).filePath(QStringLiteral("Merge.pdf"))).absoluteFilePath() + u'\n')
             .toStdString());
 }
 

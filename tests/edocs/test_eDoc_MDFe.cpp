@@ -6,10 +6,11 @@
 #include "edocs/eDoc/U_eDoc.h"
 #include "edocs/standin/ManagerSimulado.h"
 #include "framework/U_XELPA_Banco.h"
-#include "platform/ui/ModalRunner.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/UnitOfWork.h"
+#include "platform/os/Folders.h"
+#include "platform/ui/ModalRunner.h"
 #include "support/LoopbackHttp.h"
 
 #include <QDir>
@@ -271,7 +272,7 @@ TEST_F(MDFeConsoleTest, PreviewUneAsImprimiveisEAvisaDasOutras) {
         "UPDATE xelpa_fis.mdfe SET situacao_mdfe = 'D', forma_emissao = 2 WHERE id_mdfe = 7803"));
     const QString chave3 =
         Scalar(QStringLiteral("SELECT chave_acesso FROM xelpa_fis.mdfe WHERE id_mdfe = 7803"));
-    QFile::remove(QDir::tempPath() + u"/"_qs + chave3 + u".pdf"_qs);
+    QFile::remove(os::TempFolder() + u"/"_qs + chave3 + u".pdf"_qs);
     QStringList abertos;
     form.abreArquivoMDFe = [&abertos](const QString& f) {
         abertos << f;
@@ -284,7 +285,7 @@ TEST_F(MDFeConsoleTest, PreviewUneAsImprimiveisEAvisaDasOutras) {
                        "Cancelados ou Denegados!\rOS outros Documentos Selecionados foram impressos!"));
     form.previewMDFe();
     ASSERT_EQ(abertos.size(), 1);
-    EXPECT_TRUE(QFile::exists(QDir::tempPath() + u"/"_qs + chave3 + u".pdf"_qs));
+    EXPECT_TRUE(QFile::exists(os::TempFolder() + u"/"_qs + chave3 + u".pdf"_qs));
     EXPECT_EQ(pedidos("imprime"), 2);
     QFile unido(abertos[0]);
     ASSERT_TRUE(unido.open(QIODevice::ReadOnly));

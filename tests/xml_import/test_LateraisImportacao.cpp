@@ -7,6 +7,7 @@
 #include "framework/U_XELPA_Banco.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
+#include "platform/os/Folders.h"
 #include "support/LoopbackHttp.h"
 #include "xml_import/newest/DanfeXml.h"
 #include "xml_import/newest/LateraisImportacaoXml.h"
@@ -53,7 +54,8 @@ TEST_F(DanfeTest, BaixaOPdfDoGerenciadorEAbre) {
         return true;
     };
     danfe.btnPreviewClick(QLatin1String(kChaveNFe));
-    const QString arquivo = QDir(temp.path()).filePath(QLatin1String(kChaveNFe) + QStringLiteral(".pdf"));
+    const QString arquivo =
+        QDir(os::TempFolder()).filePath(QLatin1String(kChaveNFe) + QStringLiteral(".pdf"));
     EXPECT_EQ(abertos, QStringList{arquivo});
     QFile f(arquivo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
