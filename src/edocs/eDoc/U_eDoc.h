@@ -318,6 +318,22 @@ private:
     PreferenciaImpressao m_preferencia;
     bool m_preferenciaCarregada = false;
     std::vector<std::pair<QWidget*, db::DataSet*>> m_listasSelecao;
+
+    // ---- the observations, the card sales and the EPEC dialog (U_eDoc_Observacoes.cpp,
+    // U_eDoc_Cartao.cpp, U_eDocContingenciaEPEC)
+public:
+    // The observation dialog on the selected NF-e, after its check.
+    void observacoes();
+    // Refuses (warning, then the silent abort) an empty selection, and one with a note out of
+    // typing unless it holds a cancelled note.
+    void verificaSelecaoObservacoes(db::DataSet& query);
+    // The card sales of the selection: the pre-authorisation check before a send, the capture
+    // after a send or resolve; a failing NF-e goes back to 'P', each step is logged.
+    void validarPreAutorizacoesCartao();
+    void capturarVendasCartao();
+
+private:
+    void ligaObservacoes();
 };
 
 } // namespace edocs
