@@ -120,14 +120,14 @@ TF_eDocContingenciaEPEC::TF_eDocContingenciaEPEC(TF_eDoc& console, QWidget* pare
                      {"NUMERO_DOCUMENTO", "Documento", 75},
                      {"ID_NOTA_FISCAL", "Chave", 60},
                      {"MODO", "Modo ", 60},
-                     {"SITUACAO_NOTA", "Situação", 110},
+                     {"SITUACAO_NOTA", "Situação", 140},
                      {"CODIGO_ENTIDADE_DEST", "Destinatário", 80},
                      {"NOME_DEST", "Razão Social", 220},
                      {"DATA_EMISSAO", "Emissão", 80, "dd/mm/yyyy"},
                      {"DATA_SAIDA_ENTRADA", "Saída/Entrada", 90, "dd/mm/yyyy"},
                      {"VALOR_TOTAL", "Valor Total", 90, "#,0.00"},
                      {"CATEGORIA", "Categoria ", 70},
-                     {"CRIACAO", "Usuário Criação", 170},
+                     {"CRIACAO", "Usuário Criação", 160},
                      {"CHAVE_ACESSO", "Chave de Acesso", 300}});
     Q_Nota->AfterOpen += [this](db::DataSet&) {
         Q_NotaAfterOpen();
@@ -193,8 +193,8 @@ void TF_eDocContingenciaEPEC::Q_NotaAfterOpen() {
 void TF_eDocContingenciaEPEC::Q_NotaAfterScroll() {
     if (!vEnviandoSefaz)
         return;
-    const int total = Q_Nota->IsEmpty() ? 0 : Q_Nota->FieldByName(QStringLiteral("QTD_TOTAL")).AsInteger();
-    qtdEnvio = std::min(qtdEnvio + 1, total);
+    // Never beyond the documents being transmitted.
+    qtdEnvio = std::min(qtdEnvio + 1, m_enviando);
     mostraContador();
 }
 
@@ -274,6 +274,7 @@ void TF_eDocContingenciaEPEC::processarSelecionadas(bool regerar) {
         xelpa::InsereClausulaIn(kChaveProcessados, double(id));
     }
     qtdEnvio = 0;
+    m_enviando = 0;
     mostraContador();
     RichProgresso->clear();
     exibirProgresso(QStringLiteral("Aguarde o processamento em vermelho"), Qt::red);
@@ -283,6 +284,7 @@ void TF_eDocContingenciaEPEC::processarSelecionadas(bool regerar) {
     db::Query& selecionadas = *m_console.Q_NFeSelecionada;
     selecionadas.Close();
     selecionadas.Open();
+    m_enviando = selecionadas.RecordCount();
     const core::ScopedEventHandle conta = selecionadas.AfterScroll += [this](db::DataSet&) {
         Q_NotaAfterScroll();
     };

@@ -63,6 +63,8 @@ private:
     void mostraContador();
 
     TF_eDoc& m_console;
+    // The ticked documents of the transmission running.
+    int m_enviando = 0;
 };
 
 // Set while the dialog exists.

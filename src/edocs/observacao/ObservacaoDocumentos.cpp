@@ -74,12 +74,12 @@ void GravaObservacao(db::Connection& conexao, TipoObservacao tipo, const QList<q
         db::UnitOfWork unit(conexao);
         db::Query q;
         q.SetDatabase(&conexao);
-        q.SQL().SetText(QStringLiteral("UPDATE %1 SET %2 = CAST(:TEXTO AS VARCHAR) WHERE %3 = :ID")
-                            .arg(QLatin1String(c.tabela), QLatin1String(c.texto), QLatin1String(c.chave)));
+        q.SQL().SetText(
+            QStringLiteral("UPDATE %1 SET %2 = COALESCE(CAST(:TEXTO AS VARCHAR), '') WHERE %3 = :ID")
+                .arg(QLatin1String(c.tabela), QLatin1String(c.texto), QLatin1String(c.chave)));
         for (qint64 id : ids) {
-            // An empty memo stores an empty text.
-            q.ParamByName(QStringLiteral("TEXTO"))
-                .SetAsString(texto.isNull() ? QString(QLatin1String("")) : texto);
+            // An empty text binds as Null; the statement stores it as an empty text.
+            q.ParamByName(QStringLiteral("TEXTO")).SetAsString(texto);
             q.ParamByName(QStringLiteral("ID")).SetAsInteger(id);
             q.ExecSQL();
         }
