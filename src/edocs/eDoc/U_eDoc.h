@@ -633,6 +633,21 @@ private:
     void acaoMDFe(db::DataSet& selecao, const std::function<void()>& acao, bool linhaVazia = false);
     // The ticked manifests when the check has no warning and the user confirms; else null.
     db::Query* selecaoMDFeConfirmada(QString (*verifica)(), const QString& pergunta);
+    // ---- the observations, the card sales and the EPEC dialog (U_eDoc_Observacoes.cpp,
+    // U_eDoc_Cartao.cpp, U_eDocContingenciaEPEC)
+public:
+    // The observation dialog on the selected NF-e, after its check.
+    void observacoes();
+    // Refuses (warning, then the silent abort) an empty selection, and one with a note out of
+    // typing unless it holds a cancelled note.
+    void verificaSelecaoObservacoes(db::DataSet& query);
+    // The card sales of the selection: the pre-authorisation check before a send, the capture
+    // after a send or resolve; a failing NF-e goes back to 'P', each step is logged.
+    void validarPreAutorizacoesCartao();
+    void capturarVendasCartao();
+
+private:
+    void ligaObservacoes();
 };
 
 } // namespace edocs

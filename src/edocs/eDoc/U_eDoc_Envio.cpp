@@ -141,9 +141,14 @@ void TF_eDoc::enviarNFeFacade(db::DataSet& selecao) {
         return;
     RichProgresso->clear();
     try {
-        // The supplier-finance, card, slip, pallet-voucher and trip follow-ups of the load page come
+        // The supplier-finance, slip, pallet-voucher and trip follow-ups of the load page come
         // with their roads.
+        const bool romaneio = PageControl1->currentWidget() == TabSheetRomaneio;
+        if (romaneio)
+            validarPreAutorizacoesCartao();
         enviarLoteNFe(selecao);
+        if (romaneio)
+            capturarVendasCartao();
         exibirLog(QString(), kCorProgresso);
         remarcarSelecionados(selecao);
     } catch (const core::EAbort&) {
@@ -316,8 +321,9 @@ void TF_eDoc::resolverNFeFacade(db::DataSet& Q_Notas) {
             }
             exibirLog(QString(), kCorProgresso);
         }
-        // The supplier-finance and card follow-ups come with their roads.
+        // The supplier-finance follow-ups come with their road.
         remarcarSelecionados(Q_Notas);
+        capturarVendasCartao();
     } catch (const core::EAbort&) {
         remarcarSelecionados(Q_Notas);
     } catch (const core::Exception& erro) {

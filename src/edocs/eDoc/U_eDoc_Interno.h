@@ -7,6 +7,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/text/Format.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -69,6 +70,11 @@ inline int naoAutorizadasNemCanceladas(db::DataSet& query, QStringList& numeros)
 inline QStringList linhasDe(const QString& resposta) {
     static const QRegularExpression kFimDeLinha(QStringLiteral("\r\n|\n|\r"));
     return resposta.split(kFimDeLinha, Qt::SkipEmptyParts);
+}
+
+// A Yes/No question; true for Yes.
+inline bool confirma(const QString& pergunta) {
+    return ui::MessageDlg(pergunta, ui::mtConfirmation, ui::mbYesNo) == ui::mrYes;
 }
 
 // The shared connection the console's roads write on.

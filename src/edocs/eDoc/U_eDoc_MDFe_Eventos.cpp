@@ -4,6 +4,7 @@
 // their order with the buttons disabled, and ends with the list read again.
 #include "edocs/eDoc/U_eDoc.h"
 #include "edocs/eDoc/U_eDoc_Interno.h"
+#include "edocs/eDoc/U_eDocObservacao.h"
 
 #include "edocs/manager/EstradaMDFe.h"
 #include "framework/EntryGridBase.h"
@@ -37,10 +38,6 @@ bool recusada(const QString& aviso) {
         return false;
     mostraAviso(aviso);
     return true;
-}
-
-bool confirma(const QString& pergunta) {
-    return ui::MessageDlg(pergunta, ui::mtConfirmation, ui::mbYesNo) == ui::mrYes;
 }
 
 qint64 idDe(const db::DataSet& d) {
@@ -185,8 +182,13 @@ void TF_eDoc::btnObservacaoMDFeClick() {
     db::Query& selecao = *selecionarMDFe();
     if (recusada(verificaSelecaoObservacoesMDFe()))
         return;
+    // Without a caller's editor, the console's observation dialog reads and writes the selected
+    // manifests' text.
     if (!editarObservacaoMDFe) {
-        ui::MessageDlg(xelpa::kRecursoIndisponivel, ui::mtInformation, ui::mbOK);
+        QList<qint64> ids;
+        for (selecao.First(); !selecao.Eof(); selecao.Next())
+            ids << idDe(selecao);
+        EditarObservacoes(this, TipoObservacao::MDFe, ids, false);
         return;
     }
     selecao.First();

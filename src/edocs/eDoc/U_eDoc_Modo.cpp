@@ -4,7 +4,9 @@
 // before it is sent, the log line of a document's result, the EPEC alert strip with its watch and
 // the status button's release.
 #include "edocs/eDoc/U_eDoc.h"
+#include "edocs/eDoc/U_eDocContingenciaEPEC.h"
 #include "edocs/eDoc/U_eDoc_Interno.h"
+#include "platform/ui/ModalRunner.h"
 
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
@@ -307,8 +309,8 @@ void TF_eDoc::btnContingenciaClick() {
             ui::mtWarning, ui::mbOK);
         return;
     }
-    // The EPEC documents' dialog comes with the send road.
-    ui::MessageDlg(QStringLiteral("Recurso ainda não disponível nesta versão."), ui::mtInformation, ui::mbOK);
+    TF_eDocContingenciaEPEC dialogo(*this);
+    ui::ShowModal(&dialogo);
 }
 
 } // namespace edocs

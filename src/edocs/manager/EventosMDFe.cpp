@@ -4,6 +4,7 @@
 
 #include "edocs/manager/GerenciadorDocumentos.h"
 #include "edocs/manager/LigaSql.h"
+#include "edocs/observacao/ObservacaoDocumentos.h"
 #include "edocs/tx2/MontaMDFe.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Connection.h"
@@ -216,27 +217,13 @@ void inserirCondutorMDFe(const EstradaMDFe& e, qint64 id_mdfe, const CondutorMDF
 
 // ------------------------------------------------------------------ observation
 
+// The manifest's text is one of the documents' observations.
 QString observacaoMDFe(qint64 id_mdfe) {
-    db::Query q;
-    liga(q, "SELECT INFORMACAO_COMPLEMENTAR FROM XELPA_FIS.MDFE WHERE ID_MDFE = :ID_MDFE",
-         {{"ID_MDFE", id_mdfe}});
-    q.Open();
-    return q.IsEmpty() ? QString() : q.Fields(0).AsString();
+    return LeObservacao(*db::Connection::Default(), TipoObservacao::MDFe, id_mdfe);
 }
 
 void gravarObservacaoMDFe(qint64 id_mdfe, const QString& observacao) {
-    try {
-        db::UnitOfWork unit;
-        db::Query q;
-        liga(q, "UPDATE XELPA_FIS.MDFE SET INFORMACAO_COMPLEMENTAR = :OBSERVACAO WHERE ID_MDFE = :ID_MDFE",
-             {{"OBSERVACAO", sql::textoOuNulo(observacao)}, {"ID_MDFE", id_mdfe}});
-        q.ExecSQL();
-        unit.Commit();
-    } catch (const core::EAbort&) {
-        throw;
-    } catch (const core::Exception& erro) {
-        throw core::Exception(QStringLiteral("Problemas ao gravar Observações!\n") + erro.Message());
-    }
+    GravaObservacao(*db::Connection::Default(), TipoObservacao::MDFe, {id_mdfe}, observacao);
 }
 
 // ------------------------------------------------------------------ e-mail
