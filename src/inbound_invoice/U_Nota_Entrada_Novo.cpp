@@ -700,6 +700,9 @@ void TF_Nota_Entrada_Novo::localizaNotas() {
     const CondicaoDaPesquisa c = condicaoDaPesquisa(&colunaPesquisa);
 
     ui::HourGlass espera;
+    // The views hear the new list once, not also the empty one between the close and the open.
+    q.DisableControls();
+    const auto reativa = qScopeGuard([&q] { q.EnableControls(); });
     q.Close();
     // A search by key looks in every state and period.
     const bool porChave = c.porChave;
