@@ -1,0 +1,456 @@
+// "Imprime" and "Preview" of the NF-e, NFS-e and CT-e, and the received document's print, preview
+// and XML export. The manager prints a document on one of its printers or renders it as a PDF,
+// which is fetched only from the manager's own host and only as a PDF, merged into one file and
+// printed through the CUPS queue or opened; a document the manager cannot render is shown or
+// printed from the conference DANFE with the stamp of its own state.
+#include "edocs/eDoc/U_eDoc.h"
+#include "edocs/eDoc/U_eDoc_Interno.h"
+
+#include "edocs/manager/ImpressaoDocumentos.h"
+#include "edocs/nfetxt/DanfeConferencia.h"
+#include "edocs/tx2/DataFaturamento.h"
+#include "framework/U_Preview.h"
+#include "framework/U_XELPA_Arquivos.h"
+#include "framework/U_XELPA_Banco.h"
+#include "platform/core/Exception.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/os/Folders.h"
+#include "platform/report/PrinterChoice.h"
+#include "platform/report/Render.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QHash>
+#include <QPrinter>
+#include <QSaveFile>
+
+namespace edocs {
+
+using namespace interno;
+
+namespace {
+
+// The IN-lists of the documents printed or shown from the console's own reports.
+constexpr int kChaveConferencia = 5;
+constexpr int kChaveManual = 25;
+
+const QString kNenhumSelecionado = QStringLiteral("Nenhum Documento Selecionado para ser Impresso!");
+const QString kSomenteNaoCancelada =
+    QStringLiteral("ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!");
+
+void aviso(const QString& texto) {
+    ui::MessageDlg(texto, ui::mtWarning, ui::mbOK);
+}
+
+// Whether the company prints a cancelled NF-e as a stamped copy, and whether its NF-e are printed
+// from the manager's PDF; both 0 when the company has no sales parameters.
+struct ImpressaoDaEmpresa {
+    bool tarjaCancelada = false;
+    bool documentoPdf = false;
+};
+
+ImpressaoDaEmpresa impressaoDaEmpresa(const QVariant& empresa) {
+    const auto q = xelpa::AbreConsulta(
+        QStringLiteral("SELECT COALESCE(P.NFE_TARJA_CANCELADA, 0) TARJA, COALESCE(P.IMPRIME_DOCUMENTO_PDF, 0) PDF "
+                       "FROM XELPA_VEN.PARAMETROS P WHERE P.CODIGO_EMPRESA = :EMPRESA"),
+        {{QStringLiteral("EMPRESA"), empresa}});
+    if (q->IsEmpty())
+        return {};
+    return {inteiro(*q, "TARJA") != 0, inteiro(*q, "PDF") != 0};
+}
+
+bool temConferencia(int chave) {
+    return xelpa::AbreConsulta(
+               QStringLiteral("SELECT COUNT(*) FROM XELPA.CLAUSULA_IN C WHERE C.CHAVE = :CHAVE"),
+               {{QStringLiteral("CHAVE"), chave}})
+               ->Fields(0)
+               .AsInteger() > 0;
+}
+
+Campo campo(const char* nome, const QString& valor) {
+    return Campo{QString::fromLatin1(nome), valor};
+}
+
+// The request of the manager's print on a printer, for an NF-e or (with the city) an NFS-e.
+Campos pedidoImpressora(const db::DataSet& nota, const QString& impressora, const QString& cidade, bool nfse) {
+    Campos c;
+    if (nfse)
+        c << campo("NomeCidade", cidade) << campo("NumRPS", texto(nota, "NUMERO_DOCUMENTO"))
+          << campo("SerieRPS", texto(nota, "SERIE"));
+    c << campo("ChaveNota", texto(nota, "CHAVE_ACESSO").trimmed()) << campo("Impressora", impressora)
+      << campo("ModoImpressao", QStringLiteral("Impressora")) << campo("quantidade", QStringLiteral("1"))
+      << campo("Url", QStringLiteral("0"));
+    return c;
+}
+
+// The request of the rendered PDF of an NF-e or (with the city) an NFS-e.
+Campos pedidoPdf(const db::DataSet& nota, const QString& cidade, bool nfse) {
+    if (nfse)
+        return {campo("NomeCidade", cidade), campo("NumRPS", texto(nota, "NUMERO_DOCUMENTO")),
+                campo("SerieRPS", texto(nota, "SERIE")), campo("ChaveNota", texto(nota, "CHAVE_ACESSO").trimmed()),
+                campo("url", QStringLiteral("1"))};
+    return {campo("ChaveNota", texto(nota, "CHAVE_ACESSO").trimmed()), campo("url", QStringLiteral("1")),
+            campo("ModoImpressao", QStringLiteral("PDF"))};
+}
+
+// The file an NF-e's PDF goes into: its key; an NFS-e's: its number.
+QString arquivoDaNota(const db::DataSet& nota, bool nfse) {
+    return arquivoDaImpressao(os::TempFolder(), nfse ? texto(nota, "NUMERO_DOCUMENTO").trimmed()
+                                                     : texto(nota, "CHAVE_ACESSO").trimmed());
+}
+
+QString unePdfs(const QStringList& arquivos, const QString& prefixo) {
+    QString unido;
+    ::UneArquivosPdf(arquivos, nomeArquivoUnido(prefixo), unido);
+    return unido;
+}
+
+void mostraMensagemFinal(int impressos, const QStringList& naoImpressos) {
+    const MensagemImpressao m = mensagemFinalImpressao(impressos, naoImpressos);
+    ui::MessageDlg(m.texto, m.aviso ? ui::mtWarning : ui::mtInformation, ui::mbOK);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ the console's outputs
+
+QString TF_eDoc::impressoraEdoc() const {
+    return tx2::impressoraSelecionadaEdoc(CheckUtilizaImpressaoEdoc->isChecked(),
+                                          ComboBoxImpressoras->currentIndex(), ComboBoxImpressoras->currentText());
+}
+
+void TF_eDoc::abrePdfEdoc(const QString& arquivo) {
+    if (abreArquivoEdoc)
+        abreArquivoEdoc(arquivo);
+    else
+        ::AbreArquivo(arquivo);
+}
+
+void TF_eDoc::imprimePdfEdoc(const QString& arquivo) {
+    if (imprimeArquivoEdoc)
+        imprimeArquivoEdoc(arquivo);
+    else
+        ::ImprimeArquivo(arquivo);
+}
+
+void TF_eDoc::relatorioEdoc(report::Report& relatorio, bool imprimir) {
+    if (mostraRelatorioEdoc)
+        return mostraRelatorioEdoc(relatorio, imprimir);
+    if (!imprimir)
+        return xelpa::Preview(relatorio);
+    QPrinter impressora;
+    if (report::ChoosePrinter(impressora, 0, this))
+        report::Print(relatorio, impressora);
+}
+
+void TF_eDoc::danfeConferencia(bool imprimir) {
+    const auto documentos = AbreConferencia(kChaveConferencia);
+    if (documentos->IsEmpty())
+        return;
+    QHash<qint64, QString> situacoes;
+    const auto q = xelpa::AbreConsulta(QStringLiteral(
+        "SELECT N.ID_NOTA_FISCAL, N.SITUACAO FROM XELPA_NFE.NOTA_FISCAL N WHERE N.ID_NOTA_FISCAL IN "
+        "(SELECT C.NUMERO FROM XELPA.CLAUSULA_IN C WHERE C.CHAVE = 5)"));
+    for (; !q->Eof(); q->Next())
+        situacoes.insert(q->FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt(), texto(*q, "SITUACAO"));
+    const auto relatorio = CriaDanfeConferencia(
+        *documentos, [situacoes](qint64 id) { return tarjaDoDocumento(situacoes.value(id)); });
+    relatorioEdoc(*relatorio, imprimir);
+}
+
+// ------------------------------------------------------------------ printing
+
+void TF_eDoc::imprimirNFe() {
+    const BotoesDesabilitados botoes(*this);
+    xelpa::LimpaClausulaIn(kChaveConferencia);
+    try {
+        const bool nfse = abaNFSeAtiva();
+        db::Query& selecao = *selecionarNotas();
+        if (selecao.IsEmpty())
+            return aviso(kNenhumSelecionado);
+        selecao.First();
+        // The first document's company chooses between the manager's printer and the merged PDF.
+        const bool pdf = impressaoDaEmpresa(selecao.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsVariant())
+                             .documentoPdf;
+        const QString cidade = Q_Parametros->Active() ? texto(*Q_Parametros, "CIDADE") : QString();
+        const QString impressora = impressoraEdoc();
+        const Documento documento = nfse ? Documento::NFSe : Documento::NFe;
+        QStringList naoImpressos, arquivos;
+        int impressos = 0;
+        for (; !selecao.Eof(); selecao.Next()) {
+            const QString numero = texto(selecao, "NUMERO_DOCUMENTO");
+            const QString situacao = texto(selecao, "SITUACAO");
+            if (!imprimivelNFe(situacao, inteiro(selecao, "FORMA_EMISSAO"))) {
+                // Each cancelled NF-e by its own company's stamp setting.
+                if (situacao == u"C" &&
+                    impressaoDaEmpresa(selecao.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsVariant())
+                        .tarjaCancelada) {
+                    xelpa::InsereClausulaIn(
+                        kChaveConferencia, double(selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt()));
+                    ++impressos;
+                } else {
+                    naoImpressos << numero;
+                }
+                continue;
+            }
+            try {
+                if (pdf) {
+                    arquivos << baixarImpressao(manager, documento, pedidoPdf(selecao, cidade, nfse),
+                                                arquivoDaNota(selecao, nfse));
+                } else {
+                    const QString erro =
+                        imprimirNoManager(manager, documento, pedidoImpressora(selecao, impressora, cidade, nfse));
+                    if (!erro.isEmpty())
+                        throw core::Exception(erro);
+                    ++impressos;
+                }
+            } catch (const core::EAbort&) {
+                throw;
+            } catch (const core::Exception& erro) {
+                // The manager refused it or handed back what is not its PDF: not printed.
+                naoImpressos << numero;
+                exibirLog(erro.Message(), kCorFalha);
+            }
+        }
+        if (!arquivos.isEmpty()) {
+            imprimePdfEdoc(unePdfs(arquivos, QStringLiteral("Danfe")));
+            ++impressos;
+        }
+        mostraMensagemFinal(impressos, naoImpressos);
+        if (temConferencia(kChaveConferencia))
+            danfeConferencia(true);
+    } catch (const core::EAbort&) {
+    } catch (const core::Exception& erro) {
+        exibirLog(erro.Message(), kCorFalha);
+    }
+}
+
+void TF_eDoc::imprimirCTe() {
+    const BotoesDesabilitados botoes(*this);
+    db::Query& selecao = *selecionarCTe();
+    if (selecao.IsEmpty())
+        return aviso(kNenhumSelecionado);
+    QStringList naoImpressos;
+    int impressos = 0;
+    for (selecao.First(); !selecao.Eof(); selecao.Next()) {
+        const QString numero = texto(selecao, "NUMERO_DOCUMENTO");
+        if (!imprimivelCTe(texto(selecao, "SITUACAO"), inteiro(selecao, "FORMA_EMISSAO"))) {
+            naoImpressos << numero;
+            continue;
+        }
+        // The manager's default printer.
+        const QString erro = imprimirNoManager(
+            manager, Documento::CTe,
+            {campo("ChaveNota", texto(selecao, "CHAVE_ACESSO").trimmed()), campo("Url", QStringLiteral("2")),
+             campo("Impressora", QString()), campo("ModoImpressao", QStringLiteral("impressora")),
+             campo("quantidade", QStringLiteral("1"))});
+        if (erro.isEmpty()) {
+            ++impressos;
+        } else {
+            naoImpressos << numero;
+            exibirLog(erro, kCorFalha);
+        }
+    }
+    mostraMensagemFinal(impressos, naoImpressos);
+}
+
+// ------------------------------------------------------------------ previews
+
+void TF_eDoc::previewNFe() {
+    xelpa::LimpaClausulaIn(kChaveConferencia);
+    bool recusada = false;
+    {
+        const BotoesDesabilitados botoes(*this);
+        try {
+            db::Query& selecao = *selecionarNFe();
+            if (selecao.IsEmpty())
+                return aviso(kNenhumSelecionado);
+            exibirLog(QStringLiteral("Buscando documentos eletrônicos..."), kCorProgresso);
+            QStringList arquivos;
+            for (selecao.First(); !selecao.Eof(); selecao.Next()) {
+                const QString situacao = texto(selecao, "SITUACAO");
+                if (imprimivelNFe(situacao, inteiro(selecao, "FORMA_EMISSAO"))) {
+                    exibirLog(QStringLiteral("Realizando download da NF-e ") +
+                                  QString::number(inteiro(selecao, "NUMERO_DOCUMENTO")) + QStringLiteral(" ..."),
+                              kCorProgresso);
+                    try {
+                        arquivos << baixarImpressao(manager, Documento::NFe, pedidoPdf(selecao, {}, false),
+                                                    arquivoDaNota(selecao, false));
+                    } catch (const core::EAbort&) {
+                        throw;
+                    } catch (const core::Exception& erro) {
+                        exibirLog(erro.Message(), kCorFalha);
+                    }
+                } else if (situacao == u"C" &&
+                           !impressaoDaEmpresa(selecao.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsVariant())
+                                .tarjaCancelada) {
+                    // Its company shows no cancelled copy.
+                    recusada = true;
+                } else {
+                    xelpa::InsereClausulaIn(
+                        kChaveConferencia, double(selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt()));
+                }
+                QCoreApplication::processEvents();
+            }
+            if (!arquivos.isEmpty()) {
+                exibirLog(QStringLiteral("Donwload realizado com sucesso, abrindo arquivo ..."), kCorProgresso);
+                abrePdfEdoc(unePdfs(arquivos, QStringLiteral("Danfe")));
+            }
+        } catch (const core::EAbort&) {
+        } catch (const core::Exception& erro) {
+            exibirLog(erro.Message(), kCorFalha);
+        }
+    }
+    if (recusada)
+        aviso(kSomenteNaoCancelada);
+    const BotoesDesabilitados botoes(*this);
+    danfeConferencia(false);
+}
+
+void TF_eDoc::previewNFSe() {
+    xelpa::LimpaClausulaIn(kChaveConferencia);
+    bool recusada = false;
+    {
+        const BotoesDesabilitados botoes(*this);
+        try {
+            db::Query& selecao = *selecionarNFSe();
+            if (selecao.IsEmpty())
+                return aviso(kNenhumSelecionado);
+            const QString cidade = Q_Parametros->Active() ? texto(*Q_Parametros, "CIDADE") : QString();
+            QStringList arquivos;
+            for (selecao.First(); !selecao.Eof(); selecao.Next()) {
+                const QString situacao = texto(selecao, "SITUACAO");
+                if (imprimivelNFe(situacao, inteiro(selecao, "FORMA_EMISSAO"))) {
+                    try {
+                        arquivos << baixarImpressao(manager, Documento::NFSe, pedidoPdf(selecao, cidade, true),
+                                                    arquivoDaNota(selecao, true));
+                    } catch (const core::EAbort&) {
+                        throw;
+                    } catch (const core::Exception& erro) {
+                        exibirLog(erro.Message(), kCorFalha);
+                    }
+                } else if (situacao == u"C" &&
+                           !impressaoDaEmpresa(selecao.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsVariant())
+                                .tarjaCancelada) {
+                    recusada = true;
+                } else {
+                    xelpa::InsereClausulaIn(
+                        kChaveConferencia, double(selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt()));
+                }
+            }
+            if (!arquivos.isEmpty())
+                abrePdfEdoc(unePdfs(arquivos, QStringLiteral("Danfe")));
+        } catch (const core::EAbort&) {
+        } catch (const core::Exception& erro) {
+            exibirLog(erro.Message(), kCorFalha);
+        }
+    }
+    if (recusada)
+        aviso(kSomenteNaoCancelada);
+    const BotoesDesabilitados botoes(*this);
+    danfeConferencia(false);
+}
+
+void TF_eDoc::previewCTe() {
+    xelpa::LimpaClausulaIn(kChaveConferencia);
+    xelpa::LimpaClausulaIn(kChaveManual);
+    bool conferencia = false;
+    const BotoesDesabilitados botoes(*this);
+    try {
+        db::Query& selecao = *selecionarCTe();
+        if (selecao.IsEmpty())
+            return aviso(kNenhumSelecionado);
+        QStringList arquivos;
+        for (selecao.First(); !selecao.Eof(); selecao.Next()) {
+            if (renderizavelCTe(texto(selecao, "SITUACAO"), inteiro(selecao, "FORMA_EMISSAO"))) {
+                try {
+                    arquivos << baixarImpressao(
+                        manager, Documento::CTe,
+                        {campo("ChaveNota", texto(selecao, "CHAVE_ACESSO").trimmed()), campo("url", QStringLiteral("1"))},
+                        arquivoDaImpressao(os::TempFolder(), texto(selecao, "CHAVE_ACESSO").trimmed()));
+                } catch (const core::EAbort&) {
+                    throw;
+                } catch (const core::Exception& erro) {
+                    exibirLog(erro.Message(), kCorFalha);
+                }
+            } else {
+                xelpa::InsereClausulaIn(inteiro(selecao, "DOCUMENTO_MANUAL") == 0 ? kChaveConferencia : kChaveManual,
+                                        double(selecao.FieldByName(QStringLiteral("ID_CTE")).AsLargeInt()));
+                conferencia = true;
+            }
+        }
+        if (!arquivos.isEmpty())
+            abrePdfEdoc(unePdfs(arquivos, QStringLiteral("Dactes")));
+    } catch (const core::EAbort&) {
+    } catch (const core::Exception& erro) {
+        exibirLog(erro.Message(), kCorFalha);
+    }
+    // The CT-e the manager cannot render wait in keys 5 and 25 for the DACTE conference reports.
+    if (conferencia)
+        exibirLog(QStringLiteral("DACTE de conferência ainda não disponível nesta versão."), kCorFalha);
+}
+
+// ------------------------------------------------------------------ the received document
+
+bool TF_eDoc::notaDestinadaEmVista() const {
+    return vIdentificador == kOrigemNotaEntrada && Q_NotasDestinadas->Active() && !Q_NotasDestinadas->IsEmpty() &&
+           inteiro(*Q_NotasDestinadas, "IMPORTADA") == 1;
+}
+
+void TF_eDoc::gerenciarNotaDestinada() {
+    RichProgresso->clear();
+    const QString chave = texto(*Q_NotasDestinadas, "CHAVE_ACESSO_NFE").trimmed();
+    if (vTipo == u"Exportar") {
+        const auto xml = xelpa::AbreConsulta(
+            QStringLiteral("SELECT X.CHAVE, X.ARQUIVO_ZIP_NOME, X.ARQUIVO_XML FROM XELPA_FIS.MDE_XMLNFE X "
+                           "WHERE X.CHAVE = :CHAVE AND X.ARQUIVO_XML IS NOT NULL"),
+            {{QStringLiteral("CHAVE"), chave}});
+        if (xml->IsEmpty())
+            return exibirLog(QStringLiteral("Documento eletrônico ainda não disponibilizado pela Sefaz..."), kCorFalha);
+        const QString proposto = texto(*xml, "ARQUIVO_ZIP_NOME") + QStringLiteral(".xml");
+        const QString arquivo =
+            SalvarXMLDFe ? SalvarXMLDFe(proposto)
+                         : QFileDialog::getSaveFileName(this, QString(), proposto, QStringLiteral("Xml Files (*.xml)"));
+        if (arquivo.isEmpty())
+            return;
+        const QByteArray conteudo = xml->FieldByName(QStringLiteral("ARQUIVO_XML")).AsString().toUtf8();
+        QSaveFile f(arquivo);
+        if (!f.open(QIODevice::WriteOnly) || f.write(conteudo) != conteudo.size() || !f.commit())
+            throw core::Exception(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo);
+        return exibirLog(QStringLiteral("Documento eletrônico salvo na pasta selecionada..."), kCorSucesso);
+    }
+    const QString especie = texto(*Q_NotasDestinadas, "ESPECIE").trimmed().toUpper();
+    if (especie != u"NFE" && especie != u"CTE")
+        return;
+    const bool nfe = especie == u"NFE";
+    exibirLog(QStringLiteral("Buscando documento eletrônico..."), kCorProgresso);
+    exibirLog(QStringLiteral("Realizando download da ") + (nfe ? QStringLiteral("NF-e ") : QStringLiteral("CT-e ")) +
+                  QString::number(inteiro(*Q_NotasDestinadas, "NOTA_ENTRADA")) + QStringLiteral(" ..."),
+              kCorProgresso);
+    const Documento documento = nfe ? Documento::NFe : Documento::CTe;
+    if (vTipo == u"Visualizar") {
+        Campos pedido{campo("ChaveNota", chave), campo("url", QStringLiteral("1"))};
+        if (nfe)
+            pedido << campo("ModoImpressao", QStringLiteral("PDF"));
+        // An error reply, an address off the manager's host or a file that is not a PDF raises.
+        const QString arquivo =
+            baixarImpressao(manager, documento, pedido, arquivoDaImpressao(os::TempFolder(), chave));
+        exibirLog(QStringLiteral("Donwload realizado com sucesso, abrindo arquivo ..."), kCorSucesso);
+        abrePdfEdoc(unePdfs({arquivo}, nfe ? QStringLiteral("Danfe") : QStringLiteral("Dactes")));
+    } else if (vTipo == u"Imprimir") {
+        // A received CT-e goes to the manager's default printer.
+        const Campos pedido =
+            nfe ? Campos{campo("ChaveNota", chave), campo("Impressora", impressoraEdoc()),
+                         campo("ModoImpressao", QStringLiteral("Impressora")), campo("quantidade", QStringLiteral("1")),
+                         campo("Url", QStringLiteral("0"))}
+                : Campos{campo("ChaveNota", chave), campo("Url", QStringLiteral("2")), campo("Impressora", QString()),
+                         campo("ModoImpressao", QStringLiteral("impressora")), campo("quantidade", QStringLiteral("1"))};
+        if (const QString erro = imprimirNoManager(manager, documento, pedido); !erro.isEmpty())
+            return exibirLog(erro, kCorFalha);
+        ui::MessageDlg(QStringLiteral("Documento impresso na impressora padrão!"), ui::mtInformation, ui::mbOK);
+    }
+}
+
+} // namespace edocs
