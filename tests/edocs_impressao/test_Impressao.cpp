@@ -3,7 +3,9 @@
 // renders, the refusal of an address off its host or of a file that is not a PDF, a refused print
 // listed as not printed, and the received document's print, preview and XML export.
 #include "edocs/ConsoleSimuladoTest.h"
+#include "edocs/manager/ImpressaoDocumentos.h"
 #include "framework/U_XELPA_Banco.h"
+#include "platform/core/Exception.h"
 #include "platform/report/Printables.h"
 #include "platform/report/Render.h"
 #include "support/TestOutput.h"
@@ -24,7 +26,8 @@ protected:
         ConsoleSimuladoTest::SetUp();
         if (IsSkipped())
             return;
-        Sql(QStringLiteral("UPDATE xelpa_ven.parametros SET nfe_tarja_cancelada = 1, imprime_documento_pdf = 0"));
+        Sql(QStringLiteral(
+            "UPDATE xelpa_ven.parametros SET nfe_tarja_cancelada = 1, imprime_documento_pdf = 0"));
     }
     void Nota(const char* situacao, int forma = 1) {
         Sql(QStringLiteral("UPDATE xelpa_nfe.nota_fiscal SET situacao = '%1', forma_emissao = %2 "
@@ -35,8 +38,12 @@ protected:
     // The console shown on the NF-e, its outputs caught.
     void Prepara(TF_eDoc& form) {
         Abre(form);
-        form.imprimeArquivoEdoc = [this](const QString& f) { impressos << f; };
-        form.abreArquivoEdoc = [this](const QString& f) { abertos << f; };
+        form.imprimeArquivoEdoc = [this](const QString& f) {
+            impressos << f;
+        };
+        form.abreArquivoEdoc = [this](const QString& f) {
+            abertos << f;
+        };
         form.mostraRelatorioEdoc = [this](report::Report& r, bool imprimir) {
             relatorios << imprimir;
             report::PreparedReport paginas(r);
@@ -65,8 +72,8 @@ protected:
     QImage pagina;
 };
 
-const QString kNaoImpresso =
-    QStringLiteral("Os Documentos 1234 não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!");
+const QString kNaoImpresso = QStringLiteral(
+    "Os Documentos 1234 não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!");
 
 } // namespace
 
@@ -82,7 +89,7 @@ TEST_F(ImpressaoTest, UmaNFeCanceladaSaiSoComoCopiaTarjada) {
     EXPECT_EQ(tarja, (QStringList{"Documento", " ", "Cancelado"}));
     ASSERT_FALSE(pagina.isNull());
     EXPECT_TRUE(pagina.save(testsupport::TestOutputPath(QStringLiteral("edocs_impressao"),
-                                                         QStringLiteral("nfe_cancelada_tarjada.png"))));
+                                                        QStringLiteral("nfe_cancelada_tarjada.png"))));
     EXPECT_TRUE(form.btnImprime->isEnabled());
 
     // A company without the stamped copy: not printed, and said so.
@@ -99,7 +106,8 @@ TEST_F(ImpressaoTest, AutorizadaEFsdaVaoAoManagerOuNoPdfUnido) {
     form.imprimeFacade();
     ASSERT_EQ(Pedidos("/nfe/imprime").size(), 1);
     const QByteArray alvo = Pedidos("/nfe/imprime").first().target;
-    EXPECT_TRUE(alvo.contains("ChaveNota=" + kChaveNFe.toLatin1() + "&Impressora=&ModoImpressao=Impressora"
+    EXPECT_TRUE(alvo.contains("ChaveNota=" + kChaveNFe.toLatin1() +
+                              "&Impressora=&ModoImpressao=Impressora"
                               "&quantidade=1&Url=0"))
         << alvo.toStdString();
 
@@ -170,7 +178,8 @@ TEST_F(ImpressaoTest, OPreviewMostraNaConferenciaOQueOManagerNaoRenderiza) {
     // A cancelled one of a company without the stamped copy is refused.
     Nota("C");
     Sql(QStringLiteral("UPDATE xelpa_ven.parametros SET nfe_tarja_cancelada = 0"));
-    dialogs.Expect(QStringLiteral("ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!"));
+    dialogs.Expect(
+        QStringLiteral("ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!"));
     form.previewFacade();
     EXPECT_EQ(relatorios.size(), 1);
 
@@ -182,47 +191,60 @@ TEST_F(ImpressaoTest, OPreviewMostraNaConferenciaOQueOManagerNaoRenderiza) {
     EXPECT_TRUE(Log(form).contains(u"Realizando download da NF-e 1234 ..."));
 }
 
-TEST_F(ImpressaoTest, OCTeCanceladoEImpressoPeloManager) {
-    Sql(QStringLiteral("UPDATE xelpa_fis.cte SET situacao = 'C' WHERE id_cte = 9601"));
-    TF_eDoc form;
-    xelpa::LimpaClausulaIn(15);
-    xelpa::InsereClausulaIn(15, 9601);
-    ASSERT_TRUE(form.preparaCTe());
-    form.show();
-    form.imprimeArquivoEdoc = [this](const QString& f) { impressos << f; };
-    dialogs.Expect(QStringLiteral("Documentos impressos na impressora padrão!"));
-    form.imprimeFacade();
-    ASSERT_EQ(Pedidos("/cte/imprime").size(), 1) << Log(form).toStdString();
-    EXPECT_TRUE(Pedidos("/cte/imprime").first().target.contains(
-        "&Url=2&Impressora=&ModoImpressao=impressora&quantidade=1"));
+TEST(ImpressaoDocumentos, QuemOManagerImprimeERenderiza) {
+    struct Caso {
+        const char* situacao;
+        int forma;
+        bool nfe, cte, cteRenderiza;
+    };
+    // A cancelled CT-e is the manager's, a cancelled NF-e only the stamped copy; an FS-DA typing one
+    // is fetched; a CT-e in SVC contingency not yet authorised is not rendered for the preview.
+    for (const Caso& c : {Caso{"A", 1, true, true, true}, Caso{"C", 1, false, true, true},
+                          Caso{"D", 1, false, false, false}, Caso{"D", 5, true, true, true},
+                          Caso{"P", 7, true, true, false}, Caso{"G", 1, false, false, false}}) {
+        const QString s = QString::fromLatin1(c.situacao);
+        EXPECT_EQ(imprimivelNFe(s, c.forma), c.nfe) << c.situacao << c.forma;
+        EXPECT_EQ(imprimivelCTe(s, c.forma), c.cte) << c.situacao << c.forma;
+        EXPECT_EQ(renderizavelCTe(s, c.forma), c.cteRenderiza) << c.situacao << c.forma;
+    }
+    EXPECT_EQ(nomeArquivoUnido(QStringLiteral("Danfe"), QDateTime(QDate(2026, 12, 20), QTime(6, 5, 9))),
+              u"Danfe20122026060509.pdf");
+    EXPECT_THROW(arquivoDaImpressao(QStringLiteral("/tmp"), QStringLiteral("../../etc/x")), core::Exception);
+    EXPECT_EQ(mensagemFinalImpressao(2, {QStringLiteral("7"), QStringLiteral("9")}).texto,
+              u"Os Documentos 7, 9 não serão impressos pois não se encontram Autorizados, Cancelados ou "
+              u"Denegados!\rOS outros Documentos Selecionados foram impressos!");
 }
 
 TEST_F(ImpressaoTest, ODocumentoRecebidoImprimeMostraEExporta) {
     const QString chave = QStringLiteral("41201212345678000199570010000000551000000550");
-    Sql(QStringLiteral(
-            "INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, nota_entrada, serie, "
-            "especie, data_emissao, valor_total, chave_acesso_nfe, situacao, importada, id_nota_fiscal) VALUES "
-            "(5501, 9901, 55, '1', 'cte', '2026-12-18', 10, '%1', 'F', 1, 8801)")
+    Sql(QStringLiteral("INSERT INTO xelpa_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, "
+                       "nota_entrada, serie, "
+                       "especie, data_emissao, valor_total, chave_acesso_nfe, situacao, importada, "
+                       "id_nota_fiscal) VALUES "
+                       "(5501, 9901, 55, '1', 'cte', '2026-12-18', 10, '%1', 'F', 1, 8801)")
             .arg(chave));
     Autoriza(QStringLiteral("cte"), QStringLiteral("CTe") + chave);
     TF_eDoc form;
     form.vIdentificador = kOrigemNotaEntrada;
     ASSERT_TRUE(form.preparaNFe(8801));
-    form.abreArquivoEdoc = [this](const QString& f) { abertos << f; };
+    form.abreArquivoEdoc = [this](const QString& f) {
+        abertos << f;
+    };
 
     // The print sends no printer: the manager's default one.
     dialogs.Expect(QStringLiteral("Documento impresso na impressora padrão!"));
     form.imprimeFacade();
     ASSERT_EQ(Pedidos("/cte/imprime").size(), 1);
-    EXPECT_TRUE(Pedidos("/cte/imprime").first().target.contains("&Impressora=&")) ;
+    EXPECT_TRUE(Pedidos("/cte/imprime").first().target.contains("&Impressora=&"));
 
     form.previewFacade();
     ASSERT_EQ(abertos.size(), 1) << Log(form).toStdString();
     EXPECT_TRUE(QFileInfo(abertos.first()).fileName().startsWith(u"Dactes"));
 
     // The XML the manifest import has not stored yet, then stored.
-    Sql(QStringLiteral("INSERT INTO xelpa_fis.mde_xmlnfe (chave, arquivo_xml, arquivo_zip_nome) VALUES ('%1', NULL, "
-                       "'lote7')")
+    Sql(QStringLiteral(
+            "INSERT INTO xelpa_fis.mde_xmlnfe (chave, arquivo_xml, arquivo_zip_nome) VALUES ('%1', NULL, "
+            "'lote7')")
             .arg(chave));
     form.exportarXmlFacade();
     EXPECT_TRUE(Log(form).contains(u"Documento eletrônico ainda não disponibilizado pela Sefaz..."));

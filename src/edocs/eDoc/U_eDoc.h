@@ -664,6 +664,7 @@ private:
     void relatorioEdoc(report::Report& relatorio, bool imprimir);
     // The conference DANFE of IN-list key 5, each document with the stamp of its own state.
     void danfeConferencia(bool imprimir);
+    void previewNotas(bool nfse);
 };
 
 } // namespace edocs

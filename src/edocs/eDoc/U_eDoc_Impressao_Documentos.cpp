@@ -53,8 +53,9 @@ struct ImpressaoDaEmpresa {
 
 ImpressaoDaEmpresa impressaoDaEmpresa(const QVariant& empresa) {
     const auto q = xelpa::AbreConsulta(
-        QStringLiteral("SELECT COALESCE(P.NFE_TARJA_CANCELADA, 0) TARJA, COALESCE(P.IMPRIME_DOCUMENTO_PDF, 0) PDF "
-                       "FROM XELPA_VEN.PARAMETROS P WHERE P.CODIGO_EMPRESA = :EMPRESA"),
+        QStringLiteral(
+            "SELECT COALESCE(P.NFE_TARJA_CANCELADA, 0) TARJA, COALESCE(P.IMPRIME_DOCUMENTO_PDF, 0) PDF "
+            "FROM XELPA_VEN.PARAMETROS P WHERE P.CODIGO_EMPRESA = :EMPRESA"),
         {{QStringLiteral("EMPRESA"), empresa}});
     if (q->IsEmpty())
         return {};
@@ -74,7 +75,8 @@ Campo campo(const char* nome, const QString& valor) {
 }
 
 // The request of the manager's print on a printer, for an NF-e or (with the city) an NFS-e.
-Campos pedidoImpressora(const db::DataSet& nota, const QString& impressora, const QString& cidade, bool nfse) {
+Campos pedidoImpressora(const db::DataSet& nota, const QString& impressora, const QString& cidade,
+                        bool nfse) {
     Campos c;
     if (nfse)
         c << campo("NomeCidade", cidade) << campo("NumRPS", texto(nota, "NUMERO_DOCUMENTO"))
@@ -89,8 +91,8 @@ Campos pedidoImpressora(const db::DataSet& nota, const QString& impressora, cons
 Campos pedidoPdf(const db::DataSet& nota, const QString& cidade, bool nfse) {
     if (nfse)
         return {campo("NomeCidade", cidade), campo("NumRPS", texto(nota, "NUMERO_DOCUMENTO")),
-                campo("SerieRPS", texto(nota, "SERIE")), campo("ChaveNota", texto(nota, "CHAVE_ACESSO").trimmed()),
-                campo("url", QStringLiteral("1"))};
+                campo("SerieRPS", texto(nota, "SERIE")),
+                campo("ChaveNota", texto(nota, "CHAVE_ACESSO").trimmed()), campo("url", QStringLiteral("1"))};
     return {campo("ChaveNota", texto(nota, "CHAVE_ACESSO").trimmed()), campo("url", QStringLiteral("1")),
             campo("ModoImpressao", QStringLiteral("PDF"))};
 }
@@ -118,7 +120,8 @@ void mostraMensagemFinal(int impressos, const QStringList& naoImpressos) {
 
 QString TF_eDoc::impressoraEdoc() const {
     return tx2::impressoraSelecionadaEdoc(CheckUtilizaImpressaoEdoc->isChecked(),
-                                          ComboBoxImpressoras->currentIndex(), ComboBoxImpressoras->currentText());
+                                          ComboBoxImpressoras->currentIndex(),
+                                          ComboBoxImpressoras->currentText());
 }
 
 void TF_eDoc::abrePdfEdoc(const QString& arquivo) {
@@ -154,7 +157,8 @@ void TF_eDoc::danfeConferencia(bool imprimir) {
         "SELECT N.ID_NOTA_FISCAL, N.SITUACAO FROM XELPA_NFE.NOTA_FISCAL N WHERE N.ID_NOTA_FISCAL IN "
         "(SELECT C.NUMERO FROM XELPA.CLAUSULA_IN C WHERE C.CHAVE = 5)"));
     for (; !q->Eof(); q->Next())
-        situacoes.insert(q->FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt(), texto(*q, "SITUACAO"));
+        situacoes.insert(q->FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt(),
+                         texto(*q, "SITUACAO"));
     const auto relatorio = CriaDanfeConferencia(
         *documentos, [situacoes](qint64 id) { return tarjaDoDocumento(situacoes.value(id)); });
     relatorioEdoc(*relatorio, imprimir);
@@ -188,7 +192,8 @@ void TF_eDoc::imprimirNFe() {
                     impressaoDaEmpresa(selecao.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsVariant())
                         .tarjaCancelada) {
                     xelpa::InsereClausulaIn(
-                        kChaveConferencia, double(selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt()));
+                        kChaveConferencia,
+                        double(selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt()));
                     ++impressos;
                 } else {
                     naoImpressos << numero;
@@ -200,8 +205,8 @@ void TF_eDoc::imprimirNFe() {
                     arquivos << baixarImpressao(manager, documento, pedidoPdf(selecao, cidade, nfse),
                                                 arquivoDaNota(selecao, nfse));
                 } else {
-                    const QString erro =
-                        imprimirNoManager(manager, documento, pedidoImpressora(selecao, impressora, cidade, nfse));
+                    const QString erro = imprimirNoManager(
+                        manager, documento, pedidoImpressora(selecao, impressora, cidade, nfse));
                     if (!erro.isEmpty())
                         throw core::Exception(erro);
                     ++impressos;
@@ -259,89 +264,65 @@ void TF_eDoc::imprimirCTe() {
 // ------------------------------------------------------------------ previews
 
 void TF_eDoc::previewNFe() {
+    previewNotas(false);
+}
+
+void TF_eDoc::previewNFSe() {
+    previewNotas(true);
+}
+
+// The NF-e (the NFS-e with `nfse`) the manager renders are fetched, merged and opened; the others
+// are shown in the conference DANFE, a cancelled one only when its company has the stamped copy.
+void TF_eDoc::previewNotas(bool nfse) {
     xelpa::LimpaClausulaIn(kChaveConferencia);
     bool recusada = false;
     {
         const BotoesDesabilitados botoes(*this);
         try {
-            db::Query& selecao = *selecionarNFe();
+            db::Query& selecao = nfse ? *selecionarNFSe() : *selecionarNFe();
             if (selecao.IsEmpty())
                 return aviso(kNenhumSelecionado);
-            exibirLog(QStringLiteral("Buscando documentos eletrônicos..."), kCorProgresso);
+            const QString cidade =
+                nfse && Q_Parametros->Active() ? texto(*Q_Parametros, "CIDADE") : QString();
+            if (!nfse)
+                exibirLog(QStringLiteral("Buscando documentos eletrônicos..."), kCorProgresso);
             QStringList arquivos;
             for (selecao.First(); !selecao.Eof(); selecao.Next()) {
                 const QString situacao = texto(selecao, "SITUACAO");
                 if (imprimivelNFe(situacao, inteiro(selecao, "FORMA_EMISSAO"))) {
-                    exibirLog(QStringLiteral("Realizando download da NF-e ") +
-                                  QString::number(inteiro(selecao, "NUMERO_DOCUMENTO")) + QStringLiteral(" ..."),
-                              kCorProgresso);
+                    if (!nfse)
+                        exibirLog(QStringLiteral("Realizando download da NF-e ") +
+                                      QString::number(inteiro(selecao, "NUMERO_DOCUMENTO")) +
+                                      QStringLiteral(" ..."),
+                                  kCorProgresso);
                     try {
-                        arquivos << baixarImpressao(manager, Documento::NFe, pedidoPdf(selecao, {}, false),
-                                                    arquivoDaNota(selecao, false));
+                        arquivos << baixarImpressao(manager, nfse ? Documento::NFSe : Documento::NFe,
+                                                    pedidoPdf(selecao, cidade, nfse),
+                                                    arquivoDaNota(selecao, nfse));
                     } catch (const core::EAbort&) {
                         throw;
                     } catch (const core::Exception& erro) {
                         exibirLog(erro.Message(), kCorFalha);
                     }
                 } else if (situacao == u"C" &&
-                           !impressaoDaEmpresa(selecao.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsVariant())
+                           !impressaoDaEmpresa(
+                                selecao.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsVariant())
                                 .tarjaCancelada) {
                     // Its company shows no cancelled copy.
                     recusada = true;
                 } else {
                     xelpa::InsereClausulaIn(
-                        kChaveConferencia, double(selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt()));
+                        kChaveConferencia,
+                        double(selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt()));
                 }
                 QCoreApplication::processEvents();
             }
             if (!arquivos.isEmpty()) {
-                exibirLog(QStringLiteral("Donwload realizado com sucesso, abrindo arquivo ..."), kCorProgresso);
+                if (!nfse)
+                    exibirLog(QStringLiteral("Donwload realizado com sucesso, abrindo arquivo ..."),
+                              kCorProgresso);
                 abrePdfEdoc(unePdfs(arquivos, QStringLiteral("Danfe")));
             }
-        } catch (const core::EAbort&) {
-        } catch (const core::Exception& erro) {
-            exibirLog(erro.Message(), kCorFalha);
-        }
-    }
-    if (recusada)
-        aviso(kSomenteNaoCancelada);
-    const BotoesDesabilitados botoes(*this);
-    danfeConferencia(false);
-}
-
-void TF_eDoc::previewNFSe() {
-    xelpa::LimpaClausulaIn(kChaveConferencia);
-    bool recusada = false;
-    {
-        const BotoesDesabilitados botoes(*this);
-        try {
-            db::Query& selecao = *selecionarNFSe();
-            if (selecao.IsEmpty())
-                return aviso(kNenhumSelecionado);
-            const QString cidade = Q_Parametros->Active() ? texto(*Q_Parametros, "CIDADE") : QString();
-            QStringList arquivos;
-            for (selecao.First(); !selecao.Eof(); selecao.Next()) {
-                const QString situacao = texto(selecao, "SITUACAO");
-                if (imprimivelNFe(situacao, inteiro(selecao, "FORMA_EMISSAO"))) {
-                    try {
-                        arquivos << baixarImpressao(manager, Documento::NFSe, pedidoPdf(selecao, cidade, true),
-                                                    arquivoDaNota(selecao, true));
-                    } catch (const core::EAbort&) {
-                        throw;
-                    } catch (const core::Exception& erro) {
-                        exibirLog(erro.Message(), kCorFalha);
-                    }
-                } else if (situacao == u"C" &&
-                           !impressaoDaEmpresa(selecao.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsVariant())
-                                .tarjaCancelada) {
-                    recusada = true;
-                } else {
-                    xelpa::InsereClausulaIn(
-                        kChaveConferencia, double(selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt()));
-                }
-            }
-            if (!arquivos.isEmpty())
-                abrePdfEdoc(unePdfs(arquivos, QStringLiteral("Danfe")));
         } catch (const core::EAbort&) {
         } catch (const core::Exception& erro) {
             exibirLog(erro.Message(), kCorFalha);
@@ -368,7 +349,8 @@ void TF_eDoc::previewCTe() {
                 try {
                     arquivos << baixarImpressao(
                         manager, Documento::CTe,
-                        {campo("ChaveNota", texto(selecao, "CHAVE_ACESSO").trimmed()), campo("url", QStringLiteral("1"))},
+                        {campo("ChaveNota", texto(selecao, "CHAVE_ACESSO").trimmed()),
+                         campo("url", QStringLiteral("1"))},
                         arquivoDaImpressao(os::TempFolder(), texto(selecao, "CHAVE_ACESSO").trimmed()));
                 } catch (const core::EAbort&) {
                     throw;
@@ -376,7 +358,8 @@ void TF_eDoc::previewCTe() {
                     exibirLog(erro.Message(), kCorFalha);
                 }
             } else {
-                xelpa::InsereClausulaIn(inteiro(selecao, "DOCUMENTO_MANUAL") == 0 ? kChaveConferencia : kChaveManual,
+                xelpa::InsereClausulaIn(inteiro(selecao, "DOCUMENTO_MANUAL") == 0 ? kChaveConferencia
+                                                                                  : kChaveManual,
                                         double(selecao.FieldByName(QStringLiteral("ID_CTE")).AsLargeInt()));
                 conferencia = true;
             }
@@ -395,8 +378,8 @@ void TF_eDoc::previewCTe() {
 // ------------------------------------------------------------------ the received document
 
 bool TF_eDoc::notaDestinadaEmVista() const {
-    return vIdentificador == kOrigemNotaEntrada && Q_NotasDestinadas->Active() && !Q_NotasDestinadas->IsEmpty() &&
-           inteiro(*Q_NotasDestinadas, "IMPORTADA") == 1;
+    return vIdentificador == kOrigemNotaEntrada && Q_NotasDestinadas->Active() &&
+           !Q_NotasDestinadas->IsEmpty() && inteiro(*Q_NotasDestinadas, "IMPORTADA") == 1;
 }
 
 void TF_eDoc::gerenciarNotaDestinada() {
@@ -408,11 +391,13 @@ void TF_eDoc::gerenciarNotaDestinada() {
                            "WHERE X.CHAVE = :CHAVE AND X.ARQUIVO_XML IS NOT NULL"),
             {{QStringLiteral("CHAVE"), chave}});
         if (xml->IsEmpty())
-            return exibirLog(QStringLiteral("Documento eletrônico ainda não disponibilizado pela Sefaz..."), kCorFalha);
+            return exibirLog(QStringLiteral("Documento eletrônico ainda não disponibilizado pela Sefaz..."),
+                             kCorFalha);
         const QString proposto = texto(*xml, "ARQUIVO_ZIP_NOME") + QStringLiteral(".xml");
-        const QString arquivo =
-            SalvarXMLDFe ? SalvarXMLDFe(proposto)
-                         : QFileDialog::getSaveFileName(this, QString(), proposto, QStringLiteral("Xml Files (*.xml)"));
+        const QString arquivo = SalvarXMLDFe
+                                    ? SalvarXMLDFe(proposto)
+                                    : QFileDialog::getSaveFileName(this, QString(), proposto,
+                                                                   QStringLiteral("Xml Files (*.xml)"));
         if (arquivo.isEmpty())
             return;
         const QByteArray conteudo = xml->FieldByName(QStringLiteral("ARQUIVO_XML")).AsString().toUtf8();
@@ -426,7 +411,8 @@ void TF_eDoc::gerenciarNotaDestinada() {
         return;
     const bool nfe = especie == u"NFE";
     exibirLog(QStringLiteral("Buscando documento eletrônico..."), kCorProgresso);
-    exibirLog(QStringLiteral("Realizando download da ") + (nfe ? QStringLiteral("NF-e ") : QStringLiteral("CT-e ")) +
+    exibirLog(QStringLiteral("Realizando download da ") +
+                  (nfe ? QStringLiteral("NF-e ") : QStringLiteral("CT-e ")) +
                   QString::number(inteiro(*Q_NotasDestinadas, "NOTA_ENTRADA")) + QStringLiteral(" ..."),
               kCorProgresso);
     const Documento documento = nfe ? Documento::NFe : Documento::CTe;
@@ -443,13 +429,15 @@ void TF_eDoc::gerenciarNotaDestinada() {
         // A received CT-e goes to the manager's default printer.
         const Campos pedido =
             nfe ? Campos{campo("ChaveNota", chave), campo("Impressora", impressoraEdoc()),
-                         campo("ModoImpressao", QStringLiteral("Impressora")), campo("quantidade", QStringLiteral("1")),
-                         campo("Url", QStringLiteral("0"))}
-                : Campos{campo("ChaveNota", chave), campo("Url", QStringLiteral("2")), campo("Impressora", QString()),
-                         campo("ModoImpressao", QStringLiteral("impressora")), campo("quantidade", QStringLiteral("1"))};
+                         campo("ModoImpressao", QStringLiteral("Impressora")),
+                         campo("quantidade", QStringLiteral("1")), campo("Url", QStringLiteral("0"))}
+                : Campos{campo("ChaveNota", chave), campo("Url", QStringLiteral("2")),
+                         campo("Impressora", QString()), campo("ModoImpressao", QStringLiteral("impressora")),
+                         campo("quantidade", QStringLiteral("1"))};
         if (const QString erro = imprimirNoManager(manager, documento, pedido); !erro.isEmpty())
             return exibirLog(erro, kCorFalha);
-        ui::MessageDlg(QStringLiteral("Documento impresso na impressora padrão!"), ui::mtInformation, ui::mbOK);
+        ui::MessageDlg(QStringLiteral("Documento impresso na impressora padrão!"), ui::mtInformation,
+                       ui::mbOK);
     }
 }
 

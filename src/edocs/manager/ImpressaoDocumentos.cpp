@@ -45,7 +45,8 @@ QString baixarImpressao(const GerenciadorDocumentos& manager, Documento d, const
 QString arquivoDaImpressao(const QString& pasta, const QString& nome) {
     static const QRegularExpression kDigitos(QStringLiteral("^\\d{1,44}$"));
     if (!kDigitos.match(nome).hasMatch())
-        throw core::Exception(QStringLiteral("Atenção! Chave de acesso inválida para o nome do arquivo: ") + nome);
+        throw core::Exception(QStringLiteral("Atenção! Chave de acesso inválida para o nome do arquivo: ") +
+                              nome);
     return QDir(pasta).filePath(nome + QStringLiteral(".pdf"));
 }
 

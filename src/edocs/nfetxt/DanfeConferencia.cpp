@@ -322,7 +322,7 @@ private:
             l.Font = report::DefaultFont();
             l.Font.setPointSizeF(30);
             l.Font.setBold(true);
-            l.Color = QColor(150, 150, 150);
+            l.Color = QColor(185, 185, 185);
             l.Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
             m_rotulosTarja[i] = &l;
         }
