@@ -6,6 +6,8 @@
 #include "edocs/manager/ImpressaoDocumentos.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/core/Exception.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/report/Printables.h"
 #include "platform/report/Render.h"
 #include "support/TestOutput.h"
@@ -213,6 +215,33 @@ TEST(ImpressaoDocumentos, QuemOManagerImprimeERenderiza) {
     EXPECT_EQ(mensagemFinalImpressao(2, {QStringLiteral("7"), QStringLiteral("9")}).texto,
               u"Os Documentos 7, 9 não serão impressos pois não se encontram Autorizados, Cancelados ou "
               u"Denegados!\rOS outros Documentos Selecionados foram impressos!");
+}
+
+TEST_F(ImpressaoTest, OCTeCanceladoEImpressoPeloManager) {
+    Sql(QStringLiteral("INSERT INTO xelpa_ven.entidade (id_entidade, codigo_entidade, nome, cpf_cnpj) VALUES "
+                       "(78, 78, 'Transportes Beta', '12.345.678/0001-99')"));
+    Sql(QStringLiteral("UPDATE xelpa_fis.cte SET situacao = 'C', fechado = 1, emitente_id_entidade = 78"));
+    TF_eDoc form;
+    xelpa::LimpaClausulaIn(15);
+    xelpa::InsereClausulaIn(15, 9601);
+    xelpa::InsereClausulaIn(15, 9602);
+    ASSERT_TRUE(form.preparaCTe());
+    form.show();
+    for (form.Q_Cte->First(); !form.Q_Cte->Eof(); form.Q_Cte->Next()) {
+        form.Q_Cte->Edit();
+        form.Q_Cte->FieldByName(QStringLiteral("SEL")).SetAsInteger(1);
+        form.Q_Cte->Post();
+    }
+    // 9602 in typing is named; 9601, cancelled, goes to the manager's default printer.
+    Sql(QStringLiteral("UPDATE xelpa_fis.cte SET situacao = 'D' WHERE id_cte = 9602"));
+    dialogs.Expect(
+        QStringLiteral("Os Documentos 457 não serão impressos pois não se encontram Autorizados, "
+                       "Cancelados ou Denegados!\rOS outros Documentos Selecionados foram impressos!"));
+    form.imprimeFacade();
+    ASSERT_EQ(Pedidos("/cte/imprime").size(), 1) << Log(form).toStdString();
+    EXPECT_TRUE(Pedidos("/cte/imprime")
+                    .first()
+                    .target.contains("&Url=2&Impressora=&ModoImpressao=impressora&quantidade=1"));
 }
 
 TEST_F(ImpressaoTest, ODocumentoRecebidoImprimeMostraEExporta) {

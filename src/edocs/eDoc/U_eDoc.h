@@ -648,6 +648,11 @@ public:
     // The received document of the register: "Exportar", "Imprimir" or "Visualizar" by vTipo.
     void gerenciarNotaDestinada();
     bool notaDestinadaEmVista() const;
+    void btnComprovanteClick();
+    // The receipts of a selection (the NF-e of IN-list key 1).
+    void comprovantesDaSelecao(db::DataSet& selecao);
+    void imprimeComprovante(int linhas, bool Visualiza);
+    void imprimeRelacaoCanhotos(bool visualiza);
     QString vTipo;
     // Open and print a PDF file (the associated program, the CUPS queue); tests replace them.
     std::function<void(const QString& arquivo)> abreArquivoEdoc;

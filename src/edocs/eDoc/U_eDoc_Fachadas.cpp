@@ -80,6 +80,7 @@ void TF_eDoc::ligaFachadas() {
     ui::Connect(btnAtualizaStatus, &QToolButton::clicked, this, [this] { btnAtualizaStatusClick(); });
     ui::Connect(btnImprime, &QToolButton::clicked, this, [this] { imprimeFacade(); });
     ui::Connect(btnPreview, &QToolButton::clicked, this, [this] { previewFacade(); });
+    ui::Connect(btnComprovante, &QToolButton::clicked, this, [this] { btnComprovanteClick(); });
 }
 
 bool TF_eDoc::paginaCTeAtivaNaTela() const {

@@ -6,6 +6,9 @@
 #include "edocs/eDoc/U_eDoc.h"
 #include "edocs/eDoc/U_eDoc_Interno.h"
 
+#include "edocs/eDoc/U_eDoc_Impressao_Comprovantes.h"
+#include "edocs/eDoc/U_eDoc_Impressao_Recibos.h"
+#include "edocs/manager/EstradaMDFe.h"
 #include "edocs/manager/ImpressaoDocumentos.h"
 #include "edocs/nfetxt/DanfeConferencia.h"
 #include "edocs/tx2/DataFaturamento.h"
@@ -19,6 +22,7 @@
 #include "platform/report/PrinterChoice.h"
 #include "platform/report/Render.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ModalRunner.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -33,14 +37,17 @@ using namespace interno;
 namespace {
 
 // The IN-lists of the documents printed or shown from the console's own reports.
-constexpr int kChaveConferencia = 5;
-constexpr int kChaveManual = 25;
+constexpr int kConferenciaImpressao = 5;
+constexpr int kManualImpressao = 25;
+constexpr int kSelecaoImpressao = 1;
+// The IN-list of the receipts' stubs.
+constexpr int kRecibosImpressao = 13;
 
-const QString kNenhumSelecionado = QStringLiteral("Nenhum Documento Selecionado para ser Impresso!");
-const QString kSomenteNaoCancelada =
+const QString kNadaParaImprimir = QStringLiteral("Nenhum Documento Selecionado para ser Impresso!");
+const QString kSoNaoCancelada =
     QStringLiteral("ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!");
 
-void aviso(const QString& texto) {
+void avisoImpressao(const QString& texto) {
     ui::MessageDlg(texto, ui::mtWarning, ui::mbOK);
 }
 
@@ -70,7 +77,7 @@ bool temConferencia(int chave) {
                .AsInteger() > 0;
 }
 
-Campo campo(const char* nome, const QString& valor) {
+Campo campoImpressao(const char* nome, const QString& valor) {
     return Campo{QString::fromLatin1(nome), valor};
 }
 
@@ -79,22 +86,22 @@ Campos pedidoImpressora(const db::DataSet& nota, const QString& impressora, cons
                         bool nfse) {
     Campos c;
     if (nfse)
-        c << campo("NomeCidade", cidade) << campo("NumRPS", texto(nota, "NUMERO_DOCUMENTO"))
-          << campo("SerieRPS", texto(nota, "SERIE"));
-    c << campo("ChaveNota", texto(nota, "CHAVE_ACESSO").trimmed()) << campo("Impressora", impressora)
-      << campo("ModoImpressao", QStringLiteral("Impressora")) << campo("quantidade", QStringLiteral("1"))
-      << campo("Url", QStringLiteral("0"));
+        c << campoImpressao("NomeCidade", cidade) << campoImpressao("NumRPS", texto(nota, "NUMERO_DOCUMENTO"))
+          << campoImpressao("SerieRPS", texto(nota, "SERIE"));
+    c << campoImpressao("ChaveNota", texto(nota, "CHAVE_ACESSO").trimmed()) << campoImpressao("Impressora", impressora)
+      << campoImpressao("ModoImpressao", QStringLiteral("Impressora")) << campoImpressao("quantidade", QStringLiteral("1"))
+      << campoImpressao("Url", QStringLiteral("0"));
     return c;
 }
 
 // The request of the rendered PDF of an NF-e or (with the city) an NFS-e.
 Campos pedidoPdf(const db::DataSet& nota, const QString& cidade, bool nfse) {
     if (nfse)
-        return {campo("NomeCidade", cidade), campo("NumRPS", texto(nota, "NUMERO_DOCUMENTO")),
-                campo("SerieRPS", texto(nota, "SERIE")),
-                campo("ChaveNota", texto(nota, "CHAVE_ACESSO").trimmed()), campo("url", QStringLiteral("1"))};
-    return {campo("ChaveNota", texto(nota, "CHAVE_ACESSO").trimmed()), campo("url", QStringLiteral("1")),
-            campo("ModoImpressao", QStringLiteral("PDF"))};
+        return {campoImpressao("NomeCidade", cidade), campoImpressao("NumRPS", texto(nota, "NUMERO_DOCUMENTO")),
+                campoImpressao("SerieRPS", texto(nota, "SERIE")),
+                campoImpressao("ChaveNota", texto(nota, "CHAVE_ACESSO").trimmed()), campoImpressao("url", QStringLiteral("1"))};
+    return {campoImpressao("ChaveNota", texto(nota, "CHAVE_ACESSO").trimmed()), campoImpressao("url", QStringLiteral("1")),
+            campoImpressao("ModoImpressao", QStringLiteral("PDF"))};
 }
 
 // The file an NF-e's PDF goes into: its key; an NFS-e's: its number.
@@ -149,7 +156,7 @@ void TF_eDoc::relatorioEdoc(report::Report& relatorio, bool imprimir) {
 }
 
 void TF_eDoc::danfeConferencia(bool imprimir) {
-    const auto documentos = AbreConferencia(kChaveConferencia);
+    const auto documentos = AbreConferencia(kConferenciaImpressao);
     if (documentos->IsEmpty())
         return;
     QHash<qint64, QString> situacoes;
@@ -168,12 +175,12 @@ void TF_eDoc::danfeConferencia(bool imprimir) {
 
 void TF_eDoc::imprimirNFe() {
     const BotoesDesabilitados botoes(*this);
-    xelpa::LimpaClausulaIn(kChaveConferencia);
+    xelpa::LimpaClausulaIn(kConferenciaImpressao);
     try {
         const bool nfse = abaNFSeAtiva();
         db::Query& selecao = *selecionarNotas();
         if (selecao.IsEmpty())
-            return aviso(kNenhumSelecionado);
+            return avisoImpressao(kNadaParaImprimir);
         selecao.First();
         // The first document's company chooses between the manager's printer and the merged PDF.
         const bool pdf = impressaoDaEmpresa(selecao.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsVariant())
@@ -192,7 +199,7 @@ void TF_eDoc::imprimirNFe() {
                     impressaoDaEmpresa(selecao.FieldByName(QStringLiteral("CODIGO_EMPRESA")).AsVariant())
                         .tarjaCancelada) {
                     xelpa::InsereClausulaIn(
-                        kChaveConferencia,
+                        kConferenciaImpressao,
                         double(selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt()));
                     ++impressos;
                 } else {
@@ -224,7 +231,7 @@ void TF_eDoc::imprimirNFe() {
             ++impressos;
         }
         mostraMensagemFinal(impressos, naoImpressos);
-        if (temConferencia(kChaveConferencia))
+        if (temConferencia(kConferenciaImpressao))
             danfeConferencia(true);
     } catch (const core::EAbort&) {
     } catch (const core::Exception& erro) {
@@ -236,7 +243,7 @@ void TF_eDoc::imprimirCTe() {
     const BotoesDesabilitados botoes(*this);
     db::Query& selecao = *selecionarCTe();
     if (selecao.IsEmpty())
-        return aviso(kNenhumSelecionado);
+        return avisoImpressao(kNadaParaImprimir);
     QStringList naoImpressos;
     int impressos = 0;
     for (selecao.First(); !selecao.Eof(); selecao.Next()) {
@@ -248,9 +255,9 @@ void TF_eDoc::imprimirCTe() {
         // The manager's default printer.
         const QString erro = imprimirNoManager(
             manager, Documento::CTe,
-            {campo("ChaveNota", texto(selecao, "CHAVE_ACESSO").trimmed()), campo("Url", QStringLiteral("2")),
-             campo("Impressora", QString()), campo("ModoImpressao", QStringLiteral("impressora")),
-             campo("quantidade", QStringLiteral("1"))});
+            {campoImpressao("ChaveNota", texto(selecao, "CHAVE_ACESSO").trimmed()), campoImpressao("Url", QStringLiteral("2")),
+             campoImpressao("Impressora", QString()), campoImpressao("ModoImpressao", QStringLiteral("impressora")),
+             campoImpressao("quantidade", QStringLiteral("1"))});
         if (erro.isEmpty()) {
             ++impressos;
         } else {
@@ -274,14 +281,14 @@ void TF_eDoc::previewNFSe() {
 // The NF-e (the NFS-e with `nfse`) the manager renders are fetched, merged and opened; the others
 // are shown in the conference DANFE, a cancelled one only when its company has the stamped copy.
 void TF_eDoc::previewNotas(bool nfse) {
-    xelpa::LimpaClausulaIn(kChaveConferencia);
+    xelpa::LimpaClausulaIn(kConferenciaImpressao);
     bool recusada = false;
     {
         const BotoesDesabilitados botoes(*this);
         try {
             db::Query& selecao = nfse ? *selecionarNFSe() : *selecionarNFe();
             if (selecao.IsEmpty())
-                return aviso(kNenhumSelecionado);
+                return avisoImpressao(kNadaParaImprimir);
             const QString cidade =
                 nfse && Q_Parametros->Active() ? texto(*Q_Parametros, "CIDADE") : QString();
             if (!nfse)
@@ -312,7 +319,7 @@ void TF_eDoc::previewNotas(bool nfse) {
                     recusada = true;
                 } else {
                     xelpa::InsereClausulaIn(
-                        kChaveConferencia,
+                        kConferenciaImpressao,
                         double(selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt()));
                 }
                 QCoreApplication::processEvents();
@@ -329,28 +336,28 @@ void TF_eDoc::previewNotas(bool nfse) {
         }
     }
     if (recusada)
-        aviso(kSomenteNaoCancelada);
+        avisoImpressao(kSoNaoCancelada);
     const BotoesDesabilitados botoes(*this);
     danfeConferencia(false);
 }
 
 void TF_eDoc::previewCTe() {
-    xelpa::LimpaClausulaIn(kChaveConferencia);
-    xelpa::LimpaClausulaIn(kChaveManual);
+    xelpa::LimpaClausulaIn(kConferenciaImpressao);
+    xelpa::LimpaClausulaIn(kManualImpressao);
     bool conferencia = false;
     const BotoesDesabilitados botoes(*this);
     try {
         db::Query& selecao = *selecionarCTe();
         if (selecao.IsEmpty())
-            return aviso(kNenhumSelecionado);
+            return avisoImpressao(kNadaParaImprimir);
         QStringList arquivos;
         for (selecao.First(); !selecao.Eof(); selecao.Next()) {
             if (renderizavelCTe(texto(selecao, "SITUACAO"), inteiro(selecao, "FORMA_EMISSAO"))) {
                 try {
                     arquivos << baixarImpressao(
                         manager, Documento::CTe,
-                        {campo("ChaveNota", texto(selecao, "CHAVE_ACESSO").trimmed()),
-                         campo("url", QStringLiteral("1"))},
+                        {campoImpressao("ChaveNota", texto(selecao, "CHAVE_ACESSO").trimmed()),
+                         campoImpressao("url", QStringLiteral("1"))},
                         arquivoDaImpressao(os::TempFolder(), texto(selecao, "CHAVE_ACESSO").trimmed()));
                 } catch (const core::EAbort&) {
                     throw;
@@ -358,8 +365,8 @@ void TF_eDoc::previewCTe() {
                     exibirLog(erro.Message(), kCorFalha);
                 }
             } else {
-                xelpa::InsereClausulaIn(inteiro(selecao, "DOCUMENTO_MANUAL") == 0 ? kChaveConferencia
-                                                                                  : kChaveManual,
+                xelpa::InsereClausulaIn(inteiro(selecao, "DOCUMENTO_MANUAL") == 0 ? kConferenciaImpressao
+                                                                                  : kManualImpressao,
                                         double(selecao.FieldByName(QStringLiteral("ID_CTE")).AsLargeInt()));
                 conferencia = true;
             }
@@ -373,6 +380,80 @@ void TF_eDoc::previewCTe() {
     // The CT-e the manager cannot render wait in keys 5 and 25 for the DACTE conference reports.
     if (conferencia)
         exibirLog(QStringLiteral("DACTE de conferência ainda não disponível nesta versão."), kCorFalha);
+}
+
+// ------------------------------------------------------------------ delivery receipts
+
+// The receipts of the selected NF-e that are authorised, cancelled, sent in contingency or papers
+// without fiscal value; the others are named in a warning after the rest was produced.
+void TF_eDoc::btnComprovanteClick() {
+    try {
+        comprovantesDaSelecao(*selecionarNFe());
+    } catch (const core::EAbort&) {
+    } catch (const core::Exception& erro) {
+        exibirLog(erro.Message(), kCorFalha);
+    }
+}
+
+void TF_eDoc::comprovantesDaSelecao(db::DataSet& selecao) {
+    try {
+        if (selecao.IsEmpty())
+            return avisoImpressao(QStringLiteral("Nenhum Documento Selecionado para Impressão do Comprovante!"));
+        QStringList recusados;
+        QList<qint64> aceitos;
+        for (selecao.First(); !selecao.Eof(); selecao.Next()) {
+            const QString situacao = texto(selecao, "SITUACAO");
+            const qint64 id = selecao.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt();
+            if (situacao != u"A" && situacao != u"C" && inteiro(selecao, "FORMA_EMISSAO") == 1 &&
+                retornaDocSemValidadeFiscal(id) == 0)
+                recusados << texto(selecao, "NUMERO_DOCUMENTO");
+            else
+                aceitos << id;
+        }
+        bool produzidos = false;
+        if (!aceitos.isEmpty()) {
+            // The receipts read the selection: only the documents that may have one.
+            xelpa::LimpaClausulaIn(kSelecaoImpressao);
+            for (qint64 id : aceitos)
+                xelpa::InsereClausulaIn(kSelecaoImpressao, double(id));
+            xelpa::LimpaClausulaIn(kRecibosImpressao);
+            TF_eDoc_Impressao_Comprovantes F_eDoc_Impressao_Comprovantes(this);
+            if (ui::ShowModal(&F_eDoc_Impressao_Comprovantes) == QDialog::Accepted) {
+                const bool visualiza = F_eDoc_Impressao_Comprovantes.vVisualiza;
+                if (F_eDoc_Impressao_Comprovantes.cbxComprovanteEntrega->isChecked())
+                    imprimeComprovante(kRecibosImpressao, visualiza);
+                if (F_eDoc_Impressao_Comprovantes.cbxRelacaoCanhotos->isChecked())
+                    imprimeRelacaoCanhotos(visualiza);
+                produzidos = true;
+            }
+        }
+        if (!recusados.isEmpty())
+            avisoImpressao(avisoNaoImpressos(recusados.join(QStringLiteral(", ")), produzidos));
+    } catch (const core::EAbort&) {
+    } catch (const core::Exception& erro) {
+        exibirLog(erro.Message(), kCorFalha);
+    }
+}
+
+void TF_eDoc::imprimeComprovante(int linhas, bool Visualiza) {
+    const auto quebras = AbreQuebrasComprovante(linhas);
+    if (quebras->IsEmpty())
+        return;
+    const auto relatorio = CriaComprovanteEntrega(*quebras);
+    relatorioEdoc(*relatorio, !Visualiza);
+}
+
+void TF_eDoc::imprimeRelacaoCanhotos(bool visualiza) {
+    xelpa::LimpaClausulaIn(kRecibosImpressao);
+    const auto selecionadas = xelpa::AbreConsulta(
+        QStringLiteral("SELECT C.NUMERO FROM XELPA.CLAUSULA_IN C WHERE C.CHAVE = 1 ORDER BY C.NUMERO"));
+    for (; !selecionadas->Eof(); selecionadas->Next())
+        xelpa::InsereClausulaIn(kRecibosImpressao, selecionadas->Fields(0).AsFloat());
+    const auto canhotos = AbreCanhotos();
+    if (canhotos->IsEmpty())
+        return;
+    const auto relatorio = CriaRelacaoCanhotos(*canhotos);
+    relatorioEdoc(*relatorio, !visualiza);
 }
 
 // ------------------------------------------------------------------ the received document
@@ -417,9 +498,9 @@ void TF_eDoc::gerenciarNotaDestinada() {
               kCorProgresso);
     const Documento documento = nfe ? Documento::NFe : Documento::CTe;
     if (vTipo == u"Visualizar") {
-        Campos pedido{campo("ChaveNota", chave), campo("url", QStringLiteral("1"))};
+        Campos pedido{campoImpressao("ChaveNota", chave), campoImpressao("url", QStringLiteral("1"))};
         if (nfe)
-            pedido << campo("ModoImpressao", QStringLiteral("PDF"));
+            pedido << campoImpressao("ModoImpressao", QStringLiteral("PDF"));
         // An error reply, an address off the manager's host or a file that is not a PDF raises.
         const QString arquivo =
             baixarImpressao(manager, documento, pedido, arquivoDaImpressao(os::TempFolder(), chave));
@@ -428,12 +509,12 @@ void TF_eDoc::gerenciarNotaDestinada() {
     } else if (vTipo == u"Imprimir") {
         // A received CT-e goes to the manager's default printer.
         const Campos pedido =
-            nfe ? Campos{campo("ChaveNota", chave), campo("Impressora", impressoraEdoc()),
-                         campo("ModoImpressao", QStringLiteral("Impressora")),
-                         campo("quantidade", QStringLiteral("1")), campo("Url", QStringLiteral("0"))}
-                : Campos{campo("ChaveNota", chave), campo("Url", QStringLiteral("2")),
-                         campo("Impressora", QString()), campo("ModoImpressao", QStringLiteral("impressora")),
-                         campo("quantidade", QStringLiteral("1"))};
+            nfe ? Campos{campoImpressao("ChaveNota", chave), campoImpressao("Impressora", impressoraEdoc()),
+                         campoImpressao("ModoImpressao", QStringLiteral("Impressora")),
+                         campoImpressao("quantidade", QStringLiteral("1")), campoImpressao("Url", QStringLiteral("0"))}
+                : Campos{campoImpressao("ChaveNota", chave), campoImpressao("Url", QStringLiteral("2")),
+                         campoImpressao("Impressora", QString()), campoImpressao("ModoImpressao", QStringLiteral("impressora")),
+                         campoImpressao("quantidade", QStringLiteral("1"))};
         if (const QString erro = imprimirNoManager(manager, documento, pedido); !erro.isEmpty())
             return exibirLog(erro, kCorFalha);
         ui::MessageDlg(QStringLiteral("Documento impresso na impressora padrão!"), ui::mtInformation,
