@@ -37,6 +37,10 @@ class DataSource;
 class Query;
 } // namespace db
 
+namespace report {
+class Report;
+}
+
 namespace edocs {
 
 struct EstradaMDFe;
@@ -648,6 +652,39 @@ public:
 
 private:
     void ligaObservacoes();
+
+    // Printing and previewing the NF-e, NFS-e and CT-e, and the received document's outputs.
+public:
+    void imprimirNFe();
+    void imprimirCTe();
+    void previewNFe();
+    void previewNFSe();
+    void previewCTe();
+    // The received document of the register: "Exportar", "Imprimir" or "Visualizar" by vTipo.
+    void gerenciarNotaDestinada();
+    bool notaDestinadaEmVista() const;
+    void btnComprovanteClick();
+    // The receipts of a selection (the NF-e of IN-list key 1).
+    void comprovantesDaSelecao(db::DataSet& selecao);
+    void imprimeComprovante(int linhas, bool Visualiza);
+    void imprimeRelacaoCanhotos(bool visualiza);
+    QString vTipo;
+    // Open and print a PDF file (the associated program, the CUPS queue); tests replace them.
+    std::function<void(const QString& arquivo)> abreArquivoEdoc;
+    std::function<void(const QString& arquivo)> imprimeArquivoEdoc;
+    // Shows a console report on screen (imprimir false) or prints it; tests replace it.
+    std::function<void(report::Report& relatorio, bool imprimir)> mostraRelatorioEdoc;
+    // The save dialog of the received XML: the file chosen for the proposed name, empty: none.
+    std::function<QString(const QString& proposto)> SalvarXMLDFe;
+
+private:
+    QString impressoraEdoc() const;
+    void abrePdfEdoc(const QString& arquivo);
+    void imprimePdfEdoc(const QString& arquivo);
+    void relatorioEdoc(report::Report& relatorio, bool imprimir);
+    // The conference DANFE of IN-list key 5, each document with the stamp of its own state.
+    void danfeConferencia(bool imprimir);
+    void previewNotas(bool nfse);
 };
 
 } // namespace edocs

@@ -76,6 +76,7 @@ void TF_eDoc::ligaFachadas() {
     ui::Connect(btnAtualizaStatus, &QToolButton::clicked, this, [this] { btnAtualizaStatusClick(); });
     ui::Connect(btnImprime, &QToolButton::clicked, this, [this] { imprimeFacade(); });
     ui::Connect(btnPreview, &QToolButton::clicked, this, [this] { previewFacade(); });
+    ui::Connect(btnComprovante, &QToolButton::clicked, this, [this] { btnComprovanteClick(); });
 }
 
 bool TF_eDoc::paginaCTeAtivaNaTela() const {
@@ -111,9 +112,14 @@ void TF_eDoc::exportarXmlFacade() {
     // The received document of the register and the other pages' exports come with their roads.
     if (abaMDFeAtiva())
         return exportarXmlMDFeFacade();
-    if ((vIdentificador == kOrigemNotaEntrada && Q_NotasDestinadas->Active() &&
-         !Q_NotasDestinadas->IsEmpty() && inteiro(*Q_NotasDestinadas, "IMPORTADA") == 1)) {
-        exibirLog(kRecursoIndisponivel, kCorFalha);
+    if (notaDestinadaEmVista()) {
+        vTipo = QStringLiteral("Exportar");
+        try {
+            gerenciarNotaDestinada();
+        } catch (const core::EAbort&) {
+        } catch (const core::Exception& erro) {
+            exibirLog(erro.Message(), kCorFalha);
+        }
         return;
     }
     const bool cte = paginaCTeAtivaNaTela();
@@ -173,17 +179,43 @@ void TF_eDoc::reenviarEmailFacade() {
         exibirLog(kRecursoIndisponivel, kCorFalha);
 }
 
-// Printing and previewing: the manifests' merged DAMDFE; the other documents' prints are not built.
+// Printing and previewing: the received document of the register alone, else by the page in view.
 void TF_eDoc::imprimeFacade() {
-    if (abaMDFeAtiva())
-        return imprimeMDFe();
-    exibirLog(kRecursoIndisponivel, kCorFalha);
+    try {
+        if (notaDestinadaEmVista()) {
+            vTipo = QStringLiteral("Imprimir");
+            return gerenciarNotaDestinada();
+        }
+        if (abaMDFeAtiva())
+            return imprimeMDFe();
+        if (paginaCTeAtivaNaTela())
+            return imprimirCTe();
+        imprimirNFe();
+    } catch (const core::EAbort&) {
+    } catch (const core::Exception& erro) {
+        habilitaBotoes(true, false);
+        exibirLog(erro.Message(), kCorFalha);
+    }
 }
 
 void TF_eDoc::previewFacade() {
-    if (abaMDFeAtiva())
-        return previewMDFe();
-    exibirLog(kRecursoIndisponivel, kCorFalha);
+    try {
+        if (notaDestinadaEmVista()) {
+            vTipo = QStringLiteral("Visualizar");
+            return gerenciarNotaDestinada();
+        }
+        if (paginaCTeAtivaNaTela())
+            return previewCTe();
+        if (abaMDFeAtiva())
+            return previewMDFe();
+        if (abaNFSeAtiva())
+            return previewNFSe();
+        previewNFe();
+    } catch (const core::EAbort&) {
+    } catch (const core::Exception& erro) {
+        habilitaBotoes(true, false);
+        exibirLog(erro.Message(), kCorFalha);
+    }
 }
 
 // ------------------------------------------------------------------ the walks

@@ -1,6 +1,7 @@
 // The events of an authorised MDF-e (cancellation, closing, driver inclusion), the observation of a
 // manifest in typing, and the outputs: e-mail, XML export, the DAMDFE downloaded or printed.
 #include "edocs/manager/EstradaMDFe.h"
+#include "edocs/manager/ImpressaoDocumentos.h"
 
 #include "edocs/manager/GerenciadorDocumentos.h"
 #include "edocs/manager/LigaSql.h"
@@ -306,14 +307,11 @@ bool imprimivelMDFe(const QString& situacao, int forma_emissao) {
 }
 
 QString baixarDamdfe(const EstradaMDFe& e, const QString& chave, const QString& pasta) {
-    const QString caminho = QDir(pasta).filePath(chaveDeArquivo(chave) + QStringLiteral(".pdf"));
-    const QString endereco =
-        e.manager.Envia(Documento::MDFe, Operacao::Imprime,
-                        {{QStringLiteral("ChaveNota"), chave}, {QStringLiteral("Url"), QStringLiteral("1")}});
-    e.manager.validaException(endereco);
     // Only from the manager's own host, and only a PDF.
-    gravaArquivo(caminho, e.manager.BaixaPdf(endereco.trimmed()));
-    return caminho;
+    return baixarImpressao(
+        e.manager, Documento::MDFe,
+        {{QStringLiteral("ChaveNota"), chave}, {QStringLiteral("Url"), QStringLiteral("1")}},
+        QDir(pasta).filePath(chaveDeArquivo(chave) + QStringLiteral(".pdf")));
 }
 
 void imprimirDamdfe(const EstradaMDFe& e, const QString& chave) {

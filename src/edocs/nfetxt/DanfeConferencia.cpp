@@ -10,6 +10,7 @@
 #include "platform/report/Layout.h"
 #include "platform/text/Format.h"
 
+#include <QColor>
 #include <QImage>
 
 #include <tuple>
@@ -70,8 +71,9 @@ const QString kData = QStringLiteral("dd/mm/yyyy");
 
 class DanfeConferencia : public report::Report {
 public:
-    explicit DanfeConferencia(db::DataSet& documentos)
-        : m_documentos(documentos) {
+    DanfeConferencia(db::DataSet& documentos, TarjaConferencia tarja)
+        : m_documentos(documentos)
+        , m_tarja(std::move(tarja)) {
         Name = QStringLiteral("Relatorio");
         Title = QStringLiteral("DANFE de conferência");
         Font = report::DefaultFont();
@@ -89,8 +91,10 @@ public:
         report::Band& blocos = documento.AddHeader(108, QStringLiteral("ppGroupHeaderBand2"));
         blocos.ForceNewPage = true;
         cabecalhoDocumento(blocos);
+        rotulosTarja(blocos);
         blocos.BeforePrint += [this](report::Band&, bool&) {
             preencheFatura();
+            preencheTarja();
         };
         report::Band& detalhe = AddBand(report::BandKind::Detail, 0.1, QStringLiteral("ppDetailBand2"));
         detalhe.BeforePrint += [this](report::Band&, bool&) {
@@ -309,7 +313,31 @@ private:
         m_parcelas->Lines = linhas;
     }
 
+    // Three lines in large grey letters across the recipient's and the taxes' blocks.
+    void rotulosTarja(report::Band& b) {
+        const char* nomes[] = {"ppLabel75", "ppLabel76", "ppLabel77"};
+        for (int i = 0; i < 3; ++i) {
+            auto& l = b.Add<report::Label>(QString::fromLatin1(nomes[i]));
+            l.SetBounds(0, 30 + 14 * i, kLargura, 13);
+            l.Font = report::DefaultFont();
+            l.Font.setPointSizeF(30);
+            l.Font.setBold(true);
+            l.Color = QColor(185, 185, 185);
+            l.Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+            m_rotulosTarja[i] = &l;
+        }
+    }
+    void preencheTarja() {
+        const QStringList linhas =
+            m_tarja ? m_tarja(m_documentos.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt())
+                    : QStringList();
+        for (int i = 0; i < 3; ++i)
+            m_rotulosTarja[i]->Caption = linhas.value(i);
+    }
+
     db::DataSet& m_documentos;
+    TarjaConferencia m_tarja;
+    report::Label* m_rotulosTarja[3] = {};
     db::Query m_itens;
     db::Query m_fatura;
     report::Image* m_logo = nullptr;
@@ -318,17 +346,17 @@ private:
 
 } // namespace
 
-std::unique_ptr<db::Query> AbreConferencia() {
+std::unique_ptr<db::Query> AbreConferencia(int chave) {
     auto q = std::make_unique<db::Query>();
     q->setObjectName(QStringLiteral("Q_Relatorio"));
     q->SQL().SetText(QString::fromUtf8(kSqlDocumentos));
-    q->ParamByName(QStringLiteral("CHAVE")).SetValue(kClausulaConferencia);
+    q->ParamByName(QStringLiteral("CHAVE")).SetValue(chave);
     q->Open();
     return q;
 }
 
-std::unique_ptr<report::Report> CriaDanfeConferencia(db::DataSet& documentos) {
-    return std::make_unique<DanfeConferencia>(documentos);
+std::unique_ptr<report::Report> CriaDanfeConferencia(db::DataSet& documentos, TarjaConferencia tarja) {
+    return std::make_unique<DanfeConferencia>(documentos, std::move(tarja));
 }
 
 bool MostraDanfeConferencia() {
