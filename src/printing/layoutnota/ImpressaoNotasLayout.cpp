@@ -4,8 +4,11 @@
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
 #include "platform/db/UnitOfWork.h"
+#include "platform/report/Render.h"
 #include "platform/ui/Dialogs.h"
 #include "printing/layoutnota/LayoutNotaFiscal.h"
+
+#include <QPrinter>
 
 namespace printing::layoutnota {
 
@@ -18,6 +21,22 @@ void aviso(const QString& texto) {
 }
 
 } // namespace
+
+ImpressoraDoConsole::ImpressoraDoConsole(std::function<bool(qint64)> confirma, QString impressora)
+    : m_confirma(std::move(confirma))
+    , m_impressora(std::move(impressora)) {}
+
+bool ImpressoraDoConsole::ConfirmaNumero(qint64 numero) {
+    return m_confirma && m_confirma(numero);
+}
+
+bool ImpressoraDoConsole::Imprime(report::Report& relatorio) {
+    QPrinter impressora(QPrinter::HighResolution);
+    if (!m_impressora.trimmed().isEmpty())
+        impressora.setPrinterName(m_impressora.trimmed());
+    SetCustomForm(impressora, QStringLiteral("Custom"), 18, 18);
+    return report::Print(relatorio, impressora) > 0;
+}
 
 std::vector<NotaSelecionada> NotasSelecionadas() {
     auto q =

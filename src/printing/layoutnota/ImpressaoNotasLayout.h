@@ -4,6 +4,7 @@
 // category's layout on the "Custom" 18 x 18 cm paper, and the printed mark ('D' -> 'A').
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,19 @@ public:
     virtual bool ConfirmaNumero(qint64 numero) = 0;
     // Sends one invoice's pages to the printer; false when nothing was printed.
     virtual bool Imprime(report::Report& relatorio) = 0;
+};
+
+// The console's port on a real printer: the confirmation it is given, and the queue `impressora` (the
+// system's default when empty) put on the "Custom" 18 x 18 cm paper.
+class ImpressoraDoConsole : public ConsoleImpressaoLayout {
+public:
+    ImpressoraDoConsole(std::function<bool(qint64)> confirma, QString impressora);
+    bool ConfirmaNumero(qint64 numero) override;
+    bool Imprime(report::Report& relatorio) override;
+
+private:
+    std::function<bool(qint64)> m_confirma;
+    QString m_impressora;
 };
 
 // No invoice, 51 or more, or any invoice not in typing ('D'): warns and refuses.

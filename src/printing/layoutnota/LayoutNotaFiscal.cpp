@@ -49,6 +49,7 @@ QString SqlItemNota() {
         "       I.quantidade, I.quantidade_volumes, I.cst_icms,\n"
         "       to_char(I.valor_unitario, 'FM999990D00') AS valor_unitario,\n"
         "       to_char(round(I.quantidade * I.valor_unitario, 2), 'FM999990D00000') AS valor_total,\n"
+        "       round(I.quantidade * I.valor_unitario, 2) AS valor_item,\n"
         "       CASE WHEN coalesce(I.valor_iva_5, 0) = 0 AND coalesce(I.valor_iva_10, 0) = 0\n"
         "            THEN round(I.quantidade * I.valor_unitario, 2) END AS valor_exento,\n"
         "       CASE WHEN coalesce(I.valor_iva_5, 0) <> 0 THEN round(I.quantidade * I.valor_unitario, 2)\n"
@@ -165,8 +166,8 @@ QString LayoutInicial() {
       {"tipo": "campo", "campo": "DESCRICAO", "x": 22, "y": 0, "largura": 80, "altura": 5},
       {"tipo": "campo", "campo": "QUANTIDADE", "formato": "###,##0.00", "x": 104, "y": 0, "largura": 22,
        "altura": 5, "alinhamento": "direita"},
-      {"tipo": "campo", "campo": "VALOR_TOTAL", "x": 130, "y": 0, "largura": 34, "altura": 5,
-       "alinhamento": "direita"}]},
+      {"tipo": "campo", "campo": "VALOR_ITEM", "formato": "###,###,##0.00", "x": 130, "y": 0, "largura": 34,
+       "altura": 5, "alinhamento": "direita"}]},
     {"tipo": "resumo", "altura": 12, "itens": [
       {"tipo": "campo", "consulta": "RBpp_NotaFiscal", "campo": "VALOR_TOTAL", "formato": "###,###,##0.00",
        "x": 130, "y": 4, "largura": 34, "altura": 5, "alinhamento": "direita", "negrito": true},

@@ -133,7 +133,13 @@ TF_DesenhoLayoutNota::TF_DesenhoLayoutNota(qint64 idLayout, const QString& descr
     ui::Connect(tblItens, &QTableWidget::cellChanged, this, [this](int l, int c) { itemAlterado(l, c); });
     ui::Connect(btnSalvar, &QPushButton::clicked, this, [this] { Salva(); });
     ui::Connect(btnFechar, &QPushButton::clicked, this, [this] { DesignerClose(); });
+    layout_areas->setStretch(0, 1);
+    layout_areas->setStretch(1, 4);
+    layout_areas->setStretch(2, 2);
+    for (int c = 3; c < int(std::size(kColunas)); ++c)
+        tblItens->setColumnWidth(c, 56);
     resize(1200, 640);
+    setWindowState(Qt::WindowMaximized);
 }
 
 QString TF_DesenhoLayoutNota::Texto() const {
