@@ -633,6 +633,10 @@ private:
     void acaoMDFe(db::DataSet& selecao, const std::function<void()>& acao, bool linhaVazia = false);
     // The ticked manifests when the check has no warning and the user confirms; else null.
     db::Query* selecaoMDFeConfirmada(QString (*verifica)(), const QString& pergunta);
+
+    // ---- custom-layout invoice printing (U_eDoc_LayoutNota.cpp)
+    // "Imprime" of the print panel: the selected typing invoices in their categories' layouts.
+    void btnImprimeNotaClick();
 };
 
 } // namespace edocs
