@@ -155,6 +155,20 @@ TEST_F(LayoutNotaTest, ANewLayoutTakesItsKeyFromTheSequenceAndTheDesignerWantsAD
     EXPECT_TRUE(salvo.contains(QStringLiteral("\"x\": 120"))) << salvo.toStdString();
 }
 
+TEST_F(LayoutNotaTest, ALayoutWithoutTemplateOpensOnTheStartingOneAndClosingUnchangedAsksNothing) {
+    TF_LayoutNotaFiscal lista;
+    TF_DesenhoLayoutNota designer(2, QStringLiteral("NOTA FISCAL SERVICOS"), QString(), &lista);
+    EXPECT_TRUE(designer.windowTitle().endsWith(QStringLiteral("NOTA FISCAL SERVICOS")));
+    EXPECT_EQ(designer.Texto(),
+              QString::fromStdString(nlohmann::json::parse(LayoutInicial().toStdString()).dump(2)));
+    EXPECT_FALSE(designer.Modificado());
+    designer.show();
+    designer.btnFechar->click(); // no question: a question nobody expects fails the test
+    EXPECT_FALSE(designer.isVisible());
+    EXPECT_TRUE(Scalar("SELECT coalesce(layout, 'nulo') FROM xelpa_fis.layout_nota_fiscal WHERE "
+                       "id_layout_nota_fiscal = 2") == QStringLiteral("nulo"));
+}
+
 TEST_F(LayoutNotaTest, TheSelectionCheckRefusesNoneMoreThanFiftyAndAPrintedInvoice) {
     const auto notas = [](int n, const QString& ultima = QStringLiteral("D")) {
         std::vector<NotaSelecionada> v(size_t(n), NotaSelecionada{.Id = 1, .Numero = 1, .Situacao = "D"});

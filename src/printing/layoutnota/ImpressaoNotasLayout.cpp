@@ -39,12 +39,12 @@ bool ImpressoraDoConsole::Imprime(report::Report& relatorio) {
 }
 
 std::vector<NotaSelecionada> NotasSelecionadas() {
-    auto q =
-        xelpa::AbreConsulta(QStringLiteral("SELECT NF.id_nota_fiscal, NF.numero_documento, NF.situacao\n"
-                                           "  FROM xelpa.clausula_in C\n"
-                                           "  JOIN xelpa_nfe.nota_fiscal NF ON NF.id_nota_fiscal = C.numero\n"
-                                           " WHERE C.chave = 1\n"
-                                           " ORDER BY NF.numero_documento, NF.id_nota_fiscal"));
+    auto q = xelpa::AbreConsulta(
+        QStringLiteral("SELECT NF.id_nota_fiscal, NF.numero_documento, NF.situacao\n"
+                       "  FROM xelpa.clausula_in C\n"
+                       "  JOIN xelpa_nfe.nota_fiscal NF ON NF.id_nota_fiscal = C.numero\n"
+                       " WHERE C.chave = 1\n"
+                       " ORDER BY NF.data_criacao, NF.serie, NF.especie, NF.numero_documento"));
     std::vector<NotaSelecionada> notas;
     for (q->First(); !q->Eof(); q->Next())
         notas.push_back({.Id = q->FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt(),

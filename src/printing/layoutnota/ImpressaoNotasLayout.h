@@ -20,7 +20,8 @@ struct NotaSelecionada {
     QString Situacao;
 };
 
-// The invoices of IN-list key 1 (the console's selection) in the selection's order.
+// The invoices of IN-list key 1 (the console's selection) in the console's order: creation date,
+// series, species, number.
 std::vector<NotaSelecionada> NotasSelecionadas();
 
 // What the run needs of the console: the number confirmation and the printer.
