@@ -70,6 +70,7 @@ TF_eDoc::TF_eDoc(QWidget* parent)
     ui::Connect(b_DesmarcarTodos, &QToolButton::clicked, this, [this] { b_DesmarcarTodosClick(); });
     ui::Connect(b_InverterSelecao, &QToolButton::clicked, this, [this] { b_InverterSelecaoClick(); });
     ligaObservacoes();
+    ui::Connect(btnImprimeNota, &QToolButton::clicked, this, [this] { btnImprimeNotaClick(); });
 
     TimerAtualizaStatus = new QTimer(this);
     TimerAtualizaStatus->setObjectName(QStringLiteral("TimerAtualizaStatus"));

@@ -685,6 +685,10 @@ private:
     // The conference DANFE of IN-list key 5, each document with the stamp of its own state.
     void danfeConferencia(bool imprimir);
     void previewNotas(bool nfse);
+
+    // ---- custom-layout invoice printing (U_eDoc_LayoutNota.cpp)
+    // "Imprime" of the print panel: the selected typing invoices in their categories' layouts.
+    void btnImprimeNotaClick();
 };
 
 } // namespace edocs

@@ -149,6 +149,10 @@ int Engine::run() {
     m_pageMm = m_report.PageSizeMm();
     m_bandWidth = m_pageMm.width() - m_margins.left() - m_margins.right();
     m_page.size = m_report.Page.Size;
+    if (m_report.Page.Custom.isValid()) {
+        m_page.customMm = m_report.Page.Custom.size(QPageSize::Millimeter);
+        m_page.customName = m_report.Page.Custom.name();
+    }
     m_page.orientation = m_report.Page.Orientation;
 
     RowCursor cursor(hasRows ? rows : nullptr);

@@ -9,8 +9,14 @@
 
 namespace report::detail {
 
+QPageSize Page::pageSize() const {
+    if (customMm.isEmpty())
+        return QPageSize(size);
+    return QPageSize(customMm, QPageSize::Millimeter, customName, QPageSize::ExactMatch);
+}
+
 QPageLayout Page::layout() const {
-    return QPageLayout(QPageSize(size), orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    return QPageLayout(pageSize(), orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 QSizeF Page::sizeMm() const {
@@ -158,7 +164,8 @@ void PageStore::add(const Page& page) {
     m_file.seek(m_file.size());
     m_offsets.push_back(m_file.pos());
     QDataStream out(&m_file);
-    out << qint32(page.size) << qint32(page.orientation) << quint32(page.items.size());
+    out << qint32(page.size) << page.customMm << page.customName << qint32(page.orientation)
+        << quint32(page.items.size());
     for (const PageItem& item : page.items)
         out << item;
     if (out.status() != QDataStream::Ok)
@@ -172,8 +179,8 @@ Page PageStore::page(int index) const {
     qint32 size = 0;
     qint32 orientation = 0;
     quint32 count = 0;
-    in >> size >> orientation >> count;
     Page page;
+    in >> size >> page.customMm >> page.customName >> orientation >> count;
     page.size = QPageSize::PageSizeId(size);
     page.orientation = QPageLayout::Orientation(orientation);
     page.items.resize(count);

@@ -44,8 +44,13 @@ struct PageItem {
 
 struct Page {
     QPageSize::PageSizeId size = QPageSize::A4;
+    // A paper of its own (portrait millimetres and its name): when not empty it replaces size.
+    QSizeF customMm;
+    QString customName;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     std::vector<PageItem> items;
+
+    QPageSize pageSize() const;
 
     QPageLayout layout() const;
     QSizeF sizeMm() const;

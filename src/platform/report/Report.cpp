@@ -90,7 +90,7 @@ Band* Report::FindBand(BandKind kind) const {
 }
 
 QSizeF Report::PageSizeMm() const {
-    const QSizeF portrait = QPageSize(Page.Size).size(QPageSize::Millimeter);
+    const QSizeF portrait = Page.PaperSize().size(QPageSize::Millimeter);
     return Page.Orientation == QPageLayout::Portrait ? portrait : portrait.transposed();
 }
 

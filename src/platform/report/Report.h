@@ -41,6 +41,9 @@ enum class Unit {
 
 struct PageSetup {
     QPageSize::PageSizeId Size = QPageSize::A4;
+    // A paper of its own (a pre-printed form, by its name and size): when valid it replaces Size.
+    QPageSize Custom;
+    QPageSize PaperSize() const { return Custom.isValid() ? Custom : QPageSize(Size); }
     QPageLayout::Orientation Orientation = QPageLayout::Portrait;
     // Millimetres: left, top, right, bottom.
     QMarginsF Margins{10, 10, 10, 10};

@@ -369,6 +369,17 @@ DadosModelo::DadosModelo(qint64 id, const ValoresParametros& valores)
     }
 }
 
+DadosModelo::DadosModelo(std::vector<ConsultaModelo> consultas, const ValoresLigados& valores)
+    : m_consultas(std::move(consultas)) {
+    for (const ConsultaModelo& c : m_consultas) {
+        ValoresLigados ligados;
+        for (const QString& nome : db::ParseSql(c.Sql).names)
+            ligados.insert(nome.toUpper(), valores.value(nome.toUpper()));
+        m_ligados.push_back(ligados);
+        m_dados.push_back(ExecutaSomenteLeitura(c.Nome, c.Sql, ligados));
+    }
+}
+
 db::DataSet* DadosModelo::Consulta(const QString& nome) const {
     for (size_t i = 0; i < m_consultas.size(); ++i)
         if (m_consultas[i].Nome.compare(nome, Qt::CaseInsensitive) == 0)

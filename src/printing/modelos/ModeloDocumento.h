@@ -97,6 +97,9 @@ void LeSomenteLeitura(const QString& nome, const QString& sql, const ValoresLiga
 class DadosModelo {
 public:
     DadosModelo(qint64 id, const ValoresParametros& valores);
+    // The data of queries the caller owns (a screen's queries offered to a template), each
+    // parameter bound from `valores` by name (upper case); a name it lacks is bound as Null.
+    DadosModelo(std::vector<ConsultaModelo> consultas, const ValoresLigados& valores);
     const std::vector<ConsultaModelo>& Consultas() const { return m_consultas; }
     // The rows of a data query by name (any case), null when the template has none of that name.
     db::DataSet* Consulta(const QString& nome) const;

@@ -127,6 +127,14 @@ std::unique_ptr<report::Report> MontaRelatorio(const QByteArray& modelo, DadosMo
     if (const auto pg = raiz.find("pagina"); pg != raiz.end()) {
         if (texto(*pg, "orientacao") == QLatin1String("paisagem"))
             r->Page.Orientation = QPageLayout::Landscape;
+        // A paper of its own (a pre-printed form), by its name and size in millimetres.
+        if (const auto papel = pg->find("papel"); papel != pg->end() && papel->is_object()) {
+            const QSizeF mm(numero(*papel, "largura"), numero(*papel, "altura"));
+            if (mm.isEmpty())
+                invalido(QStringLiteral("o papel precisa de largura e altura"));
+            r->Page.Custom =
+                QPageSize(mm, QPageSize::Millimeter, texto(*papel, "nome"), QPageSize::ExactMatch);
+        }
         if (const auto m = pg->find("margens"); m != pg->end() && m->is_array() && m->size() == 4)
             r->Page.Margins = QMarginsF((*m)[0].get<double>(), (*m)[1].get<double>(), (*m)[2].get<double>(),
                                         (*m)[3].get<double>());
