@@ -43,10 +43,6 @@ struct BotoesAoFim {
     TF_eDoc& form;
 };
 
-bool confirma(const QString& pergunta) {
-    return ui::MessageDlg(pergunta, ui::mtConfirmation, ui::mbYesNo) == ui::mrYes;
-}
-
 // Writes the text in the workstation's 8-bit code page (Windows-1252), through a file written
 // beside its place and moved there.
 void gravaTexto(const QString& arquivo, const QString& texto) {

@@ -7,11 +7,17 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/text/Format.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 
 namespace edocs::interno {
+
+// A Yes/No question; true for Yes.
+inline bool confirma(const QString& pergunta) {
+    return ui::MessageDlg(pergunta, ui::mtConfirmation, ui::mbYesNo) == ui::mrYes;
+}
 
 inline const QString kNenhumDocumento =
     QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado");

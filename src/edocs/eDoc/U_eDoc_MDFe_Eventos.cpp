@@ -38,10 +38,6 @@ bool recusada(const QString& aviso) {
     return true;
 }
 
-bool confirma(const QString& pergunta) {
-    return ui::MessageDlg(pergunta, ui::mtConfirmation, ui::mbYesNo) == ui::mrYes;
-}
-
 qint64 idDe(const db::DataSet& d) {
     return d.FieldByName(QStringLiteral("ID_MDFE")).AsLargeInt();
 }
