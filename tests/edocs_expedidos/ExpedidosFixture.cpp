@@ -16,7 +16,7 @@ const char* kComum =
 } // namespace
 
 void ExpedidosTest::SetUp() {
-    DbTest::SetUp();
+    ScriptedDbTest::SetUp();
     if (IsSkipped())
         return;
     m_mestre.emplace();
@@ -48,7 +48,7 @@ void ExpedidosTest::SetUp() {
 void ExpedidosTest::TearDown() {
     m_servico.reset();
     m_mestre.reset();
-    DbTest::TearDown();
+    ScriptedDbTest::TearDown();
 }
 
 QString ExpedidosTest::Onde(int numeroCaixa) {

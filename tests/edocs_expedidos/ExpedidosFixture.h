@@ -12,13 +12,13 @@
 
 #include "edocs/expedidos/TransferenciaCaixas.h"
 #include "edocs_expedidos/BancoMestre.h"
-#include "support/DbFixture.h"
+#include "support/ScriptedDbTest.h"
 
 #include <optional>
 
 namespace expedidostest {
 
-class ExpedidosTest : public testsupport::DbTest {
+class ExpedidosTest : public testsupport::ScriptedDbTest {
 protected:
     ExpedidosTest() { UseOwnDatabase(); }
     void SetUp() override;

@@ -17,7 +17,7 @@ using expedidos::Caixa;
 
 namespace {
 
-db::Connection& conexaoPadrao() {
+db::Connection& conexaoDaTransferencia() {
     db::Connection* c = db::Connection::Default();
     if (!c)
         throw core::Exception(QStringLiteral("Sem conexão com o banco de dados."));
@@ -31,14 +31,14 @@ const QStringList kColunas = {QStringLiteral("Número Caixa"),  QStringLiteral("
 // The move reads the box key from this column.
 constexpr int kColunaChave = 6;
 
-qint64 numero(const QLineEdit* edit) {
+qint64 numeroDoPedido(const QLineEdit* edit) {
     bool ok = false;
     const qint64 n = edit->text().trimmed().toLongLong(&ok);
     return ok ? n : 0;
 }
 
 // Weights shown as "##,###,##0.0".
-QString peso(const QString& valor) {
+QString pesoFormatado(const QString& valor) {
     bool ok = false;
     const double v = valor.toDouble(&ok);
     return ok ? QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', 1) : valor;
@@ -48,7 +48,7 @@ QString peso(const QString& valor) {
 
 TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(QWidget* parent)
     : TF_Single_Form(parent)
-    , m_servico(conexaoPadrao()) {
+    , m_servico(conexaoDaTransferencia()) {
     setObjectName(QStringLiteral("F_ExportacaoProdutosExpedidos"));
     SetupClient(static_cast<Ui::TF_ExportacaoProdutosExpedidos&>(*this));
     B_Sair->setToolTip(QStringLiteral("Fechar a tela"));
@@ -69,11 +69,11 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(QWidget* parent)
 }
 
 qint64 TF_ExportacaoProdutosExpedidos::pedidoOrigem() const {
-    return numero(nedtPedOrigem);
+    return numeroDoPedido(nedtPedOrigem);
 }
 
 qint64 TF_ExportacaoProdutosExpedidos::pedidoDestino() const {
-    return numero(nedtPedDestino);
+    return numeroDoPedido(nedtPedDestino);
 }
 
 void TF_ExportacaoProdutosExpedidos::recusa(const QString& texto, QWidget* foco) {
@@ -245,7 +245,7 @@ void TF_ExportacaoProdutosExpedidos::mostraCaixas(QTableWidget* grid, const std:
         const QStringList valores = {c.numero_caixa,
                                      c.produto,
                                      c.data_producao,
-                                     peso(c.peso),
+                                     pesoFormatado(c.peso),
                                      c.quantidade,
                                      c.codigo_sif,
                                      QString::number(c.id_item_pedido_lote)};
