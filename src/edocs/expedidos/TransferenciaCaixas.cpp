@@ -202,7 +202,7 @@ Pedido TransferenciaCaixas::LocalizaPedido(qint64 pedido, bool destino) const {
 }
 
 Restricao TransferenciaCaixas::RestricaoDoPedido(Banco banco, qint64 pedido) const {
-    // Only the first item is examined for a composition, as the system does.
+    // Only the first item is examined for a composition: the mode is decided on it.
     auto composto =
         abre(m_conexao,
              noBanco(QStringLiteral("SELECT COALESCE(pr.romaneio_composicao, 0) rc, "
