@@ -7,6 +7,10 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ModalRunner.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QToolButton>
 
 namespace edocs {
@@ -35,22 +39,39 @@ TF_eDocCancelamento::TF_eDocCancelamento(QWidget* parent)
     B_Sair->setToolTip(QStringLiteral("Confirma os dados"));
     resize(420, 260);
     ui::Connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
+    ui::Connect(rdbNovoFaturamento, &QRadioButton::clicked, this, [this] { motivoClick(true); });
+    ui::Connect(rdbDesistenciaVenda, &QRadioButton::clicked, this, [this] { motivoClick(false); });
+    ui::Connect(btnTranferenciaExpedicao, &QPushButton::clicked, this,
+                [this] { btnTranferenciaExpedicaoClick(); });
+    ui::Connect(grdDocumentosItensLeitor, &QTableWidget::cellChanged, this,
+                [this](int linha, int coluna) { celulaEditada(linha, coluna); });
+    xelpa::SetOnExit(edtRecepcaoFisica, [this](QObject*) { ValidarRecepcaoFisica(); });
+    xelpa::SetOnExit(edtPedidoDestino, [this](QObject*) { edtPedidoDestinoExit(); });
 }
 
 void TF_eDocCancelamento::validaReimpressao(const QString&) {}
 
 void TF_eDocCancelamento::FormShow() {
     TF_Single_Form5::FormShow();
-    // The reasons and what they ask for (a physical reception, a destination order and the
-    // transfer of the shipped boxes) belong to the load page's invoicing, which hands no such
-    // documents here: only the justification is asked.
-    pnlMotivoCancelamento->setVisible(false);
-    vVariosDocumentosComLeitor = false;
+    oldPedido = 0;
+    newPedido = 0;
+    edtRecepcaoFisica->clear();
+    edtPedidoDestino->clear();
+    ckbRealizaTransferencia->setChecked(false);
+    verificaItensLeitor();
+    contaDocumentosComLeitor();
+    carregaParametrosCancelamento();
+    ajustaControlesMotivo();
     filtraSelecao(true);
+    ajustaControlesTransferencia();
+    montaGrade();
     MemoJustificativaCancelamento->setFocus();
 }
 
 void TF_eDocCancelamento::done(int r) {
+    // Without a confirmation every transfer is undone; a refused undo keeps the dialog open.
+    if (!m_transferenciasDesfeitas && !desfazTransferencias())
+        return;
     filtraSelecao(false);
     TF_Single_Form5::done(r);
 }
@@ -69,8 +90,13 @@ void TF_eDocCancelamento::filtraSelecao(bool ligado) {
 
 void TF_eDocCancelamento::atribuiDadosCancelamento() {
     vMotivoCancelamento = rdbDesistenciaVenda->isChecked() ? QStringLiteral("D") : QStringLiteral("N");
-    vRecepcaoFisica = 0;
-    vPedidoDestino = 0;
+    const auto numero = [](const QLineEdit* edit) {
+        bool ok = false;
+        const int n = edit->text().trimmed().toInt(&ok);
+        return ok ? n : 0;
+    };
+    vRecepcaoFisica = rdbDesistenciaVenda->isChecked() ? numero(edtRecepcaoFisica) : 0;
+    vPedidoDestino = rdbNovoFaturamento->isChecked() ? numero(edtPedidoDestino) : 0;
 }
 
 void TF_eDocCancelamento::devolve(int reimprime, bool confirmada) {
@@ -89,6 +115,8 @@ void TF_eDocCancelamento::devolve(int reimprime, bool confirmada) {
 
 void TF_eDocCancelamento::B_SairClick() {
     validaJustificativa(MemoJustificativaCancelamento->toPlainText());
+    if (!confirmaFaturamento())
+        return;
     if (utilizaNFe)
         imprime = 0;
     devolve(imprime, true);
@@ -97,7 +125,14 @@ void TF_eDocCancelamento::B_SairClick() {
 }
 
 void TF_eDocCancelamento::SpeedButton3Click() {
+    atribuiDadosCancelamento();
+    // The transfers are undone before anything is handed back: a refused undo leaves the dialog
+    // open and the console as it was.
+    if (!desfazTransferencias())
+        return;
+    m_transferenciasDesfeitas = true;
     devolve(0, false);
+    filtraSelecao(false);
     reject();
 }
 
@@ -108,6 +143,7 @@ DadosCancelamento PerguntaCancelamento(QWidget* dono, const PedidoCancelamento& 
     dialogo.selecao = pedido.selecao;
     dialogo.utilizaNFe = pedido.utilizaNFe;
     dialogo.imprime = pedido.imprime;
+    dialogo.notaFaturamento = pedido.notaFaturamento;
     dialogo.dadosCancelamento = [&resposta](const DadosCancelamento& d) {
         resposta = d;
     };

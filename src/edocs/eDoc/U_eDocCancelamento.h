@@ -36,6 +36,8 @@ public:
     db::DataSet* selecao = nullptr;
     bool utilizaNFe = false;
     int imprime = 0;
+    // The console works on a load manifest: the reasons and the box transfers apply.
+    bool notaFaturamento = false;
     std::function<void(const DadosCancelamento&)> dadosCancelamento;
 
     // The answer's parts as the dialog keeps them.
@@ -45,14 +47,28 @@ public:
     bool vConfirma = false;
     // Several documents read by the label reader: the per-row values of the selection apply.
     bool vVariosDocumentosComLeitor = false;
+    // The invoicing context: the console works on a load manifest.
+    bool vNotaFaturamento = false;
+    // Selected NF-e rows whose order was shipped by the label reader.
+    int vQtdNfeSelecComLeitor = 0;
+    bool vExistePedidoItensLeitor = false;
+    bool vExigeRecepcaoFisicaDesistencia = false;
+    bool vRecepcaoAutomatica = false;
+    double oldPedido = 0;
+    double newPedido = 0;
 
     // Kept for the callers; the reprint question has no effect here.
     void validaReimpressao(const QString& tipo);
 
     // "&OK": checks the justification, hands back a confirmed cancellation and closes.
     void B_SairClick() override;
-    // "&Sair": hands back a cancellation not confirmed and closes.
+    // "&Sair": moves back the boxes a transfer moved (a refused undo keeps the dialog open and
+    // hands nothing back), then hands back a cancellation not confirmed and closes.
     void SpeedButton3Click();
+    // "Transferir Expedição": the invoice's boxes to the destination order.
+    void btnTranferenciaExpedicaoClick();
+    // The grid row's transfer button.
+    void transfereLinha(int linha);
 
 protected:
     void FormShow() override;
@@ -64,6 +80,34 @@ private:
     void devolve(int reimprime, bool confirmada);
     void filtraSelecao(bool ligado);
 
+    // The invoicing context: reasons, reception, destination order, box transfers, the grid.
+    void verificaItensLeitor();
+    void contaDocumentosComLeitor();
+    void carregaParametrosCancelamento();
+    void ajustaControlesMotivo();
+    void ajustaControlesTransferencia();
+    void motivoClick(bool novoFaturamento);
+    void ValidarRecepcaoFisica();
+    void ValidaPedidoDestino();
+    bool ValidaPedido(double vOrigem, double vDestino, double vOldDestino);
+    void edtPedidoDestinoExit();
+    bool desfazTransferencias();
+    bool desfazTransferenciaPedido(double destino, double origem);
+    bool desfazUma(double origem, double destino);
+    bool validaTransferenciaConcluida();
+    // False when a check refused: the confirmation ends.
+    bool confirmaFaturamento();
+    void montaGrade();
+    void celulaEditada(int linha, int coluna);
+    void irParaLinha(int linha);
+    qint64 valorDaLinha(const char* campo) const;
+    void gravaNaLinha(const char* campo, const QVariant& valor);
+    bool painelDocumentos() const;
+    bool m_montandoGrade = false;
+    bool m_transferenciasDesfeitas = false;
+    // The destination order of the last transfer started from the single-document field.
+    int m_pedidoTransferido = 0;
+
     core::ScopedEventHandle m_filtro;
 };
 
@@ -73,6 +117,8 @@ struct PedidoCancelamento {
     bool utilizaNFe = false;
     int imprime = 0;
     QString tipoReimpressao;
+    // The console works on a load manifest (its load page's tab is visible).
+    bool notaFaturamento = false;
 };
 
 // Shows the dialog modally over `dono` and returns its last answer: not confirmed

@@ -14,6 +14,11 @@
 
 namespace edocs::interno {
 
+// A Yes/No question; true for Yes.
+inline bool confirma(const QString& pergunta) {
+    return ui::MessageDlg(pergunta, ui::mtConfirmation, ui::mbYesNo) == ui::mrYes;
+}
+
 inline const QString kNenhumDocumento =
     QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado");
 
@@ -70,11 +75,6 @@ inline int naoAutorizadasNemCanceladas(db::DataSet& query, QStringList& numeros)
 inline QStringList linhasDe(const QString& resposta) {
     static const QRegularExpression kFimDeLinha(QStringLiteral("\r\n|\n|\r"));
     return resposta.split(kFimDeLinha, Qt::SkipEmptyParts);
-}
-
-// A Yes/No question; true for Yes.
-inline bool confirma(const QString& pergunta) {
-    return ui::MessageDlg(pergunta, ui::mtConfirmation, ui::mbYesNo) == ui::mrYes;
 }
 
 // The shared connection the console's roads write on.

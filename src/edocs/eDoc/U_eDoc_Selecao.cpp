@@ -30,7 +30,10 @@ const char* const kSqlNFeSelecionada =
        COALESCE((SELECT 1 FROM XELPA_MAT.NOTA_SAIDA S
                    JOIN XELPA_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO
                   WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND I.MODO_EMBARQUE = 'L' LIMIT 1), 0) QTD_ITENS_LEITOR,
-       0 ID_RECEPCAO_PRODUTO, 0 SEQUENCIAL_PEDIDO_DESTINO
+       0 ID_RECEPCAO_PRODUTO, 0 SEQUENCIAL_PEDIDO_DESTINO,
+       (SELECT S.SEQUENCIAL_NOTA_SAIDA FROM XELPA_MAT.NOTA_SAIDA S WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL LIMIT 1) SEQUENCIAL_NOTA,
+       (SELECT S.SEQUENCIAL_PEDIDO FROM XELPA_MAT.NOTA_SAIDA S WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL LIMIT 1) SEQUENCIAL_PEDIDO,
+       0 FINALIZADA_TRANFERENCIA_PEDIDO
   FROM XELPA_NFE.NOTA_FISCAL N
   JOIN XELPA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA
   LEFT JOIN XELPA_VEN.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA
@@ -70,6 +73,8 @@ void TF_eDoc::criaSelecao() {
     Q_NFeSelecionada = new db::Query(this);
     Q_NFeSelecionada->setObjectName(QStringLiteral("Q_NFeSelecionada"));
     Q_NFeSelecionada->SQL().SetText(QString::fromUtf8(kSqlNFeSelecionada));
+    // The cancellation dialog keeps each document's reception and destination order in the rows.
+    Q_NFeSelecionada->SetCachedUpdates(true);
 }
 
 ui::DBGrid* TF_eDoc::gridAtiva() const {

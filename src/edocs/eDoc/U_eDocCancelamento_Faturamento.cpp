@@ -1,0 +1,495 @@
+// The cancellation dialog in the invoicing context: why the sale is undone ("Desistência da
+// Venda" or "Novo Faturamento"), the closed physical reception the first asks for, the destination
+// order the second asks for and the transfer of the invoice's shipped boxes to it; one document
+// in the panels' fields, several in the grid, one row per document.
+
+#include "edocs/eDoc/U_ExportacaoProdutosExpedidos.h"
+#include "edocs/eDoc/U_eDocCancelamento.h"
+#include "edocs/expedidos/RegrasCancelamento.h"
+
+#include "platform/core/Exception.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+namespace edocs {
+
+namespace {
+
+enum ColunaDocumentos { kDocumento, kRecepcao, kDestino, kTransferencia, kBotao };
+
+const QString kRestaramNaOrigem = QStringLiteral("Não é possível prosseguir com o Cancelamento porque "
+                                                 "restaram itens da expedição pra serem transferidos para "
+                                                 "o Pedido de Destino! Por favor, clique novamente em ");
+
+db::Connection& conexaoCancelamento() {
+    db::Connection* c = db::Connection::Default();
+    if (!c)
+        throw core::Exception(QStringLiteral("Sem conexão com o banco de dados."));
+    return *c;
+}
+
+qint64 numeroDoCampo(const QString& texto) {
+    bool ok = false;
+    const qint64 n = texto.trimmed().toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+void avisoCancelamento(const QString& texto) {
+    ui::MessageDlg(texto, ui::mtWarning, ui::mbOK);
+}
+
+} // namespace
+
+qint64 TF_eDocCancelamento::valorDaLinha(const char* campo) const {
+    if (!selecao || !selecao->Active() || selecao->IsEmpty())
+        return 0;
+    const db::Field* f = selecao->FindField(QString::fromLatin1(campo));
+    return f && !f->IsNull() ? f->AsLargeInt() : 0;
+}
+
+void TF_eDocCancelamento::gravaNaLinha(const char* campo, const QVariant& valor) {
+    db::Field* f = selecao ? selecao->FindField(QString::fromLatin1(campo)) : nullptr;
+    if (!f)
+        return;
+    if (selecao->State() == db::DataSetState::Browse)
+        selecao->Edit();
+    f->SetValue(valor);
+    selecao->Post();
+}
+
+bool TF_eDocCancelamento::painelDocumentos() const {
+    return !pnlDocumentosItensLeitor->isHidden();
+}
+
+void TF_eDocCancelamento::irParaLinha(int linha) {
+    selecao->First();
+    for (int i = 0; i < linha && !selecao->Eof(); ++i)
+        selecao->Next();
+}
+
+void TF_eDocCancelamento::verificaItensLeitor() {
+    vExistePedidoItensLeitor = false;
+    if (!selecao || !selecao->Active())
+        return;
+    for (selecao->First(); !selecao->Eof(); selecao->Next())
+        if (valorDaLinha("QTD_ITENS_LEITOR") >= 1) {
+            vExistePedidoItensLeitor = true;
+            break;
+        }
+}
+
+void TF_eDocCancelamento::contaDocumentosComLeitor() {
+    vQtdNfeSelecComLeitor = 0;
+    if (!selecao || !selecao->Active())
+        return;
+    for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+        gravaNaLinha("ID_RECEPCAO_PRODUTO", QVariant());
+        gravaNaLinha("SEQUENCIAL_PEDIDO_DESTINO", QVariant());
+        if (valorDaLinha("QTD_ITENS_LEITOR") > 0)
+            ++vQtdNfeSelecComLeitor;
+    }
+    selecao->First();
+}
+
+void TF_eDocCancelamento::carregaParametrosCancelamento() {
+    vNotaFaturamento = false;
+    vExigeRecepcaoFisicaDesistencia = false;
+    vRecepcaoAutomatica = false;
+    vVariosDocumentosComLeitor = false;
+    const auto esconde = [this] {
+        for (QWidget* w : std::initializer_list<QWidget*>{pnlMotivoCancelamento, pnlRecepcaoFisica,
+                                                          pnlPedidoDestino, pnlDocumentosItensLeitor})
+            w->setVisible(false);
+    };
+    if (!selecao || !selecao->Active()) {
+        esconde();
+        return;
+    }
+    db::Query parametros(nullptr, &conexaoCancelamento());
+    parametros.SQL().SetText(QStringLiteral("SELECT EXIGE_RECEPCAO_CANCELAMENTO, REALIZA_RECEPCAO_AUTO FROM "
+                                            "XELPA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"));
+    parametros.ParamByName(QStringLiteral("EMPRESA")).SetAsInteger(valorDaLinha("CODIGO_EMPRESA"));
+    parametros.Open();
+    const auto um = [&parametros](const char* campo) {
+        const db::Field& f = parametros.FieldByName(QString::fromLatin1(campo));
+        return !parametros.IsEmpty() && !f.IsNull() && f.AsInteger() == 1;
+    };
+    vNotaFaturamento = notaFaturamento;
+    vExigeRecepcaoFisicaDesistencia = um("EXIGE_RECEPCAO_CANCELAMENTO");
+    vRecepcaoAutomatica = um("REALIZA_RECEPCAO_AUTO");
+    const bool umDocumento = vExistePedidoItensLeitor && vQtdNfeSelecComLeitor == 1;
+    const bool s = vExigeRecepcaoFisicaDesistencia && umDocumento;
+    pnlRecepcaoFisica->setVisible(s);
+    pnlRecepcaoFisica->setEnabled(s);
+    edtRecepcaoFisica->setEnabled(s);
+    spBtnPesquisaRecepFisica->setEnabled(edtRecepcaoFisica->isEnabled());
+    pnlPedidoDestino->setVisible(umDocumento);
+    pnlMotivoCancelamento->setVisible(vExistePedidoItensLeitor);
+    vVariosDocumentosComLeitor = vExigeRecepcaoFisicaDesistencia && vQtdNfeSelecComLeitor > 1;
+    pnlDocumentosItensLeitor->setVisible(vVariosDocumentosComLeitor);
+    if (!vNotaFaturamento)
+        esconde();
+}
+
+void TF_eDocCancelamento::ajustaControlesMotivo() {
+    for (QWidget* w : std::initializer_list<QWidget*>{edtRecepcaoFisica, spBtnPesquisaRecepFisica,
+                                                      edtPedidoDestino, spBtnPesquisaPedidoDestino})
+        w->setEnabled(false);
+    if (!vNotaFaturamento || !vExistePedidoItensLeitor)
+        return;
+    const bool desistencia = rdbDesistenciaVenda->isChecked();
+    const bool novo = rdbNovoFaturamento->isChecked();
+    if (vQtdNfeSelecComLeitor == 1) {
+        if (desistencia) {
+            if (!edtPedidoDestino->text().isEmpty()) {
+                edtPedidoDestino->clear();
+                ckbRealizaTransferencia->setChecked(false);
+            }
+            pnlRecepcaoFisica->setVisible(true);
+            edtRecepcaoFisica->setEnabled(vExigeRecepcaoFisicaDesistencia);
+            spBtnPesquisaRecepFisica->setEnabled(vExigeRecepcaoFisicaDesistencia);
+        } else if (novo) {
+            if (!edtRecepcaoFisica->text().isEmpty())
+                edtRecepcaoFisica->clear();
+            edtPedidoDestino->setEnabled(true);
+            spBtnPesquisaPedidoDestino->setEnabled(true);
+        }
+        return;
+    }
+    if (desistencia)
+        pnlDocumentosItensLeitor->setVisible(vQtdNfeSelecComLeitor > 1 &&
+                                             (vExigeRecepcaoFisicaDesistencia || vRecepcaoAutomatica));
+    else if (novo)
+        pnlDocumentosItensLeitor->setVisible(vQtdNfeSelecComLeitor > 1);
+    else
+        pnlDocumentosItensLeitor->setVisible(false);
+    grdDocumentosItensLeitor->setColumnHidden(kRecepcao, !desistencia);
+    grdDocumentosItensLeitor->setColumnHidden(kDestino, !novo);
+    if (vRecepcaoAutomatica)
+        pnlDocumentosItensLeitor->setVisible(true);
+    else if (!vExigeRecepcaoFisicaDesistencia)
+        pnlDocumentosItensLeitor->setVisible(novo);
+    montaGrade();
+}
+
+void TF_eDocCancelamento::ajustaControlesTransferencia() {
+    const bool novo = rdbNovoFaturamento->isChecked();
+    btnTranferenciaExpedicao->setVisible(!painelDocumentos() && novo);
+    pnlRealizouTransferencia->setVisible(!painelDocumentos() && novo);
+    grdDocumentosItensLeitor->setColumnHidden(kTransferencia, !(painelDocumentos() && novo));
+    grdDocumentosItensLeitor->setColumnHidden(kBotao, !(painelDocumentos() && novo));
+}
+
+void TF_eDocCancelamento::motivoClick(bool novoFaturamento) {
+    if (!novoFaturamento && !desfazTransferencias()) {
+        rdbNovoFaturamento->setChecked(true);
+        return;
+    }
+    ajustaControlesMotivo();
+    ajustaControlesTransferencia();
+}
+
+void TF_eDocCancelamento::montaGrade() {
+    if (!selecao || !selecao->Active() || vQtdNfeSelecComLeitor <= 1)
+        return;
+    m_montandoGrade = true;
+    QTableWidget* g = grdDocumentosItensLeitor;
+    g->setColumnCount(5);
+    g->setHorizontalHeaderLabels({QStringLiteral("Documento"), QStringLiteral("Recepção Física"),
+                                  QStringLiteral("Pedido Destino"), QStringLiteral("Transferência Expedição"),
+                                  QString()});
+    g->setRowCount(0);
+    int linha = 0;
+    for (selecao->First(); !selecao->Eof(); selecao->Next(), ++linha) {
+        g->insertRow(linha);
+        const auto celula = [](const QString& texto, bool editavel) {
+            auto* item = new QTableWidgetItem(texto);
+            if (!editavel)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            return item;
+        };
+        const auto texto = [this](const char* campo) {
+            const qint64 v = valorDaLinha(campo);
+            return v ? QString::number(v) : QString();
+        };
+        g->setItem(linha, kDocumento,
+                   celula(selecao->FieldByName(QStringLiteral("NUMERO_DOCUMENTO")).AsString(), false));
+        g->setItem(linha, kRecepcao, celula(texto("ID_RECEPCAO_PRODUTO"), !vRecepcaoAutomatica));
+        g->setItem(linha, kDestino, celula(texto("SEQUENCIAL_PEDIDO_DESTINO"), true));
+        g->setItem(linha, kTransferencia,
+                   celula(valorDaLinha("FINALIZADA_TRANFERENCIA_PEDIDO") > 0 ? QStringLiteral("Marcado")
+                                                                             : QStringLiteral("Desmarcado"),
+                          false));
+        auto* botao = new QPushButton(QStringLiteral("Transferir"), g);
+        ui::Connect(botao, &QPushButton::clicked, this, [this, linha] { transfereLinha(linha); });
+        g->setCellWidget(linha, kBotao, botao);
+    }
+    selecao->First();
+    m_montandoGrade = false;
+}
+
+void TF_eDocCancelamento::celulaEditada(int linha, int coluna) {
+    if (m_montandoGrade || !selecao || !selecao->Active() || (coluna != kRecepcao && coluna != kDestino))
+        return;
+    irParaLinha(linha);
+    const qint64 novo = numeroDoCampo(grdDocumentosItensLeitor->item(linha, coluna)->text());
+    if (coluna == kRecepcao) {
+        gravaNaLinha("ID_RECEPCAO_PRODUTO", novo ? QVariant(novo) : QVariant());
+        if (rdbDesistenciaVenda->isChecked())
+            ValidarRecepcaoFisica();
+        return;
+    }
+    const qint64 anterior = valorDaLinha("SEQUENCIAL_PEDIDO_DESTINO");
+    if (anterior > 0 && anterior != novo &&
+        !desfazTransferenciaPedido(double(anterior), double(valorDaLinha("SEQUENCIAL_PEDIDO")))) {
+        m_montandoGrade = true;
+        grdDocumentosItensLeitor->item(linha, coluna)->setText(QString::number(anterior));
+        m_montandoGrade = false;
+        return;
+    }
+    gravaNaLinha("SEQUENCIAL_PEDIDO_DESTINO", novo ? QVariant(novo) : QVariant());
+    if (anterior != novo)
+        gravaNaLinha("FINALIZADA_TRANFERENCIA_PEDIDO", 0);
+    ValidaPedidoDestino();
+    montaGrade();
+}
+
+void TF_eDocCancelamento::ValidarRecepcaoFisica() {
+    if (!selecao || !selecao->Active())
+        return;
+    qint64 r = valorDaLinha("ID_RECEPCAO_PRODUTO");
+    if (!vVariosDocumentosComLeitor && !edtRecepcaoFisica->text().isEmpty()) {
+        bool ok = false;
+        r = edtRecepcaoFisica->text().trimmed().toLongLong(&ok);
+        if (!ok)
+            throw core::EConvertError(
+                QStringLiteral("'%1' não é um valor inteiro válido").arg(edtRecepcaoFisica->text()));
+    }
+    expedidos::DocumentoCancelado doc;
+    doc.numero_documento = selecao->FieldByName(QStringLiteral("NUMERO_DOCUMENTO")).AsString();
+    doc.codigo_empresa = valorDaLinha("CODIGO_EMPRESA");
+    doc.sequencial_nota = valorDaLinha("SEQUENCIAL_NOTA");
+    const QString recusa =
+        expedidos::ValidarRecepcaoFisica(conexaoCancelamento(), doc, r, vVariosDocumentosComLeitor);
+    if (recusa.isEmpty())
+        return;
+    avisoCancelamento(recusa);
+    core::Abort();
+}
+
+void TF_eDocCancelamento::ValidaPedidoDestino() {
+    if (!selecao || !selecao->Active())
+        return;
+    const bool doCampo = !vVariosDocumentosComLeitor && !edtPedidoDestino->text().isEmpty();
+    const qint64 d =
+        doCampo ? numeroDoCampo(edtPedidoDestino->text()) : valorDaLinha("SEQUENCIAL_PEDIDO_DESTINO");
+    const bool novo = !pnlMotivoCancelamento->isHidden() && rdbNovoFaturamento->isChecked();
+    const bool feita =
+        novo && ((!pnlRealizouTransferencia->isHidden() && ckbRealizaTransferencia->isChecked()) ||
+                 (painelDocumentos() && valorDaLinha("FINALIZADA_TRANFERENCIA_PEDIDO") > 0));
+    if (d == 0 || feita)
+        return;
+    expedidos::DocumentoCancelado doc;
+    doc.codigo_empresa = valorDaLinha("CODIGO_EMPRESA");
+    bool remove = false;
+    const QString recusa = expedidos::ValidaPedidoDestino(conexaoCancelamento(), doc, d, &remove);
+    if (recusa.isEmpty())
+        return;
+    avisoCancelamento(recusa);
+    if (remove) {
+        if (!edtPedidoDestino->isHidden() && edtPedidoDestino->isEnabled() &&
+            !edtPedidoDestino->text().isEmpty()) {
+            edtPedidoDestino->clear();
+            ckbRealizaTransferencia->setChecked(false);
+        } else if (valorDaLinha("SEQUENCIAL_PEDIDO_DESTINO") != 0) {
+            gravaNaLinha("SEQUENCIAL_PEDIDO_DESTINO", QVariant());
+        }
+    }
+    core::Abort();
+}
+
+bool TF_eDocCancelamento::ValidaPedido(double vOrigem, double vDestino, double vOldDestino) {
+    const QString recusa = expedidos::ValidaPedido(conexaoCancelamento(), valorDaLinha("CODIGO_EMPRESA"),
+                                                   qint64(vOrigem), qint64(vDestino), qint64(vOldDestino));
+    if (recusa.isEmpty())
+        return true;
+    avisoCancelamento(recusa);
+    return false;
+}
+
+void TF_eDocCancelamento::edtPedidoDestinoExit() {
+    ValidaPedidoDestino();
+    newPedido = double(numeroDoCampo(edtPedidoDestino->text()));
+    if (newPedido > 0 && !ValidaPedido(double(valorDaLinha("SEQUENCIAL_PEDIDO")), newPedido, oldPedido))
+        newPedido = oldPedido;
+    if (oldPedido > 0 && oldPedido != newPedido && !desfazTransferencias()) {
+        edtPedidoDestino->setText(QString::number(qint64(oldPedido)));
+        newPedido = oldPedido;
+    }
+    if (newPedido != oldPedido)
+        ckbRealizaTransferencia->setChecked(false);
+    oldPedido = newPedido;
+}
+
+bool TF_eDocCancelamento::desfazUma(double origem, double destino) {
+    TF_ExportacaoProdutosExpedidos tela(this);
+    return tela.DesfazerTransferenciaPedidoOrigemDestino(origem, destino);
+}
+
+bool TF_eDocCancelamento::desfazTransferencias() {
+    if (!vNotaFaturamento || !selecao || !selecao->Active() || vConfirma)
+        return true;
+    // Only a transfer that was started is undone: the order merely typed in the field moved nothing.
+    if (!pnlPedidoDestino->isHidden() && m_pedidoTransferido > 0) {
+        if (!desfazUma(double(valorDaLinha("SEQUENCIAL_PEDIDO")), double(m_pedidoTransferido)))
+            return false;
+        ckbRealizaTransferencia->setChecked(false);
+        m_pedidoTransferido = 0;
+        return true;
+    }
+    if (!painelDocumentos())
+        return true;
+    bool ok = true;
+    for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+        const qint64 destino =
+            rdbNovoFaturamento->isChecked() ? valorDaLinha("SEQUENCIAL_PEDIDO_DESTINO") : 0;
+        if (destino > 0 && ok && valorDaLinha("FINALIZADA_TRANFERENCIA_PEDIDO") > 0) {
+            ok = desfazUma(double(valorDaLinha("SEQUENCIAL_PEDIDO")), double(destino));
+            if (ok)
+                gravaNaLinha("FINALIZADA_TRANFERENCIA_PEDIDO", 0);
+        }
+    }
+    selecao->First();
+    montaGrade();
+    return ok;
+}
+
+bool TF_eDocCancelamento::desfazTransferenciaPedido(double destino, double origem) {
+    if (!vNotaFaturamento || !selecao || !selecao->Active() || vConfirma || destino <= 0 || origem <= 0)
+        return true;
+    return desfazUma(origem, destino);
+}
+
+void TF_eDocCancelamento::btnTranferenciaExpedicaoClick() {
+    atribuiDadosCancelamento();
+    if (vPedidoDestino < 1 || !selecao || !selecao->Active())
+        return;
+    bool finalizada = false;
+    {
+        TF_ExportacaoProdutosExpedidos tela(this);
+        m_pedidoTransferido = vPedidoDestino;
+        tela.SetarPedidoOrigemDestino(double(valorDaLinha("SEQUENCIAL_PEDIDO")), double(vPedidoDestino));
+        finalizada = tela.vFinalizadaTransferencia;
+    }
+    ckbRealizaTransferencia->setChecked(finalizada);
+    oldPedido = double(vPedidoDestino);
+    if (finalizada)
+        ui::MessageDlg(QStringLiteral("Transferência Concluída"), ui::mtInformation, ui::mbOK);
+    else
+        avisoCancelamento(kRestaramNaOrigem + QStringLiteral("\"Transferência Expedição\""));
+}
+
+void TF_eDocCancelamento::transfereLinha(int linha) {
+    if (!selecao || !selecao->Active())
+        return;
+    irParaLinha(linha);
+    vPedidoDestino = rdbNovoFaturamento->isChecked() ? int(valorDaLinha("SEQUENCIAL_PEDIDO_DESTINO")) : 0;
+    if (vPedidoDestino <= 0)
+        return;
+    bool finalizada = false;
+    {
+        TF_ExportacaoProdutosExpedidos tela(this);
+        tela.SetarPedidoOrigemDestino(double(valorDaLinha("SEQUENCIAL_PEDIDO")), double(vPedidoDestino));
+        finalizada = tela.vFinalizadaTransferencia;
+    }
+    if (finalizada)
+        ui::MessageDlg(QStringLiteral("Transferência Concluída"), ui::mtInformation, ui::mbOK);
+    gravaNaLinha("FINALIZADA_TRANFERENCIA_PEDIDO", finalizada ? 1 : 0);
+    montaGrade();
+    irParaLinha(linha);
+}
+
+bool TF_eDocCancelamento::validaTransferenciaConcluida() {
+    if (!pnlRealizouTransferencia->isHidden())
+        return ckbRealizaTransferencia->isChecked();
+    if (painelDocumentos() && rdbNovoFaturamento->isChecked() && selecao && selecao->Active()) {
+        bool feita = true;
+        for (selecao->First(); !selecao->Eof(); selecao->Next())
+            feita = feita && valorDaLinha("FINALIZADA_TRANFERENCIA_PEDIDO") == 1;
+        selecao->First();
+        return feita;
+    }
+    return true;
+}
+
+bool TF_eDocCancelamento::confirmaFaturamento() {
+    if (!vNotaFaturamento)
+        return true;
+    const bool desistencia = rdbDesistenciaVenda->isChecked();
+    const bool novo = rdbNovoFaturamento->isChecked();
+    if (!desistencia && !novo) {
+        avisoCancelamento(QStringLiteral("ATENÇÃO! Informe o Motivo do Cancelamento. Por favor verifique!"));
+        core::Abort();
+    }
+    if (painelDocumentos() && selecao && selecao->Active()) {
+        for (selecao->First(); !selecao->Eof(); selecao->Next()) {
+            const QString numero = selecao->FieldByName(QStringLiteral("NUMERO_DOCUMENTO")).AsString();
+            const auto nulo = [this](const char* campo) {
+                const db::Field* f = selecao->FindField(QString::fromLatin1(campo));
+                return !f || f->IsNull();
+            };
+            if (desistencia && vExigeRecepcaoFisicaDesistencia && nulo("ID_RECEPCAO_PRODUTO")) {
+                avisoCancelamento(
+                    QStringLiteral(
+                        "ATENÇÃO!\rPara o motivo \"Desistência da Venda\" é obrigatório informar uma "
+                        "Recepção Física encerrada para Documento Nº ") +
+                    numero +
+                    QStringLiteral(",\r e a mesma se encontra sem preenchimento! Por favor, verifique!"));
+                return false;
+            }
+            if (novo && nulo("SEQUENCIAL_PEDIDO_DESTINO")) {
+                avisoCancelamento(
+                    QStringLiteral(
+                        "ATENÇÃO!\rPara o motivo \"Novo Faturamento\" é obrigatório informar um Pedido de "
+                        "Destino para Documento Nº ") +
+                    numero +
+                    QStringLiteral(",\r e o mesmo se encontra sem preenchimento! Por favor, verifique!"));
+                return false;
+            }
+        }
+        selecao->First();
+    } else {
+        if (desistencia && vExistePedidoItensLeitor && vExigeRecepcaoFisicaDesistencia &&
+            edtRecepcaoFisica->text().trimmed().isEmpty()) {
+            avisoCancelamento(QStringLiteral(
+                "ATENÇÃO! Para o motivo \"Desistência da Venda\" é obrigatório informar uma Recepção "
+                "Física encerrada e a mesma se encontra sem preenchimento! Por favor, verifique!"));
+            edtRecepcaoFisica->setFocus();
+            core::Abort();
+        }
+        if (novo && !pnlPedidoDestino->isHidden() && edtPedidoDestino->text().trimmed().isEmpty()) {
+            avisoCancelamento(QStringLiteral(
+                "ATENÇÃO! Para o motivo \"Novo Faturamento\" é obrigatório informar uma Pedido de "
+                "Destino e o mesmo se encontra sem preenchimento! Por favor, verifique!"));
+            edtPedidoDestino->setFocus();
+            core::Abort();
+        }
+    }
+    if (!validaTransferenciaConcluida()) {
+        avisoCancelamento(QStringLiteral("ATENÇÃO!\r") + kRestaramNaOrigem +
+                          QStringLiteral("\"Transferência Expedição."));
+        return false;
+    }
+    return true;
+}
+
+} // namespace edocs
