@@ -633,6 +633,19 @@ private:
     void acaoMDFe(db::DataSet& selecao, const std::function<void()>& acao, bool linhaVazia = false);
     // The ticked manifests when the check has no warning and the user confirms; else null.
     db::Query* selecaoMDFeConfirmada(QString (*verifica)(), const QString& pergunta);
+
+    // The trip road: cargo insurance, freight letter, fuel orders, undo of CT-e invoicing.
+public:
+    void btnAverbarSeguroClick();
+    // One registration run over the CT-e of the selection, then over the pending cancellations;
+    // a failure re-ticks the selection and is logged in red.
+    void averbarCTe(db::DataSet& selecao);
+    void processarAverbacao(db::DataSet& selecao);
+    // The cancelled CT-e whose registration cancellation is pending, as the CT-e selection.
+    db::Query* selecionarCTeAverbacaoPendente();
+
+private:
+    void ligaViagemSeguro();
 };
 
 } // namespace edocs
