@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QTimer;
@@ -36,6 +37,10 @@ class DataSet;
 class DataSource;
 class Query;
 } // namespace db
+
+namespace report {
+class Report;
+}
 
 namespace edocs {
 
@@ -644,8 +649,28 @@ public:
     // The cancelled CT-e whose registration cancellation is pending, as the CT-e selection.
     db::Query* selecionarCTeAverbacaoPendente();
 
+    // The freight letters of the selected CT-e: printed (true) or previewed (false).
+    void imprimeCartaFrete(bool p_imprimir);
+    void registrarImpressaoCartaFrete(qint64 sequencial_carta_frete);
+    void reimprimirCartaFrete(bool p_imprimir);
+    void imprimirCartaFreteReimpressa(bool p_imprimir);
+    // After the documents dialog: the inbound invoices of the letters of the last print.
+    void geraNotaEntradaCartaFrete();
+    db::Query* Q_CartaFrete = nullptr;
+    db::Query* Q_CartaFreteImpressa = nullptr;
+    // The letter's output and the reprint question (the tests set them; unset, the printer or
+    // the preview, and a question with the "Modo Rascunho." box).
+    std::function<void(report::Report& relatorio, bool imprimir)> saidaCartaFrete;
+    std::function<bool(const QString& numeros, bool& rascunho)> respostaReimpressaoCartaFrete;
+
 private:
     void ligaViagemSeguro();
+    void criaViagemCartaFrete();
+    std::unique_ptr<report::Report> montaCartaFrete(db::DataSet& cartas);
+    void saiCartaFrete(db::DataSet& cartas, bool p_imprimir);
+    bool perguntaReimpressaoCartaFrete(const QString& numeros, bool& rascunho);
+    // The reprint's "Sem Valor" marks.
+    bool m_cartaSemValor = false;
 };
 
 } // namespace edocs

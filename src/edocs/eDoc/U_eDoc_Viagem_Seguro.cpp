@@ -14,6 +14,7 @@
 namespace edocs {
 
 void TF_eDoc::ligaViagemSeguro() {
+    criaViagemCartaFrete();
     ui::Connect(btnAverbarSeguro, &QToolButton::clicked, this, [this] { btnAverbarSeguroClick(); });
 }
 
