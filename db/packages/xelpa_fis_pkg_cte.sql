@@ -63,15 +63,10 @@ BEGIN
 END;
 $$;
 
+-- The same undo for a load's trip CT-e.
 CREATE OR REPLACE FUNCTION xelpa_fis_pkg_cte.desfaturar_cte_romaneio(p_id_viagem numeric, p_id_cte numeric)
-RETURNS void LANGUAGE plpgsql AS $$
-BEGIN
-  UPDATE xelpa_fis.cte SET situacao = 'D', fechado = 0 WHERE id_cte = p_id_cte;
-  IF NOT FOUND THEN
-    RAISE EXCEPTION 'CT-e % não encontrado', p_id_cte;
-  END IF;
-  PERFORM xelpa.grava_log_xelpa('PKG_CTE', 'DESFATURAR_CTE_ROMANEIO', 'CTe ' || p_id_cte);
-END;
+RETURNS void LANGUAGE sql AS $$
+  SELECT xelpa_fis_pkg_cte.desfaturar_cte(p_id_viagem, p_id_cte)
 $$;
 
 GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA xelpa_fis_pkg_cte TO xelpa_user;

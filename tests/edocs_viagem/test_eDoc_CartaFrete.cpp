@@ -33,11 +33,7 @@ struct Saida {
 };
 
 template <class T> T* achado(report::Report& r, const QString& nome) {
-    for (const auto& banda : r.Bands())
-        for (const auto& p : banda->Printables())
-            if (p->Name == nome)
-                return dynamic_cast<T*>(p.get());
-    return nullptr;
+    return static_cast<T*>(TF_eDoc::itemCartaFrete(r, nome));
 }
 
 class CartaFreteTest : public edocstest::SimuladoDemoTest {

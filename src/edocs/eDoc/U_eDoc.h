@@ -39,8 +39,9 @@ class Query;
 } // namespace db
 
 namespace report {
+class Printable;
 class Report;
-}
+} // namespace report
 
 namespace edocs {
 
@@ -662,9 +663,31 @@ public:
     // the preview, and a question with the "Modo Rascunho." box).
     std::function<void(report::Report& relatorio, bool imprimir)> saidaCartaFrete;
     std::function<bool(const QString& numeros, bool& rascunho)> respostaReimpressaoCartaFrete;
+    // The printable of the letter's report by its name; null when there is none.
+    static report::Printable* itemCartaFrete(const report::Report& relatorio, const QString& nome);
+
+    // The trip CT-e of a load shown on the load page: the trip tab shows when it has some.
+    void verificarViagemRomaneio(int sequencial_romaneio);
+    void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
+    db::Query* Q_VerificaFat_NFe_CTe = nullptr;
+    int v_id_viagem_romaneio = 0;
+    int v_sequencial_romaneio_viagem = 0;
+    void btnDesfazerFaturamentoCTeClick();
+    // Undoes one CT-e's invoicing in a unit of work of its own (the load's road when the load last
+    // shown has trip CT-e).
+    void desfaturarCTe(qint64 id_viagem, qint64 id_cte);
+    void btnObservacoesViagemClick();
+    bool verificaSelecaoObservacoesCTe(db::DataSet& selecao);
+    // The observation dialog (false: not saved); unset, the action answers that it is not
+    // available yet.
+    std::function<bool(QString& observacao)> editarObservacaoCTe;
 
 private:
     void ligaViagemSeguro();
+    void ligaViagem();
+    bool verificaSelecaoFaturamentoCTe(db::DataSet& selecao);
+    QString m_sqlViagemCteNfe;
+    int v_sequencial_romaneio_viagem_lida = 0;
     void criaViagemCartaFrete();
     std::unique_ptr<report::Report> montaCartaFrete(db::DataSet& cartas);
     void saiCartaFrete(db::DataSet& cartas, bool p_imprimir);

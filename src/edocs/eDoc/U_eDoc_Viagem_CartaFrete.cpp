@@ -64,15 +64,23 @@ void secao(report::Band& banda, int n, qreal topo) {
     semValor.Enabled = false;
 }
 
-template <class T> T* achado(report::Report& r, const QString& nome) {
-    for (const auto& banda : r.Bands())
-        for (const auto& p : banda->Printables())
-            if (p->Name == nome)
-                return dynamic_cast<T*>(p.get());
-    return nullptr;
+} // namespace
+
+namespace {
+
+template <class T> T* item(const report::Report& r, const QString& nome) {
+    return static_cast<T*>(TF_eDoc::itemCartaFrete(r, nome));
 }
 
 } // namespace
+
+report::Printable* TF_eDoc::itemCartaFrete(const report::Report& relatorio, const QString& nome) {
+    for (const auto& banda : relatorio.Bands())
+        for (const auto& p : banda->Printables())
+            if (p->Name == nome)
+                return p.get();
+    return nullptr;
+}
 
 std::unique_ptr<report::Report> TF_eDoc::montaCartaFrete(db::DataSet& cartas) {
     auto r = std::make_unique<report::Report>();
@@ -87,15 +95,15 @@ std::unique_ptr<report::Report> TF_eDoc::montaCartaFrete(db::DataSet& cartas) {
     for (int n = 1; n <= 3; ++n)
         secao(detalhe, n, (n - 1) * 92.0 + 25);
     for (int n = 1; n <= 3; ++n)
-        achado<report::Label>(*r, QStringLiteral("pplblSemValor") + QString::number(n))->Enabled =
+        item<report::Label>(*r, QStringLiteral("pplblSemValor") + QString::number(n))->Enabled =
             m_cartaSemValor;
     // The notices and the header, decided once per run from the letter current when it starts.
     const QString ciot = cartas.FieldByName(QStringLiteral("REGISTRO_CIOT")).AsString();
     const qint64 emitente = cartas.FieldByName(QStringLiteral("EMITENTE_ID_ENTIDADE")).AsLargeInt();
     const cte::AvisosCartaFrete avisos = cte::avisosCartaFrete(ciot);
-    achado<report::Memo>(*r, QStringLiteral("ppMemo1"))->Lines = avisos.memo1;
-    achado<report::Memo>(*r, QStringLiteral("ppMemo2"))->Lines = avisos.memo2;
-    achado<report::Memo>(*r, QStringLiteral("ppMemo3"))->Lines = avisos.memo3;
+    item<report::Memo>(*r, QStringLiteral("ppMemo1"))->Lines = avisos.memo1;
+    item<report::Memo>(*r, QStringLiteral("ppMemo2"))->Lines = avisos.memo2;
+    item<report::Memo>(*r, QStringLiteral("ppMemo3"))->Lines = avisos.memo3;
     contrato.Caption = avisos.contrato;
     label278.Caption = avisos.label278;
     const cte::CabecalhoCartaFrete cabecalho =

@@ -15,6 +15,7 @@ namespace edocs {
 
 void TF_eDoc::ligaViagemSeguro() {
     criaViagemCartaFrete();
+    ligaViagem();
     ui::Connect(btnAverbarSeguro, &QToolButton::clicked, this, [this] { btnAverbarSeguroClick(); });
 }
 
