@@ -241,3 +241,31 @@ TEST_F(CartaFreteTest, InboundInvoicesFromTheLetters) {
                   "SELECT count(*) FROM xelpa_mat.nota_entrada WHERE sequencial_carta_frete IS NOT NULL")),
               2);
 }
+
+TEST_F(CartaFreteTest, FuelOrdersOfTheSelectedTrips) {
+    TF_eDoc form;
+    Abre(form);
+    dialogs.Expect(QStringLiteral("Não foi Encontrado Dados para a Impressão!"), ui::mrOk);
+    form.previewAbastecimentoViagem(true);
+    EXPECT_TRUE(saidas.isEmpty());
+
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_fis.cte_viagem_abastecimento (id_cte_viagem_abastecimento, id_cte_viagem, "
+        "codigo_ordem_abastecimento, completar_tanque, quantidade, data_cancelamento, usuario_cancelamento, "
+        "sequencial_nota_entrada) VALUES (929901, 920102, 30, 0, 250.5, NULL, NULL, NULL), "
+        "(929902, 920102, 10, 1, NULL, NULL, NULL, NULL), (929903, 920102, 20, 0, 1, NULL, 'ANA', NULL), "
+        "(929904, 920102, 40, 0, 1, NULL, NULL, 77), (929905, 920102, 50, 0, 80, NULL, NULL, NULL)"));
+    QStringList linhas;
+    form.saidaCartaFrete = [&](report::Report& r, bool) {
+        for (r.DataSet->First(); !r.DataSet->Eof(); r.DataSet->Next())
+            linhas << r.DataSet->FieldByName(QStringLiteral("CODIGO_ORDEM_ABASTECIMENTO")).AsString() + u' ' +
+                          r.DataSet->FieldByName(QStringLiteral("QUANTIDADE")).AsString() + u' ' +
+                          r.DataSet->FieldByName(QStringLiteral("PAG_PAR_IMPAR")).AsString();
+        EXPECT_NE(TF_eDoc::itemCartaFrete(r, QStringLiteral("ppLinhaDivisoria")), nullptr);
+    };
+    form.previewAbastecimentoViagem(true);
+    // Cancelled and purchased orders are left out.
+    EXPECT_EQ(linhas,
+              (QStringList{QStringLiteral("10 COMPLETAR O TANQUE 1"), QStringLiteral("30 250.50 LITROS 0"),
+                           QStringLiteral("50 80.00 LITROS 1")}));
+}

@@ -73,4 +73,9 @@ CabecalhoCartaFrete cabecalhoCartaFrete(bool retirarCabecalho, const QString& re
 void geraNotaEntradaCartaFrete(db::Connection& conexao, const QList<qint64>& ctesNovas,
                                const QList<QPair<qint64, qint64>>& reimpressas /* id_cte, letter */);
 
+// The fuel orders of the trips of the CT-e under key 5 whose trip order's category is not manual,
+// neither cancelled nor entered as a purchase, by order code; PAG_PAR_IMPAR is 1 for the first,
+// third, fifth ... order.
+QString SqlViagemAbastecimento();
+
 } // namespace edocs::cte

@@ -663,6 +663,9 @@ public:
     // the preview, and a question with the "Modo Rascunho." box).
     std::function<void(report::Report& relatorio, bool imprimir)> saidaCartaFrete;
     std::function<bool(const QString& numeros, bool& rascunho)> respostaReimpressaoCartaFrete;
+    // The fuel orders of the selected CT-e's trips: printed (true) or previewed (false).
+    void previewAbastecimentoViagem(bool p_imprimir);
+    db::Query* Q_CTE_Viagem_Abastecimento = nullptr;
     // The printable of the letter's report by its name; null when there is none.
     static report::Printable* itemCartaFrete(const report::Report& relatorio, const QString& nome);
 

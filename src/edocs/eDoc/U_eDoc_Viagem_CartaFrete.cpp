@@ -240,7 +240,66 @@ void TF_eDoc::geraNotaEntradaCartaFrete() {
     cte::geraNotaEntradaCartaFrete(conexao(), novas, reimpressas);
 }
 
+void TF_eDoc::previewAbastecimentoViagem(bool p_imprimir) {
+    try {
+        xelpa::LimpaClausulaIn(cte::kChaveCartaImpressa);
+        db::Query& selecao = *selecionarCTe();
+        for (selecao.First(); !selecao.Eof(); selecao.Next())
+            xelpa::InsereClausulaIn(cte::kChaveCartaImpressa,
+                                    double(selecao.FieldByName(QStringLiteral("ID_CTE")).AsLargeInt()));
+    } catch (const core::Exception&) {
+        // The report reads whatever made it into the key.
+    }
+    Q_CTE_Viagem_Abastecimento->Close();
+    Q_CTE_Viagem_Abastecimento->Open();
+    if (Q_CTE_Viagem_Abastecimento->IsEmpty()) {
+        ui::MessageDlg(QStringLiteral("Não foi Encontrado Dados para a Impressão!"), ui::mtWarning, ui::mbOK);
+        return;
+    }
+    report::Report r;
+    r.DataSet = Q_CTE_Viagem_Abastecimento;
+    report::Band& detalhe = r.AddBand(report::BandKind::Detail, 95);
+    auto& titulo = detalhe.Add<report::Label>(QStringLiteral("ppTitulo"));
+    titulo.SetBounds(60, 2, 90, 7);
+    titulo.Caption = QStringLiteral("ORDEM DE ABASTECIMENTO");
+    titulo.Font.setBold(true);
+    detalhe.Add<report::Image>(QStringLiteral("ppImage1")).SetBounds(5, 2, 30, 15);
+    int linha = 0;
+    for (const char* campo : {"CODIGO_ORDEM_ABASTECIMENTO", "EMITENTE_NOME", "EMITENTE_CNPJ", "POSTO",
+                              "POSTO_UF", "QUANTIDADE", "GERENTE", "DATA"}) {
+        auto& d = detalhe.Add<report::DBText>(QStringLiteral("pp") + QString::fromLatin1(campo));
+        d.SetBounds(40, 12 + 7 * linha++, 150, 5);
+        d.DataField = QString::fromLatin1(campo);
+    }
+    auto& divisoria = detalhe.Add<report::Shape>(QStringLiteral("ppLinhaDivisoria"));
+    divisoria.SetBounds(0, 92, 197, 2);
+    // The dividing line in the bands of the first, third, fifth ... order.
+    detalhe.BeforePrint += [this, &divisoria](report::Band&, bool&) {
+        divisoria.Enabled =
+            Q_CTE_Viagem_Abastecimento->FieldByName(QStringLiteral("PAG_PAR_IMPAR")).AsInteger() == 1;
+    };
+    if (saidaCartaFrete) {
+        saidaCartaFrete(r, p_imprimir);
+        return;
+    }
+    if (p_imprimir) {
+        QPrinter impressora(QPrinter::HighResolution);
+        report::Print(r, impressora);
+        return;
+    }
+    habilitaBotoes(false, false);
+    struct Religa {
+        TF_eDoc* f;
+        ~Religa() { f->habilitaBotoes(true, false); }
+    } religa{this};
+    xelpa::TF_Preview preview(this);
+    preview.Execute(r);
+}
+
 void TF_eDoc::criaViagemCartaFrete() {
+    Q_CTE_Viagem_Abastecimento = new db::Query(this);
+    Q_CTE_Viagem_Abastecimento->setObjectName(QStringLiteral("Q_CTE_Viagem_Abastecimento"));
+    Q_CTE_Viagem_Abastecimento->SQL().SetText(cte::SqlViagemAbastecimento());
     for (auto [lista, nome, chave] :
          {std::tuple{&Q_CartaFrete, "Q_CartaFrete", cte::kChaveCartaNova},
           std::tuple{&Q_CartaFreteImpressa, "Q_CartaFreteImpressa", cte::kChaveCartaImpressa}}) {
