@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QTimer;
@@ -38,8 +39,9 @@ class Query;
 } // namespace db
 
 namespace report {
+class Printable;
 class Report;
-}
+} // namespace report
 
 namespace edocs {
 
@@ -689,6 +691,64 @@ private:
     // ---- custom-layout invoice printing (U_eDoc_LayoutNota.cpp)
     // "Imprime" of the print panel: the selected typing invoices in their categories' layouts.
     void btnImprimeNotaClick();
+
+    // The trip road: cargo insurance, freight letter, fuel orders, undo of CT-e invoicing.
+public:
+    void btnAverbarSeguroClick();
+    // One registration run over the CT-e of the selection, then over the pending cancellations;
+    // a failure re-ticks the selection and is logged in red.
+    void averbarCTe(db::DataSet& selecao);
+    void processarAverbacao(db::DataSet& selecao);
+    // The cancelled CT-e whose registration cancellation is pending, as the CT-e selection.
+    db::Query* selecionarCTeAverbacaoPendente();
+
+    // The freight letters of the selected CT-e: printed (true) or previewed (false).
+    void imprimeCartaFrete(bool p_imprimir);
+    void registrarImpressaoCartaFrete(qint64 sequencial_carta_frete);
+    void reimprimirCartaFrete(bool p_imprimir);
+    void imprimirCartaFreteReimpressa(bool p_imprimir);
+    // After the documents dialog: the inbound invoices of the letters of the last print.
+    void geraNotaEntradaCartaFrete();
+    db::Query* Q_CartaFrete = nullptr;
+    db::Query* Q_CartaFreteImpressa = nullptr;
+    // The letter's output and the reprint question (the tests set them; unset, the printer or
+    // the preview, and a question with the "Modo Rascunho." box).
+    std::function<void(report::Report& relatorio, bool imprimir)> saidaCartaFrete;
+    std::function<bool(const QString& numeros, bool& rascunho)> respostaReimpressaoCartaFrete;
+    // The fuel orders of the selected CT-e's trips: printed (true) or previewed (false).
+    void previewAbastecimentoViagem(bool p_imprimir);
+    db::Query* Q_CTE_Viagem_Abastecimento = nullptr;
+    // The printable of the letter's report by its name; null when there is none.
+    static report::Printable* itemCartaFrete(const report::Report& relatorio, const QString& nome);
+
+    // The trip CT-e of a load shown on the load page: the trip tab shows when it has some.
+    void verificarViagemRomaneio(int sequencial_romaneio);
+    void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
+    db::Query* Q_VerificaFat_NFe_CTe = nullptr;
+    int v_id_viagem_romaneio = 0;
+    int v_sequencial_romaneio_viagem = 0;
+    void btnDesfazerFaturamentoCTeClick();
+    // Undoes one CT-e's invoicing in a unit of work of its own (the load's road when the load last
+    // shown has trip CT-e).
+    void desfaturarCTe(qint64 id_viagem, qint64 id_cte);
+    void btnObservacoesViagemClick();
+    bool verificaSelecaoObservacoesCTe(db::DataSet& selecao);
+    // The observation dialog (false: not saved); unset, the action answers that it is not
+    // available yet.
+    std::function<bool(QString& observacao)> editarObservacaoCTe;
+
+private:
+    void ligaViagemSeguro();
+    void ligaViagem();
+    bool verificaSelecaoFaturamentoCTe(db::DataSet& selecao);
+    QString m_sqlViagemCteNfe;
+    int v_sequencial_romaneio_viagem_lida = 0;
+    void criaViagemCartaFrete();
+    std::unique_ptr<report::Report> montaCartaFrete(db::DataSet& cartas);
+    void saiCartaFrete(db::DataSet& cartas, bool p_imprimir);
+    bool perguntaReimpressaoCartaFrete(const QString& numeros, bool& rascunho);
+    // The reprint's "Sem Valor" marks.
+    bool m_cartaSemValor = false;
 };
 
 } // namespace edocs

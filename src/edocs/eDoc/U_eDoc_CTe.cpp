@@ -157,11 +157,7 @@ void TF_eDoc::criaCTe() {
 }
 
 void TF_eDoc::ligaCTe() {
-    // The cargo-insurance registration comes with the insurer's road.
-    ui::Connect(btnAverbarSeguro, &QToolButton::clicked, this, [] {
-        ui::MessageDlg(QStringLiteral("Recurso ainda não disponível nesta versão."), ui::mtInformation,
-                       ui::mbOK);
-    });
+    ligaViagemSeguro();
 }
 
 void TF_eDoc::Q_CteAfterOpen(db::DataSet& lista) {
