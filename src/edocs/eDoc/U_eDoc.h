@@ -633,6 +633,14 @@ private:
     void acaoMDFe(db::DataSet& selecao, const std::function<void()>& acao, bool linhaVazia = false);
     // The ticked manifests when the check has no warning and the user confirms; else null.
     db::Query* selecaoMDFeConfirmada(QString (*verifica)(), const QString& pergunta);
+
+    // ---- the follow-ups after an NF-e send (U_eDoc_PosEnvio.cpp)
+    // The selection read again, then the expedition files, the slips and, on the load page, the
+    // carrier e-mail; each logs its own problems.
+    void posEnvioNFe(db::DataSet& notas);
+    void enviarArquivoExpedicaoEmail(db::DataSet& notas);
+    void verificarGeracaoBoletos(db::DataSet& notas);
+    void EnviarEmailTransportadora(db::DataSet& notas);
 };
 
 } // namespace edocs

@@ -98,7 +98,6 @@ void TF_eDoc::btnEnviaClick() {
         return;
     const BotoesDesabilitados botoes(*this);
     enviarFacade();
-    // The load page's carrier e-mail and expedition files come with their roads.
 }
 
 void TF_eDoc::btnResolveClick() {
@@ -144,6 +143,7 @@ void TF_eDoc::enviarNFeFacade(db::DataSet& selecao) {
         // The supplier-finance, card, slip, pallet-voucher and trip follow-ups of the load page come
         // with their roads.
         enviarLoteNFe(selecao);
+        posEnvioNFe(selecao);
         exibirLog(QString(), kCorProgresso);
         remarcarSelecionados(selecao);
     } catch (const core::EAbort&) {
