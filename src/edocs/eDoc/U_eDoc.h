@@ -749,6 +749,14 @@ private:
     bool perguntaReimpressaoCartaFrete(const QString& numeros, bool& rascunho);
     // The reprint's "Sem Valor" marks.
     bool m_cartaSemValor = false;
+
+    // ---- the follow-ups after an NF-e send (U_eDoc_PosEnvio.cpp)
+    // The selection read again, then the expedition files, the slips and, on the load page, the
+    // carrier e-mail; each logs its own problems.
+    void posEnvioNFe(db::DataSet& notas);
+    void enviarArquivoExpedicaoEmail(db::DataSet& notas);
+    void verificarGeracaoBoletos(db::DataSet& notas);
+    void EnviarEmailTransportadora(db::DataSet& notas);
 };
 
 } // namespace edocs

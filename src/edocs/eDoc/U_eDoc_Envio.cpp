@@ -98,7 +98,6 @@ void TF_eDoc::btnEnviaClick() {
         return;
     const BotoesDesabilitados botoes(*this);
     enviarFacade();
-    // The load page's carrier e-mail and expedition files come with their roads.
 }
 
 void TF_eDoc::btnResolveClick() {
@@ -141,7 +140,7 @@ void TF_eDoc::enviarNFeFacade(db::DataSet& selecao) {
         return;
     RichProgresso->clear();
     try {
-        // The supplier-finance, slip, pallet-voucher and trip follow-ups of the load page come
+        // The supplier-finance, pallet-voucher and trip follow-ups of the load page come
         // with their roads.
         const bool romaneio = PageControl1->currentWidget() == TabSheetRomaneio;
         if (romaneio)
@@ -149,6 +148,7 @@ void TF_eDoc::enviarNFeFacade(db::DataSet& selecao) {
         enviarLoteNFe(selecao);
         if (romaneio)
             capturarVendasCartao();
+        posEnvioNFe(selecao);
         exibirLog(QString(), kCorProgresso);
         remarcarSelecionados(selecao);
     } catch (const core::EAbort&) {
