@@ -239,3 +239,17 @@ TEST_F(CancelamentoTest, ODialogoPedeQuinzeCaracteresEDesligaOFiltroComoQuerQueF
     // The filter keeps only documents shipped by the label reader; with it off, the walk sees all.
     EXPECT_EQ(form.Q_NFeSelecionada->RecordCount(), 1);
 }
+
+// A company that prints its own invoices (no NF-e at the manager) cancels the printed invoice in the
+// database alone: nothing goes to the manager.
+TEST_F(CancelamentoTest, UmaNotaImpressaDeEmpresaSemNFeECanceladaSoNoBanco) {
+    Sql(QStringLiteral("UPDATE xelpa_ven.parametros SET utiliza_nfe = 0 WHERE codigo_empresa = 9901"));
+    TF_eDoc form;
+    Abre(form);
+    dialogs.Expect(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?"), ui::mrYes);
+    Confirma(kJustificativa);
+    form.btnCancelaClick();
+    EXPECT_EQ(Cancelamentos("CANCELAR_NFE", 8801), 1) << Log(form).toStdString();
+    EXPECT_EQ(Nota("justificativa_cancelamento"), kJustificativa);
+    EXPECT_TRUE(Pedidos("/nfe/cancela").isEmpty());
+}

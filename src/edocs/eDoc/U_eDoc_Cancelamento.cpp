@@ -20,6 +20,7 @@
 #include "platform/db/UnitOfWork.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "printing/layoutnota/CancelamentoNotaImpressa.h"
 
 #include <QToolButton>
 
@@ -150,8 +151,11 @@ void TF_eDoc::gerenciaCancelamento(db::DataSet& query) {
         // A note with a return occurrence report was refused by the check.
         if (notasComOcorrenciaDevolucao.contains(id))
             continue;
-        if (!utiliza)
-            throw core::Exception(QStringLiteral("Recurso ainda não disponível nesta versão."));
+        // A company that prints its own invoices cancels the printed invoice in the database alone.
+        if (!utiliza) {
+            printing::layoutnota::cancelarNotaImpressa(id, cancelamento);
+            continue;
+        }
         cancelarNFe(texto(query, "CHAVE_ACESSO"), double(id));
     }
     remarcarSelecionados(query);
