@@ -6,9 +6,12 @@
 #include "edocs/eDoc/U_Inutilizacao_eDoc.h"
 #include "edocs/manager/Inutilizacao.h"
 
+#include "framework/U_PesquisaGlobal5.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
+#include "support/FormDriver.h"
 
+#include <QTest>
 #include <QToolButton>
 
 using namespace edocs;
@@ -199,4 +202,23 @@ TEST_F(InutilizacaoTest, ACTeGravaAEmpresaEscolhidaMesmoSemEmitenteProprio) {
     // The issuer identifies itself with its own tax id.
     EXPECT_TRUE(pedido.body.contains("cnpj=11222333000144")) << pedido.body.toStdString();
     EXPECT_TRUE(pedido.Header("Cookie").contains("cnpj=11222333000144"));
+}
+
+// F3 in the issuer edit searches the issuers; the chosen one fills the edit and its name.
+TEST_F(InutilizacaoTest, F3NoEmitentePesquisaOsEmitentes) {
+    Sql(QStringLiteral("INSERT INTO xelpa_ven.entidade (id_entidade, codigo_entidade, nome, cpf_cnpj) VALUES "
+                       "(7002, 502, 'Transportes Gama', '11.222.333/0001-55')"));
+    Sql(QStringLiteral("INSERT INTO xelpa_ven.transportadora (sequencial_transportadora, id_entidade, "
+                       "gerar_conhecimento_transporte) VALUES (7002, 7002, 1)"));
+    TF_Inutilizacao_CTe f;
+    f.show();
+    modals.Drive(QStringLiteral("F_PesquisaGlobal5"), [](QDialog& d) {
+        db::Query& q = *static_cast<xelpa::TF_PesquisaGlobal5&>(d).Query;
+        ASSERT_TRUE(q.Locate(QStringLiteral("Emitente"), 502));
+        testsupport::Clica(d, QStringLiteral("B_OK"));
+    });
+    f.edtEmitente->setFocus();
+    QTest::keyClick(f.edtEmitente, Qt::Key_F3);
+    EXPECT_EQ(f.edtEmitente->text(), u"502");
+    EXPECT_EQ(f.lblEmitente->text(), u"Transportes Gama");
 }

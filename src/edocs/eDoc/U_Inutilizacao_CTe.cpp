@@ -4,6 +4,7 @@
 #include "edocs/manager/GerenciadorDocumentos.h"
 #include "edocs/manager/ParametrosEDoc.h"
 #include "framework/ColunasGrade.h"
+#include "framework/U_PesquisaGlobal5.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Connection.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DataBinding.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/LookupKey.h"
 
 #include <QToolButton>
 
@@ -64,6 +66,8 @@ TF_Inutilizacao_CTe::TF_Inutilizacao_CTe(QWidget* parent)
                                                {"USUARIO_CRIACAO", "Usuário", 80}});
     ui::Connect(btnInutilizar, &QToolButton::clicked, this, [this] { B_GravaClick(); });
     ui::Connect(edtEmitente, &QLineEdit::editingFinished, this, [this] { edtEmitenteExit(); });
+    ui::Connect(sbEmitente, &QToolButton::clicked, this, [this] { sbEmitenteClick(); });
+    ui::SetLookupButton(edtEmitente, sbEmitente);
     ui::Connect(DBLookupComboBox1, &QComboBox::activated, this, [this] { DBLookupComboBox1CloseUp(); });
 }
 
@@ -104,6 +108,21 @@ void TF_Inutilizacao_CTe::setarEmitenteDefault() {
     emitenteDefault = id_entidade_emit.toDouble();
     if (edtEmitente->text().toLongLong() == 0)
         edtEmitente->setText(q.FieldByName(QStringLiteral("CODIGO_ENTIDADE")).AsString());
+    edtEmitenteExit();
+}
+
+// The issuers by name, searched on the name; the chosen one's code goes into the edit, and the
+// edit's exit finds its id and name.
+void TF_Inutilizacao_CTe::sbEmitenteClick() {
+    edtEmitente->setFocus();
+    const QVariant codigo = xelpa::PesquisaGlobal5(
+        QStringLiteral("SELECT E.CODIGO_ENTIDADE \"Emitente\", E.NOME \"Razão Social\", E.ID_ENTIDADE \"Id\" "
+                       "FROM XELPA_VEN.ENTIDADE E WHERE EXISTS (SELECT 1 FROM XELPA_VEN.TRANSPORTADORA T "
+                       "WHERE T.ID_ENTIDADE = E.ID_ENTIDADE AND T.GERAR_CONHECIMENTO_TRANSPORTE = 1) "
+                       "ORDER BY E.NOME"),
+        {}, 1, QString(), 2);
+    if (!codigo.isNull())
+        edtEmitente->setText(codigo.toString());
     edtEmitenteExit();
 }
 

@@ -34,6 +34,8 @@ public:
     QVariant empresaEscolhida() const;
     void setarEmitenteDefault();
     void edtEmitenteExit();
+    // The issuer search (the button, or F3 in the issuer edit).
+    void sbEmitenteClick();
     void DBLookupComboBox1CloseUp();
     void atualizaGrid();
 
