@@ -8,10 +8,6 @@
 #include "support/DemoFixture.h"
 #include "support/LoopbackHttp.h"
 
-#include <functional>
-#include <mutex>
-#include <optional>
-
 namespace edocstest {
 
 inline testsupport::PeerReply Texto(const QByteArray& corpo) {
@@ -20,19 +16,9 @@ inline testsupport::PeerReply Texto(const QByteArray& corpo) {
 
 class SimuladoDemoTest : public registro::DemoTest {
 protected:
-    using Roteirizado = std::function<std::optional<testsupport::PeerReply>(const testsupport::PeerRequest&)>;
+    using Roteirizado = edocstest::Roteiro::Resposta;
 
-    SimuladoDemoTest() {
-        peer.Handle([this](const testsupport::PeerRequest& r) {
-            std::optional<testsupport::PeerReply> roteirizada;
-            {
-                std::lock_guard lock(m_mutex);
-                if (roteiro)
-                    roteirizada = roteiro(r);
-            }
-            return roteirizada ? *roteirizada : Responde(simulado, r);
-        });
-    }
+    SimuladoDemoTest() { ServeComRoteiro(peer, simulado, m_roteiro); }
     void SetUp() override {
         DemoTest::SetUp();
         if (IsSkipped())
@@ -46,26 +32,17 @@ protected:
     }
 
     // Runs on the server's thread: it must not touch the database.
-    void Roteiro(Roteirizado r) {
-        std::lock_guard lock(m_mutex);
-        roteiro = std::move(r);
-    }
+    void Roteiro(Roteirizado r) { m_roteiro.Define(std::move(r)); }
     // The requests whose target holds `trecho` (a path word such as "/envia").
     QList<testsupport::PeerRequest> Pedidos(const char* trecho) const {
-        QList<testsupport::PeerRequest> achados;
-        for (const testsupport::PeerRequest& r : peer.Requests())
-            if (r.target.contains(trecho))
-                achados << r;
-        return achados;
+        return edocstest::Pedidos(peer, trecho);
     }
     static QString Log(const edocs::TF_eDoc& form) { return form.RichProgresso->toPlainText(); }
 
+    // The server is declared last so that it stops before what its handler uses goes.
     edocs::ManagerSimulado simulado;
+    edocstest::Roteiro m_roteiro;
     testsupport::LoopbackHttpServer peer;
-    Roteirizado roteiro;
-
-private:
-    std::mutex m_mutex;
 };
 
 } // namespace edocstest
