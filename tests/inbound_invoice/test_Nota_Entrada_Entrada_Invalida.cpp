@@ -418,15 +418,18 @@ TEST_F(EntradaInvalidaTest, ATotalThatIsNegativeOrDiffersFromItsPartsIsRefused) 
 TEST_F(EntradaInvalidaTest, MoneyIsRoundedToCentsAsTypedAndTheTotalEqualsTheStoredParts) {
     const int nota = NotaDeServicos();
     Altera(nota, [&](QDialog& f) {
-        // Typed with three decimals: each part is what its column stores, and so is their sum.
+        // Three parts typed with half a cent: each part is what its column stores, and the total the
+        // editor computes is their sum, so the save does not refuse its own figure.
         Digita(*editor, QStringLiteral("DBEdit29"), QStringLiteral("100,005"));
         Digita(*editor, QStringLiteral("DBEdit6"), QStringLiteral("0,005"));
+        Digita(*editor, QStringLiteral("DBEdit27"), QStringLiteral("0,005"));
         editor->B_Grava->click();
         EXPECT_FALSE(f.isVisible());
     });
     EXPECT_EQ(Coluna(nota, "valor_servico"), QStringLiteral("100.01"));
     EXPECT_EQ(Coluna(nota, "frete"), QStringLiteral("0.01"));
-    EXPECT_EQ(Coluna(nota, "valor_total"), QStringLiteral("100.02"));
+    EXPECT_EQ(Coluna(nota, "valor_ipi"), QStringLiteral("0.01"));
+    EXPECT_EQ(Coluna(nota, "valor_total"), QStringLiteral("100.03"));
     EXPECT_EQ(Coluna(nota, "(valor_total = total_produtos + valor_servico + frete + despesas_acessorias + "
                            "valor_ipi + substituicao_icms - descontos)::text"),
               QStringLiteral("true"));
