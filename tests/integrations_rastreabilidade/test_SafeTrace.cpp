@@ -4,6 +4,7 @@
 #include "integrations/rastreabilidade/U_IntegracaoSafeTrace.h"
 #include "platform/core/Exception.h"
 #include "platform/os/Settings.h"
+#include "support/BancoLigado.h"
 #include "support/DbFixture.h"
 #include "support/TestOutput.h"
 
@@ -29,6 +30,42 @@ void ComoGolden(const QByteArray& texto, const QString& nome) {
     ADD_FAILURE() << "the text differs from " << nome.toStdString() << "; it was written to "
                   << saida.fileName().toStdString();
 }
+
+// The slaughter side. Order 99301's first box comes from production table 99901, whose deboning
+// weighing 99941 took in the two quarters of animal 17. Order 99302's box comes from table 99902,
+// whose weighing 99942 took in lot 99953: a lot with no slaughter register, made by table 99901, so
+// its entries are table 99901's.
+const char* const kAbate = R"(
+INSERT INTO xelpa_pec.lote_abate (id_lote_abate, data, sequencia) VALUES (99971, '2026-02-07 10:00:00', 8);
+INSERT INTO xelpa_pec.qualidade_carcaca (id_qualidade_carcaca, descricao) VALUES (99991, 'MEDIANA');
+INSERT INTO xelpa_pec.propriedade_rural (id_propriedade_rural, id_entidade, descricao, cnpj_propriedade, cep, nirf, numero_car)
+VALUES (99985, 99986, 'FAZENDA BOA VISTA', NULL, '79000-000', '1234567', 'MS-5002801-ABC');
+INSERT INTO xelpa_ven.entidade (id_entidade, nome, cpf_cnpj) VALUES (99986, 'JOAO PECUARISTA', '123.456.789-09');
+INSERT INTO xelpa_fin.cidade (id_cidade, descricao, uf, latitude, longitude) VALUES (99989, 'CAMPO GRANDE', 'MS', -20.4697, -54.6201);
+INSERT INTO xelpa_fin.cep (cep, codigo_cidade) VALUES ('79000-000', 99989);
+INSERT INTO xelpa_pec.ordem_compra_gado (id_ordem_compra_gado, id_propriedade_rural) VALUES (99981, 99985);
+INSERT INTO xelpa_pec.grupo_especie (id_grupo_especie, descricao) VALUES (99988, 'BOVINO');
+INSERT INTO xelpa_pec.recebimento_gado (id_recebimento_gado, id_ordem_compra_gado, id_grupo_especie) VALUES (99987, 99981, 99988);
+INSERT INTO xelpa_pec.gta (id_recebimento_gado, numero) VALUES (99987, '000123'), (99987, '000124');
+INSERT INTO xelpa_pec.nota_fiscal_produtor (id_nota_fiscal_produtor, id_ordem_compra_gado, numero_nota_fiscal_produtor)
+VALUES (99982, 99981, 4455), (99983, 99981, 4456);
+INSERT INTO xelpa_fis.empresa (codigo_empresa, razao_social, cgc, uf, cidade, sif) VALUES (99990, 'ABATEDOURO', '22.333.444/0001-55', 'MS', 'CAMPO GRANDE', '4321');
+INSERT INTO xelpa_pec.registro_abate (id_registro_abate, sequencia_abate, sexo, numero_dentes, id_lote_abate,
+                                      id_ordem_compra_gado, id_qualidade_carcaca, codigo_empresa_abate)
+VALUES (99961, 17, 'M', 4, 99971, 99981, 99991, 99990);
+INSERT INTO xelpa_pec.carcaca_pesagem (id_registro_abate, peso1, peso2) VALUES (99961, 140.5, 1139.25);
+INSERT INTO xelpa_pcp.tabela_pcp (id_tabela_pcp) VALUES (99901), (99902);
+INSERT INTO xelpa_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp) VALUES (99911, 99901), (99912, 99902);
+INSERT INTO xelpa_pcp.familia (codigo_familia, descricao) VALUES (99931, 'TRASEIRO');
+INSERT INTO xelpa_pcp.ordem_producao (id_ordem_producao, id_tabela_pcp, codigo_familia) VALUES (99921, 99901, 99931), (99922, 99902, NULL);
+INSERT INTO xelpa_pec.pesagem_desossa (id_pesagem_desossa, data_movimento, id_ordem_producao)
+VALUES (99941, '2026-02-09 05:00:00', 99921), (99942, '2026-02-11 05:30:00', 99922);
+UPDATE xelpa_pcp.lote_entrada SET id_item_tabela_pcp = 99911 WHERE numero_caixa = 123456789012;
+UPDATE xelpa_pcp.lote_entrada SET id_item_tabela_pcp = 99912 WHERE numero_caixa = 99733;
+INSERT INTO xelpa_pcp.lote_entrada (numero_caixa, codigo_sif, id_pesagem_desossa, id_item_tabela_pcp)
+VALUES (99951, '1234', 99941, NULL), (99952, '1234', 99941, NULL), (99953, '1234', 99942, 99911);
+INSERT INTO xelpa_pcp.quarteio (numero_caixa, banda, id_registro_abate) VALUES (99951, '1', 99961), (99952, '2', 99961);
+)";
 
 struct Chamada {
     QString cabecalho; // url|usuario|senha
@@ -153,6 +190,24 @@ TEST_F(SafeTraceTest, ExportsEveryTakingPartOrderAndStoresItsXml) {
     EXPECT_EQ(Conta(QStringLiteral("SELECT count(*) FROM xelpa_ven.safetrace")), 1);
 }
 
+// With slaughter registers each order lists the carcass quarters behind its boxes' production
+// tables, and a box's slaughter date and inspection number are its lot's own.
+TEST_F(SafeTraceTest, TheEntriesAreTheQuartersBehindTheBoxes) {
+    testsupport::ExecSql(QString::fromUtf8(kAbate));
+    EXPECT_EQ(Exporta(), QString());
+    const QList<Chamada> c = Chamadas();
+    ASSERT_EQ(c.size(), 3);
+    ComoGolden(c[0].xml.toUtf8(), QStringLiteral("pedido_99301_entradas.xml"));
+    // Order 99302's lot without a slaughter register was made by table 99901: its entries are that
+    // table's quarters, under that table and its weighing.
+    EXPECT_EQ(c[1].xml.count(QStringLiteral("<entrada><codigoArquivo>1</codigoArquivo><numeroPedido>99901<")),
+              2);
+    EXPECT_TRUE(c[1].xml.contains(QStringLiteral("<dataDesossa>2026-02-09 05:00:00 UTC</dataDesossa>"
+                                                 "<loteDesossa>99941</loteDesossa>")));
+    EXPECT_TRUE(
+        c[1].xml.startsWith(QStringLiteral("<?xml version=\"1.0\"?>\r\n<pedido><tipoProteina>BOVINO<")));
+}
+
 TEST_F(SafeTraceTest, SettingsThatStopTheExport) {
     struct Caso {
         const char* ajuste;
@@ -250,6 +305,67 @@ TEST_F(SafeTraceTest, TheLibraryIsLoadedOnlyFromItsConfiguredPath) {
         EXPECT_EQ(Situacao(), QStringLiteral("P false"));
     }
     EXPECT_TRUE(Chamadas().isEmpty());
+}
+
+// A quarter received from another unit has its slaughter data in that unit's database: they are
+// read through the unit's link when the installation lists it, and the build stops otherwise.
+TEST_F(SafeTraceTest, TheQuartersOfAnotherUnitAreReadThroughItsListedLink) {
+    testsupport::BancoLigado sul(
+        QStringLiteral("_sul"),
+        QStringLiteral("SELECT xelpa.liga_unidade('unidade_sul', $1, $2, $3, $4, $5)"),
+        QStringLiteral("unidade_sul"));
+    testsupport::ExecSql(QString::fromUtf8(kAbate));
+    sul.Sql(QStringLiteral(R"(
+INSERT INTO xelpa_pec.propriedade_rural (id_propriedade_rural, descricao, cnpj_propriedade, nirf)
+VALUES (88985, 'FAZENDA DO SUL', '33.444.555/0001-66', '7654321');
+INSERT INTO xelpa_pec.ordem_compra_gado (id_ordem_compra_gado, id_propriedade_rural) VALUES (88981, 88985);
+INSERT INTO xelpa_pec.registro_abate (id_registro_abate, sequencia_abate, sexo, numero_dentes, id_ordem_compra_gado)
+VALUES (88961, 31, 'F', 2, 88981);
+)"));
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_pcp.lote_entrada (numero_caixa, codigo_sif, id_pesagem_desossa) VALUES "
+        "(99954, '1234', 99941)"));
+    Sql(QStringLiteral("INSERT INTO xelpa_pcp.quarteio (numero_caixa, banda, id_registro_abate) VALUES "
+                       "(99954, '1', 88961)"));
+    Sql(QStringLiteral("INSERT INTO xelpa_ven.consistencia_item_recepcao (id_consistencia_item_recepcao, "
+                       "numero_caixa, codigo_empresa_origem) VALUES (99995, 99954, 9950)"));
+    Sql(QStringLiteral("INSERT INTO xelpa.unidade (dblink, codigo_empresa) VALUES (' UNIDADE_SUL ', 9950)"));
+    Sql(QStringLiteral("INSERT INTO xelpa_ven.safetrace (id_safetrace, sequencial_romaneio, situacao) VALUES "
+                       "(1, 99200, 'E')"));
+    const QString recusa = QStringLiteral("Falha no envio do XML. Erro: Erro na geração dos dados de "
+                                          "Integração Safe Trace: A ligação de banco de "
+                                          "dados \"%1\" da unidade de origem não é permitida para a "
+                                          "integração Safe Trace. Por favor verifique.");
+    struct Caso {
+        const char* ligacao;
+        const char* permitidas;
+        QString erro;
+    };
+    const Caso casos[] = {
+        {" UNIDADE_SUL ", "", recusa.arg(QStringLiteral("unidade_sul"))},
+        {"unidade_sul;drop", "unidade_sul;drop", recusa.arg(QStringLiteral("unidade_sul;drop"))},
+        {" UNIDADE_SUL ", "outra, Unidade_Sul", QString()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ligacao);
+        Sql(QStringLiteral("UPDATE xelpa.unidade SET dblink = '%1' WHERE codigo_empresa = 9950")
+                .arg(QLatin1String(c.ligacao)));
+        os::Settings().WriteString(rastreabilidade::kChaveLigacoesSafeTrace, QString::fromUtf8(c.permitidas));
+        EXPECT_EQ(Exporta(), c.erro);
+        EXPECT_EQ(Situacao(), c.erro.isEmpty() ? QStringLiteral("E true") : QStringLiteral("P false"));
+    }
+    const QList<Chamada> enviadas = Chamadas();
+    ASSERT_EQ(enviadas.size(), 3) << "only the listed link sends";
+    // The unit's animal beside this database's two quarters.
+    EXPECT_EQ(enviadas[0].xml.count(QStringLiteral("<entrada>")), 3);
+    EXPECT_TRUE(
+        enviadas[0].xml.contains(QStringLiteral("<sequencialAbateLote>31</sequencialAbateLote><sexo>F</"
+                                                "sexo><idBanda>1</idBanda><qtdeDentes>2</qtdeDentes>")));
+    EXPECT_TRUE(enviadas[0].xml.contains(QStringLiteral(
+        "<nomePropriedade>FAZENDA DO SUL</nomePropriedade><razaoSocialPropriedade>FAZENDA DO SUL"
+        "</razaoSocialPropriedade><cnpjPropriedade>33444555000166</cnpjPropriedade>")));
+    EXPECT_TRUE(
+        enviadas[0].xml.contains(QStringLiteral("<nomePropriedade>FAZENDA BOA VISTA</nomePropriedade>")));
 }
 
 // A load whose orders had nothing to send (the stored texts are not rebuilt when a text is given,

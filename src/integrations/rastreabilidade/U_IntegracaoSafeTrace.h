@@ -1,7 +1,9 @@
 #pragma once
 // The meat-traceability export: every order of a load whose client takes part (its own or, through
 // the same head-office tax id, another client's ATIVO_SAFE_TRACE) is described in XML (the boxes
-// shipped and the lots that filled them), stored in XELPA_VEN.SAFETRACE (the load) and
+// shipped, the lots that filled them and the carcass quarters behind those lots, with their
+// slaughter, farm and slaughtering-company data, read from this database or, for quarters received
+// from another unit, through that unit's link), stored in XELPA_VEN.SAFETRACE (the load) and
 // SAFETRACE_PEDIDO (each order), and handed to the outside traceability library, whose reply marks
 // a failure with the word FALHA. A failure leaves the load's record "P" and queues an e-mail
 // notice to the company's recipient.
@@ -30,6 +32,9 @@ using viagemsoap::Registro;
 
 // The setting of the library's path (os::Settings).
 inline const QString kChaveBibliotecaSafeTrace = QStringLiteral("Software\\Xelpa\\SafeTrace\\Biblioteca");
+// The links to other units' databases (XELPA.UNIDADE.DBLINK, made by xelpa.liga_unidade) the export
+// may read slaughter data through, separated by commas; a link found but not listed stops the build.
+inline const QString kChaveLigacoesSafeTrace = QStringLiteral("Software\\Xelpa\\SafeTrace\\Ligacoes");
 
 struct OpcoesSafeTraceExport {
     // A failure to queue the notice ("Erro ao gerar Notificação. Erro: ..."): the console shows it;

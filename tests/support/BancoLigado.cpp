@@ -1,4 +1,4 @@
-#include "edocs_expedidos/BancoMestre.h"
+#include "support/BancoLigado.h"
 
 #include "support/TestDatabase.h"
 
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace expedidostest {
+namespace testsupport {
 
 namespace {
 
@@ -21,7 +21,7 @@ QString env(const char* nome) {
 QString executa(const QString& conninfo, const QString& sql, const std::vector<QByteArray>& valores = {}) {
     std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(conninfo.toUtf8().constData()), &PQfinish);
     if (PQstatus(c.get()) != CONNECTION_OK)
-        throw std::runtime_error(std::string("master database: ") + PQerrorMessage(c.get()));
+        throw std::runtime_error(std::string("linked database: ") + PQerrorMessage(c.get()));
     PQsetNoticeProcessor(
         c.get(), [](void*, const char*) {}, nullptr);
     std::vector<const char*> ps;
@@ -34,7 +34,7 @@ QString executa(const QString& conninfo, const QString& sql, const std::vector<Q
         &PQclear);
     const auto st = PQresultStatus(r.get());
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
-        throw std::runtime_error(std::string("master database: ") + PQresultErrorMessage(r.get()) +
+        throw std::runtime_error(std::string("linked database: ") + PQresultErrorMessage(r.get()) +
                                  " in: " + sql.toStdString());
     if (st == PGRES_TUPLES_OK && PQntuples(r.get()) > 0 && PQnfields(r.get()) > 0)
         return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
@@ -42,19 +42,20 @@ QString executa(const QString& conninfo, const QString& sql, const std::vector<Q
 }
 
 QString conninfoDe(const QString& banco) {
-    return QString(testsupport::AdminConnInfo())
+    return QString(AdminConnInfo())
         .replace(QStringLiteral("dbname=postgres"), QStringLiteral("dbname=") + banco);
 }
 
 } // namespace
 
-BancoMestre::BancoMestre() {
-    const QString local = testsupport::TestConnInfo();
-    const QString admin = testsupport::AdminConnInfo();
+BancoLigado::BancoLigado(const QString& sufixo, const QString& ligacao, const QString& servidor)
+    : m_servidor(servidor) {
+    const QString local = TestConnInfo();
+    const QString admin = AdminConnInfo();
     if (local.isEmpty())
         throw std::runtime_error("no test cluster");
     const QString localDb = executa(local, QStringLiteral("SELECT current_database()"));
-    m_banco = localDb + QStringLiteral("_master");
+    m_banco = localDb + sufixo;
     m_usuario = m_banco + QStringLiteral("_link");
     const QString senha = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString modelo =
@@ -70,25 +71,28 @@ BancoMestre::BancoMestre() {
                                    "$1::text, $2::text)"),
                     {m_usuario.toUtf8(), senha.toUtf8()}));
     executa(
-        local, QStringLiteral("SELECT xelpa.liga_master($1, $2, $3, $4, $5)"),
+        local, ligacao,
         {env("XELPA_TEST_PGHOST").toUtf8(),
          (env("XELPA_TEST_PGPORT").isEmpty() ? QStringLiteral("5432") : env("XELPA_TEST_PGPORT")).toUtf8(),
          m_banco.toUtf8(), m_usuario.toUtf8(), senha.toUtf8()});
 }
 
-BancoMestre::~BancoMestre() {
+BancoLigado::~BancoLigado() {
     try {
-        const QString admin = testsupport::AdminConnInfo();
+        const QString admin = AdminConnInfo();
         executa(admin, QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(m_banco));
-        executa(testsupport::TestConnInfo(), QStringLiteral("DROP SERVER IF EXISTS master CASCADE"));
+        executa(TestConnInfo(),
+                executa(TestConnInfo(),
+                        QStringLiteral("SELECT format('DROP SERVER IF EXISTS %I CASCADE', $1::text)"),
+                        {m_servidor.toUtf8()}));
         executa(admin, QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(m_usuario));
     } catch (const std::exception&) {
         // A leftover in the throw-away test cluster harms nothing.
     }
 }
 
-QString BancoMestre::Sql(const QString& sql) const {
+QString BancoLigado::Sql(const QString& sql) const {
     return executa(conninfoDe(m_banco), sql);
 }
 
-} // namespace expedidostest
+} // namespace testsupport
