@@ -9,6 +9,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
+#include "platform/ui/ModalRunner.h"
 
 #include <QTextEdit>
 #include <QToolButton>
@@ -144,4 +145,63 @@ VALUES (9501, 9801, 9401, 'C', 0), (9502, 9801, 9401, 'C', 1);
     Marca({7201});
     form.btnDocumentos->click();
     EXPECT_EQ(mostrados.join(QLatin1Char(',')), u"ppVoucher,ppRelatorio,ValePallet");
+}
+
+TEST_F(DocumentosTest, TheCountryVariantDisablesThePrintControlsInsteadOfTheActionButtons) {
+    Layout(QStringLiteral("PADRAO"));
+    for (const int pais : {0, 5860}) {
+        Sql(QStringLiteral("UPDATE xelpa.config_xelpa SET codigo_pais_empresa = %1").arg(pais));
+        bool impressao = true;
+        bool acoes = true;
+        form.mostraRelatorioEdoc = [&](report::Report&, bool) {
+            impressao = form.btnDocumentosImpressao->isEnabled() || form.BtnCancelaIntegral->isEnabled();
+            acoes = form.btnEnvia->isEnabled();
+        };
+        Marca({7201});
+        (pais == 5860 ? form.btnDocumentosImpressao : form.btnDocumentos)->click();
+        EXPECT_EQ(impressao, pais != 5860) << pais;
+        EXPECT_EQ(acoes, pais == 5860) << pais;
+        EXPECT_TRUE(form.btnEnvia->isEnabled() && form.btnDocumentosImpressao->isEnabled())
+            << "enabled again";
+    }
+}
+
+TEST_F(DocumentosTest, OnTheCTePageTheTripDocumentDialogListsTheSelectedCTe) {
+    Script(QStringLiteral(R"(
+INSERT INTO xelpa_fis.categoria_cte (id_categoria_cte, documento_emitido_fora_sistema) VALUES (9791, 0);
+INSERT INTO xelpa_ven.entidade (id_entidade, nome) VALUES (9792, 'Transportes Sul');
+INSERT INTO xelpa_fis.cte (id_cte, numero_documento, serie, codigo_empresa, situacao, forma_emissao, fechado,
+                           id_categoria_cte, emitente_id_entidade)
+VALUES (9611, 456, '1', 9901, 'A', 1, 1, 9791, 9792), (9612, 457, '1', 9901, 'A', 1, 1, 9791, 9792);
+)"));
+    xelpa::LimpaClausulaIn(15);
+    xelpa::InsereClausulaIn(15, 9611);
+    xelpa::InsereClausulaIn(15, 9612);
+    // No manager is configured for the company: the console says so and opens.
+    dialogs.Expect(QStringLiteral("Ocorreu um erro ao configurar os Parâmetros do eDoc. Segue abaixo o erro "
+                                  "retornado.\rAtenção! Host não configurado!"),
+                   ui::mrOk);
+    ASSERT_TRUE(form.preparaCTe());
+    db::Query& lista = *form.Q_Cte;
+    for (lista.First(); !lista.Eof(); lista.Next()) {
+        lista.Edit();
+        lista.FieldByName(QStringLiteral("SEL"))
+            .SetAsInteger(lista.FieldByName(QStringLiteral("ID_CTE")).AsInteger() == 9612);
+        lista.Post();
+    }
+    ui::ScriptedModals modals;
+    QString titulo;
+    QString listadas;
+    modals.Drive([&](QDialog& d) {
+        titulo = d.windowTitle();
+        listadas =
+            Scalar(QStringLiteral("SELECT string_agg(CAST(numero AS text), ',') FROM xelpa.clausula_in "
+                                  "WHERE chave = 16"));
+        d.reject();
+    });
+    form.btnDocumentos->click();
+    EXPECT_TRUE(modals.Verify().isEmpty()) << modals.Verify().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(titulo, u"Impressão de Documentos");
+    EXPECT_EQ(listadas, u"9612");
+    EXPECT_TRUE(mostrados.isEmpty());
 }
