@@ -81,6 +81,7 @@ TF_eDoc::TF_eDoc(QWidget* parent)
     ligaModo();
     ligaEnvio();
     ligaCTe();
+    ligaDocumentos();
     ui::Connect(CheckUtilizaImpressaoEdoc, &QCheckBox::clicked, this,
                 [this] { CheckUtilizaImpressaoEdocClick(); });
     ui::Connect(ComboBoxImpressoras, &QComboBox::activated, this, [this] { ComboBoxImpressorasCloseUp(); });

@@ -757,6 +757,35 @@ private:
     void enviarArquivoExpedicaoEmail(db::DataSet& notas);
     void verificarGeracaoBoletos(db::DataSet& notas);
     void EnviarEmailTransportadora(db::DataSet& notas);
+
+    // ---- the documents button and undo invoicing (U_eDoc_Documentos.cpp, U_eDoc_Desfazer.cpp)
+public:
+    // "Documentos": the registration road for "PM"/"PA" slips; else the trip-document dialog on the
+    // CT-e, trip and MDF-e pages, or the papers of the selected invoices.
+    void btnDocumentosClick();
+    // "Desfazer Faturamento" of the load page: each ticked row's order undone on its own.
+    void btnDesfazerClick();
+    // The undo's check from the query's first row: false after its warning.
+    bool verificaSelecaoFaturamento(db::DataSet& query);
+    // The load list's formats and the first row's load.
+    void Q_RomaneioAfterOpen(db::DataSet& lista);
+    // The country variant's print controls.
+    void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException);
+    // The duplicate query chosen for the customer print routines.
+    QString sql_impressao_duplicata;
+    // Runs the customer duplicate print routine of that name on the console's selection (with
+    // sql_impressao_duplicata and the invoices of IN-list key 8); false when it cannot. The module
+    // has none of its own: unset, the action says the duplicates could not be printed.
+    std::function<bool(const QString& rotina)> rotinaDuplicata;
+
+private:
+    void ligaDocumentos();
+    void documentosViagem();
+    // Through the voucher; false when the duplicate layout is not approved (the action ends).
+    bool documentosNotas(db::DataSet& selecao);
+    // False after the unapproved layout's warning.
+    bool imprimeDuplicatas();
+    void documentosDepoisDasNotas();
 };
 
 } // namespace edocs

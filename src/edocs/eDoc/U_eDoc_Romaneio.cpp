@@ -20,15 +20,19 @@ namespace {
 // The IN-list key of the loads the console is opened on.
 constexpr int kChaveRomaneios = 14;
 
-// One row per NF-e of an outbound invoice of the loads, ticked by SEL (kept in the list only).
+// One row per NF-e of an outbound invoice of the loads, ticked by SEL (kept in the list only), with
+// its order's re-delivery flag and the number of re-delivery rows in the whole list.
 const char* const kSqlRomaneio =
     R"(SELECT 0 SEL, S.SEQUENCIAL_ROMANEIO, S.SEQUENCIAL_PEDIDO, S.SEQUENCIAL_NOTA_SAIDA,
        N.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.NUMERO_DOCUMENTO, N.SERIE, N.NOME_DEST, N.DATA_EMISSAO,
        N.DATA_SAIDA_ENTRADA, N.SITUACAO, SUBSTR(xelpa_nfe.descricao_situacao(N.SITUACAO), 1, 100) SITUACAO_NOTA,
        N.FORMA_EMISSAO, SUBSTR(xelpa_nfe.descricao_forma_emissao(N.FORMA_EMISSAO), 1, 100) MODO, N.CHAVE_ACESSO,
-       N.VALOR_TOTAL, N.PESO_BRUTO
+       N.VALOR_TOTAL, N.PESO_BRUTO,
+       CASE WHEN P.REDESPACHO = 1 THEN 'Sim' ELSE 'Não' END REENTREGA,
+       SUM(CASE WHEN P.REDESPACHO = 1 THEN 1 ELSE 0 END) OVER () QTDE_REENTREGA
   FROM XELPA_MAT.NOTA_SAIDA S
   JOIN XELPA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = S.ID_NOTA_FISCAL
+  LEFT JOIN XELPA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO
  WHERE S.SEQUENCIAL_ROMANEIO IN (SELECT C.NUMERO FROM XELPA.CLAUSULA_IN C WHERE C.CHAVE = 14)
  ORDER BY S.SEQUENCIAL_ROMANEIO, N.NUMERO_DOCUMENTO, N.ID_NOTA_FISCAL)";
 
@@ -66,8 +70,6 @@ bool TF_eDoc::preparaRomaneio() {
 
     Q_Romaneio->Close();
     Q_Romaneio->Open();
-    v_sequencial_romaneio_selecionado =
-        Q_Romaneio->IsEmpty() ? 0 : inteiro(*Q_Romaneio, "SEQUENCIAL_ROMANEIO");
     abreParametrosVendas();
     if (Q_Romaneio->IsEmpty()) {
         ui::MessageDlg(kNenhumDocumento, ui::mtWarning, ui::mbOK);

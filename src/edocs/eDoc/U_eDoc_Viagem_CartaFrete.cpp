@@ -22,6 +22,8 @@
 
 namespace edocs {
 
+using interno::conexao;
+
 namespace {
 
 // One of the letter's three sections: the issuer's header, the notice and the "Sem Valor" mark.

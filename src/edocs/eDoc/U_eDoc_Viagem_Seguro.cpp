@@ -13,6 +13,8 @@
 
 namespace edocs {
 
+using interno::conexao;
+
 void TF_eDoc::ligaViagemSeguro() {
     criaViagemCartaFrete();
     ligaViagem();
