@@ -46,4 +46,22 @@ void PerguntadorTela::Recusa(const QString& texto, const QString& titulo) {
     ui::MessageBox(texto, titulo, ui::MB_OK | ui::MB_ICONINFORMATION);
 }
 
+Perguntador& ContextoRegras::Perguntas() const {
+    static PerguntadorSemTela semTela;
+    static PerguntadorTela tela;
+    if (perguntador)
+        return *perguntador;
+    return lote ? static_cast<Perguntador&>(semTela) : tela;
+}
+
+void ContextoRegras::Recusa(const QString& texto, const QString& titulo) const {
+    Perguntas().Recusa(texto, titulo);
+    core::Abort();
+}
+
+void ContextoRegras::Recusa(const QString& texto, ui::MsgDlgType tipo) const {
+    Perguntas().Recusa(texto, tipo);
+    core::Abort();
+}
+
 } // namespace xelpa

@@ -5,6 +5,9 @@
 // passes PerguntadorTela, which asks the user (never while a save holds its rows) and shows the
 // messages; a batch, or any road without a screen, passes PerguntadorSemTela, which answers every
 // question No, shows nothing and raises every refusal with its text.
+//
+// What road a service runs on is a ContextoRegras its caller hands it with the asker: a rule reads
+// it there, never from a module-wide switch.
 
 #include "platform/ui/Dialogs.h"
 
@@ -46,6 +49,26 @@ public:
     void Informa(const QString& texto, const QString& titulo, unsigned icone) override;
     void Recusa(const QString& texto, ui::MsgDlgType tipo) override;
     void Recusa(const QString& texto, const QString& titulo) override;
+};
+
+// The road a rule service runs on, handed by its caller: who the rules ask and tell, and whether a
+// batch drives them. On a batch (the Multi CT-e import) nothing is shown, focused or waited on, every
+// question is answered No, each refusal raises with its text and the outcome is the caller's result,
+// not a notice; on a screen the user is asked and told.
+struct ContextoRegras {
+    // The asker the caller gave; none: the road's own (PerguntadorSemTela on a batch, PerguntadorTela
+    // on a screen).
+    Perguntador* perguntador = nullptr;
+    bool lote = false;
+
+    Perguntador& Perguntas() const;
+    bool NaTela() const { return !lote; }
+    // A Yes/No confirmation; No on a batch unless the caller's asker says otherwise.
+    bool Pergunta(const QString& texto) const { return Perguntas().Pergunta(texto, ui::mtConfirmation); }
+    // The action cannot go on: raised with its text without a screen; on a screen shown (the box
+    // with the caption, or the message dialog of the kind) and the action ended silently.
+    [[noreturn]] void Recusa(const QString& texto, const QString& titulo) const;
+    [[noreturn]] void Recusa(const QString& texto, ui::MsgDlgType tipo) const;
 };
 
 } // namespace xelpa

@@ -533,9 +533,7 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost() {
     if (!F_Nota_Entrada_Detalhe_Novo)
         throw core::Exception(QStringLiteral("A Nota de Entrada Unificada não está ativa."));
     FonteCabecalhoTela fonte(*this, *F_Nota_Entrada_Detalhe_Novo);
-    PerguntadorTela tela;
-    PerguntadorSemTela semTela;
-    RegrasCabecalhoNota regras(fonte, ModoImportacaoMultiCTe ? static_cast<Perguntador&>(semTela) : tela);
+    RegrasCabecalhoNota regras(fonte, ContextoRegras{nullptr, ModoImportacaoMultiCTe}.Perguntas());
     try {
         aplicaResultado(regras.AntesDeGravar(*Q_Nota_Entrada, estadoDoEditor()));
     } catch (const RecusaCabecalho& recusa) {

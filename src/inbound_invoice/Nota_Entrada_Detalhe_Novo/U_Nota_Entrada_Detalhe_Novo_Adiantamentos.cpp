@@ -21,14 +21,6 @@ namespace xelpa {
 
 using core::Decimal;
 
-namespace {
-
-Decimal decimal(const QVariant& v) {
-    return core::DecimalFromVariant(v).value_or(Decimal());
-}
-
-} // namespace
-
 void TF_Nota_Entrada_Detalhe_Novo::vinculaAdiantamentosOrdemCompra(
     TF_Nota_Entrada_Detalhe_Titulo_Adiantamento& adiantamentos, db::Query& ordens, const Decimal& total,
     const QVariant& sequencialNotaEntrada) {

@@ -68,10 +68,6 @@ SELECT V.CODIGO_CLIENTE, SUM(V.VALOR) TOTAL_PRODUTOS
  ORDER BY V.SEQUENCIAL_NOTA_SAIDA
  LIMIT 1)";
 
-Decimal decimal(const QVariant& v) {
-    return core::DecimalFromVariant(v).value_or(Decimal());
-}
-
 } // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::criaBoletim() {

@@ -7,6 +7,7 @@
 #include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal.h"
 #include "framework/U_XELPA.h"
+#include "inbound_invoice/RegrasCategoriaNota.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/Field.h"
@@ -167,299 +168,46 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit() {
     DBEdit28Exit(nullptr);
 }
 
+// The exit's steps, in order: each applies a rule of the category (RegrasCategoriaNota) to the
+// record and the controls.
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender) {
     db::Query& cab = cabecalho();
     // The company's parameters.
     reabreParametros();
     // The category row, read once for the whole exit.
-    auto cat = AbreConsulta(QString::fromUtf8(kSqlCategoria),
-                            {{QStringLiteral("CATEGORIA"), campo("SEQUENCIAL_CATEGORIA_ENTRADA")}});
-    const bool existe = !cat->IsEmpty();
-    auto valor = [&](const char* c) {
-        return existe ? cat->FieldByName(QLatin1String(c)).Value() : QVariant();
-    };
-    auto numero = [&](const char* c) {
-        return existe ? cat->FieldByName(QLatin1String(c)).AsInteger() : 0;
-    };
-    auto sim = [&](const char* c) {
-        return numero(c) == 1;
-    };
-    if (existe) {
-        v_atualiza_boletim = numero("IMPRIME_NOTA_DEVOLUCAO") == 0 ? 1 : 0;
-        NFE_transferenciaICMS = numero("NOTA_TRANSFERENCIA_ICMS");
-        NFeEstorno = numero("NFE_ESTORNO");
+    auto linha = AbreConsulta(QString::fromUtf8(kSqlCategoria),
+                              {{QStringLiteral("CATEGORIA"), campo("SEQUENCIAL_CATEGORIA_ENTRADA")}});
+    const LinhaCategoria cat(linha.get());
+    if (cat.Existe()) {
+        v_atualiza_boletim = cat.Numero("IMPRIME_NOTA_DEVOLUCAO") == 0 ? 1 : 0;
+        NFE_transferenciaICMS = cat.Numero("NOTA_TRANSFERENCIA_ICMS");
+        NFeEstorno = cat.Numero("NFE_ESTORNO");
     }
     // The rest changes the record: only while the header is edited.
     if (!cabecalhoEmEdicao())
         return;
     const bool inserindo = cab.State() == db::DataSetState::Insert;
-    // The referenced-documents tab shows only for categories that relate documents.
-    PageControl1->SetTabVisible(tsDocumentosRelacionados, false);
-    // The category's name, when the user may use it. The category's complement flag decides
-    // which fields show; it is never written into the origin invoice's number.
-    db::Field& categoria = cab.FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"));
-    if (inserindo || categoria.Value() != categoria.OldValue()) {
-        auto permitida = AbreConsulta(QStringLiteral("SELECT SUBSTR(C.DESCRICAO, 1, 40) DESCRICAO\n"
-                                                     "  FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA C\n"
-                                                     "  JOIN XELPA_MAT.CATEGORIAS_ENTRADA_PERMITIDAS P\n"
-                                                     "    ON P.SEQUENCIAL_CATEGORIA_ENTRADA = "
-                                                     "C.SEQUENCIAL_CATEGORIA_ENTRADA\n"
-                                                     " WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA\n"
-                                                     "   AND C.ATIVA = 1"),
-                                      {{QStringLiteral("CATEGORIA"), categoria.Value()}});
-        gravaCampo("NOME_CATEGORIA", permitida->IsEmpty()
-                                         ? QVariant()
-                                         : permitida->FieldByName(QStringLiteral("DESCRICAO")).Value());
-    }
-    // The auxiliary stock quantity is asked only under the M billing method.
-    vInformarQtdeAuxMovEstoque = m_lista.vCalculoFaturamento == QLatin1String("METODO_M")
-                                     ? numero("INFORMAR_QTDE_AUX_MOV_ESTOQUE")
-                                     : 0;
+    categoriaNome(inserindo);
+    vInformarQtdeAuxMovEstoque =
+        QuantidadeAuxiliar(cat, m_lista.vCalculoFaturamento == QLatin1String("METODO_M"));
     // What follows reads the category's row; an unknown category leaves the flags as they were.
-    if (existe) {
-        // The category's switches the editor keeps.
-        vNFE_Produtor_Rural = numero("NFE_PRODUTOR_RURAL");
-        utiliza_registroc100 = numero("EFD_REGISTROC100");
-        vObrigatorioTituloPagar = numero("OBRIGATORIO_TITULO_PAGAR");
-        vRealizaApontamentoRetornoNotaRemessa = numero("REALIZAR_APONTAMENTO_RET_REM");
-        utilizaQuantidadeCaixa = numero("UTILIZA_QUANTIDADE_CAIXA");
-        valida_comissao = sim("VALIDA_COMISSAO");
-        valida_comissao_compra = sim("VALIDA_COMISSAO_COMPRA");
-        valida_fechamento_frete_compra = sim("VALIDA_FECHAMENTO_FRETE_COMPRA");
-        vNF_Frete = numero("FRETE");
-        FsolicitarBoletimOcorrencia = numero("SOLICITAR_BOLETIM_OCORRENCIA");
-        // A new invoice takes the category's freight and CIAP flags.
-        if (inserindo) {
-            gravaCampo("EH_FRETE", valor("FRETE"));
-            gravaCampo("CREDITO_CIAP", valor("CREDITO_CIAP"));
-            gravaCampo("EXIGE_OS_MNT_APLICACAO_DIRETA", valor("EXIGE_OS_MNT_APLICACAO_DIRETA"));
-        }
-        gravaCampo("IMPRIME_NOTA", valor("IMPRIME_NOTA_DEVOLUCAO"));
-        // A new invoice takes the category's model and series.
-        if (inserindo) {
-            gravaCampo("CODIGO_MODELO_DOCUMENTO", valor("CODIGO_MODELO_DOCUMENTO_EFD"));
-            gravaCampo("DESCRICAO_MODELO_DOCUMENTO", valor("DESC_MODELO_DOCUMENTO_EFD"));
-            gravaCampo("ID_MODELO_DOCUMENTO_EFD", valor("ID_MODELO_DOCUMENTO_EFD"));
-            gravaCampo("SERIE", valor("SERIE_PADRAO"));
-            v_codigo_modelo_documento_old = campo("CODIGO_MODELO_DOCUMENTO").toString();
-        }
-        ExibeChaveAcesso();
-        v_credito_icms_ativo_permanente = numero("CREDITO_ICMS_ATIVO_PERMANENTE");
-        // A rural producer's invoice takes the producer defaults.
-        if (vNFE_Produtor_Rural == 1) {
-            reabreParametros();
-            defaultsProdutorRural();
-        }
-        // An invoice giving ICMS credit on fixed assets has no totals of its own and no
-        // payables typed by hand.
-        const bool ativo = v_credito_icms_ativo_permanente == 1;
-        for (const char* nome :
-             {"TOTAL_PRODUTOS", "DESCONTOS", "DESPESAS_ACESSORIAS", "VALOR_SERVICO", "VALOR_TOTAL"}) {
-            for (auto* e : Panel3->findChildren<ui::DBEdit*>())
-                if (e->DataField().compare(QLatin1String(nome), Qt::CaseInsensitive) == 0) {
-                    e->setEnabled(!ativo);
-                    CorCampo(e, !ativo);
-                }
-            if (ativo) {
-                db::Field* f = cab.FindField(QLatin1String(nome));
-                if (f && (f->IsNull() || !f->AsBCD().IsZero()))
-                    f->SetAsBCD(core::Decimal());
-            }
-        }
-        for (QToolButton* b : {b_add_vencimento, b_modifica_vencimento, b_exclui_vencimento})
-            b->setEnabled(!ativo && v_credito_icms_ativo_permanente == 0);
-        grd_Titulo_Pagar->setEnabled(true);
-        // The tax-authority notes show for ICMS transfer invoices.
-        grpInformacoesfisco->setMaximumWidth(qMax(1, qRound(GroupBox3->width() / 2.0)));
-        grpInformacoesfisco->setVisible(NFE_transferenciaICMS == 1);
-        // The reception number, when the category asks for it.
-        PnRecepcao->setVisible(sim("SOLICITA_NUMERO_RECEPCAO"));
-        Estoque = numero("ESTOQUE");
-        // Freight invoices name the destination state.
-        PageControl1->SetTabVisible(TabSheetFrete, false);
-        if (sim("FRETE")) {
-            pnDistribuicaoFinanceiraTopo->show();
-            Label35->show();
-            DBLookupComboBox1->show();
-            Q_UF->Close();
-            Q_UF->Open();
-        } else {
-            Label35->hide();
-            DBLookupComboBox1->hide();
-            Q_UF->Close();
-            gravaCampo("UF_DESTINO", QVariant());
-        }
-        // The taxes tab shows for the tax book or a debit account.
-        const bool livro = sim("LIVRO_FISCAL"), debito = numero("CONTA_DEBITO") == 1;
-        PageControl1->SetTabVisible(TabSheetImpostos, livro || debito);
-        if (livro || debito) {
-            GrIcmsIpi->setVisible(livro || sim("INCLUIR_ESC_PIS_COFINS"));
-            GrOutrosImpostos->setVisible(debito);
-        }
-        PageControl1->SetTabVisible(TabSheetEquipamento, sim("INFORMAR_EQUIPAMENTO_ITEM"));
-        PageControl1->SetTabVisible(TabInvoice, sim("UTILIZA_INVOICE"));
-        // The order group of the header, the first match winning.
-        if (sim("SOLICITAR_BOLETIM_OCORRENCIA")) {
-            GroupBox6->show();
-            GroupBox1->hide();
-            gbOrdemAbastecimento->hide();
-            solicita_boletim_ocorrencia = 1;
-            exige_ordem_abastecimento = 0;
-            GRB_RegraFinanceira->setVisible(novaDevolucaoFinanceira());
-        } else if (sim("EXIGE_ORDEM_ABASTECIMENTO")) {
-            GroupBox6->hide();
-            GRB_RegraFinanceira->hide();
-            GroupBox1->hide();
-            gbOrdemAbastecimento->show();
-            solicita_boletim_ocorrencia = 0;
-            exige_ordem_abastecimento = 1;
-        } else if (sim("CONTRATO_DESPESA")) {
-            grbContratoDespesas->show();
-            for (QWidget* w :
-                 std::initializer_list<QWidget*>{GroupBox1, GroupBox6, GRB_RegraFinanceira,
-                                                 gbOrdemAbastecimento, gbCartaFrete, groupOrdemCompraAnimais})
-                w->hide();
-            solicita_boletim_ocorrencia = 0;
-            exige_ordem_abastecimento = 0;
-            contrato_despesa = 1;
-        } else {
-            grbContratoDespesas->hide();
-            GroupBox1->show();
-            GroupBox6->hide();
-            GRB_RegraFinanceira->hide();
-            gbOrdemAbastecimento->hide();
-            solicita_boletim_ocorrencia = 0;
-            exige_ordem_abastecimento = 0;
-            contrato_despesa = 0;
-        }
-        if (sim("EXIGE_ORDEM_COMPRA_ANIMAIS")) {
-            GroupBox6->hide();
-            GRB_RegraFinanceira->hide();
-            GroupBox1->hide();
-            solicita_boletim_ocorrencia = 0;
-            groupOrdemCompraAnimais->show();
-        } else {
-            groupOrdemCompraAnimais->hide();
-        }
-        // The accounting tab, when the installation uses cost objects.
-        PageControl2->SetTabVisible(tbsContabil,
-                                    config("UTILIZA_OBJETO_CUSTO_ENTRADA").toString() == QLatin1String("1"));
-        // Transport: freight-document models, imports, reversals and the 88 register carry it.
-        const bool semTransporte = !sim("REGISTRO_88_GRF") && !sim("IMPORTACAO") && !sim("NFE_ESTORNO") &&
-                                   !modeloTransporte(campo("CODIGO_MODELO_DOCUMENTO").toString()) &&
-                                   NFeEstorno != 1;
-        if (semTransporte) {
-            PageControl2->SetTabVisible(tbsTransporte, false);
-            DBEdit14->SetEditMask(QString());
-            PnlQuantVol->hide();
-        } else {
-            PageControl2->SetTabVisible(tbsTransporte, true);
-            DBEdit14->SetEditMask(QStringLiteral("LLL 0A00"));
-            if (sim("IMPORTACAO") || NFeEstorno == 1)
-                PnlQuantVol->show();
-        }
-        // A freight invoice without the transport tab shows only the freight modality.
-        const bool transporteVisivel = PageControl2->TabVisible(tbsTransporte);
-        auto mostraDetalhes = [&](bool mostra) {
-            for (QWidget* w : std::initializer_list<QWidget*>{
-                     Label18, DBEdit14, DBEdit15, Label16, DBEdit13, b_transportadora, DBText18,
-                     Pn_ModalidadeTransporte, Label20, DBEdit17, b_modalidade, DBText19})
-                w->setVisible(mostra);
-        };
-        auto reabreModalidadeFrete = [&] {
-            Q_ModalidadeFrete->Close();
-            Q_ModalidadeFrete->ParamByName(QStringLiteral("VERSAO_XML_NFE"))
-                .SetValue(Q_Parametros->IsEmpty()
-                              ? QVariant(QStringLiteral("3.10"))
-                              : Q_Parametros->FieldByName(QStringLiteral("VERSAO_XML_NFE")).Value());
-            Q_ModalidadeFrete->Open();
-        };
-        if (!sim("FRETE") || transporteVisivel) {
-            if (transporteVisivel) {
-                reabreModalidadeFrete();
-                mostraDetalhes(true);
-            }
-        } else {
-            PnlTransporte->show();
-            reabreModalidadeFrete();
-            mostraDetalhes(false);
-        }
-        // The party: a client for returns, a supplier otherwise.
-        if (sim("DEVOLUCAO")) {
-            HabilitaFornecedorOuCliente(1);
-            gravaCampo("CODIGO_FORNECEDOR", QVariant());
-            if (inserindo && sim("IMPRIME_NOTA_DEVOLUCAO")) {
-                reabreParametros();
-                const bool controla =
-                    !Q_Parametros->IsEmpty() &&
-                    Q_Parametros->FieldByName(QStringLiteral("CONTROLA_NUMERACAO_NOTA")).AsInteger() == 1;
-                if (!controla) {
-                    if (situacao() != QLatin1String("F")) {
-                        padroesDoModelo(true);
-                        defaultsProdutorRural();
-                    }
-                } else if (!Q_Parametros->IsEmpty()) {
-                    // The company numbers its returns itself: the number is drawn by the save, from
-                    // the series' numbering, once every check has passed (never a MAX + 1 here).
-                    gravaCampo("SERIE",
-                               Q_Parametros->FieldByName(QStringLiteral("SERIE_MATERIA_PRIMA")).Value());
-                    gravaCampo("ESPECIE",
-                               Q_Parametros->FieldByName(QStringLiteral("ESPECIE_MATERIA_PRIMA")).Value());
-                }
-            }
-        } else {
-            HabilitaFornecedorOuCliente(0);
-            gravaCampo("CODIGO_CLIENTE", QVariant());
-        }
-        // Complement origin.
-        const bool complemento = sim("NOTA_COMPLEMENTO");
-        for (QWidget* w : std::initializer_list<QWidget*>{LblNFOrigem, dbNFOrigem, b_NF_Origem,
-                                                          LblSerieComplemento, dbSerieOrigem})
-            w->setVisible(complemento);
-        if (!complemento) {
-            gravaCampo("NOTA_COMPLEMENTO", QVariant());
-            gravaCampo("SERIE_COMPLEMENTO", QVariant());
-        }
-        // Numbering and the model's defaults.
-        const QList<QWidget*> numeracao = {DBEdit2, DBEdit3, DBEdit4, DBEdit25, DBEdit30};
-        if (m_lista.utiliza_nfe == 1 && sim("IMPRIME_NOTA_DEVOLUCAO")) {
-            // An NF-e the company issues itself: its number is drawn by the save (the series'
-            // numbering), its species and series come from the parameters.
-            reabreParametros();
-            if (inserindo && !Q_Parametros->IsEmpty()) {
-                const bool devolucao = sim("DEVOLUCAO");
-                gravaCampo("SERIE", Q_Parametros
-                                        ->FieldByName(devolucao ? QStringLiteral("SERIE_DEVOLUCAO_SAIDA")
-                                                                : QStringLiteral("SERIE_MATERIA_PRIMA"))
-                                        .Value());
-                gravaCampo("ESPECIE", Q_Parametros
-                                          ->FieldByName(devolucao ? QStringLiteral("ESPECIE_DEVOLUCAO_SAIDA")
-                                                                  : QStringLiteral("ESPECIE_MATERIA_PRIMA"))
-                                          .Value());
-                gravaCampo("ORIGEM", QStringLiteral("D"));
-            }
-            for (QWidget* w : numeracao)
-                w->setEnabled(false);
-        } else {
-            if (inserindo)
-                gravaCampo("ORIGEM", QStringLiteral("M"));
-            for (QWidget* w : numeracao)
-                w->setEnabled(true);
-            // An existing invoice keeps the species and series it has.
-            if (inserindo && situacao() != QLatin1String("F")) {
-                padroesDoModelo(false);
-                defaultsProdutorRural();
-            }
-        }
-        PageControl1->SetTabVisible(tsDocumentosRelacionados, sim("RELACIONAR_DOCUMENTOS"));
-        // The conference's physical-reception group.
-        GroupBox4->setVisible(sim("POSSUI_RECEPCAO_FISICA") || sim("SOLICITAR_BOLETIM_OCORRENCIA") ||
-                              sim("POSSUI_RECEPCAO_MATERIAL"));
-        v_nf_importacao_cat108 = sim("IMPORTACAO") && sim("PORTARIA_CAT108_2013");
+    if (cat.Existe()) {
+        categoriaChaves(cat, inserindo);
+        categoriaAtivoPermanente();
+        categoriaAbas(cat);
+        categoriaGrupoPedido(cat);
+        categoriaTransporte(cat);
+        categoriaParte(cat, inserindo);
+        categoriaComplemento(cat);
+        categoriaNumeracao(cat, inserindo);
+        const AbasCategoria abas = AbasCategoria::Da(cat);
+        PageControl1->SetTabVisible(tsDocumentosRelacionados, abas.documentosRelacionados);
+        GroupBox4->setVisible(abas.recepcaoFisica);
+        v_nf_importacao_cat108 = ImportacaoCat108(cat);
     }
     // The category's purchase-order requirement, when it states one.
-    if (!db::IsNull(valor("OBRIGATORIO_ORDEM_COMPRA")))
-        obriga_ordem_compra = numero("OBRIGATORIO_ORDEM_COMPRA");
+    if (!db::IsNull(cat.Valor("OBRIGATORIO_ORDEM_COMPRA")))
+        obriga_ordem_compra = cat.Numero("OBRIGATORIO_ORDEM_COMPRA");
     configuraSolicitante();
     ajustaAlturaCabecalho();
     configuraComissao();
@@ -482,6 +230,273 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender) {
     configuraTransporte();
     v_sequencial_categoria_entrada_old = campo("SEQUENCIAL_CATEGORIA_ENTRADA");
     exibeConsultaChaveAcesso();
+}
+
+// The referenced-documents tab hides until the category says; the category's name, when the user
+// may use it. The category's complement flag decides which fields show; it is never written into
+// the origin invoice's number.
+void TF_Nota_Entrada_Detalhe_Novo::categoriaNome(bool inserindo) {
+    PageControl1->SetTabVisible(tsDocumentosRelacionados, false);
+    db::Field& categoria = cabecalho().FieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"));
+    if (!inserindo && categoria.Value() == categoria.OldValue())
+        return;
+    auto permitida = AbreConsulta(QStringLiteral("SELECT SUBSTR(C.DESCRICAO, 1, 40) DESCRICAO\n"
+                                                 "  FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA C\n"
+                                                 "  JOIN XELPA_MAT.CATEGORIAS_ENTRADA_PERMITIDAS P\n"
+                                                 "    ON P.SEQUENCIAL_CATEGORIA_ENTRADA = "
+                                                 "C.SEQUENCIAL_CATEGORIA_ENTRADA\n"
+                                                 " WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA\n"
+                                                 "   AND C.ATIVA = 1"),
+                                  {{QStringLiteral("CATEGORIA"), categoria.Value()}});
+    gravaCampo("NOME_CATEGORIA", permitida->IsEmpty()
+                                     ? QVariant()
+                                     : permitida->FieldByName(QStringLiteral("DESCRICAO")).Value());
+}
+
+// The category's switches the editor keeps; a new invoice takes the category's flags, model and
+// series; the key panel; a rural producer's invoice takes the producer defaults.
+void TF_Nota_Entrada_Detalhe_Novo::categoriaChaves(const LinhaCategoria& cat, bool inserindo) {
+    const ChavesCategoria k = ChavesCategoria::Da(cat);
+    vNFE_Produtor_Rural = k.produtorRural;
+    utiliza_registroc100 = k.registroC100;
+    vObrigatorioTituloPagar = k.tituloObrigatorio;
+    vRealizaApontamentoRetornoNotaRemessa = k.apontamentoRetorno;
+    utilizaQuantidadeCaixa = k.quantidadeCaixa;
+    valida_comissao = k.validaComissao;
+    valida_comissao_compra = k.validaComissaoCompra;
+    valida_fechamento_frete_compra = k.validaFechamentoFrete;
+    vNF_Frete = k.frete;
+    FsolicitarBoletimOcorrencia = k.solicitarBoletim;
+    if (inserindo)
+        for (const auto& [coluna, valor] : FlagsDaNotaNova(cat))
+            gravaCampo(coluna, valor);
+    gravaCampo("IMPRIME_NOTA", cat.Valor("IMPRIME_NOTA_DEVOLUCAO"));
+    if (inserindo) {
+        for (const auto& [coluna, valor] : ModeloDaNotaNova(cat))
+            gravaCampo(coluna, valor);
+        v_codigo_modelo_documento_old = campo("CODIGO_MODELO_DOCUMENTO").toString();
+    }
+    ExibeChaveAcesso();
+    v_credito_icms_ativo_permanente = cat.Numero("CREDITO_ICMS_ATIVO_PERMANENTE");
+    if (vNFE_Produtor_Rural == 1) {
+        reabreParametros();
+        defaultsProdutorRural();
+    }
+}
+
+// An invoice giving ICMS credit on fixed assets has no totals of its own and no payables typed by
+// hand.
+void TF_Nota_Entrada_Detalhe_Novo::categoriaAtivoPermanente() {
+    const bool ativo = v_credito_icms_ativo_permanente == 1;
+    for (const char* nome :
+         {"TOTAL_PRODUTOS", "DESCONTOS", "DESPESAS_ACESSORIAS", "VALOR_SERVICO", "VALOR_TOTAL"}) {
+        for (auto* e : Panel3->findChildren<ui::DBEdit*>())
+            if (e->DataField().compare(QLatin1String(nome), Qt::CaseInsensitive) == 0) {
+                e->setEnabled(!ativo);
+                CorCampo(e, !ativo);
+            }
+        if (ativo) {
+            db::Field* f = cabecalho().FindField(QLatin1String(nome));
+            if (f && (f->IsNull() || !f->AsBCD().IsZero()))
+                f->SetAsBCD(core::Decimal());
+        }
+    }
+    for (QToolButton* b : {b_add_vencimento, b_modifica_vencimento, b_exclui_vencimento})
+        b->setEnabled(!ativo && v_credito_icms_ativo_permanente == 0);
+    grd_Titulo_Pagar->setEnabled(true);
+}
+
+// The tax-authority notes, the reception number, the freight invoice's destination state, the taxes,
+// equipment and invoice tabs.
+void TF_Nota_Entrada_Detalhe_Novo::categoriaAbas(const LinhaCategoria& cat) {
+    const AbasCategoria abas = AbasCategoria::Da(cat);
+    grpInformacoesfisco->setMaximumWidth(qMax(1, qRound(GroupBox3->width() / 2.0)));
+    grpInformacoesfisco->setVisible(abas.notasDoFisco);
+    PnRecepcao->setVisible(abas.numeroRecepcao);
+    Estoque = cat.Numero("ESTOQUE");
+    PageControl1->SetTabVisible(TabSheetFrete, false);
+    if (cat.Sim("FRETE")) {
+        pnDistribuicaoFinanceiraTopo->show();
+        Label35->show();
+        DBLookupComboBox1->show();
+        Q_UF->Close();
+        Q_UF->Open();
+    } else {
+        Label35->hide();
+        DBLookupComboBox1->hide();
+        Q_UF->Close();
+        gravaCampo("UF_DESTINO", QVariant());
+    }
+    PageControl1->SetTabVisible(TabSheetImpostos, abas.impostos);
+    if (abas.impostos) {
+        GrIcmsIpi->setVisible(abas.icmsIpi);
+        GrOutrosImpostos->setVisible(abas.outrosImpostos);
+    }
+    PageControl1->SetTabVisible(TabSheetEquipamento, abas.equipamento);
+    PageControl1->SetTabVisible(TabInvoice, abas.invoice);
+}
+
+// The order group of the header, then the cattle orders' group over it; the accounting tab, when
+// the installation uses cost objects.
+void TF_Nota_Entrada_Detalhe_Novo::categoriaGrupoPedido(const LinhaCategoria& cat) {
+    switch (GrupoPedidoDa(cat)) {
+    case GrupoPedido::Boletim:
+        GroupBox6->show();
+        GroupBox1->hide();
+        gbOrdemAbastecimento->hide();
+        solicita_boletim_ocorrencia = 1;
+        exige_ordem_abastecimento = 0;
+        GRB_RegraFinanceira->setVisible(novaDevolucaoFinanceira());
+        break;
+    case GrupoPedido::Abastecimento:
+        GroupBox6->hide();
+        GRB_RegraFinanceira->hide();
+        GroupBox1->hide();
+        gbOrdemAbastecimento->show();
+        solicita_boletim_ocorrencia = 0;
+        exige_ordem_abastecimento = 1;
+        break;
+    case GrupoPedido::Contrato:
+        grbContratoDespesas->show();
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{GroupBox1, GroupBox6, GRB_RegraFinanceira, gbOrdemAbastecimento,
+                                             gbCartaFrete, groupOrdemCompraAnimais})
+            w->hide();
+        solicita_boletim_ocorrencia = 0;
+        exige_ordem_abastecimento = 0;
+        contrato_despesa = 1;
+        break;
+    case GrupoPedido::OrdemCompra:
+        grbContratoDespesas->hide();
+        GroupBox1->show();
+        GroupBox6->hide();
+        GRB_RegraFinanceira->hide();
+        gbOrdemAbastecimento->hide();
+        solicita_boletim_ocorrencia = 0;
+        exige_ordem_abastecimento = 0;
+        contrato_despesa = 0;
+        break;
+    }
+    if (cat.Sim("EXIGE_ORDEM_COMPRA_ANIMAIS")) {
+        GroupBox6->hide();
+        GRB_RegraFinanceira->hide();
+        GroupBox1->hide();
+        solicita_boletim_ocorrencia = 0;
+        groupOrdemCompraAnimais->show();
+    } else {
+        groupOrdemCompraAnimais->hide();
+    }
+    PageControl2->SetTabVisible(tbsContabil,
+                                config("UTILIZA_OBJETO_CUSTO_ENTRADA").toString() == QLatin1String("1"));
+}
+
+// The transport tab and its fields; a freight invoice without the transport tab shows only the
+// freight modality.
+void TF_Nota_Entrada_Detalhe_Novo::categoriaTransporte(const LinhaCategoria& cat) {
+    if (SemTransporte(cat, modeloTransporte(campo("CODIGO_MODELO_DOCUMENTO").toString()), int(NFeEstorno))) {
+        PageControl2->SetTabVisible(tbsTransporte, false);
+        DBEdit14->SetEditMask(QString());
+        PnlQuantVol->hide();
+    } else {
+        PageControl2->SetTabVisible(tbsTransporte, true);
+        DBEdit14->SetEditMask(QStringLiteral("LLL 0A00"));
+        if (cat.Sim("IMPORTACAO") || NFeEstorno == 1)
+            PnlQuantVol->show();
+    }
+    const bool transporteVisivel = PageControl2->TabVisible(tbsTransporte);
+    auto mostraDetalhes = [&](bool mostra) {
+        for (QWidget* w : std::initializer_list<QWidget*>{Label18, DBEdit14, DBEdit15, Label16, DBEdit13,
+                                                          b_transportadora, DBText18, Pn_ModalidadeTransporte,
+                                                          Label20, DBEdit17, b_modalidade, DBText19})
+            w->setVisible(mostra);
+    };
+    auto reabreModalidadeFrete = [&] {
+        Q_ModalidadeFrete->Close();
+        Q_ModalidadeFrete->ParamByName(QStringLiteral("VERSAO_XML_NFE"))
+            .SetValue(Q_Parametros->IsEmpty()
+                          ? QVariant(QStringLiteral("3.10"))
+                          : Q_Parametros->FieldByName(QStringLiteral("VERSAO_XML_NFE")).Value());
+        Q_ModalidadeFrete->Open();
+    };
+    if (!cat.Sim("FRETE") || transporteVisivel) {
+        if (transporteVisivel) {
+            reabreModalidadeFrete();
+            mostraDetalhes(true);
+        }
+    } else {
+        PnlTransporte->show();
+        reabreModalidadeFrete();
+        mostraDetalhes(false);
+    }
+}
+
+// The party: a client for returns (a new return the company prints takes the model's defaults, or
+// the parameters' series and species when the company numbers its returns), a supplier otherwise.
+void TF_Nota_Entrada_Detalhe_Novo::categoriaParte(const LinhaCategoria& cat, bool inserindo) {
+    if (!ParteCliente(cat)) {
+        HabilitaFornecedorOuCliente(0);
+        gravaCampo("CODIGO_CLIENTE", QVariant());
+        return;
+    }
+    HabilitaFornecedorOuCliente(1);
+    gravaCampo("CODIGO_FORNECEDOR", QVariant());
+    if (!inserindo || !cat.Sim("IMPRIME_NOTA_DEVOLUCAO"))
+        return;
+    reabreParametros();
+    const bool controla =
+        !Q_Parametros->IsEmpty() &&
+        Q_Parametros->FieldByName(QStringLiteral("CONTROLA_NUMERACAO_NOTA")).AsInteger() == 1;
+    if (!controla) {
+        if (situacao() != QLatin1String("F")) {
+            padroesDoModelo(true);
+            defaultsProdutorRural();
+        }
+    } else if (!Q_Parametros->IsEmpty()) {
+        // The company numbers its returns itself: the number is drawn by the save, from the
+        // series' numbering, once every check has passed (never a MAX + 1 here).
+        gravaCampo("SERIE", Q_Parametros->FieldByName(QStringLiteral("SERIE_MATERIA_PRIMA")).Value());
+        gravaCampo("ESPECIE", Q_Parametros->FieldByName(QStringLiteral("ESPECIE_MATERIA_PRIMA")).Value());
+    }
+}
+
+// The complement's origin shows only for complement invoices; otherwise it is cleared.
+void TF_Nota_Entrada_Detalhe_Novo::categoriaComplemento(const LinhaCategoria& cat) {
+    const bool complemento = cat.Sim("NOTA_COMPLEMENTO");
+    for (QWidget* w : std::initializer_list<QWidget*>{LblNFOrigem, dbNFOrigem, b_NF_Origem,
+                                                      LblSerieComplemento, dbSerieOrigem})
+        w->setVisible(complemento);
+    if (!complemento) {
+        gravaCampo("NOTA_COMPLEMENTO", QVariant());
+        gravaCampo("SERIE_COMPLEMENTO", QVariant());
+    }
+}
+
+// Numbering and the model's defaults.
+void TF_Nota_Entrada_Detalhe_Novo::categoriaNumeracao(const LinhaCategoria& cat, bool inserindo) {
+    const QList<QWidget*> numeracao = {DBEdit2, DBEdit3, DBEdit4, DBEdit25, DBEdit30};
+    if (NumeracaoPropria(cat, m_lista.utiliza_nfe)) {
+        // An NF-e the company issues itself: its number is drawn by the save (the series'
+        // numbering), its species and series come from the parameters.
+        reabreParametros();
+        if (inserindo && !Q_Parametros->IsEmpty()) {
+            const auto [serie, especie] = SerieEspecieDaNumeracaoPropria(cat);
+            gravaCampo("SERIE", Q_Parametros->FieldByName(serie).Value());
+            gravaCampo("ESPECIE", Q_Parametros->FieldByName(especie).Value());
+            gravaCampo("ORIGEM", QStringLiteral("D"));
+        }
+        for (QWidget* w : numeracao)
+            w->setEnabled(false);
+        return;
+    }
+    if (inserindo)
+        gravaCampo("ORIGEM", QStringLiteral("M"));
+    for (QWidget* w : numeracao)
+        w->setEnabled(true);
+    // An existing invoice keeps the species and series it has.
+    if (inserindo && situacao() != QLatin1String("F")) {
+        padroesDoModelo(false);
+        defaultsProdutorRural();
+    }
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::novaDevolucaoFinanceira() {

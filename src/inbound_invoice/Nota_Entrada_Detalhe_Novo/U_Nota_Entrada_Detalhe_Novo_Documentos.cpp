@@ -42,10 +42,6 @@ bool vazio(const db::Field& f) {
     return f.IsNull() || f.AsString().trimmed().isEmpty();
 }
 
-Decimal decimal(const QVariant& v) {
-    return core::DecimalFromVariant(v).value_or(Decimal());
-}
-
 [[noreturn]] void recusa(const QString& mensagem, ui::MsgDlgType tipo = ui::mtInformation) {
     ui::MessageDlg(mensagem, tipo, ui::mbOK);
     ui::Abort();

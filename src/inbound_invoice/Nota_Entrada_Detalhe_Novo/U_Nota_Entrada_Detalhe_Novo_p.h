@@ -18,6 +18,8 @@
 #include "ui_U_Nota_Entrada_Detalhe_Novo_Impostos.h"
 #include "ui_U_Nota_Entrada_Detalhe_Novo_Invoice.h"
 
+#include "platform/core/Decimal.h"
+
 #include <QString>
 #include <QVariant>
 #include <chrono>
@@ -68,8 +70,14 @@ class TF_Nota_Entrada_Detalhe_Anexos_Novo;
 class TF_Nota_Entrada_Detalhe_Titulo_Adiantamento;
 class AnexosNotaEntrada;
 class AnexoArquivo;
+class LinhaCategoria;
 class Perguntador;
 class TextosSql;
+
+// A value of the editor's records as an exact decimal; 0 when Null or not a number.
+inline core::Decimal decimal(const QVariant& v) {
+    return core::DecimalFromVariant(v).value_or(core::Decimal());
+}
 
 // The editor's statements, one per dataset by its name (the folder's consultas/*.sql), with the
 // pieces they share with other units of the register (the cost account's read, an order's
@@ -258,6 +266,16 @@ public:
     // rules work on the header record without the form being shown, so the importers can drive them.
     // Category exit; `Sender` DBEdit28 moves the focus on to the next header field.
     void DBEdit28Exit(QObject* Sender);
+    // The exit's steps, each a rule of the category (inbound_invoice/RegrasCategoriaNota.h) applied.
+    void categoriaNome(bool inserindo);
+    void categoriaChaves(const LinhaCategoria& cat, bool inserindo);
+    void categoriaAtivoPermanente();
+    void categoriaAbas(const LinhaCategoria& cat);
+    void categoriaGrupoPedido(const LinhaCategoria& cat);
+    void categoriaTransporte(const LinhaCategoria& cat);
+    void categoriaParte(const LinhaCategoria& cat, bool inserindo);
+    void categoriaComplemento(const LinhaCategoria& cat);
+    void categoriaNumeracao(const LinhaCategoria& cat, bool inserindo);
     void b_categoriaClick();
     double v_atualiza_boletim = 0;
     double NFE_transferenciaICMS = 0;

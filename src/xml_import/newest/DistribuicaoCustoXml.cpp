@@ -107,8 +107,9 @@ void LigaRegrasDistribuicao(db::MemDataSet& distribuicao, db::MemDataSet& copia,
     };
 }
 
-DistribuicaoCustoXml::DistribuicaoCustoXml(ImportadorXml& importador)
-    : m_imp(importador) {
+DistribuicaoCustoXml::DistribuicaoCustoXml(ImportadorXml& importador, const xelpa::ContextoRegras& contexto)
+    : m_imp(importador)
+    , m_contexto(contexto) {
     ligaEventos();
 }
 
@@ -301,7 +302,7 @@ void DistribuicaoCustoXml::geraDistribuicaoOrdemCompra() {
 }
 
 void DistribuicaoCustoXml::geraDistribuicaoMultiCte() {
-    if (!m_imp.multiCte)
+    if (m_contexto.NaTela())
         return;
     db::MemDataSet& c = m_imp.RxMDistribuicaoCusto;
     db::MemDataSet& itens = m_imp.RxMemoryData;

@@ -8,6 +8,7 @@
 // the one row of the Multi CT-e batch, and from a freight category. The importer owns one
 // (ImportadorXml::Distribuicao()).
 
+#include "framework/Perguntador.h"
 #include "platform/core/Decimal.h"
 #include "xml_import/newest/GradeItensXml.h"
 #include "xml_import/shared/OrdensListadas.h"
@@ -46,7 +47,8 @@ void LigaRegrasDistribuicao(db::MemDataSet& distribuicao, db::MemDataSet& copia,
 
 class DistribuicaoCustoXml {
 public:
-    explicit DistribuicaoCustoXml(ImportadorXml& importador);
+    // The rules ask, tell and refuse through `contexto`, the road the importer's caller handed it.
+    DistribuicaoCustoXml(ImportadorXml& importador, const xelpa::ContextoRegras& contexto);
 
     // "Inclui Distribuição Financeira": a row of value 0 for the current item; false without items.
     bool BIncluirDistribuicaoClick();
@@ -100,6 +102,7 @@ private:
     void novaLinha(const Linha& linha);
 
     ImportadorXml& m_imp;
+    const xelpa::ContextoRegras& m_contexto;
 };
 
 } // namespace xml_import

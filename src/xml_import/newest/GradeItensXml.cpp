@@ -61,9 +61,10 @@ const char* const kSqlNotasRemessa = R"(
 
 } // namespace
 
-GradeItensXml::GradeItensXml(ImportadorXml& importador)
+GradeItensXml::GradeItensXml(ImportadorXml& importador, const xelpa::ContextoRegras& contexto)
     : GradeItensBase(importador.RxMemoryData, importador.Confere)
-    , m_imp(importador) {
+    , m_imp(importador)
+    , m_contexto(contexto) {
     ligaCampos();
 }
 
@@ -268,8 +269,8 @@ void GradeItensXml::notaRemessaValidate() {
          {QStringLiteral("nota"), nota.Value()}});
     if (q->Eof()) {
         sequencial.Clear();
-        m_imp.recusa(QStringLiteral("Nota Remessa inválido ou não localizada."),
-                     QStringLiteral("Nota Remessa"));
+        m_contexto.Recusa(QStringLiteral("Nota Remessa inválido ou não localizada."),
+                          QStringLiteral("Nota Remessa"));
     }
     sequencial.SetValue(q->Fields(0).Value());
 }
@@ -460,8 +461,8 @@ void GradeItensXml::unidadeMaterialValidate() {
                 {{QStringLiteral("material"), material()},
                  {QStringLiteral("unidade"), NuloSeVazio(campo("UnidadeMaterial").AsString())}});
     if (q->Eof())
-        m_imp.recusa(QStringLiteral("Unidade de Medida não cadastrada para este material!"),
-                     QStringLiteral("Atenção"));
+        m_contexto.Recusa(QStringLiteral("Unidade de Medida não cadastrada para este material!"),
+                          QStringLiteral("Atenção"));
 }
 
 // --- CFOP and tax situations
@@ -479,15 +480,15 @@ void GradeItensXml::cfopParaValidate() {
     } catch (const core::EAbort&) {
         throw;
     } catch (const core::Exception& e) {
-        m_imp.recusa(e.Message(), ui::mtError);
+        m_contexto.Recusa(e.Message(), ui::mtError);
     }
-    m_imp.recusa(QStringLiteral("CFOP Inválido, ou não cadastrado!"), ui::mtWarning);
+    m_contexto.Recusa(QStringLiteral("CFOP Inválido, ou não cadastrado!"), ui::mtWarning);
 }
 
 void GradeItensXml::icmsParaValidate() {
     const QString codigo = campo("IcmsPara").AsString();
     if (!codigo.isEmpty() && !tipoTributacao(kTipoIcms, codigo).isValid())
-        m_imp.recusa(QStringLiteral("ICMS inválido."), QStringLiteral("ICMS"));
+        m_contexto.Recusa(QStringLiteral("ICMS inválido."), QStringLiteral("ICMS"));
 }
 
 void GradeItensXml::icmsParaChange() {
@@ -504,7 +505,7 @@ void GradeItensXml::icmsParaChange() {
 void GradeItensXml::ipiParaValidate() {
     const QString codigo = campo("IpiPara").AsString();
     if (!codigo.isEmpty() && !tipoTributacao(kTipoIpi, codigo).isValid())
-        m_imp.recusa(QStringLiteral("IPI inválido."), QStringLiteral("IPI"));
+        m_contexto.Recusa(QStringLiteral("IPI inválido."), QStringLiteral("IPI"));
 }
 
 void GradeItensXml::ipiParaChange() {
@@ -539,7 +540,7 @@ void GradeItensXml::cofinsParaValidate() {
            {{QStringLiteral("codigo"), NuloSeVazio(codigo)}});
     if (q->Eof()) {
         if (!codigo.isEmpty())
-            m_imp.recusa(QStringLiteral("PIS/Cofins inválido."), QStringLiteral("PIS/Cofins"));
+            m_contexto.Recusa(QStringLiteral("PIS/Cofins inválido."), QStringLiteral("PIS/Cofins"));
         return;
     }
     const core::Decimal liquido = campo("ProdutoValorLiquido").AsBCD();
@@ -589,9 +590,9 @@ void GradeItensXml::reducaoIcmsTyped(const QString& texto) {
             "Não é possível informar o % Redução para o ICMS Informado. Por Favor, Verifique!");
     if (mensagem.isEmpty())
         return;
-    if (!m_imp.multiCte && focaColuna)
+    if (m_contexto.NaTela() && focaColuna)
         focaColuna(QStringLiteral("IcmsPara"));
-    m_imp.recusa(mensagem, ui::mtError);
+    m_contexto.Recusa(mensagem, ui::mtError);
 }
 
 // --- the item mapping's rows at once

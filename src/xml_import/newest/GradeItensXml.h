@@ -6,6 +6,7 @@
 // owns one; the screen shows its state and opens the searches it asks for, the Multi CT-e batch
 // runs the same rules with every refusal raised.
 
+#include "framework/Perguntador.h"
 #include <optional>
 #include <vector>
 
@@ -36,7 +37,8 @@ std::optional<PesquisaXml> CfopsPeloPrimeiroDigito(const QString& cfopDe);
 
 class GradeItensXml : public GradeItensBase {
 public:
-    explicit GradeItensXml(ImportadorXml& importador);
+    // The rules ask, tell and refuse through `contexto`, the road the importer's caller handed it.
+    GradeItensXml(ImportadorXml& importador, const xelpa::ContextoRegras& contexto);
     ~GradeItensXml();
 
     // The kinds of search.
@@ -147,6 +149,7 @@ private:
     void materialEscolhido(const QString& codigo);
 
     ImportadorXml& m_imp;
+    const xelpa::ContextoRegras& m_contexto;
 };
 
 } // namespace xml_import

@@ -13,8 +13,7 @@ double ImportaMultiCte(const xelpa::DocumentoMultiCte& documento, FonteImportaca
     ImportadorXml importador(fonte);
     // No window: every question is answered No, every refusal raises its text for the row's log.
     xelpa::PerguntadorSemTela semTela;
-    importador.multiCte = true;
-    importador.perguntador = &semTela;
+    importador.contexto = xelpa::ContextoRegras{&semTela, true};
     importador.CodigoEmpresa = documento.empresa;
     importador.UfEmpresa = documento.ufEmpresa;
     importador.nChaveAcesso = documento.chave;

@@ -1,7 +1,7 @@
 #pragma once
 // The Multi CT-e batch's road through the newest importer: one freight document bound, its header
 // loaded, its entry category's exit (which maps its freight item) and the save, with no window at
-// all. The importer runs on the batch road (`multiCte`): every question is answered No, every
+// all. The importer runs on the batch road (its `contexto`): every question is answered No, every
 // refusal raises with its own text, and the save writes the invoice in its own unit of work, so a
 // failure before its commit leaves no row of the invoice. The register reaches it through the port
 // the module hands it (PortaImportador::importaMultiCte).

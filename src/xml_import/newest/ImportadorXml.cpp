@@ -124,15 +124,15 @@ ImportadorXml::ImportadorXml(FonteImportacao& fonte, QObject* parent)
     : QObject(parent)
     , m_fonte(fonte) {
     defineCampos();
-    m_itens = std::make_unique<GradeItensXml>(*this);
+    m_itens = std::make_unique<GradeItensXml>(*this, contexto);
     m_mapeamento = fonte.Mapeamento();
     if (!m_mapeamento) {
         m_mapeamentoSql = std::make_unique<FonteMapeamentoSql>();
         m_mapeamento = m_mapeamentoSql.get();
     }
-    m_ordens = std::make_unique<OrdensCompraXml>(*this);
-    m_distribuicao = std::make_unique<DistribuicaoCustoXml>(*this);
-    m_laterais = std::make_unique<LateraisImportacaoXml>(*this);
+    m_ordens = std::make_unique<OrdensCompraXml>(*this, contexto);
+    m_distribuicao = std::make_unique<DistribuicaoCustoXml>(*this, contexto);
+    m_laterais = std::make_unique<LateraisImportacaoXml>(*this, contexto);
 }
 
 ImportadorXml::~ImportadorXml() = default;
@@ -215,18 +215,6 @@ void ImportadorXml::ExecutaWS(const QByteArray& xml, const QString& especie) {
     XMLDocument1 = xml;
     CNPJDestinatario = m_cab.cnpjDestinatario;
     CNPJEmitente = m_cab.cnpjEmitente;
-}
-
-void ImportadorXml::recusa(const QString& mensagem, const QString& titulo) {
-    RecusaDoImportador(Perguntas(), mensagem, titulo);
-}
-
-void ImportadorXml::recusa(const QString& mensagem, ui::MsgDlgType tipo) {
-    RecusaDoImportador(Perguntas(), mensagem, tipo);
-}
-
-bool ImportadorXml::pergunta(const QString& texto) {
-    return Perguntas().Pergunta(texto, ui::mtConfirmation);
 }
 
 core::Decimal ImportadorXml::somaAdiantamentos() {
@@ -525,7 +513,7 @@ void ImportadorXml::buscaDeParaCategoria() {
         return;
     // Done once, even when it stops part-way.
     old_Categoria = FSeqCategoriaEntrada;
-    MapeamentoItensXml(*this, *m_mapeamento, *q_CategoriaEntrada).buscaDeParaCategoria();
+    MapeamentoItensXml(*this, contexto, *m_mapeamento, *q_CategoriaEntrada).buscaDeParaCategoria();
 }
 
 void ImportadorXml::limpaDadosCategoria() {

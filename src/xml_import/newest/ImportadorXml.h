@@ -8,6 +8,7 @@
 // What the header load reads of the database comes through FonteImportacao, so that the rules can
 // be driven by tests and the batch alike; FonteSql is the database's.
 
+#include "framework/Perguntador.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/ui/Dialogs.h"
@@ -234,19 +235,21 @@ public:
     // contract) and the category search.
     LateraisImportacaoXml& Laterais() { return *m_laterais; }
 
-    // Every message of the import goes to its asker (`Perguntas()`): without a screen each refusal
-    // raises with its own text and every question is answered No; on screen a refusal is shown
-    // and the action ends silently.
-    void recusa(const QString& mensagem, const QString& titulo);
-    void recusa(const QString& mensagem, ui::MsgDlgType tipo);
-    bool pergunta(const QString& texto);
-    // The asker the caller gave (`perguntador`), else the road's: answer-No on the batch road.
-    xelpa::Perguntador& Perguntas() { return PerguntadorDoImportador(perguntador, multiCte); }
+    // Every message of the import goes to the asker of its road (`contexto`): without a screen each
+    // refusal raises with its own text and every question is answered No; on screen a refusal is
+    // shown and the action ends silently.
+    void recusa(const QString& mensagem, const QString& titulo) { contexto.Recusa(mensagem, titulo); }
+    void recusa(const QString& mensagem, ui::MsgDlgType tipo) { contexto.Recusa(mensagem, tipo); }
+    bool pergunta(const QString& texto) { return contexto.Pergunta(texto); }
+    xelpa::Perguntador& Perguntas() { return contexto.Perguntas(); }
 
-    // The batch road: no window, the batch's own cost rows and texts.
-    bool multiCte = false;
-    // Who the import's rules ask and tell; the batch passes the answer-No asker.
-    xelpa::Perguntador* perguntador = nullptr;
+    // The road the caller hands the import's rules; every part service reads it from here. The
+    // batch passes the answer-No asker and the batch road (no window, the batch's own cost rows
+    // and texts).
+    xelpa::ContextoRegras contexto;
+    // The same two values under the names the callers set.
+    bool& multiCte = contexto.lote;
+    xelpa::Perguntador*& perguntador = contexto.perguntador;
     // The screen road's advance picker: shown when several advances are offered and the user
     // wants to choose. Unset (the batch road), nothing is chosen.
     std::function<void(db::DataSet& titulos, const core::Decimal& valorTotal)> escolheAdiantamentos;

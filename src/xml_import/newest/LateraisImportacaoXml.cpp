@@ -38,8 +38,12 @@ const QString kFornecedor = QStringLiteral("É necessário informar o fornecedor
 
 } // namespace
 
+LateraisImportacaoXml::LateraisImportacaoXml(ImportadorXml& importador, const xelpa::ContextoRegras& contexto)
+    : m_imp(importador)
+    , m_contexto(contexto) {}
+
 LateraisImportacaoXml::LateraisImportacaoXml(ImportadorXml& importador)
-    : m_imp(importador) {}
+    : LateraisImportacaoXml(importador, importador.contexto) {}
 
 QString LateraisImportacaoXml::escolhe(const PesquisaXml& p) {
     const auto& dialogo = m_imp.Itens().escolhe;
@@ -59,7 +63,7 @@ void LateraisImportacaoXml::btnAdicionaBOClick() {
         if (q->Eof()) {
             ClienteBOCodigo = 0;
             ClienteBOCnpj.clear();
-            m_imp.recusa(QStringLiteral("Cliente não encontrado! "), ui::mtWarning);
+            m_contexto.Recusa(QStringLiteral("Cliente não encontrado! "), ui::mtWarning);
         }
         ClienteBOCodigo = q->Fields(0).AsFloat();
         ClienteBOCnpj = q->Fields(1).AsString();
@@ -95,7 +99,7 @@ SELECT B.ID_BOLETIM_OCORRENCIA_DEV, B.DATA, B.SEQUENCIAL_PEDIDO,
  ORDER BY I.SEQUENCIAL_ITEM_PEDIDO)"),
         {{QStringLiteral("ID"), QVariant::fromValue(core::Decimal::FromString(escolhido))}});
     if (itens->Eof())
-        m_imp.recusa(
+        m_contexto.Recusa(
             QStringLiteral("Não foram encontrados itens para este B.O. selecionado ! Favor verificar este "
                            "B.O. "),
             ui::mtWarning);
@@ -109,7 +113,7 @@ SELECT B.ID_BOLETIM_OCORRENCIA_DEV, B.DATA, B.SEQUENCIAL_PEDIDO,
 
 void LateraisImportacaoXml::btnExcluiBOClick() {
     if (!m_imp.RxMemoryBO.IsEmpty() &&
-        m_imp.pergunta(QStringLiteral("Confirma exclusão do registro selecionado?")))
+        m_contexto.Pergunta(QStringLiteral("Confirma exclusão do registro selecionado?")))
         m_imp.RxMemoryBO.Delete();
 }
 
@@ -151,7 +155,7 @@ SELECT O.ID_ORDEM_COMPRA_GADO AS "Número", %1 AS "Valor", P.ID_PECUARISTA AS "C
 
 void LateraisImportacaoXml::btnExcluiOcAnimaisClick() {
     if (!m_imp.RxMemoryOcAnimais.IsEmpty() &&
-        m_imp.pergunta(QStringLiteral("Confirma exclusão do registro selecionado?")))
+        m_contexto.Pergunta(QStringLiteral("Confirma exclusão do registro selecionado?")))
         m_imp.RxMemoryOcAnimais.Delete();
 }
 
@@ -204,7 +208,7 @@ SELECT TP.SEQUENCIAL_TITULO_PAGAR AS "Sequencial", TP.NUMERO_TITULO AS "Número 
 void LateraisImportacaoXml::btnContratoClick() {
     if (!(m_imp.codFornec > 0)) {
         limpaContrato();
-        m_imp.recusa(kFornecedor, ui::mtWarning);
+        m_contexto.Recusa(kFornecedor, ui::mtWarning);
     }
     const QString escolhido = escolhe(PesquisaContratos(m_imp.codFornec));
     if (escolhido.isEmpty())
@@ -220,7 +224,7 @@ void LateraisImportacaoXml::edtContratoExit() {
     }
     if (!(m_imp.codFornec > 0)) {
         limpaContrato();
-        m_imp.recusa(kFornecedor, ui::mtWarning);
+        m_contexto.Recusa(kFornecedor, ui::mtWarning);
     }
     auto q = xelpa::AbreConsulta(
         QStringLiteral("SELECT C.DESCRICAO FROM XELPA_FIN.CONTRATO C WHERE C.ID_CONTRATO = :ID_CONTRATO AND "
@@ -233,8 +237,8 @@ void LateraisImportacaoXml::edtContratoExit() {
 void LateraisImportacaoXml::btnParcelaClick() {
     if (!(numeroContrato() > 0)) {
         SeqTituloPagar = 0;
-        m_imp.recusa(QStringLiteral("É necessário informar o contrato antes de pesquisar a parcela!"),
-                     ui::mtWarning);
+        m_contexto.Recusa(QStringLiteral("É necessário informar o contrato antes de pesquisar a parcela!"),
+                          ui::mtWarning);
     }
     const QString escolhido = escolhe(PesquisaParcelas(numeroContrato()));
     if (escolhido.isEmpty())
@@ -257,7 +261,7 @@ void LateraisImportacaoXml::edtParcelaExit() {
     if (!(numeroContrato() > 0)) {
         NumeroTitulo.clear();
         contrato.valor.clear();
-        m_imp.recusa(QStringLiteral("É necessário informar o contrato!"), ui::mtWarning);
+        m_contexto.Recusa(QStringLiteral("É necessário informar o contrato!"), ui::mtWarning);
     }
     auto q =
         xelpa::AbreConsulta(QStringLiteral("SELECT TP.DATA_VENCIMENTO, TP.NUMERO_TITULO, TP.VALOR %1 AND "
@@ -275,7 +279,7 @@ void LateraisImportacaoXml::edtParcelaExit() {
 void LateraisImportacaoXml::edtDataVencimentoExit(const QDate& dataEntrada, bool contratoDespesa) {
     if (contratoDespesa && contrato.vencimento.isValid() && dataEntrada.isValid() &&
         contrato.vencimento < dataEntrada)
-        m_imp.recusa(
+        m_contexto.Recusa(
             QStringLiteral("Atenção! A data de entrada da nota não pode ser maior que a data de vencimento "
                            "da parcela do título do contrato!"),
             ui::mtWarning);

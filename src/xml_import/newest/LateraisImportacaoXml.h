@@ -6,6 +6,7 @@
 // (`recusa`: shown and ended silently on screen, raised on the batch road). The screen shows the
 // state kept here.
 
+#include "framework/Perguntador.h"
 #include "xml_import/newest/GradeItensXml.h"
 
 #include <QDate>
@@ -27,6 +28,9 @@ struct ContratoXml {
 
 class LateraisImportacaoXml {
 public:
+    // The rules ask, tell and refuse through `contexto`, the road the importer's caller handed it.
+    LateraisImportacaoXml(ImportadorXml& importador, const xelpa::ContextoRegras& contexto);
+    // On the importer's own road.
     explicit LateraisImportacaoXml(ImportadorXml& importador);
 
     // Occurrence reports: the issuer's customer, a report of that customer (or of its head office)
@@ -66,6 +70,7 @@ private:
     double numeroContrato() const;
 
     ImportadorXml& m_imp;
+    const xelpa::ContextoRegras& m_contexto;
 };
 
 } // namespace xml_import

@@ -17,11 +17,6 @@ using core::Decimal;
 
 const QChar kCR(13);
 
-// The element of a rule's row, Null when the row is shorter.
-QVariant ElementoDaRegra(const invoice_items::TRetornaRegra& regra, int i) {
-    return i < regra.size() ? regra.at(i) : QVariant();
-}
-
 template <typename Mapa, typename Chave>
 std::optional<typename Mapa::mapped_type> Procura(const Mapa& mapa, const Chave& chave) {
     const auto it = mapa.find(chave);
@@ -34,9 +29,10 @@ QString TextoDoNumero(double v) {
 
 } // namespace
 
-MapeamentoItensXml::MapeamentoItensXml(ImportadorXml& importador, FonteMapeamento& fonte,
-                                       const CategoriaEntradaXml& categoria)
+MapeamentoItensXml::MapeamentoItensXml(ImportadorXml& importador, const xelpa::ContextoRegras& contexto,
+                                       FonteMapeamento& fonte, const CategoriaEntradaXml& categoria)
     : m_imp(importador)
+    , m_contexto(contexto)
     , m_fonte(fonte)
     , m_categoria(categoria) {}
 
@@ -113,13 +109,40 @@ invoice_items::ChavesRegraEntrada MapeamentoItensXml::chavesRegras() const {
 }
 
 void MapeamentoItensXml::leRegras(const std::set<qint64>& classificacoes) {
-    guardaRegras(m_fonte.Regras(chavesRegras(), classificacoes));
+    m_regras = m_fonte.Regras(chavesRegras(), classificacoes);
 }
 
-void MapeamentoItensXml::guardaRegras(invoice_items::RegrasEntradaLote regras) {
-    m_icms = std::move(regras.icms);
-    m_ipi = std::move(regras.ipi);
-    m_pisCofins = std::move(regras.pisCofins);
+const RegraDoImposto& RegraDe(ImpostoDaRegra imposto) {
+    using invoice_items::RegrasEntradaLote;
+    static const RegraDoImposto regras[] = {
+        {"ICMS",
+         &RegrasEntradaLote::icms,
+         {{"id_parametro_imp_ent_ICMS", 0},
+          {"CfopPara", 8},
+          {"IcmsPara", 9},
+          {"AliquotaIcms", 10},
+          {"ReducaoIcms", 11},
+          {"FORMATO_ICMS_ST_RETIDO", 25, true}}},
+        {"IPI",
+         &RegrasEntradaLote::ipi,
+         {{"id_parametro_imp_ent_IPI", 0}, {"IpiPara", 5}, {"AliquotaIPI", 6}}},
+        {"PISCOFINS",
+         &RegrasEntradaLote::pisCofins,
+         {{"id_parametro_imp_ent_PISCOFINS", 0},
+          {"CofinsPara", 8},
+          {"AliquotaPis", 9},
+          {"AliquotaCofins", 10}}},
+    };
+    return regras[int(imposto)];
+}
+
+invoice_items::TRetornaRegra RegraDaClassificacao(const invoice_items::RegrasPorClassificacao& regras,
+                                                  qint64 classificacao) {
+    return Procura(regras, classificacao).value_or(invoice_items::TRetornaRegra{});
+}
+
+QVariant ElementoDaRegra(const invoice_items::TRetornaRegra& regra, int elemento) {
+    return elemento < regra.size() ? regra.at(elemento) : QVariant();
 }
 
 QString MensagemRegraNaoEncontrada(const char* imposto, const FatosDaRegraXml& f) {
@@ -155,14 +178,6 @@ FatosDaRegraXml MapeamentoItensXml::fatosDaRegra() {
     return f;
 }
 
-QString MapeamentoItensXml::mensagemRegraICMS(const char* imposto) {
-    return MensagemRegraNaoEncontrada(imposto, fatosDaRegra());
-}
-
-QString MapeamentoItensXml::mensagemRegraIPI(const char* imposto) {
-    return MensagemRegraNaoEncontrada(imposto, fatosDaRegra());
-}
-
 // A rule's step: any failure (the rule missing, a value the grid refuses) reaches the user wrapped in
 // the step's text and stops the mapping; a refusal already shown stops it silently.
 template <typename Passo> void MapeamentoItensXml::passoDaRegra(const char* imposto, Passo passo) {
@@ -171,45 +186,21 @@ template <typename Passo> void MapeamentoItensXml::passoDaRegra(const char* impo
     } catch (const core::EAbort&) {
         throw;
     } catch (const core::Exception& e) {
-        m_imp.recusa(MensagemErroRegra(imposto, e.Message()), ui::mtError);
+        m_contexto.Recusa(MensagemErroRegra(imposto, e.Message()), ui::mtError);
     }
 }
 
 // A rule's step: the rule of the item's classification, its elements written to their fields.
-void MapeamentoItensXml::aplicaRegra(const char* imposto, const invoice_items::RegrasPorClassificacao& regras,
-                                     QString (MapeamentoItensXml::*mensagem)(const char*),
-                                     std::initializer_list<Escrita> escritas) {
-    passoDaRegra(imposto, [&] {
+void MapeamentoItensXml::aplicaRegra(ImpostoDaRegra imposto) {
+    const RegraDoImposto& regra = RegraDe(imposto);
+    passoDaRegra(regra.nome, [&] {
         const invoice_items::TRetornaRegra r =
-            Procura(regras, m_imp.IdClassificacaoFiscal).value_or(invoice_items::TRetornaRegra{});
+            RegraDaClassificacao(m_regras.*regra.regras, m_imp.IdClassificacaoFiscal);
         if (!invoice_items::RegraEncontrada(r))
-            throw core::Exception((this->*mensagem)(imposto));
-        for (const Escrita& e : escritas)
+            throw core::Exception(MensagemRegraNaoEncontrada(regra.nome, fatosDaRegra()));
+        for (const EscritaDaRegra& e : regra.escritas)
             campo(e.campo).SetValue(ElementoDaRegra(r, e.elemento));
     });
-}
-
-void MapeamentoItensXml::aplicaRegraICMS() {
-    aplicaRegra("ICMS", m_icms, &MapeamentoItensXml::mensagemRegraICMS,
-                {{"id_parametro_imp_ent_ICMS", 0},
-                 {"CfopPara", 8},
-                 {"IcmsPara", 9},
-                 {"AliquotaIcms", 10},
-                 {"ReducaoIcms", 11},
-                 {"FORMATO_ICMS_ST_RETIDO", 25}});
-}
-
-void MapeamentoItensXml::aplicaRegraIPI() {
-    aplicaRegra("IPI", m_ipi, &MapeamentoItensXml::mensagemRegraIPI,
-                {{"id_parametro_imp_ent_IPI", 0}, {"IpiPara", 5}, {"AliquotaIPI", 6}});
-}
-
-void MapeamentoItensXml::aplicaRegraPISCOFINS() {
-    aplicaRegra("PISCOFINS", m_pisCofins, &MapeamentoItensXml::mensagemRegraICMS,
-                {{"id_parametro_imp_ent_PISCOFINS", 0},
-                 {"CofinsPara", 8},
-                 {"AliquotaPis", 9},
-                 {"AliquotaCofins", 10}});
 }
 
 // --- NF-e
@@ -311,7 +302,7 @@ void MapeamentoItensXml::mapeiaNFe() {
     }
     // With automatic taxes the rules are read with the grid's lookups.
     if (automatico)
-        guardaRegras(m_fonte.RegrasEPreparaGrade(chavesRegras(), classificacoes, grade, linhas));
+        m_regras = m_fonte.RegrasEPreparaGrade(chavesRegras(), classificacoes, grade, linhas);
     else
         m_fonte.PreparaGrade(grade, linhas);
     const auto encerra = qScopeGuard([&grade] { grade.EncerraLote(); });
@@ -355,7 +346,7 @@ void MapeamentoItensXml::mapeiaNFe() {
         texto("IcmsDe", SituacaoDe(i.icms.cst));
         const std::optional<QString> icmsPara = Procura(m_depara.icms, SituacaoIcmsDepara(i.icms.cst));
         if (automatico) {
-            aplicaRegraICMS();
+            aplicaRegra(ImpostoDaRegra::Icms);
             passoDaRegra("ICMS", [&] {
                 numero("ALIQUOTA_ICMS_ST_RETIDO", i.icms.aliquotaST);
                 numero("BASE_CALCULO_ICMS_ST_RETIDO", i.icms.baseST);
@@ -370,7 +361,7 @@ void MapeamentoItensXml::mapeiaNFe() {
         // IPI
         texto("IpiDe", SituacaoDe(i.ipi.cst));
         if (automatico) {
-            aplicaRegraIPI();
+            aplicaRegra(ImpostoDaRegra::Ipi);
         } else {
             texto("IpiPara", Procura(m_depara.ipi, SituacaoIpiDepara(i.ipi.cst)).value_or(QString()));
             // Without the document's IPI situation, an earlier entry of the material, mapped CFOP and
@@ -386,7 +377,7 @@ void MapeamentoItensXml::mapeiaNFe() {
         texto("CofinsDe", SituacaoDe(i.cofins.cst));
         texto("CofinsDe", SituacaoDe(i.pis.cst));
         if (automatico) {
-            aplicaRegraPISCOFINS();
+            aplicaRegra(ImpostoDaRegra::PisCofins);
             m_imp.btnVisualizaRegrasImpostosVisivel = true;
         } else {
             numero("AliquotaCofins", i.cofins.aliquota);
@@ -511,9 +502,9 @@ void MapeamentoItensXml::mapeiaCTe() {
     texto("IcmsDe", SituacaoDe(icms.cst));
 
     if (automatico) {
-        aplicaRegraICMS();
-        aplicaRegraIPI();
-        aplicaRegraPISCOFINS();
+        aplicaRegra(ImpostoDaRegra::Icms);
+        aplicaRegra(ImpostoDaRegra::Ipi);
+        aplicaRegra(ImpostoDaRegra::PisCofins);
         if (!frete)
             for (const char* c : {"BaseCalculoCofins", "ValorCofins", "BaseCalculoPIS", "ValorPIS"})
                 decimal(c, Decimal());

@@ -10,6 +10,7 @@
 // Everything is read before the first row is written, for all items at once (FonteMapeamento), and
 // the grid's field rules run on every value written, as when the user types it.
 
+#include "framework/Perguntador.h"
 #include "platform/db/DataSet.h"
 #include "xml_import/reading/ImpostosXml.h"
 #include "xml_import/shared/FonteMapeamento.h"
@@ -76,10 +77,32 @@ FatosDaRegraXml FatosDaRegra(const Importador& imp, const db::DataSet& itens,
 // "Ocorreu um erro ao buscar as Regras de Impostos de <imposto>: ", CR and the failure's text.
 QString MensagemErroRegra(const char* imposto, const QString& falha);
 
+// The entry tax rules' step of the mapping, by tax. Every generation's mapping runs one function over
+// this table: the rule of the item's classification among the tax's rules read, each element of its
+// row written to its field in order (the grid's field rules run on each), the tax's name in the
+// messages of a missing or failed rule.
+enum class ImpostoDaRegra { Icms, Ipi, PisCofins };
+struct EscritaDaRegra {
+    const char* campo;
+    int elemento;          // the element's index in the rule's row
+    bool stRetido = false; // the supplier's retained ST: written by the newest generation only
+};
+struct RegraDoImposto {
+    const char* nome; // "ICMS", "IPI", "PISCOFINS"
+    invoice_items::RegrasPorClassificacao invoice_items::RegrasEntradaLote::*regras;
+    std::vector<EscritaDaRegra> escritas;
+};
+const RegraDoImposto& RegraDe(ImpostoDaRegra imposto);
+// The rule of a classification among the rules; an empty one (not found) when it has none.
+invoice_items::TRetornaRegra RegraDaClassificacao(const invoice_items::RegrasPorClassificacao& regras,
+                                                  qint64 classificacao);
+// The element of a rule's row, Null when the row is shorter.
+QVariant ElementoDaRegra(const invoice_items::TRetornaRegra& regra, int elemento);
+
 class MapeamentoItensXml {
 public:
-    MapeamentoItensXml(ImportadorXml& importador, FonteMapeamento& fonte,
-                       const CategoriaEntradaXml& categoria);
+    MapeamentoItensXml(ImportadorXml& importador, const xelpa::ContextoRegras& contexto,
+                       FonteMapeamento& fonte, const CategoriaEntradaXml& categoria);
     // Maps the items of the bound document into RxMemoryData. Raises (on screen: tells the user and
     // aborts silently) when a rule is missing or a field rule refuses a value; the rows mapped before
     // stay, the row being mapped stays unposted.
@@ -99,22 +122,9 @@ private:
     invoice_items::ChavesRegraEntrada chavesRegras() const;
     qint64 enquadramento() const;
     void leRegras(const std::set<qint64>& classificacoes);
-    void guardaRegras(invoice_items::RegrasEntradaLote regras);
-    void aplicaRegraICMS();
-    void aplicaRegraIPI();
-    void aplicaRegraPISCOFINS();
     template <typename Passo> void passoDaRegra(const char* imposto, Passo passo);
     FatosDaRegraXml fatosDaRegra();
-    QString mensagemRegraICMS(const char* imposto);
-    QString mensagemRegraIPI(const char* imposto);
-    // An element of the rule's row (its index in the lookup's columns) and the field it is written to.
-    struct Escrita {
-        const char* campo;
-        int elemento;
-    };
-    void aplicaRegra(const char* imposto, const invoice_items::RegrasPorClassificacao& regras,
-                     QString (MapeamentoItensXml::*mensagem)(const char*),
-                     std::initializer_list<Escrita> escritas);
+    void aplicaRegra(ImpostoDaRegra imposto);
 
     db::Field& campo(const char* nome);
     void texto(const char* campo, const QString& valor);
@@ -124,10 +134,11 @@ private:
     core::Decimal valor(const char* campo);
 
     ImportadorXml& m_imp;
+    const xelpa::ContextoRegras& m_contexto;
     FonteMapeamento& m_fonte;
     const CategoriaEntradaXml& m_categoria;
     RespostaDepara m_depara;
-    invoice_items::RegrasPorClassificacao m_icms, m_ipi, m_pisCofins;
+    invoice_items::RegrasEntradaLote m_regras;
     std::unordered_map<const char*, db::Field*> m_campos;
 };
 

@@ -38,8 +38,9 @@ select oc.ano_ordem_compra, oc.numero_ordem_compra, oc.codigo_empenho,
 
 } // namespace
 
-OrdensCompraXml::OrdensCompraXml(ImportadorXml& importador)
-    : m_imp(importador) {
+OrdensCompraXml::OrdensCompraXml(ImportadorXml& importador, const xelpa::ContextoRegras& contexto)
+    : m_imp(importador)
+    , m_contexto(contexto) {
     ligaEventos();
 }
 
@@ -132,7 +133,7 @@ bool OrdensCompraXml::AdicionaOrdem(const QString& ordem) {
 
 bool OrdensCompraXml::b_exclui_ordemClick() {
     db::MemDataSet& o = m_imp.RxMemoryOrdemCompra;
-    if (o.IsEmpty() || !m_imp.pergunta(QStringLiteral("Confirma exclusão do registro selecionado?")))
+    if (o.IsEmpty() || !m_contexto.Pergunta(QStringLiteral("Confirma exclusão do registro selecionado?")))
         return false;
     o.Delete();
     return true;
@@ -266,7 +267,7 @@ void OrdensCompraXml::aplicaMaterial(const QVariant& boletim) {
     if (d.State() == db::DataSetState::Browse)
         d.Edit();
     if (!m.existe) {
-        m_imp.Perguntas().Recusa(kMaterialBloqueado, QStringLiteral("Material"));
+        m_contexto.Perguntas().Recusa(kMaterialBloqueado, QStringLiteral("Material"));
         campo("ProdutoPara").SetAsString(QString());
         campo("DescricaoProdutoPara").SetAsString(QString());
         d.Post();

@@ -10,6 +10,7 @@
 // kChaveOrdensListadas, written again whenever the list of lines changed; no order key is ever put
 // into a statement's text.
 
+#include "framework/Perguntador.h"
 #include "platform/core/Decimal.h"
 #include "xml_import/newest/GradeItensXml.h"
 
@@ -39,7 +40,8 @@ struct DestinoMaterial {
 
 class OrdensCompraXml {
 public:
-    explicit OrdensCompraXml(ImportadorXml& importador);
+    // The rules ask, tell and refuse through `contexto`, the road the importer's caller handed it.
+    OrdensCompraXml(ImportadorXml& importador, const xelpa::ContextoRegras& contexto);
 
     // The hidden text list of the listed orders, one "year/number" line per order row.
     const QStringList& Memo_OrdemCompra() const { return m_memo; }
@@ -104,6 +106,7 @@ private:
     void aplicaMaterial(const QVariant& boletim);
 
     ImportadorXml& m_imp;
+    const xelpa::ContextoRegras& m_contexto;
     QStringList m_memo;
     bool m_chaveEscrita = false; // during a walk: the IN-list holds the lines already
 };

@@ -102,9 +102,10 @@ update xelpa_mat.item_entrada
 
 } // namespace
 
-GradeItensAnterior::GradeItensAnterior(ImportadorAnterior& importador)
+GradeItensAnterior::GradeItensAnterior(ImportadorAnterior& importador, const xelpa::ContextoRegras& contexto)
     : GradeItensBase(importador.RxMemoryData, importador.Confere)
-    , m_imp(importador) {
+    , m_imp(importador)
+    , m_contexto(contexto) {
     ligaCampos();
 }
 
@@ -255,7 +256,7 @@ bool GradeItensAnterior::validaAlmoxarifadoMaterial(double almoxarifado, double 
         QStringLiteral("!\r\n") +
         QStringLiteral("Verifique no Cadastro de Materiais, aba Estoque, os almoxarifados "
                        "permitidos.");
-    m_imp.Perguntas().Recusa(mensagem, ui::mtInformation);
+    m_contexto.Perguntas().Recusa(mensagem, ui::mtInformation);
     return false;
 }
 
@@ -264,9 +265,9 @@ void GradeItensAnterior::validaUnidadeMedida(const QString& unidade) {
         QStringLiteral("select 1 from xelpa_mat.unidade_medida where codigo_unidade_medida = :unidade"),
         {{QStringLiteral("unidade"), unidade}});
     if (q->Eof())
-        m_imp.recusa(prefixo() +
-                         QStringLiteral("Unidade de Medida informada não existe! Por Favor verifique!"),
-                     QStringLiteral("Nota Entrada"));
+        m_contexto.Recusa(prefixo() +
+                              QStringLiteral("Unidade de Medida informada não existe! Por Favor verifique!"),
+                          QStringLiteral("Nota Entrada"));
 }
 
 // --- CFOP
@@ -287,11 +288,12 @@ void GradeItensAnterior::validaPrimeiroDigitoCfop() {
     // 5, 6 and 7 ask for entries beginning with 1, 2 and 3.
     if (!onde || para.front().unicode() == de.front().unicode() - 4)
         return;
-    m_imp.recusa(QStringLiteral("O CFOP informado ") + para +
-                     QStringLiteral(" está inválido para esta operação! Somente é permitido gravar CFOP de "
-                                    "Entrada para utilização ") +
-                     QString::fromUtf8(onde) + QStringLiteral("! Por favor, verifique!"),
-                 ui::mtWarning);
+    m_contexto.Recusa(
+        QStringLiteral("O CFOP informado ") + para +
+            QStringLiteral(" está inválido para esta operação! Somente é permitido gravar CFOP de "
+                           "Entrada para utilização ") +
+            QString::fromUtf8(onde) + QStringLiteral("! Por favor, verifique!"),
+        ui::mtWarning);
 }
 
 void GradeItensAnterior::cfopParaValidate() {
@@ -305,12 +307,12 @@ void GradeItensAnterior::cfopParaValidate() {
     if (segunda()) {
         if (!existe) {
             validaPrimeiroDigitoCfop();
-            m_imp.recusa(QStringLiteral("CFOP Inválido, ou não cadastrado!"), ui::mtWarning);
+            m_contexto.Recusa(QStringLiteral("CFOP Inválido, ou não cadastrado!"), ui::mtWarning);
         }
         return;
     }
     if (!existe)
-        m_imp.recusa(QStringLiteral("CFOP inválido."), QStringLiteral("CFOP"));
+        m_contexto.Recusa(QStringLiteral("CFOP inválido."), QStringLiteral("CFOP"));
     // The first generation takes the CFOP's default IPI situation.
     auto q = le(kIpiPadraoDaCfop, {{QStringLiteral("cfop"), codigo}});
     if (!q->Eof())
@@ -344,20 +346,20 @@ bool GradeItensAnterior::ColunasImpostoEditaveis() const {
 void GradeItensAnterior::icmsParaValidate() {
     const QString codigo = campo("IcmsPara").AsString();
     if (!codigo.isEmpty() && !tipoTributacao(kTipoIcmsAnterior, codigo).isValid())
-        m_imp.recusa(prefixo() + QStringLiteral("ICMS inválido."), QStringLiteral("ICMS"));
+        m_contexto.Recusa(prefixo() + QStringLiteral("ICMS inválido."), QStringLiteral("ICMS"));
 }
 
 void GradeItensAnterior::ipiParaValidate() {
     const QString codigo = campo("IpiPara").AsString();
     if (!codigo.isEmpty() && !tipoTributacao(kTipoIpiAnterior, codigo).isValid())
-        m_imp.recusa(prefixo() + QStringLiteral("IPI inválido."), QStringLiteral("IPI"));
+        m_contexto.Recusa(prefixo() + QStringLiteral("IPI inválido."), QStringLiteral("IPI"));
 }
 
 void GradeItensAnterior::cofinsParaValidate() {
     const QString codigo = campo("CofinsPara").AsString();
     // The caption is the IPI check's.
     if (!codigo.isEmpty() && !tipoTributacao(kTipoPisCofinsAnterior, codigo).isValid())
-        m_imp.recusa(prefixo() + QStringLiteral("PIS/Cofins inválido."), QStringLiteral("IPI"));
+        m_contexto.Recusa(prefixo() + QStringLiteral("PIS/Cofins inválido."), QStringLiteral("IPI"));
 }
 
 // A CT-e's rate columns follow the situation: editable when it is taxed (type 1), else 0 and locked;
@@ -366,7 +368,7 @@ void GradeItensAnterior::ipiParaChange() {
     const QString codigo = campo("IpiPara").AsString();
     const QVariant tipo = tipoTributacao(kTipoIpiAnterior, codigo);
     if (!codigo.isEmpty() && !tipo.isValid())
-        m_imp.recusa(prefixo() + QStringLiteral("IPI inválido."), QStringLiteral("IPI"));
+        m_contexto.Recusa(prefixo() + QStringLiteral("IPI inválido."), QStringLiteral("IPI"));
     if (!segunda())
         return;
     const bool tributado = !nfe() && tipo == QVariant(1);
@@ -406,8 +408,8 @@ void GradeItensAnterior::atualizaDadosMaterial() {
                 {QStringLiteral("unidade"), NuloSeVazio(campo("UnidadeMedida").AsString())}});
     if (!q || q->Eof()) {
         // Not a refusal: the row keeps no product and the work goes on.
-        m_imp.Perguntas().Informa(prefixo() + kMaterialBloqueadoAnterior, QStringLiteral("Material"),
-                                  ui::MB_ICONINFORMATION);
+        m_contexto.Perguntas().Informa(prefixo() + kMaterialBloqueadoAnterior, QStringLiteral("Material"),
+                                       ui::MB_ICONINFORMATION);
         campo("ProdutoPara").SetAsString(QString());
         campo("DescricaoProdutoPara").SetAsString(QString());
         return;

@@ -14,6 +14,7 @@
 // posts when the clerk leaves the row. Reads go through `le`, which answers from the mapping's batch
 // while one is prepared (PreparaLote), every value bound.
 
+#include "framework/Perguntador.h"
 #include <vector>
 
 #include "xml_import/shared/GradeItensBase.h"
@@ -25,7 +26,8 @@ struct LinhaGradeXml;
 
 class GradeItensAnterior : public GradeItensBase {
 public:
-    explicit GradeItensAnterior(ImportadorAnterior& importador);
+    // The rules ask, tell and refuse through `contexto`, the road the importer's caller handed it.
+    GradeItensAnterior(ImportadorAnterior& importador, const xelpa::ContextoRegras& contexto);
     ~GradeItensAnterior();
 
     // The search button of the column showing `campo` (the columns GradeItensXml::TemBotao names): the
@@ -104,6 +106,7 @@ private:
     void produtoEscolhido(const QString& codigo);
 
     ImportadorAnterior& m_imp;
+    const xelpa::ContextoRegras& m_contexto;
 };
 
 } // namespace xml_import

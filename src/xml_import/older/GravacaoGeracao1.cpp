@@ -58,7 +58,7 @@ RegrasGravacao GravacaoGeracao1::Regras() {
 GravacaoGeracao1::~GravacaoGeracao1() = default;
 
 void GravacaoGeracao1::para(const QString& mensagem, const QString& titulo, const QString& controle) {
-    if (!m_imp.multiCte && foca && !controle.isEmpty())
+    if (m_imp.contexto.NaTela() && foca && !controle.isEmpty())
         foca(controle);
     m_imp.recusa(mensagem, titulo);
 }

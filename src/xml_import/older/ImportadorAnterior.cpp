@@ -210,8 +210,8 @@ ImportadorAnterior::ImportadorAnterior(Geracao geracao, FonteImportacao& fonte, 
     , m_fonte(fonte)
     , m_fonteAnterior(fonteAnterior) {
     defineCampos();
-    m_ordens = std::make_unique<OrdensCompraAnterior>(*this);
-    m_itens = std::make_unique<GradeItensAnterior>(*this);
+    m_ordens = std::make_unique<OrdensCompraAnterior>(*this, contexto);
+    m_itens = std::make_unique<GradeItensAnterior>(*this, contexto);
     // After the order list changed: every row's product (second generation), or the current row's.
     m_ordens->resolveProdutos = [this](bool todas) {
         if (todas) {
@@ -298,14 +298,6 @@ void ImportadorAnterior::defineCampos() {
 
 void ImportadorAnterior::SetSeqCategoriaEntrada(const QVariant& categoria) {
     FSeqCategoriaEntrada = categoria;
-}
-
-void ImportadorAnterior::recusa(const QString& mensagem, const QString& titulo) {
-    RecusaDoImportador(Perguntas(), mensagem, titulo);
-}
-
-void ImportadorAnterior::recusa(const QString& mensagem, ui::MsgDlgType tipo) {
-    RecusaDoImportador(Perguntas(), mensagem, tipo);
 }
 
 void ImportadorAnterior::ExecutaWS(const QByteArray& xml, const QString& especie) {
@@ -597,7 +589,7 @@ void ImportadorAnterior::SaidaCategoria(double categoria) {
             throw core::Exception(QStringLiteral("Nenhum XML foi carregado para a importação."));
         if (primeiraSaida) {
             if (!lida) {
-                if (aoRecusarCategoria && !multiCte)
+                if (aoRecusarCategoria && contexto.NaTela())
                     aoRecusarCategoria();
                 recusa((primeira() ? QString() : nNF + QStringLiteral(" - ")) +
                            QStringLiteral("Categoria de entrada não cadastrada"),
@@ -605,7 +597,7 @@ void ImportadorAnterior::SaidaCategoria(double categoria) {
             }
             FSeqCategoriaEntrada = categoria;
             old_Categoria = categoria;
-            m_mapeamentoItens = std::make_unique<MapeamentoAnterior>(*this, *m_mapeamento, *lida);
+            m_mapeamentoItens = std::make_unique<MapeamentoAnterior>(*this, contexto, *m_mapeamento, *lida);
         }
         m_mapeamentoItens->buscaDeParaCategoria();
         // The orders the items name join the list, and the products are resolved again.

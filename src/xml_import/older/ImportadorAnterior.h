@@ -11,8 +11,8 @@
 // and edit this state. A caller that imports without a screen drives it alone, in this order:
 // create it; set CodigoEmpresa, UfEmpresa, nChaveAcesso and nEspecie; ExecutaWS; optionally
 // codigo_fornecedor; CarregaDadosNotaFiscal; set dataEmissao and dataEntrada and call SaidaCategoria
-// with the entry category; then the save; release it. With `multiCte` set nothing is ever shown:
-// each refusal raises with its own text.
+// with the entry category; then the save; release it. On the batch road (`contexto.lote`) nothing is ever
+// shown: each refusal raises with its own text.
 //
 // The header load reads the party, the carrier's rules and the company's own documents through
 // FonteImportacao and FonteAnterior; the searches and the purchase orders read the shared connection
@@ -167,16 +167,21 @@ public:
     // The category exit's reads (the database's unless the source gives its own).
     FonteMapeamento& Mapeamento() { return *m_mapeamento; }
 
-    // Every message of the import goes to its asker: without a screen a refusal raises with its
-    // own text.
-    [[noreturn]] void recusa(const QString& mensagem, const QString& titulo);
-    [[noreturn]] void recusa(const QString& mensagem, ui::MsgDlgType tipo);
-    // The asker the caller gave (`perguntador`), else the road's: answer-No on the batch road.
-    xelpa::Perguntador& Perguntas() { return PerguntadorDoImportador(perguntador, multiCte); }
+    // Every message of the import goes to the asker of its road (`contexto`): without a screen a
+    // refusal raises with its own text.
+    [[noreturn]] void recusa(const QString& mensagem, const QString& titulo) {
+        contexto.Recusa(mensagem, titulo);
+    }
+    [[noreturn]] void recusa(const QString& mensagem, ui::MsgDlgType tipo) {
+        contexto.Recusa(mensagem, tipo);
+    }
+    xelpa::Perguntador& Perguntas() { return contexto.Perguntas(); }
 
-    bool multiCte = false;
-    // Who the import's rules ask and tell.
-    xelpa::Perguntador* perguntador = nullptr;
+    // The road the caller hands the import's rules; every part service reads it from here.
+    xelpa::ContextoRegras contexto;
+    // The same two values under the names the callers set.
+    bool& multiCte = contexto.lote;
+    xelpa::Perguntador*& perguntador = contexto.perguntador;
     // Set while the save runs: moving through the items no longer filters the distribution.
     bool gravando = false;
 

@@ -25,18 +25,15 @@ std::optional<typename Mapa::mapped_type> AchaDepara(const Mapa& mapa, const Cha
     return it == mapa.end() ? std::nullopt : std::optional<typename Mapa::mapped_type>(it->second);
 }
 
-QVariant ElementoDaRegraAnterior(const invoice_items::TRetornaRegra& regra, int i) {
-    return i < regra.size() ? regra.at(i) : QVariant();
-}
-
 // An IPI situation the CT-e's rows without freight parameter are remembered under.
 const QString kIpiDoFrete = QStringLiteral("053");
 
 } // namespace
 
-MapeamentoAnterior::MapeamentoAnterior(ImportadorAnterior& importador, FonteMapeamento& fonte,
-                                       CategoriaEntradaXml categoria)
+MapeamentoAnterior::MapeamentoAnterior(ImportadorAnterior& importador, const xelpa::ContextoRegras& contexto,
+                                       FonteMapeamento& fonte, CategoriaEntradaXml categoria)
     : m_imp(importador)
+    , m_contexto(contexto)
     , m_fonte(fonte)
     , m_categoria(std::move(categoria)) {}
 
@@ -296,7 +293,7 @@ void MapeamentoAnterior::passosNFe(int n, const ItemAnterior& i) {
         m_imp.guardaIcms(i.icms);
         texto("IcmsDe", SituacaoDe(i.icms.cst));
         if (automatico)
-            regraICMS();
+            aplicaRegra(ImpostoDaRegra::Icms);
         else
             texto("IcmsPara", AchaDepara(m_depara.icms, SituacaoIcmsDepara(i.icms.cst)).value_or(QString()));
     });
@@ -304,7 +301,7 @@ void MapeamentoAnterior::passosNFe(int n, const ItemAnterior& i) {
         std::tie(m_imp.CstIPI, m_imp.AliquotaIPI, m_imp.BaseIPI, m_imp.ValorIPI) = TextosDoTributo(i.ipi);
         texto("IpiDe", SituacaoDe(i.ipi.cst));
         if (automatico)
-            regraIPI();
+            aplicaRegra(ImpostoDaRegra::Ipi);
         else
             texto("IpiPara", AchaDepara(m_depara.ipi, SituacaoIpiDepara(i.ipi.cst)).value_or(QString()));
     });
@@ -316,7 +313,7 @@ void MapeamentoAnterior::passosNFe(int n, const ItemAnterior& i) {
         std::tie(m_imp.CstPIS, m_imp.AliquotaPIS, m_imp.BasePIS, m_imp.ValorPIS) = TextosDoTributo(i.pis);
         texto("CofinsDe", SituacaoDe(i.pis.cst));
         if (automatico) {
-            regraPISCOFINS();
+            aplicaRegra(ImpostoDaRegra::PisCofins);
             return;
         }
         numero("AliquotaCofins", i.cofins.aliquota);
@@ -415,9 +412,9 @@ void MapeamentoAnterior::passosCTe(int n, const ItemAnterior& i) {
         if (!automatico)
             passo(n, [this] { icmsDoParametro(); });
         if (automatico) {
-            passo(n, [this] { regraICMS(); });
-            passo(n, [this] { regraIPI(); });
-            passo(n, [this] { regraPISCOFINS(); });
+            passo(n, [this] { aplicaRegra(ImpostoDaRegra::Icms); });
+            passo(n, [this] { aplicaRegra(ImpostoDaRegra::Ipi); });
+            passo(n, [this] { aplicaRegra(ImpostoDaRegra::PisCofins); });
         }
         passo(n, [this, segunda, automatico] {
             if (segunda)
@@ -456,9 +453,9 @@ void MapeamentoAnterior::passosCTe(int n, const ItemAnterior& i) {
             texto("IpiPara", *ipi);
     });
     if (automatico) {
-        passo(n, [this] { regraICMS(); });
-        passo(n, [this] { regraIPI(); });
-        passo(n, [this] { regraPISCOFINS(); });
+        passo(n, [this] { aplicaRegra(ImpostoDaRegra::Icms); });
+        passo(n, [this] { aplicaRegra(ImpostoDaRegra::Ipi); });
+        passo(n, [this] { aplicaRegra(ImpostoDaRegra::PisCofins); });
         passo(n, [this] {
             for (const char* c : {"BaseCalculoCofins", "ValorCofins", "BaseCalculoPIS", "ValorPIS"})
                 decimal(c, Decimal());
@@ -509,19 +506,15 @@ invoice_items::ChavesRegraEntrada MapeamentoAnterior::chavesRegras() const {
 }
 
 void MapeamentoAnterior::leRegras(const std::set<qint64>& classificacoes) {
-    const invoice_items::ChavesRegraEntrada chaves = chavesRegras();
-    invoice_items::RegrasEntradaLote regras = m_fonte.Regras(chaves, classificacoes);
-    m_icms = std::move(regras.icms);
-    m_ipi = std::move(regras.ipi);
-    m_pisCofins = std::move(regras.pisCofins);
+    m_regras = m_fonte.Regras(chavesRegras(), classificacoes);
 }
 
 // A failed rule step: on screen the missing rule's warning (when one is missing), the error of the
 // step, and the screen closes; on the batch road the error, naming the missing rule, is raised. The
 // mapping stops either way.
 void MapeamentoAnterior::falhaDaRegra(const char* imposto, const QString& aviso, const QString& falha) {
-    xelpa::Perguntador& perguntas = m_imp.Perguntas();
-    if (m_imp.multiCte)
+    xelpa::Perguntador& perguntas = m_contexto.Perguntas();
+    if (m_contexto.lote)
         perguntas.Recusa(MensagemErroRegra(imposto, aviso.isEmpty() ? falha : aviso), ui::mtError);
     if (!aviso.isEmpty())
         perguntas.Avisa(aviso, ui::mtWarning);
@@ -533,44 +526,24 @@ void MapeamentoAnterior::falhaDaRegra(const char* imposto, const QString& aviso,
     core::Abort();
 }
 
-void MapeamentoAnterior::aplicaRegra(const char* imposto, const invoice_items::RegrasPorClassificacao& regras,
-                                     std::initializer_list<Escrita> escritas) {
-    const auto it = regras.find(m_imp.IdClassificacaoFiscal);
-    const invoice_items::TRetornaRegra r = it == regras.end() ? invoice_items::TRetornaRegra{} : it->second;
+// A rule's step: the rule of the item's classification, its elements written to their fields (the
+// supplier's retained ST is the newest generation's only); the rules' viewer shows.
+void MapeamentoAnterior::aplicaRegra(ImpostoDaRegra imposto) {
+    const RegraDoImposto& regra = RegraDe(imposto);
+    const invoice_items::TRetornaRegra r =
+        RegraDaClassificacao(m_regras.*regra.regras, m_imp.IdClassificacaoFiscal);
     if (!invoice_items::RegraEncontrada(r)) {
         const FatosDaRegraXml f = FatosDaRegra(m_imp, m_imp.RxMemoryData, m_categoria, m_imp.dataEntrada);
-        falhaDaRegra(imposto, MensagemRegraNaoEncontrada(imposto, f), core::EAbort().Message());
+        falhaDaRegra(regra.nome, MensagemRegraNaoEncontrada(regra.nome, f), core::EAbort().Message());
     }
     try {
-        for (const Escrita& e : escritas)
-            campo(e.campo).SetValue(ElementoDaRegraAnterior(r, e.elemento));
+        for (const EscritaDaRegra& e : regra.escritas)
+            if (!e.stRetido)
+                campo(e.campo).SetValue(ElementoDaRegra(r, e.elemento));
     } catch (const core::Exception& e) {
         // A value the grid refused (its message shown already) fails the step as well.
-        falhaDaRegra(imposto, QString(), e.Message());
+        falhaDaRegra(regra.nome, QString(), e.Message());
     }
-}
-
-void MapeamentoAnterior::regraICMS() {
-    aplicaRegra("ICMS", m_icms,
-                {{"id_parametro_imp_ent_ICMS", 0},
-                 {"CfopPara", 8},
-                 {"IcmsPara", 9},
-                 {"AliquotaIcms", 10},
-                 {"ReducaoIcms", 11}});
-    m_imp.btnVisualizaRegrasImpostosVisivel = true;
-}
-
-void MapeamentoAnterior::regraIPI() {
-    aplicaRegra("IPI", m_ipi, {{"id_parametro_imp_ent_IPI", 0}, {"IpiPara", 5}, {"AliquotaIPI", 6}});
-    m_imp.btnVisualizaRegrasImpostosVisivel = true;
-}
-
-void MapeamentoAnterior::regraPISCOFINS() {
-    aplicaRegra("PISCOFINS", m_pisCofins,
-                {{"id_parametro_imp_ent_PISCOFINS", 0},
-                 {"CofinsPara", 8},
-                 {"AliquotaPis", 9},
-                 {"AliquotaCofins", 10}});
     m_imp.btnVisualizaRegrasImpostosVisivel = true;
 }
 

@@ -12,6 +12,7 @@
 // mapped left in edit, and the next call (the next exit of the category) goes on from the next step,
 // so that no item of the document is left out of the grid.
 
+#include "framework/Perguntador.h"
 #include "xml_import/newest/MapeamentoItensXml.h"
 #include "xml_import/reading/ImpostosAnterior.h"
 #include "xml_import/shared/FonteMapeamento.h"
@@ -32,7 +33,8 @@ class ImportadorAnterior;
 
 class MapeamentoAnterior {
 public:
-    MapeamentoAnterior(ImportadorAnterior& importador, FonteMapeamento& fonte, CategoriaEntradaXml categoria);
+    MapeamentoAnterior(ImportadorAnterior& importador, const xelpa::ContextoRegras& contexto,
+                       FonteMapeamento& fonte, CategoriaEntradaXml categoria);
     ~MapeamentoAnterior();
 
     // Maps the items of the bound document, or goes on where the last call stopped.
@@ -78,22 +80,15 @@ private:
     // The entry tax rules (second generation).
     invoice_items::ChavesRegraEntrada chavesRegras() const;
     void leRegras(const std::set<qint64>& classificacoes);
-    void regraICMS();
-    void regraIPI();
-    void regraPISCOFINS();
-    struct Escrita {
-        const char* campo;
-        int elemento;
-    };
-    void aplicaRegra(const char* imposto, const invoice_items::RegrasPorClassificacao& regras,
-                     std::initializer_list<Escrita> escritas);
+    void aplicaRegra(ImpostoDaRegra imposto);
     [[noreturn]] void falhaDaRegra(const char* imposto, const QString& aviso, const QString& falha);
 
     ImportadorAnterior& m_imp;
+    const xelpa::ContextoRegras& m_contexto;
     FonteMapeamento& m_fonte;
     CategoriaEntradaXml m_categoria;
     RespostaDepara m_depara;
-    invoice_items::RegrasPorClassificacao m_icms, m_ipi, m_pisCofins;
+    invoice_items::RegrasEntradaLote m_regras;
     std::vector<ItemAnterior> m_documento;
     std::vector<Passo> m_passos;
     std::vector<size_t> m_inicioDoItem; // the first step of each item

@@ -79,8 +79,10 @@ constexpr std::initializer_list<ValorDoItem> kValoresDistribuidosAnteriores = {
 
 } // namespace
 
-OrdensCompraAnterior::OrdensCompraAnterior(ImportadorAnterior& importador)
+OrdensCompraAnterior::OrdensCompraAnterior(ImportadorAnterior& importador,
+                                           const xelpa::ContextoRegras& contexto)
     : m_imp(importador)
+    , m_contexto(contexto)
     , m_itensCompra(xelpa::NovaConsulta(ComListadasAnteriores(kSqlItensCompraAnterior, "i"))) {
     m_itensCompra->AfterOpen += [this](db::DataSet&) {
         db::Query& q = *m_itensCompra;

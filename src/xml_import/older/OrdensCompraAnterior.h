@@ -8,6 +8,7 @@
 // The lines reach the database only through the session's IN-list (xelpa.clausula_in): written
 // under kChaveOrdensAnteriores before each statement that reads them, never put into its text.
 
+#include "framework/Perguntador.h"
 #include "platform/core/Decimal.h"
 #include "xml_import/newest/GradeItensXml.h"
 #include "xml_import/newest/OrdensCompraXml.h"
@@ -34,7 +35,8 @@ constexpr int kChaveOrdensAnteriores = 0;
 
 class OrdensCompraAnterior {
 public:
-    explicit OrdensCompraAnterior(ImportadorAnterior& importador);
+    // The rules ask, tell and refuse through `contexto`, the road the importer's caller handed it.
+    OrdensCompraAnterior(ImportadorAnterior& importador, const xelpa::ContextoRegras& contexto);
     ~OrdensCompraAnterior();
 
     // The memo's lines.
@@ -99,6 +101,7 @@ private:
     void mudou();
 
     ImportadorAnterior& m_imp;
+    const xelpa::ContextoRegras& m_contexto;
     QStringList m_memo;
     std::unique_ptr<db::Query> m_itensCompra;
 };

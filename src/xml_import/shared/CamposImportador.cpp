@@ -38,22 +38,4 @@ QDate DataDoTexto(const QString& ddmmyyyy) {
     return QDate::fromString(ddmmyyyy, QStringLiteral("dd/MM/yyyy"));
 }
 
-xelpa::Perguntador& PerguntadorDoImportador(xelpa::Perguntador* dado, bool lote) {
-    static xelpa::PerguntadorSemTela semTela;
-    static xelpa::PerguntadorTela tela;
-    if (dado)
-        return *dado;
-    return lote ? static_cast<xelpa::Perguntador&>(semTela) : tela;
-}
-
-void RecusaDoImportador(xelpa::Perguntador& perguntas, const QString& mensagem, const QString& titulo) {
-    perguntas.Recusa(mensagem, titulo);
-    core::Abort();
-}
-
-void RecusaDoImportador(xelpa::Perguntador& perguntas, const QString& mensagem, ui::MsgDlgType tipo) {
-    perguntas.Recusa(mensagem, tipo);
-    core::Abort();
-}
-
 } // namespace xml_import

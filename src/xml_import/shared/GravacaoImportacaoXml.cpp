@@ -208,7 +208,7 @@ GravacaoImportacaoXml::GravacaoImportacaoXml(const ImportacaoGravada& importacao
 GravacaoImportacaoXml::~GravacaoImportacaoXml() = default;
 
 void GravacaoImportacaoXml::para(const QString& mensagem, const QString& controle) {
-    if (!m_imp.multiCte && foca && !controle.isEmpty())
+    if (m_imp.contexto.NaTela() && foca && !controle.isEmpty())
         foca(controle);
     m_imp.recusa(m_regras.prefixo + mensagem, kInformacao);
 }
@@ -871,7 +871,7 @@ void GravacaoImportacaoXml::aposCommit(ResultadoGravacao& r) {
         r.conexaoPerdida = r.conexaoPerdida || ConexaoPerdida(e);
     };
     try {
-        const bool tela = !m_imp.multiCte && aguarde;
+        const bool tela = m_imp.contexto.NaTela() && aguarde;
         if (tela)
             aguarde(true);
         const auto esconde = qScopeGuard([&] {
@@ -900,7 +900,7 @@ void GravacaoImportacaoXml::aposCommit(ResultadoGravacao& r) {
         perdida(e);
     }
     const bool incompleta = r.xmlPendente || r.conexaoPerdida || !r.motivoAposCommit.isEmpty();
-    if (m_imp.multiCte) {
+    if (m_imp.contexto.lote) {
         if (incompleta)
             throw core::Exception(TextoGravadaMas(r));
         if (r.inconsistencias)

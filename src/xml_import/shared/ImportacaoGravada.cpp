@@ -30,7 +30,7 @@ ImportacaoGravada::ImportacaoGravada(Importador& i, const Proprios& p)
     , RxMemoryOrdemCompra(i.RxMemoryOrdemCompra)
     , RxMemoryBO(p.RxMemoryBO)
     , RxMemoryOcAnimais(p.RxMemoryOcAnimais)
-    , multiCte(i.multiCte)
+    , contexto(i.contexto)
     , XMLDocument1(i.XMLDocument1)
     , vTipoDocumentoXML(p.vTipoDocumentoXML)
     , CodigoEmpresa(i.CodigoEmpresa)
@@ -63,8 +63,7 @@ ImportacaoGravada::ImportacaoGravada(Importador& i, const Proprios& p)
     , vImpostoEntradaAutomatico(p.vImpostoEntradaAutomatico)
     , vRealizaApontamentoRetornoNotaRemessa(p.vRealizaApontamentoRetornoNotaRemessa)
     , calcula_qtd(i.calcula_qtd)
-    , m_documento([&i] { return i.Documento(); })
-    , m_perguntas([&i]() -> xelpa::Perguntador& { return i.Perguntas(); }) {}
+    , m_documento([&i] { return i.Documento(); }) {}
 
 ImportacaoGravada::ImportacaoGravada(ImportadorXml& i)
     : ImportacaoGravada(i, Proprios{&i.RxMemoryBO, &i.RxMemoryOcAnimais, i.vTipoDocumentoXML, i.codFornecNf,
@@ -107,14 +106,6 @@ ImportacaoGravada::ImportacaoGravada(ImportadorAnterior& i)
     m_valorChaveOrdens = [&i] {
         return EscreveOrdensListadas(kChaveOrdensAnteriores, i.Ordens().Memo_OrdemCompra());
     };
-}
-
-void ImportacaoGravada::recusa(const QString& mensagem, const QString& titulo) const {
-    RecusaDoImportador(Perguntas(), mensagem, titulo);
-}
-
-void ImportacaoGravada::recusa(const QString& mensagem, ui::MsgDlgType tipo) const {
-    RecusaDoImportador(Perguntas(), mensagem, tipo);
 }
 
 } // namespace xml_import

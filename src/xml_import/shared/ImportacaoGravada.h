@@ -39,7 +39,8 @@ public:
     // The newest importer's side groups; null in the older generations.
     db::MemDataSet *RxMemoryBO, *RxMemoryOcAnimais;
 
-    const bool& multiCte;
+    // The road the importer's caller handed its rules (the asker, the batch road).
+    const xelpa::ContextoRegras& contexto;
     const QByteArray& XMLDocument1;
     const DocumentoXml* Documento() const { return m_documento(); }
     const QString& vTipoDocumentoXML; // "NFe" or "CTe"
@@ -81,9 +82,13 @@ public:
 
     // Every message of the save goes to the importer's asker: without a screen a refusal raises its
     // own text and a notice is dropped.
-    xelpa::Perguntador& Perguntas() const { return m_perguntas(); }
-    [[noreturn]] void recusa(const QString& mensagem, const QString& titulo) const;
-    [[noreturn]] void recusa(const QString& mensagem, ui::MsgDlgType tipo) const;
+    xelpa::Perguntador& Perguntas() const { return contexto.Perguntas(); }
+    [[noreturn]] void recusa(const QString& mensagem, const QString& titulo) const {
+        contexto.Recusa(mensagem, titulo);
+    }
+    [[noreturn]] void recusa(const QString& mensagem, ui::MsgDlgType tipo) const {
+        contexto.Recusa(mensagem, tipo);
+    }
     // A question; No without a screen. Only the newest importer asks.
     bool pergunta(const QString& texto) const { return m_pergunta ? m_pergunta(texto) : false; }
 
@@ -106,7 +111,6 @@ private:
     std::function<void(double)> m_defineCategoria;
     std::function<bool()> m_temOrdens;
     std::function<QVariantMap()> m_valorChaveOrdens;
-    std::function<xelpa::Perguntador&()> m_perguntas;
     std::function<bool(const QString&)> m_pergunta;
     std::function<const RespostaDepara*(double)> m_deparaLido;
 };
