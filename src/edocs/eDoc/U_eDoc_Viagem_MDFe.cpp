@@ -150,13 +150,16 @@ void TF_eDoc::configurarPaginaAtiva() {
         if (!Q_Viagem->Active() || Q_Viagem->IsEmpty())
             return;
         mostra({btnDocumentos, btnPreview, btnExporta, btnInutiliza}, true);
-        mostra({btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados}, false);
+        // The load's export below the pages belongs to the load page.
+        mostra({btnComprovante, btnTermoCompromisso, btnEncerra, BtnCertificados, btnExportaRomaneioExcel},
+               false);
         LblDanfeDacte->setText(QStringLiteral("DACTE"));
         configuraManagerDaPagina(xelpa::SoNumeros(texto(*Q_Viagem, "CNPJ")));
         carregarModosCTe();
         status(&TF_eDoc::statusServicoCTe);
     } else if (pagina == TabSheetRomaneio) {
-        mostra({btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview, btnExporta, btnInutiliza},
+        mostra({btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview, btnExporta, btnInutiliza,
+                btnExportaRomaneioExcel},
                true);
         mostra({btnEncerra, BtnCertificados}, false);
         // The load page prints the NF-e of its invoices.
@@ -170,9 +173,11 @@ void TF_eDoc::configurarPaginaAtiva() {
             return;
         mostra({btnEncerra, btnExporta}, true);
         mostra({btnInserirCondutor, btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview,
-                btnInutiliza, BtnCertificados},
+                btnInutiliza, BtnCertificados, btnExportaRomaneioExcel},
                false);
         LblDanfeDacte->setText(QStringLiteral("DAMDFE"));
+        // The MDF-e has no SCAN: the CT-e's reading goes.
+        lblScan->clear();
         configuraManagerDaPagina(texto(*Q_MDFe, "EMITENTE_CNPJ"));
         carregarMotivosContingencia(Q_Parametros->Active() && !Q_Parametros->IsEmpty()
                                         ? texto(*Q_Parametros, "EDOC_MOTIVOS_CONTINGENCIA")
