@@ -2,9 +2,9 @@
 // its master load), the page set-up when the user turns to the trip, MDF-e or load page, and the
 // actions a tick in the trip grid leaves available. Pictures of the trip page with its MDF-e tab
 // and of the MDF-e page at 1366x768 (build/test-output/edocs_viagem/).
+#include "ViagemDemo.h"
 #include "edocs/eDoc/U_eDoc.h"
 
-#include "edocs_envio/SimuladoDemo.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -18,41 +18,17 @@ using namespace edocs;
 
 namespace {
 
-constexpr qint64 kPrimeiroCTe = 920201;
-constexpr qint64 kSegundoCTe = 920202;
 // The demo's second manifest, carried here by the second trip.
 constexpr int kMDFeDaViagem = 9100002;
 
-class ViagemMDFeTest : public edocstest::SimuladoDemoTest {
+class ViagemMDFeTest : public edocstest::ViagemDemoTest {
 protected:
     void SetUp() override {
-        SimuladoDemoTest::SetUp();
+        ViagemDemoTest::SetUp();
         if (IsSkipped())
             return;
         Sql(QStringLiteral("UPDATE xelpa_fis.mdfe SET id_cte_viagem = 920102 WHERE id_mdfe = %1")
                 .arg(kMDFeDaViagem));
-        // Two loads: the first is a part of the demo's load of the manifests (its master load) and
-        // its invoice travels on the second CT-e; the second has neither.
-        Sql(QStringLiteral("INSERT INTO xelpa_ven.romaneio (sequencial_romaneio, sequencial_romaneio_mestre, "
-                           "codigo_empresa) VALUES (929501, 9100001, 1), (929502, NULL, 1)"));
-        Sql(QStringLiteral("INSERT INTO xelpa_nfe.nota_fiscal (id_nota_fiscal, codigo_empresa, "
-                           "numero_documento, serie, situacao) "
-                           "VALUES (929601, 1, 9001, '1', 'A'), (929602, 1, 9002, '1', 'A')"));
-        Sql(QStringLiteral(
-            "INSERT INTO xelpa_mat.nota_saida (sequencial_nota_saida, codigo_empresa, id_nota_fiscal, "
-            "sequencial_romaneio) VALUES (929701, 1, 929601, 929501), (929702, 1, 929602, 929502)"));
-        Sql(QStringLiteral(
-                "UPDATE xelpa_fis.cte_viagem_pedido SET sequencial_nota_saida = 929701 WHERE id_cte = %1")
-                .arg(kSegundoCTe));
-    }
-    static bool Aba(TF_eDoc& form, QWidget* pagina) {
-        return form.PageControl1->isTabVisible(form.PageControl1->indexOf(pagina));
-    }
-    void AbreViagens(TF_eDoc& form) {
-        xelpa::LimpaClausulaIn(14);
-        for (qint64 viagem : {920101, 920102})
-            xelpa::InsereClausulaIn(14, double(viagem));
-        ASSERT_TRUE(form.preparaViagem());
     }
     void AbreRomaneio(TF_eDoc& form, int romaneio) {
         xelpa::LimpaClausulaIn(14);
@@ -66,16 +42,6 @@ protected:
             ids << form.Q_MDFe->FieldByName(QStringLiteral("ID_MDFE")).AsLargeInt();
         }
         return ids;
-    }
-    // The ticks set as data, which a handler of the user's tick does not see.
-    static void Marca(TF_eDoc& form, const QList<qint64>& ids) {
-        db::Query& lista = *form.Q_Viagem;
-        for (lista.First(); !lista.Eof(); lista.Next()) {
-            lista.Edit();
-            lista.FieldByName(QStringLiteral("SEL"))
-                .SetAsInteger(ids.contains(lista.FieldByName(QStringLiteral("ID_CTE")).AsLargeInt()));
-            lista.Post();
-        }
     }
     // The user's tick in the trip grid's check box.
     static void Clica(TF_eDoc& form, qint64 id) {
@@ -123,17 +89,17 @@ TEST_F(ViagemMDFeTest, TheMDFeOfTheTripInViewAndOfALoadByItsMasterLoad) {
 
     // A load shows the manifests of its master load (the demo's two); a load with none, no tab.
     TF_eDoc carga;
-    AbreRomaneio(carga, 929501);
+    AbreRomaneio(carga, kRomaneioComViagem);
     ASSERT_TRUE(Aba(carga, carga.TabSheetMDFe));
     EXPECT_EQ(Manifestos(carga), (QList<qint64>{9100001, kMDFeDaViagem}));
     TF_eDoc semManifesto;
-    AbreRomaneio(semManifesto, 929502);
+    AbreRomaneio(semManifesto, kRomaneioSemViagem);
     EXPECT_FALSE(Aba(semManifesto, semManifesto.TabSheetMDFe));
 }
 
 TEST_F(ViagemMDFeTest, ThePageSetUpFollowsThePageTheUserTurnsTo) {
     TF_eDoc form;
-    AbreRomaneio(form, 929501);
+    AbreRomaneio(form, kRomaneioComViagem);
     form.resize(1366, 768);
     form.show();
     ASSERT_TRUE(Aba(form, form.TabSheetViagem));
