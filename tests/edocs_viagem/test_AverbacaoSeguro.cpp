@@ -1,6 +1,7 @@
 // The cargo-insurance registration: the insurer's reply read, the call of the registration
 // service on a loopback insurer, and the run's storage of each reply in the CT-e's insurer row,
 // the trip order's insurance and the MDF-e's registrations, and the pending cancellations.
+#include "edocs/cte/EnvioCTe.h"
 #include "edocs/seguro/AverbacaoSeguro.h"
 #include "edocs/seguro/RegistroAverbacao.h"
 
@@ -97,6 +98,39 @@ TEST(ExtrairXmlEventoCTe, CutsTheEventOutOfTheManagerReply) {
         extrairXmlEventoCTe(QStringLiteral("123456789<procEventoCTe a=\"1\"><x/></procEventoCTe>\r\nresto")),
         u"<procEventoCTe a=\"1\"><x/></procEventoCTe>");
     EXPECT_EQ(extrairXmlEventoCTe(QStringLiteral("curto")), QString());
+}
+
+TEST(ExtrairXmlEventoCTe, TheCancellationEventOfTheManagersConsult) {
+    testsupport::LoopbackHttpServer peer;
+    edocs::ParametrosManager p;
+    p.host = QStringLiteral("127.0.0.1");
+    p.porta = QString::number(peer.Port());
+    p.grupo = QStringLiteral("g");
+    p.usuario = QStringLiteral("u");
+    p.senha = QStringLiteral("s");
+    p.delimitador = QStringLiteral("|");
+    edocs::GerenciadorDocumentos manager;
+    manager.Configura(p);
+    const QString chave = QStringLiteral("41261211222333000181570010000001021000001021");
+    // The event cut out; a reply without one (the manager has none yet) is no event.
+    const struct {
+        const char* resposta;
+        const char* evento;
+    } casos[] = {{"<xmlcanc><procEventoCTe><chCTe>1</chCTe></procEventoCTe><assinatura/>",
+                  "<procEventoCTe><chCTe>1</chCTe></procEventoCTe>"},
+                 {"<xmlcanc></xmlcanc>", ""}};
+    for (const auto& caso : casos) {
+        peer.Reply(200, QByteArray(caso.resposta));
+        EXPECT_EQ(edocs::cte::xmlCancelamentoCTe(manager, chave), QString::fromUtf8(caso.evento))
+            << caso.resposta;
+    }
+    const QByteArray pedido = peer.Requests().last().target;
+    EXPECT_TRUE(pedido.contains("/cte/consulta?")) << pedido.toStdString();
+    EXPECT_TRUE(pedido.contains("Campos=xmlctecancelamento")) << pedido.toStdString();
+    EXPECT_TRUE(pedido.contains(chave.toUtf8())) << pedido.toStdString();
+    // An error of the manager raises.
+    peer.Reply(200, QByteArrayLiteral("EXCEPTION|EDuzoManException|Documento não encontrado"));
+    EXPECT_THROW(edocs::cte::xmlCancelamentoCTe(manager, chave), core::Exception);
 }
 
 class AverbacaoTest : public edocstest::EDocDbTest {

@@ -1,6 +1,8 @@
 #include "edocs/cte/EnvioCTe.h"
 
 #include "edocs/cte/Escrita.h"
+#include "edocs/manager/Rotas.h"
+#include "edocs/seguro/RegistroAverbacao.h"
 #include "platform/db/Field.h"
 
 namespace edocs::cte {
@@ -90,6 +92,19 @@ void descartarCTe(const GerenciadorDocumentos& manager, const QString& chave) {
         throw core::Exception(QStringLiteral("Problemas ao descartar CTe do Manager e-Doc!") +
                               erro.Message());
     }
+}
+
+QString xmlCancelamentoCTe(const GerenciadorDocumentos& manager, const QString& chave) {
+    const QString resposta = manager.Envia(Documento::CTe, Operacao::Consulta,
+                                           {{QStringLiteral("limite"), QStringLiteral("1")},
+                                            {QStringLiteral("Campos"), QStringLiteral("xmlctecancelamento")},
+                                            {QStringLiteral("Visao"), Visao(Documento::CTe)},
+                                            {QStringLiteral("Filtro"), QStringLiteral("chave=") + chave}});
+    manager.validaException(resposta);
+    // A reply without the event (the manager has none yet) is no cancellation XML.
+    if (!resposta.contains(QLatin1String("</procEventoCTe>")))
+        return {};
+    return seguro::extrairXmlEventoCTe(resposta);
 }
 
 QString descricaoSituacaoCTe(db::Connection& conexao, const QString& situacao) {

@@ -40,6 +40,11 @@ bool autorizadaSemXml(db::Connection& conexao, qint64 id_cte);
 // error's text.
 void descartarCTe(const GerenciadorDocumentos& manager, const QString& chave);
 
+// The cancellation event's XML of a CT-e, from the manager's consult of its key (the reply cut
+// to the event, as the insurer takes it for the cancellation of a registration). Empty when the
+// reply holds no event; an error of the manager raises.
+QString xmlCancelamentoCTe(const GerenciadorDocumentos& manager, const QString& chave);
+
 // The description of a CT-e state (xelpa_fis_pkg_cte.descricao_situacao, at most 100 characters).
 QString descricaoSituacaoCTe(db::Connection& conexao, const QString& situacao);
 

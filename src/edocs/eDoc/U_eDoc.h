@@ -737,9 +737,29 @@ public:
     // available yet.
     std::function<bool(QString& observacao)> editarObservacaoCTe;
 
+    // The closed MDF-e of a load (through its master load) or of a trip, on the MDF-e page: the
+    // tab shows when there are some.
+    void verificarFaturamentoViaMDFe(int sequencial_romaneio, qint64 id_cte_viagem);
+    void habilitaEdocViagem(int sequencial_romaneio, qint64 id_cte_viagem);
+    db::Query* Q_VerificaFatVia_MDFe = nullptr;
+    // The MDF-e of the trip of the trip list's current row, when the load page is not shown.
+    void Q_ViagemAfterScroll(db::DataSet& lista);
+    qint64 v_sequencial_viagem_selecionada = 0;
+    // The user turned to another page: the buttons, the manager's connection, the modes and the
+    // service status follow the trip, load or MDF-e page.
+    void PageControl1Change();
+    void configurarPaginaAtiva();
+    // A tick changed in the trip or the CT-e grid: the actions the last ticked CT-e allows.
+    void cxGridDBTViagemSelPropertiesEditValueChanged();
+    void cxGridDBTCTeAvulsoSelPropertiesEditValueChanged();
+
 private:
     void ligaViagemSeguro();
     void ligaViagem();
+    void ligaViagemMDFe();
+    bool configuraManagerDaPagina(const QVariant& cnpj);
+    void acoesDaMarcacaoCTe();
+    QString m_sqlMDFeRomaneioViagem;
     bool verificaSelecaoFaturamentoCTe(db::DataSet& selecao);
     QString m_sqlViagemCteNfe;
     int v_sequencial_romaneio_viagem_lida = 0;

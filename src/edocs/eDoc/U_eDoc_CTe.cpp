@@ -79,7 +79,7 @@ QString sqlViagem() {
 
 // The CT-e of the selection with what every CT-e action reads of them.
 const char* const kSqlCTeSelecionado = R"(SELECT C.ID_CTE, C.ID_CTE ID_NOTA_FISCAL, C.CODIGO_EMPRESA, C.SERIE,
-       C.NUMERO_DOCUMENTO, C.SITUACAO, C.CHAVE_ACESSO, C.FECHADO, C.FORMA_EMISSAO, C.TOMADOR_PAPEL,
+       C.NUMERO_DOCUMENTO, C.SITUACAO, C.CHAVE_ACESSO, C.FECHADO, C.FORMA_EMISSAO, C.TOMADOR_PAPEL, C.ESPECIE,
        SUBSTR(xelpa_fis_pkg_cte.descricao_situacao(C.SITUACAO), 1, 100) SITUACAO_NOTA,
        SUBSTR(xelpa_fis_pkg_cte.descricao_forma_emissao(C.FORMA_EMISSAO), 1, 100) MODO,
        C.REMETENTE_ID_ENTIDADE, C.REMETENTE_RAZAO_SOCIAL, C.EXPEDIDOR_ID_ENTIDADE, C.EXPEDIDOR_RAZAO_SOCIAL,
@@ -233,7 +233,6 @@ bool TF_eDoc::preparaViagem() {
                        ui::mbOK);
         return false;
     }
-    // The trip's MDF-e page comes with the MDF-e road.
     return true;
 }
 

@@ -116,7 +116,7 @@ void TF_eDoc::enviarCTeFacade(db::DataSet& selecao) {
         RichProgresso->clear();
         enviarCTe(selecao);
         exibirLog(QString(), kCorProgresso);
-        // The cargo-insurance registration after a send comes with the insurer's road.
+        averbarCTe(*selecionarCTe());
     });
 }
 
@@ -324,17 +324,8 @@ void TF_eDoc::exibirRetornoCTe(const TRetornoManager& r) {
 
 void TF_eDoc::buscarXMLCancelamentoCTe(const QString& chave, QString& xml) {
     try {
-        const QString resposta =
-            manager.Envia(Documento::CTe, Operacao::Consulta,
-                          {{QStringLiteral("limite"), QStringLiteral("1")},
-                           {QStringLiteral("Campos"), QStringLiteral("xmlctecancelamento")},
-                           {QStringLiteral("Visao"), Visao(Documento::CTe)},
-                           {QStringLiteral("Filtro"), QStringLiteral("chave=") + chave}});
-        manager.validaException(resposta);
-        const QString corpo = resposta.mid(9);
-        const QLatin1String fim("</procEventoCTe>");
-        const qsizetype i = corpo.indexOf(fim);
-        xml = i < 0 ? corpo : corpo.left(i + fim.size());
+        if (const QString evento = cte::xmlCancelamentoCTe(manager, chave); !evento.isEmpty())
+            xml = evento;
     } catch (const core::Exception&) {
         // Left as it was.
     }

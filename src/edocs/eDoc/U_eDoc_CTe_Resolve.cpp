@@ -51,7 +51,7 @@ void TF_eDoc::resolverCTeFacade(db::DataSet& selecao) {
                         texto(selecao, "CHAVE_ACESSO").trimmed());
             exibirLog(QString(), kCorProgresso);
         }
-        // The cargo-insurance registration after a resolve comes with the insurer's road.
+        averbarCTe(*selecionarCTe());
     });
 }
 

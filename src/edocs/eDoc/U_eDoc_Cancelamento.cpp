@@ -116,6 +116,7 @@ void TF_eDoc::cancelarFacade() {
             exibirLog(QString(), kCorFalha);
             exibirLog(erro.Message(), kCorFalha);
         }
+        averbarCTe(*selecionarCTe());
         return;
     }
     db::DataSet& selecao = *selecionarNotas();
@@ -385,6 +386,9 @@ void TF_eDoc::cancelarCTe(double id_cte) {
         if (codigo == u"101" || codigo == u"135") {
             unidade.Commit();
             cte::ConsultaCancelamentoCTe consulta;
+            consulta.xmlCancelamento = [this](const QString& k) {
+                return cte::xmlCancelamentoCTe(manager, k);
+            };
             consulta.dataCancelamento = [this](const QString& chave) {
                 const QString linha =
                     manager.Envia(Documento::CTe, Operacao::Consulta,

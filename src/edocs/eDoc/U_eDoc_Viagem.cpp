@@ -57,6 +57,7 @@ void TF_eDoc::ligaViagem() {
             return;
         v_sequencial_romaneio_viagem_lida = romaneio;
         verificarViagemRomaneio(romaneio);
+        verificarFaturamentoViaMDFe(romaneio, 0);
     };
     ui::Connect(btnAverbarSeguroManual, &QToolButton::clicked, this, [this] { btnAverbarSeguroClick(); });
     ui::Connect(btnDesfazerFaturamentoCTe, &QToolButton::clicked, this,

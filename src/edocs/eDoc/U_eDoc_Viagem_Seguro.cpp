@@ -4,6 +4,7 @@
 #include "edocs/eDoc/U_eDoc_Interno.h"
 
 #include "edocs/seguro/RegistroAverbacao.h"
+#include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_SQL.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -13,11 +14,12 @@
 
 namespace edocs {
 
-using interno::conexao;
+using namespace interno;
 
 void TF_eDoc::ligaViagemSeguro() {
     criaViagemCartaFrete();
     ligaViagem();
+    ligaViagemMDFe();
     ui::Connect(btnAverbarSeguro, &QToolButton::clicked, this, [this] { btnAverbarSeguroClick(); });
 }
 

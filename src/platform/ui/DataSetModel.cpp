@@ -313,7 +313,10 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
         return false;
     if (role != Qt::EditRole && role != Qt::CheckStateRole)
         return false;
-    return Run([&] { WriteCell(index, value, role); });
+    if (!Run([&] { WriteCell(index, value, role); }))
+        return false;
+    emit cellEdited(index);
+    return true;
 }
 
 void DataSetModel::WriteCell(const QModelIndex& index, const QVariant& value, int role) {

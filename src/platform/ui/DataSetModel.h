@@ -84,6 +84,9 @@ signals:
     void currentRowChanged(int row);
     // Values changed: footers must be recomputed.
     void summariesChanged();
+    // The user changed a cell through the view (an editor's value, a check box), after the field
+    // took it.
+    void cellEdited(const QModelIndex& index);
     // The dataset's rows are about to be read again under the same columns (announced as removed
     // and inserted rows, not as a reset).
     void rowsAboutToBeReread();
