@@ -21,7 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <mutex>
+#include <optional>
 
 using namespace edocs;
 using testsupport::PeerReply;
@@ -60,11 +60,12 @@ class ConsoleNFSeTest : public nfsetest::NFSeTest {
 protected:
     ConsoleNFSeTest() {
         peer.Handle([this](const PeerRequest& r) {
-            std::lock_guard lock(m_mutex);
             // The certificate and the mode as the manager's stand-in answers them.
             if (r.target.split('?').first().endsWith("/modo"))
                 return edocstest::Responde(simulado, r);
-            return roteiro ? roteiro(r) : PeerReply{404, "sem roteiro", {}, {}, false};
+            // No stand-in behind the script: what it leaves unanswered is not found.
+            const std::optional<PeerReply> roteirizada = roteiro(r);
+            return roteirizada ? *roteirizada : PeerReply{404, "sem roteiro", {}, {}, false};
         });
     }
     void SetUp() override {
@@ -91,8 +92,10 @@ protected:
         NFSeTest::TearDown();
     }
     void Roteiro(std::function<PeerReply(const PeerRequest&)> r) {
-        std::lock_guard lock(m_mutex);
-        roteiro = std::move(r);
+        roteiro.Define(r ? edocstest::Roteiro::Resposta([r = std::move(r)](const PeerRequest& pedido) {
+            return std::optional<PeerReply>(r(pedido));
+        })
+                         : edocstest::Roteiro::Resposta());
     }
     // The console on the two invoices, with only `ticada` ticked.
     void Abre(TF_eDoc& form, qint64 ticada) {
@@ -135,13 +138,10 @@ protected:
     static QString Log(const TF_eDoc& form) { return form.RichProgresso->toPlainText(); }
 
     ManagerSimulado simulado;
+    edocstest::Roteiro roteiro;
     testsupport::LoopbackHttpServer peer;
     ui::ScriptedDialogs dialogs;
     ui::ScriptedModals modals;
-    std::function<PeerReply(const PeerRequest&)> roteiro;
-
-private:
-    std::mutex m_mutex;
 };
 
 } // namespace
@@ -360,4 +360,33 @@ TEST_F(ConsoleNFSeTest, AChaveDeUmLoteDeDuasVaiParaARpsDoHandle) {
     EXPECT_EQ(Campo(Pedidos("/envia").first().body, QStringLiteral("arquivo")).count(u"INCLUIRRPS"), 2);
     EXPECT_EQ(Situacao(nfsetest::kNota), u"P");
     EXPECT_EQ(Situacao(nfsetest::kNotaParcelada), u"P");
+}
+
+TEST_F(ConsoleNFSeTest, OEnvioEntregaAsNotasAutorizadasAosBoletos) {
+    // The invoice's receivable, collected by an account with no slip homologation for its kind:
+    // the slip step stops at the account check, with its warning.
+    Sql(QStringLiteral(
+        "UPDATE xelpa_mat.nota_saida SET id_nota_fiscal = 995101 WHERE sequencial_nota_saida = 995101"));
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_fin.especie_cobranca (id_especie_cobranca, tipo) VALUES (995101, 'BO')"));
+    Sql(QStringLiteral("INSERT INTO xelpa_fin.conta_corrente (sequencial_conta_corrente, tipo_remessa) "
+                       "VALUES (995141, 'SM')"));
+    Sql(QStringLiteral("UPDATE xelpa_fin.titulo_receber SET id_especie_cobranca = 995101, "
+                       "seq_conta_corrente_default = 995141 WHERE sequencial_titulo_receber = 995101"));
+    const struct {
+        const char* situacao;
+        bool boletos;
+    } casos[] = {{"AUTORIZADA", true}, {"ENVIADA", false}};
+    for (const auto& caso : casos) {
+        Situacao("D");
+        Roteiro(Envio("H7|RPS recebida\r\n", Linha(nfsetest::kNota, caso.situacao, "321", "Retorno")));
+        TF_eDoc form;
+        Abre(form, nfsetest::kNota);
+        modals.Drive(QStringLiteral("F_eDocSetaChaveNFSe"), [](QDialog& d) { d.done(ui::mrCancel); });
+        if (caso.boletos)
+            dialogs.Expect(QStringLiteral(
+                "Conta Corrente 995141 sem Homologação de Boleto para a Espécie de Cobrança 995101!"));
+        form.btnEnviaClick();
+        EXPECT_TRUE(dialogs.Verify().isEmpty()) << caso.situacao << "\n" << Log(form).toStdString();
+    }
 }
