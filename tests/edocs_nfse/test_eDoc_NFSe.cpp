@@ -20,6 +20,7 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -63,9 +64,13 @@ protected:
             // The certificate and the mode as the manager's stand-in answers them.
             if (r.target.split('?').first().endsWith("/modo"))
                 return edocstest::Responde(simulado, r);
-            // No stand-in behind the script: what it leaves unanswered is not found.
+            // No stand-in behind the script unless a test puts it there: what the script leaves
+            // unanswered is not found.
             const std::optional<PeerReply> roteirizada = roteiro(r);
-            return roteirizada ? *roteirizada : PeerReply{404, "sem roteiro", {}, {}, false};
+            if (roteirizada)
+                return *roteirizada;
+            return simuladoAtras ? edocstest::Responde(simulado, r)
+                                 : PeerReply{404, "sem roteiro", {}, {}, false};
         });
     }
     void SetUp() override {
@@ -138,6 +143,7 @@ protected:
     static QString Log(const TF_eDoc& form) { return form.RichProgresso->toPlainText(); }
 
     ManagerSimulado simulado;
+    std::atomic_bool simuladoAtras = false;
     edocstest::Roteiro roteiro;
     testsupport::LoopbackHttpServer peer;
     ui::ScriptedDialogs dialogs;
@@ -389,4 +395,102 @@ TEST_F(ConsoleNFSeTest, OEnvioEntregaAsNotasAutorizadasAosBoletos) {
         form.btnEnviaClick();
         EXPECT_TRUE(dialogs.Verify().isEmpty()) << caso.situacao << "\n" << Log(form).toStdString();
     }
+}
+
+namespace {
+
+// The console against the manager's stand-in, as under ./run.
+class ConsoleNFSeSimuladoTest : public ConsoleNFSeTest {
+protected:
+    ConsoleNFSeSimuladoTest() { simuladoAtras = true; }
+    // Sends the ticked invoices, the key dialog closed for each handle of the reply.
+    void Envia(TF_eDoc& form, int handles) {
+        for (int i = 0; i < handles; ++i)
+            modals.Drive(QStringLiteral("F_eDocSetaChaveNFSe"), [](QDialog& d) { d.done(ui::mrCancel); });
+        form.btnEnviaClick();
+    }
+    QString Protocolo(qint64 nota) {
+        return Scalar(
+            QStringLiteral("SELECT numero_protocolo FROM xelpa_nfe.nota_fiscal WHERE id_nota_fiscal = %1")
+                .arg(nota));
+    }
+};
+
+} // namespace
+
+TEST_F(ConsoleNFSeSimuladoTest, OSimuladoAutorizaORpsBemFormadoDeCadaLeiaute) {
+    // The general layout, and the municipal template with its invoice and service blocks after the
+    // RPS's own part.
+    for (const char* cidade : {"Ponta Grossa", "LUNDERBY"}) {
+        Cidade(QString::fromUtf8(cidade));
+        Situacao("D", nfsetest::kNota);
+        Situacao("D", nfsetest::kNotaParcelada);
+        TF_eDoc form;
+        ASSERT_TRUE(form.preparaNFSe(kChaveLista));
+        form.show();
+        Envia(form, 2);
+        for (const qint64 nota : {nfsetest::kNota, nfsetest::kNotaParcelada}) {
+            EXPECT_EQ(Situacao(nota), u"A") << cidade << "\n" << Log(form).toStdString();
+            EXPECT_TRUE(Protocolo(nota).startsWith(u"5513")) << cidade;
+        }
+        EXPECT_TRUE(Log(form).contains(u"NFS-e: 322 : RPS convertido em NFS-e")) << Log(form).toStdString();
+    }
+}
+
+TEST_F(ConsoleNFSeSimuladoTest, AutorizadaReenviadaEMandadaPorEmail) {
+    TF_eDoc form;
+    Abre(form, nfsetest::kNota);
+    Envia(form, 1);
+    ASSERT_EQ(Situacao(), u"A") << Log(form).toStdString();
+    const QString protocolo = Protocolo(nfsetest::kNota);
+
+    // Sent again, the manager holds it already: it is consulted by its RPS and keeps its protocol.
+    Situacao("D");
+    form.RichProgresso->clear();
+    Abre(form, nfsetest::kNota);
+    Envia(form, 0);
+    EXPECT_EQ(Situacao(), u"A") << Log(form).toStdString();
+    EXPECT_EQ(Protocolo(nfsetest::kNota), protocolo);
+
+    // Its e-mail goes to both billing addresses through the handle the manager gave it.
+    Abre(form, nfsetest::kNota);
+    dialogs.Expect(QStringLiteral("Deseja reenviar o email da NFS-e?"), ui::mrYes);
+    form.gerenciaReenvioemailsNFSe(*form.selecionarNFSe());
+    for (const char* endereco : {"contas@tomador.example", "fiscal@tomador.example"})
+        EXPECT_TRUE(Log(form).contains(
+            QStringLiteral("E-mail enviado para %1! Nota: 321").arg(QLatin1String(endereco))))
+            << Log(form).toStdString();
+}
+
+TEST_F(ConsoleNFSeSimuladoTest, RejeitadaResolvidaEDescartadaVoltaADigitacao) {
+    // An RPS whose service block is never closed, sent to the stand-in outside the console.
+    const QByteArray lote =
+        "formato=tx2\r\nnomecidade=Ponta Grossa\r\nINCLUIRRPS\r\nNumeroRps=321\r\nSerieRps=A1\r\n"
+        "idIntegracao=995101\r\nSALVARRPS\r\nINCLUIRSERVICO\r\nQuantidade=1\r\n";
+    const edocs::RespostaSimulada envio = simulado.Atende(
+        "POST", "/ManagerAPIWeb/nfse/envia", "arquivo=" + QUrl::toPercentEncoding(QString::fromLatin1(lote)),
+        "h", "ManagerAPIWeb=senha=x");
+    EXPECT_TRUE(envio.corpo.startsWith("NFSE")) << envio.corpo.constData();
+    // One that names no integration id cannot be reported on: its line is the manager's exception.
+    const QByteArray semId = QByteArray(lote).replace("idIntegracao=995101\r\n", "");
+    EXPECT_TRUE(simulado
+                    .Atende("POST", "/ManagerAPIWeb/nfse/envia",
+                            "arquivo=" + QUrl::toPercentEncoding(QString::fromLatin1(semId)), "h",
+                            "ManagerAPIWeb=senha=x")
+                    .corpo.startsWith("EXCEPTION|EDuzoManException|RPS sem idIntegracao"));
+    Situacao("P");
+    TF_eDoc form;
+    Abre(form, nfsetest::kNota);
+    form.btnResolveClick();
+    EXPECT_EQ(Situacao(), u"D") << Log(form).toStdString();
+    EXPECT_TRUE(Log(form).contains(u"Rejeicao: RPS mal formado")) << Log(form).toStdString();
+    ASSERT_EQ(Pedidos("/descarta").size(), 1);
+    // Discarded, the manager no longer knows it.
+    EXPECT_EQ(
+        simulado
+            .Atende("GET",
+                    "/ManagerAPIWeb/nfse/consulta?Campos=handle&Visao=TspdNFSe&Filtro=idintegracao%3D995101",
+                    {}, "h", "ManagerAPIWeb=senha=x")
+            .corpo,
+        "Nenhum registro encontrado");
 }

@@ -265,6 +265,8 @@ RespostaSimulada ManagerSimulado::Atende(const QByteArray& metodo, const QByteAr
     const bool post = metodo == "POST";
     if (m.captured(1) == u"mdfe")
         return texto(atendeMDFe(op, post, q, b, host));
+    if (m.captured(1) == u"nfse" && op != u"modo" && op != u"status")
+        return atendeNFSe(op, post, q, b, corpo);
 
     if (op == u"envia" && post)
         return texto(m.captured(1) == u"cte" ? enviaCTe(b.value(QStringLiteral("arquivo")))

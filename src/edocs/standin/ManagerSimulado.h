@@ -4,7 +4,8 @@
 // (in memory, per process). A TX2 batch whose blocks are well formed is authorised, a malformed
 // block is rejected; a cancellation of an authorised document with a justification of at least 15
 // characters is accepted; the printout is an address on the stand-in's own host serving a small
-// PDF. It signs nothing and talks to no tax authority.
+// PDF; a well-formed RPS of a service invoice is authorised. It signs nothing and talks to no tax
+// authority.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -85,6 +86,22 @@ private:
     bool atendeSAT(const QByteArray& metodo, const QString& caminho, const QMap<QString, QString>& q,
                    const QByteArray& corpo, const QByteArray& host, const QByteArray& cookie,
                    RespostaSimulada& resposta);
+
+    // The service invoices (SimuladoNFSe.cpp): the RPS kept by their handle.
+    struct Rps {
+        QString handle, idIntegracao, numero, serie, cidade, situacao, motivo, protocolo, dataAutorizacao,
+            dataCancelamento, protocoloCancelamento;
+    };
+    RespostaSimulada atendeNFSe(const QString& op, bool post, const QMap<QString, QString>& q,
+                                const QMap<QString, QString>& b, const QByteArray& corpo);
+    QString enviaNFSe(const QString& arquivo);
+    QString consultaNFSe(const QMap<QString, QString>& q) const;
+    QString cancelaNFSe(const QMap<QString, QString>& b);
+    QString emailNFSe(const QByteArray& corpo) const;
+    QString linhaNFSe(const Rps& r) const;
+    const Rps* rpsIntegrado(const QString& idIntegracao) const;
+    QMap<QString, Rps> m_rps;
+    int m_handles = 0;
 
     QString m_d;
     mutable std::mutex m_mutex;
