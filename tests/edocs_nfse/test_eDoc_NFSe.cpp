@@ -11,6 +11,7 @@
 #include "edocs_nfse/FixtureNFSe.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/db/Query.h"
+#include "platform/report/Report.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/LoopbackHttp.h"
@@ -493,4 +494,17 @@ TEST_F(ConsoleNFSeSimuladoTest, RejeitadaResolvidaEDescartadaVoltaADigitacao) {
                     {}, "h", "ManagerAPIWeb=senha=x")
             .corpo,
         "Nenhum registro encontrado");
+}
+
+TEST_F(ConsoleNFSeTest, APreviaDaNotaQueOManagerNaoMostraEORelatorioDeServicos) {
+    TF_eDoc form;
+    Abre(form, nfsetest::kNota);
+    QStringList mostrados;
+    form.mostraRelatorioEdoc = [&mostrados](report::Report& relatorio, bool imprimir) {
+        mostrados << relatorio.Name + (imprimir ? QStringLiteral(" impresso") : QString()) +
+                         QStringLiteral(" %1").arg(relatorio.DataSet->RecordCount());
+    };
+    form.previewNFSe();
+    EXPECT_EQ(mostrados, QStringList{QStringLiteral("RelatorioNFSe 1")}) << Log(form).toStdString();
+    EXPECT_TRUE(Pedidos("/imprime").isEmpty());
 }

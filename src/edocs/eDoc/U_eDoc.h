@@ -581,6 +581,9 @@ private:
     // Opens the key dialog for the RPS the manager keeps under the handle (else the one given).
     void informarChaveNFSe(const QString& handle, QString numero, QString serie);
     void emailsDaSelecaoNFSe(db::DataSet& query);
+    // The service-invoice conference report (RelatorioNFSe) over the invoices of the conference
+    // IN-list, on screen; nothing when it lists none.
+    void conferenciaNFSe();
     // ---- the MDF-e page (U_eDoc_MDFe.cpp, U_eDoc_MDFe_Eventos.cpp)
 public:
     // The manifests the caller put in IN-list key 16 (closed ones, SITUACAO_FECHAMENTO 'F'), each
