@@ -29,10 +29,13 @@ INSERT INTO xelpa_mat.item_nota_servico (sequencial_item_nota_servico, sequencia
 VALUES (9100101, 9100101, 9100101, 'MANUTENÇÃO PREVENTIVA DE CÂMARA FRIA', 8, 180.00),
        (9100102, 9100101, 9100102, 'SUBSTITUIÇÃO DE VEDAÇÃO DE PORTA FRIGORÍFICA', 4, 240.00);
 
+-- The instalments are collected by the company itself (a portfolio kind): no bank slip follows the send.
+INSERT INTO xelpa_fin.especie_cobranca (id_especie_cobranca, descricao, tipo) VALUES (9100101, 'CARTEIRA', 'CA');
+
 INSERT INTO xelpa_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente, numero_titulo,
-                                      data_vencimento, valor)
+                                      data_vencimento, valor, id_especie_cobranca)
 SELECT 9100100 + p.numero, 1, 301, '101/' || p.numero, date_trunc('day', localtimestamp(0)) + p.numero * interval '30 days',
-       800.00
+       800.00, 9100101
   FROM (VALUES (1), (2), (3)) AS p (numero);
 
 INSERT INTO xelpa_fin.relacionamento_titulo_receber (sequencial_titulo_receber, sequencial_nota_saida)

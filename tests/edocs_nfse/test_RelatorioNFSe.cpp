@@ -5,6 +5,7 @@
 // the logo is loaded once, and only into a printed image.
 
 #include "edocs/nfetxt/RelatorioNFSe.h"
+#include "edocs_nfse/FixtureNFSe.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/db/Query.h"
 #include "platform/report/Printables.h"
@@ -20,8 +21,8 @@
 
 namespace {
 
-// The demo's service invoice, and an id with no invoice.
-constexpr int kNFSeDemo = 9100101;
+using nfsetest::kNFSeDemo;
+// An id with no invoice.
 constexpr int kSemNota = 9999991;
 constexpr int kChave = 5;
 

@@ -47,6 +47,8 @@ private:
         QString justificativa;
     };
     QString linhaDe(const Documento& d, bool comXml) const;
+    // A small PDF whose comment names what it stands for.
+    static RespostaSimulada PdfSimulado(const QByteArray& titulo);
     QString excecao(const QString& classe, const QString& texto) const;
     // Keeps a document sent under its key, authorised (with the next protocol) or rejected.
     void julga(const QString& chave, bool aceito, const QString& autorizado, const QString& rejeitado);
@@ -93,7 +95,8 @@ private:
             dataCancelamento, protocoloCancelamento;
     };
     RespostaSimulada atendeNFSe(const QString& op, bool post, const QMap<QString, QString>& q,
-                                const QMap<QString, QString>& b, const QByteArray& corpo);
+                                const QMap<QString, QString>& b, const QByteArray& corpo,
+                                const QByteArray& host);
     QString enviaNFSe(const QString& arquivo);
     QString consultaNFSe(const QMap<QString, QString>& q) const;
     QString cancelaNFSe(const QMap<QString, QString>& b);

@@ -3,8 +3,8 @@
 // an RPS the city already holds authorised is refused as existing. Consults find the RPS by handle,
 // integration id or number and series, as status lines in the order the consult asks its fields;
 // the resolve and the discard name a known handle, the cancellation an authorised RPS, the e-mail
-// a known handle and an address. The issuer's tax id of a filter is not checked: the stand-in keeps
-// the RPS of whoever logs in.
+// a known handle and an address; the printout of an authorised RPS is a small PDF on this host.
+// The issuer's tax id of a filter is not checked: the stand-in keeps the RPS of whoever logs in.
 #include "edocs/standin/ManagerSimulado.h"
 
 #include <QDateTime>
@@ -211,7 +211,8 @@ QString ManagerSimulado::emailNFSe(const QByteArray& corpo) const {
 }
 
 RespostaSimulada ManagerSimulado::atendeNFSe(const QString& op, bool post, const QMap<QString, QString>& q,
-                                             const QMap<QString, QString>& b, const QByteArray& corpo) {
+                                             const QMap<QString, QString>& b, const QByteArray& corpo,
+                                             const QByteArray& host) {
     const auto texto = [](const QString& s) {
         return RespostaSimulada{200, s.toUtf8(), "text/plain; charset=utf-8"};
     };
@@ -232,6 +233,24 @@ RespostaSimulada ManagerSimulado::atendeNFSe(const QString& op, bool post, const
         return texto(cancelaNFSe(b));
     if (op == u"email" && post)
         return texto(emailNFSe(corpo));
+    if (op == u"imprime" && !post) {
+        // The printout of an authorised or cancelled RPS of the city, as an address on this host.
+        for (const Rps& r : m_rps)
+            if ((r.situacao == u"AUTORIZADA" || r.situacao == u"CANCELADA") &&
+                r.numero == q.value(QStringLiteral("numrps")).trimmed() &&
+                r.serie == q.value(QStringLiteral("serierps")).trimmed() &&
+                r.cidade.compare(q.value(QStringLiteral("nomecidade")).trimmed(), Qt::CaseInsensitive) == 0)
+                return texto(QStringLiteral("http://") + QString::fromLatin1(host) +
+                             QStringLiteral("/ManagerAPIWeb/nfse/pdf?Handle=") + r.handle);
+        return texto(
+            excecao(QStringLiteral("EDuzoManException"), QStringLiteral("NFS-e não encontrada no Manager")));
+    }
+    if (op == u"pdf" && !post) {
+        const QString handle = q.value(QStringLiteral("handle"));
+        if (!m_rps.contains(handle))
+            return {404, "documento desconhecido", "text/plain"};
+        return PdfSimulado("NFS-e " + m_rps.value(handle).numero.toLatin1());
+    }
     return {404, "operação desconhecida", "text/plain"};
 }
 
