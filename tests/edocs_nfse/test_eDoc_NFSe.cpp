@@ -508,3 +508,34 @@ TEST_F(ConsoleNFSeTest, APreviaDaNotaQueOManagerNaoMostraEORelatorioDeServicos) 
     EXPECT_EQ(mostrados, QStringList{QStringLiteral("RelatorioNFSe 1")}) << Log(form).toStdString();
     EXPECT_TRUE(Pedidos("/imprime").isEmpty());
 }
+
+TEST_F(ConsoleNFSeSimuladoTest, OSimuladoCancelaSoANotaAutorizada) {
+    TF_eDoc form;
+    Abre(form, nfsetest::kNota);
+    Envia(form, 1);
+    ASSERT_EQ(Situacao(), u"A") << Log(form).toStdString();
+    const auto cancela = [this](const char* id) {
+        return simulado
+            .Atende("POST", "/ManagerAPIWeb/nfse/cancela",
+                    QByteArray("NomeCidade=Ponta+Grossa&SerieRPS=A1&NumRPS=321&IDIntegracao=") + id, "h",
+                    "ManagerAPIWeb=senha=x")
+            .corpo;
+    };
+    const auto situacao = [this] {
+        return QString::fromUtf8(
+                   simulado
+                       .Atende("GET",
+                               "/ManagerAPIWeb/nfse/consulta?Campos=nprotocolo,idintegracao,motivo,situacao&"
+                               "Visao=TspdNFSe&Filtro=idintegracao%3D995101",
+                               {}, "h", "ManagerAPIWeb=senha=x")
+                       .corpo)
+            .section(QLatin1Char('|'), 3, 3);
+    };
+    // Unknown, authorised, then already cancelled.
+    EXPECT_TRUE(cancela("995199").startsWith("EXCEPTION|"));
+    EXPECT_EQ(situacao(), u"AUTORIZADA");
+    const QByteArray cancelada = cancela("995101");
+    EXPECT_TRUE(cancelada.startsWith("OK|5514")) << cancelada.constData();
+    EXPECT_EQ(situacao(), u"CANCELADA");
+    EXPECT_TRUE(cancela("995101").startsWith("EXCEPTION|"));
+}

@@ -102,7 +102,8 @@ private:
     QString cancelaNFSe(const QMap<QString, QString>& b);
     QString emailNFSe(const QByteArray& corpo) const;
     QString linhaNFSe(const Rps& r) const;
-    const Rps* rpsIntegrado(const QString& idIntegracao) const;
+    // The handle of the RPS of that integration id, or empty.
+    QString handleIntegrado(const QString& idIntegracao) const;
     QMap<QString, Rps> m_rps;
     int m_handles = 0;
 

@@ -84,11 +84,11 @@ QString ManagerSimulado::linhaNFSe(const Rps& r) const {
         .join(m_d);
 }
 
-const ManagerSimulado::Rps* ManagerSimulado::rpsIntegrado(const QString& idIntegracao) const {
+QString ManagerSimulado::handleIntegrado(const QString& idIntegracao) const {
     for (const Rps& r : m_rps)
         if (r.idIntegracao == idIntegracao)
-            return &r;
-    return nullptr;
+            return r.handle;
+    return {};
 }
 
 QString ManagerSimulado::enviaNFSe(const QString& arquivo) {
@@ -130,8 +130,7 @@ QString ManagerSimulado::enviaNFSe(const QString& arquivo) {
             continue;
         }
         // A second send of the same document replaces the one the manager kept.
-        if (const Rps* anterior = rpsIntegrado(r.idIntegracao))
-            m_rps.remove(anterior->handle);
+        m_rps.remove(handleIntegrado(r.idIntegracao));
         r.handle = QStringLiteral("NFSE%1").arg(++m_handles);
         if (!r.numero.isEmpty() && rpsBemFormado(bloco)) {
             r.situacao = QStringLiteral("AUTORIZADA");
@@ -180,10 +179,10 @@ QString ManagerSimulado::consultaNFSe(const QMap<QString, QString>& q) const {
 }
 
 QString ManagerSimulado::cancelaNFSe(const QMap<QString, QString>& b) {
-    const Rps* achado = rpsIntegrado(b.value(QStringLiteral("idintegracao")).trimmed());
-    if (!achado)
+    const QString handle = handleIntegrado(b.value(QStringLiteral("idintegracao")).trimmed());
+    if (handle.isEmpty())
         return excecao(QStringLiteral("EDuzoManException"), QStringLiteral("RPS não encontrado no Manager"));
-    Rps& r = m_rps[achado->handle];
+    Rps& r = m_rps[handle];
     if (r.situacao != u"AUTORIZADA")
         return excecao(QStringLiteral("EDuzoManException"),
                        QStringLiteral("Somente uma NFS-e autorizada pode ser cancelada"));
