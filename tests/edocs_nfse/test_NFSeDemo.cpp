@@ -1,10 +1,11 @@
 // The console's NFS-e page on the demo installation against the manager's stand-in, as under
 // ./run: the demo's service invoice listed and ticked, sent and authorised (the key dialog closed
 // without a key), a picture of the page (build/test-output/edocs_nfse/edoc_nfse.png), and its
-// preview, the manager's PDF.
+// preview, the manager's PDF; the host's entry lists the company's service invoices.
 #include "edocs_envio/SimuladoDemo.h"
 #include "edocs_nfse/FixtureNFSe.h"
 #include "framework/U_XELPA_Banco.h"
+#include "module/PortaEDocNota.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "support/TestOutput.h"
@@ -52,4 +53,18 @@ TEST_F(NFSeDemoTest, ANotaDeServicoDaDemonstracaoEnviadaEAutorizada) {
     QFile pdf(abertos.first());
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF-"));
+}
+
+TEST_F(NFSeDemoTest, OHostAbreOConsoleNasNotasDeServicoDaEmpresa) {
+    QList<qint64> listadas;
+    modals.Drive(QStringLiteral("F_eDoc"), [&listadas](QDialog& janela) {
+        auto& console = static_cast<TF_eDoc&>(janela);
+        EXPECT_TRUE(console.abaNFSeAtiva());
+        for (console.Q_NFSe->First(); !console.Q_NFSe->Eof(); console.Q_NFSe->Next())
+            listadas << console.Q_NFSe->FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt();
+        janela.reject();
+    });
+    modulo::GerenciaNFSeDaEmpresa();
+    // The head office's one service invoice; its sales NF-e are not service invoices.
+    EXPECT_EQ(listadas, QList<qint64>{nfsetest::kNFSeDemo});
 }
