@@ -35,6 +35,9 @@ MainWindow::MainWindow(ModuleLibrary& module, const QString& session, QWidget* p
     QAction* manifests =
         menu->addAction(QStringLiteral("Abrir manifestos (MDF-e)"), this, [this] { OpenManifests(); });
     manifests->setObjectName(QStringLiteral("AcManifestos"));
+    QAction* servicos = menu->addAction(QStringLiteral("Abrir notas de serviço (NFS-e)"), this,
+                                        [this] { OpenServiceInvoices(); });
+    servicos->setObjectName(QStringLiteral("AcNotasServico"));
     QAction* print = menu->addAction(QStringLiteral("Imprimir nota..."), this, [this] { printNote(); });
     print->setObjectName(QStringLiteral("AcImprimirNota"));
     menu->addSeparator();
@@ -74,6 +77,14 @@ void MainWindow::OpenBanks(bool modal) {
 void MainWindow::OpenManifests() {
     try {
         m_module.OpenManifests(true);
+    } catch (const HostError& e) {
+        ReportError(e, true);
+    }
+}
+
+void MainWindow::OpenServiceInvoices() {
+    try {
+        m_module.OpenServiceInvoices(true);
     } catch (const HostError& e) {
         ReportError(e, true);
     }

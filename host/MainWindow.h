@@ -20,6 +20,7 @@ public:
     void OpenPayables(bool modal);
     void OpenBanks(bool modal);
     void OpenManifests();
+    void OpenServiceInvoices();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -63,6 +63,7 @@ ModuleLibrary::ModuleLibrary(const QStringList& candidates) {
     m_exTituloPagar = reinterpret_cast<ExTituloPagarFn>(resolve(kExTituloPagar));
     m_exBanco = reinterpret_cast<ExBancoFn>(resolve(kExBanco));
     m_exEDocMDFe = reinterpret_cast<ExEDocMDFeFn>(resolve(kExEDocMDFe));
+    m_exEDocNFSe = reinterpret_cast<ExEDocNFSeFn>(resolve(kExEDocNFSe));
     const char* missing = !m_libExit             ? kLibExit
                           : !m_dbSync            ? kDBSync
                           : !m_exNotaEntradaNovo ? kExNotaEntradaNovo
@@ -126,6 +127,13 @@ void ModuleLibrary::OpenManifests(bool modal) {
         throw HostError(
             QStringLiteral("O módulo %1 não exporta %2.").arg(m_path, QLatin1String(kExEDocMDFe)));
     guarded(QLatin1String(kExEDocMDFe), [&] { m_exEDocMDFe(nullptr, modal); });
+}
+
+void ModuleLibrary::OpenServiceInvoices(bool modal) {
+    if (!m_exEDocNFSe)
+        throw HostError(
+            QStringLiteral("O módulo %1 não exporta %2.").arg(m_path, QLatin1String(kExEDocNFSe)));
+    guarded(QLatin1String(kExEDocNFSe), [&] { m_exEDocNFSe(nullptr, modal); });
 }
 
 void ModuleLibrary::Print(PrintExportFn fn, const QString& name, QObject* owner, QObject* printer,

@@ -41,6 +41,9 @@ public:
     // The document console on the company's transport manifests; throws HostError when the module
     // has none.
     void OpenManifests(bool modal);
+    // The document console on the company's service invoices; throws HostError when the module
+    // has none.
+    void OpenServiceInvoices(bool modal);
     void Print(module_interface::PrintExportFn fn, const QString& name, QObject* owner, QObject* printer,
                double sequencial);
 
@@ -58,6 +61,7 @@ private:
     module_interface::ExTituloPagarFn m_exTituloPagar = nullptr; // optional
     module_interface::ExBancoFn m_exBanco = nullptr;             // optional
     module_interface::ExEDocMDFeFn m_exEDocMDFe = nullptr;       // optional
+    module_interface::ExEDocNFSeFn m_exEDocNFSe = nullptr;       // optional
     module_interface::LibExitFn m_libExit = nullptr;
 };
 

@@ -94,6 +94,10 @@ __attribute__((visibility("default"))) void Ex_F_eDoc_MDFe(void*, bool) {
     ui::Run([] { modulo::GerenciaMDFeDaEmpresa(); });
 }
 
+__attribute__((visibility("default"))) void Ex_F_eDoc_NFSe(void*, bool) {
+    ui::Run([] { modulo::GerenciaNFSeDaEmpresa(); });
+}
+
 __attribute__((visibility("default"))) void LibExit() {
     ui::Run([] {
         integrations::DesligaRemetenteSaida();

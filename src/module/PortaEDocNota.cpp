@@ -31,6 +31,23 @@ void GerenciaMDFeDaEmpresa() {
     console.gerenciarMDFe();
 }
 
+void GerenciaNFSeDaEmpresa() {
+    // The invoices of the company's own outbound invoices with service items.
+    constexpr int kChaveNotasServico = 30;
+    xelpa::LimpaClausulaIn(kChaveNotasServico);
+    auto q = xelpa::NovaConsulta(QStringLiteral("SELECT N.ID_NOTA_FISCAL FROM XELPA_NFE.NOTA_FISCAL N WHERE "
+                                                "N.CODIGO_EMPRESA = :EMPRESA AND N.EMITENTE = 0 "
+                                                "AND EXISTS (SELECT 1 FROM XELPA_MAT.ITEM_NOTA_SERVICO S "
+                                                "WHERE S.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA) "
+                                                "ORDER BY N.ID_NOTA_FISCAL"));
+    xelpa::DefineParametros(*q, {{QStringLiteral("EMPRESA"), xelpa::EmpresaAtual()}});
+    q->Open();
+    for (q->First(); !q->Eof(); q->Next())
+        xelpa::InsereClausulaIn(kChaveNotasServico, q->Fields(0).AsFloat());
+    edocs::TF_eDoc console;
+    console.gerenciarNFSe(kChaveNotasServico);
+}
+
 void DesligaEDoc() {
     xelpa::DefinePortaEDoc({});
 }

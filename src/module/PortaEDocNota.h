@@ -10,5 +10,7 @@ void LigaEDoc();
 void DesligaEDoc();
 // The console on the session company's closed transport manifests (IN-list key 16).
 void GerenciaMDFeDaEmpresa();
+// The console on the session company's service invoices (the IN-list key it is handed).
+void GerenciaNFSeDaEmpresa();
 
 } // namespace modulo

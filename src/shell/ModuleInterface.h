@@ -19,6 +19,9 @@ using ExBancoFn = void (*)(void* ignored, bool modal);
 // Ex_F_eDoc_MDFe(ignored, modal): opens the document console on the session company's closed
 // transport manifests (optional, as the payable list).
 using ExEDocMDFeFn = void (*)(void* ignored, bool modal);
+// Ex_F_eDoc_NFSe(ignored, modal): opens the document console on the session company's service
+// invoices (optional, as the payable list).
+using ExEDocNFSeFn = void (*)(void* ignored, bool modal);
 // LibExit(): frees the start-up objects before the host unloads the module.
 using LibExitFn = void (*)();
 // A print export: (calling form as owner, the host's page-printer object, SEQUENCIAL_NOTA_ENTRADA).
@@ -67,6 +70,7 @@ inline constexpr const char* kExNotaEntradaNovo = "Ex_F_Nota_Entrada_Novo";
 inline constexpr const char* kExTituloPagar = "Ex_F_Titulo_Pagar";
 inline constexpr const char* kExBanco = "Ex_F_Banco";
 inline constexpr const char* kExEDocMDFe = "Ex_F_eDoc_MDFe";
+inline constexpr const char* kExEDocNFSe = "Ex_F_eDoc_NFSe";
 inline constexpr const char* kLibExit = "LibExit";
 inline constexpr const char* kModuleFile = "libxelpa_nota_entrada.so";
 

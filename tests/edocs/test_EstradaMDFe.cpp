@@ -35,13 +35,7 @@ class EstradaMDFeTest : public edocstest::EDocDbTest {
 protected:
     EstradaMDFeTest()
         : EDocDbTest(1) {
-        peer.Handle([this](const PeerRequest& r) {
-            if (roteiro) {
-                if (auto resposta = roteiro(r))
-                    return *resposta;
-            }
-            return edocstest::Responde(simulado, r);
-        });
+        edocstest::ServeComRoteiro(peer, simulado, roteiro);
         edocstest::ConfiguraCliente(cliente, peer.Port(), QStringLiteral("s1"));
     }
 
@@ -121,9 +115,9 @@ INSERT INTO xelpa_rh.funcionario (codigo_funcionario, id_entidade) VALUES (7751,
     }
 
     ManagerSimulado simulado;
+    edocstest::Roteiro roteiro;
     LoopbackHttpServer peer;
     GerenciadorDocumentos cliente;
-    std::function<std::optional<PeerReply>(const PeerRequest&)> roteiro;
     QList<QPair<QString, tx2::CorLog>> log;
     QStringList avisos;
     std::function<void(const QString&)> avisar = [this](const QString& a) {
@@ -288,14 +282,14 @@ TEST_F(EstradaMDFeTest, ResolveDeAutorizadaNaoPedeResolveERejeitadaVoltaADigitac
                     .startsWith(u"9419"));
 
     // A rejected manifest goes back to typing in form 1 and is discarded at the manager.
-    roteiro = [](const PeerRequest& p) -> std::optional<PeerReply> {
+    roteiro.Define([](const PeerRequest& p) -> std::optional<PeerReply> {
         if (p.target.startsWith("/ManagerAPIWeb/mdfe/consulta") && p.target.contains(kChave2.toLatin1()) &&
             p.target.contains("cstat"))
             return texto("|" + kChave2.toLatin1() + "|225|Rejeicao: Falha no Schema|REJEITADA|0||||778|1|||");
         if (p.target.startsWith("/ManagerAPIWeb/mdfe/descarta"))
             return texto("OK");
         return std::nullopt;
-    };
+    });
     Sql(QStringLiteral(
         "UPDATE xelpa_fis.mdfe SET situacao_mdfe = 'P', forma_emissao = 2 WHERE id_mdfe = 7702"));
     resolverMDFe(estrada(), 7702, kChave2, QStringLiteral("778"));
@@ -334,11 +328,11 @@ TEST_F(EstradaMDFeTest, CancelamentoRecusadoFicaEmProcessamento) {
     if (IsSkipped())
         return;
     Autoriza({7701});
-    roteiro = [](const PeerRequest& p) -> std::optional<PeerReply> {
+    roteiro.Define([](const PeerRequest& p) -> std::optional<PeerReply> {
         if (p.target.startsWith("/ManagerAPIWeb/mdfe/cancela"))
             return texto("|218|Rejeicao: MDF-e ja cancelado");
         return std::nullopt;
-    };
+    });
     CancelamentoMDFe dados{QStringLiteral("Justificativa com quinze"), {}};
     try {
         cancelarMDFe(estrada(), 7701, dados, avisar);
@@ -430,11 +424,11 @@ TEST_F(EstradaMDFeTest, InclusaoRecusadaNaoGravaCondutor) {
     if (IsSkipped())
         return;
     Autoriza({7701});
-    roteiro = [](const PeerRequest& p) -> std::optional<PeerReply> {
+    roteiro.Define([](const PeerRequest& p) -> std::optional<PeerReply> {
         if (p.target.startsWith("/ManagerAPIWeb/mdfe/inccond"))
             return texto("EXCEPTION|EDuzoManException|Rejeicao: CPF do condutor invalido");
         return std::nullopt;
-    };
+    });
     CondutorMDFe condutor;
     ASSERT_TRUE(dadosCondutorMDFe(QStringLiteral("7751"), condutor));
     EXPECT_THROW(inserirCondutorMDFe(estrada(), 7701, condutor), ErroManager);
@@ -513,11 +507,11 @@ TEST_F(EstradaMDFeTest, DamdfeSoDoServidorDoManagerESoPdf) {
     for (const QByteArray& resposta :
          {QByteArray("http://192.0.2.10/ManagerAPIWeb/pdf/x.pdf"),
           "http://127.0.0.1:" + QByteArray::number(peer.Port()) + "/ManagerAPIWeb/mdfe/status"}) {
-        roteiro = [resposta](const PeerRequest& p) -> std::optional<PeerReply> {
+        roteiro.Define([resposta](const PeerRequest& p) -> std::optional<PeerReply> {
             if (p.target.startsWith("/ManagerAPIWeb/mdfe/imprime"))
                 return texto(resposta);
             return std::nullopt;
-        };
+        });
         EXPECT_THROW(baixarDamdfe(estrada(), kChave1, pasta.path() + u"/"_qs), core::Exception)
             << resposta.constData();
         EXPECT_FALSE(QFile::exists(pdf)) << resposta.constData();

@@ -55,7 +55,8 @@ protected:
         auto q = xelpa::AbreConsulta(QStringLiteral(
             "SELECT N.ID_NOTA_FISCAL FROM XELPA_NFE.NOTA_FISCAL N WHERE N.SITUACAO = 'D' AND N.EMITENTE = 0 "
             "AND N.CODIGO_EMPRESA <= 3 AND N.VISUALIZAR = 1 AND EXISTS (SELECT 1 FROM XELPA_NFE.ITEM_NOTA I "
-            "WHERE I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL) ORDER BY N.ID_NOTA_FISCAL"));
+            "WHERE I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL) AND COALESCE(N.ESPECIE, '') <> 'NFSE' "
+            "ORDER BY N.ID_NOTA_FISCAL"));
         for (; !q->Eof(); q->Next())
             ids << q->Fields(0).AsInteger();
         return ids;

@@ -14,6 +14,8 @@ inline constexpr qint64 kEmpresa = 9951;
 inline constexpr qint64 kNota = 995101;
 inline constexpr qint64 kNotaParcelada = 995102;
 inline const QString kCnpj = QStringLiteral("11222333000181");
+// The demo installation's service invoice (db/demo), RPS 101 of the head office.
+inline constexpr int kNFSeDemo = 9100101;
 
 class NFSeTest : public testsupport::DbTest {
 protected:

@@ -11,6 +11,7 @@
 #include "edocs_nfse/FixtureNFSe.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/db/Query.h"
+#include "platform/report/Report.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "support/LoopbackHttp.h"
@@ -20,8 +21,9 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
-#include <mutex>
+#include <optional>
 
 using namespace edocs;
 using testsupport::PeerReply;
@@ -60,11 +62,16 @@ class ConsoleNFSeTest : public nfsetest::NFSeTest {
 protected:
     ConsoleNFSeTest() {
         peer.Handle([this](const PeerRequest& r) {
-            std::lock_guard lock(m_mutex);
             // The certificate and the mode as the manager's stand-in answers them.
             if (r.target.split('?').first().endsWith("/modo"))
                 return edocstest::Responde(simulado, r);
-            return roteiro ? roteiro(r) : PeerReply{404, "sem roteiro", {}, {}, false};
+            // No stand-in behind the script unless a test puts it there: what the script leaves
+            // unanswered is not found.
+            const std::optional<PeerReply> roteirizada = roteiro(r);
+            if (roteirizada)
+                return *roteirizada;
+            return simuladoAtras ? edocstest::Responde(simulado, r)
+                                 : PeerReply{404, "sem roteiro", {}, {}, false};
         });
     }
     void SetUp() override {
@@ -91,8 +98,10 @@ protected:
         NFSeTest::TearDown();
     }
     void Roteiro(std::function<PeerReply(const PeerRequest&)> r) {
-        std::lock_guard lock(m_mutex);
-        roteiro = std::move(r);
+        roteiro.Define(r ? edocstest::Roteiro::Resposta([r = std::move(r)](const PeerRequest& pedido) {
+            return std::optional<PeerReply>(r(pedido));
+        })
+                         : edocstest::Roteiro::Resposta());
     }
     // The console on the two invoices, with only `ticada` ticked.
     void Abre(TF_eDoc& form, qint64 ticada) {
@@ -135,13 +144,11 @@ protected:
     static QString Log(const TF_eDoc& form) { return form.RichProgresso->toPlainText(); }
 
     ManagerSimulado simulado;
+    std::atomic_bool simuladoAtras = false;
+    edocstest::Roteiro roteiro;
     testsupport::LoopbackHttpServer peer;
     ui::ScriptedDialogs dialogs;
     ui::ScriptedModals modals;
-    std::function<PeerReply(const PeerRequest&)> roteiro;
-
-private:
-    std::mutex m_mutex;
 };
 
 } // namespace
@@ -360,4 +367,175 @@ TEST_F(ConsoleNFSeTest, AChaveDeUmLoteDeDuasVaiParaARpsDoHandle) {
     EXPECT_EQ(Campo(Pedidos("/envia").first().body, QStringLiteral("arquivo")).count(u"INCLUIRRPS"), 2);
     EXPECT_EQ(Situacao(nfsetest::kNota), u"P");
     EXPECT_EQ(Situacao(nfsetest::kNotaParcelada), u"P");
+}
+
+TEST_F(ConsoleNFSeTest, OEnvioEntregaAsNotasAutorizadasAosBoletos) {
+    // The invoice's receivable, collected by an account with no slip homologation for its kind:
+    // the slip step stops at the account check, with its warning.
+    Sql(QStringLiteral(
+        "UPDATE xelpa_mat.nota_saida SET id_nota_fiscal = 995101 WHERE sequencial_nota_saida = 995101"));
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_fin.especie_cobranca (id_especie_cobranca, tipo) VALUES (995101, 'BO')"));
+    Sql(QStringLiteral("INSERT INTO xelpa_fin.conta_corrente (sequencial_conta_corrente, tipo_remessa) "
+                       "VALUES (995141, 'SM')"));
+    Sql(QStringLiteral("UPDATE xelpa_fin.titulo_receber SET id_especie_cobranca = 995101, "
+                       "seq_conta_corrente_default = 995141 WHERE sequencial_titulo_receber = 995101"));
+    const struct {
+        const char* situacao;
+        bool boletos;
+    } casos[] = {{"AUTORIZADA", true}, {"ENVIADA", false}};
+    for (const auto& caso : casos) {
+        Situacao("D");
+        Roteiro(Envio("H7|RPS recebida\r\n", Linha(nfsetest::kNota, caso.situacao, "321", "Retorno")));
+        TF_eDoc form;
+        Abre(form, nfsetest::kNota);
+        modals.Drive(QStringLiteral("F_eDocSetaChaveNFSe"), [](QDialog& d) { d.done(ui::mrCancel); });
+        if (caso.boletos)
+            dialogs.Expect(QStringLiteral(
+                "Conta Corrente 995141 sem Homologação de Boleto para a Espécie de Cobrança 995101!"));
+        form.btnEnviaClick();
+        EXPECT_TRUE(dialogs.Verify().isEmpty()) << caso.situacao << "\n" << Log(form).toStdString();
+    }
+}
+
+namespace {
+
+// The console against the manager's stand-in, as under ./run.
+class ConsoleNFSeSimuladoTest : public ConsoleNFSeTest {
+protected:
+    ConsoleNFSeSimuladoTest() { simuladoAtras = true; }
+    // Sends the ticked invoices, the key dialog closed for each handle of the reply.
+    void Envia(TF_eDoc& form, int handles) {
+        for (int i = 0; i < handles; ++i)
+            modals.Drive(QStringLiteral("F_eDocSetaChaveNFSe"), [](QDialog& d) { d.done(ui::mrCancel); });
+        form.btnEnviaClick();
+    }
+    QString Protocolo(qint64 nota) {
+        return Scalar(
+            QStringLiteral("SELECT numero_protocolo FROM xelpa_nfe.nota_fiscal WHERE id_nota_fiscal = %1")
+                .arg(nota));
+    }
+};
+
+} // namespace
+
+TEST_F(ConsoleNFSeSimuladoTest, OSimuladoAutorizaORpsBemFormadoDeCadaLeiaute) {
+    // The general layout, and the municipal template with its invoice and service blocks after the
+    // RPS's own part.
+    for (const char* cidade : {"Ponta Grossa", "LUNDERBY"}) {
+        Cidade(QString::fromUtf8(cidade));
+        Situacao("D", nfsetest::kNota);
+        Situacao("D", nfsetest::kNotaParcelada);
+        TF_eDoc form;
+        ASSERT_TRUE(form.preparaNFSe(kChaveLista));
+        form.show();
+        Envia(form, 2);
+        for (const qint64 nota : {nfsetest::kNota, nfsetest::kNotaParcelada}) {
+            EXPECT_EQ(Situacao(nota), u"A") << cidade << "\n" << Log(form).toStdString();
+            EXPECT_TRUE(Protocolo(nota).startsWith(u"5513")) << cidade;
+        }
+        EXPECT_TRUE(Log(form).contains(u"NFS-e: 322 : RPS convertido em NFS-e")) << Log(form).toStdString();
+    }
+}
+
+TEST_F(ConsoleNFSeSimuladoTest, AutorizadaReenviadaEMandadaPorEmail) {
+    TF_eDoc form;
+    Abre(form, nfsetest::kNota);
+    Envia(form, 1);
+    ASSERT_EQ(Situacao(), u"A") << Log(form).toStdString();
+    const QString protocolo = Protocolo(nfsetest::kNota);
+
+    // Sent again, the manager holds it already: it is consulted by its RPS and keeps its protocol.
+    Situacao("D");
+    form.RichProgresso->clear();
+    Abre(form, nfsetest::kNota);
+    Envia(form, 0);
+    EXPECT_EQ(Situacao(), u"A") << Log(form).toStdString();
+    EXPECT_EQ(Protocolo(nfsetest::kNota), protocolo);
+
+    // Its e-mail goes to both billing addresses through the handle the manager gave it.
+    Abre(form, nfsetest::kNota);
+    dialogs.Expect(QStringLiteral("Deseja reenviar o email da NFS-e?"), ui::mrYes);
+    form.gerenciaReenvioemailsNFSe(*form.selecionarNFSe());
+    for (const char* endereco : {"contas@tomador.example", "fiscal@tomador.example"})
+        EXPECT_TRUE(Log(form).contains(
+            QStringLiteral("E-mail enviado para %1! Nota: 321").arg(QLatin1String(endereco))))
+            << Log(form).toStdString();
+}
+
+TEST_F(ConsoleNFSeSimuladoTest, RejeitadaResolvidaEDescartadaVoltaADigitacao) {
+    // An RPS whose service block is never closed, sent to the stand-in outside the console.
+    const QByteArray lote =
+        "formato=tx2\r\nnomecidade=Ponta Grossa\r\nINCLUIRRPS\r\nNumeroRps=321\r\nSerieRps=A1\r\n"
+        "idIntegracao=995101\r\nSALVARRPS\r\nINCLUIRSERVICO\r\nQuantidade=1\r\n";
+    const edocs::RespostaSimulada envio = simulado.Atende(
+        "POST", "/ManagerAPIWeb/nfse/envia", "arquivo=" + QUrl::toPercentEncoding(QString::fromLatin1(lote)),
+        "h", "ManagerAPIWeb=senha=x");
+    EXPECT_TRUE(envio.corpo.startsWith("NFSE")) << envio.corpo.constData();
+    // One that names no integration id cannot be reported on: its line is the manager's exception.
+    const QByteArray semId = QByteArray(lote).replace("idIntegracao=995101\r\n", "");
+    EXPECT_TRUE(simulado
+                    .Atende("POST", "/ManagerAPIWeb/nfse/envia",
+                            "arquivo=" + QUrl::toPercentEncoding(QString::fromLatin1(semId)), "h",
+                            "ManagerAPIWeb=senha=x")
+                    .corpo.startsWith("EXCEPTION|EDuzoManException|RPS sem idIntegracao"));
+    Situacao("P");
+    TF_eDoc form;
+    Abre(form, nfsetest::kNota);
+    form.btnResolveClick();
+    EXPECT_EQ(Situacao(), u"D") << Log(form).toStdString();
+    EXPECT_TRUE(Log(form).contains(u"Rejeicao: RPS mal formado")) << Log(form).toStdString();
+    ASSERT_EQ(Pedidos("/descarta").size(), 1);
+    // Discarded, the manager no longer knows it.
+    EXPECT_EQ(
+        simulado
+            .Atende("GET",
+                    "/ManagerAPIWeb/nfse/consulta?Campos=handle&Visao=TspdNFSe&Filtro=idintegracao%3D995101",
+                    {}, "h", "ManagerAPIWeb=senha=x")
+            .corpo,
+        "Nenhum registro encontrado");
+}
+
+TEST_F(ConsoleNFSeTest, APreviaDaNotaQueOManagerNaoMostraEORelatorioDeServicos) {
+    TF_eDoc form;
+    Abre(form, nfsetest::kNota);
+    QStringList mostrados;
+    form.mostraRelatorioEdoc = [&mostrados](report::Report& relatorio, bool imprimir) {
+        mostrados << relatorio.Name + (imprimir ? QStringLiteral(" impresso") : QString()) +
+                         QStringLiteral(" %1").arg(relatorio.DataSet->RecordCount());
+    };
+    form.previewNFSe();
+    EXPECT_EQ(mostrados, QStringList{QStringLiteral("RelatorioNFSe 1")}) << Log(form).toStdString();
+    EXPECT_TRUE(Pedidos("/imprime").isEmpty());
+}
+
+TEST_F(ConsoleNFSeSimuladoTest, OSimuladoCancelaSoANotaAutorizada) {
+    TF_eDoc form;
+    Abre(form, nfsetest::kNota);
+    Envia(form, 1);
+    ASSERT_EQ(Situacao(), u"A") << Log(form).toStdString();
+    const auto cancela = [this](const char* id) {
+        return simulado
+            .Atende("POST", "/ManagerAPIWeb/nfse/cancela",
+                    QByteArray("NomeCidade=Ponta+Grossa&SerieRPS=A1&NumRPS=321&IDIntegracao=") + id, "h",
+                    "ManagerAPIWeb=senha=x")
+            .corpo;
+    };
+    const auto situacao = [this] {
+        return QString::fromUtf8(
+                   simulado
+                       .Atende("GET",
+                               "/ManagerAPIWeb/nfse/consulta?Campos=nprotocolo,idintegracao,motivo,situacao&"
+                               "Visao=TspdNFSe&Filtro=idintegracao%3D995101",
+                               {}, "h", "ManagerAPIWeb=senha=x")
+                       .corpo)
+            .section(QLatin1Char('|'), 3, 3);
+    };
+    // Unknown, authorised, then already cancelled.
+    EXPECT_TRUE(cancela("995199").startsWith("EXCEPTION|"));
+    EXPECT_EQ(situacao(), u"AUTORIZADA");
+    const QByteArray cancelada = cancela("995101");
+    EXPECT_TRUE(cancelada.startsWith("OK|5514")) << cancelada.constData();
+    EXPECT_EQ(situacao(), u"CANCELADA");
+    EXPECT_TRUE(cancela("995101").startsWith("EXCEPTION|"));
 }

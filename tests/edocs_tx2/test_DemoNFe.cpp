@@ -21,7 +21,7 @@ TEST_F(DemoNFeTest, NotasDaDemonstracaoAutorizadasPeloSubstituto) {
         "SELECT N.ID_NOTA_FISCAL, N.TIPO_DOCUMENTO FROM XELPA_NFE.NOTA_FISCAL N "
         "WHERE N.SITUACAO = 'D' AND N.EMITENTE = 0 AND N.CODIGO_EMPRESA <= 3 AND N.VISUALIZAR = 1 "
         "AND EXISTS (SELECT 1 FROM XELPA_NFE.ITEM_NOTA I WHERE I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL) "
-        "ORDER BY N.ID_NOTA_FISCAL"));
+        "AND COALESCE(N.ESPECIE, '') <> 'NFSE' ORDER BY N.ID_NOTA_FISCAL"));
     notas.Open();
     std::vector<QStringList> blocos;
     int saidas = 0;

@@ -573,11 +573,17 @@ private:
     QString cidadeNFSe() const;
     QString consultaNFSe(const QString& visao, const QString& filtro);
     // The selection check of the operation ("E", "R"), the status refresh, the road, the log's
-    // blank line and the re-marked selection; a failure is logged.
-    void acaoNFSe(const QString& operacao, db::DataSet& selecao, void (TF_eDoc::*gerencia)(db::DataSet&));
+    // blank line, the follow-up (when given) and the re-marked selection; a failure is logged.
+    void acaoNFSe(const QString& operacao, db::DataSet& selecao, void (TF_eDoc::*gerencia)(db::DataSet&),
+                  void (TF_eDoc::*depois)(db::DataSet&) = nullptr);
+    // The slip step after a send: the selection read again, then the console's slip follow-up.
+    void boletosAposEnvioNFSe(db::DataSet& selecao);
     // Opens the key dialog for the RPS the manager keeps under the handle (else the one given).
     void informarChaveNFSe(const QString& handle, QString numero, QString serie);
     void emailsDaSelecaoNFSe(db::DataSet& query);
+    // The service-invoice conference report (RelatorioNFSe) over the invoices of the conference
+    // IN-list, on screen; nothing when it lists none.
+    void conferenciaNFSe();
     // ---- the MDF-e page (U_eDoc_MDFe.cpp, U_eDoc_MDFe_Eventos.cpp)
 public:
     // The manifests the caller put in IN-list key 16 (closed ones, SITUACAO_FECHAMENTO 'F'), each

@@ -338,7 +338,7 @@ void TF_eDoc::previewNotas(bool nfse) {
     if (recusada)
         avisoImpressao(kSoNaoCancelada);
     const BotoesDesabilitados botoes(*this);
-    danfeConferencia(false);
+    nfse ? conferenciaNFSe() : danfeConferencia(false);
 }
 
 void TF_eDoc::previewCTe() {

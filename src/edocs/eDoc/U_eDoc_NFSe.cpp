@@ -1,8 +1,10 @@
 // The service-invoice page of the console: the invoices its caller listed under an IN-list key,
 // ticked by SEL in the list only, the selection of the ticked rows, the page's status refresh and
-// the e-mail of authorised or cancelled service invoices through the document manager.
+// the e-mail of authorised or cancelled service invoices through the document manager, and the
+// conference report of the invoices the manager does not render.
 #include "edocs/eDoc/U_eDoc.h"
 #include "edocs/eDoc/U_eDoc_Interno.h"
+#include "edocs/nfetxt/RelatorioNFSe.h"
 
 #include "framework/ColunasGrade.h"
 #include "framework/U_XELPA_Banco.h"
@@ -25,6 +27,8 @@ namespace {
 
 // IN-list key of the selection.
 constexpr int kChaveSelecao = 1;
+// IN-list key of the documents of the console's conference reports.
+constexpr int kChaveConferencia = 5;
 
 // One row per service invoice listed under the key :ID_NOTA_FISCAL, with its outbound invoice,
 // document model (the invoice's own or the order category's), order category, taker and first
@@ -257,6 +261,14 @@ void TF_eDoc::gerenciaReenvioemailsNFSe(db::DataSet& query) {
 void TF_eDoc::gerenciaEnvioemailsNFSe(db::DataSet& query) {
     const BotoesDoEmail botoes(*this);
     emailsDaSelecaoNFSe(query);
+}
+
+void TF_eDoc::conferenciaNFSe() {
+    const auto documentos = AbreConferenciaNFSe(kChaveConferencia);
+    if (documentos->IsEmpty())
+        return;
+    const auto relatorio = CriaRelatorioNFSe(*documentos);
+    relatorioEdoc(*relatorio, false);
 }
 
 } // namespace edocs

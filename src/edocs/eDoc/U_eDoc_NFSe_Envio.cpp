@@ -2,7 +2,8 @@
 // batch and posted to the document manager, each reply line handled on its own (the verification
 // key typed by the clerk, the manager's resolve, the consult by handle or by RPS), each state
 // written in a unit of work of its own (SituacaoNFe.h); "Resolve" finds a document left in
-// processing by its integration id or by its RPS. Every request names the company's own city, and
+// processing by its integration id or by its RPS. After a send, the authorised invoices' receivable
+// slips are handed to the console's slip follow-up. Every request names the company's own city, and
 // every value of a query string or form body goes through the one encoder.
 #include "edocs/eDoc/U_eDoc.h"
 #include "edocs/eDoc/U_eDocSetaChaveNFSe.h"
@@ -158,8 +159,8 @@ void TF_eDoc::descartarNFSe(double id) {
 
 // ------------------------------------------------------------------ send
 
-void TF_eDoc::acaoNFSe(const QString& operacao, db::DataSet& selecao,
-                       void (TF_eDoc::*gerencia)(db::DataSet&)) {
+void TF_eDoc::acaoNFSe(const QString& operacao, db::DataSet& selecao, void (TF_eDoc::*gerencia)(db::DataSet&),
+                       void (TF_eDoc::*depois)(db::DataSet&)) {
     if (!validarSelecaoNFe(operacao))
         return;
     if (!selecao.IsEmpty())
@@ -168,6 +169,8 @@ void TF_eDoc::acaoNFSe(const QString& operacao, db::DataSet& selecao,
     try {
         (this->*gerencia)(selecao);
         exibirLog(QString(), kCorProgresso);
+        if (depois)
+            (this->*depois)(selecao);
         remarcarSelecionados(selecao);
     } catch (const core::EAbort&) {
         remarcarSelecionados(selecao);
@@ -177,8 +180,16 @@ void TF_eDoc::acaoNFSe(const QString& operacao, db::DataSet& selecao,
 }
 
 void TF_eDoc::enviarNFSe(db::DataSet& selecao) {
-    // The receivable slips after a send come with the slip road.
-    acaoNFSe(QStringLiteral("E"), selecao, &TF_eDoc::gerenciaEnvioNFSe);
+    acaoNFSe(QStringLiteral("E"), selecao, &TF_eDoc::gerenciaEnvioNFSe, &TF_eDoc::boletosAposEnvioNFSe);
+}
+
+void TF_eDoc::boletosAposEnvioNFSe(db::DataSet& selecao) {
+    if (!selecao.Active())
+        return;
+    // Read again: the send changed the invoices' states, and only the authorised ones get slips.
+    selecao.Close();
+    selecao.Open();
+    verificarGeracaoBoletos(selecao);
 }
 
 void TF_eDoc::gerenciaEnvioNFSe(db::DataSet& selecao) {

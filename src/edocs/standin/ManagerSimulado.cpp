@@ -62,6 +62,14 @@ QString chaveDoBloco(const QStringList& linhas) {
 
 } // namespace
 
+RespostaSimulada ManagerSimulado::PdfSimulado(const QByteArray& titulo) {
+    return {200,
+            "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[]/Count "
+            "0>>endobj\n% " +
+                titulo + " (stand-in)\ntrailer<</Root 1 0 R>>\n%%EOF\n",
+            "application/pdf"};
+}
+
 QString ManagerSimulado::excecao(const QString& classe, const QString& texto) const {
     return QStringLiteral("EXCEPTION") + m_d + classe + m_d + texto;
 }
@@ -248,12 +256,7 @@ RespostaSimulada ManagerSimulado::Atende(const QByteArray& metodo, const QByteAr
     if (const auto m = pdf.match(caminho); m.hasMatch() && metodo == "GET") {
         if (!m_documentos.contains(m.captured(1)) && !m_mdfes.contains(m.captured(1)))
             return {404, "documento desconhecido", "text/plain"};
-        return {200,
-                "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[]/Count "
-                "0>>endobj\n"
-                "% DANFE " +
-                    m.captured(1).toLatin1() + " (stand-in)\ntrailer<</Root 1 0 R>>\n%%EOF\n",
-                "application/pdf"};
+        return PdfSimulado("DANFE " + m.captured(1).toLatin1());
     }
     const auto m = rota.match(caminho);
     if (!m.hasMatch())
@@ -265,6 +268,8 @@ RespostaSimulada ManagerSimulado::Atende(const QByteArray& metodo, const QByteAr
     const bool post = metodo == "POST";
     if (m.captured(1) == u"mdfe")
         return texto(atendeMDFe(op, post, q, b, host));
+    if (m.captured(1) == u"nfse" && op != u"modo" && op != u"status")
+        return atendeNFSe(op, post, q, b, corpo, host);
 
     if (op == u"envia" && post)
         return texto(m.captured(1) == u"cte" ? enviaCTe(b.value(QStringLiteral("arquivo")))

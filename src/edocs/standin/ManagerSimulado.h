@@ -4,7 +4,8 @@
 // (in memory, per process). A TX2 batch whose blocks are well formed is authorised, a malformed
 // block is rejected; a cancellation of an authorised document with a justification of at least 15
 // characters is accepted; the printout is an address on the stand-in's own host serving a small
-// PDF. It signs nothing and talks to no tax authority.
+// PDF; a well-formed RPS of a service invoice is authorised. It signs nothing and talks to no tax
+// authority.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -46,6 +47,8 @@ private:
         QString justificativa;
     };
     QString linhaDe(const Documento& d, bool comXml) const;
+    // A small PDF whose comment names what it stands for.
+    static RespostaSimulada PdfSimulado(const QByteArray& titulo);
     QString excecao(const QString& classe, const QString& texto) const;
     // Keeps a document sent under its key, authorised (with the next protocol) or rejected.
     void julga(const QString& chave, bool aceito, const QString& autorizado, const QString& rejeitado);
@@ -85,6 +88,24 @@ private:
     bool atendeSAT(const QByteArray& metodo, const QString& caminho, const QMap<QString, QString>& q,
                    const QByteArray& corpo, const QByteArray& host, const QByteArray& cookie,
                    RespostaSimulada& resposta);
+
+    // The service invoices (SimuladoNFSe.cpp): the RPS kept by their handle.
+    struct Rps {
+        QString handle, idIntegracao, numero, serie, cidade, situacao, motivo, protocolo, dataAutorizacao,
+            dataCancelamento, protocoloCancelamento;
+    };
+    RespostaSimulada atendeNFSe(const QString& op, bool post, const QMap<QString, QString>& q,
+                                const QMap<QString, QString>& b, const QByteArray& corpo,
+                                const QByteArray& host);
+    QString enviaNFSe(const QString& arquivo);
+    QString consultaNFSe(const QMap<QString, QString>& q) const;
+    QString cancelaNFSe(const QMap<QString, QString>& b);
+    QString emailNFSe(const QByteArray& corpo) const;
+    QString linhaNFSe(const Rps& r) const;
+    // The handle of the RPS of that integration id, or empty.
+    QString handleIntegrado(const QString& idIntegracao) const;
+    QMap<QString, Rps> m_rps;
+    int m_handles = 0;
 
     QString m_d;
     mutable std::mutex m_mutex;
