@@ -375,23 +375,14 @@ private:
         reabre(m_documentos);
         reabre(m_servicos);
         reabre(m_veiculos);
-        QStringList linhas;
-        QString linha;
-        int n = 0;
-        for (m_servicos.First(); !m_servicos.Eof(); m_servicos.Next()) {
-            linha +=
-                QStringLiteral("%1 %2     ")
-                    .arg(m_servicos.FieldByName(QStringLiteral("NOME")).AsString().left(24), -24)
-                    .arg(text::FormatFloat(kValor, m_servicos.FieldByName(QStringLiteral("VALOR")).AsBCD()),
-                         12);
-            if (++n % 2 == 0) {
-                linhas << linha;
-                linha.clear();
-            }
-        }
-        if (!linha.isEmpty())
-            linhas << linha;
-        m_componentes->Lines = linhas;
+        QStringList componentes;
+        for (m_servicos.First(); !m_servicos.Eof(); m_servicos.Next())
+            componentes << QStringLiteral("%1 %2     ")
+                               .arg(m_servicos.FieldByName(QStringLiteral("NOME")).AsString().left(24), -24)
+                               .arg(text::FormatFloat(
+                                        kValor, m_servicos.FieldByName(QStringLiteral("VALOR")).AsBCD()),
+                                    12);
+        m_componentes->Lines = PorLinha(componentes, 2);
         if (!m_manual)
             m_tarja.Preenche(
                 {QStringLiteral("Documento"), QStringLiteral("para"), QStringLiteral("Conferência")});

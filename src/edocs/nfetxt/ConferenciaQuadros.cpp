@@ -19,8 +19,8 @@ report::Label& Rotulo(report::Band& b, qreal x, qreal y, qreal largura, const QS
     return report::AddLabel(b, x, y, largura, texto, 5.5);
 }
 
-report::DBText& Campo(report::Band& b, qreal x, qreal y, qreal largura, const QString& nome,
-                      const QString& mascara, qreal pontos) {
+report::DBText& CampoTexto(report::Band& b, qreal x, qreal y, qreal largura, const QString& nome,
+                           const QString& mascara, qreal pontos) {
     auto& t = report::AddDBText(b, x, y, largura, nome, pontos, false, mascara);
     if (!mascara.isEmpty() && mascara != kData)
         t.Alignment = Qt::AlignRight | Qt::AlignTop;
@@ -37,7 +37,7 @@ report::DBText& Quadro(report::Band& b, qreal x, qreal y, qreal largura, const Q
                        const QString& nome, const QString& mascara) {
     Caixa(b, x, y, largura, 7);
     Rotulo(b, x + 0.8, y + 0.5, largura - 1.6, texto);
-    return Campo(b, x + 0.8, y + 3.2, largura - 1.6, nome, mascara);
+    return CampoTexto(b, x + 0.8, y + 3.2, largura - 1.6, nome, mascara);
 }
 
 void Titulo(report::Band& b, qreal y, const QString& texto) {
@@ -83,25 +83,23 @@ void CarregaLogotipo(report::Image& logo) {
     logo.Picture = xelpa::LogotipoEmpresa();
 }
 
+QStringList PorLinha(const QStringList& entradas, int porLinha) {
+    QStringList linhas;
+    for (qsizetype i = 0; i < entradas.size(); i += porLinha)
+        linhas << entradas.mid(i, porLinha).join(QString());
+    return linhas;
+}
+
 QStringList LinhasDeParcelas(db::DataSet& parcelas, const QString& numero, const QString& vencimento,
                              const QString& valor) {
-    QStringList linhas;
-    QString linha;
-    int n = 0;
-    for (parcelas.First(); !parcelas.Eof(); parcelas.Next()) {
-        linha +=
-            QStringLiteral("%1  %2  %3    ")
-                .arg(parcelas.FieldByName(numero).AsString(), -5)
-                .arg(parcelas.FieldByName(vencimento).AsDateTime().toString(QStringLiteral("dd/MM/yyyy")))
-                .arg(text::FormatFloat(kValor, parcelas.FieldByName(valor).AsBCD()), 14);
-        if (++n % 3 == 0) {
-            linhas << linha;
-            linha.clear();
-        }
-    }
-    if (!linha.isEmpty())
-        linhas << linha;
-    return linhas;
+    QStringList entradas;
+    for (parcelas.First(); !parcelas.Eof(); parcelas.Next())
+        entradas
+            << QStringLiteral("%1  %2  %3    ")
+                   .arg(parcelas.FieldByName(numero).AsString(), -5)
+                   .arg(parcelas.FieldByName(vencimento).AsDateTime().toString(QStringLiteral("dd/MM/yyyy")))
+                   .arg(text::FormatFloat(kValor, parcelas.FieldByName(valor).AsBCD()), 14);
+    return PorLinha(entradas, 3);
 }
 
 } // namespace edocs::conferencia

@@ -34,8 +34,8 @@ void Moldura(report::Report& r, qreal pontos);
 // A small caption.
 report::Label& Rotulo(report::Band& b, qreal x, qreal y, qreal largura, const QString& texto);
 // A field of the band's rows; a number with a mask stands at the right of its place.
-report::DBText& Campo(report::Band& b, qreal x, qreal y, qreal largura, const QString& nome,
-                      const QString& mascara = {}, qreal pontos = 7.5);
+report::DBText& CampoTexto(report::Band& b, qreal x, qreal y, qreal largura, const QString& nome,
+                           const QString& mascara = {}, qreal pontos = 7.5);
 void Caixa(report::Band& b, qreal x, qreal y, qreal largura, qreal altura);
 // A box 7 mm high with its caption above the field's value.
 report::DBText& Quadro(report::Band& b, qreal x, qreal y, qreal largura, const QString& texto,
@@ -60,6 +60,9 @@ private:
 // marks it loaded), and left empty when the company has none.
 report::Image& Logotipo(report::Band& b, const QString& nome, qreal x, qreal y, qreal largura, qreal altura);
 void CarregaLogotipo(report::Image& logo);
+
+// Texts of a fixed-pitch memo, `porLinha` to a line.
+QStringList PorLinha(const QStringList& entradas, int porLinha);
 
 // The rows of `parcelas` as "number  due date  value", three to a line, in a fixed-pitch memo.
 QStringList LinhasDeParcelas(db::DataSet& parcelas, const QString& numero, const QString& vencimento,

@@ -103,7 +103,7 @@ private:
     }
     static report::DBText& campo(report::Band& b, qreal x, qreal y, qreal largura, const char* nome,
                                  const QString& mascara = {}, qreal pontos = 7.5) {
-        return Campo(b, x, y, largura, QString::fromUtf8(nome), mascara, pontos);
+        return CampoTexto(b, x, y, largura, QString::fromUtf8(nome), mascara, pontos);
     }
 
     void cabecalhoPagina(report::Band& b) {

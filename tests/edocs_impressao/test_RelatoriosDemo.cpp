@@ -1,21 +1,23 @@
-// The conference DACTE and the manual CT-e print over the demo's own CT-e of two trips: the values
-// in the system's masks, each CT-e its own documents, components and vehicles, the stamp on the
-// conference only, a paper document by its issuer and series/number; pictures of every page.
+// The console's own reports over the demo installation, with pictures of every page. The conference
+// DACTE and the manual CT-e print of the demo's CT-e of two trips: the values in the system's
+// masks, each CT-e its own documents, components and vehicles, the stamp on the conference only, a
+// paper document by its issuer and series/number. The delivery receipt of the head office's sale:
+// its receivables, the payment receipt at the foot and the traceability of its slaughter lots.
+#include "PaginasRelatorio.h"
 #include "edocs/eDoc/U_eDoc_Impressao_Dacte.h"
+#include "edocs/eDoc/U_eDoc_Impressao_Recibos.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/report/Printables.h"
 #include "platform/report/Render.h"
 #include "support/DemoFixture.h"
-#include "support/PdfText.h"
-#include "support/TestOutput.h"
 
 using namespace edocs;
 
 namespace {
 
-class DacteDemoTest : public registro::DemoTest {
+class RelatoriosDemoTest : public registro::DemoTest {
 protected:
     void SetUp() override {
         DemoTest::SetUp();
@@ -28,17 +30,6 @@ protected:
         for (int id : ids)
             xelpa::InsereClausulaIn(chave, id);
     }
-    // The pages' texts; each page saved as a picture `figura`_N.png.
-    static std::vector<testsupport::PdfPage> Paginas(report::Report& r, const QString& figura) {
-        report::PreparedReport paginas(r);
-        for (int i = 0; i < paginas.PageCount(); ++i)
-            EXPECT_TRUE(paginas.PageImage(i, 110).save(testsupport::TestOutputPath(
-                QStringLiteral("edocs_impressao"), QStringLiteral("%1_%2.png").arg(figura).arg(i + 1))));
-        const QString pdf =
-            testsupport::TestOutputPath(QStringLiteral("edocs_impressao"), figura + QStringLiteral(".pdf"));
-        EXPECT_EQ(paginas.SaveToPdf(pdf), paginas.PageCount());
-        return testsupport::ReadPdf(pdf);
-    }
 };
 
 bool Contem(const testsupport::PdfPage& p, const QString& t) {
@@ -47,7 +38,7 @@ bool Contem(const testsupport::PdfPage& p, const QString& t) {
 
 } // namespace
 
-TEST_F(DacteDemoTest, ConferenciaDasViagensDaDemonstracao) {
+TEST_F(RelatoriosDemoTest, ConferenciaDasViagensDaDemonstracao) {
     Chave(5, {920202, 920201});
     Chave(25, {});
     const auto ctes = AbreDacteConferencia(false);
@@ -58,7 +49,7 @@ TEST_F(DacteDemoTest, ConferenciaDasViagensDaDemonstracao) {
 
     const auto relatorio = CriaDacteConferencia(*ctes, false);
     EXPECT_EQ(relatorio->Name, u"DacteConferencia");
-    const auto paginas = Paginas(*relatorio, QStringLiteral("dacte_conferencia"));
+    const auto paginas = impressaotest::Paginas(*relatorio, QStringLiteral("dacte_conferencia"));
     ASSERT_EQ(paginas.size(), 2u);
     const testsupport::PdfPage& p1 = paginas[0];
     const testsupport::PdfPage& p2 = paginas[1];
@@ -82,7 +73,7 @@ TEST_F(DacteDemoTest, ConferenciaDasViagensDaDemonstracao) {
         << p2.text().toStdString();
 }
 
-TEST_F(DacteDemoTest, OImpressoManualNaoLevaATarja) {
+TEST_F(RelatoriosDemoTest, OImpressoManualNaoLevaATarja) {
     // A paper invoice carried: its issuer (the sender) and series/number, no key line.
     Sql(QStringLiteral(
         "INSERT INTO xelpa_fis.cte_documento (id_cte, modelo, numero_documento, serie, valor_total) "
@@ -92,7 +83,7 @@ TEST_F(DacteDemoTest, OImpressoManualNaoLevaATarja) {
     ASSERT_EQ(ctes->RecordCount(), 1);
     const auto relatorio = CriaDacteConferencia(*ctes, true);
     EXPECT_EQ(relatorio->Name, u"ppRCT");
-    const auto paginas = Paginas(*relatorio, QStringLiteral("dacte_manual"));
+    const auto paginas = impressaotest::Paginas(*relatorio, QStringLiteral("dacte_manual"));
     ASSERT_EQ(paginas.size(), 1u);
     const QString t = paginas[0].text();
     EXPECT_TRUE(t.contains(u"CONHECIMENTO DE TRANSPORTE")) << t.toStdString();
@@ -115,4 +106,49 @@ TEST_F(DacteDemoTest, OImpressoManualNaoLevaATarja) {
     };
     report::PreparedReport outra(*longo);
     EXPECT_EQ(rotulos, (QStringList{"1/2", "2/2"}));
+}
+
+TEST_F(RelatoriosDemoTest, ComprovanteComTitulosReciboDePagamentoERastreabilidade) {
+    Chave(1, {9000001});
+    Chave(13, {});
+    const auto quebras = AbreQuebrasComprovante(13);
+    ASSERT_EQ(quebras->RecordCount(), 2);
+    const auto relatorio = CriaComprovanteEntrega(*quebras);
+    const auto paginas = impressaotest::Paginas(*relatorio, QStringLiteral("comprovante_demo"));
+    ASSERT_EQ(paginas.size(), 2u);
+    const QString vence1 = QDate::currentDate().addDays(30).toString(QStringLiteral("dd/MM/yyyy"));
+    const QString vence2 = QDate::currentDate().addDays(60).toString(QStringLiteral("dd/MM/yyyy"));
+    // Both copies with the receivables; one payment receipt at the foot of the page.
+    const QString p1 = paginas[0].text();
+    for (const QString& t :
+         {QStringLiteral("1a. Via"), QStringLiteral("2a. Via"), QStringLiteral("Valor Total: 2.150,00"),
+          QStringLiteral("Títulos a receber: 1/1 %1 1.075,00 1/2 %2 1.075,00").arg(vence1, vence2),
+          QStringLiteral("RECIBO DE PAGAMENTO Recebemos de Supermercado Bom Preço Londrina Ltda "
+                         "(23.678.901/0001-32) a importância de R$ 2.150,00, referente à NF-e 1.")})
+        EXPECT_TRUE(p1.contains(t)) << t.toStdString() << "\n" << p1.toStdString();
+    EXPECT_EQ(p1.count(u"Títulos a receber:"), 2);
+    EXPECT_EQ(p1.count(u"RECIBO DE PAGAMENTO"), 1);
+    EXPECT_FALSE(p1.contains(u"RASTREABILIDADE"));
+    // The lots on a page of their own, without the payment receipt: per lot and product, the
+    // weight of its boxes at the order's unit value.
+    const QString p2 = paginas[1].text();
+    for (const char* t : {"RASTREABILIDADE DOS LOTES DE ABATE", "Supermercado Bom Preço Londrina Ltda",
+                          "BOVINO 87", "CARNE BOVINA DIANTEIRO CONGELADO 160,000 4,50 720,00",
+                          "PICANHA BOVINA RESFRIADA 200,000 4,00 800,00", "BOVINO 88",
+                          "CARNE BOVINA DIANTEIRO CONGELADO 140,000 4,50 630,00"})
+        EXPECT_TRUE(p2.contains(QString::fromUtf8(t))) << t << "\n" << p2.toStdString();
+    EXPECT_FALSE(p2.contains(u"RECIBO DE PAGAMENTO"));
+    EXPECT_EQ(Conta(QStringLiteral("SELECT count(DISTINCT numero) FROM xelpa.clausula_in WHERE chave = 13 "
+                                   "AND numero = 940001")),
+              1);
+
+    // A company that prints neither: the receipts alone.
+    Sql(QStringLiteral("UPDATE xelpa_ven.parametros SET imp_rastreab_comprov_entrega = 0, "
+                       "imprime_recibo_pgto_entrega = 0 WHERE codigo_empresa = 1"));
+    Chave(13, {});
+    const auto sem = CriaComprovanteEntrega(*quebras);
+    const auto so = impressaotest::Paginas(*sem, QStringLiteral("comprovante_demo_sem_recibo"));
+    ASSERT_EQ(so.size(), 1u);
+    EXPECT_FALSE(so[0].text().contains(u"RECIBO DE PAGAMENTO"));
+    EXPECT_TRUE(so[0].text().contains(u"Títulos a receber:"));
 }
