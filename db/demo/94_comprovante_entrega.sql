@@ -1,6 +1,18 @@
--- The delivery receipt of the head office's outbound sale (NF-e 9000001): its order and outbound
--- invoice, two receivables, the boxes of the order's items with the slaughter lots they were cut
--- from, and the company's choice to print the traceability and the payment receipt.
+-- A delivery receipt to print from the console: the head office's second sale to the client of
+-- its first (NF-e number 2, authorised, the same two items), its order and outbound invoice, two
+-- receivables, the boxes of the order's items with the slaughter lots they were cut from, and the
+-- company's choice to print the traceability and the payment receipt.
+
+CREATE TEMP TABLE demo_venda_comprovante AS SELECT * FROM xelpa_nfe.nota_fiscal WHERE id_nota_fiscal = 9000001;
+UPDATE demo_venda_comprovante
+   SET id_nota_fiscal = 9000101, numero_documento = 2, situacao = 'A', numero_protocolo = '141260000000002',
+       chave_acesso = left(overlay(chave_acesso PLACING '000000002' FROM 26 FOR 9), 43);
+UPDATE demo_venda_comprovante SET chave_acesso = chave_acesso || xelpa_demo.digito_chave_nfe(chave_acesso);
+INSERT INTO xelpa_nfe.nota_fiscal SELECT * FROM demo_venda_comprovante;
+CREATE TEMP TABLE demo_itens_comprovante AS SELECT * FROM xelpa_nfe.item_nota WHERE id_nota_fiscal = 9000001;
+UPDATE demo_itens_comprovante SET id_item_nota = id_item_nota + 1000, id_nota_fiscal = 9000101;
+INSERT INTO xelpa_nfe.item_nota SELECT * FROM demo_itens_comprovante;
+DROP TABLE demo_venda_comprovante, demo_itens_comprovante;
 
 UPDATE xelpa_ven.parametros SET imp_rastreab_comprov_entrega = 1, imprime_recibo_pgto_entrega = 1
  WHERE codigo_empresa = 1;
@@ -12,7 +24,7 @@ VALUES (940001, 4001, 1, 301, current_date - 1, current_date + 1, 'F');
 INSERT INTO xelpa_mat.nota_saida (sequencial_nota_saida, nota_saida, especie, serie, data_emissao, data_saida,
                                   codigo_empresa, codigo_cliente, valor_total, situacao, id_nota_fiscal,
                                   sequencial_pedido)
-VALUES (940001, 1, 'NFe', '1', current_date, current_date, 1, 301, 2150.00, 'F', 9000001, 940001);
+VALUES (940001, 2, 'NFe', '1', current_date, current_date, 1, 301, 2150.00, 'F', 9000101, 940001);
 
 INSERT INTO xelpa_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente, numero_titulo,
                                       data_emissao, data_vencimento, data_vencimento_original, valor)

@@ -109,7 +109,7 @@ TEST_F(RelatoriosDemoTest, OImpressoManualNaoLevaATarja) {
 }
 
 TEST_F(RelatoriosDemoTest, ComprovanteComTitulosReciboDePagamentoERastreabilidade) {
-    Chave(1, {9000001});
+    Chave(1, {9000101});
     Chave(13, {});
     const auto quebras = AbreQuebrasComprovante(13);
     ASSERT_EQ(quebras->RecordCount(), 2);
@@ -124,7 +124,7 @@ TEST_F(RelatoriosDemoTest, ComprovanteComTitulosReciboDePagamentoERastreabilidad
          {QStringLiteral("1a. Via"), QStringLiteral("2a. Via"), QStringLiteral("Valor Total: 2.150,00"),
           QStringLiteral("Títulos a receber: 1/1 %1 1.075,00 1/2 %2 1.075,00").arg(vence1, vence2),
           QStringLiteral("RECIBO DE PAGAMENTO Recebemos de Supermercado Bom Preço Londrina Ltda "
-                         "(23.678.901/0001-32) a importância de R$ 2.150,00, referente à NF-e 1.")})
+                         "(23.678.901/0001-32) a importância de R$ 2.150,00, referente à NF-e 2.")})
         EXPECT_TRUE(p1.contains(t)) << t.toStdString() << "\n" << p1.toStdString();
     EXPECT_EQ(p1.count(u"Títulos a receber:"), 2);
     EXPECT_EQ(p1.count(u"RECIBO DE PAGAMENTO"), 1);

@@ -150,8 +150,8 @@ public:
             manual ? QStringLiteral("Conhecimento de transporte") : QStringLiteral("DACTE de conferência");
         Moldura(*this, 7);
         DataSet = &ctes;
-        consulta(m_documentos, "Q_DocDacte", kSqlDocumentos);
-        consulta(m_servicos, "Q_ServicoDacte", kSqlServico);
+        Consulta(m_documentos, "Q_DocDacte", kSqlDocumentos);
+        Consulta(m_servicos, "Q_ServicoDacte", kSqlServico);
         m_veiculos.setObjectName(QStringLiteral("Q_DacteTransportador"));
         m_veiculos.SQL().SetText(cte::SqlDacteTransportador());
 
@@ -196,10 +196,6 @@ public:
     }
 
 private:
-    static void consulta(db::Query& q, const char* nome, const char* sql) {
-        q.setObjectName(QString::fromLatin1(nome));
-        q.SQL().SetText(QString::fromUtf8(sql));
-    }
     static report::DBText& quadro(report::Band& b, qreal x, qreal y, qreal largura, const char* texto,
                                   const char* nome, const QString& mascara = {}) {
         return Quadro(b, x, y, largura, QString::fromUtf8(texto), QString::fromLatin1(nome), mascara);

@@ -131,10 +131,10 @@ public:
         Title = QStringLiteral("Comprovante de Entrega");
         Moldura(*this, 8);
         DataSet = &quebras;
-        consulta(m_itens, "Q_Comprovante", kSqlItens);
-        consulta(m_total, "Q_ComprovanteTotal", kSqlTotal);
-        consulta(m_titulos, "Q_ComprovanteTitulos", kSqlTitulos);
-        consulta(m_rastreabilidade, "Q_ComprovanteRastreabilidade", kSqlRastreabilidade);
+        Consulta(m_itens, "Q_Comprovante", kSqlItens);
+        Consulta(m_total, "Q_ComprovanteTotal", kSqlTotal);
+        Consulta(m_titulos, "Q_ComprovanteTitulos", kSqlTitulos);
+        Consulta(m_rastreabilidade, "Q_ComprovanteRastreabilidade", kSqlRastreabilidade);
         BeforePrint += [this](report::Report&) {
             m_paginaRastreabilidade = false;
         };
@@ -179,11 +179,6 @@ private:
     // and their totals stand at the same place.
     static constexpr qreal kAlturaItem = 4.2;
     static constexpr qreal kAlturaRodape = 30;
-
-    static void consulta(db::Query& q, const char* nome, const char* sql) {
-        q.setObjectName(QString::fromLatin1(nome));
-        q.SQL().SetText(QString::fromUtf8(sql));
-    }
 
     void cabecalhoCopia(report::Band& b) {
         auto& moldura = b.Add<report::Shape>();

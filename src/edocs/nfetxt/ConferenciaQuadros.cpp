@@ -3,10 +3,16 @@
 #include "framework/U_XELPA_Banco.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
 #include "platform/report/Layout.h"
 #include "platform/text/Format.h"
 
 namespace edocs::conferencia {
+
+void Consulta(db::Query& q, const char* nome, const char* sql) {
+    q.setObjectName(QString::fromLatin1(nome));
+    q.SQL().SetText(QString::fromUtf8(sql));
+}
 
 void Moldura(report::Report& r, qreal pontos) {
     r.Font = report::DefaultFont();

@@ -9,7 +9,8 @@
 
 namespace db {
 class DataSet;
-}
+class Query;
+} // namespace db
 
 namespace report {
 class Band;
@@ -27,6 +28,9 @@ inline const QString kValor = QStringLiteral("#,0.00;-#,0.00");
 inline const QString kQuantidade = QStringLiteral("#,0.0000;-#,0.0000");
 inline const QString kPeso = QStringLiteral("#,0.000;-#,0.000");
 inline const QString kData = QStringLiteral("dd/mm/yyyy");
+
+// A query a report reopens as it prints, by its name and text.
+void Consulta(db::Query& q, const char* nome, const char* sql);
 
 // The page set-up and font of a console report; an empty run prints no page.
 void Moldura(report::Report& r, qreal pontos);

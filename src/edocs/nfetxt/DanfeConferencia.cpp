@@ -70,10 +70,8 @@ public:
         Title = QStringLiteral("DANFE de conferência");
         Moldura(*this, 7);
         DataSet = &documentos;
-        m_itens.SQL().SetText(QString::fromUtf8(kSqlItens));
-        m_itens.setObjectName(QStringLiteral("Q_RelatorioItens"));
-        m_fatura.SQL().SetText(QString::fromUtf8(kSqlFatura));
-        m_fatura.setObjectName(QStringLiteral("Q_RelatorioFatura"));
+        Consulta(m_itens, "Q_RelatorioItens", kSqlItens);
+        Consulta(m_fatura, "Q_RelatorioFatura", kSqlFatura);
 
         cabecalhoPagina(AddBand(report::BandKind::PageHeader, 30, QStringLiteral("ppHeaderBand1")));
         report::Group& documento = AddGroup(QStringLiteral("ppGroup2"), QStringLiteral("ID_NOTA_FISCAL"));
