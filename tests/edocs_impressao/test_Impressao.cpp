@@ -291,3 +291,63 @@ TEST_F(ImpressaoTest, ODocumentoRecebidoImprimeMostraEExporta) {
     EXPECT_EQ(xml.readAll(), QByteArray("<cteProc/>"));
     EXPECT_TRUE(Log(form).contains(u"Documento eletrônico salvo na pasta selecionada..."));
 }
+
+TEST_F(ImpressaoTest, OPreviewDoCTeMostraNaConferenciaENoImpressoManualOQueOManagerNaoRenderiza) {
+    // 9601 authorised: fetched. 9602 typed, of a manual category: the manual print. 9603 sent in SVC
+    // contingency and not yet authorised: the conference DACTE, not fetched.
+    Sql(QStringLiteral(
+        "UPDATE xelpa_fis.categoria_cte SET documento_manual = 1 WHERE id_categoria_cte = 9702"));
+    Sql(QStringLiteral(
+        "INSERT INTO xelpa_fis.cte (id_cte, numero_documento, serie, chave_acesso, codigo_empresa, "
+        "situacao, forma_emissao, id_categoria_cte) VALUES "
+        "(9603, 458, '1', '41201212345678000199570010000004581000004580', 9901, 'P', 7, 9701)"));
+    Sql(QStringLiteral("INSERT INTO xelpa_ven.entidade (id_entidade, codigo_entidade, nome, cpf_cnpj) VALUES "
+                       "(78, 78, 'Transportes Beta', '12.345.678/0001-99')"));
+    Sql(QStringLiteral("UPDATE xelpa_fis.cte SET fechado = 1, emitente_id_entidade = 78"));
+    Sql(QStringLiteral("UPDATE xelpa_fis.cte SET situacao = 'D' WHERE id_cte = 9602"));
+    TF_eDoc form;
+    xelpa::LimpaClausulaIn(15);
+    for (int id : {9601, 9602, 9603})
+        xelpa::InsereClausulaIn(15, id);
+    ASSERT_TRUE(form.preparaCTe());
+    form.show();
+    form.abreArquivoEdoc = [this](const QString& f) {
+        abertos << f;
+    };
+    QStringList nomes;
+    QList<int> linhas;
+    form.mostraRelatorioEdoc = [&](report::Report& r, bool imprimir) {
+        EXPECT_FALSE(imprimir);
+        nomes << r.Name;
+        linhas << Conta(QStringLiteral("SELECT count(*) FROM xelpa.clausula_in WHERE chave = %1")
+                            .arg(r.Name == u"ppRCT" ? 25 : 5));
+    };
+    // Ticks every CT-e but `fora`.
+    const auto marca = [&form](int fora) {
+        for (form.Q_Cte->First(); !form.Q_Cte->Eof(); form.Q_Cte->Next()) {
+            form.Q_Cte->Edit();
+            form.Q_Cte->FieldByName(QStringLiteral("SEL"))
+                .SetAsInteger(form.Q_Cte->FieldByName(QStringLiteral("ID_CTE")).AsInteger() == fora ? 0 : 1);
+            form.Q_Cte->Post();
+        }
+    };
+    marca(0);
+    form.previewFacade();
+    EXPECT_EQ(nomes, (QStringList{"DacteConferencia", "ppRCT"}));
+    EXPECT_EQ(linhas, (QList<int>{1, 1}));
+    ASSERT_EQ(Pedidos("/cte/imprime").size(), 1) << Log(form).toStdString();
+    EXPECT_TRUE(Pedidos("/cte/imprime").first().target.contains(kChaveCTe.toLatin1()));
+    ASSERT_EQ(abertos.size(), 1);
+    EXPECT_TRUE(QFileInfo(abertos.first()).fileName().startsWith(u"Dactes"));
+    EXPECT_TRUE(form.btnPreview->isEnabled());
+
+    // Every one the manager's: no conference report opens.
+    nomes.clear();
+    Sql(QStringLiteral("UPDATE xelpa_fis.cte SET situacao = 'A', forma_emissao = 1 WHERE id_cte = 9603"));
+    form.Q_Cte->Close();
+    form.Q_Cte->Open();
+    marca(9602);
+    form.previewFacade();
+    EXPECT_EQ(abertos.size(), 2);
+    EXPECT_TRUE(nomes.isEmpty()) << nomes.join(u',').toStdString();
+}

@@ -692,6 +692,8 @@ private:
     void relatorioEdoc(report::Report& relatorio, bool imprimir);
     // The conference DANFE of IN-list key 5, each document with the stamp of its own state.
     void danfeConferencia(bool imprimir);
+    // The conference DACTE of IN-list key 5, or (manual) the manual CT-e print of key 25, on screen.
+    void dacteConferencia(bool manual);
     void previewNotas(bool nfse);
 
     // ---- custom-layout invoice printing (U_eDoc_LayoutNota.cpp)

@@ -2,11 +2,13 @@
 // and XML export. The manager prints a document on one of its printers or renders it as a PDF,
 // which is fetched only from the manager's own host and only as a PDF, merged into one file and
 // printed through the CUPS queue or opened; a document the manager cannot render is shown or
-// printed from the conference DANFE with the stamp of its own state.
+// printed from the conference DANFE with the stamp of its own state, and a CT-e it cannot render is
+// shown in the conference DACTE.
 #include "edocs/eDoc/U_eDoc.h"
 #include "edocs/eDoc/U_eDoc_Interno.h"
 
 #include "edocs/eDoc/U_eDoc_Impressao_Comprovantes.h"
+#include "edocs/eDoc/U_eDoc_Impressao_Dacte.h"
 #include "edocs/eDoc/U_eDoc_Impressao_Recibos.h"
 #include "edocs/manager/EstradaMDFe.h"
 #include "edocs/manager/ImpressaoDocumentos.h"
@@ -88,19 +90,23 @@ Campos pedidoImpressora(const db::DataSet& nota, const QString& impressora, cons
     if (nfse)
         c << campoImpressao("NomeCidade", cidade) << campoImpressao("NumRPS", texto(nota, "NUMERO_DOCUMENTO"))
           << campoImpressao("SerieRPS", texto(nota, "SERIE"));
-    c << campoImpressao("ChaveNota", texto(nota, "CHAVE_ACESSO").trimmed()) << campoImpressao("Impressora", impressora)
-      << campoImpressao("ModoImpressao", QStringLiteral("Impressora")) << campoImpressao("quantidade", QStringLiteral("1"))
-      << campoImpressao("Url", QStringLiteral("0"));
+    c << campoImpressao("ChaveNota", texto(nota, "CHAVE_ACESSO").trimmed())
+      << campoImpressao("Impressora", impressora)
+      << campoImpressao("ModoImpressao", QStringLiteral("Impressora"))
+      << campoImpressao("quantidade", QStringLiteral("1")) << campoImpressao("Url", QStringLiteral("0"));
     return c;
 }
 
 // The request of the rendered PDF of an NF-e or (with the city) an NFS-e.
 Campos pedidoPdf(const db::DataSet& nota, const QString& cidade, bool nfse) {
     if (nfse)
-        return {campoImpressao("NomeCidade", cidade), campoImpressao("NumRPS", texto(nota, "NUMERO_DOCUMENTO")),
+        return {campoImpressao("NomeCidade", cidade),
+                campoImpressao("NumRPS", texto(nota, "NUMERO_DOCUMENTO")),
                 campoImpressao("SerieRPS", texto(nota, "SERIE")),
-                campoImpressao("ChaveNota", texto(nota, "CHAVE_ACESSO").trimmed()), campoImpressao("url", QStringLiteral("1"))};
-    return {campoImpressao("ChaveNota", texto(nota, "CHAVE_ACESSO").trimmed()), campoImpressao("url", QStringLiteral("1")),
+                campoImpressao("ChaveNota", texto(nota, "CHAVE_ACESSO").trimmed()),
+                campoImpressao("url", QStringLiteral("1"))};
+    return {campoImpressao("ChaveNota", texto(nota, "CHAVE_ACESSO").trimmed()),
+            campoImpressao("url", QStringLiteral("1")),
             campoImpressao("ModoImpressao", QStringLiteral("PDF"))};
 }
 
@@ -255,8 +261,9 @@ void TF_eDoc::imprimirCTe() {
         // The manager's default printer.
         const QString erro = imprimirNoManager(
             manager, Documento::CTe,
-            {campoImpressao("ChaveNota", texto(selecao, "CHAVE_ACESSO").trimmed()), campoImpressao("Url", QStringLiteral("2")),
-             campoImpressao("Impressora", QString()), campoImpressao("ModoImpressao", QStringLiteral("impressora")),
+            {campoImpressao("ChaveNota", texto(selecao, "CHAVE_ACESSO").trimmed()),
+             campoImpressao("Url", QStringLiteral("2")), campoImpressao("Impressora", QString()),
+             campoImpressao("ModoImpressao", QStringLiteral("impressora")),
              campoImpressao("quantidade", QStringLiteral("1"))});
         if (erro.isEmpty()) {
             ++impressos;
@@ -341,10 +348,13 @@ void TF_eDoc::previewNotas(bool nfse) {
     nfse ? conferenciaNFSe() : danfeConferencia(false);
 }
 
+// The CT-e the manager renders are fetched, merged and opened; the others are shown in the
+// conference DACTE, or in the manual print when their category is a manual document.
 void TF_eDoc::previewCTe() {
     xelpa::LimpaClausulaIn(kConferenciaImpressao);
     xelpa::LimpaClausulaIn(kManualImpressao);
     bool conferencia = false;
+    bool manual = false;
     const BotoesDesabilitados botoes(*this);
     try {
         db::Query& selecao = *selecionarCTe();
@@ -365,10 +375,10 @@ void TF_eDoc::previewCTe() {
                     exibirLog(erro.Message(), kCorFalha);
                 }
             } else {
-                xelpa::InsereClausulaIn(inteiro(selecao, "DOCUMENTO_MANUAL") == 0 ? kConferenciaImpressao
-                                                                                  : kManualImpressao,
+                const bool documentoManual = inteiro(selecao, "DOCUMENTO_MANUAL") != 0;
+                xelpa::InsereClausulaIn(documentoManual ? kManualImpressao : kConferenciaImpressao,
                                         double(selecao.FieldByName(QStringLiteral("ID_CTE")).AsLargeInt()));
-                conferencia = true;
+                (documentoManual ? manual : conferencia) = true;
             }
         }
         if (!arquivos.isEmpty())
@@ -377,9 +387,19 @@ void TF_eDoc::previewCTe() {
     } catch (const core::Exception& erro) {
         exibirLog(erro.Message(), kCorFalha);
     }
-    // The CT-e the manager cannot render wait in keys 5 and 25 for the DACTE conference reports.
+    // What was put into keys 5 and 25 before a failure is still shown.
     if (conferencia)
-        exibirLog(QStringLiteral("DACTE de conferência ainda não disponível nesta versão."), kCorFalha);
+        dacteConferencia(false);
+    if (manual)
+        dacteConferencia(true);
+}
+
+void TF_eDoc::dacteConferencia(bool manual) {
+    const auto ctes = AbreDacteConferencia(manual);
+    if (ctes->IsEmpty())
+        return;
+    const auto relatorio = CriaDacteConferencia(*ctes, manual);
+    relatorioEdoc(*relatorio, false);
 }
 
 // ------------------------------------------------------------------ delivery receipts
@@ -398,7 +418,8 @@ void TF_eDoc::btnComprovanteClick() {
 void TF_eDoc::comprovantesDaSelecao(db::DataSet& selecao) {
     try {
         if (selecao.IsEmpty())
-            return avisoImpressao(QStringLiteral("Nenhum Documento Selecionado para Impressão do Comprovante!"));
+            return avisoImpressao(
+                QStringLiteral("Nenhum Documento Selecionado para Impressão do Comprovante!"));
         QStringList recusados;
         QList<qint64> aceitos;
         for (selecao.First(); !selecao.Eof(); selecao.Next()) {
@@ -511,9 +532,11 @@ void TF_eDoc::gerenciarNotaDestinada() {
         const Campos pedido =
             nfe ? Campos{campoImpressao("ChaveNota", chave), campoImpressao("Impressora", impressoraEdoc()),
                          campoImpressao("ModoImpressao", QStringLiteral("Impressora")),
-                         campoImpressao("quantidade", QStringLiteral("1")), campoImpressao("Url", QStringLiteral("0"))}
+                         campoImpressao("quantidade", QStringLiteral("1")),
+                         campoImpressao("Url", QStringLiteral("0"))}
                 : Campos{campoImpressao("ChaveNota", chave), campoImpressao("Url", QStringLiteral("2")),
-                         campoImpressao("Impressora", QString()), campoImpressao("ModoImpressao", QStringLiteral("impressora")),
+                         campoImpressao("Impressora", QString()),
+                         campoImpressao("ModoImpressao", QStringLiteral("impressora")),
                          campoImpressao("quantidade", QStringLiteral("1"))};
         if (const QString erro = imprimirNoManager(manager, documento, pedido); !erro.isEmpty())
             return exibirLog(erro, kCorFalha);

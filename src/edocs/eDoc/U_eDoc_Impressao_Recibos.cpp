@@ -1,18 +1,25 @@
-// The delivery receipt and the stub list: queries and layouts, positions in millimetres from the
-// band's top left (A4 portrait, margins 6.35 mm, bands 197.3 mm wide).
+// The delivery receipt and the stub list: queries and layouts, drawn with the console reports'
+// pieces.
 #include "edocs/eDoc/U_eDoc_Impressao_Recibos.h"
 
+#include "edocs/nfetxt/ConferenciaQuadros.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/report/Layout.h"
 #include "platform/text/Format.h"
 
+#include <QHash>
+
+#include <algorithm>
+
 namespace edocs {
 
 // Named, not anonymous: the console's sources are compiled in batches, where other files' own
 // helpers of the same names would meet these.
 namespace recibos {
+
+using namespace conferencia;
 
 constexpr const char* kSqlQuebras = R"(
 WITH ITENS AS (
@@ -31,10 +38,12 @@ SELECT Q.ID_NOTA_FISCAL, Q.QUEBRA, Q.QUEBRA_FINAL,
        Q.QUEBRA * CAST(:LINHAS AS NUMERIC) FIM_SELECAO, V.VIA,
        (Q.ID_NOTA_FISCAL * 10000 + Q.QUEBRA) * 10 + V.VIA ORDEM,
        N.NUMERO_DOCUMENTO, N.SERIE, N.DATA_EMISSAO, N.NOME_DEST, N.CODIGO_EMPRESA,
-       COALESCE(E.RAZAO_SOCIAL, E.NOME_FANTASIA) EMITENTE, EN.CPF_CNPJ CPF_CNPJ_DEST,
-       (SELECT S.SEQUENCIAL_PEDIDO FROM XELPA_MAT.NOTA_SAIDA S
-         WHERE S.ID_NOTA_FISCAL = Q.ID_NOTA_FISCAL ORDER BY S.SEQUENCIAL_PEDIDO LIMIT 1) SEQUENCIAL_PEDIDO
+       COALESCE(E.RAZAO_SOCIAL, E.NOME_FANTASIA) EMITENTE, XELPA.FORMATA_CNPJ(EN.CPF_CNPJ) CPF_CNPJ_DEST,
+       S.SEQUENCIAL_PEDIDO, COALESCE(P.NUMERO_PEDIDO, S.SEQUENCIAL_PEDIDO) NUMERO_PEDIDO
   FROM QUEBRAS Q
+  LEFT JOIN LATERAL (SELECT S.SEQUENCIAL_PEDIDO FROM XELPA_MAT.NOTA_SAIDA S
+                      WHERE S.ID_NOTA_FISCAL = Q.ID_NOTA_FISCAL ORDER BY S.SEQUENCIAL_PEDIDO LIMIT 1) S ON TRUE
+  LEFT JOIN XELPA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO
   CROSS JOIN (VALUES (1), (2)) V (VIA)
   JOIN XELPA_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = Q.ID_NOTA_FISCAL
   LEFT JOIN XELPA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA
@@ -70,31 +79,48 @@ SELECT N.ID_NOTA_FISCAL, N.NUMERO_DOCUMENTO, N.SERIE, N.DATA_EMISSAO, N.NOME_DES
    AND N.CODIGO_EMPRESA IN (SELECT P.CODIGO_EMPRESA FROM XELPA.EMPRESAS_PERMITIDAS P)
  ORDER BY N.NUMERO_DOCUMENTO)";
 
-constexpr qreal kMargem = 6.35;
-constexpr qreal kLargura = 197.3;
-const QString kValor = QStringLiteral("#,0.00;-#,0.00");
-const QString kQuantidade = QStringLiteral("#,0.000;-#,0.000");
-const QString kData = QStringLiteral("dd/mm/yyyy");
+// The invoice's receivables, by due date.
+constexpr const char* kSqlTitulos = R"(
+SELECT T.NUMERO_TITULO, T.DATA_VENCIMENTO, T.VALOR
+  FROM XELPA_FIN.TITULO_RECEBER T
+ WHERE T.SEQUENCIAL_TITULO_RECEBER IN
+       (SELECT R.SEQUENCIAL_TITULO_RECEBER FROM XELPA_FIN.RELACIONAMENTO_TITULO_RECEBER R
+          JOIN XELPA_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA
+         WHERE S.ID_NOTA_FISCAL = :ID_NOTA_FISCAL)
+ ORDER BY T.DATA_VENCIMENTO, T.NUMERO_TITULO, T.SEQUENCIAL_TITULO_RECEBER)";
+
+// The IN-list key of the orders whose traceability the receipt ends with.
+constexpr int kPedidosRastreabilidade = 13;
+
+// The slaughter lots the boxes of the orders of key 13 were cut from, per customer, lot and
+// product, for the companies that print it: the value is the weight (else the quantity) at the
+// order item's unit value.
+constexpr const char* kSqlRastreabilidade = R"(
+SELECT COALESCE(CL.RAZAO_SOCIAL, CL.NOME_FANTAZIA) CLIENTE, ES.DESCRICAO ESPECIE, LA.SEQUENCIA SEQUENCIA_ABATE,
+       LA.DATA DATA_ABATE, SUM(B.QUANTIDADE) QUANTIDADE, COALESCE(PR.DESCRICAO, PR.CODIGO_PRODUTO) PRODUTO,
+       SUM(B.PESO) PESO, IP.VALOR_UNITARIO,
+       ROUND(COALESCE(NULLIF(SUM(B.PESO), 0), SUM(B.QUANTIDADE)) * IP.VALOR_UNITARIO, 2) VALOR
+  FROM XELPA_VEN.PEDIDO P
+  JOIN XELPA_VEN.ITEM_PEDIDO IP ON IP.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
+  JOIN XELPA_VEN.ITEM_PEDIDO_LOTE B ON B.SEQUENCIAL_ITEM_PEDIDO = IP.SEQUENCIAL_ITEM_PEDIDO
+  JOIN XELPA_PCP.LOTE_ENTRADA LE ON LE.NUMERO_CAIXA = B.NUMERO_CAIXA
+  JOIN XELPA_PEC.LOTE_ABATE LA ON LA.ID_LOTE_ABATE = LE.ID_LOTE_ABATE
+  LEFT JOIN XELPA_PEC.ESPECIE ES ON ES.ID_ESPECIE = LA.ID_ESPECIE
+  LEFT JOIN XELPA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IP.SEQUENCIAL_PRODUTO
+  LEFT JOIN XELPA_FIN.CLIENTE CL ON CL.CODIGO_CLIENTE = P.CODIGO_CLIENTE
+ WHERE P.SEQUENCIAL_PEDIDO IN (SELECT C.NUMERO FROM XELPA.CLAUSULA_IN C WHERE C.CHAVE = 13)
+   AND P.CODIGO_EMPRESA IN (SELECT V.CODIGO_EMPRESA FROM XELPA_VEN.PARAMETROS V
+                             WHERE V.IMP_RASTREAB_COMPROV_ENTREGA = 1)
+ GROUP BY CL.RAZAO_SOCIAL, CL.NOME_FANTAZIA, P.CODIGO_CLIENTE, ES.DESCRICAO, LA.SEQUENCIA, LA.DATA,
+          LA.ID_LOTE_ABATE, IP.SEQUENCIAL_ITEM_PEDIDO, PR.DESCRICAO, PR.CODIGO_PRODUTO, IP.VALOR_UNITARIO
+ ORDER BY CLIENTE, P.CODIGO_CLIENTE, LA.SEQUENCIA, LA.ID_LOTE_ABATE, IP.SEQUENCIAL_ITEM_PEDIDO)";
+
+// Receipts count volumes and weights to the gram.
+const QString& kQuantidade = kPeso;
 
 report::DBText& campo(report::Band& b, qreal x, qreal y, qreal largura, const char* nome,
                       const QString& mascara = {}, qreal pontos = 8) {
-    auto& t = report::AddDBText(b, x, y, largura, QString::fromUtf8(nome), pontos, false, mascara);
-    if (!mascara.isEmpty() && mascara != kData)
-        t.Alignment = Qt::AlignRight | Qt::AlignTop;
-    return t;
-}
-
-void linha(report::Band& b, qreal y) {
-    auto& s = b.Add<report::Shape>();
-    s.Kind = report::ShapeKind::HorizontalLine;
-    s.SetBounds(0, y, kLargura, 0.5);
-}
-
-void moldura(report::Report& r) {
-    r.Font = report::DefaultFont();
-    r.Font.setPointSizeF(8);
-    r.PrintIfEmpty = false;
-    r.Page.Margins = QMarginsF(kMargem, kMargem, kMargem, kMargem);
+    return CampoTexto(b, x, y, largura, QString::fromUtf8(nome), mascara, pontos);
 }
 
 class ComprovanteEntrega : public report::Report {
@@ -103,34 +129,57 @@ public:
         : m_quebras(quebras) {
         Name = QStringLiteral("ppComprovante");
         Title = QStringLiteral("Comprovante de Entrega");
-        moldura(*this);
+        Moldura(*this, 8);
         DataSet = &quebras;
-        m_itens.SQL().SetText(QString::fromUtf8(kSqlItens));
-        m_itens.setObjectName(QStringLiteral("Q_Comprovante"));
-        m_total.SQL().SetText(QString::fromUtf8(kSqlTotal));
-        m_total.setObjectName(QStringLiteral("Q_ComprovanteTotal"));
+        Consulta(m_itens, "Q_Comprovante", kSqlItens);
+        Consulta(m_total, "Q_ComprovanteTotal", kSqlTotal);
+        Consulta(m_titulos, "Q_ComprovanteTitulos", kSqlTitulos);
+        Consulta(m_rastreabilidade, "Q_ComprovanteRastreabilidade", kSqlRastreabilidade);
+        BeforePrint += [this](report::Report&) {
+            m_paginaRastreabilidade = false;
+        };
 
         report::Group& copia = AddGroup(QStringLiteral("ppGroupComprovante"), QStringLiteral("ORDEM"));
         report::Band& cabecalho = copia.AddHeader(40, QStringLiteral("ppTitleBand4"));
         cabecalhoCopia(cabecalho);
-        cabecalho.BeforePrint += [this](report::Band&, bool&) {
-            preencheCabecalho();
+        cabecalho.BeforePrint += [this](report::Band& b, bool&) {
+            preencheCabecalho(b);
         };
         report::Band& detalhe = AddBand(report::BandKind::Detail, 0.1, QStringLiteral("ppDetailBand8"));
         detalhe.BeforePrint += [this](report::Band&, bool&) {
-            reabreItens();
+            ppDetailBand8BeforePrint();
         };
-        report::Band& item = AddBand(report::BandKind::SubDetail, 4.2, QStringLiteral("ppDetailBand10"));
+        report::Band& item =
+            AddBand(report::BandKind::SubDetail, kAlturaItem, QStringLiteral("ppDetailBand10"));
         item.DataSet = &m_itens;
         linhaItem(item);
-        report::Band& rodape = copia.AddFooter(44, QStringLiteral("ppGroupFooterBand4"));
+        report::Band& rodape = copia.AddFooter(kAlturaRodape, QStringLiteral("ppGroupFooterBand4"));
         rodapeCopia(rodape);
-        rodape.BeforePrint += [this](report::Band&, bool&) {
-            preencheRodape();
+        rodape.BeforePrint += [this](report::Band& b, bool&) {
+            ppGroupFooterBand4BeforePrint(b);
+        };
+        report::Band& resumo = AddBand(report::BandKind::Summary, 14, QStringLiteral("ppSummaryBand5"));
+        rastreabilidade(resumo);
+        resumo.BeforePrint += [this](report::Band& b, bool& imprime) {
+            imprime = ppSummaryBand5BeforePrint(b);
+        };
+        // The page the traceability lands on keeps no payment receipt.
+        resumo.AfterPrint += [this](report::Band&) {
+            m_paginaRastreabilidade = true;
+        };
+        report::Band& pagamento = AddBand(report::BandKind::PageFooter, 28, QStringLiteral("ppFooterBand4"));
+        reciboPagamento(pagamento);
+        pagamento.BeforePrint += [this](report::Band&, bool& imprime) {
+            imprime = m_reciboPagamento && !m_paginaRastreabilidade;
         };
     }
 
 private:
+    // A copy keeps the height of a full chunk, so that two fit a page above the payment receipt
+    // and their totals stand at the same place.
+    static constexpr qreal kAlturaItem = 4.2;
+    static constexpr qreal kAlturaRodape = 30;
+
     void cabecalhoCopia(report::Band& b) {
         auto& moldura = b.Add<report::Shape>();
         moldura.Kind = report::ShapeKind::Rectangle;
@@ -152,7 +201,7 @@ private:
         report::AddLabel(b, 68, 22, 16, QStringLiteral("Emissão:"), 8);
         campo(b, 84, 22, 24, "DATA_EMISSAO", kData);
         report::AddLabel(b, 112, 22, 14, QStringLiteral("Pedido:"), 8);
-        campo(b, 126, 22, 30, "SEQUENCIAL_PEDIDO");
+        campo(b, 126, 22, 30, "NUMERO_PEDIDO");
         const struct {
             qreal x, largura;
             const char* texto;
@@ -166,7 +215,7 @@ private:
             if (c.direita)
                 l.Alignment = Qt::AlignRight | Qt::AlignTop;
         }
-        linha(b, 37.5);
+        Linha(b, 37.5);
     }
     static void linhaItem(report::Band& b) {
         campo(b, 0, 0.2, 22, "CODIGO_PRODUTO");
@@ -178,22 +227,72 @@ private:
         campo(b, 178, 0.2, 19.3, "VALOR_TOTAL", kValor);
     }
     void rodapeCopia(report::Band& b) {
-        linha(b, 0.5);
+        Linha(b, 0.5);
         m_pontos = &report::AddLabel(b, 0, 2, kLargura, QString(200, QLatin1Char('.')), 8);
         m_totais = {&report::AddLabel(b, 0, 2, 40, QString(), 8, true),
                     &report::AddLabel(b, 45, 2, 45, QString(), 8, true),
                     &report::AddLabel(b, 95, 2, 45, QString(), 8, true),
                     &report::AddLabel(b, 140, 2, 57.3, QString(), 8, true)};
         m_totais.back()->Alignment = Qt::AlignRight | Qt::AlignTop;
-        m_recibo = &b.Add<report::Memo>(QStringLiteral("ppMemoRecibo"));
-        m_recibo->SetBounds(0, 9, kLargura, 9);
-        m_recibo->WordWrap = true;
-        report::AddLabel(b, 0, 24, 95, QStringLiteral("Data do recebimento: ____/____/________"), 8);
-        report::AddLabel(b, 100, 24, 97.3,
+        m_tituloTitulos = &report::AddLabel(b, 0, 7.5, 30, QStringLiteral("Títulos a receber:"), 7, true);
+        m_titulosLinhas = &b.Add<report::Memo>(QStringLiteral("ppMemoTitulos"));
+        m_titulosLinhas->SetBounds(30, 7.5, kLargura - 30, 7);
+        m_titulosLinhas->Font.setFamily(QStringLiteral("DejaVu Sans Mono"));
+        m_titulosLinhas->Font.setPointSizeF(6.5);
+        report::AddLabel(b, 0, 17, 95, QStringLiteral("Data do recebimento: ____/____/________"), 8);
+        report::AddLabel(b, 100, 17, 97.3,
                          QStringLiteral("Assinatura: ________________________________________"), 8);
         auto& corte = b.Add<report::Shape>();
         corte.Kind = report::ShapeKind::HorizontalLine;
-        corte.SetBounds(0, 38, kLargura, 0.5);
+        corte.SetBounds(0, 25, kLargura, 0.5);
+        for (const auto& p : b.Printables())
+            m_toposRodape.push_back({p.get(), p->Top});
+    }
+
+    // The traceability of the slaughter lots: the logo, the title, and one text per column whose
+    // lines are the rows, each customer on a line of its own above its lots.
+    void rastreabilidade(report::Band& b) {
+        m_logo = &Logotipo(b, QStringLiteral("ppImage5"), 0, 0, 30, 14);
+        report::AddLabel(b, 32, 2, 165, QStringLiteral("RASTREABILIDADE DOS LOTES DE ABATE"), 11, true);
+        report::AddLabel(b, 32, 8.5, 165, QStringLiteral("Origem dos produtos entregues, por cliente"), 7);
+        const struct {
+            qreal x, largura;
+            const char* titulo;
+            bool direita;
+        } colunas[] = {{0, 28, "Espécie", false},     {28, 16, "Seq. Abate", true},
+                       {46, 20, "Data Abate", false}, {66, 19, "Quantidade", true},
+                       {87, 53, "Produto", false},    {140, 20, "Peso", true},
+                       {160, 16, "Vl. Unit.", true},  {176, 21.3, "Valor", true}};
+        for (const auto& c : colunas) {
+            auto& l = report::AddLabel(b, c.x, 16, c.largura, QString::fromUtf8(c.titulo), 7, true);
+            auto& m = b.Add<report::Memo>();
+            m.SetBounds(c.x, 21, c.largura, 3.5);
+            m.Font.setPointSizeF(7);
+            m.Stretch = true;
+            if (c.direita)
+                l.Alignment = m.Alignment = Qt::AlignRight | Qt::AlignTop;
+            m_colunasRastreabilidade.push_back(&m);
+        }
+        Linha(b, 20);
+        m_clientesRastreabilidade = &b.Add<report::Memo>();
+        m_clientesRastreabilidade->SetBounds(0, 21, kLargura, 3.5);
+        m_clientesRastreabilidade->Font.setPointSizeF(7);
+        m_clientesRastreabilidade->Font.setBold(true);
+        m_clientesRastreabilidade->Stretch = true;
+    }
+
+    // The payment receipt at the foot of a page: the sentence of the page's invoice.
+    void reciboPagamento(report::Band& b) {
+        auto& moldura = b.Add<report::Shape>();
+        moldura.Kind = report::ShapeKind::Rectangle;
+        moldura.SetBounds(0, 1, kLargura, 26);
+        report::AddLabel(b, 2, 2.5, 120, QStringLiteral("RECIBO DE PAGAMENTO"), 9, true);
+        m_recibo = &b.Add<report::Memo>(QStringLiteral("ppMemoRecibo"));
+        m_recibo->SetBounds(2, 8, kLargura - 4, 8);
+        m_recibo->WordWrap = true;
+        report::AddLabel(b, 2, 20, 93, QStringLiteral("Data: ____/____/________"), 8);
+        report::AddLabel(b, 100, 20, 95.3,
+                         QStringLiteral("Assinatura: ________________________________________"), 8);
     }
 
     qint64 nota() const { return m_quebras.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt(); }
@@ -201,15 +300,24 @@ private:
         return m_quebras.FieldByName(QStringLiteral("QUEBRA")).AsInteger() ==
                m_quebras.FieldByName(QStringLiteral("QUEBRA_FINAL")).AsInteger();
     }
+    void reabre(db::Query& q) {
+        q.Close();
+        q.ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetValue(nota());
+        q.Open();
+    }
 
-    void preencheCabecalho() {
-        m_via->Caption = m_quebras.FieldByName(QStringLiteral("VIA")).AsInteger() == 1
-                             ? QStringLiteral("1a. Via")
-                             : QStringLiteral("2a. Via");
+    // Each chunk's first copy starts a page, so that a page holds one chunk and its receipt.
+    void preencheCabecalho(report::Band& b) {
+        const bool primeira = m_quebras.FieldByName(QStringLiteral("VIA")).AsInteger() == 1;
+        b.ForceNewPage = primeira;
+        m_via->Caption = primeira ? QStringLiteral("1a. Via") : QStringLiteral("2a. Via");
         m_quebra->Caption = m_quebras.FieldByName(QStringLiteral("QUEBRA")).AsString();
         m_quebraFinal->Caption = m_quebras.FieldByName(QStringLiteral("QUEBRA_FINAL")).AsString();
     }
-    void reabreItens() {
+
+    // The chunk's items, its order for the traceability (IN-list key 13), the invoice's receivables
+    // and totals, and whether its company prints the payment receipt.
+    void ppDetailBand8BeforePrint() {
         m_itens.Close();
         m_itens.ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetValue(nota());
         m_itens.ParamByName(QStringLiteral("INICIO"))
@@ -217,21 +325,55 @@ private:
         m_itens.ParamByName(QStringLiteral("FIM"))
             .SetValue(m_quebras.FieldByName(QStringLiteral("FIM_SELECAO")).AsInteger());
         m_itens.Open();
+        const db::Field& pedido = m_quebras.FieldByName(QStringLiteral("SEQUENCIAL_PEDIDO"));
+        if (!pedido.IsNull())
+            xelpa::InsereClausulaIn(kPedidosRastreabilidade, pedido.AsFloat());
+        reabre(m_titulos);
+        m_titulosLinhas->Lines = LinhasDeParcelas(m_titulos, QStringLiteral("NUMERO_TITULO"),
+                                                  QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VALOR"));
+        m_tituloTitulos->Enabled = !m_titulosLinhas->Lines.isEmpty();
+        reabre(m_total);
+        m_reciboPagamento =
+            imprimeReciboPagamento(m_quebras.FieldByName(QStringLiteral("CODIGO_EMPRESA")).Value());
+        m_recibo->Lines = {
+            QStringLiteral("Recebemos de ") + m_quebras.FieldByName(QStringLiteral("NOME_DEST")).AsString() +
+            QStringLiteral(" (") + m_quebras.FieldByName(QStringLiteral("CPF_CNPJ_DEST")).AsString() +
+            QStringLiteral(") a importância de R$ ") + valorTotal() + QStringLiteral(", referente à NF-e ") +
+            m_quebras.FieldByName(QStringLiteral("NUMERO_DOCUMENTO")).AsString() + QStringLiteral(".")};
     }
-    // The totals and the receipt sentence on the invoice's last chunk; the dots on the others.
-    void preencheRodape() {
+    QString valorTotal() const {
+        return text::FormatFloat(kValor, m_total.FieldByName(QStringLiteral("VALOR_TOTAL")).AsBCD());
+    }
+
+    // Q_ParametrosVendas: whether the company prints the payment receipt, read once per company.
+    bool imprimeReciboPagamento(const QVariant& empresa) {
+        const qint64 chave = empresa.toLongLong();
+        if (!m_recibosPorEmpresa.contains(chave))
+            m_recibosPorEmpresa.insert(
+                chave, xelpa::AbreConsulta(
+                           QStringLiteral("SELECT COALESCE(MAX(P.IMPRIME_RECIBO_PGTO_ENTREGA), 0) "
+                                          "FROM XELPA_VEN.PARAMETROS P WHERE P.CODIGO_EMPRESA = :EMPRESA"),
+                           {{QStringLiteral("EMPRESA"), empresa}})
+                               ->Fields(0)
+                               .AsInteger() == 1);
+        return m_recibosPorEmpresa.value(chave);
+    }
+
+    // The totals on the invoice's last chunk, the dots on the others; the room of the items the
+    // chunk lacks stays above them.
+    void ppGroupFooterBand4BeforePrint(report::Band& b) {
+        const int linhas = m_quebras.FieldByName(QStringLiteral("FIM_SELECAO")).AsInteger() -
+                           m_quebras.FieldByName(QStringLiteral("INICIO_SELECAO")).AsInteger() + 1;
+        const qreal falta = std::max(0, linhas - m_itens.RecordCount()) * kAlturaItem;
+        b.Height = kAlturaRodape + falta;
+        for (auto [p, topo] : m_toposRodape)
+            p->Top = topo + falta;
         const bool ultima = ultimaQuebra();
         m_pontos->Enabled = !ultima;
         for (report::Label* l : m_totais)
             l->Enabled = ultima;
-        m_recibo->Enabled = ultima;
         if (!ultima)
             return;
-        m_total.Close();
-        m_total.ParamByName(QStringLiteral("ID_NOTA_FISCAL")).SetValue(nota());
-        m_total.Open();
-        const QString valor =
-            text::FormatFloat(kValor, m_total.FieldByName(QStringLiteral("VALOR_TOTAL")).AsBCD());
         m_totais[0]->Caption =
             QStringLiteral("Itens: ") + m_total.FieldByName(QStringLiteral("ITENS")).AsString();
         m_totais[1]->Caption =
@@ -240,22 +382,66 @@ private:
         m_totais[2]->Caption =
             QStringLiteral("Peso: ") +
             text::FormatFloat(kQuantidade, m_total.FieldByName(QStringLiteral("PESO")).AsBCD());
-        m_totais[3]->Caption = QStringLiteral("Valor Total: ") + valor;
-        m_recibo->Lines = {
-            QStringLiteral("Recebemos de ") + m_quebras.FieldByName(QStringLiteral("NOME_DEST")).AsString() +
-            QStringLiteral(" (") + m_quebras.FieldByName(QStringLiteral("CPF_CNPJ_DEST")).AsString() +
-            QStringLiteral(") a importância de R$ ") + valor};
+        m_totais[3]->Caption = QStringLiteral("Valor Total: ") + valorTotal();
+    }
+
+    // The traceability of the orders printed, on a page of its own without the payment receipt;
+    // nothing when no order has any.
+    bool ppSummaryBand5BeforePrint(report::Band& b) {
+        m_rastreabilidade.Close();
+        m_rastreabilidade.Open();
+        if (m_rastreabilidade.IsEmpty())
+            return false;
+        b.ForceNewPage = true;
+        CarregaLogotipo(*m_logo);
+        const char* campos[] = {"ESPECIE", "SEQUENCIA_ABATE", "DATA_ABATE", "QUANTIDADE", "PRODUTO",
+                                "PESO",    "VALOR_UNITARIO",  "VALOR"};
+        const QString mascaras[] = {{}, {}, kData, kQuantidade, {}, kQuantidade, kValor, kValor};
+        std::vector<QStringList> colunas(m_colunasRastreabilidade.size());
+        QStringList clientes;
+        QString cliente;
+        for (m_rastreabilidade.First(); !m_rastreabilidade.Eof(); m_rastreabilidade.Next()) {
+            const QString este = m_rastreabilidade.FieldByName(QStringLiteral("CLIENTE")).AsString();
+            if (clientes.isEmpty() || este != cliente) {
+                cliente = este;
+                clientes << este;
+                for (QStringList& c : colunas)
+                    c << QString();
+            }
+            clientes << QString();
+            for (size_t i = 0; i < colunas.size(); ++i) {
+                const db::Field& f = m_rastreabilidade.FieldByName(QString::fromLatin1(campos[i]));
+                colunas[i] << (f.IsNull() || mascaras[i].isEmpty() ? f.AsString()
+                               : mascaras[i] == kData ? text::FormatDateTime(kData, f.AsDateTime())
+                                                      : text::FormatFloat(mascaras[i], f.AsBCD()));
+            }
+        }
+        for (size_t i = 0; i < colunas.size(); ++i)
+            m_colunasRastreabilidade[i]->Lines = colunas[i];
+        m_clientesRastreabilidade->Lines = clientes;
+        return true;
     }
 
     db::DataSet& m_quebras;
     db::Query m_itens;
     db::Query m_total;
+    db::Query m_titulos;
+    db::Query m_rastreabilidade;
+    QHash<qint64, bool> m_recibosPorEmpresa;
+    bool m_reciboPagamento = false;
+    bool m_paginaRastreabilidade = false;
     report::Label* m_via = nullptr;
     report::Label* m_quebra = nullptr;
     report::Label* m_quebraFinal = nullptr;
     report::Label* m_pontos = nullptr;
     std::vector<report::Label*> m_totais;
+    report::Label* m_tituloTitulos = nullptr;
+    report::Memo* m_titulosLinhas = nullptr;
+    std::vector<std::pair<report::Printable*, qreal>> m_toposRodape;
     report::Memo* m_recibo = nullptr;
+    report::Image* m_logo = nullptr;
+    std::vector<report::Memo*> m_colunasRastreabilidade;
+    report::Memo* m_clientesRastreabilidade = nullptr;
 };
 
 class RelacaoCanhotos : public report::Report {
@@ -263,7 +449,7 @@ public:
     explicit RelacaoCanhotos(db::DataSet& canhotos) {
         Name = QStringLiteral("ppCanhotos");
         Title = QStringLiteral("Relação de Canhotos");
-        moldura(*this);
+        Moldura(*this, 8);
         DataSet = &canhotos;
         report::Band& titulo = AddBand(report::BandKind::PageHeader, 16, QStringLiteral("ppHeaderBand4"));
         report::AddLabel(titulo, 0, 0, kLargura, QStringLiteral("RELAÇÃO DE CANHOTOS"), 11, true).Alignment =
@@ -275,7 +461,7 @@ public:
                        {57, 90, "Cliente"}, {148, 22, "Pedido"}, {171, 26.3, "Valor"}};
         for (const auto& c : colunas)
             report::AddLabel(titulo, c.x, 9, c.largura, QString::fromUtf8(c.texto), 8, true);
-        linha(titulo, 14);
+        Linha(titulo, 14);
         report::Band& d = AddBand(report::BandKind::Detail, 4.5, QStringLiteral("ppDetailBand4"));
         campo(d, 0, 0.2, 22, "NUMERO_DOCUMENTO");
         campo(d, 23, 0.2, 10, "SERIE");

@@ -1,22 +1,21 @@
-// The conference DANFE's queries and layout, positions in millimetres from the band's top left
-// (A4 portrait, margins 6.35 mm, bands 197.3 mm wide).
+// The conference DANFE's queries and layout, drawn with the console reports' pieces.
 
 #include "edocs/nfetxt/DanfeConferencia.h"
+
+#include "edocs/nfetxt/ConferenciaQuadros.h"
 
 #include "framework/U_Preview.h"
 #include "framework/U_XELPA_Banco.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/report/Layout.h"
-#include "platform/text/Format.h"
-
-#include <QColor>
-#include <QImage>
 
 #include <tuple>
 #include <vector>
 
 namespace edocs {
+
+using namespace conferencia;
 
 namespace {
 
@@ -62,13 +61,6 @@ SELECT F.NDUP, F.VDUP::NUMERIC VDUP, TO_DATE(F.DVENC, 'YYYY-MM-DD') DATA_VENCIME
  WHERE F.ID_NOTA_FISCAL = :NOTA
  ORDER BY F.DVENC, F.NDUP)";
 
-constexpr qreal kMargem = 6.35;
-constexpr qreal kLargura = 197.3;
-const QString kValor = QStringLiteral("#,0.00;-#,0.00");
-const QString kQuantidade = QStringLiteral("#,0.0000;-#,0.0000");
-const QString kPeso = QStringLiteral("#,0.000;-#,0.000");
-const QString kData = QStringLiteral("dd/mm/yyyy");
-
 class DanfeConferencia : public report::Report {
 public:
     DanfeConferencia(db::DataSet& documentos, TarjaConferencia tarja)
@@ -76,22 +68,18 @@ public:
         , m_tarja(std::move(tarja)) {
         Name = QStringLiteral("Relatorio");
         Title = QStringLiteral("DANFE de conferência");
-        Font = report::DefaultFont();
-        Font.setPointSizeF(7);
+        Moldura(*this, 7);
         DataSet = &documentos;
-        PrintIfEmpty = false;
-        Page.Margins = QMarginsF(kMargem, kMargem, kMargem, kMargem);
-        m_itens.SQL().SetText(QString::fromUtf8(kSqlItens));
-        m_itens.setObjectName(QStringLiteral("Q_RelatorioItens"));
-        m_fatura.SQL().SetText(QString::fromUtf8(kSqlFatura));
-        m_fatura.setObjectName(QStringLiteral("Q_RelatorioFatura"));
+        Consulta(m_itens, "Q_RelatorioItens", kSqlItens);
+        Consulta(m_fatura, "Q_RelatorioFatura", kSqlFatura);
 
         cabecalhoPagina(AddBand(report::BandKind::PageHeader, 30, QStringLiteral("ppHeaderBand1")));
         report::Group& documento = AddGroup(QStringLiteral("ppGroup2"), QStringLiteral("ID_NOTA_FISCAL"));
         report::Band& blocos = documento.AddHeader(108, QStringLiteral("ppGroupHeaderBand2"));
         blocos.ForceNewPage = true;
+        // The stamp first, so that the blocks' texts are drawn over it.
+        m_tarjaDocumento.Adiciona(blocos, 30);
         cabecalhoDocumento(blocos);
-        rotulosTarja(blocos);
         blocos.BeforePrint += [this](report::Band&, bool&) {
             preencheFatura();
             preencheTarja();
@@ -107,38 +95,18 @@ public:
     }
 
 private:
-    static report::Label& rotulo(report::Band& b, qreal x, qreal y, qreal largura, const QString& texto) {
-        return report::AddLabel(b, x, y, largura, texto, 5.5);
+    static void quadro(report::Band& b, qreal x, qreal y, qreal largura, const QString& texto,
+                       const char* nome, const QString& mascara = {}) {
+        Quadro(b, x, y, largura, texto, QString::fromUtf8(nome), mascara);
     }
     static report::DBText& campo(report::Band& b, qreal x, qreal y, qreal largura, const char* nome,
                                  const QString& mascara = {}, qreal pontos = 7.5) {
-        auto& t = report::AddDBText(b, x, y, largura, QString::fromUtf8(nome), pontos, false, mascara);
-        if (!mascara.isEmpty() && mascara != kData)
-            t.Alignment = Qt::AlignRight | Qt::AlignTop;
-        return t;
-    }
-    static void caixa(report::Band& b, qreal x, qreal y, qreal largura, qreal altura) {
-        auto& s = b.Add<report::Shape>();
-        s.Kind = report::ShapeKind::Rectangle;
-        s.SetBounds(x, y, largura, altura);
-    }
-    // A box with a small caption above its value.
-    void quadro(report::Band& b, qreal x, qreal y, qreal largura, const QString& texto, const char* nome,
-                const QString& mascara = {}) {
-        caixa(b, x, y, largura, 7);
-        rotulo(b, x + 0.8, y + 0.5, largura - 1.6, texto);
-        campo(b, x + 0.8, y + 3.2, largura - 1.6, nome, mascara);
-    }
-    static void titulo(report::Band& b, qreal y, const QString& texto) {
-        report::AddLabel(b, 0, y, kLargura, texto, 6.5, true);
+        return CampoTexto(b, x, y, largura, QString::fromUtf8(nome), mascara, pontos);
     }
 
     void cabecalhoPagina(report::Band& b) {
-        caixa(b, 0, 0, 128, 28);
-        auto& logo = b.Add<report::Image>(QStringLiteral("ppImage2"));
-        logo.SetBounds(1.5, 1.5, 28, 25);
-        logo.Stretch = logo.KeepAspect = logo.Center = true;
-        m_logo = &logo;
+        Caixa(b, 0, 0, 128, 28);
+        m_logo = &Logotipo(b, QStringLiteral("ppImage2"), 1.5, 1.5, 28, 25);
         report::AddDBText(b, 32, 2, 94, QStringLiteral("XNOME_C03"), 10, true);
         report::AddDBText(b, 32, 8, 94, QStringLiteral("ENDERECO_REMETENTE"), 7.5);
         report::AddDBText(b, 32, 12, 94, QStringLiteral("ENDERECO_MUNICIPIO"), 7.5);
@@ -146,14 +114,14 @@ private:
         report::AddLabel(b, 32, 20, 10, QStringLiteral("CNPJ:"), 7.5);
         report::AddDBText(b, 42, 20, 60, QStringLiteral("CNPJ_EMITENTE"), 7.5);
 
-        caixa(b, 129, 0, 68.3, 28);
+        Caixa(b, 129, 0, 68.3, 28);
         report::AddLabel(b, 130, 1.5, 66.3, QStringLiteral("DANFE"), 12, true).Alignment =
             Qt::AlignHCenter | Qt::AlignTop;
         report::AddLabel(b, 130, 7.5, 66.3, QStringLiteral("Conferência da Nota Fiscal Eletrônica"), 6.5)
             .Alignment = Qt::AlignHCenter | Qt::AlignTop;
         report::AddLabel(b, 131, 12, 20, QStringLiteral("Entrada: 2"), 7);
         report::AddLabel(b, 131, 15.5, 20, QStringLiteral("Saída: 1"), 7);
-        caixa(b, 153, 12, 7, 7);
+        Caixa(b, 153, 12, 7, 7);
         report::AddDBText(b, 153, 13.5, 7, QStringLiteral("TIPO_NOTA"), 9, true).Alignment =
             Qt::AlignHCenter | Qt::AlignTop;
         report::AddLabel(b, 131, 21.5, 8, QStringLiteral("No."), 8, true);
@@ -163,7 +131,7 @@ private:
     }
 
     void cabecalhoDocumento(report::Band& b) {
-        titulo(b, 1, QStringLiteral("Destinatário/Remetente"));
+        Titulo(b, 1, QStringLiteral("Destinatário/Remetente"));
         quadro(b, 0, 4, 120, QStringLiteral("Nome/Razão Social"), "XNOME_E04");
         quadro(b, 120, 4, 45, QStringLiteral("CNPJ/CPF"), "CNPJ_CPF_DESTINATARIO");
         quadro(b, 165, 4, 32.3, QStringLiteral("Data da Emissão"), "DATA_EMISSAO_NOTA", kData);
@@ -180,7 +148,7 @@ private:
         quadro(b, 70, 25, 60, QStringLiteral("Inscrição Estadual do Subst. Tributário"), "IEST_C18");
         quadro(b, 130, 25, 67.3, QStringLiteral("CNPJ/CPF do Destinatário"), "CNPJ_CPF_DESTINATARIO");
 
-        titulo(b, 33, QStringLiteral("Cálculo do Imposto"));
+        Titulo(b, 33, QStringLiteral("Cálculo do Imposto"));
         const qreal l = kLargura / 5;
         quadro(b, 0, 36, l, QStringLiteral("Base de Cálculo do ICMS"), "BASE_ICMS", kValor);
         quadro(b, l, 36, l, QStringLiteral("Valor do ICMS"), "VALOR_ICMS", kValor);
@@ -195,10 +163,10 @@ private:
         quadro(b, 4 * m, 43, m, QStringLiteral("Valor do IPI"), "VALOR_IPI", kValor);
         quadro(b, 5 * m, 43, m, QStringLiteral("Valor Total da Nota"), "VALOR_NOTA", kValor);
 
-        titulo(b, 51, QStringLiteral("Transportador / Volumes Transportados"));
+        Titulo(b, 51, QStringLiteral("Transportador / Volumes Transportados"));
         quadro(b, 0, 54, 80, QStringLiteral("Razão Social"), "XNOME_X06");
-        caixa(b, 80, 54, 30, 7);
-        rotulo(b, 80.8, 54.5, 28.4, QStringLiteral("Frete por Conta"));
+        Caixa(b, 80, 54, 30, 7);
+        Rotulo(b, 80.8, 54.5, 28.4, QStringLiteral("Frete por Conta"));
         report::AddLabel(b, 80.8, 56.4, 20, QStringLiteral("1-Emitente"), 5);
         report::AddLabel(b, 80.8, 58.5, 20, QStringLiteral("2-Destinatario"), 5);
         campo(b, 100, 57.2, 8, "MODALIDADE_FRETES").Alignment = Qt::AlignHCenter | Qt::AlignTop;
@@ -217,18 +185,18 @@ private:
         quadro(b, 4 * v, 68, v, QStringLiteral("Peso Bruto"), "PESO_BRUTO", kPeso);
         quadro(b, 5 * v, 68, v, QStringLiteral("Peso Líquido"), "PESO_LIQUIDO", kPeso);
 
-        titulo(b, 76, QStringLiteral("Fatura"));
-        caixa(b, 0, 79, kLargura, 15);
+        Titulo(b, 76, QStringLiteral("Fatura"));
+        Caixa(b, 0, 79, kLargura, 15);
         auto& fatura = b.Add<report::Memo>(QStringLiteral("ppSubReportFatura"));
         fatura.SetBounds(1, 80, kLargura - 2, 13);
         fatura.Font.setFamily(QStringLiteral("DejaVu Sans Mono"));
         fatura.Font.setPointSizeF(6.5);
         m_parcelas = &fatura;
 
-        titulo(b, 96, QStringLiteral("Dados dos Produtos / Serviços"));
-        caixa(b, 0, 99.5, kLargura, 7.5);
+        Titulo(b, 96, QStringLiteral("Dados dos Produtos / Serviços"));
+        Caixa(b, 0, 99.5, kLargura, 7.5);
         for (const Coluna& c : colunas())
-            rotulo(b, c.x, 101.5, c.largura, QString::fromUtf8(c.titulo)).Alignment =
+            Rotulo(b, c.x, 101.5, c.largura, QString::fromUtf8(c.titulo)).Alignment =
                 (c.mascara ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
     }
 
@@ -265,11 +233,11 @@ private:
     }
 
     void rodapeDocumento(report::Band& b) {
-        titulo(b, 2, QStringLiteral("Dados Adicionais"));
-        caixa(b, 0, 5, 130, 28);
-        caixa(b, 130, 5, 67.3, 28);
-        rotulo(b, 1, 5.5, 128, QStringLiteral("Informações Complementares"));
-        rotulo(b, 131, 5.5, 65, QStringLiteral("RESERVADO AO FISCO"));
+        Titulo(b, 2, QStringLiteral("Dados Adicionais"));
+        Caixa(b, 0, 5, 130, 28);
+        Caixa(b, 130, 5, 67.3, 28);
+        Rotulo(b, 1, 5.5, 128, QStringLiteral("Informações Complementares"));
+        Rotulo(b, 131, 5.5, 65, QStringLiteral("RESERVADO AO FISCO"));
         for (auto [x, largura, nome] :
              {std::tuple{1.0, 128.0, "INFCPL_Z03"}, {131.0, 65.3, "INFADFISCO_Z02"}}) {
             auto& t = campo(b, x, 8.5, largura, nome, {}, 6.5);
@@ -287,57 +255,21 @@ private:
 
     // The logo (once per report), and the instalments of the document, three to a line.
     void preencheFatura() {
-        if (m_logo->Tag == 0) {
-            m_logo->Tag = 1;
-            m_logo->Picture = xelpa::LogotipoEmpresa();
-        }
+        CarregaLogotipo(*m_logo);
         reabre(m_fatura);
-        QStringList linhas;
-        QString linha;
-        int n = 0;
-        for (m_fatura.First(); !m_fatura.Eof(); m_fatura.Next()) {
-            linha +=
-                QStringLiteral("%1  %2  %3    ")
-                    .arg(m_fatura.FieldByName(QStringLiteral("NDUP")).AsString(), -5)
-                    .arg(m_fatura.FieldByName(QStringLiteral("DATA_VENCIMENTO"))
-                             .AsDateTime()
-                             .toString(QStringLiteral("dd/MM/yyyy")))
-                    .arg(text::FormatFloat(kValor, m_fatura.FieldByName(QStringLiteral("VDUP")).AsBCD()), 14);
-            if (++n % 3 == 0) {
-                linhas << linha;
-                linha.clear();
-            }
-        }
-        if (!linha.isEmpty())
-            linhas << linha;
-        m_parcelas->Lines = linhas;
+        m_parcelas->Lines = LinhasDeParcelas(m_fatura, QStringLiteral("NDUP"),
+                                             QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VDUP"));
     }
 
-    // Three lines in large grey letters across the recipient's and the taxes' blocks.
-    void rotulosTarja(report::Band& b) {
-        const char* nomes[] = {"ppLabel75", "ppLabel76", "ppLabel77"};
-        for (int i = 0; i < 3; ++i) {
-            auto& l = b.Add<report::Label>(QString::fromLatin1(nomes[i]));
-            l.SetBounds(0, 30 + 14 * i, kLargura, 13);
-            l.Font = report::DefaultFont();
-            l.Font.setPointSizeF(30);
-            l.Font.setBold(true);
-            l.Color = QColor(185, 185, 185);
-            l.Alignment = Qt::AlignHCenter | Qt::AlignVCenter;
-            m_rotulosTarja[i] = &l;
-        }
-    }
     void preencheTarja() {
-        const QStringList linhas =
+        m_tarjaDocumento.Preenche(
             m_tarja ? m_tarja(m_documentos.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt())
-                    : QStringList();
-        for (int i = 0; i < 3; ++i)
-            m_rotulosTarja[i]->Caption = linhas.value(i);
+                    : QStringList());
     }
 
     db::DataSet& m_documentos;
     TarjaConferencia m_tarja;
-    report::Label* m_rotulosTarja[3] = {};
+    Tarja m_tarjaDocumento;
     db::Query m_itens;
     db::Query m_fatura;
     report::Image* m_logo = nullptr;
