@@ -89,10 +89,12 @@ Chaves3 ChavesDoItem(int i) {
     return {1 + i % 100, 1 + i % 4, 5, 1000 + i % 60};
 }
 
-// Arg 0: 0 the three lookups per item (compare with the peer); 1 and verifica_situacao, the whole
-// per-item cost. Arg 1: the invoice's items.
+// Arg 0: 0 the three lookups per item, sent together as the item editor sends them (compare with
+// the peer); 1 and verifica_situacao, the whole per-item cost; 2 the three lookups one at a time.
+// Arg 1: the invoice's items.
 void Regras(benchmark::State& state) {
     const bool comVerificacao = state.range(0) == 1;
+    const bool umaAUma = state.range(0) == 2;
     const NotaBench& n = NotaDe(int(state.range(1)));
     NotaItem nota;
     nota.totalProdutos = 1000000;
@@ -107,10 +109,20 @@ void Regras(benchmark::State& state) {
         for (int i = 0; i < n.itens; ++i) {
             const Chaves3 k = ChavesDoItem(i);
             TRetornaRegra icms, ipi, pis;
-            BuscaRegraICMS(kCategoria, QStringLiteral("SC"), QStringLiteral("PR"), k.natureza,
-                           k.enquadramento, k.classificacao, kEntrada, icms);
-            BuscaRegraIPI(kCategoria, k.classificacao, k.entidade, kEntrada, ipi);
-            BuscaRegraPISCOFINS(kCategoria, k.classificacao, k.enquadramento, k.entidade, kEntrada, pis);
+            if (umaAUma) {
+                BuscaRegraICMS(kCategoria, QStringLiteral("SC"), QStringLiteral("PR"), k.natureza,
+                               k.enquadramento, k.classificacao, kEntrada, icms);
+                BuscaRegraIPI(kCategoria, k.classificacao, k.entidade, kEntrada, ipi);
+                BuscaRegraPISCOFINS(kCategoria, k.classificacao, k.enquadramento, k.entidade, kEntrada, pis);
+            } else {
+                RegrasItemEntrada r =
+                    BuscaRegrasItem({{kCategoria, QStringLiteral("SC"), QStringLiteral("PR"), k.natureza,
+                                      k.enquadramento, k.entidade, kEntrada},
+                                     k.classificacao});
+                icms = std::move(r.icms);
+                ipi = std::move(r.ipi);
+                pis = std::move(r.pisCofins);
+            }
             if (!RegraEncontrada(icms) || !RegraEncontrada(ipi) || !RegraEncontrada(pis))
                 state.SkipWithError("a rule is missing");
             if (!comVerificacao)
@@ -138,7 +150,7 @@ void Regras(benchmark::State& state) {
         n.itens, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
         benchmark::Counter::kIs1000);
 }
-BENCHMARK(Regras)->ArgsProduct({{0, 1}, {10, 100, 990}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Regras)->ArgsProduct({{0, 1, 2}, {10, 100, 990}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peer: bare libpq, one statement per level, until a level answers. A level that does not
 // use a key still names its parameter ("$n IS NOT NULL"), so every level takes the same values.
@@ -234,14 +246,24 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::printf("\nRatio (ours / peer; below 1 is faster)\n");
-        ratio("three lookups per item, 990 items / libpq per level", "Regras/0/990/real_time",
+        ratio("three lookups together per item, 990 items / libpq per level", "Regras/0/990/real_time",
               "RegrasPorNivelLibpq/real_time");
-        std::printf("\nCost of an item (lookups and verifica_situacao), ms\n");
-        for (const NotaBench& n : kNotas) {
-            const auto t = m_time.find("Regras/1/" + std::to_string(n.itens) + "/real_time");
-            if (t != m_time.end())
-                std::printf("  %-56s %6.3f\n", ("invoice of " + std::to_string(n.itens) + " items").c_str(),
-                            t->second / n.itens);
+        ratio("three lookups one at a time, 990 items / libpq per level", "Regras/2/990/real_time",
+              "RegrasPorNivelLibpq/real_time");
+        const std::pair<const char*, const char*> custos[] = {
+            {"0", "the three lookups together"},
+            {"1", "the three lookups together and verifica_situacao"},
+            {"2", "the three lookups one at a time"}};
+        for (const auto& [arg, nome] : custos) {
+            std::printf("\nCost of an item (%s), ms\n", nome);
+            for (const NotaBench& n : kNotas) {
+                const auto t =
+                    m_time.find(std::string("Regras/") + arg + "/" + std::to_string(n.itens) + "/real_time");
+                if (t != m_time.end())
+                    std::printf("  %-56s %6.3f\n",
+                                ("invoice of " + std::to_string(n.itens) + " items").c_str(),
+                                t->second / n.itens);
+            }
         }
     }
 };

@@ -330,6 +330,9 @@ BuscaRegras BuscaRegras::Banco() {
     b.pisCofins = [](const FatosRegraItem& f, TRetornaRegra& r) {
         BuscaRegraPISCOFINS(f.categoria, f.classificacao, f.enquadramento, f.entidade, f.dataEntrada, r);
     };
+    b.juntas = [](const FatosRegraItem& f) {
+        return BuscaRegrasItem(f);
+    };
     return b;
 }
 
@@ -345,9 +348,17 @@ PassoRegra AplicaRegrasImpostoItem(const FatosRegraItem& fatos, QWidget* form, d
     Imposto impostos[] = {{busca.icms, PlanoRegraIcms, kMsgErroRegraIcms, true},
                           {busca.ipi, PlanoRegraIpi, kMsgErroRegraIpi, false},
                           {busca.pisCofins, PlanoRegraPisCofins, kMsgErroRegraPisCofins, true}};
-    for (Imposto& imposto : impostos) {
+    RegrasItemEntrada juntas;
+    if (busca.juntas)
+        juntas = busca.juntas(fatos);
+    TRetornaRegra* lidas[] = {&juntas.icms, &juntas.ipi, &juntas.pisCofins};
+    for (size_t i = 0; i < std::size(impostos); ++i) {
+        Imposto& imposto = impostos[i];
         TRetornaRegra regra;
-        imposto.busca(fatos, regra);
+        if (busca.juntas)
+            regra = std::move(*lidas[i]);
+        else
+            imposto.busca(fatos, regra);
         imposto.encontrada = RegraEncontrada(regra);
         if (!imposto.encontrada)
             continue;

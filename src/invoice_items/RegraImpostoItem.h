@@ -101,11 +101,7 @@ void AplicaPlanoRegra(const std::vector<AcaoRegra>& plano, QWidget* form, db::Da
                       EditorRegras& editor);
 
 // --- The rule step of the product entry
-struct FatosRegraItem {
-    qint64 categoria = 0, natureza = 0, enquadramento = 0, classificacao = 0, entidade = 0;
-    QString ufOrigem, ufDestino;
-    QDateTime dataEntrada;
-};
+using FatosRegraItem = ChavesRegraItem;
 enum class PassoRegra {
     NaoAplica, // the rules are not in force: the product entry goes on
     Aplicada,  // the three rules were applied: the product entry goes on
@@ -118,6 +114,8 @@ extern const QString kMsgErroRegraIcms, kMsgErroRegraIpi, kMsgErroRegraPisCofins
 // they apply. The lookups are a parameter so that tests give fixed rules.
 struct BuscaRegras {
     std::function<void(const FatosRegraItem&, TRetornaRegra&)> icms, ipi, pisCofins;
+    // The three together, when given (the database's: one round trip); else each of the above.
+    std::function<RegrasItemEntrada(const FatosRegraItem&)> juntas;
     static BuscaRegras Banco();
 };
 PassoRegra AplicaRegrasImpostoItem(const FatosRegraItem& fatos, QWidget* form, db::DataSet& item,

@@ -20,17 +20,6 @@ class Query;
 
 namespace invoice_items {
 
-// The keys an invoice's items share.
-struct ChavesRegraEntrada {
-    qint64 categoria = 0;
-    QString ufOrigem;
-    QString ufDestino;
-    qint64 natureza = 0;
-    qint64 enquadramento = 0;
-    qint64 entidade = 0;
-    QDateTime dataEntrada;
-};
-
 // The rule of each classification (0 for a material without one), as the one-item lookup returns
 // it: the rule's columns in the lookup's order, or the "no rule" result. A database error gives
 // "no rule" for every classification and is written to the log, as the one-item lookups do.

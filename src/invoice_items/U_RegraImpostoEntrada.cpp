@@ -153,28 +153,83 @@ TRetornaRegra SemRegra() {
     return TRetornaRegra{QVariant(0)};
 }
 
-// Runs a ladder with its keys; any failure is "no rule", written to the log. The statement is kept
-// prepared: a lookup runs for every item.
+// A ladder's statement, kept prepared (a lookup runs for every item), its keys bound, not run yet.
+// Its plan does not depend on the values (the rule table by its category's index) and costs more to
+// make than to run.
+template <typename Vincula>
+std::unique_ptr<db::Query> Consulta(const QString& sql, const QDateTime& dataEntrada, Vincula vincula) {
+    auto q = ConsultaPreparada(sql);
+    q->Prepare(db::PlanChoice::Generic);
+    vincula(*q);
+    q->ParamByName(QStringLiteral("Data_entrada")).SetAsDate(dataEntrada.date());
+    return q;
+}
+
+// The rule the open statement found: its row whole, or "no rule".
+TRetornaRegra Linha(db::Query& q) {
+    if (q.IsEmpty())
+        return SemRegra();
+    TRetornaRegra linha;
+    linha.reserve(q.FieldCount());
+    for (int i = 0; i < q.FieldCount(); ++i)
+        linha.append(q.Fields(i).Value());
+    return linha;
+}
+
+// Runs a ladder with its keys; any failure is "no rule", written to the log.
 template <typename Vincula>
 void Busca(const char* regra, const QString& sql, const QDateTime& dataEntrada, Vincula vincula,
            TRetornaRegra& resultado) {
     resultado = SemRegra();
     try {
-        const auto q = ConsultaPreparada(sql);
-        vincula(*q);
-        q->ParamByName(QStringLiteral("Data_entrada")).SetAsDate(dataEntrada.date());
+        const auto q = Consulta(sql, dataEntrada, vincula);
         q->Open();
-        if (q->IsEmpty())
-            return;
-        TRetornaRegra linha;
-        linha.reserve(q->FieldCount());
-        for (int i = 0; i < q->FieldCount(); ++i)
-            linha.append(q->Fields(i).Value());
-        resultado = std::move(linha);
+        resultado = Linha(*q);
     } catch (const std::exception& e) {
         qCWarning(lcRegraImpostoEntrada, "%s: a busca da regra falhou e foi tratada como sem regra: %s",
                   regra, e.what());
     }
+}
+
+const QString& SqlICMS() {
+    static const QString sql = UmItem(kIcms);
+    return sql;
+}
+const QString& SqlIPI() {
+    static const QString sql = UmItem(kIpi);
+    return sql;
+}
+const QString& SqlPISCOFINS() {
+    static const QString sql = UmItem(kPisCofins);
+    return sql;
+}
+
+// Each tax's keys, bound by name.
+auto VinculaICMS(qint64 categoria, const QString& ufOrigem, const QString& ufDestino, qint64 natureza,
+                 qint64 enquadramento, qint64 classificacaoFiscal) {
+    return [=](db::Query& q) {
+        q.ParamByName(QStringLiteral("sequencial_categoria_entrada")).SetAsBCD(categoria);
+        q.ParamByName(QStringLiteral("uf_origem")).SetAsString(ufOrigem);
+        q.ParamByName(QStringLiteral("uf_destino")).SetAsString(ufDestino);
+        q.ParamByName(QStringLiteral("natureza_estabelecimento")).SetAsBCD(natureza);
+        q.ParamByName(QStringLiteral("enquadramento_estabelecimento")).SetAsBCD(enquadramento);
+        q.ParamByName(QStringLiteral("id_classificacao_fiscal")).SetAsBCD(classificacaoFiscal);
+    };
+}
+auto VinculaIPI(qint64 categoria, qint64 classificacaoFiscal, qint64 entidade) {
+    return [=](db::Query& q) {
+        q.ParamByName(QStringLiteral("sequencial_categoria_entrada")).SetAsBCD(categoria);
+        q.ParamByName(QStringLiteral("id_classificacao_fiscal")).SetAsBCD(classificacaoFiscal);
+        q.ParamByName(QStringLiteral("id_entidade")).SetAsBCD(entidade);
+    };
+}
+auto VinculaPISCOFINS(qint64 categoria, qint64 classificacaoFiscal, qint64 enquadramento, qint64 entidade) {
+    return [=](db::Query& q) {
+        q.ParamByName(QStringLiteral("sequencial_categoria_entrada")).SetAsBCD(categoria);
+        q.ParamByName(QStringLiteral("id_classificacao_fiscal")).SetAsBCD(classificacaoFiscal);
+        q.ParamByName(QStringLiteral("enquadramento_estabelecimento")).SetAsBCD(enquadramento);
+        q.ParamByName(QStringLiteral("id_entidade")).SetAsBCD(entidade);
+    };
 }
 
 } // namespace
@@ -198,45 +253,46 @@ QVariant InicioImpostoEntradaAutomatico() {
 void BuscaRegraICMS(qint64 categoria, const QString& ufOrigem, const QString& ufDestino, qint64 natureza,
                     qint64 enquadramento, qint64 classificacaoFiscal, const QDateTime& dataEntrada,
                     TRetornaRegra& resultado) {
-    static const QString sql = UmItem(kIcms);
-    Busca(
-        "BuscaRegraICMS", sql, dataEntrada,
-        [&](db::Query& q) {
-            q.ParamByName(QStringLiteral("sequencial_categoria_entrada")).SetAsBCD(categoria);
-            q.ParamByName(QStringLiteral("uf_origem")).SetAsString(ufOrigem);
-            q.ParamByName(QStringLiteral("uf_destino")).SetAsString(ufDestino);
-            q.ParamByName(QStringLiteral("natureza_estabelecimento")).SetAsBCD(natureza);
-            q.ParamByName(QStringLiteral("enquadramento_estabelecimento")).SetAsBCD(enquadramento);
-            q.ParamByName(QStringLiteral("id_classificacao_fiscal")).SetAsBCD(classificacaoFiscal);
-        },
-        resultado);
+    Busca("BuscaRegraICMS", SqlICMS(), dataEntrada,
+          VinculaICMS(categoria, ufOrigem, ufDestino, natureza, enquadramento, classificacaoFiscal),
+          resultado);
 }
 
 void BuscaRegraIPI(qint64 categoria, qint64 classificacaoFiscal, qint64 entidade,
                    const QDateTime& dataEntrada, TRetornaRegra& resultado) {
-    static const QString sql = UmItem(kIpi);
-    Busca(
-        "BuscaRegraIPI", sql, dataEntrada,
-        [&](db::Query& q) {
-            q.ParamByName(QStringLiteral("sequencial_categoria_entrada")).SetAsBCD(categoria);
-            q.ParamByName(QStringLiteral("id_classificacao_fiscal")).SetAsBCD(classificacaoFiscal);
-            q.ParamByName(QStringLiteral("id_entidade")).SetAsBCD(entidade);
-        },
-        resultado);
+    Busca("BuscaRegraIPI", SqlIPI(), dataEntrada, VinculaIPI(categoria, classificacaoFiscal, entidade),
+          resultado);
 }
 
 void BuscaRegraPISCOFINS(qint64 categoria, qint64 classificacaoFiscal, qint64 enquadramento, qint64 entidade,
                          const QDateTime& dataEntrada, TRetornaRegra& resultado) {
-    static const QString sql = UmItem(kPisCofins);
-    Busca(
-        "BuscaRegraPISCOFINS", sql, dataEntrada,
-        [&](db::Query& q) {
-            q.ParamByName(QStringLiteral("sequencial_categoria_entrada")).SetAsBCD(categoria);
-            q.ParamByName(QStringLiteral("id_classificacao_fiscal")).SetAsBCD(classificacaoFiscal);
-            q.ParamByName(QStringLiteral("enquadramento_estabelecimento")).SetAsBCD(enquadramento);
-            q.ParamByName(QStringLiteral("id_entidade")).SetAsBCD(entidade);
-        },
-        resultado);
+    Busca("BuscaRegraPISCOFINS", SqlPISCOFINS(), dataEntrada,
+          VinculaPISCOFINS(categoria, classificacaoFiscal, enquadramento, entidade), resultado);
+}
+
+RegrasItemEntrada BuscaRegrasItem(const ChavesRegraItem& c) {
+    RegrasItemEntrada r;
+    try {
+        const std::unique_ptr<db::Query> donas[] = {
+            Consulta(SqlICMS(), c.dataEntrada,
+                     VinculaICMS(c.categoria, c.ufOrigem, c.ufDestino, c.natureza, c.enquadramento,
+                                 c.classificacao)),
+            Consulta(SqlIPI(), c.dataEntrada, VinculaIPI(c.categoria, c.classificacao, c.entidade)),
+            Consulta(SqlPISCOFINS(), c.dataEntrada,
+                     VinculaPISCOFINS(c.categoria, c.classificacao, c.enquadramento, c.entidade))};
+        TRetornaRegra* destinos[] = {&r.icms, &r.ipi, &r.pisCofins};
+        db::Query::OpenTogether({donas[0].get(), donas[1].get(), donas[2].get()},
+                                [&](size_t i) { *destinos[i] = Linha(*donas[i]); });
+        return r;
+    } catch (const std::exception&) {
+        // One of them failed: each is looked up alone, its own failure logged and taken as no rule.
+    }
+    BuscaRegraICMS(c.categoria, c.ufOrigem, c.ufDestino, c.natureza, c.enquadramento, c.classificacao,
+                   c.dataEntrada, r.icms);
+    BuscaRegraIPI(c.categoria, c.classificacao, c.entidade, c.dataEntrada, r.ipi);
+    BuscaRegraPISCOFINS(c.categoria, c.classificacao, c.enquadramento, c.entidade, c.dataEntrada,
+                        r.pisCofins);
+    return r;
 }
 
 bool RegraEncontrada(const TRetornaRegra& regra) {

@@ -38,6 +38,27 @@ void BuscaRegraIPI(qint64 categoria, qint64 classificacaoFiscal, qint64 entidade
 void BuscaRegraPISCOFINS(qint64 categoria, qint64 classificacaoFiscal, qint64 enquadramento, qint64 entidade,
                          const QDateTime& dataEntrada, TRetornaRegra& resultado);
 
+// The keys an invoice's items share.
+struct ChavesRegraEntrada {
+    qint64 categoria = 0;
+    QString ufOrigem;
+    QString ufDestino;
+    qint64 natureza = 0;
+    qint64 enquadramento = 0;
+    qint64 entidade = 0;
+    QDateTime dataEntrada;
+};
+// And one item's: those and its material's fiscal classification.
+struct ChavesRegraItem : ChavesRegraEntrada {
+    qint64 classificacao = 0;
+};
+// The three rules of one item, as the lookups above give them, in one round trip (the three
+// statements sent together). When that fails, each is looked up alone as above.
+struct RegrasItemEntrada {
+    TRetornaRegra icms, ipi, pisCofins;
+};
+RegrasItemEntrada BuscaRegrasItem(const ChavesRegraItem& chaves);
+
 // Whether a lookup's result holds a rule (element 0 greater than 0).
 bool RegraEncontrada(const TRetornaRegra& regra);
 

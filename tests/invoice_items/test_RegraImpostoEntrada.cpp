@@ -347,6 +347,42 @@ TEST_F(Regras, AsTresRegrasLidasJuntasSaoAsDeCadaLeitura) {
     EXPECT_TRUE(g_avisos.at(0).contains(QStringLiteral("BuscaRegrasIPI"))) << g_avisos.at(0).toStdString();
 }
 
+// One item's three rules sent together are the three lookups' own results, whole; when one tax's
+// table is missing, that tax alone has no rule (and is logged) and the others are found.
+TEST_F(Regras, AsTresRegrasDeUmItemLidasJuntasSaoAsDeCadaBusca) {
+    Icms(11, "2", "5", "77");
+    Icms(12, "2", "5", "NULL");
+    Ipi(21, "77", "300");
+    PisCofins(31, "77", "5", "300");
+    for (const qint64 c : {77, 88}) {
+        SCOPED_TRACE(c);
+        const RegrasItemEntrada juntas =
+            BuscaRegrasItem({{9001, QStringLiteral("SC"), QStringLiteral("PR"), 2, 5, 300, kEntrada}, c});
+        TRetornaRegra icms, ipi, pisCofins;
+        BuscaRegraICMS(9001, QStringLiteral("SC"), QStringLiteral("PR"), 2, 5, c, kEntrada, icms);
+        BuscaRegraIPI(9001, c, 300, kEntrada, ipi);
+        BuscaRegraPISCOFINS(9001, c, 5, 300, kEntrada, pisCofins);
+        EXPECT_EQ(Texto(juntas.icms), Texto(icms));
+        EXPECT_EQ(Texto(juntas.ipi), Texto(ipi));
+        EXPECT_EQ(Texto(juntas.pisCofins), Texto(pisCofins));
+        EXPECT_EQ(juntas.icms.value(0).toInt(), c == 77 ? 11 : 12);
+        EXPECT_EQ(RegraEncontrada(juntas.ipi), c == 77);
+        EXPECT_EQ(RegraEncontrada(juntas.pisCofins), c == 77);
+    }
+
+    Sql(QStringLiteral("ALTER TABLE xelpa_fis.parametro_imp_ent_ipi RENAME TO parametro_imp_ent_ipi_fora"));
+    g_avisos.clear();
+    const QtMessageHandler anterior = qInstallMessageHandler(Captura);
+    const RegrasItemEntrada semIpi =
+        BuscaRegrasItem({{9001, QStringLiteral("SC"), QStringLiteral("PR"), 2, 5, 300, kEntrada}, 77});
+    qInstallMessageHandler(anterior);
+    EXPECT_EQ(semIpi.icms.value(0).toInt(), 11);
+    EXPECT_FALSE(RegraEncontrada(semIpi.ipi));
+    EXPECT_EQ(semIpi.pisCofins.value(0).toInt(), 31);
+    ASSERT_EQ(g_avisos.size(), 1) << g_avisos.join(u'\n').toStdString();
+    EXPECT_TRUE(g_avisos.at(0).contains(QStringLiteral("BuscaRegraIPI"))) << g_avisos.at(0).toStdString();
+}
+
 // The rules of many classifications read at once give each classification the row its one-item
 // lookup gives, in each way a classification meets the rules: named by a rule or not, a rule for
 // classification 0 against one for none (a classification 0 reaches the first at the levels of its
