@@ -4,6 +4,7 @@
 #include "edocs/eDoc/U_eDoc_Interno.h"
 
 #include "edocs/seguro/RegistroAverbacao.h"
+#include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_SQL.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -12,6 +13,8 @@
 #include <QToolButton>
 
 namespace edocs {
+
+using namespace interno;
 
 void TF_eDoc::ligaViagemSeguro() {
     criaViagemCartaFrete();
