@@ -45,9 +45,10 @@ protected:
 
     // The package's routine fails for one NF-e.
     void Falha(const char* rotina, int id) {
-        Sql(QStringLiteral("CREATE OR REPLACE FUNCTION xelpa_ven_pkg_supplier_pay.%1(p_id_nota_fiscal numeric) "
-                           "RETURNS void LANGUAGE plpgsql AS $$ BEGIN IF p_id_nota_fiscal = %2 THEN "
-                           "RAISE EXCEPTION 'Transação recusada pelo Supplier'; END IF; END $$")
+        Sql(QStringLiteral(
+                "CREATE OR REPLACE FUNCTION xelpa_ven_pkg_supplier_pay.%1(p_id_nota_fiscal numeric) "
+                "RETURNS void LANGUAGE plpgsql AS $$ BEGIN IF p_id_nota_fiscal = %2 THEN "
+                "RAISE EXCEPTION 'Transação recusada pelo Supplier'; END IF; END $$")
                 .arg(QString::fromLatin1(rotina))
                 .arg(id));
     }
@@ -64,7 +65,8 @@ protected:
     }
 
     QString Situacao(int id) {
-        return Scalar(QStringLiteral("SELECT situacao FROM xelpa_nfe.nota_fiscal WHERE id_nota_fiscal = %1").arg(id));
+        return Scalar(
+            QStringLiteral("SELECT situacao FROM xelpa_nfe.nota_fiscal WHERE id_nota_fiscal = %1").arg(id));
     }
 
     QStringList linhas;
@@ -79,7 +81,8 @@ QStringList Ids(const QList<integrations::NotaSupplierPay>& notas) {
 
 TEST_F(SupplierPayTest, TheSupplierPayClientsAndTheAuthorisedOnes) {
     EXPECT_EQ(Ids(integrations::SupplierPayClientes(0)),
-              (QStringList{QStringLiteral("7001 NFE 11"), QStringLiteral("7002 NFE 12"), QStringLiteral("7004 NFE 14")}));
+              (QStringList{QStringLiteral("7001 NFE 11"), QStringLiteral("7002 NFE 12"),
+                           QStringLiteral("7004 NFE 14")}));
     // Authorised outside FS-DA; in FS-DA by the credit-analysis type's setting.
     struct Caso {
         int fsda;
@@ -93,7 +96,8 @@ TEST_F(SupplierPayTest, TheSupplierPayClientsAndTheAuthorisedOnes) {
         {1, "D", {QStringLiteral("7001"), QStringLiteral("7004")}},
     };
     for (const Caso& c : casos) {
-        Sql(QStringLiteral("UPDATE xelpa_fin.forma_analise_credito SET supplier_envio_nfe_fsda = %1").arg(c.fsda));
+        Sql(QStringLiteral("UPDATE xelpa_fin.forma_analise_credito SET supplier_envio_nfe_fsda = %1")
+                .arg(c.fsda));
         Sql(QStringLiteral("UPDATE xelpa_nfe.nota_fiscal SET situacao = '%1' WHERE id_nota_fiscal = 7002")
                 .arg(QString::fromLatin1(c.situacao)));
         QStringList ids;
@@ -111,9 +115,10 @@ TEST_F(SupplierPayTest, AFailedInvoicingGoesBackToProcessingAndTheNextInvoiceIsS
                                    QStringLiteral("Supplier Pay - Enviando Faturamento ...NFE 14"),
                                    QStringLiteral("green: Supplier Pay - Faturamento OK")}));
     EXPECT_EQ(Situacao(7001), QStringLiteral("P"));
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT usuario_transmissao = TRIM(CURRENT_USER) FROM xelpa_nfe.nota_fiscal "
-                                    "WHERE id_nota_fiscal = 7001")),
-              QStringLiteral("t"));
+    EXPECT_EQ(
+        Scalar(QStringLiteral("SELECT usuario_transmissao = TRIM(CURRENT_USER) FROM xelpa_nfe.nota_fiscal "
+                              "WHERE id_nota_fiscal = 7001")),
+        QStringLiteral("t"));
     EXPECT_EQ(Situacao(7004), QStringLiteral("A"));
     // The slips' request of the same failure is told and the next one follows.
     linhas.clear();

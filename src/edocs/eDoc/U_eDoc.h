@@ -21,8 +21,8 @@
 #include <QColor>
 #include <QMap>
 #include <QString>
-#include <QVariant>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -793,7 +793,8 @@ public:
     // the slip client's settings of the user's store and the screenless template print.
     std::function<void(integrations::romaneio::ServicosRomaneio&)> ajustaServicosRomaneio;
     std::function<boleto::ConfiguracaoPlugBoleto()> configuracaoPlugBoleto;
-    std::function<void(qint64 id_documento, const QMap<QString, QVariant>& parametros)> imprimeTermoCompromisso;
+    std::function<void(qint64 id_documento, const QMap<QString, QVariant>& parametros)>
+        imprimeTermoCompromisso;
 
 private:
     void ligaIntegracoes();

@@ -34,7 +34,8 @@ void TF_eDoc::capturarVendasCartao() {
     if (integrations::VendasCartaoSelecionadas(conexao).isEmpty())
         return;
     integrations::TCieloCheckout checkout(&conexao);
-    integrations::capturarVendasCartao(conexao, integrations::CheckoutDe(checkout), interno::acompanhamentoConsole(*this));
+    integrations::capturarVendasCartao(conexao, integrations::CheckoutDe(checkout),
+                                       interno::acompanhamentoConsole(*this));
 }
 
 } // namespace edocs

@@ -331,7 +331,8 @@ void TF_eDoc::resolverNFeFacade(db::DataSet& Q_Notas) {
             SupplierPayEnviarFaturamento();
             SupplierPaySolicitarBoletos();
             for (Q_Notas.First(); !Q_Notas.Eof(); Q_Notas.Next())
-                SupplierPaySolicitarCancelamento(Q_Notas.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt());
+                SupplierPaySolicitarCancelamento(
+                    Q_Notas.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt());
         }
         capturarVendasCartao();
     } catch (const core::EAbort&) {
