@@ -39,7 +39,7 @@ QString comCliente(const char* sql) {
 
 // One routine of the package for one NF-e, in a unit of work of its own; a failure is raised in the
 // user's text.
-void chama(const char* rotina, qint64 idNotaFiscal) {
+void chamaPacote(const char* rotina, qint64 idNotaFiscal) {
     try {
         db::UnitOfWork::Run([&](db::UnitOfWork&) {
             xelpa::ExecutaSql(QStringLiteral("SELECT xelpa_ven_pkg_supplier_pay.%1(:P_ID_NOTA_FISCAL)")
@@ -53,7 +53,7 @@ void chama(const char* rotina, qint64 idNotaFiscal) {
     }
 }
 
-void log(const AcompanhamentoVendas& a, const QString& texto, TomLog tom) {
+void linhaSupplierPay(const AcompanhamentoVendas& a, const QString& texto, TomLog tom) {
     if (a.log)
         a.log(texto, tom);
 }
@@ -78,43 +78,44 @@ bool SupplierNotaCancelamento(qint64 idNotaFiscal) {
 
 void SupplierPayValidarPreAutorizacoes(const AcompanhamentoVendas& acompanha) {
     for (const NotaSupplierPay& n : SupplierPayClientes(0)) {
-        log(acompanha, QStringLiteral("Supplier Pay - Validando Pré-Autorizações...") + n.documento,
-            TomLog::Progresso);
-        chama("revalidarpreautorizacao", n.idNotaFiscal);
-        log(acompanha, QString(), TomLog::Progresso);
-        log(acompanha, QStringLiteral("Supplier Pay - Pré-Autorizações - Ok"), TomLog::Sucesso);
+        linhaSupplierPay(acompanha,
+                         QStringLiteral("Supplier Pay - Validando Pré-Autorizações...") + n.documento,
+                         TomLog::Progresso);
+        chamaPacote("revalidarpreautorizacao", n.idNotaFiscal);
+        linhaSupplierPay(acompanha, QString(), TomLog::Progresso);
+        linhaSupplierPay(acompanha, QStringLiteral("Supplier Pay - Pré-Autorizações - Ok"), TomLog::Sucesso);
     }
 }
 
 void SupplierPayEnviarFaturamento(const AcompanhamentoVendas& acompanha) {
     for (const NotaSupplierPay& n : SupplierPayClientes(1)) {
-        log(acompanha, QStringLiteral("Supplier Pay - Enviando Faturamento ...") + n.documento,
-            TomLog::Progresso);
+        linhaSupplierPay(acompanha, QStringLiteral("Supplier Pay - Enviando Faturamento ...") + n.documento,
+                         TomLog::Progresso);
         try {
-            chama("enviarfaturamento", n.idNotaFiscal);
-            log(acompanha, QStringLiteral("Supplier Pay - Faturamento OK"), TomLog::Sucesso);
+            chamaPacote("enviarfaturamento", n.idNotaFiscal);
+            linhaSupplierPay(acompanha, QStringLiteral("Supplier Pay - Faturamento OK"), TomLog::Sucesso);
         } catch (const core::EAbort&) {
             throw;
         } catch (const core::Exception& erro) {
             // Left in processing so that a resolve sends it again; a failure to do so ends the walk.
             if (acompanha.emProcessamento)
                 acompanha.emProcessamento(n.idNotaFiscal);
-            log(acompanha, erro.Message(), TomLog::Falha);
+            linhaSupplierPay(acompanha, erro.Message(), TomLog::Falha);
         }
     }
 }
 
 void SupplierPaySolicitarBoletos(const AcompanhamentoVendas& acompanha) {
     for (const NotaSupplierPay& n : SupplierPayClientes(1)) {
-        log(acompanha, QStringLiteral("Supplier Pay - Solicitando Boletos ...") + n.documento,
-            TomLog::Progresso);
+        linhaSupplierPay(acompanha, QStringLiteral("Supplier Pay - Solicitando Boletos ...") + n.documento,
+                         TomLog::Progresso);
         try {
-            chama("solicitarboletos", n.idNotaFiscal);
-            log(acompanha, QStringLiteral("Supplier Pay - Boletos Ok"), TomLog::Sucesso);
+            chamaPacote("solicitarboletos", n.idNotaFiscal);
+            linhaSupplierPay(acompanha, QStringLiteral("Supplier Pay - Boletos Ok"), TomLog::Sucesso);
         } catch (const core::EAbort&) {
             throw;
         } catch (const core::Exception& erro) {
-            log(acompanha, erro.Message(), TomLog::Falha);
+            linhaSupplierPay(acompanha, erro.Message(), TomLog::Falha);
         }
     }
 }
@@ -122,9 +123,10 @@ void SupplierPaySolicitarBoletos(const AcompanhamentoVendas& acompanha) {
 void SupplierPaySolicitarCancelamento(qint64 idNotaFiscal, const AcompanhamentoVendas& acompanha) {
     if (!SupplierNotaCancelamento(idNotaFiscal))
         return;
-    log(acompanha, QStringLiteral("Supplier Pay - Solicitando Cancelamento ..."), TomLog::Progresso);
+    linhaSupplierPay(acompanha, QStringLiteral("Supplier Pay - Solicitando Cancelamento ..."),
+                     TomLog::Progresso);
     try {
-        chama("cancelarfaturamento", idNotaFiscal);
+        chamaPacote("cancelarfaturamento", idNotaFiscal);
     } catch (const core::EAbort&) {
         throw;
     } catch (const core::Exception&) {
@@ -132,7 +134,7 @@ void SupplierPaySolicitarCancelamento(qint64 idNotaFiscal, const AcompanhamentoV
             acompanha.emProcessamento(idNotaFiscal);
         throw;
     }
-    log(acompanha, QStringLiteral("Supplier Pay - Cancelamento Ok"), TomLog::Sucesso);
+    linhaSupplierPay(acompanha, QStringLiteral("Supplier Pay - Cancelamento Ok"), TomLog::Sucesso);
 }
 
 } // namespace integrations
