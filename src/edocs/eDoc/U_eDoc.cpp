@@ -86,6 +86,7 @@ TF_eDoc::TF_eDoc(QWidget* parent)
                 [this] { CheckUtilizaImpressaoEdocClick(); });
     ui::Connect(ComboBoxImpressoras, &QComboBox::activated, this, [this] { ComboBoxImpressorasCloseUp(); });
     ui::Connect(BtnCertificados, &QToolButton::clicked, this, [this] { BtnCertificadosClick(); });
+    ligaIntegracoes();
 }
 
 db::DataSet* TF_eDoc::documentoAtual() const {

@@ -19,8 +19,10 @@
 #include "ui_U_eDoc.h"
 
 #include <QColor>
+#include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -42,6 +44,14 @@ namespace report {
 class Printable;
 class Report;
 } // namespace report
+
+namespace integrations::romaneio {
+struct ServicosRomaneio;
+}
+
+namespace boleto {
+struct ConfiguracaoPlugBoleto;
+}
 
 namespace edocs {
 
@@ -814,6 +824,40 @@ private:
     // False after the unapproved layout's warning.
     bool imprimeDuplicatas();
     void documentosDepoisDasNotas();
+
+    // ---- the loads' integrations, the slip registration, supplier pay and the load documents
+    // (U_eDoc_Integracoes.cpp)
+public:
+    // After an NF-e send: the selection's loads to the trip service and to the traceability export,
+    // and the console's loads to the trip-monitoring form ("T", "A"); after a cancellation the
+    // monitored trips cancelled. Each load's failure is logged and the next follows.
+    void EnviarXMLViagemMonitoramento();
+    void EnviarXMLSafeTrace();
+    void IntegrarViagensMonitoramento();
+    void CancelarViagemMonitoramentoRomaneios();
+    void BtnMonitoramentoClick();
+    // The slip registration of the page's titles ("PM"/"PA" accounts) and its remittance type.
+    QString TipoRemessaContaBoleto();
+    void RegistrarBoletosPlugBoleto();
+    // The supplier-pay calls of the selection (IN-list key 1), logged; see integrations/SupplierPay.h.
+    void SupplierPayValidarPreAutorizacoes();
+    void SupplierPayEnviarFaturamento();
+    void SupplierPaySolicitarBoletos();
+    void SupplierPaySolicitarCancelamento(qint64 id_nota_fiscal);
+    // The commitment term of the loads of the ticked invoices, printed through its template.
+    void btnTermoCompromissoClick();
+    // The tests set them; unset, the services of the integrations library, the trip-monitoring form,
+    // the slip client's settings of the user's store and the screenless template print.
+    std::function<void(integrations::romaneio::ServicosRomaneio&)> ajustaServicosRomaneio;
+    std::function<boleto::ConfiguracaoPlugBoleto()> configuracaoPlugBoleto;
+    std::function<void(qint64 id_documento, const QMap<QString, QVariant>& parametros)>
+        imprimeTermoCompromisso;
+
+private:
+    void ligaIntegracoes();
+    // The trip, traceability and form-driven steps after a send, by the company's settings.
+    void integracoesAposEnvioNFe();
+    bool naPaginaRomaneio() const;
 };
 
 } // namespace edocs

@@ -129,7 +129,6 @@ void TF_eDoc::cancelarFacade() {
     const BotoesDesabilitados botoes(*this);
     try {
         gerenciaCancelamento(selecao);
-        // The trip-monitoring follow-up of a cancellation comes with the monitoring road.
         if (cancelamento.cancelamento_nota && TabSheetNFe->isVisible())
             GroupCancelamento->setVisible(true);
     } catch (const core::EAbort&) {
@@ -147,6 +146,7 @@ void TF_eDoc::gerenciaCancelamento(db::DataSet& query) {
     if (!perguntaCancelamento().cancelamento_nota)
         return;
     const bool utiliza = Q_ParametrosVendas->Active() && inteiro(*Q_ParametrosVendas, "UTILIZA_NFE") != 0;
+    QList<qint64> eletronicas;
     for (query.First(); !query.Eof(); query.Next()) {
         const qint64 id = query.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt();
         // A note with a return occurrence report was refused by the check.
@@ -158,7 +158,12 @@ void TF_eDoc::gerenciaCancelamento(db::DataSet& query) {
             continue;
         }
         cancelarNFe(texto(query, "CHAVE_ACESSO"), double(id));
+        eletronicas << id;
     }
+    if (utilizaSistemaMonitoramento)
+        CancelarViagemMonitoramentoRomaneios();
+    for (qint64 id : eletronicas)
+        SupplierPaySolicitarCancelamento(id);
     remarcarSelecionados(query);
 }
 

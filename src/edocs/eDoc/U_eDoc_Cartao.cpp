@@ -1,6 +1,7 @@
 // The card sales of the load page: the pre-authorisation check before a send and the capture after
 // a send or a resolve, each logged in the console's log box; a failing NF-e goes back to 'P'.
 #include "edocs/eDoc/U_eDoc.h"
+#include "edocs/eDoc/U_eDoc_Interno.h"
 
 #include "edocs/manager/SituacaoNFe.h"
 #include "integrations/CieloCheckout.h"
@@ -9,9 +10,7 @@
 
 namespace edocs {
 
-namespace {
-
-integrations::AcompanhamentoVendas acompanhamento(TF_eDoc& console) {
+integrations::AcompanhamentoVendas interno::acompanhamentoConsole(TF_eDoc& console) {
     return {[&console](const QString& texto, integrations::TomLog tom) {
                 console.exibirLog(texto, tom == integrations::TomLog::Falha     ? kCorFalha
                                          : tom == integrations::TomLog::Sucesso ? kCorSucesso
@@ -21,15 +20,13 @@ integrations::AcompanhamentoVendas acompanhamento(TF_eDoc& console) {
             {}};
 }
 
-} // namespace
-
 void TF_eDoc::validarPreAutorizacoesCartao() {
     db::Connection& conexao = *db::Connection::Default();
     if (integrations::VendasCartaoSelecionadas(conexao).isEmpty())
         return;
     integrations::TCieloCheckout checkout(&conexao);
     integrations::validarPreAutorizacoesCartao(conexao, integrations::CheckoutDe(checkout),
-                                               acompanhamento(*this));
+                                               interno::acompanhamentoConsole(*this));
 }
 
 void TF_eDoc::capturarVendasCartao() {
@@ -37,7 +34,8 @@ void TF_eDoc::capturarVendasCartao() {
     if (integrations::VendasCartaoSelecionadas(conexao).isEmpty())
         return;
     integrations::TCieloCheckout checkout(&conexao);
-    integrations::capturarVendasCartao(conexao, integrations::CheckoutDe(checkout), acompanhamento(*this));
+    integrations::capturarVendasCartao(conexao, integrations::CheckoutDe(checkout),
+                                       interno::acompanhamentoConsole(*this));
 }
 
 } // namespace edocs

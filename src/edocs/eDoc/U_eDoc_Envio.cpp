@@ -140,17 +140,22 @@ void TF_eDoc::enviarNFeFacade(db::DataSet& selecao) {
         return;
     RichProgresso->clear();
     try {
-        // The supplier-finance, pallet-voucher and trip follow-ups of the load page come
-        // with their roads.
-        const bool romaneio = PageControl1->currentWidget() == TabSheetRomaneio;
-        if (romaneio)
+        // The pallet-voucher follow-up of the load page comes with its road.
+        const bool romaneio = naPaginaRomaneio();
+        if (romaneio) {
+            SupplierPayValidarPreAutorizacoes();
             validarPreAutorizacoesCartao();
+        }
         enviarLoteNFe(selecao);
-        if (romaneio)
+        if (romaneio) {
+            SupplierPayEnviarFaturamento();
+            SupplierPaySolicitarBoletos();
             capturarVendasCartao();
+        }
         posEnvioNFe(selecao);
         exibirLog(QString(), kCorProgresso);
         remarcarSelecionados(selecao);
+        integracoesAposEnvioNFe();
     } catch (const core::EAbort&) {
         remarcarSelecionados(selecao);
     } catch (const core::Exception& erro) {
@@ -321,8 +326,14 @@ void TF_eDoc::resolverNFeFacade(db::DataSet& Q_Notas) {
             }
             exibirLog(QString(), kCorProgresso);
         }
-        // The supplier-finance follow-ups come with their road.
         remarcarSelecionados(Q_Notas);
+        if (naPaginaRomaneio()) {
+            SupplierPayEnviarFaturamento();
+            SupplierPaySolicitarBoletos();
+            for (Q_Notas.First(); !Q_Notas.Eof(); Q_Notas.Next())
+                SupplierPaySolicitarCancelamento(
+                    Q_Notas.FieldByName(QStringLiteral("ID_NOTA_FISCAL")).AsLargeInt());
+        }
         capturarVendasCartao();
     } catch (const core::EAbort&) {
         remarcarSelecionados(Q_Notas);

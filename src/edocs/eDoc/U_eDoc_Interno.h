@@ -3,6 +3,7 @@
 // labels show them.
 
 #include "edocs/eDoc/U_eDoc.h"
+#include "integrations/VendasCartao.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -93,5 +94,9 @@ struct BotoesDesabilitados {
     BotoesDesabilitados& operator=(const BotoesDesabilitados&) = delete;
     TF_eDoc& form;
 };
+
+// ---- the integrations' steps (U_eDoc_Cartao.cpp, U_eDoc_Integracoes.cpp)
+// The console's log and its NF-e put back into processing, for the walks of the integrations.
+integrations::AcompanhamentoVendas acompanhamentoConsole(TF_eDoc& console);
 
 } // namespace edocs::interno

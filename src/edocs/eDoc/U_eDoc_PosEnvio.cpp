@@ -20,7 +20,8 @@ using interno::texto;
 
 namespace {
 
-// The console's side of the slip follow-up: the slip worker form for the classic run.
+// The console's side of the slip follow-up: the slip worker form for the classic run, the
+// registration road for the accounts that register their slips.
 class ViasBoletoConsole : public expedicao::ViasBoleto {
 public:
     explicit ViasBoletoConsole(TF_eDoc& console)
@@ -35,11 +36,7 @@ public:
                                                 : boleto::TOperacaoBoleto::opEnviar,
                                             true, false);
     }
-    void RegistrarBoletos() override {
-        // The registration of the load's titles at the slip service is not on the console yet.
-        m_console.exibirLog(QStringLiteral("Registro dos Boletos no PlugBoleto não disponível nesta tela."),
-                            kCorFalha);
-    }
+    void RegistrarBoletos() override { m_console.RegistrarBoletosPlugBoleto(); }
     void AvisaSemHomologacao(double conta, double especie) override {
         ui::MessageDlg(
             QStringLiteral("Conta Corrente %1 sem Homologação de Boleto para a Espécie de Cobrança %2!")
