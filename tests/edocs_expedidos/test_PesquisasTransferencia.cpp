@@ -4,12 +4,15 @@
 #include "edocs_expedidos/ExpedidosFixture.h"
 
 #include "edocs/eDoc/U_ExportacaoProdutosExpedidos.h"
+#include "framework/C_Global_Form.h"
 #include "framework/U_PesquisaGlobal2.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "support/FormDriver.h"
+#include "support/TestOutput.h"
 
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -90,6 +93,7 @@ TEST_F(ExpedidosTest, OBotaoDoItemPesquisaOsItensDoPedido) {
     edocs::TF_ExportacaoProdutosExpedidos tela;
     tela.show();
     tela.nedtPedDestino->setText(QStringLiteral("20"));
+    xelpa::ExecutaOnExitDe(tela.nedtPedDestino);
     tela.b_item_destino->setEnabled(true);
     Lista lista;
     modals.Drive(QStringLiteral("F_PesquisaGlobal2"), [&](QDialog& d) {
@@ -108,6 +112,16 @@ TEST_F(ExpedidosTest, OBotaoDoItemPesquisaOsItensDoPedido) {
     modals.Drive(QStringLiteral("F_PesquisaGlobal2"), [](QDialog& d) { d.reject(); });
     tela.b_item_destino->click();
     EXPECT_EQ(tela.Edt_ItemDestino->text(), u"50");
+
+    // The screen by hand, both lists open, as a picture.
+    tela.nedtPedOrigem->setText(QStringLiteral("10"));
+    xelpa::ExecutaOnExitDe(tela.nedtPedOrigem);
+    tela.Edt_ItemOrigem->setText(QStringLiteral("1"));
+    xelpa::ExecutaOnExitDe(tela.Edt_ItemOrigem);
+    EXPECT_EQ(tela.DBGridOrigem->rowCount(), 5);
+    tela.resize(1366, 768);
+    EXPECT_TRUE(tela.grab().save(testsupport::TestOutputPath(
+        QStringLiteral("edocs_expedidos"), QStringLiteral("transferencia_caixas_1366x768.png"))));
 }
 
 } // namespace expedidostest

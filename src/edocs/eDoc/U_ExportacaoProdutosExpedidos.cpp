@@ -62,6 +62,8 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(QWidget* parent)
         g->setColumnCount(int(kColunas.size()));
         g->setHorizontalHeaderLabels(kColunas);
         g->verticalHeader()->hide();
+        g->setWordWrap(false);
+        g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     }
     xelpa::SetOnExit(nedtPedOrigem, [this](QObject*) { nedtPedOrigemExit(); });
     xelpa::SetOnExit(nedtPedDestino, [this](QObject*) { nedtPedDestinoExit(); });
