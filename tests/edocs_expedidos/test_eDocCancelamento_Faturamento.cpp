@@ -11,6 +11,7 @@
 #include "platform/db/MemDataSet.h"
 #include "platform/db/Query.h"
 #include "support/FormDriver.h"
+#include "support/TestOutput.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -326,6 +327,8 @@ TEST_F(CancelamentoFaturamentoTest, EnterNaGradeConfereODestinoEPassaAProximaLin
 
         // The cell's button: the search's choice goes into the row.
         ASSERT_NE(editorDaCelula(g, 0, kColunaDestino), nullptr);
+        EXPECT_TRUE(f.grab().save(testsupport::TestOutputPath(
+            QStringLiteral("edocs_expedidos"), QStringLiteral("cancelamento_grade_destino.png"))));
         QStringList pedidos;
         modals.Drive(QStringLiteral("F_PesquisaGlobal5"), escolheNaPesquisa(pedidos, 20));
         QToolButton* pesquisa = nullptr;

@@ -98,6 +98,7 @@ private:
     // False when a check refused: the confirmation ends.
     bool confirmaFaturamento();
     void montaGrade();
+    void ajustaLarguraGrade();
     void celulaEditada(int linha, int coluna);
     // A grid cell's value taken into its row: the reception checked (for "Desistência da Venda"),
     // a changed destination's transfer undone and the destination checked.

@@ -78,6 +78,7 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex& indice) const override {
+        m_editando = indice;
         auto* editor = new QWidget(parent);
         auto* campo = new QLineEdit(editor);
         auto* botao = new QToolButton(editor);
@@ -113,14 +114,16 @@ protected:
         auto* editor = qobject_cast<QWidget*>(objeto);
         if (!editor || !teclaEnter(event))
             return QStyledItemDelegate::eventFilter(objeto, event);
-        auto* view = qobject_cast<QAbstractItemView*>(editor->parentWidget()->parentWidget());
-        m_enter(editor, view ? view->currentIndex() : QModelIndex());
+        if (m_editando.isValid())
+            m_enter(editor, m_editando);
         return true;
     }
 
 private:
     Pesquisa m_pesquisa;
     Enter m_enter;
+    // The cell of the open editor (one at a time).
+    mutable QPersistentModelIndex m_editando;
 };
 
 // Enter on the grid itself (no cell being edited).
@@ -285,6 +288,7 @@ void TF_eDocCancelamento::ajustaControlesTransferencia() {
     pnlRealizouTransferencia->setVisible(!painelDocumentos() && novo);
     grdDocumentosItensLeitor->setColumnHidden(kTransferencia, !(painelDocumentos() && novo));
     grdDocumentosItensLeitor->setColumnHidden(kBotao, !(painelDocumentos() && novo));
+    ajustaLarguraGrade();
 }
 
 void TF_eDocCancelamento::motivoClick(bool novoFaturamento) {
@@ -332,7 +336,22 @@ void TF_eDocCancelamento::montaGrade() {
         g->setCellWidget(linha, kBotao, botao);
     }
     selecao->First();
+    g->resizeColumnsToContents();
+    if (g->rowCount() > 0)
+        g->setColumnWidth(kBotao, g->cellWidget(0, kBotao)->sizeHint().width());
     m_montandoGrade = false;
+    ajustaLarguraGrade();
+}
+
+void TF_eDocCancelamento::ajustaLarguraGrade() {
+    // The dialog widens until every visible column of the grid shows.
+    QTableWidget* g = grdDocumentosItensLeitor;
+    int largura = 0;
+    for (int c = 0; c < g->columnCount(); ++c)
+        if (!g->isColumnHidden(c))
+            largura += g->columnWidth(c);
+    if (const int falta = largura - g->viewport()->width(); falta > 0 && g->isVisible())
+        resize(width() + falta, height());
 }
 
 void TF_eDocCancelamento::ligaPesquisas() {
