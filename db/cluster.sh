@@ -4,7 +4,11 @@
 #   db/cluster.sh start DIR          create the cluster once, then start it and wait until it answers
 #   db/cluster.sh stop DIR           stop it
 #   db/cluster.sh template DIR NAME  (re)build template database NAME from db/schema and db/packages
-#   db/cluster.sh demo DIR NAME      (re)build database NAME from the template and db/demo
+#   db/cluster.sh demo DIR NAME [FOLDER]
+#                                    (re)build database NAME from the template and db/FOLDER (demo)
+#   db/cluster.sh master DIR NAME MASTER
+#                                    link database NAME to database MASTER of the cluster as its
+#                                    MASTER database (the password of its login kept in DIR)
 #   db/cluster.sh env DIR            print the libpq environment that reaches the cluster
 #   db/cluster.sh fingerprint        print the fingerprint of db/schema, db/packages and db/demo
 #
@@ -29,7 +33,7 @@ fingerprint() {
   local f
   (
     cd "$HERE"
-    for f in $(ls schema/*.sql packages/*.sql demo/*.sql 2>/dev/null | sort); do
+    for f in $(ls schema/*.sql packages/*.sql demo/*.sql demo/*/*.sql 2>/dev/null | sort); do
       echo "$f $(sha256sum <"$f" | cut -d' ' -f1)"
     done
   ) | sha256sum | cut -d' ' -f1
@@ -39,7 +43,7 @@ if [ "$CMD" = fingerprint ]; then
   exit 0
 fi
 
-usage() { sed -n '2,9p' "$0"; exit 2; }
+usage() { sed -n '2,13p' "$0"; exit 2; }
 [ -n "$CMD" ] && [ -n "$DIR" ] || usage
 mkdir -p "$DIR"
 # The physical path: the server's working folder is compared with it.
@@ -247,10 +251,11 @@ SQL
 }
 
 build_demo() {
-  local name=$1 template=${XELPA_TEMPLATE:-xelpa_template}
+  local name=$1 folder=${2:-demo} template=${XELPA_TEMPLATE:-xelpa_template}
   local building="${name}_em_construcao"
+  [[ $folder =~ ^[A-Za-z0-9_/-]+$ ]] && [ -d "$HERE/$folder" ] || { echo "cluster.sh: no folder db/$folder" >&2; exit 2; }
   PGOPTIONS='-c client_min_messages=warning' psql_su -d postgres -c "DROP DATABASE IF EXISTS \"$building\"" -c "CREATE DATABASE \"$building\" TEMPLATE \"$template\""
-  for f in $(ls "$HERE"/demo/*.sql 2>/dev/null | sort); do
+  for f in $(ls "$HERE/$folder"/*.sql 2>/dev/null | sort); do
     psql_su -d "$building" -f "$f"
   done
   # Complete: it takes the place of the old one.
@@ -260,11 +265,37 @@ build_demo() {
     -c "ALTER DATABASE \"$building\" RENAME TO \"$name\""
 }
 
+# A value as the text of a psql literal ('...'): backslashes and single quotes escaped.
+psql_literal() {
+  local v=${1//\\/\\\\}
+  printf '%s' "${v//\'/\\\'}"
+}
+
+# Database NAME reaches database MASTER of this cluster through postgres_fdw (xelpa.liga_master),
+# over the socket, as the login xelpa_master_link. Its password is made once and kept in
+# DIR/master_password, which its owner alone can read; every value reaches psql on its standard
+# input, never on a command line. Run again, it links again (the socket folder or port may have
+# changed).
+link_master() {
+  local name=$1 master=$2 pwfile=$DIR/master_password pw
+  if [ ! -s "$pwfile" ]; then
+    (umask 077 && head -c 24 /dev/urandom | base64 | tr -d '/+=' | head -c 24 >"$pwfile")
+  fi
+  pw=$(psql_literal "$(cat "$pwfile")")
+  printf "%s\n\\set pw '%s'\nALTER ROLE xelpa_master_link LOGIN PASSWORD :'pw';\nGRANT xelpa_user TO xelpa_master_link;\n" \
+    "DO \$\$BEGIN CREATE ROLE xelpa_master_link LOGIN; EXCEPTION WHEN duplicate_object OR unique_violation THEN NULL; END\$\$;" \
+    "$pw" | PGOPTIONS='-c client_min_messages=warning' psql_su -d postgres
+  printf "\\set pw '%s'\n\\set host '%s'\n\\set port '%s'\n\\set master '%s'\nSELECT xelpa.liga_master(:'host', :'port', :'master', 'xelpa_master_link', :'pw');\n" \
+    "$pw" "$(psql_literal "$SOCK")" "$PORT" "$(psql_literal "$master")" |
+    PGOPTIONS='-c client_min_messages=warning' psql_su -d "$name" >/dev/null
+}
+
 case "$CMD" in
   start) start_cluster ;;
   stop) stop_cluster ;;
   template) start_cluster; build_template "${3:-xelpa_template}" ;;
-  demo) start_cluster; build_demo "${3:-xelpa}" ;;
+  demo) start_cluster; build_demo "${3:-xelpa}" "${4:-demo}" ;;
+  master) [ -n "${3:-}" ] && [ -n "${4:-}" ] || usage; start_cluster; link_master "$3" "$4" ;;
   env) echo "PGHOST=$SOCK"; echo "PGPORT=$PORT"; echo "PGUSER=postgres" ;;
   *) usage ;;
 esac

@@ -96,14 +96,14 @@ QVariant TF_PesquisaGlobal5::Open(const QString& SQL, const QVariantMap& Valores
 }
 
 QVariant PesquisaGlobal5(const QString& sql, const QVariantMap& valores, int resultField,
-                         const QString& orderField, int defaultField) {
+                         const QString& orderField, int defaultField, int defaultOperator) {
     std::unique_ptr<TF_PesquisaGlobal5> proprio;
     TF_PesquisaGlobal5* dialogo = F_PesquisaGlobal5;
     if (!dialogo) {
         proprio = std::make_unique<TF_PesquisaGlobal5>();
         dialogo = proprio.get();
     }
-    return dialogo->Open(sql, valores, resultField, defaultField, 1, pgWordSearch, orderField);
+    return dialogo->Open(sql, valores, resultField, defaultField, defaultOperator, pgWordSearch, orderField);
 }
 
 void TF_PesquisaGlobal5::QueryAfterOpen() {

@@ -37,9 +37,10 @@ extern TF_PesquisaGlobal5* F_PesquisaGlobal5;
 
 // A search over `sql` with the search panel in the module's dialog (a dialog of its own when the
 // module has none), its :NAME parameters bound from `valores`, sorted by the result column
-// `orderField` when given, the search on column `defaultField` (1-based). Column `resultField`
-// (1-based) of the chosen row, Null when cancelled.
+// `orderField` when given, the search on column `defaultField` with the operator `defaultOperator`
+// (both 1-based). Column `resultField` (1-based) of the chosen row, Null when cancelled.
 QVariant PesquisaGlobal5(const QString& sql, const QVariantMap& valores, int resultField,
-                         const QString& orderField = QString(), int defaultField = 1);
+                         const QString& orderField = QString(), int defaultField = 1,
+                         int defaultOperator = 1);
 
 } // namespace xelpa

@@ -2,7 +2,8 @@
 # The embedded cluster script on a cluster of its own in a temporary folder: durable settings
 # unless asked for a throwaway cluster, a start right after the server was killed (with a busy
 # backend left behind, and with its lock file naming a live process that is no server), a change
-# of port, and a stop that never signals a process other than the server.
+# of port, a stop that never signals a process other than the server, and a database linked to
+# another one of the cluster as its master.
 #
 #   test_cluster.sh PATH/TO/cluster.sh
 set -uo pipefail
@@ -123,6 +124,25 @@ expect_sql "throwaway" $PORT_A "select current_setting('fsync') || current_setti
 start "durable again" XELPA_PGPORT=$PORT_A || exit 1
 expect_sql "durable again" $PORT_A "select current_setting('fsync') || current_setting('synchronous_commit') || current_setting('full_page_writes')" "ononon"
 expect_sql "data kept" $PORT_A "select n from kept" "1"
+
+echo "== a database linked to a second one as its master, again after a change of port"
+# The master database of the demo (db/demo/master) and a bare database of the same template.
+export XELPA_PG_FAST=1
+if ! out=$(XELPA_PGPORT=$PORT_A "$CLUSTER_SH" template "$DIR" xelpa_template 2>&1 &&
+  XELPA_PGPORT=$PORT_A "$CLUSTER_SH" demo "$DIR" t_mestre demo/master 2>&1); then
+  fail "master database: build failed: $out"
+fi
+sql $PORT_A "create database t_local template xelpa_template" >/dev/null
+mestre() {
+  "$PGBIN/psql" -X -q -tA -h "$SOCK" -p "$1" -U postgres -d t_local \
+    -c "select count(*) from master_xelpa_ven.pedido" 2>&1
+}
+for port in $PORT_A $PORT_B; do
+  out=$(XELPA_PGPORT=$port "$CLUSTER_SH" master "$DIR" t_local t_mestre 2>&1) || fail "link on port $port: $out"
+  [ "$(mestre "$port")" = 2 ] || fail "the master's orders over the link on port $port: $(mestre "$port")"
+done
+[ "$(stat -c %a "$DIR/master_password")" = 600 ] || fail "the link's password file is readable by others"
+unset XELPA_PG_FAST
 
 [ $FAILED -eq 0 ] && echo "all cluster checks passed"
 exit $FAILED

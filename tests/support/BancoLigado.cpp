@@ -2,6 +2,7 @@
 
 #include "support/TestDatabase.h"
 
+#include <QCryptographicHash>
 #include <QUuid>
 #include <libpq-fe.h>
 
@@ -56,7 +57,10 @@ BancoLigado::BancoLigado(const QString& sufixo, const QString& ligacao, const QS
         throw std::runtime_error("no test cluster");
     const QString localDb = executa(local, QStringLiteral("SELECT current_database()"));
     m_banco = localDb + sufixo;
-    m_usuario = m_banco + QStringLiteral("_link");
+    // Short enough for the columns that name a user (the companies a login works for).
+    m_usuario = QStringLiteral("lk_") +
+                QString::fromLatin1(
+                    QCryptographicHash::hash(m_banco.toUtf8(), QCryptographicHash::Md5).toHex().left(16));
     const QString senha = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString modelo =
         env("XELPA_TEST_TEMPLATE").isEmpty() ? QStringLiteral("xelpa_template") : env("XELPA_TEST_TEMPLATE");

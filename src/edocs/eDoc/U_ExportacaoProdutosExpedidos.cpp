@@ -1,14 +1,18 @@
 #include "edocs/eDoc/U_ExportacaoProdutosExpedidos.h"
 
+#include "framework/U_PesquisaGlobal2.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Types.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/LookupKey.h"
 #include "platform/ui/ModalRunner.h"
 
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 
 namespace edocs {
 
@@ -30,6 +34,8 @@ const QStringList kColunas = {QStringLiteral("Número Caixa"),  QStringLiteral("
                               QStringLiteral("Seq Item Lote")};
 // The move reads the box key from this column.
 constexpr int kColunaChave = 6;
+// The searches start on "=" (the fourth operator of the search dialog).
+constexpr int kOperadorIgual = 4;
 
 qint64 numeroDoPedido(const QLineEdit* edit) {
     bool ok = false;
@@ -56,6 +62,8 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(QWidget* parent)
         g->setColumnCount(int(kColunas.size()));
         g->setHorizontalHeaderLabels(kColunas);
         g->verticalHeader()->hide();
+        g->setWordWrap(false);
+        g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     }
     xelpa::SetOnExit(nedtPedOrigem, [this](QObject*) { nedtPedOrigemExit(); });
     xelpa::SetOnExit(nedtPedDestino, [this](QObject*) { nedtPedDestinoExit(); });
@@ -65,6 +73,15 @@ TF_ExportacaoProdutosExpedidos::TF_ExportacaoProdutosExpedidos(QWidget* parent)
     ui::Connect(btnOrigemDestinoTodos, &QPushButton::clicked, this, [this] { btnOrigemDestinoTodosClick(); });
     ui::Connect(btnDestinoOrigem, &QPushButton::clicked, this, [this] { btnDestinoOrigemClick(); });
     ui::Connect(btnDestinoOrigemTodos, &QPushButton::clicked, this, [this] { btnDestinoOrigemTodosClick(); });
+    ui::Connect(btnPsqPedOrigem, &QToolButton::clicked, this, [this] { pesquisaPedido(false); });
+    ui::Connect(btnPsqPedDestino, &QToolButton::clicked, this, [this] { pesquisaPedido(true); });
+    ui::Connect(b_item_origem, &QToolButton::clicked, this, [this] { pesquisaItem(false); });
+    ui::Connect(b_item_destino, &QToolButton::clicked, this, [this] { pesquisaItem(true); });
+    // F3 searches even while the order fields' buttons are disabled.
+    ui::SetLookupKey(nedtPedOrigem, [this] { pesquisaPedido(false); });
+    ui::SetLookupKey(nedtPedDestino, [this] { pesquisaPedido(true); });
+    ui::SetLookupKey(Edt_ItemOrigem, [this] { pesquisaItem(false); });
+    ui::SetLookupKey(Edt_ItemDestino, [this] { pesquisaItem(true); });
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -235,6 +252,38 @@ void TF_ExportacaoProdutosExpedidos::Edt_ItemDestinoExit() {
     m_destino = m_servico.Caixas(item.banco, pedido, codigo);
     m_destinoAberta = true;
     mostraCaixas(DBGridDestino, m_destino);
+}
+
+void TF_ExportacaoProdutosExpedidos::pesquisaPedido(bool destino) {
+    QLineEdit* campo = destino ? nedtPedDestino : nedtPedOrigem;
+    if (isVisible())
+        campo->setFocus();
+    const QVariant escolha =
+        xelpa::PesquisaGlobal2(this, expedidos::SqlPesquisaPedidos(destino), {}, 1, 1, kOperadorIgual);
+    if (db::IsNull(escolha))
+        return;
+    campo->setText(escolha.toString());
+    if (destino)
+        nedtPedDestinoExit();
+    else
+        nedtPedOrigemExit();
+}
+
+void TF_ExportacaoProdutosExpedidos::pesquisaItem(bool destino) {
+    QLineEdit* campo = destino ? Edt_ItemDestino : Edt_ItemOrigem;
+    if (isVisible())
+        campo->setFocus();
+    const QVariant escolha = xelpa::PesquisaGlobal2(
+        this, expedidos::SqlPesquisaItens(),
+        {{QStringLiteral("SEQUENCIAL_PEDIDO"), destino ? pedidoDestino() : pedidoOrigem()}}, 1, 1,
+        kOperadorIgual);
+    if (db::IsNull(escolha))
+        return;
+    campo->setText(escolha.toString());
+    if (destino)
+        Edt_ItemDestinoExit();
+    else
+        Edt_ItemOrigemExit();
 }
 
 void TF_ExportacaoProdutosExpedidos::mostraCaixas(QTableWidget* grid, const std::vector<Caixa>& caixas) {

@@ -50,6 +50,10 @@ private:
     void Edt_ItemOrigemExit();
     void Edt_ItemDestinoExit();
     void HabilitarBotoesTransferencia();
+    // The searches of the order and item fields (their buttons, or F3 in the field): a choice
+    // goes into the field and runs its leave action.
+    void pesquisaPedido(bool destino);
+    void pesquisaItem(bool destino);
     void TransferirCaixas(bool paraDestino, bool todas);
     void mostraCaixas(QTableWidget* grid, const std::vector<expedidos::Caixa>& caixas);
     [[noreturn]] void recusa(const QString& texto, QWidget* foco);

@@ -71,6 +71,8 @@ TF_eDoc::TF_eDoc(QWidget* parent)
     ui::Connect(b_InverterSelecao, &QToolButton::clicked, this, [this] { b_InverterSelecaoClick(); });
     ligaObservacoes();
     ui::Connect(btnImprimeNota, &QToolButton::clicked, this, [this] { btnImprimeNotaClick(); });
+    ui::Connect(BtnCancelaIntegral, &QToolButton::clicked, this, [this] { BtnCancelaIntegralClick(); });
+    ui::Connect(BtnCancelaFormulario, &QToolButton::clicked, this, [this] { BtnCancelaFormularioClick(); });
 
     TimerAtualizaStatus = new QTimer(this);
     TimerAtualizaStatus->setObjectName(QStringLiteral("TimerAtualizaStatus"));

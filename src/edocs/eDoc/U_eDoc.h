@@ -709,6 +709,19 @@ private:
     // ---- custom-layout invoice printing (U_eDoc_LayoutNota.cpp)
     // "Imprime" of the print panel: the selected typing invoices in their categories' layouts.
     void btnImprimeNotaClick();
+    // The cancellation of the selected printed invoices, the form printed again or not: the reason
+    // dialog hands the flag back (never for a company with NF-e) to the database cancellation.
+    void cancelarImpressao(bool formulario);
+    // The panel's "Integral", "Formulário" (only on the load page), "Comprovante" and
+    // "Documentos"; the last two enabled in any case with `habilitarCasoException`.
+    void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException);
+    // The reprint choice the next reason dialog starts with.
+    int m_reimpressaoCancelamento = 0;
+
+public:
+    // "Integral" and "Formulário" of the print panel's cancellation.
+    void BtnCancelaIntegralClick();
+    void BtnCancelaFormularioClick();
 
     // The trip road: cargo insurance, freight letter, fuel orders, undo of CT-e invoicing.
 public:

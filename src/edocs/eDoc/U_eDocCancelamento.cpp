@@ -43,10 +43,9 @@ TF_eDocCancelamento::TF_eDocCancelamento(QWidget* parent)
     ui::Connect(rdbDesistenciaVenda, &QRadioButton::clicked, this, [this] { motivoClick(false); });
     ui::Connect(btnTranferenciaExpedicao, &QPushButton::clicked, this,
                 [this] { btnTranferenciaExpedicaoClick(); });
-    ui::Connect(grdDocumentosItensLeitor, &QTableWidget::cellChanged, this,
-                [this](int linha, int coluna) { celulaEditada(linha, coluna); });
     xelpa::SetOnExit(edtRecepcaoFisica, [this](QObject*) { ValidarRecepcaoFisica(); });
     xelpa::SetOnExit(edtPedidoDestino, [this](QObject*) { edtPedidoDestinoExit(); });
+    ligaPesquisas();
 }
 
 void TF_eDocCancelamento::validaReimpressao(const QString&) {}

@@ -98,7 +98,24 @@ private:
     // False when a check refused: the confirmation ends.
     bool confirmaFaturamento();
     void montaGrade();
+    void ajustaLarguraGrade();
     void celulaEditada(int linha, int coluna);
+    // A grid cell's value taken into its row: the reception checked (for "Desistência da Venda"),
+    // a changed destination's transfer undone and the destination checked.
+    void aplicaCelula(int linha, int coluna);
+    // The column Enter acts on: "Recepção Física" for "Desistência da Venda", else "Pedido Destino".
+    int colunaDoEnter() const;
+    // Enter in the grid's watched column: the destination checked (after the undo of a changed
+    // one), then the same column of the next row. False when the column is not the watched one.
+    bool enterNaGrade(int linha, int coluna);
+    // The searches: the reception and the destination order of the document (the fields' buttons,
+    // F3 in the reception field while its button is enabled, the grid cells' buttons).
+    void spBtnPesquisaRecepFisicaClick();
+    void spBtnPesquisaPedidoDestinoClick();
+    QVariant pesquisa(int coluna, int campoPadrao);
+    // The searches' buttons, F3 and the grid's cell editors and Enter.
+    void ligaPesquisas();
+    bool m_celulaNoEnter = false;
     void irParaLinha(int linha);
     qint64 valorDaLinha(const char* campo) const;
     void gravaNaLinha(const char* campo, const QVariant& valor);

@@ -6,19 +6,29 @@
 #include "edocs/eDoc/U_ExportacaoProdutosExpedidos.h"
 #include "edocs/eDoc/U_eDocCancelamento.h"
 #include "edocs/expedidos/RegrasCancelamento.h"
+#include "framework/U_PesquisaGlobal5.h"
 
 #include "platform/core/Exception.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/Types.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/LookupKey.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QToolButton>
+
+#include <functional>
 
 namespace edocs {
 
@@ -46,6 +56,97 @@ qint64 numeroDoCampo(const QString& texto) {
 void avisoCancelamento(const QString& texto) {
     ui::MessageDlg(texto, ui::mtWarning, ui::mbOK);
 }
+
+bool teclaEnter(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int tecla = static_cast<const QKeyEvent*>(event)->key();
+    return tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
+}
+
+// The editor of the grid's reception and destination cells: the number and a "..." button that
+// opens the column's search, whose choice goes into the cell. Enter is the dialog's.
+class EditorComPesquisa : public QStyledItemDelegate {
+public:
+    using Pesquisa = std::function<QVariant(int coluna)>;
+    using Enter = std::function<void(QWidget* editor, const QModelIndex& indice)>;
+
+    EditorComPesquisa(QObject* parent, Pesquisa pesquisa, Enter enter)
+        : QStyledItemDelegate(parent)
+        , m_pesquisa(std::move(pesquisa))
+        , m_enter(std::move(enter)) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& indice) const override {
+        m_editando = indice;
+        auto* editor = new QWidget(parent);
+        auto* campo = new QLineEdit(editor);
+        auto* botao = new QToolButton(editor);
+        botao->setText(QStringLiteral("..."));
+        botao->setFocusPolicy(Qt::NoFocus);
+        auto* linha = new QHBoxLayout(editor);
+        linha->setContentsMargins(0, 0, 0, 0);
+        linha->setSpacing(0);
+        linha->addWidget(campo);
+        linha->addWidget(botao);
+        editor->setFocusProxy(campo);
+        editor->setAutoFillBackground(true);
+        ui::Connect(botao, &QToolButton::clicked, editor,
+                    [this, editor, celula = QPersistentModelIndex(indice)] {
+                        const QVariant escolha = m_pesquisa(celula.column());
+                        if (db::IsNull(escolha) || !celula.isValid())
+                            return;
+                        // The editor goes first: taking the value may build the grid again.
+                        emit const_cast<EditorComPesquisa*>(this)->closeEditor(editor);
+                        const_cast<QAbstractItemModel*>(celula.model())->setData(celula, escolha.toString());
+                    });
+        return editor;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& indice) const override {
+        editor->findChild<QLineEdit*>()->setText(indice.data().toString());
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& indice) const override {
+        model->setData(indice, editor->findChild<QLineEdit*>()->text());
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* event) override {
+        auto* editor = qobject_cast<QWidget*>(objeto);
+        if (!editor || !teclaEnter(event))
+            return QStyledItemDelegate::eventFilter(objeto, event);
+        if (m_editando.isValid())
+            m_enter(editor, m_editando);
+        return true;
+    }
+
+private:
+    Pesquisa m_pesquisa;
+    Enter m_enter;
+    // The cell of the open editor (one at a time).
+    mutable QPersistentModelIndex m_editando;
+};
+
+// Enter on the grid itself (no cell being edited).
+class EnterNaGrade : public QObject {
+public:
+    EnterNaGrade(QTableWidget* grade, std::function<bool(int, int)> enter)
+        : QObject(grade)
+        , m_grade(grade)
+        , m_enter(std::move(enter)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (!teclaEnter(event))
+            return false;
+        bool tratado = false;
+        ui::Run([&] { tratado = m_enter(m_grade->currentRow(), m_grade->currentColumn()); });
+        return tratado;
+    }
+
+private:
+    QTableWidget* m_grade;
+    std::function<bool(int, int)> m_enter;
+};
 
 } // namespace
 
@@ -187,6 +288,7 @@ void TF_eDocCancelamento::ajustaControlesTransferencia() {
     pnlRealizouTransferencia->setVisible(!painelDocumentos() && novo);
     grdDocumentosItensLeitor->setColumnHidden(kTransferencia, !(painelDocumentos() && novo));
     grdDocumentosItensLeitor->setColumnHidden(kBotao, !(painelDocumentos() && novo));
+    ajustaLarguraGrade();
 }
 
 void TF_eDocCancelamento::motivoClick(bool novoFaturamento) {
@@ -234,11 +336,115 @@ void TF_eDocCancelamento::montaGrade() {
         g->setCellWidget(linha, kBotao, botao);
     }
     selecao->First();
+    g->resizeColumnsToContents();
+    if (g->rowCount() > 0)
+        g->setColumnWidth(kBotao, g->cellWidget(0, kBotao)->sizeHint().width());
     m_montandoGrade = false;
+    ajustaLarguraGrade();
+}
+
+void TF_eDocCancelamento::ajustaLarguraGrade() {
+    // The dialog widens until every visible column of the grid shows.
+    QTableWidget* g = grdDocumentosItensLeitor;
+    int largura = 0;
+    for (int c = 0; c < g->columnCount(); ++c)
+        if (!g->isColumnHidden(c))
+            largura += g->columnWidth(c);
+    if (const int falta = largura - g->viewport()->width(); falta > 0 && g->isVisible())
+        resize(width() + falta, height());
+}
+
+void TF_eDocCancelamento::ligaPesquisas() {
+    ui::Connect(spBtnPesquisaRecepFisica, &QToolButton::clicked, this,
+                [this] { spBtnPesquisaRecepFisicaClick(); });
+    ui::Connect(spBtnPesquisaPedidoDestino, &QToolButton::clicked, this,
+                [this] { spBtnPesquisaPedidoDestinoClick(); });
+    ui::SetLookupButton(edtRecepcaoFisica, spBtnPesquisaRecepFisica);
+    QTableWidget* g = grdDocumentosItensLeitor;
+    ui::Connect(g, &QTableWidget::cellChanged, this,
+                [this](int linha, int coluna) { celulaEditada(linha, coluna); });
+    auto* editor = new EditorComPesquisa(
+        g,
+        // The cells' searches: the reception's on its number, the destination's on its order.
+        [this](int coluna) { return pesquisa(coluna, 1); },
+        [this, g](QWidget* campo, const QModelIndex& indice) {
+            auto* delegate = static_cast<QStyledItemDelegate*>(g->itemDelegateForColumn(indice.column()));
+            const bool vigiada = indice.column() == colunaDoEnter();
+            // The watched column's value is taken by Enter's own rule, once.
+            m_celulaNoEnter = vigiada;
+            emit delegate->commitData(campo);
+            m_celulaNoEnter = false;
+            emit delegate->closeEditor(campo);
+            if (vigiada)
+                ui::Run([&] { enterNaGrade(indice.row(), indice.column()); });
+        });
+    g->setItemDelegateForColumn(kRecepcao, editor);
+    g->setItemDelegateForColumn(kDestino, editor);
+    g->installEventFilter(
+        new EnterNaGrade(g, [this](int linha, int coluna) { return enterNaGrade(linha, coluna); }));
+}
+
+int TF_eDocCancelamento::colunaDoEnter() const {
+    return rdbDesistenciaVenda->isChecked() ? kRecepcao : kDestino;
+}
+
+bool TF_eDocCancelamento::enterNaGrade(int linha, int coluna) {
+    if (linha < 0 || coluna != colunaDoEnter())
+        return false;
+    if (selecao && selecao->Active()) {
+        irParaLinha(linha);
+        const QTableWidgetItem* celula = grdDocumentosItensLeitor->item(linha, coluna);
+        const qint64 naCelula = celula ? numeroDoCampo(celula->text()) : 0;
+        const qint64 naLinha =
+            valorDaLinha(coluna == kRecepcao ? "ID_RECEPCAO_PRODUTO" : "SEQUENCIAL_PEDIDO_DESTINO");
+        // The destination is checked on every Enter; a reception only when it changed.
+        if (coluna == kDestino || naCelula != naLinha)
+            aplicaCelula(linha, coluna);
+    }
+    if (linha + 1 < grdDocumentosItensLeitor->rowCount())
+        grdDocumentosItensLeitor->setCurrentCell(linha + 1, coluna);
+    return true;
+}
+
+QVariant TF_eDocCancelamento::pesquisa(int coluna, int campoPadrao) {
+    // "Contendo" is the third operator of the search dialog.
+    constexpr int kContendo = 3;
+    if (coluna == kRecepcao)
+        return xelpa::PesquisaGlobal5(expedidos::SqlPesquisaRecepcaoFisica(),
+                                      {{QStringLiteral("CODIGO_EMPRESA"), valorDaLinha("CODIGO_EMPRESA")},
+                                       {QStringLiteral("SEQUENCIAL_NOTA"), valorDaLinha("SEQUENCIAL_NOTA")}},
+                                      1, QString(), campoPadrao, kContendo);
+    return xelpa::PesquisaGlobal5(expedidos::SqlPesquisaPedidoDestino(),
+                                  {{QStringLiteral("CODIGO_EMPRESA"), valorDaLinha("CODIGO_EMPRESA")}}, 1,
+                                  QString(), campoPadrao, kContendo);
+}
+
+void TF_eDocCancelamento::spBtnPesquisaRecepFisicaClick() {
+    edtRecepcaoFisica->setFocus();
+    const QVariant escolha = pesquisa(kRecepcao, 1);
+    if (db::IsNull(escolha))
+        return;
+    edtRecepcaoFisica->setText(escolha.toString());
+    ValidarRecepcaoFisica();
+}
+
+void TF_eDocCancelamento::spBtnPesquisaPedidoDestinoClick() {
+    edtPedidoDestino->setFocus();
+    const QVariant escolha = pesquisa(kDestino, 2);
+    if (db::IsNull(escolha))
+        return;
+    edtPedidoDestino->setText(escolha.toString());
+    edtPedidoDestinoExit();
 }
 
 void TF_eDocCancelamento::celulaEditada(int linha, int coluna) {
-    if (m_montandoGrade || !selecao || !selecao->Active() || (coluna != kRecepcao && coluna != kDestino))
+    if (m_montandoGrade || m_celulaNoEnter)
+        return;
+    aplicaCelula(linha, coluna);
+}
+
+void TF_eDocCancelamento::aplicaCelula(int linha, int coluna) {
+    if (!selecao || !selecao->Active() || (coluna != kRecepcao && coluna != kDestino))
         return;
     irParaLinha(linha);
     const qint64 novo = numeroDoCampo(grdDocumentosItensLeitor->item(linha, coluna)->text());

@@ -78,6 +78,7 @@ DadosCancelamento TF_eDoc::perguntaCancelamento() {
     pedido.selecao = Q_NFeSelecionada;
     pedido.utilizaNFe = Q_ParametrosVendas->Active() && inteiro(*Q_ParametrosVendas, "UTILIZA_NFE") == 1;
     pedido.tipoReimpressao = vSaidaCancelamento;
+    pedido.imprime = m_reimpressaoCancelamento;
     pedido.notaFaturamento = PageControl1->isTabVisible(PageControl1->indexOf(TabSheetRomaneio));
     bool varios = false;
     const DadosCancelamento d = PerguntaCancelamento(this, pedido, &varios);

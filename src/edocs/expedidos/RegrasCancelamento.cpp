@@ -7,8 +7,9 @@ namespace edocs::expedidos {
 
 namespace {
 
-const char* kSqlRecepcoes =
-    "SELECT R.ID_RECEPCAO_PRODUTO, R.DATA_RECEPCAO FROM XELPA_VEN.RECEPCAO_PRODUTO R "
+// The closed receptions of the document's invoice, without the select list.
+const char* kDeRecepcoes =
+    " FROM XELPA_VEN.RECEPCAO_PRODUTO R "
     "WHERE R.TIPO_RECEPCAO = 'N' AND R.DATA_ENCERRAMENTO IS NOT NULL AND R.CODIGO_EMPRESA = :CODIGO_EMPRESA "
     "AND R.SEQUENCIAL_NOTA_SAIDA = :SEQUENCIAL_NOTA "
     "AND EXISTS (SELECT 1 FROM XELPA_MAT.NOTA_SAIDA S JOIN XELPA_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_PEDIDO = "
@@ -52,8 +53,8 @@ QString ValidarRecepcaoFisica(db::Connection& conexao, const DocumentoCancelado&
     if (recepcao == 0)
         return {};
     db::Query q(nullptr, &conexao);
-    q.SQL().SetText(QStringLiteral("SELECT COUNT(*) FROM (") + QString::fromLatin1(kSqlRecepcoes) +
-                    QStringLiteral(" AND R.ID_RECEPCAO_PRODUTO = :RECEPCAO) X"));
+    q.SQL().SetText(QStringLiteral("SELECT COUNT(*)") + QString::fromLatin1(kDeRecepcoes) +
+                    QStringLiteral(" AND R.ID_RECEPCAO_PRODUTO = :RECEPCAO"));
     q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsInteger(doc.codigo_empresa);
     q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA")).SetAsInteger(doc.sequencial_nota);
     q.ParamByName(QStringLiteral("RECEPCAO")).SetAsInteger(recepcao);
@@ -126,18 +127,19 @@ QString ValidaPedido(db::Connection& conexao, qint64 empresa, qint64 origem, qin
 }
 
 QString SqlPesquisaRecepcaoFisica() {
-    return QString::fromLatin1(kSqlRecepcoes) + QStringLiteral(" ORDER BY R.ID_RECEPCAO_PRODUTO DESC");
+    return QStringLiteral("SELECT R.ID_RECEPCAO_PRODUTO \"Nº Recepção Física\", R.DATA_RECEPCAO \"Data "
+                          "Recepção\"") +
+           QString::fromLatin1(kDeRecepcoes) + QStringLiteral(" ORDER BY R.ID_RECEPCAO_PRODUTO DESC");
 }
 
 QString SqlPesquisaPedidoDestino() {
     return QStringLiteral(
-        "SELECT P.SEQUENCIAL_PEDIDO, P.CODIGO_CLIENTE, E.FANTASIA, P.DATA_EMISSAO FROM XELPA_VEN.PEDIDO P "
-        "LEFT JOIN XELPA_VEN.ENTIDADE E ON E.CODIGO_ENTIDADE = P.CODIGO_CLIENTE WHERE P.CODIGO_EMPRESA = "
-        ":CODIGO_EMPRESA AND P.SITUACAO = 'A' AND P.SEQUENCIAL_ROMANEIO IS NOT NULL AND NOT EXISTS (SELECT 1 "
-        "FROM "
-        "XELPA_VEN.ITEM_PEDIDO I JOIN XELPA_VEN.ITEM_PEDIDO_LOTE L ON L.SEQUENCIAL_ITEM_PEDIDO = "
-        "I.SEQUENCIAL_ITEM_PEDIDO WHERE I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) ORDER BY "
-        "P.SEQUENCIAL_PEDIDO DESC");
+        "SELECT P.SEQUENCIAL_PEDIDO \"Nº Pedido Destino\", P.CODIGO_CLIENTE \"Cliente\", E.FANTASIA \"Nome "
+        "Fantasia\", P.DATA_EMISSAO \"Data Emissao\" FROM XELPA_VEN.PEDIDO P LEFT JOIN XELPA_VEN.ENTIDADE E "
+        "ON E.CODIGO_ENTIDADE = P.CODIGO_CLIENTE WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA AND P.SITUACAO = "
+        "'A' AND P.SEQUENCIAL_ROMANEIO IS NOT NULL AND NOT EXISTS (SELECT 1 FROM XELPA_VEN.ITEM_PEDIDO I "
+        "JOIN XELPA_VEN.ITEM_PEDIDO_LOTE L ON L.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO WHERE "
+        "I.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) ORDER BY P.SEQUENCIAL_PEDIDO DESC");
 }
 
 } // namespace edocs::expedidos

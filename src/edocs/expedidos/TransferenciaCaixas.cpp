@@ -470,4 +470,20 @@ bool TransferenciaCaixas::DesfazerTransferencia(qint64 origem, qint64 destino) {
     return true;
 }
 
+QString SqlPesquisaPedidos(bool destino) {
+    return QStringLiteral("SELECT p.sequencial_pedido \"Pedido\", ") +
+           (destino ? QString() : QStringLiteral("p.numero_pedido \"Nr. Pedido\", ")) +
+           QStringLiteral("p.data_emissao \"Data Emissão\", c.razao_social \"Cliente\" "
+                          "FROM xelpa_ven.pedido p JOIN xelpa_fin.cliente c ON c.codigo_cliente = "
+                          "p.codigo_cliente") +
+           (destino ? QStringLiteral(" WHERE COALESCE(p.situacao, ' ') <> 'F'") : QString());
+}
+
+QString SqlPesquisaItens() {
+    return QStringLiteral("SELECT pr.codigo_produto \"Produto\", pr.descricao \"Descrição\" "
+                          "FROM xelpa_ven.item_pedido i JOIN xelpa_ven.produto pr ON "
+                          "pr.sequencial_produto = i.sequencial_produto "
+                          "WHERE i.sequencial_pedido = :SEQUENCIAL_PEDIDO");
+}
+
 } // namespace edocs::expedidos

@@ -73,6 +73,12 @@ extern const QString kOrigemComposto;
 extern const QString kOrigemSimilar;
 extern const QString kRestaramItens;
 
+// The searches of the transfer screen, over the local database: the orders with their client
+// (a destination neither invoiced, nor listed with its number) and the products of the items of
+// the order :SEQUENCIAL_PEDIDO. The first column is the value the search hands back.
+QString SqlPesquisaPedidos(bool destino);
+QString SqlPesquisaItens();
+
 class TransferenciaCaixas {
 public:
     explicit TransferenciaCaixas(db::Connection& conexao);

@@ -1,5 +1,7 @@
 #include "platform/ui/LookupKey.h"
 
+#include "platform/ui/Application.h"
+
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QPointer>
@@ -11,9 +13,9 @@ namespace {
 
 class F3Filter : public QObject {
 public:
-    F3Filter(QWidget* field, QAbstractButton* button)
+    F3Filter(QWidget* field, std::function<void()> search)
         : QObject(field)
-        , m_button(button) {}
+        , m_search(std::move(search)) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -22,22 +24,28 @@ protected:
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_F3 || key->modifiers() != Qt::NoModifier)
             return false;
-        if (m_button && m_button->isEnabled())
-            m_button->click();
+        Run(m_search);
         return true;
     }
 
 private:
-    QPointer<QAbstractButton> m_button;
+    std::function<void()> m_search;
 };
 
 } // namespace
 
-void SetLookupButton(QWidget* field, QAbstractButton* button) {
-    auto* filter = new F3Filter(field, button);
+void SetLookupKey(QWidget* field, std::function<void()> search) {
+    auto* filter = new F3Filter(field, std::move(search));
     field->installEventFilter(filter);
     for (QWidget* child : field->findChildren<QWidget*>())
         child->installEventFilter(filter);
+}
+
+void SetLookupButton(QWidget* field, QAbstractButton* button) {
+    SetLookupKey(field, [guarded = QPointer<QAbstractButton>(button)] {
+        if (guarded && guarded->isEnabled())
+            guarded->click();
+    });
 }
 
 } // namespace ui

@@ -1,5 +1,8 @@
 #pragma once
-// F3 on a lookup field clicks its lookup button while the button is enabled.
+// F3 on a lookup field clicks its lookup button while the button is enabled, or runs a search of
+// its own.
+
+#include <functional>
 
 class QWidget;
 class QAbstractButton;
@@ -8,5 +11,8 @@ namespace ui {
 
 // Binds F3 in `field` (and the editors inside it) to a click of `button`.
 void SetLookupButton(QWidget* field, QAbstractButton* button);
+// Binds F3 in `field` (and the editors inside it) to `search`, which runs through Run() (it may
+// abort or throw).
+void SetLookupKey(QWidget* field, std::function<void()> search);
 
 } // namespace ui
