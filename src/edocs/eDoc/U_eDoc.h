@@ -820,8 +820,6 @@ public:
     bool verificaSelecaoFaturamento(db::DataSet& query);
     // The load list's formats and the first row's load.
     void Q_RomaneioAfterOpen(db::DataSet& lista);
-    // The country variant's print controls.
-    void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException);
     // The duplicate query chosen for the customer print routines.
     QString sql_impressao_duplicata;
     // Runs the customer duplicate print routine of that name on the console's selection (with

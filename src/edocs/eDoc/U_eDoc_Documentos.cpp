@@ -47,24 +47,12 @@ public:
     }
     void RegistrarBoletos() override {}
     void AvisaSemHomologacao(double conta, double especie) override {
-        ui::MessageDlg(
-            QStringLiteral("Conta Corrente %1 sem Homologação de Boleto para a Espécie de Cobrança %2!")
-                .arg(conta, 0, 'f', 0)
-                .arg(especie, 0, 'f', 0),
-            ui::mtWarning, ui::mbOK);
+        AvisaContaSemHomologacao(conta, especie);
     }
 
 private:
     boleto::TF_eDocImpressaoBoleto* m_formulario;
 };
-
-expedicao::Log logDocumentos(TF_eDoc& console) {
-    return [&console](const QString& linha, expedicao::CorLog cor) {
-        console.exibirLog(linha, cor == expedicao::CorLog::Vermelho ? kCorFalha
-                                 : cor == expedicao::CorLog::Verde  ? kCorSucesso
-                                                                    : kCorProgresso);
-    };
-}
 
 // The console's own reports the trip-document dialog prints.
 class DocumentosViagemConsole : public printing::modelos::ConsoleDocumentosViagem {
@@ -107,13 +95,6 @@ void TF_eDoc::ligaDocumentos() {
     ui::Connect(btnDesfazer, &QToolButton::clicked, this, [this] { btnDesfazerClick(); });
 }
 
-void TF_eDoc::habilitaControlesImpressao(bool habilitar, bool habilitarCasoException) {
-    BtnCancelaIntegral->setEnabled(habilitar);
-    btnDocumentosImpressao->setEnabled(habilitar || habilitarCasoException);
-    btnComprovanteImpressao->setEnabled(habilitar || habilitarCasoException);
-    BtnCancelaFormulario->setEnabled(habilitar && PageControl1->currentWidget() == TabSheetRomaneio);
-}
-
 void TF_eDoc::btnDocumentosClick() {
     const bool viagem = paginaCTeAtiva() || abaMDFeAtiva();
     db::Query* selecao = viagem ? nullptr : selecionarNFe();
@@ -122,7 +103,7 @@ void TF_eDoc::btnDocumentosClick() {
         for (selecao->First(); !selecao->Eof(); selecao->Next())
             notas.push_back({double(idDaNota(*selecao)), texto(*selecao, "SITUACAO")});
     ViasDocumentos vias;
-    const QString tipo = expedicao::BoletosNotas(vias, logDocumentos(*this)).TipoRemessa(notas);
+    const QString tipo = expedicao::BoletosNotas(vias, LogExpedicao(*this)).TipoRemessa(notas);
     if (tipo == QLatin1String("PM") || tipo == QLatin1String("PA")) {
         // The registration road of the slip hand-over, and nothing else.
         verificarGeracaoBoletos(*selecao);
@@ -212,7 +193,7 @@ bool TF_eDoc::documentosNotas(db::DataSet& selecao) {
     formulario->Empresa = empresa.toDouble();
     formulario->SetEnviaBoletoApenasSeNaoExistir(0);
     ViasDocumentos vias(formulario.get());
-    expedicao::BoletosNotas boletos(vias, logDocumentos(*this));
+    expedicao::BoletosNotas boletos(vias, LogExpedicao(*this));
     struct Libera {
         std::unique_ptr<boleto::TF_eDocImpressaoBoleto>& formulario;
         ~Libera() {

@@ -3,6 +3,7 @@
 // labels show them.
 
 #include "edocs/eDoc/U_eDoc.h"
+#include "edocs/expedicao/ArquivoExpedicao.h"
 #include "integrations/VendasCartao.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -98,5 +99,10 @@ struct BotoesDesabilitados {
 // ---- the integrations' steps (U_eDoc_Cartao.cpp, U_eDoc_Integracoes.cpp)
 // The console's log and its NF-e put back into processing, for the walks of the integrations.
 integrations::AcompanhamentoVendas acompanhamentoConsole(TF_eDoc& console);
+
+// The expedition and slip services' log lines in the console's log, in its colours.
+expedicao::Log LogExpedicao(TF_eDoc& console);
+// The slip hand-over's warning of an account without slip homologation for the collection kind.
+void AvisaContaSemHomologacao(double conta, double especie);
 
 } // namespace edocs::interno

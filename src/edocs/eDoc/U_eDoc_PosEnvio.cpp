@@ -38,11 +38,7 @@ public:
     }
     void RegistrarBoletos() override { m_console.RegistrarBoletosPlugBoleto(); }
     void AvisaSemHomologacao(double conta, double especie) override {
-        ui::MessageDlg(
-            QStringLiteral("Conta Corrente %1 sem Homologação de Boleto para a Espécie de Cobrança %2!")
-                .arg(conta, 0, 'f', 0)
-                .arg(especie, 0, 'f', 0),
-            ui::mtWarning, ui::mbOK);
+        AvisaContaSemHomologacao(conta, especie);
     }
 
 private:
@@ -54,7 +50,9 @@ double numero(const db::DataSet& q, const char* campo) {
     return f.IsNull() ? 0 : f.AsFloat();
 }
 
-expedicao::Log logPosEnvio(TF_eDoc& console) {
+} // namespace
+
+expedicao::Log interno::LogExpedicao(TF_eDoc& console) {
     return [&console](const QString& linha, expedicao::CorLog cor) {
         console.exibirLog(linha, cor == expedicao::CorLog::Vermelho ? kCorFalha
                                  : cor == expedicao::CorLog::Verde  ? kCorSucesso
@@ -62,7 +60,13 @@ expedicao::Log logPosEnvio(TF_eDoc& console) {
     };
 }
 
-} // namespace
+void interno::AvisaContaSemHomologacao(double conta, double especie) {
+    ui::MessageDlg(
+        QStringLiteral("Conta Corrente %1 sem Homologação de Boleto para a Espécie de Cobrança %2!")
+            .arg(conta, 0, 'f', 0)
+            .arg(especie, 0, 'f', 0),
+        ui::mtWarning, ui::mbOK);
+}
 
 void TF_eDoc::posEnvioNFe(db::DataSet& notas) {
     if (!notas.Active())
@@ -87,7 +91,7 @@ void TF_eDoc::enviarArquivoExpedicaoEmail(db::DataSet& notas) {
         lista.push_back({numero(notas, "ID_NOTA_FISCAL"), numero(notas, "ID_ENTIDADE_DEST"),
                          numero(notas, "CODIGO_EMPRESA"), texto(notas, "NUMERO_DOCUMENTO"),
                          texto(notas, "NOME_DEST"), pedido});
-    expedicao::EnvioArquivoExpedicao(logPosEnvio(*this)).EnviarArquivoExpedicaoEmail(lista);
+    expedicao::EnvioArquivoExpedicao(LogExpedicao(*this)).EnviarArquivoExpedicaoEmail(lista);
 }
 
 void TF_eDoc::verificarGeracaoBoletos(db::DataSet& notas) {
@@ -95,7 +99,7 @@ void TF_eDoc::verificarGeracaoBoletos(db::DataSet& notas) {
     for (notas.First(); !notas.Eof(); notas.Next())
         lista.push_back({numero(notas, "ID_NOTA_FISCAL"), texto(notas, "SITUACAO")});
     ViasBoletoConsole vias(*this);
-    expedicao::BoletosNotas(vias, logPosEnvio(*this)).VerificarGeracaoBoletos(lista);
+    expedicao::BoletosNotas(vias, LogExpedicao(*this)).VerificarGeracaoBoletos(lista);
 }
 
 void TF_eDoc::EnviarEmailTransportadora(db::DataSet& notas) {
@@ -104,7 +108,7 @@ void TF_eDoc::EnviarEmailTransportadora(db::DataSet& notas) {
         lista.push_back(
             {numero(notas, "ID_NOTA_FISCAL"), texto(notas, "SITUACAO"), numero(notas, "CODIGO_EMPRESA")});
     try {
-        expedicao::EnviarEmailTransportadora(lista, logPosEnvio(*this));
+        expedicao::EnviarEmailTransportadora(lista, LogExpedicao(*this));
     } catch (const std::exception& e) {
         exibirLog(QString::fromUtf8(e.what()), kCorFalha);
     }
