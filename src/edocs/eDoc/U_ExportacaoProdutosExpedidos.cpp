@@ -1,9 +1,11 @@
 #include "edocs/eDoc/U_ExportacaoProdutosExpedidos.h"
 
 #include "framework/U_PesquisaGlobal2.h"
+#include "platform/core/Decimal.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Types.h"
+#include "platform/text/Format.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/LookupKey.h"
@@ -45,9 +47,8 @@ qint64 numeroDoPedido(const QLineEdit* edit) {
 
 // Weights shown as "##,###,##0.0".
 QString pesoFormatado(const QString& valor) {
-    bool ok = false;
-    const double v = valor.toDouble(&ok);
-    return ok ? QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', 1) : valor;
+    const std::optional<core::Decimal> peso = core::Decimal::Parse(valor.trimmed().toStdString());
+    return peso ? text::FormatFloat(QStringLiteral("##,###,##0.0"), *peso) : valor;
 }
 
 } // namespace
