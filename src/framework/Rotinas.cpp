@@ -24,7 +24,7 @@ int ValorCaractereFiscal(QChar c) {
     const QChar m = c.toUpper();
     if ((m >= u'0' && m <= u'9') || (m >= u'A' && m <= u'Z'))
         return m.unicode() - u'0';
-    throw EConvertError(QStringLiteral("'%1' is not a valid tax id character").arg(c));
+    throw EConvertError(QStringLiteral("'%1' não é um caractere válido de CNPJ, CPF ou chave").arg(c));
 }
 
 // Weights 2..9 from the right, cyclically; "0" for remainders 0 and 1, else 11 - remainder.

@@ -28,7 +28,7 @@ int Inteiro(const QString& digitos) {
     bool ok = false;
     const int valor = digitos.toInt(&ok);
     if (!ok || SoNumeros(digitos) != digitos)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(digitos));
+        throw EConvertError(core::TextoNaoInteiro(digitos));
     return valor;
 }
 
@@ -111,7 +111,7 @@ void ValidaChaveAcesso(const QString& chave, int uf, const QString& cnpj, const 
     // that is no digit is the conversion error of reading the key's numbers.
     for (qsizetype i = 0; i < chave.size(); ++i)
         if ((i < 6 || i > 19) && (chave.at(i) < u'0' || chave.at(i) > u'9'))
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(chave.at(i)));
+            throw EConvertError(core::TextoNaoInteiro(chave.at(i)));
     if (DigitoChaveAcesso(chave.left(43)) != chave.mid(43, 1)) {
         mensagem += QStringLiteral("Chave de Acesso Inválida!") + kQuebraLinha;
         return;

@@ -21,7 +21,7 @@ qint64 idDaApi(const QString& idApi) {
     bool ok = false;
     const qint64 id = idApi.trimmed().toLongLong(&ok);
     if (!ok)
-        throw core::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(idApi));
+        throw core::EConvertError(core::TextoNaoInteiro(idApi));
     return id;
 }
 

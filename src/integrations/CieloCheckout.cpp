@@ -60,8 +60,7 @@ qint64 inteiro(const Json& v, const char* chave) {
     const qint64 n =
         v.is_string() ? QString::fromStdString(v.get<std::string>()).trimmed().toLongLong(&ok) : 0;
     if (!ok)
-        recusa(
-            QStringLiteral("'%1' is not a valid integer value (%2)").arg(TextoJson(v), QLatin1String(chave)));
+        recusa(QStringLiteral("%1 (%2)").arg(core::TextoNaoInteiro(TextoJson(v)), QLatin1String(chave)));
     return n;
 }
 
@@ -69,7 +68,7 @@ qint64 inteiro(const Json& v, const char* chave) {
 QString momentoIso(const QString& texto) {
     QDateTime d = QDateTime::fromString(texto.trimmed(), Qt::ISODateWithMs);
     if (!d.isValid())
-        recusa(QStringLiteral("'%1' is not a valid date and time").arg(texto));
+        recusa(core::TextoNaoDataHora(texto));
     if (d.timeSpec() != Qt::LocalTime)
         d = d.toUTC();
     return d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));

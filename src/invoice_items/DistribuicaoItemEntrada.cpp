@@ -404,7 +404,7 @@ Decimal IdTabelaRateio(const QString& idTabelaRateio) {
     bool ok = false;
     const Decimal tabela = text::StrToDecimalBR(idTabelaRateio.trimmed(), &ok);
     if (!ok)
-        throw core::Exception(QStringLiteral("'%1' is not a valid floating point value").arg(idTabelaRateio));
+        throw core::Exception(core::TextoNaoNumero(idTabelaRateio));
     return tabela;
 }
 

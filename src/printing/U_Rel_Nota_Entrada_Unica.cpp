@@ -71,7 +71,7 @@ void TF_Rel_Nota_Entrada_Unica::EmpresaDestinoIDExit() {
     const qint64 codigo = texto.toLongLong(&inteiro);
     if (!inteiro) {
         EmpresaDestinoRazaoSocial->clear();
-        throw xelpa::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(texto));
+        throw xelpa::EConvertError(core::TextoNaoInteiro(texto));
     }
     struct Fecha {
         db::Query& q;

@@ -213,7 +213,7 @@ TEST_F(NotaUnicaTest, TheDestinationIsCheckedBeforeTheReportIsPreviewedOrPrinted
 
         // Text that is no company code is refused when the field is left, and nothing runs.
         testsupport::Digita(d, QStringLiteral("EmpresaDestinoID"), QStringLiteral("2x"));
-        dialogs.Expect(QStringLiteral("'2x' is not a valid integer value"));
+        dialogs.Expect(QStringLiteral("'2x' não é um valor inteiro válido"));
         testsupport::Clica(d, QStringLiteral("B_Imprime"));
         EXPECT_EQ(impressora.Count(), 0);
 

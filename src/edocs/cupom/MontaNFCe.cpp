@@ -78,7 +78,7 @@ void gerarPagamentosNFCe(TextoTX2& lista, db::Connection& pdv, db::Connection& s
         bool inteiro = false;
         const int n = v.toInt(&inteiro);
         if (!inteiro)
-            throw core::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(v));
+            throw core::EConvertError(core::TextoNaoInteiro(v));
         if (n == 1)
             enviou = QStringLiteral("1");
     }

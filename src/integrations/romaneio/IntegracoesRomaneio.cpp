@@ -217,7 +217,7 @@ void IntegrarViagensMonitoramento(const ServicosRomaneio& servicos, const LogRom
             bool ok = false;
             const int status = r.status.toInt(&ok);
             if (!ok)
-                throw core::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(r.status));
+                throw core::EConvertError(core::TextoNaoInteiro(r.status));
             if (status != 0)
                 continue;
         }

@@ -168,8 +168,7 @@ std::optional<Decimal> Decimal::Parse(std::string_view text) noexcept {
 Decimal Decimal::FromString(std::string_view text) {
     if (const auto d = Parse(text))
         return *d;
-    throw DecimalError(QStringLiteral("'%1' is not a valid decimal number")
-                           .arg(QString::fromUtf8(text.data(), qsizetype(text.size()))));
+    throw DecimalError(TextoNaoNumero(QString::fromUtf8(text.data(), qsizetype(text.size()))));
 }
 
 Decimal Decimal::FromString(const QString& text) {
@@ -203,7 +202,7 @@ bool Decimal::tryFromDouble(double value, Decimal& out) noexcept {
 Decimal Decimal::FromDouble(double value) {
     Decimal d;
     if (!std::isfinite(value))
-        throw DecimalError(QStringLiteral("'%1' is not a valid decimal number").arg(value));
+        throw DecimalError(core::TextoNaoNumero(QString::number(value)));
     if (!tryFromDouble(value, d))
         overflow();
     return d;

@@ -27,6 +27,20 @@ public:
         : Exception(std::move(message)) {}
 };
 
+// The texts of a value that does not convert, in the words a clerk reads.
+inline QString TextoNaoInteiro(const QString& valor) {
+    return QStringLiteral("'%1' não é um valor inteiro válido").arg(valor);
+}
+inline QString TextoNaoNumero(const QString& valor) {
+    return QStringLiteral("'%1' não é um número válido").arg(valor);
+}
+inline QString TextoNaoData(const QString& valor) {
+    return QStringLiteral("'%1' não é uma data válida").arg(valor);
+}
+inline QString TextoNaoDataHora(const QString& valor) {
+    return QStringLiteral("'%1' não é uma data e hora válida").arg(valor);
+}
+
 // The silent abort: ends the current user action; never shown by the error display.
 class EAbort : public Exception {
 public:

@@ -42,7 +42,7 @@ qint64 textToInt64(const QString& text) {
     bool ok = false;
     const qint64 n = text.trimmed().toLongLong(&ok);
     if (!ok)
-        throw DataSetError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw DataSetError(core::TextoNaoInteiro(text));
     return n;
 }
 
@@ -51,7 +51,7 @@ double textToDouble(const QString& text) {
     bool ok = false;
     const double d = text::StrToFloatBR(text, &ok);
     if (!ok)
-        throw DataSetError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw DataSetError(core::TextoNaoNumero(text));
     return d;
 }
 
@@ -59,7 +59,7 @@ core::Decimal textToDecimal(const QString& text) {
     bool ok = false;
     const core::Decimal d = text::StrToDecimalBR(text, &ok);
     if (!ok)
-        throw DataSetError(QStringLiteral("'%1' is not a valid BCD value").arg(text));
+        throw DataSetError(core::TextoNaoNumero(text));
     return d;
 }
 
@@ -74,7 +74,7 @@ bool textToBool(const QString& text) {
 qint64 roundToInt64(double d) {
     const double r = std::nearbyint(d);
     if (!(r >= -9223372036854775808.0 && r < 9223372036854775808.0))
-        throw DataSetError(QStringLiteral("'%1' is not a valid integer value").arg(shortestDouble(d)));
+        throw DataSetError(core::TextoNaoInteiro(shortestDouble(d)));
     return qint64(r);
 }
 
@@ -83,8 +83,7 @@ qint64 decimalToInt64(const core::Decimal& d) {
     const core::Decimal r = d.Round(0, core::RoundingMode::HalfEven);
     if (r < core::Decimal(std::numeric_limits<qint64>::min()) ||
         r > core::Decimal(std::numeric_limits<qint64>::max()))
-        throw DataSetError(
-            QStringLiteral("'%1' is not a valid integer value").arg(d.Normalized().ToString()));
+        throw DataSetError(core::TextoNaoInteiro(d.Normalized().ToString()));
     return r.ToInt64(core::RoundingMode::HalfEven);
 }
 
@@ -124,7 +123,7 @@ core::Decimal VariantToDecimal(const QVariant& v) {
         return *static_cast<const core::Decimal*>(v.constData());
     const auto d = core::DecimalFromVariant(v);
     if (!d)
-        throw DataSetError(QStringLiteral("'%1' is not a valid BCD value").arg(VariantToText(v)));
+        throw DataSetError(core::TextoNaoNumero(VariantToText(v)));
     return *d;
 }
 
@@ -206,7 +205,7 @@ int Field::AsInteger() const {
     // A value outside the integer range is an error, never a wrapped number.
     const qint64 n = AsLargeInt();
     if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-        throw DataSetError(QStringLiteral("'%1' is not a valid integer value").arg(n));
+        throw DataSetError(core::TextoNaoInteiro(QString::number(n)));
     return int(n);
 }
 
@@ -340,7 +339,7 @@ QVariant Field::Coerce(const QVariant& v) const {
                 return {};
             dt = parseDateTime(v.toString());
             if (!dt.isValid())
-                throw DataSetError(QStringLiteral("'%1' is not a valid date").arg(v.toString()));
+                throw DataSetError(core::TextoNaoData(v.toString()));
         } else if (v.metaType().id() == QMetaType::QDate) {
             dt = QDateTime(v.toDate(), QTime(0, 0));
         } else {

@@ -136,8 +136,7 @@ QVariant parseText(const char* data, int length) {
 core::Decimal numericOf(const char* data, int length) {
     const auto d = core::Decimal::Parse(std::string_view(data, size_t(length)));
     if (!d)
-        throw DataSetError(
-            QStringLiteral("'%1' is not a valid BCD value").arg(QString::fromLatin1(data, length)));
+        throw DataSetError(core::TextoNaoNumero(QString::fromLatin1(data, length)));
     return *d;
 }
 

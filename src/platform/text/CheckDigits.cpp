@@ -6,7 +6,7 @@ namespace text {
 
 int DigitValue(QChar c) {
     if (c < u'0' || c > u'9')
-        throw core::EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(c));
+        throw core::EConvertError(core::TextoNaoInteiro(c));
     return c.unicode() - u'0';
 }
 

@@ -122,7 +122,7 @@ double TNumEdit::Value() const {
 core::Decimal TNumEdit::DecimalValue() const {
     const auto v = currentDecimal();
     if (!v)
-        throw core::DecimalError(QStringLiteral("'%1' is not a valid decimal number").arg(text()));
+        throw core::DecimalError(core::TextoNaoNumero(text()));
     return *v;
 }
 
