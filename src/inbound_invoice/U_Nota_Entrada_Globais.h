@@ -7,9 +7,5 @@ namespace xelpa {
 // saved: the header, close and category rules skip their interactive checks. It ends with the
 // import; a new invoice and a change start without it.
 extern bool NotaGeradaPorImportacao;
-// True only while the Multi CT-e batch drives an importer without a screen: a validation that
-// would show a dialog raises "Multi CTe importado com inconsistências." instead, with its own text
-// on the next line.
-extern bool ModoImportacaoMultiCTe;
 
 } // namespace xelpa

@@ -44,7 +44,6 @@
 namespace xelpa {
 
 bool NotaGeradaPorImportacao = false;
-bool ModoImportacaoMultiCTe = false;
 
 TF_Nota_Entrada_Novo* F_Nota_Entrada_Novo = nullptr;
 

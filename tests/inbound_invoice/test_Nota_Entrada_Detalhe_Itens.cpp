@@ -341,7 +341,7 @@ TEST_F(ItemTest, HeadlessRunsRaiseInsteadOfShowing) {
             Itens().First();
             Itens().Edit();
             Digita(c.valores);
-            ModoImportacaoMultiCTe = true;
+            editor->contextoRegras.lote = true;
             try {
                 Itens().Post();
                 ADD_FAILURE() << "the post was accepted";
@@ -352,7 +352,7 @@ TEST_F(ItemTest, HeadlessRunsRaiseInsteadOfShowing) {
                 EXPECT_TRUE(texto.startsWith(kMultiCteInconsistente)) << e.what();
                 EXPECT_TRUE(texto.contains(QString::fromUtf8(c.motivo))) << e.what();
             }
-            ModoImportacaoMultiCTe = false;
+            editor->contextoRegras.lote = false;
             Itens().Cancel();
             editor->B_Sair->click();
         });

@@ -116,7 +116,6 @@ public:
 protected:
     void TearDown() override {
         NotaGeradaPorImportacao = false;
-        ModoImportacaoMultiCTe = false;
         DemoTest::TearDown();
     }
 
@@ -724,7 +723,7 @@ TEST_F(RegrasCabecalhoTest, TheBatchRunShowsNothingAndRaisesEachReason) {
     db::Query& q = *lista->Q_Nota_Entrada;
     F_Nota_Entrada_Detalhe_Novo->DBEdit1->setText(
         q.FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).AsString());
-    ModoImportacaoMultiCTe = true;
+    F_Nota_Entrada_Detalhe_Novo->contextoRegras.lote = true;
     struct Passo {
         const char* nome;
         std::function<void()> muda;
