@@ -9,7 +9,6 @@
 #include "framework/U_XELPA_SQL.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
-#include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/core/Exception.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -496,7 +495,7 @@ EstadoCabecalho TF_Nota_Entrada_Novo::estadoDoEditor() const {
     EstadoCabecalho e;
     e.situacaoChaveSefaz = ed.ErroChaveAcessoSefaz;
     e.produtorRural = ed.vNFE_Produtor_Rural;
-    e.geradaPorImportacao = NotaGeradaPorImportacao;
+    e.geradaPorImportacao = notaGeradaPorImportacao;
     e.parte = ed.DBEdit1->text();
     e.legendaParte = ed.Label1->text();
     e.fechada = ed.b_conferir_nota->text() == QLatin1String("&Reabrir Nota");

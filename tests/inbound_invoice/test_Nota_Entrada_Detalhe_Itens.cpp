@@ -4,7 +4,6 @@
 #include "test_Nota_Entrada_Detalhe_Itens.h"
 
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
-#include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/core/Decimal.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/DBGrid.h"

@@ -9,7 +9,6 @@
 #include "inbound_invoice/ImportacaoMultiCTe.h"
 #include "inbound_invoice/ImportadorDocumentoRecebido.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
-#include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "support/FormDriver.h"
