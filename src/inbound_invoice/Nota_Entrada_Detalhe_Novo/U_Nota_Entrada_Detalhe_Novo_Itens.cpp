@@ -308,7 +308,7 @@ QString curto(const QVariant& v) {
     return v.toString();
 }
 
-// A validator's answer: a refusal shows its message (raises on a headless run) and aborts; a
+// A validator's answer: a refusal shows its message (raises on a batch's road) and aborts; a
 // warning that lets the item pass is shown on the screen only.
 void aplica(const ContextoRegras& contexto, const ResultadoValidacao& r) {
     if (!r.ok)
