@@ -120,7 +120,7 @@ void Header_Load(benchmark::State& state) {
     const QByteArray& xml = documento();
     FonteMemoria fonte;
     xml_import::ImportadorXml imp(fonte);
-    imp.multiCte = true;
+    imp.contexto.lote = true;
     imp.nEspecie = QStringLiteral("NFE");
     for (auto _ : state) {
         imp.ExecutaWS(xml, imp.nEspecie);
@@ -274,7 +274,7 @@ struct ImportacaoBench {
         if (itemAItem)
             fonte.mapeamento = &porItem;
         imp = std::make_unique<xml_import::ImportadorXml>(fonte);
-        imp->multiCte = true;
+        imp->contexto.lote = true;
         imp->nEspecie = QStringLiteral("NFE");
         imp->CodigoEmpresa = 1;
         imp->UfEmpresa = QStringLiteral("PR");

@@ -1,16 +1,15 @@
 #include "inbound_invoice/ImportacaoMultiCTe.h"
 
 #include "framework/EntryGridBase.h"
+#include "framework/Perguntador.h"
 #include "framework/TextoXml.h"
 #include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/ImportadorDocumentoRecebido.h"
-#include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "invoice_items/U_RegraImpostoEntrada.h"
 #include "platform/core/Exception.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
 #include "platform/db/UnitOfWork.h"
-#include "platform/ui/Application.h"
 
 #include <optional>
 
@@ -49,28 +48,20 @@ QString textoDoErro(const std::exception& e) {
     return c ? c->Message() : QString::fromUtf8(e.what());
 }
 
-// While one row is imported: the module's batch switch on, and the application's exception
-// handler replaced by one that keeps the message for the row's log; both back as they were
-// however the import ends.
-class ModoLote {
+// The batch's asker: every question answered No and nothing shown, as on any road without a
+// screen; a refusal raises its text and is kept, so one the import went on from is the row's outcome.
+class PerguntadorDoLote : public PerguntadorSemTela {
 public:
-    explicit ModoLote(std::optional<QString>& notificado)
-        : m_modo(ModoImportacaoMultiCTe) {
-        ModoImportacaoMultiCTe = true;
-        // NotificarErroMultiCTE: an error the application would have shown goes into the log.
-        m_anterior =
-            ui::SetExceptionHandler([&notificado](const std::exception& e) { notificado = textoDoErro(e); });
+    void Recusa(const QString& texto, ui::MsgDlgType tipo) override {
+        recusada = texto;
+        PerguntadorSemTela::Recusa(texto, tipo);
     }
-    ~ModoLote() {
-        ModoImportacaoMultiCTe = m_modo;
-        ui::SetExceptionHandler(std::move(m_anterior));
+    void Recusa(const QString& texto, const QString& titulo) override {
+        recusada = texto;
+        PerguntadorSemTela::Recusa(texto, titulo);
     }
-    ModoLote(const ModoLote&) = delete;
-    ModoLote& operator=(const ModoLote&) = delete;
 
-private:
-    bool m_modo;
-    ui::ExceptionHandler m_anterior;
+    std::optional<QString> recusada;
 };
 
 } // namespace
@@ -205,15 +196,12 @@ double ImportacaoMultiCTe::ImportaMultiCTe(double empresa, const LinhaMultiCte& 
     d.descricaoConta = p.descricaoConta;
     d.descricaoObjetoCusto = p.descricaoObjetoCusto;
 
-    std::optional<QString> notificado;
-    double nota = 0;
-    {
-        ModoLote modo(notificado);
-        nota = porta.importaMultiCte(d);
-    }
-    // An error the application's handler received along the way is the row's outcome too.
-    if (notificado)
-        GravaLogErroMultiCTE(linha, *notificado);
+    PerguntadorDoLote perguntas;
+    d.contexto = ContextoRegras{&perguntas, true};
+    const double nota = porta.importaMultiCte(d);
+    // A refusal the import went on from is the row's outcome too.
+    if (perguntas.recusada)
+        GravaLogErroMultiCTE(linha, *perguntas.recusada);
     return nota;
 }
 

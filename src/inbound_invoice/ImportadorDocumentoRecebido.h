@@ -7,6 +7,8 @@
 // the register does not link it: the module, the composition root, hands the register this port
 // (DefinePortaImportador) and the register reaches the importer only through it.
 
+#include "framework/Perguntador.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
@@ -52,6 +54,8 @@ struct DocumentoMultiCte {
     double objetoCusto = 0;
     QString descricaoConta;
     QString descricaoObjetoCusto;
+    // The road the batch hands the import: its asker (every question answered No) and `lote`.
+    ContextoRegras contexto{nullptr, true};
 };
 
 // The refusal of a document that does not carry the key it was chosen by (an inbox or batch row's

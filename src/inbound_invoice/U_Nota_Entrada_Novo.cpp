@@ -9,7 +9,6 @@
 #include "framework/U_XELPA_Controles.h"
 #include "framework/U_XELPA_SQL.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
-#include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UnitOfWork.h"
@@ -42,9 +41,6 @@
 #include <QToolButton>
 
 namespace xelpa {
-
-bool NotaGeradaPorImportacao = false;
-bool ModoImportacaoMultiCTe = false;
 
 TF_Nota_Entrada_Novo* F_Nota_Entrada_Novo = nullptr;
 
@@ -504,7 +500,7 @@ QCheckBox* TF_Nota_Entrada_Novo::caixaDaSituacao(const QString& situacao) const 
 }
 
 void TF_Nota_Entrada_Novo::EsqueceImportacao() {
-    NotaGeradaPorImportacao = false;
+    notaGeradaPorImportacao = false;
     encontrouDivergencia = false;
     geraCustoMedio = false;
     if (!F_Nota_Entrada_Detalhe_Novo)

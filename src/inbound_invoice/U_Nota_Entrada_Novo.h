@@ -2,9 +2,9 @@
 // The register of inbound invoices: the list form, its header record Q_Nota_Entrada (the invoice
 // header that the editor edits in place) and the rules that record follows.
 
+#include "edocs/manager/GerenciadorDocumentos.h"
 #include "framework/C_EntryGrid2.h"
 #include "inbound_invoice/RegrasCabecalhoNota.h"
-#include "edocs/manager/GerenciadorDocumentos.h"
 #include "printing/NumeracaoNotaPropria.h"
 #include "ui_U_Nota_Entrada_Novo.h"
 
@@ -76,6 +76,11 @@ public:
     // tab when set.
     bool encontrouDivergencia = false;
     bool geraCustoMedio = false;
+    // The editor works on an invoice that a supplier-XML importer has just created and saved: the
+    // header, close and category rules skip their interactive checks. The importer screens hand it
+    // to their save, which sets it from the commit on; it ends with the import, and a new invoice
+    // and a change start without it.
+    bool notaGeradaPorImportacao = false;
     bool vLimpaMemo = false;
     QVariant codEmpresa;
 

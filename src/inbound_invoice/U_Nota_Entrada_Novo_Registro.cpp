@@ -9,7 +9,6 @@
 #include "framework/U_XELPA_SQL.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
-#include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/core/Exception.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -465,12 +464,17 @@ void focaNaTela(QWidget* controle) {
         FocaControle(controle);
 }
 
+// The road of the editor's rules; the screen's when the register keeps no editor.
+ContextoRegras contextoDoEditor() {
+    return F_Nota_Entrada_Detalhe_Novo ? F_Nota_Entrada_Detalhe_Novo->contextoRegras : ContextoRegras{};
+}
+
 // A refusal of the header: once the save is undone, the editor's page and control it names, then
-// the message as its rule shows it; the silent abort ends the save at once. In a Multi CT-e batch
-// run nothing is shown: the refusal raises with its text under the batch's heading.
-[[noreturn]] void mostraRecusa(const QString& texto, FormaRecusa forma, ui::MsgDlgType tipo,
-                               QWidget* pagina = nullptr, QWidget* foco = nullptr) {
-    if (ModoImportacaoMultiCTe)
+// the message as its rule shows it; the silent abort ends the save at once. On a batch's road
+// nothing is shown: the refusal raises with its text under the batch's heading.
+[[noreturn]] void mostraRecusa(const ContextoRegras& contexto, const QString& texto, FormaRecusa forma,
+                               ui::MsgDlgType tipo, QWidget* pagina = nullptr, QWidget* foco = nullptr) {
+    if (!contexto.NaTela())
         throw core::Exception(kMultiCteInconsistente + QLatin1Char('\n') + texto);
     db::Tell([texto, forma, tipo, pagina = QPointer<QWidget>(pagina), foco = QPointer<QWidget>(foco)] {
         if (pagina && F_Nota_Entrada_Detalhe_Novo)
@@ -491,7 +495,7 @@ EstadoCabecalho TF_Nota_Entrada_Novo::estadoDoEditor() const {
     EstadoCabecalho e;
     e.situacaoChaveSefaz = ed.ErroChaveAcessoSefaz;
     e.produtorRural = ed.vNFE_Produtor_Rural;
-    e.geradaPorImportacao = NotaGeradaPorImportacao;
+    e.geradaPorImportacao = notaGeradaPorImportacao;
     e.parte = ed.DBEdit1->text();
     e.legendaParte = ed.Label1->text();
     e.fechada = ed.b_conferir_nota->text() == QLatin1String("&Reabrir Nota");
@@ -533,12 +537,13 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost() {
     if (!F_Nota_Entrada_Detalhe_Novo)
         throw core::Exception(QStringLiteral("A Nota de Entrada Unificada não está ativa."));
     FonteCabecalhoTela fonte(*this, *F_Nota_Entrada_Detalhe_Novo);
-    RegrasCabecalhoNota regras(fonte, ContextoRegras{nullptr, ModoImportacaoMultiCTe}.Perguntas());
+    const ContextoRegras& contexto = F_Nota_Entrada_Detalhe_Novo->contextoRegras;
+    RegrasCabecalhoNota regras(fonte, contexto.Perguntas());
     try {
         aplicaResultado(regras.AntesDeGravar(*Q_Nota_Entrada, estadoDoEditor()));
     } catch (const RecusaCabecalho& recusa) {
         aplicaResultado(recusa.parcial);
-        mostraRecusa(recusa.Message(), recusa.forma, recusa.tipo,
+        mostraRecusa(contexto, recusa.Message(), recusa.forma, recusa.tipo,
                      recusa.pagina.isEmpty() ? nullptr : controleEditor(recusa.pagina.toLatin1().constData()),
                      recusa.foco.isEmpty() ? nullptr : controleEditor(recusa.foco.toLatin1().constData()));
     }
@@ -577,7 +582,8 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeDelete() {
                    QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"),
                    QString(), Q_Nota_Entrada->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).Value());
     if (!ordem.isNull())
-        mostraRecusa(QStringLiteral("NÃO FOI POSSÍVEL EXCLUIR A NOTA PORQUE POSSUI ORDEM DE COMPRA. EXCLUA A "
+        mostraRecusa(contextoDoEditor(),
+                     QStringLiteral("NÃO FOI POSSÍVEL EXCLUIR A NOTA PORQUE POSSUI ORDEM DE COMPRA. EXCLUA A "
                                     "ORDEM DE COMPRA ANTES DE EXCLUIR A NOTA"),
                      FormaRecusa::Mensagem, ui::mtError);
     // What the invoice owns goes with it (the database cascades); another invoice that apportions
@@ -595,7 +601,8 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeDelete() {
         {{QStringLiteral("NOTA"),
           Q_Nota_Entrada->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).Value()}});
     if (!outra->Eof())
-        mostraRecusa(QStringLiteral("NÃO FOI POSSÍVEL EXCLUIR A NOTA PORQUE A NOTA %1 A REFERENCIA OU RATEIA "
+        mostraRecusa(contextoDoEditor(),
+                     QStringLiteral("NÃO FOI POSSÍVEL EXCLUIR A NOTA PORQUE A NOTA %1 A REFERENCIA OU RATEIA "
                                     "FRETE PARA ELA. EXCLUA O VÍNCULO ANTES DE EXCLUIR A NOTA")
                          .arg(outra->FieldByName(QStringLiteral("NOTA_ENTRADA")).AsString()),
                      FormaRecusa::Mensagem, ui::mtError);
@@ -612,6 +619,7 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeDelete() {
           Q_Nota_Entrada->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).Value()}});
     if (!titulo->Eof())
         mostraRecusa(
+            contextoDoEditor(),
             QStringLiteral("NÃO FOI POSSÍVEL EXCLUIR A NOTA PORQUE O TÍTULO %1 ESTÁ VINCULADO A: %2. "
                            "EXCLUA O VÍNCULO ANTES DE EXCLUIR A NOTA")
                 .arg(titulo->FieldByName(QStringLiteral("NUMERO_TITULO")).AsString(),

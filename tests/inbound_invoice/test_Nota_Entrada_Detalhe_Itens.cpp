@@ -4,7 +4,6 @@
 #include "test_Nota_Entrada_Detalhe_Itens.h"
 
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
-#include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/core/Decimal.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/DBGrid.h"
@@ -341,7 +340,7 @@ TEST_F(ItemTest, HeadlessRunsRaiseInsteadOfShowing) {
             Itens().First();
             Itens().Edit();
             Digita(c.valores);
-            ModoImportacaoMultiCTe = true;
+            editor->contextoRegras.lote = true;
             try {
                 Itens().Post();
                 ADD_FAILURE() << "the post was accepted";
@@ -352,7 +351,7 @@ TEST_F(ItemTest, HeadlessRunsRaiseInsteadOfShowing) {
                 EXPECT_TRUE(texto.startsWith(kMultiCteInconsistente)) << e.what();
                 EXPECT_TRUE(texto.contains(QString::fromUtf8(c.motivo))) << e.what();
             }
-            ModoImportacaoMultiCTe = false;
+            editor->contextoRegras.lote = false;
             Itens().Cancel();
             editor->B_Sair->click();
         });

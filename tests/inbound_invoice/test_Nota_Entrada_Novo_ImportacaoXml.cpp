@@ -8,7 +8,6 @@
 #include "framework/U_XELPA_Controles.h"
 #include "inbound_invoice/ImportadorDocumentoRecebido.h"
 #include "inbound_invoice/U_HistoricoManifesto.h"
-#include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "inbound_invoice/U_Notas_Destinadas_Mde.h"
 #include "platform/ui/DBGrid.h"
 #include "support/FormDriver.h"
@@ -227,7 +226,7 @@ protected:
         modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog& editor) {
             db::Query& q = *form->Q_Nota_Entrada;
             aberta = q.FieldByName(QStringLiteral("CHAVE_ACESSO_NFE")).AsString();
-            EXPECT_TRUE(NotaGeradaPorImportacao);
+            EXPECT_TRUE(form->notaGeradaPorImportacao);
             if (q.Modified())
                 dialogs.Expect(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
             if (q.FieldByName(QStringLiteral("SITUACAO")).AsString() == QLatin1String("D"))
@@ -673,7 +672,7 @@ TEST_F(CaixaEntradaTest, AClerkBooksTheDocumentFromTheInboxThroughTheNewestImpor
     });
     Clica(*form, QStringLiteral("b_importa_nota"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    NotaGeradaPorImportacao = false;
+    form->notaGeradaPorImportacao = false;
     EXPECT_EQ(aberta, chave);
     EXPECT_EQ(Contabilizada(chave), QStringLiteral("1|106|990501|t|t|1"));
     EXPECT_FALSE(Ids().contains(kSalinas)) << "the booked document left the inbox";
@@ -706,7 +705,7 @@ TEST_F(CaixaEntradaTest, AClerkBooksTheDocumentFromTheFetchDialogThroughTheNewes
     });
     AbreDadosXml(form.get(), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    NotaGeradaPorImportacao = false;
+    form->notaGeradaPorImportacao = false;
     EXPECT_EQ(aberta, chave);
     EXPECT_EQ(Contabilizada(chave), QStringLiteral("1|106|990501|t|t|1"));
 }
@@ -1114,7 +1113,7 @@ TEST_F(CaixaEntradaTest, EveryDocumentOfTheDemoInboxBecomesABookedInvoice) {
         EXPECT_EQ(notas.FieldByName(QStringLiteral("CHAVE_ACESSO_NFE")).AsString(), chave);
         EXPECT_TRUE(form->CkbFechadas->isChecked());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        NotaGeradaPorImportacao = false;
+        form->notaGeradaPorImportacao = false;
         if (c.id == kSemanaPassada)
             periodo(0);
     }

@@ -5,7 +5,6 @@
 #include "framework/EntryGridBase.h"
 #include "framework/U_PesquisaGlobal5Report.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
-#include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "support/FormDriver.h"
@@ -402,10 +401,10 @@ TEST_F(ListaTest, NewAndChangeGoThroughTheEditorIntoTheTable) {
     EXPECT_FALSE(F_Nota_Entrada_Detalhe_Novo->b_empresa->isEnabled()) << "a saved invoice keeps its company";
 
     // A double click changes the current invoice.
-    NotaGeradaPorImportacao = true;
+    F_Nota_Entrada_Novo->notaGeradaPorImportacao = true;
     modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog& editor) {
         EXPECT_EQ(q.State(), db::DataSetState::Edit);
-        EXPECT_FALSE(NotaGeradaPorImportacao);
+        EXPECT_FALSE(F_Nota_Entrada_Novo->notaGeradaPorImportacao);
         campo("OBSERVACOES").SetAsString(QStringLiteral("conferida com o contrato"));
         Clica(editor, QStringLiteral("B_Grava"));
     });

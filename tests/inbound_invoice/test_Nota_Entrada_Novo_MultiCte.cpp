@@ -9,7 +9,6 @@
 #include "inbound_invoice/ImportacaoMultiCTe.h"
 #include "inbound_invoice/ImportadorDocumentoRecebido.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
-#include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "support/FormDriver.h"
@@ -205,8 +204,8 @@ TEST_F(MultiCteTest, TheTabShowsOnlyWhenTheCompanyIntegratesThePlatform) {
 
 // The batch over every row of the demo, with no window: the loads and the complementary CT-e become
 // closed invoices of their own category, each with the CT-e's key, carrier and XML; the row without XML is
-// logged; each row's log is cleared first. The module's batch switch and the application's exception
-// handler are back as they were after every row.
+// logged; each row's log is cleared first. The application's exception handler is the same after every
+// row.
 TEST_F(MultiCteTest, TheBatchTurnsEachDemoRowIntoAnInvoiceWithNoWindow) {
     ImpostoAutomatico();
     Sql(QStringLiteral(
@@ -234,7 +233,6 @@ TEST_F(MultiCteTest, TheBatchTurnsEachDemoRowIntoAnInvoiceWithNoWindow) {
         EXPECT_EQ(Log(c.id), c.log);
         EXPECT_EQ(Notas(c.id), c.notas) << "one invoice, closed";
         EXPECT_EQ(nota > 0, !c.notas.isEmpty());
-        EXPECT_FALSE(ModoImportacaoMultiCTe);
         ui::HandleException(core::Exception(QStringLiteral("depois do lote")));
         EXPECT_EQ(tratados, 1) << "the handler in place before the row is back";
         tratados = 0;
@@ -346,8 +344,8 @@ TEST_F(MultiCteTest, TheImporterTakesTheRowAndTheParametersOfMultiCte) {
         return xml_import::ImportaMultiCte(
             d, fonte, [&](xml_import::ImportadorXml& imp, xml_import::GravacaoImportacaoXml&) {
                 ++vistos;
-                EXPECT_TRUE(imp.multiCte);
-                EXPECT_TRUE(ModoImportacaoMultiCTe);
+                EXPECT_TRUE(imp.contexto.lote);
+                EXPECT_EQ(imp.contexto.perguntador, d.contexto.perguntador) << "the batch's asker";
                 EXPECT_EQ(imp.CodigoEmpresa, 1);
                 EXPECT_EQ(imp.UfEmpresa, QStringLiteral("PR"));
                 EXPECT_EQ(imp.nChaveAcesso, Chave(kPantanal));
@@ -412,7 +410,7 @@ TEST_F(MultiCteTest, AFailureLeavesNoInvoiceAndTheNextRowStillRuns) {
             d, fonte, [&](xml_import::ImportadorXml&, xml_import::GravacaoImportacaoXml& gravacao) {
                 if (d.chave == Chave(kFrigotrans))
                     gravacao.etapaItens = [&](double) {
-                        RecusaItem(motivo, ui::mtError);
+                        RecusaItem(d.contexto, motivo, ui::mtError);
                     };
             });
     };
@@ -434,7 +432,6 @@ TEST_F(MultiCteTest, AFailureLeavesNoInvoiceAndTheNextRowStillRuns) {
     EXPECT_EQ(Notas(kComplementar), QString());
     EXPECT_EQ(Log(kPantanal), QString());
     EXPECT_TRUE(Notas(kPantanal).startsWith(QStringLiteral("17 "))) << "the next row ran";
-    EXPECT_FALSE(ModoImportacaoMultiCTe);
 }
 
 // The save's own item check, on the real road: the freight material is not stocked in any storeroom,
@@ -459,7 +456,6 @@ TEST_F(MultiCteTest, AnItemTheSaveRefusesLeavesNoInvoiceAndItsReasonInTheLog) {
                                         "n.chave_acesso_nfe = '%1'")
                              .arg(Chave(id))),
                   QStringLiteral("0"));
-        EXPECT_FALSE(ModoImportacaoMultiCTe);
     }
     Sql(QStringLiteral("RESET SESSION AUTHORIZATION"));
     Sql(QStringLiteral("INSERT INTO xelpa_mat.estoque SELECT * FROM public.estoque_6003"));
@@ -512,7 +508,8 @@ END $$)"));
         aberta = true;
         EXPECT_EQ(form->Q_Nota_Entrada->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).AsString(),
                   nota);
-        EXPECT_FALSE(ModoImportacaoMultiCTe) << "a manual edit shows its dialogs again";
+        EXPECT_TRUE(F_Nota_Entrada_Detalhe_Novo->contextoRegras.NaTela())
+            << "a manual edit shows its dialogs again";
         Clica(editor, QStringLiteral("B_Sair"));
     });
     emit form->view_MultiCTE->doubleClicked(form->view_MultiCTE->currentIndex());
@@ -539,8 +536,8 @@ TEST_F(MultiCteTest, PositioningOnARowWithoutInvoiceShowsItsInboxDocument) {
     EXPECT_TRUE(form->cxDataInicial->isEnabled()) << "the period is usable again";
 }
 
-// Whatever the import does with the application's exception handler, the one before the row is back
-// afterwards; an error the import reported through it is the row's outcome.
+// The application's exception handler is left alone by the row; a refusal the import reported on the
+// batch's road and went on from is the row's outcome.
 TEST_F(MultiCteTest, TheExceptionHandlerIsPutBackAndWhatItReceivedIsLogged) {
     ImpostoAutomatico();
     Clerk();
@@ -556,8 +553,12 @@ TEST_F(MultiCteTest, TheExceptionHandlerIsPutBackAndWhatItReceivedIsLogged) {
                           Caso{"reported only", false, QStringLiteral("aviso do importador")}}) {
         SCOPED_TRACE(c.nome);
         PortaImportador porta = PortaImportadorCaixaEntrada();
-        porta.importaMultiCte = [&](const DocumentoMultiCte&) -> double {
-            ui::HandleException(core::Exception(QStringLiteral("aviso do importador")));
+        porta.importaMultiCte = [&](const DocumentoMultiCte& d) -> double {
+            // A refusal the import goes on from.
+            try {
+                d.contexto.Recusa(QStringLiteral("aviso do importador"), ui::mtError);
+            } catch (const core::Exception&) {
+            }
             if (c.lanca)
                 throw core::Exception(QStringLiteral("falha da importação"));
             return 0;
@@ -567,7 +568,6 @@ TEST_F(MultiCteTest, TheExceptionHandlerIsPutBackAndWhatItReceivedIsLogged) {
         lote.Importa(1, Linha(kFrigotrans));
         EXPECT_EQ(Log(kFrigotrans), c.log);
         EXPECT_EQ(tratados, 0) << "nothing reached the application's handler during the row";
-        EXPECT_FALSE(ModoImportacaoMultiCTe);
         ui::HandleException(core::Exception(QStringLiteral("depois")));
         EXPECT_EQ(tratados, 1);
         tratados = 0;

@@ -8,7 +8,6 @@
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/RegrasCabecalhoNota.h"
-#include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DBEdit.h"
 #include "support/RowPicture.h"
@@ -114,11 +113,7 @@ public:
     }
 
 protected:
-    void TearDown() override {
-        NotaGeradaPorImportacao = false;
-        ModoImportacaoMultiCTe = false;
-        DemoTest::TearDown();
-    }
+    void TearDown() override { DemoTest::TearDown(); }
 
     // The state of the case as a record without a screen gives it, then the case's changes.
     EstadoCabecalho EstadoDo(const Caso& c, db::DataSet& q) {
@@ -152,7 +147,7 @@ protected:
         EditorNotaEntrada& ed = *F_Nota_Entrada_Detalhe_Novo;
         ed.ErroChaveAcessoSefaz = e.situacaoChaveSefaz;
         ed.vNFE_Produtor_Rural = e.produtorRural;
-        NotaGeradaPorImportacao = e.geradaPorImportacao;
+        lista.notaGeradaPorImportacao = e.geradaPorImportacao;
         ed.HabilitaFornecedorOuCliente(e.legendaParte == QLatin1String("Cliente") ? 1 : 0);
         ed.b_conferir_nota->setText(e.fechada ? QStringLiteral("&Reabrir Nota")
                                               : QStringLiteral("&Fechar Nota"));
@@ -724,7 +719,7 @@ TEST_F(RegrasCabecalhoTest, TheBatchRunShowsNothingAndRaisesEachReason) {
     db::Query& q = *lista->Q_Nota_Entrada;
     F_Nota_Entrada_Detalhe_Novo->DBEdit1->setText(
         q.FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).AsString());
-    ModoImportacaoMultiCTe = true;
+    F_Nota_Entrada_Detalhe_Novo->contextoRegras.lote = true;
     struct Passo {
         const char* nome;
         std::function<void()> muda;

@@ -73,7 +73,7 @@ ImportadorXml& GravacaoTest::Carrega(bool nfe, bool multiCte, const QByteArray& 
     fonte.partes[nfe ? QStringLiteral("75277525000178") : QStringLiteral("28796029000140")] = p;
     importador = std::make_unique<ImportadorXml>(fonte);
     ImportadorXml& i = *importador;
-    i.multiCte = multiCte;
+    i.contexto.lote = multiCte;
     i.CodigoEmpresa = kEmpresa;
     i.nEspecie = nfe ? QStringLiteral("NFE") : QStringLiteral("CTE");
     i.nChaveAcesso = QLatin1String(nfe ? kChaveNFe : kChaveCTe);

@@ -44,7 +44,7 @@ protected:
     void Comandos(const QString& sql);
     // A category copied from the plain one with the flags given as "COL = value, ...".
     double Categoria(double codigo, const QString& flags);
-    // The NF-e sample (or the CT-e sample) bound and loaded; `multiCte` drives it as the batch.
+    // The NF-e sample (or the CT-e sample) bound and loaded; `multiCte` drives it on the batch's road.
     ImportadorXml& Carrega(bool nfe = true, bool multiCte = false, const QByteArray& xml = {});
     // An item row with these fields (material 990101 exists).
     void Item(ImportadorXml& i, const QVariantMap& campos);

@@ -12,7 +12,6 @@
 #include "xml_import/shared/NormalizaDepara.h"
 
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
-#include "inbound_invoice/U_Nota_Entrada_Globais.h"
 
 #include <QDateEdit>
 #include <pugixml.hpp>
@@ -226,7 +225,7 @@ TEST_F(AmostrasImportadas, CadaAmostraViraUmaNotaCompletaQueOEditorAbre) {
         form->B_Grava->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete vivo.data();
-        xelpa::NotaGeradaPorImportacao = false;
+        lista->notaGeradaPorImportacao = false;
 
         // What was stored against the document's totals.
         const QString chave = QString(doc.Chave()).remove(QStringLiteral("NFe"));

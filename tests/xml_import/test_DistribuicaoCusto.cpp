@@ -246,7 +246,7 @@ TEST_F(DistribuicaoCusto, LinhaDoMultiCte) {
     dist.MultiCte_DESCR_OBJETO_CUSTO_MC = QStringLiteral("Expedição");
     dist.geraDistribuicaoMultiCte();
     EXPECT_TRUE(Linhas(imp).isEmpty()) << "not on the screen road";
-    imp.multiCte = true;
+    imp.contexto.lote = true;
     dist.geraDistribuicaoOrdemCompra();
     dist.geraDistribuicaoMultiCte();
     dist.geraDistribuicaoFrete();

@@ -192,7 +192,7 @@ TEST_F(GradeItens, ReducaoPedeIcms020Ou070) {
     } casos[] = {{"", semIcms}, {"000", outroIcms}, {"040", outroIcms}, {"020", {}}, {"070", {}}};
     xml_import::ImportadorXml imp(fonte);
     Carrega(imp);
-    imp.multiCte = true;
+    imp.contexto.lote = true;
     for (const auto& c : casos) {
         imp.RxMemoryData.EmptyTable();
         Itens(imp, {{"A-1", "6102", c.icms, "1", "KG"}});

@@ -133,7 +133,7 @@ protected:
     ImportadorAnterior& Carrega(const QByteArray& xml, double categoria = kCompra,
                                 const char* especie = "NFE") {
         imp = std::make_unique<ImportadorAnterior>(Geracao::Segunda, fonte, anterior);
-        imp->multiCte = true;
+        imp->contexto.lote = true;
         imp->CodigoEmpresa = kEmpresa;
         imp->UfEmpresa = QStringLiteral("PR");
         imp->nEspecie = QLatin1String(especie);
@@ -532,7 +532,7 @@ TEST_F(GravacaoGeracao2Test, Completamento) {
         PQclear(q);
         PQfinish(c);
     };
-    i.multiCte = false;
+    i.contexto.lote = false;
     dialogs.Expect(QStringLiteral("Documento 4321 - Dados Importados com sucesso."));
     const ResultadoGravacao res = g.B_GravaClick(Tela(kRelaciona));
     EXPECT_EQ(passos, (QStringList{"moved", "open 1"}));

@@ -261,7 +261,7 @@ TEST_F(ImportadorAnteriorTest, EmitenteSoComCpf) {
     EXPECT_TRUE(primeira.RxMTitulos.IsEmpty());
 
     // On the batch road the message is raised.
-    primeira.multiCte = true;
+    primeira.contexto.lote = true;
     try {
         primeira.CarregaDadosNotaFiscal();
         ADD_FAILURE() << "loaded";

@@ -213,7 +213,7 @@ TEST_F(Importador, EntidadeNaoCadastrada) {
     EXPECT_THROW(imp.CarregaDadosNotaFiscal(), core::EAbort);
     EXPECT_FALSE(imp.Confere);
     // The batch road shows nothing: the text is raised.
-    imp.multiCte = true;
+    imp.contexto.lote = true;
     try {
         imp.CarregaDadosNotaFiscal();
         ADD_FAILURE();
@@ -382,7 +382,7 @@ TEST_F(Importador, UmAdiantamentoOferecido) {
     EXPECT_EQ(imp.somaAdiantamentos(), D("64237.04"));
 
     // The batch road answers No without asking.
-    imp.multiCte = true;
+    imp.contexto.lote = true;
     imp.CarregaDadosNotaFiscal();
     EXPECT_EQ(Titulos(imp.RxMTitulos), (std::vector<Titulo>{{"64237.04", "001", QDate(2023, 5, 22), 0, 0}}));
 }

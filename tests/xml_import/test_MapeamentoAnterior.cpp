@@ -523,7 +523,7 @@ TEST_F(MapeamentoAnteriorTest, MapeamentoRetomadoDepoisDaRecusa) {
     EXPECT_EQ(d.RecordCount(), 2);
 
     ImportadorAnterior& lote = Carrega(Geracao::Primeira, xml);
-    lote.multiCte = true;
+    lote.contexto.lote = true;
     try {
         lote.SaidaCategoria(kCategoriaAnterior);
         ADD_FAILURE() << "a refused code passed";
@@ -687,7 +687,7 @@ TEST_F(MapeamentoAnteriorTest, RegraDeIcmsFaltando) {
     for (const bool lote : {false, true}) {
         SCOPED_TRACE(lote ? "batch road" : "screen");
         ImportadorAnterior& imp = Carrega(Geracao::Segunda, xml);
-        imp.multiCte = lote;
+        imp.contexto.lote = lote;
         bool fechou = false;
         imp.aoFechar = [&fechou] {
             fechou = true;

@@ -349,7 +349,7 @@ TEST_F(Mapeamento, RegrasDeImpostoAutomatico) {
         QStringLiteral(" Data Entrada: 10/07/2026");
     for (const bool lote : {false, true}) {
         SCOPED_TRACE(lote ? "batch road" : "screen");
-        imp.multiCte = lote;
+        imp.contexto.lote = lote;
         Carrega(xml);
         imp.DataEntrada = QDate(2026, 7, 10);
         imp.HabilitaDesabilitaImpostoEntradaAutomatico();
@@ -409,7 +409,7 @@ TEST_F(Mapeamento, RegrasComAsLeiturasDaGradeOuSozinhas) {
                        " values (990903, 990501, '2026-01-01', '50', 1.65, 7.6)"));
     auto mapeia = [this](const char* codigo) {
         Carrega(NFe(Det(1, QLatin1String(codigo), kProd, kIcms00 + kPisCofins)));
-        imp.multiCte = true;
+        imp.contexto.lote = true;
         imp.DataEntrada = QDate(2026, 7, 10);
         imp.HabilitaDesabilitaImpostoEntradaAutomatico();
         ASSERT_TRUE(imp.Itens().vImpostoEntradaAutomatico);

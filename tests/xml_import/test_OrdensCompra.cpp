@@ -106,9 +106,9 @@ TEST_F(OrdensCompra, ListaELinhasDasOrdens) {
     dialogs.Expect(QStringLiteral("Confirma exclusão do registro selecionado?"), ui::mrNo);
     EXPECT_FALSE(imp.Ordens().b_exclui_ordemClick());
     EXPECT_EQ(o.RecordCount(), 3);
-    imp.multiCte = true; // the batch answers No without asking
+    imp.contexto.lote = true; // the batch answers No without asking
     EXPECT_FALSE(imp.Ordens().b_exclui_ordemClick());
-    imp.multiCte = false;
+    imp.contexto.lote = false;
     for (int i = 0; i < 3; ++i) {
         dialogs.Expect(QStringLiteral("Confirma exclusão do registro selecionado?"), ui::mrYes);
         EXPECT_TRUE(imp.Ordens().b_exclui_ordemClick());
@@ -217,7 +217,7 @@ TEST_F(OrdensCompra, MaterialRecusadoNaVolta) {
     imp.RxMemoryBO.FieldByName(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV")).SetAsInteger(77);
     imp.RxMemoryBO.Post();
     imp.Itens().solicita_boletim_ocorrencia = 1;
-    imp.multiCte = true;
+    imp.contexto.lote = true;
     try {
         imp.Ordens().aplicaMaterialItens();
         ADD_FAILURE() << "a material off the report was taken";

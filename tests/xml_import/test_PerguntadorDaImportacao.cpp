@@ -37,7 +37,7 @@ TEST_F(GravacaoTest, OPerguntadorDadoRecebeTodaMensagemEmQualquerCaminho) {
             Sql(QStringLiteral("DELETE FROM xelpa_mat.nota_entrada"));
             ImportadorXml& i = Carrega(true, batch);
             PerguntadorGravado perguntador(sim);
-            i.perguntador = &perguntador;
+            i.contexto.perguntador = &perguntador;
             i.RxMTitulos.First();
             i.RxMTitulos.Edit();
             i.RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsFloat(kTransportadora);

@@ -9,8 +9,6 @@
 #include "support/TestOutput.h"
 #include "xml_import/screens/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
-#include "inbound_invoice/U_Nota_Entrada_Globais.h"
-
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -107,7 +105,7 @@ TEST_F(TelaGravacaoTest, ImportarAbreOEditorNaNovaNota) {
         EXPECT_EQ(lista->Q_Nota_Entrada->RecordCount(), 1);
         EXPECT_EQ(editor->SequenceNotaEntradaImportacao.toDouble(),
                   lista->Q_Nota_Entrada->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).AsFloat());
-        EXPECT_TRUE(xelpa::NotaGeradaPorImportacao);
+        EXPECT_TRUE(lista->notaGeradaPorImportacao);
         EXPECT_TRUE(testsupport::SavePicture(*editor, QStringLiteral("xml_import"),
                                              QStringLiteral("editor_nota_importada_1366x768.png")));
         SaiDaNotaImportada();
@@ -120,7 +118,7 @@ TEST_F(TelaGravacaoTest, ImportarAbreOEditorNaNovaNota) {
               1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(!vivo || !vivo->isVisible()); // the importer closed
-    xelpa::NotaGeradaPorImportacao = false;
+    lista->notaGeradaPorImportacao = false;
     delete vivo.data();
 }
 
@@ -135,7 +133,7 @@ TEST_F(TelaGravacaoTest, ANovaNotaDepoisDeUmaImportacaoNadaHerdaDela) {
         // On the new invoice: nothing of the import, its own tax book, its own header rules.
         const auto naNovaNota = [&] {
             nova = lista->Q_Nota_Entrada->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).AsInteger();
-            EXPECT_FALSE(xelpa::NotaGeradaPorImportacao);
+            EXPECT_FALSE(lista->notaGeradaPorImportacao);
             EXPECT_TRUE(editor->SequenceNotaEntradaImportacao.isNull());
             editor->PageControl1->SetActivePage(editor->TabSheetImpostos);
             editor->Edit1->setCurrentText(QStringLiteral("2101"));
@@ -172,7 +170,7 @@ TEST_F(TelaGravacaoTest, ANovaNotaDepoisDeUmaImportacaoNadaHerdaDela) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete vivo.data();
         ASSERT_GT(importada, 0);
-        EXPECT_FALSE(xelpa::NotaGeradaPorImportacao);
+        EXPECT_FALSE(lista->notaGeradaPorImportacao);
         if (!peloEditor) {
             modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog&) { naNovaNota(); });
             lista->B_Novo->click();

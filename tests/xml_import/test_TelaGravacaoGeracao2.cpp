@@ -15,7 +15,6 @@
 #include "xml_import/screens/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_p.h"
-#include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/TNumEdit.h"
 
@@ -127,7 +126,7 @@ protected:
         modals.Drive(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"), [&](QDialog&) {
             aberta = lista->Q_Nota_Entrada->FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).AsString();
             EXPECT_EQ(lista->Q_Nota_Entrada->RecordCount(), 1);
-            EXPECT_TRUE(xelpa::NotaGeradaPorImportacao);
+            EXPECT_TRUE(lista->notaGeradaPorImportacao);
             if (QLatin1String(especie) == u"NFE") {
                 editor->resize(1366, 768);
                 EXPECT_TRUE(
@@ -140,7 +139,7 @@ protected:
         });
         tela.B_Grava->click();
         EXPECT_TRUE(!vivo || !vivo->isVisible()); // the importer closed
-        xelpa::NotaGeradaPorImportacao = false;
+        lista->notaGeradaPorImportacao = false;
         return aberta;
     }
     // The invoice's total, its items' value with their taxes, and its payables.

@@ -6,6 +6,7 @@
 // header U_Nota_Entrada_Detalhe_Novo_p.h and created by CriaEditorNota.
 
 #include "framework/C_DetailGrid2.h"
+#include "framework/Perguntador.h"
 
 #include "ui_U_Nota_Entrada_Detalhe_Novo.h"
 #include "ui_U_Nota_Entrada_Detalhe_Novo_Cabecalho.h"
@@ -65,6 +66,9 @@ public:
     QString InsereDataVencimentoTitulo;
 
     // --- the register and the importers
+    // The road the editor's rules run on: the screen's (every refusal shown), unless whoever drives
+    // the editor hands a batch's (nothing shown, every refusal raised with the batch's heading).
+    ContextoRegras contextoRegras;
     // The invoice a headless run works on (the importer's new invoice); Null on the screen.
     QVariant SequenceNotaEntradaImportacao;
     // The invoice was just created by an XML import; cleared when the register opens the editor.

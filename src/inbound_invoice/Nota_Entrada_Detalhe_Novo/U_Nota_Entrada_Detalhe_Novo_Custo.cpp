@@ -9,7 +9,7 @@
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Custo_Novo.h"
-#include "inbound_invoice/U_Nota_Entrada_Globais.h"
+#include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "invoice_items/ConsultasItem.h"
 #include "invoice_items/DistribuicaoItemEntrada.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
@@ -355,7 +355,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_ModificaCustoClick() {
     }
     if (!b_ModificaCusto->isEnabled())
         return;
-    NotaGeradaPorImportacao = false;
+    m_lista.notaGeradaPorImportacao = false;
     // The user's employee row must allow changing the distribution.
     if (!funcionarioPermite("PERMITE_EXCLUIR_DISTRIB_FIN")) {
         ui::MessageDlg(

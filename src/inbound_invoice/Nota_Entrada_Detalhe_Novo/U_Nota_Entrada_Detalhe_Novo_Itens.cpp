@@ -13,7 +13,6 @@
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_OC_Novo.h"
-#include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "invoice_items/BensItemEntrada.h"
 #include "invoice_items/LotesItemEntrada.h"
@@ -309,12 +308,12 @@ QString curto(const QVariant& v) {
     return v.toString();
 }
 
-// A validator's answer: a refusal shows its message (raises on a headless run) and aborts; a
+// A validator's answer: a refusal shows its message (raises on a batch's road) and aborts; a
 // warning that lets the item pass is shown on the screen only.
-void aplica(const ResultadoValidacao& r) {
+void aplica(const ContextoRegras& contexto, const ResultadoValidacao& r) {
     if (!r.ok)
-        RecusaItem(r.mensagem, r.tipo);
-    if (!r.mensagem.isEmpty() && !ModoImportacaoMultiCTe)
+        RecusaItem(contexto, r.mensagem, r.tipo);
+    if (!r.mensagem.isEmpty() && contexto.NaTela())
         ui::MessageDlg(r.mensagem, r.tipo, ui::mbOK);
 }
 
@@ -322,16 +321,16 @@ void aplica(const ResultadoValidacao& r) {
 
 // --- refusals shared by the item rules
 
-void RecusaItem(const QString& texto, ui::MsgDlgType tipo) {
-    if (ModoImportacaoMultiCTe)
+void RecusaItem(const ContextoRegras& contexto, const QString& texto, ui::MsgDlgType tipo) {
+    if (!contexto.NaTela())
         throw core::Exception(kMultiCteInconsistente + QLatin1Char('\n') + texto);
     if (!texto.isEmpty())
         ui::MessageDlg(texto, tipo, ui::mbOK);
     ui::Abort();
 }
 
-void AvisaItem(const QString& texto) {
-    if (!ModoImportacaoMultiCTe)
+void AvisaItem(const ContextoRegras& contexto, const QString& texto) {
+    if (contexto.NaTela())
         ui::MessageDlg(texto, ui::mtWarning, ui::mbOK);
 }
 
@@ -1014,14 +1013,15 @@ void TF_Nota_Entrada_Detalhe_Novo::checaItemAntesDeGravar() {
         (cat.estoque != 0 || cat.ordemCompra != 0 || cat.contratoDespesa != 0) && cat.notaComplemento == 0 &&
         cat.transferenciaIcms == 0)
         RecusaItem(
+            contextoRegras,
             QStringLiteral(
                 "Quantidade de estoque deve ser maior que ZERO!\nVerifique a quantidade de compra ou o "
                 "fator de conversão(Cadastro do Material) da unidade de medida informada!"),
             ui::mtError);
     // A Brazilian invoice's CFOP and deferred ICMS.
     if (campo("CODIGO_PAIS").toInt() == 55) {
-        if (!ModoImportacaoMultiCTe)
-            aplica(ValidaCfopEntrada(cfop));
+        if (contextoRegras.NaTela())
+            aplica(contextoRegras, ValidaCfopEntrada(cfop));
         const Decimal diferido = D(it, "ICMS_DIFERIDO");
         const QString diferidoTexto =
             diferido > Decimal(100)
@@ -1031,13 +1031,13 @@ void TF_Nota_Entrada_Detalhe_Novo::checaItemAntesDeGravar() {
                                                     "Menor que 0(zero)%. Por favor verifique!")
                                    : QString();
         if (!diferidoTexto.isEmpty()) {
-            if (ModoImportacaoMultiCTe)
-                RecusaItem(diferidoTexto, ui::mtError);
+            if (!contextoRegras.NaTela())
+                RecusaItem(contextoRegras, diferidoTexto, ui::mtError);
             ui::MessageBox(diferidoTexto, QStringLiteral("Atenção"), ui::MB_ICONERROR);
             ui::Abort();
         }
-        aplica(ValidaBaseCreditoCfop(cfop, F(it, "CODIGO_BASE_CREDITO").Value()));
-        aplica(ValidaTipoCreditoCfop(cfop, F(it, "CODIGO_TIPO_CREDITO").Value()));
+        aplica(contextoRegras, ValidaBaseCreditoCfop(cfop, F(it, "CODIGO_BASE_CREDITO").Value()));
+        aplica(contextoRegras, ValidaTipoCreditoCfop(cfop, F(it, "CODIGO_TIPO_CREDITO").Value()));
         EntradaIcms icms;
         icms.cst = F(it, "CODIGO_SITUACAO_TRIBUTARIA").AsString();
         icms.mensagens = true;
@@ -1045,13 +1045,13 @@ void TF_Nota_Entrada_Detalhe_Novo::checaItemAntesDeGravar() {
         icms.valor = F(it, "VALOR_ICMS_NFE").Value();
         icms.transferenciaIcms = cat.transferenciaIcms;
         icms.categoria = campo("SEQUENCIAL_CATEGORIA_ENTRADA").toString();
-        aplica(ValidaSituacaoTributariaIcms(icms));
+        aplica(contextoRegras, ValidaSituacaoTributariaIcms(icms));
         EntradaIpi ipi;
         ipi.cst = F(it, "SITUACAO_TRIBUTARIA_IPI").AsString();
         ipi.mensagens = true;
         ipi.aliquota = F(it, "IPI").Value();
         ipi.valor = F(it, "VALOR_IPI_NFE").Value();
-        aplica(ValidaSituacaoTributariaIpi(ipi));
+        aplica(contextoRegras, ValidaSituacaoTributariaIpi(ipi));
         EntradaPisCofins pis;
         pis.cst = F(it, "SITUACAO_TRIBUTARIA_PIS").AsString();
         pis.mensagens = true;
@@ -1059,14 +1059,15 @@ void TF_Nota_Entrada_Detalhe_Novo::checaItemAntesDeGravar() {
         pis.valorPis = F(it, "VALOR_PIS_NFE").Value();
         pis.aliquotaCofins = F(it, "ALIQUOTA_PERCENTUAL_COFINS").Value();
         pis.valorCofins = F(it, "VALOR_COFINS_NFE").Value();
-        aplica(ValidaSituacaoTributariaPisCofins(pis));
-        aplica(ValidaPisCofinsPessoaFisica(pis.cst, campo("CODIGO_FORNECEDOR")));
+        aplica(contextoRegras, ValidaSituacaoTributariaPisCofins(pis));
+        aplica(contextoRegras, ValidaPisCofinsPessoaFisica(pis.cst, campo("CODIGO_FORNECEDOR")));
     }
     if (!itemValidaSomaParcelaCIAPBem())
         ui::Abort();
     // The asset is written once every check has passed (below).
     if (F(it, "UF_DESEMBARACO").AsString() == QLatin1String("EX"))
-        RecusaItem(QStringLiteral("UF do desembaraço deve ser diferente de EX!"), ui::mtWarning);
+        RecusaItem(contextoRegras, QStringLiteral("UF do desembaraço deve ser diferente de EX!"),
+                   ui::mtWarning);
     // Unit value and situation of the item.
     itemValorUnitario();
     itemVerificaSituacao();
@@ -1079,6 +1080,7 @@ void TF_Nota_Entrada_Detalhe_Novo::checaItemAntesDeGravar() {
         validaDadosImportacao();
     if (D(it, "VALOR_UNITARIO") < Decimal())
         RecusaItem(
+            contextoRegras,
             QStringLiteral(
                 "O Custo Médio Unitário não pode ficar negativo!  Por favor, verifique se o o valor de "
                 "desconto do item não está maior que o Total de Produtos/Serviços!"),
@@ -1099,7 +1101,8 @@ SELECT NVL(M.QUEBRA_PESO, 0) QUEBRA_PESO
                               {{QStringLiteral("NOTA"), campo("SEQUENCIAL_NOTA_ENTRADA")},
                                {QStringLiteral("MATERIAL"), F(it, "CODIGO_MATERIAL").Value()}});
         if (q->IsEmpty())
-            RecusaItem(QStringLiteral("O Material deverá pertencer ao Boletim de Ocorrência selecionado! "),
+            RecusaItem(contextoRegras,
+                       QStringLiteral("O Material deverá pertencer ao Boletim de Ocorrência selecionado! "),
                        ui::mtError);
         quebraPeso = F(*q, "QUEBRA_PESO").AsInteger();
     }
@@ -1111,11 +1114,13 @@ SELECT NVL(M.QUEBRA_PESO, 0) QUEBRA_PESO
             Z(it, "VALOR_ORIGINAL_CIAP_BEM", F(it, "VALOR_BASE_CIAP_BEM").Value());
         } else if (cat.operacaoPatrimonial == QLatin1String("T")) {
             if (D(it, "VALOR_ORIGINAL_CIAP_BEM").IsZero())
-                RecusaItem(QStringLiteral("Por Favor Informe o Valor Original do CIAP!"), ui::mtError);
+                RecusaItem(contextoRegras, QStringLiteral("Por Favor Informe o Valor Original do CIAP!"),
+                           ui::mtError);
             if (F(it, "NUMERO_PARCELA_CIAP_BEM").AsInteger() < 48 &&
                 D(it, "VALOR_BASE_CIAP_BEM") >= D(it, "VALOR_ORIGINAL_CIAP_BEM")) {
                 Z(it, "VALOR_ORIGINAL_CIAP_BEM", 0);
-                RecusaItem(QStringLiteral(
+                RecusaItem(contextoRegras,
+                           QStringLiteral(
                                "O Valor Original do CIAP tem que ser maior que o Valor Base do Ciap, pois a "
                                "Quantidade de Parcelas é menor que 48. Por Favor Verifique!"),
                            ui::mtError);
@@ -1126,7 +1131,8 @@ SELECT NVL(M.QUEBRA_PESO, 0) QUEBRA_PESO
         (vazio(it, "IMPRIME_OBS_CST_ICMS_NOTA") || vazio(it, "IMPRIME_OBS_ALIQUOTA_ICMS") ||
          vazio(it, "IMPRIME_OBS_ALIQUOTA_REDUCAO") || vazio(it, "IMPRIME_OBS_BASE_CALCULO_ICMS") ||
          vazio(it, "IMPRIME_OBS_VALOR_ICMS")))
-        RecusaItem(QStringLiteral(
+        RecusaItem(contextoRegras,
+                   QStringLiteral(
                        "Após marcar a opção \"Imprime na OBS. dos Livros\" é obrigatório preencher os campos "
                        "referente ao ICMS da nota do fornecedor!"),
                    ui::mtError);
@@ -1143,7 +1149,8 @@ SELECT 1 FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
             exigeCaixas = !bo->IsEmpty();
         }
         if (exigeCaixas && D(it, "QUANTIDADE_CAIXA") <= Decimal())
-            RecusaItem(solicita_boletim_ocorrencia == 1
+            RecusaItem(contextoRegras,
+                       solicita_boletim_ocorrencia == 1
                            ? QStringLiteral(
                                  "Não é permitido informar \"Quantidade Caixas / Peças\" igual a zero se o "
                                  "Motivo da Devolução informado neste Item do B.O. não estiver configurado "
@@ -1160,13 +1167,15 @@ SELECT 1 FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
     const int intermediador = F(it, "IMPORT_TIPO_INTERMEDIADOR").AsInteger();
     if ((intermediador == 2 || intermediador == 3) && F(it, "IMPORT_ID_ENTIDADE_INTER").IsNull())
         RecusaItem(
+            contextoRegras,
             QStringLiteral("Campo Intermediador não informado.(Aba Importação / Intermediador) \nPor favor, "
                            "verifique!"),
             ui::mtWarning);
     // A return by shipment note must name the shipment's exit note; otherwise none is kept.
     if (cat.notaRemessa == 1) {
         if (D(it, "SEQUENCIAL_NOTA_SAIDA").IsZero())
-            RecusaItem(QStringLiteral(
+            RecusaItem(contextoRegras,
+                       QStringLiteral(
                            "Operação não permitida! A Categoria Nota Entrada está configurada para Realizar "
                            "apontamento de Retorno por Nota de Remessa, portanto, torna-se obrigatório o "
                            "preenchimento da Nota Remessa!"),
@@ -1194,16 +1203,19 @@ SELECT 1 FROM XELPA_VEN.BOLETIM_OCORRENCIA_DEV B
                            "FROM XELPA_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CST"),
             {{QStringLiteral("CST"), F(it, "CODIGO_SITUACAO_TRIBUTARIA").AsString()}});
         if (cst->IsEmpty())
-            RecusaItem(QStringLiteral("Código Situação Tributária ICMS inválido!"), ui::mtError);
+            RecusaItem(contextoRegras, QStringLiteral("Código Situação Tributária ICMS inválido!"),
+                       ui::mtError);
         if (F(*cst, "CODIGO_TIPO_REDUCAO").AsInteger() > 0 && D(it, "REDUCAO_ICMS").IsZero())
-            RecusaItem(QStringLiteral(
+            RecusaItem(contextoRegras,
+                       QStringLiteral(
                            "Atenção! Para CST de ICMS que utilize Redução da Base de Cálculo, é necessário "
                            "informar a Aliquota de Redução."),
                        ui::mtError);
     }
     if (campo("FORMA_CALCULO_DIFAL").toString() == QLatin1String("D") &&
         D(it, "DIFERENCIAL_ALIQUOTA") > Decimal() && D(it, "ALIQUOTA_ICMS_INTERNO") <= Decimal())
-        RecusaItem(QStringLiteral(
+        RecusaItem(contextoRegras,
+                   QStringLiteral(
                        "Atenção! Para Forma de Base Calculo Dupla é necessário Informar a Aliquota Interna "
                        "referente ao Diferencial de Alíquota."),
                    ui::mtError);
@@ -1230,7 +1242,8 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada() {
     if (F(it, "UTILIZA_LOTE_VALIDADE").AsString() == QLatin1String("S") &&
         it.State() == db::DataSetState::Edit && !(editorLotes && editorLotes->GravandoParaAdicionarLote()) &&
         D(it, "QUANTIDADE_UND") != invoice_items::TotalLoteItem(F(it, "SEQUENCIAL_ITEM_ENTRADA").Value()))
-        RecusaItem(QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!"), ui::mtError);
+        RecusaItem(contextoRegras, QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!"),
+                   ui::mtError);
     // Brand and model of the asset; the brand's id is bound into the model's lookup.
     if (!vazio(it, "CODIGO_MARCA_BEM")) {
         const QVariant marca =
@@ -1238,7 +1251,8 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada() {
                        QStringLiteral("CODIGO_MARCA_BEM"), QString(), F(it, "CODIGO_MARCA_BEM").Value());
         Z(it, "ID_MARCA_BEM", marca);
         if (db::IsNull(marca))
-            RecusaItem(QStringLiteral("Marca do bem não cadastrada. Por favor verifique!"), ui::mtError);
+            RecusaItem(contextoRegras, QStringLiteral("Marca do bem não cadastrada. Por favor verifique!"),
+                       ui::mtError);
     }
     if (!vazio(it, "CODIGO_MODELO_BEM"))
         Z(it, "ID_MODELO_BEM",
@@ -1263,11 +1277,11 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada() {
             {{QStringLiteral("CST"), F(it, "CODIGO_SITUACAO_TRIBUTARIA").AsString()}});
         if (!st->IsEmpty() && F(*st, "ST").AsInteger() == 1) {
             if (D(it, "BASE_CALCULO_ICMS_ST").IsZero())
-                RecusaItem(QStringLiteral("Informe Base Calculo ICMS ST "), ui::mtError);
+                RecusaItem(contextoRegras, QStringLiteral("Informe Base Calculo ICMS ST "), ui::mtError);
             if (D(it, "ALIQUOTA_ICMS_ST").IsZero())
-                RecusaItem(QStringLiteral("Informe Aliquota ICMS ST "), ui::mtError);
+                RecusaItem(contextoRegras, QStringLiteral("Informe Aliquota ICMS ST "), ui::mtError);
             if (D(it, "VALOR_ICMS_ST").IsZero())
-                RecusaItem(QStringLiteral("Informe Valor ICMS ST "), ui::mtError);
+                RecusaItem(contextoRegras, QStringLiteral("Informe Valor ICMS ST "), ui::mtError);
             Z(it, "FORMATO_ICMS_ST_RETIDO", QVariant());
             for (const char* c :
                  {"BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO"})
@@ -1280,19 +1294,22 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada() {
             if (formato == 2 || F(it, "VALOR_ICMS_ST").IsNull())
                 Z(it, "VALOR_ICMS_ST", 0);
             if (D(it, "VALOR_ICMS_ST") > Decimal() && formato != 1 && formato != 2)
-                RecusaItem(QStringLiteral(
+                RecusaItem(contextoRegras,
+                           QStringLiteral(
                                "Quando ICMS ST Sem Aproveitamento de Crédito e for informado o valor de ICMS "
                                "ST, é Obrigatório Informar o Formato!"),
                            ui::mtError);
             if (formato == 2 &&
                 (D(it, "BASE_CALCULO_ICMS_ST_RETIDO").IsZero() || D(it, "ALIQUOTA_ICMS_ST_RETIDO").IsZero()))
-                RecusaItem(QStringLiteral(
+                RecusaItem(contextoRegras,
+                           QStringLiteral(
                                "Quando ICMS ST Sem Aproveitamento de Crédito e Formato ICMS/ST Apurado no "
                                "Momento da Entrada no Estabecimento, é Obrigatório Informar Base de Calculo, "
                                "Aliquota e Valor!"),
                            ui::mtError);
             if ((formato == 1 || formato == 2) && D(it, "VALOR_ICMS_ST_RETIDO").IsZero())
-                RecusaItem(QStringLiteral(
+                RecusaItem(contextoRegras,
+                           QStringLiteral(
                                "Quando ICMS ST Sem Aproveitamento de Crédito e for informado o Formato, é "
                                "Obrigatório Informar o valor de ICMS ST!"),
                            ui::mtError);
@@ -1318,9 +1335,10 @@ SELECT COUNT(*) LINHAS, NVL(SUM(VALOR), 0) VALOR, SUM(NVL(QUANTIDADE_OS_MANUTENC
                                 {QStringLiteral("NOTA"), F(it, "SEQUENCIAL_NOTA_ENTRADA").Value()}});
     const QString distribuido = text::FormatFloat(mascara, D(*rateio, "VALOR"));
     const auto aviso = [&](const QString& valorItem) {
-        AvisaItem(QStringLiteral("O total do rateio custo ( ") + distribuido +
-                  QStringLiteral(" ) não confere com o \n") + QStringLiteral("valor da nota ( ") + valorItem +
-                  QStringLiteral(" ) !"));
+        AvisaItem(contextoRegras, QStringLiteral("O total do rateio custo ( ") + distribuido +
+                                      QStringLiteral(" ) não confere com o \n") +
+                                      QStringLiteral("valor da nota ( ") + valorItem +
+                                      QStringLiteral(" ) !"));
     };
     // An item without goods value passes; a distribution it has is only warned of.
     if (D(it, "VALOR_MERCADORIA").IsZero()) {
@@ -1351,8 +1369,8 @@ SELECT COUNT(*) LINHAS, NVL(SUM(VALOR), 0) VALOR, SUM(NVL(QUANTIDADE_OS_MANUTENC
                               QStringLiteral("quantidade do item ( ") +
                               curto(F(it, "QUANTIDADE_CONVERSAO").Value()) +
                               QStringLiteral(" ) ! Por Favor verifique!");
-        if (ModoImportacaoMultiCTe)
-            RecusaItem(texto, ui::mtError);
+        if (!contextoRegras.NaTela())
+            RecusaItem(contextoRegras, texto, ui::mtError);
         ui::MessageDlg(texto, ui::mtError, ui::mbOK);
         return false;
     }
@@ -1381,7 +1399,7 @@ SELECT A.NOME, E.ATIVO FROM XELPA_MAT.V_ALMOXARIFADO A
                 QStringLiteral("! Verifique o cadastro de Materiais!");
     else
         return F(*q, "NOME").AsString();
-    if (ModoImportacaoMultiCTe)
+    if (!contextoRegras.NaTela())
         throw core::Exception(kMultiCteInconsistente + QLatin1Char('\n') + texto);
     ui::MessageDlg(texto, ui::mtError, ui::mbOK);
     return {};
@@ -1412,7 +1430,7 @@ void TF_Nota_Entrada_Detalhe_Novo::validaDadosImportacao() {
     for (const Regra& r : regras) {
         const bool falta = vazio(it, r.campo) || (r.zeroVazio && D(it, r.campo).IsZero());
         if (falta)
-            RecusaItem(QString::fromUtf8(r.texto), ui::mtWarning);
+            RecusaItem(contextoRegras, QString::fromUtf8(r.texto), ui::mtWarning);
     }
 }
 

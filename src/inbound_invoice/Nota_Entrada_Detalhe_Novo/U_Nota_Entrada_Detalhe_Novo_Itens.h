@@ -1,7 +1,8 @@
 #pragma once
 // What the invoice editor's item rules share: the entry category's flags that the item checks read,
-// and the refusal that shows its message or, on a headless run, raises it.
+// and the refusal that shows its message or, on a batch's road, raises it.
 
+#include "framework/Perguntador.h"
 #include "platform/core/Decimal.h"
 #include "platform/ui/Dialogs.h"
 
@@ -25,10 +26,10 @@ namespace xelpa {
 // The text every refusal of a headless (Multi CT-e) run starts with.
 inline const QString kMultiCteInconsistente = QStringLiteral("Multi CTe importado com inconsistências.");
 
-// Shows the refusal and aborts; on a headless run raises it instead, the reason after the first line.
-[[noreturn]] void RecusaItem(const QString& texto, ui::MsgDlgType tipo);
-// A warning that lets the item pass; nothing on a headless run.
-void AvisaItem(const QString& texto);
+// Shows the refusal and aborts; on a batch's road raises it instead, the reason after the first line.
+[[noreturn]] void RecusaItem(const ContextoRegras& contexto, const QString& texto, ui::MsgDlgType tipo);
+// A warning that lets the item pass; nothing on a batch's road.
+void AvisaItem(const ContextoRegras& contexto, const QString& texto);
 
 // The row's field of that name; raises when the dataset has none.
 db::Field& F(db::DataSet& q, const char* nome);

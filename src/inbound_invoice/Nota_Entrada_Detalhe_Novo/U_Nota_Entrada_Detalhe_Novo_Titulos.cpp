@@ -8,7 +8,7 @@
 #include "framework/U_XELPA_Banco.h"
 #include "inbound_invoice/PortaTitulosPagar.h"
 #include "inbound_invoice/TitulosNotaEntrada.h"
-#include "inbound_invoice/U_Nota_Entrada_Globais.h"
+#include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -552,7 +552,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_modifica_vencimentoClick() {
     if (!b_modifica_vencimento->isEnabled() || !Q_Titulo_Pagar->Active() || Q_Titulo_Pagar->IsEmpty())
         return;
     flag = QStringLiteral("Modifica");
-    NotaGeradaPorImportacao = false;
+    m_lista.notaGeradaPorImportacao = false;
     const double chave = F(*Q_Titulo_Pagar, "SEQUENCIAL_TITULO_PAGAR").AsFloat();
     {
         std::unique_ptr<FormularioTitulosPagar> formulario = CriaFormularioTitulos();

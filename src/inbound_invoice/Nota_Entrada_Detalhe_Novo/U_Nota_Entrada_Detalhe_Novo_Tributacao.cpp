@@ -9,7 +9,7 @@
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Outra_Tributacao_Novo.h"
 #include "inbound_invoice/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
-#include "inbound_invoice/U_Nota_Entrada_Globais.h"
+#include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -230,7 +230,7 @@ void TF_Nota_Entrada_Detalhe_Novo::abreTributacao() {
 void TF_Nota_Entrada_Detalhe_Novo::b_gera_tributacaoClick() {
     // The importer's key counts only while the importer saves its invoice; a key left from an
     // earlier import never redirects the invoice on the screen.
-    const QVariant nota = NotaGeradaPorImportacao && !db::IsNull(SequenceNotaEntradaImportacao)
+    const QVariant nota = m_lista.notaGeradaPorImportacao && !db::IsNull(SequenceNotaEntradaImportacao)
                               ? SequenceNotaEntradaImportacao
                               : campo("SEQUENCIAL_NOTA_ENTRADA");
     db::UnitOfWork::Run([&](db::UnitOfWork&) { regeneraTributacao(nota); });
@@ -355,7 +355,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_tributacaoClick() {
 void TF_Nota_Entrada_Detalhe_Novo::b_modifica_tributacaoClick() {
     if (!b_modifica_tributacao->isEnabled() || Q_Outra_Tributacao->IsEmpty())
         return;
-    NotaGeradaPorImportacao = false;
+    m_lista.notaGeradaPorImportacao = false;
     F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo->AlteraRegistro(*Q_Outra_Tributacao);
 }
 

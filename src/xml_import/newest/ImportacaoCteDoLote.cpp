@@ -11,9 +11,10 @@ namespace xml_import {
 double ImportaMultiCte(const xelpa::DocumentoMultiCte& documento, FonteImportacao& fonte,
                        const std::function<void(ImportadorXml&, GravacaoImportacaoXml&)>& antesDaGravacao) {
     ImportadorXml importador(fonte);
-    // No window: every question is answered No, every refusal raises its text for the row's log.
-    xelpa::PerguntadorSemTela semTela;
-    importador.contexto = xelpa::ContextoRegras{&semTela, true};
+    // No window: the batch's road, where every question is answered No and every refusal raises its
+    // text for the row's log.
+    importador.contexto = documento.contexto;
+    importador.contexto.lote = true;
     importador.CodigoEmpresa = documento.empresa;
     importador.UfEmpresa = documento.ufEmpresa;
     importador.nChaveAcesso = documento.chave;

@@ -247,9 +247,6 @@ public:
     // batch passes the answer-No asker and the batch road (no window, the batch's own cost rows
     // and texts).
     xelpa::ContextoRegras contexto;
-    // The same two values under the names the callers set.
-    bool& multiCte = contexto.lote;
-    xelpa::Perguntador*& perguntador = contexto.perguntador;
     // The screen road's advance picker: shown when several advances are offered and the user
     // wants to choose. Unset (the batch road), nothing is chosen.
     std::function<void(db::DataSet& titulos, const core::Decimal& valorTotal)> escolheAdiantamentos;

@@ -179,9 +179,6 @@ public:
 
     // The road the caller hands the import's rules; every part service reads it from here.
     xelpa::ContextoRegras contexto;
-    // The same two values under the names the callers set.
-    bool& multiCte = contexto.lote;
-    xelpa::Perguntador*& perguntador = contexto.perguntador;
     // Set while the save runs: moving through the items no longer filters the distribution.
     bool gravando = false;
 

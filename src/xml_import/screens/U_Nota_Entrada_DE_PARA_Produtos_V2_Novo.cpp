@@ -1,7 +1,6 @@
 #include "xml_import/screens/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 
 #include "framework/ColunasGrade.h"
-#include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "platform/ui/Application.h"
@@ -154,7 +153,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick() {
     gravacao.abreNota = [this](const xml_import::ResultadoGravacao& r) {
         CarregaNotaImportada(r.nota);
     };
-    gravacao.notaImportada = &xelpa::NotaGeradaPorImportacao;
+    gravacao.notaImportada = F_Nota_Entrada_Novo ? &F_Nota_Entrada_Novo->notaGeradaPorImportacao : nullptr;
     gravacao.B_GravaClick(t);
     close();
 }

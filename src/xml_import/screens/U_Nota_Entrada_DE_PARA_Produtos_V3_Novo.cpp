@@ -2,7 +2,6 @@
 
 #include "framework/ColunasGrade.h"
 #include "framework/U_Preview.h"
-#include "inbound_invoice/U_Nota_Entrada_Globais.h"
 #include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "platform/db/DataSource.h"
@@ -700,7 +699,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick() {
         if (F_Nota_Entrada_Novo)
             F_Nota_Entrada_Novo->AbreNotaImportada(m_importador->CodigoEmpresa, r.nota, r.divergencias);
     };
-    gravacao.notaImportada = &xelpa::NotaGeradaPorImportacao;
+    gravacao.notaImportada = F_Nota_Entrada_Novo ? &F_Nota_Entrada_Novo->notaGeradaPorImportacao : nullptr;
     gravacao.B_GravaClick(DadosDaTela());
     m_digitado = false;
     close();
