@@ -97,7 +97,6 @@ int CompareFieldValues(const QVariant& a, const QVariant& b, FieldType type) {
 DataSet::DataSet(QObject* parent)
     : QObject(parent) {}
 
-
 // ---------------------------------------------------------------- fields
 
 size_t FieldNameHash::operator()(const QString& name) const noexcept {
@@ -1240,12 +1239,13 @@ HeldNotices::~HeldNotices() {
     if (!m_ds)
         return;
     Retidas* r = retidasDe(m_ds);
-    if (r && --r->holds == 0)
+    const bool ultima = r && --r->holds == 0;
+    if (ultima)
         r->ending = true;
-    m_ds->EnableControls();
+    m_ds->EnableControls(); // takes what was held when it ends the last hold
     // Still there when an outer DisableControls holds the notices: that one tells them.
-    if (r && r->ending)
-        retidas().erase(m_ds);
+    if (ultima)
+        retidas().erase(m_ds.data());
 }
 
 void DataSet::DisableControls() {
