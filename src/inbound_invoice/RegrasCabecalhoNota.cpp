@@ -9,6 +9,7 @@
 #include "platform/db/UnitOfWork.h"
 #include "platform/text/Format.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 namespace xelpa {
@@ -90,6 +91,91 @@ bool existe(const QString& sql, const QVariantMap& valores) {
     return !AbreConsultaPreparada(sql, valores)->IsEmpty();
 }
 
+// The statements of the facts that every run of the rules reads (FatosDoCabecalho).
+const QString kSqlCategoria = QStringLiteral(
+    "SELECT C.DEVOLUCAO, C.EXIGE_ORDEM_COMPRA_ANIMAIS, C.ATIVA, C.IMPRIME_NOTA_DEVOLUCAO,\n"
+    "       C.NOTA_COMPLEMENTO, C.ATUALIZA_ESTOQUE_ENTRADA, C.SOLICITA_NUMERO_RECEPCAO,\n"
+    "       C.VALIDAR_EMISSAO_ORDEM_COMPRA, C.NFE_PRODUTOR_RURAL, C.POSSUI_RECEPCAO_FISICA,\n"
+    "       CASE WHEN NVL(C.SOLICITAR_BOLETIM_OCORRENCIA, 0) = 0 AND "
+    "NVL(C.EXIGE_ORDEM_ABASTECIMENTO, 0) = 0\n"
+    "            THEN NVL(C.CONTRATO_DESPESA, 0) ELSE 0 END CONTRATO_DESPESA,\n"
+    "       CASE WHEN C.ATIVA = 1 AND EXISTS (SELECT 1 FROM XELPA_MAT.CATEGORIAS_ENTRADA_PERMITIDAS "
+    "P\n"
+    "                                         WHERE P.SEQUENCIAL_CATEGORIA_ENTRADA =\n"
+    "                                               C.SEQUENCIAL_CATEGORIA_ENTRADA)\n"
+    "            THEN 1 ELSE 0 END PERMITIDA\n"
+    "  FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA C\n"
+    " WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA");
+
+QVariantMap valoresCategoria(const QVariant& categoria) {
+    return {{QStringLiteral("CATEGORIA"), categoria}};
+}
+
+const QString kSqlNotasParecidas =
+    QStringLiteral("SELECT COUNT(*) QUANTIDADE FROM XELPA_MAT.NOTA_ENTRADA N\n"
+                   " WHERE N.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+                   "   AND CASE WHEN N.CODIGO_FORNECEDOR IS NULL THEN 'c' ELSE 'f' END = :TIPO\n"
+                   "   AND NVL(N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE) = :CODIGO\n"
+                   "   AND NVL(N.NOTA_ENTRADA, 0) = :NOTA_ENTRADA\n"
+                   "   AND N.SERIE = :SERIE\n"
+                   "   AND UPPER(N.ESPECIE) = UPPER(:ESPECIE)\n"
+                   "   AND N.ORIGEM = :ORIGEM\n"
+                   "   AND N.SEQUENCIAL_NOTA_ENTRADA <> :SEQUENCIAL\n"
+                   "   AND (CAST(:PROPRIEDADE AS NUMERIC) IS NULL OR N.ID_PROPRIEDADE_RURAL = :PROPRIEDADE)");
+
+QVariantMap valoresParecida(const NotaParecida& n) {
+    const bool fornecedor = !n.fornecedor.isNull();
+    return {{QStringLiteral("CODIGO_EMPRESA"), n.empresa},
+            {QStringLiteral("TIPO"), fornecedor ? QStringLiteral("f") : QStringLiteral("c")},
+            {QStringLiteral("CODIGO"), fornecedor ? n.fornecedor : n.cliente},
+            {QStringLiteral("NOTA_ENTRADA"), n.numero.isNull() ? QVariant(0) : n.numero},
+            {QStringLiteral("SERIE"), n.serie},
+            {QStringLiteral("ESPECIE"), n.especie},
+            {QStringLiteral("ORIGEM"), n.origem},
+            {QStringLiteral("SEQUENCIAL"), n.sequencial},
+            {QStringLiteral("PROPRIEDADE"), n.propriedade}};
+}
+
+// The party's entity and its switch in one statement.
+QString sqlParteAtiva(TipoParte tipo) {
+    struct Tabela {
+        const char* tabela;
+        const char* chave;
+    };
+    static const Tabela tabelas[] = {{"XELPA_MAT.FORNECEDOR", "CODIGO_FORNECEDOR"},
+                                     {"XELPA_FIN.CLIENTE", "CODIGO_CLIENTE"},
+                                     {"XELPA_VEN.TRANSPORTADORA", "SEQUENCIAL_TRANSPORTADORA"},
+                                     {"XELPA_RH.FUNCIONARIO", "CODIGO_FUNCIONARIO"}};
+    const Tabela& t = tabelas[static_cast<int>(tipo)];
+    return QStringLiteral("SELECT E.ATIVA FROM %1 T JOIN XELPA_VEN.ENTIDADE E ON E.ID_ENTIDADE = "
+                          "T.ID_ENTIDADE WHERE T.%2 = :CODIGO")
+        .arg(QLatin1String(t.tabela), QLatin1String(t.chave));
+}
+
+const QString kSqlFornecedorAtivo =
+    QStringLiteral("SELECT /*PRG #1754*/ codigo_fornecedor, Razao_Social, UF, "
+                   "forma_calculo_difal FROM XELPA_MAT.Fornecedor WHERE "
+                   "(CODIGO_FORNECEDOR = :cgc) AND SITUACAO = 'A' ");
+
+const QString kSqlSituacaoNfe =
+    QStringLiteral("SELECT NF.SITUACAO FROM XELPA_NFE.NOTA_FISCAL NF "
+                   "JOIN XELPA_MAT.NOTA_ENTRADA N ON N.ID_NOTA_FISCAL = NF.ID_NOTA_FISCAL "
+                   "WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL");
+
+QString situacaoNfe(db::Query& q) {
+    return q.IsEmpty() ? QStringLiteral("D") : q.FieldByName(QStringLiteral("SITUACAO")).AsString();
+}
+
+// The same values, each of the same type.
+bool mesmosValores(const QVariantMap& a, const QVariantMap& b) {
+    if (a.size() != b.size())
+        return false;
+    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+        if (i.key() != j.key() || i->typeId() != j->typeId() || *i != *j)
+            return false;
+    return true;
+}
+
 } // namespace
 
 FonteCabecalhoBanco::FonteCabecalhoBanco()
@@ -97,23 +183,51 @@ FonteCabecalhoBanco::FonteCabecalhoBanco()
 
 FonteCabecalhoBanco::~FonteCabecalhoBanco() = default;
 
+void FonteCabecalhoBanco::Antecipa(const FatosDoCabecalho* fatos) {
+    m_antecipadas.clear();
+    if (!fatos)
+        return;
+    std::vector<Antecipada> lidas;
+    const auto pede = [&lidas](const QString& sql, QVariantMap valores) {
+        // Read whole, by the statement kept on the session, as AbreConsultaPreparada reads it.
+        auto q = std::make_unique<db::Query>();
+        q->SetFetchBlockSize(0);
+        q->Prepare();
+        q->SQL().SetText(sql);
+        DefineParametros(*q, valores);
+        lidas.push_back({sql, std::move(valores), std::move(q)});
+    };
+    pede(kSqlNotasParecidas, valoresParecida(fatos->parecida));
+    for (const auto& [tipo, codigo] : fatos->partes)
+        pede(sqlParteAtiva(tipo), {{QStringLiteral("CODIGO"), codigo}});
+    pede(kSqlCategoria, valoresCategoria(fatos->categoria));
+    if (!db::IsNull(fatos->fornecedor))
+        pede(kSqlFornecedorAtivo, {{QStringLiteral("cgc"), fatos->fornecedor}});
+    pede(kSqlSituacaoNfe, {{QStringLiteral("SEQUENCIAL"), fatos->nota}});
+    std::vector<db::Query*> consultas;
+    for (const Antecipada& a : lidas)
+        consultas.push_back(a.consulta.get());
+    try {
+        db::Query::OpenTogether(consultas);
+    } catch (const std::exception&) {
+        // Each fact is then read alone when asked for, and its own failure raised there.
+        return;
+    }
+    m_antecipadas = std::move(lidas);
+}
+
+std::unique_ptr<db::Query> FonteCabecalhoBanco::le(const QString& sql, const QVariantMap& valores) {
+    for (auto a = m_antecipadas.begin(); a != m_antecipadas.end(); ++a)
+        if (a->sql == sql && mesmosValores(a->valores, valores)) {
+            auto q = std::move(a->consulta);
+            m_antecipadas.erase(a);
+            return q;
+        }
+    return AbreConsultaPreparada(sql, valores);
+}
+
 CategoriaCabecalho FonteCabecalhoBanco::Categoria(const QVariant& categoria) {
-    auto q = AbreConsultaPreparada(
-        QStringLiteral(
-            "SELECT C.DEVOLUCAO, C.EXIGE_ORDEM_COMPRA_ANIMAIS, C.ATIVA, C.IMPRIME_NOTA_DEVOLUCAO,\n"
-            "       C.NOTA_COMPLEMENTO, C.ATUALIZA_ESTOQUE_ENTRADA, C.SOLICITA_NUMERO_RECEPCAO,\n"
-            "       C.VALIDAR_EMISSAO_ORDEM_COMPRA, C.NFE_PRODUTOR_RURAL, C.POSSUI_RECEPCAO_FISICA,\n"
-            "       CASE WHEN NVL(C.SOLICITAR_BOLETIM_OCORRENCIA, 0) = 0 AND "
-            "NVL(C.EXIGE_ORDEM_ABASTECIMENTO, 0) = 0\n"
-            "            THEN NVL(C.CONTRATO_DESPESA, 0) ELSE 0 END CONTRATO_DESPESA,\n"
-            "       CASE WHEN C.ATIVA = 1 AND EXISTS (SELECT 1 FROM XELPA_MAT.CATEGORIAS_ENTRADA_PERMITIDAS "
-            "P\n"
-            "                                         WHERE P.SEQUENCIAL_CATEGORIA_ENTRADA =\n"
-            "                                               C.SEQUENCIAL_CATEGORIA_ENTRADA)\n"
-            "            THEN 1 ELSE 0 END PERMITIDA\n"
-            "  FROM XELPA_MAT.CATEGORIA_NOTA_ENTRADA C\n"
-            " WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA"),
-        {{QStringLiteral("CATEGORIA"), categoria}});
+    auto q = le(kSqlCategoria, valoresCategoria(categoria));
     CategoriaCabecalho c;
     if (q->IsEmpty())
         return c;
@@ -134,55 +248,17 @@ CategoriaCabecalho FonteCabecalhoBanco::Categoria(const QVariant& categoria) {
 }
 
 int FonteCabecalhoBanco::NotasParecidas(const NotaParecida& n) {
-    const bool fornecedor = !n.fornecedor.isNull();
-    auto q = AbreConsultaPreparada(
-        QStringLiteral(
-            "SELECT COUNT(*) QUANTIDADE FROM XELPA_MAT.NOTA_ENTRADA N\n"
-            " WHERE N.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-            "   AND CASE WHEN N.CODIGO_FORNECEDOR IS NULL THEN 'c' ELSE 'f' END = :TIPO\n"
-            "   AND NVL(N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE) = :CODIGO\n"
-            "   AND NVL(N.NOTA_ENTRADA, 0) = :NOTA_ENTRADA\n"
-            "   AND N.SERIE = :SERIE\n"
-            "   AND UPPER(N.ESPECIE) = UPPER(:ESPECIE)\n"
-            "   AND N.ORIGEM = :ORIGEM\n"
-            "   AND N.SEQUENCIAL_NOTA_ENTRADA <> :SEQUENCIAL\n"
-            "   AND (CAST(:PROPRIEDADE AS NUMERIC) IS NULL OR N.ID_PROPRIEDADE_RURAL = :PROPRIEDADE)"),
-        {{QStringLiteral("CODIGO_EMPRESA"), n.empresa},
-         {QStringLiteral("TIPO"), fornecedor ? QStringLiteral("f") : QStringLiteral("c")},
-         {QStringLiteral("CODIGO"), fornecedor ? n.fornecedor : n.cliente},
-         {QStringLiteral("NOTA_ENTRADA"), n.numero.isNull() ? QVariant(0) : n.numero},
-         {QStringLiteral("SERIE"), n.serie},
-         {QStringLiteral("ESPECIE"), n.especie},
-         {QStringLiteral("ORIGEM"), n.origem},
-         {QStringLiteral("SEQUENCIAL"), n.sequencial},
-         {QStringLiteral("PROPRIEDADE"), n.propriedade}});
+    auto q = le(kSqlNotasParecidas, valoresParecida(n));
     return inteiro(*q, "QUANTIDADE");
 }
 
 bool FonteCabecalhoBanco::ParteAtiva(TipoParte tipo, const QVariant& codigo) {
-    struct Tabela {
-        const char* tabela;
-        const char* chave;
-    };
-    static const Tabela tabelas[] = {{"XELPA_MAT.FORNECEDOR", "CODIGO_FORNECEDOR"},
-                                     {"XELPA_FIN.CLIENTE", "CODIGO_CLIENTE"},
-                                     {"XELPA_VEN.TRANSPORTADORA", "SEQUENCIAL_TRANSPORTADORA"},
-                                     {"XELPA_RH.FUNCIONARIO", "CODIGO_FUNCIONARIO"}};
-    const Tabela& t = tabelas[static_cast<int>(tipo)];
-    // The party's entity and its switch in one statement.
-    auto q = AbreConsultaPreparada(
-        QStringLiteral("SELECT E.ATIVA FROM %1 T JOIN XELPA_VEN.ENTIDADE E ON E.ID_ENTIDADE = "
-                       "T.ID_ENTIDADE WHERE T.%2 = :CODIGO")
-            .arg(QLatin1String(t.tabela), QLatin1String(t.chave)),
-        {{QStringLiteral("CODIGO"), codigo}});
+    auto q = le(sqlParteAtiva(tipo), {{QStringLiteral("CODIGO"), codigo}});
     return !q->IsEmpty() && q->Fields(0).AsInteger() != 0;
 }
 
 std::optional<QString> FonteCabecalhoBanco::FornecedorAtivo(const QVariant& fornecedor) {
-    auto q = AbreConsultaPreparada(QStringLiteral("SELECT /*PRG #1754*/ codigo_fornecedor, Razao_Social, UF, "
-                                                  "forma_calculo_difal FROM XELPA_MAT.Fornecedor WHERE "
-                                                  "(CODIGO_FORNECEDOR = :cgc) AND SITUACAO = 'A' "),
-                                   {{QStringLiteral("cgc"), fornecedor}});
+    auto q = le(kSqlFornecedorAtivo, {{QStringLiteral("cgc"), fornecedor}});
     if (q->IsEmpty())
         return std::nullopt;
     return q->FieldByName(QStringLiteral("FORMA_CALCULO_DIFAL")).AsString();
@@ -312,16 +388,11 @@ bool FonteCabecalhoBanco::ExisteOrigemDevolucao(const QVariant& numero, const QS
 }
 
 QString SituacaoNfeDaNota(const QVariant& nota) {
-    auto q = AbreConsultaPreparada(
-        QStringLiteral("SELECT NF.SITUACAO FROM XELPA_NFE.NOTA_FISCAL NF "
-                       "JOIN XELPA_MAT.NOTA_ENTRADA N ON N.ID_NOTA_FISCAL = NF.ID_NOTA_FISCAL "
-                       "WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL"),
-        {{QStringLiteral("SEQUENCIAL"), nota}});
-    return q->IsEmpty() ? QStringLiteral("D") : q->FieldByName(QStringLiteral("SITUACAO")).AsString();
+    return situacaoNfe(*AbreConsultaPreparada(kSqlSituacaoNfe, {{QStringLiteral("SEQUENCIAL"), nota}}));
 }
 
 QString FonteCabecalhoBanco::SituacaoNfe(const QVariant& nota) {
-    return SituacaoNfeDaNota(nota);
+    return situacaoNfe(*le(kSqlSituacaoNfe, {{QStringLiteral("SEQUENCIAL"), nota}}));
 }
 
 std::unique_ptr<db::Query> BuscaControleTimbrado(const QString& numero, const QVariant& fornecedor,
@@ -604,6 +675,9 @@ private:
         perguntador.Avisa(texto, ui::mtWarning);
     }
 
+    NotaParecida notaParecida(const QVariant& chave);
+    bool parteNomeada(const char* codigo, const char* nome);
+    std::vector<std::pair<TipoParte, QVariant>> partesPerguntadas();
     void partes();
     void totais();
     void verificaChave(const QString& chaveAcesso, const QString& serie);
@@ -629,6 +703,16 @@ ResultadoCabecalho Execucao::Executa() {
         recusa(QStringLiteral("Esse Documento foi importado pela API Contábil e não pode ser Reaberto! Para "
                               "manutenção utilizar o cadastro de Manutenção Nota Entrada! "),
                ui::mtError);
+
+    // The facts every run reads go together, in one round trip, and are forgotten when it ends.
+    FatosDoCabecalho fatos;
+    fatos.parecida = notaParecida(chave);
+    fatos.partes = partesPerguntadas();
+    fatos.categoria = campo("SEQUENCIAL_CATEGORIA_ENTRADA").Value();
+    fatos.fornecedor = campo("CODIGO_FORNECEDOR").Value();
+    fatos.nota = chave;
+    fonte.Antecipa(&fatos);
+    const auto esquece = qScopeGuard([this] { fonte.Antecipa(nullptr); });
 
     // The company of a new invoice, or a changed one, is registered and the user's: whatever way it
     // came into the record (the edit's exit refuses it as it is left).
@@ -664,17 +748,7 @@ ResultadoCabecalho Execucao::Executa() {
                QStringLiteral(" para prosseguir com o cadastro da Nota de Entrada"));
 
     // Another invoice that differs only in the case of the species.
-    NotaParecida parecida;
-    parecida.empresa = campo("CODIGO_EMPRESA").Value();
-    parecida.fornecedor = campo("CODIGO_FORNECEDOR").Value();
-    parecida.cliente = campo("CODIGO_CLIENTE").Value();
-    parecida.numero = campo("NOTA_ENTRADA").Value();
-    parecida.sequencial = chave;
-    parecida.propriedade = campo("ID_PROPRIEDADE_RURAL").Value();
-    parecida.serie = campo("SERIE").AsString();
-    parecida.especie = campo("ESPECIE").AsString();
-    parecida.origem = campo("ORIGEM").AsString();
-    if (fonte.NotasParecidas(parecida) > 0)
+    if (fonte.NotasParecidas(notaParecida(chave)) > 0)
         pergunta(QStringLiteral("Já existe uma Nota Fiscal lançada com os dados informados, divergindo "
                                 "apenas caracteres em maiúsculo ou minúsculo no campo \"Espécie\".\r"
                                 "Deseja realmente gravar essa Nota Fiscal?"),
@@ -808,31 +882,57 @@ ResultadoCabecalho Execucao::Executa() {
     return r;
 }
 
+NotaParecida Execucao::notaParecida(const QVariant& chave) {
+    NotaParecida parecida;
+    parecida.empresa = campo("CODIGO_EMPRESA").Value();
+    parecida.fornecedor = campo("CODIGO_FORNECEDOR").Value();
+    parecida.cliente = campo("CODIGO_CLIENTE").Value();
+    parecida.numero = campo("NOTA_ENTRADA").Value();
+    parecida.sequencial = chave;
+    parecida.propriedade = campo("ID_PROPRIEDADE_RURAL").Value();
+    parecida.serie = campo("SERIE").AsString();
+    parecida.especie = campo("ESPECIE").AsString();
+    parecida.origem = campo("ORIGEM").AsString();
+    return parecida;
+}
+
+struct Parte {
+    TipoParte tipo;
+    const char* codigo;
+    const char* nome;
+    const char* mensagem;
+};
+
+const Parte kPartes[] = {
+    {TipoParte::Fornecedor, "CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR",
+     "Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "},
+    {TipoParte::Cliente, "CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE",
+     "Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "},
+    {TipoParte::Transportadora, "SEQUENCIAL_TRANSPORTADORA", "RAZAO_SOCIAL",
+     "Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de "
+     "Entidades! "},
+    {TipoParte::Solicitante, "CODIGO_FUNCIONARIO", "NOME",
+     "Atenção! Esse Solicitante encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "},
+};
+
+// A party is asked about when the record names it: a code and its name.
+bool Execucao::parteNomeada(const char* codigo, const char* nome) {
+    const db::Field& f = campo(codigo);
+    return !f.IsNull() && f.AsFloat() != 0 && !vazio(nome);
+}
+
+std::vector<std::pair<TipoParte, QVariant>> Execucao::partesPerguntadas() {
+    std::vector<std::pair<TipoParte, QVariant>> partes;
+    for (const Parte& p : kPartes)
+        if (parteNomeada(p.codigo, p.nome))
+            partes.emplace_back(p.tipo, campo(p.codigo).Value());
+    return partes;
+}
+
 void Execucao::partes() {
-    struct Parte {
-        TipoParte tipo;
-        const char* codigo;
-        const char* nome;
-        const char* mensagem;
-    };
-    static const Parte lista[] = {
-        {TipoParte::Fornecedor, "CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR",
-         "Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "},
-        {TipoParte::Cliente, "CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE",
-         "Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "},
-        {TipoParte::Transportadora, "SEQUENCIAL_TRANSPORTADORA", "RAZAO_SOCIAL",
-         "Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de "
-         "Entidades! "},
-        {TipoParte::Solicitante, "CODIGO_FUNCIONARIO", "NOME",
-         "Atenção! Esse Solicitante encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "},
-    };
-    for (const Parte& p : lista) {
-        const db::Field& codigo = campo(p.codigo);
-        if (codigo.IsNull() || codigo.AsFloat() == 0 || vazio(p.nome))
-            continue;
-        if (!fonte.ParteAtiva(p.tipo, codigo.Value()))
+    for (const Parte& p : kPartes)
+        if (parteNomeada(p.codigo, p.nome) && !fonte.ParteAtiva(p.tipo, campo(p.codigo).Value()))
             recusa(QString::fromUtf8(p.mensagem));
-    }
 }
 
 // The total is never negative. Where the total is the sum of its parts, a change of any of them

@@ -22,6 +22,7 @@
 #include <QVariant>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -138,10 +139,25 @@ struct ControleTimbrado {
 
 enum class TipoParte { Fornecedor, Cliente, Transportadora, Solicitante };
 
+// The facts every run of the rules reads, known before its first rule: the similar invoices, the
+// parties asked whether active, the category, the supplier (Null: not asked) and the invoice's own
+// NF-e state.
+struct FatosDoCabecalho {
+    NotaParecida parecida;
+    std::vector<std::pair<TipoParte, QVariant>> partes;
+    QVariant categoria;
+    QVariant fornecedor;
+    QVariant nota;
+};
+
 // What the rules read from the database.
 class FonteCabecalho {
 public:
     virtual ~FonteCabecalho() = default;
+    // Before a run of the rules: a source may read `fatos` ahead, together, and answer the calls
+    // below that ask for them with the same values from what it read (each once). Null forgets
+    // what was read ahead and not asked for: the run is over. By default nothing is read ahead.
+    virtual void Antecipa(const FatosDoCabecalho* fatos) { (void)fatos; }
     virtual CategoriaCabecalho Categoria(const QVariant& categoria) = 0;
     virtual int NotasParecidas(const NotaParecida& nota) = 0;
     virtual bool ParteAtiva(TipoParte tipo, const QVariant& codigo) = 0;
@@ -180,11 +196,12 @@ public:
     virtual int PlanoContasUnificado() = 0;
 };
 
-// The shared connection, one statement per fact.
+// The shared connection, one statement per fact; the facts read ahead go in one round trip.
 class FonteCabecalhoBanco : public FonteCabecalho {
 public:
     FonteCabecalhoBanco();
     ~FonteCabecalhoBanco() override;
+    void Antecipa(const FatosDoCabecalho* fatos) override;
     CategoriaCabecalho Categoria(const QVariant& categoria) override;
     int NotasParecidas(const NotaParecida& nota) override;
     bool ParteAtiva(TipoParte tipo, const QVariant& codigo) override;
@@ -214,7 +231,17 @@ public:
     int PlanoContasUnificado() override;
 
 private:
+    // The statement of a fact, kept prepared, opened on `valores`: the one read ahead for the same
+    // text and values (taken), else opened now.
+    std::unique_ptr<db::Query> le(const QString& sql, const QVariantMap& valores);
+
     std::unique_ptr<db::Query> m_origem;
+    struct Antecipada {
+        QString sql;
+        QVariantMap valores;
+        std::unique_ptr<db::Query> consulta;
+    };
+    std::vector<Antecipada> m_antecipadas;
 };
 
 // The state of a record handled without a screen: the category's switches, the installation's

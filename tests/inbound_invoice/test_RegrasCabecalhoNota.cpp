@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <functional>
+#include <tuple>
 
 using namespace xelpa;
 
@@ -517,6 +518,73 @@ TEST_F(RegrasCabecalhoTest, EveryRefusalIsTheSameTextWithAFormAndWithout) {
         EXPECT_TRUE(antes.Unchanged()) << "a refusal writes nothing";
         Db().Rollback();
     }
+}
+
+// The facts every run of the rules reads, read ahead together, are those read alone; each is
+// answered once from what was read ahead (a later call, and a call after the run forgot them, read
+// the database again), and a read ahead that fails raises nothing and leaves each fact to be read
+// alone.
+TEST_F(RegrasCabecalhoTest, TheFactsReadAheadTogetherAreThoseReadAloneAndAnsweredOnce) {
+    const int chave = NovaNota(8, QStringLiteral("A"), false);
+    SemForm f(chave);
+    const auto v = [&f](const char* nome) {
+        return f.q.FieldByName(QLatin1String(nome)).Value();
+    };
+    const auto texto = [&f](const char* nome) {
+        return f.q.FieldByName(QLatin1String(nome)).AsString();
+    };
+    FatosDoCabecalho fatos;
+    fatos.parecida = {v("CODIGO_EMPRESA"), v("CODIGO_FORNECEDOR"),       v("CODIGO_CLIENTE"),
+                      v("NOTA_ENTRADA"),   v("SEQUENCIAL_NOTA_ENTRADA"), v("ID_PROPRIEDADE_RURAL"),
+                      texto("SERIE"),      texto("ESPECIE").toLower(),   texto("ORIGEM")};
+    fatos.partes = {{TipoParte::Fornecedor, v("CODIGO_FORNECEDOR")}};
+    fatos.categoria = v("SEQUENCIAL_CATEGORIA_ENTRADA");
+    fatos.fornecedor = v("CODIGO_FORNECEDOR");
+    fatos.nota = chave;
+    ASSERT_FALSE(fatos.fornecedor.isNull());
+    // A similar invoice, so that the count read is not merely zero.
+    NovaNota(8, QStringLiteral("A"), false);
+
+    FonteCabecalhoBanco sozinha;
+    const auto confere = [&](FonteCabecalhoBanco& fonte, const char* caso) {
+        SCOPED_TRACE(caso);
+        const CategoriaCabecalho a = fonte.Categoria(fatos.categoria);
+        const CategoriaCabecalho b = sozinha.Categoria(fatos.categoria);
+        EXPECT_TRUE(a.encontrada);
+        EXPECT_EQ(std::tie(a.encontrada, a.devolucao, a.ativa, a.imprimeNota, a.atualizaEstoque, a.permitida,
+                           a.possuiRecepcaoFisica, a.contratoDespesa),
+                  std::tie(b.encontrada, b.devolucao, b.ativa, b.imprimeNota, b.atualizaEstoque, b.permitida,
+                           b.possuiRecepcaoFisica, b.contratoDespesa));
+        EXPECT_EQ(fonte.NotasParecidas(fatos.parecida), sozinha.NotasParecidas(fatos.parecida));
+        EXPECT_EQ(fonte.ParteAtiva(TipoParte::Fornecedor, fatos.fornecedor),
+                  sozinha.ParteAtiva(TipoParte::Fornecedor, fatos.fornecedor));
+        EXPECT_EQ(fonte.FornecedorAtivo(fatos.fornecedor), sozinha.FornecedorAtivo(fatos.fornecedor));
+        EXPECT_EQ(fonte.SituacaoNfe(chave), sozinha.SituacaoNfe(chave));
+    };
+    FonteCabecalhoBanco junta;
+    junta.Antecipa(&fatos);
+    confere(junta, "read ahead");
+    confere(junta, "asked again");
+
+    const QString inativa = QStringLiteral("UPDATE xelpa_mat.fornecedor SET situacao = '%1' WHERE "
+                                           "codigo_fornecedor = %2")
+                                .arg(QStringLiteral("I"), fatos.fornecedor.toString());
+    const QString ativa = QString(inativa).replace(QStringLiteral("'I'"), QStringLiteral("'A'"));
+    junta.Antecipa(&fatos);
+    Executa(inativa);
+    EXPECT_TRUE(junta.FornecedorAtivo(fatos.fornecedor).has_value()) << "the answer read ahead";
+    EXPECT_FALSE(junta.FornecedorAtivo(fatos.fornecedor).has_value()) << "read again";
+    Executa(ativa);
+    junta.Antecipa(&fatos);
+    Executa(inativa);
+    junta.Antecipa(nullptr);
+    EXPECT_FALSE(junta.FornecedorAtivo(fatos.fornecedor).has_value()) << "forgotten when the run ended";
+    Executa(ativa);
+
+    FatosDoCabecalho falha = fatos;
+    falha.categoria = QStringLiteral("não é um número");
+    EXPECT_NO_THROW(junta.Antecipa(&falha));
+    confere(junta, "after a failed read ahead");
 }
 
 // The importers' and the batch's road: the register's record without any form, its rules in the

@@ -14,6 +14,7 @@
 #include "platform/core/Exception.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Field.h"
+#include "platform/db/HeldNotices.h"
 #include "platform/db/Query.h"
 #include "platform/db/Types.h"
 #include "platform/db/UnitOfWork.h"
@@ -23,6 +24,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <optional>
 
 namespace xelpa {
 
@@ -391,6 +393,12 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaValorNota() {
                        "WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
         {{QStringLiteral("NOTA"), campo("SEQUENCIAL_NOTA_ENTRADA")}});
     db::Query& cab = cabecalho();
+    // Inside an item's save the header's views hear its changes once, when they are written: its
+    // post and its edit again are otherwise each a notice to every bound control.
+    const bool naTransacao = Q_Item_Entrada->Database()->InTransaction();
+    std::optional<db::HeldNotices> retidas;
+    if (naTransacao)
+        retidas.emplace(cab);
     if (cab.State() == db::DataSetState::Browse)
         cab.Edit();
     cab.FieldByName(QStringLiteral("SUBSTITUICAO_ICMS"))
@@ -402,7 +410,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaValorNota() {
     // that differs from them.
     Valor_Total();
     // Inside an item's save the header is written in the same transaction; alone it is saved.
-    if (Q_Item_Entrada->Database()->InTransaction()) {
+    if (naTransacao) {
         gravaCabecalhoNaTransacao();
     } else {
         Grava();

@@ -1,4 +1,5 @@
 #include "platform/db/DataSet.h"
+#include "platform/db/HeldNotices.h"
 
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet_p.h"
@@ -95,8 +96,6 @@ int CompareFieldValues(const QVariant& a, const QVariant& b, FieldType type) {
 
 DataSet::DataSet(QObject* parent)
     : QObject(parent) {}
-
-DataSet::~DataSet() = default;
 
 // ---------------------------------------------------------------- fields
 
@@ -1180,58 +1179,169 @@ void DataSet::calcRecord(Record* r, QVector<QVariant>* target) {
 
 // ---------------------------------------------------------------- observers
 
+namespace {
+
+// What a hold (HeldNotices) kept back of a dataset's notices.
+struct Retidas {
+    int holds = 0;       // holds open
+    bool ending = false; // the outermost hold is ending: EnableControls tells what it kept
+    bool layout = false; // rows added, removed, reordered or read again
+    bool scroll = false; // the current record moved
+    bool state = false;  // the state changed
+    bool values = false; // stored or current values changed
+    std::vector<Field*> formats;
+    int row = -1;            // the current record when the hold began
+    QVector<QVariant> start; // its values then
+    bool Nothing() const { return !layout && !scroll && !state && !values && formats.empty(); }
+};
+
+// Never destroyed: a dataset may outlive the program's statics.
+std::unordered_map<const DataSet*, Retidas>& retidas() {
+    static auto* r = new std::unordered_map<const DataSet*, Retidas>;
+    return *r;
+}
+
+Retidas* retidasDe(const DataSet* ds) {
+    auto& r = retidas();
+    if (r.empty())
+        return nullptr;
+    const auto it = r.find(ds);
+    return it == r.end() ? nullptr : &it->second;
+}
+
+bool mesmoValor(const QVariant& a, const QVariant& b) {
+    if (IsNull(a) || IsNull(b))
+        return IsNull(a) && IsNull(b);
+    return a.typeId() == b.typeId() && a == b;
+}
+
+} // namespace
+
+DataSet::~DataSet() {
+    retidas().erase(this);
+}
+
+HeldNotices::HeldNotices(DataSet& ds)
+    : m_ds(&ds) {
+    if (ds.Active())
+        ds.Observers({DataNotice::UpdateRecord});
+    Retidas& r = retidas()[&ds];
+    if (r.holds++ == 0 && ds.Active() && ds.CurrentRow() >= 0) {
+        r.row = ds.CurrentRow();
+        r.start.reserve(ds.FieldCount());
+        for (int i = 0; i < ds.FieldCount(); ++i)
+            r.start.push_back(ds.Fields(i).Value());
+    }
+    ds.DisableControls();
+}
+
+HeldNotices::~HeldNotices() {
+    if (!m_ds)
+        return;
+    Retidas* r = retidasDe(m_ds);
+    const bool ultima = r && --r->holds == 0;
+    if (ultima)
+        r->ending = true;
+    m_ds->EnableControls(); // takes what was held when it ends the last hold
+    // Still there when an outer DisableControls holds the notices: that one tells them.
+    if (ultima)
+        retidas().erase(m_ds.data());
+}
+
 void DataSet::DisableControls() {
     ++m_disableCount;
 }
 
 void DataSet::EnableControls() {
-    if (m_disableCount > 0 && --m_disableCount == 0) {
+    if (m_disableCount == 0 || --m_disableCount > 0)
+        return;
+    Retidas* held = retidasDe(this);
+    if (!held || !held->ending) {
         notifyLayout();
         notifyScroll();
+        return;
     }
+    const Retidas r = std::move(*held);
+    retidas().erase(this);
+    if (r.Nothing())
+        return;
+    if (r.layout || r.scroll || !Active() || m_cur != r.row || r.start.size() != FieldCount()) {
+        notifyLayout();
+        notifyScroll();
+    } else if (r.values) {
+        std::vector<Field*> changed;
+        for (int i = 0; i < FieldCount(); ++i)
+            if (!mesmoValor(Fields(i).Value(), r.start[i]))
+                changed.push_back(&Fields(i));
+        notifyValues(changed);
+    }
+    for (Field* f : r.formats)
+        notifyFormat(*f);
+    if (r.state)
+        notifyState();
 }
 
 // Each notice: the signal first (view refreshes, which cannot fail), then the observers by direct
 // call, whose refusals reach the caller of the operation.
 
 void DataSet::notifyLayout() {
-    if (m_disableCount)
+    if (m_disableCount) {
+        if (Retidas* r = retidasDe(this))
+            r->layout = true;
         return;
+    }
     emit layoutChanged();
     Observers({DataNotice::Layout});
 }
 
 void DataSet::notifyScroll() {
-    if (m_disableCount)
+    if (m_disableCount) {
+        if (Retidas* r = retidasDe(this))
+            r->scroll = true;
         return;
+    }
     emit scrolled();
     Observers({DataNotice::Scroll});
 }
 
 void DataSet::notifyState() {
-    if (m_disableCount)
+    if (m_disableCount) {
+        if (Retidas* r = retidasDe(this))
+            r->state = true;
         return;
+    }
     emit stateChanged();
     Observers({DataNotice::State});
 }
 
 void DataSet::notifyRow(int row) {
-    if (m_disableCount || row < 0)
+    if (row < 0)
         return;
+    if (m_disableCount) {
+        if (Retidas* r = retidasDe(this))
+            r->values = true;
+        return;
+    }
     emit rowChanged(row);
     Observers({DataNotice::Row, nullptr, row});
 }
 
 void DataSet::notifyValues(const std::vector<Field*>& current) {
-    if (m_disableCount)
+    if (m_disableCount) {
+        if (Retidas* r = retidasDe(this))
+            r->values = true;
         return;
+    }
     emit valuesChanged();
     Observers({DataNotice::Values, nullptr, -1, &current});
 }
 
 void DataSet::notifyField(Field& f) {
-    if (m_disableCount)
+    if (m_disableCount) {
+        if (Retidas* r = retidasDe(this))
+            r->values = true;
         return;
+    }
     // Until a receiver connects, a value set sends no signal.
     static const QMetaMethod sinal = QMetaMethod::fromSignal(&DataSet::fieldChanged);
     if (isSignalConnected(sinal))
@@ -1240,8 +1350,11 @@ void DataSet::notifyField(Field& f) {
 }
 
 void DataSet::notifyFormat(Field& f) {
-    if (m_disableCount)
+    if (m_disableCount) {
+        if (Retidas* r = retidasDe(this))
+            r->formats.push_back(&f);
         return;
+    }
     Observers({DataNotice::Format, &f});
 }
 

@@ -1,5 +1,6 @@
 // Data-aware controls over an in-memory dataset.
 #include "platform/db/DataSource.h"
+#include "platform/db/HeldNotices.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
@@ -291,6 +292,74 @@ TEST_F(Fixture, AControlIsGivenItsTextAgainOnlyWhenWhatItShowsWouldChange) {
     ds.First();
     EXPECT_EQ(nome->text(), QStringLiteral("Outro"));
     EXPECT_EQ(nome->cursorPosition(), 5);
+}
+
+// While a hold of its notices lives the views hear nothing of the dataset but what a post asks of
+// them; when it ends they hear once what the work changed: one values notice naming the fields whose
+// values changed and one state notice, instead of a notice per value, post and edit. A text a control
+// still held is written when the hold begins, and a value the work sets wins over it. A record added
+// is told as a layout; nothing held, nothing told; inside DisableControls the outer one tells.
+TEST_F(Fixture, HeldNoticesTellTheViewsOnceWhatTheWorkChanged) {
+    auto* nome = bind<DBEdit>("NOME");
+    auto* tipo = bind<DBEdit>("TIPO");
+    auto* ativo = bind<DBEdit>("ATIVO");
+    showForm();
+    std::vector<db::DataNotice::Kind> ouvidas;
+    QStringList campos;
+    core::ScopedEventHandle escuta = source.Observers += [&](const db::DataNotice& n) {
+        if (n.kind == db::DataNotice::UpdateRecord)
+            return;
+        ouvidas.push_back(n.kind);
+        if (n.kind == db::DataNotice::Values && n.fields)
+            for (const db::Field* f : *n.fields)
+                campos << f->FieldName();
+    };
+    tipo->setFocus();
+    tipo->selectAll();
+    QTest::keyClicks(tipo, QStringLiteral("X"));
+    ouvidas.clear();
+    {
+        db::HeldNotices retidas(ds);
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("TIPO")).AsString(), QStringLiteral("X"))
+            << "written when the hold began";
+        ouvidas.clear(); // that write was told, before the hold
+        ds.FieldByName(QStringLiteral("TIPO")).SetAsString(QStringLiteral("Y"));
+        ds.FieldByName(QStringLiteral("ATIVO")).SetAsString(QStringLiteral("N"));
+        ds.Post();
+        ds.Edit();
+        EXPECT_TRUE(ouvidas.empty());
+        EXPECT_EQ(ativo->text(), QStringLiteral("S")) << "nothing heard while held";
+    }
+    EXPECT_EQ(ouvidas, (std::vector{db::DataNotice::Values, db::DataNotice::State}));
+    EXPECT_EQ(campos, (QStringList{QStringLiteral("ATIVO"), QStringLiteral("TIPO")}));
+    EXPECT_EQ(tipo->text(), QStringLiteral("Y"));
+    EXPECT_EQ(ativo->text(), QStringLiteral("N"));
+    EXPECT_EQ(nome->text(), QStringLiteral("Primeiro"));
+    ds.Post();
+
+    ouvidas.clear();
+    { db::HeldNotices retidas(ds); }
+    EXPECT_TRUE(ouvidas.empty()) << "nothing held";
+
+    {
+        db::HeldNotices retidas(ds);
+        ds.Append();
+        ds.FieldByName(QStringLiteral("NOME")).SetAsString(QStringLiteral("Segundo"));
+        ds.Post();
+    }
+    EXPECT_EQ(ouvidas, (std::vector{db::DataNotice::Layout, db::DataNotice::Scroll, db::DataNotice::State}));
+    EXPECT_EQ(nome->text(), QStringLiteral("Segundo"));
+
+    ouvidas.clear();
+    ds.DisableControls();
+    {
+        db::HeldNotices retidas(ds);
+        ds.Edit();
+        ds.Post();
+    }
+    EXPECT_TRUE(ouvidas.empty()) << "DisableControls still holds them";
+    ds.EnableControls();
+    EXPECT_EQ(ouvidas, (std::vector{db::DataNotice::Layout, db::DataNotice::Scroll}));
 }
 
 // A control moved to a longer field shows the whole value, then and at every later load.
