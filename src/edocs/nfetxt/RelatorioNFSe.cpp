@@ -4,7 +4,7 @@
 
 #include "edocs/nfetxt/RelatorioNFSe.h"
 
-#include "framework/U_XELPA_Banco.h"
+#include "edocs/nfetxt/ConferenciaQuadros.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/report/Layout.h"
@@ -68,8 +68,8 @@ SELECT F.NDUP, F.VDUP::NUMERIC VDUP, F.DATA_VENCIMENTO
  WHERE F.ID_NOTA_FISCAL = :NOTA
  ORDER BY F.DATA_VENCIMENTO, F.NDUP)";
 
-constexpr qreal kMargem = 6.35;
-constexpr qreal kLargura = 197.3;
+using conferencia::kMargem;
+using conferencia::kLargura;
 constexpr qreal kCaixa = 7;
 
 enum class Mascara { Texto, Valor, Quantidade, Aliquota, Data };
@@ -103,11 +103,7 @@ report::DBText& valor(report::Band& b, qreal x, qreal y, qreal largura, const ch
     return t;
 }
 
-void retangulo(report::Band& b, qreal x, qreal y, qreal largura, qreal altura) {
-    auto& s = b.Add<report::Shape>();
-    s.Kind = report::ShapeKind::Rectangle;
-    s.SetBounds(x, y, largura, altura);
-}
+using conferencia::Caixa;
 
 // A box of a row of boxes: caption above its value.
 struct Quadro {
@@ -120,14 +116,14 @@ struct Quadro {
 
 void linhaDeQuadros(report::Band& b, qreal y, std::initializer_list<Quadro> quadros) {
     for (const Quadro& q : quadros) {
-        retangulo(b, q.x, y, q.largura, kCaixa);
+        Caixa(b, q.x, y, q.largura, kCaixa);
         report::AddLabel(b, q.x + 0.8, y + 0.5, q.largura - 1.6, QString::fromUtf8(q.legenda), 5.5);
         valor(b, q.x + 0.8, y + 3.2, q.largura - 1.6, q.campo, q.mascara);
     }
 }
 
 void secao(report::Band& b, qreal y, const char* titulo) {
-    report::AddLabel(b, 0, y, kLargura, QString::fromUtf8(titulo), 6.5, true);
+    conferencia::Titulo(b, y, QString::fromUtf8(titulo));
 }
 
 // The services' columns: caption, field, mask.
@@ -190,22 +186,18 @@ public:
 
     // The company logo, loaded once per report object; a failure leaves the report without it.
     void RelatorioNFSeBeforePrint() {
-        if (!m_logo->Enabled || m_logo->Tag != 0)
+        if (!m_logo->Enabled)
             return;
-        m_logo->Tag = 1;
         try {
-            m_logo->Picture = xelpa::LogotipoEmpresa();
+            conferencia::CarregaLogotipo(*m_logo);
         } catch (const std::exception&) {
         }
     }
 
 private:
     void cabecalhoPagina(report::Band& b) {
-        retangulo(b, 0, 0, 128, 30);
-        auto& logo = b.Add<report::Image>(QStringLiteral("ppImage5"));
-        logo.SetBounds(1.5, 1.5, 28, 27);
-        logo.Stretch = logo.KeepAspect = logo.Center = true;
-        m_logo = &logo;
+        Caixa(b, 0, 0, 128, 30);
+        m_logo = &conferencia::Logotipo(b, QStringLiteral("ppImage5"), 1.5, 1.5, 28, 27);
         report::AddDBText(b, 32, 2, 94, QStringLiteral("RAZAO_EMITENTE"), 10, true);
         report::AddDBText(b, 32, 8, 94, QStringLiteral("ENDERECO_EMITENTE"), 7.5);
         report::AddDBText(b, 32, 12, 94, QStringLiteral("MUNICIPIO_EMITENTE"), 7.5);
@@ -214,7 +206,7 @@ private:
         report::AddLabel(b, 32, 21.5, 30, QStringLiteral("Inscrição Municipal:"), 7.5);
         report::AddDBText(b, 62, 21.5, 60, QStringLiteral("INSCRICAO_MUNICIPAL_EMITENTE"), 7.5);
 
-        retangulo(b, 129, 0, 68.3, 30);
+        Caixa(b, 129, 0, 68.3, 30);
         const auto centro = [&b](qreal y, const QString& texto, qreal pontos, bool negrito) {
             report::AddLabel(b, 130, y, 66.3, texto, pontos, negrito).Alignment =
                 Qt::AlignHCenter | Qt::AlignTop;
@@ -247,7 +239,7 @@ private:
                         {120, 12, "UF", "UF_TOMADOR"},
                         {132, 65.3, "Código da Atividade", "CODIGO_ATIVIDADE_SERVICO"}});
         secao(b, 26.5, "Discriminação dos Serviços");
-        retangulo(b, 0, 30, kLargura, 6.5);
+        Caixa(b, 0, 30, kLargura, 6.5);
         for (const Coluna& c : kColunas)
             report::AddLabel(b, c.x, 32, c.largura, QString::fromUtf8(c.legenda), 5.5).Alignment =
                 (numerica(c.mascara) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
@@ -274,7 +266,7 @@ private:
                         {3 * l, l, "Valor da COFINS", "VALOR_COFINS", Mascara::Valor},
                         {4 * l, l, "Valor Total da Nota", "VALOR_NOTA", Mascara::Valor}});
         secao(b, 14, "Observações");
-        retangulo(b, 0, 17, kLargura, 24);
+        Caixa(b, 0, 17, kLargura, 24);
         auto& observacoes = valor(b, 1, 18, kLargura - 2, "OBSERVACOES", Mascara::Texto, 6.5);
         observacoes.SetBounds(1, 18, kLargura - 2, 22);
         observacoes.WordWrap = true;
