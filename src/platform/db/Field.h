@@ -64,6 +64,8 @@ public:
     QString AsString() const;
     int AsInteger() const;
     qint64 AsLargeInt() const;
+    // The record key the field holds (0, "no record", for Null).
+    core::Chave AsChave() const { return core::Chave(AsLargeInt()); }
     double AsFloat() const;
     // The exact value (a double field gives the shortest decimal that reads back as it). The two
     // names are one accessor: a currency value keeps every decimal it has.
@@ -81,6 +83,7 @@ public:
     void SetAsVariant(const QVariant& v) { SetValue(v); }
     void SetAsString(const QString& v);
     void SetAsInteger(qint64 v);
+    void SetAsChave(core::Chave v) { SetAsInteger(v.valor()); }
     void SetAsFloat(double v);
     void SetAsBCD(const core::Decimal& v);
     void SetAsCurrency(const core::Decimal& v) { SetAsBCD(v); }

@@ -30,6 +30,7 @@ public:
     QVariant AsVariant() const { return m_value; }
     QString AsString() const;
     qint64 AsInteger() const;
+    core::Chave AsChave() const { return core::Chave(AsInteger()); }
     double AsFloat() const;
     // The exact value (a double gives the shortest decimal that reads back as it).
     core::Decimal AsBCD() const;
@@ -40,6 +41,7 @@ public:
 
     void SetAsString(const QString& v);
     void SetAsInteger(qint64 v);
+    void SetAsChave(core::Chave v) { SetAsInteger(v.valor()); }
     // A double binds as the shortest decimal that reads back as it; a decimal binds exactly.
     void SetAsFloat(double v);
     void SetAsBCD(const core::Decimal& v);

@@ -1,6 +1,7 @@
 #pragma once
 // Value types, states and options shared by the dataset layer.
 
+#include "platform/core/Chave.h"
 #include "platform/core/Decimal.h"
 
 #include <QFlags>
