@@ -529,7 +529,7 @@ void gravaNotificacoes(ListaNotificacoes& lista) {
                        ":ANEXO, :NOME_ARQUIVO)"));
     for (std::size_t i = 0; i < lista.size(); ++i) {
         TNotificacoes& n = lista[i];
-        const double id = ProximaSequencia(QStringLiteral("XELPA.SQ_NOTIFICACAO"));
+        const core::Chave id = ProximaSequencia(QStringLiteral("XELPA.SQ_NOTIFICACAO"));
         const std::vector<const TAnexo*> anexos = anexosDaEntidade(n);
         QStringList nomes;
         for (const TAnexo* a : anexos)
@@ -539,7 +539,7 @@ void gravaNotificacoes(ListaNotificacoes& lista) {
         const QString mensagem = SubstituiVariavelMensagem(n.Entidade.ListaTags, n.mensagem);
         const QString assunto = SubstituiVariavelMensagem(n.Entidade.ListaTags, n.assunto);
 
-        notificacao.ParamByName(QStringLiteral("ID_NOTIFICACAO")).SetAsFloat(id);
+        notificacao.ParamByName(QStringLiteral("ID_NOTIFICACAO")).SetAsChave(id);
         notificacao.ParamByName(QStringLiteral("ID_PROCESSO")).SetValue(n.idProcesso);
         notificacao.ParamByName(QStringLiteral("TIPO")).SetAsString(QStringLiteral("E"));
         notificacao.ParamByName(QStringLiteral("REMETENTE")).SetAsString(n.remetente);
@@ -551,7 +551,7 @@ void gravaNotificacoes(ListaNotificacoes& lista) {
         notificacao.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetValue(n.codigoEmpresa);
         notificacao.ExecSQL();
         for (std::size_t k = 0; k < anexos.size(); ++k) {
-            anexo.ParamByName(QStringLiteral("ID_NOTIFICACAO")).SetAsFloat(id);
+            anexo.ParamByName(QStringLiteral("ID_NOTIFICACAO")).SetAsChave(id);
             anexo.ParamByName(QStringLiteral("ANEXO")).SetAsBlob(conteudos[i][k]);
             anexo.ParamByName(QStringLiteral("NOME_ARQUIVO")).SetAsString(anexos[k]->nomeArquivo);
             anexo.ExecSQL();

@@ -111,14 +111,14 @@ QVariant BuscaConfig(const QString& column) {
     return q->FieldByName(column).AsVariant();
 }
 
-double ProximaSequencia(const QString& sequenceName) {
+core::Chave ProximaSequencia(const QString& sequenceName) {
     const QString name = sequenceName.trimmed();
     try {
         // The name is bound: the server resolves it as a sequence and nothing else.
         auto q = novaConsulta({"SELECT nextval(lower(:NOME)::regclass) SEQUENCIAL"});
         q->ParamByName(QStringLiteral("NOME")).SetAsString(name);
         q->Open();
-        return q->FieldByName(QStringLiteral("SEQUENCIAL")).AsFloat();
+        return q->FieldByName(QStringLiteral("SEQUENCIAL")).AsChave();
     } catch (const std::exception&) {
         throw core::Exception(QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!"));
     }

@@ -40,8 +40,9 @@ std::unique_ptr<db::Params> BuscaRegistro(const QString& table, const QString& f
                                           const QVariantMap& filterValues, const QVariant& keyValue);
 // A column (a plain name) of the one-row configuration table, or Null (no row or a null column).
 QVariant BuscaConfig(const QString& column);
-// Next value of a sequence named as the system names it ("XELPA.SQ_NOTIFICACAO").
-double ProximaSequencia(const QString& sequenceName);
+// Next value of a sequence named as the system names it ("XELPA.SQ_NOTIFICACAO"): a record's key,
+// whole to its last digit.
+core::Chave ProximaSequencia(const QString& sequenceName);
 
 // --- Queries: one family for the whole module.
 // A statement the code runs once reads its whole result at once (its few rows); a list that a

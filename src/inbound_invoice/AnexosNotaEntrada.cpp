@@ -37,12 +37,12 @@ AnexosNotaEntrada::AnexosNotaEntrada(db::Query& lista, std::function<QVariant()>
     lista.SetCachedUpdates(true);
     lista.SetUpdateObject(escritor);
     lista.AfterInsert += [this](db::DataSet& ds) {
-        const QVariant id = ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA_ANEXOS"));
-        ds.FieldByName(QStringLiteral("ID_NOTA_ENTRADA_ANEXOS")).SetValue(id);
+        const core::Chave id = ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA_ANEXOS"));
+        ds.FieldByName(QStringLiteral("ID_NOTA_ENTRADA_ANEXOS")).SetAsChave(id);
         ds.FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).SetValue(m_nota());
         ds.FieldByName(QStringLiteral("TIPO")).SetValue(QStringLiteral("N"));
         ds.FieldByName(QStringLiteral("ORIGEM")).SetValue(QStringLiteral("Nota Entrada"));
-        ds.FieldByName(QStringLiteral("ID_ANEXO")).SetValue(id);
+        ds.FieldByName(QStringLiteral("ID_ANEXO")).SetAsChave(id);
     };
     lista.BeforePost += [this](db::DataSet&) {
         VerificaGravacao();

@@ -4,6 +4,8 @@
 // port (DefinePortaTitulosPagar) over the payable list form, its engine and the payable editor.
 // One FormularioTitulosPagar lives for one add, modify or delete action of the invoice editor.
 
+#include "platform/core/Chave.h"
+
 #include <QString>
 
 #include <functional>
@@ -21,7 +23,7 @@ public:
 
     // The payable query (Q_TituloPagar of the list form) opened on that payable alone, whatever its
     // status; 1 opens it empty before an insert. False when the user may not see the payable.
-    virtual bool AbreTitulo(double chave) = 0;
+    virtual bool AbreTitulo(core::Chave chave) = 0;
     // The payable query, on its current row.
     virtual db::DataSet& Titulo() = 0;
     // A new payable of the invoice: the list's `titulo` raised, the query in insert with the

@@ -399,7 +399,7 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterInsert() {
     for (const char* name : {"TOTAL_PRODUTOS", "VALOR_SERVICO", "VALOR_TOTAL"})
         campo(name).SetAsBCD(zero);
     campo("SEQUENCIAL_NOTA_ENTRADA")
-        .SetAsFloat(ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA")));
+        .SetAsChave(ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA")));
     const double empresa = EmpresaSelecionada() != 0 ? EmpresaSelecionada() : EmpresaAtual().toDouble();
     campo("CODIGO_EMPRESA").SetAsFloat(empresa);
     db::Query dadosEmpresa;
@@ -416,7 +416,7 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterInsert() {
         campo("SERIE").SetAsString(QStringLiteral("A"));
     campo("CONFERIDA").SetAsString(QStringLiteral("N"));
     campo("DATA_ENTRADA").SetAsDateTime(QDateTime(DataHoraServidor().date(), QTime(0, 0)));
-    campo("SENHA").SetAsFloat(ProximaSequencia(QStringLiteral("Xelpa_Mat.SQ_Senha_Nota")));
+    campo("SENHA").SetAsChave(ProximaSequencia(QStringLiteral("Xelpa_Mat.SQ_Senha_Nota")));
     for (const char* name :
          {"SUBSTITUICAO_ICMS", "FRETE", "DESCONTOS", "DESPESAS_ACESSORIAS", "VALOR_IPI", "VALOR_SERVICO"})
         campo(name).SetAsBCD(zero);

@@ -85,10 +85,10 @@ RegistroIntegracao RegistroMascarado(qint64 idRecurso, const QString& identifica
     return r;
 }
 
-qint64 GravaLog(db::Connection& conexao, const RegistroIntegracao& r) {
+core::Chave GravaLog(db::Connection& conexao, const RegistroIntegracao& r) {
     const SituacaoIntegracao s = SituacaoDoStatus(r.status);
     const QString mensagem = r.mensagem.isEmpty() ? r.jsonRetorno : r.mensagem;
-    const qint64 id = qint64(xelpa::ProximaSequencia(QStringLiteral("xelpa_mat.sq_integracao_log")));
+    const core::Chave id = xelpa::ProximaSequencia(QStringLiteral("xelpa_mat.sq_integracao_log"));
     const QString momento = r.momento.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 
     db::UnitOfWork unit(conexao);
@@ -98,7 +98,7 @@ UPDATE xelpa_mat.integracao_log
    SET id_resolve_integracao = :ID, resolve_integracao = 0
  WHERE id_integracao_recurso = :RECURSO AND id_integracao_log < :ID
    AND identificador = :IDENTIFICADOR AND chave = :CHAVE AND resolve_integracao = 1)"),
-                            {{QStringLiteral("ID"), id},
+                            {{QStringLiteral("ID"), id.valor()},
                              {QStringLiteral("RECURSO"), r.idRecurso},
                              {QStringLiteral("IDENTIFICADOR"), r.identificador},
                              {QStringLiteral("CHAVE"), r.chave}});
@@ -113,7 +113,7 @@ INSERT INTO xelpa_mat.integracao_log (id_integracao_log, id_integracao_recurso, 
        chave, situacao, json_envio, json_retorno, mensagem_retorno, resolve_integracao)
 VALUES (:ID, :RECURSO, CAST(:MOMENTO AS timestamp(0)), :IDENTIFICADOR, :CHAVE, :SITUACAO, :ENVIO, :RETORNO,
         :MENSAGEM, :PENDENTE))"),
-             {{QStringLiteral("ID"), id},
+             {{QStringLiteral("ID"), id.valor()},
               {QStringLiteral("RECURSO"), r.idRecurso},
               {QStringLiteral("MOMENTO"), momento},
               {QStringLiteral("IDENTIFICADOR"), r.identificador},

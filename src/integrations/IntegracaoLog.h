@@ -5,6 +5,8 @@
 // newest row of such a series can be pending; a call that resolves nothing stamps the resource
 // (PONTEIRO_INTEGRACAO, ULTIMA_MENSAGEM) instead.
 
+#include "platform/core/Chave.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -57,6 +59,6 @@ RegistroIntegracao RegistroMascarado(qint64 idRecurso, const QString& identifica
 // Writes the row on `conexao` (the key drawn from xelpa_mat.sq_integracao_log on the session's
 // shared connection), resolving the series and stamping the resource, as one transaction; returns
 // the new row's key. The texts are stored as given: the caller masks them.
-qint64 GravaLog(db::Connection& conexao, const RegistroIntegracao& r);
+core::Chave GravaLog(db::Connection& conexao, const RegistroIntegracao& r);
 
 } // namespace integrations

@@ -313,8 +313,7 @@ void AbreViagemDespesa(db::Query& q, const QVariant& idObjetoCustoItemEntrada) {
 
 void NovaLinhaDistribuicao(db::DataSet& linha, const db::DataSet& item, const db::DataSet& totalCusto) {
     linha.FieldByName(QStringLiteral("ID_OBJETO_CUSTO_ITEM_ENTRADA"))
-        .SetAsBCD(Decimal::FromDouble(
-            xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_OBJETO_CUSTO_ITEM_ENTRADA"))));
+        .SetAsChave(xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_OBJETO_CUSTO_ITEM_ENTRADA")));
     if (totalCusto.Active() && !totalCusto.IsEmpty())
         linha.FieldByName(QStringLiteral("VALOR")).SetAsBCD(DecimalDe(totalCusto, "A_DISTRIBUIR"));
     for (const char* c : {"CODIGO_MATERIAL", "CODIGO_ALMOXARIFADO", "SEQUENCIAL_NOTA_ENTRADA"})
@@ -497,10 +496,10 @@ int GravaDespesasViagem(db::Query& despesas, const db::DataSet& item) {
         for (despesas.First(); !despesas.Eof(); despesas.Next()) {
             if (despesas.FieldByName(QStringLiteral("SELECIONADO")).AsInteger() != 1)
                 continue;
-            const QVariant id = QVariant::fromValue(Decimal::FromDouble(
-                xelpa::ProximaSequencia(QStringLiteral("xelpa_mat.Sq_Objeto_Custo_Item_Entrada"))));
+            const core::Chave id =
+                xelpa::ProximaSequencia(QStringLiteral("xelpa_mat.Sq_Objeto_Custo_Item_Entrada"));
             ParametrosItem(*insere, item, "NOTA", "MATERIAL", "ALMOXARIFADO");
-            insere->ParamByName(QStringLiteral("ID")).SetValue(id);
+            insere->ParamByName(QStringLiteral("ID")).SetAsChave(id);
             insere->ParamByName(QStringLiteral("OBJETO"))
                 .SetValue(ValorDe(despesas, QStringLiteral("CODIGO_OBJETO_CUSTO")));
             insere->ParamByName(QStringLiteral("EMPENHO"))
@@ -515,7 +514,7 @@ int GravaDespesasViagem(db::Query& despesas, const db::DataSet& item) {
                 .SetValue(ValorDe(despesas, QStringLiteral("QUANTIDADE")));
             insere->ExecSQL();
             despesas.Edit();
-            despesas.FieldByName(QStringLiteral("ID_OBJETO_CUSTO_ITEM_ENTRADA")).SetValue(id);
+            despesas.FieldByName(QStringLiteral("ID_OBJETO_CUSTO_ITEM_ENTRADA")).SetAsChave(id);
             despesas.Post();
             ++gravadas;
         }

@@ -50,7 +50,7 @@ void PreparaAdicoes(db::Query& adicoes, db::UpdateSql& update, std::function<QVa
     };
     adicoes.AfterInsert += [chaveItem](db::DataSet& q) {
         q.FieldByName(QStringLiteral("ID_ITEM_ENTRADA_ADICAO"))
-            .SetValue(qint64(xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_ITEM_ENTRADA_ADICAO"))));
+            .SetAsChave(xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_ITEM_ENTRADA_ADICAO")));
         q.FieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).SetValue(chaveItem());
     };
     adicoes.BeforePost += [foca](db::DataSet& q) {

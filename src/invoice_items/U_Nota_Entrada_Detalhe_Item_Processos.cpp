@@ -135,7 +135,7 @@ void TF_Nota_Entrada_Detalhe_Item_Processos::criaConsulta() {
     // qryItemProcessoAfterInsert
     qryItemProcesso->AfterInsert += [this](db::DataSet& q) {
         q.FieldByName(QStringLiteral("ID_ITEM_ENTRADA_PROCESSO"))
-            .SetValue(qint64(xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_ITEM_ENTRADA_PROCESSO"))));
+            .SetAsChave(xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_ITEM_ENTRADA_PROCESSO")));
         q.FieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).SetValue(FSequencialItemEntrada);
         q.FieldByName(QStringLiteral("TIPO")).SetAsString(FTipo);
     };

@@ -20,7 +20,7 @@ namespace {
 // the list form owns its payable editor, and both go when the action ends.
 class FormularioTitulos final : public xelpa::FormularioTitulosPagar {
 public:
-    bool AbreTitulo(double chave) override {
+    bool AbreTitulo(core::Chave chave) override {
         m_lista.Q_Empresa->Close();
         m_lista.Q_Empresa->Open();
         m_lista.AbreTitulo(chave);
@@ -36,7 +36,7 @@ public:
 
     void GravaNovo() override {
         db::Query& q = *m_lista.Q_TituloPagar;
-        const double chave = q.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat();
+        const core::Chave chave = q.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsChave();
         m_lista.GravaTitulo();
         m_lista.AbreTitulo(chave);
         q.Edit();

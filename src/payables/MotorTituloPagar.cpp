@@ -113,7 +113,7 @@ MotorTituloPagar::~MotorTituloPagar() = default;
 void MotorTituloPagar::AbreTitulos(const FiltroTitulos& filtro) {
     db::Query& q = *Q_TituloPagar;
     q.Close();
-    q.ParamByName(QStringLiteral("CHAVE")).SetAsFloat(filtro.chave);
+    q.ParamByName(QStringLiteral("CHAVE")).SetAsChave(filtro.chave);
     q.ParamByName(QStringLiteral("EMPRESA")).SetAsFloat(filtro.empresa);
     q.ParamByName(QStringLiteral("ABERTO"))
         .SetAsString(filtro.aberto ? QStringLiteral("S") : QStringLiteral("N"));
@@ -125,7 +125,7 @@ void MotorTituloPagar::AbreTitulos(const FiltroTitulos& filtro) {
     q.Open();
 }
 
-void MotorTituloPagar::AbreTitulo(double chave) {
+void MotorTituloPagar::AbreTitulo(core::Chave chave) {
     FiltroTitulos f;
     f.chave = chave;
     AbreTitulos(f);
@@ -140,7 +140,7 @@ void MotorTituloPagar::Q_TituloPagarBeforeOpen() {
         return p ? p->AsVariant() : QVariant();
     };
     FiltroTitulos filtro;
-    filtro.chave = valor("CHAVE").toDouble();
+    filtro.chave = core::Chave(valor("CHAVE").toLongLong());
     filtro.empresa = valor("EMPRESA").toDouble();
     filtro.aberto = valor("ABERTO").toString() == QLatin1String("S");
     filtro.liquidado = valor("LIQUIDADO").toString() == QLatin1String("S");
@@ -155,7 +155,7 @@ void MotorTituloPagar::Q_TituloPagarBeforeOpen() {
         ligados << QStringLiteral("CRITERIO-E");
     if (filtro.retornoPagFor)
         ligados << QStringLiteral("CRITERIO-R");
-    if (filtro.chave != 0)
+    if (filtro.chave)
         ligados << QStringLiteral("CRITERIO-01");
     ligados << BlocosDeSituacao(filtro);
     xelpa::AtivaBlocosSQL(q, ligados, true);
@@ -188,7 +188,7 @@ bool MotorTituloPagar::SomenteTitulosDoUsuario() {
 void MotorTituloPagar::Q_TituloPagarAfterInsert() {
     db::Query& q = *Q_TituloPagar;
     campo(q, "SEQUENCIAL_TITULO_PAGAR")
-        .SetAsFloat(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_TITULO_PAGAR")));
+        .SetAsChave(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_TITULO_PAGAR")));
 
     const double empresaSessao = xelpa::EmpresaAtual().toDouble();
     const double daLista = empresaDaLista ? empresaDaLista() : 0;

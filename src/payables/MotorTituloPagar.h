@@ -10,6 +10,7 @@
 // the silent abort; without one it raises RecusaTitulo with the refusal's own text. Either way the
 // post or delete stops and the row keeps what was typed.
 
+#include "platform/core/Chave.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/Dialogs.h"
 
@@ -57,7 +58,7 @@ struct EditorDoTitulo {
 
 // The open parameters of Q_TituloPagar the callers set (the list's search values are its own).
 struct FiltroTitulos {
-    double chave = 0;   // non-zero: that payable only, whatever the status filters
+    core::Chave chave;  // a key: that payable only, whatever the status filters
     double empresa = 0; // 0: every company the user may use
     bool aberto = true;
     bool liquidado = true;
@@ -99,8 +100,10 @@ public:
 
     // Closes Q_TituloPagar, sets its parameters and opens it.
     void AbreTitulos(const FiltroTitulos& filtro);
-    // The payable of that key alone (CHAVE), every status.
-    void AbreTitulo(double chave);
+    // The payable of that key alone (CHAVE), every status. A key given as a whole number (1 opens the
+    // list empty) is the same key.
+    void AbreTitulo(core::Chave chave);
+    void AbreTitulo(qint64 chave) { AbreTitulo(core::Chave(chave)); }
 
     // Starting an edit of the current payable: a visa or an approval locks it unless the company's
     // ALTERA_TITULO_PAGAR allows the change; a settled payable is always locked.

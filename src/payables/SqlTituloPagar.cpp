@@ -314,7 +314,7 @@ QString SqlExcluiTituloPagar() {
 }
 
 QStringList BlocosDeSituacao(const FiltroTitulos& filtro) {
-    if (filtro.chave != 0)
+    if (filtro.chave)
         return {};
     const int chave = (filtro.aberto ? 4 : 0) + (filtro.liquidado ? 2 : 0) + (filtro.vencido ? 1 : 0);
     switch (chave) {

@@ -159,8 +159,8 @@ TEST_F(BancoGravaTest, BuscaConfigReadsNullAsNothing) {
 
 TEST_F(BancoTest, ProximaSequenciaTrimsAndReportsMissingSequence) {
     Sql("CREATE SEQUENCE IF NOT EXISTS xelpa.sq_tst_busca");
-    const double a = ProximaSequencia("  XELPA.SQ_TST_BUSCA ");
-    EXPECT_EQ(ProximaSequencia("XELPA.SQ_TST_BUSCA"), a + 1);
+    const core::Chave a = ProximaSequencia("  XELPA.SQ_TST_BUSCA ");
+    EXPECT_EQ(ProximaSequencia("XELPA.SQ_TST_BUSCA"), core::Chave(a.valor() + 1));
     try {
         ProximaSequencia("  XELPA.SQ_NADA  ");
         FAIL();
@@ -173,6 +173,45 @@ TEST_F(BancoTest, ProximaSequenciaTrimsAndReportsMissingSequence) {
     Sql("insert into tst_busca values (5, 'depois', null, 5)");
     Db().Commit();
     EXPECT_EQ(Scalar("select nome from tst_busca where codigo = 5"), "depois");
+}
+
+// A key past 2^53 (where a double starts skipping whole numbers) keeps its last digit from the
+// sequence through a bound parameter into a numeric column and back out of the field.
+TEST_F(BancoTest, SequenceKeyBeyondDoublePrecisionSurvivesTheRoundTrip) {
+    constexpr qint64 kAlem = (qint64(1) << 53) + 1;
+    ASSERT_NE(qint64(double(kAlem)), kAlem) << "a double would lose this key";
+    Sql("CREATE SEQUENCE IF NOT EXISTS xelpa.sq_tst_chave_grande");
+    Sql(QStringLiteral("SELECT setval('xelpa.sq_tst_chave_grande', %1, false)").arg(kAlem));
+    Sql("DROP TABLE IF EXISTS tst_chave_grande");
+    Sql("CREATE TABLE tst_chave_grande (id numeric(19) PRIMARY KEY, pai numeric(19))");
+
+    const core::Chave chave = ProximaSequencia("XELPA.SQ_TST_CHAVE_GRANDE");
+    const core::Chave vizinha = ProximaSequencia("XELPA.SQ_TST_CHAVE_GRANDE");
+    EXPECT_EQ(chave.valor(), kAlem);
+    EXPECT_EQ(vizinha.valor(), kAlem + 1);
+
+    // Bound by a parameter (a statement's own and a values map) and by a dataset's field.
+    ExecutaSql("INSERT INTO tst_chave_grande (id, pai) VALUES (:ID, :PAI)",
+               {{"ID", vizinha.valor()}, {"PAI", chave.valor()}});
+    db::Query insere;
+    insere.SQL().SetText(QStringLiteral("INSERT INTO tst_chave_grande (id) VALUES (:ID)"));
+    insere.ParamByName(QStringLiteral("ID")).SetAsChave(chave);
+    insere.ExecSQL();
+    EXPECT_EQ(Scalar("SELECT string_agg(id::text, ',' ORDER BY id) FROM tst_chave_grande"),
+              QStringLiteral("%1,%2").arg(kAlem).arg(kAlem + 1));
+
+    // Read back and found again by the key read.
+    auto lida =
+        AbreConsulta("SELECT id, pai FROM tst_chave_grande WHERE pai = :PAI", {{"PAI", chave.valor()}});
+    ASSERT_FALSE(lida->IsEmpty());
+    EXPECT_EQ(lida->FieldByName(QStringLiteral("ID")).AsChave(), vizinha);
+    EXPECT_EQ(lida->FieldByName(QStringLiteral("PAI")).AsChave(), chave);
+    db::Query busca;
+    busca.SQL().SetText(QStringLiteral("SELECT id FROM tst_chave_grande WHERE id = :ID"));
+    busca.ParamByName(QStringLiteral("ID")).SetAsChave(lida->FieldByName(QStringLiteral("PAI")).AsChave());
+    busca.Open();
+    ASSERT_EQ(busca.RecordCount(), 1);
+    EXPECT_EQ(busca.FieldByName(QStringLiteral("ID")).AsChave(), chave);
 }
 
 TEST_F(BancoTest, SessionFacts) {

@@ -364,7 +364,7 @@ TEST_F(MonitoramentoTest, VeiculoPelaPlacaEInconsistenciaSemCommitAlheio) {
     EXPECT_EQ(Conta(inconsistencias), 1);
     EXPECT_EQ(Linhas(*f).last(), u"Atenção! Veículo não cadastrado, verifique no console de integração");
     EXPECT_GT(TF_IntegracaoMonitoramentoViagens::Sequence(QStringLiteral(" xelpa_mat.sq_integracao_log ")),
-              0);
+              core::Chave());
     try {
         TF_IntegracaoMonitoramentoViagens::Sequence(QStringLiteral("xelpa_ven.sq_falta; DROP TABLE x"));
         ADD_FAILURE();

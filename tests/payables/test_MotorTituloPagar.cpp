@@ -218,7 +218,7 @@ TEST_F(MotorTituloPagarTest, OpeningByKeyShowsThatPayableWhateverTheStatusFilter
     abertos.vencido = false;
     motor.AbreTitulos(abertos);
     EXPECT_FALSE(motor.Q_TituloPagar->Locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), liquidado));
-    abertos.chave = liquidado;
+    abertos.chave = core::Chave(liquidado);
     motor.AbreTitulos(abertos);
     ASSERT_EQ(motor.Q_TituloPagar->RecordCount(), 1);
     EXPECT_EQ(Campo(motor, "SEQUENCIAL_TITULO_PAGAR").AsInteger(), liquidado);

@@ -140,20 +140,20 @@ std::optional<QString> NomeDoBanco(const QVariant& codigoBanco) {
     return q->FieldByName(QStringLiteral("NOME")).AsString();
 }
 
-std::optional<double> CopiaTipoCodBar(const QVariant& idTipoOrigem, const QVariant& codigoBancoDestino) {
-    std::optional<double> novo;
+std::optional<core::Chave> CopiaTipoCodBar(const QVariant& idTipoOrigem, const QVariant& codigoBancoDestino) {
+    std::optional<core::Chave> novo;
     db::UnitOfWork::Run([&](db::UnitOfWork&) {
         const auto origem = xelpa::AbreConsulta(
             QStringLiteral("SELECT descricao FROM xelpa_fin.tipo_codbar WHERE id_tipo_codbar = :ID"),
             {{QStringLiteral("ID"), idTipoOrigem}});
         if (origem->IsEmpty())
             return;
-        const double id = xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_TIPO_CODBAR"));
+        const core::Chave id = xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_TIPO_CODBAR"));
         // A copy is never the bank's default.
         xelpa::ExecutaSql(
             QStringLiteral("INSERT INTO xelpa_fin.tipo_codbar (id_tipo_codbar, codigo_banco, descricao)\n"
                            "VALUES (:ID, :BANCO, :DESCRICAO)"),
-            {{QStringLiteral("ID"), id},
+            {{QStringLiteral("ID"), id.valor()},
              {QStringLiteral("BANCO"), codigoBancoDestino},
              {QStringLiteral("DESCRICAO"), origem->FieldByName(QStringLiteral("DESCRICAO")).Value()}});
         xelpa::ExecutaSql(
@@ -166,7 +166,7 @@ std::optional<double> CopiaTipoCodBar(const QVariant& idTipoOrigem, const QVaria
                 "  FROM xelpa_fin.config_boleto\n"
                 " WHERE id_tipo_codbar = :ORIGEM\n"
                 " ORDER BY tipo, ordem, sequencial_config_boleto"),
-            {{QStringLiteral("ID"), id},
+            {{QStringLiteral("ID"), id.valor()},
              {QStringLiteral("BANCO"), codigoBancoDestino},
              {QStringLiteral("ORIGEM"), idTipoOrigem}});
         novo = id;

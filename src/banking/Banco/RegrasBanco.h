@@ -4,6 +4,8 @@
 // default bar-code type of a bank, the field-name check of a field map, the copy and the delete of
 // a bar-code type, and the history check of the statement mapping. Every value is bound.
 
+#include "platform/core/Chave.h"
+
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -48,7 +50,7 @@ int QuantidadeCamposTipo(const QVariant& idTipoCodBar);
 // never the default, and one new field row per row of the source, all with the destination bank.
 // Returns the new type's id; nothing when the source type does not exist. The destination bank is
 // checked by the caller (NomeDoBanco).
-std::optional<double> CopiaTipoCodBar(const QVariant& idTipoOrigem, const QVariant& codigoBancoDestino);
+std::optional<core::Chave> CopiaTipoCodBar(const QVariant& idTipoOrigem, const QVariant& codigoBancoDestino);
 
 // The stored name of a bank; nothing when no bank has the code.
 std::optional<QString> NomeDoBanco(const QVariant& codigoBanco);

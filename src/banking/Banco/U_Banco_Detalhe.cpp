@@ -224,7 +224,7 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(TF_Banco& lista)
     };
     Q_ProdutoFinanceiro->AfterInsert += [this](db::DataSet& q) {
         q.FieldByName(QStringLiteral("ID_BANCO_PRODUTO_FINANCEIRO"))
-            .SetValue(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_BANCO_PRODUTO_FINANCEIRO")));
+            .SetAsChave(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_BANCO_PRODUTO_FINANCEIRO")));
         q.FieldByName(QStringLiteral("CODIGO_BANCO")).SetValue(CodigoBanco());
     };
 
@@ -424,7 +424,7 @@ void TF_Banco_Detalhe::b_copiaTpCodBarClick() {
 void TF_Banco_Detalhe::Q_TipoCodBarAfterInsert() {
     db::DataSet& q = *Q_TipoCodBar;
     q.FieldByName(QStringLiteral("ID_TIPO_CODBAR"))
-        .SetValue(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_TIPO_CODBAR")));
+        .SetAsChave(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_TIPO_CODBAR")));
     q.FieldByName(QStringLiteral("CODIGO_BANCO")).SetValue(CodigoBanco());
     q.FieldByName(QStringLiteral("CODIGO_BARRA_PADRAO")).SetAsInteger(0);
 }
@@ -470,7 +470,7 @@ void TF_Banco_Detalhe::b_excluiClick() {
 void TF_Banco_Detalhe::Q_HistConcBancoAfterInsert() {
     db::DataSet& q = *Q_HistConcBanco;
     q.FieldByName(QStringLiteral("ID_HISTOR_CONCILIACAO_EXTRATO"))
-        .SetValue(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_HISTOR_CONCILIACAO_EXTRATO")));
+        .SetAsChave(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_HISTOR_CONCILIACAO_EXTRATO")));
     q.FieldByName(QStringLiteral("CODIGO_BANCO")).SetValue(CodigoBanco());
     q.FieldByName(QStringLiteral("ATUALIZA_EXTRATO")).SetAsInteger(1);
     q.FieldByName(QStringLiteral("FORMA_BUSCA_HIST_BANCARIO")).SetAsInteger(0);

@@ -126,7 +126,7 @@ void TF_TipoCodBar::Q_Config_BoletoAfterInsert() {
     db::DataSet& tipo = *F_Banco_Detalhe.Q_TipoCodBar;
     const QVariant id = tipo.FieldByName(QStringLiteral("ID_TIPO_CODBAR")).Value();
     q.FieldByName(QStringLiteral("SEQUENCIAL_CONFIG_BOLETO"))
-        .SetValue(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_CONFIG_BOLETO")));
+        .SetAsChave(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_CONFIG_BOLETO")));
     q.FieldByName(QStringLiteral("ID_TIPO_CODBAR")).SetValue(id);
     // The row carries the type's bank, as a copied row does.
     q.FieldByName(QStringLiteral("CODIGO_BANCO"))

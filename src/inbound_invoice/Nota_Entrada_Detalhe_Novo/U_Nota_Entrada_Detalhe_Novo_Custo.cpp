@@ -84,7 +84,7 @@ SELECT C.ID_NOTA_ENTRADA_CUSTO FROM XELPA_MAT.NOTA_ENTRADA_CUSTO C
 
     Q_DistribuicaoCusto->AfterInsert += [this](db::DataSet& q) {
         F(q, "ID_NOTA_ENTRADA_CUSTO")
-            .SetValue(qint64(ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA_CUSTO"))));
+            .SetAsChave(ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA_CUSTO")));
         F(q, "SEQUENCIAL_NOTA_ENTRADA").SetValue(campo("SEQUENCIAL_NOTA_ENTRADA"));
         F(q, "ORIGEM").SetAsString(QStringLiteral("M"));
         reabreDaNota(*Q_Total_Custo);

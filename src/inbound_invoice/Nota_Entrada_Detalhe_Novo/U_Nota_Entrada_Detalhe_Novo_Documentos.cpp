@@ -229,7 +229,7 @@ void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosAfterInsert() {
     db::Query& q = *q_DocumentosRelacionados;
     // The row's key.
     F(q, "ID_NOTA_ENTRADA_DOCUMENTOS")
-        .SetValue(qint64(ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA_DOCUMENTOS"))));
+        .SetAsChave(ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA_DOCUMENTOS")));
     // Apportioned by hand: the row starts with what is still to apportion.
     if (campo("RATEIO_MANUAL").toInt() == 1)
         F(q, "VALOR_RATEIO").SetAsBCD(retornaValorPendenteRel());

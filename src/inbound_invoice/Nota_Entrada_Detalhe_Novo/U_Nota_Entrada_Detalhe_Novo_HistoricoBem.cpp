@@ -39,7 +39,7 @@ UPDATE XELPA_MAT.HISTORICO_NOTA_EQUIPAMENTO SET ID_BEM = :ID_BEM, OBSERVACOES = 
     Q_HistoricoEquip->AfterInsert += [this](db::DataSet& q) {
         F(q, "SEQUENCIAL_NOTA_ENTRADA").SetValue(campo("SEQUENCIAL_NOTA_ENTRADA"));
         F(q, "ID_HISTORICO_NOTA_EQUIPAMENTO")
-            .SetValue(qint64(ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_HISTORICO_NOTA_EQUIPAMENTO"))));
+            .SetAsChave(ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_HISTORICO_NOTA_EQUIPAMENTO")));
     };
     Q_HistoricoEquip->BeforePost += [this](db::DataSet&) {
         Q_HistoricoEquipBeforePost();

@@ -54,7 +54,7 @@ UPDATE XELPA_MAT.NOTA_ENTRADA_INVOICE SET ID_INVOICE = :ID_INVOICE, VALOR = :VAL
     q.AfterInsert += [this](db::DataSet& ds) {
         F(ds, "SEQUENCIAL_NOTA_ENTRADA").SetValue(campo("SEQUENCIAL_NOTA_ENTRADA"));
         F(ds, "ID_NOTA_ENTRADA_INVOICE")
-            .SetValue(qint64(ProximaSequencia(QStringLiteral("xelpa_mat.sq_nota_entrada_invoice"))));
+            .SetAsChave(ProximaSequencia(QStringLiteral("xelpa_mat.sq_nota_entrada_invoice")));
     };
     q.BeforePost += [this](db::DataSet&) {
         Q_NotaEntradaInvoiceBeforePost();

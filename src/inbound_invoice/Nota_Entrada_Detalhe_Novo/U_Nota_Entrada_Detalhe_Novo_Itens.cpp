@@ -642,7 +642,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert() {
     Z(it, "CREDITA_COFINS", 0);
     // The item's keys.
     Z(it, "SEQUENCIAL_NOTA_ENTRADA", campo("SEQUENCIAL_NOTA_ENTRADA"));
-    Z(it, "SEQUENCIAL_ITEM_ENTRADA", qint64(ProximaSequencia(QStringLiteral("xelpa_mat.sq_item_entrada"))));
+    Z(it, "SEQUENCIAL_ITEM_ENTRADA", ProximaSequencia(QStringLiteral("xelpa_mat.sq_item_entrada")).valor());
     // Values start at zero.
     static const char* const zeros[] = {"VALOR_UNITARIO_ITEM",
                                         "PERCENTUAL_DESCONTO_ITEM",

@@ -58,7 +58,7 @@ UPDATE XELPA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO
             ":OLD_ID_NOTA_ENTRADA_ORD_COMP_GADO"));
     qryOrdCompAnimais->AfterInsert += [this](db::DataSet& q) {
         F(q, "ID_NOTA_ENTRADA_ORD_COMP_GADO")
-            .SetValue(qint64(ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA_ORD_COMP_GADO"))));
+            .SetAsChave(ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA_ORD_COMP_GADO")));
         F(q, "SEQUENCIAL_NOTA_ENTRADA").SetValue(campo("SEQUENCIAL_NOTA_ENTRADA"));
     };
 

@@ -38,7 +38,7 @@ UPDATE XELPA_MAT.FRETE_NOTA_ENTRADA
                        ":OLD_SEQUENCIAL_FRETE_NOTA_ENTRADA"));
     Q_Frete_Nota->AfterInsert += [this](db::DataSet& q) {
         F(q, "SEQUENCIAL_FRETE_NOTA_ENTRADA")
-            .SetValue(qint64(ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_FRETE_NOTA_ENTRADA"))));
+            .SetAsChave(ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_FRETE_NOTA_ENTRADA")));
         F(q, "SEQUENCIAL_NOTA_FRETE").SetValue(campo("SEQUENCIAL_NOTA_ENTRADA"));
     };
     Q_Frete_Nota->BeforePost += [this](db::DataSet&) {

@@ -87,11 +87,11 @@ bool especiePadraoPermitida(const QVariant& empresa) {
 }
 
 // Deletes a payable of the invoice that nobody saved (its cost lines go with it).
-void removeTitulo(double chave) {
+void removeTitulo(core::Chave chave) {
     db::UnitOfWork::Run([&](db::UnitOfWork&) {
         ExecutaSql(
             QStringLiteral("DELETE FROM XELPA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :CHAVE"),
-            {{QStringLiteral("CHAVE"), chave}});
+            {{QStringLiteral("CHAVE"), chave.valor()}});
     });
 }
 
@@ -241,7 +241,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick() {
    AND ((I.GERA_TITULO_PAGAR = 1 AND I.CONSIDERA_VALOR_FINANCEIRO = 1) OR I.GERA_TITULO_PAGAR = 0))"),
                                        daNota);
 
-    double chave = 0;
+    core::Chave chave;
     if (Arredonda(2, restante) - Arredonda(2, retido) > Decimal()) {
         const QVariant local = localCobrancaTitulo();
         const QVariant fornecedor = fornecedorDoTitulo();
@@ -306,10 +306,10 @@ QString TF_Nota_Entrada_Detalhe_Novo::numeroDoTitulo() {
     return q->Fields(0).AsString();
 }
 
-double TF_Nota_Entrada_Detalhe_Novo::geraParcelasTransportadora(const Decimal& restante,
-                                                                const Decimal& retido,
-                                                                const QVariant& fornecedor,
-                                                                const QVariant& local) {
+core::Chave TF_Nota_Entrada_Detalhe_Novo::geraParcelasTransportadora(const Decimal& restante,
+                                                                     const Decimal& retido,
+                                                                     const QVariant& fornecedor,
+                                                                     const QVariant& local) {
     if (!especieDaCategoriaPermitida(campo("SEQUENCIAL_CATEGORIA_ENTRADA"))) {
         ui::MessageDlg(
             QStringLiteral("Espécie de Título não permitida para o usuário! Por favor, verifique!"),
@@ -329,7 +329,7 @@ double TF_Nota_Entrada_Detalhe_Novo::geraParcelasTransportadora(const Decimal& r
     const QDate entrada = campo("DATA_ENTRADA").toDate();
 
     // All the instalments or none.
-    double chave = 0;
+    core::Chave chave;
     db::UnitOfWork unit(*Q_Titulo_Pagar);
     for (const ParcelaTransportadora& p : parcelas) {
         chave = ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_TITULO_PAGAR"));
@@ -344,7 +344,7 @@ SELECT :CHAVE, :FORNECEDOR, :EMISSAO, :VENCIMENTO, :VENCIMENTO, :VALOR, :NUMERO,
                            WHERE P.CODIGO_EMPRESA = N.CODIGO_EMPRESA),
        N.CODIGO_INDICE, 'M', '.', 0, 0, 0, 0, 0, 0, 0, 0, 0
   FROM XELPA_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA)"),
-                   {{QStringLiteral("CHAVE"), chave},
+                   {{QStringLiteral("CHAVE"), chave.valor()},
                     {QStringLiteral("FORNECEDOR"), fornecedor},
                     {QStringLiteral("EMISSAO"), QDateTime(entrada, QTime(0, 0))},
                     {QStringLiteral("VENCIMENTO"), vencimento},
@@ -352,7 +352,7 @@ SELECT :CHAVE, :FORNECEDOR, :EMISSAO, :VENCIMENTO, :VENCIMENTO, :VALOR, :NUMERO,
                     {QStringLiteral("NUMERO"), numeroDoTitulo()},
                     {QStringLiteral("LOCAL"), local},
                     {QStringLiteral("NOTA"), nota}});
-        const QVariantMap chaves{{QStringLiteral("NOTA"), nota}, {QStringLiteral("CHAVE"), chave}};
+        const QVariantMap chaves{{QStringLiteral("NOTA"), nota}, {QStringLiteral("CHAVE"), chave.valor()}};
         ExecutaSql(
             QStringLiteral("SELECT XELPA_MAT_PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(CAST(:NOTA AS "
                            "numeric), CAST(:CHAVE AS numeric))"),
@@ -363,7 +363,7 @@ SELECT :CHAVE, :FORNECEDOR, :EMISSAO, :VENCIMENTO, :VENCIMENTO, :VALOR, :NUMERO,
             ExecutaSql(QStringLiteral(
                            "UPDATE XELPA_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A' WHERE "
                            "SEQUENCIAL_TITULO_PAGAR = :CHAVE AND SITUACAO_APROVACAO IS DISTINCT FROM 'A'"),
-                       {{QStringLiteral("CHAVE"), chave}});
+                       {{QStringLiteral("CHAVE"), chave.valor()}});
             ExecutaSql(QStringLiteral("SELECT XELPA_PKG_RPL.DISABLE_REPLICATION_MODE()"));
         }
     }
@@ -373,10 +373,11 @@ SELECT :CHAVE, :FORNECEDOR, :EMISSAO, :VENCIMENTO, :VENCIMENTO, :VALOR, :NUMERO,
     return chave;
 }
 
-double TF_Nota_Entrada_Detalhe_Novo::adicionaPeloEditorTitulo(const Decimal& total, const Decimal& restante,
-                                                              const Decimal& retido,
-                                                              const QVariant& fornecedor,
-                                                              const QVariant& local) {
+core::Chave TF_Nota_Entrada_Detalhe_Novo::adicionaPeloEditorTitulo(const Decimal& total,
+                                                                   const Decimal& restante,
+                                                                   const Decimal& retido,
+                                                                   const QVariant& fornecedor,
+                                                                   const QVariant& local) {
     const QVariant empresa = campo("CODIGO_EMPRESA");
     if (!especieDaCategoriaPermitida(campo("SEQUENCIAL_CATEGORIA_ENTRADA")) &&
         !especiePadraoPermitida(empresa)) {
@@ -394,10 +395,10 @@ double TF_Nota_Entrada_Detalhe_Novo::adicionaPeloEditorTitulo(const Decimal& tot
         sugereDataVencimento(true, sugestao);
 
     std::unique_ptr<FormularioTitulosPagar> formulario = CriaFormularioTitulos();
-    formulario->AbreTitulo(1);
+    formulario->AbreTitulo(core::Chave(1));
     formulario->Insere();
     db::DataSet& t = formulario->Titulo();
-    const double chave = F(t, "SEQUENCIAL_TITULO_PAGAR").AsFloat();
+    const core::Chave chave = F(t, "SEQUENCIAL_TITULO_PAGAR").AsChave();
     F(t, "SEQUENCIAL_NOTA_ENTRADA").SetValue(campo("SEQUENCIAL_NOTA_ENTRADA"));
     F(t, "CODIGO_EMPRESA").SetValue(empresa);
     F(t, "CODIGO_EMPRESA_LOCAL").SetValue(local);
@@ -490,16 +491,17 @@ double TF_Nota_Entrada_Detalhe_Novo::adicionaPeloEditorTitulo(const Decimal& tot
     nao_gravou_detalhe = !gravou;
     if (!gravou && automatico)
         removeTitulo(chave);
-    return gravou ? chave : 0;
+    return gravou ? chave : core::Chave();
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::insereCustoDoTituloAutomatico(double chave, const Decimal& total) {
+void TF_Nota_Entrada_Detalhe_Novo::insereCustoDoTituloAutomatico(core::Chave chave, const Decimal& total) {
     const QVariant inicio = config("DATA_SISTEMA_CUSTO_NE");
     const QVariant entrada = campo("DATA_ENTRADA");
     if (db::IsNull(inicio) || db::IsNull(entrada) || inicio.toDateTime() > entrada.toDateTime() ||
         !(total > Decimal()))
         return;
-    ExecutaSql(QStringLiteral(R"(INSERT INTO XELPA_FIN.CUSTO_TITULO_PAGAR
+    ExecutaSql(
+        QStringLiteral(R"(INSERT INTO XELPA_FIN.CUSTO_TITULO_PAGAR
        (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, VALOR)
 SELECT NEXTVAL('XELPA_FIN.SQ_CUSTO_TITULO_PAGAR'), T.SEQUENCIAL_TITULO_PAGAR, E.CODIGO_OBJETO_CUSTO, O.CODIGO_EMPENHO,
        ROUND((O.VALOR_TOTAL * COALESCE(NULLIF(XELPA_FIN.VALOR_INDICE(O.CODIGO_INDICE, N.DATA_EMISSAO), 0), 1)
@@ -513,17 +515,17 @@ SELECT NEXTVAL('XELPA_FIN.SQ_CUSTO_TITULO_PAGAR'), T.SEQUENCIAL_TITULO_PAGAR, E.
  WHERE T.SEQUENCIAL_TITULO_PAGAR = :CHAVE
  ORDER BY O.ANO_ORDEM_COMPRA, O.NUMERO_ORDEM_COMPRA
  LIMIT 1)"),
-               {{QStringLiteral("CHAVE"), chave}, {QStringLiteral("TOTAL"), QVariant::fromValue(total)}});
+        {{QStringLiteral("CHAVE"), chave.valor()}, {QStringLiteral("TOTAL"), QVariant::fromValue(total)}});
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::ligaCompensacao(double chave) {
+void TF_Nota_Entrada_Detalhe_Novo::ligaCompensacao(core::Chave chave) {
     db::Query& lista = *Q_Titulo_Pagar;
-    if (chave == 0 && lista.Active() && !lista.IsEmpty())
-        chave = F(lista, "SEQUENCIAL_TITULO_PAGAR").AsFloat();
-    if (chave == 0)
+    if (!chave && lista.Active() && !lista.IsEmpty())
+        chave = F(lista, "SEQUENCIAL_TITULO_PAGAR").AsChave();
+    if (!chave)
         return;
     const QVariantMap valores{{QStringLiteral("NOTA"), campo("SEQUENCIAL_NOTA_ENTRADA")},
-                              {QStringLiteral("CHAVE"), chave}};
+                              {QStringLiteral("CHAVE"), chave.valor()}};
     db::UnitOfWork::Run([&](db::UnitOfWork&) {
         if (InseriuCompensacao) {
             ExecutaSql(QStringLiteral(
@@ -553,7 +555,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_modifica_vencimentoClick() {
         return;
     flag = QStringLiteral("Modifica");
     m_lista.notaGeradaPorImportacao = false;
-    const double chave = F(*Q_Titulo_Pagar, "SEQUENCIAL_TITULO_PAGAR").AsFloat();
+    const core::Chave chave = F(*Q_Titulo_Pagar, "SEQUENCIAL_TITULO_PAGAR").AsChave();
     {
         std::unique_ptr<FormularioTitulosPagar> formulario = CriaFormularioTitulos();
         if (!formulario->AbreTitulo(chave)) {
@@ -616,7 +618,7 @@ DELETE FROM XELPA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR IN (SELECT 
     } else if (origem != QLatin1String("A") && origem != QLatin1String("T")) {
         const QVariant tributacao = F(lista, "SEQUENCIAL_TRIBUTACAO_ENTRADA").Value();
         const QVariant empresa = F(lista, "CODIGO_EMPRESA").Value();
-        const double chave = F(lista, "SEQUENCIAL_TITULO_PAGAR").AsFloat();
+        const core::Chave chave = F(lista, "SEQUENCIAL_TITULO_PAGAR").AsChave();
         std::unique_ptr<FormularioTitulosPagar> formulario = CriaFormularioTitulos();
         const bool visivel = formulario->AbreTitulo(chave);
         if (!visivel)

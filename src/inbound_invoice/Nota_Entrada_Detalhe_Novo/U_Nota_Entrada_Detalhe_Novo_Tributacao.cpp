@@ -97,7 +97,7 @@ UPDATE XELPA_MAT.TRIBUTACAO_ENTRADA
 
     Q_Grid_Tributacao->AfterInsert += [this](db::DataSet& q) {
         F(q, "SEQUENCIAL_TRIBUTACAO_ENTRADA")
-            .SetValue(qint64(ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_TRIBUTACAO_ENTRADA"))));
+            .SetAsChave(ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_TRIBUTACAO_ENTRADA")));
         F(q, "SEQUENCIAL_NOTA_ENTRADA").SetValue(campo("SEQUENCIAL_NOTA_ENTRADA"));
         for (const char* c :
              {"IMPOSTO_CREDITADO", "ALIQUOTA", "BASE_CALCULO", "REDUCAO_BASE_ICMS", "IMPOSTO_CALCULADO"})
@@ -121,7 +121,7 @@ UPDATE XELPA_MAT.TRIBUTACAO_ENTRADA
 
     Q_Outra_Tributacao->AfterInsert += [this](db::DataSet& q) {
         F(q, "SEQUENCIAL_TRIBUTACAO_ENTRADA")
-            .SetValue(qint64(ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_TRIBUTACAO_ENTRADA"))));
+            .SetAsChave(ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_TRIBUTACAO_ENTRADA")));
         F(q, "SEQUENCIAL_NOTA_ENTRADA").SetValue(campo("SEQUENCIAL_NOTA_ENTRADA"));
         if (!Edit1->currentText().trimmed().isEmpty())
             F(q, "CODIGO_NATUREZA_OPERACAO").SetValue(Edit1->currentText().trimmed());

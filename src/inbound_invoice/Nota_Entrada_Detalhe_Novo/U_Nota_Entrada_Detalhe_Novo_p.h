@@ -742,17 +742,17 @@ private:
     // The number of the invoice's next payable.
     QString numeroDoTitulo();
     // The carrier's instalments written at once, one unit of work; the last one's key.
-    double geraParcelasTransportadora(const core::Decimal& restante, const core::Decimal& retido,
-                                      const QVariant& fornecedor, const QVariant& local);
+    core::Chave geraParcelasTransportadora(const core::Decimal& restante, const core::Decimal& retido,
+                                           const QVariant& fornecedor, const QVariant& local);
     // The payable editor on a new payable pre-filled from the invoice; its key once saved, else 0.
-    double adicionaPeloEditorTitulo(const core::Decimal& total, const core::Decimal& restante,
-                                    const core::Decimal& retido, const QVariant& fornecedor,
-                                    const QVariant& local);
+    core::Chave adicionaPeloEditorTitulo(const core::Decimal& total, const core::Decimal& restante,
+                                         const core::Decimal& retido, const QVariant& fornecedor,
+                                         const QVariant& local);
     // The cost line of a payable written before its editor opens (from the cost-system start on).
-    void insereCustoDoTituloAutomatico(double chave, const core::Decimal& total);
+    void insereCustoDoTituloAutomatico(core::Chave chave, const core::Decimal& total);
     // The receivables compensated on the invoice linked to the payable (the last one raised, else the
     // current one of the list).
-    void ligaCompensacao(double chave);
+    void ligaCompensacao(core::Chave chave);
 
     // --- purchase orders linked to the invoice
     friend class TF_Nota_Entrada_Detalhe_Ordem_Novo;

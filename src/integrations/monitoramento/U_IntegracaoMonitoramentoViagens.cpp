@@ -300,7 +300,7 @@ QString TF_IntegracaoMonitoramentoViagens::getCamposJsonString(const QString& js
     return integrations::getCamposJsonString(json, chave);
 }
 
-double TF_IntegracaoMonitoramentoViagens::Sequence(const QString& nome) {
+core::Chave TF_IntegracaoMonitoramentoViagens::Sequence(const QString& nome) {
     return xelpa::ProximaSequencia(nome);
 }
 
@@ -320,16 +320,17 @@ SELECT e.codigo_equipamento
         return q->Fields(0).AsVariant().toLongLong();
     // Inside a caller's transaction the inconsistency joins it: the caller commits or not.
     db::UnitOfWork unit(base);
-    Consulta(base, QStringLiteral(R"(
+    Consulta(
+        base, QStringLiteral(R"(
 INSERT INTO xelpa_ven.retorno_roteirizador_inconsis (id_inconsistencia, sequencial_romaneio,
        descricao_inconsistencia, codigo_empresa, data_importacao, sequencial_pedido, placa)
 VALUES (:ID, :SEQUENCIAL_ROMANEIO, :DESCRICAO, :CODIGO_EMPRESA, :DATA, 0, :PLACA))"),
-             {{QStringLiteral("ID"), Sequence(QStringLiteral("XELPA_VEN.SQ_RETORNO_ROTEIRIZADOR_INCON"))},
-              {QStringLiteral("SEQUENCIAL_ROMANEIO"), sequencialRomaneio},
-              {QStringLiteral("DESCRICAO"), QStringLiteral("Veículo não cadastrado.")},
-              {QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa},
-              {QStringLiteral("DATA"), xelpa::DataHoraServidor()},
-              {QStringLiteral("PLACA"), placa}})
+        {{QStringLiteral("ID"), Sequence(QStringLiteral("XELPA_VEN.SQ_RETORNO_ROTEIRIZADOR_INCON")).valor()},
+         {QStringLiteral("SEQUENCIAL_ROMANEIO"), sequencialRomaneio},
+         {QStringLiteral("DESCRICAO"), QStringLiteral("Veículo não cadastrado.")},
+         {QStringLiteral("CODIGO_EMPRESA"), codigoEmpresa},
+         {QStringLiteral("DATA"), xelpa::DataHoraServidor()},
+         {QStringLiteral("PLACA"), placa}})
         ->ExecSQL();
     unit.Commit();
     exibirLog(QStringLiteral("Atenção! Veículo não cadastrado, verifique no console de integração"),

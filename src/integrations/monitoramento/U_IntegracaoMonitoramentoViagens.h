@@ -13,6 +13,7 @@
 // the API's password and tokens masked.
 
 #include "integrations/Conexao.h"
+#include "platform/core/Chave.h"
 #include "ui_U_IntegracaoMonitoramentoViagens.h"
 
 #include <QColor>
@@ -193,7 +194,7 @@ public:
     // The first non-empty value of `chave` anywhere in the reply (integrations::getCamposJsonString).
     static QString getCamposJsonString(const QString& json, const QString& chave);
     // The next value of a database sequence; raises "Sequence <name> não existe!".
-    static double Sequence(const QString& nome);
+    static core::Chave Sequence(const QString& nome);
     // The active vehicle of the plate; when there is none, the inconsistency is recorded, logged
     // in red and the operation ends with the silent abort.
     qint64 localizarVeiculoPlaca(const QString& placa, int codigoEmpresa, double sequencialRomaneio);
@@ -325,7 +326,7 @@ public:
     QString vIdRota;                   // the route being imported
     double vidRetornoRoteirizador = 0; // the route import whose routes a cancellation cancels
     bool obterRotas(const QString& recurso, int idApi);
-    bool obterItensRota(const QString& recurso, const QString& placa, double idRetorno, int idApi);
+    bool obterItensRota(const QString& recurso, const QString& placa, core::Chave idRetorno, int idApi);
     bool cancelarRota(const QString& recurso, int idApi);
     bool cancelarPedido(const QString& recurso, int idApi);
     bool pedidoForaDaEmpresa(const QString& placa, int empresa, double pedido);

@@ -358,7 +358,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_AdicionaHistoricoClick() {
     cxGridLocalizacao->setFocus(Qt::OtherFocusReason);
     Q_Localizacao_Bem->Append();
     Q_Localizacao_Bem->FieldByName(QStringLiteral("ID_LOCALIZACAO_BEM"))
-        .SetValue(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIS.SQ_LOCALIZACAO_BEM")));
+        .SetAsChave(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIS.SQ_LOCALIZACAO_BEM")));
     Q_Localizacao_Bem->FieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"))
         .SetValue(campo("SEQUENCIAL_ITEM_ENTRADA"));
 }

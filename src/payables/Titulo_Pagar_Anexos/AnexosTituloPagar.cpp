@@ -45,7 +45,7 @@ AnexosTituloPagar::AnexosTituloPagar(ContextoEditorTitulo& contexto)
     db::Query& q = *Q_TituloPagarAnexos;
     q.AfterInsert += [this](db::DataSet& ds) {
         ds.FieldByName(QStringLiteral("ID_TITULO_PAGAR_ANEXOS"))
-            .SetValue(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_TITULO_PAGAR_ANEXOS")));
+            .SetAsChave(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_TITULO_PAGAR_ANEXOS")));
         ds.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))
             .SetValue(m_contexto.Titulo().FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).Value());
     };

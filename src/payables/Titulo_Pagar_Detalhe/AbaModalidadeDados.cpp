@@ -255,7 +255,7 @@ void ModalidadesTituloPagar::Q_Titulo_ModalidadeAfterInsert() {
     db::DataSet& m = *Q_Titulo_Modalidade;
     db::DataSet& titulo = m_contexto.Titulo();
     campo(m, "ID_TITULO_PAGAR_MODALIDADE")
-        .SetAsFloat(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_TITULO_PAGAR_MODALIDADE")));
+        .SetAsChave(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_TITULO_PAGAR_MODALIDADE")));
     campo(m, "SEQUENCIAL_TITULO_PAGAR").SetAsFloat(m_contexto.Chave());
     campo(m, "MODALIDADE_PAGAMENTO").SetAsString(QStringLiteral("01"));
     campo(m, "DESCRICAO_MODALIDADE").SetAsString(QStringLiteral("Crédito Conta Corrente"));

@@ -235,7 +235,7 @@ bool DistribuicaoTituloPagar::VerificaPermissaoDistribuicao(AcaoDistribuicao aca
 void DistribuicaoTituloPagar::Q_Custo_Titulo_PagarAfterInsert() {
     db::Query& q = *Q_Custo_Titulo_Pagar;
     campo(q, "ID_CUSTO_TITULO_PAGAR")
-        .SetAsFloat(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_CUSTO_TITULO_PAGAR")));
+        .SetAsChave(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_CUSTO_TITULO_PAGAR")));
     campo(q, "SEQUENCIAL_TITULO_PAGAR").SetValue(campo(titulo(), "SEQUENCIAL_TITULO_PAGAR").Value());
     // A new line proposes what is still undistributed (the totals of the other lines).
     AbreTotais();

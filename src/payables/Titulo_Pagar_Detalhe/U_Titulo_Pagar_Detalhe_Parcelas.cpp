@@ -52,19 +52,19 @@ void TF_Titulo_Pagar_Detalhe::b_parcelaClick() {
     gerador.Prepara(campo("VALOR").AsBCD(), campo("DATA_VENCIMENTO_ORIGINAL").AsDate());
     ui::ShowModal(&gerador);
 
-    double chave = gerador.v_new_sequencial;
-    if (chave == 0) {
+    core::Chave chave = gerador.v_new_sequencial;
+    if (!chave) {
         // Nothing generated: the payable is stored as the generation would have stored it, so that
         // reading it again keeps what was typed.
         if (AtivaOuDesativa && campo("DATA_BAIXA").IsNull() && editando())
             Grava();
-        chave = campo("SEQUENCIAL_TITULO_PAGAR").AsFloat();
+        chave = campo("SEQUENCIAL_TITULO_PAGAR").AsChave();
     }
     reabreTitulo(chave);
     gerou_parcela = 1;
 }
 
-void TF_Titulo_Pagar_Detalhe::reabreTitulo(double chave) {
+void TF_Titulo_Pagar_Detalhe::reabreTitulo(core::Chave chave) {
     m_lista.AbreTitulo(chave);
     if (titulo().IsEmpty())
         return;

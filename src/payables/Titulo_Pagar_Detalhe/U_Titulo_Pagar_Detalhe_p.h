@@ -166,7 +166,7 @@ private:
     void gravaTituloEAbas();
     bool alteradoNasAbas() const;
     // The payable `chave` read again into the row, in edit, with its tabs.
-    void reabreTitulo(double chave);
+    void reabreTitulo(core::Chave chave);
     void cancelaAbas();
 
     TF_Titulo_Pagar& m_lista;

@@ -69,7 +69,7 @@ OcorrenciasTituloPagar::OcorrenciasTituloPagar(ContextoEditorTitulo& contexto)
     q.AfterInsert += [this](db::DataSet& ds) {
         const QDateTime agora = xelpa::DataHoraServidor();
         ds.FieldByName(QStringLiteral("ID_HISTORICO_OCORRENCIA"))
-            .SetValue(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_HISTORICO_OCORRENCIA")));
+            .SetAsChave(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_HISTORICO_OCORRENCIA")));
         ds.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).SetValue(valorDoTitulo());
         ds.FieldByName(QStringLiteral("USUARIO")).SetValue(xelpa::UsuarioAtual().trimmed());
         ds.FieldByName(QStringLiteral("DATA")).SetValue(QDateTime(agora.date(), QTime(0, 0)));

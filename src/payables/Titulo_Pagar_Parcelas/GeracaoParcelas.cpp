@@ -241,8 +241,8 @@ ParcelasGeradas GeraParcelas(const PedidoParcelas& pedido) {
     const QVariant local = pedido.previsao ? pedido.empresaLocal : campo("CODIGO_EMPRESA_LOCAL").Value();
     const QString insere = sqlCopia();
     for (int i = 0; i < pedido.quantidade; ++i) {
-        const double chave = xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_TITULO_PAGAR"));
-        xelpa::ExecutaSqlPreparada(insere, {{QStringLiteral("CHAVE"), chave},
+        const core::Chave chave = xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_TITULO_PAGAR"));
+        xelpa::ExecutaSqlPreparada(insere, {{QStringLiteral("CHAVE"), chave.valor()},
                                             {QStringLiteral("NUMERO"), r.numeros[i]},
                                             {QStringLiteral("VENCIMENTO"), r.vencimentos[i]},
                                             {QStringLiteral("VALOR"), decimal(r.valores[i])},
@@ -263,8 +263,8 @@ ParcelasGeradas GeraParcelas(const PedidoParcelas& pedido) {
                     "FROM XELPA_FIN.CUSTO_TITULO_PAGAR C WHERE C.ID_CUSTO_TITULO_PAGAR = CAST(:LINHA AS "
                     "NUMERIC)"),
                 {{QStringLiteral("ID"),
-                  xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_CUSTO_TITULO_PAGAR"))},
-                 {QStringLiteral("CHAVE"), chave},
+                  xelpa::ProximaSequencia(QStringLiteral("XELPA_FIN.SQ_CUSTO_TITULO_PAGAR")).valor()},
+                 {QStringLiteral("CHAVE"), chave.valor()},
                  {QStringLiteral("VALOR"), decimal(custos[l])},
                  {QStringLiteral("LINHA"), idsLinhas[l]}});
         r.chaves.push_back(chave);

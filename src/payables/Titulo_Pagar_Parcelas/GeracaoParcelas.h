@@ -8,6 +8,7 @@
 // (per supplier and number, until the transaction ends) and checked before the first row is
 // written, so two clerks generating the same numbers cannot both pass the check.
 
+#include "platform/core/Chave.h"
 #include "platform/core/Decimal.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/Dialogs.h"
@@ -82,7 +83,7 @@ struct PedidoParcelas {
 };
 
 struct ParcelasGeradas {
-    std::vector<double> chaves;
+    std::vector<core::Chave> chaves;
     QStringList numeros;
     std::vector<core::Decimal> valores;
     QList<QDate> vencimentos;

@@ -91,7 +91,7 @@ void TF_GerarParcelasContasPagar::FormShow() {
     const int n = Edit1->text().trimmed().toInt(&ok);
     if (ok)
         Edit1->setText(QString::number(n));
-    v_new_sequencial = 0;
+    v_new_sequencial = core::Chave();
     cxRadioGroup1->SetItemIndex(0);
     Panel2->setVisible(false);
     Label4->setVisible(false);
@@ -194,7 +194,7 @@ void TF_GerarParcelasContasPagar::B_OKClick() {
         return;
     }
     PedidoParcelas pedido = Pedido();
-    v_new_sequencial = 0;
+    v_new_sequencial = core::Chave();
     if (editor.verificaRateio)
         editor.verificaRateio();
 

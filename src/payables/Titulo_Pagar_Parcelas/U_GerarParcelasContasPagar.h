@@ -45,7 +45,7 @@ public:
     EditorDasParcelas editor;
     // The number of the last instalment generated, and its key (0: none in this show).
     QString v_numero_titulo;
-    double v_new_sequencial = 0;
+    core::Chave v_new_sequencial;
 
     // Before the show: one instalment, the payable's value in the value label, the first due date
     // as the start, the due dates by "Projeção Dias".

@@ -53,7 +53,7 @@ void TF_LayoutNotaFiscal::FormShow() {
 
 void TF_LayoutNotaFiscal::MainTableAfterInsert() {
     MainTable->FieldByName(QStringLiteral("ID_LAYOUT_NOTA_FISCAL"))
-        .SetValue(qint64(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIS.SQ_LAYOUT_NOTA_FISCAL"))));
+        .SetAsChave(xelpa::ProximaSequencia(QStringLiteral("XELPA_FIS.SQ_LAYOUT_NOTA_FISCAL")));
 }
 
 void TF_LayoutNotaFiscal::B_NovoClick() {

@@ -220,7 +220,7 @@ std::vector<CustoGravacao> GravacaoGeracao1::custosDasOrdens() const {
 
 double GravacaoGeracao1::insereNotaEntrada(const TelaGravacao& tela) {
     ImportadorAnterior& i = m_imp;
-    const double nota = xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA"));
+    const double nota = double(xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA")).valor());
     const bool devolucao = m_categoria.devolucao != 0;
     QVariantMap v = GravacaoImportacaoXml::ValoresNotaEntrada(*m_importacao, tela, nota, m_nfe, !m_nfe,
                                                               devolucao, m_codigoCliente);

@@ -545,7 +545,7 @@ QVariantMap GravacaoImportacaoXml::ValoresNotaEntrada(const ImportacaoGravada& i
         {QStringLiteral("DESCONTOS"), QVariant::fromValue(ValorXml(i.Descontos))},
         {QStringLiteral("TOTAL_PRODUTOS"),
          QVariant::fromValue(servico ? Decimal() : ValorXml(i.TotalProdutos))},
-        {QStringLiteral("SENHA"), numero(xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_SENHA_NOTA")))},
+        {QStringLiteral("SENHA"), xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_SENHA_NOTA")).valor()},
         {QStringLiteral("VALOR_IPI"), QVariant::fromValue(ValorXml(i.ValorIPINota))},
         {QStringLiteral("FRETE"), QVariant::fromValue(ValorXml(i.ValorFrete))},
         {QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), numero(i.FSeqCategoriaEntrada())},
@@ -624,7 +624,7 @@ VALUES
 
 double GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
     const ImportacaoGravada& i = m_imp;
-    const double nota = xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA"));
+    const double nota = double(xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA")).valor());
     auto numero = [](double v) {
         return QVariant::fromValue(Decimal::FromDouble(v));
     };
@@ -764,8 +764,8 @@ INSERT INTO XELPA_MAT.NOTA_ENTRADA_DOCUMENTOS
   (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, CHAVE_ACESSO, TIPO, NOTA_ENTRADA_RELACIONADA,
    NOTA_SAIDA_RELACIONADA, ID_NOTA_FISCAL_PRODUTOR, MODELO, NUMERO_DOCUMENTO, SERIE, DATA_EMISSAO)
 VALUES (:ID, :SEQUENCIAL_NOTA_ENTRADA, :CHAVE_ACESSO, :TIPO, :ENTRADA, :SAIDA, NULL, NULL, NULL, NULL, NULL))"),
-            {{QStringLiteral("ID"), QVariant::fromValue(Decimal::FromDouble(xelpa::ProximaSequencia(
-                                        QStringLiteral("xelpa_mat.sq_nota_entrada_documentos"))))},
+            {{QStringLiteral("ID"),
+              xelpa::ProximaSequencia(QStringLiteral("xelpa_mat.sq_nota_entrada_documentos")).valor()},
              {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), chaveNota},
              {QStringLiteral("CHAVE_ACESSO"), TextoOuNulo(chave)},
              {QStringLiteral("TIPO"), tipo},

@@ -357,7 +357,7 @@ bool TF_IntegracaoMonitoramentoViagens::EnviaPedidoRavex(int idApi) {
 INSERT INTO xelpa_ven.pedido_integracao (id_pedido_integracao, sequencial_pedido, situacao_pedido,
        situacao_integracao, nome_arquivo)
 VALUES (:ID, :SEQUENCIAL_PEDIDO, 'F', 'E', 'API'))"),
-                 {{QStringLiteral("ID"), Sequence(QStringLiteral("XELPA_VEN.SQ_PEDIDO_INTEGRACAO"))},
+                 {{QStringLiteral("ID"), Sequence(QStringLiteral("XELPA_VEN.SQ_PEDIDO_INTEGRACAO")).valor()},
                   {QStringLiteral("SEQUENCIAL_PEDIDO"), vSequencialPedido}})
             ->ExecSQL();
     unit.Commit();

@@ -141,18 +141,20 @@ bool TF_IntegracaoMonitoramentoViagens::obterRotas(const QString& recurso, int i
             const core::Decimal km = core::Decimal::Div(
                 numeroJson(rota.value("distanciaAjustadaemMetros", Json()), "distanciaAjustadaemMetros"),
                 core::Decimal::FromString("1000"), 4, core::RoundingMode::HalfEven);
-            vSequencialRomaneio = Sequence(QStringLiteral("XELPA_VEN.SQ_ROMANEIO"));
+            const core::Chave romaneio = Sequence(QStringLiteral("XELPA_VEN.SQ_ROMANEIO"));
+            // The manifest the later steps read (a number the callers also set).
+            vSequencialRomaneio = double(romaneio.valor());
             // Before the route's unit: an unknown plate's inconsistency stays recorded.
             const qint64 equipamento = localizarVeiculoPlaca(placa, vCodigoEmpresa, vSequencialRomaneio);
             db::Connection& base = *db::Connection::Default();
             db::UnitOfWork unit(base);
-            const double idRetorno = Sequence(QStringLiteral("XELPA_VEN.SQ_RETORNO_ROTEIRIZADOR"));
+            const core::Chave idRetorno = Sequence(QStringLiteral("XELPA_VEN.SQ_RETORNO_ROTEIRIZADOR"));
             const QDateTime agora = xelpa::DataHoraServidor();
             Consulta(base, QStringLiteral(R"(
 INSERT INTO xelpa_ven.retorno_roteirizador (id_retorno_roteirizador, codigo_empresa, data_importacao, nome_arquivo,
        situacao)
 VALUES (:ID, :EMPRESA, :DATA, 'Retorno Integração RAVEX', 'F'))"),
-                     {{QStringLiteral("ID"), idRetorno},
+                     {{QStringLiteral("ID"), idRetorno.valor()},
                       {QStringLiteral("EMPRESA"), vCodigoEmpresa},
                       {QStringLiteral("DATA"), agora}})
                 ->ExecSQL();
@@ -166,8 +168,8 @@ INSERT INTO xelpa_ven.romaneio (id_integracao_ravex, id_retorno_roteirizador, se
 VALUES (:ROTA, :RETORNO, :ROMANEIO, :EMPRESA, 0, 'PR', 0, 1, 0, 'L', 0, :FRETE, 'E', :DATA, :DATA, :KM, 0, 0, 0, 0,
         0, 0, 0, 0, 0, 0, 0, 0, :USUARIO, :VEICULO, 0, :KM))"),
                      {{QStringLiteral("ROTA"), vIdRota},
-                      {QStringLiteral("RETORNO"), idRetorno},
-                      {QStringLiteral("ROMANEIO"), vSequencialRomaneio},
+                      {QStringLiteral("RETORNO"), idRetorno.valor()},
+                      {QStringLiteral("ROMANEIO"), romaneio.valor()},
                       {QStringLiteral("EMPRESA"), vCodigoEmpresa},
                       {QStringLiteral("FRETE"), frete},
                       {QStringLiteral("DATA"), agora},
@@ -197,7 +199,7 @@ VALUES (:ROTA, :RETORNO, :ROMANEIO, :EMPRESA, 0, 'PR', 0, 1, 0, 'L', 0, :FRETE, 
 }
 
 bool TF_IntegracaoMonitoramentoViagens::obterItensRota(const QString& recurso, const QString& placa,
-                                                       double idRetorno, int idApi) {
+                                                       core::Chave idRetorno, int idApi) {
     OperacaoMonitoramento op =
         Operacao(recurso, QStringLiteral("Localizando Ítens Rotas..."), "GET", ChecagemRecurso::Aborta,
                  FimFalha::Aborta, QStringLiteral("Atualização de Ítens Rotas Pendente"),
@@ -234,17 +236,17 @@ bool TF_IntegracaoMonitoramentoViagens::obterItensRota(const QString& recurso, c
                 continue;
             }
             db::UnitOfWork unit(base);
-            Consulta(
-                base, QStringLiteral(R"(
+            Consulta(base, QStringLiteral(R"(
 INSERT INTO xelpa_ven.retorno_roteirizador_pedido (id_retorno_roteirizador_pedido, id_retorno_roteirizador,
        codigo_empresa, placa, ordem_carregamento, sequencial_pedido)
 VALUES (:ID, :RETORNO, :EMPRESA, :PLACA, :ORDEM, :PEDIDO))"),
-                {{QStringLiteral("ID"), Sequence(QStringLiteral("XELPA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO"))},
-                 {QStringLiteral("RETORNO"), idRetorno},
-                 {QStringLiteral("EMPRESA"), vCodigoEmpresa},
-                 {QStringLiteral("PLACA"), placa},
-                 {QStringLiteral("ORDEM"), ordemCarregamento},
-                 {QStringLiteral("PEDIDO"), vSequencialPedido}})
+                     {{QStringLiteral("ID"),
+                       Sequence(QStringLiteral("XELPA_VEN.SQ_RETORNO_ROTEIRIZADOR_PEDIDO")).valor()},
+                      {QStringLiteral("RETORNO"), idRetorno.valor()},
+                      {QStringLiteral("EMPRESA"), vCodigoEmpresa},
+                      {QStringLiteral("PLACA"), placa},
+                      {QStringLiteral("ORDEM"), ordemCarregamento},
+                      {QStringLiteral("PEDIDO"), vSequencialPedido}})
                 ->ExecSQL();
             Consulta(base,
                      QStringLiteral("UPDATE xelpa_ven.pedido SET sequencial_romaneio = :ROMANEIO, "
