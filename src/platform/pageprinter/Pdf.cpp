@@ -96,18 +96,19 @@ void numero(QByteArray& out, double valor) {
 // Where the texts of a page go, in points from the page's top left corner.
 struct Geometria {
     double alturaLinha;
-    // Courier's size: its ascent to descent as tall as the painted font's, so that a text takes the
-    // band of its line that it takes on a painted page.
+    // Courier's size and the baseline of a line's texts below its top: Courier's ascent to descent
+    // spans the painted text's ascent line to its baseline (the painted font's box centred on the
+    // line).
     double tamanho;
-    // From a line's top to the baseline of its texts: that band centred on the line.
     double base;
 
     explicit Geometria(const Documento& doc) {
         alturaLinha = 72 / LinhasPorPolegada(doc.espacamento);
         const QFontMetricsF pintada(FontePintada(normal, TamanhoFontePintada(doc, kDpiPintado)));
-        const double banda = (pintada.ascent() + pintada.descent()) * 72 / kDpiPintado;
-        tamanho = banda / (kAscendenteCourier + kDescendenteCourier);
-        base = (alturaLinha + (kAscendenteCourier - kDescendenteCourier) * tamanho) / 2;
+        const double ascendente = pintada.ascent() * 72 / kDpiPintado;
+        const double descendente = pintada.descent() * 72 / kDpiPintado;
+        tamanho = ascendente / (kAscendenteCourier + kDescendenteCourier);
+        base = (alturaLinha - ascendente - descendente) / 2 + kAscendenteCourier * tamanho;
     }
 };
 
