@@ -96,10 +96,10 @@ void PintaPagina(QPainter& painter, const Documento& doc, const Pagina& pagina, 
 // Paints every page on a paged device (a PDF writer, a printer), one device page each.
 void PintaDocumento(QPagedPaintDevice& device, const Documento& doc);
 // The document as a PDF, one page of the form's size (in whole points) per page, a document without
-// pages one blank page; empty when the size is no page's. Each text takes on its page the band and the
-// cells it takes on a page painted at 300 dots an inch, in the standard fixed-pitch fonts (Courier,
-// bold, oblique, bold oblique: not embedded) scaled in width to its pitch; underlined texts get a
-// line below. Characters outside WinAnsi (Latin-1 and a few signs) are '?'.
+// pages one blank page; empty when the size is no page's. Each text is where a page painted at 300
+// dots an inch has it (its cells, the painted font's size and baseline), in the standard fixed-pitch
+// fonts (Courier, bold, oblique, bold oblique: not embedded) scaled in width to its pitch; underlined
+// texts get a line below. Characters outside WinAnsi (Latin-1 and a few signs) are '?'.
 QByteArray PaginasPdf(const Documento& doc);
 // Writes the document as a PDF file (`PaginasPdf`). Raises on failure, leaving no file.
 void GravaPdf(const Documento& doc, const QString& arquivo);

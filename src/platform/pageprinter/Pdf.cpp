@@ -13,11 +13,9 @@ namespace pageprinter {
 
 namespace {
 
-// Courier's metrics, in ems: every glyph's advance, the ascent and the descent below the baseline,
-// the underline's distance below the baseline and its thickness.
+// Courier's metrics, in ems: every glyph's advance, the underline's distance below the baseline and
+// its thickness.
 constexpr double kAvancoCourier = 0.6;
-constexpr double kAscendenteCourier = 0.629;
-constexpr double kDescendenteCourier = 0.157;
 constexpr double kPosicaoSublinhado = 0.1;
 constexpr double kEspessuraSublinhado = 0.05;
 
@@ -93,22 +91,22 @@ void numero(QByteArray& out, double valor) {
         out.append(buffer, fim - buffer);
 }
 
-// Where the texts of a page go, in points from the page's top left corner.
+// Where the texts of a page go, in points from the page's top left corner: Courier at the painted
+// font's size, on the painted text's baseline.
 struct Geometria {
     double alturaLinha;
-    // Courier's size and the baseline of a line's texts below its top: Courier's ascent to descent
-    // spans the painted text's ascent line to its baseline (the painted font's box centred on the
-    // line).
     double tamanho;
+    // From a line's top to its texts' baseline.
     double base;
 
     explicit Geometria(const Documento& doc) {
-        alturaLinha = 72 / LinhasPorPolegada(doc.espacamento);
-        const QFontMetricsF pintada(FontePintada(normal, TamanhoFontePintada(doc, kDpiPintado)));
-        const double ascendente = pintada.ascent() * 72 / kDpiPintado;
-        const double descendente = pintada.descent() * 72 / kDpiPintado;
-        tamanho = ascendente / (kAscendenteCourier + kDescendenteCourier);
-        base = (alturaLinha - ascendente - descendente) / 2 + kAscendenteCourier * tamanho;
+        constexpr double kPontos = 72 / kDpiPintado;
+        const double linha = kDpiPintado / LinhasPorPolegada(doc.espacamento);
+        const int pixels = TamanhoFontePintada(doc, kDpiPintado);
+        const QFontMetricsF pintada(FontePintada(normal, pixels));
+        alturaLinha = linha * kPontos;
+        tamanho = pixels * kPontos;
+        base = (linha + pintada.ascent() - pintada.descent()) / 2 * kPontos;
     }
 };
 
