@@ -103,6 +103,7 @@ struct Geometria {
         constexpr double kPontos = 72 / kDpiPintado;
         const double linha = kDpiPintado / LinhasPorPolegada(doc.espacamento);
         const int pixels = TamanhoFontePintada(doc, kDpiPintado);
+        // Every style of the painted font has the same ascent and descent.
         const QFontMetricsF pintada(FontePintada(normal, pixels));
         alturaLinha = linha * kPontos;
         tamanho = pixels * kPontos;
