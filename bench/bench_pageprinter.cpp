@@ -8,7 +8,8 @@
 // its line and column, with the settings their layouts set. Needs no database.
 //
 // Beside the PDF, its peer: the same texts at the same places of a page of the same size,
-// resolution and fonts drawn by hand on a QPdfWriter. Every run ends with a table of each family's
+// resolution and fonts as the painted page's, drawn by hand on a QPdfWriter (Qt's PDF writer, the
+// font's subset embedded; the page printer writes its PDF itself, in the standard Courier fonts). Every run ends with a table of each family's
 // figures and the ratio of the PDF to its peer; five repetitions, interleaved, medians.
 #include "BenchStart.h"
 #include "platform/pageprinter/RDprint.h"

@@ -2,11 +2,11 @@
 
 #include "platform/core/Exception.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
 #include <algorithm>
 #include <cmath>
 
@@ -177,22 +177,32 @@ QByteArray EscP(const Documento& doc) {
     return out;
 }
 
-void PintaPagina(QPainter& painter, const Documento& doc, const Pagina& pagina, double dpi) {
+int TamanhoFontePintada(const Documento& doc, double dpi) {
     const double alturaLinha = dpi / LinhasPorPolegada(doc.espacamento);
     const double celulaPadrao = dpi / CaracteresPorPolegada(doc.fonte);
     // A glyph of a monospaced font is about 0.6 of its size wide: the size that fills a cell of the
     // page's default pitch, never taller than the line. Every pitch keeps this height.
-    const int tamanho = std::max(1, int(std::min(alturaLinha * 0.9, celulaPadrao / 0.6)));
+    return std::max(1, int(std::min(alturaLinha * 0.9, celulaPadrao / 0.6)));
+}
+
+QFont FontePintada(Fontes fontes, int pixels) {
+    QFont fonte(QStringLiteral("DejaVu Sans Mono"));
+    fonte.setStyleHint(QFont::Monospace);
+    fonte.setFixedPitch(true);
+    fonte.setBold(fontes & negrito);
+    fonte.setItalic(fontes & italico);
+    fonte.setUnderline(fontes & sublinhado);
+    fonte.setPixelSize(pixels);
+    return fonte;
+}
+
+void PintaPagina(QPainter& painter, const Documento& doc, const Pagina& pagina, double dpi) {
+    const double alturaLinha = dpi / LinhasPorPolegada(doc.espacamento);
+    const int tamanho = TamanhoFontePintada(doc, dpi);
     for (const Texto& t : pagina.textos) {
         if (t.linha < 1 || t.coluna < 1 || t.texto.isEmpty())
             continue;
-        QFont fonte(QStringLiteral("DejaVu Sans Mono"));
-        fonte.setStyleHint(QFont::Monospace);
-        fonte.setFixedPitch(true);
-        fonte.setBold(t.fontes & negrito);
-        fonte.setItalic(t.fontes & italico);
-        fonte.setUnderline(t.fontes & sublinhado);
-        fonte.setPixelSize(tamanho);
+        const QFont fonte = FontePintada(t.fontes, tamanho);
         const QFontMetricsF metricas(fonte, painter.device());
         // The font scaled in width so that one character's advance is one cell of the text's pitch.
         const double escala = dpi / doc.Pitch(t.fontes) / metricas.horizontalAdvance(QLatin1Char('M'));
@@ -224,16 +234,17 @@ void PintaDocumento(QPagedPaintDevice& device, const Documento& doc) {
 }
 
 void GravaPdf(const Documento& doc, const QString& arquivo) {
-    QPdfWriter pdf(arquivo);
-    if (!pdf.setPageSize(QPageSize(QSizeF(doc.Largura(), doc.Altura()), QPageSize::Inch,
-                                   QStringLiteral("Formulário"), QPageSize::ExactMatch)))
+    const QByteArray pdf = PaginasPdf(doc);
+    if (pdf.isEmpty())
         throw core::Exception(QStringLiteral("Tamanho de página inválido para o PDF."));
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    pdf.setResolution(300);
-    pdf.setCreator(QStringLiteral("xelpa"));
-    PintaDocumento(pdf, doc);
-    if (QFileInfo(arquivo).size() <= 0)
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pdf) != pdf.size() || !f.flush()) {
+        if (f.isOpen()) {
+            f.close();
+            f.remove();
+        }
         throw core::Exception(QStringLiteral("Não foi possível gravar o PDF %1.").arg(arquivo));
+    }
 }
 
 } // namespace pageprinter

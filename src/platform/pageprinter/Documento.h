@@ -8,6 +8,7 @@
 #include <QString>
 #include <vector>
 
+class QFont;
 class QPagedPaintDevice;
 class QPainter;
 
@@ -81,6 +82,12 @@ QByteArray PaginasTexto(const Documento& doc);
 // their accents (printers differ in their character tables; every one prints plain ASCII).
 QByteArray EscP(const Documento& doc);
 
+// The painted pages' fixed-pitch font (DejaVu Sans Mono) for a text in these attributes, `pixels` high.
+QFont FontePintada(Fontes fontes, int pixels);
+// Its size on a page painted at `dpi` device units an inch: a glyph that fills a cell of the page's
+// default pitch, never taller than the line; every pitch keeps it.
+int TamanhoFontePintada(const Documento& doc, double dpi);
+
 // Paints one page in a fixed-pitch font, each character in its cell, the page's top left corner at
 // the painter's origin and `dpi` device units an inch. Every text has the height of the page's
 // default size (as on a dot-matrix printer); a compressed or expanded text is that font scaled in
@@ -88,7 +95,13 @@ QByteArray EscP(const Documento& doc);
 void PintaPagina(QPainter& painter, const Documento& doc, const Pagina& pagina, double dpi);
 // Paints every page on a paged device (a PDF writer, a printer), one device page each.
 void PintaDocumento(QPagedPaintDevice& device, const Documento& doc);
-// Writes the document as a PDF file, one page of the form's size per page. Raises on failure.
+// The document as a PDF, one page of the form's size (in whole points) per page, a document without
+// pages one blank page; empty when the size is no page's. Each text is where a page painted at 300
+// dots an inch has it (its cells, the painted font's size and baseline), in the standard fixed-pitch
+// fonts (Courier, bold, oblique, bold oblique: not embedded) scaled in width to its pitch; underlined
+// texts get a line below. Characters outside WinAnsi (Latin-1 and a few signs) are '?'.
+QByteArray PaginasPdf(const Documento& doc);
+// Writes the document as a PDF file (`PaginasPdf`). Raises on failure, leaving no file.
 void GravaPdf(const Documento& doc, const QString& arquivo);
 
 } // namespace pageprinter
