@@ -264,10 +264,7 @@ void ImportadorXml::CarregaDadosNotaFiscal() {
         ds->EmptyTable();
     m_ordens->Limpa();
 
-    const CabecalhoXml& c = m_cab;
-    CopiaCabecalho(c, *this);
-    cMunicipioOrigem = c.cMunicipioOrigem;
-    cMunicipioDestino = c.cMunicipioDestino;
+    DataEmissao = m_cab.dataEmissao;
 
     const std::optional<ParteXml> parte = m_fonte.Parte(codigo_fornecedor, CNPJEmitente);
     if (!parte)
@@ -279,11 +276,8 @@ void ImportadorXml::CarregaDadosNotaFiscal() {
     ClassificaParte(*parte, *this);
     UfDestinatario = m_fonte.UfEmpresa(CodigoEmpresa);
 
-    CopiaTransporte(c, *this);
-
     RxMTitulos.EmptyTable();
     RxMemoryDocRelacionados.EmptyTable();
-    nValotTotalNF = c.valorTotalNumero;
     ofereceAdiantamentos();
     criaParcelas();
     if (!nfe)
@@ -306,7 +300,7 @@ void ImportadorXml::ofereceAdiantamentos() {
         titulos.First();
         const core::Decimal aberto = titulos.FieldByName(QStringLiteral("VALOR_ABERTO")).AsBCD();
         const double seq = titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat();
-        insereTitulo(QVariant::fromValue(std::min(aberto, nValotTotalNF)),
+        insereTitulo(QVariant::fromValue(std::min(aberto, m_cab.valorTotal)),
                      titulos.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString(),
                      titulos.FieldByName(QStringLiteral("DATA_VENCIMENTO")).AsDate(), codFornec,
                      NomeRemetente, seq, seq,
@@ -316,7 +310,7 @@ void ImportadorXml::ofereceAdiantamentos() {
                                      "selecionar os títulos para adicionar na Nota Entrada?")))
             return;
         if (escolheAdiantamentos)
-            escolheAdiantamentos(titulos, nValotTotalNF);
+            escolheAdiantamentos(titulos, m_cab.valorTotal);
     }
 }
 
@@ -328,25 +322,26 @@ void ImportadorXml::criaParcelas() {
         permiteEditarTitulos = true;
         if (frete && frete->geraTituloFreteAuto) {
             permiteEditarTitulos = false;
-            if (!(nValotTotalNF.IsZero() || nValotTotalNF > adiantamento))
+            if (!(m_cab.valorTotal.IsZero() || m_cab.valorTotal > adiantamento))
                 return;
             const QDate emissao = DataDoTexto(DataEmissao);
-            for (const ParcelaFrete& p : ParcelasFrete(frete->regras, nValotTotalNF - adiantamento,
+            for (const ParcelaFrete& p : ParcelasFrete(frete->regras, m_cab.valorTotal - adiantamento,
                                                        frete->criterio, frete->ultimaParcela))
-                insereTitulo(QVariant::fromValue(p.valor), NumeroNota, emissao.addDays(p.diasVencimento),
-                             codFornec, NomeRemetente, m_contador++, 0, p.aprovado ? 1 : 0, 0);
+                insereTitulo(QVariant::fromValue(p.valor), m_cab.numeroNota,
+                             emissao.addDays(p.diasVencimento), codFornec, NomeRemetente, m_contador++, 0,
+                             p.aprovado ? 1 : 0, 0);
             return;
         }
     }
-    for (const ValorParcela& p : ParcelasDoDocumento(m_cab.duplicatas, nValotTotalNF, adiantamento)) {
+    for (const ValorParcela& p : ParcelasDoDocumento(m_cab.duplicatas, m_cab.valorTotal, adiantamento)) {
         const DuplicataXml& d = m_cab.duplicatas[p.origem];
         const QVariant valor = p.valor ? QVariant::fromValue(*p.valor) : QVariant();
         if (nfe)
             insereTitulo(valor, d.numero, DataDoTexto(DataDoDocumento(d.vencimento)), codFornec,
                          NomeRemetente, m_contador++, 0, 0, 0);
         else
-            insereTitulo(valor, NumeroNota, DataDoTexto(DataEmissao), codFornec, NomeRemetente, m_contador++,
-                         0, 0, 0);
+            insereTitulo(valor, m_cab.numeroNota, DataDoTexto(DataEmissao), codFornec, NomeRemetente,
+                         m_contador++, 0, 0, 0);
     }
 }
 
@@ -567,15 +562,15 @@ void ImportadorXml::geraTitulosAutomaticos() {
     int sequencial = 0;
     if (frete && frete->geraTituloFreteAuto) {
         permiteEditarTitulos = false;
-        if (!(nValotTotalNF.IsZero() || nValotTotalNF > adiantamento))
+        if (!(m_cab.valorTotal.IsZero() || m_cab.valorTotal > adiantamento))
             return;
         // A rule set without instalments is one instalment holding the whole value, due on issue.
         std::vector<RegraParcelaFrete> regras = frete->regras;
         if (regras.empty())
             regras.push_back({});
-        for (const ParcelaFrete& p :
-             ParcelasFrete(regras, nValotTotalNF - adiantamento, QStringLiteral("S"), frete->ultimaParcela))
-            insereTitulo(QVariant::fromValue(p.valor), NumeroNota, emissao.addDays(p.diasVencimento),
+        for (const ParcelaFrete& p : ParcelasFrete(regras, m_cab.valorTotal - adiantamento,
+                                                   QStringLiteral("S"), frete->ultimaParcela))
+            insereTitulo(QVariant::fromValue(p.valor), m_cab.numeroNota, emissao.addDays(p.diasVencimento),
                          codFornec, razao, sequencial++, 0, p.aprovado ? 1 : 0, 0);
         return;
     }
@@ -584,9 +579,9 @@ void ImportadorXml::geraTitulosAutomaticos() {
     std::vector<DuplicataXml> proprias = m_cab.duplicatas;
     for (size_t i = 1; i < proprias.size(); ++i)
         proprias[i].valor = m_cab.valoresOriginais.at(i);
-    for (const ValorParcela& p : ParcelasDoDocumento(proprias, nValotTotalNF, adiantamento))
-        insereTitulo(p.valor ? QVariant::fromValue(*p.valor) : QVariant(), NumeroNota, emissao, codFornec,
-                     razao, sequencial++, 0, 0, 0);
+    for (const ValorParcela& p : ParcelasDoDocumento(proprias, m_cab.valorTotal, adiantamento))
+        insereTitulo(p.valor ? QVariant::fromValue(*p.valor) : QVariant(), m_cab.numeroNota, emissao,
+                     codFornec, razao, sequencial++, 0, 0, 0);
 }
 
 bool ImportadorXml::sbInserirTituloClick() {

@@ -532,10 +532,7 @@ void GravacaoItensXml::decideCreditos() {
     }
 
     // A CT-e's ICMS and IPI bases are the invoice's total.
-    const Decimal totalNota = [&] {
-        const QString t = m_imp.ValorTotal.trimmed();
-        return t.isEmpty() ? Decimal() : Decimal::FromString(t);
-    }();
+    const Decimal totalNota = m_imp.Cabecalho().valorTotal;
     const bool doDocumento = m_regras.impostosDoDocumento;
     // The bases filled from the item's own values: every NF-e's, and every document's by the
     // document's taxes rule.
