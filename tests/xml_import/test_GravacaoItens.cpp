@@ -171,7 +171,7 @@ TEST_F(GravacaoItens, LinhasAgrupadasPorMaterialENotaDeRemessa) {
         EXPECT_EQ(S(Itens(r.nota, QStringLiteral("quantidade, quantidade_conversao, valor_mercadoria, "
                                                  "round(valor_unitario_item, 4), valor_frete"))),
                   c.itens);
-        EXPECT_EQ(i.RxMemoryDataAux.RecordCount(), c.categoria == remessa ? 2 : 1);
+        EXPECT_EQ(gravacao.Itens()->Itens().size(), c.categoria == remessa ? 2u : 1u);
     }
 }
 

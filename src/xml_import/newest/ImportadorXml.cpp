@@ -24,8 +24,8 @@ using campos::Campo;
 using campos::Define;
 using campos::kMoeda;
 
-// The item rows' fields; the scratch copy has all but two, and a shorter material name.
-void DefineItens(db::MemDataSet& ds, bool copia) {
+// The item rows' fields.
+void DefineItens(db::MemDataSet& ds) {
     Define(ds, {{"ProdutoDe", FieldType::String},
                 {"ProdutoPara", FieldType::String},
                 {"ProdutoDescricao", FieldType::String, 40},
@@ -34,7 +34,7 @@ void DefineItens(db::MemDataSet& ds, bool copia) {
                 {"ProdutoValor", FieldType::BCD, 0, kMoeda},
                 {"ProdutoValorLiquido", FieldType::BCD, 0, kMoeda},
                 {"UnidadeMedida", FieldType::String},
-                {"DescricaoProdutoPara", FieldType::String, copia ? 40 : 60},
+                {"DescricaoProdutoPara", FieldType::String, 60},
                 {"UnidadeMaterial", FieldType::String},
                 {"FatorConversao", FieldType::BCD},
                 {"QuantidadeConvertida", FieldType::BCD, 0, "#,0.000"},
@@ -80,9 +80,9 @@ void DefineItens(db::MemDataSet& ds, bool copia) {
                 {"BASE_CALCULO_ICMS_ST_RETIDO", FieldType::BCD},
                 {"ALIQUOTA_ICMS_ST_RETIDO", FieldType::BCD},
                 {"ALIQUOTA_RED_ICMS_ST_RETIDO", FieldType::BCD},
-                {"VALOR_ICMS_ST_RETIDO", FieldType::BCD}});
-    if (!copia)
-        Define(ds, {{"AgruparMaterial", FieldType::String}, {"NotaRemessa", FieldType::Integer}});
+                {"VALOR_ICMS_ST_RETIDO", FieldType::BCD},
+                {"AgruparMaterial", FieldType::String},
+                {"NotaRemessa", FieldType::Integer}});
     ZeraAliquotasDeItemNovo(ds);
 }
 
@@ -138,8 +138,7 @@ ImportadorXml::ImportadorXml(FonteImportacao& fonte, QObject* parent)
 ImportadorXml::~ImportadorXml() = default;
 
 void ImportadorXml::defineCampos() {
-    DefineItens(RxMemoryData, false);
-    DefineItens(RxMemoryDataAux, true);
+    DefineItens(RxMemoryData);
     Define(RxMTitulos, {{"Fornecedor", FieldType::LargeInt},
                         {"RazaoSocial", FieldType::String, 100},
                         {"NumeroDuplicata", FieldType::String, 7},
@@ -199,7 +198,7 @@ void ImportadorXml::defineCampos() {
                                {"PROPRIEDADE", FieldType::String, 40},
                                {"VALOR_TOTAL", FieldType::BCD, 0, kMoeda}});
     for (db::MemDataSet* ds :
-         {&RxMemoryData, &RxMemoryDataAux, &RxMTitulos, &RxMDistribuicaoCusto, &RxMDistribuicaoCustoAux,
+         {&RxMemoryData, &RxMTitulos, &RxMDistribuicaoCusto, &RxMDistribuicaoCustoAux,
           &RxMemoryDocRelacionados, &RxMemoryOrdemCompra, &RxMemoryBO, &RxMemoryOcAnimais})
         ds->Open();
 }
@@ -258,9 +257,8 @@ void ImportadorXml::CarregaDadosNotaFiscal() {
     deparaLido.reset();
 
     vTipoDocumentoXML = nfe ? QStringLiteral("NFe") : QStringLiteral("CTe");
-    for (db::MemDataSet* ds :
-         {&RxMemoryData, &RxMemoryDataAux, &RxMDistribuicaoCusto, &RxMDistribuicaoCustoAux,
-          &RxMemoryOrdemCompra, &RxMemoryBO, &RxMemoryOcAnimais})
+    for (db::MemDataSet* ds : {&RxMemoryData, &RxMDistribuicaoCusto, &RxMDistribuicaoCustoAux,
+                               &RxMemoryOrdemCompra, &RxMemoryBO, &RxMemoryOcAnimais})
         ds->EmptyTable();
     m_ordens->Limpa();
 
@@ -469,15 +467,6 @@ void ImportadorXml::SaidaCategoria(double categoria) {
             m_mapeamento->SituacaoIcms(de.isEmpty() ? QStringLiteral("0") : de);
         const bool tributada = s && s->tipoTributacao == 1;
         colunaReducaoIcmsVisivel = tributada && s->tipoReducao != 0;
-        // A taxed situation without reduction takes the reduction of the row being copied away.
-        if (tributada && s->tipoReducao == 0 &&
-            (RxMemoryDataAux.State() == db::DataSetState::Edit ||
-             RxMemoryDataAux.State() == db::DataSetState::Insert)) {
-            if (RxMemoryData.State() == db::DataSetState::Browse)
-                RxMemoryData.Edit();
-            RxMemoryData.FieldByName(QStringLiteral("ReducaoIcms")).SetAsBCD(core::Decimal());
-            RxMemoryDataAux.FieldByName(QStringLiteral("ReducaoIcms")).SetAsBCD(core::Decimal());
-        }
         limpaDadosCategoria();
         configuraGruposCategoria();
     }

@@ -1,5 +1,5 @@
 #pragma once
-// The newest importer's working state, without a screen: the bound document, the nine in-memory
+// The newest importer's working state, without a screen: the bound document, the eight in-memory
 // working datasets, the state fields, the binding (ExecutaWS) and the header load
 // (CarregaDadosNotaFiscal). The form shows and edits this state; the Multi CT-e batch drives it
 // alone, and then no window ever opens: each question is answered No and each refusal raises with
@@ -283,7 +283,6 @@ public:
 
     // The working datasets.
     db::MemDataSet RxMemoryData;
-    db::MemDataSet RxMemoryDataAux;
     db::MemDataSet RxMTitulos;
     db::MemDataSet RxMDistribuicaoCusto;
     db::MemDataSet RxMDistribuicaoCustoAux;

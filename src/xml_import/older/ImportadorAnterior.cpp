@@ -252,7 +252,6 @@ QStringList ImportadorAnterior::Versoes(Geracao geracao, TipoXml tipo) {
 
 void ImportadorAnterior::defineCampos() {
     CamposItensAnteriores(RxMemoryData, m_geracao);
-    CamposItensAnteriores(RxMemoryDataAux, m_geracao);
     Define(RxMTitulos, {{"Fornecedor", FieldType::LargeInt},
                         {"RazaoSocial", FieldType::String, 100},
                         {"NumeroDuplicata", FieldType::String, 7},
@@ -270,8 +269,7 @@ void ImportadorAnterior::defineCampos() {
                                      {"chaveacesso", FieldType::String, 44},
                                      {"Mod", FieldType::String, 20},
                                      {"Valor", FieldType::String, 20}});
-    std::initializer_list<db::MemDataSet*> abertos = {&RxMemoryData, &RxMemoryDataAux, &RxMTitulos,
-                                                      &RxMemoryDocRelacionados};
+    std::initializer_list<db::MemDataSet*> abertos = {&RxMemoryData, &RxMTitulos, &RxMemoryDocRelacionados};
     for (db::MemDataSet* ds : abertos)
         ds->Open();
     if (primeira())

@@ -244,7 +244,6 @@ public:
     // The working datasets; the distribution and order datasets belong to the second generation
     // (in the first they have no fields and stay closed).
     db::MemDataSet RxMemoryData;
-    db::MemDataSet RxMemoryDataAux;
     db::MemDataSet RxMTitulos;
     db::MemDataSet RxMemoryDocRelacionados;
     db::MemDataSet RxMDistribuicaoCusto;

@@ -22,7 +22,6 @@ const int kNenhum = 0;
 template <typename Importador>
 ImportacaoGravada::ImportacaoGravada(Importador& i, const Proprios& p)
     : RxMemoryData(i.RxMemoryData)
-    , RxMemoryDataAux(i.RxMemoryDataAux)
     , RxMTitulos(i.RxMTitulos)
     , RxMDistribuicaoCusto(i.RxMDistribuicaoCusto)
     , RxMemoryDocRelacionados(i.RxMemoryDocRelacionados)

@@ -35,8 +35,8 @@ public:
     explicit ImportacaoGravada(ImportadorAnterior& importador);
 
     // The working datasets.
-    db::MemDataSet &RxMemoryData, &RxMemoryDataAux, &RxMTitulos, &RxMDistribuicaoCusto,
-        &RxMemoryDocRelacionados, &RxMemoryOrdemCompra;
+    db::MemDataSet &RxMemoryData, &RxMTitulos, &RxMDistribuicaoCusto, &RxMemoryDocRelacionados,
+        &RxMemoryOrdemCompra;
     // The newest importer's side groups; null in the older generations.
     db::MemDataSet *RxMemoryBO, *RxMemoryOcAnimais;
 
