@@ -13,6 +13,7 @@
 #include "xml_import/newest/OrdensCompraXml.h"
 #include "xml_import/shared/CamposImportador.h"
 
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 namespace xml_import {
@@ -497,7 +498,29 @@ void ImportadorXml::buscaDeParaCategoria() {
         return;
     // Done once, even when it stops part-way.
     old_Categoria = FSeqCategoriaEntrada;
-    MapeamentoItensXml(*this, contexto, *m_mapeamento, *q_CategoriaEntrada).buscaDeParaCategoria();
+    EntradaMapeamentoXml entrada;
+    entrada.documento = m_doc.get();
+    entrada.nfe = vTipoDocumentoXML == QLatin1String("NFe");
+    entrada.categoria = core::Chave(qint64(FSeqCategoriaEntrada));
+    entrada.empresa = core::Chave(qint64(CodigoEmpresa));
+    entrada.cnpjEmitente = CNPJEmitente;
+    entrada.dataEntrada = DataEntrada;
+    entrada.parte = ParteDaRegraXml::De(*this);
+    MapeamentoItensXml mapeamento(entrada, RxMemoryData, *m_itens, contexto, *m_mapeamento,
+                                  *q_CategoriaEntrada);
+    // What the mapping decided is the import's also when it stopped part-way.
+    const auto aplica = qScopeGuard([&] {
+        const ResultadoMapeamentoXml& r = mapeamento.Resultado();
+        if (r.deparaLido) {
+            deparaLido = r.deparaLido;
+            deparaLidoCategoria = FSeqCategoriaEntrada;
+        }
+        if (r.calculaQtd)
+            calcula_qtd = *r.calculaQtd;
+        if (r.regrasVisiveis)
+            btnVisualizaRegrasImpostosVisivel = *r.regrasVisiveis;
+    });
+    mapeamento.buscaDeParaCategoria();
 }
 
 void ImportadorXml::limpaDadosCategoria() {

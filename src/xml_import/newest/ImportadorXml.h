@@ -270,7 +270,6 @@ public:
     int vRealizaApontamentoRetornoNotaRemessa = 0, vCategoriaServico = 0, vIdModalidadeTransporte = 0;
     int contrato_despesa = 0, ordem_compra_animais = 0; // solicita_boletim_ocorrencia: on Itens()
     double calcula_qtd = 0;
-    qint64 IdClassificacaoFiscal = 0;
     QVariant vDataImpostoEntradaAutomatico;
     // The side groups the screen shows for the category.
     GruposGravacao grupos;
