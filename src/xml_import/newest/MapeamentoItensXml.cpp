@@ -90,21 +90,22 @@ void MapeamentoItensXml::material(const QString& codigo) {
 
 // --- the entry tax rules
 
-qint64 MapeamentoItensXml::enquadramento() const {
-    return m_categoria.devolucao == 1 ? m_entrada.parte.enquadramentoCliente
-                                      : m_entrada.parte.enquadramentoFornecedor;
+invoice_items::ChavesRegraEntrada ChavesDaRegra(const ParteDaRegraXml& parte, core::Chave categoria,
+                                                bool devolucao, const QDate& dataEntrada) {
+    invoice_items::ChavesRegraEntrada c;
+    c.categoria = categoria.valor();
+    c.ufOrigem = parte.uf;
+    c.ufDestino = parte.ufEmpresa;
+    c.natureza = parte.natureza;
+    c.enquadramento = devolucao ? parte.enquadramentoCliente : parte.enquadramentoFornecedor;
+    c.entidade = parte.entidade.valor();
+    c.dataEntrada = QDateTime(dataEntrada, QTime(0, 0));
+    return c;
 }
 
 invoice_items::ChavesRegraEntrada MapeamentoItensXml::chavesRegras() const {
-    invoice_items::ChavesRegraEntrada c;
-    c.categoria = m_entrada.categoria.valor();
-    c.ufOrigem = m_entrada.parte.uf;
-    c.ufDestino = m_entrada.parte.ufEmpresa;
-    c.natureza = m_entrada.parte.natureza;
-    c.enquadramento = enquadramento();
-    c.entidade = m_entrada.parte.entidade.valor();
-    c.dataEntrada = QDateTime(m_entrada.dataEntrada, QTime(0, 0));
-    return c;
+    return ChavesDaRegra(m_entrada.parte, m_entrada.categoria, m_categoria.devolucao == 1,
+                         m_entrada.dataEntrada);
 }
 
 void MapeamentoItensXml::leRegras(const std::set<qint64>& classificacoes) {

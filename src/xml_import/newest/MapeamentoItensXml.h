@@ -80,6 +80,10 @@ struct ParteDaRegraXml {
                 imp.EnquadramentoFornecedorDescricao};
     }
 };
+// The keys the entry tax rules are read by: the category, the party's states, nature and framing
+// (the customer's for a return), its entity and the entry date.
+invoice_items::ChavesRegraEntrada ChavesDaRegra(const ParteDaRegraXml& parte, core::Chave categoria,
+                                                bool devolucao, const QDate& dataEntrada);
 // The facts of the item row (its material and description) of the fiscal classification
 // `classificacao`, with the category, the party and the entry date.
 FatosDaRegraXml FatosDaRegra(const ParteDaRegraXml& parte, qint64 classificacao, const db::DataSet& itens,
@@ -163,7 +167,6 @@ private:
 
     // Section steps shared by both kinds.
     invoice_items::ChavesRegraEntrada chavesRegras() const;
-    qint64 enquadramento() const;
     void leRegras(const std::set<qint64>& classificacoes);
     template <typename Passo> void passoDaRegra(const char* imposto, Passo passo);
     FatosDaRegraXml fatosDaRegra();

@@ -494,15 +494,8 @@ void MapeamentoAnterior::passosCTe(int n, const ItemAnterior& i) {
 // --- the entry tax rules (second generation)
 
 invoice_items::ChavesRegraEntrada MapeamentoAnterior::chavesRegras() const {
-    invoice_items::ChavesRegraEntrada c;
-    c.categoria = qint64(m_categoria.codigo);
-    c.ufOrigem = m_imp.UF;
-    c.ufDestino = m_imp.UfEmpresa;
-    c.natureza = m_imp.NaturezaEstabelecimento;
-    c.enquadramento = m_categoria.devolucao == 1 ? m_imp.EnquadramentoCliente : m_imp.EnquadramentoFornecedor;
-    c.entidade = qint64(m_imp.IdEntidade);
-    c.dataEntrada = QDateTime(m_imp.dataEntrada, QTime(0, 0));
-    return c;
+    return ChavesDaRegra(ParteDaRegraXml::De(m_imp), core::Chave(qint64(m_categoria.codigo)),
+                         m_categoria.devolucao == 1, m_imp.dataEntrada);
 }
 
 void MapeamentoAnterior::leRegras(const std::set<qint64>& classificacoes) {
