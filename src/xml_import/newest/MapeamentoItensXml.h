@@ -29,6 +29,7 @@
 
 namespace db {
 class Field;
+class MemDataSet;
 }
 
 namespace xml_import {

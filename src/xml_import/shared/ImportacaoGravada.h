@@ -1,9 +1,9 @@
 #pragma once
 // What an import save reads and writes of its importer, whichever generation's: the working
-// datasets, the document's header as read (an immutable value), the parties, the entry category, the
-// listed purchase orders and the messages. The save's writers (GravacaoImportacaoXml, GravacaoItensXml) work
-// on this view, so the newest importer and the older generations share them; a generation's own rules are the
-// save's `RegrasGravacao`.
+// datasets, the document's header as read (an immutable value), the parties, the entry category,
+// the listed purchase orders and the messages. The save's writers (GravacaoImportacaoXml,
+// GravacaoItensXml) work on this view, so the newest importer and the older generations share them;
+// a generation's own rules are the save's `RegrasGravacao`.
 //
 // The view holds references to the importer's own members, so it always reads what the importer
 // holds now; it lives no longer than the importer. A dataset a generation does not have is null.
