@@ -394,7 +394,8 @@ void GravaLinhaALinha(xml_import::ImportadorXml& imp) {
         "serie, especie, data_emissao, data_entrada, valor_total, total_produtos, situacao, "
         "sequencial_categoria_entrada, chave_acesso_nfe, importada, origem) VALUES ($1, 7, 1, $2, $3, 'NFe', "
         "current_date, current_date, $4, $5, 'A', 7, $6, 1, 'M')",
-        {nota, imp.NumeroNota, imp.Serie, imp.ValorTotal, imp.TotalProdutos, QLatin1String(kChaveBench)});
+        {nota, imp.Cabecalho().numeroNota, imp.Cabecalho().serie, imp.Cabecalho().valorTotal.ToString(),
+         imp.Cabecalho().totalProdutos.ToString(), QLatin1String(kChaveBench)});
     db::MemDataSet& d = imp.RxMemoryData;
     for (d.First(); !d.Eof(); d.Next()) {
         auto f = [&d](const char* nome) -> const db::Field& {
@@ -534,7 +535,7 @@ void GravaLinhaALinha(xml_import::ImportadorXml& imp) {
             "'M', 1, 1, '.', $5, 1)",
             {titulo, t.FieldByName(QStringLiteral("DataVencimento")).AsDateTime().date(),
              t.FieldByName(QStringLiteral("Valor")).AsString(),
-             imp.NumeroNota + QStringLiteral("-%1").arg(++p), nota});
+             imp.Cabecalho().numeroNota + QStringLiteral("-%1").arg(++p), nota});
         sql("SELECT xelpa_mat_pkg_nota_entrada_custo.gera_custo_titulo_pagar($1, $2)", {nota, titulo});
     }
     sql("COMMIT");

@@ -638,7 +638,7 @@ TEST_F(CaixaEntradaTest, GeneratingOpensTheNewestImporterOnTheDocument) {
             EXPECT_EQ(imp.UfEmpresa, QStringLiteral("PR"));
             EXPECT_EQ(imp.nChaveAcesso, chave);
             EXPECT_EQ(imp.nEspecie, QLatin1String(c.especie));
-            EXPECT_TRUE(imp.ChaveAcessoNFe.endsWith(chave)) << "the document bound is the checked one";
+            EXPECT_TRUE(imp.Cabecalho().chave.endsWith(chave)) << "the document bound is the checked one";
             if (c.fornecedor != 0) {
                 EXPECT_EQ(imp.codigo_fornecedor, c.fornecedor);
             }

@@ -71,7 +71,7 @@ public:
     std::map<ChaveLancamento, QString> UltimosLancamentos(const std::set<ChaveLancamento>&) override {
         return {};
     }
-    std::optional<ParametroFreteXml> ParametroFrete(double, const QString&) override { return frete; }
+    std::optional<ParametroFreteXml> ParametroFrete(core::Chave, const QString&) override { return frete; }
     invoice_items::RegrasPorClassificacao RegrasICMS(const invoice_items::ChavesRegraEntrada&,
                                                      const std::set<qint64>&) override {
         return {};

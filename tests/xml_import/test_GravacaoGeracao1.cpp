@@ -341,7 +341,9 @@ TEST_F(Geracao1Test, TitulosPorVencimento) {
     Sql(QStringLiteral("delete from xelpa_fin.parametro_local_cobranca"));
     Sql(QStringLiteral("delete from xelpa_fin.titulo_pagar"));
     NFe(2);
-    imp->ChaveAcessoNFe = QStringLiteral("41101284613439000180550010000004881093997018");
+    CabecalhoXml cabecalho = imp->Cabecalho();
+    cabecalho.chave = QStringLiteral("41101284613439000180550010000004881093997018");
+    imp->DefineCabecalho(cabecalho);
     Titulo(QDate(2026, 3, 10), "70.00");
     Sucesso();
     Grava(Tela());
@@ -453,8 +455,10 @@ TEST_F(Geracao1Test, ModeloDoDocumento) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.especie);
         NFe();
-        imp->Especie = QLatin1String(c.especie);
-        imp->ChaveAcessoNFe = QLatin1String(c.chave);
+        CabecalhoXml cabecalho = imp->Cabecalho();
+        cabecalho.especie = QLatin1String(c.especie);
+        cabecalho.chave = QLatin1String(c.chave);
+        imp->DefineCabecalho(cabecalho);
         Sucesso();
         Grava(Tela());
         EXPECT_EQ(

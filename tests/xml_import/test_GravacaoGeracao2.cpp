@@ -294,7 +294,9 @@ TEST_F(GravacaoGeracao2Test, TotaisEmCentavos) {
                  {QStringLiteral("ProdutoValorLiquido"), QVariant::fromValue(D(c.total))}});
         ASSERT_EQ(i.RxMemoryData.FieldByName(QStringLiteral("ProdutoPara")).AsString(), "990101");
         if (c.titulos) {
-            i.ValorTotal = QLatin1String(c.total);
+            CabecalhoXml cabecalho = i.Cabecalho();
+            cabecalho.valorTotal = D(c.total);
+            i.DefineCabecalho(cabecalho);
             for (const char* p : c.partes)
                 Titulo(p, QDate::currentDate().addDays(30));
         } else {
@@ -489,7 +491,9 @@ TEST_F(GravacaoGeracao2Test, Completamento) {
                        "numero_nota_fiscal_produtor, data_emissao, valor_total) VALUES "
                        "(990911, 'NFP', '1', 77, '2026-11-20', 1500.00)"));
     ImportadorAnterior& i = Carrega(NFe(Det(1, "AB-12")), kRelaciona);
-    i.ValorTotal = QStringLiteral("100.00");
+    CabecalhoXml cabecalho = i.Cabecalho();
+    cabecalho.valorTotal = D("100.00");
+    i.DefineCabecalho(cabecalho);
     const QDate hoje = QDate::currentDate();
     Titulo("40.00", hoje.addMonths(3));
     Titulo("60.00", hoje.addMonths(2), 1);

@@ -197,7 +197,9 @@ TEST_F(GravacaoTest, TitulosConferemComOTotalEmCentavos) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.total);
         ImportadorXml& i = Carrega(true, true);
-        i.ValorTotal = QLatin1String(c.total);
+        CabecalhoXml cabecalho = i.Cabecalho();
+        cabecalho.valorTotal = D(c.total);
+        i.DefineCabecalho(cabecalho);
         i.RxMTitulos.EmptyTable();
         for (const char* v : c.titulos) {
             i.RxMTitulos.Append();

@@ -171,7 +171,7 @@ TEST_F(GravacaoItens, LinhasAgrupadasPorMaterialENotaDeRemessa) {
         EXPECT_EQ(S(Itens(r.nota, QStringLiteral("quantidade, quantidade_conversao, valor_mercadoria, "
                                                  "round(valor_unitario_item, 4), valor_frete"))),
                   c.itens);
-        EXPECT_EQ(i.RxMemoryDataAux.RecordCount(), c.categoria == remessa ? 2 : 1);
+        EXPECT_EQ(gravacao.Itens()->Itens().size(), c.categoria == remessa ? 2u : 1u);
     }
 }
 
@@ -829,7 +829,9 @@ CREATE TABLE public.aprovacoes (titulo numeric, replicacao text);
 CREATE TRIGGER anota_aprovacao AFTER UPDATE ON xelpa_fin.titulo_pagar FOR EACH ROW
   EXECUTE FUNCTION public.anota_aprovacao())"));
     ImportadorXml& i = SemTitulos(false);
-    i.ValorTotal = QStringLiteral("100.00");
+    CabecalhoXml cabecalho = i.Cabecalho();
+    cabecalho.valorTotal = D("100.00");
+    i.DefineCabecalho(cabecalho);
     Linha(i, {{QStringLiteral("AplicacaoDireta"), 1}});
     for (const auto& [conta, objeto, valor] :
          {std::tuple{"4101", "7001", "60.00"}, std::tuple{"4102", "", "40.00"}}) {
@@ -946,8 +948,9 @@ TEST_F(GravacaoItens, AdiantamentoSoGanhaAVinculoDaNota) {
         "numero_titulo, valor, origem, data_vencimento) VALUES (990951, 990011, 990031, 'AD-1', 30, 'A', "
         "DATE '2026-08-01')"));
     ImportadorXml& i = SemTitulos();
-    i.ValorTotal = QStringLiteral("100.00");
-    i.nValotTotalNF = D("100.00");
+    CabecalhoXml cabecalho = i.Cabecalho();
+    cabecalho.valorTotal = D("100.00");
+    i.DefineCabecalho(cabecalho);
     Linha(i);
     for (const auto& [valor, adiantamento] : {std::pair{"30.00", 1}, std::pair{"70.00", 0}}) {
         db::MemDataSet& t = i.RxMTitulos;

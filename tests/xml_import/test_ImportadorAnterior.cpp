@@ -142,18 +142,18 @@ TEST_F(ImportadorAnteriorTest, CabecalhoNFe200) {
     auto imp = Carrega(Geracao::Primeira,
                        Fixture("35101158716523000119550010000000011003000000-nfeSigned.xml"), "NFE");
     EXPECT_EQ(imp->TipoDocumentoImportacao, "NFe");
-    EXPECT_EQ(imp->ChaveAcessoNFe, "NFe35101158716523000119550010000000011003000000");
+    EXPECT_EQ(imp->Cabecalho().chave, "35101158716523000119550010000000011003000000");
     EXPECT_EQ(imp->DataEmissao, "02/11/2010");
     EXPECT_EQ(imp->DataEmissaoLida(), QDate(2010, 11, 2));
     EXPECT_EQ(imp->dataEmissao, QDate(2010, 11, 2));
-    EXPECT_EQ(imp->NumeroNota, "1");
-    EXPECT_EQ(imp->Especie, "55");
-    EXPECT_EQ(imp->ValorTotal, "833.12");
-    EXPECT_EQ(imp->TotalProdutos, "833.12");
-    EXPECT_EQ(imp->ValorIPINota, "0.00");
-    EXPECT_EQ(imp->PesoBruto, "50.000");
-    EXPECT_EQ(imp->PesoLiquido, "46.480");
-    EXPECT_EQ(imp->EspVol, "VOLUMES");
+    EXPECT_EQ(imp->Cabecalho().numeroNota, "1");
+    EXPECT_EQ(imp->Cabecalho().especie, "55");
+    EXPECT_EQ(imp->Cabecalho().valorTotal, D("833.12"));
+    EXPECT_EQ(imp->Cabecalho().totalProdutos, D("833.12"));
+    EXPECT_EQ(imp->Cabecalho().valorIPINota, D("0.00"));
+    EXPECT_EQ(imp->Cabecalho().pesoBruto, D("50.000"));
+    EXPECT_EQ(imp->Cabecalho().pesoLiquido, D("46.480"));
+    EXPECT_EQ(imp->Cabecalho().espVol, "VOLUMES");
     EXPECT_EQ(imp->CNPJDestinatario, "02536490000170");
     EXPECT_EQ(imp->codFornec, 10); // the entity
     EXPECT_EQ(imp->codigo_fornecedor, 10);
@@ -174,9 +174,9 @@ TEST_F(ImportadorAnteriorTest, CabecalhoNFe310) {
     auto imp =
         Carrega(Geracao::Segunda, Fixture("11101284613439000180550010000004881093997017-nfeProt.xml"), "NFE");
     EXPECT_EQ(imp->DataEmissao, "02/02/2014");
-    EXPECT_EQ(imp->NumeroNota, "488");
-    EXPECT_EQ(imp->Descontos, "50.00");
-    EXPECT_EQ(imp->ValorTotal, "540.00");
+    EXPECT_EQ(imp->Cabecalho().numeroNota, "488");
+    EXPECT_EQ(imp->Cabecalho().descontos, D("50.00"));
+    EXPECT_EQ(imp->Cabecalho().valorTotal, D("540.00"));
     EXPECT_EQ(imp->codFornec, 7);
     EXPECT_EQ(imp->IdEntidade, 10);
     EXPECT_EQ(imp->NaturezaEstabelecimentoDescricao, "Fabricante");
@@ -192,14 +192,15 @@ TEST_F(ImportadorAnteriorTest, CabecalhoCTe104) {
     fonte.Parte("06145774000197", 11, "INVIOSEG");
     auto imp = Carrega(Geracao::Primeira, Fixture("cte-1.04-0008.xml"), "CTE");
     EXPECT_EQ(imp->TipoDocumentoImportacao, "CTe");
-    EXPECT_EQ(imp->ChaveAcessoNFe, "51121006145774000197570010000000131004100705");
-    EXPECT_EQ(imp->Especie, "57");
-    EXPECT_EQ(imp->ValorTotal, "50635.27");
-    EXPECT_EQ(imp->valorServico, "50635.27");
-    for (const QString* zero :
-         {&imp->Descontos, &imp->TotalProdutos, &imp->ValorIPINota, &imp->ValorFrete, &imp->PesoBruto})
-        EXPECT_EQ(*zero, "0");
-    EXPECT_EQ(imp->PlacaTransporte, "");
+    EXPECT_EQ(imp->Cabecalho().chave, "51121006145774000197570010000000131004100705");
+    EXPECT_EQ(imp->Cabecalho().especie, "57");
+    EXPECT_EQ(imp->Cabecalho().valorTotal, D("50635.27"));
+    EXPECT_EQ(imp->Cabecalho().valorServico, D("50635.27"));
+    const CabecalhoXml& cabecalho = imp->Cabecalho();
+    for (const Decimal* zero : {&cabecalho.descontos, &cabecalho.totalProdutos, &cabecalho.valorIPINota,
+                                &cabecalho.valorFrete, &cabecalho.pesoBruto})
+        EXPECT_EQ(*zero, D("0"));
+    EXPECT_EQ(imp->Cabecalho().placaTransporte, "");
     EXPECT_EQ(imp->CNPJTipoCTe, "Destinatario");
     EXPECT_EQ(imp->CNPJEmitenteCTe, "37442605000142");
     EXPECT_EQ(imp->DataEmissao, "02/10/2012");
@@ -256,7 +257,7 @@ TEST_F(ImportadorAnteriorTest, EmitenteSoComCpf) {
     EXPECT_THROW(primeira.CarregaDadosNotaFiscal(), core::EAbort);
     ASSERT_EQ(dialogs.Messages().size(), 1);
     EXPECT_EQ(dialogs.Messages().front().caption, "Importação XML");
-    EXPECT_EQ(primeira.NumeroNota, "4321");
+    EXPECT_EQ(primeira.Cabecalho().numeroNota, "4321");
     EXPECT_FALSE(primeira.Confere);
     EXPECT_TRUE(primeira.RxMTitulos.IsEmpty());
 
@@ -293,10 +294,10 @@ TEST_F(ImportadorAnteriorTest, DatasEVolumes) {
             "NFE");
         EXPECT_EQ(imp->DataEmissao, QLatin1String(c.esperado)) << c.data;
         EXPECT_EQ(imp->DataEmissaoLida().isValid(), QLatin1String(c.esperado) != u"//") << c.data;
-        EXPECT_EQ(imp->EspVol, "FARDO");
-        EXPECT_EQ(imp->PesoBruto, "3.5");
-        EXPECT_EQ(imp->PesoLiquido, "3.0");
-        EXPECT_EQ(imp->PlacaTransporte, "ABC1234");
+        EXPECT_EQ(imp->Cabecalho().espVol, "FARDO");
+        EXPECT_EQ(imp->Cabecalho().pesoBruto, D("3.5"));
+        EXPECT_EQ(imp->Cabecalho().pesoLiquido, D("3.0"));
+        EXPECT_EQ(imp->Cabecalho().placaTransporte, "ABC1234");
     }
 }
 

@@ -168,6 +168,13 @@ TEST_F(Importador, RecusasNaoMudamNada) {
         {QByteArray(nfe).replace("NFe42220575277525000178550030000292481295366801",
                                  "NFe4222057527752500017855"),
          "NFE", "não é válida: Chave de Acesso deve possuir 44 dígitos"},
+        // Every amount and weight of the header is read as a number when the document is bound.
+        {QByteArray(nfe).replace("<vFrete>7597.02</vFrete>", "<vFrete>7597,02</vFrete>"), "NFE",
+         "Valor inválido no XML: <vFrete> = \"7597,02\""},
+        {QByteArray(nfe).replace("<pesoB>1100.000</pesoB>", "<pesoB>1.100,000</pesoB>"), "NFE",
+         "Valor inválido no XML: <pesoB>"},
+        {CTe({}).replace("<vTPrest>100.00</vTPrest>", "<vTPrest>cem</vTPrest>"), "CTE",
+         "Valor inválido no XML: <vTPrest>"},
         // The published CT-e 3.00 sample carries a wrong check digit.
         {Fixture("cte-3.00-43120178408960000182570010000000041000000047.xml"), "CTE",
          "A chave de acesso do XML (43120178408960000182570010000000041000000047) não é válida"},
@@ -188,15 +195,15 @@ TEST_F(Importador, NFeDeAmostra) {
     fonte.Parte("75277525000178", 7, "Fornecedor da amostra");
     Carrega(Fixture(kNFe), "NFE");
     EXPECT_EQ(imp.CNPJEmitente, "75277525000178");
-    EXPECT_EQ(imp.ChaveAcessoNFe, "NFe42220575277525000178550030000292481295366801");
+    EXPECT_EQ(imp.Cabecalho().chave, "42220575277525000178550030000292481295366801");
     EXPECT_EQ(imp.DataEmissao, "27/05/2022");
-    EXPECT_EQ(imp.NumeroNota, "29248");
-    EXPECT_EQ(imp.Serie, "3");
-    EXPECT_EQ(imp.Especie, "55");
-    EXPECT_EQ(imp.ValorTotal, "64237.04");
-    EXPECT_EQ(imp.nValotTotalNF, D("64237.04"));
-    EXPECT_EQ(imp.PesoBruto, "1100.000");
-    EXPECT_EQ(imp.EspVol, "CAIXAS DE MADEIRA");
+    EXPECT_EQ(imp.Cabecalho().numeroNota, "29248");
+    EXPECT_EQ(imp.Cabecalho().serie, "3");
+    EXPECT_EQ(imp.Cabecalho().especie, "55");
+    EXPECT_EQ(imp.Cabecalho().valorTotal, D("64237.04"));
+    EXPECT_EQ(imp.Cabecalho().valorTotal, D("64237.04"));
+    EXPECT_EQ(imp.Cabecalho().pesoBruto, D("1100.000"));
+    EXPECT_EQ(imp.Cabecalho().espVol, "CAIXAS DE MADEIRA");
     EXPECT_EQ(imp.codFornec, 7);
     EXPECT_EQ(imp.UfDestinatario, "PR");
     EXPECT_EQ(imp.NaturezaEstabelecimentoDescricao, "Fabricante");
@@ -241,12 +248,12 @@ TEST_F(Importador, CTeComLetrasEIbsCbs) {
                     "<IBSCBSTot><vBCIBSCBS>100.00</vBCIBSCBS><gIBS><vIBS>0.10</vIBS></gIBS></IBSCBSTot>")),
             "CTE");
     EXPECT_EQ(imp.CNPJEmitente, "12ABC34501DE35");
-    EXPECT_EQ(imp.ChaveAcessoNFe, "41260712ABC34501DE35570010000012341123456785"); // "CTe" cut off
-    EXPECT_EQ(imp.Especie, "57");
-    EXPECT_EQ(imp.ValorTotal, "100.00");
-    EXPECT_EQ(imp.valorServico, "100.00");
-    EXPECT_EQ(imp.TotalProdutos, "0");
-    EXPECT_EQ(imp.cMunicipioOrigem, "4106902");
+    EXPECT_EQ(imp.Cabecalho().chave, "41260712ABC34501DE35570010000012341123456785"); // "CTe" cut off
+    EXPECT_EQ(imp.Cabecalho().especie, "57");
+    EXPECT_EQ(imp.Cabecalho().valorTotal, D("100.00"));
+    EXPECT_EQ(imp.Cabecalho().valorServico, D("100.00"));
+    EXPECT_EQ(imp.Cabecalho().totalProdutos, D("0"));
+    EXPECT_EQ(imp.Cabecalho().cMunicipioOrigem, "4106902");
     EXPECT_EQ(imp.codFornec, 9);
     const QDate emissao(2026, 7, 3);
     EXPECT_EQ(Titulos(imp.RxMTitulos),
@@ -272,9 +279,9 @@ TEST_F(Importador, CTeComLetrasEIbsCbs) {
 TEST_F(Importador, CTeDeAmostra) {
     fonte.Parte("28796029000140", 3, "Transportadora da amostra");
     Carrega(Fixture("cte-3.00-hom-com-prot.xml"), "CTE");
-    EXPECT_EQ(imp.ChaveAcessoNFe, "41181028796029000140570260000000081486169211");
+    EXPECT_EQ(imp.Cabecalho().chave, "41181028796029000140570260000000081486169211");
     EXPECT_EQ(imp.DataEmissao, "31/10/2018");
-    EXPECT_EQ(imp.NumeroNota, "8");
+    EXPECT_EQ(imp.Cabecalho().numeroNota, "8");
     EXPECT_EQ(imp.vTipoDocumentoXML, "CTe");
     EXPECT_EQ(imp.RxMemoryDocRelacionados.RecordCount(), 31);
     imp.RxMemoryDocRelacionados.First();
@@ -403,7 +410,7 @@ TEST_F(Importador, EscolhaDeAdiantamentos) {
     dialogs.ExpectContaining(QStringLiteral("Foram localizados adiantamentos"), ui::mrYes);
     Carrega(Fixture(kNFe), "NFE");
     EXPECT_EQ(totalDoPicker, D("64237.04"));
-    const Decimal total = imp.nValotTotalNF;
+    const Decimal total = imp.Cabecalho().valorTotal;
     const size_t parcelas = imp.RxMTitulos.RecordCount();
 
     dialogs.ExpectContaining(QStringLiteral("somatória dos títulos é superior"));

@@ -13,6 +13,7 @@
 #include "xml_import/newest/OrdensCompraXml.h"
 #include "xml_import/shared/CamposImportador.h"
 
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 namespace xml_import {
@@ -24,8 +25,8 @@ using campos::Campo;
 using campos::Define;
 using campos::kMoeda;
 
-// The item rows' fields; the scratch copy has all but two, and a shorter material name.
-void DefineItens(db::MemDataSet& ds, bool copia) {
+// The item rows' fields.
+void DefineItens(db::MemDataSet& ds) {
     Define(ds, {{"ProdutoDe", FieldType::String},
                 {"ProdutoPara", FieldType::String},
                 {"ProdutoDescricao", FieldType::String, 40},
@@ -34,7 +35,7 @@ void DefineItens(db::MemDataSet& ds, bool copia) {
                 {"ProdutoValor", FieldType::BCD, 0, kMoeda},
                 {"ProdutoValorLiquido", FieldType::BCD, 0, kMoeda},
                 {"UnidadeMedida", FieldType::String},
-                {"DescricaoProdutoPara", FieldType::String, copia ? 40 : 60},
+                {"DescricaoProdutoPara", FieldType::String, 60},
                 {"UnidadeMaterial", FieldType::String},
                 {"FatorConversao", FieldType::BCD},
                 {"QuantidadeConvertida", FieldType::BCD, 0, "#,0.000"},
@@ -80,9 +81,9 @@ void DefineItens(db::MemDataSet& ds, bool copia) {
                 {"BASE_CALCULO_ICMS_ST_RETIDO", FieldType::BCD},
                 {"ALIQUOTA_ICMS_ST_RETIDO", FieldType::BCD},
                 {"ALIQUOTA_RED_ICMS_ST_RETIDO", FieldType::BCD},
-                {"VALOR_ICMS_ST_RETIDO", FieldType::BCD}});
-    if (!copia)
-        Define(ds, {{"AgruparMaterial", FieldType::String}, {"NotaRemessa", FieldType::Integer}});
+                {"VALOR_ICMS_ST_RETIDO", FieldType::BCD},
+                {"AgruparMaterial", FieldType::String},
+                {"NotaRemessa", FieldType::Integer}});
     ZeraAliquotasDeItemNovo(ds);
 }
 
@@ -138,8 +139,7 @@ ImportadorXml::ImportadorXml(FonteImportacao& fonte, QObject* parent)
 ImportadorXml::~ImportadorXml() = default;
 
 void ImportadorXml::defineCampos() {
-    DefineItens(RxMemoryData, false);
-    DefineItens(RxMemoryDataAux, true);
+    DefineItens(RxMemoryData);
     Define(RxMTitulos, {{"Fornecedor", FieldType::LargeInt},
                         {"RazaoSocial", FieldType::String, 100},
                         {"NumeroDuplicata", FieldType::String, 7},
@@ -199,7 +199,7 @@ void ImportadorXml::defineCampos() {
                                {"PROPRIEDADE", FieldType::String, 40},
                                {"VALOR_TOTAL", FieldType::BCD, 0, kMoeda}});
     for (db::MemDataSet* ds :
-         {&RxMemoryData, &RxMemoryDataAux, &RxMTitulos, &RxMDistribuicaoCusto, &RxMDistribuicaoCustoAux,
+         {&RxMemoryData, &RxMTitulos, &RxMDistribuicaoCusto, &RxMDistribuicaoCustoAux,
           &RxMemoryDocRelacionados, &RxMemoryOrdemCompra, &RxMemoryBO, &RxMemoryOcAnimais})
         ds->Open();
 }
@@ -258,16 +258,12 @@ void ImportadorXml::CarregaDadosNotaFiscal() {
     deparaLido.reset();
 
     vTipoDocumentoXML = nfe ? QStringLiteral("NFe") : QStringLiteral("CTe");
-    for (db::MemDataSet* ds :
-         {&RxMemoryData, &RxMemoryDataAux, &RxMDistribuicaoCusto, &RxMDistribuicaoCustoAux,
-          &RxMemoryOrdemCompra, &RxMemoryBO, &RxMemoryOcAnimais})
+    for (db::MemDataSet* ds : {&RxMemoryData, &RxMDistribuicaoCusto, &RxMDistribuicaoCustoAux,
+                               &RxMemoryOrdemCompra, &RxMemoryBO, &RxMemoryOcAnimais})
         ds->EmptyTable();
     m_ordens->Limpa();
 
-    const CabecalhoXml& c = m_cab;
-    CopiaCabecalho(c, *this);
-    cMunicipioOrigem = c.cMunicipioOrigem;
-    cMunicipioDestino = c.cMunicipioDestino;
+    DataEmissao = m_cab.dataEmissao;
 
     const std::optional<ParteXml> parte = m_fonte.Parte(codigo_fornecedor, CNPJEmitente);
     if (!parte)
@@ -279,11 +275,8 @@ void ImportadorXml::CarregaDadosNotaFiscal() {
     ClassificaParte(*parte, *this);
     UfDestinatario = m_fonte.UfEmpresa(CodigoEmpresa);
 
-    CopiaTransporte(c, *this);
-
     RxMTitulos.EmptyTable();
     RxMemoryDocRelacionados.EmptyTable();
-    nValotTotalNF = c.valorTotalNumero;
     ofereceAdiantamentos();
     criaParcelas();
     if (!nfe)
@@ -306,7 +299,7 @@ void ImportadorXml::ofereceAdiantamentos() {
         titulos.First();
         const core::Decimal aberto = titulos.FieldByName(QStringLiteral("VALOR_ABERTO")).AsBCD();
         const double seq = titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat();
-        insereTitulo(QVariant::fromValue(std::min(aberto, nValotTotalNF)),
+        insereTitulo(QVariant::fromValue(std::min(aberto, m_cab.valorTotal)),
                      titulos.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString(),
                      titulos.FieldByName(QStringLiteral("DATA_VENCIMENTO")).AsDate(), codFornec,
                      NomeRemetente, seq, seq,
@@ -316,7 +309,7 @@ void ImportadorXml::ofereceAdiantamentos() {
                                      "selecionar os títulos para adicionar na Nota Entrada?")))
             return;
         if (escolheAdiantamentos)
-            escolheAdiantamentos(titulos, nValotTotalNF);
+            escolheAdiantamentos(titulos, m_cab.valorTotal);
     }
 }
 
@@ -328,25 +321,26 @@ void ImportadorXml::criaParcelas() {
         permiteEditarTitulos = true;
         if (frete && frete->geraTituloFreteAuto) {
             permiteEditarTitulos = false;
-            if (!(nValotTotalNF.IsZero() || nValotTotalNF > adiantamento))
+            if (!(m_cab.valorTotal.IsZero() || m_cab.valorTotal > adiantamento))
                 return;
             const QDate emissao = DataDoTexto(DataEmissao);
-            for (const ParcelaFrete& p : ParcelasFrete(frete->regras, nValotTotalNF - adiantamento,
+            for (const ParcelaFrete& p : ParcelasFrete(frete->regras, m_cab.valorTotal - adiantamento,
                                                        frete->criterio, frete->ultimaParcela))
-                insereTitulo(QVariant::fromValue(p.valor), NumeroNota, emissao.addDays(p.diasVencimento),
-                             codFornec, NomeRemetente, m_contador++, 0, p.aprovado ? 1 : 0, 0);
+                insereTitulo(QVariant::fromValue(p.valor), m_cab.numeroNota,
+                             emissao.addDays(p.diasVencimento), codFornec, NomeRemetente, m_contador++, 0,
+                             p.aprovado ? 1 : 0, 0);
             return;
         }
     }
-    for (const ValorParcela& p : ParcelasDoDocumento(m_cab.duplicatas, nValotTotalNF, adiantamento)) {
+    for (const ValorParcela& p : ParcelasDoDocumento(m_cab.duplicatas, m_cab.valorTotal, adiantamento)) {
         const DuplicataXml& d = m_cab.duplicatas[p.origem];
         const QVariant valor = p.valor ? QVariant::fromValue(*p.valor) : QVariant();
         if (nfe)
             insereTitulo(valor, d.numero, DataDoTexto(DataDoDocumento(d.vencimento)), codFornec,
                          NomeRemetente, m_contador++, 0, 0, 0);
         else
-            insereTitulo(valor, NumeroNota, DataDoTexto(DataEmissao), codFornec, NomeRemetente, m_contador++,
-                         0, 0, 0);
+            insereTitulo(valor, m_cab.numeroNota, DataDoTexto(DataEmissao), codFornec, NomeRemetente,
+                         m_contador++, 0, 0, 0);
     }
 }
 
@@ -474,15 +468,6 @@ void ImportadorXml::SaidaCategoria(double categoria) {
             m_mapeamento->SituacaoIcms(de.isEmpty() ? QStringLiteral("0") : de);
         const bool tributada = s && s->tipoTributacao == 1;
         colunaReducaoIcmsVisivel = tributada && s->tipoReducao != 0;
-        // A taxed situation without reduction takes the reduction of the row being copied away.
-        if (tributada && s->tipoReducao == 0 &&
-            (RxMemoryDataAux.State() == db::DataSetState::Edit ||
-             RxMemoryDataAux.State() == db::DataSetState::Insert)) {
-            if (RxMemoryData.State() == db::DataSetState::Browse)
-                RxMemoryData.Edit();
-            RxMemoryData.FieldByName(QStringLiteral("ReducaoIcms")).SetAsBCD(core::Decimal());
-            RxMemoryDataAux.FieldByName(QStringLiteral("ReducaoIcms")).SetAsBCD(core::Decimal());
-        }
         limpaDadosCategoria();
         configuraGruposCategoria();
     }
@@ -513,7 +498,29 @@ void ImportadorXml::buscaDeParaCategoria() {
         return;
     // Done once, even when it stops part-way.
     old_Categoria = FSeqCategoriaEntrada;
-    MapeamentoItensXml(*this, contexto, *m_mapeamento, *q_CategoriaEntrada).buscaDeParaCategoria();
+    EntradaMapeamentoXml entrada;
+    entrada.documento = m_doc.get();
+    entrada.nfe = vTipoDocumentoXML == QLatin1String("NFe");
+    entrada.categoria = core::Chave(qint64(FSeqCategoriaEntrada));
+    entrada.empresa = core::Chave(qint64(CodigoEmpresa));
+    entrada.cnpjEmitente = CNPJEmitente;
+    entrada.dataEntrada = DataEntrada;
+    entrada.parte = ParteDaRegraXml::De(*this);
+    MapeamentoItensXml mapeamento(entrada, RxMemoryData, *m_itens, contexto, *m_mapeamento,
+                                  *q_CategoriaEntrada);
+    // What the mapping decided is the import's also when it stopped part-way.
+    const auto aplica = qScopeGuard([&] {
+        const ResultadoMapeamentoXml& r = mapeamento.Resultado();
+        if (r.deparaLido) {
+            deparaLido = r.deparaLido;
+            deparaLidoCategoria = FSeqCategoriaEntrada;
+        }
+        if (r.calculaQtd)
+            calcula_qtd = *r.calculaQtd;
+        if (r.regrasVisiveis)
+            btnVisualizaRegrasImpostosVisivel = *r.regrasVisiveis;
+    });
+    mapeamento.buscaDeParaCategoria();
 }
 
 void ImportadorXml::limpaDadosCategoria() {
@@ -567,15 +574,15 @@ void ImportadorXml::geraTitulosAutomaticos() {
     int sequencial = 0;
     if (frete && frete->geraTituloFreteAuto) {
         permiteEditarTitulos = false;
-        if (!(nValotTotalNF.IsZero() || nValotTotalNF > adiantamento))
+        if (!(m_cab.valorTotal.IsZero() || m_cab.valorTotal > adiantamento))
             return;
         // A rule set without instalments is one instalment holding the whole value, due on issue.
         std::vector<RegraParcelaFrete> regras = frete->regras;
         if (regras.empty())
             regras.push_back({});
-        for (const ParcelaFrete& p :
-             ParcelasFrete(regras, nValotTotalNF - adiantamento, QStringLiteral("S"), frete->ultimaParcela))
-            insereTitulo(QVariant::fromValue(p.valor), NumeroNota, emissao.addDays(p.diasVencimento),
+        for (const ParcelaFrete& p : ParcelasFrete(regras, m_cab.valorTotal - adiantamento,
+                                                   QStringLiteral("S"), frete->ultimaParcela))
+            insereTitulo(QVariant::fromValue(p.valor), m_cab.numeroNota, emissao.addDays(p.diasVencimento),
                          codFornec, razao, sequencial++, 0, p.aprovado ? 1 : 0, 0);
         return;
     }
@@ -584,9 +591,9 @@ void ImportadorXml::geraTitulosAutomaticos() {
     std::vector<DuplicataXml> proprias = m_cab.duplicatas;
     for (size_t i = 1; i < proprias.size(); ++i)
         proprias[i].valor = m_cab.valoresOriginais.at(i);
-    for (const ValorParcela& p : ParcelasDoDocumento(proprias, nValotTotalNF, adiantamento))
-        insereTitulo(p.valor ? QVariant::fromValue(*p.valor) : QVariant(), NumeroNota, emissao, codFornec,
-                     razao, sequencial++, 0, 0, 0);
+    for (const ValorParcela& p : ParcelasDoDocumento(proprias, m_cab.valorTotal, adiantamento))
+        insereTitulo(p.valor ? QVariant::fromValue(*p.valor) : QVariant(), m_cab.numeroNota, emissao,
+                     codFornec, razao, sequencial++, 0, 0, 0);
 }
 
 bool ImportadorXml::sbInserirTituloClick() {

@@ -1,5 +1,5 @@
 #pragma once
-// The newest importer's working state, without a screen: the bound document, the nine in-memory
+// The newest importer's working state, without a screen: the bound document, the eight in-memory
 // working datasets, the state fields, the binding (ExecutaWS) and the header load
 // (CarregaDadosNotaFiscal). The form shows and edits this state; the Multi CT-e batch drives it
 // alone, and then no window ever opens: each question is answered No and each refusal raises with
@@ -78,30 +78,7 @@ struct NotaReferenciada {
 QString DescricaoNaturezaEstabelecimento(int natureza);
 QString DescricaoEnquadramento(int enquadramento);
 
-// What every importer generation copies from the header it read and from the party it found into
-// its holders of the same names.
-template <class Importador> void CopiaCabecalho(const CabecalhoXml& c, Importador& i) {
-    i.ChaveAcessoNFe = c.chaveAcessoNFe;
-    i.DataEmissao = c.dataEmissao;
-    i.NumeroNota = c.numeroNota;
-    i.Serie = c.serie;
-    i.Especie = c.especie;
-    i.DespesasAcessorias = c.despesasAcessorias;
-    i.ValorTotal = c.valorTotal;
-    i.Descontos = c.descontos;
-    i.TotalProdutos = c.totalProdutos;
-    i.valorServico = c.valorServico;
-    i.ValorIPINota = c.valorIPINota;
-    i.ValorFrete = c.valorFrete;
-    i.SubstituicaoICMS = c.substituicaoICMS;
-}
-template <class Importador> void CopiaTransporte(const CabecalhoXml& c, Importador& i) {
-    i.PesoBruto = c.pesoBruto;
-    i.EspVol = c.espVol;
-    i.PesoLiquido = c.pesoLiquido;
-    i.PlacaTransporte = c.placaTransporte;
-    i.UFTransportadora = c.ufTransportadora;
-}
+// What every importer generation copies from the party it found into its holders of the same names.
 template <class Importador> void ClassificaParte(const ParteXml& p, Importador& i) {
     i.NaturezaEstabelecimento = p.naturezaEstabelecimento;
     i.EnquadramentoCliente = p.enquadramentoCliente;
@@ -270,17 +247,15 @@ public:
     QString CNPJDestinatario;
     QString CNPJEmitente;
     const DocumentoXml* Documento() const { return m_doc.get(); }
+    // The document's header as read, never changed by the import's parts.
     const CabecalhoXml& Cabecalho() const { return m_cab; }
+    // The header replaced whole (a caller that gives the document's values without its text: tests).
+    void DefineCabecalho(CabecalhoXml cabecalho) { m_cab = std::move(cabecalho); }
 
     // Filled by the header load.
     double codFornec = 0, codFornecNf = 0, IdEntidade = 0;
     QString UF, UfDestinatario, NomeRemetente;
-    QString ChaveAcessoNFe, DataEmissao, NumeroNota, Serie, Especie;
-    QString DespesasAcessorias, ValorTotal, Descontos, TotalProdutos, valorServico, ValorIPINota, ValorFrete,
-        SubstituicaoICMS;
-    core::Decimal nValotTotalNF;
-    QString PesoBruto, PesoLiquido, EspVol, PlacaTransporte, UFTransportadora;
-    QString cMunicipioOrigem, cMunicipioDestino;
+    QString DataEmissao; // the header's, emptied while a load runs
     int NaturezaEstabelecimento = 0, EnquadramentoCliente = 0, EnquadramentoFornecedor = 0;
     QString NaturezaEstabelecimentoDescricao, EnquadramentoClienteDescricao, EnquadramentoFornecedorDescricao;
     bool Confere = false;
@@ -295,7 +270,6 @@ public:
     int vRealizaApontamentoRetornoNotaRemessa = 0, vCategoriaServico = 0, vIdModalidadeTransporte = 0;
     int contrato_despesa = 0, ordem_compra_animais = 0; // solicita_boletim_ocorrencia: on Itens()
     double calcula_qtd = 0;
-    qint64 IdClassificacaoFiscal = 0;
     QVariant vDataImpostoEntradaAutomatico;
     // The side groups the screen shows for the category.
     GruposGravacao grupos;
@@ -308,7 +282,6 @@ public:
 
     // The working datasets.
     db::MemDataSet RxMemoryData;
-    db::MemDataSet RxMemoryDataAux;
     db::MemDataSet RxMTitulos;
     db::MemDataSet RxMDistribuicaoCusto;
     db::MemDataSet RxMDistribuicaoCustoAux;

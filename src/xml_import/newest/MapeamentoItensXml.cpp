@@ -4,7 +4,6 @@
 #include "platform/db/MemDataSet.h"
 #include "platform/db/Types.h"
 #include "xml_import/newest/GradeItensXml.h"
-#include "xml_import/newest/ImportadorXml.h"
 #include "xml_import/reading/DocumentoXml.h"
 #include "xml_import/shared/NormalizaDepara.h"
 
@@ -23,21 +22,20 @@ std::optional<typename Mapa::mapped_type> Procura(const Mapa& mapa, const Chave&
     return it == mapa.end() ? std::nullopt : std::optional<typename Mapa::mapped_type>(it->second);
 }
 
-QString TextoDoNumero(double v) {
-    return QString::number(v, 'f', 0);
-}
-
 } // namespace
 
-MapeamentoItensXml::MapeamentoItensXml(ImportadorXml& importador, const xelpa::ContextoRegras& contexto,
+MapeamentoItensXml::MapeamentoItensXml(const EntradaMapeamentoXml& entrada, db::MemDataSet& itens,
+                                       GradeItensXml& grade, const xelpa::ContextoRegras& contexto,
                                        FonteMapeamento& fonte, const CategoriaEntradaXml& categoria)
-    : m_imp(importador)
+    : m_entrada(entrada)
+    , m_itens(itens)
+    , m_grade(grade)
     , m_contexto(contexto)
     , m_fonte(fonte)
     , m_categoria(categoria) {}
 
 void MapeamentoItensXml::buscaDeParaCategoria() {
-    if (m_imp.vTipoDocumentoXML == QLatin1String("NFe"))
+    if (m_entrada.nfe)
         mapeiaNFe();
     else
         mapeiaCTe();
@@ -49,7 +47,7 @@ void MapeamentoItensXml::buscaDeParaCategoria() {
 db::Field& MapeamentoItensXml::campo(const char* nome) {
     db::Field*& f = m_campos[nome];
     if (!f)
-        f = &m_imp.RxMemoryData.FieldByName(QLatin1String(nome));
+        f = &m_itens.FieldByName(QLatin1String(nome));
     return *f;
 }
 
@@ -84,7 +82,7 @@ Decimal MapeamentoItensXml::valor(const char* nome) {
 
 // The material runs the grid's material rule (name, units, factor, warehouse); the row stays in edit.
 void MapeamentoItensXml::material(const QString& codigo) {
-    db::MemDataSet& d = m_imp.RxMemoryData;
+    db::MemDataSet& d = m_itens;
     texto("ProdutoPara", codigo);
     if (d.State() == db::DataSetState::Browse)
         d.Edit();
@@ -92,20 +90,22 @@ void MapeamentoItensXml::material(const QString& codigo) {
 
 // --- the entry tax rules
 
-qint64 MapeamentoItensXml::enquadramento() const {
-    return m_categoria.devolucao == 1 ? m_imp.EnquadramentoCliente : m_imp.EnquadramentoFornecedor;
+invoice_items::ChavesRegraEntrada ChavesDaRegra(const ParteDaRegraXml& parte, core::Chave categoria,
+                                                bool devolucao, const QDate& dataEntrada) {
+    invoice_items::ChavesRegraEntrada c;
+    c.categoria = categoria.valor();
+    c.ufOrigem = parte.uf;
+    c.ufDestino = parte.ufEmpresa;
+    c.natureza = parte.natureza;
+    c.enquadramento = devolucao ? parte.enquadramentoCliente : parte.enquadramentoFornecedor;
+    c.entidade = parte.entidade.valor();
+    c.dataEntrada = QDateTime(dataEntrada, QTime(0, 0));
+    return c;
 }
 
 invoice_items::ChavesRegraEntrada MapeamentoItensXml::chavesRegras() const {
-    invoice_items::ChavesRegraEntrada c;
-    c.categoria = qint64(m_imp.FSeqCategoriaEntrada);
-    c.ufOrigem = m_imp.UF;
-    c.ufDestino = m_imp.UfEmpresa;
-    c.natureza = m_imp.NaturezaEstabelecimento;
-    c.enquadramento = enquadramento();
-    c.entidade = qint64(m_imp.IdEntidade);
-    c.dataEntrada = QDateTime(m_imp.DataEntrada, QTime(0, 0));
-    return c;
+    return ChavesDaRegra(m_entrada.parte, m_entrada.categoria, m_categoria.devolucao == 1,
+                         m_entrada.dataEntrada);
 }
 
 void MapeamentoItensXml::leRegras(const std::set<qint64>& classificacoes) {
@@ -145,16 +145,35 @@ QVariant ElementoDaRegra(const invoice_items::TRetornaRegra& regra, int elemento
     return elemento < regra.size() ? regra.at(elemento) : QVariant();
 }
 
+FatosDaRegraXml FatosDaRegra(const ParteDaRegraXml& parte, qint64 classificacao, const db::DataSet& itens,
+                             const CategoriaEntradaXml& categoria, const QDate& dataEntrada) {
+    FatosDaRegraXml f;
+    f.produto = itens.FieldByName(QStringLiteral("ProdutoPara")).AsString();
+    f.descricaoProduto = itens.FieldByName(QStringLiteral("ProdutoDescricao")).AsString();
+    f.categoria = core::Chave(qint64(categoria.codigo));
+    f.descricaoCategoria = categoria.descricao;
+    f.ufOrigem = parte.uf;
+    f.ufDestino = parte.ufEmpresa;
+    f.natureza = parte.natureza;
+    f.enquadramento = categoria.devolucao == 1 ? parte.enquadramentoClienteDescricao
+                                               : parte.enquadramentoFornecedorDescricao;
+    f.dataEntrada = dataEntrada;
+    f.entidade = parte.entidade;
+    f.fornecedor = parte.nome;
+    f.classificacao = classificacao;
+    return f;
+}
+
 QString MensagemRegraNaoEncontrada(const char* imposto, const FatosDaRegraXml& f) {
     const bool ipi = QLatin1String(imposto) == QLatin1String("IPI");
     QString m = QStringLiteral("Não foi encontrado uma Regra de impostos de %1 para entrada desse produto: ")
                     .arg(QLatin1String(imposto)) +
                 kCR + QStringLiteral(" Produto: ") + f.produto + QStringLiteral(" - ") + f.descricaoProduto +
-                kCR + QStringLiteral(" Categoria: ") + TextoDoNumero(f.categoria) + QStringLiteral(" - ") +
+                kCR + QStringLiteral(" Categoria: ") + f.categoria.texto() + QStringLiteral(" - ") +
                 f.descricaoCategoria + kCR;
     const QString data = f.dataEntrada.toString(QStringLiteral("dd/MM/yyyy"));
     if (ipi)
-        return m + QStringLiteral(" Fornecedor: ") + TextoDoNumero(f.entidade) + QStringLiteral(" - ") +
+        return m + QStringLiteral(" Fornecedor: ") + f.entidade.texto() + QStringLiteral(" - ") +
                f.fornecedor + kCR + QStringLiteral(" Data Entrada: ") + data + kCR +
                QStringLiteral("Classificação Fiscal: ") + QString::number(f.classificacao);
     m += QStringLiteral(" UF Origem: ") + f.ufOrigem + kCR + QStringLiteral(" UF Destino: ") + f.ufDestino +
@@ -173,8 +192,9 @@ QString MensagemErroRegra(const char* imposto, const QString& falha) {
 
 FatosDaRegraXml MapeamentoItensXml::fatosDaRegra() {
     // The category number as the importer holds it (the row of the category read may be the test's).
-    FatosDaRegraXml f = FatosDaRegra(m_imp, m_imp.RxMemoryData, m_categoria, m_imp.DataEntrada);
-    f.categoria = m_imp.FSeqCategoriaEntrada;
+    FatosDaRegraXml f =
+        FatosDaRegra(m_entrada.parte, m_classificacao, m_itens, m_categoria, m_entrada.dataEntrada);
+    f.categoria = m_entrada.categoria;
     return f;
 }
 
@@ -194,8 +214,7 @@ template <typename Passo> void MapeamentoItensXml::passoDaRegra(const char* impo
 void MapeamentoItensXml::aplicaRegra(ImpostoDaRegra imposto) {
     const RegraDoImposto& regra = RegraDe(imposto);
     passoDaRegra(regra.nome, [&] {
-        const invoice_items::TRetornaRegra r =
-            RegraDaClassificacao(m_regras.*regra.regras, m_imp.IdClassificacaoFiscal);
+        const invoice_items::TRetornaRegra r = RegraDaClassificacao(m_regras.*regra.regras, m_classificacao);
         if (!invoice_items::RegraEncontrada(r))
             throw core::Exception(MensagemRegraNaoEncontrada(regra.nome, fatosDaRegra()));
         for (const EscritaDaRegra& e : regra.escritas)
@@ -229,7 +248,7 @@ ProdutoDoItemXml LeProdutoDoItem(pugi::xml_node det) {
 }
 
 std::vector<MapeamentoItensXml::ItemXml> MapeamentoItensXml::itensNFe() const {
-    const FilhosXml info(m_imp.Documento()->Info());
+    const FilhosXml info(m_entrada.documento->Info());
     const std::vector<pugi::xml_node> dets = info.Todos("det");
     std::vector<ItemXml> itens;
     itens.reserve(dets.size());
@@ -248,16 +267,16 @@ std::vector<MapeamentoItensXml::ItemXml> MapeamentoItensXml::itensNFe() const {
 }
 
 void MapeamentoItensXml::mapeiaNFe() {
-    m_imp.calcula_qtd = m_categoria.informarQtdeAuxMovEstoque;
+    m_resultado.calculaQtd = m_categoria.informarQtdeAuxMovEstoque;
     const std::vector<ItemXml> itens = itensNFe();
-    GradeItensXml& grade = m_imp.Itens();
+    GradeItensXml& grade = m_grade;
     const bool automatico = grade.vImpostoEntradaAutomatico;
 
     // Every item's remembered mappings, earlier entries and rules, read before the first row.
     PedidoDepara pedido;
-    pedido.cnpjEmitente = m_imp.CNPJEmitente;
-    pedido.categoria = m_imp.FSeqCategoriaEntrada;
-    pedido.codigoEmpresa = m_imp.CodigoEmpresa;
+    pedido.cnpjEmitente = m_entrada.cnpjEmitente;
+    pedido.categoria = m_entrada.categoria;
+    pedido.codigoEmpresa = m_entrada.empresa;
     for (const ItemXml& i : itens) {
         if (const QString p = CodigoFornecedorDepara(i.cProd); !p.isEmpty())
             pedido.produtos.insert(p);
@@ -269,8 +288,7 @@ void MapeamentoItensXml::mapeiaNFe() {
             pedido.pisCofins.insert(c);
     }
     m_depara = m_fonte.Depara(pedido);
-    m_imp.deparaLido = m_depara;
-    m_imp.deparaLidoCategoria = m_imp.FSeqCategoriaEntrada;
+    m_resultado.deparaLido = m_depara;
     auto produto = [&](const ItemXml& i) {
         return Procura(m_depara.produtos, CodigoFornecedorDepara(i.cProd));
     };
@@ -307,7 +325,7 @@ void MapeamentoItensXml::mapeiaNFe() {
         m_fonte.PreparaGrade(grade, linhas);
     const auto encerra = qScopeGuard([&grade] { grade.EncerraLote(); });
 
-    db::MemDataSet& d = m_imp.RxMemoryData;
+    db::MemDataSet& d = m_itens;
     for (const ItemXml& i : itens) {
         d.Append();
         texto("ProdutoDe", i.cProd);
@@ -331,10 +349,10 @@ void MapeamentoItensXml::mapeiaNFe() {
 
         const std::optional<MaterialFornecedorXml> p = produto(i);
         if (p) {
-            m_imp.IdClassificacaoFiscal = p->idClassificacaoFiscal;
+            m_classificacao = p->idClassificacaoFiscal;
             material(p->codigoMaterial);
         } else {
-            m_imp.IdClassificacaoFiscal = 0;
+            m_classificacao = 0;
             texto("ProdutoPara", QString());
             texto("DescricaoProdutoPara", QString());
             campo("CodigoAlmoxarifado").Clear();
@@ -378,7 +396,7 @@ void MapeamentoItensXml::mapeiaNFe() {
         texto("CofinsDe", SituacaoDe(i.pis.cst));
         if (automatico) {
             aplicaRegra(ImpostoDaRegra::PisCofins);
-            m_imp.btnVisualizaRegrasImpostosVisivel = true;
+            m_resultado.regrasVisiveis = true;
         } else {
             numero("AliquotaCofins", i.cofins.aliquota);
             numero("BaseCalculoCofins", i.cofins.base);
@@ -441,7 +459,7 @@ void MapeamentoItensXml::mapeiaNFe() {
                 if (!valor("BaseCalculoPIS").IsZero())
                     decimal("BaseCalculoPIS", valor("BaseCalculoPIS") + ipi);
             }
-            m_imp.btnVisualizaRegrasImpostosVisivel = false;
+            m_resultado.regrasVisiveis = false;
         }
         d.Post();
     }
@@ -450,26 +468,24 @@ void MapeamentoItensXml::mapeiaNFe() {
 // --- CT-e
 
 void MapeamentoItensXml::mapeiaCTe() {
-    GradeItensXml& grade = m_imp.Itens();
+    GradeItensXml& grade = m_grade;
     const bool automatico = grade.vImpostoEntradaAutomatico;
-    const pugi::xml_node info = m_imp.Documento()->Info();
+    const pugi::xml_node info = m_entrada.documento->Info();
     const QString cfopDe = Texto(info, {"ide", "CFOP"});
     const IcmsXml icms = retornaImpostoICMSCTe(Filho(info, "imp"));
     const QString descricao = QStringLiteral("FRETE");
 
-    const std::optional<ParametroFreteXml> frete =
-        m_fonte.ParametroFrete(m_imp.FSeqCategoriaEntrada, descricao);
+    const std::optional<ParametroFreteXml> frete = m_fonte.ParametroFrete(m_entrada.categoria, descricao);
     PedidoDepara pedido;
-    pedido.cnpjEmitente = m_imp.CNPJEmitente;
-    pedido.categoria = m_imp.FSeqCategoriaEntrada;
-    pedido.codigoEmpresa = m_imp.CodigoEmpresa;
+    pedido.cnpjEmitente = m_entrada.cnpjEmitente;
+    pedido.categoria = m_entrada.categoria;
+    pedido.codigoEmpresa = m_entrada.empresa;
     if (const QVariant c = CfopDepara(cfopDe); c.isValid())
         pedido.cfops.insert(c.toLongLong());
     pedido.icms.insert(SituacaoIcmsDepara(icms.cst));
     pedido.ipi.insert(SituacaoIpiDepara(QString()));
     m_depara = m_fonte.Depara(pedido);
-    m_imp.deparaLido = m_depara;
-    m_imp.deparaLidoCategoria = m_imp.FSeqCategoriaEntrada;
+    m_resultado.deparaLido = m_depara;
     const QVariant cfopNumero = CfopDepara(cfopDe);
     const std::optional<QString> cfopPara =
         cfopNumero.isValid() ? Procura(m_depara.cfops, cfopNumero.toLongLong()) : std::nullopt;
@@ -477,7 +493,7 @@ void MapeamentoItensXml::mapeiaCTe() {
     if (automatico)
         leRegras({frete ? frete->idClassificacaoFiscal : 0});
 
-    db::MemDataSet& d = m_imp.RxMemoryData;
+    db::MemDataSet& d = m_itens;
     d.Append();
     texto("ProdutoDe", QString());
     campo("id_item").SetAsInteger(0);
@@ -487,12 +503,12 @@ void MapeamentoItensXml::mapeiaCTe() {
     decimal("ProdutoValorLiquido", valor("ProdutoValor"));
     decimal("ProdutoQtde", Decimal(1));
     if (frete) {
-        m_imp.IdClassificacaoFiscal = frete->idClassificacaoFiscal;
+        m_classificacao = frete->idClassificacaoFiscal;
         texto("UnidadeMedida", frete->unidadeMedida);
         material(frete->codigoMaterial);
         texto("DescricaoProdutoPara", frete->materialDescricaoDe);
     } else {
-        m_imp.IdClassificacaoFiscal = 0;
+        m_classificacao = 0;
         texto("UnidadeMedida", QString());
         texto("ProdutoPara", QString());
         texto("DescricaoProdutoPara", QString());
@@ -508,7 +524,7 @@ void MapeamentoItensXml::mapeiaCTe() {
         if (!frete)
             for (const char* c : {"BaseCalculoCofins", "ValorCofins", "BaseCalculoPIS", "ValorPIS"})
                 decimal(c, Decimal());
-        m_imp.btnVisualizaRegrasImpostosVisivel = true;
+        m_resultado.regrasVisiveis = true;
     } else if (frete) {
         // The parameter's codes and rates; the category's ICMS mapping over the parameter's code.
         texto("IcmsPara", frete->cstIcms);
@@ -521,7 +537,7 @@ void MapeamentoItensXml::mapeiaCTe() {
         texto("CfopPara", cfopPara.value_or(QString()));
         if (icmsPara)
             texto("IcmsPara", *icmsPara);
-        m_imp.btnVisualizaRegrasImpostosVisivel = false;
+        m_resultado.regrasVisiveis = false;
     } else {
         texto("IpiDe", QString());
         texto("CfopPara", cfopPara.value_or(QString()));
@@ -541,7 +557,7 @@ void MapeamentoItensXml::mapeiaCTe() {
         numero("BaseCalculoIcmsST", icms.baseST);
         numero("ValorIcms", icms.valor);
         numero("ValorIcmsST", icms.valorST);
-        m_imp.btnVisualizaRegrasImpostosVisivel = false;
+        m_resultado.regrasVisiveis = false;
     }
     for (const char* c : {"ValorFrete", "DescontoItem", "DespesasAcessorias"})
         decimal(c, Decimal());

@@ -7,27 +7,35 @@
 // supplier, an earlier entry's IPI situation and, for a CT-e, the category's freight parameter, with
 // the document's rates, bases and values.
 //
-// Everything is read before the first row is written, for all items at once (FonteMapeamento), and
-// the grid's field rules run on every value written, as when the user types it.
+// A service: it takes what it reads of the import as one value (EntradaMapeamentoXml), the rows it
+// writes (the item grid's dataset, which the screen or the batch owns) with the grid's rules, the
+// road's context and its port (FonteMapeamento), and gives what it decided besides the rows as a
+// value of its own (ResultadoMapeamentoXml). Everything is read before the first row is written, for
+// all items at once, and the grid's field rules run on every value written, as when the user types
+// it.
 
 #include "framework/Perguntador.h"
+#include "platform/core/Chave.h"
 #include "platform/db/DataSet.h"
 #include "xml_import/reading/ImpostosXml.h"
 #include "xml_import/shared/FonteMapeamento.h"
 
 #include <QDate>
 #include <QString>
+#include <optional>
 #include <pugixml.hpp>
 #include <unordered_map>
 #include <vector>
 
 namespace db {
 class Field;
+class MemDataSet;
 }
 
 namespace xml_import {
 
-class ImportadorXml;
+class DocumentoXml;
+class GradeItensXml;
 
 // What every generation's mapping reads of an NF-e item's `prod` (and its `nItem`), as the document
 // writes it.
@@ -40,12 +48,12 @@ ProdutoDoItemXml LeProdutoDoItem(const FilhosXml& det);
 // What the message of a missing entry tax rule names.
 struct FatosDaRegraXml {
     QString produto, descricaoProduto;
-    double categoria = 0;
+    core::Chave categoria;
     QString descricaoCategoria, ufOrigem, ufDestino;
     int natureza = 0;
     QString enquadramento; // the framing's description
     QDate dataEntrada;
-    double entidade = 0;
+    core::Chave entidade;
     QString fornecedor;
     qint64 classificacao = 0;
 };
@@ -53,26 +61,39 @@ struct FatosDaRegraXml {
 // keys, a line each (CR): ICMS and PISCOFINS by states, nature and framing (ICMS with the entry date),
 // IPI by supplier, entry date and fiscal classification.
 QString MensagemRegraNaoEncontrada(const char* imposto, const FatosDaRegraXml& fatos);
-// The facts of an importer of any generation: the item row's material and description, the category,
-// the parties, the entry date.
+
+// The party the entry tax rules are keyed by, as the header load found it, and the company's state.
+struct ParteDaRegraXml {
+    QString uf, ufEmpresa, nome;
+    core::Chave entidade;
+    int natureza = 0, enquadramentoCliente = 0, enquadramentoFornecedor = 0;
+    QString enquadramentoClienteDescricao, enquadramentoFornecedorDescricao;
+    // An importer of any generation's holders of the same names.
+    template <class Importador> static ParteDaRegraXml De(const Importador& imp) {
+        return {imp.UF,
+                imp.UfEmpresa,
+                imp.NomeRemetente,
+                core::Chave(qint64(imp.IdEntidade)),
+                imp.NaturezaEstabelecimento,
+                imp.EnquadramentoCliente,
+                imp.EnquadramentoFornecedor,
+                imp.EnquadramentoClienteDescricao,
+                imp.EnquadramentoFornecedorDescricao};
+    }
+};
+// The keys the entry tax rules are read by: the category, the party's states, nature and framing
+// (the customer's for a return), its entity and the entry date.
+invoice_items::ChavesRegraEntrada ChavesDaRegra(const ParteDaRegraXml& parte, core::Chave categoria,
+                                                bool devolucao, const QDate& dataEntrada);
+// The facts of the item row (its material and description) of the fiscal classification
+// `classificacao`, with the category, the party and the entry date.
+FatosDaRegraXml FatosDaRegra(const ParteDaRegraXml& parte, qint64 classificacao, const db::DataSet& itens,
+                             const CategoriaEntradaXml& categoria, const QDate& dataEntrada);
+// The same for an importer of any generation.
 template <class Importador>
 FatosDaRegraXml FatosDaRegra(const Importador& imp, const db::DataSet& itens,
                              const CategoriaEntradaXml& categoria, const QDate& dataEntrada) {
-    FatosDaRegraXml f;
-    f.produto = itens.FieldByName(QStringLiteral("ProdutoPara")).AsString();
-    f.descricaoProduto = itens.FieldByName(QStringLiteral("ProdutoDescricao")).AsString();
-    f.categoria = categoria.codigo;
-    f.descricaoCategoria = categoria.descricao;
-    f.ufOrigem = imp.UF;
-    f.ufDestino = imp.UfEmpresa;
-    f.natureza = imp.NaturezaEstabelecimento;
-    f.enquadramento =
-        categoria.devolucao == 1 ? imp.EnquadramentoClienteDescricao : imp.EnquadramentoFornecedorDescricao;
-    f.dataEntrada = dataEntrada;
-    f.entidade = imp.IdEntidade;
-    f.fornecedor = imp.NomeRemetente;
-    f.classificacao = imp.IdClassificacaoFiscal;
-    return f;
+    return FatosDaRegra(ParteDaRegraXml::De(imp), imp.IdClassificacaoFiscal, itens, categoria, dataEntrada);
 }
 // "Ocorreu um erro ao buscar as Regras de Impostos de <imposto>: ", CR and the failure's text.
 QString MensagemErroRegra(const char* imposto, const QString& falha);
@@ -99,14 +120,41 @@ invoice_items::TRetornaRegra RegraDaClassificacao(const invoice_items::RegrasPor
 // The element of a rule's row, Null when the row is shorter.
 QVariant ElementoDaRegra(const invoice_items::TRetornaRegra& regra, int elemento);
 
+// What the mapping reads of the import, as the importer holds it when the mapping starts.
+struct EntradaMapeamentoXml {
+    const DocumentoXml* documento = nullptr; // the bound document
+    bool nfe = true;                         // else a CT-e
+    core::Chave categoria;                   // the entry category being mapped
+    core::Chave empresa;
+    QString cnpjEmitente;
+    QDate dataEntrada; // invalid while empty
+    ParteDaRegraXml parte;
+};
+
+// What the mapping decided besides the rows. Each value is set once the mapping has decided it, so
+// that a mapping that stopped part-way gives what it decided before (the rows mapped stay too).
+struct ResultadoMapeamentoXml {
+    // The remembered mappings read for the category (the save writes one only where a row no longer
+    // holds what was read).
+    std::optional<RespostaDepara> deparaLido;
+    // The category's INFORMAR_QTDE_AUX_MOV_ESTOQUE (an NF-e's mapping).
+    std::optional<double> calculaQtd;
+    // Whether the entry tax rules' button shows: the automatic taxes applied to a row.
+    std::optional<bool> regrasVisiveis;
+};
+
 class MapeamentoItensXml {
 public:
-    MapeamentoItensXml(ImportadorXml& importador, const xelpa::ContextoRegras& contexto,
-                       FonteMapeamento& fonte, const CategoriaEntradaXml& categoria);
-    // Maps the items of the bound document into RxMemoryData. Raises (on screen: tells the user and
-    // aborts silently) when a rule is missing or a field rule refuses a value; the rows mapped before
-    // stay, the row being mapped stays unposted.
+    // `itens`: the rows written (the grid's dataset), `grade`: the grid's rules over them.
+    MapeamentoItensXml(const EntradaMapeamentoXml& entrada, db::MemDataSet& itens, GradeItensXml& grade,
+                       const xelpa::ContextoRegras& contexto, FonteMapeamento& fonte,
+                       const CategoriaEntradaXml& categoria);
+    // Maps the items of the document into the rows. Raises (on screen: tells the user and aborts
+    // silently) when a rule is missing or a field rule refuses a value; the rows mapped before stay,
+    // the row being mapped stays unposted.
     void buscaDeParaCategoria();
+    // What it decided, also after it raised.
+    const ResultadoMapeamentoXml& Resultado() const { return m_resultado; }
 
 private:
     // One NF-e item as the document writes it.
@@ -120,7 +168,6 @@ private:
 
     // Section steps shared by both kinds.
     invoice_items::ChavesRegraEntrada chavesRegras() const;
-    qint64 enquadramento() const;
     void leRegras(const std::set<qint64>& classificacoes);
     template <typename Passo> void passoDaRegra(const char* imposto, Passo passo);
     FatosDaRegraXml fatosDaRegra();
@@ -133,13 +180,17 @@ private:
     void material(const QString& codigo);
     core::Decimal valor(const char* campo);
 
-    ImportadorXml& m_imp;
+    const EntradaMapeamentoXml& m_entrada;
+    db::MemDataSet& m_itens;
+    GradeItensXml& m_grade;
     const xelpa::ContextoRegras& m_contexto;
     FonteMapeamento& m_fonte;
     const CategoriaEntradaXml& m_categoria;
     RespostaDepara m_depara;
     invoice_items::RegrasEntradaLote m_regras;
     std::unordered_map<const char*, db::Field*> m_campos;
+    qint64 m_classificacao = 0; // the fiscal classification of the row being mapped
+    ResultadoMapeamentoXml m_resultado;
 };
 
 } // namespace xml_import

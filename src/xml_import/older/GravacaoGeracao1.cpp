@@ -71,7 +71,7 @@ void GravacaoGeracao1::verifica(const TelaGravacao& tela) {
         para(semDireito, kTituloInformacao);
     if (tela.categoria != 0)
         m_imp.SetSeqCategoriaEntrada(tela.categoria);
-    GravacaoImportacaoXml::VerificaCabecalho(tela, m_imp.CodigoEmpresa, m_imp.ValorTotal,
+    GravacaoImportacaoXml::VerificaCabecalho(tela, m_imp.CodigoEmpresa, m_imp.Cabecalho().valorTotal,
                                              [this](const QString& m, const QString& controle) {
                                                  para(m, QStringLiteral(".:: Informação ::."), controle);
                                              });
@@ -227,7 +227,7 @@ double GravacaoGeracao1::insereNotaEntrada(const TelaGravacao& tela) {
     // Without a model row the invoice's model is 0.
     if (db::IsNull(v.value(QStringLiteral("ID_MODELO_DOCUMENTO_EFD"))))
         v.insert(QStringLiteral("ID_MODELO_DOCUMENTO_EFD"), 0);
-    GravacaoImportacaoXml::InsereNotaEntrada(v, i.NumeroNota);
+    GravacaoImportacaoXml::InsereNotaEntrada(v, i.Cabecalho().numeroNota);
     return nota;
 }
 

@@ -252,7 +252,6 @@ QStringList ImportadorAnterior::Versoes(Geracao geracao, TipoXml tipo) {
 
 void ImportadorAnterior::defineCampos() {
     CamposItensAnteriores(RxMemoryData, m_geracao);
-    CamposItensAnteriores(RxMemoryDataAux, m_geracao);
     Define(RxMTitulos, {{"Fornecedor", FieldType::LargeInt},
                         {"RazaoSocial", FieldType::String, 100},
                         {"NumeroDuplicata", FieldType::String, 7},
@@ -270,8 +269,7 @@ void ImportadorAnterior::defineCampos() {
                                      {"chaveacesso", FieldType::String, 44},
                                      {"Mod", FieldType::String, 20},
                                      {"Valor", FieldType::String, 20}});
-    std::initializer_list<db::MemDataSet*> abertos = {&RxMemoryData, &RxMemoryDataAux, &RxMTitulos,
-                                                      &RxMemoryDocRelacionados};
+    std::initializer_list<db::MemDataSet*> abertos = {&RxMemoryData, &RxMTitulos, &RxMemoryDocRelacionados};
     for (db::MemDataSet* ds : abertos)
         ds->Open();
     if (primeira())
@@ -344,14 +342,9 @@ void ImportadorAnterior::CarregaDadosNotaFiscal() {
         RxMemoryOrdemCompra.EmptyTable();
     }
 
-    const CabecalhoXml& c = m_cab;
-    CopiaCabecalho(c, *this);
-    if (!primeira()) {
-        if (!nfe)
-            ValorIPI = QStringLiteral("0");
-        cMunicipioOrigem = c.cMunicipioOrigem;
-        cMunicipioDestino = c.cMunicipioDestino;
-    }
+    DataEmissao = m_cab.dataEmissao;
+    if (!primeira() && !nfe)
+        ValorIPI = QStringLiteral("0");
 
     const std::optional<ParteXml> parte = m_fonte.Parte(codigo_fornecedor, CNPJEmitente);
     if (!parte)
@@ -371,8 +364,6 @@ void ImportadorAnterior::CarregaDadosNotaFiscal() {
 
     if (DataEmissao != QLatin1String("//"))
         dataEmissao = DataValidaAnterior(DataEmissao);
-
-    CopiaTransporte(c, *this);
 
     RxMTitulos.EmptyTable();
     criaTitulos();
@@ -508,13 +499,13 @@ void ImportadorAnterior::criaTitulos() {
         permiteEditarTitulos = false;
         const QDate emissao = DataValidaAnterior(DataEmissao);
         for (const ParcelaFrete& p :
-             ParcelasFrete(frete->regras, m_cab.valorTotalNumero, frete->criterio, frete->ultimaParcela))
-            insereTitulo(p.valor, NumeroNota, emissao.addDays(p.diasVencimento), p.aprovado ? 1 : 0);
+             ParcelasFrete(frete->regras, m_cab.valorTotal, frete->criterio, frete->ultimaParcela))
+            insereTitulo(p.valor, m_cab.numeroNota, emissao.addDays(p.diasVencimento), p.aprovado ? 1 : 0);
         return;
     }
     // The invoice and each element after it, each with its own original value or none.
     for (const std::optional<core::Decimal>& valor : m_cab.valoresOriginais)
-        insereTitulo(valor, NumeroNota, DataDoTexto(DataEmissao), 0);
+        insereTitulo(valor, m_cab.numeroNota, DataDoTexto(DataEmissao), 0);
 }
 
 void ImportadorAnterior::criaReferencias() {

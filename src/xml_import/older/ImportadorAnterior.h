@@ -203,7 +203,10 @@ public:
     QString CNPJEmitente, CNPJDestinatario;
     QString CNPJEmitenteCTe, CNPJTipoCTe; // first generation
     const DocumentoXml* Documento() const { return m_doc.get(); }
+    // The document's header as read, never changed by the import's parts.
     const CabecalhoXml& Cabecalho() const { return m_cab; }
+    // The header replaced whole (a caller that gives the document's values without its text: tests).
+    void DefineCabecalho(CabecalhoXml cabecalho) { m_cab = std::move(cabecalho); }
 
     // Filled by the header load, as the document writes them.
     QString TipoDocumentoImportacao; // "NFe" or "CTe"
@@ -215,10 +218,8 @@ public:
     double old_Categoria = 0;
     int ordemCompraDireta = 0;
     bool geraCustoMedio = false;
-    QString UF, ChaveAcessoNFe, DataEmissao, NumeroNota, Serie, Especie;
-    QString DespesasAcessorias, ValorTotal, Descontos, TotalProdutos, valorServico, ValorFrete,
-        SubstituicaoICMS, ValorIPINota;
-    QString PlacaTransporte, UFTransportadora, PesoBruto, PesoLiquido, EspVol;
+    QString UF;
+    QString DataEmissao;              // the header's
     bool permiteEditarTitulos = true; // sbInserirTitulo / sbExcluirTitulo
     // Per item, filled by the tax-group readers.
     QString CstICMS, CstIPI, CstCOFINS, CstPIS;
@@ -231,7 +232,6 @@ public:
     int NaturezaEstabelecimento = 0, EnquadramentoFornecedor = 0, EnquadramentoCliente = 0;
     QString NaturezaEstabelecimentoDescricao, EnquadramentoFornecedorDescricao, EnquadramentoClienteDescricao;
     int IdClassificacaoFiscal = 0;
-    QString cMunicipioOrigem, cMunicipioDestino;
     QString nNF;
     bool vImpostoEntradaAutomatico = false;
     QVariant vDataImpostoEntradaAutomatico;
@@ -244,7 +244,6 @@ public:
     // The working datasets; the distribution and order datasets belong to the second generation
     // (in the first they have no fields and stay closed).
     db::MemDataSet RxMemoryData;
-    db::MemDataSet RxMemoryDataAux;
     db::MemDataSet RxMTitulos;
     db::MemDataSet RxMemoryDocRelacionados;
     db::MemDataSet RxMDistribuicaoCusto;

@@ -122,7 +122,7 @@ std::vector<MapeamentoAnterior::ItemAnterior> MapeamentoAnterior::itensCTe() con
         i.vUnCom = i.vProd = valor;
         i.cfop = cfop;
         i.icms = icms;
-        i.parametro = m_fonte.ParametroFrete(m_categoria.codigo, nome);
+        i.parametro = m_fonte.ParametroFrete(core::Chave(qint64(m_categoria.codigo)), nome);
         itens.push_back(std::move(i));
     };
     for (pugi::xml_node c = Filho(prest, "Comp"); c; c = ProximoIrmao(c, "Comp"))
@@ -142,8 +142,8 @@ void MapeamentoAnterior::prepara() {
     // Every item's remembered mappings, read before the first row.
     PedidoDepara pedido;
     pedido.cnpjEmitente = m_imp.CNPJEmitente;
-    pedido.categoria = m_categoria.codigo;
-    pedido.codigoEmpresa = m_imp.CodigoEmpresa;
+    pedido.categoria = core::Chave(qint64(m_categoria.codigo));
+    pedido.codigoEmpresa = core::Chave(qint64(m_imp.CodigoEmpresa));
     std::set<qint64> classificacoes;
     for (const ItemAnterior& i : m_documento) {
         if (const QString p = CodigoFornecedorDepara(i.cProd); nfe && !p.isEmpty())
@@ -494,15 +494,8 @@ void MapeamentoAnterior::passosCTe(int n, const ItemAnterior& i) {
 // --- the entry tax rules (second generation)
 
 invoice_items::ChavesRegraEntrada MapeamentoAnterior::chavesRegras() const {
-    invoice_items::ChavesRegraEntrada c;
-    c.categoria = qint64(m_categoria.codigo);
-    c.ufOrigem = m_imp.UF;
-    c.ufDestino = m_imp.UfEmpresa;
-    c.natureza = m_imp.NaturezaEstabelecimento;
-    c.enquadramento = m_categoria.devolucao == 1 ? m_imp.EnquadramentoCliente : m_imp.EnquadramentoFornecedor;
-    c.entidade = qint64(m_imp.IdEntidade);
-    c.dataEntrada = QDateTime(m_imp.dataEntrada, QTime(0, 0));
-    return c;
+    return ChavesDaRegra(ParteDaRegraXml::De(m_imp), core::Chave(qint64(m_categoria.codigo)),
+                         m_categoria.devolucao == 1, m_imp.dataEntrada);
 }
 
 void MapeamentoAnterior::leRegras(const std::set<qint64>& classificacoes) {

@@ -14,10 +14,14 @@ QString Documento(pugi::xml_node parte, bool aceitaCpf) {
     return cnpj.isEmpty() && aceitaCpf ? Texto(parte, {"CPF"}) : cnpj;
 }
 
+// An amount or weight of the document; 0 when it is left out or empty.
+core::Decimal Quantia(pugi::xml_node no, std::initializer_list<std::string_view> caminho) {
+    return Valor(no, caminho).value_or(core::Decimal());
+}
+
 void LeNFe(const DocumentoXml& doc, CabecalhoXml& c, const LeituraCabecalho& leitura) {
     const pugi::xml_node info = doc.Info();
     const pugi::xml_node ide = Filho(info, "ide");
-    c.chaveAcessoNFe = doc.Id();
     c.dataEmissao = DataDoDocumento(Texto(ide, {"dhEmi"}));
     if (leitura.dataSemHora && Texto(ide, {"dhEmi"}).isEmpty())
         c.dataEmissao = DataDoDocumento(Texto(ide, {"dEmi"}));
@@ -25,21 +29,20 @@ void LeNFe(const DocumentoXml& doc, CabecalhoXml& c, const LeituraCabecalho& lei
     c.serie = Texto(ide, {"serie"});
     c.especie = Texto(ide, {"mod"});
     const pugi::xml_node tot = Caminho(info, {"total", "ICMSTot"});
-    c.despesasAcessorias = Texto(tot, {"vOutro"});
-    c.valorTotal = Texto(tot, {"vNF"});
-    c.descontos = Texto(tot, {"vDesc"});
-    c.totalProdutos = Texto(tot, {"vProd"});
-    c.valorIPINota = Texto(tot, {"vIPI"});
-    c.valorFrete = Texto(tot, {"vFrete"});
-    c.substituicaoICMS = Texto(tot, {"vST"});
-    c.valorTotalNumero = Valor(tot, {"vNF"}).value_or(core::Decimal());
+    c.despesasAcessorias = Quantia(tot, {"vOutro"});
+    c.valorTotal = Quantia(tot, {"vNF"});
+    c.descontos = Quantia(tot, {"vDesc"});
+    c.totalProdutos = Quantia(tot, {"vProd"});
+    c.valorIPINota = Quantia(tot, {"vIPI"});
+    c.valorFrete = Quantia(tot, {"vFrete"});
+    c.substituicaoICMS = Quantia(tot, {"vST"});
 
     // The last volume's values remain.
     const pugi::xml_node transp = Filho(info, "transp");
     for (pugi::xml_node vol = Filho(transp, "vol"); vol; vol = ProximoIrmao(vol, "vol")) {
-        c.pesoBruto = Texto(vol, {"pesoB"});
+        c.pesoBruto = Quantia(vol, {"pesoB"});
         c.espVol = Texto(vol, {"esp"});
-        c.pesoLiquido = Texto(vol, {"pesoL"});
+        c.pesoLiquido = Quantia(vol, {"pesoL"});
     }
     c.placaTransporte = Texto(transp, {"veicTransp", "placa"});
     c.ufTransportadora = Texto(transp, {"transporta", "UF"});
@@ -51,18 +54,13 @@ void LeNFe(const DocumentoXml& doc, CabecalhoXml& c, const LeituraCabecalho& lei
 void LeCTe(const DocumentoXml& doc, CabecalhoXml& c) {
     const pugi::xml_node info = doc.Info();
     const pugi::xml_node ide = Filho(info, "ide");
-    c.chaveAcessoNFe = doc.Chave();
     c.dataEmissao = DataDoDocumento(Texto(ide, {"dhEmi"}));
     c.numeroNota = Texto(ide, {"nCT"});
     c.serie = Texto(ide, {"serie"});
     c.especie = QStringLiteral("57");
-    c.valorTotal = Texto(info, {"vPrest", "vTPrest"});
+    c.valorTotal = Quantia(info, {"vPrest", "vTPrest"});
     c.valorServico = c.valorTotal;
-    c.valorTotalNumero = Valor(info, {"vPrest", "vTPrest"}).value_or(core::Decimal());
-    const QString zero = QStringLiteral("0");
-    c.despesasAcessorias = c.descontos = c.totalProdutos = c.valorIPINota = c.valorFrete =
-        c.substituicaoICMS = zero;
-    c.pesoBruto = c.espVol = c.pesoLiquido = zero;
+    c.espVol = QStringLiteral("0");
     c.cMunicipioOrigem = Texto(ide, {"cMunIni"});
     c.cMunicipioDestino = Texto(ide, {"cMunFim"});
 
@@ -74,7 +72,7 @@ void LeCTe(const DocumentoXml& doc, CabecalhoXml& c) {
         const std::optional<core::Decimal> original = Valor(e, {"vOrig"});
         std::optional<core::Decimal> valor = original;
         if (!valor)
-            valor = NomeLocal(e) == "fat" ? std::optional<core::Decimal>(c.valorTotalNumero) : componente;
+            valor = NomeLocal(e) == "fat" ? std::optional<core::Decimal>(c.valorTotal) : componente;
         c.duplicatas.push_back({QString(), QString(), valor});
         c.valoresOriginais.push_back(original);
     }
@@ -95,6 +93,7 @@ CabecalhoXml LeCabecalho(const DocumentoXml& doc, const LeituraCabecalho& leitur
     CabecalhoXml c;
     const pugi::xml_node info = doc.Info();
     const bool nfe = doc.Tipo() == TipoXml::NFe;
+    c.chave = doc.Chave();
     c.cnpjDestinatario = Documento(Filho(info, "dest"), true);
     c.cnpjEmitente = Documento(Filho(info, "emit"), nfe && leitura.cpfDoEmitente);
     if (nfe)

@@ -1,8 +1,9 @@
 #pragma once
-// What the importer reads of a document before its items: the header, totals and transport data as
-// the texts the document writes, the two parties' tax ids, the instalments and, for a CT-e, the
-// documents it references. Also the rules that turn instalments and a carrier's freight rules into
-// payable values; they need no database and no screen.
+// What the importer reads of a document before its items, once, into a value no part changes: the
+// header, the totals and weights as exact decimals, the transport data, the two parties' tax ids,
+// the access key, the instalments and, for a CT-e, the documents it references. Also the rules that
+// turn instalments and a carrier's freight rules into payable values; they need no database and no
+// screen.
 
 #include "platform/core/Decimal.h"
 #include "xml_import/reading/DocumentoXml.h"
@@ -27,19 +28,22 @@ struct ReferenciaXml {
     QString especie; // "NFe" or "CTe"
 };
 
+// The document's header as read. An amount or weight the document leaves out or empty is 0; one that
+// is no number refuses the document as it is read (RecusaXml).
 struct CabecalhoXml {
     // Tax ids of the parties: CNPJ, else CPF (a CT-e issuer: CNPJ only).
     QString cnpjEmitente;
     QString cnpjDestinatario;
 
-    QString chaveAcessoNFe; // NF-e: the Id as written ("NFe" + key); CT-e: the key
-    QString dataEmissao;    // "dd/mm/yyyy", "//" when the document has no issue date
+    QString chave;       // the access key without the Id's prefix (DocumentoXml::Chave), as stored
+    QString dataEmissao; // "dd/mm/yyyy", "//" when the document has no issue date
     QString numeroNota, serie, especie;
-    QString despesasAcessorias, valorTotal, descontos, totalProdutos, valorServico, valorIPINota, valorFrete,
-        substituicaoICMS;
-    QString pesoBruto, espVol, pesoLiquido, placaTransporte, ufTransportadora;
+    // A CT-e's goods values, IPI, freight and ST are 0 and its service value is its total.
+    core::Decimal despesasAcessorias, valorTotal, descontos, totalProdutos, valorServico, valorIPINota,
+        valorFrete, substituicaoICMS;
+    core::Decimal pesoBruto, pesoLiquido; // an NF-e's last volume; 0 on a CT-e
+    QString espVol, placaTransporte, ufTransportadora;
     QString cMunicipioOrigem, cMunicipioDestino; // CT-e
-    core::Decimal valorTotalNumero;              // the total, exactly
     std::vector<DuplicataXml> duplicatas;
     // CT-e: each instalment's own vOrig, nothing for one without (beside `duplicatas`, in its order).
     std::vector<std::optional<core::Decimal>> valoresOriginais;

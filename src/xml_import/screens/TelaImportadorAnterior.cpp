@@ -302,9 +302,9 @@ void TelaImportadorAnterior::CarregaCabecalho() {
     imp.CarregaDadosNotaFiscal();
 
     L_Remetente->setText(imp.NomeRemetente);
-    L_Documento->setText(imp.NumeroNota);
-    // The total as the clerk reads money (the state keeps the document's text).
-    L_Valor->setText(text::FormatFloat(QStringLiteral(",0.00"), imp.Cabecalho().valorTotalNumero));
+    L_Documento->setText(imp.Cabecalho().numeroNota);
+    // The total as the clerk reads money.
+    L_Valor->setText(text::FormatFloat(QStringLiteral(",0.00"), imp.Cabecalho().valorTotal));
     const QDate emissao = imp.DataEmissaoLida();
     if (emissao.isValid())
         edt_DataEmi->setDate(emissao);

@@ -272,9 +272,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::mostraCabecalho() {
     btnPreview->setVisible(nfe);
     grpDocReferenciados->setVisible(!nfe);
     L_Remetente->setText(imp.NomeRemetente);
-    L_Documento->setText(imp.NumeroNota);
-    // The document's total as the clerk reads money (the state field keeps the XML text).
-    L_Valor->setText(text::FormatFloat(QStringLiteral(",0.00"), imp.Cabecalho().valorTotalNumero));
+    L_Documento->setText(imp.Cabecalho().numeroNota);
+    // The document's total as the clerk reads money.
+    L_Valor->setText(text::FormatFloat(QStringLiteral(",0.00"), imp.Cabecalho().valorTotal));
     if (imp.DataEmissao != QLatin1String("//")) {
         edt_DataEmi->setDate(QDate::fromString(imp.DataEmissao, QStringLiteral("dd/MM/yyyy")));
         edt_DataEmi->setEnabled(false);

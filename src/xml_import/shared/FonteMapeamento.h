@@ -5,6 +5,7 @@
 // items' codes, not one per item. FonteMapeamentoSql is the database's; tests answer for it.
 
 #include "invoice_items/RegrasImpostoEntradaLote.h"
+#include "platform/core/Chave.h"
 #include "platform/core/Decimal.h"
 
 #include <QDateTime>
@@ -55,8 +56,8 @@ struct PisCofinsParaXml {
 // (NormalizaDepara).
 struct PedidoDepara {
     QString cnpjEmitente;
-    double categoria = 0;
-    double codigoEmpresa = 0;
+    core::Chave categoria;
+    core::Chave codigoEmpresa;
     std::set<QString> produtos;
     std::set<qint64> cfops;
     std::set<QString> icms, ipi, pisCofins;
@@ -114,7 +115,8 @@ public:
     virtual std::map<ChaveLancamento, QString>
     UltimosLancamentos(const std::set<ChaveLancamento>& chaves) = 0;
     // The category's freight parameter for a description (compared without regard to case).
-    virtual std::optional<ParametroFreteXml> ParametroFrete(double categoria, const QString& descricao) = 0;
+    virtual std::optional<ParametroFreteXml> ParametroFrete(core::Chave categoria,
+                                                            const QString& descricao) = 0;
     // The entry tax rules of each classification (invoice_items::BuscaRegras*).
     virtual invoice_items::RegrasPorClassificacao RegrasICMS(const invoice_items::ChavesRegraEntrada& chaves,
                                                              const std::set<qint64>& classificacoes) = 0;
@@ -152,7 +154,7 @@ public:
     std::optional<SituacaoIcmsXml> SituacaoIcms(const QString& codigo) override;
     RespostaDepara Depara(const PedidoDepara& pedido) override;
     std::map<ChaveLancamento, QString> UltimosLancamentos(const std::set<ChaveLancamento>& chaves) override;
-    std::optional<ParametroFreteXml> ParametroFrete(double categoria, const QString& descricao) override;
+    std::optional<ParametroFreteXml> ParametroFrete(core::Chave categoria, const QString& descricao) override;
     invoice_items::RegrasPorClassificacao RegrasICMS(const invoice_items::ChavesRegraEntrada& chaves,
                                                      const std::set<qint64>& classificacoes) override;
     invoice_items::RegrasPorClassificacao RegrasIPI(const invoice_items::ChavesRegraEntrada& chaves,

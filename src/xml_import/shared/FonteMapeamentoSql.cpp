@@ -195,7 +195,7 @@ std::optional<SituacaoIcmsXml> FonteMapeamentoSql::SituacaoIcms(const QString& c
 
 RespostaDepara FonteMapeamentoSql::Depara(const PedidoDepara& p) {
     RespostaDepara r;
-    const QVariantMap categoria{{QStringLiteral("categoria"), p.categoria}};
+    const QVariantMap categoria{{QStringLiteral("categoria"), p.categoria.valor()}};
     auto comCodigos = [&](QVariantMap valores, const QString& codigos) {
         valores.insert(QStringLiteral("codigos"), codigos);
         return valores;
@@ -228,7 +228,7 @@ RespostaDepara FonteMapeamentoSql::Depara(const PedidoDepara& p) {
            [&](db::Query& q) { r.ipi[q.Fields(0).AsString()] = q.Fields(1).AsString(); });
     if (!p.pisCofins.empty()) {
         QVariantMap v = comCodigos(categoria, ListaTextos(p.pisCofins));
-        v.insert(QStringLiteral("empresa"), p.codigoEmpresa);
+        v.insert(QStringLiteral("empresa"), p.codigoEmpresa.valor());
         le(kLePisCofins, v, [&](db::Query& q) {
             r.pisCofins[q.Fields(0).AsString()] = {q.Fields(1).AsString(), TaxaOuNada(q.Fields(2)),
                                                    TaxaOuNada(q.Fields(3))};
@@ -266,10 +266,10 @@ FonteMapeamentoSql::UltimosLancamentos(const std::set<ChaveLancamento>& chaves) 
     return r;
 }
 
-std::optional<ParametroFreteXml> FonteMapeamentoSql::ParametroFrete(double categoria,
+std::optional<ParametroFreteXml> FonteMapeamentoSql::ParametroFrete(core::Chave categoria,
                                                                     const QString& descricao) {
-    auto q = LeMapeamento(
-        kLeFrete, {{QStringLiteral("categoria"), categoria}, {QStringLiteral("descricao"), descricao}});
+    auto q = LeMapeamento(kLeFrete, {{QStringLiteral("categoria"), categoria.valor()},
+                                     {QStringLiteral("descricao"), descricao}});
     if (q->Eof())
         return std::nullopt;
     auto taxa = [&](const char* nome) {

@@ -64,24 +64,7 @@ int Flag(const db::Query& q, const char* coluna) {
     return f && !f->IsNull() ? f->AsInteger() : 0;
 }
 
-// The access key as stored: the document's Id without its "NFe" prefix.
-QString ChaveSemPrefixo(QString chave) {
-    chave.remove(QStringLiteral("NFe"));
-    return chave;
-}
-
 } // namespace
-
-// An amount of the document as written ('.' for decimals); an empty text is 0.
-Decimal ValorXml(const QString& texto) {
-    const QString t = texto.trimmed();
-    if (t.isEmpty())
-        return {};
-    const std::optional<Decimal> v = Decimal::Parse(t.toStdString());
-    if (!v)
-        throw core::Exception(QStringLiteral("'%1' não é um valor numérico válido").arg(texto));
-    return *v;
-}
 
 Decimal Centavos(const Decimal& v) {
     return v.Rescale(2, RoundingMode::HalfEven);
@@ -216,7 +199,7 @@ void GravacaoImportacaoXml::para(const QString& mensagem, const QString& control
 void GravacaoImportacaoXml::falha(const QString& texto) const {
     if (m_regras.textoFalha)
         throw core::Exception(m_regras.textoFalha(texto));
-    throw core::Exception(QStringLiteral("Erro ao importar nota ") + m_imp.NumeroNota +
+    throw core::Exception(QStringLiteral("Erro ao importar nota ") + m_imp.Cabecalho().numeroNota +
                           QStringLiteral(" - ") + texto);
 }
 
@@ -231,14 +214,12 @@ bool GravacaoImportacaoXml::verificaCategoriaObrigaOrdemCompra(double categoria)
 // ------------------------------------------------------------------ the checks
 
 void GravacaoImportacaoXml::VerificaCabecalho(
-    const TelaGravacao& tela, double empresa, const QString& valorTotal,
+    const TelaGravacao& tela, double empresa, const core::Decimal& valorTotal,
     const std::function<void(const QString&, const QString&)>& para) {
     xelpa::FonteCabecalhoBanco fonte;
     if (const QString recusa = xelpa::RecusaEmpresa(fonte, empresa); !recusa.isEmpty())
         para(recusa, {});
-    // A total that is no number is refused as the invoice row's values are written.
-    if (const QString recusa = xelpa::RecusaTotal(Decimal::Parse(valorTotal.trimmed().toStdString()));
-        !recusa.isEmpty())
+    if (const QString recusa = xelpa::RecusaTotal(valorTotal); !recusa.isEmpty())
         para(recusa, {});
     const QDate hoje = QDate::currentDate();
     if (!tela.dataEntrada.isValid())
@@ -259,7 +240,7 @@ void GravacaoImportacaoXml::VerificaCabecalho(
 void GravacaoImportacaoXml::verifica(const TelaGravacao& tela) {
     if (tela.categoria != 0)
         m_imp.DefineCategoria(tela.categoria);
-    VerificaCabecalho(tela, m_imp.CodigoEmpresa, m_imp.ValorTotal,
+    VerificaCabecalho(tela, m_imp.CodigoEmpresa, m_imp.Cabecalho().valorTotal,
                       [this](const QString& mensagem, const QString& controle) { para(mensagem, controle); });
 
     m_nfe = m_imp.vTipoDocumentoXML == QLatin1String("NFe");
@@ -481,7 +462,7 @@ void GravacaoImportacaoXml::verificaTitulos() {
     Decimal soma;
     for (titulos.First(); !titulos.Eof(); titulos.Next())
         soma = soma + titulos.FieldByName(QStringLiteral("Valor")).AsBCD();
-    if (Centavos(soma) != Centavos(ValorXml(m_imp.ValorTotal)))
+    if (Centavos(soma) != Centavos(m_imp.Cabecalho().valorTotal))
         para(QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
 }
 
@@ -529,39 +510,39 @@ QVariantMap GravacaoImportacaoXml::ValoresNotaEntrada(const ImportacaoGravada& i
     auto numero = [](double v) {
         return QVariant::fromValue(Decimal::FromDouble(v));
     };
-    const ModeloGravacao modelo = ModeloGravacao::Do(i.Especie, i.CodigoEmpresa);
-    const QString chave = ChaveSemPrefixo(i.ChaveAcessoNFe);
+    const CabecalhoXml& c = i.Cabecalho();
+    const ModeloGravacao modelo = ModeloGravacao::Do(c.especie, i.CodigoEmpresa);
     return {
         {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), numero(nota)},
         {QStringLiteral("CODIGO_FORNECEDOR"), Nulo(devolucao, numero(i.codFornec))},
         {QStringLiteral("CODIGO_CLIENTE"), Nulo(!devolucao, numero(cliente))},
         {QStringLiteral("CODIGO_EMPRESA"), numero(i.CodigoEmpresa)},
-        {QStringLiteral("SERIE"), TextoOuNulo(i.Serie)},
+        {QStringLiteral("SERIE"), TextoOuNulo(c.serie)},
         {QStringLiteral("ESPECIE"), modelo.especie},
         {QStringLiteral("DATA_EMISSAO"), tela.dataEmissao},
         {QStringLiteral("DATA_ENTRADA"), tela.dataEntrada},
-        {QStringLiteral("DESPESAS_ACESSORIAS"), QVariant::fromValue(ValorXml(i.DespesasAcessorias))},
-        {QStringLiteral("VALOR_TOTAL"), QVariant::fromValue(ValorXml(i.ValorTotal))},
-        {QStringLiteral("DESCONTOS"), QVariant::fromValue(ValorXml(i.Descontos))},
-        {QStringLiteral("TOTAL_PRODUTOS"),
-         QVariant::fromValue(servico ? Decimal() : ValorXml(i.TotalProdutos))},
+        {QStringLiteral("DESPESAS_ACESSORIAS"), QVariant::fromValue(c.despesasAcessorias)},
+        {QStringLiteral("VALOR_TOTAL"), QVariant::fromValue(c.valorTotal)},
+        {QStringLiteral("DESCONTOS"), QVariant::fromValue(c.descontos)},
+        {QStringLiteral("TOTAL_PRODUTOS"), QVariant::fromValue(servico ? Decimal() : c.totalProdutos)},
         {QStringLiteral("SENHA"), xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_SENHA_NOTA")).valor()},
-        {QStringLiteral("VALOR_IPI"), QVariant::fromValue(ValorXml(i.ValorIPINota))},
-        {QStringLiteral("FRETE"), QVariant::fromValue(ValorXml(i.ValorFrete))},
+        {QStringLiteral("VALOR_IPI"), QVariant::fromValue(c.valorIPINota)},
+        {QStringLiteral("FRETE"), QVariant::fromValue(c.valorFrete)},
         {QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), numero(i.FSeqCategoriaEntrada())},
         {QStringLiteral("USUARIO"), xelpa::UsuarioAtual()},
         {QStringLiteral("TIPO_FRETE"), ModeloGravacao::TipoFrete(nfe, *i.Documento())},
-        {QStringLiteral("PESO_BRUTO"), QVariant::fromValue(ValorXml(i.PesoBruto))},
-        {QStringLiteral("PESO_LIQUIDO"), QVariant::fromValue(ValorXml(i.PesoLiquido))},
-        {QStringLiteral("ESPECIE_VOLUMES"), TextoOuNulo(i.EspVol)},
+        {QStringLiteral("PESO_BRUTO"), QVariant::fromValue(c.pesoBruto)},
+        {QStringLiteral("PESO_LIQUIDO"), QVariant::fromValue(c.pesoLiquido)},
+        {QStringLiteral("ESPECIE_VOLUMES"), TextoOuNulo(c.espVol)},
         {QStringLiteral("DATA_LIVRO"), tela.dataEntrada},
-        {QStringLiteral("SUBSTITUICAO_ICMS"), QVariant::fromValue(ValorXml(i.SubstituicaoICMS))},
+        {QStringLiteral("SUBSTITUICAO_ICMS"), QVariant::fromValue(c.substituicaoICMS)},
         {QStringLiteral("UF"), TextoOuNulo(i.UF)},
-        {QStringLiteral("VALOR_SERVICO"),
-         QVariant::fromValue(!servico ? Decimal() : ValorXml(nfe ? i.TotalProdutos : i.valorServico))},
-        {QStringLiteral("PLACA_VEICULO"), TextoOuNulo(i.PlacaTransporte)},
-        {QStringLiteral("CHAVE_ACESSO_NFE"), TextoOuNulo(chave)},
-        {QStringLiteral("UF_PLACA"), TextoOuNulo(i.UFTransportadora)},
+        {QStringLiteral("VALOR_SERVICO"), QVariant::fromValue(!servico ? Decimal()
+                                                              : nfe    ? c.totalProdutos
+                                                                       : c.valorServico)},
+        {QStringLiteral("PLACA_VEICULO"), TextoOuNulo(c.placaTransporte)},
+        {QStringLiteral("CHAVE_ACESSO_NFE"), TextoOuNulo(c.chave)},
+        {QStringLiteral("UF_PLACA"), TextoOuNulo(c.ufTransportadora)},
         {QStringLiteral("ID_MODELO_DOCUMENTO_EFD"), modelo.idModelo},
         {QStringLiteral("CODIGO_TIPO_LIGACAO"), modelo.tipoLigacao},
         {QStringLiteral("CODIGO_GRUPO_TENSAO"), modelo.grupoTensao},
@@ -624,6 +605,7 @@ VALUES
 
 double GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
     const ImportacaoGravada& i = m_imp;
+    const CabecalhoXml& c = i.Cabecalho();
     const double nota = double(xelpa::ProximaSequencia(QStringLiteral("XELPA_MAT.SQ_NOTA_ENTRADA")).valor());
     auto numero = [](double v) {
         return QVariant::fromValue(Decimal::FromDouble(v));
@@ -651,16 +633,16 @@ double GravacaoImportacaoXml::insereNotaEntrada(const TelaGravacao& tela) {
     QVariantMap v = ValoresNotaEntrada(i, tela, nota, m_nfe, servico, devolucao, m_codigoCliente);
     v.insert({
         {QStringLiteral("ORIGEM_FRETE"),
-         i.cMunicipioOrigem.isEmpty() ? QVariant() : cidade(i.cMunicipioOrigem)},
+         c.cMunicipioOrigem.isEmpty() ? QVariant() : cidade(c.cMunicipioOrigem)},
         {QStringLiteral("DESTINO_FRETE"),
-         i.cMunicipioDestino.isEmpty() ? QVariant() : cidade(i.cMunicipioDestino)},
+         c.cMunicipioDestino.isEmpty() ? QVariant() : cidade(c.cMunicipioDestino)},
         {QStringLiteral("ID_MODALIDADE_TRANSPORTE"),
          Nulo(!modalidade || idModalidade < 1, numero(idModalidade))},
         {QStringLiteral("ID_CONTRATO"), Nulo(!contrato, Inteiro(tela.contrato))},
         {QStringLiteral("VENCIMENTO_PARCELA"),
          Nulo(!contrato || !tela.vencimentoParcela.isValid(), tela.vencimentoParcela)},
     });
-    InsereNotaEntrada(v, i.NumeroNota);
+    InsereNotaEntrada(v, c.numeroNota);
     return nota;
 }
 
@@ -846,7 +828,7 @@ QString GravacaoImportacaoXml::TextoGravadaMas(const ResultadoGravacao& r) const
     const auto motivo = [](const QString& texto, bool conexao) {
         return conexao ? QStringLiteral("a conexão com o banco de dados foi perdida") : texto;
     };
-    QString texto = QStringLiteral("Documento ") + m_imp.NumeroNota +
+    QString texto = QStringLiteral("Documento ") + m_imp.Cabecalho().numeroNota +
                     QStringLiteral(" - A nota de entrada foi gravada (sequencial ") +
                     QString::number(qint64(r.nota)) + QStringLiteral("), mas:");
     if (r.xmlPendente)
@@ -912,11 +894,11 @@ void GravacaoImportacaoXml::aposCommit(ResultadoGravacao& r) {
     if (incompleta)
         perguntas.Informa(TextoGravadaMas(r), QStringLiteral("Atenção"), ui::MB_ICONWARNING);
     else if (r.inconsistencias)
-        perguntas.Informa(QStringLiteral("Documento ") + m_imp.NumeroNota +
+        perguntas.Informa(QStringLiteral("Documento ") + m_imp.Cabecalho().numeroNota +
                               QStringLiteral(" - Importado com inconsistências!"),
                           QStringLiteral("Atenção"), ui::MB_ICONWARNING);
     else
-        perguntas.Informa(QStringLiteral("Documento ") + m_imp.NumeroNota +
+        perguntas.Informa(QStringLiteral("Documento ") + m_imp.Cabecalho().numeroNota +
                               QStringLiteral(" - Dados Importados com sucesso."),
                           QStringLiteral("Informação"), ui::MB_ICONINFORMATION);
     // Without the database the editor cannot open the invoice either.

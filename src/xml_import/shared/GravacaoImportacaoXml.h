@@ -32,9 +32,6 @@ class DocumentoXml;
 class GravacaoItensXml;
 class ImportadorXml;
 
-// An amount of the document as written ('.' for decimals); an empty text is 0, a text that is no
-// number raises.
-core::Decimal ValorXml(const QString& texto);
 // Money as compared between the document and the save: in cents, halves to even.
 core::Decimal Centavos(const core::Decimal& v);
 
@@ -212,12 +209,12 @@ public:
     // The refusal of a user without the right to insert inbound invoices; empty when the user has it.
     static QString SemDireitoDeInclusao();
     // What every generation's save checks first of the invoice's header: the company (one the
-    // session's user may use) and the total (never negative; `valorTotal` as the document writes
-    // it), the header's checks of every road (inbound_invoice/VerificacaoCabecalho.h); the entry
-    // and issue dates (neither empty nor after today) and the category (not 0). `para` shows the
-    // refusal, focusing the control named, and ends the save.
+    // session's user may use) and the document's total (never negative), the header's checks of
+    // every road (inbound_invoice/VerificacaoCabecalho.h); the entry and issue dates (neither empty
+    // nor after today) and the category (not 0). `para` shows the refusal, focusing the control
+    // named, and ends the save.
     static void
-    VerificaCabecalho(const TelaGravacao& tela, double empresa, const QString& valorTotal,
+    VerificaCabecalho(const TelaGravacao& tela, double empresa, const core::Decimal& valorTotal,
                       const std::function<void(const QString& mensagem, const QString& controle)>& para);
     // The invoice row's values every generation writes alike (all but NOTA_ENTRADA): the parties
     // (the client's code for a return, else the supplier's), the company, series, species, dates,

@@ -17,7 +17,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <unordered_map>
 
 namespace xml_import {
 namespace gravacao_itens {
@@ -532,10 +531,7 @@ void GravacaoItensXml::decideCreditos() {
     }
 
     // A CT-e's ICMS and IPI bases are the invoice's total.
-    const Decimal totalNota = [&] {
-        const QString t = m_imp.ValorTotal.trimmed();
-        return t.isEmpty() ? Decimal() : Decimal::FromString(t);
-    }();
+    const Decimal totalNota = m_imp.Cabecalho().valorTotal;
     const bool doDocumento = m_regras.impostosDoDocumento;
     // The bases filled from the item's own values: every NF-e's, and every document's by the
     // document's taxes rule.
@@ -622,77 +618,6 @@ void GravacaoItensXml::decideCreditos() {
             i.valorPis = i.valorPisNfe = Percentual(i.baseCalculoPis, i.aliquotaPisNfe);
         if (i.aliquotaCofinsNfe > Decimal())
             i.valorCofins = i.valorCofinsNfe = Percentual(i.baseCalculoCofins, i.aliquotaCofinsNfe);
-    }
-
-    // The grouped items, as the save wrote them.
-    db::MemDataSet& aux = m_imp.RxMemoryDataAux;
-    aux.EmptyTable();
-    // Each field looked up by its name once, not once per item; a column the generation's buffer lacks
-    // is left out.
-    std::unordered_map<const char*, db::Field*> campos;
-    auto f = [&aux, &campos](const char* nome) {
-        auto c = campos.find(nome);
-        if (c == campos.end())
-            c = campos.emplace(nome, aux.FindField(QLatin1String(nome))).first;
-        return c->second;
-    };
-    auto texto = [&f](const char* nome, const QString& v) {
-        if (db::Field* c = f(nome))
-            c->SetAsString(v);
-    };
-    auto valor = [&f](const char* nome, const QVariant& v) {
-        if (db::Field* c = f(nome))
-            c->SetValue(v);
-    };
-    for (const ItemGravacao& i : m_itens) {
-        aux.Append();
-        texto("ProdutoPara", Chave(i.material));
-        texto("DescricaoProdutoPara", i.descricao.left(40));
-        texto("UnidadeMedida", i.unidadeMedida);
-        texto("UnidadeMaterial", i.unidadeMaterial);
-        texto("UnidadeEstoque", i.unidadeEstoque);
-        valor("CodigoAlmoxarifado", i.almoxarifado);
-        valor("AplicacaoDireta", i.aplicacaoDireta);
-        valor("QtdeCxPc", i.qtdeCxPc);
-        valor("SequencialNotaSaida", i.notaSaida);
-        valor("FORMATO_ICMS_ST_RETIDO", i.formatoSt);
-        for (const auto& [campo, t] : {std::pair{"CfopPara", &i.cfopPara},
-                                       {"IcmsPara", &i.icmsPara},
-                                       {"IpiPara", &i.ipiPara},
-                                       {"CofinsPara", &i.cofinsPara}})
-            texto(campo, *t);
-        for (const auto& [campo, v] : {std::pair{"ProdutoQtde", &i.quantidade},
-                                       {"QuantidadeConvertida", &i.quantidadeConvertida},
-                                       {"QuantidadeCompra", &i.quantidadeCompra},
-                                       {"FatorConversao", &i.fatorConversao},
-                                       {"ProdutoValor", &i.valor},
-                                       {"ProdutoUnitario", &i.unitario},
-                                       {"AliquotaIcms", &i.aliquotaIcms},
-                                       {"AliquotaIcmsST", &i.aliquotaIcmsSt},
-                                       {"AliquotaIPI", &i.aliquotaIpi},
-                                       {"AliquotaPis", &i.aliquotaPis},
-                                       {"AliquotaCofins", &i.aliquotaCofins},
-                                       {"ReducaoIcms", &i.reducaoIcms},
-                                       {"BaseCalculoIcms", &i.baseIcms},
-                                       {"ValorIcms", &i.valorIcms},
-                                       {"BaseCalculoIcmsST", &i.baseIcmsSt},
-                                       {"ValorIcmsST", &i.valorIcmsSt},
-                                       {"BaseCalculoIPI", &i.baseIpi},
-                                       {"ValorIPI", &i.valorIpi},
-                                       {"BaseCalculoPIS", &i.basePis},
-                                       {"ValorPIS", &i.valorPis},
-                                       {"BaseCalculoCofins", &i.baseCofins},
-                                       {"ValorCofins", &i.valorCofins},
-                                       {"DescontoItem", &i.desconto},
-                                       {"DespesasAcessorias", &i.despesas},
-                                       {"ValorFrete", &i.frete},
-                                       {"BASE_CALCULO_ICMS_ST_RETIDO", &i.baseStRetido},
-                                       {"ALIQUOTA_ICMS_ST_RETIDO", &i.aliquotaStRetido},
-                                       {"ALIQUOTA_RED_ICMS_ST_RETIDO", &i.reducaoStRetido},
-                                       {"VALOR_ICMS_ST_RETIDO", &i.valorStRetido}})
-            if (db::Field* c = f(campo))
-                c->SetAsBCD(*v);
-        aux.Post();
     }
 }
 

@@ -4,7 +4,7 @@
 // unit holds writes).
 //
 // Before the unit (`Prepara`): the item rows of the grid folded into one item per material and
-// shipment invoice (RxMemoryDataAux, the "Agrupar Qtde*" rule), the quantity, warehouse and unit
+// shipment invoice (`ItemGravacao`, the "Agrupar Qtde*" rule), the quantity, warehouse and unit
 // checks, each item's credit decisions for IPI, ICMS, ST, PIS and COFINS, and the payables' order
 // and suppliers. Inside the unit (`Grava`), each kind of row in one statement for all rows: the
 // supplier's product codes, the unit conversions and the category's remembered CFOP and situation

@@ -731,10 +731,10 @@ void GravacaoItensXml::gravaTitulos(double nota) {
                 ":SEQUENCIAL_NOTA_ENTRADA"),
             {{QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), chaveNota}});
         const Decimal pago = q->Eof() ? Decimal() : Dec(q->Fields(0));
-        if (pago.IsZero() && m_imp.nValotTotalNF.IsZero())
+        if (pago.IsZero() && m_imp.Cabecalho().valorTotal.IsZero())
             throw core::Exception(QStringLiteral(
                 "Atenção! Não é possível adicionar título, pois o valor total da nota é igual a zero!"));
-        if (pago > m_imp.nValotTotalNF)
+        if (pago > m_imp.Cabecalho().valorTotal)
             throw core::Exception(QStringLiteral(
                 "Atenção! Não é possível adicionar título, pois a somatória dos títulos é superior "
                 "ao valor total da nota!"));
@@ -760,7 +760,7 @@ void GravacaoItensXml::gravaTitulos(double nota) {
             j("titulo", chave)("fornecedor", t.FieldByName(QStringLiteral("Fornecedor")).Value())(
                 "vencimento", QVariant(t.FieldByName(QStringLiteral("DataVencimento")).AsDateTime().date()))(
                 "valor", Dec(t.FieldByName(QStringLiteral("Valor"))))(
-                "numero", m_imp.NumeroNota + QLatin1Char('-') + QString::number(p + 1));
+                "numero", m_imp.Cabecalho().numeroNota + QLatin1Char('-') + QString::number(p + 1));
         }
         todos.push_back(chave);
         if (t.FieldByName(QStringLiteral("Aprovado")).AsInteger() == 1)

@@ -16,14 +16,12 @@ namespace {
 const QString kVazio;
 const double kZero = 0;
 const int kNenhum = 0;
-const core::Decimal kNada;
 
 } // namespace
 
 template <typename Importador>
 ImportacaoGravada::ImportacaoGravada(Importador& i, const Proprios& p)
     : RxMemoryData(i.RxMemoryData)
-    , RxMemoryDataAux(i.RxMemoryDataAux)
     , RxMTitulos(i.RxMTitulos)
     , RxMDistribuicaoCusto(i.RxMDistribuicaoCusto)
     , RxMemoryDocRelacionados(i.RxMemoryDocRelacionados)
@@ -40,34 +38,15 @@ ImportacaoGravada::ImportacaoGravada(Importador& i, const Proprios& p)
     , codFornecNf(p.codFornecNf)
     , UF(i.UF)
     , UfDestinatario(p.UfDestinatario)
-    , NumeroNota(i.NumeroNota)
-    , Serie(i.Serie)
-    , Especie(i.Especie)
-    , ChaveAcessoNFe(i.ChaveAcessoNFe)
-    , DespesasAcessorias(i.DespesasAcessorias)
-    , ValorTotal(i.ValorTotal)
-    , Descontos(i.Descontos)
-    , TotalProdutos(i.TotalProdutos)
-    , valorServico(i.valorServico)
-    , ValorIPINota(i.ValorIPINota)
-    , ValorFrete(i.ValorFrete)
-    , SubstituicaoICMS(i.SubstituicaoICMS)
-    , PesoBruto(i.PesoBruto)
-    , PesoLiquido(i.PesoLiquido)
-    , EspVol(i.EspVol)
-    , PlacaTransporte(i.PlacaTransporte)
-    , UFTransportadora(i.UFTransportadora)
-    , cMunicipioOrigem(i.cMunicipioOrigem)
-    , cMunicipioDestino(i.cMunicipioDestino)
-    , nValotTotalNF(p.nValotTotalNF)
     , vImpostoEntradaAutomatico(p.vImpostoEntradaAutomatico)
     , vRealizaApontamentoRetornoNotaRemessa(p.vRealizaApontamentoRetornoNotaRemessa)
     , calcula_qtd(i.calcula_qtd)
-    , m_documento([&i] { return i.Documento(); }) {}
+    , m_documento([&i] { return i.Documento(); })
+    , m_cabecalho([&i]() -> const CabecalhoXml& { return i.Cabecalho(); }) {}
 
 ImportacaoGravada::ImportacaoGravada(ImportadorXml& i)
     : ImportacaoGravada(i, Proprios{&i.RxMemoryBO, &i.RxMemoryOcAnimais, i.vTipoDocumentoXML, i.codFornecNf,
-                                    i.UfDestinatario, i.nValotTotalNF, i.Itens().vImpostoEntradaAutomatico,
+                                    i.UfDestinatario, i.Itens().vImpostoEntradaAutomatico,
                                     i.vRealizaApontamentoRetornoNotaRemessa}) {
     m_categoria = [&i] {
         return i.FSeqCategoriaEntrada;
@@ -90,7 +69,7 @@ ImportacaoGravada::ImportacaoGravada(ImportadorXml& i)
 }
 
 ImportacaoGravada::ImportacaoGravada(ImportadorAnterior& i)
-    : ImportacaoGravada(i, Proprios{nullptr, nullptr, i.TipoDocumentoImportacao, kZero, kVazio, kNada,
+    : ImportacaoGravada(i, Proprios{nullptr, nullptr, i.TipoDocumentoImportacao, kZero, kVazio,
                                     i.vImpostoEntradaAutomatico, kNenhum}) {
     m_categoria = [&i] {
         bool ok = false;

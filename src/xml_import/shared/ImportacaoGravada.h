@@ -1,9 +1,9 @@
 #pragma once
 // What an import save reads and writes of its importer, whichever generation's: the working
-// datasets, the header's texts, the parties, the entry category, the listed purchase orders and the
-// messages. The save's writers (GravacaoImportacaoXml, GravacaoItensXml) work on this view, so the
-// newest importer and the older generations share them; a generation's own rules are the save's
-// `RegrasGravacao`.
+// datasets, the document's header as read (an immutable value), the parties, the entry category,
+// the listed purchase orders and the messages. The save's writers (GravacaoImportacaoXml,
+// GravacaoItensXml) work on this view, so the newest importer and the older generations share them;
+// a generation's own rules are the save's `RegrasGravacao`.
 //
 // The view holds references to the importer's own members, so it always reads what the importer
 // holds now; it lives no longer than the importer. A dataset a generation does not have is null.
@@ -11,6 +11,7 @@
 #include "framework/Perguntador.h"
 #include "platform/core/Decimal.h"
 #include "platform/ui/Dialogs.h"
+#include "xml_import/reading/CabecalhoXml.h"
 #include "xml_import/shared/FonteMapeamento.h"
 
 #include <QByteArray>
@@ -34,8 +35,8 @@ public:
     explicit ImportacaoGravada(ImportadorAnterior& importador);
 
     // The working datasets.
-    db::MemDataSet &RxMemoryData, &RxMemoryDataAux, &RxMTitulos, &RxMDistribuicaoCusto,
-        &RxMemoryDocRelacionados, &RxMemoryOrdemCompra;
+    db::MemDataSet &RxMemoryData, &RxMTitulos, &RxMDistribuicaoCusto, &RxMemoryDocRelacionados,
+        &RxMemoryOrdemCompra;
     // The newest importer's side groups; null in the older generations.
     db::MemDataSet *RxMemoryBO, *RxMemoryOcAnimais;
 
@@ -54,14 +55,10 @@ public:
     double FSeqCategoriaEntrada() const { return m_categoria(); }
     void DefineCategoria(double categoria) { m_defineCategoria(categoria); }
 
-    // The header's texts, as the document writes them.
-    const QString &UF, &UfDestinatario, &NumeroNota, &Serie, &Especie, &ChaveAcessoNFe;
-    const QString &DespesasAcessorias, &ValorTotal, &Descontos, &TotalProdutos, &valorServico, &ValorIPINota,
-        &ValorFrete, &SubstituicaoICMS;
-    const QString &PesoBruto, &PesoLiquido, &EspVol, &PlacaTransporte, &UFTransportadora;
-    const QString &cMunicipioOrigem, &cMunicipioDestino;
-    // The document's total as a number (the newest importer's advances).
-    const core::Decimal& nValotTotalNF;
+    // The party's and the company's states.
+    const QString &UF, &UfDestinatario;
+    // The document's header as the importer read it: its key, number, totals and transport.
+    const CabecalhoXml& Cabecalho() const { return m_cabecalho(); }
 
     // What the category exit decided.
     const bool& vImpostoEntradaAutomatico;
@@ -99,7 +96,6 @@ private:
         const QString& vTipoDocumentoXML;
         const double& codFornecNf;
         const QString& UfDestinatario;
-        const core::Decimal& nValotTotalNF;
         const bool& vImpostoEntradaAutomatico;
         const int& vRealizaApontamentoRetornoNotaRemessa;
     };
@@ -107,6 +103,7 @@ private:
     template <typename Importador> ImportacaoGravada(Importador& i, const Proprios& p);
 
     std::function<const DocumentoXml*()> m_documento;
+    std::function<const CabecalhoXml&()> m_cabecalho;
     std::function<double()> m_categoria;
     std::function<void(double)> m_defineCategoria;
     std::function<bool()> m_temOrdens;
