@@ -4,7 +4,7 @@
 // invoice from one document through the newest importer; the recipient manifest of the checked
 // keys. The document manager is reached by the server package (xelpa_fis_pkg_mde), each call of
 // it one unit of work.
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Novo/U_Nota_Entrada_Novo_p.h"
 
 #include "framework/ColunasGrade.h"
 #include "framework/EntryGridBase.h"
@@ -34,6 +34,7 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -134,6 +135,11 @@ bool eventoImpedeEntrada(const QString& evento) {
 
 } // namespace
 
+bool TemManifesto(const QVariant& mde) {
+    const QString texto = mde.toString();
+    return texto == u"Sim" || texto == u"Sim/Confirmado";
+}
+
 void DefinePortaImportador(PortaImportador p) {
     porta() = std::move(p);
 }
@@ -144,7 +150,12 @@ const PortaImportador& PortaDoImportador() {
 
 // ------------------------------------------------------------------ the tab
 
-void TF_Nota_Entrada_Novo::criaImportacaoXml() {
+TF_Nota_Entrada_Novo_ImportacaoXml::TF_Nota_Entrada_Novo_ImportacaoXml(TF_Nota_Entrada_Novo& registro,
+                                                                       QWidget* aba)
+    : QWidget(aba)
+    , m_registro(registro) {
+    setupUi(this);
+    aba->layout()->addWidget(this);
     Q_ImportaXML = CriaConsulta(this, QStringLiteral("Q_ImportaXML"), QString::fromUtf8(kSqlImportaXml));
     Q_ImportaXML->UpdateObject()->setObjectName(QStringLiteral("UpImportaXML"));
     DS_ImportaXML = new db::DataSource(this, Q_ImportaXML);
@@ -213,23 +224,10 @@ void TF_Nota_Entrada_Novo::criaImportacaoXml() {
         else if ((sim || confirmado) && ciencia == u"N")
             legenda(lbLegendaPendente);
     });
-    const auto temManifesto = [this](QVariant v) {
-        const QString mde = v.toString();
-        return mde == u"Sim" || mde == u"Sim/Confirmado";
-    };
     LigaBotaoHistorico(
         grade, QStringLiteral("MDEDESCRICAO"),
-        [this, temManifesto](int row) {
-            return temManifesto(view_ImportacaoXml->Value(row, QStringLiteral("MDE")));
-        },
-        [this] { cxEditRepository1ButtonItem1PropertiesButtonClick(); });
-    LigaBotaoHistorico(
-        *view_NotasEntrada, QStringLiteral("ULTIMO_EVENTO"),
-        [this, temManifesto](int row) {
-            return view_NotasEntrada->Value(row, QStringLiteral("IMPORTADA_D")).toString() == u"Sim" ||
-                   temManifesto(view_NotasEntrada->Value(row, QStringLiteral("MDE")));
-        },
-        [this] { cxEditRepository1ButtonItem1PropertiesButtonClick(); });
+        [this](int row) { return TemManifesto(view_ImportacaoXml->Value(row, QStringLiteral("MDE"))); },
+        [this] { m_registro.cxEditRepository1ButtonItem1PropertiesButtonClick(); });
     // The check column is changed by a click on it or by the space bar, and posted at once.
     LigaMarcacao(grade, kCheck, this, [this] { view_ImportacaoXmlCheckPropertiesEditValueChanged(); });
     Q_ImportaXML->AfterScroll += [this](db::DataSet&) {
@@ -254,53 +252,35 @@ void TF_Nota_Entrada_Novo::criaImportacaoXml() {
     ui::Connect(btnExportaExcel, &QToolButton::clicked, this, [this] { btnExportaExcelClick(); });
     ui::Connect(cbExibiDocumentosImportacaoXmllgnorada, &QCheckBox::clicked, this,
                 [this] { cbExibiDocumentosImportacaoXmllgnoradaClick(); });
-    ui::Connect(cxButton2, &QToolButton::clicked, this, [this] { cxButton2Click(); });
+    ui::Connect(cxButton2, &QToolButton::clicked, this, [this] { m_registro.cxButton2Click(); });
     // The manual load and the server download are not offered.
     b_download->setEnabled(false);
     cxButton1->setEnabled(false);
     btnForcarDownloadXML->setEnabled(false);
 }
 
-void TF_Nota_Entrada_Novo::preparaPesquisaDaAba(db::Query& q, const QString& sql,
-                                                QString (*coluna)(const QString& campo),
-                                                const QDateEdit& inicial, const QDateEdit& final) {
-    const CondicaoDaPesquisa c = condicaoDaPesquisa(coluna);
-    q.Close();
-    q.SQL().SetText(sql);
-    if (!c.condicao.isEmpty()) {
-        SubstituiTextoSQL(q, QStringLiteral("/*FILTRO*/"), QStringLiteral(" AND ") + c.condicao);
-        q.ParamByName(QStringLiteral("FILTRO_1")).SetValue(c.valor);
-    }
-    q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(EmpresaSelecionada());
-    q.ParamByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).SetAsInteger(c.porChave ? 1 : 0);
-    const QDate hoje = QDate::currentDate();
-    q.ParamByName(QStringLiteral("DATA_INICIAL")).SetAsDate(inicial.date().isValid() ? inicial.date() : hoje);
-    q.ParamByName(QStringLiteral("DATA_FINAL")).SetAsDate(final.date().isValid() ? final.date() : hoje);
-}
-
-void TF_Nota_Entrada_Novo::localizaImportacaoXml(bool limpaResultado) {
-    exigeEmpresa();
+void TF_Nota_Entrada_Novo_ImportacaoXml::Localiza(bool limpaResultado) {
+    ExigeEmpresa(m_registro);
     ui::HourGlass espera;
     if (limpaResultado)
         redtResultado->clear();
     db::Query& q = *Q_ImportaXML;
-    preparaPesquisaDaAba(q, SQLOriginalImportaXML, &TF_Nota_Entrada_Novo::colunaPesquisaImportacaoXml,
-                         *cxDataInicial, *cxDataFinal);
+    PreparaPesquisaDaAba(m_registro, q, SQLOriginalImportaXML, &ColunaPesquisa, *cxDataInicial, *cxDataFinal);
     // Q_ImportaXMLBeforeOpen: only the ignored documents while the box is checked.
     q.ParamByName(QStringLiteral("IGNORAR_IMPORTACAO"))
         .SetAsInteger(cbExibiDocumentosImportacaoXmllgnorada->isChecked() ? 1 : 0);
     q.Open();
-    if (pgPrincipal->currentWidget() == tsImportacaoXML)
+    if (m_registro.pgPrincipal->currentWidget() == m_registro.tsImportacaoXML)
         view_ImportacaoXml->setFocus();
 }
 
-void TF_Nota_Entrada_Novo::Q_ImportaXMLAfterScroll() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::Q_ImportaXMLAfterScroll() {
     const db::Query& q = *Q_ImportaXML;
     btnForcarDownloadXML->setEnabled(q.Active() && !q.IsEmpty() &&
                                      q.FieldByName(QStringLiteral("XML")).AsString() == u"Não");
 }
 
-int TF_Nota_Entrada_Novo::ContaRecebidosMarcados() const {
+int TF_Nota_Entrada_Novo_ImportacaoXml::ContaRecebidosMarcados() const {
     const db::Query& q = *Q_ImportaXML;
     if (!q.Active())
         return 0;
@@ -311,7 +291,7 @@ int TF_Nota_Entrada_Novo::ContaRecebidosMarcados() const {
     return n;
 }
 
-int TF_Nota_Entrada_Novo::ContaRecebidosAutorizados() const {
+int TF_Nota_Entrada_Novo_ImportacaoXml::ContaRecebidosAutorizados() const {
     const db::Query& q = *Q_ImportaXML;
     if (!q.Active())
         return 0;
@@ -323,7 +303,8 @@ int TF_Nota_Entrada_Novo::ContaRecebidosAutorizados() const {
     return n;
 }
 
-void TF_Nota_Entrada_Novo::ExibeResultado(const QString& texto, const QColor& cor, bool negrito) {
+void TF_Nota_Entrada_Novo_ImportacaoXml::ExibeResultado(const QString& texto, const QColor& cor,
+                                                        bool negrito) {
     QTextCursor cursor(redtResultado->document());
     cursor.movePosition(QTextCursor::End);
     if (!redtResultado->document()->isEmpty())
@@ -337,9 +318,22 @@ void TF_Nota_Entrada_Novo::ExibeResultado(const QString& texto, const QColor& co
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+QString TF_Nota_Entrada_Novo_ImportacaoXml::ColunaPesquisa(const QString& campo) {
+    if (campo == u"Documento")
+        return QStringLiteral("MDE.NNF");
+    if (campo == u"Chave de Acesso")
+        return QStringLiteral("MDE.CHAVE");
+    // The issuer by its supplier code or, for a client, by its client code.
+    if (campo == u"Código Emitente")
+        return QStringLiteral("NVL(F.CODIGO_FORNECEDOR, C.CODIGO_CLIENTE)");
+    if (campo == u"CPF/CNPJ Emitente")
+        return QStringLiteral("MDE.CNPJ_EMITENTE");
+    return QStringLiteral("UPPER(MDE.NOME_EMITENTE)");
+}
+
 // ------------------------------------------------------------------ selection
 
-void TF_Nota_Entrada_Novo::view_ImportacaoXmlCheckPropertiesEditValueChanged() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::view_ImportacaoXmlCheckPropertiesEditValueChanged() {
     db::Query& q = *Q_ImportaXML;
     if (!AlternaMarca(q, kCheck))
         return;
@@ -356,21 +350,21 @@ void TF_Nota_Entrada_Novo::view_ImportacaoXmlCheckPropertiesEditValueChanged() {
         }
 }
 
-void TF_Nota_Entrada_Novo::b_SelecionarTodosClick() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::b_SelecionarTodosClick() {
     MarcaTodos(*Q_ImportaXML, kCheck, Marcacao::Todos);
 }
 
-void TF_Nota_Entrada_Novo::b_DesmarcarTodosClick() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::b_DesmarcarTodosClick() {
     MarcaTodos(*Q_ImportaXML, kCheck, Marcacao::Nenhum);
 }
 
-void TF_Nota_Entrada_Novo::b_InverterSelecaoClick() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::b_InverterSelecaoClick() {
     MarcaTodos(*Q_ImportaXML, kCheck, Marcacao::Inverte);
 }
 
 // ------------------------------------------------------------------ ignore, force, export, history
 
-void TF_Nota_Entrada_Novo::ignoraImportacao(int ignorar, const QString& pergunta) {
+void TF_Nota_Entrada_Novo_ImportacaoXml::ignoraImportacao(int ignorar, const QString& pergunta) {
     db::Query& q = *Q_ImportaXML;
     if (!q.Active() || q.IsEmpty())
         return;
@@ -382,39 +376,40 @@ void TF_Nota_Entrada_Novo::ignoraImportacao(int ignorar, const QString& pergunta
                                   " WHERE id_mdeconsultaretorno = :ID_MDECONSULTARETORNO"),
                    {{QStringLiteral("IGNORAR"), ignorar}, {QStringLiteral("ID_MDECONSULTARETORNO"), id}});
     });
-    localizaImportacaoXml(false);
+    Localiza(false);
 }
 
-void TF_Nota_Entrada_Novo::btnIgnorarImportacaoClick() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::btnIgnorarImportacaoClick() {
     ignoraImportacao(
         1, QStringLiteral("Deseja realmente marcar esse documento como \"Importação de XML ignorada\"?"));
 }
 
-void TF_Nota_Entrada_Novo::btnDesfazerIgnorarImportacaoClick() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::btnDesfazerIgnorarImportacaoClick() {
     ignoraImportacao(
         0, QStringLiteral("Deseja realmente desmarcar esse documento como \"Importação de XML ignorada\"?"));
 }
 
-void TF_Nota_Entrada_Novo::cbExibiDocumentosImportacaoXmllgnoradaClick() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::cbExibiDocumentosImportacaoXmllgnoradaClick() {
     // The buttons follow the box whatever the search gives.
-    const auto botoes = [this] {
-        btnIgnorarImportacao->setVisible(!cbExibiDocumentosImportacaoXmllgnorada->isChecked());
-        btnDesfazerIgnorarImportacao->setVisible(cbExibiDocumentosImportacaoXmllgnorada->isChecked());
-    };
     try {
-        btnLocalizaClick();
+        m_registro.btnLocalizaClick();
     } catch (...) {
-        botoes();
+        MostraBotoesIgnorar();
         throw;
     }
-    botoes();
+    MostraBotoesIgnorar();
 }
 
-bool TF_Nota_Entrada_Novo::posicionaChave(const QString& chave) {
+void TF_Nota_Entrada_Novo_ImportacaoXml::MostraBotoesIgnorar() {
+    btnIgnorarImportacao->setVisible(!cbExibiDocumentosImportacaoXmllgnorada->isChecked());
+    btnDesfazerIgnorarImportacao->setVisible(cbExibiDocumentosImportacaoXmllgnorada->isChecked());
+}
+
+bool TF_Nota_Entrada_Novo_ImportacaoXml::PosicionaChave(const QString& chave) {
     return Q_ImportaXML->Active() && Q_ImportaXML->Locate(QStringLiteral("CHAVE"), chave);
 }
 
-void TF_Nota_Entrada_Novo::btnForcarDownloadXMLClick() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::btnForcarDownloadXMLClick() {
     db::Query& q = *Q_ImportaXML;
     if (!q.Active() || q.IsEmpty())
         return;
@@ -439,48 +434,32 @@ void TF_Nota_Entrada_Novo::btnForcarDownloadXMLClick() {
                            ":PV_DHEMI, :PV_NNF, :PV_CHAVE, :PV_NSU, :PV_HANDLE)"),
             valores);
     });
-    localizaImportacaoXml(false);
-    const bool listada = posicionaChave(chave);
+    Localiza(false);
+    const bool listada = PosicionaChave(chave);
     if (!listada || q.FieldByName(QStringLiteral("XML")).AsString() == u"Não")
         ui::MessageDlg(QStringLiteral("Arquivo de importação não disponivel no eDoc no momento."),
                        ui::mtWarning, ui::mbOK);
 }
 
-void TF_Nota_Entrada_Novo::btnExportaExcelClick() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::btnExportaExcelClick() {
     if (Q_ImportaXML->Active() && !Q_ImportaXML->IsEmpty())
         ExportaGridExcel(*view_ImportacaoXml);
 }
 
-void TF_Nota_Entrada_Novo::cxEditRepository1ButtonItem1PropertiesButtonClick() {
-    TF_HistoricoManifesto historico(this);
-    if (pgPrincipal->currentWidget() == tsNotasEntrada) {
-        historico.B_Grava->setVisible(true);
-        historico.chave = Q_Nota_Entrada->FieldByName(QStringLiteral("CHAVE_ACESSO_NFE")).AsString();
-        historico.sEspecie = Q_Nota_Entrada->FieldByName(QStringLiteral("ESPECIE")).AsString();
-        historico.empresa = QString::number(EmpresaSelecionada());
-    } else {
-        historico.B_Grava->setVisible(false);
-        historico.Grava1->setEnabled(false);
-        historico.chave = Q_ImportaXML->FieldByName(QStringLiteral("CHAVE")).AsString();
-    }
-    historico.AbreHistorico();
-    ui::ShowModal(&historico);
-}
-
 // ------------------------------------------------------------------ an invoice from one document
 
-QString TF_Nota_Entrada_Novo::MensagemNotaCancelada(const QString& situacao) {
+QString TF_Nota_Entrada_Novo_ImportacaoXml::MensagemNotaCancelada(const QString& situacao) {
     return situacao.toUpper() == u"CANCELADA"
                ? QStringLiteral("Operação não permitida, a Nota está Cancelada.")
                : QString();
 }
 
-QString TF_Nota_Entrada_Novo::VersaoXML(const QByteArray& xml, const QString& especie) const {
+QString TF_Nota_Entrada_Novo_ImportacaoXml::VersaoXML(const QByteArray& xml, const QString& especie) const {
     const PortaImportador& p = porta();
     return p.versao ? p.versao(xml, especie.toUpper() == u"CTE") : QString();
 }
 
-void TF_Nota_Entrada_Novo::b_importa_notaClick() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::b_importa_notaClick() {
     const int autorizados = ContaRecebidosAutorizados();
     if (autorizados == 0) {
         ExibeResultado(QStringLiteral("Nenhuma nota foi selecionada para gerar a entrada!"), Qt::red);
@@ -494,10 +473,10 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick() {
     }
     redtResultado->clear();
     const bool falhou = geraNotaDoMarcado();
-    localizaImportacaoXml(!falhou);
+    Localiza(!falhou);
 }
 
-bool TF_Nota_Entrada_Novo::geraNotaDoMarcado() {
+bool TF_Nota_Entrada_Novo_ImportacaoXml::geraNotaDoMarcado() {
     db::Query& q = *Q_ImportaXML;
     const int check = q.FieldByName(kCheck).Index();
     const int situacao = q.FieldByName(QStringLiteral("SITUACAO")).Index();
@@ -566,8 +545,9 @@ bool TF_Nota_Entrada_Novo::geraNotaDoMarcado() {
     return falhou;
 }
 
-void TF_Nota_Entrada_Novo::ImportaDocumentoRecebido(const QVariant& empresa, const QString& chave,
-                                                    const QString& especie, const QString&) {
+void TF_Nota_Entrada_Novo_ImportacaoXml::ImportaDocumentoRecebido(const QVariant& empresa,
+                                                                  const QString& chave,
+                                                                  const QString& especie, const QString&) {
     const PortaImportador& p = porta();
     if (!p.cria) {
         ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK);
@@ -580,7 +560,7 @@ void TF_Nota_Entrada_Novo::ImportaDocumentoRecebido(const QVariant& empresa, con
     Q_ParametrosEDoc->Close();
     Q_ParametrosEDoc->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(empresa.toDouble());
     Q_ParametrosEDoc->Open();
-    codEmpresa = empresa;
+    m_registro.codEmpresa = empresa;
     const auto parametro = [this](const char* nome) {
         return Q_ParametrosEDoc->IsEmpty()
                    ? QString()
@@ -605,7 +585,7 @@ void TF_Nota_Entrada_Novo::ImportaDocumentoRecebido(const QVariant& empresa, con
             para(QStringLiteral(
                      "Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!") +
                  (cte ? QString() : QStringLiteral(" Chave de Acesso: ") + chave));
-        importador = p.cria(this);
+        importador = p.cria(&m_registro);
         importador->Define(empresa.toDouble(), parametro("UF"), chave,
                            cte ? QStringLiteral("CTE") : QStringLiteral("NFE"));
         importador->ExecutaWS(xml, cte ? QStringLiteral("CTE") : QStringLiteral("NFE"));
@@ -667,9 +647,10 @@ void TF_Nota_Entrada_Novo::ImportaDocumentoRecebido(const QVariant& empresa, con
 
 // ------------------------------------------------------------------ the recipient manifest
 
-void TF_Nota_Entrada_Novo::ConfiguraConexaoEDoc() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::ConfiguraConexaoEDoc() {
     Q_ParametrosEDoc->Close();
-    Q_ParametrosEDoc->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(EmpresaSelecionada());
+    Q_ParametrosEDoc->ParamByName(QStringLiteral("CODIGO_EMPRESA"))
+        .SetAsFloat(m_registro.EmpresaSelecionada());
     Q_ParametrosEDoc->Open();
     const edocs::ParametrosManager p = inbound_invoice::ParametrosDaLinha(*Q_ParametrosEDoc);
     const bool senha =
@@ -688,12 +669,12 @@ void TF_Nota_Entrada_Novo::ConfiguraConexaoEDoc() {
                    Qt::black);
 }
 
-edocs::GerenciadorDocumentos TF_Nota_Entrada_Novo::IdHTTP1() const {
+edocs::GerenciadorDocumentos TF_Nota_Entrada_Novo_ImportacaoXml::IdHTTP1() const {
     edocs::ParametrosManager p = m_manager;
-    const auto q =
-        AbreConsulta(QStringLiteral("SELECT xelpa_nfe.senha_xml(:CODIGO_EMPRESA) XML_SENHA"),
-                     {{QStringLiteral("CODIGO_EMPRESA"),
-                       EmpresaSelecionada() != 0 ? EmpresaSelecionada() : EmpresaAtual().toDouble()}});
+    const auto q = AbreConsulta(QStringLiteral("SELECT xelpa_nfe.senha_xml(:CODIGO_EMPRESA) XML_SENHA"),
+                                {{QStringLiteral("CODIGO_EMPRESA"), m_registro.EmpresaSelecionada() != 0
+                                                                        ? m_registro.EmpresaSelecionada()
+                                                                        : EmpresaAtual().toDouble()}});
     p.senha = q->FieldByName(QStringLiteral("XML_SENHA")).AsString();
     edocs::GerenciadorDocumentos cliente(std::move(p));
     cliente.aoEsperar = [] {
@@ -702,7 +683,7 @@ edocs::GerenciadorDocumentos TF_Nota_Entrada_Novo::IdHTTP1() const {
     return cliente;
 }
 
-void TF_Nota_Entrada_Novo::b_mdeClick() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::b_mdeClick() {
     if (!Q_ImportaXML->Active() || Q_ImportaXML->IsEmpty())
         return;
     if (ContaRecebidosMarcados() == 0) {
@@ -710,7 +691,7 @@ void TF_Nota_Entrada_Novo::b_mdeClick() {
         ui::Abort();
     }
     ConfiguraConexaoEDoc();
-    TF_Notas_Destinadas_Mde dialogo(this);
+    TF_Notas_Destinadas_Mde dialogo(&m_registro);
     dialogo.edFuso->setText(Q_ParametrosEDoc->FieldByName(QStringLiteral("FUSO_HORARIO")).AsString());
     dialogo.Memo1->clear();
 
@@ -778,7 +759,8 @@ void TF_Nota_Entrada_Novo::b_mdeClick() {
         EnviaManifesto(especie, arquivoInvalido, ciencia);
 }
 
-void TF_Nota_Entrada_Novo::EnviaManifesto(const QString& especie, const QString&, const QString&) {
+void TF_Nota_Entrada_Novo_ImportacaoXml::EnviaManifesto(const QString& especie, const QString&,
+                                                        const QString&) {
     TF_Notas_Destinadas_Mde& dialogo = *F_Notas_Destinadas_Mde;
     ui::HourGlass espera;
     redtResultado->clear();
@@ -813,7 +795,7 @@ void TF_Nota_Entrada_Novo::EnviaManifesto(const QString& especie, const QString&
                        {{QStringLiteral("PV_MANIFESTO_TIPO"), tipo},
                         {QStringLiteral("PV_TIPO_CONSULTA"), especie},
                         {QStringLiteral("PV_CHAVE"), chave},
-                        {QStringLiteral("PV_CODIGO_EMPRESA"), qint64(EmpresaSelecionada())},
+                        {QStringLiteral("PV_CODIGO_EMPRESA"), qint64(m_registro.EmpresaSelecionada())},
                         {QStringLiteral("PV_JUSTIFICATIVA"), justificativa}});
         });
         // Q_ResultadoCiencia
