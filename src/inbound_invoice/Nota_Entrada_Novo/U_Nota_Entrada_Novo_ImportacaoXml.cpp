@@ -13,15 +13,16 @@
 #include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_Controles.h"
 #include "framework/U_XELPA_SQL.h"
+#include "inbound_invoice/DocumentosRecebidos.h"
 #include "inbound_invoice/ImportadorDocumentoRecebido.h"
 #include "inbound_invoice/MarcasDaLista.h"
 #include "inbound_invoice/ParametrosGerenciador.h"
 #include "inbound_invoice/U_HistoricoManifesto.h"
 #include "inbound_invoice/U_Notas_Destinadas_Mde.h"
+#include "platform/core/Decimal.h"
 #include "platform/core/Exception.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
-#include "platform/db/UnitOfWork.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
@@ -124,15 +125,6 @@ QString textoDoErro(const std::exception& e) {
     return c ? c->Message() : QString::fromUtf8(e.what());
 }
 
-// The events by which the recipient declared the operation unknown or not performed.
-const QStringList kRecusaOuNaoRealizada = {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("DO"),
-                                           QStringLiteral("OR")};
-
-// No invoice is made of a document declared unknown, not performed or (a CT-e) in disagreement.
-bool eventoImpedeEntrada(const QString& evento) {
-    return kRecusaOuNaoRealizada.contains(evento) || evento == u"X";
-}
-
 } // namespace
 
 bool TemManifesto(const QVariant& mde) {
@@ -217,7 +209,7 @@ TF_Nota_Entrada_Novo_ImportacaoXml::TF_Nota_Entrada_Novo_ImportacaoXml(TF_Nota_E
             legenda(lbLegendaManifestado);
         else if (confirmado && xml == u"Não" && (evento == u"1" || evento == u"CO") && ciencia == u"S")
             legenda(lbLegendaConfirmado);
-        else if (sim && xml == u"Não" && kRecusaOuNaoRealizada.contains(evento) && ciencia == u"S")
+        else if (sim && xml == u"Não" && EventosRecusaOuNaoRealizada().contains(evento) && ciencia == u"S")
             legenda(lbLegendaDesconhecimento);
         else if ((sim || confirmado) && xml == u"Sim" && ciencia == u"S")
             legenda(lbLegendaXmlBaixado);
@@ -370,12 +362,7 @@ void TF_Nota_Entrada_Novo_ImportacaoXml::ignoraImportacao(int ignorar, const QSt
         return;
     if (ui::MessageDlg(pergunta, ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         return;
-    const QVariant id = q.FieldByName(QStringLiteral("ID_MDECONSULTARETORNO")).Value();
-    db::UnitOfWork::Run([&](db::UnitOfWork&) {
-        ExecutaSql(QStringLiteral("UPDATE xelpa_fis.mde_consultaretorno SET ignorar_importacao = :IGNORAR\n"
-                                  " WHERE id_mdeconsultaretorno = :ID_MDECONSULTARETORNO"),
-                   {{QStringLiteral("IGNORAR"), ignorar}, {QStringLiteral("ID_MDECONSULTARETORNO"), id}});
-    });
+    IgnoraDocumentoRecebido(q.FieldByName(QStringLiteral("ID_MDECONSULTARETORNO")).AsChave(), ignorar);
     Localiza(false);
 }
 
@@ -414,26 +401,24 @@ void TF_Nota_Entrada_Novo_ImportacaoXml::btnForcarDownloadXMLClick() {
     if (!q.Active() || q.IsEmpty())
         return;
     const QString chave = q.FieldByName(QStringLiteral("CHAVE")).AsString();
-    const QVariantMap valores = {
-        {QStringLiteral("PN_CODIGO_EMPRESA"), q.FieldByName(QStringLiteral("CODIGO_EMPRESA")).Value()},
-        {QStringLiteral("PV_TIPO_CONSULTA"), q.FieldByName(QStringLiteral("ESPECIE")).AsString()},
-        {QStringLiteral("PV_DHEMI"), q.FieldByName(QStringLiteral("DHEMI")).AsString()},
-        {QStringLiteral("PV_NNF"), q.FieldByName(QStringLiteral("NNF")).AsString()},
-        {QStringLiteral("PV_CHAVE"), chave},
-        {QStringLiteral("PV_NSU"), q.FieldByName(QStringLiteral("NSU")).AsString()},
-        {QStringLiteral("PV_HANDLE"), q.FieldByName(QStringLiteral("HANDLE")).AsString()}};
+    const auto texto = [&q](const char* campo) {
+        return q.FieldByName(QLatin1String(campo)).AsString();
+    };
+    const DocumentoRecebido documento{.id = q.FieldByName(QStringLiteral("ID_MDECONSULTARETORNO")).AsChave(),
+                                      .empresa = q.FieldByName(QStringLiteral("CODIGO_EMPRESA")).Value(),
+                                      .especie = texto("ESPECIE"),
+                                      .dhemi = texto("DHEMI"),
+                                      .nnf = texto("NNF"),
+                                      .chave = chave,
+                                      .nsu = texto("NSU"),
+                                      .handle = texto("HANDLE")};
     // The grid stays still until the cursor is back on the key, whatever ends the action.
     q.DisableControls();
     struct Libera {
         db::Query& q;
         ~Libera() { q.EnableControls(); }
     } libera{q};
-    db::UnitOfWork::Run([&](db::UnitOfWork&) {
-        ExecutaSql(
-            QStringLiteral("SELECT xelpa_fis_pkg_mde.pr_exporta_xml(:PN_CODIGO_EMPRESA, :PV_TIPO_CONSULTA, "
-                           ":PV_DHEMI, :PV_NNF, :PV_CHAVE, :PV_NSU, :PV_HANDLE)"),
-            valores);
-    });
+    PedeXmlDoDocumento(documento);
     Localiza(false);
     const bool listada = PosicionaChave(chave);
     if (!listada || q.FieldByName(QStringLiteral("XML")).AsString() == u"Não")
@@ -497,21 +482,10 @@ bool TF_Nota_Entrada_Novo_ImportacaoXml::geraNotaDoMarcado() {
         ExibeResultado(QStringLiteral("XML não encontrado! Chave de acesso: ") + chave, Qt::red);
         falhou = true;
     } else {
-        const auto q2 = AbreConsulta(
-            QStringLiteral(" SELECT xelpa_fis_pkg_mde.fn_situacao_chave(CAST(:PN_COD_EMPRESA AS VARCHAR), "
-                           ":PV_TIPO_CONSULTA, :PV_CHAVE) VV_RETORNO "),
-            {{QStringLiteral("PN_COD_EMPRESA"), empresa.toString()},
-             {QStringLiteral("PV_TIPO_CONSULTA"), especie.toUpper()},
-             {QStringLiteral("PV_CHAVE"), chave}});
-        const QString retorno = q2->FieldByName(QStringLiteral("VV_RETORNO")).AsString();
+        const QString retorno = SituacaoDaChave(empresa, especie, chave);
         if (retorno.contains(QStringLiteral("CANCELADA"))) {
-            const QVariant id = valor("ID_MDECONSULTARETORNO");
-            db::UnitOfWork::Run([&](db::UnitOfWork&) {
-                ExecutaSql(
-                    QStringLiteral("UPDATE xelpa_fis.mde_consultaretorno SET situacao_nfe = 'CANCELADA'\n"
-                                   " WHERE id_mdeconsultaretorno = :ID_MDECONSULTARETORNO"),
-                    {{QStringLiteral("ID_MDECONSULTARETORNO"), id}});
-            });
+            const std::optional<core::Decimal> id = core::DecimalFromVariant(valor("ID_MDECONSULTARETORNO"));
+            MarcaDocumentoCancelado(core::Chave(id ? id->ToInt64(core::RoundingMode::HalfEven) : 0));
             const QString texto =
                 (especie.toUpper() == u"CTE"
                      ? QStringLiteral("Esse CT-e foi cancelado na SEFAZ! Chave de acesso: ")
@@ -527,7 +501,7 @@ bool TF_Nota_Entrada_Novo_ImportacaoXml::geraNotaDoMarcado() {
                    !cancelada.isEmpty()) {
             ExibeResultado(cancelada + QStringLiteral(" Chave de acesso: ") + chave, Qt::red);
             falhou = true;
-        } else if (eventoImpedeEntrada(evento)) {
+        } else if (EventoImpedeEntrada(evento)) {
             ExibeResultado(QStringLiteral("Não é permitido gerar entrada quando o evento do Manifesto é "
                                           "\"Desconhecimento da Operação\", \"Operação não realizada\" ou "
                                           "\"Desacordo(CTe)\"! Chave de acesso: ") +
@@ -788,34 +762,9 @@ void TF_Nota_Entrada_Novo_ImportacaoXml::EnviaManifesto(const QString& especie, 
         ProgressBar1->setValue(i);
         ExibeResultado(QStringLiteral("Chave: ") + chave, Qt::black);
         ExibeResultado(QStringLiteral("Enviando MDe a Sefaz..."), Qt::blue);
-        // Each key's event is committed before the next is sent.
-        db::UnitOfWork::Run([&](db::UnitOfWork&) {
-            ExecutaSql(QStringLiteral("SELECT xelpa_fis_pkg_mde.manifesto_mde_individual(:PV_MANIFESTO_TIPO, "
-                                      ":PV_TIPO_CONSULTA, :PV_CHAVE, :PV_CODIGO_EMPRESA, :PV_JUSTIFICATIVA)"),
-                       {{QStringLiteral("PV_MANIFESTO_TIPO"), tipo},
-                        {QStringLiteral("PV_TIPO_CONSULTA"), especie},
-                        {QStringLiteral("PV_CHAVE"), chave},
-                        {QStringLiteral("PV_CODIGO_EMPRESA"), qint64(m_registro.EmpresaSelecionada())},
-                        {QStringLiteral("PV_JUSTIFICATIVA"), justificativa}});
-        });
-        // Q_ResultadoCiencia
-        const auto resultado = AbreConsulta(
-            QStringLiteral("SELECT H.WEBSERVICE_RETORNO FROM XELPA_NFE.HISTORICO_MANIFESTO H\n"
-                           " WHERE H.ID_HISTORICO_MANIFESTO = (SELECT MAX(M.ID_HISTORICO_MANIFESTO)\n"
-                           "                                     FROM XELPA_NFE.HISTORICO_MANIFESTO M\n"
-                           "                                    WHERE M.CHAVE_ACESSO = :CHAVE)"),
-            {{QStringLiteral("CHAVE"), chave}});
-        const QString retorno = resultado->IsEmpty()
-                                    ? QString()
-                                    : resultado->FieldByName(QStringLiteral("WEBSERVICE_RETORNO")).AsString();
-        if (retorno.contains(kAutorizada + d) || retorno.contains(kAutorizada + QLatin1Char(',')))
-            ExibeResultado(QStringLiteral("Operação executada com sucesso!"), Qt::darkGreen);
-        if (retorno.contains(QStringLiteral("Duplicidade de evento")))
-            ExibeResultado(QStringLiteral("Essa operação já foi executada!"), Qt::darkGreen);
-        if (retorno.contains(QStringLiteral("REJEITADA")))
-            ExibeResultado(retorno, Qt::red);
-        if (retorno.contains(QStringLiteral("EXCEPTION")))
-            ExibeResultado(retorno, Qt::red);
+        EnviaEventoManifesto(tipo, especie, chave, qint64(m_registro.EmpresaSelecionada()), justificativa);
+        for (const LinhaRespostaManifesto& linha : RespostaDoManifesto(chave, d))
+            ExibeResultado(linha.texto, linha.erro ? QColor(Qt::red) : QColor(Qt::darkGreen));
     }
 }
 
