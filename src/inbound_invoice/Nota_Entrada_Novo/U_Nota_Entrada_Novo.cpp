@@ -164,9 +164,11 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
         "  FROM XELPA_MAT.NOTA_ENTRADA_PARAMETROS\n"
         " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
     // Read again after every search: by its statement kept prepared and read whole, one round trip
-    // without a cursor or a read transaction.
+    // without a cursor or a read transaction. The server's own plan choice: the generic plan from
+    // the first run on costs two more round trips a run (the session's plan mode set and put back),
+    // more than this one-table read by its key costs to plan.
     Q_NotaEntradaParametro->SetFetchBlockSize(0);
-    Q_NotaEntradaParametro->Prepare(db::PlanChoice::Generic);
+    Q_NotaEntradaParametro->Prepare();
     qryFluxoEntrada = new db::Query(this);
     qryFluxoEntrada->setObjectName(QStringLiteral("qryFluxoEntrada"));
     qryFluxoEntrada->SQL().SetText(QStringLiteral(
@@ -719,12 +721,14 @@ void TF_Nota_Entrada_Novo::localizaNotas() {
     // A search by key looks in every state and period.
     const bool porChave = c.porChave;
     const bool empresa = EmpresaSelecionada() != 0;
-    q.SQL().SetText(
-        formaDaPesquisa(SQLOriginalNotaEntrada, empresa, porChave || CkbFechadas->isChecked(), !porChave));
-    if (!c.condicao.isEmpty()) {
-        SubstituiTextoSQL(q, QStringLiteral("/*FILTRO*/"), QStringLiteral(" AND ") + c.condicao);
+    // The statement's text is set once, with the search bar's condition written in.
+    QString sql =
+        formaDaPesquisa(SQLOriginalNotaEntrada, empresa, porChave || CkbFechadas->isChecked(), !porChave);
+    if (!c.condicao.isEmpty())
+        sql = SubstituiTexto(sql, QStringLiteral("/*FILTRO*/"), QStringLiteral(" AND ") + c.condicao);
+    q.SQL().SetText(sql);
+    if (!c.condicao.isEmpty())
         q.ParamByName(QStringLiteral("FILTRO_1")).SetValue(c.valor);
-    }
     if (empresa)
         q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(EmpresaSelecionada());
     const std::pair<char, QCheckBox*> caixas[] = {

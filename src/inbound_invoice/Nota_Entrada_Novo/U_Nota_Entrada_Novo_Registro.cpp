@@ -341,15 +341,20 @@ void TF_Nota_Entrada_Novo::criaRegistro() {
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeOpen() {
     db::Query& q = *Q_Nota_Entrada;
-    // Switching a block rebuilds the parameter list: the values are carried over.
-    const db::Params valores = q.GetParams();
-    const bool porChave = q.ParamByName(QStringLiteral("CHAVE")).AsFloat() != 0;
-    AtivaBlocosSQL(q, {QStringLiteral("DATA")}, !porChave);
+    const bool porChave = q.ParamByName(QStringLiteral("CHAVE")).AsChave().valida();
+    QString texto = AtivaBlocosTexto(q.SQL().Text(), {QStringLiteral("DATA")}, !porChave);
     if (porChave)
-        AtivaBlocosSQL(q, {QStringLiteral("CHAVE")}, true);
-    for (int i = 0; i < valores.Count(); ++i)
-        if (db::Param* p = q.GetParams().FindParam(valores[i].Name()))
-            *p = valores[i];
+        texto = AtivaBlocosTexto(texto, {QStringLiteral("CHAVE")}, true);
+    // The text is set only when a block switched (the searches write it with its blocks as they
+    // stand): setting it parses it again and rebuilds the parameter list, whose values are
+    // carried over.
+    if (texto != q.SQL().Text()) {
+        const db::Params valores = q.GetParams();
+        q.SQL().SetText(texto);
+        for (int i = 0; i < valores.Count(); ++i)
+            if (db::Param* p = q.GetParams().FindParam(valores[i].Name()))
+                *p = valores[i];
+    }
     q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).SetDataType(db::ParamType::Float);
 }
 
