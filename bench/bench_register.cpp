@@ -12,7 +12,7 @@
 // the cluster has none). Five repetitions of each, interleaved at random, unless
 // --benchmark_repetitions is given; medians compared.
 #include "BenchStart.h"
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Novo/U_Nota_Entrada_Novo.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlParser.h"
 #include "platform/ui/DBLookupComboBox.h"

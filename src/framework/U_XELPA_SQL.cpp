@@ -31,7 +31,10 @@ QString SqlEmpresasDaLista() {
 }
 
 void AtivaBlocosSQL(db::Query& query, const QStringList& names, bool activate) {
-    QString text = query.SQL().Text();
+    query.SQL().SetText(AtivaBlocosTexto(query.SQL().Text(), names, activate));
+}
+
+QString AtivaBlocosTexto(QString text, const QStringList& names, bool activate) {
     for (const QString& name : names) {
         const QString activeStart = QStringLiteral("/*") + name + QStringLiteral("(I)*/");
         const QString activeEnd = QStringLiteral("/*") + name + QStringLiteral("(F)*/");
@@ -55,7 +58,7 @@ void AtivaBlocosSQL(db::Query& query, const QStringList& names, bool activate) {
             text = text.left(s) + block + text.mid(e + end.size());
         }
     }
-    query.SQL().SetText(text);
+    return text;
 }
 
 void SubstituiTextoSQL(db::Query& query, const QString& oldText, const QString& newText) {
@@ -65,7 +68,9 @@ void SubstituiTextoSQL(db::Query& query, const QString& oldText, const QString& 
     query.SQL().SetText(lines.join(QLatin1Char('\n')));
 }
 
-QString JuntaLinhas(const QString& text) { return text::JuntaLinhas(text); }
+QString JuntaLinhas(const QString& text) {
+    return text::JuntaLinhas(text);
+}
 
 QStringList SeparaTexto(const QString& text, const QString& delimiters) {
     QString t = text;

@@ -10,6 +10,8 @@ namespace xelpa {
 // Switches the named optional blocks of the query's SQL on ("/*N(I)*/ ... /*N(F)*/") or off
 // ("/*N(R) ... N(R)*/", with every ':' written "::" inside).
 void AtivaBlocosSQL(db::Query& query, const QStringList& names, bool activate);
+// The same on a statement's text, for a caller that sets the query's text once.
+QString AtivaBlocosTexto(QString text, const QStringList& names, bool activate);
 // The companies of a list's company box: "<Todas>" with code 0, then each company the user may use
 // as "(" + code with two digits + ") " + name, ordered by that text (CODIGO_EMPRESA, DESCRICAO).
 QString SqlEmpresasDaLista();

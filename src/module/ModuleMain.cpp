@@ -5,7 +5,7 @@
 #include "banking/Banco/U_Banco.h"
 #include "banking/Titulo_Pagar_Detalhe_Modalidade/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "inbound_invoice/ImportadorDocumentoRecebido.h"
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Novo/U_Nota_Entrada_Novo.h"
 #include "integrations/RemetenteSaida.h"
 #include "module/PortaEDocNota.h"
 #include "module/PortaTitulosNota.h"

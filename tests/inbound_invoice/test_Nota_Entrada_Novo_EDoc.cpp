@@ -4,7 +4,7 @@
 
 #include "edocs/SimuladoNoLoopback.h"
 #include "edocs/eDoc/U_eDoc.h"
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Novo/U_Nota_Entrada_Novo.h"
 #include "module/PortaEDocNota.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -7,6 +7,7 @@
 #include "framework/Rotinas.h"
 #include "framework/U_XELPA_Controles.h"
 #include "inbound_invoice/ImportadorDocumentoRecebido.h"
+#include "inbound_invoice/Nota_Entrada_Novo/U_Nota_Entrada_Novo_p.h"
 #include "inbound_invoice/U_HistoricoManifesto.h"
 #include "inbound_invoice/U_Notas_Destinadas_Mde.h"
 #include "platform/ui/DBGrid.h"
@@ -79,8 +80,8 @@ protected:
         form->pgPrincipal->setCurrentWidget(form->tsImportacaoXML);
         QTest::qWait(10);
     }
-    db::Query& Q() { return *form->Q_ImportaXML; }
-    ui::DBGrid& Grade() { return *form->view_ImportacaoXml; }
+    db::Query& Q() { return *form->ImportacaoXml().Q_ImportaXML; }
+    ui::DBGrid& Grade() { return *form->ImportacaoXml().view_ImportacaoXml; }
 
     QString Chave(int id) {
         return Scalar(
@@ -115,7 +116,9 @@ protected:
         return Q().RowValue(Linha(id), Q().FieldByName(QStringLiteral("CHECK")).Index()).toInt() == 1;
     }
     void Posiciona(int id) { ClicaCelula(Grade(), Celula(id, "NOMEEMITENTE")); }
-    QStringList Resultado() { return form->redtResultado->toPlainText().split(QLatin1Char('\n')); }
+    QStringList Resultado() {
+        return form->ImportacaoXml().redtResultado->toPlainText().split(QLatin1Char('\n'));
+    }
     QString Coluna(int id, const char* coluna) {
         return Scalar(
             QStringLiteral("SELECT %1 FROM xelpa_fis.mde_consultaretorno WHERE id_mdeconsultaretorno = %2")
@@ -287,10 +290,10 @@ TEST_F(CaixaEntradaTest, ListsTheCompanysDocumentsOfThePeriodThatAreNoInvoiceYet
               QStringLiteral("Documento"));
 
     // A wider period brings last week's; a key search finds it in any period.
-    form->cxDataInicial->setDate(QDate::currentDate().addDays(-7));
+    form->ImportacaoXml().cxDataInicial->setDate(QDate::currentDate().addDays(-7));
     Clica(*form, QStringLiteral("btnLocaliza"));
     EXPECT_TRUE(Ids().contains(kSemanaPassada));
-    form->cxDataInicial->setDate(QDate::currentDate());
+    form->ImportacaoXml().cxDataInicial->setDate(QDate::currentDate());
     form->ComboCampo->setCurrentText(QStringLiteral("Chave de Acesso"));
     emit form->ComboCampo->activated(form->ComboCampo->currentIndex());
     const QString chave = Chave(kSemanaPassada);
@@ -354,8 +357,9 @@ TEST_F(CaixaEntradaTest, RowsTakeTheColourOfTheirManifestStateAndCancelledOnesAr
         EXPECT_EQ(celula.data(Qt::FontRole).value<QFont>().strikeOut(), c.riscada);
     }
     // The legend names the colours.
-    EXPECT_EQ(form->lbLegendaManifestado->text(), QStringLiteral("Manifestado"));
-    EXPECT_EQ(form->lbLegendaManifestado->palette().color(QPalette::WindowText), QColor("fuchsia"));
+    EXPECT_EQ(form->ImportacaoXml().lbLegendaManifestado->text(), QStringLiteral("Manifestado"));
+    EXPECT_EQ(form->ImportacaoXml().lbLegendaManifestado->palette().color(QPalette::WindowText),
+              QColor("fuchsia"));
 }
 
 TEST_F(CaixaEntradaTest, NFeAndCTeAreNeverCheckedTogetherAndTheSelectionButtonsKeepTheRow) {
@@ -366,10 +370,10 @@ TEST_F(CaixaEntradaTest, NFeAndCTeAreNeverCheckedTogetherAndTheSelectionButtonsK
     EXPECT_FALSE(Marcado(kFrigotrans)) << "the CT-e is unchecked again";
     EXPECT_TRUE(Marcado(kSalinas));
     EXPECT_EQ(Resultado().last(), QStringLiteral("Não é permitido selecionar NF-e e CTe simultaneamente!"));
-    EXPECT_EQ(form->ContaRecebidosMarcados(), 1);
+    EXPECT_EQ(form->ImportacaoXml().ContaRecebidosMarcados(), 1);
     Marca(kCondimentos); // cancelled: checked, but no authorised one
-    EXPECT_EQ(form->ContaRecebidosMarcados(), 2);
-    EXPECT_EQ(form->ContaRecebidosAutorizados(), 1);
+    EXPECT_EQ(form->ImportacaoXml().ContaRecebidosMarcados(), 2);
+    EXPECT_EQ(form->ImportacaoXml().ContaRecebidosAutorizados(), 1);
     Marca(kSalinas);
     EXPECT_FALSE(Marcado(kSalinas)) << "a second click unchecks";
 
@@ -377,11 +381,11 @@ TEST_F(CaixaEntradaTest, NFeAndCTeAreNeverCheckedTogetherAndTheSelectionButtonsK
     Clica(*form, QStringLiteral("b_InverterSelecao"));
     EXPECT_FALSE(Marcado(kCondimentos));
     EXPECT_TRUE(Marcado(kSalinas));
-    EXPECT_EQ(form->ContaRecebidosMarcados(), Ids().size() - 1);
+    EXPECT_EQ(form->ImportacaoXml().ContaRecebidosMarcados(), Ids().size() - 1);
     Clica(*form, QStringLiteral("b_DesmarcarTodos"));
-    EXPECT_EQ(form->ContaRecebidosMarcados(), 0);
+    EXPECT_EQ(form->ImportacaoXml().ContaRecebidosMarcados(), 0);
     Clica(*form, QStringLiteral("b_SelecionarTodos"));
-    EXPECT_EQ(form->ContaRecebidosMarcados(), Ids().size());
+    EXPECT_EQ(form->ImportacaoXml().ContaRecebidosMarcados(), Ids().size());
     EXPECT_EQ(Q().FieldByName(QStringLiteral("ID_MDECONSULTARETORNO")).AsInteger(), kPolar);
     EXPECT_EQ(Q().State(), db::DataSetState::Browse);
     EXPECT_EQ(Scalar(QStringLiteral(
@@ -392,8 +396,8 @@ TEST_F(CaixaEntradaTest, NFeAndCTeAreNeverCheckedTogetherAndTheSelectionButtonsK
 
 TEST_F(CaixaEntradaTest, TheIgnoredDocumentsShowUnderTheirBoxAndTheButtonsSwap) {
     AbreCaixa();
-    EXPECT_TRUE(form->btnIgnorarImportacao->isVisible());
-    EXPECT_FALSE(form->btnDesfazerIgnorarImportacao->isVisible());
+    EXPECT_TRUE(form->ImportacaoXml().btnIgnorarImportacao->isVisible());
+    EXPECT_FALSE(form->ImportacaoXml().btnDesfazerIgnorarImportacao->isVisible());
     Posiciona(kPosto);
     const QString marcar =
         QStringLiteral("Deseja realmente marcar esse documento como \"Importação de XML ignorada\"?");
@@ -405,19 +409,19 @@ TEST_F(CaixaEntradaTest, TheIgnoredDocumentsShowUnderTheirBoxAndTheButtonsSwap) 
     EXPECT_FALSE(Ids().contains(kPosto));
     EXPECT_EQ(Coluna(kPosto, "ignorar_importacao"), QStringLiteral("1"));
 
-    QTest::mouseClick(form->cbExibiDocumentosImportacaoXmllgnorada, Qt::LeftButton);
+    QTest::mouseClick(form->ImportacaoXml().cbExibiDocumentosImportacaoXmllgnorada, Qt::LeftButton);
     EXPECT_EQ(Ids(), (QList<int>{kLenha, kPosto}));
-    EXPECT_FALSE(form->btnIgnorarImportacao->isVisible());
-    EXPECT_TRUE(form->btnDesfazerIgnorarImportacao->isVisible());
+    EXPECT_FALSE(form->ImportacaoXml().btnIgnorarImportacao->isVisible());
+    EXPECT_TRUE(form->ImportacaoXml().btnDesfazerIgnorarImportacao->isVisible());
     Posiciona(kPosto);
     dialogs.Expect(
         QStringLiteral("Deseja realmente desmarcar esse documento como \"Importação de XML ignorada\"?"),
         ui::mrYes);
     Clica(*form, QStringLiteral("btnDesfazerIgnorarImportacao"));
     EXPECT_EQ(Ids(), QList<int>{kLenha});
-    QTest::mouseClick(form->cbExibiDocumentosImportacaoXmllgnorada, Qt::LeftButton);
+    QTest::mouseClick(form->ImportacaoXml().cbExibiDocumentosImportacaoXmllgnorada, Qt::LeftButton);
     EXPECT_TRUE(Ids().contains(kPosto));
-    EXPECT_TRUE(form->btnIgnorarImportacao->isVisible());
+    EXPECT_TRUE(form->ImportacaoXml().btnIgnorarImportacao->isVisible());
 }
 
 // The forced fetch asks the manager for the XML again; the warning depends on the forced key's row
@@ -425,16 +429,16 @@ TEST_F(CaixaEntradaTest, TheIgnoredDocumentsShowUnderTheirBoxAndTheButtonsSwap) 
 TEST_F(CaixaEntradaTest, AForcedImportWarnsOnlyWhenTheForcedKeyStillHasNoXml) {
     AbreCaixa();
     Posiciona(kSalinas);
-    EXPECT_FALSE(form->btnForcarDownloadXML->isEnabled()) << "its XML is here";
+    EXPECT_FALSE(form->ImportacaoXml().btnForcarDownloadXML->isEnabled()) << "its XML is here";
     Posiciona(kQuimica);
-    ASSERT_TRUE(form->btnForcarDownloadXML->isEnabled());
+    ASSERT_TRUE(form->ImportacaoXml().btnForcarDownloadXML->isEnabled());
     Clica(*form, QStringLiteral("btnForcarDownloadXML"));
     EXPECT_EQ(Q().FieldByName(QStringLiteral("ID_MDECONSULTARETORNO")).AsInteger(), kQuimica);
     EXPECT_EQ(Q().FieldByName(QStringLiteral("XML")).AsString(), QStringLiteral("Sim"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM xelpa_fis.mde_xmlnfe WHERE chave = '%1'")
                          .arg(Chave(kQuimica))),
               QStringLiteral("1"));
-    EXPECT_FALSE(form->btnForcarDownloadXML->isEnabled());
+    EXPECT_FALSE(form->ImportacaoXml().btnForcarDownloadXML->isEnabled());
 
     Posiciona(kPosto);
     dialogs.Expect(QStringLiteral("Arquivo de importação não disponivel no eDoc no momento."));
@@ -569,7 +573,8 @@ TEST_F(CaixaEntradaTest, GeneratingRefusesEachDocumentItCannotTakeWithItsLine) {
         if (c.antes)
             c.antes();
         Clica(*form, QStringLiteral("b_importa_nota"));
-        EXPECT_TRUE(Resultado().contains(c.linha)) << form->redtResultado->toPlainText().toStdString();
+        EXPECT_TRUE(Resultado().contains(c.linha))
+            << form->ImportacaoXml().redtResultado->toPlainText().toStdString();
         Sql(QStringLiteral(
             "UPDATE xelpa_ven.entidade SET cpf_cnpj = '08.123.456/0001-50' WHERE id_entidade = 106"));
     }
@@ -651,7 +656,7 @@ TEST_F(CaixaEntradaTest, GeneratingOpensTheNewestImporterOnTheDocument) {
             }
         });
         Clica(*form, QStringLiteral("b_importa_nota"));
-        EXPECT_TRUE(form->redtResultado->toPlainText().isEmpty());
+        EXPECT_TRUE(form->ImportacaoXml().redtResultado->toPlainText().isEmpty());
     }
     EXPECT_FALSE(Ids().contains(kSalinas)) << "the saved document left the inbox";
     EXPECT_TRUE(Ids().contains(kPantanal));
@@ -770,7 +775,7 @@ TEST_F(CaixaEntradaTest, TheManifestSendsTheChosenEventForEachKeyAndReportsEachR
                        "ORDER BY id_historico_manifesto DESC LIMIT 1");
     EXPECT_EQ(Scalar(ultimo.arg(Chave(kQuimica))), QStringLiteral("1"));
     EXPECT_EQ(Coluna(kQuimica, "cienciaoperacao_confirmada"), QStringLiteral("1"));
-    EXPECT_FALSE(form->ProgressBar1->isVisible());
+    EXPECT_FALSE(form->ImportacaoXml().ProgressBar1->isVisible());
 
     // The same event again; an operation not performed without its justification.
     Manifesta(TF_Notas_Destinadas_Mde::Confirmacao);
@@ -851,7 +856,7 @@ TEST_F(CaixaEntradaTest, FiftyKeysAreSentOneByOneAndFiftyOneAreRefused) {
     Manifesta(TF_Notas_Destinadas_Mde::Conhecimento, {}, [&](TF_Notas_Destinadas_Mde& d) {
         EXPECT_EQ(d.Memo1->toPlainText().split(QLatin1Char('\n')).size(), 50);
     });
-    EXPECT_EQ(form->ProgressBar1->maximum(), 49);
+    EXPECT_EQ(form->ImportacaoXml().ProgressBar1->maximum(), 49);
     EXPECT_EQ(Resultado().filter(QStringLiteral("Operação executada com sucesso!")).size(), 50);
     EXPECT_EQ(
         Scalar(QStringLiteral("SELECT count(*) FROM xelpa_nfe.historico_manifesto WHERE chave_acesso LIKE "
@@ -908,8 +913,8 @@ TEST_F(CaixaEntradaTest, TheDocumentManagerSettingsAreCheckedAndLoaded) {
         parametros(QLatin1String(c.atribuicao));
         modals.Drive(QStringLiteral("F_Notas_Destinadas_Mde"), [](QDialog& d) { d.reject(); });
         Clica(*form, QStringLiteral("b_mde"));
-        EXPECT_EQ(form->ServerURL, QString::fromUtf8(c.linha));
-        ui::Run([&] { form->ConfiguraConexaoEDoc(); });
+        EXPECT_EQ(form->ImportacaoXml().ServerURL, QString::fromUtf8(c.linha));
+        ui::Run([&] { form->ImportacaoXml().ConfiguraConexaoEDoc(); });
         EXPECT_EQ(
             Resultado().last(),
             QStringLiteral("Conectado no e-Doc (%1). CNPJ: 11222333000181").arg(QString::fromUtf8(c.linha)));
@@ -919,14 +924,14 @@ TEST_F(CaixaEntradaTest, TheDocumentManagerSettingsAreCheckedAndLoaded) {
     gerenciador.Reply(200, "<nfeProc/>");
     parametros(
         QStringLiteral("xml_host = '127.0.0.1', xml_porta = '%1', xml_https = 0").arg(gerenciador.Port()));
-    ui::Run([&] { form->ConfiguraConexaoEDoc(); });
-    EXPECT_EQ(form->IdHTTP1().XmlDaNota(Chave(kQuimica)), QByteArray("<nfeProc/>"));
+    ui::Run([&] { form->ImportacaoXml().ConfiguraConexaoEDoc(); });
+    EXPECT_EQ(form->ImportacaoXml().IdHTTP1().XmlDaNota(Chave(kQuimica)), QByteArray("<nfeProc/>"));
     ASSERT_EQ(gerenciador.RequestCount(), 1);
     const testsupport::PeerRequest pedido = gerenciador.Requests().first();
     EXPECT_EQ(pedido.Header("Authorization"), "Basic " + QByteArray("xelpa:" + senha.toUtf8()).toBase64());
     EXPECT_EQ(pedido.Header("grupo"), QByteArray("FRIGODEMO"));
     EXPECT_EQ(pedido.Header("cnpj"), QByteArray("11222333000181"));
-    EXPECT_FALSE(form->redtResultado->toPlainText().contains(senha));
+    EXPECT_FALSE(form->ImportacaoXml().redtResultado->toPlainText().contains(senha));
     for (const ui::Message& m : dialogs.Messages())
         EXPECT_FALSE(m.text.contains(senha));
 }
@@ -1009,7 +1014,7 @@ TEST_F(CaixaEntradaTest, EveryDocumentOfTheDemoInboxBecomesABookedInvoice) {
         }
         // Last week's document: the clerk widens the period first, and narrows it again after.
         const auto periodo = [&](int dias) {
-            form->cxDataInicial->setDate(QDate::currentDate().addDays(-dias));
+            form->ImportacaoXml().cxDataInicial->setDate(QDate::currentDate().addDays(-dias));
             Clica(*form, QStringLiteral("btnLocaliza"));
         };
         if (c.id == kSemanaPassada)
@@ -1098,8 +1103,8 @@ TEST_F(CaixaEntradaTest, EveryDocumentOfTheDemoInboxBecomesABookedInvoice) {
             tela.B_Grava->click();
         });
         Clica(*form, QStringLiteral("b_importa_nota"));
-        EXPECT_TRUE(form->redtResultado->toPlainText().isEmpty())
-            << form->redtResultado->toPlainText().toStdString();
+        EXPECT_TRUE(form->ImportacaoXml().redtResultado->toPlainText().isEmpty())
+            << form->ImportacaoXml().redtResultado->toPlainText().toStdString();
         EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(situacao, ',') FROM xelpa_mat.nota_entrada "
                                         "WHERE chave_acesso_nfe = '%1' AND codigo_empresa = %2")
                              .arg(chave)

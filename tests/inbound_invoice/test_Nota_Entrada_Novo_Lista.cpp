@@ -5,6 +5,7 @@
 #include "framework/EntryGridBase.h"
 #include "framework/U_PesquisaGlobal5Report.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Novo/U_Nota_Entrada_Novo_p.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "support/FormDriver.h"
@@ -419,10 +420,10 @@ TEST_F(ListaTest, TheOtherTabsDisableTheInvoiceCommands) {
     form->pgPrincipal->setCurrentWidget(form->tsImportacaoXML);
     EXPECT_FALSE(form->B_Novo->isEnabled());
     EXPECT_FALSE(form->BtneDoc->isEnabled());
-    EXPECT_TRUE(form->Q_ImportaXML->Active());
+    EXPECT_TRUE(form->ImportacaoXml().Q_ImportaXML->Active());
     form->pgPrincipal->setCurrentWidget(form->tsMultiCTe);
     EXPECT_FALSE(form->B_Novo->isEnabled());
-    EXPECT_TRUE(form->Q_MultiCTE->Active());
+    EXPECT_TRUE(form->MultiCte().Q_MultiCTE->Active());
     form->pgPrincipal->setCurrentWidget(form->tsNotasEntrada);
     EXPECT_TRUE(form->B_Novo->isEnabled());
 }

@@ -9,6 +9,7 @@
 #include "inbound_invoice/ImportacaoMultiCTe.h"
 #include "inbound_invoice/ImportadorDocumentoRecebido.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/Nota_Entrada_Novo/U_Nota_Entrada_Novo_p.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "support/FormDriver.h"
@@ -100,7 +101,7 @@ protected:
         form->pgPrincipal->setCurrentWidget(form->tsMultiCTe);
         QTest::qWait(10);
     }
-    db::Query& Q() { return *form->Q_MultiCTE; }
+    db::Query& Q() { return *form->MultiCte().Q_MultiCTE; }
     QList<int> Ids() {
         QList<int> ids;
         Q().FetchAll();
@@ -144,7 +145,7 @@ TEST_F(MultiCteTest, ListsTheUnfinishedFreightDocumentsOfThePeriodWithTheirInbox
     EXPECT_EQ(Valor(kComplementar, "ID_MDECONSULTARETORNO"), QString::number(kComplementar));
     EXPECT_EQ(Valor(kComplementar, "XML"), QStringLiteral("Sim"));
     EXPECT_TRUE(Valor(kFrigotrans, "DOCUMENTO_NOTA_ENTRADA").isEmpty());
-    ui::DBGrid& grade = *form->view_MultiCTE;
+    ui::DBGrid& grade = *form->MultiCte().view_MultiCTE;
     QStringList titulos;
     for (int c = 0; c < grade.ColumnCount(); ++c)
         if (!grade.isColumnHidden(c))
@@ -158,8 +159,8 @@ TEST_F(MultiCteTest, ListsTheUnfinishedFreightDocumentsOfThePeriodWithTheirInbox
         QString texto;
         QList<int> ids;
     };
-    form->cxDataInicialMultiCTE->setDate(QDate::currentDate().addDays(-10));
-    form->cxDataFinalMultiCTE->setDate(QDate::currentDate().addDays(-1));
+    form->MultiCte().cxDataInicialMultiCTE->setDate(QDate::currentDate().addDays(-10));
+    form->MultiCte().cxDataFinalMultiCTE->setDate(QDate::currentDate().addDays(-1));
     for (const Caso& c :
          {Caso{"Documento", QString(), {}}, Caso{"Chave de Acesso", Chave(kPantanal), {kPantanal}},
           Caso{"Documento", QStringLiteral("91001"), {}}}) {
@@ -168,8 +169,8 @@ TEST_F(MultiCteTest, ListsTheUnfinishedFreightDocumentsOfThePeriodWithTheirInbox
         Clica(*form, QStringLiteral("btnLocaliza"));
         EXPECT_EQ(Ids(), c.ids) << c.campo << " " << c.texto.toStdString();
     }
-    form->cxDataInicialMultiCTE->setDate(QDate::currentDate());
-    form->cxDataFinalMultiCTE->setDate(QDate::currentDate());
+    form->MultiCte().cxDataInicialMultiCTE->setDate(QDate::currentDate());
+    form->MultiCte().cxDataFinalMultiCTE->setDate(QDate::currentDate());
     for (const Caso& c : {Caso{"Documento", QStringLiteral("91001"), {kFrigotrans}},
                           Caso{"Código Emitente", QStringLiteral("112"), {kComplementar, kPantanal}},
                           Caso{"Nome Emitente", QStringLiteral("FRIGOTRANS"), {kFrigotrans}}}) {
@@ -491,7 +492,7 @@ END $$)"));
         << Log(kFrigotrans).toStdString();
     EXPECT_TRUE(Log(kFrigotrans).contains(QStringLiteral("Fechamento recusado no servidor")));
     EXPECT_EQ(Notas(kFrigotrans), QStringLiteral("17 A"));
-    EXPECT_FALSE(form->pnlGerandoNota->isVisible());
+    EXPECT_FALSE(form->MultiCte().pnlGerandoNota->isVisible());
     // The list shows the log and the invoice on the same row, which stays current.
     EXPECT_EQ(Q().FieldByName(QStringLiteral("ID_ITEM_MULTICTE")).AsInteger(), kFrigotrans);
     EXPECT_EQ(Q().FieldByName(QStringLiteral("CTE_LOG_ERROS")).AsString(), Log(kFrigotrans));
@@ -512,7 +513,7 @@ END $$)"));
             << "a manual edit shows its dialogs again";
         Clica(editor, QStringLiteral("B_Sair"));
     });
-    emit form->view_MultiCTE->doubleClicked(form->view_MultiCTE->currentIndex());
+    emit form->MultiCte().view_MultiCTE->doubleClicked(form->MultiCte().view_MultiCTE->currentIndex());
     EXPECT_TRUE(aberta);
     EXPECT_EQ(form->pgPrincipal->currentWidget(), form->tsNotasEntrada);
     EXPECT_EQ(form->ComboCampo->currentText(), QStringLiteral("Nome Emitente"))
@@ -527,13 +528,13 @@ TEST_F(MultiCteTest, PositioningOnARowWithoutInvoiceShowsItsInboxDocument) {
     Posiciona(kComplementar);
     Clica(*form, QStringLiteral("btnPosicinarInconcistencia"));
     EXPECT_EQ(form->pgPrincipal->currentWidget(), form->tsImportacaoXML);
-    db::Query& caixa = *form->Q_ImportaXML;
+    db::Query& caixa = *form->ImportacaoXml().Q_ImportaXML;
     caixa.FetchAll();
     ASSERT_EQ(caixa.LoadedRowCount(), 1);
     EXPECT_EQ(caixa.FieldByName(QStringLiteral("CHAVE")).AsString(), Chave(kComplementar));
     EXPECT_EQ(form->ComboCampo->currentText(), QStringLiteral("Documento"));
     EXPECT_TRUE(form->Word_Search->text().isEmpty());
-    EXPECT_TRUE(form->cxDataInicial->isEnabled()) << "the period is usable again";
+    EXPECT_TRUE(form->ImportacaoXml().cxDataInicial->isEnabled()) << "the period is usable again";
 }
 
 // The application's exception handler is left alone by the row; a refusal the import reported on the
@@ -597,7 +598,7 @@ TEST_F(MultiCteTest, PictureOfTheTabAndAClickThatLogs) {
     Clica(*form, QStringLiteral("btnImportarMultiCTE"));
     EXPECT_TRUE(
         Log(kFrigotrans).startsWith(QStringLiteral("Não foi configurado uma \"Categoria de Entrada\"")));
-    EXPECT_EQ(form->memoErroMultiCTE->toPlainText().split(QLatin1Char('\n')).size(), 2);
+    EXPECT_EQ(form->MultiCte().memoErroMultiCTE->toPlainText().split(QLatin1Char('\n')).size(), 2);
     QTest::qWait(20);
     EXPECT_TRUE(testsupport::SavePicture(*form, QStringLiteral("inbound_invoice"),
                                          QStringLiteral("multicte_log.png")));

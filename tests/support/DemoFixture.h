@@ -4,7 +4,7 @@
 // test a copy of it of its own (the tests save and delete invoices). The demo database is named
 // after the process, so every shard of a sharded test program builds its own.
 
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Novo/U_Nota_Entrada_Novo.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBLookupComboBox.h"
 #include "platform/ui/ModalRunner.h"

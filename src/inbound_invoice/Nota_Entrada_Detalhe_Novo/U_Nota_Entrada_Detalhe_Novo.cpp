@@ -3,7 +3,7 @@
 #include "framework/AnexoArquivo.h"
 #include "framework/Perguntador.h"
 #include "inbound_invoice/AnexosNotaEntrada.h"
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Novo/U_Nota_Entrada_Novo.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"

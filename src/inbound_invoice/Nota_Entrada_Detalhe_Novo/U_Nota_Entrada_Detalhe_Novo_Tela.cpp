@@ -7,7 +7,7 @@
 
 #include "framework/U_XELPA.h"
 #include "inbound_invoice/FechamentoNota.h"
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Novo/U_Nota_Entrada_Novo.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Types.h"

@@ -6,9 +6,9 @@
 
 #include "framework/Rotinas.h"
 #include "framework/U_XELPA_Banco.h"
+#include "inbound_invoice/Nota_Entrada_Novo/U_Nota_Entrada_Novo.h"
 #include "inbound_invoice/PortaTitulosPagar.h"
 #include "inbound_invoice/TitulosNotaEntrada.h"
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -18,6 +18,7 @@
 #include "ui_U_Nota_Entrada_Detalhe_Novo_Impostos.h"
 #include "ui_U_Nota_Entrada_Detalhe_Novo_Invoice.h"
 
+#include "inbound_invoice/RegrasCabecalhoNota.h"
 #include "platform/core/Decimal.h"
 
 #include <QString>

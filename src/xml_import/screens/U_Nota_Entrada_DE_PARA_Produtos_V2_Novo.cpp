@@ -1,7 +1,7 @@
 #include "xml_import/screens/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 
 #include "framework/ColunasGrade.h"
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Novo/U_Nota_Entrada_Novo.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"

@@ -2,7 +2,7 @@
 
 #include "framework/ColunasGrade.h"
 #include "framework/U_Preview.h"
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Novo/U_Nota_Entrada_Novo.h"
 #include "invoice_items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "platform/db/DataSource.h"
 #include "platform/text/Format.h"

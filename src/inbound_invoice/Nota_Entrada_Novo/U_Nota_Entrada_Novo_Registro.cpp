@@ -1,6 +1,6 @@
 // The header record of an inbound invoice: Q_Nota_Entrada's statement, the update object that
 // writes XELPA_MAT.NOTA_ENTRADA, the defaults of a new row and the dataset events.
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Novo/U_Nota_Entrada_Novo_p.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/U_XELPA_Banco.h"
@@ -9,6 +9,7 @@
 #include "framework/U_XELPA_SQL.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound_invoice/RegrasCabecalhoNota.h"
 #include "platform/core/Exception.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -340,15 +341,20 @@ void TF_Nota_Entrada_Novo::criaRegistro() {
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeOpen() {
     db::Query& q = *Q_Nota_Entrada;
-    // Switching a block rebuilds the parameter list: the values are carried over.
-    const db::Params valores = q.GetParams();
-    const bool porChave = q.ParamByName(QStringLiteral("CHAVE")).AsFloat() != 0;
-    AtivaBlocosSQL(q, {QStringLiteral("DATA")}, !porChave);
+    const bool porChave = q.ParamByName(QStringLiteral("CHAVE")).AsChave().valida();
+    QString texto = AtivaBlocosTexto(q.SQL().Text(), {QStringLiteral("DATA")}, !porChave);
     if (porChave)
-        AtivaBlocosSQL(q, {QStringLiteral("CHAVE")}, true);
-    for (int i = 0; i < valores.Count(); ++i)
-        if (db::Param* p = q.GetParams().FindParam(valores[i].Name()))
-            *p = valores[i];
+        texto = AtivaBlocosTexto(texto, {QStringLiteral("CHAVE")}, true);
+    // The text is set only when a block switched (the searches write it with its blocks as they
+    // stand): setting it parses it again and rebuilds the parameter list, whose values are
+    // carried over.
+    if (texto != q.SQL().Text()) {
+        const db::Params valores = q.GetParams();
+        q.SQL().SetText(texto);
+        for (int i = 0; i < valores.Count(); ++i)
+            if (db::Param* p = q.GetParams().FindParam(valores[i].Name()))
+                *p = valores[i];
+    }
     q.ParamByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).SetDataType(db::ParamType::Float);
 }
 
@@ -459,6 +465,12 @@ private:
     EditorNotaEntrada& m_editor;
 };
 
+// An editor control the editor's public names do not carry, by its name; null without it.
+QWidget* controleEditor(const char* nome) {
+    return F_Nota_Entrada_Detalhe_Novo ? F_Nota_Entrada_Detalhe_Novo->findChild<QWidget*>(QLatin1String(nome))
+                                       : nullptr;
+}
+
 void focaNaTela(QWidget* controle) {
     if (controle && controle->window()->isVisible() && PodeReceberFoco(controle))
         FocaControle(controle);
@@ -488,14 +500,13 @@ ContextoRegras contextoDoEditor() {
     ui::Abort();
 }
 
-} // namespace
-
-EstadoCabecalho TF_Nota_Entrada_Novo::estadoDoEditor() const {
+// What the header's rules read of the editor and the register.
+EstadoCabecalho estadoDoEditor(const TF_Nota_Entrada_Novo& lista) {
     const EditorNotaEntrada& ed = *F_Nota_Entrada_Detalhe_Novo;
     EstadoCabecalho e;
     e.situacaoChaveSefaz = ed.ErroChaveAcessoSefaz;
     e.produtorRural = ed.vNFE_Produtor_Rural;
-    e.geradaPorImportacao = notaGeradaPorImportacao;
+    e.geradaPorImportacao = lista.notaGeradaPorImportacao;
     e.parte = ed.DBEdit1->text();
     e.legendaParte = ed.Label1->text();
     e.fechada = ed.b_conferir_nota->text() == QLatin1String("&Reabrir Nota");
@@ -507,22 +518,24 @@ EstadoCabecalho TF_Nota_Entrada_Novo::estadoDoEditor() const {
     e.contratoDespesa = ed.contrato_despesa;
     e.validaOrdemCompraAnimais = ed.valida_ordem_compra_animais;
     e.possuiOrdemCompraAnimais = ed.qryOrdCompAnimais->Active() && !ed.qryOrdCompAnimais->IsEmpty();
-    e.fluxoEntrada = vFluxoEntrada;
-    e.codigoPaisEmpresa = Q_ConfigXelpa->Active()
-                              ? Q_ConfigXelpa->FieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA")).AsInteger()
-                              : 0;
-    if (EmpresaSelecionada() != 0)
-        e.empresaDocumento = EmpresaSelecionada();
+    e.fluxoEntrada = lista.vFluxoEntrada;
+    e.codigoPaisEmpresa =
+        lista.Q_ConfigXelpa->Active()
+            ? lista.Q_ConfigXelpa->FieldByName(QStringLiteral("CODIGO_PAIS_EMPRESA")).AsInteger()
+            : 0;
+    if (lista.EmpresaSelecionada() != 0)
+        e.empresaDocumento = lista.EmpresaSelecionada();
     // On screen the editor keeps the total the sum of its parts (but for the import category's).
     e.totalDasParcelas = e.naTela && !ed.v_nf_importacao_cat108;
     return e;
 }
 
-void TF_Nota_Entrada_Novo::aplicaResultado(const ResultadoCabecalho& r) {
+// What the header's result sets on the register and the editor.
+void aplicaResultado(TF_Nota_Entrada_Novo& lista, const ResultadoCabecalho& r) {
     if (r.encontrouDivergencia)
-        encontrouDivergencia = true;
+        lista.encontrouDivergencia = true;
     if (r.boletimAlterado)
-        v_ExibeMensagem = *r.boletimAlterado;
+        lista.v_ExibeMensagem = *r.boletimAlterado;
     for (const PedidoControle& p : r.controles) {
         QWidget* w = controleEditor(p.controle.toLatin1().constData());
         if (auto* edit = qobject_cast<QLineEdit*>(w))
@@ -532,6 +545,8 @@ void TF_Nota_Entrada_Novo::aplicaResultado(const ResultadoCabecalho& r) {
     }
 }
 
+} // namespace
+
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost() {
     // The register switched off keeps no editor, and its records are not saved.
     if (!F_Nota_Entrada_Detalhe_Novo)
@@ -540,9 +555,9 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost() {
     const ContextoRegras& contexto = F_Nota_Entrada_Detalhe_Novo->contextoRegras;
     RegrasCabecalhoNota regras(fonte, contexto.Perguntas());
     try {
-        aplicaResultado(regras.AntesDeGravar(*Q_Nota_Entrada, estadoDoEditor()));
+        aplicaResultado(*this, regras.AntesDeGravar(*Q_Nota_Entrada, estadoDoEditor(*this)));
     } catch (const RecusaCabecalho& recusa) {
-        aplicaResultado(recusa.parcial);
+        aplicaResultado(*this, recusa.parcial);
         mostraRecusa(contexto, recusa.Message(), recusa.forma, recusa.tipo,
                      recusa.pagina.isEmpty() ? nullptr : controleEditor(recusa.pagina.toLatin1().constData()),
                      recusa.foco.isEmpty() ? nullptr : controleEditor(recusa.foco.toLatin1().constData()));

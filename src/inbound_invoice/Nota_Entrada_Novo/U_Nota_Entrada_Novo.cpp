@@ -1,6 +1,7 @@
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
 #include "framework/ColunasGrade.h"
+#include "inbound_invoice/Nota_Entrada_Novo/U_Nota_Entrada_Novo_p.h"
 #include "inbound_invoice/PortaEDoc.h"
+#include "inbound_invoice/U_HistoricoManifesto.h"
 
 #include "framework/C_Global_Form.h"
 #include "framework/Rotinas.h"
@@ -163,9 +164,11 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
         "  FROM XELPA_MAT.NOTA_ENTRADA_PARAMETROS\n"
         " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA"));
     // Read again after every search: by its statement kept prepared and read whole, one round trip
-    // without a cursor or a read transaction.
+    // without a cursor or a read transaction. The server's own plan choice: the generic plan from
+    // the first run on costs two more round trips a run (the session's plan mode set and put back),
+    // more than this one-table read by its key costs to plan.
     Q_NotaEntradaParametro->SetFetchBlockSize(0);
-    Q_NotaEntradaParametro->Prepare(db::PlanChoice::Generic);
+    Q_NotaEntradaParametro->Prepare();
     qryFluxoEntrada = new db::Query(this);
     qryFluxoEntrada->setObjectName(QStringLiteral("qryFluxoEntrada"));
     qryFluxoEntrada->SQL().SetText(QStringLiteral(
@@ -245,8 +248,15 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
     // like the inherited print button.
     for (QToolButton* b : {b_imprime_nota, BtnImprime1, b_recibo})
         b->setVisible(false);
-    criaImportacaoXml();
-    criaMultiCte();
+    m_importacaoXml = new TF_Nota_Entrada_Novo_ImportacaoXml(*this, tsImportacaoXML);
+    m_multiCte = new TF_Nota_Entrada_Novo_MultiCte(*this, tsMultiCTe);
+    LigaBotaoHistorico(
+        *view_NotasEntrada, QStringLiteral("ULTIMO_EVENTO"),
+        [this](int row) {
+            return view_NotasEntrada->Value(row, QStringLiteral("IMPORTADA_D")).toString() == u"Sim" ||
+                   TemManifesto(view_NotasEntrada->Value(row, QStringLiteral("MDE")));
+        },
+        [this] { cxEditRepository1ButtonItem1PropertiesButtonClick(); });
 
     // FormCreate
     F_Nota_Entrada_Novo = this;
@@ -347,8 +357,8 @@ void TF_Nota_Entrada_Novo::FormShow() {
         Word_Search->setFixedWidth(280);
         const QDate hoje = DataHoraServidor().date();
         DataInicialEd->setDate(hoje.addDays(-60));
-        for (QDateEdit* d :
-             {DataFinalEd, cxDataInicial, cxDataFinal, cxDataInicialMultiCTE, cxDataFinalMultiCTE})
+        for (QDateEdit* d : {DataFinalEd, m_importacaoXml->cxDataInicial, m_importacaoXml->cxDataFinal,
+                             m_multiCte->cxDataInicialMultiCTE, m_multiCte->cxDataFinalMultiCTE})
             d->setDate(hoje);
         ComboCampo->setCurrentText(kCampoDocumento);
         Q_ConfigXelpa->Close();
@@ -400,30 +410,32 @@ void TF_Nota_Entrada_Novo::FormShow() {
             pgPrincipal->indexOf(tsMultiCTe),
             parametros.FieldByName(QStringLiteral("ATIVAR_INTEGRACAO_MULTI_CTE")).AsInteger() == 1);
     }
-    btnIgnorarImportacao->setVisible(!cbExibiDocumentosImportacaoXmllgnorada->isChecked());
-    btnDesfazerIgnorarImportacao->setVisible(cbExibiDocumentosImportacaoXmllgnorada->isChecked());
+    m_importacaoXml->MostraBotoesIgnorar();
 }
 
-void TF_Nota_Entrada_Novo::exigeEmpresa() {
-    if (EmpresaSelecionada() != 0)
+void ExigeEmpresa(TF_Nota_Entrada_Novo& registro) {
+    if (registro.EmpresaSelecionada() != 0)
         return;
     ui::MessageBox(QStringLiteral("Empresa não foi selecionada."), QStringLiteral("Informação"),
                    ui::MB_OK | ui::MB_ICONINFORMATION);
-    Combo_Empresa->SetKeyValue(EmpresaAtual());
-    Combo_Empresa->setFocus();
+    registro.Combo_Empresa->SetKeyValue(EmpresaAtual());
+    registro.Combo_Empresa->setFocus();
     ui::Abort();
 }
 
-QWidget* TF_Nota_Entrada_Novo::controleEditor(const char* nome) const {
-    return F_Nota_Entrada_Detalhe_Novo ? F_Nota_Entrada_Detalhe_Novo->findChild<QWidget*>(QLatin1String(nome))
-                                       : nullptr;
+TF_Nota_Entrada_Novo_ImportacaoXml& TF_Nota_Entrada_Novo::ImportacaoXml() const {
+    return *m_importacaoXml;
+}
+
+TF_Nota_Entrada_Novo_MultiCte& TF_Nota_Entrada_Novo::MultiCte() const {
+    return *m_multiCte;
 }
 
 void TF_Nota_Entrada_Novo::B_NovoClick() {
     // A register switched off has no editor: its commands do nothing until it closes.
     if (!F_Nota_Entrada_Detalhe_Novo)
         return;
-    exigeEmpresa();
+    ExigeEmpresa(*this);
     EditorNotaEntrada& editor = *F_Nota_Entrada_Detalhe_Novo;
     // A new invoice chooses its company and dates.
     for (QWidget* campo :
@@ -525,8 +537,9 @@ void TF_Nota_Entrada_Novo::view_NotasEntradaDblClick() {
 void TF_Nota_Entrada_Novo::pgPrincipalChange() {
     const bool notas = pgPrincipal->currentWidget() == tsNotasEntrada;
     // The inbox is searched when it holds no row yet; the invoices and the Multi CT-e list always.
-    const bool caixaVazia = pgPrincipal->currentWidget() == tsImportacaoXML &&
-                            (!Q_ImportaXML->Active() || Q_ImportaXML->IsEmpty());
+    const bool caixaVazia =
+        pgPrincipal->currentWidget() == tsImportacaoXML &&
+        (!m_importacaoXml->Q_ImportaXML->Active() || m_importacaoXml->Q_ImportaXML->IsEmpty());
     const bool multiCte = pgPrincipal->currentWidget() == tsMultiCTe;
     if ((notas || caixaVazia || multiCte) && isVisible())
         btnLocalizaClick();
@@ -567,10 +580,10 @@ void TF_Nota_Entrada_Novo::Word_SearchChange() {
         Word_Search->setCursorPosition(pos);
     }
     const bool porChave = ComboCampo->currentText() == kCampoChave && !Word_Search->text().isEmpty();
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{CkbAbertas, CkbAdvertencia, CkbDivergentes, CkbCanceladas,
-                                         CkbDenegadas, CkbFechadas, DataInicialEd, DataFinalEd, cxDataInicial,
-                                         cxDataFinal, cxDataInicialMultiCTE, cxDataFinalMultiCTE})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             CkbAbertas, CkbAdvertencia, CkbDivergentes, CkbCanceladas, CkbDenegadas, CkbFechadas,
+             DataInicialEd, DataFinalEd, m_importacaoXml->cxDataInicial, m_importacaoXml->cxDataFinal,
+             m_multiCte->cxDataInicialMultiCTE, m_multiCte->cxDataFinalMultiCTE})
         w->setEnabled(!porChave);
 }
 
@@ -607,36 +620,9 @@ void TF_Nota_Entrada_Novo::btnPesquisaEmitenteClick() {
     pesquisaEmitente();
 }
 
-QString TF_Nota_Entrada_Novo::colunaPesquisaImportacaoXml(const QString& campo) {
-    if (campo == kCampoDocumento)
-        return QStringLiteral("MDE.NNF");
-    if (campo == kCampoChave)
-        return QStringLiteral("MDE.CHAVE");
-    // The issuer by its supplier code or, for a client, by its client code.
-    if (campo == kCampoCodigoEmitente)
-        return QStringLiteral("NVL(F.CODIGO_FORNECEDOR, C.CODIGO_CLIENTE)");
-    if (campo == kCampoCnpjEmitente)
-        return QStringLiteral("MDE.CNPJ_EMITENTE");
-    return QStringLiteral("UPPER(MDE.NOME_EMITENTE)");
-}
-
-QString TF_Nota_Entrada_Novo::colunaPesquisaMultiCte(const QString& campo) {
-    // The freight document's own number: a row without invoice is found by it too.
-    if (campo == kCampoDocumento)
-        return QStringLiteral("I.CTE_NUMERO");
-    if (campo == kCampoChave)
-        return QStringLiteral("I.CTE_CHAVE_ACESSO");
-    if (campo == kCampoCodigoEmitente)
-        return QStringLiteral("NVL(F.CODIGO_FORNECEDOR, C.CODIGO_CLIENTE)");
-    if (campo == kCampoCnpjEmitente)
-        return QStringLiteral("xelpa.normaliza_documento(COALESCE(EM.CNPJ, MDE.CNPJ_EMITENTE))");
-    return QStringLiteral("UPPER(COALESCE(EM.NOME, MDE.NOME_EMITENTE, F.RAZAO_SOCIAL))");
-}
-
-TF_Nota_Entrada_Novo::CondicaoDaPesquisa
-TF_Nota_Entrada_Novo::condicaoDaPesquisa(QString (*colunaDoCampo)(const QString& campo)) {
-    const QString campo = ComboCampo->currentText();
-    QString texto = Word_Search->text().trimmed();
+CondicaoDaPesquisa CondicaoDaBarra(TF_Nota_Entrada_Novo& registro, ColunaDaPesquisa colunaDoCampo) {
+    const QString campo = registro.ComboCampo->currentText();
+    QString texto = registro.Word_Search->text().trimmed();
     const bool numerico = campo == kCampoDocumento || campo == kCampoCodigoEmitente;
     std::optional<core::Decimal> numero;
     if (!texto.isEmpty() && numerico) {
@@ -645,7 +631,7 @@ TF_Nota_Entrada_Novo::condicaoDaPesquisa(QString (*colunaDoCampo)(const QString&
             ui::MessageBox(QStringLiteral("Conteúdo digitado é inválido para pesquisar o campo \"") + campo +
                                QStringLiteral("\"."),
                            QStringLiteral("Informação"), ui::MB_OK | ui::MB_ICONINFORMATION);
-            Word_Search->setFocus();
+            registro.Word_Search->setFocus();
             ui::Abort();
         }
     }
@@ -657,7 +643,7 @@ TF_Nota_Entrada_Novo::condicaoDaPesquisa(QString (*colunaDoCampo)(const QString&
     if (texto.isEmpty())
         return c;
     // The typed text is a bound value, never SQL text.
-    const QString operador = ComboOperador->currentText();
+    const QString operador = registro.ComboOperador->currentText();
     const QString coluna = colunaDoCampo(campo);
     if (operador == QLatin1String("Contendo") || operador == QLatin1String("Iniciado") ||
         operador == QLatin1String("Finalizado")) {
@@ -679,13 +665,45 @@ TF_Nota_Entrada_Novo::condicaoDaPesquisa(QString (*colunaDoCampo)(const QString&
     return c;
 }
 
+void PreparaPesquisaDaAba(TF_Nota_Entrada_Novo& registro, db::Query& q, const QString& sql,
+                          ColunaDaPesquisa coluna, const QDateEdit& inicial, const QDateEdit& final) {
+    const CondicaoDaPesquisa c = CondicaoDaBarra(registro, coluna);
+    q.Close();
+    q.SQL().SetText(sql);
+    if (!c.condicao.isEmpty()) {
+        SubstituiTextoSQL(q, QStringLiteral("/*FILTRO*/"), QStringLiteral(" AND ") + c.condicao);
+        q.ParamByName(QStringLiteral("FILTRO_1")).SetValue(c.valor);
+    }
+    q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(registro.EmpresaSelecionada());
+    q.ParamByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).SetAsInteger(c.porChave ? 1 : 0);
+    const QDate hoje = QDate::currentDate();
+    q.ParamByName(QStringLiteral("DATA_INICIAL")).SetAsDate(inicial.date().isValid() ? inicial.date() : hoje);
+    q.ParamByName(QStringLiteral("DATA_FINAL")).SetAsDate(final.date().isValid() ? final.date() : hoje);
+}
+
+void TF_Nota_Entrada_Novo::cxEditRepository1ButtonItem1PropertiesButtonClick() {
+    TF_HistoricoManifesto historico(this);
+    if (pgPrincipal->currentWidget() == tsNotasEntrada) {
+        historico.B_Grava->setVisible(true);
+        historico.chave = Q_Nota_Entrada->FieldByName(QStringLiteral("CHAVE_ACESSO_NFE")).AsString();
+        historico.sEspecie = Q_Nota_Entrada->FieldByName(QStringLiteral("ESPECIE")).AsString();
+        historico.empresa = QString::number(EmpresaSelecionada());
+    } else {
+        historico.B_Grava->setVisible(false);
+        historico.Grava1->setEnabled(false);
+        historico.chave = m_importacaoXml->Q_ImportaXML->FieldByName(QStringLiteral("CHAVE")).AsString();
+    }
+    historico.AbreHistorico();
+    ui::ShowModal(&historico);
+}
+
 void TF_Nota_Entrada_Novo::btnLocalizaClick() {
     if (pgPrincipal->currentWidget() == tsImportacaoXML) {
-        localizaImportacaoXml(vLimpaMemo);
+        m_importacaoXml->Localiza(vLimpaMemo);
         return;
     }
     if (pgPrincipal->currentWidget() == tsMultiCTe) {
-        localizaMultiCte();
+        m_multiCte->Localiza();
         return;
     }
     localizaNotas();
@@ -693,7 +711,7 @@ void TF_Nota_Entrada_Novo::btnLocalizaClick() {
 
 void TF_Nota_Entrada_Novo::localizaNotas() {
     db::Query& q = *Q_Nota_Entrada;
-    const CondicaoDaPesquisa c = condicaoDaPesquisa(&colunaPesquisa);
+    const CondicaoDaPesquisa c = CondicaoDaBarra(*this, &colunaPesquisa);
 
     ui::HourGlass espera;
     // The views hear the new list once, not also the empty one between the close and the open.
@@ -703,12 +721,14 @@ void TF_Nota_Entrada_Novo::localizaNotas() {
     // A search by key looks in every state and period.
     const bool porChave = c.porChave;
     const bool empresa = EmpresaSelecionada() != 0;
-    q.SQL().SetText(
-        formaDaPesquisa(SQLOriginalNotaEntrada, empresa, porChave || CkbFechadas->isChecked(), !porChave));
-    if (!c.condicao.isEmpty()) {
-        SubstituiTextoSQL(q, QStringLiteral("/*FILTRO*/"), QStringLiteral(" AND ") + c.condicao);
+    // The statement's text is set once, with the search bar's condition written in.
+    QString sql =
+        formaDaPesquisa(SQLOriginalNotaEntrada, empresa, porChave || CkbFechadas->isChecked(), !porChave);
+    if (!c.condicao.isEmpty())
+        sql = SubstituiTexto(sql, QStringLiteral("/*FILTRO*/"), QStringLiteral(" AND ") + c.condicao);
+    q.SQL().SetText(sql);
+    if (!c.condicao.isEmpty())
         q.ParamByName(QStringLiteral("FILTRO_1")).SetValue(c.valor);
-    }
     if (empresa)
         q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(EmpresaSelecionada());
     const std::pair<char, QCheckBox*> caixas[] = {

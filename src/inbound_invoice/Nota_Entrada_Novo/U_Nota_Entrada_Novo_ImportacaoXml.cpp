@@ -4,7 +4,7 @@
 // invoice from one document through the newest importer; the recipient manifest of the checked
 // keys. The document manager is reached by the server package (xelpa_fis_pkg_mde), each call of
 // it one unit of work.
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Novo/U_Nota_Entrada_Novo_p.h"
 
 #include "framework/ColunasGrade.h"
 #include "framework/EntryGridBase.h"
@@ -13,15 +13,16 @@
 #include "framework/U_XELPA_Banco.h"
 #include "framework/U_XELPA_Controles.h"
 #include "framework/U_XELPA_SQL.h"
+#include "inbound_invoice/DocumentosRecebidos.h"
 #include "inbound_invoice/ImportadorDocumentoRecebido.h"
 #include "inbound_invoice/MarcasDaLista.h"
 #include "inbound_invoice/ParametrosGerenciador.h"
 #include "inbound_invoice/U_HistoricoManifesto.h"
 #include "inbound_invoice/U_Notas_Destinadas_Mde.h"
+#include "platform/core/Decimal.h"
 #include "platform/core/Exception.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
-#include "platform/db/UnitOfWork.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
@@ -34,6 +35,7 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -123,16 +125,12 @@ QString textoDoErro(const std::exception& e) {
     return c ? c->Message() : QString::fromUtf8(e.what());
 }
 
-// The events by which the recipient declared the operation unknown or not performed.
-const QStringList kRecusaOuNaoRealizada = {QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("DO"),
-                                           QStringLiteral("OR")};
-
-// No invoice is made of a document declared unknown, not performed or (a CT-e) in disagreement.
-bool eventoImpedeEntrada(const QString& evento) {
-    return kRecusaOuNaoRealizada.contains(evento) || evento == u"X";
-}
-
 } // namespace
+
+bool TemManifesto(const QVariant& mde) {
+    const QString texto = mde.toString();
+    return texto == u"Sim" || texto == u"Sim/Confirmado";
+}
 
 void DefinePortaImportador(PortaImportador p) {
     porta() = std::move(p);
@@ -144,7 +142,12 @@ const PortaImportador& PortaDoImportador() {
 
 // ------------------------------------------------------------------ the tab
 
-void TF_Nota_Entrada_Novo::criaImportacaoXml() {
+TF_Nota_Entrada_Novo_ImportacaoXml::TF_Nota_Entrada_Novo_ImportacaoXml(TF_Nota_Entrada_Novo& registro,
+                                                                       QWidget* aba)
+    : QWidget(aba)
+    , m_registro(registro) {
+    setupUi(this);
+    aba->layout()->addWidget(this);
     Q_ImportaXML = CriaConsulta(this, QStringLiteral("Q_ImportaXML"), QString::fromUtf8(kSqlImportaXml));
     Q_ImportaXML->UpdateObject()->setObjectName(QStringLiteral("UpImportaXML"));
     DS_ImportaXML = new db::DataSource(this, Q_ImportaXML);
@@ -206,30 +209,17 @@ void TF_Nota_Entrada_Novo::criaImportacaoXml() {
             legenda(lbLegendaManifestado);
         else if (confirmado && xml == u"Não" && (evento == u"1" || evento == u"CO") && ciencia == u"S")
             legenda(lbLegendaConfirmado);
-        else if (sim && xml == u"Não" && kRecusaOuNaoRealizada.contains(evento) && ciencia == u"S")
+        else if (sim && xml == u"Não" && EventosRecusaOuNaoRealizada().contains(evento) && ciencia == u"S")
             legenda(lbLegendaDesconhecimento);
         else if ((sim || confirmado) && xml == u"Sim" && ciencia == u"S")
             legenda(lbLegendaXmlBaixado);
         else if ((sim || confirmado) && ciencia == u"N")
             legenda(lbLegendaPendente);
     });
-    const auto temManifesto = [this](QVariant v) {
-        const QString mde = v.toString();
-        return mde == u"Sim" || mde == u"Sim/Confirmado";
-    };
     LigaBotaoHistorico(
         grade, QStringLiteral("MDEDESCRICAO"),
-        [this, temManifesto](int row) {
-            return temManifesto(view_ImportacaoXml->Value(row, QStringLiteral("MDE")));
-        },
-        [this] { cxEditRepository1ButtonItem1PropertiesButtonClick(); });
-    LigaBotaoHistorico(
-        *view_NotasEntrada, QStringLiteral("ULTIMO_EVENTO"),
-        [this, temManifesto](int row) {
-            return view_NotasEntrada->Value(row, QStringLiteral("IMPORTADA_D")).toString() == u"Sim" ||
-                   temManifesto(view_NotasEntrada->Value(row, QStringLiteral("MDE")));
-        },
-        [this] { cxEditRepository1ButtonItem1PropertiesButtonClick(); });
+        [this](int row) { return TemManifesto(view_ImportacaoXml->Value(row, QStringLiteral("MDE"))); },
+        [this] { m_registro.cxEditRepository1ButtonItem1PropertiesButtonClick(); });
     // The check column is changed by a click on it or by the space bar, and posted at once.
     LigaMarcacao(grade, kCheck, this, [this] { view_ImportacaoXmlCheckPropertiesEditValueChanged(); });
     Q_ImportaXML->AfterScroll += [this](db::DataSet&) {
@@ -254,53 +244,35 @@ void TF_Nota_Entrada_Novo::criaImportacaoXml() {
     ui::Connect(btnExportaExcel, &QToolButton::clicked, this, [this] { btnExportaExcelClick(); });
     ui::Connect(cbExibiDocumentosImportacaoXmllgnorada, &QCheckBox::clicked, this,
                 [this] { cbExibiDocumentosImportacaoXmllgnoradaClick(); });
-    ui::Connect(cxButton2, &QToolButton::clicked, this, [this] { cxButton2Click(); });
+    ui::Connect(cxButton2, &QToolButton::clicked, this, [this] { m_registro.cxButton2Click(); });
     // The manual load and the server download are not offered.
     b_download->setEnabled(false);
     cxButton1->setEnabled(false);
     btnForcarDownloadXML->setEnabled(false);
 }
 
-void TF_Nota_Entrada_Novo::preparaPesquisaDaAba(db::Query& q, const QString& sql,
-                                                QString (*coluna)(const QString& campo),
-                                                const QDateEdit& inicial, const QDateEdit& final) {
-    const CondicaoDaPesquisa c = condicaoDaPesquisa(coluna);
-    q.Close();
-    q.SQL().SetText(sql);
-    if (!c.condicao.isEmpty()) {
-        SubstituiTextoSQL(q, QStringLiteral("/*FILTRO*/"), QStringLiteral(" AND ") + c.condicao);
-        q.ParamByName(QStringLiteral("FILTRO_1")).SetValue(c.valor);
-    }
-    q.ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(EmpresaSelecionada());
-    q.ParamByName(QStringLiteral("ELIMINAR_FILTRO_DATA")).SetAsInteger(c.porChave ? 1 : 0);
-    const QDate hoje = QDate::currentDate();
-    q.ParamByName(QStringLiteral("DATA_INICIAL")).SetAsDate(inicial.date().isValid() ? inicial.date() : hoje);
-    q.ParamByName(QStringLiteral("DATA_FINAL")).SetAsDate(final.date().isValid() ? final.date() : hoje);
-}
-
-void TF_Nota_Entrada_Novo::localizaImportacaoXml(bool limpaResultado) {
-    exigeEmpresa();
+void TF_Nota_Entrada_Novo_ImportacaoXml::Localiza(bool limpaResultado) {
+    ExigeEmpresa(m_registro);
     ui::HourGlass espera;
     if (limpaResultado)
         redtResultado->clear();
     db::Query& q = *Q_ImportaXML;
-    preparaPesquisaDaAba(q, SQLOriginalImportaXML, &TF_Nota_Entrada_Novo::colunaPesquisaImportacaoXml,
-                         *cxDataInicial, *cxDataFinal);
+    PreparaPesquisaDaAba(m_registro, q, SQLOriginalImportaXML, &ColunaPesquisa, *cxDataInicial, *cxDataFinal);
     // Q_ImportaXMLBeforeOpen: only the ignored documents while the box is checked.
     q.ParamByName(QStringLiteral("IGNORAR_IMPORTACAO"))
         .SetAsInteger(cbExibiDocumentosImportacaoXmllgnorada->isChecked() ? 1 : 0);
     q.Open();
-    if (pgPrincipal->currentWidget() == tsImportacaoXML)
+    if (m_registro.pgPrincipal->currentWidget() == m_registro.tsImportacaoXML)
         view_ImportacaoXml->setFocus();
 }
 
-void TF_Nota_Entrada_Novo::Q_ImportaXMLAfterScroll() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::Q_ImportaXMLAfterScroll() {
     const db::Query& q = *Q_ImportaXML;
     btnForcarDownloadXML->setEnabled(q.Active() && !q.IsEmpty() &&
                                      q.FieldByName(QStringLiteral("XML")).AsString() == u"Não");
 }
 
-int TF_Nota_Entrada_Novo::ContaRecebidosMarcados() const {
+int TF_Nota_Entrada_Novo_ImportacaoXml::ContaRecebidosMarcados() const {
     const db::Query& q = *Q_ImportaXML;
     if (!q.Active())
         return 0;
@@ -311,7 +283,7 @@ int TF_Nota_Entrada_Novo::ContaRecebidosMarcados() const {
     return n;
 }
 
-int TF_Nota_Entrada_Novo::ContaRecebidosAutorizados() const {
+int TF_Nota_Entrada_Novo_ImportacaoXml::ContaRecebidosAutorizados() const {
     const db::Query& q = *Q_ImportaXML;
     if (!q.Active())
         return 0;
@@ -323,7 +295,8 @@ int TF_Nota_Entrada_Novo::ContaRecebidosAutorizados() const {
     return n;
 }
 
-void TF_Nota_Entrada_Novo::ExibeResultado(const QString& texto, const QColor& cor, bool negrito) {
+void TF_Nota_Entrada_Novo_ImportacaoXml::ExibeResultado(const QString& texto, const QColor& cor,
+                                                        bool negrito) {
     QTextCursor cursor(redtResultado->document());
     cursor.movePosition(QTextCursor::End);
     if (!redtResultado->document()->isEmpty())
@@ -337,9 +310,22 @@ void TF_Nota_Entrada_Novo::ExibeResultado(const QString& texto, const QColor& co
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+QString TF_Nota_Entrada_Novo_ImportacaoXml::ColunaPesquisa(const QString& campo) {
+    if (campo == u"Documento")
+        return QStringLiteral("MDE.NNF");
+    if (campo == u"Chave de Acesso")
+        return QStringLiteral("MDE.CHAVE");
+    // The issuer by its supplier code or, for a client, by its client code.
+    if (campo == u"Código Emitente")
+        return QStringLiteral("NVL(F.CODIGO_FORNECEDOR, C.CODIGO_CLIENTE)");
+    if (campo == u"CPF/CNPJ Emitente")
+        return QStringLiteral("MDE.CNPJ_EMITENTE");
+    return QStringLiteral("UPPER(MDE.NOME_EMITENTE)");
+}
+
 // ------------------------------------------------------------------ selection
 
-void TF_Nota_Entrada_Novo::view_ImportacaoXmlCheckPropertiesEditValueChanged() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::view_ImportacaoXmlCheckPropertiesEditValueChanged() {
     db::Query& q = *Q_ImportaXML;
     if (!AlternaMarca(q, kCheck))
         return;
@@ -356,131 +342,109 @@ void TF_Nota_Entrada_Novo::view_ImportacaoXmlCheckPropertiesEditValueChanged() {
         }
 }
 
-void TF_Nota_Entrada_Novo::b_SelecionarTodosClick() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::b_SelecionarTodosClick() {
     MarcaTodos(*Q_ImportaXML, kCheck, Marcacao::Todos);
 }
 
-void TF_Nota_Entrada_Novo::b_DesmarcarTodosClick() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::b_DesmarcarTodosClick() {
     MarcaTodos(*Q_ImportaXML, kCheck, Marcacao::Nenhum);
 }
 
-void TF_Nota_Entrada_Novo::b_InverterSelecaoClick() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::b_InverterSelecaoClick() {
     MarcaTodos(*Q_ImportaXML, kCheck, Marcacao::Inverte);
 }
 
 // ------------------------------------------------------------------ ignore, force, export, history
 
-void TF_Nota_Entrada_Novo::ignoraImportacao(int ignorar, const QString& pergunta) {
+void TF_Nota_Entrada_Novo_ImportacaoXml::ignoraImportacao(int ignorar, const QString& pergunta) {
     db::Query& q = *Q_ImportaXML;
     if (!q.Active() || q.IsEmpty())
         return;
     if (ui::MessageDlg(pergunta, ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
         return;
-    const QVariant id = q.FieldByName(QStringLiteral("ID_MDECONSULTARETORNO")).Value();
-    db::UnitOfWork::Run([&](db::UnitOfWork&) {
-        ExecutaSql(QStringLiteral("UPDATE xelpa_fis.mde_consultaretorno SET ignorar_importacao = :IGNORAR\n"
-                                  " WHERE id_mdeconsultaretorno = :ID_MDECONSULTARETORNO"),
-                   {{QStringLiteral("IGNORAR"), ignorar}, {QStringLiteral("ID_MDECONSULTARETORNO"), id}});
-    });
-    localizaImportacaoXml(false);
+    IgnoraDocumentoRecebido(q.FieldByName(QStringLiteral("ID_MDECONSULTARETORNO")).AsChave(), ignorar);
+    Localiza(false);
 }
 
-void TF_Nota_Entrada_Novo::btnIgnorarImportacaoClick() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::btnIgnorarImportacaoClick() {
     ignoraImportacao(
         1, QStringLiteral("Deseja realmente marcar esse documento como \"Importação de XML ignorada\"?"));
 }
 
-void TF_Nota_Entrada_Novo::btnDesfazerIgnorarImportacaoClick() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::btnDesfazerIgnorarImportacaoClick() {
     ignoraImportacao(
         0, QStringLiteral("Deseja realmente desmarcar esse documento como \"Importação de XML ignorada\"?"));
 }
 
-void TF_Nota_Entrada_Novo::cbExibiDocumentosImportacaoXmllgnoradaClick() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::cbExibiDocumentosImportacaoXmllgnoradaClick() {
     // The buttons follow the box whatever the search gives.
-    const auto botoes = [this] {
-        btnIgnorarImportacao->setVisible(!cbExibiDocumentosImportacaoXmllgnorada->isChecked());
-        btnDesfazerIgnorarImportacao->setVisible(cbExibiDocumentosImportacaoXmllgnorada->isChecked());
-    };
     try {
-        btnLocalizaClick();
+        m_registro.btnLocalizaClick();
     } catch (...) {
-        botoes();
+        MostraBotoesIgnorar();
         throw;
     }
-    botoes();
+    MostraBotoesIgnorar();
 }
 
-bool TF_Nota_Entrada_Novo::posicionaChave(const QString& chave) {
+void TF_Nota_Entrada_Novo_ImportacaoXml::MostraBotoesIgnorar() {
+    btnIgnorarImportacao->setVisible(!cbExibiDocumentosImportacaoXmllgnorada->isChecked());
+    btnDesfazerIgnorarImportacao->setVisible(cbExibiDocumentosImportacaoXmllgnorada->isChecked());
+}
+
+bool TF_Nota_Entrada_Novo_ImportacaoXml::PosicionaChave(const QString& chave) {
     return Q_ImportaXML->Active() && Q_ImportaXML->Locate(QStringLiteral("CHAVE"), chave);
 }
 
-void TF_Nota_Entrada_Novo::btnForcarDownloadXMLClick() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::btnForcarDownloadXMLClick() {
     db::Query& q = *Q_ImportaXML;
     if (!q.Active() || q.IsEmpty())
         return;
     const QString chave = q.FieldByName(QStringLiteral("CHAVE")).AsString();
-    const QVariantMap valores = {
-        {QStringLiteral("PN_CODIGO_EMPRESA"), q.FieldByName(QStringLiteral("CODIGO_EMPRESA")).Value()},
-        {QStringLiteral("PV_TIPO_CONSULTA"), q.FieldByName(QStringLiteral("ESPECIE")).AsString()},
-        {QStringLiteral("PV_DHEMI"), q.FieldByName(QStringLiteral("DHEMI")).AsString()},
-        {QStringLiteral("PV_NNF"), q.FieldByName(QStringLiteral("NNF")).AsString()},
-        {QStringLiteral("PV_CHAVE"), chave},
-        {QStringLiteral("PV_NSU"), q.FieldByName(QStringLiteral("NSU")).AsString()},
-        {QStringLiteral("PV_HANDLE"), q.FieldByName(QStringLiteral("HANDLE")).AsString()}};
+    const auto texto = [&q](const char* campo) {
+        return q.FieldByName(QLatin1String(campo)).AsString();
+    };
+    const DocumentoRecebido documento{.id = q.FieldByName(QStringLiteral("ID_MDECONSULTARETORNO")).AsChave(),
+                                      .empresa = q.FieldByName(QStringLiteral("CODIGO_EMPRESA")).Value(),
+                                      .especie = texto("ESPECIE"),
+                                      .dhemi = texto("DHEMI"),
+                                      .nnf = texto("NNF"),
+                                      .chave = chave,
+                                      .nsu = texto("NSU"),
+                                      .handle = texto("HANDLE")};
     // The grid stays still until the cursor is back on the key, whatever ends the action.
     q.DisableControls();
     struct Libera {
         db::Query& q;
         ~Libera() { q.EnableControls(); }
     } libera{q};
-    db::UnitOfWork::Run([&](db::UnitOfWork&) {
-        ExecutaSql(
-            QStringLiteral("SELECT xelpa_fis_pkg_mde.pr_exporta_xml(:PN_CODIGO_EMPRESA, :PV_TIPO_CONSULTA, "
-                           ":PV_DHEMI, :PV_NNF, :PV_CHAVE, :PV_NSU, :PV_HANDLE)"),
-            valores);
-    });
-    localizaImportacaoXml(false);
-    const bool listada = posicionaChave(chave);
+    PedeXmlDoDocumento(documento);
+    Localiza(false);
+    const bool listada = PosicionaChave(chave);
     if (!listada || q.FieldByName(QStringLiteral("XML")).AsString() == u"Não")
         ui::MessageDlg(QStringLiteral("Arquivo de importação não disponivel no eDoc no momento."),
                        ui::mtWarning, ui::mbOK);
 }
 
-void TF_Nota_Entrada_Novo::btnExportaExcelClick() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::btnExportaExcelClick() {
     if (Q_ImportaXML->Active() && !Q_ImportaXML->IsEmpty())
         ExportaGridExcel(*view_ImportacaoXml);
 }
 
-void TF_Nota_Entrada_Novo::cxEditRepository1ButtonItem1PropertiesButtonClick() {
-    TF_HistoricoManifesto historico(this);
-    if (pgPrincipal->currentWidget() == tsNotasEntrada) {
-        historico.B_Grava->setVisible(true);
-        historico.chave = Q_Nota_Entrada->FieldByName(QStringLiteral("CHAVE_ACESSO_NFE")).AsString();
-        historico.sEspecie = Q_Nota_Entrada->FieldByName(QStringLiteral("ESPECIE")).AsString();
-        historico.empresa = QString::number(EmpresaSelecionada());
-    } else {
-        historico.B_Grava->setVisible(false);
-        historico.Grava1->setEnabled(false);
-        historico.chave = Q_ImportaXML->FieldByName(QStringLiteral("CHAVE")).AsString();
-    }
-    historico.AbreHistorico();
-    ui::ShowModal(&historico);
-}
-
 // ------------------------------------------------------------------ an invoice from one document
 
-QString TF_Nota_Entrada_Novo::MensagemNotaCancelada(const QString& situacao) {
+QString TF_Nota_Entrada_Novo_ImportacaoXml::MensagemNotaCancelada(const QString& situacao) {
     return situacao.toUpper() == u"CANCELADA"
                ? QStringLiteral("Operação não permitida, a Nota está Cancelada.")
                : QString();
 }
 
-QString TF_Nota_Entrada_Novo::VersaoXML(const QByteArray& xml, const QString& especie) const {
+QString TF_Nota_Entrada_Novo_ImportacaoXml::VersaoXML(const QByteArray& xml, const QString& especie) const {
     const PortaImportador& p = porta();
     return p.versao ? p.versao(xml, especie.toUpper() == u"CTE") : QString();
 }
 
-void TF_Nota_Entrada_Novo::b_importa_notaClick() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::b_importa_notaClick() {
     const int autorizados = ContaRecebidosAutorizados();
     if (autorizados == 0) {
         ExibeResultado(QStringLiteral("Nenhuma nota foi selecionada para gerar a entrada!"), Qt::red);
@@ -494,10 +458,10 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick() {
     }
     redtResultado->clear();
     const bool falhou = geraNotaDoMarcado();
-    localizaImportacaoXml(!falhou);
+    Localiza(!falhou);
 }
 
-bool TF_Nota_Entrada_Novo::geraNotaDoMarcado() {
+bool TF_Nota_Entrada_Novo_ImportacaoXml::geraNotaDoMarcado() {
     db::Query& q = *Q_ImportaXML;
     const int check = q.FieldByName(kCheck).Index();
     const int situacao = q.FieldByName(QStringLiteral("SITUACAO")).Index();
@@ -518,21 +482,10 @@ bool TF_Nota_Entrada_Novo::geraNotaDoMarcado() {
         ExibeResultado(QStringLiteral("XML não encontrado! Chave de acesso: ") + chave, Qt::red);
         falhou = true;
     } else {
-        const auto q2 = AbreConsulta(
-            QStringLiteral(" SELECT xelpa_fis_pkg_mde.fn_situacao_chave(CAST(:PN_COD_EMPRESA AS VARCHAR), "
-                           ":PV_TIPO_CONSULTA, :PV_CHAVE) VV_RETORNO "),
-            {{QStringLiteral("PN_COD_EMPRESA"), empresa.toString()},
-             {QStringLiteral("PV_TIPO_CONSULTA"), especie.toUpper()},
-             {QStringLiteral("PV_CHAVE"), chave}});
-        const QString retorno = q2->FieldByName(QStringLiteral("VV_RETORNO")).AsString();
+        const QString retorno = SituacaoDaChave(empresa, especie, chave);
         if (retorno.contains(QStringLiteral("CANCELADA"))) {
-            const QVariant id = valor("ID_MDECONSULTARETORNO");
-            db::UnitOfWork::Run([&](db::UnitOfWork&) {
-                ExecutaSql(
-                    QStringLiteral("UPDATE xelpa_fis.mde_consultaretorno SET situacao_nfe = 'CANCELADA'\n"
-                                   " WHERE id_mdeconsultaretorno = :ID_MDECONSULTARETORNO"),
-                    {{QStringLiteral("ID_MDECONSULTARETORNO"), id}});
-            });
+            const std::optional<core::Decimal> id = core::DecimalFromVariant(valor("ID_MDECONSULTARETORNO"));
+            MarcaDocumentoCancelado(core::Chave(id ? id->ToInt64(core::RoundingMode::HalfEven) : 0));
             const QString texto =
                 (especie.toUpper() == u"CTE"
                      ? QStringLiteral("Esse CT-e foi cancelado na SEFAZ! Chave de acesso: ")
@@ -548,7 +501,7 @@ bool TF_Nota_Entrada_Novo::geraNotaDoMarcado() {
                    !cancelada.isEmpty()) {
             ExibeResultado(cancelada + QStringLiteral(" Chave de acesso: ") + chave, Qt::red);
             falhou = true;
-        } else if (eventoImpedeEntrada(evento)) {
+        } else if (EventoImpedeEntrada(evento)) {
             ExibeResultado(QStringLiteral("Não é permitido gerar entrada quando o evento do Manifesto é "
                                           "\"Desconhecimento da Operação\", \"Operação não realizada\" ou "
                                           "\"Desacordo(CTe)\"! Chave de acesso: ") +
@@ -566,8 +519,9 @@ bool TF_Nota_Entrada_Novo::geraNotaDoMarcado() {
     return falhou;
 }
 
-void TF_Nota_Entrada_Novo::ImportaDocumentoRecebido(const QVariant& empresa, const QString& chave,
-                                                    const QString& especie, const QString&) {
+void TF_Nota_Entrada_Novo_ImportacaoXml::ImportaDocumentoRecebido(const QVariant& empresa,
+                                                                  const QString& chave,
+                                                                  const QString& especie, const QString&) {
     const PortaImportador& p = porta();
     if (!p.cria) {
         ui::MessageDlg(kRecursoIndisponivel, ui::mtInformation, ui::mbOK);
@@ -580,7 +534,7 @@ void TF_Nota_Entrada_Novo::ImportaDocumentoRecebido(const QVariant& empresa, con
     Q_ParametrosEDoc->Close();
     Q_ParametrosEDoc->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(empresa.toDouble());
     Q_ParametrosEDoc->Open();
-    codEmpresa = empresa;
+    m_registro.codEmpresa = empresa;
     const auto parametro = [this](const char* nome) {
         return Q_ParametrosEDoc->IsEmpty()
                    ? QString()
@@ -605,7 +559,7 @@ void TF_Nota_Entrada_Novo::ImportaDocumentoRecebido(const QVariant& empresa, con
             para(QStringLiteral(
                      "Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!") +
                  (cte ? QString() : QStringLiteral(" Chave de Acesso: ") + chave));
-        importador = p.cria(this);
+        importador = p.cria(&m_registro);
         importador->Define(empresa.toDouble(), parametro("UF"), chave,
                            cte ? QStringLiteral("CTE") : QStringLiteral("NFE"));
         importador->ExecutaWS(xml, cte ? QStringLiteral("CTE") : QStringLiteral("NFE"));
@@ -667,9 +621,10 @@ void TF_Nota_Entrada_Novo::ImportaDocumentoRecebido(const QVariant& empresa, con
 
 // ------------------------------------------------------------------ the recipient manifest
 
-void TF_Nota_Entrada_Novo::ConfiguraConexaoEDoc() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::ConfiguraConexaoEDoc() {
     Q_ParametrosEDoc->Close();
-    Q_ParametrosEDoc->ParamByName(QStringLiteral("CODIGO_EMPRESA")).SetAsFloat(EmpresaSelecionada());
+    Q_ParametrosEDoc->ParamByName(QStringLiteral("CODIGO_EMPRESA"))
+        .SetAsFloat(m_registro.EmpresaSelecionada());
     Q_ParametrosEDoc->Open();
     const edocs::ParametrosManager p = inbound_invoice::ParametrosDaLinha(*Q_ParametrosEDoc);
     const bool senha =
@@ -688,12 +643,12 @@ void TF_Nota_Entrada_Novo::ConfiguraConexaoEDoc() {
                    Qt::black);
 }
 
-edocs::GerenciadorDocumentos TF_Nota_Entrada_Novo::IdHTTP1() const {
+edocs::GerenciadorDocumentos TF_Nota_Entrada_Novo_ImportacaoXml::IdHTTP1() const {
     edocs::ParametrosManager p = m_manager;
-    const auto q =
-        AbreConsulta(QStringLiteral("SELECT xelpa_nfe.senha_xml(:CODIGO_EMPRESA) XML_SENHA"),
-                     {{QStringLiteral("CODIGO_EMPRESA"),
-                       EmpresaSelecionada() != 0 ? EmpresaSelecionada() : EmpresaAtual().toDouble()}});
+    const auto q = AbreConsulta(QStringLiteral("SELECT xelpa_nfe.senha_xml(:CODIGO_EMPRESA) XML_SENHA"),
+                                {{QStringLiteral("CODIGO_EMPRESA"), m_registro.EmpresaSelecionada() != 0
+                                                                        ? m_registro.EmpresaSelecionada()
+                                                                        : EmpresaAtual().toDouble()}});
     p.senha = q->FieldByName(QStringLiteral("XML_SENHA")).AsString();
     edocs::GerenciadorDocumentos cliente(std::move(p));
     cliente.aoEsperar = [] {
@@ -702,7 +657,7 @@ edocs::GerenciadorDocumentos TF_Nota_Entrada_Novo::IdHTTP1() const {
     return cliente;
 }
 
-void TF_Nota_Entrada_Novo::b_mdeClick() {
+void TF_Nota_Entrada_Novo_ImportacaoXml::b_mdeClick() {
     if (!Q_ImportaXML->Active() || Q_ImportaXML->IsEmpty())
         return;
     if (ContaRecebidosMarcados() == 0) {
@@ -710,7 +665,7 @@ void TF_Nota_Entrada_Novo::b_mdeClick() {
         ui::Abort();
     }
     ConfiguraConexaoEDoc();
-    TF_Notas_Destinadas_Mde dialogo(this);
+    TF_Notas_Destinadas_Mde dialogo(&m_registro);
     dialogo.edFuso->setText(Q_ParametrosEDoc->FieldByName(QStringLiteral("FUSO_HORARIO")).AsString());
     dialogo.Memo1->clear();
 
@@ -778,7 +733,8 @@ void TF_Nota_Entrada_Novo::b_mdeClick() {
         EnviaManifesto(especie, arquivoInvalido, ciencia);
 }
 
-void TF_Nota_Entrada_Novo::EnviaManifesto(const QString& especie, const QString&, const QString&) {
+void TF_Nota_Entrada_Novo_ImportacaoXml::EnviaManifesto(const QString& especie, const QString&,
+                                                        const QString&) {
     TF_Notas_Destinadas_Mde& dialogo = *F_Notas_Destinadas_Mde;
     ui::HourGlass espera;
     redtResultado->clear();
@@ -806,34 +762,9 @@ void TF_Nota_Entrada_Novo::EnviaManifesto(const QString& especie, const QString&
         ProgressBar1->setValue(i);
         ExibeResultado(QStringLiteral("Chave: ") + chave, Qt::black);
         ExibeResultado(QStringLiteral("Enviando MDe a Sefaz..."), Qt::blue);
-        // Each key's event is committed before the next is sent.
-        db::UnitOfWork::Run([&](db::UnitOfWork&) {
-            ExecutaSql(QStringLiteral("SELECT xelpa_fis_pkg_mde.manifesto_mde_individual(:PV_MANIFESTO_TIPO, "
-                                      ":PV_TIPO_CONSULTA, :PV_CHAVE, :PV_CODIGO_EMPRESA, :PV_JUSTIFICATIVA)"),
-                       {{QStringLiteral("PV_MANIFESTO_TIPO"), tipo},
-                        {QStringLiteral("PV_TIPO_CONSULTA"), especie},
-                        {QStringLiteral("PV_CHAVE"), chave},
-                        {QStringLiteral("PV_CODIGO_EMPRESA"), qint64(EmpresaSelecionada())},
-                        {QStringLiteral("PV_JUSTIFICATIVA"), justificativa}});
-        });
-        // Q_ResultadoCiencia
-        const auto resultado = AbreConsulta(
-            QStringLiteral("SELECT H.WEBSERVICE_RETORNO FROM XELPA_NFE.HISTORICO_MANIFESTO H\n"
-                           " WHERE H.ID_HISTORICO_MANIFESTO = (SELECT MAX(M.ID_HISTORICO_MANIFESTO)\n"
-                           "                                     FROM XELPA_NFE.HISTORICO_MANIFESTO M\n"
-                           "                                    WHERE M.CHAVE_ACESSO = :CHAVE)"),
-            {{QStringLiteral("CHAVE"), chave}});
-        const QString retorno = resultado->IsEmpty()
-                                    ? QString()
-                                    : resultado->FieldByName(QStringLiteral("WEBSERVICE_RETORNO")).AsString();
-        if (retorno.contains(kAutorizada + d) || retorno.contains(kAutorizada + QLatin1Char(',')))
-            ExibeResultado(QStringLiteral("Operação executada com sucesso!"), Qt::darkGreen);
-        if (retorno.contains(QStringLiteral("Duplicidade de evento")))
-            ExibeResultado(QStringLiteral("Essa operação já foi executada!"), Qt::darkGreen);
-        if (retorno.contains(QStringLiteral("REJEITADA")))
-            ExibeResultado(retorno, Qt::red);
-        if (retorno.contains(QStringLiteral("EXCEPTION")))
-            ExibeResultado(retorno, Qt::red);
+        EnviaEventoManifesto(tipo, especie, chave, qint64(m_registro.EmpresaSelecionada()), justificativa);
+        for (const LinhaRespostaManifesto& linha : RespostaDoManifesto(chave, d))
+            ExibeResultado(linha.texto, linha.erro ? QColor(Qt::red) : QColor(Qt::darkGreen));
     }
 }
 

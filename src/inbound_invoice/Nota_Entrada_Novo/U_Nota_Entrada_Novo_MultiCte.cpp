@@ -3,7 +3,7 @@
 // freight, XELPA_VEN.MULTICTE_COMPLEMENTAR), with the inbox row and the invoice of each key; the
 // current one turned into an invoice with no window (ImportacaoMultiCTe), and the way from a row to
 // its invoice or to its inbox document.
-#include "inbound_invoice/U_Nota_Entrada_Novo.h"
+#include "inbound_invoice/Nota_Entrada_Novo/U_Nota_Entrada_Novo_p.h"
 
 #include "framework/ColunasGrade.h"
 #include "framework/U_XELPA_Banco.h"
@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
@@ -102,7 +103,11 @@ const char* const kSqlMultiCte =
 
 } // namespace
 
-void TF_Nota_Entrada_Novo::criaMultiCte() {
+TF_Nota_Entrada_Novo_MultiCte::TF_Nota_Entrada_Novo_MultiCte(TF_Nota_Entrada_Novo& registro, QWidget* aba)
+    : QWidget(aba)
+    , m_registro(registro) {
+    setupUi(this);
+    aba->layout()->addWidget(this);
     Q_MultiCTE = CriaConsulta(this, QStringLiteral("Q_MultiCTE"), QString::fromUtf8(kSqlMultiCte));
     Q_MultiCTE->UpdateObject()->setObjectName(QStringLiteral("UpMultiCTE"));
     DS_MultiCTE = new db::DataSource(this, Q_MultiCTE);
@@ -140,32 +145,32 @@ void TF_Nota_Entrada_Novo::criaMultiCte() {
                 [this] { btnPosicinarInconcistenciaClick(); });
     ui::Connect(view_MultiCTE, &QAbstractItemView::doubleClicked, this, [this] { view_MultiCTEDblClick(); });
     ui::Connect(view_MultiCTE, &ui::DBGrid::titleClicked, this,
-                [this](int c) { OnCliqueTitulo(*view_MultiCTE, c); });
+                [this](int c) { m_registro.OnCliqueTitulo(*view_MultiCTE, c); });
 }
 
-void TF_Nota_Entrada_Novo::localizaMultiCte() {
-    exigeEmpresa();
+void TF_Nota_Entrada_Novo_MultiCte::Localiza() {
+    ExigeEmpresa(m_registro);
     ui::HourGlass espera;
     db::Query& q = *Q_MultiCTE;
-    preparaPesquisaDaAba(q, SQLOriginalMultiCTE, &TF_Nota_Entrada_Novo::colunaPesquisaMultiCte,
-                         *cxDataInicialMultiCTE, *cxDataFinalMultiCTE);
+    PreparaPesquisaDaAba(m_registro, q, SQLOriginalMultiCTE, &ColunaPesquisa, *cxDataInicialMultiCTE,
+                         *cxDataFinalMultiCTE);
     q.Open();
-    if (pgPrincipal->currentWidget() == tsMultiCTe)
+    if (m_registro.pgPrincipal->currentWidget() == m_registro.tsMultiCTe)
         view_MultiCTE->setFocus();
 }
 
-void TF_Nota_Entrada_Novo::GravaLogErroMultiCTE(const QString& FProtocoloIntegracao,
-                                                const QString& FMessage) {
+void TF_Nota_Entrada_Novo_MultiCte::GravaLogErroMultiCTE(const QString& FProtocoloIntegracao,
+                                                         const QString& FMessage) {
     LinhaMultiCte linha = LinhaMultiCte::Da(*Q_MultiCTE);
     linha.protocolo = FProtocoloIntegracao;
     ImportacaoMultiCTe::GravaLogErroMultiCTE(linha, FMessage);
 }
 
-void TF_Nota_Entrada_Novo::btnImportarMultiCTEClick() {
+void TF_Nota_Entrada_Novo_MultiCte::btnImportarMultiCTEClick() {
     db::Query& q = *Q_MultiCTE;
     if (!q.Active() || q.IsEmpty())
         return;
-    exigeEmpresa();
+    ExigeEmpresa(m_registro);
     const LinhaMultiCte linha = LinhaMultiCte::Da(q);
     {
         // "Aguarde, criando nota!" while the row is imported, hidden whatever happens.
@@ -177,26 +182,28 @@ void TF_Nota_Entrada_Novo::btnImportarMultiCTEClick() {
         } esconde{pnlGerandoNota};
         ui::HourGlass espera;
         ImportacaoMultiCTe lote;
-        lote.Importa(EmpresaSelecionada(), linha);
-        id_categoria_MultiCTe = lote.id_categoria_MultiCTe;
+        lote.Importa(m_registro.EmpresaSelecionada(), linha);
+        id_categoria_MultiCTe = core::Chave(qint64(lote.id_categoria_MultiCTe));
     }
     // The row shows its log, or its invoice in the band "Nota Entrada".
-    localizaMultiCte();
+    Localiza();
     q.FetchAll();
+    const core::Chave id(qint64(linha.id));
     for (q.First(); !q.Eof(); q.Next())
-        if (q.FieldByName(QStringLiteral("ID_ITEM_MULTICTE")).AsFloat() == linha.id &&
+        if (q.FieldByName(QStringLiteral("ID_ITEM_MULTICTE")).AsChave() == id &&
             q.FieldByName(QStringLiteral("TIPO")).AsString() == linha.tipo)
             return;
     q.First();
 }
 
-void TF_Nota_Entrada_Novo::btnPosicinarInconcistenciaClick() {
+void TF_Nota_Entrada_Novo_MultiCte::btnPosicinarInconcistenciaClick() {
     db::Query& q = *Q_MultiCTE;
     if (!q.Active() || q.IsEmpty())
         return;
     const QString chave = q.FieldByName(QStringLiteral("CTE_CHAVE_ACESSO")).AsString();
     const QVariant nota = q.FieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).Value();
     const QString situacao = q.FieldByName(QStringLiteral("SITUACAO_NOTA_ENTRADA")).AsString();
+    TF_Nota_Entrada_Novo& f = m_registro;
     // The search bar is put back as it was, however the action ends.
     struct Volta {
         TF_Nota_Entrada_Novo& f;
@@ -208,27 +215,40 @@ void TF_Nota_Entrada_Novo::btnPosicinarInconcistenciaClick() {
             f.ComboOperador->setCurrentText(operador);
             f.Word_Search->setText(texto);
         }
-    } volta{*this};
-    ComboCampo->setCurrentText(QStringLiteral("Chave de Acesso"));
-    ComboOperador->setCurrentText(QStringLiteral("="));
-    Word_Search->setText(chave);
+    } volta{f};
+    f.ComboCampo->setCurrentText(QStringLiteral("Chave de Acesso"));
+    f.ComboOperador->setCurrentText(QStringLiteral("="));
+    f.Word_Search->setText(chave);
     if (db::IsNull(nota)) {
         // The document in the inbox, when it is there.
-        pgPrincipal->setCurrentWidget(tsImportacaoXML);
-        localizaImportacaoXml(false);
+        f.pgPrincipal->setCurrentWidget(f.tsImportacaoXML);
+        f.ImportacaoXml().Localiza(false);
         return;
     }
-    pgPrincipal->setCurrentWidget(tsNotasEntrada);
-    if (!isVisible())
-        btnLocalizaClick();
-    db::Query& notas = *Q_Nota_Entrada;
+    f.pgPrincipal->setCurrentWidget(f.tsNotasEntrada);
+    if (!f.isVisible())
+        f.btnLocalizaClick();
+    db::Query& notas = *f.Q_Nota_Entrada;
     if ((situacao == u"A" || situacao == u"D") && notas.Active() &&
         notas.Locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), nota))
-        B_AlteraClick();
+        f.B_AlteraClick();
 }
 
-void TF_Nota_Entrada_Novo::view_MultiCTEDblClick() {
+void TF_Nota_Entrada_Novo_MultiCte::view_MultiCTEDblClick() {
     btnPosicinarInconcistenciaClick();
+}
+
+QString TF_Nota_Entrada_Novo_MultiCte::ColunaPesquisa(const QString& campo) {
+    // The freight document's own number: a row without invoice is found by it too.
+    if (campo == u"Documento")
+        return QStringLiteral("I.CTE_NUMERO");
+    if (campo == u"Chave de Acesso")
+        return QStringLiteral("I.CTE_CHAVE_ACESSO");
+    if (campo == u"Código Emitente")
+        return QStringLiteral("NVL(F.CODIGO_FORNECEDOR, C.CODIGO_CLIENTE)");
+    if (campo == u"CPF/CNPJ Emitente")
+        return QStringLiteral("xelpa.normaliza_documento(COALESCE(EM.CNPJ, MDE.CNPJ_EMITENTE))");
+    return QStringLiteral("UPPER(COALESCE(EM.NOME, MDE.NOME_EMITENTE, F.RAZAO_SOCIAL))");
 }
 
 } // namespace xelpa
