@@ -78,9 +78,12 @@ bool succeeded(const PGresult* res) {
 const char* kSavepoint = "SAVEPOINT xelpa_stmt";
 const char* kRollbackToSavepoint = "ROLLBACK TO SAVEPOINT xelpa_stmt";
 const char* kRelease = "RELEASE SAVEPOINT xelpa_stmt";
-// The session's plan choice kept aside, the generic plan forced, and the choice put back.
-const char* kKeepPlanMode =
-    "SELECT set_config('xelpa.plan_cache_mode', current_setting('plan_cache_mode'), false)";
+// The session's plan choice kept aside and the generic plan forced, in one statement (the subquery's
+// row, which keeps the choice, comes before the generic plan is set); the generic plan forced again,
+// and the choice put back.
+const char* kKeepPlanModeForGeneric =
+    "SELECT set_config('plan_cache_mode', 'force_generic_plan', false) FROM (SELECT "
+    "set_config('xelpa.plan_cache_mode', current_setting('plan_cache_mode'), false)) xelpa_kept";
 const char* kGenericPlan = "SET plan_cache_mode = force_generic_plan";
 const char* kRestorePlanMode =
     "SELECT set_config('plan_cache_mode', current_setting('xelpa.plan_cache_mode'), false)";
@@ -622,10 +625,15 @@ QByteArray Connection::preparedName() {
 QByteArray Connection::statementKey(const QByteArray& text, const std::vector<unsigned>& types) {
     // The types are part of the statement: a Null (untyped) and a typed value prepare two statements, so
     // that the server infers exactly what it infers for the statement run unprepared.
-    QByteArray key = text;
+    QByteArray key;
+    key.reserve(text.size() + 1 + qsizetype(types.size()) * 5);
+    key += text;
     key += '\0';
-    for (const unsigned t : types)
-        key += QByteArray::number(t) + ',';
+    char digits[16];
+    for (const unsigned t : types) {
+        const auto end = std::to_chars(digits, digits + sizeof digits, t).ptr;
+        key.append(digits, end - digits).append(',');
+    }
     return key;
 }
 
@@ -726,10 +734,8 @@ ResultPtr Connection::ExecPrepared(const QString& sql, const std::vector<BoundVa
         }
         // The generic plan is forced around the execution alone. A failure skips the putting back,
         // but the setting goes with the failed transaction or the rollback to the savepoint.
-        if (plan == PlanChoice::Generic) {
-            steps.push_back(Step::query(kKeepPlanMode));
-            steps.push_back(Step::query(kGenericPlan));
-        }
+        if (plan == PlanChoice::Generic)
+            steps.push_back(Step::query(kKeepPlanModeForGeneric));
         const size_t execution = steps.size();
         steps.push_back(Step::execute(name, &params));
         if (plan == PlanChoice::Generic)
@@ -829,10 +835,11 @@ void Connection::ExecReads(const std::vector<Read>& reads,
             const bool wantGeneric = r.plan == PlanChoice::Generic;
             if (wantGeneric != generic) {
                 if (wantGeneric && !modeKept) {
-                    add(Step::query(kKeepPlanMode));
+                    add(Step::query(kKeepPlanModeForGeneric));
                     modeKept = true;
+                } else {
+                    add(Step::query(wantGeneric ? kGenericPlan : kRestorePlanMode));
                 }
-                add(Step::query(wantGeneric ? kGenericPlan : kRestorePlanMode));
                 generic = wantGeneric;
             }
             add(Step::execute(name, &r.params), i, true);
@@ -1007,8 +1014,7 @@ void Connection::ExecBatch(const QStringList& statements, const std::vector<Exec
         }
         // The rows are written by key: each statement goes by its generic plan, planned once, instead of
         // a plan for the values of each of its first rows.
-        steps.push_back(Step::query(kKeepPlanMode));
-        steps.push_back(Step::query(kGenericPlan));
+        steps.push_back(Step::query(kKeepPlanModeForGeneric));
         const size_t firstExecution = steps.size();
         for (const Execution& e : executions)
             steps.push_back(Step::execute(names[size_t(e.statement)], &e.params));
