@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <libpq-fe.h>
+#include <unordered_set>
 
 namespace db {
 namespace {
@@ -120,6 +121,25 @@ struct ParamArrays {
     }
     int count() const { return int(values.size()); }
 };
+
+} // namespace
+
+namespace {
+
+// The connections of this thread whose last batch's rows were all accepted and whose savepoint is
+// still to be released: then with the next statement sent, in its round trip. A later statement's
+// savepoint is its own, and the unit's end (its savepoint's release or rollback, the commit, the
+// rollback) drops this one with the rest.
+std::unordered_set<const Connection*>& releasePending() {
+    thread_local std::unordered_set<const Connection*> pending;
+    return pending;
+}
+
+// Whether a release is to go first (once), in a transaction still usable; an aborted one's rollback
+// drops the savepoint.
+bool takePendingRelease(const Connection* c, PGconn* conn) {
+    return releasePending().erase(c) > 0 && conn && PQtransactionStatus(conn) == PQTRANS_INTRANS;
+}
 
 } // namespace
 
@@ -251,6 +271,7 @@ void Connection::Detach() {
     m_conn = nullptr;
     m_owned = false;
     m_lostInTransaction = false;
+    releasePending().erase(this);
     m_readTxn = m_commitPending = false;
     m_readCursors.clear();
     m_readClosing.clear();
@@ -533,7 +554,8 @@ std::vector<ResultPtr> Connection::runPipeline(const std::vector<Step>& steps) {
 std::vector<ResultPtr> Connection::run(const std::vector<Statement>& statements, bool guarded) {
     const bool inTxn = InTransaction();
     static const std::vector<BoundValue> none;
-    if (!guarded && statements.size() == 1) {
+    const bool release = takePendingRelease(this, m_conn);
+    if (!guarded && !release && statements.size() == 1) {
         ResultPtr res =
             execRaw(statements.front().sql, statements.front().params ? *statements.front().params : none);
         if (!succeeded(res.get()))
@@ -543,6 +565,8 @@ std::vector<ResultPtr> Connection::run(const std::vector<Statement>& statements,
         return out;
     }
     std::vector<Step> steps;
+    if (release)
+        steps.push_back(Step::query(kRelease));
     if (guarded)
         steps.push_back(Step::query(kSavepoint));
     for (const Statement& st : statements)
@@ -562,6 +586,8 @@ std::vector<ResultPtr> Connection::run(const std::vector<Statement>& statements,
         // statements (at the release) took their work with it.
         throwError(r.get(), inTxn);
     }
+    if (release)
+        results.erase(results.begin());
     if (guarded) {
         results.erase(results.begin());
         results.pop_back();
@@ -725,8 +751,11 @@ ResultPtr Connection::ExecPrepared(const QString& sql, const std::vector<BoundVa
         const bool prepare = !kept;
         const QByteArray name = prepare ? preparedName() : *kept;
         std::vector<Step> steps;
+        if (takePendingRelease(this, m_conn))
+            steps.push_back(Step::query(kRelease));
         if (guarded)
             steps.push_back(Step::query(kSavepoint));
+        const size_t first = steps.size(); // the preparation, when there is one
         if (prepare) {
             Step p = Step::prepare(name, text);
             p.types = types;
@@ -744,7 +773,6 @@ ResultPtr Connection::ExecPrepared(const QString& sql, const std::vector<BoundVa
             steps.push_back(Step::query(kRelease));
         steps.push_back(Step::sync());
         std::vector<ResultPtr> results = runPipeline(steps);
-        const size_t first = guarded ? 1 : 0;
         // A statement prepared is kept whatever becomes of its execution or of the transaction.
         if (prepare && results.size() > first && succeeded(results[first].get()))
             keepStatement(key, name);
@@ -801,6 +829,8 @@ void Connection::ExecReads(const std::vector<Read>& reads,
             readOf.push_back(read);
             execution.push_back(run);
         };
+        if (takePendingRelease(this, m_conn))
+            add(Step::query(kRelease));
         if (!inTxn)
             add(Step::query("BEGIN"));
         if (guarded)
@@ -996,6 +1026,8 @@ void Connection::ExecBatch(const QStringList& statements, const std::vector<Exec
     for (int attempt = 0;; ++attempt) {
         m_callStart = m_useClock;
         std::vector<Step> steps;
+        if (takePendingRelease(this, m_conn))
+            steps.push_back(Step::query(kRelease));
         steps.push_back(Step::query(inTxn ? kSavepoint : "BEGIN"));
         std::vector<QByteArray> names(count);
         std::vector<std::pair<size_t, size_t>> prepares; // (step, statement) of the ones prepared now
@@ -1050,6 +1082,12 @@ void Connection::ExecBatch(const QStringList& statements, const std::vector<Exec
         }
         if (lost)
             throwError(nullptr, inTxn);
+        if (!failure && inTxn) {
+            // Every row accepted: the batch's savepoint is released with the next statement, in its
+            // round trip (a later statement's savepoint is its own; the unit's end drops this one too).
+            releasePending().insert(this);
+            return;
+        }
         std::vector<Step> end;
         if (failure)
             end = inTxn ? std::vector<Step>{Step::query(kRollbackToSavepoint), Step::query(kRelease)}
