@@ -95,15 +95,14 @@ Scanned scan(const QString& sql) {
     return s;
 }
 
-// The staged rows: the arrays unnested side by side in the select list (each array holds one value
-// per row, so they step together), with each row's place. The server streams that form; unnest of
-// all the arrays in FROM first gathers every row of them, which costs more on a wide statement.
 QString staging(int count) {
-    QStringList columns;
-    for (int k = 1; k <= count; ++k)
-        columns << QStringLiteral("unnest($%1) AS p%1").arg(k);
-    return QStringLiteral("WITH %1 AS (SELECT %2, generate_subscripts($1, 1) AS ordem) ")
-        .arg(kStaged, columns.join(QStringLiteral(", ")));
+    QStringList arrays, columns;
+    for (int k = 1; k <= count; ++k) {
+        arrays << QStringLiteral("$%1").arg(k);
+        columns << QStringLiteral("p%1").arg(k);
+    }
+    return QStringLiteral("WITH %1 AS (SELECT * FROM unnest(%2) WITH ORDINALITY AS %1(%3, ordem)) ")
+        .arg(kStaged, arrays.join(QStringLiteral(", ")), columns.join(QStringLiteral(", ")));
 }
 
 } // namespace
