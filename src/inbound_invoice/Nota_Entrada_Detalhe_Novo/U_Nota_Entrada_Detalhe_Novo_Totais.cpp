@@ -380,8 +380,13 @@ UPDATE XELPA_MAT.ITEM_ENTRADA I
 
 void TF_Nota_Entrada_Detalhe_Novo::gravaCabecalhoNaTransacao() {
     db::Query& cab = cabecalho();
-    // Inside the caller's unit of work: its rollback puts the header back in edit.
-    db::UnitOfWork::Run(*cab.Database(), [&](db::UnitOfWork& unit) { unit.Apply(cab); });
+    // Inside the caller's unit of work: its rollback puts the header back in edit. The caller's own
+    // unit applies it when there is one (a unit of its own would cost a savepoint and its release,
+    // and a failure undoes the caller's unit all the same); a transaction no unit began gets one.
+    if (db::UnitOfWork* unit = db::UnitOfWork::Current(*cab.Database()))
+        unit->Apply(cab);
+    else
+        db::UnitOfWork::Run(*cab.Database(), [&](db::UnitOfWork& own) { own.Apply(cab); });
     if (cab.State() == db::DataSetState::Browse)
         cab.Edit();
 }

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <libpq-fe.h>
+#include <unordered_set>
 
 namespace db {
 namespace {
@@ -78,9 +79,12 @@ bool succeeded(const PGresult* res) {
 const char* kSavepoint = "SAVEPOINT xelpa_stmt";
 const char* kRollbackToSavepoint = "ROLLBACK TO SAVEPOINT xelpa_stmt";
 const char* kRelease = "RELEASE SAVEPOINT xelpa_stmt";
-// The session's plan choice kept aside, the generic plan forced, and the choice put back.
-const char* kKeepPlanMode =
-    "SELECT set_config('xelpa.plan_cache_mode', current_setting('plan_cache_mode'), false)";
+// The session's plan choice kept aside and the generic plan forced, in one statement (the subquery's
+// row, which keeps the choice, comes before the generic plan is set); the generic plan forced again,
+// and the choice put back.
+const char* kKeepPlanModeForGeneric =
+    "SELECT set_config('plan_cache_mode', 'force_generic_plan', false) FROM (SELECT "
+    "set_config('xelpa.plan_cache_mode', current_setting('plan_cache_mode'), false)) xelpa_kept";
 const char* kGenericPlan = "SET plan_cache_mode = force_generic_plan";
 const char* kRestorePlanMode =
     "SELECT set_config('plan_cache_mode', current_setting('xelpa.plan_cache_mode'), false)";
@@ -117,6 +121,25 @@ struct ParamArrays {
     }
     int count() const { return int(values.size()); }
 };
+
+} // namespace
+
+namespace {
+
+// The connections of this thread whose last batch's rows were all accepted and whose savepoint is
+// still to be released: then with the next statement sent, in its round trip. A later statement's
+// savepoint is its own, and the unit's end (its savepoint's release or rollback, the commit, the
+// rollback) drops this one with the rest.
+std::unordered_set<const Connection*>& releasePending() {
+    thread_local std::unordered_set<const Connection*> pending;
+    return pending;
+}
+
+// Whether a release is to go first (once), in a transaction still usable; an aborted one's rollback
+// drops the savepoint.
+bool takePendingRelease(const Connection* c, PGconn* conn) {
+    return releasePending().erase(c) > 0 && conn && PQtransactionStatus(conn) == PQTRANS_INTRANS;
+}
 
 } // namespace
 
@@ -248,6 +271,7 @@ void Connection::Detach() {
     m_conn = nullptr;
     m_owned = false;
     m_lostInTransaction = false;
+    releasePending().erase(this);
     m_readTxn = m_commitPending = false;
     m_readCursors.clear();
     m_readClosing.clear();
@@ -530,7 +554,8 @@ std::vector<ResultPtr> Connection::runPipeline(const std::vector<Step>& steps) {
 std::vector<ResultPtr> Connection::run(const std::vector<Statement>& statements, bool guarded) {
     const bool inTxn = InTransaction();
     static const std::vector<BoundValue> none;
-    if (!guarded && statements.size() == 1) {
+    const bool release = takePendingRelease(this, m_conn);
+    if (!guarded && !release && statements.size() == 1) {
         ResultPtr res =
             execRaw(statements.front().sql, statements.front().params ? *statements.front().params : none);
         if (!succeeded(res.get()))
@@ -540,6 +565,8 @@ std::vector<ResultPtr> Connection::run(const std::vector<Statement>& statements,
         return out;
     }
     std::vector<Step> steps;
+    if (release)
+        steps.push_back(Step::query(kRelease));
     if (guarded)
         steps.push_back(Step::query(kSavepoint));
     for (const Statement& st : statements)
@@ -559,6 +586,8 @@ std::vector<ResultPtr> Connection::run(const std::vector<Statement>& statements,
         // statements (at the release) took their work with it.
         throwError(r.get(), inTxn);
     }
+    if (release)
+        results.erase(results.begin());
     if (guarded) {
         results.erase(results.begin());
         results.pop_back();
@@ -622,10 +651,15 @@ QByteArray Connection::preparedName() {
 QByteArray Connection::statementKey(const QByteArray& text, const std::vector<unsigned>& types) {
     // The types are part of the statement: a Null (untyped) and a typed value prepare two statements, so
     // that the server infers exactly what it infers for the statement run unprepared.
-    QByteArray key = text;
+    QByteArray key;
+    key.reserve(text.size() + 1 + qsizetype(types.size()) * 5);
+    key += text;
     key += '\0';
-    for (const unsigned t : types)
-        key += QByteArray::number(t) + ',';
+    char digits[16];
+    for (const unsigned t : types) {
+        const auto end = std::to_chars(digits, digits + sizeof digits, t).ptr;
+        key.append(digits, end - digits).append(',');
+    }
     return key;
 }
 
@@ -717,8 +751,11 @@ ResultPtr Connection::ExecPrepared(const QString& sql, const std::vector<BoundVa
         const bool prepare = !kept;
         const QByteArray name = prepare ? preparedName() : *kept;
         std::vector<Step> steps;
+        if (takePendingRelease(this, m_conn))
+            steps.push_back(Step::query(kRelease));
         if (guarded)
             steps.push_back(Step::query(kSavepoint));
+        const size_t first = steps.size(); // the preparation, when there is one
         if (prepare) {
             Step p = Step::prepare(name, text);
             p.types = types;
@@ -726,10 +763,8 @@ ResultPtr Connection::ExecPrepared(const QString& sql, const std::vector<BoundVa
         }
         // The generic plan is forced around the execution alone. A failure skips the putting back,
         // but the setting goes with the failed transaction or the rollback to the savepoint.
-        if (plan == PlanChoice::Generic) {
-            steps.push_back(Step::query(kKeepPlanMode));
-            steps.push_back(Step::query(kGenericPlan));
-        }
+        if (plan == PlanChoice::Generic)
+            steps.push_back(Step::query(kKeepPlanModeForGeneric));
         const size_t execution = steps.size();
         steps.push_back(Step::execute(name, &params));
         if (plan == PlanChoice::Generic)
@@ -738,7 +773,6 @@ ResultPtr Connection::ExecPrepared(const QString& sql, const std::vector<BoundVa
             steps.push_back(Step::query(kRelease));
         steps.push_back(Step::sync());
         std::vector<ResultPtr> results = runPipeline(steps);
-        const size_t first = guarded ? 1 : 0;
         // A statement prepared is kept whatever becomes of its execution or of the transaction.
         if (prepare && results.size() > first && succeeded(results[first].get()))
             keepStatement(key, name);
@@ -795,6 +829,8 @@ void Connection::ExecReads(const std::vector<Read>& reads,
             readOf.push_back(read);
             execution.push_back(run);
         };
+        if (takePendingRelease(this, m_conn))
+            add(Step::query(kRelease));
         if (!inTxn)
             add(Step::query("BEGIN"));
         if (guarded)
@@ -829,10 +865,11 @@ void Connection::ExecReads(const std::vector<Read>& reads,
             const bool wantGeneric = r.plan == PlanChoice::Generic;
             if (wantGeneric != generic) {
                 if (wantGeneric && !modeKept) {
-                    add(Step::query(kKeepPlanMode));
+                    add(Step::query(kKeepPlanModeForGeneric));
                     modeKept = true;
+                } else {
+                    add(Step::query(wantGeneric ? kGenericPlan : kRestorePlanMode));
                 }
-                add(Step::query(wantGeneric ? kGenericPlan : kRestorePlanMode));
                 generic = wantGeneric;
             }
             add(Step::execute(name, &r.params), i, true);
@@ -989,6 +1026,8 @@ void Connection::ExecBatch(const QStringList& statements, const std::vector<Exec
     for (int attempt = 0;; ++attempt) {
         m_callStart = m_useClock;
         std::vector<Step> steps;
+        if (takePendingRelease(this, m_conn))
+            steps.push_back(Step::query(kRelease));
         steps.push_back(Step::query(inTxn ? kSavepoint : "BEGIN"));
         std::vector<QByteArray> names(count);
         std::vector<std::pair<size_t, size_t>> prepares; // (step, statement) of the ones prepared now
@@ -1007,8 +1046,7 @@ void Connection::ExecBatch(const QStringList& statements, const std::vector<Exec
         }
         // The rows are written by key: each statement goes by its generic plan, planned once, instead of
         // a plan for the values of each of its first rows.
-        steps.push_back(Step::query(kKeepPlanMode));
-        steps.push_back(Step::query(kGenericPlan));
+        steps.push_back(Step::query(kKeepPlanModeForGeneric));
         const size_t firstExecution = steps.size();
         for (const Execution& e : executions)
             steps.push_back(Step::execute(names[size_t(e.statement)], &e.params));
@@ -1044,6 +1082,12 @@ void Connection::ExecBatch(const QStringList& statements, const std::vector<Exec
         }
         if (lost)
             throwError(nullptr, inTxn);
+        if (!failure && inTxn) {
+            // Every row accepted: the batch's savepoint is released with the next statement, in its
+            // round trip (a later statement's savepoint is its own; the unit's end drops this one too).
+            releasePending().insert(this);
+            return;
+        }
         std::vector<Step> end;
         if (failure)
             end = inTxn ? std::vector<Step>{Step::query(kRollbackToSavepoint), Step::query(kRelease)}

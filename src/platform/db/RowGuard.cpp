@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -164,43 +166,55 @@ std::optional<Assignments> readAssignments(const QString& sql) {
     return a;
 }
 
-// The assignments of a statement, read once per text: a cached apply asks for those of its modify
-// statement at every save. A copy, so that the kept ones never change under the caller.
-std::optional<Assignments> assignmentsOf(const QString& sql) {
-    thread_local QHash<QString, std::optional<Assignments>> read;
+// The assignments of a statement (null when it is no plain update), read once per text: a cached
+// apply asks for those of its modify statement at every save. Shared, never changed once read, so
+// that the caller's stay whole when the kept ones are let go.
+std::shared_ptr<const Assignments> assignmentsOf(const QString& sql) {
+    thread_local QHash<QString, std::shared_ptr<const Assignments>> read;
     if (const auto it = read.constFind(sql); it != read.constEnd())
         return *it;
     if (read.size() >= 64)
         read.clear();
-    return *read.insert(sql, readAssignments(sql));
+    std::optional<Assignments> a = readAssignments(sql);
+    return *read.insert(sql, a ? std::make_shared<const Assignments>(std::move(*a)) : nullptr);
+}
+
+// The columns of `list` that `of` names, upper case, each once, in order.
+QStringList distinctColumns(const std::vector<Assignments::One>& list, QString Assignments::One::*of) {
+    QStringList columns;
+    QSet<QString> seen;
+    for (const Assignments::One& one : list) {
+        const QString& column = one.*of;
+        if (!column.isEmpty() && !seen.contains(column)) {
+            seen.insert(column);
+            columns << column;
+        }
+    }
+    return columns;
 }
 
 } // namespace
 
 QStringList WrittenColumns(const QString& modifySql) {
-    const std::optional<Assignments> a = assignmentsOf(modifySql);
-    if (!a)
-        return {};
-    QStringList columns;
-    for (const Assignments::One& one : a->list)
-        if (!one.verbatim.isEmpty() && !columns.contains(one.verbatim))
-            columns << one.verbatim;
+    // Asked at every save of a cached apply: worked out once per text.
+    thread_local QHash<QString, QStringList> written;
+    if (const auto it = written.constFind(modifySql); it != written.constEnd())
+        return *it;
+    const std::shared_ptr<const Assignments> a = assignmentsOf(modifySql);
+    const QStringList columns = a ? distinctColumns(a->list, &Assignments::One::verbatim) : QStringList();
+    if (written.size() >= 64)
+        written.clear();
+    written.insert(modifySql, columns);
     return columns;
 }
 
 QStringList AssignedColumns(const QString& modifySql) {
-    const std::optional<Assignments> a = assignmentsOf(modifySql);
-    if (!a)
-        return {};
-    QStringList columns;
-    for (const Assignments::One& one : a->list)
-        if (!one.column.isEmpty() && !columns.contains(one.column))
-            columns << one.column;
-    return columns;
+    const std::shared_ptr<const Assignments> a = assignmentsOf(modifySql);
+    return a ? distinctColumns(a->list, &Assignments::One::column) : QStringList();
 }
 
 QString AssignedExpression(const QString& modifySql, const QString& column) {
-    const std::optional<Assignments> a = assignmentsOf(modifySql);
+    const std::shared_ptr<const Assignments> a = assignmentsOf(modifySql);
     if (!a)
         return {};
     for (const Assignments::One& one : a->list) {
@@ -251,12 +265,13 @@ QString withOldValues(const QString& expression) {
 } // namespace
 
 QString WithoutAssignments(const QString& modifySql, const QStringList& columns) {
-    const std::optional<Assignments> a = assignmentsOf(modifySql);
+    const std::shared_ptr<const Assignments> a = assignmentsOf(modifySql);
     if (!a || a->list.empty())
         return {};
+    const QSet<QString> left(columns.begin(), columns.end());
     QStringList kept;
     for (const Assignments::One& one : a->list)
-        if (one.verbatim.isEmpty() || !columns.contains(one.verbatim))
+        if (one.verbatim.isEmpty() || !left.contains(one.verbatim))
             kept << a->clean.mid(one.begin, one.end - one.begin).trimmed();
     if (kept.isEmpty())
         return {};

@@ -1,5 +1,9 @@
 #include "platform/db/SetApply.h"
 
+#include <QHash>
+#include <cstring>
+#include <unordered_map>
+
 namespace db {
 namespace {
 
@@ -122,9 +126,9 @@ std::optional<Skipped> SkipQuotedOrComment(const QString& sql, qsizetype i, qsiz
     return Skipped{stop + (line ? 1 : 2), true, true};
 }
 
-QString SetBasedStatement(const QString& rowSql, UpdateKind kind, int count) {
-    if (count < 1)
-        return {};
+namespace {
+
+QString setBasedStatement(const QString& rowSql, UpdateKind kind, int count) {
     const Scanned s = scan(rowSql);
     if (s.refused)
         return {};
@@ -155,42 +159,73 @@ QString SetBasedStatement(const QString& rowSql, UpdateKind kind, int count) {
                     s.text.mid(s.where));
 }
 
+} // namespace
+
+QString SetBasedStatement(const QString& rowSql, UpdateKind kind, int count) {
+    if (count < 1)
+        return {};
+    // A cached apply asks for the same statement at every save of many rows: each is written once per
+    // thread, by its row statement, kind and number of arrays.
+    struct Key {
+        QString sql;
+        UpdateKind kind;
+        int count;
+        bool operator==(const Key& o) const { return kind == o.kind && count == o.count && sql == o.sql; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const noexcept {
+            return qHash(k.sql) ^ (size_t(k.kind) << 20) ^ size_t(k.count);
+        }
+    };
+    thread_local std::unordered_map<Key, QString, KeyHash> written;
+    Key key{rowSql, kind, count};
+    if (const auto it = written.find(key); it != written.end())
+        return it->second;
+    if (written.size() >= 64)
+        written.clear();
+    QString text = setBasedStatement(rowSql, kind, count);
+    written.emplace(std::move(key), text);
+    return text;
+}
+
 BoundValue ArrayOf(unsigned arrayOid, const std::vector<const BoundValue*>& values) {
     BoundValue a;
     a.oid = arrayOid;
     a.null = false;
-    // Sized once; a value without quotes or backslashes (nearly all) is copied whole.
-    qsizetype size = 2;
+    // Sized exactly, then written in place: "{", the elements with commas between, "}"; an element
+    // in double quotes with each quote or backslash escaped, Null as NULL.
+    const auto escapes = [](const QByteArray& d) {
+        qsizetype n = 0;
+        for (const char c : d)
+            n += c == '"' || c == '\\';
+        return n;
+    };
+    qsizetype size = 2 + (values.empty() ? 0 : qsizetype(values.size()) - 1);
     for (const BoundValue* v : values)
-        size += (v->null ? 4 : v->data.size() + 2) + 1;
+        size += v->null ? 4 : v->data.size() + 2 + escapes(v->data);
     QByteArray& out = a.data;
-    out.reserve(size);
-    out += '{';
+    out.resize(size);
+    char* w = out.data();
+    *w++ = '{';
     for (size_t i = 0; i < values.size(); ++i) {
         if (i)
-            out += ',';
+            *w++ = ',';
         const BoundValue& v = *values[i];
         if (v.null) {
-            out += "NULL";
+            std::memcpy(w, "NULL", 4);
+            w += 4;
             continue;
         }
-        out += '"';
-        const char* p = v.data.constData();
-        const char* const end = p + v.data.size();
-        while (p < end) {
-            const char* q = p;
-            while (q < end && *q != '"' && *q != '\\')
-                ++q;
-            out.append(p, q - p);
-            if (q < end) {
-                out += '\\';
-                out += *q++;
-            }
-            p = q;
+        *w++ = '"';
+        for (const char c : v.data) {
+            if (c == '"' || c == '\\')
+                *w++ = '\\';
+            *w++ = c;
         }
-        out += '"';
+        *w++ = '"';
     }
-    out += '}';
+    *w++ = '}';
+    Q_ASSERT(w == out.constData() + size);
     return a;
 }
 
