@@ -9,6 +9,7 @@
 
 #include <QStringList>
 #include <exception>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcRegraImpostoEntrada, "xelpa.invoice_items.regra_imposto_entrada")
 
@@ -110,13 +111,31 @@ const Escada kPisCofins{
                    "     WHEN coalesce(r.id_classificacao_fiscal, 0) = 0 THEN 5"
                    " END")};
 
+// Every level of every ladder asks the row's classification to be the item's or not informed: the
+// one-item lookup asks that first, so that only those rows are ranked.
+const QString kDaClassificacao = QStringLiteral("   AND (r.id_classificacao_fiscal = :id_classificacao_fiscal"
+                                                "        OR coalesce(r.id_classificacao_fiscal, 0) = 0)");
+
 // The one-item lookup: the candidate rows ranked, the first one.
 QString UmItem(const Escada& e) {
     return QStringLiteral("SELECT ") + e.colunas + QStringLiteral("  FROM (SELECT r.*, ") + e.niveis +
            QStringLiteral(" AS prioridade FROM ") + e.tabela + QStringLiteral(" r") + e.apoio +
-           QStringLiteral(" WHERE ") + e.candidatas + kValidade +
+           QStringLiteral(" WHERE ") + e.candidatas + kDaClassificacao + kValidade +
            QStringLiteral(") x WHERE prioridade IS NOT NULL ORDER BY prioridade, ") + e.chave +
            QStringLiteral(" LIMIT 1");
+}
+
+// The number of the rule's columns in a ladder's result.
+int Colunas(const Escada& e) {
+    return int(e.colunas.count(QLatin1Char(','))) + 1;
+}
+
+// The three one-item lookups in one statement: one row, each ladder's first row side by side (ICMS,
+// IPI, PIS/COFINS), Nulls where a ladder finds none.
+QString TresLadoALado() {
+    return QStringLiteral("SELECT i.*, p.*, c.* FROM (SELECT 1) AS um LEFT JOIN (") + UmItem(kIcms) +
+           QStringLiteral(") i ON true LEFT JOIN (") + UmItem(kIpi) +
+           QStringLiteral(") p ON true LEFT JOIN (") + UmItem(kPisCofins) + QStringLiteral(") c ON true");
 }
 
 // The lookup of many classifications (":classificacoes", an array) in one pass: the candidate rows
@@ -165,13 +184,14 @@ std::unique_ptr<db::Query> Consulta(const QString& sql, const QDateTime& dataEnt
     return q;
 }
 
-// The rule the open statement found: its row whole, or "no rule".
-TRetornaRegra Linha(db::Query& q) {
-    if (q.IsEmpty())
+// The rule the open statement found in its `colunas` columns from `primeira` on (the first one the
+// rule's identifier, Null for none): the rule's row whole, or "no rule".
+TRetornaRegra Linha(db::Query& q, int primeira, int colunas) {
+    if (q.IsEmpty() || q.Fields(primeira).IsNull())
         return SemRegra();
     TRetornaRegra linha;
-    linha.reserve(q.FieldCount());
-    for (int i = 0; i < q.FieldCount(); ++i)
+    linha.reserve(colunas);
+    for (int i = primeira; i < primeira + colunas; ++i)
         linha.append(q.Fields(i).Value());
     return linha;
 }
@@ -184,7 +204,7 @@ void Busca(const char* regra, const QString& sql, const QDateTime& dataEntrada, 
     try {
         const auto q = Consulta(sql, dataEntrada, vincula);
         q->Open();
-        resultado = Linha(*q);
+        resultado = Linha(*q, 0, q->FieldCount());
     } catch (const std::exception& e) {
         qCWarning(lcRegraImpostoEntrada, "%s: a busca da regra falhou e foi tratada como sem regra: %s",
                   regra, e.what());
@@ -201,6 +221,10 @@ const QString& SqlIPI() {
 }
 const QString& SqlPISCOFINS() {
     static const QString sql = UmItem(kPisCofins);
+    return sql;
+}
+const QString& SqlTresRegras() {
+    static const QString sql = TresLadoALado();
     return sql;
 }
 
@@ -273,19 +297,27 @@ void BuscaRegraPISCOFINS(qint64 categoria, qint64 classificacaoFiscal, qint64 en
 RegrasItemEntrada BuscaRegrasItem(const ChavesRegraItem& c) {
     RegrasItemEntrada r;
     try {
-        const std::unique_ptr<db::Query> donas[] = {
-            Consulta(SqlICMS(), c.dataEntrada,
-                     VinculaICMS(c.categoria, c.ufOrigem, c.ufDestino, c.natureza, c.enquadramento,
-                                 c.classificacao)),
-            Consulta(SqlIPI(), c.dataEntrada, VinculaIPI(c.categoria, c.classificacao, c.entidade)),
-            Consulta(SqlPISCOFINS(), c.dataEntrada,
-                     VinculaPISCOFINS(c.categoria, c.classificacao, c.enquadramento, c.entidade))};
-        TRetornaRegra* destinos[] = {&r.icms, &r.ipi, &r.pisCofins};
-        db::Query::OpenTogether({donas[0].get(), donas[1].get(), donas[2].get()},
-                                [&](size_t i) { *destinos[i] = Linha(*donas[i]); });
+        const auto icms =
+            VinculaICMS(c.categoria, c.ufOrigem, c.ufDestino, c.natureza, c.enquadramento, c.classificacao);
+        const auto ipi = VinculaIPI(c.categoria, c.classificacao, c.entidade);
+        const auto pisCofins = VinculaPISCOFINS(c.categoria, c.classificacao, c.enquadramento, c.entidade);
+        const auto q = Consulta(SqlTresRegras(), c.dataEntrada, [&](db::Query& q) {
+            icms(q);
+            ipi(q);
+            pisCofins(q);
+        });
+        q->Open();
+        const std::pair<const Escada*, TRetornaRegra*> partes[] = {
+            {&kIcms, &r.icms}, {&kIpi, &r.ipi}, {&kPisCofins, &r.pisCofins}};
+        int primeira = 0;
+        for (const auto& [escada, destino] : partes) {
+            *destino = Linha(*q, primeira, Colunas(*escada));
+            primeira += Colunas(*escada);
+        }
         return r;
     } catch (const std::exception&) {
-        // One of them failed: each is looked up alone, its own failure logged and taken as no rule.
+        // The statement failed: each rule is looked up alone, its own failure logged and taken as
+        // no rule.
     }
     BuscaRegraICMS(c.categoria, c.ufOrigem, c.ufDestino, c.natureza, c.enquadramento, c.classificacao,
                    c.dataEntrada, r.icms);
