@@ -2,7 +2,8 @@
 // lookups and verifica_situacao for every item, one tax source per pass over an invoice (as a run of the
 // rules makes it), beside a peer that looks the rules up one level at a time with bare libpq (a statement
 // per level until one answers). The figures to read are the ratio to the peer and the cost of an item at
-// each invoice size (flat: the invoice-level facts are read once per pass).
+// each invoice size (flat: the invoice-level facts are read once per pass); each figure carries the
+// server's CPU time an item (servidor_us_por_item) when the server runs on the same machine.
 // Run through the test cluster: XELPA_TEST_PGHOST/XELPA_TEST_PGPORT as ./test sets them. Five repetitions
 // of each, interleaved at random, unless --benchmark_repetitions is given; medians compared.
 #include "BenchStart.h"
