@@ -2,7 +2,8 @@
 // lookups and verifica_situacao for every item, one tax source per pass over an invoice (as a run of the
 // rules makes it), beside a peer that looks the rules up one level at a time with bare libpq (a statement
 // per level until one answers). The figures to read are the ratio to the peer and the cost of an item at
-// each invoice size (flat: the invoice-level facts are read once per pass).
+// each invoice size (flat: the invoice-level facts are read once per pass); each figure carries the
+// server's CPU time an item (servidor_us_por_item) when the server runs on the same machine.
 // Run through the test cluster: XELPA_TEST_PGHOST/XELPA_TEST_PGPORT as ./test sets them. Five repetitions
 // of each, interleaved at random, unless --benchmark_repetitions is given; medians compared.
 #include "BenchStart.h"
@@ -13,8 +14,10 @@
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <unistd.h>
 
 using namespace invoice_items;
 
@@ -82,6 +85,27 @@ ANALYZE xelpa_fis.parametro_imp_ent_icms, xelpa_fis.parametro_imp_ent_ipi,
 )"));
 }
 
+// The CPU time the server's process of the session has used so far, in microseconds (user and
+// system time from /proc, in clock ticks); 0 when it cannot be read (a server on another machine).
+double CpuDoServidorUs(PGconn* conn) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(PQbackendPID(conn)));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray linha = f.readAll();
+    // The fields after the program's name (in parentheses, it may hold spaces): the state is the
+    // first, the user and system times the 12th and 13th.
+    const QList<QByteArray> campos = linha.mid(linha.lastIndexOf(')') + 2).split(' ');
+    if (campos.size() < 13)
+        return 0;
+    return (campos[11].toDouble() + campos[12].toDouble()) * 1e6 / double(sysconf(_SC_CLK_TCK));
+}
+
+// The server's CPU time of the session for an item, as a counter: `us` spent over the run's
+// iterations of `itens` items each.
+benchmark::Counter CpuDoServidorPorItem(double us, int itens) {
+    return benchmark::Counter(us / itens, benchmark::Counter::kAvgIterations);
+}
+
 struct Chaves3 {
     qint64 classificacao, natureza, enquadramento, entidade;
 };
@@ -104,6 +128,8 @@ void Regras(benchmark::State& state) {
     Chaves chaves;
     chaves.atualizaBase = chaves.atualizaValorImposto = chaves.atualizaBasePisCofins = true;
     chaves.atualizaValorPis = chaves.atualizaValorCofins = true;
+    PGconn* conn = testsupport::SharedConnection().Handle();
+    const double servidor = CpuDoServidorUs(conn);
     for (auto _ : state) {
         FonteFiscalBanco fonte; // one run of the rules over the invoice
         for (int i = 0; i < n.itens; ++i) {
@@ -149,6 +175,7 @@ void Regras(benchmark::State& state) {
     state.counters["us_por_item"] = benchmark::Counter(
         n.itens, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
         benchmark::Counter::kIs1000);
+    state.counters["servidor_us_por_item"] = CpuDoServidorPorItem(CpuDoServidorUs(conn) - servidor, n.itens);
 }
 BENCHMARK(Regras)->ArgsProduct({{0, 1, 2}, {10, 100, 990}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -218,6 +245,7 @@ void RegrasPorNivelLibpq(benchmark::State& state) {
                 "NULL AND $5::bigint IS NOT NULL"});
     const std::string data = "2024-03-10", categoria = std::to_string(kCategoria);
     const int itens = NotaDe(990).itens;
+    const double servidor = CpuDoServidorUs(conn);
     for (auto _ : state) {
         int achadas = 0;
         for (int i = 0; i < itens; ++i) {
@@ -237,6 +265,7 @@ void RegrasPorNivelLibpq(benchmark::State& state) {
     state.counters["us_por_item"] =
         benchmark::Counter(itens, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
                            benchmark::Counter::kIs1000);
+    state.counters["servidor_us_por_item"] = CpuDoServidorPorItem(CpuDoServidorUs(conn) - servidor, itens);
 }
 BENCHMARK(RegrasPorNivelLibpq)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -9,6 +9,7 @@
 
 #include <QStringList>
 #include <exception>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcRegraImpostoEntrada, "xelpa.invoice_items.regra_imposto_entrada")
 
@@ -110,13 +111,46 @@ const Escada kPisCofins{
                    "     WHEN coalesce(r.id_classificacao_fiscal, 0) = 0 THEN 5"
                    " END")};
 
+// Every level of every ladder asks the row's classification to be the item's or not informed: the
+// one-item lookup asks that first, so that only those rows are ranked.
+const QString kDaClassificacao = QStringLiteral("   AND (r.id_classificacao_fiscal = :id_classificacao_fiscal"
+                                                "        OR coalesce(r.id_classificacao_fiscal, 0) = 0)");
+
 // The one-item lookup: the candidate rows ranked, the first one.
 QString UmItem(const Escada& e) {
     return QStringLiteral("SELECT ") + e.colunas + QStringLiteral("  FROM (SELECT r.*, ") + e.niveis +
            QStringLiteral(" AS prioridade FROM ") + e.tabela + QStringLiteral(" r") + e.apoio +
-           QStringLiteral(" WHERE ") + e.candidatas + kValidade +
+           QStringLiteral(" WHERE ") + e.candidatas + kDaClassificacao + kValidade +
            QStringLiteral(") x WHERE prioridade IS NOT NULL ORDER BY prioridade, ") + e.chave +
            QStringLiteral(" LIMIT 1");
+}
+
+// The rule's columns of a ladder's result.
+QStringList NomesDasColunas(const Escada& e) {
+    QStringList nomes = e.colunas.split(QLatin1Char(','));
+    for (QString& n : nomes)
+        n = n.trimmed();
+    return nomes;
+}
+
+// The three one-item lookups in one statement: one row, each ladder's first row side by side (ICMS,
+// IPI, PIS/COFINS), Nulls where a ladder finds none. The row is read by place: its columns are named
+// by their ladder's letter and place (i1... ICMS, p1... IPI, s1... PIS/COFINS), names of their own
+// that cost the dataset little to declare.
+QString TresLadoALado() {
+    const std::pair<const Escada*, QChar> partes[] = {
+        {&kIcms, QLatin1Char('i')}, {&kIpi, QLatin1Char('p')}, {&kPisCofins, QLatin1Char('s')}};
+    QStringList colunas;
+    QString juncoes;
+    for (const auto& [escada, letra] : partes) {
+        const QStringList nomes = NomesDasColunas(*escada);
+        for (int i = 0; i < nomes.size(); ++i)
+            colunas << QStringLiteral("%1.%2 AS %1%3").arg(letra).arg(nomes.at(i)).arg(i + 1);
+        juncoes += QStringLiteral(" LEFT JOIN (") + UmItem(*escada) + QStringLiteral(") ") + letra +
+                   QStringLiteral(" ON true");
+    }
+    return QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM (SELECT 1) um") + juncoes;
 }
 
 // The lookup of many classifications (":classificacoes", an array) in one pass: the candidate rows
@@ -153,25 +187,28 @@ TRetornaRegra SemRegra() {
     return TRetornaRegra{QVariant(0)};
 }
 
-// A ladder's statement, kept prepared (a lookup runs for every item), its keys bound, not run yet.
-// Its plan does not depend on the values (the rule table by its category's index) and costs more to
-// make than to run.
-template <typename Vincula>
-std::unique_ptr<db::Query> Consulta(const QString& sql, const QDateTime& dataEntrada, Vincula vincula) {
+// A ladder's statement, kept prepared (a lookup runs for every item). Its plan does not depend on
+// the values (the rule table by its category's index) and costs more to make than to run.
+std::unique_ptr<db::Query> ConsultaDaEscada(const QString& sql) {
     auto q = ConsultaPreparada(sql);
     q->Prepare(db::PlanChoice::Generic);
-    vincula(*q);
-    q->ParamByName(QStringLiteral("Data_entrada")).SetAsDate(dataEntrada.date());
     return q;
 }
 
-// The rule the open statement found: its row whole, or "no rule".
-TRetornaRegra Linha(db::Query& q) {
-    if (q.IsEmpty())
+// Binds the lookup's keys.
+template <typename Vincula> void VinculaChaves(db::Query& q, const QDateTime& dataEntrada, Vincula vincula) {
+    vincula(q);
+    q.ParamByName(QStringLiteral("Data_entrada")).SetAsDate(dataEntrada.date());
+}
+
+// The rule the open statement found in its `colunas` columns from `primeira` on (the first one the
+// rule's identifier, Null for none): the rule's row whole, or "no rule".
+TRetornaRegra Linha(db::Query& q, int primeira, int colunas) {
+    if (q.IsEmpty() || q.Fields(primeira).IsNull())
         return SemRegra();
     TRetornaRegra linha;
-    linha.reserve(q.FieldCount());
-    for (int i = 0; i < q.FieldCount(); ++i)
+    linha.reserve(colunas);
+    for (int i = primeira; i < primeira + colunas; ++i)
         linha.append(q.Fields(i).Value());
     return linha;
 }
@@ -182,9 +219,10 @@ void Busca(const char* regra, const QString& sql, const QDateTime& dataEntrada, 
            TRetornaRegra& resultado) {
     resultado = SemRegra();
     try {
-        const auto q = Consulta(sql, dataEntrada, vincula);
+        const auto q = ConsultaDaEscada(sql);
+        VinculaChaves(*q, dataEntrada, vincula);
         q->Open();
-        resultado = Linha(*q);
+        resultado = Linha(*q, 0, q->FieldCount());
     } catch (const std::exception& e) {
         qCWarning(lcRegraImpostoEntrada, "%s: a busca da regra falhou e foi tratada como sem regra: %s",
                   regra, e.what());
@@ -203,6 +241,41 @@ const QString& SqlPISCOFINS() {
     static const QString sql = UmItem(kPisCofins);
     return sql;
 }
+const QString& SqlTresRegras() {
+    static const QString sql = TresLadoALado();
+    return sql;
+}
+
+// The statement of an item's three rules on the connection: made at its first lookup and kept as the
+// connection's child (it goes with it), so that each lookup only binds it, opens it and closes it
+// again (its fields taken again by name). Null without a connection, or while it is open (a lookup
+// made inside another's reading makes a statement of its own).
+db::Query* TresRegrasDaConexao() {
+    db::Connection* c = db::Connection::Default();
+    if (!c)
+        return nullptr;
+    const QString nome = QStringLiteral("xelpa_regras_entrada_item");
+    auto* q = c->findChild<db::Query*>(nome, Qt::FindDirectChildrenOnly);
+    if (!q) {
+        auto nova = ConsultaDaEscada(SqlTresRegras());
+        nova->SetDatabase(c);
+        nova->setObjectName(nome);
+        nova->setParent(c);
+        q = nova.release();
+    }
+    return q->Active() ? nullptr : q;
+}
+
+// Closes a query at the end of its reading, whatever becomes of it.
+struct FechaAoFim {
+    db::Query& q;
+    ~FechaAoFim() {
+        try {
+            q.Close();
+        } catch (...) {
+        }
+    }
+};
 
 // Each tax's keys, bound by name.
 auto VinculaICMS(qint64 categoria, const QString& ufOrigem, const QString& ufDestino, qint64 natureza,
@@ -273,19 +346,32 @@ void BuscaRegraPISCOFINS(qint64 categoria, qint64 classificacaoFiscal, qint64 en
 RegrasItemEntrada BuscaRegrasItem(const ChavesRegraItem& c) {
     RegrasItemEntrada r;
     try {
-        const std::unique_ptr<db::Query> donas[] = {
-            Consulta(SqlICMS(), c.dataEntrada,
-                     VinculaICMS(c.categoria, c.ufOrigem, c.ufDestino, c.natureza, c.enquadramento,
-                                 c.classificacao)),
-            Consulta(SqlIPI(), c.dataEntrada, VinculaIPI(c.categoria, c.classificacao, c.entidade)),
-            Consulta(SqlPISCOFINS(), c.dataEntrada,
-                     VinculaPISCOFINS(c.categoria, c.classificacao, c.enquadramento, c.entidade))};
+        std::unique_ptr<db::Query> propria;
+        db::Query* q = TresRegrasDaConexao();
+        if (!q) {
+            propria = ConsultaDaEscada(SqlTresRegras());
+            q = propria.get();
+        }
+        const FechaAoFim fecha{*q};
+        const auto icms =
+            VinculaICMS(c.categoria, c.ufOrigem, c.ufDestino, c.natureza, c.enquadramento, c.classificacao);
+        const auto ipi = VinculaIPI(c.categoria, c.classificacao, c.entidade);
+        const auto pisCofins = VinculaPISCOFINS(c.categoria, c.classificacao, c.enquadramento, c.entidade);
+        VinculaChaves(*q, c.dataEntrada, [&](db::Query& q) {
+            icms(q);
+            ipi(q);
+            pisCofins(q);
+        });
+        q->Open();
+        static const int colunas[] = {int(NomesDasColunas(kIcms).size()), int(NomesDasColunas(kIpi).size()),
+                                      int(NomesDasColunas(kPisCofins).size())};
         TRetornaRegra* destinos[] = {&r.icms, &r.ipi, &r.pisCofins};
-        db::Query::OpenTogether({donas[0].get(), donas[1].get(), donas[2].get()},
-                                [&](size_t i) { *destinos[i] = Linha(*donas[i]); });
+        for (int i = 0, primeira = 0; i < 3; primeira += colunas[i], ++i)
+            *destinos[i] = Linha(*q, primeira, colunas[i]);
         return r;
     } catch (const std::exception&) {
-        // One of them failed: each is looked up alone, its own failure logged and taken as no rule.
+        // The statement failed: each rule is looked up alone, its own failure logged and taken as
+        // no rule.
     }
     BuscaRegraICMS(c.categoria, c.ufOrigem, c.ufDestino, c.natureza, c.enquadramento, c.classificacao,
                    c.dataEntrada, r.icms);

@@ -52,8 +52,8 @@ struct ChavesRegraEntrada {
 struct ChavesRegraItem : ChavesRegraEntrada {
     qint64 classificacao = 0;
 };
-// The three rules of one item, as the lookups above give them, in one round trip (the three
-// statements sent together). When that fails, each is looked up alone as above.
+// The three rules of one item, as the lookups above give them, by one statement (the three ladders
+// side by side in one row). When that fails, each is looked up alone as above.
 struct RegrasItemEntrada {
     TRetornaRegra icms, ipi, pisCofins;
 };

@@ -383,6 +383,34 @@ TEST_F(Regras, AsTresRegrasDeUmItemLidasJuntasSaoAsDeCadaBusca) {
     EXPECT_TRUE(g_avisos.at(0).contains(QStringLiteral("BuscaRegraIPI"))) << g_avisos.at(0).toStdString();
 }
 
+// The statement of an item's three rules is kept on the connection: after one of its reads failed
+// (a table missing) it reads the rules again as the lookups alone give them.
+TEST_F(Regras, AsTresRegrasDeUmItemVoltamAposUmaLeituraQueFalhou) {
+    Icms(11, "2", "5", "77");
+    Ipi(21, "77", "300");
+    PisCofins(31, "77", "5", "300");
+    const ChavesRegraItem chaves{{9001, QStringLiteral("SC"), QStringLiteral("PR"), 2, 5, 300, kEntrada}, 77};
+    Sql(QStringLiteral("ALTER TABLE xelpa_fis.parametro_imp_ent_ipi RENAME TO parametro_imp_ent_ipi_fora"));
+    const QtMessageHandler anterior = qInstallMessageHandler(Captura);
+    const RegrasItemEntrada semIpi = BuscaRegrasItem(chaves);
+    qInstallMessageHandler(anterior);
+    EXPECT_FALSE(RegraEncontrada(semIpi.ipi));
+    Sql(QStringLiteral("ALTER TABLE xelpa_fis.parametro_imp_ent_ipi_fora RENAME TO parametro_imp_ent_ipi"));
+
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        const RegrasItemEntrada juntas = BuscaRegrasItem(chaves);
+        TRetornaRegra icms, ipi, pisCofins;
+        BuscaRegraICMS(9001, QStringLiteral("SC"), QStringLiteral("PR"), 2, 5, 77, kEntrada, icms);
+        BuscaRegraIPI(9001, 77, 300, kEntrada, ipi);
+        BuscaRegraPISCOFINS(9001, 77, 5, 300, kEntrada, pisCofins);
+        EXPECT_EQ(Texto(juntas.icms), Texto(icms));
+        EXPECT_EQ(Texto(juntas.ipi), Texto(ipi));
+        EXPECT_EQ(Texto(juntas.pisCofins), Texto(pisCofins));
+        EXPECT_EQ(juntas.ipi.value(0).toInt(), 21);
+    }
+}
+
 // The rules of many classifications read at once give each classification the row its one-item
 // lookup gives, in each way a classification meets the rules: named by a rule or not, a rule for
 // classification 0 against one for none (a classification 0 reaches the first at the levels of its
