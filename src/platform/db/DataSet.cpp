@@ -1300,7 +1300,10 @@ void DataSet::notifyScroll() {
             r->scroll = true;
         return;
     }
-    emit scrolled();
+    // Sent at every move of a read through all rows: only once something listens.
+    static const QMetaMethod sinal = QMetaMethod::fromSignal(&DataSet::scrolled);
+    if (isSignalConnected(sinal))
+        emit scrolled();
     Observers({DataNotice::Scroll});
 }
 
