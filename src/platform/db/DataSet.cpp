@@ -1300,10 +1300,7 @@ void DataSet::notifyScroll() {
             r->scroll = true;
         return;
     }
-    // Sent at every move of a read through all rows: only once something listens.
-    static const QMetaMethod sinal = QMetaMethod::fromSignal(&DataSet::scrolled);
-    if (isSignalConnected(sinal))
-        emit scrolled();
+    emit scrolled();
     Observers({DataNotice::Scroll});
 }
 
