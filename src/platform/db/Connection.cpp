@@ -611,46 +611,6 @@ ResultPtr Connection::ExecRead(const QString& sql, const std::vector<BoundValue>
     return std::move(run({{sql.toUtf8(), &params}}, true).front());
 }
 
-void Connection::ExecRowByRow(const QString& sql, const std::vector<BoundValue>& params,
-                              const std::function<void(ResultPtr)>& take) {
-    requireHandle();
-    settle();
-    if (PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
-        take(Exec(sql, params));
-        return;
-    }
-    const QByteArray text = sql.toUtf8();
-    const ParamArrays p(&params);
-    if (!PQsendQueryParams(m_conn, text.constData(), p.count(), p.oids.data(), p.values.data(),
-                           p.lengths.data(), p.formats.data(), 0))
-        throw conexaoPerdida(m_conn);
-    PQsetSingleRowMode(m_conn); // refused, the rows come in one result
-    ResultPtr failed;
-    std::exception_ptr refused;
-    while (ResultPtr r{PQgetResult(m_conn)}) {
-        const auto st = PQresultStatus(r.get());
-        if (st == PGRES_COPY_OUT || st == PGRES_COPY_IN || st == PGRES_COPY_BOTH) {
-            take(std::move(r)); // no rows: the copy is the caller's, as Exec leaves it
-            return;
-        }
-        if (failed || refused)
-            continue; // the rest of the answer is read and dropped
-        if (st != PGRES_SINGLE_TUPLE && !succeeded(r.get())) {
-            failed = std::move(r);
-            continue;
-        }
-        try {
-            take(std::move(r));
-        } catch (...) {
-            refused = std::current_exception();
-        }
-    }
-    if (failed || PQstatus(m_conn) == CONNECTION_BAD)
-        throwError(failed.get(), false);
-    if (refused)
-        std::rethrow_exception(refused);
-}
-
 QByteArray Connection::preparedName() {
     // Unique on the session even when another connection object of the process (a module loaded again on
     // the host's session) prepared statements there before.

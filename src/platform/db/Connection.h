@@ -113,12 +113,6 @@ public:
     // Runs a statement that only reads (a catalogue lookup): it may run inside the read transaction of the
     // open queries instead of ending it.
     ResultPtr ExecRead(const QString& sql, const std::vector<BoundValue>& params = {});
-    // Runs a statement that returns rows as Exec runs it, handing `take` its answer as it arrives: outside
-    // a transaction each row in a result of its own (single-row mode) and last the statement's closing
-    // result, which has no rows; inside one the whole result at once. A statement the server refuses is
-    // raised once its answer is over, and so is an exception thrown by `take` (no more is handed then).
-    void ExecRowByRow(const QString& sql, const std::vector<BoundValue>& params,
-                      const std::function<void(ResultPtr)>& take);
     // Runs a statement kept prepared on this session: prepared at its first run for its text and its
     // parameters' types, then executed by name, so the server parses it once per session. A prepared
     // statement is no part of a transaction: it outlives commits and rollbacks (to a savepoint too). It is

@@ -167,12 +167,6 @@ QDateTime DateTimeFromText(const char* data, int length) {
     return dateTimeOf(data, length);
 }
 
-bool FieldTypeIsBuiltIn(unsigned int oid) {
-    bool known = false;
-    knownType(oid, &known);
-    return known;
-}
-
 FieldType FieldTypeOfOid(Connection& conn, unsigned int oid) {
     bool known = false;
     const FieldType t = knownType(oid, &known);

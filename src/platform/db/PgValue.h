@@ -12,8 +12,6 @@ class Connection;
 
 // The field type of a result column's type OID (domains resolved through the connection).
 FieldType FieldTypeOfOid(Connection& conn, unsigned int oid);
-// Whether FieldTypeOfOid knows the type without asking the server.
-bool FieldTypeIsBuiltIn(unsigned int oid);
 // A value of the server's text format as the dataset layer stores it.
 QVariant ValueFromText(const char* data, int length, FieldType type);
 // The typed values of the server's text, as ValueFromText reads them: a field read straight from a

@@ -234,109 +234,63 @@ void Query::describe(PGresult* res) {
     }
 }
 
-// Rows on their way into blocks: each value's text where its result keeps it, or copied out of it.
-struct Query::PendingRows {
-    struct Value {
-        const char* text; // null: the text is the next one of `staged`
-        int length;       // -1: Null
-    };
-    int columns = 0;
-    std::vector<Value> values;       // row by row, `columns` to a row
-    std::vector<qsizetype> rowBytes; // each row's text
-    qsizetype pendingBytes = 0;      // all of it
-    std::vector<char> staged;        // the texts copied out of their results, in order
-
-    // Each value's text and length are asked of libpq once (a Null has length 0 and is told from an
-    // empty text only then). Values that no field type can hold (a numeric NaN) fail here, before any
-    // row of the result is kept, not a later read. With `copy` the texts are copied: the result can go.
-    void add(const PGresult* res, int from, int count, const std::vector<FieldType>& types, bool copy) {
-        const int cols = PQnfields(res);
-        for (int r = 0; r < count; ++r) {
-            qsizetype bytes = 0;
-            for (int c = 0; c < cols; ++c) {
-                const int length = PQgetlength(res, from + r, c);
-                if (length == 0 && PQgetisnull(res, from + r, c)) {
-                    values.push_back({nullptr, -1});
-                    continue;
-                }
-                const char* text = PQgetvalue(res, from + r, c);
-                if (ValueTextCanFail(types[size_t(c)]))
-                    CheckValueText(text, length, types[size_t(c)]);
-                if (copy)
-                    staged.insert(staged.end(), text, text + length);
-                values.push_back({copy ? nullptr : text, length});
-                bytes += length;
-            }
-            rowBytes.push_back(bytes);
-            pendingBytes += bytes;
-        }
-    }
-};
-
-std::vector<FieldType> Query::columnTypes(const PGresult* res) const {
-    std::vector<FieldType> types(static_cast<size_t>(PQnfields(res)));
-    for (size_t c = 0; c < types.size(); ++c)
-        types[c] = rawColumnType(int(c));
-    return types;
-}
-
 void Query::loadRows(const PGresult* res, int from, int count) {
+    // The rows' text is copied as it is, into blocks of about kBlockBytes. Each value's text and length
+    // are asked of libpq once (a Null has length 0 and is told from an empty text only then), and values
+    // that no field type can hold (a numeric NaN) fail the loading before any row of the result is kept,
+    // not a later read.
+    const int cols = PQnfields(res);
     if (count <= 0)
         return;
-    PendingRows rows;
-    rows.columns = PQnfields(res);
-    rows.values.reserve(size_t(count) * size_t(rows.columns));
-    rows.rowBytes.reserve(size_t(count));
-    rows.add(res, from, count, columnTypes(res), false);
-    storeRows(rows, true);
-}
-
-void Query::storeRows(PendingRows& rows, bool all) {
-    // The rows' text is copied as it is, into blocks of about kBlockBytes; without `all` the last rows,
-    // too few to fill a block, wait for the next ones.
-    const int cols = rows.columns;
-    const int count = int(rows.rowBytes.size());
     if (cols <= 0) {
-        if (count > 0)
-            appendRawBlock(std::make_unique<RawBlock>(cols, count, 0));
-        rows.rowBytes.clear();
+        appendRawBlock(std::make_unique<RawBlock>(cols, count, 0));
         return;
     }
-    const char* staged = rows.staged.data();
-    int first = 0;
-    while (first < count) {
+    std::vector<char> checked(size_t(cols), 0);
+    for (int c = 0; c < cols; ++c)
+        checked[size_t(c)] = ValueTextCanFail(rawColumnType(c));
+    struct Value {
+        const char* text; // null: Null
+        int length;
+    };
+    std::vector<Value> values(size_t(count) * size_t(cols));
+    std::vector<qsizetype> rowBytes(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r) {
+        qsizetype bytes = 0;
+        Value* row = &values[size_t(r) * size_t(cols)];
+        for (int c = 0; c < cols; ++c) {
+            const int length = PQgetlength(res, from + r, c);
+            if (length == 0 && PQgetisnull(res, from + r, c)) {
+                row[c] = {nullptr, 0};
+                continue;
+            }
+            row[c] = {PQgetvalue(res, from + r, c), length};
+            bytes += length;
+            if (checked[size_t(c)])
+                CheckValueText(row[c].text, length, rawColumnType(c));
+        }
+        rowBytes[size_t(r)] = bytes;
+    }
+    for (int first = 0; first < count;) {
         qsizetype bytes = 0;
         int last = first;
-        bool full = false;
         for (; last < count; ++last) {
-            if (last > first && (bytes + rows.rowBytes[size_t(last)] > kBlockBytes ||
-                                 qsizetype(last - first + 1) * cols > kBlockValues)) {
-                full = true;
+            if (last > first && (bytes + rowBytes[size_t(last)] > kBlockBytes ||
+                                 qsizetype(last - first + 1) * cols > kBlockValues))
                 break;
-            }
-            bytes += rows.rowBytes[size_t(last)];
+            bytes += rowBytes[size_t(last)];
         }
-        if (!full && !all)
-            break;
         auto block = std::make_unique<RawBlock>(cols, last - first, bytes);
-        const PendingRows::Value* v = &rows.values[size_t(first) * size_t(cols)];
-        for (const PendingRows::Value* end = v + size_t(last - first) * size_t(cols); v != end; ++v) {
-            if (v->length < 0) {
-                block->appendNull();
-            } else if (v->text) {
+        const Value* v = &values[size_t(first) * size_t(cols)];
+        for (const Value* end = v + size_t(last - first) * size_t(cols); v != end; ++v) {
+            if (v->text)
                 block->appendValue(v->text, v->length);
-            } else {
-                block->appendValue(staged, v->length);
-                staged += v->length;
-            }
+            else
+                block->appendNull();
         }
         appendRawBlock(std::move(block));
-        rows.pendingBytes -= bytes;
         first = last;
     }
-    rows.values.erase(rows.values.begin(), rows.values.begin() + qsizetype(first) * cols);
-    rows.rowBytes.erase(rows.rowBytes.begin(), rows.rowBytes.begin() + first);
-    rows.staged.erase(rows.staged.begin(), rows.staged.begin() + (staged - rows.staged.data()));
 }
 
 void Query::OpenTogether(const std::vector<Query*>& queries, const std::function<void(size_t)>& opened) {
@@ -410,57 +364,8 @@ void Query::doOpen() {
         }
         return;
     }
-    if (m_prepare) {
-        ResultPtr res = c->ExecPrepared(parsed.text, values, m_plan);
-        loadWhole(res.get());
-        return;
-    }
-    loadRowByRow(*c, parsed.text, values);
-}
-
-void Query::loadRowByRow(Connection& c, const QString& text, const std::vector<BoundValue>& values) {
-    // Each row's text is copied as it arrives and its result freed, and the rows go into blocks while the
-    // server sends the next ones: the result is never held whole besides the blocks. A column of a type
-    // the server must be asked about is described once the answer is over; its rows wait until then.
-    PendingRows rows;
-    std::vector<ResultPtr> waiting; // the rows of a result not described yet, one a result
-    std::vector<FieldType> types;
-    ResultPtr end;
-    c.ExecRowByRow(text, values, [&](ResultPtr res) {
-        if (PQresultStatus(res.get()) != PGRES_SINGLE_TUPLE) {
-            end = std::move(res);
-            return;
-        }
-        if (types.empty() && waiting.empty()) {
-            bool builtIn = true;
-            for (int i = 0; i < PQnfields(res.get()) && builtIn; ++i)
-                builtIn = FieldTypeIsBuiltIn(PQftype(res.get(), i));
-            if (builtIn) {
-                describe(res.get());
-                types = columnTypes(res.get());
-                rows.columns = PQnfields(res.get());
-            }
-        }
-        if (types.empty()) {
-            waiting.push_back(std::move(res));
-            return;
-        }
-        rows.add(res.get(), 0, 1, types, true);
-        if (rows.pendingBytes > kBlockBytes || qsizetype(rows.values.size()) > kBlockValues)
-            storeRows(rows, false);
-    });
-    if (!end || PQresultStatus(end.get()) != PGRES_TUPLES_OK)
-        throw DataSetError(QStringLiteral("%1: Query returned no result set").arg(objectName()));
-    if (types.empty()) {
-        describe(end.get());
-        types = columnTypes(end.get());
-        rows.columns = PQnfields(end.get());
-        for (const ResultPtr& r : waiting)
-            rows.add(r.get(), 0, 1, types, false);
-    }
-    rows.add(end.get(), 0, PQntuples(end.get()), types, false); // the rows of a whole result
-    storeRows(rows, true);
-    setAllFetched(true);
+    ResultPtr res = m_prepare ? c->ExecPrepared(parsed.text, values, m_plan) : c->Exec(parsed.text, values);
+    loadWhole(res.get());
 }
 
 void Query::loadWhole(PGresult* res) {

@@ -118,12 +118,6 @@ private:
     // The first page by the kept statement; false when the list is longer (nothing is loaded then).
     bool openPreparedPage(Connection& c, const QString& text, const std::vector<BoundValue>& values);
     void loadRows(const PGresult* res, int first, int count);
-    // A statement's rows read as they arrive, into blocks (a statement that returns none is refused).
-    void loadRowByRow(Connection& c, const QString& text, const std::vector<BoundValue>& values);
-    struct PendingRows;
-    // Puts the rows into blocks; without `all` the last ones too few to fill a block stay.
-    void storeRows(PendingRows& rows, bool all);
-    std::vector<FieldType> columnTypes(const PGresult* res) const;
     void describe(PGresult* res);
     void closeCursor();
     Connection* requireDatabase() const;

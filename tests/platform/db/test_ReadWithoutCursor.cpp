@@ -1,7 +1,6 @@
-// A query read without a cursor (fetch block 0) takes its rows as they arrive: it keeps every row and
-// value as a cursor's read keeps them, across blocks, Nulls and empty texts, a column of a domain type
-// and an open transaction; a failure in the middle of the rows fails the opening and leaves the session
-// usable.
+// A query read without a cursor (fetch block 0) keeps every row and value as a cursor's read keeps
+// them, across blocks, Nulls and empty texts, a column of a domain type and an open transaction; a
+// failure in the middle of the rows fails the opening and leaves the session usable.
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "support/DbFixture.h"
