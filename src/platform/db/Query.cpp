@@ -85,9 +85,10 @@ RowGuardState& guardOf(const Query& q, Connection& c, const QString& modify) {
     for (int k = 0; k < PQntuples(r.get()); ++k) {
         const QString name = QString::fromUtf8(PQgetvalue(r.get(), k, 0));
         columnOf.insert(
-            name, {{name, QString::fromUtf8(PQgetvalue(r.get(), k, 1)), PQgetvalue(r.get(), k, 4)[0] == 't', {}},
-                   {QByteArray(PQgetvalue(r.get(), k, 2)).toUInt(),
-                    QByteArray(PQgetvalue(r.get(), k, 3)).toInt()}});
+            name,
+            {{name, QString::fromUtf8(PQgetvalue(r.get(), k, 1)), PQgetvalue(r.get(), k, 4)[0] == 't', {}},
+             {QByteArray(PQgetvalue(r.get(), k, 2)).toUInt(),
+              QByteArray(PQgetvalue(r.get(), k, 3)).toInt()}});
     }
     for (const QString& name : written) {
         const Field* f = q.FindField(name);
@@ -234,9 +235,10 @@ void Query::describe(PGresult* res) {
 }
 
 void Query::loadRows(const PGresult* res, int from, int count) {
-    // The rows' text is copied as it is, into blocks of about kBlockBytes. Each value's length is asked
-    // of libpq once (-1: Null), and values that no field type can hold (a numeric NaN) fail the loading
-    // before any row of the result is kept, not a later read.
+    // The rows' text is copied as it is, into blocks of about kBlockBytes. Each value's text and length
+    // are asked of libpq once (a Null has length 0 and is told from an empty text only then), and values
+    // that no field type can hold (a numeric NaN) fail the loading before any row of the result is kept,
+    // not a later read.
     const int cols = PQnfields(res);
     if (count <= 0)
         return;
@@ -247,20 +249,25 @@ void Query::loadRows(const PGresult* res, int from, int count) {
     std::vector<char> checked(size_t(cols), 0);
     for (int c = 0; c < cols; ++c)
         checked[size_t(c)] = ValueTextCanFail(rawColumnType(c));
-    std::vector<int> lengths(size_t(count) * size_t(cols));
+    struct Value {
+        const char* text; // null: Null
+        int length;
+    };
+    std::vector<Value> values(size_t(count) * size_t(cols));
     std::vector<qsizetype> rowBytes(static_cast<size_t>(count));
     for (int r = 0; r < count; ++r) {
         qsizetype bytes = 0;
+        Value* row = &values[size_t(r) * size_t(cols)];
         for (int c = 0; c < cols; ++c) {
-            int& length = lengths[size_t(r) * size_t(cols) + size_t(c)];
-            if (PQgetisnull(res, from + r, c)) {
-                length = -1;
+            const int length = PQgetlength(res, from + r, c);
+            if (length == 0 && PQgetisnull(res, from + r, c)) {
+                row[c] = {nullptr, 0};
                 continue;
             }
-            length = PQgetlength(res, from + r, c);
+            row[c] = {PQgetvalue(res, from + r, c), length};
             bytes += length;
             if (checked[size_t(c)])
-                CheckValueText(PQgetvalue(res, from + r, c), length, rawColumnType(c));
+                CheckValueText(row[c].text, length, rawColumnType(c));
         }
         rowBytes[size_t(r)] = bytes;
     }
@@ -274,14 +281,12 @@ void Query::loadRows(const PGresult* res, int from, int count) {
             bytes += rowBytes[size_t(last)];
         }
         auto block = std::make_unique<RawBlock>(cols, last - first, bytes);
-        for (int r = first; r < last; ++r) {
-            const int* length = &lengths[size_t(r) * size_t(cols)];
-            for (int c = 0; c < cols; ++c) {
-                if (length[c] < 0)
-                    block->appendNull();
-                else
-                    block->appendValue(PQgetvalue(res, from + r, c), length[c]);
-            }
+        const Value* v = &values[size_t(first) * size_t(cols)];
+        for (const Value* end = v + size_t(last - first) * size_t(cols); v != end; ++v) {
+            if (v->text)
+                block->appendValue(v->text, v->length);
+            else
+                block->appendNull();
         }
         appendRawBlock(std::move(block));
         first = last;

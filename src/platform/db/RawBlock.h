@@ -3,6 +3,7 @@
 // row costs little more than its text, and a value is converted only when it is read.
 
 #include <QtGlobal>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -13,14 +14,29 @@ public:
     RawBlock(int columns, int rows, qsizetype bytes);
 
     // Values are appended row by row, `columns` to a row.
-    void appendValue(const char* data, int length);
-    void appendNull();
+    void appendValue(const char* data, int length) {
+        Q_ASSERT(m_used + length <= m_capacity);
+        std::memcpy(m_bytes.get() + m_used, data, size_t(length));
+        m_used += length;
+        m_ends.push_back(quint32(m_used));
+    }
+    void appendNull() { m_ends.push_back(quint32(m_used) | kNull); }
 
     int columns() const { return m_columns; }
     int rows() const { return m_columns ? int(m_ends.size()) / m_columns : 0; }
     bool isNull(int row, int column) const { return m_ends[cell(row, column)] & kNull; }
     // The value's text (not terminated), or null for Null.
-    const char* value(int row, int column, int* length) const;
+    const char* value(int row, int column, int* length) const {
+        const size_t i = cell(row, column);
+        const quint32 end = m_ends[i];
+        if (end & kNull) {
+            *length = 0;
+            return nullptr;
+        }
+        const quint32 start = i == 0 ? 0 : (m_ends[i - 1] & ~kNull);
+        *length = int(end - start);
+        return m_bytes.get() + start;
+    }
 
     // The most text one block holds; a larger result is spread over several blocks.
     static constexpr qsizetype kMaxBytes = qsizetype(1) << 30;
