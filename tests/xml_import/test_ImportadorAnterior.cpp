@@ -179,9 +179,9 @@ TEST_F(ImportadorAnteriorTest, CabecalhoNFe310) {
     EXPECT_EQ(imp->Cabecalho().valorTotal, D("540.00"));
     EXPECT_EQ(imp->codFornec, 7);
     EXPECT_EQ(imp->IdEntidade, 10);
-    EXPECT_EQ(imp->NaturezaEstabelecimentoDescricao, "Fabricante");
-    EXPECT_EQ(imp->EnquadramentoClienteDescricao, "Consumidor");
-    EXPECT_EQ(imp->EnquadramentoFornecedorDescricao, "Nulo");
+    EXPECT_EQ(imp->Classificacao().naturezaDescricao, "Fabricante");
+    EXPECT_EQ(imp->Classificacao().enquadramentoClienteDescricao, "Consumidor");
+    EXPECT_EQ(imp->Classificacao().enquadramentoFornecedorDescricao, "Nulo");
     EXPECT_EQ(TitulosAnteriores(imp->RxMTitulos),
               (std::vector<TituloAnterior>{{"540.00", "0000048", QDate(2010, 12, 2), 0}}));
 }

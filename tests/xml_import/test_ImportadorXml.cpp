@@ -206,8 +206,8 @@ TEST_F(Importador, NFeDeAmostra) {
     EXPECT_EQ(imp.Cabecalho().espVol, "CAIXAS DE MADEIRA");
     EXPECT_EQ(imp.codFornec, 7);
     EXPECT_EQ(imp.UfDestinatario, "PR");
-    EXPECT_EQ(imp.NaturezaEstabelecimentoDescricao, "Fabricante");
-    EXPECT_EQ(imp.EnquadramentoClienteDescricao, "Consumidor");
+    EXPECT_EQ(imp.Classificacao().naturezaDescricao, "Fabricante");
+    EXPECT_EQ(imp.Classificacao().enquadramentoClienteDescricao, "Consumidor");
     EXPECT_EQ(imp.vTipoDocumentoXML, "NFe");
     EXPECT_TRUE(imp.Confere);
     EXPECT_EQ(Titulos(imp.RxMTitulos), (std::vector<Titulo>{{"64237.04", "001", QDate(2023, 5, 22), 0, 0}}));

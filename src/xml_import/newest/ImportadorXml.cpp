@@ -113,14 +113,6 @@ void VerificaChaveDoDocumento(const QString& chave) {
             QStringLiteral("A chave de acesso do XML (%1) não é válida: %2").arg(chave, mensagem.trimmed()));
 }
 
-QString DescricaoNaturezaEstabelecimento(int natureza) {
-    return natureza == 0 ? QStringLiteral("Nulo") : invoice_items::DescricaoNatureza(natureza);
-}
-
-QString DescricaoEnquadramento(int enquadramento) {
-    return enquadramento == 0 ? QStringLiteral("Nulo") : invoice_items::DescricaoEnquadramento(enquadramento);
-}
-
 ImportadorXml::ImportadorXml(FonteImportacao& fonte, QObject* parent)
     : QObject(parent)
     , m_fonte(fonte) {
@@ -268,11 +260,11 @@ void ImportadorXml::CarregaDadosNotaFiscal() {
     const std::optional<ParteXml> parte = m_fonte.Parte(codigo_fornecedor, CNPJEmitente);
     if (!parte)
         recusa(QStringLiteral("Entidade não cadastrada"), QStringLiteral("Importação XML"));
-    codFornec = codigo_fornecedor = codFornecNf = parte->codigoFornecedor;
-    IdEntidade = parte->idEntidade;
+    codFornec = codigo_fornecedor = codFornecNf = double(parte->codigoFornecedor.valor());
+    IdEntidade = double(parte->idEntidade.valor());
     UF = parte->uf;
     NomeRemetente = parte->nome;
-    ClassificaParte(*parte, *this);
+    m_classificacao = ClassificacaoParteXml::Da(*parte, m_classificacao);
     UfDestinatario = m_fonte.UfEmpresa(CodigoEmpresa);
 
     RxMTitulos.EmptyTable();

@@ -351,13 +351,13 @@ void ImportadorAnterior::CarregaDadosNotaFiscal() {
         recusa(QStringLiteral("Entidade não cadastrada"), QStringLiteral("Importação XML"));
     if (primeira()) {
         // The entity is the first generation's party; its supplier code goes on the payables.
-        codFornec = codigo_fornecedor = parte->idEntidade;
-        codigoFornecedorTitulos = parte->codigoFornecedor;
-        IdEntidade = parte->idEntidade;
+        codFornec = codigo_fornecedor = double(parte->idEntidade.valor());
+        codigoFornecedorTitulos = double(parte->codigoFornecedor.valor());
+        IdEntidade = double(parte->idEntidade.valor());
     } else {
-        codFornec = codigo_fornecedor = codigoFornecedorTitulos = parte->codigoFornecedor;
-        IdEntidade = parte->idEntidade;
-        ClassificaParte(*parte, *this);
+        codFornec = codigo_fornecedor = codigoFornecedorTitulos = double(parte->codigoFornecedor.valor());
+        IdEntidade = double(parte->idEntidade.valor());
+        m_classificacao = ClassificacaoParteXml::Da(*parte, m_classificacao);
     }
     UF = parte->uf;
     NomeRemetente = parte->nome;
