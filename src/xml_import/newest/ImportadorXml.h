@@ -222,12 +222,13 @@ public:
     const CabecalhoXml& Cabecalho() const { return m_cab; }
     // The header replaced whole (a caller that gives the document's values without its text: tests).
     void DefineCabecalho(CabecalhoXml cabecalho) { m_cab = std::move(cabecalho); }
-    // The party's classification, set by the header load only.
+    // The party the header load found (empty before it) and its classification, set by the load only.
+    const ParteXml& Parte() const { return m_parte; }
     const ClassificacaoParteXml& Classificacao() const { return m_classificacao; }
 
     // Filled by the header load.
     double codFornec = 0, codFornecNf = 0, IdEntidade = 0;
-    QString UF, UfDestinatario, NomeRemetente;
+    QString UF, UfDestinatario;
     QString DataEmissao; // the header's, emptied while a load runs
     bool Confere = false;
     bool permiteEditarTitulos = true; // sbInserirTitulo / sbExcluirTitulo and the payables grid
@@ -274,6 +275,7 @@ private:
     FonteImportacao& m_fonte;
     std::unique_ptr<DocumentoXml> m_doc;
     CabecalhoXml m_cab;
+    ParteXml m_parte;
     ClassificacaoParteXml m_classificacao;
     int m_contador = 1;
     bool m_escrevendoTitulos = false;

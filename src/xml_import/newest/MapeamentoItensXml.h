@@ -70,7 +70,7 @@ struct ParteDaRegraXml {
     ClassificacaoParteXml classificacao;
     // An importer of any generation: its holders of the same names and its classification value.
     template <class Importador> static ParteDaRegraXml De(const Importador& imp) {
-        return {imp.UF, imp.UfEmpresa, imp.NomeRemetente, core::Chave(qint64(imp.IdEntidade)),
+        return {imp.UF, imp.UfEmpresa, imp.Parte().nome, core::Chave(qint64(imp.IdEntidade)),
                 imp.Classificacao()};
     }
 };

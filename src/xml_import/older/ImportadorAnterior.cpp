@@ -360,7 +360,7 @@ void ImportadorAnterior::CarregaDadosNotaFiscal() {
         m_classificacao = ClassificacaoParteXml::Da(*parte, m_classificacao);
     }
     UF = parte->uf;
-    NomeRemetente = parte->nome;
+    m_parte = *parte;
 
     if (DataEmissao != QLatin1String("//"))
         dataEmissao = DataValidaAnterior(DataEmissao);
@@ -378,7 +378,7 @@ void ImportadorAnterior::insereTitulo(const std::optional<core::Decimal>& valor,
     const QScopedValueRollback<bool> proprio(m_escrevendoTitulos, true);
     RxMTitulos.Append();
     RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsFloat(codigoFornecedorTitulos);
-    RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(NomeRemetente);
+    RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(m_parte.nome);
     RxMTitulos.FieldByName(QStringLiteral("Sequencial")).SetAsInteger(m_contador++);
     if (valor)
         RxMTitulos.FieldByName(QStringLiteral("Valor")).SetAsBCD(*valor);
