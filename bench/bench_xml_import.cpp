@@ -71,10 +71,10 @@ public:
     }
     std::optional<xml_import::ParteXml> Parte(double, const QString&) override {
         xml_import::ParteXml p;
-        p.codigoFornecedor = 7;
+        p.codigoFornecedor = core::Chave(7);
         p.nome = QStringLiteral("Frigorifico");
         p.uf = QStringLiteral("SC");
-        p.idEntidade = 10;
+        p.idEntidade = core::Chave(10);
         p.naturezaEstabelecimento = 2;
         return p;
     }

@@ -163,10 +163,10 @@ public:
     static QString NormalizaCnpj(const QString& c) { return xelpa::NormalizaDocumento(c); }
     void Parte(const char* cnpj, double fornecedor, const char* nome) {
         ParteXml p;
-        p.codigoFornecedor = fornecedor;
+        p.codigoFornecedor = core::Chave(qint64(fornecedor));
         p.nome = QLatin1String(nome);
         p.uf = QStringLiteral("SC");
-        p.idEntidade = 10;
+        p.idEntidade = core::Chave(10);
         p.naturezaEstabelecimento = 2;
         p.enquadramentoCliente = 1;
         partes[QLatin1String(cnpj)] = p;

@@ -65,8 +65,8 @@ double GravacaoTest::Categoria(double codigo, const QString& flags) {
 
 ImportadorXml& GravacaoTest::Carrega(bool nfe, bool multiCte, const QByteArray& xml) {
     ParteXml p;
-    p.codigoFornecedor = nfe ? kFornecedor : kTransportadora;
-    p.idEntidade = nfe ? 990001 : 990002;
+    p.codigoFornecedor = core::Chave(qint64(nfe ? kFornecedor : kTransportadora));
+    p.idEntidade = core::Chave(nfe ? 990001 : 990002);
     p.nome =
         nfe ? QStringLiteral("FRIGORIFICO DA AMOSTRA LTDA") : QStringLiteral("TRANSPORTADORA DA AMOSTRA");
     p.uf = nfe ? QStringLiteral("SC") : QStringLiteral("PR");

@@ -65,7 +65,7 @@ TEST_F(FonteSqlTest, ParteClassificada) {
         if (!p)
             continue;
         EXPECT_EQ(p->nome, QLatin1String(c.nome));
-        EXPECT_EQ(p->codigoFornecedor, c.codigoFornecedor) << c.cnpj;
+        EXPECT_EQ(p->codigoFornecedor, core::Chave(qint64(c.codigoFornecedor))) << c.cnpj;
         EXPECT_EQ(p->naturezaEstabelecimento, c.natureza) << c.cnpj;
         EXPECT_EQ(p->enquadramentoCliente, c.enqCliente) << c.cnpj;
         EXPECT_EQ(p->enquadramentoFornecedor, c.enqFornecedor) << c.cnpj;

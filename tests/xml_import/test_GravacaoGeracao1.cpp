@@ -60,7 +60,7 @@ protected:
         fonte.mapeamentoDoBanco = true;
         fonte.Parte("75277525000178", 990011, "FRIGORIFICO");
         fonte.Parte("79569018000169", 990013, "TRANSPORTADORA");
-        fonte.partes[QStringLiteral("79569018000169")].idEntidade = 11;
+        fonte.partes[QStringLiteral("79569018000169")].idEntidade = core::Chave(11);
         // The payables' suppliers typed into their rows.
         fonte.fornecedores = {{990011, QStringLiteral("Frigorifico do Estado")},
                               {990013, QStringLiteral("Transportadora")}};
@@ -516,9 +516,9 @@ TEST_F(Geracao1Test, AmostrasPelaTela) {
     Sql(QStringLiteral(
         "insert into xelpa_mat.estoque (codigo_almoxarifado, codigo_material) values (990201, 990104)"));
     fonte.Parte("58716523000119", 990014, "FIMATEC TEXTIL LTDA");
-    fonte.partes[QStringLiteral("58716523000119")].idEntidade = 12;
+    fonte.partes[QStringLiteral("58716523000119")].idEntidade = core::Chave(12);
     fonte.Parte("06145774000197", 990016, "INVIOSEG SEGURANCA PRIVADA LTDA");
-    fonte.partes[QStringLiteral("06145774000197")].idEntidade = 13;
+    fonte.partes[QStringLiteral("06145774000197")].idEntidade = core::Chave(13);
     const struct {
         const char *arquivo, *especie, *fornecedor, *total, *icms, *imagem;
         const char* imposto;       // the NF-e's ICMS as the document gives it; the CT-e's base

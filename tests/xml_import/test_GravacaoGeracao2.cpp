@@ -115,8 +115,8 @@ protected:
         for (const auto& [cnpj, fornecedor, entidade] :
              {std::tuple{"75277525000178", 990011.0, 990001.0}, {"79569018000169", 990013.0, 990002.0}}) {
             ParteXml p;
-            p.codigoFornecedor = fornecedor;
-            p.idEntidade = entidade;
+            p.codigoFornecedor = core::Chave(qint64(fornecedor));
+            p.idEntidade = core::Chave(qint64(entidade));
             p.nome = QStringLiteral("PARTE");
             p.uf = QStringLiteral("PR");
             fonte.partes[QLatin1String(cnpj)] = p;

@@ -157,7 +157,7 @@ TEST_F(ImportadorAnteriorTest, CabecalhoNFe200) {
     EXPECT_EQ(imp->CNPJDestinatario, "02536490000170");
     EXPECT_EQ(imp->codFornec, 10); // the entity
     EXPECT_EQ(imp->codigo_fornecedor, 10);
-    EXPECT_EQ(imp->NomeRemetente, "FIMATEC TEXTIL");
+    EXPECT_EQ(imp->Parte().nome, "FIMATEC TEXTIL");
     EXPECT_TRUE(imp->Confere);
     EXPECT_EQ(TitulosAnteriores(imp->RxMTitulos),
               (std::vector<TituloAnterior>{{"883.12", "0001-1", QDate(2010, 12, 20), 0}}));
@@ -179,9 +179,9 @@ TEST_F(ImportadorAnteriorTest, CabecalhoNFe310) {
     EXPECT_EQ(imp->Cabecalho().valorTotal, D("540.00"));
     EXPECT_EQ(imp->codFornec, 7);
     EXPECT_EQ(imp->IdEntidade, 10);
-    EXPECT_EQ(imp->NaturezaEstabelecimentoDescricao, "Fabricante");
-    EXPECT_EQ(imp->EnquadramentoClienteDescricao, "Consumidor");
-    EXPECT_EQ(imp->EnquadramentoFornecedorDescricao, "Nulo");
+    EXPECT_EQ(imp->Classificacao().naturezaDescricao, "Fabricante");
+    EXPECT_EQ(imp->Classificacao().enquadramentoClienteDescricao, "Consumidor");
+    EXPECT_EQ(imp->Classificacao().enquadramentoFornecedorDescricao, "Nulo");
     EXPECT_EQ(TitulosAnteriores(imp->RxMTitulos),
               (std::vector<TituloAnterior>{{"540.00", "0000048", QDate(2010, 12, 2), 0}}));
 }
@@ -246,7 +246,7 @@ TEST_F(ImportadorAnteriorTest, EmitenteSoComCpf) {
         {}, {}, QStringLiteral("<cobr><dup><nDup>1</nDup><vDup>105.00</vDup></dup></cobr>"));
     auto segunda = Carrega(Geracao::Segunda, xml, "NFE");
     EXPECT_EQ(segunda->CNPJEmitente, "12345678909");
-    EXPECT_EQ(segunda->NomeRemetente, "PRODUTOR RURAL");
+    EXPECT_EQ(segunda->Parte().nome, "PRODUTOR RURAL");
 
     QByteArray v200 = xml;
     v200.replace("versao=\"3.10\"", "versao=\"2.00\"");

@@ -206,8 +206,8 @@ TEST_F(Importador, NFeDeAmostra) {
     EXPECT_EQ(imp.Cabecalho().espVol, "CAIXAS DE MADEIRA");
     EXPECT_EQ(imp.codFornec, 7);
     EXPECT_EQ(imp.UfDestinatario, "PR");
-    EXPECT_EQ(imp.NaturezaEstabelecimentoDescricao, "Fabricante");
-    EXPECT_EQ(imp.EnquadramentoClienteDescricao, "Consumidor");
+    EXPECT_EQ(imp.Classificacao().naturezaDescricao, "Fabricante");
+    EXPECT_EQ(imp.Classificacao().enquadramentoClienteDescricao, "Consumidor");
     EXPECT_EQ(imp.vTipoDocumentoXML, "NFe");
     EXPECT_TRUE(imp.Confere);
     EXPECT_EQ(Titulos(imp.RxMTitulos), (std::vector<Titulo>{{"64237.04", "001", QDate(2023, 5, 22), 0, 0}}));
@@ -288,6 +288,32 @@ TEST_F(Importador, CTeDeAmostra) {
     EXPECT_EQ(imp.RxMemoryDocRelacionados.FieldByName(QStringLiteral("serie")).AsString(), "027");
     EXPECT_EQ(imp.RxMemoryDocRelacionados.FieldByName(QStringLiteral("Nota")).AsInteger(), 404);
     EXPECT_EQ(imp.RxMTitulos.RecordCount(), 0);
+}
+
+// The party's classification: "Nulo" for 0, the rules' text for a known value, and a value with no
+// text keeps the description of the earlier load.
+TEST(ClassificacaoParte, Descricoes) {
+    const auto parte = [](int natureza, int cliente, int fornecedor) {
+        ParteXml p;
+        p.naturezaEstabelecimento = natureza;
+        p.enquadramentoCliente = cliente;
+        p.enquadramentoFornecedor = fornecedor;
+        return p;
+    };
+    const ClassificacaoParteXml primeira = ClassificacaoParteXml::Da(parte(2, 1, 0), {});
+    EXPECT_EQ(primeira.natureza, 2);
+    EXPECT_EQ(primeira.enquadramentoCliente, 1);
+    EXPECT_EQ(primeira.naturezaDescricao, "Fabricante");
+    EXPECT_EQ(primeira.enquadramentoClienteDescricao, "Consumidor");
+    EXPECT_EQ(primeira.enquadramentoFornecedorDescricao, "Nulo");
+
+    const ClassificacaoParteXml segunda = ClassificacaoParteXml::Da(parte(9, 0, 2), primeira);
+    EXPECT_EQ(segunda.natureza, 9);
+    EXPECT_EQ(segunda.enquadramentoCliente, 0);
+    EXPECT_EQ(segunda.enquadramentoFornecedor, 2);
+    EXPECT_EQ(segunda.naturezaDescricao, "Fabricante"); // 9 has no text
+    EXPECT_EQ(segunda.enquadramentoClienteDescricao, "Nulo");
+    EXPECT_EQ(segunda.enquadramentoFornecedorDescricao, "Simples Nacional");
 }
 
 TEST(Parcelas, DoDocumento) {

@@ -44,8 +44,8 @@ protected:
              })
             Sql(QString::fromUtf8(sql));
         xml_import::ParteXml parte;
-        parte.codigoFornecedor = 990011;
-        parte.idEntidade = 990001;
+        parte.codigoFornecedor = core::Chave(990011);
+        parte.idEntidade = core::Chave(990001);
         parte.nome = QStringLiteral("FRIGORIFICO DA AMOSTRA LTDA");
         parte.uf = QStringLiteral("SC");
         fonte.partes[QStringLiteral("75277525000178")] = parte;

@@ -107,11 +107,11 @@ std::optional<ParteXml> FonteSql::Parte(double codigoFornecedor, const QString& 
     if (q->Eof())
         return std::nullopt;
     ParteXml p;
-    p.idEntidade = q->FieldByName(QStringLiteral("ID_ENTIDADE")).AsFloat();
+    p.idEntidade = q->FieldByName(QStringLiteral("ID_ENTIDADE")).AsChave();
     p.nome = q->FieldByName(QStringLiteral("NOME")).AsString();
     p.uf = q->FieldByName(QStringLiteral("UF")).AsString();
-    p.codigoEntidade = q->FieldByName(QStringLiteral("CODIGO_ENTIDADE")).AsFloat();
-    p.codigoFornecedor = q->FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).AsFloat();
+    p.codigoEntidade = q->FieldByName(QStringLiteral("CODIGO_ENTIDADE")).AsChave();
+    p.codigoFornecedor = q->FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).AsChave();
     p.naturezaEstabelecimento = q->FieldByName(QStringLiteral("NATUREZA_ESTABELECIMENTO")).AsInteger();
     p.enquadramentoCliente = q->FieldByName(QStringLiteral("ENQUADRAMENTO_CLIENTE")).AsInteger();
     p.enquadramentoFornecedor = q->FieldByName(QStringLiteral("ENQUADRAMENTO_FORNECEDOR")).AsInteger();

@@ -113,14 +113,6 @@ void VerificaChaveDoDocumento(const QString& chave) {
             QStringLiteral("A chave de acesso do XML (%1) não é válida: %2").arg(chave, mensagem.trimmed()));
 }
 
-QString DescricaoNaturezaEstabelecimento(int natureza) {
-    return natureza == 0 ? QStringLiteral("Nulo") : invoice_items::DescricaoNatureza(natureza);
-}
-
-QString DescricaoEnquadramento(int enquadramento) {
-    return enquadramento == 0 ? QStringLiteral("Nulo") : invoice_items::DescricaoEnquadramento(enquadramento);
-}
-
 ImportadorXml::ImportadorXml(FonteImportacao& fonte, QObject* parent)
     : QObject(parent)
     , m_fonte(fonte) {
@@ -268,11 +260,11 @@ void ImportadorXml::CarregaDadosNotaFiscal() {
     const std::optional<ParteXml> parte = m_fonte.Parte(codigo_fornecedor, CNPJEmitente);
     if (!parte)
         recusa(QStringLiteral("Entidade não cadastrada"), QStringLiteral("Importação XML"));
-    codFornec = codigo_fornecedor = codFornecNf = parte->codigoFornecedor;
-    IdEntidade = parte->idEntidade;
+    codFornec = codigo_fornecedor = codFornecNf = double(parte->codigoFornecedor.valor());
+    IdEntidade = double(parte->idEntidade.valor());
     UF = parte->uf;
-    NomeRemetente = parte->nome;
-    ClassificaParte(*parte, *this);
+    m_parte = *parte;
+    m_classificacao = ClassificacaoParteXml::Da(*parte, m_classificacao);
     UfDestinatario = m_fonte.UfEmpresa(CodigoEmpresa);
 
     RxMTitulos.EmptyTable();
@@ -301,9 +293,8 @@ void ImportadorXml::ofereceAdiantamentos() {
         const double seq = titulos.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).AsFloat();
         insereTitulo(QVariant::fromValue(std::min(aberto, m_cab.valorTotal)),
                      titulos.FieldByName(QStringLiteral("NUMERO_TITULO")).AsString(),
-                     titulos.FieldByName(QStringLiteral("DATA_VENCIMENTO")).AsDate(), codFornec,
-                     NomeRemetente, seq, seq,
-                     titulos.FieldByName(QStringLiteral("SITUACAO_APROVACAO")).AsInteger(), 1);
+                     titulos.FieldByName(QStringLiteral("DATA_VENCIMENTO")).AsDate(), codFornec, m_parte.nome,
+                     seq, seq, titulos.FieldByName(QStringLiteral("SITUACAO_APROVACAO")).AsInteger(), 1);
     } else if (n > 1) {
         if (!pergunta(QStringLiteral("Foram localizados adiantamentos lançados para esse fornecedor. Deseja "
                                      "selecionar os títulos para adicionar na Nota Entrada?")))
@@ -327,7 +318,7 @@ void ImportadorXml::criaParcelas() {
             for (const ParcelaFrete& p : ParcelasFrete(frete->regras, m_cab.valorTotal - adiantamento,
                                                        frete->criterio, frete->ultimaParcela))
                 insereTitulo(QVariant::fromValue(p.valor), m_cab.numeroNota,
-                             emissao.addDays(p.diasVencimento), codFornec, NomeRemetente, m_contador++, 0,
+                             emissao.addDays(p.diasVencimento), codFornec, m_parte.nome, m_contador++, 0,
                              p.aprovado ? 1 : 0, 0);
             return;
         }
@@ -336,10 +327,10 @@ void ImportadorXml::criaParcelas() {
         const DuplicataXml& d = m_cab.duplicatas[p.origem];
         const QVariant valor = p.valor ? QVariant::fromValue(*p.valor) : QVariant();
         if (nfe)
-            insereTitulo(valor, d.numero, DataDoTexto(DataDoDocumento(d.vencimento)), codFornec,
-                         NomeRemetente, m_contador++, 0, 0, 0);
+            insereTitulo(valor, d.numero, DataDoTexto(DataDoDocumento(d.vencimento)), codFornec, m_parte.nome,
+                         m_contador++, 0, 0, 0);
         else
-            insereTitulo(valor, m_cab.numeroNota, DataDoTexto(DataEmissao), codFornec, NomeRemetente,
+            insereTitulo(valor, m_cab.numeroNota, DataDoTexto(DataEmissao), codFornec, m_parte.nome,
                          m_contador++, 0, 0, 0);
     }
 }
@@ -607,7 +598,7 @@ bool ImportadorXml::sbInserirTituloClick() {
     if (emissao.isValid())
         RxMTitulos.FieldByName(QStringLiteral("DataVencimento")).SetAsDate(emissao);
     RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsFloat(codFornec);
-    RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(NomeRemetente);
+    RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(m_parte.nome);
     RxMTitulos.Post();
     return true;
 }

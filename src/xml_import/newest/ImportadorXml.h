@@ -12,6 +12,7 @@
 #include "platform/core/Decimal.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/ui/Dialogs.h"
+#include "xml_import/newest/ParteXml.h"
 #include "xml_import/reading/CabecalhoXml.h"
 #include "xml_import/reading/DocumentoXml.h"
 #include "xml_import/shared/CamposImportador.h"
@@ -39,18 +40,6 @@ class GradeItensXml;
 class LateraisImportacaoXml;
 class OrdensCompraXml;
 
-// The issuing party as the party query finds it.
-struct ParteXml {
-    double idEntidade = 0;
-    QString nome;
-    QString uf;
-    double codigoEntidade = 0;
-    double codigoFornecedor = 0; // 0 when the entity is no supplier
-    int naturezaEstabelecimento = 0;
-    int enquadramentoCliente = 0;
-    int enquadramentoFornecedor = 0;
-};
-
 // A carrier's freight rules for a supplier and category: automatic instalments or not, and its rules.
 struct RegrasFrete {
     bool geraTituloFreteAuto = false;
@@ -72,24 +61,6 @@ struct NotaReferenciada {
     QString tipoDoc; // "Entrada" or "Saida"
     QString situacao;
 };
-
-// The description of a party's classification for the entry tax rules: "Nulo" for 0, else the item
-// rules' text (empty for a value that has none: the caller's description then stays as it was).
-QString DescricaoNaturezaEstabelecimento(int natureza);
-QString DescricaoEnquadramento(int enquadramento);
-
-// What every importer generation copies from the party it found into its holders of the same names.
-template <class Importador> void ClassificaParte(const ParteXml& p, Importador& i) {
-    i.NaturezaEstabelecimento = p.naturezaEstabelecimento;
-    i.EnquadramentoCliente = p.enquadramentoCliente;
-    i.EnquadramentoFornecedor = p.enquadramentoFornecedor;
-    if (const QString d = DescricaoNaturezaEstabelecimento(p.naturezaEstabelecimento); !d.isEmpty())
-        i.NaturezaEstabelecimentoDescricao = d;
-    if (const QString d = DescricaoEnquadramento(p.enquadramentoCliente); !d.isEmpty())
-        i.EnquadramentoClienteDescricao = d;
-    if (const QString d = DescricaoEnquadramento(p.enquadramentoFornecedor); !d.isEmpty())
-        i.EnquadramentoFornecedorDescricao = d;
-}
 
 class FonteImportacao {
 public:
@@ -251,13 +222,14 @@ public:
     const CabecalhoXml& Cabecalho() const { return m_cab; }
     // The header replaced whole (a caller that gives the document's values without its text: tests).
     void DefineCabecalho(CabecalhoXml cabecalho) { m_cab = std::move(cabecalho); }
+    // The party the header load found (empty before it) and its classification, set by the load only.
+    const ParteXml& Parte() const { return m_parte; }
+    const ClassificacaoParteXml& Classificacao() const { return m_classificacao; }
 
     // Filled by the header load.
     double codFornec = 0, codFornecNf = 0, IdEntidade = 0;
-    QString UF, UfDestinatario, NomeRemetente;
+    QString UF, UfDestinatario;
     QString DataEmissao; // the header's, emptied while a load runs
-    int NaturezaEstabelecimento = 0, EnquadramentoCliente = 0, EnquadramentoFornecedor = 0;
-    QString NaturezaEstabelecimentoDescricao, EnquadramentoClienteDescricao, EnquadramentoFornecedorDescricao;
     bool Confere = false;
     bool permiteEditarTitulos = true; // sbInserirTitulo / sbExcluirTitulo and the payables grid
     QString vTipoDocumentoXML;        // "NFe" or "CTe"
@@ -303,6 +275,8 @@ private:
     FonteImportacao& m_fonte;
     std::unique_ptr<DocumentoXml> m_doc;
     CabecalhoXml m_cab;
+    ParteXml m_parte;
+    ClassificacaoParteXml m_classificacao;
     int m_contador = 1;
     bool m_escrevendoTitulos = false;
     std::unique_ptr<GradeItensXml> m_itens;

@@ -96,8 +96,9 @@ invoice_items::ChavesRegraEntrada ChavesDaRegra(const ParteDaRegraXml& parte, co
     c.categoria = categoria.valor();
     c.ufOrigem = parte.uf;
     c.ufDestino = parte.ufEmpresa;
-    c.natureza = parte.natureza;
-    c.enquadramento = devolucao ? parte.enquadramentoCliente : parte.enquadramentoFornecedor;
+    c.natureza = parte.classificacao.natureza;
+    c.enquadramento =
+        devolucao ? parte.classificacao.enquadramentoCliente : parte.classificacao.enquadramentoFornecedor;
     c.entidade = parte.entidade.valor();
     c.dataEntrada = QDateTime(dataEntrada, QTime(0, 0));
     return c;
@@ -154,9 +155,9 @@ FatosDaRegraXml FatosDaRegra(const ParteDaRegraXml& parte, qint64 classificacao,
     f.descricaoCategoria = categoria.descricao;
     f.ufOrigem = parte.uf;
     f.ufDestino = parte.ufEmpresa;
-    f.natureza = parte.natureza;
-    f.enquadramento = categoria.devolucao == 1 ? parte.enquadramentoClienteDescricao
-                                               : parte.enquadramentoFornecedorDescricao;
+    f.natureza = parte.classificacao.natureza;
+    f.enquadramento = categoria.devolucao == 1 ? parte.classificacao.enquadramentoClienteDescricao
+                                               : parte.classificacao.enquadramentoFornecedorDescricao;
     f.dataEntrada = dataEntrada;
     f.entidade = parte.entidade;
     f.fornecedor = parte.nome;

@@ -17,6 +17,7 @@
 #include "framework/Perguntador.h"
 #include "platform/core/Chave.h"
 #include "platform/db/DataSet.h"
+#include "xml_import/newest/ParteXml.h"
 #include "xml_import/reading/ImpostosXml.h"
 #include "xml_import/shared/FonteMapeamento.h"
 
@@ -30,7 +31,7 @@
 namespace db {
 class Field;
 class MemDataSet;
-}
+} // namespace db
 
 namespace xml_import {
 
@@ -66,19 +67,11 @@ QString MensagemRegraNaoEncontrada(const char* imposto, const FatosDaRegraXml& f
 struct ParteDaRegraXml {
     QString uf, ufEmpresa, nome;
     core::Chave entidade;
-    int natureza = 0, enquadramentoCliente = 0, enquadramentoFornecedor = 0;
-    QString enquadramentoClienteDescricao, enquadramentoFornecedorDescricao;
-    // An importer of any generation's holders of the same names.
+    ClassificacaoParteXml classificacao;
+    // An importer of any generation: its holders of the same names and its classification value.
     template <class Importador> static ParteDaRegraXml De(const Importador& imp) {
-        return {imp.UF,
-                imp.UfEmpresa,
-                imp.NomeRemetente,
-                core::Chave(qint64(imp.IdEntidade)),
-                imp.NaturezaEstabelecimento,
-                imp.EnquadramentoCliente,
-                imp.EnquadramentoFornecedor,
-                imp.EnquadramentoClienteDescricao,
-                imp.EnquadramentoFornecedorDescricao};
+        return {imp.UF, imp.UfEmpresa, imp.Parte().nome, core::Chave(qint64(imp.IdEntidade)),
+                imp.Classificacao()};
     }
 };
 // The keys the entry tax rules are read by: the category, the party's states, nature and framing

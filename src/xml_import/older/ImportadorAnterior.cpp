@@ -351,16 +351,16 @@ void ImportadorAnterior::CarregaDadosNotaFiscal() {
         recusa(QStringLiteral("Entidade não cadastrada"), QStringLiteral("Importação XML"));
     if (primeira()) {
         // The entity is the first generation's party; its supplier code goes on the payables.
-        codFornec = codigo_fornecedor = parte->idEntidade;
-        codigoFornecedorTitulos = parte->codigoFornecedor;
-        IdEntidade = parte->idEntidade;
+        codFornec = codigo_fornecedor = double(parte->idEntidade.valor());
+        codigoFornecedorTitulos = double(parte->codigoFornecedor.valor());
+        IdEntidade = double(parte->idEntidade.valor());
     } else {
-        codFornec = codigo_fornecedor = codigoFornecedorTitulos = parte->codigoFornecedor;
-        IdEntidade = parte->idEntidade;
-        ClassificaParte(*parte, *this);
+        codFornec = codigo_fornecedor = codigoFornecedorTitulos = double(parte->codigoFornecedor.valor());
+        IdEntidade = double(parte->idEntidade.valor());
+        m_classificacao = ClassificacaoParteXml::Da(*parte, m_classificacao);
     }
     UF = parte->uf;
-    NomeRemetente = parte->nome;
+    m_parte = *parte;
 
     if (DataEmissao != QLatin1String("//"))
         dataEmissao = DataValidaAnterior(DataEmissao);
@@ -378,7 +378,7 @@ void ImportadorAnterior::insereTitulo(const std::optional<core::Decimal>& valor,
     const QScopedValueRollback<bool> proprio(m_escrevendoTitulos, true);
     RxMTitulos.Append();
     RxMTitulos.FieldByName(QStringLiteral("Fornecedor")).SetAsFloat(codigoFornecedorTitulos);
-    RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(NomeRemetente);
+    RxMTitulos.FieldByName(QStringLiteral("RazaoSocial")).SetAsString(m_parte.nome);
     RxMTitulos.FieldByName(QStringLiteral("Sequencial")).SetAsInteger(m_contador++);
     if (valor)
         RxMTitulos.FieldByName(QStringLiteral("Valor")).SetAsBCD(*valor);

@@ -207,6 +207,10 @@ public:
     const CabecalhoXml& Cabecalho() const { return m_cab; }
     // The header replaced whole (a caller that gives the document's values without its text: tests).
     void DefineCabecalho(CabecalhoXml cabecalho) { m_cab = std::move(cabecalho); }
+    // The party the header load found (empty before it), set by the load only.
+    const ParteXml& Parte() const { return m_parte; }
+    // The party's classification, set by the second generation's header load only.
+    const ClassificacaoParteXml& Classificacao() const { return m_classificacao; }
 
     // Filled by the header load, as the document writes them.
     QString TipoDocumentoImportacao; // "NFe" or "CTe"
@@ -214,7 +218,6 @@ public:
     QVariant FSeqCategoriaEntrada;
     double codFornec = 0;
     double codigoFornecedorTitulos = 0; // the supplier code of the payable rows
-    QString NomeRemetente;              // L_Remetente
     double old_Categoria = 0;
     int ordemCompraDireta = 0;
     bool geraCustoMedio = false;
@@ -229,8 +232,6 @@ public:
     // The party's entity, read by the header load of both generations.
     double IdEntidade = 0;
     // Second generation.
-    int NaturezaEstabelecimento = 0, EnquadramentoFornecedor = 0, EnquadramentoCliente = 0;
-    QString NaturezaEstabelecimentoDescricao, EnquadramentoFornecedorDescricao, EnquadramentoClienteDescricao;
     int IdClassificacaoFiscal = 0;
     QString nNF;
     bool vImpostoEntradaAutomatico = false;
@@ -266,6 +267,8 @@ private:
     FonteAnterior& m_fonteAnterior;
     std::unique_ptr<DocumentoXml> m_doc;
     CabecalhoXml m_cab;
+    ParteXml m_parte;
+    ClassificacaoParteXml m_classificacao;
     int m_contador = 1;
     bool m_escrevendoTitulos = false; // the importer's own payable rows carry their names
     // The material the distribution shows, as its product field holds it; unset: every row.

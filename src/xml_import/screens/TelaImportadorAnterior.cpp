@@ -301,7 +301,7 @@ void TelaImportadorAnterior::CarregaCabecalho() {
     grpDocReferenciados->setVisible(!nfe);
     imp.CarregaDadosNotaFiscal();
 
-    L_Remetente->setText(imp.NomeRemetente);
+    L_Remetente->setText(imp.Parte().nome);
     L_Documento->setText(imp.Cabecalho().numeroNota);
     // The total as the clerk reads money.
     L_Valor->setText(text::FormatFloat(QStringLiteral(",0.00"), imp.Cabecalho().valorTotal));

@@ -271,7 +271,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::mostraCabecalho() {
     pTituloPagar->setVisible(!nfe);
     btnPreview->setVisible(nfe);
     grpDocReferenciados->setVisible(!nfe);
-    L_Remetente->setText(imp.NomeRemetente);
+    L_Remetente->setText(imp.Parte().nome);
     L_Documento->setText(imp.Cabecalho().numeroNota);
     // The document's total as the clerk reads money.
     L_Valor->setText(text::FormatFloat(QStringLiteral(",0.00"), imp.Cabecalho().valorTotal));
