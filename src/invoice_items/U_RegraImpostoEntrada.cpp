@@ -8,6 +8,7 @@
 #include "platform/db/Types.h"
 
 #include <QStringList>
+#include <QThread>
 #include <exception>
 #include <utility>
 
@@ -248,11 +249,12 @@ const QString& SqlTresRegras() {
 
 // The statement of an item's three rules on the connection: made at its first lookup and kept as the
 // connection's child (it goes with it), so that each lookup only binds it, opens it and closes it
-// again (its fields taken again by name). Null without a connection, or while it is open (a lookup
-// made inside another's reading makes a statement of its own).
+// again (its fields taken again by name). Null without a connection, from a thread other than the
+// connection's (a child cannot be given to it there), or while it is open (a lookup made inside
+// another's reading makes a statement of its own).
 db::Query* TresRegrasDaConexao() {
     db::Connection* c = db::Connection::Default();
-    if (!c)
+    if (!c || c->thread() != QThread::currentThread())
         return nullptr;
     const QString nome = QStringLiteral("xelpa_regras_entrada_item");
     auto* q = c->findChild<db::Query*>(nome, Qt::FindDirectChildrenOnly);
