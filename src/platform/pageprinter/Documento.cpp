@@ -2,7 +2,7 @@
 
 #include "platform/core/Exception.h"
 
-#include <QFile>
+#include <QSaveFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
@@ -237,14 +237,10 @@ void GravaPdf(const Documento& doc, const QString& arquivo) {
     const QByteArray pdf = PaginasPdf(doc);
     if (pdf.isEmpty())
         throw core::Exception(QStringLiteral("Tamanho de página inválido para o PDF."));
-    QFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pdf) != pdf.size() || !f.flush()) {
-        if (f.isOpen()) {
-            f.close();
-            f.remove();
-        }
+    // The file is replaced only once every byte reached the disk (a failed close included).
+    QSaveFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit())
         throw core::Exception(QStringLiteral("Não foi possível gravar o PDF %1.").arg(arquivo));
-    }
 }
 
 } // namespace pageprinter
