@@ -46,7 +46,7 @@ QString SituacaoDaChave(const QVariant& empresa, const QString& especie, const Q
         QStringLiteral(" SELECT xelpa_fis_pkg_mde.fn_situacao_chave(CAST(:PN_COD_EMPRESA AS VARCHAR), "
                        ":PV_TIPO_CONSULTA, :PV_CHAVE) VV_RETORNO "),
         {{QStringLiteral("PN_COD_EMPRESA"), empresa.toString()},
-         {QStringLiteral("PV_TIPO_CONSULTA"), especie.toUpper()},
+         {QStringLiteral("PV_TIPO_CONSULTA"), especie},
          {QStringLiteral("PV_CHAVE"), chave}});
     return q->FieldByName(QStringLiteral("VV_RETORNO")).AsString();
 }

@@ -31,7 +31,8 @@ void IgnoraDocumentoRecebido(core::Chave id, int ignorar);
 // The document manager asked for the document's XML again.
 void PedeXmlDoDocumento(const DocumentoRecebido& d);
 // The tax authority's state of the key, as the server package reports it (a text holding
-// "AUTORIZADA", "CANCELADA" or why it could not tell).
+// "AUTORIZADA", "CANCELADA" or why it could not tell); `especie` as the package names it ("NFE",
+// "CTE"). The inbox and the close both ask through this.
 QString SituacaoDaChave(const QVariant& empresa, const QString& especie, const QString& chave);
 // The document marked 'CANCELADA', as the tax authority said.
 void MarcaDocumentoCancelado(core::Chave id);

@@ -4,6 +4,7 @@
 #include "framework/U_XELPA_Banco.h"
 
 #include "framework/U_XELPA.h"
+#include "inbound_invoice/DocumentosRecebidos.h"
 #include "inbound_invoice/Nota_Entrada_Detalhe_Novo/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/DataSet.h"
@@ -157,13 +158,7 @@ QVariant FonteFechamentoBanco::Config(const QString& coluna) {
 
 QString FonteFechamentoBanco::SituacaoChave(const QVariant& empresa, const QString& especie,
                                             const QString& chave) {
-    auto q =
-        AbreConsulta(QStringLiteral("SELECT xelpa_fis_pkg_mde.fn_situacao_chave(CAST(:EMPRESA AS varchar), "
-                                    ":TIPO, :CHAVE) VV_RETORNO"),
-                     {{QStringLiteral("EMPRESA"), empresa.toString()},
-                      {QStringLiteral("TIPO"), especie},
-                      {QStringLiteral("CHAVE"), chave}});
-    return q->FieldByName(QStringLiteral("VV_RETORNO")).AsString();
+    return SituacaoDaChave(empresa, especie, chave);
 }
 
 bool FonteFechamentoBanco::QuebraPeso(const QVariant& nota, const QVariant& empresa) {

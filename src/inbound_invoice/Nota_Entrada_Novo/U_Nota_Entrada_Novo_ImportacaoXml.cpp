@@ -482,7 +482,7 @@ bool TF_Nota_Entrada_Novo_ImportacaoXml::geraNotaDoMarcado() {
         ExibeResultado(QStringLiteral("XML não encontrado! Chave de acesso: ") + chave, Qt::red);
         falhou = true;
     } else {
-        const QString retorno = SituacaoDaChave(empresa, especie, chave);
+        const QString retorno = SituacaoDaChave(empresa, especie.toUpper(), chave);
         if (retorno.contains(QStringLiteral("CANCELADA"))) {
             const std::optional<core::Decimal> id = core::DecimalFromVariant(valor("ID_MDECONSULTARETORNO"));
             MarcaDocumentoCancelado(core::Chave(id ? id->ToInt64(core::RoundingMode::HalfEven) : 0));

@@ -183,7 +183,6 @@ void TF_Nota_Entrada_Novo_MultiCte::btnImportarMultiCTEClick() {
         ui::HourGlass espera;
         ImportacaoMultiCTe lote;
         lote.Importa(m_registro.EmpresaSelecionada(), linha);
-        id_categoria_MultiCTe = core::Chave(qint64(lote.id_categoria_MultiCTe));
     }
     // The row shows its log, or its invoice in the band "Nota Entrada".
     Localiza();

@@ -144,8 +144,6 @@ public:
     db::Query* Q_MultiCTE = nullptr;
     db::DataSource* DS_MultiCTE = nullptr;
     QString SQLOriginalMultiCTE;
-    // The category of the row imported last.
-    core::Chave id_categoria_MultiCTe;
 
     // The list's search.
     void Localiza();
