@@ -476,6 +476,9 @@ TEST_F(ChaveAcessoTest, HttpsWhenTheAddressOrTheSettingAsks) {
     servico.Handle([](const testsupport::PeerRequest&) {
         return PeerReply{200, RespostaSoap({}), {}, {}, false};
     });
+    // The refused handshake ends the request at once; a loaded machine must not turn it into the
+    // time limit's message.
+    editor->tempoLimiteSefaz = 10000ms;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         Parametros(c.host, QString::number(manager.Port()));
