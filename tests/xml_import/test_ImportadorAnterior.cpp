@@ -209,6 +209,39 @@ TEST_F(ImportadorAnteriorTest, CabecalhoCTe104) {
     EXPECT_TRUE(imp->permiteEditarTitulos);
 }
 
+// The older generations read a CT-e's items as one row per component of its service value (its name
+// and value, quantity 1, the document's CFOP and ICMS group), and as one "FRETE" row of the whole
+// value without any; amounts as the document writes them.
+TEST_F(ImportadorAnteriorTest, ItensDoCTePorComponente) {
+    const QByteArray semComponentes = Fixture("cte-1.04-0008.xml");
+    const QByteArray comComponentes =
+        QByteArray(semComponentes)
+            .replace("<vRec>59243.23</vRec></vPrest>",
+                     "<vRec>59243.23</vRec><Comp><xNome>FRETE PESO</xNome><vComp>50000.27</vComp></Comp>"
+                     "<Comp><xNome>PEDAGIO</xNome><vComp>635.00</vComp></Comp></vPrest>");
+    const struct {
+        const QByteArray& xml;
+        QStringList linhas; // place|name|quantity|unit price|value|CFOP|ICMS situation|base|ICMS
+    } casos[] = {
+        {semComponentes, {"0|FRETE|1|50635.27|50635.27|5357|00|50635.27|8608.00"}},
+        {comComponentes,
+         {"0|FRETE PESO|1|50000.27|50000.27|5357|00|50635.27|8608.00",
+          "1|PEDAGIO|1|635.00|635.00|5357|00|50635.27|8608.00"}},
+    };
+    auto t = [](const std::optional<core::Decimal>& v) {
+        return v ? v->ToString() : QStringLiteral("-");
+    };
+    for (const auto& c : casos) {
+        auto imp = Carrega(Geracao::Primeira, c.xml, "CTE");
+        QStringList linhas;
+        for (const ItemXml& i : imp->ItensLidos())
+            linhas << QStringList({QString::number(i.nItem), i.xProd, t(i.qCom), t(i.vUnCom), t(i.vProd),
+                                   i.cfop, i.icms.cst, t(i.icms.base), t(i.icms.valor)})
+                          .join(u'|');
+        EXPECT_EQ(linhas, c.linhas);
+    }
+}
+
 // The freight taker by its code, in either group name; no code (and "4") is the sender.
 TEST_F(ImportadorAnteriorTest, TomadorDoCTe) {
     const struct {

@@ -12,6 +12,7 @@
 #include "xml_import/newest/OrdensCompraXml.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -59,6 +60,16 @@ QByteArray CTe(const QString& cobr, const QString& extra = {},
         .arg(cnpj, cobr, extra)
         .toUtf8();
 }
+
+// The document with every match of the pattern `padrao` (a regular expression) replaced by `por`.
+QByteArray Troca(const QByteArray& xml, const char* padrao, const char* por) {
+    return QString::fromUtf8(xml)
+        .replace(QRegularExpression(QLatin1String(padrao)), QLatin1String(por))
+        .toUtf8();
+}
+// The sample NF-e's ICMS and PIS groups, the same in both of its items.
+const char* const kIcms40 = R"(<ICMS40>\s*<orig>0</orig>\s*<CST>41</CST>\s*</ICMS40>)";
+const char* const kPisNT = R"(<PISNT>\s*<CST>08</CST>\s*</PISNT>)";
 
 class Importador : public ::testing::Test {
 protected:
@@ -175,6 +186,13 @@ TEST_F(Importador, RecusasNaoMudamNada) {
          "Valor inválido no XML: <pesoB>"},
         {CTe({}).replace("<vTPrest>100.00</vTPrest>", "<vTPrest>cem</vTPrest>"), "CTE",
          "Valor inválido no XML: <vTPrest>"},
+        // So is every amount of the items, their tax groups' too.
+        {QByteArray(nfe).replace("<vProd>32697.89</vProd>", "<vProd>32.697,89</vProd>"), "NFE",
+         "Valor inválido no XML: <vProd> = \"32.697,89\""},
+        {QByteArray(nfe).replace("<qCom>1.0000</qCom>", "<qCom>um</qCom>"), "NFE",
+         "Valor inválido no XML: <qCom>"},
+        {Troca(nfe, kPisNT, "<PISAliq><CST>01</CST><vBC>1</vBC><pPIS>1,65</pPIS><vPIS>0</vPIS></PISAliq>"),
+         "NFE", "Valor inválido no XML: <PIS> = \"1,65\""},
         // The published CT-e 3.00 sample carries a wrong check digit.
         {Fixture("cte-3.00-43120178408960000182570010000000041000000047.xml"), "CTE",
          "A chave de acesso do XML (43120178408960000182570010000000041000000047) não é válida"},
@@ -189,6 +207,76 @@ TEST_F(Importador, RecusasNaoMudamNada) {
         EXPECT_EQ(imp.CNPJEmitente, emitente);
         EXPECT_EQ(imp.Documento()->Tipo(), TipoXml::NFe);
     }
+}
+
+// The items are read once, when the document is bound, into a value of their own: texts as written,
+// amounts as exact decimals of the document's own digits (a unit price of 21 digits, beyond a
+// double's), nothing for an amount left out. The mapping writes the rows from that value, the digits
+// whole; a CT-e is one freight row of its whole service value, its components no rows of their own.
+TEST_F(Importador, ItensLidosUmaVezComQuantiasExatas) {
+    fonte.Parte("75277525000178", 7, "Fornecedor da amostra");
+    fonte.Parte("12ABC34501DE35", 9, "Transportes");
+    QByteArray xml = Fixture(kNFe);
+    xml.replace("<vUnCom>32697.8914000000</vUnCom>", "<vUnCom>98765432109.1234567891</vUnCom>");
+    xml = Troca(xml, kIcms40,
+                "<ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>100.00</vBC><pICMS>12.0000</pICMS>"
+                "<vICMS>12.00</vICMS></ICMS00>");
+    xml = Troca(xml, kPisNT,
+                "<PISAliq><CST>01</CST><vBC>100.00</vBC><pPIS>1.6500</pPIS><vPIS>1.65</vPIS></PISAliq>");
+    Carrega(xml, "NFE");
+
+    auto t = [](const std::optional<Decimal>& v) {
+        return v ? v->ToString() : QStringLiteral("-");
+    };
+    const struct {
+        int nItem;
+        const char *cProd, *vUnCom, *vProd, *vFrete;
+    } esperados[] = {{1, "TB2001210", "23942.1312000000", "23942.13", "7597.02"},
+                     {2, "TB3001207", "98765432109.1234567891", "32697.89", "-"}};
+    const std::vector<ItemXml>& itens = imp.ItensLidos();
+    ASSERT_EQ(itens.size(), std::size(esperados));
+    for (size_t n = 0; n < itens.size(); ++n) {
+        const ItemXml& i = itens[n];
+        const auto& e = esperados[n];
+        SCOPED_TRACE(e.cProd);
+        EXPECT_EQ(i.nItem, e.nItem);
+        EXPECT_EQ(i.cProd, QLatin1String(e.cProd));
+        EXPECT_TRUE(i.xProd.endsWith(QStringLiteral("MODELO ") + QLatin1String(e.cProd)));
+        EXPECT_EQ(QStringList({i.ncm, i.cfop, i.uCom, i.uTrib, i.xPed}),
+                  QStringList({"85141900", "7101", "UN", "UN", ""}));
+        EXPECT_EQ(QStringList(
+                      {t(i.qCom), t(i.vUnCom), t(i.qTrib), t(i.vProd), t(i.vFrete), t(i.vDesc), t(i.vOutro)}),
+                  QStringList({"1.0000", e.vUnCom, "1.0000", e.vProd, e.vFrete, "-", "-"}));
+        EXPECT_EQ(QStringList({i.icms.cst, t(i.icms.base), t(i.icms.aliquota), t(i.icms.valor),
+                               t(i.icms.reducao), t(i.icms.valorST)}),
+                  QStringList({"000", "100.00", "12.0000", "12.00", "-", "-"}));
+        EXPECT_EQ(QStringList({i.pis.cst, t(i.pis.base), t(i.pis.aliquota), t(i.pis.valor)}),
+                  QStringList({"01", "100.00", "1.6500", "1.65"}));
+        EXPECT_EQ(QStringList({i.ipi.cst, t(i.ipi.valor), i.cofins.cst, t(i.cofins.valor)}),
+                  QStringList({"51", "-", "08", "-"}));
+    }
+
+    // The rows take the value's digits whole; an amount left out stays unwritten.
+    imp.SaidaCategoria(5);
+    db::MemDataSet& d = imp.RxMemoryData;
+    ASSERT_EQ(d.RecordCount(), 2);
+    d.SetRecNo(2);
+    auto campo = [&d](const char* nome) {
+        return d.FieldByName(QLatin1String(nome)).AsBCD().ToString();
+    };
+    EXPECT_EQ(campo("ProdutoUnitario"), "98765432109.1234567891");
+    EXPECT_EQ(QStringList({campo("ProdutoQtde"), campo("ProdutoValor"), campo("BaseCalculoIcms"),
+                           campo("AliquotaIcms"), campo("AliquotaPis"), campo("ValorPIS")}),
+              QStringList({"1.0000", "32697.89", "100.00", "12.0000", "1.6500", "1.65"}));
+    EXPECT_EQ(d.FieldByName(QStringLiteral("id_item")).AsInteger(), 2);
+    EXPECT_TRUE(d.FieldByName(QStringLiteral("ValorFrete")).IsNull());
+
+    Carrega(CTe(QStringLiteral("<cobr><fat><vOrig>100.00</vOrig></fat></cobr>")), "CTE");
+    ASSERT_EQ(imp.ItensLidos().size(), 1u);
+    const ItemXml& frete = imp.ItensLidos().front();
+    EXPECT_EQ(QStringList({QString::number(frete.nItem), frete.xProd, t(frete.qCom), t(frete.vUnCom),
+                           t(frete.vProd), frete.cProd}),
+              QStringList({"0", "FRETE", "1", "100.00", "100.00", ""}));
 }
 
 TEST_F(Importador, NFeDeAmostra) {

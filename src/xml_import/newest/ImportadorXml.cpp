@@ -201,9 +201,11 @@ void ImportadorXml::ExecutaWS(const QByteArray& xml, const QString& especie) {
         std::make_unique<DocumentoXml>(xml, especie == QLatin1String("NFE") ? TipoXml::NFe : TipoXml::CTe);
     VerificaChaveDoDocumento(doc->Chave());
     CabecalhoXml cab = LeCabecalho(*doc);
+    std::vector<ItemXml> itens = LeItens(*doc);
     // Read whole before anything changes: a refused document leaves the importer as it was.
     m_doc = std::move(doc);
     m_cab = std::move(cab);
+    m_itensLidos = std::move(itens);
     XMLDocument1 = xml;
     CNPJDestinatario = m_cab.cnpjDestinatario;
     CNPJEmitente = m_cab.cnpjEmitente;
@@ -490,7 +492,7 @@ void ImportadorXml::buscaDeParaCategoria() {
     // Done once, even when it stops part-way.
     old_Categoria = FSeqCategoriaEntrada;
     EntradaMapeamentoXml entrada;
-    entrada.documento = m_doc.get();
+    entrada.itens = m_itensLidos;
     entrada.nfe = vTipoDocumentoXML == QLatin1String("NFe");
     entrada.categoria = core::Chave(qint64(FSeqCategoriaEntrada));
     entrada.empresa = core::Chave(qint64(CodigoEmpresa));

@@ -14,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "xml_import/newest/ParteXml.h"
 #include "xml_import/reading/CabecalhoXml.h"
+#include "xml_import/reading/ItensXml.h"
 #include "xml_import/reading/DocumentoXml.h"
 #include "xml_import/shared/CamposImportador.h"
 #include "xml_import/shared/FonteMapeamento.h"
@@ -222,6 +223,8 @@ public:
     const CabecalhoXml& Cabecalho() const { return m_cab; }
     // The header replaced whole (a caller that gives the document's values without its text: tests).
     void DefineCabecalho(CabecalhoXml cabecalho) { m_cab = std::move(cabecalho); }
+    // The document's items as read with the header, never changed by the import's parts.
+    const std::vector<ItemXml>& ItensLidos() const { return m_itensLidos; }
     // The party the header load found (empty before it) and its classification, set by the load only.
     const ParteXml& Parte() const { return m_parte; }
     const ClassificacaoParteXml& Classificacao() const { return m_classificacao; }
@@ -275,6 +278,7 @@ private:
     FonteImportacao& m_fonte;
     std::unique_ptr<DocumentoXml> m_doc;
     CabecalhoXml m_cab;
+    std::vector<ItemXml> m_itensLidos;
     ParteXml m_parte;
     ClassificacaoParteXml m_classificacao;
     int m_contador = 1;

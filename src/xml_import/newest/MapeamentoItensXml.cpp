@@ -4,7 +4,7 @@
 #include "platform/db/MemDataSet.h"
 #include "platform/db/Types.h"
 #include "xml_import/newest/GradeItensXml.h"
-#include "xml_import/reading/DocumentoXml.h"
+#include "xml_import/reading/ImpostosXml.h"
 #include "xml_import/shared/NormalizaDepara.h"
 
 #include <QScopeGuard>
@@ -55,25 +55,14 @@ void MapeamentoItensXml::texto(const char* nome, const QString& valor) {
     campo(nome).SetAsString(valor);
 }
 
-// A number of the document ('.' its separator) goes into its field only when it was written. A
-// short text of plain characters is read without a copy of its own.
-void MapeamentoItensXml::numero(const char* nome, const QString& texto) {
-    if (texto.isEmpty())
-        return;
-    char ascii[48];
-    const qsizetype n = texto.size();
-    bool simples = n <= qsizetype(sizeof ascii);
-    for (qsizetype i = 0; simples && i < n; ++i) {
-        const char16_t c = texto.at(i).unicode();
-        simples = c < 0x80;
-        ascii[i] = char(c);
-    }
-    decimal(nome,
-            simples ? Decimal::FromString(std::string_view(ascii, size_t(n))) : Decimal::FromString(texto));
-}
-
 void MapeamentoItensXml::decimal(const char* nome, const Decimal& valor) {
     campo(nome).SetAsBCD(valor);
+}
+
+// An amount of the document goes into its field only when it was written.
+void MapeamentoItensXml::decimal(const char* nome, const std::optional<Decimal>& valor) {
+    if (valor)
+        decimal(nome, *valor);
 }
 
 Decimal MapeamentoItensXml::valor(const char* nome) {
@@ -225,51 +214,18 @@ void MapeamentoItensXml::aplicaRegra(ImpostoDaRegra imposto) {
 
 // --- NF-e
 
-ProdutoDoItemXml LeProdutoDoItem(const FilhosXml& det) {
-    // Each element's children read once: an item's product has eleven texts read.
-    const FilhosXml prod = det.De("prod");
-    ProdutoDoItemXml i;
-    i.cProd = prod.Texto("cProd");
-    i.xProd = prod.Texto("xProd");
-    i.nItem = QString::fromUtf8(det.No().attribute("nItem").value()).trimmed();
-    i.qCom = prod.Texto("qCom");
-    i.uCom = prod.Texto("uCom");
-    i.vUnCom = prod.Texto("vUnCom");
-    i.vProd = prod.Texto("vProd");
-    i.vFrete = prod.Texto("vFrete");
-    i.vDesc = prod.Texto("vDesc");
-    i.vOutro = prod.Texto("vOutro");
-    i.cfop = prod.Texto("CFOP");
-    i.xPed = prod.Texto("xPed");
-    return i;
-}
-
-ProdutoDoItemXml LeProdutoDoItem(pugi::xml_node det) {
-    return LeProdutoDoItem(FilhosXml(det));
-}
-
-std::vector<MapeamentoItensXml::ItemXml> MapeamentoItensXml::itensNFe() const {
-    const FilhosXml info(m_entrada.documento->Info());
-    const std::vector<pugi::xml_node> dets = info.Todos("det");
-    std::vector<ItemXml> itens;
-    itens.reserve(dets.size());
-    for (const pugi::xml_node no : dets) {
-        const FilhosXml det = info.De(no);
-        const FilhosXml imposto = det.De("imposto");
-        ItemXml i;
-        static_cast<ProdutoDoItemXml&>(i) = LeProdutoDoItem(det);
-        i.icms = retornaImpostoICMS(imposto.De("ICMS"));
-        i.ipi = retornaImpostoIPI(imposto.De("IPI"));
-        i.cofins = retornaImpostoCOFINS(imposto.De("COFINS"));
-        i.pis = retornaImpostoPIS(imposto.De("PIS"));
-        itens.push_back(std::move(i));
-    }
-    return itens;
+std::array<QuantiaDoItemXml, 6> QuantiasPisCofins(const ItemXml& i) {
+    return {{{"AliquotaCofins", i.cofins.aliquota},
+             {"BaseCalculoCofins", i.cofins.base},
+             {"ValorCofins", i.cofins.valor},
+             {"AliquotaPis", i.pis.aliquota},
+             {"BaseCalculoPIS", i.pis.base},
+             {"ValorPIS", i.pis.valor}}};
 }
 
 void MapeamentoItensXml::mapeiaNFe() {
     m_resultado.calculaQtd = m_categoria.informarQtdeAuxMovEstoque;
-    const std::vector<ItemXml> itens = itensNFe();
+    const std::vector<ItemXml>& itens = m_entrada.itens;
     GradeItensXml& grade = m_grade;
     const bool automatico = grade.vImpostoEntradaAutomatico;
 
@@ -331,14 +287,14 @@ void MapeamentoItensXml::mapeiaNFe() {
         d.Append();
         texto("ProdutoDe", i.cProd);
         texto("ProdutoDescricao", i.xProd);
-        campo("id_item").SetAsInteger(i.nItem.toInt());
-        numero("ProdutoQtde", i.qCom);
+        campo("id_item").SetAsInteger(i.nItem);
+        decimal("ProdutoQtde", i.qCom);
         texto("UnidadeMedida", i.uCom);
-        numero("ProdutoUnitario", i.vUnCom);
-        numero("ProdutoValor", i.vProd);
-        numero("ValorFrete", i.vFrete);
-        numero("DescontoItem", i.vDesc);
-        numero("DespesasAcessorias", i.vOutro);
+        decimal("ProdutoUnitario", i.vUnCom);
+        decimal("ProdutoValor", i.vProd);
+        decimal("ValorFrete", i.vFrete);
+        decimal("DescontoItem", i.vDesc);
+        decimal("DespesasAcessorias", i.vOutro);
         // The net value: less the discount, plus the other expenses (not the freight).
         Decimal liquido = valor("ProdutoValor");
         if (valor("DescontoItem") > Decimal())
@@ -367,10 +323,10 @@ void MapeamentoItensXml::mapeiaNFe() {
         if (automatico) {
             aplicaRegra(ImpostoDaRegra::Icms);
             passoDaRegra("ICMS", [&] {
-                numero("ALIQUOTA_ICMS_ST_RETIDO", i.icms.aliquotaST);
-                numero("BASE_CALCULO_ICMS_ST_RETIDO", i.icms.baseST);
-                numero("ALIQUOTA_RED_ICMS_ST_RETIDO", i.icms.reducaoST);
-                numero("VALOR_ICMS_ST_RETIDO", i.icms.valorST);
+                decimal("ALIQUOTA_ICMS_ST_RETIDO", i.icms.aliquotaST);
+                decimal("BASE_CALCULO_ICMS_ST_RETIDO", i.icms.baseST);
+                decimal("ALIQUOTA_RED_ICMS_ST_RETIDO", i.icms.reducaoST);
+                decimal("VALOR_ICMS_ST_RETIDO", i.icms.valorST);
             });
         } else {
             texto("CfopPara", cfop.value_or(QString()));
@@ -399,12 +355,8 @@ void MapeamentoItensXml::mapeiaNFe() {
             aplicaRegra(ImpostoDaRegra::PisCofins);
             m_resultado.regrasVisiveis = true;
         } else {
-            numero("AliquotaCofins", i.cofins.aliquota);
-            numero("BaseCalculoCofins", i.cofins.base);
-            numero("ValorCofins", i.cofins.valor);
-            numero("AliquotaPis", i.pis.aliquota);
-            numero("BaseCalculoPIS", i.pis.base);
-            numero("ValorPIS", i.pis.valor);
+            for (const QuantiaDoItemXml& q : QuantiasPisCofins(i))
+                decimal(q.campo, q.valor);
             if (const auto pc = Procura(m_depara.pisCofins, SituacaoPisCofinsDepara(i.cofins.cst))) {
                 struct Taxa {
                     const std::optional<Decimal>& padrao;
@@ -433,27 +385,27 @@ void MapeamentoItensXml::mapeiaNFe() {
 
         // The document's ICMS and IPI values, without automatic taxes.
         if (!automatico) {
-            numero("AliquotaIcms", i.icms.aliquota);
-            numero("AliquotaIcmsST", i.icms.aliquotaST);
-            numero("AliquotaIPI", i.ipi.aliquota);
-            numero("ReducaoIcms", i.icms.reducao);
-            numero("BaseCalculoIcms", i.icms.base);
-            numero("BaseCalculoIcmsST", i.icms.baseST);
-            numero("BaseCalculoIPI", i.ipi.base);
-            numero("ValorIcms", i.icms.valor);
-            numero("ValorIcmsST", i.icms.valorST);
-            numero("VALOR_ICMS_ST_RETIDO", i.icms.valorST);
-            numero("ALIQUOTA_ICMS_ST_RETIDO", i.icms.aliquotaST);
-            numero("ALIQUOTA_RED_ICMS_ST_RETIDO", i.icms.reducaoST);
-            numero("BASE_CALCULO_ICMS_ST_RETIDO", i.icms.baseST);
+            decimal("AliquotaIcms", i.icms.aliquota);
+            decimal("AliquotaIcmsST", i.icms.aliquotaST);
+            decimal("AliquotaIPI", i.ipi.aliquota);
+            decimal("ReducaoIcms", i.icms.reducao);
+            decimal("BaseCalculoIcms", i.icms.base);
+            decimal("BaseCalculoIcmsST", i.icms.baseST);
+            decimal("BaseCalculoIPI", i.ipi.base);
+            decimal("ValorIcms", i.icms.valor);
+            decimal("ValorIcmsST", i.icms.valorST);
+            decimal("VALOR_ICMS_ST_RETIDO", i.icms.valorST);
+            decimal("ALIQUOTA_ICMS_ST_RETIDO", i.icms.aliquotaST);
+            decimal("ALIQUOTA_RED_ICMS_ST_RETIDO", i.icms.reducaoST);
+            decimal("BASE_CALCULO_ICMS_ST_RETIDO", i.icms.baseST);
             // Retained ST of the supplier: only a value that is not zero.
             db::Field& formato = campo("FORMATO_ICMS_ST_RETIDO");
-            if (!i.icms.valorST.isEmpty() && !Decimal::FromString(i.icms.valorST).IsZero())
+            if (i.icms.valorST && !i.icms.valorST->IsZero())
                 formato.SetAsInteger(1);
             else
                 formato.Clear();
-            if (!i.ipi.valor.isEmpty()) {
-                const Decimal ipi = Decimal::FromString(i.ipi.valor);
+            if (i.ipi.valor) {
+                const Decimal ipi = *i.ipi.valor;
                 decimal("ValorIPI", ipi);
                 decimal("ProdutoValorLiquido", valor("ProdutoValorLiquido") + ipi);
                 // The IPI joins a PIS base the document gives, never the COFINS base.
@@ -471,10 +423,11 @@ void MapeamentoItensXml::mapeiaNFe() {
 void MapeamentoItensXml::mapeiaCTe() {
     GradeItensXml& grade = m_grade;
     const bool automatico = grade.vImpostoEntradaAutomatico;
-    const pugi::xml_node info = m_entrada.documento->Info();
-    const QString cfopDe = Texto(info, {"ide", "CFOP"});
-    const IcmsXml icms = retornaImpostoICMSCTe(Filho(info, "imp"));
-    const QString descricao = QStringLiteral("FRETE");
+    // The document's single freight row.
+    const ItemXml& i = m_entrada.itens.at(0);
+    const QString& cfopDe = i.cfop;
+    const IcmsItemXml& icms = i.icms;
+    const QString& descricao = i.xProd;
 
     const std::optional<ParametroFreteXml> frete = m_fonte.ParametroFrete(m_entrada.categoria, descricao);
     PedidoDepara pedido;
@@ -497,12 +450,12 @@ void MapeamentoItensXml::mapeiaCTe() {
     db::MemDataSet& d = m_itens;
     d.Append();
     texto("ProdutoDe", QString());
-    campo("id_item").SetAsInteger(0);
+    campo("id_item").SetAsInteger(i.nItem);
     texto("ProdutoDescricao", descricao);
-    numero("ProdutoUnitario", Texto(info, {"vPrest", "vTPrest"}));
-    numero("ProdutoValor", Texto(info, {"vPrest", "vTPrest"}));
+    decimal("ProdutoUnitario", i.vUnCom);
+    decimal("ProdutoValor", i.vProd);
     decimal("ProdutoValorLiquido", valor("ProdutoValor"));
-    decimal("ProdutoQtde", Decimal(1));
+    decimal("ProdutoQtde", i.qCom);
     if (frete) {
         m_classificacao = frete->idClassificacaoFiscal;
         texto("UnidadeMedida", frete->unidadeMedida);
@@ -552,12 +505,12 @@ void MapeamentoItensXml::mapeiaCTe() {
         for (const char* c : {"AliquotaCofins", "BaseCalculoCofins", "ValorCofins", "AliquotaPis",
                               "BaseCalculoPIS", "ValorPIS"})
             decimal(c, Decimal());
-        numero("AliquotaIcms", icms.aliquota);
-        numero("AliquotaIcmsST", icms.aliquotaST);
-        numero("BaseCalculoIcms", icms.base);
-        numero("BaseCalculoIcmsST", icms.baseST);
-        numero("ValorIcms", icms.valor);
-        numero("ValorIcmsST", icms.valorST);
+        decimal("AliquotaIcms", icms.aliquota);
+        decimal("AliquotaIcmsST", icms.aliquotaST);
+        decimal("BaseCalculoIcms", icms.base);
+        decimal("BaseCalculoIcmsST", icms.baseST);
+        decimal("ValorIcms", icms.valor);
+        decimal("ValorIcmsST", icms.valorST);
         m_resultado.regrasVisiveis = false;
     }
     for (const char* c : {"ValorFrete", "DescontoItem", "DespesasAcessorias"})

@@ -18,13 +18,13 @@
 #include "platform/core/Chave.h"
 #include "platform/db/DataSet.h"
 #include "xml_import/newest/ParteXml.h"
-#include "xml_import/reading/ImpostosXml.h"
+#include "xml_import/reading/ItensXml.h"
 #include "xml_import/shared/FonteMapeamento.h"
 
 #include <QDate>
 #include <QString>
+#include <array>
 #include <optional>
-#include <pugixml.hpp>
 #include <unordered_map>
 #include <vector>
 
@@ -35,16 +35,7 @@ class MemDataSet;
 
 namespace xml_import {
 
-class DocumentoXml;
 class GradeItensXml;
-
-// What every generation's mapping reads of an NF-e item's `prod` (and its `nItem`), as the document
-// writes it.
-struct ProdutoDoItemXml {
-    QString cProd, xProd, nItem, qCom, uCom, vUnCom, vProd, vFrete, vDesc, vOutro, cfop, xPed;
-};
-ProdutoDoItemXml LeProdutoDoItem(pugi::xml_node det);
-ProdutoDoItemXml LeProdutoDoItem(const FilhosXml& det);
 
 // What the message of a missing entry tax rule names.
 struct FatosDaRegraXml {
@@ -82,12 +73,6 @@ invoice_items::ChavesRegraEntrada ChavesDaRegra(const ParteDaRegraXml& parte, co
 // `classificacao`, with the category, the party and the entry date.
 FatosDaRegraXml FatosDaRegra(const ParteDaRegraXml& parte, qint64 classificacao, const db::DataSet& itens,
                              const CategoriaEntradaXml& categoria, const QDate& dataEntrada);
-// The same for an importer of any generation.
-template <class Importador>
-FatosDaRegraXml FatosDaRegra(const Importador& imp, const db::DataSet& itens,
-                             const CategoriaEntradaXml& categoria, const QDate& dataEntrada) {
-    return FatosDaRegra(ParteDaRegraXml::De(imp), imp.IdClassificacaoFiscal, itens, categoria, dataEntrada);
-}
 // "Ocorreu um erro ao buscar as Regras de Impostos de <imposto>: ", CR and the failure's text.
 QString MensagemErroRegra(const char* imposto, const QString& falha);
 
@@ -113,11 +98,20 @@ invoice_items::TRetornaRegra RegraDaClassificacao(const invoice_items::RegrasPor
 // The element of a rule's row, Null when the row is shorter.
 QVariant ElementoDaRegra(const invoice_items::TRetornaRegra& regra, int elemento);
 
+// An amount of a document's item and the row's field it is written to.
+struct QuantiaDoItemXml {
+    const char* campo;
+    const std::optional<core::Decimal>& valor;
+};
+// The amounts of an item's COFINS and PIS groups, as every generation's mapping writes them without
+// the entry tax rules.
+std::array<QuantiaDoItemXml, 6> QuantiasPisCofins(const ItemXml& item);
+
 // What the mapping reads of the import, as the importer holds it when the mapping starts.
 struct EntradaMapeamentoXml {
-    const DocumentoXml* documento = nullptr; // the bound document
-    bool nfe = true;                         // else a CT-e
-    core::Chave categoria;                   // the entry category being mapped
+    std::vector<ItemXml> itens; // the document's items as read (the importer's ItensLidos())
+    bool nfe = true;            // else a CT-e
+    core::Chave categoria;      // the entry category being mapped
     core::Chave empresa;
     QString cnpjEmitente;
     QDate dataEntrada; // invalid while empty
@@ -150,12 +144,6 @@ public:
     const ResultadoMapeamentoXml& Resultado() const { return m_resultado; }
 
 private:
-    // One NF-e item as the document writes it.
-    struct ItemXml : ProdutoDoItemXml {
-        IcmsXml icms;
-        TributoXml ipi, cofins, pis;
-    };
-    std::vector<ItemXml> itensNFe() const;
     void mapeiaNFe();
     void mapeiaCTe();
 
@@ -168,8 +156,8 @@ private:
 
     db::Field& campo(const char* nome);
     void texto(const char* campo, const QString& valor);
-    void numero(const char* campo, const QString& texto);
     void decimal(const char* campo, const core::Decimal& valor);
+    void decimal(const char* campo, const std::optional<core::Decimal>& valor);
     void material(const QString& codigo);
     core::Decimal valor(const char* campo);
 

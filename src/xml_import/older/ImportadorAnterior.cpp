@@ -12,6 +12,7 @@
 #include "xml_import/shared/CamposImportador.h"
 #include "xml_import/shared/PesquisasXml.h"
 
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 namespace xml_import {
@@ -307,6 +308,7 @@ void ImportadorAnterior::ExecutaWS(const QByteArray& xml, const QString& especie
     leitura.cpfDoEmitente = !primeira();
     leitura.dataSemHora = primeira();
     CabecalhoXml cab = LeCabecalho(*doc, leitura);
+    std::vector<ItemXml> itens = LeItens(*doc, LeituraItens{m_geracao});
     TomadorCTe tomador;
     if (primeira() && tipo == TipoXml::CTe)
         tomador = buscaCNPJTomador(*doc);
@@ -314,6 +316,7 @@ void ImportadorAnterior::ExecutaWS(const QByteArray& xml, const QString& especie
     m_mapeamentoItens.reset();
     m_doc = std::move(doc);
     m_cab = std::move(cab);
+    m_itensLidos = std::move(itens);
     XMLDocument1 = xml;
     CNPJDestinatario = m_cab.cnpjDestinatario;
     CNPJEmitente = m_cab.cnpjEmitente;
@@ -588,8 +591,21 @@ void ImportadorAnterior::SaidaCategoria(double categoria) {
             }
             FSeqCategoriaEntrada = categoria;
             old_Categoria = categoria;
-            m_mapeamentoItens = std::make_unique<MapeamentoAnterior>(*this, contexto, *m_mapeamento, *lida);
+            EntradaMapeamentoAnterior entrada;
+            entrada.geracao = m_geracao;
+            entrada.itens = m_itensLidos;
+            entrada.nfe = TipoDocumentoImportacao == QLatin1String("NFe");
+            entrada.automatico = vImpostoEntradaAutomatico;
+            entrada.empresa = core::Chave(qint64(CodigoEmpresa));
+            entrada.cnpjEmitente = CNPJEmitente;
+            entrada.dataEntrada = dataEntrada;
+            entrada.parte = ParteDaRegraXml::De(*this);
+            entrada.aoFechar = aoFechar;
+            m_mapeamentoItens = std::make_unique<MapeamentoAnterior>(
+                std::move(entrada), RxMemoryData, RxMemoryOrdemCompra, *m_itens, contexto, *m_mapeamento, *lida);
         }
+        // What the mapping decided is the import's also when it stopped part-way.
+        const auto aplica = qScopeGuard([this] { aplicaMapeamento(m_mapeamentoItens->Resultado()); });
         m_mapeamentoItens->buscaDeParaCategoria();
         // The orders the items name join the list, and the products are resolved again.
         if (!primeira())
@@ -615,6 +631,21 @@ bool ImportadorAnterior::MapeamentoCompleto() const {
 
 int ImportadorAnterior::ItensDoDocumento() const {
     return m_mapeamentoItens ? m_mapeamentoItens->ItensDoDocumento() : 0;
+}
+
+void ImportadorAnterior::aplicaMapeamento(const ResultadoMapeamentoAnterior& r) {
+    if (r.calculaQtd)
+        calcula_qtd = *r.calculaQtd;
+    if (r.regrasVisiveis)
+        btnVisualizaRegrasImpostosVisivel = *r.regrasVisiveis;
+    if (r.icms)
+        guardaIcms(*r.icms);
+    if (r.ipi)
+        std::tie(CstIPI, AliquotaIPI, BaseIPI, ValorIPI) = TextosDoTributo(*r.ipi);
+    if (r.cofins)
+        std::tie(CstCOFINS, AliquotaCOFINS, BaseCOFINS, ValorCOFINS) = TextosDoTributo(*r.cofins);
+    if (r.pis)
+        std::tie(CstPIS, AliquotaPIS, BasePIS, ValorPIS) = TextosDoTributo(*r.pis);
 }
 
 void ImportadorAnterior::guardaIcms(const IcmsDoItem& i) {

@@ -1,8 +1,8 @@
 #pragma once
 // The working state of the two older importer generations, without a screen: the bound document,
 // the in-memory datasets, the state fields under their names, the binding (ExecutaWS, with the
-// first generation's CT-e freight taker), the header load (CarregaDadosNotaFiscal), the tax-group
-// readers the item mapping calls per item, the field searches and the purchase orders
+// first generation's CT-e freight taker; the header and the items read once), the header load
+// (CarregaDadosNotaFiscal), the tax-group readers of one item, the field searches and the purchase orders
 // (OrdensCompraAnterior). The first generation takes NF-e 2.00 and CT-e 1.04 (and CT-e 2.0/2.00
 // handed to it by the batch), the second NF-e 3.10 and CT-e 2.00; one class serves both, the
 // differences set by `Geracao`.
@@ -24,6 +24,7 @@
 #include "xml_import/newest/ImportadorXml.h"
 #include "xml_import/reading/CabecalhoXml.h"
 #include "xml_import/reading/DocumentoXml.h"
+#include "xml_import/reading/ItensXml.h"
 #include "xml_import/reading/ImpostosAnterior.h"
 #include "xml_import/shared/FonteMapeamento.h"
 
@@ -40,6 +41,7 @@ namespace xml_import {
 
 class GradeItensAnterior;
 class MapeamentoAnterior;
+struct ResultadoMapeamentoAnterior;
 class OrdensCompraAnterior;
 
 // An electronic document of the company itself (xelpa_nfe.nota_fiscal), by its key.
@@ -207,6 +209,9 @@ public:
     const CabecalhoXml& Cabecalho() const { return m_cab; }
     // The header replaced whole (a caller that gives the document's values without its text: tests).
     void DefineCabecalho(CabecalhoXml cabecalho) { m_cab = std::move(cabecalho); }
+    // The document's items as read with the header by this generation's readers, never changed by
+    // the import's parts.
+    const std::vector<ItemXml>& ItensLidos() const { return m_itensLidos; }
     // The party the header load found (empty before it), set by the load only.
     const ParteXml& Parte() const { return m_parte; }
     // The party's classification, set by the second generation's header load only.
@@ -224,7 +229,7 @@ public:
     QString UF;
     QString DataEmissao;              // the header's
     bool permiteEditarTitulos = true; // sbInserirTitulo / sbExcluirTitulo
-    // Per item, filled by the tax-group readers.
+    // Per item, filled by the tax-group readers and, as its last step left them, by the item mapping.
     QString CstICMS, CstIPI, CstCOFINS, CstPIS;
     QString ValorICMS, ValorICMSST, ValorIPI, ValorCOFINS, ValorPIS;
     QString AliquotaICMS, AliquotaICMSST, AliquotaIPI, AliquotaCOFINS, AliquotaPIS;
@@ -232,7 +237,6 @@ public:
     // The party's entity, read by the header load of both generations.
     double IdEntidade = 0;
     // Second generation.
-    int IdClassificacaoFiscal = 0;
     QString nNF;
     bool vImpostoEntradaAutomatico = false;
     QVariant vDataImpostoEntradaAutomatico;
@@ -253,6 +257,8 @@ public:
 
 private:
     bool primeira() const { return m_geracao == Geracao::Primeira; }
+    // What the item mapping decided, taken over after each of its calls.
+    void aplicaMapeamento(const ResultadoMapeamentoAnterior& resultado);
     void defineCampos();
     void criaTitulos();
     void criaReferencias();
@@ -267,6 +273,7 @@ private:
     FonteAnterior& m_fonteAnterior;
     std::unique_ptr<DocumentoXml> m_doc;
     CabecalhoXml m_cab;
+    std::vector<ItemXml> m_itensLidos;
     ParteXml m_parte;
     ClassificacaoParteXml m_classificacao;
     int m_contador = 1;

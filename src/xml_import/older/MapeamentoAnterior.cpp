@@ -7,8 +7,6 @@
 #include "platform/ui/Dialogs.h"
 #include "xml_import/newest/MapeamentoItensXml.h"
 #include "xml_import/older/GradeItensAnterior.h"
-#include "xml_import/older/ImportadorAnterior.h"
-#include "xml_import/reading/DocumentoXml.h"
 #include "xml_import/reading/ImpostosXml.h"
 #include "xml_import/shared/NormalizaDepara.h"
 
@@ -28,11 +26,42 @@ std::optional<typename Mapa::mapped_type> AchaDepara(const Mapa& mapa, const Cha
 // An IPI situation the CT-e's rows without freight parameter are remembered under.
 const QString kIpiDoFrete = QStringLiteral("053");
 
+// A tax group's amounts as the working texts hold them: the decimal as written, empty for none.
+QString TextoDoValor(const std::optional<Decimal>& valor) {
+    return valor ? valor->ToString() : QString();
+}
+
+IcmsDoItem TextosDoGrupo(const IcmsItemXml& i) {
+    return {i.cst,
+            TextoDoValor(i.aliquota),
+            TextoDoValor(i.base),
+            TextoDoValor(i.valor),
+            TextoDoValor(i.aliquotaST),
+            TextoDoValor(i.baseST),
+            TextoDoValor(i.valorST)};
+}
+
+TributoDoItem TextosDoGrupo(const TributoItemXml& t) {
+    return {t.cst, TextoDoValor(t.aliquota), TextoDoValor(t.base), TextoDoValor(t.valor)};
+}
+
+// The situation of a working group cleared, its amounts kept.
+void LimpaSituacao(std::optional<TributoDoItem>& t) {
+    if (!t)
+        t.emplace();
+    t->cst.clear();
+}
+
 } // namespace
 
-MapeamentoAnterior::MapeamentoAnterior(ImportadorAnterior& importador, const xelpa::ContextoRegras& contexto,
-                                       FonteMapeamento& fonte, CategoriaEntradaXml categoria)
-    : m_imp(importador)
+MapeamentoAnterior::MapeamentoAnterior(EntradaMapeamentoAnterior entrada, db::MemDataSet& itens,
+                                       db::MemDataSet& ordens, GradeItensAnterior& grade,
+                                       const xelpa::ContextoRegras& contexto, FonteMapeamento& fonte,
+                                       CategoriaEntradaXml categoria)
+    : m_entrada(std::move(entrada))
+    , m_itensGrade(itens)
+    , m_ordens(ordens)
+    , m_grade(grade)
     , m_contexto(contexto)
     , m_fonte(fonte)
     , m_categoria(std::move(categoria)) {}
@@ -40,38 +69,38 @@ MapeamentoAnterior::MapeamentoAnterior(ImportadorAnterior& importador, const xel
 MapeamentoAnterior::~MapeamentoAnterior() = default;
 
 bool MapeamentoAnterior::segunda() const {
-    return m_imp.geracao() == Geracao::Segunda;
+    return m_entrada.geracao == Geracao::Segunda;
 }
 
 bool MapeamentoAnterior::automatico() const {
-    return segunda() && m_imp.vImpostoEntradaAutomatico;
+    return segunda() && m_entrada.automatico;
 }
 
 // --- writing the row
 
 db::Field& MapeamentoAnterior::campo(const char* nome) {
-    return m_imp.RxMemoryData.FieldByName(QLatin1String(nome));
+    return m_itensGrade.FieldByName(QLatin1String(nome));
 }
 
 void MapeamentoAnterior::texto(const char* nome, const QString& valor) {
     campo(nome).SetAsString(valor);
 }
 
-// A number of the document ('.' its separator) goes into its field only when it was written.
-void MapeamentoAnterior::numero(const char* nome, const QString& texto) {
-    if (!texto.isEmpty())
-        decimal(nome, Decimal::FromString(texto));
-}
-
 void MapeamentoAnterior::decimal(const char* nome, const Decimal& valor) {
     campo(nome).SetAsBCD(valor);
+}
+
+// An amount of the document goes into its field only when it was written.
+void MapeamentoAnterior::decimal(const char* nome, const std::optional<Decimal>& valor) {
+    if (valor)
+        decimal(nome, *valor);
 }
 
 // The product runs the grid's product resolution; the row stays in edit.
 void MapeamentoAnterior::material(const QString& codigo) {
     texto("ProdutoPara", codigo);
-    if (m_imp.RxMemoryData.State() == db::DataSetState::Browse)
-        m_imp.RxMemoryData.Edit();
+    if (m_itensGrade.State() == db::DataSetState::Browse)
+        m_itensGrade.Edit();
 }
 
 std::optional<QString> MapeamentoAnterior::cfopPara(const QString& cfop) const {
@@ -83,7 +112,7 @@ std::optional<QString> MapeamentoAnterior::cfopPara(const QString& cfop) const {
 // rate, in cents with halves to the even neighbour (as the item editor rounds an ICMS value), so the
 // components add up to the document's ICMS; without credit none. The save takes it as the item's ICMS.
 void MapeamentoAnterior::icmsDoParametro() {
-    const bool creditado = m_imp.Itens().IcmsCreditado(campo("IcmsPara").AsString());
+    const bool creditado = m_grade.IcmsCreditado(campo("IcmsPara").AsString());
     decimal("ValorIcms", creditado
                              ? xelpa::PorCento(campo("ProdutoValor").AsBCD(), campo("AliquotaIcms").AsBCD())
                                    .Round(2, core::RoundingMode::HalfEven)
@@ -92,58 +121,25 @@ void MapeamentoAnterior::icmsDoParametro() {
 
 // --- the document's items
 
-std::vector<MapeamentoAnterior::ItemAnterior> MapeamentoAnterior::itensNFe() const {
-    std::vector<ItemAnterior> itens;
-    const pugi::xml_node info = m_imp.Documento()->Info();
-    for (pugi::xml_node det = Filho(info, "det"); det; det = ProximoIrmao(det, "det")) {
-        const pugi::xml_node imposto = Filho(det, "imposto");
-        ItemAnterior i;
-        static_cast<ProdutoDoItemXml&>(i) = LeProdutoDoItem(det);
-        i.icms = retornaIcms(Filho(imposto, "ICMS"), m_imp.geracao());
-        i.ipi = retornaIpi(Filho(imposto, "IPI"));
-        i.cofins = retornaCofins(Filho(imposto, "COFINS"));
-        i.pis = retornaPis(Filho(imposto, "PIS"));
-        itens.push_back(std::move(i));
-    }
-    return itens;
-}
-
-// The components of the service value, each with its freight parameter; one "FRETE" row of the
-// whole value without any.
-std::vector<MapeamentoAnterior::ItemAnterior> MapeamentoAnterior::itensCTe() const {
-    const pugi::xml_node info = m_imp.Documento()->Info();
-    const pugi::xml_node prest = Filho(info, "vPrest");
-    const QString cfop = Texto(info, {"ide", "CFOP"});
-    const IcmsDoItem icms = retornaIcmsCTe(Filho(info, "imp"));
-    std::vector<ItemAnterior> itens;
-    auto item = [&](const QString& nome, const QString& valor) {
-        ItemAnterior i;
-        i.xProd = nome;
-        i.vUnCom = i.vProd = valor;
-        i.cfop = cfop;
-        i.icms = icms;
-        i.parametro = m_fonte.ParametroFrete(core::Chave(qint64(m_categoria.codigo)), nome);
-        itens.push_back(std::move(i));
-    };
-    for (pugi::xml_node c = Filho(prest, "Comp"); c; c = ProximoIrmao(c, "Comp"))
-        item(Texto(c, {"xNome"}), Texto(c, {"vComp"}));
-    if (itens.empty())
-        item(QStringLiteral("FRETE"), Texto(prest, {"vTPrest"}));
-    return itens;
-}
-
+// The document's items; a CT-e's components each with its freight parameter.
 void MapeamentoAnterior::prepara() {
-    const bool nfe = m_imp.TipoDocumentoImportacao == QLatin1String("NFe");
+    const bool nfe = m_entrada.nfe;
     if (segunda())
-        m_imp.calcula_qtd = m_categoria.informarQtdeAuxMovEstoque;
-    m_documento = nfe ? itensNFe() : itensCTe();
+        m_resultado.calculaQtd = m_categoria.informarQtdeAuxMovEstoque;
+    for (const ItemXml& item : m_entrada.itens) {
+        ItemAnterior i;
+        static_cast<ItemXml&>(i) = item;
+        if (!nfe)
+            i.parametro = m_fonte.ParametroFrete(core::Chave(qint64(m_categoria.codigo)), i.xProd);
+        m_documento.push_back(std::move(i));
+    }
     m_itens = int(m_documento.size());
 
     // Every item's remembered mappings, read before the first row.
     PedidoDepara pedido;
-    pedido.cnpjEmitente = m_imp.CNPJEmitente;
+    pedido.cnpjEmitente = m_entrada.cnpjEmitente;
     pedido.categoria = core::Chave(qint64(m_categoria.codigo));
-    pedido.codigoEmpresa = core::Chave(qint64(m_imp.CodigoEmpresa));
+    pedido.codigoEmpresa = m_entrada.empresa;
     std::set<qint64> classificacoes;
     for (const ItemAnterior& i : m_documento) {
         if (const QString p = CodigoFornecedorDepara(i.cProd); nfe && !p.isEmpty())
@@ -180,7 +176,7 @@ void MapeamentoAnterior::passo(int item, std::function<void()> faz, bool insere)
 
 // The item's row is written first and posted, so that it can be found again after a stop.
 bool MapeamentoAnterior::vaiParaLinha(const Passo& p) {
-    db::MemDataSet& d = m_imp.RxMemoryData;
+    db::MemDataSet& d = m_itensGrade;
     if (p.insere)
         return true;
     if (d.State() != db::DataSetState::Browse) {
@@ -212,7 +208,7 @@ void MapeamentoAnterior::buscaDeParaCategoria() {
             l.material = p->codigoMaterial;
         linhas.push_back(l);
     }
-    GradeItensAnterior& grade = m_imp.Itens();
+    GradeItensAnterior& grade = m_grade;
     grade.PreparaLote(linhas);
     const auto encerra = qScopeGuard([&grade] { grade.EncerraLote(); });
     while (m_proximo < m_passos.size()) {
@@ -233,7 +229,7 @@ void MapeamentoAnterior::buscaDeParaCategoria() {
 void MapeamentoAnterior::passosNFe(int n, const ItemAnterior& i) {
     const bool segunda = this->segunda();
     const bool automatico = this->automatico();
-    db::MemDataSet& d = m_imp.RxMemoryData;
+    db::MemDataSet& d = m_itensGrade;
     passo(
         n,
         [this, &i, segunda, &d] {
@@ -241,15 +237,15 @@ void MapeamentoAnterior::passosNFe(int n, const ItemAnterior& i) {
             texto("ProdutoDe", i.cProd);
             texto("ProdutoDescricao", i.xProd);
             if (segunda)
-                campo("id_item").SetAsInteger(i.nItem.toInt());
-            numero("ProdutoQtde", i.qCom);
+                campo("id_item").SetAsInteger(i.nItem);
+            decimal("ProdutoQtde", i.qCom);
             texto("UnidadeMedida", i.uCom);
-            numero("ProdutoUnitario", i.vUnCom);
-            numero("ProdutoValor", i.vProd);
+            decimal("ProdutoUnitario", i.vUnCom);
+            decimal("ProdutoValor", i.vProd);
             if (segunda) {
-                numero("ValorFrete", i.vFrete);
-                numero("DescontoItem", i.vDesc);
-                numero("DespesasAcessorias", i.vOutro);
+                decimal("ValorFrete", i.vFrete);
+                decimal("DescontoItem", i.vDesc);
+                decimal("DespesasAcessorias", i.vOutro);
                 // The net value: less the discount, plus the other expenses.
                 Decimal liquido = campo("ProdutoValor").AsBCD();
                 if (campo("DescontoItem").AsBCD() > Decimal())
@@ -258,10 +254,9 @@ void MapeamentoAnterior::passosNFe(int n, const ItemAnterior& i) {
                     liquido += campo("DespesasAcessorias").AsBCD();
                 decimal("ProdutoValorLiquido", liquido);
                 if (!i.xPed.isEmpty()) {
-                    m_imp.RxMemoryOrdemCompra.Append();
-                    m_imp.RxMemoryOrdemCompra.FieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA"))
-                        .SetAsString(i.xPed);
-                    m_imp.RxMemoryOrdemCompra.Post();
+                    m_ordens.Append();
+                    m_ordens.FieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).SetAsString(i.xPed);
+                    m_ordens.Post();
                 }
             }
             texto("CfopDe", i.cfop);
@@ -275,12 +270,12 @@ void MapeamentoAnterior::passosNFe(int n, const ItemAnterior& i) {
     passo(n, [this, &i, segunda] {
         if (const auto p = AchaDepara(m_depara.produtos, CodigoFornecedorDepara(i.cProd))) {
             if (segunda)
-                m_imp.IdClassificacaoFiscal = int(p->idClassificacaoFiscal);
+                m_classificacao = p->idClassificacaoFiscal;
             material(p->codigoMaterial);
             return;
         }
         if (segunda)
-            m_imp.IdClassificacaoFiscal = 0;
+            m_classificacao = 0;
         texto("ProdutoPara", QString());
         texto("DescricaoProdutoPara", QString());
         campo("CodigoAlmoxarifado").Clear();
@@ -290,7 +285,7 @@ void MapeamentoAnterior::passosNFe(int n, const ItemAnterior& i) {
         passo(n, [this, &i] { texto("CfopPara", cfopPara(i.cfop).value_or(QString())); });
 
     passo(n, [this, &i, automatico] {
-        m_imp.guardaIcms(i.icms);
+        m_resultado.icms = TextosDoGrupo(i.icms);
         texto("IcmsDe", SituacaoDe(i.icms.cst));
         if (automatico)
             aplicaRegra(ImpostoDaRegra::Icms);
@@ -298,7 +293,7 @@ void MapeamentoAnterior::passosNFe(int n, const ItemAnterior& i) {
             texto("IcmsPara", AchaDepara(m_depara.icms, SituacaoIcmsDepara(i.icms.cst)).value_or(QString()));
     });
     passo(n, [this, &i, automatico] {
-        std::tie(m_imp.CstIPI, m_imp.AliquotaIPI, m_imp.BaseIPI, m_imp.ValorIPI) = TextosDoTributo(i.ipi);
+        m_resultado.ipi = TextosDoGrupo(i.ipi);
         texto("IpiDe", SituacaoDe(i.ipi.cst));
         if (automatico)
             aplicaRegra(ImpostoDaRegra::Ipi);
@@ -307,42 +302,37 @@ void MapeamentoAnterior::passosNFe(int n, const ItemAnterior& i) {
     });
     // PIS/COFINS: the column shows the PIS situation, the mapping is the COFINS one's.
     passo(n, [this, &i, automatico] {
-        std::tie(m_imp.CstCOFINS, m_imp.AliquotaCOFINS, m_imp.BaseCOFINS, m_imp.ValorCOFINS) =
-            TextosDoTributo(i.cofins);
+        m_resultado.cofins = TextosDoGrupo(i.cofins);
         texto("CofinsDe", SituacaoDe(i.cofins.cst));
-        std::tie(m_imp.CstPIS, m_imp.AliquotaPIS, m_imp.BasePIS, m_imp.ValorPIS) = TextosDoTributo(i.pis);
+        m_resultado.pis = TextosDoGrupo(i.pis);
         texto("CofinsDe", SituacaoDe(i.pis.cst));
         if (automatico) {
             aplicaRegra(ImpostoDaRegra::PisCofins);
             return;
         }
-        numero("AliquotaCofins", i.cofins.aliquota);
-        numero("BaseCalculoCofins", i.cofins.base);
-        numero("ValorCofins", i.cofins.valor);
-        numero("AliquotaPis", i.pis.aliquota);
-        numero("BaseCalculoPIS", i.pis.base);
-        numero("ValorPIS", i.pis.valor);
+        for (const QuantiaDoItemXml& q : QuantiasPisCofins(i))
+            decimal(q.campo, q.valor);
         const auto pc = AchaDepara(m_depara.pisCofins, SituacaoPisCofinsDepara(i.cofins.cst));
         texto("CofinsPara", pc ? pc->para : QString());
     });
     passo(n, [this, &i, segunda, automatico] {
         if (!automatico) {
-            numero("AliquotaIcms", i.icms.aliquota);
-            numero("AliquotaIcmsST", i.icms.aliquotaST);
-            numero("AliquotaIPI", i.ipi.aliquota);
-            numero("BaseCalculoIcms", i.icms.base);
-            numero("BaseCalculoIcmsST", i.icms.baseST);
-            numero("BaseCalculoIPI", i.ipi.base);
-            numero("ValorIcms", i.icms.valor);
-            numero("ValorIcmsST", i.icms.valorST);
-            numero("ValorIPI", i.ipi.valor);
+            decimal("AliquotaIcms", i.icms.aliquota);
+            decimal("AliquotaIcmsST", i.icms.aliquotaST);
+            decimal("AliquotaIPI", i.ipi.aliquota);
+            decimal("BaseCalculoIcms", i.icms.base);
+            decimal("BaseCalculoIcmsST", i.icms.baseST);
+            decimal("BaseCalculoIPI", i.ipi.base);
+            decimal("ValorIcms", i.icms.valor);
+            decimal("ValorIcmsST", i.icms.valorST);
+            decimal("ValorIPI", i.ipi.valor);
         }
         if (segunda)
-            m_imp.btnVisualizaRegrasImpostosVisivel = automatico;
+            m_resultado.regrasVisiveis = automatico;
         else {
-            numero("ValorFrete", i.vFrete);
-            numero("DescontoItem", i.vDesc);
-            numero("DespesasAcessorias", i.vOutro);
+            decimal("ValorFrete", i.vFrete);
+            decimal("DescontoItem", i.vDesc);
+            decimal("DespesasAcessorias", i.vOutro);
             texto("UnidadeMedida", i.uCom);
         }
     });
@@ -354,20 +344,20 @@ void MapeamentoAnterior::passosNFe(int n, const ItemAnterior& i) {
 void MapeamentoAnterior::passosCTe(int n, const ItemAnterior& i) {
     const bool segunda = this->segunda();
     const bool automatico = this->automatico();
-    db::MemDataSet& d = m_imp.RxMemoryData;
+    db::MemDataSet& d = m_itensGrade;
     passo(
         n,
-        [this, &i, n, segunda, &d] {
+        [this, &i, segunda, &d] {
             d.Append();
             texto("ProdutoDe", QString());
             if (segunda)
-                campo("id_item").SetAsInteger(n);
+                campo("id_item").SetAsInteger(i.nItem);
             texto("ProdutoDescricao", i.xProd);
-            numero("ProdutoUnitario", i.vUnCom);
-            numero("ProdutoValor", i.vProd);
+            decimal("ProdutoUnitario", i.vUnCom);
+            decimal("ProdutoValor", i.vProd);
             if (segunda)
                 decimal("ProdutoValorLiquido", campo("ProdutoValor").AsBCD());
-            decimal("ProdutoQtde", Decimal(1));
+            decimal("ProdutoQtde", i.qCom);
             d.Post();
             m_linha = d.GetBookmark();
             d.Edit();
@@ -375,14 +365,14 @@ void MapeamentoAnterior::passosCTe(int n, const ItemAnterior& i) {
         true);
     const std::optional<QString> icmsPara = AchaDepara(m_depara.icms, SituacaoIcmsDepara(i.icms.cst));
     auto icmsDe = [this, &i] {
-        m_imp.guardaIcms(i.icms);
+        m_resultado.icms = TextosDoGrupo(i.icms);
         texto("IcmsDe", SituacaoDe(i.icms.cst));
     };
 
     if (const std::optional<ParametroFreteXml>& p = i.parametro) {
         passo(n, [this, &p, segunda] {
             if (segunda)
-                m_imp.IdClassificacaoFiscal = int(p->idClassificacaoFiscal);
+                m_classificacao = p->idClassificacaoFiscal;
             texto("UnidadeMedida", p->unidadeMedida);
             material(p->codigoMaterial);
             // The stored component name replaces the material's.
@@ -418,7 +408,7 @@ void MapeamentoAnterior::passosCTe(int n, const ItemAnterior& i) {
         }
         passo(n, [this, segunda, automatico] {
             if (segunda)
-                m_imp.btnVisualizaRegrasImpostosVisivel = automatico;
+                m_resultado.regrasVisiveis = automatico;
         });
         passo(n, [&d] { d.Post(); });
         return;
@@ -430,7 +420,7 @@ void MapeamentoAnterior::passosCTe(int n, const ItemAnterior& i) {
         texto("DescricaoProdutoPara", QString());
         campo("AplicacaoDireta").Clear();
         if (segunda)
-            m_imp.IdClassificacaoFiscal = 0;
+            m_classificacao = 0;
     });
     passo(n, [this, &i, automatico] {
         texto("CfopDe", i.cfop);
@@ -447,8 +437,8 @@ void MapeamentoAnterior::passosCTe(int n, const ItemAnterior& i) {
         texto("IpiDe", kIpiDoFrete);
         if (automatico)
             return;
-        m_imp.CstIPI = kIpiDoFrete;
-        m_imp.AliquotaIPI = m_imp.BaseIPI = m_imp.ValorIPI = QStringLiteral("0");
+        const QString zero = QStringLiteral("0");
+        m_resultado.ipi = TributoDoItem{kIpiDoFrete, zero, zero, zero};
         if (const auto ipi = AchaDepara(m_depara.ipi, kIpiDoFrete))
             texto("IpiPara", *ipi);
     });
@@ -459,28 +449,28 @@ void MapeamentoAnterior::passosCTe(int n, const ItemAnterior& i) {
         passo(n, [this] {
             for (const char* c : {"BaseCalculoCofins", "ValorCofins", "BaseCalculoPIS", "ValorPIS"})
                 decimal(c, Decimal());
-            m_imp.CstPIS.clear();
-            m_imp.btnVisualizaRegrasImpostosVisivel = true;
+            LimpaSituacao(m_resultado.pis);
+            m_resultado.regrasVisiveis = true;
         });
     } else {
         passo(n, [this, &i, segunda] {
-            m_imp.CstCOFINS.clear();
-            m_imp.CstPIS.clear();
+            LimpaSituacao(m_resultado.cofins);
+            LimpaSituacao(m_resultado.pis);
             texto("CofinsDe", QString());
             texto("CofinsPara", QString());
             for (const char* c : {"AliquotaCofins", "AliquotaPis", "BaseCalculoCofins", "ValorCofins",
                                   "BaseCalculoPIS", "ValorPIS"})
                 decimal(c, Decimal());
-            numero("AliquotaIcms", i.icms.aliquota);
-            numero("AliquotaIcmsST", i.icms.aliquotaST);
-            numero("BaseCalculoIcms", i.icms.base);
-            numero("BaseCalculoIcmsST", i.icms.baseST);
-            numero("ValorIcms", i.icms.valor);
-            numero("ValorIcmsST", i.icms.valorST);
+            decimal("AliquotaIcms", i.icms.aliquota);
+            decimal("AliquotaIcmsST", i.icms.aliquotaST);
+            decimal("BaseCalculoIcms", i.icms.base);
+            decimal("BaseCalculoIcmsST", i.icms.baseST);
+            decimal("ValorIcms", i.icms.valor);
+            decimal("ValorIcmsST", i.icms.valorST);
             for (const char* c : {"AliquotaIPI", "BaseCalculoIPI", "ValorIPI"})
                 decimal(c, Decimal());
             if (segunda)
-                m_imp.btnVisualizaRegrasImpostosVisivel = false;
+                m_resultado.regrasVisiveis = false;
         });
     }
     passo(n, [this, &d] {
@@ -494,8 +484,8 @@ void MapeamentoAnterior::passosCTe(int n, const ItemAnterior& i) {
 // --- the entry tax rules (second generation)
 
 invoice_items::ChavesRegraEntrada MapeamentoAnterior::chavesRegras() const {
-    return ChavesDaRegra(ParteDaRegraXml::De(m_imp), core::Chave(qint64(m_categoria.codigo)),
-                         m_categoria.devolucao == 1, m_imp.dataEntrada);
+    return ChavesDaRegra(m_entrada.parte, core::Chave(qint64(m_categoria.codigo)), m_categoria.devolucao == 1,
+                         m_entrada.dataEntrada);
 }
 
 void MapeamentoAnterior::leRegras(const std::set<qint64>& classificacoes) {
@@ -512,8 +502,8 @@ void MapeamentoAnterior::falhaDaRegra(const char* imposto, const QString& aviso,
     if (!aviso.isEmpty())
         perguntas.Avisa(aviso, ui::mtWarning);
     perguntas.Recusa(MensagemErroRegra(imposto, falha), ui::mtError);
-    if (m_imp.aoFechar)
-        m_imp.aoFechar();
+    if (m_entrada.aoFechar)
+        m_entrada.aoFechar();
     // The rest of the mapping would go with the closed screen.
     m_proximo = m_passos.size();
     core::Abort();
@@ -523,10 +513,10 @@ void MapeamentoAnterior::falhaDaRegra(const char* imposto, const QString& aviso,
 // supplier's retained ST is the newest generation's only); the rules' viewer shows.
 void MapeamentoAnterior::aplicaRegra(ImpostoDaRegra imposto) {
     const RegraDoImposto& regra = RegraDe(imposto);
-    const invoice_items::TRetornaRegra r =
-        RegraDaClassificacao(m_regras.*regra.regras, m_imp.IdClassificacaoFiscal);
+    const invoice_items::TRetornaRegra r = RegraDaClassificacao(m_regras.*regra.regras, m_classificacao);
     if (!invoice_items::RegraEncontrada(r)) {
-        const FatosDaRegraXml f = FatosDaRegra(m_imp, m_imp.RxMemoryData, m_categoria, m_imp.dataEntrada);
+        const FatosDaRegraXml f =
+            FatosDaRegra(m_entrada.parte, m_classificacao, m_itensGrade, m_categoria, m_entrada.dataEntrada);
         falhaDaRegra(regra.nome, MensagemRegraNaoEncontrada(regra.nome, f), core::EAbort().Message());
     }
     try {
@@ -537,7 +527,7 @@ void MapeamentoAnterior::aplicaRegra(ImpostoDaRegra imposto) {
         // A value the grid refused (its message shown already) fails the step as well.
         falhaDaRegra(regra.nome, QString(), e.Message());
     }
-    m_imp.btnVisualizaRegrasImpostosVisivel = true;
+    m_resultado.regrasVisiveis = true;
 }
 
 } // namespace xml_import

@@ -204,8 +204,13 @@ bool Existe(pugi::xml_node no, std::initializer_list<std::string_view> caminho) 
     return bool(Caminho(no, caminho));
 }
 
-std::optional<core::Decimal> Valor(pugi::xml_node no, std::initializer_list<std::string_view> caminho) {
-    const pugi::xml_node e = Caminho(no, caminho);
+namespace {
+
+[[noreturn]] void RecusaValor(std::string_view elemento, const QString& texto) {
+    throw RecusaXml(QStringLiteral("Valor inválido no XML: <%1> = \"%2\".").arg(Utf8(elemento), texto));
+}
+
+std::optional<core::Decimal> ValorDoElemento(pugi::xml_node e) {
     if (!e)
         return std::nullopt;
     const std::string_view texto = Aparado(e.child_value());
@@ -213,8 +218,36 @@ std::optional<core::Decimal> Valor(pugi::xml_node no, std::initializer_list<std:
         return std::nullopt;
     if (auto v = core::Decimal::Parse(texto))
         return v;
-    throw RecusaXml(
-        QStringLiteral("Valor inválido no XML: <%1> = \"%2\".").arg(Utf8(NomeLocal(e)), Utf8(texto)));
+    RecusaValor(NomeLocal(e), Utf8(texto));
+}
+
+} // namespace
+
+std::optional<core::Decimal> Valor(pugi::xml_node no, std::initializer_list<std::string_view> caminho) {
+    return ValorDoElemento(Caminho(no, caminho));
+}
+
+std::optional<core::Decimal> FilhosXml::Valor(std::string_view nome) const {
+    return ValorDoElemento((*this)[nome]);
+}
+
+// A short text of plain characters is read without a copy of its own.
+std::optional<core::Decimal> ValorDoTexto(const QString& texto, std::string_view elemento) {
+    if (texto.isEmpty())
+        return std::nullopt;
+    char ascii[64];
+    const qsizetype n = texto.size();
+    bool simples = n <= qsizetype(sizeof ascii);
+    for (qsizetype i = 0; simples && i < n; ++i) {
+        const char16_t c = texto.at(i).unicode();
+        simples = c < 0x80;
+        ascii[i] = char(c);
+    }
+    const QByteArray longo = simples ? QByteArray() : texto.toUtf8();
+    if (auto v = core::Decimal::Parse(simples ? std::string_view(ascii, size_t(n))
+                                              : std::string_view(longo.constData(), size_t(longo.size()))))
+        return v;
+    RecusaValor(elemento, texto);
 }
 
 QString DataDoDocumento(const QString& texto) {

@@ -106,6 +106,8 @@ public:
     FilhosXml De(std::string_view nome) const { return De((*this)[nome]); }
     // The text of the first child named `nome`, trimmed, as Texto(no, {nome}).
     QString Texto(std::string_view nome) const;
+    // The decimal of the first child named `nome`, as Valor(no, {nome}).
+    std::optional<core::Decimal> Valor(std::string_view nome) const;
 
 private:
     FilhosXml(pugi::xml_node no, std::string_view padrao);
@@ -122,6 +124,9 @@ bool Existe(pugi::xml_node no, std::initializer_list<std::string_view> caminho);
 // The decimal at the path, exactly as written; nothing when the element is missing or empty. A text
 // that is no decimal number raises RecusaXml naming the element.
 std::optional<core::Decimal> Valor(pugi::xml_node no, std::initializer_list<std::string_view> caminho);
+// The decimal of a text read from the element `elemento`, as Valor reads it: nothing for an empty
+// text; a text that is no decimal number raises RecusaXml naming the element.
+std::optional<core::Decimal> ValorDoTexto(const QString& texto, std::string_view elemento);
 
 // A date or date-time of the document ("2018-08-07T09:19:15-03:00" or "2018-08-07") as the system
 // shows it, "dd/mm/yyyy": the day, month and year as written (the offset does not move the day).
